@@ -1,0 +1,83 @@
+// A locked first-in-first-out queue with a condition variable: the engine's
+// input events, the thread pool's jobs and the render-to-disk requests.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+template <typename T>
+class ConcurrentQueue {
+public:
+    ConcurrentQueue() = default;
+    ConcurrentQueue(ConcurrentQueue const&) = delete;
+    ConcurrentQueue& operator=(ConcurrentQueue const&) = delete;
+
+    ~ConcurrentQueue() {
+        std::lock_guard lock(mutex);
+        signal.notify_all();
+    }
+
+    void push(T const& item) {
+        {
+            std::lock_guard lock(mutex);
+            items.push_back(item);
+        }
+        signal.notify_one();
+    }
+
+    bool tryPop(T& out) {
+        std::lock_guard lock(mutex);
+        if (items.empty()) return false;
+        out = std::move(items.front());
+        items.pop_front();
+        return true;
+    }
+
+    // Waits until an element is added, the queue is cleared or woken, or the
+    // duration has passed; the caller looks at the queue again afterwards.
+    template <typename Rep, typename Period>
+    void waitFor(std::chrono::duration<Rep, Period> duration) {
+        std::unique_lock lock(mutex);
+        if (items.empty()) signal.wait_for(lock, duration);
+    }
+
+    // The same, but also ends when `wake` turns true. `wake` is tested under the
+    // queue's mutex, so a flag set before wakeAll() is never missed.
+    template <typename Rep, typename Period, typename Predicate>
+    void waitFor(std::chrono::duration<Rep, Period> duration, Predicate wake) {
+        std::unique_lock lock(mutex);
+        signal.wait_for(lock, duration, [&] { return !items.empty() || wake(); });
+    }
+
+    bool empty() const {
+        std::lock_guard lock(mutex);
+        return items.empty();
+    }
+
+    size_t size() const {
+        std::lock_guard lock(mutex);
+        return items.size();
+    }
+
+    void clear() {
+        std::deque<T> dropped;
+        {
+            std::lock_guard lock(mutex);
+            dropped.swap(items);
+            signal.notify_all();
+        }
+        // Elements are destroyed outside the lock, nothing of them is carried out.
+    }
+
+    void wakeAll() {
+        std::lock_guard lock(mutex);
+        signal.notify_all();
+    }
+
+private:
+    mutable std::mutex mutex;
+    std::condition_variable signal;
+    std::deque<T> items;
+};

@@ -1,0 +1,51 @@
+#include "engine/random.h"
+
+Xoshiro256StarStar globalRandom;
+
+namespace {
+constexpr uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+}  // namespace
+
+void Xoshiro256StarStar::seed(uint64_t seed) {
+    std::lock_guard lock(mutex);
+    for (uint64_t i = 1; i <= 4; ++i) {
+        uint64_t z = seed + i * 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        s[i - 1] = z ^ (z >> 31);
+    }
+}
+
+uint64_t Xoshiro256StarStar::next() {
+    std::lock_guard lock(mutex);
+    return step();
+}
+
+uint64_t Xoshiro256StarStar::step() {
+    uint64_t const result = rotl(s[1] * 5, 7) * 9;
+    uint64_t const t = s[1] << 17;
+    s[2] ^= s[0];
+    s[3] ^= s[1];
+    s[1] ^= s[2];
+    s[0] ^= s[3];
+    s[2] ^= t;
+    s[3] = rotl(s[3], 45);
+    return result;
+}
+
+uint64_t Xoshiro256StarStar::drawBelow(uint64_t range) {
+    if (range == std::numeric_limits<uint64_t>::max()) return step();
+    uint64_t const n = range + 1;
+    uint64_t const scaling = std::numeric_limits<uint64_t>::max() / n;
+    uint64_t const limit = n * scaling;
+    uint64_t x;
+    do {
+        x = step();
+    } while (x >= limit);
+    return x / scaling;
+}
+
+std::array<uint64_t, 4> Xoshiro256StarStar::state() const {
+    std::lock_guard lock(mutex);
+    return {s[0], s[1], s[2], s[3]};
+}

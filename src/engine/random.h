@@ -1,0 +1,97 @@
+// The one global random generator (xoshiro256**). Every draw of the game goes
+// through the four operations below, hand-written with fixed methods, because a
+// reseeded game must replay exactly: the standard distributions and std::shuffle
+// differ between library versions and must not be used.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <mutex>
+#include <utility>
+
+class Xoshiro256StarStar {
+public:
+    using result_type = uint64_t;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return std::numeric_limits<uint64_t>::max(); }
+
+    // Sets the whole state through the splitmix64 sequence of `seed`.
+    void seed(uint64_t seed);
+    // One step of the generator.
+    uint64_t next();
+    result_type operator()() { return next(); }
+
+    // Uniform integer in the closed range a..b (a <= b): downscaling with
+    // rejection. A one-value range still consumes a draw.
+    template <std::integral T>
+    T uniformInt(T a, T b) {
+        std::lock_guard lock(mutex);
+        return static_cast<T>(static_cast<uint64_t>(a) + drawBelow(rangeOf(a, b)));
+    }
+
+    // Uniform real in the half-open range a..b; never returns b.
+    template <std::floating_point T>
+    T uniformReal(T a, T b) {
+        std::lock_guard lock(mutex);
+        return a + (b - a) * unitReal<T>(step());
+    }
+
+    // True with probability p.
+    bool coinFlip(double p = 0.5) {
+        std::lock_guard lock(mutex);
+        return unitReal<double>(step()) < p;
+    }
+
+    // Shuffles [first, last) in place, positions drawn two at a time.
+    template <std::random_access_iterator It>
+    void shuffle(It first, It last) {
+        using std::swap;
+        auto const n = static_cast<uint64_t>(last - first);
+        if (n < 2) return;
+        std::lock_guard lock(mutex);
+        if (n > 0xFFFFFFFFull) {  // n * n would overflow: one position at a time
+            for (uint64_t k = 1; k < n; ++k) swap(first[k], first[drawBelow(k)]);
+            return;
+        }
+        uint64_t k = 1;
+        if (n % 2 == 0) {
+            swap(first[1], first[drawBelow(1)]);
+            k = 2;
+        }
+        for (; k < n; k += 2) {
+            uint64_t x = drawBelow((k + 1) * (k + 2) - 1);
+            swap(first[k], first[x / (k + 2)]);
+            swap(first[k + 1], first[x % (k + 2)]);
+        }
+    }
+    template <typename Range>
+    void shuffle(Range& range) { shuffle(std::begin(range), std::end(range)); }
+
+    // A copy of the four state words (for tests and for saving).
+    std::array<uint64_t, 4> state() const;
+
+private:
+    template <std::integral T>
+    static uint64_t rangeOf(T a, T b) {
+        return static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
+    }
+    // A uniform value in 0..range (inclusive), caller holds the lock.
+    uint64_t drawBelow(uint64_t range);
+    template <std::floating_point T>
+    static T unitReal(uint64_t draw) {
+        T u = static_cast<T>(draw) * static_cast<T>(0x1p-64);
+        if (!(u < T(1))) u = std::nextafter(T(1), T(0));
+        return u;
+    }
+    uint64_t step();
+
+    mutable std::mutex mutex;
+    uint64_t s[4] = {0, 0, 0, 0};
+};
+
+// Seeded by start-up from the clock; reseeded from a game's and a room's seed.
+extern Xoshiro256StarStar globalRandom;

@@ -1,0 +1,63 @@
+// Small helpers shared by the test programs.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+
+namespace vorrak::testing {
+
+// A fresh folder under the system temp folder, removed with its contents.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(TempDir const&) = delete;
+    TempDir& operator=(TempDir const&) = delete;
+
+    std::filesystem::path const& path() const { return root; }
+    std::filesystem::path operator/(std::string const& name) const { return root / name; }
+
+private:
+    std::filesystem::path root;
+};
+
+// Collects every log line while alive.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+
+    struct Line {
+        LogLevel level;
+        std::string text;
+    };
+    std::vector<Line> lines() const;
+    // Lines of the given level only.
+    std::vector<std::string> texts(LogLevel level) const;
+    bool contains(LogLevel level, std::string const& text) const;
+
+private:
+    mutable std::mutex mutex;
+    std::vector<Line> captured;
+};
+
+// Writes a file, creating its folders.
+void writeFile(std::filesystem::path const& path, std::string const& bytes);
+std::string readFile(std::filesystem::path const& path);
+
+// Runs a program with arguments in a folder and returns its exit code; its
+// standard output and error land in `output` when given. The child gets no
+// display, so no message box can ever wait for a click.
+struct ProcessResult {
+    int exitCode = -1;
+    std::string output;
+};
+ProcessResult runProcess(std::filesystem::path const& program, std::vector<std::string> const& args,
+                         std::filesystem::path const& workingDir,
+                         std::vector<std::string> const& extraEnv = {}, int timeoutSeconds = 60);
+
+}  // namespace vorrak::testing
