@@ -1,6 +1,7 @@
 // Turns the constant kind tables into the definition table and checks it.
 #include "items/item_kinds.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/log.h"
@@ -87,12 +88,37 @@ void fill(ItemDefinition& kind, WearableRow const& row) {
 }
 
 template <typename Rows>
+void addPictures(std::vector<std::string>& paths, Rows const& rows) {
+    for (auto const& row : rows) paths.push_back("items/" + spriteOf(row.name, row.sprite));
+}
+
+template <typename Rows>
 void fillAll(std::vector<ItemDefinition>& table, Rows const& rows) {
     for (auto const& row : rows) fill(table[row.id], row);
 }
 
 }  // namespace
 }  // namespace vorrak::items::rows
+
+std::vector<std::string> itemPicturePaths() {
+    using namespace vorrak::items::rows;
+    std::vector<std::string> paths;
+    addPictures(paths, lightRows);
+    addPictures(paths, provisionRows);
+    addPictures(paths, meleeRows);
+    addPictures(paths, rangedRows);
+    addPictures(paths, ammoRows);
+    addPictures(paths, wearableRows);
+    addPictures(paths, magicRows);
+    for (KindRow const& row : lightRows) {
+        if (!row.equipped.empty()) paths.push_back("items/" + std::string(row.equipped));
+    }
+    std::vector<std::string> unique;
+    for (std::string& path : paths) {
+        if (std::find(unique.begin(), unique.end(), path) == unique.end()) unique.push_back(std::move(path));
+    }
+    return unique;
+}
 
 std::vector<ItemID> const& getRandomItemList(ItemRarity rarity, ItemType::Enum type) {
     static std::vector<ItemID> const none;

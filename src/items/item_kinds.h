@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "items/item_definition.h"
@@ -22,6 +23,11 @@ std::vector<ItemID> const& getRandomItemList(ItemRarity rarity, ItemType::Enum t
 // during start-up, after spells, attributes and tile kinds and before traits and
 // monsters; logs "Initializing items...".
 void initializeItems();
+
+// Every picture the item kinds name (sprites, then the pictures while equipped),
+// as paths under the graphics folder, each once, without loading anything; for
+// the asset build's manifest and its check that every file exists.
+std::vector<std::string> itemPicturePaths();
 
 // The start-up checks over a filled table, entry 1 to 318 in order: a kind left
 // unfilled is an ERROR, inconsistent durability settings are WARNINGs. Every

@@ -146,6 +146,18 @@ TEST_F(ItemKinds, EveryKindIsCompleteAndConsistent) {
     EXPECT_EQ(kind(204).getTexture(), kind(205).getTexture());
 }
 
+TEST_F(ItemKinds, PictureListNamesEveryLoadedPictureOnce) {
+    std::vector<std::string> expected;
+    for (ItemID id : allKinds()) {
+        if (std::find(expected.begin(), expected.end(), kind(id).getSpritePath()) == expected.end()) {
+            expected.push_back(kind(id).getSpritePath());
+        }
+    }
+    for (ItemID id : ids("1-5")) expected.push_back(kind(id).getEquippedSpritePath());
+    EXPECT_EQ(itemPicturePaths(), expected);
+    EXPECT_EQ(expected.size(), 322u);
+}
+
 // The kinds of each rarity and type, ascending, as random creation draws them.
 TEST_F(ItemKinds, RandomListsHoldTheKindsByRarityAndType) {
     EXPECT_EQ(getRandomItemList(Rarity::MUNDANE, ItemType::LIGHT_SOURCE), ids("1-3"));
