@@ -100,6 +100,12 @@ void fillAll(std::vector<ItemDefinition>& table, Rows const& rows) {
 }  // namespace
 }  // namespace vorrak::items::rows
 
+void lookUpItemNames() {
+    for (ItemID id = 1; id <= NUMBER_OF_ITEM_KINDS && id < itemDefinitions.size(); ++id) {
+        (void)itemDefinitions[id].getName();
+    }
+}
+
 std::vector<std::string> itemPicturePaths() {
     using namespace vorrak::items::rows;
     std::vector<std::string> paths;

@@ -24,6 +24,10 @@ std::vector<ItemID> const& getRandomItemList(ItemRarity rarity, ItemType::Enum t
 // monsters; logs "Initializing items...".
 void initializeItems();
 
+// Looks up the name of every kind 1..318 once, so that the language check
+// after a language load reports missing item names at once.
+void lookUpItemNames();
+
 // Every picture the item kinds name (sprites, then the pictures while equipped),
 // as paths under the graphics folder, each once, without loading anything; for
 // the asset build's manifest and its check that every file exists.
