@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/loading_steps.h"
 #include "engine/resource_manager.h"
 #include "items/item_definition.h"
 #include "items/item_kinds.h"
@@ -110,7 +111,9 @@ TEST_F(ItemKinds, EveryKindIsCompleteAndConsistent) {
         EXPECT_EQ(k.getSpritePath().rfind("items/", 0), 0u);
         EXPECT_EQ(k.getSpritePath().substr(k.getSpritePath().size() - 4), ".png");
         sprites.insert(k.getSpritePath());
+        ASSERT_NE(k.getTexture(), nullptr);
         EXPECT_EQ(k.getTexture(), ResourceManager::getTexture(ResourceManager::getTextureID(k.getSpritePath())));
+        EXPECT_EQ(k.getEquippedTexture() != nullptr, id <= 5);
         ASSERT_TRUE(k.getHandlingSound());
         EXPECT_TRUE(*k.getHandlingSound() == 48 || (*k.getHandlingSound() >= 146 && *k.getHandlingSound() <= 162));
         EXPECT_LE(k.getProperties().size(), 8u);
@@ -194,14 +197,17 @@ TEST_F(ItemKinds, RandomListsHoldTheKindsByRarityAndType) {
 
 TEST_F(ItemKinds, SharedNamesDifferOnlyInPictureAndNumbers) {
     std::set<std::string> ringPictures;
+    std::set<Texture*> ringTextures;
     for (ItemID id : ids("254-259")) {
         EXPECT_EQ(kind(id).getNameKey(), "[ITEM_MAGIC_RING]");
         EXPECT_EQ(kind(id).getWeight(), 20);
         EXPECT_TRUE(kind(id).getAttributeBonuses().empty());
         EXPECT_EQ(kind(id).getPrice(), kind(id).getRarity() == Rarity::RARE ? 150 : 400);
         ringPictures.insert(kind(id).getSpritePath());
+        ringTextures.insert(kind(id).getTexture());
     }
     EXPECT_EQ(ringPictures.size(), 6u);
+    EXPECT_EQ(ringTextures.size(), 6u);
     for (ItemID id : ids("260-261")) EXPECT_EQ(kind(id).getNameKey(), "[ITEM_MAGIC_NECKLACE]");
     for (ItemID id : ids("248-250")) EXPECT_EQ(kind(id).getNameKey(), "[ITEM_ENCHANTED_CLOAK]");
     for (ItemID id : ids("172-174")) EXPECT_EQ(kind(id).getNameKey(), "[ITEM_BELT_MAGIC]");
@@ -698,3 +704,15 @@ TEST_F(ItemKinds, EnglishNamesCoverEveryKind) {
 }
 
 }  // namespace
+
+// Start-up loads the item kinds behind the 35 per cent step of the loading bar.
+TEST(ItemKindsAtStartUp, LoadedBehindTheThirtyFivePerCentStep) {
+    auto steps = vorrak::loadingSteps();
+    auto step = std::find_if(steps.begin(), steps.end(), [](auto const& s) { return s.percent == 35; });
+    ASSERT_NE(step, steps.end());
+    ASSERT_NE(step->run, nullptr);
+    itemDefinitions.clear();
+    step->run();
+    EXPECT_EQ(itemDefinitions.size(), 319u);
+    EXPECT_EQ(getItemDefinition(318).getNameKey(), "[ITEM_HERB_CLOVES]");
+}
