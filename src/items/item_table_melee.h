@@ -123,4 +123,13 @@ using melee_table::meleeRows;
 static_assert(rowsRunFrom(meleeRows, 43, 139), "rows must run from 43 to 139 with valid names");
 static_assert(meleeRowsAreSound(meleeRows));
 
+constexpr std::size_t countMelee(bool (*test)(MeleeRow const&)) {
+    std::size_t count = 0;
+    for (MeleeRow const& row : meleeRows) count += test(row);
+    return count;
+}
+static_assert(countMelee([](MeleeRow const& row) { return isTwoHanded(row.grip); }) == 40);
+static_assert(countMelee([](MeleeRow const& row) { return isFinesse(row.grip); }) == 24);
+static_assert(countMelee([](MeleeRow const& row) { return row.brand.has_value(); }) == 24);
+
 }  // namespace vorrak::items::rows
