@@ -466,13 +466,17 @@ void SpellProfile::installPlaceholders(std::initializer_list<SpellIDRange> range
     for (PlaceholderRow const& row : placeholderRows) {
         for (SpellIDRange range : ranges) {
             if (row.id < range.first || row.id > range.last) continue;
-            if (getSpellProfile(row.id)) {
-                // A real definition already took the slot: the row is stale.
-                writeLogf(LogLevel::WARNING, "Spell {} is defined and still listed as a placeholder",
-                          spellIDNames[row.id]);
-                continue;
-            }
-            store(std::make_unique<PlaceholderSpell>(row));
+            if (!getSpellProfile(row.id)) store(std::make_unique<PlaceholderSpell>(row));
+        }
+    }
+}
+
+void SpellProfile::checkPlaceholders() {
+    for (PlaceholderRow const& row : placeholderRows) {
+        if (!dynamic_cast<PlaceholderSpell const*>(getSpellProfile(row.id))) {
+            // A real definition took the slot: the row should have been deleted with its stub.
+            writeLogf(LogLevel::WARNING, "Spell {} is defined and still listed as a placeholder",
+                      spellIDNames[row.id]);
         }
     }
 }

@@ -87,6 +87,8 @@ void SpellProfile::collectCurses() {
 
 void SpellProfile::initializeSpells() {
     writeLogf(LogLevel::INFO, "Loading {} spells and abilities", SpellID::COUNT);
+    // Start from empty slots, so that a second load builds every profile anew.
+    spellProfiles.clear();
     spellProfiles.resize(SpellID::COUNT);
     curses.clear();
 
@@ -112,6 +114,7 @@ void SpellProfile::initializeSpells() {
     initializeCurses();
     initializeDivineMagic();
     initializeArcheryAbilities();
+    checkPlaceholders();
 
     for (uint16_t id = 0; id < SpellID::COUNT; ++id) {
         if (!spellProfiles[id]) {

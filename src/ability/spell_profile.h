@@ -141,8 +141,10 @@ private:
         SpellID::Enum first;
         SpellID::Enum last;
     };
-    // Stores the placeholder of every listed id within the ranges.
+    // Stores the placeholder of every listed id within the ranges into its empty slot.
     static void installPlaceholders(std::initializer_list<SpellIDRange> ranges);
+    // Warns about listed ids whose slot holds a real definition.
+    static void checkPlaceholders();
     // Fills the curse list: every registered profile of school CURSE, in id order.
     static void collectCurses();
 
