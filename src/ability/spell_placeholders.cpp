@@ -328,7 +328,7 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::BREWERY,                           0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::SECOND_WIND,                       0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE | ONCE},
     // initializeWarlockMagic
-    {S::CONJURE_MAGIC_WEAPON_EFFECT,       0, WARLOCK,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
+    {S::CONJURE_MAGIC_WEAPON_EFFECT,       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     // initializeSpecialMagic
     {S::SACRFICIAL_PRAYER,                 0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::REPAIR_EQUIPMENT,                  0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},

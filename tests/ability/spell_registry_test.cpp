@@ -45,7 +45,7 @@ SpellSchool::Enum expectedSchool(int id) {
         {117, 131, SpellSchool::BLACK_MAGIC},  {132, 146, SpellSchool::WHITE_MAGIC},
         {147, 159, SpellSchool::TIME_MAGIC},   {160, 174, SpellSchool::WARLOCK},
         {175, 189, SpellSchool::HIGH_MAGIC},   {190, 207, SpellSchool::DRUID_MAGIC},
-        {208, 222, SpellSchool::SPELLSONGS},   {257, 257, SpellSchool::WARLOCK},
+        {208, 222, SpellSchool::SPELLSONGS},
         {302, 309, SpellSchool::DIVINE_MAGIC}, {310, 323, SpellSchool::COMBAT_STYLE},
         {324, 347, SpellSchool::CURSE},
     };
@@ -135,8 +135,7 @@ TEST_F(SpellRegistryTest, EveryProfileIsConsistentWithItsId) {
         // A school spell has a level of 1 to 15; everything else has level 0.
         bool learnable = spell.getSchool().getRequiredTrait() != TraitID::NR_OF_PLAYER_TRAITS ||
                          spell.getSchool() == SpellSchool::BASIC_MAGIC;
-        // The conjured weapon's follow-up cast is the one school entry without a level.
-        if (learnable && i != SpellID::CONJURE_MAGIC_WEAPON_EFFECT) {
+        if (learnable) {
             EXPECT_GE(spell.getLevel(), 1);
             EXPECT_LE(spell.getLevel(), 15);
         } else if (i != SpellID::DRAIN_MANA && i != SpellID::DISPEL) {
@@ -168,7 +167,7 @@ TEST_F(SpellRegistryTest, ProfilesCarryTheirConstructorValues) {
         {SpellID::POISON_PROTECTION, 2, SpellSchool::WHITE_MAGIC, T::SELF, D::MEDIUM, 3, false},
         {SpellID::HEAL_WOUNDS, 3, SpellSchool::BASIC_MAGIC, T::FRIENDLY, D::NOT_APPLICABLE, 4, true},
         {SpellID::GENOCIDE, 15, SpellSchool::BLACK_MAGIC, T::ENEMY, D::PERMANENT, 50, false},
-        {SpellID::CONJURE_MAGIC_WEAPON_EFFECT, 0, SpellSchool::WARLOCK, T::ITEM, D::NOT_APPLICABLE, 0, false},
+        {SpellID::CONJURE_MAGIC_WEAPON_EFFECT, 0, SpellSchool::SPECIAL, T::ITEM, D::NOT_APPLICABLE, 0, false},
         {SpellID::DIRGE_OF_DEATH, 15, SpellSchool::SPELLSONGS, T::SELF, D::NOT_APPLICABLE, 0, false},
         {SpellID::ARCANE_SHOT, 0, SpellSchool::SPECIAL, T::ENEMY, D::NOT_APPLICABLE, 1, false},
         {SpellID::BAT_SHAPE, 0, SpellSchool::SPECIAL, T::SELF, D::NOT_APPLICABLE, 6, false},
