@@ -14,7 +14,7 @@ extern const unsigned char open_sans_regular_ttf[];
 extern const std::size_t open_sans_regular_ttf_size;
 }  // namespace vorrak::embedded
 
-namespace vorrak::graphics {
+using vorrak::graphics::Glyph;
 
 namespace {
 
@@ -43,7 +43,7 @@ struct Font::Face {
     }
 };
 
-uint32_t codePointOf(uint32_t code) {
+uint32_t vorrak::graphics::codePointOf(uint32_t code) {
     uint32_t const lead = code & 0xff;
     if (lead < 0x80) return lead;
     int continuation;
@@ -69,16 +69,19 @@ uint32_t codePointOf(uint32_t code) {
     return value;
 }
 
-void initFreeType() {
+bool initFreeType() {
     if (FT_Init_FreeType(&library) != 0) {
         library = nullptr;
         writeLog(LogLevel::ERROR, "Couldn't init FreeType engine");
-        return;
+        return false;
     }
     FT_Int major = 0, minor = 0, patch = 0;
     FT_Library_Version(library, &major, &minor, &patch);
     writeLogf(LogLevel::INFO, "Initialized FreeType version {}.{}.{}", major, minor, patch);
+    return true;
 }
+
+void destroyFont(Font* font) { delete font; }
 
 void shutdownFreeType() {
     if (library) FT_Done_FreeType(library);
@@ -117,8 +120,8 @@ std::unique_ptr<Font> Font::open(SDL_RWops* source, bool closeSourceOnFailure, i
 }
 
 std::unique_ptr<Font> Font::openBuiltIn() {
-    SDL_RWops* rw = SDL_RWFromConstMem(embedded::open_sans_regular_ttf,
-                                       static_cast<int>(embedded::open_sans_regular_ttf_size));
+    SDL_RWops* rw = SDL_RWFromConstMem(vorrak::embedded::open_sans_regular_ttf,
+                                       static_cast<int>(vorrak::embedded::open_sans_regular_ttf_size));
     return open(rw, true, LIGHT);
 }
 
@@ -155,7 +158,7 @@ bool Font::openFace(int /*kind*/) {
     if (f->style_flags & FT_STYLE_FLAG_ITALIC) style |= 2;
 
     if (FT_IS_SCALABLE(f)) {
-        if (FT_Set_Char_Size(f, 0, FONT_PIXEL_SIZE * 64, 0, 0) != 0) {
+        if (FT_Set_Char_Size(f, 0, vorrak::graphics::FONT_PIXEL_SIZE * 64, 0, 0) != 0) {
             writeLog(LogLevel::WARNING, "Couldn't set font size");
             return false;
         }
@@ -169,7 +172,7 @@ bool Font::openFace(int /*kind*/) {
             writeLog(LogLevel::WARNING, "Couldn't select size : no num_fixed_sizes");
             return false;
         }
-        int const index = std::min(FONT_PIXEL_SIZE, f->num_fixed_sizes - 1);
+        int const index = std::min(vorrak::graphics::FONT_PIXEL_SIZE, f->num_fixed_sizes - 1);
         if (FT_Select_Size(f, index) != 0) {
             writeLog(LogLevel::WARNING, "Couldn't select size");
             return false;
@@ -322,4 +325,3 @@ SDL_Texture* Font::glyphTexture(SDL_Renderer* renderer, uint32_t code) {
     return glyph->texture;
 }
 
-}  // namespace vorrak::graphics

@@ -36,6 +36,8 @@ struct Glyph {
 // U+FFFF and values above U+10FFFF.
 uint32_t codePointOf(uint32_t code);
 
+}  // namespace vorrak::graphics
+
 class Font {
 public:
     enum Kind { LIGHT = 0, MONO = 1, NORMAL = 2 };
@@ -52,7 +54,7 @@ public:
     Font& operator=(Font const&) = delete;
 
     // The cached glyph, rendered on first request. Valid as long as the font.
-    Glyph const* getGlyph(uint32_t code);
+    vorrak::graphics::Glyph const* getGlyph(uint32_t code);
     int getAdvance(uint32_t code) { return getGlyph(code)->advance; }
     int getLineSkip() const { return lineSkip; }
     int getHeight() const { return height; }
@@ -68,7 +70,7 @@ private:
     Font() = default;
     struct Face;
     bool openFace(int kind);
-    void renderGlyph(uint32_t code, Glyph& glyph);
+    void renderGlyph(uint32_t code, vorrak::graphics::Glyph& glyph);
 
     std::unique_ptr<Face> face;
     int height = 0;
@@ -77,15 +79,15 @@ private:
     int lineSkip = 0;
     int style = 0;  // bit 0 bold, bit 1 italic
     int overhang = 0;
-    std::unordered_map<uint32_t, std::unique_ptr<Glyph>> glyphs;
+    std::unordered_map<uint32_t, std::unique_ptr<vorrak::graphics::Glyph>> glyphs;
     std::mutex cacheMutex;  // leaf lock: guards `glyphs`
     SDL_RWops* source = nullptr;
     int loadFlags = 0;
 };
 
 // The one FreeType library: set up once at start-up, after SDL and before the
-// renderer; released after the last font is gone.
-void initFreeType();
+// renderer (false on failure, logged); released after the last font is gone.
+bool initFreeType();
 void shutdownFreeType();
-
-}  // namespace vorrak::graphics
+// Destroys a font and its glyph textures (null does nothing).
+void destroyFont(Font* font);
