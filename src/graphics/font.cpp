@@ -211,7 +211,7 @@ Glyph const* Font::getGlyph(uint32_t code) {
 
 void Font::renderGlyph(uint32_t code, Glyph& glyph) {
     FT_Face f = face->face;
-    FT_UInt const index = FT_Get_Char_Index(f, codePointOf(code));
+    FT_UInt const index = FT_Get_Char_Index(f, vorrak::graphics::codePointOf(code));
     if (FT_Error error = FT_Load_Glyph(f, index, loadFlags); error != 0) {
         writeLogf(LogLevel::WARNING, "failed to load glyph: {}", error);
         return;
