@@ -31,7 +31,7 @@ std::vector<uint32_t> pixelsOf(SDL_Surface* s) {
 void freeUpscaled(SDL_Surface* s) {
     void* buffer = s->userdata;
     SDL_FreeSurface(s);
-    std::free(buffer);
+    SDL_free(buffer);
 }
 
 constexpr uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
