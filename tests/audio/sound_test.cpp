@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio_seams.h"
@@ -201,4 +202,21 @@ TEST_F(SoundTest, MusicIsCachedAndTheCurrentTrackNeverRestarts) {
     ASSERT_EQ(log.texts(LogLevel::WARNING).size(), 1u);
     EXPECT_TRUE(log.texts(LogLevel::WARNING)[0].starts_with("Unable to load music (music/missing.wav): "));
     EXPECT_EQ(Mix_PlayingMusic(), 1) << "the old track plays on";
+}
+
+TEST_F(SoundTest, FirstPlaysOnTwoThreadsLoadTheEffectOnce) {
+    sound(44, 10);
+    // Enough channels for every play: a failing play would leave SDL's per-thread
+    // error text behind in the short-lived threads.
+    Mix_AllocateChannels(64);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 20; ++i) ResourceManager::playSound(44);
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(plays.size(), 40u);
+    LogCapture log;
+    ResourceManager::loadSound(44);
+    EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 1u) << "loaded, and only one chunk kept";
 }

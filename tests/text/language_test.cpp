@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 #include "engine/format_translated.h"
 #include "engine/resource_manager.h"
@@ -118,4 +119,24 @@ TEST(Language, FormattingATranslationNeverThrows) {
     EXPECT_EQ(log.texts(LogLevel::WARNING),
               (std::vector<std::string>{"Translation [BAD] cannot be formatted", "Translation [WRONG] cannot be formatted",
                                         "Translation {} and {} cannot be formatted"}));
+}
+
+TEST(Language, LookupsFromSeveralThreadsReportEachMissingKeyOnce) {
+    WorkingFolder folder;
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += fmt::format("[HAVE_{}]: \"text {}\"\n", i, i);
+    folder.language("english", "language.txt", lines);
+    ResourceManager::loadLanguage("english");
+    LogCapture log;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 100; ++i) {
+                EXPECT_EQ(ResourceManager::getString(StringID(fmt::format("[HAVE_{}]", i))), fmt::format("text {}", i));
+                std::string const missing = fmt::format("[MISSING_{}]", i);
+                EXPECT_EQ(ResourceManager::getString(StringID(missing)), missing);
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 100u);
 }
