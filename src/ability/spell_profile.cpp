@@ -5,6 +5,8 @@
 
 #include "engine/log.h"
 #include "engine/resource_manager.h"
+#include "engine/text_sources.h"
+#include "graphics/texture.h"
 
 namespace vorrak::ability {
 
@@ -85,6 +87,29 @@ void SpellProfile::collectCurses() {
     }
 }
 
+namespace {
+
+// Lets the language files name spells in macros ("\\SPELL_FIREBALL") and have
+// every spell's name and description checked after each language load.
+void registerTextSources() {
+    using namespace vorrak::text_sources;
+    setSpellLookup([](std::string const& enumName) -> std::optional<NameAndIcon> {
+        auto id = spellIDNames.find(enumName);
+        SpellProfile const* profile = id ? SpellProfile::getSpellProfile(static_cast<SpellID::Enum>(*id)) : nullptr;
+        if (!profile) return std::nullopt;
+        return NameAndIcon{profile->getName(), profile->getIcon() ? profile->getIcon()->toTextCode() : ""};
+    });
+    setKeyCheck(KeyCheck::SPELLS, [] {
+        for (auto const& profile : SpellProfile::spellProfiles) {
+            if (!profile) continue;
+            profile->getName();
+            profile->getDescription();
+        }
+    });
+}
+
+}  // namespace
+
 void SpellProfile::initializeSpells() {
     writeLogf(LogLevel::INFO, "Loading {} spells and abilities", SpellID::COUNT);
     // Start from empty slots, so that a second load builds every profile anew.
@@ -121,6 +146,7 @@ void SpellProfile::initializeSpells() {
             writeLogf(LogLevel::ERROR, "Spell is not initialized: {}", spellIDNames[id]);
         }
     }
+    registerTextSources();
 }
 
 }  // namespace vorrak::ability

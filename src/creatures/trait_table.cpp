@@ -10,6 +10,8 @@
 #include "creatures/trait_rows.h"
 #include "engine/log.h"
 #include "engine/resource_manager.h"
+#include "engine/text_sources.h"
+#include "graphics/texture.h"
 
 std::array<TraitDefinition, TraitID::COUNT> traitDefinitions;
 
@@ -47,6 +49,27 @@ static_assert(typeRowsInOrder());
 
 TraitTypeRow const& typeRow(uint8_t type) {
     return traitTypeRows[std::min<uint8_t>(type, TraitType::ANY)];
+}
+
+// Lets the language files name traits in macros ("\\TRAIT_STRONG") and have the
+// trait texts checked after each language load: every name but the marker's,
+// and the descriptions of the player traits.
+void registerTextSources() {
+    using namespace vorrak::text_sources;
+    setTraitLookup([](std::string const& enumName) -> std::optional<TraitText> {
+        auto id = traitIDNames.find(enumName);
+        if (!id || *id == TraitID::NR_OF_PLAYER_TRAITS) return std::nullopt;
+        TraitDefinition const& trait = traitDefinitions[*id];
+        return TraitText{*getTraitTypeColour(trait.getType()), trait.getName(),
+                         trait.getIcon() ? trait.getIcon()->toTextCode() : ""};
+    });
+    setKeyCheck(KeyCheck::TRAITS, [] {
+        for (int id = 0; id < TraitID::COUNT; ++id) {
+            if (id == TraitID::NR_OF_PLAYER_TRAITS) continue;
+            traitDefinitions[id].getName();
+            if (id < TraitID::NR_OF_PLAYER_TRAITS) traitDefinitions[id].getDescription();
+        }
+    });
 }
 
 }  // namespace
@@ -113,4 +136,5 @@ void initializeTraits() {
             writeLogf(LogLevel::ERROR, "Trait not initialized with ID: {}", id);
         }
     }
+    registerTextSources();
 }
