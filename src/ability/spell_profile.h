@@ -68,6 +68,24 @@ public:
 
     // The mana this spell costs a caster with the given traits and effects.
     int getManaCost(CasterManaTraits const& caster) const;
+    // The same for a creature: anything that answers getTraitLevel and hasSpellEffect.
+    template <typename Caster>
+    int getManaCost(Caster const& caster) const {
+        return getManaCost(CasterManaTraits{caster.getTraitLevel(TraitID::ELDER_MAGIC) != 0,
+                                            caster.hasSpellEffect(SpellID::WEAVE_MAGIC),
+                                            caster.hasSpellEffect(SpellID::MANA_WELL)});
+    }
+
+    // The one way spell code puts an effect of its own id on a creature; the
+    // creature keeps its own copy of the modifiers.
+    template <typename Target, typename Modifiers>
+    void applyEffect(Target& target, int turns, bool cumulative, Modifiers const& modifiers) const {
+        target.addSpellEffect(id, turns, cumulative, modifiers);
+    }
+    template <typename Target>
+    void applyLightEffect(Target& target, int turns, uint8_t lightRadius, graphics::Colour const& colour) const {
+        target.addLightEffect(id, turns, lightRadius, colour);
+    }
     // Turns of the profile's effect at a casting power.
     int calculateDuration(int power) const { return calculateDuration(duration, power); }
     static int calculateDuration(AbilityDuration::Enum duration, int power);

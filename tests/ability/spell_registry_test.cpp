@@ -221,6 +221,46 @@ TEST(SpellManaCost, ElderWeaveAndWellApplyInOrder) {
     }
 }
 
+// A creature as the cost rule and the effect calls see it.
+struct FakeCreature {
+    std::set<int> traits;
+    std::set<int> effects;
+    struct Added {
+        int id, turns;
+        bool cumulative;
+        std::vector<int> modifiers;
+        int radius = -1;
+    };
+    std::vector<Added> added;
+    int getTraitLevel(TraitID::Enum trait) const { return traits.count(trait); }
+    bool hasSpellEffect(SpellID::Enum spell) const { return effects.count(spell) != 0; }
+    void addSpellEffect(SpellID::Enum spell, int turns, bool cumulative, std::vector<int> modifiers) {
+        added.push_back({spell, turns, cumulative, std::move(modifiers)});
+    }
+    void addLightEffect(SpellID::Enum spell, int turns, uint8_t radius, vorrak::graphics::Colour const&) {
+        added.push_back({spell, turns, false, {}, radius});
+    }
+};
+
+TEST_F(SpellRegistryTest, CostAndEffectsReachTheCreature) {
+    SpellProfile const& fireball = profile(SpellID::FIREBALL);  // base cost 8
+    FakeCreature caster;
+    EXPECT_EQ(fireball.getManaCost(caster), 8);
+    caster.traits = {TraitID::ELDER_MAGIC};
+    caster.effects = {SpellID::WEAVE_MAGIC, SpellID::MANA_WELL};
+    EXPECT_EQ(fireball.getManaCost(caster), 7);  // 8 - 1 = 7, + 3 = 10, - 3 = 7
+
+    profile(SpellID::HASTE).applyEffect(caster, 12, true, std::vector<int>{7, 8});
+    profile(SpellID::MOONLIGHT).applyLightEffect(caster, 20, 4, {132, 112, 255});
+    ASSERT_EQ(caster.added.size(), 2u);
+    EXPECT_EQ(caster.added[0].id, SpellID::HASTE);
+    EXPECT_EQ(caster.added[0].turns, 12);
+    EXPECT_TRUE(caster.added[0].cumulative);
+    EXPECT_EQ(caster.added[0].modifiers, (std::vector<int>{7, 8}));
+    EXPECT_EQ(caster.added[1].id, SpellID::MOONLIGHT);
+    EXPECT_EQ(caster.added[1].radius, 4);
+}
+
 TEST_F(SpellRegistryTest, LoadsEveryIdWithoutAnError) {
     bool announced = false;
     for (auto const& line : *loadLines) {
