@@ -1,5 +1,6 @@
 #include "graphics/renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/log.h"
@@ -312,7 +313,8 @@ float Renderer::getViewTop() const { return cameraY - getViewHeightInTiles() * 0
 
 void Renderer::setTileSize(int size) {
     std::lock_guard frame(vorrak::frameLock());
-    tileSize = static_cast<uint8_t>(size);
+    // A byte, and never 0: the view sizes divide by it.
+    tileSize = static_cast<uint8_t>(std::clamp(size, 1, 255));
 }
 
 bool Renderer::isInView(int x, int y) const {
