@@ -248,6 +248,12 @@ void Renderer::drawTexture(Texture* texture, float x, float y, float w, float h,
     SDL_SetTextureAlphaMod(image, alpha);
     SDL_SetTextureColorMod(image, colour.r, colour.g, colour.b);
     SDL_FRect const destination{x, y, w, h};
+    if (angle == 0.0f) {
+        // The same picture; the plain copy skips the rotation path, which the
+        // software renderer takes at a large cost even for no rotation.
+        SDL_RenderCopyF(renderer, image, nullptr, &destination);
+        return;
+    }
     SDL_RenderCopyExF(renderer, image, nullptr, &destination, static_cast<double>(angle), nullptr, SDL_FLIP_NONE);
 }
 
