@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/text_sources.h"
 #include "items/item_rows.h"
 #include "items/item_table_ammo.h"
 #include "items/item_table_lights.h"
@@ -191,4 +192,7 @@ void initializeItems() {
         for (auto& list : byType) list.clear();
     }
     checkItemDefinitions(itemDefinitions, RandomItemTable);
+    // After every language load, the names of all kinds are looked up once, so
+    // that a missing one is reported then and not when first shown.
+    vorrak::text_sources::setKeyCheck(vorrak::text_sources::KeyCheck::ITEMS, lookUpItemNames);
 }

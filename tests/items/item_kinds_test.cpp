@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -701,6 +702,37 @@ TEST_F(ItemKinds, EnglishNamesCoverEveryKind) {
     }
     // Different kinds read differently to the player.
     EXPECT_EQ(shown.size(), 308u);
+}
+
+// Loading a language looks every kind's name up at once, so a missing name is
+// reported at load time; with the shipped English folder none is missing.
+TEST_F(ItemKinds, LanguageLoadReportsMissingItemNamesAtOnce) {
+    auto const source = std::filesystem::path(VORRAK_SOURCE_DIR) / "data" / "languages" / "english";
+    auto itemWarnings = [&](bool dropCandle) {
+        vorrak::testing::TempDir dir;
+        std::filesystem::create_directories(dir.path() / "languages");
+        std::filesystem::copy(source, dir.path() / "languages" / "english", std::filesystem::copy_options::recursive);
+        if (dropCandle) {
+            auto file = dir.path() / "languages" / "english" / "items.txt";
+            std::string text = vorrak::testing::readFile(file);
+            text.erase(text.find("[ITEM_CANDLE]:"), text.find('\n', text.find("[ITEM_CANDLE]:")) + 1 - text.find("[ITEM_CANDLE]:"));
+            vorrak::testing::writeFile(file, text);
+        }
+        auto previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        vorrak::testing::LogCapture log;
+        ResourceManager::loadLanguage("english");
+        std::filesystem::current_path(previous);
+        std::vector<std::string> found;
+        for (auto const& line : log.texts(LogLevel::WARNING)) {
+            if (line.find("[ITEM_") != std::string::npos) found.push_back(line);
+        }
+        return found;
+    };
+    EXPECT_EQ(itemWarnings(true), std::vector<std::string>{"String not loaded: [ITEM_CANDLE]"});
+    EXPECT_EQ(itemWarnings(false), std::vector<std::string>{});
+    EXPECT_EQ(kind(254).getName(), "Magic Ring");
+    EXPECT_EQ(kind(85).getName(), "Reaper's Scythe");
 }
 
 }  // namespace
