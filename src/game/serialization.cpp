@@ -37,6 +37,7 @@ FileOutputStream::FileOutputStream(std::filesystem::path const& path) : path(pat
 
 FileOutputStream::~FileOutputStream() {
     if (rw) SDL_RWclose(rw);
+    if (discarded) return;
     if (overflowed) {
         // The previous file stays: a cut-off record would be worse than an old one.
         writeLogf(LogLevel::ERROR, "Unable to create file: {} (record larger than {} bytes)", path.string(),
@@ -202,6 +203,14 @@ Sint64 SDLCALL FileInputStream::sizeCallback(SDL_RWops* context) {
 int SDLCALL FileInputStream::closeCallback(SDL_RWops* context) {
     SDL_FreeRW(context);
     return 0;
+}
+
+std::optional<uint64_t> FileInputStream::bytesLeft() const {
+    if (!source) return 0;
+    Sint64 const end = SDL_RWsize(source);
+    Sint64 const at = SDL_RWtell(source);
+    if (end < 0 || at < 0) return std::nullopt;
+    return end > at ? static_cast<uint64_t>(end - at) : 0;
 }
 
 void FileInputStream::readBytes(void* data, size_t count) {

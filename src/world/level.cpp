@@ -202,6 +202,9 @@ void Level::deserialize(FileInputStream& stream) {
     entrance.y = stream.readI16();
     wrapping = stream.readU8() != 0;
     modifiers = stream.readU32() & 0xfff;  // bits past the last modifier are dropped
+    // The grids are allocated only for a record that can hold their tile section.
+    auto const tileSection = static_cast<uint64_t>(storedSize) * static_cast<uint64_t>(storedSize) * 6;
+    if (auto left = stream.bytesLeft(); left && *left < tileSection) stream.corrupt("level record cut short");
     resize(storedSize);
     for (auto const& [p, what] : {std::pair{exit, "exit"}, std::pair{entrance, "entrance"}}) {
         if (!isInGrid(p.x, p.y)) stream.corrupt(std::string(what) + " outside the level");
