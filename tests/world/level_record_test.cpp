@@ -157,10 +157,12 @@ TEST_F(LevelRecord, ARecordCutShortAnywhereIsCorrupt) {
     }
 }
 
-TEST_F(LevelRecord, InputsFoundByTheFuzzerStayCorrupt) {
-    // Inputs the level-record fuzz target found; each must end as a corrupt file.
+TEST_F(LevelRecord, InputsFoundByTheFuzzerLoadOrEndAsCorrupt) {
+    // Inputs the level-record fuzz target found: each must end as a corrupt
+    // file or load and write back stably.
     auto const folder = std::filesystem::path(VORRAK_SOURCE_DIR) / "tests/fuzz/regressions";
     size_t seen = 0;
+    size_t loaded = 0;
     for (auto const& entry : std::filesystem::directory_iterator(folder)) {
         std::ifstream file(entry.path(), std::ios::binary);
         std::string record((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -170,11 +172,13 @@ TEST_F(LevelRecord, InputsFoundByTheFuzzerStayCorrupt) {
             // A record that does load must write back to a record that loads the same.
             std::string again = recordBytes([&](auto& s) { s.writeSerializable(*level); });
             EXPECT_EQ(hex(recordBytes([&](auto& s) { s.writeSerializable(*read(again)); })), hex(again));
+            ++loaded;
         } catch (CorruptFileError const&) {
         }
         ++seen;
     }
     EXPECT_GT(seen, 0u);
+    EXPECT_GT(loaded, 0u);  // the set also covers records that load
 }
 
 TEST_F(LevelRecord, AWrittenLevelReadsBackTheSame) {
