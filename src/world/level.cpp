@@ -189,6 +189,11 @@ void Level::serialize(vorrak::serialization::FileOutputStream& stream) const {
 }
 
 void Level::deserialize(FileInputStream& stream) {
+    {
+        // Reading replaces the level: nothing of what it held stays.
+        std::lock_guard lock(itemsMutex);
+        items.clear();
+    }
     dungeonKind = stream.readU8();
     if (dungeonKind >= dungeonKindCount) stream.corrupt("dungeon kind " + std::to_string(dungeonKind));
     levelId = stream.readU16();
