@@ -1,6 +1,7 @@
 #include "game/serialization.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -142,7 +143,8 @@ std::unique_ptr<FileInputStream> FileInputStream::open(std::filesystem::path con
 std::unique_ptr<FileInputStream> FileInputStream::fromBytes(std::string bytes, std::filesystem::path const& label) {
     auto stream = std::make_unique<FileInputStream>(nullptr, label);
     stream->ownedBytes = std::move(bytes);
-    if (stream->ownedBytes.empty()) return stream;  // SDL refuses a memory stream of 0 bytes; reads give zeros
+    if (stream->ownedBytes.empty()) return stream;
+    if (stream->ownedBytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;  // SDL sizes memory in an int  // SDL refuses a memory stream of 0 bytes; reads give zeros
     stream->source = SDL_RWFromConstMem(stream->ownedBytes.data(), static_cast<int>(stream->ownedBytes.size()));
     if (!stream->source) return nullptr;
     return stream;

@@ -95,7 +95,7 @@ TEST_F(LevelRecord, FixtureReadsIntoTheLevelAndWritesBackToTheSameBytes) {
     EXPECT_EQ(hex(written), hex(record));
 }
 
-TEST_F(LevelRecord, LenientFieldsReadAsSpecified) {
+TEST_F(LevelRecord, WrappingModifiersAndLeaderCountersAreReadLeniently) {
     auto record = bytes(fixture);
     record[14] = 2;                                              // any non-zero wrapping byte is true
     record[15] = '\x01', record[16] = '\xF0', record[17] = '\x00';  // bits above 11 are dropped
