@@ -81,11 +81,12 @@ void Level::markExplored(Position2D<short> const& p, bool fully) {
 
 void Level::addItem(Position2D<short> const& p, ItemPtr item) {
     if (!item) return;
-    {
-        std::lock_guard lock(itemsMutex);
-        items.push_back(item);
-    }
+    // The place is stored before the item joins the list, so a reader of the
+    // list never sees it at its old place. The base operation, because the
+    // item's own override calls back into addItem and removeItem.
     item->GameObject::setPosition(p, levelId);
+    std::lock_guard lock(itemsMutex);
+    items.push_back(std::move(item));
 }
 
 void Level::removeItem(ItemPtr const& item) {

@@ -1,6 +1,9 @@
 // The level: bounds and wrapping, the explored map, items, monsters and leaders.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "creatures/monster.h"
 #include "items/item.h"
 #include "level_support.h"
@@ -154,4 +157,25 @@ TEST_F(LevelTest, ModifiersAreBitsOfTheSet) {
     EXPECT_FALSE(level.hasModifier(LevelModifier::MAGICAL_DARKNESS));
     EXPECT_EQ(level.getModifiers(), 1u << 7);
     EXPECT_EQ(levelModifierNames[LevelModifier::ALERTED_MONSTERS], "ALERTED_MONSTERS");
+}
+
+TEST_F(LevelTest, ItemListCanBeReadWhileGameLogicChangesIt) {
+    // Drawing reads the items through getItemsAt while the game thread adds and
+    // removes them; the list's own lock keeps both safe (ThreadSanitizer and
+    // AddressSanitizer watch this test).
+    Level level(1, 0, 10, 1);
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            for (auto const& item : level.getItemsAt({2, 2})) EXPECT_EQ(item->getPosition(), Position2D<short>(2, 2));
+        }
+    });
+    for (int round = 0; round < 2000; ++round) {
+        auto item = std::make_shared<Item>(ItemID(round % 300 + 1));
+        level.addItem({2, 2}, item);
+        if (round % 3 != 0) level.removeItem(item);
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(level.getItems().size(), 667u);
 }
