@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "creatures/monster.h"
+#include "engine/thread_pool.h"
+#include "game/record_writer.h"
 #include "game/save_game.h"
 #include "items/item.h"
 #include "level_support.h"
@@ -288,4 +290,35 @@ TEST(GameObjectRecord, PositionPartIsSixBytesAndFindsItsLevel) {
         }
     }
     SaveGame::setCurrent(nullptr);
+}
+
+TEST_F(LevelRecord, LevelsSavedThroughTheWriterLoadFromTheFile) {
+    vorrak::testing::TempDir dir;
+    vorrak::ThreadPool pool(2);
+    vorrak::serialization::RecordWriter writer(pool);
+    vorrak::serialization::RecordWriter::setActive(&writer);
+    std::vector<std::unique_ptr<Level>> levels;
+    for (uint16_t id = 1; id <= 3; ++id) {
+        levels.push_back(vorrak::testing::ringedLevel(static_cast<int16_t>(30 + id * 10), id == 2));
+        levels.back()->getTileXY(5, 5) = Tile(16, 23, static_cast<uint8_t>(id % 3 + 1), 4, 4);
+    }
+    {
+        auto stream = vorrak::serialization::FileOutputStream::create(dir / "vorrak.sav");
+        for (auto const& level : levels) stream->writeSerializable(*level);
+    }
+    // The read waits for the queued write of the same path.
+    auto stream = FileInputStream::open(dir / "vorrak.sav");
+    vorrak::serialization::RecordWriter::setActive(nullptr);
+    ASSERT_NE(stream, nullptr);
+    std::vector<std::unique_ptr<Level>> loaded;
+    for (int i = 0; i < 3; ++i) loaded.push_back(std::make_unique<Level>(*stream));
+    for (auto const& level : loaded) {
+        EXPECT_NO_THROW(level->checkReferences(*stream, 3, 0, [&](uint16_t id) { return loaded[id - 1]->getSize(); }));
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(loaded[i]->getSize(), levels[i]->getSize());
+        EXPECT_EQ(loaded[i]->isWrapping(), levels[i]->isWrapping());
+        EXPECT_EQ(loaded[i]->getTiles(), levels[i]->getTiles());
+    }
+    EXPECT_EQ(stream->bytesLeft(), 0u);
 }
