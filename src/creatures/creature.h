@@ -6,16 +6,8 @@
 #include <cstdint>
 
 #include "creatures/perk_id.h"
-#include "game/game_object.h"
-
-#if __has_include("creatures/trait_id.h")
 #include "creatures/trait_id.h"
-#else
-// Until the trait table lands: the one trait the level reads.
-struct TraitID {
-    enum Enum : uint8_t { MONSTER_LEADER = 159 };
-};
-#endif
+#include "game/game_object.h"
 
 namespace vorrak::Creatures {
 
