@@ -414,9 +414,13 @@ Image renderSprite(SpriteRow const& row, std::filesystem::path const& assetDir, 
         if (row.args.count("hflip")) img = flipHorizontal(img);
         if (row.args.count("tint")) tint(img, parseColour(row.args.at("tint")));
         if (row.args.count("over")) {
-            Image const top = readPng(assetDir / "tiles" / row.args.at("over"), error);
-            if (top.empty()) return {};
-            img.paste(scaleNearest(top, img.width, img.height), 0, 0);
+            // Layers stacked in the order given, e.g. a body, then armour, then a weapon.
+            std::istringstream layers(row.args.at("over"));
+            for (std::string layer; std::getline(layers, layer, ',');) {
+                Image const top = readPng(assetDir / "tiles" / layer, error);
+                if (top.empty()) return {};
+                img.paste(scaleNearest(top, img.width, img.height), 0, 0);
+            }
         }
         if (row.width == 8 * row.height && img.width != row.width)
             img = makeSheet(img, row.width, row.height);
