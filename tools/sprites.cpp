@@ -154,6 +154,14 @@ Image particle(SpriteRow const& row) {
                 img.blend(x, y, {p.r, p.g, p.b, static_cast<std::uint8_t>(255 * a)});
             }
     };
+    if (row.args.count("backdrop")) {
+        // A dark square behind the picture, as the other ability icons have.
+        for (int y = 0; y < row.height; ++y)
+            for (int x = 0; x < row.width; ++x) {
+                bool const edge = x == 0 || y == 0 || x == row.width - 1 || y == row.height - 1;
+                img.at(x, y) = edge ? Rgba{70, 64, 80, 255} : Rgba{24, 22, 30, 255};
+            }
+    }
     if (shape == "glow") {
         soft(w / 2, c, 1.2f);
     } else if (shape == "ring") {
@@ -187,6 +195,23 @@ Image particle(SpriteRow const& row) {
         for (int y = 0; y < 8; ++y) img.fillRect(static_cast<int>(cx - y / 2.0f), static_cast<int>(h * 0.06f) + y, y + 1, 1, c);
         img.drawLine(cx - 3, h * 0.8f, cx, h * 0.7f, 1.5f, {220, 220, 220, 255});
         img.drawLine(cx + 3, h * 0.8f, cx, h * 0.7f, 1.5f, {220, 220, 220, 255});
+    } else if (shape == "quiver" || shape == "diagonal") {
+        // Arrows pointing to the upper right: one for a shot, three for a bundle.
+        Rgba const shaft = parseColour(arg(row, "shaft", "a07a48"));
+        int const count = shape == "quiver" ? 3 : 1;
+        for (int k = 0; k < count; ++k) {
+            float const off = (k - (count - 1) / 2.0f) * w * 0.16f;
+            float const x0 = w * 0.14f + off, y0 = h * 0.86f + off, x1 = w * 0.8f + off, y1 = h * 0.2f + off;
+            img.drawLine(x0, y0, x1, y1, 1.6f, shaft);
+            // Head: a small filled triangle at the tip.
+            float const tx = x1 + 2.5f, ty = y1 - 2.5f;
+            img.drawLine(tx, ty, tx - 5.5f, ty + 0.8f, 1.8f, c);
+            img.drawLine(tx, ty, tx - 0.8f, ty + 5.5f, 1.8f, c);
+            img.fillCircle(tx - 1.8f, ty + 1.8f, 1.8f, c);
+            // Fletching.
+            img.drawLine(x0 + 1, y0 - 1, x0 - 2.5f, y0 - 4.5f, 1.3f, {235, 230, 220, 255});
+            img.drawLine(x0 + 1, y0 - 1, x0 + 4.5f, y0 + 2.5f, 1.3f, {235, 230, 220, 255});
+        }
     } else if (shape == "cloud") {
         for (int k = 0; k < 7; ++k) {
             float const px = cx + (noise(k, 1, seed) - 0.5f) * w * 0.5f, py = cy + (noise(k, 2, seed) - 0.5f) * h * 0.5f;
@@ -238,7 +263,8 @@ Image screenPicture(SpriteRow const& row) {
     Rgba const bottom = parseColour(arg(row, "colour2", "05050a"));
     Image img(row.width, row.height);
     std::uint32_t const seed = hashText(row.path);
-    for (int y = 0; y < row.height; ++y)
+    bool const transparent = row.args.count("transparent") != 0;  // lettering only, laid over other pictures
+    for (int y = 0; y < row.height && !transparent; ++y)
         for (int x = 0; x < row.width; ++x) {
             Rgba p = mixColour(top, bottom, static_cast<float>(y) / row.height);
             p = shade(p, 0.92f + 0.12f * noise(x / 3, y / 3, seed));
@@ -250,8 +276,18 @@ Image screenPicture(SpriteRow const& row) {
         int scale = 1;
         while (textWidth(label, scale + 1) <= row.width * 9 / 10 && 7 * (scale + 1) <= row.height * 6 / 10) ++scale;
         int const tw = textWidth(label, scale);
-        drawOutlinedText(img, label, (row.width - tw) / 2, (row.height - 7 * scale) / 2, scale,
-                         parseColour(arg(row, "ink", "f0d890")));
+        int const x = (row.width - tw) / 2, y = (row.height - 7 * scale) / 2;
+        Rgba const ink = parseColour(arg(row, "ink", "f0d890"));
+        if (transparent) {
+            // A thick dark outline and a shadow, so the letters read over any picture.
+            int const t = std::max(2, scale / 3);
+            for (int dy = -t; dy <= t + 2; ++dy)
+                for (int dx = -t; dx <= t + 2; ++dx) drawText(img, label, x + dx, y + dy, scale, {24, 12, 20, 255});
+            drawText(img, label, x, y, scale, shade(ink, 0.7f));
+            drawText(img, label, x, y - scale / 3, scale, ink);
+        } else {
+            drawOutlinedText(img, label, x, y, scale, ink);
+        }
     }
     return img;
 }
@@ -421,6 +457,17 @@ Image renderSprite(SpriteRow const& row, std::filesystem::path const& assetDir, 
                 if (top.empty()) return {};
                 img.paste(scaleNearest(top, img.width, img.height), 0, 0);
             }
+        }
+        if (row.args.count("slot")) {
+            // An empty equipment slot: the item's outline, faint, on a dark panel.
+            SpriteRow backing = row;
+            backing.args = {{"colour", "2e2a3a"}};
+            Image slot = panel(backing);
+            Image const shape = scaleNearest(img, row.width, row.height);
+            for (int y = 0; y < row.height; ++y)
+                for (int x = 0; x < row.width; ++x)
+                    if (shape.at(x, y).a > 128) slot.blend(x, y, {120, 116, 140, 150});
+            img = slot;
         }
         if (row.width == 8 * row.height && img.width != row.width)
             img = makeSheet(img, row.width, row.height);
