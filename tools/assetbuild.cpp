@@ -2,9 +2,10 @@
 //   assetbuild sprites <sprites.tsv> <assets dir> <graphics out> [contact-sheet dir]
 //   assetbuild sounds  <sounds.tsv> <sounds out> <state file> [jobs]
 //   assetbuild music   <music.tsv> <music out> <soundfont> <state file> [jobs]
-//   assetbuild import  <import.tsv> <tile source root> <assets/tiles>
+//   assetbuild import  <assets/tiles/PROVENANCE.tsv> <tile source root> <assets/tiles> <assets/denylist.txt>
 // Sounds and music are made by sox, fluidsynth and oggenc; every output only
 // depends on its recipe, so a recipe that did not change is not rebuilt.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -223,13 +224,29 @@ int buildMusic(fs::path const& table, fs::path const& outDir, fs::path const& so
 
 // One-time import of chosen tiles: normalised to 8-bit RGBA with the colour key
 // removed and, where asked, a dark rim; the result is committed.
-int importTiles(fs::path const& table, fs::path const& sourceRoot, fs::path const& outDir) {
+int importTiles(fs::path const& table, fs::path const& sourceRoot, fs::path const& outDir, fs::path const& denylist) {
     bool ok = false;
     auto const rows = readTable(table, ok);
     if (!ok) return 1;
+    std::set<std::string> refused;
+    {
+        std::ifstream in(denylist);
+        if (!in) {
+            std::cerr << "import: cannot read the denylist " << denylist << '\n';
+            return 1;
+        }
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#') refused.insert(line);
+    }
     int failures = 0;
     for (auto const& row : rows) {
         if (row.empty()) continue;
+        if (refused.count(fs::path(row[0]).stem().string())) {
+            std::cerr << "import: refused (unclear ownership): " << row[0] << '\n';
+            ++failures;
+            continue;
+        }
+        bool const rim = std::find(row.begin() + 1, row.end(), "rim") != row.end();
         std::string err;
         Image img = readPng(sourceRoot / row[0], err);
         if (img.empty()) {
@@ -238,7 +255,7 @@ int importTiles(fs::path const& table, fs::path const& sourceRoot, fs::path cons
             continue;
         }
         applyColourKey(img, {71, 108, 108, 255});
-        if (row.size() > 1 && row[1].find("rim") != std::string::npos) addRim(img);
+        if (rim) addRim(img);
         if (img.height > 32 && img.width == 32) {  // tall tiles keep their lower square
             Image sq(32, 32);
             for (int y = 0; y < 32; ++y)
@@ -261,7 +278,7 @@ int main(int argc, char** argv) {
     if (a.size() >= 4 && a[0] == "sprites") return buildSprites(a[1], a[2], a[3], a.size() > 4 ? fs::path(a[4]) : fs::path());
     if (a.size() >= 4 && a[0] == "sounds") return buildSounds(a[1], a[2], a[3], a.size() > 4 ? std::atoi(a[4].c_str()) : 2);
     if (a.size() >= 5 && a[0] == "music") return buildMusic(a[1], a[2], a[3], a[4], a.size() > 5 ? std::atoi(a[5].c_str()) : 2);
-    if (a.size() >= 4 && a[0] == "import") return importTiles(a[1], a[2], a[3]);
+    if (a.size() >= 5 && a[0] == "import") return importTiles(a[1], a[2], a[3], a[4]);
     std::cerr << "usage: assetbuild sprites|sounds|music|import ...\n";
     return 2;
 }
