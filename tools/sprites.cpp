@@ -458,6 +458,16 @@ Image renderSprite(SpriteRow const& row, std::filesystem::path const& assetDir, 
                 img.paste(scaleNearest(top, img.width, img.height), 0, 0);
             }
         }
+        if (row.args.count("frame")) {
+            // Icons share one look: a dark square with a coloured edge behind the
+            // picture (pictures with their own background simply cover it).
+            Rgba const edge = parseColour(row.args.at("frame"));
+            Image framed(img.width, img.height, {26, 24, 32, 255});
+            for (int i = 0; i < img.width; ++i) framed.at(i, 0) = framed.at(i, img.height - 1) = edge;
+            for (int j = 0; j < img.height; ++j) framed.at(0, j) = framed.at(img.width - 1, j) = edge;
+            framed.paste(img, 0, 0);
+            img = framed;
+        }
         if (row.args.count("slot")) {
             // An empty equipment slot: the item's outline, faint, on a dark panel.
             SpriteRow backing = row;
