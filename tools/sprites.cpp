@@ -479,6 +479,36 @@ Image renderSprite(SpriteRow const& row, std::filesystem::path const& assetDir, 
                     if (shape.at(x, y).a > 128) slot.blend(x, y, {120, 116, 140, 150});
             img = slot;
         }
+        if (row.args.count("tiled")) {
+            // A scene: the tile repeated over the picture, the named sprites large in
+            // the middle, and darkened edges.
+            Image scene(row.width, row.height);
+            for (int y = 0; y < row.height; ++y)
+                for (int x = 0; x < row.width; ++x) scene.at(x, y) = img.at(x % img.width, y % img.height);
+            std::vector<Image> figures;
+            if (row.args.count("centre")) {
+                std::istringstream names(row.args.at("centre"));
+                for (std::string name; std::getline(names, name, ',');) {
+                    Image const fig = readPng(assetDir / "tiles" / name, error);
+                    if (fig.empty()) return {};
+                    figures.push_back(scaleNearest(fig, fig.width * 2, fig.height * 2));
+                }
+            }
+            int x = (row.width - 64 * static_cast<int>(figures.size())) / 2;
+            for (Image const& fig : figures) {
+                scene.paste(fig, x, (row.height - fig.height) / 2);
+                x += fig.width;
+            }
+            for (int y = 0; y < row.height; ++y)
+                for (int x2 = 0; x2 < row.width; ++x2) {
+                    float const dx = std::abs(x2 + 0.5f - row.width / 2.0f) / (row.width / 2.0f);
+                    float const dy = std::abs(y + 0.5f - row.height / 2.0f) / (row.height / 2.0f);
+                    float const d = std::max(dx, dy);
+                    if (d > 0.7f) scene.at(x2, y) = shade(scene.at(x2, y), 1.0f - (d - 0.7f) * 1.6f);
+                    scene.at(x2, y).a = 255;
+                }
+            img = scene;
+        }
         if (row.width == 8 * row.height && img.width != row.width)
             img = makeSheet(img, row.width, row.height);
         else if (img.width != row.width || img.height != row.height)
