@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -127,6 +128,8 @@ constexpr std::array<char const*, 18> musicNames = {
 class AudioTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Headless when run by hand too; CTest already sets it.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
         Mix_Init(MIX_INIT_OGG);
         ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();
