@@ -361,6 +361,67 @@ Image uiGlyph(SpriteRow const& row) {
             img.fillCircle(x, h * 0.3f, std::min(w / n, h) * 0.16f, col);
             img.fillCircle(x, h * 0.78f, std::min(w / n, h) * 0.3f, col);
         }
+    } else if (glyph == "chest") {
+        // A wooden chest with metal bands; open ones show their gold.
+        Rgba const wood = c, band = parseColour(arg(row, "band", "b0a070")), dark = shade(wood, 0.45f);
+        bool const open = row.args.count("open") != 0;
+        int const x0 = 4, x1 = row.width - 5, top = open ? 14 : 11, bottom = row.height - 6;
+        img.fillRect(x0 - 1, top - 1, x1 - x0 + 3, bottom - top + 3, dark);
+        img.fillRect(x0, top, x1 - x0 + 1, bottom - top + 1, wood);
+        for (int y = top + 3; y < bottom; y += 4) img.fillRect(x0, y, x1 - x0 + 1, 1, shade(wood, 0.8f));
+        img.fillRect(x0, top + 1, x1 - x0 + 1, 2, band);
+        img.fillRect(x0 + 3, top, 2, bottom - top + 1, band);
+        img.fillRect(x1 - 4, top, 2, bottom - top + 1, band);
+        if (open) {
+            img.fillRect(x0, top - 8, x1 - x0 + 1, 6, shade(wood, 0.7f));
+            img.fillRect(x0 - 1, top - 9, x1 - x0 + 3, 1, dark);
+            for (int k = 0; k < 7; ++k) img.fillCircle(x0 + 4 + k * 3.2f, top + 1.5f, 2.2f, {240, 200, 60, 255});
+        } else {
+            img.fillRect(x0, top - 4, x1 - x0 + 1, 4, shade(wood, 1.15f));
+            img.fillRect(x0 - 1, top - 5, x1 - x0 + 3, 1, dark);
+            img.fillRect(row.width / 2 - 2, top + 2, 4, 5, {200, 190, 120, 255});
+            img.fillRect(row.width / 2 - 1, top + 4, 2, 2, {40, 30, 20, 255});
+        }
+    } else if (glyph == "anvil") {
+        Rgba const iron = c, dark = shade(c, 0.5f);
+        img.fillRect(5, 9, 22, 6, iron);
+        img.fillRect(2, 9, 4, 3, iron);
+        img.fillRect(11, 15, 10, 7, shade(iron, 0.85f));
+        img.fillRect(8, 22, 16, 5, iron);
+        img.fillRect(5, 8, 22, 1, shade(iron, 1.4f));
+        img.fillRect(8, 27, 16, 1, dark);
+        img.fillRect(26, 9, 1, 6, dark);
+    } else if (glyph == "bookcase") {
+        Rgba const wood = c, dark = shade(c, 0.45f);
+        img.fillRect(2, 0, row.width - 4, row.height, dark);
+        img.fillRect(3, 0, row.width - 6, row.height, wood);
+        static constexpr Rgba spines[] = {{150, 40, 40, 255}, {40, 70, 140, 255}, {50, 120, 60, 255}, {150, 120, 50, 255}, {100, 60, 120, 255}};
+        std::uint32_t const seed = hashText(row.path);
+        for (int shelf = 0; shelf < 2; ++shelf) {
+            int const y0 = 2 + shelf * 15;
+            int x = 5;
+            for (int k = 0; x < row.width - 6; ++k) {
+                int const w = 2 + static_cast<int>(noise(k, shelf, seed) * 2.5f);
+                int const h = 9 + static_cast<int>(noise(k, shelf + 7, seed) * 3);
+                img.fillRect(x, y0 + 12 - h, w, h, spines[static_cast<int>(noise(k, shelf + 3, seed) * 4.99f)]);
+                x += w + 1;
+            }
+            img.fillRect(3, y0 + 12, row.width - 6, 2, shade(wood, 0.7f));
+        }
+    } else if (glyph == "table") {
+        Rgba const wood = c;
+        img.fillRect(3, 16, 26, 4, wood);
+        img.fillRect(3, 15, 26, 1, shade(wood, 1.3f));
+        img.fillRect(5, 20, 3, 10, shade(wood, 0.7f));
+        img.fillRect(24, 20, 3, 10, shade(wood, 0.7f));
+        // Flasks of three colours.
+        static constexpr Rgba fluids[] = {{200, 60, 200, 255}, {60, 200, 90, 255}, {70, 120, 230, 255}};
+        for (int k = 0; k < 3; ++k) {
+            float const fx = 9.0f + k * 7.0f;
+            img.fillCircle(fx, 11.5f, 3.2f, {220, 230, 240, 200});
+            img.fillCircle(fx, 12.0f, 2.4f, fluids[k]);
+            img.fillRect(static_cast<int>(fx) - 1, 5, 2, 4, {220, 230, 240, 220});
+        }
     } else if (glyph == "gauge") {
         // A bag of food or a water skin: a round body with a neck.
         img.fillCircle(w / 2, h * 0.6f, w * 0.36f, shade(c, 0.4f));
@@ -457,6 +518,17 @@ Image renderSprite(SpriteRow const& row, std::filesystem::path const& assetDir, 
                 if (top.empty()) return {};
                 img.paste(scaleNearest(top, img.width, img.height), 0, 0);
             }
+        }
+        if (row.args.count("part")) {
+            // One quarter of a tree two tiles wide and high; four tiles make it whole.
+            std::string const part = row.args.at("part");
+            Image const big = scaleNearest(img, img.width * 2, img.height * 2);
+            int const ox = part.find('E') != std::string::npos ? img.width : 0;
+            int const oy = part.find('S') != std::string::npos ? img.height : 0;
+            Image quarter(img.width, img.height);
+            for (int y = 0; y < img.height; ++y)
+                for (int x = 0; x < img.width; ++x) quarter.at(x, y) = big.at(ox + x, oy + y);
+            img = quarter;
         }
         if (row.args.count("frame")) {
             // Icons share one look: a dark square with a coloured edge behind the
