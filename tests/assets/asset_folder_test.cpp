@@ -260,3 +260,13 @@ TEST_F(AudioTest, EveryMusicTrackIsThereLoopsForAMinuteAndDiffers) {
     // Each dungeon kind has its own piece, not one file copied around.
     EXPECT_EQ(sizes.size(), musicNames.size());
 }
+
+TEST_F(AudioTest, TitleTrackPlaysLoopedWithAFadeIn) {
+    // As the game starts it: looping, faded in over three seconds.
+    Mix_Music* title = Mix_LoadMUS((gameDir / "music" / "archonsoflight.ogg").c_str());
+    ASSERT_NE(title, nullptr) << Mix_GetError();
+    EXPECT_EQ(Mix_FadeInMusic(title, -1, 3000), 0) << Mix_GetError();
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    Mix_HaltMusic();
+    Mix_FreeMusic(title);
+}
