@@ -318,9 +318,25 @@ Image uiGlyph(SpriteRow const& row) {
             img.blend(static_cast<int>(w / 2 + std::cos(a) * w * 0.3f), static_cast<int>(h / 2 + std::sin(a) * h * 0.3f), c);
         }
     } else if (glyph == "pointer") {
+        // An arrow pointer with its tip at the top left, dark outline, light body.
+        static constexpr float poly[][2] = {{1, 1}, {1, 23}, {7, 17.5f}, {11.5f, 27}, {15.5f, 25}, {11, 16}, {19, 16}};
+        auto inside = [&](float px, float py) {
+            bool in = false;
+            int const n = static_cast<int>(std::size(poly));
+            for (int i = 0, j = n - 1; i < n; j = i++) {
+                float const xi = poly[i][0], yi = poly[i][1], xj = poly[j][0], yj = poly[j][1];
+                if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) in = !in;
+            }
+            return in;
+        };
         for (int y = 0; y < row.height; ++y)
-            for (int x = 0; x <= y / 2 + y / 4 && x < row.width; ++x)
-                if (y < h * 0.75f || x < (h - y) * 1.2f) img.at(x, y) = (x == 0 || x == y / 2 + y / 4 || y >= h * 0.75f - 1) ? Rgba{30, 20, 10, 255} : c;
+            for (int x = 0; x < row.width; ++x) {
+                float const px = x + 0.5f, py = y + 0.5f;
+                if (inside(px, py)) {
+                    bool const edge = !inside(px - 1, py) || !inside(px + 1, py) || !inside(px, py - 1) || !inside(px, py + 1);
+                    img.at(x, y) = edge ? Rgba{30, 22, 16, 255} : shade(c, 1.0f - 0.25f * y / h);
+                }
+            }
     } else if (glyph == "up" || glyph == "down") {
         Image base = panel(backing);
         img = base;
