@@ -256,11 +256,17 @@ int importTiles(fs::path const& table, fs::path const& sourceRoot, fs::path cons
         }
         applyColourKey(img, {71, 108, 108, 255});
         if (rim) addRim(img);
-        if (img.height > 32 && img.width == 32) {  // tall tiles keep their lower square
-            Image sq(32, 32);
-            for (int y = 0; y < 32; ++y)
-                for (int x = 0; x < 32; ++x) sq.at(x, y) = img.at(x, y + img.height - 32);
-            img = sq;
+        if (img.width != 32 || img.height != 32) {
+            // Every tile becomes one 32x32 square: larger ones (tall monsters) shrink
+            // whole, keeping their proportions; all stand centred on the bottom edge.
+            if (img.width > 32 || img.height > 32) {
+                int const w = std::max(1, img.width * 32 / std::max(img.width, img.height));
+                int const h = std::max(1, img.height * 32 / std::max(img.width, img.height));
+                img = scaleNearest(img, w, h);
+            }
+            Image square(32, 32);
+            square.paste(img, (32 - img.width) / 2, 32 - img.height);
+            img = square;
         }
         nudgeBlack(img);
         if (!writePng(outDir / row[0], img, err)) {
