@@ -392,6 +392,17 @@ Image uiGlyph(SpriteRow const& row) {
             img.fillRect(x0, top - 8, x1 - x0 + 1, 6, shade(wood, 0.7f));
             img.fillRect(x0 - 1, top - 9, x1 - x0 + 3, 1, dark);
             for (int k = 0; k < 7; ++k) img.fillCircle(x0 + 4 + k * 3.2f, top + 1.5f, 2.2f, {240, 200, 60, 255});
+        } else if (row.args.count("teeth")) {
+            // A chest that bites: the lid raised on a row of teeth, eyes in the dark.
+            img.fillRect(x0, top - 7, x1 - x0 + 1, 4, shade(wood, 1.15f));
+            img.fillRect(x0 - 1, top - 8, x1 - x0 + 3, 1, dark);
+            img.fillRect(x0, top - 3, x1 - x0 + 1, 3, {40, 10, 14, 255});
+            for (int x = x0 + 1; x < x1; x += 3) {
+                img.fillRect(x, top - 3, 2, 2, {240, 235, 220, 255});
+                img.fillRect(x + 1, top - 1, 2, 1, {240, 235, 220, 255});
+            }
+            img.fillRect(x0 + 5, top - 3, 2, 1, {255, 60, 40, 255});
+            img.fillRect(x1 - 6, top - 3, 2, 1, {255, 60, 40, 255});
         } else {
             img.fillRect(x0, top - 4, x1 - x0 + 1, 4, shade(wood, 1.15f));
             img.fillRect(x0 - 1, top - 5, x1 - x0 + 3, 1, dark);
