@@ -409,6 +409,32 @@ Image uiGlyph(SpriteRow const& row) {
             img.fillRect(row.width / 2 - 2, top + 2, 4, 5, {200, 190, 120, 255});
             img.fillRect(row.width / 2 - 1, top + 4, 2, 2, {40, 30, 20, 255});
         }
+    } else if (glyph == "torch" || glyph == "candle") {
+        // A wooden torch or a wax candle; lit ones carry a flame and a glow.
+        bool const lit = row.args.count("lit") != 0;
+        if (glyph == "torch") {
+            img.drawLine(10, 28, 19, 12, 3.2f, {110, 70, 35, 255});
+            img.drawLine(10.5f, 27, 18.5f, 12.5f, 1.2f, {150, 100, 55, 255});
+            img.fillCircle(19.5f, 11.5f, 3.2f, {90, 60, 40, 255});
+        } else {
+            img.fillRect(13, 14, 6, 14, {235, 225, 200, 255});
+            img.fillRect(13, 14, 2, 14, {250, 245, 230, 255});
+            img.fillRect(11, 27, 10, 2, {170, 150, 110, 255});
+            img.fillRect(15, 11, 1, 3, {60, 50, 40, 255});
+        }
+        float const fx = glyph == "torch" ? 20.0f : 15.5f, fy = glyph == "torch" ? 7.0f : 8.0f;
+        if (lit) {
+            for (int y = 0; y < row.height; ++y)
+                for (int x = 0; x < row.width; ++x) {
+                    float const d = std::hypot(x + 0.5f - fx, y + 0.5f - fy) / 11.0f;
+                    if (d < 1) img.blend(x, y, {255, 200, 90, static_cast<std::uint8_t>(90 * (1 - d))});
+                }
+            img.fillCircle(fx, fy + 1, 3.0f, {255, 140, 30, 255});
+            img.fillCircle(fx, fy - 1, 2.0f, {255, 200, 60, 255});
+            img.fillCircle(fx, fy - 3, 1.0f, {255, 240, 150, 255});
+        } else if (glyph == "torch") {
+            img.fillCircle(fx, fy + 3, 2.2f, {60, 40, 30, 255});
+        }
     } else if (glyph == "anvil") {
         Rgba const iron = c, dark = shade(c, 0.5f);
         img.fillRect(5, 9, 22, 6, iron);
