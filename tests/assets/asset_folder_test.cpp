@@ -84,6 +84,13 @@ Decoded decodePng(fs::path const& path) {
     return d;
 }
 
+// Builds without the asset folder (the ThreadSanitizer and benchmark presets turn
+// it off) have nothing to check; every build that makes it lays it out first.
+bool assetFolderBuilt() { return fs::is_directory(gameDir / "graphics") || fs::is_directory(gameDir / "sounds"); }
+
+#define SKIP_WITHOUT_ASSET_FOLDER() \
+    if (!assetFolderBuilt()) GTEST_SKIP() << "no asset folder in " << gameDir << " (asset build turned off)"
+
 // The 163 sound effects by number, as the game's sound table names them.
 constexpr std::array<char const*, 163> soundNames = {
     "alarm.ogg", "axetrap.ogg", "bite.wav", "blow1.wav", "blow2.wav", "blow3.wav", "blow4.wav", "blow5.wav", "blow6.wav",
@@ -144,6 +151,7 @@ protected:
 }  // namespace
 
 TEST(AssetFolder, EverySpriteOfTheTableIsThereDecodesAndIsDrawable) {
+    SKIP_WITHOUT_ASSET_FOLDER();
     auto const rows = readSpriteTable();
     ASSERT_GT(rows.size(), 1700u);
     int failures = 0;
@@ -208,6 +216,7 @@ TEST(AssetFolder, TableCoversEveryFamilyTheGameNames) {
 }
 
 TEST(AssetFolder, LanguagesFolderIsLaidOut) {
+    SKIP_WITHOUT_ASSET_FOLDER();
     EXPECT_TRUE(fs::is_directory(gameDir / "languages" / "english"));
     // Everything under data/languages arrives unchanged.
     fs::path const source = sourceDir / "data" / "languages";
@@ -221,6 +230,7 @@ TEST(AssetFolder, LanguagesFolderIsLaidOut) {
 }
 
 TEST_F(AudioTest, EverySoundEffectIsThereAndDecodes) {
+    SKIP_WITHOUT_ASSET_FOLDER();
     auto const listed = readNames(sourceDir / "assets" / "sounds.tsv");
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), std::set<std::string>(soundNames.begin(), soundNames.end()));
     for (char const* name : soundNames) {
@@ -243,6 +253,7 @@ TEST_F(AudioTest, EverySoundEffectIsThereAndDecodes) {
 }
 
 TEST_F(AudioTest, EveryMusicTrackIsThereLoopsForAMinuteAndDiffers) {
+    SKIP_WITHOUT_ASSET_FOLDER();
     auto const listed = readNames(sourceDir / "assets" / "music.tsv");
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), std::set<std::string>(musicNames.begin(), musicNames.end()));
     std::set<std::uintmax_t> sizes;
@@ -262,6 +273,7 @@ TEST_F(AudioTest, EveryMusicTrackIsThereLoopsForAMinuteAndDiffers) {
 }
 
 TEST_F(AudioTest, TitleTrackPlaysLoopedWithAFadeIn) {
+    SKIP_WITHOUT_ASSET_FOLDER();
     // As the game starts it: looping, faded in over three seconds.
     Mix_Music* title = Mix_LoadMUS((gameDir / "music" / "archonsoflight.ogg").c_str());
     ASSERT_NE(title, nullptr) << Mix_GetError();
