@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -132,13 +133,32 @@ int buildSounds(fs::path const& table, fs::path const& outDir, fs::path const& s
         auto const& row = rows[i];
         if (row.size() < 2) return false;
         fs::path const out = outDir / row[0];
-        std::string const hash = std::to_string(hashText(row[1]));
+        // A recipe, or "file:" and a committed recording under the table's folder.
+        bool const recorded = row[1].rfind("file:", 0) == 0;
+        fs::path const recording = table.parent_path() / row[1].substr(recorded ? 5 : 0);
+        std::string key = row[1];
+        if (recorded) {
+            std::ifstream in(recording, std::ios::binary);
+            key += std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        std::string const hash = std::to_string(hashText(key));
         {
             std::lock_guard lock(mutex);
             if (state.count(row[0]) && state[row[0]] == hash && fs::exists(out)) return true;
         }
         std::error_code ec;
         fs::create_directories(out.parent_path(), ec);
+        if (recorded) {
+            fs::copy_file(recording, out, fs::copy_options::overwrite_existing, ec);
+            std::lock_guard lock(mutex);
+            if (ec) {
+                std::cerr << "assetbuild: sound " << row[0] << ": " << recording << ": " << ec.message() << '\n';
+                return false;
+            }
+            state[row[0]] = hash;
+            ++made;
+            return true;
+        }
         bool const wav = out.extension() == ".wav";
         // -R: no random dither or noise seed, so a recipe always gives the same bytes.
         std::string const cmd = "sox -R -V1 -n -r 44100 -c 1 " + std::string(wav ? "-b 16 " : "-C 4 ") + quote(out.string()) + " " + row[1] +
