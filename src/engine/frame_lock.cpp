@@ -1,0 +1,65 @@
+#include "engine/frame_lock.h"
+
+namespace vorrak {
+
+void FrameLock::lock() {
+    auto const self = std::this_thread::get_id();
+    if (owner.load(std::memory_order_acquire) == self) {
+        ++depth;
+        return;
+    }
+    mutex.lock();
+    owner.store(self, std::memory_order_release);
+    depth = 1;
+}
+
+bool FrameLock::try_lock() {
+    auto const self = std::this_thread::get_id();
+    if (owner.load(std::memory_order_acquire) == self) {
+        ++depth;
+        return true;
+    }
+    if (!mutex.try_lock()) return false;
+    owner.store(self, std::memory_order_release);
+    depth = 1;
+    return true;
+}
+
+void FrameLock::unlock() {
+    if (--depth == 0) {
+        owner.store(std::thread::id{}, std::memory_order_release);
+        mutex.unlock();
+    }
+}
+
+bool FrameLock::heldByCurrentThread() const {
+    return owner.load(std::memory_order_acquire) == std::this_thread::get_id();
+}
+
+unsigned FrameLock::releaseAll() {
+    if (!heldByCurrentThread()) return 0;
+    unsigned const held = depth;
+    depth = 0;
+    owner.store(std::thread::id{}, std::memory_order_release);
+    mutex.unlock();
+    return held;
+}
+
+void FrameLock::restore(unsigned held) {
+    if (held == 0) return;
+    mutex.lock();
+    owner.store(std::this_thread::get_id(), std::memory_order_release);
+    depth = held;
+}
+
+FrameLock& frameLock() {
+    static FrameLock lock;
+    return lock;
+}
+
+void joinUnlocked(std::thread& thread) {
+    if (!thread.joinable()) return;
+    waitUnlocked([&] { thread.join(); });
+}
+
+}  // namespace vorrak

@@ -1,0 +1,102 @@
+// The frame lock: the one game-state lock of the program.
+//
+// Discipline (every thread follows it; it is the reason drawing and game logic
+// never see each other half-way):
+// - The lock is the outermost of all locks. Inside it, in this order: each
+//   container's component lock, the particle engine's mutex (a particle's own
+//   mutex inside that), the light map's mutex. Leaf locks (taken for a short copy
+//   or change, holding nothing else, never calling out): the engine's state lock,
+//   the event queue, the thread pool's queue, the key-map lock, the random
+//   generator, the texture registry's and the other resource tables' shared
+//   mutexes, the text locks of widgets, the glyph caches, the render-to-disk
+//   queue, the mouse cursor's lock.
+// - The main thread holds it for each whole frame (beginFrame to endFrame) and
+//   for each render-to-disk drawing; it takes its handle of the current screen
+//   inside the lock and drops it before releasing.
+// - The input thread holds it around every update and every input handler of a
+//   pass, but never while it waits for events. All game logic and every widget
+//   change therefore run under it.
+// - A thread that holds it and must block (sleep, wait for a particle, wait on a
+//   condition, join a thread, a network call, a modal box) releases it
+//   completely for the wait and takes it again afterwards: sleepUnlocked,
+//   waitUnlocked, joinUnlocked. Never join a thread or wait for another thread
+//   that may want the lock while holding it.
+// - Work that needs the main thread (a change of video mode) is handed to it and
+//   applied before its next frame, never awaited under the lock.
+// - Worker threads of screens take it for each step that reads or changes game
+//   objects or widgets and test their atomic stop flag before and after taking it.
+//   The particle thread never takes it.
+//
+// The lock is recursive (game logic that already holds it may call operations
+// that take it themselves) and knows its owning thread, so a blocking helper can
+// release every level at once and restore them afterwards.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+namespace vorrak {
+
+class FrameLock {
+public:
+    FrameLock() = default;
+    FrameLock(FrameLock const&) = delete;
+    FrameLock& operator=(FrameLock const&) = delete;
+
+    // Lockable, so std::unique_lock<FrameLock> and std::lock_guard work.
+    void lock();
+    bool try_lock();
+    void unlock();
+
+    bool heldByCurrentThread() const;
+
+    // Releases every level this thread holds and returns how many there were
+    // (0 when it held none); restore() takes the lock again with that depth.
+    unsigned releaseAll();
+    void restore(unsigned depth);
+
+    // While alive, the calling thread does not hold the lock; on leaving scope it
+    // holds it again exactly as deeply as before.
+    class Unlocked {
+    public:
+        explicit Unlocked(FrameLock& lock) : frameLock(lock), depth(lock.releaseAll()) {}
+        ~Unlocked() { frameLock.restore(depth); }
+        Unlocked(Unlocked const&) = delete;
+        Unlocked& operator=(Unlocked const&) = delete;
+
+    private:
+        FrameLock& frameLock;
+        unsigned depth;
+    };
+
+private:
+    std::mutex mutex;
+    std::atomic<std::thread::id> owner{};
+    unsigned depth = 0;  // written only by the owner
+};
+
+// The process-wide frame lock (it exists with or without a renderer, so game
+// logic under test locks the same way as in the game).
+FrameLock& frameLock();
+
+// Runs a blocking call with the frame lock released (if this thread held it)
+// and takes it again afterwards.
+template <typename Blocking>
+decltype(auto) waitUnlocked(Blocking&& blocking) {
+    FrameLock::Unlocked unlocked(frameLock());
+    return std::forward<Blocking>(blocking)();
+}
+
+template <typename Rep, typename Period>
+void sleepUnlocked(std::chrono::duration<Rep, Period> duration) {
+    waitUnlocked([&] { std::this_thread::sleep_for(duration); });
+}
+
+// Joins a thread (if joinable) with the frame lock released.
+void joinUnlocked(std::thread& thread);
+
+}  // namespace vorrak

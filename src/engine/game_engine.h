@@ -1,0 +1,121 @@
+// The program's one engine: live preferences, thread pool, renderer, the stack
+// of screens, the event queue between the main thread (drawing, event pump) and
+// the input thread (all game logic), key repeat and the screenshot key.
+//
+// Threads and locks (see engine/frame_lock.h for the whole discipline):
+// - main thread: renderFrame and pumpEvents; holds the frame lock per frame.
+// - input thread: run; holds the frame lock around every update and handler call,
+//   never while it waits for events.
+// - the state lock is a leaf lock held only to copy or change the stack, the
+//   current handle and the retired list; no screen is made, called or destroyed
+//   under it. Screens taken off the stack are retired and destroyed by the input
+//   thread at the start of its next pass, so every screen destructor runs on the
+//   game thread.
+// - the pump publishes what other threads may know of the keyboard: an atomic
+//   set of held scancodes and an atomic panic flag (left Ctrl + C). Nobody else
+//   reads SDL_GetKeyboardState.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/concurrent_queue.h"
+#include "engine/non_copyable.h"
+#include "engine/preferences.h"
+#include "engine/thread_pool.h"
+#include "game/record_writer.h"
+
+class GameState;
+class Renderer;
+
+class GameEngine : vorrak::NonCopyable {
+public:
+    explicit GameEngine(Preferences const& preferences);
+    ~GameEngine();
+
+    bool isRunning() const { return !quitRequested.load(); }
+    void quit() { quitRequested.store(true); }
+
+    // State stack (input thread; setState also once by start-up).
+    void pushState(std::shared_ptr<GameState> const& state);
+    void setState(std::shared_ptr<GameState> state);
+    void removeState(GameState const* state);
+    std::shared_ptr<GameState> getCurrentState() const;
+    // Empties the stack, the current handle and the retired list without pushing
+    // a new main menu (shutdown, while the engine still exists).
+    void clearStates();
+
+    // Main thread.
+    void renderFrame();
+    void pumpEvents();
+    // The input thread's body; returns when the quit flag is set.
+    void run();
+    void clearInputQueue() { eventQueue.clear(); }
+
+    void setSoundVolume(float volume);
+    void setMusicVolume(float volume);
+    void setResolution(int width, int height, bool fullScreen);
+    void setHighVideoQuality(bool high);
+
+    Renderer* getRenderer() const { return renderer.get(); }
+    // True when SDL, the window and the SDL renderer all came up.
+    bool isUsable() const;
+
+    // What the pump has seen of the keyboard (any thread).
+    bool isScancodeDown(SDL_Scancode scancode) const;
+    bool isPanicKeyDown() const { return panicKeyDown.load(); }
+
+    // Where the pointer is, for the motion event a screen gets when it becomes
+    // current again; the mouse cursor installs its own source.
+    void setPointerSource(std::function<std::pair<float, float>()> source) { pointerSource = std::move(source); }
+    // Test seam: the millisecond clock behind event ages and key repeat (SDL_GetTicks by default).
+    void setTickSource(std::function<Uint32()> source) { tickSource = std::move(source); }
+
+    std::atomic<bool> quitRequested{false};
+    Preferences preferences;
+    vorrak::ThreadPool threadPool;
+    // Commits saved records on the pool, off the game thread; active while the engine lives.
+    vorrak::serialization::RecordWriter recordWriter{threadPool};
+
+private:
+    bool initSubsystems();
+    void handleEvent(SDL_Event const& event, std::shared_ptr<GameState> const& state);
+    void takeScreenshotNow();
+    void setScancode(SDL_Scancode scancode, bool down);
+    Uint32 ticks() const;
+    void releaseRetired();
+
+    bool sdlReady = false;
+    bool mixerReady = false;
+    bool fontsReady = false;
+    std::unique_ptr<Renderer> renderer;
+
+    mutable std::mutex stateMutex;  // leaf: stateStack, currentState, retired
+    std::vector<std::shared_ptr<GameState>> stateStack;  // bottom first
+    std::shared_ptr<GameState> currentState;
+    std::vector<std::shared_ptr<GameState>> retired;
+
+    ConcurrentQueue<SDL_Event> eventQueue;
+    std::unordered_set<SDL_Keycode> heldKeys;  // main thread only
+    Uint32 repeatDeadline = 0;                 // main thread only, in ticks
+    std::array<std::atomic<bool>, SDL_NUM_SCANCODES> scancodesDown{};
+    std::atomic<bool> panicKeyDown{false};
+    std::atomic<float> lastPointerX{0.0f};  // the pump's last motion position
+    std::atomic<float> lastPointerY{0.0f};
+
+    std::function<std::pair<float, float>()> pointerSource;
+    std::function<Uint32()> tickSource;
+};
+
+// The one engine, set by start-up and emptied at shutdown.
+extern std::unique_ptr<GameEngine> gameEngine;

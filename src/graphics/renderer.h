@@ -1,0 +1,183 @@
+// The one drawing object: window, SDL renderer, drawing size, camera and tile
+// size, the frame protocol and every drawing operation. Frames are drawn on the
+// main thread between beginFrame and endFrame, which hold the frame lock
+// (engine/frame_lock.h) for the whole frame.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/concurrent_queue.h"
+#include "engine/frame_lock.h"
+#include "engine/non_copyable.h"
+#include "engine/position.h"
+#include "graphics/colour.h"
+
+class Font;
+class Texture;
+class Renderer;
+namespace vorrak {
+class ThreadPool;
+}
+
+// The mipmap filtering hint; SDL builds that do not know it simply keep it unused.
+inline constexpr char renderMipmapHint[] = "SDL_RENDER_OPENGL_FILTER_MIPMAP";
+
+// The size class of a text, 0 to 6 (factors 1, 7/12, 1/2, 2/3, 5/6, 13/12, 4/3).
+using FontSize = int;
+
+// Width and height of a text or glyph in drawing pixels.
+struct TextSize {
+    int width = 0;
+    int height = 0;
+};
+
+// A picture drawn off-screen after a frame and stored as PNG by the thread pool.
+struct RenderToDiskRequest {
+    std::filesystem::path path;
+    std::function<void(Renderer&)> draw;
+};
+
+class Renderer : vorrak::NonCopyable {
+public:
+    static constexpr int defaultTileSize = 64;
+
+    Renderer(int width, int height, bool fullscreen, std::string const& renderDriver, bool highQuality);
+    virtual ~Renderer();
+
+    // False when the window or the SDL renderer could not be made (the errors
+    // have been logged); such a renderer draws nothing.
+    bool isUsable() const { return renderer != nullptr; }
+
+    // Changes the window mode and size. On the main thread it applies at once;
+    // from any other thread it is handed to the main thread and applied before
+    // its next frame (window calls may wait for the main thread).
+    void setVideoMode(int width, int height, bool fullscreen);
+    void updateLogicalSize();
+
+    // Frame protocol (main thread only).
+    void beginFrame();
+    void endFrame();
+    // The frame lock, for other threads that change what a frame shows.
+    std::unique_lock<vorrak::FrameLock> lock() { return std::unique_lock<vorrak::FrameLock>(vorrak::frameLock()); }
+
+    void takeScreenshot(std::filesystem::path const& path);
+    void renderToDisk(std::filesystem::path const& path, std::function<void(Renderer&)> const& draw);
+    // Producers on any thread append here; endFrame carries the requests out.
+    ConcurrentQueue<RenderToDiskRequest>& getRenderToDiskQueue() { return renderToDiskQueue; }
+    void queueRenderToDisk(std::filesystem::path const& path, std::function<void(Renderer&)> draw);
+    bool isRenderToTextureSupported() const { return renderToTextureSupported; }
+
+    SDL_Renderer* getSDLRenderer() const { return renderer; }
+    SDL_Window* getWindow() const { return window; }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+
+    // Drawing: all draw nothing when the texture's image can't be loaded.
+    void drawTexture(Texture* texture, float x, float y, float w, float h, vorrak::graphics::Colour const& colour,
+                     uint8_t alpha, float angle = 0.0f);
+    void drawTextureRect(Texture* texture, SDL_Rect const* destination, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha);
+    void drawTextureRect(Texture* texture, SDL_Rect const& destination, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha) {
+        drawTextureRect(texture, &destination, r, g, b, alpha);
+    }
+    void drawTexturePart(Texture* texture, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,
+                         vorrak::graphics::Colour const& colour, uint8_t alpha);
+    void fillRect(SDL_Rect const* rect, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha);
+    void fillRect(SDL_Rect const& rect, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha) { fillRect(&rect, r, g, b, alpha); }
+    void fillRectF(SDL_FRect const* rect, vorrak::graphics::Colour const& colour, uint8_t alpha);
+    void fillRectF(SDL_FRect const& rect, vorrak::graphics::Colour const& colour, uint8_t alpha) { fillRectF(&rect, colour, alpha); }
+    void fillRectF(float x, float y, float w, float h, vorrak::graphics::Colour const& colour, uint8_t alpha) {
+        SDL_FRect rect{x, y, w, h};
+        fillRectF(&rect, colour, alpha);
+    }
+    void drawTileCursor(Position2D<short> const& tile, vorrak::graphics::Colour const& colour, uint8_t alpha);
+    void setGreyscale(bool on) { greyscale = on; }
+    bool isGreyscale() const { return greyscale; }
+
+    // Camera and view, in tile units.
+    void setCamera(float x, float y);
+    void setCameraPosition(Position2D<float> const& position) { setCamera(position.x, position.y); }
+    Position2D<float> getCamera() const { return {cameraX, cameraY}; }
+    float getViewLeft() const;
+    float getViewTop() const;
+    Position2D<float> getViewOrigin() const { return {getViewLeft(), getViewTop()}; }
+    float getViewWidthInTiles() const;
+    float getViewHeightInTiles() const;
+    void setTileSize(int size);
+    int getTileSize() const { return tileSize; }
+    int getTileWidth() const { return tileSize; }
+    int getTileHeight() const { return tileSize; }
+    bool isInView(int x, int y) const;
+
+    // Text (layout and drawing of texts with colour and icon codes).
+    int drawText(std::string const& text, int x, int y, FontSize size, vorrak::graphics::Colour const& colour,
+                 uint8_t alpha, int maxWidth = 0);
+    int drawTextCentered(std::string const& text, int x, int y, FontSize size, vorrak::graphics::Colour const& colour,
+                         uint8_t alpha);
+    TextSize measureText(std::string const& text, FontSize size, int maxWidth = 0);
+    int getTextSize(std::string const& text, int* width, int* height, FontSize size, int maxWidth = 0);
+    std::string wrapText(std::string text, FontSize size, int maxWidth);
+    int getFontHeight(FontSize size);
+    TextSize getGlyphSize(FontSize size, uint32_t code);
+    TextSize renderText(bool measureOnly, std::string const& text, int x, int y, FontSize size,
+                        vorrak::graphics::Colour const& colour, uint8_t alpha);
+
+    // Font: makes the language's font current (the first ".ttf" in its folder,
+    // else the built-in one). The displaced font lives until the next present.
+    void loadFont(std::string const& language);
+    Font* getFont() const { return font; }
+
+    // Set by the engine when the video quality changes; the next frame releases
+    // every texture so each loads again with the new scaling.
+    void setReloadTextures() { reloadTextures = true; }
+
+    // Hooks: the mouse cursor draws itself last in every frame; screenshot and
+    // render-to-disk files are stored by this pool (inline when none is set).
+    void setCursorDrawer(std::function<void(Renderer&)> drawer) { cursorDrawer = std::move(drawer); }
+    void setThreadPool(vorrak::ThreadPool* pool) { threadPool = pool; }
+
+private:
+    void applyPendingVideoMode();
+    void applyVideoMode(int width, int height, bool fullscreen);
+    void storeSurfaceLater(SDL_Surface* surface, std::string path, bool reportFailure);
+
+    SDL_Renderer* renderer = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Surface* icon = nullptr;
+    int width = 0;
+    int height = 0;
+    bool renderToTextureSupported = false;
+    SDL_Rect destinationRect{0, 0, 32, 32};
+    SDL_Rect sourceRect{0, 0, 32, 32};
+    Font* font = nullptr;
+    Font* replacedFont = nullptr;
+    float cameraX = 0.0f;
+    float cameraY = 0.0f;
+    uint8_t tileSize = defaultTileSize;
+    bool greyscale = false;
+    std::string pendingScreenshot;
+    std::atomic<bool> reloadTextures{false};
+    ConcurrentQueue<RenderToDiskRequest> renderToDiskQueue;
+
+    std::thread::id mainThread;
+    struct VideoMode {
+        int width;
+        int height;
+        bool fullscreen;
+    };
+    std::mutex videoModeMutex;  // leaf: guards pendingVideoMode only
+    std::optional<VideoMode> pendingVideoMode;
+    std::function<void(Renderer&)> cursorDrawer;
+    vorrak::ThreadPool* threadPool = nullptr;
+};
+
+// The one renderer, set when its construction completes.
+extern Renderer* gameRenderer;

@@ -1,0 +1,46 @@
+// The record of one registered image: identifier, path, and the SDL surface and
+// textures made from the file on first use. Records live in the texture
+// registry (ResourceManager) and are never copied or moved.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "engine/non_copyable.h"
+
+class Texture : vorrak::NonCopyable {
+public:
+    // Stores path and id; loads nothing. Logs "File does not exist: {}" when
+    // there is no file at the path.
+    Texture(std::filesystem::path const& path, uint32_t id);
+    ~Texture();
+
+    // Decodes the file and makes the SDL texture (main thread only).
+    void load();
+    // Loads first when there is no texture yet; null when it cannot be made.
+    SDL_Texture* getSDLTexture();
+    SDL_Texture* getGreyscaleTexture();
+    int getWidth();
+    int getHeight();
+    // Drops both textures and the surface; the next use loads again.
+    void release();
+    // The inline-icon text code: 0x1E and the id, lowest byte first.
+    std::string toTextCode() const;
+
+    uint32_t getID() const { return id; }
+    std::string const& getPath() const { return path; }
+    // True while a texture is made (for tests and the registry's release).
+    bool isLoaded() const { return texture != nullptr; }
+
+private:
+    uint32_t id;
+    std::string path;
+    SDL_Surface* surface = nullptr;
+    SDL_Texture* texture = nullptr;
+    SDL_Texture* greyscaleTexture = nullptr;
+    int width = -1;
+    int height = -1;
+};
