@@ -748,3 +748,22 @@ TEST(ItemKindsAtStartUp, LoadedBehindTheThirtyFivePerCentStep) {
     EXPECT_EQ(itemDefinitions.size(), 319u);
     EXPECT_EQ(getItemDefinition(318).getNameKey(), "[ITEM_HERB_CLOVES]");
 }
+
+// Every item picture has a row in the asset build's sprite table and, when the
+// assets are built, a file in the game's folder.
+TEST(ItemPictures, ListedInTheSpriteTableAndBuilt) {
+    std::set<std::string> table;
+    std::ifstream in(std::filesystem::path(VORRAK_SOURCE_DIR) / "assets" / "sprites.tsv");
+    ASSERT_TRUE(in) << "assets/sprites.tsv";
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != '#') table.insert(line.substr(0, line.find('\t')));
+    }
+    auto const graphics = std::filesystem::path(VORRAK_GAME_DIR) / "graphics";
+    bool const built = std::filesystem::is_directory(graphics);
+    for (std::string const& path : itemPicturePaths()) {
+        EXPECT_TRUE(table.count(path)) << path;
+        if (built) {
+            EXPECT_TRUE(std::filesystem::exists(graphics / path)) << path;
+        }
+    }
+}
