@@ -24,6 +24,8 @@ public:
     explicit Button(SDL_Keycode hotKey = 0);
     Button(std::string const& text, SDL_Keycode hotKey);
     Button(StringID const& text, SDL_Keycode hotKey);
+    // A literal is plain text; keys are passed as StringID.
+    Button(char const* text, SDL_Keycode hotKey) : Button(std::string(text), hotKey) {}
 
     bool handleMouseMotion(int x, int y) override;
     bool handleKeyDown(SDL_Keycode key) override;
@@ -32,6 +34,7 @@ public:
 
     void setText(std::string const& text);
     void setText(StringID const& text);
+    void setText(char const* text) { setText(std::string(text)); }
     std::string getText() const;
     void setImage(Texture* image);
     // Relative paths are taken under "graphics".

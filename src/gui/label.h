@@ -17,6 +17,8 @@ public:
     // Labels measure their text, so they are made only once the renderer exists.
     Label(std::string const& text, FontSize fontSize);
     Label(StringID const& key, FontSize fontSize);
+    // A literal is plain text; keys are passed as StringID.
+    Label(char const* text, FontSize fontSize) : Label(std::string(text), fontSize) {}
 
     void draw(Renderer& renderer) override;
 

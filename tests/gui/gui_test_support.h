@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_seams.h"
 #include "engine/clock.h"
 #include "gui/gui_component.h"
 
@@ -35,15 +36,19 @@ private:
     }
 };
 
-// While alive, the steady clock stands still at `now` (starting far from zero)
+// While alive, the steady clock (and the sound throttle's) stands still at `now` (starting far from zero)
 // and moves only when told.
 class FakeClock {
 public:
     FakeClock() {
         now = 1'000'000'000'000;
         setSteadyTimeSource([] { return now; });
+        setSoundClock([] { return now; });
     }
-    ~FakeClock() { setSteadyTimeSource(nullptr); }
+    ~FakeClock() {
+        setSteadyTimeSource(nullptr);
+        setSoundClock(nullptr);
+    }
     FakeClock(FakeClock const&) = delete;
     FakeClock& operator=(FakeClock const&) = delete;
 
