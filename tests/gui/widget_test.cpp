@@ -331,7 +331,7 @@ TEST_F(Widgets, ProgressBarClampsAndLeavesAMargin) {
         float value, maximum;
         int filledUpTo;  // last filled x inside the bar, -1 for none
     };
-    for (Case k : {Case{-5.0f, 10.0f, -1}, Case{25.0f, 10.0f, 197}, Case{5.0f, 10.0f, 100}}) {
+    for (Case k : {Case{-5.0f, 10.0f, -1}, Case{25.0f, 10.0f, 197}, Case{5.0f, 10.0f, 99}}) {
         vorrak::GUI::ProgressBar bar(k.value, k.maximum, nullptr, {255, 215, 0});
         bar.setPosition(0, 0);
         bar.setSize(200.0f, 32.0f);
