@@ -86,6 +86,12 @@ void GuiEnvironment::frame(std::function<void(Renderer&)> const& draw) {
     Renderer& r = renderer();
     r.beginFrame();
     draw(r);
+    readScreen();
+    r.endFrame();
+}
+
+void GuiEnvironment::readScreen() {
+    Renderer& r = renderer();
     int ow = 0;
     int oh = 0;
     SDL_GetRendererOutputSize(r.getSDLRenderer(), &ow, &oh);
@@ -93,7 +99,6 @@ void GuiEnvironment::frame(std::function<void(Renderer&)> const& draw) {
     height = oh;
     pixels.assign(static_cast<size_t>(ow) * static_cast<size_t>(oh), 0);
     SDL_RenderReadPixels(r.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_RGBA8888, pixels.data(), ow * 4);
-    r.endFrame();
 }
 
 SDL_Color GuiEnvironment::pixel(int x, int y) const {

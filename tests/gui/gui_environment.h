@@ -42,7 +42,9 @@ public:
 
     // One frame: begin, draw, read every pixel back, end (the cursor comes last).
     void frame(std::function<void(Renderer&)> const& draw);
-    // A pixel of the last frame, read before the cursor was drawn over it.
+    // Reads back what the last presented frame left on the screen (the cursor included).
+    void readScreen();
+    // A pixel of the last frame read back.
     SDL_Color pixel(int x, int y) const;
     // Moves the pointer (and drops the motion event SDL makes of it).
     void movePointer(int x, int y);
