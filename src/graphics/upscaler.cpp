@@ -25,7 +25,7 @@ SDL_Surface* upscaleSurface4x(SDL_Surface* surface) {
     int const h = surface->h;
     if (w <= 0 || h <= 0) return surface;
     size_t const count = static_cast<size_t>(w) * 4 * static_cast<size_t>(h) * 4;
-    auto* target = static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t)));
+    auto* target = static_cast<uint32_t*>(SDL_malloc(count * sizeof(uint32_t)));
     if (!target) {
         writeLog(LogLevel::WARNING, "Unable to allocate memory for upscaling");
         return surface;
@@ -36,7 +36,7 @@ SDL_Surface* upscaleSurface4x(SDL_Surface* surface) {
     uint32_t* rows = nullptr;
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     if (!packed) {
-        rows = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint32_t)));
+        rows = static_cast<uint32_t*>(SDL_malloc(static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint32_t)));
         if (rows)
             for (int y = 0; y < h; ++y)
                 std::memcpy(rows + static_cast<size_t>(y) * static_cast<size_t>(w),
@@ -46,9 +46,9 @@ SDL_Surface* upscaleSurface4x(SDL_Surface* surface) {
     uint32_t const* source = packed ? static_cast<uint32_t const*>(surface->pixels) : rows;
     if (source) vorrak::graphics::xbrz::scale4x(source, w, h, target, vorrak::graphics::xbrz::Config{1.0, 30.0, 3.6, 2.2});
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    std::free(rows);
+    SDL_free(rows);
     if (!source) {
-        std::free(target);
+        SDL_free(target);
         return surface;
     }
 
@@ -56,7 +56,7 @@ SDL_Surface* upscaleSurface4x(SDL_Surface* surface) {
         SDL_CreateRGBSurfaceWithFormatFrom(target, w * 4, h * 4, 32, w * 16, SDL_PIXELFORMAT_ABGR8888);
     if (!result) {
         writeLogf(LogLevel::WARNING, "Unable to create upscaled surface: {}", SDL_GetError());
-        std::free(target);
+        SDL_free(target);
         return surface;
     }
     result->userdata = target;  // freed by whoever frees the surface
