@@ -182,7 +182,7 @@ protected:
     std::shared_ptr<Journal> journal = std::make_shared<Journal>();
     std::atomic<Uint32> now{100000};
     std::thread input;
-    std::thread::id inputThread;
+    std::atomic<std::thread::id> inputThread{};
 };
 
 TEST_F(EngineTest, KeysReachTheScreenOnceUnderTheFrameLockAndOsRepeatsNever) {
@@ -194,8 +194,8 @@ TEST_F(EngineTest, KeysReachTheScreenOnceUnderTheFrameLockAndOsRepeatsNever) {
     startInput();
     EXPECT_TRUE(settlesAt("A key Z", 1));
     EXPECT_FALSE(journal->ranWithoutFrameLock);
-    EXPECT_EQ(journal->updatedOn.load(), inputThread);
-    EXPECT_NE(inputThread, std::this_thread::get_id());
+    EXPECT_EQ(journal->updatedOn.load(), inputThread.load());
+    EXPECT_NE(inputThread.load(), std::this_thread::get_id());
 }
 
 TEST_F(EngineTest, KeyReleasedBeforeDeliveryIsNotDelivered) {
@@ -416,8 +416,9 @@ TEST_F(EngineTest, HandlerChangingScreensFinishesThePassOnTheOldOneAndRetiresItO
     pumpAt(now);
     startInput();
     ASSERT_TRUE(waitFor([&] { return journal->count("A key 2") == 1; }));
-    ASSERT_TRUE(waitFor([&] { return watch.expired(); }));
-    EXPECT_EQ(journal->destroyedOn.load(), inputThread) << "screens are destroyed on the game thread";
+    ASSERT_TRUE(waitFor([&] { return journal->destroyedOn.load() != std::thread::id{}; }));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(journal->destroyedOn.load(), inputThread.load()) << "screens are destroyed on the game thread";
 
     inject(key(SDL_KEYDOWN, SDLK_3), now);
     pumpAt(now);
