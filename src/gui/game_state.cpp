@@ -6,7 +6,6 @@
 #include "gui/mouse_cursor.h"
 
 GameState::GameState(bool withCloseButton) {
-    MouseCursor::instance().attach(gameRenderer, gameEngine.get());
     if (!withCloseButton) return;
     closeButton = std::make_shared<Button>(SDLK_ESCAPE);
     closeButton->setImage(std::string("close_button.png"));

@@ -25,8 +25,8 @@ public:
     MouseCursor& operator=(MouseCursor const&) = delete;
 
     // Makes the renderer draw this cursor last in every frame and the engine
-    // ask it for the pointer position, and looks for the hand picture again.
-    // Idempotent; every screen calls it when it is made.
+    // ask it for the pointer position, and looks for the hand picture again
+    // (start-up calls it once the engine exists).
     void attach(Renderer* renderer, GameEngine* engine);
 
     // Called only from the end of a frame, with the position of getPosition.

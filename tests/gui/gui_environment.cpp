@@ -9,6 +9,7 @@
 #include "engine/game_engine.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
+#include "gui/mouse_cursor.h"
 
 namespace vorrak::testing {
 
@@ -68,6 +69,7 @@ GuiEnvironment::GuiEnvironment(int w, int h, bool withHand) : width(w), height(h
     preferences.resolutionHeight = static_cast<uint32_t>(h);
     gameEngine = std::make_unique<GameEngine>(preferences);
     EXPECT_TRUE(gameEngine->isUsable());
+    MouseCursor::instance().attach(gameRenderer, gameEngine.get());
     setSoundPlayObserver([this](SoundID id, int) {
         std::lock_guard lock(soundMutex);
         sounds.push_back(id);
