@@ -63,6 +63,11 @@ GuiEnvironment::GuiEnvironment(int w, int h, bool withHand) : width(w), height(h
     if (withHand) writePicture(graphics / "gui" / "cursor_hand.png", handPicture);
     for (SoundID id : {SoundID{17}, SoundID{44}}) writeSound(temp.path() / "sounds" / getSoundFileName(id));
 
+    // The project's own texts, so captions show as the player sees them.
+    std::error_code copyError;
+    std::filesystem::copy(std::filesystem::path(VORRAK_SOURCE_DIR) / "data" / "languages", temp.path() / "languages",
+                          std::filesystem::copy_options::recursive, copyError);
+
     Preferences preferences;
     preferences.fullScreen = false;
     preferences.resolutionWidth = static_cast<uint32_t>(w);
@@ -70,6 +75,7 @@ GuiEnvironment::GuiEnvironment(int w, int h, bool withHand) : width(w), height(h
     gameEngine = std::make_unique<GameEngine>(preferences);
     EXPECT_TRUE(gameEngine->isUsable());
     MouseCursor::instance().attach(gameRenderer, gameEngine.get());
+    ResourceManager::loadLanguage("english");
     setSoundPlayObserver([this](SoundID id, int) {
         std::lock_guard lock(soundMutex);
         sounds.push_back(id);
