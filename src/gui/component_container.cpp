@@ -6,21 +6,17 @@
 #include "gui/gui_component.h"
 #include "gui/tooltip.h"
 
-ComponentContainer::ComponentContainer() = default;
+ComponentContainer::ComponentContainer() : link(std::make_shared<ContainerLink>(this)) {}
 
 ComponentContainer::~ComponentContainer() {
     // Components that others still hold must not reach this container any more.
-    auto detach = [this](std::shared_ptr<GUIComponent> const& component) {
-        if (!component) return;
-        ComponentContainer* expected = this;
-        component->parent.compare_exchange_strong(expected, nullptr);
-    };
+    link->container = nullptr;
     std::lock_guard lock(componentsMutex);
-    detach(overlay);
     overlay.reset();
     hoveredComponent.reset();
-    for (auto const& component : components) detach(component);
 }
+
+void ComponentContainer::adopt(GUIComponent& component) { component.parent = link; }
 
 template <typename Call>
 bool ComponentContainer::dispatch(Call const& call) {
@@ -93,7 +89,7 @@ void ComponentContainer::addComponent(std::shared_ptr<GUIComponent> const& compo
     if (!component) return;
     std::lock_guard lock(componentsMutex);
     components.push_back(component);
-    component->parent = this;
+    adopt(*component);
 }
 
 void ComponentContainer::removeComponent(std::shared_ptr<GUIComponent> const& component) {
@@ -131,7 +127,7 @@ void ComponentContainer::setTooltip(std::shared_ptr<GUIComponent> const& newOver
     std::lock_guard lock(componentsMutex);
     previous = std::move(overlay);
     overlay = newOverlay;
-    if (overlay) overlay->parent = this;
+    if (overlay) adopt(*overlay);
     // `previous` is released after the lock (declared before the guard).
 }
 
@@ -148,7 +144,7 @@ void ComponentContainer::updateTooltip() {
     std::lock_guard lock(componentsMutex);
     if (overlay) return;
     overlay = tooltip;
-    overlay->parent = this;
+    adopt(*overlay);
 }
 
 void ComponentContainer::drawComponents(Renderer& renderer) {

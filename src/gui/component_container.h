@@ -22,6 +22,7 @@
 
 class GUIComponent;
 class Renderer;
+struct ContainerLink;
 
 class ComponentContainer : public InputListener {
 public:
@@ -58,6 +59,10 @@ public:
 private:
     template <typename Call>
     bool dispatch(Call const& call);
+    void adopt(GUIComponent& component);
+
+    // What components hold to reach this container; emptied by the destructor.
+    std::shared_ptr<ContainerLink> link;
 
     std::vector<std::shared_ptr<GUIComponent>> components;
     mutable std::mutex componentsMutex;

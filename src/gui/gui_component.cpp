@@ -47,7 +47,12 @@ void GUIComponent::setTooltipText(std::string const& text) {
     tooltipText = text;
 }
 
+ComponentContainer* GUIComponent::getParent() const {
+    std::shared_ptr<ContainerLink> link = parent.load();
+    return link ? link->container.load() : nullptr;
+}
+
 void GUIComponent::markForRemoval() {
     markedForRemoval = true;
-    if (ComponentContainer* container = parent.load()) container->scheduleCleanup();
+    if (ComponentContainer* container = getParent()) container->scheduleCleanup();
 }

@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -19,6 +20,14 @@
 
 class ComponentContainer;
 class Renderer;
+
+// How a component reaches the container that shows it. The container empties
+// the link when it goes, so a component that outlives its container (also one
+// that was removed from it earlier) never reaches a destroyed container.
+struct ContainerLink {
+    explicit ContainerLink(ComponentContainer* owner) : container(owner) {}
+    std::atomic<ComponentContainer*> container;
+};
 
 class GUIComponent : public InputListener, vorrak::NonCopyable {
 public:
@@ -51,7 +60,7 @@ public:
     std::string getTooltipText() const;
     void setTooltipText(std::string const& text);
 
-    ComponentContainer* getParent() const { return parent.load(); }
+    ComponentContainer* getParent() const;
     // Final: nothing clears the mark. The container drops the component after its
     // next frame; a widget never removes itself directly.
     void markForRemoval();
@@ -69,7 +78,6 @@ protected:
 
 private:
     friend class ComponentContainer;
-    // Set by the container that adds the component; cleared by that container's
-    // destructor, so a component that outlives its container never reaches it.
-    std::atomic<ComponentContainer*> parent{nullptr};
+    // Set by the container that adds the component (the last one wins).
+    std::atomic<std::shared_ptr<ContainerLink>> parent;
 };

@@ -183,13 +183,19 @@ TEST(ComponentContainer, HandlersMayChangeTheirContainer) {
 }
 
 TEST(ComponentContainer, ContainerGoneLeavesNoDanglingParent) {
-    auto c = std::make_shared<ProbeComponent>();
+    auto held = std::make_shared<ProbeComponent>();
+    auto removed = std::make_shared<ProbeComponent>();
     {
         ComponentContainer container;
-        container.addComponent(c);
+        container.addComponent(held);
+        container.addComponent(removed);
+        container.removeComponent(removed);
+        EXPECT_EQ(removed->getParent(), &container);
     }
-    EXPECT_EQ(c->getParent(), nullptr);
-    c->markForRemoval();  // must not reach the destroyed container
+    for (auto const& c : {held, removed}) {
+        EXPECT_EQ(c->getParent(), nullptr);
+        c->markForRemoval();  // must not reach the destroyed container
+    }
 }
 
 class HoverTooltip : public ::testing::Test {
