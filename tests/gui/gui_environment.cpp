@@ -117,6 +117,15 @@ SDL_Color GuiEnvironment::pixel(int x, int y) const {
 
 void GuiEnvironment::movePointer(int x, int y) {
     SDL_WarpMouseInWindow(renderer().getWindow(), x, y);
+    // Under a real display the warp arrives as an event of the window system.
+    for (int i = 0; i < 200; ++i) {
+        SDL_PumpEvents();
+        int mx = -1;
+        int my = -1;
+        SDL_GetMouseState(&mx, &my);
+        if (mx == x && my == y) break;
+        SDL_Delay(1);
+    }
     SDL_FlushEvent(SDL_MOUSEMOTION);
 }
 

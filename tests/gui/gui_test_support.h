@@ -2,6 +2,7 @@
 // was offered, and a controllable steady clock.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,12 +37,14 @@ private:
     }
 };
 
-// While alive, the steady clock (and the sound throttle's) stands still at `now` (starting far from zero)
+// While alive, the steady clock (and the sound throttle's) stands still at `now`
 // and moves only when told.
 class FakeClock {
 public:
     FakeClock() {
-        now = 1'000'000'000'000;
+        // Never back in time, also from one test to the next in one process: the
+        // sound throttle remembers when each sound last started.
+        now = std::max(now, steadyNanoseconds()) + 1'000'000'000;
         setSteadyTimeSource([] { return now; });
         setSoundClock([] { return now; });
     }
