@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <ctime>
 
 #include <fmt/chrono.h>
@@ -43,6 +42,7 @@ bool isMovement(std::optional<KeyAction::Enum> action) {
 }  // namespace
 
 GameEngine::GameEngine(Preferences const& prefs) : preferences(prefs) {
+    vorrak::serialization::RecordWriter::setActive(&recordWriter);
     initSubsystems();
 
     int width = static_cast<int>(preferences.resolutionWidth);
@@ -66,16 +66,17 @@ bool GameEngine::initSubsystems() {
     SDL_GetVersion(&version);
     writeLogf(LogLevel::INFO, "Initializing SDL version {}.{}.{}", version.major, version.minor, version.patch);
 
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
+    bool const withAudio = SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) == 0;
+    if (!withAudio) {
         writeLogf(LogLevel::ERROR, "Unable to initialize SDL: {}", SDL_GetError());
         // A machine without any sound device still gets its window: the game
         // then runs silently, as it does when the mixer cannot open.
-        sdlReady = SDL_Init(SDL_INIT_VIDEO) == 0;
-        return false;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     }
     sdlReady = true;
 
     fontsReady = initFreeType();
+    if (!withAudio) return false;
 
     if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096) == -1) {
         writeLogf(LogLevel::ERROR, "Unable to initialize SDL Mixer: {}", SDL_GetError());
@@ -93,6 +94,10 @@ GameEngine::~GameEngine() {
     // Start-up empties the stack before the engine goes; this catches any other
     // owner so that no screen outlives what it draws with.
     clearStates();
+    // Saves queued so far reach the disk; a record committed later is written
+    // on the committing thread, since the pool is about to stop.
+    vorrak::serialization::RecordWriter::setActive(nullptr);
+    recordWriter.waitUntilIdle();
     threadPool.stop();
     ResourceManager::cleanUp();
     renderer.reset();

@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -50,7 +51,10 @@ protected:
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
         ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096), 0) << Mix_GetError();
         Mix_AllocateChannels(16);
-        vorrak::testing::setSoundPlayObserver([this](SoundID id, int channel) { plays.push_back({id, channel}); });
+        vorrak::testing::setSoundPlayObserver([this](SoundID id, int channel) {
+            std::lock_guard lock(playsMutex);
+            plays.push_back({id, channel});
+        });
     }
     void TearDown() override {
         vorrak::testing::setSoundPlayObserver({});
@@ -72,6 +76,7 @@ protected:
     };
     TempDir dir;
     std::filesystem::path previous;
+    std::mutex playsMutex;  // plays may come from several threads
     std::vector<Play> plays;
 };
 

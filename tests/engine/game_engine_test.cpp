@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "engine/frame_lock.h"
+#include "engine/loading_steps.h"
+#include "engine/startup.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
 #include "gui/game_state.h"
@@ -461,6 +463,49 @@ TEST_F(EngineTest, DesktopResolutionReplacesZeroAndIsSavedAtShutdown) {
     EXPECT_NE(setup.find(fmt::format("[RESOLUTION_WIDTH]: {}\n", desktop.w)), std::string::npos) << setup;
     EXPECT_NE(setup.find(fmt::format("[RESOLUTION_HEIGHT]: {}\n", desktop.h)), std::string::npos) << setup;
     EXPECT_NE(setup.find("[SOUND_VOLUME]: 1\n"), std::string::npos) << setup;
+}
+
+// --- Start-up pieces that need an engine ----------------------------------------
+
+TEST_F(EngineTest, LoadingRowsAndThePreferredLanguageRow) {
+    std::vector<int> percents;
+    for (auto const& step : vorrak::loadingSteps()) percents.push_back(step.percent);
+    EXPECT_EQ(percents, (std::vector<int>{0, 5, 10, 25, 35, 45, 55, 80, 86, 92, 100}));
+    auto const& preferred = vorrak::loadingSteps()[9];
+    ASSERT_NE(preferred.applies, nullptr);
+
+    struct {
+        char const* language;
+        bool loadsItToo;
+    } const cases[] = {{"english", false}, {"german", true}, {"", true}, {"English", true}};
+    makeEngine();
+    for (auto const& c : cases) {
+        gameEngine->preferences.language = c.language;
+        EXPECT_EQ(preferred.applies(), c.loadsItToo) << c.language;
+    }
+}
+
+TEST_F(EngineTest, PanicKeyEndsTheProcessWithCodeOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            makeEngine();
+            inject(key(SDL_KEYDOWN, SDLK_LCTRL), now);
+            inject(key(SDL_KEYDOWN, SDLK_c), now);
+            pumpAt(now);
+            vorrak::watchPanicKey();
+        },
+        ::testing::ExitedWithCode(1), "");
+    // Right Ctrl does nothing: the watcher keeps polling until the engine quits.
+    makeEngine();
+    inject(key(SDL_KEYDOWN, SDLK_RCTRL), now);
+    inject(key(SDL_KEYDOWN, SDLK_c), now);
+    pumpAt(now);
+    std::thread watcher(vorrak::watchPanicKey);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(gameEngine->isRunning());
+    gameEngine->quit();
+    watcher.join();
 }
 
 }  // namespace

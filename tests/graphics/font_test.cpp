@@ -118,6 +118,22 @@ TEST_F(FontTest, BuiltInFontRendersGlyphsOnceAndMakesTheirTextures) {
     SDL_FreeSurface(target);
 }
 
+TEST_F(FontTest, BoldAndItalicFacesGetTheirSyntheticStyles) {
+    // Faces that say they are bold or italic are drawn with the synthetic
+    // styles on top: wider advances, and every glyph still renders.
+    std::unique_ptr<Font> regular = Font::openBuiltIn();
+    for (char const* file : {"OpenSans-Bold.ttf", "OpenSans-Italic.ttf", "OpenSans-BoldItalic.ttf"}) {
+        std::unique_ptr<Font> font = Font::open(SDL_RWFromFile(fontFile(file).c_str(), "rb"), true, Font::LIGHT);
+        ASSERT_NE(font, nullptr) << file;
+        EXPECT_GT(font->getAdvance('i'), regular->getAdvance('i')) << file;
+        for (uint32_t code : {uint32_t('A'), uint32_t('g'), uint32_t(0xA9C3)}) {
+            auto const* glyph = font->getGlyph(code);
+            EXPECT_LE(glyph->width, glyph->advance) << file;
+            EXPECT_LE(static_cast<size_t>(glyph->rows) * static_cast<size_t>(glyph->pitch), glyph->pixels.size()) << file;
+        }
+    }
+}
+
 TEST_F(FontTest, ABrokenFontFileFailsCleanly) {
     LogCapture log;
     std::string const garbage = "this is not a font at all";
