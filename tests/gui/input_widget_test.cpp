@@ -300,3 +300,34 @@ TEST_F(Cursor, WithoutAHandTheSystemPointerStays) {
     env.readScreen();
     EXPECT_EQ(env.pixel(110, 110).r, 0);
 }
+
+TEST(QuickBarSlotTest, EqualityFollowsTheEntry) {
+    auto spell = [](int id) {
+        QuickBarSlot slot;
+        slot.setSpell(static_cast<vorrak::ability::SpellID::Enum>(id));
+        return slot;
+    };
+    auto holder = std::make_shared<int>(1);
+    std::shared_ptr<Item> item(holder, reinterpret_cast<Item*>(holder.get()));
+    QuickBarSlot withItem;
+    withItem.setItem(item);
+    QuickBarSlot expiredA;
+    QuickBarSlot expiredB;
+    {
+        auto gone = std::make_shared<int>(2);
+        std::shared_ptr<Item> goneItem(gone, reinterpret_cast<Item*>(gone.get()));
+        expiredA.setItem(goneItem);
+        expiredB.setItem(goneItem);
+    }
+    QuickBarSlot const empty;
+    EXPECT_TRUE(spell(3) == spell(3));
+    EXPECT_FALSE(spell(3) == spell(4));
+    EXPECT_TRUE(withItem == withItem);
+    EXPECT_TRUE(expiredA == expiredB);  // both lock to no object
+    EXPECT_FALSE(empty == empty);       // an empty entry equals nothing
+    EXPECT_FALSE(withItem == spell(3));
+    EXPECT_TRUE(expiredA.isEmpty());
+    EXPECT_FALSE(spell(0).isEmpty());
+    EXPECT_EQ(withItem.getItem(), item);
+    EXPECT_EQ(withItem.getSpell(), std::nullopt);
+}
