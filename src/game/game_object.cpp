@@ -1,0 +1,26 @@
+#include "game/game_object.h"
+
+#include "game/save_game.h"
+
+void GameObject::serialize(vorrak::serialization::FileOutputStream& stream) const {
+    stream.writeU16(levelId);
+    stream.writeI16(position.x);
+    stream.writeI16(position.y);
+}
+
+void GameObject::deserialize(FileInputStream& stream) {
+    levelId = stream.readU16();
+    position.x = stream.readI16();
+    position.y = stream.readI16();
+}
+
+void GameObject::setPosition(Position2D<short> const& newPosition, uint16_t newLevelId) {
+    position = newPosition;
+    levelId = newLevelId;
+}
+
+Level* GameObject::getLevel() const {
+    if (levelId == 0) return nullptr;
+    SaveGame* game = SaveGame::getCurrent();
+    return game ? game->getLevel(levelId) : nullptr;
+}

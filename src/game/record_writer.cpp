@@ -1,0 +1,114 @@
+#include "game/record_writer.h"
+
+#include <algorithm>
+#include <iterator>
+#include <system_error>
+
+#include "engine/log.h"
+#include "engine/thread_pool.h"
+#include "platform/atomic_file.h"
+
+namespace vorrak::serialization {
+
+std::atomic<RecordWriter*> RecordWriter::active{nullptr};
+
+RecordWriter::RecordWriter(ThreadPool& pool) : pool(pool) {}
+
+RecordWriter::~RecordWriter() {
+    RecordWriter* self = this;
+    active.compare_exchange_strong(self, nullptr);
+    waitUntilIdle();
+}
+
+RecordWriter* RecordWriter::getActive() { return active.load(); }
+
+void RecordWriter::setActive(RecordWriter* writer) { active.store(writer); }
+
+std::filesystem::path RecordWriter::key(std::filesystem::path const& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return (error ? path : absolute).lexically_normal();
+}
+
+bool RecordWriter::touches(Job const& job, std::filesystem::path const& path) {
+    if (job.kind == Job::Kind::WRITE) return job.path == path;
+    // A removal touches every path inside its folder.
+    auto [folderEnd, pathIt] = std::mismatch(job.path.begin(), job.path.end(), path.begin(), path.end());
+    return folderEnd == job.path.end() || (std::next(folderEnd) == job.path.end() && folderEnd->empty());
+}
+
+void RecordWriter::write(std::filesystem::path const& path, std::string bytes) {
+    std::filesystem::path target = key(path);
+    std::lock_guard lock(fileMutex);
+    // Walk back from the newest job: the not-started write of this path takes the
+    // newer bytes, unless a removal of its folder lies between the two.
+    for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
+        if (it->kind == Job::Kind::REMOVE_FOLDER && touches(*it, target)) break;
+        if (it->kind == Job::Kind::WRITE && it->path == target) {
+            it->bytes = std::move(bytes);
+            return;
+        }
+    }
+    queue.push_back(Job{Job::Kind::WRITE, std::move(target), std::move(bytes)});
+    scheduleLocked();
+}
+
+void RecordWriter::removeFolder(std::filesystem::path const& folder) {
+    std::lock_guard lock(fileMutex);
+    queue.push_back(Job{Job::Kind::REMOVE_FOLDER, key(folder), {}});
+    scheduleLocked();
+}
+
+void RecordWriter::scheduleLocked() {
+    if (draining) return;
+    draining = true;
+    pool.enqueue([this] { drain(); });
+}
+
+void RecordWriter::drain() {
+    std::unique_lock lock(fileMutex);
+    while (!queue.empty()) {
+        running = std::move(queue.front());
+        queue.pop_front();
+        Job job{running->kind, running->path, std::move(running->bytes)};
+        lock.unlock();
+        perform(job);
+        lock.lock();
+        running.reset();
+        changed.notify_all();
+    }
+    draining = false;
+    changed.notify_all();
+}
+
+void RecordWriter::perform(Job& job) {
+    if (job.kind == Job::Kind::WRITE) {
+        std::string error;
+        if (!platform::writeFileAtomically(job.path, job.bytes, &error)) {
+            writeLogf(LogLevel::WARNING, "Unable to create file: {}", error);
+        }
+        return;
+    }
+    std::error_code error;
+    std::filesystem::remove_all(job.path, error);
+    if (error) writeLogf(LogLevel::WARNING, "Unable to remove folder: {} ({})", job.path.string(), error.message());
+}
+
+void RecordWriter::waitForPath(std::filesystem::path const& path) {
+    std::filesystem::path target = key(path);
+    std::unique_lock lock(fileMutex);
+    changed.wait(lock, [&] {
+        if (running && touches(*running, target)) return false;
+        for (Job const& job : queue) {
+            if (touches(job, target)) return false;
+        }
+        return true;
+    });
+}
+
+void RecordWriter::waitUntilIdle() {
+    std::unique_lock lock(fileMutex);
+    changed.wait(lock, [&] { return !draining && queue.empty(); });
+}
+
+}  // namespace vorrak::serialization

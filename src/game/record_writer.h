@@ -1,0 +1,84 @@
+// The one writer of record files: committed output streams and save-folder
+// removals queue here and run one at a time on a thread pool, in queue order.
+//
+// - A write of a path that is queued but not started is replaced by a newer
+//   write of the same path: only the newest content reaches the disk, and at
+//   most one buffer per path waits in memory.
+// - Files are replaced crash-safely (vorrak::platform::writeFileAtomically).
+// - `fileMutex` guards the queue only; it is never held while the disk is
+//   touched, so a commit on the game thread never waits for the disk.
+// - A folder removal runs behind every write queued before it, so a late save
+//   cannot bring back a finished game's folder.
+// - A read of a path (FileInputStream::open) waits until the writes queued for
+//   it have finished. Never open a record file from a job of the writer's own
+//   pool: with one worker that job would wait for a write queued behind it.
+//
+// Lock order: `fileMutex` may be held while the pool's queue lock is taken
+// (enqueue), never the reverse.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace vorrak {
+class ThreadPool;
+}
+
+namespace vorrak::serialization {
+
+class RecordWriter {
+public:
+    // Runs its jobs on `pool`, which must outlive the writer and keep running
+    // until the writer is destroyed.
+    explicit RecordWriter(ThreadPool& pool);
+    // Waits until every queued job has run; uninstalls itself if active.
+    ~RecordWriter();
+
+    RecordWriter(RecordWriter const&) = delete;
+    RecordWriter& operator=(RecordWriter const&) = delete;
+
+    // Queues a crash-safe replacement of `path` by `bytes`.
+    void write(std::filesystem::path const& path, std::string bytes);
+    // Queues the removal of `folder` and everything in it.
+    void removeFolder(std::filesystem::path const& folder);
+    // Blocks until no job for `path` (its write, or the removal of a folder
+    // holding it) is queued or running.
+    void waitForPath(std::filesystem::path const& path);
+    // Blocks until the queue is empty and nothing runs.
+    void waitUntilIdle();
+
+    // The writer that committed output streams use: the engine installs the one
+    // on its pool, tests their own. With none installed a stream writes its file
+    // on the committing thread.
+    static RecordWriter* getActive();
+    static void setActive(RecordWriter* writer);
+
+private:
+    struct Job {
+        enum class Kind { WRITE, REMOVE_FOLDER } kind;
+        std::filesystem::path path;
+        std::string bytes;
+    };
+
+    static std::filesystem::path key(std::filesystem::path const& path);
+    static bool touches(Job const& job, std::filesystem::path const& path);
+    void scheduleLocked();
+    void drain();
+    static void perform(Job& job);
+
+    ThreadPool& pool;
+    std::mutex fileMutex;
+    std::condition_variable changed;
+    std::deque<Job> queue;
+    std::optional<Job> running;  // the job being carried out, its bytes already moved out
+    bool draining = false;
+
+    static std::atomic<RecordWriter*> active;
+};
+
+}  // namespace vorrak::serialization

@@ -1,0 +1,35 @@
+// The running game: the one object that holds a game in play. This first part
+// holds the levels generated so far (level id = index + 1) and the current
+// game; the turn loop, characters, merchants and saving join it later.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/non_copyable.h"
+
+class Level;
+
+class SaveGame : vorrak::NonCopyable {
+public:
+    SaveGame();
+    ~SaveGame();
+
+    // The current game: null before the first game is started or loaded.
+    static SaveGame* getCurrent();
+    // Makes `game` current; the previous game is destroyed.
+    static void setCurrent(std::unique_ptr<SaveGame> game);
+
+    // The level of a 1-based id; null for 0 or an id past the list (a damaged
+    // link must not index past it).
+    Level* getLevel(uint16_t id) const;
+    uint16_t getLevelCount() const { return static_cast<uint16_t>(levels.size()); }
+    // Appends a level whose id is the new count; returns that id.
+    uint16_t addLevel(std::unique_ptr<Level> level);
+
+private:
+    std::vector<std::unique_ptr<Level>> levels;
+
+    static std::unique_ptr<SaveGame> current;
+};

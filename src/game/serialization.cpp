@@ -1,0 +1,227 @@
+#include "game/serialization.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+#include <SDL_error.h>
+
+#include "engine/log.h"
+#include "game/record_writer.h"
+#include "platform/atomic_file.h"
+
+namespace vorrak::serialization {
+
+namespace {
+FileOutputStream* outputOf(SDL_RWops* context) {
+    return static_cast<FileOutputStream*>(context->hidden.unknown.data1);
+}
+}  // namespace
+
+std::unique_ptr<FileOutputStream> FileOutputStream::create(std::filesystem::path const& path) {
+    return std::make_unique<FileOutputStream>(path);
+}
+
+FileOutputStream::FileOutputStream(std::filesystem::path const& path) : path(path) {
+    rw = SDL_AllocRW();
+    if (!rw) throw std::bad_alloc();  // as any failed allocation: the process is out of memory
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = this;
+    rw->size = &FileOutputStream::sizeCallback;
+    rw->seek = &FileOutputStream::seekCallback;
+    rw->read = &FileOutputStream::readCallback;
+    rw->write = &FileOutputStream::writeCallback;
+    rw->close = &FileOutputStream::closeCallback;
+}
+
+FileOutputStream::~FileOutputStream() {
+    if (rw) SDL_RWclose(rw);
+    if (overflowed) {
+        // The previous file stays: a cut-off record would be worse than an old one.
+        writeLogf(LogLevel::ERROR, "Unable to create file: {} (record larger than {} bytes)", path.string(),
+                  maxRecordSize);
+        return;
+    }
+    if (RecordWriter* writer = RecordWriter::getActive()) {
+        writer->write(path, std::move(buffer));
+        return;
+    }
+    std::string error;
+    if (!platform::writeFileAtomically(path, buffer, &error)) {
+        writeLogf(LogLevel::WARNING, "Unable to create file: {}", error);
+    }
+}
+
+size_t SDLCALL FileOutputStream::writeCallback(SDL_RWops* context, void const* data, size_t size, size_t count) {
+    FileOutputStream& self = *outputOf(context);
+    if (size == 0 || count == 0) return 0;
+    if (self.overflowed || count > maxRecordSize / size) {
+        self.overflowed = true;
+        return 0;
+    }
+    size_t const bytes = size * count;
+    if (self.position + bytes > maxRecordSize) {
+        self.overflowed = true;
+        return 0;
+    }
+    if (self.position + bytes > self.buffer.size()) self.buffer.resize(self.position + bytes);
+    std::memcpy(self.buffer.data() + self.position, data, bytes);
+    self.position += bytes;
+    return count;
+}
+
+size_t SDLCALL FileOutputStream::readCallback(SDL_RWops*, void*, size_t, size_t) {
+    SDL_SetError("Output stream cannot be read");
+    return 0;
+}
+
+Sint64 SDLCALL FileOutputStream::seekCallback(SDL_RWops* context, Sint64 offset, int whence) {
+    FileOutputStream& self = *outputOf(context);
+    Sint64 base = 0;
+    if (whence == RW_SEEK_CUR) base = static_cast<Sint64>(self.position);
+    else if (whence == RW_SEEK_END) base = static_cast<Sint64>(self.buffer.size());
+    Sint64 target = base + offset;
+    if (target < 0 || target > static_cast<Sint64>(self.buffer.size())) return SDL_SetError("Seek out of range");
+    self.position = static_cast<size_t>(target);
+    return target;
+}
+
+Sint64 SDLCALL FileOutputStream::sizeCallback(SDL_RWops* context) {
+    return static_cast<Sint64>(outputOf(context)->buffer.size());
+}
+
+int SDLCALL FileOutputStream::closeCallback(SDL_RWops* context) {
+    SDL_FreeRW(context);
+    return 0;
+}
+
+void FileOutputStream::writeBytes(void const* data, size_t count) {
+    if (count > 0) SDL_RWwrite(rw, data, 1, count);
+}
+
+void FileOutputStream::writeString(std::string const& text) {
+    size_t length = text.size();
+    if (length > maxTextSize) {
+        length = maxTextSize;
+        // Never split a UTF-8 character: back up over continuation bytes.
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+        writeLogf(LogLevel::WARNING, "Text of {} bytes cut to {} bytes in {}", text.size(), length, path.string());
+    }
+    writeU16(static_cast<uint16_t>(length));
+    writeBytes(text.data(), length);
+}
+
+void FileOutputStream::writeColour(graphics::Colour const& colour) {
+    writeU8(colour.r);
+    writeU8(colour.g);
+    writeU8(colour.b);
+}
+
+void FileOutputStream::writeSerializable(Serializable const& object) { object.serialize(*this); }
+
+}  // namespace vorrak::serialization
+
+namespace {
+FileInputStream* inputOf(SDL_RWops* context) { return static_cast<FileInputStream*>(context->hidden.unknown.data1); }
+}  // namespace
+
+std::unique_ptr<FileInputStream> FileInputStream::open(std::filesystem::path const& path) {
+    if (auto* writer = vorrak::serialization::RecordWriter::getActive()) writer->waitForPath(path);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        SDL_SetError("Not a regular file");
+        return nullptr;
+    }
+    SDL_RWops* handle = SDL_RWFromFile(reinterpret_cast<char const*>(path.u8string().c_str()), "rb");
+    if (!handle) return nullptr;
+    return std::make_unique<FileInputStream>(handle, path);
+}
+
+std::unique_ptr<FileInputStream> FileInputStream::fromBytes(std::string bytes, std::filesystem::path const& label) {
+    auto stream = std::make_unique<FileInputStream>(nullptr, label);
+    stream->ownedBytes = std::move(bytes);
+    if (stream->ownedBytes.empty()) return stream;  // SDL refuses a memory stream of 0 bytes; reads give zeros
+    stream->source = SDL_RWFromConstMem(stream->ownedBytes.data(), static_cast<int>(stream->ownedBytes.size()));
+    if (!stream->source) return nullptr;
+    return stream;
+}
+
+FileInputStream::FileInputStream(SDL_RWops* handle, std::filesystem::path const& path)
+    : source(handle), path(path) {
+    rw = SDL_AllocRW();
+    if (!rw) throw std::bad_alloc();
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = this;
+    rw->size = &FileInputStream::sizeCallback;
+    rw->seek = &FileInputStream::seekCallback;
+    rw->read = &FileInputStream::readCallback;
+    rw->write = &FileInputStream::writeCallback;
+    rw->close = &FileInputStream::closeCallback;
+}
+
+FileInputStream::~FileInputStream() {
+    if (rw) SDL_RWclose(rw);
+    if (source) SDL_RWclose(source);
+}
+
+size_t SDLCALL FileInputStream::readCallback(SDL_RWops* context, void* data, size_t size, size_t count) {
+    FileInputStream& self = *inputOf(context);
+    if (size == 0 || count == 0) return 0;
+    size_t const wanted = size * count;
+    size_t got = 0;
+    auto* bytes = static_cast<unsigned char*>(data);
+    // Short reads are legal for any stream: keep asking until the source is dry.
+    while (self.source && got < wanted) {
+        size_t n = SDL_RWread(self.source, bytes + got, 1, wanted - got);
+        if (n == 0) break;
+        got += n;
+    }
+    if (got < wanted) {
+        std::memset(bytes + got, 0, wanted - got);
+        self.pastEnd = true;
+    }
+    return got / size;
+}
+
+size_t SDLCALL FileInputStream::writeCallback(SDL_RWops*, void const*, size_t, size_t) {
+    SDL_SetError("Input stream cannot be written");
+    return 0;
+}
+
+Sint64 SDLCALL FileInputStream::seekCallback(SDL_RWops* context, Sint64 offset, int whence) {
+    FileInputStream& self = *inputOf(context);
+    return self.source ? SDL_RWseek(self.source, offset, whence) : SDL_SetError("No source");
+}
+
+Sint64 SDLCALL FileInputStream::sizeCallback(SDL_RWops* context) {
+    FileInputStream& self = *inputOf(context);
+    return self.source ? SDL_RWsize(self.source) : 0;
+}
+
+int SDLCALL FileInputStream::closeCallback(SDL_RWops* context) {
+    SDL_FreeRW(context);
+    return 0;
+}
+
+void FileInputStream::readBytes(void* data, size_t count) {
+    if (count > 0) SDL_RWread(rw, data, 1, count);
+}
+
+std::string FileInputStream::readString() {
+    uint16_t const length = readU16();
+    std::string text(length, '\0');
+    readBytes(text.data(), length);
+    return text;
+}
+
+vorrak::graphics::Colour FileInputStream::readColour() {
+    uint8_t const r = readU8();
+    uint8_t const g = readU8();
+    uint8_t const b = readU8();
+    return {r, g, b};
+}
+
+void FileInputStream::corrupt(std::string const& reason) const {
+    throw vorrak::serialization::CorruptFileError(path.empty() ? reason : reason + " in " + path.string());
+}

@@ -1,0 +1,149 @@
+// The byte streams of every record file the game keeps ("vorrak.sav",
+// "index.data", templates): numbers little-endian, texts with a 16-bit length,
+// colours as three bytes, nested records in place without length or tag.
+//
+// Writing collects the whole file in memory; destroying the output stream hands
+// the bytes to the record writer, which replaces the file on disk off the game
+// thread. Reading is hostile input: a record that finds a value outside its
+// table or grid ends the read with CorruptFileError, which only the save loader
+// catches.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <SDL_rwops.h>
+
+#include "graphics/colour.h"
+
+class FileInputStream;
+
+namespace vorrak::serialization {
+
+class FileOutputStream;
+
+// The largest record file the format allows: every count and offset of a save
+// file stays below it, and a reader never needs more.
+inline constexpr size_t maxRecordSize = 25'165'824;
+// A text's length is stored in 16 bits.
+inline constexpr size_t maxTextSize = 65'535;
+
+// Base of everything saved. A record has no length or tag in front of it: the
+// reader must know what comes next.
+class Serializable {
+public:
+    virtual ~Serializable() = default;
+    virtual void serialize(FileOutputStream& stream) const = 0;
+    virtual void deserialize(FileInputStream& stream) = 0;
+};
+
+// Thrown by a reader that meets a value its record cannot hold (a kind id past
+// its table, a position outside the grid, an impossible count). Reading a saved
+// game is the one place that catches it.
+class CorruptFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class FileOutputStream {
+public:
+    static std::unique_ptr<FileOutputStream> create(std::filesystem::path const& path);
+    explicit FileOutputStream(std::filesystem::path const& path);
+    // Commits the file: the bytes go to the record writer, which replaces the
+    // target crash-safely. A stream that overflowed writes nothing.
+    ~FileOutputStream();
+
+    FileOutputStream(FileOutputStream const&) = delete;
+    FileOutputStream& operator=(FileOutputStream const&) = delete;
+
+    // Records may write through `rw` with SDL_WriteU8/LE16/LE32 and SDL_RWwrite;
+    // the helpers below do the same.
+    SDL_RWops* rw = nullptr;
+
+    void writeU8(uint8_t value) { SDL_WriteU8(rw, value); }
+    void writeBool(bool value) { SDL_WriteU8(rw, value ? 1 : 0); }
+    void writeU16(uint16_t value) { SDL_WriteLE16(rw, value); }
+    void writeI16(int16_t value) { SDL_WriteLE16(rw, static_cast<uint16_t>(value)); }
+    void writeU32(uint32_t value) { SDL_WriteLE32(rw, value); }
+    void writeBytes(void const* data, size_t count);
+    // A 16-bit byte count, then the bytes. A text longer than 65,535 bytes is cut
+    // at a character boundary (with a warning) so the count still matches.
+    void writeString(std::string const& text);
+    void writeColour(graphics::Colour const& colour);
+    void writeSerializable(Serializable const& object);
+
+    // Bytes written so far (the file's size if committed now).
+    size_t size() const { return buffer.size(); }
+    // True once a write would have passed maxRecordSize; such a stream is never committed.
+    bool hasOverflowed() const { return overflowed; }
+    std::filesystem::path const& getPath() const { return path; }
+
+private:
+    static size_t SDLCALL writeCallback(SDL_RWops* context, void const* data, size_t size, size_t count);
+    static size_t SDLCALL readCallback(SDL_RWops* context, void* data, size_t size, size_t count);
+    static Sint64 SDLCALL seekCallback(SDL_RWops* context, Sint64 offset, int whence);
+    static Sint64 SDLCALL sizeCallback(SDL_RWops* context);
+    static int SDLCALL closeCallback(SDL_RWops* context);
+
+    std::filesystem::path path;
+    std::string buffer;
+    size_t position = 0;
+    bool overflowed = false;
+};
+
+}  // namespace vorrak::serialization
+
+// Reads a record file. Every byte past the end reads as 0 (a partly present
+// number keeps the bytes that were there), and the stream remembers that it ran
+// out, so a loader can tell a cut-off file from a complete one.
+class FileInputStream {
+public:
+    // Opens a regular file (waiting first for a pending write of that path). A
+    // missing path or a folder gives an empty pointer with the SDL error text
+    // "Not a regular file"; a file that cannot be opened, one with SDL's text.
+    static std::unique_ptr<FileInputStream> open(std::filesystem::path const& path);
+    // A stream over bytes already in memory (tests, the fuzz target, network bodies).
+    static std::unique_ptr<FileInputStream> fromBytes(std::string bytes, std::filesystem::path const& label = {});
+    // Takes ownership of the handle.
+    FileInputStream(SDL_RWops* handle, std::filesystem::path const& path);
+    ~FileInputStream();
+
+    FileInputStream(FileInputStream const&) = delete;
+    FileInputStream& operator=(FileInputStream const&) = delete;
+
+    // Records may read through `rw` with SDL_ReadU8/LE16/LE32 and SDL_RWread.
+    SDL_RWops* rw = nullptr;
+
+    uint8_t readU8() { return SDL_ReadU8(rw); }
+    bool readBool() { return SDL_ReadU8(rw) != 0; }
+    uint16_t readU16() { return SDL_ReadLE16(rw); }
+    int16_t readI16() { return static_cast<int16_t>(SDL_ReadLE16(rw)); }
+    uint32_t readU32() { return SDL_ReadLE32(rw); }
+    void readBytes(void* data, size_t count);
+    std::string readString();
+    vorrak::graphics::Colour readColour();
+
+    // True once a read asked for bytes past the end of the file.
+    bool hasReadPastEnd() const { return pastEnd; }
+    std::filesystem::path const& getPath() const { return path; }
+
+    // Ends the read of a damaged or hostile file.
+    [[noreturn]] void corrupt(std::string const& reason) const;
+
+private:
+    static size_t SDLCALL readCallback(SDL_RWops* context, void* data, size_t size, size_t count);
+    static size_t SDLCALL writeCallback(SDL_RWops* context, void const* data, size_t size, size_t count);
+    static Sint64 SDLCALL seekCallback(SDL_RWops* context, Sint64 offset, int whence);
+    static Sint64 SDLCALL sizeCallback(SDL_RWops* context);
+    static int SDLCALL closeCallback(SDL_RWops* context);
+
+    SDL_RWops* source = nullptr;
+    std::string ownedBytes;  // the memory a fromBytes stream reads
+    std::filesystem::path path;
+    bool pastEnd = false;
+};

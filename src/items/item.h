@@ -1,0 +1,27 @@
+// An item lying on a level or carried (object kind 1). The world model needs
+// its record and its place; the item subsystem gives it its kind, properties
+// and drawing.
+#pragma once
+
+#include <cstdint>
+
+#include "game/game_object.h"
+
+using ItemID = uint16_t;
+
+class Item : public GameObject {
+public:
+    explicit Item(ItemID id);
+    // An item read from its record.
+    explicit Item(FileInputStream& stream);
+
+    // The record: the object part, then the ItemID.
+    void serialize(vorrak::serialization::FileOutputStream& stream) const override;
+    void deserialize(FileInputStream& stream) override;
+    void render(Renderer&, int, int, int, int, vorrak::graphics::Colour const&, uint8_t) override {}
+
+    ItemID getId() const { return id; }
+
+private:
+    ItemID id = 0;
+};

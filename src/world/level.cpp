@@ -1,0 +1,279 @@
+#include "world/level.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "creatures/monster.h"
+#include "engine/log.h"
+#include "items/item.h"
+
+using vorrak::Creatures::CreatureType::Enum;
+using vorrak::Creatures::Monster;
+
+namespace {
+// Ids of the tables a tile's bytes may point into.
+constexpr uint8_t teleporterKind = 60;
+constexpr uint8_t waterLurkerKind = 167;
+constexpr uint8_t firstChestKind = 84;
+constexpr uint8_t lastChestKind = 88;
+constexpr int highestMonsterId = 330;
+constexpr int highestItemId = 318;
+}  // namespace
+
+Level::Level(uint16_t levelId, uint8_t dungeonKind, int16_t size, uint8_t depth)
+    : dungeonKind(dungeonKind), levelId(levelId), depth(depth) {
+    resize(size);
+}
+
+Level::Level(FileInputStream& stream) { deserialize(stream); }
+
+Level::~Level() = default;
+
+void Level::resize(int16_t newSize) {
+    if (newSize < 0 || newSize > maxSize) {
+        writeLogf(LogLevel::WARNING, "Level size out of range: {}", newSize);
+        return;
+    }
+    size = newSize;
+    auto const n = static_cast<size_t>(newSize);
+    tiles.assign(n, std::vector<Tile>(n));
+    explored.assign(n, std::vector<uint8_t>(n, 0));
+    monsters.assign(n, std::vector<MonsterPtr>(n));
+}
+
+void Level::setTileKinds(uint8_t floor, uint8_t wall) {
+    floorKind = floor;
+    wallKind = wall;
+}
+
+void Level::addModifier(unsigned modifier) {
+    if (modifier < LevelModifier::COUNT) modifiers |= 1u << modifier;
+}
+
+uint8_t Level::getLeaderCount(Enum type) const { return type < leaderTypeCount ? leaderCount[type] : 0; }
+
+short Level::wrap(int c) const {
+    if (size <= 0) return 0;
+    return static_cast<short>(std::abs(size + c) % size);
+}
+
+bool Level::blocksSightAt(int x, int y) const {
+    if (isInBoundsXY(x, y)) return tiles[x][y].blocksSight();
+    if (!wrapping || size <= 0) return true;
+    return tiles[wrap(x)][wrap(y)].blocksSight();
+}
+
+bool Level::isMonsterCellEmpty(int x, int y) const { return !isInGrid(x, y) || !monsters[x][y]; }
+
+uint8_t Level::getExplored(Position2D<short> const& p) const {
+    return isInGrid(p.x, p.y) ? explored[p.x][p.y] : 0;
+}
+
+void Level::markExplored(Position2D<short> const& p, bool fully) {
+    if (!isInGrid(p.x, p.y)) {
+        writeLogf(LogLevel::WARNING, "Explored mark outside the level: ({}, {})", p.x, p.y);
+        return;
+    }
+    uint8_t& byte = explored[p.x][p.y];
+    if (fully || tiles[p.x][p.y].isBlocking()) byte = 255;
+    else if (byte < 128) byte = 128;
+}
+
+void Level::addItem(Position2D<short> const& p, ItemPtr item) {
+    if (!item) return;
+    {
+        std::lock_guard lock(itemsMutex);
+        items.push_back(item);
+    }
+    item->GameObject::setPosition(p, levelId);
+}
+
+void Level::removeItem(ItemPtr const& item) {
+    std::lock_guard lock(itemsMutex);
+    auto found = std::find(items.begin(), items.end(), item);
+    if (found == items.end()) return;
+    if (found != items.end() - 1) *found = std::move(items.back());
+    items.pop_back();
+}
+
+std::vector<Level::ItemPtr> Level::getItemsAt(Position2D<short> const& p) const {
+    std::vector<ItemPtr> found;
+    std::lock_guard lock(itemsMutex);
+    for (auto const& item : items) {
+        if (item->getPosition() == p) found.push_back(item);
+    }
+    return found;
+}
+
+std::vector<Level::ItemPtr> Level::getItems() const {
+    std::lock_guard lock(itemsMutex);
+    return items;
+}
+
+void Level::countLeader(Monster const& monster, int change) {
+    if (monster.getTraitLevel(TraitID::MONSTER_LEADER) == 0) return;
+    for (Enum type : {monster.getBaseType(), monster.getSubtype()}) {
+        if (type == 0 || type >= leaderTypeCount) continue;
+        // A counter never wraps: removing a leader that was never counted leaves 0.
+        int const count = leaderCount[type] + change;
+        leaderCount[type] = static_cast<uint8_t>(std::clamp(count, 0, 255));
+    }
+}
+
+void Level::placeMonster(Position2D<short> const& p, MonsterPtr monster) {
+    if (!isInGrid(p.x, p.y)) {
+        writeLogf(LogLevel::WARNING, "Monster placed outside the level: ({}, {})", p.x, p.y);
+        return;
+    }
+    if (monster) countLeader(*monster, +1);
+    monsters[p.x][p.y] = std::move(monster);
+}
+
+void Level::removeMonster(vorrak::Creatures::Creature& creature) {
+    Position2D<short> const& p = creature.getPosition();
+    if (!isInGrid(p.x, p.y)) {
+        writeLogf(LogLevel::WARNING, "Monster removed outside the level: ({}, {})", p.x, p.y);
+        return;
+    }
+    monsters[p.x][p.y].reset();
+    if (auto* monster = dynamic_cast<Monster*>(&creature)) countLeader(*monster, -1);
+}
+
+void Level::serialize(vorrak::serialization::FileOutputStream& stream) const {
+    stream.writeU8(dungeonKind);
+    stream.writeU16(levelId);
+    stream.writeU8(depth);
+    stream.writeI16(size);
+    stream.writeI16(exit.x);
+    stream.writeI16(exit.y);
+    stream.writeI16(entrance.x);
+    stream.writeI16(entrance.y);
+    stream.writeBool(wrapping);
+    stream.writeU32(modifiers);
+    stream.writeU8(floorKind);
+    stream.writeU8(wallKind);
+    stream.writeColour(ambientLight);
+    stream.writeBytes(leaderCount, leaderTypeCount);
+
+    // One column at a time: its tile records, then its explored bytes.
+    auto const n = static_cast<size_t>(size);
+    std::vector<uint8_t> column(n * 6);
+    for (size_t x = 0; x < n; ++x) {
+        for (size_t y = 0; y < n; ++y) {
+            Tile const& tile = tiles[x][y];
+            uint8_t* record = &column[y * 5];
+            record[0] = tile.background;
+            record[1] = tile.foreground;
+            record[2] = tile.state;
+            record[3] = tile.data1;
+            record[4] = tile.data2;
+        }
+        std::copy(explored[x].begin(), explored[x].end(), column.begin() + static_cast<ptrdiff_t>(n * 5));
+        stream.writeBytes(column.data(), column.size());
+    }
+
+    for (size_t x = 0; x < n; ++x) {
+        for (size_t y = 0; y < n; ++y) {
+            if (!monsters[x][y]) continue;
+            stream.writeU8(1);
+            stream.writeSerializable(*monsters[x][y]);
+        }
+    }
+    stream.writeU8(0);
+
+    for (auto const& item : getItems()) {
+        stream.writeU8(1);
+        stream.writeSerializable(*item);
+    }
+    stream.writeU8(0);
+}
+
+void Level::deserialize(FileInputStream& stream) {
+    dungeonKind = stream.readU8();
+    if (dungeonKind >= dungeonKindCount) stream.corrupt("dungeon kind " + std::to_string(dungeonKind));
+    levelId = stream.readU16();
+    if (levelId == 0) stream.corrupt("level id 0");
+    depth = stream.readU8();
+    int16_t const storedSize = stream.readI16();
+    if (storedSize < 1 || storedSize > maxSize) stream.corrupt("level size " + std::to_string(storedSize));
+    exit.x = stream.readI16();
+    exit.y = stream.readI16();
+    entrance.x = stream.readI16();
+    entrance.y = stream.readI16();
+    wrapping = stream.readU8() != 0;
+    modifiers = stream.readU32() & 0xfff;  // bits past the last modifier are dropped
+    resize(storedSize);
+    for (auto const& [p, what] : {std::pair{exit, "exit"}, std::pair{entrance, "entrance"}}) {
+        if (!isInGrid(p.x, p.y)) stream.corrupt(std::string(what) + " outside the level");
+    }
+    floorKind = stream.readU8();
+    wallKind = stream.readU8();
+    if (floorKind >= TileKind::backgroundCount || wallKind >= TileKind::backgroundCount) {
+        stream.corrupt("floor or wall kind past the table");
+    }
+    ambientLight = stream.readColour();
+    // The stored counters are not trusted: placing the monsters counts them again.
+    stream.readBytes(leaderCount, leaderTypeCount);
+    std::fill(std::begin(leaderCount), std::end(leaderCount), 0);
+
+    readTiles(stream);
+    readMonsters(stream);
+    readItems(stream);
+    // Zeros past the end look like a valid empty level; a cut-off file is not one.
+    if (stream.hasReadPastEnd()) stream.corrupt("level record cut short");
+}
+
+void Level::readTiles(FileInputStream& stream) {
+    auto const n = static_cast<size_t>(size);
+    std::vector<uint8_t> column(n * 6);
+    for (size_t x = 0; x < n; ++x) {
+        stream.readBytes(column.data(), column.size());
+        for (size_t y = 0; y < n; ++y) {
+            uint8_t const* record = &column[y * 5];
+            Tile tile(record[0], record[1], record[2], record[3], record[4]);
+            if (tile.background >= TileKind::backgroundCount || tile.foreground >= TileKind::foregroundCount) {
+                stream.corrupt("tile kind past the table at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+            }
+            if (tile.foreground == teleporterKind && (tile.state >= n || tile.data1 >= n)) {
+                stream.corrupt("teleporter target outside the level");
+            }
+            if (tile.foreground == waterLurkerKind && (tile.state | tile.data1 << 8) > highestMonsterId) {
+                stream.corrupt("water lurker of an unknown monster");
+            }
+            if (tile.foreground >= firstChestKind && tile.foreground <= lastChestKind &&
+                (tile.data1 | tile.data2 << 8) > highestItemId) {
+                stream.corrupt("chest content of an unknown item");
+            }
+            tiles[x][y] = tile;
+        }
+        std::copy(column.begin() + static_cast<ptrdiff_t>(n * 5), column.end(), explored[x].begin());
+    }
+}
+
+void Level::checkObject(FileInputStream& stream, GameObject const& object, char const* what) const {
+    if (object.getLevelId() != levelId) {
+        stream.corrupt(std::string(what) + " of level " + std::to_string(object.getLevelId()) + " on level " +
+                       std::to_string(levelId));
+    }
+    if (!isInGrid(object.getX(), object.getY())) stream.corrupt(std::string(what) + " outside the level");
+}
+
+void Level::readMonsters(FileInputStream& stream) {
+    while (stream.readU8() != 0) {
+        auto monster = std::make_shared<Monster>(stream);
+        checkObject(stream, *monster, "monster");
+        Position2D<short> const& p = monster->getPosition();
+        // The writer puts at most one monster in a cell, so a second is damage.
+        if (monsters[p.x][p.y]) stream.corrupt("two monsters in one cell");
+        placeMonster(p, std::move(monster));
+    }
+}
+
+void Level::readItems(FileInputStream& stream) {
+    while (stream.readU8() != 0) {
+        auto item = std::make_shared<Item>(stream);
+        checkObject(stream, *item, "item");
+        Position2D<short> const p = item->getPosition();
+        addItem(p, std::move(item));
+    }
+}

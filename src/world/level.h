@@ -1,0 +1,207 @@
+// One dungeon level: a square grid of tiles, the explored map, the monster
+// grid, the items lying on it and the level-wide settings. The running game
+// owns every level made so far and saves them all after each turn.
+//
+// Who may touch what (drawing and game logic never overlap):
+// - `tiles`, `explored`, `monsters` and the plain fields are changed only by
+//   game logic on the input thread and read by drawing on the main thread; both
+//   run under the renderer's frame lock, the game-state lock. A thread that is
+//   neither (a screen worker) takes that lock for each step that reads them.
+//   The grids have no lock of their own.
+// - `items` is guarded by `itemsMutex`; drawing reads it only through getItemsAt.
+//
+// Bounds: a position is inside when x > 0, y > 0 and max(x, y) < size - 1; the
+// outermost ring exists in the grids but is outside for every bounds test.
+// Wrapping a coordinate c gives |size + c| mod size.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "creatures/creature.h"
+#include "engine/enum_names.h"
+#include "engine/non_copyable.h"
+#include "engine/position.h"
+#include "game/serialization.h"
+#include "graphics/colour.h"
+#include "world/tile.h"
+
+class Item;
+namespace vorrak::Creatures {
+class Monster;
+}
+
+// Bit numbers of a level's modifier set.
+namespace LevelModifier {
+enum Enum : uint8_t {
+    MAGICAL_DARKNESS, FIERCE_TRAPS, MONSTER_SWARM, NO_NEXUS, NO_SANCTUM, AMBUSHES, POISONOUS_FOG,
+    EXTREME_COLD, EXTREME_HEAT, ALERTED_MONSTERS, SECRET_DOORS, MANA_VOID,
+    COUNT
+};
+}  // namespace LevelModifier
+
+inline constexpr vorrak::EnumNames<LevelModifier::COUNT> levelModifierNames{
+    "MAGICAL_DARKNESS, FIERCE_TRAPS, MONSTER_SWARM, NO_NEXUS, NO_SANCTUM, AMBUSHES, POISONOUS_FOG, "
+    "EXTREME_COLD, EXTREME_HEAT, ALERTED_MONSTERS, SECRET_DOORS, MANA_VOID"};
+static_assert(levelModifierNames.valid() && levelModifierNames[LevelModifier::MANA_VOID] == "MANA_VOID");
+
+class Level : public vorrak::serialization::Serializable, vorrak::NonCopyable {
+public:
+    using MonsterPtr = std::shared_ptr<vorrak::Creatures::Monster>;
+    using ItemPtr = std::shared_ptr<Item>;
+
+    static constexpr size_t leaderTypeCount = 19;
+    static constexpr uint8_t dungeonKindCount = 16;
+    // The largest side a saved level may have: its tile section (6 bytes a
+    // cell) must fit in one record file.
+    static constexpr int16_t maxSize = 2048;
+    static_assert(size_t(maxSize) * maxSize * 6 <= vorrak::serialization::maxRecordSize);
+
+    Level(uint16_t levelId, uint8_t dungeonKind, int16_t size, uint8_t depth);
+    // An empty level that reads itself from the stream (CorruptFileError on a
+    // damaged or hostile record).
+    explicit Level(FileInputStream& stream);
+    ~Level() override;
+
+    // Replaces the three grids by size x size fresh ones (default tiles, nothing
+    // explored, no monsters); everything else stays. A size outside 0..maxSize
+    // is refused with a warning.
+    void resize(int16_t newSize);
+
+    uint16_t getLevelId() const { return levelId; }
+    uint8_t getDungeonKind() const { return dungeonKind; }
+    uint8_t getDepth() const { return depth; }
+    int16_t getSize() const { return size; }
+    bool isWrapping() const { return wrapping; }
+    void setWrapping(bool wraps) { wrapping = wraps; }
+    Position2D<short>& getExit() { return exit; }
+    Position2D<short>& getEntrance() { return entrance; }
+    Position2D<short> const& getExit() const { return exit; }
+    Position2D<short> const& getEntrance() const { return entrance; }
+    vorrak::graphics::Colour& getAmbientLight() { return ambientLight; }
+    uint8_t getFloorKind() const { return floorKind; }
+    uint8_t getWallKind() const { return wallKind; }
+    void setTileKinds(uint8_t floor, uint8_t wall);
+    std::vector<std::vector<Tile>>& getTiles() { return tiles; }
+    std::vector<std::vector<Tile>> const& getTiles() const { return tiles; }
+    std::vector<std::vector<MonsterPtr>>& getMonsterGrid() { return monsters; }
+
+    uint32_t getModifiers() const { return modifiers; }
+    bool hasModifier(unsigned modifier) const { return (modifiers >> (modifier % 32)) & 1u; }
+    bool hasModifiers() const { return modifiers != 0; }
+    void addModifier(unsigned modifier);
+    uint8_t getLeaderCount(vorrak::Creatures::CreatureType::Enum type) const;
+
+    // The cell tiles[x][y]: no bounds check and no wrapping (callers pass an
+    // inside position or wrap it first).
+    Tile& getTile(Position2D<short> const& p) { return tiles[p.x][p.y]; }
+    Tile const& getTileConst(Position2D<short> const& p) const { return tiles[p.x][p.y]; }
+    Tile& getTileXY(int x, int y) { return tiles[x][y]; }
+    Tile const& getTileXY(int x, int y) const { return tiles[x][y]; }
+
+    bool isInBounds(Position2D<short> const& p) const { return isInBoundsXY(p.x, p.y); }
+    bool isInBoundsXY(int x, int y) const { return x > 0 && y > 0 && std::max(x, y) < size - 1; }
+    // Inside the grids, outer ring included.
+    bool isInGrid(int x, int y) const { return x >= 0 && y >= 0 && x < size && y < size; }
+    // |size + c| mod size: the grid cell of a coordinate on a wrapping map.
+    short wrap(int c) const;
+    Position2D<short> wrap(Position2D<short> const& p) const { return {wrap(p.x), wrap(p.y)}; }
+
+    // Inside: the tile's answer. Outside: true on a level that does not wrap,
+    // the wrapped tile's answer on one that does.
+    bool blocksSightAt(int x, int y) const;
+    // No monster in the cell (playable characters are not in the grid); true
+    // for a cell outside the grid.
+    bool isMonsterCellEmpty(int x, int y) const;
+
+    // 0 never seen, 128 seen, 255 fully known; 0 outside the grid.
+    uint8_t getExplored(Position2D<short> const& p) const;
+    // Fully: 255. Otherwise a blocking tile becomes 255 and any other at least 128.
+    void markExplored(Position2D<short> const& p, bool fully);
+
+    // Appends the item under the lock, then places it here with the base
+    // object's setPosition (an item's own override moves it between levels).
+    void addItem(Position2D<short> const& p, ItemPtr item);
+    // Removes the first entry holding the item; the last entry takes its place.
+    void removeItem(ItemPtr const& item);
+    // Copies of the entries standing exactly at the position, in list order.
+    std::vector<ItemPtr> getItemsAt(Position2D<short> const& p) const;
+    // A copy of the whole list, in list order.
+    std::vector<ItemPtr> getItems() const;
+
+    // Puts the monster into the cell (replacing what was there) and counts a
+    // leader for its base type and subtype. The monster's own position is not
+    // changed. A position outside the grid is refused with a warning.
+    void placeMonster(Position2D<short> const& p, MonsterPtr monster);
+    // Empties the cell at the creature's own position and uncounts a leader.
+    void removeMonster(vorrak::Creatures::Creature& creature);
+
+    // A walkable route from start to goal over the four neighbours (greedy
+    // best-first by the distance to the goal, wrap-aware). On success the
+    // route's tiles after the start, goal last, are appended to `path`.
+    bool findPath(Position2D<short> const& start, Position2D<short> const& goal,
+                  std::vector<Position2D<short>>& path) const;
+
+    void serialize(vorrak::serialization::FileOutputStream& stream) const override;
+    void deserialize(FileInputStream& stream) override;
+
+    // Checks, once every level of a game has been read, what a level record
+    // cannot check alone: link bytes name no level beyond `levelCount` (0 and
+    // 255 are "not linked yet" and "nowhere"), a link's arrival tile lies in
+    // its target's grid, and merchant tiles name a merchant 1..merchantCount.
+    // `sizeOfLevel(id)` gives the side of level id (1..levelCount).
+    template <typename SizeOfLevel>
+    void checkReferences(FileInputStream& stream, uint16_t levelCount, uint16_t merchantCount,
+                         SizeOfLevel sizeOfLevel) const;
+
+private:
+    void countLeader(vorrak::Creatures::Monster const& monster, int change);
+    void readTiles(FileInputStream& stream);
+    void readMonsters(FileInputStream& stream);
+    void readItems(FileInputStream& stream);
+    void checkObject(FileInputStream& stream, GameObject const& object, char const* what) const;
+
+    uint8_t dungeonKind = 0;
+    uint16_t levelId = 0;
+    uint8_t depth = 0;
+    int16_t size = 0;
+    bool wrapping = false;
+    uint32_t modifiers = 0;
+    Position2D<short> exit;
+    Position2D<short> entrance;
+    uint8_t floorKind = 16;
+    uint8_t wallKind = 69;
+    std::vector<std::vector<Tile>> tiles;          // [x][y]
+    std::vector<std::vector<uint8_t>> explored;    // [x][y]
+    std::vector<std::vector<MonsterPtr>> monsters;  // [x][y]
+    mutable std::mutex itemsMutex;
+    std::vector<ItemPtr> items;  // guarded by itemsMutex
+    uint8_t leaderCount[leaderTypeCount] = {};
+    vorrak::graphics::Colour ambientLight;
+};
+
+template <typename SizeOfLevel>
+void Level::checkReferences(FileInputStream& stream, uint16_t levelCount, uint16_t merchantCount,
+                            SizeOfLevel sizeOfLevel) const {
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y) {
+            Tile const& tile = tiles[x][y];
+            uint32_t const flags = tile.getForegroundKind().getFlags();
+            if (flags & TileFlag::LEVEL_LINK) {
+                if (tile.state == TileState::LINK_NOT_MADE || tile.state == TileState::LINK_NOWHERE) continue;
+                if (tile.state > levelCount) {
+                    stream.corrupt("link to level " + std::to_string(tile.state) + " of " + std::to_string(levelCount));
+                }
+                int const targetSize = sizeOfLevel(tile.state);
+                if (tile.data1 >= targetSize || tile.data2 >= targetSize) stream.corrupt("link arrival outside its level");
+            } else if (flags & TileFlag::MERCHANT) {
+                int const merchant = tile.state | tile.data1 << 8;
+                if (merchant < 1 || merchant > merchantCount) stream.corrupt("merchant " + std::to_string(merchant));
+            }
+        }
+    }
+}

@@ -1,0 +1,75 @@
+// One cell of a level: a five-byte record held by value in the level's grid and
+// written to the save file as these five bytes in this order. Everything else a
+// tile knows (blocking, sight, water, light) comes from its two kinds' flags.
+//
+// Threads: tiles are changed by game logic on the input thread and read by the
+// main thread while it draws; both run under the renderer's frame lock, which
+// is the game-state lock. The record has no lock of its own.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/colour.h"
+#include "world/tile_kind.h"
+
+namespace vorrak::Creatures {
+class Creature;
+}
+
+// The light a tile gives off: radius in tiles, then the colour.
+struct TileLight {
+    uint8_t radius = 0;
+    vorrak::graphics::Colour colour;
+
+    bool operator==(TileLight const&) const = default;
+};
+
+class Tile {
+public:
+    // The default tile: floor kind 16 ("dirtfloor.png"), nothing on it.
+    Tile() = default;
+    constexpr Tile(uint8_t background, uint8_t foreground, uint8_t state = 0, uint8_t data1 = 0, uint8_t data2 = 0)
+        : background(background), foreground(foreground), state(state), data1(data1), data2(data2) {}
+
+    // The union of both kinds' flags; a concealed door-like tile (state bit 0)
+    // also blocks movement and sight like the wall it poses as.
+    uint32_t getFlags() const;
+    bool hasFlag(uint32_t mask) const { return (getFlags() & mask) != 0; }
+    bool isBlocking() const { return hasFlag(TileFlag::BLOCKS_MOVEMENT); }
+    bool isWalkable() const { return !isBlocking(); }
+    bool blocksSight() const { return hasFlag(TileFlag::BLOCKS_SIGHT); }
+    bool emitsLight() const { return hasFlag(TileFlag::LIGHT_SOURCE); }
+    // Depends on the foreground kind alone; radius 0 and black for most kinds.
+    TileLight getLightSource() const;
+    // The foreground kind's own flags decide (mechanical and rune traps count).
+    bool isTrap() const;
+    // The foreground kind's own flags decide, whatever the state byte says.
+    bool isDoor() const;
+    // Marks a trap found and, with the matching lore perk (runes for rune traps,
+    // mechanics otherwise), identified. A tile without a trap stays untouched.
+    void revealTrap(vorrak::Creatures::Creature& finder);
+
+    // The kinds, or a blank kind for an id outside its table (never in a level
+    // that was generated or loaded: both check the ids).
+    TileKind const& getBackgroundKind() const;
+    TileKind const& getForegroundKind() const;
+
+    bool operator==(Tile const&) const = default;
+
+    uint8_t background = 16;  // id in TileKind::backgroundKinds
+    uint8_t foreground = 0;   // id in TileKind::foregroundKinds; 0 = nothing
+    uint8_t state = 0;        // meaning by kind: door bits, link target, trap found, ...
+    uint8_t data1 = 0;
+    uint8_t data2 = 0;
+};
+
+static_assert(sizeof(Tile) == 5, "a tile is five bytes in the grid and in the save file");
+
+// State bits of door-like foreground kinds.
+namespace TileState {
+inline constexpr uint8_t CONCEALED = 0x1;  // secret door or illusionary wall not yet found
+inline constexpr uint8_t LOCKED = 0x2;
+// Link bytes of stairs and portals.
+inline constexpr uint8_t LINK_NOT_MADE = 0;
+inline constexpr uint8_t LINK_NOWHERE = 255;
+}  // namespace TileState
