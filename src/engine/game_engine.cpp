@@ -1,30 +1,368 @@
 #include "engine/game_engine.h"
 
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+#include <fmt/chrono.h>
+
+#include "engine/frame_lock.h"
+#include "engine/log.h"
+#include "engine/resource_manager.h"
+#include "graphics/font.h"
 #include "graphics/renderer.h"
 #include "gui/game_state.h"
+#include "screens/main_menu_state.h"
 
 std::unique_ptr<GameEngine> gameEngine;
 
-GameEngine::GameEngine(Preferences const& prefs) : preferences(prefs) {}
-GameEngine::~GameEngine() = default;
+namespace {
+
+// Events that waited longer than this are stale: the player has moved on.
+constexpr Uint32 maxEventAgeMs = 200;
+// A held movement key first repeats after 50 ms, any other key after 200 ms;
+// then every held key repeats every 200 ms.
+constexpr Uint32 movementRepeatMs = 50;
+constexpr Uint32 repeatMs = 200;
+constexpr auto idleWait = std::chrono::milliseconds(5);
+constexpr SoundID screenshotSound = 60;
+
+float clampedVolume(float volume) {
+    if (!(volume >= 0.0f)) return 0.0f;  // also NaN
+    return std::min(volume, 1.0f);
+}
+
+bool isMovement(std::optional<KeyAction::Enum> action) {
+    return action && (*action == KeyAction::MOVE_LEFT || *action == KeyAction::MOVE_UP ||
+                      *action == KeyAction::MOVE_RIGHT || *action == KeyAction::MOVE_DOWN);
+}
+
+}  // namespace
+
+GameEngine::GameEngine(Preferences const& prefs) : preferences(prefs) {
+    initSubsystems();
+
+    int width = static_cast<int>(preferences.resolutionWidth);
+    int height = static_cast<int>(preferences.resolutionHeight);
+    if (width == 0 || height == 0) {
+        SDL_DisplayMode desktop{};
+        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop.w = desktop.h = 0;
+        width = desktop.w;
+        height = desktop.h;
+        preferences.resolutionWidth = static_cast<uint32_t>(std::max(width, 0));
+        preferences.resolutionHeight = static_cast<uint32_t>(std::max(height, 0));
+    }
+    renderer = std::make_unique<Renderer>(width, height, preferences.fullScreen, preferences.renderDriver,
+                                          preferences.highVideoQuality);
+    renderer->setThreadPool(&threadPool);
+    setHighVideoQuality(preferences.highVideoQuality);
+}
+
+bool GameEngine::initSubsystems() {
+    SDL_version version;
+    SDL_GetVersion(&version);
+    writeLogf(LogLevel::INFO, "Initializing SDL version {}.{}.{}", version.major, version.minor, version.patch);
+
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
+        writeLogf(LogLevel::ERROR, "Unable to initialize SDL: {}", SDL_GetError());
+        // A machine without any sound device still gets its window: the game
+        // then runs silently, as it does when the mixer cannot open.
+        sdlReady = SDL_Init(SDL_INIT_VIDEO) == 0;
+        return false;
+    }
+    sdlReady = true;
+
+    fontsReady = initFreeType();
+
+    if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096) == -1) {
+        writeLogf(LogLevel::ERROR, "Unable to initialize SDL Mixer: {}", SDL_GetError());
+        return false;
+    }
+    mixerReady = true;
+    Mix_AllocateChannels(preferences.soundChannels);
+    setSoundVolume(preferences.soundVolume);
+    setMusicVolume(preferences.musicVolume);
+    if (preferences.preloadAudio) ResourceManager::preloadSounds();
+    return true;
+}
+
+GameEngine::~GameEngine() {
+    // Start-up empties the stack before the engine goes; this catches any other
+    // owner so that no screen outlives what it draws with.
+    clearStates();
+    threadPool.stop();
+    ResourceManager::cleanUp();
+    renderer.reset();
+    if (mixerReady) Mix_CloseAudio();
+    Mix_Quit();
+    if (fontsReady) shutdownFreeType();
+    SDL_Quit();
+    writeLog(LogLevel::INFO, "SDL shutdown complete...");
+    preferences.save("setup.ini");
+}
+
+bool GameEngine::isUsable() const { return sdlReady && renderer && renderer->isUsable(); }
+
+// --- State stack -----------------------------------------------------------
+
 void GameEngine::pushState(std::shared_ptr<GameState> const& state) {
     std::lock_guard lock(stateMutex);
     stateStack.push_back(state);
     currentState = state;
 }
-void GameEngine::setState(std::shared_ptr<GameState> state) { pushState(state); }
-void GameEngine::removeState(GameState const*) {}
+
+void GameEngine::setState(std::shared_ptr<GameState> state) {
+    std::lock_guard lock(stateMutex);
+    for (auto& entry : stateStack) retired.push_back(std::move(entry));
+    stateStack.clear();
+    if (currentState) retired.push_back(std::move(currentState));
+    stateStack.push_back(state);
+    currentState = std::move(state);
+}
+
+void GameEngine::removeState(GameState const* state) {
+    bool needMenu = false;
+    std::shared_ptr<GameState> newTop;
+    {
+        std::lock_guard lock(stateMutex);
+        bool const wasCurrent = currentState.get() == state;
+        auto const kept = std::stable_partition(stateStack.begin(), stateStack.end(),
+                                                [state](auto const& entry) { return entry.get() != state; });
+        if (kept == stateStack.end()) return;  // not on the stack: nothing changes
+        for (auto it = kept; it != stateStack.end(); ++it) retired.push_back(std::move(*it));
+        stateStack.erase(kept, stateStack.end());
+        if (stateStack.empty()) {
+            needMenu = true;
+            if (currentState) retired.push_back(std::move(currentState));
+        } else if (wasCurrent) {
+            retired.push_back(std::move(currentState));
+            currentState = stateStack.back();
+            newTop = currentState;
+        }
+    }
+    if (needMenu) {
+        // Made outside the state lock: no screen is built under it.
+        pushState(std::make_shared<MainMenuState>());
+        return;
+    }
+    if (newTop) {
+        auto [x, y] = pointerSource ? pointerSource() : std::pair<float, float>(lastPointerX.load(), lastPointerY.load());
+        newTop->handleMouseMotion(static_cast<int>(x), static_cast<int>(y));
+    }
+}
+
 std::shared_ptr<GameState> GameEngine::getCurrentState() const {
     std::lock_guard lock(stateMutex);
     return currentState;
 }
-void GameEngine::clearStates() {}
-void GameEngine::renderFrame() {}
-void GameEngine::pumpEvents() {}
-void GameEngine::run() {}
-void GameEngine::setSoundVolume(float) {}
-void GameEngine::setMusicVolume(float) {}
-void GameEngine::setResolution(int, int, bool) {}
-void GameEngine::setHighVideoQuality(bool) {}
-bool GameEngine::isUsable() const { return renderer && renderer->isUsable(); }
-bool GameEngine::isScancodeDown(SDL_Scancode) const { return false; }
+
+void GameEngine::clearStates() {
+    std::vector<std::shared_ptr<GameState>> dropped;
+    {
+        std::lock_guard lock(stateMutex);
+        dropped.swap(retired);
+        for (auto& entry : stateStack) dropped.push_back(std::move(entry));
+        stateStack.clear();
+        if (currentState) dropped.push_back(std::move(currentState));
+    }
+    // Destroyed outside the state lock, while everything they use still exists.
+}
+
+void GameEngine::releaseRetired() {
+    std::vector<std::shared_ptr<GameState>> dropped;
+    {
+        std::lock_guard lock(stateMutex);
+        dropped.swap(retired);
+    }
+}
+
+// --- Main thread -----------------------------------------------------------
+
+void GameEngine::renderFrame() {
+    renderer->beginFrame();
+    {
+        std::shared_ptr<GameState> state = getCurrentState();
+        if (state) {
+            state->render(*renderer);
+            state->drawComponents(*renderer);
+        }
+        // The handle goes before the frame lock is released.
+    }
+    renderer->endFrame();
+}
+
+Uint32 GameEngine::ticks() const { return tickSource ? tickSource() : SDL_GetTicks(); }
+
+void GameEngine::setScancode(SDL_Scancode scancode, bool down) {
+    if (scancode >= 0 && scancode < SDL_NUM_SCANCODES) scancodesDown[static_cast<size_t>(scancode)].store(down);
+    panicKeyDown.store(scancodesDown[SDL_SCANCODE_C].load() && scancodesDown[SDL_SCANCODE_LCTRL].load());
+}
+
+bool GameEngine::isScancodeDown(SDL_Scancode scancode) const {
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return false;
+    return scancodesDown[static_cast<size_t>(scancode)].load();
+}
+
+void GameEngine::takeScreenshotNow() {
+    std::string const name = fmt::format("screenshot_{:%Y-%m-%d-%H:%M:%S}.png", fmt::localtime(std::time(nullptr)));
+    renderer->takeScreenshot(name);
+    writeLogf(LogLevel::INFO, "Screenshot saved to {}", name);
+    ResourceManager::playSound(screenshotSound);
+}
+
+void GameEngine::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                quit();
+                break;
+            case SDL_KEYDOWN: {
+                setScancode(event.key.keysym.scancode, true);
+                if (event.key.repeat) break;
+                SDL_Keycode const key = event.key.keysym.sym;
+                auto const action = preferences.getKeyAction(key);
+                if (action && *action == KeyAction::SCREENSHOT) {
+                    takeScreenshotNow();
+                } else {
+                    heldKeys.insert(key);
+                    repeatDeadline = ticks() + (isMovement(action) ? movementRepeatMs : repeatMs);
+                }
+                eventQueue.push(event);
+                break;
+            }
+            case SDL_KEYUP:
+                setScancode(event.key.keysym.scancode, false);
+                heldKeys.erase(event.key.keysym.sym);
+                break;
+            case SDL_MOUSEMOTION:
+                lastPointerX.store(static_cast<float>(event.motion.x));
+                lastPointerY.store(static_cast<float>(event.motion.y));
+                eventQueue.push(event);
+                break;
+            case SDL_TEXTEDITING:
+            case SDL_TEXTINPUT:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEWHEEL:
+                eventQueue.push(event);
+                break;
+            default:
+                break;
+        }
+    }
+
+    Uint32 const now = ticks();
+    if (SDL_TICKS_PASSED(now, repeatDeadline) && now != repeatDeadline) {
+        repeatDeadline = now + repeatMs;
+        for (SDL_Keycode key : heldKeys) {
+            SDL_Event repeat{};
+            repeat.type = SDL_KEYDOWN;
+            repeat.key.timestamp = now;
+            repeat.key.state = SDL_PRESSED;
+            repeat.key.repeat = 1;
+            repeat.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+            repeat.key.keysym.sym = key;
+            repeat.key.keysym.mod = static_cast<Uint16>(SDL_GetModState());
+            eventQueue.push(repeat);
+        }
+    }
+}
+
+// --- Input thread ----------------------------------------------------------
+
+void GameEngine::handleEvent(SDL_Event const& event, std::shared_ptr<GameState> const& state) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            if (isScancodeDown(event.key.keysym.scancode)) state->handleKeyDown(event.key.keysym.sym);
+            break;
+        case SDL_TEXTEDITING:
+            state->handleTextInput(event.edit.text);
+            break;
+        case SDL_TEXTINPUT:
+            state->handleTextInput(event.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            state->handleMouseMotion(event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            state->handleMouseButtonDown(event.button.button, event.button.x, event.button.y);
+            break;
+        case SDL_MOUSEWHEEL:
+            state->handleMouseWheel(-event.wheel.y);
+            break;
+        default:
+            logWarning("Unhandled input event caught!");
+            break;
+    }
+}
+
+void GameEngine::run() {
+    while (true) {
+        if (!isRunning()) {
+            if (mixerReady) {
+                Mix_FadeOutChannel(-1, 500);
+                Mix_FadeOutMusic(250);
+            }
+            std::lock_guard frame(vorrak::frameLock());
+            releaseRetired();
+            return;
+        }
+        if (eventQueue.empty()) eventQueue.waitFor(idleWait, [this] { return !isRunning(); });
+
+        std::shared_ptr<GameState> state;
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            // Screens taken off the stack since the last pass end here, on the
+            // game thread, with the frame lock held.
+            releaseRetired();
+            state = getCurrentState();
+            if (state) state->update();
+        }
+        SDL_Event event;
+        while (isRunning() && eventQueue.tryPop(event)) {
+            if (ticks() - event.common.timestamp > maxEventAgeMs) continue;
+            std::lock_guard frame(vorrak::frameLock());
+            if (!state) continue;
+            handleEvent(event, state);
+            state->update();
+        }
+        std::lock_guard frame(vorrak::frameLock());
+        state.reset();
+    }
+}
+
+// --- Settings ----------------------------------------------------------------
+
+void GameEngine::setSoundVolume(float volume) {
+    preferences.soundVolume = clampedVolume(volume);
+    if (mixerReady) Mix_Volume(-1, static_cast<int>(preferences.soundVolume * 128.0f));
+}
+
+void GameEngine::setMusicVolume(float volume) {
+    preferences.musicVolume = clampedVolume(volume);
+    if (mixerReady) Mix_VolumeMusic(static_cast<int>(preferences.musicVolume * 128.0f));
+}
+
+void GameEngine::setResolution(int width, int height, bool fullScreen) {
+    preferences.resolutionWidth = static_cast<uint32_t>(std::max(width, 0));
+    preferences.resolutionHeight = static_cast<uint32_t>(std::max(height, 0));
+    preferences.fullScreen = fullScreen;
+    if (renderer) renderer->setVideoMode(width, height, fullScreen);
+}
+
+void GameEngine::setHighVideoQuality(bool high) {
+    preferences.highVideoQuality = high;
+    if (!SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, high ? "best" : "nearest", SDL_HINT_OVERRIDE)) {
+        logWarning("Unable to set render quality");
+    }
+    if (!SDL_SetHintWithPriority(renderMipmapHint, "1", SDL_HINT_OVERRIDE)) {
+        logWarning("Unable to set mipmap");
+    }
+    if (!renderer) return;
+    auto frame = renderer->lock();
+    renderer->loadFont(preferences.language);
+    renderer->setReloadTextures();
+}

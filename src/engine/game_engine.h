@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -106,6 +107,8 @@ private:
     Uint32 repeatDeadline = 0;                 // main thread only, in ticks
     std::array<std::atomic<bool>, SDL_NUM_SCANCODES> scancodesDown{};
     std::atomic<bool> panicKeyDown{false};
+    std::atomic<float> lastPointerX{0.0f};  // the pump's last motion position
+    std::atomic<float> lastPointerY{0.0f};
 
     std::function<std::pair<float, float>()> pointerSource;
     std::function<Uint32()> tickSource;

@@ -1,6 +1,8 @@
 // The whole life of the program: start-up, the frame loop and shutdown.
 #pragma once
 
+class Renderer;
+
 namespace vorrak {
 
 // The game version, shown and logged as "{}.{}.{}".
@@ -8,6 +10,12 @@ inline constexpr int versionMajor = VORRAK_VERSION_MAJOR;
 inline constexpr int versionMinor = VORRAK_VERSION_MINOR;
 inline constexpr int versionPatch = VORRAK_VERSION_PATCH;
 
+// The program's entry (main calls it). Exit codes: 0 after a normal end or when
+// another copy runs; 1 when the assets are missing, when SDL, the window or the
+// renderer cannot be made, or when the panic key ended the program.
 int runGame(int argc, char* argv[]);
+
+// Draws the start-up progress bar over the current picture and presents it.
+void drawLoadingBar(Renderer& renderer, float percent);
 
 }  // namespace vorrak

@@ -1,26 +1,324 @@
 #include "graphics/renderer.h"
 
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/resource_manager.h"
+#include "engine/startup.h"
+#include "engine/thread_pool.h"
+#include "graphics/font.h"
+#include "graphics/png.h"
+#include "graphics/texture.h"
+
 Renderer* gameRenderer = nullptr;
 
-Renderer::Renderer(int, int, bool, std::string const&, bool) {}
-Renderer::~Renderer() = default;
-void Renderer::setVideoMode(int, int, bool) {}
-void Renderer::updateLogicalSize() {}
-void Renderer::beginFrame() {}
-void Renderer::endFrame() {}
-void Renderer::takeScreenshot(std::filesystem::path const&) {}
-void Renderer::renderToDisk(std::filesystem::path const&, std::function<void(Renderer&)> const&) {}
-void Renderer::queueRenderToDisk(std::filesystem::path const&, std::function<void(Renderer&)>) {}
-void Renderer::drawTexture(Texture*, float, float, float, float, vorrak::graphics::Colour const&, uint8_t, float) {}
-void Renderer::drawTextureRect(Texture*, SDL_Rect const*, uint8_t, uint8_t, uint8_t, uint8_t) {}
-void Renderer::drawTexturePart(Texture*, int, int, int, int, int, int, int, int, vorrak::graphics::Colour const&, uint8_t) {}
-void Renderer::fillRect(SDL_Rect const*, uint8_t, uint8_t, uint8_t, uint8_t) {}
-void Renderer::fillRectF(SDL_FRect const*, vorrak::graphics::Colour const&, uint8_t) {}
-void Renderer::drawTileCursor(Position2D<short> const&, vorrak::graphics::Colour const&, uint8_t) {}
-void Renderer::setCamera(float x, float y) { cameraX = x + 0.5f; cameraY = y + 0.5f; }
-float Renderer::getViewLeft() const { return cameraX - getViewWidthInTiles() * 0.5f; }
-float Renderer::getViewTop() const { return cameraY - getViewHeightInTiles() * 0.5f; }
+namespace {
+
+// Outputs narrower than this draw at 800 x 600; wider than the cap at 1920 x 1080.
+constexpr int minimumWidth = 800;
+constexpr int maximumWidth = 1920;
+
+char const* yesNo(bool value) { return value ? "Yes" : "No"; }
+
+}  // namespace
+
+Renderer::Renderer(int requestedWidth, int requestedHeight, bool fullscreen, std::string const& renderDriver,
+                   bool highQuality)
+    : mainThread(std::this_thread::get_id()) {
+    std::string const title =
+        fmt::format("Vorrak {}.{}.{}", vorrak::versionMajor, vorrak::versionMinor, vorrak::versionPatch);
+
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, requestedWidth,
+                              requestedHeight, fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
+    if (!window) {
+        writeLogf(LogLevel::ERROR, "Unable to set {}x{} video: {}", requestedWidth, requestedHeight, SDL_GetError());
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800, 600, 0);
+        if (!window) {
+            writeLogf(LogLevel::ERROR, "Failed to fall back to 800x600 resolution as well! ({})", SDL_GetError());
+            return;
+        }
+    }
+
+    icon = loadPNG("graphics/icon.png");
+    if (icon) {
+        SDL_SetWindowIcon(window, icon);
+    } else {
+        writeLogf(LogLevel::WARNING, "Unable to set window icon: {}", SDL_GetError());
+    }
+
+    SDL_WarpMouseInWindow(window, requestedWidth / 2, requestedHeight / 2);
+    if (fullscreen) SDL_SetWindowGrab(window, SDL_TRUE);
+
+    writeLogf(LogLevel::INFO, "Requested render backend: \"{}\" ({}x{})", renderDriver, requestedWidth,
+              requestedHeight);
+    if (renderDriver != "auto") SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderDriver.c_str());
+    if (!SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, highQuality ? "best" : "nearest", SDL_HINT_OVERRIDE)) {
+        logWarning("Unable to set render quality");
+    }
+    if (!SDL_SetHintWithPriority(renderMipmapHint, highQuality ? "1" : "0", SDL_HINT_OVERRIDE)) {
+        logWarning("Unable to set mipmap");
+    }
+
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) {
+        writeLogf(LogLevel::ERROR, "Unable to create renderer! ({})", SDL_GetError());
+        return;
+    }
+
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) {
+        writeLogf(LogLevel::WARNING, "Unable to retrieve renderer info ({})", SDL_GetError());
+    } else {
+        renderToTextureSupported = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        writeLogf(LogLevel::INFO, "Renderer loaded: {}", info.name);
+        writeLogf(LogLevel::INFO, "Max texture dimensions: {}x{}", info.max_texture_width, info.max_texture_height);
+        writeLogf(LogLevel::INFO, "Hardware acceleration: {}", yesNo(info.flags & SDL_RENDERER_ACCELERATED));
+        writeLogf(LogLevel::INFO, "Render to texture supported: {}", yesNo(renderToTextureSupported));
+        writeLogf(LogLevel::INFO, "VSYNC enabled: {}", yesNo(info.flags & SDL_RENDERER_PRESENTVSYNC));
+    }
+
+    updateLogicalSize();
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+
+    gameRenderer = this;
+}
+
+Renderer::~Renderer() {
+    if (gameRenderer == this) gameRenderer = nullptr;
+    destroyFont(font);
+    destroyFont(replacedFont);
+    font = nullptr;
+    replacedFont = nullptr;
+    if (icon) SDL_FreeSurface(icon);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    // Requests still queued are dropped unfinished; the queue goes with the object.
+    renderToDiskQueue.clear();
+}
+
+void Renderer::setVideoMode(int newWidth, int newHeight, bool fullscreen) {
+    if (std::this_thread::get_id() == mainThread) {
+        applyVideoMode(newWidth, newHeight, fullscreen);
+        return;
+    }
+    std::lock_guard lock(videoModeMutex);
+    pendingVideoMode = VideoMode{newWidth, newHeight, fullscreen};
+}
+
+void Renderer::applyPendingVideoMode() {
+    std::optional<VideoMode> mode;
+    {
+        std::lock_guard lock(videoModeMutex);
+        mode.swap(pendingVideoMode);
+    }
+    if (mode) applyVideoMode(mode->width, mode->height, mode->fullscreen);
+}
+
+void Renderer::applyVideoMode(int newWidth, int newHeight, bool fullscreen) {
+    if (!window) return;
+    // The drawing size changes here: no frame and no game logic may see it half-way.
+    std::lock_guard frame(vorrak::frameLock());
+    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
+    SDL_SetWindowSize(window, newWidth, newHeight);
+    SDL_SetWindowDisplayMode(window, nullptr);
+    SDL_SetWindowGrab(window, fullscreen ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    updateLogicalSize();
+    SDL_WarpMouseInWindow(window, width / 2, height / 2);
+}
+
+void Renderer::updateLogicalSize() {
+    if (!renderer) return;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    if (width < minimumWidth) {
+        SDL_RenderSetLogicalSize(renderer, 800, 600);
+        SDL_RenderGetLogicalSize(renderer, &width, &height);
+    } else if (width <= maximumWidth) {
+        SDL_RenderSetLogicalSize(renderer, 0, 0);
+    } else {
+        SDL_RenderSetLogicalSize(renderer, 1920, 1080);
+        SDL_RenderGetLogicalSize(renderer, &width, &height);
+    }
+}
+
+void Renderer::beginFrame() {
+    applyPendingVideoMode();
+    vorrak::frameLock().lock();
+    if (reloadTextures.exchange(false)) ResourceManager::releaseAllTextures();
+    if (!renderer) return;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+}
+
+void Renderer::endFrame() {
+    if (cursorDrawer) cursorDrawer(*this);
+    std::string screenshot;
+    screenshot.swap(pendingScreenshot);
+    Font* oldFont = replacedFont;
+    replacedFont = nullptr;
+    vorrak::frameLock().unlock();
+
+    if (renderer) SDL_RenderPresent(renderer);
+
+    if (!screenshot.empty() && renderer) {
+        int outputWidth = 0;
+        int outputHeight = 0;
+        SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+        SDL_Surface* shot = SDL_CreateRGBSurface(0, outputWidth, outputHeight, 32, 0, 0, 0, 0);
+        if (!shot) {
+            writeLogf(LogLevel::WARNING, "Failed to create screenshot: {}", SDL_GetError());
+        } else {
+            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
+            storeSurfaceLater(shot, std::move(screenshot), false);
+        }
+    }
+
+    destroyFont(oldFont);
+
+    RenderToDiskRequest request;
+    while (renderToDiskQueue.tryPop(request)) {
+        renderToDisk(request.path, request.draw);
+        request = {};
+    }
+}
+
+void Renderer::storeSurfaceLater(SDL_Surface* surface, std::string path, bool reportFailure) {
+    // The job owns the surface and the path: nothing of the game is touched off
+    // the main thread.
+    auto job = [surface, path = std::move(path), reportFailure] {
+        if (savePNG(surface, path) != 0 && reportFailure) {
+            writeLogf(LogLevel::WARNING, "Unable to store texture: {} ({})", path, SDL_GetError());
+        }
+        SDL_FreeSurface(surface);
+    };
+    if (threadPool) {
+        threadPool->enqueue(job);
+    } else {
+        job();
+    }
+}
+
+void Renderer::takeScreenshot(std::filesystem::path const& path) {
+    std::lock_guard frame(vorrak::frameLock());
+    pendingScreenshot = path.string();
+}
+
+void Renderer::queueRenderToDisk(std::filesystem::path const& path, std::function<void(Renderer&)> draw) {
+    renderToDiskQueue.push(RenderToDiskRequest{path, std::move(draw)});
+}
+
+void Renderer::renderToDisk(std::filesystem::path const& path, std::function<void(Renderer&)> const& draw) {
+    if (!renderer) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+    if (!surface) {
+        writeLogf(LogLevel::WARNING, "Unable to store texture: {} ({})", path.string(), SDL_GetError());
+        return;
+    }
+    std::unique_lock frame(vorrak::frameLock());
+    SDL_Texture* target =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_TARGET, surface->w, surface->h);
+    if (!target) {
+        frame.unlock();
+        SDL_FreeSurface(surface);
+        writeLogf(LogLevel::WARNING, "Unable to generate renderTarget texture: {}", SDL_GetError());
+        return;
+    }
+    if (SDL_SetRenderTarget(renderer, target) != 0) {
+        writeLogf(LogLevel::WARNING, "Unable to renderTarget texture: {}", SDL_GetError());
+    } else {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        if (draw) draw(*this);
+        SDL_RenderReadPixels(renderer, nullptr, surface->format->format, surface->pixels, surface->pitch);
+        SDL_SetRenderTarget(renderer, nullptr);
+    }
+    SDL_DestroyTexture(target);
+    frame.unlock();
+    storeSurfaceLater(surface, path.string(), true);
+}
+
+void Renderer::drawTexture(Texture* texture, float x, float y, float w, float h, vorrak::graphics::Colour const& colour,
+                           uint8_t alpha, float angle) {
+    if (!texture || !renderer) return;
+    SDL_Texture* image = texture->getSDLTexture();
+    if (!image) return;
+    SDL_SetTextureAlphaMod(image, alpha);
+    SDL_SetTextureColorMod(image, colour.r, colour.g, colour.b);
+    SDL_FRect const destination{x, y, w, h};
+    SDL_RenderCopyExF(renderer, image, nullptr, &destination, static_cast<double>(angle), nullptr, SDL_FLIP_NONE);
+}
+
+void Renderer::drawTextureRect(Texture* texture, SDL_Rect const* destination, uint8_t r, uint8_t g, uint8_t b,
+                               uint8_t alpha) {
+    if (!texture || !renderer) return;
+    SDL_Texture* image = texture->getSDLTexture();
+    if (!image) return;
+    SDL_SetTextureAlphaMod(image, alpha);
+    SDL_SetTextureColorMod(image, r, g, b);
+    SDL_RenderCopy(renderer, image, nullptr, destination);
+}
+
+void Renderer::drawTexturePart(Texture* texture, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,
+                               vorrak::graphics::Colour const& colour, uint8_t alpha) {
+    if (!texture || !renderer) return;
+    SDL_Texture* image = greyscale ? texture->getGreyscaleTexture() : texture->getSDLTexture();
+    if (!image) return;
+    sourceRect = {sx, sy, sw, sh};
+    destinationRect = {dx, dy, dw, dh};
+    SDL_SetTextureAlphaMod(image, alpha);
+    SDL_SetTextureColorMod(image, colour.r, colour.g, colour.b);
+    SDL_RenderCopy(renderer, image, &sourceRect, &destinationRect);
+}
+
+void Renderer::fillRect(SDL_Rect const* rect, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha) {
+    if (!renderer) return;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, r, g, b, alpha);
+    SDL_RenderFillRect(renderer, rect);
+}
+
+void Renderer::fillRectF(SDL_FRect const* rect, vorrak::graphics::Colour const& colour, uint8_t alpha) {
+    if (!renderer) return;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, alpha);
+    SDL_RenderFillRectF(renderer, rect);
+}
+
+void Renderer::drawTileCursor(Position2D<short> const& tile, vorrak::graphics::Colour const& colour, uint8_t alpha) {
+    if (!renderer) return;
+    Texture* cursor = ResourceManager::getTexture(ResourceManager::getTextureID("cursor.png"));
+    if (!cursor) return;
+    SDL_Texture* image = cursor->getSDLTexture();
+    if (!image) return;
+    auto const size = static_cast<float>(tileSize);
+    SDL_FRect const destination{std::round((static_cast<float>(tile.x) - getViewLeft()) * size),
+                                std::round((static_cast<float>(tile.y) - getViewTop()) * size), size, size};
+    SDL_SetTextureAlphaMod(image, alpha);
+    SDL_SetTextureColorMod(image, colour.r, colour.g, colour.b);
+    SDL_RenderCopyExF(renderer, image, nullptr, &destination, 0.0, nullptr, SDL_FLIP_NONE);
+}
+
+void Renderer::setCamera(float x, float y) {
+    cameraX = x + 0.5f;
+    cameraY = y + 0.5f;
+}
+
 float Renderer::getViewWidthInTiles() const { return static_cast<float>(width) / static_cast<float>(tileSize); }
 float Renderer::getViewHeightInTiles() const { return static_cast<float>(height) / static_cast<float>(tileSize); }
-void Renderer::setTileSize(int size) { tileSize = static_cast<uint8_t>(size); }
-bool Renderer::isInView(int, int) const { return false; }
+float Renderer::getViewLeft() const { return cameraX - getViewWidthInTiles() * 0.5f; }
+float Renderer::getViewTop() const { return cameraY - getViewHeightInTiles() * 0.5f; }
+
+void Renderer::setTileSize(int size) {
+    std::lock_guard frame(vorrak::frameLock());
+    tileSize = static_cast<uint8_t>(size);
+}
+
+bool Renderer::isInView(int x, int y) const {
+    float const left = getViewLeft();
+    float const top = getViewTop();
+    auto const fx = static_cast<float>(x);
+    auto const fy = static_cast<float>(y);
+    return left <= fx && fx <= left + getViewWidthInTiles() && top <= fy && fy <= top + getViewHeightInTiles();
+}

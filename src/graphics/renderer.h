@@ -28,6 +28,9 @@ namespace vorrak {
 class ThreadPool;
 }
 
+// The mipmap filtering hint; SDL builds that do not know it simply keep it unused.
+inline constexpr char renderMipmapHint[] = "SDL_RENDER_OPENGL_FILTER_MIPMAP";
+
 // The size class of a text, 0 to 6 (factors 1, 7/12, 1/2, 2/3, 5/6, 13/12, 4/3).
 using FontSize = int;
 

@@ -1,13 +1,125 @@
 #include "graphics/texture.h"
 
-Texture::Texture(std::filesystem::path const& p, uint32_t textureId) : id(textureId), path(p.string()) {}
+#include <system_error>
+
+#include "engine/game_engine.h"
+#include "engine/log.h"
+#include "graphics/png.h"
+#include "graphics/renderer.h"
+#include "graphics/upscaler.h"
+
+namespace {
+
+// Sprites smaller than a tile on either side are enlarged under high quality.
+constexpr int upscaleBelow = 64;
+
+void freeSurface(SDL_Surface* surface) {
+    if (!surface) return;
+    // The 4x enlargement hands its pixel buffer over as the surface's user data.
+    void* buffer = surface->userdata;
+    surface->userdata = nullptr;
+    SDL_FreeSurface(surface);
+    SDL_free(buffer);
+}
+
+SDL_Texture* makeTexture(SDL_Surface* surface) {
+    SDL_Renderer* target = gameRenderer ? gameRenderer->getSDLRenderer() : nullptr;
+    if (!target) {
+        SDL_SetError("No renderer");
+        return nullptr;
+    }
+    return SDL_CreateTextureFromSurface(target, surface);
+}
+
+}  // namespace
+
+Texture::Texture(std::filesystem::path const& p, uint32_t textureId) : id(textureId), path(p.string()) {
+    std::error_code error;
+    if (!std::filesystem::exists(p, error)) writeLogf(LogLevel::WARNING, "File does not exist: {}", path);
+}
+
 Texture::~Texture() { release(); }
-void Texture::load() {}
-SDL_Texture* Texture::getSDLTexture() { return texture; }
-SDL_Texture* Texture::getGreyscaleTexture() { return greyscaleTexture; }
-int Texture::getWidth() { return width; }
-int Texture::getHeight() { return height; }
-void Texture::release() {}
+
+void Texture::load() {
+    freeSurface(surface);
+    surface = loadPNG(path);
+    if (!surface) {
+        writeLogf(LogLevel::WARNING, "Unable to load texture {}! ({})", path, SDL_GetError());
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ABGR8888);
+        if (!surface) return;
+        SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 255));
+    }
+    if (surface->format->format != SDL_PIXELFORMAT_ABGR8888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+        if (converted) {
+            freeSurface(surface);
+            surface = converted;
+        }
+    }
+    if (gameEngine && gameEngine->preferences.highVideoQuality &&
+        (surface->w < upscaleBelow || surface->h < upscaleBelow)) {
+        surface = upscaleSurface4x(surface);
+        if (!surface) return;
+    }
+    // Opaque pure black is the sprites' transparent colour.
+    SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, 0, 0, 0));
+
+    texture = makeTexture(surface);
+    if (!texture) {
+        writeLogf(LogLevel::WARNING, "Unable to create texture from {}! ({})", path, SDL_GetError());
+        return;
+    }
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) != 0) {
+        writeLogf(LogLevel::WARNING, "Unable to get texture data: {}", SDL_GetError());
+    }
+}
+
+SDL_Texture* Texture::getSDLTexture() {
+    if (!texture) load();
+    return texture;
+}
+
+SDL_Texture* Texture::getGreyscaleTexture() {
+    if (greyscaleTexture) return greyscaleTexture;
+    if (!surface) load();
+    if (!surface) return nullptr;
+    if (surface->format->format == SDL_PIXELFORMAT_ABGR8888 && SDL_LockSurface(surface) == 0) {
+        auto* pixels = static_cast<uint8_t*>(surface->pixels);
+        for (int y = 0; y < surface->h; ++y) {
+            uint8_t* p = pixels + static_cast<size_t>(y) * surface->pitch;
+            for (int x = 0; x < surface->w; ++x, p += 4) {
+                auto const grey = static_cast<uint8_t>((p[0] + p[1] + p[2]) / 3);
+                p[0] = p[1] = p[2] = grey;
+            }
+        }
+        SDL_UnlockSurface(surface);
+    }
+    greyscaleTexture = makeTexture(surface);
+    if (!greyscaleTexture) {
+        writeLogf(LogLevel::WARNING, "Unable to create texture from {}! ({})", path, SDL_GetError());
+    }
+    return greyscaleTexture;
+}
+
+int Texture::getWidth() {
+    if (!texture) load();
+    return width;
+}
+
+int Texture::getHeight() {
+    if (!texture) load();
+    return height;
+}
+
+void Texture::release() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (greyscaleTexture) SDL_DestroyTexture(greyscaleTexture);
+    freeSurface(surface);
+    texture = nullptr;
+    greyscaleTexture = nullptr;
+    surface = nullptr;
+}
+
 std::string Texture::toTextCode() const {
     return std::string{'\x1E', static_cast<char>(id & 0xFF), static_cast<char>((id >> 8) & 0xFF),
                        static_cast<char>((id >> 16) & 0xFF), static_cast<char>((id >> 24) & 0xFF)};
