@@ -323,7 +323,8 @@ void GameEngine::run() {
         }
         SDL_Event event;
         while (isRunning() && eventQueue.tryPop(event)) {
-            if (ticks() - event.common.timestamp > maxEventAgeMs) continue;
+            // Signed: an event stamped a moment after this clock reading is fresh, not ancient.
+            if (static_cast<Sint32>(ticks() - event.common.timestamp) > static_cast<Sint32>(maxEventAgeMs)) continue;
             std::lock_guard frame(vorrak::frameLock());
             if (!state) continue;
             handleEvent(event, state);

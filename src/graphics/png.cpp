@@ -21,9 +21,10 @@ namespace {
 constexpr png_uint_32 maxImageSide = 8192;
 constexpr png_alloc_size_t maxChunkBytes = 8u * 1024u * 1024u;
 
-void reportError(png_structp, png_const_charp message) {
+void reportError(png_structp png, png_const_charp message) {
     SDL_SetError("%s", message);
-    // Returning lets libpng jump to the recovery point.
+    // Straight to the recovery point (returning would make libpng print the text).
+    png_longjmp(png, 1);
 }
 
 void ignoreWarning(png_structp, png_const_charp) {}

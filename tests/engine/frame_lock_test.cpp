@@ -1,0 +1,91 @@
+// The frame lock: recursive, owner-aware, and released completely for blocking waits.
+#include "engine/frame_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using vorrak::FrameLock;
+
+TEST(FrameLock, RecursiveAndKnowsItsOwner) {
+    FrameLock lock;
+    EXPECT_FALSE(lock.heldByCurrentThread());
+    lock.lock();
+    lock.lock();
+    EXPECT_TRUE(lock.heldByCurrentThread());
+    bool otherSawIt = true;
+    std::thread([&] { otherSawIt = lock.heldByCurrentThread() || lock.try_lock(); }).join();
+    EXPECT_FALSE(otherSawIt);
+    lock.unlock();
+    EXPECT_TRUE(lock.heldByCurrentThread());
+    lock.unlock();
+    EXPECT_FALSE(lock.heldByCurrentThread());
+}
+
+TEST(FrameLock, UnlockedScopeReleasesEveryLevelAndRestoresThem) {
+    FrameLock lock;
+    lock.lock();
+    lock.lock();
+    lock.lock();
+    {
+        FrameLock::Unlocked unlocked(lock);
+        EXPECT_FALSE(lock.heldByCurrentThread());
+        bool taken = false;
+        std::thread([&] {
+            taken = lock.try_lock();
+            if (taken) lock.unlock();
+        }).join();
+        EXPECT_TRUE(taken);
+    }
+    EXPECT_TRUE(lock.heldByCurrentThread());
+    lock.unlock();
+    lock.unlock();
+    EXPECT_TRUE(lock.heldByCurrentThread());
+    lock.unlock();
+    EXPECT_FALSE(lock.heldByCurrentThread());
+
+    // Without the lock the scope changes nothing.
+    { FrameLock::Unlocked unlocked(lock); }
+    EXPECT_FALSE(lock.heldByCurrentThread());
+}
+
+TEST(FrameLock, BlockingHelpersLetOtherThreadsTakeTheLock) {
+    std::lock_guard held(vorrak::frameLock());
+    // A thread that needs the lock to finish: joining it under the lock would hang.
+    std::atomic<bool> ranUnderLock{false};
+    std::thread needsLock([&] {
+        std::lock_guard inner(vorrak::frameLock());
+        ranUnderLock = true;
+    });
+    vorrak::joinUnlocked(needsLock);
+    EXPECT_TRUE(ranUnderLock);
+    EXPECT_TRUE(vorrak::frameLock().heldByCurrentThread());
+
+    std::atomic<bool> tookDuringSleep{false};
+    std::atomic<bool> stop{false};
+    std::thread poller([&] {
+        while (!stop) {
+            if (vorrak::frameLock().try_lock()) {
+                tookDuringSleep = true;
+                vorrak::frameLock().unlock();
+                return;
+            }
+            std::this_thread::yield();
+        }
+    });
+    vorrak::sleepUnlocked(std::chrono::milliseconds(50));
+    stop = true;
+    vorrak::joinUnlocked(poller);
+    EXPECT_TRUE(tookDuringSleep);
+
+    int const result = vorrak::waitUnlocked([] {
+        return vorrak::frameLock().heldByCurrentThread() ? 1 : 2;
+    });
+    EXPECT_EQ(result, 2);
+}
+
+}  // namespace

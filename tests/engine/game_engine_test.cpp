@@ -1,0 +1,465 @@
+// The engine driven in-process: SDL events go in through SDL's queue, the main
+// thread's pump and frame run on the test thread, the input thread runs the
+// engine's own loop, and recording screens show what reached them.
+#include "engine/game_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL_mixer.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+#include "engine/frame_lock.h"
+#include "graphics/png.h"
+#include "graphics/renderer.h"
+#include "gui/game_state.h"
+#include "screens/main_menu_state.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace vorrak::testing;
+
+// What every recording screen writes into.
+struct Journal {
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    std::atomic<int> updates{0};
+    std::atomic<bool> ranWithoutFrameLock{false};
+    std::atomic<std::thread::id> destroyedOn{};
+    std::atomic<std::thread::id> updatedOn{};
+
+    void add(std::string call) {
+        if (!vorrak::frameLock().heldByCurrentThread()) ranWithoutFrameLock = true;
+        std::lock_guard lock(mutex);
+        calls.push_back(std::move(call));
+    }
+    std::vector<std::string> snapshot() {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+    size_t count(std::string const& call) {
+        auto const all = snapshot();
+        return static_cast<size_t>(std::count(all.begin(), all.end(), call));
+    }
+};
+
+class RecordingState : public GameState {
+public:
+    RecordingState(std::shared_ptr<Journal> journal, std::string name) : journal(std::move(journal)), name(std::move(name)) {}
+    ~RecordingState() override { journal->destroyedOn = std::this_thread::get_id(); }
+
+    bool handleKeyDown(SDL_Keycode key) override {
+        journal->add(name + " key " + SDL_GetKeyName(key));
+        if (onKey) onKey(key);
+        return true;
+    }
+    bool handleMouseMotion(int x, int y) override {
+        journal->add(fmt::format("{} motion {},{}", name, x, y));
+        return false;
+    }
+    bool handleMouseButtonDown(Uint8 button, int x, int y) override {
+        journal->add(fmt::format("{} button {} {},{}", name, button, x, y));
+        return true;
+    }
+    bool handleMouseWheel(int delta) override {
+        journal->add(fmt::format("{} wheel {}", name, delta));
+        return true;
+    }
+    bool handleTextInput(char const* text) override {
+        journal->add(fmt::format("{} text {}", name, text));
+        return true;
+    }
+    void update() override {
+        if (!vorrak::frameLock().heldByCurrentThread()) journal->ranWithoutFrameLock = true;
+        journal->updatedOn = std::this_thread::get_id();
+        ++journal->updates;
+    }
+    void render(Renderer& renderer) override {
+        if (!vorrak::frameLock().heldByCurrentThread()) journal->ranWithoutFrameLock = true;
+        renderer.fillRect(nullptr, 30, 60, 90, 255);
+    }
+
+    std::function<void(SDL_Keycode)> onKey;
+
+private:
+    std::shared_ptr<Journal> journal;
+    std::string name;
+};
+
+template <typename Predicate>
+bool waitFor(Predicate done, std::chrono::milliseconds limit = 3000ms) {
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+    }
+    void TearDown() override {
+        stopInput();
+        if (gameEngine) {
+            gameEngine->clearStates();
+            gameEngine.reset();
+        }
+        std::filesystem::current_path(previous);
+    }
+
+    void makeEngine(Preferences preferences = windowed()) {
+        gameEngine = std::make_unique<GameEngine>(preferences);
+        ASSERT_TRUE(gameEngine->isUsable());
+        gameEngine->setTickSource([this] { return now.load(); });
+        gameEngine->setPointerSource([] { return std::pair<float, float>(12.7f, 30.2f); });
+        // Whatever SDL queued while the window came up is not part of a test.
+        gameEngine->pumpEvents();
+    }
+    static Preferences windowed() {
+        Preferences p;
+        p.fullScreen = false;
+        p.resolutionWidth = 800;
+        p.resolutionHeight = 600;
+        return p;
+    }
+
+    std::shared_ptr<RecordingState> screen(std::string const& name) {
+        return std::make_shared<RecordingState>(journal, name);
+    }
+
+    void startInput() {
+        input = std::thread([this] {
+            inputThread = std::this_thread::get_id();
+            gameEngine->run();
+        });
+    }
+    void stopInput() {
+        if (!input.joinable()) return;
+        gameEngine->quit();
+        input.join();
+    }
+
+    // Puts an event into SDL's queue with a timestamp on the test clock.
+    static void inject(SDL_Event event, Uint32 at) {
+        event.common.timestamp = at;
+        ASSERT_EQ(SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0), 1) << SDL_GetError();
+    }
+    static SDL_Event key(Uint32 type, SDL_Keycode code, Uint8 repeat = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat;
+        e.key.keysym.sym = code;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+        return e;
+    }
+    void pumpAt(Uint32 at) {
+        now = at;
+        gameEngine->pumpEvents();
+    }
+    // Waits until `call` was recorded `times` times, then a little longer to see
+    // that no further one follows.
+    ::testing::AssertionResult settlesAt(std::string const& call, size_t times) {
+        waitFor([&] { return journal->count(call) >= times; }, 2000ms);
+        int const updatesBefore = journal->updates;
+        waitFor([&] { return journal->updates >= updatesBefore + 3; }, 2000ms);
+        size_t const seen = journal->count(call);
+        if (seen == times) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << call << " seen " << seen << " times, expected " << times;
+    }
+
+    TempDir dir;
+    std::filesystem::path previous;
+    std::shared_ptr<Journal> journal = std::make_shared<Journal>();
+    std::atomic<Uint32> now{100000};
+    std::thread input;
+    std::thread::id inputThread;
+};
+
+TEST_F(EngineTest, KeysReachTheScreenOnceUnderTheFrameLockAndOsRepeatsNever) {
+    makeEngine();
+    gameEngine->setState(screen("A"));
+    inject(key(SDL_KEYDOWN, SDLK_z), now);
+    inject(key(SDL_KEYDOWN, SDLK_z, 1), now);  // the system's own repeat
+    pumpAt(now);
+    startInput();
+    EXPECT_TRUE(settlesAt("A key Z", 1));
+    EXPECT_FALSE(journal->ranWithoutFrameLock);
+    EXPECT_EQ(journal->updatedOn.load(), inputThread);
+    EXPECT_NE(inputThread, std::this_thread::get_id());
+}
+
+TEST_F(EngineTest, KeyReleasedBeforeDeliveryIsNotDelivered) {
+    makeEngine();
+    gameEngine->setState(screen("A"));
+    inject(key(SDL_KEYDOWN, SDLK_b), now);
+    inject(key(SDL_KEYUP, SDLK_b), now);
+    pumpAt(now);
+    startInput();
+    EXPECT_TRUE(settlesAt("A key B", 0));
+    EXPECT_FALSE(gameEngine->isScancodeDown(SDL_SCANCODE_B));
+}
+
+TEST_F(EngineTest, HeldMovementKeyRepeatsAfter50ThenEvery200Milliseconds) {
+    makeEngine();
+    gameEngine->setState(screen("A"));
+    startInput();
+    Uint32 const t = now;
+    inject(key(SDL_KEYDOWN, SDLK_LEFT), t);
+    pumpAt(t);
+    EXPECT_TRUE(settlesAt("A key Left", 1));
+    pumpAt(t + 49);
+    EXPECT_TRUE(settlesAt("A key Left", 1));
+    pumpAt(t + 51);
+    EXPECT_TRUE(settlesAt("A key Left", 2));
+    pumpAt(t + 250);
+    EXPECT_TRUE(settlesAt("A key Left", 2));
+    pumpAt(t + 252);
+    EXPECT_TRUE(settlesAt("A key Left", 3));
+    inject(key(SDL_KEYUP, SDLK_LEFT), t + 260);
+    pumpAt(t + 260);
+    pumpAt(t + 700);
+    EXPECT_TRUE(settlesAt("A key Left", 3));
+}
+
+TEST_F(EngineTest, SecondKeyRestartsTheWaitAndBothRepeatTogether) {
+    makeEngine();
+    gameEngine->setState(screen("A"));
+    startInput();
+    Uint32 const t = now;
+    inject(key(SDL_KEYDOWN, SDLK_z), t);  // unbound: 200 ms
+    pumpAt(t);
+    pumpAt(t + 199);
+    EXPECT_TRUE(settlesAt("A key Z", 1));
+    pumpAt(t + 201);
+    EXPECT_TRUE(settlesAt("A key Z", 2));
+    inject(key(SDL_KEYDOWN, SDLK_x), t + 300);  // bound to SKIP_TURN: 200 ms
+    pumpAt(t + 300);
+    EXPECT_TRUE(settlesAt("A key X", 1));
+    pumpAt(t + 450);  // z's old due time has passed, but the wait restarted
+    EXPECT_TRUE(settlesAt("A key Z", 2));
+    pumpAt(t + 501);
+    EXPECT_TRUE(settlesAt("A key Z", 3));
+    EXPECT_TRUE(settlesAt("A key X", 2));
+}
+
+TEST_F(EngineTest, StaleEventsAreDroppedAndFreshOnesKeepTheirOrder) {
+    makeEngine();
+    gameEngine->setState(screen("A"));
+    Uint32 const t = now;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 1;
+    motion.motion.y = 1;
+    inject(motion, t - 300);
+    motion.motion.x = 2;
+    inject(motion, t - 150);
+    SDL_Event button{};
+    button.type = SDL_MOUSEBUTTONDOWN;
+    button.button.button = 3;
+    button.button.x = 7;
+    button.button.y = 8;
+    inject(button, t);
+    pumpAt(t);
+    startInput();
+    ASSERT_TRUE(waitFor([&] { return journal->snapshot().size() >= 2; }));
+    EXPECT_TRUE(settlesAt("A button 3 7,8", 1));
+    EXPECT_EQ(journal->snapshot(), (std::vector<std::string>{"A motion 2,1", "A button 3 7,8"}));
+}
+
+TEST_F(EngineTest, EachKindOfEventReachesItsHandler) {
+    makeEngine();
+    gameEngine->setState(screen("A"));
+    Uint32 const t = now;
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = 1;  // towards the player... away: SDL reports +1 for away
+    inject(e, t);
+    e.wheel.y = -1;
+    inject(e, t);
+    e = {};
+    e.type = SDL_MOUSEBUTTONUP;  // releases never reach a screen
+    e.button.button = 1;
+    inject(e, t);
+    e = {};
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, "é!");
+    inject(e, t);
+    e = {};
+    e.type = SDL_TEXTEDITING;
+    std::strcpy(e.edit.text, "ab");
+    inject(e, t);
+    pumpAt(t);
+    startInput();
+    EXPECT_TRUE(settlesAt("A text ab", 1));
+    EXPECT_EQ(journal->snapshot(), (std::vector<std::string>{"A wheel -1", "A wheel 1", "A text é!", "A text ab"}));
+}
+
+TEST_F(EngineTest, ScreenshotKeyStoresTheNextFrameAndIsDeliveredButNeverRepeats) {
+    makeEngine();
+    gameEngine->setState(screen("A"));
+    startInput();
+    LogCapture log;
+    inject(key(SDL_KEYDOWN, SDLK_F5), now);
+    pumpAt(now);
+    gameEngine->renderFrame();
+    EXPECT_TRUE(settlesAt("A key F5", 1));
+    pumpAt(now + 1000);
+    EXPECT_TRUE(settlesAt("A key F5", 1));
+
+    std::string name;
+    for (auto const& line : log.texts(LogLevel::INFO)) {
+        if (line.rfind("Screenshot saved to ", 0) == 0) name = line.substr(20);
+    }
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(name.size(), std::string("screenshot_2026-01-01-00:00:00.png").size());
+    SDL_Surface* shot = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (shot = loadPNG(name)) != nullptr; })) << name;
+    ASSERT_EQ(shot->format->BytesPerPixel, 4);
+    Uint32 raw = 0;
+    std::memcpy(&raw, static_cast<uint8_t*>(shot->pixels) + 300 * shot->pitch + 400 * 4, 4);
+    Uint8 r, g, b;
+    SDL_GetRGB(raw, shot->format, &r, &g, &b);
+    SDL_FreeSurface(shot);
+    EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{30, 60, 90})) << "the screen's own drawing";
+}
+
+TEST_F(EngineTest, QuitEventEndsTheInputThread) {
+    makeEngine();
+    gameEngine->setState(screen("A"));
+    startInput();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    inject(quit, now);
+    pumpAt(now);
+    EXPECT_FALSE(gameEngine->isRunning());
+    input.join();
+}
+
+TEST_F(EngineTest, PanicFlagFollowsLeftControlAndC) {
+    makeEngine();
+    struct {
+        std::vector<SDL_Keycode> held;
+        bool panic;
+    } const cases[] = {
+        {{SDLK_LCTRL, SDLK_c}, true},
+        {{SDLK_RCTRL, SDLK_c}, false},
+        {{SDLK_c}, false},
+        {{SDLK_LCTRL}, false},
+    };
+    for (auto const& c : cases) {
+        for (SDL_Keycode k : c.held) inject(key(SDL_KEYDOWN, k), now);
+        pumpAt(now);
+        EXPECT_EQ(gameEngine->isPanicKeyDown(), c.panic);
+        for (SDL_Keycode k : c.held) inject(key(SDL_KEYUP, k), now);
+        pumpAt(now);
+        EXPECT_FALSE(gameEngine->isPanicKeyDown());
+    }
+}
+
+// --- The stack ---------------------------------------------------------------
+
+TEST_F(EngineTest, RemovingScreens) {
+    makeEngine();
+    auto a = screen("A");
+    auto b = screen("B");
+
+    // The only screen goes: a new main menu takes its place.
+    gameEngine->setState(a);
+    gameEngine->removeState(a.get());
+    EXPECT_NE(dynamic_cast<MainMenuState*>(gameEngine->getCurrentState().get()), nullptr);
+
+    // The top of two goes: the lower one is current and hears where the pointer is.
+    gameEngine->setState(a);
+    gameEngine->pushState(b);
+    gameEngine->removeState(b.get());
+    EXPECT_EQ(gameEngine->getCurrentState(), a);
+    EXPECT_EQ(journal->snapshot(), std::vector<std::string>{"A motion 12,30"});
+
+    // A screen on the stack twice leaves with both entries; the top stays, unbothered.
+    gameEngine->setState(a);
+    gameEngine->pushState(b);
+    gameEngine->pushState(a);
+    gameEngine->pushState(b);
+    gameEngine->removeState(a.get());
+    EXPECT_EQ(gameEngine->getCurrentState(), b);
+    gameEngine->removeState(b.get());
+    EXPECT_NE(dynamic_cast<MainMenuState*>(gameEngine->getCurrentState().get()), nullptr);
+
+    // A screen that is not on the stack changes nothing.
+    auto const menu = gameEngine->getCurrentState();
+    gameEngine->removeState(a.get());
+    EXPECT_EQ(gameEngine->getCurrentState(), menu);
+    EXPECT_EQ(journal->snapshot().size(), 1u);
+}
+
+TEST_F(EngineTest, HandlerChangingScreensFinishesThePassOnTheOldOneAndRetiresItOnTheInputThread) {
+    makeEngine();
+    auto a = screen("A");
+    a->onKey = [this](SDL_Keycode k) {
+        if (k == SDLK_1) gameEngine->setState(screen("B"));
+    };
+    gameEngine->setState(a);
+    std::weak_ptr<GameState> watch = a;
+    a.reset();
+    inject(key(SDL_KEYDOWN, SDLK_1), now);
+    inject(key(SDL_KEYDOWN, SDLK_2), now);
+    pumpAt(now);
+    startInput();
+    ASSERT_TRUE(waitFor([&] { return journal->count("A key 2") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return watch.expired(); }));
+    EXPECT_EQ(journal->destroyedOn.load(), inputThread) << "screens are destroyed on the game thread";
+
+    inject(key(SDL_KEYDOWN, SDLK_3), now);
+    pumpAt(now);
+    EXPECT_TRUE(settlesAt("B key 3", 1));
+    EXPECT_EQ(journal->count("A key 3"), 0u);
+}
+
+// --- Settings ----------------------------------------------------------------
+
+TEST_F(EngineTest, VolumesAreClampedStoredAndApplied) {
+    makeEngine();
+    struct {
+        float asked, stored;
+        int mixer;
+    } const cases[] = {{1.5f, 1.0f, 128}, {-0.2f, 0.0f, 0}, {0.25f, 0.25f, 32}, {0.999f, 0.999f, 127}};
+    for (auto const& c : cases) {
+        gameEngine->setSoundVolume(c.asked);
+        gameEngine->setMusicVolume(c.asked);
+        EXPECT_FLOAT_EQ(gameEngine->preferences.soundVolume, c.stored);
+        EXPECT_FLOAT_EQ(gameEngine->preferences.musicVolume, c.stored);
+        EXPECT_EQ(Mix_Volume(0, -1), c.mixer);
+        EXPECT_EQ(Mix_VolumeMusic(-1), c.mixer);
+    }
+}
+
+TEST_F(EngineTest, DesktopResolutionReplacesZeroAndIsSavedAtShutdown) {
+    Preferences p = windowed();
+    p.resolutionWidth = 0;
+    p.resolutionHeight = 0;
+    p.soundVolume = 1.5f;
+    makeEngine(p);
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    EXPECT_EQ(gameEngine->preferences.resolutionWidth, static_cast<uint32_t>(desktop.w));
+    EXPECT_EQ(gameEngine->preferences.resolutionHeight, static_cast<uint32_t>(desktop.h));
+    EXPECT_FLOAT_EQ(gameEngine->preferences.soundVolume, 1.0f);
+    gameEngine.reset();
+
+    std::string const setup = readFile("setup.ini");
+    EXPECT_NE(setup.find(fmt::format("[RESOLUTION_WIDTH]: {}\n", desktop.w)), std::string::npos) << setup;
+    EXPECT_NE(setup.find(fmt::format("[RESOLUTION_HEIGHT]: {}\n", desktop.h)), std::string::npos) << setup;
+    EXPECT_NE(setup.find("[SOUND_VOLUME]: 1\n"), std::string::npos) << setup;
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The renderer: drawing size, camera and view, drawing read back as pixels,
+// screenshots and render-to-disk pictures decoded from their files.
+#include "graphics/renderer.h"
+
+#include "engine/frame_lock.h"
+#include "graphics/texture.h"
+#include "graphics_fixture.h"
+
+namespace {
+
+using namespace vorrak::testing;
+
+class RendererTest : public GraphicsTest {};
+
+TEST_F(RendererTest, DrawingSizeFollowsTheOutputWidth) {
+    struct {
+        int w, h, expectedW, expectedH;
+    } const cases[] = {
+        {799, 600, 800, 600}, {640, 480, 800, 600}, {800, 500, 800, 500},
+        {1920, 1200, 1920, 1200}, {1921, 900, 1920, 1080}, {2560, 1440, 1920, 1080},
+    };
+    for (auto const& c : cases) {
+        Renderer& r = makeRenderer(c.w, c.h);
+        EXPECT_EQ(r.getWidth(), c.expectedW) << c.w << "x" << c.h;
+        EXPECT_EQ(r.getHeight(), c.expectedH) << c.w << "x" << c.h;
+        EXPECT_EQ(gameRenderer, &r);
+    }
+    renderer.reset();
+    EXPECT_EQ(gameRenderer, nullptr);
+}
+
+TEST_F(RendererTest, CameraAndView) {
+    Renderer& r = makeRenderer(1280, 720);
+    r.setCamera(10, 10);
+    EXPECT_EQ(r.getCamera(), (Position2D<float>{10.5f, 10.5f}));
+    EXPECT_FLOAT_EQ(r.getViewLeft(), 0.5f);
+    EXPECT_FLOAT_EQ(r.getViewTop(), 4.875f);
+    struct {
+        int x, y;
+        bool inView;
+    } const cases[] = {{0, 10, false}, {20, 10, true}, {10, 16, true}, {21, 10, false}, {10, 17, false}, {1, 5, true}};
+    for (auto const& c : cases) EXPECT_EQ(r.isInView(c.x, c.y), c.inView) << c.x << "," << c.y;
+
+    r.setTileSize(32);
+    EXPECT_EQ(r.getTileWidth(), 32);
+    EXPECT_FLOAT_EQ(r.getViewWidthInTiles(), 40.0f);
+    EXPECT_FLOAT_EQ(r.getViewLeft(), -9.5f);
+}
+
+TEST_F(RendererTest, TileCursorLandsOnTheTileUnderTheCamera) {
+    writeImage("graphics/cursor.png", 32, 32, [](int, int) { return Pixel{255, 255, 255, 255}; });
+    Renderer& r = makeRenderer(800, 600);
+    r.setCamera(10, 10);  // left 4.25, top 5.8125: tile (10, 10) starts at (368, 268)
+    r.beginFrame();
+    r.drawTileCursor({10, 10}, {0, 255, 0}, 255);
+    EXPECT_EQ(readPixel(r, 368, 268), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(readPixel(r, 368 + 63, 268 + 63), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(readPixel(r, 367, 268), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(readPixel(r, 368 + 64, 268 + 63), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(readPixel(r, 368, 268 + 64), (Pixel{0, 0, 0, 255}));
+    r.endFrame();
+}
+
+TEST_F(RendererTest, TilesFromSmallTexturesWithLightColours) {
+    writeImage("graphics/floor.png", 32, 32, [](int x, int) { return x < 16 ? Pixel{255, 255, 255, 255} : Pixel{100, 100, 100, 255}; });
+    Renderer& r = makeRenderer(800, 600);
+    Texture* floor = ResourceManager::getTexture(ResourceManager::getTextureID("floor.png"));
+    vorrak::graphics::Colour const lights[] = {{255, 255, 255}, {255, 128, 0}, {0, 0, 0}};
+    r.beginFrame();
+    for (int i = 0; i < 3; ++i) r.drawTexture(floor, static_cast<float>(i * 64), 0, 64, 64, lights[i], 255);
+    EXPECT_EQ(readPixel(r, 10, 10), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(readPixel(r, 50, 10), (Pixel{100, 100, 100, 255}));
+    EXPECT_TRUE(near(readPixel(r, 64 + 10, 10), {255, 128, 0, 255})) << readPixel(r, 74, 10);
+    EXPECT_TRUE(near(readPixel(r, 64 + 50, 10), {100, 50, 0, 255})) << readPixel(r, 114, 10);
+    EXPECT_EQ(readPixel(r, 128 + 10, 10), (Pixel{0, 0, 0, 255})) << "an unlit tile is black";
+    r.endFrame();
+}
+
+TEST_F(RendererTest, RectanglesBlendAndNullTexturesDrawNothing) {
+    Renderer& r = makeRenderer();
+    r.beginFrame();
+    EXPECT_TRUE(vorrak::frameLock().heldByCurrentThread());
+    r.fillRect(nullptr, 255, 255, 255, 255);
+    SDL_Rect const half{10, 10, 20, 20};
+    r.fillRect(half, 255, 0, 0, 128);
+    r.fillRectF(40.0f, 10.0f, 20.0f, 20.0f, {0, 0, 255}, 255);
+    r.drawTextureRect(nullptr, &half, 0, 0, 0, 255);
+    EXPECT_TRUE(near(readPixel(r, 15, 15), {255, 127, 127, 255})) << readPixel(r, 15, 15);
+    EXPECT_EQ(readPixel(r, 45, 15), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(readPixel(r, 5, 5), (Pixel{255, 255, 255, 255}));
+    r.endFrame();
+    EXPECT_FALSE(vorrak::frameLock().heldByCurrentThread());
+}
+
+SDL_Surface* decodedColourAt(std::filesystem::path const& path, int x, int y, Pixel& out) {
+    SDL_Surface* s = loadPNG(path);
+    if (!s) return nullptr;
+    Uint32 raw = 0;
+    std::memcpy(&raw, static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                s->format->BytesPerPixel);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(raw, s->format, &r, &g, &b, &a);
+    out = {r, g, b, a};
+    return s;
+}
+
+TEST_F(RendererTest, ScreenshotStoresThePresentedFrameAtTheLastRequestedPath) {
+    Renderer& r = makeRenderer();
+    r.takeScreenshot("first.png");
+    r.takeScreenshot("second.png");
+    r.beginFrame();
+    SDL_Rect const box{100, 50, 10, 10};
+    r.fillRect(box, 10, 200, 30, 255);
+    r.endFrame();
+
+    EXPECT_FALSE(std::filesystem::exists("first.png"));
+    Pixel inside{}, outside{};
+    SDL_Surface* shot = decodedColourAt("second.png", 105, 55, inside);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 800);
+    EXPECT_EQ(shot->h, 600);
+    SDL_FreeSurface(shot);
+    SDL_FreeSurface(decodedColourAt("second.png", 99, 55, outside));
+    EXPECT_EQ(inside, (Pixel{10, 200, 30, 255}));
+    EXPECT_EQ(outside, (Pixel{0, 0, 0, 255}));
+
+    // The request was consumed: the next frame stores nothing new.
+    std::filesystem::remove("second.png");
+    r.beginFrame();
+    r.endFrame();
+    EXPECT_FALSE(std::filesystem::exists("second.png"));
+}
+
+TEST_F(RendererTest, RenderToDiskRunsRequestsQueuedWhileTheQueueIsWorked) {
+    Renderer& r = makeRenderer();
+    r.queueRenderToDisk("outer.png", [](Renderer& target) {
+        SDL_Rect const box{0, 0, 40, 40};
+        target.fillRect(box, 200, 100, 50, 255);
+        target.queueRenderToDisk("inner.png", [](Renderer& again) { again.fillRect(nullptr, 1, 2, 3, 255); });
+    });
+    r.beginFrame();
+    r.fillRect(nullptr, 255, 255, 255, 255);  // the screen's picture does not leak into the files
+    r.endFrame();
+
+    Pixel drawn{}, cleared{}, inner{};
+    SDL_Surface* outer = decodedColourAt("outer.png", 20, 20, drawn);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->w, 800);
+    SDL_FreeSurface(outer);
+    SDL_FreeSurface(decodedColourAt("outer.png", 60, 60, cleared));
+    SDL_FreeSurface(decodedColourAt("inner.png", 5, 5, inner));
+    EXPECT_EQ(drawn, (Pixel{200, 100, 50, 255}));
+    EXPECT_EQ(cleared, (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(inner, (Pixel{1, 2, 3, 255}));
+}
+
+TEST_F(RendererTest, VideoModeAskedFromAnotherThreadAppliesBeforeTheNextFrame) {
+    Renderer& r = makeRenderer(1024, 768);
+    std::thread other([&] { r.setVideoMode(700, 500, false); });
+    other.join();
+    EXPECT_EQ(r.getWidth(), 1024) << "not applied off the main thread";
+    r.beginFrame();
+    EXPECT_EQ(r.getWidth(), 800);
+    EXPECT_EQ(r.getHeight(), 600);
+    r.endFrame();
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Textures (lazy load, transparency, greyscale, release) and colours.
+#include "graphics/texture.h"
+
+#include "graphics/colour.h"
+#include "graphics_fixture.h"
+
+namespace {
+
+using vorrak::graphics::Colour;
+using namespace vorrak::testing;
+
+TEST(Colour, OperationsSaturateAndTruncate) {
+    struct {
+        char const* name;
+        Colour start;
+        std::function<Colour(Colour)> op;
+        Colour expected;
+    } const cases[] = {
+        {"brighten", {30, 160, 240}, [](Colour c) { c.brighten(); return c; }, {100, 210, 255}},
+        {"brighten black", {0, 0, 0}, [](Colour c) { c.brighten(); return c; }, {100, 100, 100}},
+        {"brighten at 205 and 206", {205, 206, 60}, [](Colour c) { c.brighten(); return c; }, {255, 255, 110}},
+        {"times 1.5", {200, 100, 50}, [](Colour c) { return c * 1.5f; }, {255, 150, 75}},
+        {"times -1", {200, 100, 50}, [](Colour c) { return c * -1.0f; }, {0, 0, 0}},
+        {"times 0.33 truncates", {100, 10, 3}, [](Colour c) { return c * 0.33f; }, {33, 3, 0}},
+        {"plus saturates", {200, 100, 0}, [](Colour c) { return c += Colour{100, 100, 100}; }, {255, 200, 100}},
+        {"divide", {200, 101, 7}, [](Colour c) { return c /= 2; }, {100, 50, 3}},
+    };
+    for (auto const& c : cases) {
+        Colour const result = c.op(c.start);
+        EXPECT_EQ(result, c.expected) << c.name << ": got " << int(result.r) << "," << int(result.g) << ","
+                                      << int(result.b);
+    }
+}
+
+TEST(Colour, TextCodes) {
+    EXPECT_EQ(Colour(255, 128, 0).toTextCode(), std::string("\x1F\xFF\x80\x00", 4));
+    EXPECT_EQ(Texture("nowhere.png", 258).toTextCode(), std::string("\x1E\x02\x01\x00\x00", 5));
+    EXPECT_EQ(Texture("nowhere.png", 0x0A0B0C0D).toTextCode(), std::string("\x1E\x0D\x0C\x0B\x0A", 5));
+}
+
+class TextureTest : public GraphicsTest {};
+
+TEST_F(TextureTest, LoadsOnFirstUseAndAgainAfterRelease) {
+    makeRenderer();
+    writeImage("graphics/sprite.png", 32, 48, [](int, int) { return Pixel{10, 20, 30, 255}; });
+    Texture texture(std::filesystem::absolute("graphics/sprite.png"), 0);
+    EXPECT_FALSE(texture.isLoaded());
+    EXPECT_EQ(texture.getWidth(), 32);
+    EXPECT_EQ(texture.getHeight(), 48);
+    EXPECT_TRUE(texture.isLoaded());
+    texture.release();
+    EXPECT_FALSE(texture.isLoaded());
+    EXPECT_EQ(texture.getWidth(), 32);
+    EXPECT_TRUE(texture.isLoaded());
+}
+
+TEST_F(TextureTest, MissingFileWarnsAtRegistrationAndLoadAndDrawsNothing) {
+    Renderer& r = makeRenderer();
+    LogCapture log;
+    Texture texture("graphics/none.png", 3);
+    EXPECT_EQ(log.texts(LogLevel::WARNING), std::vector<std::string>{"File does not exist: graphics/none.png"});
+    EXPECT_EQ(texture.getWidth(), 64);
+    EXPECT_EQ(texture.getHeight(), 64);
+    auto const warnings = log.texts(LogLevel::WARNING);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[1].rfind("Unable to load texture graphics/none.png! (", 0), 0u) << warnings[1];
+
+    r.beginFrame();
+    r.fillRect(nullptr, 255, 255, 255, 255);
+    r.drawTexture(&texture, 0, 0, 64, 64, {255, 255, 255}, 255);
+    EXPECT_EQ(readPixel(r, 10, 10), (Pixel{255, 255, 255, 255}));
+    r.endFrame();
+}
+
+TEST_F(TextureTest, OpaqueBlackIsTransparentAndColourAndAlphaModulate) {
+    Renderer& r = makeRenderer();
+    // Left column opaque black, right column white, bottom row half-transparent white.
+    writeImage("graphics/mask.png", 2, 2, [](int x, int y) {
+        if (y == 1) return Pixel{255, 255, 255, 128};
+        return x == 0 ? Pixel{0, 0, 0, 255} : Pixel{255, 255, 255, 255};
+    });
+    Texture* texture = ResourceManager::getTexture(ResourceManager::getTextureID("mask.png"));
+    ASSERT_NE(texture, nullptr);
+
+    r.beginFrame();
+    r.fillRect(nullptr, 0, 0, 200, 255);
+    r.drawTexture(texture, 0, 0, 20, 20, {128, 64, 255}, 255);
+    EXPECT_EQ(readPixel(r, 5, 5), (Pixel{0, 0, 200, 255})) << "black is keyed out";
+    EXPECT_TRUE(near(readPixel(r, 15, 5), {128, 64, 255, 255})) << readPixel(r, 15, 5);
+    // Pixel alpha 128 over blue 200, light (128, 64, 255).
+    EXPECT_TRUE(near(readPixel(r, 15, 15), {64, 32, 227, 255}, 3)) << readPixel(r, 15, 15);
+
+    r.fillRect(nullptr, 0, 0, 0, 255);
+    r.drawTexture(texture, 0, 0, 20, 20, {255, 255, 255}, 128);
+    EXPECT_TRUE(near(readPixel(r, 15, 5), {128, 128, 128, 255})) << readPixel(r, 15, 5);
+    r.endFrame();
+}
+
+TEST_F(TextureTest, GreyscaleOnlyForTexturePartsAndGreyZeroIsTransparent) {
+    Renderer& r = makeRenderer();
+    writeImage("graphics/colours.png", 3, 1, [](int x, int) {
+        Pixel const row[] = {{3, 0, 0, 255}, {1, 1, 0, 255}, {90, 60, 30, 255}};
+        return row[x];
+    });
+    Texture* texture = ResourceManager::getTexture(ResourceManager::getTextureID("colours.png"));
+
+    r.beginFrame();
+    r.fillRect(nullptr, 0, 0, 250, 255);
+    r.setGreyscale(true);
+    r.drawTexturePart(texture, 0, 0, 3, 1, 0, 0, 30, 10, {255, 255, 255}, 255);
+    EXPECT_EQ(readPixel(r, 5, 5), (Pixel{1, 1, 1, 255}));
+    EXPECT_EQ(readPixel(r, 15, 5), (Pixel{0, 0, 250, 255})) << "grey 0 is keyed out";
+    EXPECT_EQ(readPixel(r, 25, 5), (Pixel{60, 60, 60, 255}));
+    // The whole-texture operation ignores the flag.
+    r.drawTexture(texture, 0, 20, 30, 10, {255, 255, 255}, 255);
+    EXPECT_EQ(readPixel(r, 25, 25), (Pixel{90, 60, 30, 255}));
+    r.setGreyscale(false);
+    r.drawTexturePart(texture, 2, 0, 1, 1, 0, 40, 10, 10, {255, 255, 255}, 255);
+    EXPECT_EQ(readPixel(r, 5, 45), (Pixel{90, 60, 30, 255}));
+    r.endFrame();
+}
+
+TEST_F(TextureTest, QualityChangeReleasesEveryTextureAtTheNextFrame) {
+    Renderer& r = makeRenderer();
+    writeImage("graphics/a.png", 8, 8, [](int, int) { return Pixel{200, 0, 0, 255}; });
+    Texture* texture = ResourceManager::getTexture(ResourceManager::getTextureID("a.png"));
+    EXPECT_EQ(texture->getWidth(), 8);
+    ASSERT_TRUE(texture->isLoaded());
+
+    r.setReloadTextures();
+    r.beginFrame();
+    EXPECT_FALSE(texture->isLoaded());
+    r.drawTexture(texture, 0, 0, 8, 8, {255, 255, 255}, 255);
+    EXPECT_TRUE(texture->isLoaded());
+    EXPECT_EQ(readPixel(r, 4, 4), (Pixel{200, 0, 0, 255}));
+    r.endFrame();
+}
+
+}  // namespace
