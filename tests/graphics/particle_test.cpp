@@ -269,7 +269,7 @@ TEST(particleEngine, logicUpdatesAndLightRebuildsShareParticlesSafely) {
     logic.join();
 }
 
-TEST(boltParticle, pathWandersBesideTheLineBetweenTheTileCentres) {
+TEST(particleBolt, pathWandersBesideTheLineBetweenTheTileCentres) {
     globalRandom.seed(7);
     BoltParticle down({5, 2}, {5, 3});
     auto const& p = down.getPoints();

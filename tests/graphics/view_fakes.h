@@ -44,6 +44,7 @@ struct FakeCreature : vorrak::graphics::ViewedCreature {
     std::vector<vorrak::graphics::EffectLight> effectLights;
     std::vector<vorrak::graphics::Colour> drawnWith;
     std::vector<std::pair<int, int>> drawnAt;
+    std::vector<FakeCreature const*>* drawOrder = nullptr;  // shared by creatures drawn in one pass
 
     uint8_t getType() const override { return type; }
     Position2D<short> const& getPosition() const override { return position; }
@@ -67,6 +68,7 @@ struct FakeCreature : vorrak::graphics::ViewedCreature {
     void render(Renderer&, int x, int y, int, int, vorrak::graphics::Colour const& light, uint8_t) override {
         drawnWith.push_back(light);
         drawnAt.emplace_back(x, y);
+        if (drawOrder) drawOrder->push_back(this);
     }
 };
 

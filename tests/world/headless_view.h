@@ -56,6 +56,12 @@ protected:
     static constexpr vorrak::graphics::Colour MIMIC{255, 100, 100};
 
     void SetUp() override { open(800, 600); }
+    // A renderer of another drawing size.
+    void reopen(int width, int height) {
+        renderer = std::make_unique<Renderer>(width, height, false, "software", false);
+        ASSERT_TRUE(renderer->isUsable());
+        clear();
+    }
 
     void open(int width, int height) {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();

@@ -8,9 +8,9 @@ using vorrak::graphics::Colour;
 
 namespace {
 
-class tileView : public vorrak::testing::HeadlessView {};
+class viewTile : public vorrak::testing::HeadlessView {};
 
-TEST_F(tileView, showsOnlyWhatThePlayerMaySee) {
+TEST_F(viewTile, showsOnlyWhatThePlayerMaySee) {
     Colour const none;
     struct Case {
         char const* name;
@@ -42,7 +42,7 @@ TEST_F(tileView, showsOnlyWhatThePlayerMaySee) {
     }
 }
 
-TEST_F(tileView, spritesAreTintedByTheLight) {
+TEST_F(viewTile, spritesAreTintedByTheLight) {
     Colour const light(128, 64, 255);
     Tile(16, 71).draw(*renderer, 10, 20, 32, 32, light);
     EXPECT_TRUE(near(pixel(26, 24), lit(BRAZIER, light))) << pixel(26, 24);
