@@ -149,33 +149,36 @@ void LightMap::recalculate(vorrak::graphics::Colour const& ambient, vorrak::grap
     bool const acolyte = viewer.getTraitLevel(ids::TRAIT_ACOLYTE) != 0;
 
     collected.clear();
-    Colour const brightColour = aurora ? Colour(128, 128, 255) : Colour(255, 255, 255);
-    for (int x = 0; x < size; ++x) {
-        auto const& column = tiles[size_t(x)];
-        Colour* out = &at(x, 0);
-        for (int y = 0; y < size; ++y) {
-            if (bright) {
-                out[y] = brightColour;
-                continue;
-            }
-            Tile const& tile = column[size_t(y)];
-            Colour light;
-            if (senseWater || senseEarth || acolyte) {
-                uint8_t const fg = T::foreground(tile);
-                if (senseWater && (T::isWater(tile) || fg == FOREGROUND_WELL || fg == FOREGROUND_WATERDROPS ||
-                                   fg == FOREGROUND_ICE_BLOCK))
-                    light.brighten();
-                if (senseEarth && (T::isBlocking(tile) || fg == FOREGROUND_BOULDER)) light.brighten();
-                if (acolyte && fg == FOREGROUND_SANCTUM) light.brighten();
-            }
-            if (!blind) {
-                light += ambient;
-                if (T::emitsLight(tile)) {
+    if (bright) {
+        // Nothing else lights the tiles themselves: no ambient light, no glow.
+        Colour const seen = aurora ? Colour(128, 128, 255) : Colour(255, 255, 255);
+        for (int x = 0; x < size; ++x) std::fill_n(&at(x, 0), size, seen);
+    } else {
+        bool const anySense = senseWater || senseEarth || acolyte;
+        Colour const base = blind ? Colour() : ambient;  // black plus the ambient light
+        for (int x = 0; x < size; ++x) {
+            auto const& column = tiles[size_t(x)];
+            Colour* out = &at(x, 0);
+            for (int y = 0; y < size; ++y) {
+                Tile const& tile = column[size_t(y)];
+                if (anySense) {
+                    Colour light;
+                    uint8_t const fg = T::foreground(tile);
+                    if (senseWater && (T::isWater(tile) || fg == FOREGROUND_WELL || fg == FOREGROUND_WATERDROPS ||
+                                       fg == FOREGROUND_ICE_BLOCK))
+                        light.brighten();
+                    if (senseEarth && (T::isBlocking(tile) || fg == FOREGROUND_BOULDER)) light.brighten();
+                    if (acolyte && fg == FOREGROUND_SANCTUM) light.brighten();
+                    if (!blind) light += ambient;
+                    out[y] = light;
+                } else {
+                    out[y] = base;
+                }
+                if (!blind && T::emitsLight(tile)) {
                     auto const [radius, colour] = T::light(tile);
                     collected.emplace_back(Position2D<short>{short(x), short(y)}, float(radius), colour);
                 }
             }
-            out[y] = light;
         }
     }
 
