@@ -1,0 +1,227 @@
+// Sound effects and music under SDL's dummy audio driver, with tiny WAV files
+// written by the tests.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio_seams.h"
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "support/test_support.h"
+
+using vorrak::testing::LogCapture;
+using vorrak::testing::TempDir;
+
+namespace {
+
+// A mono 16-bit 44100 Hz WAV of `samples` samples of a square wave.
+std::string wav(size_t samples) {
+    auto le = [](std::string& s, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    std::string s = "RIFF";
+    le(s, static_cast<uint32_t>(36 + samples * 2), 4);
+    s += "WAVEfmt ";
+    le(s, 16, 4);
+    le(s, 1, 2);
+    le(s, 1, 2);
+    le(s, 44100, 4);
+    le(s, 88200, 4);
+    le(s, 2, 2);
+    le(s, 16, 2);
+    s += "data";
+    le(s, static_cast<uint32_t>(samples * 2), 4);
+    for (size_t i = 0; i < samples; ++i) le(s, (i / 50) % 2 ? 0x2000 : 0xE000, 2);
+    return s;
+}
+
+class SoundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096), 0) << Mix_GetError();
+        Mix_AllocateChannels(16);
+        vorrak::testing::setSoundPlayObserver([this](SoundID id, int channel) {
+            std::lock_guard lock(playsMutex);
+            plays.push_back({id, channel});
+        });
+    }
+    void TearDown() override {
+        vorrak::testing::setSoundPlayObserver({});
+        vorrak::testing::setSoundClock({});
+        ResourceManager::cleanUp();
+        Mix_CloseAudio();
+        SDL_Quit();
+        std::filesystem::current_path(previous);
+    }
+    void sound(SoundID id, size_t samples = 441) {
+        vorrak::testing::writeFile(dir / (std::string("sounds/") + getSoundFileName(id)), wav(samples));
+    }
+    // Tracks are WAV here: the mixer picks the music decoder by the file's name.
+    void track(std::string const& name) { vorrak::testing::writeFile(dir / ("music/" + name), wav(44100)); }
+
+    struct Play {
+        SoundID id;
+        int channel;
+    };
+    TempDir dir;
+    std::filesystem::path previous;
+    std::mutex playsMutex;  // plays may come from several threads
+    std::vector<Play> plays;
+};
+
+}  // namespace
+
+TEST(SoundTable, NamesEveryEffectOnce) {
+    EXPECT_EQ(getSoundFileName(163), nullptr);
+    EXPECT_EQ(getSoundFileName(-1), nullptr);
+    EXPECT_STREQ(getSoundFileName(162), "items/wood.ogg");
+    EXPECT_STREQ(getSoundFileName(25), "dice_roll.ogg");
+    EXPECT_STREQ(getSoundFileName(32), "coin.wav");
+    EXPECT_STREQ(getSoundFileName(60), "photo.ogg");
+    std::set<std::string> names;
+    for (SoundID id = 0; id < SOUND_COUNT; ++id) {
+        std::string const name = getSoundFileName(id);
+        EXPECT_TRUE(name.ends_with(".wav") || name.ends_with(".ogg")) << name;
+        auto const folder = std::filesystem::path(name).parent_path().string();
+        EXPECT_TRUE(folder.empty() || folder == "spells" || folder == "monsters" || folder == "items") << name;
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 163u);
+}
+
+TEST_F(SoundTest, PlaysOnAFreeChannelAndRetriesMissingFiles) {
+    sound(17);
+    ResourceManager::playSound(17);
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_GE(plays[0].channel, 0);
+
+    LogCapture log;
+    ResourceManager::playSound(0);
+    ResourceManager::playSound(0);
+    auto const warnings = log.texts(LogLevel::WARNING);
+    ASSERT_EQ(warnings.size(), 2u) << "each play tries the load again";
+    EXPECT_TRUE(warnings[0].starts_with("Unable to load sound (sounds/alarm.ogg): ")) << warnings[0];
+    EXPECT_EQ(plays.size(), 1u);
+
+    sound(0);  // the file appears: the next play loads it
+    ResourceManager::playSound(0);
+    EXPECT_EQ(plays.size(), 2u);
+}
+
+TEST_F(SoundTest, ReloadingAndPreloadingWarnForLoadedEffects) {
+    for (SoundID id = 0; id < SOUND_COUNT; ++id) sound(id, 10);
+    ResourceManager::playSound(44);
+    ResourceManager::playSound(106);
+    LogCapture log;
+    ResourceManager::loadSound(44);
+    ResourceManager::preloadSounds();
+    EXPECT_EQ(log.texts(LogLevel::WARNING),
+              (std::vector<std::string>{"Trying to re-load already loaded audio file: mouseover.wav",
+                                        "Trying to re-load already loaded audio file: mouseover.wav",
+                                        "Trying to re-load already loaded audio file: spells/zap.wav"}));
+    LogCapture again;
+    ResourceManager::preloadSounds();
+    EXPECT_EQ(again.texts(LogLevel::WARNING).size(), 163u);
+}
+
+TEST_F(SoundTest, ThrottleLetsAnEffectRepeatOnlyAfter100ms) {
+    sound(44);
+    sound(17);
+    int64_t now = 5'000'000'000;
+    vorrak::testing::setSoundClock([&now] { return now; });
+    struct Step { SoundID id; int64_t advanceMs; bool throttled; size_t playsAfter; } const steps[] = {
+        {44, 0, true, 1},
+        {44, 50, true, 1},     // 50 ms after: suppressed
+        {17, 0, true, 2},      // another effect is not held back
+        {44, 49, true, 2},     // 99 ms after the first start
+        {44, 1, true, 3},      // 100 ms: plays
+        {44, 10, false, 4},    // playSound ignores the throttle ...
+        {44, 91, true, 5},     // ... and is no start: 101 ms after the last throttled one, it plays
+        {44, 50, true, 5},
+    };
+    for (auto const& s : steps) {
+        now += s.advanceMs * 1'000'000;
+        if (s.throttled) ResourceManager::playSoundThrottled(s.id);
+        else ResourceManager::playSound(s.id);
+        EXPECT_EQ(plays.size(), s.playsAfter) << "at +" << s.advanceMs << " ms";
+    }
+}
+
+TEST_F(SoundTest, BlowSoundsAreTheThirteenHitsAndDrawFromTheGame) {
+    for (SoundID id = 3; id <= 15; ++id) sound(id, 10);
+    globalRandom.seed(7);
+    std::set<SoundID> heard;
+    for (int i = 0; i < 300; ++i) {
+        auto const before = globalRandom.state();
+        ResourceManager::playRandomBlowSound();
+        EXPECT_NE(globalRandom.state(), before);
+        Mix_HaltChannel(-1);
+    }
+    for (auto const& p : plays) heard.insert(p.id);
+    EXPECT_EQ(heard.size(), 13u);
+    EXPECT_EQ(*heard.begin(), 3);
+    EXPECT_EQ(*heard.rbegin(), 15);
+}
+
+TEST_F(SoundTest, BusyChannelsReportThePlayFailure) {
+    Mix_AllocateChannels(1);
+    sound(55, 44100);
+    LogCapture log;
+    ResourceManager::playSound(55);
+    ResourceManager::playSound(55);
+    ASSERT_EQ(log.texts(LogLevel::WARNING).size(), 1u);
+    EXPECT_TRUE(log.texts(LogLevel::WARNING)[0].starts_with("Unable to play sound effect (stairs.ogg): "));
+}
+
+TEST_F(SoundTest, MusicIsCachedAndTheCurrentTrackNeverRestarts) {
+    track("title.wav");
+    track("level.wav");
+    ResourceManager::playMusic("title.wav");
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_IN);
+
+    Mix_HaltMusic();  // faded out by someone else: asking again does not restart it
+    ResourceManager::playMusic("title.wav");
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+
+    ResourceManager::playMusic("level.wav");
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    std::filesystem::remove(dir / "music" / "title.wav");
+    LogCapture log;
+    ResourceManager::playMusic("title.wav");  // cached: no second load
+    EXPECT_TRUE(log.texts(LogLevel::WARNING).empty());
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+
+    ResourceManager::playMusic("missing.wav");
+    ASSERT_EQ(log.texts(LogLevel::WARNING).size(), 1u);
+    EXPECT_TRUE(log.texts(LogLevel::WARNING)[0].starts_with("Unable to load music (music/missing.wav): "));
+    EXPECT_EQ(Mix_PlayingMusic(), 1) << "the old track plays on";
+}
+
+TEST_F(SoundTest, FirstPlaysOnTwoThreadsLoadTheEffectOnce) {
+    sound(44, 10);
+    // Enough channels for every play: a failing play would leave SDL's per-thread
+    // error text behind in the short-lived threads.
+    Mix_AllocateChannels(64);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 20; ++i) ResourceManager::playSound(44);
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(plays.size(), 40u);
+    LogCapture log;
+    ResourceManager::loadSound(44);
+    EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 1u) << "loaded, and only one chunk kept";
+}

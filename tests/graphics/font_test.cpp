@@ -1,0 +1,287 @@
+// The font engine on FreeType with the built-in font, and the renderer's text
+// drawing read back from the pixels of a headless frame.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/frame_lock.h"
+#include "engine/resource_manager.h"
+#include "graphics/font.h"
+#include "graphics/png.h"
+#include "graphics/texture.h"
+#include "graphics/renderer.h"
+#include "platform/message_box.h"
+#include "support/test_support.h"
+
+using namespace std::string_literals;
+using vorrak::testing::LogCapture;
+using vorrak::testing::TempDir;
+
+namespace {
+
+class FontTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        vorrak::platform::setMessageBoxesEnabled(false);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_TRUE(initFreeType());
+    }
+    static void TearDownTestSuite() {
+        shutdownFreeType();
+        SDL_Quit();
+    }
+};
+
+// Counts the pixels of a region that are not the background.
+struct Frame {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    int litPixels(SDL_Rect r) const {
+        int n = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) n += (at(x, y) & 0xFFFFFF) != 0;
+        return n;
+    }
+};
+
+Frame readBack(SDL_Renderer* sdl) {
+    Frame frame;
+    SDL_GetRendererOutputSize(sdl, &frame.width, &frame.height);
+    frame.pixels.resize(static_cast<size_t>(frame.width * frame.height));
+    SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), frame.width * 4);
+    return frame;
+}
+
+void clear(SDL_Renderer* sdl) {
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+}
+
+std::string fontFile(char const* name) { return "/usr/share/fonts/truetype/open-sans/"s + name; }
+
+}  // namespace
+
+TEST(FontCodes, DecodesUtf8CodesToCodePoints) {
+    struct Case { uint32_t code; uint32_t expected; } const cases[] = {
+        {'A', 'A'},
+        {0xA9C3, 0xE9},                  // é
+        {0xAC82E2, 0x20AC},              // €
+        {0x80989FF0, 0x1F600},           // four bytes
+        {0x85, 0},                       // a continuation byte as lead byte
+        {0xF8, 0},                       // lead byte 0xF8 and above
+        {0x00C3, 0},                     // missing continuation byte
+        {0x41C3, 0},                     // malformed continuation byte
+        {0x80A0ED, 0},                   // an encoded surrogate
+        {0xBFBFEF, 0},                   // U+FFFF
+        {0x808090F4, 0},                 // above U+10FFFF
+    };
+    for (auto c : cases) EXPECT_EQ(vorrak::graphics::codePointOf(c.code), c.expected) << std::hex << c.code;
+}
+
+TEST_F(FontTest, BuiltInFontRendersGlyphsOnceAndMakesTheirTextures) {
+    std::unique_ptr<Font> font = Font::openBuiltIn();
+    ASSERT_NE(font, nullptr);
+    EXPECT_GT(font->getLineSkip(), 24);
+    EXPECT_GT(font->getAdvance('A'), 0);
+    EXPECT_EQ(font->getAdvance('A'), font->getAdvance('A'));
+    EXPECT_EQ(font->cachedGlyphCount(), 1u) << "the same character is rendered once";
+
+    // Malformed codes all show the face's missing-glyph image, each cached under its own code.
+    auto const* bad = font->getGlyph(0x85);
+    auto const* surrogate = font->getGlyph(0x80A0ED);
+    EXPECT_EQ(bad->advance, surrogate->advance);
+    EXPECT_EQ(font->cachedGlyphCount(), 3u);
+
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    SDL_Texture* texture = font->glyphTexture(sdl, 'A');
+    ASSERT_NE(texture, nullptr);
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, font->getAdvance('A'));
+    EXPECT_GE(h, font->getHeight());
+    EXPECT_EQ(font->glyphTexture(sdl, 'A'), texture) << "made once";
+
+    clear(sdl);
+    SDL_Rect const where{0, 0, w, h};
+    SDL_RenderCopy(sdl, texture, nullptr, &where);
+    EXPECT_GT(readBack(sdl).litPixels(where), 20) << "the letter shows";
+    font.reset();  // textures before their renderer
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}
+
+TEST_F(FontTest, BoldAndItalicFacesGetTheirSyntheticStyles) {
+    // Faces that say they are bold or italic are drawn with the synthetic
+    // styles on top: wider advances, and every glyph still renders.
+    std::unique_ptr<Font> regular = Font::openBuiltIn();
+    for (char const* file : {"OpenSans-Bold.ttf", "OpenSans-Italic.ttf", "OpenSans-BoldItalic.ttf"}) {
+        std::unique_ptr<Font> font = Font::open(SDL_RWFromFile(fontFile(file).c_str(), "rb"), true, Font::LIGHT);
+        ASSERT_NE(font, nullptr) << file;
+        EXPECT_GT(font->getAdvance('i'), regular->getAdvance('i')) << file;
+        for (uint32_t code : {uint32_t('A'), uint32_t('g'), uint32_t(0xA9C3)}) {
+            auto const* glyph = font->getGlyph(code);
+            EXPECT_LE(glyph->width, glyph->advance) << file;
+            EXPECT_LE(static_cast<size_t>(glyph->rows) * static_cast<size_t>(glyph->pitch), glyph->pixels.size()) << file;
+        }
+    }
+}
+
+TEST_F(FontTest, ABrokenFontFileFailsCleanly) {
+    LogCapture log;
+    std::string const garbage = "this is not a font at all";
+    SDL_RWops* stream = SDL_RWFromConstMem(garbage.data(), static_cast<int>(garbage.size()));
+    EXPECT_EQ(Font::open(stream, true, Font::LIGHT), nullptr);
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Couldn't load font file"));
+}
+
+class RendererTextTest : public FontTest {
+protected:
+    void SetUp() override {
+        renderer = std::make_unique<Renderer>(800, 600, false, "software", false);
+        ASSERT_TRUE(renderer->isUsable());
+        sdl = renderer->getSDLRenderer();
+    }
+    void TearDown() override { renderer.reset(); }
+
+    std::unique_ptr<Renderer> renderer;
+    SDL_Renderer* sdl = nullptr;
+};
+
+TEST_F(RendererTextTest, DrawsTextInItsColourWhereItMeasures) {
+    renderer->loadFont("");
+    ASSERT_NE(renderer->getFont(), nullptr);
+    clear(sdl);
+    vorrak::graphics::Colour const red{255, 0, 0};
+    std::string const text = "Vorrak 123";
+    TextSize const size = renderer->measureText(text, 0);
+    EXPECT_EQ(renderer->drawText(text, 10, 20, 0, red, 255), size.height);
+    Frame const frame = readBack(sdl);
+    SDL_Rect const box{10, 20, size.width, size.height};
+    EXPECT_GT(frame.litPixels(box), 100);
+    EXPECT_EQ(frame.litPixels({0, 0, 800, 20}), 0) << "nothing above the text";
+    EXPECT_EQ(frame.litPixels({10 + size.width + 2, 0, 100, 600}), 0) << "nothing right of its width";
+    bool onlyRed = true;
+    for (int y = box.y; y < box.y + box.h; ++y)
+        for (int x = box.x; x < box.x + box.w; ++x)
+            if (uint32_t p = frame.at(x, y) & 0xFFFFFF; p && (p & 0xFFFF)) onlyRed = false;
+    EXPECT_TRUE(onlyRed) << "glyphs take the text's colour";
+
+    // A colour code turns the rest green until 0x1D.
+    clear(sdl);
+    renderer->drawText("\x1F\x00\xFF\x00" "AA\x1D" "AA"s, 0, 0, 0, red, 255);
+    Frame const mixed = readBack(sdl);
+    int const half = renderer->measureText("AA", 0).width;
+    int green = 0, redLeft = 0;
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < 2 * half; ++x) {
+            uint32_t const p = mixed.at(x, y);
+            if (x < half && ((p >> 8) & 0xFF) > 100) ++green;
+            if (x < half && ((p >> 16) & 0xFF) > 100) ++redLeft;
+        }
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(redLeft, 0);
+}
+
+TEST_F(RendererTextTest, SizeClassesAndWrappingFollowTheFont) {
+    renderer->loadFont("");
+    int const lineSkip = renderer->getFont()->getLineSkip();
+    EXPECT_EQ(renderer->getFontHeight(0), lineSkip);
+    EXPECT_EQ(renderer->getFontHeight(2), lineSkip / 2);
+    EXPECT_EQ(renderer->getFontHeight(6), static_cast<int>(static_cast<float>(lineSkip) * (4.0f / 3.0f)));
+    EXPECT_EQ(renderer->measureText("", 0).height, 0);
+    EXPECT_EQ(renderer->measureText("\n", 0).height, 2 * lineSkip);
+
+    std::string const sentence = "The quick brown fox jumps over the lazy dog";
+    std::string const wrapped = renderer->wrapText(sentence, 0, 200);
+    EXPECT_NE(wrapped.find('\n'), std::string::npos);
+    TextSize const box = renderer->measureText(sentence, 0, 200);
+    EXPECT_LE(box.width, 200);
+    EXPECT_GT(box.height, lineSkip);
+    int w = 0, h = 0;
+    EXPECT_EQ(renderer->getTextSize(sentence, &w, &h, 0, 200), box.height);
+    EXPECT_EQ(w, box.width);
+}
+
+TEST_F(RendererTextTest, ALanguageFolderChoosesItsOwnFontInSortedOrder) {
+    TempDir dir;
+    auto const folder = dir / "languages" / "testish";
+    std::filesystem::create_directories(folder / "sub.ttf");  // a folder named like a font is skipped
+    std::filesystem::copy_file(fontFile("OpenSans-ExtraBold.ttf"), folder / "b.ttf");
+    std::filesystem::copy_file(fontFile("OpenSans-Light.ttf"), folder / "a.ttf");
+    renderer->loadFont("");
+    int const builtInWidth = renderer->measureText("Wide words", 0).width;
+
+    LogCapture log;
+    renderer->loadFont(folder.string());
+    EXPECT_TRUE(log.contains(LogLevel::INFO, fmt::format("Loading font {} for language: '{}'",
+                                                         (folder / "a.ttf").string(), folder.string())));
+    int const lightWidth = renderer->measureText("Wide words", 0).width;
+    EXPECT_NE(lightWidth, builtInWidth) << "the language's font is in use";
+
+    clear(sdl);
+    renderer->drawText("Wide words", 0, 0, 0, {255, 255, 255}, 255);
+    EXPECT_GT(readBack(sdl).litPixels({0, 0, lightWidth, 40}), 50) << "and it draws";
+}
+
+TEST_F(RendererTextTest, FallsBackToTheBuiltInFont) {
+    TempDir dir;
+    auto const noFont = dir / "languages" / "nofont";
+    auto const badFont = dir / "languages" / "badfont";
+    std::filesystem::create_directories(noFont);
+    vorrak::testing::writeFile(noFont / "language.txt", "[A]: \"a\"\n");
+    vorrak::testing::writeFile(badFont / "font.ttf", "not a font");
+    renderer->loadFont("");
+    int const builtInWidth = renderer->measureText("Wide words", 0).width;
+
+    for (auto const& folder : {noFont, badFont, dir / "languages" / "missing"}) {
+        renderer->loadFont(folder.string());
+        ASSERT_NE(renderer->getFont(), nullptr) << folder;
+        EXPECT_EQ(renderer->measureText("Wide words", 0).width, builtInWidth) << folder;
+    }
+    LogCapture log;
+    renderer->loadFont((dir / "languages" / "missing").string());
+    EXPECT_TRUE(log.contains(LogLevel::ERROR, "Language folder does not exist: " +
+                                                  (std::filesystem::path("languages") / dir.path() / "languages" / "missing").string()));
+    LogCapture quiet;
+    renderer->loadFont("");
+    EXPECT_TRUE(quiet.lines().empty()) << "an empty name uses the built-in font without a word";
+}
+
+TEST_F(RendererTextTest, InlineIconsDrawAtFullOpacity) {
+    TempDir dir;
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_FillRect(picture, nullptr, SDL_MapRGBA(picture->format, 255, 0, 0, 255));
+    auto const path = dir / "icon.png";
+    ASSERT_EQ(savePNG(picture, path.string()), 0);
+    SDL_FreeSurface(picture);
+    uint32_t const id = ResourceManager::getTextureID(path);
+    std::string const icon = ResourceManager::getTexture(id)->toTextCode();
+
+    renderer->loadFont("");
+    int const line = renderer->getFontHeight(0);
+    // A text of one icon measures 0 wide and one line high.
+    EXPECT_EQ(renderer->measureText(icon, 0).width, 0);
+    EXPECT_EQ(renderer->measureText(icon, 0).height, line);
+
+    // Drawn with a blue text colour and alpha 0, the icon is still full red.
+    clear(sdl);
+    renderer->drawText(icon + "A", 30, 40, 0, {0, 0, 255}, 0);
+    Frame const frame = readBack(sdl);
+    EXPECT_EQ(frame.at(30 + line / 2, 40 + line / 2), 0xFFFF0000u);
+    EXPECT_EQ(frame.at(30 + line - 1, 40 + line - 1), 0xFFFF0000u) << "a square of the line height";
+    EXPECT_EQ(frame.litPixels({30 + line, 40, 40, line}), 0) << "the letter at alpha 0 is invisible";
+
+    // An unregistered id takes its room and draws nothing.
+    clear(sdl);
+    renderer->drawText("\x1E\xFF\xFF\x00\x00"s, 30, 40, 0, {255, 255, 255}, 255);
+    EXPECT_EQ(readBack(sdl).litPixels({0, 0, 800, 600}), 0);
+    ResourceManager::cleanUp();
+}

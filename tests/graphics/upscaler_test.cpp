@@ -1,0 +1,163 @@
+// The 4x pixel-art scaler: sizes, formats, alpha, and pinned pictures of a few
+// small synthetic sprites.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "graphics/upscaler.h"
+#include "graphics/xbrz.h"
+
+namespace {
+
+// A test sprite of ABGR8888 pixels (bytes R, G, B, A in memory).
+SDL_Surface* makeSurface(int w, int h, std::vector<uint32_t> const& pixels) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, pixels.data() + y * w, static_cast<size_t>(w) * 4);
+    return s;
+}
+
+std::vector<uint32_t> pixelsOf(SDL_Surface* s) {
+    std::vector<uint32_t> out(static_cast<size_t>(s->w * s->h));
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(out.data() + y * s->w, static_cast<uint8_t*>(s->pixels) + y * s->pitch, static_cast<size_t>(s->w) * 4);
+    return out;
+}
+
+void freeUpscaled(SDL_Surface* s) {
+    void* buffer = s->userdata;
+    SDL_FreeSurface(s);
+    SDL_free(buffer);
+}
+
+constexpr uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
+}
+
+uint64_t fnv1a(std::vector<uint32_t> const& pixels) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t p : pixels)
+        for (int k = 0; k < 4; ++k) {
+            h ^= (p >> (8 * k)) & 0xff;
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
+// Small sprites with diagonals, curves, thin lines and alpha edges.
+std::vector<uint32_t> sprite(int kind, int size) {
+    std::vector<uint32_t> p(static_cast<size_t>(size * size), 0);
+    uint32_t const red = rgba(220, 40, 40, 255), white = rgba(250, 250, 250, 255), blue = rgba(30, 60, 200, 255);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            uint32_t& px = p[static_cast<size_t>(y * size + x)];
+            int const dx = 2 * x - size + 1, dy = 2 * y - size + 1;
+            switch (kind) {
+                case 0:  // a filled disc on transparent ground
+                    if (dx * dx + dy * dy <= size * size * 3 / 4) px = red;
+                    break;
+                case 1:  // a one-pixel diagonal over an opaque ground
+                    px = x == y ? white : blue;
+                    break;
+                case 2:  // a ring with a soft (half transparent) rim
+                    if (int d = dx * dx + dy * dy; d <= size * size * 3 / 4 && d >= size * size / 4) px = blue;
+                    else if (d > size * size * 3 / 4 && d <= size * size) px = rgba(30, 60, 200, 128);
+                    break;
+                default:  // a checkerboard of 2x2 cells
+                    px = ((x / 2 + y / 2) % 2) ? white : red;
+                    break;
+            }
+        }
+    return p;
+}
+
+}  // namespace
+
+TEST(Upscaler, EnlargesFourTimesIntoABGR) {
+    struct Case { int w, h; } const cases[] = {{16, 16}, {64, 32}, {1, 1}, {3, 7}};
+    for (auto c : cases) {
+        SDL_Surface* out = upscaleSurface4x(makeSurface(c.w, c.h, std::vector<uint32_t>(size_t(c.w * c.h), rgba(1, 2, 3, 255))));
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->w, 4 * c.w);
+        EXPECT_EQ(out->h, 4 * c.h);
+        EXPECT_EQ(out->pitch, 16 * c.w);
+        EXPECT_EQ(out->format->format, SDL_PIXELFORMAT_ABGR8888);
+        EXPECT_EQ(out->userdata, out->pixels) << "the pixel buffer travels as user data";
+        freeUpscaled(out);
+    }
+}
+
+TEST(Upscaler, FlatPicturesStayFlat) {
+    for (uint32_t colour : {rgba(200, 10, 90, 255), rgba(0, 0, 0, 0), rgba(40, 80, 120, 77)}) {
+        SDL_Surface* out = upscaleSurface4x(makeSurface(5, 4, std::vector<uint32_t>(20, colour)));
+        for (uint32_t p : pixelsOf(out)) ASSERT_EQ(p, colour);
+        freeUpscaled(out);
+    }
+}
+
+TEST(Upscaler, ConvertsOtherFormats) {
+    // 24-bit RGB: every pixel (10, 20, 30), opaque after conversion.
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 10, 20, 30));
+    SDL_Surface* out = upscaleSurface4x(rgb);
+    EXPECT_EQ(out->format->format, SDL_PIXELFORMAT_ABGR8888);
+    for (uint32_t p : pixelsOf(out)) ASSERT_EQ(p, rgba(10, 20, 30, 255));
+    freeUpscaled(out);
+
+    // 8-bit indexed: a two-colour palette, left half and right half.
+    SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 8, SDL_PIXELFORMAT_INDEX8);
+    SDL_Color colours[2] = {{255, 0, 0, 255}, {0, 0, 255, 255}};
+    SDL_SetPaletteColors(indexed->format->palette, colours, 0, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) static_cast<uint8_t*>(indexed->pixels)[y * indexed->pitch + x] = x < 2 ? 0 : 1;
+    out = upscaleSurface4x(indexed);
+    auto const px = pixelsOf(out);
+    EXPECT_EQ(px[0], rgba(255, 0, 0, 255));
+    EXPECT_EQ(px[15], rgba(0, 0, 255, 255));
+    freeUpscaled(out);
+}
+
+TEST(Upscaler, OpaquePicturesGetNoTransparentFringe) {
+    // Edge neighbours repeat the picture, so nothing transparent blends in.
+    for (int kind : {1, 3}) {
+        SDL_Surface* out = upscaleSurface4x(makeSurface(8, 8, sprite(kind, 8)));
+        for (uint32_t p : pixelsOf(out)) ASSERT_EQ(p >> 24, 255u) << "sprite " << kind;
+        freeUpscaled(out);
+    }
+}
+
+TEST(Upscaler, ColourDistanceWeighsAlphaAndLuma) {
+    using vorrak::graphics::xbrz::colourDistance;
+    EXPECT_DOUBLE_EQ(colourDistance(rgba(1, 2, 3, 255), rgba(1, 2, 3, 255)), 0.0);
+    // Opaque against transparent black: only the alpha term counts.
+    EXPECT_DOUBLE_EQ(colourDistance(rgba(0, 0, 0, 255), rgba(0, 0, 0, 0)), 255.0);
+    // The channel in bits 16-23 (blue of these pixels) carries the 0.2627 luma weight.
+    EXPECT_NEAR(colourDistance(rgba(0, 0, 255, 255), rgba(0, 0, 0, 255)), 148.36, 0.05);
+    EXPECT_NEAR(colourDistance(rgba(255, 0, 0, 255), rgba(0, 0, 0, 255)), 128.80, 0.05);
+}
+
+TEST(Upscaler, SyntheticSpritesMatchTheirPinnedPictures) {
+    // Checksums of pictures looked at (scaled up) before they were pinned: a
+    // smoothed disc, an anti-aliased diagonal, a ring with a soft rim, and a
+    // checkerboard that stays crisp. Set VORRAK_DUMP_UPSCALED=<folder> to see them.
+    struct Case { int kind; int size; uint64_t checksum; } const cases[] = {
+        {0, 12, 7658217420562023059ull},
+        {1, 8, 10084080316144484543ull},
+        {2, 16, 7354635999665450387ull},
+        {3, 8, 6894056926768096131ull},
+    };
+    for (auto const& c : cases) {
+        SDL_Surface* out = upscaleSurface4x(makeSurface(c.size, c.size, sprite(c.kind, c.size)));
+        auto const px = pixelsOf(out);
+        if (char const* dump = std::getenv("VORRAK_DUMP_UPSCALED")) {
+            std::string path = std::string(dump) + "/sprite" + std::to_string(c.kind) + ".bmp";
+            SDL_SaveBMP(out, path.c_str());
+        }
+        EXPECT_EQ(fnv1a(px), c.checksum) << "sprite " << c.kind;
+        freeUpscaled(out);
+    }
+}

@@ -1,0 +1,142 @@
+// Language files, text lookup and the cross-check against English.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "engine/format_translated.h"
+#include "engine/resource_manager.h"
+#include "text_test_support.h"
+
+using vorrak::testing::LogCapture;
+using vorrak::testing::WorkingFolder;
+
+namespace {
+std::string text(char const* key) { return ResourceManager::getString(StringID(key)); }
+}  // namespace
+
+TEST(Language, SafeGetlineReadsEveryLineEnd) {
+    std::istringstream in("one\rtwo\r\nthree\n\nfive");
+    std::vector<std::string> lines;
+    for (std::string line; safeGetline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "", "five"}));
+}
+
+TEST(Language, ParsesLinesAndReportsBadOnes) {
+    WorkingFolder folder;
+    folder.language("test", "language.txt",
+                    "# comment [X]: \"not a key\"\n"
+                    "[A]:\"no blank\"\n"
+                    " [B]: \"key with a blank\"\n"
+                    "[C]: \"\"\n"
+                    "[D]: \"text\" ignored after\n"
+                    "[E]: no quote\n"
+                    "[F]: \"only the opening\n"
+                    "no colon here\n"
+                    "[G]: \"colon: inside\"\r\n"
+                    "[H]: \"cr only\"\r"
+                    "[I]: \"last line\"");
+    LogCapture log;
+    ResourceManager::loadLanguageFile(folder.path() / "languages" / "test" / "language.txt");
+    struct Case { char const* key; char const* expected; } const cases[] = {
+        {"[A]", "no blank"}, {" [B]", "key with a blank"}, {"[C]", ""}, {"[D]", "text"},
+        {"[G]", "colon: inside"}, {"[H]", "cr only"}, {"[I]", "last line"},
+    };
+    for (auto c : cases) EXPECT_EQ(text(c.key), c.expected) << c.key;
+    std::string const path = (folder.path() / "languages" / "test" / "language.txt").string();
+    EXPECT_EQ(log.texts(LogLevel::WARNING),
+              (std::vector<std::string>{"Language file is missing opening \" symbol: [E]: no quote",
+                                        "Language file is missing closing \" symbol: [F]: \"only the opening",
+                                        "Malformed line (" + path + ":7): no colon here"}));
+    LogCapture missing;
+    EXPECT_EQ(text("[X]"), "[X]") << "a comment defines nothing";
+}
+
+TEST(Language, LaterFilesWinAndMissingKeysReportOncePerLoad) {
+    WorkingFolder folder;
+    folder.language("english", "language.txt", "[SAME]: \"from language\"\n");
+    folder.language("english", "perks.txt", "[SAME]: \"from perks\"\n");
+    LogCapture log;
+    ResourceManager::loadLanguage("english");
+    EXPECT_EQ(text("[SAME]"), "from perks");
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Replacing already loaded translation [SAME]: 'from language' with 'from perks'"));
+    size_t notFound = 0;
+    for (auto const& line : log.texts(LogLevel::WARNING)) notFound += line.starts_with("Could not find language file: ");
+    EXPECT_EQ(notFound, 6u);
+
+    LogCapture lookups;
+    EXPECT_EQ(text("[NOWHERE]"), "[NOWHERE]");
+    EXPECT_EQ(text("[NOWHERE]"), "[NOWHERE]");
+    EXPECT_EQ(lookups.texts(LogLevel::WARNING), (std::vector<std::string>{"String not loaded: [NOWHERE]"}));
+    ResourceManager::loadLanguage("english");
+    EXPECT_EQ(text("[NOWHERE]"), "[NOWHERE]");
+    EXPECT_EQ(lookups.texts(LogLevel::WARNING).back(), "String not loaded: [NOWHERE]");
+}
+
+TEST(Language, OtherLanguagesAreCheckedAgainstEnglish) {
+    WorkingFolder folder;
+    folder.language("english", "language.txt",
+                    "[TWO]: \"{} and {}\"\n[ONLY_ENGLISH]: \"Gold: {}\"\n[BOTH]: \"yes\"\n[BRACES]: \"{x}\"\n");
+    folder.language("deutsch", "language.txt",
+                    "[TWO]: \"nur {}\"\n[BOTH]: \"ja\"\n[EXTRA]: \"mehr\"\n[BRACES]: \"{}\"\n");
+    ResourceManager::loadLanguage("english");
+    LogCapture log;
+    ResourceManager::loadLanguage("deutsch");
+    EXPECT_EQ(text("[BOTH]"), "ja");
+    EXPECT_EQ(text("[ONLY_ENGLISH]"), "Gold: {}") << "English fills the gap, unchanged";
+    for (char const* expected : {
+             "Language deutsch is missing translation for [ONLY_ENGLISH]: (fallback to English translation: \"Gold: ()\")",
+             "StringID [EXTRA] in language deutsch is not used (determined by cross checking with english translation)",
+             "Translation [TWO] for language deutsch has different number of escape characters from English language",
+             "Translation [BRACES] for language deutsch has different number of escape characters from English language",
+         })
+        EXPECT_TRUE(log.contains(LogLevel::WARNING, expected)) << expected;
+    EXPECT_TRUE(log.contains(LogLevel::INFO, "Loaded language: deutsch"));
+}
+
+TEST(Language, AMissingFolderGivesEnglishThroughout) {
+    WorkingFolder folder;
+    folder.language("english", "language.txt", "[HELLO]: \"Hello\"\n");
+    ResourceManager::loadLanguage("english");
+    LogCapture log;
+    ResourceManager::loadLanguage("klingon");
+    EXPECT_EQ(text("[HELLO]"), "Hello");
+    size_t notFound = 0;
+    for (auto const& line : log.texts(LogLevel::WARNING)) notFound += line.starts_with("Could not find language file: ");
+    EXPECT_EQ(notFound, 8u);
+}
+
+TEST(Language, FormattingATranslationNeverThrows) {
+    WorkingFolder folder;
+    folder.language("english", "language.txt", "[GOOD]: \"{} gold\"\n[BAD]: \"{} gold {\"\n[WRONG]: \"{:d} gold\"\n");
+    ResourceManager::loadLanguage("english");
+    LogCapture log;
+    EXPECT_EQ(vorrak::formatTranslated("[GOOD]", 12), "12 gold");
+    EXPECT_EQ(vorrak::formatTranslated("[BAD]", 12), "{} gold {");
+    EXPECT_EQ(vorrak::formatTranslated("[BAD]", 13), "{} gold {");
+    EXPECT_EQ(vorrak::formatTranslated(StringID("[WRONG]"), std::string("x")), "{:d} gold");
+    EXPECT_EQ(vorrak::formatTranslated(std::string("{} and {}"), 1), "{} and {}") << "too few values";
+    EXPECT_EQ(log.texts(LogLevel::WARNING),
+              (std::vector<std::string>{"Translation [BAD] cannot be formatted", "Translation [WRONG] cannot be formatted",
+                                        "Translation {} and {} cannot be formatted"}));
+}
+
+TEST(Language, LookupsFromSeveralThreadsReportEachMissingKeyOnce) {
+    WorkingFolder folder;
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += fmt::format("[HAVE_{}]: \"text {}\"\n", i, i);
+    folder.language("english", "language.txt", lines);
+    ResourceManager::loadLanguage("english");
+    LogCapture log;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 100; ++i) {
+                EXPECT_EQ(ResourceManager::getString(StringID(fmt::format("[HAVE_{}]", i))), fmt::format("text {}", i));
+                std::string const missing = fmt::format("[MISSING_{}]", i);
+                EXPECT_EQ(ResourceManager::getString(StringID(missing)), missing);
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 100u);
+}

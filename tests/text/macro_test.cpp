@@ -1,0 +1,123 @@
+// Text macros: fixed names, prefixes with arguments, registered spells and
+// traits, and expansion that always ends.
+#include <gtest/gtest.h>
+
+#include "engine/resource_manager.h"
+#include "engine/text_sources.h"
+#include "graphics/texture.h"
+#include "text_test_support.h"
+
+using namespace std::string_literals;
+using vorrak::testing::LogCapture;
+using vorrak::testing::WorkingFolder;
+namespace sources = vorrak::text_sources;
+
+namespace {
+
+std::string text(char const* key) { return ResourceManager::getString(StringID(key)); }
+
+std::string icon(std::string const& relative) {
+    return ResourceManager::getTexture(ResourceManager::getTextureID(relative))->toTextCode();
+}
+
+// A spell table of two spells and a trait table of one trait.
+class MacroTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sources::setSpellLookup([](std::string const& name) -> std::optional<sources::NameAndIcon> {
+            if (name == "FIREBALL") return sources::NameAndIcon{"Fireball", "<fireball icon>"};
+            if (name == "ICE_BOLT") return sources::NameAndIcon{"Ice bolt \\SPELL_ICE_BOLT", "<ice icon>"};
+            return std::nullopt;
+        });
+        sources::setTraitLookup([](std::string const& name) -> std::optional<sources::TraitText> {
+            if (name == "BERSERKER") return sources::TraitText{{200, 10, 10}, "Berserker", "<trait icon>"};
+            return std::nullopt;
+        });
+    }
+    void TearDown() override {
+        sources::setSpellLookup({});
+        sources::setTraitLookup({});
+    }
+
+    // Loads English from one file of the given lines.
+    void load(std::string const& lines) {
+        folder.language("english", "language.txt",
+                        "[ATTRIBUTE_STRENGTH]: \"Strength\"\n[ATTRIBUTE_SPELL_POWER]: \"Spell power\"\n" + lines);
+        ResourceManager::loadLanguage("english");
+    }
+
+    WorkingFolder folder;
+};
+
+}  // namespace
+
+TEST_F(MacroTest, FixedMacrosBecomeNameAndIcon) {
+    load("[PLAIN]: \"Nothing to see.\"\n[TWICE]: \"\\STRENGTH and \\STRENGTH\"\n"
+         "[POWER]: \"\\SPELL_POWER_STRIKE\"\n[DAMAGE]: \"\\DAMAGE_FIRE\"\n");
+    std::string const strength = "Strength " + icon("icons/ATTRIBUTE_STRENGTH.png");
+    EXPECT_EQ(text("[PLAIN]"), "Nothing to see.");
+    EXPECT_EQ(text("[TWICE]"), strength + " and " + strength);
+    EXPECT_EQ(text("[POWER]"), "Spell power " + icon("icons/ATTRIBUTE_SPELL_POWER.png") + "_STRIKE")
+        << "the attribute macro wins over a spell named POWER_STRIKE";
+    EXPECT_EQ(text("[DAMAGE]"), "[DAMAGE_TYPE_FIRE] " + icon("icons/ATTRIBUTE_FIRE_RESISTANCE.png"))
+        << "a missing name key shows as itself";
+}
+
+TEST_F(MacroTest, PrefixArgumentsEndAtLowerCasePunctuationAndBlanks) {
+    LogCapture log;
+    load("[A]: \"\\SPELL_FIREBALL.\"\n[B]: \"\\SPELL_FIREBALL burns\"\n[C]: \"\\SPELL_FIREBALLs\"\n"
+         "[D]: \"\\SPELL_FIREBALL2\"\n[E]: \"\\SPELL_FIREBALLX and \\SPELL_FIREBALLX\"\n[F]: \"at the end \\SPELL_\"\n"
+         "[G]: \"\\SPELL_ICON_FIREBALL\"\n");
+    EXPECT_EQ(text("[A]"), "Fireball <fireball icon>.");
+    EXPECT_EQ(text("[B]"), "Fireball <fireball icon> burns");
+    EXPECT_EQ(text("[C]"), "Fireball <fireball icon>s");
+    EXPECT_EQ(text("[D]"), "[INVALID_SPELL]");
+    EXPECT_EQ(text("[E]"), "[INVALID_SPELL] and [INVALID_SPELL]");
+    EXPECT_EQ(text("[F]"), "at the end [INVALID_SPELL]");
+    EXPECT_EQ(text("[G]"), "<fireball icon>");
+    auto const warnings = log.texts(LogLevel::WARNING);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Unable to deduce \\SPELL_* macro for FIREBALLX"), 2);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Unable to deduce \\SPELL_* macro for FIREBALL2"), 1);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Unable to deduce \\SPELL_* macro for "), 1);
+}
+
+TEST_F(MacroTest, ItemsSpritesSchoolsAndTraits) {
+    LogCapture log;
+    load("[ITEM_SWORD]: \"Sword\"\n[SPELL_SCHOOL_FIRE_MAGIC]: \"Fire magic\"\n"
+         "[I]: \"\\ITEM_SWORD\"\n[EMPTY]: \"\\ITEM_\"\n[S]: \"\\SCHOOL_FIRE_MAGIC\"\n[BADS]: \"\\SCHOOL_COOKING\"\n"
+         "[T]: \"\\TRAIT_BERSERKER\"\n[MARK]: \"\\TRAIT_NR_OF_PLAYER_TRAITS\"\n[F]: \"\\FOREGROUND_WELL\"\n"
+         "[B]: \"\\BACKGROUND_LAVA\"\n");
+    EXPECT_EQ(text("[I]"), "Sword " + icon("items/SWORD.png"));
+    EXPECT_EQ(text("[EMPTY]"), "[ITEM_] " + icon("items/.png"));
+    EXPECT_EQ(text("[S]"), "Fire magic " + icon("spells/SPELL_SCHOOL_FIRE_MAGIC.png"));
+    EXPECT_EQ(text("[BADS]"), "[INVALID_SPELL_SCHOOL]");
+    EXPECT_EQ(text("[T]"), "\x1F\xC8\x0A\x0A" "Berserker <trait icon>\x1D"s);
+    EXPECT_EQ(text("[MARK]"), "[INVALID_TRAIT]");
+    EXPECT_EQ(text("[F]"), icon("foreground/FOREGROUND_WELL.png"));
+    EXPECT_EQ(text("[B]"), icon("background/BACKGROUND_LAVA.png"));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Unable to deduce \\SCHOOL* macro for COOKING"));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Unable to deduce \\TRAIT* macro for NR_OF_PLAYER_TRAITS"));
+}
+
+TEST_F(MacroTest, ExpansionEndsAndVisitsEveryTextOnce) {
+    // A replacement that names its own macro is not expanded again; texts whose
+    // expansion adds keys to the table are each expanded exactly once.
+    std::string lines = "[ATTRIBUTE_LUCK]: \"Luck \\LUCK\"\n[SELF]: \"\\LUCK\"\n[SPELL]: \"\\SPELL_ICE_BOLT\"\n";
+    for (int i = 0; i < 200; ++i) lines += fmt::format("[T{}]: \"\\ITEM_THING{}\"\n", i, i);
+    load(lines);
+    std::string const luck = "Luck \\LUCK " + icon("icons/ATTRIBUTE_LUCK.png");
+    EXPECT_EQ(text("[SELF]"), luck);
+    EXPECT_EQ(text("[SPELL]"), "Ice bolt \\SPELL_ICE_BOLT <ice icon>");
+    for (int i = 0; i < 200; ++i) {
+        std::string const key = fmt::format("[T{}]", i);
+        EXPECT_EQ(ResourceManager::getString(StringID(key)),
+                  fmt::format("[ITEM_THING{}] ", i) + icon(fmt::format("items/THING{}.png", i)));
+    }
+}
+
+TEST_F(MacroTest, EnglishFallbacksArriveExpanded) {
+    load("[GIFT]: \"\\STRENGTH\"\n");
+    folder.language("other", "language.txt", "[ATTRIBUTE_STRENGTH]: \"Kraft\"\n");
+    ResourceManager::loadLanguage("other");
+    EXPECT_EQ(text("[GIFT]"), "Strength " + icon("icons/ATTRIBUTE_STRENGTH.png"));
+}
