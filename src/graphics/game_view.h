@@ -1,7 +1,12 @@
 // What the light map, the particles and the level view read of the running game,
 // its creatures and its items: narrow interfaces named after the operations those
 // subsystems offer. The creatures, the items and the running game implement them;
-// tests use small fakes. Nothing here draws or changes the game.
+// tests use small fakes. Nothing here changes the game.
+//
+// Threads: the light map's rebuild and the level view read these on the main
+// thread inside the frame, under the frame lock (the game-state lock), which game
+// logic holds whenever it changes creatures, items or the turn list; so the reads
+// need no lock of their own. The turn list is handed out as a copy.
 #pragma once
 
 #include <cstdint>

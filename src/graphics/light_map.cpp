@@ -77,8 +77,8 @@ std::optional<std::vector<LightMap::ParticleState>> LightMap::prepareRebuild() {
     return states;
 }
 
-void LightMap::collectLights(vorrak::graphics::ViewedCreature const& viewer, int size, Position2D<short> const& exit,
-                             std::vector<ParticleState> const& particleStates) {
+std::vector<LightSource> LightMap::characterLights(vorrak::graphics::ViewedCreature const& viewer) {
+    std::vector<LightSource> lights;
     // Character lights. Item and effect lights are subtracted scaled from the
     // unscaled light level, and the rest is scaled once more: the game has always
     // balanced its light items this way.
@@ -93,7 +93,7 @@ void LightMap::collectLights(vorrak::graphics::ViewedCreature const& viewer, int
                     if (!item) continue;
                     float const v = float(item->getAttributeBonus(ids::ATTRIBUTE_LIGHT_LEVEL)) * t;
                     if (v > 0) {
-                        collected.emplace_back(position, v, Colour(255, 165, 150));
+                        lights.emplace_back(position, v, Colour(255, 165, 150));
                         o -= v;
                     }
                 }
@@ -101,17 +101,21 @@ void LightMap::collectLights(vorrak::graphics::ViewedCreature const& viewer, int
             for (auto const& effect : character->getSpellEffectLights()) {
                 float const v = float(effect.radius) * t;
                 if (v > 0) {
-                    collected.emplace_back(position, v, effect.colour);
+                    lights.emplace_back(position, v, effect.colour);
                     o -= v;
                 }
             }
-            collected.emplace_back(position, o * t > 1.0f ? o * t : 1.0f, Colour(128, 128, 128));
+            lights.emplace_back(position, o * t > 1.0f ? o * t : 1.0f, Colour(128, 128, 128));
         }
     }
 
     if (viewer.getTraitLevel(ids::TRAIT_NIGHT_VISION) != 0)
-        collected.emplace_back(viewer.getPosition(), 5.0f, Colour(50, 150, 50));
+        lights.emplace_back(viewer.getPosition(), 5.0f, Colour(50, 150, 50));
+    return lights;
+}
 
+void LightMap::exitAndBoundLights(vorrak::graphics::ViewedCreature const& viewer, int size,
+                                  Position2D<short> const& exit, std::vector<ParticleState> const& particleStates) {
     if (viewer.getTraitLevel(ids::TRAIT_SPELUNKER) != 0 || viewer.hasSpellEffect(ids::SPELL_FIND_EXIT)) {
         if (exit.x >= 0 && exit.y >= 0 && exit.x < size && exit.y < size) at(exit.x, exit.y) = Colour(255, 255, 255);
     }

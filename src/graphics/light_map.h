@@ -71,6 +71,8 @@ public:
     // Rebuilds the light of a level for a viewer when the map was invalidated or a
     // bound light's particle has gone. tiles: the level's columns of tiles; exit:
     // the exit tile of the viewer's level. The characters come from the running game.
+    // Main thread, inside the frame: the frame lock (the game-state lock) keeps the
+    // tiles, the viewer and the characters still while they are read.
     template <typename Grid>
     void recalculate(vorrak::graphics::Colour const& ambient, vorrak::graphics::ViewedCreature const& viewer,
                      Grid const& tiles, bool magicalDarkness, Position2D<short> const& exit);
@@ -98,10 +100,13 @@ private:
 
     // Decides whether to rebuild and, if so, copies the particles' states.
     std::optional<std::vector<ParticleState>> prepareRebuild();
-    // Steps 6-9 of a rebuild (caller holds `mutex`): character lights, night vision,
-    // exit, bound lights.
-    void collectLights(vorrak::graphics::ViewedCreature const& viewer, int size, Position2D<short> const& exit,
-                       std::vector<ParticleState> const& particles);
+    // The lights the characters on the viewer's level carry, and the viewer's
+    // night vision, in the order they are spread. Read before `mutex` is taken:
+    // the running game copies its turn list under a lock of its own.
+    static std::vector<LightSource> characterLights(vorrak::graphics::ViewedCreature const& viewer);
+    // The exit and the bound lights (caller holds `mutex`).
+    void exitAndBoundLights(vorrak::graphics::ViewedCreature const& viewer, int size, Position2D<short> const& exit,
+                            std::vector<ParticleState> const& particles);
     void growGrid(int size);
     vorrak::graphics::Colour& at(int x, int y) { return columns[size_t(x) * size_t(gridSize) + size_t(y)]; }
 
@@ -134,12 +139,6 @@ void LightMap::recalculate(vorrak::graphics::Colour const& ambient, vorrak::grap
     auto particleStates = prepareRebuild();
     if (!particleStates) return;
 
-    std::lock_guard lock(mutex);
-    dirty = false;
-    int const size = int(tiles.size());
-    if (size == 0) return;
-    growGrid(size);
-
     bool const blind = viewer.hasSpellEffect(ids::SPELL_BLIND);
     bool const aurora = viewer.hasSpellEffect(ids::SPELL_AURORA);
     bool const bright = viewer.hasSpellEffect(ids::SPELL_TRUE_SIGHT) || aurora;
@@ -147,6 +146,15 @@ void LightMap::recalculate(vorrak::graphics::Colour const& ambient, vorrak::grap
         viewer.getTraitLevel(ids::TRAIT_SENSE_EARTH) != 0 || viewer.hasSpellEffect(ids::SPELL_SENSE_EARTH);
     bool const senseWater = viewer.hasSpellEffect(ids::SPELL_SENSE_WATER);
     bool const acolyte = viewer.getTraitLevel(ids::TRAIT_ACOLYTE) != 0;
+    std::vector<LightSource> const carried =
+        blind ? std::vector<LightSource>{LightSource(viewer.getPosition(), 1.0f, Colour(128, 128, 128))}
+              : characterLights(viewer);
+
+    std::lock_guard lock(mutex);
+    dirty = false;
+    int const size = int(tiles.size());
+    if (size == 0) return;
+    growGrid(size);
 
     collected.clear();
     if (bright) {
@@ -182,10 +190,9 @@ void LightMap::recalculate(vorrak::graphics::Colour const& ambient, vorrak::grap
         }
     }
 
-    if (blind)
-        collected.emplace_back(viewer.getPosition(), 1.0f, Colour(128, 128, 128));
-    else
-        collectLights(viewer, size, exit, *particleStates);
+    collected.insert(collected.end(), carried.begin(), carried.end());
+    // A blind viewer sees no exit and no bound lights, and leaves them as they are.
+    if (!blind) exitAndBoundLights(viewer, size, exit, *particleStates);
 
     for (LightSource const& source : collected) propagate(source, tiles, magicalDarkness);
 }
