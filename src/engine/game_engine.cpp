@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <ctime>
 
 #include <fmt/chrono.h>
@@ -66,16 +65,17 @@ bool GameEngine::initSubsystems() {
     SDL_GetVersion(&version);
     writeLogf(LogLevel::INFO, "Initializing SDL version {}.{}.{}", version.major, version.minor, version.patch);
 
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
+    bool const withAudio = SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) == 0;
+    if (!withAudio) {
         writeLogf(LogLevel::ERROR, "Unable to initialize SDL: {}", SDL_GetError());
         // A machine without any sound device still gets its window: the game
         // then runs silently, as it does when the mixer cannot open.
-        sdlReady = SDL_Init(SDL_INIT_VIDEO) == 0;
-        return false;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     }
     sdlReady = true;
 
     fontsReady = initFreeType();
+    if (!withAudio) return false;
 
     if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096) == -1) {
         writeLogf(LogLevel::ERROR, "Unable to initialize SDL Mixer: {}", SDL_GetError());

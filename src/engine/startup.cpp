@@ -34,19 +34,6 @@ bool assetFoldersPresent() {
 // is, the check finds nothing and start-up goes on.
 bool newerVersionAvailable() { return false; }
 
-void watchPanicKey() {
-    while (gameEngine->isRunning()) {
-        if (gameEngine->isPanicKeyDown()) {
-            platform::showSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Vorrak", "Panic key was pressed (CTRL+C)");
-            logWarning("Performing a forced exit");
-            gameEngine->quit();
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            platform::panicExit(1);
-        }
-        std::this_thread::sleep_for(panicPoll);
-    }
-}
-
 void runLoadingSteps(Renderer& renderer) {
     for (LoadingStep const& step : loadingSteps()) {
         if (step.applies && !step.applies()) continue;
@@ -77,6 +64,19 @@ void fadeOut(Renderer& renderer) {
 }
 
 }  // namespace
+
+void watchPanicKey() {
+    while (gameEngine->isRunning()) {
+        if (gameEngine->isPanicKeyDown()) {
+            platform::showSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Vorrak", "Panic key was pressed (CTRL+C)");
+            logWarning("Performing a forced exit");
+            gameEngine->quit();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            platform::panicExit(1);
+        }
+        std::this_thread::sleep_for(panicPoll);
+    }
+}
 
 void drawLoadingBar(Renderer& renderer, float percent) {
     int const screenWidth = renderer.getWidth();

@@ -15,6 +15,11 @@ inline constexpr int versionPatch = VORRAK_VERSION_PATCH;
 // renderer cannot be made, or when the panic key ended the program.
 int runGame(int argc, char* argv[]);
 
+// The panic-key watcher's loop: while the engine runs, polls the pump's panic
+// flag twice a second; on left Ctrl + C it shows its box, logs, sets the quit
+// flag and ends the process with code 1 one second later.
+void watchPanicKey();
+
 // Draws the start-up progress bar over the current picture and presents it.
 void drawLoadingBar(Renderer& renderer, float percent);
 

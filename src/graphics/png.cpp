@@ -15,10 +15,11 @@
 
 namespace {
 
-// Nothing this program reads is larger: sprites, icons, screenshots and save
-// thumbnails. Hostile files with a huge header are refused before anything is
-// allocated for their pixels.
-constexpr png_uint_32 maxImageSide = 8192;
+// What the program reads (sprites, icons, save thumbnails of at most the
+// 1920 x 1080 drawing size) stays far below this; a hostile header asking for
+// more is refused before anything is allocated for its pixels, so one image
+// never costs more than 64 MiB.
+constexpr png_uint_32 maxImageSide = 4096;
 constexpr png_alloc_size_t maxChunkBytes = 8u * 1024u * 1024u;
 
 void reportError(png_structp png, png_const_charp message) {

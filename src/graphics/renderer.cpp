@@ -1,5 +1,6 @@
 #include "graphics/renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/log.h"
@@ -247,6 +248,12 @@ void Renderer::drawTexture(Texture* texture, float x, float y, float w, float h,
     SDL_SetTextureAlphaMod(image, alpha);
     SDL_SetTextureColorMod(image, colour.r, colour.g, colour.b);
     SDL_FRect const destination{x, y, w, h};
+    if (angle == 0.0f) {
+        // The same picture; the plain copy skips the rotation path, which the
+        // software renderer takes at a large cost even for no rotation.
+        SDL_RenderCopyF(renderer, image, nullptr, &destination);
+        return;
+    }
     SDL_RenderCopyExF(renderer, image, nullptr, &destination, static_cast<double>(angle), nullptr, SDL_FLIP_NONE);
 }
 
@@ -312,7 +319,8 @@ float Renderer::getViewTop() const { return cameraY - getViewHeightInTiles() * 0
 
 void Renderer::setTileSize(int size) {
     std::lock_guard frame(vorrak::frameLock());
-    tileSize = static_cast<uint8_t>(size);
+    // A byte, and never 0: the view sizes divide by it.
+    tileSize = static_cast<uint8_t>(std::clamp(size, 1, 255));
 }
 
 bool Renderer::isInView(int x, int y) const {

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "engine/frame_lock.h"
+#include "engine/loading_steps.h"
+#include "engine/startup.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
 #include "gui/game_state.h"
@@ -182,7 +184,7 @@ protected:
     std::shared_ptr<Journal> journal = std::make_shared<Journal>();
     std::atomic<Uint32> now{100000};
     std::thread input;
-    std::thread::id inputThread;
+    std::atomic<std::thread::id> inputThread{};
 };
 
 TEST_F(EngineTest, KeysReachTheScreenOnceUnderTheFrameLockAndOsRepeatsNever) {
@@ -194,8 +196,8 @@ TEST_F(EngineTest, KeysReachTheScreenOnceUnderTheFrameLockAndOsRepeatsNever) {
     startInput();
     EXPECT_TRUE(settlesAt("A key Z", 1));
     EXPECT_FALSE(journal->ranWithoutFrameLock);
-    EXPECT_EQ(journal->updatedOn.load(), inputThread);
-    EXPECT_NE(inputThread, std::this_thread::get_id());
+    EXPECT_EQ(journal->updatedOn.load(), inputThread.load());
+    EXPECT_NE(inputThread.load(), std::this_thread::get_id());
 }
 
 TEST_F(EngineTest, KeyReleasedBeforeDeliveryIsNotDelivered) {
@@ -416,8 +418,9 @@ TEST_F(EngineTest, HandlerChangingScreensFinishesThePassOnTheOldOneAndRetiresItO
     pumpAt(now);
     startInput();
     ASSERT_TRUE(waitFor([&] { return journal->count("A key 2") == 1; }));
-    ASSERT_TRUE(waitFor([&] { return watch.expired(); }));
-    EXPECT_EQ(journal->destroyedOn.load(), inputThread) << "screens are destroyed on the game thread";
+    ASSERT_TRUE(waitFor([&] { return journal->destroyedOn.load() != std::thread::id{}; }));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(journal->destroyedOn.load(), inputThread.load()) << "screens are destroyed on the game thread";
 
     inject(key(SDL_KEYDOWN, SDLK_3), now);
     pumpAt(now);
@@ -460,6 +463,49 @@ TEST_F(EngineTest, DesktopResolutionReplacesZeroAndIsSavedAtShutdown) {
     EXPECT_NE(setup.find(fmt::format("[RESOLUTION_WIDTH]: {}\n", desktop.w)), std::string::npos) << setup;
     EXPECT_NE(setup.find(fmt::format("[RESOLUTION_HEIGHT]: {}\n", desktop.h)), std::string::npos) << setup;
     EXPECT_NE(setup.find("[SOUND_VOLUME]: 1\n"), std::string::npos) << setup;
+}
+
+// --- Start-up pieces that need an engine ----------------------------------------
+
+TEST_F(EngineTest, LoadingRowsAndThePreferredLanguageRow) {
+    std::vector<int> percents;
+    for (auto const& step : vorrak::loadingSteps()) percents.push_back(step.percent);
+    EXPECT_EQ(percents, (std::vector<int>{0, 5, 10, 25, 35, 45, 55, 80, 86, 92, 100}));
+    auto const& preferred = vorrak::loadingSteps()[9];
+    ASSERT_NE(preferred.applies, nullptr);
+
+    struct {
+        char const* language;
+        bool loadsItToo;
+    } const cases[] = {{"english", false}, {"german", true}, {"", true}, {"English", true}};
+    makeEngine();
+    for (auto const& c : cases) {
+        gameEngine->preferences.language = c.language;
+        EXPECT_EQ(preferred.applies(), c.loadsItToo) << c.language;
+    }
+}
+
+TEST_F(EngineTest, PanicKeyEndsTheProcessWithCodeOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            makeEngine();
+            inject(key(SDL_KEYDOWN, SDLK_LCTRL), now);
+            inject(key(SDL_KEYDOWN, SDLK_c), now);
+            pumpAt(now);
+            vorrak::watchPanicKey();
+        },
+        ::testing::ExitedWithCode(1), "");
+    // Right Ctrl does nothing: the watcher keeps polling until the engine quits.
+    makeEngine();
+    inject(key(SDL_KEYDOWN, SDLK_RCTRL), now);
+    inject(key(SDL_KEYDOWN, SDLK_c), now);
+    pumpAt(now);
+    std::thread watcher(vorrak::watchPanicKey);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(gameEngine->isRunning());
+    gameEngine->quit();
+    watcher.join();
 }
 
 }  // namespace

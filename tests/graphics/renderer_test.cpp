@@ -3,6 +3,7 @@
 #include "graphics/renderer.h"
 
 #include "engine/frame_lock.h"
+#include "engine/startup.h"
 #include "graphics/texture.h"
 #include "graphics_fixture.h"
 
@@ -163,6 +164,31 @@ TEST_F(RendererTest, VideoModeAskedFromAnotherThreadAppliesBeforeTheNextFrame) {
     EXPECT_EQ(r.getWidth(), 800);
     EXPECT_EQ(r.getHeight(), 600);
     r.endFrame();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vorrak::testing;
+
+class LoadingBarTest : public GraphicsTest {};
+
+TEST_F(LoadingBarTest, BoxAndBarFollowTheDrawingSizeAndShare) {
+    Renderer& r = makeRenderer(800, 600);
+    SDL_SetRenderDrawColor(r.getSDLRenderer(), 0, 0, 0, 255);
+    SDL_RenderClear(r.getSDLRenderer());
+    vorrak::drawLoadingBar(r, 50.0f);
+    // Box 640 x 75 at (80, 263); bar from (82, 265), 318 wide, 71 high.
+    struct {
+        int x, y;
+        Pixel expected;
+    } const cases[] = {
+        {79, 300, {0, 0, 0, 255}},          {80, 263, {64, 64, 64, 255}},   {81, 300, {64, 64, 64, 255}},
+        {82, 265, {255, 255, 255, 255}},    {399, 335, {255, 255, 255, 255}}, {400, 300, {64, 64, 64, 255}},
+        {719, 337, {64, 64, 64, 255}},      {720, 300, {0, 0, 0, 255}},     {300, 338, {0, 0, 0, 255}},
+    };
+    for (auto const& c : cases) EXPECT_EQ(readPixel(r, c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
 }  // namespace
