@@ -42,6 +42,7 @@ bool isMovement(std::optional<KeyAction::Enum> action) {
 }  // namespace
 
 GameEngine::GameEngine(Preferences const& prefs) : preferences(prefs) {
+    vorrak::serialization::RecordWriter::setActive(&recordWriter);
     initSubsystems();
 
     int width = static_cast<int>(preferences.resolutionWidth);
@@ -93,6 +94,10 @@ GameEngine::~GameEngine() {
     // Start-up empties the stack before the engine goes; this catches any other
     // owner so that no screen outlives what it draws with.
     clearStates();
+    // Saves queued so far reach the disk; a record committed later is written
+    // on the committing thread, since the pool is about to stop.
+    vorrak::serialization::RecordWriter::setActive(nullptr);
+    recordWriter.waitUntilIdle();
     threadPool.stop();
     ResourceManager::cleanUp();
     renderer.reset();

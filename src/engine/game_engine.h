@@ -33,6 +33,7 @@
 #include "engine/non_copyable.h"
 #include "engine/preferences.h"
 #include "engine/thread_pool.h"
+#include "game/record_writer.h"
 
 class GameState;
 class Renderer;
@@ -83,6 +84,8 @@ public:
     std::atomic<bool> quitRequested{false};
     Preferences preferences;
     vorrak::ThreadPool threadPool;
+    // Commits saved records on the pool, off the game thread; active while the engine lives.
+    vorrak::serialization::RecordWriter recordWriter{threadPool};
 
 private:
     bool initSubsystems();

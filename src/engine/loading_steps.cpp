@@ -8,6 +8,7 @@
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "world/tile_kind.h"
 
 namespace vorrak {
 namespace {
@@ -21,7 +22,7 @@ constexpr std::array steps{
                 }},
     LoadingStep{5, nullptr, [] { /* vorrak::ability::SpellProfile::initializeSpells() */ }},
     LoadingStep{10, nullptr, [] { /* initializeAttributes() */ }},
-    LoadingStep{25, nullptr, [] { /* TileKind::initializeTiles() */ }},
+    LoadingStep{25, nullptr, [] { TileKind::initializeTiles(); }},
     LoadingStep{35, nullptr, [] { /* initializeItems() */ }},
     LoadingStep{45, nullptr, [] { /* initializeTraits() */ }},
     LoadingStep{55, nullptr, [] { /* initializeMonsters() */ }},

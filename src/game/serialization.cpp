@@ -1,6 +1,7 @@
 #include "game/serialization.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -37,6 +38,7 @@ FileOutputStream::FileOutputStream(std::filesystem::path const& path) : path(pat
 
 FileOutputStream::~FileOutputStream() {
     if (rw) SDL_RWclose(rw);
+    if (discarded) return;
     if (overflowed) {
         // The previous file stays: a cut-off record would be worse than an old one.
         writeLogf(LogLevel::ERROR, "Unable to create file: {} (record larger than {} bytes)", path.string(),
@@ -141,7 +143,8 @@ std::unique_ptr<FileInputStream> FileInputStream::open(std::filesystem::path con
 std::unique_ptr<FileInputStream> FileInputStream::fromBytes(std::string bytes, std::filesystem::path const& label) {
     auto stream = std::make_unique<FileInputStream>(nullptr, label);
     stream->ownedBytes = std::move(bytes);
-    if (stream->ownedBytes.empty()) return stream;  // SDL refuses a memory stream of 0 bytes; reads give zeros
+    if (stream->ownedBytes.empty()) return stream;
+    if (stream->ownedBytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;  // SDL sizes memory in an int  // SDL refuses a memory stream of 0 bytes; reads give zeros
     stream->source = SDL_RWFromConstMem(stream->ownedBytes.data(), static_cast<int>(stream->ownedBytes.size()));
     if (!stream->source) return nullptr;
     return stream;
@@ -202,6 +205,14 @@ Sint64 SDLCALL FileInputStream::sizeCallback(SDL_RWops* context) {
 int SDLCALL FileInputStream::closeCallback(SDL_RWops* context) {
     SDL_FreeRW(context);
     return 0;
+}
+
+std::optional<uint64_t> FileInputStream::bytesLeft() const {
+    if (!source) return 0;
+    Sint64 const end = SDL_RWsize(source);
+    Sint64 const at = SDL_RWtell(source);
+    if (end < 0 || at < 0) return std::nullopt;
+    return end > at ? static_cast<uint64_t>(end - at) : 0;
 }
 
 void FileInputStream::readBytes(void* data, size_t count) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -79,6 +80,11 @@ public:
 
     // Bytes written so far (the file's size if committed now).
     size_t size() const { return buffer.size(); }
+    // The record as written so far.
+    std::string_view bytes() const { return buffer; }
+    // Drops the record: the destructor then writes nothing (a record built only
+    // to be measured, sent or compared).
+    void discard() { discarded = true; }
     // True once a write would have passed maxRecordSize; such a stream is never committed.
     bool hasOverflowed() const { return overflowed; }
     std::filesystem::path const& getPath() const { return path; }
@@ -94,6 +100,7 @@ private:
     std::string buffer;
     size_t position = 0;
     bool overflowed = false;
+    bool discarded = false;
 };
 
 }  // namespace vorrak::serialization
@@ -128,6 +135,8 @@ public:
     std::string readString();
     vorrak::graphics::Colour readColour();
 
+    // Bytes between the read position and the end, when the source knows its size.
+    std::optional<uint64_t> bytesLeft() const;
     // True once a read asked for bytes past the end of the file.
     bool hasReadPastEnd() const { return pastEnd; }
     std::filesystem::path const& getPath() const { return path; }

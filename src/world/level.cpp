@@ -81,11 +81,12 @@ void Level::markExplored(Position2D<short> const& p, bool fully) {
 
 void Level::addItem(Position2D<short> const& p, ItemPtr item) {
     if (!item) return;
-    {
-        std::lock_guard lock(itemsMutex);
-        items.push_back(item);
-    }
+    // The place is stored before the item joins the list, so a reader of the
+    // list never sees it at its old place. The base operation, because the
+    // item's own override calls back into addItem and removeItem.
     item->GameObject::setPosition(p, levelId);
+    std::lock_guard lock(itemsMutex);
+    items.push_back(std::move(item));
 }
 
 void Level::removeItem(ItemPtr const& item) {
@@ -189,6 +190,11 @@ void Level::serialize(vorrak::serialization::FileOutputStream& stream) const {
 }
 
 void Level::deserialize(FileInputStream& stream) {
+    {
+        // Reading replaces the level: nothing of what it held stays.
+        std::lock_guard lock(itemsMutex);
+        items.clear();
+    }
     dungeonKind = stream.readU8();
     if (dungeonKind >= dungeonKindCount) stream.corrupt("dungeon kind " + std::to_string(dungeonKind));
     levelId = stream.readU16();
@@ -202,6 +208,9 @@ void Level::deserialize(FileInputStream& stream) {
     entrance.y = stream.readI16();
     wrapping = stream.readU8() != 0;
     modifiers = stream.readU32() & 0xfff;  // bits past the last modifier are dropped
+    // The grids are allocated only for a record that can hold their tile section.
+    auto const tileSection = static_cast<uint64_t>(storedSize) * static_cast<uint64_t>(storedSize) * 6;
+    if (auto left = stream.bytesLeft(); left && *left < tileSection) stream.corrupt("level record cut short");
     resize(storedSize);
     for (auto const& [p, what] : {std::pair{exit, "exit"}, std::pair{entrance, "entrance"}}) {
         if (!isInGrid(p.x, p.y)) stream.corrupt(std::string(what) + " outside the level");

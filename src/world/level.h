@@ -128,8 +128,8 @@ public:
     // Fully: 255. Otherwise a blocking tile becomes 255 and any other at least 128.
     void markExplored(Position2D<short> const& p, bool fully);
 
-    // Appends the item under the lock, then places it here with the base
-    // object's setPosition (an item's own override moves it between levels).
+    // Places the item here with the base object's setPosition (an item's own
+    // override moves it between levels), then appends it under the lock.
     void addItem(Position2D<short> const& p, ItemPtr item);
     // Removes the first entry holding the item; the last entry takes its place.
     void removeItem(ItemPtr const& item);

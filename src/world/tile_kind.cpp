@@ -34,7 +34,10 @@ TileKind TileKind::make(uint8_t id, std::string_view name, std::string_view fold
                         uint32_t flags) {
     TileKind kind;
     kind.id = id;
-    kind.name = StringID("[" + std::string(name) + "]");
+    std::string key;
+    key.reserve(name.size() + 2);
+    key.append("[").append(name).append("]");
+    kind.name = StringID(key);
     if (!sprite.empty()) {
         kind.sprite = std::string(folder) + std::string(sprite);
         kind.texture = ResourceManager::getTexture(ResourceManager::getTextureID(std::filesystem::path(kind.sprite)));

@@ -1,5 +1,5 @@
-// The rows of the two tile kind tables (tile_kind_table.cpp) and the checks the
-// compiler runs on them.
+// The rows of the two tile kind tables (tile_kinds_background.cpp and
+// tile_kinds_foreground.cpp) and the checks the compiler runs on them.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,14 @@ constexpr bool everyRowRegistered(TileKindRow const (&rows)[N]) {
         if ((row.flags & TileFlag::REGISTERED) == 0 || row.name == nullptr) return false;
         // Only the empty kind (id 0) goes without a sprite.
         if ((row.sprite == nullptr) != (row.id == 0)) return false;
+    }
+    return true;
+}
+
+template <size_t N>
+constexpr bool noDoorsAmong(TileKindRow const (&rows)[N]) {
+    for (auto const& row : rows) {
+        if (row.flags & TileFlag::DOOR) return false;
     }
     return true;
 }

@@ -1,0 +1,131 @@
+// The background kinds of tiles, in id order: floors, walls, water, lava,
+// unrevealed rooms. A tile stores the id; generators, rooms, spells and saved
+// games refer to kinds by these numbers, so rows never move. Ids 33-126 are
+// also written by the generators as the ASCII character of that code.
+//
+// Columns: id, name key (shown as "[name]"), stored flag word (TileFlag bits,
+// REGISTERED included), sprite under "background/" (none only for id 0).
+// Several kinds share one name key; kind 46 is named a wall but is a floor, and
+// kind 92 blocks movement but not sight.
+#include "world/tile_kind_table.h"
+
+namespace vorrak::tiles {
+
+// clang-format off
+constexpr TileKindRow backgroundRows[] = {
+    {  0, "BACKGROUND_EMPTY",          0x00001, nullptr},
+    {  1, "BACKGROUND_GRASS",          0x00001, "BACKGROUND_GRASS.png"},
+    {  2, "BACKGROUND_BEACH",          0x00001, "beach_dark.png"},
+    {  3, "BACKGROUND_BEACH",          0x00001, "beach.png"},
+    {  4, "BACKGROUND_GRASS",          0x00001, "grass_light.png"},
+    {  5, "BACKGROUND_WATER",          0x00009, "sea_normal.png"},
+    {  6, "BACKGROUND_WATER",          0x00009, "sea_shallow.png"},
+    {  7, "BACKGROUND_MOUNTAINS",      0x00003, "mountain.png"},
+    {  8, "BACKGROUND_GRASS",          0x00001, "BACKGROUND_ISLAND_GRASS.png"},
+    {  9, "BACKGROUND_GRASS",          0x00001, "BACKGROUND_WATER_EDGE_NE.png"},
+    { 10, "BACKGROUND_GRASS",          0x00001, "BACKGROUND_WATER_EDGE_SE.png"},
+    { 11, "BACKGROUND_GRASS",          0x00001, "BACKGROUND_WATER_EDGE_SW.png"},
+    { 12, "BACKGROUND_GRASS",          0x00001, "BACKGROUND_WATER_EDGE_NW.png"},
+    { 13, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_ICE_FLOOR.png"},
+    { 14, "BACKGROUND_FLOOR",          0x00001, "gravelfloor.png"},
+    { 15, "BACKGROUND_FLOOR",          0x00001, "floor_stone.png"},
+    { 16, "BACKGROUND_FLOOR",          0x00001, "dirtfloor.png"},
+    { 17, "BACKGROUND_FLOOR",          0x00001, "floor_hewn.png"},
+    { 18, "BACKGROUND_FLOOR",          0x00001, "floor_cobblestone.png"},
+    { 19, "BACKGROUND_FLOOR",          0x00001, "floor_brown.png"},
+    { 20, "BACKGROUND_FLOOR",          0x00001, "floor_crystal.png"},
+    { 21, "BACKGROUND_FLOOR",          0x00001, "floor_crystal2.png"},
+    { 22, "BACKGROUND_FLOOR",          0x00001, "floor_dark_sandstone.png"},
+    { 23, "BACKGROUND_FLOOR",          0x00001, "floor_marble.png"},
+    { 24, "BACKGROUND_FLOOR",          0x00001, "floor_mesh.png"},
+    { 25, "BACKGROUND_FLOOR",          0x00001, "floor_sandstone.png"},
+    { 26, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_MAZEHOLD_FLOOR_1.png"},
+    { 27, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_MAZEHOLD_FLOOR_2.png"},
+    { 28, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_MAZEHOLD_FLOOR_3.png"},
+    { 29, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_MAZEHOLD_FLOOR_4.png"},
+    { 30, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_MAZEHOLD_FLOOR_5.png"},
+    { 31, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_MAZEHOLD_FLOOR_6.png"},
+    { 32, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_MAZEHOLD_FLOOR_7.png"},
+    { 33, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_MAZEHOLD_FLOOR_8.png"},
+    { 34, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_MUD_FLOOR.png"},
+    { 35, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_LAIR_FLOOR_1.png"},
+    { 36, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_LAIR_FLOOR_2.png"},
+    { 37, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_LAIR_FLOOR_3.png"},
+    { 38, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_LAIR_FLOOR_4.png"},
+    { 39, "BACKGROUND_WALL",           0x00007, "BACKGROUND_LAIR_WALL_1.png"},
+    { 40, "BACKGROUND_WALL",           0x00007, "BACKGROUND_LAIR_WALL_2.png"},
+    { 41, "BACKGROUND_WALL",           0x00007, "BACKGROUND_LAIR_WALL_3.png"},
+    { 42, "BACKGROUND_WALL",           0x00007, "BACKGROUND_LAIR_WALL_4.png"},
+    { 43, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_THIEVES_DEN_FLOOR.png"},
+    { 44, "BACKGROUND_WALL",           0x00007, "BACKGROUND_THIEVES_DEN_WALL.png"},
+    { 45, "BACKGROUND_WALL",           0x00007, "BACKGROUND_VAULT_WALL.png"},
+    { 46, "BACKGROUND_WALL",           0x00001, "BACKGROUND_FLOOR_PALACE.png"},
+    { 47, "BACKGROUND_WALL",           0x00007, "BACKGROUND_DRAGON_WALL.png"},
+    { 48, "BACKGROUND_SWAMP",          0x00001, "BACKGROUND_SWAMP.png"},
+    { 49, "BACKGROUND_SWAMP_WATER",    0x00009, "BACKGROUND_SWAMP_WATER.png"},
+    { 50, "BACKGROUND_SWAMP_TREE",     0x00007, "BACKGROUND_SWAMP_TREE.png"},
+    { 51, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_SNOW.png"},
+    { 52, "BACKGROUND_WALL",           0x00007, "BACKGROUND_ICE_WALL.png"},
+    { 53, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_VOLCANIC_FLOOR.png"},
+    { 54, "BACKGROUND_WALL",           0x00007, "BACKGROUND_RED_PEBBLE.png"},
+    { 55, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_TOMB1.png"},
+    { 56, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_TOMB2.png"},
+    { 57, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_TOMB3.png"},
+    { 58, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_TOMB4.png"},
+    { 59, "BACKGROUND_WALL",           0x00007, "BACKGROUND_TOMBWALL1.png"},
+    { 60, "BACKGROUND_WALL",           0x00007, "BACKGROUND_TOMBWALL2.png"},
+    { 61, "BACKGROUND_WALL",           0x00007, "BACKGROUND_TOMBWALL3.png"},
+    { 62, "BACKGROUND_WALL",           0x00007, "BACKGROUND_TOMBWALL4.png"},
+    { 63, "BACKGROUND_DESERT",         0x00001, "BACKGROUND_DESERT1.png"},
+    { 64, "BACKGROUND_DESERT",         0x00001, "BACKGROUND_DESERT2.png"},
+    { 65, "BACKGROUND_DESERT",         0x00001, "BACKGROUND_DESERT3.png"},
+    { 66, "BACKGROUND_DESERT",         0x00001, "BACKGROUND_DESERT4.png"},
+    { 67, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_FLOOR_ILLUSIONS.png"},
+    { 68, "BACKGROUND_WALL",           0x00007, "BACKGROUND_WALL_ILLUSIONS.png"},
+    { 69, "BACKGROUND_WALL",           0x00007, "brickwall.png"},
+    { 70, "BACKGROUND_WALL",           0x00007, "brickwall2.png"},
+    { 71, "BACKGROUND_WALL",           0x00007, "wall_brimstone.png"},
+    { 72, "BACKGROUND_WALL",           0x00007, "wall_dark.png"},
+    { 73, "BACKGROUND_WALL",           0x00007, "wall_brick.png"},
+    { 74, "BACKGROUND_WALL",           0x00007, "wall_brown_stone.png"},
+    { 75, "BACKGROUND_WALL",           0x00007, "wall_dark_brick.png"},
+    { 76, "BACKGROUND_WALL",           0x00007, "wall_dark_stone.png"},
+    { 77, "BACKGROUND_WALL",           0x00007, "wall_gray.png"},
+    { 78, "BACKGROUND_WALL",           0x00007, "wall_gray_stone.png"},
+    { 79, "BACKGROUND_WALL",           0x00007, "wall_sandstone.png"},
+    { 80, "BACKGROUND_WALL",           0x00007, "BACKGROUND_MAZEHOLD_WALL_1.png"},
+    { 81, "BACKGROUND_WALL",           0x00007, "BACKGROUND_MAZEHOLD_WALL_2.png"},
+    { 82, "BACKGROUND_WALL",           0x00007, "BACKGROUND_MAZEHOLD_WALL_3.png"},
+    { 83, "BACKGROUND_WALL",           0x00007, "BACKGROUND_MAZEHOLD_WALL_4.png"},
+    { 84, "BACKGROUND_WALL",           0x00007, "BACKGROUND_MAZEHOLD_WALL_5.png"},
+    { 85, "BACKGROUND_WALL",           0x00007, "BACKGROUND_MAZEHOLD_WALL_6.png"},
+    { 86, "BACKGROUND_WALL",           0x00007, "BACKGROUND_MAZEHOLD_WALL_7.png"},
+    { 87, "BACKGROUND_WALL",           0x00007, "BACKGROUND_MAZEHOLD_WALL_8.png"},
+    { 88, "BACKGROUND_WALL",           0x00007, "BACKGROUND_MAZEHOLD_WALL_9.png"},
+    { 89, "BACKGROUND_CARPET",         0x00001, "floor_carpet.png"},
+    { 90, "BACKGROUND_MAGMA",          0x00801, "floor_magma.png"},
+    { 91, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_WHITE_MARBLE.png"},
+    { 92, "BACKGROUND_DIMENSION_EDGE", 0x00013, "BACKGROUND_FLOOR_ILLUSIONS.png"},
+    { 93, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_DIMENSION_FLOOR1.png"},
+    { 94, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_DIMENSION_FLOOR2.png"},
+    { 95, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_DIMENSION_FLOOR3.png"},
+    { 96, "BACKGROUND_FLOOR",          0x00001, "BACKGROUND_DIMENSION_FLOOR4.png"},
+    { 97, "BACKGROUND_WATER",          0x00009, "water.png"},
+    { 98, "BACKGROUND_LAVA",           0x00e01, "lava1.png"},
+    { 99, "BACKGROUND_LAVA",           0x00e01, "lava2.png"},
+    {100, "BACKGROUND_LAVA",           0x00e01, "lava3.png"},
+    {101, "BACKGROUND_LAVA",           0x00e01, "lava4.png"},
+    {102, "BACKGROUND_UNKNOWN_ROOM",   0x20811, "BACKGROUND_UNKNOWN_ROOM.png"},
+    {103, "BACKGROUND_UNKNOWN_ROOM",   0x20811, "BACKGROUND_UNKNOWN_SHRINE.png"},
+};
+// clang-format on
+
+static_assert(std::size(backgroundRows) == TileKind::backgroundCount);
+static_assert(rowsInIdOrder(backgroundRows), "a row's id must equal its place");
+static_assert(flagsWithinKnownBits(backgroundRows));
+static_assert(everyRowRegistered(backgroundRows));
+static_assert(noDoorsAmong(backgroundRows), "only foreground kinds are door-like");
+
+std::span<TileKindRow const> backgroundTable() { return backgroundRows; }
+
+}  // namespace vorrak::tiles

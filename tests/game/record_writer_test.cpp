@@ -1,0 +1,136 @@
+// The record writer: queue order per path, replacement of queued writes, folder
+// removal behind pending writes, reads that wait for their write.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+
+#include "engine/thread_pool.h"
+#include "game/record_writer.h"
+#include "game/serialization.h"
+#include "support/test_support.h"
+
+using vorrak::serialization::FileOutputStream;
+using vorrak::serialization::RecordWriter;
+using vorrak::testing::readFile;
+using vorrak::testing::TempDir;
+
+namespace {
+
+// A one-worker pool whose worker is held until release(), so queued writes wait.
+class HeldPool {
+public:
+    HeldPool() : pool(1) {
+        auto gate = released.get_future().share();
+        pool.enqueue([gate] { gate.wait(); });
+    }
+    ~HeldPool() { release(); }
+    void release() {
+        if (!done) released.set_value();
+        done = true;
+    }
+    vorrak::ThreadPool pool;
+
+private:
+    std::promise<void> released;
+    bool done = false;
+};
+
+// Installs a writer for the test's duration.
+struct ActiveWriter {
+    explicit ActiveWriter(vorrak::ThreadPool& pool) : writer(pool) { RecordWriter::setActive(&writer); }
+    ~ActiveWriter() { RecordWriter::setActive(nullptr); }
+    RecordWriter writer;
+};
+
+void commit(std::filesystem::path const& path, std::string const& text) {
+    FileOutputStream stream(path);
+    stream.writeBytes(text.data(), text.size());
+}
+
+}  // namespace
+
+TEST(RecordWriter, CommitsNeverWaitAndTheNewestQueuedContentWins) {
+    TempDir dir;
+    HeldPool held;
+    {
+        ActiveWriter active(held.pool);
+        // The worker is held: the commits only queue. Each newer write of the same
+        // path replaces the waiting one, so one buffer per path waits.
+        for (int i = 0; i < 50; ++i) commit(dir / "game.sav", "save " + std::to_string(i));
+        commit(dir / "index.data", "scores");
+        EXPECT_FALSE(std::filesystem::exists(dir / "game.sav"));
+        held.release();
+        active.writer.waitUntilIdle();
+    }
+    EXPECT_EQ(readFile(dir / "game.sav"), "save 49");
+    EXPECT_EQ(readFile(dir / "index.data"), "scores");
+    EXPECT_FALSE(std::filesystem::exists(dir / "game.sav.tmp"));
+}
+
+TEST(RecordWriter, WritesOfOnePathLandInQueueOrderOnAManyWorkerPool) {
+    TempDir dir;
+    vorrak::ThreadPool pool(4);
+    ActiveWriter active(pool);
+    // Two big records of the same path, destroyed one after the other: the file
+    // ends up holding one whole record, the newer one, never a mixture.
+    std::string const older(3'000'000, 'o');
+    std::string const newer(2'000'000, 'n');
+    for (int round = 0; round < 5; ++round) {
+        commit(dir / "game.sav", older);
+        commit(dir / "game.sav", newer);
+        active.writer.waitForPath(dir / "game.sav");
+        ASSERT_EQ(readFile(dir / "game.sav"), newer);
+    }
+}
+
+TEST(RecordWriter, FolderRemovalRunsBehindThePendingWritesOfThatFolder) {
+    TempDir dir;
+    HeldPool held;
+    vorrak::testing::LogCapture log;
+    {
+        ActiveWriter active(held.pool);
+        std::filesystem::create_directories(dir / "saves" / "game1");
+        commit(dir / "saves" / "game1" / "vorrak.sav", "last turn");
+        commit(dir / "saves" / "other.data", "kept");
+        active.writer.removeFolder(dir / "saves" / "game1");
+        // A save queued after the removal finds no folder and writes nothing.
+        commit(dir / "saves" / "game1" / "vorrak.sav", "too late");
+        held.release();
+        active.writer.waitUntilIdle();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "saves" / "game1"));
+    EXPECT_EQ(readFile(dir / "saves" / "other.data"), "kept");
+    EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 1u);
+}
+
+TEST(RecordWriter, AReadWaitsForThePendingWriteOfItsPath) {
+    TempDir dir;
+    vorrak::testing::writeFile(dir / "index.data", "old");
+    HeldPool held;
+    ActiveWriter active(held.pool);
+    commit(dir / "index.data", "new");
+    auto reading = std::async(std::launch::async, [&] {
+        auto in = FileInputStream::open(dir / "index.data");
+        std::string text(3, '\0');
+        in->readBytes(text.data(), 3);
+        return text;
+    });
+    // The write cannot run while the worker is held, so the read must still wait.
+    EXPECT_EQ(reading.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    held.release();
+    EXPECT_EQ(reading.get(), "new");
+}
+
+TEST(RecordWriter, AFailedWriteLeavesTheOldFileAndWarns) {
+    TempDir dir;
+    vorrak::ThreadPool pool(1);
+    vorrak::testing::LogCapture log;
+    ActiveWriter active(pool);
+    commit(dir / "missing-folder" / "game.sav", "lost");
+    active.writer.waitUntilIdle();
+    auto warnings = log.texts(LogLevel::WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Unable to create file: ", 0), 0u) << warnings[0];
+}

@@ -1,0 +1,324 @@
+// The level record byte for byte, the GameObject part of object records, and
+// hostile level records that must end as corrupt files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "creatures/monster.h"
+#include "engine/thread_pool.h"
+#include "game/record_writer.h"
+#include "game/save_game.h"
+#include "items/item.h"
+#include "level_support.h"
+#include "support/record_support.h"
+#include "support/test_support.h"
+#include "world/level.h"
+
+using vorrak::serialization::CorruptFileError;
+using vorrak::testing::bytes;
+using vorrak::testing::hex;
+using vorrak::testing::recordBytes;
+
+namespace {
+
+// A 3 x 3 level, hand-written: every field, one stairs tile, one monster, one item.
+std::vector<int> const fixture = {
+    0x02,                    // dungeon kind
+    0x01, 0x00,              // level id 1
+    0x04,                    // depth
+    0x03, 0x00,              // size 3
+    0x01, 0x00, 0x02, 0x00,  // exit (1, 2)
+    0x02, 0x00, 0x01, 0x00,  // entrance (2, 1)
+    0x01,                    // wrapping
+    0x05, 0x00, 0x00, 0x00,  // modifiers: darkness, swarm
+    0x10, 0x45,              // floor 16, wall 69
+    0x10, 0x20, 0x30,        // ambient light
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // leader counters
+    // column 0: three walls, fully known
+    0x45, 0, 0, 0, 0, 0x45, 0, 0, 0, 0, 0x45, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF,
+    // column 1: wall, stairs down to level 0 (not made) arriving at (2, 1), wall
+    0x45, 0, 0, 0, 0, 0x10, 0x17, 0x00, 0x02, 0x01, 0x45, 0, 0, 0, 0, 0xFF, 0x80, 0xFF,
+    // column 2: three walls, never seen
+    0x45, 0, 0, 0, 0, 0x45, 0, 0, 0, 0, 0x45, 0, 0, 0, 0, 0x00, 0x00, 0x00,
+    // monsters: one at (1, 1), MonsterID 5, not stolen from, may call backup
+    0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x05, 0x00, 0x00, 0x01, 0x00,
+    // items: one at (1, 1), ItemID 298
+    0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x2A, 0x01, 0x00,
+};
+constexpr size_t tilesAt = 43;
+constexpr size_t monstersAt = tilesAt + 3 * 18;
+constexpr size_t itemsAt = monstersAt + 12;
+
+std::unique_ptr<Level> read(std::string const& record) {
+    auto stream = FileInputStream::fromBytes(record);
+    return std::make_unique<Level>(*stream);
+}
+
+}  // namespace
+
+class LevelRecord : public ::testing::Test {
+protected:
+    void SetUp() override { vorrak::testing::loadTileKinds(); }
+};
+
+TEST_F(LevelRecord, FixtureReadsIntoTheLevelAndWritesBackToTheSameBytes) {
+    std::string const record = bytes(fixture);
+    auto level = read(record);
+    EXPECT_EQ(level->getDungeonKind(), 2);
+    EXPECT_EQ(level->getLevelId(), 1);
+    EXPECT_EQ(level->getDepth(), 4);
+    EXPECT_EQ(level->getSize(), 3);
+    EXPECT_EQ(level->getExit(), Position2D<short>(1, 2));
+    EXPECT_EQ(level->getEntrance(), Position2D<short>(2, 1));
+    EXPECT_TRUE(level->isWrapping());
+    EXPECT_TRUE(level->hasModifier(LevelModifier::MAGICAL_DARKNESS));
+    EXPECT_TRUE(level->hasModifier(LevelModifier::MONSTER_SWARM));
+    EXPECT_EQ(level->getModifiers(), 5u);
+    EXPECT_EQ(level->getFloorKind(), 16);
+    EXPECT_EQ(level->getWallKind(), 69);
+    EXPECT_EQ(level->getAmbientLight(), vorrak::graphics::Colour(0x10, 0x20, 0x30));
+    EXPECT_EQ(level->getTileXY(1, 1), Tile(16, 23, 0, 2, 1));
+    EXPECT_EQ(level->getTileXY(2, 2), Tile(69, 0));
+    EXPECT_EQ(level->getExplored({1, 1}), 0x80);
+    EXPECT_EQ(level->getExplored({0, 2}), 0xFF);
+    EXPECT_EQ(level->getExplored({2, 0}), 0x00);
+    auto const& monster = level->getMonsterGrid()[1][1];
+    ASSERT_NE(monster, nullptr);
+    EXPECT_EQ(monster->getMonsterID(), 5);
+    EXPECT_EQ(monster->getPosition(), Position2D<short>(1, 1));
+    EXPECT_TRUE(monster->canCallBackup);
+    auto items = level->getItemsAt({1, 1});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->getId(), 298);
+    EXPECT_EQ(items[0]->getLevelId(), 1);
+
+    std::string const written = recordBytes([&](auto& s) { s.writeSerializable(*level); });
+    EXPECT_EQ(hex(written), hex(record));
+}
+
+TEST_F(LevelRecord, WrappingModifiersAndLeaderCountersAreReadLeniently) {
+    auto record = bytes(fixture);
+    record[14] = 2;                                              // any non-zero wrapping byte is true
+    record[15] = '\x01', record[16] = '\xF0', record[17] = '\x00';  // bits above 11 are dropped
+    for (size_t i = 24; i < 43; ++i) record[i] = 9;             // stored leader counters are not trusted
+    auto level = read(record);
+    EXPECT_TRUE(level->isWrapping());
+    EXPECT_EQ(level->getModifiers(), 0x001u);
+    for (uint8_t type = 0; type < Level::leaderTypeCount; ++type) {
+        EXPECT_EQ(level->getLeaderCount(static_cast<vorrak::Creatures::CreatureType::Enum>(type)), 0);
+    }
+}
+
+TEST_F(LevelRecord, HostileRecordsEndAsCorrupt) {
+    struct Case {
+        char const* name;
+        size_t offset;
+        std::vector<int> replacement;
+    };
+    Case const cases[] = {
+        {"dungeon kind 16", 0, {16}},
+        {"level id 0", 1, {0, 0}},
+        {"size 0", 4, {0, 0}},
+        {"negative size", 4, {0xFF, 0xFF}},
+        {"size 2049", 4, {0x01, 0x08}},
+        {"size larger than the record", 4, {0x00, 0x02}},
+        {"exit outside", 6, {0x03, 0x00}},
+        {"entrance negative", 12, {0xFF, 0xFF}},
+        {"floor kind 104", 19, {104}},
+        {"wall kind 255", 20, {255}},
+        {"background 104", tilesAt, {104}},
+        {"foreground 168", tilesAt + 1, {168}},
+        {"teleporter target outside", tilesAt + 5, {16, 60, 3, 0}},
+        {"water lurker of monster 331", tilesAt + 5, {16, 167, 0x4B, 0x01}},
+        {"chest holding item 319", tilesAt + 5, {16, 84, 0, 0x3F, 0x01}},
+        {"monster of another level", monstersAt + 1, {2, 0}},
+        {"monster outside", monstersAt + 3, {3, 0}},
+        {"item outside", itemsAt + 5, {0, 1}},
+        {"item on no level", itemsAt + 1, {0, 0}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = bytes(fixture);
+        for (size_t i = 0; i < c.replacement.size(); ++i) record[c.offset + i] = static_cast<char>(c.replacement[i]);
+        EXPECT_THROW(read(record), CorruptFileError);
+    }
+}
+
+TEST_F(LevelRecord, TwoMonstersInOneCellAreCorrupt) {
+    auto record = bytes(fixture);
+    std::string const monster = record.substr(monstersAt, 11);
+    record.insert(monstersAt, monster);
+    EXPECT_THROW(read(record), CorruptFileError);
+}
+
+TEST_F(LevelRecord, ARecordCutShortAnywhereIsCorrupt) {
+    std::string const record = bytes(fixture);
+    for (size_t length = 0; length < record.size(); ++length) {
+        EXPECT_THROW(read(record.substr(0, length)), CorruptFileError) << "cut at " << length;
+    }
+}
+
+TEST_F(LevelRecord, InputsFoundByTheFuzzerLoadOrEndAsCorrupt) {
+    // Inputs the level-record fuzz target found: each must end as a corrupt
+    // file or load and write back stably.
+    auto const folder = std::filesystem::path(VORRAK_SOURCE_DIR) / "tests/fuzz/regressions";
+    size_t seen = 0;
+    size_t loaded = 0;
+    for (auto const& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::string record((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(entry.path().filename().string());
+        try {
+            auto level = read(record);
+            // A record that does load must write back to a record that loads the same.
+            std::string again = recordBytes([&](auto& s) { s.writeSerializable(*level); });
+            EXPECT_EQ(hex(recordBytes([&](auto& s) { s.writeSerializable(*read(again)); })), hex(again));
+            ++loaded;
+        } catch (CorruptFileError const&) {
+        }
+        ++seen;
+    }
+    EXPECT_GT(seen, 0u);
+    EXPECT_GT(loaded, 0u);  // the set also covers records that load
+}
+
+TEST_F(LevelRecord, AWrittenLevelReadsBackTheSame) {
+    auto level = vorrak::testing::ringedLevel(40, true);
+    level->getEntrance() = {3, 4};
+    level->getExit() = {35, 36};
+    level->addModifier(LevelModifier::POISONOUS_FOG);
+    level->getAmbientLight() = {1, 2, 3};
+    level->setTileKinds(20, 70);
+    level->getTileXY(5, 6) = Tile(16, 42, 1, 69, 0);
+    level->getTileXY(7, 7) = Tile(98, 73, 0, 0, 0);
+    for (short i = 1; i < 39; i += 3) {
+        level->markExplored({i, short(39 - i)}, i % 2);
+        auto monster = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID(i));
+        monster->GameObject::setPosition({i, i}, 1);
+        level->placeMonster({i, i}, monster);
+        level->addItem({short(40 - i - 1), i}, std::make_shared<Item>(ItemID(i + 1)));
+    }
+    std::string const record = recordBytes([&](auto& s) { s.writeSerializable(*level); });
+    auto back = read(record);
+    EXPECT_EQ(back->getTiles(), level->getTiles());
+    for (short x = 0; x < 40; ++x) {
+        for (short y = 0; y < 40; ++y) {
+            EXPECT_EQ(back->getExplored({x, y}), level->getExplored({x, y}));
+            auto const& a = level->getMonsterGrid()[x][y];
+            auto const& b = back->getMonsterGrid()[x][y];
+            ASSERT_EQ(a == nullptr, b == nullptr);
+            if (a) {
+                EXPECT_EQ(a->getMonsterID(), b->getMonsterID());
+            }
+        }
+    }
+    auto itemsBefore = level->getItems();
+    auto itemsAfter = back->getItems();
+    ASSERT_EQ(itemsAfter.size(), itemsBefore.size());
+    for (size_t i = 0; i < itemsBefore.size(); ++i) {
+        EXPECT_EQ(itemsAfter[i]->getId(), itemsBefore[i]->getId());
+        EXPECT_EQ(itemsAfter[i]->getPosition(), itemsBefore[i]->getPosition());
+    }
+    EXPECT_EQ(recordBytes([&](auto& s) { s.writeSerializable(*back); }), record);
+}
+
+TEST_F(LevelRecord, ReferencesToOtherLevelsAndMerchantsAreChecked) {
+    auto sizeOf = [](uint16_t) { return 3; };
+    struct Case {
+        char const* name;
+        Tile tile;
+        bool corrupt;
+    };
+    Case const cases[] = {
+        {"link not made", Tile(16, 23, 0, 9, 9), false},
+        {"link nowhere", Tile(16, 22, 255, 9, 9), false},
+        {"link to level 2", Tile(16, 24, 2, 2, 2), false},
+        {"link to level 3", Tile(16, 24, 3, 1, 1), true},
+        {"link arriving outside", Tile(16, 24, 1, 3, 1), true},
+        {"merchant 2", Tile(16, 127, 2, 0), false},
+        {"merchant 0", Tile(16, 127, 0, 0), true},
+        {"merchant 257", Tile(16, 130, 1, 1), true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Level level(1, 0, 3, 1);
+        level.getTileXY(1, 1) = c.tile;
+        auto stream = FileInputStream::fromBytes("");
+        if (c.corrupt) {
+            EXPECT_THROW(level.checkReferences(*stream, 2, 2, sizeOf), CorruptFileError);
+        } else {
+            EXPECT_NO_THROW(level.checkReferences(*stream, 2, 2, sizeOf));
+        }
+    }
+}
+
+TEST(GameObjectRecord, PositionPartIsSixBytesAndFindsItsLevel) {
+    Item item(ItemID(1));
+    EXPECT_EQ(item.getLevelId(), 0);
+    EXPECT_EQ(item.getLevel(), nullptr);  // no game needed for an object on no level
+
+    item.setPosition({12, 7}, 3);
+    std::string record = recordBytes([&](auto& s) { s.writeSerializable(static_cast<GameObject const&>(item)); });
+    EXPECT_EQ(record.substr(0, 6), bytes({0x03, 0x00, 0x0C, 0x00, 0x07, 0x00}));
+
+    auto game = std::make_unique<SaveGame>();
+    for (uint16_t id = 1; id <= 3; ++id) game->addLevel(std::make_unique<Level>(id, 0, 20, 1));
+    Level* third = game->getLevel(3);
+    SaveGame::setCurrent(std::move(game));
+
+    Item back(*FileInputStream::fromBytes(record));
+    EXPECT_EQ(back.getPosition(), Position2D<short>(12, 7));
+    EXPECT_EQ(back.getLevel(), third);
+    back.setPosition({1, 1}, 4);  // an id the game does not hold
+    EXPECT_EQ(back.getLevel(), nullptr);
+
+    struct Case {
+        uint16_t levelId;
+        short x, y;
+        bool corrupt;
+    };
+    auto stream = FileInputStream::fromBytes("");
+    for (Case c : {Case{0, -9, -9, false}, Case{3, 19, 0, false}, Case{4, 1, 1, true}, Case{1, 20, 1, true},
+                   Case{2, 0, -1, true}}) {
+        back.setPosition({c.x, c.y}, c.levelId);
+        auto check = [&] { back.checkPlacement(*stream, 3, [](uint16_t) { return 20; }); };
+        if (c.corrupt) {
+            EXPECT_THROW(check(), CorruptFileError);
+        } else {
+            EXPECT_NO_THROW(check());
+        }
+    }
+    SaveGame::setCurrent(nullptr);
+}
+
+TEST_F(LevelRecord, LevelsSavedThroughTheWriterLoadFromTheFile) {
+    vorrak::testing::TempDir dir;
+    vorrak::ThreadPool pool(2);
+    vorrak::serialization::RecordWriter writer(pool);
+    vorrak::serialization::RecordWriter::setActive(&writer);
+    std::vector<std::unique_ptr<Level>> levels;
+    for (uint16_t id = 1; id <= 3; ++id) {
+        levels.push_back(vorrak::testing::ringedLevel(static_cast<int16_t>(30 + id * 10), id == 2));
+        levels.back()->getTileXY(5, 5) = Tile(16, 23, static_cast<uint8_t>(id % 3 + 1), 4, 4);
+    }
+    {
+        auto stream = vorrak::serialization::FileOutputStream::create(dir / "vorrak.sav");
+        for (auto const& level : levels) stream->writeSerializable(*level);
+    }
+    // The read waits for the queued write of the same path.
+    auto stream = FileInputStream::open(dir / "vorrak.sav");
+    vorrak::serialization::RecordWriter::setActive(nullptr);
+    ASSERT_NE(stream, nullptr);
+    std::vector<std::unique_ptr<Level>> loaded;
+    for (int i = 0; i < 3; ++i) loaded.push_back(std::make_unique<Level>(*stream));
+    for (auto const& level : loaded) {
+        EXPECT_NO_THROW(level->checkReferences(*stream, 3, 0, [&](uint16_t id) { return loaded[id - 1]->getSize(); }));
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(loaded[i]->getSize(), levels[i]->getSize());
+        EXPECT_EQ(loaded[i]->isWrapping(), levels[i]->isWrapping());
+        EXPECT_EQ(loaded[i]->getTiles(), levels[i]->getTiles());
+    }
+    EXPECT_EQ(stream->bytesLeft(), 0u);
+}

@@ -1,0 +1,47 @@
+// Levels and monsters for the world tests.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "creatures/monster.h"
+#include "world/level.h"
+#include "world/tile_kind.h"
+
+namespace vorrak::testing {
+
+// Tile kinds are needed by every flag test; loading them twice is harmless.
+inline void loadTileKinds() {
+    static bool loaded = false;
+    if (!loaded) TileKind::initializeTiles();
+    loaded = true;
+}
+
+// A monster that leads its kind.
+class LeaderMonster : public Creatures::Monster {
+public:
+    LeaderMonster(Creatures::CreatureType::Enum base, Creatures::CreatureType::Enum sub, bool leads = true)
+        : Monster(Creatures::MonsterID(7)), leads(leads) {
+        baseType = base;
+        subtype = sub;
+    }
+    uint8_t getTraitLevel(TraitID::Enum trait) const override {
+        return leads && trait == TraitID::MONSTER_LEADER ? 1 : 0;
+    }
+    bool leads;
+};
+
+// A level of the given side, walls on the outer ring and floor inside.
+inline std::unique_ptr<Level> ringedLevel(int16_t size, bool wrapping = false) {
+    auto level = std::make_unique<Level>(1, 0, size, 1);
+    level->setWrapping(wrapping);
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y) {
+            bool const edge = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+            level->getTileXY(x, y).background = edge ? 69 : 16;
+        }
+    }
+    return level;
+}
+
+}  // namespace vorrak::testing

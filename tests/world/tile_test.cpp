@@ -1,0 +1,232 @@
+// The tile kind tables, the combined-flag rules of a tile, its light and traps.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <span>
+#include <string>
+
+#include "creatures/creature.h"
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "support/test_support.h"
+#include "world/tile.h"
+#include "world/tile_kind.h"
+
+namespace {
+
+class TileKinds : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { TileKind::initializeTiles(); }
+};
+
+// A creature that knows the lore perks it is given.
+class PerkHolder : public vorrak::Creatures::Creature {
+public:
+    explicit PerkHolder(std::set<PerkID::Enum> perks) : Creature(GameObject::PLAYER), perks(std::move(perks)) {}
+    bool hasPerk(PerkID::Enum perk) const override { return perks.count(perk) != 0; }
+    void render(Renderer&, int, int, int, int, vorrak::graphics::Colour const&, uint8_t) override {}
+    std::set<PerkID::Enum> perks;
+};
+
+std::vector<uint8_t> range(int first, int last) {
+    std::vector<uint8_t> ids;
+    for (int id = first; id <= last; ++id) ids.push_back(static_cast<uint8_t>(id));
+    return ids;
+}
+
+}  // namespace
+
+TEST_F(TileKinds, EveryKindIsRegisteredWithItsIdKeySpriteAndTexture) {
+    for (bool const background : {true, false}) {
+        auto const kinds = background ? std::span<TileKind const>(TileKind::backgroundKinds)
+                                      : std::span<TileKind const>(TileKind::foregroundKinds);
+        for (size_t id = 0; id < kinds.size(); ++id) {
+            TileKind const& kind = kinds[id];
+            SCOPED_TRACE(std::string(background ? "background " : "foreground ") + std::to_string(id));
+            EXPECT_EQ(kind.getId(), id);
+            EXPECT_NE(kind.getNameKey(), UNINITIALIZED_STRING);
+            EXPECT_EQ(kind.getNameKey().view().front(), '[');
+            EXPECT_EQ(kind.getNameKey().view().back(), ']');
+            EXPECT_TRUE(kind.getFlags() & TileFlag::REGISTERED);
+            EXPECT_EQ(kind.getFlags() & ~TileFlag::ALL, 0u);
+            if (id == 0) {
+                EXPECT_TRUE(kind.getSpritePath().empty());
+                EXPECT_EQ(kind.getTexture(), nullptr);
+            } else {
+                EXPECT_EQ(kind.getSpritePath().rfind(background ? "background/" : "foreground/", 0), 0u);
+                EXPECT_EQ(kind.getTexture(), ResourceManager::getTexture(ResourceManager::getTextureID(kind.getSpritePath())));
+            }
+            // Only foreground kinds are door-like; rune traps are always traps.
+            if (background) {
+                EXPECT_FALSE(kind.getFlags() & TileFlag::DOOR);
+            }
+            if (kind.getFlags() & TileFlag::RUNE_TRAP) {
+                EXPECT_TRUE(kind.getFlags() & TileFlag::TRAP);
+            }
+        }
+    }
+}
+
+TEST_F(TileKinds, PickListsHoldTheirFamiliesInIdOrder) {
+    EXPECT_EQ(TileKind::trapKinds, range(90, 95));
+    EXPECT_EQ(TileKind::runeTrapKinds, range(96, 100));
+    EXPECT_EQ(TileKind::bonesKinds, range(116, 126));
+    EXPECT_EQ(TileKind::lavaKinds, range(98, 101));
+    for (uint8_t id : TileKind::runeTrapKinds) EXPECT_EQ(TileKind::foregroundKinds[id].getFlags(), 0x61u);
+}
+
+TEST_F(TileKinds, RowsKeepTheirNamesSpritesAndFlags) {
+    struct Row {
+        bool background;
+        uint8_t id;
+        char const* key;
+        char const* sprite;
+        uint32_t flags;
+    };
+    Row const rows[] = {
+        {true, 16, "[BACKGROUND_FLOOR]", "background/dirtfloor.png", 0x1},
+        {true, 46, "[BACKGROUND_WALL]", "background/BACKGROUND_FLOOR_PALACE.png", 0x1},
+        {true, 69, "[BACKGROUND_WALL]", "background/brickwall.png", 0x7},
+        {true, 92, "[BACKGROUND_DIMENSION_EDGE]", "background/BACKGROUND_FLOOR_ILLUSIONS.png", 0x13},
+        {true, 101, "[BACKGROUND_LAVA]", "background/lava4.png", 0xe01},
+        {true, 103, "[BACKGROUND_UNKNOWN_ROOM]", "background/BACKGROUND_UNKNOWN_SHRINE.png", 0x20811},
+        {false, 40, "[FOREGROUND_CLOSED_DOOR]", "foreground/FOREGROUND_DOOR_CLOSED.png", 0x107},
+        {false, 47, "[FOREGROUND_CLOSED_DOOR]", "foreground/FOREGROUND_BOSS_DOOR_CLOSED.png", 0x103},
+        {false, 53, "[FOREGROUND_BOULDER]", "foreground/FOREGROUND_BOULDER.png", 0x80007},
+        {false, 126, "[FOREGROUND_BONES]", "foreground/FOREGROUND_BONES10.png", 0x81},
+        {false, 140, "[FOREGROUND_MERCHANT]", "foreground/FOREGROUND_MERCHANT_GOBLIN.png", 0x4801},
+        {false, 167, "[FOREGROUND_WATER_LURKER]", "foreground/water_lurker.png", 0x809},
+    };
+    for (Row const& row : rows) {
+        TileKind const& kind = row.background ? TileKind::backgroundKinds[row.id] : TileKind::foregroundKinds[row.id];
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(kind.getNameKey().view(), row.key);
+        EXPECT_EQ(kind.getSpritePath(), row.sprite);
+        EXPECT_EQ(kind.getFlags(), row.flags);
+    }
+    // One key, one text.
+    EXPECT_EQ(&TileKind::backgroundKinds[13].getName(), &TileKind::backgroundKinds[38].getName());
+}
+
+TEST_F(TileKinds, EveryNameKeyHasAnEnglishText) {
+    std::ifstream file(std::filesystem::path(VORRAK_SOURCE_DIR) / "data/languages/english/tiles.txt");
+    ASSERT_TRUE(file);
+    std::set<std::string> keys;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        auto colon = line.find(':');
+        auto open = line.find('"', colon);
+        ASSERT_NE(colon, std::string::npos);
+        ASSERT_NE(open, std::string::npos);
+        ASSERT_GT(line.find('"', open + 1), open + 1) << "empty text: " << line;
+        keys.insert(line.substr(0, colon));
+    }
+    for (auto const& kind : TileKind::backgroundKinds) EXPECT_TRUE(keys.count(kind.getNameKey().str())) << kind.getNameKey().str();
+    for (auto const& kind : TileKind::foregroundKinds) EXPECT_TRUE(keys.count(kind.getNameKey().str())) << kind.getNameKey().str();
+}
+
+TEST_F(TileKinds, InitializingLogsAndRebuildsTheSameLists) {
+    vorrak::testing::LogCapture log;
+    TileKind::initializeTiles();
+    EXPECT_TRUE(log.contains(LogLevel::INFO, "Initializing tiles..."));
+    EXPECT_EQ(TileKind::trapKinds.size(), 6u);
+}
+
+TEST_F(TileKinds, PickersStayInsideTheirFamilies) {
+    globalRandom.seed(77);
+    std::set<uint8_t> traps, runes, bones, lava, flames;
+    for (int i = 0; i < 400; ++i) {
+        traps.insert(TileKind::randomTrap());
+        runes.insert(TileKind::randomRuneTrap());
+        bones.insert(TileKind::randomBones());
+        lava.insert(TileKind::randomLava());
+        flames.insert(TileKind::randomFlames());
+    }
+    auto asSet = [](std::vector<uint8_t> const& ids) { return std::set<uint8_t>(ids.begin(), ids.end()); };
+    EXPECT_EQ(traps, asSet(range(90, 95)));
+    EXPECT_EQ(runes, asSet(range(96, 100)));
+    EXPECT_EQ(bones, asSet(range(116, 126)));
+    EXPECT_EQ(lava, asSet(range(98, 101)));
+    EXPECT_EQ(flames, asSet(range(73, 75)));
+}
+
+TEST_F(TileKinds, CombinedFlagsFollowTheKindsAndTheConcealedBit) {
+    struct Case {
+        char const* name;
+        Tile tile;
+        bool blocking, blocksSight, door, water;
+        uint32_t flags;
+    };
+    Case const cases[] = {
+        {"default floor", Tile(), false, false, false, false, 0x1},
+        {"secret door found", Tile(16, 42, 0), false, false, true, false, 0x101},
+        {"secret door concealed", Tile(16, 42, 1), true, true, true, false, 0x107},
+        {"illusory wall concealed", Tile(16, 61, 3), true, true, true, false, 0x107},
+        {"closed door open state", Tile(16, 40, 0), true, true, true, false, 0x107},
+        {"wall background", Tile(69, 0), true, true, false, false, 0x7},
+        {"palace floor named wall", Tile(46, 0), false, false, false, false, 0x1},
+        {"dimension edge", Tile(92, 0), true, false, false, false, 0x13},
+        {"water lurker", Tile(16, 167), false, false, false, true, 0x809},
+        {"concealed bit on a non-door", Tile(16, 84, 1), false, false, false, false, 0x1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.tile.getFlags(), c.flags);
+        EXPECT_EQ(c.tile.isBlocking(), c.blocking);
+        EXPECT_EQ(c.tile.isWalkable(), !c.blocking);
+        EXPECT_EQ(c.tile.blocksSight(), c.blocksSight);
+        EXPECT_EQ(c.tile.isDoor(), c.door);
+        EXPECT_EQ(c.tile.hasFlag(TileFlag::WATER | TileFlag::LAVA), c.water);
+    }
+    // A tile byte outside its table never reads past it.
+    EXPECT_EQ(Tile(200, 250).getFlags(), 0u);
+}
+
+TEST_F(TileKinds, LightDependsOnTheForegroundAlone) {
+    using vorrak::graphics::Colour;
+    struct Case {
+        uint8_t background, foreground;
+        bool emits;
+        TileLight light;
+    };
+    Case const cases[] = {
+        {16, 71, true, {5, Colour(255, 80, 40)}},  {16, 72, true, {6, Colour(255, 80, 40)}},
+        {16, 76, true, {8, Colour(50, 50, 255)}},  {16, 80, true, {8, Colour(255, 255, 0)}},
+        {16, 110, true, {1, Colour(255, 80, 40)}}, {16, 112, true, {1, Colour(255, 0, 255)}},
+        {16, 73, true, {0, Colour()}},             {98, 0, true, {0, Colour()}},
+        {16, 0, false, {0, Colour()}},
+    };
+    for (Case const& c : cases) {
+        Tile tile(c.background, c.foreground);
+        SCOPED_TRACE(int(c.foreground));
+        EXPECT_EQ(tile.emitsLight(), c.emits);
+        EXPECT_EQ(tile.getLightSource(), c.light);
+    }
+}
+
+TEST_F(TileKinds, RevealTrapMarksFoundAndIdentifiesWithTheRightLore) {
+    PerkHolder runeReader({PerkID::RUNEOLOGY});
+    PerkHolder mechanic({PerkID::MECHANICAL_TRAPS});
+    PerkHolder nobody({});
+    struct Case {
+        char const* name;
+        Tile tile;
+        PerkHolder* finder;
+        Tile expected;
+    };
+    Case const cases[] = {
+        {"rune trap, rune lore", Tile(16, 97), &runeReader, Tile(16, 97, 1, 1)},
+        {"rune trap, mechanic", Tile(16, 97), &mechanic, Tile(16, 97, 1, 0)},
+        {"axe trap, mechanic", Tile(16, 90), &mechanic, Tile(16, 90, 1, 1)},
+        {"axe trap, no lore", Tile(16, 90), &nobody, Tile(16, 90, 1, 0)},
+        {"identified rune trap", Tile(16, 96, 0, 7), &nobody, Tile(16, 96, 1, 7)},
+        {"no trap", Tile(16, 84, 5, 0), &runeReader, Tile(16, 84, 5, 0)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tile tile = c.tile;
+        tile.revealTrap(*c.finder);
+        EXPECT_EQ(tile, c.expected);
+    }
+}
