@@ -5,6 +5,9 @@
 #include <array>
 #include <chrono>
 
+#include "ability/spell_profile.h"
+#include "creatures/attribute_table.h"
+#include "creatures/trait_table.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
@@ -20,11 +23,11 @@ constexpr std::array steps{
                     auto const now = std::chrono::system_clock::now().time_since_epoch();
                     globalRandom.seed(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
                 }},
-    LoadingStep{5, nullptr, [] { /* vorrak::ability::SpellProfile::initializeSpells() */ }},
-    LoadingStep{10, nullptr, [] { /* initializeAttributes() */ }},
+    LoadingStep{5, nullptr, [] { vorrak::ability::SpellProfile::initializeSpells(); }},
+    LoadingStep{10, nullptr, [] { initializeAttributes(); }},
     LoadingStep{25, nullptr, [] { TileKind::initializeTiles(); }},
     LoadingStep{35, nullptr, [] { /* initializeItems() */ }},
-    LoadingStep{45, nullptr, [] { /* initializeTraits() */ }},
+    LoadingStep{45, nullptr, [] { initializeTraits(); }},
     LoadingStep{55, nullptr, [] { /* initializeMonsters() */ }},
     LoadingStep{80, nullptr, [] { /* vorrak::level::Rooms::initialize() */ }},
     LoadingStep{86, nullptr, [] { ResourceManager::loadLanguage("english"); }},

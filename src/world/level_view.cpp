@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ability/spell_id.h"
+#include "creatures/attribute_id.h"
 #include "creatures/monster.h"
+#include "creatures/trait_id.h"
 #include "engine/resource_manager.h"
 #include "graphics/game_view.h"
 #include "graphics/light_map.h"
@@ -19,6 +22,24 @@
 
 using vorrak::graphics::Colour;
 namespace ids = vorrak::graphics::ids;
+
+// The views name these values by number; they must be the enumerations' own.
+namespace spells = vorrak::ability;
+static_assert(ids::SPELL_SENSE_EARTH == spells::SpellID::SENSE_EARTH && ids::SPELL_SENSE_WATER == spells::SpellID::SENSE_WATER &&
+              ids::SPELL_BLIND == spells::SpellID::BLIND && ids::SPELL_AURORA == spells::SpellID::AURORA &&
+              ids::SPELL_TRUE_SIGHT == spells::SpellID::TRUE_SIGHT && ids::SPELL_FIND_EXIT == spells::SpellID::FIND_EXIT &&
+              ids::SPELL_BLOOD_SENSE == spells::SpellID::BLOOD_SENSE &&
+              ids::SPELL_STATUS_REVEALED == spells::SpellID::STATUS_REVEALED);
+static_assert(ids::TRAIT_NIGHT_VISION == TraitID::NIGHT_VISION && ids::TRAIT_TREASURE_HUNTER == TraitID::TREASURE_HUNTER &&
+              ids::TRAIT_SENSE_EARTH == TraitID::SENSE_EARTH && ids::TRAIT_SPELUNKER == TraitID::SPELUNKER &&
+              ids::TRAIT_SENSE_MONSTERS == TraitID::SENSE_MONSTERS && ids::TRAIT_GHOST_HUNTER == TraitID::GHOST_HUNTER &&
+              ids::TRAIT_CRYSTAL_MAGE == TraitID::CRYSTAL_MAGE && ids::TRAIT_ACOLYTE == TraitID::ACOLYTE &&
+              ids::TRAIT_HERBALISM == TraitID::HERBALISM);
+static_assert(ids::ATTRIBUTE_PERCEPTION == AttributeID::PERCEPTION && ids::ATTRIBUTE_LIGHT_LEVEL == AttributeID::LIGHT_LEVEL);
+static_assert(ids::CREATURE_TYPE_HUMANOID == vorrak::Creatures::CreatureType::HUMANOID &&
+              ids::CREATURE_TYPE_SPIRIT == vorrak::Creatures::CreatureType::SPIRIT);
+static_assert(ids::OBJECT_MONSTER == GameObject::MONSTER && ids::OBJECT_ITEM == GameObject::ITEM &&
+              ids::OBJECT_PLAYER == GameObject::PLAYER && ids::OBJECT_SUMMONED == GameObject::SUMMONED_CREATURE);
 
 namespace {
 
