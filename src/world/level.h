@@ -31,6 +31,7 @@
 #include "world/tile.h"
 #include "world/visible_tile.h"
 
+class Particle;
 namespace vorrak::graphics {
 class ViewedCreature;
 }
@@ -153,6 +154,11 @@ public:
 
     void serialize(vorrak::serialization::FileOutputStream& stream) const override;
     void deserialize(FileInputStream& stream) override;
+
+    // Binds a light to a particle (a glowing star of a spell) in the running game's
+    // light map and has the map rebuilt; the light follows the particle and goes
+    // with it (level_view.cpp).
+    void addLightSource(std::shared_ptr<Particle> const& owner, uint8_t radius, vorrak::graphics::Colour const& colour);
 
     // The view (level_view.cpp, main thread, inside the frame): the tiles the
     // camera shows, x outer and y inner, and their drawing for a viewer.

@@ -16,6 +16,7 @@
 #include "engine/resource_manager.h"
 #include "graphics/game_view.h"
 #include "graphics/light_map.h"
+#include "graphics/particle.h"
 #include "graphics/renderer.h"
 #include "items/item.h"
 #include "world/level.h"
@@ -62,6 +63,13 @@ Texture* mimicSprite(uint8_t chest) {
 }
 
 }  // namespace
+
+void Level::addLightSource(std::shared_ptr<Particle> const& owner, uint8_t radius, Colour const& colour) {
+    auto* game = vorrak::graphics::RunningGameView::getCurrent();
+    if (!game) return;
+    game->getLightMap().addLightSource(owner, radius, colour, {0, 0});
+    game->invalidateLightMap();
+}
 
 std::vector<VisibleTile> Level::getVisibleTiles(Renderer& renderer, Position2D<float> const& camera) const {
     std::vector<VisibleTile> visible;

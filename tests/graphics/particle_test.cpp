@@ -5,7 +5,9 @@
 #include <chrono>
 #include <thread>
 
+#include "creatures/damage_type.h"
 #include "engine/random.h"
+#include "graphics/texture.h"
 #include "graphics/particle.h"
 #include "graphics/particle_engine.h"
 #include "support/test_support.h"
@@ -174,6 +176,25 @@ TEST(particle, killingReleasesEveryWaiter) {
     a.join();
     b.join();
     EXPECT_EQ(released.load(), 2);
+}
+
+TEST(particle, damageNumbersHaveASpritePerKind) {
+    LogCapture quiet;  // no sprite files here
+    struct Case {
+        uint8_t type;
+        char const* sprite;
+    };
+    Case const cases[] = {{DamageType::PHYSICAL, "damage_physical.png"}, {DamageType::MAGIC, "damage_magic.png"},
+                          {DamageType::FIRE, "damage_fire.png"},         {DamageType::POISON, "damage_poison.png"},
+                          {DamageType::LIGHTNING, "damage_lightning.png"}, {DamageType::COLD, "damage_cold.png"},
+                          {DamageType::TRUE, "damage_true.png"},         {7, "damage_physical.png"},
+                          {255, "damage_physical.png"}};
+    for (auto const& c : cases) {
+        Texture* texture = DamageType::getParticleTexture(c.type);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(std::filesystem::path(texture->getPath()).filename(), c.sprite) << int(c.type);
+        EXPECT_EQ(std::filesystem::path(texture->getPath()).parent_path().filename(), "particles");
+    }
 }
 
 TEST(particleEngine, adoptsUpdatesAndDropsInOrder) {

@@ -7,6 +7,7 @@
 
 #include "creatures/monster.h"
 #include "graphics/light_map.h"
+#include "graphics/particle.h"
 #include "headless_view.h"
 #include "items/item.h"
 #include "graphics/view_fakes.h"
@@ -119,6 +120,18 @@ TEST_F(view, lightComesFromTheLightMapAndMagicalDarknessHalvesIt) {
     level->addModifier(LevelModifier::MAGICAL_DARKNESS);
     tiles = level->getVisibleTiles(*renderer, {4.5f, 4.5f});
     EXPECT_EQ(at({4, 4}).light, Colour(127, 127, 127));
+}
+
+TEST_F(view, aParticleBoundThroughTheLevelLightsItsTile) {
+    auto level = makeLevel(20, false);
+    FakeCreature viewer;
+    light(*level, viewer);
+    auto star = std::make_shared<Particle>(nullptr, Particle::UpdateFunction{});
+    star->setPosition({7, 3});
+    level->addLightSource(star, 2, {0, 200, 0});
+    game.lightMap.recalculate(level->getAmbientLight(), viewer, level->getTiles(), false, level->getExit());
+    EXPECT_EQ(game.lightMap.getLight({7, 3}), Colour(0, 200, 0));
+    EXPECT_EQ(game.lightMap.getLight({8, 3}), Colour(0, 133, 0));
 }
 
 TEST_F(view, aLitLevelIsDrawnAndDarknessStaysBlack) {
