@@ -2,6 +2,9 @@
 // lightning bolts, and the engine drawing only what lives.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "graphics/font.h"
 #include "graphics/particle.h"
 #include "graphics/particle_engine.h"
@@ -102,6 +105,33 @@ TEST_F(particleDrawing, theEngineDrawsLivingParticlesAroundTheCamera) {
     engine.draw(*renderer, {6.25f, 4.6875f});
     EXPECT_EQ(readPixel(*renderer, 70, 70), (Pixel{255, 255, 255, 255}));
     EXPECT_EQ(readPixel(*renderer, 200, 70), (Pixel{0, 0, 0, 255}));
+}
+
+// The main thread draws while the particle thread updates and game logic spawns,
+// moves and waits: under ThreadSanitizer this shows drawing and updating never meet.
+TEST_F(particleDrawing, drawingWhileTheThreadUpdates) {
+    ParticleEngine engine;
+    std::atomic<bool> done{false};
+    std::thread logic([&] {
+        for (int i = 0; i < 8; ++i) {
+            auto p = star({float(i), 2}, {255, 255, 255}, 255);
+            p->setFadeSpeed(90);
+            engine.addParticle(p);
+            {
+                auto lock = engine.lock();
+                p->move(0.5f, 0.5f);
+                p->setText("");
+            }
+            auto bolt = std::make_shared<BoltParticle>(Position2D<short>{1, 1}, Position2D<short>{1, 4});
+            bolt->setFadeSpeed(128);
+            engine.addParticle(bolt);
+            p->waitUntilFinished();
+            bolt->waitUntilFinished();
+        }
+        done = true;
+    });
+    while (!done) engine.draw(*renderer, {6.25f, 4.6875f});
+    logic.join();
 }
 
 }  // namespace
