@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/frame_lock.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
@@ -45,8 +46,12 @@ void AbstractParticle::kill() {
 }
 
 void AbstractParticle::waitUntilFinished() {
-    std::unique_lock lock(finishedMutex);
-    finished.wait(lock, [this] { return !alive.load(std::memory_order_acquire); });
+    // Game logic waits here holding the frame lock; frames must go on meanwhile,
+    // or the animation being waited for would never be seen.
+    vorrak::waitUnlocked([this] {
+        std::unique_lock lock(finishedMutex);
+        finished.wait(lock, [this] { return !alive.load(std::memory_order_acquire); });
+    });
 }
 
 void AbstractParticle::setAlpha(int value) { alpha = uint8_t(value < 0 ? 0 : (value > 255 ? 255 : value)); }

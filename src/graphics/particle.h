@@ -51,8 +51,10 @@ public:
 
     // Final: wakes every thread waiting for the particle.
     void kill();
-    // Blocks until the particle is dead; returns at once for a dead particle.
-    // A thread that holds the frame lock must release it for the wait.
+    // Blocks until the particle is dead; returns at once for a dead particle. A
+    // thread that holds the frame lock gives it up for the wait and has it again
+    // afterwards, so frames are drawn meanwhile. Never call it from an update
+    // function (the particle thread would wait for itself).
     void waitUntilFinished();
 
     bool isAlive() const { return alive.load(std::memory_order_acquire); }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "creatures/damage_type.h"
+#include "engine/frame_lock.h"
 #include "engine/random.h"
 #include "graphics/texture.h"
 #include "graphics/particle.h"
@@ -195,6 +196,31 @@ TEST(particle, damageNumbersHaveASpritePerKind) {
         EXPECT_EQ(std::filesystem::path(texture->getPath()).filename(), c.sprite) << int(c.type);
         EXPECT_EQ(std::filesystem::path(texture->getPath()).parent_path().filename(), "particles");
     }
+}
+
+TEST(particle, waitingGivesUpTheFrameLockMeanwhile) {
+    auto p = plainParticle();
+    std::atomic<bool> holdsAgain{false};
+    std::atomic<bool> locked{false};
+    std::thread logic([&] {
+        std::lock_guard frame(vorrak::frameLock());
+        locked = true;
+        p->waitUntilFinished();
+        holdsAgain = vorrak::frameLock().heldByCurrentThread();
+    });
+    {
+        // The "main thread" gets a frame while the logic waits, and ends the wait.
+        while (!locked) std::this_thread::yield();
+        auto const giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool gotFrame = false;
+        while (!(gotFrame = vorrak::frameLock().try_lock()) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        EXPECT_TRUE(gotFrame) << "the waiting thread kept the frame lock";
+        p->kill();
+        if (gotFrame) vorrak::frameLock().unlock();
+    }
+    logic.join();
+    EXPECT_TRUE(holdsAgain);
 }
 
 TEST(particleEngine, adoptsUpdatesAndDropsInOrder) {
