@@ -2,10 +2,13 @@
 // and writing and reading the level record.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "creatures/monster.h"
 #include "engine/random.h"
+#include "engine/thread_pool.h"
+#include "game/record_writer.h"
 #include "game/serialization.h"
 #include "items/item.h"
 #include "world/level.h"
@@ -106,5 +109,23 @@ void BM_LevelRecordRoundTrip(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LevelRecordRoundTrip)->Unit(benchmark::kMillisecond);
+
+// What a save costs the game thread: serializing into a stream and committing
+// it to the record writer; the disk is written on the pool meanwhile.
+void BM_SaveLevelOnGameThread(benchmark::State& state) {
+    auto level = makeMaze();
+    vorrak::ThreadPool pool(1);
+    vorrak::serialization::RecordWriter writer(pool);
+    vorrak::serialization::RecordWriter::setActive(&writer);
+    auto const path = std::filesystem::temp_directory_path() / "vorrak_bench_level.sav";
+    for (auto _ : state) {
+        vorrak::serialization::FileOutputStream stream(path);
+        stream.writeSerializable(*level);
+    }
+    vorrak::serialization::RecordWriter::setActive(nullptr);
+    writer.waitUntilIdle();
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SaveLevelOnGameThread)->Unit(benchmark::kMillisecond);
 
 }  // namespace

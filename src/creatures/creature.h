@@ -6,17 +6,9 @@
 #include <cstdint>
 
 #include "creatures/perk_id.h"
+#include "creatures/trait_id.h"
 #include "game/game_object.h"
 #include "graphics/game_view.h"
-
-#if __has_include("creatures/trait_id.h")
-#include "creatures/trait_id.h"
-#else
-// Until the trait table lands: the one trait the level reads.
-struct TraitID {
-    enum Enum : uint8_t { MONSTER_LEADER = 159 };
-};
-#endif
 
 namespace vorrak::Creatures {
 

@@ -138,25 +138,29 @@ void ResourceManager::logSoundError(SoundID id) {
 }
 
 void ResourceManager::playMusic(std::string const& name) {
-    std::unique_lock lock(audio().mutex);
-    auto& cache = audio().music;
-    auto found = cache.find(name);
-    if (found == cache.end()) {
-        std::string const path = "music/" + name;
-        Mix_Music* track = Mix_LoadMUS(path.c_str());
-        if (!track) {
-            writeLogf(LogLevel::WARNING, "Unable to load music ({}): {}", path, SDL_GetError());
-            return;
+    std::string warning;  // written after the lock is released
+    {
+        std::unique_lock lock(audio().mutex);
+        auto& cache = audio().music;
+        auto found = cache.find(name);
+        if (found == cache.end()) {
+            std::string const path = "music/" + name;
+            Mix_Music* track = Mix_LoadMUS(path.c_str());
+            if (!track) {
+                warning = fmt::format("Unable to load music ({}): {}", path, SDL_GetError());
+            } else {
+                found = cache.emplace(name, track).first;
+            }
         }
-        found = cache.emplace(name, track).first;
+        // The current track goes on without a restart, even when someone faded it out.
+        if (warning.empty() && found->second != audio().currentMusic) {
+            if (Mix_FadeInMusic(found->second, -1, 3000) == -1)
+                warning = fmt::format("Unable to play song ({}): {}", name, SDL_GetError());
+            else
+                audio().currentMusic = found->second;
+        }
     }
-    // The current track goes on without a restart, even when someone faded it out.
-    if (found->second == audio().currentMusic) return;
-    if (Mix_FadeInMusic(found->second, -1, 3000) == -1) {
-        writeLogf(LogLevel::WARNING, "Unable to play song ({}): {}", name, SDL_GetError());
-        return;
-    }
-    audio().currentMusic = found->second;
+    if (!warning.empty()) writeLog(LogLevel::WARNING, warning);
 }
 
 void ResourceManager::cleanUpMusic() {

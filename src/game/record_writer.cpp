@@ -45,7 +45,8 @@ void RecordWriter::write(std::filesystem::path const& path, std::string bytes) {
     for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
         if (it->kind == Job::Kind::REMOVE_FOLDER && touches(*it, target)) break;
         if (it->kind == Job::Kind::WRITE && it->path == target) {
-            it->bytes = std::move(bytes);
+            std::swap(it->bytes, bytes);
+            keepLocked(std::move(bytes));
             return;
         }
     }
@@ -74,6 +75,7 @@ void RecordWriter::drain() {
         lock.unlock();
         perform(job);
         lock.lock();
+        keepLocked(std::move(job.bytes));
         running.reset();
         changed.notify_all();
     }
@@ -92,6 +94,20 @@ void RecordWriter::perform(Job& job) {
     std::error_code error;
     std::filesystem::remove_all(job.path, error);
     if (error) writeLogf(LogLevel::WARNING, "Unable to remove folder: {} ({})", job.path.string(), error.message());
+}
+
+void RecordWriter::keepLocked(std::string&& buffer) {
+    if (buffer.capacity() <= spare.capacity()) return;
+    buffer.clear();
+    spare = std::move(buffer);
+}
+
+std::string RecordWriter::takeBuffer() {
+    std::lock_guard lock(fileMutex);
+    std::string buffer = std::move(spare);
+    spare = std::string();
+    buffer.clear();
+    return buffer;
 }
 
 void RecordWriter::waitForPath(std::filesystem::path const& path) {

@@ -52,6 +52,11 @@ public:
     // Blocks until the queue is empty and nothing runs.
     void waitUntilIdle();
 
+    // A buffer for the next record, empty but keeping the capacity of one that
+    // was written before: a save of the same size then grows no memory on the
+    // game thread. Each written or replaced buffer comes back here.
+    std::string takeBuffer();
+
     // The writer that committed output streams use: the engine installs the one
     // on its pool, tests their own. With none installed a stream writes its file
     // on the committing thread.
@@ -70,6 +75,7 @@ private:
     void scheduleLocked();
     void drain();
     static void perform(Job& job);
+    void keepLocked(std::string&& buffer);
 
     ThreadPool& pool;
     std::mutex fileMutex;
@@ -77,6 +83,7 @@ private:
     std::deque<Job> queue;
     std::optional<Job> running;  // the job being carried out, its bytes already moved out
     bool draining = false;
+    std::string spare;  // the largest buffer given back, for the next record
 
     static std::atomic<RecordWriter*> active;
 };

@@ -25,6 +25,7 @@ std::unique_ptr<FileOutputStream> FileOutputStream::create(std::filesystem::path
 }
 
 FileOutputStream::FileOutputStream(std::filesystem::path const& path) : path(path) {
+    if (RecordWriter* writer = RecordWriter::getActive()) buffer = writer->takeBuffer();
     rw = SDL_AllocRW();
     if (!rw) throw std::bad_alloc();  // as any failed allocation: the process is out of memory
     rw->type = SDL_RWOPS_UNKNOWN;

@@ -38,6 +38,8 @@ uint32_t codePointOf(uint32_t code);
 
 }  // namespace vorrak::graphics
 
+class Renderer;
+
 class Font {
 public:
     enum Kind { LIGHT = 0, MONO = 1, NORMAL = 2 };
@@ -62,6 +64,7 @@ public:
     int getDescent() const { return descent; }
     // The glyph's texture, made on first use with the given SDL renderer.
     SDL_Texture* glyphTexture(SDL_Renderer* renderer, uint32_t code);
+    SDL_Texture* glyphTexture(Renderer& renderer, uint32_t code);
 
     // How many glyphs are cached (for tests).
     size_t cachedGlyphCount();

@@ -55,6 +55,10 @@ text::RGB toRGB(vorrak::graphics::Colour const& c) { return {c.r, c.g, c.b}; }
 
 }  // namespace
 
+SDL_Texture* Font::glyphTexture(Renderer& renderer, uint32_t code) {
+    return glyphTexture(renderer.getSDLRenderer(), code);
+}
+
 TextSize Renderer::getGlyphSize(FontSize size, uint32_t code) {
     if (!font) return {};
     return {text::scaleBySize(font->getAdvance(code), size), text::scaleBySize(font->getLineSkip(), size)};

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace vorrak::graphics::xbrz {
 
@@ -65,8 +66,24 @@ public:
         : src(source), w(width), h(height), dst(target), cfg(config) {}
 
     void run() {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) scalePixel(x, y);
+        // Each corner is decided once: two rolling rows of corners, the row
+        // above the pixels (y - 1 | y) and the row below them (y | y + 1),
+        // indexed by the corner's left column + 1.
+        std::vector<Corner> above(static_cast<size_t>(w) + 1), below(static_cast<size_t>(w) + 1);
+        for (int cx = -1; cx < w; ++cx) above[static_cast<size_t>(cx + 1)] = corner(cx, -1);
+        for (int y = 0; y < h; ++y) {
+            for (int cx = -1; cx < w; ++cx) below[static_cast<size_t>(cx + 1)] = corner(cx, y);
+            for (int x = 0; x < w; ++x) {
+                auto const i = static_cast<size_t>(x);
+                unsigned const upperLeft = above[i].k;
+                unsigned const upperRight = above[i + 1].j;
+                unsigned const lowerRight = below[i + 1].f;
+                unsigned const lowerLeft = below[i].g;
+                scalePixel(x, y,
+                           static_cast<uint8_t>(upperLeft | (upperRight << 2) | (lowerRight << 4) | (lowerLeft << 6)));
+            }
+            above.swap(below);
+        }
     }
 
 private:
@@ -108,17 +125,8 @@ private:
         return result;
     }
 
-    // Blend info of one pixel: top-left bits 0-1, top-right 2-3, bottom-right 4-5,
-    // bottom-left 6-7.
-    uint8_t blendInfo(int x, int y) const {
-        unsigned const topL = corner(x - 1, y - 1).k;
-        unsigned const topR = corner(x, y - 1).j;
-        unsigned const bottomR = corner(x, y).f;
-        unsigned const bottomL = corner(x - 1, y).g;
-        return static_cast<uint8_t>(topL | (topR << 2) | (bottomR << 4) | (bottomL << 6));
-    }
-
-    static Blend topL(uint8_t b) { return static_cast<Blend>(b & 3); }
+    // Blend info of one pixel: top-left corner in bits 0-1, top-right 2-3,
+    // bottom-right 4-5, bottom-left 6-7.
     static Blend topR(uint8_t b) { return static_cast<Blend>((b >> 2) & 3); }
     static Blend bottomR(uint8_t b) { return static_cast<Blend>((b >> 4) & 3); }
     static Blend bottomL(uint8_t b) { return static_cast<Blend>((b >> 6) & 3); }
@@ -140,14 +148,13 @@ private:
         }
     };
 
-    void scalePixel(int x, int y) {
+    void scalePixel(int x, int y, uint8_t blend) {
         size_t const pitch = static_cast<size_t>(w) * 4;
         uint32_t* base = dst + static_cast<size_t>(y) * 4 * pitch + static_cast<size_t>(x) * 4;
         uint32_t const centre = at(x, y);
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) base[static_cast<size_t>(r) * pitch + static_cast<size_t>(c)] = centre;
 
-        uint8_t blend = blendInfo(x, y);
         if (blend == 0) return;
 
         // Kernel in reading order a..i.

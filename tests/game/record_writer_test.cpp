@@ -134,3 +134,16 @@ TEST(RecordWriter, AFailedWriteLeavesTheOldFileAndWarns) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].rfind("Unable to create file: ", 0), 0u) << warnings[0];
 }
+
+TEST(RecordWriter, WrittenBuffersComeBackForTheNextRecord) {
+    TempDir dir;
+    vorrak::ThreadPool pool(1);
+    ActiveWriter active(pool);
+    commit(dir / "game.sav", std::string(300'000, 's'));
+    active.writer.waitUntilIdle();
+    std::string buffer = active.writer.takeBuffer();
+    EXPECT_TRUE(buffer.empty());
+    EXPECT_GE(buffer.capacity(), 300'000u);
+    EXPECT_LT(active.writer.takeBuffer().capacity(), 300'000u);  // handed out once
+    EXPECT_EQ(readFile(dir / "game.sav"), std::string(300'000, 's'));
+}

@@ -143,3 +143,40 @@ TEST(TextLayout, WrappingNeverBreaksInsideACode) {
     EXPECT_EQ(wrapped.substr(at, 5), "\x1E\x00\x00\x00\x20"s);
     EXPECT_EQ(wrapped, "a\na\x1E\x00\x00\x00\x20\nb\nbb\nb\nbb"s);
 }
+
+TEST(TextLayout, WrappingRandomTextsOnlyTurnsSpacesIntoBreaksOrAddsBreaks) {
+    // Fixed-seed texts of letters, spaces, punctuation, multi-byte characters
+    // and codes (whole or cut off): wrapping keeps every other byte in order and
+    // never splits a colour or icon code.
+    uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    };
+    std::string const pieces[] = {"a", "b", "Z", "7", " ", ",", ".", "\n", "\xC3\xA9", "\xE2\x82\xAC",
+                                  "\x1D", "\x1F\x20\x20\x20", "\x1E\x20\x00\x00\x20"s, "\x1F\x0A\x0A\x0A"};
+    auto strip = [](std::string s) {
+        std::erase_if(s, [](char c) { return c == ' ' || c == '\n'; });
+        return s;
+    };
+    for (int n = 0; n < 2000; ++n) {
+        std::string text;
+        int const length = static_cast<int>(next() % 40);
+        for (int k = 0; k < length; ++k) text += pieces[next() % std::size(pieces)];
+        if (next() % 4 == 0) text += "\x1F\xFF";  // a cut-off code at the end
+        int const maxWidth = 10 + static_cast<int>(next() % 80);
+        std::string const wrapped = wrap(text, maxWidth);
+        ASSERT_EQ(strip(wrapped), strip(text)) << text;
+        // Every code element read from the wrapped text is one of the original codes.
+        for (size_t pos = 0; pos < wrapped.size();) {
+            Element const e = readElement(wrapped, pos);
+            if (e.kind == Element::Kind::COLOUR && e.complete) {
+                ASSERT_NE(text.find(wrapped.substr(pos, 4)), std::string::npos) << text;
+            }
+            if (e.kind == Element::Kind::ICON && e.complete) {
+                ASSERT_NE(text.find(wrapped.substr(pos, 5)), std::string::npos) << text;
+            }
+            pos += e.length;
+        }
+    }
+}
