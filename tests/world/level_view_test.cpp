@@ -85,6 +85,8 @@ TEST_F(view, visibleRangeFollowsTheCameraAndTheWrapping) {
         {"fixed", 40, false, {10.5f, 10.5f}, 2, 19, 6, 15, {2, 6}, -32, 0},
         {"wrapping", 40, true, {10.5f, 10.5f}, 2, 19, 5, 16, {2, 5}, -32, -64},
         {"wrapping at the seam", 40, true, {0.5f, 0.5f}, -8, 9, -5, 6, {32, 35}, -32, -64},
+        // A level smaller than half the view: tile -8 is tile 4 of 6 (not |6 - 8| = 2).
+        {"small wrapping", 6, true, {0.5f, 0.5f}, -8, 9, -5, 6, {4, 1}, -32, -64},
         {"fixed corner", 40, false, {1.5f, 1.5f}, 0, 10, 0, 6, {0, 0}, 416, 192},
         {"fixed, far outside", 40, false, {100.5f, 100.5f}, 0, 0, 0, 0, {0, 0}, 0, 0},
     };
