@@ -20,7 +20,8 @@
 //   condition, join a thread, a network call, a modal box) releases it
 //   completely for the wait and takes it again afterwards: sleepUnlocked,
 //   waitUnlocked, joinUnlocked. Never join a thread or wait for another thread
-//   that may want the lock while holding it.
+//   that may want the lock while holding it. An ERROR log line shows a modal box
+//   and lets the lock go for it, so no ERROR is logged under a leaf lock.
 // - Work that needs the main thread (a change of video mode) is handed to it and
 //   applied before its next frame, never awaited under the lock.
 // - Worker threads of screens take it for each step that reads or changes game

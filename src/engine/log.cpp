@@ -7,6 +7,7 @@
 
 #include <fmt/chrono.h>
 
+#include "engine/frame_lock.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -62,7 +63,10 @@ void writeLog(LogLevel level, std::string const& message) {
     }
 
     if (level == LogLevel::ERROR) {
-        vorrak::platform::showSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorrak Error", message);
+        // A modal box is a blocking wait: the frame lock is let go meanwhile so the
+        // window keeps drawing (an ERROR is therefore never logged under a leaf lock).
+        vorrak::waitUnlocked(
+            [&] { vorrak::platform::showSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorrak Error", message); });
     }
 }
 

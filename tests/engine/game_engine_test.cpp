@@ -17,6 +17,8 @@
 #include "engine/startup.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
+#include "graphics/texture.h"
+#include "engine/resource_manager.h"
 #include "gui/game_state.h"
 #include "screens/main_menu_state.h"
 #include "support/test_support.h"
@@ -506,6 +508,38 @@ TEST_F(EngineTest, PanicKeyEndsTheProcessWithCodeOne) {
     EXPECT_TRUE(gameEngine->isRunning());
     gameEngine->quit();
     watcher.join();
+}
+
+TEST_F(EngineTest, VideoQualityDecidesTheEnlargementOfSmallSpritesFromTheNextFrame) {
+    Preferences p = windowed();
+    p.highVideoQuality = true;
+    makeEngine(p);
+    struct {
+        int w, h, highW, highH;
+    } const cases[] = {{32, 48, 128, 192}, {64, 32, 256, 128}, {64, 64, 64, 64}, {16, 16, 64, 64}};
+    std::vector<Texture*> textures;
+    for (auto const& c : cases) {
+        std::string const name = fmt::format("sprite{}x{}.png", c.w, c.h);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ABGR8888);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 100, 50, 255));
+        std::filesystem::create_directories("graphics");
+        ASSERT_EQ(savePNG(s, "graphics/" + name), 0);
+        SDL_FreeSurface(s);
+        textures.push_back(ResourceManager::getTexture(ResourceManager::getTextureID(name)));
+    }
+    for (size_t i = 0; i < textures.size(); ++i) {
+        EXPECT_EQ(textures[i]->getWidth(), cases[i].highW);
+        EXPECT_EQ(textures[i]->getHeight(), cases[i].highH);
+    }
+
+    gameEngine->setHighVideoQuality(false);
+    EXPECT_TRUE(textures[0]->isLoaded()) << "released at the start of the next frame, not at once";
+    gameEngine->renderFrame();
+    for (size_t i = 0; i < textures.size(); ++i) {
+        EXPECT_FALSE(textures[i]->isLoaded());
+        EXPECT_EQ(textures[i]->getWidth(), cases[i].w);
+        EXPECT_EQ(textures[i]->getHeight(), cases[i].h);
+    }
 }
 
 }  // namespace

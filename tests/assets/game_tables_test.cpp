@@ -1,0 +1,103 @@
+// The game's own tables against the built folder: every picture and sound they
+// register must be a file there, so nothing in play logs "File does not exist".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "ability/spell_school.h"
+#include "creatures/attribute_table.h"
+#include "creatures/trait_table.h"
+#include "engine/resource_manager.h"
+#include "graphics/texture.h"
+#include "support/test_support.h"
+#include "world/tile_kind.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path const gameDir = VORRAK_GAME_DIR;
+
+std::set<std::string> spriteTablePaths() {
+    std::set<std::string> paths;
+    std::ifstream in(fs::path(VORRAK_SOURCE_DIR) / "assets" / "sprites.tsv");
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') paths.insert(line.substr(0, line.find('\t')));
+    return paths;
+}
+
+// Relative texture paths resolve under the working directory's "graphics"
+// folder, so the tables are filled from inside the built folder.
+class GameTablesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::is_directory(gameDir / "graphics")) GTEST_SKIP() << "asset build turned off";
+        previous = fs::current_path();
+        fs::current_path(gameDir);
+    }
+    void TearDown() override {
+        if (!previous.empty()) fs::current_path(previous);
+    }
+    void expectFile(Texture const* texture, std::string const& what) {
+        ASSERT_NE(texture, nullptr) << what;
+        EXPECT_TRUE(fs::exists(texture->getPath())) << what << ": " << texture->getPath();
+    }
+    fs::path previous;
+};
+
+}  // namespace
+
+TEST_F(GameTablesTest, TileKindsFindTheirSprites) {
+    vorrak::testing::LogCapture log;
+    TileKind::initializeTiles();
+    auto const table = spriteTablePaths();
+    int withSprite = 0;
+    auto check = [&](auto const& kinds) {
+        for (TileKind const& kind : kinds) {
+            if (kind.getSpritePath().empty()) continue;
+            ++withSprite;
+            EXPECT_TRUE(table.count(kind.getSpritePath())) << kind.getSpritePath();
+            expectFile(kind.getTexture(), kind.getSpritePath());
+        }
+    };
+    check(TileKind::backgroundKinds);
+    check(TileKind::foregroundKinds);
+    EXPECT_EQ(withSprite, 104 - 1 + 168 - 1);  // all but the two empty kinds
+    for (auto const& line : log.lines()) EXPECT_EQ(line.text.find("File does not exist"), std::string::npos) << line.text;
+}
+
+TEST_F(GameTablesTest, TraitAttributeAndSchoolIconsAreThere) {
+    vorrak::testing::LogCapture log;
+    initializeAttributes();
+    initializeTraits();
+    int icons = 0;
+    for (auto const& attribute : attributeDefinitions)
+        if (attribute.icon) {
+            ++icons;
+            expectFile(attribute.icon, "attribute " + std::to_string(attribute.id));
+        }
+    for (std::size_t id = 0; id < traitDefinitions.size(); ++id)
+        if (traitDefinitions[id].icon) {
+            ++icons;
+            expectFile(traitDefinitions[id].icon, "trait " + std::to_string(id));
+        }
+    for (uint8_t school = 0; school < vorrak::ability::SpellSchool::COUNT; ++school) {
+        ++icons;
+        expectFile(vorrak::ability::SpellSchool(static_cast<vorrak::ability::SpellSchool::Enum>(school)).getIcon(),
+                   "school " + std::to_string(school));
+    }
+    EXPECT_GE(icons, 140 + 19);
+    for (auto const& line : log.lines()) EXPECT_EQ(line.text.find("File does not exist"), std::string::npos) << line.text;
+}
+
+TEST_F(GameTablesTest, EverySoundIdHasItsFile) {
+    for (SoundID id = 0; id < SOUND_COUNT; ++id) {
+        char const* name = getSoundFileName(id);
+        ASSERT_NE(name, nullptr) << id;
+        EXPECT_TRUE(fs::exists(gameDir / "sounds" / name)) << id << " " << name;
+    }
+    EXPECT_EQ(getSoundFileName(SOUND_COUNT), nullptr);
+}
