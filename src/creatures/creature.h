@@ -8,6 +8,7 @@
 #include "creatures/perk_id.h"
 #include "creatures/trait_id.h"
 #include "game/game_object.h"
+#include "graphics/game_view.h"
 
 namespace vorrak::Creatures {
 
@@ -19,9 +20,25 @@ enum Enum : uint8_t {
 };
 }  // namespace CreatureType
 
-class Creature : public GameObject {
+// Creatures are what the light map and the level view read through ViewedCreature;
+// the defaults below stand until the creature subsystem fills them in.
+class Creature : public GameObject, public vorrak::graphics::ViewedCreature {
 public:
     using GameObject::GameObject;
+
+    uint8_t getType() const override { return GameObject::getType(); }
+    Position2D<short> const& getPosition() const override { return GameObject::getPosition(); }
+    uint16_t getLevelId() const override { return GameObject::getLevelId(); }
+    void render(Renderer& renderer, int x, int y, int width, int height, vorrak::graphics::Colour const& light,
+                uint8_t alpha) override = 0;
+    int16_t getAttribute(uint8_t) const override { return 0; }
+    uint8_t getTraitLevel(uint8_t trait) const override { return getTraitLevel(TraitID::Enum(trait)); }
+    bool hasSpellEffect(uint16_t) const override { return false; }
+    bool isInvisible() const override { return false; }
+    bool canSeeInvisible() const override { return false; }
+    bool isCreatureType(uint8_t) const override { return false; }
+    std::vector<std::shared_ptr<vorrak::graphics::ViewedItem>> getEquippedViewedItems() const override { return {}; }
+    std::vector<vorrak::graphics::EffectLight> getSpellEffectLights() const override { return {}; }
 
     // Alive while the hit points are above 0.
     virtual bool isAlive() const { return hitPoints > 0; }

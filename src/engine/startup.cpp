@@ -11,6 +11,7 @@
 #include "engine/preferences.h"
 #include "engine/resource_manager.h"
 #include "graphics/renderer.h"
+#include "gui/mouse_cursor.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/single_instance.h"
@@ -138,6 +139,9 @@ int runGame(int argc, char* argv[]) {
     Renderer& renderer = *gameEngine->getRenderer();
     runLoadingSteps(renderer);
 
+    // The game's own pointer: drawn last in every frame, and the position that a
+    // screen hears when it becomes current again.
+    MouseCursor::instance().attach(&renderer, gameEngine.get());
     gameEngine->setState(std::make_shared<MainMenuState>());
     std::thread inputThread([] { gameEngine->run(); });
 

@@ -1,24 +1,37 @@
-// The base of every screen: its own drawing before the components and an update
-// step that the engine's input thread calls on every pass.
+// The base of every screen: a component container with its own drawing before
+// the components and an update step that the engine's input thread calls on
+// every pass. Screens live as shared objects on the engine's state stack.
+//
+// Threads: screens are built, given input, updated and closed on the game thread
+// (the first main menu on the main thread at start-up) and destroyed there too;
+// `render` runs on the main thread. Both hold the frame lock.
 #pragma once
 
-#include "gui/input_listener.h"
+#include <memory>
 
+#include "gui/component_container.h"
+
+class Button;
 class Renderer;
 
-class GameState : public InputListener {
+class GameState : public ComponentContainer {
 public:
-    GameState() = default;
-    ~GameState() override = default;
-    GameState(GameState const&) = delete;
-    GameState& operator=(GameState const&) = delete;
+    // With a close button, that button is the first component: it takes Escape
+    // before anything the screen adds later.
+    explicit GameState(bool withCloseButton = false);
+    ~GameState() override;
 
-    // Main thread, once per frame, inside the frame lock.
+    // Main thread, once per frame, inside the frame lock, before the components.
     virtual void render(Renderer& renderer);
     // Input thread, on every pass and after each delivered event, inside the frame lock.
     virtual void update();
-    // Draws the screen's components and overlay; the engine calls it after render.
-    virtual void drawComponents(Renderer& renderer);
-    // Takes this screen off the engine's stack, wherever it stands.
+    // Takes this screen off the engine's stack, wherever it stands; the object
+    // lives on while anyone holds it.
     void close();
+
+    // The close button, when the screen was built with one.
+    std::shared_ptr<Button> const& getCloseButton() const { return closeButton; }
+
+private:
+    std::shared_ptr<Button> closeButton;
 };

@@ -29,6 +29,12 @@
 #include "game/serialization.h"
 #include "graphics/colour.h"
 #include "world/tile.h"
+#include "world/visible_tile.h"
+
+class Particle;
+namespace vorrak::graphics {
+class ViewedCreature;
+}
 
 class Item;
 namespace vorrak::Creatures {
@@ -148,6 +154,16 @@ public:
 
     void serialize(vorrak::serialization::FileOutputStream& stream) const override;
     void deserialize(FileInputStream& stream) override;
+
+    // Binds a light to a particle (a glowing star of a spell) in the running game's
+    // light map and has the map rebuilt; the light follows the particle and goes
+    // with it (level_view.cpp).
+    void addLightSource(std::shared_ptr<Particle> const& owner, uint8_t radius, vorrak::graphics::Colour const& colour);
+
+    // The view (level_view.cpp, main thread, inside the frame): the tiles the
+    // camera shows, x outer and y inner, and their drawing for a viewer.
+    std::vector<VisibleTile> getVisibleTiles(Renderer& renderer, Position2D<float> const& camera) const;
+    void draw(Renderer& renderer, Position2D<float> const& camera, vorrak::graphics::ViewedCreature const& viewer) const;
 
     // Checks, once every level of a game has been read, what a level record
     // cannot check alone: link bytes name no level beyond `levelCount` (0 and

@@ -12,6 +12,8 @@
 #include "graphics/colour.h"
 #include "world/tile_kind.h"
 
+class Renderer;
+
 namespace vorrak::Creatures {
 class Creature;
 }
@@ -53,6 +55,10 @@ public:
     // that was generated or loaded: both check the ids).
     TileKind const& getBackgroundKind() const;
     TileKind const& getForegroundKind() const;
+
+    // Draws what the player may see of the tile into the screen rectangle, tinted
+    // by the light (tile_draw.cpp; main thread, inside the frame).
+    void draw(Renderer& renderer, int x, int y, int width, int height, vorrak::graphics::Colour const& light) const;
 
     bool operator==(Tile const&) const = default;
 

@@ -1,0 +1,126 @@
+// What the light map, the particles and the level view read of the running game,
+// its creatures and its items: narrow interfaces named after the operations those
+// subsystems offer. The creatures, the items and the running game implement them;
+// tests use small fakes. Nothing here changes the game.
+//
+// Threads: the light map's rebuild and the level view read these on the main
+// thread inside the frame, under the frame lock (the game-state lock), which game
+// logic holds whenever it changes creatures, items or the turn list; so the reads
+// need no lock of their own. The turn list is handed out as a copy.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/position.h"
+#include "graphics/colour.h"
+
+class Renderer;
+class LightMap;
+class ParticleEngine;
+
+namespace vorrak::graphics {
+
+// Values of the creatures', spells' and items' own enumerations that the views ask
+// about (SpellID, TraitID, AttributeID, CreatureType, ItemID, ItemType, MonsterID).
+namespace ids {
+inline constexpr uint16_t SPELL_SENSE_EARTH = 31;
+inline constexpr uint16_t SPELL_SENSE_WATER = 68;
+inline constexpr uint16_t SPELL_BLIND = 73;
+inline constexpr uint16_t SPELL_AURORA = 92;
+inline constexpr uint16_t SPELL_TRUE_SIGHT = 94;
+inline constexpr uint16_t SPELL_FIND_EXIT = 145;
+inline constexpr uint16_t SPELL_BLOOD_SENSE = 262;
+inline constexpr uint16_t SPELL_STATUS_REVEALED = 354;
+
+inline constexpr uint8_t TRAIT_NIGHT_VISION = 29;
+inline constexpr uint8_t TRAIT_TREASURE_HUNTER = 30;
+inline constexpr uint8_t TRAIT_SENSE_EARTH = 53;
+inline constexpr uint8_t TRAIT_SPELUNKER = 54;
+inline constexpr uint8_t TRAIT_SENSE_MONSTERS = 55;
+inline constexpr uint8_t TRAIT_GHOST_HUNTER = 61;
+inline constexpr uint8_t TRAIT_CRYSTAL_MAGE = 67;
+inline constexpr uint8_t TRAIT_ACOLYTE = 89;
+inline constexpr uint8_t TRAIT_HERBALISM = 110;
+
+inline constexpr uint8_t ATTRIBUTE_PERCEPTION = 3;
+inline constexpr uint8_t ATTRIBUTE_LIGHT_LEVEL = 25;
+
+inline constexpr uint8_t CREATURE_TYPE_HUMANOID = 1;
+inline constexpr uint8_t CREATURE_TYPE_SPIRIT = 8;
+
+inline constexpr uint16_t ITEM_CRYSTAL_BLUE = 30;
+inline constexpr uint8_t ITEM_TYPE_HERB = 17;
+
+inline constexpr uint16_t MONSTER_MIMIC = 129;
+inline constexpr uint16_t MONSTER_MIMIC_ELDER = 130;
+inline constexpr uint16_t MONSTER_MIMIC_ANCIENT = 131;
+
+// GameObject kinds.
+inline constexpr uint8_t OBJECT_MONSTER = 0;
+inline constexpr uint8_t OBJECT_ITEM = 1;
+inline constexpr uint8_t OBJECT_PLAYER = 2;
+inline constexpr uint8_t OBJECT_SUMMONED = 3;
+}  // namespace ids
+
+// An item as the views read it (Item).
+class ViewedItem {
+public:
+    virtual ~ViewedItem() = default;
+    virtual uint16_t getId() const = 0;
+    // The item's ItemType.
+    virtual uint8_t getItemType() const = 0;
+    virtual int16_t getAttributeBonus(uint8_t attribute) const = 0;
+    virtual void render(Renderer& renderer, int x, int y, int width, int height, Colour const& light,
+                        uint8_t alpha) = 0;
+};
+
+// The light of one active spell effect (SpellEffect::getLightRadius, getLightColour).
+struct EffectLight {
+    uint8_t radius = 0;
+    Colour colour{255, 255, 255};
+};
+
+// A creature as the views read it (GameObject, Creature, Player).
+class ViewedCreature {
+public:
+    virtual ~ViewedCreature() = default;
+    // GameObject: kind byte (0 monster, 2 player, 3 summoned), tile, level id (0 = none).
+    virtual uint8_t getType() const = 0;
+    virtual Position2D<short> const& getPosition() const = 0;
+    virtual uint16_t getLevelId() const = 0;
+
+    virtual int16_t getAttribute(uint8_t attribute) const = 0;
+    virtual uint8_t getTraitLevel(uint8_t trait) const = 0;
+    virtual bool hasSpellEffect(uint16_t spell) const = 0;
+    virtual bool isInvisible() const = 0;
+    virtual bool canSeeInvisible() const = 0;
+    virtual bool isCreatureType(uint8_t type) const = 0;
+    // The items in the equipment slots in slot order (empty for non-players).
+    virtual std::vector<std::shared_ptr<ViewedItem>> getEquippedViewedItems() const = 0;
+    // The lights of the active spell effects, in effect order.
+    virtual std::vector<EffectLight> getSpellEffectLights() const = 0;
+
+    virtual void render(Renderer& renderer, int x, int y, int width, int height, Colour const& light,
+                        uint8_t alpha) = 0;
+};
+
+// The running game as the views read it (SaveGame): it owns the light map and the
+// particle engine. The game that becomes current registers itself.
+class RunningGameView {
+public:
+    virtual ~RunningGameView() = default;
+    // The running game, null before one is started or loaded.
+    static RunningGameView* getCurrent();
+    static void setCurrent(RunningGameView* game);
+
+    virtual ParticleEngine& getParticleEngine() = 0;
+    virtual LightMap& getLightMap() = 0;
+    virtual void invalidateLightMap() = 0;
+    // A copy of the turn list (players and summoned creatures in turn order).
+    virtual std::vector<std::shared_ptr<ViewedCreature>> getPlayableCharacterViews() const = 0;
+};
+
+}  // namespace vorrak::graphics

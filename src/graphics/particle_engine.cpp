@@ -1,0 +1,77 @@
+#include "graphics/particle_engine.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "graphics/particle.h"
+#include "graphics/renderer.h"
+
+using vorrak::graphics::AbstractParticle;
+
+ParticleEngine::ParticleEngine() : thread([this] { run(); }) {}
+
+ParticleEngine::ParticleEngine(ManualSteps) {}
+
+ParticleEngine::~ParticleEngine() {
+    {
+        std::lock_guard lock(sleepMutex);
+        running.store(false);
+    }
+    wake.notify_all();
+    if (thread.joinable()) thread.join();
+    std::vector<std::shared_ptr<AbstractParticle>> left;
+    {
+        std::lock_guard lock(mutex);
+        left = std::move(active);
+        left.insert(left.end(), pending.begin(), pending.end());
+        pending.clear();
+    }
+    // A game that ends releases whoever still waits for one of its particles.
+    for (auto const& particle : left) particle->kill();
+}
+
+void ParticleEngine::addParticle(std::shared_ptr<AbstractParticle> particle) {
+    if (!particle) return;
+    std::lock_guard lock(mutex);
+    pending.push_back(std::move(particle));
+}
+
+void ParticleEngine::step() {
+    std::lock_guard lock(mutex);
+    if (!pending.empty()) {
+        active.insert(active.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+        pending.clear();
+    }
+    if (active.empty()) return;
+    // By index: an update function may spawn particles, which go to `pending`.
+    for (size_t i = 0; i < active.size(); ++i) active[i]->update();
+    std::erase_if(active, [](auto const& particle) { return !particle->isAlive(); });
+}
+
+void ParticleEngine::run() {
+    using Clock = std::chrono::steady_clock;
+    while (running.load()) {
+        auto const start = Clock::now();
+        step();
+        std::unique_lock lock(sleepMutex);
+        wake.wait_until(lock, start + std::chrono::milliseconds(stepMilliseconds), [this] { return !running.load(); });
+    }
+}
+
+void ParticleEngine::draw(Renderer& renderer, Position2D<float> const& camera) {
+    std::lock_guard lock(mutex);
+    Position2D<float> const origin{camera.x - renderer.getViewWidthInTiles() / 2.0f,
+                                   camera.y - renderer.getViewHeightInTiles() / 2.0f};
+    for (auto const& particle : active)
+        if (particle->isAlive()) particle->draw(renderer, origin);
+}
+
+size_t ParticleEngine::getActiveCount() const {
+    std::lock_guard lock(mutex);
+    return active.size();
+}
+
+size_t ParticleEngine::getPendingCount() const {
+    std::lock_guard lock(mutex);
+    return pending.size();
+}

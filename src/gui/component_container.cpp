@@ -1,0 +1,170 @@
+#include "gui/component_container.h"
+
+#include <algorithm>
+
+#include "engine/clock.h"
+#include "gui/gui_component.h"
+#include "gui/tooltip.h"
+
+ComponentContainer::ComponentContainer() : link(std::make_shared<ContainerLink>(this)) {}
+
+ComponentContainer::~ComponentContainer() {
+    // Components that others still hold must not reach this container any more.
+    link->container = nullptr;
+    std::lock_guard lock(componentsMutex);
+    overlay.reset();
+    hoveredComponent.reset();
+}
+
+void ComponentContainer::adopt(GUIComponent& component) { component.parent = link; }
+
+template <typename Call>
+bool ComponentContainer::dispatch(Call const& call) {
+    std::vector<std::shared_ptr<GUIComponent>> copy;
+    {
+        std::lock_guard lock(componentsMutex);
+        copy = components;
+    }
+    for (auto const& component : copy) {
+        if (!component->isActive()) continue;
+        if (call(*component)) return true;
+    }
+    return false;
+}
+
+bool ComponentContainer::handleKeyDown(SDL_Keycode key) {
+    return dispatch([key](GUIComponent& c) { return c.handleKeyDown(key); });
+}
+
+bool ComponentContainer::handleMouseButtonDown(Uint8 button, int x, int y) {
+    {
+        // A click cancels a pending hover tooltip; one already shown stays.
+        std::lock_guard lock(componentsMutex);
+        hoveredComponent.reset();
+    }
+    return dispatch([&](GUIComponent& c) { return c.handleMouseButtonDown(button, x, y); });
+}
+
+bool ComponentContainer::handleMouseWheel(int delta) {
+    return dispatch([delta](GUIComponent& c) { return c.handleMouseWheel(delta); });
+}
+
+bool ComponentContainer::handleTextInput(char const* text) {
+    return dispatch([text](GUIComponent& c) { return c.handleTextInput(text); });
+}
+
+bool ComponentContainer::handleMouseMotion(int x, int y) {
+    std::vector<std::shared_ptr<GUIComponent>> copy;
+    std::shared_ptr<GUIComponent> oldHovered;
+    {
+        std::lock_guard lock(componentsMutex);
+        oldHovered = hoveredComponent.lock();
+        hoveredComponent.reset();
+        copy = components;
+    }
+    std::shared_ptr<GUIComponent> newHovered;
+    for (auto const& component : copy) {
+        if (!component->isActive()) continue;
+        if (component->handleMouseMotion(x, y)) {
+            // Consumed: the hover rule does not run for this event.
+            return true;
+        }
+        if (component->hasTooltipText() && component->contains(x, y)) newHovered = component;
+    }
+    std::shared_ptr<GUIComponent> shownOverlay;
+    {
+        std::lock_guard lock(componentsMutex);
+        if (newHovered) {
+            hoveredComponent = newHovered;
+            tooltipDue = vorrak::steadyNanoseconds() + tooltipDelayNanoseconds;
+        }
+        if (overlay && newHovered != oldHovered) shownOverlay = overlay;
+    }
+    // Leaving the component the overlay belongs to closes it.
+    if (shownOverlay) shownOverlay->markForRemoval();
+    return false;
+}
+
+void ComponentContainer::addComponent(std::shared_ptr<GUIComponent> const& component) {
+    if (!component) return;
+    std::lock_guard lock(componentsMutex);
+    components.push_back(component);
+    adopt(*component);
+}
+
+void ComponentContainer::removeComponent(std::shared_ptr<GUIComponent> const& component) {
+    std::lock_guard lock(componentsMutex);
+    auto it = std::find(components.begin(), components.end(), component);
+    if (it != components.end()) components.erase(it);
+}
+
+void ComponentContainer::removeAllComponents() {
+    std::vector<std::shared_ptr<GUIComponent>> released;
+    {
+        std::lock_guard lock(componentsMutex);
+        released.swap(components);
+    }
+    // Destroyed (when this held the last share) outside the lock.
+}
+
+void ComponentContainer::removeMarkedComponents() {
+    if (!cleanupPending.exchange(false)) return;
+    std::vector<std::shared_ptr<GUIComponent>> released;
+    std::shared_ptr<GUIComponent> releasedOverlay;
+    {
+        std::lock_guard lock(componentsMutex);
+        auto marked = [](std::shared_ptr<GUIComponent> const& c) { return c->isMarkedForRemoval(); };
+        auto firstMarked = std::stable_partition(components.begin(), components.end(),
+                                                 [&](auto const& c) { return !marked(c); });
+        released.assign(std::make_move_iterator(firstMarked), std::make_move_iterator(components.end()));
+        components.erase(firstMarked, components.end());
+        if (overlay && overlay->isMarkedForRemoval()) releasedOverlay = std::move(overlay);
+    }
+}
+
+void ComponentContainer::setTooltip(std::shared_ptr<GUIComponent> const& newOverlay) {
+    std::shared_ptr<GUIComponent> previous;
+    std::lock_guard lock(componentsMutex);
+    previous = std::move(overlay);
+    overlay = newOverlay;
+    if (overlay) adopt(*overlay);
+    // `previous` is released after the lock (declared before the guard).
+}
+
+void ComponentContainer::updateTooltip() {
+    removeMarkedComponents();
+    std::shared_ptr<GUIComponent> hovered;
+    {
+        std::lock_guard lock(componentsMutex);
+        if (overlay) return;
+        hovered = hoveredComponent.lock();
+        if (!hovered || vorrak::steadyNanoseconds() < tooltipDue) return;
+    }
+    auto tooltip = std::make_shared<Tooltip>(hovered);
+    std::lock_guard lock(componentsMutex);
+    if (overlay) return;
+    overlay = tooltip;
+    adopt(*overlay);
+}
+
+void ComponentContainer::drawComponents(Renderer& renderer) {
+    {
+        std::lock_guard lock(componentsMutex);
+        for (auto const& component : components) {
+            if (component->isVisible() && !component->isMarkedForRemoval()) component->draw(renderer);
+        }
+        // A marked overlay is still drawn until the cleanup below drops it.
+        if (overlay) overlay->draw(renderer);
+    }
+    updateTooltip();
+}
+
+std::vector<std::shared_ptr<GUIComponent>> ComponentContainer::getComponents() const {
+    std::lock_guard lock(componentsMutex);
+    return components;
+}
+
+std::shared_ptr<GUIComponent> ComponentContainer::getOverlay() const {
+    std::lock_guard lock(componentsMutex);
+    return overlay;
+}

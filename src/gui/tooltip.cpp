@@ -1,0 +1,67 @@
+#include "gui/tooltip.h"
+
+#include <algorithm>
+
+#include "graphics/renderer.h"
+#include "gui/mouse_cursor.h"
+
+namespace {
+constexpr FontSize tooltipFont = 3;
+constexpr int wrapWidth = 400;
+}  // namespace
+
+Tooltip::Tooltip(std::shared_ptr<GUIComponent> const& hovered) : target(hovered) {
+    setText(hovered ? hovered->getTooltipText() : std::string());
+    placeNearPointer();
+}
+
+Tooltip::~Tooltip() = default;
+
+void Tooltip::setText(std::string const& newText) {
+    TextSize size;
+    if (gameRenderer) size = gameRenderer->measureText(newText, tooltipFont, wrapWidth);
+    {
+        std::lock_guard lock(textMutex);
+        text = newText;
+    }
+    setSize(static_cast<float>(std::max(size.width + 32, 100)), static_cast<float>(std::max(size.height + 20, 32)));
+}
+
+std::string Tooltip::getText() const {
+    std::lock_guard lock(textMutex);
+    return text;
+}
+
+void Tooltip::placeNearPointer() {
+    MouseCursor& cursor = MouseCursor::instance();
+    Position2D<float> pointer = cursor.getPosition();
+    float x = pointer.x + 32.0f;
+    float y = pointer.y + 32.0f;
+    int screenWidth = cursor.getScreenWidth();
+    int screenHeight = cursor.getScreenHeight();
+    // Touching the edge counts as passing it.
+    if (static_cast<float>(getWidth()) + x >= static_cast<float>(screenWidth)) {
+        x = static_cast<float>(screenWidth - getWidth() - 12);
+    }
+    if (static_cast<float>(getHeight()) + y >= static_cast<float>(screenHeight - 64)) {
+        y = static_cast<float>(screenHeight - getHeight() - 76);
+    }
+    setPosition(static_cast<int>(x), static_cast<int>(y));
+}
+
+bool Tooltip::handleMouseMotion(int x, int y) {
+    auto shown = target.lock();
+    if (!shown || !shown->contains(x, y)) markForRemoval();
+    return false;
+}
+
+void Tooltip::draw(Renderer& renderer) {
+    auto const x = static_cast<float>(bounds.x);
+    auto const y = static_cast<float>(bounds.y);
+    auto const w = static_cast<float>(bounds.w);
+    auto const h = static_cast<float>(bounds.h);
+    renderer.fillRectF(x - 8, y - 8, w + 16, h + 16, {30, 30, 30}, 255);
+    renderer.fillRectF(x - 4, y - 4, w + 8, h + 8, {10, 10, 20}, 255);
+    std::lock_guard lock(textMutex);
+    renderer.drawText(text, bounds.x + 5, bounds.y + 5, tooltipFont, {255, 255, 255}, 255, bounds.w - 10);
+}

@@ -1,0 +1,204 @@
+// The level view: the part of a level that the camera shows, drawn with the light
+// of the running game's light map and the viewer's special sight, in four passes:
+// tiles, items, water and monsters, playable characters.
+//
+// Runs on the main thread inside the frame: the frame lock (the game-state lock)
+// keeps game logic from changing the tile grid, the monster grid and the creatures
+// while they are drawn. The item list has its own lock (taken inside getItemsAt),
+// the light map its mutex (inside getLight), the turn list is a copy.
+#include <algorithm>
+#include <cmath>
+
+#include "ability/spell_id.h"
+#include "creatures/attribute_id.h"
+#include "creatures/monster.h"
+#include "creatures/trait_id.h"
+#include "engine/resource_manager.h"
+#include "graphics/game_view.h"
+#include "graphics/light_map.h"
+#include "graphics/particle.h"
+#include "graphics/renderer.h"
+#include "items/item.h"
+#include "world/level.h"
+
+using vorrak::graphics::Colour;
+namespace ids = vorrak::graphics::ids;
+
+// The views name these values by number; they must be the enumerations' own.
+namespace spells = vorrak::ability;
+static_assert(ids::SPELL_SENSE_EARTH == spells::SpellID::SENSE_EARTH && ids::SPELL_SENSE_WATER == spells::SpellID::SENSE_WATER &&
+              ids::SPELL_BLIND == spells::SpellID::BLIND && ids::SPELL_AURORA == spells::SpellID::AURORA &&
+              ids::SPELL_TRUE_SIGHT == spells::SpellID::TRUE_SIGHT && ids::SPELL_FIND_EXIT == spells::SpellID::FIND_EXIT &&
+              ids::SPELL_BLOOD_SENSE == spells::SpellID::BLOOD_SENSE &&
+              ids::SPELL_STATUS_REVEALED == spells::SpellID::STATUS_REVEALED);
+static_assert(ids::TRAIT_NIGHT_VISION == TraitID::NIGHT_VISION && ids::TRAIT_TREASURE_HUNTER == TraitID::TREASURE_HUNTER &&
+              ids::TRAIT_SENSE_EARTH == TraitID::SENSE_EARTH && ids::TRAIT_SPELUNKER == TraitID::SPELUNKER &&
+              ids::TRAIT_SENSE_MONSTERS == TraitID::SENSE_MONSTERS && ids::TRAIT_GHOST_HUNTER == TraitID::GHOST_HUNTER &&
+              ids::TRAIT_CRYSTAL_MAGE == TraitID::CRYSTAL_MAGE && ids::TRAIT_ACOLYTE == TraitID::ACOLYTE &&
+              ids::TRAIT_HERBALISM == TraitID::HERBALISM);
+static_assert(ids::ATTRIBUTE_PERCEPTION == AttributeID::PERCEPTION && ids::ATTRIBUTE_LIGHT_LEVEL == AttributeID::LIGHT_LEVEL);
+static_assert(ids::CREATURE_TYPE_HUMANOID == vorrak::Creatures::CreatureType::HUMANOID &&
+              ids::CREATURE_TYPE_SPIRIT == vorrak::Creatures::CreatureType::SPIRIT);
+static_assert(ids::OBJECT_MONSTER == GameObject::MONSTER && ids::OBJECT_ITEM == GameObject::ITEM &&
+              ids::OBJECT_PLAYER == GameObject::PLAYER && ids::OBJECT_SUMMONED == GameObject::SUMMONED_CREATURE);
+
+namespace {
+
+int roundHalfAway(float v) { return int(std::lround(v)); }
+
+// The grid cell of a coordinate on a level that repeats. Equal to the level's
+// |size + c| mod size wherever that is right (c >= -size); a view wider than two
+// levels reaches further, where only a true modulo keeps the picture in order.
+short wrapFar(int c, int size) { return short(((c % size) + size) % size); }
+
+bool isBlack(Colour const& c) { return c.r == 0 && c.g == 0 && c.b == 0; }
+
+// The sprite of a mimic that a sensing viewer sees through its chest.
+Texture* mimicSprite(uint8_t chest) {
+    char const* path = nullptr;
+    switch (chest) {
+        case 84: path = "monsters/MONSTER_MIMIC.png"; break;
+        case 85:
+        case 86: path = "monsters/MONSTER_MIMIC_ELDER.png"; break;
+        case 87:
+        case 88: path = "monsters/MONSTER_MIMIC_ANCIENT.png"; break;
+        default: return nullptr;
+    }
+    return ResourceManager::getTexture(ResourceManager::getTextureID(path));
+}
+
+}  // namespace
+
+void Level::addLightSource(std::shared_ptr<Particle> const& owner, uint8_t radius, Colour const& colour) {
+    auto* game = vorrak::graphics::RunningGameView::getCurrent();
+    if (!game) return;
+    game->getLightMap().addLightSource(owner, radius, colour, {0, 0});
+    game->invalidateLightMap();
+}
+
+std::vector<VisibleTile> Level::getVisibleTiles(Renderer& renderer, Position2D<float> const& camera) const {
+    std::vector<VisibleTile> visible;
+    if (size <= 0) return visible;
+    float const cx = camera.x;
+    float const cy = camera.y;
+    float const hw = renderer.getViewWidthInTiles() / 2.0f;
+    float const hh = renderer.getViewHeightInTiles() / 2.0f;
+    float const tw = float(renderer.getTileWidth());
+    float const th = float(renderer.getTileHeight());
+
+    int x0, x1, y0, y1;
+    if (wrapping) {
+        // Half a tile of margin; the level repeats beyond its edges.
+        x0 = int(std::floor(cx - hw - 0.5f));
+        x1 = int(std::ceil(cx + hw + 0.5f));
+        y0 = int(std::floor(cy - hh - 0.5f));
+        y1 = int(std::ceil(cy + hh + 0.5f));
+    } else {
+        x0 = std::clamp(int(std::trunc(cx - hw)), 0, int(size));
+        x1 = std::clamp(int(std::ceil(cx + hw)), 0, int(size));
+        y0 = std::clamp(int(std::trunc(cy - hh)), 0, int(size));
+        y1 = std::clamp(int(std::ceil(cy + hh)), 0, int(size));
+    }
+    if (x1 <= x0 || y1 <= y0) return visible;
+
+    LightMap const* lightMap = nullptr;
+    if (auto* game = vorrak::graphics::RunningGameView::getCurrent()) lightMap = &game->getLightMap();
+    bool const dark = hasModifier(LevelModifier::MAGICAL_DARKNESS);
+
+    visible.reserve(size_t(x1 - x0) * size_t(y1 - y0));
+    for (int x = x0; x < x1; ++x) {
+        short const wx = wrapFar(x, size);
+        int const screenX = roundHalfAway((float(x) - cx + hw) * tw);
+        for (int y = y0; y < y1; ++y) {
+            VisibleTile entry;
+            entry.tile = {wx, wrapFar(y, size)};
+            entry.screenX = screenX;
+            entry.screenY = roundHalfAway((float(y) - cy + hh) * th);
+            if (lightMap) entry.light = lightMap->getLight(entry.tile);
+            if (dark) entry.light /= 2;
+            entry.water = tiles[size_t(wx)][size_t(entry.tile.y)].hasFlag(TileFlag::WATER);
+            visible.push_back(entry);
+        }
+    }
+    return visible;
+}
+
+void Level::draw(Renderer& renderer, Position2D<float> const& camera,
+                 vorrak::graphics::ViewedCreature const& viewer) const {
+    std::vector<VisibleTile> const visible = getVisibleTiles(renderer, camera);
+    int const tw = renderer.getTileWidth();
+    int const th = renderer.getTileHeight();
+    Colour const white(255, 255, 255);
+    bool const sense = viewer.getTraitLevel(ids::TRAIT_SENSE_MONSTERS) != 0;
+
+    // 1. Tiles, and mimics shown through their chests to a viewer who senses monsters.
+    for (VisibleTile const& entry : visible) {
+        Tile const& tile = tiles[size_t(entry.tile.x)][size_t(entry.tile.y)];
+        if (!isBlack(entry.light)) tile.draw(renderer, entry.screenX, entry.screenY, tw, th, entry.light);
+        if (sense && tile.state != 0)
+            if (Texture* mimic = mimicSprite(tile.foreground))
+                renderer.drawTexture(mimic, float(entry.screenX), float(entry.screenY), float(tw), float(th), white,
+                                     255, 0.0f);
+    }
+
+    // 2. Items.
+    bool const treasureHunter = viewer.getTraitLevel(ids::TRAIT_TREASURE_HUNTER) != 0;
+    bool const crystalMage = viewer.getTraitLevel(ids::TRAIT_CRYSTAL_MAGE) != 0;
+    bool const herbalism = viewer.getTraitLevel(ids::TRAIT_HERBALISM) != 0;
+    for (VisibleTile const& entry : visible) {
+        std::vector<ItemPtr> const here = getItemsAt(entry.tile);
+        Colour colour = treasureHunter ? white : entry.light;  // once white, white for the rest of the tile
+        for (ItemPtr const& item : here) {
+            if (!item) continue;
+            if ((crystalMage && item->getId() == ids::ITEM_CRYSTAL_BLUE) ||
+                (herbalism && item->getItemType() == ids::ITEM_TYPE_HERB))
+                colour = white;
+            if (isBlack(colour)) continue;
+            item->render(renderer, entry.screenX, entry.screenY, tw, th, colour, 255);
+        }
+    }
+
+    // 3. Water over the items, then monsters.
+    bool const blood = viewer.hasSpellEffect(ids::SPELL_BLOOD_SENSE);
+    bool const seeInvisible = viewer.canSeeInvisible();
+    bool const ghostHunter = viewer.getTraitLevel(ids::TRAIT_GHOST_HUNTER) != 0;
+    auto const drawWater = [&](VisibleTile const& entry) {
+        if (!entry.water) return;
+        Tile const& tile = tiles[size_t(entry.tile.x)][size_t(entry.tile.y)];
+        renderer.drawTexture(tile.getBackgroundKind().getTexture(), float(entry.screenX), float(entry.screenY),
+                             float(tw), float(th), entry.light, 128, 0.0f);
+    };
+    for (VisibleTile const& entry : visible) {
+        if (!sense && !blood && isBlack(entry.light)) continue;
+        drawWater(entry);
+        // This level's own grid: a level drawn for a viewer elsewhere shows its own monsters.
+        MonsterPtr const& monster = monsters[size_t(entry.tile.x)][size_t(entry.tile.y)];
+        if (!monster) continue;
+        bool const humanoid = monster->isCreatureType(ids::CREATURE_TYPE_HUMANOID);
+        if (monster->isInvisible() && !seeInvisible && !monster->hasSpellEffect(ids::SPELL_STATUS_REVEALED) &&
+            !(ghostHunter && monster->isCreatureType(ids::CREATURE_TYPE_SPIRIT)) && !(blood && humanoid))
+            continue;
+        Colour colour = entry.light;
+        if (sense)
+            colour = white;
+        else if (blood && humanoid)
+            colour.r = 255;
+        monster->render(renderer, entry.screenX, entry.screenY, tw, th, colour, 255);
+    }
+
+    // 4. Playable characters, the viewer last so that it is drawn on top.
+    auto* game = vorrak::graphics::RunningGameView::getCurrent();
+    if (!game) return;
+    auto characters = game->getPlayableCharacterViews();
+    std::stable_partition(characters.begin(), characters.end(),
+                          [&](auto const& character) { return character.get() != &viewer; });
+    for (auto const& character : characters) {
+        if (!character || character->getLevelId() != viewer.getLevelId()) continue;
+        auto const at = std::find_if(visible.begin(), visible.end(), [&](VisibleTile const& entry) {
+            return entry.tile == character->getPosition();
+        });
+        if (at == visible.end()) continue;
+        drawWater(*at);
+        character->render(renderer, at->screenX, at->screenY, tw, th, at->light, 255);
+    }
+}

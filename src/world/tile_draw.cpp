@@ -1,0 +1,45 @@
+// Drawing one tile: its background, then what the player may see of its
+// foreground. Undiscovered traps, hidden treasure and secret doors must not give
+// themselves away; unidentified traps and shrines show neutral sprites.
+#include "engine/resource_manager.h"
+#include "graphics/renderer.h"
+#include "world/tile.h"
+
+namespace {
+constexpr uint8_t FOREGROUND_HIDDEN_TREASURE = 54;
+constexpr uint8_t FOREGROUND_SHRINE_UNKNOWN = 150;
+}  // namespace
+
+void Tile::draw(Renderer& renderer, int x, int y, int width, int height, vorrak::graphics::Colour const& light) const {
+    auto const drawSprite = [&](Texture* texture) {
+        if (texture)
+            renderer.drawTexture(texture, float(x), float(y), float(width), float(height), light, 255, 0.0f);
+    };
+    TileKind const& foregroundKind = getForegroundKind();
+    uint32_t const foregroundFlags = foregroundKind.getFlags();
+
+    // A concealed door shows only the wall it poses as.
+    if ((foregroundFlags & TileFlag::DOOR) && (state & TileState::CONCEALED)) {
+        if (data1 < TileKind::backgroundCount) drawSprite(TileKind::backgroundKinds[data1].getTexture());
+        return;
+    }
+    if (background != 0) drawSprite(getBackgroundKind().getTexture());
+    if (foreground == 0) return;
+
+    Texture* sprite = nullptr;
+    if (hasFlag(TileFlag::SHRINE) && data2 == 0) {
+        sprite = TileKind::foregroundKinds[FOREGROUND_SHRINE_UNKNOWN].getTexture();
+    } else if (foregroundFlags & TileFlag::TRAP) {
+        if (state == 0)
+            sprite = nullptr;  // not found yet
+        else if (data1 == 0)
+            sprite = ResourceManager::getTexture(ResourceManager::getTextureID("unknown_trap.png"));
+        else
+            sprite = foregroundKind.getTexture();
+    } else if (foreground == FOREGROUND_HIDDEN_TREASURE && state == 0) {
+        sprite = nullptr;
+    } else {
+        sprite = foregroundKind.getTexture();
+    }
+    drawSprite(sprite);
+}

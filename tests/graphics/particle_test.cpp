@@ -1,0 +1,350 @@
+// Particles and the particle engine: lifecycle, repairs, waiting, bolts, threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "creatures/damage_type.h"
+#include "engine/frame_lock.h"
+#include "engine/random.h"
+#include "graphics/texture.h"
+#include "graphics/particle.h"
+#include "graphics/particle_engine.h"
+#include "support/test_support.h"
+#include "view_fakes.h"
+
+using vorrak::graphics::BoltParticle;
+using vorrak::graphics::Colour;
+using vorrak::graphics::ParticleProperties;
+using vorrak::testing::FakeGame;
+using vorrak::testing::LogCapture;
+
+namespace {
+
+std::shared_ptr<Particle> plainParticle(Particle::UpdateFunction f = {}) {
+    return std::make_shared<Particle>(nullptr, std::move(f));
+}
+
+TEST(particle, fadesEachUpdateAndStillRunsItsUpdateWhenItDies) {
+    int calls = 0;
+    auto p = plainParticle([&](Particle&) { ++calls; });
+    p->setFadeSpeed(51);
+    for (int expected : {204, 153, 102, 51}) {
+        p->update();
+        EXPECT_EQ(p->getAlpha(), expected);
+        EXPECT_TRUE(p->isAlive());
+    }
+    p->update();
+    EXPECT_EQ(p->getAlpha(), 0);
+    EXPECT_FALSE(p->isAlive());
+    EXPECT_EQ(calls, 5);
+    p->update();  // dead: nothing more
+    EXPECT_EQ(calls, 5);
+}
+
+TEST(particle, lifetimeAndAZeroFadeStep) {
+    int calls = 0;
+    auto expired = plainParticle([&](Particle&) { ++calls; });
+    expired->setFadeSpeed(10);
+    expired->setLifetime(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    expired->update();
+    EXPECT_FALSE(expired->isAlive());
+    EXPECT_EQ(expired->getAlpha(), 255);
+    EXPECT_EQ(calls, 0);
+
+    auto lasting = plainParticle();
+    lasting->setLifetime(60000);
+    for (int i = 0; i < 300; ++i) lasting->update();
+    EXPECT_TRUE(lasting->isAlive());
+    EXPECT_EQ(lasting->getAlpha(), 255);
+
+    auto faded = plainParticle();
+    faded->fade(100);
+    EXPECT_EQ(faded->getAlpha(), 155);
+    faded->fade(155);
+    EXPECT_FALSE(faded->isAlive());
+}
+
+TEST(particle, settersClampAndSizeKeepsTheCentre) {
+    auto p = plainParticle();
+    for (auto [in, out] : {std::pair{300, 255}, {-5, 0}, {128, 128}}) {
+        p->setAlpha(in);
+        EXPECT_EQ(p->getAlpha(), out) << in;
+    }
+    p->setPosition({3.0f, 4.0f});
+    p->setSize(0.0f);
+    p->setSize(-1.0f);
+    EXPECT_EQ(p->getSize(), 1.0f);
+    p->setSize(0.5f);
+    EXPECT_EQ(p->getPosition(), Position2D<float>(3.25f, 4.25f));
+
+    auto shrinking = plainParticle();
+    shrinking->setSize(0.2f);
+    shrinking->setGrowth(-0.3f);
+    for (int i = 0; i < 5; ++i) shrinking->update();
+    EXPECT_FLOAT_EQ(shrinking->getSize(), 0.2f);
+    EXPECT_TRUE(shrinking->isAlive());
+
+    auto growing = plainParticle();
+    growing->setGrowth(1.0f);
+    growing->setRotationSpeed(10.0f);
+    for (int i = 0; i < 3; ++i) growing->update();
+    EXPECT_FLOAT_EQ(growing->getSize(), 4.0f);
+    EXPECT_EQ(growing->getPosition(), Position2D<float>(-1.5f, -1.5f));
+    EXPECT_DOUBLE_EQ(growing->getAngle(), 30.0);
+}
+
+TEST(particle, spawningRepairsBadPropertiesWithAWarning) {
+    FakeGame game;
+    struct Case {
+        char const* warning;
+        void (*spoil)(ParticleProperties&);
+        void (*check)(ParticleProperties const&, Particle const&);
+    };
+    Case const cases[] = {
+        {"Trying to spawn particle with no sprite", [](ParticleProperties& p) { p.sprite = nullptr; },
+         [](ParticleProperties const&, Particle const&) {}},
+        {"Trying to spawn particle with missing position", [](ParticleProperties& p) { p.position.reset(); },
+         [](ParticleProperties const& p, Particle const& particle) {
+             EXPECT_EQ(particle.getPosition(), Position2D<float>(0, 0));
+             EXPECT_TRUE(p.position.has_value());
+         }},
+        {"Trying to spawn particle with negative size", [](ParticleProperties& p) { p.size = -2.0f; },
+         [](ParticleProperties const& p, Particle const& particle) {
+             EXPECT_EQ(particle.getSize(), 1.0f);
+             EXPECT_EQ(p.size, 0.0f);
+         }},
+        {"Trying to spawn particle with zero or less duration", [](ParticleProperties& p) { p.duration = 0; },
+         [](ParticleProperties const& p, Particle const&) { EXPECT_FALSE(p.duration.has_value()); }},
+    };
+    for (auto const& c : cases) {
+        LogCapture log;
+        ParticleProperties properties;
+        properties.sprite = reinterpret_cast<Texture*>(&game);  // never drawn here
+        properties.position = Position2D<float>{1, 1};
+        c.spoil(properties);
+        auto particle = vorrak::graphics::spawnParticle(properties);
+        EXPECT_TRUE(log.contains(LogLevel::WARNING, c.warning)) << c.warning;
+        EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 1u) << c.warning;
+        c.check(properties, *particle);
+    }
+    EXPECT_EQ(game.particles->getPendingCount(), 4u);
+
+    // A const record is repaired in a copy and stays as it was.
+    LogCapture log;
+    ParticleProperties const untouched{};
+    auto particle = vorrak::graphics::spawnParticle(untouched);
+    EXPECT_FALSE(untouched.position.has_value());
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Trying to spawn particle with missing position"));
+}
+
+TEST(particle, aSpawnedSpriteIsCentredOnItsTile) {
+    FakeGame game;
+    ParticleProperties properties;
+    properties.position = Position2D<float>{10, 7};
+    properties.size = 0.5f;
+    properties.alpha = 90;
+    properties.fadeSpeed = 3;
+    properties.colour = {1, 2, 3};
+    properties.duration = 60000;
+    auto p = vorrak::graphics::spawnParticle(properties);
+    SDL_Rect const r = p->screenRect({0, 0}, 64, 64);
+    EXPECT_EQ(r.x + r.w / 2, 672);  // centre of tile 10
+    EXPECT_EQ(r.y + r.h / 2, 480);  // centre of tile 7
+    EXPECT_EQ(r.w, 32);
+    EXPECT_EQ(p->getAlpha(), 90);
+    EXPECT_EQ(p->getColour(), Colour(1, 2, 3));
+    p->update();
+    EXPECT_EQ(p->getAlpha(), 87);
+    // Rounded to the nearest pixel, halves away from zero.
+    p->setPosition({-0.5f / 64, 1.5f / 64});
+    EXPECT_EQ(p->screenRect({0, 0}, 64, 64).x, -1);
+    EXPECT_EQ(p->screenRect({0, 0}, 64, 64).y, 2);
+}
+
+TEST(particle, killingReleasesEveryWaiter) {
+    auto dead = plainParticle();
+    dead->kill();
+    dead->waitUntilFinished();  // returns at once
+
+    auto p = plainParticle();
+    std::atomic<int> released{0};
+    std::thread a([&] { p->waitUntilFinished(); ++released; });
+    std::thread b([&] { p->waitUntilFinished(); ++released; });
+    p->kill();
+    a.join();
+    b.join();
+    EXPECT_EQ(released.load(), 2);
+}
+
+TEST(particle, damageNumbersHaveASpritePerKind) {
+    LogCapture quiet;  // no sprite files here
+    struct Case {
+        uint8_t type;
+        char const* sprite;
+    };
+    Case const cases[] = {{DamageType::PHYSICAL, "damage_physical.png"}, {DamageType::MAGIC, "damage_magic.png"},
+                          {DamageType::FIRE, "damage_fire.png"},         {DamageType::POISON, "damage_poison.png"},
+                          {DamageType::LIGHTNING, "damage_lightning.png"}, {DamageType::COLD, "damage_cold.png"},
+                          {DamageType::TRUE, "damage_true.png"},         {7, "damage_physical.png"},
+                          {255, "damage_physical.png"}};
+    for (auto const& c : cases) {
+        Texture* texture = DamageType::getParticleTexture(c.type);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(std::filesystem::path(texture->getPath()).filename(), c.sprite) << int(c.type);
+        EXPECT_EQ(std::filesystem::path(texture->getPath()).parent_path().filename(), "particles");
+    }
+}
+
+TEST(particle, waitingGivesUpTheFrameLockMeanwhile) {
+    auto p = plainParticle();
+    std::atomic<bool> holdsAgain{false};
+    std::atomic<bool> locked{false};
+    std::thread logic([&] {
+        std::lock_guard frame(vorrak::frameLock());
+        locked = true;
+        p->waitUntilFinished();
+        holdsAgain = vorrak::frameLock().heldByCurrentThread();
+    });
+    {
+        // The "main thread" gets a frame while the logic waits, and ends the wait.
+        while (!locked) std::this_thread::yield();
+        auto const giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool gotFrame = false;
+        while (!(gotFrame = vorrak::frameLock().try_lock()) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        EXPECT_TRUE(gotFrame) << "the waiting thread kept the frame lock";
+        p->kill();
+        if (gotFrame) vorrak::frameLock().unlock();
+    }
+    logic.join();
+    EXPECT_TRUE(holdsAgain);
+}
+
+TEST(particleEngine, adoptsUpdatesAndDropsInOrder) {
+    ParticleEngine engine{ParticleEngine::ManualSteps{}};
+    std::vector<std::string> order;
+    std::shared_ptr<Particle> child;
+    auto parent = plainParticle([&](Particle&) {
+        order.push_back("parent");
+        if (!child) {
+            child = plainParticle([&](Particle&) { order.push_back("child"); });
+            engine.addParticle(child);  // from inside the update pass
+        }
+    });
+    engine.addParticle(parent);
+    EXPECT_EQ(engine.getActiveCount(), 0u);
+    engine.step();
+    EXPECT_EQ(order, (std::vector<std::string>{"parent"}));
+    EXPECT_EQ(engine.getPendingCount(), 1u);
+    engine.step();
+    EXPECT_EQ(order, (std::vector<std::string>{"parent", "parent", "child"}));
+    parent->kill();
+    engine.step();
+    EXPECT_EQ(engine.getActiveCount(), 1u);
+    EXPECT_EQ(parent.use_count(), 1);  // the engine let go of the dead one
+}
+
+TEST(particleEngine, theThreadRunsParticlesUntilTheyDie) {
+    FakeGame game(true);
+    ParticleProperties properties;
+    properties.position = Position2D<float>{0, 0};
+    properties.fadeSpeed = 100;
+    auto p = vorrak::graphics::spawnParticle(properties);
+    p->waitUntilFinished();
+    EXPECT_EQ(p->getAlpha(), 0);
+    while (game.particles->getActiveCount() + game.particles->getPendingCount() != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+TEST(particleEngine, destroyingTheEngineReleasesWaiters) {
+    auto engine = std::make_unique<ParticleEngine>();
+    auto forever = plainParticle();
+    engine->addParticle(forever);
+    std::thread waiter([&] { forever->waitUntilFinished(); });
+    engine.reset();
+    waiter.join();
+    EXPECT_FALSE(forever->isAlive());
+}
+
+// Game logic, the particle thread and the light-map rebuild touch the same
+// particles at once; run under ThreadSanitizer this shows the locking is sound.
+TEST(particleEngine, logicUpdatesAndLightRebuildsShareParticlesSafely) {
+    FakeGame game(true);
+    vorrak::testing::FakeCreature viewer;
+    std::atomic<bool> stop{false};
+    std::thread logic([&] {
+        for (int i = 0; i < 12; ++i) {
+            ParticleProperties properties;
+            properties.position = Position2D<float>{float(i % 16), 3};
+            properties.fadeSpeed = 128;
+            properties.onUpdate = [&game](Particle& p) {
+                p.move(0.1f, 0.0f);
+                game.getLightMap().invalidate();
+            };
+            auto p = vorrak::graphics::spawnParticle(properties);
+            game.getLightMap().addLightSource(p, 2, {255, 255, 255}, {0, 0});
+            {
+                auto lock = game.particles->lock();
+                p->setText("hit");
+                p->move(0.0f, 0.5f);
+            }
+            p->waitUntilFinished();
+        }
+        stop = true;
+    });
+    struct Floor {
+        bool blocksSight() const { return false; }
+        bool isBlocking() const { return false; }
+        bool hasFlag(uint32_t) const { return false; }
+        bool emitsLight() const { return false; }
+        uint8_t foreground = 0;
+        struct L {
+            uint8_t radius = 0;
+            Colour colour;
+        };
+        L getLightSource() const { return {}; }
+    };
+    std::vector<std::vector<Floor>> level(16, std::vector<Floor>(16));
+    while (!stop) {
+        game.getLightMap().recalculate({10, 10, 10}, viewer, level, false, {0, 0});
+        (void)game.getLightMap().getLight({3, 3});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    logic.join();
+}
+
+TEST(particleBolt, pathWandersBesideTheLineBetweenTheTileCentres) {
+    globalRandom.seed(7);
+    BoltParticle down({5, 2}, {5, 3});
+    auto const& p = down.getPoints();
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_TRUE(down.isVertical());
+    EXPECT_EQ(p.front(), Position2D<float>(5.5f, 2.5f));
+    EXPECT_EQ(p.back(), Position2D<float>(5.5f, 3.5f));
+    EXPECT_NEAR(p[1].y, 2.83f, 1e-5);
+    EXPECT_NEAR(p[2].y, 3.16f, 1e-5);
+    for (int i : {1, 2}) {
+        EXPECT_GE(p[size_t(i)].x, 4.5f);
+        EXPECT_LE(p[size_t(i)].x, 5.5f);
+    }
+
+    BoltParticle same({4, 4}, {4, 4});
+    EXPECT_EQ(same.getPoints(), (std::vector<Position2D<float>>{{4.5f, 4.5f}, {4.5f, 4.5f}}));
+
+    BoltParticle left({8, 1}, {5, 6});  // neither straight: wanders along row 1
+    auto const& q = left.getPoints();
+    ASSERT_EQ(q.size(), 10u);  // 3 x 3.030303 = 9 steps
+    EXPECT_FALSE(left.isVertical());
+    for (size_t i = 1; i + 1 < q.size(); ++i) {
+        EXPECT_NEAR(q[i].x, 8.5f - 0.33f * float(i), 1e-4);
+        EXPECT_GE(q[i].y, 0.5f);
+        EXPECT_LE(q[i].y, 1.5f);
+    }
+    EXPECT_EQ(q.back(), Position2D<float>(5.5f, 6.5f));
+    EXPECT_EQ(left.getColour(), Colour(255, 255, 0));
+}
+
+}  // namespace
