@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 
 #include "engine/audio_seams.h"
@@ -132,6 +133,18 @@ void GuiEnvironment::movePointer(int x, int y) {
 std::vector<SoundID> GuiEnvironment::takeSounds() {
     std::lock_guard lock(soundMutex);
     return std::exchange(sounds, {});
+}
+
+void GuiEnvironment::keepScreenshot(char const* name) {
+    char const* target = std::getenv("VORRAK_SCREENSHOT_DIR");
+    if (!target) return;
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer().getSDLRenderer(), &w, &h);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_RenderReadPixels(renderer().getSDLRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch);
+    savePNG(shot, (std::filesystem::path(target) / name).string());
+    SDL_FreeSurface(shot);
 }
 
 }  // namespace vorrak::testing

@@ -51,6 +51,9 @@ public:
 
     std::vector<SoundID> takeSounds();
 
+    // Under a real display (VORRAK_SCREENSHOT_DIR set), keeps what the window showed.
+    void keepScreenshot(char const* name);
+
 private:
     TempDir temp;
     std::filesystem::path previousFolder;

@@ -43,17 +43,6 @@ public:
     std::shared_ptr<Button> below;
 };
 
-void keepScreenshot(GuiEnvironment& env, char const* name) {
-    char const* folder = std::getenv("VORRAK_SCREENSHOT_DIR");
-    if (!folder) return;
-    int w = 0;
-    int h = 0;
-    SDL_GetRendererOutputSize(env.renderer().getSDLRenderer(), &w, &h);
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_RenderReadPixels(env.renderer().getSDLRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch);
-    savePNG(shot, (std::filesystem::path(folder) / name).string());
-    SDL_FreeSurface(shot);
-}
 
 }  // namespace
 
@@ -77,7 +66,7 @@ TEST(Overlay, OpenListAndTooltipCoverTheScreenAndThePointerCoversAll) {
     EXPECT_EQ(env.pixel(290, 165).r, 64);   // a row of the list, not the green button under it
     EXPECT_EQ(env.pixel(290, thirdRow).r, 114);  // the row under the pointer is highlighted
     EXPECT_EQ(env.pixel(255, thirdRow + 5).r, 250);  // the hand over everything
-    keepScreenshot(env, "open_drop_down.png");
+    env.keepScreenshot("open_drop_down.png");
 
     // Pick it; then rest on the button until its tooltip shows.
     screen->handleMouseButtonDown(SDL_BUTTON_LEFT, 250, thirdRow);
@@ -95,5 +84,5 @@ TEST(Overlay, OpenListAndTooltipCoverTheScreenAndThePointerCoversAll) {
     EXPECT_EQ(tip.y, 212);
     EXPECT_EQ(env.pixel(tip.x - 6, tip.y + 2).r, 30);  // the outer frame
     EXPECT_EQ(env.pixel(tip.x + tip.w - 2, tip.y + 2).b, 20);  // the inner box
-    keepScreenshot(env, "tooltip.png");
+    env.keepScreenshot("tooltip.png");
 }

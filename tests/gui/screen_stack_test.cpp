@@ -233,18 +233,6 @@ void wheelTowardsThePlayer() {
     deliver(e);
 }
 
-// Under a real display (VORRAK_SCREENSHOT_DIR set), keeps what the window showed.
-void keepScreenshot(GuiEnvironment& env, char const* name) {
-    char const* folder = std::getenv("VORRAK_SCREENSHOT_DIR");
-    if (!folder) return;
-    int w = 0;
-    int h = 0;
-    SDL_GetRendererOutputSize(env.renderer().getSDLRenderer(), &w, &h);
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_RenderReadPixels(env.renderer().getSDLRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch);
-    savePNG(shot, (std::filesystem::path(folder) / name).string());
-    SDL_FreeSurface(shot);
-}
 
 }  // namespace
 
@@ -265,7 +253,7 @@ TEST(ScreenStack, OpenScrollTypeRebindAndCloseThroughTheEngine) {
     EXPECT_EQ(env.pixel(800 - 35, 18).r, 0);
     SDL_Color open = env.pixel(260, 255);
     EXPECT_EQ(open.b, 125);  // the button's background at 200/255
-    keepScreenshot(env, "first_screen.png");
+    env.keepScreenshot("first_screen.png");
 
     // Clicking the button pushes the second screen.
     click(400, 280);
@@ -293,7 +281,7 @@ TEST(ScreenStack, OpenScrollTypeRebindAndCloseThroughTheEngine) {
     env.readScreen();
     EXPECT_EQ(env.pixel(5, 590).b, 50);  // the screen's own background
     EXPECT_EQ(env.pixel(45, 470).r, 40);  // the field's box
-    keepScreenshot(env, "second_screen.png");
+    env.keepScreenshot("second_screen.png");
 
     // Escape reaches each screen's close button first and closes it.
     press(SDLK_ESCAPE);
