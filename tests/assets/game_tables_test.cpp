@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "ability/spell_profile.h"
 #include "ability/spell_school.h"
 #include "creatures/attribute_table.h"
 #include "creatures/trait_table.h"
@@ -90,6 +91,19 @@ TEST_F(GameTablesTest, TraitAttributeAndSchoolIconsAreThere) {
                    "school " + std::to_string(school));
     }
     EXPECT_GE(icons, 140 + 19);
+    for (auto const& line : log.lines()) EXPECT_EQ(line.text.find("File does not exist"), std::string::npos) << line.text;
+}
+
+TEST_F(GameTablesTest, EverySpellFindsItsIcon) {
+    using vorrak::ability::SpellID;
+    using vorrak::ability::SpellProfile;
+    vorrak::testing::LogCapture log;
+    SpellProfile::initializeSpells();
+    for (uint16_t id = 0; id < SpellID::COUNT; ++id) {
+        SpellProfile const* profile = SpellProfile::getSpellProfile(static_cast<SpellID::Enum>(id));
+        ASSERT_NE(profile, nullptr) << "spell " << id;
+        expectFile(profile->getIcon(), "spell " + std::to_string(id));
+    }
     for (auto const& line : log.lines()) EXPECT_EQ(line.text.find("File does not exist"), std::string::npos) << line.text;
 }
 
