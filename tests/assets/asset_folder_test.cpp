@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/resource_manager.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -92,37 +94,12 @@ bool assetFolderBuilt() { return fs::is_directory(gameDir / "graphics") || fs::i
     if (!assetFolderBuilt()) GTEST_SKIP() << "no asset folder in " << gameDir << " (asset build turned off)"
 
 // The 163 sound effects by number, as the game's sound table names them.
-constexpr std::array<char const*, 163> soundNames = {
-    "alarm.ogg", "axetrap.ogg", "bite.wav", "blow1.wav", "blow2.wav", "blow3.wav", "blow4.wav", "blow5.wav", "blow6.wav",
-    "blow7.wav", "blow8.wav", "blow9.wav", "blow10.wav", "blow11.wav", "blow12.wav", "blow13.wav", "bow.wav", "button.wav",
-    "buy.wav", "charge.ogg", "deathcry.ogg", "deathmagic.ogg", "deathscream_female.ogg", "douse.ogg", "drums.ogg",
-    "dice_roll.ogg", "error.ogg", "evasion.wav", "fall.ogg", "fillup.ogg", "genie.ogg", "glass.wav", "coin.wav", "gold.wav",
-    "gulp.wav", "holy.wav", "huh.wav", "increase_attribute.ogg", "lose_game.ogg", "lvlup.ogg", "miss1.ogg", "miss2.ogg",
-    "miss3.ogg", "missed.wav", "mouseover.wav", "oops.wav", "open_chest.wav", "ow.ogg", "page_flip2.ogg",
-    "room_explored.wav", "scribe_scroll.ogg", "select.ogg", "shieldblock.wav", "splash.ogg", "splish.wav", "stairs.ogg",
-    "victory.ogg", "whirlwind_attack.ogg", "wind.wav", "success.ogg", "photo.ogg", "musket.ogg", "spells/absorb.ogg",
-    "spells/barkskin.ogg", "spells/catapult.ogg", "spells/chaos.wav", "spells/cracking.wav", "spells/critcast.ogg",
-    "spells/dark_blessing.ogg", "spells/darkness.wav", "spells/dig.ogg", "spells/ding.wav", "spells/earth.ogg",
-    "spells/exorcism.wav", "spells/fireball.wav", "spells/flame.ogg", "spells/flame2.wav", "spells/gust.ogg",
-    "spells/harp.wav", "spells/howl.ogg", "spells/ice.ogg", "spells/impact.ogg", "spells/insect.wav", "spells/laaa.ogg",
-    "spells/light_lesser.ogg", "spells/light.ogg", "spells/light_greater.ogg", "spells/lightning.ogg",
-    "spells/magicblast.ogg", "spells/magicerase.ogg", "spells/miscast.wav", "spells/missile.wav", "spells/open_door.ogg",
-    "spells/lock_pick.ogg", "spells/protected.ogg", "spells/rainfall.ogg", "spells/sand.ogg", "spells/starfire.ogg",
-    "spells/storm.ogg", "spells/sleep.ogg", "spells/teleport.ogg", "spells/time.ogg", "spells/timegate.ogg",
-    "spells/metal.wav", "spells/jingle.ogg", "spells/wither.ogg", "spells/zap.wav", "spells/shimmer.ogg",
-    "monsters/beast.ogg", "monsters/behemoth.ogg", "monsters/blackcat.ogg", "monsters/boar.ogg", "monsters/brigand.ogg",
-    "monsters/crow.ogg", "monsters/daemon.ogg", "monsters/eerie.ogg", "monsters/female.ogg", "monsters/female_laugh.ogg",
-    "monsters/frog.ogg", "monsters/ghost.ogg", "monsters/goblinoid.ogg", "monsters/goblinoid2.ogg",
-    "monsters/goblinoid3.ogg", "monsters/goblinoid4.ogg", "monsters/growl.ogg", "monsters/hohoho.ogg", "monsters/horse.ogg",
-    "monsters/insect.ogg", "monsters/jawa.ogg", "monsters/jelly.ogg", "monsters/moan.ogg", "monsters/mohaha.ogg",
-    "monsters/orc.ogg", "monsters/plant.ogg", "monsters/rat.ogg", "monsters/roar.ogg", "monsters/screaming_woman.ogg",
-    "monsters/seamonster.ogg", "monsters/shade.ogg", "monsters/skeleton.ogg", "monsters/slime.ogg", "monsters/snake.ogg",
-    "monsters/vampire.ogg", "monsters/wolf.ogg", "monsters/chicken.ogg", "monsters/witch.ogg", "items/arrows.ogg",
-    "items/belt.ogg", "items/bottle.ogg", "items/cloth.ogg", "items/cloth2.ogg", "items/cloth_light.ogg",
-    "items/coins_large.ogg", "items/coins_medium.ogg", "items/coins_small.ogg", "items/leather_armour.ogg",
-    "items/metal_heavy.ogg", "items/metal_medium.ogg", "items/metal_light.ogg", "items/pebble.ogg", "items/potion.ogg",
-    "items/ring.ogg", "items/wood.ogg",
-};
+// The game's own sound table is the list of files the folder must hold.
+std::vector<std::string> soundNames() {
+    std::vector<std::string> names;
+    for (SoundID id = 0; id < SOUND_COUNT; ++id) names.emplace_back(getSoundFileName(id));
+    return names;
+}
 
 // The title track, the tracks of the dungeon kinds and the death and victory screens.
 constexpr std::array<char const*, 18> musicNames = {
@@ -232,8 +209,10 @@ TEST(AssetFolder, LanguagesFolderIsLaidOut) {
 TEST_F(AudioTest, EverySoundEffectIsThereAndDecodes) {
     SKIP_WITHOUT_ASSET_FOLDER();
     auto const listed = readNames(sourceDir / "assets" / "sounds.tsv");
-    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), std::set<std::string>(soundNames.begin(), soundNames.end()));
-    for (char const* name : soundNames) {
+    auto const names = soundNames();
+    EXPECT_EQ(names.size(), 163u);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), std::set<std::string>(names.begin(), names.end()));
+    for (std::string const& name : names) {
         fs::path const file = gameDir / "sounds" / name;
         Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
         if (!chunk) {
