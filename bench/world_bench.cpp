@@ -50,7 +50,7 @@ std::unique_ptr<Level> makeMaze() {
     // Some of what a played level carries: explored tiles, monsters, items.
     for (short i = 1; i < side - 1; i += 2) {
         level->markExplored({i, i}, false);
-        auto monster = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID(i % 300));
+        auto monster = std::make_shared<vorrak::Creatures::Monster>(static_cast<vorrak::Creatures::MonsterID::Enum>(i % 300));
         monster->GameObject::setPosition({i, short(side - 1 - i)}, 1);
         level->placeMonster(monster->getPosition(), monster);
         level->addItem({i, 1}, std::make_shared<Item>(ItemID(1 + i % 300)));

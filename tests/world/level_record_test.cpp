@@ -194,7 +194,7 @@ TEST_F(LevelRecord, AWrittenLevelReadsBackTheSame) {
     level->getTileXY(7, 7) = Tile(98, 73, 0, 0, 0);
     for (short i = 1; i < 39; i += 3) {
         level->markExplored({i, short(39 - i)}, i % 2);
-        auto monster = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID(i));
+        auto monster = std::make_shared<vorrak::Creatures::Monster>(static_cast<vorrak::Creatures::MonsterID::Enum>(i));
         monster->GameObject::setPosition({i, i}, 1);
         level->placeMonster({i, i}, monster);
         level->addItem({short(40 - i - 1), i}, std::make_shared<Item>(ItemID(i + 1)));

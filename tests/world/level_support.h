@@ -21,7 +21,7 @@ inline void loadTileKinds() {
 class LeaderMonster : public Creatures::Monster {
 public:
     LeaderMonster(Creatures::CreatureType::Enum base, Creatures::CreatureType::Enum sub, bool leads = true)
-        : Monster(Creatures::MonsterID(7)), leads(leads) {
+        : Monster(Creatures::MonsterID::KOBOLD), leads(leads) {
         baseType = base;
         subtype = sub;
     }

@@ -26,7 +26,7 @@ struct Drawn {
 };
 
 struct TestMonster : vorrak::Creatures::Monster {
-    TestMonster() : Monster(1) {}
+    TestMonster() : Monster(vorrak::Creatures::MonsterID::GHOST) {}
     bool invisible = false;
     std::set<uint8_t> types;
     std::set<uint16_t> effects;
