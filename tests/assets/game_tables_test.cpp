@@ -10,6 +10,7 @@
 #include "ability/spell_profile.h"
 #include "ability/spell_school.h"
 #include "creatures/attribute_table.h"
+#include "creatures/monster_profile.h"
 #include "creatures/trait_table.h"
 #include "engine/resource_manager.h"
 #include "graphics/texture.h"
@@ -114,4 +115,26 @@ TEST_F(GameTablesTest, EverySoundIdHasItsFile) {
         EXPECT_TRUE(fs::exists(gameDir / "sounds" / name)) << id << " " << name;
     }
     EXPECT_EQ(getSoundFileName(SOUND_COUNT), nullptr);
+}
+
+TEST_F(GameTablesTest, EveryMonsterFindsItsSpriteAndVoice) {
+    using namespace vorrak::Creatures;
+    vorrak::testing::LogCapture log;
+    initializeMonsters();
+    auto const table = spriteTablePaths();
+    int voiced = 0;
+    for (uint16_t id = 0; id < MonsterID::COUNT; ++id) {
+        auto const profile = MonsterProfile::get(static_cast<MonsterID::Enum>(id));
+        std::string const path = "monsters/MONSTER_" + std::string(monsterIDNames[id]) + ".png";
+        EXPECT_TRUE(table.count(path)) << path;
+        expectFile(profile.getSprite(), path);
+        if (auto const sound = profile.getSound()) {
+            ++voiced;
+            char const* name = getSoundFileName(*sound);
+            ASSERT_NE(name, nullptr) << path;
+            EXPECT_TRUE(fs::exists(gameDir / "sounds" / name)) << name;
+        }
+    }
+    EXPECT_EQ(voiced, 228);
+    for (auto const& line : log.lines()) EXPECT_EQ(line.level, LogLevel::INFO) << line.text;
 }
