@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "creatures/monster.h"
 #include "creatures/monster_profile.h"
 #include "engine/random.h"
 #include "graphics/texture.h"
+#include "support/record_support.h"
 #include "support/test_support.h"
 
 using namespace vorrak::Creatures;
@@ -614,4 +616,28 @@ TEST_F(RandomMonster, EveryListAnswersEveryDepthOfTheGame) {
             EXPECT_LE(monsterProfiles[*id].level, depth);
         }
     }
+}
+
+// ---- The monster stand-in reads its kind from the table ----
+
+TEST_F(MonsterTable, AMonsterTakesItsTypesFromItsKindAndRefusesAnUnknownKind) {
+    Monster peon(MonsterID::GOBLINPEON);
+    EXPECT_EQ(peon.getBaseType(), CreatureType::HUMANOID);
+    EXPECT_EQ(peon.getSubtype(), CreatureType::GOBLINOID);
+
+    Monster kraken(MonsterID::KRAKEN);
+    std::string record = vorrak::testing::recordBytes([&](auto& s) { kraken.serialize(s); });
+    ASSERT_EQ(record.size(), 10u);  // object part, two id bytes, stolen-from and backup flags
+    EXPECT_EQ(record.substr(6, 2), vorrak::testing::bytes({15, 0}));
+    Monster back(*FileInputStream::fromBytes(record));
+    EXPECT_EQ(back.getMonsterID(), MonsterID::KRAKEN);
+    EXPECT_EQ(back.getBaseType(), CreatureType::ANIMAL);
+    EXPECT_EQ(back.getSubtype(), CreatureType::WATER);
+
+    for (int id : {331, 0xFFFF}) {
+        record.replace(6, 2, vorrak::testing::bytes({id & 0xFF, id >> 8}));
+        EXPECT_THROW(Monster(*FileInputStream::fromBytes(record)), vorrak::serialization::CorruptFileError) << id;
+    }
+    record.replace(6, 2, vorrak::testing::bytes({74, 1}));  // 330, the last kind
+    EXPECT_EQ(Monster(*FileInputStream::fromBytes(record)).getMonsterID(), MonsterID::LURKING_HORROR);
 }
