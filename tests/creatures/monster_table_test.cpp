@@ -200,6 +200,23 @@ TEST_F(MonsterTable, EveryMonsterHasItsLevelTypesNameAndSprite) {
     EXPECT_EQ(id, MonsterID::COUNT);
 }
 
+TEST_F(MonsterTable, SpritesAreAskedForInLoadingOrder) {
+    // Id order, except that MEDUSA comes first, UNSPEAKABLE follows
+    // GLUTTONOUSDEMON and GHAST follows GHOUL.
+    auto textureOf = [](MonsterID::Enum id) { return MonsterProfile::get(id).getSprite()->getID(); };
+    std::vector<MonsterID::Enum> order{MonsterID::MEDUSA};
+    for (uint16_t id = 0; id < MonsterID::COUNT; ++id) {
+        auto const monster = static_cast<MonsterID::Enum>(id);
+        if (monster == MonsterID::MEDUSA || monster == MonsterID::UNSPEAKABLE || monster == MonsterID::GHAST) continue;
+        order.push_back(monster);
+        if (monster == MonsterID::GLUTTONOUSDEMON) order.push_back(MonsterID::UNSPEAKABLE);
+        if (monster == MonsterID::GHOUL) order.push_back(MonsterID::GHAST);
+    }
+    ASSERT_EQ(order.size(), MonsterID::COUNT);
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_EQ(textureOf(order[i]), textureOf(order[i - 1]) + 1) << monsterIDNames[order[i]];
+}
+
 TEST_F(MonsterTable, RowsGivenInFullReadBackExactly) {
     struct Row {
         char const* name;
