@@ -1,7 +1,7 @@
 // The bestiary, monsters 0 to 110. One row per monster in id order:
 // id, level, base type, subtype, sound, resistances (magic, fire, poison,
 // lightning, cold; per cent), life, armour, attack, strength, dexterity,
-// perception, block chance, traits, abilities (in the order they are tried).
+// perception, block chance, traits, abilities (kept in the order written).
 #pragma once
 
 #include "creatures/monster_rows.h"
