@@ -38,10 +38,6 @@ protected:
         std::vector<uint32_t> pixels(size_t(w * h));
         SDL_Rect const area{x, y, w, h};
         SDL_RenderReadPixels(renderer->getSDLRenderer(), &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
-        for (int column = 0; column < w; ++column) line += (pixels[size_t(row * w + column)] & 0xFFFFFF) ? '#' : '.';
-                printf("%s\n", line.c_str());
-            }
-        }
         for (int column = 0; column < w; ++column)
             for (int row = 0; row < h; ++row)
                 if ((pixels[size_t(row * w + column)] & 0xFFFFFF) != 0) return column;
