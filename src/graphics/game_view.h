@@ -53,7 +53,6 @@ inline constexpr uint8_t CREATURE_TYPE_HUMANOID = 1;
 inline constexpr uint8_t CREATURE_TYPE_SPIRIT = 8;
 
 inline constexpr uint16_t ITEM_CRYSTAL_BLUE = 30;
-inline constexpr uint8_t ITEM_TYPE_HERB = 17;
 
 inline constexpr uint16_t MONSTER_MIMIC = 129;
 inline constexpr uint16_t MONSTER_MIMIC_ELDER = 130;
