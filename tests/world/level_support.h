@@ -5,6 +5,8 @@
 #include <string>
 
 #include "creatures/monster.h"
+#include "items/item.h"
+#include "items/item_kinds.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -15,6 +17,14 @@ inline void loadTileKinds() {
     static bool loaded = false;
     if (!loaded) TileKind::initializeTiles();
     loaded = true;
+}
+
+// A new item of a kind, the kind table loaded on first use.
+inline std::shared_ptr<Item> itemOfKind(ItemID id) {
+    static bool loaded = false;
+    if (!loaded) initializeItems();
+    loaded = true;
+    return std::make_shared<Item>(getItemDefinition(id));
 }
 
 // A monster that leads its kind.
