@@ -160,6 +160,9 @@ public:
     // with it (level_view.cpp).
     void addLightSource(std::shared_ptr<Particle> const& owner, uint8_t radius, vorrak::graphics::Colour const& colour);
 
+    // Starts the music of the level's dungeon kind (its generator chooses).
+    void playMusic() const;
+
     // The view (level_view.cpp, main thread, inside the frame): the tiles the
     // camera shows, x outer and y inner, and their drawing for a viewer.
     std::vector<VisibleTile> getVisibleTiles(Renderer& renderer, Position2D<float> const& camera) const;
