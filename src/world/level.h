@@ -89,6 +89,7 @@ public:
     Position2D<short> const& getExit() const { return exit; }
     Position2D<short> const& getEntrance() const { return entrance; }
     vorrak::graphics::Colour& getAmbientLight() { return ambientLight; }
+    vorrak::graphics::Colour const& getAmbientLight() const { return ambientLight; }
     uint8_t getFloorKind() const { return floorKind; }
     uint8_t getWallKind() const { return wallKind; }
     void setTileKinds(uint8_t floor, uint8_t wall);

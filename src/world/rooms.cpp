@@ -67,4 +67,25 @@ uint32_t roomIdAt(Level const& level, Position2D<short> const& position) {
            static_cast<uint32_t>(tile.data2) << 16;
 }
 
+void seedFromRoom(Level const& level, Position2D<short> const& position) {
+    uint32_t const seed = roomIdAt(level, position) << 8 | level.getDepth();
+    globalRandom.seed(seed);
+}
+
+RoomType::Enum chooseRoomType(uint8_t depth, uint8_t lastStaffPieceDepth, uint8_t lastForcedRoomDepth,
+                              std::optional<RoomType::Enum> given) {
+    auto type = static_cast<RoomType::Enum>(globalRandom.uniformInt<int>(0, RoomType::COUNT - 1));
+    while (type == RoomType::STAFF_PIECE) {
+        type = static_cast<RoomType::Enum>(globalRandom.uniformInt<int>(0, RoomType::COUNT - 1));
+    }
+    int const roll = globalRandom.uniformInt(1, 100);
+    int const threshold = 10 * (depth - lastStaffPieceDepth) - 70;
+    if (roll <= threshold) {
+        type = RoomType::STAFF_PIECE;
+    } else if (depth > lastForcedRoomDepth + 6) {
+        type = forcedRoomTypes[globalRandom.uniformInt<size_t>(0, forcedRoomTypes.size() - 1)];
+    }
+    return given ? *given : type;
+}
+
 }  // namespace vorrak::level::Rooms

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "engine/enum_names.h"
 #include "engine/position.h"
@@ -58,5 +59,18 @@ void placeDoor(Level& level, Position2D<short> const& position, bool locked, uin
 
 // The 24-bit id of the room a reserved tile belongs to.
 uint32_t roomIdAt(Level const& level, Position2D<short> const& position);
+
+// Entering a room makes its choice and layout a function of the room and the
+// depth alone: the global generator is seeded from the room's id (shifted left
+// by 8) with the level's depth in the low byte.
+void seedFromRoom(Level const& level, Position2D<short> const& position);
+
+// The kind of a room being entered at `depth`, drawn after seedFromRoom: a random
+// kind other than the staff piece; then the staff piece once the depth is eight
+// levels past the last one (10 % more per level), or else a merchant, shop or
+// trainer when none has come for more than six levels. A given kind wins, but
+// the draws are made all the same so the generator ends in the same state.
+RoomType::Enum chooseRoomType(uint8_t depth, uint8_t lastStaffPieceDepth, uint8_t lastForcedRoomDepth,
+                              std::optional<RoomType::Enum> given = std::nullopt);
 
 }  // namespace vorrak::level::Rooms
