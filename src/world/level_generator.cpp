@@ -2,6 +2,7 @@
 
 #include <array>
 #include <deque>
+#include <memory_resource>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -244,24 +245,59 @@ Position2D<short> LevelGenerator::findFarthestPosition(Level const& level, Posit
 Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> const& start) {
     int const size = level.getSize();
     if (size <= 0) return {0, 0};
-    auto index = [size](Position2D<short> const& p) { return static_cast<size_t>(p.x) * size + p.y; };
-    std::vector<uint8_t> visits(static_cast<size_t>(size) * size, 0);
-    std::vector<int> steps(static_cast<size_t>(size) * size, 0);
-    std::unordered_set<uint32_t> frontier{key(start.x, start.y)};
+    // What the carving keeps per cell, side by side for locality: the visit
+    // counter and step count, whether the tile is walkable (the guard's input,
+    // kept in step with the level) and whether the cell is in the frontier.
+    struct Cell {
+        int steps = 0;
+        uint8_t visits = 0;
+        bool open = false;
+        bool queued = false;
+    };
+    std::vector<Cell> cells(static_cast<size_t>(size) * size);
+    auto cellAt = [&](Position2D<short> const& p) -> Cell& { return cells[static_cast<size_t>(p.x) * size + p.y]; };
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y) cells[static_cast<size_t>(x) * size + y].open = level.getTileXY(x, y).isWalkable();
+    }
+    // The set's nodes come from a pool freed at the end: a large level makes
+    // and drops tens of thousands of them.
+    std::pmr::unsynchronized_pool_resource pool;
+    std::pmr::unordered_set<uint32_t> frontier(&pool);
+    frontier.reserve(cells.size());
+    frontier.insert(key(start.x, start.y));
+    cellAt(start).queued = true;
+
+    // touchesOtherPassage on the side table; cells passed in lie in the grid,
+    // so their neighbours wrap by one step at most.
+    auto openAt = [&](int x, int y) {
+        x = x < 0 ? x + size : (x >= size ? x - size : x);
+        y = y < 0 ? y + size : (y >= size ? y - size : y);
+        return cells[static_cast<size_t>(x) * size + y].open;
+    };
+    auto touches = [&](Position2D<short> const& p) {
+        auto at = [&](int dx, int dy) { return openAt(p.x + dx, p.y + dy); };
+        return (at(1, 0) && (at(-1, -1) || at(-1, 1))) || (at(-1, 0) && (at(1, -1) || at(1, 1))) ||
+               (at(0, 1) && (at(-1, -1) || at(1, -1))) || (at(0, -1) && (at(-1, 1) || at(1, 1)));
+    };
     Direction next;  // where the walk goes on; none ends it
 
     while (!frontier.empty()) {
         Position2D<short> cur = fromKey(*frontier.begin());
         frontier.erase(frontier.begin());
-        if (visits[index(cur)] > 2) continue;
-        visits[index(cur)] = static_cast<uint8_t>(visits[index(cur)] + 4);
+        Cell& popped = cellAt(cur);
+        popped.queued = false;
+        if (popped.visits > 2) continue;
+        popped.visits = static_cast<uint8_t>(popped.visits + 4);
         while (true) {
             if (!next.isNone()) {
                 cur = level.wrap(cur + next.getOffset());
                 next.set(Direction::NONE);
             }
-            if (touchesOtherPassage(level, cur)) break;
-            level.getTile(cur).background = level.getFloorKind();
+            if (touches(cur)) break;
+            Tile& tile = level.getTile(cur);
+            tile.background = level.getFloorKind();
+            Cell& here = cellAt(cur);
+            here.open = tile.isWalkable();
             Direction turn(Direction::random());
             for (int i = 0; i < 4; ++i, turn.rotateClockwise()) {
                 Position2D<short> n = cur + turn.getOffset();
@@ -270,12 +306,15 @@ Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> cons
                 } else if (!level.isInBounds(n)) {
                     continue;
                 }
-                uint8_t const seen = visits[index(n)];
+                Cell& neighbour = cellAt(n);
+                uint8_t const seen = neighbour.visits;
                 // The counter stops at 255 rather than wrapping, so a cell never
                 // looks unvisited again.
-                if (seen < 255) visits[index(n)] = static_cast<uint8_t>(seen + 1);
-                if (seen <= 2 && frontier.insert(key(n.x, n.y)).second) {
-                    steps[index(n)] = steps[index(cur)] + 1;
+                if (seen < 255) neighbour.visits = static_cast<uint8_t>(seen + 1);
+                if (seen <= 2 && !neighbour.queued) {
+                    frontier.insert(key(n.x, n.y));
+                    neighbour.queued = true;
+                    neighbour.steps = here.steps + 1;
                     if (next.isNone()) next = turn;
                 }
             }
@@ -287,13 +326,12 @@ Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> cons
     int bestSteps = -1;
     for (int x = 1; x < size - 1; ++x) {
         for (int y = 1; y < size - 1; ++y) {
+            int const count = cells[static_cast<size_t>(x) * size + y].steps;
+            if (count <= bestSteps) continue;
             Tile const& tile = level.getTileXY(x, y);
             if (tile.foreground != 0 || !tile.isWalkable() || tile.hasFlag(TileFlag::WATER | TileFlag::LAVA)) continue;
-            int const count = steps[static_cast<size_t>(x) * size + y];
-            if (count > bestSteps) {
-                best = {static_cast<short>(x), static_cast<short>(y)};
-                bestSteps = count;
-            }
+            best = {static_cast<short>(x), static_cast<short>(y)};
+            bestSteps = count;
         }
     }
     return best;

@@ -357,3 +357,36 @@ TEST(Mazehold, TheLakeSparesEntranceAndExitLines) {
         EXPECT_EQ(placed.monsters.size(), 0u);
     }
 }
+
+TEST(Mazehold, TheRunningGamesPopulatorLaysRealTrapsAndBones) {
+    vorrak::testing::loadTileKinds();
+    RecordingPopulator nothing;
+    for (uint8_t depth : {uint8_t(8), uint8_t(30)}) {
+        for (uint64_t seed = 0; seed < 20; ++seed) {
+            globalRandom.seed(seed);
+            Level level(1, 0, static_cast<int16_t>(depth + 9), depth);
+            LevelGenerator::getGenerator(0).generate(level);
+            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(level, nothing));
+            int traps = 0, bones = 0;
+            for (auto const& column : level.getTiles()) {
+                for (Tile const& t : column) {
+                    traps += t.isTrap();
+                    bones += t.hasFlag(TileFlag::BONES);
+                }
+            }
+            EXPECT_GT(traps, 0);
+            EXPECT_GT(bones, 0);
+        }
+    }
+}
+
+TEST(Mazehold, SpecialKindsBuildOrdinaryLevelsUntilTheirOwnGeneratorsCome) {
+    RecordingPopulator placed;
+    vorrak::testing::loadTileKinds();
+    globalRandom.seed(5);
+    Level level(1, 10, 20, 11);
+    LevelGenerator::getGenerator(10).generate(level, placed);
+    EXPECT_TRUE(vorrak::testing::checkLevelInvariants(level, placed));
+    EXPECT_EQ(level.getSize(), 22);
+    EXPECT_EQ(level.getTileConst(level.getEntrance()).foreground, 22);
+}
