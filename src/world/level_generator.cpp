@@ -18,6 +18,8 @@ namespace vorrak {
 
 namespace {
 
+Mazehold mazehold;  // kind 0, the ordinary levels
+
 // Until a special dungeon kind has its own generator, its levels are built by
 // the ordinary one, while the kind keeps its own portal and music so that links,
 // the dungeon order and the music already behave as they will.
@@ -25,13 +27,9 @@ class OrdinaryStandIn final : public LevelGenerator {
 public:
     constexpr OrdinaryStandIn(uint8_t portal, char const* music) : portal(portal), music(music) {}
     using LevelGenerator::generate;
-    void generate(Level& level, LevelPopulator& populator) override {
-        static_cast<LevelGenerator&>(ordinary).generate(level, populator);
-    }
+    void generate(Level& level, LevelPopulator& populator) override { mazehold.generate(level, populator); }
     void playMusic(Level const&) override { ResourceManager::playMusic(music); }
     uint8_t portalTileKind() override { return portal; }
-
-    static inline Mazehold ordinary;
 
 private:
     uint8_t portal;
@@ -58,7 +56,7 @@ OrdinaryStandIn grandLibrary{37, "windofstories.ogg"};     // 14
 OrdinaryStandIn demiPlane{38, "whispersfrombeyond.ogg"};   // 15
 
 std::array<LevelGenerator*, Level::dungeonKindCount> const generators{
-    &OrdinaryStandIn::ordinary, &archpielgo, &desert, &necropolis, &iceCavern, &lavaCavern,
+    &mazehold, &archpielgo, &desert, &necropolis, &iceCavern, &lavaCavern,
     &hallOfIllusions, &mysticForest, &forgottenSwamp, &goblinLair, &thievesDen, &spiderHive,
     &dragonCaves, &fortressOfStyx, &grandLibrary, &demiPlane};
 

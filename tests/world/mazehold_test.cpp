@@ -8,10 +8,12 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
 
 #include "engine/random.h"
 #include "generation_support.h"
 #include "level_support.h"
+#include "support/record_support.h"
 #include "world/generator_mazehold.h"
 #include "world/rooms.h"
 
@@ -33,17 +35,10 @@ std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator
     return level;
 }
 
+// The level's saved record: every tile, the entrance and exit, the kinds, the
+// light and the modifiers, as the save file holds them.
 std::string bytesOf(Level const& level) {
-    std::string bytes;
-    for (auto const& column : level.getTiles()) {
-        for (Tile const& t : column) bytes += {char(t.background), char(t.foreground), char(t.state), char(t.data1), char(t.data2)};
-    }
-    auto const e = level.getEntrance();
-    auto const x = level.getExit();
-    std::ostringstream rest;
-    rest << e.x << ',' << e.y << ';' << x.x << ',' << x.y << ';' << level.getModifiers() << ';'
-         << int(level.getAmbientLight().r) << ';' << int(level.getFloorKind()) << ';' << int(level.getWallKind());
-    return bytes + rest.str();
+    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
 }
 
 bool isFlames(uint8_t kind) { return kind >= 73 && kind <= 75; }
