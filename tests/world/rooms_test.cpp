@@ -1,9 +1,12 @@
 // Reserving special rooms and their doors.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <string>
 
 #include "engine/random.h"
+#include "engine/resource_manager.h"
 #include "level_support.h"
 #include "support/test_support.h"
 #include "world/rooms.h"
@@ -139,4 +142,19 @@ TEST(Rooms, AGivenKindDrawsTheSame) {
     EXPECT_EQ(globalRandom.state(), after);
     Rooms::seedFromRoom(*level, {5, 5});
     EXPECT_EQ(Rooms::chooseRoomType(15, 0, 0), first);
+}
+
+TEST(Rooms, EveryKindHasItsEnglishTitleAndDescription) {
+    LogCapture log;
+    ResourceManager::loadLanguageFile(std::filesystem::path(VORRAK_SOURCE_DIR) / "data/languages/english/rooms.txt");
+    for (size_t kind = 0; kind < Rooms::RoomType::COUNT; ++kind) {
+        std::string const name(Rooms::roomTypeNames[kind]);
+        for (std::string const& key : {"[ROOM_" + name + "]", "[ROOM_" + name + "_DESCRIPTION]"}) {
+            std::string const& text = ResourceManager::getString(StringID(key));
+            EXPECT_NE(text, key);
+            EXPECT_FALSE(text.empty()) << key;
+        }
+    }
+    EXPECT_TRUE(log.texts(LogLevel::WARNING).empty());
+    ResourceManager::cleanUp();
 }
