@@ -2,7 +2,6 @@
 
 #include <array>
 #include <deque>
-#include <memory_resource>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "engine/resource_manager.h"
 #include "items/item.h"
 #include "world/direction.h"
+#include "world/frontier_set.h"
 #include "world/generator_mazehold.h"
 #include "world/tile_kind.h"
 
@@ -257,12 +257,8 @@ Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> cons
     for (int x = 0; x < size; ++x) {
         for (int y = 0; y < size; ++y) cells[static_cast<size_t>(x) * size + y].open = level.getTileXY(x, y).isWalkable();
     }
-    // The set's nodes come from a pool freed at the end: a large level makes
-    // and drops tens of thousands of them.
-    std::pmr::unsynchronized_pool_resource pool;
-    std::pmr::unordered_set<uint32_t> frontier(&pool);
-    frontier.reserve(cells.size());
-    frontier.insert(key(start.x, start.y));
+    FrontierSet frontier(cells.size());
+    frontier.insertAbsent(key(start.x, start.y));
     cellAt(start).queued = true;
 
     // touchesOtherPassage on the side table; cells passed in lie in the grid,
@@ -280,8 +276,7 @@ Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> cons
     Direction next;  // where the walk goes on; none ends it
 
     while (!frontier.empty()) {
-        Position2D<short> cur = fromKey(*frontier.begin());
-        frontier.erase(frontier.begin());
+        Position2D<short> cur = fromKey(frontier.popFront());
         Cell& popped = cellAt(cur);
         popped.queued = false;
         if (popped.visits > 2) continue;
@@ -310,7 +305,7 @@ Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> cons
                 // looks unvisited again.
                 if (seen < 255) neighbour.visits = static_cast<uint8_t>(seen + 1);
                 if (seen <= 2 && !neighbour.queued) {
-                    frontier.insert(key(n.x, n.y));
+                    frontier.insertAbsent(key(n.x, n.y));
                     neighbour.queued = true;
                     neighbour.steps = here.steps + 1;
                     if (next.isNone()) next = turn;
