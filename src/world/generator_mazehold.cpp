@@ -211,8 +211,8 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
         globalRandom.shuffle(deadEnds);
         Position2D<short> const chest = deadEnds.back();
         deadEnds.pop_back();
-        populator.placeChest(level, chest, CHEST, false,
-                             populator.randomItemId(ItemRarity::MUNDANE, chestContentByDepth[std::max(depth, uint8_t(1)) - 1]));
+        ItemType::Enum const content = chestContentByDepth[std::max<int>(depth, 1) - 1];
+        populator.placeChest(level, chest, CHEST, false, populator.randomItemId(ItemRarity::MUNDANE, content));
     }
     for (auto const& cell : deadEnds) decorateDeadEnd(level, cell, populator);
 
@@ -224,12 +224,15 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
 
     FreeCells free{getFreePositions(level)};
     Position2D<short> cell;
-    if (!level.hasModifier(LevelModifier::NO_SANCTUM) && free.take(cell)) {
-        level.getTile(cell) = Tile(level.getTile(cell).background, SANCTUM, 3, 0, level.getTile(cell).data2);
-    }
-    if (!level.hasModifier(LevelModifier::NO_NEXUS) && free.take(cell)) {
-        level.getTile(cell) = Tile(level.getTile(cell).background, PENTAGRAM, 3, 0, level.getTile(cell).data2);
-    }
+    // Both altars start with three uses.
+    auto altar = [&](uint8_t kind) {
+        Tile& tile = level.getTile(cell);
+        tile.foreground = kind;
+        tile.state = 3;
+        tile.data1 = 0;
+    };
+    if (!level.hasModifier(LevelModifier::NO_SANCTUM) && free.take(cell)) altar(SANCTUM);
+    if (!level.hasModifier(LevelModifier::NO_NEXUS) && free.take(cell)) altar(PENTAGRAM);
 
     int left = 0;
     placeTraps(level, free, populator, left);
