@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/random.h"
+#include "items/item.h"
 #include "level_support.h"
 #include "support/test_support.h"
 #include "world/level_generator.h"
@@ -167,6 +168,9 @@ TEST(GenerationToolkit, DeadEndsAreFloorCellsWithOneWayIn) {
     level->getTileXY(1, 3).background = 17;
     level->getTileXY(5, 2).foreground = 55;
     EXPECT_TRUE(LevelGenerator::getDeadEnds(*level).empty());
+    level->getTileXY(1, 3).background = 16;
+    level->addItem({1, 3}, std::make_shared<Item>(ItemID(30)));
+    EXPECT_TRUE(LevelGenerator::getDeadEnds(*level).empty());
 }
 
 TEST(GenerationToolkit, FreePositionsArePlainFloorWithNothingOnIt) {
@@ -174,6 +178,8 @@ TEST(GenerationToolkit, FreePositionsArePlainFloorWithNothingOnIt) {
     level->getTileXY(1, 1).foreground = 60;    // a teleporter
     level->getTileXY(2, 1).background = 97;    // water
     EXPECT_EQ(cellsOf(LevelGenerator::getFreePositions(*level)), (std::set<std::pair<short, short>>{{1, 2}, {2, 2}}));
+    level->addItem({2, 2}, std::make_shared<Item>(ItemID(30)));
+    EXPECT_EQ(cellsOf(LevelGenerator::getFreePositions(*level)), (std::set<std::pair<short, short>>{{1, 2}}));
 }
 
 TEST(GenerationToolkit, RandomDoorNeedsAWallAcrossOnePassage) {
