@@ -9,6 +9,7 @@
 
 #include "engine/random.h"
 #include "graphics/light_map.h"
+#include "items/item.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
 #include "engine/resource_manager.h"
@@ -32,7 +33,7 @@ struct Viewer : vorrak::graphics::ViewedCreature {
     bool isInvisible() const override { return false; }
     bool canSeeInvisible() const override { return false; }
     bool isCreatureType(uint8_t) const override { return false; }
-    std::vector<std::shared_ptr<vorrak::graphics::ViewedItem>> getEquippedViewedItems() const override { return {}; }
+    std::vector<std::shared_ptr<Item>> getEquippedItems() const override { return {}; }
     std::vector<vorrak::graphics::EffectLight> getSpellEffectLights() const override { return {}; }
     void render(Renderer&, int, int, int, int, Colour const&, uint8_t) override {}
 };

@@ -37,7 +37,7 @@ public:
     bool isInvisible() const override { return false; }
     bool canSeeInvisible() const override { return false; }
     bool isCreatureType(uint8_t) const override { return false; }
-    std::vector<std::shared_ptr<vorrak::graphics::ViewedItem>> getEquippedViewedItems() const override { return {}; }
+    std::vector<std::shared_ptr<Item>> getEquippedItems() const override { return {}; }
     std::vector<vorrak::graphics::EffectLight> getSpellEffectLights() const override { return {}; }
 
     // Alive while the hit points are above 0.

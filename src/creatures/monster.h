@@ -6,15 +6,14 @@
 #include <cstdint>
 
 #include "creatures/creature.h"
+#include "creatures/monster_id.h"
 
 namespace vorrak::Creatures {
-
-using MonsterID = uint16_t;
 
 class Monster : public Creature {
 public:
     // A new monster of that kind, fully shown, on no level.
-    explicit Monster(MonsterID id);
+    explicit Monster(MonsterID::Enum id);
     // A monster read from its record.
     explicit Monster(FileInputStream& stream);
 
@@ -23,7 +22,7 @@ public:
     void deserialize(FileInputStream& stream) override;
     void render(Renderer&, int, int, int, int, graphics::Colour const&, uint8_t) override {}
 
-    MonsterID getMonsterID() const { return monsterId; }
+    MonsterID::Enum getMonsterID() const { return monsterId; }
     CreatureType::Enum getBaseType() const { return baseType; }
     CreatureType::Enum getSubtype() const { return subtype; }
     void setAppearProgress(float progress) { appearProgress = progress; }
@@ -32,7 +31,7 @@ public:
     bool canCallBackup = true;
 
 protected:
-    MonsterID monsterId = 0;
+    MonsterID::Enum monsterId = MonsterID::ELDERORCTHIEF;
     CreatureType::Enum baseType = CreatureType::NONE;
     CreatureType::Enum subtype = CreatureType::NONE;
     bool stolenFrom = false;

@@ -1,7 +1,7 @@
-// What the light map, the particles and the level view read of the running game,
-// its creatures and its items: narrow interfaces named after the operations those
-// subsystems offer. The creatures, the items and the running game implement them;
-// tests use small fakes. Nothing here changes the game.
+// What the light map, the particles and the level view read of the running game
+// and its creatures: narrow interfaces named after the operations those
+// subsystems offer. The creatures and the running game implement them; tests use
+// small fakes. Items are read as what they are (Item). Nothing here changes the game.
 //
 // Threads: the light map's rebuild and the level view read these on the main
 // thread inside the frame, under the frame lock (the game-state lock), which game
@@ -17,6 +17,7 @@
 #include "engine/position.h"
 #include "graphics/colour.h"
 
+class Item;
 class Renderer;
 class LightMap;
 class ParticleEngine;
@@ -52,7 +53,6 @@ inline constexpr uint8_t CREATURE_TYPE_HUMANOID = 1;
 inline constexpr uint8_t CREATURE_TYPE_SPIRIT = 8;
 
 inline constexpr uint16_t ITEM_CRYSTAL_BLUE = 30;
-inline constexpr uint8_t ITEM_TYPE_HERB = 17;
 
 inline constexpr uint16_t MONSTER_MIMIC = 129;
 inline constexpr uint16_t MONSTER_MIMIC_ELDER = 130;
@@ -64,18 +64,6 @@ inline constexpr uint8_t OBJECT_ITEM = 1;
 inline constexpr uint8_t OBJECT_PLAYER = 2;
 inline constexpr uint8_t OBJECT_SUMMONED = 3;
 }  // namespace ids
-
-// An item as the views read it (Item).
-class ViewedItem {
-public:
-    virtual ~ViewedItem() = default;
-    virtual uint16_t getId() const = 0;
-    // The item's ItemType.
-    virtual uint8_t getItemType() const = 0;
-    virtual int16_t getAttributeBonus(uint8_t attribute) const = 0;
-    virtual void render(Renderer& renderer, int x, int y, int width, int height, Colour const& light,
-                        uint8_t alpha) = 0;
-};
 
 // The light of one active spell effect (SpellEffect::getLightRadius, getLightColour).
 struct EffectLight {
@@ -99,7 +87,7 @@ public:
     virtual bool canSeeInvisible() const = 0;
     virtual bool isCreatureType(uint8_t type) const = 0;
     // The items in the equipment slots in slot order (empty for non-players).
-    virtual std::vector<std::shared_ptr<ViewedItem>> getEquippedViewedItems() const = 0;
+    virtual std::vector<std::shared_ptr<Item>> getEquippedItems() const = 0;
     // The lights of the active spell effects, in effect order.
     virtual std::vector<EffectLight> getSpellEffectLights() const = 0;
 

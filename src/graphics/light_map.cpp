@@ -2,6 +2,7 @@
 
 #include "graphics/particle.h"
 #include "graphics/particle_engine.h"
+#include "items/item.h"
 
 using vorrak::graphics::Colour;
 namespace ids = vorrak::graphics::ids;
@@ -89,7 +90,7 @@ std::vector<LightSource> LightMap::characterLights(vorrak::graphics::ViewedCreat
             auto const& position = character->getPosition();
             float o = float(character->getAttribute(ids::ATTRIBUTE_LIGHT_LEVEL));
             if (character->getType() == ids::OBJECT_PLAYER) {
-                for (auto const& item : character->getEquippedViewedItems()) {
+                for (auto const& item : character->getEquippedItems()) {
                     if (!item) continue;
                     float const v = float(item->getAttributeBonus(ids::ATTRIBUTE_LIGHT_LEVEL)) * t;
                     if (v > 0) {

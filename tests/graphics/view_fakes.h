@@ -1,4 +1,4 @@
-// Small stand-ins for the running game, its creatures and items, as the light map,
+// Small stand-ins for the running game and its creatures, as the light map,
 // the particles and the level view read them.
 #pragma once
 
@@ -10,25 +10,9 @@
 #include "graphics/game_view.h"
 #include "graphics/light_map.h"
 #include "graphics/particle_engine.h"
+#include "items/item.h"
 
 namespace vorrak::testing {
-
-struct FakeItem : vorrak::graphics::ViewedItem {
-    uint16_t id = 1;
-    uint8_t itemType = 0;
-    std::map<uint8_t, int16_t> bonuses;
-    std::vector<vorrak::graphics::Colour> drawnWith;  // the light of every render
-
-    uint16_t getId() const override { return id; }
-    uint8_t getItemType() const override { return itemType; }
-    int16_t getAttributeBonus(uint8_t attribute) const override {
-        auto it = bonuses.find(attribute);
-        return it == bonuses.end() ? 0 : it->second;
-    }
-    void render(Renderer&, int, int, int, int, vorrak::graphics::Colour const& light, uint8_t) override {
-        drawnWith.push_back(light);
-    }
-};
 
 struct FakeCreature : vorrak::graphics::ViewedCreature {
     uint8_t type = vorrak::graphics::ids::OBJECT_PLAYER;
@@ -40,7 +24,7 @@ struct FakeCreature : vorrak::graphics::ViewedCreature {
     std::set<uint8_t> creatureTypes;
     bool invisible = false;
     bool seesInvisible = false;
-    std::vector<std::shared_ptr<vorrak::graphics::ViewedItem>> equipped;
+    std::vector<std::shared_ptr<Item>> equipped;
     std::vector<vorrak::graphics::EffectLight> effectLights;
     std::vector<vorrak::graphics::Colour> drawnWith;
     std::vector<std::pair<int, int>> drawnAt;
@@ -61,7 +45,7 @@ struct FakeCreature : vorrak::graphics::ViewedCreature {
     bool isInvisible() const override { return invisible; }
     bool canSeeInvisible() const override { return seesInvisible; }
     bool isCreatureType(uint8_t t) const override { return creatureTypes.count(t) != 0; }
-    std::vector<std::shared_ptr<vorrak::graphics::ViewedItem>> getEquippedViewedItems() const override {
+    std::vector<std::shared_ptr<Item>> getEquippedItems() const override {
         return equipped;
     }
     std::vector<vorrak::graphics::EffectLight> getSpellEffectLights() const override { return effectLights; }
