@@ -79,7 +79,7 @@ uint8_t LevelGenerator::dungeonKindOfPortal(uint8_t foregroundKind) {
     return 0;
 }
 
-std::optional<Creatures::MonsterID> LevelGenerator::randomMonster(uint8_t depth) {
+std::optional<Creatures::MonsterID::Enum> LevelGenerator::randomMonster(uint8_t depth) {
     return LevelPopulator::standard().randomMonsterId(1, depth, 0);
 }
 

@@ -34,7 +34,7 @@ public:
     // The same, placing monsters and items through the given populator.
     virtual void generate(Level& level, LevelPopulator& populator) = 0;
     // The monster a random spawn on a level of this kind brings; none spawns nothing.
-    virtual std::optional<Creatures::MonsterID> randomMonster(uint8_t depth);
+    virtual std::optional<Creatures::MonsterID::Enum> randomMonster(uint8_t depth);
     // Starts the level's music (one of seven tracks by depth).
     virtual void playMusic(Level const& level);
     // The foreground kind of the link tile that leads into a new level of this kind.

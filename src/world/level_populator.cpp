@@ -51,7 +51,7 @@ public:
     void placeRandomCoins(Level&, Position2D<short> const&) override {}
     std::optional<ItemID> randomItemId(ItemRarity, ItemType::Enum) override { return std::nullopt; }
     std::optional<PlacedMerchant> addMerchant(int, uint8_t) override { return std::nullopt; }
-    std::optional<Creatures::MonsterID> randomMonsterId(uint8_t, uint8_t, uint8_t) override { return std::nullopt; }
+    std::optional<Creatures::MonsterID::Enum> randomMonsterId(uint8_t, uint8_t, uint8_t) override { return std::nullopt; }
     void spawnRandomMonsters(Level&, int, bool, uint8_t) override {}
     void reserveShrineSite(Level&) override {}
 

@@ -55,7 +55,7 @@ public:
     // A new merchant of the type at the depth, appended to the running game;
     // none when no merchant can be made.
     virtual std::optional<PlacedMerchant> addMerchant(int type, uint8_t depth) = 0;
-    virtual std::optional<Creatures::MonsterID> randomMonsterId(uint8_t minLevel, uint8_t maxLevel, uint8_t list) = 0;
+    virtual std::optional<Creatures::MonsterID::Enum> randomMonsterId(uint8_t minLevel, uint8_t maxLevel, uint8_t list) = 0;
     // `count` monsters on free cells of the level (list 0: the kind's own pick).
     virtual void spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) = 0;
     // Reserves one shrine site somewhere on the level, if a place fits.

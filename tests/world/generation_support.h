@@ -35,7 +35,7 @@ public:
     uint8_t wallKind = 69;
     uint8_t nextKind = 0;
     int dangerousRoutes = 0;
-    std::optional<Creatures::MonsterID> monsterAnswer = Creatures::MonsterID(42);
+    std::optional<Creatures::MonsterID::Enum> monsterAnswer = Creatures::MonsterID::Enum(42);
     std::optional<ItemID> itemAnswer = ItemID(7);
 
     // Records.
@@ -72,7 +72,7 @@ public:
         merchants.emplace_back(type, depth);
         return PlacedMerchant{static_cast<uint16_t>(merchants.size()), 127};
     }
-    std::optional<Creatures::MonsterID> randomMonsterId(uint8_t, uint8_t, uint8_t) override { return monsterAnswer; }
+    std::optional<Creatures::MonsterID::Enum> randomMonsterId(uint8_t, uint8_t, uint8_t) override { return monsterAnswer; }
     // Chooses the cells as the level does (free, not lava, spawnable, the
     // entrance left out, shuffled, taken from the back) and records them.
     void spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) override;

@@ -169,7 +169,7 @@ TEST(GenerationToolkit, DeadEndsAreFloorCellsWithOneWayIn) {
     level->getTileXY(5, 2).foreground = 55;
     EXPECT_TRUE(LevelGenerator::getDeadEnds(*level).empty());
     level->getTileXY(1, 3).background = 16;
-    level->addItem({1, 3}, std::make_shared<Item>(ItemID(30)));
+    level->addItem({1, 3}, vorrak::testing::itemOfKind(ItemID(30)));
     EXPECT_TRUE(LevelGenerator::getDeadEnds(*level).empty());
 }
 
@@ -178,7 +178,7 @@ TEST(GenerationToolkit, FreePositionsArePlainFloorWithNothingOnIt) {
     level->getTileXY(1, 1).foreground = 60;    // a teleporter
     level->getTileXY(2, 1).background = 97;    // water
     EXPECT_EQ(cellsOf(LevelGenerator::getFreePositions(*level)), (std::set<std::pair<short, short>>{{1, 2}, {2, 2}}));
-    level->addItem({2, 2}, std::make_shared<Item>(ItemID(30)));
+    level->addItem({2, 2}, vorrak::testing::itemOfKind(ItemID(30)));
     EXPECT_EQ(cellsOf(LevelGenerator::getFreePositions(*level)), (std::set<std::pair<short, short>>{{1, 2}}));
 }
 
