@@ -1,7 +1,10 @@
 #include "world/level_populator.h"
 
+#include "creatures/monster_profile.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "items/item.h"
+#include "items/item_creation.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -9,10 +12,12 @@ namespace vorrak {
 
 namespace {
 
-// The running game's populator. It writes what lies in the tiles alone (traps,
-// bones, chests) and starts the world with its first floor and wall kinds and
-// without special dungeons; monsters, items, merchants and shrine sites are
-// handed on here as their subsystems join the game.
+// The running game's populator. It makes items and chests and draws monster
+// kinds with the item and monster tables, and writes traps and bones into the
+// tiles. Until the running game keeps the world's kinds, the dungeon order, the
+// hints, the heroes and the merchants, it answers with the first world kinds
+// and no special dungeon, and places no merchant; monsters on a level and
+// shrine sites are handed on here once the level can hold them.
 class StandardPopulator final : public LevelPopulator {
 public:
     std::pair<uint8_t, uint8_t> getTileKinds() override { return {16, 69}; }
@@ -20,11 +25,18 @@ public:
     void triggerHint(uint8_t) override {}
     int countDangerousRoutes() override { return 0; }
 
-    void placeChest(Level& level, Position2D<short> const& p, std::optional<uint8_t> kind, bool,
+    void placeChest(Level& level, Position2D<short> const& p, std::optional<uint8_t> kind, bool allowMimic,
                     std::optional<ItemID> content) override {
         Tile& tile = level.getTile(p);
         tile.foreground = kind ? *kind : randomChestKind(level.getDepth());
         tile.state = 0;
+        // A mimic waits in the chest only when it is no stronger than the level.
+        if (allowMimic && globalRandom.uniformInt(1, 100) <= 30) {
+            auto const mimic = tile.foreground == 84   ? MIMIC
+                               : tile.foreground <= 86 ? MIMIC_ELDER
+                                                       : MIMIC_ANCIENT;
+            if (Creatures::MonsterProfile::get(mimic).getLevel() <= level.getDepth()) tile.state = 1;
+        }
         tile.data1 = static_cast<uint8_t>(content.value_or(0) & 0xFF);
         tile.data2 = static_cast<uint8_t>(content.value_or(0) >> 8);
     }
@@ -47,15 +59,27 @@ public:
         tile.state = lurker;
     }
 
-    void placeItem(Level&, Position2D<short> const&, ItemID) override {}
-    void placeRandomCoins(Level&, Position2D<short> const&) override {}
-    std::optional<ItemID> randomItemId(ItemRarity, ItemType::Enum) override { return std::nullopt; }
+    void placeItem(Level& level, Position2D<short> const& p, ItemID item) override {
+        level.addItem(p, createItem(item, 1));
+    }
+    void placeRandomCoins(Level& level, Position2D<short> const& p) override { level.addItem(p, createRandomCoins()); }
+    std::optional<ItemID> randomItemId(ItemRarity rarity, ItemType::Enum type) override {
+        return ::randomItemId(rarity, type);
+    }
     std::optional<PlacedMerchant> addMerchant(int, uint8_t) override { return std::nullopt; }
-    std::optional<Creatures::MonsterID::Enum> randomMonsterId(uint8_t, uint8_t, uint8_t) override { return std::nullopt; }
+    std::optional<Creatures::MonsterID::Enum> randomMonsterId(uint8_t minLevel, uint8_t maxLevel,
+                                                              uint8_t list) override {
+        return Creatures::randomMonsterId(minLevel, maxLevel, list);
+    }
     void spawnRandomMonsters(Level&, int, bool, uint8_t) override {}
     void reserveShrineSite(Level&) override {}
 
 private:
+    // The mimic of each chest colour: plain, blue, green.
+    static constexpr auto MIMIC = Creatures::MonsterID::MIMIC;
+    static constexpr auto MIMIC_ELDER = Creatures::MonsterID::MIMIC_ELDER;
+    static constexpr auto MIMIC_ANCIENT = Creatures::MonsterID::MIMIC_ANCIENT;
+
     // Green chests grow likelier with depth; some chests stand open.
     static uint8_t randomChestKind(uint8_t depth) {
         float const u = globalRandom.uniformReal(0.0f, 1.0f);

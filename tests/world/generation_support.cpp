@@ -3,10 +3,24 @@
 #include <deque>
 #include <sstream>
 
+#include "ability/spell_profile.h"
+#include "creatures/monster_profile.h"
 #include "engine/random.h"
+#include "items/item_kinds.h"
 #include "world/tile_kind.h"
 
 namespace vorrak::testing {
+
+void loadGenerationTables() {
+    static bool const loaded = [] {
+        TileKind::initializeTiles();
+        ability::SpellProfile::initializeSpells();
+        initializeItems();
+        Creatures::initializeMonsters();
+        return true;
+    }();
+    (void)loaded;
+}
 
 void RecordingPopulator::placeChest(Level& level, Position2D<short> const& p, std::optional<uint8_t> kind,
                                     bool allowMimic, std::optional<ItemID> content) {
@@ -151,6 +165,7 @@ bool exitReachable(Level const& level) {
         if (!level.getTileConst(exit).isWalkable()) faults << "exit not walkable; ";
         if (!exitReachable(level)) faults << "exit " << describe(exit) << " not reachable from " << describe(entrance) << "; ";
         if (placed.occupiedCells().contains({entrance.x, entrance.y})) faults << "something placed on the entrance; ";
+        if (!level.getItemsAt(entrance).empty()) faults << "an item on the entrance; ";
     }
     if (faults.str().empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << faults.str();

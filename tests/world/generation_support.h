@@ -82,10 +82,14 @@ public:
     std::set<std::pair<short, short>> occupiedCells() const;
 };
 
+// The tables a generator reaches through the running game's populator: tiles,
+// spells, item kinds and monsters, loaded once per test program.
+void loadGenerationTables();
+
 // What must hold for every generated level: its grids match its size, all kind
 // ids are known, the entrance and exit lie inside on walkable tiles and differ,
 // the exit can be reached from the entrance (through doors, boulders and ice
-// that a hero can clear), and nothing stands on the entrance.
+// that a hero can clear), and nothing stands or lies on the entrance.
 ::testing::AssertionResult checkLevelInvariants(Level const& level, RecordingPopulator const& placed);
 
 // Whether the exit can be reached from the entrance; tiles that block only

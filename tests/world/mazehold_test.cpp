@@ -12,6 +12,8 @@
 
 #include "engine/random.h"
 #include "generation_support.h"
+#include "items/item.h"
+#include "items/item_definition.h"
 #include "level_support.h"
 #include "support/record_support.h"
 #include "world/generator_mazehold.h"
@@ -353,10 +355,11 @@ TEST(Mazehold, TheLakeSparesEntranceAndExitLines) {
     }
 }
 
-TEST(Mazehold, TheRunningGamesPopulatorLaysRealTrapsAndBones) {
-    vorrak::testing::loadTileKinds();
+TEST(Mazehold, TheRunningGamesPopulatorLaysRealThings) {
+    vorrak::testing::loadGenerationTables();
     RecordingPopulator nothing;
-    for (uint8_t depth : {uint8_t(8), uint8_t(30)}) {
+    int chestsWithContent = 0;
+    for (uint8_t depth : {uint8_t(2), uint8_t(8), uint8_t(30)}) {
         for (uint64_t seed = 0; seed < 20; ++seed) {
             globalRandom.seed(seed);
             Level level(1, 0, static_cast<int16_t>(depth + 9), depth);
@@ -367,12 +370,21 @@ TEST(Mazehold, TheRunningGamesPopulatorLaysRealTrapsAndBones) {
                 for (Tile const& t : column) {
                     traps += t.isTrap();
                     bones += t.hasFlag(TileFlag::BONES);
+                    if (t.foreground == 84 && (t.data1 | t.data2 << 8) != 0) {
+                        ++chestsWithContent;
+                        EXPECT_EQ(getItemDefinition(static_cast<ItemID>(t.data1 | t.data2 << 8)).getType(), ItemType::ARMOUR);
+                    }
                 }
             }
-            EXPECT_GT(traps, 0);
+            EXPECT_EQ(traps > 0, depth > 2);
             EXPECT_GT(bones, 0);
+            // The spell scrolls of the deeper levels lie on the level.
+            int scrolls = 0;
+            for (auto const& item : level.getItems()) scrolls += item->getId() == 295;
+            EXPECT_EQ(scrolls, depth > 4 ? depth / 5 : 0);
         }
     }
+    EXPECT_GT(chestsWithContent, 15) << "the guaranteed chest of depth 2 holds armour";
 }
 
 TEST(Mazehold, SpecialKindsBuildOrdinaryLevelsUntilTheirOwnGeneratorsCome) {
