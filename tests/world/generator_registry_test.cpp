@@ -1,6 +1,9 @@
 // The registry of generators by dungeon kind: fallbacks, portal kinds, music.
 #include <gtest/gtest.h>
 
+#include "creatures/monster_profile.h"
+#include "engine/random.h"
+#include "generation_support.h"
 #include "world/level_generator.h"
 
 using vorrak::LevelGenerator;
@@ -36,5 +39,17 @@ TEST(GeneratorRegistry, OrdinaryMusicChangesEveryFourLevels) {
     for (Case c : {Case{1, "ballada.ogg"}, Case{4, "ballada.ogg"}, Case{5, "toweroflords.ogg"},
                    Case{28, "illusion.ogg"}, Case{29, "ballada.ogg"}, Case{255, "ballada.ogg"}}) {
         EXPECT_EQ(LevelGenerator::musicOfDepth(c.depth), c.track) << int(c.depth);
+    }
+}
+
+TEST(GeneratorRegistry, TheBaseRandomMonsterComesFromTheWholeListUpToTheDepth) {
+    vorrak::testing::loadGenerationTables();
+    for (uint8_t depth : {uint8_t(1), uint8_t(20), uint8_t(80)}) {
+        globalRandom.seed(depth);
+        auto const fromGenerator = LevelGenerator::getGenerator(3).randomMonster(depth);
+        globalRandom.seed(depth);
+        EXPECT_EQ(fromGenerator, vorrak::Creatures::randomMonsterId(1, depth, 0));
+        ASSERT_TRUE(fromGenerator.has_value());
+        EXPECT_LE(vorrak::Creatures::MonsterProfile::get(*fromGenerator).getLevel(), depth);
     }
 }
