@@ -224,9 +224,12 @@ protected:
     std::vector<SpellEffect> spellEffects;
 };
 
-// The creature at a tile of a level whose side differs from (enemy) or equals
-// (ally) the given side: monsters in the grid, then the running game's playable
-// characters standing there. Coordinates are taken modulo the level's size.
+// Every creature at a tile of a level: the monster in the grid, then the running
+// game's playable characters standing there. Coordinates are taken modulo the
+// level's size.
+std::vector<std::shared_ptr<Creature>> getCreaturesAt(Level& level, Position2D<short> const& position);
+// The first creature at a tile of a level whose side differs from (enemy) or equals
+// (ally) the given side (isHostile values).
 std::shared_ptr<Creature> getEnemyAt(Level& level, Position2D<short> const& position, bool side);
 std::shared_ptr<Creature> getAllyAt(Level& level, Position2D<short> const& position, bool side);
 
