@@ -57,6 +57,11 @@ struct TestCharacter : vorrak::Creatures::PlayableCharacter {
         return it == equipment.end() ? nullptr : it->second;
     }
     void countQuestEvent(uint8_t counter) override { counters.push_back(counter); }
+    bool wieldsWeaponSpecial(uint8_t special) const override { return specials.count(special) != 0; }
+    int damageEquipment(ItemType::Enum type, int amount) override {
+        wear.emplace_back(type, amount);
+        return amount;
+    }
 
     // A permanent effect with the given modifiers.
     void addEffect(SpellID::Enum id, std::vector<AttributeModifier> const& modifiers = {}, int turns = 32767) {
@@ -72,6 +77,8 @@ struct TestCharacter : vorrak::Creatures::PlayableCharacter {
     std::pair<int, int> damage{1, 1};
     std::map<ItemType::Enum, std::shared_ptr<Item>> equipment;
     std::vector<uint8_t> counters;
+    std::set<uint8_t> specials;
+    std::vector<std::pair<ItemType::Enum, int>> wear;
 };
 
 struct TestMonster : vorrak::Creatures::Monster {
