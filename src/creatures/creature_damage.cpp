@@ -109,7 +109,9 @@ int Creature::takeDamage(Creature* source, std::string const& cause, int amount,
     }
     if (!ignoreResistance && type != DamageType::MAGIC) {
         float const res = getResistance(type);
-        d -= int(float(amount) * 0.01f * res);  // the share of the undoubled amount
+        // The share of the undoubled amount, worked out as the game always has:
+        // in double precision, so that 30 % of 10 is 3 and -50 % of 10 is -5.
+        d -= int(double(amount) * 0.01 * double(res));
         if (res >= uniformReal() * 100.0f) d -= 1;
         if (type == DamageType::PHYSICAL && getTraitLevel(TraitID::STURDY) != 0) d -= 1;
     }

@@ -17,10 +17,16 @@ namespace vorrak::testing {
 // how it is drawn. Its effects are real effects (setEffects, addLight).
 struct TestCreature : vorrak::Creatures::Creature {
     TestCreature() : Creature(GameObject::PLAYER, 0) { levelId = 1; }
+    // A creature of another kind (GameObject::MONSTER takes the monsters' side).
+    explicit TestCreature(uint8_t kind) : Creature(kind, kind == GameObject::MONSTER ? 1 : 0) { levelId = 1; }
 
     using GameObject::levelId;
     using GameObject::position;
     using GameObject::type;
+    using Creature::armourPoints;
+    using Creature::drawPosition;
+    using Creature::hitPoints;
+    using Creature::hostile;
 
     std::map<uint8_t, int16_t> attributes;
     std::map<uint8_t, uint8_t> traits;
@@ -67,8 +73,54 @@ struct TestCreature : vorrak::Creatures::Creature {
         auto it = traits.find(trait);
         return it == traits.end() ? 0 : it->second;
     }
-    uint8_t getLevel() const override { return 1; }
     std::vector<std::shared_ptr<Item>> getEquippedItems() const override { return equipped; }
+    bool hasPerk(PerkID::Enum perk) const override { return perks.count(perk) != 0; }
+    CombatStance::Enum getCombatStance() const override { return stance; }
+    uint8_t getLevel() const override { return experienceLevel; }
+
+    // The playable kinds' hooks, recorded.
+    bool spendEnergy(int amount) override {
+        energySpent += amount;
+        return false;
+    }
+    void restoreMana(int amount) override { manaRestored += amount; }
+    void changeAttribute(AttributeID::Enum attribute, int16_t amount, bool) override {
+        attributes[attribute] = int16_t(attributes[attribute] + amount);
+    }
+    void damageRandomEquipment(int amount) override { equipmentWear.push_back(amount); }
+    bool takePhylactery() override {
+        if (phylacteries == 0) return false;
+        --phylacteries;
+        return true;
+    }
+    void addGold(int amount) override { gold += amount; }
+    void recordMonsterDefeated() override { ++monstersDefeated; }
+    bool takeGodOfWarBonus() override {
+        if (godOfWarBonuses > 4) return false;
+        ++godOfWarBonuses;
+        return true;
+    }
+    bool isFemale() const override { return female; }
+    void setEndReason(std::string const& reason) override { endReason = reason; }
+
+    // Sets MAX_HEALTH and fills the hit points.
+    void setHealth(int16_t maximum) {
+        attributes[AttributeID::MAX_HEALTH] = maximum;
+        hitPoints = maximum;
+    }
+
+    std::set<PerkID::Enum> perks;
+    CombatStance::Enum stance = CombatStance::NONE;
+    uint8_t experienceLevel = 1;
+    int energySpent = 0;
+    int manaRestored = 0;
+    std::vector<int> equipmentWear;
+    int phylacteries = 0;
+    int gold = 0;
+    int monstersDefeated = 0;
+    int godOfWarBonuses = 0;
+    bool female = false;
+    std::string endReason;
     void render(Renderer&, int x, int y, int, int, vorrak::graphics::Colour const& light, uint8_t) override {
         drawnWith.push_back(light);
         drawnAt.emplace_back(x, y);
