@@ -90,6 +90,7 @@ void PlayableCharacter::moveInDirection(Direction direction) {
         if (!world.tryEnterTile(*this, target)) {
             if (!hasSpellEffect(SpellID::ETHERALNESS)) return;
             // Passing through costs each etherealness a turn.
+            std::lock_guard lock(frameLock());
             for (SpellEffect& effect : spellEffects) {
                 if (effect == SpellID::ETHERALNESS) effect.setDuration(effect.getDuration() - 1);
             }

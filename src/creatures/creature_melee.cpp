@@ -3,6 +3,7 @@
 // the riders of traits, weapon specials and stances, backup calls and wear.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "creatures/character_world.h"
 #include "creatures/creature.h"
@@ -13,6 +14,7 @@
 #include "creatures/trait_table.h"
 #include "ability/spell_profile.h"
 #include "engine/format_translated.h"
+#include "engine/frame_lock.h"
 #include "engine/resource_manager.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
@@ -310,12 +312,18 @@ bool Creature::meleeAttack(Creature& defender, bool allowCritical, bool ignoreIn
 
     // The bump: the attacker leans toward the defender and back.
     for (int i = 0; i < 10; ++i) {
-        float const o = float(i) * 0.05f;
-        drawPosition.y = float(getY()) - o;
-        drawPosition.x = float(getX()) + (defender.getX() > getX() ? o : defender.getX() < getX() ? -o : 0.0f);
+        {
+            std::lock_guard lock(frameLock());
+            float const o = float(i) * 0.05f;
+            drawPosition.y = float(getY()) - o;
+            drawPosition.x = float(getX()) + (defender.getX() > getX() ? o : defender.getX() < getX() ? -o : 0.0f);
+        }
         show.pause(std::chrono::milliseconds(15));
     }
-    drawPosition = Position2D<float>{float(getX()), float(getY())};
+    {
+        std::lock_guard lock(frameLock());
+        drawPosition = Position2D<float>{float(getX()), float(getY())};
+    }
 
     if (getCombatStance() != CombatStance::SHIELDBREAKER) {
         int const block = defender.getAttribute(AttributeID::BLOCK_CHANCE);
