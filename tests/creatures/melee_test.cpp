@@ -168,3 +168,26 @@ TEST_F(MeleeTest, BackupIsCalledOnceAndWeaponsWear) {
         EXPECT_TRUE(amount >= 1 && amount <= 3);
     }
 }
+
+// A deadly blade cannot slay again what its poison already killed: a second
+// death would hand out the rewards twice.
+TEST_F(MeleeTest, ADeadlyStrikeNeverKillsTwice) {
+    hero->baseAttributes[A::ATTACK] = 200;
+    hero->stance = CombatStance::OFFENSIVE;
+    hero->damage = {3, 3};
+    hero->specials = {1, 10};  // POISON, DEADLY
+    int attacks = 0, killedByPoison = 0;
+    for (int i = 0; i < 300; ++i) {
+        auto const victim = fighter(0, -1000);
+        victim->setHitPoints(4);  // 3 from the blow, 1 from the poison
+        shown.clear();
+        if (!hero->meleeAttack(*victim, false, false)) continue;
+        ++attacks;
+        size_t deaths = 0;
+        for (auto const& m : shown.messages) deaths += m.text.find("CREATURE_KILLED") != std::string::npos;
+        EXPECT_LE(deaths, 1u);
+        killedByPoison += !victim->isAlive();
+    }
+    EXPECT_GT(attacks, 250);
+    EXPECT_GT(killedByPoison, 250);
+}
