@@ -47,9 +47,10 @@ int PlayableCharacter::getMoveEnergyCost() const {
 }
 
 void PlayableCharacter::moveInDirection(Direction direction) {
+    if (direction.isNone()) return;
     facing = direction;
     Level* level = getCurrentLevel();
-    if (!level || direction.isNone()) return;
+    if (!level) return;
     CharacterWorld& world = CharacterWorld::current();
 
     Position2D<short> target{short(getX() + direction.getDx()), short(getY() + direction.getDy())};

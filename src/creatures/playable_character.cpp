@@ -245,7 +245,9 @@ void PlayableCharacter::drawSprite(Renderer& renderer, int x, int y, int width, 
     if (!sprite) return;
     int const side = sprite->getHeight();
     if (side <= 0) return;
-    int const frame = 2 * facing.getValue() + (walkFrame ? 0 : 1);
+    // A sheet has frames for the four directions only; no facing looks down.
+    int const looking = facing.isNone() ? Direction::DOWN : facing.getValue();
+    int const frame = 2 * looking + (walkFrame ? 0 : 1);
     int const sx = frame * side;
     Level const* level = getCurrentLevel();
     bool sunk = false;
