@@ -3,6 +3,8 @@
 #include "character_fixture.h"
 #include "creatures/character_world.h"
 #include "creatures/creature_attributes.h"
+#include "items/item.h"
+#include "items/item_kinds.h"
 #include "support/record_support.h"
 
 using namespace vorrak::testing;
@@ -291,4 +293,41 @@ TEST_F(CharacterTest, AdjacentEnemiesCountTheTileAndItsFourNeighbours) {
     monsterAt({11, 10});
     monsterAt({11, 11});  // diagonal: not counted
     EXPECT_EQ(hero->countAdjacentEnemies(), 2);
+}
+
+TEST_F(CharacterTest, CursesLastLongerForTheCursedAndShorterForTheBlessed) {
+    vorrak::ability::SpellProfile::initializeSpells();
+    struct Case {
+        TraitID::Enum trait;
+        int turns;
+    };
+    for (auto [trait, turns] : {Case{TraitID::CURSED, 10}, Case{TraitID::BLESSED, 2}, Case{TraitID::NR_OF_PLAYER_TRAITS, 5}}) {
+        TestCharacter character;
+        if (trait != TraitID::NR_OF_PLAYER_TRAITS) character.setTrait(trait);
+        while (character.spellEffects.empty()) character.receiveRandomCurse(5);
+        // Effects keep one turn more than asked (the turn they were applied in).
+        EXPECT_EQ(character.spellEffects[0].getDuration(), turns + 1) << int(trait);
+        EXPECT_EQ(vorrak::ability::SpellProfile::getSpellProfile(character.spellEffects[0].getSpellID())
+                      ->getSchool()
+                      .getValue(),
+                  vorrak::ability::SpellSchool::CURSE);
+    }
+}
+
+TEST_F(CharacterTest, AFoundItemIsAnnouncedAndShown) {
+    initializeItems();
+    auto const dagger = std::make_shared<Item>(ItemID(46));
+    EXPECT_FALSE(hero->pickUpItem(dagger, false));
+    EXPECT_TRUE(shown.messages.empty());
+    EXPECT_TRUE(shown.particles.empty());
+
+    EXPECT_FALSE(hero->pickUpItem(dagger, true));
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_NE(shown.messages[0].text.find("CHARACTER_FINDS_ITEM"), std::string::npos);
+    EXPECT_EQ(shown.particles.size(), 1u);
+    EXPECT_EQ(shown.particleWaits, 0u) << "one character: no wait";
+
+    running.characters.push_back(std::make_shared<TestCharacter>());
+    hero->pickUpItem(dagger, true);
+    EXPECT_EQ(shown.particleWaits, 1u) << "several characters wait for the find to fade";
 }
