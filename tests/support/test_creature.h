@@ -4,11 +4,13 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "creatures/creature.h"
+#include "graphics/renderer.h"
 #include "items/item.h"
 
 namespace vorrak::testing {
@@ -64,7 +66,21 @@ struct TestCreature : vorrak::Creatures::Creature {
         return int16_t(value);
     }
     int16_t getBaseAttribute(AttributeID::Enum) const override { return 0; }
-    void drawSprite(Renderer&, int, int, int, int, vorrak::graphics::Colour const&, uint8_t) override {}
+    // One call of drawSprite.
+    struct Sprite {
+        int x, y;
+        vorrak::graphics::Colour colour;
+        uint8_t alpha;
+        bool greyscale;
+    };
+    std::vector<Sprite> sprites;
+    // Draws a filled square of spriteColour (when set) and records the call.
+    void drawSprite(Renderer& renderer, int x, int y, int width, int height, vorrak::graphics::Colour const& colour,
+                    uint8_t alpha) override {
+        sprites.push_back({x, y, colour, alpha, renderer.isGreyscale()});
+        if (spriteColour) renderer.fillRectF(float(x), float(y), float(width), float(height), *spriteColour, alpha);
+    }
+    std::optional<vorrak::graphics::Colour> spriteColour;
     bool isCreatureType(vorrak::Creatures::CreatureType::Enum t) const override {
         return creatureTypes.count(t) != 0;
     }
@@ -121,10 +137,12 @@ struct TestCreature : vorrak::Creatures::Creature {
     int godOfWarBonuses = 0;
     bool female = false;
     std::string endReason;
-    void render(Renderer&, int x, int y, int, int, vorrak::graphics::Colour const& light, uint8_t) override {
+    void render(Renderer& renderer, int x, int y, int width, int height, vorrak::graphics::Colour const& light,
+                uint8_t alpha) override {
         drawnWith.push_back(light);
         drawnAt.emplace_back(x, y);
         if (drawOrder) drawOrder->push_back(this);
+        Creature::render(renderer, x, y, width, height, light, alpha);
     }
 
     std::string name = "Fake";
