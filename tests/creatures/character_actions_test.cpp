@@ -354,3 +354,27 @@ TEST_F(ActionTest, ChronoShieldUndoesTheLastTurnsWounds) {
     hero->takeTurn();
     EXPECT_EQ(hero->getHitPoints(), 25) << "a gain is not undone";
 }
+
+TEST_F(ActionTest, LullabyAndDirgeSpareWhatTheyCannotReach) {
+    hero->setTrait(TraitID::SPELLSONGS);
+    running.song = SpellID::ENDLESS_LULLABY;
+    auto const wolf = monsterAt({12, 10});
+    wolf->types = {CreatureType::ANIMAL};
+    auto const skeleton = monsterAt({8, 10});
+    skeleton->types = {CreatureType::UNDEAD};
+    for (int i = 0; i < 20; ++i) hero->takeTurn();
+    EXPECT_TRUE(wolf->hasSpellEffect(SpellID::SLEEP));
+    EXPECT_FALSE(skeleton->hasSpellEffect(SpellID::SLEEP));
+
+    running.song = SpellID::DIRGE_OF_DEATH;
+    for (int i = 0; i < 40 && wolf->isAlive(); ++i) hero->takeTurn();
+    EXPECT_FALSE(wolf->isAlive());
+    EXPECT_TRUE(skeleton->isAlive()) << "the dirge takes animals and humanoids only";
+
+    // Without the singer's trait the songs do nothing.
+    auto const rat = monsterAt({10, 12});
+    rat->types = {CreatureType::ANIMAL};
+    hero->setTrait(TraitID::SPELLSONGS, 0);
+    for (int i = 0; i < 40; ++i) hero->takeTurn();
+    EXPECT_TRUE(rat->isAlive());
+}
