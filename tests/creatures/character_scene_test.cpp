@@ -16,6 +16,8 @@ class CharacterSceneTest : public ::testing::TestWithParam<std::pair<int, int>> 
 protected:
     void SetUp() override {
         previous = std::filesystem::current_path();
+        if (!std::filesystem::exists(std::filesystem::path(VORRAK_GAME_DIR) / "graphics/characters-male"))
+            GTEST_SKIP() << "this build has no asset folder";
         std::filesystem::current_path(VORRAK_GAME_DIR);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         ResourceManager::cleanUp();
@@ -25,6 +27,7 @@ protected:
         SaveGame::setCurrent(std::move(game));
     }
     void TearDown() override {
+        if (IsSkipped()) return;
         SaveGame::setCurrent(nullptr);
         ResourceManager::cleanUp();
         renderer.reset();
