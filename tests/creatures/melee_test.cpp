@@ -2,6 +2,8 @@
 
 #include "character_fixture.h"
 #include "creatures/character_world.h"
+#include "items/item.h"
+#include "items/item_kinds.h"
 
 using namespace vorrak::testing;
 using vorrak::Creatures::CharacterWorld;
@@ -190,4 +192,70 @@ TEST_F(MeleeTest, ADeadlyStrikeNeverKillsTwice) {
     }
     EXPECT_GT(attacks, 250);
     EXPECT_GT(killedByPoison, 250);
+}
+
+TEST_F(MeleeTest, AShieldBashPushesOnlyOntoFreeFloor) {
+    initializeItems();
+    hero->baseAttributes[A::ATTACK] = 200;
+    hero->stance = CombatStance::OFFENSIVE;
+    hero->setTrait(TraitID::SHIELD_BASH);
+    hero->equipment[ItemType::SHIELD] = std::make_shared<Item>(ItemID(213));
+    auto bash = [&](std::shared_ptr<TestMonster> const& target) {
+        for (int i = 0; i < 40 && target->getPosition() == Position2D<short>{11, 10}; ++i) {
+            target->setHitPoints(100);
+            hero->meleeAttack(*target, false, false);
+        }
+        return target->getPosition();
+    };
+    auto const blocked = monsterAt({11, 10});
+    blocked->attributes[A::DODGE_CHANCE] = -1000;
+    for (auto const& obstacle : {0, 1, 2}) {
+        Tile& beyond = level().getTile({12, 10});
+        beyond = Tile();
+        std::shared_ptr<TestMonster> other;
+        if (obstacle == 0) {
+            for (auto const& kind : TileKind::backgroundKinds)
+                if (kind.getFlags() & TileFlag::BLOCKS_MOVEMENT) beyond.background = kind.getId();
+        } else if (obstacle == 1) {
+            other = monsterAt({12, 10});
+        } else {
+            for (auto const& kind : TileKind::backgroundKinds)
+                if (kind.getFlags() & TileFlag::UNKNOWN_ROOM) beyond.background = kind.getId();
+        }
+        EXPECT_EQ(bash(blocked), (Position2D<short>{11, 10})) << "obstacle " << obstacle;
+        if (other) level().getMonsterGrid()[12][10].reset();
+    }
+    level().getTile({12, 10}) = Tile();
+    EXPECT_EQ(bash(blocked), (Position2D<short>{12, 10}));
+    EXPECT_GE(std::count(shown.sounds.begin(), shown.sounds.end(), 52), 1);
+}
+
+TEST_F(MeleeTest, SunderingMonstersWearTheHerosGear) {
+    initializeItems();
+    hero->equipment[ItemType::MELEE_WEAPON] = std::make_shared<Item>(ItemID(46));
+    hero->baseAttributes[A::MAX_HEALTH] = 1000;
+    hero->hitPoints = 1000;
+    auto const troll = fighter(1000, 0);
+    troll->stance = CombatStance::OFFENSIVE;
+    troll->traits = {TraitID::MONSTER_SUNDER_WEAPON};
+    troll->damage = {2, 2};
+    for (int i = 0; i < 20 && hero->wear.empty(); ++i) troll->meleeAttack(*hero, false, false);
+    ASSERT_EQ(hero->wear.size(), 1u);
+    EXPECT_EQ(hero->wear[0].first, ItemType::MELEE_WEAPON);
+    EXPECT_GE(hero->wear[0].second, 2 + 2);
+    EXPECT_LE(hero->wear[0].second, 2 + 6);
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 66), 1);
+    EXPECT_EQ(shown.particleWaits, 1u);
+    auto const sunder = std::find_if(shown.messages.begin(), shown.messages.end(), [](auto const& m) {
+        return m.colour == vorrak::graphics::Colour{255, 0, 0};
+    });
+    ASSERT_NE(sunder, shown.messages.end());
+    EXPECT_EQ(sunder->text, traitDefinitions[TraitID::MONSTER_SUNDER_WEAPON].getName() + ": " +
+                                std::to_string(hero->wear[0].second) + " (" + getItemDefinition(46).getName() + ")");
+
+    // Without a weapon nothing is sundered.
+    hero->equipment.clear();
+    hero->wear.clear();
+    for (int i = 0; i < 10; ++i) troll->meleeAttack(*hero, false, false);
+    EXPECT_TRUE(hero->wear.empty());
 }
