@@ -151,7 +151,7 @@ void PlayableCharacter::attackInDirection(Creature& target, Direction direction)
         loseRemainingEnergy(false);
         return;
     }
-    auto const keepTarget = target.getSharedPtr();
+    auto const keepTarget = target.weak_from_this().lock();
     auto const weapon = getEquippedItem(ItemType::MELEE_WEAPON);
     bool magicalWeapon = hasSpellEffect(SpellID::SHOCKING_GRASP);
     if (weapon) {
@@ -229,7 +229,7 @@ void PlayableCharacter::fixStuckPosition() {
     properties.position = Position2D<float>{float(getX()), float(getY())};
     properties.fadeSpeed = 8;
     presentation().waitForParticle(presentation().spawnParticle(properties));
-    auto const keep = getSharedPtr();
+    auto const keep = weak_from_this().lock();
     takeDamage(nullptr, pit.getName(), getLevel() / 5 + 2, DamageType::TRUE, false, false);
     if (!CharacterWorld::current().changeLevelThroughExit(*this)) {
         std::lock_guard lock(frameLock());

@@ -306,8 +306,8 @@ bool Creature::meleeAttack(Creature& defender, bool allowCritical, bool ignoreIn
     if (defender.hitPoints < 1) return false;
     // Both sides stay alive as objects until the attack is over, whatever the
     // grid or the turn list let go of meanwhile.
-    auto const keepAttacker = getSharedPtr();
-    auto const keepDefender = defender.getSharedPtr();
+    auto const keepAttacker = weak_from_this().lock();
+    auto const keepDefender = defender.weak_from_this().lock();
     Presentation& show = presentation();
 
     // The bump: the attacker leans toward the defender and back.
