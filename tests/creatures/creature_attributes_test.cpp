@@ -304,3 +304,103 @@ TEST(AttributeContribution, ColourFollowsTheSign) {
     EXPECT_EQ(total, 7);
     EXPECT_EQ(out, red + "Curse: -2\n" + white + "Nothing: 0\n");
 }
+
+// Every row of the rule tables with all of its contributions switched on, on
+// one seasoned character (level 4: growing traits give 12; dungeon depth 3).
+TEST_F(CharacterAttributesTest, EveryRowWithAllItsContributions) {
+    using T = TraitID;
+    using S = SpellID;
+    struct Case {
+        A::Enum id;
+        std::vector<T::Enum> traits;
+        std::vector<S::Enum> effects;  // curses and conditions
+        std::vector<S::Enum> songs;
+        std::vector<PerkID::Enum> perks;
+        uint8_t stance;
+        int expected;
+    };
+    std::vector<Case> const cases{
+        {A::STRENGTH, {T::STRONG, T::DRAGON_BLOOD}, {}, {}, {}, 0, 12 + 12 + 5},
+        {A::DEXTERITY, {T::AGILE, T::DRAGON_BLOOD}, {S::CURSE_OF_SKADI}, {}, {}, 0, 37 - 18},
+        {A::PERCEPTION, {T::PERCEPTIVE, T::DRAGON_BLOOD, T::NEAR_SIGHTED}, {}, {}, {}, 0, 27 - 13},
+        {A::LUCK, {T::UNLUCKY, T::LUCKY, T::BLESSED, T::ELF_BLOOD}, {S::CURSE_OF_FORTUNA}, {}, {}, 0,
+         10 - 15 - 2 + 12 + 10 + 5 - 50},
+        {A::SPELL_POWER, {T::MAGIC_TALENT, T::ELDER_MAGIC, T::ELF_BLOOD}, {S::CURSE_OF_ODIN}, {}, {}, 0,
+         42 + 21},
+        {A::MAX_HEALTH, {T::CONSTITUTION, T::STURDY}, {}, {}, {PerkID::FORTITUDE}, 0, 40 + 12 + 6 + 5},
+        {A::MAX_ENERGY, {}, {}, {S::THE_ENDLESS_MARCH}, {}, 0, 30 + 15 - 2},
+        {A::MAX_MANA, {T::MANA, T::ELF_BLOOD}, {}, {}, {}, 0, 20 + 12 + 5},
+        {A::ATTACK,
+         {T::COMBAT_TRAINING, T::COMBAT_EXPERTISE, T::DRAGON_BLOOD, T::BLOODLUST, T::DUELIST},
+         {S::CURSE_OF_THOR},
+         {S::WAR_DRUMS},
+         {},
+         1,
+         (87 - 8 - 50) + 14},
+        {A::MELEE_DAMAGE_BONUS, {T::BERSERK}, {}, {S::WAR_DRUMS}, {}, 0, 3 + 5 + 4},
+        // The load costs ATTACK 2 of its 30: -10 x (30 x 0.01) in single precision is just above -3.
+        {A::MELEE_HIT_CHANCE, {T::POLEARM_MASTER, T::WEAPON_GRANDMASTER}, {}, {}, {}, 7, 76 - 38},
+        {A::MELEE_HIT_CHANCE, {}, {}, {}, {}, 12, 56 - 28},
+        {A::MELEE_CRITICAL_CHANCE, {T::ASSASSINATE}, {}, {}, {}, 7, 6 + 3},
+        {A::RANGED_DAMAGE_BONUS, {T::PRECISE_SHOT, T::ARCANE_SHOT}, {}, {S::WAR_DRUMS}, {}, 0, 2 + 5 + 4},
+        {A::RANGED_HIT_CHANCE, {T::PRECISE_SHOT, T::ARCHERY, T::ONE_EYED}, {}, {}, {}, 0, 76 - 38},
+        {A::RANGED_CRITICAL_CHANCE, {T::SHARPSHOOTER}, {}, {}, {}, 0, 3 + 3},
+        {A::DODGE_CHANCE, {}, {S::CURSE_OF_TYR}, {}, {}, 9, -18 + 9},
+        {A::DODGE_CHANCE, {}, {}, {}, {}, 2, 32 * 2},
+        {A::BLOCK_CHANCE, {T::PARRY}, {S::CURSE_OF_TYR}, {}, {}, 0, 15 - 50},
+        {A::ARMOUR, {T::DRAGON_BLOOD}, {}, {S::RALLYING_FANFARE}, {}, 0, 5 + 4 + 6},
+        {A::NUMBER_OF_ATTACKS, {T::DUAL_WEAPON_FIGHTING}, {}, {}, {}, 0, 1 + 1 + 0},
+        {A::FIRE_RESISTANCE, {T::DRAGON_BLOOD, T::SHIELD_MASTERY, T::TROLL_BLOOD}, {}, {S::FLAME_DANCE},
+         {PerkID::ELEMENTAL_ATTUNEMENT}, 0, 50 + 0 + 10 - 50 + 25},
+        {A::COLD_RESISTANCE, {T::OLD_GODS, T::VAMPIRISM}, {}, {}, {PerkID::ELEMENTAL_ATTUNEMENT}, 0, 110},
+        {A::POISON_RESISTANCE, {T::POISON_RESISTANCE, T::POISON_WEAKNESS, T::VAMPIRISM, T::DRUNKEN_MASTER}, {}, {},
+         {}, 0, 15},
+        {A::LIGHTNING_RESISTANCE, {T::GENIEKIND}, {}, {}, {PerkID::ELEMENTAL_ATTUNEMENT}, 0, 60},
+        {A::PHYSICAL_RESISTANCE, {T::FRAIL}, {}, {}, {}, 0, -50},
+        {A::MAGIC_RESISTANCE, {T::MAGIC_RESISTANCE, T::MAGIC_WEAKNESS}, {}, {}, {}, 0, -30},
+        {A::LIGHT_LEVEL, {}, {}, {S::SERENADE_OF_HOPE}, {}, 0, 1 + 3},
+        {A::ARMOUR_REGENERATION, {}, {}, {S::RALLYING_FANFARE}, {}, 0, 10 + 5},
+        {A::FIND_TRAPS, {T::DANGER_SENSE, T::TRAP_EXPERTISE, T::UNOBSERVANT}, {}, {}, {}, 0, 20 + 20 + 70 + 20 - 100 - 2},
+        {A::FIND_SECRETS, {T::SENSE_EARTH, T::SPELUNKER, T::TREASURE_HUNTER, T::UNOBSERVANT}, {}, {S::SECRET_RHYMES},
+         {}, 0, 20 + 30 + 20 + 50 + 35 - 100 - 2},
+        {A::AMBUSH_REDUCTION, {T::DANGER_SENSE, T::SENSE_MONSTERS, T::UNOBSERVANT}, {S::CURSE_OF_HEIMDALL}, {}, {}, 0,
+         30 - 15},
+        {A::THEFT_RESISTANCE, {T::BOUNTY_HUNTER, T::UNOBSERVANT}, {}, {}, {}, 0, -20},
+        {A::SNEAK_CHANCE, {T::STEALTHY}, {}, {}, {}, 0, 20 + 10 + 45 - 10},
+        {A::PICK_POCKETS, {T::THIEVERY}, {}, {}, {}, 0, 40 + 10},
+        {A::PICK_POCKETS, {}, {}, {}, {}, 0, 0},
+        {A::SPELL_CAST_CHANCE, {T::SORCERY}, {}, {}, {}, 0, 50 + 2 - 10},
+        {A::GOLD_FIND, {T::TREASURE_HUNTER, T::GOD_OF_WEALTH, T::POVERTY}, {S::CURSE_OF_THE_LEPERCHAUN}, {}, {}, 0,
+         30 + 25 + 25 - 50 - 100},
+        {A::LORE_GAIN, {T::LORE_MASTER, T::FAST_LEARNER, T::STUPID}, {}, {}, {PerkID::PHILOSOPHY}, 0, 100 + 30 + 10 - 50},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(attributeIDNames[c.id]);
+        FakeCharacter f;
+        f.base[A::ATTACK] = 30;
+        f.base[A::STRENGTH] = 12;
+        f.base[A::DEXTERITY] = 20;
+        f.base[A::PERCEPTION] = 10;
+        f.base[A::LUCK] = 10;
+        f.base[A::SPELL_POWER] = 20;
+        f.base[A::MAX_HEALTH] = 40;
+        f.base[A::MAX_ENERGY] = 30;
+        f.base[A::MAX_MANA] = 20;
+        f.base[A::LIGHT_LEVEL] = 1;
+        f.base[A::NUMBER_OF_ATTACKS] = 1;
+        f.base[A::ARMOUR_REGENERATION] = 10;
+        f.base[A::FIND_TRAPS] = 20;
+        f.level = 4;
+        f.depth = 2;
+        f.misses = 2;
+        f.hitPoints = 30;
+        f.weaponKind = c.id == A::MELEE_HIT_CHANCE && c.stance == 7 ? 4 : -1;
+        f.modifiers = {{A::ENCUMBERANCE, -10, "load"}, {A::MAGIC_ARMOUR, 6, "ward"}};
+        f.traits = {c.traits.begin(), c.traits.end()};
+        f.effects = {c.effects.begin(), c.effects.end()};
+        f.songs = {c.songs.begin(), c.songs.end()};
+        f.perks = {c.perks.begin(), c.perks.end()};
+        f.stance = c.stance;
+        EXPECT_EQ(f.value(c.id), c.expected);
+    }
+}
