@@ -1,7 +1,7 @@
 // What the light map, the particles and the level view read of the running game
-// and its creatures: narrow interfaces named after the operations those
-// subsystems offer. The creatures and the running game implement them; tests use
-// small fakes. Items are read as what they are (Item). Nothing here changes the game.
+// and its creatures: the running game's light map and particle engine and its
+// turn list. Creatures and items are read as they are (creatures/creature.h,
+// items/item.h). Nothing here changes the game.
 //
 // Threads: the light map's rebuild and the level view read these on the main
 // thread inside the frame, under the frame lock (the game-state lock), which game
@@ -21,6 +21,9 @@ class Item;
 class Renderer;
 class LightMap;
 class ParticleEngine;
+namespace vorrak::Creatures {
+class Creature;
+}
 
 namespace vorrak::graphics {
 
@@ -65,36 +68,6 @@ inline constexpr uint8_t OBJECT_PLAYER = 2;
 inline constexpr uint8_t OBJECT_SUMMONED = 3;
 }  // namespace ids
 
-// The light of one active spell effect (SpellEffect::getLightRadius, getLightColour).
-struct EffectLight {
-    uint8_t radius = 0;
-    Colour colour{255, 255, 255};
-};
-
-// A creature as the views read it (GameObject, Creature, Player).
-class ViewedCreature {
-public:
-    virtual ~ViewedCreature() = default;
-    // GameObject: kind byte (0 monster, 2 player, 3 summoned), tile, level id (0 = none).
-    virtual uint8_t getType() const = 0;
-    virtual Position2D<short> const& getPosition() const = 0;
-    virtual uint16_t getLevelId() const = 0;
-
-    virtual int16_t getAttribute(uint8_t attribute) const = 0;
-    virtual uint8_t getTraitLevel(uint8_t trait) const = 0;
-    virtual bool hasSpellEffect(uint16_t spell) const = 0;
-    virtual bool isInvisible() const = 0;
-    virtual bool canSeeInvisible() const = 0;
-    virtual bool isCreatureType(uint8_t type) const = 0;
-    // The items in the equipment slots in slot order (empty for non-players).
-    virtual std::vector<std::shared_ptr<Item>> getEquippedItems() const = 0;
-    // The lights of the active spell effects, in effect order.
-    virtual std::vector<EffectLight> getSpellEffectLights() const = 0;
-
-    virtual void render(Renderer& renderer, int x, int y, int width, int height, Colour const& light,
-                        uint8_t alpha) = 0;
-};
-
 // The running game as the views read it (SaveGame): it owns the light map and the
 // particle engine. The game that becomes current registers itself.
 class RunningGameView {
@@ -108,7 +81,7 @@ public:
     virtual LightMap& getLightMap() = 0;
     virtual void invalidateLightMap() = 0;
     // A copy of the turn list (players and summoned creatures in turn order).
-    virtual std::vector<std::shared_ptr<ViewedCreature>> getPlayableCharacterViews() const = 0;
+    virtual std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const = 0;
 };
 
 }  // namespace vorrak::graphics
