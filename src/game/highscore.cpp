@@ -75,6 +75,23 @@ void addToHighscores(QuestLog const& run, std::filesystem::path const& path) {
     saveHighscores(list, path);
 }
 
+namespace {
+// Clears the pending mark of the runs `accepted` names in the list as it is now.
+void clearPending(std::filesystem::path const& path, std::vector<UUID> const& accepted) {
+    std::lock_guard lock(listMutex);
+    std::vector<QuestLog> list = loadHighscores(path);
+    bool changed = false;
+    for (QuestLog& entry : list) {
+        if (entry.isUploadPending() &&
+            std::find(accepted.begin(), accepted.end(), entry.getUUID()) != accepted.end()) {
+            entry.setUploadPending(false);
+            changed = true;
+        }
+    }
+    if (changed) saveHighscores(list, path);
+}
+}  // namespace
+
 bool runRetryJob(std::filesystem::path const& path, Submit const& submit, std::atomic<bool> const& stop) {
     std::unique_lock retry(retryMutex, std::try_to_lock);
     if (!retry.owns_lock()) return false;
@@ -91,21 +108,24 @@ bool runRetryJob(std::filesystem::path const& path, Submit const& submit, std::a
         if (stop.load()) break;
         if (submit(entry)) accepted.push_back(entry.getUUID());
     }
-    if (accepted.empty()) return true;
-
     // The list may have changed while the uploads ran (a run ended meanwhile):
-    // clear the flags in the list as it is now.
-    std::lock_guard lock(listMutex);
-    std::vector<QuestLog> list = loadHighscores(path);
-    bool changed = false;
-    for (QuestLog& entry : list) {
-        if (entry.isUploadPending() &&
-            std::find(accepted.begin(), accepted.end(), entry.getUUID()) != accepted.end()) {
-            entry.setUploadPending(false);
-            changed = true;
+    // the flags are cleared in the list as it is now.
+    if (!accepted.empty()) clearPending(path, accepted);
+    return true;
+}
+
+
+bool runFinishedRunUpload(std::filesystem::path const& path, QuestLog const& run, Submit const& submit) {
+    std::lock_guard retry(retryMutex);
+    {
+        // A retry that ran meanwhile may have sent it already.
+        std::lock_guard lock(listMutex);
+        for (QuestLog const& entry : loadHighscores(path)) {
+            if (entry.getUUID() == run.getUUID() && !entry.isUploadPending()) return true;
         }
     }
-    if (changed) saveHighscores(list, path);
+    if (!submit(run)) return false;
+    clearPending(path, {run.getUUID()});
     return true;
 }
 
@@ -117,16 +137,24 @@ void SubmissionRetry::reapFinished() {
     workers.erase(finished, workers.end());
 }
 
-void SubmissionRetry::start(std::filesystem::path const& path, Submit submit) {
+void SubmissionRetry::launch(std::function<void()> job) {
     std::lock_guard lock(workersMutex);
     if (stopping.load()) return;
     reapFinished();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([this, path, submit = std::move(submit), done] {
-        runRetryJob(path, submit, stopping);
+    std::thread thread([job = std::move(job), done] {
+        job();
         done->store(true);
     });
     workers.push_back({std::move(thread), std::move(done)});
+}
+
+void SubmissionRetry::start(std::filesystem::path const& path, Submit submit) {
+    launch([this, path, submit = std::move(submit)] { runRetryJob(path, submit, stopping); });
+}
+
+void SubmissionRetry::startUpload(std::filesystem::path const& path, QuestLog run, Submit submit) {
+    launch([path, run = std::move(run), submit = std::move(submit)] { runFinishedRunUpload(path, run, submit); });
 }
 
 void SubmissionRetry::stopAndJoin() {
@@ -137,6 +165,15 @@ void SubmissionRetry::stopAndJoin() {
         joining.swap(workers);
     }
     for (Worker& worker : joining) joinUnlocked(worker.thread);
+}
+
+void recordFinishedRun(QuestLog run, bool upload) {
+    run.setUploadPending(upload);
+    addToHighscores(run, defaultPath());
+    if (upload && gameEngine) {
+        gameEngine->highscoreRetry.startUpload(defaultPath(), std::move(run),
+                                               [](QuestLog const& sent) { return submitHighscore(sent); });
+    }
 }
 
 void retryFailedSubmissions() {

@@ -65,10 +65,16 @@ using Submit = std::function<bool(QuestLog const&)>;
 // rewritten only when something was accepted. No lock is held while sending.
 bool runRetryJob(std::filesystem::path const& path, Submit const& submit, std::atomic<bool> const& stop);
 
-// The threads that retry failed uploads; the engine owns one. Each retry runs
-// on a thread of its own (never on the file-writing pool, which it would hold up
-// for a network time-out); the destructor asks them to stop between entries and
-// joins them.
+// The upload of a run that has just ended and is already in the list (pending):
+// under retryMutex (waiting for a retry that runs), sends it unless a retry has
+// sent it meanwhile, and clears its flag when the server accepts it. Returns
+// whether the run was accepted (or already sent).
+bool runFinishedRunUpload(std::filesystem::path const& path, QuestLog const& run, Submit const& submit);
+
+// The threads that talk to the leaderboard; the engine owns one. Each job runs
+// on a thread of its own (never on the game thread, nor on the file-writing
+// pool, which it would hold up for a network time-out); the destructor asks
+// them to stop between entries and joins them.
 class SubmissionRetry {
 public:
     SubmissionRetry() = default;
@@ -78,10 +84,14 @@ public:
 
     // Starts a retry job and returns at once.
     void start(std::filesystem::path const& path, Submit submit);
+    // Starts the upload of a finished run (runFinishedRunUpload) and returns at once.
+    void startUpload(std::filesystem::path const& path, QuestLog run, Submit submit);
     // Asks every running job to stop after its current upload and joins them.
     void stopAndJoin();
 
 private:
+    void launch(std::function<void()> job);
+
     struct Worker {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
@@ -92,6 +102,12 @@ private:
     std::vector<Worker> workers;
     std::atomic<bool> stopping{false};
 };
+
+// The end of a run, for the death and victory screens: enters the run in the
+// list at once (so the highscore screen shows it), marked pending when it is to
+// be uploaded, and leaves the upload to the engine's leaderboard threads, which
+// clear the mark when the server accepts it. Nothing here waits for the network.
+void recordFinishedRun(QuestLog run, bool upload);
 
 // Starts the retry of every failed upload of "saves/index.data" on the engine's
 // retry threads; does nothing without an engine. The main menu calls it each

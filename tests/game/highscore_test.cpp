@@ -221,3 +221,68 @@ TEST_F(RetryJob, StoppingEndsTheJobBetweenEntries) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(names(highscore::loadHighscores(path)), (std::vector<std::string>{"A", "B*"}));
 }
+
+TEST_F(RetryJob, AFinishedRunIsUploadedOnceAndItsMarkClearedWhenAccepted) {
+    QuestLog run;
+    run.setName("D");
+    run.setUploadPending(true);
+    highscore::addToHighscores(run, path);
+    EXPECT_EQ(names(highscore::loadHighscores(path)), (std::vector<std::string>{"A", "B*", "C", "D*"}));
+
+    EXPECT_FALSE(highscore::runFinishedRunUpload(path, run, [](QuestLog const&) { return false; }));
+    EXPECT_EQ(names(highscore::loadHighscores(path)), (std::vector<std::string>{"A", "B*", "C", "D*"}));
+
+    int calls = 0;
+    auto accept = [&](QuestLog const& sent) {
+        EXPECT_EQ(sent.getName(), "D");
+        ++calls;
+        return true;
+    };
+    EXPECT_TRUE(highscore::runFinishedRunUpload(path, run, accept));
+    EXPECT_EQ(names(highscore::loadHighscores(path)), (std::vector<std::string>{"A", "B*", "C", "D"}));
+    // Sent already (by this job or a retry): not sent again.
+    EXPECT_TRUE(highscore::runFinishedRunUpload(path, run, accept));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(RetryJob, AFinishedRunWaitsForARunningRetryAndIsNotSentTwice) {
+    QuestLog run;
+    run.setName("D");
+    run.setUploadPending(true);
+    highscore::addToHighscores(run, path);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool sending = false;
+    bool release = false;
+    std::vector<std::string> sent;
+    highscore::SubmissionRetry threads;
+    threads.start(path, [&](QuestLog const& entry) {
+        std::unique_lock lock(mutex);
+        sent.push_back(entry.getName());
+        sending = true;
+        changed.notify_all();  // wakes the test for each entry sent
+        changed.wait(lock, [&] { return release; });
+        return true;
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return sending; }));
+    }
+    threads.startUpload(path, run, [&](QuestLog const& entry) {
+        std::lock_guard lock(mutex);
+        sent.push_back("upload " + entry.getName());
+        return true;
+    });
+    {
+        std::unique_lock lock(mutex);
+        release = true;
+        changed.notify_all();
+        // Stopping now would end the retry before D: let it send both first.
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return sent.size() >= 2; }));
+    }
+    threads.stopAndJoin();
+    // The retry sent B and D; the finished run's own upload found D sent.
+    EXPECT_EQ(sent, (std::vector<std::string>{"B", "D"}));
+    EXPECT_EQ(names(highscore::loadHighscores(path)), (std::vector<std::string>{"A", "B", "C", "D"}));
+}
