@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include <SDL_thread.h>
+
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
@@ -144,6 +146,9 @@ void SubmissionRetry::launch(std::function<void()> job) {
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([job = std::move(job), done] {
         job();
+        // Reading a missing list sets SDL's error text, which SDL keeps per
+        // thread; a thread SDL did not start must free it itself.
+        SDL_TLSCleanup();
         done->store(true);
     });
     workers.push_back({std::move(thread), std::move(done)});

@@ -19,6 +19,7 @@
 #include "game/highscore_upload.h"
 #include "game/update_check.h"
 #include "platform/message_box.h"
+#include "game/loopback_server.h"
 #include "support/test_support.h"
 
 using vorrak::QuestLog;
@@ -26,56 +27,12 @@ using vorrak::ServerSettings;
 using vorrak::testing::LogCapture;
 using vorrak::testing::TempDir;
 using vorrak::testing::writeFile;
+using vorrak::testing::LoopbackServer;
+using vorrak::testing::testKey;
 namespace highscore = vorrak::highscore;
 
 namespace {
 
-constexpr char testKey[] = "Qz81xW";
-
-// An HTTP server on 127.0.0.1 that answers with what the test sets.
-class LoopbackServer {
-public:
-    LoopbackServer() {
-        server.Post("/submitHighscore", [this](httplib::Request const& request, httplib::Response& response) {
-            std::lock_guard lock(mutex);
-            received.push_back(request);
-            response.status = status;
-            response.set_content(body, "text/plain");
-        });
-        server.Get("/latest_version.txt", [this](httplib::Request const& request, httplib::Response& response) {
-            std::lock_guard lock(mutex);
-            received.push_back(request);
-            response.status = status;
-            response.set_content(body, "text/plain");
-        });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-    }
-    ~LoopbackServer() {
-        server.stop();
-        thread.join();
-    }
-
-    void answer(int newStatus, std::string newBody) {
-        std::lock_guard lock(mutex);
-        status = newStatus;
-        body = std::move(newBody);
-    }
-    std::vector<httplib::Request> requests() {
-        std::lock_guard lock(mutex);
-        return received;
-    }
-    ServerSettings settings() const { return {"127.0.0.1", uint16_t(port), testKey, "https://example.org/get"}; }
-
-private:
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
-    std::mutex mutex;
-    int status = 200;
-    std::string body = "OK";
-    std::vector<httplib::Request> received;
-};
 
 // A socket that accepts connections (through its backlog) and never says a word.
 class SilentServer {
@@ -286,7 +243,7 @@ TEST_F(Online, OnlyA200WithAVersionCounts) {
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.body);
-        server.answer(c.status, c.body);
+        server.answerVersion(c.status, c.body);
         vorrak::latestVersion.clear();
         LogCapture log;
         EXPECT_EQ(vorrak::checkForUpdates(server.settings()), c.newer);
@@ -313,7 +270,7 @@ TEST_F(Online, TheStartUpCheckStopsWaitingInTime) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 
     LoopbackServer answering;
-    answering.answer(200, "2.0.0");
+    answering.answerVersion(200, "2.0.0");
     vorrak::UpdateCheck check;
     EXPECT_TRUE(check.run(answering.settings()));
     EXPECT_EQ(vorrak::latestVersion, "2.0.0");
