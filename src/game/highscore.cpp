@@ -116,7 +116,6 @@ bool runRetryJob(std::filesystem::path const& path, Submit const& submit, std::a
     return true;
 }
 
-
 bool runFinishedRunUpload(std::filesystem::path const& path, QuestLog const& run, Submit const& submit) {
     std::lock_guard retry(retryMutex);
     {

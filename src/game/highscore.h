@@ -6,10 +6,13 @@
 // 02 00 00.
 //
 // Locks: `listMutex` is held by whoever loads, changes and stores the list, so
-// two stores never lose each other's entries; it is a leaf lock (taken with no
-// other lock of the game held, and nothing is sent while it is held).
-// `retryMutex` is taken by a retry job with a try-lock only, so a retry started
-// while another runs does nothing. Order: retryMutex, then listMutex.
+// two stores never lose each other's entries. The game thread may take it under
+// the frame lock (the end of a run); while it is held, only the record writer's
+// lock is taken (a load waits for a queued write of the file), and nothing is
+// sent. `retryMutex` keeps the leaderboard jobs apart: a retry takes it with a
+// try-lock only, so a retry started while another runs does nothing; it is held
+// while sending, never by the game thread. Order: frame lock or retryMutex,
+// then listMutex, then the record writer's lock.
 #pragma once
 
 #include <atomic>
