@@ -94,6 +94,8 @@ GameEngine::~GameEngine() {
     // Start-up empties the stack before the engine goes; this catches any other
     // owner so that no screen outlives what it draws with.
     clearStates();
+    // A retry still sending stops after its current upload; its store is queued below.
+    highscoreRetry.stopAndJoin();
     // Saves queued so far reach the disk; a record committed later is written
     // on the committing thread, since the pool is about to stop.
     vorrak::serialization::RecordWriter::setActive(nullptr);
