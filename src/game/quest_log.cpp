@@ -12,7 +12,7 @@ namespace {
 // Columns: minimum score, monster id, the monster's enumeration name.
 struct RankRow {
     int32_t minimum;
-    Creatures::MonsterID monster;
+    uint16_t monster;  // a MonsterID
     std::string_view name;
 };
 constexpr std::array<RankRow, 31> rankRows{{
@@ -56,6 +56,13 @@ constexpr bool ranksDescend() {
     return true;
 }
 static_assert(ranksDescend());
+constexpr bool ranksNameTheirMonsters() {
+    for (RankRow const& row : rankRows) {
+        if (row.monster >= Creatures::MonsterID::COUNT || Creatures::monsterIDNames[row.monster] != row.name) return false;
+    }
+    return true;
+}
+static_assert(ranksNameTheirMonsters(), "each rank's name is its monster's name");
 
 RankRow const& rankRow(int32_t score) {
     for (RankRow const& row : rankRows) {
@@ -187,7 +194,9 @@ float QuestLog::computeScorePart(uint8_t category) const {
     }
 }
 
-Creatures::MonsterID QuestLog::rankForScore(int32_t score) { return rankRow(score).monster; }
+Creatures::MonsterID::Enum QuestLog::rankForScore(int32_t score) {
+    return static_cast<Creatures::MonsterID::Enum>(rankRow(score).monster);
+}
 
 std::string_view QuestLog::rankName(int32_t score) { return rankRow(score).name; }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "creatures/monster.h"
+#include "creatures/monster_id.h"
 #include "creatures/trait_id.h"
 #include "engine/enum_names.h"
 #include "game/serialization.h"
@@ -103,7 +103,7 @@ public:
     // One of the five shares of the score before the bonus; 0 for any other category.
     float computeScorePart(uint8_t category) const;
     // The monster whose name is the rank of a score.
-    static Creatures::MonsterID rankForScore(int32_t score);
+    static Creatures::MonsterID::Enum rankForScore(int32_t score);
     // The monster's enumeration name of a rank (for example "GIANT_MAGGOT").
     static std::string_view rankName(int32_t score);
 

@@ -176,7 +176,7 @@ TEST(RunScore, SharesAddUpToTheScoreBeforeTheBonus) {
 TEST(RunScore, RankThresholds) {
     struct Case {
         int32_t score;
-        vorrak::Creatures::MonsterID monster;
+        uint16_t monster;
         char const* name;
     };
     Case const cases[] = {
@@ -187,7 +187,7 @@ TEST(RunScore, RankThresholds) {
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.score);
-        EXPECT_EQ(QuestLog::rankForScore(c.score), c.monster);
+        EXPECT_EQ(uint16_t(QuestLog::rankForScore(c.score)), c.monster);
         EXPECT_EQ(QuestLog::rankName(c.score), c.name);
     }
 }
