@@ -24,7 +24,7 @@ constexpr int buttonWidth = 200;
 constexpr int buttonHeight = 50;
 constexpr FontSize creditFont = 4;
 
-constexpr char creditsLine[] = "With thanks to the artists who share their tiles freely, and to everyone who tested the game.";
+constexpr char creditsLine[] = "Thanks to the tile artists who share their work, and to every tester.";
 constexpr char developerCredit[] = "Made by the Vorrak team";
 
 uint64_t backgroundSeed() {
@@ -75,11 +75,16 @@ MainMenuState::MainMenuState()
     logo->setPosition(w / 2 - logo->getWidth() / 2, 20);
     addComponent(logo);
 
+    // The credits stay left of the buttons: on a wide, low screen the buttons
+    // reach down to them.
+    int const creditsWidth = w / 2 - buttonWidth / 2 - 50 - 16;
     auto credits = std::make_shared<Label>(std::string(creditsLine), creditFont);
+    if (credits->getWidth() > creditsWidth) credits->setWrapWidth(creditsWidth);
     credits->setPosition(50, h - credits->getHeight() - 10);
     addComponent(credits);
 
     auto version = std::make_shared<Label>(versionText(), creditFont);
+    if (version->getWidth() > creditsWidth) version->setWrapWidth(creditsWidth);
     version->setPosition(50, credits->getY() - version->getHeight() - 5);
     addComponent(version);
 
