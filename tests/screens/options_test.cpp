@@ -263,6 +263,63 @@ TEST_F(OptionsTest, ALanguageBuildsTheScreenAnewInIt) {
     options.reset();
 }
 
+TEST_F(OptionsTest, ADriverIsStoredWithASmallFirstLetterAndFullScreenKeepsTheSize) {
+    Preferences& prefs = gameEngine->preferences;
+    prefs.renderDriver = "nosuchdriver";
+    auto options = std::make_shared<OptionsScreen>();
+    gameEngine->setState(options);
+    auto driver = part<vorrak::GUI::DropdownList>(*options, DRIVER);
+    // A driver that is not there shows the first choice.
+    EXPECT_EQ(driver->getValue(), "Auto");
+    auto draw = [&] {
+        env.frame([&](Renderer& renderer) {
+            options->render(renderer);
+            options->drawComponents(renderer);
+        });
+    };
+    auto pick = [&](size_t index) {
+        draw();
+        SDL_Rect const box = driver->getValueBox();
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            options->handleMouseMotion(box.x + 5, box.y + 5);
+            options->handleMouseButtonDown(SDL_BUTTON_LEFT, box.x + 5, box.y + 5);
+        }
+        auto list = driver->getOpenList();
+        ASSERT_TRUE(list);
+        // The opened list follows the pointer while it is drawn.
+        int const lineY = list->getY() + list->getLineHeight() * static_cast<int>(index + 1) + list->getLineHeight() / 2;
+        env.movePointer(box.x + 10, lineY);
+        draw();
+        std::lock_guard frame(vorrak::frameLock());
+        options->handleMouseMotion(box.x + 10, lineY);
+        options->handleMouseButtonDown(SDL_BUTTON_LEFT, box.x + 10, lineY);
+    };
+    std::vector<std::string> const choices = driver->getOptions();
+    ASSERT_GE(choices.size(), 3u);  // the shown value, "Auto", and at least one driver
+    pick(2);
+    std::string expected = choices[2];
+    expected[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(expected[0])));
+    EXPECT_EQ(prefs.renderDriver, expected);
+    pick(1);
+    EXPECT_EQ(prefs.renderDriver, "auto");
+
+    // Full screen keeps the stored size; the screen is built anew.
+    int const width = static_cast<int>(prefs.resolutionWidth);
+    auto fullScreen = part<vorrak::GUI::CheckBox>(*options, FULL_SCREEN);
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        options->handleMouseMotion(fullScreen->getX() + 2, fullScreen->getY() + 2);
+        options->handleMouseButtonDown(SDL_BUTTON_LEFT, fullScreen->getX() + 2, fullScreen->getY() + 2);
+    }
+    EXPECT_TRUE(prefs.fullScreen);
+    EXPECT_EQ(static_cast<int>(prefs.resolutionWidth), width);
+    auto rebuilt = std::dynamic_pointer_cast<OptionsScreen>(gameEngine->getCurrentState());
+    ASSERT_TRUE(rebuilt);
+    EXPECT_NE(rebuilt, options);
+    EXPECT_TRUE(part<vorrak::GUI::CheckBox>(*rebuilt, FULL_SCREEN)->isChecked());
+}
+
 // At 1024 x 768 every row is shown, so no scroll button takes Up or Down.
 TEST(ControlsSettingsTest, UpAndDownMoveTheSelectionAndReturnWaitsForAKey) {
     GuiEnvironment env(1024, 768);
