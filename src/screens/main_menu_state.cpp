@@ -9,6 +9,7 @@
 #include "engine/game_engine.h"
 #include "engine/resource_manager.h"
 #include "engine/startup.h"
+#include "game/record_writer.h"
 #include "graphics/renderer.h"
 #include "gui/button.h"
 #include "gui/image.h"
@@ -109,6 +110,13 @@ MainMenuState::MainMenuState()
 
     std::filesystem::path const saveFile =
         lastSaveFile(gameEngine ? gameEngine->preferences.lastSave : std::string());
+    // A save queued a moment ago (the in-game menu saves, then makes this menu)
+    // or a removal of a dead party's folder must have reached the disk first.
+    if (!saveFile.empty()) {
+        if (auto* writer = vorrak::serialization::RecordWriter::getActive()) {
+            vorrak::waitUnlocked([&] { writer->waitForPath(saveFile); });
+        }
+    }
     std::error_code error;
     bool const saveExists = !saveFile.empty() && std::filesystem::is_regular_file(saveFile, error);
     buttons[0]->setVisible(saveExists);

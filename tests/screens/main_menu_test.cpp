@@ -3,7 +3,10 @@
 // walk from the menu to the player count and back through the engine.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "../gui/gui_environment.h"
 #include "engine/game_engine.h"
@@ -74,6 +77,32 @@ TEST(MainMenu, ContinueShowsOnlyForTheSaveFileOfTheLastGame) {
     }
     EXPECT_EQ(MainMenuState::lastSaveFile(gameFolder), std::filesystem::current_path() / "saves" / gameFolder / "vorrak.sav");
     EXPECT_TRUE(MainMenuState::lastSaveFile("../elsewhere").empty());
+}
+
+// A save still queued when the menu is made counts once it is written.
+TEST(MainMenu, ContinueWaitsForTheQueuedSaveOfTheLastGame) {
+    GuiEnvironment env;
+    gameEngine->preferences.lastSave = gameFolder;
+    std::filesystem::path const file = env.folder() / "saves" / gameFolder / "vorrak.sav";
+    std::filesystem::create_directories(file.parent_path());
+    // Every worker of the pool waits until released, so the write stays queued.
+    std::mutex gate;
+    std::unique_lock closed(gate);
+    for (size_t i = 0; i < gameEngine->threadPool.workerCount(); ++i) {
+        gameEngine->threadPool.enqueue([&gate] { std::lock_guard pass(gate); });
+    }
+    gameEngine->recordWriter.write(file, "VRKS");
+    std::shared_ptr<MainMenuState> menu;
+    std::thread maker([&] {
+        menu = std::make_shared<MainMenuState>();
+        SDL_TLSCleanup();  // SDL's error text of this thread (no music in the test folder)
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    closed.unlock();
+    maker.join();
+    EXPECT_TRUE(menu->getButton(0)->isVisible());
+    menu.reset();
 }
 
 TEST(MainMenu, DrawsTheMazeBehindTheButtons) {
