@@ -165,6 +165,7 @@ TEST_F(MenuWalk, NewGameLeadsToThePlayerCountAndBackToANewMenu) {
     }
 
     // Character creation is not there yet: a count button leaves the screen as it was.
+    vorrak::testing::settle();
     vorrak::testing::clickOn(*count->getCountButton(2));
     vorrak::testing::settle();
     EXPECT_EQ(gameEngine->getCurrentState(), count);

@@ -157,8 +157,7 @@ TEST_F(OptionsTest, ChangesTakeEffectAtOnceAndReachTheSetupFile) {
     auto controls = waitForScreen<ControlsSettings>();
     ASSERT_TRUE(controls);
     auto const& row = *controls->getRows()[KeyAction::SKIP_TURN];
-    clickOn(row);
-    ASSERT_TRUE(eventually([&] { return row.isCapturing(); }));
+    ASSERT_TRUE(vorrak::testing::clickUntil(row, [&] { return row.isCapturing(); }));
     ASSERT_TRUE(pressUntil(SDLK_l, [&] { return prefs.getKeyAction(SDLK_l) == KeyAction::SKIP_TURN; }));
     EXPECT_FALSE(row.isCapturing());
     std::string const names = row.getKeyNames();
@@ -167,6 +166,7 @@ TEST_F(OptionsTest, ChangesTakeEffectAtOnceAndReachTheSetupFile) {
 
     // Escape with no row waiting closes the key bindings, then the options.
     ASSERT_TRUE(pressUntil(SDLK_ESCAPE, [&] { return gameEngine->getCurrentState() == options; }));
+    vorrak::testing::settle();
     ASSERT_TRUE(pressUntil(SDLK_ESCAPE, [&] {
         return std::dynamic_pointer_cast<MainMenuState>(gameEngine->getCurrentState()) != nullptr;
     }));
@@ -217,6 +217,7 @@ TEST_F(OptionsTest, ANewSizeBuildsTheScreenAnewForIt) {
         if (current != options) rebuilt = current;
     }
     ASSERT_TRUE(rebuilt);
+    vorrak::testing::settle();
     EXPECT_EQ(gameEngine->preferences.resolutionWidth, static_cast<uint32_t>(width));
     EXPECT_EQ(gameEngine->preferences.resolutionHeight, static_cast<uint32_t>(height));
     EXPECT_FALSE(gameEngine->preferences.fullScreen);

@@ -31,10 +31,10 @@ private:
     std::thread thread;
 };
 
-// Polls (under the frame lock, as drawing would) until the condition holds; false after 10 s.
+// Polls (under the frame lock, as drawing would) until the condition holds; false after the time.
 template <typename Predicate>
-bool eventually(Predicate const& holds) {
-    for (int i = 0; i < 10000; ++i) {
+bool eventually(Predicate const& holds, int milliseconds = 10000) {
+    for (int i = 0; i < milliseconds; ++i) {
         {
             std::lock_guard frame(vorrak::frameLock());
             if (holds()) return true;
@@ -96,6 +96,18 @@ bool pressUntil(SDL_Keycode key, Predicate const& done) {
     e.key.state = SDL_RELEASED;
     pushAndPump(e);
     return happened;
+}
+
+// Right after a change of screen the input thread may still hand events of its
+// pass to the screen it began with, as the engine does for a player too; a click
+// whose effect does not show is therefore sent again.
+template <typename Rect, typename Predicate>
+bool clickUntil(Rect const& component, Predicate const& done) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        clickOn(component);
+        if (eventually(done, 2500)) return true;
+    }
+    return false;
 }
 
 // Waits until the input thread has taken every queued event and finished a pass.
