@@ -141,9 +141,8 @@ TEST_F(MenuWalk, NewGameLeadsToThePlayerCountAndBackToANewMenu) {
     gameEngine->setState(std::move(first));
     vorrak::testing::InputThread input;
 
-    vorrak::testing::clickOn(newGame);
     std::shared_ptr<SelectNumberOfPlayersScreen> count;
-    ASSERT_TRUE(vorrak::testing::eventually([&] {
+    ASSERT_TRUE(vorrak::testing::clickUntil(newGame, [&] {
         count = std::dynamic_pointer_cast<SelectNumberOfPlayersScreen>(gameEngine->getCurrentState());
         return count != nullptr;
     }));

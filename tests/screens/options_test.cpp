@@ -31,8 +31,9 @@
 #include "world/tile_kind.h"
 
 using vorrak::GameStates::ControlsSettings;
-using vorrak::testing::clickAt;
+using vorrak::testing::clickAtUntil;
 using vorrak::testing::clickOn;
+using vorrak::testing::clickUntil;
 using vorrak::testing::eventually;
 using vorrak::testing::GuiEnvironment;
 using vorrak::testing::pressUntil;
@@ -138,13 +139,14 @@ TEST_F(OptionsTest, ChangesTakeEffectAtOnceAndReachTheSetupFile) {
     Preferences& prefs = gameEngine->preferences;
     ASSERT_TRUE(prefs.enableGameHints);
 
-    clickOn(*part<vorrak::GUI::CheckBox>(*options, HINTS));
-    clickOn(*part<vorrak::GUI::CheckBox>(*options, FASTER));
+    ASSERT_TRUE(clickUntil(*part<vorrak::GUI::CheckBox>(*options, HINTS), [&] { return !prefs.enableGameHints; }));
+    ASSERT_TRUE(clickUntil(*part<vorrak::GUI::CheckBox>(*options, FASTER), [&] { return prefs.fasterAnimations; }));
     auto sound = part<Slider>(*options, SOUND);
-    clickAt(sound->getX() + sound->getWidth() / 4, sound->getY() + 10);
+    ASSERT_TRUE(clickAtUntil(sound->getX() + sound->getWidth() / 4, sound->getY() + 10,
+                             [&] { return prefs.soundVolume < 0.3f; }));
     auto music = part<Slider>(*options, MUSIC);
-    clickAt(music->getX() + music->getWidth() * 3 / 4, music->getY() + 10);
-    ASSERT_TRUE(eventually([&] { return !prefs.enableGameHints && prefs.fasterAnimations && prefs.musicVolume > 0.7f; }));
+    ASSERT_TRUE(clickAtUntil(music->getX() + music->getWidth() * 3 / 4, music->getY() + 10,
+                             [&] { return prefs.musicVolume > 0.7f; }));
     EXPECT_NEAR(prefs.soundVolume, 0.25f, 0.01f);
     EXPECT_NEAR(prefs.musicVolume, 0.75f, 0.01f);
     if (Mix_QuerySpec(nullptr, nullptr, nullptr)) {
@@ -153,9 +155,12 @@ TEST_F(OptionsTest, ChangesTakeEffectAtOnceAndReachTheSetupFile) {
     }
 
     // The key bindings: click the SKIP_TURN row, press L; the key works at once.
-    clickOn(*part<Button>(*options, CONTROLS));
+    ASSERT_TRUE(clickUntil(*part<Button>(*options, CONTROLS), [] {
+        return std::dynamic_pointer_cast<ControlsSettings>(gameEngine->getCurrentState()) != nullptr;
+    }));
     auto controls = waitForScreen<ControlsSettings>();
     ASSERT_TRUE(controls);
+    vorrak::testing::settle();
     auto const& row = *controls->getRows()[KeyAction::SKIP_TURN];
     ASSERT_TRUE(vorrak::testing::clickUntil(row, [&] { return row.isCapturing(); }));
     ASSERT_TRUE(pressUntil(SDLK_l, [&] { return prefs.getKeyAction(SDLK_l) == KeyAction::SKIP_TURN; }));
@@ -206,15 +211,20 @@ TEST_F(OptionsTest, ANewSizeBuildsTheScreenAnewForIt) {
         break;
     }
     ASSERT_TRUE(entry);
-    clickOn(*entry);
     // The input thread hands the size to the main thread, whose next frame
     // applies it; only then is the screen built anew.
     std::shared_ptr<OptionsScreen> rebuilt;
-    for (int frame = 0; frame < 2000 && !rebuilt; ++frame) {
-        gameEngine->renderFrame();
-        std::lock_guard lock(vorrak::frameLock());
-        auto current = std::dynamic_pointer_cast<OptionsScreen>(gameEngine->getCurrentState());
-        if (current != options) rebuilt = current;
+    for (int attempt = 0; attempt < vorrak::testing::attempts && !rebuilt; ++attempt) {
+        clickOn(*entry);
+        for (int frame = 0; frame < vorrak::testing::attemptMilliseconds && !rebuilt; ++frame) {
+            gameEngine->renderFrame();
+            {
+                std::lock_guard lock(vorrak::frameLock());
+                auto current = std::dynamic_pointer_cast<OptionsScreen>(gameEngine->getCurrentState());
+                if (current != options) rebuilt = current;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     ASSERT_TRUE(rebuilt);
     vorrak::testing::settle();
@@ -255,7 +265,7 @@ TEST_F(OptionsTest, ALanguageBuildsTheScreenAnewInIt) {
         if (label && label->getText() == "Testish") entry = label;
     }
     ASSERT_TRUE(entry);
-    clickOn(*entry);
+    ASSERT_TRUE(clickUntil(*entry, [&] { return gameEngine->getCurrentState() != options; }));
     auto rebuilt = waitForScreen<OptionsScreen>(options.get());
     ASSERT_TRUE(rebuilt);
     EXPECT_EQ(gameEngine->preferences.language, "testish");

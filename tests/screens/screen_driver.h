@@ -81,39 +81,53 @@ void clickOn(Rect const& component) {
     clickAt(component.getX() + component.getWidth() / 2, component.getY() + component.getHeight() / 2);
 }
 
+// The engine drops an event that waited longer than 200 ms, and right after a
+// change of screen the input thread may still hand the events of its pass to the
+// screen it began with. So an action whose effect does not show within a while
+// (long after it was either handled or dropped) is sent again.
+constexpr int attempts = 4;
+constexpr int attemptMilliseconds = 2500;
+
 // Presses the key and holds it until the condition holds (a key is handed to
 // screens only while it is down), then lets it go. False when it never did.
 template <typename Predicate>
 bool pressUntil(SDL_Keycode key, Predicate const& done) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    pushAndPump(e);
-    bool const happened = eventually(done);
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    pushAndPump(e);
-    return happened;
-}
-
-// Right after a change of screen the input thread may still hand events of its
-// pass to the screen it began with, as the engine does for a player too; a click
-// whose effect does not show is therefore sent again.
-template <typename Rect, typename Predicate>
-bool clickUntil(Rect const& component, Predicate const& done) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        clickOn(component);
-        if (eventually(done, 2500)) return true;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        pushAndPump(e);
+        bool const happened = eventually(done, attemptMilliseconds);
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        pushAndPump(e);
+        if (happened) return true;
     }
     return false;
 }
 
-// Waits until the input thread has taken every queued event and finished a pass.
+template <typename Predicate>
+bool clickAtUntil(int x, int y, Predicate const& done) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        clickAt(x, y);
+        if (eventually(done, attemptMilliseconds)) return true;
+    }
+    return false;
+}
+
+template <typename Rect, typename Predicate>
+bool clickUntil(Rect const& component, Predicate const& done) {
+    return clickAtUntil(component.getX() + component.getWidth() / 2, component.getY() + component.getHeight() / 2, done);
+}
+
+// Gives the input thread time to end the pass in which the screen changed, so
+// that the next event reaches the new screen (a player's next click comes
+// later still).
 inline void settle() {
     eventually([] { return true; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     eventually([] { return true; });
 }
 
