@@ -29,7 +29,8 @@ public:
 
     void render(Renderer& renderer) override;
 
-    // The worker's body: animates the maze until the screen goes.
+    // The worker's body: animates the maze until the screen goes. The maze's
+    // digging state belongs to the worker: only it resets and steps the maze.
     void animateBackground();
     void resetBackground() { background.reset(); }
     bool isOpenCell(Position2D<short> cell) const { return background.isOpenCell(cell); }

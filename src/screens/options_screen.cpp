@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/frame_lock.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
 #include "engine/resource_manager.h"
@@ -214,7 +215,7 @@ OptionsScreen::OptionsScreen() : GameState(false) {
             preferences().language = folder;
             // No frame may show half-loaded texts or fonts, nor the old screen
             // with the new ones: the lock is held until the new screen is in place.
-            auto frame = gameRenderer->lock();
+            std::lock_guard frame(vorrak::frameLock());
             ResourceManager::loadLanguage(folder);
             rebuild();
         });
