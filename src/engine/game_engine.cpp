@@ -313,8 +313,13 @@ void GameEngine::run() {
                 Mix_FadeOutChannel(-1, 500);
                 Mix_FadeOutMusic(250);
             }
-            std::lock_guard frame(vorrak::frameLock());
-            releaseRetired();
+            {
+                std::lock_guard frame(vorrak::frameLock());
+                releaseRetired();
+            }
+            // SDL keeps its error text per thread; a thread it did not start
+            // must hand that back itself (a screen may have met a missing file).
+            SDL_TLSCleanup();
             return;
         }
         if (eventQueue.empty()) eventQueue.waitFor(idleWait, [this] { return !isRunning(); });
