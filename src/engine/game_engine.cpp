@@ -57,7 +57,6 @@ GameEngine::GameEngine(Preferences const& prefs) : preferences(prefs) {
     }
     renderer = std::make_unique<Renderer>(width, height, preferences.fullScreen, preferences.renderDriver,
                                           preferences.highVideoQuality);
-    renderer->setThreadPool(&threadPool);
     setHighVideoQuality(preferences.highVideoQuality);
 }
 

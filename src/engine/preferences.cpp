@@ -215,7 +215,7 @@ void Preferences::save(std::filesystem::path const& path) const {
 
     std::string error;
     if (!vorrak::platform::writeFileAtomically(path, out, &error)) {
-        writeLogf(LogLevel::WARNING, "Failed to store preferences to {}", path.string());
+        writeLogf(LogLevel::WARNING, "Failed to store preferences to {} ({})", path.string(), error);
     }
 }
 

@@ -313,8 +313,8 @@ int bufferClose(SDL_RWops* stream) {
 
 }  // namespace
 
-int savePNG(SDL_Surface* surface, std::string const& path) {
-    std::string bytes;
+int encodePNG(SDL_Surface* surface, std::string& bytes) {
+    bytes.clear();
     SDL_RWops* stream = SDL_AllocRW();
     if (!stream) return -1;
     stream->size = bufferSize;
@@ -327,7 +327,12 @@ int savePNG(SDL_Surface* surface, std::string const& path) {
 
     int const written = writePNG(surface, stream);
     if (SDL_RWclose(stream) != 0 || written != 0) return -1;
+    return 0;
+}
 
+int savePNG(SDL_Surface* surface, std::string const& path) {
+    std::string bytes;
+    if (encodePNG(surface, bytes) != 0) return -1;
     std::string error;
     if (!vorrak::platform::writeFileAtomically(std::filesystem::path(path), bytes, &error)) {
         SDL_SetError("%s", error.c_str());

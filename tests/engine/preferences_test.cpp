@@ -152,13 +152,18 @@ TEST(Preferences, HostileFilesKeepDefaults) {
 TEST(Preferences, FailedWriteKeepsOldFile) {
     TempDir dir;
     Preferences p;
-    p.save(dir / "setup.ini");
-    std::string before = readFile(dir / "setup.ini");
-    // A folder in the way of the temporary file makes the write fail, even as root.
-    std::filesystem::create_directory(dir / "setup.ini.tmp");
+    // A name that leaves no room for the temporary file's suffix makes the write
+    // fail, even as root.
+    auto const path = dir / (std::string(246, 'x') + ".ini");
+    vorrak::testing::writeFile(path, "[LANGUAGE]: old\n");
+    std::string before = readFile(path);
     LogCapture log;
     p.language = "changed";
-    p.save(dir / "setup.ini");
-    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Failed to store preferences to " + (dir / "setup.ini").string()));
-    EXPECT_EQ(readFile(dir / "setup.ini"), before);
+    p.save(path);
+    // The reason is part of the line.
+    auto const warnings = log.texts(LogLevel::WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].starts_with("Failed to store preferences to " + path.string() + " (cannot create "))
+        << warnings[0];
+    EXPECT_EQ(readFile(path), before);
 }

@@ -2,7 +2,9 @@
 // removal behind pending writes, reads that wait for their write.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <future>
 #include <string>
 
@@ -83,6 +85,45 @@ TEST(RecordWriter, WritesOfOnePathLandInQueueOrderOnAManyWorkerPool) {
         active.writer.waitForPath(dir / "game.sav");
         ASSERT_EQ(readFile(dir / "game.sav"), newer);
     }
+}
+
+// Pictures are encoded by the writer when their turn comes. Producers that take
+// different times on a many-worker pool still land in queue order, and a reader
+// watching the path only ever sees whole files.
+TEST(RecordWriter, ProducedWritesLandWholeAndInQueueOrder) {
+    TempDir dir;
+    vorrak::ThreadPool pool(4);
+    ActiveWriter active(pool);
+    auto const path = dir / "screen.png";
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!stop) {
+            std::string const seen = readFile(path);
+            if (seen.empty()) continue;
+            // Every content is one letter repeated; its length tells which.
+            if (seen.find_first_not_of(seen[0]) != std::string::npos || seen.size() != 20'000 + size_t(seen[0] - 'a') * 1000)
+                ++torn;
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 5; ++i) {
+            active.writer.write(path, RecordWriter::Producer([i](std::string& bytes) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5 - i));
+                bytes.assign(20'000 + size_t(i) * 1000, char('a' + i));
+                return true;
+            }));
+        }
+        active.writer.waitForPath(path);
+        EXPECT_EQ(readFile(path), std::string(24'000, 'e'));
+    }
+    // A producer that fails writes nothing: the last file stays.
+    active.writer.write(path, RecordWriter::Producer([](std::string&) { return false; }));
+    active.writer.waitForPath(path);
+    stop = true;
+    reader.join();
+    EXPECT_EQ(readFile(path), std::string(24'000, 'e'));
+    EXPECT_EQ(torn, 0);
 }
 
 TEST(RecordWriter, FolderRemovalRunsBehindThePendingWritesOfThatFolder) {
