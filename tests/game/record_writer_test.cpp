@@ -8,6 +8,7 @@
 #include <future>
 #include <string>
 
+#include "engine/frame_lock.h"
 #include "engine/thread_pool.h"
 #include "game/record_writer.h"
 #include "game/serialization.h"
@@ -162,6 +163,38 @@ TEST(RecordWriter, AReadWaitsForThePendingWriteOfItsPath) {
     EXPECT_EQ(reading.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     held.release();
     EXPECT_EQ(reading.get(), "new");
+}
+
+// A reader that holds the frame lock (game logic) lets it go while it waits for
+// the disk, so drawing goes on; it holds the lock again once the read may start.
+TEST(RecordWriter, AReadWaitingForTheDiskLetsTheFrameLockGo) {
+    TempDir dir;
+    HeldPool held;
+    ActiveWriter active(held.pool);
+    commit(dir / "vorrak.sav", "saved");
+    std::atomic<bool> heldAfterWait{false};
+    std::atomic<bool> started{false};
+    auto reading = std::async(std::launch::async, [&] {
+        std::lock_guard frame(vorrak::frameLock());
+        started = true;
+        auto in = FileInputStream::open(dir / "vorrak.sav");
+        heldAfterWait = vorrak::frameLock().heldByCurrentThread();
+        return in != nullptr;
+    });
+    while (!started) std::this_thread::yield();
+    // While the read waits for the held write, another thread can take the lock.
+    bool drawn = false;
+    for (int i = 0; i < 200 && !drawn; ++i) {
+        if (vorrak::frameLock().try_lock()) {
+            drawn = reading.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
+            vorrak::frameLock().unlock();
+        }
+        if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(drawn);
+    held.release();
+    EXPECT_TRUE(reading.get());
+    EXPECT_TRUE(heldAfterWait);
 }
 
 TEST(RecordWriter, AFailedWriteLeavesTheOldFileAndWarns) {

@@ -121,7 +121,7 @@ TEST_F(LevelRecord, HostileRecordsEndAsCorrupt) {
         {"level id 0", 1, {0, 0}},
         {"size 0", 4, {0, 0}},
         {"negative size", 4, {0xFF, 0xFF}},
-        {"size 2049", 4, {0x01, 0x08}},
+        {"size 2048", 4, {0x00, 0x08}},
         {"size larger than the record", 4, {0x00, 0x02}},
         {"exit outside", 6, {0x03, 0x00}},
         {"entrance negative", 12, {0xFF, 0xFF}},
@@ -143,6 +143,60 @@ TEST_F(LevelRecord, HostileRecordsEndAsCorrupt) {
         for (size_t i = 0; i < c.replacement.size(); ++i) record[c.offset + i] = static_cast<char>(c.replacement[i]);
         EXPECT_THROW(read(record), CorruptFileError);
     }
+}
+
+namespace {
+// A record of an empty level of the given side (every tile byte 0), followed by
+// `objects` records of monsters (at distinct cells) or items, and the end markers.
+std::string recordWithObjects(int16_t side, size_t monsters, size_t items) {
+    std::string record = bytes(fixture).substr(0, tilesAt);
+    record[4] = static_cast<char>(side & 0xFF);
+    record[5] = static_cast<char>(side >> 8);
+    record.append(size_t(side) * size_t(side) * 6, '\0');
+    for (size_t i = 0; i < monsters; ++i) {
+        auto const x = static_cast<uint16_t>(i / size_t(side));
+        auto const y = static_cast<uint16_t>(i % size_t(side));
+        record += bytes({1, 1, 0, x & 0xFF, x >> 8, y & 0xFF, y >> 8, 5, 0, 0, 0});
+    }
+    record += '\0';
+    for (size_t i = 0; i < items; ++i) record += bytes({1, 1, 0, 1, 0, 1, 0, 0x2A, 0x01});
+    record += '\0';
+    return record;
+}
+}  // namespace
+
+// Every count a record holds is bounded by what a level can have, so a hostile
+// record of a few megabytes cannot make millions of objects.
+TEST_F(LevelRecord, ObjectCountsAreBoundedByWhatALevelCanHold) {
+    EXPECT_EQ(read(recordWithObjects(3, 0, Level::maxItems))->getItems().size(), Level::maxItems);
+    EXPECT_THROW(read(recordWithObjects(3, 0, Level::maxItems + 1)), CorruptFileError);
+    EXPECT_NO_THROW(read(recordWithObjects(257, Level::maxMonsters, 0)));
+    EXPECT_THROW(read(recordWithObjects(257, Level::maxMonsters + 1, 0)), CorruptFileError);
+}
+
+// The writer keeps to the same limit: a level holding more items stores the
+// first maxItems with a warning, and its record reads back.
+TEST_F(LevelRecord, TheWriterStoresNoMoreThanTheReaderAccepts) {
+    auto level = vorrak::testing::ringedLevel(8, false);
+    for (size_t i = 0; i < Level::maxItems + 2; ++i) level->addItem({2, 2}, std::make_shared<Item>(ItemID(298)));
+    vorrak::testing::LogCapture log;
+    std::string const record = recordBytes([&](auto& stream) { stream.writeSerializable(*level); });
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Level 1 holds more than it can store: 0 monsters and 2 items not saved"));
+    EXPECT_EQ(read(record)->getItems().size(), Level::maxItems);
+}
+
+// The largest level the reader accepts can be saved: its whole record fits in
+// one record file, and one cell more per side would not.
+TEST_F(LevelRecord, TheLargestAcceptedLevelCanBeSaved) {
+    Level largest(1, 0, Level::maxSize, 1);
+    ASSERT_EQ(largest.getSize(), Level::maxSize);
+    vorrak::serialization::FileOutputStream stream("");
+    stream.writeSerializable(largest);
+    stream.discard();
+    EXPECT_FALSE(stream.hasOverflowed());
+    EXPECT_EQ(stream.bytes().size(), Level::emptyRecordBytes(Level::maxSize));
+    EXPECT_EQ(read(std::string(stream.bytes()))->getSize(), Level::maxSize);
+    EXPECT_GT(Level::emptyRecordBytes(Level::maxSize + 1), vorrak::serialization::maxRecordSize);
 }
 
 TEST_F(LevelRecord, TwoMonstersInOneCellAreCorrupt) {
