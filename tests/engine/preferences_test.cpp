@@ -64,6 +64,22 @@ TEST(Preferences, ValueParsingRules) {
     EXPECT_TRUE(log.texts(LogLevel::WARNING).empty());
 }
 
+// setup.ini numbers are decimal: a hexadecimal volume reads as its leading 0,
+// as any other number stops at its first character that is not decimal.
+TEST(Preferences, VolumesAreDecimalOnly) {
+    TempDir dir;
+    struct Case {
+        char const* text;
+        float volume;
+    };
+    Case const cases[] = {{"0x10", 0.0f}, {"0X1p-1", 0.0f}, {"-0x1", -0.0f}, {".5", 0.5f},
+                          {"-.25", -0.25f}, {"+0.75abc", 0.75f}, {"1e-1", 0.1f}, {"inf", 0.0f}};
+    for (Case const& c : cases) {
+        auto p = loadText(dir, std::string("[SOUND_VOLUME]: ") + c.text + "\n");
+        EXPECT_FLOAT_EQ(p.soundVolume, c.volume) << c.text;
+    }
+}
+
 TEST(Preferences, BadLinesWarnOnce) {
     TempDir dir;
     LogCapture log;
