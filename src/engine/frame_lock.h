@@ -8,7 +8,7 @@
 //   or change, holding nothing else, never calling out): the engine's state lock,
 //   the event queue, the thread pool's queue, the key-map lock, the random
 //   generator, the texture registry's and the other resource tables' shared
-//   mutexes, the text locks of widgets, the glyph caches, the render-to-disk
+//   mutexes, the sound effects' decoder lock, the text locks of widgets, the glyph caches, the render-to-disk
 //   queue, the mouse cursor's lock.
 // - The main thread holds it for each whole frame (beginFrame to endFrame) and
 //   for each render-to-disk drawing; it takes its handle of the current screen
