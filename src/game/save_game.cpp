@@ -1,5 +1,9 @@
 #include "game/save_game.h"
 
+#include <string>
+
+#include "game/game_object.h"
+#include "game/serialization.h"
 #include "world/level.h"
 
 std::unique_ptr<SaveGame> SaveGame::current;
@@ -22,4 +26,20 @@ Level* SaveGame::getLevel(uint16_t id) const {
 uint16_t SaveGame::addLevel(std::unique_ptr<Level> level) {
     levels.push_back(std::move(level));
     return static_cast<uint16_t>(levels.size());
+}
+
+void SaveGame::checkLoadedLevels(FileInputStream& stream, uint16_t merchantCount) const {
+    auto const count = getLevelCount();
+    auto sizeOfLevel = [this](uint16_t id) { return int(levels[id - 1]->getSize()); };
+    for (uint16_t id = 1; id <= count; ++id) {
+        Level const& level = *levels[id - 1];
+        if (level.getLevelId() != id) {
+            stream.corrupt("level " + std::to_string(level.getLevelId()) + " stored as level " + std::to_string(id));
+        }
+        level.checkReferences(stream, count, merchantCount, sizeOfLevel);
+    }
+}
+
+void SaveGame::checkPlacement(FileInputStream& stream, GameObject const& object) const {
+    object.checkPlacement(stream, getLevelCount(), [this](uint16_t id) { return int(levels[id - 1]->getSize()); });
 }

@@ -9,6 +9,8 @@
 
 #include "engine/non_copyable.h"
 
+class FileInputStream;
+class GameObject;
 class Level;
 
 class SaveGame : vorrak::NonCopyable {
@@ -27,6 +29,16 @@ public:
     uint16_t getLevelCount() const { return static_cast<uint16_t>(levels.size()); }
     // Appends a level whose id is the new count; returns that id.
     uint16_t addLevel(std::unique_ptr<Level> level);
+
+    // For a game just read, once all its levels are in: what no single record
+    // can check alone. Each level holds its own id, its links name held levels
+    // and arrive inside them, and its merchant tiles name one of
+    // `merchantCount` merchants. The loader calls it before the game is used;
+    // a violation throws CorruptFileError through `stream`.
+    void checkLoadedLevels(FileInputStream& stream, uint16_t merchantCount) const;
+    // For an object read outside the levels (a character, a carried item): on
+    // no level, or inside one of this game's levels.
+    void checkPlacement(FileInputStream& stream, GameObject const& object) const;
 
 private:
     std::vector<std::unique_ptr<Level>> levels;

@@ -307,6 +307,42 @@ TEST_F(LevelRecord, ReferencesToOtherLevelsAndMerchantsAreChecked) {
     }
 }
 
+// The game's loader runs the checks that need every level at once: level ids in
+// their slots, links and merchants, and objects read outside the levels.
+TEST_F(LevelRecord, TheLoadedGameChecksItsLevelsTogether) {
+    auto stream = FileInputStream::fromBytes("");
+    auto gameOf = [](std::vector<int16_t> sizes) {
+        auto game = std::make_unique<SaveGame>();
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            game->addLevel(std::make_unique<Level>(uint16_t(i + 1), 0, sizes[i], 1));
+        }
+        return game;
+    };
+    auto game = gameOf({10, 4});
+    game->getLevel(1)->getTileXY(5, 5) = Tile(16, 24, 2, 3, 3);  // stairs to level 2, arriving at (3, 3)
+    game->getLevel(2)->getTileXY(1, 1) = Tile(16, 127, 1, 0);    // merchant 1
+    EXPECT_NO_THROW(game->checkLoadedLevels(*stream, 1));
+    EXPECT_THROW(game->checkLoadedLevels(*stream, 0), CorruptFileError) << "no merchant 1";
+    game->getLevel(1)->getTileXY(5, 5) = Tile(16, 24, 2, 4, 3);   // arriving outside the small level
+    EXPECT_THROW(game->checkLoadedLevels(*stream, 1), CorruptFileError);
+    game->getLevel(1)->getTileXY(5, 5) = Tile(16, 24, 3, 1, 1);   // a level the game does not hold
+    EXPECT_THROW(game->checkLoadedLevels(*stream, 1), CorruptFileError);
+
+    auto swapped = std::make_unique<SaveGame>();
+    swapped->addLevel(std::make_unique<Level>(2, 0, 5, 1));
+    swapped->addLevel(std::make_unique<Level>(1, 0, 5, 1));
+    EXPECT_THROW(swapped->checkLoadedLevels(*stream, 0), CorruptFileError);
+
+    Item carried(ItemID(1));
+    EXPECT_NO_THROW(game->checkPlacement(*stream, carried));  // on no level
+    carried.setPosition({9, 9}, 1);
+    EXPECT_NO_THROW(game->checkPlacement(*stream, carried));
+    carried.setPosition({9, 9}, 2);
+    EXPECT_THROW(game->checkPlacement(*stream, carried), CorruptFileError);
+    carried.setPosition({1, 1}, 3);
+    EXPECT_THROW(game->checkPlacement(*stream, carried), CorruptFileError);
+}
+
 TEST(GameObjectRecord, PositionPartIsSixBytesAndFindsItsLevel) {
     Item item(ItemID(1));
     EXPECT_EQ(item.getLevelId(), 0);
