@@ -4,6 +4,9 @@
 # The working corpus lives in build/fuzz/corpus/<target>, seeded from
 # tests/fuzz/seeds/<target>; crashes land in build/fuzz/artifacts/. Keep the
 # inputs worth keeping in tests/fuzz/regressions, which the unit tests replay.
+# Inputs reach FUZZ_MAX_LEN bytes (default 2 MiB: large enough for a level
+# holding more objects than a level may have); a single allocation above
+# 64 MiB or a process above 2 GiB counts as a crash.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:-level_record_fuzz}"
@@ -17,7 +20,25 @@ mkdir -p "$build/corpus/$target" "$build/artifacts"
 seeds=()
 [ -d "$root/tests/fuzz/seeds/$target" ] && seeds+=("$root/tests/fuzz/seeds/$target")
 seeds+=("$root/tests/fuzz/regressions")
+if [ "$target" = level_record_fuzz ]; then
+  # A large seed made here rather than kept in the tree: a 300 x 300 level
+  # followed by 70,000 item records, past the limit of items on one level.
+  big="$build/seeds/$target"
+  mkdir -p "$big"
+  if [ ! -f "$big/many-items" ]; then
+    {
+      printf '\x02\x01\x00\x04\x2c\x01\x01\x00\x02\x00\x02\x00\x01\x00\x00\x00\x00\x00\x00\x10\x45\x10\x20\x30'
+      head -c 19 /dev/zero
+      head -c $((300 * 300 * 6)) /dev/zero
+      printf '\x00'
+      for _ in $(seq 70000); do printf '\x01\x01\x00\x01\x00\x01\x00\x2a\x01\x01\x00\x00\x00\x00\x00\x00'; done
+      printf '\x00'
+    } > "$big/many-items"
+  fi
+  seeds+=("$big")
+fi
+max_len="${FUZZ_MAX_LEN:-2097152}"
 cd "$build"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 \
-  "./tests/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+  "./tests/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -malloc_limit_mb=64 \
   -artifact_prefix="$build/artifacts/" "${@:3}" "$build/corpus/$target" "${seeds[@]}"

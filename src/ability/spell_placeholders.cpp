@@ -23,6 +23,7 @@ using D = AbilityDuration;
 // The flags a definition function sets right after construction.
 constexpr uint8_t ONCE = 1;  // oncePerLevel
 constexpr uint8_t FREE = 2;  // the cast does not end the turn
+constexpr uint8_t PHYS = 4;  // a physical ability: no counterspell or magic resistance, may be dodged
 
 struct PlaceholderRow {
     SpellID::Enum id;
@@ -40,10 +41,17 @@ class PlaceholderSpell final : public SpellProfile {
 public:
     explicit PlaceholderSpell(PlaceholderRow const& row)
         : SpellProfile(row.id, row.level, row.school, row.targetType, row.duration, row.manaCost,
-                       row.crystal) {
+                       row.crystal),
+          physical((row.flags & PHYS) != 0) {
         oncePerLevel = (row.flags & ONCE) != 0;
         turnConsuming = (row.flags & FREE) == 0;
     }
+    // Callers built before the definitions (monster behaviour, dodging) already
+    // ask this, so the placeholders answer as their definitions will.
+    bool isPhysical() const override { return physical; }
+
+private:
+    bool const physical;
 };
 
 constexpr PlaceholderRow placeholderRows[] = {
@@ -84,8 +92,8 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::EARTHEN_STRENGTH,                  2, EARTH_MAGIC,  SELF,     D::LONG,           3, false, 0},
     {S::SENSE_EARTH,                       3, EARTH_MAGIC,  SELF,     D::FLEETING,       4, false, 0},
     {S::DESTROY_GOLEM,                     4, EARTH_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 5, false, 0},
-    {S::ROCK_THROW,                        5, EARTH_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
-    {S::PROTECTION_FROM_PETRIFICTATION,    6, EARTH_MAGIC,  FRIENDLY, D::LONG,           2, false, 0},
+    {S::ROCK_THROW,                        5, EARTH_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, PHYS},
+    {S::PROTECTION_FROM_PETRIFICTATION,    6, EARTH_MAGIC,  FRIENDLY, D::LONG,           2, false, PHYS},
     {S::GEM_BLAST,                         7, EARTH_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
     {S::PORTAL,                            8, EARTH_MAGIC,  ANY,      D::NOT_APPLICABLE, 8, true,  0},
     {S::MENDING,                           9, EARTH_MAGIC,  FRIENDLY, D::NOT_APPLICABLE, 4, false, 0},
@@ -211,7 +219,7 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::HASTE,                             3, TIME_MAGIC,   SELF,     D::MEDIUM,         5, false, 0},
     {S::TELEPORT_SHIELD,                   4, TIME_MAGIC,   SELF,     D::MEDIUM,         4, false, 0},
     {S::DIMENSIONAL_SWAP,                  5, TIME_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 6, false, 0},
-    {S::BALANCE,                           6, TIME_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 3, false, 0},
+    {S::BALANCE,                           6, TIME_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 3, false, PHYS},
     {S::STASIS,                            7, TIME_MAGIC,   ENEMY,    D::SPECIAL,        4, false, 0},
     {S::TEMPORAL_RIFT,                     8, TIME_MAGIC,   ENEMY,    D::SPECIAL,        3, false, 0},
     {S::TELEPORT,                         10, TIME_MAGIC,   ANY,      D::NOT_APPLICABLE, 6, true,  0},
@@ -255,10 +263,10 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::MAGIC_APPLE,                       1, DRUID_MAGIC,  SELF,     D::PERMANENT,      3, true,  0},
     {S::BANISH_ANIMALS,                    2, DRUID_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
     {S::BIRD_SHAPE,                        3, DRUID_MAGIC,  SELF,     D::NOT_APPLICABLE, 5, false, 0},
-    {S::INSECT_SWARM,                      3, DRUID_MAGIC,  ENEMY,    D::MEDIUM,         4, false, 0},
+    {S::INSECT_SWARM,                      3, DRUID_MAGIC,  ENEMY,    D::MEDIUM,         4, false, PHYS},
     {S::BONFIRE,                           4, DRUID_MAGIC,  ANY,      D::NOT_APPLICABLE, 3, false, 0},
     {S::BARKSKIN,                          5, DRUID_MAGIC,  SELF,     D::FLEETING,       8, false, 0},
-    {S::THORNS,                            5, DRUID_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
+    {S::THORNS,                            5, DRUID_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, PHYS},
     {S::BLIGHT,                            6, DRUID_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
     {S::WOLF_SHAPE,                        7, DRUID_MAGIC,  SELF,     D::NOT_APPLICABLE, 10, false, 0},
     {S::SUMMON_SATYR,                      7, DRUID_MAGIC,  ANY,      D::NOT_APPLICABLE, 12, true,  0},
@@ -287,20 +295,20 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::FLAME_DANCE,                      14, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
     {S::DIRGE_OF_DEATH,                   15, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
     // initializeArcheryAbilities
-    {S::SHOOT_ARROW,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::ARROW_POISON,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::ARROW_PIERCING,                    0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::ARROW_FLAME,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::ARROW_SHOCK,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::ARROW_FROST,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::ARROW_GOLDEN,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::ARROW_ARCANE,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::BULLET_MUNDANE,                    0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::BULLET_STEEL,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::BULLET_EXPLOSIVE,                  0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::BULLET_HOLY,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::BULLET_RUNE,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::ARCANE_SHOT,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 1, false, 0},
+    {S::SHOOT_ARROW,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
+    {S::ARROW_POISON,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
+    {S::ARROW_PIERCING,                    0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
+    {S::ARROW_FLAME,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
+    {S::ARROW_SHOCK,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
+    {S::ARROW_FROST,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
+    {S::ARROW_GOLDEN,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
+    {S::ARROW_ARCANE,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
+    {S::BULLET_MUNDANE,                    0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
+    {S::BULLET_STEEL,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
+    {S::BULLET_EXPLOSIVE,                  0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
+    {S::BULLET_HOLY,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
+    {S::BULLET_RUNE,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
+    {S::ARCANE_SHOT,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 1, false, PHYS},
     // initializeSpecialMagic
     {S::GREATER_OPEN_LOCK,                 0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
     // initializeConsumables
@@ -308,7 +316,7 @@ constexpr PlaceholderRow placeholderRows[] = {
     // initializeMonsterAbilities
     {S::PILFERING_HAND,                    0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
     // initializeSpecialMagic
-    {S::PICK_POCKETS,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
+    {S::PICK_POCKETS,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
     // initializeConsumables
     {S::MANA_CRYSTAL,                      0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
     // initializeSpecialMagic
@@ -317,7 +325,7 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::EXAMINE_TILE,                      0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, FREE},
     {S::BREW_POTION,                       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::MIX_POTIONS,                       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::DIPLOMACY,                         0, SPECIAL,      ENEMY,    D::PERMANENT,      0, false, FREE},
+    {S::DIPLOMACY,                         0, SPECIAL,      ENEMY,    D::PERMANENT,      0, false, FREE | PHYS},
     {S::ZOMBIFY,                           0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
     {S::THAUMATURGY,                       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::FLETCHING,                         0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
@@ -342,17 +350,17 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::BURN_SPIDERWEBS,                   0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
     // initializeMonsterAbilities
     {S::DRAIN_MANA,                        3, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::CHARGE,                            0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
+    {S::CHARGE,                            0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
     {S::SUMMON_MONSTER,                    0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
     {S::TELEPORT_TARGET_BACK_TO_ENTRANCE,  0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
     {S::DISPEL,                            3, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::WEB,                               0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
+    {S::WEB,                               0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
     {S::CURSE,                             0, SPECIAL,      ENEMY,    D::MEDIUM,         0, false, 0},
-    {S::POISON_BREATH,                     0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 5, false, 0},
-    {S::FROST_BREATH,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::FIRE_BREATH,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 5, false, 0},
-    {S::DEATH_GAZE,                        0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::PETRIFY,                           0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
+    {S::POISON_BREATH,                     0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 5, false, PHYS},
+    {S::FROST_BREATH,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
+    {S::FIRE_BREATH,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 5, false, PHYS},
+    {S::DEATH_GAZE,                        0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
+    {S::PETRIFY,                           0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
     // initializeConsumables
     {S::REGAIN_MINOR_HEALTH,               0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
     {S::RESTORE_MODERATE_HEALTH,           0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
@@ -384,7 +392,7 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::BLESSING_OF_SECRETS,               0, DIVINE_MAGIC, SELF,     D::SPECIAL,        0, false, ONCE},
     {S::BLESSING_OF_MAGIC,                 0, DIVINE_MAGIC, SELF,     D::NOT_APPLICABLE, 0, false, ONCE},
     {S::BLESSING_OF_WISDOM,                0, DIVINE_MAGIC, SELF,     D::SPECIAL,        0, false, ONCE},
-    {S::MYSTIC_ATTACK,                     0, DIVINE_MAGIC, ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
+    {S::MYSTIC_ATTACK,                     0, DIVINE_MAGIC, ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
     {S::MYSTIC_POWER,                      0, DIVINE_MAGIC, SELF,     D::PERMANENT,      0, false, ONCE},
     // initializeCombatStances
     {S::COMBAT_STYLE_OFFENSIVE,            0, COMBAT_STYLE, SELF,     D::NOT_APPLICABLE, 0, false, 0},

@@ -2,6 +2,14 @@
 
 namespace vorrak {
 
+namespace {
+thread_local unsigned innerLocksHeld = 0;
+}  // namespace
+
+InsideFrameLock::InsideFrameLock() { ++innerLocksHeld; }
+InsideFrameLock::~InsideFrameLock() { --innerLocksHeld; }
+bool InsideFrameLock::active() { return innerLocksHeld != 0; }
+
 void FrameLock::lock() {
     auto const self = std::this_thread::get_id();
     if (owner.load(std::memory_order_acquire) == self) {
@@ -37,7 +45,7 @@ bool FrameLock::heldByCurrentThread() const {
 }
 
 unsigned FrameLock::releaseAll() {
-    if (!heldByCurrentThread()) return 0;
+    if (!heldByCurrentThread() || InsideFrameLock::active()) return 0;
     unsigned const held = depth;
     depth = 0;
     owner.store(std::thread::id{}, std::memory_order_release);

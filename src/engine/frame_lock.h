@@ -8,7 +8,7 @@
 //   or change, holding nothing else, never calling out): the engine's state lock,
 //   the event queue, the thread pool's queue, the key-map lock, the random
 //   generator, the texture registry's and the other resource tables' shared
-//   mutexes, the text locks of widgets, the glyph caches, the render-to-disk
+//   mutexes, the sound effects' decoder lock, the text locks of widgets, the glyph caches, the render-to-disk
 //   queue, the mouse cursor's lock.
 // - The main thread holds it for each whole frame (beginFrame to endFrame) and
 //   for each render-to-disk drawing; it takes its handle of the current screen
@@ -27,6 +27,13 @@
 // - Worker threads of screens take it for each step that reads or changes game
 //   objects or widgets and test their atomic stop flag before and after taking it.
 //   The particle thread never takes it.
+//
+// - A thread that holds a lock ordered inside the frame lock (a container's
+//   component lock, the particle engine's mutex) marks it with InsideFrameLock
+//   while it calls out. A blocking wait under such a mark keeps the frame lock:
+//   letting it go would let another thread take the frame lock and then block
+//   on the inner lock, while this one waits for the frame lock again. (An ERROR
+//   logged from a component's draw shows its box that way.)
 //
 // The lock is recursive (game logic that already holds it may call operations
 // that take it themselves) and knows its owning thread, so a blocking helper can
@@ -56,7 +63,9 @@ public:
     bool heldByCurrentThread() const;
 
     // Releases every level this thread holds and returns how many there were
-    // (0 when it held none); restore() takes the lock again with that depth.
+    // (0 when it held none, and 0 without releasing anything while the thread
+    // is inside an inner lock, see InsideFrameLock); restore() takes the lock
+    // again with that depth.
     unsigned releaseAll();
     void restore(unsigned depth);
 
@@ -78,6 +87,18 @@ private:
     std::mutex mutex;
     std::atomic<std::thread::id> owner{};
     unsigned depth = 0;  // written only by the owner
+};
+
+// Marks, for its lifetime, that the calling thread holds a lock ordered inside
+// the frame lock; while any mark is alive, blocking helpers keep the frame lock.
+class InsideFrameLock {
+public:
+    InsideFrameLock();
+    ~InsideFrameLock();
+    InsideFrameLock(InsideFrameLock const&) = delete;
+    InsideFrameLock& operator=(InsideFrameLock const&) = delete;
+
+    static bool active();
 };
 
 // The process-wide frame lock (it exists with or without a renderer, so game

@@ -43,6 +43,16 @@ bool isMovement(std::optional<KeyAction::Enum> action) {
 
 GameEngine::GameEngine(Preferences const& prefs) : preferences(prefs) {
     vorrak::serialization::RecordWriter::setActive(&recordWriter);
+    // SDL does not lock its list of hints, and its audio thread walks that list
+    // as it starts. Every hint set while the renderer is made (by the renderer, or
+    // by SDL itself: the vsync hint) is created here, before any SDL thread exists;
+    // setting it later only changes a value that thread never reads. The vsync
+    // hint is created empty and at the lowest priority, so it reads as unset.
+    if (preferences.renderDriver != "auto") SDL_SetHint(SDL_HINT_RENDER_DRIVER, preferences.renderDriver.c_str());
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, preferences.highVideoQuality ? "best" : "nearest",
+                            SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(renderMipmapHint, preferences.highVideoQuality ? "1" : "0", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, nullptr, SDL_HINT_DEFAULT);
     initSubsystems();
 
     int width = static_cast<int>(preferences.resolutionWidth);
@@ -57,7 +67,6 @@ GameEngine::GameEngine(Preferences const& prefs) : preferences(prefs) {
     }
     renderer = std::make_unique<Renderer>(width, height, preferences.fullScreen, preferences.renderDriver,
                                           preferences.highVideoQuality);
-    renderer->setThreadPool(&threadPool);
     setHighVideoQuality(preferences.highVideoQuality);
 }
 

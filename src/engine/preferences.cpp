@@ -1,6 +1,7 @@
 #include "engine/preferences.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -33,15 +34,32 @@ long long parseInteger(std::string const& value) {
     return std::strtoll(value.c_str(), nullptr, 10);
 }
 
-// A decimal number with a point; no digits (also "nan" or "inf") give 0.
+// A decimal number with a point, read up to the first character that cannot
+// continue it; no digits (also "nan" or "inf") give 0. Decimal only: "0x10" is 0.
 float parseFloat(std::string const& value) {
     size_t i = value.find_first_not_of(" \t\r\n\v\f");
     if (i == std::string::npos) return 0.0f;
-    if (value[i] == '+' || value[i] == '-') ++i;
+    bool negative = false;
+    if (value[i] == '+' || value[i] == '-') negative = value[i++] == '-';
     if (i >= value.size() || !(std::isdigit(static_cast<unsigned char>(value[i])) || value[i] == '.')) {
         return 0.0f;
     }
-    return std::strtof(value.c_str(), nullptr);
+    float number = 0.0f;
+    auto [end, error] = std::from_chars(value.data() + i, value.data() + value.size(), number,
+                                        std::chars_format::fixed | std::chars_format::scientific);
+    if (error == std::errc::result_out_of_range) return 0.0f;
+    if (error != std::errc()) {
+        // A leading point (".5") is a number too.
+        if (i < value.size() && value[i] == '.') {
+            std::string const withZero = "0" + value.substr(i);
+            auto result = std::from_chars(withZero.data(), withZero.data() + withZero.size(), number,
+                                          std::chars_format::fixed | std::chars_format::scientific);
+            if (result.ec != std::errc()) return 0.0f;
+        } else {
+            return 0.0f;
+        }
+    }
+    return negative ? -number : number;
 }
 
 struct Option {
@@ -215,7 +233,7 @@ void Preferences::save(std::filesystem::path const& path) const {
 
     std::string error;
     if (!vorrak::platform::writeFileAtomically(path, out, &error)) {
-        writeLogf(LogLevel::WARNING, "Failed to store preferences to {}", path.string());
+        writeLogf(LogLevel::WARNING, "Failed to store preferences to {} ({})", path.string(), error);
     }
 }
 

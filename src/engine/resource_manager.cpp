@@ -12,24 +12,37 @@ std::vector<std::unique_ptr<Texture>> ResourceManager::textures;
 std::unordered_map<std::filesystem::path, uint32_t> ResourceManager::textureIDs;
 
 uint32_t ResourceManager::getTextureID(std::filesystem::path const& path) {
+    std::filesystem::path key = path;
+    std::error_code resolveError;
     if (!path.is_absolute()) {
-        std::error_code error;
-        std::filesystem::path const workingDirectory = std::filesystem::current_path(error);
-        return getTextureID(workingDirectory / "graphics" / path);
+        std::filesystem::path const workingDirectory = std::filesystem::current_path(resolveError);
+        // A working folder that cannot be read (removed while the game runs)
+        // leaves the path relative: it is registered as it is and draws as a
+        // missing texture, with one warning, instead of being resolved again.
+        key = resolveError ? std::filesystem::path("graphics") / path : workingDirectory / "graphics" / path;
     }
     {
         std::shared_lock lock(texturesMutex);
-        auto const found = textureIDs.find(path);
+        auto const found = textureIDs.find(key);
         if (found != textureIDs.end()) return found->second;
     }
-    std::unique_lock lock(texturesMutex);
-    auto const found = textureIDs.find(path);
-    if (found != textureIDs.end()) return found->second;
-    auto const id = static_cast<uint32_t>(textures.size());
-    textureIDs.emplace(path, id);
-    // The record only checks that the file exists (and logs when it does not);
-    // the log is a leaf, so this stays a short critical section.
-    textures.push_back(std::make_unique<Texture>(path, id));
+    uint32_t id = 0;
+    {
+        // Every draw takes this lock shared: nothing but the table changes under it.
+        std::unique_lock lock(texturesMutex);
+        auto const found = textureIDs.find(key);
+        if (found != textureIDs.end()) return found->second;
+        id = static_cast<uint32_t>(textures.size());
+        textureIDs.emplace(key, id);
+        textures.push_back(std::make_unique<Texture>(key, id));
+    }
+    // Only the registering thread gets here, so each path is reported once; the
+    // disk is asked and the log written outside the lock.
+    if (resolveError) {
+        writeLogf(LogLevel::WARNING, "Unable to resolve texture path: {} ({})", key.string(), resolveError.message());
+    } else if (std::error_code error; !std::filesystem::exists(key, error)) {
+        writeLogf(LogLevel::WARNING, "File does not exist: {}", key.string());
+    }
     return id;
 }
 

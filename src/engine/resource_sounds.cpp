@@ -77,7 +77,15 @@ void ResourceManager::loadSound(SoundID id) {
     // have loaded it meanwhile, and then the first chunk stays.
     std::string const path = std::string("sounds/") + file;
     Mix_Chunk* chunk = nullptr;
-    if (SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb")) chunk = Mix_LoadWAV_RW(stream, 1);
+    {
+        // SDL picks its sample converters on the first conversion without a lock
+        // of its own: two first decodes at once can fail ("No conversion from
+        // source format to float available"). Effects are decoded one at a time,
+        // under a leaf lock of their own that the tables' lock never waits for.
+        static std::mutex decodeMutex;
+        std::lock_guard decoding(decodeMutex);
+        if (SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb")) chunk = Mix_LoadWAV_RW(stream, 1);
+    }
     if (!chunk) {
         writeLogf(LogLevel::WARNING, "Unable to load sound ({}): {}", path, SDL_GetError());
         return;
@@ -139,21 +147,33 @@ void ResourceManager::logSoundError(SoundID id) {
 
 void ResourceManager::playMusic(std::string const& name) {
     std::string warning;  // written after the lock is released
+    Mix_Music* track = nullptr;
+    {
+        std::shared_lock lock(audio().mutex);
+        auto const found = audio().music.find(name);
+        if (found != audio().music.end()) track = found->second;
+    }
+    if (!track) {
+        // The file is opened and decoded outside the lock: the event pump plays
+        // effects meanwhile. A play of the same track on another thread may have
+        // loaded it first; then that track stays and this one is freed.
+        std::string const path = "music/" + name;
+        Mix_Music* loaded = Mix_LoadMUS(path.c_str());
+        if (!loaded) {
+            writeLogf(LogLevel::WARNING, "Unable to load music ({}): {}", path, SDL_GetError());
+            return;
+        }
+        std::unique_lock lock(audio().mutex);
+        auto [entry, added] = audio().music.emplace(name, loaded);
+        if (!added) Mix_FreeMusic(loaded);
+    }
     {
         std::unique_lock lock(audio().mutex);
-        auto& cache = audio().music;
-        auto found = cache.find(name);
-        if (found == cache.end()) {
-            std::string const path = "music/" + name;
-            Mix_Music* track = Mix_LoadMUS(path.c_str());
-            if (!track) {
-                warning = fmt::format("Unable to load music ({}): {}", path, SDL_GetError());
-            } else {
-                found = cache.emplace(name, track).first;
-            }
-        }
+        auto const found = audio().music.find(name);
+        // Cleaned up meanwhile (shutdown): nothing to play.
+        if (found == audio().music.end()) return;
         // The current track goes on without a restart, even when someone faded it out.
-        if (warning.empty() && found->second != audio().currentMusic) {
+        if (found->second != audio().currentMusic) {
             if (Mix_FadeInMusic(found->second, -1, 3000) == -1)
                 warning = fmt::format("Unable to play song ({}): {}", name, SDL_GetError());
             else

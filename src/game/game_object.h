@@ -28,6 +28,7 @@ public:
     ~GameObject() override = default;
 
     // The record: level id (16 bits), x, y (signed 16 bits), little-endian.
+    static constexpr size_t recordBytes = 6;
     void serialize(vorrak::serialization::FileOutputStream& stream) const override;
     // Reads the record as stored; the level that holds the object checks it
     // (checkPlacement), because only the level knows its grid.

@@ -40,23 +40,34 @@ bool RecordWriter::touches(Job const& job, std::filesystem::path const& path) {
 void RecordWriter::write(std::filesystem::path const& path, std::string bytes) {
     std::filesystem::path target = key(path);
     std::lock_guard lock(fileMutex);
+    queueWriteLocked(std::move(target), std::move(bytes), {});
+}
+
+void RecordWriter::write(std::filesystem::path const& path, Producer produce) {
+    std::filesystem::path target = key(path);
+    std::lock_guard lock(fileMutex);
+    queueWriteLocked(std::move(target), {}, std::move(produce));
+}
+
+void RecordWriter::queueWriteLocked(std::filesystem::path target, std::string bytes, Producer produce) {
     // Walk back from the newest job: the not-started write of this path takes the
-    // newer bytes, unless a removal of its folder lies between the two.
+    // newer content, unless a removal of its folder lies between the two.
     for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
         if (it->kind == Job::Kind::REMOVE_FOLDER && touches(*it, target)) break;
         if (it->kind == Job::Kind::WRITE && it->path == target) {
             std::swap(it->bytes, bytes);
+            std::swap(it->produce, produce);
             keepLocked(std::move(bytes));
             return;
         }
     }
-    queue.push_back(Job{Job::Kind::WRITE, std::move(target), std::move(bytes)});
+    queue.push_back(Job{Job::Kind::WRITE, std::move(target), std::move(bytes), std::move(produce)});
     scheduleLocked();
 }
 
 void RecordWriter::removeFolder(std::filesystem::path const& folder) {
     std::lock_guard lock(fileMutex);
-    queue.push_back(Job{Job::Kind::REMOVE_FOLDER, key(folder), {}});
+    queue.push_back(Job{Job::Kind::REMOVE_FOLDER, key(folder), {}, {}});
     scheduleLocked();
 }
 
@@ -71,7 +82,7 @@ void RecordWriter::drain() {
     while (!queue.empty()) {
         running = std::move(queue.front());
         queue.pop_front();
-        Job job{running->kind, running->path, std::move(running->bytes)};
+        Job job{running->kind, running->path, std::move(running->bytes), std::move(running->produce)};
         lock.unlock();
         perform(job);
         lock.lock();
@@ -85,6 +96,11 @@ void RecordWriter::drain() {
 
 void RecordWriter::perform(Job& job) {
     if (job.kind == Job::Kind::WRITE) {
+        if (job.produce) {
+            bool const made = job.produce(job.bytes);
+            job.produce = nullptr;  // what it held goes now, off the game's threads
+            if (!made) return;
+        }
         std::string error;
         if (!platform::writeFileAtomically(job.path, job.bytes, &error)) {
             writeLogf(LogLevel::WARNING, "Unable to create file: {}", error);

@@ -1,5 +1,5 @@
-// The one writer of record files: committed output streams and save-folder
-// removals queue here and run one at a time on a thread pool, in queue order.
+// The one writer of the player's files: committed output streams, pictures
+// stored as PNG (screenshots, save thumbnails) and save-folder removals queue here and run one at a time on a thread pool, in queue order.
 //
 // - A write of a path that is queued but not started is replaced by a newer
 //   write of the same path: only the newest content reaches the disk, and at
@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -44,6 +45,14 @@ public:
 
     // Queues a crash-safe replacement of `path` by `bytes`.
     void write(std::filesystem::path const& path, std::string bytes);
+    // Fills a job's bytes when its turn comes; false when it could not (it has
+    // logged why), and then nothing is written.
+    using Producer = std::function<bool(std::string& bytes)>;
+    // Queues a write whose bytes are made on the writer's thread when its turn
+    // comes (a picture encoded as PNG): the work stays off the game and drawing
+    // threads and the file still lands in queue order. A newer write of the same
+    // path replaces it like any write; the producer is then dropped uncalled.
+    void write(std::filesystem::path const& path, Producer produce);
     // Queues the removal of `folder` and everything in it.
     void removeFolder(std::filesystem::path const& folder);
     // Blocks until no job for `path` (its write, or the removal of a folder
@@ -68,10 +77,12 @@ private:
         enum class Kind { WRITE, REMOVE_FOLDER } kind;
         std::filesystem::path path;
         std::string bytes;
+        Producer produce;  // empty for a write of ready bytes
     };
 
     static std::filesystem::path key(std::filesystem::path const& path);
     static bool touches(Job const& job, std::filesystem::path const& path);
+    void queueWriteLocked(std::filesystem::path target, std::string bytes, Producer produce);
     void scheduleLocked();
     void drain();
     static void perform(Job& job);

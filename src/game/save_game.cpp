@@ -1,5 +1,9 @@
 #include "game/save_game.h"
 
+#include <string>
+
+#include "game/game_object.h"
+#include "game/serialization.h"
 #include "world/level.h"
 
 std::unique_ptr<SaveGame> SaveGame::current;
@@ -33,4 +37,20 @@ void SaveGame::addLogText(vorrak::graphics::Colour const& colour, std::string co
 std::vector<std::shared_ptr<LogMessage>> SaveGame::getLogMessages() const {
     std::lock_guard lock(logMessagesMutex);
     return logMessages;
+}
+
+void SaveGame::checkLoadedLevels(FileInputStream& stream, uint16_t merchantCount) const {
+    auto const count = getLevelCount();
+    auto sizeOfLevel = [this](uint16_t id) { return int(levels[id - 1]->getSize()); };
+    for (uint16_t id = 1; id <= count; ++id) {
+        Level const& level = *levels[id - 1];
+        if (level.getLevelId() != id) {
+            stream.corrupt("level " + std::to_string(level.getLevelId()) + " stored as level " + std::to_string(id));
+        }
+        level.checkReferences(stream, count, merchantCount, sizeOfLevel);
+    }
+}
+
+void SaveGame::checkPlacement(FileInputStream& stream, GameObject const& object) const {
+    object.checkPlacement(stream, getLevelCount(), [this](uint16_t id) { return int(levels[id - 1]->getSize()); });
 }

@@ -16,6 +16,8 @@
 #include "game/log_message.h"
 #include "graphics/colour.h"
 
+class FileInputStream;
+class GameObject;
 class Level;
 
 class SaveGame : vorrak::NonCopyable {
@@ -50,6 +52,16 @@ public:
     // A copy of the list, oldest line first, that the caller may walk while
     // lines are appended.
     std::vector<std::shared_ptr<LogMessage>> getLogMessages() const;
+
+    // For a game just read, once all its levels are in: what no single record
+    // can check alone. Each level holds its own id, its links name held levels
+    // and arrive inside them, and its merchant tiles name one of
+    // `merchantCount` merchants. The loader calls it before the game is used;
+    // a violation throws CorruptFileError through `stream`.
+    void checkLoadedLevels(FileInputStream& stream, uint16_t merchantCount) const;
+    // For an object read outside the levels (a character, a carried item): on
+    // no level, or inside one of this game's levels.
+    void checkPlacement(FileInputStream& stream, GameObject const& object) const;
 
 private:
     std::vector<std::unique_ptr<Level>> levels;

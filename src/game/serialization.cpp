@@ -8,6 +8,7 @@
 
 #include <SDL_error.h>
 
+#include "engine/frame_lock.h"
 #include "engine/log.h"
 #include "game/record_writer.h"
 #include "platform/atomic_file.h"
@@ -130,10 +131,20 @@ FileInputStream* inputOf(SDL_RWops* context) { return static_cast<FileInputStrea
 }  // namespace
 
 std::unique_ptr<FileInputStream> FileInputStream::open(std::filesystem::path const& path) {
-    if (auto* writer = vorrak::serialization::RecordWriter::getActive()) writer->waitForPath(path);
+    // The wait is for the disk: drawing must not stall behind it, so a caller's
+    // frame lock is let go meanwhile.
+    if (auto* writer = vorrak::serialization::RecordWriter::getActive()) {
+        vorrak::waitUnlocked([&] { writer->waitForPath(path); });
+    }
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         SDL_SetError("Not a regular file");
+        return nullptr;
+    }
+    // No record file the game writes is larger; a larger one is not read at all.
+    auto const size = std::filesystem::file_size(path, error);
+    if (error || size > vorrak::serialization::maxRecordSize) {
+        SDL_SetError("File larger than %u bytes", static_cast<unsigned>(vorrak::serialization::maxRecordSize));
         return nullptr;
     }
     SDL_RWops* handle = SDL_RWFromFile(reinterpret_cast<char const*>(path.u8string().c_str()), "rb");

@@ -110,9 +110,11 @@ private:
 // out, so a loader can tell a cut-off file from a complete one.
 class FileInputStream {
 public:
-    // Opens a regular file (waiting first for a pending write of that path). A
-    // missing path or a folder gives an empty pointer with the SDL error text
-    // "Not a regular file"; a file that cannot be opened, one with SDL's text.
+    // Opens a regular file (waiting first for a pending write of that path, with
+    // the frame lock let go for the wait). A missing path or a folder gives an
+    // empty pointer with the SDL error text "Not a regular file"; a file larger
+    // than a record file can be, one with "File larger than ..."; a file that
+    // cannot be opened, one with SDL's text.
     static std::unique_ptr<FileInputStream> open(std::filesystem::path const& path);
     // A stream over bytes already in memory (tests, the fuzz target, network bodies).
     static std::unique_ptr<FileInputStream> fromBytes(std::string bytes, std::filesystem::path const& label = {});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/frame_lock.h"
 #include "graphics/particle.h"
 #include "graphics/renderer.h"
 
@@ -60,6 +61,7 @@ void ParticleEngine::run() {
 
 void ParticleEngine::draw(Renderer& renderer, Position2D<float> const& camera) {
     std::lock_guard lock(mutex);
+    vorrak::InsideFrameLock inside;  // a wait while drawing keeps the frame lock
     Position2D<float> const origin{camera.x - renderer.getViewWidthInTiles() / 2.0f,
                                    camera.y - renderer.getViewHeightInTiles() / 2.0f};
     for (auto const& particle : active)

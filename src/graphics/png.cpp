@@ -21,6 +21,28 @@ namespace {
 // never costs more than 64 MiB.
 constexpr png_uint_32 maxImageSide = 4096;
 constexpr png_alloc_size_t maxChunkBytes = 8u * 1024u * 1024u;
+// No allocation of libpng's own may be larger than a chunk may be: libpng reports
+// an oversized text or table chunk as a benign error and would still allocate
+// (and zero) what the chunk declares, up to gigabytes.
+constexpr png_alloc_size_t maxLibraryAllocation = maxChunkBytes + 1024;
+// Compressed image data beyond what the image can need is not inflated: the
+// raw rows, plus zlib's worst-case growth and room for small chunks.
+constexpr uint64_t idatSlackBytes = 64u * 1024u;
+
+png_voidp cappedMalloc(png_structp, png_alloc_size_t size) {
+    if (size > maxLibraryAllocation) return nullptr;  // libpng treats it as out of memory
+    return std::malloc(size);
+}
+
+void plainFree(png_structp, png_voidp pointer) { std::free(pointer); }
+
+// The read callback's state: the source and the budget of compressed image
+// bytes (IDAT), set once the header is known.
+struct ReadSource {
+    SDL_RWops* stream;
+    uint64_t idatBytes;
+    uint64_t idatBudget;
+};
 
 void reportError(png_structp png, png_const_charp message) {
     SDL_SetError("%s", message);
@@ -31,9 +53,14 @@ void reportError(png_structp png, png_const_charp message) {
 void ignoreWarning(png_structp, png_const_charp) {}
 
 void readFromStream(png_structp png, png_bytep data, png_size_t length) {
-    auto* source = static_cast<SDL_RWops*>(png_get_io_ptr(png));
+    auto* source = static_cast<ReadSource*>(png_get_io_ptr(png));
     if (length == 0) return;
-    if (SDL_RWread(source, data, length, 1) != 1) png_error(png, "Short read");
+    if ((png_get_io_state(png) & PNG_IO_MASK_LOC) == PNG_IO_CHUNK_DATA &&
+        png_get_io_chunk_type(png) == 0x49444154u) {  // "IDAT"
+        source->idatBytes += length;
+        if (source->idatBytes > source->idatBudget) png_error(png, "Too much image data");
+    }
+    if (SDL_RWread(source->stream, data, length, 1) != 1) png_error(png, "Short read");
 }
 
 void writeToStream(png_structp png, png_bytep data, png_size_t length) {
@@ -57,7 +84,8 @@ SDL_Surface* loadPNG(std::filesystem::path const& path) {
 SDL_Surface* readPNG(SDL_RWops* source) {
     if (!source) return nullptr;
 
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, reportError, ignoreWarning);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, reportError, ignoreWarning, nullptr,
+                                               cappedMalloc, plainFree);
     if (!png) {
         SDL_SetError("Couldn't allocate memory for PNG file");
         return nullptr;
@@ -83,7 +111,9 @@ SDL_Surface* readPNG(SDL_RWops* source) {
     png_set_user_limits(png, maxImageSide, maxImageSide);
     png_set_chunk_malloc_max(png, maxChunkBytes);
     png_set_benign_errors(png, 1);
-    png_set_read_fn(png, source, readFromStream);
+    // Until the header is read, no image data is expected.
+    ReadSource input{source, 0, 0};
+    png_set_read_fn(png, &input, readFromStream);
 
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -93,6 +123,13 @@ SDL_Surface* readPNG(SDL_RWops* source) {
     png_read_info(png, info);
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
     int const fileBitDepth = bitDepth;
+    {
+        // Each row is a filter byte and its samples; an interlaced image stores
+        // up to seven passes, each row of a pass with its own filter byte.
+        uint64_t const rowBytes = png_get_rowbytes(png, info) + 1;
+        uint64_t const rawBytes = uint64_t(height) * rowBytes + (interlace != PNG_INTERLACE_NONE ? 7u * height : 0u);
+        input.idatBudget = rawBytes + rawBytes / 64 + idatSlackBytes;
+    }
 
     png_set_strip_16(png);
     png_set_interlace_handling(png);
@@ -313,8 +350,8 @@ int bufferClose(SDL_RWops* stream) {
 
 }  // namespace
 
-int savePNG(SDL_Surface* surface, std::string const& path) {
-    std::string bytes;
+int encodePNG(SDL_Surface* surface, std::string& bytes) {
+    bytes.clear();
     SDL_RWops* stream = SDL_AllocRW();
     if (!stream) return -1;
     stream->size = bufferSize;
@@ -327,7 +364,12 @@ int savePNG(SDL_Surface* surface, std::string const& path) {
 
     int const written = writePNG(surface, stream);
     if (SDL_RWclose(stream) != 0 || written != 0) return -1;
+    return 0;
+}
 
+int savePNG(SDL_Surface* surface, std::string const& path) {
+    std::string bytes;
+    if (encodePNG(surface, bytes) != 0) return -1;
     std::string error;
     if (!vorrak::platform::writeFileAtomically(std::filesystem::path(path), bytes, &error)) {
         SDL_SetError("%s", error.c_str());

@@ -14,5 +14,7 @@ SDL_Surface* readPNG(SDL_RWops* source);
 // Stores the surface as a PNG file, crash-safely (written beside the target and
 // renamed over it); 0 on success, -1 on any failure with the old file untouched.
 int savePNG(SDL_Surface* surface, std::string const& path);
+// The surface as the bytes of a PNG file (`bytes` is replaced); 0 or -1.
+int encodePNG(SDL_Surface* surface, std::string& bytes);
 // Writes the surface as PNG into the stream (not closed); 0 or -1.
 int writePNG(SDL_Surface* surface, SDL_RWops* destination);

@@ -6,10 +6,11 @@
 #include "engine/log.h"
 #include "engine/resource_manager.h"
 #include "engine/startup.h"
-#include "engine/thread_pool.h"
+#include "game/record_writer.h"
 #include "graphics/font.h"
 #include "graphics/png.h"
 #include "graphics/texture.h"
+#include "platform/atomic_file.h"
 
 Renderer* gameRenderer = nullptr;
 
@@ -180,7 +181,7 @@ void Renderer::endFrame() {
             writeLogf(LogLevel::WARNING, "Failed to create screenshot: {}", SDL_GetError());
         } else {
             SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
-            storeSurfaceLater(shot, std::move(screenshot), false);
+            storeSurface(shot, std::move(screenshot));
         }
     }
 
@@ -193,19 +194,27 @@ void Renderer::endFrame() {
     }
 }
 
-void Renderer::storeSurfaceLater(SDL_Surface* surface, std::string path, bool reportFailure) {
-    // The job owns the surface and the path: nothing of the game is touched off
-    // the main thread.
-    auto job = [surface, path = std::move(path), reportFailure] {
-        if (savePNG(surface, path) != 0 && reportFailure) {
-            writeLogf(LogLevel::WARNING, "Unable to store texture: {} ({})", path, SDL_GetError());
-        }
-        SDL_FreeSurface(surface);
+void Renderer::storeSurface(SDL_Surface* surface, std::string path) {
+    // The picture is encoded and written by the player's file writer, in the
+    // order of the requests: a later screenshot or thumbnail of one path always
+    // wins, and nothing of the game is touched off the main thread (the job owns
+    // the surface and the path). A failure is logged with the file's name.
+    std::shared_ptr<SDL_Surface> owned(surface, SDL_FreeSurface);
+    auto produce = [owned, path](std::string& bytes) {
+        if (encodePNG(owned.get(), bytes) == 0) return true;
+        writeLogf(LogLevel::WARNING, "Unable to store texture: {} ({})", path, SDL_GetError());
+        return false;
     };
-    if (threadPool) {
-        threadPool->enqueue(job);
-    } else {
-        job();
+    if (auto* writer = vorrak::serialization::RecordWriter::getActive()) {
+        writer->write(std::filesystem::path(path), std::move(produce));
+        return;
+    }
+    // No writer (tools and tests): written at once, so still in request order.
+    std::string bytes;
+    if (!produce(bytes)) return;
+    std::string error;
+    if (!vorrak::platform::writeFileAtomically(std::filesystem::path(path), bytes, &error)) {
+        writeLogf(LogLevel::WARNING, "Unable to create file: {}", error);
     }
 }
 
@@ -245,7 +254,7 @@ void Renderer::renderToDisk(std::filesystem::path const& path, std::function<voi
     }
     SDL_DestroyTexture(target);
     frame.unlock();
-    storeSurfaceLater(surface, path.string(), true);
+    storeSurface(surface, path.string());
 }
 
 void Renderer::drawTexture(Texture* texture, float x, float y, float w, float h, vorrak::graphics::Colour const& colour,

@@ -24,9 +24,6 @@
 class Font;
 class Texture;
 class Renderer;
-namespace vorrak {
-class ThreadPool;
-}
 
 // The mipmap filtering hint; SDL builds that do not know it simply keep it unused.
 inline constexpr char renderMipmapHint[] = "SDL_RENDER_OPENGL_FILTER_MIPMAP";
@@ -145,15 +142,15 @@ public:
     // every texture so each loads again with the new scaling.
     void setReloadTextures() { reloadTextures = true; }
 
-    // Hooks: the mouse cursor draws itself last in every frame; screenshot and
-    // render-to-disk files are stored by this pool (inline when none is set).
+    // Hook: the mouse cursor draws itself last in every frame. Screenshot and
+    // render-to-disk files are stored by the active record writer (inline when
+    // none is installed).
     void setCursorDrawer(std::function<void(Renderer&)> drawer) { cursorDrawer = std::move(drawer); }
-    void setThreadPool(vorrak::ThreadPool* pool) { threadPool = pool; }
 
 private:
     void applyPendingVideoMode();
     void applyVideoMode(int width, int height, bool fullscreen);
-    void storeSurfaceLater(SDL_Surface* surface, std::string path, bool reportFailure);
+    void storeSurface(SDL_Surface* surface, std::string path);
 
     SDL_Renderer* renderer = nullptr;
     SDL_Window* window = nullptr;
@@ -182,7 +179,6 @@ private:
     std::mutex videoModeMutex;  // leaf: guards pendingVideoMode only
     std::optional<VideoMode> pendingVideoMode;
     std::function<void(Renderer&)> cursorDrawer;
-    vorrak::ThreadPool* threadPool = nullptr;
 };
 
 // The one renderer, set when its construction completes.

@@ -33,10 +33,7 @@ SDL_Texture* makeTexture(SDL_Surface* surface) {
 
 }  // namespace
 
-Texture::Texture(std::filesystem::path const& p, uint32_t textureId) : id(textureId), path(p.string()) {
-    std::error_code error;
-    if (!std::filesystem::exists(p, error)) writeLogf(LogLevel::WARNING, "File does not exist: {}", path);
-}
+Texture::Texture(std::filesystem::path const& p, uint32_t textureId) : id(textureId), path(p.string()) {}
 
 Texture::~Texture() { release(); }
 

@@ -13,8 +13,8 @@
 
 class Texture : vorrak::NonCopyable {
 public:
-    // Stores path and id; loads nothing. Logs "File does not exist: {}" when
-    // there is no file at the path.
+    // Stores path and id; touches neither the disk nor the log (the registry
+    // reports a missing file, outside its lock).
     Texture(std::filesystem::path const& path, uint32_t id);
     ~Texture();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/clock.h"
+#include "engine/frame_lock.h"
 #include "gui/gui_component.h"
 #include "gui/tooltip.h"
 
@@ -150,6 +151,9 @@ void ComponentContainer::updateTooltip() {
 void ComponentContainer::drawComponents(Renderer& renderer) {
     {
         std::lock_guard lock(componentsMutex);
+        // The components draw under this lock: a wait inside (an ERROR's box)
+        // must not let the frame lock go.
+        vorrak::InsideFrameLock inside;
         for (auto const& component : components) {
             if (component->isVisible() && !component->isMarkedForRemoval()) component->draw(renderer);
         }

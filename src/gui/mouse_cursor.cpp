@@ -5,6 +5,7 @@
 
 #include "engine/game_engine.h"
 #include "engine/resource_manager.h"
+#include "graphics/png.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 
@@ -26,8 +27,16 @@ MouseCursor& MouseCursor::instance() {
 MouseCursor::MouseCursor() { refreshHand(); }
 
 void MouseCursor::refreshHand() {
+    // The hand counts only when its picture decodes: a file that exists but is
+    // damaged would otherwise hide the system pointer and draw nothing.
     std::error_code error;
-    bool available = std::filesystem::is_regular_file(std::filesystem::path("graphics") / handPath, error);
+    std::filesystem::path const file = std::filesystem::path("graphics") / handPath;
+    bool available = std::filesystem::is_regular_file(file, error);
+    if (available) {
+        SDL_Surface* picture = loadPNG(file);
+        available = picture != nullptr;
+        SDL_FreeSurface(picture);
+    }
     if (available) handTexture();
     // The system pointer shows only while there is no hand of our own.
     if (available != handAvailable || !handChecked) SDL_ShowCursor(available ? SDL_DISABLE : SDL_ENABLE);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorrak::platform {
@@ -33,10 +34,13 @@ bool writeAll(int fd, std::string_view bytes) {
 
 bool writeFileAtomically(std::filesystem::path const& path, std::string_view bytes,
                          std::string* error) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(error, "cannot create " + tmp.string());
+    // A temporary name of this write alone: two writers of one path never write
+    // into each other's file, and each rename moves a whole file into place.
+    std::string tmp = path.string() + ".tmp.XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return fail(error, "cannot create " + tmp);
+    // mkostemp makes the file private; the player's files are readable like any other.
+    ::fchmod(fd, 0644);
 
     bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
     int savedErrno = errno;
@@ -58,9 +62,14 @@ bool writeFileAtomically(std::filesystem::path const& path, std::string_view byt
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    if (dirFd < 0) return fail(error, "cannot open folder " + folder.string() + " to sync " + path.string());
+    // A file system that cannot sync folders (EINVAL) has nothing more to do.
+    bool const synced = ::fsync(dirFd) == 0 || errno == EINVAL;
+    int const syncErrno = errno;
+    ::close(dirFd);
+    if (!synced) {
+        errno = syncErrno;
+        return fail(error, "cannot sync folder " + folder.string() + " of " + path.string());
     }
     return true;
 }

@@ -9,10 +9,14 @@
 
 namespace vorrak::platform {
 
-// Writes `bytes` to "<path>.tmp" in the target's own folder, checks every write,
-// fsyncs the file, renames it over `path` and fsyncs the folder. On failure the
-// temporary file is removed, the old file is untouched, false is returned and
-// `error` (when given) receives the reason.
+// Writes `bytes` to a temporary file of this write alone ("<path>.tmp.XXXXXX")
+// in the target's own folder, checks every write, fsyncs the file, renames it
+// over `path` and fsyncs the folder. Writers of one path on several threads
+// never touch each other's temporary file: each sees the truth, and the path
+// always holds one whole content (the last renamed). On failure the temporary
+// file is removed, the old file is untouched, false is returned and `error`
+// (when given) receives the reason; a folder that cannot be synced is a
+// failure too, although the new content is then already in place.
 bool writeFileAtomically(std::filesystem::path const& path, std::string_view bytes,
                          std::string* error = nullptr);
 

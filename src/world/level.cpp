@@ -173,20 +173,34 @@ void Level::serialize(vorrak::serialization::FileOutputStream& stream) const {
         stream.writeBytes(column.data(), column.size());
     }
 
+    size_t monstersWritten = 0;
+    size_t monstersLeft = 0;
     for (size_t x = 0; x < n; ++x) {
         for (size_t y = 0; y < n; ++y) {
             if (!monsters[x][y]) continue;
+            if (monstersWritten == maxMonsters) {
+                ++monstersLeft;
+                continue;
+            }
             stream.writeU8(1);
             stream.writeSerializable(*monsters[x][y]);
+            ++monstersWritten;
         }
     }
     stream.writeU8(0);
 
-    for (auto const& item : getItems()) {
+    auto const allItems = getItems();
+    size_t const itemsWritten = std::min(allItems.size(), maxItems);
+    for (size_t i = 0; i < itemsWritten; ++i) {
         stream.writeU8(1);
-        stream.writeSerializable(*item);
+        stream.writeSerializable(*allItems[i]);
     }
     stream.writeU8(0);
+    // The reader refuses a level holding more, so the rest cannot be stored.
+    if (monstersLeft != 0 || allItems.size() != itemsWritten) {
+        writeLogf(LogLevel::WARNING, "Level {} holds more than it can store: {} monsters and {} items not saved", levelId,
+                  monstersLeft, allItems.size() - itemsWritten);
+    }
 }
 
 void Level::deserialize(FileInputStream& stream) {
@@ -208,9 +222,10 @@ void Level::deserialize(FileInputStream& stream) {
     entrance.y = stream.readI16();
     wrapping = stream.readU8() != 0;
     modifiers = stream.readU32() & 0xfff;  // bits past the last modifier are dropped
-    // The grids are allocated only for a record that can hold their tile section.
-    auto const tileSection = static_cast<uint64_t>(storedSize) * static_cast<uint64_t>(storedSize) * 6;
-    if (auto left = stream.bytesLeft(); left && *left < tileSection) stream.corrupt("level record cut short");
+    // The grids are allocated only for a record that can hold their tile section
+    // and the end markers.
+    auto const rest = emptyRecordBytes(storedSize) - recordHeaderBytes;
+    if (auto left = stream.bytesLeft(); left && *left < rest) stream.corrupt("level record cut short");
     resize(storedSize);
     for (auto const& [p, what] : {std::pair{exit, "exit"}, std::pair{entrance, "entrance"}}) {
         if (!isInGrid(p.x, p.y)) stream.corrupt(std::string(what) + " outside the level");
@@ -267,8 +282,17 @@ void Level::checkObject(FileInputStream& stream, GameObject const& object, char 
     if (!isInGrid(object.getX(), object.getY())) stream.corrupt(std::string(what) + " outside the level");
 }
 
+// Before an object record is made: the file must still hold at least its
+// common part, and the level must have room for one more.
+void Level::checkRoomForRecord(FileInputStream& stream, size_t count, size_t limit, char const* what) const {
+    if (count >= limit) stream.corrupt("more than " + std::to_string(limit) + " " + what + "s on a level");
+    if (auto left = stream.bytesLeft(); left && *left < GameObject::recordBytes) stream.corrupt("level record cut short");
+}
+
 void Level::readMonsters(FileInputStream& stream) {
+    size_t count = 0;
     while (stream.readU8() != 0) {
+        checkRoomForRecord(stream, count++, maxMonsters, "monster");
         auto monster = std::make_shared<Monster>(stream);
         checkObject(stream, *monster, "monster");
         Position2D<short> const& p = monster->getPosition();
@@ -279,7 +303,9 @@ void Level::readMonsters(FileInputStream& stream) {
 }
 
 void Level::readItems(FileInputStream& stream) {
+    size_t count = 0;
     while (stream.readU8() != 0) {
+        checkRoomForRecord(stream, count++, maxItems, "item");
         auto item = std::make_shared<Item>(stream);
         checkObject(stream, *item, "item");
         Position2D<short> const p = item->getPosition();

@@ -59,10 +59,23 @@ public:
 
     static constexpr size_t leaderTypeCount = 19;
     static constexpr uint8_t dungeonKindCount = 16;
-    // The largest side a saved level may have: its tile section (6 bytes a
-    // cell) must fit in one record file.
-    static constexpr int16_t maxSize = 2048;
-    static_assert(size_t(maxSize) * maxSize * 6 <= vorrak::serialization::maxRecordSize);
+    // The bytes of a level record before its tile section, and the two end
+    // markers of its monster and item lists.
+    static constexpr size_t recordHeaderBytes = 1 + 2 + 1 + 2 + 8 + 1 + 4 + 1 + 1 + 3 + leaderTypeCount;
+    static constexpr size_t recordEndBytes = 2;
+    // The bytes of a record of an empty level of side `side` (6 bytes a cell).
+    static constexpr uint64_t emptyRecordBytes(int64_t side) {
+        return recordHeaderBytes + uint64_t(side) * uint64_t(side) * 6 + recordEndBytes;
+    }
+    // The largest side a level may have: the largest whose whole record still
+    // fits in one record file, so every level the reader accepts can be saved.
+    static constexpr int16_t maxSize = 2047;
+    // What one level can hold: one monster a cell, and at most this many monsters
+    // and items. The writer stores no more than these (dropping the rest with a
+    // warning), so every record it writes reads back; a record holding more is
+    // corrupt, whatever bytes it has left.
+    static constexpr size_t maxMonsters = 65'535;
+    static constexpr size_t maxItems = 65'535;
 
     Level(uint16_t levelId, uint8_t dungeonKind, int16_t size, uint8_t depth);
     // An empty level that reads itself from the stream (CorruptFileError on a
@@ -181,6 +194,7 @@ private:
     void readMonsters(FileInputStream& stream);
     void readItems(FileInputStream& stream);
     void checkObject(FileInputStream& stream, GameObject const& object, char const* what) const;
+    void checkRoomForRecord(FileInputStream& stream, size_t count, size_t limit, char const* what) const;
 
     uint8_t dungeonKind = 0;
     uint16_t levelId = 0;
@@ -200,6 +214,10 @@ private:
     uint8_t leaderCount[leaderTypeCount] = {};
     vorrak::graphics::Colour ambientLight;
 };
+
+// Checked over the whole record, not only its tiles.
+static_assert(Level::emptyRecordBytes(Level::maxSize) <= vorrak::serialization::maxRecordSize);
+static_assert(Level::emptyRecordBytes(Level::maxSize + 1) > vorrak::serialization::maxRecordSize);
 
 template <typename SizeOfLevel>
 void Level::checkReferences(FileInputStream& stream, uint16_t levelCount, uint16_t merchantCount,

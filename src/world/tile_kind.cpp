@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/text_sources.h"
 #include "world/tile_kind_table.h"
 
 std::array<TileKind, TileKind::backgroundCount> TileKind::backgroundKinds;
@@ -28,6 +29,12 @@ void TileKind::initializeTiles() {
     for (auto const& row : vorrak::tiles::foregroundTable()) {
         registerForeground(row.id, row.name, row.sprite ? row.sprite : "", row.flags);
     }
+    // After every language load the names are looked up once, so that a missing
+    // one is reported then and not when first shown (kind 0 of each table has none).
+    vorrak::text_sources::setKeyCheck(vorrak::text_sources::KeyCheck::TILES, [] {
+        for (size_t id = 1; id < backgroundCount; ++id) (void)backgroundKinds[id].getName();
+        for (size_t id = 1; id < foregroundCount; ++id) (void)foregroundKinds[id].getName();
+    });
 }
 
 TileKind TileKind::make(uint8_t id, std::string_view name, std::string_view folder, std::string_view sprite,

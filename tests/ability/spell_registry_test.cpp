@@ -278,6 +278,14 @@ TEST_F(SpellRegistryTest, LoadsEveryIdWithoutAnError) {
 
 TEST_F(SpellRegistryTest, EveryProfileIsConsistentWithItsId) {
     std::set<std::string> names;
+    // The physical abilities: archery, pick-pocketing, diplomacy, the physical
+    // monster abilities and the physical school spells.
+    std::set<SpellID::Enum> physical{SpellID::PICK_POCKETS, SpellID::DIPLOMACY, SpellID::WEB, SpellID::DEATH_GAZE,
+                                     SpellID::PETRIFY, SpellID::CHARGE, SpellID::POISON_BREATH, SpellID::FROST_BREATH,
+                                     SpellID::FIRE_BREATH, SpellID::INSECT_SWARM, SpellID::THORNS,
+                                     SpellID::MYSTIC_ATTACK, SpellID::BALANCE, SpellID::ROCK_THROW,
+                                     SpellID::PROTECTION_FROM_PETRIFICTATION};
+    for (int i = SpellID::SHOOT_ARROW; i <= SpellID::ARCANE_SHOT; ++i) physical.insert(static_cast<SpellID::Enum>(i));
     for (int i = 0; i < SpellID::COUNT; ++i) {
         auto id = static_cast<SpellID::Enum>(i);
         SCOPED_TRACE(i);
@@ -309,7 +317,7 @@ TEST_F(SpellRegistryTest, EveryProfileIsConsistentWithItsId) {
         bool effectOnly = (i >= SpellID::CURSE_OF_KVASIR && i <= SpellID::CURSE_OF_THE_DWARVES) ||
                           i >= SpellID::STATUS_POISONED;
         EXPECT_EQ(spell.getTargetType() == SpellTargetType::EFFECT, effectOnly);
-        EXPECT_FALSE(spell.isPhysical());
+        EXPECT_EQ(spell.isPhysical(), physical.count(id) != 0);
         EXPECT_FALSE(spell.cursorRenderer);
     }
 }

@@ -4,8 +4,13 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
@@ -207,6 +212,37 @@ TEST_F(SoundTest, MusicIsCachedAndTheCurrentTrackNeverRestarts) {
     ASSERT_EQ(log.texts(LogLevel::WARNING).size(), 1u);
     EXPECT_TRUE(log.texts(LogLevel::WARNING)[0].starts_with("Unable to load music (music/missing.wav): "));
     EXPECT_EQ(Mix_PlayingMusic(), 1) << "the old track plays on";
+}
+
+// A track is opened and decoded outside the audio tables' lock: an effect still
+// plays while a track's file is slow to read (here a pipe that gives nothing).
+TEST_F(SoundTest, ATrackSlowToReadDoesNotHoldUpEffects) {
+    sound(44);
+    std::filesystem::create_directories(dir / "music");
+    auto const pipe = dir / "music" / "slow.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // An SDL thread: the failed load leaves SDL's per-thread error text, which
+    // only SDL's own threads release.
+    SDL_Thread* music = SDL_CreateThread(
+        [](void*) {
+            ResourceManager::playMusic("slow.wav");
+            return 0;
+        },
+        "music", nullptr);
+    ASSERT_NE(music, nullptr);
+    // A writer can open the pipe without blocking once the track's reader has it open.
+    int writer = -1;
+    for (int i = 0; i < 1000 && writer < 0; ++i) {
+        writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GE(writer, 0);
+    auto effect = std::async(std::launch::async, [] { ResourceManager::playSound(44); });
+    bool const played = effect.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    ::close(writer);  // the end of the file: the track fails to load
+    SDL_WaitThread(music, nullptr);
+    effect.get();
+    EXPECT_TRUE(played);
 }
 
 TEST_F(SoundTest, FirstPlaysOnTwoThreadsLoadTheEffectOnce) {

@@ -64,6 +64,22 @@ TEST(Preferences, ValueParsingRules) {
     EXPECT_TRUE(log.texts(LogLevel::WARNING).empty());
 }
 
+// setup.ini numbers are decimal: a hexadecimal volume reads as its leading 0,
+// as any other number stops at its first character that is not decimal.
+TEST(Preferences, VolumesAreDecimalOnly) {
+    TempDir dir;
+    struct Case {
+        char const* text;
+        float volume;
+    };
+    Case const cases[] = {{"0x10", 0.0f}, {"0X1p-1", 0.0f}, {"-0x1", -0.0f}, {".5", 0.5f},
+                          {"-.25", -0.25f}, {"+0.75abc", 0.75f}, {"1e-1", 0.1f}, {"inf", 0.0f}};
+    for (Case const& c : cases) {
+        auto p = loadText(dir, std::string("[SOUND_VOLUME]: ") + c.text + "\n");
+        EXPECT_FLOAT_EQ(p.soundVolume, c.volume) << c.text;
+    }
+}
+
 TEST(Preferences, BadLinesWarnOnce) {
     TempDir dir;
     LogCapture log;
@@ -152,13 +168,18 @@ TEST(Preferences, HostileFilesKeepDefaults) {
 TEST(Preferences, FailedWriteKeepsOldFile) {
     TempDir dir;
     Preferences p;
-    p.save(dir / "setup.ini");
-    std::string before = readFile(dir / "setup.ini");
-    // A folder in the way of the temporary file makes the write fail, even as root.
-    std::filesystem::create_directory(dir / "setup.ini.tmp");
+    // A name that leaves no room for the temporary file's suffix makes the write
+    // fail, even as root.
+    auto const path = dir / (std::string(246, 'x') + ".ini");
+    vorrak::testing::writeFile(path, "[LANGUAGE]: old\n");
+    std::string before = readFile(path);
     LogCapture log;
     p.language = "changed";
-    p.save(dir / "setup.ini");
-    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Failed to store preferences to " + (dir / "setup.ini").string()));
-    EXPECT_EQ(readFile(dir / "setup.ini"), before);
+    p.save(path);
+    // The reason is part of the line.
+    auto const warnings = log.texts(LogLevel::WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].starts_with("Failed to store preferences to " + path.string() + " (cannot create "))
+        << warnings[0];
+    EXPECT_EQ(readFile(path), before);
 }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+
 #include "graphics/texture.h"
 #include "support/test_support.h"
 
@@ -55,6 +59,36 @@ TEST_F(TextureRegistry, MissingFileGetsAnIdAndOneWarning) {
     auto const warnings = log.texts(LogLevel::WARNING);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "File does not exist: " + (dir.path() / "graphics" / "missing.png").string());
+}
+
+// The mouse cursor asks for its texture every frame: a working folder removed
+// while the game runs gives the missing texture and one warning, not a recursion
+// without end.
+TEST_F(TextureRegistry, AnUnreadableWorkingFolderGivesTheMissingTextureOnce) {
+    std::filesystem::create_directory(dir / "gone");
+    std::filesystem::current_path(dir / "gone");
+    std::filesystem::remove(dir / "gone");
+    LogCapture log;
+    uint32_t const id = ResourceManager::getTextureID("gui/cursor_hand.png");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ResourceManager::getTextureID("gui/cursor_hand.png"), id);
+    ASSERT_NE(ResourceManager::getTexture(id), nullptr);
+    auto const warnings = log.texts(LogLevel::WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].starts_with("Unable to resolve texture path: graphics/gui/cursor_hand.png (")) << warnings[0];
+}
+
+// Every draw takes the registry's lock shared: registering a texture asks the
+// disk and writes its warning outside the exclusive lock.
+TEST_F(TextureRegistry, RegistrationLogsOutsideTheLock) {
+    std::atomic<bool> readerWaited{false};
+    vorrak::testing::setLogObserver([&](LogLevel, std::string const&) {
+        auto reader = std::async(std::launch::async, [] { return ResourceManager::textureCount(); });
+        if (reader.wait_for(std::chrono::seconds(2)) != std::future_status::ready) readerWaited = true;
+    });
+    uint32_t const id = ResourceManager::getTextureID("missing.png");
+    vorrak::testing::setLogObserver({});
+    EXPECT_EQ(ResourceManager::getTextureID("missing.png"), id);
+    EXPECT_FALSE(readerWaited);
 }
 
 TEST_F(TextureRegistry, ConcurrentRegistrationGivesEachPathOneId) {

@@ -2,10 +2,13 @@
 // removal behind pending writes, reads that wait for their write.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <future>
 #include <string>
 
+#include "engine/frame_lock.h"
 #include "engine/thread_pool.h"
 #include "game/record_writer.h"
 #include "game/serialization.h"
@@ -85,6 +88,45 @@ TEST(RecordWriter, WritesOfOnePathLandInQueueOrderOnAManyWorkerPool) {
     }
 }
 
+// Pictures are encoded by the writer when their turn comes. Producers that take
+// different times on a many-worker pool still land in queue order, and a reader
+// watching the path only ever sees whole files.
+TEST(RecordWriter, ProducedWritesLandWholeAndInQueueOrder) {
+    TempDir dir;
+    vorrak::ThreadPool pool(4);
+    ActiveWriter active(pool);
+    auto const path = dir / "screen.png";
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!stop) {
+            std::string const seen = readFile(path);
+            if (seen.empty()) continue;
+            // Every content is one letter repeated; its length tells which.
+            if (seen.find_first_not_of(seen[0]) != std::string::npos || seen.size() != 20'000 + size_t(seen[0] - 'a') * 1000)
+                ++torn;
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 5; ++i) {
+            active.writer.write(path, RecordWriter::Producer([i](std::string& bytes) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5 - i));
+                bytes.assign(20'000 + size_t(i) * 1000, char('a' + i));
+                return true;
+            }));
+        }
+        active.writer.waitForPath(path);
+        EXPECT_EQ(readFile(path), std::string(24'000, 'e'));
+    }
+    // A producer that fails writes nothing: the last file stays.
+    active.writer.write(path, RecordWriter::Producer([](std::string&) { return false; }));
+    active.writer.waitForPath(path);
+    stop = true;
+    reader.join();
+    EXPECT_EQ(readFile(path), std::string(24'000, 'e'));
+    EXPECT_EQ(torn, 0);
+}
+
 TEST(RecordWriter, FolderRemovalRunsBehindThePendingWritesOfThatFolder) {
     TempDir dir;
     HeldPool held;
@@ -121,6 +163,38 @@ TEST(RecordWriter, AReadWaitsForThePendingWriteOfItsPath) {
     EXPECT_EQ(reading.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     held.release();
     EXPECT_EQ(reading.get(), "new");
+}
+
+// A reader that holds the frame lock (game logic) lets it go while it waits for
+// the disk, so drawing goes on; it holds the lock again once the read may start.
+TEST(RecordWriter, AReadWaitingForTheDiskLetsTheFrameLockGo) {
+    TempDir dir;
+    HeldPool held;
+    ActiveWriter active(held.pool);
+    commit(dir / "vorrak.sav", "saved");
+    std::atomic<bool> heldAfterWait{false};
+    std::atomic<bool> started{false};
+    auto reading = std::async(std::launch::async, [&] {
+        std::lock_guard frame(vorrak::frameLock());
+        started = true;
+        auto in = FileInputStream::open(dir / "vorrak.sav");
+        heldAfterWait = vorrak::frameLock().heldByCurrentThread();
+        return in != nullptr;
+    });
+    while (!started) std::this_thread::yield();
+    // While the read waits for the held write, another thread can take the lock.
+    bool drawn = false;
+    for (int i = 0; i < 200 && !drawn; ++i) {
+        if (vorrak::frameLock().try_lock()) {
+            drawn = reading.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
+            vorrak::frameLock().unlock();
+        }
+        if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(drawn);
+    held.release();
+    EXPECT_TRUE(reading.get());
+    EXPECT_TRUE(heldAfterWait);
 }
 
 TEST(RecordWriter, AFailedWriteLeavesTheOldFileAndWarns) {

@@ -120,6 +120,19 @@ TEST(Streams, OpenRefusesFoldersAndMissingPaths) {
     }
 }
 
+// A file larger than any record the game writes is refused before a byte is read.
+TEST(Streams, OpenRefusesAFileLargerThanARecordFile) {
+    TempDir dir;
+    auto const path = dir / "vorrak.sav";
+    vorrak::testing::writeFile(path, "x");
+    std::filesystem::resize_file(path, vorrak::serialization::maxRecordSize);
+    EXPECT_NE(FileInputStream::open(path), nullptr);
+    std::filesystem::resize_file(path, vorrak::serialization::maxRecordSize + 1);
+    SDL_ClearError();
+    EXPECT_EQ(FileInputStream::open(path), nullptr);
+    EXPECT_STREQ(SDL_GetError(), "File larger than 25165824 bytes");
+}
+
 TEST(Streams, CommitWithoutAWriterReplacesTheFileAtOnce) {
     TempDir dir;
     vorrak::testing::writeFile(dir / "a.sav", "old contents");

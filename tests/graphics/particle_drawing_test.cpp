@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "graphics/font.h"
@@ -108,13 +109,20 @@ TEST_F(particleDrawing, theEngineDrawsLivingParticlesAroundTheCamera) {
 }
 
 // The main thread draws while the particle thread updates and game logic spawns,
-// moves and waits: under ThreadSanitizer this shows drawing and updating never meet.
+// moves and waits: under ThreadSanitizer this shows drawing and updating never
+// meet; in every build, the frames show the stars and every particle ends.
 TEST_F(particleDrawing, drawingWhileTheThreadUpdates) {
     ParticleEngine engine;
     std::atomic<bool> done{false};
+    std::vector<std::shared_ptr<Particle>> spawned;
+    std::mutex spawnedMutex;
     std::thread logic([&] {
         for (int i = 0; i < 8; ++i) {
             auto p = star({float(i), 2}, {255, 255, 255}, 255);
+            {
+                std::lock_guard lock(spawnedMutex);
+                spawned.push_back(p);
+            }
             p->setFadeSpeed(90);
             engine.addParticle(p);
             {
@@ -130,8 +138,21 @@ TEST_F(particleDrawing, drawingWhileTheThreadUpdates) {
         }
         done = true;
     });
-    while (!done) engine.draw(*renderer, {6.25f, 4.6875f});
+    int frames = 0;
+    bool sawStar = false;
+    while (!done) {
+        engine.draw(*renderer, {6.25f, 4.6875f});
+        ++frames;
+        // Each star's white half covers one of these points, before or after its move.
+        for (int i = 0; i < 8 && !sawStar; ++i) {
+            for (int x : {64 * i + 20, 64 * i + 40}) sawStar = sawStar || readPixel(*renderer, x, 170).r > 0;
+        }
+    }
     logic.join();
+    EXPECT_GT(frames, 0);
+    EXPECT_TRUE(sawStar);
+    ASSERT_EQ(spawned.size(), 8u);
+    for (auto const& p : spawned) EXPECT_FALSE(p->isAlive());
 }
 
 }  // namespace

@@ -270,21 +270,26 @@ TEST(particleEngine, destroyingTheEngineReleasesWaiters) {
 }
 
 // Game logic, the particle thread and the light-map rebuild touch the same
-// particles at once; run under ThreadSanitizer this shows the locking is sound.
+// particles at once; run under ThreadSanitizer this shows the locking is sound,
+// and in every build that each particle was updated, moved and ended.
 TEST(particleEngine, logicUpdatesAndLightRebuildsShareParticlesSafely) {
     FakeGame game(true);
     vorrak::testing::FakeCreature viewer;
     std::atomic<bool> stop{false};
+    std::atomic<int> updates{0};
+    std::vector<std::shared_ptr<Particle>> spawned;
     std::thread logic([&] {
         for (int i = 0; i < 12; ++i) {
             ParticleProperties properties;
             properties.position = Position2D<float>{float(i % 16), 3};
             properties.fadeSpeed = 128;
-            properties.onUpdate = [&game](Particle& p) {
+            properties.onUpdate = [&game, &updates](Particle& p) {
                 p.move(0.1f, 0.0f);
                 game.getLightMap().invalidate();
+                ++updates;
             };
             auto p = vorrak::graphics::spawnParticle(properties);
+            spawned.push_back(p);
             game.getLightMap().addLightSource(p, 2, {255, 255, 255}, {0, 0});
             {
                 auto lock = game.particles->lock();
@@ -308,12 +313,24 @@ TEST(particleEngine, logicUpdatesAndLightRebuildsShareParticlesSafely) {
         L getLightSource() const { return {}; }
     };
     std::vector<std::vector<Floor>> level(16, std::vector<Floor>(16));
+    int rebuilds = 0;
     while (!stop) {
         game.getLightMap().recalculate({10, 10, 10}, viewer, level, false, {0, 0});
         (void)game.getLightMap().getLight({3, 3});
+        ++rebuilds;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     logic.join();
+    EXPECT_GT(rebuilds, 0);
+    EXPECT_GE(updates, 12);
+    ASSERT_EQ(spawned.size(), 12u);
+    for (size_t i = 0; i < spawned.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(spawned[i]->isAlive());
+        // The logic's own move and at least one update's.
+        EXPECT_FLOAT_EQ(spawned[i]->getPosition().y, 3.5f);
+        EXPECT_GT(spawned[i]->getPosition().x, float(i % 16));
+    }
 }
 
 TEST(particleBolt, pathWandersBesideTheLineBetweenTheTileCentres) {

@@ -4,6 +4,14 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <random>
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (its header is not installed with g++).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(void const volatile*, size_t),
+                                                         void (*free_hook)(void const volatile*));
+#endif
+
 #include <cstring>
 #include <optional>
 #include <string>
@@ -323,6 +331,87 @@ TEST(PngRead, HostileFilesGiveNullAndTheReadError) {
         EXPECT_FALSE(decode(c.bytes));
         EXPECT_STREQ(SDL_GetError(), "Error reading PNG data");
     }
+}
+
+// A whole chunk: length, type, data and CRC.
+std::string chunk(char const* type, std::string const& data, uint32_t declaredLength) {
+    std::string bytes(4, '\0');
+    setBigEndian(bytes, 0, declaredLength);
+    bytes += type;
+    bytes += data;
+    uLong const crc = crc32(crc32(0, reinterpret_cast<Bytef const*>(type), 4),
+                            reinterpret_cast<Bytef const*>(data.data()), static_cast<uInt>(data.size()));
+    std::string tail(4, '\0');
+    setBigEndian(tail, 0, static_cast<uint32_t>(crc));
+    return bytes + tail;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The largest single allocation seen while recording (through the sanitizer's hooks).
+std::atomic<bool> recording{false};
+std::atomic<size_t> largestAllocation{0};
+void onMalloc(void const volatile*, size_t size) {
+    if (!recording) return;
+    size_t seen = largestAllocation.load();
+    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+    }
+}
+void onFree(void const volatile*) {}
+#endif
+
+// A 57-byte file whose text or table chunk declares about 1 GiB: the chunk limit
+// holds although libpng reports it as a benign error, so nothing near that size
+// is allocated (or zeroed, which took seconds).
+TEST(PngRead, ChunksDeclaringHugeSizesAllocateNothingLarge) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "allocation sizes are observed through the address sanitizer";
+#else
+    static bool const hooked = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+    ASSERT_TRUE(hooked);
+    Image base{.width = 1, .height = 1, .colourType = PNG_COLOR_TYPE_RGBA};
+    base.samples.assign(4, 200);
+    std::string const header = encode(base).substr(0, 8 + 25);  // signature and IHDR
+    for (char const* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL"}) {
+        SCOPED_TRACE(type);
+        std::string const file = header + chunk(type, std::string("key\0some text", 13), 0x3FFFFFF0).substr(0, 57 - header.size());
+        ASSERT_EQ(file.size(), 57u);
+        largestAllocation = 0;
+        recording = true;
+        SurfacePtr surface = decode(file);
+        recording = false;
+        EXPECT_FALSE(surface);
+        EXPECT_LE(largestAllocation.load(), size_t{16} << 20);
+    }
+#endif
+}
+
+// Compressed data after the image's last row is not inflated on and on: past
+// what the image can need, the file is refused without reading further.
+TEST(PngRead, ExtraCompressedDataAfterTheImageIsRefusedEarly) {
+    Image base{.width = 1, .height = 1, .colourType = PNG_COLOR_TYPE_RGBA};
+    base.samples.assign(4, 200);
+    std::string const good = encode(base);
+    std::string const header = good.substr(0, 8 + 25);
+    // The one row (filter byte and four samples), then 300 KB that do not compress.
+    std::string raw = std::string("\0", 1) + std::string(4, char(200));
+    std::mt19937 random(5);
+    for (int i = 0; i < 300'000; ++i) raw += static_cast<char>(random());
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string compressed(size, '\0');
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<Bytef const*>(raw.data()),
+                       static_cast<uLong>(raw.size())),
+              Z_OK);
+    compressed.resize(size);
+    std::string const file = header + chunk("IDAT", compressed, static_cast<uint32_t>(compressed.size())) +
+                             chunk("IEND", "", 0);
+    SDL_RWops* stream = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+    SurfacePtr surface(readPNG(stream));
+    Sint64 const readUpTo = SDL_RWtell(stream);
+    SDL_RWclose(stream);
+    EXPECT_FALSE(surface);
+    EXPECT_LT(readUpTo, 100'000);
+    // The image itself, without the extra data, reads.
+    EXPECT_TRUE(decode(good));
 }
 
 TEST(PngRead, NullStreamAndMissingFile) {

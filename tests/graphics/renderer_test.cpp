@@ -3,6 +3,8 @@
 #include "graphics/renderer.h"
 
 #include "engine/frame_lock.h"
+#include "engine/thread_pool.h"
+#include "game/record_writer.h"
 #include "engine/startup.h"
 #include "graphics/texture.h"
 #include "graphics_fixture.h"
@@ -130,6 +132,45 @@ TEST_F(RendererTest, ScreenshotStoresThePresentedFrameAtTheLastRequestedPath) {
     r.beginFrame();
     r.endFrame();
     EXPECT_FALSE(std::filesystem::exists("second.png"));
+}
+
+// The player was told "Screenshot saved": a file that cannot be written must at
+// least leave a line in the log naming it, for screenshots and render-to-disk alike.
+TEST_F(RendererTest, AFailedScreenshotOrRenderToDiskIsLoggedWithItsFile) {
+    Renderer& r = makeRenderer();
+    LogCapture log;
+    std::string const shot = (std::filesystem::current_path() / "missing" / "shot.png").string();
+    std::string const thumb = (std::filesystem::current_path() / "missing" / "screen.png").string();
+    r.takeScreenshot(shot);
+    r.queueRenderToDisk(thumb, [](Renderer& target) { target.fillRect(nullptr, 1, 2, 3, 255); });
+    r.beginFrame();
+    r.endFrame();
+    for (auto const& path : {shot, thumb}) {
+        bool named = false;
+        for (auto const& line : log.texts(LogLevel::WARNING)) named = named || line.find(path) != std::string::npos;
+        EXPECT_TRUE(named) << path;
+    }
+}
+
+// Screenshots of one path asked in a row, written by the record writer on a
+// many-worker pool: the file holds the last one asked for.
+TEST_F(RendererTest, PicturesOfOnePathLandInRequestOrder) {
+    Renderer& r = makeRenderer();
+    vorrak::ThreadPool pool(4);
+    vorrak::serialization::RecordWriter writer(pool);
+    vorrak::serialization::RecordWriter::setActive(&writer);
+    for (int i = 1; i <= 20; ++i) {
+        r.takeScreenshot("ordered.png");
+        r.beginFrame();
+        SDL_Rect const box{0, 0, 10, 10};
+        r.fillRect(box, Uint8(i * 10), 0, 0, 255);
+        r.endFrame();
+    }
+    writer.waitUntilIdle();
+    vorrak::serialization::RecordWriter::setActive(nullptr);
+    Pixel last{};
+    SDL_FreeSurface(decodedColourAt("ordered.png", 5, 5, last));
+    EXPECT_EQ(last, (Pixel{200, 0, 0, 255}));
 }
 
 TEST_F(RendererTest, RenderToDiskRunsRequestsQueuedWhileTheQueueIsWorked) {

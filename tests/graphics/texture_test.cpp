@@ -54,16 +54,18 @@ TEST_F(TextureTest, LoadsOnFirstUseAndAgainAfterRelease) {
     EXPECT_TRUE(texture.isLoaded());
 }
 
-TEST_F(TextureTest, MissingFileWarnsAtRegistrationAndLoadAndDrawsNothing) {
+// (The registry warns about a missing file when it registers the path; the
+// record itself warns when it is loaded.)
+TEST_F(TextureTest, MissingFileWarnsAtLoadAndDrawsNothing) {
     Renderer& r = makeRenderer();
     LogCapture log;
     Texture texture("graphics/none.png", 3);
-    EXPECT_EQ(log.texts(LogLevel::WARNING), std::vector<std::string>{"File does not exist: graphics/none.png"});
+    EXPECT_TRUE(log.texts(LogLevel::WARNING).empty());
     EXPECT_EQ(texture.getWidth(), 64);
     EXPECT_EQ(texture.getHeight(), 64);
     auto const warnings = log.texts(LogLevel::WARNING);
-    ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[1].rfind("Unable to load texture graphics/none.png! (", 0), 0u) << warnings[1];
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Unable to load texture graphics/none.png! (", 0), 0u) << warnings[0];
 
     r.beginFrame();
     r.fillRect(nullptr, 255, 255, 255, 255);

@@ -2,9 +2,17 @@
 // the overlay and the hover tooltip.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <memory>
+#include <thread>
 
+#include "engine/frame_lock.h"
 #include "gui/component_container.h"
+#include "gui_environment.h"
 #include "gui/tooltip.h"
 #include "gui_test_support.h"
 
@@ -313,4 +321,44 @@ TEST_F(HoverTooltip, AnOverlayGetsNoInputAndLeavesWhenMarked) {
     container.handleMouseMotion(5, 5);
     container.updateTooltip();
     EXPECT_EQ(container.getOverlay(), nullptr);
+}
+
+namespace {
+// A component whose draw blocks with the frame lock "released", as an ERROR
+// logged while drawing does for its modal box.
+class BlockingDraw : public ProbeComponent {
+public:
+    void draw(Renderer&) override {
+        drawing = true;
+        vorrak::sleepUnlocked(std::chrono::milliseconds(300));
+    }
+    std::atomic<bool> drawing{false};
+};
+}  // namespace
+
+// The drawing thread holds a container's component lock while a component
+// waits; the input thread takes the frame lock and then that component lock.
+// Neither may wait for the other forever: the wait keeps the frame lock.
+TEST(ComponentContainer, AWaitDuringADrawCannotDeadlockWithInput) {
+    vorrak::testing::GuiEnvironment env;
+    ComponentContainer container;
+    auto blocking = std::make_shared<BlockingDraw>();
+    container.addComponent(blocking);
+    auto drawing = std::async(std::launch::async, [&] {
+        std::lock_guard frame(vorrak::frameLock());
+        container.drawComponents(env.renderer());
+    });
+    while (!blocking->drawing) std::this_thread::yield();
+    auto input = std::async(std::launch::async, [&] {
+        std::lock_guard frame(vorrak::frameLock());
+        container.addComponent(std::make_shared<ProbeComponent>("late"));
+    });
+    bool const finished = drawing.wait_for(std::chrono::seconds(5)) == std::future_status::ready &&
+                          input.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!finished) {
+        // The two threads wait for each other for good; nothing can end them.
+        std::fprintf(stderr, "Deadlock between drawing and input\n");
+        std::_Exit(1);
+    }
+    EXPECT_EQ(container.getComponents().size(), 2u);
 }

@@ -301,6 +301,17 @@ TEST_F(Cursor, WithoutAHandTheSystemPointerStays) {
     EXPECT_EQ(env.pixel(110, 110).r, 0);
 }
 
+// A hand picture that exists but cannot be decoded leaves the system pointer:
+// hiding it for a picture that never draws would leave the player no pointer.
+TEST_F(Cursor, AHandThatCannotBeDecodedLeavesTheSystemPointer) {
+    GuiEnvironment env;
+    vorrak::testing::writeFile(std::filesystem::path("graphics") / MouseCursor::handPath, "not a picture");
+    MouseCursor& cursor = MouseCursor::instance();
+    cursor.attach(gameRenderer, gameEngine.get());
+    EXPECT_FALSE(cursor.hasHand());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
 TEST(QuickBarSlotTest, EqualityFollowsTheEntry) {
     auto spell = [](int id) {
         QuickBarSlot slot;

@@ -121,6 +121,36 @@ TEST(Language, FormattingATranslationNeverThrows) {
                                         "Translation {} and {} cannot be formatted"}));
 }
 
+// A language file asking for a huge width or precision must not take minutes
+// and gigabytes (or end the program when memory runs out): the text is refused
+// like any bad placeholder. Widths up to the bound still work.
+TEST(Language, HugeWidthsAndPrecisionsAreRefused) {
+    LogCapture log;
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    Case const cases[] = {
+        {"{:>2147483647}", "{:>2147483647}"},
+        {"{0:<99999999999999999999}", "{0:<99999999999999999999}"},
+        {"{:.2147483647f}", "{:.2147483647f}"},
+        {"{:*^256}", "{:*^256}"},
+        {"{{:>2147483647}} {}", "{:>2147483647} 7"},  // escaped: not a field
+        {"[{:>5}]", "[    7]"},
+        {"{:>255}", std::string(254, ' ') + "7"},
+        {"{:.2f}", "7.00"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.text == "{:.2f}" || c.text.find(".2147483647f") != std::string::npos) {
+            EXPECT_EQ(vorrak::formatTranslated(c.text, 7.0), c.expected);
+        } else {
+            EXPECT_EQ(vorrak::formatTranslated(c.text, 7), c.expected);
+        }
+    }
+    EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 4u);
+}
+
 TEST(Language, LookupsFromSeveralThreadsReportEachMissingKeyOnce) {
     WorkingFolder folder;
     std::string lines;

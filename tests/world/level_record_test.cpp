@@ -10,6 +10,7 @@
 #include "game/record_writer.h"
 #include "game/save_game.h"
 #include "items/item.h"
+#include "items/item_kinds.h"
 #include "level_support.h"
 #include "support/record_support.h"
 #include "support/test_support.h"
@@ -121,7 +122,7 @@ TEST_F(LevelRecord, HostileRecordsEndAsCorrupt) {
         {"level id 0", 1, {0, 0}},
         {"size 0", 4, {0, 0}},
         {"negative size", 4, {0xFF, 0xFF}},
-        {"size 2049", 4, {0x01, 0x08}},
+        {"size 2048", 4, {0x00, 0x08}},
         {"size larger than the record", 4, {0x00, 0x02}},
         {"exit outside", 6, {0x03, 0x00}},
         {"entrance negative", 12, {0xFF, 0xFF}},
@@ -143,6 +144,61 @@ TEST_F(LevelRecord, HostileRecordsEndAsCorrupt) {
         for (size_t i = 0; i < c.replacement.size(); ++i) record[c.offset + i] = static_cast<char>(c.replacement[i]);
         EXPECT_THROW(read(record), CorruptFileError);
     }
+}
+
+namespace {
+// A record of an empty level of the given side (every tile byte 0), followed by
+// `objects` records of monsters (at distinct cells) or items, and the end markers.
+std::string recordWithObjects(int16_t side, size_t monsters, size_t items) {
+    std::string record = bytes(fixture).substr(0, tilesAt);
+    record[4] = static_cast<char>(side & 0xFF);
+    record[5] = static_cast<char>(side >> 8);
+    record.append(size_t(side) * size_t(side) * 6, '\0');
+    for (size_t i = 0; i < monsters; ++i) {
+        auto const x = static_cast<uint16_t>(i / size_t(side));
+        auto const y = static_cast<uint16_t>(i % size_t(side));
+        record += bytes({1, 1, 0, x & 0xFF, x >> 8, y & 0xFF, y >> 8, 5, 0, 0, 0});
+    }
+    record += '\0';
+    for (size_t i = 0; i < items; ++i) record += bytes({1, 1, 0, 1, 0, 1, 0, 0x2A, 0x01, 1, 0, 0, 0, 0, 0, 0});
+    record += '\0';
+    return record;
+}
+}  // namespace
+
+// Every count a record holds is bounded by what a level can have, so a hostile
+// record of a few megabytes cannot make millions of objects.
+TEST_F(LevelRecord, ObjectCountsAreBoundedByWhatALevelCanHold) {
+    EXPECT_EQ(read(recordWithObjects(3, 0, Level::maxItems))->getItems().size(), Level::maxItems);
+    EXPECT_THROW(read(recordWithObjects(3, 0, Level::maxItems + 1)), CorruptFileError);
+    EXPECT_NO_THROW(read(recordWithObjects(257, Level::maxMonsters, 0)));
+    EXPECT_THROW(read(recordWithObjects(257, Level::maxMonsters + 1, 0)), CorruptFileError);
+}
+
+// The writer keeps to the same limit: a level holding more items stores the
+// first maxItems with a warning, and its record reads back.
+TEST_F(LevelRecord, TheWriterStoresNoMoreThanTheReaderAccepts) {
+    initializeItems();
+    auto level = vorrak::testing::ringedLevel(8, false);
+    for (size_t i = 0; i < Level::maxItems + 2; ++i) level->addItem({2, 2}, std::make_shared<Item>(ItemID(298)));
+    vorrak::testing::LogCapture log;
+    std::string const record = recordBytes([&](auto& stream) { stream.writeSerializable(*level); });
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Level 1 holds more than it can store: 0 monsters and 2 items not saved"));
+    EXPECT_EQ(read(record)->getItems().size(), Level::maxItems);
+}
+
+// The largest level the reader accepts can be saved: its whole record fits in
+// one record file, and one cell more per side would not.
+TEST_F(LevelRecord, TheLargestAcceptedLevelCanBeSaved) {
+    Level largest(1, 0, Level::maxSize, 1);
+    ASSERT_EQ(largest.getSize(), Level::maxSize);
+    vorrak::serialization::FileOutputStream stream("");
+    stream.writeSerializable(largest);
+    stream.discard();
+    EXPECT_FALSE(stream.hasOverflowed());
+    EXPECT_EQ(stream.bytes().size(), Level::emptyRecordBytes(Level::maxSize));
+    EXPECT_EQ(read(std::string(stream.bytes()))->getSize(), Level::maxSize);
+    EXPECT_GT(Level::emptyRecordBytes(Level::maxSize + 1), vorrak::serialization::maxRecordSize);
 }
 
 TEST_F(LevelRecord, TwoMonstersInOneCellAreCorrupt) {
@@ -251,6 +307,42 @@ TEST_F(LevelRecord, ReferencesToOtherLevelsAndMerchantsAreChecked) {
             EXPECT_NO_THROW(level.checkReferences(*stream, 2, 2, sizeOf));
         }
     }
+}
+
+// The game's loader runs the checks that need every level at once: level ids in
+// their slots, links and merchants, and objects read outside the levels.
+TEST_F(LevelRecord, TheLoadedGameChecksItsLevelsTogether) {
+    auto stream = FileInputStream::fromBytes("");
+    auto gameOf = [](std::vector<int16_t> sizes) {
+        auto game = std::make_unique<SaveGame>();
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            game->addLevel(std::make_unique<Level>(uint16_t(i + 1), 0, sizes[i], 1));
+        }
+        return game;
+    };
+    auto game = gameOf({10, 4});
+    game->getLevel(1)->getTileXY(5, 5) = Tile(16, 24, 2, 3, 3);  // stairs to level 2, arriving at (3, 3)
+    game->getLevel(2)->getTileXY(1, 1) = Tile(16, 127, 1, 0);    // merchant 1
+    EXPECT_NO_THROW(game->checkLoadedLevels(*stream, 1));
+    EXPECT_THROW(game->checkLoadedLevels(*stream, 0), CorruptFileError) << "no merchant 1";
+    game->getLevel(1)->getTileXY(5, 5) = Tile(16, 24, 2, 4, 3);   // arriving outside the small level
+    EXPECT_THROW(game->checkLoadedLevels(*stream, 1), CorruptFileError);
+    game->getLevel(1)->getTileXY(5, 5) = Tile(16, 24, 3, 1, 1);   // a level the game does not hold
+    EXPECT_THROW(game->checkLoadedLevels(*stream, 1), CorruptFileError);
+
+    auto swapped = std::make_unique<SaveGame>();
+    swapped->addLevel(std::make_unique<Level>(2, 0, 5, 1));
+    swapped->addLevel(std::make_unique<Level>(1, 0, 5, 1));
+    EXPECT_THROW(swapped->checkLoadedLevels(*stream, 0), CorruptFileError);
+
+    Item carried(ItemID(1));
+    EXPECT_NO_THROW(game->checkPlacement(*stream, carried));  // on no level
+    carried.setPosition({9, 9}, 1);
+    EXPECT_NO_THROW(game->checkPlacement(*stream, carried));
+    carried.setPosition({9, 9}, 2);
+    EXPECT_THROW(game->checkPlacement(*stream, carried), CorruptFileError);
+    carried.setPosition({1, 1}, 3);
+    EXPECT_THROW(game->checkPlacement(*stream, carried), CorruptFileError);
 }
 
 TEST(GameObjectRecord, PositionPartIsSixBytesAndFindsItsLevel) {

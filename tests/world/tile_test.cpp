@@ -126,6 +126,37 @@ TEST_F(TileKinds, EveryNameKeyHasAnEnglishText) {
     for (auto const& kind : TileKind::foregroundKinds) EXPECT_TRUE(keys.count(kind.getNameKey().str())) << kind.getNameKey().str();
 }
 
+// Loading a language looks every tile name up at once, like the spell, trait
+// and item names, so a missing one is reported at load time.
+TEST_F(TileKinds, LanguageLoadReportsMissingTileNamesAtOnce) {
+    auto const source = std::filesystem::path(VORRAK_SOURCE_DIR) / "data" / "languages" / "english";
+    auto tileWarnings = [&](bool dropBeach) {
+        vorrak::testing::TempDir dir;
+        std::filesystem::create_directories(dir.path() / "languages");
+        std::filesystem::copy(source, dir.path() / "languages" / "english", std::filesystem::copy_options::recursive);
+        if (dropBeach) {
+            auto file = dir.path() / "languages" / "english" / "tiles.txt";
+            std::string text = vorrak::testing::readFile(file);
+            size_t const at = text.find("[BACKGROUND_BEACH]:");
+            text.erase(at, text.find('\n', at) + 1 - at);
+            vorrak::testing::writeFile(file, text);
+        }
+        auto previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        vorrak::testing::LogCapture log;
+        ResourceManager::loadLanguage("english");
+        std::filesystem::current_path(previous);
+        std::vector<std::string> found;
+        for (auto const& line : log.texts(LogLevel::WARNING)) {
+            if (line.find("[BACKGROUND_") != std::string::npos || line.find("[FOREGROUND_") != std::string::npos)
+                found.push_back(line);
+        }
+        return found;
+    };
+    EXPECT_EQ(tileWarnings(true), std::vector<std::string>{"String not loaded: [BACKGROUND_BEACH]"});
+    EXPECT_EQ(tileWarnings(false), std::vector<std::string>{});
+}
+
 TEST_F(TileKinds, InitializingLogsAndRebuildsTheSameLists) {
     vorrak::testing::LogCapture log;
     TileKind::initializeTiles();
