@@ -1,8 +1,16 @@
 #include "creatures/monster.h"
 
+#include "creatures/monster_profile.h"
+
 namespace vorrak::Creatures {
 
-Monster::Monster(MonsterID id) : Creature(GameObject::MONSTER, 1), monsterId(id) { hitPoints = 1; }
+Monster::Monster(MonsterID::Enum id)
+    : Creature(GameObject::MONSTER, 1),
+      monsterId(id),
+      baseType(MonsterProfile::get(id).getBaseType()),
+      subtype(MonsterProfile::get(id).getSubtype()) {
+    hitPoints = 1;
+}
 
 Monster::Monster(FileInputStream& stream) : Creature(GameObject::MONSTER, 1) {
     hitPoints = 1;
@@ -18,7 +26,12 @@ void Monster::serialize(serialization::FileOutputStream& stream) const {
 
 void Monster::deserialize(FileInputStream& stream) {
     GameObject::deserialize(stream);
-    monsterId = stream.readU16();
+    uint16_t const id = stream.readU16();
+    // The id indexes the monster table: anything past it is a damaged file.
+    if (id >= MonsterID::COUNT) stream.corrupt("monster id " + std::to_string(id));
+    monsterId = static_cast<MonsterID::Enum>(id);
+    baseType = MonsterProfile::get(monsterId).getBaseType();
+    subtype = MonsterProfile::get(monsterId).getSubtype();
     stolenFrom = stream.readBool();
     canCallBackup = stream.readBool();
 }

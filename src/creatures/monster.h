@@ -6,15 +6,14 @@
 #include <cstdint>
 
 #include "creatures/creature.h"
+#include "creatures/monster_id.h"
 
 namespace vorrak::Creatures {
-
-using MonsterID = uint16_t;
 
 class Monster : public Creature {
 public:
     // A new monster of that kind, fully shown, on no level.
-    explicit Monster(MonsterID id);
+    explicit Monster(MonsterID::Enum id);
     // A monster read from its record.
     explicit Monster(FileInputStream& stream);
 
@@ -34,7 +33,7 @@ public:
     uint8_t getTraitLevel(TraitID::Enum) const override { return 0; }
     uint8_t getLevel() const override { return 1; }
 
-    MonsterID getMonsterID() const { return monsterId; }
+    MonsterID::Enum getMonsterID() const { return monsterId; }
     CreatureType::Enum getBaseType() const { return baseType; }
     CreatureType::Enum getSubtype() const { return subtype; }
     void setAppearProgress(float progress) { appearProgress = progress; }
@@ -43,7 +42,7 @@ public:
     bool canCallBackup = true;
 
 protected:
-    MonsterID monsterId = 0;
+    MonsterID::Enum monsterId = MonsterID::ELDERORCTHIEF;
     CreatureType::Enum baseType = CreatureType::NONE;
     CreatureType::Enum subtype = CreatureType::NONE;
     bool stolenFrom = false;

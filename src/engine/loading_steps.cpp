@@ -7,6 +7,7 @@
 
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
+#include "creatures/monster_profile.h"
 #include "creatures/trait_table.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
@@ -29,7 +30,7 @@ constexpr std::array steps{
     LoadingStep{25, nullptr, [] { TileKind::initializeTiles(); }},
     LoadingStep{35, nullptr, [] { initializeItems(); }},
     LoadingStep{45, nullptr, [] { initializeTraits(); }},
-    LoadingStep{55, nullptr, [] { /* initializeMonsters() */ }},
+    LoadingStep{55, nullptr, [] { vorrak::Creatures::initializeMonsters(); }},
     LoadingStep{80, nullptr, [] { /* vorrak::level::Rooms::initialize() */ }},
     LoadingStep{86, nullptr, [] { ResourceManager::loadLanguage("english"); }},
     LoadingStep{92, preferredLanguageIsNotEnglish, [] { ResourceManager::loadLanguage(gameEngine->preferences.language); }},

@@ -12,6 +12,8 @@
 #include "game/save_game.h"
 #include "graphics/particle.h"
 #include "items/item.h"
+#include "items/item_kinds.h"
+#include "support/test_support.h"
 #include "support/test_creature.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
@@ -63,6 +65,10 @@ protected:
     void SetUp() override {
         damage::SetUp();
         TileKind::initializeTiles();
+        {
+            vorrak::testing::LogCapture quiet;
+            initializeItems();
+        }
         auto save = std::make_unique<SaveGame>();
         auto made = std::make_unique<Level>(1, 0, 20, 1);
         for (int x = 0; x < 20; ++x)
@@ -221,7 +227,7 @@ TEST_F(damage, rewardsOfTheKiller) {
 }
 
 TEST_F(onALevel, aMonsterHeldOnlyByItsCellOutlivesItsOwnDeath) {
-    auto doomed = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID(1));
+    auto doomed = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(1));
     doomed->setPosition({5, 5}, 1);
     level->placeMonster({5, 5}, doomed);
     vorrak::Creatures::Creature& victim = *doomed;
@@ -277,7 +283,7 @@ TEST_F(onALevel, criticalHitsKillAndExplodersBurnTheirNeighbours) {
 }
 
 TEST_F(onALevel, aDyingMonsterEmptiesOnlyItsOwnCell) {
-    auto occupant = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID(1));
+    auto occupant = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(1));
     occupant->setPosition({6, 6}, 1);
     level->placeMonster({6, 6}, occupant);
     TestCreature stray(GameObject::MONSTER);  // stands there but is not in the grid

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "creatures/monster.h"
+#include "items/item.h"
+#include "items/item_kinds.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -17,11 +19,19 @@ inline void loadTileKinds() {
     loaded = true;
 }
 
+// A new item of a kind, the kind table loaded on first use.
+inline std::shared_ptr<Item> itemOfKind(ItemID id) {
+    static bool loaded = false;
+    if (!loaded) initializeItems();
+    loaded = true;
+    return std::make_shared<Item>(getItemDefinition(id));
+}
+
 // A monster that leads its kind.
 class LeaderMonster : public Creatures::Monster {
 public:
     LeaderMonster(Creatures::CreatureType::Enum base, Creatures::CreatureType::Enum sub, bool leads = true)
-        : Monster(Creatures::MonsterID(7)), leads(leads) {
+        : Monster(Creatures::MonsterID::KOBOLD), leads(leads) {
         baseType = base;
         subtype = sub;
     }
