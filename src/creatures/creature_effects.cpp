@@ -327,7 +327,17 @@ void Creature::takeTurn() {
 
     if (!spellEffects.empty()) {
         std::lock_guard lock(frameLock());
-        std::erase_if(spellEffects, [this](SpellEffect& effect) { return countDownSpellEffect(effect); });
+        // Every effect counts down against the whole list as it stands (a curse that
+        // runs out this turn still acts on the effects after it); then the spent go.
+        std::vector<bool> spent(spellEffects.size());
+        for (size_t i = 0; i < spellEffects.size(); ++i) spent[i] = countDownSpellEffect(spellEffects[i]);
+        size_t kept = 0;
+        for (size_t i = 0; i < spellEffects.size(); ++i)
+            if (!spent[i]) {
+                if (kept != i) spellEffects[kept] = std::move(spellEffects[i]);
+                ++kept;
+            }
+        spellEffects.erase(spellEffects.begin() + std::ptrdiff_t(kept), spellEffects.end());
     }
 
     if (hitPoints < getAttribute(AttributeID::MAX_HEALTH)) {
