@@ -292,3 +292,26 @@ TEST_F(onALevel, aDyingMonsterEmptiesOnlyItsOwnCell) {
     stray.die("fall", nullptr);
     EXPECT_EQ(level->getMonsterGrid()[6][6], occupant);
 }
+
+TEST_F(onALevel, aDyingCarrierPassesItsSwarmToTheNearestAllyInSight) {
+    auto ally = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(1));
+    ally->setPosition({5, 8}, 1);
+    level->placeMonster({5, 8}, ally);
+    TestCreature carrier(GameObject::MONSTER);
+    carrier.setHealth(5);
+    carrier.setPosition({5, 5}, 1);
+    carrier.addSpellEffect(SpellID::INSECT_SWARM, 6, false, {});
+    carrier.die("stings", nullptr);
+    EXPECT_EQ(ally->getSpellEffectDuration(SpellID::INSECT_SWARM), 8) << "the carrier's stored 7, plus one";
+    EXPECT_EQ(shown.particleWaits, 1u) << "the swarm flies over first";
+
+    // A wall in between hides the ally.
+    ally->removeSpellEffect(SpellID::INSECT_SWARM);
+    level->getTileXY(5, 7).background = 69;
+    TestCreature second(GameObject::MONSTER);
+    second.setHealth(5);
+    second.setPosition({5, 5}, 1);
+    second.addSpellEffect(SpellID::INSECT_SWARM, 6, false, {});
+    second.die("stings", nullptr);
+    EXPECT_FALSE(ally->hasSpellEffect(SpellID::INSECT_SWARM));
+}
