@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "creatures/creature.h"
 #include "creatures/monster.h"
@@ -314,4 +315,39 @@ TEST_F(onALevel, aDyingCarrierPassesItsSwarmToTheNearestAllyInSight) {
     second.addSpellEffect(SpellID::INSECT_SWARM, 6, false, {});
     second.die("stings", nullptr);
     EXPECT_FALSE(ally->hasSpellEffect(SpellID::INSECT_SWARM));
+}
+
+TEST_F(onALevel, huntersAndSurvivalistsLeaveFoodAndCoinsTheGodOfWarRewardsFiveTimesALevel) {
+    struct Case {
+        char const* name;
+        TraitID::Enum trait;
+        std::set<ItemID> allowed;
+    };
+    for (Case const& c : {Case{"survivalist", TraitID::SURVIVALIST, {11}}, Case{"hunter", TraitID::HUNTER, {11, 12, 282}}}) {
+        TestCreature killer;
+        killer.traits = {{c.trait, 1}};
+        std::set<ItemID> dropped;
+        for (int i = 0; i < 120; ++i) {
+            TestCreature beast(GameObject::MONSTER);
+            beast.creatureTypes = {CreatureType::ANIMAL};
+            beast.setHealth(3);
+            beast.setPosition({short(1 + i % 18), short(1 + i / 18)}, 1);
+            beast.die("hunt", &killer);
+            for (auto const& item : level->getItemsAt(beast.getPosition())) dropped.insert(item->getId());
+        }
+        EXPECT_EQ(dropped, c.allowed) << c.name;
+        for (auto const& item : level->getItems()) level->removeItem(item);
+    }
+
+    hero.traits = {{TraitID::GOD_OF_WAR, 1}};
+    for (int i = 0; i < 1000; ++i) {
+        TestCreature foe(GameObject::MONSTER);
+        foe.setHealth(1);
+        foe.die("war", &hero);
+    }
+    EXPECT_EQ(hero.godOfWarBonuses, 5);
+    EXPECT_EQ(hero.getAttribute(AttributeID::ATTACK) + hero.getAttribute(AttributeID::STRENGTH) +
+                  hero.getAttribute(AttributeID::MAX_HEALTH),
+              100 + 5);
+    EXPECT_TRUE(logged("[GOD_OF_WAR_BONUS]"));
 }
