@@ -65,6 +65,8 @@ void SdlPresentation::addLogMessage(std::string const& text, graphics::Colour co
     writeLogf(LogLevel::INFO, "{}", text);
 }
 
+bool SdlPresentation::hasFastAnimations() const { return gameEngine && gameEngine->preferences.fasterAnimations; }
+
 // --- The quiet presentation ---
 
 std::shared_ptr<Particle> QuietPresentation::spawnParticle(graphics::ParticleProperties const& properties) {
