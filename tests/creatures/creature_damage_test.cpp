@@ -351,3 +351,14 @@ TEST_F(onALevel, huntersAndSurvivalistsLeaveFoodAndCoinsTheGodOfWarRewardsFiveTi
               100 + 5);
     EXPECT_TRUE(logged("[GOD_OF_WAR_BONUS]"));
 }
+
+TEST(damageType, keysAndSpritesOfEveryKind) {
+    char const* const keys[] = {"[DAMAGE_TYPE_PHYSICAL]", "[DAMAGE_TYPE_MAGIC]", "[DAMAGE_TYPE_FIRE]",
+                                "[DAMAGE_TYPE_POISON]", "[DAMAGE_TYPE_LIGHTNING]", "[DAMAGE_TYPE_COLD]",
+                                "[DAMAGE_TYPE_TRUE]"};
+    for (uint8_t type = 0; type < DamageType::COUNT; ++type) EXPECT_STREQ(DamageType::getNameKey(type), keys[type]);
+    EXPECT_STREQ(DamageType::getNameKey(200), "[DAMAGE_TYPE_PHYSICAL]");
+    vorrak::testing::LogCapture quiet;  // no pictures here: only which one is asked for matters
+    EXPECT_EQ(DamageType::getParticleTexture(200), DamageType::getParticleTexture(DamageType::PHYSICAL));
+    EXPECT_NE(DamageType::getParticleTexture(DamageType::FIRE), DamageType::getParticleTexture(DamageType::COLD));
+}
