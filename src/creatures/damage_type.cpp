@@ -32,6 +32,6 @@ Texture* DamageType::getParticleTexture(uint8_t type) {
     return ResourceManager::getTexture(ResourceManager::getTextureID(std::filesystem::path(sprite)));
 }
 
-char const* DamageType::getNameKey(uint8_t type) { return nameKeys[type < COUNT ? type : PHYSICAL]; }
+char const* DamageType::getNameKey(uint8_t type) { return nameKeys[type < COUNT ? type : uint8_t(PHYSICAL)]; }
 
 std::string const& DamageType::getName(uint8_t type) { return ResourceManager::getString(StringID(getNameKey(type))); }
