@@ -1,7 +1,7 @@
 // What the light map, the particles and the level view read of the running game
-// and what they need of it: a narrow interface named after the operations the
-// running game offers; tests use a small fake. Creatures and items are read as
-// what they are (Creature, Item). Nothing here changes the game.
+// and its creatures: the running game's light map and particle engine and its
+// turn list. Creatures and items are read as they are (creatures/creature.h,
+// items/item.h). Nothing here changes the game.
 //
 // Threads: the light map's rebuild and the level view read these on the main
 // thread inside the frame, under the frame lock (the game-state lock), which game

@@ -27,6 +27,9 @@ public:
     // A new item of the kind: count 1, full durability, the kind's bonuses, no
     // property values of its own, on no level.
     explicit Item(ItemDefinition const& definition);
+    // The same from the kind's id (the definition of an id out of range is
+    // entry 0, with a warning). Nothing random is decided: createItem does that.
+    explicit Item(ItemID id) : Item(getItemDefinition(id)) {}
     // An item read from its record (CorruptFileError on a damaged one).
     explicit Item(FileInputStream& stream);
     // A copy is a new object with every field of the original; it needs its

@@ -16,6 +16,7 @@
 #include "items/item_kinds.h"
 #include "support/test_support.h"
 #include "support/test_creature.h"
+#include "items/item_kinds.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -66,10 +67,7 @@ protected:
     void SetUp() override {
         damage::SetUp();
         TileKind::initializeTiles();
-        {
-            vorrak::testing::LogCapture quiet;
-            initializeItems();
-        }
+        initializeItems();  // drops are made from the item table
         auto save = std::make_unique<SaveGame>();
         auto made = std::make_unique<Level>(1, 0, 20, 1);
         for (int x = 0; x < 20; ++x)

@@ -8,6 +8,7 @@
 
 #include "engine/frame_lock.h"
 #include "game/presentation.h"
+#include "game/save_game.h"
 #include "graphics/particle.h"
 
 using namespace std::chrono_literals;
@@ -39,6 +40,17 @@ TEST(presentation, theQuietOneIsTheDefaultAndRecordsEverything) {
         EXPECT_EQ(quiet.camera, (Position2D<float>{4.5f, 6.0f}));
     }
     EXPECT_EQ(&vorrak::presentation(), before);
+}
+
+TEST(presentation, theGamesMessagesGoToTheRunningGamesLog) {
+    vorrak::SdlPresentation game;
+    SaveGame::setCurrent(std::make_unique<SaveGame>());
+    game.addLogMessage("The rat bites.", {255, 0, 0});
+    auto const lines = SaveGame::getCurrent()->getLogMessages();
+    SaveGame::setCurrent(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->getText(), "The rat bites.");
+    EXPECT_EQ(lines[0]->getColour(), vorrak::graphics::Colour(255, 0, 0));
 }
 
 TEST(presentation, theGamesPausesAndWaitsLetTheFrameLockGo) {
