@@ -17,7 +17,6 @@
 #include "graphics/particle.h"
 #include "items/item.h"
 #include "items/item_creation.h"
-#include "items/item_kinds.h"
 #include "world/level.h"
 
 namespace vorrak::Creatures {
@@ -44,13 +43,15 @@ constexpr std::array<AttributeID::Enum, DamageType::COUNT> resistanceOf{
     AttributeID::POISON_RESISTANCE,   AttributeID::LIGHTNING_RESISTANCE, AttributeID::COLD_RESISTANCE,
     AttributeID::NO_ATTRIBUTE};
 
-// Drops are made the way every item entering play is made.
 std::shared_ptr<Item> makeItem(ItemID id) { return createItem(id, 1); }
-std::shared_ptr<Item> makeRandomCoins() { return createRandomCoins(); }
-std::shared_ptr<Item> makeRandomUncommonGem() { return createItem(randomItemId(ItemRarity::UNCOMMON, ItemType::GEM), 1); }
+std::shared_ptr<Item> makeRandomUncommonGem() {
+    ItemID const id = randomItemId(ItemRarity::UNCOMMON, ItemType::GEM);
+    return id ? makeItem(id) : nullptr;
+}
 
-void dropAt(Level* level, Position2D<short> const& position, std::shared_ptr<Item> item) {
-    if (level && item) level->addItem(position, std::move(item));
+// An item given the tile and level of the dying creature goes onto that level.
+void dropAt(Creature const& creature, std::shared_ptr<Item> const& item) {
+    if (item && creature.getLevelId() != 0) item->setPosition(creature.getPosition(), creature.getLevelId());
 }
 
 // A chest of the given kind, no mimic, nothing chosen inside.
@@ -212,24 +213,24 @@ void Creature::die(std::string const& cause, Creature* killer) {
     if (killer) {
         if (isCreatureType(CreatureType::ANIMAL)) {
             if (killer->getTraitLevel(TraitID::SURVIVALIST) != 0 && rollRange(1, 100) <= 10) {
-                dropAt(level, here, makeItem(ITEM_FOOD_MEAT));
+                dropAt(*this, makeItem(ITEM_FOOD_MEAT));
             } else if (killer->getTraitLevel(TraitID::HUNTER) != 0 && coinFlip()) {
                 if (coinFlip())
-                    dropAt(level, here, makeItem(ITEM_COINS_SMALL));
+                    dropAt(*this, makeItem(ITEM_COINS_SMALL));
                 else
-                    dropAt(level, here, makeItem(coinFlip() ? ITEM_FOOD_DRUMSTICK : ITEM_FOOD_MEAT));
+                    dropAt(*this, makeItem(coinFlip() ? ITEM_FOOD_DRUMSTICK : ITEM_FOOD_MEAT));
             }
         }
         if (isCreatureType(CreatureType::PLANT) && killer->hasPerk(PerkID::HARVEST) && rollRange(1, 100) <= 10)
-            dropAt(level, here, makeItem(harvestDrops[size_t(rollRange(0, int(harvestDrops.size()) - 1))]));
+            dropAt(*this, makeItem(harvestDrops[size_t(rollRange(0, int(harvestDrops.size()) - 1))]));
         if (isCreatureType(CreatureType::DRAGON) && killer->getTraitLevel(TraitID::DRAGON_SLAYER) != 0)
-            dropAt(level, here, makeRandomCoins());
+            dropAt(*this, createRandomCoins());
         if (isCreatureType(CreatureType::UNDEAD) && killer->getTraitLevel(TraitID::PALADIN) != 0) {
             killer->heal(1);
             if (killer->getType() != GameObject::MONSTER) killer->restoreMana(1);
         }
         if (isCreatureType(CreatureType::HUMANOID) && killer->getTraitLevel(TraitID::BOUNTY_HUNTER) != 0 && coinFlip())
-            dropAt(level, here, makeItem(ITEM_COINS_SMALL));
+            dropAt(*this, makeItem(ITEM_COINS_SMALL));
         if (killer->hasSpellEffect(SpellID::VAMPIRIC_AURA)) killer->heal(1);
     }
 
@@ -295,13 +296,13 @@ void Creature::dropTreasure() {
     Level* level = getCurrentLevel();
     if (!level || !level->isInGrid(position.x, position.y)) return;
     if (level->getTile(position).foreground != 0) {
-        dropAt(level, position, makeItem(ITEM_COINS_SMALL));
+        dropAt(*this, makeItem(ITEM_COINS_SMALL));
         return;
     }
     int const roll = rollRange(1, 100);
     if (mundane) {
         if (roll <= 75)
-            dropAt(level, position, makeItem(ITEM_COINS_SMALL));
+            dropAt(*this, makeItem(ITEM_COINS_SMALL));
         else if (roll <= 95)
             placeChest(level, position, CHEST);
         else if (roll <= 98)
@@ -311,7 +312,7 @@ void Creature::dropTreasure() {
         return;
     }
     if (roll <= 40)
-        dropAt(level, position, makeItem(ITEM_COINS_MEDIUM));
+        dropAt(*this, makeItem(ITEM_COINS_MEDIUM));
     else if (roll <= 70)
         placeChest(level, position, CHEST);
     else if (roll <= 80)
@@ -319,7 +320,7 @@ void Creature::dropTreasure() {
     else if (roll <= 90)
         placeChest(level, position, CHEST_BLUE_OPEN);
     else if (roll <= 94)
-        dropAt(level, position, makeRandomUncommonGem());
+        dropAt(*this, makeRandomUncommonGem());
     else if (roll <= 98)
         placeChest(level, position, CHEST_GREEN_LOCKED);
     else

@@ -17,7 +17,6 @@
 #include "engine/position.h"
 #include "graphics/colour.h"
 
-class Item;
 class Renderer;
 class LightMap;
 class ParticleEngine;
