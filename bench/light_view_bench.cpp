@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "creatures/creature.h"
 #include "engine/random.h"
 #include "graphics/light_map.h"
 #include "graphics/png.h"
@@ -21,20 +22,18 @@ namespace ids = vorrak::graphics::ids;
 using vorrak::graphics::Colour;
 
 // The viewer: a plain character with no senses.
-struct Viewer : vorrak::graphics::ViewedCreature {
-    Position2D<short> position{80, 80};
-    uint8_t getType() const override { return ids::OBJECT_PLAYER; }
-    Position2D<short> const& getPosition() const override { return position; }
-    uint16_t getLevelId() const override { return 1; }
-    int16_t getAttribute(uint8_t) const override { return 0; }
-    uint8_t getTraitLevel(uint8_t) const override { return 0; }
-    bool hasSpellEffect(uint16_t) const override { return false; }
-    bool isInvisible() const override { return false; }
-    bool canSeeInvisible() const override { return false; }
-    bool isCreatureType(uint8_t) const override { return false; }
-    std::vector<std::shared_ptr<vorrak::graphics::ViewedItem>> getEquippedViewedItems() const override { return {}; }
-    std::vector<vorrak::graphics::EffectLight> getSpellEffectLights() const override { return {}; }
-    void render(Renderer&, int, int, int, int, Colour const&, uint8_t) override {}
+struct Viewer : vorrak::Creatures::Creature {
+    Viewer() : Creature(GameObject::PLAYER, 0) { setPosition({80, 80}, 1); }
+    std::pair<int, int> getMeleeDamage(std::string*) const override { return {0, 0}; }
+    std::pair<int, int> getRangedDamage(std::string*) const override { return {0, 0}; }
+    int16_t getAttribute(AttributeID::Enum, std::string* = nullptr) const override { return 0; }
+    int16_t getBaseAttribute(AttributeID::Enum) const override { return 0; }
+    void drawSprite(Renderer&, int, int, int, int, Colour const&, uint8_t) override {}
+    bool isCreatureType(vorrak::Creatures::CreatureType::Enum) const override { return false; }
+    std::string const& getName() const override { return name; }
+    uint8_t getTraitLevel(TraitID::Enum) const override { return 0; }
+    uint8_t getLevel() const override { return 1; }
+    std::string name;
 };
 
 struct Game : vorrak::graphics::RunningGameView {
@@ -43,7 +42,7 @@ struct Game : vorrak::graphics::RunningGameView {
     ParticleEngine& getParticleEngine() override { std::abort(); }
     LightMap& getLightMap() override { return lightMap; }
     void invalidateLightMap() override { lightMap.invalidate(); }
-    std::vector<std::shared_ptr<vorrak::graphics::ViewedCreature>> getPlayableCharacterViews() const override {
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override {
         return {};
     }
     LightMap lightMap;

@@ -1,57 +1,236 @@
-// The base of everything that lives on a level: players' heroes, summoned
-// allies and monsters. This is the part the world model relies on; the
-// creature subsystem fills in the rest of the family.
+// The base of everything that lives on a level: the players' heroes, summoned
+// allies and transformed forms (PlayableCharacter) and monsters (Monster). It
+// adds to GameObject a draw position for animations, a side, hit points, armour
+// points and the list of active effects, and holds the rules every creature
+// kind shares:
+//   creature.cpp            state queries, dice, straight paths, the record
+//   creature_effects.cpp    adding and removing effects, sleep, healing, stealth,
+//                           the inflicted conditions and the per-turn effect tick
+//   creature_damage.cpp     resistance, takeDamage, die and its rewards, treasure
+//   creature_drawing.cpp    render, moveTo, setPosition, playSound
+//   creature_melee.cpp      hit chance and one melee attack
+//
+// Record (little-endian), after which each kind's own fields follow: level id
+// u16, x i16, y i16, hostile u8, hit points i16, armour points i16, effect count
+// u16, the effects' records in list order.
+//
+// Threads: everything here runs on the game thread under the frame lock, which
+// the frame that draws creatures holds too (engine/frame_lock.h). Changes that
+// a frame reads (the effect list, the draw position, grid cells) are therefore
+// made with the lock held; animations let it go only for their pauses, through
+// the presentation seam (game/presentation.h).
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "ability/combat_stance.h"
+#include "ability/spell_effect.h"
+#include "ability/spell_id.h"
+#include "creatures/attribute_id.h"
+#include "creatures/damage_type.h"
 #include "creatures/perk_id.h"
 #include "creatures/trait_id.h"
+#include "engine/position.h"
 #include "game/game_object.h"
-#include "graphics/game_view.h"
+#include "graphics/colour.h"
+
+class Item;
+class Level;
 
 namespace vorrak::Creatures {
 
 // The creature families; a monster has a base type and an optional subtype.
+// The numbers are stored in monster profiles and summoned creatures' records.
 namespace CreatureType {
 enum Enum : uint8_t {
     NONE = 0, HUMANOID, DRAGON, UNDEAD, ANIMAL, PLANT, DEMON, MAGICAL, SPIRIT, SPIDER, WATER, GOBLINOID,
-    BAT, CELESTIAL, RODENT, GOLEM, FIRE
+    BAT, CELESTIAL, RODENT, GOLEM, FIRE,
+    COUNT
 };
 }  // namespace CreatureType
+static_assert(CreatureType::FIRE == 16);
 
-// Creatures are what the light map and the level view read through ViewedCreature;
-// the defaults below stand until the creature subsystem fills them in.
-class Creature : public GameObject, public vorrak::graphics::ViewedCreature {
+// The dice of every rule: a uniform whole number in [min, max] from the global
+// generator by rejection (a one-value range still consumes a draw).
+int rollRange(int min, int max);
+// The shared fair coin: a uniform double in [0, 1) below 0.5.
+bool coinFlip();
+// The shared uniform real in [0, 1), single precision.
+float uniformReal();
+
+class Creature : public GameObject {
 public:
-    using GameObject::GameObject;
+    ~Creature() override;
 
-    uint8_t getType() const override { return GameObject::getType(); }
-    Position2D<short> const& getPosition() const override { return GameObject::getPosition(); }
-    uint16_t getLevelId() const override { return GameObject::getLevelId(); }
+    // --- Slots of GameObject ---
+    // The creature part of the record (see the top of this file).
+    void serialize(vorrak::serialization::FileOutputStream& stream) const override;
+    // Reads the creature part; the effects' ids and attributes are checked, and an
+    // effect count the bytes left cannot hold makes the record corrupt.
+    void deserialize(FileInputStream& stream) override;
+    // Puts the draw position on the new position, then moves the object.
+    void setPosition(Position2D<short> const& position, uint16_t levelId) override;
+    // Draws the creature with the looks of its effects; monsters also get health
+    // and armour bars and their effect icons.
     void render(Renderer& renderer, int x, int y, int width, int height, vorrak::graphics::Colour const& light,
-                uint8_t alpha) override = 0;
-    int16_t getAttribute(uint8_t) const override { return 0; }
-    uint8_t getTraitLevel(uint8_t trait) const override { return getTraitLevel(TraitID::Enum(trait)); }
-    bool hasSpellEffect(uint16_t) const override { return false; }
-    bool isInvisible() const override { return false; }
-    bool canSeeInvisible() const override { return false; }
-    bool isCreatureType(uint8_t) const override { return false; }
-    std::vector<std::shared_ptr<vorrak::graphics::ViewedItem>> getEquippedViewedItems() const override { return {}; }
-    std::vector<vorrak::graphics::EffectLight> getSpellEffectLights() const override { return {}; }
+                uint8_t alpha) override;
 
-    // Alive while the hit points are above 0.
-    virtual bool isAlive() const { return hitPoints > 0; }
-    // 1 for monsters, 0 for playable characters and charmed monsters.
-    virtual uint8_t isHostile() const { return hostile; }
-    // The trait's level, 0 without it.
-    virtual uint8_t getTraitLevel(TraitID::Enum) const { return 0; }
-    // A player's learned lore perk; false for creatures without perks.
+    // --- The creature family's operations ---
+    // Damage ranges (min, max); with a text, explanation lines are appended to it.
+    virtual std::pair<int, int> getMeleeDamage(std::string* breakdown) const = 0;
+    virtual std::pair<int, int> getRangedDamage(std::string* breakdown) const = 0;
+    // The effective value of an attribute; with a text, its breakdown is appended.
+    virtual int16_t getAttribute(AttributeID::Enum attribute, std::string* breakdown = nullptr) const = 0;
+    virtual int16_t getBaseAttribute(AttributeID::Enum attribute) const = 0;
+    // The attack and alert sound: the zap under SHOCKING_GRASP, else a random blow.
+    virtual void playSound();
+    // The sprite alone, at a screen rectangle.
+    virtual void drawSprite(Renderer& renderer, int x, int y, int width, int height,
+                            vorrak::graphics::Colour const& colour, uint8_t alpha) = 0;
+    virtual bool isCreatureType(CreatureType::Enum type) const = 0;
+    virtual std::string const& getName() const = 0;
+    // A trait is present when its level is not 0.
+    virtual uint8_t getTraitLevel(TraitID::Enum trait) const = 0;
     virtual bool hasPerk(PerkID::Enum) const { return false; }
+    virtual CombatStance::Enum getCombatStance() const { return CombatStance::NONE; }
+    // The creature's experience level. (The level it stands on is getCurrentLevel.)
+    virtual uint8_t getLevel() const = 0;
+    // The effect tick; every kind's own turn calls it.
+    virtual void takeTurn();
+
+    // --- What the rules here ask of the playable kinds ---
+    // Defaults are for creatures that have no such thing (monsters); the playable
+    // character and the player override them with their own members.
+    // Spends energy; true when the turn is used up (playable characters).
+    virtual bool spendEnergy(int) { return false; }
+    // Restores mana (playable characters).
+    virtual void restoreMana(int) {}
+    // Raises or lowers a primary attribute's base value (playable characters).
+    virtual void changeAttribute(AttributeID::Enum, int16_t, bool) {}
+    // Wears down one piece of worn equipment (players).
+    virtual void damageRandomEquipment(int) {}
+    // Takes one phylactery out of the inventory; false without one (players).
+    virtual bool takePhylactery() { return false; }
+    // Gold counted as found (players).
+    virtual void addGold(int) {}
+    // Counts a defeated monster in the run record (players).
+    virtual void recordMonsterDefeated() {}
+    // Takes one God of War bonus of the current level when fewer than five were
+    // taken; false otherwise (players).
+    virtual bool takeGodOfWarBonus() { return false; }
+    virtual bool isFemale() const { return false; }
+    // The reason of the end of the run, for the run record (players).
+    virtual void setEndReason(std::string const&) {}
+    // The items in the equipment slots in slot order, empty slots left out
+    // (players; the light map reads their light).
+    virtual std::vector<std::shared_ptr<Item>> getEquippedItems() const { return {}; }
+
+    // --- State ---
+    bool isAlive() const { return hitPoints > 0; }
+    uint16_t getHitPoints() const { return uint16_t(hitPoints); }
+    // Under CURSE_OF_HEX a value above the current hit points is ignored;
+    // otherwise at most the effective MAX_HEALTH (a negative value as given).
+    void setHitPoints(int value);
+    uint16_t getArmour() const { return uint16_t(armourPoints); }
+    // A negative value is stored as 0.
+    void setArmour(int value);
+    std::vector<SpellEffect>& getSpellEffects() { return spellEffects; }
+    std::vector<SpellEffect> const& getSpellEffects() const { return spellEffects; }
+    Position2D<float>& getDrawPosition() { return drawPosition; }
+    Position2D<float> const& getDrawPosition() const { return drawPosition; }
+    bool hasSpellEffect(vorrak::ability::SpellID::Enum id) const;
+    // Remaining turns of the first effect with the id; 0 without one.
+    int getSpellEffectDuration(vorrak::ability::SpellID::Enum id) const;
+    bool isSneaking() const;
+    // The side the level's enemy and ally look-ups compare: the side byte, but
+    // false while charmed.
+    bool isHostile() const;
+    bool isInvisible() const;
+    bool canSeeInvisible() const;
+    bool isImmuneToFear() const;
+    bool isFlying() const;
+    // Throws std::bad_weak_ptr for a creature no shared pointer owns.
+    std::shared_ptr<Creature> getSharedPtr();
+    std::shared_ptr<Creature const> getSharedPtr() const;
+    // The level the creature stands on (null on none).
+    Level* getCurrentLevel() const { return GameObject::getLevel(); }
+
+    // Line tests on the creature's level (tiles blocking sight stop them).
+    bool hasStraightPathTo(short x, short y, bool allowDiagonal, bool endTileRule) const;
+    bool hasStraightPathToCreature(Creature const& other, bool allowDiagonal) const;
+
+    // --- Effects ---
+    // Adds an effect or lengthens the active one of that id (a cumulative one adds
+    // the turns up to 32767, another keeps the longer duration and its modifiers).
+    void addSpellEffect(vorrak::ability::SpellID::Enum id, int turns, bool cumulative,
+                        std::vector<AttributeModifier> const& modifiers);
+    void addLightEffect(vorrak::ability::SpellID::Enum id, int turns, uint8_t lightRadius,
+                        vorrak::graphics::Colour const& colour);
+    // Removes the first effect of the id, keeping the order of the others.
+    bool removeSpellEffect(vorrak::ability::SpellID::Enum id);
+    bool fallAsleep(bool silent);
+    // Ends SLEEP; a monster that was awake becomes alert instead.
+    void wakeUp();
+    void heal(int amount);
+    // True when this creature stays unnoticed by the observer.
+    bool sneakPast(Creature& observer);
+    void inflictDisease(int turns, int amount);
+    bool inflictBleeding(int turns);
+    bool inflictPoison(int turns);
+    bool inflictBlindness(int turns);
+    void inflictParalysis(int turns);
+    // One countdown step of an effect; true when it has run out.
+    bool countDownSpellEffect(SpellEffect& effect) const;
+    // Passes an insect swarm on to the nearest ally when its carrier dies.
+    void spreadInsectSwarm();
+
+    // --- Damage and death ---
+    // Resistance in per cent; playable characters' follows the capped curve.
+    float getResistance(DamageType::Enum type) const;
+    // All harm goes through here; the result is the damage taken off the hit
+    // points. source may be null (no source, no stance).
+    int takeDamage(Creature* source, std::string const& cause, int amount, DamageType::Enum type,
+                   bool ignoreResistance, bool ignoreArmour);
+    // Death, unless a rescue saves the creature. killer may be null.
+    void die(std::string const& cause, Creature* killer);
+    void takeCriticalHit(Creature& attacker, std::string const& cause);
+    void dropTreasure();
+
+    // --- Melee ---
+    // This creature's chance in per cent to hit the defender.
+    int getHitChance(Creature const& defender, bool ranged) const;
+    // One attack on the defender; true after a hit, a critical hit or a dodge.
+    bool meleeAttack(Creature& defender, bool allowCritical, bool ignoreInvulnerability);
+
+    // --- Walking ---
+    // Walks along the level's path to the target with a smooth animation in view;
+    // ends on the target even when no path leads there.
+    void moveTo(Position2D<short> const& target);
 
 protected:
+    // Only the kinds make creatures: side byte 0 for playable characters, 1 for
+    // monsters; no hit points, no armour, no effects until they set them.
+    Creature(uint8_t objectType, uint8_t side) : GameObject(objectType), hostile(side) {}
+    Creature(Creature const&) = default;
+
+    Position2D<float> drawPosition;
     uint8_t hostile = 0;
     int16_t hitPoints = 0;
+    int16_t armourPoints = 0;
+    std::vector<SpellEffect> spellEffects;
 };
+
+// Every creature at a tile of a level: the monster in the grid, then the running
+// game's playable characters standing there. Coordinates are taken modulo the
+// level's size.
+std::vector<std::shared_ptr<Creature>> getCreaturesAt(Level& level, Position2D<short> const& position);
+// The first creature at a tile of a level whose side differs from (enemy) or equals
+// (ally) the given side (isHostile values).
+std::shared_ptr<Creature> getEnemyAt(Level& level, Position2D<short> const& position, bool side);
+std::shared_ptr<Creature> getAllyAt(Level& level, Position2D<short> const& position, bool side);
 
 }  // namespace vorrak::Creatures

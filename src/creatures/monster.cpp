@@ -5,16 +5,14 @@
 namespace vorrak::Creatures {
 
 Monster::Monster(MonsterID::Enum id)
-    : Creature(GameObject::MONSTER),
+    : Creature(GameObject::MONSTER, 1),
       monsterId(id),
       baseType(MonsterProfile::get(id).getBaseType()),
       subtype(MonsterProfile::get(id).getSubtype()) {
-    hostile = 1;
     hitPoints = 1;
 }
 
-Monster::Monster(FileInputStream& stream) : Creature(GameObject::MONSTER) {
-    hostile = 1;
+Monster::Monster(FileInputStream& stream) : Creature(GameObject::MONSTER, 1) {
     hitPoints = 1;
     deserialize(stream);
 }
@@ -36,6 +34,21 @@ void Monster::deserialize(FileInputStream& stream) {
     subtype = MonsterProfile::get(monsterId).getSubtype();
     stolenFrom = stream.readBool();
     canCallBackup = stream.readBool();
+}
+
+int16_t Monster::getAttribute(AttributeID::Enum attribute, std::string*) const {
+    int value = getBaseAttribute(attribute);
+    for (SpellEffect const& effect : spellEffects) value += effect.getAttributeModifier(attribute);
+    return int16_t(value);
+}
+
+bool Monster::isCreatureType(CreatureType::Enum type) const {
+    return type != CreatureType::NONE && (type == baseType || type == subtype);
+}
+
+std::string const& Monster::getName() const {
+    static std::string const unnamed;
+    return unnamed;
 }
 
 }  // namespace vorrak::Creatures

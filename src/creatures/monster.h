@@ -20,7 +20,18 @@ public:
     // The record: the object part, the MonsterID, the stolen-from byte and the backup byte.
     void serialize(serialization::FileOutputStream& stream) const override;
     void deserialize(FileInputStream& stream) override;
-    void render(Renderer&, int, int, int, int, graphics::Colour const&, uint8_t) override {}
+
+    // Until the monster profiles land: no damage, attributes from effects only,
+    // no traits, no sprite, the base type and subtype as its types.
+    std::pair<int, int> getMeleeDamage(std::string*) const override { return {0, 0}; }
+    std::pair<int, int> getRangedDamage(std::string*) const override { return {0, 0}; }
+    int16_t getAttribute(AttributeID::Enum attribute, std::string* breakdown = nullptr) const override;
+    int16_t getBaseAttribute(AttributeID::Enum) const override { return 0; }
+    void drawSprite(Renderer&, int, int, int, int, graphics::Colour const&, uint8_t) override {}
+    bool isCreatureType(CreatureType::Enum type) const override;
+    std::string const& getName() const override;
+    uint8_t getTraitLevel(TraitID::Enum) const override { return 0; }
+    uint8_t getLevel() const override { return 1; }
 
     MonsterID::Enum getMonsterID() const { return monsterId; }
     CreatureType::Enum getBaseType() const { return baseType; }

@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/preferences.h"
 #include "engine/resource_manager.h"
+#include "game/presentation.h"
 #include "graphics/renderer.h"
 #include "gui/mouse_cursor.h"
 #include "platform/message_box.h"
@@ -133,6 +134,10 @@ int runGame(int argc, char* argv[]) {
     writeLogf(LogLevel::INFO, "Successfully initialized Vorrak game engine {}.{}.{}...", versionMajor, versionMinor,
               versionPatch);
 
+    // Game rules show themselves through the game's presentation from here on.
+    SdlPresentation presentation;
+    setPresentation(&presentation);
+
     std::thread panicWatcher(watchPanicKey);
     ResourceManager::playMusic(titleMusic);
 
@@ -153,6 +158,7 @@ int runGame(int argc, char* argv[]) {
 
     // Screens go while the engine and everything they use still exist.
     gameEngine->clearStates();
+    setPresentation(nullptr);
     gameEngine.reset();
 
     writeLog(LogLevel::INFO, "Exited cleanly");

@@ -1,7 +1,7 @@
-// What the light map, the particles and the level view read of the running game,
-// its creatures and its items: narrow interfaces named after the operations those
-// subsystems offer. The creatures, the items and the running game implement them;
-// tests use small fakes. Nothing here changes the game.
+// What the light map, the particles and the level view read of the running game
+// and its items: narrow interfaces named after the operations those subsystems
+// offer. The items and the running game implement them; tests use small fakes.
+// Creatures are read as they are (creatures/creature.h). Nothing here changes the game.
 //
 // Threads: the light map's rebuild and the level view read these on the main
 // thread inside the frame, under the frame lock (the game-state lock), which game
@@ -20,6 +20,9 @@
 class Renderer;
 class LightMap;
 class ParticleEngine;
+namespace vorrak::Creatures {
+class Creature;
+}
 
 namespace vorrak::graphics {
 
@@ -77,36 +80,6 @@ public:
                         uint8_t alpha) = 0;
 };
 
-// The light of one active spell effect (SpellEffect::getLightRadius, getLightColour).
-struct EffectLight {
-    uint8_t radius = 0;
-    Colour colour{255, 255, 255};
-};
-
-// A creature as the views read it (GameObject, Creature, Player).
-class ViewedCreature {
-public:
-    virtual ~ViewedCreature() = default;
-    // GameObject: kind byte (0 monster, 2 player, 3 summoned), tile, level id (0 = none).
-    virtual uint8_t getType() const = 0;
-    virtual Position2D<short> const& getPosition() const = 0;
-    virtual uint16_t getLevelId() const = 0;
-
-    virtual int16_t getAttribute(uint8_t attribute) const = 0;
-    virtual uint8_t getTraitLevel(uint8_t trait) const = 0;
-    virtual bool hasSpellEffect(uint16_t spell) const = 0;
-    virtual bool isInvisible() const = 0;
-    virtual bool canSeeInvisible() const = 0;
-    virtual bool isCreatureType(uint8_t type) const = 0;
-    // The items in the equipment slots in slot order (empty for non-players).
-    virtual std::vector<std::shared_ptr<ViewedItem>> getEquippedViewedItems() const = 0;
-    // The lights of the active spell effects, in effect order.
-    virtual std::vector<EffectLight> getSpellEffectLights() const = 0;
-
-    virtual void render(Renderer& renderer, int x, int y, int width, int height, Colour const& light,
-                        uint8_t alpha) = 0;
-};
-
 // The running game as the views read it (SaveGame): it owns the light map and the
 // particle engine. The game that becomes current registers itself.
 class RunningGameView {
@@ -120,7 +93,7 @@ public:
     virtual LightMap& getLightMap() = 0;
     virtual void invalidateLightMap() = 0;
     // A copy of the turn list (players and summoned creatures in turn order).
-    virtual std::vector<std::shared_ptr<ViewedCreature>> getPlayableCharacterViews() const = 0;
+    virtual std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const = 0;
 };
 
 }  // namespace vorrak::graphics

@@ -1,7 +1,9 @@
 #include "graphics/light_map.h"
 
+#include "creatures/creature.h"
 #include "graphics/particle.h"
 #include "graphics/particle_engine.h"
+#include "items/item.h"
 
 using vorrak::graphics::Colour;
 namespace ids = vorrak::graphics::ids;
@@ -77,19 +79,33 @@ std::optional<std::vector<LightMap::ParticleState>> LightMap::prepareRebuild() {
     return states;
 }
 
-std::vector<LightSource> LightMap::characterLights(vorrak::graphics::ViewedCreature const& viewer) {
+LightMap::ViewerSight LightMap::sightOf(vorrak::Creatures::Creature const& viewer) {
+    using vorrak::ability::SpellID;
+    ViewerSight sight;
+    sight.position = viewer.getPosition();
+    sight.blind = viewer.hasSpellEffect(SpellID::BLIND);
+    sight.aurora = viewer.hasSpellEffect(SpellID::AURORA);
+    sight.bright = viewer.hasSpellEffect(SpellID::TRUE_SIGHT) || sight.aurora;
+    sight.senseEarth = viewer.getTraitLevel(TraitID::SENSE_EARTH) != 0 || viewer.hasSpellEffect(SpellID::SENSE_EARTH);
+    sight.senseWater = viewer.hasSpellEffect(SpellID::SENSE_WATER);
+    sight.acolyte = viewer.getTraitLevel(TraitID::ACOLYTE) != 0;
+    sight.showsExit = viewer.getTraitLevel(TraitID::SPELUNKER) != 0 || viewer.hasSpellEffect(SpellID::FIND_EXIT);
+    return sight;
+}
+
+std::vector<LightSource> LightMap::characterLights(vorrak::Creatures::Creature const& viewer) {
     std::vector<LightSource> lights;
     // Character lights. Item and effect lights are subtracted scaled from the
     // unscaled light level, and the rest is scaled once more: the game has always
     // balanced its light items this way.
-    float const t = 1.0f + 0.01f * float(viewer.getAttribute(ids::ATTRIBUTE_PERCEPTION));
+    float const t = 1.0f + 0.01f * float(viewer.getAttribute(AttributeID::PERCEPTION));
     if (auto* game = vorrak::graphics::RunningGameView::getCurrent()) {
-        for (auto const& character : game->getPlayableCharacterViews()) {
+        for (auto const& character : game->getPlayableCharacters()) {
             if (!character || character->getLevelId() != viewer.getLevelId()) continue;
             auto const& position = character->getPosition();
-            float o = float(character->getAttribute(ids::ATTRIBUTE_LIGHT_LEVEL));
-            if (character->getType() == ids::OBJECT_PLAYER) {
-                for (auto const& item : character->getEquippedViewedItems()) {
+            float o = float(character->getAttribute(AttributeID::LIGHT_LEVEL));
+            if (character->getType() == GameObject::PLAYER) {
+                for (auto const& item : character->getEquippedItems()) {
                     if (!item) continue;
                     float const v = float(item->getAttributeBonus(ids::ATTRIBUTE_LIGHT_LEVEL)) * t;
                     if (v > 0) {
@@ -98,10 +114,10 @@ std::vector<LightSource> LightMap::characterLights(vorrak::graphics::ViewedCreat
                     }
                 }
             }
-            for (auto const& effect : character->getSpellEffectLights()) {
-                float const v = float(effect.radius) * t;
+            for (SpellEffect const& effect : character->getSpellEffects()) {
+                float const v = float(effect.getLightRadius()) * t;
                 if (v > 0) {
-                    lights.emplace_back(position, v, effect.colour);
+                    lights.emplace_back(position, v, effect.getLightColour());
                     o -= v;
                 }
             }
@@ -109,14 +125,14 @@ std::vector<LightSource> LightMap::characterLights(vorrak::graphics::ViewedCreat
         }
     }
 
-    if (viewer.getTraitLevel(ids::TRAIT_NIGHT_VISION) != 0)
+    if (viewer.getTraitLevel(TraitID::NIGHT_VISION) != 0)
         lights.emplace_back(viewer.getPosition(), 5.0f, Colour(50, 150, 50));
     return lights;
 }
 
-void LightMap::exitAndBoundLights(vorrak::graphics::ViewedCreature const& viewer, int size,
+void LightMap::exitAndBoundLights(ViewerSight const& viewer, int size,
                                   Position2D<short> const& exit, std::vector<ParticleState> const& particleStates) {
-    if (viewer.getTraitLevel(ids::TRAIT_SPELUNKER) != 0 || viewer.hasSpellEffect(ids::SPELL_FIND_EXIT)) {
+    if (viewer.showsExit) {
         if (exit.x >= 0 && exit.y >= 0 && exit.x < size && exit.y < size) at(exit.x, exit.y) = Colour(255, 255, 255);
     }
 

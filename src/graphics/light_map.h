@@ -30,6 +30,9 @@
 
 class Particle;
 class ParticleEngine;
+namespace vorrak::Creatures {
+class Creature;
+}
 
 // What the light map reads of a tile. The default fits the level's Tile; other
 // tile types (tests) specialise it.
@@ -74,7 +77,7 @@ public:
     // Main thread, inside the frame: the frame lock (the game-state lock) keeps the
     // tiles, the viewer and the characters still while they are read.
     template <typename Grid>
-    void recalculate(vorrak::graphics::Colour const& ambient, vorrak::graphics::ViewedCreature const& viewer,
+    void recalculate(vorrak::graphics::Colour const& ambient, vorrak::Creatures::Creature const& viewer,
                      Grid const& tiles, bool magicalDarkness, Position2D<short> const& exit);
 
     // Spreads one light into the grid (caller holds `mutex`).
@@ -87,6 +90,19 @@ public:
     size_t getBoundLightCount() const;
 
 private:
+    // What the viewer's effects and traits change about the light (light_map.cpp).
+    struct ViewerSight {
+        Position2D<short> position;
+        bool blind = false;
+        bool aurora = false;
+        bool bright = false;  // TRUE_SIGHT or AURORA
+        bool senseEarth = false;
+        bool senseWater = false;
+        bool acolyte = false;
+        bool showsExit = false;  // SPELUNKER or FIND_EXIT
+    };
+    static ViewerSight sightOf(vorrak::Creatures::Creature const& viewer);
+
     struct BoundLight {
         std::weak_ptr<Particle> owner;
         LightSource light;
@@ -103,9 +119,9 @@ private:
     // The lights the characters on the viewer's level carry, and the viewer's
     // night vision, in the order they are spread. Read before `mutex` is taken:
     // the running game copies its turn list under a lock of its own.
-    static std::vector<LightSource> characterLights(vorrak::graphics::ViewedCreature const& viewer);
+    static std::vector<LightSource> characterLights(vorrak::Creatures::Creature const& viewer);
     // The exit and the bound lights (caller holds `mutex`).
-    void exitAndBoundLights(vorrak::graphics::ViewedCreature const& viewer, int size, Position2D<short> const& exit,
+    void exitAndBoundLights(ViewerSight const& viewer, int size, Position2D<short> const& exit,
                             std::vector<ParticleState> const& particles);
     void growGrid(int size);
     vorrak::graphics::Colour& at(int x, int y) { return columns[size_t(x) * size_t(gridSize) + size_t(y)]; }
@@ -129,7 +145,7 @@ private:
 };
 
 template <typename Grid>
-void LightMap::recalculate(vorrak::graphics::Colour const& ambient, vorrak::graphics::ViewedCreature const& viewer,
+void LightMap::recalculate(vorrak::graphics::Colour const& ambient, vorrak::Creatures::Creature const& viewer,
                            Grid const& tiles, bool magicalDarkness, Position2D<short> const& exit) {
     using vorrak::graphics::Colour;
     namespace ids = vorrak::graphics::ids;
@@ -139,15 +155,15 @@ void LightMap::recalculate(vorrak::graphics::Colour const& ambient, vorrak::grap
     auto particleStates = prepareRebuild();
     if (!particleStates) return;
 
-    bool const blind = viewer.hasSpellEffect(ids::SPELL_BLIND);
-    bool const aurora = viewer.hasSpellEffect(ids::SPELL_AURORA);
-    bool const bright = viewer.hasSpellEffect(ids::SPELL_TRUE_SIGHT) || aurora;
-    bool const senseEarth =
-        viewer.getTraitLevel(ids::TRAIT_SENSE_EARTH) != 0 || viewer.hasSpellEffect(ids::SPELL_SENSE_EARTH);
-    bool const senseWater = viewer.hasSpellEffect(ids::SPELL_SENSE_WATER);
-    bool const acolyte = viewer.getTraitLevel(ids::TRAIT_ACOLYTE) != 0;
+    ViewerSight const sight = sightOf(viewer);
+    bool const blind = sight.blind;
+    bool const aurora = sight.aurora;
+    bool const bright = sight.bright;
+    bool const senseEarth = sight.senseEarth;
+    bool const senseWater = sight.senseWater;
+    bool const acolyte = sight.acolyte;
     std::vector<LightSource> const carried =
-        blind ? std::vector<LightSource>{LightSource(viewer.getPosition(), 1.0f, Colour(128, 128, 128))}
+        blind ? std::vector<LightSource>{LightSource(sight.position, 1.0f, Colour(128, 128, 128))}
               : characterLights(viewer);
 
     std::lock_guard lock(mutex);
@@ -192,7 +208,7 @@ void LightMap::recalculate(vorrak::graphics::Colour const& ambient, vorrak::grap
 
     collected.insert(collected.end(), carried.begin(), carried.end());
     // A blind viewer sees no exit and no bound lights, and leaves them as they are.
-    if (!blind) exitAndBoundLights(viewer, size, exit, *particleStates);
+    if (!blind) exitAndBoundLights(sight, size, exit, *particleStates);
 
     for (LightSource const& source : collected) propagate(source, tiles, magicalDarkness);
 }

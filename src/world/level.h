@@ -32,12 +32,9 @@
 #include "world/visible_tile.h"
 
 class Particle;
-namespace vorrak::graphics {
-class ViewedCreature;
-}
-
 class Item;
 namespace vorrak::Creatures {
+class Creature;
 class Monster;
 }
 
@@ -163,7 +160,7 @@ public:
     // The view (level_view.cpp, main thread, inside the frame): the tiles the
     // camera shows, x outer and y inner, and their drawing for a viewer.
     std::vector<VisibleTile> getVisibleTiles(Renderer& renderer, Position2D<float> const& camera) const;
-    void draw(Renderer& renderer, Position2D<float> const& camera, vorrak::graphics::ViewedCreature const& viewer) const;
+    void draw(Renderer& renderer, Position2D<float> const& camera, vorrak::Creatures::Creature const& viewer) const;
 
     // Checks, once every level of a game has been read, what a level record
     // cannot check alone: link bytes name no level beyond `levelCount` (0 and

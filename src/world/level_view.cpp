@@ -124,12 +124,12 @@ std::vector<VisibleTile> Level::getVisibleTiles(Renderer& renderer, Position2D<f
 }
 
 void Level::draw(Renderer& renderer, Position2D<float> const& camera,
-                 vorrak::graphics::ViewedCreature const& viewer) const {
+                 vorrak::Creatures::Creature const& viewer) const {
     std::vector<VisibleTile> const visible = getVisibleTiles(renderer, camera);
     int const tw = renderer.getTileWidth();
     int const th = renderer.getTileHeight();
     Colour const white(255, 255, 255);
-    bool const sense = viewer.getTraitLevel(ids::TRAIT_SENSE_MONSTERS) != 0;
+    bool const sense = viewer.getTraitLevel(TraitID::SENSE_MONSTERS) != 0;
 
     // 1. Tiles, and mimics shown through their chests to a viewer who senses monsters.
     for (VisibleTile const& entry : visible) {
@@ -142,9 +142,9 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
     }
 
     // 2. Items.
-    bool const treasureHunter = viewer.getTraitLevel(ids::TRAIT_TREASURE_HUNTER) != 0;
-    bool const crystalMage = viewer.getTraitLevel(ids::TRAIT_CRYSTAL_MAGE) != 0;
-    bool const herbalism = viewer.getTraitLevel(ids::TRAIT_HERBALISM) != 0;
+    bool const treasureHunter = viewer.getTraitLevel(TraitID::TREASURE_HUNTER) != 0;
+    bool const crystalMage = viewer.getTraitLevel(TraitID::CRYSTAL_MAGE) != 0;
+    bool const herbalism = viewer.getTraitLevel(TraitID::HERBALISM) != 0;
     for (VisibleTile const& entry : visible) {
         std::vector<ItemPtr> const here = getItemsAt(entry.tile);
         Colour colour = treasureHunter ? white : entry.light;  // once white, white for the rest of the tile
@@ -159,9 +159,9 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
     }
 
     // 3. Water over the items, then monsters.
-    bool const blood = viewer.hasSpellEffect(ids::SPELL_BLOOD_SENSE);
+    bool const blood = viewer.hasSpellEffect(spells::SpellID::BLOOD_SENSE);
     bool const seeInvisible = viewer.canSeeInvisible();
-    bool const ghostHunter = viewer.getTraitLevel(ids::TRAIT_GHOST_HUNTER) != 0;
+    bool const ghostHunter = viewer.getTraitLevel(TraitID::GHOST_HUNTER) != 0;
     auto const drawWater = [&](VisibleTile const& entry) {
         if (!entry.water) return;
         Tile const& tile = tiles[size_t(entry.tile.x)][size_t(entry.tile.y)];
@@ -174,9 +174,9 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
         // This level's own grid: a level drawn for a viewer elsewhere shows its own monsters.
         MonsterPtr const& monster = monsters[size_t(entry.tile.x)][size_t(entry.tile.y)];
         if (!monster) continue;
-        bool const humanoid = monster->isCreatureType(ids::CREATURE_TYPE_HUMANOID);
-        if (monster->isInvisible() && !seeInvisible && !monster->hasSpellEffect(ids::SPELL_STATUS_REVEALED) &&
-            !(ghostHunter && monster->isCreatureType(ids::CREATURE_TYPE_SPIRIT)) && !(blood && humanoid))
+        bool const humanoid = monster->isCreatureType(vorrak::Creatures::CreatureType::HUMANOID);
+        if (monster->isInvisible() && !seeInvisible && !monster->hasSpellEffect(spells::SpellID::STATUS_REVEALED) &&
+            !(ghostHunter && monster->isCreatureType(vorrak::Creatures::CreatureType::SPIRIT)) && !(blood && humanoid))
             continue;
         Colour colour = entry.light;
         if (sense)
@@ -189,7 +189,7 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
     // 4. Playable characters, the viewer last so that it is drawn on top.
     auto* game = vorrak::graphics::RunningGameView::getCurrent();
     if (!game) return;
-    auto characters = game->getPlayableCharacterViews();
+    auto characters = game->getPlayableCharacters();
     std::stable_partition(characters.begin(), characters.end(),
                           [&](auto const& character) { return character.get() != &viewer; });
     for (auto const& character : characters) {

@@ -166,7 +166,7 @@ TEST_F(lightMap, sensesOfTheViewer) {
         {"acolyte", {}, {{ids::TRAIT_ACOLYTE, 1}}, {{{5, 5}, once}, {{4, 4}, none}}},
     };
     for (auto const& c : cases) {
-        viewer.effects = c.effects;
+        viewer.setEffects(c.effects);
         viewer.traits = c.traits;
         rebuild();
         for (auto const& [p, colour] : c.expected) EXPECT_EQ(at(p.x, p.y), colour) << c.name << " " << p.x;
@@ -180,17 +180,17 @@ TEST_F(lightMap, trueSightAuroraAndBlindness) {
     character->position = {20, 20};
     game.characters = {character};
 
-    viewer.effects = {ids::SPELL_TRUE_SIGHT};
+    viewer.setEffects({ids::SPELL_TRUE_SIGHT});
     rebuild({50, 50, 50});
     EXPECT_EQ(at(5, 6), Colour(255, 255, 255));
 
-    viewer.effects = {ids::SPELL_AURORA};
+    viewer.setEffects({ids::SPELL_AURORA});
     rebuild({50, 50, 50});
     EXPECT_EQ(at(5, 6), Colour(128, 128, 255));            // no ambient, no glowing tile
     EXPECT_EQ(at(20, 20), Colour(255, 255, 255));          // the character's light on top, saturating
     EXPECT_EQ(at(21, 20), Colour(192, 192, 255));          // + half of its grey
 
-    viewer.effects = {ids::SPELL_BLIND};
+    viewer.setEffects({ids::SPELL_BLIND});
     viewer.traits = {{ids::TRAIT_NIGHT_VISION, 1}};
     rebuild({50, 50, 50});
     EXPECT_EQ(at(20, 20), Colour(128, 128, 128));
@@ -199,7 +199,7 @@ TEST_F(lightMap, trueSightAuroraAndBlindness) {
     EXPECT_EQ(at(22, 20), Colour());  // no night vision, no ambient, no glow
     EXPECT_EQ(at(5, 5), Colour());
 
-    viewer.effects = {ids::SPELL_BLIND, ids::SPELL_TRUE_SIGHT};
+    viewer.setEffects({ids::SPELL_BLIND, ids::SPELL_TRUE_SIGHT});
     rebuild();
     EXPECT_EQ(at(20, 20), Colour(255, 255, 255));
 }
@@ -226,7 +226,8 @@ TEST_F(lightMap, characterLightsScaleWithPerception) {
 
     // A summoned creature's items do not count; its effects do.
     hero->type = ids::OBJECT_SUMMONED;
-    hero->effectLights = {{2, {0, 0, 200}}};
+    hero->addLight(2, {0, 0, 200});
+    hero->attributes = {{ids::ATTRIBUTE_LIGHT_LEVEL, 4}};  // the effect's own modifier makes it 6 again
     rebuild();
     EXPECT_EQ(at(10, 10), Colour(128, 128, 255));
     EXPECT_EQ(at(10, 12), Colour(58, 58, 108));  // own (6 - 3) x 1.5: 58; effect radius 3: 200/4
@@ -242,7 +243,7 @@ TEST_F(lightMap, nightVisionAndTheExit) {
     EXPECT_EQ(at(10, 10), Colour(50, 150, 50));
     EXPECT_EQ(at(29, 30), Colour(255, 255, 255));  // set, then lit further by the glow
     viewer.traits = {};
-    viewer.effects = {ids::SPELL_FIND_EXIT};
+    viewer.setEffects({ids::SPELL_FIND_EXIT});
     rebuild({}, false, {3, 3});
     EXPECT_EQ(at(3, 3), Colour(255, 255, 255));
     EXPECT_EQ(at(10, 10), Colour());

@@ -29,11 +29,17 @@ struct TestMonster : vorrak::Creatures::Monster {
     TestMonster() : Monster(vorrak::Creatures::MonsterID::GHOST) {}
     bool invisible = false;
     std::set<uint8_t> types;
-    std::set<uint16_t> effects;
     Drawn drawn;
-    bool isInvisible() const override { return invisible; }
-    bool isCreatureType(uint8_t t) const override { return types.count(t) != 0; }
-    bool hasSpellEffect(uint16_t s) const override { return effects.count(s) != 0; }
+    uint8_t getTraitLevel(TraitID::Enum trait) const override {
+        return trait == TraitID::MONSTER_INVISIBLE && invisible ? 1 : 0;
+    }
+    bool isCreatureType(vorrak::Creatures::CreatureType::Enum t) const override { return types.count(t) != 0; }
+    void setEffects(std::set<uint16_t> const& spells) {
+        spellEffects.clear();
+        for (uint16_t spell : spells)
+            spellEffects.emplace_back(vorrak::ability::SpellID::Enum(spell), 32767, false,
+                                      std::vector<AttributeModifier>{});
+    }
     void render(Renderer&, int x, int y, int, int, Colour const& light, uint8_t) override {
         drawn.lights.push_back(light);
         drawn.places.emplace_back(x, y);
@@ -197,7 +203,7 @@ TEST_F(view, itemsShowInTheLightOrToTheTraitsThatSenseThem) {
         {"treasure hunter", {{ids::TRAIT_TREASURE_HUNTER, 1}}, 1, 1, 1, {255, 255, 255}, {255, 255, 255}},
     };
     // Light around (5, 5) only: a blind viewer's own light gives exactly that.
-    viewer.effects = {ids::SPELL_BLIND};
+    viewer.setEffects({ids::SPELL_BLIND});
     light(*level, viewer);
     for (auto const& c : cases) {
         for (auto* item : {onLit.get(), crystal.get(), herb.get(), afterHerb.get()}) item->drawn = {};
@@ -218,15 +224,15 @@ TEST_F(view, monstersShowInTheLightOrToTheSensesThatFindThem) {
     auto level = makeLevel(20, false);
     FakeCreature viewer;
     viewer.position = {5, 5};
-    viewer.effects = {ids::SPELL_BLIND};  // light around (5, 5) only
+    viewer.setEffects({ids::SPELL_BLIND});  // light around (5, 5) only
     light(*level, viewer);
-    viewer.effects.clear();
+    viewer.setEffects({});
     auto const monster = [&](Position2D<short> p, bool invisible, std::set<uint8_t> types,
                              std::set<uint16_t> effects = {}) {
         auto m = std::make_shared<TestMonster>();
         m->invisible = invisible;
         m->types = std::move(types);
-        m->effects = std::move(effects);
+        m->setEffects(effects);
         level->placeMonster(p, m);
         return m;
     };
@@ -250,7 +256,8 @@ TEST_F(view, monstersShowInTheLightOrToTheSensesThatFindThem) {
          {{lit.get(), grey}, {dark.get(), {}}, {darkHumanoid.get(), {}}, {ghost.get(), {}}, {revealed.get(), half},
           {hidden.get(), {}}}},
         {"sense monsters", {{ids::TRAIT_SENSE_MONSTERS, 1}}, {}, false,
-         {{lit.get(), white}, {dark.get(), white}, {darkHumanoid.get(), white}, {hidden.get(), {}}}},
+         // Sensing monsters also sees invisible ones.
+         {{lit.get(), white}, {dark.get(), white}, {darkHumanoid.get(), white}, {hidden.get(), white}}},
         {"blood sense", {}, {ids::SPELL_BLOOD_SENSE}, false,
          {{lit.get(), grey}, {dark.get(), Colour()}, {darkHumanoid.get(), Colour(255, 0, 0)}, {hidden.get(), {}}}},
         {"ghost hunter", {{ids::TRAIT_GHOST_HUNTER, 1}}, {}, false, {{ghost.get(), half}, {hidden.get(), {}}}},
@@ -260,8 +267,8 @@ TEST_F(view, monstersShowInTheLightOrToTheSensesThatFindThem) {
         for (auto* m : {lit.get(), dark.get(), darkHumanoid.get(), ghost.get(), revealed.get(), hidden.get()})
             m->drawn = {};
         viewer.traits = c.traits;
-        viewer.effects = c.effects;
-        viewer.seesInvisible = c.seesInvisible;
+        viewer.setEffects(c.effects);
+        viewer.setSeesInvisible(c.seesInvisible);
         level->draw(*renderer, {8.5f, 8.5f}, viewer);
         for (auto const& [m, colour] : c.expected) {
             if (!colour) {
@@ -303,7 +310,7 @@ TEST_F(view, playableCharactersAreDrawnOnceWithTheViewerOnTop) {
     elsewhere->levelId = 2;
     elsewhere->position = {2, 2};
     game.characters = {viewer, ally, unlitAlly, elsewhere};
-    viewer->effects = {ids::SPELL_BLIND};  // only (2, 2) and its neighbours lit
+    viewer->setEffects({ids::SPELL_BLIND});  // only (2, 2) and its neighbours lit
     light(*level, *viewer);
 
     std::vector<FakeCreature const*> order;

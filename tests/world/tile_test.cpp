@@ -9,6 +9,7 @@
 #include "creatures/creature.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "support/test_creature.h"
 #include "support/test_support.h"
 #include "world/tile.h"
 #include "world/tile_kind.h"
@@ -21,11 +22,10 @@ protected:
 };
 
 // A creature that knows the lore perks it is given.
-class PerkHolder : public vorrak::Creatures::Creature {
+class PerkHolder : public vorrak::testing::TestCreature {
 public:
-    explicit PerkHolder(std::set<PerkID::Enum> perks) : Creature(GameObject::PLAYER), perks(std::move(perks)) {}
+    explicit PerkHolder(std::set<PerkID::Enum> perks) : perks(std::move(perks)) {}
     bool hasPerk(PerkID::Enum perk) const override { return perks.count(perk) != 0; }
-    void render(Renderer&, int, int, int, int, vorrak::graphics::Colour const&, uint8_t) override {}
     std::set<PerkID::Enum> perks;
 };
 

@@ -1,0 +1,204 @@
+// The creature's state, its dice, its line tests and its record.
+#include "creatures/creature.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+
+#include "creatures/monster.h"
+#include "creatures/running_game_seam.h"
+#include "engine/random.h"
+#include "world/level.h"
+
+namespace vorrak::Creatures {
+
+using vorrak::ability::SpellID;
+
+// --- Dice ---
+
+int rollRange(int min, int max) {
+    // The generator's own downscaling with rejection is exactly the dice rule:
+    // r = max - min + 1 as 64 bits, scale = (2^64 - 1) / r, redraw at or above
+    // r * scale, result min + draw / scale.
+    return globalRandom.uniformInt(min, max);
+}
+
+bool coinFlip() { return globalRandom.coinFlip(0.5); }
+
+float uniformReal() { return globalRandom.uniformReal(0.0f, 1.0f); }
+
+// --- The running game's seam ---
+
+namespace {
+std::atomic<RunningGameSeam*> currentGame{nullptr};
+}
+
+RunningGameSeam* RunningGameSeam::getCurrent() { return currentGame.load(std::memory_order_acquire); }
+void RunningGameSeam::setCurrent(RunningGameSeam* game) { currentGame.store(game, std::memory_order_release); }
+
+// --- State ---
+
+Creature::~Creature() = default;
+
+void Creature::setHitPoints(int value) {
+    if (hasSpellEffect(SpellID::CURSE_OF_HEX) && value > hitPoints) return;
+    if (value < 0) {
+        hitPoints = int16_t(std::max(value, int(std::numeric_limits<int16_t>::min())));
+        return;
+    }
+    hitPoints = int16_t(std::min<int>(value, getAttribute(AttributeID::MAX_HEALTH)));
+}
+
+void Creature::setArmour(int value) {
+    armourPoints = int16_t(std::clamp<int>(value, 0, std::numeric_limits<int16_t>::max()));
+}
+
+bool Creature::hasSpellEffect(SpellID::Enum id) const {
+    return std::find(spellEffects.begin(), spellEffects.end(), id) != spellEffects.end();
+}
+
+int Creature::getSpellEffectDuration(SpellID::Enum id) const {
+    auto const it = std::find(spellEffects.begin(), spellEffects.end(), id);
+    return it == spellEffects.end() ? 0 : it->getDuration();
+}
+
+bool Creature::isSneaking() const { return hasSpellEffect(SpellID::STEALTH); }
+
+bool Creature::isHostile() const { return hostile != 0 && !hasSpellEffect(SpellID::STATUS_CHARMED); }
+
+bool Creature::isInvisible() const {
+    return getTraitLevel(TraitID::MONSTER_INVISIBLE) != 0 || hasSpellEffect(SpellID::INVISIBILITY);
+}
+
+bool Creature::canSeeInvisible() const {
+    if (getTraitLevel(TraitID::SENSE_MONSTERS) != 0) return true;
+    if (hasSpellEffect(SpellID::VIEW_INVISIBLE)) return true;
+    if (auto* game = RunningGameSeam::getCurrent()) {
+        auto const song = game->getActiveSpellsong();
+        if (song && *song == SpellID::GHOST_DANCE) return true;
+    }
+    return getTraitLevel(TraitID::MONSTER_SEE_INVISIBLE) != 0;
+}
+
+bool Creature::isImmuneToFear() const {
+    return getTraitLevel(TraitID::PALADIN) != 0 || getTraitLevel(TraitID::DRAGON_SLAYER) != 0 ||
+           isCreatureType(CreatureType::UNDEAD) || isCreatureType(CreatureType::PLANT) ||
+           isCreatureType(CreatureType::GOLEM) || hasSpellEffect(SpellID::BRAVERY);
+}
+
+bool Creature::isFlying() const {
+    return getTraitLevel(TraitID::MONSTER_FLYING) != 0 || hasSpellEffect(SpellID::LEVITATE) ||
+           hasSpellEffect(SpellID::BROOMSTICK);
+}
+
+std::shared_ptr<Creature> Creature::getSharedPtr() { return std::static_pointer_cast<Creature>(shared_from_this()); }
+
+std::shared_ptr<Creature const> Creature::getSharedPtr() const {
+    return std::static_pointer_cast<Creature const>(shared_from_this());
+}
+
+// --- Straight paths ---
+
+namespace {
+int sign(int v) { return (v > 0) - (v < 0); }
+}  // namespace
+
+bool Creature::hasStraightPathTo(short x, short y, bool allowDiagonal, bool endTileRule) const {
+    Level const* level = getCurrentLevel();
+    if (!level) return false;
+    int const cx = position.x;
+    int const cy = position.y;
+    int tx = x;
+    int ty = y;
+    if (tx == cx || ty == cy) {
+        if (endTileRule && level->blocksSightAt(tx, ty)) {
+            tx += sign(cx - tx);
+            ty += sign(cy - ty);
+        }
+        // From the target back toward the creature, never its own tile.
+        for (int k = tx - cx; k != 0; k -= sign(k))
+            if (level->blocksSightAt(cx + k, cy)) return false;
+        for (int k = ty - cy; k != 0; k -= sign(k))
+            if (level->blocksSightAt(cx, cy + k)) return false;
+        return true;
+    }
+    if (!allowDiagonal) return false;
+    int dx = tx - cx;
+    int dy = ty - cy;
+    if (std::abs(dx) != std::abs(dy)) return false;
+    int const tests = 2 * std::abs(dx) - (endTileRule ? 1 : 0);
+    for (int i = 0; i < tests; ++i) {
+        if (level->blocksSightAt(cx + dx, cy + dy)) return false;
+        dx -= sign(dx);
+        dy -= sign(dy);
+    }
+    return true;
+}
+
+bool Creature::hasStraightPathToCreature(Creature const& other, bool allowDiagonal) const {
+    if (other.getLevelId() != getLevelId()) return false;
+    return hasStraightPathTo(other.getX(), other.getY(), allowDiagonal, false);
+}
+
+// --- Record ---
+
+void Creature::serialize(vorrak::serialization::FileOutputStream& stream) const {
+    GameObject::serialize(stream);
+    stream.writeU8(hostile);
+    stream.writeI16(hitPoints);
+    stream.writeI16(armourPoints);
+    stream.writeU16(uint16_t(spellEffects.size()));
+    for (SpellEffect const& effect : spellEffects) effect.serialize(stream);
+}
+
+void Creature::deserialize(FileInputStream& stream) {
+    GameObject::deserialize(stream);
+    drawPosition = {float(position.x), float(position.y)};
+    hostile = stream.readU8();
+    hitPoints = stream.readI16();
+    armourPoints = stream.readI16();
+    uint16_t const count = stream.readU16();
+    // An effect record is at least 13 bytes: refuse a count the file cannot hold.
+    if (auto left = stream.bytesLeft(); left && *left < uint64_t(count) * 13)
+        stream.corrupt("creature with " + std::to_string(count) + " effects in a record cut short");
+    spellEffects.clear();
+    spellEffects.reserve(count);
+    for (uint16_t i = 0; i < count; ++i) spellEffects.emplace_back(stream);
+}
+
+// --- Enemy and ally look-ups ---
+
+std::vector<std::shared_ptr<Creature>> getCreaturesAt(Level& level, Position2D<short> const& position) {
+    std::vector<std::shared_ptr<Creature>> found;
+    int const size = level.getSize();
+    if (size <= 0) return found;
+    Position2D<short> const p{short(((position.x % size) + size) % size), short(((position.y % size) + size) % size)};
+    if (auto const& monster = level.getMonsterGrid()[size_t(p.x)][size_t(p.y)]) found.push_back(monster);
+    if (auto* game = RunningGameSeam::getCurrent()) {
+        for (auto& character : game->getPlayableCharacters())
+            if (character && character->getLevelId() == level.getLevelId() && character->getPosition() == p)
+                found.push_back(std::move(character));
+    }
+    return found;
+}
+
+namespace {
+
+std::shared_ptr<Creature> findCreatureAt(Level& level, Position2D<short> const& position, bool side, bool sameSide) {
+    for (auto& creature : getCreaturesAt(level, position))
+        if ((creature->isHostile() == side) == sameSide) return std::move(creature);
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<Creature> getEnemyAt(Level& level, Position2D<short> const& position, bool side) {
+    return findCreatureAt(level, position, side, false);
+}
+
+std::shared_ptr<Creature> getAllyAt(Level& level, Position2D<short> const& position, bool side) {
+    return findCreatureAt(level, position, side, true);
+}
+
+}  // namespace vorrak::Creatures

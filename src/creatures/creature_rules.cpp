@@ -1,0 +1,99 @@
+#include "creatures/creature_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ability/spell_profile.h"
+#include "creatures/creature.h"
+#include "creatures/trait_table.h"
+#include "engine/string_id.h"
+#include "game/presentation.h"
+#include "graphics/particle.h"
+#include "world/level.h"
+
+namespace vorrak::Creatures {
+
+std::string const& translate(char const* key) { return ResourceManager::getString(StringID(key)); }
+
+std::string const& spellName(vorrak::ability::SpellID::Enum id) {
+    static std::string const none;
+    auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(id);
+    return profile ? profile->getName() : none;
+}
+
+std::string const& traitName(TraitID::Enum trait) { return traitDefinitions[trait].getName(); }
+
+void logMessage(std::string const& text, vorrak::graphics::Colour const& colour) {
+    presentation().addLogMessage(text, colour);
+}
+
+namespace {
+
+Texture* particleSprite(char const* file) {
+    vorrak::graphics::ParticleProperties properties;
+    vorrak::graphics::loadParticleTexture(properties, file);
+    return properties.sprite;
+}
+
+}  // namespace
+
+void drawHealEffect(Position2D<short> const& position) {
+    vorrak::graphics::ParticleProperties circle;
+    circle.sprite = particleSprite("heal_circle.png");
+    circle.position = Position2D<float>{float(position.x), float(position.y)};
+    circle.alpha = 255;
+    circle.fadeSpeed = 10;
+    circle.size = 1.0f;
+    circle.rotationSpeed = 32.0f;
+    presentation().spawnParticle(circle);
+    presentation().playSound(sounds::HOLY);
+}
+
+std::shared_ptr<Particle> spawnProjectile(Creature const& shooter, Position2D<short> const& target, char const* sprite,
+                                          SoundID sound) {
+    presentation().playSound(sound);
+    vorrak::graphics::ParticleProperties projectile;
+    projectile.sprite = particleSprite(sprite);
+    projectile.position = Position2D<float>{float(shooter.getX()), float(shooter.getY())};
+    projectile.alpha = 255;
+    projectile.size = 1.0f;
+    projectile.onUpdate = [target](Particle& p) {
+        float const size = p.getSize();
+        float const dx = std::clamp(float(target.x) - p.getPosition().x + (1.0f - size) / 2.0f, -0.3f, 0.3f);
+        float const dy = std::clamp(float(target.y) - p.getPosition().y + (1.0f - size) / 2.0f, -0.3f, 0.3f);
+        p.move(dx, dy);
+        if (std::lround(p.getPosition().x + (size - 1.0f) / 2.0f) == target.x &&
+            std::lround(p.getPosition().y + (size - 1.0f) / 2.0f) == target.y)
+            p.kill();
+    };
+    return presentation().spawnParticle(projectile);
+}
+
+void spawnExplosion(Creature& attacker, std::string const& cause, Position2D<short> const& centre, int minimum,
+                    int maximum) {
+    Presentation& show = presentation();
+    show.playSound(sounds::FIREBALL);
+    vorrak::graphics::ParticleProperties blast;
+    blast.sprite = particleSprite("explosion.png");
+    blast.position = Position2D<float>{float(centre.x), float(centre.y)};
+    blast.alpha = 255;
+    blast.fadeSpeed = 16;
+    blast.size = 3.0f;
+    blast.rotationSpeed = 24.0f;
+    blast.angle = double(uniformReal() * 360.0f);
+    show.waitForParticle(show.spawnParticle(blast));
+    Level* level = attacker.getCurrentLevel();
+    if (!level) return;
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            Position2D<short> const p{short(centre.x + dx), short(centre.y + dy)};
+            for (auto const& creature : getCreaturesAt(*level, p)) {
+                int const amount = minimum < maximum ? rollRange(minimum, maximum) : minimum;
+                creature->takeDamage(&attacker, cause, amount, DamageType::FIRE, false, false);
+                show.pause(std::chrono::milliseconds(250));
+            }
+        }
+    }
+}
+
+}  // namespace vorrak::Creatures

@@ -1,0 +1,69 @@
+// Small helpers shared by the creature rule files: texts, message colours and
+// the few particle routines the creature rules show. Internal to src/creatures.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ability/spell_id.h"
+#include "creatures/trait_id.h"
+#include "engine/position.h"
+#include "engine/resource_manager.h"
+#include "graphics/colour.h"
+
+class Particle;
+
+namespace vorrak::Creatures {
+
+class Creature;
+
+namespace colours {
+inline constexpr vorrak::graphics::Colour WHITE{255, 255, 255};
+inline constexpr vorrak::graphics::Colour GREY{150, 150, 150};
+inline constexpr vorrak::graphics::Colour YELLOW{255, 255, 0};
+inline constexpr vorrak::graphics::Colour RED{255, 0, 0};
+inline constexpr vorrak::graphics::Colour BLUE{32, 32, 255};
+inline constexpr vorrak::graphics::Colour GREEN{0, 255, 0};
+inline constexpr vorrak::graphics::Colour CYAN{0, 255, 255};
+}  // namespace colours
+
+// Sounds the creature rules play.
+namespace sounds {
+inline constexpr SoundID DEATH_CRY = 20;
+inline constexpr SoundID DEATH_SCREAM_FEMALE = 22;
+inline constexpr SoundID DOUSE = 23;
+inline constexpr SoundID HOLY = 35;
+inline constexpr SoundID LEVEL_UP = 39;
+inline constexpr SoundID OW = 47;
+inline constexpr SoundID SUCCESS = 59;
+inline constexpr SoundID ABSORB = 62;
+inline constexpr SoundID FIREBALL = 74;
+inline constexpr SoundID INSECT = 82;
+inline constexpr SoundID MAGIC_BLAST = 88;
+inline constexpr SoundID PROTECTED = 94;
+inline constexpr SoundID ZAP = 106;
+inline constexpr SoundID SHADE = 138;
+}  // namespace sounds
+
+// The translated text of a key such as "[ROD_COMBAT]".
+std::string const& translate(char const* key);
+// The translated name of a spell; empty for an id without a profile.
+std::string const& spellName(vorrak::ability::SpellID::Enum id);
+// The translated name of a trait.
+std::string const& traitName(TraitID::Enum trait);
+// One line of the message log, through the presentation.
+void logMessage(std::string const& text, vorrak::graphics::Colour const& colour);
+
+// The particle routines the creature rules use (a healing circle, a flying
+// projectile, a fire explosion), shown through the presentation.
+void drawHealEffect(Position2D<short> const& position);
+// Plays the sound and spawns the projectile from the shooter to the target; the
+// caller waits for it.
+std::shared_ptr<Particle> spawnProjectile(Creature const& shooter, Position2D<short> const& target,
+                                          char const* sprite, SoundID sound);
+// A fire explosion over the 3 x 3 tiles around the centre that burns every
+// creature there (the attacker too) for minimum..maximum.
+void spawnExplosion(Creature& attacker, std::string const& cause, Position2D<short> const& centre, int minimum,
+                    int maximum);
+
+}  // namespace vorrak::Creatures

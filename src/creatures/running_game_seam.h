@@ -1,0 +1,42 @@
+// What the creature rules ask of the running game: its playable characters, the
+// active spellsong, the hints and the hand-over to the death screen. The running
+// game installs itself here while it is current; without one the answers are
+// empty and the calls do nothing, so the rules run alone in tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ability/spell_id.h"
+
+namespace vorrak::Creatures {
+
+class Creature;
+
+class RunningGameSeam {
+public:
+    virtual ~RunningGameSeam() = default;
+
+    // A copy of the turn list (players and summoned creatures, in turn order).
+    virtual std::vector<std::shared_ptr<Creature>> getPlayableCharacters() const = 0;
+    // The spellsong being played, if any.
+    virtual std::optional<vorrak::ability::SpellID::Enum> getActiveSpellsong() const = 0;
+    // Shows a hint once per game (3 LOSE_LIFE, 7 IMMUNE_CREATURE, ...).
+    virtual void triggerHint(uint8_t hint) = 0;
+    // A player has died: its death screen goes on top of the state stack.
+    virtual void showDeathScreen(Creature& player) = 0;
+
+    // The installed seam, null when no game is running.
+    static RunningGameSeam* getCurrent();
+    static void setCurrent(RunningGameSeam* game);
+};
+
+// The hints the creature rules raise.
+namespace Hint {
+inline constexpr uint8_t LOSE_LIFE = 3;
+inline constexpr uint8_t IMMUNE_CREATURE = 7;
+}  // namespace Hint
+
+}  // namespace vorrak::Creatures

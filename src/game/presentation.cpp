@@ -1,0 +1,91 @@
+#include "game/presentation.h"
+
+#include <atomic>
+#include <thread>
+
+#include "engine/frame_lock.h"
+#include "engine/game_engine.h"
+#include "engine/log.h"
+#include "graphics/particle.h"
+#include "graphics/renderer.h"
+
+namespace vorrak {
+
+namespace {
+
+QuietPresentation& quietDefault() {
+    static QuietPresentation quiet;
+    return quiet;
+}
+
+std::atomic<Presentation*> installed{nullptr};
+
+Renderer* currentRenderer() { return gameEngine ? gameEngine->getRenderer() : nullptr; }
+
+}  // namespace
+
+Presentation& presentation() {
+    Presentation* current = installed.load(std::memory_order_acquire);
+    return current ? *current : quietDefault();
+}
+
+void setPresentation(Presentation* presentation) { installed.store(presentation, std::memory_order_release); }
+
+// --- The game's presentation ---
+
+void SdlPresentation::pause(std::chrono::milliseconds duration) { sleepUnlocked(duration); }
+
+std::shared_ptr<Particle> SdlPresentation::spawnParticle(graphics::ParticleProperties const& properties) {
+    return graphics::spawnParticle(properties);
+}
+
+void SdlPresentation::waitForParticle(std::shared_ptr<Particle> const& particle) {
+    if (particle) particle->waitUntilFinished();
+}
+
+void SdlPresentation::playSound(SoundID sound) { ResourceManager::playSound(sound); }
+void SdlPresentation::playSoundThrottled(SoundID sound) { ResourceManager::playSoundThrottled(sound); }
+void SdlPresentation::playRandomBlowSound() { ResourceManager::playRandomBlowSound(); }
+
+bool SdlPresentation::isInView(Position2D<short> const& tile) const {
+    Renderer* renderer = currentRenderer();
+    return renderer && renderer->isInView(tile.x, tile.y);
+}
+
+void SdlPresentation::setCamera(Position2D<float> const& position) {
+    if (Renderer* renderer = currentRenderer()) {
+        std::lock_guard lock(frameLock());
+        renderer->setCameraPosition(position);
+    }
+}
+
+void SdlPresentation::addLogMessage(std::string const& text, graphics::Colour const&) {
+    // The running game's message log takes these once it exists; until then the
+    // lines go to the program's log so nothing the player should read is lost.
+    writeLogf(LogLevel::INFO, "{}", text);
+}
+
+// --- The quiet presentation ---
+
+std::shared_ptr<Particle> QuietPresentation::spawnParticle(graphics::ParticleProperties const& properties) {
+    graphics::ParticleProperties copy = properties;
+    auto particle = graphics::makeParticle(copy);
+    particles.push_back(particle);
+    return particle;
+}
+
+void QuietPresentation::waitForParticle(std::shared_ptr<Particle> const& particle) {
+    ++particleWaits;
+    if (particle) particle->kill();  // finished at once
+}
+
+void QuietPresentation::clear() {
+    pauses.clear();
+    sounds.clear();
+    messages.clear();
+    particles.clear();
+    particleWaits = 0;
+    camera.reset();
+}
+
+}  // namespace vorrak

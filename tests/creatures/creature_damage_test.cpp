@@ -1,0 +1,277 @@
+// Damage, resistance and death: the pipeline's worked examples, the rescues, the
+// killer's rewards, treasure, and a creature kept alive through its own death.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "creatures/creature.h"
+#include "creatures/monster.h"
+#include "creatures/running_game_seam.h"
+#include "engine/random.h"
+#include "game/presentation.h"
+#include "game/save_game.h"
+#include "graphics/particle.h"
+#include "items/item.h"
+#include "support/test_creature.h"
+#include "world/level.h"
+#include "world/tile_kind.h"
+
+using vorrak::ability::SpellID;
+using vorrak::testing::TestCreature;
+namespace CreatureType = vorrak::Creatures::CreatureType;
+
+namespace {
+
+// The running game as the creature rules see it.
+struct FakeRunningGame : vorrak::Creatures::RunningGameSeam {
+    FakeRunningGame() { setCurrent(this); }
+    ~FakeRunningGame() override { setCurrent(nullptr); }
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override {
+        return characters;
+    }
+    std::optional<SpellID::Enum> getActiveSpellsong() const override { return song; }
+    void triggerHint(uint8_t hint) override { hints.push_back(hint); }
+    void showDeathScreen(vorrak::Creatures::Creature& player) override { deathScreens.push_back(&player); }
+
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> characters;
+    std::optional<SpellID::Enum> song;
+    std::vector<uint8_t> hints;
+    std::vector<vorrak::Creatures::Creature*> deathScreens;
+};
+
+class damage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        globalRandom.seed(99);
+        hero.setHealth(100);
+        monster.setHealth(100);
+    }
+    bool logged(std::string const& key) const {
+        for (auto const& m : shown.messages)
+            if (m.text == key) return true;
+        return false;
+    }
+    vorrak::ScopedQuietPresentation shown;
+    FakeRunningGame game;
+    TestCreature hero;
+    TestCreature monster{GameObject::MONSTER};
+};
+
+// A running game with one floor level of 20 x 20.
+class onALevel : public damage {
+protected:
+    void SetUp() override {
+        damage::SetUp();
+        TileKind::initializeTiles();
+        auto save = std::make_unique<SaveGame>();
+        auto made = std::make_unique<Level>(1, 0, 20, 1);
+        for (int x = 0; x < 20; ++x)
+            for (int y = 0; y < 20; ++y) made->getTileXY(x, y).background = 16;
+        level = made.get();
+        save->addLevel(std::move(made));
+        SaveGame::setCurrent(std::move(save));
+    }
+    void TearDown() override { SaveGame::setCurrent(nullptr); }
+    Level* level = nullptr;
+};
+
+}  // namespace
+
+TEST_F(damage, resistanceCurveOfCharactersAndMonsters) {
+    struct Case {
+        int attribute;
+        float player;
+    };
+    for (Case c : {Case{-50, -50}, Case{50, 50}, Case{80, 65}, Case{110, 80}, Case{160, 90}, Case{161, 86.1f},
+                   Case{200, 90}, Case{300, 90}}) {
+        hero.attributes[AttributeID::FIRE_RESISTANCE] = int16_t(c.attribute);
+        monster.attributes[AttributeID::FIRE_RESISTANCE] = int16_t(c.attribute);
+        EXPECT_NEAR(hero.getResistance(DamageType::FIRE), c.player, 1e-4) << c.attribute;
+        EXPECT_EQ(monster.getResistance(DamageType::FIRE), float(c.attribute)) << "monsters are never capped";
+    }
+    EXPECT_EQ(hero.getResistance(DamageType::TRUE), 0.0f);
+}
+
+TEST_F(damage, fireFromAMonsterToAPlayerIsCutThenResisted) {
+    hero.attributes[AttributeID::FIRE_RESISTANCE] = 30;
+    int seen[2] = {0, 0};
+    for (int i = 0; i < 300; ++i) {
+        hero.hitPoints = 100;
+        int const d = hero.takeDamage(&monster, "fire", 10, DamageType::FIRE, false, false);
+        ASSERT_TRUE(d == 3 || d == 4) << d;
+        ++seen[d - 3];
+    }
+    EXPECT_GT(seen[0], 50);  // the extra point about 30 % of the time
+    EXPECT_GT(seen[1], 150);
+    EXPECT_EQ(game.hints.front(), vorrak::Creatures::Hint::LOSE_LIFE);
+}
+
+TEST_F(damage, armourTakesItsShareAfterTheNumberIsShown) {
+    hero.armourPoints = 4;
+    EXPECT_EQ(hero.takeDamage(nullptr, "trap", 10, DamageType::PHYSICAL, false, false), 6);
+    EXPECT_EQ(hero.getHitPoints(), 94);
+    EXPECT_EQ(hero.getArmour(), 0);
+    ASSERT_EQ(shown.particles.size(), 1u);
+    EXPECT_EQ(shown.particles[0]->getText(), "10");
+
+    // Crushing blows go through armour; no source counts as no stance.
+    hero.armourPoints = 4;
+    TestCreature crusher;
+    crusher.stance = CombatStance::CRUSHING_BLOW;
+    EXPECT_EQ(hero.takeDamage(&crusher, "blow", 5, DamageType::PHYSICAL, false, false), 5);
+    EXPECT_EQ(hero.getArmour(), 4);
+    EXPECT_EQ(hero.takeDamage(nullptr, "fire", 5, DamageType::FIRE, false, false), 5) << "armour stops physical harm only";
+    hero.addSpellEffect(SpellID::PRISMATIC_BULWARK, 5, false, {});
+    EXPECT_EQ(hero.takeDamage(nullptr, "fire", 5, DamageType::FIRE, false, false), 1);
+}
+
+TEST_F(damage, curseOfAchillesDoublesBeforeTheResistanceOfTheUndoubledAmount) {
+    monster.attributes[AttributeID::COLD_RESISTANCE] = 50;
+    monster.addSpellEffect(SpellID::CURSE_OF_ACHILLES, 5, false, {});
+    for (int i = 0; i < 50; ++i) {
+        monster.hitPoints = 100;
+        int const d = monster.takeDamage(nullptr, "cold", 5, DamageType::COLD, false, false);
+        ASSERT_TRUE(d == 8 || d == 7) << d;  // 10 - 2, perhaps one less
+    }
+    monster.attributes[AttributeID::COLD_RESISTANCE] = -50;
+    monster.removeSpellEffect(SpellID::CURSE_OF_ACHILLES);
+    for (int i = 0; i < 50; ++i) {
+        monster.hitPoints = 100;
+        ASSERT_EQ(monster.takeDamage(nullptr, "cold", 10, DamageType::COLD, false, false), 15);
+    }
+    EXPECT_EQ(monster.takeDamage(nullptr, "none", 0, DamageType::COLD, false, false), 0);
+}
+
+TEST_F(damage, diehardRescuesAtTenHitPointsOnly) {
+    hero.traits[TraitID::DIEHARD] = 1;
+    hero.hitPoints = 10;
+    EXPECT_EQ(hero.takeDamage(&monster, "claws", 50, DamageType::PHYSICAL, false, false), 10);
+    EXPECT_TRUE(hero.isAlive());
+    EXPECT_EQ(hero.getHitPoints(), 1);
+    EXPECT_TRUE(logged("[CREATURE_USES_ABILITY]"));
+    EXPECT_TRUE(logged("[CREATURE_IMMUNE_TO_DEATH]"));
+
+    TestCreature weaker;
+    weaker.setHealth(9);
+    weaker.traits[TraitID::DIEHARD] = 1;
+    weaker.takeDamage(&monster, "claws", 50, DamageType::PHYSICAL, false, false);
+    EXPECT_FALSE(weaker.isAlive());
+}
+
+TEST_F(damage, rebukeAndWearOfEquipment) {
+    hero.addSpellEffect(SpellID::REBUKE, 5, false, {});
+    hero.takeDamage(&monster, "bite", 9, DamageType::PHYSICAL, true, true);
+    EXPECT_EQ(monster.getHitPoints(), 96);  // 9 / 2 = 4 MAGIC, which no resistance touches
+    hero.removeSpellEffect(SpellID::REBUKE);
+
+    hero.addSpellEffect(SpellID::CURSE_OF_THE_DWARVES, 5, false, {});  // LUCK 0: chance 100
+    hero.equipmentWear.clear();
+    for (int i = 0; i < 5; ++i) hero.takeDamage(nullptr, "rock", 1, DamageType::PHYSICAL, true, true);
+    ASSERT_EQ(hero.equipmentWear.size(), 5u);
+    for (int wear : hero.equipmentWear) EXPECT_TRUE(wear >= 1 && wear <= 3);
+}
+
+TEST_F(damage, theRescuesFromDeath) {
+    hero.addSpellEffect(SpellID::REINCARNATION, 50, false, {});
+    hero.addSpellEffect(SpellID::CURSE_OF_HEX, 50, false, {});
+    hero.die("fall", nullptr);
+    EXPECT_EQ(hero.getHitPoints(), 50);
+    EXPECT_TRUE(hero.getSpellEffects().empty()) << "curses and the reincarnation itself go";
+    EXPECT_EQ(shown.particleWaits, 1u);
+
+    hero.phylacteries = 1;
+    hero.addSpellEffect(SpellID::HASTE, 9, false, {});
+    hero.die("fall", nullptr);
+    EXPECT_EQ(hero.phylacteries, 0);
+    EXPECT_EQ(hero.getHitPoints(), 25);
+    ASSERT_EQ(hero.getSpellEffects().size(), 1u);
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::STATUS_SPIRITWALKING), 5);
+    EXPECT_TRUE(game.deathScreens.empty());
+}
+
+TEST_F(damage, aPlayersDeathHandsOverToTheDeathScreen) {
+    hero.female = true;
+    hero.takeDamage(&monster, "claws", 500, DamageType::TRUE, false, false);
+    EXPECT_FALSE(hero.isAlive());
+    EXPECT_EQ(hero.endReason, "claws (Fake)");
+    ASSERT_EQ(game.deathScreens.size(), 1u);
+    EXPECT_EQ(game.deathScreens[0], &hero);
+    EXPECT_EQ(shown.sounds.back(), 22);
+    EXPECT_EQ(shown.pauses.back(), std::chrono::milliseconds(1500));
+}
+
+TEST_F(damage, rewardsOfTheKiller) {
+    monster.creatureTypes = {CreatureType::UNDEAD};
+    hero.traits = {{TraitID::PALADIN, 1}, {TraitID::MERCENARY, 1}};
+    hero.hitPoints = 50;
+    monster.die("smite", &hero);
+    EXPECT_EQ(hero.getHitPoints(), 51);
+    EXPECT_EQ(hero.manaRestored, 1);
+    EXPECT_EQ(hero.gold, 1);
+    EXPECT_EQ(hero.monstersDefeated, 1);
+
+    // A summoned ally's kill is not the player's.
+    TestCreature summon(GameObject::SUMMONED_CREATURE);
+    summon.traits = {{TraitID::MERCENARY, 1}};
+    TestCreature other(GameObject::MONSTER);
+    other.setHealth(5);
+    other.die("bite", &summon);
+    EXPECT_EQ(summon.gold, 0);
+    EXPECT_EQ(summon.monstersDefeated, 0);
+}
+
+TEST_F(onALevel, aMonsterHeldOnlyByItsCellOutlivesItsOwnDeath) {
+    auto doomed = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(1));
+    doomed->setPosition({5, 5}, 1);
+    level->placeMonster({5, 5}, doomed);
+    vorrak::Creatures::Creature& victim = *doomed;
+    doomed.reset();  // the grid holds the last reference
+    EXPECT_EQ(victim.takeDamage(&hero, "sword", 10, DamageType::PHYSICAL, false, false), 1);
+    EXPECT_FALSE(level->getMonsterGrid()[5][5]);
+    EXPECT_EQ(hero.monstersDefeated, 1);
+}
+
+TEST_F(onALevel, treasureTablesAndDrops) {
+    // Both traits: the mundane table, which never drops medium coins or green chests.
+    std::set<int> found;
+    for (int i = 0; i < 200; ++i) {
+        TestCreature chest(GameObject::MONSTER);
+        chest.traits = {{TraitID::MONSTER_DROP_MUNDANE_TREASURE, 1}, {TraitID::MONSTER_DROP_UNCOMMON_TREASURE, 1}};
+        chest.setPosition({short(1 + i % 18), short(1 + i / 18)}, 1);
+        chest.dropTreasure();
+        Tile const& tile = level->getTile(chest.getPosition());
+        if (tile.foreground) found.insert(tile.foreground);
+        for (auto const& item : level->getItemsAt(chest.getPosition())) found.insert(-int(item->getId()));
+    }
+    EXPECT_TRUE(found.count(-282) && found.count(84)) << found.size();
+    for (int kind : found) EXPECT_TRUE(kind == -282 || (kind >= 84 && kind <= 86)) << kind;
+
+    // A tile with a foreground gets small coins, never a chest.
+    level->getTileXY(3, 18).foreground = 53;
+    for (int i = 0; i < 20; ++i) {
+        TestCreature dropper(GameObject::MONSTER);
+        dropper.traits = {{TraitID::MONSTER_DROP_UNCOMMON_TREASURE, 1}};
+        dropper.setPosition({3, 18}, 1);
+        dropper.dropTreasure();
+    }
+    EXPECT_EQ(level->getTileXY(3, 18).foreground, 53);
+    for (auto const& item : level->getItemsAt({3, 18})) EXPECT_EQ(item->getId(), 282);
+    EXPECT_FALSE(level->getItemsAt({3, 18}).empty());
+}
+
+TEST_F(onALevel, criticalHitsKillAndExplodersBurnTheirNeighbours) {
+    auto exploder = std::make_shared<TestCreature>(GameObject::MONSTER);
+    exploder->setHealth(20);
+    exploder->traits = {{TraitID::MONSTER_EXPLODES, 1}};
+    exploder->attributes[AttributeID::STRENGTH] = 20;  // 3 to 6 fire
+    exploder->setPosition({10, 10}, 1);
+    auto hero = std::make_shared<TestCreature>();
+    hero->setHealth(50);
+    hero->setPosition({11, 10}, 1);
+    game.characters = {hero};
+    exploder->takeCriticalHit(*hero, "blade");
+    EXPECT_FALSE(exploder->isAlive());
+    EXPECT_TRUE(logged("[MELEE_ATTACK_CRITICAL_HIT]"));
+    EXPECT_GE(hero->getHitPoints(), 44);
+    EXPECT_LE(hero->getHitPoints(), 48);
+}

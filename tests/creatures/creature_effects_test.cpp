@@ -1,0 +1,257 @@
+// Status effects: adding and lengthening, sleep, healing, stealth, the inflicted
+// conditions and the per-turn tick, all headless through the quiet presentation.
+#include <gtest/gtest.h>
+
+#include "creatures/creature.h"
+#include "engine/random.h"
+#include "game/presentation.h"
+#include "support/test_creature.h"
+
+using vorrak::ability::SpellID;
+namespace CreatureType = vorrak::Creatures::CreatureType;
+using vorrak::testing::TestCreature;
+
+namespace {
+
+class effects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        globalRandom.seed(2024);
+        hero.setHealth(40);
+    }
+    bool logged(std::string const& key) const {
+        for (auto const& m : shown.messages)
+            if (m.text == key) return true;
+        return false;
+    }
+    vorrak::ScopedQuietPresentation shown;
+    TestCreature hero;
+};
+
+}  // namespace
+
+TEST_F(effects, repeatedApplicationsCombineByTheFlagOfTheEffectPresent) {
+    hero.addSpellEffect(SpellID::MAGE_ARMOUR, 5, false, {{AttributeID::ARMOUR, 2}});
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::MAGE_ARMOUR), 6);
+    hero.addSpellEffect(SpellID::MAGE_ARMOUR, 3, false, {{AttributeID::ARMOUR, 9}});
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::MAGE_ARMOUR), 6);
+    EXPECT_EQ(hero.getAttribute(AttributeID::ARMOUR), 2);
+    hero.addSpellEffect(SpellID::MAGE_ARMOUR, 8, true, {{AttributeID::ARMOUR, 4}});  // flag of the call ignored
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::MAGE_ARMOUR), 8);
+    EXPECT_EQ(hero.getAttribute(AttributeID::ARMOUR), 4);
+
+    hero.addSpellEffect(SpellID::STATUS_POISONED, 32000, true, {});
+    hero.addSpellEffect(SpellID::STATUS_POISONED, 1000, false, {});
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::STATUS_POISONED), 32767) << "capped, and now permanent";
+    ASSERT_EQ(hero.getSpellEffects().size(), 2u);
+    EXPECT_TRUE(hero.removeSpellEffect(SpellID::MAGE_ARMOUR));
+    EXPECT_FALSE(hero.removeSpellEffect(SpellID::MAGE_ARMOUR));
+    EXPECT_EQ(hero.getSpellEffects()[0].getSpellID(), SpellID::STATUS_POISONED);
+}
+
+TEST_F(effects, stabilizeDoublesTheNextNonCumulativeEffectOnce) {
+    hero.addSpellEffect(SpellID::STABILIZE, 10, false, {});
+    hero.addSpellEffect(SpellID::STATUS_BLEEDING, 4, true, {});
+    EXPECT_TRUE(hero.hasSpellEffect(SpellID::STABILIZE)) << "a cumulative effect leaves it";
+    hero.addSpellEffect(SpellID::HASTE, 4, false, {});
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::HASTE), 9);
+    EXPECT_FALSE(hero.hasSpellEffect(SpellID::STABILIZE));
+
+    hero.addSpellEffect(SpellID::STABILIZE, 10, false, {});
+    hero.addLightEffect(SpellID::TORCH, 5, 3, {255, 255, 255});
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::TORCH), 11);
+    hero.addLightEffect(SpellID::TORCH, 20, 9, {0, 0, 0});
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::TORCH), 20);
+    EXPECT_EQ(hero.getSpellEffects().back().getLightRadius(), 3) << "only the duration changes";
+}
+
+TEST_F(effects, countdownPermanentEffectsAndTheCurses) {
+    hero.addSpellEffect(SpellID::STEALTH, 32767, false, {});
+    hero.addSpellEffect(SpellID::HASTE, 5, false, {});
+    for (int turn = 1; turn <= 5; ++turn) hero.takeTurn();
+    EXPECT_TRUE(hero.hasSpellEffect(SpellID::HASTE));
+    hero.takeTurn();
+    EXPECT_FALSE(hero.hasSpellEffect(SpellID::HASTE)) << "gone after six countdown steps";
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::STEALTH), 32767);
+    hero.takeTurn();
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::STEALTH), 32767);
+
+    TestCreature cursed;
+    cursed.setHealth(40);
+    cursed.addSpellEffect(SpellID::CURSE_OF_HLIN, 32767, false, {});
+    cursed.addSpellEffect(SpellID::STEALTH, 32767, false, {});
+    cursed.takeTurn();
+    EXPECT_EQ(cursed.getSpellEffectDuration(SpellID::STEALTH), 32766) << "two steps at the first countdown";
+    EXPECT_EQ(cursed.getSpellEffectDuration(SpellID::CURSE_OF_HLIN), 32766);
+}
+
+TEST_F(effects, poisonTicksByItsTurnsAndLokiKeepsIt) {
+    hero.addSpellEffect(SpellID::STATUS_POISONED, 44, true, {});  // stored 45
+    hero.takeTurn();
+    EXPECT_EQ(hero.getHitPoints(), 37);
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::STATUS_POISONED), 44);
+    ASSERT_EQ(shown.pauses.size(), 1u);
+    EXPECT_EQ(shown.pauses[0], std::chrono::milliseconds(300));
+
+    hero.addSpellEffect(SpellID::CURSE_OF_LOKI, 32767, false, {});
+    for (int i = 0; i < 3; ++i) hero.takeTurn();
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::STATUS_POISONED), 44);
+
+    TestCreature monster(GameObject::MONSTER);
+    monster.setHealth(40);
+    monster.addSpellEffect(SpellID::STATUS_BLEEDING, 3, true, {});
+    shown.clear();
+    monster.takeTurn();
+    EXPECT_EQ(monster.getHitPoints(), 39);
+    EXPECT_TRUE(shown.pauses.empty()) << "monsters bleed without a pause";
+}
+
+TEST_F(effects, healingAndTheHexCurse) {
+    hero.hitPoints = 10;
+    hero.heal(-1);
+    EXPECT_EQ(hero.getHitPoints(), 10);
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_EQ(shown.messages[0].colour, vorrak::graphics::Colour(255, 0, 0));
+    hero.heal(100);
+    EXPECT_EQ(hero.getHitPoints(), 40);
+    EXPECT_TRUE(logged("[CHARACTER_WAS_HEALED]"));
+    hero.hitPoints = 10;
+    hero.addSpellEffect(SpellID::CURSE_OF_HEX, 5, false, {});
+    hero.heal(5);
+    EXPECT_EQ(hero.getHitPoints(), 10);
+}
+
+TEST_F(effects, sneakingPastAnObserver) {
+    TestCreature observer(GameObject::MONSTER);
+    observer.attributes = {{AttributeID::FIND_SECRETS, 20}};
+    hero.attributes[AttributeID::SNEAK_CHANCE] = 150;
+    // Capped at 80 without STEALTHY: count the rolls above 80 that are noticed.
+    int noticed = 0;
+    for (int i = 0; i < 400; ++i) noticed += hero.sneakPast(observer) ? 0 : 1;
+    EXPECT_GT(noticed, 40);
+    EXPECT_LT(noticed, 130);
+    EXPECT_TRUE(logged("[CREATURE_DETECTED]"));
+    EXPECT_TRUE(observer.hasSpellEffect(SpellID::STATUS_ALERT)) << "a monster awake when woken becomes alert";
+
+    hero.traits[TraitID::STEALTHY] = 1;
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(hero.sneakPast(observer));
+    TestCreature spider(GameObject::MONSTER);
+    spider.creatureTypes = {CreatureType::SPIDER};
+    hero.traits[TraitID::ARACHNOPHOBIA] = 1;
+    EXPECT_FALSE(hero.sneakPast(spider));
+}
+
+TEST_F(effects, sleepAndWaking) {
+    TestCreature monster(GameObject::MONSTER);
+    monster.wakeUp();
+    EXPECT_TRUE(monster.hasSpellEffect(SpellID::STATUS_ALERT));
+    EXPECT_TRUE(monster.fallAsleep(true));
+    EXPECT_FALSE(monster.hasSpellEffect(SpellID::STATUS_ALERT));
+    EXPECT_EQ(monster.getAttribute(AttributeID::DODGE_CHANCE), -200);
+    monster.wakeUp();
+    EXPECT_FALSE(monster.hasSpellEffect(SpellID::SLEEP));
+    EXPECT_FALSE(monster.hasSpellEffect(SpellID::STATUS_ALERT)) << "waking a sleeper only ends the sleep";
+    hero.wakeUp();
+    EXPECT_TRUE(hero.getSpellEffects().empty());
+
+    TestCreature golem(GameObject::MONSTER);
+    golem.creatureTypes = {CreatureType::GOLEM};
+    EXPECT_FALSE(golem.fallAsleep(false));
+    EXPECT_TRUE(logged("[CREATURE_IS_IMMUNE_TO_EFFECT]"));
+    EXPECT_FALSE(golem.inflictBleeding(5));
+    EXPECT_TRUE(golem.isImmuneToFear());
+    EXPECT_TRUE(golem.inflictPoison(5));
+    EXPECT_TRUE(golem.inflictBlindness(5));
+}
+
+TEST_F(effects, poisonResistanceDecidesInflictedPoison) {
+    TestCreature monster(GameObject::MONSTER);
+    monster.attributes[AttributeID::POISON_RESISTANCE] = 100;
+    for (int i = 0; i < 50; ++i) ASSERT_FALSE(monster.inflictPoison(3));
+    monster.attributes[AttributeID::POISON_RESISTANCE] = 0;
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(monster.inflictPoison(3));
+    EXPECT_EQ(monster.getSpellEffectDuration(SpellID::STATUS_POISONED), 4 + 49 * 3);
+}
+
+TEST_F(effects, conditionsWithTheirImmunities) {
+    hero.traits = {{TraitID::BLIND_FIGHTING, 1}, {TraitID::ELF_BLOOD, 1}};
+    EXPECT_FALSE(hero.inflictBlindness(3));
+    hero.inflictParalysis(3);
+    EXPECT_FALSE(hero.hasSpellEffect(SpellID::STATUS_PARALYZED));
+    EXPECT_FALSE(hero.inflictBleeding(0));
+    hero.traits = {};
+    EXPECT_TRUE(hero.inflictBlindness(3));
+    EXPECT_EQ(hero.getAttribute(AttributeID::PERCEPTION), -30);
+    hero.inflictParalysis(2);
+    EXPECT_EQ(hero.getAttribute(AttributeID::MELEE_HIT_CHANCE), -25);
+    EXPECT_TRUE(hero.inflictBleeding(2));
+}
+
+TEST_F(effects, diseaseLowersTheMaximumAndKills) {
+    hero.inflictDisease(10, 5);
+    EXPECT_EQ(hero.getAttribute(AttributeID::MAX_HEALTH), 35);
+    EXPECT_EQ(hero.getHitPoints(), 35);
+    EXPECT_EQ(hero.energySpent, 5);
+    hero.inflictDisease(10, 5);
+    auto const& disease = hero.getSpellEffects().front();
+    EXPECT_EQ(disease.getAttributeModifier(AttributeID::DEXTERITY), -10);
+    EXPECT_EQ(disease.getDuration(), 21);
+    EXPECT_TRUE(hero.isAlive()) << "the deepened disease compares -10 with 30";
+
+    // A monster whose maximum sinks to 0 dies instead of staying at 0 hit points.
+    TestCreature monster(GameObject::MONSTER);
+    monster.setHealth(10);
+    monster.inflictDisease(5, 4);  // threshold 4 against 6
+    monster.inflictDisease(5, 4);  // threshold -8 against 2
+    EXPECT_TRUE(monster.isAlive());
+    EXPECT_EQ(monster.getHitPoints(), 2);
+    monster.inflictDisease(5, 4);  // threshold -12 against -2: only the hit points tell
+    EXPECT_FALSE(monster.isAlive());
+    EXPECT_TRUE(logged("[CREATURE_KILLED]"));
+
+    TestCreature weak(GameObject::MONSTER);
+    weak.setHealth(4);
+    weak.inflictDisease(5, 4);  // the threshold 4 reaches the maximum of 0
+    EXPECT_FALSE(weak.isAlive());
+
+    TestCreature vampire;
+    vampire.setHealth(10);
+    vampire.traits = {{TraitID::VAMPIRISM, 1}};
+    vampire.inflictDisease(5, 4);
+    EXPECT_TRUE(vampire.getSpellEffects().empty());
+}
+
+TEST_F(effects, armourRegeneratesZeroOrOnePointWithoutTheAttribute) {
+    hero.attributes[AttributeID::ARMOUR] = 10;
+    int gained[2] = {0, 0};
+    for (int i = 0; i < 400; ++i) {
+        hero.armourPoints = 0;
+        hero.takeTurn();
+        ASSERT_LE(hero.getArmour(), 1);
+        ++gained[hero.getArmour()];
+    }
+    EXPECT_GT(gained[0], 140);
+    EXPECT_GT(gained[1], 140);
+
+    hero.attributes[AttributeID::ARMOUR_REGENERATION] = 100;
+    hero.armourPoints = 9;
+    hero.takeTurn();
+    EXPECT_EQ(hero.getArmour(), 10) << "never above the effective ARMOUR";
+}
+
+TEST_F(effects, regenerationAndInsectSwarm) {
+    hero.hitPoints = 20;
+    hero.addSpellEffect(SpellID::REGENERATION, 10, false, {});
+    shown.everythingInView = true;
+    hero.takeTurn();
+    EXPECT_EQ(hero.getHitPoints(), 21);
+    EXPECT_EQ(shown.particles.size(), 1u) << "the healing circle in view";
+
+    TestCreature carrier;
+    carrier.setHealth(40);
+    carrier.experienceLevel = 2;
+    carrier.addSpellEffect(SpellID::INSECT_SWARM, 10, false, {});
+    carrier.takeTurn();
+    EXPECT_GE(carrier.getHitPoints(), 40 - 3) << "a player's swarm bites at most level / 2 + 2";
+    EXPECT_LT(carrier.getHitPoints(), 40);
+}
