@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "ability/spell_profile.h"
 #include "creatures/monster.h"
+#include "creatures/monster_profile.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -17,19 +19,15 @@ inline void loadTileKinds() {
     loaded = true;
 }
 
-// A monster that leads its kind.
-class LeaderMonster : public Creatures::Monster {
-public:
-    LeaderMonster(Creatures::CreatureType::Enum base, Creatures::CreatureType::Enum sub, bool leads = true)
-        : Monster(Creatures::MonsterID::KOBOLD), leads(leads) {
-        baseType = base;
-        subtype = sub;
+// The monster table and the spell registry (monsters' abilities), loaded once.
+inline void loadMonsters() {
+    static bool loaded = false;
+    if (!loaded) {
+        ability::SpellProfile::initializeSpells();
+        Creatures::initializeMonsters();
     }
-    uint8_t getTraitLevel(TraitID::Enum trait) const override {
-        return leads && trait == TraitID::MONSTER_LEADER ? 1 : 0;
-    }
-    bool leads;
-};
+    loaded = true;
+}
 
 // A level of the given side, walls on the outer ring and floor inside.
 inline std::unique_ptr<Level> ringedLevel(int16_t size, bool wrapping = false) {
