@@ -9,6 +9,7 @@
 #include "creatures/attribute_table.h"
 #include "creatures/creature.h"
 #include "creatures/creature_rules.h"
+#include "creatures/monster.h"
 #include "creatures/running_game_seam.h"
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
@@ -241,7 +242,12 @@ void Creature::die(std::string const& cause, Creature* killer) {
 
     bool const killedByPlayer = killer && killer->getType() == GameObject::PLAYER;
     if (getType() == GameObject::MONSTER) {
-        if (level) level->removeMonster(*this);
+        // Only its own cell: a cell that already holds another monster keeps it.
+        if (level && level->isInGrid(position.x, position.y) &&
+            static_cast<Creature*>(level->getMonsterGrid()[size_t(position.x)][size_t(position.y)].get()) == this) {
+            std::lock_guard lock(frameLock());
+            level->removeMonster(*this);
+        }
         if (killedByPlayer) killer->recordMonsterDefeated();
     }
     hitPoints = 0;

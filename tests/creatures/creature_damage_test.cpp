@@ -275,3 +275,14 @@ TEST_F(onALevel, criticalHitsKillAndExplodersBurnTheirNeighbours) {
     EXPECT_GE(hero->getHitPoints(), 44);
     EXPECT_LE(hero->getHitPoints(), 48);
 }
+
+TEST_F(onALevel, aDyingMonsterEmptiesOnlyItsOwnCell) {
+    auto occupant = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID(1));
+    occupant->setPosition({6, 6}, 1);
+    level->placeMonster({6, 6}, occupant);
+    TestCreature stray(GameObject::MONSTER);  // stands there but is not in the grid
+    stray.setHealth(5);
+    stray.setPosition({6, 6}, 1);
+    stray.die("fall", nullptr);
+    EXPECT_EQ(level->getMonsterGrid()[6][6], occupant);
+}

@@ -1,8 +1,12 @@
 // How creatures are drawn (effect looks, bars, effect icons) and how they walk.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ability/spell_profile.h"
 #include "creatures/creature.h"
+#include "engine/frame_lock.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "support/test_creature.h"
@@ -145,4 +149,49 @@ TEST(walking, stepsAnimateInViewAndAnUnreachableTargetIsReachedAtOnce) {
     walker.moveTo({9, 5});
     EXPECT_EQ(walker.getPosition(), (Position2D<short>{9, 5}));
     SaveGame::setCurrent(nullptr);
+}
+
+// The game thread walks and changes effects holding the frame lock and lets it
+// go only in its pauses, while a drawing thread reads what a frame reads under
+// the lock. ThreadSanitizer runs this to show the discipline holds.
+TEST(walking, framesReadDrawPositionsAndEffectsWhileTheGameChangesThem) {
+    struct PausingPresentation : vorrak::QuietPresentation {
+        void pause(std::chrono::milliseconds) override { vorrak::sleepUnlocked(std::chrono::microseconds(20)); }
+        bool isInView(Position2D<short> const&) const override { return true; }
+    } pacing;
+    vorrak::setPresentation(&pacing);
+    TileKind::initializeTiles();
+    auto save = std::make_unique<SaveGame>();
+    auto made = std::make_unique<Level>(1, 0, 12, 1);
+    for (int x = 0; x < 12; ++x)
+        for (int y = 0; y < 12; ++y) made->getTileXY(x, y).background = 16;
+    save->addLevel(std::move(made));
+    SaveGame::setCurrent(std::move(save));
+    auto walker = std::make_shared<TestCreature>();
+    walker->setPosition({2, 2}, 1);
+
+    std::atomic<bool> done{false};
+    std::thread frames([&] {
+        float seen = 0;
+        while (!done.load()) {
+            std::lock_guard lock(vorrak::frameLock());
+            seen += walker->getDrawPosition().x;
+            for (auto const& effect : walker->getSpellEffects()) seen += float(effect.getDuration());
+        }
+        EXPECT_GT(seen, 0.0f);
+    });
+    {
+        std::lock_guard lock(vorrak::frameLock());  // the game thread's pass
+        for (int i = 0; i < 4; ++i) {
+            walker->addSpellEffect(SpellID::HASTE, 3, false, {});
+            walker->moveTo({short(i % 2 == 0 ? 4 : 2), 2});
+            walker->takeTurn();
+            walker->removeSpellEffect(SpellID::HASTE);
+        }
+    }
+    done.store(true);
+    frames.join();
+    vorrak::setPresentation(nullptr);
+    SaveGame::setCurrent(nullptr);
+    EXPECT_EQ(walker->getPosition(), (Position2D<short>{2, 2}));
 }

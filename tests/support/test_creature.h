@@ -79,8 +79,11 @@ struct TestCreature : vorrak::Creatures::Creature {
                     uint8_t alpha) override {
         sprites.push_back({x, y, colour, alpha, renderer.isGreyscale()});
         if (spriteColour) renderer.fillRectF(float(x), float(y), float(width), float(height), *spriteColour, alpha);
+        if (spriteTexture)
+            renderer.drawTexture(spriteTexture, float(x), float(y), float(width), float(height), colour, alpha, 0.0f);
     }
     std::optional<vorrak::graphics::Colour> spriteColour;
+    Texture* spriteTexture = nullptr;
     bool isCreatureType(vorrak::Creatures::CreatureType::Enum t) const override {
         return creatureTypes.count(t) != 0;
     }
