@@ -1,0 +1,23 @@
+// The quiet defaults of what characters ask of the tiles and the running game.
+#include "creatures/character_world.h"
+
+#include "creatures/playable_character.h"
+#include "world/level.h"
+
+namespace vorrak::Creatures {
+
+namespace {
+CharacterWorld quietWorld;
+CharacterWorld* installedWorld = nullptr;
+}  // namespace
+
+bool CharacterWorld::tryEnterTile(PlayableCharacter& character, Position2D<short> const& target) {
+    Level* level = character.getCurrentLevel();
+    return level && level->isInGrid(target.x, target.y) && level->getTile(target).isWalkable();
+}
+
+CharacterWorld& CharacterWorld::current() { return installedWorld ? *installedWorld : quietWorld; }
+
+void CharacterWorld::install(CharacterWorld* world) { installedWorld = world; }
+
+}  // namespace vorrak::Creatures

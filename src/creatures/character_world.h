@@ -1,0 +1,59 @@
+// What a character's steps, searches and attacks ask of the tiles in play and
+// of the running game beyond the level record: entering and leaving tiles,
+// traps and tile effects, the light map, level changes, backup calls and the
+// input queue. The tile rules and the running game install their answers here;
+// without them the quiet defaults below hold (a walkable tile can be entered,
+// every tile can be left, nothing triggers), so the creature rules run alone
+// in tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/position.h"
+
+class Level;
+
+namespace vorrak::Creatures {
+
+class Creature;
+class Monster;
+class PlayableCharacter;
+
+class CharacterWorld {
+public:
+    virtual ~CharacterWorld() = default;
+
+    // Whether the character may enter the tile (doors, locks, walls, lurkers,
+    // rooms); the default lets it onto any walkable tile.
+    virtual bool tryEnterTile(PlayableCharacter& character, Position2D<short> const& target);
+    // Whether the character may leave the tile it stands on (webs, pits).
+    virtual bool tryLeaveTile(PlayableCharacter&) { return true; }
+    // The tile's traps and effects act on a character that arrived there.
+    virtual void triggerTraps(PlayableCharacter&, Position2D<short> const&) {}
+    virtual void applyTileEffects(PlayableCharacter&, Position2D<short> const&) {}
+    // The light map is to be computed again before the next frame.
+    virtual void invalidateLightMap() {}
+    // Moves the character through its level's exit as an involuntary level
+    // change; false when that failed.
+    virtual bool changeLevelThroughExit(PlayableCharacter&) { return false; }
+    // Calls monsters of the kind around the tile; true when any appeared.
+    virtual bool summonMonstersAround(Level&, Position2D<short> const&, uint16_t /*monsterId*/) { return false; }
+    // Drops the key presses queued while an attack played out.
+    virtual void clearInputQueue() {}
+    // A spell's effect on one creature, cast by another (fear of spiders,
+    // the arcane weapon's swap): the spell's own target rules apply.
+    virtual void applySpell(uint16_t /*spell*/, Creature& /*caster*/, Creature& /*target*/, int /*power*/) {}
+    // The chicken curse a character brings on itself: the spell's own effect
+    // on the character, without the rule that keeps enemy spells off their
+    // caster's side.
+    virtual void turnIntoChicken(PlayableCharacter&, int /*power*/) {}
+    // The faster-animations preference.
+    virtual bool fasterAnimations() const { return false; }
+
+    // The installed world; the quiet default when none is.
+    static CharacterWorld& current();
+    static void install(CharacterWorld* world);
+};
+
+}  // namespace vorrak::Creatures

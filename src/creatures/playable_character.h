@@ -1,0 +1,165 @@
+// A creature steered by a player: the players' heroes (Player) and summoned
+// allies and transformed forms (SummonedCreature). It holds the nine primary
+// base values, the level in every spell, energy and mana, the facing, the trait
+// levels, the quick bar, the once-per-level spells cast, the prepared spell and
+// the sprite sheet, and the rules of a character's life:
+//   playable_character.cpp   accessors, spells, curses, placement, drawing, record
+//   character_attributes.cpp getAttribute (rules in creature_attributes.cpp) and changeAttribute
+//   character_moving.cpp     steps, attacks in the way, freeing a stuck character
+//   character_search.cpp     searching for traps and secrets, fumbling, picking up
+//   character_turn.cpp       what happens between two of its turns
+//
+// Record (little-endian), after the Creature part: 9 base values i16, 359 spell
+// levels u8, energy i16, mana i16, miss streak u8, hit points last turn i16,
+// pickpockets left u8, reserved byte, facing u8, 162 trait levels u8 (these
+// 549 bytes are fixed), the quick bar's record, then the count of once-per-level
+// spells cast (u16) and their ids (u16 each).
+//
+// All of it runs on the game thread under the frame lock (engine/frame_lock.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+
+#include "creatures/creature.h"
+#include "items/item_definition.h"
+#include "world/direction.h"
+
+class Item;
+class Level;
+class Texture;
+
+namespace vorrak::Creatures {
+
+class PlayableCharacter : public Creature {
+public:
+    // Size of the fixed part of the record (fields up to the trait levels).
+    static constexpr size_t FIXED_RECORD_SIZE = 9 * 2 + vorrak::ability::SpellID::COUNT + 2 + 2 + 1 + 2 + 1 + 1 + 1 +
+                                                TraitID::COUNT;
+    static_assert(FIXED_RECORD_SIZE == 549);
+    // Energy one melee attack costs.
+    static constexpr int ATTACK_ENERGY = 15;
+
+    ~PlayableCharacter() override;
+
+    // --- Creature slots ---
+    void serialize(vorrak::serialization::FileOutputStream& stream) const override;
+    void deserialize(FileInputStream& stream) override;
+    // Places the character, centres the camera on it and explores around it.
+    void setPosition(Position2D<short> const& position, uint16_t levelId) override;
+    int16_t getAttribute(AttributeID::Enum attribute, std::string* breakdown = nullptr) const override;
+    int16_t getBaseAttribute(AttributeID::Enum attribute) const override;
+    void drawSprite(Renderer& renderer, int x, int y, int width, int height, vorrak::graphics::Colour const& colour,
+                    uint8_t alpha) override;
+    bool isCreatureType(CreatureType::Enum type) const override { return type == CreatureType::HUMANOID; }
+    // The trait's level; ELEMENTAL_MASTERY stands in for the four element schools.
+    uint8_t getTraitLevel(TraitID::Enum trait) const override;
+    void takeTurn() override;
+    bool spendEnergy(int amount) override;
+    void restoreMana(int amount) override;
+    void changeAttribute(AttributeID::Enum id, int16_t amount, bool announce) override;
+
+    // Announces and shows a found item; the kinds then keep it. Always false here.
+    virtual bool pickUpItem(std::shared_ptr<Item> item, bool announce);
+    // The creature a transformed form stands in for; empty here.
+    virtual std::shared_ptr<Creature> getOwner() const { return {}; }
+    virtual std::shared_ptr<Item> getEquippedItem(ItemType::Enum type) const = 0;
+
+    // --- What melee and moving ask of a hero (Player answers; others have none) ---
+    // Whether the wielded melee weapon carries the special (FLAMING 0 ... ARCANE 11).
+    virtual bool wieldsWeaponSpecial(uint8_t) const { return false; }
+    virtual bool isFightingUnarmed() const { return false; }
+    virtual void changeFood(int) {}
+    // Wears the item in the slot by the amount; the wear done.
+    virtual int damageEquipment(ItemType::Enum, int) { return 0; }
+    // Wears a random worn item; the wear done and the item hit (none: empty).
+    virtual std::pair<int, std::shared_ptr<Item>> damageRandomEquipmentItem(int) { return {0, nullptr}; }
+    // Counts a run-record event (sneaked past, steps, secrets).
+    virtual void countQuestEvent(uint8_t) {}
+
+    // --- Energy and mana ---
+    // 0 while petrified.
+    int16_t getEnergy() const;
+    int16_t getMana() const { return mana; }
+    void spendMana(int amount);
+    void setMana(int value);
+    // Ends the turn; an avoidable end may be warded off by FUTURE_SIGHT or DANGER_SENSE.
+    void loseRemainingEnergy(bool avoidable);
+    bool isSpellsongActive(vorrak::ability::SpellID::Enum song) const;
+
+    // --- Spells ---
+    int getSpellCastChance(vorrak::ability::SpellID::Enum spell) const;
+    bool wasCastThisLevel(vorrak::ability::SpellID::Enum spell) const;
+    bool knowsSpell(vorrak::ability::SpellID::Enum spell) const { return spellLevels[spell] != 0; }
+    uint8_t getSpellLevel(vorrak::ability::SpellID::Enum spell) const { return spellLevels[spell]; }
+    // Teaches every open spell up to the level the SPELL_POWER base allows.
+    void learnAvailableSpells();
+    void swapHealthAndMana();
+
+    // --- Small things ---
+    void faceTowards(Position2D<short> const& target);
+    Direction getFacing() const { return facing; }
+    uint8_t getPickpocketsLeft() const { return pickpocketsLeft; }
+    void usePickpocket();
+    Texture* getSprite() const { return sprite; }
+    void setSprite(std::filesystem::path const& path);
+    bool getWalkFrame() const { return walkFrame; }
+    uint8_t getMissStreak() const { return missStreak; }
+    // Whether the character can judge the other creature (tooltips, dialogs).
+    bool knowsCreature(Creature const& other) const;
+    void receiveRandomCurse(int duration);
+    // Hostile creatures on the character's tile and its four neighbours.
+    int countAdjacentEnemies() const;
+
+    // --- Moving and fighting (character_moving.cpp) ---
+    int getMoveEnergyCost() const;
+    void moveInDirection(Direction direction);
+    void attackInDirection(Creature& target, Direction direction);
+    void fixStuckPosition();
+
+    // --- Searching (character_search.cpp) ---
+    void searchForTraps();
+    void searchForSecrets();
+    bool fumble();
+
+    std::shared_ptr<PlayableCharacter> getSharedPtr();
+
+protected:
+    // objectType: 2 for a Player, 3 for a SummonedCreature.
+    explicit PlayableCharacter(uint8_t objectType);
+    PlayableCharacter(PlayableCharacter const&) = default;
+
+    // The quick bar's record sits between the trait levels and the spells cast
+    // this level; the quick bar (its slots and their items) belongs to the
+    // inventory's owner, which writes and reads it here.
+    virtual void serializeQuickBar(vorrak::serialization::FileOutputStream&) const {}
+    virtual void deserializeQuickBar(FileInputStream&) {}
+
+    std::array<int16_t, 9> baseAttributes{};
+    std::array<uint8_t, vorrak::ability::SpellID::COUNT> spellLevels{};
+    int16_t energy = 0;
+    int16_t mana = 0;
+    uint8_t missStreak = 0;
+    int16_t hitPointsLastTurn = 0;
+    uint8_t pickpocketsLeft = 3;
+    uint8_t reservedByte = 0;
+    Direction facing{Direction::DOWN};
+    std::array<uint8_t, TraitID::COUNT> traitLevels{};
+    std::unordered_set<uint16_t> spellsCastThisLevel;
+    Texture* sprite = nullptr;
+    bool walkFrame = false;
+    std::shared_ptr<Item> preparedSpellSource;
+    std::optional<vorrak::ability::SpellID::Enum> preparedSpell;
+
+private:
+    void walkAnimation(Direction direction);
+    void singTo(Level& level, vorrak::ability::SpellID::Enum song);
+    void strikeAround(Direction direction, int strikes, bool magicalWeapon, bool& killed);
+};
+
+}  // namespace vorrak::Creatures

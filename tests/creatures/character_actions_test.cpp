@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include "character_fixture.h"
+#include "creatures/character_world.h"
+
+using namespace vorrak::testing;
+using vorrak::Creatures::CharacterWorld;
+using A = AttributeID;
+
+namespace {
+
+class ActionTest : public CharacterTest {
+protected:
+    void SetUp() override {
+        CharacterTest::SetUp();
+        hero->baseAttributes[A::MAX_ENERGY] = 30;
+        hero->baseAttributes[A::MAX_HEALTH] = 30;
+        hero->hitPoints = 30;
+        hero->energy = 30;
+        // No fumbles unless a test wants them.
+        hero->setTrait(TraitID::WEAPON_GRANDMASTER);
+    }
+    static uint8_t wallKind() {
+        for (auto const& kind : TileKind::backgroundKinds)
+            if (kind.getFlags() & TileFlag::BLOCKS_MOVEMENT) return kind.getId();
+        return 0;
+    }
+    void wall(Position2D<short> p) { level().getTile(p).background = wallKind(); }
+    bool logged(std::string const& key) const {
+        for (auto const& m : shown.messages)
+            if (m.text.find(key) != std::string::npos) return true;
+        return false;
+    }
+    size_t pauses(int ms) const {
+        return size_t(std::count(shown.pauses.begin(), shown.pauses.end(), std::chrono::milliseconds(ms)));
+    }
+    size_t sounds(SoundID id) const { return size_t(std::count(shown.sounds.begin(), shown.sounds.end(), id)); }
+    // An effect with exactly this many turns left.
+    void effectFor(SpellID::Enum id, int turns) {
+        hero->addEffect(id);
+        hero->spellEffects.back().setDuration(turns);
+    }
+};
+
+}  // namespace
+
+// --- Moving ---
+
+TEST_F(ActionTest, AStepAnimatesPlacesAndCosts) {
+    hero->missStreak = 3;
+    hero->moveInDirection(Direction::RIGHT);
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{11, 10}));
+    EXPECT_EQ(hero->getDrawPosition(), (Position2D<float>{11, 10}));
+    EXPECT_EQ(hero->energy, 25);
+    EXPECT_EQ(hero->getMissStreak(), 0);
+    EXPECT_EQ(pauses(20), 10u);
+    EXPECT_EQ(hero->getFacing(), Direction(Direction::RIGHT));
+    EXPECT_EQ(hero->counters, std::vector<uint8_t>{0}) << "STEPS_TAKEN";
+    EXPECT_NE(level().getExplored({12, 11}), 0);
+
+    shown.clear();
+    effectFor(SpellID::HASTE, 5);
+    hero->moveInDirection(Direction::DOWN);
+    EXPECT_EQ(pauses(15), 10u);
+}
+
+TEST_F(ActionTest, EdgesTurnOrWrap) {
+    hero->place({1, 10});
+    hero->moveInDirection(Direction::LEFT);
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{1, 10}));
+    EXPECT_EQ(hero->getFacing(), Direction(Direction::LEFT));
+    EXPECT_EQ(hero->energy, 30);
+
+    level().setWrapping(true);
+    hero->place({0, 10});
+    hero->moveInDirection(Direction::LEFT);
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{19, 10}));
+}
+
+TEST_F(ActionTest, RefusedEntryCostsNothingButEtherealnessPasses) {
+    wall({11, 10});
+    hero->moveInDirection(Direction::RIGHT);
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{10, 10}));
+    EXPECT_EQ(hero->energy, 30);
+
+    effectFor(SpellID::ETHERALNESS, 3);
+    hero->moveInDirection(Direction::RIGHT);
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{11, 10}));
+    EXPECT_EQ(hero->getSpellEffectDuration(SpellID::ETHERALNESS), 2);
+
+    hero->spellEffects.back().setDuration(1);
+    wall({12, 10});
+    hero->moveInDirection(Direction::RIGHT);
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{12, 10}));
+    EXPECT_FALSE(hero->hasSpellEffect(SpellID::ETHERALNESS));
+}
+
+TEST_F(ActionTest, AMonsterInTheWayIsAttackedOrSneakedUpon) {
+    auto const rat = monsterAt({11, 10});
+    rat->attributes[A::MAX_HEALTH] = 500;
+    rat->setHitPoints(500);
+    hero->addEffect(SpellID::STEALTH);
+    hero->moveInDirection(Direction::RIGHT);
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{10, 10})) << "noticed: no step";
+    EXPECT_EQ(pauses(15), 0u) << "and no attack";
+    EXPECT_EQ(hero->energy, 0);
+
+    hero->energy = 30;
+    rat->addEffect(SpellID::STATUS_ALERT);
+    hero->moveInDirection(Direction::RIGHT);
+    EXPECT_EQ(pauses(15), 10u) << "an alert monster is attacked";
+    EXPECT_EQ(hero->energy, 0) << "attacking ends the turn";
+}
+
+TEST_F(ActionTest, AttacksPerStepFollowTheEnergyLeft) {
+    auto const rat = monsterAt({11, 10});
+    rat->attributes[A::MAX_HEALTH] = 500;
+    rat->setHitPoints(500);
+    hero->baseAttributes[A::ATTACK] = 50;  // 1 + 50 / 25 = 3 attacks
+    hero->energy = 20;
+    hero->moveInDirection(Direction::RIGHT);
+    EXPECT_EQ(pauses(15), 20u) << "20 / 15 + 1 = 2 attacks";
+
+    shown.clear();
+    hero->energy = 20;
+    hero->addEffect(SpellID::THOUSAND_BLADES);
+    hero->moveInDirection(Direction::RIGHT);
+    EXPECT_EQ(pauses(15), 30u);
+}
+
+TEST_F(ActionTest, WhirlwindStrikesAllAroundOnlyAmongSeveralEnemies) {
+    hero->setTrait(TraitID::WHIRLWIND_ATTACK);
+    auto const front = monsterAt({11, 10});
+    front->attributes[A::MAX_HEALTH] = 500;
+    front->setHitPoints(500);
+    hero->moveInDirection(Direction::RIGHT);
+    EXPECT_EQ(pauses(15), 10u) << "one enemy: one strike";
+    EXPECT_EQ(sounds(57), 0u);
+
+    auto const behind = monsterAt({9, 10});
+    behind->attributes[A::MAX_HEALTH] = 500;
+    behind->setHitPoints(500);
+    shown.clear();
+    hero->energy = 30;
+    hero->moveInDirection(Direction::RIGHT);
+    EXPECT_EQ(sounds(57), 1u);
+    EXPECT_EQ(pauses(15), 20u) << "both sides struck in the one attack";
+}
+
+TEST_F(ActionTest, BumpingIntoTheInvisible) {
+    auto const ghost = monsterAt({11, 10});
+    ghost->traits = {TraitID::MONSTER_INVISIBLE};
+    hero->moveInDirection(Direction::RIGHT);
+    EXPECT_TRUE(logged("CREATURE_BUMPED_INVISIBLE"));
+    EXPECT_TRUE(ghost->hasSpellEffect(SpellID::STATUS_REVEALED));
+    EXPECT_EQ(hero->energy, 0);
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{10, 10}));
+
+    auto const other = monsterAt({10, 11});
+    other->traits = {TraitID::MONSTER_INVISIBLE};
+    hero->energy = 30;
+    hero->setTrait(TraitID::DANGER_SENSE);
+    hero->moveInDirection(Direction::DOWN);
+    EXPECT_EQ(hero->energy, 30) << "danger sense keeps the turn";
+    EXPECT_EQ(pauses(200), 1u);
+}
+
+TEST_F(ActionTest, MoveEnergyCosts) {
+    struct Case {
+        std::vector<TraitID::Enum> traits;
+        bool broomstick;
+        int expected;
+    };
+    for (auto const& c : {Case{{}, false, 5}, Case{{TraitID::PATHFINDER}, false, 3}, Case{{TraitID::CRIPPLED}, false, 10},
+                          Case{{TraitID::CRIPPLED, TraitID::PATHFINDER}, false, 8}, Case{{}, true, 2},
+                          Case{{TraitID::PATHFINDER}, true, 1}, Case{{TraitID::CRIPPLED, TraitID::PATHFINDER}, true, 4}}) {
+        TestCharacter character;
+        for (auto t : c.traits) character.setTrait(t);
+        if (c.broomstick) character.addEffect(SpellID::BROOMSTICK);
+        EXPECT_EQ(character.getMoveEnergyCost(), c.expected);
+    }
+}
+
+TEST_F(ActionTest, AWalledInCharacterIsHurtAndMovedToSafety) {
+    level().getEntrance() = {3, 3};
+    for (Position2D<short> p : {Position2D<short>{9, 10}, {11, 10}, {10, 9}, {10, 11}}) wall(p);
+    effectFor(SpellID::ETHERALNESS, 5);
+    hero->fixStuckPosition();
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{10, 10})) << "etherealness needs no rescue";
+    hero->spellEffects.clear();
+    hero->fixStuckPosition();
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{3, 3}));
+    EXPECT_EQ(hero->getHitPoints(), 28) << "level 1: 1 / 5 + 2 true damage";
+    EXPECT_EQ(shown.particleWaits, 1u);
+    EXPECT_EQ(sounds(28), 1u);
+}
+
+// --- Searching and fumbling ---
+
+TEST_F(ActionTest, TrapsAreFoundWithinReach) {
+    level().getTile({11, 10}).foreground = 90;
+    level().getTile({12, 12}).foreground = 91;
+    level().getTile({16, 10}).foreground = 92;
+    hero->addEffect(SpellID::AGILE, {{A::FIND_TRAPS, -20}});
+    hero->searchForTraps();
+    EXPECT_EQ(level().getTile({11, 10}).state, 0) << "FIND_TRAPS 0 finds nothing";
+
+    hero->spellEffects.clear();
+    hero->addEffect(SpellID::AGILE, {{A::FIND_TRAPS, 80}});
+    hero->setTrait(TraitID::TRAP_EXPERTISE);
+    hero->searchForTraps();
+    EXPECT_NE(level().getTile({11, 10}).state, 0);
+    EXPECT_NE(level().getTile({12, 12}).state, 0) << "two tiles away with trap expertise";
+    EXPECT_EQ(level().getTile({16, 10}).state, 0);
+    EXPECT_EQ(sounds(27), 1u);
+    EXPECT_EQ(pauses(250), 1u) << "the trap next to the character pauses";
+
+    effectFor(SpellID::REVEAL_TRAPS, 5);
+    shown.clear();
+    hero->searchForTraps();
+    EXPECT_NE(level().getTile({16, 10}).state, 0) << "13 x 13 with both";
+    EXPECT_EQ(pauses(250), 0u);
+}
+
+TEST_F(ActionTest, SecretsDoorsAndTreasure) {
+    level().getTile({11, 10}).foreground = 42;
+    level().getTile({11, 10}).state = TileState::CONCEALED;
+    level().getTile({10, 10}).foreground = 54;
+    hero->addEffect(SpellID::AGILE, {{A::FIND_SECRETS, 100}});
+    hero->searchForSecrets();
+    EXPECT_EQ(level().getTile({11, 10}).state & TileState::CONCEALED, 0);
+    EXPECT_EQ(level().getTile({10, 10}).state, 1) << "treasure under the character's own tile";
+    EXPECT_TRUE(logged("CHARACTER_FINDS_SECRET_DOOR"));
+    EXPECT_TRUE(logged("CHARACTER_FINDS_BURIED_TREASURE"));
+    EXPECT_EQ(hero->counters, (std::vector<uint8_t>{12, 12}));
+}
+
+TEST_F(ActionTest, GodOfSecretsSparesMagicForTheMagicless) {
+    hero->setTrait(TraitID::GOD_OF_SECRETS);
+    hero->setTrait(TraitID::NO_MAGIC);
+    hero->addEffect(SpellID::AGILE, {{A::FIND_SECRETS, 100}});
+    auto const before = hero->baseAttributes;
+    for (int i = 0; i < 40; ++i) {
+        level().getTile({11, 10}).foreground = 61;
+        level().getTile({11, 10}).state = TileState::CONCEALED;
+        hero->searchForSecrets();
+    }
+    EXPECT_EQ(hero->baseAttributes[A::SPELL_POWER], before[A::SPELL_POWER]);
+    EXPECT_EQ(hero->baseAttributes[A::MAX_MANA], before[A::MAX_MANA]);
+    int gained = 0;
+    for (int i = 0; i < 9; ++i) gained += hero->baseAttributes[i] - before[i];
+    EXPECT_EQ(gained, 40);
+    EXPECT_TRUE(logged("CHARACTER_FINDS_ILLUSION_WALL"));
+}
+
+TEST_F(ActionTest, FumblesFollowAttackLuckAndClumsiness) {
+    hero->setTrait(TraitID::WEAPON_GRANDMASTER, 0);
+    hero->baseAttributes[A::ATTACK] = 60;
+    hero->baseAttributes[A::LUCK] = 100;
+    int fumbles = 0;
+    for (int i = 0; i < 300; ++i) fumbles += hero->fumble();
+    EXPECT_EQ(fumbles, 0);
+
+    hero->baseAttributes[A::ATTACK] = 0;
+    hero->baseAttributes[A::LUCK] = 0;
+    hero->setTrait(TraitID::CLUMSY);
+    for (int i = 0; i < 300; ++i) fumbles += hero->fumble();
+    EXPECT_GT(fumbles, 10) << "10 per cent";
+    EXPECT_LT(fumbles, 60);
+    EXPECT_EQ(sounds(47), size_t(fumbles));
+    EXPECT_EQ(pauses(100), size_t(fumbles) * 5);
+    EXPECT_EQ(hero->getDrawPosition(), (Position2D<float>{10, 10}));
+
+    hero->setTrait(TraitID::WEAPON_GRANDMASTER);
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(hero->fumble());
+}
+
+TEST_F(ActionTest, AFumbleEndsTheTurnWithoutAnAttack) {
+    hero->setTrait(TraitID::WEAPON_GRANDMASTER, 0);
+    hero->setTrait(TraitID::CLUMSY);
+    hero->addEffect(SpellID::AGILE, {{A::ATTACK, -200}});  // threshold 5 + 10, doubled: always
+    auto const rat = monsterAt({11, 10});
+    hero->moveInDirection(Direction::RIGHT);
+    EXPECT_EQ(hero->getMissStreak(), 1);
+    EXPECT_EQ(pauses(15), 0u);
+    EXPECT_EQ(hero->energy, 0);
+}
+
+// --- The turn ---
+
+TEST_F(ActionTest, TurnRefillsEnergyOnlyWhenSpent) {
+    hero->energy = 3;
+    hero->takeTurn();
+    EXPECT_EQ(hero->energy, 3);
+    hero->energy = -4;
+    hero->takeTurn();
+    EXPECT_EQ(hero->energy, 30);
+    hero->energy = -4;
+    hero->addEffect(SpellID::PETRIFY);
+    hero->takeTurn();
+    EXPECT_EQ(hero->energy, -4);
+    EXPECT_EQ(pauses(1000), 1u);
+}
+
+TEST_F(ActionTest, ManaDrainsAndTheChantOfLife) {
+    hero->baseAttributes[A::MAX_MANA] = 10;
+    hero->mana = 3;
+    hero->addEffect(SpellID::CURSE_OF_SETH);
+    level().addModifier(11);  // MANA_VOID
+    hero->takeTurn();
+    EXPECT_EQ(hero->getMana(), 1);
+    hero->takeTurn();
+    EXPECT_EQ(hero->getMana(), 0);
+    EXPECT_EQ(running.hints.size(), 4u);
+
+    hero->hitPoints = 20;
+    running.song = SpellID::CHANT_OF_LIFE;
+    hero->takeTurn();
+    EXPECT_EQ(hero->getHitPoints(), 21) << "every character, singer or not";
+}
+
+TEST_F(ActionTest, TheRatCatchersTuneReachesFourTiles) {
+    hero->setTrait(TraitID::SPELLSONGS);
+    running.song = SpellID::TUNE_OF_THE_RATTENFANGER;
+    auto const nearRat = monsterAt({14, 14});
+    nearRat->types = {CreatureType::RODENT};
+    auto const farRat = monsterAt({15, 10});
+    farRat->types = {CreatureType::RODENT};
+    auto const bat = monsterAt({11, 11});
+    bat->types = {CreatureType::BAT};
+    hero->takeTurn();
+    EXPECT_TRUE(nearRat->hasSpellEffect(SpellID::STATUS_CHARMED));
+    EXPECT_FALSE(nearRat->isHostile());
+    EXPECT_FALSE(farRat->hasSpellEffect(SpellID::STATUS_CHARMED));
+    EXPECT_FALSE(bat->hasSpellEffect(SpellID::STATUS_CHARMED));
+}
+
+TEST_F(ActionTest, ChronoShieldUndoesTheLastTurnsWounds) {
+    effectFor(SpellID::CHRONO_SHIELD, 32767);
+    int restored = 0;
+    for (int i = 0; i < 40; ++i) {
+        hero->hitPointsLastTurn = 30;
+        hero->hitPoints = 20;
+        hero->takeTurn();
+        restored += hero->getHitPoints() == 30;
+        EXPECT_EQ(hero->hitPointsLastTurn, hero->hitPoints);
+    }
+    EXPECT_GT(restored, 2);
+    EXPECT_LT(restored, 25);
+    EXPECT_EQ(sounds(65), size_t(restored));
+
+    hero->hitPointsLastTurn = 20;
+    hero->hitPoints = 25;
+    hero->takeTurn();
+    EXPECT_EQ(hero->getHitPoints(), 25) << "a gain is not undone";
+}
+
+TEST_F(ActionTest, LullabyAndDirgeSpareWhatTheyCannotReach) {
+    hero->setTrait(TraitID::SPELLSONGS);
+    running.song = SpellID::ENDLESS_LULLABY;
+    auto const wolf = monsterAt({12, 10});
+    wolf->types = {CreatureType::ANIMAL};
+    auto const skeleton = monsterAt({8, 10});
+    skeleton->types = {CreatureType::UNDEAD};
+    for (int i = 0; i < 20; ++i) hero->takeTurn();
+    EXPECT_TRUE(wolf->hasSpellEffect(SpellID::SLEEP));
+    EXPECT_FALSE(skeleton->hasSpellEffect(SpellID::SLEEP));
+
+    running.song = SpellID::DIRGE_OF_DEATH;
+    for (int i = 0; i < 40 && wolf->isAlive(); ++i) hero->takeTurn();
+    EXPECT_FALSE(wolf->isAlive());
+    EXPECT_TRUE(skeleton->isAlive()) << "the dirge takes animals and humanoids only";
+
+    // Without the singer's trait the songs do nothing.
+    auto const rat = monsterAt({10, 12});
+    rat->types = {CreatureType::ANIMAL};
+    hero->setTrait(TraitID::SPELLSONGS, 0);
+    for (int i = 0; i < 40; ++i) hero->takeTurn();
+    EXPECT_TRUE(rat->isAlive());
+}

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "character_fixture.h"
+#include "creatures/damage_ranges.h"
+#include "items/item.h"
+#include "items/item_kinds.h"
+
+using namespace vorrak::testing;
+using namespace vorrak::Creatures;
+using A = AttributeID;
+
+namespace {
+
+constexpr ItemID DAGGER = 46;       // 1-4, light, sword kind
+constexpr ItemID MORNINGSTAR = 43;  // 3-5, blunt
+constexpr ItemID SLING = 150;       // 3-5, bullets
+
+struct Facts : HeroFacts {
+    int carried = 0;
+    std::map<A::Enum, int> maxima;
+    std::vector<std::shared_ptr<Item>> items;
+    int carriedWeight() const override { return carried; }
+    int goddessOfHealingBonuses() const override { return 2; }
+    int godOfMagicBonuses() const override { return 3; }
+    int attributeMaximum(A::Enum id) const override {
+        auto it = maxima.find(id);
+        return it == maxima.end() ? 1000 : it->second;
+    }
+    std::vector<std::shared_ptr<Item>> equipmentInSlotOrder() const override { return items; }
+};
+
+class DamageRangeTest : public CharacterTest {
+protected:
+    void SetUp() override {
+        CharacterTest::SetUp();
+        initializeItems();
+    }
+    void wield(ItemType::Enum slot, ItemID id) { hero->equipment[slot] = std::make_shared<Item>(id); }
+    std::pair<int, int> melee() {
+        std::string breakdown;
+        auto const withText = heroMeleeDamage(*hero, &breakdown);
+        EXPECT_EQ(heroMeleeDamage(*hero, nullptr), withText) << "the breakdown must not change the range";
+        return withText;
+    }
+    Facts facts;
+};
+
+std::string const yellow = vorrak::graphics::Colour{255, 255, 0}.toTextCode();
+std::string const green = vorrak::graphics::Colour{0, 255, 0}.toTextCode();
+std::string const white = vorrak::graphics::Colour{255, 255, 255}.toTextCode();
+std::string text(char const* key) { return ResourceManager::getString(StringID(key)); }
+
+}  // namespace
+
+TEST_F(DamageRangeTest, WeaponsMasteryAndTheBetterOfStrengthAndDexterity) {
+    hero->baseAttributes[A::STRENGTH] = 8;
+    hero->baseAttributes[A::DEXTERITY] = 12;
+    wield(ItemType::MELEE_WEAPON, DAGGER);
+    EXPECT_EQ(melee(), (std::pair{1 + 3, 4 + 3})) << "dexterity 12 / 4 beats strength 8 / 4";
+    hero->setTrait(TraitID::SWORD_MASTER);
+    EXPECT_EQ(melee(), (std::pair{1 + 3, 6 + 3})) << "+50%: 1-6";
+    hero->setTrait(TraitID::DUELIST);
+    EXPECT_EQ(melee(), (std::pair{2 + 3, 8 + 3})) << "+100%: 2-8";
+
+    wield(ItemType::MELEE_WEAPON, MORNINGSTAR);
+    hero->setTrait(TraitID::SWORD_MASTER, 0);
+    hero->setTrait(TraitID::DUELIST, 0);
+    EXPECT_EQ(melee(), (std::pair{3 + 2, 5 + 2})) << "not a light weapon: strength";
+
+    wield(ItemType::SHIELD, DAGGER);
+    EXPECT_EQ(melee(), (std::pair{3 + 1 + 3, 5 + 4 + 3})) << "two weapons add up; the light one lets dexterity in";
+}
+
+TEST_F(DamageRangeTest, BareHandsAndStances) {
+    EXPECT_EQ(melee(), (std::pair{0, 1}));
+    hero->setTrait(TraitID::MARTIAL_ARTS);
+    hero->baseAttributes[A::ATTACK] = 20;
+    EXPECT_EQ(melee(), (std::pair{5, 8}));
+    hero->baseAttributes[A::DEXTERITY] = 8;
+    EXPECT_EQ(melee(), (std::pair{7, 10})) << "martial arts count as light";
+
+    hero->baseAttributes[A::DEXTERITY] = 0;
+    hero->baseAttributes[A::ATTACK] = 10;  // 3-5
+    hero->stance = CombatStance::BLADE_FLURRY;
+    EXPECT_EQ(melee(), (std::pair{3, 4})) << "3 + int(-0.75) stays 3; 5 + int(-1.25) = 4";
+    hero->stance = CombatStance::RECKLESS_ATTACK;
+    hero->setTrait(TraitID::FIGHTING_STYLES);
+    EXPECT_EQ(melee(), (std::pair{6, 10})) << "+10% first (3, 5), then doubled";
+}
+
+TEST_F(DamageRangeTest, MeleeBreakdownText) {
+    hero->baseAttributes[A::STRENGTH] = 8;
+    hero->setTrait(TraitID::SWORD_MASTER);
+    wield(ItemType::MELEE_WEAPON, DAGGER);
+    std::string breakdown;
+    heroMeleeDamage(*hero, &breakdown);
+    std::string const dagger = getItemDefinition(DAGGER).getName();
+    EXPECT_EQ(breakdown, green + dagger + ": 1-6 (+50%)" + white + "\n" + text("[ATTRIBUTE_MELEE_DAMAGE_BONUS]") +
+                             ": +0\n" + text("[ATTRIBUTE_STRENGTH]") + ": +2\n" + yellow + text("[STAT_TOTAL]") +
+                             ": 3-8\n");
+}
+
+TEST_F(DamageRangeTest, RangedDamage) {
+    EXPECT_EQ(heroRangedDamage(*hero, nullptr), (std::pair{0, 0}));
+    std::string none;
+    heroRangedDamage(*hero, &none);
+    EXPECT_TRUE(none.empty());
+
+    wield(ItemType::RANGED_WEAPON, SLING);
+    hero->setTrait(TraitID::ARCHERY);
+    EXPECT_EQ(heroRangedDamage(*hero, nullptr), (std::pair{4, 7})) << "3-5 raised by half";
+    hero->setTrait(TraitID::SLING_MASTERY);
+    EXPECT_EQ(heroRangedDamage(*hero, nullptr), (std::pair{7, 12})) << "+150%";
+}
+
+TEST_F(DamageRangeTest, HeroAdditionsAndTheCap) {
+    hero->setTrait(TraitID::PACK_MULE);
+    hero->baseAttributes[A::STRENGTH] = 10;
+    hero->addEffect(SpellID::AGILE, {{A::MAX_CARRY_WEIGHT, 75}});
+    EXPECT_EQ(heroAttribute(*hero, facts, A::MAX_CARRY_WEIGHT, nullptr), 1500) << "75 + 5000 + 20 cut to 1.5 x 1000";
+
+    facts.maxima[A::LUCK] = 100;
+    hero->baseAttributes[A::LUCK] = 180;
+    EXPECT_EQ(heroAttribute(*hero, facts, A::LUCK, nullptr), 150);
+
+    EXPECT_EQ(heroAttribute(*hero, facts, A::MELEE_HIT_CHANCE, nullptr), 0);
+    hero->baseAttributes[A::ATTACK] = 15;
+    std::string breakdown;
+    EXPECT_EQ(heroAttribute(*hero, facts, A::MELEE_HIT_CHANCE, &breakdown), 15) << "unarmed: half of 30";
+    EXPECT_NE(breakdown.find(text("[YOU_ARE_UNARMED]") + ": -15\n"), std::string::npos) << breakdown;
+    EXPECT_TRUE(breakdown.ends_with(yellow + text("[STAT_TOTAL]") + ": 15")) << "no line break after the total";
+}
+
+TEST_F(DamageRangeTest, EncumbranceNeverHelps) {
+    TestCharacter packer;
+    packer.addEffect(SpellID::AGILE, {{A::MAX_CARRY_WEIGHT, 75}, {A::ENCUMBERANCE, 3}});
+    facts.carried = 8000;
+    EXPECT_EQ(heroAttribute(packer, facts, A::ENCUMBERANCE, nullptr), 0) << "3 - 1 = 2, never positive";
+    packer.spellEffects.back().setAttributeModifier(A::ENCUMBERANCE, 0);
+    EXPECT_EQ(heroAttribute(packer, facts, A::ENCUMBERANCE, nullptr), -1);
+    facts.carried = 7400;
+    std::string breakdown;
+    EXPECT_EQ(heroAttribute(packer, facts, A::ENCUMBERANCE, &breakdown), 0);
+    EXPECT_EQ(breakdown.find(text("[ATTRIBUTE_MAX_CARRY_WEIGHT]")), std::string::npos);
+}
+
+TEST_F(DamageRangeTest, SummonedCreatureDamage) {
+    hero->level = 10;
+    hero->baseAttributes[A::STRENGTH] = 5;
+    std::string breakdown;
+    EXPECT_EQ(summonedDamage(*hero, &breakdown), (std::pair{4, 9}));
+    EXPECT_EQ(breakdown, text("[STAT_BASE]") + ": 4-8\n" + text("[ATTRIBUTE_MELEE_DAMAGE_BONUS]") + ": 0\n" +
+                             text("[ATTRIBUTE_STRENGTH]") + ": 20%\n" + yellow + text("[STAT_TOTAL]") + ": 4-9\n");
+}

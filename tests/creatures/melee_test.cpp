@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include "character_fixture.h"
+#include "creatures/character_world.h"
+#include "items/item.h"
+#include "items/item_kinds.h"
+
+using namespace vorrak::testing;
+using vorrak::Creatures::CharacterWorld;
+using A = AttributeID;
+
+namespace {
+
+class MeleeTest : public CharacterTest {
+protected:
+    std::shared_ptr<TestMonster> fighter(int hit, int dodge) {
+        auto m = std::make_shared<TestMonster>();
+        m->attributes[A::MELEE_HIT_CHANCE] = int16_t(hit);
+        m->attributes[A::DODGE_CHANCE] = int16_t(dodge);
+        m->setHitPoints(20);
+        return m;
+    }
+    bool logged(std::string const& key) const {
+        for (auto const& m : shown.messages)
+            if (m.text.find(key) != std::string::npos) return true;
+        return false;
+    }
+    size_t pauses(int ms) const {
+        return size_t(std::count(shown.pauses.begin(), shown.pauses.end(), std::chrono::milliseconds(ms)));
+    }
+};
+
+}  // namespace
+
+TEST_F(MeleeTest, HitChanceOfRealCreatures) {
+    auto const attacker = fighter(60, 0);
+    auto const defender = fighter(0, 20);
+    EXPECT_EQ(attacker->getHitChance(*defender, false), 75);
+
+    defender->traits = {TraitID::MONSTER_INVISIBLE};
+    EXPECT_EQ(attacker->getHitChance(*defender, false), 37);
+    attacker->traits = {TraitID::MONSTER_SEE_INVISIBLE};
+    EXPECT_EQ(attacker->getHitChance(*defender, false), 75);
+
+    defender->traits.clear();
+    defender->addEffect(SpellID::SLEEP);
+    EXPECT_EQ(attacker->getHitChance(*defender, false), 75) << "the higher cap only matters above 90";
+
+    auto const hopeless = fighter(0, 0);
+    auto const dancer = fighter(0, 400);
+    EXPECT_EQ(hopeless->getHitChance(*dancer, false), 10);
+    dancer->stance = CombatStance::DEFENSIVE;
+    EXPECT_EQ(hopeless->getHitChance(*dancer, false), 5);
+
+    auto const master = fighter(400, 0);
+    EXPECT_EQ(master->getHitChance(*hopeless, false), 90);
+    master->stance = CombatStance::OFFENSIVE;
+    EXPECT_EQ(master->getHitChance(*hopeless, false), 96);
+
+    auto const spider = fighter(0, 0);
+    spider->types = {CreatureType::SPIDER};
+    hero->baseAttributes[A::ATTACK] = 20;  // melee hit 40
+    hero->setTrait(TraitID::ARACHNOPHOBIA);
+    EXPECT_EQ(hero->getHitChance(*spider, false), 64) << "hit halved to 20";
+    hero->specials = {8};  // TRUE_STRIKE
+    EXPECT_EQ(hero->getHitChance(*spider, true), 100);
+    EXPECT_EQ(hero->getHitChance(*spider, false), 100);
+}
+
+TEST_F(MeleeTest, ADeadDefenderIsNotEvenBumped) {
+    auto const attacker = fighter(60, 0);
+    auto const corpse = fighter(0, 0);
+    corpse->setHitPoints(0);
+    EXPECT_FALSE(attacker->meleeAttack(*corpse, true, false));
+    EXPECT_TRUE(shown.pauses.empty());
+    EXPECT_TRUE(shown.messages.empty());
+}
+
+TEST_F(MeleeTest, ABlockEndsTheAttackUnlessTheShieldIsBroken) {
+    auto const attacker = fighter(400, 0);
+    auto const wall = fighter(0, 0);
+    wall->attributes[A::BLOCK_CHANCE] = 100;
+    wall->traits = {TraitID::DODGE};
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(attacker->meleeAttack(*wall, false, false));
+    EXPECT_EQ(pauses(15), 200u) << "every attack bumps";
+    EXPECT_TRUE(logged("MELEE_ATTACK_BLOCKED"));
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 52), 20);
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 27), 0) << "no dodge after a block";
+    EXPECT_EQ(wall->getHitPoints(), 20);
+
+    attacker->stance = CombatStance::SHIELDBREAKER;
+    shown.clear();
+    for (int i = 0; i < 20; ++i) attacker->meleeAttack(*wall, false, false);
+    EXPECT_FALSE(logged("MELEE_ATTACK_BLOCKED"));
+    EXPECT_LT(wall->getHitPoints(), 20);
+}
+
+TEST_F(MeleeTest, InvulnerableDefendersTakeAQuarter) {
+    auto const attacker = fighter(400, 0);
+    attacker->stance = CombatStance::OFFENSIVE;  // cap 100
+    attacker->traits = {TraitID::HUNTER};
+    attacker->damage = {7, 7};
+    auto const golem = fighter(0, 0);
+    golem->types = {CreatureType::ANIMAL};
+    golem->attributes[A::MAX_HEALTH] = 40;
+    golem->setHitPoints(40);
+    golem->traits = {TraitID::MONSTER_INVULNERABLE};
+    // Hunter against an animal: 7 + 3 = 10, then a quarter: 2.
+    EXPECT_TRUE(attacker->meleeAttack(*golem, true, false));
+    EXPECT_EQ(golem->getHitPoints(), 38);
+    EXPECT_TRUE(logged("ATTACK_IS_NOT_VERY_EFFECTIVE"));
+    EXPECT_EQ(running.hints, std::vector<uint8_t>{7});
+    EXPECT_TRUE(attacker->meleeAttack(*golem, true, true));
+    EXPECT_EQ(golem->getHitPoints(), 28);
+}
+
+TEST_F(MeleeTest, SlayersDoubleAfterTheTraitBonus) {
+    hero->baseAttributes[A::ATTACK] = 200;
+    hero->setTrait(TraitID::DRAGON_SLAYER);
+    hero->specials = {6};
+    hero->damage = {3, 3};
+    auto const dragon = fighter(0, 0);
+    dragon->types = {CreatureType::DRAGON};
+    dragon->attributes[A::MAX_HEALTH] = 20;
+    dragon->addEffect(SpellID::SLEEP);
+    EXPECT_TRUE(hero->meleeAttack(*dragon, false, false));
+    EXPECT_EQ(dragon->getHitPoints(), 12) << "3 + 3 / 2 = 4, doubled to 8";
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 81), 1);
+}
+
+TEST_F(MeleeTest, CounterstrikeAnswersAMiss) {
+    auto const attacker = fighter(0, 0);
+    auto const defender = fighter(0, 400);
+    defender->stance = CombatStance::COUNTERSTRIKE;
+    bool countered = false;
+    for (int i = 0; i < 20 && !countered; ++i) {
+        shown.clear();
+        attacker->meleeAttack(*defender, false, false);
+        countered = logged("CREATURE_USES_ABILITY");
+    }
+    ASSERT_TRUE(countered);
+    EXPECT_TRUE(logged("ATTACK_MISSED"));
+    EXPECT_EQ(pauses(15), 20u) << "the counter-attack bumps too";
+}
+
+TEST_F(MeleeTest, BackupIsCalledOnceAndWeaponsWear) {
+    struct Backup : CharacterWorld {
+        int calls = 0;
+        bool summonMonstersAround(Level&, Position2D<short> const&, uint16_t) override { return ++calls, true; }
+    } world;
+    CharacterWorld::install(&world);
+    hero->baseAttributes[A::ATTACK] = 200;
+    auto const leader = monsterAt({10, 11});
+    leader->traits = {TraitID::MONSTER_BACKUP};
+    leader->setHitPoints(1000);
+    leader->attributes[A::MAX_HEALTH] = 1000;
+    for (int i = 0; i < 60; ++i) hero->meleeAttack(*leader, false, false);
+    CharacterWorld::install(nullptr);
+    EXPECT_EQ(world.calls, 1);
+    EXPECT_FALSE(leader->canCallBackup);
+    EXPECT_TRUE(logged("MONSTER_CALLS_BACKUP"));
+    // Luck and attack of 125 or more leave 2.5 per cent a blow; 20 leaves 13.
+    hero->wear.clear();
+    hero->baseAttributes[A::ATTACK] = 20;
+    for (int i = 0; i < 100; ++i) hero->meleeAttack(*leader, false, false);
+    EXPECT_GE(hero->wear.size(), 4u);
+    EXPECT_LE(hero->wear.size(), 30u);
+    for (auto [slot, amount] : hero->wear) {
+        EXPECT_EQ(slot, ItemType::MELEE_WEAPON);
+        EXPECT_TRUE(amount >= 1 && amount <= 3);
+    }
+}
+
+// A deadly blade cannot slay again what its poison already killed: a second
+// death would hand out the rewards twice.
+TEST_F(MeleeTest, ADeadlyStrikeNeverKillsTwice) {
+    hero->baseAttributes[A::ATTACK] = 200;
+    hero->stance = CombatStance::OFFENSIVE;
+    hero->damage = {3, 3};
+    hero->specials = {1, 10};  // POISON, DEADLY
+    int attacks = 0, killedByPoison = 0;
+    for (int i = 0; i < 300; ++i) {
+        auto const victim = fighter(0, -1000);
+        victim->setHitPoints(4);  // 3 from the blow, 1 from the poison
+        shown.clear();
+        if (!hero->meleeAttack(*victim, false, false)) continue;
+        ++attacks;
+        size_t deaths = 0;
+        for (auto const& m : shown.messages) deaths += m.text.find("CREATURE_KILLED") != std::string::npos;
+        EXPECT_LE(deaths, 1u);
+        killedByPoison += !victim->isAlive();
+    }
+    EXPECT_GT(attacks, 250);
+    EXPECT_GT(killedByPoison, 250);
+}
+
+TEST_F(MeleeTest, AShieldBashPushesOnlyOntoFreeFloor) {
+    initializeItems();
+    hero->baseAttributes[A::ATTACK] = 200;
+    hero->stance = CombatStance::OFFENSIVE;
+    hero->setTrait(TraitID::SHIELD_BASH);
+    hero->equipment[ItemType::SHIELD] = std::make_shared<Item>(ItemID(213));
+    auto bash = [&](std::shared_ptr<TestMonster> const& target) {
+        for (int i = 0; i < 40 && target->getPosition() == Position2D<short>{11, 10}; ++i) {
+            target->setHitPoints(100);
+            hero->meleeAttack(*target, false, false);
+        }
+        return target->getPosition();
+    };
+    auto const blocked = monsterAt({11, 10});
+    blocked->attributes[A::DODGE_CHANCE] = -1000;
+    for (auto const& obstacle : {0, 1, 2}) {
+        Tile& beyond = level().getTile({12, 10});
+        beyond = Tile();
+        std::shared_ptr<TestMonster> other;
+        if (obstacle == 0) {
+            for (auto const& kind : TileKind::backgroundKinds)
+                if (kind.getFlags() & TileFlag::BLOCKS_MOVEMENT) beyond.background = kind.getId();
+        } else if (obstacle == 1) {
+            other = monsterAt({12, 10});
+        } else {
+            for (auto const& kind : TileKind::backgroundKinds)
+                if (kind.getFlags() & TileFlag::UNKNOWN_ROOM) beyond.background = kind.getId();
+        }
+        EXPECT_EQ(bash(blocked), (Position2D<short>{11, 10})) << "obstacle " << obstacle;
+        if (other) level().getMonsterGrid()[12][10].reset();
+    }
+    level().getTile({12, 10}) = Tile();
+    EXPECT_EQ(bash(blocked), (Position2D<short>{12, 10}));
+    EXPECT_GE(std::count(shown.sounds.begin(), shown.sounds.end(), 52), 1);
+}
+
+TEST_F(MeleeTest, SunderingMonstersWearTheHerosGear) {
+    initializeItems();
+    hero->equipment[ItemType::MELEE_WEAPON] = std::make_shared<Item>(ItemID(46));
+    hero->baseAttributes[A::MAX_HEALTH] = 1000;
+    hero->hitPoints = 1000;
+    auto const troll = fighter(1000, 0);
+    troll->stance = CombatStance::OFFENSIVE;
+    troll->traits = {TraitID::MONSTER_SUNDER_WEAPON};
+    troll->damage = {2, 2};
+    for (int i = 0; i < 20 && hero->wear.empty(); ++i) troll->meleeAttack(*hero, false, false);
+    ASSERT_EQ(hero->wear.size(), 1u);
+    EXPECT_EQ(hero->wear[0].first, ItemType::MELEE_WEAPON);
+    EXPECT_GE(hero->wear[0].second, 2 + 2);
+    EXPECT_LE(hero->wear[0].second, 2 + 6);
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 66), 1);
+    EXPECT_EQ(shown.particleWaits, 1u);
+    auto const sunder = std::find_if(shown.messages.begin(), shown.messages.end(), [](auto const& m) {
+        return m.colour == vorrak::graphics::Colour{255, 0, 0};
+    });
+    ASSERT_NE(sunder, shown.messages.end());
+    EXPECT_EQ(sunder->text, traitDefinitions[TraitID::MONSTER_SUNDER_WEAPON].getName() + ": " +
+                                std::to_string(hero->wear[0].second) + " (" + getItemDefinition(46).getName() + ")");
+
+    // Without a weapon nothing is sundered.
+    hero->equipment.clear();
+    hero->wear.clear();
+    for (int i = 0; i < 10; ++i) troll->meleeAttack(*hero, false, false);
+    EXPECT_TRUE(hero->wear.empty());
+}

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include "character_fixture.h"
+#include "creatures/character_world.h"
+#include "creatures/creature_attributes.h"
+#include "items/item.h"
+#include "items/item_kinds.h"
+#include "support/record_support.h"
+
+using namespace vorrak::testing;
+using vorrak::Creatures::PlayableCharacter;
+using A = AttributeID;
+
+namespace {
+
+// The record of a character at (3, 4) on no level, written out by hand.
+std::string handWrittenRecord() {
+    std::vector<int> b{0, 0, 3, 0, 4, 0,  // level id, x, y
+                       0,                 // hostile
+                       12, 0, 5, 0,       // hit points, armour
+                       0, 0};             // no effects
+    std::vector<int> const base{0xfe, 0xff, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 9, 0};  // ATTACK -2, then 2..9
+    b.insert(b.end(), base.begin(), base.end());
+    std::vector<int> spells(359, 0);
+    spells[5] = 50;
+    spells[358] = 100;
+    b.insert(b.end(), spells.begin(), spells.end());
+    std::vector<int> const middle{20, 0,  // energy
+                                  7, 0,   // mana
+                                  2,      // miss streak
+                                  11, 0,  // hit points last turn
+                                  3, 0,   // pickpockets left, reserved byte
+                                  1};     // facing RIGHT
+    b.insert(b.end(), middle.begin(), middle.end());
+    std::vector<int> traits(162, 0);
+    traits[TraitID::STRONG] = 1;
+    traits[TraitID::ELEMENTAL_MASTERY] = 2;
+    b.insert(b.end(), traits.begin(), traits.end());
+    std::vector<int> const cast{1, 0, 44, 0};  // one spell cast this level: 44
+    b.insert(b.end(), cast.begin(), cast.end());
+    return bytes(b);
+}
+
+}  // namespace
+
+TEST_F(CharacterTest, RecordReadsAndWritesTheFixedLayout) {
+    std::string const record = handWrittenRecord();
+    ASSERT_EQ(record.size(), 13u + PlayableCharacter::FIXED_RECORD_SIZE + 4u);
+    auto stream = FileInputStream::fromBytes(record);
+    TestCharacter read;
+    read.deserialize(*stream);
+    EXPECT_FALSE(stream->hasReadPastEnd());
+    EXPECT_EQ(read.getPosition(), (Position2D<short>{3, 4}));
+    EXPECT_EQ(read.getHitPoints(), 12);
+    EXPECT_EQ(read.baseAttributes[A::ATTACK], -2);
+    EXPECT_EQ(read.baseAttributes[A::MAX_MANA], 9);
+    EXPECT_EQ(read.getSpellLevel(SpellID::Enum(5)), 50);
+    EXPECT_EQ(read.getSpellLevel(SpellID::Enum(358)), 100);
+    EXPECT_EQ(read.energy, 20);
+    EXPECT_EQ(read.getMana(), 7);
+    EXPECT_EQ(read.getMissStreak(), 2);
+    EXPECT_EQ(read.hitPointsLastTurn, 11);
+    EXPECT_EQ(read.getPickpocketsLeft(), 3);
+    EXPECT_EQ(read.getFacing(), Direction(Direction::RIGHT));
+    EXPECT_EQ(read.getTraitLevel(TraitID::STRONG), 1);
+    EXPECT_EQ(read.spellsCastThisLevel, (std::unordered_set<uint16_t>{44}));
+    EXPECT_EQ(read.getDrawPosition(), (Position2D<float>{3, 4}));
+
+    std::string const written = recordBytes([&](auto& out) { read.serialize(out); });
+    EXPECT_EQ(hex(written), hex(record));
+}
+
+TEST_F(CharacterTest, HostileRecordsAreRefused) {
+    std::string const record = handWrittenRecord();
+    struct Case {
+        char const* what;
+        std::string bytes;
+    };
+    std::string badSpell = record;
+    badSpell[badSpell.size() - 2] = char(0x67);  // spell 359: past the table
+    badSpell[badSpell.size() - 1] = char(0x01);
+    std::string hugeCount = record.substr(0, record.size() - 4) + bytes({0xff, 0xff, 44, 0});
+    std::string badFacing = record;
+    badFacing[13 + 18 + 359 + 9] = char(7);
+    for (auto const& c : {Case{"spell id past the table", badSpell}, Case{"count the bytes cannot hold", hugeCount},
+                          Case{"facing past NONE", badFacing}}) {
+        SCOPED_TRACE(c.what);
+        auto stream = FileInputStream::fromBytes(c.bytes);
+        TestCharacter read;
+        EXPECT_THROW(read.deserialize(*stream), std::exception);
+    }
+}
+
+TEST_F(CharacterTest, ElementalMasteryStandsInForTheElementSchools) {
+    hero->setTrait(TraitID::ELEMENTAL_MASTERY, 2);
+    EXPECT_EQ(hero->getTraitLevel(TraitID::FIRE_MAGIC), 2);
+    EXPECT_EQ(hero->getTraitLevel(TraitID::AIR_MAGIC), 2);
+    EXPECT_EQ(hero->getTraitLevel(TraitID::BLACK_MAGIC), 0);
+    hero->setTrait(TraitID::ELEMENTAL_MASTERY, 0);
+    EXPECT_EQ(hero->getTraitLevel(TraitID::FIRE_MAGIC), 0);
+}
+
+TEST_F(CharacterTest, ManaStaysWithinItsBoundsAndHintsAtLosses) {
+    hero->baseAttributes[A::MAX_MANA] = 10;
+    hero->mana = 5;
+    hero->spendMana(-20);
+    EXPECT_EQ(hero->getMana(), 10);
+    hero->spendMana(0);
+    EXPECT_TRUE(running.hints.empty());
+    hero->spendMana(15);
+    EXPECT_EQ(hero->getMana(), 0);
+    EXPECT_EQ(running.hints, std::vector<uint8_t>{2});
+
+    hero->mana = 5;
+    hero->restoreMana(10);
+    EXPECT_EQ(hero->getMana(), 10);
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_NE(shown.messages[0].text.find("CHARACTER_RESTORE_SOME_MANA"), std::string::npos);
+    EXPECT_EQ(shown.messages[0].colour, (vorrak::graphics::Colour{32, 32, 255}));
+
+    hero->addEffect(SpellID::CURSE_OF_FRIGG);
+    hero->mana = 1;
+    hero->restoreMana(5);
+    EXPECT_EQ(hero->getMana(), 1);
+    EXPECT_EQ(shown.messages.size(), 1u);
+}
+
+TEST_F(CharacterTest, EnergyEndsOnlyWhenItMay) {
+    hero->energy = 10;
+    hero->addEffect(SpellID::FUTURE_SIGHT);
+    hero->loseRemainingEnergy(true);
+    hero->loseRemainingEnergy(true);
+    EXPECT_EQ(hero->getEnergy(), 10);
+    EXPECT_EQ(shown.messages.size(), 2u);
+    hero->loseRemainingEnergy(false);
+    EXPECT_EQ(hero->getEnergy(), 0);
+    hero->energy = -4;
+    hero->loseRemainingEnergy(true);
+    EXPECT_EQ(hero->energy, 0);
+    EXPECT_EQ(shown.messages.size(), 2u) << "nothing to save: no message";
+
+    hero->energy = 12;
+    hero->addEffect(SpellID::PETRIFY);
+    EXPECT_EQ(hero->getEnergy(), 0);
+    EXPECT_TRUE(hero->spendEnergy(1)) << "a petrified character's turn is always used up";
+}
+
+TEST_F(CharacterTest, FacesTowardsATargetXFirst) {
+    struct Case {
+        Position2D<short> target;
+        uint8_t expected;
+    };
+    for (auto [target, expected] : {Case{{9, 9}, Direction::LEFT}, Case{{9, 11}, Direction::DOWN},
+                                    Case{{11, 9}, Direction::RIGHT}, Case{{10, 9}, Direction::UP},
+                                    Case{{10, 10}, Direction::UP}}) {
+        hero->faceTowards(target);
+        EXPECT_EQ(hero->getFacing().getValue(), expected) << target.x << "," << target.y;
+    }
+}
+
+TEST_F(CharacterTest, KnowsCreaturesBySideLevelOrLore) {
+    TestMonster dragon;
+    dragon.types = {CreatureType::DRAGON};
+    dragon.level = 12;
+    EXPECT_FALSE(hero->knowsCreature(dragon));
+    hero->perks = {PerkID::DRACONIC_LORE};
+    EXPECT_TRUE(hero->knowsCreature(dragon));
+    hero->perks.clear();
+    hero->level = 26;
+    EXPECT_TRUE(hero->knowsCreature(dragon)) << "13 is above 12";
+    hero->level = 1;
+    dragon.level = 3;
+    EXPECT_TRUE(hero->knowsCreature(dragon));
+
+    TestMonster orc;
+    orc.types = {CreatureType::HUMANOID, CreatureType::GOBLINOID};
+    orc.level = 10;
+    hero->perks = {PerkID::FOLKLORE};
+    EXPECT_TRUE(hero->knowsCreature(orc));
+    TestMonster devil;
+    devil.types = {CreatureType::HUMANOID, CreatureType::DEMON};
+    devil.level = 10;
+    EXPECT_FALSE(hero->knowsCreature(devil)) << "folklore does not cover demons";
+}
+
+TEST_F(CharacterTest, ChangeAttributeFollowUps) {
+    hero->baseAttributes[A::MAX_HEALTH] = 20;
+    hero->hitPoints = 8;
+    hero->changeAttribute(A::MAX_HEALTH, -10, false);
+    EXPECT_EQ(hero->baseAttributes[A::MAX_HEALTH], 10);
+    EXPECT_EQ(hero->getHitPoints(), 1);
+
+    hero->changeAttribute(A::Enum(12), 5, true);
+    EXPECT_TRUE(shown.messages.empty());
+
+    hero->baseAttributes[A::MAX_MANA] = 10;
+    hero->mana = 10;
+    hero->changeAttribute(A::MAX_MANA, -2, true);
+    EXPECT_EQ(hero->getMana(), 8);
+    EXPECT_EQ(running.hints, std::vector<uint8_t>{2});
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_EQ(shown.messages[0].colour, (vorrak::graphics::Colour{255, 0, 0}));
+    EXPECT_NE(shown.messages[0].text.find("PLAYER_LOSES_ATTRIBUTE"), std::string::npos);
+
+    hero->baseAttributes[A::MAX_ENERGY] = 30;
+    hero->energy = 25;
+    hero->changeAttribute(A::MAX_ENERGY, 10, false);
+    EXPECT_EQ(hero->energy, 35);
+    hero->changeAttribute(A::MAX_ENERGY, -4, false);
+    EXPECT_EQ(hero->energy, 31);
+
+    hero->setTrait(TraitID::NO_MAGIC);
+    hero->changeAttribute(A::SPELL_POWER, 5, true);
+    EXPECT_EQ(hero->baseAttributes[A::SPELL_POWER], 0);
+}
+
+TEST_F(CharacterTest, AttributesComeFromTheRulesAndTheEffects) {
+    hero->baseAttributes[A::DEXTERITY] = 10;
+    hero->addEffect(SpellID::AGILE, {{A::DEXTERITY, 4}});
+    hero->setTrait(TraitID::DRAGON_BLOOD);
+    std::string breakdown;
+    EXPECT_EQ(hero->getAttribute(A::DEXTERITY, &breakdown), 19);
+    EXPECT_EQ(hero->getAttribute(A::DEXTERITY), 19);
+    EXPECT_NE(breakdown.find(hero->getSpellEffects()[0].getName() + ": 4\n"), std::string::npos) << breakdown;
+    EXPECT_EQ(hero->getAttribute(A::FIND_TRAPS), 20 + 5 * 2) << "base 20 and the perception of dragon blood";
+
+    // The depth of the level stood on costs trap finding.
+    SaveGame::getCurrent()->addLevel(std::make_unique<Level>(2, 0, 20, 6));
+    hero->place({5, 5}, 2);
+    EXPECT_EQ(hero->getAttribute(A::FIND_TRAPS), 25);
+}
+
+TEST_F(CharacterTest, LearnsTheOpenSpellsUpToItsSpellPower) {
+    vorrak::ability::SpellProfile::initializeSpells();
+    hero->baseAttributes[A::SPELL_POWER] = 14;
+    hero->spellLevels[0] = 80;
+    hero->learnAvailableSpells();
+    EXPECT_EQ(hero->getSpellLevel(SpellID::Enum(0)), 80) << "a known spell is never changed";
+    int learned = 0;
+    for (uint16_t id = 1; id < SpellID::COUNT; ++id) {
+        auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::Enum(id));
+        bool const open = profile && profile->getSchool().getValue() == vorrak::ability::SpellSchool::BASIC_MAGIC &&
+                          profile->getLevel() <= 2;
+        EXPECT_EQ(hero->knowsSpell(SpellID::Enum(id)), open) << id;
+        learned += open;
+    }
+    EXPECT_GT(learned, 0);
+
+    // Raising the base to a multiple of 5 teaches the next level.
+    TestCharacter talent;
+    talent.setTrait(TraitID::MAGIC_TALENT);
+    talent.baseAttributes[A::SPELL_POWER] = 9;
+    talent.changeAttribute(A::SPELL_POWER, 1, false);
+    for (uint16_t id = 0; id < SpellID::COUNT; ++id) {
+        auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::Enum(id));
+        if (talent.knowsSpell(SpellID::Enum(id))) {
+            EXPECT_LE(profile->getLevel(), 4) << id;
+        }
+    }
+}
+
+TEST_F(CharacterTest, PlacingExploresAroundAndCentresTheCamera) {
+    hero->setPosition({0, 5}, 1);
+    ASSERT_TRUE(shown.camera);
+    EXPECT_EQ(*shown.camera, (Position2D<float>{0, 5}));
+    EXPECT_NE(level().getExplored({0, 5}), 0);
+    EXPECT_NE(level().getExplored({19, 5}), 0) << "neighbours wrap around the edge";
+    EXPECT_NE(level().getExplored({1, 6}), 0);
+    EXPECT_EQ(level().getExplored({2, 5}), 0);
+
+    hero->addEffect(SpellID::CURSE_OF_KVASIR);
+    hero->setPosition({15, 15}, 1);
+    EXPECT_EQ(level().getExplored({15, 15}), 0);
+}
+
+TEST_F(CharacterTest, SelfCastChickenCurseBypassesTheEnemyRule) {
+    struct Chicken : vorrak::Creatures::CharacterWorld {
+        int power = -1;
+        void turnIntoChicken(PlayableCharacter&, int p) override { power = p; }
+    } world;
+    vorrak::Creatures::CharacterWorld::install(&world);
+    vorrak::ability::SpellProfile::initializeSpells();
+    auto const& curses = vorrak::ability::SpellProfile::getCurses();
+    ASSERT_FALSE(curses.empty());
+    // Draw curses until the chicken comes up; every other curse becomes an effect.
+    for (int i = 0; i < 500 && world.power < 0; ++i) hero->receiveRandomCurse(5);
+    vorrak::Creatures::CharacterWorld::install(nullptr);
+    EXPECT_EQ(world.power, 50);
+}
+
+TEST_F(CharacterTest, AdjacentEnemiesCountTheTileAndItsFourNeighbours) {
+    monsterAt({10, 9});
+    monsterAt({11, 10});
+    monsterAt({11, 11});  // diagonal: not counted
+    EXPECT_EQ(hero->countAdjacentEnemies(), 2);
+}
+
+TEST_F(CharacterTest, CursesLastLongerForTheCursedAndShorterForTheBlessed) {
+    vorrak::ability::SpellProfile::initializeSpells();
+    struct Case {
+        TraitID::Enum trait;
+        int turns;
+    };
+    for (auto [trait, turns] : {Case{TraitID::CURSED, 10}, Case{TraitID::BLESSED, 2}, Case{TraitID::NR_OF_PLAYER_TRAITS, 5}}) {
+        TestCharacter character;
+        if (trait != TraitID::NR_OF_PLAYER_TRAITS) character.setTrait(trait);
+        while (character.spellEffects.empty()) character.receiveRandomCurse(5);
+        // Effects keep one turn more than asked (the turn they were applied in).
+        EXPECT_EQ(character.spellEffects[0].getDuration(), turns + 1) << int(trait);
+        EXPECT_EQ(vorrak::ability::SpellProfile::getSpellProfile(character.spellEffects[0].getSpellID())
+                      ->getSchool()
+                      .getValue(),
+                  vorrak::ability::SpellSchool::CURSE);
+    }
+}
+
+TEST_F(CharacterTest, AFoundItemIsAnnouncedAndShown) {
+    initializeItems();
+    auto const dagger = std::make_shared<Item>(ItemID(46));
+    EXPECT_FALSE(hero->pickUpItem(dagger, false));
+    EXPECT_TRUE(shown.messages.empty());
+    EXPECT_TRUE(shown.particles.empty());
+
+    EXPECT_FALSE(hero->pickUpItem(dagger, true));
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_NE(shown.messages[0].text.find("CHARACTER_FINDS_ITEM"), std::string::npos);
+    EXPECT_EQ(shown.particles.size(), 1u);
+    EXPECT_EQ(shown.particleWaits, 0u) << "one character: no wait";
+
+    running.characters.push_back(std::make_shared<TestCharacter>());
+    hero->pickUpItem(dagger, true);
+    EXPECT_EQ(shown.particleWaits, 1u) << "several characters wait for the find to fade";
+}
