@@ -277,7 +277,7 @@ TEST_F(onALevel, criticalHitsKillAndExplodersBurnTheirNeighbours) {
 }
 
 TEST_F(onALevel, aDyingMonsterEmptiesOnlyItsOwnCell) {
-    auto occupant = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID(1));
+    auto occupant = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(1));
     occupant->setPosition({6, 6}, 1);
     level->placeMonster({6, 6}, occupant);
     TestCreature stray(GameObject::MONSTER);  // stands there but is not in the grid
