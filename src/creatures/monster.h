@@ -76,6 +76,9 @@ public:
     void actOnTarget(Creature& target);
     // Uses SUMMON_MONSTER on a free tile in sight; true when it was cast.
     bool castSummonMonster();
+    // An ability of the profile's list at a uniform index; at range PICK_POCKETS
+    // is drawn again while the list holds another.
+    ability::SpellID::Enum chooseAbility(bool atRange) const;
     // True for a creature that a friendly ability of this monster must not pick.
     bool isUnsuitableFriendlyTarget(Creature const& candidate, ability::SpellID::Enum ability) const;
 
@@ -101,9 +104,6 @@ public:
 private:
     // The target scan's reach along each line.
     int getScanReach() const;
-    // An ability of the profile's list at a uniform index; at range PICK_POCKETS
-    // is drawn again while the list holds another.
-    ability::SpellID::Enum chooseAbility(bool atRange) const;
     // How a use of an ability went: it took place, it failed (an adjacent target
     // is then attacked in melee), or the target resisted and the action is over.
     enum class AbilityUse { USED, FAILED, ENDED };

@@ -145,8 +145,7 @@ void Monster::scanForTarget() {
     for (uint8_t const direction : Direction::randomOrder()) {
         for (int i = 1; i <= reach; ++i) {
             Position2D<short> const p = stepsFrom(*level, position, direction, i);
-            Tile const& tile = level->getTile(p);
-            if (tile.isBlocking() || tile.hasFlag(ENDS_SIGHT)) break;
+            if (level->getTile(p).getFlags() & (TileFlag::BLOCKS_MOVEMENT | ENDS_SIGHT)) break;
             std::shared_ptr<Creature> candidate;
             if (confused) {
                 auto all = level->getCreaturesAt(p);

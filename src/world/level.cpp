@@ -54,6 +54,7 @@ void Level::addModifier(unsigned modifier) {
 uint8_t Level::getLeaderCount(Enum type) const { return type < leaderTypeCount ? leaderCount[type] : 0; }
 
 short Level::wrap(int c) const {
+    if (c >= 0 && c < size) return static_cast<short>(c);  // the common case, same result
     if (size <= 0) return 0;
     return static_cast<short>(std::abs(size + c) % size);
 }

@@ -153,7 +153,7 @@ public:
     // The living monster of the cell, then the living playable characters
     // standing there, later ones of the turn list first.
     std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getCreaturesAt(Position2D<short> const& p);
-    bool isUnoccupied(int x, int y) { return getCreaturesAt({short(x), short(y)}).empty(); }
+    bool isUnoccupied(int x, int y);
     // The first creature there whose side differs from (enemy) or equals (ally) `side`.
     std::shared_ptr<vorrak::Creatures::Creature> getEnemyAt(Position2D<short> const& p, bool side);
     std::shared_ptr<vorrak::Creatures::Creature> getAllyAt(Position2D<short> const& p, bool side);
@@ -223,6 +223,14 @@ public:
                          SizeOfLevel sizeOfLevel) const;
 
 private:
+    // The first creature of getCreaturesAt's order for which `accept` holds.
+    template <typename Accept>
+    std::shared_ptr<vorrak::Creatures::Creature> findCreatureAt(Position2D<short> const& p, Accept accept);
+    // The running game's playable characters: the copy taken for the monster
+    // pass while it runs (nobody joins the turn list during it), else a fresh one.
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> const& playableCharacters(
+        std::vector<std::shared_ptr<vorrak::Creatures::Creature>>& fresh) const;
+
     void countLeader(vorrak::Creatures::Monster const& monster, int change);
     void readTiles(FileInputStream& stream);
     void readMonsters(FileInputStream& stream);
@@ -245,6 +253,8 @@ private:
     mutable std::mutex itemsMutex;
     std::vector<ItemPtr> items;  // guarded by itemsMutex
     uint8_t leaderCount[leaderTypeCount] = {};
+    // Set only while processMonsterTurns runs (see playableCharacters).
+    std::optional<std::vector<std::shared_ptr<vorrak::Creatures::Creature>>> passCharacters;
     vorrak::graphics::Colour ambientLight;
 };
 

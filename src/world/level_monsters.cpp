@@ -51,12 +51,6 @@ MonsterID::Enum mimicOf(uint8_t chestKind) {
     }
 }
 
-// The playable characters of the running game in turn order (none without one).
-std::vector<CreaturePtr> playableCharacters() {
-    if (auto* game = RunningGameSeam::getCurrent()) return game->getPlayableCharacters();
-    return {};
-}
-
 bool isUnlit(Position2D<short> const& p) {
     auto* game = vorrak::graphics::RunningGameView::getCurrent();
     return !game || game->getLightMap().getLight(p) == vorrak::graphics::Colour(0, 0, 0);
@@ -66,31 +60,48 @@ bool isUnlit(Position2D<short> const& p) {
 
 // --- Queries ---
 
+std::vector<CreaturePtr> const& Level::playableCharacters(std::vector<CreaturePtr>& fresh) const {
+    if (passCharacters) return *passCharacters;
+    if (auto* game = RunningGameSeam::getCurrent()) fresh = game->getPlayableCharacters();
+    return fresh;
+}
+
+template <typename Accept>
+CreaturePtr Level::findCreatureAt(Position2D<short> const& position, Accept accept) {
+    if (size <= 0) return nullptr;
+    Position2D<short> const p = wrap(position);
+    if (auto const& monster = monsters[p.x][p.y]; monster && monster->isAlive() && accept(*monster)) return monster;
+    // Later characters of the turn list first.
+    std::vector<CreaturePtr> fresh;
+    auto const& characters = playableCharacters(fresh);
+    for (auto it = characters.rbegin(); it != characters.rend(); ++it) {
+        CreaturePtr const& character = *it;
+        if (character && character->getLevelId() == levelId && character->getPosition() == p &&
+            character->isAlive() && accept(*character))
+            return character;
+    }
+    return nullptr;
+}
+
 std::vector<CreaturePtr> Level::getCreaturesAt(Position2D<short> const& position) {
     std::vector<CreaturePtr> found;
-    if (size <= 0) return found;
-    Position2D<short> const p = wrap(position);
-    if (auto const& monster = monsters[p.x][p.y]; monster && monster->isAlive()) found.push_back(monster);
-    // Later characters of the turn list first.
-    auto characters = playableCharacters();
-    for (auto it = characters.rbegin(); it != characters.rend(); ++it) {
-        CreaturePtr& character = *it;
-        if (character && character->getLevelId() == levelId && character->isAlive() && character->getPosition() == p)
-            found.push_back(std::move(character));
-    }
+    findCreatureAt(position, [&](Creature& creature) {
+        found.push_back(creature.getSharedPtr());
+        return false;
+    });
     return found;
 }
 
+bool Level::isUnoccupied(int x, int y) {
+    return !findCreatureAt({short(x), short(y)}, [](Creature&) { return true; });
+}
+
 CreaturePtr Level::getEnemyAt(Position2D<short> const& p, bool side) {
-    for (CreaturePtr& creature : getCreaturesAt(p))
-        if (creature->isHostile() != side) return std::move(creature);
-    return nullptr;
+    return findCreatureAt(p, [side](Creature& creature) { return creature.isHostile() != side; });
 }
 
 CreaturePtr Level::getAllyAt(Position2D<short> const& p, bool side) {
-    for (CreaturePtr& creature : getCreaturesAt(p))
-        if (creature->isHostile() == side) return std::move(creature);
-    return nullptr;
+    return findCreatureAt(p, [side](Creature& creature) { return creature.isHostile() == side; });
 }
 
 std::vector<CreaturePtr> Level::getAllCreatures() {
@@ -98,8 +109,9 @@ std::vector<CreaturePtr> Level::getAllCreatures() {
     for (auto const& column : monsters)
         for (auto const& monster : column)
             if (monster) all.push_back(monster);
-    for (CreaturePtr& character : playableCharacters())
-        if (character && character->getLevelId() == levelId) all.push_back(std::move(character));
+    std::vector<CreaturePtr> fresh;
+    for (CreaturePtr const& character : playableCharacters(fresh))
+        if (character && character->getLevelId() == levelId) all.push_back(character);
     return all;
 }
 
@@ -129,7 +141,7 @@ void Level::spawnRandomMonsters(int count, bool atCreation, uint8_t list) {
             if (tiles[x][y].hasFlag(unfit)) continue;
             // During play monsters appear only where nobody sees them appear.
             if (!atCreation && !isUnlit(p)) continue;
-            if (!getCreaturesAt(p).empty()) continue;
+            if (!isUnoccupied(x, y)) continue;
             candidates.push_back(p);
         }
     }

@@ -7,6 +7,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/monster.h"
+#include "creatures/running_game_seam.h"
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
 #include "engine/log.h"
@@ -71,7 +72,14 @@ void Level::processMonsterTurns() {
     if (chance >= globalRandom.uniformReal(0.0f, 1.0f) * 100.0f) spawnRandomMonsters(1, false, 0);
 
     // Every cell in grid order, read when it is reached: a monster that moved
-    // further on in this order acts again there.
+    // further on in this order acts again there. The turn list cannot change
+    // while monsters act, so the creature queries share one copy of it.
+    passCharacters.emplace();
+    if (auto* game = vorrak::Creatures::RunningGameSeam::getCurrent()) *passCharacters = game->getPlayableCharacters();
+    struct EndOfPass {
+        std::optional<std::vector<std::shared_ptr<vorrak::Creatures::Creature>>>& characters;
+        ~EndOfPass() { characters.reset(); }
+    } endOfPass{passCharacters};
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
             if (!monsters[x][y]) continue;
