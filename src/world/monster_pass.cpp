@@ -63,6 +63,30 @@ std::vector<Position2D<short>> getFreePositions(Level const& level) {
     return free;
 }
 
+// Sixteen sparkles scattered over the tile, jittering while they fade.
+// TODO(spell routines): the shared star effect replaces this copy when it lands.
+void drawStarEffect(Position2D<short> const& position, vorrak::graphics::Colour const& colour) {
+    vorrak::Presentation& show = vorrak::presentation();
+    for (int i = 0; i < 16; ++i) {
+        float const a = vorrak::Creatures::uniformReal();
+        float const b = vorrak::Creatures::uniformReal();
+        float const c = vorrak::Creatures::uniformReal();
+        vorrak::graphics::ParticleProperties star;
+        vorrak::graphics::loadParticleTexture(star, "star.png");
+        star.alpha = 255;
+        star.fadeSpeed = 8;
+        star.colour = colour;
+        star.position = Position2D<float>{float(position.x) + b - 0.5f, float(position.y) + a - 0.5f};
+        star.size = (1.0f + c) * 0.125f;
+        star.onUpdate = [](Particle& particle) {
+            float const dx = vorrak::Creatures::uniformReal() < 0.5f ? 0.015f : -0.015f;
+            float const dy = vorrak::Creatures::uniformReal() < 0.5f ? 0.015f : -0.015f;
+            particle.move(dx, dy);
+        };
+        show.spawnParticle(star);
+    }
+}
+
 }  // namespace
 
 void Level::processMonsterTurns() {
@@ -149,6 +173,7 @@ void Level::returnFromTemporalRift() {
     vorrak::Presentation& show = vorrak::presentation();
     show.addLogMessage(vorrak::formatTranslated("[SPELL_TEMPORAL_RIFT_OPENS]", monster->getName()), RIFT_MESSAGE_COLOUR);
     show.playSound(RIFT_SOUND);
+    drawStarEffect(*target, {255, 255, 255});
     vorrak::graphics::ParticleProperties riftProperties;
     vorrak::graphics::loadParticleTexture(riftProperties, "time_rift.png");
     riftProperties.position = Position2D<float>{float(target->x), float(target->y)};

@@ -293,7 +293,8 @@ TEST_F(monsterLevel, theRiftGivesBackItsMonsters) {
     ASSERT_FALSE(shown.messages.empty());
     EXPECT_EQ(shown.messages.back().colour, vorrak::graphics::Colour(255, 20, 147));
     EXPECT_EQ(shown.sounds.back(), 100);
-    EXPECT_EQ(shown.particleWaits, 1u);
+    EXPECT_EQ(shown.particles.size(), 17u) << "sixteen sparkles and the rift";
+    EXPECT_EQ(shown.particleWaits, 1u) << "only the rift is waited for";
 }
 
 namespace {
