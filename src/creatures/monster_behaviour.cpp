@@ -142,6 +142,7 @@ void Monster::scanForTarget() {
     bool const confused = hasSpellEffect(SpellID::CONFUSION);
     bool const alert = hasSpellEffect(SpellID::STATUS_ALERT);
     bool const undead = isCreatureType(CreatureType::UNDEAD);
+    bool const side = isHostile();
     for (uint8_t const direction : Direction::randomOrder()) {
         for (int i = 1; i <= reach; ++i) {
             Position2D<short> const p = stepsFrom(*level, position, direction, i);
@@ -151,7 +152,7 @@ void Monster::scanForTarget() {
                 auto all = level->getCreaturesAt(p);
                 if (!all.empty()) candidate = std::move(all.front());
             } else {
-                candidate = level->getEnemyAt(p, isHostile());
+                candidate = level->getEnemyAt(p, side);
             }
             // A creature passed over does not hide what stands behind it.
             if (!candidate || candidate->hasSpellEffect(SpellID::STATUS_SPIRITWALKING)) continue;

@@ -90,20 +90,22 @@ void drawStarEffect(Position2D<short> const& position, vorrak::graphics::Colour 
 }  // namespace
 
 void Level::processMonsterTurns() {
-    // A wandering monster, more likely the deeper the level.
-    float chance = float(depth) * (1.0f / 7.0f) + 1.0f;
-    if (hasModifier(LevelModifier::MONSTER_SWARM)) chance *= 2.0f;
-    if (chance >= globalRandom.uniformReal(0.0f, 1.0f) * 100.0f) spawnRandomMonsters(1, false, 0);
-
-    // Every cell in grid order, read when it is reached: a monster that moved
-    // further on in this order acts again there. The turn list cannot change
-    // while monsters act, so the creature queries share one copy of it.
+    // The turn list cannot change while the monsters have their share of the
+    // turn, so every creature query of the pass shares one copy of it.
     passCharacters.emplace();
     if (auto* game = vorrak::Creatures::RunningGameSeam::getCurrent()) *passCharacters = game->getPlayableCharacters();
     struct EndOfPass {
         std::optional<std::vector<std::shared_ptr<vorrak::Creatures::Creature>>>& characters;
         ~EndOfPass() { characters.reset(); }
     } endOfPass{passCharacters};
+
+    // A wandering monster, more likely the deeper the level.
+    float chance = float(depth) * (1.0f / 7.0f) + 1.0f;
+    if (hasModifier(LevelModifier::MONSTER_SWARM)) chance *= 2.0f;
+    if (chance >= globalRandom.uniformReal(0.0f, 1.0f) * 100.0f) spawnRandomMonsters(1, false, 0);
+
+    // Every cell in grid order, read when it is reached: a monster that moved
+    // further on in this order acts again there.
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
             if (!monsters[x][y]) continue;
