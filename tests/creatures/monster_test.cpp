@@ -238,6 +238,9 @@ TEST_F(monster, corruptRecordsAreRefused) {
         {"backup byte missing", good.substr(0, good.size() - 1)},
         {"flags missing", good.substr(0, good.size() - 2)},
         {"effect of an unknown spell", badSpell},
+        {"effect changing an unknown attribute",
+         good.substr(0, 13) + vorrak::testing::bytes({76, 0, 5, 0, 0, 0, 0, 1, 0, 40, 1, 0, 0, 0, 0, 0}) +
+             good.substr(26)},
     };
     for (Case const& c : cases) {
         auto stream = FileInputStream::fromBytes(c.bytes);

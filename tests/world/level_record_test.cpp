@@ -89,6 +89,8 @@ TEST_F(LevelRecord, FixtureReadsIntoTheLevelAndWritesBackToTheSameBytes) {
     EXPECT_EQ(monster->getMonsterID(), 5);
     EXPECT_EQ(monster->getPosition(), Position2D<short>(1, 1));
     EXPECT_TRUE(monster->canCallBackup);
+    EXPECT_EQ(monster->getHitPoints(), 10) << "hit points and armour come from the record";
+    EXPECT_EQ(monster->getArmour(), 2);
     auto items = level->getItemsAt({1, 1});
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->getId(), 298);
