@@ -222,6 +222,23 @@ TEST_F(behaviour, friendlyCandidates) {
     EXPECT_FALSE(m->isUnsuitableFriendlyTarget(*m, SpellID::HEAL_WOUNDS));
 }
 
+TEST_F(behaviour, aHealNobodyNeedsEndsInAMeleeAttack) {
+    // Eight heals make the ability the choice four times in five next to a target.
+    profile().abilities.assign(8, SpellID::HEAL_WOUNDS);
+    profile().attack = 200;
+    profile().strength = 30;
+    auto m = level->spawnMonster(10, 10, SUBJECT, false);
+    auto h = hero(10, 11);
+    int hurtTurns = 0;
+    for (int i = 0; i < 100; ++i) {
+        int const before = h->getHitPoints();
+        m->scanForTarget();
+        hurtTurns += h->getHitPoints() < before;
+    }
+    EXPECT_GT(hurtTurns, 60) << "every failed heal is followed by an attack";
+    EXPECT_EQ(count("[CREATURE_USES_ABILITY]"), 0u);
+}
+
 TEST_F(behaviour, summoningNeedsSightBeyondItsOwnTile) {
     profile().perception = 9;  // P / 5 = 1: only its own, occupied tile
     auto m = watcher();
