@@ -10,6 +10,7 @@
 #include "creatures/creature.h"
 #include "engine/random.h"
 #include "graphics/light_map.h"
+#include "items/item.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
 #include "engine/resource_manager.h"

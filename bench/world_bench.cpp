@@ -11,6 +11,7 @@
 #include "game/record_writer.h"
 #include "game/serialization.h"
 #include "items/item.h"
+#include "items/item_kinds.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -21,7 +22,7 @@ constexpr int16_t side = 161;
 // A perfect maze (one route between any two cells) carved by a depth-first walk
 // over the odd cells, from a fixed seed.
 std::unique_ptr<Level> makeMaze() {
-    static bool const tilesLoaded = (TileKind::initializeTiles(), true);
+    static bool const tilesLoaded = (TileKind::initializeTiles(), initializeItems(), true);
     (void)tilesLoaded;
     globalRandom.seed(161);
     auto level = std::make_unique<Level>(1, 0, side, 1);
@@ -53,7 +54,7 @@ std::unique_ptr<Level> makeMaze() {
         auto monster = std::make_shared<vorrak::Creatures::Monster>(static_cast<vorrak::Creatures::MonsterID::Enum>(i % 300));
         monster->GameObject::setPosition({i, short(side - 1 - i)}, 1);
         level->placeMonster(monster->getPosition(), monster);
-        level->addItem({i, 1}, std::make_shared<Item>(ItemID(1 + i % 300)));
+        level->addItem({i, 1}, std::make_shared<Item>(getItemDefinition(ItemID(1 + i % 300))));
     }
     return level;
 }

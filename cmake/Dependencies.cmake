@@ -8,3 +8,5 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 find_package(ZLIB REQUIRED)
 find_package(fmt REQUIRED)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+# Debian builds the library ahead (with TLS, zlib and brotli): its flags must match.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

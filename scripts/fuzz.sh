@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs one of them.
-#   scripts/fuzz.sh [target] [seconds]   (default: level_record_fuzz for 180 s)
+#   scripts/fuzz.sh [target] [seconds] [libFuzzer flags...]   (default: level_record_fuzz for 180 s)
 # The working corpus lives in build/fuzz/corpus/<target>, seeded from
 # tests/fuzz/seeds/<target>; crashes land in build/fuzz/artifacts/. Keep the
 # inputs worth keeping in tests/fuzz/regressions, which the unit tests replay.
@@ -20,4 +20,4 @@ seeds+=("$root/tests/fuzz/regressions")
 cd "$build"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 \
   "./tests/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
-  -artifact_prefix="$build/artifacts/" "$build/corpus/$target" "${seeds[@]}"
+  -artifact_prefix="$build/artifacts/" "${@:3}" "$build/corpus/$target" "${seeds[@]}"

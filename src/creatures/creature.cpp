@@ -112,7 +112,10 @@ bool Creature::hasStraightPathTo(short x, short y, bool allowDiagonal, bool endT
     int tx = x;
     int ty = y;
     if (tx == cx || ty == cy) {
-        if (endTileRule && level->blocksSightAt(tx, ty)) {
+        // The end tile's own kind decides (a wall to shoot at, not the tiles before it).
+        bool const endBlocks = level->isInGrid(tx, ty) ? level->getTileXY(tx, ty).blocksSight()
+                                                       : level->blocksSightAt(tx, ty);
+        if (endTileRule && endBlocks) {
             tx += sign(cx - tx);
             ty += sign(cy - ty);
         }

@@ -9,16 +9,17 @@
 //   creature_damage.cpp     resistance, takeDamage, die and its rewards, treasure
 //   creature_drawing.cpp    render, moveTo, setPosition, playSound
 //   creature_melee.cpp      hit chance and one melee attack
+//   creature_rules.h        texts, colours, sounds and particles the rules share
 //
 // Record (little-endian), after which each kind's own fields follow: level id
 // u16, x i16, y i16, hostile u8, hit points i16, armour points i16, effect count
 // u16, the effects' records in list order.
 //
-// Threads: everything here runs on the game thread under the frame lock, which
-// the frame that draws creatures holds too (engine/frame_lock.h). Changes that
-// a frame reads (the effect list, the draw position, grid cells) are therefore
-// made with the lock held; animations let it go only for their pauses, through
-// the presentation seam (game/presentation.h).
+// Threads: the rules run on the game thread under the frame lock; render runs on
+// the main thread inside the frame, which holds the same lock (engine/frame_lock.h).
+// Changes that a frame reads (the effect list, the draw position, grid cells and
+// tiles) are therefore made with the lock held; animations let it go only for
+// their pauses, through the presentation seam (game/presentation.h).
 #pragma once
 
 #include <cstdint>

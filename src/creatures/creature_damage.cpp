@@ -16,7 +16,7 @@
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "items/item.h"
-#include "items/item_kinds.h"
+#include "items/item_creation.h"
 #include "world/level.h"
 
 namespace vorrak::Creatures {
@@ -31,7 +31,6 @@ constexpr ItemID ITEM_FOOD_DRUMSTICK = 12;
 constexpr ItemID ITEM_COINS_SMALL = 282;
 constexpr ItemID ITEM_COINS_MEDIUM = 283;
 constexpr std::array<ItemID, 9> harvestDrops{22, 10, 317, 18, 29, 316, 19, 15, 17};
-constexpr std::array<ItemID, 3> coinPiles{282, 283, 284};
 constexpr uint8_t CHEST = 84;
 constexpr uint8_t CHEST_BLUE_LOCKED = 85;
 constexpr uint8_t CHEST_BLUE_OPEN = 86;
@@ -44,18 +43,15 @@ constexpr std::array<AttributeID::Enum, DamageType::COUNT> resistanceOf{
     AttributeID::POISON_RESISTANCE,   AttributeID::LIGHTNING_RESISTANCE, AttributeID::COLD_RESISTANCE,
     AttributeID::NO_ATTRIBUTE};
 
-// Item making, as the item subsystem does it for drops: a new item of a kind,
-// one pile of coins of a random size, a random uncommon gem.
-std::shared_ptr<Item> makeItem(ItemID id) { return std::make_shared<Item>(id); }
-std::shared_ptr<Item> makeRandomCoins() { return makeItem(coinPiles[size_t(rollRange(0, 2))]); }
+std::shared_ptr<Item> makeItem(ItemID id) { return createItem(id, 1); }
 std::shared_ptr<Item> makeRandomUncommonGem() {
-    auto const& kinds = getRandomItemList(ItemRarity::UNCOMMON, ItemType::GEM);
-    if (kinds.empty()) return nullptr;
-    return makeItem(kinds[size_t(rollRange(0, int(kinds.size()) - 1))]);
+    ItemID const id = randomItemId(ItemRarity::UNCOMMON, ItemType::GEM);
+    return id ? makeItem(id) : nullptr;
 }
 
-void dropAt(Level* level, Position2D<short> const& position, std::shared_ptr<Item> item) {
-    if (level && item) level->addItem(position, std::move(item));
+// An item given the tile and level of the dying creature goes onto that level.
+void dropAt(Creature const& creature, std::shared_ptr<Item> const& item) {
+    if (item && creature.getLevelId() != 0) item->setPosition(creature.getPosition(), creature.getLevelId());
 }
 
 // A chest of the given kind, no mimic, nothing chosen inside.
@@ -217,24 +213,24 @@ void Creature::die(std::string const& cause, Creature* killer) {
     if (killer) {
         if (isCreatureType(CreatureType::ANIMAL)) {
             if (killer->getTraitLevel(TraitID::SURVIVALIST) != 0 && rollRange(1, 100) <= 10) {
-                dropAt(level, here, makeItem(ITEM_FOOD_MEAT));
+                dropAt(*this, makeItem(ITEM_FOOD_MEAT));
             } else if (killer->getTraitLevel(TraitID::HUNTER) != 0 && coinFlip()) {
                 if (coinFlip())
-                    dropAt(level, here, makeItem(ITEM_COINS_SMALL));
+                    dropAt(*this, makeItem(ITEM_COINS_SMALL));
                 else
-                    dropAt(level, here, makeItem(coinFlip() ? ITEM_FOOD_DRUMSTICK : ITEM_FOOD_MEAT));
+                    dropAt(*this, makeItem(coinFlip() ? ITEM_FOOD_DRUMSTICK : ITEM_FOOD_MEAT));
             }
         }
         if (isCreatureType(CreatureType::PLANT) && killer->hasPerk(PerkID::HARVEST) && rollRange(1, 100) <= 10)
-            dropAt(level, here, makeItem(harvestDrops[size_t(rollRange(0, int(harvestDrops.size()) - 1))]));
+            dropAt(*this, makeItem(harvestDrops[size_t(rollRange(0, int(harvestDrops.size()) - 1))]));
         if (isCreatureType(CreatureType::DRAGON) && killer->getTraitLevel(TraitID::DRAGON_SLAYER) != 0)
-            dropAt(level, here, makeRandomCoins());
+            dropAt(*this, createRandomCoins());
         if (isCreatureType(CreatureType::UNDEAD) && killer->getTraitLevel(TraitID::PALADIN) != 0) {
             killer->heal(1);
             if (killer->getType() != GameObject::MONSTER) killer->restoreMana(1);
         }
         if (isCreatureType(CreatureType::HUMANOID) && killer->getTraitLevel(TraitID::BOUNTY_HUNTER) != 0 && coinFlip())
-            dropAt(level, here, makeItem(ITEM_COINS_SMALL));
+            dropAt(*this, makeItem(ITEM_COINS_SMALL));
         if (killer->hasSpellEffect(SpellID::VAMPIRIC_AURA)) killer->heal(1);
     }
 
@@ -300,13 +296,13 @@ void Creature::dropTreasure() {
     Level* level = getCurrentLevel();
     if (!level || !level->isInGrid(position.x, position.y)) return;
     if (level->getTile(position).foreground != 0) {
-        dropAt(level, position, makeItem(ITEM_COINS_SMALL));
+        dropAt(*this, makeItem(ITEM_COINS_SMALL));
         return;
     }
     int const roll = rollRange(1, 100);
     if (mundane) {
         if (roll <= 75)
-            dropAt(level, position, makeItem(ITEM_COINS_SMALL));
+            dropAt(*this, makeItem(ITEM_COINS_SMALL));
         else if (roll <= 95)
             placeChest(level, position, CHEST);
         else if (roll <= 98)
@@ -316,7 +312,7 @@ void Creature::dropTreasure() {
         return;
     }
     if (roll <= 40)
-        dropAt(level, position, makeItem(ITEM_COINS_MEDIUM));
+        dropAt(*this, makeItem(ITEM_COINS_MEDIUM));
     else if (roll <= 70)
         placeChest(level, position, CHEST);
     else if (roll <= 80)
@@ -324,7 +320,7 @@ void Creature::dropTreasure() {
     else if (roll <= 90)
         placeChest(level, position, CHEST_BLUE_OPEN);
     else if (roll <= 94)
-        dropAt(level, position, makeRandomUncommonGem());
+        dropAt(*this, makeRandomUncommonGem());
     else if (roll <= 98)
         placeChest(level, position, CHEST_GREEN_LOCKED);
     else

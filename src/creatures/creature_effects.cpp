@@ -327,7 +327,26 @@ void Creature::takeTurn() {
 
     if (!spellEffects.empty()) {
         std::lock_guard lock(frameLock());
-        std::erase_if(spellEffects, [this](SpellEffect& effect) { return countDownSpellEffect(effect); });
+        // Every effect counts down against the whole list as it stands (a curse that
+        // runs out this turn still acts on the effects after it); then the spent go.
+        size_t const n = spellEffects.size();
+        std::array<bool, 32> few{};
+        std::vector<bool> many(n > few.size() ? n : 0);
+        auto const spent = [&](size_t i) -> bool { return n > few.size() ? bool(many[i]) : few[i]; };
+        for (size_t i = 0; i < n; ++i) {
+            bool const out = countDownSpellEffect(spellEffects[i]);
+            if (n > few.size())
+                many[i] = out;
+            else
+                few[i] = out;
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (!spent(i)) {
+                if (kept != i) spellEffects[kept] = std::move(spellEffects[i]);
+                ++kept;
+            }
+        spellEffects.erase(spellEffects.begin() + std::ptrdiff_t(kept), spellEffects.end());
     }
 
     if (hitPoints < getAttribute(AttributeID::MAX_HEALTH)) {

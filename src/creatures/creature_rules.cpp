@@ -81,7 +81,9 @@ void spawnExplosion(Creature& attacker, std::string const& cause, Position2D<sho
     blast.size = 3.0f;
     blast.rotationSpeed = 24.0f;
     blast.angle = double(uniformReal() * 360.0f);
-    show.waitForParticle(show.spawnParticle(blast));
+    auto particle = show.spawnParticle(blast);
+    bool const fast = show.hasFastAnimations();
+    if (!fast) show.waitForParticle(particle);
     Level* level = attacker.getCurrentLevel();
     if (!level) return;
     for (int dx = -1; dx <= 1; ++dx) {
@@ -90,7 +92,7 @@ void spawnExplosion(Creature& attacker, std::string const& cause, Position2D<sho
             for (auto const& creature : getCreaturesAt(*level, p)) {
                 int const amount = minimum < maximum ? rollRange(minimum, maximum) : minimum;
                 creature->takeDamage(&attacker, cause, amount, DamageType::FIRE, false, false);
-                show.pause(std::chrono::milliseconds(250));
+                show.pause(std::chrono::milliseconds(fast ? 100 : 250));
             }
         }
     }

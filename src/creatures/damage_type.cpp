@@ -19,9 +19,19 @@ constexpr std::array<std::string_view, DamageType::COUNT> particleSprites{
 };
 static_assert(particleSprites.size() == 7);
 
+// Keys of the kinds' shown names, by damage kind.
+constexpr std::array<char const*, DamageType::COUNT> nameKeys{
+    "[DAMAGE_TYPE_PHYSICAL]", "[DAMAGE_TYPE_MAGIC]",     "[DAMAGE_TYPE_FIRE]", "[DAMAGE_TYPE_POISON]",
+    "[DAMAGE_TYPE_LIGHTNING]", "[DAMAGE_TYPE_COLD]", "[DAMAGE_TYPE_TRUE]",
+};
+
 }  // namespace
 
 Texture* DamageType::getParticleTexture(uint8_t type) {
     std::string_view const sprite = type < COUNT ? particleSprites[type] : particleSprites[PHYSICAL];
     return ResourceManager::getTexture(ResourceManager::getTextureID(std::filesystem::path(sprite)));
 }
+
+char const* DamageType::getNameKey(uint8_t type) { return nameKeys[type < COUNT ? type : uint8_t(PHYSICAL)]; }
+
+std::string const& DamageType::getName(uint8_t type) { return ResourceManager::getString(StringID(getNameKey(type))); }

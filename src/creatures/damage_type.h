@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class Texture;
 
@@ -12,4 +13,9 @@ struct DamageType {
     // The sprite of the floating damage number of a kind; the physical one for
     // any value outside the table.
     static Texture* getParticleTexture(uint8_t type);
+    // The key of a kind's shown name ("[DAMAGE_TYPE_FIRE]"); the physical one for
+    // any value outside the table.
+    static char const* getNameKey(uint8_t type);
+    // The translated name of a kind.
+    static std::string const& getName(uint8_t type);
 };

@@ -94,6 +94,8 @@ GameEngine::~GameEngine() {
     // Start-up empties the stack before the engine goes; this catches any other
     // owner so that no screen outlives what it draws with.
     clearStates();
+    // A retry still sending stops after its current upload; its store is queued below.
+    highscoreRetry.stopAndJoin();
     // Saves queued so far reach the disk; a record committed later is written
     // on the committing thread, since the pool is about to stop.
     vorrak::serialization::RecordWriter::setActive(nullptr);
@@ -311,8 +313,13 @@ void GameEngine::run() {
                 Mix_FadeOutChannel(-1, 500);
                 Mix_FadeOutMusic(250);
             }
-            std::lock_guard frame(vorrak::frameLock());
-            releaseRetired();
+            {
+                std::lock_guard frame(vorrak::frameLock());
+                releaseRetired();
+            }
+            // SDL keeps its error text per thread; a thread it did not start
+            // must hand that back itself (a screen may have met a missing file).
+            SDL_TLSCleanup();
             return;
         }
         if (eventQueue.empty()) eventQueue.waitFor(idleWait, [this] { return !isRunning(); });

@@ -33,6 +33,7 @@
 #include "engine/non_copyable.h"
 #include "engine/preferences.h"
 #include "engine/thread_pool.h"
+#include "game/highscore.h"
 #include "game/record_writer.h"
 
 class GameState;
@@ -86,6 +87,9 @@ public:
     vorrak::ThreadPool threadPool;
     // Commits saved records on the pool, off the game thread; active while the engine lives.
     vorrak::serialization::RecordWriter recordWriter{threadPool};
+    // Retries of failed highscore uploads, on threads of their own; stopped and
+    // joined before the record writer goes, since a retry may still store the list.
+    vorrak::highscore::SubmissionRetry highscoreRetry;
 
 private:
     bool initSubsystems();

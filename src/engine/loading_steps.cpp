@@ -13,6 +13,7 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "items/item_kinds.h"
+#include "world/rooms.h"
 #include "world/tile_kind.h"
 
 namespace vorrak {
@@ -31,7 +32,7 @@ constexpr std::array steps{
     LoadingStep{35, nullptr, [] { initializeItems(); }},
     LoadingStep{45, nullptr, [] { initializeTraits(); }},
     LoadingStep{55, nullptr, [] { vorrak::Creatures::initializeMonsters(); }},
-    LoadingStep{80, nullptr, [] { /* vorrak::level::Rooms::initialize() */ }},
+    LoadingStep{80, nullptr, [] { vorrak::level::Rooms::initialize(); }},
     LoadingStep{86, nullptr, [] { ResourceManager::loadLanguage("english"); }},
     LoadingStep{92, preferredLanguageIsNotEnglish, [] { ResourceManager::loadLanguage(gameEngine->preferences.language); }},
     LoadingStep{100, nullptr, nullptr},

@@ -12,6 +12,8 @@
 #include "engine/resource_manager.h"
 #include "game/presentation.h"
 #include "graphics/renderer.h"
+#include "game/server_settings.h"
+#include "game/update_check.h"
 #include "gui/mouse_cursor.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -31,10 +33,6 @@ bool assetFoldersPresent() {
     std::error_code error;
     return fs::is_directory("graphics", error) && fs::is_directory("languages", error);
 }
-
-// The server exchange that looks for a newer version is not built yet; until it
-// is, the check finds nothing and start-up goes on.
-bool newerVersionAvailable() { return false; }
 
 void runLoadingSteps(Renderer& renderer) {
     for (LoadingStep const& step : loadingSteps()) {
@@ -120,9 +118,13 @@ int runGame(int argc, char* argv[]) {
     Preferences preferences;
     preferences.load("setup.ini");
 
+    // Lives to the end of the program: a check that found no answer in time is
+    // joined there, its late answer ignored.
+    UpdateCheck updateCheck;
     if (preferences.checkForUpdates) {
         writeLog(LogLevel::INFO, "Checking for updates...");
-        if (newerVersionAvailable()) return 0;
+        ServerSettings const server = ServerSettings::load();
+        if (updateCheck.run(server) && offerNewVersion(server)) return 0;
     }
 
     gameEngine = std::make_unique<GameEngine>(preferences);

@@ -6,6 +6,7 @@
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
+#include "game/save_game.h"
 #include "graphics/particle.h"
 #include "graphics/renderer.h"
 
@@ -59,11 +60,16 @@ void SdlPresentation::setCamera(Position2D<float> const& position) {
     }
 }
 
-void SdlPresentation::addLogMessage(std::string const& text, graphics::Colour const&) {
-    // The running game's message log takes these once it exists; until then the
-    // lines go to the program's log so nothing the player should read is lost.
+void SdlPresentation::addLogMessage(std::string const& text, graphics::Colour const& colour) {
+    if (SaveGame* game = SaveGame::getCurrent()) {
+        game->addLogText(colour, text);
+        return;
+    }
+    // No game to show it in (a rule run outside play): keep it in the program's log.
     writeLogf(LogLevel::INFO, "{}", text);
 }
+
+bool SdlPresentation::hasFastAnimations() const { return gameEngine && gameEngine->preferences.fasterAnimations; }
 
 // --- The quiet presentation ---
 

@@ -54,6 +54,8 @@ public:
     virtual void setCamera(Position2D<float> const& position) = 0;
     // One line of the running game's message log, in its colour.
     virtual void addLogMessage(std::string const& text, vorrak::graphics::Colour const& colour) = 0;
+    // The player's choice of quicker animations (shorter pauses, fewer waits).
+    virtual bool hasFastAnimations() const { return false; }
 };
 
 // The presentation in use: the quiet one until one is installed.
@@ -74,6 +76,7 @@ public:
     bool isInView(Position2D<short> const& tile) const override;
     void setCamera(Position2D<float> const& position) override;
     void addLogMessage(std::string const& text, vorrak::graphics::Colour const& colour) override;
+    bool hasFastAnimations() const override;
 };
 
 // Headless and instant; remembers what it was asked to show.

@@ -23,3 +23,14 @@ uint16_t SaveGame::addLevel(std::unique_ptr<Level> level) {
     levels.push_back(std::move(level));
     return static_cast<uint16_t>(levels.size());
 }
+
+void SaveGame::addLogText(vorrak::graphics::Colour const& colour, std::string const& text) {
+    auto line = std::make_shared<LogMessage>(text, colour);
+    std::lock_guard lock(logMessagesMutex);
+    logMessages.push_back(std::move(line));
+}
+
+std::vector<std::shared_ptr<LogMessage>> SaveGame::getLogMessages() const {
+    std::lock_guard lock(logMessagesMutex);
+    return logMessages;
+}

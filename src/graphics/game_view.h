@@ -1,7 +1,7 @@
 // What the light map, the particles and the level view read of the running game
-// and its items: narrow interfaces named after the operations those subsystems
-// offer. The items and the running game implement them; tests use small fakes.
-// Creatures are read as they are (creatures/creature.h). Nothing here changes the game.
+// and its creatures: the running game's light map and particle engine and its
+// turn list. Creatures and items are read as they are (creatures/creature.h,
+// items/item.h). Nothing here changes the game.
 //
 // Threads: the light map's rebuild and the level view read these on the main
 // thread inside the frame, under the frame lock (the game-state lock), which game
@@ -55,7 +55,6 @@ inline constexpr uint8_t CREATURE_TYPE_HUMANOID = 1;
 inline constexpr uint8_t CREATURE_TYPE_SPIRIT = 8;
 
 inline constexpr uint16_t ITEM_CRYSTAL_BLUE = 30;
-inline constexpr uint8_t ITEM_TYPE_HERB = 17;
 
 inline constexpr uint16_t MONSTER_MIMIC = 129;
 inline constexpr uint16_t MONSTER_MIMIC_ELDER = 130;
@@ -67,18 +66,6 @@ inline constexpr uint8_t OBJECT_ITEM = 1;
 inline constexpr uint8_t OBJECT_PLAYER = 2;
 inline constexpr uint8_t OBJECT_SUMMONED = 3;
 }  // namespace ids
-
-// An item as the views read it (Item).
-class ViewedItem {
-public:
-    virtual ~ViewedItem() = default;
-    virtual uint16_t getId() const = 0;
-    // The item's ItemType.
-    virtual uint8_t getItemType() const = 0;
-    virtual int16_t getAttributeBonus(uint8_t attribute) const = 0;
-    virtual void render(Renderer& renderer, int x, int y, int width, int height, Colour const& light,
-                        uint8_t alpha) = 0;
-};
 
 // The running game as the views read it (SaveGame): it owns the light map and the
 // particle engine. The game that becomes current registers itself.

@@ -112,9 +112,17 @@ void Renderer::applyPendingVideoMode() {
     std::optional<VideoMode> mode;
     {
         std::lock_guard lock(videoModeMutex);
-        mode.swap(pendingVideoMode);
+        mode = pendingVideoMode;
     }
-    if (mode) applyVideoMode(mode->width, mode->height, mode->fullscreen);
+    if (!mode) return;
+    applyVideoMode(mode->width, mode->height, mode->fullscreen);
+    // Cleared only once applied, so whoever waits for it sees the new size; a
+    // newer request that came meanwhile stays for the next frame.
+    std::lock_guard lock(videoModeMutex);
+    if (pendingVideoMode && pendingVideoMode->width == mode->width && pendingVideoMode->height == mode->height &&
+        pendingVideoMode->fullscreen == mode->fullscreen) {
+        pendingVideoMode.reset();
+    }
 }
 
 void Renderer::applyVideoMode(int newWidth, int newHeight, bool fullscreen) {

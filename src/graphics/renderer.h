@@ -61,6 +61,12 @@ public:
     // from any other thread it is handed to the main thread and applied before
     // its next frame (window calls may wait for the main thread).
     void setVideoMode(int width, int height, bool fullscreen);
+    // True from a change handed to the main thread until that thread applied it
+    // (a screen laid out for the new size waits for this to clear).
+    bool isVideoModePending() {
+        std::lock_guard lock(videoModeMutex);
+        return pendingVideoMode.has_value();
+    }
     void updateLogicalSize();
 
     // Frame protocol (main thread only).

@@ -36,7 +36,13 @@ void Label::setWrapWidth(int width) {
     TextSize measured = measure(getText(), fontSize, width);
     setWidth(measured.width);
     setHeight(measured.height);
+    wrapWidth = width;
     wrapped = true;
+}
+
+void Label::setWidth(int width) {
+    GUIComponent::setWidth(width);
+    wrapWidth = width;
 }
 
 void Label::setColour(vorrak::graphics::Colour const& colour) {
@@ -53,5 +59,5 @@ void Label::draw(Renderer& renderer) {
     std::lock_guard lock(textMutex);
     if (text.empty()) return;
     if (background) renderer.fillRect(&bounds, background->r, background->g, background->b, 200);
-    renderer.drawText(text, bounds.x, bounds.y, fontSize, textColour, alpha, wrapped ? bounds.w : 0);
+    renderer.drawText(text, bounds.x, bounds.y, fontSize, textColour, alpha, wrapped ? wrapWidth.load() : 0);
 }

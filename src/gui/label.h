@@ -21,6 +21,8 @@ public:
     Label(char const* text, FontSize fontSize) : Label(std::string(text), fontSize) {}
 
     void draw(Renderer& renderer) override;
+    // A wrapped label wraps at its width, set here or by setWrapWidth.
+    void setWidth(int width) override;
 
     // Sizes the label to the new text measured without wrapping; a wrapped label
     // stays wrapped, at its new width.
@@ -42,4 +44,7 @@ private:
     FontSize fontSize;
     std::atomic<Uint8> alpha{255};
     std::atomic<bool> wrapped{false};
+    // Where a wrapped text breaks: the width asked for, which the measured
+    // width of the wrapped lines may fall short of (breaking there could add a line).
+    std::atomic<int> wrapWidth{0};
 };

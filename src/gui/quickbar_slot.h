@@ -7,14 +7,11 @@
 #include <optional>
 #include <variant>
 
+#include "ability/spell_id.h"
 #include "graphics/colour.h"
 
 class Item;
 class Renderer;
-
-namespace vorrak::ability::SpellID {
-enum Enum : uint16_t;
-}
 
 class QuickBarSlot {
 public:

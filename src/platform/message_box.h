@@ -1,17 +1,48 @@
-// Modal message boxes, with a switch that keeps them from ever blocking a test run.
+// Modal message boxes and the browser, with a switch that keeps them from ever
+// blocking a test run.
 #pragma once
 
 #include <SDL.h>
+
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace vorrak::platform {
 
-// While disabled, showSimpleMessageBox returns at once without showing anything.
+// While disabled, no box is shown and no browser opens: the calls return at once
+// as if nothing could be shown (a choice box answers as if it was closed).
 void setMessageBoxesEnabled(bool enabled);
 bool messageBoxesEnabled();
 
 // SDL's simple box (flags as SDL_MESSAGEBOX_ERROR etc.); blocks until closed.
 // Returns false when no box could be shown.
 bool showSimpleMessageBox(Uint32 flags, std::string const& title, std::string const& text);
+
+struct ChoiceButton {
+    int id;
+    std::string text;
+    // SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT / _RETURNKEY_DEFAULT, or 0.
+    Uint32 flags = 0;
+};
+
+// A box with buttons in the given order, without a parent window; blocks until
+// the player answers. Returns the chosen button's id, or -1 when the box was
+// closed without a choice or could not be shown.
+int showChoiceBox(Uint32 flags, std::string const& title, std::string const& text,
+                  std::vector<ChoiceButton> const& buttons);
+
+// Opens a web address in the system's browser; false when it could not.
+bool openURL(std::string const& url);
+
+namespace testing {
+// Test seam: while set, choice boxes and the browser go to these instead of the
+// system (empty functions restore the real ones).
+using ChoiceHandler = std::function<int(std::string const& title, std::string const& text,
+                                        std::vector<ChoiceButton> const& buttons)>;
+void setChoiceHandler(ChoiceHandler handler);
+using URLHandler = std::function<bool(std::string const& url)>;
+void setURLHandler(URLHandler handler);
+}  // namespace testing
 
 }  // namespace vorrak::platform

@@ -1,10 +1,153 @@
 #include "screens/main_menu_state.h"
 
+#include <chrono>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "engine/frame_lock.h"
+#include "engine/game_engine.h"
+#include "engine/resource_manager.h"
+#include "engine/startup.h"
+#include "game/record_writer.h"
 #include "graphics/renderer.h"
+#include "gui/button.h"
+#include "gui/image.h"
+#include "gui/label.h"
+#include "gui/mouse_cursor.h"
+#include "screens/options_screen.h"
+#include "screens/screen_links.h"
+#include "screens/select_number_of_players_screen.h"
 
-MainMenuState::MainMenuState() = default;
+namespace {
 
-void MainMenuState::render(Renderer& renderer) {
-    SDL_Rect const all{0, 0, renderer.getWidth(), renderer.getHeight()};
-    renderer.fillRect(&all, 18, 16, 24, 255);
+constexpr int buttonWidth = 200;
+constexpr int buttonHeight = 50;
+constexpr FontSize creditFont = 4;
+
+constexpr char creditsLine[] = "Thanks to the tile artists who share their work, and to every tester.";
+constexpr char developerCredit[] = "Made by the Vorrak team";
+
+uint64_t backgroundSeed() {
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
+
+bool isGameFolderName(std::string const& name) {
+    if (name.size() != 32) return false;
+    for (char c : name) {
+        bool const hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex) return false;
+    }
+    return true;
+}
+
+// "Apr 17 2021" out of the compiler's "Apr 17 2021" or "Apr  7 2021".
+std::string buildDate() {
+    std::string date = __DATE__;
+    if (date.size() > 4 && date[4] == ' ') date.erase(4, 1);
+    return date;
+}
+
+}  // namespace
+
+std::filesystem::path MainMenuState::lastSaveFile(std::string const& lastSave) {
+    if (!isGameFolderName(lastSave)) return {};
+    std::error_code error;
+    std::filesystem::path const here = std::filesystem::current_path(error);
+    if (error) return {};
+    return here / "saves" / lastSave / "vorrak.sav";
+}
+
+std::string MainMenuState::versionText() {
+    return fmt::format("Version: {}.{}.{} - {}\n{}", vorrak::versionMajor, vorrak::versionMinor, vorrak::versionPatch,
+                       buildDate(), developerCredit);
+}
+
+MainMenuState::MainMenuState()
+    : GameState(false),
+      background(MouseCursor::getScreenWidth(), MouseCursor::getScreenHeight(), backgroundSeed()) {
+    ResourceManager::playMusic(titleMusic);
+
+    int const w = MouseCursor::getScreenWidth();
+    int const h = MouseCursor::getScreenHeight();
+
+    auto logo = std::make_shared<Image>(std::string("gamelogo.png"));
+    logo->setSize(static_cast<float>(w) * 0.66f, static_cast<float>(w) * 0.25f);
+    logo->setPosition(w / 2 - logo->getWidth() / 2, 20);
+    addComponent(logo);
+
+    // The credits stay left of the buttons: on a wide, low screen the buttons
+    // reach down to them.
+    int const creditsWidth = w / 2 - buttonWidth / 2 - 50 - 16;
+    auto credits = std::make_shared<Label>(std::string(creditsLine), creditFont);
+    if (credits->getWidth() > creditsWidth) credits->setWrapWidth(creditsWidth);
+    credits->setPosition(50, h - credits->getHeight() - 10);
+    addComponent(credits);
+
+    auto version = std::make_shared<Label>(versionText(), creditFont);
+    if (version->getWidth() > creditsWidth) version->setWrapWidth(creditsWidth);
+    version->setPosition(50, credits->getY() - version->getHeight() - 5);
+    addComponent(version);
+
+    StringID const captions[] = {"[CONTINUE_GAME_BUTTON]", "[NEW_GAME_BUTTON]", "[LOAD_GAME_BUTTON]",
+                                 "[HIGH_SCORE]",           "[BUTTON_OPTIONS]",  "[EXIT_BUTTON]"};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SDL_Keycode const hotKey = i + 1 == buttons.size() ? SDLK_ESCAPE : 0;
+        auto button = std::make_shared<Button>(ResourceManager::getString(captions[i]), hotKey);
+        button->setSize(buttonWidth, buttonHeight);
+        if (i == 0) {
+            // Its top touches the logo's bottom.
+            button->centerOn(w / 2, logo->getY() + logo->getHeight(), true);
+        } else {
+            // Each centre lies h / 20 below the bottom of the button before, even
+            // when that one is hidden: the places never move.
+            Button const& above = *buttons[i - 1];
+            button->centerOn(w / 2, above.getY() + above.getHeight() + h / 20, false);
+        }
+        buttons[i] = button;
+        addComponent(button);
+    }
+
+    std::filesystem::path const saveFile =
+        lastSaveFile(gameEngine ? gameEngine->preferences.lastSave : std::string());
+    // A save queued a moment ago (the in-game menu saves, then makes this menu)
+    // or a removal of a dead party's folder must have reached the disk first.
+    if (!saveFile.empty()) {
+        if (auto* writer = vorrak::serialization::RecordWriter::getActive()) {
+            vorrak::waitUnlocked([&] { writer->waitForPath(saveFile); });
+        }
+    }
+    std::error_code error;
+    bool const saveExists = !saveFile.empty() && std::filesystem::is_regular_file(saveFile, error);
+    buttons[0]->setVisible(saveExists);
+    buttons[0]->setOnClick([folder = saveFile.parent_path()] { vorrak::screens::continueSavedGame(folder); });
+    buttons[1]->setOnClick([] { gameEngine->setState(std::make_shared<vorrak::GameStates::SelectNumberOfPlayersScreen>()); });
+    buttons[2]->setOnClick([] { vorrak::screens::openLoadGame(); });
+    buttons[3]->setOnClick([] { vorrak::screens::openHighscores(); });
+    buttons[4]->setOnClick([] { gameEngine->pushState(std::make_shared<OptionsScreen>()); });
+    buttons[5]->setOnClick([] { gameEngine->quit(); });
+
+    worker = std::thread(&MainMenuState::animateBackground, this);
+    vorrak::screens::retryPendingUploads();
+}
+
+MainMenuState::~MainMenuState() {
+    {
+        std::lock_guard lock(pauseMutex);
+        stopWorker = true;
+    }
+    pauseEnded.notify_all();
+    vorrak::joinUnlocked(worker);
+}
+
+void MainMenuState::animateBackground() {
+    background.reset();
+    while (!stopWorker) {
+        std::chrono::milliseconds const pause = background.step();
+        if (pause.count() == 0) continue;
+        std::unique_lock lock(pauseMutex);
+        pauseEnded.wait_for(lock, pause, [this] { return stopWorker.load(); });
+    }
+}
+
+void MainMenuState::render(Renderer& renderer) { background.draw(renderer); }

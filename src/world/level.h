@@ -88,6 +88,7 @@ public:
     Position2D<short> const& getExit() const { return exit; }
     Position2D<short> const& getEntrance() const { return entrance; }
     vorrak::graphics::Colour& getAmbientLight() { return ambientLight; }
+    vorrak::graphics::Colour const& getAmbientLight() const { return ambientLight; }
     uint8_t getFloorKind() const { return floorKind; }
     uint8_t getWallKind() const { return wallKind; }
     void setTileKinds(uint8_t floor, uint8_t wall);
@@ -207,6 +208,9 @@ public:
     // light map and has the map rebuilt; the light follows the particle and goes
     // with it (level_view.cpp).
     void addLightSource(std::shared_ptr<Particle> const& owner, uint8_t radius, vorrak::graphics::Colour const& colour);
+
+    // Starts the music of the level's dungeon kind (its generator chooses).
+    void playMusic() const;
 
     // The view (level_view.cpp, main thread, inside the frame): the tiles the
     // camera shows, x outer and y inner, and their drawing for a viewer.

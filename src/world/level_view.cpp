@@ -151,7 +151,7 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
         for (ItemPtr const& item : here) {
             if (!item) continue;
             if ((crystalMage && item->getId() == ids::ITEM_CRYSTAL_BLUE) ||
-                (herbalism && item->getItemType() == ids::ITEM_TYPE_HERB))
+                (herbalism && item->getType() == ItemType::HERB))
                 colour = white;
             if (isBlack(colour)) continue;
             item->render(renderer, entry.screenX, entry.screenY, tw, th, colour, 255);

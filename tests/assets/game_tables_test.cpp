@@ -12,8 +12,10 @@
 #include "creatures/attribute_table.h"
 #include "creatures/monster_profile.h"
 #include "creatures/trait_table.h"
+#include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "graphics/texture.h"
+#include "items/appearances.h"
 #include "support/test_support.h"
 #include "world/tile_kind.h"
 
@@ -137,4 +139,30 @@ TEST_F(GameTablesTest, EveryMonsterFindsItsSpriteAndVoice) {
     }
     EXPECT_EQ(voiced, 228);
     for (auto const& line : log.lines()) EXPECT_EQ(line.level, LogLevel::INFO) << line.text;
+}
+
+// The looks of unidentified potions and mushrooms: every mushroom picture is in
+// the sprite table and the folder, and the potion folder covers every potion
+// effect, so a game never starts with the "not enough" error.
+TEST_F(GameTablesTest, PotionAndMushroomLooksAreInstalled) {
+    auto const table = spriteTablePaths();
+    for (char const* path : vorrak::items::mushroomSprites) {
+        EXPECT_TRUE(table.count(path)) << path;
+        EXPECT_TRUE(fs::exists(gameDir / "graphics" / path)) << path;
+    }
+    vorrak::testing::LogCapture log;
+    globalRandom.seed(1);
+    assignMushroomAppearances();
+    assignPotionAppearances();
+    for (uint16_t effect : vorrak::items::potionEffects) expectFile(getPotionAppearance(effect), "potion look");
+    for (uint16_t effect : vorrak::items::mushroomEffects) expectFile(getMushroomAppearance(effect), "mushroom look");
+    int pictures = 0;
+    for (auto const& entry : fs::directory_iterator(gameDir / "graphics" / "items" / "potions")) {
+        if (entry.path().extension() == ".png") {
+            ++pictures;
+            EXPECT_TRUE(table.count("items/potions/" + entry.path().filename().string())) << entry.path();
+        }
+    }
+    EXPECT_GE(pictures, 46);
+    EXPECT_TRUE(log.texts(LogLevel::ERROR).empty());
 }

@@ -218,6 +218,9 @@ TEST_F(SoundTest, FirstPlaysOnTwoThreadsLoadTheEffectOnce) {
     for (int t = 0; t < 2; ++t)
         threads.emplace_back([] {
             for (int i = 0; i < 20; ++i) ResourceManager::playSound(44);
+            // SDL keeps a per-thread error record for threads it did not start
+            // (a busy mixer may still set one); such threads free it themselves.
+            SDL_TLSCleanup();
         });
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(plays.size(), 40u);

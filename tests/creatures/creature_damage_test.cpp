@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "creatures/creature.h"
 #include "creatures/monster.h"
@@ -12,7 +13,10 @@
 #include "game/save_game.h"
 #include "graphics/particle.h"
 #include "items/item.h"
+#include "items/item_kinds.h"
+#include "support/test_support.h"
 #include "support/test_creature.h"
+#include "items/item_kinds.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -63,6 +67,7 @@ protected:
     void SetUp() override {
         damage::SetUp();
         TileKind::initializeTiles();
+        initializeItems();  // drops are made from the item table
         auto save = std::make_unique<SaveGame>();
         auto made = std::make_unique<Level>(1, 0, 20, 1);
         for (int x = 0; x < 20; ++x)
@@ -285,4 +290,73 @@ TEST_F(onALevel, aDyingMonsterEmptiesOnlyItsOwnCell) {
     stray.setPosition({6, 6}, 1);
     stray.die("fall", nullptr);
     EXPECT_EQ(level->getMonsterGrid()[6][6], occupant);
+}
+
+TEST_F(onALevel, aDyingCarrierPassesItsSwarmToTheNearestAllyInSight) {
+    auto ally = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(1));
+    ally->setPosition({5, 8}, 1);
+    level->placeMonster({5, 8}, ally);
+    TestCreature carrier(GameObject::MONSTER);
+    carrier.setHealth(5);
+    carrier.setPosition({5, 5}, 1);
+    carrier.addSpellEffect(SpellID::INSECT_SWARM, 6, false, {});
+    carrier.die("stings", nullptr);
+    EXPECT_EQ(ally->getSpellEffectDuration(SpellID::INSECT_SWARM), 8) << "the carrier's stored 7, plus one";
+    EXPECT_EQ(shown.particleWaits, 1u) << "the swarm flies over first";
+
+    // A wall in between hides the ally.
+    ally->removeSpellEffect(SpellID::INSECT_SWARM);
+    level->getTileXY(5, 7).background = 69;
+    TestCreature second(GameObject::MONSTER);
+    second.setHealth(5);
+    second.setPosition({5, 5}, 1);
+    second.addSpellEffect(SpellID::INSECT_SWARM, 6, false, {});
+    second.die("stings", nullptr);
+    EXPECT_FALSE(ally->hasSpellEffect(SpellID::INSECT_SWARM));
+}
+
+TEST_F(onALevel, huntersAndSurvivalistsLeaveFoodAndCoinsTheGodOfWarRewardsFiveTimesALevel) {
+    struct Case {
+        char const* name;
+        TraitID::Enum trait;
+        std::set<ItemID> allowed;
+    };
+    for (Case const& c : {Case{"survivalist", TraitID::SURVIVALIST, {11}}, Case{"hunter", TraitID::HUNTER, {11, 12, 282}}}) {
+        TestCreature killer;
+        killer.traits = {{c.trait, 1}};
+        std::set<ItemID> dropped;
+        for (int i = 0; i < 120; ++i) {
+            TestCreature beast(GameObject::MONSTER);
+            beast.creatureTypes = {CreatureType::ANIMAL};
+            beast.setHealth(3);
+            beast.setPosition({short(1 + i % 18), short(1 + i / 18)}, 1);
+            beast.die("hunt", &killer);
+            for (auto const& item : level->getItemsAt(beast.getPosition())) dropped.insert(item->getId());
+        }
+        EXPECT_EQ(dropped, c.allowed) << c.name;
+        for (auto const& item : level->getItems()) level->removeItem(item);
+    }
+
+    hero.traits = {{TraitID::GOD_OF_WAR, 1}};
+    for (int i = 0; i < 1000; ++i) {
+        TestCreature foe(GameObject::MONSTER);
+        foe.setHealth(1);
+        foe.die("war", &hero);
+    }
+    EXPECT_EQ(hero.godOfWarBonuses, 5);
+    EXPECT_EQ(hero.getAttribute(AttributeID::ATTACK) + hero.getAttribute(AttributeID::STRENGTH) +
+                  hero.getAttribute(AttributeID::MAX_HEALTH),
+              100 + 5);
+    EXPECT_TRUE(logged("[GOD_OF_WAR_BONUS]"));
+}
+
+TEST(damageType, keysAndSpritesOfEveryKind) {
+    char const* const keys[] = {"[DAMAGE_TYPE_PHYSICAL]", "[DAMAGE_TYPE_MAGIC]", "[DAMAGE_TYPE_FIRE]",
+                                "[DAMAGE_TYPE_POISON]", "[DAMAGE_TYPE_LIGHTNING]", "[DAMAGE_TYPE_COLD]",
+                                "[DAMAGE_TYPE_TRUE]"};
+    for (uint8_t type = 0; type < DamageType::COUNT; ++type) EXPECT_STREQ(DamageType::getNameKey(type), keys[type]);
+    EXPECT_STREQ(DamageType::getNameKey(200), "[DAMAGE_TYPE_PHYSICAL]");
+    vorrak::testing::LogCapture quiet;  // no pictures here: only which one is asked for matters
+    EXPECT_EQ(DamageType::getParticleTexture(200), DamageType::getParticleTexture(DamageType::PHYSICAL));
+    EXPECT_NE(DamageType::getParticleTexture(DamageType::FIRE), DamageType::getParticleTexture(DamageType::COLD));
 }

@@ -83,6 +83,18 @@ TEST_F(effects, countdownPermanentEffectsAndTheCurses) {
     cursed.takeTurn();
     EXPECT_EQ(cursed.getSpellEffectDuration(SpellID::STEALTH), 32766) << "two steps at the first countdown";
     EXPECT_EQ(cursed.getSpellEffectDuration(SpellID::CURSE_OF_HLIN), 32766);
+
+    // A curse that runs out in this countdown still takes its extra turn from the
+    // effects listed after it.
+    TestCreature ending;
+    ending.setHealth(40);
+    ending.addSpellEffect(SpellID::CURSE_OF_HLIN, 0, false, {});  // stored 1: spent now
+    ending.addSpellEffect(SpellID::HASTE, 5, false, {});
+    ending.addSpellEffect(SpellID::LEVITATE, 5, false, {});
+    ending.takeTurn();
+    EXPECT_FALSE(ending.hasSpellEffect(SpellID::CURSE_OF_HLIN));
+    EXPECT_EQ(ending.getSpellEffectDuration(SpellID::HASTE), 4);
+    EXPECT_EQ(ending.getSpellEffectDuration(SpellID::LEVITATE), 4);
 }
 
 TEST_F(effects, poisonTicksByItsTurnsAndLokiKeepsIt) {

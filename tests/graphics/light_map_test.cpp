@@ -210,8 +210,8 @@ TEST_F(lightMap, characterLightsScaleWithPerception) {
     auto hero = std::make_shared<FakeCreature>();
     hero->position = {10, 10};
     hero->attributes = {{ids::ATTRIBUTE_LIGHT_LEVEL, 6}};
-    auto torch = std::make_shared<vorrak::testing::FakeItem>();
-    torch->bonuses = {{ids::ATTRIBUTE_LIGHT_LEVEL, 2}};
+    auto torch = std::make_shared<Item>(ItemDefinition{});
+    torch->addAttributeBonus(ids::ATTRIBUTE_LIGHT_LEVEL, 2);
     hero->equipped = {torch};
     auto elsewhere = std::make_shared<FakeCreature>(*hero);
     elsewhere->levelId = 2;

@@ -1,4 +1,4 @@
-// Small stand-ins for the running game, a creature and items, as the light map,
+// Small stand-ins for the running game and a creature, as the light map,
 // the particles and the level view read them.
 #pragma once
 
@@ -14,22 +14,6 @@
 #include "items/item.h"
 
 namespace vorrak::testing {
-
-struct FakeItem : Item {
-    FakeItem() : Item(1) {}
-    uint16_t itemType = 0;
-    std::map<uint8_t, int16_t> bonuses;
-    std::vector<vorrak::graphics::Colour> drawnWith;  // the light of every render
-
-    uint8_t getItemType() const override { return uint8_t(itemType); }
-    int16_t getAttributeBonus(uint8_t attribute) const override {
-        auto it = bonuses.find(attribute);
-        return it == bonuses.end() ? 0 : it->second;
-    }
-    void render(Renderer&, int, int, int, int, vorrak::graphics::Colour const& light, uint8_t) override {
-        drawnWith.push_back(light);
-    }
-};
 
 using FakeCreature = TestCreature;
 

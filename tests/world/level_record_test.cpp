@@ -44,8 +44,8 @@ std::vector<int> const fixture = {
     // monsters: one at (1, 1), hostile, 10 hit points, 2 armour, no effects,
     // MonsterID 5, not stolen from, may call backup
     0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x0A, 0x00, 0x02, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x01, 0x00,
-    // items: one at (1, 1), ItemID 298
-    0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x2A, 0x01, 0x00,
+    // items: one at (1, 1), ItemID 298, a single thing without durability, bonuses or properties
+    0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x2A, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
 };
 constexpr size_t tilesAt = 43;
 constexpr size_t monstersAt = tilesAt + 3 * 18;
@@ -200,7 +200,7 @@ TEST_F(LevelRecord, AWrittenLevelReadsBackTheSame) {
         auto monster = std::make_shared<vorrak::Creatures::Monster>(static_cast<vorrak::Creatures::MonsterID::Enum>(i));
         monster->GameObject::setPosition({i, i}, 1);
         level->placeMonster({i, i}, monster);
-        level->addItem({short(40 - i - 1), i}, std::make_shared<Item>(ItemID(i + 1)));
+        level->addItem({short(40 - i - 1), i}, vorrak::testing::itemOfKind(ItemID(i + 1)));
     }
     std::string const record = recordBytes([&](auto& s) { s.writeSerializable(*level); });
     auto back = read(record);
@@ -257,7 +257,7 @@ TEST_F(LevelRecord, ReferencesToOtherLevelsAndMerchantsAreChecked) {
 }
 
 TEST(GameObjectRecord, PositionPartIsSixBytesAndFindsItsLevel) {
-    Item item(ItemID(1));
+    Item item(*vorrak::testing::itemOfKind(ItemID(1)));
     EXPECT_EQ(item.getLevelId(), 0);
     EXPECT_EQ(item.getLevel(), nullptr);  // no game needed for an object on no level
 

@@ -7,6 +7,8 @@
 #include "ability/spell_profile.h"
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
+#include "items/item.h"
+#include "items/item_kinds.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -27,6 +29,14 @@ inline void loadMonsters() {
         Creatures::initializeMonsters();
     }
     loaded = true;
+}
+
+// A new item of a kind, the kind table loaded on first use.
+inline std::shared_ptr<Item> itemOfKind(ItemID id) {
+    static bool loaded = false;
+    if (!loaded) initializeItems();
+    loaded = true;
+    return std::make_shared<Item>(getItemDefinition(id));
 }
 
 // A level of the given side, walls on the outer ring and floor inside.

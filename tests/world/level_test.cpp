@@ -112,7 +112,7 @@ TEST_F(LevelTest, ItemListKeepsOrderAndMovesTheLastIntoAGap) {
     Level level(4, 0, 10, 1);
     std::vector<std::shared_ptr<Item>> items;
     for (int i = 0; i < 4; ++i) {
-        items.push_back(std::make_shared<Item>(ItemID(100 + i)));
+        items.push_back(vorrak::testing::itemOfKind(ItemID(100 + i)));
         level.addItem({short(2 + i % 2), 3}, items.back());
     }
     EXPECT_EQ(items[2]->getLevelId(), 4);
@@ -120,7 +120,7 @@ TEST_F(LevelTest, ItemListKeepsOrderAndMovesTheLastIntoAGap) {
     EXPECT_EQ(level.getItemsAt({2, 3}), (std::vector{items[0], items[2]}));
     level.removeItem(items[1]);
     EXPECT_EQ(level.getItems(), (std::vector{items[0], items[3], items[2]}));
-    level.removeItem(std::make_shared<Item>(ItemID(1)));
+    level.removeItem(vorrak::testing::itemOfKind(ItemID(1)));
     level.removeItem(items[2]);  // the last entry
     EXPECT_EQ(level.getItems(), (std::vector{items[0], items[3]}));
     EXPECT_EQ(items[1]->getLevelId(), 4);  // removing leaves the item's own place alone
@@ -179,7 +179,7 @@ TEST_F(LevelTest, ItemListCanBeReadWhileGameLogicChangesIt) {
         }
     });
     for (int round = 0; round < 2000; ++round) {
-        auto item = std::make_shared<Item>(ItemID(round % 300 + 1));
+        auto item = vorrak::testing::itemOfKind(ItemID(round % 300 + 1));
         level.addItem({2, 2}, item);
         if (round % 3 != 0) level.removeItem(item);
     }

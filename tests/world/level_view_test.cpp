@@ -11,6 +11,7 @@
 #include "headless_view.h"
 #include "items/item.h"
 #include "graphics/view_fakes.h"
+#include "level_support.h"
 #include "world/level.h"
 
 using vorrak::graphics::Colour;
@@ -46,11 +47,10 @@ struct TestMonster : vorrak::Creatures::Monster {
     }
 };
 
+// A real item of the kind that records where and in which light it is drawn.
 struct TestItem : Item {
-    explicit TestItem(ItemID id, uint8_t type = 18) : Item(id), type(type) {}
-    uint8_t type;
+    explicit TestItem(ItemID id) : Item(*vorrak::testing::itemOfKind(id)) {}
     Drawn drawn;
-    uint8_t getItemType() const override { return type; }
     void render(Renderer&, int x, int y, int, int, Colour const& light, uint8_t) override {
         drawn.lights.push_back(light);
         drawn.places.emplace_back(x, y);
@@ -179,7 +179,7 @@ TEST_F(view, itemsShowInTheLightOrToTheTraitsThatSenseThem) {
     level->getAmbientLight() = {0, 0, 0};
     auto onLit = std::make_shared<TestItem>(5);
     auto crystal = std::make_shared<TestItem>(ids::ITEM_CRYSTAL_BLUE);
-    auto herb = std::make_shared<TestItem>(7, ids::ITEM_TYPE_HERB);
+    auto herb = std::make_shared<TestItem>(316);  // HERB
     auto afterHerb = std::make_shared<TestItem>(8);
     level->addItem({5, 5}, onLit);
     level->addItem({9, 9}, crystal);

@@ -1,0 +1,36 @@
+// Generating an ordinary maze level at the first depth (12 x 12) and at depth
+// 150 (161 x 161), with the populator of the running game (items and chests
+// made, monsters not yet placed).
+#include <benchmark/benchmark.h>
+
+#include "ability/spell_profile.h"
+#include "creatures/monster_profile.h"
+#include "engine/random.h"
+#include "items/item_kinds.h"
+#include "world/level.h"
+#include "world/level_generator.h"
+#include "world/tile_kind.h"
+
+namespace {
+
+void generateMazehold(benchmark::State& state) {
+    static bool const tablesLoaded = [] {
+        TileKind::initializeTiles();
+        vorrak::ability::SpellProfile::initializeSpells();
+        initializeItems();
+        vorrak::Creatures::initializeMonsters();
+        return true;
+    }();
+    (void)tablesLoaded;
+    auto const depth = static_cast<uint8_t>(state.range(0));
+    uint64_t seed = 1;
+    for (auto _ : state) {
+        globalRandom.seed(seed++);
+        Level level(1, 0, static_cast<int16_t>(depth + 9), depth);
+        vorrak::LevelGenerator::getGenerator(0).generate(level);
+        benchmark::DoNotOptimize(level.getExit());
+    }
+}
+BENCHMARK(generateMazehold)->Arg(1)->Arg(150)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,278 @@
+#include "items/merchant.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/random.h"
+#include "items/item_creation.h"
+
+namespace vorrak {
+
+namespace {
+
+using R = ItemRarity;
+using T = ItemType;
+
+int d100() { return globalRandom.uniformInt(1, 100); }
+// A coin: one real draw, heads below a half.
+bool coin() { return globalRandom.uniformReal(0.0, 1.0) < 0.5; }
+
+// The tile kinds of types 1..10 (PEDDLER draws one of 127..130).
+constexpr uint8_t tileKinds[MerchantType::COUNT] = {127, 135, 134, 131, 132, 137, 136, 133, 138, 139, 140, 0};
+
+}  // namespace
+
+Merchant::Merchant(int depth, int type) {
+    if (type < 0 || type >= MerchantType::COUNT) {
+        writeLogf(LogLevel::WARNING, "Unknown merchant type {}, a random one is made", type);
+        type = MerchantType::RANDOM;
+    }
+    if (type == MerchantType::RANDOM) type = 1 + globalRandom.uniformInt(0, 8);
+    tileKind = type == MerchantType::PEDDLER ? uint8_t(127 + globalRandom.uniformInt(0, 3)) : tileKinds[type];
+    generateStock(static_cast<uint8_t>(depth), type);
+    // Merchants sell only identified items.
+    for (ItemPtr const& item : stock) item->setProperty(ItemProperty::UNIDENTIFIED, 0);
+}
+
+Merchant::Merchant(FileInputStream& stream) { deserialize(stream); }
+
+void Merchant::addItem(ItemID id, int times, uint8_t count) {
+    for (int i = 0; i < times; ++i) stock.push_back(createItem(id, count));
+}
+
+void Merchant::addRandom(int n, ItemRarity rarity, ItemType::Enum type) {
+    for (int i = 0; i < n; ++i) stock.push_back(createItem(randomItemId(rarity, type), 1));
+}
+
+void Merchant::generateStock(uint8_t depth, int type) {
+    if (type == MerchantType::PEDDLER) {
+        generatePeddlerStock();
+        return;
+    }
+    addRandom(globalRandom.uniformInt(0, 5), R::MUNDANE, T::FOOD);
+    if (coin()) addRandom(3, R::MUNDANE, T::LIGHT_SOURCE);
+
+    switch (type) {
+    case MerchantType::WEAPONSMITH:
+        addRandomStock(depth, T::MELEE_WEAPON, 20);
+        addRandomStock(depth, T::ARMOUR, 2);
+        addRandomStock(depth, T::CLOAK, 1);
+        addRandomStock(depth, T::HELM, 2);
+        addRandomStock(depth, T::BOOTS, 2);
+        addRandomStock(depth, T::SHIELD, 3);
+        addRandomStock(depth, T::RANGED_WEAPON, 2);
+        addItem(158, 2);
+        addItem(166);
+        addItem(167);
+        break;
+    case MerchantType::ALCHEMIST:
+        addItem(296, 8);
+        addRandom(4, R::UNCOMMON, T::GEM);
+        addRandom(4, R::MUNDANE, T::TOOL);
+        addItem(295, 3);
+        addRandomStock(depth, T::RING, globalRandom.uniformInt(1, 4));
+        break;
+    case MerchantType::GENERAL_STORE: {
+        bool const deep = depth > 39;
+        addRandom(2, R::MUNDANE, T::TOOL);
+        addRandom(12, R::MUNDANE, T::OTHER);
+        addRandom(deep ? 10 : depth / 5 + 2, R::UNCOMMON, T::OTHER);
+        addRandom(deep ? 4 : depth / 10, R::RARE, T::OTHER);
+        addRandom(deep ? 2 : depth / 20, R::LEGENDARY, T::OTHER);
+        break;
+    }
+    case MerchantType::MAGIC_SHOP:
+        addItem(30, 3);
+        addRandom(2, R::UNCOMMON, T::GEM);
+        addItem(296, 6);
+        for (int i = 0; i < 2; ++i) {
+            addRandom(1, R::UNCOMMON, T::MAGIC);
+            addRandom(1, R::RARE, T::MAGIC);
+        }
+        addItem(295, 7);
+        addRandomStock(depth, T::RING, globalRandom.uniformInt(3, 8));
+        addRandomStock(depth, T::ARMOUR, 2);
+        addRandomStock(depth, T::MELEE_WEAPON, 2);
+        break;
+    case MerchantType::JEWELLER:
+        addItem(2);
+        addItem(1);
+        addItem(315);
+        addItem(312);
+        addRandomStock(depth, T::AMULET, globalRandom.uniformInt(3, 8));
+        addRandomStock(depth, T::RING, globalRandom.uniformInt(3, 8));
+        addItem(30, 2);
+        addItem(296, 2);
+        addRandom(4, R::MUNDANE, T::TOOL);
+        addItem(306);
+        addItem(305);
+        addRandom(2, R::UNCOMMON, T::MAGIC);
+        break;
+    case MerchantType::WEAPON_DEALER:
+        addItem(296, 2);
+        addRandomStock(depth, T::MELEE_WEAPON, 8);
+        addRandomStock(depth, T::SHIELD, 4);
+        addRandomStock(depth, T::RANGED_WEAPON, 2);
+        addItem(158);
+        addRandom(3, R::UNCOMMON, T::AMMO);
+        addRandom(4, R::UNCOMMON, T::MELEE_WEAPON);
+        addRandom(1, R::RARE, T::MELEE_WEAPON);
+        break;
+    case MerchantType::ARMOURER:
+        addRandomStock(depth, T::ARMOUR, 4);
+        addRandomStock(depth, T::SHIELD, 4);
+        addRandomStock(depth, T::CLOAK, 2);
+        addRandomStock(depth, T::HELM, 4);
+        addRandomStock(depth, T::BOOTS, 3);
+        addRandom(1, R::UNCOMMON, T::BELT);
+        addRandom(1, R::UNCOMMON, T::HELM);
+        addRandom(1, R::UNCOMMON, T::BOOTS);
+        addRandom(1, R::UNCOMMON, T::ARMOUR);
+        addRandom(1, R::RARE, T::ARMOUR);
+        break;
+    case MerchantType::CURIO_DEALER:
+        addItem(30, 4);
+        if (d100() <= 32) addItem(307);
+        if (d100() <= 24) addItem(6);
+        addItem(248);
+        addRandom(4, R::MUNDANE, T::MAGIC);
+        addRandom(2, R::UNCOMMON, T::MAGIC);
+        addRandom(1, R::RARE, T::MAGIC);
+        addRandom(1, R::UNCOMMON, T::AMULET);
+        addRandom(3, R::RARE, T::RING);
+        addRandom(1, coin() ? R::LEGENDARY : R::UNIQUE, T::OTHER);
+        break;
+    case MerchantType::GENIE:
+        addRandom(5, R::MUNDANE, T::FOOD);
+        addItem(315);
+        addItem(4);
+        addRandom(4, R::MUNDANE, T::MAGIC);
+        addRandom(3, R::UNCOMMON, T::MAGIC);
+        for (int i = 0; i < 3; ++i) {
+            addItem(30);
+            addRandom(1, R::UNCOMMON, T::GEM);
+        }
+        addRandom(8, R::UNCOMMON, T::OTHER);
+        addRandom(2, R::RARE, T::OTHER);
+        addRandom(1, coin() ? R::LEGENDARY : R::UNIQUE, T::OTHER);
+        addRandomStock(depth, T::TOOL, 4);
+        break;
+    case MerchantType::GOBLIN:
+        for (ItemID id : {11, 12, 24, 209, 108, 78, 77, 186, 226}) addItem(id);
+        addRandom(3, R::MUNDANE, T::OTHER);
+        addRandom(1, R::UNCOMMON, T::OTHER);
+        addItem(308);
+        addItem(309);
+        addItem(310);
+        addItem(306, 3);
+        break;
+    default:
+        break;
+    }
+}
+
+void Merchant::addRandomStock(uint8_t depth, ItemType::Enum type, int count) {
+    if (type == T::RING) {
+        for (int i = 0; i < count; ++i) addRandom(1, d100() <= depth / 20 ? R::LEGENDARY : R::RARE, T::RING);
+        return;
+    }
+    int const better = std::min(depth / 8, count / 2);
+    addRandom(count - better, R::MUNDANE, type);
+    for (int i = 0; i < better; ++i) {
+        ItemRarity rarity = R::LEGENDARY;
+        if (d100() > depth / 20) rarity = d100() <= depth / 10 + 14 ? R::RARE : R::UNCOMMON;
+        addRandom(1, rarity, type);
+    }
+}
+
+void Merchant::generatePeddlerStock() {
+    switch (globalRandom.uniformInt(0, 11)) {
+    case 0: addItem(315); addRandom(1, R::MUNDANE, T::FOOD); break;
+    case 1: addItem(2, 2); break;
+    case 2: addItem(295, 2); break;
+    case 3: addItem(306); addItem(305); break;
+    case 4: addRandom(2, R::MUNDANE, T::TOOL); break;
+    case 5: addRandom(2, R::UNCOMMON, T::GEM); break;
+    case 6: addRandom(2, R::MUNDANE, T::ARMOUR); break;
+    case 7: addItem(22, 2); break;
+    case 8: addRandom(2, R::MUNDANE, T::FOOD); break;
+    case 9: addItem(1, 2); break;
+    case 10: addItem(150); addItem(166, 2, 10); addItem(167, 1, 10); break;
+    default: addItem(147); addItem(158, 2, 10); addItem(160, 1, 10); break;
+    }
+}
+
+void Merchant::serialize(serialization::FileOutputStream& stream) const {
+    stream.writeU8(tileKind);
+    stream.writeU16(static_cast<uint16_t>(stock.size()));
+    for (ItemPtr const& item : stock) {
+        stream.writeU8(item ? 1 : 0);
+        if (item) stream.writeSerializable(*item);
+    }
+}
+
+void Merchant::deserialize(FileInputStream& stream) {
+    tileKind = stream.readU8();
+    if (tileKind < FIRST_TILE_KIND || tileKind > LAST_TILE_KIND) {
+        stream.corrupt("merchant tile kind " + std::to_string(tileKind));
+    }
+    uint16_t const n = stream.readU16();
+    if (auto left = stream.bytesLeft(); left && *left < n) stream.corrupt("merchant stock cut short");
+    std::vector<ItemPtr> read;
+    read.reserve(n);
+    for (uint16_t i = 0; i < n; ++i) {
+        // The game never writes an empty entry; the screen expects none, so one is dropped.
+        if (stream.readU8() != 0) read.push_back(std::make_shared<Item>(stream));
+    }
+    if (stream.hasReadPastEnd()) stream.corrupt("merchant record cut short");
+    stock = std::move(read);
+}
+
+namespace trade {
+
+int sellPrice(Item const& item, bool merchantTrait, bool charisma, bool gemCutting, int16_t standing) {
+    float f = merchantTrait ? 0.2875f : 0.25f;
+    if (gemCutting && item.getType() == ItemType::GEM) f = merchantTrait ? 0.359375f : 0.3125f;
+    if (charisma) f = f * 1.1f;
+    f = f + (float(standing) * 0.01f) * f;
+    float value = float(item.getPrice());
+    if (item.getType() == ItemType::AMMO) value = value * float(item.getCount());
+    return std::max(0, static_cast<int>(value * f));
+}
+
+int buyPrice(Item const& item, bool merchantTrait, bool charisma, int16_t standing) {
+    float factor = 1.0f;
+    if (charisma && merchantTrait) {
+        factor = 0.765f;
+    } else if (merchantTrait) {
+        factor = 0.85f;
+    } else if (charisma) {
+        factor = 0.9f;
+    }
+    float const m = (1.0f - float(standing) * 0.01f) * factor;
+    int const total = int(item.getPrice()) * item.getCount();
+    return std::max(static_cast<int>(float(total) * m), total / 2);
+}
+
+int stealChance(int16_t pickPockets, uint8_t depth, int price, int16_t standing) {
+    int chance = pickPockets - (depth - 1);
+    if (price >= 400) {
+        chance -= 50;
+    } else if (price >= 250) {
+        chance -= 30;
+    } else if (price >= 100) {
+        chance -= 20;
+    } else if (price >= 31) {
+        chance -= 10;
+    } else {
+        chance += 10;
+    }
+    chance += standing;
+    return std::min(chance, 90);
+}
+
+int16_t standingAfterPurchase(int16_t standing) { return standing < 0 ? int16_t(standing + 1) : standing; }
+
+}  // namespace trade
+
+}  // namespace vorrak

@@ -1,0 +1,97 @@
+// The maze behind the main menu: a grid of 64-pixel map cells in which a maze is
+// dug cell by cell from a random start; when it is complete, up stairs appear at
+// the start, down stairs at the cell farthest from it along the corridors, then
+// twenty monsters one after another; then the walls return and a new maze begins.
+//
+// One thread (the menu's worker) calls reset and step; the main thread draws.
+// The worker alone touches the digging state; the drawn cells (kinds and
+// monsters) are atomics written one at a time, so a frame shows each cell with
+// its old or its new value and no lock is needed. The grid's size is fixed for
+// the object's life.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/position.h"
+#include "engine/random.h"
+#include "world/direction.h"
+#include "world/tile.h"
+
+class Renderer;
+
+namespace vorrak::screens {
+
+class MenuBackground {
+public:
+    static constexpr int cellSize = 64;
+    static constexpr uint8_t wallKind = 69;        // "brickwall.png"
+    static constexpr uint8_t floorKind = 16;       // "dirtfloor.png"
+    static constexpr uint8_t stairsUpKind = 22;
+    static constexpr uint8_t stairsDownKind = 23;
+    static constexpr uint8_t monstersPerMaze = 20;
+
+    // A grid covering a screen of that many pixels; every cell floor until the
+    // first reset. The generator is the background's own: the game's global one
+    // must replay a loaded game exactly, whatever the menu drew meanwhile.
+    MenuBackground(int screenWidth, int screenHeight, uint64_t seed);
+
+    // Walls everywhere, nothing dug, a new random start cell in the frontier.
+    void reset();
+    // One pass of the animation; returns the pause that should follow it.
+    std::chrono::milliseconds step();
+    // Inside the grid, and the background kind does not block movement.
+    bool isOpenCell(Position2D<short> cell) const;
+
+    // Main thread: every cell at its place from the screen's top-left corner.
+    void draw(Renderer& renderer) const;
+
+    int getColumns() const { return columns; }
+    int getRows() const { return rows; }
+    Tile getCell(int x, int y) const;
+    std::optional<uint16_t> getMonster(int x, int y) const;
+    int getDistance(int x, int y) const { return distances[index(x, y)]; }
+    Position2D<short> getStartCell() const { return startCell; }
+    uint8_t getMonsterCount() const { return monsterCount; }
+    bool isDigging() const { return !frontier.empty() || !digDirection.isNone(); }
+
+private:
+    static constexpr uint16_t noMonster = 0xFFFF;
+
+    size_t index(int x, int y) const { return static_cast<size_t>(x) * static_cast<size_t>(rows) + static_cast<size_t>(y); }
+    bool inGrid(int x, int y) const { return x >= 0 && y >= 0 && x < columns && y < rows; }
+    bool isOpen(int x, int y) const { return isOpenCell({static_cast<short>(x), static_cast<short>(y)}); }
+    // A uniform pick of the interior range 1 .. count - 2, or 1 when that is empty.
+    short interiorPick(int count);
+    std::chrono::milliseconds finishStep();
+    bool mayDig(Position2D<short> cell) const;
+    void dig(Position2D<short> cell);
+
+    int columns;
+    int rows;
+    Xoshiro256StarStar random;
+
+    // Drawn: written by the worker, read by drawing.
+    std::unique_ptr<std::atomic<uint8_t>[]> backgrounds;
+    std::unique_ptr<std::atomic<uint8_t>[]> foregrounds;
+    std::unique_ptr<std::atomic<uint16_t>[]> monsters;
+
+    // The worker's own.
+    std::vector<uint8_t> visits;
+    std::vector<int> distances;
+    std::unordered_set<Position2D<short>> frontier;
+    Position2D<short> digger;
+    Direction digDirection;
+    Position2D<short> startCell;
+    bool stairsUpPlaced = false;
+    bool stairsDownPlaced = false;
+    bool downStairsDue = false;  // the pause before the down stairs has begun
+    uint8_t monsterCount = 0;
+};
+
+}  // namespace vorrak::screens

@@ -1,0 +1,52 @@
+#include "screens/screen_links.h"
+
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "creatures/monster_profile.h"
+#include "game/highscore.h"
+
+namespace vorrak::screens {
+
+namespace {
+
+void notYetAvailable(char const* what) { writeLogf(LogLevel::DEBUG, "{} is not available yet", what); }
+
+}  // namespace
+
+void retryPendingUploads() { vorrak::highscore::retryFailedSubmissions(); }
+
+std::optional<uint16_t> randomMenuMonster(Xoshiro256StarStar& random) {
+    // The pick of the game's own random lists over levels 1 to 5 (0 to 5, as the
+    // game's pick reaches one level below), drawn from the maze's own generator so
+    // that the menu never moves the game's sequence.
+    std::vector<uint16_t> candidates;
+    for (uint16_t id : Creatures::RandomMonsterLists[0]) {
+        if (Creatures::MonsterProfile::get(Creatures::MonsterID::Enum(id)).getLevel() <= 5) candidates.push_back(id);
+    }
+    if (candidates.empty()) return std::nullopt;
+    return candidates[random.uniformInt<size_t>(0, candidates.size() - 1)];
+}
+
+Texture* monsterSprite(uint16_t monster) {
+    if (monster >= Creatures::MonsterID::COUNT) return nullptr;
+    return Creatures::MonsterProfile::get(Creatures::MonsterID::Enum(monster)).getSprite();
+}
+
+void continueSavedGame(std::filesystem::path const& folder) {
+    writeLogf(LogLevel::DEBUG, "Continuing {}: loading saved games is not available yet", folder.string());
+}
+
+void openCharacterCreation(int players) {
+    writeLogf(LogLevel::DEBUG, "Character creation for {} players is not available yet", players);
+}
+
+void openLoadGame() { notYetAvailable("The load game screen"); }
+
+void openHighscores() { notYetAvailable("The highscore screen"); }
+
+}  // namespace vorrak::screens

@@ -1,0 +1,36 @@
+// Where the main screens reach into parts of the game that are still being built
+// (the run record and its uploads, the monster table, loading a saved game, and
+// the screens of character creation, loading and highscores). Each link is one
+// function here, so that when the part lands its call replaces the body below
+// and no screen changes. Until then a link does nothing harmful: the button that
+// uses it stays on screen and leaves the game as it was.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+class Texture;
+class Xoshiro256StarStar;
+
+namespace vorrak::screens {
+
+// Queues the retry of highscore uploads still marked as pending; returns at once.
+void retryPendingUploads();
+
+// A random monster of dungeon levels 1 to 5 for the main menu's maze, drawn
+// from the given generator; empty when none can be had.
+std::optional<uint16_t> randomMenuMonster(Xoshiro256StarStar& random);
+// The sprite of that monster; null when it has none.
+Texture* monsterSprite(uint16_t monster);
+
+// Loads the game saved in that folder and shows it; on failure the caller's
+// screen stays as it is.
+void continueSavedGame(std::filesystem::path const& folder);
+
+// The screens the menus open.
+void openCharacterCreation(int players);
+void openLoadGame();
+void openHighscores();
+
+}  // namespace vorrak::screens

@@ -1,0 +1,74 @@
+#include "screens/select_number_of_players_screen.h"
+
+#include <string>
+
+#include "engine/resource_manager.h"
+#include "gui/button.h"
+#include "gui/image.h"
+#include "gui/label.h"
+#include "gui/mouse_cursor.h"
+#include "screens/screen_links.h"
+
+namespace vorrak::GameStates {
+
+namespace {
+
+constexpr int buttonWidth = 300;
+constexpr int buttonHeight = 50;
+constexpr int pictureOffset = 110;  // from a button's left edge to its picture's centre
+constexpr FontSize titleFont = 6;
+
+}  // namespace
+
+SelectNumberOfPlayersScreen::SelectNumberOfPlayersScreen() : GameState(false) {
+    int const w = MouseCursor::getScreenWidth();
+    int const h = MouseCursor::getScreenHeight();
+
+    auto title = std::make_shared<Label>(StringID("[NEW_GAME_BUTTON]"), titleFont);
+    title->centerOn(w / 2, 20, true);
+    addComponent(title);
+    int const top = title->getY();
+    int const centreX = w / 2 + 64;
+
+    // From four players at the top down to one; each picture sits left of its
+    // button, vertically centred on it (the single player's picture is level
+    // with its button's top instead).
+    struct Row {
+        int players;
+        char const* caption;
+        char const* picture;
+        int pictureWidth;
+        int pictureHeight;
+        int buttonY;     // a centre, or a top for the single player
+        bool yIsTop;
+        int pictureTop;
+    };
+    Row const rows[] = {
+        {4, "[BUTTON_FOUR_PLAYER]", "gui/hot-seat4.png", 110, 100, top + 114, false, top + 64},
+        {3, "[BUTTON_THREE_PLAYER]", "gui/hot-seat3.png", 110, 100, top + 230, false, top + 180},
+        {2, "[BUTTON_TWO_PLAYER]", "gui/hot-seat2.png", 110, 64, top + 328, false, top + 296},
+        {1, "[BUTTON_SINGLE_PLAYER]", "gui/single_player.png", 64, 64, top + 412, true, top + 412},
+    };
+    for (Row const& row : rows) {
+        auto button = std::make_shared<Button>(ResourceManager::getString(StringID(row.caption)), 0);
+        button->setSize(buttonWidth, buttonHeight);
+        button->centerOn(centreX, row.buttonY, row.yIsTop);
+        int const players = row.players;
+        button->setOnClick([players] { vorrak::screens::openCharacterCreation(players); });
+        countButtons[static_cast<size_t>(players - 1)] = button;
+        addComponent(button);
+
+        auto picture = std::make_shared<Image>(std::string(row.picture));
+        picture->setSize(static_cast<float>(row.pictureWidth), static_cast<float>(row.pictureHeight));
+        picture->centerOn(button->getX() - pictureOffset, row.pictureTop, true);
+        addComponent(picture);
+    }
+
+    backButton = std::make_shared<Button>(ResourceManager::getString(StringID("[BUTTON_BACK]")), SDLK_ESCAPE);
+    backButton->setSize(buttonWidth, buttonHeight);
+    backButton->centerOn(centreX, h - 70, true);
+    backButton->setOnClick([this] { close(); });
+    addComponent(backButton);
+}
+
+}  // namespace vorrak::GameStates

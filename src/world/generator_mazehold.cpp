@@ -1,0 +1,325 @@
+#include "world/generator_mazehold.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/random.h"
+#include "world/direction.h"
+#include "world/rooms.h"
+#include "world/tile_kind.h"
+
+namespace vorrak {
+
+namespace {
+
+constexpr std::array<uint8_t, 19> wallKinds{69, 70, 72, 71, 74, 75, 76, 77, 78, 79,
+                                            80, 81, 82, 83, 84, 85, 86, 87, 88};
+static_assert(std::find(wallKinds.begin(), wallKinds.end(), 73) == wallKinds.end());
+
+// What the guaranteed chest of the first four levels holds.
+constexpr std::array<ItemType::Enum, 4> chestContentByDepth{ItemType::TOOL, ItemType::ARMOUR, ItemType::MELEE_WEAPON,
+                                                            ItemType::RANGED_WEAPON};
+
+// Foreground kinds laid by the generator.
+constexpr uint8_t STAIRS_UP = 22;
+constexpr uint8_t STAIRS_DOWN = 23;
+constexpr uint8_t FINAL_EXIT = 39;
+constexpr uint8_t SANCTUM = 51;
+constexpr uint8_t PENTAGRAM = 52;
+constexpr uint8_t HIDDEN_TREASURE = 54;
+constexpr uint8_t WEB = 55;
+constexpr uint8_t SHAFT = 56;
+constexpr uint8_t WATERDROPS = 58;
+constexpr uint8_t ICE_BLOCK = 59;
+constexpr uint8_t POISON = 62;
+constexpr uint8_t PORTCULLIS_OPEN = 69;
+constexpr uint8_t WATER_LURKER = 167;
+constexpr uint8_t CHEST = 84;
+constexpr uint8_t WATER = 97;  // background
+
+constexpr ItemID CRYSTAL_BLUE = 30;
+constexpr ItemID SPELL_SCROLL = 295;
+constexpr ItemID HERB = 316;
+constexpr ItemID MUSHROOM = 317;
+
+constexpr uint8_t WATER_MONSTERS = 10;  // monster list of the water lurkers
+
+// Takes cells from the free list while it lasts.
+struct FreeCells {
+    PositionStack stack;
+    bool take(Position2D<short>& cell) {
+        if (stack.empty()) return false;
+        cell = stack.pop();
+        return true;
+    }
+    // Gives `count` cells the foreground kind.
+    void lay(Level& level, int count, uint8_t foreground) {
+        Position2D<short> cell;
+        for (int i = 0; i < count && take(cell); ++i) level.getTile(cell).foreground = foreground;
+    }
+};
+
+void addModifiers(Level& level, LevelPopulator& populator) {
+    int const depth = level.getDepth();
+    int const danger = depth + 25 * populator.countDangerousRoutes();
+    if (danger <= 24) return;
+    auto addOne = [&] {
+        LevelGenerator::addModifier(
+            level, static_cast<LevelModifier::Enum>(globalRandom.uniformInt<int>(0, LevelModifier::COUNT - 1)));
+    };
+    if (LevelGenerator::d100() >= danger - 23) return;
+    addOne();
+    if (LevelGenerator::d100() >= danger - 49) return;
+    addOne();
+    if (LevelGenerator::d100() < danger - 74) addOne();
+}
+
+Position2D<short> pickEntrance(short size) {
+    short const last = static_cast<short>(size - 2);
+    switch (globalRandom.uniformInt(0, 3)) {
+        case 0: return {globalRandom.uniformInt<short>(1, last), 1};
+        case 1: return {globalRandom.uniformInt<short>(1, last), last};
+        case 2: return {1, globalRandom.uniformInt<short>(1, last)};
+        default: return {last, globalRandom.uniformInt<short>(1, last)};
+    }
+}
+
+void placeRoomsAndShrines(Level& level, LevelPopulator& populator) {
+    short const size = level.getSize();
+    int const rooms = size / 50 + 1;
+    for (int room = 0; room < rooms; ++room) {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            auto coordinate = [&] {
+                return size - 12 <= 3 ? short(3) : globalRandom.uniformInt<short>(3, static_cast<short>(size - 12));
+            };
+            short const x = coordinate();
+            short const y = coordinate();
+            if (level::Rooms::placeRoom(level, {x, y})) break;
+        }
+    }
+    int const shrines = globalRandom.uniformInt(0, size / 30 + 1);
+    for (int i = 0; i < shrines; ++i) populator.reserveShrineSite(level);
+}
+
+// Cells of the floor kind, without foreground, with exactly one open side.
+std::vector<Position2D<short>> findDeadEnds(Level const& level) {
+    std::vector<Position2D<short>> cells;
+    short const size = level.getSize();
+    for (short x = 1; x < size - 1; ++x) {
+        for (short y = 1; y < size - 1; ++y) {
+            Tile const& tile = level.getTileXY(x, y);
+            if (tile.background != level.getFloorKind() || tile.foreground != 0) continue;
+            int const open = !level.getTileXY(x - 1, y).isBlocking() + !level.getTileXY(x + 1, y).isBlocking() +
+                             !level.getTileXY(x, y - 1).isBlocking() + !level.getTileXY(x, y + 1).isBlocking();
+            if (open == 1) cells.push_back({x, y});
+        }
+    }
+    return cells;
+}
+
+void placeTraps(Level& level, FreeCells& free, LevelPopulator& populator, int& left) {
+    int const depth = level.getDepth();
+    if (depth <= 2) {
+        left = static_cast<int>(free.stack.size());
+        return;
+    }
+    int count = static_cast<int>(free.stack.size()) / 30;
+    if (level.hasModifier(LevelModifier::FIERCE_TRAPS)) count *= 3;
+    bool ranOut = false;
+    for (int i = 0; i < count; ++i) {
+        if (free.stack.empty()) {
+            ranOut = true;
+            break;
+        }
+        uint8_t const kind =
+            depth < 10 || LevelGenerator::d100() > 33 ? TileKind::randomTrap() : TileKind::randomRuneTrap();
+        populator.placeTrap(level, free.stack.pop(), kind);
+    }
+    left = ranOut || free.stack.empty() ? 0 : static_cast<int>(free.stack.size());
+}
+
+void placeHazards(Level& level, FreeCells& free, int left) {
+    // Single precision on purpose: the count is the truncated float quotient.
+    float const c = 7.0f / 300.0f;
+    float const quotient = static_cast<float>(left) / (5.0f - static_cast<float>(level.getDepth()) * c);
+    int const count = quotient > 0 ? static_cast<int>(quotient) : 0;
+    if (level.hasModifier(LevelModifier::POISONOUS_FOG)) free.lay(level, count, POISON);
+    if (level.hasModifier(LevelModifier::EXTREME_COLD)) free.lay(level, count, ICE_BLOCK);
+    if (level.hasModifier(LevelModifier::EXTREME_HEAT)) {
+        Position2D<short> cell;
+        for (int i = 0; i < count && free.take(cell); ++i) level.getTile(cell).foreground = TileKind::randomFlames();
+    }
+}
+
+void placeMerchant(Level& level, FreeCells& free, LevelPopulator& populator) {
+    if (free.stack.empty()) return;
+    int const depth = level.getDepth();
+    float const chance = 33.0f - static_cast<float>(depth) * 0.23f;
+    if (!(chance >= globalRandom.uniformReal(0.0f, 1.0f) * 100.0f)) return;
+    auto const merchant = populator.addMerchant(0, static_cast<uint8_t>(depth));
+    if (!merchant) return;
+    Tile& tile = level.getTile(free.stack.pop());
+    tile.foreground = merchant->tileKind;
+    tile.state = static_cast<uint8_t>(merchant->id & 0xFF);
+    tile.data1 = static_cast<uint8_t>(merchant->id >> 8);
+}
+
+}  // namespace
+
+uint8_t Mazehold::portalTileKind() { return STAIRS_DOWN; }
+
+uint8_t Mazehold::randomWallKind() { return wallKinds[globalRandom.uniformInt<size_t>(0, wallKinds.size() - 1)]; }
+
+uint8_t Mazehold::randomFloorKind() { return globalRandom.uniformInt<uint8_t>(14, 33); }
+
+void Mazehold::generate(Level& level, LevelPopulator& populator) {
+    uint8_t const depth = level.getDepth();
+    resizeLevel(level, static_cast<short>(depth + 11));
+    short const size = level.getSize();
+
+    if (depth <= 4) {
+        auto const grey = static_cast<uint8_t>(120 / std::max<int>(depth, 1));
+        setAmbientLight(level, {grey, grey, grey});
+    } else {
+        setAmbientLight(level, {0, 0, 0});
+        populator.triggerHint(4);
+    }
+    addModifiers(level, populator);
+
+    auto const [floorKind, wallKind] = populator.getTileKinds();
+    setWallAndFloorKinds(level, wallKind, floorKind);
+    fillBackground(level, wallKind);
+
+    setEntrance(level, pickEntrance(size));
+    setExit(level, carveMaze(level, level.getEntrance()));
+    level.getTile(level.getEntrance()).foreground = STAIRS_UP;
+    // Asked on every level: the answer advances the order of special dungeons.
+    uint8_t const nextKind = populator.nextDungeonKind(depth);
+    level.getTile(level.getExit()).foreground =
+        depth > 149 ? FINAL_EXIT : getGenerator(nextKind).portalTileKind();
+
+    if (depth > 9 && d100() <= 25) {
+        placeWaterBand(level, populator);
+    } else if (size > 15) {
+        placeRoomsAndShrines(level, populator);
+    }
+
+    std::vector<Position2D<short>> deadEnds = findDeadEnds(level);
+    if (depth <= 4 && !deadEnds.empty()) {
+        globalRandom.shuffle(deadEnds);
+        Position2D<short> const chest = deadEnds.back();
+        deadEnds.pop_back();
+        ItemType::Enum const content = chestContentByDepth[std::max<int>(depth, 1) - 1];
+        populator.placeChest(level, chest, CHEST, false, populator.randomItemId(ItemRarity::MUNDANE, content));
+    }
+    for (auto const& cell : deadEnds) decorateDeadEnd(level, cell, populator);
+
+    for (short x = 2; x < size - 2; ++x) {
+        for (short y = 2; y < size - 2; ++y) {
+            if (d100() <= 10 && level.getTileXY(x, y).isBlocking()) placeRandomDoor(level, {x, y});
+        }
+    }
+
+    FreeCells free{getFreePositions(level)};
+    Position2D<short> cell;
+    // Both altars start with three uses.
+    auto altar = [&](uint8_t kind) {
+        Tile& tile = level.getTile(cell);
+        tile.foreground = kind;
+        tile.state = 3;
+        tile.data1 = 0;
+    };
+    if (!level.hasModifier(LevelModifier::NO_SANCTUM) && free.take(cell)) altar(SANCTUM);
+    if (!level.hasModifier(LevelModifier::NO_NEXUS) && free.take(cell)) altar(PENTAGRAM);
+
+    int left = 0;
+    placeTraps(level, free, populator, left);
+    placeHazards(level, free, left);
+
+    if (depth > 3 && level.getTile(level.getExit()).foreground == STAIRS_DOWN) {
+        free.lay(level, globalRandom.uniformInt(0, 2), SHAFT);
+    }
+    for (int i = 0; i < depth && !free.stack.empty(); ++i) {
+        int const roll = d100();
+        populator.placeBones(level, free.stack.pop(), roll > 74 ? 1 : 0);
+    }
+    if (depth > 5) free.lay(level, size / 10 + 1, PORTCULLIS_OPEN);
+    if (depth > 4) {
+        for (int i = 0; i < depth / 5 && free.take(cell); ++i) populator.placeItem(level, cell, SPELL_SCROLL);
+    }
+    if (size > 9) free.lay(level, size / 10, WATERDROPS);
+    if (depth > 3 && d100() <= 60) {
+        int const pairs = std::clamp(globalRandom.uniformInt(0, depth / 10 + 1), 1, 3);
+        placeTeleporters(level, pairs, free.stack);
+    }
+    if (depth > 6) {
+        int const quotient = static_cast<int>(free.stack.size()) / 20;
+        placePits(level, free.stack, quotient == 0 ? 1 : globalRandom.uniformInt(1, quotient + 1));
+    }
+    placeMerchant(level, free, populator);
+
+    int monsters = size * size / 12;
+    if (level.hasModifier(LevelModifier::MONSTER_SWARM)) monsters *= 2;
+    populator.spawnRandomMonsters(level, monsters, true, 0);
+}
+
+void Mazehold::decorateDeadEnd(Level& level, Position2D<short> const& cell, LevelPopulator& populator) {
+    if (level.getTile(cell).foreground != 0) return;
+    std::array<Position2D<short>, 4> sides{};
+    for (uint8_t d = 0; d < 4; ++d) sides[d] = cell + Direction(d).getOffset();
+    globalRandom.shuffle(sides);
+    for (auto const& side : sides) {
+        if (d100() <= 16) placeRandomDoor(level, side);
+    }
+    int const roll = d100();
+    Tile& tile = level.getTile(cell);
+    if (roll <= 20) {
+        populator.placeRandomCoins(level, cell);
+    } else if (roll <= 30) {
+        populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
+    } else if (roll <= 40) {
+        populator.placeItem(level, cell, CRYSTAL_BLUE);
+    } else if (roll <= 59) {
+        populator.placeItem(level, cell, HERB);
+    } else if (roll <= 74) {
+        populator.placeItem(level, cell, MUSHROOM);
+    } else if (roll <= 95) {
+        tile.foreground = HIDDEN_TREASURE;
+        tile.state = 0;
+    } else {
+        tile.foreground = WEB;
+    }
+}
+
+void Mazehold::placeWaterBand(Level& level, LevelPopulator& populator) {
+    int const size = level.getSize();
+    int const width = size / 3;
+    Position2D<short> const entrance = level.getEntrance();
+    Position2D<short> const exit = level.getExit();
+    std::vector<int> columns;
+    std::vector<int> rows;
+    for (int c = width / 3 + 3; c < size - 3 - width; ++c) {
+        if (std::abs(c - entrance.x) > width && std::abs(c - exit.x) > width) columns.push_back(c);
+        if (std::abs(c - entrance.y) > width && std::abs(c - exit.y) > width) rows.push_back(c);
+    }
+    if (columns.empty() && rows.empty()) return;
+    bool const useRows = !rows.empty() && (columns.empty() || globalRandom.coinFlip(0.5));
+    std::vector<int> const& lines = useRows ? rows : columns;
+    int const first = lines[globalRandom.uniformInt<size_t>(0, lines.size() - 1)];
+    for (int i = 1; i < size - 1; ++i) {
+        for (int j = 0; j < width; ++j) {
+            Tile& tile = useRows ? level.getTileXY(i, first + j) : level.getTileXY(first + j, i);
+            tile.background = WATER;
+            if (d100() > 10) continue;
+            auto const monster = populator.randomMonsterId(1, level.getDepth(), WATER_MONSTERS);
+            if (!monster) continue;
+            tile.foreground = WATER_LURKER;
+            tile.state = static_cast<uint8_t>(*monster & 0xFF);
+            tile.data1 = static_cast<uint8_t>(*monster >> 8);
+        }
+    }
+}
+
+}  // namespace vorrak

@@ -1,0 +1,366 @@
+#include "world/level_generator.h"
+
+#include <array>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "items/item.h"
+#include "world/direction.h"
+#include "world/frontier_set.h"
+#include "world/generator_mazehold.h"
+#include "world/tile_kind.h"
+
+namespace vorrak {
+
+namespace {
+
+Mazehold mazehold;  // kind 0, the ordinary levels
+
+// Until a special dungeon kind has its own generator, its levels are built by
+// the ordinary one, while the kind keeps its own portal and music so that links,
+// the dungeon order and the music already behave as they will.
+class OrdinaryStandIn final : public LevelGenerator {
+public:
+    constexpr OrdinaryStandIn(uint8_t portal, char const* music) : portal(portal), music(music) {}
+    using LevelGenerator::generate;
+    void generate(Level& level, LevelPopulator& populator) override { mazehold.generate(level, populator); }
+    void playMusic(Level const&) override { ResourceManager::playMusic(music); }
+    uint8_t portalTileKind() override { return portal; }
+
+private:
+    uint8_t portal;
+    char const* music;
+};
+
+// kind: portal foreground kind, music track
+OrdinaryStandIn archpielgo{25, "ancientstories.ogg"};      // 1
+OrdinaryStandIn desert{26, "caravan.ogg"};                 // 2
+OrdinaryStandIn necropolis{27, "death.ogg"};               // 3
+OrdinaryStandIn iceCavern{28, "cavesofsorrow.ogg"};        // 4
+OrdinaryStandIn lavaCavern{29, "firescape.ogg"};           // 5
+OrdinaryStandIn hallOfIllusions{30, "windofstories.ogg"};  // 6
+OrdinaryStandIn mysticForest{31, "ancientstories.ogg"};    // 7
+OrdinaryStandIn forgottenSwamp{32, "mysteryforest.ogg"};   // 8
+OrdinaryStandIn goblinLair{33, "caravan.ogg"};             // 9
+OrdinaryStandIn thievesDen{34, "dungeontheme.ogg"};        // 10
+OrdinaryStandIn spiderHive{35, "creature.ogg"};            // 11
+// The tile kinds have no portal of the dragon caves: its levels answer the
+// thieves' den portal, so a level change never reaches kind 12.
+OrdinaryStandIn dragonCaves{34, "creature.ogg"};           // 12
+OrdinaryStandIn fortressOfStyx{36, "firescape.ogg"};       // 13
+OrdinaryStandIn grandLibrary{37, "windofstories.ogg"};     // 14
+OrdinaryStandIn demiPlane{38, "whispersfrombeyond.ogg"};   // 15
+
+std::array<LevelGenerator*, Level::dungeonKindCount> const generators{
+    &mazehold, &archpielgo, &desert, &necropolis, &iceCavern, &lavaCavern,
+    &hallOfIllusions, &mysticForest, &forgottenSwamp, &goblinLair, &thievesDen, &spiderHive,
+    &dragonCaves, &fortressOfStyx, &grandLibrary, &demiPlane};
+
+// The frontier and distance keys of the carving and the distance search.
+uint32_t key(int x, int y) { return static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16; }
+Position2D<short> fromKey(uint32_t k) { return {static_cast<short>(k & 0xFFFF), static_cast<short>(k >> 16)}; }
+
+bool walkableAt(Level const& level, int x, int y) { return level.getTileXY(level.wrap(x), level.wrap(y)).isWalkable(); }
+
+}  // namespace
+
+LevelGenerator& LevelGenerator::getGenerator(uint8_t dungeonKind) {
+    return dungeonKind < generators.size() ? *generators[dungeonKind] : *generators[0];
+}
+
+uint8_t LevelGenerator::dungeonKindOfPortal(uint8_t foregroundKind) {
+    for (uint8_t kind = 0; kind < generators.size(); ++kind) {
+        if (generators[kind]->portalTileKind() == foregroundKind) return kind;
+    }
+    return 0;
+}
+
+std::optional<Creatures::MonsterID::Enum> LevelGenerator::randomMonster(uint8_t depth) {
+    return LevelPopulator::standard().randomMonsterId(1, depth, 0);
+}
+
+std::string const& LevelGenerator::musicOfDepth(uint8_t depth) {
+    static std::array<std::string, 7> const tracks{"ballada.ogg",   "toweroflords.ogg", "greatness.ogg",
+                                                   "lastsun.ogg",   "forestofmin.ogg",  "fallofarcana.ogg",
+                                                   "illusion.ogg"};
+    int const d = depth == 0 ? 1 : depth;
+    return tracks[((d - 1) >> 2) % tracks.size()];
+}
+
+void LevelGenerator::playMusic(Level const& level) { ResourceManager::playMusic(musicOfDepth(level.getDepth())); }
+
+uint8_t LevelGenerator::portalTileKind() { return 24; }
+
+int LevelGenerator::d100() { return globalRandom.uniformInt(1, 100); }
+
+void LevelGenerator::fillBackground(Level& level, uint8_t backgroundKind) {
+    for (auto& column : level.getTiles()) {
+        for (Tile& tile : column) tile.background = backgroundKind;
+    }
+}
+
+void LevelGenerator::setWallAndFloorKinds(Level& level, uint8_t wallKind, uint8_t floorKind) {
+    level.setTileKinds(floorKind, wallKind);
+}
+
+void LevelGenerator::setAmbientLight(Level& level, graphics::Colour const& colour) { level.getAmbientLight() = colour; }
+void LevelGenerator::setEntrance(Level& level, Position2D<short> const& p) { level.getEntrance() = p; }
+void LevelGenerator::setExit(Level& level, Position2D<short> const& p) { level.getExit() = p; }
+void LevelGenerator::resizeLevel(Level& level, short size) { level.resize(size); }
+void LevelGenerator::setWrapping(Level& level, bool wrapping) { level.setWrapping(wrapping); }
+void LevelGenerator::addModifier(Level& level, LevelModifier::Enum modifier) { level.addModifier(modifier); }
+
+Position2D<short> LevelGenerator::getRandomPosition(Level const& level) {
+    short const size = level.getSize();
+    if (size <= 3) return {1, 1};
+    auto const y = globalRandom.uniformInt<short>(1, static_cast<short>(size - 2));
+    auto const x = globalRandom.uniformInt<short>(1, static_cast<short>(size - 2));
+    return {x, y};
+}
+
+bool LevelGenerator::touchesOtherPassage(Level const& level, Position2D<short> const& p) {
+    auto open = [&](int dx, int dy) { return walkableAt(level, p.x + dx, p.y + dy); };
+    return (open(1, 0) && (open(-1, -1) || open(-1, 1))) || (open(-1, 0) && (open(1, -1) || open(1, 1))) ||
+           (open(0, 1) && (open(-1, -1) || open(1, -1))) || (open(0, -1) && (open(-1, 1) || open(1, 1)));
+}
+
+void LevelGenerator::placeRandomDoor(Level& level, Position2D<short> const& p) {
+    if (!level.isInBounds(p)) return;
+    Tile& tile = level.getTile(p);
+    if (tile.foreground != 0 || !tile.isBlocking()) return;
+    auto open = [&](int dx, int dy) { return level.getTileXY(p.x + dx, p.y + dy).isWalkable(); };
+    bool const eastWest = open(1, 0) && open(-1, 0);
+    bool const northSouth = open(0, 1) && open(0, -1);
+    bool const across = (eastWest && !open(0, 1) && !open(0, -1)) || (northSouth && !open(1, 0) && !open(-1, 0));
+    if (!across) return;
+    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        Tile const& next = level.getTileXY(p.x + dx, p.y + dy);
+        if ((next.getForegroundKind().getFlags() & TileFlag::DOOR) || next.foreground == 53) return;
+    }
+    tile.background = level.getFloorKind();
+    int const roll = d100();
+    uint8_t const kept = tile.state & ~(TileState::CONCEALED | TileState::LOCKED);
+    if (roll <= 5) {
+        tile.foreground = 70;  // FOREGROUND_PORTCULLIS_CLOSED
+    } else if (roll <= 30) {
+        tile.foreground = 42;  // FOREGROUND_SECRET_DOOR, drawn as the wall until found
+        tile.state = kept | TileState::CONCEALED;
+        tile.data1 = level.getWallKind();
+    } else if (roll <= 50) {
+        tile.foreground = 53;  // FOREGROUND_BOULDER
+    } else if (roll <= 60) {
+        tile.foreground = 40;  // FOREGROUND_CLOSED_DOOR
+        tile.state = kept;
+    } else if (roll <= 90) {
+        tile.foreground = 40;
+        tile.state = kept | TileState::LOCKED;
+    } else {
+        tile.foreground = 49;  // FOREGROUND_MAGIC_DOOR_CLOSED
+        tile.state = static_cast<uint8_t>(tile.state | TileState::LOCKED);
+    }
+}
+
+namespace {
+// The set of cells with an item on them (one pass over the level's list instead
+// of one locked copy per cell).
+std::unordered_set<uint32_t> itemCells(Level const& level) {
+    std::unordered_set<uint32_t> cells;
+    for (auto const& item : level.getItems()) cells.insert(key(item->getPosition().x, item->getPosition().y));
+    return cells;
+}
+}  // namespace
+
+PositionStack LevelGenerator::getDeadEnds(Level const& level) {
+    std::vector<Position2D<short>> cells;
+    auto const items = itemCells(level);
+    int const size = level.getSize();
+    for (int x = 1; x < size - 1; ++x) {
+        for (int y = 1; y < size - 1; ++y) {
+            Tile const& tile = level.getTileXY(x, y);
+            if (tile.background != level.getFloorKind() || tile.foreground != 0 || !tile.isWalkable()) continue;
+            if (items.contains(key(x, y))) continue;
+            int closed = 0;
+            for (int dx = -1; dx <= 1; ++dx) {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    if ((dx != 0 || dy != 0) && !level.getTileXY(x + dx, y + dy).isWalkable()) ++closed;
+                }
+            }
+            int const open = level.getTileXY(x - 1, y).isWalkable() + level.getTileXY(x + 1, y).isWalkable() +
+                             level.getTileXY(x, y - 1).isWalkable() + level.getTileXY(x, y + 1).isWalkable();
+            if (closed >= 6 && open == 1) cells.push_back({static_cast<short>(x), static_cast<short>(y)});
+        }
+    }
+    globalRandom.shuffle(cells);
+    return PositionStack(std::move(cells));
+}
+
+PositionStack LevelGenerator::getFreePositions(Level const& level) {
+    std::vector<Position2D<short>> cells;
+    auto const items = itemCells(level);
+    int const size = level.getSize();
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y) {
+            Tile const& tile = level.getTileXY(x, y);
+            if (tile.foreground != 0) continue;
+            uint32_t const flags = tile.getBackgroundKind().getFlags() | tile.getForegroundKind().getFlags();
+            if (flags != TileFlag::REGISTERED || items.contains(key(x, y))) continue;
+            cells.push_back({static_cast<short>(x), static_cast<short>(y)});
+        }
+    }
+    globalRandom.shuffle(cells);
+    return PositionStack(std::move(cells));
+}
+
+Position2D<short> LevelGenerator::findFarthestPosition(Level const& level, Position2D<short> const& start) {
+    std::unordered_map<uint32_t, int> distances{{key(start.x, start.y), 0}};
+    std::deque<Position2D<short>> queue{start};
+    while (!queue.empty()) {
+        Position2D<short> const cell = queue.front();
+        queue.pop_front();
+        int const distance = distances[key(cell.x, cell.y)];
+        for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+            Position2D<short> const next{level.wrap(cell.x + dx), level.wrap(cell.y + dy)};
+            if (level.getTileConst(next).hasFlag(TileFlag::BLOCKS_MOVEMENT)) continue;
+            if (!distances.try_emplace(key(next.x, next.y), distance + 1).second) continue;
+            queue.push_back(next);
+        }
+    }
+    Position2D<short> best = start;
+    int bestDistance = 0;
+    for (auto const& [cell, distance] : distances) {
+        if (distance > bestDistance) {
+            best = fromKey(cell);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> const& start) {
+    int const size = level.getSize();
+    if (size <= 0) return {0, 0};
+    // What the carving keeps per cell, side by side for locality: the visit
+    // counter and step count, whether the tile is walkable (the guard's input,
+    // kept in step with the level) and whether the cell is in the frontier.
+    struct Cell {
+        int steps = 0;
+        uint8_t visits = 0;
+        bool open = false;
+        bool queued = false;
+    };
+    std::vector<Cell> cells(static_cast<size_t>(size) * size);
+    auto cellAt = [&](Position2D<short> const& p) -> Cell& { return cells[static_cast<size_t>(p.x) * size + p.y]; };
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y) cells[static_cast<size_t>(x) * size + y].open = level.getTileXY(x, y).isWalkable();
+    }
+    FrontierSet frontier(cells.size());
+    frontier.insertAbsent(key(start.x, start.y));
+    cellAt(start).queued = true;
+
+    // touchesOtherPassage on the side table; cells passed in lie in the grid,
+    // so their neighbours wrap by one step at most.
+    auto openAt = [&](int x, int y) {
+        x = x < 0 ? x + size : (x >= size ? x - size : x);
+        y = y < 0 ? y + size : (y >= size ? y - size : y);
+        return cells[static_cast<size_t>(x) * size + y].open;
+    };
+    auto touches = [&](Position2D<short> const& p) {
+        auto at = [&](int dx, int dy) { return openAt(p.x + dx, p.y + dy); };
+        return (at(1, 0) && (at(-1, -1) || at(-1, 1))) || (at(-1, 0) && (at(1, -1) || at(1, 1))) ||
+               (at(0, 1) && (at(-1, -1) || at(1, -1))) || (at(0, -1) && (at(-1, 1) || at(1, 1)));
+    };
+    Direction next;  // where the walk goes on; none ends it
+
+    while (!frontier.empty()) {
+        Position2D<short> cur = fromKey(frontier.popFront());
+        Cell& popped = cellAt(cur);
+        popped.queued = false;
+        if (popped.visits > 2) continue;
+        popped.visits = static_cast<uint8_t>(popped.visits + 4);
+        while (true) {
+            if (!next.isNone()) {
+                cur = level.wrap(cur + next.getOffset());
+                next.set(Direction::NONE);
+            }
+            if (touches(cur)) break;
+            Tile& tile = level.getTile(cur);
+            tile.background = level.getFloorKind();
+            Cell& here = cellAt(cur);
+            here.open = tile.isWalkable();
+            Direction turn(Direction::random());
+            for (int i = 0; i < 4; ++i, turn.rotateClockwise()) {
+                Position2D<short> n = cur + turn.getOffset();
+                if (level.isWrapping()) {
+                    n = level.wrap(n);
+                } else if (!level.isInBounds(n)) {
+                    continue;
+                }
+                Cell& neighbour = cellAt(n);
+                uint8_t const seen = neighbour.visits;
+                // The counter stops at 255 rather than wrapping, so a cell never
+                // looks unvisited again.
+                if (seen < 255) neighbour.visits = static_cast<uint8_t>(seen + 1);
+                if (seen <= 2 && !neighbour.queued) {
+                    frontier.insertAbsent(key(n.x, n.y));
+                    neighbour.queued = true;
+                    neighbour.steps = here.steps + 1;
+                    if (next.isNone()) next = turn;
+                }
+            }
+            if (next.isNone()) break;
+        }
+    }
+
+    Position2D<short> best{0, 0};
+    int bestSteps = -1;
+    for (int x = 1; x < size - 1; ++x) {
+        for (int y = 1; y < size - 1; ++y) {
+            int const count = cells[static_cast<size_t>(x) * size + y].steps;
+            if (count <= bestSteps) continue;
+            Tile const& tile = level.getTileXY(x, y);
+            if (tile.foreground != 0 || !tile.isWalkable() || tile.hasFlag(TileFlag::WATER | TileFlag::LAVA)) continue;
+            best = {static_cast<short>(x), static_cast<short>(y)};
+            bestSteps = count;
+        }
+    }
+    return best;
+}
+
+void LevelGenerator::placePits(Level& level, PositionStack& cells, int count) {
+    std::vector<uint8_t> kinds{101};  // FOREGROUND_PIT_HOLE
+    int const depth = level.getDepth();
+    if (depth > 10) kinds.push_back(106);   // spiked
+    if (depth > 13) kinds.push_back(104);   // poison spike
+    if (depth > 16) kinds.push_back(102);   // flames
+    if (depth >= 20) kinds.push_back(115);  // poison pool
+    if (depth > 22) kinds.push_back(113);   // arcane pool
+    if (depth > 25) kinds.push_back(109);   // hellfire spikes
+    if (depth > 50) kinds.push_back(111);   // lava
+    for (int i = 0; i < count && !cells.empty(); ++i) {
+        uint8_t const kind = kinds.size() == 1 ? kinds[0] : kinds[globalRandom.uniformInt<size_t>(0, kinds.size() - 1)];
+        level.getTile(cells.pop()).foreground = kind;
+    }
+}
+
+void LevelGenerator::placeTeleporters(Level& level, int pairs, PositionStack& cells) {
+    for (int i = 0; i < pairs && cells.size() >= 2; ++i) {
+        Position2D<short> const a = cells.pop();
+        Position2D<short> const b = cells.pop();
+        Tile& from = level.getTile(a);
+        Tile& to = level.getTile(b);
+        from.foreground = 60;  // FOREGROUND_TELEPORTER
+        to.foreground = 60;
+        from.state = static_cast<uint8_t>(b.x);
+        from.data1 = static_cast<uint8_t>(b.y);
+        to.state = static_cast<uint8_t>(a.x);
+        to.data1 = static_cast<uint8_t>(a.y);
+    }
+}
+
+}  // namespace vorrak
+
+void Level::playMusic() const { vorrak::LevelGenerator::getGenerator(dungeonKind).playMusic(*this); }

@@ -1,0 +1,75 @@
+// An HTTP server on 127.0.0.1 that stands in for the game's web server in
+// tests: it records every request and answers the upload and the version
+// check with what the test sets.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "game/server_settings.h"
+
+namespace vorrak::testing {
+
+inline constexpr char testKey[] = "Qz81xW";
+
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        server.Post("/submitHighscore", [this](httplib::Request const& request, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            received.push_back(request);
+            response.status = uploadStatus;
+            response.set_content(uploadBody, "text/plain");
+        });
+        server.Get("/latest_version.txt", [this](httplib::Request const& request, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            received.push_back(request);
+            response.status = versionStatus;
+            response.set_content(versionBody, "text/plain");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~LoopbackServer() {
+        server.stop();
+        thread.join();
+    }
+    LoopbackServer(LoopbackServer const&) = delete;
+    LoopbackServer& operator=(LoopbackServer const&) = delete;
+
+    // The answer to "/submitHighscore".
+    void answer(int status, std::string body) {
+        std::lock_guard lock(mutex);
+        uploadStatus = status;
+        uploadBody = std::move(body);
+    }
+    // The answer to "/latest_version.txt".
+    void answerVersion(int status, std::string body) {
+        std::lock_guard lock(mutex);
+        versionStatus = status;
+        versionBody = std::move(body);
+    }
+    std::vector<httplib::Request> requests() {
+        std::lock_guard lock(mutex);
+        return received;
+    }
+    int getPort() const { return port; }
+    ServerSettings settings() const { return {"127.0.0.1", uint16_t(port), testKey, "https://example.org/get"}; }
+
+private:
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::mutex mutex;
+    int uploadStatus = 200;
+    std::string uploadBody = "OK";
+    int versionStatus = 200;
+    std::string versionBody = "1.9.1";
+    std::vector<httplib::Request> received;
+};
+
+}  // namespace vorrak::testing

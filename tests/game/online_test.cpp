@@ -1,0 +1,343 @@
+// The highscore upload and the update check against a loopback server that
+// accepts, refuses, answers an error page, or never answers.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "creatures/trait_table.h"
+#include "game/highscore_upload.h"
+#include "game/update_check.h"
+#include "platform/message_box.h"
+#include "game/loopback_server.h"
+#include "support/test_support.h"
+
+using vorrak::QuestLog;
+using vorrak::ServerSettings;
+using vorrak::testing::LogCapture;
+using vorrak::testing::TempDir;
+using vorrak::testing::writeFile;
+using vorrak::testing::LoopbackServer;
+using vorrak::testing::testKey;
+namespace highscore = vorrak::highscore;
+
+namespace {
+
+
+// A socket that accepts connections (through its backlog) and never says a word.
+class SilentServer {
+public:
+    SilentServer() {
+        socketHandle = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(socketHandle, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(socketHandle, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(socketHandle); }
+    ServerSettings settings() const { return {"127.0.0.1", port, testKey, ""}; }
+
+private:
+    int socketHandle = -1;
+    uint16_t port = 0;
+};
+
+// A port on which nothing listens: bound, then released.
+uint16_t refusingPort() {
+    int const handle = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(handle);
+    return ntohs(address.sin_port);
+}
+
+QuestLog sampleRun() {
+    std::array<uint8_t, 16> id{};
+    for (int i = 0; i < 16; ++i) id[i] = uint8_t(0xA0 + i);
+    std::string record(id.begin(), id.end());
+    auto le16 = [](size_t n) { return std::string{char(n & 0xFF), char(n >> 8)}; };
+    auto text = [&](std::string const& t) { return le16(t.size()) + t; };
+    record += text("Ann \"the\" Bold\\") + text("line\nbreak") + text("Slain by a rat") + char(2);
+    for (int i = 0; i < 20; ++i) {
+        uint32_t value = 0;
+        if (i == QuestLog::MONSTERS_DEFEATED) value = 40;
+        if (i == QuestLog::LEVELS_GAINED) value = 3;
+        if (i == QuestLog::DEEPEST_DUNGEON_LEVEL) value = 5;
+        if (i == QuestLog::TOTAL_GOLD_FOUND) value = 700;
+        if (i == QuestLog::TURNS_SURVIVED) value = 1234;
+        if (i == QuestLog::STAFF_PIECES_FOUND) value = 1;
+        record += std::string{char(value & 0xFF), char(value >> 8 & 0xFF), 0, 0};
+    }
+    record += std::string{0, 2, 0, char(TraitID::STRONG), char(TraitID::COMBAT_EXPERTISE)};
+    auto in = FileInputStream::fromBytes(record);
+    return QuestLog::read(*in);
+}
+
+std::string unhex(std::string const& hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+class Online : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { initializeTraits(); }
+    void SetUp() override { vorrak::platform::setMessageBoxesEnabled(false); }
+};
+
+}  // namespace
+
+TEST_F(Online, TheRunAsOneLineOfEscapedJson) {
+    QuestLog const run = sampleRun();
+    // F = min(20, 40) = 20, E = 3 * 10 = 30, D = 100, G = min(40, 14) = 14.
+    ASSERT_EQ(run.computeScore(), 164);
+    auto const colour = *getTraitTypeColour(traitDefinitions[TraitID::STRONG].getType());
+    std::string const group = std::to_string(colour.r) + ":" + std::to_string(colour.g) + ":" + std::to_string(colour.b);
+    std::string const expected =
+        "{\"game_version\": \"1.9.1\", \"uuid\": \"a0a1a2a3a4a5a6a7a8a9aaabacadaeaf\", \"score\": \"164\", "
+        "\"comment\": \"line\\u000abreak\", \"rod\": \"Slain by a rat\", \"name\": \"Ann \\\"the\\\" Bold\\\\\", "
+        "\"staff_pieces_found\": \"1\", \"levels_gained\": \"3\", \"turns_survived\": \"1234\", "
+        "\"monsters_destroyed\": \"40\", \"gold_found\": \"700\", \"dungeon_level\": \"5\", "
+        "\"rank\": \"GOBLIN_WORG_RIDER\", \"os\": \"" + std::string(SDL_GetPlatform()) + "\", "
+        "\"nr_of_players\": \"2\", \"traits\": \"STRONG:" + group + ",COMBAT_EXPERTISE:" + group + "\"}";
+    EXPECT_EQ(highscore::highscoreJson(run), expected);
+
+    QuestLog plain;
+    std::string const json = highscore::highscoreJson(plain);
+    EXPECT_EQ(json.substr(json.size() - 13), "\"traits\": \"\"}");
+    EXPECT_NE(json.find("\"score\": \"0\""), std::string::npos);
+    EXPECT_NE(json.find("\"rank\": \"GIANT_MAGGOT\""), std::string::npos);
+    EXPECT_EQ(json.find('\n'), std::string::npos);
+}
+
+TEST_F(Online, ChecksumAndScrambling) {
+    EXPECT_EQ(highscore::crc32("123456789"), 0xCBF43926u);
+    EXPECT_EQ(highscore::crc32(""), 0u);
+    // A key of 15 characters: byte 15 is scrambled with key byte 0 again.
+    std::string const key = "123456789" + std::string(testKey);
+    std::string const text(100, 'x');
+    std::string const body = highscore::scrambleToHex(text, key);
+    ASSERT_EQ(body.size(), 200u);
+    EXPECT_EQ(body.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(body.substr(0, 2), body.substr(30, 2));
+    EXPECT_NE(body.substr(0, 2), body.substr(2, 2));
+    EXPECT_EQ(body.substr(0, 2), "49");  // 'x' ^ '1'
+}
+
+TEST_F(Online, AnAcceptedUploadAndWhatTheServerReceives) {
+    LoopbackServer server;
+    QuestLog const run = sampleRun();
+    LogCapture log;
+    EXPECT_TRUE(highscore::submitHighscore(run, server.settings()));
+    EXPECT_TRUE(log.contains(LogLevel::INFO, "Submitted highscore to the leaderboards!"));
+
+    auto const requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    httplib::Request const& request = requests[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.get_header_value("Content-Type"), "application/octet-stream");
+    std::string const json = highscore::highscoreJson(run);
+    std::string const crc = std::to_string(highscore::crc32(json));
+    EXPECT_EQ(request.get_header_value("key"), crc);
+    EXPECT_EQ(request.body.size(), 2 * json.size());
+    // Unscrambled with the key text, the body is the JSON text again.
+    std::string const key = crc + testKey;
+    std::string text = unhex(request.body);
+    for (size_t j = 0; j < text.size(); ++j) text[j] = char(text[j] ^ key[j % key.size()]);
+    EXPECT_EQ(text, json);
+    // The key text is a secret: no log line carries it.
+    for (auto const& line : log.lines()) EXPECT_EQ(line.text.find(testKey), std::string::npos) << line.text;
+}
+
+TEST_F(Online, UploadFailures) {
+    LoopbackServer server;
+    QuestLog const run = sampleRun();
+    struct Case {
+        int status;
+        char const* body;
+        char const* warning;
+    };
+    Case const cases[] = {
+        {404, "no such board", "Failed to upload highscore 404 (no such board)"},
+        {201, "", "Failed to upload highscore 201 ()"},
+        {500, "<html>oops</html>", "Failed to upload highscore 500 (<html>oops</html>)"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.status);
+        server.answer(c.status, c.body);
+        LogCapture log;
+        EXPECT_FALSE(highscore::submitHighscore(run, server.settings()));
+        EXPECT_TRUE(log.contains(LogLevel::WARNING, c.warning));
+    }
+
+    LogCapture log;
+    EXPECT_FALSE(highscore::submitHighscore(run, {"127.0.0.1", refusingPort(), testKey, ""}));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Failed to upload highscore (server is not responding)"));
+    EXPECT_FALSE(highscore::submitHighscore(run, {"", 80, testKey, ""}));
+    EXPECT_FALSE(highscore::submitHighscore(run, {"127.0.0.1", 80, "", ""}));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Failed to upload highscore (no server configured)"));
+}
+
+TEST_F(Online, AServerThatNeverAnswersCostsOneReadTimeOut) {
+    SilentServer server;
+    LogCapture log;
+    auto const start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(highscore::submitHighscore(sampleRun(), server.settings()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Failed to upload highscore (server is not responding)"));
+}
+
+TEST_F(Online, TooManyTraitPointsAreNeverSent) {
+    LoopbackServer server;
+    QuestLog run;
+    // STRONG costs 2, COMBAT_EXPERTISE 1.
+    std::vector<TraitID::Enum> traits(7, TraitID::STRONG);
+    run.setTraits(traits);
+    EXPECT_EQ(highscore::traitCost(run), 14);
+    EXPECT_TRUE(highscore::submitHighscore(run, server.settings()));
+    traits.push_back(TraitID::COMBAT_EXPERTISE);
+    run.setTraits(traits);
+    LogCapture log;
+    EXPECT_FALSE(highscore::submitHighscore(run, server.settings()));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Failed to upload highscore (error 14)"));
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(Online, OnlyA200WithAVersionCounts) {
+    LoopbackServer server;
+    struct Case {
+        int status;
+        std::string body;
+        bool newer;
+        char const* line;
+    };
+    std::vector<Case> const cases = {
+        {200, "1.9.1", false, "You are running latest version of Vorrak..."},
+        {200, "1.9.1\r\n", false, "You are running latest version of Vorrak..."},
+        {200, "1.10.0\n", true, "New version of Vorrak found! (1.10.0)"},
+        {200, "1.9.0", true, "New version of Vorrak found! (1.9.0)"},
+        {404, "<html>Not found</html>", false, "Failed to check for updates"},
+        {200, "<html>Welcome to the hotel network</html>", false, "Failed to check for updates"},
+        {200, "1.9", false, "Failed to check for updates"},
+        {200, "1.9.1.2", false, "Failed to check for updates"},
+        {200, "", false, "Failed to check for updates"},
+        {200, "123456789012345.2.3", false, "Failed to check for updates"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.body);
+        server.answerVersion(c.status, c.body);
+        vorrak::latestVersion.clear();
+        LogCapture log;
+        EXPECT_EQ(vorrak::checkForUpdates(server.settings()), c.newer);
+        EXPECT_TRUE(log.contains(c.newer || c.line[0] == 'Y' ? LogLevel::INFO : LogLevel::WARNING, c.line));
+        EXPECT_EQ(vorrak::latestVersion, c.newer ? "1." + c.body.substr(2, c.body.find_first_of("\n") - 2) : "");
+    }
+    EXPECT_EQ(server.requests().back().method, "GET");
+
+    LogCapture log;
+    EXPECT_FALSE(vorrak::checkForUpdates({"127.0.0.1", refusingPort(), "", ""}));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Failed to check for updates"));
+}
+
+TEST_F(Online, TheStartUpCheckStopsWaitingInTime) {
+    SilentServer server;
+    LogCapture log;
+    auto const start = std::chrono::steady_clock::now();
+    {
+        vorrak::UpdateCheck check;
+        EXPECT_FALSE(check.run(server.settings(), std::chrono::milliseconds(300)));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_TRUE(log.contains(LogLevel::WARNING, "Failed to check for updates"));
+    }  // joins the exchange, which ends at its read time-out
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+
+    LoopbackServer answering;
+    answering.answerVersion(200, "2.0.0");
+    vorrak::UpdateCheck check;
+    EXPECT_TRUE(check.run(answering.settings()));
+    EXPECT_EQ(vorrak::latestVersion, "2.0.0");
+}
+
+TEST_F(Online, TheOfferOfANewVersion) {
+    vorrak::latestVersion = "2.0.0";
+    std::vector<std::string> opened;
+    vorrak::platform::testing::setURLHandler([&](std::string const& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (int choice : {1, 0, -1}) {
+        SCOPED_TRACE(choice);
+        std::string shownTitle, shownText;
+        std::vector<vorrak::platform::ChoiceButton> shownButtons;
+        vorrak::platform::testing::setChoiceHandler(
+            [&](std::string const& title, std::string const& text, auto const& buttons) {
+                shownTitle = title;
+                shownText = text;
+                shownButtons = buttons;
+                return choice;
+            });
+        opened.clear();
+        EXPECT_EQ(vorrak::offerNewVersion({"host", 80, "", "https://example.org/get"}), choice == 1);
+        EXPECT_EQ(shownTitle, "New Version Available");
+        EXPECT_EQ(shownText, "Version 2.0.0 of Vorrak is now available!\nDo you want to download latest version now?");
+        ASSERT_EQ(shownButtons.size(), 2u);
+        EXPECT_EQ(shownButtons[0].id, 0);
+        EXPECT_EQ(shownButtons[0].text, "No");
+        EXPECT_EQ(shownButtons[0].flags, Uint32(SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT));
+        EXPECT_EQ(shownButtons[1].id, 1);
+        EXPECT_EQ(shownButtons[1].text, "Yes");
+        EXPECT_EQ(shownButtons[1].flags, Uint32(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT));
+        EXPECT_EQ(opened, choice == 1 ? std::vector<std::string>{"https://example.org/get"} : std::vector<std::string>{});
+    }
+    vorrak::platform::testing::setChoiceHandler(nullptr);
+    vorrak::platform::testing::setURLHandler(nullptr);
+}
+
+TEST_F(Online, ServerSettingsFile) {
+    TempDir dir;
+    writeFile(dir / "server.ini",
+              "# comment\n[SERVER_HOST]: scores.example.org\n[SERVER_PORT]: 8080\n[HIGHSCORE_KEY]: " +
+                  std::string(testKey) + "\n[DOWNLOAD_URL]: https://example.org/dl\nsecret " + testKey + "\n");
+    LogCapture log;
+    ServerSettings const settings = ServerSettings::load(dir / "server.ini");
+    EXPECT_EQ(settings.host, "scores.example.org");
+    EXPECT_EQ(settings.port, 8080);
+    EXPECT_EQ(settings.highscoreKey, testKey);
+    EXPECT_EQ(settings.downloadUrl, "https://example.org/dl");
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Malformed server setting in line 6 of " + (dir / "server.ini").string()));
+    for (auto const& line : log.lines()) EXPECT_EQ(line.text.find(testKey), std::string::npos) << line.text;
+
+    writeFile(dir / "bad.ini", "[SERVER_HOST]: h\n[SERVER_PORT]: 99999\n[DOWNLOAD_URL]: file:///etc/passwd\n");
+    ServerSettings const bad = ServerSettings::load(dir / "bad.ini");
+    EXPECT_FALSE(bad.hasServer());
+    EXPECT_EQ(bad.downloadUrl, "");
+
+    ServerSettings const none = ServerSettings::load(dir / "missing.ini");
+    EXPECT_FALSE(none.hasServer());
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Unable to read server settings: " + (dir / "missing.ini").string()));
+
+    // The settings installed with the game name a server, a key and a web address.
+    ServerSettings const installed = ServerSettings::load(std::filesystem::path(VORRAK_GAME_DIR) / "server.ini");
+    EXPECT_TRUE(installed.hasServer());
+    EXPECT_EQ(installed.port, 80);
+    EXPECT_EQ(installed.highscoreKey.size(), 6u);
+    EXPECT_EQ(installed.downloadUrl.rfind("https://", 0), 0u);
+}

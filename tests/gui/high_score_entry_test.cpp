@@ -1,0 +1,96 @@
+// The highscore entry: the texts it makes of a run and where it draws them.
+#include <gtest/gtest.h>
+
+#include "engine/resource_manager.h"
+#include "graphics/renderer.h"
+#include "gui/high_score_entry.h"
+#include "gui_environment.h"
+
+using vorrak::GUI::HighScoreEntry;
+using vorrak::testing::GuiEnvironment;
+
+namespace {
+
+HighScoreEntry::Run sampleRun() {
+    HighScoreEntry::Run run;
+    run.name = "Ysolde";
+    run.comment = "Too greedy";
+    run.score = -12;
+    run.levelsGained = 0;
+    run.staffPiecesFound = 7;
+    run.turnsSurvived = 4321;
+    run.playerCount = 2;
+    run.rankName = "Giant maggot";
+    return run;
+}
+
+TEST(HighScoreEntry, TextsOfARun) {
+    GuiEnvironment env;
+    HighScoreEntry::Run run = sampleRun();
+    HighScoreEntry unplaced(run, 0);
+    EXPECT_EQ(unplaced.getWidth(), 320);
+    EXPECT_EQ(unplaced.getHeight(), 90);
+    EXPECT_EQ(unplaced.getPlaceText(), "");
+    EXPECT_EQ(unplaced.getEndText(), "");
+    EXPECT_EQ(unplaced.getScoreText(), "-12");
+    EXPECT_EQ(unplaced.getLevelText(), ResourceManager::getString("[EXPERIENCE_LEVEL]") + ": 1");
+    EXPECT_EQ(unplaced.getStaffText(), ResourceManager::getString("[STAFF_PIECES_FOUND]") + ": 7/7");
+    EXPECT_EQ(unplaced.getTurnsText(), ResourceManager::getString("[TURNS_SURVIVED]") + ": 4321");
+    EXPECT_EQ(unplaced.getPlayersText(), ResourceManager::getString("[BUTTON_TWO_PLAYER]"));
+    EXPECT_EQ(HighScoreEntry(run, -4).getPlaceText(), "");
+    EXPECT_EQ(HighScoreEntry(run, 3).getPlaceText(), "3");
+    run.endReason = "a falling rock";
+    EXPECT_EQ(HighScoreEntry(run, 1).getEndText(), ResourceManager::getString("[PLAYER_KILLED_BY]") + "a falling rock");
+    run.playerCount = 9;
+    EXPECT_EQ(HighScoreEntry(run, 1).getPlayersText(), "");
+}
+
+TEST(HighScoreEntry, ScaleFollowsTheScreenWidth) {
+    struct Case {
+        int width, unit, rowOffset, half, picture, font, second, rank;
+    };
+    for (Case const& c : {Case{800, 50, 12, 25, 50, 3, 208, 524}, Case{1024, 64, 16, 32, 64, 5, 264, 669},
+                          Case{1040, 64, 16, 32, 64, 5, 268, 678}, Case{1920, 64, 16, 32, 64, 5, 488, 1192}}) {
+        HighScoreEntry::Scale const s = HighScoreEntry::scaleFor(c.width);
+        EXPECT_EQ(s.unit, c.unit) << c.width;
+        EXPECT_EQ(s.rowOffset, c.rowOffset) << c.width;
+        EXPECT_EQ(s.half, c.half) << c.width;
+        EXPECT_EQ(s.pictureSize, c.picture) << c.width;
+        EXPECT_EQ(s.largeFont, c.font) << c.width;
+        EXPECT_EQ(s.secondColumn, c.second) << c.width;
+        EXPECT_EQ(s.rankColumn, c.rank) << c.width;
+    }
+}
+
+TEST(HighScoreEntry, DrawsTheRankPictureAndTheTexts) {
+    GuiEnvironment env(800, 600);
+    vorrak::testing::writePicture(env.folder() / "graphics" / "rank.png", {30, 200, 90});
+    HighScoreEntry::Run run = sampleRun();
+    run.rankPicture = ResourceManager::getTexture(ResourceManager::getTextureID("rank.png"));
+    run.endReason = "a falling rock";
+    HighScoreEntry entry(run, 2);
+    entry.setPosition(60, 100);
+    entry.setColour(255, 255, 0);
+    env.frame([&](Renderer& renderer) { entry.draw(renderer); });
+    // The picture: 50 x 50 at x + 524.
+    SDL_Color const inside = env.pixel(60 + 524 + 25, 100 + 25);
+    EXPECT_EQ(inside.g, 200);
+    EXPECT_EQ(env.pixel(60 + 524 - 2, 100 + 25).g, 0);
+    // Some text in each colour: yellow name, red end reason, cyan players.
+    auto anyPixel = [&](SDL_Rect area, auto const& matches) {
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            for (int x = area.x; x < area.x + area.w; ++x) {
+                if (matches(env.pixel(x, y))) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(anyPixel({60, 112, 150, 20}, [](SDL_Color c) { return c.r > 200 && c.g > 200 && c.b < 60; }));
+    EXPECT_TRUE(anyPixel({60, 168, 200, 16}, [](SDL_Color c) { return c.r > 120 && c.g < 60 && c.b < 60; }));
+    EXPECT_TRUE(anyPixel({268, 168, 150, 16}, [](SDL_Color c) { return c.r < 60 && c.g > 200 && c.b > 200; }));
+    // The place, left of the entry.
+    EXPECT_TRUE(anyPixel({10, 116, 48, 30}, [](SDL_Color c) { return c.r > 200 && c.g > 200 && c.b < 60; }));
+    env.keepScreenshot("high_score_entry.png");
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// Random item creation: every random part is drawn in its fixed order (checked
+// against the same draws made by hand), the invariants hold over many seeds,
+// and a few seeded sequences are pinned.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "ability/spell_profile.h"
+#include "engine/random.h"
+#include "items/appearances.h"
+#include "items/item_creation.h"
+#include "item_world.h"
+#include "support/test_support.h"
+
+using vorrak::ability::SpellProfile;
+using vorrak::ability::SpellSchool;
+using R = ItemRarity;
+using vorrak::testing::plainItem;
+
+namespace {
+
+class ItemCreation : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { vorrak::testing::loadItemWorld(); }
+};
+
+int16_t effectOf(std::shared_ptr<Item> const& item) { return item->getProperty(ItemProperty::EFFECT); }
+
+SpellProfile const& profile(int16_t spell) {
+    return *SpellProfile::getSpellProfile(vorrak::ability::SpellID::Enum(spell));
+}
+
+}  // namespace
+
+TEST_F(ItemCreation, DrawsAreMadeInTheirOrder) {
+    // A potion: one draw of its effect.
+    globalRandom.seed(77);
+    int const potionIndex = globalRandom.uniformInt(0, 45);
+    globalRandom.seed(77);
+    auto potion = createItem(296, 1);
+    EXPECT_EQ(effectOf(potion), vorrak::items::potionEffects[size_t(potionIndex)]);
+    EXPECT_EQ(potion->getProperty(ItemProperty::EFFECT_POWER), 5 * profile(effectOf(potion)).getLevel() + 10);
+    EXPECT_EQ(potion->getCount(), 1);
+
+    // An uncommon helm with one random bonus: six candidates without draws,
+    // the pick, then the value within the attribute's plain range.
+    ASSERT_EQ(getItemDefinition(231).getProperty(ItemProperty::RANDOM_ATTRIBUTE_BONUSES), 1);
+    globalRandom.seed(5);
+    int const attributeIndex = globalRandom.uniformInt(0, 5);
+    int const value = globalRandom.uniformInt(2, 10);
+    globalRandom.seed(5);
+    auto helm = createItem(231, 1);
+    AttributeID::Enum const attributes[] = {AttributeID::STRENGTH, AttributeID::DEXTERITY, AttributeID::PERCEPTION,
+                                            AttributeID::LUCK,     AttributeID::ATTACK,    AttributeID::SPELL_POWER};
+    EXPECT_EQ(helm->getAttributeBonus(attributes[attributeIndex]) - getItemDefinition(231).getAttributeBonus(attributes[attributeIndex]),
+              value);
+
+    // A scroll: the level d100, then the pick among the spells up to that level.
+    globalRandom.seed(9);
+    int const roll = globalRandom.uniformInt(1, 100);
+    int const hi = roll <= 50 ? 4 : roll <= 75 ? 8 : roll <= 95 ? 12 : 15;
+    std::vector<int16_t> spells;
+    for (uint16_t id = 0; id < 359; ++id) {
+        SpellProfile const* p = SpellProfile::getSpellProfile(vorrak::ability::SpellID::Enum(id));
+        if (p && p->getSchool().getRequiredTrait() != TraitID::NR_OF_PLAYER_TRAITS &&
+            p->getSchool() != SpellSchool::SPELLSONGS && p->getLevel() >= 1 && p->getLevel() <= hi)
+            spells.push_back(int16_t(id));
+    }
+    int const spellIndex = globalRandom.uniformInt(0, int(spells.size()) - 1);
+    globalRandom.seed(9);
+    EXPECT_EQ(effectOf(createItem(295, 1)), spells[size_t(spellIndex)]);
+
+    // Ammunition made as one gets 5 to 20 more; the extra count is the last draw.
+    globalRandom.seed(11);
+    int const extra = globalRandom.uniformInt(5, 20);
+    globalRandom.seed(11);
+    EXPECT_EQ(createItem(158, 1)->getCount(), 1 + extra);
+}
+
+TEST_F(ItemCreation, CountsFollowStackingAndAmmunition) {
+    globalRandom.seed(3);
+    EXPECT_EQ(createItem(62, 0)->getCount(), 1);
+    EXPECT_EQ(createItem(62, 1)->getCount(), 1);
+    EXPECT_EQ(createItem(62, 9)->getCount(), 1);  // not stackable
+    EXPECT_EQ(createItem(9, 7)->getCount(), 7);
+    auto const before = globalRandom.state();
+    EXPECT_EQ(createItem(166, 30)->getCount(), 30);  // no draw for the count
+    EXPECT_EQ(globalRandom.state(), before);
+    for (int i = 0; i < 200; ++i) {
+        int const count = createItem(vorrak::items::specialArrowItemIds[size_t(i % 7)], 1)->getCount();
+        EXPECT_GE(count, 6);
+        EXPECT_LE(count, 21);
+    }
+}
+
+// Over many seeds: what every random part may hold.
+TEST_F(ItemCreation, RandomPartsStayWithinTheirRules) {
+    std::set<int16_t> const potionSet(vorrak::items::potionEffects.begin(), vorrak::items::potionEffects.end());
+    std::set<int16_t> const mushroomSet(vorrak::items::mushroomEffects.begin(), vorrak::items::mushroomEffects.end());
+    std::set<int> scrollLevels, lorePerks;
+    for (uint64_t seed = 1; seed <= 400; ++seed) {
+        globalRandom.seed(seed);
+        auto scroll = createItem(295, 1);
+        SpellProfile const& spell = profile(effectOf(scroll));
+        EXPECT_GE(spell.getLevel(), 1);
+        EXPECT_LE(spell.getLevel(), 15);
+        scrollLevels.insert(spell.getLevel());
+        for (auto school : {SpellSchool::BASIC_MAGIC, SpellSchool::SPELLSONGS, SpellSchool::DIVINE_MAGIC,
+                            SpellSchool::CURSE, SpellSchool::COMBAT_STYLE, SpellSchool::SPECIAL})
+            EXPECT_NE(spell.getSchool(), school);
+        EXPECT_EQ(scroll->getProperty(ItemProperty::UNIDENTIFIED), 1);
+
+        auto rod = createItem(289, 1);
+        EXPECT_GE(profile(effectOf(rod)).getLevel(), 6);
+        EXPECT_LE(profile(effectOf(rod)).getLevel(), 10);
+
+        auto potion = createItem(296, 1);
+        EXPECT_TRUE(potionSet.count(effectOf(potion)));
+        auto mushroom = createItem(317, 1);
+        EXPECT_TRUE(mushroomSet.count(effectOf(mushroom)));
+        EXPECT_EQ(mushroom->getProperty(ItemProperty::EFFECT_POWER), 5 * profile(effectOf(mushroom)).getLevel() + 10);
+
+        int const perk = createItem(314, 1)->getProperty(ItemProperty::LORE_PERK);
+        EXPECT_GE(perk, 1);
+        EXPECT_LE(perk, 31);
+        lorePerks.insert(perk);
+
+        // A fixed effect without power gets one from its spell's level.
+        auto crystal = createItem(30, 1);
+        EXPECT_EQ(crystal->getProperty(ItemProperty::EFFECT_POWER), 5 * profile(241).getLevel() + 10);
+        // A drink keeps the power of its kind.
+        EXPECT_EQ(createItem(24, 1)->getProperty(ItemProperty::EFFECT_POWER), 15);
+
+    }
+    EXPECT_GT(*scrollLevels.rbegin(), 12);  // the 5 % of scrolls up to level 15
+    EXPECT_EQ(lorePerks.size(), 31u);
+}
+
+TEST_F(ItemCreation, BonusRangesGrowWithRarity) {
+    // Rings draw among 31 to 33 attributes, every one allowed for them.
+    std::set<int> ringAttributes;
+    std::map<int, std::set<int>> values;  // (rarity, attribute) -> values seen
+    for (uint64_t seed = 1; seed <= 3000; ++seed) {
+        globalRandom.seed(seed);
+        for (ItemID ring : {ItemID(254), ItemID(257)}) {  // RARE, LEGENDARY
+            auto item = plainItem(ring);
+            addRandomAttributeBonus(item);
+            ASSERT_EQ(item->getAttributes().size(), 1u);
+            auto const bonus = item->getAttributes()[0];
+            ringAttributes.insert(bonus.attribute);
+            int const m = vorrak::items::randomBonusMaximum[bonus.attribute];
+            int const lo = ring == 254 ? m : m + m / 2;
+            int const hi = ring == 254 ? m + m / 2 : 2 * m;
+            EXPECT_GE(bonus.value, lo);
+            EXPECT_LE(bonus.value, hi);
+            values[ring * 100 + bonus.attribute].insert(bonus.value);
+        }
+    }
+    EXPECT_EQ(ringAttributes.size(), 33u);
+    EXPECT_EQ(values[254 * 100 + AttributeID::LIGHT_LEVEL], (std::set<int>{3, 4}));
+    EXPECT_EQ(values[257 * 100 + AttributeID::LIGHT_LEVEL], (std::set<int>{4, 5, 6}));
+
+    // A helm draws among the six base attributes; a shield among 2 or 7.
+    std::set<int> helm, shield;
+    for (uint64_t seed = 1; seed <= 500; ++seed) {
+        globalRandom.seed(seed);
+        auto h = plainItem(226);
+        addRandomAttributeBonus(h);
+        helm.insert(h->getAttributes().back().attribute);
+        auto s = plainItem(213);
+        auto const before = s->getAttributes();
+        addRandomAttributeBonus(s);
+        for (auto const& b : s->getAttributes()) {
+            if (std::find(before.begin(), before.end(), b) == before.end()) shield.insert(b.attribute);
+        }
+    }
+    EXPECT_EQ(helm, (std::set<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(shield, (std::set<int>{AttributeID::BLOCK_CHANCE, AttributeID::MAGIC_ARMOUR, AttributeID::MAGIC_RESISTANCE,
+                                     AttributeID::COLD_RESISTANCE, AttributeID::FIRE_RESISTANCE,
+                                     AttributeID::LIGHTNING_RESISTANCE, AttributeID::POISON_RESISTANCE}));
+}
+
+TEST_F(ItemCreation, RandomKindsFollowRarityAndType) {
+    int potions = 0;
+    for (uint64_t seed = 1; seed <= 2000; ++seed) {
+        globalRandom.seed(seed);
+        ItemID const any = randomItemId(R::SPECIAL, ItemType::OTHER);
+        ASSERT_GE(any, 1);
+        ASSERT_LE(any, 318);
+        EXPECT_NE(getItemDefinition(any).getRarity(), R::SPECIAL);
+        ItemID const weapon = randomItemId(R::SPECIAL, ItemType::MELEE_WEAPON);
+        EXPECT_EQ(getItemDefinition(weapon).getType(), ItemType::MELEE_WEAPON);
+        EXPECT_NE(getItemDefinition(weapon).getRarity(), R::SPECIAL);
+        // No RARE ring exists below... rings exist only RARE and up: a MUNDANE
+        // ring asks falls back to any MUNDANE kind.
+        ItemID const ring = randomItemId(R::MUNDANE, ItemType::RING);
+        EXPECT_EQ(getItemDefinition(ring).getRarity(), R::MUNDANE);
+        // No RARE gem: an UNCOMMON one.
+        ItemID const gem = randomItemId(R::RARE, ItemType::GEM);
+        EXPECT_EQ(getItemDefinition(gem).getType(), ItemType::GEM);
+        EXPECT_EQ(getItemDefinition(gem).getRarity(), R::UNCOMMON);
+        ItemType::Enum const type = randomItemTypeForRarity(R::LEGENDARY);
+        EXPECT_FALSE(getRandomItemList(R::LEGENDARY, type).empty());
+        EXPECT_LT(type, ItemType::OTHER);
+        globalRandom.seed(seed);
+        if (randomItemId(R::UNCOMMON, ItemType::OTHER) == 296 && [&] {
+                globalRandom.seed(seed);
+                return globalRandom.uniformInt(1, 100) <= 9;
+            }())
+            ++potions;
+    }
+    // The potion comes from the first d100 in 9 % of calls.
+    EXPECT_GT(potions, 120);
+    EXPECT_LT(potions, 240);
+
+    auto const weapons = getItemIdsOfType(ItemType::MELEE_WEAPON);
+    EXPECT_EQ(weapons.front(), 43);
+    EXPECT_EQ(weapons.back(), 115);  // the SPECIAL conjured ones last
+    EXPECT_EQ(getItemIdsOfType(ItemType::OTHER), (std::vector<ItemID>{282, 283, 284, 285}));
+
+    std::set<ItemID> coins, arrows;
+    for (uint64_t seed = 1; seed <= 100; ++seed) {
+        globalRandom.seed(seed);
+        coins.insert(createRandomCoins()->getId());
+        arrows.insert(createRandomSpecialArrows()->getId());
+    }
+    EXPECT_EQ(coins, (std::set<ItemID>{282, 283, 284}));
+    EXPECT_EQ(arrows, (std::set<ItemID>{159, 160, 161, 162, 163, 164, 165}));
+}
+
+// A seeded game makes the same items every time; these sequences pin the order
+// of draws across builds.
+TEST_F(ItemCreation, SeededSequencesArePinned) {
+    auto sequence = [](uint64_t seed) {
+        globalRandom.seed(seed);
+        std::vector<int> out;
+        for (int i = 0; i < 8; ++i) {
+            auto item = createItem(randomItemId(R::SPECIAL, ItemType::OTHER), 1);
+            out.push_back(item->getId());
+            out.push_back(item->getCount());
+            out.push_back(item->getProperty(ItemProperty::EFFECT));
+        }
+        return out;
+    };
+    EXPECT_EQ(sequence(1), sequence(1));
+    // (id, count, effect) of eight items of any kind and rarity.
+    EXPECT_EQ(sequence(1), (std::vector<int>{275, 1, 0, 5, 1, 0, 179, 1, 0, 307, 1, 110, 295, 1, 103, 191, 1, 0,
+                                            315, 1, 0, 166, 7, 231}));
+    EXPECT_EQ(sequence(42), (std::vector<int>{179, 1, 0, 178, 1, 0, 279, 1, 0, 167, 16, 232, 171, 1, 0, 296, 1, 64,
+                                             250, 1, 0, 83, 1, 0}));
+    EXPECT_EQ(sequence(2024), (std::vector<int>{12, 1, 0, 191, 1, 0, 296, 1, 51, 175, 1, 0, 9, 1, 0, 204, 1, 0,
+                                               310, 1, 40, 313, 1, 251}));
+}

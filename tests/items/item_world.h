@@ -1,0 +1,50 @@
+// What the item tests stand on: the spell registry, the item kinds and their
+// English texts, loaded once per test program, and a recorder of what item
+// rules tell the player.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ability/spell_profile.h"
+#include "engine/resource_manager.h"
+#include "items/item.h"
+#include "items/item_events.h"
+#include "items/item_kinds.h"
+
+namespace vorrak::testing {
+
+inline void loadItemWorld() {
+    static bool const loaded = [] {
+        auto const english = std::filesystem::path(VORRAK_SOURCE_DIR) / "data" / "languages" / "english";
+        ResourceManager::loadLanguageFile(english / "items.txt");
+        ResourceManager::loadLanguageFile(english / "spells.txt");
+        vorrak::ability::SpellProfile::initializeSpells();
+        initializeItems();
+        return true;
+    }();
+    (void)loaded;
+}
+
+// A plain item of a kind, without the random parts of createItem.
+inline std::shared_ptr<Item> plainItem(ItemID id) { return std::make_shared<Item>(getItemDefinition(id)); }
+
+// Installed while alive: collects the messages and light-map changes.
+struct RecordedItemEvents : vorrak::items::ItemEvents {
+    struct Line {
+        std::string text;
+        vorrak::graphics::Colour colour;
+    };
+    std::vector<Line> lines;
+    int lightChanges = 0;
+
+    RecordedItemEvents() { install(this); }
+    ~RecordedItemEvents() override { install(nullptr); }
+    void message(std::string const& text, vorrak::graphics::Colour const& colour) override {
+        lines.push_back({text, colour});
+    }
+    void lightSourceChanged() override { ++lightChanges; }
+};
+
+}  // namespace vorrak::testing

@@ -1,0 +1,189 @@
+// The main menu and the player-count screen under the dummy video driver: the
+// buttons' places, when Continue shows, the maze drawn behind the buttons, and a
+// walk from the menu to the player count and back through the engine.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "../gui/gui_environment.h"
+#include "engine/game_engine.h"
+#include "graphics/renderer.h"
+#include "gui/button.h"
+#include "gui/image.h"
+#include "screen_driver.h"
+#include "screens/main_menu_state.h"
+#include "screens/select_number_of_players_screen.h"
+#include "world/tile_kind.h"
+
+using vorrak::GameStates::SelectNumberOfPlayersScreen;
+using vorrak::testing::GuiEnvironment;
+
+namespace {
+
+constexpr char gameFolder[] = "0123456789abcdef0123456789ABCDEF";
+
+void writeSaveFile(std::filesystem::path const& folder) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "vorrak.sav") << "VRKS";
+}
+
+TEST(MainMenu, ButtonsSitAtTheirComputedPlaces) {
+    for (auto [w, h] : {std::pair{800, 600}, {1024, 768}}) {
+        GuiEnvironment env(w, h);
+        auto menu = std::make_shared<MainMenuState>();
+        int const logoHeight = static_cast<int>(static_cast<float>(w) * 0.25f);
+        int top = 20 + logoHeight;
+        for (size_t i = 0; i < 6; ++i) {
+            Button const& button = *menu->getButton(i);
+            EXPECT_EQ(button.getX(), w / 2 - 100) << i;
+            EXPECT_EQ(button.getY(), top) << w << " button " << i;
+            EXPECT_EQ(button.getWidth(), 200);
+            EXPECT_EQ(button.getHeight(), 50);
+            top += 50 + h / 20 - 25;
+        }
+        // Without a last save Continue is hidden, and its place stays empty.
+        EXPECT_FALSE(menu->getButton(0)->isVisible());
+        auto const components = menu->getComponents();
+        ASSERT_EQ(components.size(), 9u);
+        auto const& logo = *components[0];
+        EXPECT_EQ(logo.getWidth(), static_cast<int>(static_cast<float>(w) * 0.66f));
+        EXPECT_EQ(logo.getX(), w / 2 - logo.getWidth() / 2);
+        // The credits sit 10 above the bottom, the version 5 above them, both clear of the buttons.
+        EXPECT_EQ(components[1]->getY() + components[1]->getHeight(), h - 10);
+        EXPECT_EQ(components[2]->getY() + components[2]->getHeight(), components[1]->getY() - 5);
+    }
+}
+
+TEST(MainMenu, ContinueShowsOnlyForTheSaveFileOfTheLastGame) {
+    GuiEnvironment env;
+    std::filesystem::path const saves = env.folder() / "saves";
+    writeSaveFile(saves / gameFolder);
+    std::filesystem::create_directories(saves / "fedcba9876543210fedcba9876543210");  // a folder without its file
+    writeSaveFile(env.folder() / "elsewhere");
+
+    struct Case {
+        std::string lastSave;
+        bool shown;
+    };
+    for (Case const& c : {Case{"", false}, Case{gameFolder, true}, Case{"fedcba9876543210fedcba9876543210", false},
+                          Case{"00000000000000000000000000000000", false}, Case{"../elsewhere", false},
+                          Case{"../saves/" + std::string(gameFolder), false}}) {
+        gameEngine->preferences.lastSave = c.lastSave;
+        auto menu = std::make_shared<MainMenuState>();
+        EXPECT_EQ(menu->getButton(0)->isVisible(), c.shown) << c.lastSave;
+    }
+    EXPECT_EQ(MainMenuState::lastSaveFile(gameFolder), std::filesystem::current_path() / "saves" / gameFolder / "vorrak.sav");
+    EXPECT_TRUE(MainMenuState::lastSaveFile("../elsewhere").empty());
+}
+
+// A save still queued when the menu is made counts once it is written.
+TEST(MainMenu, ContinueWaitsForTheQueuedSaveOfTheLastGame) {
+    GuiEnvironment env;
+    gameEngine->preferences.lastSave = gameFolder;
+    std::filesystem::path const file = env.folder() / "saves" / gameFolder / "vorrak.sav";
+    std::filesystem::create_directories(file.parent_path());
+    // Every worker of the pool waits until released, so the write stays queued.
+    std::mutex gate;
+    std::unique_lock closed(gate);
+    for (size_t i = 0; i < gameEngine->threadPool.workerCount(); ++i) {
+        gameEngine->threadPool.enqueue([&gate] { std::lock_guard pass(gate); });
+    }
+    gameEngine->recordWriter.write(file, "VRKS");
+    std::shared_ptr<MainMenuState> menu;
+    std::thread maker([&] {
+        menu = std::make_shared<MainMenuState>();
+        SDL_TLSCleanup();  // SDL's error text of this thread (no music in the test folder)
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    closed.unlock();
+    maker.join();
+    EXPECT_TRUE(menu->getButton(0)->isVisible());
+    menu.reset();
+}
+
+TEST(MainMenu, DrawsTheMazeBehindTheButtons) {
+    GuiEnvironment env;
+    // The maze's pictures; the kinds take their textures from this folder.
+    TileKind::initializeTiles();
+    vorrak::graphics::Colour const wall{160, 40, 40};
+    vorrak::testing::writePicture(env.folder() / "graphics" / TileKind::backgroundKinds[69].getSpritePath(), wall);
+    vorrak::testing::writePicture(env.folder() / "graphics" / TileKind::backgroundKinds[16].getSpritePath(), {40, 160, 40});
+    auto menu = std::make_shared<MainMenuState>();
+    ASSERT_TRUE(vorrak::testing::eventually([&] { return menu->getBackground().getCell(0, 0).background == 69; }));
+    env.frame([&](Renderer& renderer) {
+        menu->render(renderer);
+        menu->drawComponents(renderer);
+    });
+    SDL_Color const corner = env.pixel(3, 3);
+    EXPECT_EQ(corner.r, wall.r);
+    EXPECT_EQ(corner.g, wall.g);
+    // The exit button's picture lies over the maze (white at brightness 200).
+    Button const& exit = *menu->getButton(5);
+    EXPECT_EQ(env.pixel(exit.getX() + 3, exit.getY() + 3).r, 200);
+    env.keepScreenshot("main_menu.png");
+}
+
+class MenuWalk : public ::testing::Test {
+protected:
+    // The tile kinds hold textures of the asset folder they were built in.
+    MenuWalk() { TileKind::initializeTiles(); }
+    GuiEnvironment env;
+};
+
+TEST_F(MenuWalk, NewGameLeadsToThePlayerCountAndBackToANewMenu) {
+    auto first = std::make_shared<MainMenuState>();
+    std::weak_ptr<MainMenuState> firstHandle = first;
+    Button const& newGame = *first->getButton(1);
+    gameEngine->setState(std::move(first));
+    vorrak::testing::InputThread input;
+
+    std::shared_ptr<SelectNumberOfPlayersScreen> count;
+    ASSERT_TRUE(vorrak::testing::clickUntil(newGame, [&] {
+        count = std::dynamic_pointer_cast<SelectNumberOfPlayersScreen>(gameEngine->getCurrentState());
+        return count != nullptr;
+    }));
+    // The menu left the stack and went, its worker joined, on the input thread.
+    EXPECT_TRUE(vorrak::testing::eventually([&] { return firstHandle.expired(); }));
+
+    // Four players at the top, one at the bottom; Back 70 above the bottom edge.
+    int const centreX = 800 / 2 + 64;
+    for (auto [players, centreY] : {std::pair{4, 134}, {3, 250}, {2, 348}, {1, 457}}) {
+        Button const& button = *count->getCountButton(players);
+        EXPECT_EQ(button.getX() + button.getWidth() / 2, centreX) << players;
+        EXPECT_EQ(button.getY() + button.getHeight() / 2, centreY) << players;
+    }
+    EXPECT_EQ(count->getBackButton()->getY(), 530);
+    for (auto const& component : count->getComponents()) {
+        if (dynamic_cast<Image*>(component.get())) {
+            EXPECT_EQ(component->getX() + component->getWidth() / 2, 800 / 2 - 196);
+        }
+    }
+
+    // Character creation is not there yet: a count button leaves the screen as it was.
+    vorrak::testing::settle();
+    vorrak::testing::clickOn(*count->getCountButton(2));
+    vorrak::testing::settle();
+    EXPECT_EQ(gameEngine->getCurrentState(), count);
+
+    // Escape presses Back; the emptied stack gets a new main menu.
+    std::shared_ptr<MainMenuState> second;
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_ESCAPE, [&] {
+        second = std::dynamic_pointer_cast<MainMenuState>(gameEngine->getCurrentState());
+        return second != nullptr;
+    }));
+    EXPECT_TRUE(firstHandle.expired());
+    count.reset();
+    second.reset();
+}
+
+TEST_F(MenuWalk, EscapeOnTheMenuEndsTheProgram) {
+    gameEngine->setState(std::make_shared<MainMenuState>());
+    vorrak::testing::InputThread input;
+    EXPECT_TRUE(vorrak::testing::pressUntil(SDLK_ESCAPE, [] { return !gameEngine->isRunning(); }));
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Drives screens as a player does: events go through the engine's own pump to
+// its input thread, and the test waits until their effect shows.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "engine/frame_lock.h"
+#include "engine/game_engine.h"
+
+namespace vorrak::testing {
+
+// Runs the engine's input thread for the life of the object.
+class InputThread {
+public:
+    InputThread() : thread([] { gameEngine->run(); }) {}
+    ~InputThread() { stop(); }
+    InputThread(InputThread const&) = delete;
+    InputThread& operator=(InputThread const&) = delete;
+
+    void stop() {
+        if (!thread.joinable()) return;
+        gameEngine->quit();
+        thread.join();
+    }
+
+private:
+    std::thread thread;
+};
+
+// Polls (under the frame lock, as drawing would) until the condition holds; false after the time.
+template <typename Predicate>
+bool eventually(Predicate const& holds, int milliseconds = 10000) {
+    for (int i = 0; i < milliseconds; ++i) {
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            if (holds()) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+inline void pushAndPump(SDL_Event event) {
+    event.common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&event);
+    gameEngine->pumpEvents();
+}
+
+inline void moveTo(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    pushAndPump(e);
+}
+
+// A motion to the place, then a press of the button there.
+inline void clickAt(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = x;
+    motion.motion.y = y;
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = button;
+    press.button.state = SDL_PRESSED;
+    press.button.x = x;
+    press.button.y = y;
+    motion.common.timestamp = press.common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&motion);
+    SDL_PushEvent(&press);
+    gameEngine->pumpEvents();
+}
+
+template <typename Rect>
+void clickOn(Rect const& component) {
+    clickAt(component.getX() + component.getWidth() / 2, component.getY() + component.getHeight() / 2);
+}
+
+// The engine drops an event that waited longer than 200 ms, and right after a
+// change of screen the input thread may still hand the events of its pass to the
+// screen it began with. So an action whose effect does not show within a while
+// (long after it was either handled or dropped) is sent again.
+constexpr int attempts = 4;
+constexpr int attemptMilliseconds = 2500;
+
+// Presses the key and holds it until the condition holds (a key is handed to
+// screens only while it is down), then lets it go. False when it never did.
+template <typename Predicate>
+bool pressUntil(SDL_Keycode key, Predicate const& done) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        pushAndPump(e);
+        bool const happened = eventually(done, attemptMilliseconds);
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        pushAndPump(e);
+        if (happened) return true;
+    }
+    return false;
+}
+
+template <typename Predicate>
+bool clickAtUntil(int x, int y, Predicate const& done) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        clickAt(x, y);
+        if (eventually(done, attemptMilliseconds)) return true;
+    }
+    return false;
+}
+
+template <typename Rect, typename Predicate>
+bool clickUntil(Rect const& component, Predicate const& done) {
+    return clickAtUntil(component.getX() + component.getWidth() / 2, component.getY() + component.getHeight() / 2, done);
+}
+
+// Gives the input thread time to end the pass in which the screen changed, so
+// that the next event reaches the new screen (a player's next click comes
+// later still).
+inline void settle() {
+    eventually([] { return true; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    eventually([] { return true; });
+}
+
+}  // namespace vorrak::testing

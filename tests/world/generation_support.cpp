@@ -1,0 +1,174 @@
+#include "generation_support.h"
+
+#include <deque>
+#include <sstream>
+
+#include "ability/spell_profile.h"
+#include "creatures/monster_profile.h"
+#include "engine/random.h"
+#include "items/item_kinds.h"
+#include "world/tile_kind.h"
+
+namespace vorrak::testing {
+
+void loadGenerationTables() {
+    static bool const loaded = [] {
+        TileKind::initializeTiles();
+        ability::SpellProfile::initializeSpells();
+        initializeItems();
+        Creatures::initializeMonsters();
+        return true;
+    }();
+    (void)loaded;
+}
+
+void RecordingPopulator::placeChest(Level& level, Position2D<short> const& p, std::optional<uint8_t> kind,
+                                    bool allowMimic, std::optional<ItemID> content) {
+    chests.push_back({p, kind, allowMimic, content});
+    Tile& tile = level.getTile(p);
+    tile.foreground = kind.value_or(84);
+    tile.state = 0;
+    tile.data1 = static_cast<uint8_t>(content.value_or(0) & 0xFF);
+    tile.data2 = static_cast<uint8_t>(content.value_or(0) >> 8);
+}
+
+void RecordingPopulator::placeTrap(Level& level, Position2D<short> const& p, uint8_t kind) {
+    traps.push_back(p);
+    Tile& tile = level.getTile(p);
+    tile.foreground = kind;
+    tile.state = 0;
+    tile.data1 = 0;
+}
+
+void RecordingPopulator::placeBones(Level& level, Position2D<short> const& p, uint8_t lurker) {
+    bones.push_back(p);
+    Tile& tile = level.getTile(p);
+    tile.foreground = 116;  // FOREGROUND_BONES (no draw: the recorder keeps the generator's draws alone)
+    tile.state = lurker;
+}
+
+void RecordingPopulator::spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t) {
+    monstersAsked += count;
+    std::vector<Position2D<short>> candidates;
+    short const size = level.getSize();
+    for (short x = 0; x < size; ++x) {
+        for (short y = 0; y < size; ++y) {
+            if (level.getTileXY(x, y).hasFlag(TileFlag::BLOCKS_MOVEMENT | TileFlag::LAVA | TileFlag::NO_MONSTER_SPAWN))
+                continue;
+            candidates.push_back({x, y});
+        }
+    }
+    if (atCreation && !candidates.empty()) {
+        for (auto& cell : candidates) {
+            if (cell == level.getEntrance()) {
+                cell = candidates.back();
+                candidates.pop_back();
+                break;
+            }
+        }
+    }
+    globalRandom.shuffle(candidates);
+    for (int i = 0; i < count && !candidates.empty(); ++i) {
+        monsters.push_back(candidates.back());
+        candidates.pop_back();
+    }
+}
+
+std::set<std::pair<short, short>> RecordingPopulator::occupiedCells() const {
+    std::set<std::pair<short, short>> cells;
+    for (auto const& chest : chests) cells.insert({chest.position.x, chest.position.y});
+    for (auto const& p : traps) cells.insert({p.x, p.y});
+    for (auto const& p : bones) cells.insert({p.x, p.y});
+    for (auto const& item : items) cells.insert({item.position.x, item.position.y});
+    for (auto const& p : monsters) cells.insert({p.x, p.y});
+    return cells;
+}
+
+namespace {
+
+bool passable(Tile const& tile) {
+    if (tile.isWalkable()) return true;
+    switch (tile.foreground) {
+        case 40:  // closed door
+        case 42:  // secret door
+        case 47:  // boss door
+        case 49:  // magic door
+        case 53:  // boulder
+        case 59:  // ice block
+        case 61:  // illusionary wall
+            return !(tile.getBackgroundKind().getFlags() & TileFlag::BLOCKS_MOVEMENT);
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool exitReachable(Level const& level) {
+    int const size = level.getSize();
+    std::vector<uint8_t> seen(static_cast<size_t>(size) * size, 0);
+    Position2D<short> const start = level.getEntrance();
+    Position2D<short> const goal = level.getExit();
+    std::deque<Position2D<short>> queue{start};
+    seen[static_cast<size_t>(start.x) * size + start.y] = 1;
+    while (!queue.empty()) {
+        Position2D<short> const cell = queue.front();
+        queue.pop_front();
+        if (cell == goal) return true;
+        for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+            int x = cell.x + dx;
+            int y = cell.y + dy;
+            if (level.isWrapping()) {
+                x = level.wrap(x);
+                y = level.wrap(y);
+            } else if (!level.isInGrid(x, y)) {
+                continue;
+            }
+            size_t const index = static_cast<size_t>(x) * size + y;
+            if (seen[index] || !passable(level.getTileXY(x, y))) continue;
+            seen[index] = 1;
+            queue.push_back({static_cast<short>(x), static_cast<short>(y)});
+        }
+    }
+    return false;
+}
+
+::testing::AssertionResult checkLevelInvariants(Level const& level, RecordingPopulator const& placed) {
+    std::ostringstream faults;
+    int const size = level.getSize();
+    auto const& tiles = level.getTiles();
+    if (size <= 0 || static_cast<int>(tiles.size()) != size) faults << "grid of " << tiles.size() << " columns for size " << size << "; ";
+    for (auto const& column : tiles) {
+        if (static_cast<int>(column.size()) != size) {
+            faults << "a column of " << column.size() << " tiles; ";
+            break;
+        }
+    }
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y) {
+            Tile const& tile = level.getTileXY(x, y);
+            if (tile.background >= TileKind::backgroundCount || tile.foreground >= TileKind::foregroundCount) {
+                faults << "unknown kind at (" << x << ", " << y << "); ";
+            }
+        }
+    }
+    Position2D<short> const entrance = level.getEntrance();
+    Position2D<short> const exit = level.getExit();
+    auto describe = [](Position2D<short> const& p) {
+        return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+    };
+    if (!level.isInBounds(entrance)) faults << "entrance " << describe(entrance) << " outside; ";
+    if (!level.isInBounds(exit)) faults << "exit " << describe(exit) << " outside; ";
+    if (entrance == exit) faults << "entrance and exit on one cell; ";
+    if (faults.str().empty()) {
+        if (!level.getTileConst(entrance).isWalkable()) faults << "entrance not walkable; ";
+        if (!level.getTileConst(exit).isWalkable()) faults << "exit not walkable; ";
+        if (!exitReachable(level)) faults << "exit " << describe(exit) << " not reachable from " << describe(entrance) << "; ";
+        if (placed.occupiedCells().contains({entrance.x, entrance.y})) faults << "something placed on the entrance; ";
+        if (!level.getItemsAt(entrance).empty()) faults << "an item on the entrance; ";
+    }
+    if (faults.str().empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << faults.str();
+}
+
+}  // namespace vorrak::testing

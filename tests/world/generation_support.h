@@ -1,0 +1,99 @@
+// Level generation under test: a populator that records what a generator
+// places, and the checks every generated level must pass (any dungeon kind).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "world/level.h"
+#include "world/level_populator.h"
+
+namespace vorrak::testing {
+
+// Writes tiles the way the game does (traps, bones, chests), keeps monsters,
+// items and merchants as records, and answers the running game's questions
+// with values a test sets.
+class RecordingPopulator : public LevelPopulator {
+public:
+    struct Chest {
+        Position2D<short> position;
+        std::optional<uint8_t> kind;
+        bool allowMimic = false;
+        std::optional<ItemID> content;
+    };
+    struct PlacedItem {
+        Position2D<short> position;
+        ItemID item = 0;  // 0: a pile of coins
+    };
+
+    // Answers.
+    uint8_t floorKind = 16;
+    uint8_t wallKind = 69;
+    uint8_t nextKind = 0;
+    int dangerousRoutes = 0;
+    std::optional<Creatures::MonsterID::Enum> monsterAnswer = Creatures::MonsterID::Enum(42);
+    std::optional<ItemID> itemAnswer = ItemID(7);
+
+    // Records.
+    std::vector<uint8_t> hints;
+    std::vector<uint8_t> depthsAsked;
+    std::vector<Chest> chests;
+    std::vector<Position2D<short>> traps;
+    std::vector<Position2D<short>> bones;
+    std::vector<PlacedItem> items;
+    std::vector<std::pair<int, uint8_t>> merchants;  // type, depth
+    std::vector<ItemType::Enum> itemTypesAsked;
+    std::vector<Position2D<short>> monsters;
+    int monstersAsked = 0;
+    int shrineSites = 0;
+
+    std::pair<uint8_t, uint8_t> getTileKinds() override { return {floorKind, wallKind}; }
+    uint8_t nextDungeonKind(uint8_t depth) override {
+        depthsAsked.push_back(depth);
+        return nextKind;
+    }
+    void triggerHint(uint8_t hint) override { hints.push_back(hint); }
+    int countDangerousRoutes() override { return dangerousRoutes; }
+    void placeChest(Level& level, Position2D<short> const& p, std::optional<uint8_t> kind, bool allowMimic,
+                    std::optional<ItemID> content) override;
+    void placeTrap(Level& level, Position2D<short> const& p, uint8_t kind) override;
+    void placeBones(Level& level, Position2D<short> const& p, uint8_t lurker) override;
+    void placeItem(Level&, Position2D<short> const& p, ItemID item) override { items.push_back({p, item}); }
+    void placeRandomCoins(Level&, Position2D<short> const& p) override { items.push_back({p, 0}); }
+    std::optional<ItemID> randomItemId(ItemRarity, ItemType::Enum type) override {
+        itemTypesAsked.push_back(type);
+        return itemAnswer;
+    }
+    std::optional<PlacedMerchant> addMerchant(int type, uint8_t depth) override {
+        merchants.emplace_back(type, depth);
+        return PlacedMerchant{static_cast<uint16_t>(merchants.size()), 127};
+    }
+    std::optional<Creatures::MonsterID::Enum> randomMonsterId(uint8_t, uint8_t, uint8_t) override { return monsterAnswer; }
+    // Chooses the cells as the level does (free, not lava, spawnable, the
+    // entrance left out, shuffled, taken from the back) and records them.
+    void spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) override;
+    void reserveShrineSite(Level&) override { ++shrineSites; }
+
+    // Every cell where something was placed through the populator.
+    std::set<std::pair<short, short>> occupiedCells() const;
+};
+
+// The tables a generator reaches through the running game's populator: tiles,
+// spells, item kinds and monsters, loaded once per test program.
+void loadGenerationTables();
+
+// What must hold for every generated level: its grids match its size, all kind
+// ids are known, the entrance and exit lie inside on walkable tiles and differ,
+// the exit can be reached from the entrance (through doors, boulders and ice
+// that a hero can clear), and nothing stands or lies on the entrance.
+::testing::AssertionResult checkLevelInvariants(Level const& level, RecordingPopulator const& placed);
+
+// Whether the exit can be reached from the entrance; tiles that block only
+// until opened, pushed or melted count as passable.
+bool exitReachable(Level const& level);
+
+}  // namespace vorrak::testing

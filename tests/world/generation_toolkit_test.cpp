@@ -1,0 +1,263 @@
+// The building operations shared by the level generators, on small hand-made
+// grids.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "engine/random.h"
+#include "items/item.h"
+#include "level_support.h"
+#include "support/test_support.h"
+#include "world/level_generator.h"
+
+using vorrak::LevelGenerator;
+using vorrak::testing::LogCapture;
+
+namespace {
+
+using P = Position2D<short>;
+
+// A level of walls with floor cells drawn from a picture ('.' floor, '#' wall),
+// row by row (y), column by column (x).
+std::unique_ptr<Level> picture(std::vector<std::string> const& rows, uint8_t depth = 1) {
+    vorrak::testing::loadTileKinds();
+    auto const size = static_cast<int16_t>(rows.size());
+    auto level = std::make_unique<Level>(1, 0, size, depth);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) level->getTileXY(x, y).background = rows[y][x] == '.' ? 16 : 69;
+    }
+    return level;
+}
+
+std::unique_ptr<Level> walls(int16_t size, uint8_t depth = 1) {
+    return picture(std::vector<std::string>(size, std::string(size, '#')), depth);
+}
+
+std::set<std::pair<short, short>> cellsOf(PositionStack const& stack) {
+    std::set<std::pair<short, short>> cells;
+    for (auto const& p : stack.getCells()) cells.insert({p.x, p.y});
+    return cells;
+}
+
+}  // namespace
+
+TEST(GenerationToolkit, SettersStoreOneValueEach) {
+    auto level = walls(6);
+    level->getTileXY(2, 2) = Tile(69, 40, 3, 4, 5);
+    LevelGenerator::fillBackground(*level, 20);
+    EXPECT_EQ(level->getTileXY(2, 2), Tile(20, 40, 3, 4, 5));
+    EXPECT_EQ(level->getTileXY(0, 5).background, 20);
+    LevelGenerator::setWallAndFloorKinds(*level, 70, 18);
+    EXPECT_EQ(level->getWallKind(), 70);
+    EXPECT_EQ(level->getFloorKind(), 18);
+    LevelGenerator::addModifier(*level, LevelModifier::MANA_VOID);
+    LevelGenerator::addModifier(*level, LevelModifier::FIERCE_TRAPS);
+    EXPECT_EQ(level->getModifiers(), (1u << 11) | (1u << 1));
+    LevelGenerator::resizeLevel(*level, 9);
+    EXPECT_EQ(level->getSize(), 9);
+    EXPECT_EQ(level->getTileXY(8, 8), Tile());
+}
+
+TEST(GenerationToolkit, RandomPositionStaysInsideAndDrawsNothingOnTinyLevels) {
+    globalRandom.seed(5);
+    auto const before = globalRandom.state();
+    EXPECT_EQ(LevelGenerator::getRandomPosition(*walls(3)), P(1, 1));
+    EXPECT_EQ(globalRandom.state(), before);
+
+    auto level = walls(4);
+    std::set<std::pair<short, short>> seen;
+    for (int i = 0; i < 200; ++i) {
+        P const p = LevelGenerator::getRandomPosition(*level);
+        seen.insert({p.x, p.y});
+    }
+    EXPECT_EQ(seen, (std::set<std::pair<short, short>>{{1, 1}, {1, 2}, {2, 1}, {2, 2}}));
+
+    // y is drawn before x.
+    globalRandom.seed(9);
+    auto big = walls(40);
+    P const p = LevelGenerator::getRandomPosition(*big);
+    globalRandom.seed(9);
+    short const y = globalRandom.uniformInt<short>(1, 38);
+    short const x = globalRandom.uniformInt<short>(1, 38);
+    EXPECT_EQ(p, P(x, y));
+}
+
+TEST(GenerationToolkit, TouchesOtherPassageLooksBeyondTheCell) {
+    // (2, 2) is carved from (1, 2) to its west; its far diagonals are (3, 1) and (3, 3).
+    auto level = picture({"#####", "#####", "#.###", "#####", "#####"});
+    EXPECT_FALSE(LevelGenerator::touchesOtherPassage(*level, {2, 2}));
+    level->getTileXY(3, 3).background = 16;
+    EXPECT_TRUE(LevelGenerator::touchesOtherPassage(*level, {2, 2}));
+    // An open diagonal on the near side alone does not count.
+    level->getTileXY(3, 3).background = 69;
+    level->getTileXY(1, 1).background = 16;
+    EXPECT_FALSE(LevelGenerator::touchesOtherPassage(*level, {2, 2}));
+    // Neighbours wrap: a cell on the border looks across the grid.
+    auto edge = picture({"#####", "#####", "#####", "#####", "#####"});
+    edge->getTileXY(4, 1).background = 16;  // west of (0, 1), wrapped
+    edge->getTileXY(1, 2).background = 16;  // its far diagonal (+1, +1)
+    EXPECT_TRUE(LevelGenerator::touchesOtherPassage(*edge, {0, 1}));
+}
+
+TEST(GenerationToolkit, CarveMazeOpensAConnectedMazeAndReturnsItsFarEnd) {
+    globalRandom.seed(12);
+    auto level = walls(12);
+    level->setTileKinds(18, 69);
+    P const far = LevelGenerator::carveMaze(*level, {1, 1});
+    EXPECT_EQ(level->getTileXY(1, 1).background, 18);
+    EXPECT_NE(far, P(1, 1));
+    EXPECT_EQ(level->getTile(far).background, 18);
+    int open = 0;
+    for (int x = 0; x < 12; ++x) {
+        for (int y = 0; y < 12; ++y) {
+            bool const carved = level->getTileXY(x, y).background == 18;
+            open += carved;
+            if (x == 0 || y == 0 || x == 11 || y == 11) { EXPECT_FALSE(carved) << x << "," << y; }
+        }
+    }
+    EXPECT_GT(open, 20);
+    // Everything carved is one passage system: the farthest cell by steps
+    // over open tiles is reached from the start.
+    level->getEntrance() = {1, 1};
+    level->getExit() = far;
+    P const farthest = LevelGenerator::findFarthestPosition(*level, {1, 1});
+    EXPECT_EQ(level->getTile(farthest).background, 18);
+}
+
+TEST(GenerationToolkit, CarveMazeFromACellThatTouchesAnotherPassageCarvesNothing) {
+    // The start (2, 2) has an open east neighbour and an open far diagonal (1, 1).
+    auto level = picture({"######", "#.####", "###.##", "######", "######", "######"});
+    level->getTileXY(3, 2).background = 16;
+    auto before = level->getTiles();
+    P const result = LevelGenerator::carveMaze(*level, {2, 2});
+    EXPECT_EQ(level->getTiles(), before);
+    EXPECT_EQ(result, P(1, 1));  // the first qualifying cell in x-then-y order
+}
+
+TEST(GenerationToolkit, CarveMazeOnAWrappingLevelCrossesTheBorder) {
+    globalRandom.seed(3);
+    auto level = walls(10);
+    level->setWrapping(true);
+    LevelGenerator::carveMaze(*level, {0, 5});
+    int border = 0;
+    for (int i = 0; i < 10; ++i) {
+        border += level->getTileXY(0, i).background == 16;
+        border += level->getTileXY(9, i).background == 16;
+    }
+    EXPECT_GT(border, 1);
+}
+
+TEST(GenerationToolkit, FindFarthestPositionWalksAroundBlocks) {
+    // A corridor that turns: (1,1) .. (3,1), down to (3,3), back to (1,3).
+    auto level = picture({"#####", "#...#", "###.#", "#...#", "#####"});
+    EXPECT_EQ(LevelGenerator::findFarthestPosition(*level, {1, 1}), P(1, 3));
+    // A closed door blocks the search.
+    level->getTileXY(3, 2).foreground = 40;
+    EXPECT_EQ(LevelGenerator::findFarthestPosition(*level, {1, 1}), P(3, 1));
+    // Alone on its cell the start is the answer.
+    auto closed = picture({"###", "#.#", "###"});
+    EXPECT_EQ(LevelGenerator::findFarthestPosition(*closed, {1, 1}), P(1, 1));
+}
+
+TEST(GenerationToolkit, DeadEndsAreFloorCellsWithOneWayIn) {
+    auto level = picture({"#######", "#.....#", "#.###.#", "#.#####", "#######", "#######", "#######"});
+    level->setTileKinds(16, 69);
+    EXPECT_EQ(cellsOf(LevelGenerator::getDeadEnds(*level)), (std::set<std::pair<short, short>>{{1, 3}, {5, 2}}));
+    // Another floor kind, a foreground or an item rules a cell out.
+    level->getTileXY(1, 3).background = 17;
+    level->getTileXY(5, 2).foreground = 55;
+    EXPECT_TRUE(LevelGenerator::getDeadEnds(*level).empty());
+    level->getTileXY(1, 3).background = 16;
+    level->addItem({1, 3}, vorrak::testing::itemOfKind(ItemID(30)));
+    EXPECT_TRUE(LevelGenerator::getDeadEnds(*level).empty());
+}
+
+TEST(GenerationToolkit, FreePositionsArePlainFloorWithNothingOnIt) {
+    auto level = picture({"####", "#..#", "#..#", "####"});
+    level->getTileXY(1, 1).foreground = 60;    // a teleporter
+    level->getTileXY(2, 1).background = 97;    // water
+    EXPECT_EQ(cellsOf(LevelGenerator::getFreePositions(*level)), (std::set<std::pair<short, short>>{{1, 2}, {2, 2}}));
+    level->addItem({2, 2}, vorrak::testing::itemOfKind(ItemID(30)));
+    EXPECT_EQ(cellsOf(LevelGenerator::getFreePositions(*level)), (std::set<std::pair<short, short>>{{1, 2}}));
+}
+
+TEST(GenerationToolkit, RandomDoorNeedsAWallAcrossOnePassage) {
+    // A wall at (2, 2) between open cells east and west, walls north and south.
+    auto level = picture({"#####", "#####", "#.#.#", "#####", "#####"});
+    level->setTileKinds(18, 70);
+    std::set<uint8_t> kinds;
+    for (uint64_t seed = 0; seed < 300; ++seed) {
+        globalRandom.seed(seed);
+        level->getTileXY(2, 2) = Tile(69, 0, 0x80, 0, 0);
+        LevelGenerator::placeRandomDoor(*level, {2, 2});
+        Tile const& door = level->getTileXY(2, 2);
+        ASSERT_EQ(door.background, 18);
+        kinds.insert(door.foreground);
+        EXPECT_EQ(door.state & 0x80, 0x80) << "other state bits are kept";
+        if (door.foreground == 42) { EXPECT_EQ(door.data1, 70); }
+        if (door.foreground == 42) { EXPECT_EQ(door.state & 3, 1); }
+        if (door.foreground == 49) { EXPECT_EQ(door.state & 2, 2); }
+    }
+    EXPECT_EQ(kinds, (std::set<uint8_t>{40, 42, 49, 53, 70}));
+
+    // Open on one more side: no door.
+    auto tee = picture({"#####", "##.##", "#.#.#", "#####", "#####"});
+    LevelGenerator::placeRandomDoor(*tee, {2, 2});
+    EXPECT_EQ(tee->getTileXY(2, 2), Tile(69, 0));
+    // Next to a boulder or a door: no door.
+    auto byBoulder = picture({"#####", "#####", "#.#.#", "#####", "#####"});
+    byBoulder->getTileXY(3, 2).foreground = 53;
+    LevelGenerator::placeRandomDoor(*byBoulder, {2, 2});
+    EXPECT_EQ(byBoulder->getTileXY(2, 2).foreground, 0);
+    // On the border or on a walkable cell: nothing.
+    auto open = picture({"#####", "#...#", "#...#", "#...#", "#####"});
+    LevelGenerator::placeRandomDoor(*open, {2, 2});
+    EXPECT_EQ(open->getTileXY(2, 2), Tile(16, 0));
+}
+
+TEST(GenerationToolkit, PitKindsGrowWithDepth) {
+    for (auto [depth, expected] : {std::pair{10, std::set<uint8_t>{101}},
+                                   std::pair{51, std::set<uint8_t>{101, 102, 104, 106, 109, 111, 113, 115}}}) {
+        globalRandom.seed(1);
+        auto level = walls(30, static_cast<uint8_t>(depth));
+        PositionStack cells;
+        for (short x = 1; x < 29; ++x)
+            for (short y = 1; y < 29; ++y) cells.push({x, y});
+        LevelGenerator::placePits(*level, cells, 600);
+        std::set<uint8_t> kinds;
+        for (short x = 1; x < 29; ++x)
+            for (short y = 1; y < 29; ++y) kinds.insert(level->getTileXY(x, y).foreground);
+        kinds.erase(0);  // cells left over
+        EXPECT_EQ(kinds, expected) << "depth " << depth;
+        EXPECT_EQ(cells.size(), 28u * 28u - 600u);
+    }
+    // At depth 10 no kind is drawn at all.
+    auto level = walls(6, 10);
+    PositionStack cells({{1, 1}, {2, 2}});
+    globalRandom.seed(4);
+    auto const before = globalRandom.state();
+    LevelGenerator::placePits(*level, cells, 5);
+    EXPECT_EQ(globalRandom.state(), before);
+    EXPECT_TRUE(cells.empty());
+}
+
+TEST(GenerationToolkit, TeleportersComeInLinkedPairs) {
+    auto level = walls(8);
+    PositionStack cells({{5, 6}, {1, 2}, {3, 4}, {6, 1}, {2, 2}});
+    LevelGenerator::placeTeleporters(*level, 5, cells);
+    // Popped (2,2)+(6,1), then (3,4)+(1,2); (5,6) stays.
+    EXPECT_EQ(level->getTileXY(2, 2), Tile(69, 60, 6, 1));
+    EXPECT_EQ(level->getTileXY(6, 1), Tile(69, 60, 2, 2));
+    EXPECT_EQ(level->getTileXY(3, 4), Tile(69, 60, 1, 2));
+    EXPECT_EQ(level->getTileXY(1, 2), Tile(69, 60, 3, 4));
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells.getCells()[0], P(5, 6));
+}
+
+TEST(GenerationToolkit, PoppingAnEmptyStackWarnsAndGivesTheCorner) {
+    LogCapture log;
+    PositionStack stack;
+    EXPECT_EQ(stack.pop(), P(0, 0));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Trying to pop() an empty PositionStack!"));
+}

@@ -1,0 +1,399 @@
+// The ordinary maze levels: the same seed gives the same level, every level
+// passes the invariant checks and the counts of each step, and the edge cases
+// of lighting, modifiers, exits, rooms and merchants.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "engine/random.h"
+#include "generation_support.h"
+#include "items/item.h"
+#include "items/item_definition.h"
+#include "level_support.h"
+#include "support/record_support.h"
+#include "world/generator_mazehold.h"
+#include "world/rooms.h"
+
+using vorrak::LevelGenerator;
+using vorrak::Mazehold;
+using vorrak::testing::RecordingPopulator;
+
+namespace {
+
+using P = Position2D<short>;
+
+constexpr uint8_t depths[] = {1, 5, 10, 150};
+
+std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
+    vorrak::testing::loadTileKinds();
+    globalRandom.seed(seed);
+    auto level = std::make_unique<Level>(1, 0, static_cast<int16_t>(depth + 9), depth);
+    LevelGenerator::getGenerator(0).generate(*level, populator);
+    return level;
+}
+
+// The level's saved record: every tile, the entrance and exit, the kinds, the
+// light and the modifiers, as the save file holds them.
+std::string bytesOf(Level const& level) {
+    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
+}
+
+bool isFlames(uint8_t kind) { return kind >= 73 && kind <= 75; }
+bool isPit(uint8_t kind) { return kind >= 101 && kind <= 115; }
+
+// The counts of every step after the free list was made. Exact while the free
+// list lasted (some free cell is left at the end), bounded otherwise.
+::testing::AssertionResult checkMazeholdSteps(Level const& level, RecordingPopulator const& placed) {
+    std::ostringstream faults;
+    int const d = level.getDepth();
+    int const size = level.getSize();
+    if (size != d + 11) faults << "size " << size << "; ";
+    P const entrance = level.getEntrance();
+    if (entrance.x != 1 && entrance.y != 1 && entrance.x != size - 2 && entrance.y != size - 2) faults << "entrance off the border; ";
+    if (level.getTileConst(entrance).foreground != 22) faults << "no stairs up; ";
+    uint8_t const exitKind = level.getTileConst(level.getExit()).foreground;
+    uint8_t const wantExit = d > 149 ? 39 : LevelGenerator::getGenerator(placed.nextKind).portalTileKind();
+    if (exitKind != wantExit) faults << "exit kind " << int(exitKind) << "; ";
+    if (placed.depthsAsked != std::vector<uint8_t>{uint8_t(d)}) faults << "dungeon order not asked once; ";
+
+    auto const light = level.getAmbientLight();
+    uint8_t const grey = d <= 4 ? uint8_t(120 / d) : 0;
+    if (!(light == vorrak::graphics::Colour(grey, grey, grey))) faults << "light; ";
+    if ((d > 4) != (std::count(placed.hints.begin(), placed.hints.end(), 4) == 1)) faults << "hint 4; ";
+    int const danger = d + 25 * placed.dangerousRoutes;
+    if (danger <= 24 && level.hasModifiers()) faults << "modifiers on a safe level; ";
+    if (std::popcount(level.getModifiers()) > 3) faults << "more than three modifiers; ";
+
+    std::map<uint8_t, int> kinds;
+    std::map<uint32_t, int> rooms;
+    int water = 0;
+    for (short x = 0; x < size; ++x) {
+        for (short y = 0; y < size; ++y) {
+            Tile const& t = level.getTileXY(x, y);
+            ++kinds[t.foreground];
+            if (t.background == 97) ++water;
+            if (t.background == 102) ++rooms[vorrak::level::Rooms::roomIdAt(level, {x, y})];
+            if (t.foreground == 60) {
+                Tile const& other = level.getTileXY(t.state, t.data1);
+                if (other.foreground != 60 || other.state != x || other.data1 != y) faults << "unpaired teleporter; ";
+            }
+        }
+    }
+    if (water > 0 && (d <= 9 || !rooms.empty() || placed.shrineSites > 0)) faults << "lake with rooms or too shallow; ";
+    if (water > 0 && water != (size - 2) * (size / 3)) faults << "lake of " << water << " cells; ";
+    if (size <= 15 && (!rooms.empty() || placed.shrineSites > 0)) faults << "rooms on a small level; ";
+    if (static_cast<int>(rooms.size()) > size / 50 + 1) faults << rooms.size() << " rooms; ";
+    for (auto const& [id, cells] : rooms) {
+        if (cells != 81) faults << "room of " << cells << " cells; ";
+    }
+    if (placed.shrineSites > size / 30 + 1) faults << "shrine sites " << placed.shrineSites << "; ";
+
+    // The first four levels hold one chest of mundane loot of their kind.
+    int forced = 0;
+    for (auto const& chest : placed.chests) forced += chest.kind == uint8_t(84) && !chest.allowMimic;
+    if (forced > (d <= 4 ? 1 : 0)) faults << "forced chests " << forced << "; ";
+
+    int const items = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(),
+                                                     [](auto const& i) { return i.item == 295; }));
+    int const merchants = static_cast<int>(placed.merchants.size());
+    if (d >= 144 && merchants > 0) faults << "merchant below depth 143; ";
+    if (merchants > 1) faults << "two merchants; ";
+
+    int const sanctum = kinds[51], pentagram = kinds[52], poison = kinds[62], ice = kinds[59], shafts = kinds[56],
+              portcullis = kinds[69], drops = kinds[58], teleporters = kinds[60];
+    int flames = 0, pits = 0;
+    for (auto const& [kind, count] : kinds) {
+        if (isFlames(kind)) flames += count;
+        if (isPit(kind)) pits += count;
+    }
+    int const traps = static_cast<int>(placed.traps.size());
+    int const bones = static_cast<int>(placed.bones.size());
+
+    // Cells still free at the end (scrolls lie on free cells without changing them).
+    std::set<std::pair<short, short>> scrollCells;
+    for (auto const& i : placed.items) if (i.item == 295) scrollCells.insert({i.position.x, i.position.y});
+    int freeLeft = 0;
+    PositionStack const stillFree = LevelGenerator::getFreePositions(level);
+    for (auto const& p : stillFree.getCells()) freeLeft += !scrollCells.contains({p.x, p.y});
+    bool const lasted = freeLeft > 0;
+
+    if (shafts > 2 || (shafts > 0 && (d <= 3 || exitKind != 23))) faults << "shafts " << shafts << "; ";
+    if (teleporters % 2 != 0 || teleporters > 6 || (d <= 3 && teleporters > 0)) faults << "teleporters " << teleporters << "; ";
+    if (d <= 6 && pits > 0) faults << "pits above depth 7; ";
+    if (d <= 2 && traps > 0) faults << "traps on depth " << d << "; ";
+    if (sanctum > (level.hasModifier(LevelModifier::NO_SANCTUM) ? 0 : 1)) faults << "sanctums " << sanctum << "; ";
+    if (pentagram > (level.hasModifier(LevelModifier::NO_NEXUS) ? 0 : 1)) faults << "pentagrams " << pentagram << "; ";
+    if (!lasted) {
+        if (bones > d || portcullis > (d > 5 ? size / 10 + 1 : 0) || drops > (size > 9 ? size / 10 : 0))
+            faults << "counts past their step; ";
+    } else {
+        if (sanctum != (level.hasModifier(LevelModifier::NO_SANCTUM) ? 0 : 1)) faults << "no sanctum; ";
+        if (pentagram != (level.hasModifier(LevelModifier::NO_NEXUS) ? 0 : 1)) faults << "no pentagram; ";
+        int const beforePits = freeLeft + pits + merchants;
+        int const afterTraps = beforePits + poison + ice + flames + shafts + bones + portcullis + items + drops + teleporters;
+        int const afterAltars = afterTraps + traps;
+        int wantTraps = d <= 2 ? 0 : afterAltars / 30;
+        if (level.hasModifier(LevelModifier::FIERCE_TRAPS) && d > 2) wantTraps *= 3;
+        if (traps != wantTraps) faults << "traps " << traps << " of " << wantTraps << "; ";
+        float const quotient = static_cast<float>(afterTraps) / (5.0f - static_cast<float>(d) * (7.0f / 300.0f));
+        int const hazards = quotient > 0 ? static_cast<int>(quotient) : 0;
+        if (poison != (level.hasModifier(LevelModifier::POISONOUS_FOG) ? hazards : 0)) faults << "poison " << poison << "; ";
+        if (ice != (level.hasModifier(LevelModifier::EXTREME_COLD) ? hazards : 0)) faults << "ice " << ice << "; ";
+        if (flames != (level.hasModifier(LevelModifier::EXTREME_HEAT) ? hazards : 0)) faults << "flames " << flames << "; ";
+        if (bones != d) faults << "bones " << bones << "; ";
+        if (portcullis != (d > 5 ? size / 10 + 1 : 0)) faults << "portcullis " << portcullis << "; ";
+        if (items != (d > 4 ? d / 5 : 0)) faults << "scrolls " << items << "; ";
+        if (drops != (size > 9 ? size / 10 : 0)) faults << "waterdrops " << drops << "; ";
+        if (d > 6 && (pits < 1 || pits > beforePits / 20 + 1)) faults << "pits " << pits << "; ";
+    }
+
+    int want = size * size / 12;
+    if (level.hasModifier(LevelModifier::MONSTER_SWARM)) want *= 2;
+    if (placed.monstersAsked != want) faults << "monsters asked " << placed.monstersAsked << " of " << want << "; ";
+    for (auto const& m : placed.monsters) {
+        if (level.getTileConst(m).hasFlag(TileFlag::BLOCKS_MOVEMENT | TileFlag::LAVA | TileFlag::NO_MONSTER_SPAWN))
+            faults << "monster on a closed cell; ";
+    }
+    if (faults.str().empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "depth " << d << ": " << faults.str();
+}
+
+// Seeds per depth (about 6 s for all four depths under the sanitizers).
+constexpr int seedCount = 200;
+
+}  // namespace
+
+TEST(Mazehold, TheSameSeedGivesTheSameLevel) {
+    for (uint8_t depth : depths) {
+        RecordingPopulator first, second;
+        auto a = generate(1234 + depth, depth, first);
+        auto b = generate(1234 + depth, depth, second);
+        EXPECT_EQ(bytesOf(*a), bytesOf(*b)) << "depth " << int(depth);
+        EXPECT_EQ(first.monsters, second.monsters);
+        EXPECT_EQ(globalRandom.state(), (generate(1234 + depth, depth, second), globalRandom.state()));
+        RecordingPopulator other;
+        EXPECT_NE(bytesOf(*a), bytesOf(*generate(99 + depth, depth, other))) << "depth " << int(depth);
+    }
+}
+
+TEST(Mazehold, EveryLevelPassesTheChecks) {
+    int const seeds = seedCount;
+    for (uint8_t depth : depths) {
+        int chests = 0;
+        for (int seed = 0; seed < seeds; ++seed) {
+            RecordingPopulator placed;
+            placed.nextKind = static_cast<uint8_t>(seed % 16);
+            placed.dangerousRoutes = seed % 5 == 0 ? 1 : 0;
+            auto level = generate(static_cast<uint64_t>(seed) * 7919 + depth, depth, placed);
+            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
+            ASSERT_TRUE(checkMazeholdSteps(*level, placed)) << "seed " << seed;
+            chests += !placed.chests.empty() && placed.chests.front().kind == uint8_t(84);
+        }
+        if (depth <= 4) { EXPECT_GT(chests, seeds * 9 / 10) << "the first levels keep their chest"; }
+    }
+}
+
+TEST(Mazehold, ShallowLevelsAreLitAndSafe) {
+    RecordingPopulator placed;
+    auto level = generate(7, 1, placed);
+    EXPECT_EQ(level->getSize(), 12);
+    EXPECT_EQ(level->getAmbientLight(), vorrak::graphics::Colour(120, 120, 120));
+    EXPECT_FALSE(level->hasModifiers());
+    EXPECT_TRUE(placed.traps.empty());
+    EXPECT_EQ(placed.shrineSites, 0);
+    ASSERT_EQ(placed.itemTypesAsked.size(), 1u);
+    EXPECT_EQ(placed.itemTypesAsked[0], ItemType::TOOL);
+    EXPECT_TRUE(placed.hints.empty());
+
+    RecordingPopulator deeper;
+    auto five = generate(7, 5, deeper);
+    EXPECT_EQ(five->getSize(), 16);
+    EXPECT_EQ(five->getAmbientLight(), vorrak::graphics::Colour(0, 0, 0));
+    EXPECT_EQ(deeper.hints, std::vector<uint8_t>{4});
+}
+
+TEST(Mazehold, DangerousRoutesBringModifiers) {
+    // One hero on the dangerous route at depth 1: L = 26, a modifier on a d100 of 1 or 2.
+    int withModifiers = 0;
+    int twoHeroes = 0;
+    for (int seed = 0; seed < 400; ++seed) {
+        RecordingPopulator one;
+        one.dangerousRoutes = 1;
+        withModifiers += generate(seed, 1, one)->hasModifiers();
+        RecordingPopulator two;
+        two.dangerousRoutes = 2;
+        twoHeroes += generate(seed, 1, two)->hasModifiers();
+    }
+    EXPECT_GT(withModifiers, 0);
+    EXPECT_LT(withModifiers, 30);   // about 2 %
+    EXPECT_GT(twoHeroes, 80);       // about 27 %
+    EXPECT_LT(twoHeroes, 150);
+}
+
+TEST(Mazehold, TheDeepestLevelsEndTheGame) {
+    for (uint8_t next : {uint8_t(0), uint8_t(10)}) {
+        RecordingPopulator placed;
+        placed.nextKind = next;
+        auto level = generate(3, 150, placed);
+        EXPECT_EQ(level->getTileConst(level->getExit()).foreground, 39);
+        EXPECT_EQ(placed.depthsAsked, std::vector<uint8_t>{150});
+        EXPECT_TRUE(placed.merchants.empty());
+    }
+    RecordingPopulator portal;
+    portal.nextKind = 12;  // the dragon caves answer the thieves' den portal
+    auto level = generate(3, 20, portal);
+    EXPECT_EQ(level->getTileConst(level->getExit()).foreground, 34);
+}
+
+TEST(Mazehold, WorldKindsAndRooms) {
+    RecordingPopulator placed;
+    placed.floorKind = 25;
+    placed.wallKind = 80;
+    auto level = generate(11, 40, placed);
+    EXPECT_EQ(level->getFloorKind(), 25);
+    EXPECT_EQ(level->getWallKind(), 80);
+    EXPECT_EQ(level->getTileConst({0, 0}).background, 80);
+    EXPECT_EQ(level->getTileConst(level->getEntrance()).background, 25);
+
+    // Over many seeds, deep levels get rooms or a lake.
+    int rooms = 0, lakes = 0;
+    for (int seed = 0; seed < 40; ++seed) {
+        RecordingPopulator p;
+        auto l = generate(seed, 40, p);
+        bool room = false, lake = false;
+        for (auto const& column : l->getTiles()) {
+            for (Tile const& t : column) {
+                room = room || t.background == 102;
+                lake = lake || t.background == 97;
+            }
+        }
+        rooms += room;
+        lakes += lake;
+        EXPECT_FALSE(room && lake);
+    }
+    EXPECT_GT(rooms, 15);
+    EXPECT_GT(lakes, 3);
+}
+
+TEST(Mazehold, KindPickers) {
+    std::set<uint8_t> walls, floors;
+    globalRandom.seed(2);
+    for (int i = 0; i < 2000; ++i) {
+        walls.insert(Mazehold::randomWallKind());
+        floors.insert(Mazehold::randomFloorKind());
+    }
+    EXPECT_EQ(walls.size(), 19u);
+    EXPECT_FALSE(walls.contains(73));
+    EXPECT_EQ(*walls.begin(), 69);
+    EXPECT_EQ(*walls.rbegin(), 88);
+    EXPECT_EQ(floors.size(), 20u);
+    EXPECT_EQ(*floors.begin(), 14);
+    EXPECT_EQ(*floors.rbegin(), 33);
+}
+
+TEST(Mazehold, DeadEndLoot) {
+    // Each roll band of a dead end, found over seeds.
+    std::set<int> outcomes;
+    for (int seed = 0; seed < 300; ++seed) {
+        vorrak::testing::loadTileKinds();
+        auto level = std::make_unique<Level>(1, 0, 5, 3);
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < 5; ++y) level->getTileXY(x, y).background = 69;
+        level->getTileXY(2, 2).background = 16;
+        level->getTileXY(2, 1).background = 16;
+        RecordingPopulator placed;
+        globalRandom.seed(seed);
+        Mazehold::decorateDeadEnd(*level, {2, 2}, placed);
+        Tile const& t = level->getTileXY(2, 2);
+        if (!placed.items.empty()) outcomes.insert(placed.items[0].item);
+        if (!placed.chests.empty()) outcomes.insert(-1);
+        if (t.foreground == 54 || t.foreground == 55) outcomes.insert(1000 + t.foreground);
+    }
+    EXPECT_EQ(outcomes, (std::set<int>{-1, 0, 30, 316, 317, 1054, 1055}));
+
+    // A dead end with a foreground is left alone.
+    auto level = std::make_unique<Level>(1, 0, 5, 3);
+    level->getTileXY(2, 2).foreground = 84;
+    RecordingPopulator placed;
+    auto const before = globalRandom.state();
+    Mazehold::decorateDeadEnd(*level, {2, 2}, placed);
+    EXPECT_EQ(globalRandom.state(), before);
+}
+
+TEST(Mazehold, TheLakeSparesEntranceAndExitLines) {
+    vorrak::testing::loadTileKinds();
+    for (int seed = 0; seed < 60; ++seed) {
+        auto level = std::make_unique<Level>(1, 0, 40, 30);
+        level->getEntrance() = {1, static_cast<short>(5 + seed % 10)};
+        level->getExit() = {38, static_cast<short>(30 - seed % 7)};
+        RecordingPopulator placed;
+        globalRandom.seed(seed);
+        Mazehold::placeWaterBand(*level, placed);
+        // A band of 40 / 3 = 13 full lines between the borders.
+        std::set<int> columns, rows;
+        int water = 0;
+        for (short x = 0; x < 40; ++x) {
+            for (short y = 0; y < 40; ++y) {
+                if (level->getTileXY(x, y).background != 97) continue;
+                ++water;
+                columns.insert(x);
+                rows.insert(y);
+            }
+        }
+        EXPECT_EQ(water, 38 * 13);
+        EXPECT_TRUE((columns.size() == 13 && rows.size() == 38) || (columns.size() == 38 && rows.size() == 13));
+        bool const byColumns = columns.size() == 13;
+        for (P p : {level->getEntrance(), level->getExit()}) {
+            EXPECT_FALSE(byColumns ? columns.contains(p.x) : rows.contains(p.y)) << "seed " << seed;
+        }
+        EXPECT_EQ(placed.monsters.size(), 0u);
+    }
+}
+
+TEST(Mazehold, TheRunningGamesPopulatorLaysRealThings) {
+    vorrak::testing::loadGenerationTables();
+    RecordingPopulator nothing;
+    int chestsWithContent = 0;
+    for (uint8_t depth : {uint8_t(2), uint8_t(8), uint8_t(30)}) {
+        for (uint64_t seed = 0; seed < 20; ++seed) {
+            globalRandom.seed(seed);
+            Level level(1, 0, static_cast<int16_t>(depth + 9), depth);
+            LevelGenerator::getGenerator(0).generate(level);
+            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(level, nothing));
+            int traps = 0, bones = 0;
+            for (auto const& column : level.getTiles()) {
+                for (Tile const& t : column) {
+                    traps += t.isTrap();
+                    bones += t.hasFlag(TileFlag::BONES);
+                    if (t.foreground == 84 && (t.data1 | t.data2 << 8) != 0) {
+                        ++chestsWithContent;
+                        EXPECT_EQ(getItemDefinition(static_cast<ItemID>(t.data1 | t.data2 << 8)).getType(), ItemType::ARMOUR);
+                    }
+                }
+            }
+            EXPECT_EQ(traps > 0, depth > 2);
+            EXPECT_GT(bones, 0);
+            // The spell scrolls of the deeper levels lie on the level.
+            int scrolls = 0;
+            for (auto const& item : level.getItems()) scrolls += item->getId() == 295;
+            EXPECT_EQ(scrolls, depth > 4 ? depth / 5 : 0);
+        }
+    }
+    EXPECT_GT(chestsWithContent, 15) << "the guaranteed chest of depth 2 holds armour";
+}
+
+TEST(Mazehold, SpecialKindsBuildOrdinaryLevelsUntilTheirOwnGeneratorsCome) {
+    RecordingPopulator placed;
+    vorrak::testing::loadTileKinds();
+    globalRandom.seed(5);
+    Level level(1, 10, 20, 11);
+    LevelGenerator::getGenerator(10).generate(level, placed);
+    EXPECT_TRUE(vorrak::testing::checkLevelInvariants(level, placed));
+    EXPECT_EQ(level.getSize(), 22);
+    EXPECT_EQ(level.getTileConst(level.getEntrance()).foreground, 22);
+}
