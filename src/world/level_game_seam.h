@@ -1,16 +1,14 @@
 // What a level's monster operations ask of the running game beyond the views'
 // seam (graphics/game_view.h: light map, turn list) and the creatures' seam
 // (creatures/running_game_seam.h): the extinct kinds, the temporal rift, the
-// current player, the dungeon kind's own random monster and the animation
-// preference. The running game installs itself while it is current; without one
-// nothing is extinct, the rift is empty, there is no current player, the random
-// monster is drawn from all land monsters and animations run at normal speed,
-// so a level's monsters can act alone in tests, tools and benchmarks.
+// current player and the animation preference. The running game installs itself
+// while it is current; without one nothing is extinct, the rift is empty, there
+// is no current player and animations run at normal speed, so a level's
+// monsters can act alone in tests, tools and benchmarks.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "creatures/monster_id.h"
@@ -31,8 +29,6 @@ public:
     virtual std::vector<std::shared_ptr<Creatures::Monster>>& getTemporalRiftMonsters() = 0;
     // The front of the turn list; null when there is none.
     virtual std::shared_ptr<Creatures::Creature> getCurrentPlayer() const = 0;
-    // The random monster of a dungeon kind for a depth (its level generator's choice).
-    virtual std::optional<Creatures::MonsterID::Enum> randomMonster(uint8_t dungeonKind, uint8_t depth) = 0;
     // The preference "[FASTER_ANIMATIONS]".
     virtual bool fasterAnimations() const = 0;
 

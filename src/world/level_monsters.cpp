@@ -15,6 +15,7 @@
 #include "graphics/light_map.h"
 #include "world/level.h"
 #include "world/level_game_seam.h"
+#include "world/level_generator.h"
 #include "world/tile_kind.h"
 
 using vorrak::Creatures::Creature;
@@ -129,6 +130,12 @@ Level::MonsterPtr Level::spawnMonster(short x, short y, std::optional<MonsterID:
     auto monster = std::make_shared<Monster>(*id);
     if (startTransparent) monster->setAppearProgress(0.0f);
     monster->setPosition({x, y}, levelId);
+    // A level being generated is not in the running game yet, so the monster's
+    // own move could not find it: this level places it itself.
+    if (monster->getCurrentLevel() != this) {
+        if (Level* other = monster->getCurrentLevel()) other->removeMonster(*monster);
+        placeMonster({x, y}, monster);
+    }
     return monster;
 }
 
@@ -161,10 +168,8 @@ void Level::spawnRandomMonsters(int count, bool atCreation, uint8_t list) {
             id = vorrak::Creatures::randomMonsterId(0, depth, WATER_LIST);
         else if (list != 0)
             id = vorrak::Creatures::randomMonsterId(0, depth, list);
-        else if (auto* game = LevelGameSeam::getCurrent())
-            id = game->randomMonster(dungeonKind, depth);
         else
-            id = vorrak::Creatures::randomMonsterId(1, depth, 0);
+            id = vorrak::LevelGenerator::getGenerator(dungeonKind).randomMonster(depth);
         MonsterPtr const monster = spawnMonster(p.x, p.y, id, false);
         if (!monster) continue;
         if (hasModifier(LevelModifier::ALERTED_MONSTERS)) {

@@ -3,7 +3,6 @@
 // hazards may add a flame, an ice block or a poison cloud.
 #include <algorithm>
 #include <atomic>
-#include <unordered_set>
 
 #include "creatures/creature.h"
 #include "creatures/monster.h"
@@ -15,9 +14,9 @@
 #include "game/presentation.h"
 #include "graphics/game_view.h"
 #include "graphics/particle.h"
-#include "items/item.h"
 #include "world/level.h"
 #include "world/level_game_seam.h"
+#include "world/level_generator.h"
 #include "world/tile_kind.h"
 
 using vorrak::Creatures::Monster;
@@ -40,28 +39,6 @@ constexpr uint8_t ICE_BLOCK = 59;
 constexpr uint8_t POISON_CLOUD = 62;
 constexpr SoundID RIFT_SOUND = 100;
 constexpr vorrak::graphics::Colour RIFT_MESSAGE_COLOUR{255, 20, 147};
-
-// Plain floor cells (both kinds exactly REGISTERED) without foreground or item,
-// shuffled: where a hazard may appear.
-// TODO(level generator): this is the generator's free-cell list; use it once it lands.
-std::vector<Position2D<short>> getFreePositions(Level const& level) {
-    std::unordered_set<uint32_t> withItems;
-    for (auto const& item : level.getItems()) {
-        Position2D<short> const& p = item->getPosition();
-        withItems.insert(uint32_t(uint16_t(p.x)) | uint32_t(uint16_t(p.y)) << 16);
-    }
-    std::vector<Position2D<short>> free;
-    for (short x = 0; x < level.getSize(); ++x) {
-        for (short y = 0; y < level.getSize(); ++y) {
-            Tile const& tile = level.getTileXY(x, y);
-            if (tile.foreground != 0 || tile.getFlags() != TileFlag::REGISTERED) continue;
-            if (withItems.count(uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16)) continue;
-            free.push_back({x, y});
-        }
-    }
-    globalRandom.shuffle(free);
-    return free;
-}
 
 // Sixteen sparkles scattered over the tile, jittering while they fade.
 // TODO(spell routines): the shared star effect replaces this copy when it lands.
@@ -128,11 +105,10 @@ void Level::processMonsterTurns() {
     bool const cold = hasModifier(LevelModifier::EXTREME_COLD);
     bool const fog = hasModifier(LevelModifier::POISONOUS_FOG);
     if (hazardRoll <= 9 && (heat || cold || fog)) {
-        std::vector<Position2D<short>> free = getFreePositions(*this);
+        PositionStack free = vorrak::LevelGenerator::getFreePositions(*this);
         auto const place = [&](uint8_t kind) {
             if (free.empty()) return;
-            Position2D<short> const p = free.back();
-            free.pop_back();
+            Position2D<short> const p = free.pop();
             std::lock_guard lock(vorrak::frameLock());
             tiles[p.x][p.y].foreground = kind;
         };

@@ -10,6 +10,8 @@
 #include "support/record_support.h"
 #include "support/test_creature.h"
 #include "support/test_support.h"
+#include "world/generation_support.h"
+#include "world/level_generator.h"
 #include "world/monster_world.h"
 #include "world/tile_kind.h"
 
@@ -295,6 +297,29 @@ TEST_F(monsterLevel, theRiftGivesBackItsMonsters) {
     EXPECT_EQ(shown.sounds.back(), 100);
     EXPECT_EQ(shown.particles.size(), 17u) << "sixteen sparkles and the rift";
     EXPECT_EQ(shown.particleWaits, 1u) << "only the rift is waited for";
+}
+
+TEST(monstersAtGeneration, aGeneratedLevelHoldsItsMonstersBeforeTheGameHasIt) {
+    // The level is not in any running game yet: its monsters still land in its grid.
+    vorrak::testing::loadGenerationTables();
+    vorrak::testing::loadMonsters();
+    vorrak::ScopedQuietPresentation quiet;
+    globalRandom.seed(3);
+    Level level(1, 0, 30, 6);
+    vorrak::LevelGenerator::getGenerator(0).generate(level);
+    int count = 0;
+    for (short x = 0; x < level.getSize(); ++x) {
+        for (short y = 0; y < level.getSize(); ++y) {
+            auto const& m = level.getMonsterGrid()[x][y];
+            if (!m) continue;
+            ++count;
+            EXPECT_EQ(m->getPosition(), (Position2D<short>{x, y}));
+            EXPECT_EQ(m->getLevelId(), 1);
+            EXPECT_FALSE(level.getTileXY(x, y).isBlocking());
+            EXPECT_NE(m->getPosition(), level.getEntrance());
+        }
+    }
+    EXPECT_GT(count, 0);
 }
 
 namespace {

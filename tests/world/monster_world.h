@@ -42,9 +42,6 @@ struct FakeMonsterGame : Creatures::RunningGameSeam, world::LevelGameSeam {
     std::shared_ptr<Creatures::Creature> getCurrentPlayer() const override {
         return characters.empty() ? nullptr : characters.front();
     }
-    std::optional<Creatures::MonsterID::Enum> randomMonster(uint8_t, uint8_t depth) override {
-        return Creatures::randomMonsterId(1, depth, 0);
-    }
     bool fasterAnimations() const override { return faster; }
 
     std::vector<std::shared_ptr<Creatures::Creature>> characters;
