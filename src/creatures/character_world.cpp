@@ -1,6 +1,7 @@
 // The quiet defaults of what characters ask of the tiles and the running game.
 #include "creatures/character_world.h"
 
+#include "creatures/monster_id.h"
 #include "creatures/playable_character.h"
 #include "world/level.h"
 
@@ -14,6 +15,11 @@ CharacterWorld* installedWorld = nullptr;
 bool CharacterWorld::tryEnterTile(PlayableCharacter& character, Position2D<short> const& target) {
     Level* level = character.getCurrentLevel();
     return level && level->isInGrid(target.x, target.y) && level->getTile(target).isWalkable();
+}
+
+bool CharacterWorld::summonMonstersAround(Level& level, Position2D<short> const& centre, uint16_t monsterId) {
+    if (monsterId >= MonsterID::COUNT) return false;
+    return level.summonMonstersAround(centre, MonsterID::Enum(monsterId), true);
 }
 
 CharacterWorld& CharacterWorld::current() { return installedWorld ? *installedWorld : quietWorld; }

@@ -37,8 +37,9 @@ public:
     // Moves the character through its level's exit as an involuntary level
     // change; false when that failed.
     virtual bool changeLevelThroughExit(PlayableCharacter&) { return false; }
-    // Calls monsters of the kind around the tile; true when any appeared.
-    virtual bool summonMonstersAround(Level&, Position2D<short> const&, uint16_t /*monsterId*/) { return false; }
+    // Calls monsters of the kind around the tile; true when any appeared. The
+    // default is the level's own summoning, each newcomer able to call in turn.
+    virtual bool summonMonstersAround(Level& level, Position2D<short> const& centre, uint16_t monsterId);
     // Drops the key presses queued while an attack played out.
     virtual void clearInputQueue() {}
     // A spell's effect on one creature, cast by another (fear of spiders,

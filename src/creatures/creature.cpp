@@ -172,36 +172,17 @@ void Creature::deserialize(FileInputStream& stream) {
 
 // --- Enemy and ally look-ups ---
 
+// The level's own queries: one rule for who stands where.
 std::vector<std::shared_ptr<Creature>> getCreaturesAt(Level& level, Position2D<short> const& position) {
-    std::vector<std::shared_ptr<Creature>> found;
-    int const size = level.getSize();
-    if (size <= 0) return found;
-    Position2D<short> const p{short(((position.x % size) + size) % size), short(((position.y % size) + size) % size)};
-    if (auto const& monster = level.getMonsterGrid()[size_t(p.x)][size_t(p.y)]) found.push_back(monster);
-    if (auto* game = RunningGameSeam::getCurrent()) {
-        for (auto& character : game->getPlayableCharacters())
-            if (character && character->getLevelId() == level.getLevelId() && character->getPosition() == p)
-                found.push_back(std::move(character));
-    }
-    return found;
+    return level.getCreaturesAt(position);
 }
-
-namespace {
-
-std::shared_ptr<Creature> findCreatureAt(Level& level, Position2D<short> const& position, bool side, bool sameSide) {
-    for (auto& creature : getCreaturesAt(level, position))
-        if ((creature->isHostile() == side) == sameSide) return std::move(creature);
-    return nullptr;
-}
-
-}  // namespace
 
 std::shared_ptr<Creature> getEnemyAt(Level& level, Position2D<short> const& position, bool side) {
-    return findCreatureAt(level, position, side, false);
+    return level.getEnemyAt(position, side);
 }
 
 std::shared_ptr<Creature> getAllyAt(Level& level, Position2D<short> const& position, bool side) {
-    return findCreatureAt(level, position, side, true);
+    return level.getAllyAt(position, side);
 }
 
 }  // namespace vorrak::Creatures

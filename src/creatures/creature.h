@@ -225,9 +225,9 @@ protected:
     std::vector<SpellEffect> spellEffects;
 };
 
-// Every creature at a tile of a level: the monster in the grid, then the running
-// game's playable characters standing there. Coordinates are taken modulo the
-// level's size.
+// Every living creature at a tile of a level: the monster in the grid, then the
+// running game's playable characters standing there, later ones of the turn
+// list first. Coordinates are wrapped into the level (Level::getCreaturesAt).
 std::vector<std::shared_ptr<Creature>> getCreaturesAt(Level& level, Position2D<short> const& position);
 // The first creature at a tile of a level whose side differs from (enemy) or equals
 // (ally) the given side (isHostile values).

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "creatures/monster.h"
+#include "engine/frame_lock.h"
 #include "engine/log.h"
 #include "items/item.h"
 
@@ -53,6 +54,7 @@ void Level::addModifier(unsigned modifier) {
 uint8_t Level::getLeaderCount(Enum type) const { return type < leaderTypeCount ? leaderCount[type] : 0; }
 
 short Level::wrap(int c) const {
+    if (c >= 0 && c < size) return static_cast<short>(c);  // the common case, same result
     if (size <= 0) return 0;
     return static_cast<short>(std::abs(size + c) % size);
 }
@@ -126,8 +128,15 @@ void Level::placeMonster(Position2D<short> const& p, MonsterPtr monster) {
         writeLogf(LogLevel::WARNING, "Monster placed outside the level: ({}, {})", p.x, p.y);
         return;
     }
-    if (monster) countLeader(*monster, +1);
-    monsters[p.x][p.y] = std::move(monster);
+    std::lock_guard lock(vorrak::frameLock());
+    MonsterPtr& cell = monsters[p.x][p.y];
+    if (cell && cell != monster) {
+        // Two monsters never share a cell: the one replaced is lost to the level.
+        if (cell->isAlive()) writeLogf(LogLevel::WARNING, "Monster placed on another monster at ({}, {})", p.x, p.y);
+        countLeader(*cell, -1);
+    }
+    if (monster && cell != monster) countLeader(*monster, +1);
+    cell = std::move(monster);
 }
 
 void Level::removeMonster(vorrak::Creatures::Creature& creature) {
@@ -136,6 +145,10 @@ void Level::removeMonster(vorrak::Creatures::Creature& creature) {
         writeLogf(LogLevel::WARNING, "Monster removed outside the level: ({}, {})", p.x, p.y);
         return;
     }
+    std::lock_guard lock(vorrak::frameLock());
+    // Only its own cell: a monster that is not in the grid (taken out of play)
+    // must not take another one with it.
+    if (monsters[p.x][p.y].get() != &creature) return;
     monsters[p.x][p.y].reset();
     if (auto* monster = dynamic_cast<Monster*>(&creature)) countLeader(*monster, -1);
 }

@@ -19,10 +19,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "creatures/creature.h"
+#include "creatures/monster_id.h"
 #include "engine/enum_names.h"
 #include "engine/non_copyable.h"
 #include "engine/position.h"
@@ -150,12 +152,61 @@ public:
     // A copy of the whole list, in list order.
     std::vector<ItemPtr> getItems() const;
 
-    // Puts the monster into the cell (replacing what was there) and counts a
-    // leader for its base type and subtype. The monster's own position is not
-    // changed. A position outside the grid is refused with a warning.
+    // Puts the monster into the cell and counts a leader for its base type and
+    // subtype. The monster's own position is not changed (its setPosition does
+    // both). A monster already in the cell is replaced and uncounted, with a
+    // warning: callers pass free cells. A position outside the grid is refused
+    // with a warning. Under the frame lock.
     void placeMonster(Position2D<short> const& p, MonsterPtr monster);
-    // Empties the cell at the creature's own position and uncounts a leader.
+    // Empties the cell at the creature's own position and uncounts a leader,
+    // when that cell holds this creature; a cell holding another monster is
+    // left alone. Under the frame lock.
     void removeMonster(vorrak::Creatures::Creature& creature);
+
+    // --- Creatures on the level (level_monsters.cpp); positions are wrapped ---
+    // The living monster of the cell, then the living playable characters
+    // standing there, later ones of the turn list first.
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getCreaturesAt(Position2D<short> const& p);
+    bool isUnoccupied(int x, int y);
+    // The first creature there whose side differs from (enemy) or equals (ally) `side`.
+    std::shared_ptr<vorrak::Creatures::Creature> getEnemyAt(Position2D<short> const& p, bool side);
+    std::shared_ptr<vorrak::Creatures::Creature> getAllyAt(Position2D<short> const& p, bool side);
+    // Every monster of the grid (x outer, y inner), then the playable characters
+    // on this level in turn order, alive or not.
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getAllCreatures();
+
+    // A new monster at (x, y), neither tested nor wrapped; empty with a warning
+    // without an id or for a kind that is extinct. startTransparent: appear
+    // progress 0, for the caller to fade it in.
+    MonsterPtr spawnMonster(short x, short y, std::optional<vorrak::Creatures::MonsterID::Enum> id,
+                            bool startTransparent);
+    MonsterPtr spawnMonsterAt(Position2D<short> const& p, std::optional<vorrak::Creatures::MonsterID::Enum> id,
+                              bool startTransparent) {
+        return spawnMonster(p.x, p.y, id, startTransparent);
+    }
+    // Up to `count` monsters on free tiles (unlit ones during play) from a random
+    // list (0: the dungeon kind's own choice); each new one may wake or fall asleep.
+    void spawnRandomMonsters(int count, bool atCreation, uint8_t list);
+    // Monsters on the free neighbours of the centre (random water monsters on
+    // water), faded in; false when none was made.
+    bool summonMonstersAround(Position2D<short> const& centre, std::optional<vorrak::Creatures::MonsterID::Enum> id,
+                              bool canCallBackup);
+    // A chest of the kind (drawn by depth without one), which may hide a mimic,
+    // holding the item id (none: 0).
+    void placeChest(Position2D<short> const& p, std::optional<uint8_t> kind, bool allowMimic,
+                    std::optional<uint16_t> content);
+    // A hidden trap of a trap kind; another kind is refused with a warning.
+    void placeTrap(Position2D<short> const& p, uint8_t kind);
+    // Random bones; a non-zero lurker byte hides a bone lurker under them.
+    void placeBones(Position2D<short> const& p, uint8_t lurker);
+
+    // --- The monster pass (monster_pass.cpp) ---
+    // The level's share of a turn: a wandering monster, every monster's turn, the
+    // temporal rift's return, the hazards.
+    void processMonsterTurns();
+    // A monster banished into the temporal rift may come back next to the
+    // current player.
+    void returnFromTemporalRift();
 
     // A walkable route from start to goal over the four neighbours (greedy
     // best-first by the distance to the goal, wrap-aware). On success the
@@ -189,6 +240,14 @@ public:
                          SizeOfLevel sizeOfLevel) const;
 
 private:
+    // The first creature of getCreaturesAt's order for which `accept` holds.
+    template <typename Accept>
+    std::shared_ptr<vorrak::Creatures::Creature> findCreatureAt(Position2D<short> const& p, Accept accept);
+    // The running game's playable characters: the copy taken for the monster
+    // pass while it runs (nobody joins the turn list during it), else a fresh one.
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> const& playableCharacters(
+        std::vector<std::shared_ptr<vorrak::Creatures::Creature>>& fresh) const;
+
     void countLeader(vorrak::Creatures::Monster const& monster, int change);
     void readTiles(FileInputStream& stream);
     void readMonsters(FileInputStream& stream);
@@ -212,6 +271,8 @@ private:
     mutable std::mutex itemsMutex;
     std::vector<ItemPtr> items;  // guarded by itemsMutex
     uint8_t leaderCount[leaderTypeCount] = {};
+    // Set only while processMonsterTurns runs (see playableCharacters).
+    std::optional<std::vector<std::shared_ptr<vorrak::Creatures::Creature>>> passCharacters;
     vorrak::graphics::Colour ambientLight;
 };
 

@@ -1,23 +1,20 @@
 #include "world/level_populator.h"
 
 #include "creatures/monster_profile.h"
-#include "engine/log.h"
-#include "engine/random.h"
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "world/level.h"
-#include "world/tile_kind.h"
 
 namespace vorrak {
 
 namespace {
 
-// The running game's populator. It makes items and chests and draws monster
-// kinds with the item and monster tables, and writes traps and bones into the
-// tiles. Until the running game keeps the world's kinds, the dungeon order, the
+// The running game's populator. It makes items and draws monster kinds with the
+// item and monster tables; the level places its own monsters, chests, traps and
+// bones. Until the running game keeps the world's kinds, the dungeon order, the
 // hints, the heroes and the merchants, it answers with the first world kinds
-// and no special dungeon, and places no merchant; monsters on a level and
-// shrine sites are handed on here once the level can hold them.
+// and no special dungeon, and places no merchant; shrine sites are handed on
+// here once the level can hold them.
 class StandardPopulator final : public LevelPopulator {
 public:
     std::pair<uint8_t, uint8_t> getTileKinds() override { return {16, 69}; }
@@ -25,39 +22,13 @@ public:
     void triggerHint(uint8_t) override {}
     int countDangerousRoutes() override { return 0; }
 
+    // Chests, traps and bones are the level's own.
     void placeChest(Level& level, Position2D<short> const& p, std::optional<uint8_t> kind, bool allowMimic,
                     std::optional<ItemID> content) override {
-        Tile& tile = level.getTile(p);
-        tile.foreground = kind ? *kind : randomChestKind(level.getDepth());
-        tile.state = 0;
-        // A mimic waits in the chest only when it is no stronger than the level.
-        if (allowMimic && globalRandom.uniformInt(1, 100) <= 30) {
-            auto const mimic = tile.foreground == 84   ? MIMIC
-                               : tile.foreground <= 86 ? MIMIC_ELDER
-                                                       : MIMIC_ANCIENT;
-            if (Creatures::MonsterProfile::get(mimic).getLevel() <= level.getDepth()) tile.state = 1;
-        }
-        tile.data1 = static_cast<uint8_t>(content.value_or(0) & 0xFF);
-        tile.data2 = static_cast<uint8_t>(content.value_or(0) >> 8);
+        level.placeChest(p, kind, allowMimic, content);
     }
-
-    void placeTrap(Level& level, Position2D<short> const& p, uint8_t kind) override {
-        if (!(TileKind::foregroundKinds[kind].getFlags() & TileFlag::TRAP)) {
-            writeLogf(LogLevel::WARNING, "Tried to place a trap which is not a trap type tile: {}",
-                      TileKind::foregroundKinds[kind].getName());
-            return;
-        }
-        Tile& tile = level.getTile(p);
-        tile.foreground = kind;
-        tile.state = 0;
-        tile.data1 = 0;
-    }
-
-    void placeBones(Level& level, Position2D<short> const& p, uint8_t lurker) override {
-        Tile& tile = level.getTile(p);
-        tile.foreground = TileKind::randomBones();
-        tile.state = lurker;
-    }
+    void placeTrap(Level& level, Position2D<short> const& p, uint8_t kind) override { level.placeTrap(p, kind); }
+    void placeBones(Level& level, Position2D<short> const& p, uint8_t lurker) override { level.placeBones(p, lurker); }
 
     void placeItem(Level& level, Position2D<short> const& p, ItemID item) override {
         level.addItem(p, createItem(item, 1));
@@ -71,24 +42,10 @@ public:
                                                               uint8_t list) override {
         return Creatures::randomMonsterId(minLevel, maxLevel, list);
     }
-    void spawnRandomMonsters(Level&, int, bool, uint8_t) override {}
-    void reserveShrineSite(Level&) override {}
-
-private:
-    // The mimic of each chest colour: plain, blue, green.
-    static constexpr auto MIMIC = Creatures::MonsterID::MIMIC;
-    static constexpr auto MIMIC_ELDER = Creatures::MonsterID::MIMIC_ELDER;
-    static constexpr auto MIMIC_ANCIENT = Creatures::MonsterID::MIMIC_ANCIENT;
-
-    // Green chests grow likelier with depth; some chests stand open.
-    static uint8_t randomChestKind(uint8_t depth) {
-        float const u = globalRandom.uniformReal(0.0f, 1.0f);
-        if (static_cast<float>(depth) * 0.33f >= u * 100.0f) {
-            return globalRandom.uniformInt(1, 100) <= 10 ? 88 : 87;
-        }
-        if (globalRandom.uniformInt(1, 100) <= 10) return globalRandom.coinFlip(0.5) ? 86 : 85;
-        return 84;
+    void spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) override {
+        level.spawnRandomMonsters(count, atCreation, list);
     }
+    void reserveShrineSite(Level&) override {}
 };
 
 }  // namespace

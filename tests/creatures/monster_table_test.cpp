@@ -644,17 +644,19 @@ TEST_F(MonsterTable, AMonsterTakesItsTypesFromItsKindAndRefusesAnUnknownKind) {
 
     Monster kraken(MonsterID::KRAKEN);
     std::string record = vorrak::testing::recordBytes([&](auto& s) { kraken.serialize(s); });
-    ASSERT_EQ(record.size(), 10u);  // object part, two id bytes, stolen-from and backup flags
-    EXPECT_EQ(record.substr(6, 2), vorrak::testing::bytes({15, 0}));
+    // The creature part (object, side, hit points, armour, no effects), two id
+    // bytes, stolen-from and backup flags.
+    ASSERT_EQ(record.size(), 17u);
+    EXPECT_EQ(record.substr(13, 2), vorrak::testing::bytes({15, 0}));
     Monster back(*FileInputStream::fromBytes(record));
     EXPECT_EQ(back.getMonsterID(), MonsterID::KRAKEN);
     EXPECT_EQ(back.getBaseType(), CreatureType::ANIMAL);
     EXPECT_EQ(back.getSubtype(), CreatureType::WATER);
 
     for (int id : {331, 0xFFFF}) {
-        record.replace(6, 2, vorrak::testing::bytes({id & 0xFF, id >> 8}));
+        record.replace(13, 2, vorrak::testing::bytes({id & 0xFF, id >> 8}));
         EXPECT_THROW(Monster(*FileInputStream::fromBytes(record)), vorrak::serialization::CorruptFileError) << id;
     }
-    record.replace(6, 2, vorrak::testing::bytes({74, 1}));  // 330, the last kind
+    record.replace(13, 2, vorrak::testing::bytes({74, 1}));  // 330, the last kind
     EXPECT_EQ(Monster(*FileInputStream::fromBytes(record)).getMonsterID(), MonsterID::LURKING_HORROR);
 }

@@ -42,14 +42,15 @@ std::vector<int> const fixture = {
     0x45, 0, 0, 0, 0, 0x10, 0x17, 0x00, 0x02, 0x01, 0x45, 0, 0, 0, 0, 0xFF, 0x80, 0xFF,
     // column 2: three walls, never seen
     0x45, 0, 0, 0, 0, 0x45, 0, 0, 0, 0, 0x45, 0, 0, 0, 0, 0x00, 0x00, 0x00,
-    // monsters: one at (1, 1), MonsterID 5, not stolen from, may call backup
-    0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x05, 0x00, 0x00, 0x01, 0x00,
+    // monsters: one at (1, 1), hostile, 10 hit points, 2 armour, no effects,
+    // MonsterID 5, not stolen from, may call backup
+    0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x0A, 0x00, 0x02, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x01, 0x00,
     // items: one at (1, 1), ItemID 298, a single thing without durability, bonuses or properties
     0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x2A, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
 };
 constexpr size_t tilesAt = 43;
 constexpr size_t monstersAt = tilesAt + 3 * 18;
-constexpr size_t itemsAt = monstersAt + 12;
+constexpr size_t itemsAt = monstersAt + 19;
 
 std::unique_ptr<Level> read(std::string const& record) {
     auto stream = FileInputStream::fromBytes(record);
@@ -89,6 +90,8 @@ TEST_F(LevelRecord, FixtureReadsIntoTheLevelAndWritesBackToTheSameBytes) {
     EXPECT_EQ(monster->getMonsterID(), 5);
     EXPECT_EQ(monster->getPosition(), Position2D<short>(1, 1));
     EXPECT_TRUE(monster->canCallBackup);
+    EXPECT_EQ(monster->getHitPoints(), 10) << "hit points and armour come from the record";
+    EXPECT_EQ(monster->getArmour(), 2);
     auto items = level->getItemsAt({1, 1});
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->getId(), 298);
@@ -203,7 +206,7 @@ TEST_F(LevelRecord, TheLargestAcceptedLevelCanBeSaved) {
 
 TEST_F(LevelRecord, TwoMonstersInOneCellAreCorrupt) {
     auto record = bytes(fixture);
-    std::string const monster = record.substr(monstersAt, 11);
+    std::string const monster = record.substr(monstersAt, 18);
     record.insert(monstersAt, monster);
     EXPECT_THROW(read(record), CorruptFileError);
 }

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "ability/spell_profile.h"
 #include "creatures/monster.h"
+#include "creatures/monster_profile.h"
 #include "items/item.h"
 #include "items/item_kinds.h"
 #include "world/level.h"
@@ -19,6 +21,16 @@ inline void loadTileKinds() {
     loaded = true;
 }
 
+// The monster table and the spell registry (monsters' abilities), loaded once.
+inline void loadMonsters() {
+    static bool loaded = false;
+    if (!loaded) {
+        ability::SpellProfile::initializeSpells();
+        Creatures::initializeMonsters();
+    }
+    loaded = true;
+}
+
 // A new item of a kind, the kind table loaded on first use.
 inline std::shared_ptr<Item> itemOfKind(ItemID id) {
     static bool loaded = false;
@@ -26,20 +38,6 @@ inline std::shared_ptr<Item> itemOfKind(ItemID id) {
     loaded = true;
     return std::make_shared<Item>(getItemDefinition(id));
 }
-
-// A monster that leads its kind.
-class LeaderMonster : public Creatures::Monster {
-public:
-    LeaderMonster(Creatures::CreatureType::Enum base, Creatures::CreatureType::Enum sub, bool leads = true)
-        : Monster(Creatures::MonsterID::KOBOLD), leads(leads) {
-        baseType = base;
-        subtype = sub;
-    }
-    uint8_t getTraitLevel(TraitID::Enum trait) const override {
-        return leads && trait == TraitID::MONSTER_LEADER ? 1 : 0;
-    }
-    bool leads;
-};
 
 // A level of the given side, walls on the outer ring and floor inside.
 inline std::unique_ptr<Level> ringedLevel(int16_t size, bool wrapping = false) {

@@ -16,7 +16,10 @@ namespace CreatureType = vorrak::Creatures::CreatureType;
 
 class LevelTest : public ::testing::Test {
 protected:
-    void SetUp() override { vorrak::testing::loadTileKinds(); }
+    void SetUp() override {
+        vorrak::testing::loadTileKinds();
+        vorrak::testing::loadMonsters();
+    }
 };
 
 TEST_F(LevelTest, ConstructionGivesDefaultsAndSquareGrids) {
@@ -125,26 +128,31 @@ TEST_F(LevelTest, ItemListKeepsOrderAndMovesTheLastIntoAGap) {
 
 TEST_F(LevelTest, LeadersAreCountedForBaseTypeAndSubtype) {
     Level level(1, 0, 10, 1);
-    auto both = std::make_shared<vorrak::testing::LeaderMonster>(CreatureType::UNDEAD, CreatureType::SPIRIT);
-    auto single = std::make_shared<vorrak::testing::LeaderMonster>(CreatureType::UNDEAD, CreatureType::NONE);
-    auto follower = std::make_shared<vorrak::testing::LeaderMonster>(CreatureType::DEMON, CreatureType::NONE, false);
+    using vorrak::Creatures::Monster;
+    using vorrak::Creatures::MonsterID;
+    // A rodent and animal leader, a spider leader and a rodent that leads nobody.
+    auto both = std::make_shared<Monster>(MonsterID::KINGRAT);
+    auto single = std::make_shared<Monster>(MonsterID::SPIDERQUEEN);
+    auto follower = std::make_shared<Monster>(MonsterID::GIANT_RAT);
     both->GameObject::setPosition({2, 2}, 1);
     single->GameObject::setPosition({3, 3}, 1);
     follower->GameObject::setPosition({4, 4}, 1);
     level.placeMonster({2, 2}, both);
     level.placeMonster({3, 3}, single);
     level.placeMonster({4, 4}, follower);
-    EXPECT_EQ(level.getLeaderCount(CreatureType::UNDEAD), 2);
-    EXPECT_EQ(level.getLeaderCount(CreatureType::SPIRIT), 1);
+    EXPECT_EQ(level.getLeaderCount(CreatureType::RODENT), 1);
+    EXPECT_EQ(level.getLeaderCount(CreatureType::ANIMAL), 1);
+    EXPECT_EQ(level.getLeaderCount(CreatureType::SPIDER), 1);
     EXPECT_EQ(level.getLeaderCount(CreatureType::DEMON), 0);
     EXPECT_EQ(level.getLeaderCount(CreatureType::NONE), 0);
     EXPECT_FALSE(level.isMonsterCellEmpty(2, 2));
     level.removeMonster(*both);
     EXPECT_TRUE(level.isMonsterCellEmpty(2, 2));
-    EXPECT_EQ(level.getLeaderCount(CreatureType::UNDEAD), 1);
-    EXPECT_EQ(level.getLeaderCount(CreatureType::SPIRIT), 0);
+    EXPECT_EQ(level.getLeaderCount(CreatureType::RODENT), 0);
+    EXPECT_EQ(level.getLeaderCount(CreatureType::ANIMAL), 0);
+    EXPECT_EQ(level.getLeaderCount(CreatureType::SPIDER), 1);
     level.removeMonster(*both);  // removing twice never wraps a counter
-    EXPECT_EQ(level.getLeaderCount(CreatureType::SPIRIT), 0);
+    EXPECT_EQ(level.getLeaderCount(CreatureType::ANIMAL), 0);
     EXPECT_TRUE(level.isMonsterCellEmpty(-5, 99));
 }
 

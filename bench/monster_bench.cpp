@@ -1,0 +1,113 @@
+// One monster pass of a 161 x 161 level with 300 monsters of the level's depth
+// and four heroes among them, headless (the quiet presentation: no pauses,
+// nothing in view): wandering monsters, every monster's turn with its target
+// scan and attacks, the rift and the hazard roll. The level is rebuilt every
+// 500 passes so the crowd stays near 300.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ability/spell_profile.h"
+#include "creatures/creature.h"
+#include "creatures/monster.h"
+#include "creatures/monster_profile.h"
+#include "creatures/running_game_seam.h"
+#include "engine/random.h"
+#include "game/presentation.h"
+#include "game/save_game.h"
+#include "world/level.h"
+#include "world/tile_kind.h"
+
+namespace {
+
+using vorrak::ability::SpellID;
+
+struct Hero : vorrak::Creatures::Creature {
+    Hero() : Creature(GameObject::PLAYER, 0) {}
+    std::pair<int, int> getMeleeDamage(std::string*) const override { return {1, 4}; }
+    std::pair<int, int> getRangedDamage(std::string*) const override { return {1, 4}; }
+    int16_t getAttribute(AttributeID::Enum attribute, std::string* = nullptr) const override {
+        int value = getBaseAttribute(attribute);
+        for (auto const& effect : spellEffects) value += effect.getAttributeModifier(attribute);
+        return int16_t(value);
+    }
+    int16_t getBaseAttribute(AttributeID::Enum attribute) const override {
+        switch (attribute) {
+            case AttributeID::MAX_HEALTH: return 30000;
+            case AttributeID::ARMOUR: return 12;
+            case AttributeID::DODGE_CHANCE: return 30;
+            default: return 0;
+        }
+    }
+    void drawSprite(Renderer&, int, int, int, int, vorrak::graphics::Colour const&, uint8_t) override {}
+    bool isCreatureType(vorrak::Creatures::CreatureType::Enum type) const override {
+        return type == vorrak::Creatures::CreatureType::HUMANOID;
+    }
+    std::string const& getName() const override { return name; }
+    uint8_t getTraitLevel(TraitID::Enum) const override { return 0; }
+    uint8_t getLevel() const override { return 10; }
+    std::string name = "Hero";
+};
+
+struct Heroes : vorrak::Creatures::RunningGameSeam {
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override { return list; }
+    std::optional<SpellID::Enum> getActiveSpellsong() const override { return std::nullopt; }
+    void triggerHint(uint8_t) override {}
+    void showDeathScreen(vorrak::Creatures::Creature&) override {}
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> list;
+};
+
+constexpr int16_t SIZE = 161;
+
+// A level of rooms: walls on the ring and on a grid of partitions with gaps.
+Level* buildLevel(Heroes& heroes) {
+    auto game = std::make_unique<SaveGame>();
+    auto made = std::make_unique<Level>(1, 1, SIZE, 8);
+    for (int x = 0; x < SIZE; ++x) {
+        for (int y = 0; y < SIZE; ++y) {
+            bool const edge = x == 0 || y == 0 || x == SIZE - 1 || y == SIZE - 1;
+            bool const partition = (x % 16 == 0 && y % 8 != 4) || (y % 16 == 0 && x % 8 != 4);
+            made->getTileXY(x, y).background = edge || partition ? 69 : 16;
+        }
+    }
+    Level* level = made.get();
+    game->addLevel(std::move(made));
+    SaveGame::setCurrent(std::move(game));
+    heroes.list.clear();
+    for (int i = 0; i < 4; ++i) {
+        auto hero = std::make_shared<Hero>();
+        hero->setHitPoints(30000);
+        hero->setPosition({short(20 + 40 * i), short(20 + 30 * i)}, 1);
+        heroes.list.push_back(hero);
+    }
+    level->spawnRandomMonsters(300, true, 0);
+    return level;
+}
+
+void BM_MonsterPass(benchmark::State& state) {
+    TileKind::initializeTiles();
+    vorrak::ability::SpellProfile::initializeSpells();
+    vorrak::Creatures::initializeMonsters();
+    vorrak::ScopedQuietPresentation quiet;
+    Heroes heroes;
+    vorrak::Creatures::RunningGameSeam::setCurrent(&heroes);
+    globalRandom.seed(11);
+    Level* level = buildLevel(heroes);
+    int passes = 0;
+    for (auto _ : state) {
+        if (++passes % 500 == 0) {
+            state.PauseTiming();
+            quiet.clear();
+            level = buildLevel(heroes);
+            state.ResumeTiming();
+        }
+        level->processMonsterTurns();
+    }
+    vorrak::Creatures::RunningGameSeam::setCurrent(nullptr);
+    SaveGame::setCurrent(nullptr);
+}
+BENCHMARK(BM_MonsterPass)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,374 @@
+// Monsters on a level: who stands where, spawning, summoning, chests, traps and
+// bones, and the level's monster pass.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/random.h"
+#include "game/presentation.h"
+#include "graphics/view_fakes.h"
+#include "support/record_support.h"
+#include "support/test_creature.h"
+#include "support/test_support.h"
+#include "world/generation_support.h"
+#include "world/level_generator.h"
+#include "world/monster_world.h"
+#include "world/tile_kind.h"
+
+using vorrak::Creatures::Monster;
+using vorrak::Creatures::MonsterID;
+using vorrak::Creatures::MonsterProfile;
+using vorrak::testing::CurrentLevel;
+using vorrak::testing::FakeMonsterGame;
+using vorrak::testing::LogCapture;
+using vorrak::testing::TestCreature;
+namespace CreatureType = vorrak::Creatures::CreatureType;
+
+namespace {
+
+constexpr uint8_t WATER = 5;
+constexpr uint8_t LAVA = 98;
+constexpr uint8_t WALL = 69;
+
+class monsterLevel : public ::testing::Test {
+protected:
+    void SetUp() override { globalRandom.seed(7); }
+    std::shared_ptr<TestCreature> hero(short x, short y) {
+        auto h = std::make_shared<TestCreature>();
+        h->setHealth(50);
+        h->setPosition({x, y}, 1);
+        game.characters.push_back(h);
+        return h;
+    }
+    size_t monsterCount() {
+        size_t n = 0;
+        for (auto const& column : level->getMonsterGrid())
+            for (auto const& m : column) n += m != nullptr;
+        return n;
+    }
+    // The state of the generator, without disturbing it.
+    static std::array<uint64_t, 4> peekRandom() { return globalRandom.state(); }
+
+    vorrak::ScopedQuietPresentation shown;
+    FakeMonsterGame game;
+    CurrentLevel level{20};
+};
+
+}  // namespace
+
+TEST_F(monsterLevel, creaturesAtATileAcrossTheWrap) {
+    CurrentLevel wrapped(20, 5, true);  // replaces the game's level
+    auto dead = wrapped->spawnMonster(19, 3, MonsterID::KOBOLD, false);
+    dead->setHitPoints(-1);
+    auto first = hero(19, 3);
+    auto second = hero(19, 3);
+    second->hostile = 1;  // a charmed-like ally of the monsters would share their side
+    auto found = wrapped->getCreaturesAt({-1, 3});
+    ASSERT_EQ(found.size(), 2u) << "the dead monster is left out";
+    EXPECT_EQ(found[0], second) << "later characters of the turn list first";
+    EXPECT_EQ(found[1], first);
+    EXPECT_EQ(wrapped->getEnemyAt({19, 23}, false), second);
+    EXPECT_EQ(wrapped->getAllyAt({19, 3}, false), first);
+    EXPECT_FALSE(wrapped->isUnoccupied(39, 3));
+
+    first->setHitPoints(-5);
+    second->setHitPoints(-5);
+    EXPECT_TRUE(wrapped->isUnoccupied(19, 3));
+    auto all = wrapped->getAllCreatures();
+    EXPECT_EQ(all, (std::vector<std::shared_ptr<vorrak::Creatures::Creature>>{dead, first, second}))
+        << "monsters in grid order, then the characters in turn order, alive or not";
+}
+
+TEST_F(monsterLevel, spawnRefusalsWarn) {
+    LogCapture log;
+    EXPECT_EQ(level->spawnMonster(3, 3, std::nullopt, false), nullptr);
+    game.extinct.insert(MonsterID::KOBOLD);
+    EXPECT_EQ(level->spawnMonster(3, 3, MonsterID::KOBOLD, false), nullptr);
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Failed to spawn monster with invalid profile"));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING,
+                             "Tried to spawn extinct monster: " + MonsterProfile::get(MonsterID::KOBOLD).getName()));
+    EXPECT_EQ(monsterCount(), 0u);
+
+    auto faded = level->spawnMonsterAt({4, 4}, MonsterID::GOBLINPEON, true);
+    ASSERT_NE(faded, nullptr);
+    EXPECT_EQ(faded->getAppearProgress(), 0.0f);
+    EXPECT_EQ(level->getMonsterGrid()[4][4], faded);
+    EXPECT_EQ(faded->getLevelId(), 1);
+}
+
+TEST_F(monsterLevel, randomMonstersOnlyWhereTheyFit) {
+    // Lava, walls and a hero's tile are never chosen; the entrance only after creation.
+    for (int x = 1; x < 19; ++x) level->getTileXY(x, 5).background = LAVA;
+    level->getEntrance() = {2, 2};
+    hero(3, 3);
+    level->spawnRandomMonsters(1000, true, 0);
+    EXPECT_EQ(monsterCount(), 18u * 18u - 18u - 2u);
+    EXPECT_TRUE(level->isMonsterCellEmpty(2, 2));
+    EXPECT_TRUE(level->isMonsterCellEmpty(3, 3));
+    for (int x = 0; x < 20; ++x) EXPECT_TRUE(level->isMonsterCellEmpty(x, 5));
+    for (auto const& column : level->getMonsterGrid())
+        for (auto const& m : column) {
+            if (m) {
+                EXPECT_LE(m->getLevel(), 5);
+            }
+        }
+
+    // During play only unlit tiles take newcomers.
+    level->getMonsterGrid().assign(20, std::vector<Level::MonsterPtr>(20));
+    vorrak::testing::FakeGame view;
+    TestCreature viewer;
+    viewer.setPosition({10, 10}, 1);
+    view.lightMap.recalculate({255, 255, 255}, viewer, level->getTiles(), false, level->getExit());
+    level->spawnRandomMonsters(10, false, 0);
+    EXPECT_EQ(monsterCount(), 0u);
+    level->spawnRandomMonsters(10, true, 0);
+    EXPECT_EQ(monsterCount(), 10u);
+}
+
+TEST_F(monsterLevel, randomMonstersOnWaterComeFromTheWaterList) {
+    for (int x = 1; x < 19; ++x)
+        for (int y = 1; y < 19; ++y) level->getTileXY(x, y).background = WATER;
+    level->addModifier(LevelModifier::ALERTED_MONSTERS);
+    level->spawnRandomMonsters(30, true, 4);
+    EXPECT_EQ(monsterCount(), 30u);
+    auto const& water = vorrak::Creatures::RandomMonsterLists[10];
+    for (auto const& column : level->getMonsterGrid()) {
+        for (auto const& m : column) {
+            if (!m) continue;
+            EXPECT_NE(std::find(water.begin(), water.end(), m->getMonsterID()), water.end());
+            EXPECT_FALSE(m->hasSpellEffect(vorrak::ability::SpellID::SLEEP)) << "alerted monsters never sleep";
+        }
+    }
+}
+
+TEST_F(monsterLevel, noMonstersStillShuffles) {
+    auto const before = peekRandom();
+    level->spawnRandomMonsters(0, true, 0);
+    EXPECT_NE(peekRandom(), before);
+    EXPECT_EQ(monsterCount(), 0u);
+}
+
+TEST_F(monsterLevel, summoningAroundACentre) {
+    // Walls all round: nothing, and nothing heard.
+    for (auto [x, y] : {std::pair{4, 5}, {6, 5}, {5, 4}, {5, 6}}) level->getTileXY(x, y).background = WALL;
+    EXPECT_FALSE(level->summonMonstersAround({5, 5}, MonsterID::KOBOLD, true));
+    EXPECT_TRUE(shown.sounds.empty());
+
+    // Water beside the centre gets a water monster whatever was asked for.
+    level->getTileXY(11, 10).background = WATER;
+    hero(10, 11);  // one neighbour taken
+    game.faster = true;
+    EXPECT_TRUE(level->summonMonstersAround({10, 10}, MonsterID::KOBOLD, true));
+    EXPECT_TRUE(level->isMonsterCellEmpty(10, 11));
+    auto const& water = vorrak::Creatures::RandomMonsterLists[10];
+    auto swimmer = level->getMonsterGrid()[11][10];
+    ASSERT_NE(swimmer, nullptr);
+    EXPECT_NE(std::find(water.begin(), water.end(), swimmer->getMonsterID()), water.end());
+    auto const kobold = level->getMonsterGrid()[9][10];
+    ASSERT_NE(kobold, nullptr);
+    EXPECT_EQ(kobold->getMonsterID(), MonsterID::KOBOLD);
+    EXPECT_EQ(kobold->getAppearProgress(), 1.0f);
+    EXPECT_TRUE(kobold->canCallBackup);
+    // p summed in single precision passes 1 just after its 25th step.
+    EXPECT_EQ(shown.pauses.size(), 25u) << "the faster fade-in";
+    EXPECT_EQ(shown.pauses.front(), std::chrono::milliseconds(5));
+    ASSERT_EQ(shown.sounds.size(), 1u);
+
+    shown.clear();
+    game.faster = false;
+    EXPECT_TRUE(level->summonMonstersAround({15, 15}, MonsterID::KOBOLD, false));
+    EXPECT_EQ(shown.pauses.size(), 101u);
+    EXPECT_EQ(shown.pauses.front(), std::chrono::milliseconds(10));
+    EXPECT_FALSE(level->getMonsterGrid()[14][15]->canCallBackup);
+}
+
+TEST_F(monsterLevel, chestsTrapsAndBones) {
+    level->placeChest({3, 3}, 85, false, uint16_t(0x0123));
+    Tile const& chest = level->getTileXY(3, 3);
+    EXPECT_EQ(chest.foreground, 85);
+    EXPECT_EQ(chest.state, 0);
+    EXPECT_EQ(chest.data1, 0x23);
+    EXPECT_EQ(chest.data2, 0x01);
+
+    LogCapture log;
+    level->placeTrap({6, 6}, 92);
+    EXPECT_EQ(level->getTileXY(6, 6).foreground, 92);
+    level->placeTrap({7, 7}, 84);
+    level->placeTrap({7, 7}, 250);
+    EXPECT_EQ(level->getTileXY(7, 7).foreground, 0);
+    auto const warnings = log.texts(LogLevel::WARNING);
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](std::string const& w) {
+                                return w.starts_with("Tried to place a trap which is not a trap type tile: ");
+                            }),
+              2);
+
+    level->placeBones({8, 8}, 1);
+    Tile const& bones = level->getTileXY(8, 8);
+    EXPECT_TRUE(bones.getForegroundKind().getFlags() & TileFlag::BONES);
+    EXPECT_EQ(bones.state, 1);
+
+    // At depth 1 no mimic stronger than level 1 is ever armed.
+    CurrentLevel shallow(20, 1);
+    bool mimicAllowed = MonsterProfile::get(MonsterID::MIMIC).getLevel() <= 1;
+    for (int i = 0; i < 200; ++i) {
+        shallow->placeChest({4, 4}, std::nullopt, true, std::nullopt);
+        Tile const& t = shallow->getTileXY(4, 4);
+        EXPECT_GE(t.foreground, 84);
+        EXPECT_LE(t.foreground, 88);
+        EXPECT_EQ(t.data1, 0);
+        EXPECT_EQ(t.data2, 0);
+        if (!mimicAllowed) {
+            EXPECT_EQ(t.state, 0);
+        }
+    }
+}
+
+namespace {
+// A monster that steps one cell along x each turn and counts its turns.
+struct Walker : Monster {
+    Walker(int step, int& turns) : Monster(MonsterID::KOBOLD), step(step), turns(turns) {}
+    void takeTurn() override {
+        ++turns;
+        setPosition({short(getX() + step), getY()}, getLevelId());
+        step = 0;
+    }
+    int step;
+    int& turns;
+};
+}  // namespace
+
+TEST_F(monsterLevel, thePassMeetsAMonsterAgainFurtherOn) {
+    int forward = 0;
+    int back = 0;
+    auto ahead = std::make_shared<Walker>(1, forward);
+    ahead->setPosition({3, 4}, 1);
+    auto behind = std::make_shared<Walker>(-1, back);
+    behind->setPosition({6, 4}, 1);
+    level->processMonsterTurns();
+    EXPECT_EQ(forward, 2) << "stepped from (3, 4) to (4, 4) and is met again";
+    EXPECT_EQ(back, 1) << "stepped from (6, 4) to (5, 4), already passed";
+}
+
+TEST_F(monsterLevel, thePassClearsAwayTheDead) {
+    auto dead = level->spawnMonster(5, 5, MonsterID::KINGRAT, false);
+    dead->setHitPoints(-3);
+    LogCapture log;
+    level->processMonsterTurns();
+    EXPECT_TRUE(level->isMonsterCellEmpty(5, 5));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING,
+                             "Cleared away monster that was no longer alive and not removed from the level"));
+}
+
+TEST_F(monsterLevel, hazardsTakeTheFreePositionsInOrder) {
+    // Exactly one free floor tile: a successful roll places only the ice block.
+    for (int x = 1; x < 19; ++x)
+        for (int y = 1; y < 19; ++y) level->getTileXY(x, y).foreground = 55;  // a web everywhere
+    level->getTileXY(9, 9).foreground = 0;
+    level->addModifier(LevelModifier::POISONOUS_FOG);
+    level->addModifier(LevelModifier::EXTREME_COLD);
+    for (int pass = 0; pass < 300 && level->getTileXY(9, 9).foreground == 0; ++pass) level->processMonsterTurns();
+    EXPECT_EQ(level->getTileXY(9, 9).foreground, 59);
+}
+
+TEST_F(monsterLevel, theRiftGivesBackItsMonsters) {
+    // An empty rift draws nothing.
+    CurrentLevel deep(20);
+    auto h = hero(10, 10);
+    auto const before = peekRandom();
+    deep->returnFromTemporalRift();
+    EXPECT_EQ(peekRandom(), before);
+
+    // Walls and monsters all round: the monster stays banished.
+    auto banished = std::make_shared<Monster>(MonsterID::KOBOLD);
+    game.rift = std::vector<std::shared_ptr<Monster>>(100, banished);  // a certain return
+    for (auto [x, y] : {std::pair{9, 10}, {11, 10}, {10, 9}}) deep->getTileXY(x, y).background = WALL;
+    deep->spawnMonster(10, 11, MonsterID::GIANT_RAT, false);
+    deep->returnFromTemporalRift();
+    EXPECT_EQ(game.rift.size(), 100u);
+
+    deep->getTileXY(9, 10).background = 16;
+    deep->returnFromTemporalRift();
+    EXPECT_EQ(game.rift.size(), 99u) << "one entry leaves the rift";
+    EXPECT_EQ(deep->getMonsterGrid()[9][10], banished);
+    EXPECT_EQ(banished->getLevelId(), 1);
+    ASSERT_FALSE(shown.messages.empty());
+    EXPECT_EQ(shown.messages.back().colour, vorrak::graphics::Colour(255, 20, 147));
+    EXPECT_EQ(shown.sounds.back(), 100);
+    EXPECT_EQ(shown.particles.size(), 17u) << "sixteen sparkles and the rift";
+    EXPECT_EQ(shown.particleWaits, 1u) << "only the rift is waited for";
+}
+
+TEST(monstersAtGeneration, aGeneratedLevelHoldsItsMonstersBeforeTheGameHasIt) {
+    // The level is not in any running game yet: its monsters still land in its grid.
+    vorrak::testing::loadGenerationTables();
+    vorrak::testing::loadMonsters();
+    vorrak::ScopedQuietPresentation quiet;
+    globalRandom.seed(3);
+    Level level(1, 0, 30, 6);
+    vorrak::LevelGenerator::getGenerator(0).generate(level);
+    int count = 0;
+    for (short x = 0; x < level.getSize(); ++x) {
+        for (short y = 0; y < level.getSize(); ++y) {
+            auto const& m = level.getMonsterGrid()[x][y];
+            if (!m) continue;
+            ++count;
+            EXPECT_EQ(m->getPosition(), (Position2D<short>{x, y}));
+            EXPECT_EQ(m->getLevelId(), 1);
+            EXPECT_FALSE(level.getTileXY(x, y).isBlocking());
+            EXPECT_NE(m->getPosition(), level.getEntrance());
+        }
+    }
+    EXPECT_GT(count, 0);
+}
+
+namespace {
+
+// A crowded level: rooms of floor, water and lava, three hundred monsters of
+// every kind, two heroes; then `passes` monster passes from one seed.
+std::string playPasses(uint64_t seed, int passes) {
+    globalRandom.seed(seed);
+    vorrak::ScopedQuietPresentation quiet;
+    FakeMonsterGame game;
+    CurrentLevel level(40, 12);
+    for (int x = 1; x < 39; ++x) {
+        for (int y = 1; y < 39; ++y) {
+            if (x % 9 == 0 && y % 4 != 0) level->getTileXY(x, y).background = WALL;
+            if (x > 30 && y > 30) level->getTileXY(x, y).background = WATER;
+        }
+    }
+    level->addModifier(LevelModifier::EXTREME_HEAT);
+    level->addModifier(LevelModifier::POISONOUS_FOG);
+    for (int i = 0; i < 2; ++i) {
+        auto h = std::make_shared<TestCreature>();
+        h->setHealth(30000);
+        h->attributes[AttributeID::DODGE_CHANCE] = 50;
+        h->setPosition({short(5 + 20 * i), 20}, 1);
+        game.characters.push_back(h);
+    }
+    level->spawnRandomMonsters(300, true, 0);
+    for (int pass = 0; pass < passes; ++pass) level->processMonsterTurns();
+
+    // The run did play: the heroes were fought and the crowd changed.
+    if (passes >= 1000) {
+        EXPECT_LT(game.characters[0]->getHitPoints() + game.characters[1]->getHitPoints(), 60000);
+        size_t count = 0;
+        for (auto const& column : level->getMonsterGrid())
+            for (auto const& m : column) count += m != nullptr;
+        EXPECT_GT(count, 300u) << "wandering monsters and clones joined";
+    }
+    std::string state = vorrak::testing::recordBytes([&](auto& s) { level->serialize(s); });
+    for (auto const& c : game.characters) state += vorrak::testing::recordBytes([&](auto& s) { c->serialize(s); });
+    state += std::to_string(globalRandom());
+    return state;
+}
+
+}  // namespace
+
+TEST(monsterPass, aThousandPassesFromOneSeedEndAlike) {
+    std::string const first = playPasses(2024, 1000);
+    std::string const second = playPasses(2024, 1000);
+    EXPECT_EQ(first.size(), second.size());
+    EXPECT_TRUE(first == second);
+    EXPECT_NE(first, playPasses(2025, 100)) << "the seed matters";
+}
