@@ -160,7 +160,7 @@ std::string recordWithObjects(int16_t side, size_t monsters, size_t items) {
     for (size_t i = 0; i < monsters; ++i) {
         auto const x = static_cast<uint16_t>(i / size_t(side));
         auto const y = static_cast<uint16_t>(i % size_t(side));
-        record += bytes({1, 1, 0, x & 0xFF, x >> 8, y & 0xFF, y >> 8, 5, 0, 0, 0});
+        record += bytes({1, 1, 0, x & 0xFF, x >> 8, y & 0xFF, y >> 8, 1, 10, 0, 2, 0, 0, 0, 5, 0, 0, 0});
     }
     record += '\0';
     for (size_t i = 0; i < items; ++i) record += bytes({1, 1, 0, 1, 0, 1, 0, 0x2A, 0x01, 1, 0, 0, 0, 0, 0, 0});
