@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "screen_driver.h"
 #include "screens/ingame_menu.h"
+#include "screens/high_score_screen.h"
 #include "screens/load_game_screen.h"
 #include "screens/main_menu_state.h"
 #include "screens/options_screen.h"
@@ -157,6 +158,37 @@ TEST_F(Screens, LoadListsTheSaveFoldersAndRefusesACorruptGame) {
     std::lock_guard lock(loadsMutex);
     EXPECT_EQ(std::count(loads.begin(), loads.end(), stranger), 0);
     EXPECT_EQ(boxes.boxes().size(), 1u);
+}
+
+TEST_F(Screens, TheMainMenuOpensHighscoresAndLoadGameAndGetsThemBack) {
+    auto menu = std::make_shared<MainMenuState>();
+    Button const& load = *menu->getButton(2);
+    Button const& highscores = *menu->getButton(3);
+    gameEngine->setState(menu);
+    vorrak::testing::InputThread input;
+
+    std::shared_ptr<vorrak::GameStates::HighScoreScreen> scores;
+    ASSERT_TRUE(vorrak::testing::clickUntil(highscores, [&] {
+        scores = std::dynamic_pointer_cast<vorrak::GameStates::HighScoreScreen>(gameEngine->getCurrentState());
+        return scores != nullptr;
+    }));
+    vorrak::testing::settle();
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_ESCAPE, [&] { return gameEngine->getCurrentState() == menu; }));
+    scores.reset();
+    vorrak::testing::settle();
+
+    std::shared_ptr<LoadGameScreen> loading;
+    ASSERT_TRUE(vorrak::testing::clickUntil(load, [&] {
+        loading = std::dynamic_pointer_cast<LoadGameScreen>(gameEngine->getCurrentState());
+        return loading != nullptr;
+    }));
+    vorrak::testing::settle();
+    // Nothing picked: Escape does nothing; Back returns.
+    pressOnce(SDLK_ESCAPE);
+    EXPECT_EQ(gameEngine->getCurrentState(), loading);
+    ASSERT_TRUE(vorrak::testing::clickUntil(loading->getBackButton(), [&] { return gameEngine->getCurrentState() == menu; }));
+    loading.reset();
+    menu.reset();
 }
 
 TEST_F(Screens, NoSavesFolderListsNothing) {
