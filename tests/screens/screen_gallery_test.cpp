@@ -177,6 +177,11 @@ TEST_P(Gallery, EveryScreen) {
         entry->handleMouseMotion(entry->getX() + 2, entry->getY() + 2);
     }
     show(load, "load_game");
+    // The saves of the pictures, for a look at the same screens in the running program.
+    if (char const* target = std::getenv("VORRAK_SCREENSHOT_DIR")) {
+        std::error_code ignored;
+        fs::copy("saves", fs::path(target) / "saves", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
+    }
 
     show(std::make_shared<IngameMenu>(std::make_shared<MainMenuState>()), "ingame_menu");
 
