@@ -114,37 +114,6 @@ void EndOfRunScreen::finishRun() {
     afterRecording();
 }
 
-// --- Death -------------------------------------------------------------------
-
-DeathScreen::DeathScreen(std::shared_ptr<FinishedRunPlayer> const& runner) : EndOfRunScreen(runner) {
-    int const w = MouseCursor::getScreenWidth();
-    int const h = MouseCursor::getScreenHeight();
-    ResourceManager::playMusic("death.ogg");
-
-    auto picture = std::make_shared<Image>(std::string("deathscreen.png"));
-    picture->setSize(static_cast<float>(w), static_cast<float>(h));
-    picture->setPosition(0, 0);
-    addComponent(picture);
-
-    auto title = makeLabel(translated("[YOU_HAVE_DIED]"), titleFont, 100, 50, {255, 255, 255});
-    addComponent(title);
-    // The death rule stored the cause, with the killer's name when there was one.
-    addComponent(makeLabel(translated("[PLAYER_KILLED_BY]") + player->getQuestLog().getEndReason(), textFont,
-                           title->getX(), bottomOf(*title), {178, 34, 34}));
-    auto scoreHeading = makeLabel(translated("[HIGH_SCORE]"), textFont, w / 4 + w / 8, h / 4, {255, 255, 0});
-    addComponent(scoreHeading);
-    addComponent(makeLabel(translated("[SCORE_RANKING]"), textFont, w - w / 4, h / 4, {255, 255, 0}));
-
-    addRunRow(w / 10, bottomOf(*scoreHeading) + 4);
-    addFinalWords();
-    addOkAndUpload(SDLK_RETURN, [this] {
-        finishRun();
-        close();
-        // The last of the party: the run is over for everyone.
-        if (vorrak::screens::allPlayersDead()) gameEngine->setState(std::make_shared<MainMenuState>());
-    });
-}
-
 // --- Victory -----------------------------------------------------------------
 
 VictoryScreen::VictoryScreen(std::shared_ptr<FinishedRunPlayer> const& runner)
@@ -197,3 +166,38 @@ void VictoryScreen::afterRecording() {
 }
 
 }  // namespace vorrak::GameStates
+
+// --- Death -------------------------------------------------------------------
+
+// The screen's helpers above are shared with the victory screen.
+using namespace vorrak::GameStates;
+
+DeathScreen::DeathScreen(std::shared_ptr<vorrak::GameStates::FinishedRunPlayer> const& runner) : EndOfRunScreen(runner) {
+    int const w = MouseCursor::getScreenWidth();
+    int const h = MouseCursor::getScreenHeight();
+    ResourceManager::playMusic("death.ogg");
+
+    auto picture = std::make_shared<Image>(std::string("deathscreen.png"));
+    picture->setSize(static_cast<float>(w), static_cast<float>(h));
+    picture->setPosition(0, 0);
+    addComponent(picture);
+
+    auto title = makeLabel(translated("[YOU_HAVE_DIED]"), titleFont, 100, 50, {255, 255, 255});
+    addComponent(title);
+    // The death rule stored the cause, with the killer's name when there was one.
+    addComponent(makeLabel(translated("[PLAYER_KILLED_BY]") + player->getQuestLog().getEndReason(), textFont,
+                           title->getX(), bottomOf(*title), {178, 34, 34}));
+    auto scoreHeading = makeLabel(translated("[HIGH_SCORE]"), textFont, w / 4 + w / 8, h / 4, {255, 255, 0});
+    addComponent(scoreHeading);
+    addComponent(makeLabel(translated("[SCORE_RANKING]"), textFont, w - w / 4, h / 4, {255, 255, 0}));
+
+    addRunRow(w / 10, bottomOf(*scoreHeading) + 4);
+    addFinalWords();
+    addOkAndUpload(SDLK_RETURN, [this] {
+        finishRun();
+        close();
+        // The last of the party: the run is over for everyone.
+        if (vorrak::screens::allPlayersDead()) gameEngine->setState(std::make_shared<MainMenuState>());
+    });
+}
+

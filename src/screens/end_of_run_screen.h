@@ -81,13 +81,6 @@ private:
     bool runRecorded = false;
 };
 
-// A player's character has died: how, the run's row, the final words; OK goes
-// back to the game while someone lives, else to a new main menu.
-class DeathScreen : public EndOfRunScreen {
-public:
-    explicit DeathScreen(std::shared_ptr<FinishedRunPlayer> const& player);
-};
-
 // A player has won: the run's row and the final words; OK leads to a new main
 // menu. The run ends with the victory text as its end reason, and the game's
 // folder under "saves" is removed behind its pending writes, so the won game
@@ -106,3 +99,11 @@ private:
 };
 
 }  // namespace vorrak::GameStates
+
+// A player's character has died: how, the run's row, the final words; OK goes
+// back to the game while someone lives, else to a new main menu. (Named outside
+// the screens' namespace, as the other code that opens it expects.)
+class DeathScreen : public vorrak::GameStates::EndOfRunScreen {
+public:
+    explicit DeathScreen(std::shared_ptr<vorrak::GameStates::FinishedRunPlayer> const& player);
+};

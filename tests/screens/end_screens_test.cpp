@@ -29,7 +29,6 @@
 #include "world/tile_kind.h"
 
 using vorrak::QuestLog;
-using vorrak::GameStates::DeathScreen;
 using vorrak::GameStates::FinishedRunPlayer;
 using vorrak::GameStates::HighScoreScreen;
 using vorrak::GameStates::VictoryScreen;
