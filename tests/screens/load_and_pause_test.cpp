@@ -259,6 +259,14 @@ TEST_F(Screens, InGameMenuPausesOverTheScreenBeneath) {
     again.reset();
     beneath.reset();
     EXPECT_TRUE(vorrak::testing::eventually([&] { return oldBeneath.expired(); }));
+
+    // Save and exit ends the program.
+    auto last = std::make_shared<IngameMenu>(gameEngine->getCurrentState());
+    gameEngine->pushState(last);
+    Button& saveAndExit = last->getButton(3);
+    last.reset();
+    vorrak::testing::settle();
+    EXPECT_TRUE(vorrak::testing::clickUntil(saveAndExit, [] { return !gameEngine->isRunning(); }));
 }
 
 }  // namespace
