@@ -184,7 +184,18 @@ void GameEngine::clearStates() {
         stateStack.clear();
         if (currentState) dropped.push_back(std::move(currentState));
     }
-    // Destroyed outside the state lock, while everything they use still exists.
+    // Told and destroyed outside the state lock, while everything they use still exists.
+    notifyLeftStack(dropped);
+}
+
+void GameEngine::notifyLeftStack(std::vector<std::shared_ptr<GameState>> const& dropped) {
+    // A screen is retired once per handle it had (stack entry and current handle).
+    std::vector<GameState*> told;
+    for (auto const& state : dropped) {
+        if (!state || std::find(told.begin(), told.end(), state.get()) != told.end()) continue;
+        told.push_back(state.get());
+        state->leftStack();
+    }
 }
 
 void GameEngine::releaseRetired() {
@@ -192,7 +203,12 @@ void GameEngine::releaseRetired() {
     {
         std::lock_guard lock(stateMutex);
         dropped.swap(retired);
+        // A screen put back on the stack since it was retired has not left it.
+        std::erase_if(dropped, [this](auto const& state) {
+            return std::find(stateStack.begin(), stateStack.end(), state) != stateStack.end();
+        });
     }
+    notifyLeftStack(dropped);
 }
 
 // --- Main thread -----------------------------------------------------------

@@ -98,6 +98,8 @@ private:
     void setScancode(SDL_Scancode scancode, bool down);
     Uint32 ticks() const;
     void releaseRetired();
+    // Calls leftStack once on each screen of the list (state lock not held).
+    static void notifyLeftStack(std::vector<std::shared_ptr<GameState>> const& dropped);
 
     bool sdlReady = false;
     bool mixerReady = false;

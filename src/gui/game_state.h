@@ -28,6 +28,10 @@ public:
     // Takes this screen off the engine's stack, wherever it stands; the object
     // lives on while anyone holds it.
     void close();
+    // Game thread, once the engine has taken the screen off its stack for good
+    // (closed, replaced with the whole stack, or dropped at shutdown), before
+    // its last handle goes: work that must not wait for a destructor.
+    virtual void leftStack() {}
 
     // The close button, when the screen was built with one.
     std::shared_ptr<Button> const& getCloseButton() const { return closeButton; }

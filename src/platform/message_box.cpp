@@ -10,12 +10,19 @@ std::atomic<bool> boxesEnabled{true};
 std::mutex handlersMutex;  // leaf: the test handlers
 testing::ChoiceHandler choiceHandler;
 testing::URLHandler urlHandler;
+testing::SimpleBoxHandler simpleBoxHandler;
 }  // namespace
 
 void setMessageBoxesEnabled(bool enabled) { boxesEnabled = enabled; }
 bool messageBoxesEnabled() { return boxesEnabled; }
 
 bool showSimpleMessageBox(Uint32 flags, std::string const& title, std::string const& text) {
+    testing::SimpleBoxHandler handler;
+    {
+        std::lock_guard lock(handlersMutex);
+        handler = simpleBoxHandler;
+    }
+    if (handler) return handler(flags, title, text);
     if (!boxesEnabled) return false;
     return SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), nullptr) == 0;
 }
@@ -64,6 +71,10 @@ void setChoiceHandler(ChoiceHandler handler) {
 void setURLHandler(URLHandler handler) {
     std::lock_guard lock(handlersMutex);
     urlHandler = std::move(handler);
+}
+void setSimpleBoxHandler(SimpleBoxHandler handler) {
+    std::lock_guard lock(handlersMutex);
+    simpleBoxHandler = std::move(handler);
 }
 }  // namespace testing
 

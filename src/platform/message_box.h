@@ -36,13 +36,15 @@ int showChoiceBox(Uint32 flags, std::string const& title, std::string const& tex
 bool openURL(std::string const& url);
 
 namespace testing {
-// Test seam: while set, choice boxes and the browser go to these instead of the
+// Test seam: while set, message boxes and the browser go to these instead of the
 // system (empty functions restore the real ones).
 using ChoiceHandler = std::function<int(std::string const& title, std::string const& text,
                                         std::vector<ChoiceButton> const& buttons)>;
 void setChoiceHandler(ChoiceHandler handler);
 using URLHandler = std::function<bool(std::string const& url)>;
 void setURLHandler(URLHandler handler);
+using SimpleBoxHandler = std::function<bool(Uint32 flags, std::string const& title, std::string const& text)>;
+void setSimpleBoxHandler(SimpleBoxHandler handler);
 }  // namespace testing
 
 }  // namespace vorrak::platform

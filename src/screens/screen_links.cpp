@@ -4,7 +4,14 @@
 
 #include <fmt/format.h>
 
+#include "creatures/creature.h"
+#include "creatures/running_game_seam.h"
+#include "engine/frame_lock.h"
+#include "engine/game_engine.h"
 #include "engine/log.h"
+#include "platform/message_box.h"
+#include "screens/high_score_screen.h"
+#include "screens/load_game_screen.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "creatures/monster_profile.h"
@@ -38,15 +45,61 @@ Texture* monsterSprite(uint16_t monster) {
 }
 
 void continueSavedGame(std::filesystem::path const& folder) {
-    writeLogf(LogLevel::DEBUG, "Continuing {}: loading saved games is not available yet", folder.string());
+    if (!loadSavedGame(folder)) showLoadFailure();
+}
+
+bool loadSavedGame(std::filesystem::path const& folder) {
+    // The game body's reader joins here: SaveGame::fromFile, setCurrent, and a
+    // new play screen installed with setState.
+    writeLogf(LogLevel::WARNING, "Unable to load {}: reading saved games is not available yet", folder.string());
+    return false;
+}
+
+void showLoadFailure() {
+    FrameLock::Unlocked unlocked(frameLock());
+    platform::showSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Load game failed", "Save file is incompatible or corrupt.");
+}
+
+void saveCurrentGame() {
+    // SaveGame::toFile joins here (the game file and thumbnail through the
+    // record writer, and the last-save preference).
+    notYetAvailable("Saving the running game");
+}
+
+bool allPlayersDead() {
+    auto* game = Creatures::RunningGameSeam::getCurrent();
+    if (!game) return true;
+    for (auto const& character : game->getPlayableCharacters()) {
+        if (character && character->isAlive()) return false;
+    }
+    return true;
+}
+
+std::shared_ptr<Creatures::Creature> currentPlayer() {
+    // SaveGame::getCurrentPlayer joins here.
+    auto* game = Creatures::RunningGameSeam::getCurrent();
+    if (!game) return nullptr;
+    for (auto const& character : game->getPlayableCharacters()) {
+        if (character && character->isAlive()) return character;
+    }
+    return nullptr;
+}
+
+std::optional<UUID> currentGameIdentifier() {
+    // The running game's identifier joins here once the game holds it.
+    return std::nullopt;
 }
 
 void openCharacterCreation(int players) {
     writeLogf(LogLevel::DEBUG, "Character creation for {} players is not available yet", players);
 }
 
-void openLoadGame() { notYetAvailable("The load game screen"); }
+void openLoadGame() {
+    if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::LoadGameScreen>());
+}
 
-void openHighscores() { notYetAvailable("The highscore screen"); }
+void openHighscores() {
+    if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::HighScoreScreen>());
+}
 
 }  // namespace vorrak::screens

@@ -1,6 +1,6 @@
 // Where the main screens reach into parts of the game that are still being built
-// (the run record and its uploads, the monster table, loading a saved game, and
-// the screens of character creation, loading and highscores). Each link is one
+// (the run record and its uploads, the monster table, loading and saving a game,
+// who of the party still lives, and the screens of character creation). Each link is one
 // function here, so that when the part lands its call replaces the body below
 // and no screen changes. Until then a link does nothing harmful: the button that
 // uses it stays on screen and leaves the game as it was.
@@ -8,7 +8,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+
+#include "game/uuid.h"
+
+namespace vorrak::Creatures {
+class Creature;
+}
 
 class Texture;
 class Xoshiro256StarStar;
@@ -27,6 +34,25 @@ Texture* monsterSprite(uint16_t monster);
 // Loads the game saved in that folder and shows it; on failure the caller's
 // screen stays as it is.
 void continueSavedGame(std::filesystem::path const& folder);
+// Reads the game of that folder, makes it the current game and shows it on a
+// new play screen that replaces every screen. False when the game could not be
+// read: nothing has changed then.
+bool loadSavedGame(std::filesystem::path const& folder);
+// The message box of a save that passed its header check but cannot be read;
+// the frame lock is let go while the box is open.
+void showLoadFailure();
+
+// Writes the current game (file and thumbnail, on the record writer) and makes
+// it the last save; nothing without a current game.
+void saveCurrentGame();
+// Whether no player of the running game lives any more (true without one).
+bool allPlayersDead();
+// The player whose turn it is (the first living character of the turn list
+// until the running game answers it); null without a running game.
+std::shared_ptr<Creatures::Creature> currentPlayer();
+// The identifier of the running game, which names its folder under "saves";
+// empty while no game is running.
+std::optional<UUID> currentGameIdentifier();
 
 // The screens the menus open.
 void openCharacterCreation(int players);

@@ -1,0 +1,64 @@
+#include "screens/ingame_menu.h"
+
+#include "engine/game_engine.h"
+#include "graphics/renderer.h"
+#include "gui/button.h"
+#include "gui/image.h"
+#include "gui/mouse_cursor.h"
+#include "screens/main_menu_state.h"
+#include "screens/options_screen.h"
+#include "screens/screen_links.h"
+
+namespace vorrak::GameStates {
+
+IngameMenu::IngameMenu(std::shared_ptr<GameState> const& underlying) : GameState(false), underlyingState(underlying) {
+    int const w = MouseCursor::getScreenWidth();
+    int const h = MouseCursor::getScreenHeight();
+
+    // The screen beneath, still drawn every frame, under a veil.
+    auto veil = std::make_shared<Image>(Image::DrawFunction([this](Renderer& renderer, SDL_Rect const& area) {
+        if (underlyingState) {
+            underlyingState->render(renderer);
+            underlyingState->drawComponents(renderer);
+        }
+        renderer.fillRect(area, 0, 0, 0, 200);
+    }));
+    veil->setSize(static_cast<float>(w), static_cast<float>(h));
+    veil->setPosition(0, 0);
+    addComponent(veil);
+
+    struct Entry {
+        char const* caption;
+        SDL_Keycode hotKey;
+        std::function<void()> action;
+    };
+    Entry const entries[] = {
+        {"[CONTINUE_GAME_BUTTON]", SDLK_ESCAPE, [this] { close(); }},
+        {"[BUTTON_OPTIONS]", 0, [] { gameEngine->pushState(std::make_shared<OptionsScreen>()); }},
+        {"[BUTTON_MAIN_MENU]", 0,
+         [] {
+             vorrak::screens::saveCurrentGame();
+             gameEngine->setState(std::make_shared<MainMenuState>());
+         }},
+        {"[BUTTON_SAVE_AND_EXIT]", 0,
+         [] {
+             // The engine's shutdown completes the queued writes of the save.
+             vorrak::screens::saveCurrentGame();
+             gameEngine->quit();
+         }},
+    };
+    int top = 200;
+    for (size_t i = 0; i < 4; ++i) {
+        auto button = std::make_shared<Button>(StringID(entries[i].caption), entries[i].hotKey);
+        button->setSize(300, 50);
+        button->centerOn(w / 2, top, true);
+        button->setOnClick(entries[i].action);
+        top = button->getY() + button->getHeight() + 20;
+        buttons[i] = button;
+        addComponent(button);
+    }
+}
+
+IngameMenu::~IngameMenu() = default;
+
+}  // namespace vorrak::GameStates

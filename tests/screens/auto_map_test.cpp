@@ -1,0 +1,176 @@
+// The automap: its first zoom, panning with wrap and clamp, zoom limits, the
+// compass, what it draws, and the path reveal with its schedule and its worker
+// joined by the destructor.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "../gui/gui_environment.h"
+#include "creatures/running_game_seam.h"
+#include "engine/frame_lock.h"
+#include "engine/game_engine.h"
+#include "gui/button.h"
+#include "screen_driver.h"
+#include "screens/auto_map_state.h"
+#include "support/test_creature.h"
+#include "world/level.h"
+#include "world/tile_kind.h"
+
+using vorrak::GameStates::AutoMapState;
+using vorrak::testing::GuiEnvironment;
+using vorrak::testing::TestCreature;
+
+namespace {
+
+struct Party : vorrak::Creatures::RunningGameSeam {
+    Party() { setCurrent(this); }
+    ~Party() override { setCurrent(nullptr); }
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override {
+        return {heroes.begin(), heroes.end()};
+    }
+    std::optional<vorrak::ability::SpellID::Enum> getActiveSpellsong() const override { return std::nullopt; }
+    void triggerHint(uint8_t) override {}
+    void showDeathScreen(vorrak::Creatures::Creature&) override {}
+
+    std::shared_ptr<TestCreature> add(short x, short y, uint16_t level = 1) {
+        auto hero = std::make_shared<TestCreature>();
+        hero->hitPoints = 10;
+        hero->levelId = level;
+        hero->position = {x, y};
+        hero->spriteColour = vorrak::graphics::Colour(250, 0, 250);
+        heroes.push_back(hero);
+        return hero;
+    }
+    std::vector<std::shared_ptr<TestCreature>> heroes;
+};
+
+class AutoMap : public ::testing::Test {
+protected:
+    AutoMap() {
+        TileKind::initializeTiles();
+        vorrak::testing::writePicture(env.folder() / "graphics" / TileKind::backgroundKinds[16].getSpritePath(),
+                                      {40, 160, 40});
+        TileKind::initializeTiles();
+    }
+    GuiEnvironment env{1024, 768};
+    Party party;
+};
+
+TEST_F(AutoMap, OpensOnThePlayerWithCellsThatFitTheHeight) {
+    party.add(5, 6);
+    Level small(1, 0, 20, 1);
+    Level large(1, 0, 40, 1);
+    AutoMapState onSmall(small, false);
+    AutoMapState onLarge(large, false);
+    EXPECT_EQ(onSmall.getTileSize(), 768 / 20);
+    EXPECT_EQ(onLarge.getTileSize(), 768 / 32);
+    EXPECT_EQ(onSmall.getCenterX(), 5.0f);
+    EXPECT_EQ(onSmall.getCenterY(), 6.0f);
+    EXPECT_EQ(onSmall.getCompass().getWidth(), 768 / 7);
+    EXPECT_EQ(onSmall.getCompass().getX(), 5);
+}
+
+TEST_F(AutoMap, PanningWrapsOrClampsAndZoomStaysInItsLimits) {
+    party.add(3, 3);
+    Level flat(1, 0, 30, 1);
+    Level round(1, 0, 30, 1);
+    round.setWrapping(true);
+    AutoMapState onFlat(flat, false);
+    AutoMapState onRound(round, false);
+    std::lock_guard frame(vorrak::frameLock());
+    for (AutoMapState* map : {&onFlat, &onRound}) {
+        map->setCenter(0.5f, 0.5f);
+        EXPECT_TRUE(map->handleKeyDown(SDLK_LEFT));
+        EXPECT_TRUE(map->handleKeyDown(SDLK_w));
+    }
+    EXPECT_EQ(onFlat.getCenterX(), 0.0f);
+    EXPECT_EQ(onFlat.getCenterY(), 0.0f);
+    EXPECT_EQ(onRound.getCenterX(), 29.0f);
+    EXPECT_EQ(onRound.getCenterY(), 29.0f);
+    onRound.setCenter(30.0f, 30.0f);
+    onRound.handleKeyDown(SDLK_RIGHT);
+    EXPECT_EQ(onRound.getCenterX(), 0.0f);
+    onRound.clampCenter();
+    EXPECT_EQ(onRound.getCenterY(), 30.0f);  // exactly N stays
+
+    onFlat.setTileSize(40);
+    for (int i = 0; i < 8; ++i) onFlat.handleKeyDown(SDLK_KP_MINUS);
+    EXPECT_EQ(onFlat.getTileSize(), 8);
+    onFlat.setTileSize(250);
+    onFlat.handleKeyDown(SDLK_KP_PLUS);
+    EXPECT_EQ(onFlat.getTileSize(), 252);
+    EXPECT_TRUE(onFlat.handleMouseWheel(-3));
+    EXPECT_EQ(onFlat.getTileSize(), 252);
+    onFlat.handleMouseWheel(2);
+    EXPECT_EQ(onFlat.getTileSize(), 250);
+
+    // A right click brings the clicked point to the middle.
+    onFlat.setTileSize(32);
+    onFlat.setCenter(10.0f, 10.0f);
+    EXPECT_TRUE(onFlat.handleMouseButtonDown(SDL_BUTTON_RIGHT, 512 + 64, 384 - 32));
+    EXPECT_EQ(onFlat.getCenterX(), 12.0f);
+    EXPECT_EQ(onFlat.getCenterY(), 9.0f);
+    // A left press on the compass starts no drag; the compass centres on the player.
+    EXPECT_TRUE(onFlat.handleMouseButtonDown(SDL_BUTTON_LEFT, 10, 10));
+    EXPECT_FALSE(onFlat.isDragging());
+    EXPECT_EQ(onFlat.getCenterX(), 3.0f);
+    EXPECT_TRUE(onFlat.handleMouseButtonDown(SDL_BUTTON_LEFT, 600, 600));
+    EXPECT_TRUE(onFlat.isDragging());
+}
+
+TEST_F(AutoMap, DrawsExploredCellsAndThePartyOnThisLevelOnly) {
+    auto hero = party.add(10, 10);
+    party.add(11, 10, 2);  // on another level: never drawn
+    Level level(1, 0, 20, 1);
+    for (short x = 8; x <= 12; ++x) level.markExplored({x, 10}, true);
+    AutoMapState map(level, false);
+    int const t = map.getTileSize();
+    env.frame([&](Renderer& renderer) { map.render(renderer); });
+    // The hero stands in the middle; an explored cell beside it is lit; an unexplored one stays black.
+    float const halfW = float(1024 / t) * 0.5f;
+    float const halfH = float(768 / t) * 0.5f;
+    auto cellX = [&](int x) { return int(std::lround((x - 10 + halfW) * t)) + t / 2; };
+    auto cellY = [&](int y) { return int(std::lround((y - 10 + halfH) * t)) + t / 2; };
+    EXPECT_EQ(env.pixel(cellX(10), cellY(10)).r, 250);
+    EXPECT_EQ(env.pixel(cellX(9), cellY(10)).g, 160);
+    EXPECT_EQ(env.pixel(cellX(9), cellY(12)).g, 0);
+    EXPECT_EQ(env.pixel(cellX(11), cellY(10)).g, 160);  // the other level's hero is not drawn over it
+    ASSERT_EQ(party.heroes[1]->sprites.size(), 0u);
+
+    // Revealing everything draws every cell and leaves the explored values as they were.
+    AutoMapState all(level, true);
+    env.frame([&](Renderer& renderer) { all.render(renderer); });
+    EXPECT_EQ(env.pixel(cellX(9), cellY(12)).g, 160);
+    EXPECT_EQ(level.getExplored({9, 12}), 0);
+    (void)hero;
+}
+
+TEST(AutoMapReveal, PausesShortenTowardsTheEnd) {
+    EXPECT_EQ(AutoMapState::pauseAfter(299), 50);
+    EXPECT_EQ(AutoMapState::pauseAfter(200), 50);
+    EXPECT_EQ(AutoMapState::pauseAfter(199), 51);
+    EXPECT_EQ(AutoMapState::pauseAfter(0), 250);
+}
+
+TEST_F(AutoMap, ClosingDuringTheRevealStillRevealsTheWholePath) {
+    party.add(2, 2);
+    Level level(1, 0, 30, 1);
+    std::vector<Position2D<short>> path;
+    for (short x = 2; x < 28; ++x) path.push_back({x, 15});
+    level.markExplored({2, 15}, true);  // already known: skipped at once
+    {
+        auto map = std::make_shared<AutoMapState>(level, false);
+        map->showPath(path);
+        ASSERT_TRUE(vorrak::testing::eventually([&] { return level.getExplored({4, 15}) == 255; }));
+        EXPECT_FALSE(map->isRevealDone());
+        // The view follows the newest cell.
+        EXPECT_TRUE(vorrak::testing::eventually([&] { return map->getCenterY() == 15.0f; }));
+        std::lock_guard frame(vorrak::frameLock());  // destroyed on the game thread, under the frame lock
+        map.reset();
+    }
+    for (auto const& cell : path) EXPECT_EQ(level.getExplored(cell), 255) << cell.x;
+    EXPECT_GE(level.getExplored({27, 16}), 128);
+    EXPECT_GE(level.getExplored({20, 14}), 128);
+}
+
+}  // namespace

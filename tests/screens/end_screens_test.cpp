@@ -1,0 +1,235 @@
+// The highscore list and the two screens that end a run, under the dummy video
+// driver: the rows and their colours, and a death and a victory played through
+// the engine's input thread, recorded in "saves/index.data" and uploaded to a
+// loopback server.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../game/loopback_server.h"
+#include "../gui/gui_environment.h"
+#include "creatures/monster_profile.h"
+#include "engine/game_engine.h"
+#include "engine/resource_manager.h"
+#include "game/highscore.h"
+#include "game/quest_log.h"
+#include "gui/button.h"
+#include "gui/check_box.h"
+#include "gui/high_score_entry.h"
+#include "gui/scrollable_component_list.h"
+#include "gui/text_input_field.h"
+#include "screen_driver.h"
+#include "screens/end_of_run_screen.h"
+#include "screens/high_score_screen.h"
+#include "screens/main_menu_state.h"
+#include "support/test_support.h"
+#include "world/tile_kind.h"
+
+using vorrak::QuestLog;
+using vorrak::GameStates::FinishedRunPlayer;
+using vorrak::GameStates::HighScoreScreen;
+using vorrak::GameStates::VictoryScreen;
+using vorrak::testing::GuiEnvironment;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A key pressed and let go once the input thread had time to see it.
+void pressOnce(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    vorrak::testing::pushAndPump(e);
+    vorrak::testing::settle();
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    vorrak::testing::pushAndPump(e);
+}
+
+struct Runner : FinishedRunPlayer {
+    explicit Runner(std::string characterName) : name(std::move(characterName)) { run.setName(name); }
+    std::string const& getName() const override { return name; }
+    QuestLog& getQuestLog() override { return run; }
+    std::vector<TraitID::Enum> getTraits() const override { return traits; }
+    std::string name;
+    QuestLog run;
+    std::vector<TraitID::Enum> traits{TraitID::Enum(3), TraitID::Enum(7)};
+};
+
+QuestLog runScoring(uint32_t monsters, std::string const& name, uint8_t players = 1) {
+    QuestLog run;
+    run.setName(name);
+    run.setPlayerCount(players);
+    run.setCounter(QuestLog::MONSTERS_DEFEATED, monsters);
+    return run;
+}
+
+class EndScreens : public ::testing::Test {
+protected:
+    EndScreens() {
+        TileKind::initializeTiles();
+        vorrak::Creatures::initializeMonsters();
+        fs::create_directories("saves");
+    }
+    GuiEnvironment env{1024, 768};
+};
+
+TEST(HighScoreRows, GreenFadesInSinglePrecision) {
+    std::vector<int> ten, seven;
+    for (size_t i = 0; i < 10; ++i) ten.push_back(HighScoreScreen::rowGreen(i, 10));
+    for (size_t i = 0; i < 7; ++i) seven.push_back(HighScoreScreen::rowGreen(i, 7));
+    EXPECT_EQ(ten, (std::vector<int>{255, 229, 204, 178, 153, 127, 102, 76, 51, 25}));
+    EXPECT_EQ(seven, (std::vector<int>{254, 218, 182, 145, 109, 72, 36}));
+    EXPECT_EQ(HighScoreScreen::rowGreen(0, 1), 255);
+}
+
+TEST_F(EndScreens, HighscoreScreenListsTheStoredRunsInOrder) {
+    std::vector<QuestLog> runs{runScoring(300, "Best", 2), runScoring(100, "Second"), runScoring(0, "Last")};
+    runs[1].setEndReason("a fall");
+    vorrak::highscore::saveHighscores(runs);
+    auto screen = std::make_shared<HighScoreScreen>();
+    auto& list = screen->getList();
+    ASSERT_EQ(list.getItemCount(), 3u);
+    EXPECT_EQ(list.getX(), 1024 / 8);
+    EXPECT_EQ(list.getWidth(), int(1024 * 0.8f));
+    auto const rows = list.getComponents();
+    auto const* best = dynamic_cast<vorrak::GUI::HighScoreEntry*>(rows.at(0).get());
+    auto const* second = dynamic_cast<vorrak::GUI::HighScoreEntry*>(rows.at(1).get());
+    ASSERT_TRUE(best && second);
+    EXPECT_EQ(best->getPlaceText(), "1");
+    EXPECT_EQ(second->getPlaceText(), "2");
+    EXPECT_EQ(best->getPlayersText(), ResourceManager::getString(StringID("[BUTTON_TWO_PLAYER]")));
+    EXPECT_EQ(best->getScoreText(), std::to_string(runs[0].computeScore()));
+    EXPECT_TRUE(best->getEndText().empty());
+    EXPECT_EQ(second->getEndText(), ResourceManager::getString(StringID("[PLAYER_KILLED_BY]")) + "a fall");
+    EXPECT_EQ(screen->getBackButton().getY(), 768 - 70);
+
+    // A list of another format version shows no rows and says why in the log.
+    std::ofstream("saves/index.data", std::ios::binary | std::ios::trunc) << std::string("\x01\x00\x00", 3);
+    vorrak::testing::LogCapture log;
+    auto empty = std::make_shared<HighScoreScreen>();
+    EXPECT_EQ(empty->getList().getItemCount(), 0u);
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Unable to load highscore (version mismatch)"));
+}
+
+// A death with the typed last words: OK with nobody left alive leads to a new
+// main menu, the run enters the list with its comment, traits and cause, and the
+// server receives it.
+TEST_F(EndScreens, ADeathIsRecordedAndUploaded) {
+    vorrak::testing::LoopbackServer server;
+    auto const settings = server.settings();
+    std::ofstream("server.ini") << "[SERVER_HOST]: " << settings.host << "\n[SERVER_PORT]: " << settings.port
+                                << "\n[HIGHSCORE_KEY]: " << settings.highscoreKey << "\n";
+    gameEngine->preferences.uploadHighscore = true;
+
+    auto runner = std::make_shared<Runner>("Mirela");
+    runner->run.setEndReason("poison (Giant spider)");
+    auto death = std::make_shared<DeathScreen>(runner);
+    std::weak_ptr<DeathScreen> deathHandle = death;
+    EXPECT_TRUE(death->getUploadBox().isChecked());
+    gameEngine->setState(std::make_shared<MainMenuState>());
+    gameEngine->pushState(death);
+    Button const& ok = death->getOkButton();
+    EXPECT_EQ(ok.getX(), 1024 - 300);
+    EXPECT_EQ(ok.getY(), 768 - 100);
+    death.reset();
+
+    vorrak::testing::InputThread input;
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "Told you so");
+    vorrak::testing::pushAndPump(typed);
+    ASSERT_TRUE(vorrak::testing::eventually([&] {
+        auto screen = deathHandle.lock();
+        return screen && screen->getCommentField().getText() == "Told you so";
+    }));
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_RETURN, [] {
+        return std::dynamic_pointer_cast<MainMenuState>(gameEngine->getCurrentState()) != nullptr;
+    }));
+    EXPECT_TRUE(vorrak::testing::eventually([&] { return deathHandle.expired(); }));
+
+    ASSERT_TRUE(vorrak::testing::eventually([&] { return !server.requests().empty(); }));
+    ASSERT_TRUE(vorrak::testing::eventually([] {
+        auto const list = vorrak::highscore::loadHighscores();
+        return list.size() == 1 && !list[0].isUploadPending();
+    }));
+    auto const list = vorrak::highscore::loadHighscores();
+    EXPECT_EQ(list[0].getName(), "Mirela");
+    EXPECT_EQ(list[0].getComment(), "Told you so");
+    EXPECT_EQ(list[0].getEndReason(), "poison (Giant spider)");
+    EXPECT_EQ(list[0].getTraits(), runner->traits);
+    EXPECT_EQ(server.requests()[0].path, "/submitHighscore");
+}
+
+// A victory with the upload box cleared: nothing is sent, the run still enters
+// the list with the victory as its end reason, and the game's folder is gone.
+TEST_F(EndScreens, AVictoryIsRecordedAndRemovesTheSaveFolder) {
+    vorrak::testing::LoopbackServer server;
+    auto const settings = server.settings();
+    std::ofstream("server.ini") << "[SERVER_HOST]: " << settings.host << "\n[SERVER_PORT]: " << settings.port
+                                << "\n[HIGHSCORE_KEY]: " << settings.highscoreKey << "\n";
+    gameEngine->preferences.uploadHighscore = true;
+    vorrak::UUID const game(std::array<uint8_t, 16>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    fs::path const folder = fs::path("saves") / game.toString();
+    fs::create_directories(folder);
+    std::ofstream(folder / "vorrak.sav") << "VRKS";
+
+    auto runner = std::make_shared<Runner>("Tobin");
+    runner->run.setCounter(QuestLog::STAFF_PIECES_FOUND, 7);
+    auto victory = std::make_shared<VictoryScreen>(runner, game);
+    // The row is built before the end reason is stored.
+    EXPECT_TRUE(victory->getEntry().getEndText().empty());
+    gameEngine->setState(victory);
+    vorrak::GUI::CheckBox const& upload = victory->getUploadBox();
+    Button const& ok = victory->getOkButton();
+    std::weak_ptr<VictoryScreen> handle = victory;
+    victory.reset();
+
+    vorrak::testing::InputThread input;
+    ASSERT_TRUE(vorrak::testing::clickUntil(upload, [] { return !gameEngine->preferences.uploadHighscore; }));
+    // Return is nobody's hot key here.
+    pressOnce(SDLK_RETURN);
+    EXPECT_FALSE(handle.expired());
+    vorrak::testing::settle();
+    ASSERT_TRUE(vorrak::testing::clickUntil(ok, [] {
+        return std::dynamic_pointer_cast<MainMenuState>(gameEngine->getCurrentState()) != nullptr;
+    }));
+    EXPECT_TRUE(vorrak::testing::eventually([&] { return handle.expired(); }));
+    gameEngine->recordWriter.waitUntilIdle();
+    EXPECT_FALSE(fs::exists(folder));
+    auto const list = vorrak::highscore::loadHighscores();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].getName(), "Tobin");
+    EXPECT_EQ(list[0].getEndReason(), ResourceManager::getString(StringID("[VICTORY_SCREEN]")));
+    EXPECT_FALSE(list[0].isUploadPending());
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// Two players die in the same turn: OK on the upper screen replaces the stack,
+// and the lower player's run is recorded too, with no last words.
+TEST_F(EndScreens, AScreenDroppedWithTheStackStillRecordsItsRun) {
+    gameEngine->preferences.uploadHighscore = false;
+    auto first = std::make_shared<Runner>("Ada");
+    auto second = std::make_shared<Runner>("Bren");
+    gameEngine->setState(std::make_shared<MainMenuState>());
+    gameEngine->pushState(std::make_shared<DeathScreen>(first));
+    auto upper = std::make_shared<DeathScreen>(second);
+    gameEngine->pushState(upper);
+    Button const& ok = upper->getOkButton();
+    upper.reset();
+
+    vorrak::testing::InputThread input;
+    ASSERT_TRUE(vorrak::testing::clickUntil(ok, [] {
+        return std::dynamic_pointer_cast<MainMenuState>(gameEngine->getCurrentState()) != nullptr;
+    }));
+    ASSERT_TRUE(vorrak::testing::eventually([] { return vorrak::highscore::loadHighscores().size() == 2; }));
+    for (auto const& run : vorrak::highscore::loadHighscores()) EXPECT_EQ(run.getComment(), "") << run.getName();
+    EXPECT_EQ(first->run.getTraits(), first->traits);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// The level modifiers screen: one title and description per modifier in value
+// order, whatever order they were set in, and Space or Escape dismisses it.
+#include <gtest/gtest.h>
+
+#include "../gui/gui_environment.h"
+#include "engine/game_engine.h"
+#include "engine/resource_manager.h"
+#include "gui/button.h"
+#include "gui/label.h"
+#include "screen_driver.h"
+#include "screens/level_modifiers_screen.h"
+#include "screens/main_menu_state.h"
+#include "world/level.h"
+#include "world/tile_kind.h"
+
+using vorrak::GameStates::LevelModifiersScreen;
+
+namespace {
+
+std::vector<std::string> labelTexts(LevelModifiersScreen const& screen) {
+    std::vector<std::string> texts;
+    for (auto const& component : screen.getComponents())
+        if (auto const* label = dynamic_cast<Label const*>(component.get())) texts.push_back(label->getText());
+    return texts;
+}
+
+std::string text(char const* key) { return ResourceManager::getString(StringID(std::string_view(key))); }
+
+TEST(LevelModifiers, ShowsEachModifierInValueOrder) {
+    vorrak::testing::GuiEnvironment env(1024, 768);
+    Level level(1, 0, 20, 3);
+    level.addModifier(LevelModifier::MANA_VOID);
+    level.addModifier(LevelModifier::AMBUSHES);
+    level.addModifier(LevelModifier::MAGICAL_DARKNESS);
+    LevelModifiersScreen screen(level);
+    EXPECT_EQ(labelTexts(screen),
+              (std::vector<std::string>{
+                  text("[HEADER_LEVEL_HAS_MODIFIERS]"), text("[LEVEL_MODIFIER_MAGICAL_DARKNESS]"),
+                  text("[LEVEL_MODIFIER_MAGICAL_DARKNESS_DESCRIPTION]"), text("[LEVEL_MODIFIER_AMBUSHES]"),
+                  text("[LEVEL_MODIFIER_AMBUSHES_DESCRIPTION]"), text("[LEVEL_MODIFIER_MANA_VOID]"),
+                  text("[LEVEL_MODIFIER_MANA_VOID_DESCRIPTION]")}));
+    EXPECT_NE(text("[LEVEL_MODIFIER_MANA_VOID]"), "[LEVEL_MODIFIER_MANA_VOID]");
+    // Each entry lies below the one before it.
+    auto const components = screen.getComponents();
+    int lastTop = -1;
+    for (auto const& component : components) {
+        if (!dynamic_cast<Label const*>(component.get())) continue;
+        EXPECT_GT(component->getY(), lastTop);
+        lastTop = component->getY();
+    }
+    EXPECT_EQ(screen.getBackButton().getX(), 1024 - 240);
+    EXPECT_EQ(screen.getBackButton().getY(), 768 - 80);
+}
+
+TEST(LevelModifiers, SpaceDismissesIt) {
+    vorrak::testing::GuiEnvironment env(1024, 768);
+    TileKind::initializeTiles();
+    Level level(1, 0, 20, 3);
+    level.addModifier(LevelModifier::SECRET_DOORS);
+    auto beneath = std::make_shared<MainMenuState>();
+    gameEngine->setState(beneath);
+    gameEngine->pushState(std::make_shared<LevelModifiersScreen>(level));
+    vorrak::testing::InputThread input;
+    EXPECT_TRUE(vorrak::testing::pressUntil(SDLK_SPACE, [&] { return gameEngine->getCurrentState() == beneath; }));
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// Every screen of this folder drawn with the game's own pictures and texts at
+// two window sizes, as a player sees it: highscores, load game with a picked
+// save, the in-game menu over the main menu, death, victory and the automap.
+// Each frame must show something beyond the black background; with
+// VORRAK_SCREENSHOT_DIR set the frames are kept as PNG files to look at.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "creatures/monster_profile.h"
+#include "creatures/running_game_seam.h"
+#include "engine/frame_lock.h"
+#include "engine/game_engine.h"
+#include "engine/resource_manager.h"
+#include "game/highscore.h"
+#include "game/save_game_header.h"
+#include "graphics/png.h"
+#include "graphics/renderer.h"
+#include "gui/button.h"
+#include "gui/mouse_cursor.h"
+#include "gui/scrollable_component_list.h"
+#include "screens/auto_map_state.h"
+#include "screens/end_of_run_screen.h"
+#include "screens/high_score_screen.h"
+#include "screens/ingame_menu.h"
+#include "screens/level_modifiers_screen.h"
+#include "screens/load_game_screen.h"
+#include "screens/main_menu_state.h"
+#include "support/test_creature.h"
+#include "support/test_support.h"
+#include "world/level.h"
+#include "world/tile_kind.h"
+
+namespace fs = std::filesystem;
+using namespace vorrak::GameStates;
+
+namespace {
+
+struct Runner : FinishedRunPlayer {
+    Runner() {
+        run.setName("Mirela");
+        run.setCounter(vorrak::QuestLog::MONSTERS_DEFEATED, 140);
+        run.setCounter(vorrak::QuestLog::TURNS_SURVIVED, 5210);
+        run.setCounter(vorrak::QuestLog::STAFF_PIECES_FOUND, 3);
+        run.setCounter(vorrak::QuestLog::LEVELS_GAINED, 11);
+    }
+    std::string const& getName() const override { return name; }
+    vorrak::QuestLog& getQuestLog() override { return run; }
+    std::vector<TraitID::Enum> getTraits() const override { return {}; }
+    std::string name = "Mirela";
+    vorrak::QuestLog run;
+};
+
+struct Party : vorrak::Creatures::RunningGameSeam {
+    Party() { setCurrent(this); }
+    ~Party() override { setCurrent(nullptr); }
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override {
+        return {heroes.begin(), heroes.end()};
+    }
+    std::optional<vorrak::ability::SpellID::Enum> getActiveSpellsong() const override { return std::nullopt; }
+    void triggerHint(uint8_t) override {}
+    void showDeathScreen(vorrak::Creatures::Creature&) override {}
+    std::vector<std::shared_ptr<vorrak::testing::TestCreature>> heroes;
+};
+
+class Gallery : public ::testing::TestWithParam<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        fs::path const game = VORRAK_GAME_DIR;
+        if (!fs::exists(game / "graphics" / "deathscreen.png")) GTEST_SKIP() << "the asset folder is not built";
+        previous = fs::current_path();
+        for (char const* folder : {"graphics", "sounds", "music", "languages"})
+            fs::create_directory_symlink(game / folder, home.path() / folder);
+        fs::current_path(home.path());
+        auto const [w, h] = GetParam();
+        Preferences preferences;
+        preferences.fullScreen = false;
+        preferences.resolutionWidth = uint32_t(w);
+        preferences.resolutionHeight = uint32_t(h);
+        gameEngine = std::make_unique<GameEngine>(preferences);
+        ASSERT_TRUE(gameEngine->isUsable());
+        MouseCursor::instance().attach(gameEngine->getRenderer(), gameEngine.get());
+        ResourceManager::loadLanguage("english");
+        TileKind::initializeTiles();
+        vorrak::Creatures::initializeMonsters();
+        fs::create_directories("saves");
+    }
+    void TearDown() override {
+        if (!gameEngine) return;
+        gameEngine->clearStates();
+        gameEngine.reset();
+        fs::current_path(previous);
+    }
+
+    // Draws the screen as the engine does; keeps the frame; counts the pixels that are not black.
+    void show(std::shared_ptr<GameState> const& screen, std::string const& name) {
+        gameEngine->setState(screen);
+        // Two frames: the first loads what the screen draws.
+        for (int i = 0; i < 2; ++i) {
+            std::lock_guard frame(vorrak::frameLock());
+            gameEngine->renderFrame();
+        }
+        Renderer& renderer = *gameEngine->getRenderer();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer.getSDLRenderer(), &w, &h);
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            renderer.beginFrame();
+            screen->render(renderer);
+            screen->drawComponents(renderer);
+            SDL_RenderReadPixels(renderer.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch);
+            renderer.endFrame();
+        }
+        size_t lit = 0;
+        auto const* pixels = static_cast<uint8_t const*>(shot->pixels);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t const* p = pixels + y * shot->pitch + x * 4;
+                lit += (p[0] | p[1] | p[2]) > 24;
+            }
+        EXPECT_GT(lit, size_t(w) * size_t(h) / 200) << name;
+        if (char const* target = std::getenv("VORRAK_SCREENSHOT_DIR"))
+            savePNG(shot, (fs::path(target) / (name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png")).string());
+        SDL_FreeSurface(shot);
+    }
+
+    vorrak::testing::TempDir home;
+    fs::path previous;
+};
+
+TEST_P(Gallery, EveryScreen) {
+    using vorrak::QuestLog;
+    std::vector<QuestLog> runs;
+    char const* names[] = {"Mirela", "Tobin", "Ada", "Bren", "Orm", "Ilse", "Quill"};
+    for (int i = 0; i < 7; ++i) {
+        QuestLog run;
+        run.setName(names[i]);
+        run.setPlayerCount(uint8_t(1 + i % 4));
+        run.setCounter(QuestLog::MONSTERS_DEFEATED, uint32_t(400 - i * 55));
+        run.setCounter(QuestLog::TURNS_SURVIVED, uint32_t(9000 - i * 1000));
+        run.setCounter(QuestLog::STAFF_PIECES_FOUND, uint32_t(7 - i));
+        run.setComment(i == 0 ? "All seven, at last" : "");
+        if (i > 0) run.setEndReason("fire (Red dragon)");
+        runs.push_back(run);
+    }
+    vorrak::highscore::saveHighscores(runs);
+    gameEngine->recordWriter.waitUntilIdle();
+    show(std::make_shared<HighScoreScreen>(), "highscores");
+
+    // Two saves, the first picked, with a thumbnail.
+    for (uint8_t mark : {uint8_t(0x11), uint8_t(0x22)}) {
+        std::array<uint8_t, 16> bytes;
+        bytes.fill(mark);
+        vorrak::UUID const id(bytes);
+        fs::path const folder = fs::path("saves") / id.toString();
+        fs::create_directories(folder);
+        QuestLog run;
+        run.setCounter(QuestLog::DEEPEST_DUNGEON_LEVEL, mark == 0x11 ? 6 : 2);
+        run.setCounter(QuestLog::STAFF_PIECES_FOUND, 2);
+        vorrak::savegame::SaveGameHeader const header(folder, id, {&run});
+        {
+            vorrak::serialization::FileOutputStream out(folder / "vorrak.sav");
+            out.writeSerializable(header);
+        }
+        fs::copy_file(fs::path(VORRAK_GAME_DIR) / "graphics" / "deathscreen.png", folder / "screen.png");
+    }
+    gameEngine->recordWriter.waitUntilIdle();
+    auto load = std::make_shared<LoadGameScreen>([](fs::path const&) { return false; });
+    ASSERT_EQ(load->getList().getItemCount(), 2u);
+    {
+        auto entry = load->getList().getComponents().at(0);
+        std::lock_guard frame(vorrak::frameLock());
+        entry->handleMouseMotion(entry->getX() + 2, entry->getY() + 2);
+    }
+    show(load, "load_game");
+    // The saves of the pictures, for a look at the same screens in the running program.
+    if (char const* target = std::getenv("VORRAK_SCREENSHOT_DIR")) {
+        std::error_code ignored;
+        fs::copy("saves", fs::path(target) / "saves", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
+    }
+
+    show(std::make_shared<IngameMenu>(std::make_shared<MainMenuState>()), "ingame_menu");
+
+    auto dead = std::make_shared<Runner>();
+    dead->run.setEndReason("poison (Giant spider)");
+    auto death = std::make_shared<DeathScreen>(dead);
+    show(death, "death");
+    death->finishRun();  // recorded now, not when the stack is emptied at the end
+    show(std::make_shared<VictoryScreen>(std::make_shared<Runner>(), std::nullopt), "victory");
+
+    Party party;
+    auto hero = std::make_shared<vorrak::testing::TestCreature>();
+    hero->hitPoints = 10;
+    hero->position = {14, 12};
+    hero->spriteTexture = ResourceManager::getTexture(ResourceManager::getTextureID("gui/single_player.png"));
+    party.heroes.push_back(hero);
+    Level level(1, 0, 40, 1);
+    for (short x = 0; x < 40; ++x)
+        for (short y = 0; y < 40; ++y) {
+            bool const wall = x == 0 || y == 0 || x == 39 || y == 39 || (x % 6 == 0 && y % 5 != 2) || (y % 8 == 0 && x % 7 == 3);
+            level.getTileXY(x, y).background = wall ? 69 : 16;
+            if (std::abs(x - 14) + std::abs(y - 12) < 16) level.markExplored({x, y}, (x + y) % 5 != 0);
+        }
+    auto map = std::make_shared<AutoMapState>(level, false);
+    show(map, "automap");
+    map.reset();
+
+    level.addModifier(LevelModifier::POISONOUS_FOG);
+    level.addModifier(LevelModifier::MAGICAL_DARKNESS);
+    level.addModifier(LevelModifier::MANA_VOID);
+    show(std::make_shared<LevelModifiersScreen>(level), "level_modifiers");
+    gameEngine->clearStates();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Gallery, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
+
+}  // namespace
