@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "creatures/creature.h"
 #include "creatures/monster.h"
 #include "engine/frame_lock.h"
 #include "engine/log.h"
@@ -758,6 +759,25 @@ Position2D<short> revealRoom(Position2D<short> const& position, Level& level, Ro
     Layout layout(level, corner, host);
     if (auto const stand = layOut(layout, type, goblinTraditions)) return layout.at(stand->first, stand->second);
     return position;
+}
+
+void enterRoom(Creatures::Creature& creature, Level& level, Position2D<short> const& position,
+               std::optional<RoomType::Enum> roomType, RoomHost& host) {
+    seedFromRoom(level, position);
+    RoomType::Enum const drawn =
+        chooseRoomType(level.getDepth(), host.getLastStaffPieceDepth(), host.getLastForcedRoomDepth());
+    RoomType::Enum type = roomType.value_or(drawn);
+    if (!roomType && creature.getTraitLevel(TraitID::VISIONS) != 0) {
+        auto other = drawn;
+        while (other == drawn || other == RoomType::STAFF_PIECE) {
+            other = static_cast<RoomType::Enum>(globalRandom.uniformInt<int>(0, RoomType::COUNT - 1));
+        }
+        host.showVisions(creature, level, position, drawn, other);
+        return;
+    }
+    Position2D<short> const stand =
+        revealRoom(position, level, type, creature.hasPerk(PerkID::GOBLIN_TRADITIONS), host);
+    creature.setPosition(stand, level.getLevelId());
 }
 
 }  // namespace vorrak::level::Rooms

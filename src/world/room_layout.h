@@ -23,6 +23,9 @@ class Level;
 namespace vorrak {
 class LevelPopulator;
 }  // namespace vorrak
+namespace vorrak::Creatures {
+class Creature;
+}  // namespace vorrak::Creatures
 
 namespace vorrak::level::Rooms {
 
@@ -45,6 +48,10 @@ public:
     virtual std::optional<Creatures::MonsterID::Enum> thievesDenMonster(uint8_t depth) = 0;
     virtual void setLastStaffPieceDepth(uint8_t depth) = 0;
     virtual void setLastForcedRoomDepth(uint8_t depth) = 0;
+    virtual uint8_t getLastStaffPieceDepth() const { return 0; }
+    virtual uint8_t getLastForcedRoomDepth() const { return 0; }
+    // The visions screen offers the two kinds; choosing one enters the room with it.
+    virtual void showVisions(Creatures::Creature&, Level&, Position2D<short> const&, RoomType::Enum, RoomType::Enum) {}
 };
 
 // Background of the 49 interior tiles (offsets 1..7).
@@ -65,5 +72,12 @@ Position2D<short> revealRoom(Position2D<short> const& position, Level& level, Ro
                              bool goblinTraditions);
 Position2D<short> revealRoom(Position2D<short> const& position, Level& level, RoomType::Enum type,
                              bool goblinTraditions, RoomHost& host);
+
+// A creature steps into an unrevealed room: the generator is seeded from the
+// room, its kind chosen (a given kind wins; a creature with VISIONS is shown
+// two kinds to choose from instead), the room laid out and the creature put
+// where the layout says.
+void enterRoom(Creatures::Creature& creature, Level& level, Position2D<short> const& position,
+               std::optional<RoomType::Enum> roomType, RoomHost& host = RoomHost::standard());
 
 }  // namespace vorrak::level::Rooms
