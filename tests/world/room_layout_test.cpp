@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "creatures/character_fixture.h"
 #include "engine/random.h"
 #include "game/presentation.h"
 #include "generation_support.h"
@@ -35,6 +36,12 @@ public:
     std::optional<MonsterID::Enum> thievesDenMonster(uint8_t) override { return MonsterID::THIEF; }
     void setLastStaffPieceDepth(uint8_t depth) override { staffDepth = depth; }
     void setLastForcedRoomDepth(uint8_t depth) override { forcedDepth = depth; }
+    uint8_t getLastStaffPieceDepth() const override { return lastStaff; }
+    uint8_t getLastForcedRoomDepth() const override { return lastForced; }
+    void showVisions(vorrak::Creatures::Creature&, Level&, Position2D<short> const&, RoomType::Enum a,
+                     RoomType::Enum b) override {
+        visions.emplace_back(a, b);
+    }
 
     int monstersAt(int dx, int dy, std::optional<MonsterID::Enum> id = std::nullopt) const {
         int count = 0;
@@ -55,6 +62,9 @@ public:
     std::vector<Spawn> spawns;
     std::optional<uint8_t> staffDepth;
     std::optional<uint8_t> forcedDepth;
+    uint8_t lastStaff = 0;
+    uint8_t lastForced = 0;
+    std::vector<std::pair<RoomType::Enum, RoomType::Enum>> visions;
 };
 
 // A floor level of stone floor with one reserved room at `corner`.
@@ -340,4 +350,36 @@ TEST(RoomLayout, FreeTilesLeaveOutTheLastColumnAndRowAndTakenTiles) {
     Rooms::fillRoomInterior(*level, corner, 1);
     EXPECT_EQ(level->getTile(offset(1, 1)).background, 1);
     EXPECT_EQ(level->getTile(offset(0, 0)).background, 102);
+}
+
+TEST(RoomLayout, EnteringChoosesTheKindPlacesTheCreatureOrShowsVisions) {
+    vorrak::ScopedQuietPresentation shown;
+    // Depth 12, no forced kind for more than six levels: a merchant, shop or trainer.
+    auto level = levelWithRoom(6);
+    RecordingHost host;
+    host.lastStaff = 12;  // no staff piece due
+    vorrak::testing::TestCharacter hero;
+    hero.place(offset(0, 4));
+    Rooms::enterRoom(hero, *level, offset(0, 4), std::nullopt, host);
+    EXPECT_EQ(host.forcedDepth, std::optional<uint8_t>(12));
+    EXPECT_EQ(hero.getPosition(), offset(0, 4));
+    EXPECT_NE(level->getTile(offset(4, 4)).background, Rooms::UNKNOWN_ROOM_BACKGROUND) << "revealed";
+
+    // A given kind wins and leaves the generator where the draws would.
+    auto given = levelWithRoom(6);
+    RecordingHost givenHost;
+    Rooms::enterRoom(hero, *given, offset(0, 4), RoomType::TRAPS, givenHost);
+    EXPECT_EQ(hero.getPosition(), offset(4, 4));
+    EXPECT_EQ(givenHost.places.traps.size(), 48u);
+
+    // VISIONS: two different kinds are offered and the room waits.
+    auto seen = levelWithRoom(6);
+    RecordingHost seer;
+    seer.lastForced = 12;
+    hero.setTrait(TraitID::VISIONS);
+    Rooms::enterRoom(hero, *seen, offset(0, 4), std::nullopt, seer);
+    ASSERT_EQ(seer.visions.size(), 1u);
+    EXPECT_NE(seer.visions[0].first, seer.visions[0].second);
+    EXPECT_NE(seer.visions[0].second, RoomType::STAFF_PIECE);
+    EXPECT_EQ(seen->getTile(offset(4, 4)).background, Rooms::UNKNOWN_ROOM_BACKGROUND);
 }
