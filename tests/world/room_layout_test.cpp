@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "creatures/character_fixture.h"
+#include "engine/frame_lock.h"
 #include "engine/random.h"
 #include "game/presentation.h"
 #include "generation_support.h"
@@ -32,7 +33,10 @@ public:
         MonsterID::Enum id;
     };
     vorrak::LevelPopulator& populator() override { return places; }
-    void spawnMonsterAt(Level&, Position2D<short> const& p, MonsterID::Enum id) override { spawns.push_back({p, id}); }
+    void spawnMonsterAt(Level&, Position2D<short> const& p, MonsterID::Enum id) override {
+        spawns.push_back({p, id});
+        allUnderFrameLock = allUnderFrameLock && vorrak::frameLock().heldByCurrentThread();
+    }
     std::optional<MonsterID::Enum> thievesDenMonster(uint8_t) override { return MonsterID::THIEF; }
     void setLastStaffPieceDepth(uint8_t depth) override { staffDepth = depth; }
     void setLastForcedRoomDepth(uint8_t depth) override { forcedDepth = depth; }
@@ -64,6 +68,7 @@ public:
     std::optional<uint8_t> forcedDepth;
     uint8_t lastStaff = 0;
     uint8_t lastForced = 0;
+    bool allUnderFrameLock = true;
     std::vector<std::pair<RoomType::Enum, RoomType::Enum>> visions;
 };
 
@@ -245,6 +250,8 @@ TEST(RoomLayout, TrapsAndMonsterTrapsFillTheWholeInterior) {
     RecordingHost crowdHost;
     reveal(*crowd, RoomType::MONSTER_TRAP, crowdHost);
     EXPECT_EQ(crowdHost.spawns.size(), 48u);
+    EXPECT_TRUE(crowdHost.allUnderFrameLock) << "a frame never shows half a room";
+    EXPECT_FALSE(vorrak::frameLock().heldByCurrentThread());
     EXPECT_EQ(crowdHost.monstersAt(4, 4), 0);
 }
 
