@@ -262,3 +262,32 @@ TEST_F(TileRulesTest, EveryLineTheTilesShowHasAnEnglishText) {
     EXPECT_EQ(vorrak::formatTranslated("[CREATURE_DISPELLED]", "Ana", "rune"),
               "The rune strips away the magic around Ana.");
 }
+
+namespace {
+// A creature summoned by the hero, standing beside it.
+struct Summoned : vorrak::testing::TestCharacter {
+    Summoned() { type = GameObject::SUMMONED_CREATURE; }
+    std::shared_ptr<vorrak::Creatures::Creature> getOwner() const override { return owner; }
+    std::shared_ptr<vorrak::Creatures::Creature> owner;
+};
+}  // namespace
+
+TEST_F(TileRulesTest, ASummonedCreatureWorksForItsOwner) {
+    auto pet = std::make_shared<Summoned>();
+    pet->owner = hero;
+    pet->place(spot);
+    pet->energy = 100;
+    pet->hitPoints = 30;
+    lay(level(), 22);
+    EXPECT_TRUE(here().activateTile(*pet, spot, true));
+    EXPECT_EQ(picker().picked, std::vector<ItemID>{22}) << "the owner picks it up";
+    EXPECT_EQ(hero->energy, 70) << "and pays the energy";
+    EXPECT_EQ(pet->energy, 100);
+
+    // In water the summoned creature gets wet and hurt but drinks nothing.
+    here() = Tile(97, 0);
+    here().applyTileEffects(*pet);
+    EXPECT_EQ(world.water, 0);
+    EXPECT_EQ(world.wet, 1);
+    EXPECT_EQ(pet->hitPoints, 29);
+}

@@ -272,3 +272,33 @@ TEST_F(TileRulesTest, OnlyMimicsAreRevealed) {
     ASSERT_EQ(world.spawned.size(), 1u);
     EXPECT_EQ(world.spawned[0].second, vorrak::Creatures::MonsterID::MIMIC);
 }
+
+TEST_F(TileRulesTest, BonesRaiseLurkersUnlessHymnedAndFrightenTheNecrophobic) {
+    // CURSE_OF_HEL wakes a lurker in any bones; HYMN_OF_THE_DEAD keeps it down.
+    hero->addEffect(SpellID::CURSE_OF_HEL);
+    running.song = SpellID::HYMN_OF_THE_DEAD;
+    tile(11, 10) = Tile(16, 116, 0);
+    EXPECT_TRUE(tile(11, 10).tryEnterTile(*hero, east));
+    EXPECT_EQ(tile(11, 10).state, 1);
+    EXPECT_TRUE(world.spawned.empty());
+    // Without the hymn the lurker is used up, whether or not a monster rises.
+    running.song.reset();
+    tile(11, 10).tryEnterTile(*hero, east);
+    EXPECT_EQ(tile(11, 10).state, 0);
+    if (!world.spawned.empty()) {
+        EXPECT_EQ(tile(11, 10).foreground, 0);
+        EXPECT_EQ(hero->energy, 0);
+    }
+
+    // NECROPHOBIA refuses bones about half the time, lurker or not.
+    hero->spellEffects.clear();
+    hero->setTrait(TraitID::NECROPHOBIA);
+    int refused = 0;
+    for (uint64_t seed = 0; seed < 40; ++seed) {
+        globalRandom.seed(seed);
+        tile(10, 11) = Tile(16, 117, 0);
+        refused += !tile(10, 11).tryEnterTile(*hero, {10, 11});
+    }
+    EXPECT_GT(refused, 10);
+    EXPECT_LT(refused, 30);
+}
