@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "engine/position.h"
 #include "graphics/colour.h"
 #include "world/tile_kind.h"
 
@@ -16,6 +17,7 @@ class Renderer;
 
 namespace vorrak::Creatures {
 class Creature;
+class PlayableCharacter;
 }
 
 // The light a tile gives off: radius in tiles, then the colour.
@@ -59,6 +61,25 @@ public:
     // Draws what the player may see of the tile into the screen rectangle, tinted
     // by the light (tile_draw.cpp; main thread, inside the frame).
     void draw(Renderer& renderer, int x, int y, int width, int height, vorrak::graphics::Colour const& light) const;
+
+    // Tiles in play: what a tile does to a playable character that enters it,
+    // leaves it, stands on it or uses it. `this` is the tile at the position on
+    // the character's own level (tile_effects.cpp, tile_traps.cpp,
+    // tile_entering.cpp, tile_activating.cpp, tile_features.cpp).
+    // The effects of the tile just entered (fire, magma, lava, water, teleporters).
+    void applyTileEffects(vorrak::Creatures::PlayableCharacter& character);
+    // Whether the character may step off (webs, pits, a falling portcullis).
+    bool tryLeaveTile(vorrak::Creatures::PlayableCharacter& character);
+    void drinkWaterTile(vorrak::Creatures::PlayableCharacter& character);
+    // The mimic chest here becomes a monster.
+    void revealMimic(vorrak::Creatures::Creature& disturber, Position2D<short> const& position);
+    // Pits and traps act on the character that has just stepped here.
+    void triggerTraps(vorrak::Creatures::PlayableCharacter& character);
+    // True: the step goes on; false: the tile acted instead (or refused).
+    bool tryEnterTile(vorrak::Creatures::PlayableCharacter& character, Position2D<short> const& position);
+    // Uses what lies or stands on the tile.
+    bool activateTile(vorrak::Creatures::PlayableCharacter& character, Position2D<short> const& position,
+                      bool allowLevelChange);
 
     bool operator==(Tile const&) const = default;
 

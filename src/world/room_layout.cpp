@@ -1,0 +1,783 @@
+#include "world/room_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "creatures/creature.h"
+#include "creatures/monster.h"
+#include "engine/frame_lock.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "game/presentation.h"
+#include "world/level.h"
+#include "world/level_populator.h"
+#include "world/tile_kind.h"
+
+namespace vorrak::level::Rooms {
+
+namespace {
+
+using Creatures::MonsterID;
+
+// Monsters named by the layouts, by their stored numbers.
+static_assert(MonsterID::FIREDEMON == 276 && MonsterID::MAGMALIZARD == 38 && MonsterID::WILL_O_THE_WHISP == 153 &&
+              MonsterID::EVILFAERIE == 60 && MonsterID::CRYSTALGOLEM == 298 && MonsterID::REDDRAGON == 86 &&
+              MonsterID::GOBLINKING == 87 && MonsterID::LORDOFTHEUNDEAD == 250 && MonsterID::ORC_VETERAN == 140 &&
+              MonsterID::KINGRAT == 23 && MonsterID::PLAGUERAT == 83 && MonsterID::SPIDERQUEEN == 22 &&
+              MonsterID::MYKONID_DEEP == 44 && MonsterID::MYKONID == 294 && MonsterID::MYKONID_POISON == 284 &&
+              MonsterID::ELDERMYKONID == 106 && MonsterID::WITCH == 245 && MonsterID::MEDUSA == 325);
+
+// Tile kinds of the layouts.
+namespace Bg {
+constexpr uint8_t GRASS = 1, GRAVEL = 14, STONE = 15, HEWN = 17, COBBLE = 18, CRYSTAL = 20, MARBLE = 23, MESH = 24,
+                  MUD = 34, DEN_FLOOR = 43, DEN_WALL = 44, PALACE = 46, DRAGON_WALL = 47, SWAMP = 48,
+                  SWAMP_WATER = 49, SWAMP_TREE = 50, TOMB_FLOOR = 55, TOMB_WALL = 59, BRIMSTONE_WALL = 71,
+                  DARK_WALL = 72, BRICK_WALL = 73, DARK_BRICK_WALL = 75, CARPET = 89, MAGMA = 90, WHITE_MARBLE = 91,
+                  WATER = 97;
+}  // namespace Bg
+namespace Fg {
+constexpr uint8_t ROCK_PILE = 2, BUSH = 5, TREE_NE = 16, TREE_SE = 17, TREE_SW = 18, TREE_NW = 19, TREE_MIXED_W = 20,
+                  TREE_MIXED_E = 21, CRYSTAL_TOP = 43, CRYSTAL_BOTTOM = 44, HUT = 45, THRONE = 46, SANCTUM = 51,
+                  PENTAGRAM = 52, WEB = 55, WELL = 57, WATERDROPS = 58, POISON = 62, BOOKCASE_TOP = 63,
+                  BOOKCASE_BOTTOM = 64, ALCHEMIST_TABLE = 65, ANVIL = 66, PEDESTAL_EMPTY = 67, PEDESTAL_LAMP = 68,
+                  PORTCULLIS_CLOSED = 70, BRAZIER = 71, CAMPFIRE = 72, GRAVESTONE = 81, GRAVE = 82, CHEST = 84,
+                  BLUE_CHEST_OPEN = 86, GREEN_CHEST_LOCKED = 87, GREEN_CHEST_OPEN = 88, STAFF_PIECE = 89,
+                  BONES_SPRITE = 125, GOBLIN_MERCHANT = 140, STATUE_TOP = 141, STATUE_BOTTOM = 142,
+                  PRAYER_BASE = 143, PRAYER_TOP = 144, PETRIFIED_HERO = 145, TRAINER = 161, OLD_WIZARD = 166;
+}  // namespace Fg
+namespace It {
+constexpr ItemID APRICOT = 10, ORANGE = 20, APPLE = 22, CHEESE = 23, CRYSTAL_BLUE = 30, MEDIUM_COINS = 283,
+                 LARGE_COINS = 284, SPELL_SCROLL = 295, POTION = 296, HEAD_OF_MEDUSA = 299, GOLD_KEY = 305,
+                 SILVER_KEY = 306, LORE_BOOK = 314, HERB = 316, MUSHROOM = 317;
+}  // namespace It
+namespace Sound {
+constexpr SoundID LAUGH = 131, RAT = 134, SNAKE = 141, WITCH = 145;
+}  // namespace Sound
+
+// Monster lists of randomMonsterId.
+constexpr uint8_t LIST_ALL = 0, LIST_UNDEAD = 3, LIST_SPIDER = 9, LIST_GOBLINOID = 11;
+
+int d100() { return globalRandom.uniformInt(1, 100); }
+
+// The running game's host. Until the running game keeps its depth counters and
+// the level spawns its own monsters, monsters are put straight into the grid
+// and the counters are not kept.
+class StandardHost final : public RoomHost {
+public:
+    LevelPopulator& populator() override { return LevelPopulator::standard(); }
+    void spawnMonsterAt(Level& level, Position2D<short> const& p, MonsterID::Enum id) override {
+        auto monster = std::make_shared<Creatures::Monster>(id);
+        monster->setPosition(p, level.getLevelId());
+        level.placeMonster(p, monster);
+    }
+    std::optional<MonsterID::Enum> thievesDenMonster(uint8_t) override {
+        static constexpr std::array<MonsterID::Enum, 11> prisoners{
+            MonsterID::BRIGAND,     MonsterID::DEMONMAN_THIEF, MonsterID::ELDERORCTHIEF, MonsterID::EVILHERO,
+            MonsterID::GOBLINASSASSIN, MonsterID::KENKU_WINGED, MonsterID::MASTERTHIEF, MonsterID::NINJA,
+            MonsterID::ORCTHIEF,    MonsterID::SKELETON_THIEF, MonsterID::THIEF};
+        return prisoners[globalRandom.uniformInt<size_t>(0, prisoners.size() - 1)];
+    }
+    void setLastStaffPieceDepth(uint8_t) override {}
+    void setLastForcedRoomDepth(uint8_t) override {}
+};
+
+// One layout in progress: offsets from the corner, and the host.
+class Layout {
+public:
+    Layout(Level& level, Position2D<short> corner, RoomHost& host)
+        : level(level), corner(corner), host(host), places(host.populator()) {}
+
+    Position2D<short> at(int dx, int dy) const {
+        return {static_cast<short>(corner.x + dx), static_cast<short>(corner.y + dy)};
+    }
+    Tile& tile(int dx, int dy) { return level.getTile(at(dx, dy)); }
+    void bg(int dx, int dy, uint8_t kind) { tile(dx, dy).background = kind; }
+    void fg(int dx, int dy, uint8_t kind) { tile(dx, dy).foreground = kind; }
+    void fgState(int dx, int dy, uint8_t kind, uint8_t state) {
+        Tile& t = tile(dx, dy);
+        t.foreground = kind;
+        t.state = state;
+        t.data1 = 0;
+    }
+    void bgBlock(int x0, int x1, int y0, int y1, uint8_t kind) {
+        for (int dx = x0; dx <= x1; ++dx) {
+            for (int dy = y0; dy <= y1; ++dy) bg(dx, dy, kind);
+        }
+    }
+    void monster(int dx, int dy, MonsterID::Enum id) { host.spawnMonsterAt(level, at(dx, dy), id); }
+    void monster(Position2D<short> const& p, MonsterID::Enum id) { host.spawnMonsterAt(level, p, id); }
+    // A random monster of the list, levels 1 to `maxLevel`; nothing when none fits.
+    void randomMonster(Position2D<short> const& p, uint8_t list, int maxLevel = -1) {
+        int const top = std::clamp(maxLevel < 0 ? int(level.getDepth()) : maxLevel, 0, 255);
+        if (auto id = places.randomMonsterId(1, static_cast<uint8_t>(top), list)) host.spawnMonsterAt(level, p, *id);
+    }
+    void randomMonster(int dx, int dy, uint8_t list, int maxLevel = -1) { randomMonster(at(dx, dy), list, maxLevel); }
+    void item(Position2D<short> const& p, ItemID id) { places.placeItem(level, p, id); }
+    void item(int dx, int dy, ItemID id) { item(at(dx, dy), id); }
+    void randomItem(Position2D<short> const& p, ItemRarity rarity, ItemType::Enum type) {
+        if (auto id = places.randomItemId(rarity, type)) item(p, *id);
+    }
+    void coins(int dx, int dy) { places.placeRandomCoins(level, at(dx, dy)); }
+    void chest(Position2D<short> const& p, std::optional<uint8_t> kind, bool mimic) {
+        places.placeChest(level, p, kind, mimic, std::nullopt);
+    }
+    void chest(int dx, int dy, std::optional<uint8_t> kind, bool mimic) { chest(at(dx, dy), kind, mimic); }
+    void trap(int dx, int dy) { places.placeTrap(level, at(dx, dy), TileKind::randomTrap()); }
+    void bones(Position2D<short> const& p, bool lurker) { places.placeBones(level, p, lurker ? 1 : 0); }
+    void bones(int dx, int dy, bool lurker) { bones(at(dx, dy), lurker); }
+    // A merchant of the type added to the running game, its shop at (dx, dy).
+    void merchant(int dx, int dy, int type, std::optional<uint8_t> shopKind = std::nullopt) {
+        auto placed = places.addMerchant(type, level.getDepth());
+        if (!placed) {
+            writeLogf(LogLevel::WARNING, "No merchant of type {} could be added to the room", type);
+            return;
+        }
+        Tile& t = tile(dx, dy);
+        t.foreground = shopKind.value_or(placed->tileKind);
+        t.state = static_cast<uint8_t>(placed->id & 0xFF);
+        t.data1 = static_cast<uint8_t>(placed->id >> 8);
+    }
+    PositionStack freeTiles() const { return getFreeRoomTiles(corner, level); }
+    void sound(SoundID id) { presentation().playSound(id); }
+
+    Level& level;
+    Position2D<short> corner;
+    RoomHost& host;
+    LevelPopulator& places;
+};
+
+bool isRing(int dx, int dy) {
+    bool const inInterior = dx >= 1 && dx <= 7 && dy >= 1 && dy <= 7;
+    return inInterior && (dx == 1 || dx == 7 || dy == 1 || dy == 7);
+}
+
+// The ring tile (4, 1) is the way in: floor with a locked door.
+void lockedEntrance(Layout& l) {
+    placeDoor(l.level, l.at(4, 1), true, l.level.getFloorKind());
+}
+
+// A throne with its ruler, the gold key beside him, a carpet up to him and
+// braziers at his sides.
+void throneRoom(Layout& l, MonsterID::Enum ruler) {
+    l.monster(4, 2, ruler);
+    l.fg(4, 2, Fg::THRONE);
+    l.item(4, 2, It::GOLD_KEY);
+    l.bgBlock(4, 4, 2, 5, Bg::CARPET);
+    l.fg(3, 2, Fg::BRAZIER);
+    l.fg(5, 2, Fg::BRAZIER);
+}
+
+void layOutFireDemon(Layout& l) {
+    for (int dx = 1; dx <= 7; ++dx) {
+        for (int dy = 1; dy <= 7; ++dy) {
+            if (isRing(dx, dy)) l.bg(dx, dy, Bg::BRIMSTONE_WALL);
+        }
+    }
+    l.bg(4, 1, l.level.getFloorKind());
+    l.monster(4, 2, MonsterID::FIREDEMON);
+    for (int dx = 2; dx <= 6; ++dx) {
+        l.monster(dx, 3, MonsterID::MAGMALIZARD);
+        l.monster(dx, 4, MonsterID::MAGMALIZARD);
+    }
+    for (int dx = 2; dx <= 6; ++dx) {
+        for (int dy = 2; dy <= 5; ++dy) l.fg(dx, dy, TileKind::randomFlames());
+    }
+}
+
+void layOutCrystalChamber(Layout& l) {
+    l.bgBlock(1, 7, 1, 7, Bg::STONE);
+    for (auto [dx, dy] : {std::pair{5, 2}, std::pair{2, 4}, std::pair{7, 5}}) {
+        l.fg(dx, dy, Fg::CRYSTAL_TOP);
+        l.fg(dx, dy + 1, Fg::CRYSTAL_BOTTOM);
+    }
+    PositionStack free = l.freeTiles();
+    for (int i = 0; i < 5; ++i) l.item(free.pop(), It::CRYSTAL_BLUE);
+    for (int i = 0; i < 2; ++i) l.randomItem(free.pop(), ItemRarity::UNCOMMON, ItemType::GEM);
+    if (d100() > 50) {
+        l.monster(free.pop(), MonsterID::WILL_O_THE_WHISP);
+        l.monster(free.pop(), MonsterID::WILL_O_THE_WHISP);
+    }
+    if (d100() > 50) l.monster(free.pop(), MonsterID::EVILFAERIE);
+    if (l.level.getDepth() > 60) l.monster(free.pop(), MonsterID::CRYSTALGOLEM);
+}
+
+void layOutRedDragon(Layout& l) {
+    l.bgBlock(1, 7, 1, 7, Bg::MARBLE);
+    drawRoomRing(l.level, l.corner, Bg::DRAGON_WALL);
+    l.fg(2, 2, Fg::BRAZIER);
+    l.fg(6, 2, Fg::BRAZIER);
+    l.chest(4, 4, Fg::GREEN_CHEST_OPEN, false);
+    for (int dx = 3; dx <= 5; ++dx) {
+        for (int dy = 3; dy <= 5; ++dy) {
+            if (dx == 4 && dy == 4) continue;
+            int const roll = d100();
+            if (roll <= 14) l.item(dx, dy, It::POTION);
+            else if (roll <= 25) l.item(dx, dy, It::SPELL_SCROLL);
+            else if (roll <= 89) l.coins(dx, dy);
+            else l.randomItem(l.at(dx, dy), ItemRarity::UNCOMMON, ItemType::GEM);
+        }
+    }
+    l.bg(4, 7, Bg::MARBLE);
+    l.fg(4, 7, Fg::PORTCULLIS_CLOSED);
+    l.monster(4, 6, MonsterID::REDDRAGON);
+}
+
+void layOutGoblinKing(Layout& l) {
+    l.sound(Sound::LAUGH);
+    drawRoomRing(l.level, l.corner, Bg::BRICK_WALL);
+    lockedEntrance(l);
+    throneRoom(l, MonsterID::GOBLINKING);
+    for (int dx : {2, 3, 5, 6}) l.randomMonster(dx, 2, LIST_GOBLINOID);
+    for (int dx = 2; dx <= 6; ++dx) {
+        l.randomMonster(dx, 3, LIST_GOBLINOID);
+        l.randomMonster(dx, 4, LIST_GOBLINOID);
+    }
+}
+
+void layOutGuardedTreasury(Layout& l) {
+    l.bgBlock(2, 7, 2, 2, Bg::DARK_WALL);
+    l.bgBlock(2, 2, 3, 6, Bg::DARK_WALL);
+    l.bgBlock(7, 7, 3, 6, Bg::DARK_WALL);
+    l.fg(3, 3, Fg::STATUE_TOP);
+    l.fg(6, 3, Fg::STATUE_TOP);
+    l.fg(3, 4, Fg::STATUE_BOTTOM);
+    l.fg(6, 4, Fg::STATUE_BOTTOM);
+    l.randomItem(l.at(4, 3), ItemRarity::RARE, ItemType::OTHER);
+    l.chest(5, 3, Fg::BLUE_CHEST_OPEN, true);
+    l.item(4, 4, It::LARGE_COINS);
+    l.item(5, 3, It::LARGE_COINS);
+    for (int dx = 3; dx <= 6; ++dx) {
+        for (int dy = 3; dy <= 6; ++dy) {
+            l.bg(dx, dy, Bg::HEWN);
+            if (l.tile(dx, dy).foreground != 0) continue;
+            if (dy == 5) l.trap(dx, dy);
+            else l.randomMonster(dx, dy, LIST_ALL);
+        }
+    }
+}
+
+void layOutMagmaTreasure(Layout& l) {
+    l.bgBlock(1, 7, 1, 7, Bg::MAGMA);
+    std::vector<Position2D<short>> middle;
+    for (int dx = 3; dx <= 5; ++dx) {
+        for (int dy = 3; dy <= 5; ++dy) {
+            l.bg(dx, dy, Bg::STONE);
+            middle.push_back(l.at(dx, dy));
+        }
+    }
+    globalRandom.shuffle(middle);
+    l.level.getTile(middle[0]).foreground = Fg::BONES_SPRITE;
+    l.chest(middle[1], Fg::BLUE_CHEST_OPEN, true);
+    l.level.getTile(middle[2]).foreground = Fg::ROCK_PILE;
+    l.randomItem(middle[3], ItemRarity::MUNDANE, ItemType::OTHER);
+    l.item(middle[4], It::MEDIUM_COINS);
+}
+
+void layOutLordOfTheUndead(Layout& l) {
+    for (int dx = 1; dx <= 7; ++dx) {
+        for (int dy = 1; dy <= 7; ++dy) l.bg(dx, dy, globalRandom.uniformInt<uint8_t>(Bg::TOMB_FLOOR, Bg::TOMB_FLOOR + 3));
+    }
+    for (int dx = 1; dx <= 7; ++dx) {
+        for (int dy = 1; dy <= 7; ++dy) {
+            if (isRing(dx, dy)) l.bg(dx, dy, globalRandom.uniformInt<uint8_t>(Bg::TOMB_WALL, Bg::TOMB_WALL + 3));
+        }
+    }
+    lockedEntrance(l);
+    throneRoom(l, MonsterID::LORDOFTHEUNDEAD);
+    for (int dx : {2, 3, 5, 6}) {
+        for (int dy = 3; dy <= 6; ++dy) l.bones(dx, dy, globalRandom.coinFlip(0.5));
+    }
+    for (int dx = 2; dx <= 6; ++dx) {
+        l.randomMonster(dx, 3, LIST_UNDEAD);
+        l.randomMonster(dx, 4, LIST_UNDEAD);
+    }
+    l.sound(Sound::LAUGH);
+}
+
+void layOutOrcVillage(Layout& l, bool goblinTraditions) {
+    l.bgBlock(1, 7, 1, 7, Bg::GRASS);
+    l.fg(4, 4, Fg::CAMPFIRE);
+    if (goblinTraditions) l.merchant(3, 4, 10, Fg::GOBLIN_MERCHANT);
+    else l.chest(3, 4, Fg::BLUE_CHEST_OPEN, false);
+    PositionStack free = l.freeTiles();
+    for (int i = 0; i < 3; ++i) l.level.getTile(free.pop()).foreground = Fg::BUSH;
+    l.chest(free.pop(), Fg::CHEST, false);
+    for (int i = 0; i < 6; ++i) l.level.getTile(free.pop()).foreground = Fg::HUT;
+    if (!goblinTraditions) {
+        for (int i = 0; i < 14; ++i) l.randomMonster(free.pop(), LIST_GOBLINOID, l.level.getDepth() + 5);
+    }
+}
+
+void layOutPrison(Layout& l) {
+    l.bgBlock(1, 7, 1, 7, Bg::GRAVEL);
+    drawRoomRing(l.level, l.corner, Bg::BRICK_WALL);
+    l.bgBlock(3, 3, 2, 4, Bg::BRICK_WALL);
+    l.bgBlock(5, 5, 2, 4, Bg::BRICK_WALL);
+    l.fg(2, 6, Fg::BRAZIER);
+    l.fg(6, 6, Fg::BRAZIER);
+    for (int dx : {2, 4, 6}) {
+        placeDoor(l.level, l.at(dx, 4), true, Bg::GRAVEL);
+        if (globalRandom.coinFlip(0.5)) {
+            if (auto prisoner = l.host.thievesDenMonster(l.level.getDepth())) l.monster(dx, 3, *prisoner);
+        }
+        int const roll = d100();
+        if (roll <= 15) {
+        } else if (roll <= 20) {
+            l.fg(dx, 2, Fg::WELL);
+        } else if (roll <= 30) {
+            l.fg(dx, 2, Fg::WEB);
+        } else if (roll <= 55) {
+            l.chest(dx, 2, std::nullopt, true);
+        } else if (roll <= 80) {
+            l.coins(dx, 2);
+        } else if (roll <= 90) {
+            l.bones(dx, 2, globalRandom.coinFlip(0.5));
+        } else {
+            l.item(dx, 2, It::GOLD_KEY);
+        }
+    }
+    placeDoor(l.level, l.at(4, 7), false, Bg::GRAVEL);
+    l.monster(4, 8, MonsterID::ORC_VETERAN);
+    l.item(4, 8, It::SILVER_KEY);
+}
+
+void layOutRatKing(Layout& l) {
+    l.sound(Sound::RAT);
+    l.bgBlock(0, 8, 0, 8, Bg::SWAMP);
+    l.monster(4, 4, MonsterID::KINGRAT);
+    l.chest(4, 4, Fg::GREEN_CHEST_OPEN, false);
+    for (int dx = 0; dx <= 8; ++dx) {
+        for (int dy = 0; dy <= 8; ++dy) {
+            if (dx == 4 && dy == 4) continue;
+            if (d100() < 34) l.monster(dx, dy, MonsterID::PLAGUERAT);
+            if (d100() <= 14) {
+                l.bones(dx, dy, d100() < 20);
+            } else if (d100() <= 14) {
+                static constexpr std::array<uint8_t, 3> litter{Fg::POISON, Fg::WEB, Fg::WATERDROPS};
+                l.fg(dx, dy, litter[globalRandom.uniformInt<size_t>(0, 2)]);
+            }
+            if (d100() < 15) l.item(dx, dy, It::CHEESE);
+        }
+    }
+}
+
+void layOutSpiderQueen(Layout& l) {
+    drawRoomRing(l.level, l.corner, Bg::DARK_BRICK_WALL);
+    l.bg(4, 1, l.level.getFloorKind());
+    l.fg(4, 1, Fg::WEB);
+    l.monster(4, 2, MonsterID::SPIDERQUEEN);
+    for (int dx = 2; dx <= 6; ++dx) {
+        for (int dy = 2; dy <= 6; ++dy) {
+            if ((dx == 4 && dy == 2) || (dx == 4 && dy == 6)) continue;
+            if (globalRandom.coinFlip(0.5)) l.fg(dx, dy, Fg::WEB);
+            if (globalRandom.coinFlip(0.5)) l.randomMonster(dx, dy, LIST_SPIDER);
+        }
+    }
+}
+
+void layOutUndergroundForest(Layout& l) {
+    l.bgBlock(1, 7, 1, 7, Bg::GRASS);
+    for (auto [x, y] : {std::pair{1, 1}, std::pair{6, 1}, std::pair{1, 6}, std::pair{6, 6}}) {
+        l.fg(x, y, Fg::TREE_NW);
+        l.fg(x + 1, y, Fg::TREE_NE);
+        l.fg(x, y + 1, Fg::TREE_SW);
+        l.fg(x + 1, y + 1, Fg::TREE_SE);
+    }
+    struct Part {
+        int dx, dy;
+        uint8_t kind;
+    };
+    for (Part p : {Part{3, 3, Fg::TREE_NW}, Part{4, 3, Fg::TREE_NE}, Part{5, 3, Fg::TREE_NW}, Part{6, 3, Fg::TREE_NE},
+                   Part{3, 4, Fg::TREE_SW}, Part{4, 4, Fg::TREE_MIXED_W}, Part{5, 4, Fg::TREE_MIXED_E},
+                   Part{6, 4, Fg::TREE_SE}, Part{4, 5, Fg::TREE_SW}, Part{5, 5, Fg::TREE_SE}}) {
+        l.fg(p.dx, p.dy, p.kind);
+    }
+    static constexpr std::array<ItemID, 3> fruits{It::APPLE, It::APRICOT, It::ORANGE};
+    for (auto [dx, dy] : {std::pair{6, 5}, std::pair{3, 5}, std::pair{4, 6}, std::pair{5, 6}}) {
+        l.item(dx, dy, fruits[globalRandom.uniformInt<size_t>(0, 2)]);
+    }
+    l.item(1, 3, It::MUSHROOM);
+}
+
+void layOutShelves(Layout& l, bool library) {
+    l.bgBlock(1, 7, 1, 7, Bg::DEN_FLOOR);
+    l.fg(1, 4, Fg::BRAZIER);
+    l.fg(7, 4, Fg::BRAZIER);
+    for (int dx : {2, 4, 6}) {
+        if (library) {
+            l.fg(dx, 3, Fg::BOOKCASE_TOP);
+            l.fg(dx, 4, Fg::BOOKCASE_BOTTOM);
+            l.item(dx, 5, globalRandom.uniformReal(0.0, 1.0) >= 0.5 ? It::SPELL_SCROLL : It::LORE_BOOK);
+        } else {
+            l.fg(dx, 3, Fg::ALCHEMIST_TABLE);
+            l.item(dx, 4, It::POTION);
+        }
+    }
+}
+
+void layOutSpiralTreasureTrap(Layout& l) {
+    l.bgBlock(1, 7, 1, 7, Bg::DEN_WALL);
+    l.bgBlock(1, 6, 2, 2, Bg::MESH);
+    l.bgBlock(6, 6, 3, 6, Bg::MESH);
+    l.bgBlock(2, 5, 6, 6, Bg::MESH);
+    l.bgBlock(2, 2, 4, 5, Bg::MESH);
+    l.bgBlock(3, 4, 4, 4, Bg::MESH);
+    l.chest(4, 4, Fg::GREEN_CHEST_OPEN, false);
+    for (int dx = 1; dx <= 7; ++dx) {
+        for (int dy = 1; dy <= 7; ++dy) {
+            Tile const& t = l.tile(dx, dy);
+            if (t.background != Bg::MESH || t.foreground != 0) continue;
+            int const roll = d100();
+            if (roll <= 15) l.trap(dx, dy);
+            else if (roll <= 29) l.fg(dx, dy, Fg::PORTCULLIS_CLOSED);
+            else if (roll <= 39) l.fg(dx, dy, Fg::WEB);
+            else if (roll <= 60) l.bones(dx, dy, globalRandom.coinFlip(0.5));
+        }
+    }
+}
+
+void layOutMykonidColony(Layout& l) {
+    l.bgBlock(0, 8, 0, 8, Bg::SWAMP);
+    l.monster(4, 4, MonsterID::MYKONID_DEEP);
+    l.chest(4, 4, Fg::BLUE_CHEST_OPEN, false);
+    for (int dx = 0; dx <= 8; ++dx) {
+        for (int dy = 0; dy <= 8; ++dy) {
+            if (dx == 4 && dy == 4) continue;
+            bool const middle = dx >= 2 && dx <= 6 && dy >= 2 && dy <= 6;
+            if (d100() <= 24 && middle) {
+                l.bg(dx, dy, Bg::SWAMP_TREE);
+                continue;
+            }
+            if (d100() <= 15) l.monster(dx, dy, MonsterID::MYKONID);
+            else if (d100() <= 6) l.monster(dx, dy, MonsterID::MYKONID_POISON);
+            else if (d100() <= 5) l.monster(dx, dy, MonsterID::ELDERMYKONID);
+            if (d100() <= 15) l.item(dx, dy, It::MUSHROOM);
+            if (d100() <= 15) l.fg(dx, dy, Fg::POISON);
+            if (d100() <= 10) l.bg(dx, dy, Bg::SWAMP_WATER);
+        }
+    }
+}
+
+void layOutTrainer(Layout& l) {
+    l.bgBlock(1, 7, 1, 7, Bg::GRASS);
+    auto const kind = globalRandom.uniformInt<uint8_t>(Fg::TRAINER, Fg::TRAINER + 4);
+    // Each trainer offers one of two lessons (the first at even odds or better).
+    static constexpr std::array<std::pair<uint8_t, uint8_t>, 5> offers{
+        std::pair<uint8_t, uint8_t>{7, 2}, {6, 1}, {0, 0}, {3, 4}, {8, 5}};
+    auto const [first, second] = offers[kind - Fg::TRAINER];
+    uint8_t offer = first;
+    if (kind != Fg::TRAINER + 2) offer = globalRandom.uniformReal(0.0, 1.0) >= 0.5 ? first : second;
+    l.fgState(4, 3, kind, offer);
+}
+
+void layOutWitch(Layout& l) {
+    l.bgBlock(1, 7, 1, 7, Bg::GRASS);
+    l.fg(4, 3, Fg::HUT);
+    l.monster(4, 4, MonsterID::WITCH);
+    l.fg(4, 5, Fg::CAMPFIRE);
+    PositionStack free = l.freeTiles();
+    for (int i = 0; i < 2; ++i) l.level.getTile(free.pop()).foreground = Fg::BUSH;
+    for (int i = 0; i < 3; ++i) l.item(free.pop(), It::MUSHROOM);
+    for (int i = 0; i < 2; ++i) l.item(free.pop(), It::HERB);
+    l.sound(Sound::WITCH);
+}
+
+void layOutMedusa(Layout& l) {
+    l.bgBlock(1, 7, 1, 7, Bg::MUD);
+    l.bgBlock(3, 5, 3, 5, Bg::PALACE);
+    for (auto [dx, dy] : {std::pair{3, 3}, std::pair{5, 3}, std::pair{3, 5}, std::pair{5, 5}}) {
+        l.fg(dx, dy, Fg::PEDESTAL_EMPTY);
+    }
+    l.monster(4, 4, MonsterID::MEDUSA);
+    if (d100() > 15) l.chest(4, 5, Fg::BLUE_CHEST_OPEN, false);
+    else l.item(4, 5, It::HEAD_OF_MEDUSA);
+    std::array<uint8_t, 5> heroes{};
+    for (size_t i = 0; i < heroes.size(); ++i) heroes[i] = static_cast<uint8_t>(Fg::PETRIFIED_HERO + i);
+    globalRandom.shuffle(heroes);
+    constexpr std::array<std::pair<int, int>, 5> spots{std::pair{2, 2}, {3, 7}, {6, 1}, {7, 6}, {1, 4}};
+    for (size_t i = 0; i < spots.size(); ++i) l.fg(spots[i].first, spots[i].second, heroes[i]);
+    l.sound(Sound::SNAKE);
+}
+
+// The layout of one kind; returns the offset where the creature is to stand,
+// or none to leave it where it stepped.
+std::optional<std::pair<int, int>> layOut(Layout& l, RoomType::Enum type, bool goblinTraditions) {
+    switch (type) {
+        case RoomType::EMPTY:
+            break;
+        case RoomType::GOLD:
+            for (int dx = 3; dx <= 5; ++dx) {
+                for (int dy = 3; dy <= 5; ++dy) l.coins(dx, dy);
+            }
+            break;
+        case RoomType::GREEN_CHESTS:
+            l.chest(3, 4, Fg::GREEN_CHEST_LOCKED, false);
+            l.chest(5, 4, Fg::GREEN_CHEST_LOCKED, false);
+            l.chest(4, 4, Fg::GREEN_CHEST_OPEN, false);
+            break;
+        case RoomType::MONSTER_TRAP:
+            for (int dx = 1; dx <= 7; ++dx) {
+                for (int dy = 1; dy <= 7; ++dy) {
+                    if (dx != 4 || dy != 4) l.randomMonster(dx, dy, LIST_ALL);
+                }
+            }
+            return std::pair{4, 4};
+        case RoomType::NEXUS:
+            l.fg(3, 3, Fg::STATUE_TOP);
+            l.fg(5, 3, Fg::STATUE_TOP);
+            l.fg(3, 4, Fg::STATUE_BOTTOM);
+            l.fg(5, 4, Fg::STATUE_BOTTOM);
+            l.fgState(4, 4, Fg::PENTAGRAM, 1);
+            break;
+        case RoomType::SANCTUM:
+            l.fg(3, 4, Fg::BRAZIER);
+            l.fg(5, 4, Fg::BRAZIER);
+            l.fgState(4, 4, Fg::SANCTUM, 1);
+            break;
+        case RoomType::TRAPS:
+            for (int dx = 1; dx <= 7; ++dx) {
+                for (int dy = 1; dy <= 7; ++dy) {
+                    if (dx != 4 || dy != 4) l.trap(dx, dy);
+                }
+            }
+            return std::pair{4, 4};
+        case RoomType::TREASURE:
+            for (int dx = 3; dx <= 5; ++dx) l.chest(dx, 4, Fg::CHEST, false);
+            break;
+        case RoomType::FIRE_DEMON:
+            layOutFireDemon(l);
+            return std::pair{4, 6};
+        case RoomType::CRYSTAL_CHAMBER:
+            layOutCrystalChamber(l);
+            break;
+        case RoomType::RED_DRAGON:
+            layOutRedDragon(l);
+            break;
+        case RoomType::GOBLIN_KING:
+            layOutGoblinKing(l);
+            return std::pair{4, 6};
+        case RoomType::LONELY_BRAZIER:
+            l.bgBlock(1, 7, 1, 7, Bg::CRYSTAL);
+            l.fg(4, 4, Fg::BRAZIER);
+            break;
+        case RoomType::FORGE:
+            l.bgBlock(1, 7, 1, 7, Bg::COBBLE);
+            l.fg(3, 3, Fg::BRAZIER);
+            l.fg(5, 3, Fg::BRAZIER);
+            l.fgState(4, 3, Fg::ANVIL, 0);
+            break;
+        case RoomType::GRAVEYARD:
+            l.bgBlock(1, 7, 1, 7, Bg::MUD);
+            for (int dx : {2, 4, 6}) {
+                l.fg(dx, 3, Fg::GRAVESTONE);
+                l.fg(dx, 4, Fg::GRAVE);
+            }
+            break;
+        case RoomType::GUARDED_TREASURY:
+            layOutGuardedTreasury(l);
+            break;
+        case RoomType::LAKE:
+            l.bgBlock(3, 5, 3, 5, Bg::WATER);
+            break;
+        case RoomType::LAVA_LAKE:
+            for (int dx = 3; dx <= 5; ++dx) {
+                for (int dy = 3; dy <= 5; ++dy) l.bg(dx, dy, TileKind::randomLava());
+            }
+            break;
+        case RoomType::MAGMA_TREASURE:
+            layOutMagmaTreasure(l);
+            break;
+        case RoomType::LORD_OF_THE_UNDEAD:
+            layOutLordOfTheUndead(l);
+            return std::pair{4, 6};
+        case RoomType::MAGIC_LAMP:
+            l.bgBlock(1, 7, 1, 7, Bg::WHITE_MARBLE);
+            l.bgBlock(4, 4, 3, 6, Bg::CARPET);
+            l.fg(3, 2, Fg::BRAZIER);
+            l.fg(5, 2, Fg::BRAZIER);
+            l.fg(4, 2, Fg::PEDESTAL_LAMP);
+            break;
+        case RoomType::ORC_VILLAGE:
+            layOutOrcVillage(l, goblinTraditions);
+            break;
+        case RoomType::PRISON:
+            layOutPrison(l);
+            break;
+        case RoomType::RAT_KING:
+            layOutRatKing(l);
+            break;
+        case RoomType::SPIDER_QUEEN:
+            layOutSpiderQueen(l);
+            return std::pair{4, 6};
+        case RoomType::PRAYER_STATUE:
+            l.bgBlock(1, 7, 1, 7, Bg::WHITE_MARBLE);
+            l.fg(3, 3, Fg::BRAZIER);
+            l.fg(5, 3, Fg::BRAZIER);
+            l.fg(4, 3, Fg::PRAYER_TOP);
+            l.fg(4, 4, Fg::PRAYER_BASE);
+            break;
+        case RoomType::UNDERGROUND_FOREST:
+            layOutUndergroundForest(l);
+            break;
+        case RoomType::LIBRARY:
+            layOutShelves(l, true);
+            break;
+        case RoomType::ALCHEMIST_LAB:
+            layOutShelves(l, false);
+            break;
+        case RoomType::SPIRAL_TREASURE_TRAP:
+            layOutSpiralTreasureTrap(l);
+            break;
+        case RoomType::MYKONID_COLONY:
+            layOutMykonidColony(l);
+            break;
+        case RoomType::TRAINER:
+            layOutTrainer(l);
+            break;
+        case RoomType::WITCH:
+            layOutWitch(l);
+            break;
+        case RoomType::MERCHANT:
+            l.bgBlock(1, 7, 1, 7, Bg::GRASS);
+            l.merchant(4, 3, 11);
+            l.fg(4, 4, Fg::CAMPFIRE);
+            break;
+        case RoomType::MERCHANT_SHOP:
+            l.bgBlock(1, 7, 1, 7, Bg::DEN_FLOOR);
+            drawRoomRing(l.level, l.corner, Bg::BRICK_WALL);
+            placeDoor(l.level, l.at(4, 7), false, Bg::DEN_FLOOR);
+            l.fg(2, 2, Fg::BOOKCASE_TOP);
+            l.fg(2, 3, Fg::BOOKCASE_BOTTOM);
+            l.fg(6, 2, Fg::ALCHEMIST_TABLE);
+            l.fg(6, 6, Fg::WELL);
+            l.merchant(4, 3, 11);
+            l.fg(4, 4, Fg::CAMPFIRE);
+            break;
+        case RoomType::WIZARD:
+            l.bgBlock(1, 7, 1, 7, Bg::GRASS);
+            l.fg(4, 3, Fg::OLD_WIZARD);
+            l.fg(4, 4, Fg::CAMPFIRE);
+            break;
+        case RoomType::WELL:
+            l.bgBlock(3, 5, 3, 5, Bg::COBBLE);
+            l.fg(4, 4, Fg::WELL);
+            break;
+        case RoomType::MEDUSA:
+            layOutMedusa(l);
+            break;
+        case RoomType::STAFF_PIECE:
+            l.bgBlock(1, 7, 1, 7, Bg::WHITE_MARBLE);
+            l.fg(4, 4, Fg::STAFF_PIECE);
+            break;
+        case RoomType::COUNT:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+RoomHost& RoomHost::standard() {
+    static StandardHost host;
+    return host;
+}
+
+void fillRoomInterior(Level& level, Position2D<short> const& corner, uint8_t backgroundKind) {
+    for (int dx = 1; dx <= 7; ++dx) {
+        for (int dy = 1; dy <= 7; ++dy) level.getTileXY(corner.x + dx, corner.y + dy).background = backgroundKind;
+    }
+}
+
+void drawRoomRing(Level& level, Position2D<short> const& corner, uint8_t backgroundKind) {
+    for (int dx = 1; dx <= 7; ++dx) {
+        for (int dy = 1; dy <= 7; ++dy) {
+            if (isRing(dx, dy)) level.getTileXY(corner.x + dx, corner.y + dy).background = backgroundKind;
+        }
+    }
+}
+
+PositionStack getFreeRoomTiles(Position2D<short> const& corner, Level const& level) {
+    std::vector<Position2D<short>> cells;
+    for (int dx = 1; dx <= 6; ++dx) {
+        for (int dy = 1; dy <= 6; ++dy) {
+            Position2D<short> const p{static_cast<short>(corner.x + dx), static_cast<short>(corner.y + dy)};
+            if (level.getTileConst(p).foreground == 0) cells.push_back(p);
+        }
+    }
+    globalRandom.shuffle(cells);
+    return PositionStack(std::move(cells));
+}
+
+Position2D<short> findRoomCorner(Level const& level, Position2D<short> const& position) {
+    Position2D<short> corner = position;
+    while (corner.x > 0 && level.getTileXY(corner.x - 1, corner.y).background == UNKNOWN_ROOM_BACKGROUND) --corner.x;
+    while (corner.y > 0 && level.getTileXY(corner.x, corner.y - 1).background == UNKNOWN_ROOM_BACKGROUND) --corner.y;
+    return corner;
+}
+
+Position2D<short> revealRoom(Position2D<short> const& position, Level& level, RoomType::Enum type,
+                             bool goblinTraditions) {
+    return revealRoom(position, level, type, goblinTraditions, RoomHost::standard());
+}
+
+Position2D<short> revealRoom(Position2D<short> const& position, Level& level, RoomType::Enum type,
+                             bool goblinTraditions, RoomHost& host) {
+    std::lock_guard frame(frameLock());
+    Position2D<short> const corner = findRoomCorner(level, position);
+    if (!level.isInGrid(corner.x + roomSide - 1, corner.y + roomSide - 1)) {
+        writeLogf(LogLevel::WARNING, "Room at ({}, {}) does not fit into its level", corner.x, corner.y);
+        return position;
+    }
+
+    if (type == RoomType::STAFF_PIECE) host.setLastStaffPieceDepth(level.getDepth());
+    if (std::find(forcedRoomTypes.begin(), forcedRoomTypes.end(), type) != forcedRoomTypes.end()) {
+        host.setLastForcedRoomDepth(level.getDepth());
+    }
+    if (type < RoomType::COUNT) {
+        std::string const key = "[ROOM_" + std::string(roomTypeNames[type]) + "_DESCRIPTION]";
+        presentation().addLogMessage(ResourceManager::getString(StringID(key)), graphics::Colour{255, 255, 0});
+    }
+
+    for (int dx = 0; dx < roomSide; ++dx) {
+        for (int dy = 0; dy < roomSide; ++dy) {
+            Position2D<short> const p{static_cast<short>(corner.x + dx), static_cast<short>(corner.y + dy)};
+            Tile& tile = level.getTile(p);
+            tile.background = level.getFloorKind();
+            tile.state = tile.data1 = tile.data2 = 0;
+            level.markExplored(p, false);
+        }
+    }
+
+    if (type >= RoomType::COUNT) {
+        writeLogf(LogLevel::WARNING, "Trying to reveal unknown room type: {}", static_cast<int>(type));
+        return position;
+    }
+    Layout layout(level, corner, host);
+    if (auto const stand = layOut(layout, type, goblinTraditions)) return layout.at(stand->first, stand->second);
+    return position;
+}
+
+void enterRoom(Creatures::Creature& creature, Level& level, Position2D<short> const& position,
+               std::optional<RoomType::Enum> roomType, RoomHost& host) {
+    seedFromRoom(level, position);
+    RoomType::Enum const drawn =
+        chooseRoomType(level.getDepth(), host.getLastStaffPieceDepth(), host.getLastForcedRoomDepth());
+    RoomType::Enum type = roomType.value_or(drawn);
+    if (!roomType && creature.getTraitLevel(TraitID::VISIONS) != 0) {
+        auto other = drawn;
+        while (other == drawn || other == RoomType::STAFF_PIECE) {
+            other = static_cast<RoomType::Enum>(globalRandom.uniformInt<int>(0, RoomType::COUNT - 1));
+        }
+        host.showVisions(creature, level, position, drawn, other);
+        return;
+    }
+    Position2D<short> const stand =
+        revealRoom(position, level, type, creature.hasPerk(PerkID::GOBLIN_TRADITIONS), host);
+    creature.setPosition(stand, level.getLevelId());
+}
+
+}  // namespace vorrak::level::Rooms

@@ -1,0 +1,162 @@
+// What the tile a playable character has just entered does to it, drinking
+// from water, whether the character may step off its tile, and mimics.
+#include <algorithm>
+
+#include "creatures/monster.h"
+#include "creatures/playable_character.h"
+#include "engine/log.h"
+#include "world/level.h"
+#include "world/tile.h"
+#include "world/tile_rules.h"
+#include "world/tile_world.h"
+
+using vorrak::ability::SpellID;
+using vorrak::Creatures::Creature;
+using vorrak::Creatures::PlayableCharacter;
+using namespace vorrak::level::tiles;
+using vorrak::presentation;
+
+namespace {
+
+constexpr uint8_t BACKGROUND_MAGMA = 90;
+static_assert(vorrak::Creatures::MonsterID::MIMIC == 129);
+
+// Fire on the tile: put out by BREATH_OF_WINTER, else it burns and the burnt
+// character loses time.
+void burn(Tile& tile, PlayableCharacter& character, int minimum, int maximum, int energy) {
+    if (character.hasSpellEffect(SpellID::BREATH_OF_WINTER)) {
+        changeTiles([&] { tile.foreground = 0; });
+        play(sounds::DOUSE);
+        return;
+    }
+    int const amount = uniform(minimum, maximum);
+    int const dealt = character.takeDamage(nullptr, tile.getForegroundKind().getName(), amount, DamageType::FIRE,
+                                           false, false);
+    if (dealt > 0) character.spendEnergy(energy);
+}
+
+// Moves the character to the teleporter's target with a star at each end.
+void teleport(Tile const& tile, PlayableCharacter& character) {
+    auto& world = vorrak::level::TileWorld::current();
+    world.drawStarEffect(character.getPosition(), colours::YELLOW);
+    play(sounds::JINGLE);
+    pause(300);
+    Position2D<short> const target{short(tile.state), short(tile.data1)};
+    character.setPosition(target, character.getLevelId());
+    world.drawStarEffect(target, colours::YELLOW);
+}
+
+}  // namespace
+
+void Tile::applyTileEffects(PlayableCharacter& character) {
+    auto& world = vorrak::level::TileWorld::current();
+    switch (foreground) {
+        case fg::TELEPORTER:
+            if (character.hasSpellEffect(SpellID::TELEPORT_SHIELD)) {
+                logLine(colours::BLUE, "[CREATURE_PROTECTED_FROM_TELEPORT]", character.getName());
+            } else {
+                teleport(*this, character);
+            }
+            break;
+        case fg::POISON:
+            character.inflictPoison(1);
+            character.takeDamage(nullptr, getForegroundKind().getName(), 1, DamageType::POISON, false, false);
+            presentation().playRandomBlowSound();
+            break;
+        case fg::CAMPFIRE:
+        case fg::FLAMES_SMALL: burn(*this, character, 1, 1, 10); break;
+        case fg::FLAMES_NORMAL: burn(*this, character, 1, 3, 20); break;
+        case fg::FLAMES_LARGE: burn(*this, character, 1, 5, 30); break;
+        default: break;
+    }
+    bool const flying = character.isFlying();
+    if (background == BACKGROUND_MAGMA && !flying) {
+        if (character.takeDamage(nullptr, getBackgroundKind().getName(), 5, DamageType::FIRE, false, false) > 0) {
+            character.loseRemainingEnergy(false);
+        }
+    }
+    if (hasFlag(TileFlag::LAVA) && !flying) {
+        if (character.takeDamage(nullptr, getBackgroundKind().getName(), 10, DamageType::FIRE, false, false) > 0) {
+            character.loseRemainingEnergy(false);
+        }
+    }
+    if (hasFlag(TileFlag::WATER) && !flying && !character.hasSpellEffect(SpellID::WALK_ON_WATER)) {
+        drinkWaterTile(character);
+        world.applyWetStatus(character);
+        if (character.getTraitLevel(TraitID::SWIMMING) != 0) {
+            play(sounds::SPLISH);
+        } else {
+            int const amount = character.hasSpellEffect(SpellID::CURSE_OF_NJORD) ? 2 : 1;
+            character.takeDamage(nullptr, getBackgroundKind().getName(), amount, DamageType::TRUE, false, false);
+            play(sounds::SPLASH);
+            character.loseRemainingEnergy(false);
+        }
+    }
+}
+
+void Tile::drinkWaterTile(PlayableCharacter& character) {
+    auto& world = vorrak::level::TileWorld::current();
+    if (!world.isPlayer(character)) return;
+    world.changeWater(character, 200);
+    world.fillWaterskins(character);
+}
+
+bool Tile::tryLeaveTile(PlayableCharacter& character) {
+    if (foreground == fg::WEB && !character.hasSpellEffect(SpellID::ETHERALNESS)) {
+        if (character.hasSpellEffect(SpellID::AURA_OF_FIRE)) {
+            changeTiles([&] { foreground = 0; });
+            play(sounds::FLAME);
+            return true;
+        }
+        double const chance =
+            character.getTraitLevel(TraitID::ESCAPE_ARTIST) != 0
+                ? 100.0
+                : (character.getAttribute(AttributeID::STRENGTH) + character.getAttribute(AttributeID::DEXTERITY)) *
+                          0.5 +
+                      (character.getAttribute(AttributeID::LUCK) * 0.2 + 10.0);
+        int const shown = static_cast<int>(chance);
+        if (chance >= unit() * 100.0) {
+            logLine(colours::WHITE, "[CHARACTER_BREAK_FREE]", character.getName(), shown);
+            character.spendEnergy(15);
+            return true;
+        }
+        play(sounds::OW);
+        logLine(colours::GREY, "[CHARACTER_STUCK]", character.getName(), shown);
+        character.spendEnergy(40);
+        pause(200);
+        return false;
+    }
+    if (hasFlag(TileFlag::PIT)) {
+        bool const held = globalRandom.coinFlip(0.5);
+        if (held && character.getTraitLevel(TraitID::CLIMBING) == 0 &&
+            character.getTraitLevel(TraitID::ESCAPE_ARTIST) == 0 && !character.isFlying()) {
+            logLine(colours::GREY, "[CHARACTER_STUCK]", character.getName(), 50);
+            play(sounds::OW);
+            character.spendEnergy(40);
+            pause(200);
+            return false;
+        }
+    }
+    if (foreground == fg::PORTCULLIS_OPEN) {
+        changeTiles([&] { foreground = fg::PORTCULLIS_CLOSED; });
+        play(sounds::METAL);
+        logLine(colours::GREY, "[PORTCULLIS_FALL]");
+    }
+    return true;
+}
+
+void Tile::revealMimic(Creature& disturber, Position2D<short> const& position) {
+    if (state == 0) {
+        writeLog(LogLevel::WARNING, "Tried to reveal a mimic on a tile that is not flagged as a mimic tile");
+        return;
+    }
+    changeTiles([&] {
+        foreground = 0;
+        state = 0;
+    });
+    if (Level* level = disturber.getCurrentLevel()) {
+        vorrak::level::TileWorld::current().spawnMonsterAt(*level, position, vorrak::Creatures::MonsterID::MIMIC,
+                                                          false);
+    }
+    logLine(colours::RED, "[CREATURE_DISTURBS_MIMIC]", disturber.getName());
+}

@@ -1,0 +1,312 @@
+// Pits and traps acting on a playable character that has just stepped onto
+// their tile: pits hurt at once, traps may be dodged, and a sprung trap is
+// gone and does its effect.
+#include <cmath>
+#include <vector>
+
+#include "ability/spell_profile.h"
+#include "creatures/character_world.h"
+#include "creatures/playable_character.h"
+#include "creatures/running_game_seam.h"
+#include "engine/log.h"
+#include "graphics/particle.h"
+#include "items/item.h"
+#include "world/level.h"
+#include "world/tile.h"
+#include "world/tile_rules.h"
+#include "world/tile_world.h"
+
+using vorrak::ability::SpellID;
+using vorrak::Creatures::PlayableCharacter;
+using namespace vorrak::level::tiles;
+using vorrak::presentation;
+using vorrak::QuestLog;
+
+namespace {
+
+namespace trap {
+constexpr uint8_t AXE = 90, SPEAR = 91, DART = 92, NET = 93, ALARM = 94, PITFALL = 95, RUNE_CURSE = 96,
+                  RUNE_FLAMES = 97, RUNE_FROST = 98, RUNE_POISON = 99, RUNE_ANTIMAGIC = 100;
+}  // namespace trap
+
+constexpr uint8_t PIT_HOLE = 101;
+constexpr ItemID POTION = 296, OIL = 313;
+constexpr uint8_t HINT_PITFALL = 6;
+// Effects lasting longer than this are permanent and survive the antimagic rune.
+constexpr int PERMANENT_FROM = 32767;
+
+// A pit: its open kind, its damage and what follows.
+struct PitRow {
+    uint8_t openKind;
+    int minimum;
+    int divisor;  // the maximum is depth / divisor + addend
+    int addend;
+    DamageType::Enum type;
+};
+
+// The open kind of a pit kind 101-115 and its damage.
+std::optional<PitRow> pitRow(uint8_t kind) {
+    switch (kind) {
+        case 101: return PitRow{101, 0, 20, 1, DamageType::PHYSICAL};
+        case 102: case 103: return PitRow{103, 2, 15, 3, DamageType::FIRE};
+        case 104: case 105: return PitRow{105, 2, 18, 3, DamageType::PHYSICAL};
+        case 106: case 107: return PitRow{107, 2, 18, 3, DamageType::PHYSICAL};
+        case 108: case 109: return PitRow{108, 3, 18, 3, DamageType::FIRE};
+        case 110: case 111: return PitRow{110, 8, 15, 10, DamageType::FIRE};
+        case 112: case 113: return PitRow{112, 3, 18, 3, DamageType::MAGIC};
+        case 114: case 115: return PitRow{114, 3, 18, 3, DamageType::POISON};
+        default: return std::nullopt;
+    }
+}
+
+int damage(PlayableCharacter& character, uint8_t causeKind, int amount, DamageType::Enum type) {
+    return character.takeDamage(nullptr, TileKind::foregroundKinds[causeKind].getName(), amount, type, false, false);
+}
+
+void fallThroughPitfall(PlayableCharacter& character, Level& level) {
+    auto& world = vorrak::level::TileWorld::current();
+    int const depth = level.getDepth();
+    if (!world.changeLevel(character, level.getExit(), true)) {
+        character.setPosition(level.getEntrance(), character.getLevelId());
+    }
+    if (auto* game = vorrak::Creatures::RunningGameSeam::getCurrent()) game->triggerHint(HINT_PITFALL);
+    damage(character, trap::PITFALL, uniform(2, 10) + depth * depth / 120, DamageType::PHYSICAL);
+    if (!world.isPlayer(character)) return;
+    int const chance = (2 * depth) / 3 + 20;
+    bool broke = false;
+    for (auto const& item : world.carriedItems(character)) {
+        if (!item || (item->getId() != POTION && item->getId() != OIL)) continue;
+        if (chance >= d100()) {
+            std::string const name = item->getName();
+            world.removeOneItem(character, *item);
+            logLine(colours::RED, "[ITEM_WAS_BROKEN]", name);
+            broke = true;
+        }
+    }
+    if (broke) play(sounds::GLASS);
+}
+
+// The curse rune: deep enough, it carries the character up one or two levels
+// by the links of the entrances; otherwise it curses.
+void curse(PlayableCharacter& character, Level& level) {
+    auto& world = vorrak::level::TileWorld::current();
+    int const depth = level.getDepth();
+    if (!(d100() > 84 && depth > 5)) {
+        character.receiveRandomCurse(depth / 7 + 4);
+        return;
+    }
+    int const steps = uniform(1, 2);
+    Level* target = &level;
+    for (int i = 0; i < steps; ++i) {
+        // A link byte of 0 (not made) or 255 (nowhere), or one past the level
+        // list, leads nowhere: the character stays on the last level reached.
+        uint8_t const link = target->getTile(target->getEntrance()).state;
+        if (link == TileState::LINK_NOT_MADE || link == TileState::LINK_NOWHERE || link > world.getLevelCount()) break;
+        Level* next = world.getLevel(link);
+        if (!next) break;
+        target = next;
+    }
+    std::vector<Position2D<short>> candidates{target->getEntrance()};
+    int const size = target->getSize();
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y) {
+            if (!target->getTileXY(x, y).isBlocking() && target->isMonsterCellEmpty(x, y)) {
+                candidates.push_back({short(x), short(y)});
+            }
+        }
+    }
+    auto const chosen = candidates[size_t(uniform(0, int(candidates.size()) - 1))];
+    character.setPosition(chosen, target->getLevelId());
+}
+
+// Flames, ice or poison clouds around the character.
+void runeField(PlayableCharacter& character, Level& level, uint8_t kind) {
+    float const radius = std::ceil(static_cast<float>(level.getDepth()) * 0.66f);
+    int const half = static_cast<int>(radius) / 2;
+    Position2D<short> const centre = character.getPosition();
+    for (int dx = -(half + 2); dx <= half + 1; ++dx) {
+        for (int dy = -(half + 2); dy <= half + 1; ++dy) {
+            if (d100() <= 30) continue;
+            int x = centre.x + dx, y = centre.y + dy;
+            if (!level.isInBoundsXY(x, y)) {
+                if (!level.isWrapping()) continue;
+                x = wrapCoordinate(x, level.getSize());
+                y = wrapCoordinate(y, level.getSize());
+            }
+            Tile& tile = level.getTileXY(x, y);
+            if (tile.isBlocking() || tile.foreground != 0 || tile.hasFlag(TileFlag::WATER | TileFlag::LAVA)) continue;
+            uint8_t placed = kind == trap::RUNE_FROST    ? fg::ICE_BLOCK
+                             : kind == trap::RUNE_POISON ? fg::POISON
+                                                         : 0;
+            if (kind == trap::RUNE_FLAMES) {
+                static constexpr uint8_t flames[3] = {fg::FLAMES_LARGE, fg::FLAMES_NORMAL, fg::FLAMES_SMALL};
+                placed = flames[uniform(0, 2)];
+            }
+            changeTiles([&] { tile.foreground = placed; });
+        }
+    }
+}
+
+// Webs on the character's tile and on the free tiles beside it.
+void castNet(PlayableCharacter& character, Level& level) {
+    Position2D<short> const p = character.getPosition();
+    changeTiles([&] {
+        level.getTile(p).foreground = fg::WEB;
+        for (auto [ox, oy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+            Tile& tile = level.getTileXY(wrapCoordinate(p.x + ox, level.getSize()),
+                                         wrapCoordinate(p.y + oy, level.getSize()));
+            if (tile.foreground == 0 && !tile.isBlocking()) tile.foreground = fg::WEB;
+        }
+    });
+}
+
+void dispelMagic(PlayableCharacter& character) {
+    std::vector<SpellID::Enum> fading;
+    for (auto const& effect : character.getSpellEffects()) {
+        if (!effect.isCumulative() && effect.getDuration() < PERMANENT_FROM) fading.push_back(effect.getSpellID());
+    }
+    for (SpellID::Enum id : fading) character.removeSpellEffect(id);
+}
+
+void springTrap(PlayableCharacter& character, Level& level, uint8_t kind) {
+    auto& world = vorrak::level::TileWorld::current();
+    int const depth = level.getDepth();
+    std::string const& name = TileKind::foregroundKinds[kind].getName();
+    switch (kind) {
+        case trap::AXE:
+            play(sounds::AXE_TRAP);
+            damage(character, kind, uniform(0, std::max(10, 2 * depth - 148)) + (2 * depth) / 3, DamageType::PHYSICAL);
+            break;
+        case trap::SPEAR: {
+            play(sounds::AXE_TRAP);
+            int const k = uniform(0, (4 * depth) / 7 + 4);
+            damage(character, kind, k + 1, DamageType::PHYSICAL);
+            character.inflictBleeding((k + 1) / 4);
+            break;
+        }
+        case trap::DART: {
+            play(sounds::BOW);
+            int const k = uniform(0, depth / 2 + 3);
+            damage(character, kind, k + 1, DamageType::PHYSICAL);
+            character.inflictPoison(k + 1);
+            break;
+        }
+        case trap::NET:
+            play(sounds::EVASION);
+            castNet(character, level);
+            break;
+        case trap::ALARM: {
+            play(sounds::ALARM);
+            Position2D<short> const p = character.getPosition();
+            world.summonMonstersAround(level, p);
+            for (int dx = -5; dx <= 5; ++dx) {
+                for (int dy = -5; dy <= 5; ++dy) {
+                    Position2D<short> const at{short(p.x + dx), short(p.y + dy)};
+                    if (auto enemy = vorrak::Creatures::getEnemyAt(level, at, character.isHostile())) enemy->wakeUp();
+                }
+            }
+            break;
+        }
+        case trap::PITFALL:
+            play(sounds::FALL);
+            fallThroughPitfall(character, level);
+            break;
+        case trap::RUNE_CURSE:
+            play(sounds::DARKNESS);
+            world.drawStarEffect(character.getPosition(), colours::BLACK);
+            curse(character, level);
+            break;
+        case trap::RUNE_FLAMES:
+        case trap::RUNE_FROST:
+        case trap::RUNE_POISON:
+            play(sounds::DARKNESS);
+            world.drawStarEffect(character.getPosition(), colours::FIREBRICK);
+            runeField(character, level, kind);
+            break;
+        case trap::RUNE_ANTIMAGIC:
+            play(sounds::JINGLE);
+            world.drawStarEffect(character.getPosition(), colours::YELLOW);
+            dispelMagic(character);
+            logLine(colours::BLUE, "[CREATURE_DISPELLED]", character.getName(), name);
+            break;
+        default:
+            writeLogf(LogLevel::WARNING, "Unknown trap type unhandled: {}\n", name);
+            break;
+    }
+}
+
+}  // namespace
+
+void Tile::triggerTraps(PlayableCharacter& character) {
+    Level* level = character.getCurrentLevel();
+    if (!level) return;
+    if (character.isFlying() && !hasFlag(TileFlag::RUNE_TRAP)) return;
+    int const depth = level->getDepth();
+
+    if (auto const pit = pitRow(foreground)) {
+        changeTiles([&] { foreground = pit->openKind; });
+        int const amount = pit->openKind == PIT_HOLE ? depth / 20 + 1 : uniform(pit->minimum, depth / pit->divisor + pit->addend);
+        damage(character, pit->openKind, amount, pit->type);
+        switch (pit->openKind) {
+            case 105: character.inflictPoison(3); break;
+            case 108: character.inflictParalysis(3); break;
+            case 112: character.spendMana(5); break;
+            case 114: character.inflictPoison(6); break;
+            default: break;
+        }
+    }
+    if (hasFlag(TileFlag::HIDDEN_PIT | TileFlag::PIT)) {
+        character.loseRemainingEnergy(false);
+        presentation().playRandomBlowSound();
+    }
+    if (!(getForegroundKind().getFlags() & TileFlag::TRAP)) return;
+
+    double chance = 2.0 * character.getAttribute(AttributeID::DEXTERITY) + 0.2 * character.getAttribute(AttributeID::LUCK);
+    if (character.getTraitLevel(TraitID::TRAP_EXPERTISE) != 0) chance += 20.0;
+    chance -= 0.5 * depth;
+    if (state == 0) {
+        chance = std::min(chance, double(character.getAttribute(AttributeID::LUCK)) + 25.0);
+    } else if (data1 != 0) {
+        chance += 30.0;
+    }
+    // Above 94 the chance flattens out and never reaches 100.
+    if (chance > 94.0) chance = 0.36 * (chance - 94.0) / ((chance - 94.0) * 0.06 + 1.0) + 94.0;
+    double const shown = std::trunc(chance * 100.0) / 100.0;
+    uint8_t const kind = foreground;
+    std::string const& kindName = getForegroundKind().getName();
+
+    if (hasFlag(TileFlag::RUNE_TRAP) && character.isSpellsongActive(SpellID::MAGIC_WARDING_VERSES)) {
+        changeTiles([&] { revealTrap(character); });
+        play(sounds::ABSORB);
+        auto const* song = vorrak::ability::SpellProfile::getSpellProfile(SpellID::MAGIC_WARDING_VERSES);
+        logLine(colours::WHITE, "[CREATURE_IS_IMMUNE_TO_EFFECT]", character.getName(),
+                song ? song->getName() : std::string());
+        return;
+    }
+    if (chance >= unit() * 100.0) {
+        logLine(colours::WHITE, "[CHARACTER_DODGED_TRAP]", character.getName(), shown);
+        play(sounds::EVASION);
+        changeTiles([&] { state = 1; });
+        return;
+    }
+
+    logLine(colours::RED, "[CHARACTER_TRIGGERED_TRAP]", character.getName(), kindName, shown);
+    if (vorrak::level::TileWorld::current().isPlayer(character)) character.countQuestEvent(QuestLog::TRAPS_TRIGGERED);
+    // The tile may be left behind by the effect (a fall, a curse): remember it.
+    Tile* self = this;
+    changeTiles([&] { foreground = 0; });
+    vorrak::graphics::ParticleProperties properties;
+    properties.sprite = TileKind::foregroundKinds[kind].getTexture();
+    properties.position = Position2D<float>{float(character.getX()), float(character.getY())};
+    properties.fadeSpeed = vorrak::Creatures::CharacterWorld::current().fasterAnimations() ? 16 : 8;
+    presentation().waitForParticle(presentation().spawnParticle(properties));
+    springTrap(character, *level, kind);
+    if (self->state == 0) {
+        changeTiles([&] {
+            self->state = 1;
+            self->data1 = 1;
+        });
+    }
+    pause(250);
+    character.loseRemainingEnergy(true);
+}

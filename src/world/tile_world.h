@@ -1,0 +1,108 @@
+// What the tiles in play (entering, leaving, effects, traps, activating) ask of
+// the parts of the game around them: the player's stores and inventory, spells
+// and their particles, monsters on a level, level changes, shrines, special
+// rooms and the screens a tile opens. The running game installs its answers
+// here; without them the quiet defaults below hold (nobody drinks, no level
+// changes, no screen opens), so every tile rule runs headless in tests, and a
+// test installs a recording world to see what was asked.
+//
+// Called on the game thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ability/spell_id.h"
+#include "creatures/monster_id.h"
+#include "creatures/trait_id.h"
+#include "engine/position.h"
+#include "game/quest_log.h"
+#include "graphics/colour.h"
+#include "items/item_definition.h"
+
+class Item;
+class Level;
+class Particle;
+
+namespace vorrak::Creatures {
+class Creature;
+class Monster;
+class PlayableCharacter;
+}  // namespace vorrak::Creatures
+
+namespace vorrak::level {
+
+// A screen that using a tile opens on top of the play screen.
+struct ScreenRequest {
+    enum Kind { MERCHANT, TRAINER, WIZARD, VICTORY, GENIE_WISH, SACRIFICE };
+    ScreenRequest(Kind kind, Creatures::PlayableCharacter* player, Position2D<short> const& position)
+        : kind(kind), player(player), position(position) {}
+
+    Kind kind;
+    Creatures::PlayableCharacter* player = nullptr;
+    Position2D<short> position;  // the tile (the wish screen: where it is shown)
+    uint16_t merchantId = 0;     // MERCHANT: 1-based
+    std::shared_ptr<Particle> particle;  // GENIE_WISH: the genie, faded out when the screen closes
+};
+
+class TileWorld {
+public:
+    virtual ~TileWorld() = default;
+
+    // The installed world; the quiet default when none is.
+    static TileWorld& current();
+    static void install(TileWorld* world);
+
+    // Players: a player's own hero, as opposed to a summoned creature.
+    virtual bool isPlayer(Creatures::PlayableCharacter const& character) const;
+    virtual uint8_t playerNumber(Creatures::PlayableCharacter const&) const { return 0; }
+    // The water store (capped by the player) and the waterskins filled to capacity.
+    virtual void changeWater(Creatures::PlayableCharacter&, int /*amount*/) {}
+    virtual void fillWaterskins(Creatures::PlayableCharacter&) {}
+    virtual void addGold(Creatures::PlayableCharacter&, int /*amount*/) {}
+    // The inventory, backpack then worn items, in inventory order.
+    virtual std::vector<std::shared_ptr<Item>> carriedItems(Creatures::PlayableCharacter&) { return {}; }
+    // One unit of a carried item is used up (the item goes when it was the last).
+    virtual void removeOneItem(Creatures::PlayableCharacter&, Item&) {}
+    virtual int questCounter(Creatures::PlayableCharacter&, QuestLog::Counter) { return 0; }
+    // Every living player's run record counts one more.
+    virtual void addToQuestLogs(QuestLog::Counter) {}
+
+    // Spells and their pictures.
+    virtual void drawStarEffect(Position2D<short> const&, graphics::Colour const&) {}
+    virtual void applyWetStatus(Creatures::Creature&) {}
+    // A spell's effect on the character itself (blessings, restoration, climbing).
+    virtual void applySpellToSelf(ability::SpellID::Enum, Creatures::PlayableCharacter&, int /*power*/) {}
+    // Prepares REMOVE_TRAP from the trap tool kit and casts it at the position.
+    virtual void disarmWithKit(Creatures::PlayableCharacter&, std::shared_ptr<Item> const& /*kit*/,
+                               Position2D<short> const&) {}
+    // The bonus a GOD_OF_MAGIC player gets at a pentagram; the healing, wisdom and
+    // vision rewards of a sanctum.
+    virtual void grantDivineBonus(Creatures::PlayableCharacter&, TraitID::Enum) {}
+
+    // Monsters on a level. A spawned monster (fully shown, or transparent to be
+    // faded in); null when none could be made.
+    virtual std::shared_ptr<Creatures::Monster> spawnMonsterAt(Level& level, Position2D<short> const& p,
+                                                              Creatures::MonsterID::Enum id, bool transparent);
+    // Random monsters called around the position, calling their backup.
+    virtual bool summonMonstersAround(Level&, Position2D<short> const&) { return false; }
+
+    // The running game.
+    // Moves the character through the link of the stairs or portal at the tile;
+    // false when it did not move.
+    virtual bool changeLevel(Creatures::PlayableCharacter&, Position2D<short> const& /*tile*/, bool /*involuntary*/) {
+        return false;
+    }
+    virtual Level* getLevel(uint16_t id);
+    virtual uint16_t getLevelCount() const;
+    // A special room is entered (its kind is chosen and laid out, the character
+    // placed in it).
+    virtual void enterRoom(Creatures::PlayableCharacter& character, Level& level, Position2D<short> const& position);
+    virtual void buildShrine(Creatures::PlayableCharacter&, Position2D<short> const&, Level&) {}
+    virtual void activateShrine(Creatures::PlayableCharacter&, Position2D<short> const&) {}
+    virtual void openScreen(ScreenRequest const&) {}
+};
+
+}  // namespace vorrak::level

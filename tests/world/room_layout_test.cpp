@@ -1,0 +1,392 @@
+// Laying out the special rooms: every kind at two seeds, the creature's place,
+// the depth counters and the variants.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "creatures/character_fixture.h"
+#include "engine/frame_lock.h"
+#include "engine/random.h"
+#include "game/presentation.h"
+#include "generation_support.h"
+#include "support/test_support.h"
+#include "world/room_layout.h"
+
+namespace Rooms = vorrak::level::Rooms;
+namespace RoomType = vorrak::level::Rooms::RoomType;
+using vorrak::Creatures::MonsterID;
+using vorrak::testing::LogCapture;
+using vorrak::testing::RecordingPopulator;
+
+namespace {
+
+constexpr Position2D<short> corner{10, 10};
+constexpr short levelSide = 30;
+
+class RecordingHost : public Rooms::RoomHost {
+public:
+    struct Spawn {
+        Position2D<short> position;
+        MonsterID::Enum id;
+    };
+    vorrak::LevelPopulator& populator() override { return places; }
+    void spawnMonsterAt(Level&, Position2D<short> const& p, MonsterID::Enum id) override {
+        spawns.push_back({p, id});
+        allUnderFrameLock = allUnderFrameLock && vorrak::frameLock().heldByCurrentThread();
+    }
+    std::optional<MonsterID::Enum> thievesDenMonster(uint8_t) override { return MonsterID::THIEF; }
+    void setLastStaffPieceDepth(uint8_t depth) override { staffDepth = depth; }
+    void setLastForcedRoomDepth(uint8_t depth) override { forcedDepth = depth; }
+    uint8_t getLastStaffPieceDepth() const override { return lastStaff; }
+    uint8_t getLastForcedRoomDepth() const override { return lastForced; }
+    void showVisions(vorrak::Creatures::Creature&, Level&, Position2D<short> const&, RoomType::Enum a,
+                     RoomType::Enum b) override {
+        visions.emplace_back(a, b);
+    }
+
+    int monstersAt(int dx, int dy, std::optional<MonsterID::Enum> id = std::nullopt) const {
+        int count = 0;
+        for (auto const& s : spawns) {
+            count += s.position == Position2D<short>{short(corner.x + dx), short(corner.y + dy)} && (!id || s.id == *id);
+        }
+        return count;
+    }
+    int itemsAt(int dx, int dy, std::optional<ItemID> id = std::nullopt) const {
+        int count = 0;
+        for (auto const& i : places.items) {
+            count += i.position == Position2D<short>{short(corner.x + dx), short(corner.y + dy)} && (!id || i.item == *id);
+        }
+        return count;
+    }
+
+    RecordingPopulator places;
+    std::vector<Spawn> spawns;
+    std::optional<uint8_t> staffDepth;
+    std::optional<uint8_t> forcedDepth;
+    uint8_t lastStaff = 0;
+    uint8_t lastForced = 0;
+    bool allUnderFrameLock = true;
+    std::vector<std::pair<RoomType::Enum, RoomType::Enum>> visions;
+};
+
+// A floor level of stone floor with one reserved room at `corner`.
+std::unique_ptr<Level> levelWithRoom(uint64_t seed, uint8_t depth = 12) {
+    vorrak::testing::loadGenerationTables();
+    auto level = std::make_unique<Level>(1, 0, levelSide, depth);
+    level->setTileKinds(16, 69);
+    for (int x = 0; x < levelSide; ++x) {
+        for (int y = 0; y < levelSide; ++y) {
+            bool const edge = x == 0 || y == 0 || x == levelSide - 1 || y == levelSide - 1;
+            level->getTileXY(x, y).background = edge ? 69 : 16;
+        }
+    }
+    globalRandom.seed(seed);
+    EXPECT_TRUE(Rooms::placeRoom(*level, corner));
+    return level;
+}
+
+Position2D<short> offset(int dx, int dy) { return {short(corner.x + dx), short(corner.y + dy)}; }
+
+// Reveals the room as a creature stepping on (dx, dy) would.
+Position2D<short> reveal(Level& level, RoomType::Enum type, RecordingHost& host, int dx = 0, int dy = 4,
+                         bool goblinTraditions = false) {
+    Rooms::seedFromRoom(level, offset(dx, dy));
+    return Rooms::revealRoom(offset(dx, dy), level, type, goblinTraditions, host);
+}
+
+// Whether a creature can walk from outside the room to `goal`: doors,
+// portcullises and webs can be opened or torn, everything else that blocks
+// stays in the way.
+bool reachableFromOutside(Level const& level, Position2D<short> goal) {
+    auto passable = [&](int x, int y) {
+        Tile const& t = level.getTileXY(x, y);
+        if (!t.isBlocking()) return true;
+        bool const openable = t.hasFlag(TileFlag::DOOR) || t.foreground == 70;
+        return openable && !(t.getBackgroundKind().getFlags() & TileFlag::BLOCKS_MOVEMENT);
+    };
+    std::vector<std::vector<bool>> seen(levelSide, std::vector<bool>(levelSide, false));
+    std::deque<Position2D<short>> open{{3, 3}};
+    seen[3][3] = true;
+    while (!open.empty()) {
+        auto const p = open.front();
+        open.pop_front();
+        if (p == goal) return true;
+        for (auto [ox, oy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+            int const x = p.x + ox, y = p.y + oy;
+            if (!level.isInBoundsXY(x, y) || seen[x][y] || !passable(x, y)) continue;
+            seen[x][y] = true;
+            open.push_back({short(x), short(y)});
+        }
+    }
+    return false;
+}
+
+// What must stand where in a room of one kind.
+struct Feature {
+    enum What { BACKGROUND, FOREGROUND, MONSTER, ITEM } what;
+    int dx, dy;
+    int value;
+};
+struct RoomCase {
+    RoomType::Enum type;
+    std::optional<std::pair<int, int>> stand;  // none: where it stepped
+    std::vector<Feature> features;
+};
+
+Feature bg(int dx, int dy, int kind) { return {Feature::BACKGROUND, dx, dy, kind}; }
+Feature fg(int dx, int dy, int kind) { return {Feature::FOREGROUND, dx, dy, kind}; }
+Feature mon(int dx, int dy, int id) { return {Feature::MONSTER, dx, dy, id}; }
+Feature item(int dx, int dy, int id) { return {Feature::ITEM, dx, dy, id}; }
+
+std::vector<RoomCase> const& roomCases() {
+    static std::vector<RoomCase> const cases{
+        {RoomType::EMPTY, {}, {bg(4, 4, 16), fg(4, 4, 0)}},
+        {RoomType::GOLD, {}, {item(3, 3, 0), item(5, 5, 0), item(4, 4, 0)}},
+        {RoomType::GREEN_CHESTS, {}, {fg(3, 4, 87), fg(5, 4, 87), fg(4, 4, 88)}},
+        {RoomType::MONSTER_TRAP, std::pair{4, 4}, {mon(1, 1, 42), mon(7, 7, 42)}},
+        {RoomType::NEXUS, {}, {fg(3, 3, 141), fg(5, 4, 142), fg(4, 4, 52)}},
+        {RoomType::SANCTUM, {}, {fg(3, 4, 71), fg(5, 4, 71), fg(4, 4, 51)}},
+        {RoomType::TRAPS, std::pair{4, 4}, {fg(4, 4, 0)}},
+        {RoomType::TREASURE, {}, {fg(3, 4, 84), fg(4, 4, 84), fg(5, 4, 84)}},
+        {RoomType::FIRE_DEMON, std::pair{4, 6}, {bg(1, 1, 71), bg(4, 1, 16), mon(4, 2, 276), mon(2, 3, 38), mon(6, 4, 38)}},
+        {RoomType::CRYSTAL_CHAMBER, {}, {bg(1, 1, 15), fg(5, 2, 43), fg(5, 3, 44), fg(7, 6, 44)}},
+        {RoomType::RED_DRAGON, {}, {bg(4, 4, 23), bg(1, 4, 47), fg(4, 4, 88), bg(4, 7, 23), fg(4, 7, 70), mon(4, 6, 86)}},
+        {RoomType::GOBLIN_KING, std::pair{4, 6}, {bg(1, 4, 73), fg(4, 1, 40), fg(4, 2, 46), mon(4, 2, 87), item(4, 2, 305), bg(4, 5, 89)}},
+        {RoomType::LONELY_BRAZIER, {}, {bg(1, 1, 20), fg(4, 4, 71)}},
+        {RoomType::FORGE, {}, {bg(7, 7, 18), fg(4, 3, 66), fg(3, 3, 71)}},
+        {RoomType::GRAVEYARD, {}, {bg(1, 1, 34), fg(2, 3, 81), fg(6, 4, 82)}},
+        {RoomType::GUARDED_TREASURY, {}, {bg(2, 2, 72), bg(7, 6, 72), fg(3, 3, 141), item(5, 3, 284), item(4, 4, 284), bg(6, 6, 17)}},
+        {RoomType::LAKE, {}, {bg(3, 3, 97), bg(5, 5, 97), bg(2, 2, 16)}},
+        {RoomType::LAVA_LAKE, {}, {bg(2, 2, 16)}},
+        {RoomType::MAGMA_TREASURE, {}, {bg(1, 1, 90), bg(4, 4, 15)}},
+        {RoomType::LORD_OF_THE_UNDEAD, std::pair{4, 6}, {fg(4, 1, 40), bg(4, 1, 16), mon(4, 2, 250), item(4, 2, 305), fg(4, 2, 46)}},
+        {RoomType::MAGIC_LAMP, {}, {bg(1, 1, 91), bg(4, 6, 89), fg(4, 2, 68)}},
+        {RoomType::ORC_VILLAGE, {}, {bg(1, 1, 1), fg(4, 4, 72), fg(3, 4, 86)}},
+        {RoomType::PRISON, {}, {bg(1, 1, 73), bg(3, 3, 73), fg(2, 4, 40), fg(4, 7, 40), mon(4, 8, 140), item(4, 8, 306)}},
+        {RoomType::RAT_KING, {}, {bg(0, 0, 48), bg(8, 8, 48), mon(4, 4, 23), fg(4, 4, 88)}},
+        {RoomType::SPIDER_QUEEN, std::pair{4, 6}, {bg(1, 1, 75), bg(4, 1, 16), fg(4, 1, 55), mon(4, 2, 22)}},
+        {RoomType::PRAYER_STATUE, {}, {bg(1, 1, 91), fg(4, 3, 144), fg(4, 4, 143)}},
+        {RoomType::UNDERGROUND_FOREST, {}, {fg(1, 1, 19), fg(7, 7, 17), fg(4, 4, 20), item(1, 3, 317)}},
+        {RoomType::LIBRARY, {}, {bg(1, 1, 43), fg(2, 3, 63), fg(6, 4, 64)}},
+        {RoomType::ALCHEMIST_LAB, {}, {fg(4, 3, 65), item(2, 4, 296), item(6, 4, 296)}},
+        {RoomType::SPIRAL_TREASURE_TRAP, {}, {bg(1, 1, 44), bg(1, 2, 24), bg(6, 6, 24), fg(4, 4, 88)}},
+        {RoomType::MYKONID_COLONY, {}, {mon(4, 4, 44), fg(4, 4, 86)}},
+        {RoomType::TRAINER, {}, {bg(1, 1, 1)}},
+        {RoomType::WITCH, {}, {fg(4, 3, 45), mon(4, 4, 245), fg(4, 5, 72)}},
+        {RoomType::MERCHANT, {}, {bg(1, 1, 1), fg(4, 3, 127), fg(4, 4, 72)}},
+        {RoomType::MERCHANT_SHOP, {}, {bg(1, 1, 73), bg(2, 2, 43), fg(4, 7, 40), fg(6, 6, 57), fg(4, 3, 127)}},
+        {RoomType::WIZARD, {}, {fg(4, 3, 166), fg(4, 4, 72)}},
+        {RoomType::WELL, {}, {bg(3, 3, 18), fg(4, 4, 57)}},
+        {RoomType::MEDUSA, {}, {bg(1, 1, 34), bg(4, 4, 46), fg(3, 3, 67), mon(4, 4, 325)}},
+        {RoomType::STAFF_PIECE, {}, {bg(1, 1, 91), fg(4, 4, 89)}},
+    };
+    return cases;
+}
+
+}  // namespace
+
+TEST(RoomLayout, EveryKindHasItsKeyFeaturesAndAReachablePlaceToStand) {
+    ASSERT_EQ(roomCases().size(), size_t(RoomType::COUNT));
+    for (auto const& c : roomCases()) {
+        for (uint64_t seed : {5u, 913u}) {
+            SCOPED_TRACE(std::string(Rooms::roomTypeNames[c.type]) + " seed " + std::to_string(seed));
+            vorrak::ScopedQuietPresentation shown;
+            auto level = levelWithRoom(seed);
+            RecordingHost host;
+            auto const stand = reveal(*level, c.type, host);
+            Position2D<short> const expected = c.stand ? offset(c.stand->first, c.stand->second) : offset(0, 4);
+            EXPECT_EQ(stand, expected);
+            EXPECT_FALSE(level->getTile(stand).isBlocking());
+            EXPECT_TRUE(reachableFromOutside(*level, stand));
+            for (int dx = 0; dx < 9; ++dx) {
+                for (int dy = 0; dy < 9; ++dy) {
+                    EXPECT_NE(level->getTile(offset(dx, dy)).background, Rooms::UNKNOWN_ROOM_BACKGROUND);
+                    EXPECT_GE(level->getExplored(offset(dx, dy)), 128);
+                }
+            }
+            for (Feature const& f : c.features) {
+                SCOPED_TRACE("at " + std::to_string(f.dx) + "," + std::to_string(f.dy));
+                Tile const& t = level->getTile(offset(f.dx, f.dy));
+                switch (f.what) {
+                    case Feature::BACKGROUND: EXPECT_EQ(t.background, f.value); break;
+                    case Feature::FOREGROUND: EXPECT_EQ(t.foreground, f.value); break;
+                    case Feature::MONSTER: EXPECT_EQ(host.monstersAt(f.dx, f.dy, MonsterID::Enum(f.value)), 1); break;
+                    case Feature::ITEM: EXPECT_EQ(host.itemsAt(f.dx, f.dy, ItemID(f.value)), 1); break;
+                }
+            }
+            ASSERT_EQ(shown.messages.size(), 1u);
+            EXPECT_EQ(shown.messages[0].colour, vorrak::graphics::Colour(255, 255, 0));
+        }
+    }
+}
+
+TEST(RoomLayout, TheSameRoomComesOutTheSameFromAnyEntryTile) {
+    for (auto type : {RoomType::RAT_KING, RoomType::MYKONID_COLONY, RoomType::MEDUSA, RoomType::ORC_VILLAGE}) {
+        auto first = levelWithRoom(44);
+        auto second = levelWithRoom(44);
+        RecordingHost a, b;
+        reveal(*first, type, a, 0, 4);
+        reveal(*second, type, b, 8, 2);
+        EXPECT_EQ(first->getTiles(), second->getTiles()) << Rooms::roomTypeNames[type];
+        EXPECT_EQ(a.spawns.size(), b.spawns.size());
+        EXPECT_EQ(a.places.items.size(), b.places.items.size());
+    }
+}
+
+TEST(RoomLayout, TrapsAndMonsterTrapsFillTheWholeInterior) {
+    auto level = levelWithRoom(3);
+    RecordingHost host;
+    reveal(*level, RoomType::TRAPS, host);
+    EXPECT_EQ(host.places.traps.size(), 48u);
+    for (int dx = 1; dx <= 7; ++dx) {
+        for (int dy = 1; dy <= 7; ++dy) {
+            EXPECT_EQ(level->getTile(offset(dx, dy)).isTrap(), dx != 4 || dy != 4);
+        }
+    }
+    auto crowd = levelWithRoom(3);
+    RecordingHost crowdHost;
+    reveal(*crowd, RoomType::MONSTER_TRAP, crowdHost);
+    EXPECT_EQ(crowdHost.spawns.size(), 48u);
+    EXPECT_TRUE(crowdHost.allUnderFrameLock) << "a frame never shows half a room";
+    EXPECT_FALSE(vorrak::frameLock().heldByCurrentThread());
+    EXPECT_EQ(crowdHost.monstersAt(4, 4), 0);
+}
+
+TEST(RoomLayout, GoblinVillageTradesWithThoseWhoKnowTheirWays) {
+    auto level = levelWithRoom(8);
+    RecordingHost host;
+    reveal(*level, RoomType::ORC_VILLAGE, host, 0, 4, true);
+    ASSERT_EQ(host.places.merchants.size(), 1u);
+    EXPECT_EQ(host.places.merchants[0], (std::pair<int, uint8_t>{10, 12}));
+    EXPECT_EQ(level->getTile(offset(3, 4)), Tile(1, 140, 1, 0, 0));
+    EXPECT_TRUE(host.spawns.empty());
+
+    auto hostile = levelWithRoom(8);
+    RecordingHost hostileHost;
+    reveal(*hostile, RoomType::ORC_VILLAGE, hostileHost, 0, 4, false);
+    EXPECT_TRUE(hostileHost.places.merchants.empty());
+    EXPECT_EQ(hostile->getTile(offset(3, 4)).foreground, 86);
+    EXPECT_EQ(hostileHost.spawns.size(), 14u);
+    int huts = 0, bushes = 0;
+    for (int dx = 1; dx <= 6; ++dx) {
+        for (int dy = 1; dy <= 6; ++dy) {
+            huts += hostile->getTile(offset(dx, dy)).foreground == 45;
+            bushes += hostile->getTile(offset(dx, dy)).foreground == 5;
+        }
+    }
+    EXPECT_EQ(huts, 6);
+    EXPECT_EQ(bushes, 3);
+}
+
+TEST(RoomLayout, CrystalGolemOnlyBelowDepthSixty) {
+    for (auto [depth, golems] : {std::pair{60, 0}, std::pair{61, 1}}) {
+        auto level = levelWithRoom(21, uint8_t(depth));
+        RecordingHost host;
+        reveal(*level, RoomType::CRYSTAL_CHAMBER, host);
+        int found = 0;
+        for (auto const& s : host.spawns) found += s.id == MonsterID::CRYSTALGOLEM;
+        EXPECT_EQ(found, golems) << depth;
+        int crystals = 0;
+        for (auto const& i : host.places.items) crystals += i.item == 30;
+        EXPECT_EQ(crystals, 5);
+    }
+}
+
+TEST(RoomLayout, StaffPiecesAndForcedKindsMoveTheDepthCounters) {
+    for (int type = 0; type < RoomType::COUNT; ++type) {
+        auto level = levelWithRoom(1, 17);
+        RecordingHost host;
+        reveal(*level, RoomType::Enum(type), host);
+        bool const forced = type == RoomType::MERCHANT || type == RoomType::MERCHANT_SHOP || type == RoomType::TRAINER;
+        EXPECT_EQ(host.forcedDepth, forced ? std::optional<uint8_t>(17) : std::nullopt) << type;
+        EXPECT_EQ(host.staffDepth, type == RoomType::STAFF_PIECE ? std::optional<uint8_t>(17) : std::nullopt) << type;
+    }
+}
+
+TEST(RoomLayout, TrainersOfferOneOfTheirTwoLessons) {
+    std::map<int, std::set<int>> offers;
+    for (uint64_t seed = 0; seed < 60; ++seed) {
+        auto level = levelWithRoom(seed);
+        RecordingHost host;
+        reveal(*level, RoomType::TRAINER, host);
+        Tile const& t = level->getTile(offset(4, 3));
+        offers[t.foreground].insert(t.state);
+        EXPECT_EQ(t.data1, 0);
+    }
+    std::map<int, std::set<int>> const allowed{{161, {7, 2}}, {162, {6, 1}}, {163, {0}}, {164, {3, 4}}, {165, {8, 5}}};
+    for (auto const& [kind, seen] : offers) {
+        ASSERT_TRUE(allowed.contains(kind)) << kind;
+        for (int offer : seen) EXPECT_TRUE(allowed.at(kind).contains(offer)) << kind << " " << offer;
+    }
+    EXPECT_EQ(offers.size(), 5u);
+}
+
+TEST(RoomLayout, AnUnknownKindIsClearedAndWarnedAbout) {
+    vorrak::ScopedQuietPresentation shown;
+    LogCapture log;
+    auto level = levelWithRoom(2);
+    RecordingHost host;
+    auto const stand = reveal(*level, RoomType::Enum(39), host, 3, 3);
+    EXPECT_EQ(stand, offset(3, 3));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Trying to reveal unknown room type: 39"));
+    EXPECT_TRUE(shown.messages.empty());
+    for (int dx = 0; dx < 9; ++dx) {
+        for (int dy = 0; dy < 9; ++dy) EXPECT_EQ(level->getTile(offset(dx, dy)), Tile(16, 0));
+    }
+}
+
+TEST(RoomLayout, FreeTilesLeaveOutTheLastColumnAndRowAndTakenTiles) {
+    auto level = levelWithRoom(2);
+    level->getTile(offset(2, 2)).foreground = 5;
+    level->getTile(offset(7, 3)).foreground = 0;
+    auto free = Rooms::getFreeRoomTiles(corner, *level);
+    EXPECT_EQ(free.size(), 35u);
+    for (auto const& p : free.getCells()) {
+        EXPECT_TRUE(p.x >= corner.x + 1 && p.x <= corner.x + 6 && p.y >= corner.y + 1 && p.y <= corner.y + 6);
+        EXPECT_NE(p, offset(2, 2));
+    }
+    Rooms::drawRoomRing(*level, corner, 73);
+    int ring = 0;
+    for (int dx = 0; dx < 9; ++dx) {
+        for (int dy = 0; dy < 9; ++dy) ring += level->getTile(offset(dx, dy)).background == 73;
+    }
+    EXPECT_EQ(ring, 24);
+    Rooms::fillRoomInterior(*level, corner, 1);
+    EXPECT_EQ(level->getTile(offset(1, 1)).background, 1);
+    EXPECT_EQ(level->getTile(offset(0, 0)).background, 102);
+}
+
+TEST(RoomLayout, EnteringChoosesTheKindPlacesTheCreatureOrShowsVisions) {
+    vorrak::ScopedQuietPresentation shown;
+    // Depth 12, no forced kind for more than six levels: a merchant, shop or trainer.
+    auto level = levelWithRoom(6);
+    RecordingHost host;
+    host.lastStaff = 12;  // no staff piece due
+    vorrak::testing::TestCharacter hero;
+    hero.place(offset(0, 4));
+    Rooms::enterRoom(hero, *level, offset(0, 4), std::nullopt, host);
+    EXPECT_EQ(host.forcedDepth, std::optional<uint8_t>(12));
+    EXPECT_EQ(hero.getPosition(), offset(0, 4));
+    EXPECT_NE(level->getTile(offset(4, 4)).background, Rooms::UNKNOWN_ROOM_BACKGROUND) << "revealed";
+
+    // A given kind wins and leaves the generator where the draws would.
+    auto given = levelWithRoom(6);
+    RecordingHost givenHost;
+    Rooms::enterRoom(hero, *given, offset(0, 4), RoomType::TRAPS, givenHost);
+    EXPECT_EQ(hero.getPosition(), offset(4, 4));
+    EXPECT_EQ(givenHost.places.traps.size(), 48u);
+
+    // VISIONS: two different kinds are offered and the room waits.
+    auto seen = levelWithRoom(6);
+    RecordingHost seer;
+    seer.lastForced = 12;
+    hero.setTrait(TraitID::VISIONS);
+    Rooms::enterRoom(hero, *seen, offset(0, 4), std::nullopt, seer);
+    ASSERT_EQ(seer.visions.size(), 1u);
+    EXPECT_NE(seer.visions[0].first, seer.visions[0].second);
+    EXPECT_NE(seer.visions[0].second, RoomType::STAFF_PIECE);
+    EXPECT_EQ(seen->getTile(offset(4, 4)).background, Rooms::UNKNOWN_ROOM_BACKGROUND);
+}

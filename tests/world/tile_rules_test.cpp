@@ -1,0 +1,304 @@
+// Tiles in play: entering, leaving, tile effects, traps and pits, activating.
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+#include "tile_rules_support.h"
+#include "world/direction.h"
+#include "world/tile_character_world.h"
+
+using vorrak::ability::SpellID;
+using vorrak::level::ScreenRequest;
+using vorrak::testing::TileRulesTest;
+
+namespace {
+
+constexpr Position2D<short> east{11, 10};
+
+}  // namespace
+
+// --- Entering ---
+
+TEST_F(TileRulesTest, EnteringEachKindOfTile) {
+    struct Case {
+        char const* what;
+        Tile tile;
+        std::optional<TraitID::Enum> trait;
+        std::optional<SpellID::Enum> effect;
+        bool entered;
+        uint8_t foregroundAfter;
+        int energySpent;
+    };
+    Case const cases[] = {
+        {"floor", Tile(16, 0), {}, {}, true, 0, 0},
+        {"wall", Tile(69, 0), {}, {}, false, 0, 0},
+        {"water", Tile(97, 0), {}, {}, true, 0, 0},
+        {"open door", Tile(16, 41), {}, {}, true, 41, 0},
+        {"closed door", Tile(16, 40), {}, {}, true, 41, 25},
+        {"locked door", Tile(16, 40, TileState::LOCKED), {}, {}, false, 40, 25},
+        {"picked lock", Tile(16, 40, TileState::LOCKED), TraitID::THIEVERY, {}, false, 41, 25},
+        {"boss door", Tile(16, 47), TraitID::THIEVERY, {}, false, 47, 25},
+        {"secret door", Tile(16, 40, TileState::CONCEALED), {}, {}, false, 40, 0},
+        {"illusionary wall", Tile(16, 61, TileState::CONCEALED), {}, {}, true, 61, 0},
+        {"found illusionary wall", Tile(16, 61), {}, {}, true, 61, 0},
+        {"portcullis slipped", Tile(16, 70), TraitID::ESCAPE_ARTIST, {}, true, 70, 0},
+        {"magic door without crystal", Tile(16, 49, TileState::LOCKED), {}, {}, false, 49, 8},
+        {"ice melted by aura", Tile(16, 59), {}, SpellID::AURA_OF_FIRE, false, 0xFF, 8},
+        {"chest", Tile(16, 84), {}, {}, true, 84, 0},
+        {"mimic chest", Tile(16, 86, 1), {}, {}, false, 0, 100},
+        {"bones without lurker", Tile(16, 116), {}, {}, true, 116, 0},
+        {"tree", Tile(16, 16), {}, {}, false, 16, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        tile(11, 10) = c.tile;
+        if (c.trait) hero->setTrait(*c.trait);
+        if (c.effect) hero->addEffect(*c.effect);
+        EXPECT_EQ(tile(11, 10).tryEnterTile(*hero, east), c.entered);
+        if (c.foregroundAfter == 0xFF) {
+            EXPECT_TRUE(tile(11, 10).foreground == 0 || tile(11, 10).foreground == 58);
+        } else {
+            EXPECT_EQ(tile(11, 10).foreground, c.foregroundAfter);
+        }
+        EXPECT_EQ(100 - hero->energy, c.energySpent);
+    }
+}
+
+TEST_F(TileRulesTest, DoorsOpenForPlayersCountAndPause) {
+    tile(11, 10) = Tile(16, 40);
+    EXPECT_TRUE(tile(11, 10).tryEnterTile(*hero, east));
+    EXPECT_EQ(std::count(hero->counters.begin(), hero->counters.end(), vorrak::QuestLog::DOORS_OPENED), 1);
+    EXPECT_EQ(shown.pauses.back(), std::chrono::milliseconds(400));
+    EXPECT_EQ(messagesWith("pushes the door open"), 1u);
+    // The illusionary wall tells of itself only the first time.
+    tile(12, 10) = Tile(16, 61, TileState::CONCEALED);
+    tile(12, 10).tryEnterTile(*hero, {12, 10});
+    tile(12, 10).tryEnterTile(*hero, {12, 10});
+    EXPECT_EQ(messagesWith("only an illusion"), 1u);
+    EXPECT_EQ(tile(12, 10).state, 0);
+}
+
+TEST_F(TileRulesTest, StrongHeroesAlwaysLiftPortcullises) {
+    hero->baseAttributes[AttributeID::STRENGTH] = 75;
+    for (int i = 0; i < 20; ++i) {
+        tile(11, 10) = Tile(16, 70);
+        EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
+        EXPECT_EQ(tile(11, 10).foreground, 69);
+    }
+}
+
+TEST_F(TileRulesTest, MagicDoorsTakeACrystalFromAPlayer) {
+    world.inventory.push_back(createItem(30, 1));
+    tile(11, 10) = Tile(16, 49, TileState::LOCKED | 0x80);
+    EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
+    EXPECT_EQ(tile(11, 10), Tile(16, 50, 0x80));
+    EXPECT_EQ(world.removed, std::vector<ItemID>{30});
+    EXPECT_EQ(world.stars.size(), 1u);
+    EXPECT_EQ(messagesWith("[SPELL_MISSING_VALID_ITEM]"), 0u);
+}
+
+TEST_F(TileRulesTest, IceChanceFollowsAttackAndDepth) {
+    // ATTACK 0 at depth 1: -0.5 + 10 = 9 (shown as 9).
+    tile(11, 10) = Tile(16, 59);
+    for (uint64_t seed = 0; seed < 40 && tile(11, 10).foreground == 59; ++seed) {
+        globalRandom.seed(seed);
+        tile(11, 10).tryEnterTile(*hero, east);
+    }
+    EXPECT_GE(messagesWith("(9%)"), 1u);
+    EXPECT_LT(hero->hitPoints, 30) << "the ice bites a hero without arctic survival";
+}
+
+TEST_F(TileRulesTest, LurkersRiseAndEndTheTurn) {
+    // A water lurker holds its monster id in state and data1.
+    tile(11, 10) = Tile(97, 167, 0x2C, 0x01);
+    EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
+    ASSERT_EQ(world.spawned.size(), 1u);
+    EXPECT_EQ(world.spawned[0].second, vorrak::Creatures::MonsterID::Enum(300));
+    EXPECT_EQ(tile(11, 10).foreground, 0);
+    EXPECT_EQ(hero->energy, 0);
+    EXPECT_EQ(std::count(shown.pauses.begin(), shown.pauses.end(), std::chrono::milliseconds(10)), 50);
+    auto const monster = level().getMonsterGrid()[11][10];
+    ASSERT_TRUE(monster);
+    EXPECT_EQ(monster->getAppearProgress(), 1.0f);
+
+    // Bones with a lurker stay quiet while a monster stands on them.
+    tile(10, 11) = Tile(16, 116, 1);
+    monsterAt({10, 11});
+    EXPECT_TRUE(tile(10, 11).tryEnterTile(*hero, {10, 11})) << "the monster is met in combat, not by the tile";
+    EXPECT_EQ(tile(10, 11).state, 1);
+    EXPECT_EQ(world.spawned.size(), 1u);
+}
+
+TEST_F(TileRulesTest, RoomsAndShrineSitesAreRevealedNotEntered) {
+    tile(11, 10) = Tile(102, 0, 1, 2, 3);
+    EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
+    EXPECT_EQ(world.rooms, std::vector<Position2D<short>>{east});
+    EXPECT_EQ(world.counters[vorrak::QuestLog::ROOMS_EXPLORED], 1);
+    tile(11, 10) = Tile(103, 0);
+    EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
+    EXPECT_EQ(world.shrines, std::vector<Position2D<short>>{east});
+    EXPECT_EQ(world.counters[vorrak::QuestLog::SHRINES_DISCOVERED], 1);
+}
+
+TEST_F(TileRulesTest, FoundTrapsAreDisarmedWithTheKitOnly) {
+    hero->addEffect(SpellID::AUTO_DISARM_TRAPS);
+    tile(11, 10) = Tile(16, 90, 1);
+    EXPECT_TRUE(tile(11, 10).tryEnterTile(*hero, east)) << "no kit: entered normally";
+    world.inventory.push_back(createItem(312, 1));
+    EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
+    EXPECT_EQ(world.disarmed, std::vector<Position2D<short>>{east});
+}
+
+// --- Effects of the tile entered ---
+
+TEST_F(TileRulesTest, EffectsOfTheTileEntered) {
+    struct Case {
+        char const* what;
+        Tile tile;
+        std::optional<SpellID::Enum> effect;
+        std::optional<TraitID::Enum> trait;
+        int damage;       // -1: anything from 1 to 5
+        int energyAfter;  // 0: all lost
+        int water;
+        uint8_t foregroundAfter;
+    };
+    Case const cases[] = {
+        {"poison cloud", Tile(16, 62), {}, {}, 1, 100, 0, 62},
+        {"poison cloud flown through", Tile(16, 62), SpellID::LEVITATE, {}, 1, 100, 0, 62},
+        {"campfire", Tile(16, 72), {}, {}, 1, 90, 0, 72},
+        {"campfire doused", Tile(16, 72), SpellID::BREATH_OF_WINTER, {}, 0, 100, 0, 0},
+        {"large flames doused", Tile(16, 75), SpellID::BREATH_OF_WINTER, {}, 0, 100, 0, 0},
+        {"large flames", Tile(16, 75), {}, {}, -1, 70, 0, 75},
+        {"magma", Tile(90, 0), {}, {}, 5, 0, 0, 0},
+        {"magma flown over", Tile(90, 0), SpellID::LEVITATE, {}, 0, 100, 0, 0},
+        {"lava", Tile(98, 0), {}, {}, 10, 0, 0, 0},
+        {"water", Tile(97, 0), {}, {}, 1, 0, 200, 0},
+        {"water, cursed", Tile(97, 0), SpellID::CURSE_OF_NJORD, {}, 2, 0, 200, 0},
+        {"water, swimming", Tile(97, 0), {}, TraitID::SWIMMING, 0, 100, 200, 0},
+        {"water, walked on", Tile(97, 0), SpellID::WALK_ON_WATER, {}, 0, 100, 0, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        world.water = 0;
+        here() = c.tile;
+        if (c.effect) hero->addEffect(*c.effect);
+        if (c.trait) hero->setTrait(*c.trait);
+        here().applyTileEffects(*hero);
+        int const lost = 30 - hero->hitPoints;
+        if (c.damage < 0) {
+            EXPECT_GE(lost, 1);
+            EXPECT_LE(lost, 5);
+        } else {
+            EXPECT_EQ(lost, c.damage);
+        }
+        if (c.energyAfter == 0) {
+            EXPECT_LE(hero->energy, 0);
+        } else {
+            EXPECT_EQ(hero->energy, c.energyAfter);
+        }
+        EXPECT_EQ(world.water, c.water);
+        EXPECT_EQ(here().foreground, c.foregroundAfter);
+    }
+}
+
+TEST_F(TileRulesTest, TeleportersMoveUnlessShielded) {
+    here() = Tile(16, 60, 3, 4);
+    here().applyTileEffects(*hero);
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{3, 4}));
+    EXPECT_EQ(world.stars.size(), 2u);
+    hero->place({10, 10});
+    here() = Tile(16, 60, 3, 4);
+    hero->addEffect(SpellID::TELEPORT_SHIELD);
+    here().applyTileEffects(*hero);
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{10, 10}));
+    // Shielded, the teleporter works by activation.
+    EXPECT_TRUE(here().activateTile(*hero, {10, 10}, true));
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{3, 4}));
+}
+
+// --- Leaving ---
+
+TEST_F(TileRulesTest, WebsPitsAndPortcullisesWhenLeaving) {
+    here() = Tile(16, 55);
+    hero->setTrait(TraitID::ESCAPE_ARTIST);
+    EXPECT_TRUE(here().tryLeaveTile(*hero));
+    EXPECT_EQ(hero->energy, 85);
+    EXPECT_EQ(here().foreground, 55);
+
+    hero->addEffect(SpellID::AURA_OF_FIRE);
+    EXPECT_TRUE(here().tryLeaveTile(*hero));
+    EXPECT_EQ(here().foreground, 0) << "the web burns";
+    here() = Tile(16, 55);
+    hero->addEffect(SpellID::ETHERALNESS);
+    EXPECT_TRUE(here().tryLeaveTile(*hero));
+    EXPECT_EQ(here().foreground, 55) << "an ethereal hero passes through and the web stays";
+
+    here() = Tile(16, 69);
+    EXPECT_TRUE(here().tryLeaveTile(*hero));
+    EXPECT_EQ(here().foreground, 70);
+    EXPECT_EQ(messagesWith("crashes down behind"), 1u);
+}
+
+TEST_F(TileRulesTest, WeakHeroesAreHeldByWebsAndPits) {
+    int held = 0;
+    for (uint64_t seed = 0; seed < 50; ++seed) {
+        globalRandom.seed(seed);
+        here() = Tile(16, 55);
+        held += !here().tryLeaveTile(*hero);
+    }
+    EXPECT_GT(held, 35) << "a chance of 10 % to break free";
+    EXPECT_GE(messagesWith("(10%)"), 1u);
+    int pitHeld = 0;
+    here() = Tile(16, 101);
+    for (uint64_t seed = 0; seed < 50; ++seed) pitHeld += !here().tryLeaveTile(*hero);
+    EXPECT_GT(pitHeld, 10);
+    EXPECT_LT(pitHeld, 40);
+    hero->setTrait(TraitID::CLIMBING);
+    for (uint64_t seed = 0; seed < 20; ++seed) EXPECT_TRUE(here().tryLeaveTile(*hero));
+}
+
+TEST_F(TileRulesTest, OnlyMimicsAreRevealed) {
+    vorrak::testing::LogCapture log;
+    here() = Tile(16, 84, 0);
+    here().revealMimic(*hero, {10, 10});
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Tried to reveal a mimic on a tile that is not flagged as a mimic tile"));
+    EXPECT_EQ(here().foreground, 84);
+    here() = Tile(16, 88, 1);
+    here().revealMimic(*hero, {10, 10});
+    EXPECT_EQ(here(), Tile(16, 0));
+    ASSERT_EQ(world.spawned.size(), 1u);
+    EXPECT_EQ(world.spawned[0].second, vorrak::Creatures::MonsterID::MIMIC);
+}
+
+TEST_F(TileRulesTest, BonesRaiseLurkersUnlessHymnedAndFrightenTheNecrophobic) {
+    // CURSE_OF_HEL wakes a lurker in any bones; HYMN_OF_THE_DEAD keeps it down.
+    hero->addEffect(SpellID::CURSE_OF_HEL);
+    running.song = SpellID::HYMN_OF_THE_DEAD;
+    tile(11, 10) = Tile(16, 116, 0);
+    EXPECT_TRUE(tile(11, 10).tryEnterTile(*hero, east));
+    EXPECT_EQ(tile(11, 10).state, 1);
+    EXPECT_TRUE(world.spawned.empty());
+    // Without the hymn the lurker is used up, whether or not a monster rises.
+    running.song.reset();
+    tile(11, 10).tryEnterTile(*hero, east);
+    EXPECT_EQ(tile(11, 10).state, 0);
+    if (!world.spawned.empty()) {
+        EXPECT_EQ(tile(11, 10).foreground, 0);
+        EXPECT_EQ(hero->energy, 0);
+    }
+
+    // NECROPHOBIA refuses bones about half the time, lurker or not.
+    hero->spellEffects.clear();
+    hero->setTrait(TraitID::NECROPHOBIA);
+    int refused = 0;
+    for (uint64_t seed = 0; seed < 40; ++seed) {
+        globalRandom.seed(seed);
+        tile(10, 11) = Tile(16, 117, 0);
+        refused += !tile(10, 11).tryEnterTile(*hero, {10, 11});
+    }
+    EXPECT_GT(refused, 10);
+    EXPECT_LT(refused, 30);
+}

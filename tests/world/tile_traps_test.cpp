@@ -1,0 +1,220 @@
+// Traps and pits acting on a hero that has just stepped onto them.
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+#include "tile_rules_support.h"
+
+using vorrak::ability::SpellID;
+using vorrak::testing::TileRulesTest;
+
+namespace {
+
+// A level of the depth, added to the running game, with the hero on it.
+class TrapTest : public TileRulesTest {
+protected:
+    Level& deepLevel(uint8_t depth) {
+        auto* game = SaveGame::getCurrent();
+        uint16_t const id = game->addLevel(std::make_unique<Level>(uint16_t(game->getLevelCount() + 1), 0, 20, depth));
+        Level& deep = *game->getLevel(id);
+        deep.getEntrance() = {2, 2};
+        hero->place({10, 10}, id);
+        return deep;
+    }
+};
+
+}  // namespace
+
+TEST_F(TrapTest, PitsHurtAtOnceAndOpen) {
+    struct Case {
+        uint8_t kind, openKind;
+        int damage;
+    };
+    // At depth 1 these ranges hold one value: fixed damage.
+    for (Case c : {Case{101, 101, 1}, Case{109, 108, 3}, Case{113, 112, 3}, Case{115, 114, 3}}) {
+        SCOPED_TRACE(int(c.kind));
+        TearDown();
+        SetUp();
+        here() = Tile(16, c.kind);
+        here().triggerTraps(*hero);
+        EXPECT_EQ(here().foreground, c.openKind);
+        EXPECT_EQ(30 - hero->hitPoints, c.damage);
+        EXPECT_LE(hero->energy, 0);
+    }
+}
+
+TEST_F(TrapTest, FliersCrossPitsAndMechanicalTrapsButNotRunes) {
+    hero->addEffect(SpellID::LEVITATE);
+    for (uint8_t kind : {101, 90, 95}) {
+        here() = Tile(16, kind);
+        here().triggerTraps(*hero);
+        EXPECT_EQ(here().foreground, kind);
+    }
+    EXPECT_EQ(hero->energy, 100);
+    here() = Tile(16, 100);  // antimagic rune: the hero cannot dodge it
+    here().triggerTraps(*hero);
+    EXPECT_EQ(here(), Tile(16, 0, 1, 1));
+}
+
+TEST_F(TrapTest, DodgeChanceIsCappedForUnfoundTrapsAndStaysBelowAHundred) {
+    hero->baseAttributes[AttributeID::DEXTERITY] = 100;
+    hero->baseAttributes[AttributeID::LUCK] = 0;
+    here() = Tile(16, 90);
+    int dodged = 0;
+    for (uint64_t seed = 0; seed < 60; ++seed) {
+        globalRandom.seed(seed);
+        shown.clear();
+        here() = Tile(16, 90);
+        here().triggerTraps(*hero);
+        if (here().foreground == 90) {
+            ++dodged;
+            EXPECT_EQ(here().state, 1) << "a dodged trap is found and stays";
+            EXPECT_EQ(messagesWith("(25%)"), 1u);
+        } else {
+            EXPECT_EQ(here(), Tile(16, 0, 1, 1));
+        }
+        hero->hitPoints = 30;
+        hero->energy = 100;
+    }
+    EXPECT_GT(dodged, 5);
+    EXPECT_LT(dodged, 30);
+    // Found and identified: 200 + 30, flattened to just below 100.
+    shown.clear();
+    here() = Tile(16, 90, 1, 1);
+    globalRandom.seed(3);
+    here().triggerTraps(*hero);
+    EXPECT_EQ(messagesWith("(99.34"), 1u);
+}
+
+TEST_F(TrapTest, SprungTrapsDoTheirEffect) {
+    // No dexterity, no luck: nothing is dodged.
+    here() = Tile(16, 92);
+    here().triggerTraps(*hero);
+    EXPECT_EQ(here(), Tile(16, 0, 1, 1));
+    EXPECT_LT(hero->hitPoints, 30);
+    EXPECT_EQ(std::count(hero->counters.begin(), hero->counters.end(), vorrak::QuestLog::TRAPS_TRIGGERED), 1);
+    EXPECT_EQ(shown.particleWaits, 1u);
+
+    // The alarm calls monsters and wakes those of the other side around.
+    hero->energy = 100;
+    here() = Tile(16, 94);
+    here().triggerTraps(*hero);
+    EXPECT_EQ(world.summoned.size(), 1u);
+}
+
+TEST_F(TrapTest, NetsWrapAroundTheEdgeOfANonWrappingLevel) {
+    hero->place({0, 5});
+    here() = Tile(16, 93);
+    tile(1, 5) = Tile(69, 0);  // a wall keeps its place
+    here().triggerTraps(*hero);
+    EXPECT_EQ(tile(0, 5).foreground, 55);
+    EXPECT_EQ(tile(19, 5).foreground, 55) << "x - 1 wraps to the far edge";
+    EXPECT_EQ(tile(0, 4).foreground, 55);
+    EXPECT_EQ(tile(0, 6).foreground, 55);
+    EXPECT_EQ(tile(1, 5).foreground, 0);
+}
+
+TEST_F(TrapTest, WardingVersesOnlyRevealRunes) {
+    running.song = SpellID::MAGIC_WARDING_VERSES;
+    here() = Tile(16, 97);
+    here().triggerTraps(*hero);
+    EXPECT_EQ(here().foreground, 97);
+    EXPECT_NE(here().state, 0);
+    EXPECT_EQ(hero->energy, 100);
+    EXPECT_EQ(hero->hitPoints, 30);
+}
+
+TEST_F(TrapTest, AntimagicKeepsPermanentAndCumulativeEffects) {
+    hero->addEffect(SpellID::HASTE, {}, 10);
+    hero->addEffect(SpellID::BLESSING_OF_HEALTH, {}, 32767);
+    hero->spellEffects.emplace_back(SpellID::STATUS_POISONED, 5, true, std::vector<AttributeModifier>{});
+    here() = Tile(16, 100);
+    here().triggerTraps(*hero);
+    EXPECT_FALSE(hero->hasSpellEffect(SpellID::HASTE));
+    EXPECT_TRUE(hero->hasSpellEffect(SpellID::BLESSING_OF_HEALTH));
+    EXPECT_TRUE(hero->hasSpellEffect(SpellID::STATUS_POISONED));
+}
+
+TEST_F(TrapTest, RuneFieldsSpareWaterAndLavaAndReachFurtherUpAndLeft) {
+    Level& deep = deepLevel(30);  // r = ceil(19.8) = 20, h = 10: dx from -12 to 11
+    for (int x = 0; x < 20; ++x) {
+        for (int y = 0; y < 20; ++y) deep.getTileXY(x, y) = Tile((x + y) % 5 == 0 ? 97 : 16, 0);
+    }
+    deep.getTile({10, 10}) = Tile(16, 99);
+    here().triggerTraps(*hero);
+    int clouds = 0;
+    for (int x = 0; x < 20; ++x) {
+        for (int y = 0; y < 20; ++y) {
+            Tile const& t = deep.getTileXY(x, y);
+            if (t.background == 97) {
+                EXPECT_EQ(t.foreground, 0);
+            }
+            clouds += t.foreground == 62;
+        }
+    }
+    EXPECT_GT(clouds, 100);
+    // Only the inside of a level that does not wrap gets clouds.
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(deep.getTileXY(0, i).foreground, 0);
+}
+
+TEST_F(TrapTest, TheCurseNeverClimbsThroughAMissingLink) {
+    // Depth 10: a d100 above 84 carries the hero up through the entrance links.
+    for (uint8_t link : {uint8_t(0), uint8_t(255), uint8_t(9)}) {
+        SCOPED_TRACE(int(link));
+        int carried = 0;
+        for (uint64_t seed = 0; seed < 40; ++seed) {
+            TearDown();
+            SetUp();
+            Level& deep = deepLevel(10);
+            deep.getTile(deep.getEntrance()) = Tile(16, 22, link);
+            globalRandom.seed(seed);
+            deep.getTile({10, 10}) = Tile(16, 96);
+            here().triggerTraps(*hero);
+            EXPECT_EQ(hero->getLevelId(), 2) << "stays on its own level";
+            carried += hero->getPosition() != Position2D<short>{10, 10};
+        }
+        EXPECT_GT(carried, 0) << "some curses still carry the hero about its own level";
+    }
+    // A valid link is followed.
+    int up = 0;
+    for (uint64_t seed = 0; seed < 40; ++seed) {
+        TearDown();
+        SetUp();
+        Level& deep = deepLevel(10);
+        deep.getTile(deep.getEntrance()) = Tile(16, 22, 1);
+        globalRandom.seed(seed);
+        deep.getTile({10, 10}) = Tile(16, 96);
+        here().triggerTraps(*hero);
+        up += hero->getLevelId() == 1;
+    }
+    EXPECT_GT(up, 0);
+}
+
+TEST_F(TrapTest, PitfallsChangeLevelAndBreakPotions) {
+    Level& deep = deepLevel(60);
+    world.nextLevel = 1;
+    for (int i = 0; i < 6; ++i) world.inventory.push_back(createItem(296, 1));
+    world.inventory.push_back(createItem(22, 1));
+    deep.getTile({10, 10}) = Tile(16, 95);
+    here().triggerTraps(*hero);
+    ASSERT_EQ(world.levelChanges.size(), 1u);
+    EXPECT_EQ(world.levelChanges[0].first, deep.getExit());
+    EXPECT_TRUE(world.levelChanges[0].second) << "involuntary";
+    EXPECT_EQ(hero->getLevelId(), 1);
+    EXPECT_NE(std::find(running.hints.begin(), running.hints.end(), 6), running.hints.end());
+    // t = 40 + 20 = 60 %: some of six potions break, the apple never.
+    EXPECT_GT(world.removed.size(), 0u);
+    for (ItemID id : world.removed) EXPECT_EQ(id, 296);
+    EXPECT_TRUE(played(31));
+
+    // Without a level change the hero lands on its own entrance; no potions, no glass.
+    TearDown();
+    SetUp();
+    world.nextLevel.reset();
+    world.inventory.clear();
+    Level& other = deepLevel(8);
+    other.getTile({10, 10}) = Tile(16, 95);
+    shown.clear();
+    here().triggerTraps(*hero);
+    EXPECT_EQ(hero->getPosition(), other.getEntrance());
+    EXPECT_FALSE(played(31));
+}
