@@ -9,6 +9,7 @@ namespace vorrak::Creatures {
 namespace {
 CharacterWorld quietWorld;
 CharacterWorld* installedWorld = nullptr;
+CharacterWorld* gameWorld = nullptr;
 }  // namespace
 
 bool CharacterWorld::tryEnterTile(PlayableCharacter& character, Position2D<short> const& target) {
@@ -16,8 +17,12 @@ bool CharacterWorld::tryEnterTile(PlayableCharacter& character, Position2D<short
     return level && level->isInGrid(target.x, target.y) && level->getTile(target).isWalkable();
 }
 
-CharacterWorld& CharacterWorld::current() { return installedWorld ? *installedWorld : quietWorld; }
+CharacterWorld& CharacterWorld::current() {
+    if (installedWorld) return *installedWorld;
+    return gameWorld ? *gameWorld : quietWorld;
+}
 
 void CharacterWorld::install(CharacterWorld* world) { installedWorld = world; }
+void CharacterWorld::installGameWorld(CharacterWorld* world) { gameWorld = world; }
 
 }  // namespace vorrak::Creatures

@@ -6,6 +6,7 @@
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
+#include "game/save_game.h"
 #include "graphics/particle.h"
 #include "graphics/renderer.h"
 
@@ -59,10 +60,13 @@ void SdlPresentation::setCamera(Position2D<float> const& position) {
     }
 }
 
-void SdlPresentation::addLogMessage(std::string const& text, graphics::Colour const&) {
-    // The running game's message log takes these once it exists; until then the
-    // lines go to the program's log so nothing the player should read is lost.
-    writeLogf(LogLevel::INFO, "{}", text);
+void SdlPresentation::addLogMessage(std::string const& text, graphics::Colour const& colour) {
+    // Without a running game the line goes to the program's log, so nothing the
+    // player should read is lost.
+    if (SaveGame* game = SaveGame::getCurrent())
+        game->addLogText(colour, text);
+    else
+        writeLogf(LogLevel::INFO, "{}", text);
 }
 
 // --- The quiet presentation ---
