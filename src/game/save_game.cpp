@@ -147,7 +147,9 @@ void SaveGame::startNewGame(std::vector<CharacterPtr> const& players, uint8_t st
     game.triggerHint(HINT_WELCOME);
 }
 
-std::vector<SaveGame::CharacterPtr> SaveGame::takeStartSheets() { return std::exchange(startSheets, {}); }
+void SaveGame::showStartSheets() {
+    for (auto const& hero : std::exchange(startSheets, {})) RunningGameHooks::current().pushCharacterSheet(*hero);
+}
 
 Level* SaveGame::getLevel(uint16_t id) const {
     if (id == 0 || id > levels.size()) return nullptr;

@@ -77,10 +77,10 @@ public:
     static void setCurrent(std::unique_ptr<SaveGame> game);
     // A new game for the players (in turn order), its first level at the depth.
     static void startNewGame(std::vector<CharacterPtr> const& players, uint8_t startDepth);
-    // The heroes of a game just started that are owed a character sheet (VETERAN):
-    // the sheets open once the play screen is in place, on top of it, in player
-    // order. Taken once.
-    std::vector<CharacterPtr> takeStartSheets();
+    // Opens the character sheets a game just started owes its VETERAN heroes,
+    // in player order. Called once the play screen is in place, so the sheets
+    // lie on top of it (a screen set after them would drop them); only once.
+    void showStartSheets();
 
     vorrak::UUID const& getUUID() const { return uuid; }
     uint64_t getSeed() const { return seed; }

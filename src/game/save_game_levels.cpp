@@ -85,6 +85,9 @@ uint16_t SaveGame::createLevel(uint8_t dungeonKind, uint8_t depth) {
 }
 
 bool SaveGame::changeLevel(PlayableCharacter& character, Position2D<short> const& position, bool involuntary) {
+    // The links, the explored marks and the move change what a frame reads: no
+    // frame falls between them (pauses of the rules called here let it go).
+    std::lock_guard frame(vorrak::frameLock());
     Level* here = character.getCurrentLevel();
     if (!here || !here->isInGrid(position.x, position.y)) return false;
     Tile& tile = here->getTile(position);
@@ -103,7 +106,6 @@ bool SaveGame::changeLevel(PlayableCharacter& character, Position2D<short> const
         uint8_t const kind = vorrak::LevelGenerator::dungeonKindOfPortal(tile.foreground);
         uint16_t const id = createLevel(kind, uint8_t(std::min(int(here->getDepth()) + 1, 255)));
         Level& made = *getLevel(id);
-        std::lock_guard frame(vorrak::frameLock());
         tile.state = uint8_t(id);
         tile.data1 = uint8_t(made.getEntrance().x);
         tile.data2 = uint8_t(made.getEntrance().y);
@@ -132,13 +134,9 @@ bool SaveGame::changeLevel(PlayableCharacter& character, Position2D<short> const
 
     if (target.hasModifiers()) hooks.pushLevelModifiers(target);
 
-    {
-        // No frame shows the character between two levels.
-        std::lock_guard frame(vorrak::frameLock());
-        character.setPosition(arrival, targetId);
-        character.searchForTraps();
-        target.playMusic();
-    }
+    character.setPosition(arrival, targetId);
+    character.searchForTraps();
+    target.playMusic();
     return true;
 }
 

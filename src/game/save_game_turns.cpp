@@ -14,6 +14,7 @@
 
 #include "ability/spell_profile.h"
 #include "creatures/playable_character.h"
+#include "engine/frame_lock.h"
 #include "engine/log.h"
 #include "game/presentation.h"
 #include "game/record_writer.h"
@@ -46,6 +47,9 @@ void removeSaveFolder(std::string const& folder) {
 }  // namespace
 
 void SaveGame::endTurn() {
+    // Held for every change a frame reads (the list, creatures, levels); the
+    // pauses let it go.
+    std::lock_guard frame(vorrak::frameLock());
     auto& hooks = RunningGameHooks::current();
     for (;;) {
         CharacterPtr const front = getCurrentPlayer();

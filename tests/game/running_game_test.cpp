@@ -14,6 +14,7 @@
 #include "creatures/playable_character.h"
 #include "creatures/running_game_seam.h"
 #include "creatures/trait_table.h"
+#include "engine/frame_lock.h"
 #include "engine/random.h"
 #include "game/presentation.h"
 #include "game/quest_log.h"
@@ -484,4 +485,48 @@ TEST_F(RunningGame, RegeneratingALevelPutsEveryoneOnItsEntrance) {
     EXPECT_EQ(after.getLevelId(), 1);
     EXPECT_EQ(after.getSize(), size);
     for (auto const& p : players) EXPECT_EQ(p->getPosition(), after.getEntrance());
+}
+
+TEST_F(RunningGame, VeteransGainThreeLevelsAndTheirSheetsWaitForThePlayScreen) {
+    auto players = heroes(3);
+    std::static_pointer_cast<Character>(players[0])->setTrait(TraitID::VETERAN);
+    std::static_pointer_cast<Character>(players[2])->setTrait(TraitID::DANGEROUS_ROUTE);
+    std::static_pointer_cast<Character>(players[2])->setTrait(TraitID::VETERAN);
+    SaveGame::startNewGame(players, 5);  // one DANGEROUS_ROUTE: depth 1 + 4
+    SaveGame& g = game();
+    EXPECT_EQ(g.getLevel(1)->getDepth(), 5);
+    for (auto const& p : players) EXPECT_EQ(p->getPosition(), g.getLevel(1)->getEntrance());
+    EXPECT_EQ(hooks.levelsGained[players[0].get()], 3);
+    EXPECT_EQ(hooks.levelsGained[players[1].get()], 0);
+    EXPECT_EQ(hooks.levelsGained[players[2].get()], 3);
+
+    // A screen set in place of the stack would drop sheets pushed now.
+    EXPECT_TRUE(hooks.screens.empty());
+    g.showStartSheets();
+    EXPECT_EQ(hooks.screens, (std::vector<std::string>{"sheet Hero 1", "sheet Hero 3"}));
+    g.showStartSheets();
+    EXPECT_EQ(hooks.screens.size(), 2u);
+}
+
+TEST_F(TurnLoop, TheMonstersAndTheSaveRunUnderTheFrameLock) {
+    struct Watching : Hooks {
+        void processMonsterTurns(Level& level) override {
+            locked.push_back(vorrak::frameLock().heldByCurrentThread());
+            Hooks::processMonsterTurns(level);
+        }
+        void save(SaveGame& game) override {
+            locked.push_back(vorrak::frameLock().heldByCurrentThread());
+            Hooks::save(game);
+        }
+        std::vector<bool> locked;
+    } watching;
+    auto heroes = start(2);
+    heroes[0]->setEnergy(0);
+    heroes[1]->setEnergy(0);
+    game().endTurn();
+    EXPECT_EQ(watching.locked, (std::vector<bool>{true, true}));
+    // The hand-over pause goes through the presentation, whose game version
+    // sleeps with the lock let go; afterwards nothing is left held.
+    EXPECT_EQ(shown.pauses.size(), 1u);
+    EXPECT_FALSE(vorrak::frameLock().heldByCurrentThread());
 }
