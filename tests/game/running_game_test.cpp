@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
@@ -15,6 +16,9 @@
 #include "creatures/running_game_seam.h"
 #include "creatures/trait_table.h"
 #include "engine/frame_lock.h"
+#include "graphics/light_map.h"
+#include "graphics/particle.h"
+#include "graphics/particle_engine.h"
 #include "engine/random.h"
 #include "game/presentation.h"
 #include "game/quest_log.h"
@@ -529,4 +533,26 @@ TEST_F(TurnLoop, TheMonstersAndTheSaveRunUnderTheFrameLock) {
     // sleeps with the lock let go; afterwards nothing is left held.
     EXPECT_EQ(shown.pauses.size(), 1u);
     EXPECT_FALSE(vorrak::frameLock().heldByCurrentThread());
+}
+
+// A particle whose updates reach into the game's light map, as bolts do.
+struct LightToucher : vorrak::graphics::AbstractParticle {
+    explicit LightToucher(SaveGame& game) : game(game) {}
+    void update() override {
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        game.getLightMap().invalidate();
+    }
+    void draw(Renderer&, Position2D<float> const&) override {}
+    SaveGame& game;
+    std::atomic<bool> started{false};
+};
+
+TEST(RunningGameEnd, TheParticleThreadStopsBeforeTheLightMapGoes) {
+    auto game = std::make_unique<SaveGame>();
+    auto particle = std::make_shared<LightToucher>(*game);
+    game->getParticleEngine().addParticle(particle);
+    while (!particle->started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    game.reset();  // the update in flight still finds the light map
+    EXPECT_FALSE(particle->isAlive());
 }
