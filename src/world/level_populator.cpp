@@ -8,6 +8,7 @@
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "world/level.h"
+#include "world/shrines.h"
 #include "world/tile_kind.h"
 
 namespace vorrak {
@@ -18,8 +19,8 @@ namespace {
 // kinds, the dungeon order, the hints, the heroes and the merchants (without a
 // game: the first world kinds, no special dungeon, no merchant), makes items and
 // chests and draws monster kinds with the item and monster tables, and writes
-// traps and bones into the tiles; monsters on a level and shrine sites are
-// handed on here once the level can hold them.
+// traps, bones and shrine sites into the tiles; monsters on a level are handed
+// on here once the level can hold them.
 class StandardPopulator final : public LevelPopulator {
 public:
     std::pair<uint8_t, uint8_t> getTileKinds() override {
@@ -94,7 +95,7 @@ public:
         return Creatures::randomMonsterId(minLevel, maxLevel, list);
     }
     void spawnRandomMonsters(Level&, int, bool, uint8_t) override {}
-    void reserveShrineSite(Level&) override {}
+    void reserveShrineSite(Level& level) override { level::reserveShrineSite(level); }
 
 private:
     // The mimic of each chest colour: plain, blue, green.
