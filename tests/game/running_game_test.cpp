@@ -11,6 +11,7 @@
 
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
+#include "creatures/character_world.h"
 #include "creatures/monster_profile.h"
 #include "creatures/playable_character.h"
 #include "creatures/running_game_seam.h"
@@ -24,6 +25,7 @@
 #include "game/quest_log.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
+#include "items/item_events.h"
 #include "items/item_kinds.h"
 #include "support/test_support.h"
 #include "world/level.h"
@@ -555,4 +557,30 @@ TEST(RunningGameEnd, TheParticleThreadStopsBeforeTheLightMapGoes) {
     while (!particle->started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     game.reset();  // the update in flight still finds the light map
     EXPECT_FALSE(particle->isAlive());
+}
+
+TEST_F(RunningGame, WhileCurrentTheGameAnswersTheCreaturesAndTheGenerators) {
+    auto players = heroes(2);
+    SaveGame::startNewGame(players, 1);
+    SaveGame& g = game();
+    // The creature rules see the turn list and raise hints in this game.
+    auto* seam = vorrak::Creatures::RunningGameSeam::getCurrent();
+    ASSERT_NE(seam, nullptr);
+    EXPECT_EQ(seam->getPlayableCharacters().size(), 2u);
+    seam->triggerHint(7);
+    EXPECT_TRUE(g.getTriggeredHints().count(7));
+
+    // A fall through the exit (a trap, a rescue) is an involuntary level change.
+    ASSERT_TRUE(vorrak::Creatures::CharacterWorld::current().changeLevelThroughExit(*players[1]));
+    EXPECT_EQ(players[1]->getLevelId(), 2);
+    EXPECT_EQ(hooks.levelsGained[players[1].get()], 0);
+
+    // Item messages reach the message log.
+    vorrak::items::ItemEvents::current().message("A ring glints.", vorrak::graphics::Colour(255, 255, 0));
+    EXPECT_EQ(g.getLogMessages().back()->getText(), "A ring glints.");
+
+    // Without a game, the quiet answers again.
+    SaveGame::setCurrent(nullptr);
+    EXPECT_EQ(vorrak::Creatures::RunningGameSeam::getCurrent(), nullptr);
+    EXPECT_FALSE(vorrak::Creatures::CharacterWorld::current().changeLevelThroughExit(*players[0]));
 }
