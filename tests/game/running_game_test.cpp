@@ -584,3 +584,33 @@ TEST_F(RunningGame, WhileCurrentTheGameAnswersTheCreaturesAndTheGenerators) {
     EXPECT_EQ(vorrak::Creatures::RunningGameSeam::getCurrent(), nullptr);
     EXPECT_FALSE(vorrak::Creatures::CharacterWorld::current().changeLevelThroughExit(*players[0]));
 }
+
+TEST_F(RunningGame, AFormCountsForItsOwnerAndTheDemiPlaneIsNeverAFirstVisit) {
+    auto players = heroes(1);
+    SaveGame::startNewGame(players, 1);
+    SaveGame& g = game();
+    auto hero = players[0];
+    auto form = std::make_shared<Character>(GameObject::SUMMONED_CREATURE, "Bat");
+    form->owner = hero;
+    form->setPosition(g.getLevel(1)->getExit(), 1);
+    g.addSummonedCreature(*hero, form);
+
+    ASSERT_TRUE(g.changeLevel(*form, g.getLevel(1)->getExit(), false));
+    EXPECT_TRUE(hooks.visited[hero.get()].count(2));
+    EXPECT_EQ(hooks.levelsGained[hero.get()], 1);
+    EXPECT_EQ(hooks.questLogs[hero.get()].getCounter(vorrak::QuestLog::DEEPEST_DUNGEON_LEVEL), 2u);
+    EXPECT_TRUE(hooks.screens.empty()) << "no sheet for a form";
+
+    // A demi-plane with modifiers: its screen shows, but it is no first visit.
+    uint16_t const plane = g.createLevel(SaveGame::KIND_DEMI_PLANE, 2);
+    g.getLevel(plane)->addModifier(0);
+    Tile& portal = g.getLevel(2)->getTile(g.getLevel(2)->getExit());
+    portal.state = uint8_t(plane);
+    portal.data1 = uint8_t(g.getLevel(plane)->getEntrance().x);
+    portal.data2 = uint8_t(g.getLevel(plane)->getEntrance().y);
+    ASSERT_TRUE(g.changeLevel(*form, g.getLevel(2)->getExit(), false));
+    EXPECT_EQ(form->getLevelId(), plane);
+    EXPECT_FALSE(hooks.visited[hero.get()].count(plane));
+    EXPECT_EQ(hooks.levelsGained[hero.get()], 1);
+    EXPECT_EQ(hooks.screens, (std::vector<std::string>{"modifiers " + std::to_string(plane)}));
+}
