@@ -10,6 +10,7 @@ namespace vorrak::Creatures {
 namespace {
 CharacterWorld quietWorld;
 CharacterWorld* installedWorld = nullptr;
+CharacterWorld* gameWorld = nullptr;
 }  // namespace
 
 bool CharacterWorld::tryEnterTile(PlayableCharacter& character, Position2D<short> const& target) {
@@ -22,8 +23,12 @@ bool CharacterWorld::summonMonstersAround(Level& level, Position2D<short> const&
     return level.summonMonstersAround(centre, MonsterID::Enum(monsterId), true);
 }
 
-CharacterWorld& CharacterWorld::current() { return installedWorld ? *installedWorld : quietWorld; }
+CharacterWorld& CharacterWorld::current() {
+    if (installedWorld) return *installedWorld;
+    return gameWorld ? *gameWorld : quietWorld;
+}
 
 void CharacterWorld::install(CharacterWorld* world) { installedWorld = world; }
+void CharacterWorld::installGameWorld(CharacterWorld* world) { gameWorld = world; }
 
 }  // namespace vorrak::Creatures

@@ -52,9 +52,12 @@ public:
     // The faster-animations preference.
     virtual bool fasterAnimations() const { return false; }
 
-    // The installed world; the quiet default when none is.
+    // The installed world: one set with install (a test's) over the running
+    // game's; the quiet default when neither is.
     static CharacterWorld& current();
     static void install(CharacterWorld* world);
+    // The running game installs its world here while it is current.
+    static void installGameWorld(CharacterWorld* world);
 };
 
 }  // namespace vorrak::Creatures

@@ -32,10 +32,15 @@ float uniformReal() { return globalRandom.uniformReal(0.0f, 1.0f); }
 
 namespace {
 std::atomic<RunningGameSeam*> currentGame{nullptr};
+std::atomic<RunningGameSeam*> runningGame{nullptr};
 }
 
-RunningGameSeam* RunningGameSeam::getCurrent() { return currentGame.load(std::memory_order_acquire); }
+RunningGameSeam* RunningGameSeam::getCurrent() {
+    if (auto* seam = currentGame.load(std::memory_order_acquire)) return seam;
+    return runningGame.load(std::memory_order_acquire);
+}
 void RunningGameSeam::setCurrent(RunningGameSeam* game) { currentGame.store(game, std::memory_order_release); }
+void RunningGameSeam::setGame(RunningGameSeam* game) { runningGame.store(game, std::memory_order_release); }
 
 // --- State ---
 

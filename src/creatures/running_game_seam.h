@@ -28,9 +28,12 @@ public:
     // A player has died: its death screen goes on top of the state stack.
     virtual void showDeathScreen(Creature& player) = 0;
 
-    // The installed seam, null when no game is running.
+    // The installed seam: one set with setCurrent (a test's) over the running
+    // game's; null when neither is.
     static RunningGameSeam* getCurrent();
     static void setCurrent(RunningGameSeam* game);
+    // The running game registers itself here while it is current.
+    static void setGame(RunningGameSeam* game);
 };
 
 // The hints the creature rules raise.

@@ -1,21 +1,154 @@
 #include "game/save_game.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
 
+#include "ability/spell_profile.h"
+#include "ability/spell_school.h"
+#include "creatures/character_world.h"
+#include "creatures/monster.h"
+#include "creatures/playable_character.h"
+#include "creatures/running_game_seam.h"
+#include "engine/frame_lock.h"
+#include "engine/game_engine.h"
+#include "engine/log.h"
+#include "engine/random.h"
 #include "game/game_object.h"
+#include "game/presentation.h"
+#include "game/quest_log.h"
+#include "game/running_game_hooks.h"
 #include "game/serialization.h"
+#include "graphics/game_view.h"
+#include "graphics/light_map.h"
+#include "graphics/particle_engine.h"
+#include "graphics/renderer.h"
+#include "items/appearances.h"
 #include "world/level.h"
+
+using vorrak::Creatures::Creature;
+using vorrak::Creatures::PlayableCharacter;
+using vorrak::savegame::RunningGameHooks;
+using SpellID = vorrak::ability::SpellID;
+
+namespace {
+std::atomic<SaveGame*> currentGame{nullptr};
+
+bool standsForPlayer(PlayableCharacter const& character) {
+    auto const owner = character.getOwner();
+    if (owner) return owner->getType() == GameObject::PLAYER;
+    return character.isAlive() && character.getType() == GameObject::PLAYER;
+}
+}  // namespace
+
+// What the running game answers to the creatures, the tiles and the drawing
+// while it is current.
+class SaveGame::Seams final : public vorrak::Creatures::RunningGameSeam,
+                              public vorrak::Creatures::CharacterWorld,
+                              public vorrak::graphics::RunningGameView {
+public:
+    explicit Seams(SaveGame& game) : game(game) {}
+
+    // RunningGameSeam
+    std::vector<std::shared_ptr<Creature>> getPlayableCharacters() const override {
+        auto const list = game.getPlayableCharacters();
+        return {list.begin(), list.end()};
+    }
+    std::optional<SpellID::Enum> getActiveSpellsong() const override { return game.getActiveSpellsong(); }
+    void triggerHint(uint8_t hint) override { game.triggerHint(hint); }
+    void showDeathScreen(Creature& player) override { RunningGameHooks::current().showDeathScreen(player); }
+
+    // CharacterWorld: the tile rules keep the quiet answers until they are installed.
+    void invalidateLightMap() override { game.invalidateLightMap(); }
+    bool changeLevelThroughExit(PlayableCharacter& character) override {
+        Level* level = character.getCurrentLevel();
+        return level && game.changeLevel(character, level->getExit(), true);
+    }
+    void clearInputQueue() override {
+        if (gameEngine) gameEngine->clearInputQueue();
+    }
+    bool fasterAnimations() const override { return gameEngine && gameEngine->preferences.fasterAnimations; }
+
+    // RunningGameView
+    ParticleEngine& getParticleEngine() override { return game.getParticleEngine(); }
+    LightMap& getLightMap() override { return game.getLightMap(); }
+
+private:
+    SaveGame& game;
+};
 
 std::unique_ptr<SaveGame> SaveGame::current;
 
-SaveGame::SaveGame() = default;
-SaveGame::~SaveGame() = default;
+SaveGame::SaveGame(vorrak::UUID const& uuid, uint64_t const& seed) : uuid(uuid), seed(seed) {
+    nextSpecialDungeonDepth = globalRandom.uniformInt<uint8_t>(10, 15);
+    particleEngine = std::make_unique<ParticleEngine>();
+    lightMap = std::make_unique<LightMap>(particleEngine.get());
+    for (uint8_t kind = 1; kind <= 14; ++kind) specialDungeonKinds.push_back(kind);
+    globalRandom.shuffle(specialDungeonKinds);
+    seams = std::make_unique<Seams>(*this);
+}
 
-SaveGame* SaveGame::getCurrent() { return current.get(); }
+SaveGame::SaveGame() : SaveGame(vorrak::UUID{}, 0) {}
+
+SaveGame::~SaveGame() {
+    // Bolts and lights on the particle thread call into the light map: the
+    // thread stops before the map goes, then the rest goes in reverse order.
+    particleEngine.reset();
+    lightMap.reset();
+}
+
+SaveGame* SaveGame::getCurrent() { return currentGame.load(std::memory_order_acquire); }
 
 void SaveGame::setCurrent(std::unique_ptr<SaveGame> game) {
     std::unique_ptr<SaveGame> previous = std::move(current);
     current = std::move(game);
+    SaveGame* now = current.get();
+    currentGame.store(now, std::memory_order_release);
+    vorrak::Creatures::RunningGameSeam::setGame(now ? now->seams.get() : nullptr);
+    vorrak::Creatures::CharacterWorld::installGameWorld(now ? now->seams.get() : nullptr);
+    vorrak::graphics::RunningGameView::setCurrent(now ? now->seams.get() : nullptr);
+    // The previous game's particle thread is joined here; it never takes the
+    // frame lock, so the join may run under it.
+    previous.reset();
+    if (!now) return;
+    globalRandom.seed(now->seed);
+    assignMushroomAppearances();
+    assignPotionAppearances();
+}
+
+void SaveGame::startNewGame(std::vector<CharacterPtr> const& players, uint8_t startDepth) {
+    using namespace std::chrono;
+    // The clock is read to the microsecond.
+    auto const micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    uint64_t const seed = uint64_t(micros) * 1000u;
+    std::array<uint8_t, 16> bytes{};
+    for (auto& byte : bytes) byte = globalRandom.uniformInt<uint8_t>(0, 255);
+    setCurrent(std::make_unique<SaveGame>(vorrak::UUID(bytes), seed));
+    SaveGame& game = *current;
+
+    {
+        std::lock_guard lock(game.playableCharactersMutex);
+        for (auto const& player : players) game.playableCharacters.push_back(player);
+    }
+    if (!players.empty()) game.setCurrentPlayer(players.front());
+
+    uint16_t const id = game.createLevel(KIND_MAZEHOLD, startDepth);
+    Level& level = *game.getLevel(id);
+    auto& hooks = RunningGameHooks::current();
+    for (auto const& player : players) {
+        player->setPosition(level.getEntrance(), id);
+        hooks.addVisitedLevel(*player, id);
+        if (player->getTraitLevel(TraitID::VETERAN) != 0) {
+            for (int i = 0; i < 3; ++i) hooks.gainLevel(*player);
+            game.startSheets.push_back(player);
+        }
+    }
+    game.triggerHint(HINT_WELCOME);
+}
+
+void SaveGame::showStartSheets() {
+    for (auto const& hero : std::exchange(startSheets, {})) RunningGameHooks::current().pushCharacterSheet(*hero);
 }
 
 Level* SaveGame::getLevel(uint16_t id) const {
@@ -28,6 +161,148 @@ uint16_t SaveGame::addLevel(std::unique_ptr<Level> level) {
     return static_cast<uint16_t>(levels.size());
 }
 
+// --- The turn list ---
+
+SaveGame::CharacterPtr SaveGame::getCurrentPlayer() const {
+    std::lock_guard lock(playableCharactersMutex);
+    return playableCharacters.empty() ? nullptr : playableCharacters.front();
+}
+
+SaveGame::TurnList SaveGame::getPlayableCharacters() const {
+    std::lock_guard lock(playableCharactersMutex);
+    return playableCharacters;
+}
+
+void SaveGame::setCurrentPlayer(CharacterPtr const& character) {
+    if (!character) return;
+    if (character->getTraitLevel(TraitID::NEAR_SIGHTED) != 0 && gameEngine) {
+        if (Renderer* renderer = gameEngine->getRenderer()) {
+            int const near = renderer->getHeight() / 8;
+            if (renderer->getTileSize() < near) renderer->setTileSize(near);
+        }
+    }
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        {
+            std::lock_guard lock(playableCharactersMutex);
+            if (playableCharacters.empty() || playableCharacters.front() != character) {
+                playableCharacters.remove(character);
+                playableCharacters.push_front(character);
+            }
+        }
+        vorrak::presentation().setCamera(character->getDrawPosition());
+        invalidateLightMap();
+    }
+}
+
+void SaveGame::nextPlayableCharacter() {
+    CharacterPtr front;
+    {
+        std::lock_guard lock(playableCharactersMutex);
+        if (playableCharacters.empty()) return;
+        playableCharacters.splice(playableCharacters.end(), playableCharacters, playableCharacters.begin());
+        front = playableCharacters.front();
+    }
+    setCurrentPlayer(front);
+}
+
+void SaveGame::addSummonedCreature(Creature& summoner, CharacterPtr const& creature) {
+    if (!creature) return;
+    // Decided before the list is locked: the trait is asked of the summoner.
+    size_t const limit = summoner.getTraitLevel(TraitID::MASTER_CONJURER) != 0 ? 2 : 1;
+    std::lock_guard lock(playableCharactersMutex);
+    if (auto const owner = creature->getOwner()) {
+        playableCharacters.remove_if([&](CharacterPtr const& entry) { return entry.get() == owner.get(); });
+    } else {
+        size_t kept = 0;
+        playableCharacters.remove_if([&](CharacterPtr const& entry) {
+            if (!entry->isAlive() || entry->getType() != GameObject::SUMMONED_CREATURE || entry->getOwner()) return false;
+            return ++kept >= limit;
+        });
+    }
+    playableCharacters.push_back(creature);
+}
+
+bool SaveGame::allPlayersDead() const {
+    std::lock_guard lock(playableCharactersMutex);
+    return std::none_of(playableCharacters.begin(), playableCharacters.end(),
+                        [](CharacterPtr const& entry) { return standsForPlayer(*entry); });
+}
+
+void SaveGame::addToQuestLogs(uint8_t counter, uint32_t amount) {
+    auto& hooks = RunningGameHooks::current();
+    for (auto const& entry : getPlayableCharacters()) {
+        if (!entry->isAlive()) continue;
+        if (auto const owner = std::dynamic_pointer_cast<PlayableCharacter>(entry->getOwner())) {
+            if (owner->getType() == GameObject::PLAYER)
+                if (auto* log = hooks.getQuestLog(*owner)) log->addToCounter(counter, amount);
+        }
+        if (entry->getType() == GameObject::PLAYER)
+            if (auto* log = hooks.getQuestLog(*entry)) log->addToCounter(counter, amount);
+    }
+}
+
+// --- Merchants, rift and extinction ---
+
+uint16_t SaveGame::addMerchant(int type, uint8_t depth) {
+    merchants.emplace_back(int(depth), type);
+    return static_cast<uint16_t>(merchants.size());
+}
+
+vorrak::Merchant& SaveGame::getMerchant(uint16_t id) { return merchants.at(size_t(id) - 1); }
+
+void SaveGame::sendToTemporalRift(std::shared_ptr<vorrak::Creatures::Monster> const& monster) {
+    if (!monster) return;
+    temporalRiftMonsters.push_back(monster);
+    if (Level* level = monster->getCurrentLevel()) level->removeMonster(*monster);
+}
+
+void SaveGame::makeExtinct(uint16_t monsterId) {
+    std::lock_guard frame(vorrak::frameLock());
+    for (auto const& level : levels) {
+        for (auto& column : level->getMonsterGrid()) {
+            for (auto& cell : column) {
+                if (cell && cell->getMonsterID() == monsterId) cell.reset();
+            }
+        }
+    }
+    extinctMonsters.push_back(monsterId);
+}
+
+bool SaveGame::isExtinct(uint16_t monsterId) const {
+    return std::find(extinctMonsters.begin(), extinctMonsters.end(), monsterId) != extinctMonsters.end();
+}
+
+// --- Hints, spellsong, graphics ---
+
+void SaveGame::triggerHint(uint8_t hint) {
+    if (gameEngine && !gameEngine->preferences.enableGameHints) return;
+    std::lock_guard frame(vorrak::frameLock());
+    triggeredHints.insert(hint);
+}
+
+void SaveGame::setActiveSpellsong(std::optional<SpellID::Enum> song) {
+    if (song) {
+        auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(*song);
+        if (!profile || !(profile->getSchool() == vorrak::ability::SpellSchool::SPELLSONGS)) {
+            activeSpellsong.reset();
+            writeLogf(LogLevel::WARNING, "Tried to set active spellsong to a non-spellsong SpellID: {}",
+                      profile ? profile->getName() : std::to_string(int(*song)));
+            return;
+        }
+    }
+    if (activeSpellsong == SpellID::SERENADE_OF_HOPE) invalidateLightMap();
+    activeSpellsong = song;
+}
+
+void SaveGame::invalidateLightMap() {
+    if (lightMap) lightMap->invalidate();
+}
+
+std::string SaveGame::getSaveFolder() const { return "saves/" + uuid.toString(); }
+
+// --- The message log ---
+
 void SaveGame::addLogText(vorrak::graphics::Colour const& colour, std::string const& text) {
     auto line = std::make_shared<LogMessage>(text, colour);
     std::lock_guard lock(logMessagesMutex);
@@ -38,6 +313,8 @@ std::vector<std::shared_ptr<LogMessage>> SaveGame::getLogMessages() const {
     std::lock_guard lock(logMessagesMutex);
     return logMessages;
 }
+
+// --- Reading a saved game ---
 
 void SaveGame::checkLoadedLevels(FileInputStream& stream, uint16_t merchantCount) const {
     auto const count = getLevelCount();
@@ -54,3 +331,15 @@ void SaveGame::checkLoadedLevels(FileInputStream& stream, uint16_t merchantCount
 void SaveGame::checkPlacement(FileInputStream& stream, GameObject const& object) const {
     object.checkPlacement(stream, getLevelCount(), [this](uint16_t id) { return int(levels[id - 1]->getSize()); });
 }
+
+// --- The hooks ---
+
+namespace vorrak::savegame {
+namespace {
+RunningGameHooks quietHooks;
+RunningGameHooks* installedHooks = nullptr;
+}  // namespace
+
+RunningGameHooks& RunningGameHooks::current() { return installedHooks ? *installedHooks : quietHooks; }
+void RunningGameHooks::install(RunningGameHooks* hooks) { installedHooks = hooks; }
+}  // namespace vorrak::savegame

@@ -1,47 +1,166 @@
-// The running game: the one object that holds a game in play. This first part
-// holds the levels generated so far (level id = index + 1) and the current
-// game; the turn loop, characters, merchants and saving join it later.
+// The running game: the one object that holds a game in play and everything that
+// goes into its save file: the levels generated so far (level id = index + 1),
+// the playable characters in turn order, the merchants, the monsters in the
+// temporal rift, the extinct monster kinds, the order of the special dungeon
+// kinds still to come, the hints shown, the spellsong, the message log, the
+// particles and the light map.
+//   save_game.cpp         the current game, a new game, the small operations
+//   save_game_turns.cpp   the turn loop (endTurn)
+//   save_game_levels.cpp  level creation, level changes and the dungeon order
+//
+// Threads: everything runs on the game (input) thread under the frame lock,
+// except the drawing, which reads the turn list (getCurrentPlayer,
+// getPlayableCharacters) and the message log (getLogMessages) as copies. Lock
+// order: the frame lock, then the turn-list mutex or the log mutex; both are leaf
+// locks: nothing is called out while one is held.
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "ability/spell_id.h"
 #include "engine/format_translated.h"
 #include "engine/non_copyable.h"
+#include "engine/position.h"
 #include "engine/string_id.h"
 #include "game/log_message.h"
+#include "game/uuid.h"
 #include "graphics/colour.h"
+#include "items/merchant.h"
 
 class FileInputStream;
 class GameObject;
 class Level;
+class LightMap;
+class ParticleEngine;
+
+namespace vorrak::Creatures {
+class Creature;
+class Monster;
+class PlayableCharacter;
+}  // namespace vorrak::Creatures
 
 class SaveGame : vorrak::NonCopyable {
 public:
+    using CharacterPtr = std::shared_ptr<vorrak::Creatures::PlayableCharacter>;
+    using TurnList = std::list<CharacterPtr>;
+
+    // Hints of the game (ids of the hint box).
+    static constexpr uint8_t HINT_WELCOME = 0;
+    // Summon type of the chicken form.
+    static constexpr uint8_t SUMMON_CHICKEN = 15;
+    // Dungeon kinds without a place in the order of special kinds.
+    static constexpr uint8_t KIND_MAZEHOLD = 0;
+    static constexpr uint8_t KIND_DEMI_PLANE = 15;
+
+    // Draws the next special depth and shuffles the special kinds from the
+    // global generator in whatever state it is (a loaded game overwrites them).
+    SaveGame(vorrak::UUID const& uuid, uint64_t const& seed);
+    // A game with a zero identifier and seed (tests and tools).
     SaveGame();
+    // Stops the particle thread before anything it may touch (the light map) goes.
     ~SaveGame();
 
-    // The current game: null before the first game is started or loaded.
+    // --- The current game ---
+    // Null before the first game is started or loaded. Any thread may ask (the
+    // particles do); only the game thread replaces it.
     static SaveGame* getCurrent();
-    // Makes `game` current; the previous game is destroyed.
+    // Makes `game` current, destroys the previous one, reseeds the global
+    // generator from the game's seed and deals the item appearances again.
     static void setCurrent(std::unique_ptr<SaveGame> game);
+    // A new game for the players (in turn order), its first level at the depth.
+    static void startNewGame(std::vector<CharacterPtr> const& players, uint8_t startDepth);
+    // Opens the character sheets a game just started owes its VETERAN heroes,
+    // in player order. Called once the play screen is in place, so the sheets
+    // lie on top of it (a screen set after them would drop them); only once.
+    void showStartSheets();
 
+    vorrak::UUID const& getUUID() const { return uuid; }
+    uint64_t getSeed() const { return seed; }
+
+    // --- Levels ---
     // The level of a 1-based id; null for 0 or an id past the list (a damaged
     // link must not index past it).
     Level* getLevel(uint16_t id) const;
     uint16_t getLevelCount() const { return static_cast<uint16_t>(levels.size()); }
     // Appends a level whose id is the new count; returns that id.
     uint16_t addLevel(std::unique_ptr<Level> level);
+    // The dungeon kind the exit of a level at this depth leads to; advances the
+    // order of special kinds when a special level is due.
+    uint8_t nextDungeonKind(uint8_t depth);
+    // Creates, generates and appends a level; returns its id.
+    uint16_t createLevel(uint8_t dungeonKind, uint8_t depth);
+    // Moves the character through the link tile at `position` of its level,
+    // creating the level behind it on first use; false when it leads nowhere.
+    bool changeLevel(vorrak::Creatures::PlayableCharacter& character, Position2D<short> const& position,
+                     bool involuntary);
+    // Replaces a level by a newly generated one of the same kind, size and depth.
+    void regenerateLevel(uint16_t id);
+    // (floor kind, wall kind) of the ordinary levels.
+    std::pair<uint8_t, uint8_t> getTileKinds() const { return {floorKind, wallKind}; }
+    std::vector<uint8_t> const& getSpecialDungeonKinds() const { return specialDungeonKinds; }
+    uint8_t getNextSpecialDungeonDepth() const { return nextSpecialDungeonDepth; }
+    uint8_t getLastStaffPieceDepth() const { return lastStaffPieceDepth; }
+    void setLastStaffPieceDepth(uint8_t depth) { lastStaffPieceDepth = depth; }
+    uint8_t getLastMerchantRoomDepth() const { return lastMerchantRoomDepth; }
+    void setLastMerchantRoomDepth(uint8_t depth) { lastMerchantRoomDepth = depth; }
 
-    // The message log. Lines are appended on the input thread and read by the
-    // drawing; the log's mutex is a leaf lock (nothing is called while it is
-    // held), so it may be taken under the frame lock. The text is looked up
-    // and formatted before the lock is taken; a translation that cannot be
-    // formatted shows unformatted.
+    // --- The turn list ---
+    // The front of the turn list (the list must not be empty).
+    CharacterPtr getCurrentPlayer() const;
+    // A copy of the turn list, front first.
+    TurnList getPlayableCharacters() const;
+    // Puts the character at the front (dropping its other entries), centres the
+    // camera on it and has the light computed again.
+    void setCurrentPlayer(CharacterPtr const& character);
+    // The front goes to the back (a delayed turn).
+    void nextPlayableCharacter();
+    // A summoned creature or a transformed form joins the turn list.
+    void addSummonedCreature(vorrak::Creatures::Creature& summoner, CharacterPtr const& creature);
+    // True when no entry stands for a player (an empty list too).
+    bool allPlayersDead() const;
+    // Adds to the run record of every player in play, in its own shape or transformed.
+    void addToQuestLogs(uint8_t counter, uint32_t amount);
+    // Passes the turn on until a living character with energy is at the front
+    // or the party is gone.
+    void endTurn();
+
+    // --- Merchants, the temporal rift, extinction ---
+    // A new merchant; returns its id (the new number of merchants).
+    uint16_t addMerchant(int type, uint8_t depth);
+    // The merchant of a 1-based id (the caller took the id from a shop tile).
+    vorrak::Merchant& getMerchant(uint16_t id);
+    uint16_t getMerchantCount() const { return static_cast<uint16_t>(merchants.size()); }
+    void sendToTemporalRift(std::shared_ptr<vorrak::Creatures::Monster> const& monster);
+    std::vector<std::shared_ptr<vorrak::Creatures::Monster>>& getTemporalRiftMonsters() { return temporalRiftMonsters; }
+    // Drops every monster of the kind from every level and records the kind.
+    void makeExtinct(uint16_t monsterId);
+    bool isExtinct(uint16_t monsterId) const;
+    std::vector<uint16_t> const& getExtinctMonsters() const { return extinctMonsters; }
+
+    // --- Hints and the spellsong ---
+    void triggerHint(uint8_t hint);
+    std::unordered_set<uint8_t>& getTriggeredHints() { return triggeredHints; }
+    std::optional<vorrak::ability::SpellID::Enum> getActiveSpellsong() const { return activeSpellsong; }
+    void setActiveSpellsong(std::optional<vorrak::ability::SpellID::Enum> song);
+
+    // --- Graphics ---
+    LightMap& getLightMap() { return *lightMap; }
+    void invalidateLightMap();
+    ParticleEngine& getParticleEngine() { return *particleEngine; }
+
+    // --- The message log ---
+    // Lines are appended on the input thread and read by the drawing; the log's
+    // mutex is a leaf lock (nothing is called while it is held), so it may be
+    // taken under the frame lock. The text is looked up and formatted before the
+    // lock is taken; a translation that cannot be formatted shows unformatted.
     template <typename... Args>
     void addLogMessage(vorrak::graphics::Colour const& colour, StringID const& key, Args&&... args) {
         static_assert(sizeof...(Args) <= 3, "a log line takes at most three arguments");
@@ -53,6 +172,7 @@ public:
     // lines are appended.
     std::vector<std::shared_ptr<LogMessage>> getLogMessages() const;
 
+    // --- Reading a saved game ---
     // For a game just read, once all its levels are in: what no single record
     // can check alone. Each level holds its own id, its links name held levels
     // and arrive inside them, and its merchant tiles name one of
@@ -63,10 +183,43 @@ public:
     // no level, or inside one of this game's levels.
     void checkPlacement(FileInputStream& stream, GameObject const& object) const;
 
+    // The folder of this game's files: "saves" / the identifier in hexadecimal.
+    std::string getSaveFolder() const;
+
 private:
+    class Seams;
+
+    // The first visit of a level by a player: counters, rewards, markings.
+    void firstVisit(vorrak::Creatures::PlayableCharacter& character, vorrak::Creatures::PlayableCharacter& player,
+                    Level& level, bool involuntary);
+    // Brings back the transformed players whose form has died (the turn loop).
+    void returnDeadForms();
+    // Removes the dead from the turn list (the turn loop).
+    void removeDead();
+
+    vorrak::UUID uuid;
+    uint64_t seed = 0;
+    uint8_t floorKind = 16;
+    uint8_t wallKind = 69;
+    std::vector<uint8_t> specialDungeonKinds;
+    uint8_t nextSpecialDungeonDepth = 10;
+    uint8_t lastStaffPieceDepth = 0;
+    uint8_t lastMerchantRoomDepth = 0;
     std::vector<std::unique_ptr<Level>> levels;
+    TurnList playableCharacters;  // guarded by playableCharactersMutex
+    mutable std::mutex playableCharactersMutex;
+    std::vector<std::shared_ptr<vorrak::Creatures::Monster>> temporalRiftMonsters;
+    std::vector<uint16_t> extinctMonsters;
+    std::vector<vorrak::Merchant> merchants;
+    std::optional<vorrak::ability::SpellID::Enum> activeSpellsong;
     std::vector<std::shared_ptr<LogMessage>> logMessages;  // guarded by logMessagesMutex
     mutable std::mutex logMessagesMutex;
+    std::unordered_set<uint8_t> triggeredHints;
+    std::unique_ptr<ParticleEngine> particleEngine;
+    std::unique_ptr<LightMap> lightMap;
+    std::vector<CharacterPtr> startSheets;
+    bool partyGone = false;  // the save folder is removed; nothing is saved any more
+    std::unique_ptr<Seams> seams;  // what this game answers while it is current
 
     static std::unique_ptr<SaveGame> current;
 };

@@ -1,6 +1,7 @@
 #include "items/item_events.h"
 
 #include "engine/log.h"
+#include "game/save_game.h"
 #include "graphics/game_view.h"
 
 namespace vorrak::items {
@@ -10,10 +11,13 @@ ItemEvents gameEvents;
 ItemEvents* installed = nullptr;
 }  // namespace
 
-void ItemEvents::message(std::string const& text, graphics::Colour const&) {
-    // The running game's message log is not built yet; until it is, the line
-    // goes to the log file so that nothing the player should read is lost.
-    writeLog(LogLevel::INFO, text);
+void ItemEvents::message(std::string const& text, graphics::Colour const& colour) {
+    // Without a running game the line goes to the log file, so that nothing the
+    // player should read is lost.
+    if (SaveGame* game = SaveGame::getCurrent())
+        game->addLogText(colour, text);
+    else
+        writeLog(LogLevel::INFO, text);
 }
 
 void ItemEvents::lightSourceChanged() {

@@ -89,6 +89,8 @@ TEST_P(monsterScene, standingRisingSunkAndFlying) {
     Level& level = *made;
     game->addLevel(std::move(made));
     SaveGame::setCurrent(std::move(game));
+    // The scene's party is the test's own: it stands in for the running game's view.
+    vorrak::graphics::RunningGameView::setCurrent(&view);
     for (int x = 0; x < 24; ++x) {
         for (int y = 0; y < 24; ++y) {
             bool const wall = x == 0 || y == 0 || x == 23 || y == 23;

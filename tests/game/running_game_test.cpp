@@ -1,0 +1,616 @@
+// The running game played headless: a new game for one and for four heroes, the
+// way down two staircases with its links and counters, the dungeon order, the
+// turn list, the turn loop and level regeneration.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "ability/spell_profile.h"
+#include "creatures/attribute_table.h"
+#include "creatures/character_world.h"
+#include "creatures/monster_profile.h"
+#include "creatures/playable_character.h"
+#include "creatures/running_game_seam.h"
+#include "creatures/trait_table.h"
+#include "engine/frame_lock.h"
+#include "graphics/light_map.h"
+#include "graphics/particle.h"
+#include "graphics/particle_engine.h"
+#include "engine/random.h"
+#include "game/presentation.h"
+#include "game/quest_log.h"
+#include "game/running_game_hooks.h"
+#include "game/save_game.h"
+#include "items/item_events.h"
+#include "items/item_kinds.h"
+#include "support/test_support.h"
+#include "world/level.h"
+#include "world/tile_kind.h"
+
+using vorrak::Creatures::Creature;
+using vorrak::Creatures::PlayableCharacter;
+using SpellID = vorrak::ability::SpellID;
+
+namespace {
+
+// A hero (kind 2) or a summoned creature or form (kind 3) whose values a test sets.
+struct Character : PlayableCharacter {
+    explicit Character(uint8_t kind = GameObject::PLAYER, std::string name = "Hero")
+        : PlayableCharacter(kind), name(std::move(name)) {
+        hitPoints = 20;
+        energy = 10;
+        baseAttributes.fill(10);
+    }
+
+    std::pair<int, int> getMeleeDamage(std::string*) const override { return {1, 1}; }
+    std::pair<int, int> getRangedDamage(std::string*) const override { return {0, 0}; }
+    std::string const& getName() const override { return name; }
+    uint8_t getLevel() const override { return 1; }
+    std::shared_ptr<Item> getEquippedItem(ItemType::Enum) const override { return nullptr; }
+    std::shared_ptr<Creature> getOwner() const override { return owner; }
+    void addGold(int amount) override { gold += amount; }
+    bool hasPerk(PerkID::Enum perk) const override { return perks.count(perk) != 0; }
+
+    void setTrait(TraitID::Enum trait) { traitLevels[trait] = 1; }
+    void setEnergy(int value) { energy = int16_t(value); }
+    void kill() { hitPoints = 0; }
+    void revive() { hitPoints = 5; }
+    void addEffect(SpellID::Enum id) { spellEffects.emplace_back(id, 5, false, std::vector<AttributeModifier>{}); }
+
+    std::string name;
+    std::shared_ptr<Creature> owner;
+    int gold = 0;
+    std::set<PerkID::Enum> perks;
+};
+
+// Hero records, screens, the monsters' pass and the saves, as the game's own
+// classes will answer them, recorded for the test.
+struct Hooks : vorrak::savegame::RunningGameHooks {
+    Hooks() { install(this); }
+    ~Hooks() override { install(nullptr); }
+
+    bool hasVisitedLevel(PlayableCharacter& c, uint16_t id) override { return visited[&c].count(id) != 0; }
+    void addVisitedLevel(PlayableCharacter& c, uint16_t id) override { visited[&c].insert(id); }
+    void gainLevel(PlayableCharacter& c) override { ++levelsGained[&c]; }
+    vorrak::QuestLog* getQuestLog(PlayableCharacter& c) override { return &questLogs[&c]; }
+    uint8_t getSummonType(PlayableCharacter const& c) override {
+        auto it = summonTypes.find(&c);
+        return it == summonTypes.end() ? 255 : it->second;
+    }
+    void spawnSummonParticle(PlayableCharacter& c) override { vanished.push_back(&c); }
+    void pushCharacterSheet(PlayableCharacter& c) override { screens.push_back("sheet " + c.getName()); }
+    void pushMerchantScreen(PlayableCharacter&, uint16_t id) override { screens.push_back("merchant " + std::to_string(id)); }
+    void pushLevelModifiers(Level& level) override { screens.push_back("modifiers " + std::to_string(level.getLevelId())); }
+    void processMonsterTurns(Level& level) override { monsterPasses.push_back(level.getLevelId()); }
+    void save(SaveGame&) override { ++saves; }
+
+    std::map<PlayableCharacter const*, std::set<uint16_t>> visited;
+    std::map<PlayableCharacter const*, int> levelsGained;
+    std::map<PlayableCharacter const*, vorrak::QuestLog> questLogs;
+    std::map<PlayableCharacter const*, uint8_t> summonTypes;
+    std::vector<PlayableCharacter const*> vanished;
+    std::vector<std::string> screens;
+    std::vector<uint16_t> monsterPasses;
+    int saves = 0;
+};
+
+void loadTables() {
+    static bool const loaded = [] {
+        initializeAttributes();
+        initializeTraits();
+        TileKind::initializeTiles();
+        vorrak::ability::SpellProfile::initializeSpells();
+        initializeItems();
+        vorrak::Creatures::initializeMonsters();
+        return true;
+    }();
+    (void)loaded;
+}
+
+class RunningGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadTables();
+        globalRandom.seed(16);
+    }
+    void TearDown() override { SaveGame::setCurrent(nullptr); }
+
+    static std::vector<SaveGame::CharacterPtr> heroes(int count) {
+        std::vector<SaveGame::CharacterPtr> list;
+        for (int i = 0; i < count; ++i) list.push_back(std::make_shared<Character>(GameObject::PLAYER, "Hero " + std::to_string(i + 1)));
+        return list;
+    }
+    static SaveGame& game() { return *SaveGame::getCurrent(); }
+    static std::vector<PlayableCharacter*> order() {
+        std::vector<PlayableCharacter*> list;
+        for (auto const& c : game().getPlayableCharacters()) list.push_back(c.get());
+        return list;
+    }
+
+    vorrak::ScopedQuietPresentation shown;
+    Hooks hooks;
+};
+
+// A link tile's target and arrival cell.
+struct Link {
+    uint8_t level;
+    Position2D<short> arrival;
+};
+Link linkOf(Level& level, Position2D<short> p) {
+    Tile const& t = level.getTile(p);
+    return {t.state, {short(t.data1), short(t.data2)}};
+}
+
+}  // namespace
+
+class NewGame : public RunningGame, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NewGame, HeroesStartOnTheEntranceAndWalkDownTwoStaircases) {
+    auto const players = heroes(GetParam());
+    SaveGame::startNewGame(players, 1);
+    SaveGame& g = game();
+
+    // A fresh game: its own seed and identifier, a shuffled order of special kinds.
+    EXPECT_EQ(g.getSeed() % 1000, 0u) << "the clock is read to the microsecond";
+    EXPECT_NE(g.getUUID().toString(), std::string(32, '0'));
+    auto kinds = g.getSpecialDungeonKinds();
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_GE(g.getNextSpecialDungeonDepth(), 10);
+    EXPECT_LE(g.getNextSpecialDungeonDepth(), 15);
+    EXPECT_TRUE(g.getTriggeredHints().count(SaveGame::HINT_WELCOME));
+
+    // The first level, everybody on its entrance, which leads nowhere.
+    ASSERT_EQ(g.getLevelCount(), 1);
+    Level& first = *g.getLevel(1);
+    EXPECT_EQ(first.getDepth(), 1);
+    EXPECT_EQ(first.getTile(first.getEntrance()).state, TileState::LINK_NOWHERE);
+    EXPECT_EQ(first.getTile(first.getExit()).state, TileState::LINK_NOT_MADE);
+    EXPECT_EQ(g.getCurrentPlayer(), players.front());
+    ASSERT_EQ(order().size(), players.size());
+    for (size_t i = 0; i < players.size(); ++i) {
+        EXPECT_EQ(order()[i], players[i].get());
+        EXPECT_EQ(players[i]->getLevelId(), 1);
+        EXPECT_EQ(players[i]->getPosition(), first.getEntrance());
+        EXPECT_TRUE(hooks.visited[players[i].get()].count(1));
+    }
+    EXPECT_FALSE(g.changeLevel(*players[0], first.getEntrance(), false)) << "the first entrance leads nowhere";
+
+    // Down the first staircase: a new level one deeper, linked both ways.
+    auto& hero = *players.back();
+    Position2D<short> const exit1 = first.getExit();
+    ASSERT_TRUE(g.changeLevel(hero, exit1, false));
+    ASSERT_EQ(g.getLevelCount(), 2);
+    Level& second = *g.getLevel(2);
+    EXPECT_EQ(second.getDepth(), 2);
+    EXPECT_EQ(second.getDungeonKind(), 0);
+    EXPECT_EQ(linkOf(first, exit1).level, 2);
+    EXPECT_EQ(linkOf(first, exit1).arrival, second.getEntrance());
+    EXPECT_EQ(linkOf(second, second.getEntrance()).level, 1);
+    EXPECT_EQ(linkOf(second, second.getEntrance()).arrival, exit1);
+    EXPECT_EQ(hero.getLevelId(), 2);
+    EXPECT_EQ(hero.getPosition(), second.getEntrance());
+
+    // And the second.
+    Position2D<short> const exit2 = second.getExit();
+    ASSERT_TRUE(g.changeLevel(hero, exit2, false));
+    ASSERT_EQ(g.getLevelCount(), 3);
+    Level& third = *g.getLevel(3);
+    EXPECT_EQ(third.getDepth(), 3);
+    EXPECT_EQ(linkOf(second, exit2).level, 3);
+    EXPECT_EQ(linkOf(third, third.getEntrance()).level, 2);
+    EXPECT_EQ(linkOf(third, third.getEntrance()).arrival, exit2);
+    EXPECT_EQ(hero.getPosition(), third.getEntrance());
+
+    // The way back up lands on the stairs the hero came down; nothing new is made.
+    ASSERT_TRUE(g.changeLevel(hero, third.getEntrance(), false));
+    EXPECT_EQ(g.getLevelCount(), 3);
+    EXPECT_EQ(hero.getLevelId(), 2);
+    EXPECT_EQ(hero.getPosition(), exit2);
+
+    // Counters: the deepest level and one level gain per new level, for the walker only.
+    EXPECT_EQ(hooks.questLogs[&hero].getCounter(vorrak::QuestLog::DEEPEST_DUNGEON_LEVEL), 3u);
+    EXPECT_EQ(hooks.levelsGained[&hero], 2);
+    EXPECT_EQ(std::count(hooks.screens.begin(), hooks.screens.end(), "sheet " + hero.getName()), 2);
+    for (size_t i = 0; i + 1 < players.size(); ++i) {
+        EXPECT_EQ(players[i]->getLevelId(), 1);
+        EXPECT_EQ(hooks.levelsGained[players[i].get()], 0);
+    }
+
+    // The log: what the rules show goes into this game's message log, in order.
+    vorrak::SdlPresentation real;
+    real.addLogMessage("The stairs creak.", vorrak::graphics::Colour(255, 255, 255));
+    auto const log = g.getLogMessages();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back()->getText(), "The stairs creak.");
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndFourHeroes, NewGame, ::testing::Values(1, 4));
+
+TEST_F(RunningGame, TheSeedAloneDecidesTheDrawsAfterAGameBecomesCurrent) {
+    auto draws = [](uint64_t before) {
+        globalRandom.seed(before);  // the state before does not matter
+        SaveGame::setCurrent(std::make_unique<SaveGame>(vorrak::UUID{}, 123456789));
+        return std::vector<uint64_t>{globalRandom.next(), globalRandom.next()};
+    };
+    EXPECT_EQ(draws(1), draws(2));
+}
+
+TEST_F(RunningGame, TheDungeonOrderAndTheWorldKinds) {
+    SaveGame::startNewGame(heroes(1), 1);
+    SaveGame& g = game();
+    auto const kinds = g.getSpecialDungeonKinds();
+    // A special level is due one level above the next special depth.
+    uint8_t const depth = g.getNextSpecialDungeonDepth();
+    EXPECT_EQ(g.nextDungeonKind(uint8_t(depth - 2)), 0);
+    EXPECT_EQ(g.getSpecialDungeonKinds(), kinds);
+    EXPECT_EQ(g.nextDungeonKind(uint8_t(depth - 1)), kinds.back());
+    EXPECT_EQ(g.getSpecialDungeonKinds().size(), 13u);
+    EXPECT_GE(g.getNextSpecialDungeonDepth(), depth - 1 + 4);
+    EXPECT_LE(g.getNextSpecialDungeonDepth(), depth - 1 + 10);
+
+    // The first four levels use the first world kinds; the fourth redraws them.
+    EXPECT_EQ(g.getTileKinds(), (std::pair<uint8_t, uint8_t>{16, 69}));
+    g.createLevel(0, 2);
+    g.createLevel(0, 3);
+    EXPECT_EQ(g.getTileKinds(), (std::pair<uint8_t, uint8_t>{16, 69}));
+    uint16_t const fourth = g.createLevel(0, 4);
+    EXPECT_EQ(g.getLevel(fourth)->getFloorKind(), 16);
+    auto const after = g.getTileKinds();
+    EXPECT_GE(after.first, 14);
+    EXPECT_LE(after.first, 33);
+
+    // A portal of kind 34 leads into a ThievesDen level (kind 10), never kind 12.
+    Level& level = *g.getLevel(fourth);
+    auto hero = g.getCurrentPlayer();
+    hero->setPosition(level.getEntrance(), fourth);
+    level.getTile(level.getExit()).foreground = 34;
+    ASSERT_TRUE(g.changeLevel(*hero, level.getExit(), false));
+    EXPECT_EQ(g.getLevel(hero->getLevelId())->getDungeonKind(), 10);
+}
+
+TEST_F(RunningGame, ACorruptLinkIsMadeAgainAndATrapFallGrantsNoRewards) {
+    auto players = heroes(1);
+    auto hero = std::static_pointer_cast<Character>(players[0]);
+    hero->setTrait(TraitID::MERCENARY);
+    hero->setTrait(TraitID::SPELUNKER);
+    SaveGame::startNewGame(players, 3);
+    SaveGame& g = game();
+    Level& first = *g.getLevel(1);
+    first.getTile(first.getExit()).state = 200;
+
+    vorrak::testing::LogCapture logged;
+    ASSERT_TRUE(g.changeLevel(*hero, first.getExit(), true));
+    EXPECT_TRUE(logged.contains(LogLevel::WARNING, "Found corrupt levelID. Fixing it locally to avoid further errors."));
+    Level& second = *g.getLevel(2);
+    EXPECT_EQ(second.getDepth(), 4);
+    EXPECT_EQ(hooks.questLogs[hero.get()].getCounter(vorrak::QuestLog::DEEPEST_DUNGEON_LEVEL), 4u);
+    EXPECT_EQ(hooks.levelsGained[hero.get()], 0) << "a fall is no way down of one's own";
+    EXPECT_EQ(hero->gold, 0);
+    EXPECT_TRUE(hooks.screens.empty());
+    EXPECT_NE(second.getExplored(second.getExit()), 0) << "SPELUNKER shows the exit on every first visit";
+
+    // A voluntary first visit pays a MERCENARY 5 gold per depth, once.
+    ASSERT_TRUE(g.changeLevel(*hero, second.getExit(), false));
+    EXPECT_EQ(hero->gold, 25);
+    ASSERT_TRUE(g.changeLevel(*hero, g.getLevel(3)->getEntrance(), false));
+    ASSERT_TRUE(g.changeLevel(*hero, second.getExit(), false));
+    EXPECT_EQ(hero->gold, 25);
+}
+
+TEST_F(RunningGame, SummonLimitsAndForms) {
+    auto players = heroes(1);
+    SaveGame::startNewGame(players, 1);
+    SaveGame& g = game();
+    auto hero = std::static_pointer_cast<Character>(players[0]);
+    auto summon = [&] {
+        auto s = std::make_shared<Character>(GameObject::SUMMONED_CREATURE, "Wolf");
+        g.addSummonedCreature(*hero, s);
+        return s;
+    };
+    auto first = summon();
+    auto second = summon();
+    EXPECT_EQ(order(), (std::vector<PlayableCharacter*>{hero.get(), second.get()}));
+
+    hero->setTrait(TraitID::MASTER_CONJURER);
+    auto third = summon();
+    auto fourth = summon();
+    EXPECT_EQ(order(), (std::vector<PlayableCharacter*>{hero.get(), second.get(), fourth.get()}));
+
+    // A form takes its owner's place; the party stands while the form is listed, dead or not.
+    auto form = std::make_shared<Character>(GameObject::SUMMONED_CREATURE, "Chicken");
+    form->owner = hero;
+    g.addSummonedCreature(*hero, form);
+    EXPECT_EQ(order(), (std::vector<PlayableCharacter*>{second.get(), fourth.get(), form.get()}));
+    form->kill();
+    EXPECT_FALSE(g.allPlayersDead());
+
+    // Run-record counters reach each living hero once, through a living form too.
+    g.addToQuestLogs(0, 3);
+    EXPECT_EQ(hooks.questLogs[hero.get()].getCounter(0), 0u) << "a dead form counts for nobody";
+    form->revive();
+    g.addToQuestLogs(0, 3);
+    EXPECT_EQ(hooks.questLogs[hero.get()].getCounter(0), 3u);
+}
+
+TEST_F(RunningGame, SmallOperations) {
+    SaveGame::startNewGame(heroes(1), 1);
+    SaveGame& g = game();
+    // Ids count from 1; the first level may hold a merchant of its own already.
+    uint16_t const before = g.getMerchantCount();
+    EXPECT_EQ(g.addMerchant(11, 5), before + 1);
+    EXPECT_EQ(g.addMerchant(0, 7), before + 2);
+    EXPECT_EQ(g.getMerchantCount(), before + 2);
+    EXPECT_LE(g.getMerchant(before + 2).getTileKind(), 130) << "a peddler: type, then depth";
+
+    g.makeExtinct(7);
+    g.makeExtinct(7);
+    EXPECT_EQ(g.getExtinctMonsters(), (std::vector<uint16_t>{7, 7}));
+    EXPECT_TRUE(g.isExtinct(7));
+    EXPECT_FALSE(g.isExtinct(8));
+
+    g.setActiveSpellsong(SpellID::SERENADE_OF_HOPE);
+    EXPECT_EQ(g.getActiveSpellsong(), SpellID::SERENADE_OF_HOPE);
+    vorrak::testing::LogCapture logged;
+    g.setActiveSpellsong(SpellID::TIME_STOP);
+    EXPECT_FALSE(g.getActiveSpellsong().has_value());
+    auto const warnings = logged.texts(LogLevel::WARNING);
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](std::string const& t) { return t.rfind("Tried to set active spellsong", 0) == 0; }),
+              1);
+
+    EXPECT_EQ(g.getLevel(0), nullptr);
+    EXPECT_EQ(g.getLevel(2), nullptr);
+    EXPECT_NE(g.getLevel(1), nullptr);
+}
+
+// --- The turn loop ---
+
+class TurnLoop : public RunningGame {
+protected:
+    std::vector<std::shared_ptr<Character>> start(int count) {
+        auto players = heroes(count);
+        SaveGame::startNewGame(players, 1);
+        std::vector<std::shared_ptr<Character>> list;
+        for (auto const& p : players) list.push_back(std::static_pointer_cast<Character>(p));
+        shown.clear();
+        return list;
+    }
+};
+
+TEST_F(TurnLoop, OneHeroAloneGetsItsEnergyBackWithoutAPause) {
+    auto heroes = start(1);
+    heroes[0]->setEnergy(0);
+    game().endTurn();
+    EXPECT_EQ(hooks.monsterPasses, (std::vector<uint16_t>{1}));
+    EXPECT_GT(heroes[0]->getEnergy(), 0);
+    EXPECT_EQ(game().getCurrentPlayer(), heroes[0]);
+    EXPECT_TRUE(shown.pauses.empty());
+    EXPECT_EQ(hooks.saves, 1);
+
+    game().endTurn();  // still able to act: nothing happens
+    EXPECT_EQ(hooks.saves, 1);
+}
+
+TEST_F(TurnLoop, TwoHeroesShareOneMonsterPassPerLevel) {
+    auto heroes = start(2);
+    heroes[0]->setEnergy(0);
+    game().endTurn();
+    EXPECT_EQ(game().getCurrentPlayer(), heroes[1]);
+    EXPECT_TRUE(hooks.monsterPasses.empty());
+    EXPECT_EQ(shown.pauses, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(400)}));
+    EXPECT_EQ(hooks.saves, 1);
+
+    heroes[1]->setEnergy(0);
+    game().endTurn();
+    EXPECT_EQ(hooks.monsterPasses, (std::vector<uint16_t>{1}));
+    EXPECT_EQ(game().getCurrentPlayer(), heroes[0]);
+    EXPECT_GT(heroes[0]->getEnergy(), 0);
+    EXPECT_GT(heroes[1]->getEnergy(), 0);
+    EXPECT_EQ(hooks.saves, 2);
+
+    // On two levels, each level gets one pass, the front character's first.
+    game().createLevel(0, 2);
+    heroes[1]->setPosition(game().getLevel(2)->getEntrance(), 2);
+    hooks.monsterPasses.clear();
+    heroes[0]->setEnergy(0);
+    game().endTurn();
+    heroes[1]->setEnergy(0);
+    game().endTurn();
+    EXPECT_EQ(hooks.monsterPasses, (std::vector<uint16_t>{1, 2}));
+}
+
+TEST_F(TurnLoop, TimeStopKeepsTheFrontPlace) {
+    auto heroes = start(2);
+    heroes[0]->addEffect(SpellID::TIME_STOP);
+    heroes[0]->setEnergy(0);
+    heroes[1]->setEnergy(3);
+    game().endTurn();
+    EXPECT_EQ(game().getCurrentPlayer(), heroes[0]);
+    EXPECT_GT(heroes[0]->getEnergy(), 0);
+    EXPECT_EQ(heroes[1]->getEnergy(), 3);
+    EXPECT_TRUE(hooks.monsterPasses.empty());
+}
+
+TEST_F(TurnLoop, TheDeadLeaveAndFormsBringTheirHeroesBack) {
+    auto heroes = start(1);
+    auto& hero = *heroes[0];
+    SaveGame& g = game();
+    auto ally = std::make_shared<Character>(GameObject::SUMMONED_CREATURE, "Wolf");
+    ally->setPosition(hero.getPosition(), 1);
+    g.addSummonedCreature(hero, ally);
+
+    auto chicken = std::make_shared<Character>(GameObject::SUMMONED_CREATURE, "Chicken");
+    chicken->owner = heroes[0];
+    chicken->setPosition({2, 3}, 1);
+    chicken->addEffect(SpellID::STATUS_SHAPESHIFT);
+    hooks.summonTypes[chicken.get()] = SaveGame::SUMMON_CHICKEN;
+    g.addSummonedCreature(hero, chicken);
+    ASSERT_EQ(order(), (std::vector<PlayableCharacter*>{ally.get(), chicken.get()}));
+
+    int const health = hero.getHitPoints();
+    ally->kill();
+    chicken->kill();
+    g.endTurn();
+    // Both were summoned creatures: both vanish with their particle, in turn
+    // order (the ally, done first, had gone to the back).
+    EXPECT_EQ(hooks.vanished, (std::vector<PlayableCharacter const*>{chicken.get(), ally.get()}));
+    EXPECT_EQ(order(), (std::vector<PlayableCharacter*>{&hero}));
+    EXPECT_EQ(hero.getPosition(), (Position2D<short>{2, 3}));
+    EXPECT_EQ(hero.getHitPoints(), health - hero.getAttribute(AttributeID::MAX_HEALTH) / 2);
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 144), 1);
+    EXPECT_NE(std::find(shown.pauses.begin(), shown.pauses.end(), std::chrono::milliseconds(1000)), shown.pauses.end());
+    EXPECT_GE(hooks.saves, 1);
+}
+
+TEST_F(TurnLoop, ThePartyGoneRemovesTheFolderAndSavesNoMore) {
+    auto heroes = start(2);
+    std::filesystem::path const folder = game().getSaveFolder();
+    vorrak::testing::writeFile(folder / "vorrak.sav", "VRKS");
+    heroes[0]->kill();
+    heroes[1]->kill();
+    game().endTurn();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(hooks.saves, 0);
+    EXPECT_TRUE(game().allPlayersDead());
+}
+
+TEST_F(RunningGame, RegeneratingALevelPutsEveryoneOnItsEntrance) {
+    auto players = heroes(2);
+    SaveGame::startNewGame(players, 1);
+    SaveGame& g = game();
+    players[1]->setPosition(g.getLevel(1)->getExit(), 1);
+    Level const* before = g.getLevel(1);
+    int16_t const size = before->getSize();
+    g.regenerateLevel(1);
+    Level& after = *g.getLevel(1);
+    EXPECT_EQ(after.getLevelId(), 1);
+    EXPECT_EQ(after.getSize(), size);
+    for (auto const& p : players) EXPECT_EQ(p->getPosition(), after.getEntrance());
+}
+
+TEST_F(RunningGame, VeteransGainThreeLevelsAndTheirSheetsWaitForThePlayScreen) {
+    auto players = heroes(3);
+    std::static_pointer_cast<Character>(players[0])->setTrait(TraitID::VETERAN);
+    std::static_pointer_cast<Character>(players[2])->setTrait(TraitID::DANGEROUS_ROUTE);
+    std::static_pointer_cast<Character>(players[2])->setTrait(TraitID::VETERAN);
+    SaveGame::startNewGame(players, 5);  // one DANGEROUS_ROUTE: depth 1 + 4
+    SaveGame& g = game();
+    EXPECT_EQ(g.getLevel(1)->getDepth(), 5);
+    for (auto const& p : players) EXPECT_EQ(p->getPosition(), g.getLevel(1)->getEntrance());
+    EXPECT_EQ(hooks.levelsGained[players[0].get()], 3);
+    EXPECT_EQ(hooks.levelsGained[players[1].get()], 0);
+    EXPECT_EQ(hooks.levelsGained[players[2].get()], 3);
+
+    // A screen set in place of the stack would drop sheets pushed now.
+    EXPECT_TRUE(hooks.screens.empty());
+    g.showStartSheets();
+    EXPECT_EQ(hooks.screens, (std::vector<std::string>{"sheet Hero 1", "sheet Hero 3"}));
+    g.showStartSheets();
+    EXPECT_EQ(hooks.screens.size(), 2u);
+}
+
+TEST_F(TurnLoop, TheMonstersAndTheSaveRunUnderTheFrameLock) {
+    struct Watching : Hooks {
+        void processMonsterTurns(Level& level) override {
+            locked.push_back(vorrak::frameLock().heldByCurrentThread());
+            Hooks::processMonsterTurns(level);
+        }
+        void save(SaveGame& game) override {
+            locked.push_back(vorrak::frameLock().heldByCurrentThread());
+            Hooks::save(game);
+        }
+        std::vector<bool> locked;
+    } watching;
+    auto heroes = start(2);
+    heroes[0]->setEnergy(0);
+    heroes[1]->setEnergy(0);
+    game().endTurn();
+    EXPECT_EQ(watching.locked, (std::vector<bool>{true, true}));
+    // The hand-over pause goes through the presentation, whose game version
+    // sleeps with the lock let go; afterwards nothing is left held.
+    EXPECT_EQ(shown.pauses.size(), 1u);
+    EXPECT_FALSE(vorrak::frameLock().heldByCurrentThread());
+}
+
+// A particle whose updates reach into the game's light map, as bolts do.
+struct LightToucher : vorrak::graphics::AbstractParticle {
+    explicit LightToucher(SaveGame& game) : game(game) {}
+    void update() override {
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        game.getLightMap().invalidate();
+    }
+    void draw(Renderer&, Position2D<float> const&) override {}
+    SaveGame& game;
+    std::atomic<bool> started{false};
+};
+
+TEST(RunningGameEnd, TheParticleThreadStopsBeforeTheLightMapGoes) {
+    auto game = std::make_unique<SaveGame>();
+    auto particle = std::make_shared<LightToucher>(*game);
+    game->getParticleEngine().addParticle(particle);
+    while (!particle->started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    game.reset();  // the update in flight still finds the light map
+    EXPECT_FALSE(particle->isAlive());
+}
+
+TEST_F(RunningGame, WhileCurrentTheGameAnswersTheCreaturesAndTheGenerators) {
+    auto players = heroes(2);
+    SaveGame::startNewGame(players, 1);
+    SaveGame& g = game();
+    // The creature rules see the turn list and raise hints in this game.
+    auto* seam = vorrak::Creatures::RunningGameSeam::getCurrent();
+    ASSERT_NE(seam, nullptr);
+    EXPECT_EQ(seam->getPlayableCharacters().size(), 2u);
+    seam->triggerHint(7);
+    EXPECT_TRUE(g.getTriggeredHints().count(7));
+
+    // A fall through the exit (a trap, a rescue) is an involuntary level change.
+    ASSERT_TRUE(vorrak::Creatures::CharacterWorld::current().changeLevelThroughExit(*players[1]));
+    EXPECT_EQ(players[1]->getLevelId(), 2);
+    EXPECT_EQ(hooks.levelsGained[players[1].get()], 0);
+
+    // Item messages reach the message log.
+    vorrak::items::ItemEvents::current().message("A ring glints.", vorrak::graphics::Colour(255, 255, 0));
+    EXPECT_EQ(g.getLogMessages().back()->getText(), "A ring glints.");
+
+    // Without a game, the quiet answers again.
+    SaveGame::setCurrent(nullptr);
+    EXPECT_EQ(vorrak::Creatures::RunningGameSeam::getCurrent(), nullptr);
+    EXPECT_FALSE(vorrak::Creatures::CharacterWorld::current().changeLevelThroughExit(*players[0]));
+}
+
+TEST_F(RunningGame, AFormCountsForItsOwnerAndTheDemiPlaneIsNeverAFirstVisit) {
+    auto players = heroes(1);
+    SaveGame::startNewGame(players, 1);
+    SaveGame& g = game();
+    auto hero = players[0];
+    auto form = std::make_shared<Character>(GameObject::SUMMONED_CREATURE, "Bat");
+    form->owner = hero;
+    form->setPosition(g.getLevel(1)->getExit(), 1);
+    g.addSummonedCreature(*hero, form);
+
+    ASSERT_TRUE(g.changeLevel(*form, g.getLevel(1)->getExit(), false));
+    EXPECT_TRUE(hooks.visited[hero.get()].count(2));
+    EXPECT_EQ(hooks.levelsGained[hero.get()], 1);
+    EXPECT_EQ(hooks.questLogs[hero.get()].getCounter(vorrak::QuestLog::DEEPEST_DUNGEON_LEVEL), 2u);
+    EXPECT_TRUE(hooks.screens.empty()) << "no sheet for a form";
+
+    // A demi-plane with modifiers: its screen shows, but it is no first visit.
+    uint16_t const plane = g.createLevel(SaveGame::KIND_DEMI_PLANE, 2);
+    g.getLevel(plane)->addModifier(0);
+    Tile& portal = g.getLevel(2)->getTile(g.getLevel(2)->getExit());
+    portal.state = uint8_t(plane);
+    portal.data1 = uint8_t(g.getLevel(plane)->getEntrance().x);
+    portal.data2 = uint8_t(g.getLevel(plane)->getEntrance().y);
+    ASSERT_TRUE(g.changeLevel(*form, g.getLevel(2)->getExit(), false));
+    EXPECT_EQ(form->getLevelId(), plane);
+    EXPECT_FALSE(hooks.visited[hero.get()].count(plane));
+    EXPECT_EQ(hooks.levelsGained[hero.get()], 1);
+    EXPECT_EQ(hooks.screens, (std::vector<std::string>{"modifiers " + std::to_string(plane)}));
+}

@@ -1,0 +1,199 @@
+// Shrines: reserving a site, building a shrine on it, and praying.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "creatures/attribute_table.h"
+#include "creatures/playable_character.h"
+#include "creatures/trait_table.h"
+#include "engine/random.h"
+#include "game/presentation.h"
+#include "game/save_game.h"
+#include "items/item.h"
+#include "level_support.h"
+#include "world/level.h"
+#include "world/shrines.h"
+#include "world/tile_kind.h"
+
+using vorrak::level::ShrineMagic;
+namespace shrines = vorrak::level;
+
+namespace {
+
+constexpr uint8_t FLOOR = 16;
+constexpr uint8_t WALL = 69;
+
+struct Worshipper : vorrak::Creatures::PlayableCharacter {
+    Worshipper() : PlayableCharacter(GameObject::PLAYER) {
+        hitPoints = 20;
+        energy = 10;
+        baseAttributes.fill(10);
+    }
+    std::pair<int, int> getMeleeDamage(std::string*) const override { return {1, 1}; }
+    std::pair<int, int> getRangedDamage(std::string*) const override { return {0, 0}; }
+    std::string const& getName() const override { return name; }
+    uint8_t getLevel() const override { return 1; }
+    std::shared_ptr<Item> getEquippedItem(ItemType::Enum) const override { return nullptr; }
+    bool hasPerk(PerkID::Enum perk) const override { return perk == PerkID::THEOLOGY && theology; }
+    bool pickUpItem(std::shared_ptr<Item> item, bool) override {
+        picked.push_back(item);
+        return true;
+    }
+    void setTrait(TraitID::Enum trait) { traitLevels[trait] = 1; }
+
+    std::string name = "Ilse";
+    bool theology = false;
+    std::vector<std::shared_ptr<Item>> picked;
+};
+
+struct RecordedMagic : ShrineMagic {
+    RecordedMagic() { install(this); }
+    ~RecordedMagic() override { install(nullptr); }
+    void drawStar(vorrak::Creatures::Creature&, vorrak::graphics::Colour const& colour) override { stars.push_back(colour); }
+    int16_t getMerchantStanding(vorrak::Creatures::PlayableCharacter const&) override { return standing; }
+    std::vector<vorrak::graphics::Colour> stars;
+    int16_t standing = 0;
+};
+
+class Shrines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vorrak::testing::loadTileKinds();
+        initializeAttributes();
+        initializeTraits();
+        initializeItems();
+        auto game = std::make_unique<SaveGame>();
+        game->addLevel(std::make_unique<Level>(1, 0, 9, 4));
+        SaveGame::setCurrent(std::move(game));
+        globalRandom.seed(107);
+        level().setTileKinds(FLOOR, WALL);
+        level().getEntrance() = {1, 1};
+        level().getExit() = {7, 7};
+        hero = std::make_shared<Worshipper>();
+        hero->setPosition({4, 4}, 1);
+    }
+    void TearDown() override { SaveGame::setCurrent(nullptr); }
+
+    static Level& level() { return *SaveGame::getCurrent()->getLevel(1); }
+    // A built shrine of the kind at (3, 3)-(5, 5), altar at (4, 4).
+    void shrineOf(uint8_t kind) {
+        ASSERT_TRUE(shrines::reserveShrineSite(level()));
+        shrines::buildShrine(*hero, {4, 4}, level());
+        level().getTile({4, 4}).foreground = kind;
+    }
+
+    vorrak::ScopedQuietPresentation shown;
+    RecordedMagic magic;
+    std::shared_ptr<Worshipper> hero;
+};
+
+}  // namespace
+
+TEST_F(Shrines, ASmallLevelAlwaysGetsTheSameSiteWithoutADraw) {
+    auto const before = globalRandom.state();
+    ASSERT_TRUE(shrines::reserveShrineSite(level()));
+    EXPECT_EQ(globalRandom.state(), before);
+    for (int x = 0; x < 9; ++x)
+        for (int y = 0; y < 9; ++y)
+            EXPECT_EQ(level().getTileXY(x, y).background == shrines::BACKGROUND_SHRINE_SITE,
+                      x >= 3 && x <= 5 && y >= 3 && y <= 5);
+}
+
+TEST_F(Shrines, SitesThatDoNotFitAreRefusedUnchanged) {
+    struct Case {
+        char const* why;
+        void (*spoil)(Level&);
+    };
+    Case const cases[] = {
+        {"covers the entrance", [](Level& l) { l.getEntrance() = {4, 5}; }},
+        {"covers a foreground", [](Level& l) { l.getTile({5, 3}).foreground = 84; }},
+        {"covers another kind of floor", [](Level& l) { l.getTile({3, 4}).background = 24; }},
+        {"touches an unrevealed room", [](Level& l) { l.getTile({6, 6}).background = 102; }},
+        {"leaves a diagonal-only floor", [](Level& l) {
+             l.getTile({2, 3}).background = WALL;
+             l.getTile({3, 2}).background = WALL;
+         }},
+    };
+    for (auto const& c : cases) {
+        SetUp();
+        c.spoil(level());
+        auto const before = level().getTiles();
+        EXPECT_FALSE(shrines::reserveShrineSite(level())) << c.why;
+        EXPECT_EQ(level().getTiles(), before) << c.why;
+        TearDown();
+    }
+}
+
+TEST_F(Shrines, BuildingFindsTheCornerAndIdentifiesForTheFaithful) {
+    ASSERT_TRUE(shrines::reserveShrineSite(level()));
+    auto const reserved = level().getTiles();
+    shrines::buildShrine(*hero, {5, 5}, level());
+    Tile const& altar = level().getTile({4, 4});
+    EXPECT_GE(altar.foreground, shrines::FIRST_SHRINE);
+    EXPECT_LE(altar.foreground, shrines::LAST_SHRINE);
+    EXPECT_EQ(altar.state, 1);
+    EXPECT_EQ(altar.data2, shrines::getShrineDevotion(*hero, altar.foreground)) << "no god known: unidentified";
+    uint8_t const floor = level().getTile({3, 3}).background;
+    EXPECT_TRUE(floor == 91 || floor == 24);
+
+    // From the centre the same site is found; an acolyte knows every shrine.
+    level().getTiles() = reserved;
+    hero->setTrait(TraitID::ACOLYTE);
+    shrines::buildShrine(*hero, {4, 4}, level());
+    EXPECT_NE(level().getTile({4, 4}).foreground, 0);
+    EXPECT_EQ(level().getTile({4, 4}).data2, 1);
+    EXPECT_EQ(level().getTile({3, 3}).background, level().getTile({5, 5}).background);
+
+    // A worshipper of the god recognises its shrine.
+    Worshipper healer;
+    healer.setTrait(TraitID::GODDESS_OF_HEALING);
+    EXPECT_EQ(shrines::getShrineDevotion(healer, 157), 1);
+    EXPECT_EQ(shrines::getShrineDevotion(healer, 156), 0);
+    EXPECT_EQ(shrines::getShrineDevotion(healer, 152), 0);
+}
+
+TEST_F(Shrines, TheChanceOfAnAnswer) {
+    ASSERT_EQ(hero->getAttribute(AttributeID::LUCK), 10);
+    magic.standing = -30;
+    EXPECT_FLOAT_EQ(shrines::getPrayerChance(*hero), 25.0f);
+    magic.standing = 0;
+    hero->setTrait(TraitID::ACOLYTE);
+    EXPECT_FLOAT_EQ(shrines::getPrayerChance(*hero), 80.0f);
+}
+
+TEST_F(Shrines, TheForsakenAreRefusedAndKeepTheirTurn) {
+    shrineOf(159);
+    hero->setTrait(TraitID::FORSAKEN);
+    shrines::activateShrine(*hero, {4, 4});
+    EXPECT_EQ(level().getTile({4, 4}).foreground, 159);
+    EXPECT_EQ(hero->getEnergy(), 10);
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_EQ(shown.messages[0].colour, vorrak::graphics::Colour(255, 0, 0));
+    EXPECT_EQ(shown.sounds, (std::vector<SoundID>{26}));
+}
+
+TEST_F(Shrines, APrayerSpendsTheShrineAndTheTurn) {
+    // The devoted are always answered: the goddess of wisdom raises an attribute by 2.
+    shrineOf(159);
+    hero->setTrait(TraitID::GODDESS_OF_WISDOM);
+    int before = 0;
+    for (int a = 0; a < 9; ++a) before += hero->getBaseAttribute(AttributeID::Enum(a));
+    shrines::activateShrine(*hero, {4, 4});
+    int after = 0;
+    for (int a = 0; a < 9; ++a) after += hero->getBaseAttribute(AttributeID::Enum(a));
+    EXPECT_EQ(after, before + 2);
+    EXPECT_EQ(magic.stars, (std::vector<vorrak::graphics::Colour>{{255, 255, 0}}));
+    EXPECT_EQ(level().getTile({4, 4}).foreground, shrines::FOREGROUND_SHRINE_SPENT);
+    EXPECT_EQ(hero->getEnergy(), 0);
+    EXPECT_EQ(shown.particleWaits, 1u);
+    EXPECT_EQ(shown.sounds, (std::vector<SoundID>{68, 59}));
+
+    // The old gods punish with ice around the altar; answered, a heartstone.
+    SetUp();
+    shrineOf(160);
+    hero->setTrait(TraitID::BLESSED);
+    shrines::activateShrine(*hero, {4, 4});
+    ASSERT_EQ(hero->picked.size(), 1u);
+    EXPECT_EQ(hero->picked[0]->getId(), 304);
+    TearDown();
+}
