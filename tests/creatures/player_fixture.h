@@ -24,6 +24,7 @@ struct TestPlayer : vorrak::Creatures::Player {
     using Player::spellLevels;
     using Player::water;
     using Player::lore;
+    using Player::pendingPerkChoices;
     using Player::energy;
 };
 
