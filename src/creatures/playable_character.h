@@ -32,6 +32,9 @@
 
 class Item;
 class Level;
+namespace vorrak::ability {
+class SpellProfile;
+}
 class Texture;
 
 namespace vorrak::Creatures {
@@ -100,6 +103,18 @@ public:
     // Teaches every open spell up to the level the SPELL_POWER base allows.
     void learnAvailableSpells();
     void swapHealthAndMana();
+
+    // --- Casting (character_casting.cpp) ---
+    // Stores the spell to be aimed, or says why it cannot be used now; source is
+    // the item the spell comes from (empty for a spell the character knows).
+    void prepareSpell(vorrak::ability::SpellID::Enum id, std::shared_ptr<Item> source);
+    // Casts the prepared spell at the tile (or the item, for spells on items) and pays.
+    void castSpell(vorrak::ability::SpellID::Enum id, Position2D<short> const& target,
+                   std::shared_ptr<Item> const& itemTarget);
+    // The dispatch by target type; true when the spell took effect.
+    bool castAtTarget(vorrak::ability::SpellProfile& profile, int power, Position2D<short> target,
+                      std::shared_ptr<Item> itemTarget, bool selfTarget);
+    std::optional<vorrak::ability::SpellID::Enum> getPreparedSpell() const { return preparedSpell; }
 
     // --- Small things ---
     void faceTowards(Position2D<short> const& target);

@@ -1,0 +1,300 @@
+// Spell kinds, their target rules and the shared routines of spell effects.
+#include "ability/spell_kinds.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "creatures/creature_rules.h"
+#include "creatures/player.h"
+#include "creatures/trait_table.h"
+#include "engine/format_translated.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "game/presentation.h"
+#include "graphics/particle.h"
+#include "graphics/renderer.h"
+#include "items/item.h"
+#include "world/level.h"
+
+namespace vorrak::ability {
+
+using Creatures::Creature;
+namespace colours = Creatures::colours;
+
+namespace {
+
+constexpr SoundID SOUND_ERROR = 26;
+constexpr SoundID SOUND_DODGE = 27;
+constexpr SoundID SOUND_ABSORB = 62;
+constexpr SoundID SOUND_DOUBLE_DAMAGE = 76;
+
+CreatureFilter filterForType(Creatures::CreatureType::Enum type) {
+    if (type == Creatures::CreatureType::NONE) return [](Creature const&) { return true; };
+    return [type](Creature const& candidate) { return candidate.isCreatureType(type); };
+}
+
+ItemFilter filterForItemType(ItemType::Enum type) {
+    if (type == ItemType::OTHER) return [](Item const&) { return true; };
+    return [type](Item const& item) { return item.getType() == type; };
+}
+
+// The creature cursor: green on a creature the spell may be aimed at, else red.
+TargetCursorRenderer creatureCursor(CreatureTargetSpell const& spell) {
+    return [&spell](Renderer& renderer, Creature const& caster, Position2D<short> const& tile) {
+        Level* level = caster.getCurrentLevel();
+        std::shared_ptr<Creature> candidate;
+        if (level) {
+            bool const side = caster.isHostile();
+            if (spell.getTargetType() == SpellTargetType::ENEMY) {
+                candidate = Creatures::getEnemyAt(*level, tile, side);
+            } else if (spell.getTargetType() == SpellTargetType::FRIENDLY) {
+                candidate = Creatures::getAllyAt(*level, tile, side);
+            } else {
+                candidate = Creatures::getAllyAt(*level, tile, side);
+                if (!candidate) candidate = Creatures::getEnemyAt(*level, tile, side);
+            }
+        }
+        bool const valid = candidate && spell.isValidTarget(caster, *candidate);
+        renderer.drawTileCursor(tile, valid ? graphics::Colour{0, 255, 0} : graphics::Colour{255, 0, 0}, 255);
+    };
+}
+
+// The tile cursor: white on a tile the spell accepts, else red.
+TargetCursorRenderer tileCursor(TileTargetSpell const& spell) {
+    return [&spell](Renderer& renderer, Creature const& caster, Position2D<short> const& tile) {
+        graphics::Colour const colour =
+            spell.isValidTile(caster, tile) ? graphics::Colour{255, 255, 255} : graphics::Colour{255, 0, 0};
+        Texture* cursor = ResourceManager::getTexture(ResourceManager::getTextureID("cursor.png"));
+        Position2D<float> const origin = renderer.getViewOrigin();
+        float const w = float(renderer.getTileWidth()), h = float(renderer.getTileHeight());
+        renderer.drawTexture(cursor, float(int(w * (float(tile.x) - origin.x))),
+                             float(int(h * (float(tile.y) - origin.y))), w, h, colour, 255);
+    };
+}
+
+}  // namespace
+
+uint32_t TargetingBits::mask(std::initializer_list<Enum> bits) {
+    uint32_t value = 0;
+    for (Enum bit : bits) value |= 1u << bit;
+    return value;
+}
+
+// --- Caster ---
+
+CasterTargetSpell::CasterTargetSpell(SpellID::Enum id, uint8_t level, SpellSchool const& school,
+                                     AbilityDuration::Enum duration, uint8_t mana, bool crystal, CasterEffect effect)
+    : SpellProfile(id, level, school, SpellTargetType::SELF, duration, mana, crystal), effect(std::move(effect)) {}
+
+CasterTargetSpell::~CasterTargetSpell() = default;
+
+// --- Creature ---
+
+CreatureTargetSpell::CreatureTargetSpell(SpellID::Enum id, uint8_t level, SpellSchool const& school,
+                                         SpellTargetType::Enum target, AbilityDuration::Enum duration, uint8_t mana,
+                                         bool crystal, bool physical,
+                                         std::initializer_list<TargetingBits::Enum> const& targeting,
+                                         Creatures::CreatureType::Enum type, CreatureEffect effect)
+    : CreatureTargetSpell(id, level, school, target, duration, mana, crystal, physical, targeting,
+                          filterForType(type), std::move(effect)) {}
+
+CreatureTargetSpell::CreatureTargetSpell(SpellID::Enum id, uint8_t level, SpellSchool const& school,
+                                         SpellTargetType::Enum target, AbilityDuration::Enum duration, uint8_t mana,
+                                         bool crystal, bool physical,
+                                         std::initializer_list<TargetingBits::Enum> const& targeting,
+                                         CreatureFilter filter, CreatureEffect effect)
+    : SpellProfile(id, level, school, target, duration, mana, crystal),
+      physical(physical),
+      filter(std::move(filter)),
+      effect(std::move(effect)),
+      targeting(TargetingBits::mask(targeting)) {
+    cursorRenderer = creatureCursor(*this);
+}
+
+CreatureTargetSpell::~CreatureTargetSpell() = default;
+
+bool CreatureTargetSpell::isValidTarget(Creature const& caster, Creature const& candidate) const {
+    Level const* level = caster.getCurrentLevel();
+    if (hasTargeting(TargetingBits::ADJACENT)) {
+        int const distance = wrappedAxisDistance(level, caster.getX(), candidate.getX()) +
+                             wrappedAxisDistance(level, caster.getY(), candidate.getY());
+        if (distance > 1) return false;
+    }
+    bool const sameSide = caster.isHostile() == candidate.isHostile();
+    if (getTargetType() == SpellTargetType::ENEMY) {
+        if (sameSide && !caster.hasSpellEffect(SpellID::CONFUSION)) return false;
+        if (candidate.isInvisible() && !caster.canSeeInvisible() && !candidate.hasSpellEffect(SpellID::STATUS_REVEALED)) {
+            return false;
+        }
+    }
+    if (getTargetType() == SpellTargetType::FRIENDLY && !sameSide) return false;
+    if (filter && !filter(candidate)) return false;
+    if (hasTargeting(TargetingBits::STRAIGHT_LINE)) {
+        return caster.hasStraightPathToCreature(candidate, hasTargeting(TargetingBits::ALLOW_DIAGONAL));
+    }
+    return true;
+}
+
+bool CreatureTargetSpell::applyToTarget(Creature& caster, int power, std::shared_ptr<Creature> const& target) const {
+    if (!target || !isValidTarget(caster, *target)) {
+        showInvalidTargetMessage();
+        return false;
+    }
+    if (caster.isHostile() != target->isHostile()) {
+        if (!physical) {
+            if (target->hasSpellEffect(SpellID::COUNTERSPELL)) {
+                auto const* counter = getSpellProfile(SpellID::COUNTERSPELL);
+                caster.takeDamage(target.get(), counter ? counter->getName() : std::string(),
+                                  power / 5 + Creatures::rollRange(4, 8), DamageType::MAGIC, false, false);
+                Creatures::logMessage(Creatures::translate("[SPELL_WAS_COUNTERED]"), colours::BLUE);
+                return true;
+            }
+            if (!caster.hasSpellEffect(SpellID::PENETRATION)) {
+                int const roll = Creatures::rollRange(1, 100);
+                if (target->getResistance(DamageType::MAGIC) > float(roll)) {
+                    showResistMagicMessage(*target);
+                    return true;
+                }
+            }
+        } else if (getSpellID() != SpellID::CHARGE && getSpellID() != SpellID::PICK_POCKETS &&
+                   target->getTraitLevel(TraitID::DODGE) != 0 && Creatures::uniformReal() < 0.5f) {
+            presentation().playSound(SOUND_DODGE);
+            Creatures::logMessage(Creatures::traitName(TraitID::DODGE), colours::BLUE);
+            return true;
+        }
+    }
+    return effect(caster, power, *target);
+}
+
+// --- Tile ---
+
+TileTargetSpell::TileTargetSpell(SpellID::Enum id, uint8_t level, SpellSchool const& school, uint8_t mana,
+                                 bool crystal, std::initializer_list<TargetingBits::Enum> const& targeting,
+                                 TileFilter filter, TileEffect effect)
+    : SpellProfile(id, level, school, SpellTargetType::ANY, AbilityDuration::NOT_APPLICABLE, mana, crystal),
+      filter(std::move(filter)),
+      effect(std::move(effect)),
+      targeting(TargetingBits::mask(targeting)) {
+    cursorRenderer = tileCursor(*this);
+}
+
+TileTargetSpell::TileTargetSpell(SpellID::Enum id, uint8_t level, SpellSchool const& school, uint8_t mana,
+                                 bool crystal, std::initializer_list<TargetingBits::Enum> const& targeting,
+                                 TileEffect effect)
+    : TileTargetSpell(id, level, school, mana, crystal, targeting, TileFilter{}, std::move(effect)) {}
+
+TileTargetSpell::~TileTargetSpell() = default;
+
+bool TileTargetSpell::isValidTile(Creature const& caster, Position2D<short> const& tile) const {
+    Level* level = caster.getCurrentLevel();
+    if (!level) return false;
+    if (!level->isWrapping() && !level->isInBoundsXY(tile.x, tile.y)) return false;
+    if (hasTargeting(TargetingBits::STRAIGHT_LINE) &&
+        !caster.hasStraightPathTo(tile.x, tile.y, hasTargeting(TargetingBits::ALLOW_DIAGONAL),
+                                  hasTargeting(TargetingBits::END_ON_OBSTACLE))) {
+        return false;
+    }
+    if (hasTargeting(TargetingBits::ADJACENT)) {
+        int const distance = std::max(wrappedAxisDistance(level, caster.getX(), tile.x),
+                                      wrappedAxisDistance(level, caster.getY(), tile.y));
+        if (distance > 1) return false;
+    }
+    if (!hasTargeting(TargetingBits::ALLOW_DIAGONAL) && tile.x != caster.getX() && tile.y != caster.getY()) {
+        return false;
+    }
+    return !filter || filter(*level, tile);
+}
+
+// --- Item ---
+
+ItemTargetSpell::ItemTargetSpell(SpellID::Enum id, uint8_t level, SpellSchool const& school, uint8_t mana,
+                                 bool crystal, ItemType::Enum type, ItemEffect effect)
+    : ItemTargetSpell(id, level, school, mana, crystal, filterForItemType(type), std::move(effect)) {}
+
+ItemTargetSpell::ItemTargetSpell(SpellID::Enum id, uint8_t level, SpellSchool const& school, uint8_t mana,
+                                 bool crystal, ItemFilter filter, ItemEffect effect)
+    : SpellProfile(id, level, school, SpellTargetType::ITEM, AbilityDuration::NOT_APPLICABLE, mana, crystal),
+      effect(std::move(effect)),
+      filter(std::move(filter)) {}
+
+ItemTargetSpell::~ItemTargetSpell() = default;
+
+// --- Curses and stances ---
+
+CurseEffect::CurseEffect(SpellID::Enum id)
+    : SpellProfile(id, 0, SpellSchool::CURSE, SpellTargetType::EFFECT, AbilityDuration::NOT_APPLICABLE, 0, false) {}
+
+// --- Shared routines ---
+
+int wrappedAxisDistance(Level const* level, int a, int b) {
+    int distance = std::abs(a - b);
+    if (level && level->isWrapping() && distance > level->getSize() / 2) distance = level->getSize() - distance;
+    return distance;
+}
+
+void showInvalidTargetMessage() {
+    presentation().playSound(SOUND_ERROR);
+    Creatures::logMessage(Creatures::translate("[SPELL_INVALID_TARGET]"), colours::RED);
+}
+
+void showResistMagicMessage(Creature const& creature) {
+    presentation().playSound(SOUND_ABSORB);
+    Creatures::logMessage(formatTranslated("[CREATURE_RESIST_MAGIC]", creature.getName()), colours::BLUE);
+}
+
+void showResistEffectMessage(Creature const& creature, SpellID::Enum spell) {
+    Creatures::logMessage(formatTranslated("[CREATURE_RESIST_EFFECT]", creature.getName(), Creatures::spellName(spell)),
+                          colours::YELLOW);
+}
+
+void applyWetStatus(Creature& creature) {
+    if (creature.isCreatureType(Creatures::CreatureType::WATER)) return;
+    creature.addSpellEffect(SpellID::STATUS_WET, 10, false,
+                            {AttributeModifier{AttributeID::FIRE_RESISTANCE, 25},
+                             AttributeModifier{AttributeID::LIGHTNING_RESISTANCE, -25}});
+}
+
+int getSummonLevel(Creature const& caster, int base) {
+    int level = base + caster.getLevel();
+    if (caster.getTraitLevel(TraitID::MASTER_CONJURER) != 0) level += level / 2;
+    return level;
+}
+
+void drawStarEffect(Position2D<short> const& position, graphics::Colour const& colour) {
+    for (int i = 0; i < 16; ++i) {
+        float const a = Creatures::uniformReal(), b = Creatures::uniformReal(), c = Creatures::uniformReal();
+        graphics::ParticleProperties star;
+        graphics::loadParticleTexture(star, "star.png");
+        star.alpha = 255;
+        star.fadeSpeed = 8;
+        star.colour = colour;
+        star.position = Position2D<float>{float(position.x) + b - 0.5f, float(position.y) + a - 0.5f};
+        star.size = (1.0f + c) * 0.125f;
+        star.onUpdate = [](Particle& particle) {
+            // The particle thread has its own draws; the jitter needs no game random.
+            float const dx = (std::rand() & 1) ? 0.015f : -0.015f;
+            float const dy = (std::rand() & 1) ? 0.015f : -0.015f;
+            particle.move(dx, dy);
+        };
+        presentation().spawnParticle(star);
+    }
+}
+
+void drawStarEffectForSpell(Position2D<short> const& position, SpellID::Enum spell) {
+    auto const* profile = SpellProfile::getSpellProfile(spell);
+    drawStarEffect(position, profile ? profile->getSchool().getColour() : graphics::Colour{255, 255, 255});
+}
+
+bool rollDoubleDamage(Creature& caster) {
+    if (caster.getType() == GameObject::MONSTER) return false;
+    float const chance = float(caster.getAttribute(AttributeID::LUCK)) * 0.0025f + 0.1f;
+    if (chance < Creatures::uniformReal()) return false;
+    presentation().playSound(SOUND_DOUBLE_DAMAGE);
+    drawStarEffect(caster.getPosition(), colours::RED);
+    Creatures::logMessage(Creatures::translate("[SPELL_DOUBLE_DAMAGE]"), colours::YELLOW);
+    presentation().pause(std::chrono::milliseconds(800));
+    return true;
+}
+
+}  // namespace vorrak::ability

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "ability/spell_kinds.h"
+#include "player_fixture.h"
+
+using namespace vorrak::testing;
+using namespace vorrak::ability;
+using vorrak::Creatures::Creature;
+using A = AttributeID;
+
+namespace {
+
+// A bolt and a self spell of the arcane school, built as definitions build
+// theirs, in the slots of two arcane spells.
+class CastingTest : public PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        SpellProfile::spellProfiles[SpellID::ARCANE_BOLT] = std::make_unique<CreatureTargetSpell>(
+            SpellID::ARCANE_BOLT, 6, SpellSchool::BASIC_MAGIC, SpellTargetType::ENEMY, AbilityDuration::NOT_APPLICABLE,
+            3, false, false, std::initializer_list<TargetingBits::Enum>{TargetingBits::STRAIGHT_LINE},
+            CreatureType::NONE, [](Creature& caster, int power, Creature& target) {
+                target.takeDamage(&caster, "bolt", power, DamageType::MAGIC, true, true);
+                return true;
+            });
+        SpellProfile::spellProfiles[SpellID::MAGE_ARMOUR] = std::make_unique<CasterTargetSpell>(
+            SpellID::MAGE_ARMOUR, 2, SpellSchool::BASIC_MAGIC, AbilityDuration::MEDIUM, 4, false,
+            [](Creature& caster, int power) {
+                caster.addSpellEffect(SpellID::MAGE_ARMOUR, power, false, {});
+                return true;
+            });
+        player->baseAttributes[A::LUCK] = 100;  // miscasts only above 99.5
+        player->baseAttributes[A::SPELL_POWER] = 10;
+        player->spellLevels[SpellID::ARCANE_BOLT] = 100;
+        player->spellLevels[SpellID::MAGE_ARMOUR] = 50;
+        player->baseAttributes[A::MAX_MANA] = 30;
+        player->mana = 20;
+    }
+    void TearDown() override {
+        SpellProfile::initializeSpells();  // the real definitions back for the next test
+        PlayerTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(CastingTest, HeroCastsABoltAndASelfSpell) {
+    auto monster = monsterAt({8, 5});
+    monster->setHitPoints(100);
+    player->prepareSpell(SpellID::ARCANE_BOLT, nullptr);
+    ASSERT_EQ(player->getPreparedSpell(), SpellID::ARCANE_BOLT);
+    player->castSpell(SpellID::ARCANE_BOLT, {8, 5}, nullptr);
+    EXPECT_FALSE(player->getPreparedSpell());
+    EXPECT_LT(monster->getHitPoints(), 100);
+    EXPECT_EQ(player->getMana(), 17);
+    EXPECT_EQ(player->getEnergy(), 0) << "the cast ends the turn";
+
+    player->energy = 35;
+    int const before = player->getSpellLevel(SpellID::MAGE_ARMOUR);
+    player->prepareSpell(SpellID::MAGE_ARMOUR, nullptr);
+    player->castSpell(SpellID::MAGE_ARMOUR, {0, 0}, nullptr);
+    if (player->hasSpellEffect(SpellID::MAGE_ARMOUR)) {
+        EXPECT_EQ(player->getMana(), 13);
+    }
+    EXPECT_EQ(player->getSpellLevel(SpellID::MAGE_ARMOUR), before + 5) << "practice, success or failure";
+}
+
+TEST_F(CastingTest, RefusalsAndInvalidTargets) {
+    player->mana = 2;
+    player->prepareSpell(SpellID::ARCANE_BOLT, nullptr);
+    EXPECT_FALSE(player->getPreparedSpell());
+    EXPECT_EQ(shown.sounds.back(), 26);
+    player->mana = 20;
+
+    // Nobody at the tile: the invalid-target message, and nothing is paid.
+    player->prepareSpell(SpellID::ARCANE_BOLT, nullptr);
+    player->castSpell(SpellID::ARCANE_BOLT, {9, 9}, nullptr);
+    EXPECT_EQ(player->getMana(), 20);
+    EXPECT_EQ(player->getEnergy(), 35);
+
+    player->addSpellEffect(SpellID::STATUS_SPIRITWALKING, 3, false, {});
+    player->prepareSpell(SpellID::MAGE_ARMOUR, nullptr);
+    EXPECT_FALSE(player->getPreparedSpell());
+}
+
+TEST_F(CastingTest, QuickeningKeepsTheTurnOnce) {
+    player->addSpellEffect(SpellID::QUICKENING, 10, false, {});
+    auto monster = monsterAt({8, 5});
+    monster->setHitPoints(100);
+    player->prepareSpell(SpellID::ARCANE_BOLT, nullptr);
+    player->castSpell(SpellID::ARCANE_BOLT, {8, 5}, nullptr);
+    EXPECT_EQ(player->getEnergy(), 35);
+    EXPECT_FALSE(player->hasSpellEffect(SpellID::QUICKENING));
+}
+
+TEST_F(PlayerTest, StanceSwitch) {
+    auto* offensive = dynamic_cast<CombatStanceSpell*>(SpellProfile::getSpellProfile(SpellID::COMBAT_STYLE_OFFENSIVE));
+    auto* flurry = dynamic_cast<CombatStanceSpell*>(SpellProfile::getSpellProfile(SpellID::COMBAT_STYLE_BLADE_FLURRY));
+    ASSERT_TRUE(offensive && flurry);
+    EXPECT_FALSE(offensive->cast(*player, 10)) << "a stance change is never a cast";
+    EXPECT_EQ(player->getCombatStance(), CombatStance::OFFENSIVE);
+    EXPECT_EQ(shown.sounds.back(), 59);
+    EXPECT_FALSE(flurry->cast(*player, 10));
+    EXPECT_EQ(player->getCombatStance(), CombatStance::NONE) << "empty hands do not fit";
+    EXPECT_EQ(shown.sounds.back(), 26);
+    equip(meleeWeapon(1));
+    flurry->cast(*player, 10);
+    EXPECT_EQ(player->getCombatStance(), CombatStance::BLADE_FLURRY);
+    flurry->cast(*player, 10);
+    EXPECT_EQ(player->getCombatStance(), CombatStance::NONE);
+
+    // Through the cast: no mana, no turn.
+    player->prepareSpell(SpellID::COMBAT_STYLE_DEFENSIVE, nullptr);
+    player->castSpell(SpellID::COMBAT_STYLE_DEFENSIVE, {5, 5}, nullptr);
+    EXPECT_EQ(player->getCombatStance(), CombatStance::DEFENSIVE);
+    EXPECT_EQ(player->getEnergy(), 35);
+    EXPECT_EQ(CombatStanceSpell::getSpellIDForStance(CombatStance::GO_FOR_THE_EYES),
+              SpellID::COMBAT_STYLE_GO_FOR_THE_EYES);
+}
+
+TEST_F(PlayerTest, CurseListAndChicken) {
+    std::vector<SpellID::Enum> expected;
+    for (int id = SpellID::CURSE_OF_KVASIR; id <= SpellID::CURSE_CHICKEN; ++id) expected.push_back(SpellID::Enum(id));
+    EXPECT_EQ(SpellProfile::getCurses(), expected);
+    EXPECT_EQ(SpellProfile::getSpellProfile(SpellID::CURSE_OF_ODIN)->getTargetType(), SpellTargetType::EFFECT);
+
+    // The self-inflicted curse bypasses the enemy rule and reaches the form maker.
+    int madeLevel = -1;
+    setChickenFormMaker([&](Creature&, vorrak::Creatures::Player&, int level) { madeLevel = level; });
+    EXPECT_TRUE(turnIntoChicken(*player, 50, *player));
+    EXPECT_EQ(madeLevel, 51);
+    player->setTrait(TraitID::MASTER_CONJURER);
+    turnIntoChicken(*player, 50, *player);
+    EXPECT_EQ(madeLevel, 76);
+    auto monster = monsterAt({6, 5});
+    madeLevel = -1;
+    EXPECT_TRUE(turnIntoChicken(*player, 50, *monster)) << "a monster is left alone, the cast still counts";
+    EXPECT_EQ(madeLevel, -1);
+    // Aimed at oneself through the target rules, the enemy rule refuses it.
+    auto* chicken = dynamic_cast<CreatureTargetSpell*>(SpellProfile::getSpellProfile(SpellID::CURSE_CHICKEN));
+    ASSERT_NE(chicken, nullptr);
+    EXPECT_FALSE(chicken->applyToTarget(*player, 50, player));
+    setChickenFormMaker({});
+}
+
+TEST_F(PlayerTest, SummonLevelAndTargetRules) {
+    EXPECT_EQ(getSummonLevel(*player, 5), 6);
+    player->setTrait(TraitID::MASTER_CONJURER);
+    EXPECT_EQ(getSummonLevel(*player, 0), 1);
+    EXPECT_EQ(getSummonLevel(*player, 5), 9);
+
+    CreatureTargetSpell touch(SpellID::ARCANE_BOLT, 0, SpellSchool::SPECIAL, SpellTargetType::ENEMY,
+                              AbilityDuration::NOT_APPLICABLE, 0, false, true,
+                              {TargetingBits::STRAIGHT_LINE, TargetingBits::ADJACENT}, CreatureType::NONE,
+                              [](Creature&, int, Creature&) { return true; });
+    EXPECT_TRUE(touch.isValidTarget(*player, *monsterAt({6, 5})));
+    EXPECT_FALSE(touch.isValidTarget(*player, *monsterAt({6, 6}))) << "diagonal is not adjacent for creatures";
+    TileTargetSpell tile(SpellID::REMOVE_TRAP, 0, SpellSchool::SPECIAL, 0, false, {TargetingBits::ADJACENT},
+                         [](Creature&, int, Position2D<short> const&) { return true; });
+    EXPECT_FALSE(tile.isValidTile(*player, {6, 6})) << "off row and column without ALLOW_DIAGONAL";
+    EXPECT_TRUE(tile.isValidTile(*player, {6, 5}));
+    TileTargetSpell diagonal(SpellID::REMOVE_TRAP, 0, SpellSchool::SPECIAL, 0, false,
+                             {TargetingBits::ADJACENT, TargetingBits::ALLOW_DIAGONAL},
+                             [](Creature&, int, Position2D<short> const&) { return true; });
+    EXPECT_TRUE(diagonal.isValidTile(*player, {6, 6}));
+    EXPECT_FALSE(diagonal.isValidTile(*player, {7, 7}));
+}
