@@ -54,6 +54,19 @@ bool isWand(ItemID id) { return std::find(std::begin(MAGIC_WANDS), std::end(MAGI
 
 }  // namespace
 
+CastOutcome castingRoll(float w, int chance, int skill, int luck, bool sorcery) {
+    float y = luck >= 100 ? 0.5f : 5.0f - float(luck) * 0.045f;
+    float criticalLine = 5.0f;
+    if (sorcery) {
+        y /= 2.0f;
+        criticalLine = 10.0f;
+    }
+    if (w >= 100.0f - y) return CastOutcome::MISCAST;
+    if (w <= criticalLine) return CastOutcome::CRITICAL;
+    if (w > float(chance + skill)) return CastOutcome::FAILURE;
+    return CastOutcome::NORMAL;
+}
+
 void PlayableCharacter::prepareSpell(SpellID::Enum id, std::shared_ptr<Item> source) {
     if (hasSpellEffect(SpellID::STATUS_SPIRITWALKING)) {
         refuse("[CREATURE_IS_SPIRITWALKING]");
@@ -111,17 +124,10 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
                             (school.getRequiredTrait() != TraitID::Enum(140) &&
                              school != ability::SpellSchool::SPELLSONGS);
         if (rolled) {
-            int const chance = getAttribute(AttributeID::SPELL_CAST_CHANCE);
-            int const skill = spellLevels[id];
-            float const w = uniformReal() * 100.0f;
-            int const luck = getAttribute(AttributeID::LUCK);
-            float y = luck >= 100 ? 0.5f : 5.0f - float(luck) * 0.045f;
-            float criticalLine = 5.0f;
-            if (getTraitLevel(TraitID::SORCERY) != 0) {
-                y /= 2.0f;
-                criticalLine = 10.0f;
-            }
-            if (w >= 100.0f - y) {
+            CastOutcome const outcome =
+                castingRoll(uniformReal() * 100.0f, getAttribute(AttributeID::SPELL_CAST_CHANCE), spellLevels[id],
+                            getAttribute(AttributeID::LUCK), getTraitLevel(TraitID::SORCERY) != 0);
+            if (outcome == CastOutcome::MISCAST) {
                 logMessage(translate("[CHARACTER_MISCAST_SPELL]"), colours::RED);
                 presentation().playSound(SOUND_MISCAST);
                 presentation().pause(std::chrono::milliseconds(500));
@@ -135,13 +141,13 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
                 loseRemainingEnergy(false);
                 return;
             }
-            if (w <= criticalLine) {
+            if (outcome == CastOutcome::CRITICAL) {
                 logMessage(translate("[CHARACTER_CRITICAL_SPELL]"), colours::YELLOW);
                 presentation().playSound(SOUND_CRITICAL);
                 presentation().pause(std::chrono::milliseconds(500));
                 critical = true;
                 power += power / 2;
-            } else if (w > float(chance + skill)) {
+            } else if (outcome == CastOutcome::FAILURE) {
                 logMessage(translate("[CHARACTER_FAILS_SPELL]"), colours::GREY);
                 presentation().playSound(SOUND_HUH);
                 presentation().pause(std::chrono::milliseconds(500));

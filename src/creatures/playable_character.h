@@ -39,6 +39,13 @@ class Texture;
 
 namespace vorrak::Creatures {
 
+// The casting roll of a character's own spell: w is a real roll in [0, 100).
+// Near 100 the spell goes wrong (the line drops with LUCK, halved by SORCERY),
+// at the bottom it succeeds critically (5, or 10 with SORCERY), above chance +
+// skill it fails.
+enum class CastOutcome : uint8_t { NORMAL, CRITICAL, FAILURE, MISCAST };
+CastOutcome castingRoll(float w, int chance, int skill, int luck, bool sorcery);
+
 class PlayableCharacter : public Creature {
 public:
     // Size of the fixed part of the record (fields up to the trait levels).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ability/spell_kinds.h"
+#include "graphics/particle.h"
 #include "player_fixture.h"
 
 using namespace vorrak::testing;
@@ -164,4 +165,53 @@ TEST_F(PlayerTest, SummonLevelAndTargetRules) {
                              [](Creature&, int, Position2D<short> const&) { return true; });
     EXPECT_TRUE(diagonal.isValidTile(*player, {6, 6}));
     EXPECT_FALSE(diagonal.isValidTile(*player, {7, 7}));
+}
+
+TEST(CastingRoll, Thresholds) {
+    using vorrak::Creatures::CastOutcome;
+    using vorrak::Creatures::castingRoll;
+    struct Case {
+        float w;
+        int chance, skill, luck;
+        bool sorcery;
+        CastOutcome outcome;
+    };
+    Case const cases[] = {
+        {94.99f, 100, 0, 0, false, CastOutcome::NORMAL},   // LUCK 0: the line is 95
+        {95.0f, 100, 0, 0, false, CastOutcome::MISCAST},
+        {97.6f, 100, 0, 60, false, CastOutcome::NORMAL},   // LUCK 60: Y 2.3, line 97.7
+        {97.7f, 100, 0, 60, false, CastOutcome::MISCAST},
+        {99.4f, 100, 0, 100, false, CastOutcome::NORMAL},  // LUCK 100: Y 0.5
+        {99.5f, 100, 0, 100, false, CastOutcome::MISCAST},
+        {97.4f, 100, 0, 0, true, CastOutcome::NORMAL},     // SORCERY halves Y: line 97.5
+        {97.5f, 100, 0, 0, true, CastOutcome::MISCAST},
+        {5.0f, 0, 0, 50, false, CastOutcome::CRITICAL},
+        {5.01f, 40, 50, 50, false, CastOutcome::NORMAL},
+        {10.0f, 0, 0, 50, true, CastOutcome::CRITICAL},
+        {90.0f, 40, 50, 50, false, CastOutcome::NORMAL},
+        {90.01f, 40, 50, 50, false, CastOutcome::FAILURE},
+        {95.0f, 0, 100, 100, false, CastOutcome::NORMAL},  // skill 100 never fails
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(castingRoll(c.w, c.chance, c.skill, c.luck, c.sorcery), c.outcome)
+            << "W " << c.w << " chance " << c.chance << " skill " << c.skill << " luck " << c.luck;
+    }
+}
+
+TEST_F(PlayerTest, StarEffectThroughTheSeam) {
+    shown.particles.clear();
+    drawStarEffect({5, 5}, vorrak::graphics::Colour{1, 2, 3});
+    ASSERT_EQ(shown.particles.size(), 16u);
+    for (auto const& star : shown.particles) {
+        // Scattered up to half a tile around the tile; the small sprite sits at its square's centre.
+        Position2D<float> const p = star->getPosition();
+        EXPECT_GE(p.x, 4.5f);
+        EXPECT_LT(p.x, 6.0f);
+        EXPECT_GE(p.y, 4.5f);
+        EXPECT_LT(p.y, 6.0f);
+        EXPECT_GE(star->getSize(), 0.125f);
+        EXPECT_LE(star->getSize(), 0.25f);
+        EXPECT_EQ(star->getAlpha(), 255);
+        EXPECT_EQ(star->getColour(), (vorrak::graphics::Colour{1, 2, 3}));
+    }
 }
