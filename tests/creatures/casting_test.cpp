@@ -215,3 +215,104 @@ TEST_F(PlayerTest, StarEffectThroughTheSeam) {
         EXPECT_EQ(star->getColour(), (vorrak::graphics::Colour{1, 2, 3}));
     }
 }
+
+TEST_F(PlayerTest, RandomChickenCurseReachesTheFormMaker) {
+    // Only the chicken is left in the pool for this draw.
+    auto const saved = SpellProfile::curses;
+    SpellProfile::curses = {SpellID::CURSE_CHICKEN};
+    int madeLevel = -1;
+    setChickenFormMaker([&](Creature&, vorrak::Creatures::Player& target, int level) {
+        EXPECT_EQ(&target, player.get());
+        madeLevel = level;
+    });
+    player->receiveRandomCurse(10);
+    EXPECT_EQ(madeLevel, 51);
+    EXPECT_FALSE(player->hasSpellEffect(SpellID::CURSE_CHICKEN));
+    setChickenFormMaker({});
+    SpellProfile::curses = saved;
+}
+
+TEST_F(CastingTest, CounterspellAndResistance) {
+    auto monster = monsterAt({8, 5});
+    monster->setHitPoints(100);
+    auto* bolt = dynamic_cast<CreatureTargetSpell*>(SpellProfile::getSpellProfile(SpellID::ARCANE_BOLT));
+    ASSERT_NE(bolt, nullptr);
+    monster->addEffect(SpellID::COUNTERSPELL);
+    player->setHitPoints(20);
+    EXPECT_TRUE(bolt->applyToTarget(*player, 20, monster)) << "countered counts as cast";
+    EXPECT_EQ(monster->getHitPoints(), 100);
+    EXPECT_LE(player->getHitPoints(), 20 - 8 + 0) << "at least power / 5 + 4 before resistance";
+    monster->removeSpellEffect(SpellID::COUNTERSPELL);
+
+    monster->attributes[A::MAGIC_RESISTANCE] = 100;
+    EXPECT_TRUE(bolt->applyToTarget(*player, 20, monster));
+    EXPECT_EQ(monster->getHitPoints(), 100);
+    EXPECT_EQ(shown.sounds.back(), 62);
+    player->addSpellEffect(SpellID::PENETRATION, 5, false, {});
+    EXPECT_TRUE(bolt->applyToTarget(*player, 20, monster));
+    EXPECT_LT(monster->getHitPoints(), 100);
+    EXPECT_FALSE(bolt->applyToTarget(*player, 20, nullptr));
+}
+
+TEST_F(CastingTest, WandsCrystalsAndPotions) {
+    // A wand of the bolt: 1 to 3 durability per cast, gone at 0, the turn always ends.
+    auto wand = std::make_shared<Item>(ItemID(286));
+    wand->setProperty(ItemProperty::EFFECT_POWER, 7);
+    wand->setProperty(ItemProperty::MIN_DURABILITY_COST, 1);
+    wand->setProperty(ItemProperty::MAX_DURABILITY_COST, 3);
+    wand->setProperty(ItemProperty::CONSUMED_ON_USE, 0);
+    wand->setProperty(ItemProperty::BREAK_CHANCE_ON_USE, 0);
+    wand->setProperty(ItemProperty::MAX_DURABILITY, 50);
+    wand->setDurability(4);
+    player->getInventory().addItem(wand);
+    player->addSpellEffect(SpellID::QUICKENING, 10, false, {});
+    auto monster = monsterAt({8, 5});
+    monster->setHitPoints(100);
+    player->prepareSpell(SpellID::ARCANE_BOLT, wand);
+    player->castSpell(SpellID::ARCANE_BOLT, {8, 5}, nullptr);
+    EXPECT_EQ(monster->getHitPoints(), 93) << "the wand's power";
+    EXPECT_GE(wand->getDurability(), 1);
+    EXPECT_LE(wand->getDurability(), 3);
+    EXPECT_EQ(player->getMana(), 20) << "items cost no mana";
+    EXPECT_EQ(player->getEnergy(), 0);
+    EXPECT_TRUE(player->hasSpellEffect(SpellID::QUICKENING)) << "a wand ends the turn, quickening stays";
+    for (int i = 0; i < 4 && player->getInventory().contains(wand); ++i) {
+        player->energy = 35;
+        player->prepareSpell(SpellID::ARCANE_BOLT, wand);
+        player->castSpell(SpellID::ARCANE_BOLT, {8, 5}, nullptr);
+    }
+    EXPECT_FALSE(player->getInventory().contains(wand));
+
+    // A crystal spell needs a crystal and uses one up, whatever its mana.
+    SpellProfile::spellProfiles[SpellID::HEAL_WOUNDS] = std::make_unique<CasterTargetSpell>(
+        SpellID::HEAL_WOUNDS, 3, SpellSchool::BASIC_MAGIC, AbilityDuration::NOT_APPLICABLE, 0, true,
+        [](Creature&, int) { return true; });
+    player->spellLevels[SpellID::HEAL_WOUNDS] = 100;
+    player->prepareSpell(SpellID::HEAL_WOUNDS, nullptr);
+    EXPECT_FALSE(player->getPreparedSpell());
+    auto crystals = std::make_shared<Item>(vorrak::Creatures::Player::CRYSTAL);
+    crystals->setCount(2);
+    player->getInventory().addItem(crystals);
+    player->prepareSpell(SpellID::HEAL_WOUNDS, nullptr);
+    ASSERT_TRUE(player->getPreparedSpell());
+    player->castSpell(SpellID::HEAL_WOUNDS, {5, 5}, nullptr);
+    EXPECT_EQ(crystals->getCount(), 1);
+
+    // A drunk potion's friendly spell acts on the drinker, whatever the tile.
+    Creature* healed = nullptr;
+    SpellProfile::spellProfiles[SpellID::MAGIC_BANDAGE] = std::make_unique<CreatureTargetSpell>(
+        SpellID::MAGIC_BANDAGE, 6, SpellSchool::BASIC_MAGIC, SpellTargetType::FRIENDLY,
+        AbilityDuration::NOT_APPLICABLE, 2, false, false, std::initializer_list<TargetingBits::Enum>{},
+        CreatureType::NONE, [&](Creature&, int, Creature& target) {
+            healed = &target;
+            return true;
+        });
+    auto potion = std::make_shared<Item>(ItemID(296));
+    potion->setProperty(ItemProperty::EFFECT_POWER, 10);
+    potion->setProperty(ItemProperty::CONSUMED_ON_USE, 1);
+    player->getInventory().addItem(potion);
+    player->prepareSpell(SpellID::MAGIC_BANDAGE, potion);
+    player->castSpell(SpellID::MAGIC_BANDAGE, {15, 15}, nullptr);
+    EXPECT_EQ(healed, player.get());
+    EXPECT_FALSE(player->getInventory().contains(potion)) << "used up";
+}
