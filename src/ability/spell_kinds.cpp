@@ -4,6 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <random>
+#include <unordered_set>
+#include <vector>
+
+#include "creatures/character_world.h"
+#include "world/tile_kind.h"
 
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"
@@ -272,9 +278,10 @@ void drawStarEffect(Position2D<short> const& position, graphics::Colour const& c
         star.position = Position2D<float>{float(position.x) + b - 0.5f, float(position.y) + a - 0.5f};
         star.size = (1.0f + c) * 0.125f;
         star.onUpdate = [](Particle& particle) {
-            // The particle thread has its own draws; the jitter needs no game random.
-            float const dx = (std::rand() & 1) ? 0.015f : -0.015f;
-            float const dy = (std::rand() & 1) ? 0.015f : -0.015f;
+            // The particle thread keeps its own jitter; game draws stay on the game thread.
+            thread_local std::minstd_rand jitter{20261216u};
+            float const dx = (jitter() & 1) ? 0.015f : -0.015f;
+            float const dy = (jitter() & 1) ? 0.015f : -0.015f;
             particle.move(dx, dy);
         };
         presentation().spawnParticle(star);
@@ -295,6 +302,81 @@ bool rollDoubleDamage(Creature& caster) {
     Creatures::logMessage(Creatures::translate("[SPELL_DOUBLE_DAMAGE]"), colours::YELLOW);
     presentation().pause(std::chrono::milliseconds(800));
     return true;
+}
+
+void applyFear(SpellProfile const& profile, Creature& caster, Creature& target, int power) {
+    Level* level = target.getCurrentLevel();
+    if (!level) return;
+    int const range = power / 10 + 4;
+    Position2D<short> const start = target.getPosition();
+    auto const distance = [level](Position2D<short> const& a, Position2D<short> const& b) {
+        return wrappedAxisDistance(level, a.x, b.x) + wrappedAxisDistance(level, a.y, b.y);
+    };
+    auto const score = [&](Position2D<short> const& p) { return distance(p, caster.getPosition()) + distance(p, start); };
+    auto const key = [](Position2D<short> const& p) { return (uint32_t(uint16_t(p.x)) << 16) | uint16_t(p.y); };
+    Position2D<short> best = start;
+    int bestScore = score(start);
+    std::vector<Position2D<short>> stack{start};
+    std::unordered_set<uint32_t> visited{key(start)};
+    while (!stack.empty()) {
+        Position2D<short> const p = stack.back();
+        stack.pop_back();
+        Position2D<short> const around[] = {{level->wrap(p.x - 1), p.y}, {level->wrap(p.x + 1), p.y},
+                                            {p.x, level->wrap(p.y - 1)}, {p.x, level->wrap(p.y + 1)}};
+        for (Position2D<short> const& n : around) {
+            if (!visited.insert(key(n)).second) continue;
+            if (!level->isInGrid(n.x, n.y)) continue;
+            Tile const& tile = level->getTile(n);
+            if (tile.isBlocking() || tile.hasFlag(TileFlag::UNKNOWN_ROOM)) continue;
+            if (distance(n, start) > range) continue;
+            if (Creatures::getEnemyAt(*level, n, target.isHostile())) continue;
+            if (Creatures::getCreaturesAt(*level, n).empty()) {
+                int const s = score(n);
+                if (s > bestScore) best = n, bestScore = s;
+            }
+            stack.push_back(n);
+        }
+    }
+    target.moveTo(best);
+    target.addSpellEffect(SpellID::FEAR, profile.calculateDuration(power), true,
+                          {AttributeModifier{AttributeID::MELEE_HIT_CHANCE, -25},
+                           AttributeModifier{AttributeID::BLOCK_CHANCE, -25},
+                           AttributeModifier{AttributeID::SPELL_CAST_CHANCE, -25}});
+}
+
+void spawnBreathAttack(Position2D<short> const& from, Position2D<short> const& to, std::string const& sprite,
+                       SoundID sound) {
+    presentation().playSound(sound);
+    double angle = 0.0;
+    if (to.x > from.x) angle = 0.0;
+    else if (to.x < from.x) angle = 180.0;
+    else if (to.y > from.y) angle = 90.0;
+    else if (to.y < from.y) angle = 270.0;
+    bool const fast = Creatures::CharacterWorld::current().fasterAnimations();
+    std::shared_ptr<Particle> last;
+    for (int i = 0; i < 20; ++i) {
+        graphics::ParticleProperties breath;
+        graphics::loadParticleTexture(breath, sprite);
+        breath.position = Position2D<float>{float(from.x) + 0.12f, float(from.y) + 0.12f};
+        breath.alpha = 255;
+        breath.fadeSpeed = fast ? 18 : 6;
+        breath.size = 0.05f;
+        breath.angle = angle;
+        breath.rotationSpeed = (Creatures::uniformReal() - 0.5f) * 2.0f;
+        float const k = fast ? 0.16f : 0.08f;
+        breath.onUpdate = [to, k](Particle& particle) {
+            // The particle thread keeps its own jitter; game draws stay on the game thread.
+            thread_local std::minstd_rand jitter{20261216u};
+            std::uniform_real_distribution<float> u(0.0f, 1.0f);
+            Position2D<float> const p = particle.getPosition();
+            float const ux = u(jitter), uy = u(jitter);
+            particle.move((float(to.x) - p.x + (ux - 0.5f)) * k, (float(to.y) - p.y + (uy - 0.5f)) * k);
+            if (particle.getSize() < 1.25f) particle.setSize(particle.getSize() + 0.04f);
+        };
+        last = presentation().spawnParticle(breath);
+        presentation().pause(std::chrono::milliseconds(fast ? 10 : 25));
+    }
+    presentation().waitForParticle(last);
 }
 
 }  // namespace vorrak::ability

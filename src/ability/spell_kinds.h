@@ -167,5 +167,12 @@ void drawStarEffect(Position2D<short> const& position, graphics::Colour const& c
 void drawStarEffectForSpell(Position2D<short> const& position, SpellID::Enum spell);
 // Luck's chance of double damage for a spell (never for monsters).
 bool rollDoubleDamage(Creatures::Creature& caster);
+// The target flees to the free tile within power / 10 + 4 steps that lies
+// farthest from the caster and from where it stood, then fears for the
+// profile's duration (always the effect FEAR).
+void applyFear(SpellProfile const& profile, Creatures::Creature& caster, Creatures::Creature& target, int power);
+// A stream of 20 particles from one tile to another; returns when the last has faded.
+void spawnBreathAttack(Position2D<short> const& from, Position2D<short> const& to, std::string const& sprite,
+                       SoundID sound);
 
 }  // namespace vorrak::ability

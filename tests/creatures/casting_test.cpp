@@ -316,3 +316,26 @@ TEST_F(CastingTest, WandsCrystalsAndPotions) {
     EXPECT_EQ(healed, player.get());
     EXPECT_FALSE(player->getInventory().contains(potion)) << "used up";
 }
+
+TEST_F(PlayerTest, FearFleesToTheFarthestFreeTile) {
+    auto monster = monsterAt({7, 5});
+    auto const* fear = SpellProfile::getSpellProfile(SpellID::FEAR);
+    ASSERT_NE(fear, nullptr);
+    applyFear(*fear, *player, *monster, 0);  // 4 steps at most
+    Position2D<short> const p = monster->getPosition();
+    int const steps = std::abs(p.x - 7) + std::abs(p.y - 5);
+    EXPECT_GT(steps, 0);
+    EXPECT_LE(steps, 4);
+    EXPECT_GT(std::abs(p.x - 5) + std::abs(p.y - 5), 2) << "farther from the caster than before";
+    EXPECT_TRUE(monster->hasSpellEffect(SpellID::FEAR));
+}
+
+TEST_F(PlayerTest, BreathStreamThroughTheSeam) {
+    shown.clear();
+    spawnBreathAttack({5, 5}, {9, 5}, "fire.png", 74);
+    EXPECT_EQ(shown.sounds, std::vector<SoundID>{74});
+    ASSERT_EQ(shown.particles.size(), 20u);
+    EXPECT_EQ(shown.pauses, std::vector<std::chrono::milliseconds>(20, std::chrono::milliseconds(25)));
+    EXPECT_EQ(shown.particleWaits, 1u);
+    for (auto const& particle : shown.particles) EXPECT_FLOAT_EQ(particle->getSize(), 0.05f);
+}
