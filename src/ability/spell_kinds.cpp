@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "creatures/character_world.h"
+#include "creatures/running_game_seam.h"
 #include "world/tile_kind.h"
 
 #include "creatures/creature_rules.h"
@@ -94,6 +95,29 @@ CasterTargetSpell::CasterTargetSpell(SpellID::Enum id, uint8_t level, SpellSchoo
     : SpellProfile(id, level, school, SpellTargetType::SELF, duration, mana, crystal), effect(std::move(effect)) {}
 
 CasterTargetSpell::~CasterTargetSpell() = default;
+
+namespace {
+// The toggle every song installs; stopping a song is no cast, so it costs nothing.
+CasterEffect spellsongToggle(SpellID::Enum song, SoundID sound) {
+    return [song, sound](Creature& caster, int) {
+        auto* game = Creatures::RunningGameSeam::getCurrent();
+        if (!game) return false;
+        auto const active = game->getActiveSpellsong();
+        if (active && *active == song) {
+            game->setActiveSpellsong(std::nullopt);
+            return false;
+        }
+        game->setActiveSpellsong(song);
+        presentation().playSound(sound);
+        drawStarEffectForSpell(caster.getPosition(), song);
+        return true;
+    };
+}
+}  // namespace
+
+Spellsong::Spellsong(SpellID::Enum id, int level, SoundID sound)
+    : CasterTargetSpell(id, uint8_t(level), SpellSchool::SPELLSONGS, AbilityDuration::NOT_APPLICABLE, 0, false,
+                        spellsongToggle(id, sound)) {}
 
 // --- Creature ---
 

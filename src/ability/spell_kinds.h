@@ -55,8 +55,10 @@ class ConsumableSpell : public CasterTargetSpell {
     using CasterTargetSpell::CasterTargetSpell;
 };
 
+// A song: casting it starts it for the whole game, casting it again stops it.
 class Spellsong : public CasterTargetSpell {
-    using CasterTargetSpell::CasterTargetSpell;
+public:
+    Spellsong(SpellID::Enum id, int level, SoundID sound);
 };
 
 class CreatureTargetSpell : public SpellProfile {

@@ -339,3 +339,22 @@ TEST_F(PlayerTest, BreathStreamThroughTheSeam) {
     EXPECT_EQ(shown.particleWaits, 1u);
     for (auto const& particle : shown.particles) EXPECT_FLOAT_EQ(particle->getSize(), 0.05f);
 }
+
+namespace {
+// The fixture's running game, with a song that can be set.
+struct SingingGame : TestGame {
+    void setActiveSpellsong(std::optional<SpellID::Enum> value) override { song = value; }
+};
+}  // namespace
+
+TEST_F(PlayerTest, SpellsongToggle) {
+    SingingGame game;  // installed over the fixture's for this test
+    Spellsong march(SpellID::THE_ENDLESS_MARCH, 1, 24);
+    Spellsong drums(SpellID::WAR_DRUMS, 2, 24);
+    EXPECT_TRUE(march.cast(*player, 10));
+    EXPECT_EQ(game.song, SpellID::THE_ENDLESS_MARCH);
+    EXPECT_TRUE(drums.cast(*player, 10)) << "another song replaces it";
+    EXPECT_EQ(game.song, SpellID::WAR_DRUMS);
+    EXPECT_FALSE(drums.cast(*player, 10)) << "stopping costs nothing";
+    EXPECT_FALSE(game.song);
+}
