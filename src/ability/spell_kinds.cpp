@@ -16,6 +16,7 @@
 #include "creatures/player.h"
 #include "creatures/trait_table.h"
 #include "engine/format_translated.h"
+#include "engine/frame_lock.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "game/presentation.h"
@@ -326,6 +327,41 @@ bool rollDoubleDamage(Creature& caster) {
     Creatures::logMessage(Creatures::translate("[SPELL_DOUBLE_DAMAGE]"), colours::YELLOW);
     presentation().pause(std::chrono::milliseconds(800));
     return true;
+}
+
+namespace {
+MimicWaker mimicWaker;
+}  // namespace
+
+void setMimicWaker(MimicWaker waker) { mimicWaker = std::move(waker); }
+
+bool openLock(Creature& opener, Position2D<short> const& position, bool greater) {
+    struct Lock {
+        uint8_t closed, open;
+        bool needsGreater, chest;
+    };
+    static constexpr Lock locks[] = {
+        {40, 41, false, false},  // door
+        {85, 86, false, true},   // blue chest
+        {49, 50, true, false},   // magic door
+        {87, 88, true, true},    // green chest
+        {47, 48, true, false},   // boss door
+    };
+    Level* level = opener.getCurrentLevel();
+    if (!level || !level->isInGrid(position.x, position.y)) return false;
+    Tile& tile = level->getTile(position);
+    for (Lock const& lock : locks) {
+        if (tile.foreground != lock.closed) continue;
+        if (lock.needsGreater && !greater) return false;
+        if (lock.chest && tile.state != 0) {
+            if (mimicWaker) mimicWaker(opener, position);
+            return false;
+        }
+        std::lock_guard guard(frameLock());
+        tile.foreground = lock.open;
+        return true;
+    }
+    return false;
 }
 
 void applyFear(SpellProfile const& profile, Creature& caster, Creature& target, int power) {

@@ -173,6 +173,13 @@ bool rollDoubleDamage(Creatures::Creature& caster);
 // farthest from the caster and from where it stood, then fears for the
 // profile's duration (always the effect FEAR).
 void applyFear(SpellProfile const& profile, Creatures::Creature& caster, Creatures::Creature& target, int power);
+// Opens the lock on the tile: a closed door and a blue chest always, a magic
+// door, a green chest and a boss door only with greater. A chest that is a
+// mimic wakes instead (false). True when a lock was opened.
+bool openLock(Creatures::Creature& opener, Position2D<short> const& tile, bool greater);
+// Wakes a mimic posing as a chest (opener, tile); installed by the tile rules.
+using MimicWaker = std::function<void(Creatures::Creature&, Position2D<short> const&)>;
+void setMimicWaker(MimicWaker waker);
 // A stream of 20 particles from one tile to another; returns when the last has faded.
 void spawnBreathAttack(Position2D<short> const& from, Position2D<short> const& to, std::string const& sprite,
                        SoundID sound);

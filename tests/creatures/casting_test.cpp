@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ability/spell_kinds.h"
+#include "creatures/summoned_creature.h"
 #include "graphics/particle.h"
 #include "player_fixture.h"
 
@@ -357,4 +358,59 @@ TEST_F(PlayerTest, SpellsongToggle) {
     EXPECT_EQ(game.song, SpellID::WAR_DRUMS);
     EXPECT_FALSE(drums.cast(*player, 10)) << "stopping costs nothing";
     EXPECT_FALSE(game.song);
+}
+
+TEST_F(PlayerTest, OpenLock) {
+    struct Case {
+        uint8_t before;
+        uint8_t state;
+        bool greater, opened;
+        uint8_t after;
+        bool wakes;
+    };
+    Case const cases[] = {
+        {40, 0, false, true, 41, false}, {49, 0, false, false, 49, false}, {49, 0, true, true, 50, false},
+        {47, 0, true, true, 48, false},  {47, 0, false, false, 47, false}, {85, 0, false, true, 86, false},
+        {85, 1, false, false, 85, true}, {87, 0, false, false, 87, false}, {87, 0, true, true, 88, false},
+        {41, 0, true, false, 41, false},
+    };
+    for (Case const& c : cases) {
+        bool woke = false;
+        setMimicWaker([&](Creature&, Position2D<short> const&) { woke = true; });
+        Tile& tile = level().getTile({6, 5});
+        tile.foreground = c.before;
+        tile.state = c.state;
+        EXPECT_EQ(openLock(*player, {6, 5}, c.greater), c.opened) << int(c.before);
+        EXPECT_EQ(tile.foreground, c.after) << int(c.before);
+        EXPECT_EQ(woke, c.wakes) << int(c.before);
+    }
+    setMimicWaker({});
+}
+
+TEST_F(PlayerTest, AFormsEndLeavesTheSongPlaying) {
+    running.song = SpellID::WAR_DRUMS;
+    player->setTrait(TraitID::SPELLSONGS);
+    {
+        auto bat = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::BAT, 20, player);
+        EXPECT_EQ(bat->getTraitLevel(TraitID::SPELLSONGS), 1);
+    }
+    EXPECT_EQ(running.song, SpellID::WAR_DRUMS);
+}
+
+TEST_F(PlayerTest, SharedRoutines) {
+    vorrak::Creatures::SummonedCreature crab(vorrak::Creatures::SummonType::WOLF, 10, {6, 5}, 1);
+    applyWetStatus(crab);
+    int const first = crab.getSpellEffectDuration(SpellID::STATUS_WET);
+    EXPECT_GE(first, 10);
+    applyWetStatus(crab);
+    EXPECT_EQ(crab.getSpellEffectDuration(SpellID::STATUS_WET), first) << "renewed, not added up";
+    EXPECT_EQ(crab.getAttribute(A::FIRE_RESISTANCE) - crab.getBaseAttribute(A::FIRE_RESISTANCE), 25);
+
+    auto monster = monsterAt({6, 6});
+    EXPECT_FALSE(rollDoubleDamage(*monster)) << "monsters never";
+    int doubled = 0;
+    player->baseAttributes[A::LUCK] = 100;
+    for (int i = 0; i < 400; ++i) doubled += rollDoubleDamage(*player) ? 1 : 0;
+    EXPECT_GT(doubled, 100);  // about 35 per cent
+    EXPECT_LT(doubled, 180);
 }
