@@ -414,3 +414,34 @@ TEST_F(PlayerTest, SharedRoutines) {
     EXPECT_GT(doubled, 100);  // about 35 per cent
     EXPECT_LT(doubled, 180);
 }
+
+TEST_F(CastingTest, ForkMagicAndTileChecks) {
+    auto monster = monsterAt({8, 5});
+    monster->setHitPoints(100);
+    player->addSpellEffect(SpellID::FORK_MAGIC, 10, false, {});
+    player->prepareSpell(SpellID::ARCANE_BOLT, nullptr);
+    player->castSpell(SpellID::ARCANE_BOLT, {8, 5}, nullptr);
+    int const power = player->getAttribute(A::SPELL_POWER);
+    int const dealt = 100 - monster->getHitPoints();
+    EXPECT_TRUE(dealt == 2 * power || dealt == 2 * (power + power / 2)) << dealt << " the bolt twice";
+    EXPECT_FALSE(player->hasSpellEffect(SpellID::FORK_MAGIC));
+
+    // A tile spell without ALLOW_DIAGONAL aimed off its row and column: refused, nothing paid.
+    bool hit = false;
+    SpellProfile::spellProfiles[SpellID::REMOVE_TRAP] = std::make_unique<TileTargetSpell>(
+        SpellID::REMOVE_TRAP, 8, SpellSchool::BASIC_MAGIC, 5, false,
+        std::initializer_list<TargetingBits::Enum>{TargetingBits::STRAIGHT_LINE},
+        [&](Creature&, int, Position2D<short> const&) { return hit = true; });
+    player->spellLevels[SpellID::REMOVE_TRAP] = 100;
+    player->energy = 35;
+    int const mana = player->getMana();
+    player->prepareSpell(SpellID::REMOVE_TRAP, nullptr);
+    player->castSpell(SpellID::REMOVE_TRAP, {7, 7}, nullptr);
+    EXPECT_FALSE(hit);
+    EXPECT_EQ(player->getMana(), mana);
+    EXPECT_EQ(player->getEnergy(), 35);
+    EXPECT_EQ(shown.sounds.back(), 26);
+    player->prepareSpell(SpellID::REMOVE_TRAP, nullptr);
+    player->castSpell(SpellID::REMOVE_TRAP, {5, 8}, nullptr);
+    EXPECT_TRUE(hit);
+}
