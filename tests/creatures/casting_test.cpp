@@ -4,6 +4,7 @@
 #include "creatures/summoned_creature.h"
 #include "graphics/particle.h"
 #include "player_fixture.h"
+#include "support/test_support.h"
 
 using namespace vorrak::testing;
 using namespace vorrak::ability;
@@ -444,4 +445,23 @@ TEST_F(CastingTest, ForkMagicAndTileChecks) {
     player->prepareSpell(SpellID::REMOVE_TRAP, nullptr);
     player->castSpell(SpellID::REMOVE_TRAP, {5, 8}, nullptr);
     EXPECT_TRUE(hit);
+}
+
+TEST(CombatStanceIds, InvalidStanceFallsBackWithAnError) {
+    LogCapture capture;
+    EXPECT_EQ(CombatStanceSpell::getSpellIDForStance(CombatStance::NONE), SpellID::COMBAT_STYLE_DEFENSIVE);
+    EXPECT_EQ(CombatStanceSpell::getSpellIDForStance(CombatStance::Enum(15)), SpellID::COMBAT_STYLE_DEFENSIVE);
+    EXPECT_EQ(capture.texts(LogLevel::ERROR),
+              (std::vector<std::string>{"Request for invalid combat style 0", "Request for invalid combat style 15"}));
+    // Values 1 to 14 in order map to the stance abilities' ids.
+    constexpr SpellID::Enum ids[] = {SpellID::COMBAT_STYLE_OFFENSIVE, SpellID::COMBAT_STYLE_DEFENSIVE,
+                                     SpellID::COMBAT_STYLE_BLADE_FLURRY, SpellID::COMBAT_STYLE_HIDDEN_BLADE,
+                                     SpellID::COMBAT_STYLE_COUNTERSTRIKE, SpellID::COMBAT_STYLE_DEFENSIVE_STANCE,
+                                     SpellID::COMBAT_STYLE_VITAL_STRIKE, SpellID::COMBAT_STYLE_LUNGE,
+                                     SpellID::COMBAT_STYLE_RECKLESS_ATTACK, SpellID::COMBAT_STYLE_SHIELDBREAKER,
+                                     SpellID::COMBAT_STYLE_SAVAGE_STRIKE, SpellID::COMBAT_STYLE_CRUSHING_BLOW,
+                                     SpellID::COMBAT_STYLE_DIRTY_BLOW, SpellID::COMBAT_STYLE_GO_FOR_THE_EYES};
+    for (int value = 1; value <= 14; ++value) {
+        EXPECT_EQ(CombatStanceSpell::getSpellIDForStance(CombatStance::Enum(value)), ids[value - 1]) << value;
+    }
 }
