@@ -32,6 +32,7 @@
 
 class Item;
 class Level;
+class QuickBarData;
 namespace vorrak::ability {
 class SpellProfile;
 }
@@ -91,6 +92,8 @@ public:
     virtual std::pair<int, std::shared_ptr<Item>> damageRandomEquipmentItem(int) { return {0, nullptr}; }
     // Counts a run-record event (sneaked past, steps, secrets).
     virtual void countQuestEvent(uint8_t) {}
+    // The character's quick bar (heroes and summoned creatures have one).
+    virtual QuickBarData* getQuickBar() { return nullptr; }
 
     // --- Energy and mana ---
     // 0 while petrified.

@@ -95,8 +95,8 @@ public:
     QuestLog const& getQuestLog() const { return questLog; }
     Inventory& getInventory() { return inventory; }
     Inventory const& getInventory() const { return inventory; }
-    QuickBarData& getQuickBar() { return quickBar; }
-    QuickBarData const& getQuickBar() const { return quickBar; }
+    QuickBarData* getQuickBar() override { return &quickBar; }
+    QuickBarData const& getQuickBarData() const { return quickBar; }
 
     // --- Gold, attribute points, merchants ---
     int32_t getGold() const { return gold; }

@@ -48,8 +48,8 @@ public:
     SummonType::Enum getSummonType() const { return summonType; }
     void setSummonType(SummonType::Enum kind, int power);
     void setStats(int power, std::array<uint8_t, 7> const& grades);
-    QuickBarData& getQuickBar() { return quickBar; }
-    QuickBarData const& getQuickBar() const { return quickBar; }
+    QuickBarData* getQuickBar() override { return &quickBar; }
+    QuickBarData const& getQuickBarData() const { return quickBar; }
     void spawnSummonParticle() const;
 
     // A random stat of the grade: 0 for grade 0, else between centre - spread

@@ -223,7 +223,7 @@ TEST_F(PlayerTest, BurningAndConjuredEquipment) {
     auto sword = meleeWeapon(1);
     sword->setProperty(ItemProperty::CONJURED_TURNS, 1);
     equip(sword);
-    player->getQuickBar().getSlotInRow(0, 2).setItem(sword);
+    player->getQuickBar()->getSlotInRow(0, 2).setItem(sword);
     auto dagger = meleeWeapon(1);
     dagger->setProperty(ItemProperty::CONJURED_TURNS, 3);
     ASSERT_TRUE(player->getInventory().addItem(dagger));
@@ -232,7 +232,7 @@ TEST_F(PlayerTest, BurningAndConjuredEquipment) {
     EXPECT_EQ(player->getEquippedItem(ItemType::LIGHT_SOURCE), nullptr);
     EXPECT_EQ(player->findItemById(torch->getId()), nullptr) << "burnt out, not kept";
     EXPECT_EQ(player->getEquippedItem(ItemType::MELEE_WEAPON), nullptr);
-    EXPECT_TRUE(player->getQuickBar().getSlotInRow(0, 2).isEmpty());
+    EXPECT_TRUE(player->getQuickBar()->getSlotInRow(0, 2).isEmpty());
     EXPECT_EQ(dagger->getProperty(ItemProperty::CONJURED_TURNS), 2);
 }
 

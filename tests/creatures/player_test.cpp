@@ -27,8 +27,8 @@ TEST_F(PlayerTest, NewHeroStartsWithTheTableValues) {
     EXPECT_EQ(hero.getAmbushCounter(), -30);
     EXPECT_EQ(hero.getInventory().getBackpackSize(), 44u);
     EXPECT_EQ(hero.getLevel(), 1);
-    EXPECT_EQ(hero.getQuickBar().getSlot(9).getSpell(), SpellID::EXAMINE_TILE);
-    for (size_t slot = 0; slot < 9; ++slot) EXPECT_TRUE(hero.getQuickBar().getSlot(slot).isEmpty());
+    EXPECT_EQ(hero.getQuickBar()->getSlot(9).getSpell(), SpellID::EXAMINE_TILE);
+    for (size_t slot = 0; slot < 9; ++slot) EXPECT_TRUE(hero.getQuickBar()->getSlot(slot).isEmpty());
     EXPECT_EQ(hero.getSpritePath(), "characters-male/male0.png");
     hero.setFemale(true);
     hero.setPortrait(3);
@@ -200,7 +200,7 @@ TEST_F(PlayerTest, RecordRoundTripKeepsEveryField) {
         auto const scroll = std::make_shared<Item>(ItemID(295));
         hero.getInventory().addItem(scroll);
         hero.getInventory().getEquipmentSlot(ItemType::MELEE_WEAPON) = meleeWeapon(2);
-        hero.getQuickBar().getSlot(0).setItem(scroll);
+        hero.getQuickBar()->getSlot(0).setItem(scroll);
 
         std::string const record = recordBytes([&](auto& out) { hero.serialize(out); });
         Player read(0);
@@ -226,7 +226,7 @@ TEST_F(PlayerTest, RecordRoundTripKeepsEveryField) {
         EXPECT_EQ(read.getLevel(), 2);
         EXPECT_EQ(read.getTraitLevel(TraitID::STRONG), 1);
         ASSERT_NE(read.findItemById(295), nullptr);
-        EXPECT_EQ(read.getQuickBar().getSlot(0).getItem(), read.findItemById(295));
+        EXPECT_EQ(read.getQuickBar()->getSlot(0).getItem(), read.findItemById(295));
         ASSERT_NE(read.getEquippedItem(ItemType::MELEE_WEAPON), nullptr);
     }
 }

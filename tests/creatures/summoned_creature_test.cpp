@@ -42,7 +42,7 @@ TEST_F(PlayerTest, SkeletonAlly) {
     EXPECT_EQ(skeleton.getHitPoints(), skeleton.getAttribute(A::MAX_HEALTH));
     EXPECT_EQ(skeleton.getEnergy(), skeleton.getAttribute(A::MAX_ENERGY));
     EXPECT_EQ(skeleton.getSpellLevel(SpellID::DISMISS_SUMMON), 100);
-    for (size_t slot = 0; slot < 10; ++slot) EXPECT_TRUE(skeleton.getQuickBar().getSlot(slot).isEmpty());
+    for (size_t slot = 0; slot < 10; ++slot) EXPECT_TRUE(skeleton.getQuickBar()->getSlot(slot).isEmpty());
     EXPECT_FALSE(skeleton.getOwner());
     EXPECT_EQ(skeleton.getRangedDamage(nullptr), skeleton.getMeleeDamage(nullptr));
     ASSERT_EQ(shown.particles.size(), 1u) << "the summon particle";
@@ -59,12 +59,12 @@ TEST_F(PlayerTest, AngelKeepsItsMagicAndFillsTheQuickBar) {
     EXPECT_EQ(angel.getTraitLevel(TraitID::NO_MAGIC), 0);
     SpellID::Enum previous = SpellID::Enum(0);
     for (size_t slot = 0; slot < 8; ++slot) {
-        auto const spell = angel.getQuickBar().getSlot(slot).getSpell();
+        auto const spell = angel.getQuickBar()->getSlot(slot).getSpell();
         ASSERT_TRUE(spell) << slot;
         EXPECT_GT(*spell, previous);
         previous = *spell;
     }
-    EXPECT_TRUE(angel.getQuickBar().getSlot(8).isEmpty());
+    EXPECT_TRUE(angel.getQuickBar()->getSlot(8).isEmpty());
 }
 
 TEST_F(PlayerTest, BatAndChickenForms) {
@@ -74,9 +74,9 @@ TEST_F(PlayerTest, BatAndChickenForms) {
     player->baseAttributes[A::PERCEPTION] = 99;
     player->gainLevel();
     auto bat = std::make_shared<SummonedCreature>(SummonType::BAT, 30, player);
-    EXPECT_EQ(bat->getQuickBar().getSlot(0).getSpell(), SpellID::STEALTH);
+    EXPECT_EQ(bat->getQuickBar()->getSlot(0).getSpell(), SpellID::STEALTH);
     bool endsShape = false;
-    for (size_t slot = 1; slot < 10; ++slot) endsShape |= bat->getQuickBar().getSlot(slot).getSpell() == SpellID::END_SHAPESHIFT;
+    for (size_t slot = 1; slot < 10; ++slot) endsShape |= bat->getQuickBar()->getSlot(slot).getSpell() == SpellID::END_SHAPESHIFT;
     EXPECT_TRUE(endsShape);
     EXPECT_EQ(bat->getTraitLevel(TraitID::SWORD_MASTER), 1);
     EXPECT_EQ(bat->getTraitLevel(TraitID::NO_MAGIC), 1);
