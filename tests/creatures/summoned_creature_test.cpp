@@ -4,6 +4,10 @@
 #include "graphics/particle.h"
 #include "player_fixture.h"
 #include "support/record_support.h"
+#include "support/test_support.h"
+
+#include <filesystem>
+#include <fstream>
 
 using namespace vorrak::testing;
 using vorrak::Creatures::SummonedCreature;
@@ -151,4 +155,26 @@ TEST_F(PlayerTest, AllyDiesWhenItsTimeRunsOut) {
     auto ally = std::make_shared<SummonedCreature>(SummonType::WOLF, 0, Position2D<short>{6, 5}, 1);
     for (int turn = 0; turn < 20 && ally->isAlive(); ++turn) ally->takeTurn();
     EXPECT_FALSE(ally->isAlive());
+}
+
+TEST(SummonGraphics, MissingSpritesAreReported) {
+    TempDir folder;
+    auto const previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    std::filesystem::create_directories("graphics/creatures");
+    std::ofstream("graphics/creatures/SKELETON.png") << "x";
+    std::vector<std::string> warnings;
+    {
+        LogCapture capture;
+        SummonedCreature::checkGraphics();
+        warnings = capture.texts(LogLevel::WARNING);
+    }
+    std::filesystem::current_path(previous);
+    size_t missing = 0;
+    for (auto const& text : warnings) {
+        if (!text.starts_with("Creature type [")) continue;  // also: the names are not loaded here
+        ++missing;
+        EXPECT_EQ(text.find("[SKELETON]"), std::string::npos);
+    }
+    EXPECT_EQ(missing, 19u);
 }
