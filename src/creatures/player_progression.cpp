@@ -62,7 +62,8 @@ void Player::gainLore(int amount) {
         return;
     }
     float const gain = float(getAttribute(AttributeID::LORE_GAIN)) * 0.01f * float(amount) + float(amount);
-    lore = uint16_t(int(float(lore) + gain));
+    // Held within its 16 bits; the loop below turns any excess into choices.
+    lore = uint16_t(std::clamp(int(float(lore) + gain), 0, 65535));
     for (int requirement = getLoreForNextPerk(); lore >= requirement; requirement = getLoreForNextPerk()) {
         lore = uint16_t(lore - requirement);
         pendingPerkChoices = uint8_t(pendingPerkChoices + 1);
