@@ -404,6 +404,59 @@ void applyFear(SpellProfile const& profile, Creature& caster, Creature& target, 
                            AttributeModifier{AttributeID::SPELL_CAST_CHANCE, -25}});
 }
 
+namespace {
+SpellScene quietScene;
+SpellScene* installedScene = nullptr;
+}  // namespace
+
+SpellScene& SpellScene::current() { return installedScene ? *installedScene : quietScene; }
+void SpellScene::install(SpellScene* scene) { installedScene = scene; }
+
+void drawGlowingStar(graphics::Colour const& light, Position2D<short> const& position) {
+    graphics::ParticleProperties star;
+    graphics::loadParticleTexture(star, "star.png");
+    star.position = Position2D<float>{float(position.x), float(position.y)};
+    star.size = 0.1f;
+    star.alpha = 255;
+    star.duration = 300;
+    auto const particle = presentation().spawnParticle(star);
+    SpellScene::current().addLight(particle, light, position);
+}
+
+std::shared_ptr<graphics::BoltParticle> spawnLightningBolt(Creature& caster, Position2D<short> const& from,
+                                                           Creature& target, int damage) {
+    constexpr SoundID SOUND_THUNDER = 87;
+    presentation().playSound(SOUND_THUNDER);
+    bool const fast = Creatures::CharacterWorld::current().fasterAnimations();
+    auto bolt = std::make_shared<graphics::BoltParticle>(from, target.getPosition());
+    bolt->setFadeSpeed(12);
+    bolt->setLifetime(fast ? 500 : 1000);
+    Level* level = caster.getCurrentLevel();
+    Position2D<short> const to = target.getPosition();
+    int const dx = (to.x > from.x) - (to.x < from.x);
+    int const dy = (to.y > from.y) - (to.y < from.y);
+    int const n = std::max(wrappedAxisDistance(level, from.x, to.x), wrappedAxisDistance(level, from.y, to.y));
+    auto const at = [level](int x, int y) {
+        return level ? Position2D<short>{level->wrap(x), level->wrap(y)} : Position2D<short>{short(x), short(y)};
+    };
+    for (int i = -1; i <= n; ++i) {
+        int const x = from.x + i * dx, y = from.y + i * dy;
+        drawGlowingStar(graphics::Colour{128, 128, 128}, at(x, y));
+        if (dx != 0) {
+            drawGlowingStar(graphics::Colour{64, 64, 64}, at(x, from.y - 1));
+            drawGlowingStar(graphics::Colour{64, 64, 64}, at(x, from.y + 1));
+        } else {
+            drawGlowingStar(graphics::Colour{64, 64, 64}, at(from.x - 1, y));
+            drawGlowingStar(graphics::Colour{64, 64, 64}, at(from.x + 1, y));
+        }
+    }
+    SpellScene::current().invalidateLightMap();
+    SpellScene::current().showBolt(bolt);
+    SpellScene::current().invalidateLightMap();
+    target.takeDamage(&caster, Creatures::spellName(SpellID::THUNDERBOLT), damage, DamageType::LIGHTNING, false, false);
+    return bolt;
+}
+
 void spawnBreathAttack(Position2D<short> const& from, Position2D<short> const& to, std::string const& sprite,
                        SoundID sound) {
     presentation().playSound(sound);

@@ -21,6 +21,10 @@
 
 class Item;
 class Level;
+class Particle;
+namespace vorrak::graphics {
+class BoltParticle;
+}
 
 namespace vorrak::Creatures {
 class Player;
@@ -180,6 +184,30 @@ bool openLock(Creatures::Creature& opener, Position2D<short> const& tile, bool g
 // Wakes a mimic posing as a chest (opener, tile); installed by the tile rules.
 using MimicWaker = std::function<void(Creatures::Creature&, Position2D<short> const&)>;
 void setMimicWaker(MimicWaker waker);
+// What the bolt and glowing stars need of the running game beyond the
+// presentation seam: its particle engine for a bolt, its light map for a star's
+// light. The running game installs its own; without one a bolt is made but
+// shown nowhere (it counts as finished) and stars carry no light.
+class SpellScene {
+public:
+    virtual ~SpellScene() = default;
+    // Puts the bolt into the particle engine and holds the game thread until it
+    // has faded (frame lock released meanwhile).
+    virtual void showBolt(std::shared_ptr<graphics::BoltParticle> const&) {}
+    // A light of the colour at the position that lasts as long as the particle.
+    virtual void addLight(std::shared_ptr<Particle> const&, graphics::Colour const&, Position2D<short> const&) {}
+    virtual void invalidateLightMap() {}
+
+    static SpellScene& current();
+    static void install(SpellScene* scene);
+};
+
+// A short-lived star at the tile carrying a light of the colour.
+void drawGlowingStar(graphics::Colour const& light, Position2D<short> const& position);
+// A lightning bolt from the tile to the target with its trail of glowing stars;
+// the target then takes the damage as LIGHTNING from the caster.
+std::shared_ptr<graphics::BoltParticle> spawnLightningBolt(Creatures::Creature& caster, Position2D<short> const& from,
+                                                           Creatures::Creature& target, int damage);
 // A stream of 20 particles from one tile to another; returns when the last has faded.
 void spawnBreathAttack(Position2D<short> const& from, Position2D<short> const& to, std::string const& sprite,
                        SoundID sound);

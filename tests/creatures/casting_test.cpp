@@ -465,3 +465,40 @@ TEST(CombatStanceIds, InvalidStanceFallsBackWithAnError) {
         EXPECT_EQ(CombatStanceSpell::getSpellIDForStance(CombatStance::Enum(value)), ids[value - 1]) << value;
     }
 }
+
+namespace {
+struct RecordingScene : SpellScene {
+    RecordingScene() { install(this); }
+    ~RecordingScene() override { install(nullptr); }
+    void showBolt(std::shared_ptr<vorrak::graphics::BoltParticle> const&) override { ++bolts; }
+    void addLight(std::shared_ptr<Particle> const&, vorrak::graphics::Colour const& colour,
+                  Position2D<short> const& position) override {
+        lights.emplace_back(colour, position);
+    }
+    void invalidateLightMap() override { ++invalidations; }
+    int bolts = 0, invalidations = 0;
+    std::vector<std::pair<vorrak::graphics::Colour, Position2D<short>>> lights;
+};
+}  // namespace
+
+TEST_F(PlayerTest, LightningBoltTrailAndDamage) {
+    RecordingScene scene;
+    auto monster = monsterAt({5, 8});  // straight below: a vertical bolt
+    monster->setHitPoints(50);
+    shown.clear();
+    spawnLightningBolt(*player, player->getPosition(), *monster, 7);
+    EXPECT_EQ(shown.sounds.front(), 87);
+    EXPECT_EQ(scene.bolts, 1);
+    EXPECT_EQ(scene.invalidations, 2);
+    EXPECT_EQ(monster->getHitPoints(), 43);
+    // Steps -1..3 along the column, each with side stars left and right.
+    ASSERT_EQ(scene.lights.size(), 15u);
+    EXPECT_EQ(scene.lights[0].second, (Position2D<short>{5, 4}));
+    EXPECT_EQ(scene.lights[0].first, (vorrak::graphics::Colour{128, 128, 128}));
+    EXPECT_EQ(scene.lights[1].second, (Position2D<short>{4, 4}));
+    EXPECT_EQ(scene.lights[2].second, (Position2D<short>{6, 4}));
+    EXPECT_EQ(scene.lights[2].first, (vorrak::graphics::Colour{64, 64, 64}));
+    EXPECT_EQ(scene.lights.back().second, (Position2D<short>{6, 8}));
+    ASSERT_GE(shown.particles.size(), 15u);  // the hit may show more
+    for (size_t i = 0; i < 15; ++i) EXPECT_FLOAT_EQ(shown.particles[i]->getSize(), 0.1f);
+}
