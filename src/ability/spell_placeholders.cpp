@@ -394,46 +394,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::BLESSING_OF_WISDOM,                0, DIVINE_MAGIC, SELF,     D::SPECIAL,        0, false, ONCE},
     {S::MYSTIC_ATTACK,                     0, DIVINE_MAGIC, ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
     {S::MYSTIC_POWER,                      0, DIVINE_MAGIC, SELF,     D::PERMANENT,      0, false, ONCE},
-    // initializeCombatStances
-    {S::COMBAT_STYLE_OFFENSIVE,            0, COMBAT_STYLE, SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::COMBAT_STYLE_DEFENSIVE,            0, COMBAT_STYLE, SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::COMBAT_STYLE_VITAL_STRIKE,         0, COMBAT_STYLE, SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::COMBAT_STYLE_COUNTERSTRIKE,        0, COMBAT_STYLE, SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::COMBAT_STYLE_DIRTY_BLOW,           0, COMBAT_STYLE, SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::COMBAT_STYLE_BLADE_FLURRY,         0, COMBAT_STYLE, SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::COMBAT_STYLE_GO_FOR_THE_EYES,      0, COMBAT_STYLE, SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::COMBAT_STYLE_SHIELDBREAKER,        0, COMBAT_STYLE, SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::COMBAT_STYLE_LUNGE,                0, COMBAT_STYLE, SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::COMBAT_STYLE_SAVAGE_STRIKE,        0, COMBAT_STYLE, SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::COMBAT_STYLE_HIDDEN_BLADE,         0, COMBAT_STYLE, SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::COMBAT_STYLE_DEFENSIVE_STANCE,     0, COMBAT_STYLE, SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::COMBAT_STYLE_RECKLESS_ATTACK,      0, COMBAT_STYLE, SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::COMBAT_STYLE_CRUSHING_BLOW,        0, COMBAT_STYLE, SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    // initializeCurses
-    {S::CURSE_OF_KVASIR,                   0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_TIAMAT,                   0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_ODIN,                     0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_THOR,                     0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_SKADI,                    0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_ACHILLES,                 0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_HOD,                      0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_HEL,                      0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_SETH,                     0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_LOKI,                     0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_FREYR,                    0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_SAGA,                     0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_THE_LEPERCHAUN,           0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_HEIMDALL,                 0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_FORSETI,                  0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_NJORD,                    0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_HLIN,                     0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_TYR,                      0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_MAGNETO,                  0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_FORTUNA,                  0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_FRIGG,                    0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_HEX,                      0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_OF_THE_DWARVES,              0, CURSE,        EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::CURSE_CHICKEN,                     0, CURSE,        ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
     // initializeSpecialMagic
     {S::STATUS_POISONED,                   0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
     {S::STATUS_DISEASED,                   0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
@@ -547,13 +507,6 @@ void SpellProfile::initializeMonsterAbilities() {
 }
 void SpellProfile::initializeDivineMagic() {
     installPlaceholders({{S::BLESSING_OF_HEALTH, S::MYSTIC_POWER}});
-}
-void SpellProfile::initializeCombatStances() {
-    installPlaceholders({{S::COMBAT_STYLE_OFFENSIVE, S::COMBAT_STYLE_CRUSHING_BLOW}});
-}
-void SpellProfile::initializeCurses() {
-    installPlaceholders({{S::CURSE_OF_KVASIR, S::CURSE_CHICKEN}});
-    collectCurses();
 }
 
 }  // namespace vorrak::ability

@@ -1,6 +1,7 @@
 // The quiet defaults of what characters ask of the tiles and the running game.
 #include "creatures/character_world.h"
 
+#include "ability/spell_kinds.h"
 #include "creatures/monster_id.h"
 #include "creatures/playable_character.h"
 #include "world/level.h"
@@ -16,6 +17,10 @@ CharacterWorld* gameWorld = nullptr;
 bool CharacterWorld::tryEnterTile(PlayableCharacter& character, Position2D<short> const& target) {
     Level* level = character.getCurrentLevel();
     return level && level->isInGrid(target.x, target.y) && level->getTile(target).isWalkable();
+}
+
+void CharacterWorld::turnIntoChicken(PlayableCharacter& character, int power) {
+    vorrak::ability::turnIntoChicken(character, power, character);
 }
 
 bool CharacterWorld::summonMonstersAround(Level& level, Position2D<short> const& centre, uint16_t monsterId) {

@@ -48,7 +48,8 @@ public:
     // The chicken curse a character brings on itself: the spell's own effect
     // on the character, without the rule that keeps enemy spells off their
     // caster's side.
-    virtual void turnIntoChicken(PlayableCharacter&, int /*power*/) {}
+    // The default runs the chicken curse's effect on the character.
+    virtual void turnIntoChicken(PlayableCharacter& character, int power);
     // The faster-animations preference.
     virtual bool fasterAnimations() const { return false; }
 

@@ -32,9 +32,20 @@
 
 class Item;
 class Level;
+class QuickBarData;
+namespace vorrak::ability {
+class SpellProfile;
+}
 class Texture;
 
 namespace vorrak::Creatures {
+
+// The casting roll of a character's own spell: w is a real roll in [0, 100).
+// Near 100 the spell goes wrong (the line drops with LUCK, halved by SORCERY),
+// at the bottom it succeeds critically (5, or 10 with SORCERY), above chance +
+// skill it fails.
+enum class CastOutcome : uint8_t { NORMAL, CRITICAL, FAILURE, MISCAST };
+CastOutcome castingRoll(float w, int chance, int skill, int luck, bool sorcery);
 
 class PlayableCharacter : public Creature {
 public:
@@ -81,6 +92,8 @@ public:
     virtual std::pair<int, std::shared_ptr<Item>> damageRandomEquipmentItem(int) { return {0, nullptr}; }
     // Counts a run-record event (sneaked past, steps, secrets).
     virtual void countQuestEvent(uint8_t) {}
+    // The character's quick bar (heroes and summoned creatures have one).
+    virtual QuickBarData* getQuickBar() { return nullptr; }
 
     // --- Energy and mana ---
     // 0 while petrified.
@@ -100,6 +113,18 @@ public:
     // Teaches every open spell up to the level the SPELL_POWER base allows.
     void learnAvailableSpells();
     void swapHealthAndMana();
+
+    // --- Casting (character_casting.cpp) ---
+    // Stores the spell to be aimed, or says why it cannot be used now; source is
+    // the item the spell comes from (empty for a spell the character knows).
+    void prepareSpell(vorrak::ability::SpellID::Enum id, std::shared_ptr<Item> source);
+    // Casts the prepared spell at the tile (or the item, for spells on items) and pays.
+    void castSpell(vorrak::ability::SpellID::Enum id, Position2D<short> const& target,
+                   std::shared_ptr<Item> const& itemTarget);
+    // The dispatch by target type; true when the spell took effect.
+    bool castAtTarget(vorrak::ability::SpellProfile& profile, int power, Position2D<short> target,
+                      std::shared_ptr<Item> itemTarget, bool selfTarget);
+    std::optional<vorrak::ability::SpellID::Enum> getPreparedSpell() const { return preparedSpell; }
 
     // --- Small things ---
     void faceTowards(Position2D<short> const& target);

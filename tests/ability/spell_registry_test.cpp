@@ -318,7 +318,10 @@ TEST_F(SpellRegistryTest, EveryProfileIsConsistentWithItsId) {
                           i >= SpellID::STATUS_POISONED;
         EXPECT_EQ(spell.getTargetType() == SpellTargetType::EFFECT, effectOnly);
         EXPECT_EQ(spell.isPhysical(), physical.count(id) != 0);
-        EXPECT_FALSE(spell.cursorRenderer);
+        // Placeholders draw no cursor; the creature and tile kinds bring their own.
+        if (SpellProfile::isPlaceholder(id)) {
+            EXPECT_FALSE(spell.cursorRenderer);
+        }
     }
 }
 
@@ -389,9 +392,10 @@ TEST_F(SpellRegistryTest, CurseListHoldsTheCursesInIdOrder) {
 }
 
 TEST_F(SpellRegistryTest, PlaceholderListAndReloading) {
-    // Every id is still a placeholder until the definitions land; the list only shrinks.
-    EXPECT_LE(SpellProfile::placeholderCount(), 359u);
-    EXPECT_EQ(SpellProfile::isPlaceholder(SpellID::MOONLIGHT), SpellProfile::placeholderCount() == 359u);
+    // The list only shrinks as the definitions land; stances and curses have.
+    EXPECT_LE(SpellProfile::placeholderCount(), 359u - 38u);
+    EXPECT_FALSE(SpellProfile::isPlaceholder(SpellID::COMBAT_STYLE_LUNGE));
+    EXPECT_FALSE(SpellProfile::isPlaceholder(SpellID::CURSE_CHICKEN));
 
     LogCapture capture;
     SpellProfile::initializeSpells();

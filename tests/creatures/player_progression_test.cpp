@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include "creatures/character_world.h"
+#include "player_fixture.h"
+
+using namespace vorrak::testing;
+using vorrak::QuestLog;
+using vorrak::Creatures::Player;
+using vorrak::Creatures::starvationDamage;
+using A = AttributeID;
+
+TEST_F(PlayerTest, LoreRequirementLoop) {
+    // 390 lore + 10: one choice, nothing left over.
+    player->lore = 390;
+    player->gainLore(10);
+    EXPECT_EQ(player->getPendingPerkChoices(), 1);
+    EXPECT_EQ(player->getLore(), 0);
+
+    // 3 perks and 1 pending: 480 and 500 are met by 1000, 520 is not.
+    auto hero = std::make_shared<TestPlayer>(1);
+    for (auto perk : {PerkID::MINING, PerkID::HARVEST, PerkID::FOLKLORE}) hero->learnPerk(perk, false);
+    hero->pendingPerkChoices = 1;
+    uint32_t const before = hero->getQuestLog().getCounter(QuestLog::LORE_GAINED);
+    hero->gainLore(1000);
+    EXPECT_EQ(hero->getPendingPerkChoices(), 3);
+    EXPECT_EQ(hero->getLore(), 20);
+    EXPECT_EQ(hero->getLoreForNextPerk(), 520);
+    EXPECT_EQ(hero->getQuestLog().getCounter(QuestLog::LORE_GAINED) - before, 1000u);
+}
+
+TEST_F(PlayerTest, LoreGainAttributeAndCurse) {
+    player->addSpellEffect(SpellID::CURSE_OF_KVASIR, 10, true, {});
+    player->gainLore(100);
+    player->gainLevel();
+    EXPECT_EQ(player->getLore(), 0);
+    EXPECT_EQ(player->getLevel(), 1);
+    EXPECT_EQ(player->getUnspentAttributePoints(), 0);
+    ASSERT_FALSE(shown.messages.empty());
+    EXPECT_EQ(shown.messages.back().colour, (vorrak::graphics::Colour{255, 0, 0}));
+    player->removeSpellEffect(SpellID::CURSE_OF_KVASIR);
+
+    player->addSpellEffect(SpellID::HASTE, 10, false, {{A::LORE_GAIN, 25}});
+    ASSERT_EQ(player->getAttribute(A::LORE_GAIN), 25);
+    player->gainLore(100);
+    EXPECT_EQ(player->getLore(), 125);
+}
+
+TEST_F(PlayerTest, LevelUpPointsWisdomAndStanding) {
+    struct Case {
+        TraitID::Enum trait;
+        int levelUps;
+        int points;  // of the last level-up
+    };
+    for (Case c : {Case{TraitID::STUPID, 1, 4}, Case{TraitID::FAST_LEARNER, 7, 6}, Case{TraitID::FAST_LEARNER, 6, 5}}) {
+        TestPlayer hero(1);
+        hero.setTrait(c.trait);
+        for (int i = 1; i < c.levelUps; ++i) hero.gainLevel();
+        int const before = hero.getUnspentAttributePoints();
+        hero.gainLevel();
+        EXPECT_EQ(hero.getUnspentAttributePoints() - before, c.points) << int(c.trait) << " to level " << c.levelUps + 1;
+    }
+
+    player->setTrait(TraitID::WISDOM);
+    for (auto id : {A::DEXTERITY, A::PERCEPTION, A::LUCK, A::SPELL_POWER}) player->baseAttributes[id] = 9;
+    player->gainLevel();
+    EXPECT_EQ(player->getBaseAttribute(A::ATTACK), 7) << "the lowest id wins a tie";
+    EXPECT_EQ(player->getBaseAttribute(A::STRENGTH), 5);
+
+    TestPlayer mute(1);
+    mute.setTrait(TraitID::WISDOM);
+    mute.addTrait(TraitID::NO_MAGIC);
+    mute.gainLevel();
+    EXPECT_EQ(mute.getBaseAttribute(A::SPELL_POWER), 0);
+    EXPECT_EQ(mute.getBaseAttribute(A::ATTACK), 7);
+
+    for (auto [start, after] : {std::pair{-3, 2}, std::pair{-20, 0}, std::pair{4, 4}}) {
+        TestPlayer trader(1);
+        trader.changeMerchantStanding(start);
+        trader.gainLevel();
+        EXPECT_EQ(trader.getMerchantStanding(), after) << start;
+    }
+}
+
+TEST_F(PlayerTest, PerksAndGodOfMagic) {
+    EXPECT_FALSE(player->learnPerk(PerkID::MINING, true)) << "no choice pending";
+    EXPECT_FALSE(player->hasPerk(PerkID::MINING));
+    EXPECT_TRUE(player->learnPerk(PerkID::MINING, false));
+    EXPECT_FALSE(player->learnPerk(PerkID::MINING, false));
+    EXPECT_EQ(player->getQuestLog().getCounter(QuestLog::PERKS_UNLOCKED), 1u);
+    for (int i = 0; i < 40; ++i) player->learnRandomPerk();
+    EXPECT_EQ(player->getLearnedPerkCount(), 31);
+    player->learnRandomPerk();
+    EXPECT_EQ(player->getQuestLog().getCounter(QuestLog::PERKS_UNLOCKED), 31u);
+
+    player->spellLevels[SpellID::EXAMINE_TILE] = 99;
+    player->spellLevels[SpellID::MOONLIGHT] = 0;
+    int const mana = player->getMana();
+    player->receiveGodOfMagicBonus();
+    EXPECT_EQ(player->getSpellLevel(SpellID::EXAMINE_TILE), 100);
+    EXPECT_EQ(player->getSpellLevel(SpellID::MOONLIGHT), 0);
+    EXPECT_EQ(player->getMana(), mana + 2);
+    EXPECT_EQ(player->getGodOfMagicBonuses(), 1);
+}
+
+TEST_F(PlayerTest, AttributeMaxima) {
+    struct Case {
+        std::vector<TraitID::Enum> traits;
+        A::Enum id;
+        int maximum;
+    };
+    using T = TraitID;
+    Case const cases[] = {
+        {{}, A::STRENGTH, 75},
+        {{T::WEAK, T::STRONG}, A::STRENGTH, 25},
+        {{T::AGILE}, A::DEXTERITY, 100},
+        {{T::NEAR_SIGHTED, T::ONE_EYED, T::PERCEPTIVE}, A::PERCEPTION, 37},
+        {{T::ONE_EYED, T::PERCEPTIVE}, A::PERCEPTION, 62},
+        {{T::PERCEPTIVE}, A::PERCEPTION, 100},
+        {{T::HEDGE_WIZARD, T::MAGIC_TALENT}, A::SPELL_POWER, 30},
+        {{T::CONSTITUTION}, A::MAX_HEALTH, 300},
+        {{T::CRIPPLED}, A::MAX_ENERGY, 75},
+        {{T::MANA}, A::MAX_MANA, 200},
+        {{}, A::ATTACK, 1000},
+    };
+    for (Case const& c : cases) {
+        TestPlayer hero(1);
+        for (auto t : c.traits) hero.setTrait(t);
+        EXPECT_EQ(hero.getAttributeMaximum(c.id), c.maximum) << int(c.id);
+    }
+}
+
+TEST(StarvationTable, DamageByValueReached) {
+    struct Case {
+        int value, damage;
+    };
+    for (Case c : {Case{0, 2}, Case{-1, 1}, Case{-99, 1}, Case{-100, 2}, Case{-149, 2}, Case{-150, 4}, Case{-199, 4},
+                   Case{-200, 8}, Case{-249, 8}, Case{-32768, 1 << 30}}) {
+        EXPECT_EQ(starvationDamage(c.value), c.damage) << c.value;
+    }
+}
+
+TEST_F(PlayerTest, HungerAndThirstPerTurn) {
+    player->setHitPoints(20);
+    player->food = 1;
+    player->takeTurn();
+    EXPECT_EQ(player->getFood(), 0);
+    EXPECT_EQ(player->getHitPoints(), 18);
+    player->takeTurn();
+    EXPECT_EQ(player->getFood(), -1);
+    EXPECT_EQ(player->getHitPoints(), 17);
+
+    TestPlayer glutton(1);
+    glutton.setTrait(TraitID::GLUTTONY);
+    glutton.addSpellEffect(SpellID::CURSE_OF_FREYR, 10, true, {});
+    glutton.takeTurn();
+    EXPECT_EQ(glutton.getFood(), 196);
+    EXPECT_EQ(glutton.getWater(), 199);
+    glutton.addSpellEffect(SpellID::BLESSING_OF_EDEN, 10, false, {});
+    glutton.addSpellEffect(SpellID::CURSE_OF_SAGA, 10, true, {});
+    glutton.takeTurn();
+    EXPECT_EQ(glutton.getFood(), 196);
+    EXPECT_EQ(glutton.getWater(), 197) << "thirst goes on under the blessing";
+
+    TestPlayer genie(1), vampire(1);
+    genie.setTrait(TraitID::GENIEKIND);
+    vampire.setTrait(TraitID::VAMPIRISM);
+    genie.takeTurn();
+    vampire.takeTurn();
+    EXPECT_EQ(genie.getFood(), 200);
+    EXPECT_EQ(genie.getWater(), 200);
+    EXPECT_EQ(vampire.getFood(), 199);
+    EXPECT_EQ(vampire.getWater(), 200);
+
+    // A hero kept alive while starving: the food saturates, the damage stays bounded.
+    TestPlayer rescued(1);
+    rescued.food = -32767;
+    rescued.setTrait(TraitID::GENIEKIND, 0);
+    rescued.changeFood(-10);
+    EXPECT_EQ(rescued.getFood(), -32768);
+}
+
+namespace {
+// Counts the ambush calls and brings a monster when told to.
+struct AmbushWorld : vorrak::Creatures::CharacterWorld {
+    AmbushWorld() { install(this); }
+    ~AmbushWorld() override { install(nullptr); }
+    bool summonMonstersAround(Level&, Position2D<short> const&, uint16_t) override {
+        ++calls;
+        return bring;
+    }
+    int calls = 0;
+    bool bring = true;
+};
+}  // namespace
+
+TEST_F(PlayerTest, AmbushCounter) {
+    AmbushWorld world;
+    player->setTrait(TraitID::GENIEKIND);  // no hunger in the way
+    for (int turn = 1; turn <= 20; ++turn) player->takeTurn();
+    EXPECT_EQ(player->getAmbushCounter(), -10);
+    EXPECT_EQ(world.calls, 0) << "no roll before turn 21";
+
+    // AMBUSH_REDUCTION 100: the counter must reach 101 before any roll can win.
+    player->addSpellEffect(SpellID::HASTE, 32767, false, {{A::AMBUSH_REDUCTION, 100}});
+    player->ambushCounter = 99;
+    player->takeTurn();  // 100 - 100 is below every roll
+    EXPECT_EQ(world.calls, 0);
+    while (world.calls == 0 && player->getAmbushCounter() < 300) player->takeTurn();
+    EXPECT_EQ(world.calls, 1);
+    EXPECT_EQ(player->getAmbushCounter(), -30);
+
+    // The ballad of loneliness keeps the counter where it is.
+    running.song = SpellID::BALLAD_OF_LONELINESS;
+    player->takeTurn();
+    EXPECT_EQ(player->getAmbushCounter(), -30);
+}
+
+TEST_F(PlayerTest, BurningAndConjuredEquipment) {
+    auto torch = firstItem([](Item const& i) { return i.getProperty(ItemProperty::BURNS_WHEN_EQUIPPED) != 0; });
+    torch->setProperty(ItemProperty::DESTROYED_AT_ZERO_DURABILITY, 1);
+    torch->setDurability(1);
+    equip(torch);
+    auto sword = meleeWeapon(1);
+    sword->setProperty(ItemProperty::CONJURED_TURNS, 1);
+    equip(sword);
+    player->getQuickBar()->getSlotInRow(0, 2).setItem(sword);
+    auto dagger = meleeWeapon(1);
+    dagger->setProperty(ItemProperty::CONJURED_TURNS, 3);
+    ASSERT_TRUE(player->getInventory().addItem(dagger));
+    player->setTrait(TraitID::GENIEKIND);
+    player->takeTurn();
+    EXPECT_EQ(player->getEquippedItem(ItemType::LIGHT_SOURCE), nullptr);
+    EXPECT_EQ(player->findItemById(torch->getId()), nullptr) << "burnt out, not kept";
+    EXPECT_EQ(player->getEquippedItem(ItemType::MELEE_WEAPON), nullptr);
+    EXPECT_TRUE(player->getQuickBar()->getSlotInRow(0, 2).isEmpty());
+    EXPECT_EQ(dagger->getProperty(ItemProperty::CONJURED_TURNS), 2);
+}
+
+TEST_F(PlayerTest, WearAndPickingUp) {
+    auto belt = firstItem([](Item const& i) { return i.getType() == ItemType::BELT; });
+    belt->setProperty(ItemProperty::MAX_DURABILITY, 1000);
+    equip(belt);
+    int picked = 0;
+    for (int i = 0; i < 200; ++i) {
+        belt->setDurability(1000);
+        auto [amount, item] = player->damageRandomEquipmentItem(1);
+        if (item) {
+            EXPECT_EQ(item, belt);
+            EXPECT_EQ(amount, 1);
+            ++picked;
+        } else {
+            EXPECT_EQ(amount, 0);
+        }
+    }
+    EXPECT_GT(picked, 60);
+    EXPECT_LT(picked, 140);
+
+    player->addSpellEffect(SpellID::CURSE_OF_THE_DWARVES, 10, true, {});
+    EXPECT_EQ(player->damageEquipment(ItemType::HELM, 3), 6) << "empty slot, doubled amount";
+    belt->setDurability(4);
+    player->damageEquipment(ItemType::BELT, 2);
+    EXPECT_EQ(player->getEquippedItem(ItemType::BELT), nullptr);
+    EXPECT_TRUE(player->getInventory().contains(belt)) << "a broken item goes back to the backpack";
+
+    auto scroll = std::make_shared<Item>(ItemID(295));
+    scroll->setProperty(ItemProperty::UNIDENTIFIED, 1);
+    player->setTrait(TraitID::ILLITERATE);
+    EXPECT_TRUE(player->pickUpItem(scroll, false));
+    EXPECT_FALSE(scroll->isIdentified());
+    EXPECT_TRUE(player->pickUpItem(scroll, true)) << "already held";
+    EXPECT_EQ(scroll->getCount(), 1);
+    auto potion = std::make_shared<Item>(ItemID(296));
+    potion->setProperty(ItemProperty::UNIDENTIFIED, 1);
+    player->setTrait(TraitID::ALCHEMY);
+    EXPECT_TRUE(player->pickUpItem(potion, false));
+    EXPECT_TRUE(potion->isIdentified());
+
+    // A full backpack: the item lands at the hero's feet, a conjured one is lost.
+    for (auto& slot : player->getInventory().getBackpack()) {
+        if (!slot) slot = std::make_shared<Item>(ItemID(295));
+    }
+    auto axe = meleeWeapon(2);
+    EXPECT_FALSE(player->pickUpItem(axe, true));
+    EXPECT_EQ(axe->getPosition(), player->getPosition());
+    EXPECT_EQ(shown.messages.back().colour, (vorrak::graphics::Colour{255, 0, 0}));
+}

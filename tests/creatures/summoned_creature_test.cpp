@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "creatures/summoned_creature.h"
+#include "graphics/particle.h"
+#include "player_fixture.h"
+#include "support/record_support.h"
+#include "support/test_support.h"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace vorrak::testing;
+using vorrak::Creatures::SummonedCreature;
+using vorrak::Creatures::SummonType;
+using A = AttributeID;
+
+TEST(SummonStats, RollStatRanges) {
+    globalRandom.seed(7);
+    struct Case {
+        int power, grade, low, high;
+    };
+    for (Case c : {Case{48, 1, 6, 9}, Case{40, 5, 30, 41}, Case{40, 0, 0, 0}, Case{12, 2, 2, 3}, Case{30, 3, 9, 13},
+                   Case{30, 4, 19, 26}, Case{30, 9, 0, 0}}) {
+        int lowest = 1000, highest = -1000;
+        for (int i = 0; i < 400; ++i) {
+            int const value = SummonedCreature::rollStat(c.power, c.grade);
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
+        }
+        EXPECT_EQ(lowest, c.low) << "power " << c.power << " grade " << c.grade;
+        EXPECT_EQ(highest, c.high) << "power " << c.power << " grade " << c.grade;
+    }
+}
+
+TEST_F(PlayerTest, SkeletonAlly) {
+    shown.particles.clear();
+    SummonedCreature skeleton(SummonType::SKELETON, 12, {6, 5}, 1);
+    EXPECT_EQ(skeleton.getLevel(), 4);
+    EXPECT_EQ(skeleton.getBaseAttribute(A::MAX_ENERGY), 32);
+    EXPECT_EQ(skeleton.getBaseAttribute(A::POISON_RESISTANCE), 100);
+    EXPECT_TRUE(skeleton.isCreatureType(CreatureType::UNDEAD));
+    for (auto trait : {TraitID::NO_MAGIC, TraitID::NIGHT_VISION, TraitID::FORSAKEN}) {
+        EXPECT_EQ(skeleton.getTraitLevel(trait), 1) << int(trait);
+    }
+    EXPECT_GE(skeleton.getSpellEffectDuration(SpellID::STATUS_SUMMONED), 12);
+    EXPECT_EQ(skeleton.getHitPoints(), skeleton.getAttribute(A::MAX_HEALTH));
+    EXPECT_EQ(skeleton.getEnergy(), skeleton.getAttribute(A::MAX_ENERGY));
+    EXPECT_EQ(skeleton.getSpellLevel(SpellID::DISMISS_SUMMON), 100);
+    for (size_t slot = 0; slot < 10; ++slot) EXPECT_TRUE(skeleton.getQuickBar()->getSlot(slot).isEmpty());
+    EXPECT_FALSE(skeleton.getOwner());
+    EXPECT_EQ(skeleton.getRangedDamage(nullptr), skeleton.getMeleeDamage(nullptr));
+    ASSERT_EQ(shown.particles.size(), 1u) << "the summon particle";
+    EXPECT_EQ(shown.particles.front()->getAlpha(), 255);
+
+    auto sword = meleeWeapon(1);
+    EXPECT_FALSE(skeleton.pickUpItem(sword, false));
+    EXPECT_EQ(sword->getPosition(), skeleton.getPosition());
+}
+
+TEST_F(PlayerTest, AngelKeepsItsMagicAndFillsTheQuickBar) {
+    SummonedCreature angel(SummonType::ANGEL, 30, {6, 5}, 1);
+    EXPECT_EQ(angel.getTraitLevel(TraitID::FORSAKEN), 0);
+    EXPECT_EQ(angel.getTraitLevel(TraitID::NO_MAGIC), 0);
+    SpellID::Enum previous = SpellID::Enum(0);
+    for (size_t slot = 0; slot < 8; ++slot) {
+        auto const spell = angel.getQuickBar()->getSlot(slot).getSpell();
+        ASSERT_TRUE(spell) << slot;
+        EXPECT_GT(*spell, previous);
+        previous = *spell;
+    }
+    EXPECT_TRUE(angel.getQuickBar()->getSlot(8).isEmpty());
+}
+
+TEST_F(PlayerTest, BatAndChickenForms) {
+    player->setTrait(TraitID::SWORD_MASTER);
+    player->baseAttributes[A::LUCK] = 17;
+    player->baseAttributes[A::SPELL_POWER] = 23;
+    player->baseAttributes[A::PERCEPTION] = 99;
+    player->gainLevel();
+    auto bat = std::make_shared<SummonedCreature>(SummonType::BAT, 30, player);
+    EXPECT_EQ(bat->getQuickBar()->getSlot(0).getSpell(), SpellID::STEALTH);
+    bool endsShape = false;
+    for (size_t slot = 1; slot < 10; ++slot) endsShape |= bat->getQuickBar()->getSlot(slot).getSpell() == SpellID::END_SHAPESHIFT;
+    EXPECT_TRUE(endsShape);
+    EXPECT_EQ(bat->getTraitLevel(TraitID::SWORD_MASTER), 1);
+    EXPECT_EQ(bat->getTraitLevel(TraitID::NO_MAGIC), 1);
+    EXPECT_EQ(bat->getBaseAttribute(A::LUCK), 17);
+    EXPECT_EQ(bat->getBaseAttribute(A::SPELL_POWER), 23);
+    EXPECT_EQ(bat->getBaseAttribute(A::PERCEPTION), 99);
+    EXPECT_EQ(bat->getLevel(), 2);
+    EXPECT_EQ(bat->getEnergy(), 0);
+    EXPECT_EQ(bat->getPosition(), player->getPosition());
+
+    // A form made from a form stands in for the hero.
+    SummonedCreature wolf(SummonType::WOLF, 30, bat);
+    EXPECT_EQ(wolf.getOwner(), player);
+
+    player->setHitPoints(7);
+    SummonedCreature chicken(SummonType::CHICKEN, 100, player);
+    EXPECT_LE(chicken.getHitPoints(), 7);
+    EXPECT_EQ(chicken.getMana(), 0);
+    EXPECT_EQ(chicken.getArmour(), 0);
+
+    // A form hands what it finds to its owner.
+    auto sword = meleeWeapon(1);
+    EXPECT_TRUE(chicken.pickUpItem(sword, false));
+    EXPECT_TRUE(player->getInventory().contains(sword));
+}
+
+TEST_F(PlayerTest, FormRecordRestoresItsOwner) {
+    auto const potion = std::make_shared<Item>(ItemID(296));
+    player->getInventory().addItem(potion);
+    player->getQuestLog().addToCounter(vorrak::QuestLog::STEPS_TAKEN, 42);
+    SummonedCreature bat(SummonType::BAT, 30, player);
+    std::string const record = recordBytes([&](auto& out) { bat.serialize(out); });
+
+    SummonedCreature read;
+    auto stream = FileInputStream::fromBytes(record);
+    read.deserialize(*stream);
+    EXPECT_EQ(stream->bytesLeft(), 0u);
+    EXPECT_EQ(hex(recordBytes([&](auto& out) { read.serialize(out); })), hex(record));
+    auto const owner = std::dynamic_pointer_cast<vorrak::Creatures::Player>(read.getOwner());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->getName(), "Alda");
+    EXPECT_EQ(owner->getQuestLog().getCounter(vorrak::QuestLog::STEPS_TAKEN), 42u);
+    EXPECT_NE(owner->findItemById(296), nullptr);
+    EXPECT_EQ(read.getSummonType(), SummonType::BAT);
+
+    // An owner record that carries an owner of its own, a kind past the table,
+    // and a cut record are refused.
+    std::string const ally = recordBytes([&](auto& out) {
+        SummonedCreature(SummonType::WOLF, 10, {6, 5}, 1).serialize(out);
+    });
+    // Build "form -> form -> player" by hand: a form record whose owner byte says
+    // SummonedCreature and whose owner record is the bat record above.
+    std::string const formPart = ally.substr(0, ally.size() - 1);  // without its "no owner" byte
+    std::string const doubled = formPart + std::string("\x01\x03", 2) + record;
+    std::string badKind = ally;
+    size_t const kindAt = ally.size() - 1 - 14 - 2 - 4 - 1 - 1;
+    ASSERT_EQ(uint8_t(badKind[kindAt]), SummonType::WOLF);
+    badKind[kindAt] = char(20);
+    struct Case {
+        char const* what;
+        std::string bytes;
+    };
+    for (Case const& c : {Case{"owner inside an owner", doubled}, Case{"summon type 20", badKind},
+                          Case{"cut short", record.substr(0, record.size() - 5)}}) {
+        SummonedCreature target;
+        auto in = FileInputStream::fromBytes(c.bytes);
+        EXPECT_THROW(target.deserialize(*in), vorrak::serialization::CorruptFileError) << c.what;
+    }
+}
+
+TEST_F(PlayerTest, AllyDiesWhenItsTimeRunsOut) {
+    auto ally = std::make_shared<SummonedCreature>(SummonType::WOLF, 0, Position2D<short>{6, 5}, 1);
+    for (int turn = 0; turn < 20 && ally->isAlive(); ++turn) ally->takeTurn();
+    EXPECT_FALSE(ally->isAlive());
+}
+
+TEST(SummonGraphics, MissingSpritesAreReported) {
+    TempDir folder;
+    auto const previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    std::filesystem::create_directories("graphics/creatures");
+    std::ofstream("graphics/creatures/SKELETON.png") << "x";
+    std::vector<std::string> warnings;
+    {
+        LogCapture capture;
+        SummonedCreature::checkGraphics();
+        warnings = capture.texts(LogLevel::WARNING);
+    }
+    std::filesystem::current_path(previous);
+    size_t missing = 0;
+    for (auto const& text : warnings) {
+        if (!text.starts_with("Creature type [")) continue;  // also: the names are not loaded here
+        ++missing;
+        EXPECT_EQ(text.find("[SKELETON]"), std::string::npos);
+    }
+    EXPECT_EQ(missing, 19u);
+}
