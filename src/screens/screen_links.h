@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "screens/new_hero.h"
+
 class Texture;
 class Xoshiro256StarStar;
 
@@ -30,6 +32,11 @@ void continueSavedGame(std::filesystem::path const& folder);
 
 // The screens the menus open.
 void openCharacterCreation(int players);
+
+// Makes the running game for the finished heroes (in player order), gives each
+// its starting kit and shows the play screen. False while no game can start;
+// the caller's screen then stays.
+bool startNewGame(HeroesMade const& heroes, unsigned long long players, uint8_t startDepth);
 void openLoadGame();
 void openHighscores();
 
