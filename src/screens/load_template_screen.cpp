@@ -28,7 +28,9 @@ TraitTemplateButton::TraitTemplateButton(vorrak::TraitTemplate const& t, bool bu
       heroTemplate(t) {
     if (gameRenderer) {
         TextSize const size = gameRenderer->measureText(heroTemplate.name, entryFont);
-        setSize(static_cast<float>(size.width), static_cast<float>(size.height));
+        // The portrait square sits left of the name, so the entry reaches that much
+        // further: a click on the end of the name hits it.
+        setSize(static_cast<float>(size.width + size.height), static_cast<float>(size.height));
     }
     std::string const sheet =
         fmt::format("characters-male/{}{}.png", heroTemplate.female ? "female" : "male", int(heroTemplate.portrait));

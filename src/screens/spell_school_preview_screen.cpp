@@ -61,6 +61,8 @@ void SpellSchoolPreviewScreen::describe(SpellID::Enum spell) {
     if (!profile) return;
     descriptionTitle->setText(profile->getName());
     description->setText(profile->getDescription());
+    // Setting a text sizes the label to it unwrapped; wrap it at the box again.
+    description->setWrapWidth(MouseCursor::getScreenWidth() - description->getX() - 12);
 }
 
 }  // namespace vorrak::GameStates
