@@ -87,10 +87,14 @@ CharacterGenerationScreen::CharacterGenerationScreen(TraitList const& chosen, st
     nameCaption->setPosition(20, genderButton->getY() + genderButton->getHeight() + 16);
     addComponent(nameCaption);
 
-    // A name from a template file was checked when the file was read; a longer
-    // one than the field takes is cut like typing would.
-    std::string initial = name;
-    if (initial.size() > maxNameLength || !vorrak::isSafeTemplateName(initial)) initial.clear();
+    // A name from a template file was checked when the file was read; one longer
+    // than the field takes is cut at a character boundary, as typing would stop.
+    std::string initial = vorrak::isSafeTemplateName(name) ? name : std::string();
+    if (initial.size() > maxNameLength) {
+        size_t cut = maxNameLength;
+        while (cut > 0 && (static_cast<unsigned char>(initial[cut]) & 0xC0) == 0x80) --cut;
+        initial.resize(cut);
+    }
     nameField = std::make_shared<vorrak::GUI::TextInputField>(initial);
     nameField->setFontSize(5);
     nameField->setMaxLength(maxNameLength);
@@ -177,6 +181,14 @@ bool CharacterGenerationScreen::saveTemplate(std::string const& fileName, TraitL
     auto stream = vorrak::serialization::FileOutputStream::create(target);
     heroTemplate.serialize(*stream);
     return true;
+}
+
+void CharacterGenerationScreen::setupStartingEquipment(vorrak::screens::StartingKitHero& hero) const {
+    vorrak::screens::giveStartingEquipment(hero);
+}
+
+void CharacterGenerationScreen::setupStartingQuickBar(vorrak::screens::StartingKitHero& hero) const {
+    vorrak::screens::giveStartingQuickBar(hero);
 }
 
 void CharacterGenerationScreen::confirmCharacter() {

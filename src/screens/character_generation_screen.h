@@ -10,6 +10,7 @@
 #include "game/trait_template.h"
 #include "gui/game_state.h"
 #include "screens/new_hero.h"
+#include "screens/starting_kit.h"
 
 class Button;
 class Image;
@@ -35,6 +36,9 @@ public:
     // whether the file was handed to the writer.
     bool saveTemplate(std::string const& fileName, TraitList const& traits);
     void confirmCharacter();
+    // The kit and first quick bar of a hero when the game starts (starting_kit.h).
+    void setupStartingEquipment(vorrak::screens::StartingKitHero& hero) const;
+    void setupStartingQuickBar(vorrak::screens::StartingKitHero& hero) const;
 
     void previousPortrait();
     void nextPortrait();

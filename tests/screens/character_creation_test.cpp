@@ -202,6 +202,10 @@ TEST_F(CharacterCreation, GenerationScreenPortraitGenderAndRefusedNames) {
     EXPECT_TRUE(two->isTitleShown());
     EXPECT_EQ(two->getTitle()->getText(), "Player 2");
     EXPECT_EQ(two->getNameField()->getText(), "Bo");
+    // A long name from a template is cut to the field's 12 bytes, never inside a character.
+    auto longName = std::make_shared<CharacterGenerationScreen>(TraitList{}, "Abcdefghijk\xc3\xa9z", false, 0, 1,
+                                                                vorrak::screens::HeroesMade{});
+    EXPECT_EQ(longName->getNameField()->getText(), "Abcdefghijk");
 
     // A file name that could leave "saves" is refused, and nothing is written.
     for (char const* bad : {"../escape.template", "/tmp/x.template", "..", "a\\b.template", "", "a\nb.template"}) {
