@@ -141,8 +141,19 @@ bool TraitTemplate::validate() const {
 }
 
 std::optional<TraitTemplate> readTemplateFile(std::filesystem::path const& path) {
+    // No template can be larger than its longest name and trait list; a larger
+    // file is not read at all.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        auto const size = std::filesystem::file_size(path, error);
+        if (!error && size > TraitTemplate::MAX_RECORD_SIZE) {
+            writeLogf(LogLevel::WARNING, "Invalid TraitTemplate: {} is larger than a template can be ({} bytes)",
+                      path.string(), size);
+            return std::nullopt;
+        }
+    }
     std::unique_ptr<FileInputStream> stream = FileInputStream::open(path);
-    if (!stream) return std::nullopt;
+    if (!stream) return std::nullopt;  // no such file: nothing to say
     return TraitTemplate(*stream);
 }
 

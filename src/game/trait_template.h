@@ -42,6 +42,8 @@ public:
     static constexpr uint8_t MARKER = 254;
     // The trait points budget of a new hero.
     static constexpr int32_t TRAIT_POINTS = 14;
+    // Marker, name, portrait, gender, count and traits at their longest.
+    static constexpr size_t MAX_RECORD_SIZE = 1 + 2 + 65'535 + 1 + 1 + 2 + 65'535;
 
     TraitTemplate() = default;
     // Sorts the traits into trait order; the path stays empty.
@@ -68,8 +70,8 @@ private:
     std::string readError;
 };
 
-// Reads the template file at the path; empty when the file cannot be opened.
-// The caller validates.
+// Reads the template file at the path; empty when there is no such file or it
+// is larger than any template (with a warning). The caller validates.
 std::optional<TraitTemplate> readTemplateFile(std::filesystem::path const& path);
 
 }  // namespace vorrak

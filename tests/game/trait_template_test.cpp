@@ -84,6 +84,12 @@ TEST_F(TraitTemplates, FileRoundTripKeepsEverythingAndRecordsThePath) {
     EXPECT_EQ(read->getPath(), dir / "Ilse.template");
     EXPECT_TRUE(read->validate());
     EXPECT_FALSE(vorrak::readTemplateFile(dir / "missing.template"));
+
+    // A file larger than any template is refused unread, with a warning.
+    vorrak::testing::writeFile(dir / "huge.template", bobRecord + std::string(TraitTemplate::MAX_RECORD_SIZE, 'x'));
+    LogCapture log;
+    EXPECT_FALSE(vorrak::readTemplateFile(dir / "huge.template"));
+    EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 1u);
 }
 
 TEST_F(TraitTemplates, ConstructorSortsByGroupThenByName) {
