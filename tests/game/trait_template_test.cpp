@@ -6,6 +6,7 @@
 #include <string>
 
 #include "creatures/trait_table.h"
+#include "engine/random.h"
 #include "game/serialization.h"
 #include "game/trait_template.h"
 #include "support/test_support.h"
@@ -168,6 +169,28 @@ TEST_F(TraitTemplates, DamagedOrHostileFilesAreRefusedWithAWarning) {
         auto const warnings = log.texts(LogLevel::WARNING);
         ASSERT_EQ(warnings.size(), 1u) << c.what;
         EXPECT_NE(warnings[0].find("saves/bad.template"), std::string::npos) << warnings[0];
+    }
+}
+
+TEST_F(TraitTemplates, RandomBytesNeverPassAsADamagedTemplate) {
+    Xoshiro256StarStar random;
+    random.seed(1216);
+    LogCapture quiet;
+    for (int round = 0; round < 2000; ++round) {
+        // Half of the inputs start like a template, so the later fields get exercised.
+        std::string bytes(random.uniformInt<size_t>(0, 40), '\0');
+        for (char& c : bytes) c = static_cast<char>(random.uniformInt(0, 255));
+        if (round % 2 == 0 && !bytes.empty()) bytes[0] = static_cast<char>(254);
+        TraitTemplate const t = readBytes(bytes);
+        bool const valid = t.validate();
+        if (!t.getReadError().empty()) {
+            EXPECT_FALSE(valid);
+            EXPECT_TRUE(t.traits.empty());
+        }
+        if (valid) {
+            EXPECT_TRUE(vorrak::isSafeTemplateName(t.name));
+            for (TraitID::Enum trait : t.traits) EXPECT_LT(trait, TraitID::NR_OF_PLAYER_TRAITS);
+        }
     }
 }
 
