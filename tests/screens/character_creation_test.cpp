@@ -159,6 +159,17 @@ TEST_F(CharacterCreation, ClicksLabelsAndFilterFollowTheRules) {
     screen->clickTrait(TraitID::FAST_LEARNER);
     EXPECT_FALSE(screen->getChoice().isChosen(TraitID::FAST_LEARNER));
 
+    // An overspent template (never one read from a file: those are validated) blocks OK.
+    screen->loadTemplate(TraitTemplate("", false, 0, {TraitID::STRONG, TraitID::CONSTITUTION, TraitID::AGILE,
+                                                       TraitID::LUCKY, TraitID::VETERAN, TraitID::STURDY,
+                                                       TraitID::HEIRLOOM, TraitID::FAST_LEARNER}));
+    EXPECT_EQ(screen->getPointsLabel()->getText(), "-1");
+    env.takeSounds();
+    auto const before = gameEngine->getCurrentState();
+    screen->confirm();
+    EXPECT_EQ(gameEngine->getCurrentState(), before);
+    EXPECT_EQ(env.takeSounds(), (std::vector<SoundID>{26}));
+
     // Hovering a school's trait offers its preview; the school stays when the pointer leaves.
     TraitButton& fire = *screen->getTraitButton(TraitID::FIRE_MAGIC);
     fire.handleMouseMotion(fire.getX() + 1, fire.getY() + 1);
@@ -366,6 +377,12 @@ TEST_F(CharacterCreation, OnePlayerWithAnEmptyNameIsUnnamedHeroOne) {
     LogCapture log;
     ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_RETURN, [&] { return current<CharacterGenerationScreen>() != nullptr; }));
     vorrak::testing::settle();
+    // The field keeps letters but lets the screen's own keys through to their buttons.
+    auto generation = current<CharacterGenerationScreen>();
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_PAGEDOWN, [&] { return generation->getPortrait() == 1; }));
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_PAGEUP, [&] { return generation->getPortrait() == 0; }));
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_TAB, [&] { return generation->isFemale(); }));
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_TAB, [&] { return !generation->isFemale(); }));
     ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_RETURN, [&] { return logged(log, LogLevel::INFO, "Unnamed Hero 1"); }));
     EXPECT_TRUE(logged(log, LogLevel::INFO, "New game for 1 players at depth 1: Unnamed Hero 1"));
     gameEngine->recordWriter.waitForPath(std::filesystem::path("saves") / "player0.lastused");
