@@ -185,11 +185,19 @@ void TraitSelectionScreen::syncLocks() {
     }
 }
 
-void TraitSelectionScreen::refreshLists() {
+void TraitSelectionScreen::refreshChosenList() {
     chosenList->removeAllComponents();
     for (TraitID::Enum trait : choice.getChosen()) chosenList->addComponent(traitButtons[trait]);
+}
+
+void TraitSelectionScreen::refreshAvailableList() {
     availableList->removeAllComponents();
     for (TraitID::Enum trait : choice.available(filter)) availableList->addComponent(traitButtons[trait]);
+}
+
+void TraitSelectionScreen::refreshLists() {
+    refreshChosenList();
+    refreshAvailableList();
 }
 
 void TraitSelectionScreen::updateButtons() {
@@ -201,7 +209,9 @@ void TraitSelectionScreen::selectTrait(TraitID::Enum trait) {
     choice.select(trait);
     showPoints();
     syncLocks();
-    refreshLists();
+    // Only the chosen button leaves the available list, which keeps its scroll position.
+    availableList->removeComponent(traitButtons[trait]);
+    refreshChosenList();
     randomizeButton->setEnabled(choice.canRandomize());
     clearButton->setEnabled(true);
 }
@@ -224,9 +234,14 @@ void TraitSelectionScreen::clickTrait(TraitID::Enum trait) {
         ResourceManager::playSound(errorSound);
         break;
     }
-    if (result == Result::CHOSEN || result == Result::GIVEN_UP) {
+    if (result == Result::CHOSEN) {
         syncLocks();
-        refreshLists();
+        availableList->removeComponent(traitButtons[trait]);
+        refreshChosenList();
+    } else if (result == Result::GIVEN_UP) {
+        syncLocks();
+        chosenList->removeComponent(traitButtons[trait]);
+        refreshAvailableList();
     }
     pointsCaption->setColour(colour);
     pointsLabel->setColour(colour);
@@ -243,7 +258,9 @@ bool TraitSelectionScreen::selectRandomTrait() {
     if (choice.getChosen() != before) {
         showPoints();
         syncLocks();
-        refreshLists();
+        // Out of the available list first: a component belongs to the list that added it last.
+        for (TraitID::Enum trait : choice.getChosen()) availableList->removeComponent(traitButtons[trait]);
+        refreshChosenList();
         updateButtons();
     }
     return more;

@@ -63,6 +63,8 @@ public:
 
 private:
     void refreshLists();
+    void refreshChosenList();
+    void refreshAvailableList();
     void showPoints();
     void syncLocks();
     void updateButtons();

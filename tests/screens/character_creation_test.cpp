@@ -137,6 +137,18 @@ TEST_F(CharacterCreation, ClicksLabelsAndFilterFollowTheRules) {
     EXPECT_FALSE(listed(TraitID::WEAK));
     EXPECT_EQ(screen->getChosenList()->getItemCount(), 1u);
 
+    // Choosing from a scrolled list leaves it where it was.
+    auto& list = *screen->getAvailableList();
+    list.getDownButton().click();
+    list.getDownButton().click();
+    size_t const scrolled = list.getFirstVisible();
+    ASSERT_GT(scrolled, 0u);
+    auto const shownTrait = static_cast<TraitButton&>(*list.getComponents().back()).getTrait();
+    screen->clickTrait(shownTrait);
+    ASSERT_TRUE(screen->getChoice().isChosen(shownTrait));
+    EXPECT_EQ(list.getFirstVisible(), scrolled);
+    screen->clickTrait(shownTrait);
+
     // The filter's option text picks the group; an unknown text shows all.
     screen->pickFilter(getTraitTypeName(TraitType::FLAW));
     EXPECT_EQ(screen->getFilter(), TraitType::FLAW);
