@@ -40,6 +40,8 @@ public:
     size_t getFirstVisible() const { return firstVisible; }
     size_t getShownCount() const { return shownCount; }
     size_t getItemCount() const { return items.size(); }
+    // Every item in list order, shown or not (the container part holds the shown ones).
+    std::vector<std::shared_ptr<GUIComponent>> const& getItems() const { return items; }
     Button& getUpButton() { return *upButton; }
     Button& getDownButton() { return *downButton; }
 

@@ -15,7 +15,9 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "creatures/monster_profile.h"
+#include "engine/game_engine.h"
 #include "game/highscore.h"
+#include "screens/trait_selection_screen.h"
 
 namespace vorrak::screens {
 
@@ -91,7 +93,15 @@ std::optional<UUID> currentGameIdentifier() {
 }
 
 void openCharacterCreation(int players) {
-    writeLogf(LogLevel::DEBUG, "Character creation for {} players is not available yet", players);
+    gameEngine->pushState(std::make_shared<TraitSelectionScreen>(players, HeroesMade{}));
+}
+
+bool startNewGame(HeroesMade const& heroes, unsigned long long players, uint8_t startDepth) {
+    std::string names;
+    for (NewHero const& hero : heroes) names += (names.empty() ? "" : ", ") + hero.name;
+    writeLogf(LogLevel::INFO, "New game for {} players at depth {}: {}", players, startDepth, names);
+    notYetAvailable("Starting the running game");
+    return false;
 }
 
 void openLoadGame() {

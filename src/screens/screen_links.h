@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "game/uuid.h"
+#include "screens/new_hero.h"
 
 namespace vorrak::Creatures {
 class Creature;
@@ -56,6 +57,11 @@ std::optional<UUID> currentGameIdentifier();
 
 // The screens the menus open.
 void openCharacterCreation(int players);
+
+// Makes the running game for the finished heroes (in player order), gives each
+// its starting kit and shows the play screen. False while no game can start;
+// the caller's screen then stays.
+bool startNewGame(HeroesMade const& heroes, unsigned long long players, uint8_t startDepth);
 void openLoadGame();
 void openHighscores();
 

@@ -16,7 +16,9 @@
 #include "screen_driver.h"
 #include "screens/main_menu_state.h"
 #include "screens/select_number_of_players_screen.h"
+#include "screens/trait_selection_screen.h"
 #include "world/tile_kind.h"
+#include "creatures/trait_table.h"
 
 using vorrak::GameStates::SelectNumberOfPlayersScreen;
 using vorrak::testing::GuiEnvironment;
@@ -130,7 +132,10 @@ TEST(MainMenu, DrawsTheMazeBehindTheButtons) {
 class MenuWalk : public ::testing::Test {
 protected:
     // The tile kinds hold textures of the asset folder they were built in.
-    MenuWalk() { TileKind::initializeTiles(); }
+    MenuWalk() {
+        TileKind::initializeTiles();
+        initializeTraits();
+    }
     GuiEnvironment env;
 };
 
@@ -163,11 +168,14 @@ TEST_F(MenuWalk, NewGameLeadsToThePlayerCountAndBackToANewMenu) {
         }
     }
 
-    // Character creation is not there yet: a count button leaves the screen as it was.
+    // A count button opens the first player's trait selection; its Escape comes back here.
     vorrak::testing::settle();
-    vorrak::testing::clickOn(*count->getCountButton(2));
+    ASSERT_TRUE(vorrak::testing::clickUntil(*count->getCountButton(2), [&] {
+        return std::dynamic_pointer_cast<TraitSelectionScreen>(gameEngine->getCurrentState()) != nullptr;
+    }));
     vorrak::testing::settle();
-    EXPECT_EQ(gameEngine->getCurrentState(), count);
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_ESCAPE, [&] { return gameEngine->getCurrentState() == count; }));
+    vorrak::testing::settle();
 
     // Escape presses Back; the emptied stack gets a new main menu.
     std::shared_ptr<MainMenuState> second;

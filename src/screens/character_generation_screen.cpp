@@ -1,0 +1,216 @@
+#include "screens/character_generation_screen.h"
+
+#include <fmt/format.h>
+
+#include "engine/game_engine.h"
+#include "engine/log.h"
+#include "engine/resource_manager.h"
+#include "graphics/renderer.h"
+#include "graphics/texture.h"
+#include "gui/button.h"
+#include "gui/image.h"
+#include "gui/label.h"
+#include "gui/mouse_cursor.h"
+#include "gui/scrollable_component_list.h"
+#include "gui/text_input_field.h"
+#include "gui/trait_button.h"
+#include "screens/screen_links.h"
+#include "screens/trait_selection_screen.h"
+
+namespace vorrak::GameStates {
+
+namespace {
+
+constexpr size_t maxNameLength = 12;
+
+std::string const& text(char const* key) { return ResourceManager::getString(StringID(key)); }
+
+char const* genderImage(bool female) { return female ? "gui/button_female.png" : "gui/button_male.png"; }
+
+}  // namespace
+
+std::string CharacterGenerationScreen::spriteSheet(bool isFemale, uint8_t number) {
+    return fmt::format("characters-male/{}{}.png", isFemale ? "female" : "male", int(number));
+}
+
+CharacterGenerationScreen::CharacterGenerationScreen(TraitList const& chosen, std::string const& name, bool isFemale,
+                                                     unsigned char portraitNumber, unsigned long long players,
+                                                     vorrak::screens::HeroesMade heroesMadeSoFar)
+    : GameState(false),
+      traits(chosen),
+      numberOfPlayers(players),
+      heroesMade(std::move(heroesMadeSoFar)),
+      female(isFemale),
+      portrait(std::min<uint8_t>(portraitNumber, LAST_PORTRAIT)) {
+    int const w = MouseCursor::getScreenWidth();
+    int const h = MouseCursor::getScreenHeight();
+
+    title = std::make_shared<Label>(fmt::format("{} {}", text("[PLAYER]"), heroesMade.size() + 1), 6);
+    title->centerOn(w / 2, 0, true);
+    if (numberOfPlayers > 1) addComponent(title);
+
+    // The hero standing, as the sprite sheet's sixth frame shows it.
+    portraitImage = std::make_shared<Image>([this](Renderer& renderer, SDL_Rect const& rect) {
+        Texture* sheet = ResourceManager::getTexture(ResourceManager::getTextureID(spriteSheet(female, portrait)));
+        if (!sheet) return;
+        int const s = sheet->getHeight();
+        renderer.drawTexturePart(sheet, 5 * s, 0, s, s, rect.x, rect.y, rect.w, rect.h,
+                                 vorrak::graphics::Colour(255, 255, 255), 255);
+    });
+    portraitImage->setSize(80.0f, 80.0f);
+    portraitImage->centerOn(w / 4, title->getY() + title->getHeight(), true);
+    addComponent(portraitImage);
+
+    int const arrowsX = portraitImage->getX() + portraitImage->getWidth() + 16;
+    previousPortraitButton = std::make_shared<Button>(SDLK_PAGEUP);
+    previousPortraitButton->setImage(std::string("button_up.png"));
+    previousPortraitButton->setSize(32.0f, 32.0f);
+    previousPortraitButton->setPosition(arrowsX, portraitImage->getY());
+    previousPortraitButton->setOnClick([this] { previousPortrait(); });
+    addComponent(previousPortraitButton);
+
+    nextPortraitButton = std::make_shared<Button>(SDLK_PAGEDOWN);
+    nextPortraitButton->setImage(std::string("button_down.png"));
+    nextPortraitButton->setSize(32.0f, 32.0f);
+    nextPortraitButton->setPosition(arrowsX, portraitImage->getY() + portraitImage->getHeight() - 32);
+    nextPortraitButton->setOnClick([this] { nextPortrait(); });
+    addComponent(nextPortraitButton);
+
+    genderButton = std::make_shared<Button>(SDLK_TAB);
+    genderButton->setImage(std::string(genderImage(female)));
+    genderButton->setSize(64.0f, 64.0f);
+    genderButton->centerOn(w / 4, portraitImage->getY() + portraitImage->getHeight() + 16, true);
+    genderButton->setOnClick([this] { toggleGender(); });
+    addComponent(genderButton);
+
+    auto nameCaption = std::make_shared<Label>(text("[NAME]"), 5);
+    nameCaption->setPosition(20, genderButton->getY() + genderButton->getHeight() + 16);
+    addComponent(nameCaption);
+
+    // A name from a template file was checked when the file was read; one longer
+    // than the field takes is cut at a character boundary, as typing would stop.
+    std::string initial = vorrak::isSafeTemplateName(name) ? name : std::string();
+    if (initial.size() > maxNameLength) {
+        size_t cut = maxNameLength;
+        while (cut > 0 && (static_cast<unsigned char>(initial[cut]) & 0xC0) == 0x80) --cut;
+        initial.resize(cut);
+    }
+    nameField = std::make_shared<vorrak::GUI::TextInputField>(initial);
+    nameField->setFontSize(5);
+    nameField->setMaxLength(maxNameLength);
+    nameField->setSize(static_cast<float>(static_cast<int>(0.4 * w)), 40.0f);
+    nameField->setPosition(20, nameCaption->getY() + nameCaption->getHeight());
+    nameField->setOnChange([this](std::string const&) { saveTemplateButton->setEnabled(true); });
+    addComponent(nameField);
+
+    auto attributesCaption = std::make_shared<Label>(text("[CHARACTER_ATTRIBUTES]"), 5);
+    attributesCaption->setPosition(nameField->getX(), nameField->getY() + nameField->getHeight() + 32);
+    addComponent(attributesCaption);
+
+    auto traitsCaption = std::make_shared<Label>(text("[TRAITS]"), 5);
+    traitsCaption->setPosition(w / 2, title->getY() + title->getHeight());
+    addComponent(traitsCaption);
+
+    traitList = std::make_shared<ScrollableComponentList>();
+    traitList->setPosition(w / 2, traitsCaption->getY() + traitsCaption->getHeight());
+    traitList->setSize(0.33f * static_cast<float>(w), 0.66f * static_cast<float>(h));
+    for (TraitID::Enum trait : traits) {
+        if (trait < TraitID::NR_OF_PLAYER_TRAITS) traitList->addComponent(std::make_shared<TraitButton>(trait, nullptr));
+    }
+    addComponent(traitList);
+
+    backButton = std::make_shared<Button>(text("[BUTTON_BACK]"), SDLK_ESCAPE);
+    backButton->setSize(200.0f, 50.0f);
+    backButton->setPosition(20, h - 70);
+    backButton->setOnClick([this] { close(); });
+    addComponent(backButton);
+
+    saveTemplateButton = std::make_shared<Button>(text("[BUTTON_SAVE_TEMPLATE]"), SDLK_s);
+    saveTemplateButton->setSize(200.0f, 50.0f);
+    saveTemplateButton->centerOn(w / 2, h - 70, true);
+    saveTemplateButton->setOnClick([this] {
+        std::string const heroName = nameField->getText();
+        if (heroName.empty()) return;
+        saveTemplate(heroName + ".template", traits);
+        saveTemplateButton->setEnabled(false);
+    });
+    addComponent(saveTemplateButton);
+
+    finishButton = std::make_shared<Button>(text("[BUTTON_FINISHED]"), SDLK_RETURN);
+    finishButton->setSize(200.0f, 50.0f);
+    finishButton->setPosition(w - 220, h - 70);
+    finishButton->setOnClick([this] { confirmCharacter(); });
+    addComponent(finishButton);
+}
+
+CharacterGenerationScreen::~CharacterGenerationScreen() = default;
+
+bool CharacterGenerationScreen::isTitleShown() const { return title->getParent() == this; }
+
+void CharacterGenerationScreen::previousPortrait() { portrait = portrait == 0 ? LAST_PORTRAIT : portrait - 1; }
+
+void CharacterGenerationScreen::nextPortrait() { portrait = portrait >= LAST_PORTRAIT ? 0 : portrait + 1; }
+
+void CharacterGenerationScreen::toggleGender() {
+    saveTemplateButton->setEnabled(true);
+    female = !female;
+    genderButton->setImage(std::string(genderImage(female)));
+}
+
+bool CharacterGenerationScreen::saveTemplate(std::string const& fileName, TraitList const& heroTraits) {
+    std::filesystem::path const folder("saves");
+    std::filesystem::path const target = folder / fileName;
+    // A template's name comes from files other players share: it must never
+    // lead the file out of "saves".
+    if (fileName.empty() || !vorrak::isSafeTemplateName(fileName) || target.parent_path() != folder ||
+        !vorrak::isSafeTemplateName(nameField->getText())) {
+        std::string shown = fileName;
+        for (char& c : shown) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+        }
+        writeLogf(LogLevel::WARNING, "Refused to save a template under the name \"{}\"", shown);
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        writeLogf(LogLevel::WARNING, "Unable to create folder {}: {}", folder.string(), error.message());
+        return false;
+    }
+    vorrak::TraitTemplate const heroTemplate(nameField->getText(), female, portrait, heroTraits);
+    auto stream = vorrak::serialization::FileOutputStream::create(target);
+    heroTemplate.serialize(*stream);
+    return true;
+}
+
+void CharacterGenerationScreen::setupStartingEquipment(vorrak::screens::StartingKitHero& hero) const {
+    vorrak::screens::giveStartingEquipment(hero);
+}
+
+void CharacterGenerationScreen::setupStartingQuickBar(vorrak::screens::StartingKitHero& hero) const {
+    vorrak::screens::giveStartingQuickBar(hero);
+}
+
+void CharacterGenerationScreen::confirmCharacter() {
+    size_t const seat = heroesMade.size();
+    vorrak::screens::NewHero hero;
+    hero.playerNumber = static_cast<int>(seat);
+    hero.name = nameField->getText().empty() ? fmt::format("Unnamed Hero {}", seat + 1) : nameField->getText();
+    hero.female = female;
+    hero.portrait = portrait;
+    hero.traits = traits;
+
+    saveTemplate(fmt::format("player{}.lastused", seat), traits);
+
+    vorrak::screens::HeroesMade heroes = heroesMade;
+    heroes.push_back(std::move(hero));
+    if (heroes.size() < numberOfPlayers && heroes.size() <= 3) {
+        gameEngine->pushState(std::make_shared<TraitSelectionScreen>(static_cast<int>(numberOfPlayers), heroes));
+    } else if (!vorrak::screens::startNewGame(heroes, numberOfPlayers, vorrak::screens::startDepthOf(heroes))) {
+        // The game could not start: the player stays here and may try again.
+        return;
+    }
+    close();
+}
+
+}  // namespace vorrak::GameStates

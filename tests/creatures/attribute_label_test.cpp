@@ -1,0 +1,58 @@
+// The attribute and damage rows: value text, percentages, the resistance line
+// of the tooltip, and the damage range.
+#include <gtest/gtest.h>
+
+#include "character_fixture.h"
+#include "creatures/attribute_table.h"
+#include "gui/attribute_label.h"
+
+namespace vorrak::testing {
+namespace {
+
+using AttributeRows = CharacterTest;
+
+TEST_F(AttributeRows, ValueTextTooltipAndResistanceLine) {
+    auto monster = std::make_shared<TestMonster>();
+    monster->attributes[AttributeID::STRENGTH] = 15;
+    AttributeLabel strength(AttributeID::STRENGTH, monster.get(), 4);
+    EXPECT_EQ(strength.getValueText(), "15");
+    EXPECT_EQ(strength.getWidth(), 200);
+    EXPECT_EQ(strength.getTooltipText().rfind(attributeDefinitions[AttributeID::STRENGTH].getDescription() + "\n\n", 0), 0u);
+    monster->attributes[AttributeID::STRENGTH] = 20;
+    strength.refresh();
+    EXPECT_EQ(strength.getValueText(), "20");
+    EXPECT_EQ(strength.getValueColour(), graphics::Colour(255, 255, 255));  // not a hero: stays white
+
+    // A percentage attribute prints its sign.
+    for (uint8_t id = 0; id < AttributeID::COUNT; ++id) {
+        if (!attributeDefinitions[id].isPercentage) continue;
+        monster->attributes[AttributeID::Enum(id)] = 15;
+        EXPECT_EQ(AttributeLabel(id, monster.get(), 4).getValueText(), "15%");
+        break;
+    }
+
+    // Resistances add the rounded reduction.
+    for (auto [value, shown] : {std::pair{79, "79"}, {-30, "-30"}}) {
+        monster->attributes[AttributeID::FIRE_RESISTANCE] = int16_t(value);
+        AttributeLabel fire(AttributeID::FIRE_RESISTANCE, monster.get(), 4);
+        std::string const tooltip = fire.getTooltipText();
+        EXPECT_NE(tooltip.find(std::string(": ") + shown + "%"), std::string::npos) << tooltip;
+    }
+}
+
+TEST_F(AttributeRows, DamageRangeShowsMinimumDashMaximum) {
+    auto monster = std::make_shared<TestMonster>();
+    monster->damage = {3, 7};
+    vorrak::GUI::DamageRangeLabel melee(true, monster.get(), 4);
+    melee.setWidth(200);
+    EXPECT_EQ(melee.getRangeText(), "3-7");
+    melee.handleMouseMotion(1, 1);
+    EXPECT_EQ(melee.getTooltipText().rfind("--", 0), 0u);
+    EXPECT_NE(melee.getTooltipText().find("--\n"), std::string::npos);
+    // A monster's shots do what its blows do.
+    vorrak::GUI::DamageRangeLabel ranged(false, monster.get(), 4);
+    EXPECT_EQ(ranged.getRangeText(), "3-7");
+}
+
+}  // namespace
+}  // namespace vorrak::testing

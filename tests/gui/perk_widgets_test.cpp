@@ -1,0 +1,99 @@
+// The perk widgets: fade-in, colours by kind and hover, the stars, clicks.
+#include <gtest/gtest.h>
+
+#include "creatures/attribute_table.h"
+#include "graphics/renderer.h"
+#include "gui/perk_widgets.h"
+#include "gui_environment.h"
+#include "gui_test_support.h"
+
+using vorrak::GUI::LearnPerkButton;
+using vorrak::GUI::PerkIcon;
+using vorrak::graphics::Colour;
+using vorrak::testing::FakeClock;
+using vorrak::testing::GuiEnvironment;
+
+namespace {
+
+class PerkWidgets : public ::testing::Test {
+protected:
+    PerkWidgets() { initializeAttributes(); }
+    FakeClock clock;
+    GuiEnvironment env;
+};
+
+TEST_F(PerkWidgets, ButtonFadesInOverTwoSeconds) {
+    LearnPerkButton button(PerkID::HARVEST);
+    EXPECT_EQ(button.getFadeAlpha(), 0);
+    clock.advanceMilliseconds(1000);
+    EXPECT_NEAR(button.getFadeAlpha(), 127, 1);
+    clock.advanceMilliseconds(1001);
+    EXPECT_EQ(button.getFadeAlpha(), 255);
+    EXPECT_EQ(button.getWidth(), 64);
+    EXPECT_EQ(button.getTooltipText().rfind("==", 0), 0u);
+}
+
+TEST_F(PerkWidgets, ColoursFollowTheKindAndTheHover) {
+    LearnPerkButton nature(PerkID::BOTANIC_LORE);
+    EXPECT_EQ(nature.getFaceColour(), Colour(0, 100, 0));
+    nature.handleMouseMotion(1, 1);
+    EXPECT_EQ(nature.getFaceColour(), Colour(50, 150, 50));
+    LearnPerkButton choose(std::nullopt);
+    choose.handleMouseMotion(1, 1);
+    EXPECT_EQ(choose.getFaceColour(), Colour(255, 255, 50));
+    EXPECT_FALSE(choose.hasTooltipText());
+    EXPECT_EQ(vorrak::GUI::getPerkType(PerkID::ELEMENTAL_ATTUNEMENT), 0);
+    EXPECT_EQ(vorrak::GUI::getPerkType(PerkID::FORAGING), 1);
+    EXPECT_EQ(vorrak::GUI::getPerkType(PerkID::ELVEN_COOKING), 2);
+    EXPECT_EQ(vorrak::GUI::getPerkType(PerkID::BURIAL_RITUALS), 3);
+
+    PerkIcon icon(PerkID::THEOLOGY);
+    EXPECT_EQ(icon.getWidth(), 48);
+    EXPECT_EQ(icon.getFaceColour(), Colour(150, 150, 150));
+    icon.handleMouseMotion(1, 1);
+    EXPECT_EQ(icon.getFaceColour(), Colour(200, 200, 200));
+    EXPECT_FALSE(icon.handleMouseButtonDown(SDL_BUTTON_LEFT, 1, 1));
+}
+
+TEST_F(PerkWidgets, StarsSpringFromTheCentreWhileThePointerRests) {
+    LearnPerkButton button(PerkID::WANDLORE);
+    button.setPosition(100, 100);
+    button.handleMouseMotion(120, 120);
+    // The first step sees the whole life of the button as its time: a star made then is gone at once.
+    env.frame([&](Renderer& r) { button.draw(r); });
+    EXPECT_TRUE(button.getStars().empty());
+    int made = 0;
+    for (int frame = 0; frame < 60; ++frame) {  // about one second at 16 ms
+        clock.advanceMilliseconds(16);
+        size_t const before = button.getStars().size();
+        env.frame([&](Renderer& r) { button.draw(r); });
+        if (button.getStars().size() > before) {
+            ++made;
+            auto const& star = button.getStars().back();
+            EXPECT_NEAR(star.size, 16.0f, 0.1f);
+            EXPECT_NEAR(star.alpha, 194, 3);  // d is 16 give or take the half pixel of its first drift
+        }
+    }
+    EXPECT_GE(made, 8);
+    EXPECT_LE(made, 10);
+    for (auto const& star : button.getStars()) EXPECT_GT(star.alpha, 0);
+    // After the pointer leaves, the stars drift out and no new ones come.
+    button.handleMouseMotion(0, 0);
+    for (int frame = 0; frame < 200; ++frame) {
+        clock.advanceMilliseconds(16);
+        env.frame([&](Renderer& r) { button.draw(r); });
+    }
+    EXPECT_TRUE(button.getStars().empty());
+}
+
+TEST_F(PerkWidgets, AnyButtonCallsTheActionInside) {
+    LearnPerkButton button(PerkID::MINING);
+    EXPECT_FALSE(button.handleMouseButtonDown(SDL_BUTTON_LEFT, 5, 5));  // no action yet
+    int clicks = 0;
+    button.setOnClick([&] { ++clicks; });
+    EXPECT_TRUE(button.handleMouseButtonDown(SDL_BUTTON_RIGHT, 5, 5));
+    EXPECT_FALSE(button.handleMouseButtonDown(SDL_BUTTON_LEFT, 500, 5));
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace

@@ -1,0 +1,407 @@
+// Character creation under the dummy video driver: the trait selection screen
+// (seats, last-used file, clicks, filter, locks), the template loading screen,
+// the school preview, the generation screen (portrait, gender, save, refused
+// names), and whole walks through the screens for one and two players with
+// injected events.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../gui/gui_environment.h"
+#include "ability/spell_profile.h"
+#include "creatures/trait_table.h"
+#include "engine/game_engine.h"
+#include "game/serialization.h"
+#include "gui/button.h"
+#include "gui/dropdown_list.h"
+#include "gui/label.h"
+#include "gui/scrollable_component_list.h"
+#include "gui/text_input_field.h"
+#include "gui/trait_button.h"
+#include "screen_driver.h"
+#include "screens/character_generation_screen.h"
+#include "screens/load_template_screen.h"
+#include "screens/select_number_of_players_screen.h"
+#include "screens/spell_school_preview_screen.h"
+#include "screens/trait_selection_screen.h"
+
+using vorrak::TraitList;
+using vorrak::TraitTemplate;
+using vorrak::GameStates::CharacterGenerationScreen;
+using vorrak::GameStates::LoadTemplateScreen;
+using vorrak::GameStates::SpellSchoolPreviewScreen;
+using vorrak::testing::GuiEnvironment;
+using vorrak::testing::LogCapture;
+
+namespace {
+
+void writeTemplate(std::filesystem::path const& path, TraitTemplate const& t) {
+    std::filesystem::create_directories(path.parent_path());
+    {
+        vorrak::serialization::FileOutputStream out(path);
+        t.serialize(out);
+    }
+    gameEngine->recordWriter.waitForPath(path);
+}
+
+// A logged line of the level that contains the text.
+bool logged(LogCapture const& log, LogLevel level, std::string const& part) {
+    auto const lines = log.texts(level);
+    return std::any_of(lines.begin(), lines.end(), [&](std::string const& line) { return line.find(part) != std::string::npos; });
+}
+
+template <typename Screen>
+std::shared_ptr<Screen> current() {
+    return std::dynamic_pointer_cast<Screen>(gameEngine->getCurrentState());
+}
+
+void typeText(char const* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
+    vorrak::testing::pushAndPump(e);
+}
+
+class CharacterCreation : public ::testing::Test {
+protected:
+    CharacterCreation() : env(1024, 768) {
+        // The screens' sounds, so that the recorder hears them.
+        std::filesystem::path const sounds = env.folder() / "sounds";
+        for (SoundID id : {25, 26, 48, 51})
+            std::filesystem::copy_file(sounds / getSoundFileName(17), sounds / getSoundFileName(id));
+        initializeTraits();
+        vorrak::ability::SpellProfile::initializeSpells();
+    }
+    GuiEnvironment env;
+};
+
+TEST_F(CharacterCreation, EachSeatStartsWithItsOwnLookAndLastUsedFile) {
+    auto first = std::make_shared<TraitSelectionScreen>(1, vorrak::screens::HeroesMade{});
+    EXPECT_EQ(first->getTitle()->getText(), "Player 1: Choose your traits");
+    EXPECT_FALSE(first->getTemplate().female);
+    EXPECT_EQ(first->getTemplate().portrait, 0);
+    EXPECT_EQ(first->getChoice().getPoints(), 14);
+    EXPECT_EQ(first->getAvailableList()->getItemCount(), 140u);
+    EXPECT_FALSE(first->getClearButton()->isEnabled());
+
+    // The fourth seat reads "player3.lastused" and keeps its own look until then.
+    vorrak::screens::HeroesMade three(3);
+    auto fourth = std::make_shared<TraitSelectionScreen>(4, three);
+    EXPECT_EQ(fourth->getTitle()->getText(), "Player 4: Choose your traits");
+    EXPECT_TRUE(fourth->getTemplate().female);
+    EXPECT_EQ(fourth->getTemplate().portrait, 3);
+
+    writeTemplate(env.folder() / "saves" / "player3.lastused",
+                  TraitTemplate("Wren", false, 9, {TraitID::AGILE, TraitID::WEAK}));
+    auto loaded = std::make_shared<TraitSelectionScreen>(4, three);
+    EXPECT_EQ(loaded->getTemplate().name, "Wren");
+    EXPECT_EQ(loaded->getTemplate().portrait, 9);
+    EXPECT_FALSE(loaded->getTemplate().female);
+    EXPECT_EQ(loaded->getChoice().getPoints(), 14);  // 2 spent, 2 given back by the flaw
+    EXPECT_EQ(loaded->getChosenList()->getItemCount(), 2u);
+    EXPECT_TRUE(loaded->getTraitButton(TraitID::STRONG)->isLocked());
+    EXPECT_TRUE(loaded->getClearButton()->isEnabled());
+
+    // Files refused on read leave the seat's defaults: too expensive, and a name leaving the folder.
+    TraitTemplate expensive("Greedy", false, 2, {});
+    for (uint8_t id = 0; id < TraitID::NR_OF_PLAYER_TRAITS && expensive.traits.size() < 9; ++id)
+        if (traitDefinitions[id].getCost() == 2 && traitDefinitions[id].getExclusions().empty())
+            expensive.traits.push_back(static_cast<TraitID::Enum>(id));
+    writeTemplate(env.folder() / "saves" / "player1.lastused", expensive);
+    std::string hostile = {char(254), 5, 0, '.', '.', '/', 'x', 'y', 1, 1, 0, 0};
+    vorrak::testing::writeFile(env.folder() / "saves" / "player2.lastused", hostile);
+    for (size_t seat : {1u, 2u}) {
+        LogCapture log;
+        auto screen = std::make_shared<TraitSelectionScreen>(4, vorrak::screens::HeroesMade(seat));
+        EXPECT_TRUE(screen->getTemplate().name.empty()) << seat;
+        EXPECT_TRUE(screen->getChoice().getChosen().empty()) << seat;
+        EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 1u) << seat;
+    }
+}
+
+TEST_F(CharacterCreation, ClicksLabelsAndFilterFollowTheRules) {
+    auto screen = std::make_shared<TraitSelectionScreen>(1, vorrak::screens::HeroesMade{});
+    env.takeSounds();
+    screen->clickTrait(TraitID::WEAK);
+    EXPECT_EQ(screen->getPointsLabel()->getText(), "16");
+    EXPECT_TRUE(screen->getTraitButton(TraitID::STRONG)->isLocked());
+    screen->clickTrait(TraitID::STRONG);  // locked
+    EXPECT_FALSE(screen->getChoice().isChosen(TraitID::STRONG));
+    EXPECT_EQ(env.takeSounds(), (std::vector<SoundID>{51, 26}));
+    // Locked traits stay listed; the chosen one moved over.
+    auto listed = [&](TraitID::Enum t) {
+        auto const& available = screen->getAvailableList()->getItems();
+        return std::find(available.begin(), available.end(), screen->getTraitButton(t)) != available.end();
+    };
+    EXPECT_TRUE(listed(TraitID::STRONG));
+    EXPECT_FALSE(listed(TraitID::WEAK));
+    EXPECT_EQ(screen->getChosenList()->getItemCount(), 1u);
+
+    // Choosing from a scrolled list leaves it where it was.
+    auto& list = *screen->getAvailableList();
+    list.getDownButton().click();
+    list.getDownButton().click();
+    size_t const scrolled = list.getFirstVisible();
+    ASSERT_GT(scrolled, 0u);
+    auto const shownTrait = static_cast<TraitButton&>(*list.getComponents().back()).getTrait();
+    screen->clickTrait(shownTrait);
+    ASSERT_TRUE(screen->getChoice().isChosen(shownTrait));
+    EXPECT_EQ(list.getFirstVisible(), scrolled);
+    screen->clickTrait(shownTrait);
+
+    // The filter's option text picks the group; an unknown text shows all.
+    screen->pickFilter(getTraitTypeName(TraitType::FLAW));
+    EXPECT_EQ(screen->getFilter(), TraitType::FLAW);
+    for (auto const& c : screen->getAvailableList()->getItems())
+        EXPECT_EQ(traitDefinitions[static_cast<TraitButton&>(*c).getTrait()].getType(), TraitType::FLAW);
+    // A warrior trait given up stays out of the flaw list.
+    screen->clickTrait(TraitID::WEAK);
+    screen->clickTrait(TraitID::CONSTITUTION);
+    screen->clickTrait(TraitID::CONSTITUTION);
+    EXPECT_FALSE(listed(TraitID::CONSTITUTION));
+    screen->pickFilter("no such group");
+    EXPECT_EQ(screen->getFilter(), vorrak::TraitChoice::ALL_GROUPS);
+
+    // Too expensive: both labels red.
+    screen->clearTraits();
+    screen->loadTemplate(TraitTemplate("", false, 0, {TraitID::STRONG, TraitID::CONSTITUTION, TraitID::AGILE,
+                                                       TraitID::LUCKY, TraitID::VETERAN, TraitID::STURDY, TraitID::HEIRLOOM}));
+    EXPECT_EQ(screen->getPointsLabel()->getText(), "0");
+    EXPECT_FALSE(screen->getRandomizeButton()->isEnabled());
+    screen->clickTrait(TraitID::FAST_LEARNER);
+    EXPECT_FALSE(screen->getChoice().isChosen(TraitID::FAST_LEARNER));
+
+    // An overspent template (never one read from a file: those are validated) blocks OK.
+    screen->loadTemplate(TraitTemplate("", false, 0, {TraitID::STRONG, TraitID::CONSTITUTION, TraitID::AGILE,
+                                                       TraitID::LUCKY, TraitID::VETERAN, TraitID::STURDY,
+                                                       TraitID::HEIRLOOM, TraitID::FAST_LEARNER}));
+    EXPECT_EQ(screen->getPointsLabel()->getText(), "-1");
+    env.takeSounds();
+    auto const before = gameEngine->getCurrentState();
+    screen->confirm();
+    EXPECT_EQ(gameEngine->getCurrentState(), before);
+    EXPECT_EQ(env.takeSounds(), (std::vector<SoundID>{26}));
+
+    // Hovering a school's trait offers its preview; the school stays when the pointer leaves.
+    TraitButton& fire = *screen->getTraitButton(TraitID::FIRE_MAGIC);
+    fire.handleMouseMotion(fire.getX() + 1, fire.getY() + 1);
+    ASSERT_TRUE(screen->getSchoolPreviewButton()->isVisible());
+    EXPECT_EQ(screen->getPreviewSchool()->getValue(), vorrak::ability::SpellSchool::FIRE_MAGIC);
+    TraitButton& strong = *screen->getTraitButton(TraitID::STRONG);
+    strong.handleMouseMotion(strong.getX() + 1, strong.getY() + 1);
+    EXPECT_FALSE(screen->getSchoolPreviewButton()->isVisible());
+    EXPECT_EQ(screen->getPreviewSchool()->getValue(), vorrak::ability::SpellSchool::FIRE_MAGIC);
+}
+
+TEST_F(CharacterCreation, SchoolPreviewListsExactlyTheSchoolsSpellsInIdOrder) {
+    vorrak::ability::SpellSchool const fire(vorrak::ability::SpellSchool::FIRE_MAGIC);
+    auto preview = std::make_shared<SpellSchoolPreviewScreen>(fire);
+    auto const& spells = preview->getSpells();
+    ASSERT_FALSE(spells.empty());
+    EXPECT_TRUE(std::is_sorted(spells.begin(), spells.end()));
+    size_t expected = 0;
+    for (uint16_t id = 0; id < vorrak::ability::SpellID::COUNT; ++id) {
+        auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(static_cast<vorrak::ability::SpellID::Enum>(id));
+        if (profile && profile->getSchool() == fire) ++expected;
+    }
+    EXPECT_EQ(spells.size(), expected);
+    EXPECT_TRUE(preview->getDescription()->getText().empty());
+}
+
+TEST_F(CharacterCreation, GenerationScreenPortraitGenderAndRefusedNames) {
+    auto one = std::make_shared<CharacterGenerationScreen>(TraitList{TraitID::AGILE}, "", false, 0, 1,
+                                                           vorrak::screens::HeroesMade{});
+    EXPECT_FALSE(one->isTitleShown());
+    one->previousPortrait();
+    EXPECT_EQ(one->getPortrait(), 12);
+    one->nextPortrait();
+    EXPECT_EQ(one->getPortrait(), 0);
+    one->getSaveTemplateButton()->setEnabled(false);
+    one->toggleGender();
+    EXPECT_TRUE(one->isFemale());
+    EXPECT_TRUE(one->getSaveTemplateButton()->isEnabled());
+
+    auto two = std::make_shared<CharacterGenerationScreen>(TraitList{}, "Bo", true, 4, 2, vorrak::screens::HeroesMade(1));
+    EXPECT_TRUE(two->isTitleShown());
+    EXPECT_EQ(two->getTitle()->getText(), "Player 2");
+    EXPECT_EQ(two->getNameField()->getText(), "Bo");
+    // A long name from a template is cut to the field's 12 bytes, never inside a character.
+    auto longName = std::make_shared<CharacterGenerationScreen>(TraitList{}, "Abcdefghijk\xc3\xa9z", false, 0, 1,
+                                                                vorrak::screens::HeroesMade{});
+    EXPECT_EQ(longName->getNameField()->getText(), "Abcdefghijk");
+
+    // A file name that could leave "saves" is refused, and nothing is written.
+    for (char const* bad : {"../escape.template", "/tmp/x.template", "..", "a\\b.template", "", "a\nb.template"}) {
+        LogCapture log;
+        EXPECT_FALSE(two->saveTemplate(bad, {})) << bad;
+        EXPECT_TRUE(logged(log, LogLevel::WARNING, "Refused to save a template")) << bad;
+    }
+    EXPECT_FALSE(std::filesystem::exists(env.folder() / "escape.template"));
+    EXPECT_TRUE(two->saveTemplate("Bo.template", {TraitID::AGILE}));
+    gameEngine->recordWriter.waitForPath(std::filesystem::path("saves") / "Bo.template");
+    std::optional<TraitTemplate> const saved = vorrak::readTemplateFile(env.folder() / "saves" / "Bo.template");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->name, "Bo");
+    EXPECT_TRUE(saved->female);
+    EXPECT_EQ(saved->portrait, 4);
+}
+
+TEST_F(CharacterCreation, TemplateScreenListsBuiltInAndSoundSavedTemplates) {
+    std::filesystem::path const saves = env.folder() / "saves";
+    writeTemplate(saves / "Kept.template", TraitTemplate("Kept", true, 2, {TraitID::AGILE}));
+    writeTemplate(saves / "two.dots.template", TraitTemplate("Dots", false, 1, {}));
+    writeTemplate(saves / "LOUD.TEMPLATE", TraitTemplate("Loud", false, 1, {}));
+    writeTemplate(saves / ".template", TraitTemplate("Hidden", false, 1, {}));
+    writeTemplate(saves / "player0.lastused", TraitTemplate("Last", false, 1, {}));
+    TraitTemplate tooDear("Dear", false, 0, {});
+    tooDear.traits = {TraitID::STRONG, TraitID::CONSTITUTION, TraitID::AGILE, TraitID::LUCKY, TraitID::VETERAN,
+                      TraitID::STURDY, TraitID::HEIRLOOM, TraitID::FAST_LEARNER};
+    writeTemplate(saves / "Dear.template", tooDear);
+    vorrak::testing::writeFile(saves / "Broken.template", std::string("\xfe\x09\x00Brok", 6));
+
+    auto selection = std::make_shared<TraitSelectionScreen>(1, vorrak::screens::HeroesMade{});
+    LogCapture log;
+    auto screen = std::make_shared<LoadTemplateScreen>(*selection);
+    EXPECT_TRUE(logged(log, LogLevel::WARNING, "Invalid TraitTemplate (too expensive 15)"));
+    auto const entries = screen->getTemplateList()->getItems();
+    std::vector<std::string> names;
+    for (auto const& e : entries) names.push_back(static_cast<vorrak::GUI::TraitTemplateButton&>(*e).getTemplate().name);
+    ASSERT_EQ(names.size(), 10u);
+    EXPECT_EQ(names[0], "Sellsword");
+    EXPECT_EQ(names[7], "Wandering monk");
+    std::sort(names.begin() + 8, names.end());
+    EXPECT_EQ(names[8], "Dots");
+    EXPECT_EQ(names[9], "Kept");
+    EXPECT_EQ(static_cast<vorrak::GUI::TraitTemplateButton&>(*entries[0]).getNameColour(), vorrak::graphics::Colour(255, 0, 0));
+    EXPECT_FALSE(screen->getLoadButton()->isVisible());
+    EXPECT_FALSE(screen->getDeleteButton()->isVisible());
+
+    // A built-in entry: traits in trait order, load but no delete.
+    auto builtIn = std::static_pointer_cast<vorrak::GUI::TraitTemplateButton>(entries[0]);
+    screen->selectTemplate(builtIn);
+    EXPECT_EQ(screen->getNameLabel()->getText(), "Sellsword");
+    EXPECT_EQ(screen->getTraitList()->getItemCount(), 13u);
+    EXPECT_TRUE(screen->getLoadButton()->isVisible());
+    EXPECT_FALSE(screen->getDeleteButton()->isVisible());
+
+    // A saved entry can be deleted; deleting a vanished file only logs.
+    std::shared_ptr<vorrak::GUI::TraitTemplateButton> kept;
+    for (auto const& e : entries) {
+        auto entry = std::static_pointer_cast<vorrak::GUI::TraitTemplateButton>(e);
+        if (entry->getTemplate().name == "Kept") kept = entry;
+    }
+    ASSERT_TRUE(kept);
+    screen->selectTemplate(kept);
+    EXPECT_TRUE(screen->getDeleteButton()->isVisible());
+    std::filesystem::remove(saves / "Kept.template");
+    LogCapture gone;
+    screen->deleteSelected();
+    EXPECT_TRUE(logged(gone, LogLevel::WARNING, "Unable to delete template: "));
+    EXPECT_TRUE(screen->getDeleteButton()->isVisible());
+    writeTemplate(saves / "Kept.template", TraitTemplate("Kept", true, 2, {TraitID::AGILE}));
+    screen->deleteSelected();
+    EXPECT_FALSE(std::filesystem::exists(saves / "Kept.template"));
+    EXPECT_TRUE(kept->isMarkedForRemoval());
+    EXPECT_FALSE(screen->getDeleteButton()->isVisible());
+    EXPECT_FALSE(screen->getLoadButton()->isVisible());
+    EXPECT_EQ(selection->getChoice().getChosen().size(), 0u);
+}
+
+// The whole walk as players do it: two heroes, a saved template reloaded by
+// the second player, and the start handed to the running game.
+TEST_F(CharacterCreation, TwoPlayersMakeTheirHeroesThroughTheScreens) {
+    gameEngine->setState(std::make_shared<vorrak::GameStates::SelectNumberOfPlayersScreen>());
+    auto count = current<vorrak::GameStates::SelectNumberOfPlayersScreen>();
+    ASSERT_TRUE(count);
+    vorrak::testing::InputThread input;
+    using vorrak::testing::eventually;
+
+    std::shared_ptr<TraitSelectionScreen> first;
+    ASSERT_TRUE(vorrak::testing::clickUntil(*count->getCountButton(2), [&] { return (first = current<TraitSelectionScreen>()) != nullptr; }));
+    vorrak::testing::settle();
+
+    // A click on the first listed trait chooses it.
+    std::shared_ptr<GUIComponent> firstListed = first->getAvailableList()->getComponents().front();
+    auto const trait = static_cast<TraitButton&>(*firstListed).getTrait();
+    ASSERT_TRUE(vorrak::testing::clickUntil(*firstListed, [&] { return first->getChoice().isChosen(trait); }));
+
+    // OK fills the rest at random and opens the generation screen.
+    std::shared_ptr<CharacterGenerationScreen> generation;
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_RETURN, [&] { return (generation = current<CharacterGenerationScreen>()) != nullptr; }));
+    EXPECT_LE(first->getChoice().getPoints(), 0);
+    vorrak::testing::settle();
+    typeText("Ann");
+    ASSERT_TRUE(eventually([&] { return generation->getNameField()->getText() == "Ann"; }));
+    ASSERT_TRUE(vorrak::testing::clickUntil(*generation->getSaveTemplateButton(),
+                                            [&] { return !generation->getSaveTemplateButton()->isEnabled(); }));
+    // Return finishes: the second player's selection opens.
+    std::shared_ptr<TraitSelectionScreen> second;
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_RETURN, [&] {
+        second = current<TraitSelectionScreen>();
+        return second && second != first;
+    }));
+    EXPECT_EQ(second->getTitle()->getText(), "Player 2: Choose your traits");
+    gameEngine->recordWriter.waitForPath(std::filesystem::path("saves") / "player0.lastused");
+    std::optional<TraitTemplate> last = vorrak::readTemplateFile(env.folder() / "saves" / "player0.lastused");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->name, "Ann");
+    EXPECT_EQ(last->traits, first->getChoice().getChosen());
+    vorrak::testing::settle();
+
+    // The second player loads Ann's template from the list.
+    std::shared_ptr<LoadTemplateScreen> templates;
+    ASSERT_TRUE(vorrak::testing::clickUntil(*second->getLoadTemplateButton(), [&] { return (templates = current<LoadTemplateScreen>()) != nullptr; }));
+    vorrak::testing::settle();
+    std::shared_ptr<GUIComponent> annEntry;
+    for (auto const& e : templates->getTemplateList()->getItems())
+        if (static_cast<vorrak::GUI::TraitTemplateButton&>(*e).getTemplate().name == "Ann") annEntry = e;
+    ASSERT_TRUE(annEntry);
+    // The list shows the first entries; scroll until Ann's entry is on screen.
+    auto shown = [&] {
+        auto const on = templates->getTemplateList()->getComponents();
+        return std::find(on.begin(), on.end(), annEntry) != on.end();
+    };
+    while (!shown() && templates->getTemplateList()->getDownButton().isEnabled()) {
+        vorrak::testing::clickUntil(templates->getTemplateList()->getDownButton(), [] { return true; });
+    }
+    ASSERT_TRUE(vorrak::testing::clickUntil(*annEntry, [&] { return templates->getLoadButton()->isVisible(); }));
+    ASSERT_TRUE(vorrak::testing::clickUntil(*templates->getLoadButton(), [&] { return current<TraitSelectionScreen>() == second; }));
+    EXPECT_EQ(second->getTemplate().name, "Ann");
+    EXPECT_EQ(second->getChoice().getChosen(), first->getChoice().getChosen());
+    vorrak::testing::settle();
+
+    LogCapture log;
+    std::shared_ptr<CharacterGenerationScreen> secondGeneration;
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_RETURN, [&] {
+        secondGeneration = current<CharacterGenerationScreen>();
+        return secondGeneration && secondGeneration != generation;
+    }));
+    EXPECT_EQ(secondGeneration->getNameField()->getText(), "Ann");
+    vorrak::testing::settle();
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_RETURN, [&] { return logged(log, LogLevel::INFO, "New game for 2 players at depth"); }));
+    EXPECT_TRUE(logged(log, LogLevel::INFO, ": Ann, Ann"));
+    input.stop();
+}
+
+TEST_F(CharacterCreation, OnePlayerWithAnEmptyNameIsUnnamedHeroOne) {
+    gameEngine->setState(std::make_shared<TraitSelectionScreen>(1, vorrak::screens::HeroesMade{}));
+    vorrak::testing::InputThread input;
+    LogCapture log;
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_RETURN, [&] { return current<CharacterGenerationScreen>() != nullptr; }));
+    vorrak::testing::settle();
+    // The field keeps letters but lets the screen's own keys through to their buttons.
+    auto generation = current<CharacterGenerationScreen>();
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_PAGEDOWN, [&] { return generation->getPortrait() == 1; }));
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_PAGEUP, [&] { return generation->getPortrait() == 0; }));
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_TAB, [&] { return generation->isFemale(); }));
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_TAB, [&] { return !generation->isFemale(); }));
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_RETURN, [&] { return logged(log, LogLevel::INFO, "Unnamed Hero 1"); }));
+    EXPECT_TRUE(logged(log, LogLevel::INFO, "New game for 1 players at depth 1: Unnamed Hero 1"));
+    gameEngine->recordWriter.waitForPath(std::filesystem::path("saves") / "player0.lastused");
+    std::optional<TraitTemplate> last = vorrak::readTemplateFile(env.folder() / "saves" / "player0.lastused");
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->name.empty());
+    input.stop();
+}
+
+}  // namespace
