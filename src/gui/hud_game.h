@@ -1,0 +1,59 @@
+// What the HUD widgets ask of the running game and its players beyond what the
+// running game (levels, message log) and PlayableCharacter answer themselves:
+// whose turn it is, that character's quick bar, food and water, pending perk
+// choices, preparing a spell, using an item from the backpack and the hints.
+// The running game installs its answers while it is current; without them
+// there is no current player, and every widget draws nothing and takes nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ability/spell_id.h"
+
+class Item;
+class QuickBarData;
+
+namespace vorrak::Creatures {
+class PlayableCharacter;
+}
+
+namespace vorrak::GUI {
+
+class HudGame {
+public:
+    virtual ~HudGame() = default;
+
+    // The character whose turn it is, or null.
+    virtual std::shared_ptr<vorrak::Creatures::PlayableCharacter> getCurrentPlayer() const = 0;
+    // The character's quick bar (every playable character has one).
+    virtual QuickBarData* getQuickBar(vorrak::Creatures::PlayableCharacter& character) = 0;
+    // Food and water of a player; empty for characters that eat nothing (summons, forms).
+    virtual std::optional<std::pair<int, int>> getFoodAndWater(vorrak::Creatures::PlayableCharacter const&) const {
+        return std::nullopt;
+    }
+    virtual int getPendingPerkChoices(vorrak::Creatures::PlayableCharacter const&) const { return 0; }
+    // Checks and stores the spell as the character's prepared spell (with its own refusals).
+    virtual void prepareSpell(vorrak::Creatures::PlayableCharacter&, vorrak::ability::SpellID::Enum) {}
+    virtual bool backpackContains(vorrak::Creatures::PlayableCharacter const&, Item const&) const { return false; }
+    // Reads, eats, drinks or applies a backpack item as its kind allows.
+    virtual void useItem(vorrak::Creatures::PlayableCharacter&, std::shared_ptr<Item> const&) {}
+    // The name of a lore perk's group ("PERK_TYPE_NATURE"), empty while unknown.
+    virtual std::string getPerkTypeName(uint8_t /*perk*/) const { return {}; }
+    // The hints recorded in this game (ids 0-9), in the set's order.
+    virtual std::vector<uint8_t> getTriggeredHints() const { return {}; }
+
+    // The installed game, null when none runs.
+    static HudGame* getCurrent();
+    static void setCurrent(HudGame* game);
+
+    // Shortcuts over the installed game.
+    static std::shared_ptr<vorrak::Creatures::PlayableCharacter> currentPlayer();
+    static QuickBarData* currentQuickBar(std::shared_ptr<vorrak::Creatures::PlayableCharacter> const& player);
+};
+
+}  // namespace vorrak::GUI
