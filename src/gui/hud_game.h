@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "ability/spell_id.h"
+#include "engine/position.h"
+#include "graphics/colour.h"
 
 class Item;
 class QuickBarData;
@@ -42,8 +44,16 @@ public:
     virtual bool backpackContains(vorrak::Creatures::PlayableCharacter const&, Item const&) const { return false; }
     // Reads, eats, drinks or applies a backpack item as its kind allows.
     virtual void useItem(vorrak::Creatures::PlayableCharacter&, std::shared_ptr<Item> const&) {}
+    // The ability that stands for a combat stance (1-14) in the effect list.
+    virtual std::optional<vorrak::ability::SpellID::Enum> getSpellForStance(uint8_t /*stance*/) const {
+        return std::nullopt;
+    }
     // The name of a lore perk's group ("PERK_TYPE_NATURE"), empty while unknown.
     virtual std::string getPerkTypeName(uint8_t /*perk*/) const { return {}; }
+    // Opens the choice of a lore perk for the player (the perk selection screen).
+    virtual void openPerkSelection(vorrak::Creatures::PlayableCharacter&) {}
+    // The light on a tile of the current level; black where nothing can be seen.
+    virtual vorrak::graphics::Colour getLight(Position2D<short> const&) const { return {255, 255, 255}; }
     // The hints recorded in this game (ids 0-9), in the set's order.
     virtual std::vector<uint8_t> getTriggeredHints() const { return {}; }
 
