@@ -57,6 +57,33 @@ public:
     // The hints recorded in this game (ids 0-9), in the set's order.
     virtual std::vector<uint8_t> getTriggeredHints() const { return {}; }
 
+    // --- The play screen's turn flow: the prepared spell, casting and the turn loop ---
+    virtual std::optional<vorrak::ability::SpellID::Enum> getPreparedSpell(vorrak::Creatures::PlayableCharacter const&) const {
+        return std::nullopt;
+    }
+    virtual std::shared_ptr<Item> getPreparedSpellSource(vorrak::Creatures::PlayableCharacter const&) const { return {}; }
+    virtual void clearPreparedSpell(vorrak::Creatures::PlayableCharacter&) {}
+    // Releases the prepared spell (or, with an item, that item's spell) at the tile.
+    virtual void castSpell(vorrak::Creatures::PlayableCharacter&, Position2D<short> const& /*target*/,
+                           std::shared_ptr<Item> const& /*item*/ = {}) {}
+    // Hands the turn on when the current character is done (the running game's turn loop).
+    virtual void endTurn() {}
+    // The next character acts; the current one acts again after the others.
+    virtual void nextPlayableCharacter() {}
+    // The tile under the character reacts (stairs and portals are followed).
+    virtual void activateTile(vorrak::Creatures::PlayableCharacter&) {}
+    // A player's backpack items, in order; empty for other characters.
+    virtual std::vector<std::shared_ptr<Item>> findItems(vorrak::Creatures::PlayableCharacter const&) const { return {}; }
+    // Takes an item out of the player's backpack for good.
+    virtual void removeItem(vorrak::Creatures::PlayableCharacter&, std::shared_ptr<Item> const&) {}
+    // Opens the choice of the item a prepared item spell acts on; false when no item fits.
+    virtual bool chooseItemFor(vorrak::Creatures::PlayableCharacter&, vorrak::ability::SpellID::Enum) { return false; }
+
+    // The screens the play screen and the quick-bar buttons open.
+    enum class Screen { CHARACTER_SHEET, AUTOMAP, SPELL_BOOK, SKILLS, QUEST_LOG, INGAME_MENU };
+    virtual void openScreen(Screen, std::shared_ptr<vorrak::Creatures::PlayableCharacter> const&) {}
+    virtual void openLoreScreen(Position2D<short> const& /*tile*/) {}
+
     // The installed game, null when none runs.
     static HudGame* getCurrent();
     static void setCurrent(HudGame* game);
