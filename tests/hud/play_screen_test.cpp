@@ -11,9 +11,12 @@
 #include "engine/game_engine.h"
 #include "graphics/font.h"
 #include "graphics/renderer.h"
-#include "graphics/view_fakes.h"
+#include "graphics/game_view.h"
+#include "graphics/light_map.h"
+#include "graphics/particle_engine.h"
 #include "gui/quick_bar.h"
 #include "gui/quickbar_button.h"
+#include "gui/tile_description_tooltip.h"
 #include "hud/hud_fixture.h"
 #include "screens/playing_state.h"
 #include "screens/screen_driver.h"
@@ -33,6 +36,20 @@ struct MenuStub : GameState {
         close();
         return true;
     }
+};
+
+// The running game as the level view reads it: light map, particles, the heroes.
+struct PlayView : vorrak::graphics::RunningGameView {
+    PlayView() : particles(ParticleEngine::ManualSteps{}), lightMap(&particles) { setCurrent(this); }
+    ~PlayView() override { setCurrent(nullptr); }
+    ParticleEngine& getParticleEngine() override { return particles; }
+    LightMap& getLightMap() override { return lightMap; }
+    void invalidateLightMap() override { lightMap.invalidate(); }
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override { return characters; }
+
+    ParticleEngine particles;
+    LightMap lightMap;
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> characters;
 };
 
 // The running game's turn loop and the character's casting, as small as the
@@ -56,6 +73,9 @@ struct PlayGame : HudTestGame {
         if (screen == Screen::INGAME_MENU) gameEngine->pushState(std::make_shared<MenuStub>());
     }
 
+    vorrak::graphics::Colour getLight(Position2D<short> const& p) const override { return view->lightMap.getLight(p); }
+
+    PlayView* view = nullptr;
     std::shared_ptr<TestCharacter> hero;
     std::atomic<int> turns{0};
     std::atomic<int> delays{0};
@@ -95,6 +115,8 @@ protected:
         hero->energy = 40;
         hero->place(level().getEntrance());
         hero->setSprite("characters-male/male3.png");
+        view.characters.push_back(hero);
+        game.view = &view;
         game.hero = hero;
         game.current = hero;
     }
@@ -128,7 +150,7 @@ protected:
 
     TempDir folder;
     fs::path previous;
-    FakeGame view;
+    PlayView view;
     PlayGame game;
     std::shared_ptr<PlayingState> screen;
     std::unique_ptr<InputThread> input;
@@ -187,6 +209,72 @@ TEST_P(PlayScreen, aPlayerDrivesTheScreen) {
         EXPECT_EQ(gameEngine->getCurrentState(), screen);
     }
     keep(fmt::format("play_{}x{}_after.png", GetParam().first, GetParam().second));
+}
+
+// The screen's own rules called directly, as the input thread calls them.
+TEST_P(PlayScreen, zoomCursorAndPointerRules) {
+    screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
+    auto const [w, h] = GetParam();
+    // Layout: the HUD where the play screen puts it.
+    auto const& bar = *screen->getQuickbar().quickBar;
+    EXPECT_EQ(bar.getY() + bar.getHeight(), h);
+    EXPECT_EQ(bar.getX(), w / 2 - bar.getWidth() / 2);
+    EXPECT_EQ(screen->getQuickbar().buttons[3]->getX(), bar.getX() + bar.getWidth());
+
+    // Zoom: 16 pixels a step, limited to 16..255.
+    gameRenderer->setTileSize(64);
+    for (int i = 0; i < 12; ++i) screen->zoom(4);
+    EXPECT_EQ(gameRenderer->getTileSize(), 255);
+    gameRenderer->setTileSize(64);
+    for (int i = 0; i < 5; ++i) screen->zoom(-4);
+    EXPECT_EQ(gameRenderer->getTileSize(), 16);
+    // A near-sighted character cannot zoom out below an eighth of the screen's height.
+    hero->setTrait(TraitID::NEAR_SIGHTED);
+    screen->zoom(-4);
+    EXPECT_EQ(gameRenderer->getTileSize(), h / 8);
+    hero->setTrait(TraitID::NEAR_SIGHTED, 0);
+    gameRenderer->setTileSize(64);
+
+    // The key-moved cursor stops at 1 and size - 2 on a level that does not wrap.
+    Level& l = level();
+    ASSERT_FALSE(l.isWrapping());
+    for (int i = 0; i < l.getSize() + 5; ++i) screen->moveTarget(l, -1, 1);
+    EXPECT_EQ(screen->getTarget(), std::optional(Position2D<short>{1, short(l.getSize() - 2)}));
+
+    // The pointer over a tile sets the target and opens its tooltip; off the valid
+    // tiles the target goes; the same tile again changes nothing.
+    gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
+    int const tile = gameRenderer->getTileSize();
+    int const cx = int((float(hero->getPosition().x) - gameRenderer->getViewLeft()) * float(tile)) + tile / 2;
+    int const cy = int((float(hero->getPosition().y) - gameRenderer->getViewTop()) * float(tile)) + tile / 2;
+    EXPECT_FALSE(screen->handleMouseMotion(cx, cy));
+    EXPECT_EQ(screen->getTarget(), std::optional(hero->getPosition()));
+    auto const tooltip = screen->getOverlay();
+    EXPECT_TRUE(std::dynamic_pointer_cast<vorrak::GUI::TileDescriptionTooltip>(tooltip));
+    screen->handleMouseMotion(cx + 1, cy + 1);
+    EXPECT_EQ(screen->getOverlay(), tooltip);
+    gameRenderer->setCameraPosition({-40.0f, -40.0f});
+    screen->handleMouseMotion(cx, cy);
+    EXPECT_FALSE(screen->getTarget());
+
+    // Aiming: the cursor starts on the hero with no enemy in sight; a right click cancels.
+    gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
+    game.preparedSpell = SpellID::STONESKIN;
+    screen->selectTarget(*hero, l);
+    EXPECT_EQ(screen->getTarget(), std::optional(hero->getPosition()));
+    EXPECT_TRUE(screen->handleMouseButtonDown(SDL_BUTTON_RIGHT, cx, cy));
+    EXPECT_FALSE(game.preparedSpell);
+    // Escape with a prepared spell cancels it and opens no menu.
+    game.preparedSpell = SpellID::STONESKIN;
+    EXPECT_TRUE(screen->handleKeyDown(SDLK_ESCAPE));
+    EXPECT_FALSE(game.preparedSpell);
+    // Without energy the movement keys do nothing; the turn is handed on by the next update.
+    hero->energy = 0;
+    Position2D<short> const at = hero->getPosition();
+    screen->handleKeyDown(SDLK_RIGHT);
+    EXPECT_EQ(hero->getPosition(), at);
+    screen->update();
+    EXPECT_EQ(game.turns.load(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(sizes, PlayScreen, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
