@@ -17,6 +17,7 @@
 #include "engine/position.h"
 #include "graphics/colour.h"
 
+class Inventory;
 class Item;
 class QuickBarData;
 
@@ -74,6 +75,8 @@ public:
     virtual void activateTile(vorrak::Creatures::PlayableCharacter&) {}
     // A player's backpack items, in order; empty for other characters.
     virtual std::vector<std::shared_ptr<Item>> findItems(vorrak::Creatures::PlayableCharacter const&) const { return {}; }
+    // A player's inventory; null for characters without one (summons, forms).
+    virtual Inventory* getInventory(vorrak::Creatures::PlayableCharacter&) { return nullptr; }
     // Takes an item out of the player's backpack for good.
     virtual void removeItem(vorrak::Creatures::PlayableCharacter&, std::shared_ptr<Item> const&) {}
     // Opens the choice of the item a prepared item spell acts on; false when no item fits.

@@ -13,12 +13,15 @@
 #include "gui/item_button.h"
 #include "gui/item_description.h"
 #include "gui/item_slot.h"
+#include "gui/inventory_slot.h"
+#include "items/inventory.h"
 #include "gui/lore_perk_indicator.h"
 #include "gui/tile_description_tooltip.h"
 #include "hud/hud_fixture.h"
 
 using vorrak::GUI::BuffDebuffIndicator;
 using vorrak::GUI::HintBox;
+using vorrak::GUI::HudGame;
 using vorrak::GUI::HintID;
 using vorrak::GUI::ItemSlot;
 using vorrak::GUI::LorePerkGainedIndicator;
@@ -205,6 +208,76 @@ TEST_F(HudTest, tileTooltipDescribesTheVisibleCreature) {
     TileDescriptionTooltip empty(level(), Position2D<short>{3, 3});
     frame([&](Renderer& r) { empty.draw(r); });
     EXPECT_TRUE(empty.isMarkedForRemoval());
+}
+
+}  // namespace vorrak::testing
+
+namespace vorrak::testing {
+
+namespace {
+
+// A player's inventory for the slots.
+struct InventoryGame : HudTestGame {
+    Inventory* getInventory(vorrak::Creatures::PlayableCharacter&) override { return &inventory; }
+    Inventory inventory{44};
+};
+
+}  // namespace
+
+TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
+    open(800, 600);
+    HudGame::setCurrent(nullptr);
+    {
+        InventoryGame game;
+        game.current = hero;
+        InventorySlot ring(*hero, ItemType::RING, 1);
+        InventorySlot weapon(*hero, ItemType::MELEE_WEAPON, 0);
+        InventorySlot shield(*hero, ItemType::SHIELD, 0);
+        InventorySlot pack(*hero, 3);
+        EXPECT_EQ(pack.getKind(), ItemType::OTHER);
+        EXPECT_EQ(weapon.getTooltipText(), ResourceManager::getString(StringID("[ITEM_TYPE_WEAPON]")));
+
+        // A stack of three: one equipped, two handed back, 35 energy spent.
+        hero->energy = 40;
+        auto daggers = createItem(46, 1);
+        daggers->setCount(3);
+        weapon.setItem(daggers);
+        EXPECT_EQ(weapon.getItem(), daggers);
+        EXPECT_EQ(daggers->getCount(), 1);
+        EXPECT_EQ(hero->energy, 5);
+        EXPECT_TRUE(weapon.getTooltipText().empty());
+        // Backpack entries cost nothing; an empty item empties the entry.
+        auto potion = createItem(296, 1);
+        pack.setItem(potion);
+        EXPECT_EQ(game.inventory.getBackpackSlot(3), potion);
+        pack.setItem(nullptr);
+        EXPECT_FALSE(game.inventory.getBackpackSlot(3));
+        EXPECT_EQ(hero->energy, 5);
+        // An empty item on an equipment slot leaves the equipped one.
+        weapon.setItem(nullptr);
+        EXPECT_EQ(weapon.getItem(), daggers);
+        // Ring slot 1 is the second ring slot.
+        auto ringItem = createItem(randomItemId(ItemRarity::MUNDANE, ItemType::RING), 1);
+        ring.setItem(ringItem);
+        EXPECT_EQ(game.inventory.getRingSlot(1), ringItem);
+        EXPECT_FALSE(game.inventory.getRingSlot(0));
+
+        // An empty slot shows its placeholder tinted red, green while highlighted.
+        shield.setSize(48, 48);
+        shield.setPosition(100, 100);
+        frame([&](Renderer& r) { shield.draw(r); });
+        Colour const dark = pixel(124, 124);
+        shield.setHighlighted(true);
+        frame([&](Renderer& r) { shield.draw(r); });
+        Colour const lit = pixel(124, 124);
+        EXPECT_FALSE(dark == lit);
+        // A middle press inside calls nothing and is consumed; outside it is not.
+        shield.handleMouseMotion(110, 110);
+        EXPECT_TRUE(shield.handleMouseButtonDown(SDL_BUTTON_MIDDLE, 110, 110));
+        shield.handleMouseMotion(10, 10);
+        EXPECT_FALSE(shield.handleMouseButtonDown(SDL_BUTTON_LEFT, 10, 10));
+    }
+    HudGame::setCurrent(&hud);
 }
 
 }  // namespace vorrak::testing
