@@ -168,14 +168,20 @@ TEST_P(PlayScreen, aPlayerDrivesTheScreen) {
 
     // A step with an arrow key: to whichever side is open.
     Position2D<short> const from = hero->getPosition();
-    bool stepped = false;
-    for (SDL_Keycode key : {SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_UP}) {
-        if (pressUntil(key, [&] { return !(hero->getPosition() == from); })) {
-            stepped = true;
+    struct Step {
+        SDL_Keycode key;
+        Position2D<short> offset;
+    };
+    std::optional<Step> open;
+    for (Step const step : {Step{SDLK_RIGHT, {1, 0}}, Step{SDLK_DOWN, {0, 1}}, Step{SDLK_LEFT, {-1, 0}}, Step{SDLK_UP, {0, -1}}}) {
+        Tile& next = level().getTile(from + step.offset);
+        if (next.isWalkable() && !next.isDoor() && !next.isTrap()) {
+            open = step;
             break;
         }
     }
-    EXPECT_TRUE(stepped);
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(pressUntil(open->key, [&] { return hero->getPosition() == from + open->offset; }));
 
     // Zoom in and out with the key map's keys.
     int const size = gameRenderer->getTileSize();
