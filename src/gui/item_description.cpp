@@ -78,6 +78,55 @@ StringID ItemDescription::getItemRarityStringID(ItemRarity rarity) {
     }
 }
 
+std::optional<ItemDescription::Line> ItemDescription::nutritionLine(Item const& item) {
+    int const v = item.getProperty(ItemProperty::NUTRITION);
+    if (v == 0) return std::nullopt;
+    std::string const figure = viewerHasTrait(TraitID::SURVIVALIST)
+                                   ? fmt::format("{} ({})", 2 * v, traitName(TraitID::SURVIVALIST))
+                                   : fmt::format("{}", v);
+    return Line{text("[NUTRITION]") + ": " + figure, v > 0 ? Colour(255, 175, 0) : Colour(255, 0, 0)};
+}
+
+std::optional<ItemDescription::Line> ItemDescription::hydrationLine(Item const& item) {
+    int const v = item.getProperty(ItemProperty::HYDRATION);
+    if (v == 0) return std::nullopt;
+    if (v > 0 && viewerHasTrait(TraitID::DRUNKARD) && item.getProperty(ItemProperty::EFFECT) != SpellID::INTOXICATE) {
+        return Line{fmt::format("{}: {} ({})", text("[HYDRATION]"), v / 2, traitName(TraitID::DRUNKARD)), Colour(0, 175, 239)};
+    }
+    return Line{fmt::format("{}: {}", text("[HYDRATION]"), v), v < 0 ? Colour(255, 0, 0) : Colour(0, 191, 255)};
+}
+
+std::optional<ItemDescription::Line> ItemDescription::breakChanceLine(Item const& item) {
+    int b = item.getProperty(ItemProperty::BREAK_CHANCE_ON_USE);
+    if (b == 0) return std::nullopt;
+    std::string suffix;
+    ItemID const id = item.getId();
+    if (viewerHasPerk(PerkID::WANDLORE) && id >= 286 && id <= 288) {
+        b -= b / 4;
+        suffix = fmt::format(" (-25% {})", text("[PERK_WANDLORE]"));
+    }
+    if (viewerHasTrait(TraitID::THAUMATURGY)) {
+        b /= 2;
+        suffix += fmt::format(" (-50% {})", traitName(TraitID::THAUMATURGY));
+    }
+    // The pattern comes from the language files; a broken one shows unformatted.
+    return Line{vorrak::formatTranslated(StringID("[ITEM_BREAK_CHANCE_ON_USE]"), b) + suffix, Colour(178, 34, 34)};
+}
+
+std::optional<ItemDescription::Line> ItemDescription::powerLine(Item const& item) {
+    int p = item.getProperty(ItemProperty::EFFECT_POWER);
+    if (p == 0) return std::nullopt;
+    std::string suffix;
+    if (item.getId() == POTION && viewerHasPerk(PerkID::ALCHEMICAL_AUGUMENTATION)) {
+        p += p / 2;
+        suffix = fmt::format(" (+50% {})", text("[PERK_ALCHEMICAL_AUGUMENTATION]"));
+    } else if (item.getId() == SPELL_SCROLL && viewerHasTrait(TraitID::ARCANE_WRITINGS)) {
+        p += 15;
+        suffix = fmt::format(" (+15 {})", traitName(TraitID::ARCANE_WRITINGS));
+    }
+    return Line{fmt::format("{}: {}{}", text("[ATTRIBUTE_SPELL_POWER]"), p, suffix), Colour(0, 255, 255)};
+}
+
 ItemDescription::ItemDescription(std::shared_ptr<Item> const& described) : item(described) { setSize(400.0f, 120.0f); }
 
 void ItemDescription::setPosition(int x, int y) {
@@ -114,53 +163,8 @@ void ItemDescription::draw(Renderer& renderer) {
     c += renderer.drawText(text("[ITEM_RARITY]") + ResourceManager::getString(getItemRarityStringID(shown->getRarity())), X,
                            c, 1, rarity, 255);
 
-    if (int const v = property(ItemProperty::NUTRITION); v != 0) {
-        std::string figure = viewerHasTrait(TraitID::SURVIVALIST)
-                                 ? fmt::format("{} ({})", 2 * v, traitName(TraitID::SURVIVALIST))
-                                 : fmt::format("{}", v);
-        c += renderer.drawText(text("[NUTRITION]") + ": " + figure, X, c, 1, v > 0 ? Colour(255, 175, 0) : Colour(255, 0, 0),
-                               255);
-    }
-    if (int const v = property(ItemProperty::HYDRATION); v != 0) {
-        if (v > 0 && viewerHasTrait(TraitID::DRUNKARD) && property(ItemProperty::EFFECT) != SpellID::INTOXICATE) {
-            c += renderer.drawText(fmt::format("{}: {} ({})", text("[HYDRATION]"), v / 2, traitName(TraitID::DRUNKARD)), X, c,
-                                   1, Colour(0, 175, 239), 255);
-        } else {
-            c += renderer.drawText(fmt::format("{}: {}", text("[HYDRATION]"), v), X, c, 1,
-                                   v < 0 ? Colour(255, 0, 0) : Colour(0, 191, 255), 255);
-        }
-    }
-    if (int const m = property(ItemProperty::MAX_DURABILITY); m > 0) {
-        int const now = shown->getDurability();
-        c += renderer.drawText(fmt::format("{}: {}/{}", text("[DURABILITY]"), now, m), X, c, 1,
-                               now <= 0 ? Colour(255, 0, 0) : Colour(148, 148, 148), 255);
-    }
-    if (int b = property(ItemProperty::BREAK_CHANCE_ON_USE); b != 0) {
-        std::string suffix;
-        ItemID const id = shown->getId();
-        if (viewerHasPerk(PerkID::WANDLORE) && id >= 286 && id <= 288) {
-            b -= b / 4;
-            suffix = fmt::format(" (-25% {})", text("[PERK_WANDLORE]"));
-        }
-        if (viewerHasTrait(TraitID::THAUMATURGY)) {
-            b /= 2;
-            suffix += fmt::format(" (-50% {})", traitName(TraitID::THAUMATURGY));
-        }
-        // The pattern comes from the language files; a broken one shows unformatted.
-        c += renderer.drawText(vorrak::formatTranslated(StringID("[ITEM_BREAK_CHANCE_ON_USE]"), b) + suffix, X, c, 1,
-                               Colour(178, 34, 34), 255);
-    }
-    if (int p = property(ItemProperty::EFFECT_POWER); p != 0) {
-        std::string suffix;
-        if (shown->getId() == POTION && viewerHasPerk(PerkID::ALCHEMICAL_AUGUMENTATION)) {
-            p += p / 2;
-            suffix = fmt::format(" (+50% {})", text("[PERK_ALCHEMICAL_AUGUMENTATION]"));
-        } else if (shown->getId() == SPELL_SCROLL && viewerHasTrait(TraitID::ARCANE_WRITINGS)) {
-            p += 15;
-            suffix = fmt::format(" (+15 {})", traitName(TraitID::ARCANE_WRITINGS));
-        }
-        c += renderer.drawText(fmt::format("{}: {}{}", text("[ATTRIBUTE_SPELL_POWER]"), p, suffix), X, c, 1,
-                               Colour(0, 255, 255), 255);
+    for (auto const& line : {nutritionLine(*shown), hydrationLine(*shown), breakChanceLine(*shown), powerLine(*shown)}) {
+        if (line) c += renderer.drawText(line->text, X, c, 1, line->colour, 255);
     }
     if (int const t = property(ItemProperty::CONJURED_TURNS); t > 0) {
         c += renderer.drawText(fmt::format("{}: {}", text("[DURATION]"), t), X, c, 1, Colour(255, 0, 255), 255);

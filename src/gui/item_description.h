@@ -5,8 +5,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/string_id.h"
+#include "graphics/colour.h"
 #include "gui/gui_component.h"
 #include "items/item_definition.h"
 
@@ -24,6 +27,17 @@ public:
     void draw(Renderer& renderer) override;
 
     static StringID getItemRarityStringID(ItemRarity rarity);
+
+    // The lines whose figures the viewer's traits and perks change, as the
+    // current player sees them; empty when the item has no such figure.
+    struct Line {
+        std::string text;
+        vorrak::graphics::Colour colour;
+    };
+    static std::optional<Line> nutritionLine(Item const& item);
+    static std::optional<Line> hydrationLine(Item const& item);
+    static std::optional<Line> breakChanceLine(Item const& item);
+    static std::optional<Line> powerLine(Item const& item);
 
 private:
     std::weak_ptr<Item> item;

@@ -309,3 +309,61 @@ TEST_F(HudTest, quickBarButtonsHotKeysClicksAndGreyscale) {
 }
 
 }  // namespace vorrak::testing
+
+namespace vorrak::testing {
+
+TEST_F(HudTest, itemFiguresFollowTheViewersTraitsAndPerks) {
+    using Line = ItemDescription::Line;
+    auto text = [](std::optional<Line> const& line) { return line ? line->text : std::string("none"); };
+    auto figure = [&](std::optional<Line> const& line) {
+        // The first number after the label (the translation carries the label's own words).
+        std::string const t = text(line);
+        size_t const at = t.find_first_of("-0123456789");
+        return at == std::string::npos ? -1000 : std::stoi(t.substr(at));
+    };
+    auto wand = createItem(287, 1);  // break chance 10
+    EXPECT_EQ(figure(ItemDescription::breakChanceLine(*wand)), 10);
+    hero->perks.insert(PerkID::WANDLORE);
+    EXPECT_EQ(figure(ItemDescription::breakChanceLine(*wand)), 8);
+    hero->setTrait(TraitID::THAUMATURGY);
+    EXPECT_EQ(figure(ItemDescription::breakChanceLine(*wand)), 4);
+    wand->setProperty(ItemProperty::BREAK_CHANCE_ON_USE, 1);
+    EXPECT_EQ(figure(ItemDescription::breakChanceLine(*wand)), 0);
+    hero->setTrait(TraitID::THAUMATURGY, 0);
+    EXPECT_EQ(figure(ItemDescription::breakChanceLine(*wand)), 1);
+
+    auto potion = createItem(296, 1);
+    potion->setProperty(ItemProperty::EFFECT_POWER, 25);
+    potion->setProperty(ItemProperty::HYDRATION, 10);
+    potion->setProperty(ItemProperty::EFFECT, int16_t(SpellID::STONESKIN));
+    EXPECT_NE(text(ItemDescription::powerLine(*potion)).find(": 25"), std::string::npos);
+    hero->perks.insert(PerkID::ALCHEMICAL_AUGUMENTATION);
+    EXPECT_NE(text(ItemDescription::powerLine(*potion)).find(": 37 (+50% "), std::string::npos);
+    auto scroll = createItem(295, 1);
+    scroll->setProperty(ItemProperty::EFFECT_POWER, 20);
+    hero->setTrait(TraitID::ARCANE_WRITINGS);
+    EXPECT_NE(text(ItemDescription::powerLine(*scroll)).find(": 35 (+15 "), std::string::npos);
+
+    EXPECT_NE(text(ItemDescription::hydrationLine(*potion)).find(": 10"), std::string::npos);
+    hero->setTrait(TraitID::DRUNKARD);
+    auto const drunk = ItemDescription::hydrationLine(*potion);
+    EXPECT_NE(text(drunk).find(": 5 ("), std::string::npos);
+    EXPECT_TRUE(drunk->colour == Colour(0, 175, 239));
+    potion->setProperty(ItemProperty::EFFECT, int16_t(SpellID::INTOXICATE));
+    EXPECT_NE(text(ItemDescription::hydrationLine(*potion)).find(": 10"), std::string::npos);
+    potion->setProperty(ItemProperty::HYDRATION, -5);
+    EXPECT_TRUE(ItemDescription::hydrationLine(*potion)->colour == Colour(255, 0, 0));
+
+    auto food = createItem(296, 1);
+    food->setProperty(ItemProperty::NUTRITION, 30);
+    EXPECT_NE(text(ItemDescription::nutritionLine(*food)).find(": 30"), std::string::npos);
+    hero->setTrait(TraitID::SURVIVALIST);
+    EXPECT_NE(text(ItemDescription::nutritionLine(*food)).find(": 60 ("), std::string::npos);
+    EXPECT_EQ(text(ItemDescription::nutritionLine(*wand)), "none");
+
+    // No current player: the plain figures.
+    hud.current = nullptr;
+    EXPECT_EQ(figure(ItemDescription::breakChanceLine(*wand)), 1);
+}
+
+}  // namespace vorrak::testing
