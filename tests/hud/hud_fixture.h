@@ -50,6 +50,9 @@ struct HudTestGame : vorrak::GUI::HudGame {
     }
     void useItem(vorrak::Creatures::PlayableCharacter&, std::shared_ptr<Item> const& item) override { used.push_back(item); }
     std::vector<uint8_t> getTriggeredHints() const override { return hints; }
+    void openScreen(Screen screen, std::shared_ptr<vorrak::Creatures::PlayableCharacter> const&) override {
+        opened.push_back(screen);
+    }
 
     std::shared_ptr<vorrak::Creatures::PlayableCharacter> current;
     std::map<vorrak::Creatures::PlayableCharacter const*, QuickBarData> bars;
@@ -59,6 +62,7 @@ struct HudTestGame : vorrak::GUI::HudGame {
     std::vector<std::shared_ptr<Item>> backpack;
     std::vector<std::shared_ptr<Item>> used;
     std::vector<uint8_t> hints;
+    std::vector<Screen> opened;
 };
 
 // Tables, texts and pictures of the game folder; a renderer of the chosen size

@@ -8,6 +8,9 @@
 #include "gui/buff_debuff_indicator.h"
 #include "gui/button.h"
 #include "gui/check_box.h"
+#include "gui/game_state.h"
+#include "gui/quick_bar.h"
+#include "gui/quickbar_button.h"
 #include "gui/component_container.h"
 #include "gui/hint_box.h"
 #include "gui/item_button.h"
@@ -278,6 +281,47 @@ TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
         EXPECT_FALSE(shield.handleMouseButtonDown(SDL_BUTTON_LEFT, 10, 10));
     }
     HudGame::setCurrent(&hud);
+}
+
+}  // namespace vorrak::testing
+
+namespace vorrak::testing {
+
+TEST_F(HudTest, quickBarButtonsBesideTheBarOpenTheirScreens) {
+    open(800, 600);
+    struct Screen : GameState {};
+    auto screen = std::make_shared<Screen>();
+    QuickbarButtons const made = screen->createQuickbarGUIComponents(false);
+    auto const& bar = *made.quickBar;
+    EXPECT_EQ(bar.getY() + bar.getHeight(), 600);
+    int const expectedX[6] = {bar.getX() - 50, bar.getX() - 100, bar.getX() - 150, bar.getX() + bar.getWidth(),
+                              bar.getX() + bar.getWidth() + 50, bar.getX() + bar.getWidth() + 100};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(made.buttons[i]->getWidth(), 50);
+        EXPECT_EQ(made.buttons[i]->getX(), expectedX[i]);
+        EXPECT_EQ(made.buttons[i]->getY(), 550);
+    }
+    EXPECT_EQ(made.buttons[2]->getTooltipText(), ResourceManager::getString(StringID("[SCREEN_SPELLBOOK]")));
+
+    // A character without magic is told so in red, and no spell book opens.
+    hero->setTrait(TraitID::NO_MAGIC);
+    auto click = [&](int i) {
+        auto const& b = *made.buttons[i];
+        return screen->handleMouseButtonDown(SDL_BUTTON_LEFT, b.getX() + 5, b.getY() + 5);
+    };
+    EXPECT_TRUE(click(2));
+    EXPECT_TRUE(hud.opened.empty());
+    auto const log = SaveGame::getCurrent()->getLogMessages();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back()->getText(), traitDefinitions[TraitID::NO_MAGIC].getName());
+    EXPECT_TRUE(log.back()->getColour() == Colour(255, 0, 0));
+    hero->setTrait(TraitID::NO_MAGIC, 0);
+    EXPECT_TRUE(click(2));
+    EXPECT_TRUE(click(0));
+    // Escape is the options button's fixed key.
+    EXPECT_TRUE(screen->handleKeyDown(SDLK_ESCAPE));
+    using S = HudGame::Screen;
+    EXPECT_EQ(hud.opened, (std::vector<S>{S::SPELL_BOOK, S::CHARACTER_SHEET, S::INGAME_MENU}));
 }
 
 }  // namespace vorrak::testing
