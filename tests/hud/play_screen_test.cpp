@@ -20,6 +20,7 @@
 #include "hud/hud_fixture.h"
 #include "screens/playing_state.h"
 #include "screens/screen_driver.h"
+#include "world/direction.h"
 #include "world/level_generator.h"
 
 using vorrak::ability::SpellID;
@@ -281,6 +282,43 @@ TEST_P(PlayScreen, zoomCursorAndPointerRules) {
     EXPECT_EQ(hero->getPosition(), at);
     screen->update();
     EXPECT_EQ(game.turns.load(), 1);
+}
+
+// Aiming starts on the nearest visible enemy in the facing direction; the
+// ranged weapon without a bow is refused with the message and no shot.
+TEST_P(PlayScreen, aimingFindsTheEnemyAndTheBowlessShotIsRefused) {
+    screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
+    gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
+    Level& l = level();
+    Position2D<short> const at = hero->getPosition();
+    // An open line of floor beside the hero, in some direction.
+    bool aimed = false;
+    for (uint8_t d = 0; d < 4 && !aimed; ++d) {
+        Direction const direction(d);
+        Position2D<short> const one = at + direction.getOffset();
+        Position2D<short> const two = one + direction.getOffset();
+        if (!l.isInBounds(two) || l.getTile(one).blocksSight() || l.getTile(two).blocksSight()) continue;
+        if (!l.isMonsterCellEmpty(two.x, two.y)) continue;
+        hero->facing = direction;
+        auto rat = monsterAt(two);
+        screen->selectTarget(*hero, l);
+        EXPECT_EQ(screen->getTarget(), std::optional(two));
+        // The target stays while an enemy stands on it.
+        screen->selectTarget(*hero, l);
+        EXPECT_EQ(screen->getTarget(), std::optional(two));
+        l.removeMonster(*rat);
+        screen->selectTarget(*hero, l);
+        EXPECT_EQ(screen->getTarget(), std::optional(at));
+        aimed = true;
+    }
+    EXPECT_TRUE(aimed);
+    size_t const before = SaveGame::getCurrent()->getLogMessages().size();
+    screen->fireRangedWeapon(*hero, l);
+    auto const log = SaveGame::getCurrent()->getLogMessages();
+    ASSERT_EQ(log.size(), before + 1);
+    EXPECT_EQ(log.back()->getText(), ResourceManager::getString(StringID("[SPELL_MISSING_VALID_ITEM]")));
+    EXPECT_TRUE(log.back()->getColour() == vorrak::graphics::Colour(32, 32, 255));
+    EXPECT_TRUE(game.casts.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(sizes, PlayScreen, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
