@@ -1,6 +1,6 @@
 #include "items/item_events.h"
 
-#include "engine/log.h"
+#include "game/presentation.h"
 #include "graphics/game_view.h"
 
 namespace vorrak::items {
@@ -10,10 +10,9 @@ ItemEvents gameEvents;
 ItemEvents* installed = nullptr;
 }  // namespace
 
-void ItemEvents::message(std::string const& text, graphics::Colour const&) {
-    // The running game's message log is not built yet; until it is, the line
-    // goes to the log file so that nothing the player should read is lost.
-    writeLog(LogLevel::INFO, text);
+void ItemEvents::message(std::string const& text, graphics::Colour const& colour) {
+    // The presentation puts it into the running game's message log.
+    presentation().addLogMessage(text, colour);
 }
 
 void ItemEvents::lightSourceChanged() {
