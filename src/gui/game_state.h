@@ -14,6 +14,18 @@
 class Button;
 class Renderer;
 
+namespace vorrak::GUI {
+class QuickBar;
+class QuickBarButton;
+}
+
+// The quick bar's six buttons as a screen built them: character sheet, automap,
+// spell book, skills, quest log, options.
+struct QuickbarButtons {
+    std::shared_ptr<vorrak::GUI::QuickBar> quickBar;
+    std::shared_ptr<vorrak::GUI::QuickBarButton> buttons[6];
+};
+
 class GameState : public ComponentContainer {
 public:
     // With a close button, that button is the first component: it takes Escape
@@ -28,6 +40,9 @@ public:
     // Takes this screen off the engine's stack, wherever it stands; the object
     // lives on while anyone holds it.
     void close();
+    // Adds the quick bar at the bottom centre and its six buttons beside it; with
+    // closeFirst a button closes this screen before it opens another.
+    QuickbarButtons createQuickbarGUIComponents(bool closeFirst);
 
     // The close button, when the screen was built with one.
     std::shared_ptr<Button> const& getCloseButton() const { return closeButton; }

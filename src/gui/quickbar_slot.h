@@ -13,6 +13,10 @@
 class Item;
 class Renderer;
 
+namespace vorrak::Creatures {
+class PlayableCharacter;
+}
+
 class QuickBarSlot {
 public:
     QuickBarSlot() = default;
@@ -31,6 +35,8 @@ public:
     bool operator==(QuickBarSlot const& other) const;
 
     // Draws the entry's icon into the rectangle.
+    // Uses the entry for that character: a backpack item is used, a spell prepared.
+    void activate(std::shared_ptr<vorrak::Creatures::PlayableCharacter> const& character);
     void draw(Renderer& renderer, int x, int y, int width, int height, vorrak::graphics::Colour const& tint) const;
 
 private:

@@ -1,0 +1,41 @@
+// The column of icons of everything acting on one creature: its combat stance,
+// the party's spellsong and its active effects with their turns left. Hovering
+// an entry describes it; Shift+click recasts a spell the character knows.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "gui/gui_component.h"
+
+namespace vorrak::Creatures {
+class Creature;
+}
+
+namespace vorrak::GUI {
+
+class BuffDebuffIndicator : public GUIComponent {
+public:
+    BuffDebuffIndicator() = default;
+
+    // Main thread (handed over by the screen's own draw each frame).
+    void setCreature(std::shared_ptr<vorrak::Creatures::Creature> shown) { creature = std::move(shown); }
+
+    bool handleMouseMotion(int x, int y) override;
+    bool handleMouseButtonDown(Uint8 button, int x, int y) override;
+    void draw(Renderer& renderer) override;
+
+    // The icon side for n entries below y on a screen of that height.
+    static int iconSizeFor(int entries, int y, int screenHeight);
+    // The spell offered for recasting by the last draw, or -1.
+    int getRecastOffer() const { return recastSpell; }
+
+private:
+    std::weak_ptr<vorrak::Creatures::Creature> creature;
+    std::atomic<int> mouseX{-1};
+    std::atomic<int> mouseY{-1};
+    // One whole value (spell id, or -1 for none), so a click reads both at once.
+    std::atomic<int> recastSpell{-1};
+};
+
+}  // namespace vorrak::GUI

@@ -1,0 +1,105 @@
+#include "gui/spell_description_box.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "ability/spell_profile.h"
+#include "creatures/attribute_id.h"
+#include "creatures/playable_character.h"
+#include "engine/format_translated.h"
+#include "engine/resource_manager.h"
+#include "graphics/renderer.h"
+#include "gui/mouse_cursor.h"
+
+using vorrak::ability::SpellID;
+using vorrak::ability::SpellProfile;
+using vorrak::ability::SpellSchool;
+using vorrak::graphics::Colour;
+
+std::atomic<int> SpellDescriptionBox::lastHeight{200};
+
+namespace {
+
+std::string const& text(char const* key) { return ResourceManager::getString(StringID(key)); }
+
+}  // namespace
+
+SpellDescriptionBox::SpellDescriptionBox(std::shared_ptr<vorrak::Creatures::PlayableCharacter> character)
+    : caster(std::move(character)) {
+    setSize(380.0f, float(lastHeight.load()));
+}
+
+SpellDescriptionBox::SpellDescriptionBox(vorrak::Creatures::PlayableCharacter& character)
+    : SpellDescriptionBox(character.getSharedPtr()) {}
+
+bool SpellDescriptionBox::isManaSpell(SpellID::Enum id) {
+    SpellProfile const* profile = SpellProfile::getSpellProfile(id);
+    if (!profile) return false;
+    SpellSchool const school = profile->getSchool();
+    if (school == SpellSchool::BASIC_MAGIC) return true;
+    return school.getRequiredTrait() != TraitID::NR_OF_PLAYER_TRAITS && !(school == SpellSchool::SPELLSONGS);
+}
+
+void SpellDescriptionBox::draw(Renderer& renderer) {
+    int const shown = spell;
+    if (shown < 0) return;
+    SpellID::Enum const id = SpellID::Enum(shown);
+    SpellProfile const* profile = SpellProfile::getSpellProfile(id);
+    if (!profile) return;
+    int const x = bounds.x, y = bounds.y, w = bounds.w, h = bounds.h;
+    Colour const white(255, 255, 255), cyan(0, 255, 255);
+    renderer.fillRectF(float(x - 8), float(y - 8), float(w + 16), float(h + 16), Colour(30, 30, 30), 200);
+    renderer.fillRectF(float(x - 4), float(y - 4), float(w + 8), float(h + 8), Colour(10, 10, 20), 200);
+    renderer.drawText(profile->getName(), x, y, 5, white, 255);
+    if (profile->getIcon()) renderer.drawTexture(profile->getIcon(), float(x + w - 64), float(y), 64.0f, 64.0f, white, 255, 0.0f);
+
+    int line = y + 30;
+    SpellSchool const school = profile->getSchool();
+    if (!(school == SpellSchool::COMBAT_STYLE) && !(school == SpellSchool::SPECIAL)) {
+        renderer.drawTexture(school.getIcon(), float(x), float(y + 30), 32.0f, 32.0f, school.getColour(), 255, 0.0f);
+        renderer.drawText(school.getName(), x + 40, y + 35, 4, school.getColour(), 255);
+        line = y + 60;
+    }
+    auto const duration = profile->getDuration();
+    if (duration != vorrak::ability::AbilityDuration::NOT_APPLICABLE) {
+        std::string name = ResourceManager::getString(
+            StringID(fmt::format("[SPELL_DURATION_{}]", vorrak::ability::abilityDurationNames[duration])));
+        std::string lineText = fmt::format("{}: {}", text("[SPELL_DURATION]"), name);
+        if (caster && duration != vorrak::ability::AbilityDuration::SPECIAL &&
+            duration != vorrak::ability::AbilityDuration::PERMANENT) {
+            lineText += fmt::format(" ({} turns)", profile->calculateDuration(caster->getAttribute(AttributeID::SPELL_POWER)));
+        }
+        renderer.drawText(lineText, x, line, 4, white, 255);
+        line += 30;
+    }
+    bool const mana = isManaSpell(id);
+    if (mana) {
+        int const cost = caster ? profile->getManaCost(*caster) : int(profile->getBaseManaCost());
+        Colour const colour = caster && caster->getMana() < cost ? Colour(255, 0, 0) : white;
+        renderer.drawText(text("[SPELL_MANA_COST]") + std::to_string(cost), x, line, 4, colour, 255);
+        line += 30;
+    }
+    renderer.drawText(text("[SPELL_TARGET_TYPE]") + profile->getTargetTypeName(), x, line, 4, white, 255);
+    line += 30;
+    if (caster && mana) {
+        renderer.drawText(fmt::format("{} {}%", text("[ATTRIBUTE_SPELL_CAST_CHANCE]"), caster->getSpellCastChance(id)), x,
+                          line, 4, white, 255);
+        line += 30;
+    }
+    if (profile->requiresCrystal()) {
+        renderer.drawText(text("[SPELL_REQUIRES_CRYSTAL]"), x, line, 4, cyan, 255);
+        line += 30;
+    }
+    if (profile->isOncePerLevel()) {
+        renderer.drawText(text("[SPELL_ONCE_PER_LEVEL_ONLY]"), x, line, 4, cyan, 255);
+        line += 30;
+    }
+    line += 20;
+    int const bottom = line + renderer.drawText(profile->getDescription(), x, line, 4, Colour(200, 150, 200), 255, w);
+    if (sized && bottom - y <= h) return;
+    sized = true;
+    lastHeight = bottom - y;
+    setHeight(bottom - y);
+    setY(std::min(y, MouseCursor::getScreenHeight() - (bottom - y) - 10));
+}

@@ -1,0 +1,37 @@
+// The floating panel that describes one spell or ability for a caster: name,
+// icon, school, duration, cost, target, cast chance, restrictions and text.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "ability/spell_id.h"
+#include "gui/gui_component.h"
+
+namespace vorrak::Creatures {
+class PlayableCharacter;
+}
+
+class SpellDescriptionBox : public GUIComponent {
+public:
+    explicit SpellDescriptionBox(std::shared_ptr<vorrak::Creatures::PlayableCharacter> caster);
+    explicit SpellDescriptionBox(vorrak::Creatures::PlayableCharacter& caster);
+
+    void setSpell(vorrak::ability::SpellID::Enum id) { spell = int(id); }
+    void draw(Renderer& renderer) override;
+
+    // The height of the last box that fitted itself; a new box starts with it.
+    static int getLastHeight() { return lastHeight; }
+
+    // A mana spell shows its cost and (with a caster) its cast chance.
+    static bool isManaSpell(vorrak::ability::SpellID::Enum id);
+
+private:
+    bool sized = false;
+    // -1 while no spell is set; one whole value, so drawing never sees half a change.
+    std::atomic<int> spell{-1};
+    std::shared_ptr<vorrak::Creatures::PlayableCharacter> caster;
+
+    static std::atomic<int> lastHeight;
+};

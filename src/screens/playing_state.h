@@ -1,0 +1,70 @@
+// The main screen of a running game: the current character's level with its
+// light, particles and target cursor, the HUD, the tooltip of the hovered tile,
+// and the keys, clicks and wheel that become the character's actions, the
+// aiming of spells and the ranged weapon, and the hand-over of turns.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/position.h"
+#include "gui/game_state.h"
+
+class Level;
+class SaveGame;
+
+namespace vorrak::Creatures {
+class PlayableCharacter;
+}
+
+namespace vorrak::GUI {
+class BuffDebuffIndicator;
+class HintBox;
+class LorePerkGainedIndicator;
+class PlayerStatusBars;
+}
+
+class PlayingState : public GameState {
+public:
+    explicit PlayingState(SaveGame& game);
+    ~PlayingState() override;
+
+    bool handleMouseMotion(int x, int y) override;
+    bool handleKeyDown(SDL_Keycode key) override;
+    bool handleMouseButtonDown(Uint8 button, int x, int y) override;
+    bool handleMouseWheel(int delta) override;
+    void render(Renderer& renderer) override;
+    void update() override;
+
+    // The target folded into the level (called only while a target is set).
+    Position2D<short> getWrappedTarget(Level const& level) const;
+    std::optional<Position2D<short>> getTarget() const;
+    void zoom(int step);
+    void updateHudCreature();
+    void fireRangedWeapon(vorrak::Creatures::PlayableCharacter& character, Level const& level);
+    void moveTarget(Level const& level, int dx, int dy);
+    void selectTarget(vorrak::Creatures::PlayableCharacter& character, Level const& level);
+
+    QuickbarButtons const& getQuickbar() const { return quickbar; }
+
+private:
+    void setTarget(std::optional<Position2D<short>> value);
+    void advanceSway(Position2D<float>& camera);
+
+    SaveGame& game;
+    // Written on the input thread, read by the drawing: one packed value
+    // (x, y and a set flag), so a frame never sees half a change.
+    std::atomic<uint64_t> target{0};
+    bool targetAnnounced = false;
+    std::shared_ptr<vorrak::GUI::PlayerStatusBars> statusBars;
+    std::shared_ptr<vorrak::GUI::BuffDebuffIndicator> buffIndicator;
+    std::shared_ptr<vorrak::GUI::LorePerkGainedIndicator> loreIndicator;
+    std::shared_ptr<vorrak::GUI::HintBox> hintBox;
+    QuickbarButtons quickbar;
+    Position2D<float> swayOffset{0.0f, 0.0f};
+    Position2D<float> swayDirection{0.0f, 0.0f};
+    int64_t nextSwayChange = 0;
+    int64_t lastSwayUpdate = 0;
+};

@@ -1,0 +1,283 @@
+// The item slot and item and spell buttons, the effect column, the hint box,
+// the lore-perk indicator and the tile tooltip: what they show, where their
+// boxes open, and which clicks and keys they take.
+#include <gtest/gtest.h>
+
+#include "creatures/monster.h"
+#include "game/save_game.h"
+#include "gui/buff_debuff_indicator.h"
+#include "gui/button.h"
+#include "gui/check_box.h"
+#include "gui/component_container.h"
+#include "gui/hint_box.h"
+#include "gui/item_button.h"
+#include "gui/item_description.h"
+#include "gui/item_slot.h"
+#include "gui/inventory_slot.h"
+#include "items/inventory.h"
+#include "gui/lore_perk_indicator.h"
+#include "gui/tile_description_tooltip.h"
+#include "hud/hud_fixture.h"
+
+using vorrak::GUI::BuffDebuffIndicator;
+using vorrak::GUI::HintBox;
+using vorrak::GUI::HudGame;
+using vorrak::GUI::HintID;
+using vorrak::GUI::ItemSlot;
+using vorrak::GUI::LorePerkGainedIndicator;
+using vorrak::GUI::TileDescriptionTooltip;
+using vorrak::ability::SpellID;
+using vorrak::graphics::Colour;
+
+namespace vorrak::testing {
+
+namespace {
+struct Screen : ComponentContainer {};
+}  // namespace
+
+TEST_F(HudTest, itemSlotOpensOneBoxAndReportsClicks) {
+    open(800, 600);
+    auto screen = std::make_shared<Screen>();
+    auto slot = std::make_shared<ItemSlot>();
+    slot->setSize(48, 48);
+    slot->setPosition(700, 100);
+    screen->addComponent(slot);
+    auto sword = createItem(62, 1);
+    slot->setItem(sword);
+    int lefts = 0;
+    slot->setOnClick([&](ItemSlot& s) { lefts += s.getItem() == sword; });
+
+    EXPECT_FALSE(slot->handleMouseMotion(710, 110));
+    auto box = slot->getDescription();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(screen->getOverlay(), box);
+    EXPECT_EQ(box->getX(), 310);  // flipped left of the pointer: 710 + 400 > 800
+    EXPECT_EQ(box->getY(), 142);
+    slot->handleMouseMotion(720, 120);
+    EXPECT_EQ(slot->getDescription(), box);  // one box, where it first opened
+    EXPECT_FALSE(slot->handleMouseButtonDown(SDL_BUTTON_RIGHT, 710, 110));  // no right handler
+    EXPECT_TRUE(box->isMarkedForRemoval());
+    EXPECT_TRUE(slot->handleMouseButtonDown(SDL_BUTTON_LEFT, 710, 110));
+    EXPECT_FALSE(slot->handleMouseButtonDown(SDL_BUTTON_MIDDLE, 710, 110));
+    EXPECT_EQ(lefts, 1);
+    // Emptied: background only, no box, the handler still runs.
+    slot->setItem(nullptr);
+    screen->removeMarkedComponents();
+    slot->handleMouseMotion(710, 110);
+    EXPECT_TRUE(slot->handleMouseButtonDown(SDL_BUTTON_LEFT, 710, 110));
+    EXPECT_EQ(lefts, 1);
+
+    // Selected and hovered: the green frame is drawn last.
+    slot->setItem(sword);
+    slot->setSelected(true);
+    frame([&](Renderer& r) { slot->draw(r); });
+    Colour const edge = pixel(701, 101);
+    EXPECT_GT(edge.g, 150);
+    EXPECT_LT(edge.r, 100);
+}
+
+TEST_F(HudTest, itemAndSpellButtonsShowTheirColours) {
+    open(800, 600);
+    vorrak::GUI::ItemButton button(createItem(62, 1));
+    EXPECT_EQ(button.getWidth(), 200);
+    button.setPosition(10, 10);
+    int clicks = 0;
+    button.setOnClick([&] { ++clicks; });
+    button.handleMouseMotion(20, 20);
+    EXPECT_TRUE(button.handleMouseButtonDown(SDL_BUTTON_RIGHT, 20, 20));
+    EXPECT_TRUE(button.handleMouseButtonDown(SDL_BUTTON_LEFT, 20, 20));
+    EXPECT_EQ(clicks, 1);
+    button.handleMouseMotion(400, 400);
+    EXPECT_FALSE(button.handleMouseButtonDown(SDL_BUTTON_LEFT, 400, 400));
+    button.setSelected(true);
+    frame([&](Renderer& r) { button.draw(r); });
+    EXPECT_TRUE(pixel(205, 38) == Colour(50, 50, 50));
+
+    SpellButton spell(SpellID::STONESKIN);
+    auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::STONESKIN);
+    EXPECT_EQ(spell.getText(), profile->getName());
+    spell.handleMouseMotion(5, 5);
+    EXPECT_TRUE(spell.getDrawnColour() == profile->getSchool().getColour());
+}
+
+TEST_F(HudTest, effectColumnOrdersSizesAndOffersRecasts) {
+    EXPECT_EQ(BuffDebuffIndicator::iconSizeFor(13, 82, 1080), 64);
+    EXPECT_EQ(BuffDebuffIndicator::iconSizeFor(14, 82, 1080), 56);
+    EXPECT_EQ(BuffDebuffIndicator::iconSizeFor(0, 82, 1080), 64);
+
+    open(1920, 1080);
+    BuffDebuffIndicator column;
+    column.setPosition(1920 - 80, 82);
+    hero->spellEffects.clear();
+    hero->spellEffects.emplace_back(SpellID::STONESKIN, 5, false, std::vector<AttributeModifier>{{AttributeID::ARMOUR, 4}});
+    hero->spellEffects.emplace_back(SpellID::STATUS_POISONED, 10, true, std::vector<AttributeModifier>{{AttributeID::ATTACK, 0}});
+    column.setCreature(hero);
+    // The cumulative effect comes first: the second entry (top 82 + 72) is the stone skin.
+    column.handleMouseMotion(1920 - 80 + 10, 82 + 72 + 10);
+    frame([&](Renderer& r) { column.draw(r); });
+    EXPECT_EQ(column.getRecastOffer(), -1);  // not known: no recast
+    hero->spellLevels[SpellID::STONESKIN] = 1;
+    frame([&](Renderer& r) { column.draw(r); });
+    EXPECT_EQ(column.getRecastOffer(), int(SpellID::STONESKIN));
+    keep("effects_hover.png");
+    // Left Shift + left click prepares it; the right Shift alone does nothing.
+    SDL_SetModState(KMOD_RSHIFT);
+    EXPECT_FALSE(column.handleMouseButtonDown(SDL_BUTTON_LEFT, 0, 0));
+    SDL_SetModState(KMOD_LSHIFT);
+    EXPECT_TRUE(column.handleMouseButtonDown(SDL_BUTTON_LEFT, 0, 0));
+    SDL_SetModState(KMOD_NONE);
+    ASSERT_EQ(hud.prepared.size(), 1u);
+    EXPECT_EQ(hud.prepared[0], SpellID::STONESKIN);
+    // Hovering the cumulative effect offers nothing, so the click passes on.
+    column.handleMouseMotion(1920 - 80 + 10, 82 + 10);
+    frame([&](Renderer& r) { column.draw(r); });
+    EXPECT_EQ(column.getRecastOffer(), -1);
+    EXPECT_FALSE(column.handleMouseButtonDown(SDL_BUTTON_LEFT, 0, 0));
+    // The creature's own list keeps its order.
+    EXPECT_EQ(hero->spellEffects[0].getSpellID(), SpellID::STONESKIN);
+}
+
+TEST_F(HudTest, hintBoxShowsEachHintOnceAndHiddenControlsTakeNoClicks) {
+    hud.hints = {HintID::INTRODUCTION};
+    open(1024, 768);
+    HintBox box;  // INTRODUCTION was recorded before: counts as shown
+    box.setSize(1024 * 0.33f, 768 * 0.1f);
+    box.centerOn(512, 0, true);
+    frame([&](Renderer& r) { box.draw(r); });
+    EXPECT_TRUE(box.isClosed());
+    // While closed, the controls at their old place (0, 0) take nothing.
+    EXPECT_FALSE(box.handleMouseButtonDown(SDL_BUTTON_LEFT, 5, 5));
+    EXPECT_FALSE(box.handleKeyDown(SDLK_ESCAPE));
+
+    hud.hints = {HintID::INTRODUCTION, HintID::PIT_TRAP, HintID::STAIRS_DOWN};
+    frame([&](Renderer& r) { box.draw(r); });
+    EXPECT_FALSE(box.isClosed());
+    EXPECT_EQ(box.getCurrentHint(), HintID::PIT_TRAP);
+    frame([&](Renderer& r) { box.draw(r); });
+    EXPECT_GT(box.getHeight(), 20);
+    keep("hint_box.png");
+    EXPECT_TRUE(box.handleKeyDown(SDLK_ESCAPE));
+    frame([&](Renderer& r) { box.draw(r); });
+    EXPECT_EQ(box.getCurrentHint(), HintID::STAIRS_DOWN);
+    frame([&](Renderer& r) { box.draw(r); });
+    Button& close = box.getCloseButton();
+    box.handleMouseMotion(close.getX() + 2, close.getY() + 2);
+    EXPECT_TRUE(box.handleMouseButtonDown(SDL_BUTTON_LEFT, close.getX() + 2, close.getY() + 2));
+    EXPECT_TRUE(box.isClosed());
+    frame([&](Renderer& r) { box.draw(r); });
+    EXPECT_TRUE(box.isClosed());  // every hint shown once
+}
+
+TEST_F(HudTest, lorePerkIndicatorOnlyWithAChoicePending) {
+    EXPECT_EQ(LorePerkGainedIndicator::starAlpha(8, 32), 192);
+    EXPECT_EQ(LorePerkGainedIndicator::starAlpha(40, 32), 0);  // beyond one width: clamped, not wrapped
+    EXPECT_EQ(LorePerkGainedIndicator::starAlpha(-2, 32), 255);
+
+    open(1024, 768);
+    LorePerkGainedIndicator indicator;
+    indicator.setPosition(100, 100);
+    EXPECT_EQ(indicator.getWidth(), 32);
+    frame([&](Renderer& r) { indicator.draw(r); });
+    EXPECT_FALSE(indicator.isEnabled());
+    EXPECT_TRUE(pixel(110, 110) == Colour(0, 0, 0));
+    hud.perkChoices = 1;
+    frame([&](Renderer& r) { indicator.draw(r); });
+    EXPECT_TRUE(indicator.isEnabled());
+    EXPECT_TRUE(pixel(97, 97) == Colour(255, 255, 50));
+    EXPECT_TRUE(indicator.handleMouseButtonDown(SDL_BUTTON_RIGHT, 110, 110));
+    for (auto const& star : indicator.getStars()) {
+        EXPECT_LE(star.alpha, 255);
+        EXPECT_GE(star.alpha, 0);
+    }
+}
+
+TEST_F(HudTest, tileTooltipDescribesTheVisibleCreature) {
+    open(1024, 768);
+    MouseCursor::instance().warpTo(1000.0f, 700.0f);
+    auto rat = monsterAt({11, 10});
+    rat->attributes[AttributeID::MAX_HEALTH] = 12;
+    rat->attributes[AttributeID::MELEE_HIT_CHANCE] = 60;
+    TileDescriptionTooltip tooltip(level(), Position2D<short>{short(11 - 20), 10});  // wraps into the level
+    EXPECT_EQ(tooltip.getTile().x, 11);
+    EXPECT_EQ(tooltip.getX(), 1024 - 200 - 12);
+    EXPECT_EQ(tooltip.getY(), 768 - 100 - 76);
+    frame([&](Renderer& r) { tooltip.draw(r); });
+    EXPECT_FALSE(tooltip.isMarkedForRemoval());
+    keep("tile_tooltip.png");
+    // An empty tile removes the tooltip.
+    TileDescriptionTooltip empty(level(), Position2D<short>{3, 3});
+    frame([&](Renderer& r) { empty.draw(r); });
+    EXPECT_TRUE(empty.isMarkedForRemoval());
+}
+
+}  // namespace vorrak::testing
+
+namespace vorrak::testing {
+
+namespace {
+
+// A player's inventory for the slots.
+struct InventoryGame : HudTestGame {
+    Inventory* getInventory(vorrak::Creatures::PlayableCharacter&) override { return &inventory; }
+    Inventory inventory{44};
+};
+
+}  // namespace
+
+TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
+    open(800, 600);
+    HudGame::setCurrent(nullptr);
+    {
+        InventoryGame game;
+        game.current = hero;
+        InventorySlot ring(*hero, ItemType::RING, 1);
+        InventorySlot weapon(*hero, ItemType::MELEE_WEAPON, 0);
+        InventorySlot shield(*hero, ItemType::SHIELD, 0);
+        InventorySlot pack(*hero, 3);
+        EXPECT_EQ(pack.getKind(), ItemType::OTHER);
+        EXPECT_EQ(weapon.getTooltipText(), ResourceManager::getString(StringID("[ITEM_TYPE_WEAPON]")));
+
+        // A stack of three: one equipped, two handed back, 35 energy spent.
+        hero->energy = 40;
+        auto daggers = createItem(46, 1);
+        daggers->setCount(3);
+        weapon.setItem(daggers);
+        EXPECT_EQ(weapon.getItem(), daggers);
+        EXPECT_EQ(daggers->getCount(), 1);
+        EXPECT_EQ(hero->energy, 5);
+        EXPECT_TRUE(weapon.getTooltipText().empty());
+        // Backpack entries cost nothing; an empty item empties the entry.
+        auto potion = createItem(296, 1);
+        pack.setItem(potion);
+        EXPECT_EQ(game.inventory.getBackpackSlot(3), potion);
+        pack.setItem(nullptr);
+        EXPECT_FALSE(game.inventory.getBackpackSlot(3));
+        EXPECT_EQ(hero->energy, 5);
+        // An empty item on an equipment slot leaves the equipped one.
+        weapon.setItem(nullptr);
+        EXPECT_EQ(weapon.getItem(), daggers);
+        // Ring slot 1 is the second ring slot.
+        auto ringItem = createItem(randomItemId(ItemRarity::MUNDANE, ItemType::RING), 1);
+        ring.setItem(ringItem);
+        EXPECT_EQ(game.inventory.getRingSlot(1), ringItem);
+        EXPECT_FALSE(game.inventory.getRingSlot(0));
+
+        // An empty slot shows its placeholder tinted red, green while highlighted.
+        shield.setSize(48, 48);
+        shield.setPosition(100, 100);
+        frame([&](Renderer& r) { shield.draw(r); });
+        Colour const dark = pixel(124, 124);
+        shield.setHighlighted(true);
+        frame([&](Renderer& r) { shield.draw(r); });
+        Colour const lit = pixel(124, 124);
+        EXPECT_FALSE(dark == lit);
+        // A middle press inside calls nothing and is consumed; outside it is not.
+        shield.handleMouseMotion(110, 110);
+        EXPECT_TRUE(shield.handleMouseButtonDown(SDL_BUTTON_MIDDLE, 110, 110));
+        shield.handleMouseMotion(10, 10);
+        EXPECT_FALSE(shield.handleMouseButtonDown(SDL_BUTTON_LEFT, 10, 10));
+    }
+    HudGame::setCurrent(&hud);
+}
+
+}  // namespace vorrak::testing

@@ -1,0 +1,311 @@
+// The HUD widgets' sizes at the screen sizes players use, their texts, the
+// hover boxes that open where the screen has room, and their keys and clicks.
+#include <gtest/gtest.h>
+
+#include "game/save_game.h"
+#include "graphics/texture.h"
+#include "gui/button.h"
+#include "gui/component_container.h"
+#include "gui/hunger_thirst_indicator.h"
+#include "gui/item_description.h"
+#include "gui/message_history.h"
+#include "gui/player_status_bars.h"
+#include "gui/quick_bar.h"
+#include "gui/quickbar_button.h"
+#include "gui/spell_description_box.h"
+#include "hud/hud_fixture.h"
+
+using vorrak::GUI::HungerThirstIndicator;
+using vorrak::GUI::PlayerStatusBars;
+using vorrak::GUI::QuickBar;
+using vorrak::GUI::QuickBarButton;
+using vorrak::ability::SpellID;
+using vorrak::graphics::Colour;
+
+namespace vorrak::testing {
+
+namespace {
+
+struct Screen : ComponentContainer {};
+
+bool near(Colour a, Colour b, int tolerance = 8) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+}  // namespace
+
+TEST_F(HudTest, sizesFollowTheScreen) {
+    struct Case {
+        int width, height;
+        int barW, barH, gauge, slot, quickBarW, button, historyH;
+    };
+    for (Case const c : {Case{800, 600, 114, 18, 50, 39, 403, 50, 100}, Case{1024, 768, 146, 24, 64, 49, 506, 64, 128},
+                         Case{1920, 1080, 150, 24, 64, 64, 661, 64, 128}}) {
+        SCOPED_TRACE(c.width);
+        open(c.width, c.height);
+        PlayerStatusBars bars(hero);
+        EXPECT_EQ(bars.getWidth(), c.barW);
+        EXPECT_EQ(bars.getHeight(), c.barH);
+        EXPECT_EQ(HungerThirstIndicator(1).getWidth(), c.gauge);
+        QuickBar quick;
+        EXPECT_EQ(quick.getSlotSize(), c.slot);
+        EXPECT_EQ(quick.getWidth(), c.quickBarW);
+        EXPECT_EQ(quick.getHeight(), c.slot);
+        EXPECT_EQ(quick.getRowUpButton()->getWidth(), c.slot / 3);
+        EXPECT_EQ(QuickBarButton("gui/gui_map.png", SDL_Keycode(SDLK_ESCAPE)).getWidth(), c.button);
+        MessageHistory history(*SaveGame::getCurrent());
+        EXPECT_EQ(history.getWidth(), 440);
+        EXPECT_EQ(history.getHeight(), c.historyH);
+    }
+    EXPECT_EQ(HungerThirstIndicator::sideFor(600), 40);
+    EXPECT_EQ(QuickBar::slotSizeFor(720), 46);
+    EXPECT_EQ(QuickBar::slotSizeFor(985), 64);
+}
+
+TEST_F(HudTest, statusBarsShowFiguresStepsAndSkipEmptyMaxima) {
+    Texture* steps = ResourceManager::getTexture(ResourceManager::getTextureID("gui/steps.png"));
+    EXPECT_EQ(PlayerStatusBars::barText(23, 40, 5, steps), "23/40 (4" + steps->toTextCode() + ")");
+    EXPECT_EQ(PlayerStatusBars::barText(23, 40, 0, steps), "23/40");
+    EXPECT_EQ(PlayerStatusBars::barText(23, 40, 5, nullptr), "23/40");
+
+    open(1920, 1080);
+    PlayerStatusBars bars(hero);
+    bars.setPosition(10, 10);
+    // Health 23 of 40: the bar starts after its 24-pixel icon, frame grey, fill red.
+    frame([&](Renderer& r) { bars.draw(r); });
+    int const barLeft = 10 + 24 + 4;
+    EXPECT_TRUE(near(pixel(barLeft + 1, 20), Colour(64, 64, 64)));
+    EXPECT_TRUE(near(pixel(barLeft + 4, 12), Colour(178, 34, 34)));
+    EXPECT_TRUE(near(pixel(barLeft + 148, 12), Colour(64, 64, 64)));  // right of 23/40 of the fill
+    // The armour bar stands W + H + 8 to the right.
+    EXPECT_TRUE(near(pixel(10 + 182 + 24 + 4 + 3, 12), Colour(150, 150, 150)));
+    // Poisoned: the health bar turns green; no mana maximum: no mana bar.
+    hero->addEffect(SpellID::STATUS_POISONED);
+    hero->baseAttributes[AttributeID::MAX_MANA] = 0;
+    frame([&](Renderer& r) { bars.draw(r); });
+    EXPECT_TRUE(near(pixel(barLeft + 4, 12), Colour(0, 255, 0)));
+    EXPECT_TRUE(near(pixel(barLeft + 1, 10 + 2 * 28 + 5), Colour(0, 0, 0)));
+    // An expired character draws nothing.
+    bars.setCreature(nullptr);
+    frame([&](Renderer& r) { bars.draw(r); });
+    EXPECT_TRUE(near(pixel(barLeft + 1, 20), Colour(0, 0, 0)));
+}
+
+TEST_F(HudTest, gaugesFollowTraitsAndTheCurrentCharacter) {
+    open(1920, 1080);
+    HungerThirstIndicator thirst(1), hunger(0);
+    thirst.setPosition(1920 - 64 - 32, 10);
+    hunger.setPosition(thirst.getX() - 64 - 8, 10);
+    EXPECT_EQ(thirst.getX(), 1824);
+    EXPECT_EQ(hunger.getX(), 1752);
+    auto drawn = [&](HungerThirstIndicator& gauge) {
+        frame([&](Renderer& r) { gauge.draw(r); });
+        for (int y = 10; y < 74; y += 4)
+            for (int x = gauge.getX(); x < gauge.getX() + 64; x += 4)
+                if (!near(pixel(x, y), Colour(0, 0, 0), 2)) return true;
+        return false;
+    };
+    EXPECT_TRUE(drawn(hunger));
+    EXPECT_TRUE(drawn(thirst));
+    hero->setTrait(TraitID::VAMPIRISM);
+    EXPECT_FALSE(drawn(hunger));
+    EXPECT_TRUE(drawn(thirst));
+    hero->setTrait(TraitID::GENIEKIND);
+    EXPECT_FALSE(drawn(thirst));
+    hero->setTrait(TraitID::GENIEKIND, 0);
+    hud.supplies.reset();  // a character that eats nothing: both blank
+    EXPECT_FALSE(drawn(thirst));
+}
+
+TEST_F(HudTest, quickBarKeysRowsAndHeldModifiers) {
+    open(1024, 768);
+    QuickBar quick;
+    bar().getSlotInRow(9, 0).setSpell(SpellID::Enum(1));
+    EXPECT_TRUE(quick.handleKeyDown(SDLK_0));
+    ASSERT_EQ(hud.prepared.size(), 1u);
+    EXPECT_EQ(hud.prepared[0], SpellID::Enum(1));
+    EXPECT_FALSE(quick.handleKeyDown(SDLK_KP_1));
+    EXPECT_TRUE(quick.handleKeyDown(SDLK_F4));
+    EXPECT_EQ(bar().getRow(), 3);
+    // The row buttons wrap around.
+    quick.setPosition(100, 700);
+    quick.draw(*renderer);
+    auto clickOn = [&](Button& b) { return quick.handleMouseButtonDown(SDL_BUTTON_LEFT, b.getX() + 2, b.getY() + 2); };
+    EXPECT_TRUE(clickOn(*quick.getRowUpButton()));
+    EXPECT_EQ(bar().getRow(), 0);
+    EXPECT_TRUE(clickOn(*quick.getRowDownButton()));
+    EXPECT_EQ(bar().getRow(), 3);
+
+    // Held modifiers show another row until they are all released.
+    bar().setRow(0);
+    SDL_SetModState(KMOD_LCTRL);
+    quick.draw(*renderer);
+    EXPECT_EQ(bar().getRow(), 1);
+    SDL_SetModState(SDL_Keymod(KMOD_LCTRL | KMOD_LALT));
+    quick.draw(*renderer);
+    SDL_SetModState(KMOD_LALT);
+    quick.draw(*renderer);
+    EXPECT_EQ(bar().getRow(), 1);
+    EXPECT_TRUE(quick.handleKeyDown(SDLK_F3));  // undone when the modifier goes
+    SDL_SetModState(KMOD_NONE);
+    quick.draw(*renderer);
+    EXPECT_EQ(bar().getRow(), 0);
+    bar().setRow(1);
+    SDL_SetModState(KMOD_LCTRL);
+    quick.draw(*renderer);
+    EXPECT_EQ(bar().getRow(), 0);
+    SDL_SetModState(KMOD_NONE);
+    quick.draw(*renderer);
+    EXPECT_EQ(bar().getRow(), 1);
+    bar().setRow(0);
+    SDL_SetModState(KMOD_RSHIFT);
+    quick.draw(*renderer);
+    EXPECT_EQ(bar().getRow(), 0);
+    SDL_SetModState(KMOD_NONE);
+}
+
+TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
+    open(1024, 768);
+    auto screen = std::make_shared<Screen>();
+    auto quick = std::make_shared<QuickBar>();
+    screen->addComponent(quick);
+    int const S = quick->getSlotSize(), B = S / 3;
+    quick->setPosition((1024 - quick->getWidth()) / 2, 768 - S);
+    auto slotCentre = [&](int i) { return std::pair<int, int>(quick->getX() + B + i * S + S / 2, quick->getY() + S / 2); };
+
+    auto sword = createItem(62, 1);
+    hud.backpack.push_back(sword);
+    bar().getSlot(2).setItem(sword);
+    bar().getSlot(4).setSpell(SpellID::Enum(1));
+
+    // Hovering an item opens its description above the pointer, as the overlay.
+    auto [x2, y2] = slotCentre(2);
+    EXPECT_TRUE(quick->handleMouseMotion(x2, y2));
+    EXPECT_EQ(quick->getHoveredSlot(), 2u);
+    auto box = quick->getDescription();
+    ASSERT_TRUE(std::dynamic_pointer_cast<ItemDescription>(box));
+    EXPECT_EQ(screen->getOverlay(), box);
+    // Placed at (x, y - 120), which the box itself flips above: too low for 32 + 120 more.
+    EXPECT_EQ(box->getX(), x2);
+    EXPECT_EQ(box->getY(), y2 - 240);
+    // A spell slot replaces it with a spell box; the strip right of slot 10 is no slot.
+    auto [x4, y4] = slotCentre(4);
+    quick->handleMouseMotion(x4, y4);
+    EXPECT_TRUE(box->isMarkedForRemoval());
+    EXPECT_TRUE(std::dynamic_pointer_cast<SpellDescriptionBox>(quick->getDescription()));
+    EXPECT_FALSE(quick->handleMouseMotion(quick->getX() + B + 10 * S + 2, y4));
+    EXPECT_EQ(quick->getHoveredSlot(), 10u);
+    EXPECT_FALSE(quick->getDescription());
+
+    // Right click uses like the digit key; an item that left the backpack is emptied instead.
+    quick->handleMouseMotion(x2, y2);
+    EXPECT_TRUE(quick->handleMouseButtonDown(SDL_BUTTON_RIGHT, x2, y2));
+    ASSERT_EQ(hud.used.size(), 1u);
+    // Pick the sword up, drop it on the spell: the spell goes, the sword moves.
+    EXPECT_TRUE(quick->handleMouseButtonDown(SDL_BUTTON_LEFT, x2, y2));
+    EXPECT_TRUE(bar().getSlot(2).isEmpty());
+    EXPECT_EQ(MouseCursor::instance().getDragged().getItem(), sword);
+    quick->handleMouseMotion(x4, y4);
+    EXPECT_TRUE(quick->handleMouseButtonDown(SDL_BUTTON_LEFT, x4, y4));
+    EXPECT_EQ(bar().getSlot(4).getItem(), sword);
+    EXPECT_FALSE(MouseCursor::instance().isDragging());
+    // An empty slot with nothing dragged takes no click.
+    quick->handleMouseMotion(x2, y2);
+    EXPECT_FALSE(quick->handleMouseButtonDown(SDL_BUTTON_LEFT, x2, y2));
+    // Equipped elsewhere: using the entry empties it.
+    hud.backpack.clear();
+    EXPECT_TRUE(quick->handleKeyDown(SDLK_5));
+    EXPECT_TRUE(bar().getSlot(4).isEmpty());
+    EXPECT_EQ(hud.used.size(), 1u);
+}
+
+TEST_F(HudTest, descriptionBoxesOpenWhereTheScreenHasRoomAndGrow) {
+    open(800, 600);
+    auto sword = createItem(62, 1);
+    ItemDescription box(sword);
+    box.setPosition(700, 100);
+    EXPECT_EQ(box.getX(), 300);
+    EXPECT_EQ(box.getY(), 132);
+    box.setPosition(400, 448);  // ends exactly at the edges: stays right of and below
+    EXPECT_EQ(box.getX(), 400);
+    EXPECT_EQ(box.getY(), 480);
+    box.setPosition(100, 500);
+    EXPECT_EQ(box.getY(), 380);
+    // A branded weapon with a bonus needs more than 120 pixels; the box grows once drawn.
+    auto blade = createItem(119, 1);
+    ItemDescription tall(blade);
+    tall.setPosition(10, 10);
+    frame([&](Renderer& r) { tall.draw(r); });
+    int const grown = tall.getHeight();
+    EXPECT_GT(grown, 120);
+    frame([&](Renderer& r) { tall.draw(r); });
+    EXPECT_EQ(tall.getHeight(), grown);
+    EXPECT_FALSE(tall.isMarkedForRemoval());
+    // The item gone: the box removes itself.
+    blade.reset();
+    frame([&](Renderer& r) { tall.draw(r); });
+    EXPECT_TRUE(tall.isMarkedForRemoval());
+
+    EXPECT_EQ(ResourceManager::getString(getItemTypeStringID(ItemType::GLOVES)), ResourceManager::getString(StringID("[ITEM_TYPE_ARMS]")));
+    EXPECT_EQ(ItemDescription::getItemRarityStringID(ItemRarity(9)), StringID("[SPECIAL]"));
+
+    // A spell box fits its content, keeps the tallest height and stays 10 pixels above the bottom.
+    SpellDescriptionBox spells(hero);
+    EXPECT_EQ(spells.getWidth(), 380);
+    spells.setSpell(SpellID::Enum(1));
+    spells.setPosition(10, 590);
+    frame([&](Renderer& r) { spells.draw(r); });
+    EXPECT_EQ(spells.getY() + spells.getHeight(), 590);
+    EXPECT_EQ(SpellDescriptionBox::getLastHeight(), spells.getHeight());
+    SpellDescriptionBox empty(std::shared_ptr<vorrak::Creatures::PlayableCharacter>{});
+    EXPECT_EQ(empty.getHeight(), spells.getHeight());
+}
+
+TEST_F(HudTest, messageHistoryScrollsAndFollowsNewMessages) {
+    open(1920, 1080);
+    SaveGame& game = *SaveGame::getCurrent();
+    MessageHistory history(game);
+    history.setPosition(10, 1080 - 128 - 67);
+    EXPECT_EQ(history.getY(), 885);
+    EXPECT_FALSE(history.handleMouseWheel(1));  // pointer outside
+    history.handleMouseMotion(20, 900);
+    EXPECT_TRUE(history.handleMouseWheel(-3));
+    EXPECT_EQ(history.getFirstShown(), 0u);
+    for (int i = 0; i < 30; ++i) game.addLogText(Colour(255, 255, 255), "Message " + std::to_string(i));
+    int const visible = history.getVisibleLines(*renderer);
+    frame([&](Renderer& r) { history.draw(r); });
+    EXPECT_EQ(history.getFirstShown(), uint32_t(30 - visible));
+    EXPECT_TRUE(history.handleMouseWheel(-100));
+    EXPECT_EQ(history.getFirstShown(), 0u);
+    frame([&](Renderer& r) { history.draw(r); });
+    EXPECT_EQ(history.getFirstShown(), 0u);  // no new message: the view stays
+    EXPECT_TRUE(history.handleMouseWheel(100));
+    EXPECT_EQ(history.getFirstShown(), 29u);
+    history.handleMouseWheel(-29);
+    game.addLogText(Colour(255, 0, 0), "News");
+    frame([&](Renderer& r) { history.draw(r); });
+    EXPECT_EQ(history.getFirstShown(), uint32_t(31 - visible));
+}
+
+TEST_F(HudTest, quickBarButtonsHotKeysClicksAndGreyscale) {
+    open(1024, 768);
+    int calls = 0;
+    QuickBarButton escape("gui/gui_options.png", SDL_Keycode(SDLK_ESCAPE));
+    escape.setPosition(10, 10);
+    EXPECT_FALSE(escape.handleKeyDown(SDLK_ESCAPE));
+    EXPECT_FALSE(escape.handleMouseButtonDown(SDL_BUTTON_LEFT, 20, 20));
+    escape.setCallback([&] { ++calls; });
+    EXPECT_TRUE(escape.handleKeyDown(SDLK_ESCAPE));
+    EXPECT_TRUE(escape.handleMouseButtonDown(SDL_BUTTON_RIGHT, 20, 20));
+    EXPECT_FALSE(escape.handleMouseButtonDown(SDL_BUTTON_LEFT, 80, 20));
+    EXPECT_EQ(calls, 2);
+    // Without an engine no key map answers, so a key-map button takes no key.
+    QuickBarButton book("gui/gui_spellbook.png", KeyAction::OPEN_SPELLBOOK);
+    book.setCallback([&] { ++calls; });
+    EXPECT_FALSE(book.handleKeyDown(SDLK_b));
+    escape.setEnabled(false);
+    frame([&](Renderer& r) { escape.draw(r); });
+    EXPECT_FALSE(renderer->isGreyscale());
+}
+
+}  // namespace vorrak::testing

@@ -1,0 +1,288 @@
+// The play screen on a generated level, driven as a player drives it: events go
+// through the engine's pump to its input thread. Turns skipped, a step, zoom,
+// handing the turn on, the menu over the screen and back, a quick-bar key, and
+// aiming a prepared spell, each seen in the game's state. With
+// VORRAK_SCREENSHOT_DIR set the screen is kept as a PNG file to look at.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/game_engine.h"
+#include "graphics/font.h"
+#include "graphics/renderer.h"
+#include "graphics/game_view.h"
+#include "graphics/light_map.h"
+#include "graphics/particle_engine.h"
+#include "gui/quick_bar.h"
+#include "gui/quickbar_button.h"
+#include "gui/tile_description_tooltip.h"
+#include "hud/hud_fixture.h"
+#include "screens/playing_state.h"
+#include "screens/screen_driver.h"
+#include "world/level_generator.h"
+
+using vorrak::ability::SpellID;
+namespace fs = std::filesystem;
+
+namespace vorrak::testing {
+
+namespace {
+
+// The in-game menu as the play screen sees it: a screen over it that Escape closes.
+struct MenuStub : GameState {
+    bool handleKeyDown(SDL_Keycode key) override {
+        if (key != SDLK_ESCAPE) return false;
+        close();
+        return true;
+    }
+};
+
+// The running game as the level view reads it: light map, particles, the heroes.
+struct PlayView : vorrak::graphics::RunningGameView {
+    PlayView() : particles(ParticleEngine::ManualSteps{}), lightMap(&particles) { setCurrent(this); }
+    ~PlayView() override { setCurrent(nullptr); }
+    ParticleEngine& getParticleEngine() override { return particles; }
+    LightMap& getLightMap() override { return lightMap; }
+    void invalidateLightMap() override { lightMap.invalidate(); }
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override { return characters; }
+
+    ParticleEngine particles;
+    LightMap lightMap;
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> characters;
+};
+
+// The running game's turn loop and the character's casting, as small as the
+// screen needs: a turn ends by refilling energy.
+struct PlayGame : HudTestGame {
+    void endTurn() override {
+        ++turns;
+        hero->energy = hero->getAttribute(AttributeID::MAX_ENERGY);
+    }
+    void nextPlayableCharacter() override { ++delays; }
+    void prepareSpell(vorrak::Creatures::PlayableCharacter&, SpellID::Enum spell) override { preparedSpell = spell; }
+    std::optional<SpellID::Enum> getPreparedSpell(vorrak::Creatures::PlayableCharacter const&) const override {
+        return preparedSpell;
+    }
+    void clearPreparedSpell(vorrak::Creatures::PlayableCharacter&) override { preparedSpell.reset(); }
+    void castSpell(vorrak::Creatures::PlayableCharacter&, Position2D<short> const& at, std::shared_ptr<Item> const&) override {
+        casts.emplace_back(*preparedSpell, at);
+        preparedSpell.reset();
+    }
+    void openScreen(Screen screen, std::shared_ptr<vorrak::Creatures::PlayableCharacter> const&) override {
+        if (screen == Screen::INGAME_MENU) gameEngine->pushState(std::make_shared<MenuStub>());
+    }
+
+    vorrak::graphics::Colour getLight(Position2D<short> const& p) const override { return view->lightMap.getLight(p); }
+
+    PlayView* view = nullptr;
+    std::shared_ptr<TestCharacter> hero;
+    std::atomic<int> turns{0};
+    std::atomic<int> delays{0};
+    std::optional<SpellID::Enum> preparedSpell;
+    std::vector<std::pair<SpellID::Enum, Position2D<short>>> casts;
+};
+
+class PlayScreen : public CharacterTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        previous = fs::current_path();
+        fs::current_path(folder.path());
+        for (char const* part : {"graphics", "languages", "sounds", "music"})
+            fs::create_directory_symlink(fs::path(VORRAK_GAME_DIR) / part, part);
+        auto const [w, h] = GetParam();
+        Preferences preferences;
+        preferences.fullScreen = false;
+        preferences.resolutionWidth = uint32_t(w);
+        preferences.resolutionHeight = uint32_t(h);
+        {
+            LogCapture quiet;
+            gameEngine = std::make_unique<GameEngine>(preferences);
+            ASSERT_TRUE(gameEngine->isUsable());
+            MouseCursor::instance().attach(gameRenderer, gameEngine.get());
+            ResourceManager::loadLanguage("english");
+            vorrak::ability::SpellProfile::initializeSpells();
+            initializeItems();
+        }
+        CharacterTest::SetUp();
+        globalRandom.seed(1216);
+        LevelGenerator::getGenerator(0).generate(level());
+        hero->baseAttributes[AttributeID::MAX_ENERGY] = 40;
+        hero->baseAttributes[AttributeID::MAX_HEALTH] = 30;
+        hero->baseAttributes[AttributeID::MAX_MANA] = 20;
+        hero->hitPoints = 30;
+        hero->mana = 20;
+        hero->energy = 40;
+        hero->place(level().getEntrance());
+        hero->setSprite("characters-male/male3.png");
+        view.characters.push_back(hero);
+        game.view = &view;
+        game.hero = hero;
+        game.current = hero;
+    }
+    void TearDown() override {
+        input.reset();
+        if (gameEngine) gameEngine->clearStates();
+        screen.reset();
+        CharacterTest::TearDown();
+        MouseCursor::instance().attach(nullptr, nullptr);
+        gameEngine.reset();
+        fs::current_path(previous);
+    }
+
+    void start() {
+        screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
+        gameEngine->setState(screen);
+        gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
+        input = std::make_unique<InputThread>();
+        settle();
+    }
+    void keep(std::string const& name) {
+        char const* target = std::getenv("VORRAK_SCREENSHOT_DIR");
+        gameEngine->renderFrame();
+        if (!target) return;
+        fs::path const path = fs::path(target) / name;
+        fs::remove(path);
+        gameRenderer->takeScreenshot(path);
+        gameEngine->renderFrame();
+        for (int i = 0; i < 200 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    TempDir folder;
+    fs::path previous;
+    PlayView view;
+    PlayGame game;
+    std::shared_ptr<PlayingState> screen;
+    std::unique_ptr<InputThread> input;
+};
+
+}  // namespace
+
+TEST_P(PlayScreen, aPlayerDrivesTheScreen) {
+    start();
+    keep(fmt::format("play_{}x{}.png", GetParam().first, GetParam().second));
+
+    // Three turns skipped with X.
+    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(pressUntil(SDLK_x, [&] { return game.turns >= i; })) << i;
+    EXPECT_GE(game.turns.load(), 3);
+
+    // A step with an arrow key: to whichever side is open.
+    Position2D<short> const from = hero->getPosition();
+    struct Step {
+        SDL_Keycode key;
+        Position2D<short> offset;
+    };
+    std::optional<Step> open;
+    for (Step const step : {Step{SDLK_RIGHT, {1, 0}}, Step{SDLK_DOWN, {0, 1}}, Step{SDLK_LEFT, {-1, 0}}, Step{SDLK_UP, {0, -1}}}) {
+        Tile& next = level().getTile(from + step.offset);
+        if (next.isWalkable() && !next.isDoor() && !next.isTrap()) {
+            open = step;
+            break;
+        }
+    }
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(pressUntil(open->key, [&] { return hero->getPosition() == from + open->offset; }));
+
+    // Zoom in and out with the key map's keys.
+    int const size = gameRenderer->getTileSize();
+    EXPECT_TRUE(pressUntil(SDLK_KP_PLUS, [&] { return gameRenderer->getTileSize() == size + 16; }));
+    EXPECT_TRUE(pressUntil(SDLK_KP_MINUS, [&] { return gameRenderer->getTileSize() == size; }));
+
+    // Tab hands the turn on.
+    EXPECT_TRUE(pressUntil(SDLK_TAB, [&] { return game.delays >= 1; }));
+
+    // Escape opens the menu over the screen; Escape in the menu brings it back.
+    EXPECT_TRUE(pressUntil(SDLK_ESCAPE, [&] { return gameEngine->getCurrentState() != screen; }));
+    settle();
+    EXPECT_TRUE(pressUntil(SDLK_ESCAPE, [&] { return gameEngine->getCurrentState() == screen; }));
+    settle();
+
+    // A quick-bar key prepares its spell; aimed spells are announced and the
+    // cursor starts on the hero when no enemy is in sight; Escape cancels without the menu.
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        game.bars[hero.get()].getSlot(0).setSpell(SpellID::Enum(1));
+    }
+    auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::Enum(1));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(pressUntil(SDLK_1, [&] { return game.preparedSpell.has_value() || !game.casts.empty(); }));
+    if (profile->getTargetType() == vorrak::ability::SpellTargetType::SELF) {
+        EXPECT_TRUE(eventually([&] { return game.casts.size() == 1; }));
+    } else {
+        EXPECT_TRUE(eventually([&] { return screen->getTarget() == std::optional(hero->getPosition()); }));
+        EXPECT_TRUE(pressUntil(SDLK_ESCAPE, [&] { return !game.preparedSpell; }));
+        settle();
+        EXPECT_EQ(gameEngine->getCurrentState(), screen);
+    }
+    keep(fmt::format("play_{}x{}_after.png", GetParam().first, GetParam().second));
+}
+
+// The screen's own rules called directly, as the input thread calls them.
+TEST_P(PlayScreen, zoomCursorAndPointerRules) {
+    screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
+    auto const [w, h] = GetParam();
+    // Layout: the HUD where the play screen puts it.
+    auto const& bar = *screen->getQuickbar().quickBar;
+    EXPECT_EQ(bar.getY() + bar.getHeight(), h);
+    EXPECT_EQ(bar.getX(), w / 2 - bar.getWidth() / 2);
+    EXPECT_EQ(screen->getQuickbar().buttons[3]->getX(), bar.getX() + bar.getWidth());
+
+    // Zoom: 16 pixels a step, limited to 16..255.
+    gameRenderer->setTileSize(64);
+    for (int i = 0; i < 12; ++i) screen->zoom(4);
+    EXPECT_EQ(gameRenderer->getTileSize(), 255);
+    gameRenderer->setTileSize(64);
+    for (int i = 0; i < 5; ++i) screen->zoom(-4);
+    EXPECT_EQ(gameRenderer->getTileSize(), 16);
+    // A near-sighted character cannot zoom out below an eighth of the screen's height.
+    hero->setTrait(TraitID::NEAR_SIGHTED);
+    screen->zoom(-4);
+    EXPECT_EQ(gameRenderer->getTileSize(), h / 8);
+    hero->setTrait(TraitID::NEAR_SIGHTED, 0);
+    gameRenderer->setTileSize(64);
+
+    // The key-moved cursor stops at 1 and size - 2 on a level that does not wrap.
+    Level& l = level();
+    ASSERT_FALSE(l.isWrapping());
+    for (int i = 0; i < l.getSize() + 5; ++i) screen->moveTarget(l, -1, 1);
+    EXPECT_EQ(screen->getTarget(), std::optional(Position2D<short>{1, short(l.getSize() - 2)}));
+
+    // The pointer over a tile sets the target and opens its tooltip; off the valid
+    // tiles the target goes; the same tile again changes nothing.
+    gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
+    int const tile = gameRenderer->getTileSize();
+    int const cx = int((float(hero->getPosition().x) - gameRenderer->getViewLeft()) * float(tile)) + tile / 2;
+    int const cy = int((float(hero->getPosition().y) - gameRenderer->getViewTop()) * float(tile)) + tile / 2;
+    EXPECT_FALSE(screen->handleMouseMotion(cx, cy));
+    EXPECT_EQ(screen->getTarget(), std::optional(hero->getPosition()));
+    auto const tooltip = screen->getOverlay();
+    EXPECT_TRUE(std::dynamic_pointer_cast<vorrak::GUI::TileDescriptionTooltip>(tooltip));
+    screen->handleMouseMotion(cx + 1, cy + 1);
+    EXPECT_EQ(screen->getOverlay(), tooltip);
+    gameRenderer->setCameraPosition({-40.0f, -40.0f});
+    screen->handleMouseMotion(cx, cy);
+    EXPECT_FALSE(screen->getTarget());
+
+    // Aiming: the cursor starts on the hero with no enemy in sight; a right click cancels.
+    gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
+    game.preparedSpell = SpellID::STONESKIN;
+    screen->selectTarget(*hero, l);
+    EXPECT_EQ(screen->getTarget(), std::optional(hero->getPosition()));
+    EXPECT_TRUE(screen->handleMouseButtonDown(SDL_BUTTON_RIGHT, cx, cy));
+    EXPECT_FALSE(game.preparedSpell);
+    // Escape with a prepared spell cancels it and opens no menu.
+    game.preparedSpell = SpellID::STONESKIN;
+    EXPECT_TRUE(screen->handleKeyDown(SDLK_ESCAPE));
+    EXPECT_FALSE(game.preparedSpell);
+    // Without energy the movement keys do nothing; the turn is handed on by the next update.
+    hero->energy = 0;
+    Position2D<short> const at = hero->getPosition();
+    screen->handleKeyDown(SDLK_RIGHT);
+    EXPECT_EQ(hero->getPosition(), at);
+    screen->update();
+    EXPECT_EQ(game.turns.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(sizes, PlayScreen, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
+
+}  // namespace vorrak::testing
