@@ -2,6 +2,7 @@
 // items that carry a spell, and tools that wear out or break.
 #include <fmt/format.h>
 
+#include "ability/spell_profile.h"
 #include "creatures/playable_character.h"
 #include "engine/format_translated.h"
 #include "engine/log.h"
@@ -119,8 +120,12 @@ bool Item::use(vorrak::items::ItemHero& hero) {
 
     int const effect = getProperty(ItemProperty::EFFECT);
     if (effect >= 1 && effect < SpellID::COUNT) {
-        // The spell is only readied here; casting it is what uses the item.
-        hero.prepareSpell(SpellID::Enum(effect), self);
+        // The spell is only readied here; casting it (through its profile) is
+        // what uses the item. A spell without a profile cannot be cast at all.
+        if (vorrak::ability::SpellProfile::getSpellProfile(SpellID::Enum(effect)))
+            hero.prepareSpell(SpellID::Enum(effect), self);
+        else
+            writeLogf(LogLevel::WARNING, "Item {} carries spell {}, which has no profile", id, effect);
     } else {
         int const leastCost = getProperty(ItemProperty::MIN_DURABILITY_COST);
         int const mostCost = getProperty(ItemProperty::MAX_DURABILITY_COST);
