@@ -178,6 +178,16 @@ TEST_F(MerchantScreenEvents, CaughtThiefEmptiesTheShopTileAndClosesTheScreen) {
     EXPECT_EQ(shown.messages[0].text, ResourceManager::getString(StringID("[MERCHANT_RUNS_AWAY]")));
     EXPECT_EQ(shown.messages[0].colour, (vorrak::graphics::Colour{255, 0, 0}));
     EXPECT_NE(gameEngine->getCurrentState(), screen);
+
+    // Opened from the lamp (no shop tile): a caught thief changes no tile, and
+    // the merchant still holds its wares for the next rub.
+    level().getTile({3, 4}).foreground = Merchant::FIRST_TILE_KIND;
+    auto lampScreen = std::make_shared<MerchantScreen>(*user, *merchant, std::nullopt);
+    leftClick(*lampScreen->getMerchantSlots()[0]);
+    lampScreen->getStealButton()->click();
+    EXPECT_EQ(user->standing, -20);
+    EXPECT_EQ(level().getTile({3, 4}).foreground, Merchant::FIRST_TILE_KIND);
+    EXPECT_EQ(merchant->getStock().size(), 1u);
 }
 
 TEST_F(MerchantScreenEvents, SuccessfulTheftCostsNothing) {
