@@ -18,6 +18,9 @@
 #include "items/item_definition.h"
 
 class Texture;
+namespace vorrak::items {
+class ItemHero;
+}
 
 class Item : public GameObject {
 public:
@@ -86,6 +89,12 @@ public:
     bool canStackWith(Item const& other) const;
     // Plays the kind's handling sound.
     void playSound() const;
+
+    // The hero uses the item from its backpack: reads, eats, drinks, learns the
+    // book's lore perk, calls the lamp's merchant or readies the item's spell,
+    // wears or uses the item up (item_use.cpp). True when the hero has no
+    // energy left afterwards; a refusal spends nothing and returns false.
+    bool use(vorrak::items::ItemHero& hero);
 
     // Draws the picture, the stack count and, once identified, the effect's icon.
     void render(Renderer& renderer, int x, int y, int width, int height, vorrak::graphics::Colour const& light,

@@ -1,7 +1,6 @@
 #include "items/item_events.h"
 
-#include "engine/log.h"
-#include "game/save_game.h"
+#include "game/presentation.h"
 #include "graphics/game_view.h"
 
 namespace vorrak::items {
@@ -12,12 +11,8 @@ ItemEvents* installed = nullptr;
 }  // namespace
 
 void ItemEvents::message(std::string const& text, graphics::Colour const& colour) {
-    // Without a running game the line goes to the log file, so that nothing the
-    // player should read is lost.
-    if (SaveGame* game = SaveGame::getCurrent())
-        game->addLogText(colour, text);
-    else
-        writeLog(LogLevel::INFO, text);
+    // The presentation puts it into the running game's message log.
+    presentation().addLogMessage(text, colour);
 }
 
 void ItemEvents::lightSourceChanged() {

@@ -13,7 +13,8 @@ class ItemEvents {
 public:
     virtual ~ItemEvents() = default;
 
-    // A finished (translated and formatted) line for the message log.
+    // A finished (translated and formatted) line for the message log (through
+    // the presentation in the game).
     virtual void message(std::string const& text, graphics::Colour const& colour);
     // A light source was equipped or taken off: the running game's light map is
     // rebuilt before the next frame.

@@ -575,9 +575,11 @@ TEST_F(RunningGame, WhileCurrentTheGameAnswersTheCreaturesAndTheGenerators) {
     EXPECT_EQ(players[1]->getLevelId(), 2);
     EXPECT_EQ(hooks.levelsGained[players[1].get()], 0);
 
-    // Item messages reach the message log.
+    // Item messages reach the message log through the presentation (the quiet
+    // one here records them; the game's own appends them to the log).
     vorrak::items::ItemEvents::current().message("A ring glints.", vorrak::graphics::Colour(255, 255, 0));
-    EXPECT_EQ(g.getLogMessages().back()->getText(), "A ring glints.");
+    ASSERT_FALSE(shown.messages.empty());
+    EXPECT_EQ(shown.messages.back().text, "A ring glints.");
 
     // Without a game, the quiet answers again.
     SaveGame::setCurrent(nullptr);

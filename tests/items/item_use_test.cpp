@@ -1,0 +1,195 @@
+// Using items: books, food and drink with the traits and perks that change
+// them, items that carry a spell, wear, breaking, the genie lamp, the energy.
+#include <gtest/gtest.h>
+
+#include "engine/format_translated.h"
+#include "item_hero_fixture.h"
+#include "item_world.h"
+
+using vorrak::ability::SpellID;
+using vorrak::testing::plainItem;
+using Change = vorrak::testing::ItemTestHero::Change;
+
+namespace {
+
+constexpr ItemID TOFU = 21, BEER = 24, MEAT = 11, TORCH = 2, GENIE_LAMP = 300, SPELL_SCROLL = 295, POTION = 296,
+                 LORE_BOOK = 314, WATERSKIN = 315, MUSHROOM = 317;
+constexpr SoundID ERROR_SOUND = 26;
+
+class ItemUseTest : public vorrak::testing::CharacterTest {
+protected:
+    static void SetUpTestSuite() {
+        vorrak::testing::loadItemWorld();
+        auto const english = std::filesystem::path(VORRAK_SOURCE_DIR) / "data/languages/english";
+        ResourceManager::loadLanguageFile(english / "perks.txt");
+        ResourceManager::loadLanguageFile(english / "language.txt");
+    }
+    void SetUp() override {
+        CharacterTest::SetUp();
+        user = std::make_shared<vorrak::testing::ItemTestHero>();
+        user->place({5, 5});
+        user->energy = 100;
+    }
+
+    // Uses the item from the backpack; the energy spent.
+    int use(std::shared_ptr<Item> const& item) {
+        int const before = user->energy;
+        item->use(*user);
+        return before - user->energy;
+    }
+    // The last line is the grey refusal text and the error sound was played.
+    bool refused(std::string const& text) {
+        return !shown.messages.empty() && shown.messages.back().colour == vorrak::graphics::Colour{150, 150, 150} &&
+               shown.messages.back().text == text && !shown.sounds.empty() && shown.sounds.back() == ERROR_SOUND;
+    }
+
+    vorrak::testing::TestMerchants merchants;
+    std::shared_ptr<vorrak::testing::ItemTestHero> user;
+};
+
+TEST_F(ItemUseTest, PotionWatersReadiesItsSpellAndStays) {
+    auto potion = user->carry(plainItem(POTION));
+    potion->setProperty(ItemProperty::EFFECT, SpellID::INTOXICATE);
+    EXPECT_EQ(use(potion), 25);
+    EXPECT_EQ(user->changes, (std::vector<Change>{{'W', 15}}));
+    EXPECT_EQ(user->prepared, SpellID::INTOXICATE);
+    EXPECT_EQ(user->preparedFrom, potion);
+    EXPECT_TRUE(user->inventory.contains(potion));
+}
+
+TEST_F(ItemUseTest, RefusalsChangeNothing) {
+    struct Case {
+        ItemID id;
+        TraitID::Enum trait;
+        char const* key;
+    };
+    for (auto [id, trait, key] : {Case{SPELL_SCROLL, TraitID::ILLITERATE, "[PLAYER_IS_ILLITERATE]"},
+                                  Case{LORE_BOOK, TraitID::ILLITERATE, "[PLAYER_IS_ILLITERATE]"},
+                                  Case{MEAT, TraitID::VEGETARIAN, "[PLAYER_IS_VEGETARIAN]"}}) {
+        SCOPED_TRACE(key);
+        user->setTrait(trait);
+        auto item = user->carry(plainItem(id));
+        EXPECT_FALSE(item->use(*user));
+        EXPECT_EQ(user->energy, 100);
+        EXPECT_TRUE(refused(vorrak::formatTranslated(key, "Hero")));
+        EXPECT_TRUE(user->changes.empty());
+        EXPECT_TRUE(user->learned.empty());
+        EXPECT_TRUE(user->inventory.contains(item));
+        user->setTrait(trait, 0);
+    }
+}
+
+TEST_F(ItemUseTest, LoreBookTeachesItsPerkOnce) {
+    auto book = user->carry(plainItem(LORE_BOOK));
+    auto const perk = PerkID::Enum(book->getProperty(ItemProperty::LORE_PERK) - 1);
+    user->quickBar.assign(0, [&] { QuickBarSlot s; s.setItem(book); return s; }());
+
+    user->perks.insert(perk);
+    EXPECT_FALSE(book->use(*user));
+    EXPECT_TRUE(refused(vorrak::formatTranslated("[LORE_PERK_ALREADY_KNOWN]", book->getName(),
+                                                 ResourceManager::getString(StringID(std::string_view(fmt::format("[PERK_{}]", perkNames[perk])))))));
+    EXPECT_NE(shown.messages.back().text.find("Pilgrimage"), std::string::npos) << shown.messages.back().text;
+    EXPECT_TRUE(user->inventory.contains(book));
+
+    user->perks.clear();
+    shown.clear();
+    EXPECT_EQ(use(book), 100);
+    EXPECT_EQ(user->learned, (std::vector<std::pair<PerkID::Enum, bool>>{{perk, false}}));
+    EXPECT_FALSE(user->inventory.contains(book));
+    EXPECT_EQ(user->quickBar.getSlotInRow(0, 0).getItem(), nullptr);
+    EXPECT_TRUE(shown.messages.empty()) << "used up, not broken";
+}
+
+TEST_F(ItemUseTest, FoodAndDrinkFollowTraitsAndPerks) {
+    struct Case {
+        char const* name;
+        ItemID id;
+        std::vector<TraitID::Enum> traits;
+        std::vector<PerkID::Enum> perks;
+        std::vector<Change> changes;
+    };
+    std::vector<Case> const cases{
+        {"tofu, vegetarian survivalist", TOFU, {TraitID::VEGETARIAN, TraitID::SURVIVALIST}, {}, {{'F', 200}}},
+        {"tofu, no traits", TOFU, {}, {}, {{'F', 50}}},
+        {"mushroom, dwarven cook, survivalist, fungus juice", MUSHROOM, {TraitID::SURVIVALIST},
+         {PerkID::DWARVEN_COOKING, PerkID::FUNGUS_JUICE}, {{'W', 60}, {'F', 60}}},
+        {"mushroom, elven cook (plant food: no gain)", MUSHROOM, {}, {PerkID::ELVEN_COOKING}, {{'F', 15}}},
+        {"meat, elven cook", MEAT, {}, {PerkID::ELVEN_COOKING}, {{'F', 180}}},
+        {"beer, drunkard", BEER, {TraitID::DRUNKARD}, {}, {{'W', 50}}},
+        {"waterskin, drunkard", WATERSKIN, {TraitID::DRUNKARD}, {}, {{'W', 30}}},
+        {"waterskin", WATERSKIN, {}, {}, {{'W', 60}}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        user = std::make_shared<vorrak::testing::ItemTestHero>();
+        user->energy = 100;
+        for (auto t : c.traits) user->setTrait(t);
+        for (auto p : c.perks) user->perks.insert(p);
+        auto item = user->carry(plainItem(c.id));
+        EXPECT_EQ(use(item), 25);
+        EXPECT_EQ(user->changes, c.changes);
+    }
+}
+
+TEST_F(ItemUseTest, VampireGetsNothingFromFoodYetUsesItUp) {
+    user->setTrait(TraitID::VAMPIRISM);
+    auto bread = user->carry(plainItem(TOFU));
+    EXPECT_EQ(use(bread), 0);
+    EXPECT_TRUE(user->changes.empty());
+    EXPECT_FALSE(user->inventory.contains(bread));
+}
+
+TEST_F(ItemUseTest, WaterskinWearsOutAndIsNeverRemoved) {
+    auto skin = user->carry(plainItem(WATERSKIN));
+    for (int i = 0; i < 6; ++i) use(skin);
+    EXPECT_EQ(skin->getDurability(), 0);
+    EXPECT_EQ(user->changes.size(), 6u);
+    shown.clear();
+    EXPECT_EQ(use(skin), 0);
+    EXPECT_TRUE(refused(vorrak::formatTranslated("[ITEM_HAS_NO_DURABILITY]", skin->getName())));
+    EXPECT_TRUE(user->inventory.contains(skin));
+}
+
+TEST_F(ItemUseTest, BreakingTakesOneFromAStackAndReportsTheLast) {
+    auto torches = user->carry(plainItem(TORCH));
+    torches->setCount(3);
+    torches->setProperty(ItemProperty::BREAK_CHANCE_ON_USE, 100);
+    EXPECT_EQ(use(torches), 0);
+    EXPECT_EQ(torches->getCount(), 2);
+    EXPECT_TRUE(shown.messages.empty());
+    torches->setCount(1);
+    use(torches);
+    EXPECT_FALSE(user->inventory.contains(torches));
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_EQ(shown.messages[0].colour, (vorrak::graphics::Colour{32, 32, 255}));
+    EXPECT_NE(shown.messages[0].text.find(torches->getName()), std::string::npos);
+}
+
+TEST_F(ItemUseTest, GenieLampCallsOneMerchantAndBreaksAQuarterOfTheTime) {
+    auto lamp = user->carry(plainItem(GENIE_LAMP));
+    level().getDepth();
+    use(lamp);
+    ASSERT_EQ(merchants.made.size(), 1u);
+    EXPECT_EQ(merchants.made[0], (std::pair<int, int>{vorrak::MerchantType::GENIE, level().getDepth()}));
+    EXPECT_EQ(lamp->getProperty(ItemProperty::MERCHANT_ID), 1);
+    ASSERT_EQ(merchants.opened.size(), 1u);
+    EXPECT_EQ(merchants.opened[0].first, merchants.getMerchant(1));
+    EXPECT_FALSE(merchants.opened[0].second.has_value());
+
+    // Later rubs meet the same merchant; about a quarter of them break the lamp.
+    int broken = 0;
+    for (int i = 0; i < 400; ++i) {
+        auto again = user->carry(plainItem(GENIE_LAMP));
+        again->setProperty(ItemProperty::MERCHANT_ID, 1);
+        use(again);
+        broken += !user->inventory.contains(again);
+        user->inventory.removeItem(again);
+    }
+    EXPECT_EQ(merchants.made.size(), 1u);
+    EXPECT_EQ(merchants.opened.size(), 401u);
+    EXPECT_EQ(merchants.opened.back().first, merchants.getMerchant(1));
+    EXPECT_GT(broken, 60);
+    EXPECT_LT(broken, 140);
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// The merchant screen: buying and selling through the engine's own events, the
+// rules of each action, a caught thief, and the screen drawn with the game's
+// pictures at the two screen sizes players use most.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "../gui/gui_environment.h"
+#include "engine/format_translated.h"
+#include "engine/game_engine.h"
+#include "gui/button.h"
+#include "gui/item_slot.h"
+#include "gui/label.h"
+#include "hud/hud_fixture.h"
+#include "items/item_hero_fixture.h"
+#include "items/item_world.h"
+#include "screen_driver.h"
+#include "screens/merchant_screen.h"
+
+using vorrak::Merchant;
+using vorrak::GameStates::MerchantScreen;
+using vorrak::testing::clickUntil;
+using vorrak::testing::eventually;
+using vorrak::testing::ItemTestHero;
+using vorrak::testing::plainItem;
+
+namespace {
+
+constexpr ItemID BREAD = 9, TOFU = 21, ARROWS = 158, SPELL_SCROLL = 295, POTION = 296, PICKAXE = 308,
+                 MAGIC_APPLE = 13, CROWN = 229;
+
+// A merchant whose stock the test lays out.
+std::unique_ptr<Merchant> merchantSelling(std::vector<std::shared_ptr<Item>> const& stock) {
+    auto merchant = std::make_unique<Merchant>(1, vorrak::MerchantType::PEDDLER);
+    merchant->getStock() = stock;
+    return merchant;
+}
+
+void leftClick(vorrak::GUI::ItemSlot& slot) {
+    slot.handleMouseButtonDown(SDL_BUTTON_LEFT, slot.getX() + 1, slot.getY() + 1);
+}
+
+// The screen on the engine of a headless game, driven by injected events.
+class MerchantScreenEvents : public vorrak::testing::CharacterTest {
+protected:
+    void SetUp() override {
+        CharacterTest::SetUp();
+        vorrak::ability::SpellProfile::initializeSpells();
+        initializeItems();
+        user = std::make_shared<ItemTestHero>();
+        user->place({5, 5});
+    }
+
+    vorrak::testing::GuiEnvironment env{1024, 768};
+    std::shared_ptr<ItemTestHero> user;
+};
+
+TEST_F(MerchantScreenEvents, BuyOneSellOneAndTheGoldMoves) {
+    auto tofu = plainItem(TOFU);
+    auto merchant = merchantSelling({tofu});
+    auto bread = user->carry(plainItem(BREAD));
+    user->gold = 100;
+    auto screen = std::make_shared<MerchantScreen>(*user, *merchant, std::nullopt);
+    gameEngine->pushState(screen);
+    vorrak::testing::InputThread input;
+
+    // Pick the tofu: the buy button shows its price of 10.
+    ASSERT_TRUE(clickUntil(*screen->getMerchantSlots()[0], [&] { return screen->getBuyButton()->isVisible(); }));
+    EXPECT_EQ(screen->getPrice(), 10);
+    EXPECT_TRUE(screen->getBuyButton()->isEnabled());
+    EXPECT_FALSE(screen->getStealButton()->isVisible()) << "no THIEVERY, no steal button";
+    ASSERT_TRUE(clickUntil(*screen->getBuyButton(), [&] { return user->gold == 90; }));
+    EXPECT_TRUE(user->inventory.contains(tofu));
+    EXPECT_TRUE(merchant->getStock().empty());
+    EXPECT_FALSE(user->goldFound);
+    EXPECT_FALSE(screen->getBuyButton()->isVisible());
+
+    // Sell the bread (worth 10): a quarter of its value.
+    ASSERT_TRUE(clickUntil(*screen->getPlayerSlots()[0], [&] { return screen->getSellButton()->isVisible(); }));
+    EXPECT_EQ(screen->getPrice(), 2);
+    ASSERT_TRUE(clickUntil(*screen->getSellButton(), [&] { return user->gold == 92; }));
+    EXPECT_FALSE(user->inventory.contains(bread));
+    ASSERT_EQ(merchant->getStock().size(), 1u);
+    EXPECT_EQ(merchant->getStock()[0], bread);
+    EXPECT_EQ(screen->getGoldLabel()->getText(), ResourceManager::getString(StringID("[GOLD_PIECES]")) + "92");
+    EXPECT_TRUE(eventually([&] { return screen->getMerchantSlots()[0]->getItem() == bread; }));
+
+    // The back button closes the screen.
+    auto back = std::dynamic_pointer_cast<Button>(screen->getComponents().back());
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(clickUntil(*back, [&] { return gameEngine->getCurrentState() != screen; }));
+}
+
+TEST_F(MerchantScreenEvents, SellingSplitsStacksIdentifiesAndRepairs) {
+    auto arrows = user->carry(plainItem(ARROWS));
+    arrows->setCount(5);
+    auto candles = user->carry(plainItem(1));
+    candles->setCount(5);
+    auto potion = user->carry(plainItem(POTION));
+    auto pickaxe = user->carry(plainItem(PICKAXE));
+    pickaxe->setDurability(10);
+    auto apple = user->carry(plainItem(MAGIC_APPLE));
+    auto merchant = merchantSelling({});
+    MerchantScreen screen(*user, *merchant, std::nullopt);
+    auto& slots = screen.getPlayerSlots();
+    ASSERT_EQ(slots.size(), 44u);
+
+    auto sell = [&](size_t slot) {
+        leftClick(*slots[slot]);
+        EXPECT_TRUE(screen.getSellButton()->isVisible());
+        auto before = merchant->getStock();
+        screen.getSellButton()->click();
+        // The stock is sorted again after each sale: the new entry is the one not there before.
+        for (auto const& item : merchant->getStock())
+            if (std::find(before.begin(), before.end(), item) == before.end()) return item;
+        return std::shared_ptr<Item>();
+    };
+    // Ammunition goes as a whole stack: (int)(2 x 5 x 0.25) = 2.
+    EXPECT_EQ(sell(0), arrows);
+    EXPECT_EQ(user->gold, 2);
+    // Candles one at a time.
+    auto candle = sell(1);
+    EXPECT_NE(candle, candles);
+    EXPECT_EQ(candle->getCount(), 1);
+    EXPECT_EQ(candles->getCount(), 4);
+    EXPECT_TRUE(user->inventory.contains(candles));
+    // The potion comes out identified, the pickaxe repaired.
+    EXPECT_FALSE(potion->isIdentified());
+    EXPECT_TRUE(sell(2)->isIdentified());
+    EXPECT_EQ(sell(3)->getDurability(), pickaxe->getProperty(ItemProperty::MAX_DURABILITY));
+    // A conjured apple is only selected: no sell button.
+    leftClick(*slots[4]);
+    EXPECT_TRUE(slots[4]->isSelected());
+    EXPECT_FALSE(screen.getSellButton()->isVisible());
+    // An empty slot clears the selection.
+    leftClick(*slots[40]);
+    EXPECT_FALSE(slots[4]->isSelected());
+}
+
+TEST_F(MerchantScreenEvents, BuyButtonNeedsTheGoldAndMendsStanding) {
+    auto merchant = merchantSelling({plainItem(TOFU), plainItem(TOFU)});
+    MerchantScreen screen(*user, *merchant, std::nullopt);
+    user->standing = -3;
+    user->gold = 12;  // the price at -3 is (int)(10 x 1.03) = 10
+    leftClick(*screen.getMerchantSlots()[0]);
+    EXPECT_EQ(screen.getPrice(), 10);
+    EXPECT_TRUE(screen.getBuyButton()->isEnabled());
+    screen.getBuyButton()->click();
+    EXPECT_EQ(user->standing, -2);
+    EXPECT_EQ(user->gold, 2);
+    leftClick(*screen.getMerchantSlots()[0]);
+    EXPECT_TRUE(screen.getBuyButton()->isVisible());
+    EXPECT_FALSE(screen.getBuyButton()->isEnabled());
+}
+
+TEST_F(MerchantScreenEvents, CaughtThiefEmptiesTheShopTileAndClosesTheScreen) {
+    auto crown = plainItem(CROWN);
+    ASSERT_GE(crown->getPrice(), 400);
+    auto merchant = merchantSelling({crown});
+    level().getTile({3, 4}).foreground = Merchant::FIRST_TILE_KIND;
+    user->setTrait(TraitID::THIEVERY);
+    user->pickPockets = 30;  // 30 - 0 - 50: every attempt is caught
+    auto screen = std::make_shared<MerchantScreen>(*user, *merchant, Position2D<short>{3, 4});
+    gameEngine->pushState(screen);
+    leftClick(*screen->getMerchantSlots()[0]);
+    ASSERT_TRUE(screen->getStealButton()->isVisible());
+    EXPECT_EQ(screen->getStealChance(), -20);
+    shown.clear();
+    screen->getStealButton()->click();
+
+    EXPECT_EQ(user->standing, -10);
+    EXPECT_EQ(level().getTile({3, 4}).foreground, 0);
+    EXPECT_EQ(merchant->getStock().size(), 1u) << "the merchant keeps its wares";
+    EXPECT_FALSE(user->inventory.contains(crown));
+    EXPECT_EQ(shown.sounds, (std::vector<SoundID>{36, 69}));
+    EXPECT_EQ(shown.pauses, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(350)}));
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_EQ(shown.messages[0].text, ResourceManager::getString(StringID("[MERCHANT_RUNS_AWAY]")));
+    EXPECT_EQ(shown.messages[0].colour, (vorrak::graphics::Colour{255, 0, 0}));
+    EXPECT_NE(gameEngine->getCurrentState(), screen);
+
+    // Opened from the lamp (no shop tile): a caught thief changes no tile, and
+    // the merchant still holds its wares for the next rub.
+    level().getTile({3, 4}).foreground = Merchant::FIRST_TILE_KIND;
+    auto lampScreen = std::make_shared<MerchantScreen>(*user, *merchant, std::nullopt);
+    leftClick(*lampScreen->getMerchantSlots()[0]);
+    lampScreen->getStealButton()->click();
+    EXPECT_EQ(user->standing, -20);
+    EXPECT_EQ(level().getTile({3, 4}).foreground, Merchant::FIRST_TILE_KIND);
+    EXPECT_EQ(merchant->getStock().size(), 1u);
+}
+
+TEST_F(MerchantScreenEvents, SuccessfulTheftCostsNothing) {
+    user->setTrait(TraitID::THIEVERY);
+    user->pickPockets = 200;  // capped at 90
+    int stolen = 0;
+    for (int attempt = 0; attempt < 20 && stolen == 0; ++attempt) {
+        auto merchant = merchantSelling({plainItem(TOFU)});
+        MerchantScreen screen(*user, *merchant, std::nullopt);
+        leftClick(*screen.getMerchantSlots()[0]);
+        EXPECT_EQ(screen.getStealChance(), 90);
+        user->standing = 0;
+        screen.getStealButton()->click();
+        if (merchant->getStock().empty()) ++stolen;
+    }
+    ASSERT_EQ(stolen, 1);
+    EXPECT_EQ(user->gold, 0);
+    EXPECT_EQ(user->standing, 0);
+    EXPECT_NE(user->inventory.indexOf(user->inventory.getBackpack()[0]), -1);
+    EXPECT_EQ(shown.messages.back().text,
+              vorrak::formatTranslated("[ITEM_WAS_STOLEN]", user->getName(), plainItem(TOFU)->getName()));
+}
+
+TEST_F(MerchantScreenEvents, OnlyTheFirstFiftyOfTheSortedStockAreShown) {
+    std::vector<std::shared_ptr<Item>> stock;
+    for (int i = 0; i < 55; ++i) stock.push_back(plainItem(i % 2 ? TOFU : SPELL_SCROLL));
+    auto merchant = merchantSelling(stock);
+    MerchantScreen screen(*user, *merchant, std::nullopt);
+    EXPECT_EQ(merchant->getStock().size(), 55u);
+    for (size_t i = 1; i < merchant->getStock().size(); ++i)
+        EXPECT_LE(merchant->getStock()[i - 1]->getType(), merchant->getStock()[i]->getType());
+    ASSERT_EQ(screen.getMerchantSlots().size(), 50u);
+    EXPECT_EQ(screen.getMerchantSlots()[49]->getItem(), merchant->getStock()[49]);
+}
+
+// The screen with the game's own pictures, kept as PNG files to look at.
+class MerchantScreenLook : public vorrak::testing::HudTest,
+                           public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(MerchantScreenLook, DrawsBothSidesAndThePriceBox) {
+    auto const [W, H] = GetParam();
+    open(W, H);
+    ItemTestHero trader;
+    trader.place({5, 5});
+    trader.setSprite("characters-male/male1.png");
+    trader.gold = 250;
+    trader.setTrait(TraitID::THIEVERY);
+    trader.pickPockets = 40;
+    globalRandom.seed(7);
+    for (ItemID id : {BREAD, TOFU, POTION, PICKAXE, ItemID(119)}) trader.carry(createItem(id, 1));
+    Merchant merchant(4, vorrak::MerchantType::GENERAL_STORE);
+    auto screen = std::make_shared<MerchantScreen>(trader, merchant, std::nullopt);
+    auto draw = [&] {
+        frame([&](Renderer& r) {
+            screen->render(r);
+            screen->drawComponents(r);
+        });
+    };
+    draw();
+    auto const& first = *screen->getPlayerSlots()[0];
+    EXPECT_NE(pixel(first.getX() + first.getWidth() / 2, first.getY() + first.getHeight() / 2), (vorrak::graphics::Colour{0, 0, 0}));
+    keep(fmt::format("merchant_{}x{}.png", W, H));
+
+    leftClick(*screen->getMerchantSlots()[0]);
+    ASSERT_TRUE(screen->getBuyButton()->isVisible());
+    draw();
+    keep(fmt::format("merchant_{}x{}_buy.png", W, H));
+}
+
+INSTANTIATE_TEST_SUITE_P(sizes, MerchantScreenLook, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
+
+}  // namespace
