@@ -393,7 +393,10 @@ void Renderer::beginTiles() {
     }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(frameTexture, nullptr, &pixels, &pitch) != 0) return;
+    if (SDL_LockTexture(frameTexture, nullptr, &pixels, &pitch) != 0) {
+        writeLogf(LogLevel::WARNING, "Unable to create the tile frame: {}", SDL_GetError());
+        return;
+    }
     compositor.begin(static_cast<uint32_t*>(pixels), pitch, width, height);
 }
 

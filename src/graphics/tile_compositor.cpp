@@ -120,6 +120,9 @@ __attribute__((target("avx2"))) void blendRowAvx2(uint32_t* dst, uint32_t const*
         __m256i const hi = blendHalfAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), mod16);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
     }
+    // The rest goes through the SSE2 loop, which is not VEX-encoded: clear the
+    // upper halves first, or every SSE instruction pays a state transition.
+    _mm256_zeroupper();
     blendRowSse2(dst + i, src + i, n - i, mod);
 }
 
@@ -134,6 +137,7 @@ __attribute__((target("avx2"))) void modulateRowAvx2(uint32_t* dst, uint32_t con
         __m256i const hi = div255Avx2(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), mod16));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
     }
+    _mm256_zeroupper();
     modulateRowSse2(dst + i, src + i, n - i, mod);
 }
 
