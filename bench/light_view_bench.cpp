@@ -1,4 +1,5 @@
 // Rebuilding the light map and drawing the level view, on a 161 x 161 level.
+// The renderer is SDL_RENDER_DRIVER's (software when unset).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -16,6 +17,7 @@
 #include "engine/resource_manager.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "tile_drawing.h"
 
 namespace {
 
@@ -99,22 +101,31 @@ void levelViewDraw1920x1080(benchmark::State& state) {
     std::filesystem::current_path(folder);
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     {
-        auto renderer = std::make_unique<Renderer>(1920, 1080, false, "software", false);
+        char const* driver = std::getenv("SDL_RENDER_DRIVER");
+        auto renderer = std::make_unique<Renderer>(1920, 1080, false, driver ? driver : "software", false);
+        if (!useTileDrawing(*renderer, state)) return;
         auto level = makeLevel();
         Game game;
         Viewer viewer;
         level->getAmbientLight() = {120, 120, 120};  // every visible tile lit, so every tile is drawn
         game.lightMap.recalculate(level->getAmbientLight(), viewer, level->getTiles(), false, level->getExit());
         Position2D<float> const camera{80.5f, 80.5f};
+        renderer->beginFrame();
         level->draw(*renderer, camera, viewer);  // first use loads the sprites
         uint32_t centre = 0;
         SDL_Rect const middle{960, 540, 1, 1};
         SDL_RenderReadPixels(renderer->getSDLRenderer(), &middle, SDL_PIXELFORMAT_ARGB8888, &centre, 4);
+        renderer->endFrame();
         if ((centre & 0xFFFFFF) == 0) state.SkipWithError("the view was not drawn");
+        // Each iteration ends at a presented frame: a GPU renderer only queues
+        // commands until then.
+        MainThreadClock clock;
         for (auto _ : state) {
+            renderer->beginFrame();
             level->draw(*renderer, camera, viewer);
-            SDL_RenderFlush(renderer->getSDLRenderer());  // SDL batches: make it rasterise now
+            renderer->endFrame();
         }
+        clock.report(state);
         state.counters["tiles"] = double(level->getVisibleTiles(*renderer, camera).size());
         ResourceManager::releaseAllTextures();  // they belong to this renderer
     }
@@ -122,6 +133,15 @@ void levelViewDraw1920x1080(benchmark::State& state) {
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(levelViewDraw1920x1080)->Unit(benchmark::kMillisecond);
+// Argument: 0 SDL's renderer draws the tiles, 1 the compositor with SSE2, 2 with
+// AVX2. CPU is the process's time, main_cpu_ms the main thread's.
+BENCHMARK(levelViewDraw1920x1080)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("draw")
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Drawing speed on the software renderer: a full-HD frame of lit tiles, and the
-// cost of turning a small sprite file into a texture.
+// Drawing speed: a full-HD frame of lit tiles (SDL's renderer and the tile
+// compositor side by side), and the cost of turning a small sprite file into a
+// texture. The renderer is SDL_RENDER_DRIVER's (software when unset).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include "graphics/png.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
+#include "tile_drawing.h"
 
 namespace {
 
@@ -26,12 +28,7 @@ struct Scene {
         SDL_InitSubSystem(SDL_INIT_VIDEO);
         folder = fs::temp_directory_path() / ("vorrak-bench-" + std::to_string(::getpid()));
         fs::create_directories(folder);
-        sprite = (folder / "tile.png").string();
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ABGR8888);
-        auto* pixels = static_cast<uint8_t*>(surface->pixels);
-        for (int i = 0; i < 32 * 32 * 4; ++i) pixels[i] = static_cast<uint8_t>((i * 7) % 251);
-        savePNG(surface, sprite);
-        SDL_FreeSurface(surface);
+        sprite = writeSprite("tile.png", 32);
     }
     ~Scene() {
         ResourceManager::cleanUp();
@@ -45,32 +42,62 @@ struct Scene {
         return *renderer;
     }
 
+    // A square sprite of side `size` with every pixel different.
+    std::string writeSprite(std::string const& name, int size) {
+        std::string const path = (folder / name).string();
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ABGR8888);
+        auto* pixels = static_cast<uint8_t*>(surface->pixels);
+        for (int i = 0; i < size * size * 4; ++i) pixels[i] = static_cast<uint8_t>((i * 7) % 251);
+        savePNG(surface, path);
+        SDL_FreeSurface(surface);
+        return path;
+    }
+
     fs::path folder;
     std::string sprite;
     std::unique_ptr<Renderer> renderer;
 };
 
+// A full-HD frame of 527 lit 64 x 64 tiles, from clearing to the presented
+// frame. Arguments: how the tiles are drawn (0 SDL's renderer, 1 the compositor
+// with SSE2, 2 with AVX2) and the sprite (0 a 32 x 32 sprite scaled up without
+// smoothing; 1 the high-quality setting: a 128 x 128 sprite, as the upscaler
+// makes it, smoothed down). The CPU column is the whole process's time; the
+// counter main_cpu_ms the main thread's alone.
 void BM_FullHDFrameOfLitTiles(benchmark::State& state) {
+    bool const highQuality = state.range(1) != 0;
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, highQuality ? "best" : "nearest", SDL_HINT_OVERRIDE);
     Scene scene;
+    std::string const sprite = highQuality ? scene.writeSprite("large.png", 128) : scene.sprite;
     Renderer& renderer = scene.make(1920, 1080);
-    Texture* tile = ResourceManager::getTexture(ResourceManager::getTextureID(scene.sprite));
+    if (!useTileDrawing(renderer, state)) return;
+    Texture* tile = ResourceManager::getTexture(ResourceManager::getTextureID(sprite));
     constexpr int columns = 1920 / 64 + 1;
     constexpr int rows = 1080 / 64 + 1;
+    MainThreadClock clock;
     for (auto _ : state) {
         renderer.beginFrame();
+        renderer.beginTiles();
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < columns; ++x) {
                 vorrak::graphics::Colour const light(static_cast<uint8_t>(x * 8), static_cast<uint8_t>(y * 14),
                                                      static_cast<uint8_t>(255 - x * 8));
-                renderer.drawTexture(tile, static_cast<float>(x * 64), static_cast<float>(y * 64), 64, 64, light, 255);
+                renderer.drawTile(tile, x * 64, y * 64, 64, 64, light);
             }
         }
+        renderer.endTiles();
         renderer.endFrame();
     }
+    clock.report(state);
     state.counters["tiles"] = columns * rows;
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
 }
-BENCHMARK(BM_FullHDFrameOfLitTiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullHDFrameOfLitTiles)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"draw", "hq"})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DecodeSmallPngIntoTexture(benchmark::State& state) {
     Scene scene;

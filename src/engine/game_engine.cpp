@@ -53,6 +53,9 @@ GameEngine::GameEngine(Preferences const& prefs) : preferences(prefs) {
                             SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(renderMipmapHint, preferences.highVideoQuality ? "1" : "0", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, nullptr, SDL_HINT_DEFAULT);
+    // The renderer sets this one too (software rendering presents straight from
+    // the window's framebuffer); made here for the same reason as the others.
+    if (preferences.renderDriver == "software") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     initSubsystems();
 
     int width = static_cast<int>(preferences.resolutionWidth);

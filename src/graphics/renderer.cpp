@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/log.h"
 #include "engine/resource_manager.h"
@@ -22,6 +23,36 @@ constexpr int maximumWidth = 1920;
 
 char const* yesNo(bool value) { return value ? "Yes" : "No"; }
 
+bool isOpenGLDriver(std::string_view name) { return name == "opengl" || name == "opengles2" || name == "opengles"; }
+
+// The window flag the renderer will ask for: OpenGL for the OpenGL renderers,
+// including the one SDL tries first when the choice is left to it.
+Uint32 windowFlagsForRenderer(std::string const& renderDriver) {
+    if (renderDriver != "auto") return isOpenGLDriver(renderDriver) ? Uint32(SDL_WINDOW_OPENGL) : 0u;
+    SDL_RendererInfo first;
+    if (SDL_GetNumRenderDrivers() > 0 && SDL_GetRenderDriverInfo(0, &first) == 0 && isOpenGLDriver(first.name))
+        return Uint32(SDL_WINDOW_OPENGL);
+    return 0;
+}
+
+// A fill that covers the whole drawing area of a renderer without a logical
+// size (so the drawing area is the whole target) can be a clear.
+bool coversDrawingArea(SDL_Renderer* renderer, SDL_FRect const& rect, int width, int height) {
+    if (rect.x > 0.0f || rect.y > 0.0f || rect.x + rect.w < float(width) || rect.y + rect.h < float(height))
+        return false;
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+    SDL_RenderGetLogicalSize(renderer, &logicalWidth, &logicalHeight);
+    return logicalWidth == 0 && logicalHeight == 0;
+}
+
+// The frame picture's format: the window's own where that is a 32-bit RGB
+// layout (the final copy is then a plain copy), else ARGB8888.
+Uint32 framePixelFormat(SDL_Window* window) {
+    Uint32 const format = window ? SDL_GetWindowPixelFormat(window) : Uint32(SDL_PIXELFORMAT_UNKNOWN);
+    return format == SDL_PIXELFORMAT_RGB888 ? format : Uint32(SDL_PIXELFORMAT_ARGB8888);
+}
+
 }  // namespace
 
 Renderer::Renderer(int requestedWidth, int requestedHeight, bool fullscreen, std::string const& renderDriver,
@@ -30,8 +61,18 @@ Renderer::Renderer(int requestedWidth, int requestedHeight, bool fullscreen, std
     std::string const title =
         fmt::format("Vorrak {}.{}.{}", vorrak::versionMajor, vorrak::versionMinor, vorrak::versionPatch);
 
+    // The window is made the way the renderer will want it: an OpenGL renderer
+    // given a window without OpenGL destroys and re-creates it, which costs a
+    // large part of the start. Where OpenGL is not there at all (no display
+    // driver for it) the plain window is made as before.
+    Uint32 const modeFlags = fullscreen ? SDL_WINDOW_FULLSCREEN : 0;
+    Uint32 const rendererFlags = windowFlagsForRenderer(renderDriver);
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, requestedWidth,
-                              requestedHeight, fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
+                              requestedHeight, modeFlags | rendererFlags);
+    if (!window && rendererFlags != 0) {
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, requestedWidth,
+                                  requestedHeight, modeFlags);
+    }
     if (!window) {
         writeLogf(LogLevel::ERROR, "Unable to set {}x{} video: {}", requestedWidth, requestedHeight, SDL_GetError());
         window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800, 600, 0);
@@ -61,6 +102,10 @@ Renderer::Renderer(int requestedWidth, int requestedHeight, bool fullscreen, std
         logWarning("Unable to set mipmap");
     }
 
+    // The software renderer draws into the window's own framebuffer; presenting
+    // that through a second, OpenGL texture only adds a copy per frame.
+    if (renderDriver == "software") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) {
         writeLogf(LogLevel::ERROR, "Unable to create renderer! ({})", SDL_GetError());
@@ -77,6 +122,7 @@ Renderer::Renderer(int requestedWidth, int requestedHeight, bool fullscreen, std
         writeLogf(LogLevel::INFO, "Hardware acceleration: {}", yesNo(info.flags & SDL_RENDERER_ACCELERATED));
         writeLogf(LogLevel::INFO, "Render to texture supported: {}", yesNo(renderToTextureSupported));
         writeLogf(LogLevel::INFO, "VSYNC enabled: {}", yesNo(info.flags & SDL_RENDERER_PRESENTVSYNC));
+        compositorEnabled = std::string_view(info.name) == "software";
     }
 
     updateLogicalSize();
@@ -94,6 +140,7 @@ Renderer::~Renderer() {
     font = nullptr;
     replacedFont = nullptr;
     if (icon) SDL_FreeSurface(icon);
+    if (frameTexture) SDL_DestroyTexture(frameTexture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     // Requests still queued are dropped unfinished; the queue goes with the object.
@@ -296,18 +343,78 @@ void Renderer::drawTexturePart(Texture* texture, int sx, int sy, int sw, int sh,
     SDL_RenderCopy(renderer, image, &sourceRect, &destinationRect);
 }
 
+// An opaque fill looks the same blended or not; unblended it is a plain store,
+// and one that covers the whole drawing area is a clear.
 void Renderer::fillRect(SDL_Rect const* rect, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha) {
     if (!renderer) return;
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(renderer, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, r, g, b, alpha);
+    if (alpha == 255 && coversDrawingArea(renderer, rect ? SDL_FRect{float(rect->x), float(rect->y), float(rect->w),
+                                                                      float(rect->h)}
+                                                         : SDL_FRect{0, 0, float(width), float(height)},
+                                          width, height)) {
+        SDL_RenderClear(renderer);
+        return;
+    }
     SDL_RenderFillRect(renderer, rect);
 }
 
 void Renderer::fillRectF(SDL_FRect const* rect, vorrak::graphics::Colour const& colour, uint8_t alpha) {
     if (!renderer) return;
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(renderer, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, alpha);
+    if (alpha == 255 && coversDrawingArea(renderer, rect ? *rect : SDL_FRect{0, 0, float(width), float(height)},
+                                          width, height)) {
+        SDL_RenderClear(renderer);
+        return;
+    }
     SDL_RenderFillRectF(renderer, rect);
+}
+
+void Renderer::setTileCompositorEnabled(bool on) {
+    if (compositor.isDrawing()) endTiles();
+    compositorEnabled = on;
+}
+
+void Renderer::beginTiles() {
+    if (!compositorEnabled || !renderer || compositor.isDrawing() || width <= 0 || height <= 0) return;
+    if (!frameTexture || frameTextureWidth != width || frameTextureHeight != height) {
+        if (frameTexture) SDL_DestroyTexture(frameTexture);
+        frameTexture =
+            SDL_CreateTexture(renderer, framePixelFormat(window), SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!frameTexture) {
+            writeLogf(LogLevel::WARNING, "Unable to create the tile frame: {}", SDL_GetError());
+            compositorEnabled = false;  // tiles go through SDL from now on
+            return;
+        }
+        SDL_SetTextureBlendMode(frameTexture, SDL_BLENDMODE_NONE);
+        frameTextureWidth = width;
+        frameTextureHeight = height;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(frameTexture, nullptr, &pixels, &pitch) != 0) {
+        writeLogf(LogLevel::WARNING, "Unable to create the tile frame: {}", SDL_GetError());
+        return;
+    }
+    compositor.begin(static_cast<uint32_t*>(pixels), pitch, width, height);
+}
+
+void Renderer::drawTile(Texture* texture, int x, int y, int w, int h, vorrak::graphics::Colour const& light,
+                        uint8_t alpha) {
+    if (!texture) return;
+    if (!compositor.isDrawing()) {
+        drawTexture(texture, float(x), float(y), float(w), float(h), light, alpha, 0.0f);
+        return;
+    }
+    if (auto const* sprite = texture->getPreparedSprite(w, h)) compositor.draw(*sprite, x, y, light, alpha);
+}
+
+void Renderer::endTiles() {
+    if (!compositor.isDrawing()) return;
+    compositor.end();
+    SDL_UnlockTexture(frameTexture);
+    SDL_RenderCopy(renderer, frameTexture, nullptr, nullptr);
 }
 
 void Renderer::drawTileCursor(Position2D<short> const& tile, vorrak::graphics::Colour const& colour, uint8_t alpha) {

@@ -20,6 +20,7 @@
 #include "engine/non_copyable.h"
 #include "engine/position.h"
 #include "graphics/colour.h"
+#include "graphics/tile_compositor.h"
 
 class Font;
 class Texture;
@@ -101,6 +102,22 @@ public:
         SDL_FRect rect{x, y, w, h};
         fillRectF(&rect, colour, alpha);
     }
+    // Tile batches: the level's tile passes (backgrounds, foregrounds, their
+    // light). While a batch is open and the compositor is on, drawTile goes into
+    // the compositor's frame picture, which endTiles copies into the frame in
+    // one piece; otherwise drawTile is drawTexture. A batch replaces whatever
+    // the frame showed before it, so it comes first in a frame (the level
+    // view, the menu's maze); everything drawn after it goes on top.
+    void beginTiles();
+    void drawTile(Texture* texture, int x, int y, int w, int h, vorrak::graphics::Colour const& light,
+                  uint8_t alpha = 255);
+    void endTiles();
+    // On by default with the software renderer, where it is several times
+    // faster than SDL's blitter; GPU renderers draw tiles faster themselves.
+    void setTileCompositorEnabled(bool on);
+    bool isTileCompositorEnabled() const { return compositorEnabled; }
+    vorrak::graphics::TileCompositor& getTileCompositor() { return compositor; }
+
     void drawTileCursor(Position2D<short> const& tile, vorrak::graphics::Colour const& colour, uint8_t alpha);
     void setGreyscale(bool on) { greyscale = on; }
     bool isGreyscale() const { return greyscale; }
@@ -179,6 +196,12 @@ private:
     std::mutex videoModeMutex;  // leaf: guards pendingVideoMode only
     std::optional<VideoMode> pendingVideoMode;
     std::function<void(Renderer&)> cursorDrawer;
+
+    vorrak::graphics::TileCompositor compositor;
+    bool compositorEnabled = false;
+    SDL_Texture* frameTexture = nullptr;  // streaming, the drawing size; the compositor's picture
+    int frameTextureWidth = 0;
+    int frameTextureHeight = 0;
 };
 
 // The one renderer, set when its construction completes.

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
+#include "graphics/tile_compositor.h"
 #include "graphics/upscaler.h"
 
 namespace {
@@ -36,6 +37,34 @@ SDL_Texture* makeTexture(SDL_Surface* surface) {
 Texture::Texture(std::filesystem::path const& p, uint32_t textureId) : id(textureId), path(p.string()) {}
 
 Texture::~Texture() { release(); }
+
+vorrak::graphics::PreparedSprite const* Texture::getPreparedSprite(int w, int h) {
+    if (prepared && prepared->width == w && prepared->height == h) return prepared.get();
+    if (w <= 0 || h <= 0) return nullptr;
+    if (!surface) load();
+    if (!surface) return nullptr;
+    // Scaled by SDL's own software renderer, with the scaling the render quality
+    // setting chose: the picture is the one SDL would draw, and the work is done
+    // once instead of in every frame.
+    auto sprite = std::make_unique<vorrak::graphics::PreparedSprite>();
+    sprite->width = w;
+    sprite->height = h;
+    sprite->pixels.assign(size_t(w) * size_t(h), 0);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(sprite->pixels.data(), w, h, 32, w * 4,
+                                                             SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* scaler = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+    SDL_Texture* image = scaler ? SDL_CreateTextureFromSurface(scaler, surface) : nullptr;
+    bool const drawn = image && SDL_SetTextureBlendMode(image, SDL_BLENDMODE_NONE) == 0 &&
+                       SDL_RenderCopy(scaler, image, nullptr, nullptr) == 0 && SDL_RenderFlush(scaler) == 0;
+    if (!drawn) writeLogf(LogLevel::WARNING, "Unable to create texture from {}! ({})", path, SDL_GetError());
+    if (image) SDL_DestroyTexture(image);
+    if (scaler) SDL_DestroyRenderer(scaler);
+    if (target) SDL_FreeSurface(target);
+    if (!drawn) return nullptr;
+    sprite->classify();
+    prepared = std::move(sprite);
+    return prepared.get();
+}
 
 void Texture::load() {
     freeSurface(surface);
@@ -115,6 +144,7 @@ void Texture::release() {
     texture = nullptr;
     greyscaleTexture = nullptr;
     surface = nullptr;
+    prepared.reset();
 }
 
 std::string Texture::toTextCode() const {

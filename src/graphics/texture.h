@@ -7,9 +7,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/non_copyable.h"
+
+namespace vorrak::graphics {
+struct PreparedSprite;
+}
 
 class Texture : vorrak::NonCopyable {
 public:
@@ -25,6 +30,10 @@ public:
     SDL_Texture* getGreyscaleTexture();
     int getWidth();
     int getHeight();
+    // The image scaled to width x height the way the renderer scales it, in the
+    // frame's pixel format, made once per size and kept until release (the tile
+    // compositor draws it). Null when the image can't be loaded.
+    vorrak::graphics::PreparedSprite const* getPreparedSprite(int width, int height);
     // Drops both textures and the surface; the next use loads again.
     void release();
     // The inline-icon text code: 0x1E and the id, lowest byte first.
@@ -43,4 +52,5 @@ private:
     SDL_Texture* greyscaleTexture = nullptr;
     int width = -1;
     int height = -1;
+    std::unique_ptr<vorrak::graphics::PreparedSprite> prepared;
 };

@@ -206,11 +206,15 @@ milliseconds MenuBackground::finishStep() {
 
 void MenuBackground::draw(Renderer& renderer) const {
     vorrak::graphics::Colour const light{255, 255, 255};
+    // The maze in one tile batch, the monsters on top (cells do not overlap).
+    renderer.beginTiles();
+    for (int x = 0; x < columns; ++x)
+        for (int y = 0; y < rows; ++y) getCell(x, y).draw(renderer, x * cellSize, y * cellSize, cellSize, cellSize, light);
+    renderer.endTiles();
     for (int x = 0; x < columns; ++x) {
         for (int y = 0; y < rows; ++y) {
             int const left = x * cellSize;
             int const top = y * cellSize;
-            getCell(x, y).draw(renderer, left, top, cellSize, cellSize, light);
             std::optional<uint16_t> const monster = getMonster(x, y);
             if (!monster) continue;
             if (Texture* sprite = monsterSprite(*monster)) {

@@ -131,15 +131,23 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
     Colour const white(255, 255, 255);
     bool const sense = viewer.getTraitLevel(TraitID::SENSE_MONSTERS) != 0;
 
-    // 1. Tiles, and mimics shown through their chests to a viewer who senses monsters.
+    // 1. Tiles, and mimics shown through their chests to a viewer who senses
+    // monsters. The tiles go into one batch; the mimics, drawn on top of their
+    // own tiles only, follow it.
+    renderer.beginTiles();
     for (VisibleTile const& entry : visible) {
         Tile const& tile = tiles[size_t(entry.tile.x)][size_t(entry.tile.y)];
         if (!isBlack(entry.light)) tile.draw(renderer, entry.screenX, entry.screenY, tw, th, entry.light);
-        if (sense && tile.state != 0)
+    }
+    renderer.endTiles();
+    if (sense)
+        for (VisibleTile const& entry : visible) {
+            Tile const& tile = tiles[size_t(entry.tile.x)][size_t(entry.tile.y)];
+            if (tile.state == 0) continue;
             if (Texture* mimic = mimicSprite(tile.foreground))
                 renderer.drawTexture(mimic, float(entry.screenX), float(entry.screenY), float(tw), float(th), white,
                                      255, 0.0f);
-    }
+        }
 
     // 2. Items.
     bool const treasureHunter = viewer.getTraitLevel(TraitID::TREASURE_HUNTER) != 0;

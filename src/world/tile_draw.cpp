@@ -12,8 +12,8 @@ constexpr uint8_t FOREGROUND_SHRINE_UNKNOWN = 150;
 
 void Tile::draw(Renderer& renderer, int x, int y, int width, int height, vorrak::graphics::Colour const& light) const {
     auto const drawSprite = [&](Texture* texture) {
-        if (texture)
-            renderer.drawTexture(texture, float(x), float(y), float(width), float(height), light, 255, 0.0f);
+        // Into the renderer's tile batch when one is open, else drawn at once.
+        if (texture) renderer.drawTile(texture, x, y, width, height, light);
     };
     TileKind const& foregroundKind = getForegroundKind();
     uint32_t const foregroundFlags = foregroundKind.getFlags();

@@ -233,3 +233,26 @@ TEST_F(LoadingBarTest, BoxAndBarFollowTheDrawingSizeAndShare) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opaque fills are stored without blending (a whole-window one is a clear);
+// the picture is the one a blended fill gives.
+TEST_F(RendererTest, OpaqueFillsReplaceAndTranslucentFillsBlend) {
+    using vorrak::testing::Pixel;
+    Renderer& r = makeRenderer(800, 600);
+    r.beginFrame();
+    r.fillRect(SDL_Rect{0, 0, 800, 600}, 10, 20, 30, 255);
+    EXPECT_EQ(vorrak::testing::readPixel(r, 799, 599), (Pixel{10, 20, 30, 255}));
+    r.fillRect(SDL_Rect{100, 100, 10, 10}, 200, 0, 0, 255);
+    EXPECT_EQ(vorrak::testing::readPixel(r, 105, 105), (Pixel{200, 0, 0, 255}));
+    EXPECT_EQ(vorrak::testing::readPixel(r, 110, 105), (Pixel{10, 20, 30, 255}));
+    r.fillRectF(100.0f, 100.0f, 10.0f, 10.0f, {0, 0, 255}, 128);
+    EXPECT_TRUE(vorrak::testing::near(vorrak::testing::readPixel(r, 105, 105), Pixel{99, 0, 128, 255}))
+        << vorrak::testing::readPixel(r, 105, 105);
+    r.fillRectF(-5.0f, -5.0f, 900.0f, 700.0f, {1, 2, 3}, 255);
+    EXPECT_EQ(vorrak::testing::readPixel(r, 105, 105), (Pixel{1, 2, 3, 255}));
+    r.endFrame();
+}
+
+}  // namespace

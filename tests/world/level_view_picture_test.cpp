@@ -1,0 +1,99 @@
+// A level drawn with the game's own sprites looks the same whether SDL's
+// software renderer or the tile compositor draws its tiles: every background
+// and foreground kind, in the light of the light map, at full HD.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/resource_manager.h"
+#include "graphics/png.h"
+#include "graphics/renderer.h"
+#include "graphics/view_fakes.h"
+#include "support/test_support.h"
+#include "world/level.h"
+#include "world/tile_kind.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ids = vorrak::graphics::ids;
+using vorrak::graphics::PixelLoops;
+
+std::vector<uint32_t> drawView(Renderer& renderer, Level const& level, vorrak::testing::FakeCreature const& viewer,
+                               char const* shot) {
+    std::vector<uint32_t> frame(size_t(renderer.getWidth()) * size_t(renderer.getHeight()));
+    renderer.beginFrame();
+    level.draw(renderer, {30.5f, 30.5f}, viewer);
+    SDL_RenderReadPixels(renderer.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, frame.data(),
+                         renderer.getWidth() * 4);
+    renderer.endFrame();
+    if (char const* target = std::getenv("VORRAK_SCREENSHOT_DIR")) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), renderer.getWidth(),
+                                                                  renderer.getHeight(), 32, renderer.getWidth() * 4,
+                                                                  SDL_PIXELFORMAT_ARGB8888);
+        savePNG(surface, (fs::path(target) / shot).string());
+        SDL_FreeSurface(surface);
+    }
+    return frame;
+}
+
+TEST(LevelViewPicture, TheCompositorDrawsTheGamesTilesAsSDLDoes) {
+    fs::path const gameDir = VORRAK_GAME_DIR;
+    if (!fs::is_directory(gameDir / "graphics")) GTEST_SKIP() << "no asset folder in " << gameDir;
+    auto const previous = fs::current_path();
+    fs::current_path(gameDir);  // the tile kinds find their sprites under "graphics"
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    {
+        TileKind::initializeTiles();
+        auto renderer = std::make_unique<Renderer>(1920, 1080, false, "software", false);
+        ASSERT_TRUE(renderer->isTileCompositorEnabled());
+
+        // Every background kind in columns, every foreground kind over them,
+        // a wall now and then, braziers for light.
+        auto level = std::make_unique<Level>(1, 0, 61, 1);
+        for (short x = 0; x < 61; ++x)
+            for (short y = 0; y < 61; ++y) {
+                auto const background = uint8_t(1 + (x * 7 + y) % (TileKind::backgroundCount - 1));
+                auto const foreground = (x + y) % 3 == 0 ? uint8_t((x * 13 + y * 5) % TileKind::foregroundCount) : 0;
+                level->getTile({x, y}) = Tile(background, foreground);
+            }
+        for (short y = 0; y < 61; y += 9)
+            for (short x = 0; x < 61; x += 11) level->getTile({x, y}) = Tile(16, 71);
+        level->getAmbientLight() = {60, 50, 70};
+        vorrak::testing::FakeGame game;
+        auto viewer = std::make_shared<vorrak::testing::FakeCreature>();
+        viewer->position = {30, 30};
+        viewer->attributes = {{ids::ATTRIBUTE_LIGHT_LEVEL, 6}};
+        game.characters = {viewer};
+        game.lightMap.recalculate(level->getAmbientLight(), *viewer, level->getTiles(), false, level->getExit());
+
+        renderer->setTileCompositorEnabled(false);
+        std::vector<uint32_t> const expected = drawView(*renderer, *level, *viewer, "level-view-sdl.png");
+        int lit = 0;
+        for (uint32_t p : expected) lit += (p & 0xFFFFFF) != 0;
+        EXPECT_GT(lit, int(expected.size()) / 2) << "the view is drawn";
+
+        renderer->setTileCompositorEnabled(true);
+        for (PixelLoops loops : {PixelLoops::SSE2, PixelLoops::AVX2}) {
+            if (!renderer->getTileCompositor().setLoops(loops)) continue;
+            std::vector<uint32_t> const frame = drawView(
+                *renderer, *level, *viewer,
+                loops == PixelLoops::AVX2 ? "level-view-compositor-avx2.png" : "level-view-compositor-sse2.png");
+            int worst = 0;
+            for (size_t k = 0; k < frame.size(); ++k)
+                for (int shift : {0, 8, 16})
+                    worst = std::max(worst, std::abs(int((frame[k] >> shift) & 0xFF) - int((expected[k] >> shift) & 0xFF)));
+            EXPECT_LE(worst, 1) << vorrak::graphics::pixelLoopsName(loops);
+        }
+        vorrak::testing::LogCapture quiet;
+        ResourceManager::releaseAllTextures();  // they belong to this renderer
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    fs::current_path(previous);
+}
+
+}  // namespace
