@@ -47,32 +47,34 @@ ItemFilter filterForItemType(ItemType::Enum type) {
     return [type](Item const& item) { return item.getType() == type; };
 }
 
-// The creature cursor: green on a creature the spell may be aimed at, else red.
-TargetCursorRenderer creatureCursor(CreatureTargetSpell const& spell) {
-    return [&spell](Renderer& renderer, Creature const& caster, Position2D<short> const& tile) {
+}  // namespace
+
+// The creature cursor: green on a creature the rule accepts, else red.
+TargetCursorRenderer creatureCursor(SpellTargetType::Enum type, CreatureRule rule) {
+    return [type, rule = std::move(rule)](Renderer& renderer, Creature const& caster, Position2D<short> const& tile) {
         Level* level = caster.getCurrentLevel();
         std::shared_ptr<Creature> candidate;
         if (level) {
             bool const side = caster.isHostile();
-            if (spell.getTargetType() == SpellTargetType::ENEMY) {
+            if (type == SpellTargetType::ENEMY) {
                 candidate = Creatures::getEnemyAt(*level, tile, side);
-            } else if (spell.getTargetType() == SpellTargetType::FRIENDLY) {
+            } else if (type == SpellTargetType::FRIENDLY) {
                 candidate = Creatures::getAllyAt(*level, tile, side);
             } else {
                 candidate = Creatures::getAllyAt(*level, tile, side);
                 if (!candidate) candidate = Creatures::getEnemyAt(*level, tile, side);
             }
         }
-        bool const valid = candidate && spell.isValidTarget(caster, *candidate);
+        bool const valid = candidate && rule(caster, *candidate);
         renderer.drawTileCursor(tile, valid ? graphics::Colour{0, 255, 0} : graphics::Colour{255, 0, 0}, 255);
     };
 }
 
-// The tile cursor: white on a tile the spell accepts, else red.
-TargetCursorRenderer tileCursor(TileTargetSpell const& spell) {
-    return [&spell](Renderer& renderer, Creature const& caster, Position2D<short> const& tile) {
+// The tile cursor: white on a tile the rule accepts, else red.
+TargetCursorRenderer tileCursor(TileRule rule) {
+    return [rule = std::move(rule)](Renderer& renderer, Creature const& caster, Position2D<short> const& tile) {
         graphics::Colour const colour =
-            spell.isValidTile(caster, tile) ? graphics::Colour{255, 255, 255} : graphics::Colour{255, 0, 0};
+            rule(caster, tile) ? graphics::Colour{255, 255, 255} : graphics::Colour{255, 0, 0};
         Texture* cursor = ResourceManager::getTexture(ResourceManager::getTextureID("cursor.png"));
         Position2D<float> const origin = renderer.getViewOrigin();
         float const w = float(renderer.getTileWidth()), h = float(renderer.getTileHeight());
@@ -81,7 +83,50 @@ TargetCursorRenderer tileCursor(TileTargetSpell const& spell) {
     };
 }
 
-}  // namespace
+bool acceptsCreatureTarget(SpellTargetType::Enum type, uint32_t targeting, CreatureFilter const& filter,
+                           Creature const& caster, Creature const& candidate) {
+    auto const has = [targeting](TargetingBits::Enum bit) { return ((targeting >> bit) & 1u) != 0; };
+    Level const* level = caster.getCurrentLevel();
+    if (has(TargetingBits::ADJACENT)) {
+        int const distance = wrappedAxisDistance(level, caster.getX(), candidate.getX()) +
+                             wrappedAxisDistance(level, caster.getY(), candidate.getY());
+        if (distance > 1) return false;
+    }
+    bool const sameSide = caster.isHostile() == candidate.isHostile();
+    if (type == SpellTargetType::ENEMY) {
+        if (sameSide && !caster.hasSpellEffect(SpellID::CONFUSION)) return false;
+        if (candidate.isInvisible() && !caster.canSeeInvisible() && !candidate.hasSpellEffect(SpellID::STATUS_REVEALED)) {
+            return false;
+        }
+    }
+    if (type == SpellTargetType::FRIENDLY && !sameSide) return false;
+    if (filter && !filter(candidate)) return false;
+    if (has(TargetingBits::STRAIGHT_LINE)) {
+        return caster.hasStraightPathToCreature(candidate, has(TargetingBits::ALLOW_DIAGONAL));
+    }
+    return true;
+}
+
+bool acceptsTile(uint32_t targeting, TileFilter const& filter, Creature const& caster, Position2D<short> const& tile) {
+    auto const has = [targeting](TargetingBits::Enum bit) { return ((targeting >> bit) & 1u) != 0; };
+    Level* level = caster.getCurrentLevel();
+    if (!level) return false;
+    if (!level->isWrapping() && !level->isInBoundsXY(tile.x, tile.y)) return false;
+    if (has(TargetingBits::STRAIGHT_LINE) &&
+        !caster.hasStraightPathTo(tile.x, tile.y, has(TargetingBits::ALLOW_DIAGONAL),
+                                  has(TargetingBits::END_ON_OBSTACLE))) {
+        return false;
+    }
+    if (has(TargetingBits::ADJACENT)) {
+        int const distance = std::max(wrappedAxisDistance(level, caster.getX(), tile.x),
+                                      wrappedAxisDistance(level, caster.getY(), tile.y));
+        if (distance > 1) return false;
+    }
+    if (!has(TargetingBits::ALLOW_DIAGONAL) && tile.x != caster.getX() && tile.y != caster.getY()) {
+        return false;
+    }
+    return !filter || filter(*level, tile);
+}
 
 uint32_t TargetingBits::mask(std::initializer_list<Enum> bits) {
     uint32_t value = 0;
@@ -140,31 +185,15 @@ CreatureTargetSpell::CreatureTargetSpell(SpellID::Enum id, uint8_t level, SpellS
       filter(std::move(filter)),
       effect(std::move(effect)),
       targeting(TargetingBits::mask(targeting)) {
-    cursorRenderer = creatureCursor(*this);
+    cursorRenderer = creatureCursor(target, [this](Creature const& caster, Creature const& candidate) {
+        return isValidTarget(caster, candidate);
+    });
 }
 
 CreatureTargetSpell::~CreatureTargetSpell() = default;
 
 bool CreatureTargetSpell::isValidTarget(Creature const& caster, Creature const& candidate) const {
-    Level const* level = caster.getCurrentLevel();
-    if (hasTargeting(TargetingBits::ADJACENT)) {
-        int const distance = wrappedAxisDistance(level, caster.getX(), candidate.getX()) +
-                             wrappedAxisDistance(level, caster.getY(), candidate.getY());
-        if (distance > 1) return false;
-    }
-    bool const sameSide = caster.isHostile() == candidate.isHostile();
-    if (getTargetType() == SpellTargetType::ENEMY) {
-        if (sameSide && !caster.hasSpellEffect(SpellID::CONFUSION)) return false;
-        if (candidate.isInvisible() && !caster.canSeeInvisible() && !candidate.hasSpellEffect(SpellID::STATUS_REVEALED)) {
-            return false;
-        }
-    }
-    if (getTargetType() == SpellTargetType::FRIENDLY && !sameSide) return false;
-    if (filter && !filter(candidate)) return false;
-    if (hasTargeting(TargetingBits::STRAIGHT_LINE)) {
-        return caster.hasStraightPathToCreature(candidate, hasTargeting(TargetingBits::ALLOW_DIAGONAL));
-    }
-    return true;
+    return acceptsCreatureTarget(getTargetType(), targeting, filter, caster, candidate);
 }
 
 bool CreatureTargetSpell::applyToTarget(Creature& caster, int power, std::shared_ptr<Creature> const& target) const {
@@ -207,7 +236,8 @@ TileTargetSpell::TileTargetSpell(SpellID::Enum id, uint8_t level, SpellSchool co
       filter(std::move(filter)),
       effect(std::move(effect)),
       targeting(TargetingBits::mask(targeting)) {
-    cursorRenderer = tileCursor(*this);
+    cursorRenderer = tileCursor(
+        [this](Creature const& caster, Position2D<short> const& tile) { return isValidTile(caster, tile); });
 }
 
 TileTargetSpell::TileTargetSpell(SpellID::Enum id, uint8_t level, SpellSchool const& school, uint8_t mana,
@@ -218,23 +248,7 @@ TileTargetSpell::TileTargetSpell(SpellID::Enum id, uint8_t level, SpellSchool co
 TileTargetSpell::~TileTargetSpell() = default;
 
 bool TileTargetSpell::isValidTile(Creature const& caster, Position2D<short> const& tile) const {
-    Level* level = caster.getCurrentLevel();
-    if (!level) return false;
-    if (!level->isWrapping() && !level->isInBoundsXY(tile.x, tile.y)) return false;
-    if (hasTargeting(TargetingBits::STRAIGHT_LINE) &&
-        !caster.hasStraightPathTo(tile.x, tile.y, hasTargeting(TargetingBits::ALLOW_DIAGONAL),
-                                  hasTargeting(TargetingBits::END_ON_OBSTACLE))) {
-        return false;
-    }
-    if (hasTargeting(TargetingBits::ADJACENT)) {
-        int const distance = std::max(wrappedAxisDistance(level, caster.getX(), tile.x),
-                                      wrappedAxisDistance(level, caster.getY(), tile.y));
-        if (distance > 1) return false;
-    }
-    if (!hasTargeting(TargetingBits::ALLOW_DIAGONAL) && tile.x != caster.getX() && tile.y != caster.getY()) {
-        return false;
-    }
-    return !filter || filter(*level, tile);
+    return acceptsTile(targeting, filter, caster, tile);
 }
 
 // --- Item ---

@@ -45,6 +45,23 @@ struct TargetingBits {
     static uint32_t mask(std::initializer_list<Enum> bits);
 };
 
+// The target rules of the creature and tile kinds on their own, for profiles
+// that aim like a kind without being one (the placeholders of spells not yet
+// defined). The kinds' isValidTarget and isValidTile are exactly these.
+bool acceptsCreatureTarget(SpellTargetType::Enum type, uint32_t targeting, CreatureFilter const& filter,
+                           Creatures::Creature const& caster, Creatures::Creature const& candidate);
+bool acceptsTile(uint32_t targeting, TileFilter const& filter, Creatures::Creature const& caster,
+                 Position2D<short> const& tile);
+
+// The targeting overlays of the creature and tile kinds, drawn by a rule.
+// Creature: the candidate of the target type at the tile, green when the rule
+// accepts it, else red. Tile: "cursor.png" white when the rule accepts the
+// tile, else red.
+using CreatureRule = std::function<bool(Creatures::Creature const& caster, Creatures::Creature const& candidate)>;
+using TileRule = std::function<bool(Creatures::Creature const& caster, Position2D<short> const& tile)>;
+TargetCursorRenderer creatureCursor(SpellTargetType::Enum type, CreatureRule rule);
+TargetCursorRenderer tileCursor(TileRule rule);
+
 class CasterTargetSpell : public SpellProfile {
 public:
     CasterTargetSpell(SpellID::Enum id, uint8_t level, SpellSchool const& school, AbilityDuration::Enum duration,

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "ability/spell_kinds.h"
 #include "ability/spell_profile.h"
 #include "engine/log.h"
 
@@ -45,12 +46,33 @@ public:
           physical((row.flags & PHYS) != 0) {
         oncePerLevel = (row.flags & ONCE) != 0;
         turnConsuming = (row.flags & FREE) == 0;
+        cursorRenderer = cursorFor(row.targetType);
     }
     // Callers built before the definitions (monster behaviour, dodging) already
     // ask this, so the placeholders answer as their definitions will.
     bool isPhysical() const override { return physical; }
 
 private:
+    // The cursor of the kind the target type makes the spell, drawn by that
+    // kind's rule. The rows carry no targeting options or filters, so the rule
+    // runs without them: a creature of the right side, a tile of the level.
+    // Caster, item and effect spells draw none, like their kinds.
+    static TargetCursorRenderer cursorFor(SpellTargetType::Enum type) {
+        using Creatures::Creature;
+        if (type == FRIENDLY || type == ENEMY) {
+            return creatureCursor(type, [type](Creature const& caster, Creature const& candidate) {
+                return acceptsCreatureTarget(type, 0, {}, caster, candidate);
+            });
+        }
+        if (type == ANY) {
+            uint32_t const anyTile = TargetingBits::mask({TargetingBits::ALLOW_DIAGONAL});
+            return tileCursor([anyTile](Creature const& caster, Position2D<short> const& tile) {
+                return acceptsTile(anyTile, {}, caster, tile);
+            });
+        }
+        return {};
+    }
+
     bool const physical;
 };
 

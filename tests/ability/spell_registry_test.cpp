@@ -318,9 +318,13 @@ TEST_F(SpellRegistryTest, EveryProfileIsConsistentWithItsId) {
                           i >= SpellID::STATUS_POISONED;
         EXPECT_EQ(spell.getTargetType() == SpellTargetType::EFFECT, effectOnly);
         EXPECT_EQ(spell.isPhysical(), physical.count(id) != 0);
-        // Placeholders draw no cursor; the creature and tile kinds bring their own.
+        // Placeholders draw the cursor of their kind: creature and tile spells
+        // one, caster, item and effect spells none.
         if (SpellProfile::isPlaceholder(id)) {
-            EXPECT_FALSE(spell.cursorRenderer);
+            SpellTargetType::Enum const type = spell.getTargetType();
+            bool const aimed = type == SpellTargetType::FRIENDLY || type == SpellTargetType::ENEMY ||
+                               type == SpellTargetType::ANY;
+            EXPECT_EQ(bool(spell.cursorRenderer), aimed);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../graphics/graphics_fixture.h"
 #include "ability/spell_kinds.h"
 #include "creatures/summoned_creature.h"
 #include "graphics/particle.h"
@@ -501,4 +502,74 @@ TEST_F(PlayerTest, LightningBoltTrailAndDamage) {
     EXPECT_EQ(scene.lights.back().second, (Position2D<short>{6, 8}));
     ASSERT_GE(shown.particles.size(), 15u);  // the hit may show more
     for (size_t i = 0; i < 15; ++i) EXPECT_FLOAT_EQ(shown.particles[i]->getSize(), 0.1f);
+}
+
+namespace {
+// The player's level drawn by a headless renderer, in a fresh folder holding a
+// plain white "cursor.png".
+class SpellCursorTest : public PlayerTest {
+protected:
+    void SetUp() override {
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ResourceManager::cleanUp();
+        writeImage("graphics/cursor.png", 32, 32, [](int, int) { return Pixel{255, 255, 255, 255}; });
+        PlayerTest::SetUp();
+        renderer = std::make_unique<Renderer>(800, 600, false, "auto", false);
+    }
+    void TearDown() override {
+        PlayerTest::TearDown();
+        renderer.reset();
+        ResourceManager::cleanUp();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::filesystem::current_path(previous);
+    }
+    // The colour the spell's cursor leaves in the middle of the tile.
+    Pixel cursorOver(SpellID::Enum spell, Position2D<short> tile) {
+        SpellProfile const* profile = SpellProfile::getSpellProfile(spell);
+        renderer->setCamera(tile.x, tile.y);  // the tile then starts at (368, 268)
+        renderer->beginFrame();
+        SDL_SetRenderDrawColor(renderer->getSDLRenderer(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer->getSDLRenderer());
+        profile->cursorRenderer(*renderer, *player, tile);
+        Pixel const pixel = readPixel(*renderer, 368 + 32, 268 + 32);
+        renderer->endFrame();
+        return pixel;
+    }
+
+    TempDir dir;
+    std::filesystem::path previous;
+    std::unique_ptr<Renderer> renderer;
+};
+}  // namespace
+
+// Spells whose definitions are still placeholders already aim like their kind,
+// by the kind's own rules.
+TEST_F(SpellCursorTest, PlaceholdersDrawTheCursorOfTheirTargetType) {
+    Pixel const green{0, 255, 0, 255}, red{255, 0, 0, 255}, white{255, 255, 255, 255};
+    for (auto id : {SpellID::SPARK, SpellID::HEAL_WOUNDS, SpellID::FIREBALL, SpellID::MOONLIGHT}) {
+        ASSERT_TRUE(SpellProfile::isPlaceholder(id)) << "pick another placeholder of its target type";
+    }
+    monsterAt({8, 5});
+    struct Case {
+        SpellID::Enum spell;
+        Position2D<short> tile;
+        Pixel colour;
+        char const* what;
+    } const cases[] = {
+        {SpellID::SPARK, {8, 5}, green, "enemy spell over an enemy"},
+        {SpellID::SPARK, {6, 7}, red, "enemy spell over empty floor"},
+        {SpellID::SPARK, {5, 5}, red, "enemy spell over the caster"},
+        {SpellID::HEAL_WOUNDS, {5, 5}, green, "friendly spell over the caster"},
+        {SpellID::HEAL_WOUNDS, {8, 5}, red, "friendly spell over an enemy"},
+        {SpellID::FIREBALL, {7, 8}, white, "tile spell over a tile of the level"},
+        {SpellID::FIREBALL, {-1, 5}, red, "tile spell outside the level"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SpellProfile::getSpellProfile(c.spell)->cursorRenderer);
+        EXPECT_EQ(cursorOver(c.spell, c.tile), c.colour);
+    }
+    EXPECT_FALSE(SpellProfile::getSpellProfile(SpellID::MOONLIGHT)->cursorRenderer) << "a caster spell aims at nothing";
 }
