@@ -57,8 +57,6 @@ std::optional<Position2D<short>> unpack(uint64_t value) {
     return Position2D<short>{short(uint16_t(value >> 16)), short(uint16_t(value))};
 }
 
-short fold(int value, int size) { return size > 0 ? short(std::abs(value + size) % size) : short(value); }
-
 Renderer* screenRenderer() { return gameEngine ? gameEngine->getRenderer() : nullptr; }
 
 std::optional<KeyAction::Enum> actionOf(SDL_Keycode key) {
@@ -131,7 +129,7 @@ void PlayingState::setTarget(std::optional<Position2D<short>> value) { target = 
 
 Position2D<short> PlayingState::getWrappedTarget(Level const& level) const {
     Position2D<short> const t = getTarget().value_or(Position2D<short>{0, 0});
-    return {fold(t.x, level.getSize()), fold(t.y, level.getSize())};
+    return level.wrap(t);
 }
 
 void PlayingState::updateHudCreature() {
@@ -365,14 +363,13 @@ void PlayingState::selectTarget(PlayableCharacter& character, Level const& level
     setTarget(std::nullopt);
     Renderer* renderer = screenRenderer();
     int const reach = renderer ? int(renderer->getViewWidthInTiles()) : 16;
-    int const size = level.getSize();
     std::optional<Position2D<short>> found;
     Direction direction = character.getFacing();
     if (direction.getValue() >= Direction::NONE) direction = Direction(Direction::UP);
     for (int turn = 0; turn < 4; ++turn, direction.rotateClockwise()) {
         for (int i = 0; i < reach; ++i) {
-            Position2D<short> const p{fold(character.getPosition().x + i * direction.getDx(), size),
-                                      fold(character.getPosition().y + i * direction.getDy(), size)};
+            Position2D<short> const p{level.wrap(character.getPosition().x + i * direction.getDx()),
+                                      level.wrap(character.getPosition().y + i * direction.getDy())};
             if (const_cast<Level&>(level).getTile(p).blocksSight()) break;
             auto const enemy = enemyAt(level, p, character);
             if (!enemy) continue;

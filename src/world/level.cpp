@@ -56,7 +56,9 @@ uint8_t Level::getLeaderCount(Enum type) const { return type < leaderTypeCount ?
 short Level::wrap(int c) const {
     if (c >= 0 && c < size) return static_cast<short>(c);  // the common case, same result
     if (size <= 0) return 0;
-    return static_cast<short>(std::abs(size + c) % size);
+    // A true modulo: a view or an effect can reach more than a level's width
+    // past the edge, and must land on the same cell as one level closer.
+    return static_cast<short>((c % size + size) % size);
 }
 
 bool Level::blocksSightAt(int x, int y) const {

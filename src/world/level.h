@@ -126,7 +126,8 @@ public:
     bool isInBoundsXY(int x, int y) const { return x > 0 && y > 0 && std::max(x, y) < size - 1; }
     // Inside the grids, outer ring included.
     bool isInGrid(int x, int y) const { return x >= 0 && y >= 0 && x < size && y < size; }
-    // |size + c| mod size: the grid cell of a coordinate on a wrapping map.
+    // c modulo size, never negative, for any c: the grid cell of a coordinate
+    // on a wrapping map. 0 on a level without cells.
     short wrap(int c) const;
     Position2D<short> wrap(Position2D<short> const& p) const { return {wrap(p.x), wrap(p.y)}; }
 

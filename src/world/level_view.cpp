@@ -46,11 +46,6 @@ namespace {
 
 int roundHalfAway(float v) { return int(std::lround(v)); }
 
-// The grid cell of a coordinate on a level that repeats. Equal to the level's
-// |size + c| mod size wherever that is right (c >= -size); a view wider than two
-// levels reaches further, where only a true modulo keeps the picture in order.
-short wrapFar(int c, int size) { return short(((c % size) + size) % size); }
-
 bool isBlack(Colour const& c) { return c.r == 0 && c.g == 0 && c.b == 0; }
 
 // The sprite of a mimic that a sensing viewer sees through its chest.
@@ -107,11 +102,11 @@ std::vector<VisibleTile> Level::getVisibleTiles(Renderer& renderer, Position2D<f
 
     visible.reserve(size_t(x1 - x0) * size_t(y1 - y0));
     for (int x = x0; x < x1; ++x) {
-        short const wx = wrapFar(x, size);
+        short const wx = wrap(x);
         int const screenX = roundHalfAway((float(x) - cx + hw) * tw);
         for (int y = y0; y < y1; ++y) {
             VisibleTile entry;
-            entry.tile = {wx, wrapFar(y, size)};
+            entry.tile = {wx, wrap(y)};
             entry.screenX = screenX;
             entry.screenY = roundHalfAway((float(y) - cy + hh) * th);
             if (lightMap) entry.light = lightMap->getLight(entry.tile);

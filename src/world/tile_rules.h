@@ -68,13 +68,6 @@ inline int d100() { return globalRandom.uniformInt(1, 100); }
 // A real number in [0, 1).
 inline double unit() { return globalRandom.uniformReal(0.0, 1.0); }
 
-// A coordinate on a level that wraps: c modulo size, never negative, however
-// far the offset reaches (a rune field can span more than the level).
-inline short wrapCoordinate(int c, int size) {
-    if (size <= 0) return 0;
-    return static_cast<short>(((c % size) + size) % size);
-}
-
 // Changes tiles that the main thread draws: under the frame lock (recursive, so
 // the game thread that already holds it just nests).
 template <typename Change>

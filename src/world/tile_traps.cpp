@@ -130,8 +130,8 @@ void runeField(PlayableCharacter& character, Level& level, uint8_t kind) {
             int x = centre.x + dx, y = centre.y + dy;
             if (!level.isInBoundsXY(x, y)) {
                 if (!level.isWrapping()) continue;
-                x = wrapCoordinate(x, level.getSize());
-                y = wrapCoordinate(y, level.getSize());
+                x = level.wrap(x);
+                y = level.wrap(y);
             }
             Tile& tile = level.getTileXY(x, y);
             if (tile.isBlocking() || tile.foreground != 0 || tile.hasFlag(TileFlag::WATER | TileFlag::LAVA)) continue;
@@ -153,8 +153,7 @@ void castNet(PlayableCharacter& character, Level& level) {
     changeTiles([&] {
         level.getTile(p).foreground = fg::WEB;
         for (auto [ox, oy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
-            Tile& tile = level.getTileXY(wrapCoordinate(p.x + ox, level.getSize()),
-                                         wrapCoordinate(p.y + oy, level.getSize()));
+            Tile& tile = level.getTileXY(level.wrap(p.x + ox), level.wrap(p.y + oy));
             if (tile.foreground == 0 && !tile.isBlocking()) tile.foreground = fg::WEB;
         }
     });

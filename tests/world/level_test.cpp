@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <limits>
 #include <thread>
 
 #include "creatures/monster.h"
@@ -68,6 +70,26 @@ TEST_F(LevelTest, InsideAndWrappingRules) {
     for (Wrap w : {Wrap{-1, 9}, Wrap{10, 0}, Wrap{-10, 0}, Wrap{5, 5}, Wrap{19, 9}, Wrap{-15, 5}}) {
         EXPECT_EQ(level.wrap(w.c), w.wrapped) << w.c;
     }
+}
+
+// Wrapping is c modulo size, never negative, for every coordinate: beyond one
+// level's width to the left too, where an absolute value would mirror it.
+TEST_F(LevelTest, WrapIsATrueModuloForEveryCoordinate) {
+    Level level(1, 0, 10, 1);
+    struct Wrap {
+        int c;
+        short wrapped;
+    };
+    for (Wrap w : {Wrap{0, 0}, Wrap{9, 9}, Wrap{10, 0}, Wrap{25, 5},                 // inside and to the right
+                   Wrap{-1, 9}, Wrap{-9, 1}, Wrap{-10, 0},                          // one level to the left
+                   Wrap{-11, 9}, Wrap{-12, 8}, Wrap{-19, 1}, Wrap{-20, 0}, Wrap{-21, 9},  // further left
+                   Wrap{-1001, 9}, Wrap{std::numeric_limits<int>::min(), 2},
+                   Wrap{std::numeric_limits<int>::max(), 7}}) {
+        EXPECT_EQ(level.wrap(w.c), w.wrapped) << w.c;
+    }
+    EXPECT_EQ(level.wrap(Position2D<short>{-11, -32768}), (Position2D<short>{9, 2}));
+    // Every in-range coordinate and one level to the left keep their old result.
+    for (int c = -10; c < 10; ++c) EXPECT_EQ(level.wrap(c), std::abs(10 + c) % 10) << c;
 }
 
 TEST_F(LevelTest, SightOutsideTheLevelDependsOnWrapping) {
