@@ -1,0 +1,152 @@
+#include "screens/running_game_answers.h"
+
+#include <memory>
+
+#include "creatures/player.h"
+#include "engine/game_engine.h"
+#include "game/running_game_hooks.h"
+#include "game/save_game.h"
+#include "gui/hud_game.h"
+#include "items/item.h"
+#include "items/item_hero.h"
+#include "screens/merchant_screen.h"
+#include "world/level.h"
+#include "world/tile.h"
+
+namespace vorrak::screens {
+
+namespace {
+
+using Creatures::PlayableCharacter;
+using Creatures::Player;
+using SpellID = vorrak::ability::SpellID;
+
+// A player's hero (kind PLAYER); null for summons and forms.
+Player* asPlayer(PlayableCharacter& character) { return dynamic_cast<Player*>(&character); }
+Player const* asPlayer(PlayableCharacter const& character) { return dynamic_cast<Player const*>(&character); }
+
+class RunningGameAnswers final : public GUI::HudGame,
+                                 public savegame::RunningGameHooks,
+                                 public items::MerchantDirectory {
+public:
+    // --- HudGame ---
+    std::shared_ptr<PlayableCharacter> getCurrentPlayer() const override {
+        SaveGame* game = SaveGame::getCurrent();
+        return game ? game->getCurrentPlayer() : nullptr;
+    }
+    QuickBarData* getQuickBar(PlayableCharacter& character) override { return character.getQuickBar(); }
+    std::optional<std::pair<int, int>> getFoodAndWater(PlayableCharacter const& character) const override {
+        Player const* player = asPlayer(character);
+        if (!player) return std::nullopt;
+        return std::pair<int, int>(player->getFood(), player->getWater());
+    }
+    int getPendingPerkChoices(PlayableCharacter const& character) const override {
+        Player const* player = asPlayer(character);
+        return player ? player->getPendingPerkChoices() : 0;
+    }
+    void prepareSpell(PlayableCharacter& character, SpellID::Enum spell) override {
+        character.prepareSpell(spell, nullptr);
+    }
+    bool backpackContains(PlayableCharacter const& character, Item const& item) const override {
+        Player const* player = asPlayer(character);
+        if (!player) return false;
+        for (auto const& held : player->findItems([](Item const&) { return true; })) {
+            if (held.get() == &item) return true;
+        }
+        return false;
+    }
+    void useItem(PlayableCharacter& character, std::shared_ptr<Item> const& item) override {
+        Player* player = asPlayer(character);
+        if (player && item) item->use(*player);
+    }
+    std::vector<uint8_t> getTriggeredHints() const override {
+        SaveGame* game = SaveGame::getCurrent();
+        if (!game) return {};
+        auto const& hints = game->getTriggeredHints();
+        return {hints.begin(), hints.end()};
+    }
+    std::optional<SpellID::Enum> getPreparedSpell(PlayableCharacter const& character) const override {
+        return character.getPreparedSpell();
+    }
+    void castSpell(PlayableCharacter& character, Position2D<short> const& target,
+                   std::shared_ptr<Item> const& item) override {
+        if (auto const spell = character.getPreparedSpell()) character.castSpell(*spell, target, item);
+    }
+    void endTurn() override {
+        if (SaveGame* game = SaveGame::getCurrent()) game->endTurn();
+    }
+    void nextPlayableCharacter() override {
+        if (SaveGame* game = SaveGame::getCurrent()) game->nextPlayableCharacter();
+    }
+    void activateTile(PlayableCharacter& character) override {
+        Level* level = character.getCurrentLevel();
+        if (!level) return;
+        Position2D<short> const position = character.getPosition();
+        level->getTile(position).activateTile(character, position, true);
+    }
+    std::vector<std::shared_ptr<Item>> findItems(PlayableCharacter const& character) const override {
+        Player const* player = asPlayer(character);
+        if (!player) return {};
+        return player->findItems([](Item const&) { return true; });
+    }
+    Inventory* getInventory(PlayableCharacter& character) override {
+        Player* player = asPlayer(character);
+        return player ? &player->getInventory() : nullptr;
+    }
+    void removeItem(PlayableCharacter& character, std::shared_ptr<Item> const& item) override {
+        Player* player = asPlayer(character);
+        if (player && item) player->getInventory().removeItem(item);
+    }
+
+    // --- RunningGameHooks ---
+    bool hasVisitedLevel(PlayableCharacter& character, uint16_t levelId) override {
+        Player* player = asPlayer(character);
+        return player && player->hasVisitedLevel(levelId);
+    }
+    void addVisitedLevel(PlayableCharacter& character, uint16_t levelId) override {
+        if (Player* player = asPlayer(character)) player->addVisitedLevel(levelId);
+    }
+    void gainLevel(PlayableCharacter& character) override {
+        if (Player* player = asPlayer(character)) player->gainLevel();
+    }
+    void resetLevelLimits(PlayableCharacter& character) override {
+        if (Player* player = asPlayer(character)) player->resetLevelLimits();
+    }
+    QuestLog* getQuestLog(PlayableCharacter& character) override {
+        Player* player = asPlayer(character);
+        return player ? &player->getQuestLog() : nullptr;
+    }
+    void pushMerchantScreen(PlayableCharacter& character, uint16_t merchantId) override {
+        SaveGame* game = SaveGame::getCurrent();
+        Player* player = asPlayer(character);
+        if (!game || !player || merchantId == 0 || merchantId > game->getMerchantCount()) return;
+        GameStates::openMerchantScreen(*player, game->getMerchant(merchantId), std::nullopt);
+    }
+    void processMonsterTurns(Level& level) override { level.processMonsterTurns(); }
+
+    // --- MerchantDirectory ---
+    int addMerchant(int type, uint8_t depth) override {
+        SaveGame* game = SaveGame::getCurrent();
+        return game ? game->addMerchant(type, depth) : 0;
+    }
+    Merchant* getMerchant(int id) override {
+        SaveGame* game = SaveGame::getCurrent();
+        if (!game || id <= 0 || id > game->getMerchantCount()) return nullptr;
+        return &game->getMerchant(static_cast<uint16_t>(id));
+    }
+    void openMerchantScreen(items::ItemHero& hero, Merchant& merchant,
+                            std::optional<Position2D<short>> shopTile) override {
+        GameStates::openMerchantScreen(hero, merchant, shopTile);
+    }
+};
+
+}  // namespace
+
+void installRunningGameAnswers() {
+    static RunningGameAnswers answers;
+    GUI::HudGame::setCurrent(&answers);
+    savegame::RunningGameHooks::install(&answers);
+    items::MerchantDirectory::install(&answers);
+}
+
+}  // namespace vorrak::screens
