@@ -9,6 +9,10 @@
 #include "gui/hud_game.h"
 #include "items/item.h"
 #include "items/item_hero.h"
+#include "screens/auto_map_state.h"
+#include "screens/end_of_run_screen.h"
+#include "screens/ingame_menu.h"
+#include "screens/level_modifiers_screen.h"
 #include "screens/merchant_screen.h"
 #include "world/level.h"
 #include "world/tile.h"
@@ -24,6 +28,24 @@ using SpellID = vorrak::ability::SpellID;
 // A player's hero (kind PLAYER); null for summons and forms.
 Player* asPlayer(PlayableCharacter& character) { return dynamic_cast<Player*>(&character); }
 Player const* asPlayer(PlayableCharacter const& character) { return dynamic_cast<Player const*>(&character); }
+
+// The end of a run's view of a fallen hero, keeping the hero alive while shown.
+class FallenPlayer final : public GameStates::FinishedRunPlayer {
+public:
+    explicit FallenPlayer(std::shared_ptr<Player> player) : player(std::move(player)) {}
+    std::string const& getName() const override { return player->getName(); }
+    QuestLog& getQuestLog() override { return player->getQuestLog(); }
+    std::vector<TraitID::Enum> getTraits() const override {
+        std::vector<TraitID::Enum> traits;
+        for (uint8_t id = 0; id < TraitID::COUNT; ++id) {
+            if (player->getTraitLevel(TraitID::Enum(id)) != 0) traits.push_back(TraitID::Enum(id));
+        }
+        return traits;
+    }
+
+private:
+    std::shared_ptr<Player> player;
+};
 
 class RunningGameAnswers final : public GUI::HudGame,
                                  public savegame::RunningGameHooks,
@@ -98,6 +120,20 @@ public:
         if (player && item) player->getInventory().removeItem(item);
     }
 
+    void openScreen(Screen screen, std::shared_ptr<PlayableCharacter> const& character) override {
+        if (!gameEngine || !character) return;
+        Level* level = character->getCurrentLevel();
+        switch (screen) {
+        case Screen::AUTOMAP:
+            if (level) gameEngine->pushState(std::make_shared<GameStates::AutoMapState>(*level, false));
+            break;
+        case Screen::INGAME_MENU:
+            gameEngine->pushState(std::make_shared<GameStates::IngameMenu>(gameEngine->getCurrentState()));
+            break;
+        default: break;  // the character, spell, skill and run record screens are not built yet
+        }
+    }
+
     // --- RunningGameHooks ---
     bool hasVisitedLevel(PlayableCharacter& character, uint16_t levelId) override {
         Player* player = asPlayer(character);
@@ -121,6 +157,14 @@ public:
         Player* player = asPlayer(character);
         if (!game || !player || merchantId == 0 || merchantId > game->getMerchantCount()) return;
         GameStates::openMerchantScreen(*player, game->getMerchant(merchantId), std::nullopt);
+    }
+    void pushLevelModifiers(Level& level) override {
+        if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::LevelModifiersScreen>(level));
+    }
+    void showDeathScreen(Creatures::Creature& creature) override {
+        auto player = std::dynamic_pointer_cast<Player>(creature.weak_from_this().lock());
+        if (!gameEngine || !player) return;
+        gameEngine->pushState(std::make_shared<DeathScreen>(std::make_shared<FallenPlayer>(std::move(player))));
     }
     void processMonsterTurns(Level& level) override { level.processMonsterTurns(); }
 

@@ -22,7 +22,11 @@
 #include "items/item_hero.h"
 #include "items/item_kinds.h"
 #include "screen_driver.h"
+#include "screens/auto_map_state.h"
 #include "screens/character_generation_screen.h"
+#include "screens/end_of_run_screen.h"
+#include "screens/new_hero.h"
+#include "screens/screen_links.h"
 #include "screens/playing_state.h"
 #include "screens/select_number_of_players_screen.h"
 #include "screens/trait_selection_screen.h"
@@ -115,6 +119,48 @@ TEST_F(NewGameFromMenu, OneHeroStartsAtTheEntranceOfLevelOneAndWalks) {
         EXPECT_TRUE(current<PlayingState>() != nullptr);
     }
     input.stop();
+}
+
+TEST_F(NewGameFromMenu, TheStartedGameAnswersTheHudHooksAndMerchants) {
+    vorrak::screens::NewHero hero;
+    hero.name = "Ann";
+    hero.female = true;
+    hero.portrait = 2;
+    hero.traits = {TraitID::STRONG};
+    ASSERT_TRUE(vorrak::screens::startNewGame({hero}, 1, 1));
+    ASSERT_TRUE(current<PlayingState>());
+    SaveGame& game = *SaveGame::getCurrent();
+    auto player = std::dynamic_pointer_cast<vorrak::Creatures::Player>(game.getCurrentPlayer());
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->getName(), "Ann");
+    EXPECT_TRUE(player->isFemale());
+    EXPECT_EQ(player->getPortrait(), 2);
+    EXPECT_NE(player->getTraitLevel(TraitID::STRONG), 0);
+
+    auto* hud = vorrak::GUI::HudGame::getCurrent();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->getCurrentPlayer(), game.getCurrentPlayer());
+    EXPECT_EQ(hud->getInventory(*player), &player->getInventory());
+    EXPECT_EQ(hud->getFoodAndWater(*player), std::make_pair(int(player->getFood()), int(player->getWater())));
+
+    auto& hooks = vorrak::savegame::RunningGameHooks::current();
+    EXPECT_TRUE(hooks.hasVisitedLevel(*player, 1));
+    EXPECT_EQ(hooks.getQuestLog(*player), &player->getQuestLog());
+    uint8_t const level = player->getLevel();
+    hooks.gainLevel(*player);
+    EXPECT_EQ(player->getLevel(), level + 1);
+
+    auto* merchants = vorrak::items::MerchantDirectory::current();
+    ASSERT_NE(merchants, nullptr);
+    int const id = merchants->addMerchant(0, 1);
+    EXPECT_EQ(id, game.getMerchantCount());
+    EXPECT_EQ(merchants->getMerchant(id), &game.getMerchant(uint16_t(id)));
+    EXPECT_EQ(merchants->getMerchant(id + 1), nullptr);
+
+    hud->openScreen(vorrak::GUI::HudGame::Screen::AUTOMAP, player);
+    EXPECT_TRUE(current<vorrak::GameStates::AutoMapState>());
+    hooks.showDeathScreen(*player);
+    EXPECT_TRUE(current<DeathScreen>());
 }
 
 }  // namespace
