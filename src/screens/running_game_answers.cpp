@@ -15,6 +15,7 @@
 #include "screens/level_modifiers_screen.h"
 #include "screens/merchant_screen.h"
 #include "world/level.h"
+#include "world/tile_world.h"
 #include "world/tile.h"
 
 namespace vorrak::screens {
@@ -45,6 +46,56 @@ public:
 
 private:
     std::shared_ptr<Player> player;
+};
+
+// What the tiles ask of the running game and its heroes.
+class GameTileWorld final : public level::TileWorld {
+public:
+    uint8_t playerNumber(PlayableCharacter const& character) const override {
+        Player const* player = asPlayer(character);
+        return player ? player->getPlayerNumber() : 0;
+    }
+    void changeWater(PlayableCharacter& character, int amount) override {
+        if (Player* player = asPlayer(character)) player->changeWater(amount);
+    }
+    void addGold(PlayableCharacter& character, int amount) override {
+        if (Player* player = asPlayer(character)) player->addGold(amount, true);
+    }
+    std::vector<std::shared_ptr<Item>> carriedItems(PlayableCharacter& character) override {
+        Player* player = asPlayer(character);
+        if (!player) return {};
+        auto items = player->findItems([](Item const&) { return true; });
+        for (auto const& worn : player->getEquippedItems()) items.push_back(worn);
+        return items;
+    }
+    void removeOneItem(PlayableCharacter& character, Item& item) override {
+        Player* player = asPlayer(character);
+        if (!player) return;
+        for (auto const& carried : carriedItems(character)) {
+            if (carried.get() == &item) {
+                player->removeOneItem(carried);
+                return;
+            }
+        }
+    }
+    int questCounter(PlayableCharacter& character, QuestLog::Counter counter) override {
+        Player* player = asPlayer(character);
+        return player ? static_cast<int>(player->getQuestLog().getCounter(counter)) : 0;
+    }
+    void addToQuestLogs(QuestLog::Counter counter) override {
+        if (SaveGame* game = SaveGame::getCurrent()) game->addToQuestLogs(counter, 1);
+    }
+    bool changeLevel(PlayableCharacter& character, Position2D<short> const& tile, bool involuntary) override {
+        SaveGame* game = SaveGame::getCurrent();
+        return game && game->changeLevel(character, tile, involuntary);
+    }
+    void openScreen(level::ScreenRequest const& request) override {
+        SaveGame* game = SaveGame::getCurrent();
+        Player* player = request.player ? asPlayer(*request.player) : nullptr;
+        if (request.kind != level::ScreenRequest::MERCHANT || !game || !player) return;
+        if (request.merchantId == 0 || request.merchantId > game->getMerchantCount()) return;
+        GameStates::openMerchantScreen(*player, game->getMerchant(request.merchantId), request.position);
+    }
 };
 
 class RunningGameAnswers final : public GUI::HudGame,
@@ -188,6 +239,8 @@ public:
 
 void installRunningGameAnswers() {
     static RunningGameAnswers answers;
+    static GameTileWorld tiles;
+    level::TileWorld::install(&tiles);
     GUI::HudGame::setCurrent(&answers);
     savegame::RunningGameHooks::install(&answers);
     items::MerchantDirectory::install(&answers);

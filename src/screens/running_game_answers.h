@@ -6,7 +6,7 @@
 
 namespace vorrak::screens {
 
-// Installs the answers (HudGame, RunningGameHooks, MerchantDirectory) in
+// Installs the answers (HudGame, RunningGameHooks, MerchantDirectory, TileWorld) in
 // place of whatever was installed. Game thread.
 void installRunningGameAnswers();
 

@@ -33,6 +33,7 @@
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_kind.h"
+#include "world/tile_world.h"
 
 using vorrak::GameStates::CharacterGenerationScreen;
 using vorrak::GameStates::SelectNumberOfPlayersScreen;
@@ -61,6 +62,7 @@ protected:
         vorrak::GUI::HudGame::setCurrent(nullptr);
         vorrak::savegame::RunningGameHooks::install(nullptr);
         vorrak::items::MerchantDirectory::install(nullptr);
+        vorrak::level::TileWorld::install(nullptr);
     }
 
     vorrak::testing::GuiEnvironment env;
@@ -156,6 +158,14 @@ TEST_F(NewGameFromMenu, TheStartedGameAnswersTheHudHooksAndMerchants) {
     EXPECT_EQ(id, game.getMerchantCount());
     EXPECT_EQ(merchants->getMerchant(id), &game.getMerchant(uint16_t(id)));
     EXPECT_EQ(merchants->getMerchant(id + 1), nullptr);
+
+    // The stairs down of level 1 lead to a new level 2.
+    Level& first = *game.getLevel(1);
+    player->setPosition(first.getExit(), 1);
+    hud->activateTile(*player);
+    EXPECT_EQ(game.getLevelCount(), 2);
+    EXPECT_EQ(player->getCurrentLevel(), game.getLevel(2));
+    EXPECT_TRUE(player->hasVisitedLevel(2));
 
     hud->openScreen(vorrak::GUI::HudGame::Screen::AUTOMAP, player);
     EXPECT_TRUE(current<vorrak::GameStates::AutoMapState>());
