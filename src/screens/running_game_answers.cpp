@@ -6,6 +6,7 @@
 #include "engine/game_engine.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
+#include "graphics/light_map.h"
 #include "gui/hud_game.h"
 #include "items/item.h"
 #include "items/item_hero.h"
@@ -140,6 +141,14 @@ public:
     }
     std::optional<SpellID::Enum> getPreparedSpell(PlayableCharacter const& character) const override {
         return character.getPreparedSpell();
+    }
+    std::shared_ptr<Item> getPreparedSpellSource(PlayableCharacter const& character) const override {
+        return character.getPreparedSpellSource();
+    }
+    void clearPreparedSpell(PlayableCharacter& character) override { character.clearPreparedSpell(); }
+    vorrak::graphics::Colour getLight(Position2D<short> const& position) const override {
+        SaveGame* game = SaveGame::getCurrent();
+        return game ? game->getLightMap().getLight(position) : vorrak::graphics::Colour(0, 0, 0);
     }
     void castSpell(PlayableCharacter& character, Position2D<short> const& target,
                    std::shared_ptr<Item> const& item) override {

@@ -145,6 +145,11 @@ TEST_F(NewGameFromMenu, TheStartedGameAnswersTheHudHooksAndMerchants) {
     EXPECT_EQ(hud->getInventory(*player), &player->getInventory());
     EXPECT_EQ(hud->getFoodAndWater(*player), std::make_pair(int(player->getFood()), int(player->getWater())));
 
+    hud->prepareSpell(*player, vorrak::ability::SpellID::EXAMINE_TILE);
+    EXPECT_EQ(hud->getPreparedSpell(*player), vorrak::ability::SpellID::EXAMINE_TILE);
+    hud->clearPreparedSpell(*player);
+    EXPECT_FALSE(hud->getPreparedSpell(*player));
+
     auto& hooks = vorrak::savegame::RunningGameHooks::current();
     EXPECT_TRUE(hooks.hasVisitedLevel(*player, 1));
     EXPECT_EQ(hooks.getQuestLog(*player), &player->getQuestLog());
