@@ -125,6 +125,12 @@ public:
     bool castAtTarget(vorrak::ability::SpellProfile& profile, int power, Position2D<short> target,
                       std::shared_ptr<Item> itemTarget, bool selfTarget);
     std::optional<vorrak::ability::SpellID::Enum> getPreparedSpell() const { return preparedSpell; }
+    std::shared_ptr<Item> const& getPreparedSpellSource() const { return preparedSpellSource; }
+    // Gives up the prepared spell without casting it.
+    void clearPreparedSpell() {
+        preparedSpell.reset();
+        preparedSpellSource.reset();
+    }
 
     // --- Small things ---
     void faceTowards(Position2D<short> const& target);

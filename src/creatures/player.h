@@ -32,10 +32,11 @@
 #include "game/quest_log.h"
 #include "gui/quickbar_data.h"
 #include "items/inventory.h"
+#include "items/item_hero.h"
 
 namespace vorrak::Creatures {
 
-class Player : public PlayableCharacter {
+class Player : public PlayableCharacter, public vorrak::items::ItemHero {
 public:
     static constexpr unsigned BACKPACK_SLOTS = 44;
     static constexpr int16_t MAX_FOOD = 200;
@@ -84,6 +85,12 @@ public:
     void setEndReason(std::string const& reason) override { questLog.setEndReason(reason); }
     std::vector<std::shared_ptr<Item>> getEquippedItems() const override;
 
+    // --- What using and trading items ask of a hero ---
+    PlayableCharacter& character() override { return *this; }
+    void prepareSpell(vorrak::ability::SpellID::Enum spell, std::shared_ptr<Item> source) override {
+        PlayableCharacter::prepareSpell(spell, std::move(source));
+    }
+
     // --- Appearance ---
     void setFemale(bool value);
     void setPortrait(uint8_t value);
@@ -93,19 +100,19 @@ public:
     std::string getSpritePath() const;
     QuestLog& getQuestLog() { return questLog; }
     QuestLog const& getQuestLog() const { return questLog; }
-    Inventory& getInventory() { return inventory; }
+    Inventory& getInventory() override { return inventory; }
     Inventory const& getInventory() const { return inventory; }
     QuickBarData* getQuickBar() override { return &quickBar; }
     QuickBarData const& getQuickBarData() const { return quickBar; }
 
     // --- Gold, attribute points, merchants ---
-    int32_t getGold() const { return gold; }
-    void addGold(int amount, bool countAsFound);
-    void removeGold(int amount);
+    int32_t getGold() const override { return gold; }
+    void addGold(int amount, bool countAsFound) override;
+    void removeGold(int amount) override;
     void spendAttributePoints(int n) { unspentAttributePoints = uint8_t(unspentAttributePoints - n); }
     uint8_t getUnspentAttributePoints() const { return unspentAttributePoints; }
-    int16_t getMerchantStanding() const { return merchantStanding; }
-    void changeMerchantStanding(int delta);
+    int16_t getMerchantStanding() const override { return merchantStanding; }
+    void changeMerchantStanding(int delta) override;
     uint8_t getGoddessOfHealingBonuses() const { return goddessOfHealingBonuses; }
     void receiveGoddessOfHealingBonus() { goddessOfHealingBonuses = uint8_t(goddessOfHealingBonuses + 1); }
     uint8_t getGodOfMagicBonuses() const { return godOfMagicBonuses; }
@@ -114,7 +121,7 @@ public:
     // --- Food and water ---
     int16_t getFood() const { return food; }
     int16_t getWater() const { return water; }
-    void changeWater(int delta);
+    void changeWater(int delta) override;
 
     // --- Traits, levels, stance ---
     // Sets the trait's level to 1 and applies its start effect.
@@ -144,7 +151,7 @@ public:
     uint8_t getPendingPerkChoices() const { return pendingPerkChoices; }
     int getLearnedPerkCount() const;
     bool canLearnPerk(PerkID::Enum perk) const { return perk < PerkID::COUNT && learnedPerks[perk] == 0; }
-    bool learnPerk(PerkID::Enum perk, bool usePendingChoice);
+    bool learnPerk(PerkID::Enum perk, bool usePendingChoice) override;
     void learnRandomPerk();
     int getAttributeMaximum(AttributeID::Enum id) const;
     void receiveGodOfMagicBonus();

@@ -26,6 +26,7 @@
 #include "graphics/renderer.h"
 #include "items/appearances.h"
 #include "world/level.h"
+#include "world/tile_character_world.h"
 
 using vorrak::Creatures::Creature;
 using vorrak::Creatures::PlayableCharacter;
@@ -45,7 +46,7 @@ bool standsForPlayer(PlayableCharacter const& character) {
 // What the running game answers to the creatures, the tiles and the drawing
 // while it is current.
 class SaveGame::Seams final : public vorrak::Creatures::RunningGameSeam,
-                              public vorrak::Creatures::CharacterWorld,
+                              public vorrak::level::TileCharacterWorld,
                               public vorrak::graphics::RunningGameView {
 public:
     explicit Seams(SaveGame& game) : game(game) {}
@@ -59,7 +60,8 @@ public:
     void triggerHint(uint8_t hint) override { game.triggerHint(hint); }
     void showDeathScreen(Creature& player) override { RunningGameHooks::current().showDeathScreen(player); }
 
-    // CharacterWorld: the tile rules keep the quiet answers until they are installed.
+    // CharacterWorld: the tiles answer entering, leaving, traps and effects; the
+    // game adds the light map, level changes and the input queue.
     void invalidateLightMap() override { game.invalidateLightMap(); }
     bool changeLevelThroughExit(PlayableCharacter& character) override {
         Level* level = character.getCurrentLevel();

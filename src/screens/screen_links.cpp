@@ -5,6 +5,11 @@
 #include <fmt/format.h>
 
 #include "creatures/creature.h"
+#include "creatures/player.h"
+#include "game/save_game.h"
+#include "screens/playing_state.h"
+#include "screens/running_game_answers.h"
+#include "screens/starting_kit.h"
 #include "creatures/running_game_seam.h"
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
@@ -24,6 +29,21 @@ namespace vorrak::screens {
 namespace {
 
 void notYetAvailable(char const* what) { writeLogf(LogLevel::DEBUG, "{} is not available yet", what); }
+
+// The starting kit's view of a new hero.
+class PlayerKit final : public StartingKitHero {
+public:
+    explicit PlayerKit(Creatures::Player& player) : player(player) {}
+    uint8_t getTraitLevel(TraitID::Enum trait) const override { return player.getTraitLevel(trait); }
+    void pickUpItem(std::shared_ptr<Item> const& item) override { player.pickUpItem(item, false); }
+    void addGold(int amount) override { player.addGold(amount, false); }
+    bool knowsSpell(vorrak::ability::SpellID::Enum spell) const override { return player.knowsSpell(spell); }
+    Inventory& getInventory() override { return player.getInventory(); }
+    QuickBarData& getQuickBar() override { return *player.getQuickBar(); }
+
+private:
+    Creatures::Player& player;
+};
 
 }  // namespace
 
@@ -100,8 +120,32 @@ bool startNewGame(HeroesMade const& heroes, unsigned long long players, uint8_t 
     std::string names;
     for (NewHero const& hero : heroes) names += (names.empty() ? "" : ", ") + hero.name;
     writeLogf(LogLevel::INFO, "New game for {} players at depth {}: {}", players, startDepth, names);
-    notYetAvailable("Starting the running game");
-    return false;
+    if (heroes.empty() || !gameEngine) return false;
+
+    std::vector<std::shared_ptr<Creatures::Player>> made;
+    std::vector<SaveGame::CharacterPtr> turnOrder;
+    for (NewHero const& hero : heroes) {
+        auto player = std::make_shared<Creatures::Player>(hero.playerNumber);
+        player->getQuestLog().setName(hero.name);
+        player->setFemale(hero.female);
+        player->setPortrait(hero.portrait);
+        for (TraitID::Enum trait : hero.traits) player->addTrait(trait);
+        made.push_back(player);
+        turnOrder.push_back(player);
+    }
+    installRunningGameAnswers();
+    SaveGame::startNewGame(turnOrder, startDepth);
+    SaveGame* game = SaveGame::getCurrent();
+    if (!game) return false;
+    // The kit draws from the game's own seeded generator, so it comes after the game is made.
+    for (auto const& player : made) {
+        PlayerKit kit(*player);
+        giveStartingEquipment(kit);
+        giveStartingQuickBar(kit);
+    }
+    gameEngine->setState(std::make_shared<PlayingState>(*game));
+    game->showStartSheets();
+    return true;
 }
 
 void openLoadGame() {

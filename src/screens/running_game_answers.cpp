@@ -1,0 +1,258 @@
+#include "screens/running_game_answers.h"
+
+#include <memory>
+
+#include "creatures/player.h"
+#include "engine/game_engine.h"
+#include "game/running_game_hooks.h"
+#include "game/save_game.h"
+#include "graphics/light_map.h"
+#include "gui/hud_game.h"
+#include "items/item.h"
+#include "items/item_hero.h"
+#include "screens/auto_map_state.h"
+#include "screens/end_of_run_screen.h"
+#include "screens/ingame_menu.h"
+#include "screens/level_modifiers_screen.h"
+#include "screens/merchant_screen.h"
+#include "world/level.h"
+#include "world/tile_world.h"
+#include "world/tile.h"
+
+namespace vorrak::screens {
+
+namespace {
+
+using Creatures::PlayableCharacter;
+using Creatures::Player;
+using SpellID = vorrak::ability::SpellID;
+
+// A player's hero (kind PLAYER); null for summons and forms.
+Player* asPlayer(PlayableCharacter& character) { return dynamic_cast<Player*>(&character); }
+Player const* asPlayer(PlayableCharacter const& character) { return dynamic_cast<Player const*>(&character); }
+
+// The end of a run's view of a fallen hero, keeping the hero alive while shown.
+class FallenPlayer final : public GameStates::FinishedRunPlayer {
+public:
+    explicit FallenPlayer(std::shared_ptr<Player> player) : player(std::move(player)) {}
+    std::string const& getName() const override { return player->getName(); }
+    QuestLog& getQuestLog() override { return player->getQuestLog(); }
+    std::vector<TraitID::Enum> getTraits() const override {
+        std::vector<TraitID::Enum> traits;
+        for (uint8_t id = 0; id < TraitID::COUNT; ++id) {
+            if (player->getTraitLevel(TraitID::Enum(id)) != 0) traits.push_back(TraitID::Enum(id));
+        }
+        return traits;
+    }
+
+private:
+    std::shared_ptr<Player> player;
+};
+
+// What the tiles ask of the running game and its heroes.
+class GameTileWorld final : public level::TileWorld {
+public:
+    uint8_t playerNumber(PlayableCharacter const& character) const override {
+        Player const* player = asPlayer(character);
+        return player ? player->getPlayerNumber() : 0;
+    }
+    void changeWater(PlayableCharacter& character, int amount) override {
+        if (Player* player = asPlayer(character)) player->changeWater(amount);
+    }
+    void addGold(PlayableCharacter& character, int amount) override {
+        if (Player* player = asPlayer(character)) player->addGold(amount, true);
+    }
+    std::vector<std::shared_ptr<Item>> carriedItems(PlayableCharacter& character) override {
+        Player* player = asPlayer(character);
+        if (!player) return {};
+        auto items = player->findItems([](Item const&) { return true; });
+        for (auto const& worn : player->getEquippedItems()) items.push_back(worn);
+        return items;
+    }
+    void removeOneItem(PlayableCharacter& character, Item& item) override {
+        Player* player = asPlayer(character);
+        if (!player) return;
+        for (auto const& carried : carriedItems(character)) {
+            if (carried.get() == &item) {
+                player->removeOneItem(carried);
+                return;
+            }
+        }
+    }
+    int questCounter(PlayableCharacter& character, QuestLog::Counter counter) override {
+        Player* player = asPlayer(character);
+        return player ? static_cast<int>(player->getQuestLog().getCounter(counter)) : 0;
+    }
+    void addToQuestLogs(QuestLog::Counter counter) override {
+        if (SaveGame* game = SaveGame::getCurrent()) game->addToQuestLogs(counter, 1);
+    }
+    bool changeLevel(PlayableCharacter& character, Position2D<short> const& tile, bool involuntary) override {
+        SaveGame* game = SaveGame::getCurrent();
+        return game && game->changeLevel(character, tile, involuntary);
+    }
+    void openScreen(level::ScreenRequest const& request) override {
+        SaveGame* game = SaveGame::getCurrent();
+        Player* player = request.player ? asPlayer(*request.player) : nullptr;
+        if (request.kind != level::ScreenRequest::MERCHANT || !game || !player) return;
+        if (request.merchantId == 0 || request.merchantId > game->getMerchantCount()) return;
+        GameStates::openMerchantScreen(*player, game->getMerchant(request.merchantId), request.position);
+    }
+};
+
+class RunningGameAnswers final : public GUI::HudGame,
+                                 public savegame::RunningGameHooks,
+                                 public items::MerchantDirectory {
+public:
+    // --- HudGame ---
+    std::shared_ptr<PlayableCharacter> getCurrentPlayer() const override {
+        SaveGame* game = SaveGame::getCurrent();
+        return game ? game->getCurrentPlayer() : nullptr;
+    }
+    QuickBarData* getQuickBar(PlayableCharacter& character) override { return character.getQuickBar(); }
+    std::optional<std::pair<int, int>> getFoodAndWater(PlayableCharacter const& character) const override {
+        Player const* player = asPlayer(character);
+        if (!player) return std::nullopt;
+        return std::pair<int, int>(player->getFood(), player->getWater());
+    }
+    int getPendingPerkChoices(PlayableCharacter const& character) const override {
+        Player const* player = asPlayer(character);
+        return player ? player->getPendingPerkChoices() : 0;
+    }
+    void prepareSpell(PlayableCharacter& character, SpellID::Enum spell) override {
+        character.prepareSpell(spell, nullptr);
+    }
+    bool backpackContains(PlayableCharacter const& character, Item const& item) const override {
+        Player const* player = asPlayer(character);
+        if (!player) return false;
+        for (auto const& held : player->findItems([](Item const&) { return true; })) {
+            if (held.get() == &item) return true;
+        }
+        return false;
+    }
+    void useItem(PlayableCharacter& character, std::shared_ptr<Item> const& item) override {
+        Player* player = asPlayer(character);
+        if (player && item) item->use(*player);
+    }
+    std::vector<uint8_t> getTriggeredHints() const override {
+        SaveGame* game = SaveGame::getCurrent();
+        if (!game) return {};
+        auto const& hints = game->getTriggeredHints();
+        return {hints.begin(), hints.end()};
+    }
+    std::optional<SpellID::Enum> getPreparedSpell(PlayableCharacter const& character) const override {
+        return character.getPreparedSpell();
+    }
+    std::shared_ptr<Item> getPreparedSpellSource(PlayableCharacter const& character) const override {
+        return character.getPreparedSpellSource();
+    }
+    void clearPreparedSpell(PlayableCharacter& character) override { character.clearPreparedSpell(); }
+    vorrak::graphics::Colour getLight(Position2D<short> const& position) const override {
+        SaveGame* game = SaveGame::getCurrent();
+        return game ? game->getLightMap().getLight(position) : vorrak::graphics::Colour(0, 0, 0);
+    }
+    void castSpell(PlayableCharacter& character, Position2D<short> const& target,
+                   std::shared_ptr<Item> const& item) override {
+        if (auto const spell = character.getPreparedSpell()) character.castSpell(*spell, target, item);
+    }
+    void endTurn() override {
+        if (SaveGame* game = SaveGame::getCurrent()) game->endTurn();
+    }
+    void nextPlayableCharacter() override {
+        if (SaveGame* game = SaveGame::getCurrent()) game->nextPlayableCharacter();
+    }
+    void activateTile(PlayableCharacter& character) override {
+        Level* level = character.getCurrentLevel();
+        if (!level) return;
+        Position2D<short> const position = character.getPosition();
+        level->getTile(position).activateTile(character, position, true);
+    }
+    std::vector<std::shared_ptr<Item>> findItems(PlayableCharacter const& character) const override {
+        Player const* player = asPlayer(character);
+        if (!player) return {};
+        return player->findItems([](Item const&) { return true; });
+    }
+    Inventory* getInventory(PlayableCharacter& character) override {
+        Player* player = asPlayer(character);
+        return player ? &player->getInventory() : nullptr;
+    }
+    void removeItem(PlayableCharacter& character, std::shared_ptr<Item> const& item) override {
+        Player* player = asPlayer(character);
+        if (player && item) player->getInventory().removeItem(item);
+    }
+
+    void openScreen(Screen screen, std::shared_ptr<PlayableCharacter> const& character) override {
+        if (!gameEngine || !character) return;
+        Level* level = character->getCurrentLevel();
+        switch (screen) {
+        case Screen::AUTOMAP:
+            if (level) gameEngine->pushState(std::make_shared<GameStates::AutoMapState>(*level, false));
+            break;
+        case Screen::INGAME_MENU:
+            gameEngine->pushState(std::make_shared<GameStates::IngameMenu>(gameEngine->getCurrentState()));
+            break;
+        default: break;  // the character, spell, skill and run record screens are not built yet
+        }
+    }
+
+    // --- RunningGameHooks ---
+    bool hasVisitedLevel(PlayableCharacter& character, uint16_t levelId) override {
+        Player* player = asPlayer(character);
+        return player && player->hasVisitedLevel(levelId);
+    }
+    void addVisitedLevel(PlayableCharacter& character, uint16_t levelId) override {
+        if (Player* player = asPlayer(character)) player->addVisitedLevel(levelId);
+    }
+    void gainLevel(PlayableCharacter& character) override {
+        if (Player* player = asPlayer(character)) player->gainLevel();
+    }
+    void resetLevelLimits(PlayableCharacter& character) override {
+        if (Player* player = asPlayer(character)) player->resetLevelLimits();
+    }
+    QuestLog* getQuestLog(PlayableCharacter& character) override {
+        Player* player = asPlayer(character);
+        return player ? &player->getQuestLog() : nullptr;
+    }
+    void pushMerchantScreen(PlayableCharacter& character, uint16_t merchantId) override {
+        SaveGame* game = SaveGame::getCurrent();
+        Player* player = asPlayer(character);
+        if (!game || !player || merchantId == 0 || merchantId > game->getMerchantCount()) return;
+        GameStates::openMerchantScreen(*player, game->getMerchant(merchantId), std::nullopt);
+    }
+    void pushLevelModifiers(Level& level) override {
+        if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::LevelModifiersScreen>(level));
+    }
+    void showDeathScreen(Creatures::Creature& creature) override {
+        auto player = std::dynamic_pointer_cast<Player>(creature.weak_from_this().lock());
+        if (!gameEngine || !player) return;
+        gameEngine->pushState(std::make_shared<DeathScreen>(std::make_shared<FallenPlayer>(std::move(player))));
+    }
+    void processMonsterTurns(Level& level) override { level.processMonsterTurns(); }
+
+    // --- MerchantDirectory ---
+    int addMerchant(int type, uint8_t depth) override {
+        SaveGame* game = SaveGame::getCurrent();
+        return game ? game->addMerchant(type, depth) : 0;
+    }
+    Merchant* getMerchant(int id) override {
+        SaveGame* game = SaveGame::getCurrent();
+        if (!game || id <= 0 || id > game->getMerchantCount()) return nullptr;
+        return &game->getMerchant(static_cast<uint16_t>(id));
+    }
+    void openMerchantScreen(items::ItemHero& hero, Merchant& merchant,
+                            std::optional<Position2D<short>> shopTile) override {
+        GameStates::openMerchantScreen(hero, merchant, shopTile);
+    }
+};
+
+}  // namespace
+
+void installRunningGameAnswers() {
+    static RunningGameAnswers answers;
+    static GameTileWorld tiles;
+    level::TileWorld::install(&tiles);
+    GUI::HudGame::setCurrent(&answers);
+    savegame::RunningGameHooks::install(&answers);
+    items::MerchantDirectory::install(&answers);
+}
+
+}  // namespace vorrak::screens
