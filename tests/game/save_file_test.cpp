@@ -1,0 +1,178 @@
+// The game file: a game written by the running game's save and read back gives
+// the same bytes again, and damaged copies of a real save are refused with a
+// warning, never a crash.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ability/spell_profile.h"
+#include "creatures/attribute_table.h"
+#include "creatures/monster_profile.h"
+#include "creatures/player.h"
+#include "creatures/trait_table.h"
+#include "engine/random.h"
+#include "game/presentation.h"
+#include "game/running_game_hooks.h"
+#include "game/save_game.h"
+#include "game/serialization.h"
+#include "items/item_kinds.h"
+#include "support/test_support.h"
+#include "world/level.h"
+#include "world/tile_kind.h"
+
+namespace fs = std::filesystem;
+using SpellID = vorrak::ability::SpellID;
+
+namespace {
+
+void loadTables() {
+    static bool const loaded = [] {
+        initializeAttributes();
+        initializeTraits();
+        TileKind::initializeTiles();
+        vorrak::ability::SpellProfile::initializeSpells();
+        initializeItems();
+        vorrak::Creatures::initializeMonsters();
+        return true;
+    }();
+    (void)loaded;
+}
+
+// The header's date is the time of saving: two saves of one game differ only there.
+std::string withoutDate(std::string bytes) {
+    auto u16 = [&](size_t at) { return size_t(uint8_t(bytes.at(at))) | size_t(uint8_t(bytes.at(at + 1))) << 8; };
+    size_t const titleSize = u16(8);
+    size_t const dateAt = 10 + titleSize + 16;
+    size_t const dateSize = u16(dateAt);
+    return bytes.erase(dateAt, 2 + dateSize);
+}
+
+std::string bytesOf(SaveGame const& game) {
+    vorrak::serialization::FileOutputStream stream("unused");
+    stream.discard();
+    game.writeTo(stream);
+    return std::string(stream.bytes());
+}
+
+std::unique_ptr<SaveGame> readBytes(fs::path const& folder, std::string bytes) {
+    auto stream = FileInputStream::fromBytes(std::move(bytes), folder / "vorrak.sav");
+    return SaveGame::fromStream(folder, *stream);
+}
+
+class SaveFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadTables();
+        globalRandom.seed(7);
+        previous = fs::current_path();
+        here = fs::temp_directory_path() / ("vorrak_save_file_" + std::to_string(::getpid()));
+        fs::remove_all(here);
+        fs::create_directories(here);
+        fs::current_path(here);
+    }
+    void TearDown() override {
+        SaveGame::setCurrent(nullptr);
+        fs::current_path(previous);
+        fs::remove_all(here);
+    }
+
+    // A game started for one hero, with a second level, merchants, a song,
+    // extinct kinds and hints, saved through the running game's save hook.
+    SaveGame& playedGame() {
+        auto hero = std::make_shared<vorrak::Creatures::Player>(1);
+        hero->getQuestLog().setName("Alda");
+        SaveGame::startNewGame({hero}, 1);
+        SaveGame& game = *SaveGame::getCurrent();
+        game.createLevel(game.nextDungeonKind(1), 2);
+        game.addMerchant(3, 1);
+        game.addMerchant(7, 2);
+        game.setActiveSpellsong(SpellID::SERENADE_OF_HOPE);
+        game.makeExtinct(12);
+        game.makeExtinct(4);
+        for (uint8_t hint : {7, 2, 9, 5}) game.triggerHint(hint);
+        return game;
+    }
+
+    fs::path folderOf(SaveGame const& game) const { return here / game.getSaveFolder(); }
+
+    vorrak::ScopedQuietPresentation shown;
+    fs::path previous;
+    fs::path here;
+};
+
+TEST_F(SaveFile, GameRoundTripsByteForByte) {
+    SaveGame& game = playedGame();
+    vorrak::savegame::RunningGameHooks::current().save(game);
+    fs::path const folder = folderOf(game);
+    EXPECT_EQ(folder.filename().string().size(), 32u);
+    std::string const saved = vorrak::testing::readFile(folder / "vorrak.sav");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.substr(0, 4), "VRKS");
+
+    auto loaded = SaveGame::fromFile(folder);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->getUUID(), game.getUUID());
+    EXPECT_EQ(loaded->getSeed(), game.getSeed());
+    EXPECT_EQ(loaded->getLevelCount(), 2);
+    EXPECT_EQ(loaded->getMerchantCount(), game.getMerchantCount());
+    EXPECT_GE(loaded->getMerchantCount(), 2);
+    EXPECT_EQ(loaded->getSpecialDungeonKinds(), game.getSpecialDungeonKinds());
+    EXPECT_EQ(loaded->getExtinctMonsters(), (std::vector<uint16_t>{12, 4}));
+    EXPECT_EQ(loaded->getActiveSpellsong(), SpellID::SERENADE_OF_HOPE);
+    EXPECT_EQ(loaded->getTriggeredHints().size(), game.getTriggeredHints().size());
+    EXPECT_TRUE(loaded->getLogMessages().empty());
+    ASSERT_EQ(loaded->getPlayableCharacters().size(), 1u);
+    EXPECT_EQ(loaded->getCurrentPlayer()->getName(), "Alda");
+
+    // Written again, the loaded game gives the same bytes (the time of saving aside).
+    EXPECT_EQ(withoutDate(bytesOf(*loaded)), withoutDate(saved));
+    // So does a save of the loaded game made current, through the file.
+    SaveGame::setCurrent(std::move(loaded));
+    SaveGame::getCurrent()->toFile();
+    EXPECT_EQ(withoutDate(vorrak::testing::readFile(folder / "vorrak.sav")), withoutDate(saved));
+}
+
+TEST_F(SaveFile, HintsAreStoredInAscendingOrder) {
+    SaveGame& game = playedGame();
+    std::string const bytes = bytesOf(game);
+    // The file ends with the hint count and the hints.
+    auto const hints = game.getTriggeredHints().size();
+    std::string const tail = bytes.substr(bytes.size() - hints);
+    EXPECT_TRUE(std::is_sorted(tail.begin(), tail.end()));
+    EXPECT_EQ(uint8_t(bytes[bytes.size() - hints - 2]), hints);
+}
+
+TEST_F(SaveFile, MissingOrDamagedFilesGiveNoGame) {
+    EXPECT_FALSE(SaveGame::fromFile(here / "saves" / std::string(32, 'a')));
+
+    SaveGame& game = playedGame();
+    fs::path const folder = folderOf(game);
+    std::string const saved = bytesOf(game);
+    ASSERT_TRUE(readBytes(folder, saved));
+
+    // Cut anywhere, the file is refused.
+    Xoshiro256StarStar random;
+    random.seed(99);
+    for (int i = 0; i < 150; ++i) {
+        size_t const size = random.uniformInt<size_t>(0, saved.size() - 1);
+        EXPECT_FALSE(readBytes(folder, saved.substr(0, size))) << "cut at " << size;
+    }
+    EXPECT_FALSE(readBytes(folder, saved + '\0')) << "a byte after the end";
+
+    // Flipped bytes: a value may still be one the game can hold, but nothing crashes.
+    for (int i = 0; i < 400; ++i) {
+        std::string bytes = saved;
+        int const flips = random.uniformInt<int>(1, 4);
+        for (int f = 0; f < flips; ++f) {
+            size_t const at = random.uniformInt<size_t>(0, bytes.size() - 1);
+            bytes[at] = char(uint8_t(bytes[at]) ^ uint8_t(1u << random.uniformInt<int>(0, 7)));
+        }
+        auto const read = readBytes(folder, bytes);
+        if (read) {
+            EXPECT_GE(read->getLevelCount(), 1);
+        }
+    }
+}
+
+}  // namespace
