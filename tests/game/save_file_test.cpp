@@ -9,7 +9,9 @@
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
 #include "creatures/monster_profile.h"
+#include "creatures/monster.h"
 #include "creatures/player.h"
+#include "creatures/summoned_creature.h"
 #include "creatures/trait_table.h"
 #include "engine/random.h"
 #include "game/presentation.h"
@@ -91,6 +93,11 @@ protected:
         game.makeExtinct(12);
         game.makeExtinct(4);
         for (uint8_t hint : {7, 2, 9, 5}) game.triggerHint(hint);
+        // An ally in the turn list behind the hero, and a monster in the rift.
+        auto ally = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::WOLF, 3,
+                                                                          hero->getPosition(), 1);
+        game.addSummonedCreature(*hero, ally);
+        game.sendToTemporalRift(std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(5)));
         return game;
     }
 
@@ -122,8 +129,10 @@ TEST_F(SaveFile, GameRoundTripsByteForByte) {
     EXPECT_EQ(loaded->getActiveSpellsong(), SpellID::SERENADE_OF_HOPE);
     EXPECT_EQ(loaded->getTriggeredHints().size(), game.getTriggeredHints().size());
     EXPECT_TRUE(loaded->getLogMessages().empty());
-    ASSERT_EQ(loaded->getPlayableCharacters().size(), 1u);
+    ASSERT_EQ(loaded->getPlayableCharacters().size(), 2u);
     EXPECT_EQ(loaded->getCurrentPlayer()->getName(), "Alda");
+    EXPECT_EQ(loaded->getPlayableCharacters().back()->getType(), GameObject::SUMMONED_CREATURE);
+    EXPECT_EQ(loaded->getTemporalRiftMonsters().size(), 1u);
 
     // Written again, the loaded game gives the same bytes (the time of saving aside).
     EXPECT_EQ(withoutDate(bytesOf(*loaded)), withoutDate(saved));
@@ -173,6 +182,43 @@ TEST_F(SaveFile, MissingOrDamagedFilesGiveNoGame) {
             EXPECT_GE(read->getLevelCount(), 1);
         }
     }
+}
+
+// The sections a reader cannot do without: a game without levels, without
+// characters, or with a character of a kind the turn list never holds.
+TEST_F(SaveFile, EmptyLevelAndCharacterSectionsAreRefusedWithTheirWarnings) {
+    SaveGame bare;  // zero identifier, no levels, no characters
+    fs::path const folder = folderOf(bare);
+    std::string const noLevels = bytesOf(bare);
+
+    bare.createLevel(SaveGame::KIND_MAZEHOLD, 1);
+    std::string const noCharacters = bytesOf(bare);
+    // No song, rift, extinct kinds or hints: the character count is 9 bytes from the end.
+    std::string oddKind = noCharacters;
+    size_t const countAt = oddKind.size() - 9;
+    ASSERT_EQ(oddKind[countAt], '\0');
+    oddKind[countAt] = 1;
+    oddKind.insert(countAt + 1, 1, char(1));
+
+    struct Case {
+        char const* name;
+        std::string const& bytes;
+        char const* warning;
+    } const cases[] = {
+        {"no levels", noLevels, "Save file is corrupt (level section)"},
+        {"no characters", noCharacters, "Save file is corrupt (character section)"},
+        {"kind byte 1", oddKind, "Save file is corrupt (character section)"},
+    };
+    for (auto const& c : cases) {
+        vorrak::testing::LogCapture log;
+        EXPECT_FALSE(readBytes(folder, c.bytes)) << c.name;
+        EXPECT_TRUE(log.contains(LogLevel::WARNING, c.warning)) << c.name;
+    }
+
+    vorrak::testing::LogCapture log;
+    EXPECT_FALSE(SaveGame::fromFile(folder));
+    EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 1u);
+    EXPECT_NE(log.texts(LogLevel::WARNING).at(0).find("Not a regular file"), std::string::npos);
 }
 
 }  // namespace
