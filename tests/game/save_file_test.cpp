@@ -3,7 +3,14 @@
 // warning, never a crash.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 
 #include "ability/spell_profile.h"
@@ -219,6 +226,63 @@ TEST_F(SaveFile, EmptyLevelAndCharacterSectionsAreRefusedWithTheirWarnings) {
     EXPECT_FALSE(SaveGame::fromFile(folder));
     EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 1u);
     EXPECT_NE(log.texts(LogLevel::WARNING).at(0).find("Not a regular file"), std::string::npos);
+}
+
+// A save never lost: a process that saves turn after turn is killed at random
+// moments; every time the folder still loads, to the last turn whose save had
+// finished or to the one being written. VORRAK_KILL_ROUNDS sets the number of
+// kills (a few by default).
+TEST_F(SaveFile, AKilledSaveLeavesThePreviousOrTheNewTurn) {
+    int rounds = 12;
+    if (char const* wanted = std::getenv("VORRAK_KILL_ROUNDS")) rounds = std::max(1, std::atoi(wanted));
+    SaveGame& game = playedGame();
+    fs::path const folder = folderOf(game);
+    auto turnOf = [](SaveGame const& g) { return g.getLastStaffPieceDepth() | g.getLastMerchantRoomDepth() << 8; };
+    auto setTurn = [](SaveGame& g, int turn) {
+        g.setLastStaffPieceDepth(uint8_t(turn));
+        g.setLastMerchantRoomDepth(uint8_t(turn >> 8));
+    };
+    setTurn(game, 0);
+    game.toFile();
+
+    Xoshiro256StarStar random;
+    random.seed(2024);
+    int turn = 0;
+    int killed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        pid_t const child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Saves turn after turn and tells the parent each one that finished.
+            close(report[0]);
+            for (int next = turn + 1;; ++next) {
+                setTurn(game, next & 0xffff);
+                game.toFile();
+                int const done = next & 0xffff;
+                if (write(report[1], &done, sizeof done) != sizeof done) _exit(1);
+            }
+        }
+        close(report[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random.uniformInt<int>(500, 40'000)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++killed;
+        int finished = turn;
+        for (int value; read(report[0], &value, sizeof value) == sizeof value;) finished = value;
+        close(report[0]);
+
+        auto const loaded = SaveGame::fromFile(folder);
+        ASSERT_TRUE(loaded) << "round " << round << ": the save folder holds no game";
+        int const found = turnOf(*loaded);
+        EXPECT_TRUE(found == finished || found == ((finished + 1) & 0xffff))
+            << "round " << round << ": turn " << found << " after the save of turn " << finished;
+        turn = found;
+    }
+    EXPECT_EQ(killed, rounds);
+    std::cout << "kill test: " << killed << " kills, " << turn << " turns saved, no game lost\n";
 }
 
 }  // namespace
