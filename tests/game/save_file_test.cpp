@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <signal.h>
@@ -226,6 +228,39 @@ TEST_F(SaveFile, EmptyLevelAndCharacterSectionsAreRefusedWithTheirWarnings) {
     EXPECT_FALSE(SaveGame::fromFile(folder));
     EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 1u);
     EXPECT_NE(log.texts(LogLevel::WARNING).at(0).find("Not a regular file"), std::string::npos);
+}
+
+// The game file of the fuzz target's folder, the seed of its corpus; with
+// VORRAK_SAVE_SEED_OUT set, it is written there. Inputs the target found
+// ("save-game-*" in tests/fuzz/regressions) load or are refused, and what
+// loads writes back stably.
+TEST_F(SaveFile, FuzzSeedLoadsAndFoundInputsAreReadOrRefused) {
+    std::array<uint8_t, 16> id{};
+    for (uint8_t i = 0; i < 16; ++i) id[i] = i;
+    SaveGame::setCurrent(std::make_unique<SaveGame>(vorrak::UUID(id), 42));
+    SaveGame& game = *SaveGame::getCurrent();
+    uint16_t const level = game.createLevel(SaveGame::KIND_MAZEHOLD, 1);
+    auto hero = std::make_shared<vorrak::Creatures::Player>(1);
+    hero->setPosition(game.getLevel(level)->getEntrance(), level);
+    game.setCurrentPlayer(hero);
+    game.triggerHint(3);
+    fs::path const folder = "saves/000102030405060708090a0b0c0d0e0f";
+    std::string const seed = bytesOf(game);
+    ASSERT_TRUE(readBytes(folder, seed));
+    if (char const* out = std::getenv("VORRAK_SAVE_SEED_OUT")) vorrak::testing::writeFile(out, seed);
+
+    vorrak::testing::LogCapture quiet;
+    for (auto const& entry : fs::directory_iterator(fs::path(VORRAK_SOURCE_DIR) / "tests/fuzz/regressions")) {
+        if (entry.path().filename().string().rfind("save-game-", 0) != 0) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream file(entry.path(), std::ios::binary);
+        auto const loaded = readBytes(folder, {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+        if (!loaded) continue;
+        std::string const first = bytesOf(*loaded);
+        auto const again = readBytes(folder, first);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(withoutDate(bytesOf(*again)), withoutDate(first));
+    }
 }
 
 // A save never lost: a process that saves turn after turn is killed at random
