@@ -22,7 +22,11 @@
 #include "creatures/player.h"
 #include "creatures/summoned_creature.h"
 #include "creatures/trait_table.h"
+#include "engine/game_engine.h"
 #include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "graphics/light_map.h"
+#include "graphics/renderer.h"
 #include "game/presentation.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
@@ -261,6 +265,41 @@ TEST_F(SaveFile, FuzzSeedLoadsAndFoundInputsAreReadOrRefused) {
         ASSERT_TRUE(again);
         EXPECT_EQ(withoutDate(bytesOf(*again)), withoutDate(first));
     }
+}
+
+// With a renderer, the save queues the thumbnail, drawn after the next frame
+// and stored next to the game file; "[LAST_SAVE]" names the game's folder.
+// VORRAK_SCREENSHOT_DIR keeps a copy to look at.
+TEST_F(SaveFile, ThumbnailAndLastSaveWithARenderer) {
+    for (char const* part : {"graphics", "languages", "sounds", "music"})
+        fs::create_directory_symlink(fs::path(VORRAK_GAME_DIR) / part, part);
+    Preferences preferences;
+    preferences.fullScreen = false;
+    preferences.resolutionWidth = 1024;
+    preferences.resolutionHeight = 768;
+    {
+        vorrak::testing::LogCapture quiet;
+        gameEngine = std::make_unique<GameEngine>(preferences);
+        ASSERT_TRUE(gameEngine->isUsable());
+        ResourceManager::loadLanguage("english");
+    }
+    SaveGame& game = playedGame();
+    // The play screen computes the light of each frame; the thumbnail uses the last.
+    auto const hero = game.getCurrentPlayer();
+    Level& level = *hero->getCurrentLevel();
+    game.getLightMap().recalculate(level.getAmbientLight(), *hero, level.getTiles(), level.hasModifier(0), level.getExit());
+    game.toFile();
+    EXPECT_EQ(gameEngine->preferences.lastSave, game.getUUID().toString());
+    gameRenderer->beginFrame();
+    gameRenderer->endFrame();
+    gameEngine->recordWriter.waitUntilIdle();
+    fs::path const thumbnail = folderOf(game) / "screen.png";
+    EXPECT_TRUE(fs::is_regular_file(thumbnail));
+    EXPECT_GT(fs::file_size(thumbnail), 1000u);
+    if (char const* target = std::getenv("VORRAK_SCREENSHOT_DIR"))
+        fs::copy_file(thumbnail, fs::path(target) / "save_thumbnail.png", fs::copy_options::overwrite_existing);
+    SaveGame::setCurrent(nullptr);
+    gameEngine.reset();
 }
 
 // A save never lost: a process that saves turn after turn is killed at random
