@@ -3,8 +3,9 @@
 // creatures, the screens a level change or the start of a game opens, the
 // monsters' pass of a level and the writing of the save file. The classes that
 // answer install themselves here; without them the quiet defaults below hold
-// (no hero records, no screens, monsters stand still, nothing is written), so
-// the running game plays headless in tests.
+// (no hero records, no screens, monsters stand still; the save writes the
+// game file, without a thumbnail when no renderer runs), so the running game
+// plays headless in tests.
 //
 // Everything here is called on the game (input) thread, under the frame lock
 // but never under the turn-list mutex.
@@ -55,7 +56,7 @@ public:
 
     // --- Saving ---
     // Writes the running game to its save folder (after every hand-over).
-    virtual void save(SaveGame&) {}
+    virtual void save(SaveGame& game);
 
     // The installed hooks; the quiet defaults when none are.
     static RunningGameHooks& current();

@@ -344,4 +344,5 @@ RunningGameHooks* installedHooks = nullptr;
 
 RunningGameHooks& RunningGameHooks::current() { return installedHooks ? *installedHooks : quietHooks; }
 void RunningGameHooks::install(RunningGameHooks* hooks) { installedHooks = hooks; }
+void RunningGameHooks::save(SaveGame& game) { game.toFile(); }
 }  // namespace vorrak::savegame

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,10 @@ class GameObject;
 class Level;
 class LightMap;
 class ParticleEngine;
+
+namespace vorrak::serialization {
+class FileOutputStream;
+}
 
 namespace vorrak::Creatures {
 class Creature;
@@ -171,6 +176,21 @@ public:
     // A copy of the list, oldest line first, that the caller may walk while
     // lines are appended.
     std::vector<std::shared_ptr<LogMessage>> getLogMessages() const;
+
+    // --- The save file ---
+    // Writes the game into its folder under the working directory: the
+    // thumbnail "screen.png" (when a renderer runs) and "vorrak.sav", the
+    // header then the body, committed through the record writer; makes it the
+    // last save. A folder that cannot be made skips the save with a warning.
+    void toFile();
+    // The body as written to "vorrak.sav", header first (tests and benchmarks).
+    void writeTo(vorrak::serialization::FileOutputStream& stream) const;
+    // Reads the game of a save folder; empty (with a warning) when the file is
+    // missing, of another version or damaged. Never throws. The game is not
+    // made current.
+    static std::unique_ptr<SaveGame> fromFile(std::filesystem::path const& folder);
+    // The same from a stream opened on the folder's "vorrak.sav".
+    static std::unique_ptr<SaveGame> fromStream(std::filesystem::path const& folder, FileInputStream& stream);
 
     // --- Reading a saved game ---
     // For a game just read, once all its levels are in: what no single record

@@ -22,6 +22,8 @@
 #include "creatures/monster_profile.h"
 #include "engine/game_engine.h"
 #include "game/highscore.h"
+#include "game/save_game.h"
+#include "screens/playing_state.h"
 #include "screens/trait_selection_screen.h"
 
 namespace vorrak::screens {
@@ -71,10 +73,11 @@ void continueSavedGame(std::filesystem::path const& folder) {
 }
 
 bool loadSavedGame(std::filesystem::path const& folder) {
-    // The game body's reader joins here: SaveGame::fromFile, setCurrent, and a
-    // new play screen installed with setState.
-    writeLogf(LogLevel::WARNING, "Unable to load {}: reading saved games is not available yet", folder.string());
-    return false;
+    auto game = SaveGame::fromFile(folder);
+    if (!game) return false;
+    SaveGame::setCurrent(std::move(game));
+    if (gameEngine) gameEngine->setState(std::make_shared<PlayingState>(*SaveGame::getCurrent()));
+    return true;
 }
 
 void showLoadFailure() {
@@ -83,9 +86,7 @@ void showLoadFailure() {
 }
 
 void saveCurrentGame() {
-    // SaveGame::toFile joins here (the game file and thumbnail through the
-    // record writer, and the last-save preference).
-    notYetAvailable("Saving the running game");
+    if (SaveGame* game = SaveGame::getCurrent()) game->toFile();
 }
 
 bool allPlayersDead() {

@@ -1,0 +1,297 @@
+// The game file "vorrak.sav" and the thumbnail "screen.png" of a save folder.
+//
+// File: the header record, then the seed (8 bytes), floor and wall kinds, the
+// special dungeon kinds still to come (16-bit count, one byte each, the next
+// one last), the next special depth, the last staff-piece and merchant-room
+// depths, the merchants (32-bit count), the levels (16-bit count), the turn
+// list (8-bit count; a kind byte 2 or 3 before each character, the current
+// one first), the temporal rift (16-bit count), the spellsong (SpellID, 0 =
+// none), the extinct monster ids (16-bit count, 16 bits each) and the
+// triggered hints (16-bit count, one byte each, ascending so that one state
+// always gives the same bytes). The message log, particles and light map are
+// not saved.
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include <SDL_error.h>
+
+#include "ability/spell_profile.h"
+#include "ability/spell_school.h"
+#include "creatures/monster.h"
+#include "creatures/monster_id.h"
+#include "creatures/player.h"
+#include "creatures/summoned_creature.h"
+#include "engine/game_engine.h"
+#include "engine/log.h"
+#include "engine/resource_manager.h"
+#include "game/game_object.h"
+#include "game/save_game.h"
+#include "game/save_game_header.h"
+#include "game/serialization.h"
+#include "graphics/renderer.h"
+#include "gui/hint_box.h"
+#include "world/level.h"
+#include "world/tile_kind.h"
+
+using vorrak::Creatures::Monster;
+using vorrak::Creatures::PlayableCharacter;
+using vorrak::Creatures::Player;
+using vorrak::Creatures::SummonedCreature;
+using vorrak::serialization::FileOutputStream;
+using SpellID = vorrak::ability::SpellID;
+
+namespace {
+
+constexpr char const* GAME_FILE = "vorrak.sav";
+constexpr char const* THUMBNAIL_FILE = "screen.png";
+// The special dungeon kinds are dungeon kinds 0..15.
+constexpr uint8_t DUNGEON_KIND_COUNT = 16;
+
+// The run record a character adds to the header: its own as a hero, its
+// owner's as a hero's form; none for an ally.
+vorrak::QuestLog const* runRecordOf(PlayableCharacter const& character) {
+    if (auto const* player = dynamic_cast<Player const*>(&character)) return &player->getQuestLog();
+    if (auto const owner = character.getOwner())
+        if (auto const* player = dynamic_cast<Player const*>(owner.get())) return &player->getQuestLog();
+    return nullptr;
+}
+
+// The thumbnail: the current character's view of its level, a grey panel on
+// the left quarter and one row per character of the turn list. It draws
+// nothing once the game that asked for it is no longer the running one.
+void drawThumbnail(Renderer& renderer, vorrak::UUID const& uuid) {
+    SaveGame* game = SaveGame::getCurrent();
+    if (!game || !(game->getUUID() == uuid)) return;
+    auto const current = game->getCurrentPlayer();
+    if (!current) return;
+    if (Level* level = current->getCurrentLevel()) level->draw(renderer, current->getDrawPosition(), *current);
+    renderer.fillRectF(0.0f, 0.0f, float(renderer.getWidth() / 4), float(renderer.getHeight()),
+                       vorrak::graphics::Colour{64, 64, 64}, 200);
+    std::string const levelLabel = ResourceManager::getString(StringID("[EXPERIENCE_LEVEL]"));
+    int y = 0;
+    for (auto const& character : game->getPlayableCharacters()) {
+        character->drawSprite(renderer, 0, y, 64, 64, vorrak::graphics::Colour{255, 255, 255}, 255);
+        int const height = renderer.drawText(character->getName(), 72, y, 4, vorrak::graphics::Colour{255, 255, 255}, 255);
+        renderer.drawText(fmt::format("{}: {}", levelLabel, int(character->getLevel())), 72, y + height, 3,
+                          vorrak::graphics::Colour{150, 150, 150}, 255);
+        y += 72;
+    }
+}
+
+// Ends the read when a count promises more records than the bytes left can
+// hold (each record takes at least `minimumBytes`).
+void checkCount(FileInputStream& stream, uint64_t count, uint64_t minimumBytes, char const* what) {
+    auto const left = stream.bytesLeft();
+    if (left && count * minimumBytes > *left) stream.corrupt(std::string(what) + " count past the end of the file");
+}
+
+}  // namespace
+
+void SaveGame::writeTo(FileOutputStream& stream) const {
+    auto const characters = getPlayableCharacters();
+    std::vector<vorrak::QuestLog const*> records;
+    for (auto const& character : characters)
+        if (auto const* record = runRecordOf(*character)) records.push_back(record);
+    std::filesystem::path const folder = getSaveFolder();
+    stream.writeSerializable(vorrak::savegame::SaveGameHeader(folder, uuid, records));
+
+    uint8_t seedBytes[8];
+    for (int i = 0; i < 8; ++i) seedBytes[i] = uint8_t(seed >> (8 * i));
+    stream.writeBytes(seedBytes, 8);
+    stream.writeU8(floorKind);
+    stream.writeU8(wallKind);
+    stream.writeU16(uint16_t(specialDungeonKinds.size()));
+    for (uint8_t kind : specialDungeonKinds) stream.writeU8(kind);
+    stream.writeU8(nextSpecialDungeonDepth);
+    stream.writeU8(lastStaffPieceDepth);
+    stream.writeU8(lastMerchantRoomDepth);
+
+    stream.writeU32(uint32_t(merchants.size()));
+    for (auto const& merchant : merchants) stream.writeSerializable(merchant);
+    stream.writeU16(uint16_t(levels.size()));
+    for (auto const& level : levels) stream.writeSerializable(*level);
+
+    stream.writeU8(uint8_t(characters.size()));
+    for (auto const& character : characters) {
+        stream.writeU8(character->getType());
+        stream.writeSerializable(*character);
+    }
+    stream.writeU16(uint16_t(temporalRiftMonsters.size()));
+    for (auto const& monster : temporalRiftMonsters) stream.writeSerializable(*monster);
+
+    stream.writeU16(activeSpellsong ? uint16_t(*activeSpellsong) : uint16_t(0));
+    stream.writeU16(uint16_t(extinctMonsters.size()));
+    for (uint16_t id : extinctMonsters) stream.writeU16(id);
+    std::vector<uint8_t> hints(triggeredHints.begin(), triggeredHints.end());
+    std::sort(hints.begin(), hints.end());
+    stream.writeU16(uint16_t(hints.size()));
+    for (uint8_t hint : hints) stream.writeU8(hint);
+}
+
+void SaveGame::toFile() {
+    if (partyGone) return;
+    // Counts the format stores in fewer bits than the lists may hold: a file
+    // that would read back differently is not written.
+    auto const characterCount = getPlayableCharacters().size();
+    if (characterCount > 255 || levels.size() > 65535 || temporalRiftMonsters.size() > 65535 ||
+        extinctMonsters.size() > 65535) {
+        writeLogf(LogLevel::WARNING, "Unable to save the game: {} characters, {} levels, {} rift monsters", characterCount,
+                  levels.size(), temporalRiftMonsters.size());
+        return;
+    }
+
+    std::error_code error;
+    std::filesystem::path const here = std::filesystem::current_path(error);
+    std::filesystem::path const folder = (error ? std::filesystem::path(".") : here) / getSaveFolder();
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        writeLogf(LogLevel::WARNING, "Unable to create save folder {}: {}", folder.string(), error.message());
+        return;
+    }
+
+    if (Renderer* renderer = gameEngine ? gameEngine->getRenderer() : nullptr; renderer && renderer->isUsable()) {
+        if (renderer->isRenderToTextureSupported()) {
+            renderer->queueRenderToDisk(folder / THUMBNAIL_FILE,
+                                        [id = uuid](Renderer& target) { drawThumbnail(target, id); });
+        } else {
+            renderer->takeScreenshot(folder / THUMBNAIL_FILE);
+        }
+    }
+
+    {
+        auto stream = FileOutputStream::create(folder / GAME_FILE);
+        writeTo(*stream);
+    }  // the stream's end hands the file to the record writer
+    if (gameEngine) gameEngine->preferences.lastSave = uuid.toString();
+}
+
+std::unique_ptr<SaveGame> SaveGame::fromFile(std::filesystem::path const& folder) {
+    std::filesystem::path const file = folder / GAME_FILE;
+    auto stream = FileInputStream::open(file);
+    if (!stream) {
+        writeLogf(LogLevel::WARNING, "Unable open save file: {} ({})", file.string(), SDL_GetError());
+        return nullptr;
+    }
+    return fromStream(folder, *stream);
+}
+
+std::unique_ptr<SaveGame> SaveGame::fromStream(std::filesystem::path const& folder, FileInputStream& stream) {
+    try {
+        vorrak::savegame::SaveGameHeader const header(folder, stream);
+        if (!header.isValid()) return nullptr;
+
+        uint8_t seedBytes[8] = {};
+        stream.readBytes(seedBytes, 8);
+        uint64_t seed = 0;
+        for (int i = 0; i < 8; ++i) seed |= uint64_t(seedBytes[i]) << (8 * i);
+        auto game = std::make_unique<SaveGame>(header.getUUID(), seed);
+
+        game->floorKind = stream.readU8();
+        game->wallKind = stream.readU8();
+        if (game->floorKind >= TileKind::backgroundCount || game->wallKind >= TileKind::backgroundCount)
+            stream.corrupt("tile kinds of the game out of range");
+        uint16_t const specialCount = stream.readU16();
+        checkCount(stream, specialCount, 1, "special dungeon kind");
+        game->specialDungeonKinds.clear();
+        for (uint16_t i = 0; i < specialCount; ++i) {
+            uint8_t const kind = stream.readU8();
+            if (kind >= DUNGEON_KIND_COUNT) stream.corrupt("special dungeon kind " + std::to_string(kind));
+            game->specialDungeonKinds.push_back(kind);
+        }
+        game->nextSpecialDungeonDepth = stream.readU8();
+        game->lastStaffPieceDepth = stream.readU8();
+        game->lastMerchantRoomDepth = stream.readU8();
+
+        uint32_t const merchantCount = stream.readU32();
+        // Merchant ids on shop tiles are 16 bits wide.
+        if (merchantCount > 65535) stream.corrupt("merchant count " + std::to_string(merchantCount));
+        checkCount(stream, merchantCount, 1, "merchant");
+        for (uint32_t i = 0; i < merchantCount; ++i) game->merchants.emplace_back(stream);
+
+        uint16_t const levelCount = stream.readU16();
+        if (levelCount == 0) {
+            writeLog(LogLevel::WARNING, "Save file is corrupt (level section)");
+            return nullptr;
+        }
+        checkCount(stream, levelCount, 1, "level");
+        for (uint16_t i = 0; i < levelCount; ++i) game->levels.push_back(std::make_unique<Level>(stream));
+        game->checkLoadedLevels(stream, uint16_t(merchantCount));
+
+        uint8_t const characterCount = stream.readU8();
+        if (characterCount == 0) {
+            writeLog(LogLevel::WARNING, "Save file is corrupt (character section)");
+            return nullptr;
+        }
+        std::vector<CharacterPtr> characters;
+        for (uint8_t i = 0; i < characterCount; ++i) {
+            uint8_t const kind = stream.readU8();
+            CharacterPtr character;
+            if (kind == GameObject::PLAYER) {
+                character = std::make_shared<Player>(0);
+            } else if (kind == GameObject::SUMMONED_CREATURE) {
+                character = std::make_shared<SummonedCreature>();
+            } else {
+                writeLog(LogLevel::WARNING, "Save file is corrupt (character section)");
+                return nullptr;
+            }
+            character->deserialize(stream);
+            game->checkPlacement(stream, *character);
+            characters.push_back(std::move(character));
+        }
+
+        uint16_t const riftCount = stream.readU16();
+        checkCount(stream, riftCount, GameObject::recordBytes, "rift monster");
+        for (uint16_t i = 0; i < riftCount; ++i) {
+            auto monster = std::make_shared<Monster>(stream);
+            game->checkPlacement(stream, *monster);
+            game->temporalRiftMonsters.push_back(std::move(monster));
+        }
+
+        uint16_t const song = stream.readU16();
+        if (song != 0) {
+            auto const* profile =
+                song < SpellID::COUNT ? vorrak::ability::SpellProfile::getSpellProfile(SpellID::Enum(song)) : nullptr;
+            if (!profile || !(profile->getSchool() == vorrak::ability::SpellSchool::SPELLSONGS))
+                stream.corrupt("spellsong " + std::to_string(song));
+            game->activeSpellsong = SpellID::Enum(song);
+        }
+
+        uint16_t const extinctCount = stream.readU16();
+        checkCount(stream, extinctCount, 2, "extinct monster");
+        for (uint16_t i = 0; i < extinctCount; ++i) {
+            uint16_t const id = stream.readU16();
+            if (id >= vorrak::Creatures::MonsterID::COUNT) stream.corrupt("extinct monster id " + std::to_string(id));
+            game->extinctMonsters.push_back(id);
+        }
+
+        uint16_t const hintCount = stream.readU16();
+        checkCount(stream, hintCount, 1, "hint");
+        for (uint16_t i = 0; i < hintCount; ++i) {
+            uint8_t const hint = stream.readU8();
+            if (hint >= vorrak::GUI::HintID::COUNT) stream.corrupt("hint id " + std::to_string(hint));
+            game->triggeredHints.insert(hint);
+        }
+
+        // A file cut short reads zeros where its end is missing and one with
+        // bytes after the body was not written by this game: either would
+        // resume a game other than the one saved.
+        if (stream.hasReadPastEnd()) stream.corrupt("file ends early");
+        if (auto const left = stream.bytesLeft(); left && *left != 0)
+            stream.corrupt(std::to_string(*left) + " bytes after the end of the game");
+
+        // The turn list is set up once everything is read, so a damaged file
+        // moves no camera.
+        {
+            std::lock_guard lock(game->playableCharactersMutex);
+            for (size_t i = 1; i < characters.size(); ++i) game->playableCharacters.push_back(characters[i]);
+        }
+        game->setCurrentPlayer(characters.front());
+        return game;
+    } catch (std::exception const& exception) {
+        writeLogf(LogLevel::DEBUG, "Reading the save file failed: {}", exception.what());
+        writeLog(LogLevel::WARNING, "Save file is corrupt (exception)");
+        return nullptr;
+    }
+}

@@ -1,0 +1,362 @@
+// The game file: a game written by the running game's save and read back gives
+// the same bytes again, and damaged copies of a real save are refused with a
+// warning, never a crash.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <string>
+
+#include "ability/spell_profile.h"
+#include "creatures/attribute_table.h"
+#include "creatures/monster_profile.h"
+#include "creatures/monster.h"
+#include "creatures/player.h"
+#include "creatures/summoned_creature.h"
+#include "creatures/trait_table.h"
+#include "engine/game_engine.h"
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "graphics/light_map.h"
+#include "graphics/renderer.h"
+#include "game/presentation.h"
+#include "game/running_game_hooks.h"
+#include "game/save_game.h"
+#include "game/serialization.h"
+#include "items/item_kinds.h"
+#include "support/test_support.h"
+#include "world/level.h"
+#include "world/tile_kind.h"
+
+namespace fs = std::filesystem;
+using SpellID = vorrak::ability::SpellID;
+
+namespace {
+
+void loadTables() {
+    static bool const loaded = [] {
+        initializeAttributes();
+        initializeTraits();
+        TileKind::initializeTiles();
+        vorrak::ability::SpellProfile::initializeSpells();
+        initializeItems();
+        vorrak::Creatures::initializeMonsters();
+        return true;
+    }();
+    (void)loaded;
+}
+
+// The header's date is the time of saving: two saves of one game differ only there.
+std::string withoutDate(std::string bytes) {
+    auto u16 = [&](size_t at) { return size_t(uint8_t(bytes.at(at))) | size_t(uint8_t(bytes.at(at + 1))) << 8; };
+    size_t const titleSize = u16(8);
+    size_t const dateAt = 10 + titleSize + 16;
+    size_t const dateSize = u16(dateAt);
+    return bytes.erase(dateAt, 2 + dateSize);
+}
+
+std::string bytesOf(SaveGame const& game) {
+    vorrak::serialization::FileOutputStream stream("unused");
+    stream.discard();
+    game.writeTo(stream);
+    return std::string(stream.bytes());
+}
+
+std::unique_ptr<SaveGame> readBytes(fs::path const& folder, std::string bytes) {
+    auto stream = FileInputStream::fromBytes(std::move(bytes), folder / "vorrak.sav");
+    return SaveGame::fromStream(folder, *stream);
+}
+
+class SaveFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadTables();
+        globalRandom.seed(7);
+        previous = fs::current_path();
+        here = fs::temp_directory_path() / ("vorrak_save_file_" + std::to_string(::getpid()));
+        fs::remove_all(here);
+        fs::create_directories(here);
+        fs::current_path(here);
+    }
+    void TearDown() override {
+        SaveGame::setCurrent(nullptr);
+        fs::current_path(previous);
+        fs::remove_all(here);
+    }
+
+    // A game started for one hero, with a second level, merchants, a song,
+    // extinct kinds and hints, saved through the running game's save hook.
+    SaveGame& playedGame() {
+        auto hero = std::make_shared<vorrak::Creatures::Player>(1);
+        hero->getQuestLog().setName("Alda");
+        SaveGame::startNewGame({hero}, 1);
+        SaveGame& game = *SaveGame::getCurrent();
+        game.createLevel(game.nextDungeonKind(1), 2);
+        game.addMerchant(3, 1);
+        game.addMerchant(7, 2);
+        game.setActiveSpellsong(SpellID::SERENADE_OF_HOPE);
+        game.makeExtinct(12);
+        game.makeExtinct(4);
+        for (uint8_t hint : {7, 2, 9, 5}) game.triggerHint(hint);
+        // An ally in the turn list behind the hero, and a monster in the rift.
+        auto ally = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::WOLF, 3,
+                                                                          hero->getPosition(), 1);
+        game.addSummonedCreature(*hero, ally);
+        game.sendToTemporalRift(std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(5)));
+        return game;
+    }
+
+    fs::path folderOf(SaveGame const& game) const { return here / game.getSaveFolder(); }
+
+    vorrak::ScopedQuietPresentation shown;
+    fs::path previous;
+    fs::path here;
+};
+
+TEST_F(SaveFile, GameRoundTripsByteForByte) {
+    SaveGame& game = playedGame();
+    vorrak::savegame::RunningGameHooks::current().save(game);
+    fs::path const folder = folderOf(game);
+    EXPECT_EQ(folder.filename().string().size(), 32u);
+    std::string const saved = vorrak::testing::readFile(folder / "vorrak.sav");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.substr(0, 4), "VRKS");
+
+    auto loaded = SaveGame::fromFile(folder);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->getUUID(), game.getUUID());
+    EXPECT_EQ(loaded->getSeed(), game.getSeed());
+    EXPECT_EQ(loaded->getLevelCount(), 2);
+    EXPECT_EQ(loaded->getMerchantCount(), game.getMerchantCount());
+    EXPECT_GE(loaded->getMerchantCount(), 2);
+    EXPECT_EQ(loaded->getSpecialDungeonKinds(), game.getSpecialDungeonKinds());
+    EXPECT_EQ(loaded->getExtinctMonsters(), (std::vector<uint16_t>{12, 4}));
+    EXPECT_EQ(loaded->getActiveSpellsong(), SpellID::SERENADE_OF_HOPE);
+    EXPECT_EQ(loaded->getTriggeredHints().size(), game.getTriggeredHints().size());
+    EXPECT_TRUE(loaded->getLogMessages().empty());
+    ASSERT_EQ(loaded->getPlayableCharacters().size(), 2u);
+    EXPECT_EQ(loaded->getCurrentPlayer()->getName(), "Alda");
+    EXPECT_EQ(loaded->getPlayableCharacters().back()->getType(), GameObject::SUMMONED_CREATURE);
+    EXPECT_EQ(loaded->getTemporalRiftMonsters().size(), 1u);
+
+    // Written again, the loaded game gives the same bytes (the time of saving aside).
+    EXPECT_EQ(withoutDate(bytesOf(*loaded)), withoutDate(saved));
+    // So does a save of the loaded game made current, through the file.
+    SaveGame::setCurrent(std::move(loaded));
+    SaveGame::getCurrent()->toFile();
+    EXPECT_EQ(withoutDate(vorrak::testing::readFile(folder / "vorrak.sav")), withoutDate(saved));
+}
+
+TEST_F(SaveFile, HintsAreStoredInAscendingOrder) {
+    SaveGame& game = playedGame();
+    std::string const bytes = bytesOf(game);
+    // The file ends with the hint count and the hints.
+    auto const hints = game.getTriggeredHints().size();
+    std::string const tail = bytes.substr(bytes.size() - hints);
+    EXPECT_TRUE(std::is_sorted(tail.begin(), tail.end()));
+    EXPECT_EQ(uint8_t(bytes[bytes.size() - hints - 2]), hints);
+}
+
+TEST_F(SaveFile, MissingOrDamagedFilesGiveNoGame) {
+    EXPECT_FALSE(SaveGame::fromFile(here / "saves" / std::string(32, 'a')));
+
+    SaveGame& game = playedGame();
+    fs::path const folder = folderOf(game);
+    std::string const saved = bytesOf(game);
+    ASSERT_TRUE(readBytes(folder, saved));
+
+    // Cut anywhere, the file is refused.
+    Xoshiro256StarStar random;
+    random.seed(99);
+    for (int i = 0; i < 150; ++i) {
+        size_t const size = random.uniformInt<size_t>(0, saved.size() - 1);
+        EXPECT_FALSE(readBytes(folder, saved.substr(0, size))) << "cut at " << size;
+    }
+    EXPECT_FALSE(readBytes(folder, saved + '\0')) << "a byte after the end";
+
+    // Flipped bytes: a value may still be one the game can hold, but nothing crashes.
+    for (int i = 0; i < 400; ++i) {
+        std::string bytes = saved;
+        int const flips = random.uniformInt<int>(1, 4);
+        for (int f = 0; f < flips; ++f) {
+            size_t const at = random.uniformInt<size_t>(0, bytes.size() - 1);
+            bytes[at] = char(uint8_t(bytes[at]) ^ uint8_t(1u << random.uniformInt<int>(0, 7)));
+        }
+        auto const read = readBytes(folder, bytes);
+        if (read) {
+            EXPECT_GE(read->getLevelCount(), 1);
+        }
+    }
+}
+
+// The sections a reader cannot do without: a game without levels, without
+// characters, or with a character of a kind the turn list never holds.
+TEST_F(SaveFile, EmptyLevelAndCharacterSectionsAreRefusedWithTheirWarnings) {
+    SaveGame bare;  // zero identifier, no levels, no characters
+    fs::path const folder = folderOf(bare);
+    std::string const noLevels = bytesOf(bare);
+
+    bare.createLevel(SaveGame::KIND_MAZEHOLD, 1);
+    std::string const noCharacters = bytesOf(bare);
+    // No song, rift, extinct kinds or hints: the character count is 9 bytes from the end.
+    std::string oddKind = noCharacters;
+    size_t const countAt = oddKind.size() - 9;
+    ASSERT_EQ(oddKind[countAt], '\0');
+    oddKind[countAt] = 1;
+    oddKind.insert(countAt + 1, 1, char(1));
+
+    struct Case {
+        char const* name;
+        std::string const& bytes;
+        char const* warning;
+    } const cases[] = {
+        {"no levels", noLevels, "Save file is corrupt (level section)"},
+        {"no characters", noCharacters, "Save file is corrupt (character section)"},
+        {"kind byte 1", oddKind, "Save file is corrupt (character section)"},
+    };
+    for (auto const& c : cases) {
+        vorrak::testing::LogCapture log;
+        EXPECT_FALSE(readBytes(folder, c.bytes)) << c.name;
+        EXPECT_TRUE(log.contains(LogLevel::WARNING, c.warning)) << c.name;
+    }
+
+    vorrak::testing::LogCapture log;
+    EXPECT_FALSE(SaveGame::fromFile(folder));
+    EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 1u);
+    EXPECT_NE(log.texts(LogLevel::WARNING).at(0).find("Not a regular file"), std::string::npos);
+}
+
+// The game file of the fuzz target's folder, the seed of its corpus; with
+// VORRAK_SAVE_SEED_OUT set, it is written there. Inputs the target found
+// ("save-game-*" in tests/fuzz/regressions) load or are refused, and what
+// loads writes back stably.
+TEST_F(SaveFile, FuzzSeedLoadsAndFoundInputsAreReadOrRefused) {
+    std::array<uint8_t, 16> id{};
+    for (uint8_t i = 0; i < 16; ++i) id[i] = i;
+    SaveGame::setCurrent(std::make_unique<SaveGame>(vorrak::UUID(id), 42));
+    SaveGame& game = *SaveGame::getCurrent();
+    uint16_t const level = game.createLevel(SaveGame::KIND_MAZEHOLD, 1);
+    auto hero = std::make_shared<vorrak::Creatures::Player>(1);
+    hero->setPosition(game.getLevel(level)->getEntrance(), level);
+    game.setCurrentPlayer(hero);
+    game.triggerHint(3);
+    fs::path const folder = "saves/000102030405060708090a0b0c0d0e0f";
+    std::string const seed = bytesOf(game);
+    ASSERT_TRUE(readBytes(folder, seed));
+    if (char const* out = std::getenv("VORRAK_SAVE_SEED_OUT")) vorrak::testing::writeFile(out, seed);
+
+    vorrak::testing::LogCapture quiet;
+    for (auto const& entry : fs::directory_iterator(fs::path(VORRAK_SOURCE_DIR) / "tests/fuzz/regressions")) {
+        if (entry.path().filename().string().rfind("save-game-", 0) != 0) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream file(entry.path(), std::ios::binary);
+        auto const loaded = readBytes(folder, {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+        if (!loaded) continue;
+        std::string const first = bytesOf(*loaded);
+        auto const again = readBytes(folder, first);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(withoutDate(bytesOf(*again)), withoutDate(first));
+    }
+}
+
+// With a renderer, the save queues the thumbnail, drawn after the next frame
+// and stored next to the game file; "[LAST_SAVE]" names the game's folder.
+// VORRAK_SCREENSHOT_DIR keeps a copy to look at.
+TEST_F(SaveFile, ThumbnailAndLastSaveWithARenderer) {
+    for (char const* part : {"graphics", "languages", "sounds", "music"})
+        fs::create_directory_symlink(fs::path(VORRAK_GAME_DIR) / part, part);
+    Preferences preferences;
+    preferences.fullScreen = false;
+    preferences.resolutionWidth = 1024;
+    preferences.resolutionHeight = 768;
+    {
+        vorrak::testing::LogCapture quiet;
+        gameEngine = std::make_unique<GameEngine>(preferences);
+        ASSERT_TRUE(gameEngine->isUsable());
+        ResourceManager::loadLanguage("english");
+    }
+    SaveGame& game = playedGame();
+    // The play screen computes the light of each frame; the thumbnail uses the last.
+    auto const hero = game.getCurrentPlayer();
+    Level& level = *hero->getCurrentLevel();
+    game.getLightMap().recalculate(level.getAmbientLight(), *hero, level.getTiles(), level.hasModifier(0), level.getExit());
+    game.toFile();
+    EXPECT_EQ(gameEngine->preferences.lastSave, game.getUUID().toString());
+    gameRenderer->beginFrame();
+    gameRenderer->endFrame();
+    gameEngine->recordWriter.waitUntilIdle();
+    fs::path const thumbnail = folderOf(game) / "screen.png";
+    EXPECT_TRUE(fs::is_regular_file(thumbnail));
+    EXPECT_GT(fs::file_size(thumbnail), 1000u);
+    if (char const* target = std::getenv("VORRAK_SCREENSHOT_DIR"))
+        fs::copy_file(thumbnail, fs::path(target) / "save_thumbnail.png", fs::copy_options::overwrite_existing);
+    SaveGame::setCurrent(nullptr);
+    gameEngine.reset();
+}
+
+// A save never lost: a process that saves turn after turn is killed at random
+// moments; every time the folder still loads, to the last turn whose save had
+// finished or to the one being written. VORRAK_KILL_ROUNDS sets the number of
+// kills (a few by default).
+TEST_F(SaveFile, AKilledSaveLeavesThePreviousOrTheNewTurn) {
+    int rounds = 12;
+    if (char const* wanted = std::getenv("VORRAK_KILL_ROUNDS")) rounds = std::max(1, std::atoi(wanted));
+    SaveGame& game = playedGame();
+    fs::path const folder = folderOf(game);
+    auto turnOf = [](SaveGame const& g) { return g.getLastStaffPieceDepth() | g.getLastMerchantRoomDepth() << 8; };
+    auto setTurn = [](SaveGame& g, int turn) {
+        g.setLastStaffPieceDepth(uint8_t(turn));
+        g.setLastMerchantRoomDepth(uint8_t(turn >> 8));
+    };
+    setTurn(game, 0);
+    game.toFile();
+
+    Xoshiro256StarStar random;
+    random.seed(2024);
+    int turn = 0;
+    int killed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        pid_t const child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Saves turn after turn and tells the parent each one that finished.
+            close(report[0]);
+            for (int next = turn + 1;; ++next) {
+                setTurn(game, next & 0xffff);
+                game.toFile();
+                int const done = next & 0xffff;
+                if (write(report[1], &done, sizeof done) != sizeof done) _exit(1);
+            }
+        }
+        close(report[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random.uniformInt<int>(500, 40'000)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++killed;
+        int finished = turn;
+        for (int value; read(report[0], &value, sizeof value) == sizeof value;) finished = value;
+        close(report[0]);
+
+        auto const loaded = SaveGame::fromFile(folder);
+        ASSERT_TRUE(loaded) << "round " << round << ": the save folder holds no game";
+        int const found = turnOf(*loaded);
+        EXPECT_TRUE(found == finished || found == ((finished + 1) & 0xffff))
+            << "round " << round << ": turn " << found << " after the save of turn " << finished;
+        turn = found;
+    }
+    EXPECT_EQ(killed, rounds);
+    std::cout << "kill test: " << killed << " kills, " << turn << " turns saved, no game lost\n";
+}
+
+}  // namespace
