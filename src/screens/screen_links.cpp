@@ -30,8 +30,6 @@ namespace vorrak::screens {
 
 namespace {
 
-void notYetAvailable(char const* what) { writeLogf(LogLevel::DEBUG, "{} is not available yet", what); }
-
 // The starting kit's view of a new hero.
 class PlayerKit final : public StartingKitHero {
 public:
