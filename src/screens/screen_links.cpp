@@ -74,6 +74,8 @@ bool loadSavedGame(std::filesystem::path const& folder) {
     auto game = SaveGame::fromFile(folder);
     if (!game) return false;
     SaveGame::setCurrent(std::move(game));
+    // A loaded game answers the HUD, hooks, merchants and tiles as a new one does.
+    installRunningGameAnswers();
     if (gameEngine) gameEngine->setState(std::make_shared<PlayingState>(*SaveGame::getCurrent()));
     return true;
 }
