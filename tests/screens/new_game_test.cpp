@@ -191,4 +191,28 @@ TEST_F(NewGameFromMenu, TheStartedGameAnswersTheHudHooksAndMerchants) {
     EXPECT_TRUE(current<DeathScreen>());
 }
 
+// Continue and Load put a read game back on the play screen with the same
+// answers a new game has: the HUD finds its hero again.
+TEST_F(NewGameFromMenu, ALoadedGameAnswersTheHudAgain) {
+    vorrak::screens::NewHero hero;
+    hero.name = "Ann";
+    hero.traits = {TraitID::STRONG};
+    ASSERT_TRUE(vorrak::screens::startNewGame({hero}, 1, 1));
+    SaveGame::getCurrent()->toFile();
+    std::string const folder = SaveGame::getCurrent()->getSaveFolder();
+
+    // As in a program started afresh: no game, nothing answering for one.
+    gameEngine->setState(std::make_shared<SelectNumberOfPlayersScreen>());
+    SaveGame::setCurrent(nullptr);
+    vorrak::GUI::HudGame::setCurrent(nullptr);
+
+    ASSERT_TRUE(vorrak::screens::loadSavedGame(folder));
+    EXPECT_TRUE(current<PlayingState>());
+    auto* hud = vorrak::GUI::HudGame::getCurrent();
+    ASSERT_NE(hud, nullptr);
+    auto const player = hud->getCurrentPlayer();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->getName(), "Ann");
+}
+
 }  // namespace
