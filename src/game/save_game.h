@@ -239,6 +239,7 @@ private:
     std::unique_ptr<LightMap> lightMap;
     std::vector<CharacterPtr> startSheets;
     bool partyGone = false;  // the save folder is removed; nothing is saved any more
+    std::filesystem::path saveFolderMade;  // the folder the first save made (empty before it)
     std::unique_ptr<Seams> seams;  // what this game answers while it is current
 
     static std::unique_ptr<SaveGame> current;

@@ -23,6 +23,7 @@
 #include "creatures/monster_id.h"
 #include "creatures/player.h"
 #include "creatures/summoned_creature.h"
+#include "engine/frame_lock.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
 #include "engine/resource_manager.h"
@@ -142,14 +143,23 @@ void SaveGame::toFile() {
         return;
     }
 
-    std::error_code error;
-    std::filesystem::path const here = std::filesystem::current_path(error);
-    std::filesystem::path const folder = (error ? std::filesystem::path(".") : here) / getSaveFolder();
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        writeLogf(LogLevel::WARNING, "Unable to create save folder {}: {}", folder.string(), error.message());
-        return;
+    // The folder is made by the first save only, and with the frame lock let go:
+    // the save runs after every turn and drawing must never wait on the disk.
+    if (saveFolderMade.empty()) {
+        std::error_code error;
+        std::filesystem::path made;
+        vorrak::waitUnlocked([&] {
+            std::filesystem::path const here = std::filesystem::current_path(error);
+            made = (error ? std::filesystem::path(".") : here) / getSaveFolder();
+            std::filesystem::create_directories(made, error);
+        });
+        if (error) {
+            writeLogf(LogLevel::WARNING, "Unable to create save folder {}: {}", made.string(), error.message());
+            return;
+        }
+        saveFolderMade = made;
     }
+    std::filesystem::path const& folder = saveFolderMade;
 
     if (Renderer* renderer = gameEngine ? gameEngine->getRenderer() : nullptr; renderer && renderer->isUsable()) {
         if (renderer->isRenderToTextureSupported()) {
