@@ -316,9 +316,9 @@ void TraitSelectionScreen::pickFilter(std::string const& option) {
 void TraitSelectionScreen::hoverTrait(TraitID::Enum trait) {
     schoolPreviewButton->setVisible(false);
     for (uint8_t value = 0; value < vorrak::ability::SpellSchool::COUNT; ++value) {
-        vorrak::ability::SpellSchool const school(static_cast<vorrak::ability::SpellSchool::Enum>(value));
-        if (school.getRequiredTrait() == trait) {
-            previewSchool = school;
+        auto const school = static_cast<vorrak::ability::SpellSchool::Enum>(value);
+        if (vorrak::ability::SpellSchool(school).getRequiredTrait() == trait) {
+            previewSchool.emplace(school);
             schoolPreviewButton->setVisible(true);
             return;
         }
