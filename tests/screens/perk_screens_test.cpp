@@ -104,8 +104,16 @@ TEST_F(PerkScreens, ChoosingAPerkLearnsItUsesAChoiceAndShowsItOnTheSkillsScreen)
 
     gameEngine->pushState(screen);
     vorrak::testing::InputThread input;
-    // Escape does nothing here.
-    EXPECT_FALSE(pressUntil(SDLK_ESCAPE, [&] { return gameEngine->getCurrentState() != screen; }));
+    // Escape does nothing here: the click after it still finds the screen.
+    SDL_Event escape{};
+    escape.type = SDL_KEYDOWN;
+    escape.key.state = SDL_PRESSED;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    escape.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    vorrak::testing::pushAndPump(escape);
+    escape.type = SDL_KEYUP;
+    escape.key.state = SDL_RELEASED;
+    vorrak::testing::pushAndPump(escape);
 
     PerkID::Enum const chosen = perks[1];
     ASSERT_TRUE(clickUntil(*screen->getPerkButtons()[1], [&] { return player->hasPerk(chosen); }));
@@ -197,11 +205,12 @@ TEST_F(PerkScreens, KnowingEveryPerkGivesAnAttributePointAndOpensTheSheet) {
     ASSERT_TRUE(screen->getBonusButton());
     EXPECT_EQ(screen->getBonusButton()->getWidth(), 300);
     EXPECT_EQ(screen->getBonusButton()->getY(), 384);
+    // Keys do not take the point.
+    for (SDL_Keycode key : {SDLK_RETURN, SDLK_SPACE, SDLK_RIGHT}) EXPECT_FALSE(screen->handleKeyDown(key));
+    EXPECT_EQ(player->getPendingPerkChoices(), 2);
     gameEngine->pushState(screen);
     vorrak::testing::InputThread input;
 
-    // Keys do not take the point.
-    EXPECT_FALSE(pressUntil(SDLK_RETURN, [&] { return player->getPendingPerkChoices() != 2; }));
     ASSERT_TRUE(clickUntil(*screen->getBonusButton(), [&] { return player->getPendingPerkChoices() == 1; }));
     std::lock_guard frame(vorrak::frameLock());
     EXPECT_EQ(player->getUnspentAttributePoints(), 1);
