@@ -152,6 +152,9 @@ public:
     int getLearnedPerkCount() const;
     bool canLearnPerk(PerkID::Enum perk) const { return perk < PerkID::COUNT && learnedPerks[perk] == 0; }
     bool learnPerk(PerkID::Enum perk, bool usePendingChoice) override;
+    // Uses up one pending perk choice without learning a perk (the attribute
+    // point offered once every perk is known); false when none is pending.
+    bool usePendingPerkChoice();
     void learnRandomPerk();
     int getAttributeMaximum(AttributeID::Enum id) const;
     void receiveGodOfMagicBonus();

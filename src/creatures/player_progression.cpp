@@ -83,6 +83,12 @@ bool Player::learnPerk(PerkID::Enum perk, bool usePendingChoice) {
     return true;
 }
 
+bool Player::usePendingPerkChoice() {
+    if (pendingPerkChoices == 0) return false;
+    --pendingPerkChoices;
+    return true;
+}
+
 void Player::learnRandomPerk() {
     std::vector<PerkID::Enum> open;
     for (uint8_t id = 0; id < PerkID::COUNT; ++id) {

@@ -10,11 +10,13 @@
 #include "gui/hud_game.h"
 #include "items/item.h"
 #include "items/item_hero.h"
+#include "screens/ability_screen.h"
 #include "screens/auto_map_state.h"
 #include "screens/end_of_run_screen.h"
 #include "screens/ingame_menu.h"
 #include "screens/level_modifiers_screen.h"
 #include "screens/merchant_screen.h"
+#include "screens/perk_selection_screen.h"
 #include "world/level.h"
 #include "world/tile_world.h"
 #include "world/tile.h"
@@ -180,12 +182,22 @@ public:
         if (player && item) player->getInventory().removeItem(item);
     }
 
+    void openPerkSelection(PlayableCharacter& character) override {
+        // Only a hero with a choice to spend; the screen has no way out without choosing.
+        Player* player = asPlayer(character);
+        if (gameEngine && player && player->getPendingPerkChoices() != 0)
+            gameEngine->pushState(std::make_shared<GameStates::PerkSelectionScreen>(*player));
+    }
+
     void openScreen(Screen screen, std::shared_ptr<PlayableCharacter> const& character) override {
         if (!gameEngine || !character) return;
         Level* level = character->getCurrentLevel();
         switch (screen) {
         case Screen::AUTOMAP:
             if (level) gameEngine->pushState(std::make_shared<GameStates::AutoMapState>(*level, false));
+            break;
+        case Screen::SKILLS:
+            gameEngine->pushState(std::make_shared<GameStates::AbilityScreen>(*character));
             break;
         case Screen::INGAME_MENU:
             gameEngine->pushState(std::make_shared<GameStates::IngameMenu>(gameEngine->getCurrentState()));

@@ -27,7 +27,7 @@ using vorrak::ability::SpellID;
 namespace CreatureType = vorrak::Creatures::CreatureType;
 
 struct TestCharacter : vorrak::Creatures::PlayableCharacter {
-    TestCharacter() : PlayableCharacter(GameObject::PLAYER) {}
+    explicit TestCharacter(uint8_t kind = GameObject::PLAYER) : PlayableCharacter(kind) {}
 
     using PlayableCharacter::baseAttributes;
     using PlayableCharacter::energy;
