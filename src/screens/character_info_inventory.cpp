@@ -41,8 +41,8 @@ void CharacterInfoScreen::buildInventory() {
     int const s = slotSize;
 
     auto doll = std::make_shared<Image>(std::string(hero.isFemale() ? "inventory_female.png" : "inventory_male.png"));
-    float const side = float(h) * 0.45454544f;
-    doll->setSize(side, side);
+    float const dollSide = float(h) * 0.45454544f;
+    doll->setSize(dollSide, dollSide);
     doll->centerOn(int(float(w) * 0.4f), int(float(h) * 0.1f), true);
     addComponent(doll);
     int const dx = doll->getX(), dy = doll->getY(), dw = doll->getWidth(), dh = doll->getHeight();
@@ -66,11 +66,17 @@ void CharacterInfoScreen::buildInventory() {
 
     int const left = w < 800 ? s : dx + dw / 2 - 11 * s / 2 - s;
     int const top = dy + dh + 12;
+    int const buttonsY = int(float(h) - 2.5f * float(s));
     size_t const entries = hero.getInventory().getBackpackSize();
+    // A backpack of five rows (a pack mule's) would reach under the sort and
+    // drop buttons, which would then hide its last row and lose their clicks to
+    // it: its slots shrink until the grid ends above the buttons.
+    int const rows = int((entries + 10) / 11);
+    int const side = rows > 0 ? std::clamp((buttonsY - 4 - top) / rows, 8, s) : s;
     for (size_t n = 0; n < entries; ++n) {
         auto slot = std::make_shared<InventorySlot>(hero, n);
-        slot->setSize(float(s), float(s));
-        slot->setPosition(left + int(n % 11) * s, top + int(n / 11) * s);
+        slot->setSize(float(side), float(side));
+        slot->setPosition(left + int(n % 11) * side, top + int(n / 11) * side);
         std::weak_ptr<InventorySlot> const weak = slot;
         slot->setOnLeftClick([this, weak] {
             if (auto clicked = weak.lock()) inventorySlotClicked(clicked);
@@ -102,7 +108,7 @@ void CharacterInfoScreen::buildInventory() {
 
     sortButton = std::make_shared<Button>(StringID("[BUTTON_SORT]"), 0);
     sortButton->setSize(180.0f, 40.0f);
-    sortButton->setPosition(left, int(float(h) - 2.5f * float(s)));
+    sortButton->setPosition(left, buttonsY);
     sortButton->setOnClick([this] { player()->getInventory().sortBackpack(); });
     addComponent(sortButton);
 
@@ -110,7 +116,7 @@ void CharacterInfoScreen::buildInventory() {
     dropButton->setClickSound(std::nullopt);
     dropButton->setVisible(false);
     dropButton->setSize(180.0f, 40.0f);
-    dropButton->setPosition(dx + dw, int(float(h) - 2.5f * float(s)));
+    dropButton->setPosition(dx + dw, buttonsY);
     dropButton->setOnClick([this] { dropDragged(); });
     addComponent(dropButton);
 }

@@ -192,8 +192,9 @@ void CharacterInfoScreen::refreshPass() {
             std::string breakdown;
             int const capacity = hero->getAttribute(AttributeID::MAX_CARRY_WEIGHT, &breakdown);
             int const carried = hero->getCarriedWeight();
+            // Divided rather than multiplied by 0.01, so 8880 reads 88.8 and not 88.799995.
             weightLabel->setText(fmt::format("{}:\n{}/{}", attributeDefinitions[AttributeID::MAX_CARRY_WEIGHT].getName(),
-                                             float(carried) * 0.01f, capacity));
+                                             float(carried) / 100.0f, capacity));
             weightLabel->setTooltipText(breakdown);
             weightLabel->setColour(capacity * 100 < carried ? Colour(255, 0, 0) : Colour(255, 255, 255));
         }

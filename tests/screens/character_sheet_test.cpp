@@ -473,9 +473,14 @@ TEST_F(CharacterSheet, ThePanelFollowsTheHerosTraitsAndTheScreenSize) {
         EXPECT_EQ(ranged, c.ranged);
         auto const& backpack = sheet->getBackpackSlots();
         ASSERT_EQ(backpack.size(), c.backpack);
-        int const s = sheet->getSlotSize();
-        EXPECT_EQ(s, 49);  // 768 x 0.065
+        EXPECT_EQ(sheet->getSlotSize(), 49);  // 768 x 0.065
+        // Eleven columns; five rows shrink to end above the sort button, four keep the full size.
+        int const s = backpack[0]->getWidth();
+        if (c.backpack == 44) {
+            EXPECT_EQ(s, 49);
+        }
         EXPECT_EQ(backpack.back()->getY() - backpack.front()->getY(), int((c.backpack - 1) / 11) * s);
+        EXPECT_LE(backpack.back()->getY() + s, sheet->getSortButton()->getY());
         EXPECT_EQ(backpack[10]->getX() - backpack[0]->getX(), 10 * s);
         EXPECT_EQ(backpack[11]->getX(), backpack[0]->getX());
         // Ring slot i reads ring slot i of the inventory.
@@ -500,7 +505,7 @@ TEST_F(CharacterSheet, TheRefreshShowsPointsAndWeightAndThePlusButtonSpendsAPoin
     ASSERT_TRUE(eventually([&] { return sheet->getRefreshPasses() > 0; }));
     EXPECT_EQ(sheet->getUnspentPointsLabel()->getText(), "5");
 
-    // Weight: white up to the capacity, red one hundredth beyond it.
+    // Weight: the carried hundredths as a decimal, over the capacity.
     int const capacity = hero->getAttribute(AttributeID::MAX_CARRY_WEIGHT);
     auto heavy = make(ARMOUR_LEATHER);
     hero->getInventory().getBackpack()[0] = heavy;
@@ -508,7 +513,12 @@ TEST_F(CharacterSheet, TheRefreshShowsPointsAndWeightAndThePlusButtonSpendsAPoin
     int const carried = hero->getCarriedWeight();
     EXPECT_EQ(sheet->getWeightLabel()->getText(),
               fmt::format("{}:\n{}/{}", attributeDefinitions[AttributeID::MAX_CARRY_WEIGHT].getName(),
-                          float(carried) * 0.01f, capacity));
+                          float(carried) / 100.0f, capacity));
+    // Hundredths read as the shortest decimal of the weight, not of a rounded product.
+    hero->getInventory().getBackpack()[1] = make(ARROWS, 1);  // 15 hundredths
+    sheet->refreshNow();
+    EXPECT_NE(sheet->getWeightLabel()->getText().find(fmt::format("{}/", (carried + 15) / 100.0)), std::string::npos)
+        << sheet->getWeightLabel()->getText();
     EXPECT_EQ(sheet->getWeightLabel()->getColour(), vorrak::graphics::Colour(255, 255, 255));
 
     // The "+" of STRENGTH: one point goes, STRENGTH rises by one, the label follows.
@@ -736,6 +746,18 @@ TEST_P(SheetGallery, TheSheetOfAnEquippedHero) {
     // A picked-up dagger on the cursor: the hands light up and the drop button shows.
     clickDirect(*sheet->getBackpackSlots()[1]);
     show(sheet, "character_sheet");
+}
+
+TEST_P(SheetGallery, APackMuleWithoutMagic) {
+    auto hero = startGame({TraitID::PACK_MULE, TraitID::NO_MAGIC});
+    ASSERT_TRUE(hero);
+    Inventory& inventory = hero->getInventory();
+    for (size_t i = 0; i < inventory.getBackpackSize(); i += 3) inventory.getBackpack()[i] = make(ARROWS, uint8_t(i + 1));
+    inventory.getEquipmentSlot(ItemType::MELEE_WEAPON) = make(GIANT_CLUB);
+    auto sheet = std::make_shared<CharacterInfoScreen>(*hero);
+    gameEngine->pushState(sheet);
+    sheet->refreshNow();
+    show(sheet, "character_sheet_pack_mule");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SheetGallery, ::testing::Values(std::make_pair(1024, 768), std::make_pair(1920, 1080)));
