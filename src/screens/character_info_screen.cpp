@@ -81,19 +81,25 @@ CharacterInfoScreen::CharacterInfoScreen(PlayableCharacter& shown)
 
 CharacterInfoScreen::~CharacterInfoScreen() {
     returnDraggedItem();
-    {
-        std::lock_guard lock(refreshMutex);
-        stopRefresh = true;
-    }
-    refreshSignal.notify_all();
+    stopRefreshing();
     // The thread may be waiting for the frame lock that this (game) thread holds.
     vorrak::joinUnlocked(refreshThread);
 }
 
 void CharacterInfoScreen::leftStack() {
     // Off the stack for good: the item on the cursor goes back at once, not
-    // whenever the last handle of the screen happens to go.
+    // whenever the last handle of the screen happens to go, and the figures of
+    // a sheet nobody sees (of a game that may be ending) are read no more.
     returnDraggedItem();
+    stopRefreshing();
+}
+
+void CharacterInfoScreen::stopRefreshing() {
+    {
+        std::lock_guard lock(refreshMutex);
+        stopRefresh = true;
+    }
+    refreshSignal.notify_all();
 }
 
 Player* CharacterInfoScreen::player() const { return dynamic_cast<Player*>(&character); }

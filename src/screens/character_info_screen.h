@@ -87,6 +87,7 @@ private:
     void returnDraggedItem();
     void refreshLoop();
     void refreshPass();
+    void stopRefreshing();
     vorrak::Creatures::Player* player() const;
 
     vorrak::Creatures::PlayableCharacter& character;

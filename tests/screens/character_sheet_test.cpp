@@ -93,6 +93,8 @@ std::shared_ptr<Player> startGame(std::vector<TraitID::Enum> traits = {}, bool f
 }
 
 void endGame() {
+    // As the game thread ends a game: under the frame lock.
+    std::lock_guard frame(vorrak::frameLock());
     MouseCursor::instance().clearDragged();
     gameEngine->setState(std::make_shared<vorrak::GameStates::SelectNumberOfPlayersScreen>());
     gameEngine->clearStates();
@@ -281,7 +283,10 @@ TEST_F(CharacterSheet, RefusalsPlayTheErrorSoundAndChangeNothing) {
     EXPECT_EQ(onCursor(), sword);
     // A right click on a backpack item while something hangs on the cursor does nothing.
     auto bread = make(9);
-    inventory.getBackpack()[5] = bread;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        inventory.getBackpack()[5] = bread;
+    }
     int const food = hero->getFood();
     clickDirect(*sheet->getBackpackSlots()[5], SDL_BUTTON_RIGHT);
     EXPECT_EQ(inventory.getBackpack()[5], bread);
@@ -295,7 +300,10 @@ TEST_F(CharacterSheet, RefusalsPlayTheErrorSoundAndChangeNothing) {
     // An item that came to the cursor another way (the quick bar) lights nothing
     // and is refused by every equipment slot.
     auto armour = make(ARMOUR_LEATHER);
-    inventory.getBackpack()[1] = armour;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        inventory.getBackpack()[1] = armour;
+    }
     {
         std::lock_guard frame(vorrak::frameLock());
         MouseCursor::instance().setDraggedItem(armour);
@@ -485,7 +493,10 @@ TEST_F(CharacterSheet, ThePanelFollowsTheHerosTraitsAndTheScreenSize) {
         EXPECT_EQ(backpack[11]->getX(), backpack[0]->getX());
         // Ring slot i reads ring slot i of the inventory.
         auto ring = make(254);
-        hero->getInventory().getRingSlot(c.rings - 1) = ring;
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            hero->getInventory().getRingSlot(c.rings - 1) = ring;
+        }
         EXPECT_EQ(sheet->findEquipmentSlot(ItemType::RING, c.rings - 1)->getItem(), ring);
         size_t primary = 0;
         for (auto const& row : sheet->getAttributeLabels()) primary += row->getAttributeId() <= AttributeID::MAX_MANA;
@@ -508,14 +519,20 @@ TEST_F(CharacterSheet, TheRefreshShowsPointsAndWeightAndThePlusButtonSpendsAPoin
     // Weight: the carried hundredths as a decimal, over the capacity.
     int const capacity = hero->getAttribute(AttributeID::MAX_CARRY_WEIGHT);
     auto heavy = make(ARMOUR_LEATHER);
-    hero->getInventory().getBackpack()[0] = heavy;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->getInventory().getBackpack()[0] = heavy;
+    }
     sheet->refreshNow();
     int const carried = hero->getCarriedWeight();
     EXPECT_EQ(sheet->getWeightLabel()->getText(),
               fmt::format("{}:\n{}/{}", attributeDefinitions[AttributeID::MAX_CARRY_WEIGHT].getName(),
                           float(carried) / 100.0f, capacity));
     // Hundredths read as the shortest decimal of the weight, not of a rounded product.
-    hero->getInventory().getBackpack()[1] = make(ARROWS, 1);  // 15 hundredths
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->getInventory().getBackpack()[1] = make(ARROWS, 1);  // 15 hundredths
+    }
     sheet->refreshNow();
     EXPECT_NE(sheet->getWeightLabel()->getText().find(fmt::format("{}/", (carried + 15) / 100.0)), std::string::npos)
         << sheet->getWeightLabel()->getText();
@@ -547,6 +564,7 @@ TEST_F(CharacterSheet, WeightTurnsRedOneHundredthPastTheCapacity) {
     ASSERT_TRUE(hero);
     auto sheet = openSheet();
     ASSERT_TRUE(sheet);
+    std::lock_guard frame(vorrak::frameLock());  // the refresh thread reads what this test fills
     int const capacity = hero->getAttribute(AttributeID::MAX_CARRY_WEIGHT);
     // Arrows weigh 15 hundredths: fill to just under, then check both sides of the line.
     auto arrows = make(ARROWS, 1);
