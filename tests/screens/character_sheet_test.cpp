@@ -664,6 +664,21 @@ TEST_F(CharacterSheet, VeteransSeeTheirSheetOverThePlayScreenAtTheStart) {
     EXPECT_TRUE(current<PlayingState>());
 }
 
+TEST_F(CharacterSheet, TheFirstWayDownToANewDepthShowsTheSheetWithTheNewPoints) {
+    hero = startGame();
+    ASSERT_TRUE(hero);
+    SaveGame& game = *SaveGame::getCurrent();
+    hero->setPosition(game.getLevel(1)->getExit(), 1);
+    vorrak::GUI::HudGame::getCurrent()->activateTile(*hero);
+    ASSERT_EQ(hero->getCurrentLevel(), game.getLevel(2));
+    auto sheet = current<CharacterInfoScreen>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(&sheet->getCharacter(), hero.get());
+    EXPECT_GT(hero->getUnspentAttributePoints(), 0);
+    sheet->refreshNow();
+    EXPECT_EQ(sheet->getUnspentPointsLabel()->getText(), std::to_string(hero->getUnspentAttributePoints()));
+}
+
 TEST_F(CharacterSheet, TheGenerationScreenShowsTheHerosPrimaryAttributes) {
     for (bool noMagic : {false, true}) {
         vorrak::TraitList traits{TraitID::STRONG};
@@ -708,7 +723,8 @@ protected:
         fs::current_path(previous);
     }
 
-    void show(std::shared_ptr<GameState> const& screen, std::string const& name) {
+    // Fails when fewer than one pixel in `fraction` is lit.
+    void show(std::shared_ptr<GameState> const& screen, std::string const& name, size_t fraction = 20) {
         for (int i = 0; i < 2; ++i) {
             std::lock_guard frame(vorrak::frameLock());
             gameEngine->renderFrame();
@@ -732,7 +748,7 @@ protected:
                 uint8_t const* p = pixels + y * shot->pitch + x * 4;
                 lit += (p[0] | p[1] | p[2]) > 24;
             }
-        EXPECT_GT(lit, size_t(w) * size_t(h) / 20) << name;
+        EXPECT_GT(lit, size_t(w) * size_t(h) / fraction) << name;
         if (char const* target = std::getenv("VORRAK_SCREENSHOT_DIR"))
             savePNG(shot, (fs::path(target) / (name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png")).string());
         SDL_FreeSurface(shot);
@@ -776,6 +792,14 @@ TEST_P(SheetGallery, APackMuleWithoutMagic) {
     gameEngine->pushState(sheet);
     sheet->refreshNow();
     show(sheet, "character_sheet_pack_mule");
+}
+
+TEST_P(SheetGallery, TheGenerationScreenWithItsAttributeRows) {
+    auto screen = std::make_shared<vorrak::GameStates::CharacterGenerationScreen>(
+        vorrak::TraitList{TraitID::STRONG, TraitID::CONSTITUTION, TraitID::NO_MAGIC}, "Mirela", true, 3, 1,
+        vorrak::screens::HeroesMade{});
+    gameEngine->pushState(screen);
+    show(screen, "generation_attributes", 50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SheetGallery, ::testing::Values(std::make_pair(1024, 768), std::make_pair(1920, 1080)));
