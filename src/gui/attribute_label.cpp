@@ -1,13 +1,18 @@
 #include "gui/attribute_label.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "creatures/attribute_table.h"
 #include "creatures/creature.h"
 #include "creatures/damage_type.h"
+#include "creatures/player.h"
 #include "engine/resource_manager.h"
+#include "gui/button.h"
+#include "gui/hud_game.h"
 
 namespace {
 
@@ -15,6 +20,13 @@ namespace {
 constexpr DamageType::Enum resistanceTypes[] = {DamageType::FIRE, DamageType::COLD, DamageType::POISON,
                                                 DamageType::LIGHTNING, DamageType::PHYSICAL, DamageType::MAGIC};
 constexpr uint8_t firstResistance = 19;
+constexpr uint8_t lastPrimary = AttributeID::MAX_MANA;
+constexpr SoundID RAISE_SOUND = 37;
+constexpr SoundID NEW_SPELLS_SOUND = 50;
+
+vorrak::Creatures::Player* asPlayer(vorrak::Creatures::Creature* creature) {
+    return dynamic_cast<vorrak::Creatures::Player*>(creature);
+}
 
 }  // namespace
 
@@ -22,12 +34,88 @@ AttributeLabel::AttributeLabel(uint8_t id, vorrak::Creatures::Creature* shown, F
     : attribute(&attributeDefinitions.at(id)), creature(shown), fontSize(size), nameColour(attribute->getColour()) {
     int const height = gameRenderer ? gameRenderer->getFontHeight(fontSize) : 32;
     setSize(200.0f, static_cast<float>(height));
+    if (attribute->id <= lastPrimary) addAttributeButton();
     refresh();
+}
+
+AttributeLabel::~AttributeLabel() = default;
+
+void AttributeLabel::addAttributeButton() {
+    vorrak::Creatures::Player* player = asPlayer(creature);
+    if (!player || player->getUnspentAttributePoints() == 0) return;
+    auto const id = static_cast<AttributeID::Enum>(attribute->id);
+    if (player->getBaseAttribute(id) >= player->getAttributeMaximum(id)) return;
+    plusButton = std::make_shared<Button>("+", 0);
+    plusButton->setSize(float(getHeight()), float(getHeight()));
+    plusButton->setClickSound(RAISE_SOUND);
+    plusButton->setOnClick([this] { raise(); });
+    placeButton();
+}
+
+void AttributeLabel::raise() {
+    vorrak::Creatures::Player* player = asPlayer(creature);
+    if (!player || player->getUnspentAttributePoints() == 0) return;
+    player->spendAttributePoints(1);
+    auto const id = static_cast<AttributeID::Enum>(attribute->id);
+    if (id == AttributeID::SPELL_POWER) {
+        using vorrak::ability::SpellID;
+        std::vector<bool> knownBefore(SpellID::COUNT);
+        for (uint16_t spell = 0; spell < SpellID::COUNT; ++spell)
+            knownBefore[spell] = player->knowsSpell(SpellID::Enum(spell));
+        player->changeAttribute(id, 1, false);
+        std::vector<SpellID::Enum> learned;
+        for (uint16_t spell = 0; spell < SpellID::COUNT; ++spell) {
+            if (!knownBefore[spell] && player->knowsSpell(SpellID::Enum(spell))) learned.push_back(SpellID::Enum(spell));
+        }
+        if (!learned.empty()) {
+            ResourceManager::playSound(NEW_SPELLS_SOUND);
+            if (vorrak::GUI::HudGame* game = vorrak::GUI::HudGame::getCurrent()) game->showNewSpells(*player, learned);
+        }
+    } else {
+        player->changeAttribute(id, 1, false);
+    }
+    if (!plusButton) return;
+    if (player->getBaseAttribute(id) >= player->getAttributeMaximum(id) || player->getUnspentAttributePoints() == 0)
+        plusButton->markForRemoval();
+}
+
+void AttributeLabel::placeButton() {
+    if (plusButton) plusButton->setPosition(getX() + getWidth(), getY());
+}
+
+void AttributeLabel::setX(int x) {
+    GUIComponent::setX(x);
+    placeButton();
+}
+
+void AttributeLabel::setY(int y) {
+    GUIComponent::setY(y);
+    placeButton();
+}
+
+void AttributeLabel::setWidth(int width) {
+    GUIComponent::setWidth(width);
+    placeButton();
+}
+
+bool AttributeLabel::handleMouseMotion(int x, int y) {
+    return plusButton ? plusButton->handleMouseMotion(x, y) : false;
+}
+
+bool AttributeLabel::handleMouseButtonDown(Uint8 button, int x, int y) {
+    // The action may drop the button: keep it alive until it has returned.
+    std::shared_ptr<Button> const shown = plusButton;
+    return shown ? shown->handleMouseButtonDown(button, x, y) : false;
 }
 
 void AttributeLabel::refresh() {
     if (!creature) return;
     auto const id = static_cast<AttributeID::Enum>(attribute->id);
+    vorrak::Creatures::Player* player = asPlayer(creature);
+    if (plusButton) {
+        if (!player || player->getUnspentAttributePoints() == 0) plusButton->markForRemoval();
+        placeButton();
+    }
     std::string breakdown;
     int16_t const value = creature->getAttribute(id, &breakdown);
     std::string const text = attribute->formatValue(value);
@@ -36,9 +124,17 @@ void AttributeLabel::refresh() {
         breakdown += fmt::format("\n{}: {}%", ResourceManager::getString(StringID("[DAMAGE_REDUCTION]")),
                                  static_cast<long>(std::lround(resistance)));
     }
+    std::optional<vorrak::graphics::Colour> colour;
+    if (player) {
+        int const maximum = player->getAttributeMaximum(id);
+        if (value < player->getBaseAttribute(id)) colour = vorrak::graphics::Colour(255, 0, 0);
+        else if (value < maximum) colour = vorrak::graphics::Colour(255, 255, 255);
+        else colour = vorrak::graphics::Colour(0, 255, 0);
+    }
     {
         std::lock_guard lock(textMutex);
         valueText = text;
+        if (colour) valueColour = *colour;
     }
     setTooltipText(attribute->getDescription() + "\n\n" + breakdown);
 }
@@ -52,6 +148,8 @@ std::string AttributeLabel::getValueText() const {
     std::lock_guard lock(textMutex);
     return valueText;
 }
+
+uint8_t AttributeLabel::getAttributeId() const { return attribute->id; }
 
 vorrak::graphics::Colour AttributeLabel::getValueColour() const {
     std::lock_guard lock(textMutex);
@@ -76,6 +174,10 @@ void AttributeLabel::draw(Renderer& renderer) {
     }
     renderer.drawText(attribute->getName(), nameX, bounds.y, fontSize, name, 255, 0);
     renderer.drawText(text, bounds.x + bounds.w - 32, bounds.y, fontSize, value, 255, 0);
+    if (plusButton) {
+        plusButton->draw(renderer);
+        if (plusButton->isMarkedForRemoval()) plusButton.reset();
+    }
 }
 
 namespace vorrak::GUI {

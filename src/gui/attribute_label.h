@@ -3,15 +3,17 @@
 // attribute, with the make-up of the value as its tooltip) and DamageRangeLabel
 // (the melee or ranged damage range).
 //
-// A hero's own rules (unspent attribute points and the "+" button that spends
-// them, the colouring of a value against its base and maximum) come with the
-// hero class; until it is in the game, every creature is shown as a monster is.
+// A hero's row is coloured against its base value and its maximum, and a
+// primary row of a hero with unspent attribute points carries a "+" button
+// that spends one point on it.
 //
 // The creature is not owned and outlives the label. refresh() may run on the
-// sheet's refresh thread under the frame lock, as drawing does; the texts it
-// writes are guarded by the component's text lock.
+// sheet's refresh thread; that thread, drawing and input all hold the frame
+// lock, which is what keeps the "+" button from being used while it goes. The
+// texts are guarded by the component's text lock as well.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "creatures/attribute_id.h"
@@ -20,6 +22,7 @@
 #include "gui/gui_component.h"
 
 struct AttributeDefinition;
+class Button;
 
 namespace vorrak::Creatures {
 class Creature;
@@ -28,22 +31,41 @@ class Creature;
 class AttributeLabel : public GUIComponent {
 public:
     AttributeLabel(uint8_t attribute, vorrak::Creatures::Creature* creature, FontSize fontSize);
+    ~AttributeLabel() override;
 
+    bool handleMouseMotion(int x, int y) override;
+    bool handleMouseButtonDown(Uint8 button, int x, int y) override;
     void draw(Renderer& renderer) override;
+    // The "+" button follows the row.
+    void setX(int x) override;
+    void setY(int y) override;
+    void setWidth(int width) override;
 
-    // Re-reads the value and rebuilds the tooltip.
+    // Re-reads the value and recolours it, rebuilds the tooltip, and drops or
+    // places the "+" button.
     void refresh();
+    // Adds the "+" button when the creature is a hero with unspent points whose
+    // base value is below its maximum.
+    void addAttributeButton();
+    // The "+" button while it is there (null otherwise).
+    std::shared_ptr<Button> getAttributeButton() const { return plusButton; }
     void setColour(vorrak::graphics::Colour const& colour);
     std::string getValueText() const;
+    uint8_t getAttributeId() const;
     vorrak::graphics::Colour getValueColour() const;
 
 private:
+    // Spends one unspent point on the attribute (the "+" button's action).
+    void raise();
+    void placeButton();
+
     AttributeDefinition const* attribute;
     vorrak::Creatures::Creature* creature;
     std::string valueText;
     FontSize fontSize;
     vorrak::graphics::Colour nameColour;
     vorrak::graphics::Colour valueColour{255, 255, 255};
+    std::shared_ptr<Button> plusButton;
 };
 
 namespace vorrak::GUI {

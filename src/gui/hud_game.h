@@ -86,6 +86,9 @@ public:
     enum class Screen { CHARACTER_SHEET, AUTOMAP, SPELL_BOOK, SKILLS, QUEST_LOG, INGAME_MENU };
     virtual void openScreen(Screen, std::shared_ptr<vorrak::Creatures::PlayableCharacter> const&) {}
     virtual void openLoreScreen(Position2D<short> const& /*tile*/) {}
+    // Lists the spells a raise of the character's spell power has just taught it
+    // (the spell book's list of new spells), in ascending id order.
+    virtual void showNewSpells(vorrak::Creatures::PlayableCharacter&, std::vector<vorrak::ability::SpellID::Enum> const&) {}
 
     // The installed game, null when none runs.
     static HudGame* getCurrent();

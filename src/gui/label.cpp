@@ -50,6 +50,11 @@ void Label::setColour(vorrak::graphics::Colour const& colour) {
     textColour = colour;
 }
 
+vorrak::graphics::Colour Label::getColour() const {
+    std::lock_guard lock(textMutex);
+    return textColour;
+}
+
 void Label::setBackground(std::optional<vorrak::graphics::Colour> const& colour) {
     std::lock_guard lock(textMutex);
     background = colour;

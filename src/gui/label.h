@@ -32,6 +32,7 @@ public:
     void setWrapWidth(int width);
     void setColour(Uint8 r, Uint8 g, Uint8 b) { setColour(vorrak::graphics::Colour(r, g, b)); }
     void setColour(vorrak::graphics::Colour const& colour);
+    vorrak::graphics::Colour getColour() const;
     void setBackground(std::optional<vorrak::graphics::Colour> const& colour);
     void setAlpha(Uint8 value) { alpha = value; }
     Uint8 getAlpha() const { return alpha; }

@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "creatures/player.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
 #include "engine/resource_manager.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
+#include "gui/attribute_label.h"
 #include "gui/button.h"
 #include "gui/image.h"
 #include "gui/label.h"
@@ -105,6 +107,23 @@ CharacterGenerationScreen::CharacterGenerationScreen(TraitList const& chosen, st
 
     auto attributesCaption = std::make_shared<Label>(text("[CHARACTER_ATTRIBUTES]"), 5);
     attributesCaption->setPosition(nameField->getX(), nameField->getY() + nameField->getHeight() + 32);
+    // The rows show a hero with the chosen traits, so the player sees what they
+    // do; the hero that enters the game is made again from the plan on confirming.
+    preview = std::make_shared<vorrak::Creatures::Player>(static_cast<int>(heroesMade.size()));
+    preview->setFemale(female);
+    preview->setPortrait(portrait);
+    for (TraitID::Enum trait : traits) preview->addTrait(trait);
+    bool const noMagic = preview->getTraitLevel(TraitID::NO_MAGIC) != 0;
+    int rowTop = attributesCaption->getY() + attributesCaption->getHeight();
+    for (uint8_t id = 0; id <= AttributeID::MAX_MANA; ++id) {
+        if (noMagic && (id == AttributeID::SPELL_POWER || id == AttributeID::MAX_MANA)) continue;
+        auto row = std::make_shared<AttributeLabel>(id, preview.get(), 4);
+        row->setWidth(h / 2);
+        row->setPosition(attributesCaption->getX(), rowTop);
+        rowTop += row->getHeight();
+        addComponent(row);
+        attributeRows.push_back(row);
+    }
     addComponent(attributesCaption);
 
     auto traitsCaption = std::make_shared<Label>(text("[TRAITS]"), 5);

@@ -6,18 +6,23 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/trait_template.h"
 #include "gui/game_state.h"
 #include "screens/new_hero.h"
 #include "screens/starting_kit.h"
 
+class AttributeLabel;
 class Button;
 class Image;
 class Label;
 class ScrollableComponentList;
 namespace vorrak::GUI {
 class TextInputField;
+}
+namespace vorrak::Creatures {
+class Player;
 }
 
 namespace vorrak::GameStates {
@@ -56,6 +61,7 @@ public:
     std::shared_ptr<Button> const& getPreviousPortraitButton() const { return previousPortraitButton; }
     std::shared_ptr<Button> const& getNextPortraitButton() const { return nextPortraitButton; }
     std::shared_ptr<ScrollableComponentList> const& getTraitList() const { return traitList; }
+    std::vector<std::shared_ptr<AttributeLabel>> const& getAttributeRows() const { return attributeRows; }
 
     // The sprite sheet of a hero's look.
     static std::string spriteSheet(bool female, uint8_t portrait);
@@ -77,6 +83,9 @@ private:
     std::shared_ptr<ScrollableComponentList> traitList;
     std::shared_ptr<Button> backButton;
     std::shared_ptr<Button> finishButton;
+    // The hero as the attribute rows show it (not the one that enters the game).
+    std::shared_ptr<vorrak::Creatures::Player> preview;
+    std::vector<std::shared_ptr<AttributeLabel>> attributeRows;
 };
 
 }  // namespace vorrak::GameStates

@@ -12,6 +12,7 @@
 #include "items/item_hero.h"
 #include "screens/ability_screen.h"
 #include "screens/auto_map_state.h"
+#include "screens/character_info_screen.h"
 #include "screens/end_of_run_screen.h"
 #include "screens/ingame_menu.h"
 #include "screens/level_modifiers_screen.h"
@@ -193,6 +194,9 @@ public:
         if (!gameEngine || !character) return;
         Level* level = character->getCurrentLevel();
         switch (screen) {
+        case Screen::CHARACTER_SHEET:
+            gameEngine->pushState(std::make_shared<CharacterInfoScreen>(*character));
+            break;
         case Screen::AUTOMAP:
             if (level) gameEngine->pushState(std::make_shared<GameStates::AutoMapState>(*level, false));
             break;
@@ -223,6 +227,9 @@ public:
     QuestLog* getQuestLog(PlayableCharacter& character) override {
         Player* player = asPlayer(character);
         return player ? &player->getQuestLog() : nullptr;
+    }
+    void pushCharacterSheet(PlayableCharacter& character) override {
+        if (gameEngine) gameEngine->pushState(std::make_shared<CharacterInfoScreen>(character));
     }
     void pushMerchantScreen(PlayableCharacter& character, uint16_t merchantId) override {
         SaveGame* game = SaveGame::getCurrent();

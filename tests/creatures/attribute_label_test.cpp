@@ -4,7 +4,9 @@
 
 #include "character_fixture.h"
 #include "creatures/attribute_table.h"
+#include "creatures/player.h"
 #include "gui/attribute_label.h"
+#include "gui/button.h"
 
 namespace vorrak::testing {
 namespace {
@@ -38,6 +40,47 @@ TEST_F(AttributeRows, ValueTextTooltipAndResistanceLine) {
         std::string const tooltip = fire.getTooltipText();
         EXPECT_NE(tooltip.find(std::string(": ") + shown + "%"), std::string::npos) << tooltip;
     }
+}
+
+TEST_F(AttributeRows, AHerosPlusButtonSpendsPointsUpToTheMaximum) {
+    auto player = std::make_shared<Creatures::Player>(0);
+    player->gainLevel();
+    player->spendAttributePoints(player->getUnspentAttributePoints() - 2);
+    int const maximum = player->getAttributeMaximum(AttributeID::STRENGTH);
+    player->changeAttribute(AttributeID::STRENGTH, int16_t(maximum - 1 - player->getBaseAttribute(AttributeID::STRENGTH)), false);
+    ASSERT_EQ(player->getBaseAttribute(AttributeID::STRENGTH), maximum - 1);
+
+    AttributeLabel strength(AttributeID::STRENGTH, player.get(), 4);
+    AttributeLabel dexterity(AttributeID::DEXTERITY, player.get(), 4);
+    AttributeLabel dodge(AttributeID::DODGE_CHANCE, player.get(), 4);
+    EXPECT_EQ(strength.getValueColour(), graphics::Colour(255, 255, 255));
+    EXPECT_FALSE(dodge.getAttributeButton()) << "secondary rows never get one";
+    auto const plus = strength.getAttributeButton();
+    ASSERT_TRUE(plus);
+    strength.setPosition(40, 100);
+    EXPECT_EQ(plus->getX(), 40 + strength.getWidth());
+    EXPECT_EQ(plus->getY(), 100);
+    EXPECT_EQ(plus->getWidth(), strength.getHeight());
+
+    // One click: the maximum is reached, one point is left, the button goes.
+    EXPECT_TRUE(strength.handleMouseButtonDown(SDL_BUTTON_LEFT, plus->getX() + 1, plus->getY() + 1));
+    EXPECT_EQ(player->getBaseAttribute(AttributeID::STRENGTH), maximum);
+    EXPECT_EQ(player->getUnspentAttributePoints(), 1);
+    EXPECT_TRUE(plus->isMarkedForRemoval());
+    strength.refresh();
+    EXPECT_EQ(strength.getValueColour(), graphics::Colour(0, 255, 0)) << "at the maximum";
+
+    // The last point: every other row's button goes at its next refresh.
+    AttributeLabel attack(AttributeID::ATTACK, player.get(), 4);
+    ASSERT_TRUE(dexterity.getAttributeButton() && attack.getAttributeButton());
+    dexterity.getAttributeButton()->click();
+    EXPECT_EQ(player->getUnspentAttributePoints(), 0);
+    EXPECT_TRUE(dexterity.getAttributeButton()->isMarkedForRemoval());
+    EXPECT_FALSE(attack.getAttributeButton()->isMarkedForRemoval());
+    attack.refresh();
+    EXPECT_TRUE(attack.getAttributeButton()->isMarkedForRemoval());
+    AttributeLabel luck(AttributeID::LUCK, player.get(), 4);
+    EXPECT_FALSE(luck.getAttributeButton()) << "no points, no button";
 }
 
 TEST_F(AttributeRows, DamageRangeShowsMinimumDashMaximum) {

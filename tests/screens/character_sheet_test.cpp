@@ -1,0 +1,807 @@
+// The character sheet over a real running game: opened from the play screen,
+// items moved between the backpack and the equipment by clicks, the refusals,
+// dropping, the refresh of the figures, the keys that close it, the VETERAN
+// sheet at the start, and the sheet drawn with the game's own pictures.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "../gui/gui_environment.h"
+#include "ability/spell_profile.h"
+#include "creatures/attribute_table.h"
+#include "creatures/monster_profile.h"
+#include "creatures/player.h"
+#include "creatures/summoned_creature.h"
+#include "creatures/trait_table.h"
+#include "engine/frame_lock.h"
+#include "engine/game_engine.h"
+#include "game/presentation.h"
+#include "game/running_game_hooks.h"
+#include "game/save_game.h"
+#include "graphics/png.h"
+#include "graphics/renderer.h"
+#include "gui/attribute_label.h"
+#include "gui/button.h"
+#include "gui/hud_game.h"
+#include "gui/inventory_slot.h"
+#include "gui/label.h"
+#include "gui/mouse_cursor.h"
+#include "gui/quickbar_button.h"
+#include "items/inventory.h"
+#include "items/item.h"
+#include "items/item_hero.h"
+#include "items/item_kinds.h"
+#include "screen_driver.h"
+#include "screens/character_generation_screen.h"
+#include "screens/character_info_screen.h"
+#include "screens/new_hero.h"
+#include "screens/playing_state.h"
+#include "screens/screen_links.h"
+#include "screens/select_number_of_players_screen.h"
+#include "world/level.h"
+#include "world/tile_kind.h"
+#include "world/tile_world.h"
+
+namespace fs = std::filesystem;
+using vorrak::Creatures::Player;
+using vorrak::testing::eventually;
+
+namespace {
+
+constexpr ItemID TORCH = 2, DAGGER = 46, GIANT_CLUB = 52, LONGSWORD = 62, ARMOUR_LEATHER = 185, BUCKLER = 213,
+                 ARROWS = 158, COINS = 282;
+
+template <typename Screen>
+std::shared_ptr<Screen> current() {
+    return std::dynamic_pointer_cast<Screen>(gameEngine->getCurrentState());
+}
+
+std::shared_ptr<Item> make(ItemID id, uint8_t count = 1) {
+    auto item = std::make_shared<Item>(getItemDefinition(id));
+    item->setCount(count);
+    return item;
+}
+
+std::shared_ptr<Item> onCursor() { return MouseCursor::instance().getDragged().getItem(); }
+
+void initializeTables() {
+    initializeAttributes();
+    initializeTraits();
+    TileKind::initializeTiles();
+    vorrak::ability::SpellProfile::initializeSpells();
+    initializeItems();
+    vorrak::Creatures::initializeMonsters();
+}
+
+// Starts a one-hero game on the play screen; the hero carries nothing and has
+// energy to spare, so the sheet stays open while items move.
+std::shared_ptr<Player> startGame(std::vector<TraitID::Enum> traits = {}, bool female = false) {
+    vorrak::screens::NewHero plan;
+    plan.name = "Ann";
+    plan.female = female;
+    plan.traits = std::move(traits);
+    if (!vorrak::screens::startNewGame({plan}, 1, 1)) return nullptr;
+    auto hero = std::dynamic_pointer_cast<Player>(SaveGame::getCurrent()->getCurrentPlayer());
+    Inventory& inventory = hero->getInventory();
+    for (auto& entry : inventory.getBackpack()) entry.reset();
+    for (auto& slot : inventory.getEquipmentSlots()) slot.reset();
+    hero->spendEnergy(-1000);
+    return hero;
+}
+
+void endGame() {
+    // As the game thread ends a game: under the frame lock.
+    std::lock_guard frame(vorrak::frameLock());
+    MouseCursor::instance().clearDragged();
+    gameEngine->setState(std::make_shared<vorrak::GameStates::SelectNumberOfPlayersScreen>());
+    gameEngine->clearStates();
+    SaveGame::setCurrent(nullptr);
+    vorrak::GUI::HudGame::setCurrent(nullptr);
+    vorrak::savegame::RunningGameHooks::install(nullptr);
+    vorrak::items::MerchantDirectory::install(nullptr);
+    vorrak::level::TileWorld::install(nullptr);
+}
+
+// A click on a component as the input thread would hand it over (pointer first).
+void clickDirect(GUIComponent& component, Uint8 button = SDL_BUTTON_LEFT) {
+    std::lock_guard frame(vorrak::frameLock());
+    int const x = component.getX() + component.getWidth() / 2, y = component.getY() + component.getHeight() / 2;
+    component.handleMouseMotion(x, y);
+    component.handleMouseButtonDown(button, x, y);
+}
+
+std::shared_ptr<AttributeLabel> rowOf(CharacterInfoScreen const& sheet, uint8_t attribute) {
+    for (auto const& row : sheet.getAttributeLabels())
+        if (row->getAttributeId() == attribute) return row;
+    return nullptr;
+}
+
+std::vector<uint8_t> litKinds(CharacterInfoScreen const& sheet) {
+    std::vector<uint8_t> lit;
+    for (auto const& slot : sheet.getEquipmentSlots())
+        if (slot->isHighlighted()) lit.push_back(slot->getKind());
+    return lit;
+}
+
+bool contains(std::vector<SoundID> const& sounds, SoundID id) {
+    return std::find(sounds.begin(), sounds.end(), id) != sounds.end();
+}
+
+class CharacterSheet : public ::testing::Test {
+protected:
+    CharacterSheet() : env(1024, 768) {
+        initializeTables();
+        // The sounds the tests listen for, as short tones (the environment writes a few of its own).
+        fs::path const sounds = env.folder() / "sounds";
+        for (SoundID id : {CharacterInfoScreen::CLOSE_SOUND, CharacterInfoScreen::ERROR_SOUND, CharacterInfoScreen::DESTROY_SOUND}) {
+            fs::create_directories((sounds / getSoundFileName(id)).parent_path());
+            fs::copy_file(sounds / getSoundFileName(17), sounds / getSoundFileName(id), fs::copy_options::overwrite_existing);
+        }
+    }
+    ~CharacterSheet() override { endGame(); }
+
+    // The sheet of the hero pushed over the play screen, as the quick bar's button pushes it.
+    std::shared_ptr<CharacterInfoScreen> openSheet() {
+        vorrak::GUI::HudGame::getCurrent()->openScreen(vorrak::GUI::HudGame::Screen::CHARACTER_SHEET, hero);
+        return current<CharacterInfoScreen>();
+    }
+
+    vorrak::testing::GuiEnvironment env;
+    vorrak::ScopedQuietPresentation shown;
+    std::shared_ptr<Player> hero;
+};
+
+TEST_F(CharacterSheet, ArmourPutOnAndTakenOffByClicksChangesTheArmourRow) {
+    hero = startGame();
+    ASSERT_TRUE(hero);
+    auto armour = make(ARMOUR_LEATHER);
+    hero->getInventory().getBackpack()[3] = armour;
+    vorrak::testing::InputThread input;
+
+    // The default key of the character-sheet button (c) opens the sheet over the play screen.
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_c, [] { return current<CharacterInfoScreen>() != nullptr; }));
+    vorrak::testing::settle();
+    auto sheet = current<CharacterInfoScreen>();
+    ASSERT_TRUE(sheet);
+    auto const armourRow = rowOf(*sheet, AttributeID::ARMOUR);
+    ASSERT_TRUE(armourRow);
+    std::string const bare = armourRow->getValueText();
+    int energy = hero->getEnergy();
+    auto const armourSlot = sheet->findEquipmentSlot(ItemType::ARMOUR);
+    ASSERT_TRUE(armourSlot);
+
+    // Picked up: on the cursor, out of the backpack, its slot lit, the drop button shown.
+    ASSERT_TRUE(vorrak::testing::clickUntil(*sheet->getBackpackSlots()[3], [&] { return onCursor() == armour; }));
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_FALSE(hero->getInventory().contains(armour));
+        EXPECT_EQ(litKinds(*sheet), std::vector<uint8_t>{ItemType::ARMOUR});
+        EXPECT_TRUE(sheet->getDropButton()->isVisible());
+    }
+
+    // Put on: worn, 35 energy spent, and the armour row shows the leather's 2 points.
+    ASSERT_TRUE(vorrak::testing::clickUntil(*armourSlot, [&] {
+        return hero->getInventory().getEquipmentSlot(ItemType::ARMOUR) == armour;
+    }));
+    ASSERT_TRUE(eventually([&] { return armourRow->getValueText() != bare; }));
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_EQ(std::stoi(armourRow->getValueText()), std::stoi(bare) + 2);
+        EXPECT_EQ(hero->getEnergy(), energy - CharacterInfoScreen::EQUIP_ENERGY);
+        EXPECT_EQ(onCursor(), nullptr);
+        EXPECT_FALSE(sheet->getDropButton()->isVisible());
+        energy = hero->getEnergy();
+    }
+
+    // Taken off (free) and put into another backpack slot: the row falls back.
+    ASSERT_TRUE(vorrak::testing::clickUntil(*armourSlot, [&] { return onCursor() == armour; }));
+    EXPECT_EQ(hero->getInventory().getEquipmentSlot(ItemType::ARMOUR), nullptr);
+    ASSERT_TRUE(vorrak::testing::clickUntil(*sheet->getBackpackSlots()[7], [&] {
+        return hero->getInventory().getBackpack()[7] == armour;
+    }));
+    ASSERT_TRUE(eventually([&] { return armourRow->getValueText() == bare; }));
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_EQ(hero->getEnergy(), energy);
+        EXPECT_EQ(onCursor(), nullptr);
+        EXPECT_TRUE(litKinds(*sheet).empty());
+    }
+
+    // The sheet's own quick-bar button closes it again, with its sound.
+    env.takeSounds();
+    ASSERT_TRUE(vorrak::testing::clickUntil(*sheet->getQuickbar().buttons[0], [] { return current<PlayingState>() != nullptr; }));
+    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::CLOSE_SOUND));
+    input.stop();
+}
+
+TEST_F(CharacterSheet, SlotsLightOnlyWhereThePickedUpItemMayGo) {
+    struct Case {
+        char const* what;
+        std::vector<TraitID::Enum> traits;
+        ItemID picked;
+        std::vector<std::pair<ItemType::Enum, ItemID>> worn;
+        std::vector<uint8_t> lit;
+    };
+    using T = ItemType;
+    Case const cases[] = {
+        {"armour: its own slot", {}, ARMOUR_LEATHER, {}, {T::ARMOUR}},
+        {"two-hander with a shield worn", {}, GIANT_CLUB, {{T::SHIELD, BUCKLER}}, {}},
+        {"two-hander, hands free", {}, GIANT_CLUB, {}, {T::MELEE_WEAPON}},
+        {"two-hander with a shield, monkey grip", {TraitID::MONKEY_GRIP}, GIANT_CLUB, {{T::SHIELD, BUCKLER}}, {T::MELEE_WEAPON}},
+        {"shield while a two-hander is wielded", {}, BUCKLER, {{T::MELEE_WEAPON, GIANT_CLUB}}, {}},
+        {"one-hander of a dual wielder", {TraitID::DUAL_WEAPON_FIGHTING}, DAGGER, {}, {T::SHIELD, T::MELEE_WEAPON}},
+        {"one-hander of a dual wielder beside a two-hander", {TraitID::DUAL_WEAPON_FIGHTING}, DAGGER,
+         {{T::MELEE_WEAPON, GIANT_CLUB}}, {T::MELEE_WEAPON}},
+        {"one-hander, single wielder", {}, LONGSWORD, {}, {T::MELEE_WEAPON}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        hero = startGame(c.traits);
+        ASSERT_TRUE(hero);
+        for (auto const& [kind, id] : c.worn) hero->getInventory().getEquipmentSlot(kind) = make(id);
+        auto picked = make(c.picked);
+        hero->getInventory().getBackpack()[0] = picked;
+        auto sheet = openSheet();
+        ASSERT_TRUE(sheet);
+        clickDirect(*sheet->getBackpackSlots()[0]);
+        EXPECT_EQ(onCursor(), picked);
+        auto lit = litKinds(*sheet);
+        std::sort(lit.begin(), lit.end());
+        auto expected = c.lit;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(lit, expected);
+        endGame();
+    }
+}
+
+TEST_F(CharacterSheet, RefusalsPlayTheErrorSoundAndChangeNothing) {
+    hero = startGame();
+    ASSERT_TRUE(hero);
+    Inventory& inventory = hero->getInventory();
+    auto sword = make(LONGSWORD);
+    sword->setDurability(0);  // worn out
+    inventory.getBackpack()[0] = sword;
+    auto sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    int const energy = hero->getEnergy();
+
+    // A broken weapon lights its slot but is refused there...
+    clickDirect(*sheet->getBackpackSlots()[0]);
+    ASSERT_EQ(onCursor(), sword);
+    env.takeSounds();
+    clickDirect(*sheet->findEquipmentSlot(ItemType::MELEE_WEAPON));
+    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::ERROR_SOUND));
+    EXPECT_EQ(inventory.getEquipmentSlot(ItemType::MELEE_WEAPON), nullptr);
+    EXPECT_EQ(onCursor(), sword);
+    // ...as is any slot that is not lit.
+    clickDirect(*sheet->findEquipmentSlot(ItemType::HELM));
+    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::ERROR_SOUND));
+    EXPECT_EQ(inventory.getEquipmentSlot(ItemType::HELM), nullptr);
+    EXPECT_EQ(onCursor(), sword);
+    // A right click on a backpack item while something hangs on the cursor does nothing.
+    auto bread = make(9);
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        inventory.getBackpack()[5] = bread;
+    }
+    int const food = hero->getFood();
+    clickDirect(*sheet->getBackpackSlots()[5], SDL_BUTTON_RIGHT);
+    EXPECT_EQ(inventory.getBackpack()[5], bread);
+    EXPECT_EQ(hero->getFood(), food);
+    // The broken weapon still moves within the backpack.
+    clickDirect(*sheet->getBackpackSlots()[2]);
+    EXPECT_EQ(inventory.getBackpack()[2], sword);
+    EXPECT_EQ(onCursor(), nullptr);
+    EXPECT_EQ(hero->getEnergy(), energy);
+
+    // An item that came to the cursor another way (the quick bar) lights nothing
+    // and is refused by every equipment slot.
+    auto armour = make(ARMOUR_LEATHER);
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        inventory.getBackpack()[1] = armour;
+    }
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        MouseCursor::instance().setDraggedItem(armour);
+    }
+    clickDirect(*sheet->findEquipmentSlot(ItemType::ARMOUR));
+    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::ERROR_SOUND));
+    EXPECT_EQ(inventory.getEquipmentSlot(ItemType::ARMOUR), nullptr);
+    // It goes into the backpack slot clicked, out of the one it was in.
+    clickDirect(*sheet->getBackpackSlots()[9]);
+    EXPECT_EQ(inventory.getBackpack()[9], armour);
+    EXPECT_EQ(inventory.getBackpack()[1], nullptr);
+
+    // A click on an empty slot with nothing dragged changes nothing.
+    clickDirect(*sheet->getBackpackSlots()[20]);
+    EXPECT_EQ(onCursor(), nullptr);
+    EXPECT_FALSE(sheet->getDropButton()->isVisible());
+    EXPECT_TRUE(litKinds(*sheet).empty());
+}
+
+TEST_F(CharacterSheet, StacksJoinOnlyWhileTheSumFitsInOneSlot) {
+    struct Case {
+        uint8_t dragged, lying;
+        bool joined;
+    };
+    for (Case const c : {Case{10, 100, true}, Case{5, 250, true}, Case{10, 250, false}, Case{255, 1, false}}) {
+        SCOPED_TRACE(testing::Message() << int(c.dragged) << " onto " << int(c.lying));
+        hero = startGame();
+        ASSERT_TRUE(hero);
+        Inventory& inventory = hero->getInventory();
+        auto moving = make(ARROWS, c.dragged);
+        auto lying = make(ARROWS, c.lying);
+        inventory.getBackpack()[0] = moving;
+        inventory.getBackpack()[1] = lying;
+        auto sheet = openSheet();
+        ASSERT_TRUE(sheet);
+        clickDirect(*sheet->getBackpackSlots()[0]);
+        ASSERT_EQ(onCursor(), moving);
+        clickDirect(*sheet->getBackpackSlots()[1]);
+        if (c.joined) {
+            EXPECT_EQ(inventory.getBackpack()[1], lying);
+            EXPECT_EQ(lying->getCount(), c.dragged + c.lying);
+            EXPECT_EQ(onCursor(), nullptr);
+            EXPECT_FALSE(sheet->getDropButton()->isVisible());
+        } else {
+            // The two change places; no count wraps.
+            EXPECT_EQ(inventory.getBackpack()[1], moving);
+            EXPECT_EQ(moving->getCount(), c.dragged);
+            EXPECT_EQ(lying->getCount(), c.lying);
+            EXPECT_EQ(onCursor(), lying);
+        }
+        endGame();
+    }
+}
+
+TEST_F(CharacterSheet, OneTorchOfAStackIsEquippedAndTheRestStaysInTheBackpack) {
+    hero = startGame();
+    ASSERT_TRUE(hero);
+    Inventory& inventory = hero->getInventory();
+    auto torches = make(TORCH, 3);
+    inventory.getBackpack()[4] = torches;
+    auto sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    int const energy = hero->getEnergy();
+    clickDirect(*sheet->getBackpackSlots()[4]);
+    clickDirect(*sheet->findEquipmentSlot(ItemType::LIGHT_SOURCE));
+    auto const worn = inventory.getEquipmentSlot(ItemType::LIGHT_SOURCE);
+    ASSERT_TRUE(worn);
+    EXPECT_EQ(worn->getCount(), 1);
+    auto rest = hero->findItems([](Item const& item) { return item.getId() == TORCH; });
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0]->getCount(), 2);
+    EXPECT_EQ(hero->getEnergy(), energy - CharacterInfoScreen::EQUIP_ENERGY);
+}
+
+TEST_F(CharacterSheet, DroppingConjuredSpecialAndOrdinaryItems) {
+    hero = startGame();
+    ASSERT_TRUE(hero);
+    Inventory& inventory = hero->getInventory();
+    auto conjured = make(DAGGER);
+    conjured->setProperty(ItemProperty::CONJURED_TURNS, 20);
+    auto coins = make(COINS);
+    auto sword = make(LONGSWORD);
+    inventory.getBackpack()[0] = conjured;
+    inventory.getBackpack()[1] = coins;
+    inventory.getBackpack()[2] = sword;
+    hero->getQuickBar()->getSlot(1).setItem(sword);
+    Level& level = *hero->getCurrentLevel();
+    auto const under = [&] { return level.getItemsAt(hero->getPosition()); };
+    size_t const lying = under().size();
+    auto sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    int const energy = hero->getEnergy();
+    auto const drop = [&] {
+        std::lock_guard frame(vorrak::frameLock());
+        sheet->handleKeyDown(SDLK_RETURN);
+    };
+
+    // A conjured dagger is destroyed; the sheet stays, nothing is dragged or lit.
+    clickDirect(*sheet->getBackpackSlots()[0]);
+    ASSERT_TRUE(sheet->getDropButton()->isVisible());
+    env.takeSounds();
+    drop();
+    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::DESTROY_SOUND));
+    EXPECT_EQ(onCursor(), nullptr);
+    EXPECT_FALSE(sheet->getDropButton()->isVisible());
+    EXPECT_TRUE(litKinds(*sheet).empty());
+    EXPECT_EQ(under().size(), lying);
+    EXPECT_EQ(current<CharacterInfoScreen>(), sheet);
+
+    // Special things cannot be dropped: they stay on the cursor.
+    clickDirect(*sheet->getBackpackSlots()[1]);
+    drop();
+    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::ERROR_SOUND));
+    EXPECT_EQ(onCursor(), coins);
+    clickDirect(*sheet->getBackpackSlots()[1]);  // back where it was
+    EXPECT_EQ(inventory.getBackpack()[1], coins);
+
+    // An ordinary sword lands under the hero, leaves the quick bar, costs 15 and closes the sheet.
+    clickDirect(*sheet->getBackpackSlots()[2]);
+    drop();
+    auto const floor = under();
+    ASSERT_EQ(floor.size(), lying + 1);
+    EXPECT_EQ(floor.back(), sword);
+    EXPECT_FALSE(inventory.contains(sword));
+    EXPECT_EQ(hero->getQuickBar()->getSlot(1).getItem(), nullptr);
+    EXPECT_EQ(hero->getEnergy(), energy - CharacterInfoScreen::DROP_ENERGY);
+    EXPECT_EQ(onCursor(), nullptr);
+    EXPECT_EQ(current<CharacterInfoScreen>(), nullptr);
+}
+
+TEST_F(CharacterSheet, AnItemLeftOnTheCursorGoesBackWhenTheSheetCloses) {
+    hero = startGame();
+    ASSERT_TRUE(hero);
+    auto armour = make(ARMOUR_LEATHER);
+    hero->getInventory().getEquipmentSlot(ItemType::ARMOUR) = armour;
+    auto sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    clickDirect(*sheet->findEquipmentSlot(ItemType::ARMOUR));
+    ASSERT_EQ(onCursor(), armour);
+    size_t const messages = SaveGame::getCurrent()->getLogMessages().size();
+    vorrak::testing::InputThread input;
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_i, [] { return current<PlayingState>() != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return onCursor() == nullptr; }));
+    input.stop();
+    EXPECT_TRUE(hero->getInventory().contains(armour));
+    EXPECT_EQ(hero->getInventory().getEquipmentSlot(ItemType::ARMOUR), nullptr);
+    EXPECT_EQ(SaveGame::getCurrent()->getLogMessages().size(), messages);
+}
+
+TEST_F(CharacterSheet, ThePanelFollowsTheHerosTraitsAndTheScreenSize) {
+    struct Case {
+        char const* what;
+        std::vector<TraitID::Enum> traits;
+        size_t rings, ranged, backpack, primaryRows;
+    };
+    Case const cases[] = {
+        {"plain", {}, 2, 1, 44, 9},
+        {"ring master", {TraitID::RING_MASTER}, 8, 1, 44, 9},
+        {"clumsy", {TraitID::CLUMSY}, 2, 0, 44, 9},
+        {"pack mule", {TraitID::PACK_MULE}, 2, 1, 55, 9},
+        {"no magic", {TraitID::NO_MAGIC}, 2, 1, 44, 7},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        hero = startGame(c.traits);
+        ASSERT_TRUE(hero);
+        auto sheet = openSheet();
+        ASSERT_TRUE(sheet);
+        size_t rings = 0, ranged = 0;
+        for (auto const& slot : sheet->getEquipmentSlots()) {
+            rings += slot->getKind() == ItemType::RING;
+            ranged += slot->getKind() == ItemType::RANGED_WEAPON;
+        }
+        EXPECT_EQ(rings, c.rings);
+        EXPECT_EQ(ranged, c.ranged);
+        auto const& backpack = sheet->getBackpackSlots();
+        ASSERT_EQ(backpack.size(), c.backpack);
+        EXPECT_EQ(sheet->getSlotSize(), 49);  // 768 x 0.065
+        // Eleven columns; five rows shrink to end above the sort button, four keep the full size.
+        int const s = backpack[0]->getWidth();
+        if (c.backpack == 44) {
+            EXPECT_EQ(s, 49);
+        }
+        EXPECT_EQ(backpack.back()->getY() - backpack.front()->getY(), int((c.backpack - 1) / 11) * s);
+        EXPECT_LE(backpack.back()->getY() + s, sheet->getSortButton()->getY());
+        EXPECT_EQ(backpack[10]->getX() - backpack[0]->getX(), 10 * s);
+        EXPECT_EQ(backpack[11]->getX(), backpack[0]->getX());
+        // Ring slot i reads ring slot i of the inventory.
+        auto ring = make(254);
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            hero->getInventory().getRingSlot(c.rings - 1) = ring;
+        }
+        EXPECT_EQ(sheet->findEquipmentSlot(ItemType::RING, c.rings - 1)->getItem(), ring);
+        size_t primary = 0;
+        for (auto const& row : sheet->getAttributeLabels()) primary += row->getAttributeId() <= AttributeID::MAX_MANA;
+        EXPECT_EQ(primary, c.primaryRows);
+        EXPECT_EQ(sheet->getAttributeLabels().size(), c.primaryRows + 30);
+        endGame();
+    }
+}
+
+TEST_F(CharacterSheet, TheRefreshShowsPointsAndWeightAndThePlusButtonSpendsAPoint) {
+    hero = startGame();
+    ASSERT_TRUE(hero);
+    hero->gainLevel();
+    ASSERT_EQ(hero->getUnspentAttributePoints(), 5);
+    auto sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(eventually([&] { return sheet->getRefreshPasses() > 0; }));
+    EXPECT_EQ(sheet->getUnspentPointsLabel()->getText(), "5");
+
+    // Weight: the carried hundredths as a decimal, over the capacity.
+    int const capacity = hero->getAttribute(AttributeID::MAX_CARRY_WEIGHT);
+    auto heavy = make(ARMOUR_LEATHER);
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->getInventory().getBackpack()[0] = heavy;
+    }
+    sheet->refreshNow();
+    int const carried = hero->getCarriedWeight();
+    EXPECT_EQ(sheet->getWeightLabel()->getText(),
+              fmt::format("{}:\n{}/{}", attributeDefinitions[AttributeID::MAX_CARRY_WEIGHT].getName(),
+                          float(carried) / 100.0f, capacity));
+    // Hundredths read as the shortest decimal of the weight, not of a rounded product.
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->getInventory().getBackpack()[1] = make(ARROWS, 1);  // 15 hundredths
+    }
+    sheet->refreshNow();
+    EXPECT_NE(sheet->getWeightLabel()->getText().find(fmt::format("{}/", (carried + 15) / 100.0)), std::string::npos)
+        << sheet->getWeightLabel()->getText();
+    EXPECT_EQ(sheet->getWeightLabel()->getColour(), vorrak::graphics::Colour(255, 255, 255));
+
+    // The "+" of STRENGTH: one point goes, STRENGTH rises by one, the label follows.
+    auto const strength = rowOf(*sheet, AttributeID::STRENGTH);
+    ASSERT_TRUE(strength && strength->getAttributeButton());
+    int const before = hero->getBaseAttribute(AttributeID::STRENGTH);
+    vorrak::testing::InputThread input;
+    auto const plus = strength->getAttributeButton();
+    ASSERT_TRUE(vorrak::testing::clickUntil(*plus, [&] { return hero->getUnspentAttributePoints() == 4; }));
+    EXPECT_EQ(hero->getBaseAttribute(AttributeID::STRENGTH), before + 1);
+    ASSERT_TRUE(eventually([&] { return sheet->getUnspentPointsLabel()->getText() == "4"; }));
+    input.stop();
+
+    // With the last point spent every "+" goes at the next refresh.
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->spendAttributePoints(4);
+    }
+    sheet->refreshNow();
+    env.frame([&](Renderer& renderer) { sheet->drawComponents(renderer); });
+    for (auto const& row : sheet->getAttributeLabels()) EXPECT_FALSE(row->getAttributeButton()) << int(row->getAttributeId());
+}
+
+TEST_F(CharacterSheet, WeightTurnsRedOneHundredthPastTheCapacity) {
+    hero = startGame();
+    ASSERT_TRUE(hero);
+    auto sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    std::lock_guard frame(vorrak::frameLock());  // the refresh thread reads what this test fills
+    int const capacity = hero->getAttribute(AttributeID::MAX_CARRY_WEIGHT);
+    // Arrows weigh 15 hundredths: fill to just under, then check both sides of the line.
+    auto arrows = make(ARROWS, 1);
+    int const each = arrows->getTotalWeight();
+    ASSERT_GT(each, 0);
+    int const limit = capacity * 100;
+    int stacks = 0;
+    while (hero->getCarriedWeight() + 255 * each <= limit && stacks < 40) {
+        hero->getInventory().getBackpack()[size_t(stacks++)] = make(ARROWS, 255);
+    }
+    int const left = (limit - hero->getCarriedWeight()) / each;
+    if (left > 0) hero->getInventory().getBackpack()[size_t(stacks++)] = make(ARROWS, uint8_t(left));
+    sheet->refreshNow();
+    bool const exact = hero->getCarriedWeight() == limit;
+    EXPECT_LE(hero->getCarriedWeight(), limit);
+    EXPECT_EQ(sheet->getWeightLabel()->getColour(), vorrak::graphics::Colour(255, 255, 255)) << exact;
+    hero->getInventory().getBackpack()[size_t(stacks)] = make(ARROWS, 1);
+    sheet->refreshNow();
+    EXPECT_GT(hero->getCarriedWeight(), limit);
+    EXPECT_EQ(sheet->getWeightLabel()->getColour(), vorrak::graphics::Colour(255, 0, 0));
+}
+
+TEST_F(CharacterSheet, ClosedByItsKeysByAPreparedSpellAndByExhaustion) {
+    hero = startGame();
+    ASSERT_TRUE(hero);
+    for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_i}) {
+        auto sheet = openSheet();
+        ASSERT_TRUE(sheet);
+        env.takeSounds();
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            EXPECT_TRUE(sheet->handleKeyDown(key));
+        }
+        EXPECT_TRUE(current<PlayingState>()) << key;
+        EXPECT_FALSE(contains(env.takeSounds(), CharacterInfoScreen::CLOSE_SOUND)) << "closed silently";
+    }
+    {
+        // The key of the action OPEN_INVENTORY reaches the sheet's quick-bar button.
+        auto sheet = openSheet();
+        env.takeSounds();
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_TRUE(sheet->handleKeyDown(SDLK_c));
+        EXPECT_TRUE(current<PlayingState>());
+        EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::CLOSE_SOUND));
+    }
+    {
+        auto sheet = openSheet();
+        std::lock_guard frame(vorrak::frameLock());
+        sheet->update();
+        EXPECT_EQ(current<CharacterInfoScreen>(), sheet);
+        hero->prepareSpell(vorrak::ability::SpellID::EXAMINE_TILE, nullptr);
+        sheet->update();
+        EXPECT_TRUE(current<PlayingState>());
+        hero->clearPreparedSpell();
+    }
+    {
+        auto sheet = openSheet();
+        std::lock_guard frame(vorrak::frameLock());
+        hero->spendEnergy(hero->getEnergy());
+        sheet->update();
+        EXPECT_TRUE(current<PlayingState>());
+    }
+}
+
+TEST_F(CharacterSheet, ASummonedCreatureGetsNoInventoryPanel) {
+    hero = startGame();
+    ASSERT_TRUE(hero);
+    // A playable character that is not a player's hero.
+    auto form = std::make_shared<vorrak::Creatures::SummonedCreature>();
+    auto sheet = std::make_shared<CharacterInfoScreen>(*form);
+    EXPECT_TRUE(sheet->getEquipmentSlots().empty());
+    EXPECT_TRUE(sheet->getBackpackSlots().empty());
+    EXPECT_FALSE(sheet->getDropButton());
+    EXPECT_FALSE(sheet->getUnspentPointsLabel());
+    EXPECT_FALSE(sheet->getWeightLabel());
+    EXPECT_EQ(sheet->getAttributeLabels().size(), 39u);
+}
+
+TEST_F(CharacterSheet, VeteransSeeTheirSheetOverThePlayScreenAtTheStart) {
+    vorrak::screens::NewHero first, second, third;
+    first.name = "Ann";
+    first.traits = {TraitID::VETERAN};
+    second.name = "Bo";
+    second.playerNumber = 1;
+    third.name = "Cy";
+    third.playerNumber = 2;
+    third.traits = {TraitID::VETERAN};
+    ASSERT_TRUE(vorrak::screens::startNewGame({first, second, third}, 3, 1));
+    auto top = current<CharacterInfoScreen>();
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->getCharacter().getName(), "Cy");
+    top->close();
+    auto below = current<CharacterInfoScreen>();
+    ASSERT_TRUE(below);
+    EXPECT_EQ(below->getCharacter().getName(), "Ann");
+    below->close();
+    EXPECT_TRUE(current<PlayingState>());
+}
+
+TEST_F(CharacterSheet, TheFirstWayDownToANewDepthShowsTheSheetWithTheNewPoints) {
+    hero = startGame();
+    ASSERT_TRUE(hero);
+    SaveGame& game = *SaveGame::getCurrent();
+    hero->setPosition(game.getLevel(1)->getExit(), 1);
+    vorrak::GUI::HudGame::getCurrent()->activateTile(*hero);
+    ASSERT_EQ(hero->getCurrentLevel(), game.getLevel(2));
+    auto sheet = current<CharacterInfoScreen>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(&sheet->getCharacter(), hero.get());
+    EXPECT_GT(hero->getUnspentAttributePoints(), 0);
+    sheet->refreshNow();
+    EXPECT_EQ(sheet->getUnspentPointsLabel()->getText(), std::to_string(hero->getUnspentAttributePoints()));
+}
+
+TEST_F(CharacterSheet, TheGenerationScreenShowsTheHerosPrimaryAttributes) {
+    for (bool noMagic : {false, true}) {
+        vorrak::TraitList traits{TraitID::STRONG};
+        if (noMagic) traits.push_back(TraitID::NO_MAGIC);
+        auto screen = std::make_shared<vorrak::GameStates::CharacterGenerationScreen>(traits, "Ann", false, 0, 1,
+                                                                                       vorrak::screens::HeroesMade{});
+        auto const& rows = screen->getAttributeRows();
+        ASSERT_EQ(rows.size(), noMagic ? 7u : 9u);
+        EXPECT_EQ(rows[0]->getAttributeId(), AttributeID::ATTACK);
+        EXPECT_EQ(rows[0]->getWidth(), 768 / 2);
+        for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i]->getY(), rows[i - 1]->getY() + rows[i - 1]->getHeight());
+        EXPECT_EQ(rows.back()->getAttributeId(), noMagic ? AttributeID::MAX_ENERGY : AttributeID::MAX_MANA);
+    }
+}
+
+// The sheet drawn with the game's own pictures and texts at the two window
+// sizes players use most; with VORRAK_SCREENSHOT_DIR set the frames are kept.
+class SheetGallery : public ::testing::TestWithParam<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        fs::path const game = VORRAK_GAME_DIR;
+        if (!fs::exists(game / "graphics" / "inventory_male.png")) GTEST_SKIP() << "the asset folder is not built";
+        previous = fs::current_path();
+        for (char const* folder : {"graphics", "sounds", "music", "languages"})
+            fs::create_directory_symlink(game / folder, home.path() / folder);
+        fs::current_path(home.path());
+        auto const [w, h] = GetParam();
+        Preferences preferences;
+        preferences.fullScreen = false;
+        preferences.resolutionWidth = uint32_t(w);
+        preferences.resolutionHeight = uint32_t(h);
+        gameEngine = std::make_unique<GameEngine>(preferences);
+        ASSERT_TRUE(gameEngine->isUsable());
+        MouseCursor::instance().attach(gameEngine->getRenderer(), gameEngine.get());
+        ResourceManager::loadLanguage("english");
+        initializeTables();
+    }
+    void TearDown() override {
+        if (!gameEngine) return;
+        endGame();
+        gameEngine.reset();
+        fs::current_path(previous);
+    }
+
+    // Fails when fewer than one pixel in `fraction` is lit.
+    void show(std::shared_ptr<GameState> const& screen, std::string const& name, size_t fraction = 20) {
+        for (int i = 0; i < 2; ++i) {
+            std::lock_guard frame(vorrak::frameLock());
+            gameEngine->renderFrame();
+        }
+        Renderer& renderer = *gameEngine->getRenderer();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer.getSDLRenderer(), &w, &h);
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            renderer.beginFrame();
+            screen->render(renderer);
+            screen->drawComponents(renderer);
+            SDL_RenderReadPixels(renderer.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch);
+            renderer.endFrame();
+        }
+        size_t lit = 0;
+        auto const* pixels = static_cast<uint8_t const*>(shot->pixels);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t const* p = pixels + y * shot->pitch + x * 4;
+                lit += (p[0] | p[1] | p[2]) > 24;
+            }
+        EXPECT_GT(lit, size_t(w) * size_t(h) / fraction) << name;
+        if (char const* target = std::getenv("VORRAK_SCREENSHOT_DIR"))
+            savePNG(shot, (fs::path(target) / (name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png")).string());
+        SDL_FreeSurface(shot);
+    }
+
+    vorrak::testing::TempDir home;
+    fs::path previous;
+    vorrak::ScopedQuietPresentation quiet;
+};
+
+TEST_P(SheetGallery, TheSheetOfAnEquippedHero) {
+    auto hero = startGame({TraitID::STRONG}, true);
+    ASSERT_TRUE(hero);
+    hero->gainLevel();
+    Inventory& inventory = hero->getInventory();
+    inventory.getEquipmentSlot(ItemType::ARMOUR) = make(ARMOUR_LEATHER);
+    inventory.getEquipmentSlot(ItemType::MELEE_WEAPON) = make(LONGSWORD);
+    inventory.getEquipmentSlot(ItemType::SHIELD) = make(BUCKLER);
+    inventory.getEquipmentSlot(ItemType::LIGHT_SOURCE) = make(TORCH);
+    inventory.getRingSlot(0) = make(254);
+    inventory.getBackpack()[0] = make(ARROWS, 40);
+    inventory.getBackpack()[1] = make(DAGGER);
+    inventory.getBackpack()[2] = make(TORCH, 3);
+    inventory.getBackpack()[3] = make(9, 2);
+    inventory.getBackpack()[12] = make(GIANT_CLUB);
+    auto sheet = std::make_shared<CharacterInfoScreen>(*hero);
+    gameEngine->pushState(sheet);
+    sheet->refreshNow();
+    // A picked-up dagger on the cursor: the hands light up and the drop button shows.
+    clickDirect(*sheet->getBackpackSlots()[1]);
+    show(sheet, "character_sheet");
+}
+
+TEST_P(SheetGallery, APackMuleWithoutMagic) {
+    auto hero = startGame({TraitID::PACK_MULE, TraitID::NO_MAGIC});
+    ASSERT_TRUE(hero);
+    Inventory& inventory = hero->getInventory();
+    for (size_t i = 0; i < inventory.getBackpackSize(); i += 3) inventory.getBackpack()[i] = make(ARROWS, uint8_t(i + 1));
+    inventory.getEquipmentSlot(ItemType::MELEE_WEAPON) = make(GIANT_CLUB);
+    auto sheet = std::make_shared<CharacterInfoScreen>(*hero);
+    gameEngine->pushState(sheet);
+    sheet->refreshNow();
+    show(sheet, "character_sheet_pack_mule");
+}
+
+TEST_P(SheetGallery, TheGenerationScreenWithItsAttributeRows) {
+    auto screen = std::make_shared<vorrak::GameStates::CharacterGenerationScreen>(
+        vorrak::TraitList{TraitID::STRONG, TraitID::CONSTITUTION, TraitID::NO_MAGIC}, "Mirela", true, 3, 1,
+        vorrak::screens::HeroesMade{});
+    gameEngine->pushState(screen);
+    show(screen, "generation_attributes", 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SheetGallery, ::testing::Values(std::make_pair(1024, 768), std::make_pair(1920, 1080)));
+
+}  // namespace
