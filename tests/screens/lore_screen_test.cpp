@@ -167,9 +167,15 @@ protected:
         ASSERT_NE(level, nullptr);
     }
 
-    // A bare floor tile beside the hero, inside the level, with nothing on it.
-    Position2D<short> clearNeighbour(Position2D<short> offset) {
-        Position2D<short> p = level->wrap(hero->getPosition() + offset);
+    // The n-th of the hero's four neighbours that lie inside the level, made a
+    // bare floor tile with nothing on it.
+    Position2D<short> clearNeighbour(int n) {
+        Position2D<short> p = hero->getPosition();
+        for (Position2D<short> offset : {Position2D<short>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            Position2D<short> const next = hero->getPosition() + offset;
+            if (level->isInBounds(next) && n-- == 0) p = next;
+        }
+        EXPECT_FALSE(p == hero->getPosition()) << "no such neighbour inside the level";
         if (auto monster = level->getMonsterGrid()[p.x][p.y]) level->removeMonster(*monster);
         for (auto const& item : level->getItemsAt(p)) level->removeItem(item);
         level->getTile(p) = Tile(16, 0);
@@ -218,8 +224,8 @@ TEST_F(LoreInPlay, ARightClickShowsTheCreatureTheItemsAndTheTileAndClosingReturn
     std::shared_ptr<Item> bread;
     {
         std::lock_guard frame(vorrak::frameLock());
-        monsterTile = clearNeighbour({1, 0});
-        itemTile = clearNeighbour({-1, 0});
+        monsterTile = clearNeighbour(0);
+        itemTile = clearNeighbour(1);
         auto troll = placeMonster(monsterTile, MonsterID::TROLL);
         ASSERT_TRUE(troll);
         ASSERT_GT(troll->getLevel(), 3) << "a creature the new hero cannot judge";
@@ -251,7 +257,7 @@ TEST_F(LoreInPlay, ARightClickShowsTheCreatureTheItemsAndTheTileAndClosingReturn
     std::string snailName;
     {
         std::lock_guard frame(vorrak::frameLock());
-        clearNeighbour({1, 0});
+        clearNeighbour(0);
         auto snail = placeMonster(monsterTile, MonsterID::GIANTSNAIL);
         ASSERT_TRUE(snail);
         ASSERT_TRUE(hero->knowsCreature(*snail));
@@ -306,7 +312,7 @@ TEST_F(LoreInPlay, EveryHeroExaminesFromTheQuickBarWithoutSpendingTheTurn) {
         for (auto const& character : SaveGame::getCurrent()->getPlayableCharacters())
             EXPECT_EQ(character->getQuickBar()->getSlot(9).getSpell(), vorrak::ability::SpellID::EXAMINE_TILE)
                 << character->getName();
-        tile = clearNeighbour({0, 1});
+        tile = clearNeighbour(0);
         ASSERT_TRUE(placeMonster(tile, MonsterID::GIANTSNAIL));
         energy = hero->getEnergy();
     }
