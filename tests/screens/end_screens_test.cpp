@@ -262,10 +262,12 @@ void playVictoryWithUpload(int status) {
     }));
     ASSERT_TRUE(vorrak::testing::eventually([&] { return handle.expired(); }));
     input.stop();
+    // The upload runs on its own thread; the new menu may also retry a refused one.
+    ASSERT_TRUE(vorrak::testing::eventually([&] { return !server.requests().empty(); }));
+    gameEngine->highscoreRetry.stopAndJoin();
     gameEngine->recordWriter.waitUntilIdle();
     EXPECT_FALSE(fs::exists(folder));
-    ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].path, "/submitHighscore");
+    for (auto const& request : server.requests()) EXPECT_EQ(request.path, "/submitHighscore");
     auto const list = vorrak::highscore::loadHighscores();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].getName(), "Quill");
