@@ -30,6 +30,7 @@
 #include "gui/buff_debuff_indicator.h"
 #include "gui/button.h"
 #include "gui/hud_game.h"
+#include "gui/image.h"
 #include "gui/item_button.h"
 #include "gui/label.h"
 #include "gui/mouse_cursor.h"
@@ -131,6 +132,29 @@ TEST(LoreScreenTileName, NamesOnlyWhatThePlayerMayKnow) {
     EXPECT_NE(fg[90].getName(), text("[UNIDENTIFIED_TRAP]"));
     EXPECT_NE(fg[150].getName(), fg[152].getName());
     EXPECT_NE(floor, wall);
+}
+
+// Nothing lies or stands there: the close button, Back, the picture and the name.
+TEST(LoreScreenLayout, ABareTileShowsOnlyItsPictureAndName) {
+    vorrak::testing::GuiEnvironment env(1024, 768);
+    TileKind::initializeTiles();
+    Level level(1, 0, 20, 3);
+    level.getTileXY(5, 5) = Tile(16, 0);
+    LoreScreen screen(level, {5, 5});
+    auto const components = screen.getComponents();
+    ASSERT_EQ(components.size(), 4u);
+    EXPECT_EQ(components[0], screen.getCloseButton());
+    auto const* back = dynamic_cast<Button const*>(components[1].get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getText(), text("[BUTTON_BACK]"));
+    EXPECT_EQ(back->getX(), 1024 - 220 - 100);
+    EXPECT_EQ(back->getY(), 768 - 70);
+    EXPECT_TRUE(dynamic_cast<Image const*>(components[2].get()));
+    EXPECT_EQ(components[2]->getX(), 60);
+    EXPECT_EQ(components[2]->getWidth(), 128);
+    auto const* name = dynamic_cast<Label const*>(components[3].get());
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getText(), TileKind::backgroundKinds[16].getName());
 }
 
 // --- In play ---
