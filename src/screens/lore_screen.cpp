@@ -67,6 +67,9 @@ std::string LoreScreen::getTileName(Tile const& tile) {
     std::string name = tile.getBackgroundKind().getName();
     if (tile.foreground == 0) return name;
 
+    // A pit nobody has seen yet poses as plain floor; naming it would warn of it.
+    if (foregroundFlags & TileFlag::HIDDEN_PIT) return name;
+
     std::string suffix;
     if (tile.isTrap()) {
         if (tile.state == 0) return name;  // not found: nothing there as far as anyone knows

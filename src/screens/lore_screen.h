@@ -24,7 +24,9 @@ public:
 
     // The name shown for a tile: its background kind's name, and in parentheses
     // the foreground kind's name where the player may know it (a found and
-    // identified trap, an open door, dug-up treasure, any other object).
+    // identified trap, an open door, dug-up treasure, any other object). What
+    // the tile's picture keeps hidden (a secret door, a hidden pit, which god an
+    // unidentified shrine serves) the name keeps hidden too.
     static std::string getTileName(Tile const& tile);
 };
 

@@ -122,6 +122,8 @@ TEST(LoreScreenTileName, NamesOnlyWhatThePlayerMayKnow) {
         {"an undiscovered secret door", Tile(16, 42, TileState::CONCEALED, 69), wall},
         {"a discovered secret door", Tile(16, 42, 0, 69), with(fg[42].getName())},
         {"an illusionary wall", Tile(16, 61, TileState::CONCEALED, 69), wall},
+        {"a hidden pit", Tile(16, 106), floor},
+        {"an open pit", Tile(16, 101), with(fg[101].getName())},
         {"buried treasure", Tile(16, 54, 0), floor},
         {"dug-up treasure", Tile(16, 54, 1), with(fg[54].getName())},
         {"an unidentified shrine", Tile(91, 152, 1, 0, 0), bg[91].getName() + " (" + fg[150].getName() + ")"},
