@@ -344,7 +344,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     // initializeSpecialMagic
     {S::FISHING,                           0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
     {S::SCRIBE_SCROLL,                     0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE},
-    {S::EXAMINE_TILE,                      0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, FREE},
     {S::BREW_POTION,                       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::MIX_POTIONS,                       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::DIPLOMACY,                         0, SPECIAL,      ENEMY,    D::PERMANENT,      0, false, FREE | PHYS},
@@ -513,7 +512,9 @@ void SpellProfile::initializeSpellsongs() {
 void SpellProfile::initializeArcheryAbilities() {
     installPlaceholders({{S::SHOOT_ARROW, S::ARCANE_SHOT}});
 }
-void SpellProfile::initializeSpecialMagic() {
+// initializeSpecialMagic (special_magic.cpp) defines some of its skills and
+// installs these for the rest.
+void SpellProfile::installSpecialMagicPlaceholders() {
     installPlaceholders({{S::GREATER_OPEN_LOCK, S::GREATER_OPEN_LOCK},
                          {S::PICK_POCKETS, S::PICK_POCKETS}, {S::FISHING, S::SECOND_WIND},
                          {S::SACRFICIAL_PRAYER, S::BURN_SPIDERWEBS},

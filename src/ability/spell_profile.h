@@ -163,6 +163,8 @@ private:
     static void installPlaceholders(std::initializer_list<SpellIDRange> ranges);
     // Warns about listed ids whose slot holds a real definition.
     static void checkPlaceholders();
+    // The placeholders of the special skills not defined yet.
+    static void installSpecialMagicPlaceholders();
     // Fills the curse list: every registered profile of school CURSE, in id order.
     static void collectCurses();
 

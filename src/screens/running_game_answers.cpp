@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ability/special_skills.h"
 #include "creatures/player.h"
 #include "engine/game_engine.h"
 #include "game/running_game_hooks.h"
@@ -16,6 +17,7 @@
 #include "screens/end_of_run_screen.h"
 #include "screens/ingame_menu.h"
 #include "screens/level_modifiers_screen.h"
+#include "screens/lore_screen.h"
 #include "screens/merchant_screen.h"
 #include "screens/perk_selection_screen.h"
 #include "world/level.h"
@@ -209,6 +211,11 @@ public:
         default: break;  // the character, spell, skill and run record screens are not built yet
         }
     }
+    void openLoreScreen(Position2D<short> const& tile) override {
+        auto const player = getCurrentPlayer();
+        Level* level = player ? player->getCurrentLevel() : nullptr;
+        if (level) GameStates::openLoreScreen(*level, tile);
+    }
 
     // --- RunningGameHooks ---
     bool hasVisitedLevel(PlayableCharacter& character, uint16_t levelId) override {
@@ -272,6 +279,7 @@ void installRunningGameAnswers() {
     GUI::HudGame::setCurrent(&answers);
     savegame::RunningGameHooks::install(&answers);
     items::MerchantDirectory::install(&answers);
+    ability::setLoreScreenOpener(GameStates::openLoreScreen);
 }
 
 }  // namespace vorrak::screens

@@ -232,4 +232,50 @@ TEST_F(EndScreens, AScreenDroppedWithTheStackStillRecordsItsRun) {
     EXPECT_EQ(first->run.getTraits(), first->traits);
 }
 
+// A victory with the upload box left checked, the server answering with the
+// status: the game's folder goes, and the run enters the list, without the
+// pending mark when the server took it and with it when it refused.
+void playVictoryWithUpload(int status) {
+    vorrak::testing::LoopbackServer server;
+    server.answer(status, status == 200 ? "OK" : "");
+    auto const settings = server.settings();
+    std::ofstream("server.ini") << "[SERVER_HOST]: " << settings.host << "\n[SERVER_PORT]: " << settings.port
+                                << "\n[HIGHSCORE_KEY]: " << settings.highscoreKey << "\n";
+    gameEngine->preferences.uploadHighscore = true;
+    vorrak::UUID const game(std::array<uint8_t, 16>{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+    fs::path const folder = fs::path("saves") / game.toString();
+    fs::create_directories(folder);
+    std::ofstream(folder / "vorrak.sav") << "VRKS";
+
+    auto runner = std::make_shared<Runner>("Quill");
+    runner->run.setCounter(QuestLog::STAFF_PIECES_FOUND, 7);
+    auto victory = std::make_shared<VictoryScreen>(runner, game);
+    EXPECT_TRUE(victory->getUploadBox().isChecked());
+    gameEngine->setState(victory);
+    Button const& ok = victory->getOkButton();
+    std::weak_ptr<VictoryScreen> handle = victory;
+    victory.reset();
+
+    vorrak::testing::InputThread input;
+    ASSERT_TRUE(vorrak::testing::clickUntil(ok, [] {
+        return std::dynamic_pointer_cast<MainMenuState>(gameEngine->getCurrentState()) != nullptr;
+    }));
+    ASSERT_TRUE(vorrak::testing::eventually([&] { return handle.expired(); }));
+    input.stop();
+    // The upload runs on its own thread; the new menu may also retry a refused one.
+    ASSERT_TRUE(vorrak::testing::eventually([&] { return !server.requests().empty(); }));
+    gameEngine->highscoreRetry.stopAndJoin();
+    gameEngine->recordWriter.waitUntilIdle();
+    EXPECT_FALSE(fs::exists(folder));
+    for (auto const& request : server.requests()) EXPECT_EQ(request.path, "/submitHighscore");
+    auto const list = vorrak::highscore::loadHighscores();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].getName(), "Quill");
+    EXPECT_EQ(list[0].getEndReason(), ResourceManager::getString(StringID("[VICTORY_SCREEN]")));
+    EXPECT_EQ(list[0].isUploadPending(), status != 200);
+}
+
+TEST_F(EndScreens, AVictoryIsUploaded) { playVictoryWithUpload(200); }
+TEST_F(EndScreens, AVictoryTheServerRefusesStaysPendingForALaterTry) { playVictoryWithUpload(500); }
+
 }  // namespace

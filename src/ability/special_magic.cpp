@@ -1,0 +1,36 @@
+// The special skills: the characters' non-magical abilities, used like spells
+// but never miscast. Those whose effects are written are defined here; the
+// others are still placeholders (spell_placeholders.cpp).
+#include "ability/special_skills.h"
+
+#include <memory>
+
+#include "ability/spell_kinds.h"
+#include "creatures/creature.h"
+
+namespace vorrak::ability {
+
+namespace {
+LoreScreenOpener loreScreenOpener;
+}  // namespace
+
+void setLoreScreenOpener(LoreScreenOpener opener) { loreScreenOpener = std::move(opener); }
+
+bool examineTile(Creatures::Creature& caster, int, Position2D<short> const& tile) {
+    Level* level = caster.getCurrentLevel();
+    if (!level) return false;
+    if (loreScreenOpener) loreScreenOpener(*level, tile);
+    return true;
+}
+
+void SpellProfile::initializeSpecialMagic() {
+    // Looking costs nothing: examining a tile leaves the turn as it was.
+    auto& examine = store(std::make_unique<TileTargetSpell>(SpellID::EXAMINE_TILE, 0, SpellSchool::SPECIAL, 0, false,
+                                                            std::initializer_list{TargetingBits::ALLOW_DIAGONAL},
+                                                            examineTile));
+    examine.turnConsuming = false;
+
+    installSpecialMagicPlaceholders();
+}
+
+}  // namespace vorrak::ability

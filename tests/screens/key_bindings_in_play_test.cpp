@@ -1,0 +1,75 @@
+// A key bound on the key bindings screen works on the play screen at once: no
+// restart, no reload of the game.
+#include <gtest/gtest.h>
+
+#include "../gui/gui_environment.h"
+#include "ability/spell_profile.h"
+#include "creatures/attribute_table.h"
+#include "creatures/monster_profile.h"
+#include "creatures/trait_table.h"
+#include "engine/frame_lock.h"
+#include "engine/game_engine.h"
+#include "game/presentation.h"
+#include "game/running_game_hooks.h"
+#include "game/save_game.h"
+#include "gui/hud_game.h"
+#include "gui/key_map_component.h"
+#include "items/item_hero.h"
+#include "items/item_kinds.h"
+#include "screen_driver.h"
+#include "screens/auto_map_state.h"
+#include "screens/controls_settings.h"
+#include "screens/new_hero.h"
+#include "screens/playing_state.h"
+#include "screens/screen_links.h"
+#include "screens/select_number_of_players_screen.h"
+#include "world/tile_kind.h"
+#include "world/tile_world.h"
+
+namespace {
+
+template <typename Screen>
+std::shared_ptr<Screen> current() {
+    return std::dynamic_pointer_cast<Screen>(gameEngine->getCurrentState());
+}
+
+TEST(KeyBindingsInPlay, ANewKeyOpensTheMapOnThePlayScreen) {
+    vorrak::testing::GuiEnvironment env(1024, 768);
+    vorrak::ScopedQuietPresentation quiet;
+    initializeAttributes();
+    initializeTraits();
+    TileKind::initializeTiles();
+    vorrak::ability::SpellProfile::initializeSpells();
+    initializeItems();
+    vorrak::Creatures::initializeMonsters();
+    vorrak::screens::NewHero hero;
+    hero.name = "Ann";
+    ASSERT_TRUE(vorrak::screens::startNewGame({hero}, 1, 1));
+    ASSERT_TRUE(current<PlayingState>());
+    Preferences& prefs = gameEngine->preferences;
+    ASSERT_FALSE(prefs.getKeyAction(SDLK_l).has_value());
+
+    auto controls = std::make_shared<vorrak::GameStates::ControlsSettings>();
+    gameEngine->pushState(controls);
+    {
+        vorrak::testing::InputThread input;
+        auto const& row = *controls->getRows()[KeyAction::OPEN_MAP];
+        ASSERT_TRUE(vorrak::testing::clickUntil(row, [&] { return row.isCapturing(); }));
+        ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_l, [&] { return prefs.getKeyAction(SDLK_l) == KeyAction::OPEN_MAP; }));
+        ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_ESCAPE, [] { return current<PlayingState>() != nullptr; }));
+        vorrak::testing::settle();
+        EXPECT_TRUE(vorrak::testing::pressUntil(SDLK_l, [] {
+            return current<vorrak::GameStates::AutoMapState>() != nullptr;
+        }));
+        input.stop();
+    }
+    controls.reset();
+    gameEngine->setState(std::make_shared<vorrak::GameStates::SelectNumberOfPlayersScreen>());
+    SaveGame::setCurrent(nullptr);
+    vorrak::GUI::HudGame::setCurrent(nullptr);
+    vorrak::savegame::RunningGameHooks::install(nullptr);
+    vorrak::items::MerchantDirectory::install(nullptr);
+    vorrak::level::TileWorld::install(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,484 @@
+// The lore screen as a player meets it: a right click on the play screen, or
+// the examine ability from the quick bar, shows what lies and stands on a tile
+// (a creature the hero cannot judge as "???"), and Escape, Back or c return to
+// play. The name rules of tiles are one table; the screen drawn with the game's
+// own pictures is kept as PNG files when VORRAK_SCREENSHOT_DIR is set.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "../gui/gui_environment.h"
+#include "ability/spell_profile.h"
+#include "creatures/attribute_table.h"
+#include "creatures/monster.h"
+#include "creatures/monster_profile.h"
+#include "creatures/player.h"
+#include "creatures/trait_table.h"
+#include "engine/frame_lock.h"
+#include "engine/game_engine.h"
+#include "engine/resource_manager.h"
+#include "game/presentation.h"
+#include "game/running_game_hooks.h"
+#include "game/save_game.h"
+#include "graphics/png.h"
+#include "graphics/renderer.h"
+#include "gui/attribute_label.h"
+#include "gui/buff_debuff_indicator.h"
+#include "gui/button.h"
+#include "gui/hud_game.h"
+#include "gui/image.h"
+#include "gui/item_button.h"
+#include "gui/label.h"
+#include "gui/mouse_cursor.h"
+#include "gui/quickbar_data.h"
+#include "gui/quickbar_slot.h"
+#include "gui/scrollable_component_list.h"
+#include "items/item_creation.h"
+#include "items/item_hero.h"
+#include "items/item_kinds.h"
+#include "screen_driver.h"
+#include "screens/lore_screen.h"
+#include "screens/new_hero.h"
+#include "screens/playing_state.h"
+#include "screens/screen_links.h"
+#include "screens/select_number_of_players_screen.h"
+#include "support/test_support.h"
+#include "world/level.h"
+#include "world/tile.h"
+#include "world/tile_kind.h"
+#include "world/tile_world.h"
+
+namespace fs = std::filesystem;
+using vorrak::Creatures::MonsterID;
+using vorrak::GameStates::SelectNumberOfPlayersScreen;
+
+namespace {
+
+std::string text(char const* key) { return ResourceManager::getString(StringID(std::string_view(key))); }
+
+template <typename Screen>
+std::shared_ptr<Screen> current() {
+    return std::dynamic_pointer_cast<Screen>(gameEngine->getCurrentState());
+}
+
+// Every component of the screen, the rows of its lists included, in order.
+std::vector<std::shared_ptr<GUIComponent>> allComponents(ComponentContainer const& screen) {
+    std::vector<std::shared_ptr<GUIComponent>> all;
+    for (auto const& component : screen.getComponents()) {
+        all.push_back(component);
+        if (auto const* list = dynamic_cast<ScrollableComponentList const*>(component.get()))
+            all.insert(all.end(), list->getItems().begin(), list->getItems().end());
+    }
+    return all;
+}
+
+std::vector<std::string> labelTexts(ComponentContainer const& screen) {
+    std::vector<std::string> texts;
+    for (auto const& component : allComponents(screen))
+        if (auto const* label = dynamic_cast<Label const*>(component.get())) texts.push_back(label->getText());
+    return texts;
+}
+
+template <typename Widget>
+size_t countOf(ComponentContainer const& screen) {
+    auto const all = allComponents(screen);
+    return size_t(std::count_if(all.begin(), all.end(), [](auto const& c) { return dynamic_cast<Widget const*>(c.get()); }));
+}
+
+bool shows(ComponentContainer const& screen, std::string const& wanted) {
+    auto const texts = labelTexts(screen);
+    return std::find(texts.begin(), texts.end(), wanted) != texts.end();
+}
+
+// --- The tile name ---
+
+TEST(LoreScreenTileName, NamesOnlyWhatThePlayerMayKnow) {
+    vorrak::testing::GuiEnvironment env(1024, 768);
+    TileKind::initializeTiles();
+    auto const& fg = TileKind::foregroundKinds;
+    auto const& bg = TileKind::backgroundKinds;
+    std::string const floor = bg[16].getName();
+    std::string const wall = bg[69].getName();
+    auto const with = [&](std::string const& suffix) { return floor + " (" + suffix + ")"; };
+
+    struct Case {
+        char const* what;
+        Tile tile;
+        std::string name;
+    };
+    Case const cases[] = {
+        {"bare floor", Tile(16, 0), floor},
+        {"an object", Tile(16, 53), with(fg[53].getName())},
+        {"an unfound trap", Tile(16, 90, 0, 1), floor},
+        {"a found, unknown trap", Tile(16, 90, 1, 0), with(text("[UNIDENTIFIED_TRAP]"))},
+        {"a found, identified trap", Tile(16, 90, 1, 1), with(fg[90].getName())},
+        {"an identified rune trap", Tile(16, 96, 1, 1), with(fg[96].getName())},
+        {"an open door", Tile(16, 41), with(fg[41].getName())},
+        {"a closed door (hides nothing)", Tile(16, 40, TileState::LOCKED), with(fg[40].getName())},
+        {"an undiscovered secret door", Tile(16, 42, TileState::CONCEALED, 69), wall},
+        {"a discovered secret door", Tile(16, 42, 0, 69), with(fg[42].getName())},
+        {"an illusionary wall", Tile(16, 61, TileState::CONCEALED, 69), wall},
+        {"a hidden pit", Tile(16, 106), floor},
+        {"an open pit", Tile(16, 101), with(fg[101].getName())},
+        {"buried treasure", Tile(16, 54, 0), floor},
+        {"dug-up treasure", Tile(16, 54, 1), with(fg[54].getName())},
+        {"an unidentified shrine", Tile(91, 152, 1, 0, 0), bg[91].getName() + " (" + fg[150].getName() + ")"},
+        {"an identified shrine", Tile(91, 152, 1, 0, 1), bg[91].getName() + " (" + fg[152].getName() + ")"},
+    };
+    for (Case const& c : cases) EXPECT_EQ(LoreScreen::getTileName(c.tile), c.name) << c.what;
+    // The table above means something only when the kinds have distinct names.
+    EXPECT_NE(fg[90].getName(), text("[UNIDENTIFIED_TRAP]"));
+    EXPECT_NE(fg[150].getName(), fg[152].getName());
+    EXPECT_NE(floor, wall);
+}
+
+// Nothing lies or stands there: the close button, Back, the picture and the name.
+TEST(LoreScreenLayout, ABareTileShowsOnlyItsPictureAndName) {
+    vorrak::testing::GuiEnvironment env(1024, 768);
+    TileKind::initializeTiles();
+    Level level(1, 0, 20, 3);
+    level.getTileXY(5, 5) = Tile(16, 0);
+    LoreScreen screen(level, {5, 5});
+    auto const components = screen.getComponents();
+    ASSERT_EQ(components.size(), 4u);
+    EXPECT_EQ(components[0], screen.getCloseButton());
+    auto const* back = dynamic_cast<Button const*>(components[1].get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getText(), text("[BUTTON_BACK]"));
+    EXPECT_EQ(back->getX(), 1024 - 220 - 100);
+    EXPECT_EQ(back->getY(), 768 - 70);
+    EXPECT_TRUE(dynamic_cast<Image const*>(components[2].get()));
+    EXPECT_EQ(components[2]->getX(), 60);
+    EXPECT_EQ(components[2]->getWidth(), 128);
+    auto const* name = dynamic_cast<Label const*>(components[3].get());
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getText(), TileKind::backgroundKinds[16].getName());
+}
+
+// --- In play ---
+
+class LoreInPlay : public ::testing::Test {
+protected:
+    LoreInPlay() : env(1024, 768) {
+        initializeAttributes();
+        initializeTraits();
+        TileKind::initializeTiles();
+        vorrak::ability::SpellProfile::initializeSpells();
+        initializeItems();
+        vorrak::Creatures::initializeMonsters();
+    }
+    ~LoreInPlay() override {
+        gameEngine->setState(std::make_shared<SelectNumberOfPlayersScreen>());
+        SaveGame::setCurrent(nullptr);
+        vorrak::GUI::HudGame::setCurrent(nullptr);
+        vorrak::savegame::RunningGameHooks::install(nullptr);
+        vorrak::items::MerchantDirectory::install(nullptr);
+        vorrak::level::TileWorld::install(nullptr);
+    }
+
+    // A game of two heroes on the play screen; the first one's turn.
+    void startGame() {
+        vorrak::screens::NewHero ann, bo;
+        ann.name = "Ann";
+        bo.name = "Bo";
+        ASSERT_TRUE(vorrak::screens::startNewGame({ann, bo}, 2, 1));
+        ASSERT_TRUE(current<PlayingState>());
+        hero = std::dynamic_pointer_cast<vorrak::Creatures::Player>(SaveGame::getCurrent()->getCurrentPlayer());
+        ASSERT_TRUE(hero);
+        level = hero->getCurrentLevel();
+        ASSERT_NE(level, nullptr);
+    }
+
+    // The n-th of the hero's four neighbours that lie inside the level, made a
+    // bare floor tile with nothing on it.
+    Position2D<short> clearNeighbour(int n) {
+        Position2D<short> p = hero->getPosition();
+        for (Position2D<short> offset : {Position2D<short>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            Position2D<short> const next = hero->getPosition() + offset;
+            if (level->isInBounds(next) && n-- == 0) p = next;
+        }
+        EXPECT_FALSE(p == hero->getPosition()) << "no such neighbour inside the level";
+        if (auto monster = level->getMonsterGrid()[p.x][p.y]) level->removeMonster(*monster);
+        for (auto const& item : level->getItemsAt(p)) level->removeItem(item);
+        level->getTile(p) = Tile(16, 0);
+        return p;
+    }
+
+    std::shared_ptr<vorrak::Creatures::Monster> placeMonster(Position2D<short> p, MonsterID::Enum id) {
+        auto monster = level->spawnMonsterAt(p, id, false);
+        EXPECT_TRUE(monster);
+        return monster;
+    }
+
+    // Draws a frame so the camera stands on the hero, and gives the screen
+    // point over the middle of the tile.
+    SDL_Point pointOver(Position2D<short> tile) {
+        std::lock_guard frame(vorrak::frameLock());
+        gameEngine->renderFrame();
+        Renderer& renderer = *gameEngine->getRenderer();
+        float const x = (float(tile.x) - renderer.getViewLeft() + 0.5f) * float(renderer.getTileWidth());
+        float const y = (float(tile.y) - renderer.getViewTop() + 0.5f) * float(renderer.getTileHeight());
+        return {int(x), int(y)};
+    }
+
+    // Clicks (again, should the click be lost) until the lore screen is up.
+    std::shared_ptr<LoreScreen> clickForLore(SDL_Point at, Uint8 button) {
+        for (int attempt = 0; attempt < vorrak::testing::attempts; ++attempt) {
+            vorrak::testing::clickAt(at.x, at.y, button);
+            if (vorrak::testing::eventually([] { return current<LoreScreen>() != nullptr; },
+                                            vorrak::testing::attemptMilliseconds)) {
+                vorrak::testing::settle();
+                return current<LoreScreen>();
+            }
+        }
+        return nullptr;
+    }
+
+    vorrak::testing::GuiEnvironment env;
+    vorrak::ScopedQuietPresentation shown;
+    std::shared_ptr<vorrak::Creatures::Player> hero;
+    Level* level = nullptr;
+};
+
+TEST_F(LoreInPlay, ARightClickShowsTheCreatureTheItemsAndTheTileAndClosingReturnsToPlay) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    Position2D<short> monsterTile, itemTile;
+    std::shared_ptr<Item> bread;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        monsterTile = clearNeighbour(0);
+        itemTile = clearNeighbour(1);
+        auto troll = placeMonster(monsterTile, MonsterID::TROLL);
+        ASSERT_TRUE(troll);
+        ASSERT_GT(troll->getLevel(), 3) << "a creature the new hero cannot judge";
+        ASSERT_FALSE(hero->knowsCreature(*troll));
+        bread = createItem(9, 1);
+        level->addItem(itemTile, bread);
+        level->getTile(itemTile).foreground = 53;
+    }
+    vorrak::testing::InputThread input;
+
+    // An unknown monster: "???" and the hint, no numbers, no traits.
+    auto lore = clickForLore(pointOver(monsterTile), SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(lore);
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_TRUE(shows(*lore, "???"));
+        EXPECT_TRUE(shows(*lore, text("[NEED_MORE_LORE]")));
+        EXPECT_TRUE(shows(*lore, TileKind::backgroundKinds[16].getName()));
+        EXPECT_FALSE(shows(*lore, text("[CHARACTER_ATTRIBUTES]")));
+        EXPECT_FALSE(shows(*lore, text("[TRAITS]")));
+        EXPECT_EQ(countOf<AttributeLabel>(*lore), 0u);
+        EXPECT_EQ(countOf<vorrak::GUI::ItemButton>(*lore), 0u);
+        EXPECT_EQ(countOf<vorrak::GUI::BuffDebuffIndicator>(*lore), 1u);
+    }
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_ESCAPE, [] { return current<PlayingState>() != nullptr; }));
+    vorrak::testing::settle();
+
+    // A creature the hero knows: its name, nine numbers, the melee range and its traits.
+    std::string snailName;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        clearNeighbour(0);
+        auto snail = placeMonster(monsterTile, MonsterID::GIANTSNAIL);
+        ASSERT_TRUE(snail);
+        ASSERT_TRUE(hero->knowsCreature(*snail));
+        snailName = snail->getName();
+    }
+    lore = clickForLore(pointOver(monsterTile), SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(lore);
+    std::shared_ptr<Button> back;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_TRUE(shows(*lore, snailName));
+        EXPECT_FALSE(shows(*lore, "???"));
+        EXPECT_TRUE(shows(*lore, text("[CHARACTER_ATTRIBUTES]")));
+        EXPECT_TRUE(shows(*lore, text("[TRAITS]")));
+        EXPECT_TRUE(shows(*lore, traitDefinitions[TraitID::BLIND_FIGHTING].getName()));
+        EXPECT_EQ(countOf<AttributeLabel>(*lore), 9u);
+        EXPECT_EQ(countOf<vorrak::GUI::DamageRangeLabel>(*lore), 1u);
+        for (auto const& component : lore->getComponents())
+            if (auto button = std::dynamic_pointer_cast<Button>(component); button && button->getText() == text("[BUTTON_BACK]"))
+                back = button;
+    }
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(vorrak::testing::clickUntil(*back, [] { return current<PlayingState>() != nullptr; }));
+    vorrak::testing::settle();
+
+    // The items lying on a tile, and the object standing there in the tile's name.
+    lore = clickForLore(pointOver(itemTile), SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(lore);
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_TRUE(shows(*lore, text("[ITEMS]")));
+        EXPECT_NE(text("[ITEMS]"), "[ITEMS]");
+        auto const all = allComponents(*lore);
+        auto const button = std::find_if(all.begin(), all.end(), [](auto const& c) {
+            return dynamic_cast<vorrak::GUI::ItemButton const*>(c.get()) != nullptr;
+        });
+        ASSERT_NE(button, all.end());
+        EXPECT_EQ(static_cast<vorrak::GUI::ItemButton const&>(**button).getItem(), bread);
+        EXPECT_TRUE(shows(*lore, LoreScreen::getTileName(level->getTile(itemTile))));
+        EXPECT_EQ(countOf<vorrak::GUI::BuffDebuffIndicator>(*lore), 0u) << "nobody stands there";
+    }
+    EXPECT_TRUE(vorrak::testing::pressUntil(SDLK_c, [] { return current<PlayingState>() != nullptr; }));
+    input.stop();
+}
+
+TEST_F(LoreInPlay, EveryHeroExaminesFromTheQuickBarWithoutSpendingTheTurn) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    Position2D<short> tile;
+    int energy = 0;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        for (auto const& character : SaveGame::getCurrent()->getPlayableCharacters())
+            EXPECT_EQ(character->getQuickBar()->getSlot(9).getSpell(), vorrak::ability::SpellID::EXAMINE_TILE)
+                << character->getName();
+        tile = clearNeighbour(0);
+        ASSERT_TRUE(placeMonster(tile, MonsterID::GIANTSNAIL));
+        energy = hero->getEnergy();
+    }
+    vorrak::testing::InputThread input;
+    auto* hud = vorrak::GUI::HudGame::getCurrent();
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_0, [&] { return hud->getPreparedSpell(*hero).has_value(); }));
+    EXPECT_EQ(hud->getPreparedSpell(*hero), vorrak::ability::SpellID::EXAMINE_TILE);
+    auto lore = clickForLore(pointOver(tile), SDL_BUTTON_LEFT);
+    ASSERT_TRUE(lore);
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_TRUE(shows(*lore, level->getMonsterGrid()[tile.x][tile.y]->getName()));
+        EXPECT_FALSE(hud->getPreparedSpell(*hero));
+        EXPECT_EQ(hero->getEnergy(), energy);
+        EXPECT_EQ(hud->getCurrentPlayer(), hero) << "still the same hero's turn";
+    }
+    EXPECT_TRUE(vorrak::testing::pressUntil(SDLK_ESCAPE, [] { return current<PlayingState>() != nullptr; }));
+    input.stop();
+}
+
+// --- Drawn with the game's own pictures and texts, at two window sizes ---
+
+class LoreGallery : public ::testing::TestWithParam<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        fs::path const game = VORRAK_GAME_DIR;
+        if (!fs::exists(game / "graphics" / "deathscreen.png")) GTEST_SKIP() << "the asset folder is not built";
+        previous = fs::current_path();
+        for (char const* folder : {"graphics", "sounds", "music", "languages"})
+            fs::create_directory_symlink(game / folder, home.path() / folder);
+        fs::current_path(home.path());
+        auto const [w, h] = GetParam();
+        Preferences preferences;
+        preferences.fullScreen = false;
+        preferences.resolutionWidth = uint32_t(w);
+        preferences.resolutionHeight = uint32_t(h);
+        gameEngine = std::make_unique<GameEngine>(preferences);
+        ASSERT_TRUE(gameEngine->isUsable());
+        MouseCursor::instance().attach(gameEngine->getRenderer(), gameEngine.get());
+        ResourceManager::loadLanguage("english");
+        initializeAttributes();
+        initializeTraits();
+        TileKind::initializeTiles();
+        vorrak::ability::SpellProfile::initializeSpells();
+        initializeItems();
+        vorrak::Creatures::initializeMonsters();
+    }
+    void TearDown() override {
+        if (!gameEngine) return;
+        gameEngine->clearStates();
+        SaveGame::setCurrent(nullptr);
+        vorrak::GUI::HudGame::setCurrent(nullptr);
+        vorrak::savegame::RunningGameHooks::install(nullptr);
+        vorrak::items::MerchantDirectory::install(nullptr);
+        vorrak::level::TileWorld::install(nullptr);
+        gameEngine.reset();
+        fs::current_path(previous);
+    }
+
+    // Draws the top screen as the engine does; keeps the frame; counts the pixels that are not black.
+    void show(std::string const& name) {
+        for (int i = 0; i < 2; ++i) {
+            std::lock_guard frame(vorrak::frameLock());
+            gameEngine->renderFrame();
+        }
+        Renderer& renderer = *gameEngine->getRenderer();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer.getSDLRenderer(), &w, &h);
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            auto const screen = gameEngine->getCurrentState();
+            renderer.beginFrame();
+            screen->render(renderer);
+            screen->drawComponents(renderer);
+            SDL_RenderReadPixels(renderer.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch);
+            renderer.endFrame();
+        }
+        size_t lit = 0;
+        auto const* pixels = static_cast<uint8_t const*>(shot->pixels);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t const* p = pixels + y * shot->pitch + x * 4;
+                lit += (p[0] | p[1] | p[2]) > 24;
+            }
+        EXPECT_GT(lit, size_t(w) * size_t(h) / 100) << name;
+        if (char const* target = std::getenv("VORRAK_SCREENSHOT_DIR"))
+            savePNG(shot, (fs::path(target) / (name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png")).string());
+        SDL_FreeSurface(shot);
+    }
+
+    vorrak::testing::TempDir home;
+    fs::path previous;
+    vorrak::ScopedQuietPresentation quiet;
+};
+
+TEST_P(LoreGallery, UnknownAndKnownCreatures) {
+    vorrak::screens::NewHero ann;
+    ann.name = "Ann";
+    ann.traits = {TraitID::STRONG};
+    ASSERT_TRUE(vorrak::screens::startNewGame({ann}, 1, 1));
+    auto hero = SaveGame::getCurrent()->getCurrentPlayer();
+    Level& level = *hero->getCurrentLevel();
+    Position2D<short> const east = level.wrap(hero->getPosition() + Position2D<short>{1, 0});
+    Position2D<short> const west = level.wrap(hero->getPosition() + Position2D<short>{-1, 0});
+    for (Position2D<short> p : {east, west}) {
+        if (auto monster = level.getMonsterGrid()[p.x][p.y]) level.removeMonster(*monster);
+        level.getTile(p) = Tile(16, 0);
+    }
+    level.getTile(east) = Tile(16, 90, 1, 0);  // a found trap, not yet identified
+    auto troll = level.spawnMonsterAt(east, MonsterID::TROLL, false);
+    ASSERT_TRUE(troll);
+    // What acts on a creature shows even when the creature itself is unknown.
+    troll->addSpellEffect(vorrak::ability::SpellID::STATUS_POISONED, 6, false, {});
+    troll->addSpellEffect(vorrak::ability::SpellID::STATUS_WET, 10, false, {});
+    for (ItemID id : {ItemID(2), ItemID(9), ItemID(31), ItemID(177)}) level.addItem(east, createItem(id, 1));
+    level.getTile(west) = Tile(16, 41);  // an open door
+    auto snail = level.spawnMonsterAt(west, MonsterID::GIANTSNAIL, false);
+    ASSERT_TRUE(snail);
+    show("play_before_lore");  // also lights the tiles the lore screen pictures
+
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        gameEngine->pushState(std::make_shared<LoreScreen>(level, east));
+    }
+    show("lore_unknown");
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        gameEngine->getCurrentState()->close();
+        gameEngine->pushState(std::make_shared<LoreScreen>(level, west));
+    }
+    show("lore_known");
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        gameEngine->getCurrentState()->close();
+        gameEngine->pushState(std::make_shared<LoreScreen>(level, hero->getPosition()));
+    }
+    show("lore_hero");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LoreGallery, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
+
+}  // namespace
