@@ -167,7 +167,7 @@ TEST_F(CharacterScreens, TheQuestLogShowsTheHerosCountersInOrderWithTheScore) {
     record.setCounter(QuestLog::TOTAL_GOLD_FOUND, 2147483653u);  // 2^31 + 5: shown unsigned
     record.setCounter(QuestLog::DEEPEST_DUNGEON_LEVEL, 4);
     vorrak::testing::InputThread input;
-
+    settle();
     ASSERT_TRUE(pressUntil(SDLK_q, [] { return current<QuestLogScreen>() != nullptr; }));
     auto log = current<QuestLogScreen>();
     std::vector<std::string> lines;
