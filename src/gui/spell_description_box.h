@@ -19,6 +19,12 @@ public:
     explicit SpellDescriptionBox(vorrak::Creatures::PlayableCharacter& caster);
 
     void setSpell(vorrak::ability::SpellID::Enum id) { spell = int(id); }
+    // The spell described; empty until one is set.
+    std::optional<vorrak::ability::SpellID::Enum> getSpell() const {
+        int const shown = spell;
+        if (shown < 0) return std::nullopt;
+        return vorrak::ability::SpellID::Enum(shown);
+    }
     void draw(Renderer& renderer) override;
 
     // The height of the last box that fitted itself; a new box starts with it.

@@ -20,6 +20,8 @@
 #include "screens/lore_screen.h"
 #include "screens/merchant_screen.h"
 #include "screens/perk_selection_screen.h"
+#include "screens/quest_log_screen.h"
+#include "screens/spell_book_screen.h"
 #include "world/level.h"
 #include "world/tile_world.h"
 #include "world/tile.h"
@@ -35,6 +37,19 @@ using SpellID = vorrak::ability::SpellID;
 // A player's hero (kind PLAYER); null for summons and forms.
 Player* asPlayer(PlayableCharacter& character) { return dynamic_cast<Player*>(&character); }
 Player const* asPlayer(PlayableCharacter const& character) { return dynamic_cast<Player const*>(&character); }
+
+// The run record shown for a character: its own as a hero, else its owner's,
+// else that of the first hero in the turn order.
+QuestLog const* runRecordFor(PlayableCharacter& character) {
+    if (Player const* player = asPlayer(character)) return &player->getQuestLog();
+    if (auto const* owner = dynamic_cast<Player const*>(character.getOwner().get())) return &owner->getQuestLog();
+    SaveGame* game = SaveGame::getCurrent();
+    if (!game) return nullptr;
+    for (auto const& member : game->getPlayableCharacters()) {
+        if (auto const* player = dynamic_cast<Player const*>(member.get())) return &player->getQuestLog();
+    }
+    return nullptr;
+}
 
 // The end of a run's view of a fallen hero, keeping the hero alive while shown.
 class FallenPlayer final : public GameStates::FinishedRunPlayer {
@@ -208,8 +223,17 @@ public:
         case Screen::INGAME_MENU:
             gameEngine->pushState(std::make_shared<GameStates::IngameMenu>(gameEngine->getCurrentState()));
             break;
-        default: break;  // the character, spell, skill and run record screens are not built yet
+        case Screen::QUEST_LOG:
+            if (QuestLog const* record = runRecordFor(*character))
+                gameEngine->pushState(std::make_shared<GameStates::QuestLogScreen>(*record));
+            break;
+        case Screen::SPELL_BOOK:
+            gameEngine->pushState(std::make_shared<SpellBookScreen>(*character, std::vector<SpellID::Enum>{}));
+            break;
         }
+    }
+    void showNewSpells(PlayableCharacter& character, std::vector<SpellID::Enum> const& spells) override {
+        if (gameEngine && !spells.empty()) gameEngine->pushState(std::make_shared<SpellBookScreen>(character, spells));
     }
     void openLoreScreen(Position2D<short> const& tile) override {
         auto const player = getCurrentPlayer();

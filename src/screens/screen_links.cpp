@@ -131,6 +131,8 @@ bool startNewGame(HeroesMade const& heroes, unsigned long long players, uint8_t 
         player->setFemale(hero.female);
         player->setPortrait(hero.portrait);
         for (TraitID::Enum trait : hero.traits) player->addTrait(trait);
+        // The spells its traits open, before the kit puts the first of them on the quick bar.
+        player->learnAvailableSpells();
         made.push_back(player);
         turnOrder.push_back(player);
     }
