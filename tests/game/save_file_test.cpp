@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include <signal.h>
@@ -25,9 +26,11 @@
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/thread_pool.h"
 #include "graphics/light_map.h"
 #include "graphics/renderer.h"
 #include "game/presentation.h"
+#include "game/record_writer.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
 #include "game/serialization.h"
@@ -305,7 +308,7 @@ TEST_F(SaveFile, ThumbnailAndLastSaveWithARenderer) {
 // A save never lost: a process that saves turn after turn is killed at random
 // moments; every time the folder still loads, to the last turn whose save had
 // finished or to the one being written. VORRAK_KILL_ROUNDS sets the number of
-// kills (a few by default).
+// kills (a few by default; the "slow" label runs a thousand).
 TEST_F(SaveFile, AKilledSaveLeavesThePreviousOrTheNewTurn) {
     int rounds = 12;
     if (char const* wanted = std::getenv("VORRAK_KILL_ROUNDS")) rounds = std::max(1, std::atoi(wanted));
@@ -330,10 +333,20 @@ TEST_F(SaveFile, AKilledSaveLeavesThePreviousOrTheNewTurn) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             // Saves turn after turn and tells the parent each one that finished.
+            // Every other round saves as the running game does, through the
+            // record writer on a pool thread, the others on this thread.
             close(report[0]);
+            std::optional<vorrak::ThreadPool> pool;
+            std::optional<vorrak::serialization::RecordWriter> writer;
+            if (round % 2 == 1) {
+                pool.emplace(1);
+                writer.emplace(*pool);
+                vorrak::serialization::RecordWriter::setActive(&*writer);
+            }
             for (int next = turn + 1;; ++next) {
                 setTurn(game, next & 0xffff);
                 game.toFile();
+                if (writer) writer->waitForPath(folder / "vorrak.sav");
                 int const done = next & 0xffff;
                 if (write(report[1], &done, sizeof done) != sizeof done) _exit(1);
             }
