@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "creatures/player.h"
 #include "creatures/summoned_creature.h"
 #include "creatures/trait_table.h"
+#include "engine/frame_lock.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
@@ -303,6 +305,32 @@ TEST_F(SaveFile, ThumbnailAndLastSaveWithARenderer) {
         fs::copy_file(thumbnail, fs::path(target) / "save_thumbnail.png", fs::copy_options::overwrite_existing);
     SaveGame::setCurrent(nullptr);
     gameEngine.reset();
+}
+
+// The save runs under the frame lock on the game thread after every hand-over:
+// it builds the record in memory and queues it; the disk is the record
+// writer's. With the writer's only worker held busy, the save still returns at
+// once and the file lands once the worker is free.
+TEST_F(SaveFile, TheSaveUnderTheFrameLockOnlyQueuesTheFile) {
+    std::promise<void> release;
+    vorrak::ThreadPool pool(1);
+    pool.enqueue([gate = release.get_future().share()] { gate.wait(); });
+    vorrak::serialization::RecordWriter writer(pool);
+    vorrak::serialization::RecordWriter::setActive(&writer);
+    SaveGame& game = playedGame();
+    fs::path const file = folderOf(game) / "vorrak.sav";
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        game.toFile();
+        game.toFile();  // a second hand-over before the first file is written
+    }
+    EXPECT_FALSE(fs::exists(file));
+    release.set_value();
+    writer.waitUntilIdle();
+    vorrak::serialization::RecordWriter::setActive(nullptr);
+    auto const loaded = SaveGame::fromFile(folderOf(game));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(withoutDate(bytesOf(*loaded)), withoutDate(bytesOf(game)));
 }
 
 // A save never lost: a process that saves turn after turn is killed at random
