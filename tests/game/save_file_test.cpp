@@ -333,6 +333,21 @@ TEST_F(SaveFile, TheSaveUnderTheFrameLockOnlyQueuesTheFile) {
     EXPECT_EQ(withoutDate(bytesOf(*loaded)), withoutDate(bytesOf(game)));
 }
 
+// ThreadSanitizer cannot start threads in the child of a fork (its own thread
+// makes every process multi-threaded), so there every round saves on the
+// child's one thread.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool writerAfterFork = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool writerAfterFork = false;
+#else
+constexpr bool writerAfterFork = true;
+#endif
+#else
+constexpr bool writerAfterFork = true;
+#endif
+
 // A save never lost: a process that saves turn after turn is killed at random
 // moments; every time the folder still loads, to the last turn whose save had
 // finished or to the one being written. VORRAK_KILL_ROUNDS sets the number of
@@ -366,7 +381,7 @@ TEST_F(SaveFile, AKilledSaveLeavesThePreviousOrTheNewTurn) {
             close(report[0]);
             std::optional<vorrak::ThreadPool> pool;
             std::optional<vorrak::serialization::RecordWriter> writer;
-            if (round % 2 == 1) {
+            if (writerAfterFork && round % 2 == 1) {
                 pool.emplace(1);
                 writer.emplace(*pool);
                 vorrak::serialization::RecordWriter::setActive(&*writer);
