@@ -1,10 +1,14 @@
 // Writing a running game into its record, the part of a save that runs on the
-// game thread (the disk write runs on the record writer): four heroes deep in
-// the dungeon, ten generated levels of 161 x 161 with their monsters and items.
+// game thread under the frame lock (the disk write runs on the record writer):
+// four heroes deep in the dungeon, ten generated levels of 161 x 161 with their
+// monsters and items.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
@@ -12,7 +16,9 @@
 #include "creatures/player.h"
 #include "creatures/trait_table.h"
 #include "engine/random.h"
+#include "engine/thread_pool.h"
 #include "game/presentation.h"
+#include "game/record_writer.h"
 #include "game/save_game.h"
 #include "game/serialization.h"
 #include "items/item_kinds.h"
@@ -20,14 +26,15 @@
 
 namespace {
 
-void BM_SaveGameRecord(benchmark::State& state) {
+// Four heroes at depth 150 and nine generated levels below them: ten levels
+// of 161 x 161 in all.
+SaveGame& deepGame() {
     initializeAttributes();
     initializeTraits();
     TileKind::initializeTiles();
     vorrak::ability::SpellProfile::initializeSpells();
     initializeItems();
     vorrak::Creatures::initializeMonsters();
-    vorrak::ScopedQuietPresentation quiet;
     globalRandom.seed(150);
 
     std::vector<SaveGame::CharacterPtr> party;
@@ -35,6 +42,14 @@ void BM_SaveGameRecord(benchmark::State& state) {
     SaveGame::startNewGame(party, 150);
     SaveGame& game = *SaveGame::getCurrent();
     for (uint8_t depth = 151; depth < 160; ++depth) game.createLevel(0, depth);
+    return game;
+}
+
+// The record alone, built into a fresh stream every time (the first save of a
+// session, with no memory to reuse).
+void BM_SaveGameRecord(benchmark::State& state) {
+    vorrak::ScopedQuietPresentation quiet;
+    SaveGame& game = deepGame();
 
     size_t bytes = 0;
     for (auto _ : state) {
@@ -48,5 +63,35 @@ void BM_SaveGameRecord(benchmark::State& state) {
     SaveGame::setCurrent(nullptr);
 }
 BENCHMARK(BM_SaveGameRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save after a hand-over as the game thread runs it: the record built into
+// the buffer the record writer hands back and queued, while the writer's pool
+// puts the file on disk. The time is the game thread's only.
+void BM_SaveGameToFile(benchmark::State& state) {
+    vorrak::ScopedQuietPresentation quiet;
+    vorrak::ThreadPool pool;
+    vorrak::serialization::RecordWriter writer(pool);
+    vorrak::serialization::RecordWriter::setActive(&writer);
+    SaveGame& game = deepGame();
+
+    // The save folder goes to a folder of its own.
+    auto const previous = std::filesystem::current_path();
+    auto const here = std::filesystem::temp_directory_path() / ("vorrak_save_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(here);
+    std::filesystem::current_path(here);
+    game.toFile();  // makes the folder, as the first save of a game does
+    writer.waitUntilIdle();
+
+    for (auto _ : state) game.toFile();
+
+    writer.waitUntilIdle();
+    std::error_code error;
+    state.counters["file_bytes"] = double(std::filesystem::file_size(here / game.getSaveFolder() / "vorrak.sav", error));
+    SaveGame::setCurrent(nullptr);
+    vorrak::serialization::RecordWriter::setActive(nullptr);
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(here, error);
+}
+BENCHMARK(BM_SaveGameToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -95,6 +95,12 @@ void SaveGame::writeTo(FileOutputStream& stream) const {
     std::vector<vorrak::QuestLog const*> records;
     for (auto const& character : characters)
         if (auto const* record = runRecordOf(*character)) records.push_back(record);
+    // The tiles make most of the file: room for them and a margin for the rest
+    // up front, so the record is not copied while it grows.
+    size_t expected = 65'536;
+    for (auto const& level : levels) expected += 6 * size_t(level->getSize()) * size_t(level->getSize()) + 16'384;
+    stream.reserve(expected);
+
     std::filesystem::path const folder = getSaveFolder();
     stream.writeSerializable(vorrak::savegame::SaveGameHeader(folder, uuid, records));
 

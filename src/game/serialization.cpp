@@ -47,6 +47,7 @@ FileOutputStream::~FileOutputStream() {
                   maxRecordSize);
         return;
     }
+    buffer.resize(length);  // drops the room never written, keeps the memory
     if (RecordWriter* writer = RecordWriter::getActive()) {
         writer->write(path, std::move(buffer));
         return;
@@ -57,22 +58,44 @@ FileOutputStream::~FileOutputStream() {
     }
 }
 
+uint8_t* FileOutputStream::extend(size_t count) {
+    if (overflowed || count > maxRecordSize - position) {
+        overflowed = true;
+        return nullptr;
+    }
+    size_t const end = position + count;
+    if (end > buffer.size()) {
+        // Doubling keeps the copies of a growing record few; a buffer handed
+        // back by the record writer is used to its whole capacity first.
+        size_t const grown = std::max({end, buffer.capacity(), buffer.size() * 2, size_t(4096)});
+        buffer.resize(std::min(grown, maxRecordSize));
+    }
+    uint8_t* const target = reinterpret_cast<uint8_t*>(buffer.data()) + position;
+    position = end;
+    length = std::max(length, position);
+    return target;
+}
+
+bool FileOutputStream::putSlow(void const* data, size_t count) {
+    uint8_t* const target = extend(count);
+    if (!target) return false;
+    std::memcpy(target, data, count);
+    return true;
+}
+
+void FileOutputStream::reserve(size_t bytes) {
+    bytes = std::min(bytes, maxRecordSize);
+    if (bytes > buffer.size()) buffer.resize(bytes);
+}
+
 size_t SDLCALL FileOutputStream::writeCallback(SDL_RWops* context, void const* data, size_t size, size_t count) {
     FileOutputStream& self = *outputOf(context);
     if (size == 0 || count == 0) return 0;
-    if (self.overflowed || count > maxRecordSize / size) {
+    if (count > maxRecordSize / size) {
         self.overflowed = true;
         return 0;
     }
-    size_t const bytes = size * count;
-    if (self.position + bytes > maxRecordSize) {
-        self.overflowed = true;
-        return 0;
-    }
-    if (self.position + bytes > self.buffer.size()) self.buffer.resize(self.position + bytes);
-    std::memcpy(self.buffer.data() + self.position, data, bytes);
-    self.position += bytes;
-    return count;
+    return self.putSlow(data, size * count) ? count : 0;
 }
 
 size_t SDLCALL FileOutputStream::readCallback(SDL_RWops*, void*, size_t, size_t) {
@@ -84,24 +107,20 @@ Sint64 SDLCALL FileOutputStream::seekCallback(SDL_RWops* context, Sint64 offset,
     FileOutputStream& self = *outputOf(context);
     Sint64 base = 0;
     if (whence == RW_SEEK_CUR) base = static_cast<Sint64>(self.position);
-    else if (whence == RW_SEEK_END) base = static_cast<Sint64>(self.buffer.size());
+    else if (whence == RW_SEEK_END) base = static_cast<Sint64>(self.length);
     Sint64 target = base + offset;
-    if (target < 0 || target > static_cast<Sint64>(self.buffer.size())) return SDL_SetError("Seek out of range");
+    if (target < 0 || target > static_cast<Sint64>(self.length)) return SDL_SetError("Seek out of range");
     self.position = static_cast<size_t>(target);
     return target;
 }
 
 Sint64 SDLCALL FileOutputStream::sizeCallback(SDL_RWops* context) {
-    return static_cast<Sint64>(outputOf(context)->buffer.size());
+    return static_cast<Sint64>(outputOf(context)->length);
 }
 
 int SDLCALL FileOutputStream::closeCallback(SDL_RWops* context) {
     SDL_FreeRW(context);
     return 0;
-}
-
-void FileOutputStream::writeBytes(void const* data, size_t count) {
-    if (count > 0) SDL_RWwrite(rw, data, 1, count);
 }
 
 void FileOutputStream::writeString(std::string const& text) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -63,25 +64,43 @@ public:
     FileOutputStream& operator=(FileOutputStream const&) = delete;
 
     // Records may write through `rw` with SDL_WriteU8/LE16/LE32 and SDL_RWwrite;
-    // the helpers below do the same.
+    // the helpers below write the same bytes straight into the record, without
+    // a call through SDL per number (a save writes millions of them on the game
+    // thread).
     SDL_RWops* rw = nullptr;
 
-    void writeU8(uint8_t value) { SDL_WriteU8(rw, value); }
-    void writeBool(bool value) { SDL_WriteU8(rw, value ? 1 : 0); }
-    void writeU16(uint16_t value) { SDL_WriteLE16(rw, value); }
-    void writeI16(int16_t value) { SDL_WriteLE16(rw, static_cast<uint16_t>(value)); }
-    void writeU32(uint32_t value) { SDL_WriteLE32(rw, value); }
-    void writeBytes(void const* data, size_t count);
+    void writeU8(uint8_t value) { put(&value, 1); }
+    void writeBool(bool value) { writeU8(value ? 1 : 0); }
+    void writeU16(uint16_t value) {
+        uint8_t const bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+        put(bytes, 2);
+    }
+    void writeI16(int16_t value) { writeU16(static_cast<uint16_t>(value)); }
+    void writeU32(uint32_t value) {
+        uint8_t const bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+        put(bytes, 4);
+    }
+    void writeBytes(void const* data, size_t count) {
+        if (count > 0) put(data, count);
+    }
     // A 16-bit byte count, then the bytes. A text longer than 65,535 bytes is cut
     // at a character boundary (with a warning) so the count still matches.
     void writeString(std::string const& text);
     void writeColour(graphics::Colour const& colour);
     void writeSerializable(Serializable const& object);
 
+    // Makes room for a record of about `bytes` bytes in all, so that writing it
+    // does not grow the memory step by step.
+    void reserve(size_t bytes);
+    // `count` bytes at the write position for the caller to fill in place (a
+    // block of tile records), or nullptr once the record has overflowed; the
+    // position moves past them.
+    uint8_t* extend(size_t count);
+
     // Bytes written so far (the file's size if committed now).
-    size_t size() const { return buffer.size(); }
+    size_t size() const { return length; }
     // The record as written so far.
-    std::string_view bytes() const { return buffer; }
+    std::string_view bytes() const { return std::string_view(buffer.data(), length); }
     // Drops the record: the destructor then writes nothing (a record built only
     // to be measured, sent or compared).
     void discard() { discarded = true; }
@@ -90,6 +109,20 @@ public:
     std::filesystem::path const& getPath() const { return path; }
 
 private:
+    // The common case inline: the bytes fit the memory already there.
+    void put(void const* data, size_t count) {
+        if (count <= buffer.size() - position && !overflowed) {
+            std::memcpy(buffer.data() + position, data, count);
+            position += count;
+            if (position > length) length = position;
+        } else {
+            putSlow(data, count);
+        }
+    }
+    // Grows the memory (or marks the record overflowed) and writes.
+    bool putSlow(void const* data, size_t count);
+    uint8_t* room(size_t count);
+
     static size_t SDLCALL writeCallback(SDL_RWops* context, void const* data, size_t size, size_t count);
     static size_t SDLCALL readCallback(SDL_RWops* context, void* data, size_t size, size_t count);
     static Sint64 SDLCALL seekCallback(SDL_RWops* context, Sint64 offset, int whence);
@@ -97,7 +130,9 @@ private:
     static int SDLCALL closeCallback(SDL_RWops* context);
 
     std::filesystem::path path;
+    // The record is the first `length` bytes; the rest is room to grow into.
     std::string buffer;
+    size_t length = 0;
     size_t position = 0;
     bool overflowed = false;
     bool discarded = false;

@@ -171,21 +171,21 @@ void Level::serialize(vorrak::serialization::FileOutputStream& stream) const {
     stream.writeColour(ambientLight);
     stream.writeBytes(leaderCount, leaderTypeCount);
 
-    // One column at a time: its tile records, then its explored bytes.
+    // One column at a time: its tile records, then its explored bytes, filled in
+    // place in the record.
     auto const n = static_cast<size_t>(size);
-    std::vector<uint8_t> column(n * 6);
     for (size_t x = 0; x < n; ++x) {
-        for (size_t y = 0; y < n; ++y) {
-            Tile const& tile = tiles[x][y];
-            uint8_t* record = &column[y * 5];
-            record[0] = tile.background;
-            record[1] = tile.foreground;
-            record[2] = tile.state;
-            record[3] = tile.data1;
-            record[4] = tile.data2;
+        uint8_t* record = stream.extend(n * 6);
+        if (!record) return;  // the record has overflowed and is never written
+        Tile const* column = tiles[x].data();
+        for (size_t y = 0; y < n; ++y, record += 5) {
+            record[0] = column[y].background;
+            record[1] = column[y].foreground;
+            record[2] = column[y].state;
+            record[3] = column[y].data1;
+            record[4] = column[y].data2;
         }
-        std::copy(explored[x].begin(), explored[x].end(), column.begin() + static_cast<ptrdiff_t>(n * 5));
-        stream.writeBytes(column.data(), column.size());
+        std::copy(explored[x].begin(), explored[x].end(), record);
     }
 
     size_t monstersWritten = 0;
@@ -204,17 +204,24 @@ void Level::serialize(vorrak::serialization::FileOutputStream& stream) const {
     }
     stream.writeU8(0);
 
-    auto const allItems = getItems();
-    size_t const itemsWritten = std::min(allItems.size(), maxItems);
-    for (size_t i = 0; i < itemsWritten; ++i) {
-        stream.writeU8(1);
-        stream.writeSerializable(*allItems[i]);
+    size_t itemCount = 0;
+    size_t itemsWritten = 0;
+    {
+        // Written straight from the list: no copy of it (and of every item's
+        // share count) on the game thread.
+        std::lock_guard lock(itemsMutex);
+        itemCount = items.size();
+        itemsWritten = std::min(itemCount, maxItems);
+        for (size_t i = 0; i < itemsWritten; ++i) {
+            stream.writeU8(1);
+            stream.writeSerializable(*items[i]);
+        }
     }
     stream.writeU8(0);
     // The reader refuses a level holding more, so the rest cannot be stored.
-    if (monstersLeft != 0 || allItems.size() != itemsWritten) {
+    if (monstersLeft != 0 || itemCount != itemsWritten) {
         writeLogf(LogLevel::WARNING, "Level {} holds more than it can store: {} monsters and {} items not saved", levelId,
-                  monstersLeft, allItems.size() - itemsWritten);
+                  monstersLeft, itemCount - itemsWritten);
     }
 }
 

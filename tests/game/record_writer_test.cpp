@@ -221,3 +221,23 @@ TEST(RecordWriter, WrittenBuffersComeBackForTheNextRecord) {
     EXPECT_LT(active.writer.takeBuffer().capacity(), 300'000u);  // handed out once
     EXPECT_EQ(readFile(dir / "game.sav"), std::string(300'000, 's'));
 }
+
+TEST(RecordWriter, ARecordInAHandedBackBufferCommitsOnlyItsOwnBytes) {
+    // The stream writes into the whole capacity of the buffer it was handed;
+    // the file must still end where the record does, with nothing of the room
+    // behind it or of the record that used the buffer before.
+    TempDir dir;
+    vorrak::ThreadPool pool(1);
+    ActiveWriter active(pool);
+    commit(dir / "big.sav", std::string(300'000, 'b'));
+    active.writer.waitUntilIdle();
+    {
+        FileOutputStream stream(dir / "small.sav");
+        stream.writeString("small");
+        EXPECT_EQ(stream.size(), 7u);
+        EXPECT_EQ(stream.bytes(), std::string_view("\x05\x00small", 7));
+    }
+    active.writer.waitUntilIdle();
+    EXPECT_EQ(readFile(dir / "small.sav"), std::string("\x05\x00small", 7));
+    EXPECT_EQ(readFile(dir / "big.sav"), std::string(300'000, 'b'));
+}

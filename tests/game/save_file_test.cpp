@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include <signal.h>
@@ -22,12 +24,15 @@
 #include "creatures/player.h"
 #include "creatures/summoned_creature.h"
 #include "creatures/trait_table.h"
+#include "engine/frame_lock.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/thread_pool.h"
 #include "graphics/light_map.h"
 #include "graphics/renderer.h"
 #include "game/presentation.h"
+#include "game/record_writer.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
 #include "game/serialization.h"
@@ -302,10 +307,51 @@ TEST_F(SaveFile, ThumbnailAndLastSaveWithARenderer) {
     gameEngine.reset();
 }
 
+// The save runs under the frame lock on the game thread after every hand-over:
+// it builds the record in memory and queues it; the disk is the record
+// writer's. With the writer's only worker held busy, the save still returns at
+// once and the file lands once the worker is free.
+TEST_F(SaveFile, TheSaveUnderTheFrameLockOnlyQueuesTheFile) {
+    std::promise<void> release;
+    vorrak::ThreadPool pool(1);
+    pool.enqueue([gate = release.get_future().share()] { gate.wait(); });
+    vorrak::serialization::RecordWriter writer(pool);
+    vorrak::serialization::RecordWriter::setActive(&writer);
+    SaveGame& game = playedGame();
+    fs::path const file = folderOf(game) / "vorrak.sav";
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        game.toFile();
+        game.toFile();  // a second hand-over before the first file is written
+    }
+    EXPECT_FALSE(fs::exists(file));
+    release.set_value();
+    writer.waitUntilIdle();
+    vorrak::serialization::RecordWriter::setActive(nullptr);
+    auto const loaded = SaveGame::fromFile(folderOf(game));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(withoutDate(bytesOf(*loaded)), withoutDate(bytesOf(game)));
+}
+
+// ThreadSanitizer cannot start threads in the child of a fork (its own thread
+// makes every process multi-threaded), so there every round saves on the
+// child's one thread.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool writerAfterFork = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool writerAfterFork = false;
+#else
+constexpr bool writerAfterFork = true;
+#endif
+#else
+constexpr bool writerAfterFork = true;
+#endif
+
 // A save never lost: a process that saves turn after turn is killed at random
 // moments; every time the folder still loads, to the last turn whose save had
 // finished or to the one being written. VORRAK_KILL_ROUNDS sets the number of
-// kills (a few by default).
+// kills (a few by default; the "slow" label runs a thousand).
 TEST_F(SaveFile, AKilledSaveLeavesThePreviousOrTheNewTurn) {
     int rounds = 12;
     if (char const* wanted = std::getenv("VORRAK_KILL_ROUNDS")) rounds = std::max(1, std::atoi(wanted));
@@ -330,10 +376,20 @@ TEST_F(SaveFile, AKilledSaveLeavesThePreviousOrTheNewTurn) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             // Saves turn after turn and tells the parent each one that finished.
+            // Every other round saves as the running game does, through the
+            // record writer on a pool thread, the others on this thread.
             close(report[0]);
+            std::optional<vorrak::ThreadPool> pool;
+            std::optional<vorrak::serialization::RecordWriter> writer;
+            if (writerAfterFork && round % 2 == 1) {
+                pool.emplace(1);
+                writer.emplace(*pool);
+                vorrak::serialization::RecordWriter::setActive(&*writer);
+            }
             for (int next = turn + 1;; ++next) {
                 setTurn(game, next & 0xffff);
                 game.toFile();
+                if (writer) writer->waitForPath(folder / "vorrak.sav");
                 int const done = next & 0xffff;
                 if (write(report[1], &done, sizeof done) != sizeof done) _exit(1);
             }

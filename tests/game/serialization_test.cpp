@@ -54,6 +54,27 @@ TEST(Streams, EncodingsAreLittleEndianWithCountedTexts) {
     EXPECT_FALSE(in->hasReadPastEnd());
 }
 
+TEST(Streams, HelpersTheSdlHandleAndInPlaceBlocksWriteOneRecord) {
+    std::string const record = vorrak::testing::recordBytes([](FileOutputStream& s) {
+        s.writeU16(0x1234);
+        SDL_WriteLE32(s.rw, 0x05060708);
+        uint8_t* block = s.extend(3);
+        ASSERT_NE(block, nullptr);
+        block[0] = 'x', block[1] = 'y', block[2] = 'z';
+        // Back over what was written: the handle overwrites in place, the size stays.
+        ASSERT_EQ(SDL_RWseek(s.rw, 1, RW_SEEK_SET), 1);
+        SDL_WriteU8(s.rw, 0xEE);
+        EXPECT_EQ(SDL_RWsize(s.rw), 9);
+        EXPECT_EQ(SDL_RWseek(s.rw, 10, RW_SEEK_SET), -1);  // past the end
+        ASSERT_EQ(SDL_RWseek(s.rw, 0, RW_SEEK_END), 9);
+        s.writeU8(0x42);
+        // Room made ahead adds no bytes to the record.
+        s.reserve(1 << 16);
+        EXPECT_EQ(s.size(), 10u);
+    });
+    EXPECT_EQ(record, bytes({0x34, 0xEE, 8, 7, 6, 5, 'x', 'y', 'z', 0x42}));
+}
+
 TEST(Streams, ReadingPastTheEndGivesZerosAndIsNoticed) {
     // A text whose stored length runs past the end keeps its length, zeros at its end.
     auto text = FileInputStream::fromBytes(bytes({5, 0, 'a', 'b'}));
