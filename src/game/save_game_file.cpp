@@ -32,6 +32,7 @@
 #include "game/save_game_header.h"
 #include "game/serialization.h"
 #include "graphics/renderer.h"
+#include "platform/atomic_file.h"
 #include "gui/hint_box.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
@@ -190,6 +191,10 @@ std::unique_ptr<SaveGame> SaveGame::fromFile(std::filesystem::path const& folder
         writeLogf(LogLevel::WARNING, "Unable open save file: {} ({})", file.string(), SDL_GetError());
         return nullptr;
     }
+    // Opening waited for this game's pending writes, so temporary files left in
+    // the folder are from writes a crash or a kill cut short.
+    if (int const removed = vorrak::platform::removeLeftoverTemporaries(file))
+        writeLogf(LogLevel::INFO, "Removed {} unfinished save file(s) from {}", removed, folder.string());
     return fromStream(folder, *stream);
 }
 

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace vorrak::platform {
 namespace {
 
@@ -72,6 +74,27 @@ bool writeFileAtomically(std::filesystem::path const& path, std::string_view byt
         return fail(error, "cannot sync folder " + folder.string() + " of " + path.string());
     }
     return true;
+}
+
+int removeLeftoverTemporaries(std::filesystem::path const& path) {
+    std::string const prefix = path.filename().string() + ".tmp.";
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(folder, ec);
+    if (ec) return 0;
+    std::vector<std::filesystem::path> leftovers;
+    for (auto const& entry : entries) {
+        std::string const name = entry.path().filename().string();
+        // Exactly the names mkostemp makes from our pattern, and only plain files.
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) leftovers.push_back(entry.path());
+    }
+    int removed = 0;
+    for (auto const& leftover : leftovers) {
+        if (std::filesystem::remove(leftover, ec)) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace vorrak::platform

@@ -20,4 +20,9 @@ namespace vorrak::platform {
 bool writeFileAtomically(std::filesystem::path const& path, std::string_view bytes,
                          std::string* error = nullptr);
 
+// Removes the temporary files ("<path>.tmp.XXXXXX") that writes of `path` killed
+// half-way left behind; returns how many went. Only for a moment when no write
+// of `path` is under way, or it would take that write's file from under it.
+int removeLeftoverTemporaries(std::filesystem::path const& path);
+
 }  // namespace vorrak::platform

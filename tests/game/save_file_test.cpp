@@ -410,6 +410,10 @@ TEST_F(SaveFile, AKilledSaveLeavesThePreviousOrTheNewTurn) {
         EXPECT_TRUE(found == finished || found == ((finished + 1) & 0xffff))
             << "round " << round << ": turn " << found << " after the save of turn " << finished;
         turn = found;
+        // A write cut short leaves its temporary file; loading the game clears it away.
+        for (auto const& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find("vorrak.sav.tmp."), std::string::npos)
+                << "round " << round << ": " << entry.path().filename() << " left behind";
     }
     EXPECT_EQ(killed, rounds);
     std::cout << "kill test: " << killed << " kills, " << turn << " turns saved, no game lost\n";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <set>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -25,6 +27,28 @@ TEST(AtomicFile, ReplacesWholeAndLeavesNoTemporary) {
     EXPECT_EQ(readFile(path), "");
     // Only the file itself is left in its folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(AtomicFile, LeftoversOfKilledWritesGoAndNothingElse) {
+    TempDir dir;
+    auto path = dir / "vorrak.sav";
+    ASSERT_TRUE(platform::writeFileAtomically(path, "game"));
+    auto touch = [&](std::string const& name) { std::ofstream(dir / name) << "x"; };
+    touch("vorrak.sav.tmp.a1B2c3");
+    touch("vorrak.sav.tmp.ZZZZZZ");
+    // Not ours: another file's temporary, other lengths, the thumbnail, a folder.
+    touch("screen.png.tmp.a1B2c3");
+    touch("vorrak.sav.tmp.short");
+    touch("vorrak.sav.tmp.toolong7");
+    touch("screen.png");
+    std::filesystem::create_directory(dir / "vorrak.sav.tmp.folder");
+    EXPECT_EQ(platform::removeLeftoverTemporaries(path), 2);
+    std::set<std::string> left;
+    for (auto const& entry : std::filesystem::directory_iterator(dir.path())) left.insert(entry.path().filename());
+    EXPECT_EQ(left, (std::set<std::string>{"vorrak.sav", "screen.png.tmp.a1B2c3", "vorrak.sav.tmp.short",
+                                           "vorrak.sav.tmp.toolong7", "screen.png", "vorrak.sav.tmp.folder"}));
+    EXPECT_EQ(readFile(path), "game");
+    EXPECT_EQ(platform::removeLeftoverTemporaries(dir / "missing" / "x"), 0);
 }
 
 TEST(AtomicFile, FailureKeepsOldFileAndSaysWhy) {
