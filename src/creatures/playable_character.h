@@ -98,6 +98,7 @@ public:
     // --- Energy and mana ---
     // 0 while petrified.
     int16_t getEnergy() const;
+    void setEnergy(int16_t value) { energy = value; }
     int16_t getMana() const { return mana; }
     void spendMana(int amount);
     void setMana(int value);

@@ -145,6 +145,12 @@ bool startNewGame(HeroesMade const& heroes, unsigned long long players, uint8_t 
         PlayerKit kit(*player);
         giveStartingEquipment(kit);
         giveStartingQuickBar(kit);
+        // Every hero sets out whole, by the values its kit has already raised.
+        player->setHitPoints(player->getAttribute(AttributeID::MAX_HEALTH));
+        player->setMana(player->getAttribute(AttributeID::MAX_MANA));
+        player->setEnergy(player->getAttribute(AttributeID::MAX_ENERGY));
+        player->setArmour(player->getAttribute(AttributeID::ARMOUR));
+        player->getQuestLog().setPlayerCount(static_cast<uint8_t>(players));
     }
     gameEngine->setState(std::make_shared<PlayingState>(*game));
     game->showStartSheets();

@@ -101,7 +101,12 @@ TEST_F(NewGameFromMenu, OneHeroStartsAtTheEntranceOfLevelOneAndWalks) {
         start = hero->getPosition();
         EXPECT_EQ(start, level->getEntrance());
         EXPECT_TRUE(hero->hasVisitedLevel(1));
-        EXPECT_GT(hero->getEnergy(), 0);
+        // The hero sets out whole, by the values its traits and kit give it.
+        EXPECT_EQ(hero->getHitPoints(), hero->getAttribute(AttributeID::MAX_HEALTH));
+        EXPECT_EQ(hero->getMana(), hero->getAttribute(AttributeID::MAX_MANA));
+        EXPECT_EQ(hero->getEnergy(), hero->getAttribute(AttributeID::MAX_ENERGY));
+        EXPECT_EQ(hero->getArmour(), hero->getAttribute(AttributeID::ARMOUR));
+        EXPECT_EQ(hero->getQuestLog().getPlayerCount(), 1);
         // The first open, empty neighbour of the entrance.
         std::array<std::pair<Position2D<short>, SDL_Keycode>, 4> const steps{{
             {{-1, 0}, SDLK_LEFT}, {{1, 0}, SDLK_RIGHT}, {{0, -1}, SDLK_UP}, {{0, 1}, SDLK_DOWN}}};
