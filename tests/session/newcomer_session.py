@@ -35,7 +35,7 @@ MAIN_MENU = {"continue": (511, 301), "new game": (511, 364), "load game": (511, 
              "hall of fame": (511, 490), "options": (511, 553), "quit": (511, 616)}
 PLAYER_COUNT = {1: (575, 458), 2: (575, 349)}
 TRAIT_ROWS_X, TRAIT_FIRST_ROW_Y, TRAIT_ROW_HEIGHT = 150, 111, 32
-TRAIT_OK = (902, 724)
+TRAIT_OK, TRAIT_CLEAR = (902, 724), (971, 567)
 NAME_FIELD, GENERATION_DONE = (224, 275), (902, 724)
 INGAME_MENU = {"continue": (511, 226), "options": (511, 296), "main menu": (511, 366), "save and quit": (511, 436)}
 DEATH_OK = (824, 668)
@@ -352,13 +352,15 @@ class Hero:
 class Walker:
     """Knows what the game's test lines tell: the level's walls and exit, where the hero is."""
 
-    def __init__(self, session):
+    def __init__(self, session, start=0):
         self.session = session
         self.levels = {}
-        self.read = 0
+        self.read = start
         self.hero = None
         self.steps = 0
         self.bumps = 0
+        self.blows = 0
+        self.screens_seen = False
         # Cells found in the way (a monster that does not fall, a door that
         # stays shut): avoided until the hero has taken a few more steps.
         self.blocked = {}
@@ -386,6 +388,9 @@ class Walker:
                     dy = abs(hero.position[1] - self.hero.position[1])
                     if dx + dy == 1:
                         self.steps += 1
+                    elif dx + dy == 0 and hero.energy < self.hero.energy:
+                        # Energy spent where the hero stands: a blow, or a door that held.
+                        self.blows += 1
                 self.most_hit_points = max(self.most_hit_points, hero.hit_points)
                 if not self.heroes_seen or self.heroes_seen[-1] != hero.name:
                     self.heroes_seen.append(hero.name)
@@ -537,8 +542,20 @@ class Walker:
 
 # --- the sessions ------------------------------------------------------------------
 
-def create_hero(session, player, name, trait_rows):
+def create_hero(session, player, name, trait_rows, shots=True):
     """Trait selection (traits picked with the mouse) and the generation screen."""
+    if not shots:
+        # The screens remember the seat's last hero: cleared first.
+        session.click(TRAIT_CLEAR)
+        for row in trait_rows:
+            session.click((TRAIT_ROWS_X, TRAIT_FIRST_ROW_Y + row * TRAIT_ROW_HEIGHT))
+        session.click(TRAIT_OK, settle=1.0)
+        session.click(NAME_FIELD)
+        for _ in range(20):
+            session.key("BackSpace", settle=0.05)
+        session.type(name)
+        session.click(GENERATION_DONE, settle=1.0)
+        return
     before = session.shot(f"player{player}_traits")
     for row in trait_rows:
         session.click((TRAIT_ROWS_X, TRAIT_FIRST_ROW_Y + row * TRAIT_ROW_HEIGHT))
@@ -577,6 +594,52 @@ def open_and_close(session, walker, key, what, optional=False):
     return True
 
 
+def walk_down(session, walker, screens_seen):
+    """Walks to the stairs and takes them; false when the hero died on the way."""
+    start_level = walker.hero.level
+    walker.screens_seen = screens_seen
+    # Items within a few steps are picked up on the way.
+    item = walker.nearest_item()
+    if item and walker.distances()[item] <= 6:
+        walker.walk_to(item, max_keys=20)
+    while True:
+        if session.party_gone():
+            return False
+        exit_cell = walker.levels[start_level]["exit"]
+        enough = walker.steps >= 20 or walker.blows > 0
+        if not walker.screens_seen:
+            walker.walk_to(exit_cell, max_keys=60, stop=lambda: walker.steps >= 6)
+            if session.party_gone():
+                return False
+            session.shot("walked")
+            open_and_close(session, walker, "c", "character sheet", optional=True)
+            open_and_close(session, walker, "m", "automap")
+            open_and_close(session, walker, "Escape", "in-game menu")
+            walker.screens_seen = True
+        elif walker.hero.position == exit_cell and enough:
+            break
+        elif walker.hero.position == exit_cell:
+            # Nothing met on the way yet: a look around first.
+            walker.walk_to(walker.farthest(), max_keys=40, stop=lambda: walker.steps >= 20 or walker.blows > 0)
+        else:
+            check(walker.walk_to(exit_cell, max_keys=200) or session.party_gone(),
+                  f"the hero did not reach the exit at {exit_cell}")
+    log(f"{walker.steps} steps, {walker.blows} blows without a step, carrying {walker.hero.carried} items")
+    for cell, before, after in walker.pickups:
+        check(after[0] > before[0] or after[1] > before[1],
+              f"nothing was picked up at {cell}: (items, gold) {before} -> {after}")
+    session.shot("on_the_stairs")
+    deadline = time.time() + 20
+    while walker.hero.level == start_level:
+        if session.party_gone():
+            return False
+        check(time.time() < deadline, "the stairs did not lead down")
+        walker.press("space", timeout=3)
+    walker.wait_for_hero()
+    check(walker.levels[walker.hero.level]["depth"] == 2, "the stairs did not lead to depth 2")
+    return True
+
+
 def newcomer_session(session):
     name = "Brenna"
     # --- 1. The main menu, New game, one hero, traits, name, the play screen.
@@ -594,44 +657,35 @@ def newcomer_session(session):
     # Constitution, Dodge and Combat Training: a newcomer's guess at staying alive.
     create_hero(session, 1, name, [6, 6, 5])
     session.game.wait_for(rf"^INFO: New game for 1 players at depth 1: {name}$", 60)
-    walker = Walker(session)
-    hero = walker.wait_for_hero()
-    check(hero.name == name and walker.levels[hero.level]["depth"] == 1, "the hero is not on the first level")
-    time.sleep(1.0)
-    session.shot("play_screen")
-    session.game_shot("play_screen")
 
-    # --- 2. Walk: at least 20 steps (or a monster bumped); the screens by their keys.
-    start_level = hero.level
-    sheet_opened = None
-    while walker.steps < 20 or sheet_opened is None:
-        check(not session.party_gone(), f"the hero died on the first level ({walker.steps} steps)")
-        check(walker.hero.level == start_level, "the hero left the first level on the way")
-        # The nearest item first (items on the way are picked up), then far away.
-        goal = walker.nearest_item() if not walker.pickups else None
-        walker.walk_to(goal or walker.farthest(), max_keys=60,
-                       stop=lambda: walker.steps >= (10 if sheet_opened is None else 20))
-        if walker.steps >= 10 and sheet_opened is None:
-            session.shot("walked")
-            sheet_opened = open_and_close(session, walker, "c", "character sheet", optional=True)
-            open_and_close(session, walker, "m", "automap")
-            open_and_close(session, walker, "Escape", "in-game menu")
-    log(f"{walker.steps} steps, {walker.bumps} bumps, carrying {walker.hero.carried} items")
-    for cell, before, after in walker.pickups:
-        check(after[0] > before[0] or after[1] > before[1],
-              f"nothing was picked up at {cell}: (items, gold) {before} -> {after}")
-    check(walker.hero.hit_points > 0, "the hero died on the first level")
-
-    # --- 3. The stairs down, walked to by keys.
-    exit_cell = walker.levels[walker.hero.level]["exit"]
-    check(walker.walk_to(exit_cell) and not session.party_gone(), f"the hero did not reach the exit at {exit_cell}")
-    session.shot("on_the_stairs")
-    deadline = time.time() + 20
-    while walker.hero.level == start_level:
-        check(time.time() < deadline, "the stairs did not lead down")
-        walker.press("space", timeout=3)
-    walker.wait_for_hero()
-    check(walker.levels[walker.hero.level]["depth"] == 2, "the stairs did not lead to depth 2")
+    # --- 2. and 3. Walk by the arrow keys towards the stairs down: at least 20
+    # steps or a monster fought on the way; the screens by their keys. The first
+    # level is dangerous: a hero that dies there is mourned and a new one made.
+    screens_seen = False
+    game_started = 0
+    for attempt in range(1, 4):
+        walker = Walker(session, game_started)
+        hero = walker.wait_for_hero()
+        check(hero.name == name and walker.levels[hero.level]["depth"] == 1, "the hero is not on the first level")
+        time.sleep(1.0)
+        if attempt == 1:
+            session.shot("play_screen")
+            session.game_shot("play_screen")
+        if walk_down(session, walker, screens_seen):
+            break
+        screens_seen = screens_seen or walker.screens_seen
+        log(f"the hero died on the first level ({walker.steps} steps); a new game")
+        time.sleep(2.0)
+        session.shot(f"died_on_level_1_attempt_{attempt}")
+        session.click(DEATH_OK, settle=2.0)
+        session.party_folder = None
+        game_started = len(session.game.lines())
+        session.click(MAIN_MENU["new game"], settle=1.0)
+        session.click(PLAYER_COUNT[1], settle=1.0)
+        create_hero(session, 1, name, [6, 6, 5], shots=False)
+        session.game.wait_for(rf"^INFO: New game for 1 players at depth 1: {name}$", 60, after=game_started)
+    else:
+        raise Failure("three heroes in a row died on the first level")
     time.sleep(1.0)
     session.shot("level_2")
     session.game_shot("level_2")
