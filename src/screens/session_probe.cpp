@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "creatures/monster.h"
 #include "creatures/playable_character.h"
 #include "engine/log.h"
 #include "items/item.h"
@@ -41,6 +42,20 @@ std::string layout(Level const& level) {
     return joined;
 }
 
+// The living monsters hostile to the hero, as a player sees them on the map
+// "x,y" pairs joined by spaces (none: "-").
+std::string monstersAround(Level& level, PlayableCharacter const& hero) {
+    std::string list;
+    auto& grid = level.getMonsterGrid();
+    for (size_t x = 0; x < grid.size(); ++x)
+        for (size_t y = 0; y < grid[x].size(); ++y) {
+            auto const& monster = grid[x][y];
+            if (!monster || !monster->isAlive() || monster->isHostile() == hero.isHostile()) continue;
+            list += (list.empty() ? "" : " ") + std::to_string(x) + "," + std::to_string(y);
+        }
+    return list.empty() ? "-" : list;
+}
+
 }  // namespace
 
 SessionProbe::SessionProbe()
@@ -64,8 +79,9 @@ void SessionProbe::observe(std::shared_ptr<PlayableCharacter> const& current, si
         writeLogf(LogLevel::DEBUG, "Test: level {} (depth {}, size {}) exit at ({}, {}), map {}", level->getLevelId(),
                   level->getDepth(), level->getSize(), level->getExit().x, level->getExit().y, layout(*level));
     }
-    writeLogf(LogLevel::DEBUG, "Test: {} at ({}, {}) on level {}, {} hit points, {} energy, carrying {} items, {} gold",
+    writeLogf(LogLevel::DEBUG,
+              "Test: {} at ({}, {}) on level {}, {} hit points, {} energy, carrying {} items, {} gold, monsters {}",
               current->getName(), now.position.x, now.position.y, now.levelId, now.hitPoints, now.energy, carried,
-              now.gold);
+              now.gold, monstersAround(*level, *current));
     last = now;
 }

@@ -4,8 +4,8 @@
 //   VORRAK_TEST_LOG_EXIT  DEBUG lines in the log: the exit, walls and items of
 //                         each level the current hero arrives on, and where that
 //                         hero stands whenever the hero, place, hit points,
-//                         energy, load carried or gold change, so a script can
-//                         walk by keys;
+//                         energy, load carried or gold change, with the
+//                         level's monsters then, so a script can walk by keys;
 //   VORRAK_TEST_FRAIL     each hero this play screen shows is brought down to
 //                         one hit point once, so the next blow the rules deal
 //                         kills (the death itself stays the rules' own).

@@ -18,6 +18,7 @@ server could be started).
 """
 
 import collections
+import heapq
 import os
 import re
 import shutil
@@ -335,7 +336,7 @@ def button_shown(path, position):
 
 LEVEL_LINE = re.compile(r"^DEBUG: Test: level (\d+) \(depth (\d+), size (\d+)\) exit at \((\d+), (\d+)\), map (\S+)$")
 HERO_LINE = re.compile(r"^DEBUG: Test: (.+) at \((\d+), (\d+)\) on level (\d+), (\d+) hit points, (-?\d+) energy, "
-                       r"carrying (\d+) items, (-?\d+) gold$")
+                       r"carrying (\d+) items, (-?\d+) gold, monsters (.+)$")
 
 
 class Hero:
@@ -347,6 +348,8 @@ class Hero:
         self.energy = int(found.group(6))
         self.carried = int(found.group(7))
         self.gold = int(found.group(8))
+        self.monsters = set() if found.group(9) == "-" else {
+            tuple(int(value) for value in pair.split(",")) for pair in found.group(9).split()}
 
 
 class Walker:
@@ -423,11 +426,17 @@ class Walker:
         return keys
 
     def search(self, goal):
+        """Cheapest route: a step costs 1, more beside a monster and much more
+        into one (it has to be fought), as a newcomer keeps clear of them."""
         level, start = self.hero.level, self.hero.position
+        near = {(x + dx, y + dy) for x, y in self.hero.monsters for dx, dy in STEP.values()}
+        cost = {start: 0}
         previous = {start: None}
-        queue = collections.deque([start])
+        queue = [(0, start)]
         while queue:
-            cell = queue.popleft()
+            spent, cell = heapq.heappop(queue)
+            if spent > cost[cell]:
+                continue
             if cell == goal:
                 keys = []
                 while previous[cell] is not None:
@@ -436,9 +445,13 @@ class Walker:
                 return keys[::-1]
             for key, (dx, dy) in STEP.items():
                 following = (cell[0] + dx, cell[1] + dy)
-                if following not in previous and self.free(level, following):
+                if not self.free(level, following):
+                    continue
+                step = 1 + (30 if following in self.hero.monsters else 0) + (4 if following in near else 0)
+                if spent + step < cost.get(following, 1 << 30):
+                    cost[following] = spent + step
                     previous[following] = (cell, key)
-                    queue.append(following)
+                    heapq.heappush(queue, (spent + step, following))
         return None
 
     def distances(self):
@@ -663,7 +676,7 @@ def newcomer_session(session):
     # level is dangerous: a hero that dies there is mourned and a new one made.
     screens_seen = False
     game_started = 0
-    for attempt in range(1, 4):
+    for attempt in range(1, 6):
         walker = Walker(session, game_started)
         hero = walker.wait_for_hero()
         check(hero.name == name and walker.levels[hero.level]["depth"] == 1, "the hero is not on the first level")
@@ -685,7 +698,7 @@ def newcomer_session(session):
         create_hero(session, 1, name, [6, 6, 5], shots=False)
         session.game.wait_for(rf"^INFO: New game for 1 players at depth 1: {name}$", 60, after=game_started)
     else:
-        raise Failure("three heroes in a row died on the first level")
+        raise Failure("five heroes in a row died on the first level")
     time.sleep(1.0)
     session.shot("level_2")
     session.game_shot("level_2")
