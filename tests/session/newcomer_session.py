@@ -811,13 +811,13 @@ def main():
         print(__doc__)
         return 2
     which, game_dir, artefacts = sys.argv[1:]
-    check(os.path.exists(os.path.join(game_dir, "vorrak")), f"no game program in {game_dir}")
-    for tool in ("xdotool", "import", "convert", "compare"):
-        check(shutil.which(tool) is not None, f"{tool} is missing (scripts/setup.sh installs it)")
     shutil.rmtree(artefacts, ignore_errors=True)
     os.makedirs(artefacts)
     try:
+        check(os.path.exists(os.path.join(game_dir, "vorrak")), f"no game program in {game_dir}")
         with VirtualScreen() as screen:
+            for tool in ("xdotool", "import", "convert", "compare"):
+                check(shutil.which(tool) is not None, f"{tool} is missing (scripts/setup.sh installs it)")
             session = Session(game_dir, artefacts, screen)
             try:
                 (newcomer_session if which == "one" else two_player_session)(session)
