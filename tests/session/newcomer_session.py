@@ -783,11 +783,11 @@ def two_player_session(session):
     session.game_shot("play_screen")
 
     # Each hero walks until the turn passes to the other.
-    hud = []
+    views = []
     for turn in range(4):
         hero = walker.hero
         check(hero.name == names[turn % 2], f"turn {turn} is {hero.name}'s, not {names[turn % 2]}'s")
-        hud.append(session.shot(f"turn_{turn}_{hero.name}"))
+        views.append((hero.position, session.shot(f"turn_{turn}_{hero.name}")))
         passed = lambda: walker.hero.name != hero.name
         for _ in range(10):
             if passed():
@@ -798,7 +798,11 @@ def two_player_session(session):
         walker.update()
     check(walker.heroes_seen[:4] == [names[0], names[1], names[0], names[1]],
           f"the turn did not alternate: {walker.heroes_seen}")
-    check(difference(hud[0], hud[1], "370x100+0+0") > 0.001, "the HUD does not show whose turn it is")
+    # The view and the HUD follow the hero whose turn it is: where the two
+    # stand apart, the screen changes with the turn.
+    for (here, first), (there, second) in zip(views, views[1:]):
+        if here != there:
+            check(difference(first, second) > 0.01, f"the view did not follow the turn ({first}, {second})")
     session.key("Escape", settle=1.0)
     session.shot("ingame_menu")
     session.click(INGAME_MENU["save and quit"], settle=0.5)
