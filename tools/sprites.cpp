@@ -276,7 +276,10 @@ Image screenPicture(SpriteRow const& row) {
         int scale = 1;
         while (textWidth(label, scale + 1) <= row.width * 9 / 10 && 7 * (scale + 1) <= row.height * 6 / 10) ++scale;
         int const tw = textWidth(label, scale);
-        int const x = (row.width - tw) / 2, y = (row.height - 7 * scale) / 2;
+        // labely: where the lettering's middle lies, as a share of the height
+        // (the middle by default); end-of-run screens keep theirs below their text.
+        float const middle = std::stof(arg(row, "labely", "0.5"));
+        int const x = (row.width - tw) / 2, y = static_cast<int>(row.height * middle) - 7 * scale / 2;
         Rgba const ink = parseColour(arg(row, "ink", "f0d890"));
         if (transparent) {
             // A thick dark outline and a shadow, so the letters read over any picture.

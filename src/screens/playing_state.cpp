@@ -331,6 +331,7 @@ void PlayingState::update() {
     auto const player = HudGame::currentPlayer();
     HudGame* hud = HudGame::getCurrent();
     if (!player || !hud) return;
+    if (probe.isActive()) probe.observe(player, hud->findItems(*player).size());
     if (std::optional<SpellID::Enum> const spell = hud->getPreparedSpell(*player)) {
         SpellProfile const* profile = SpellProfile::getSpellProfile(*spell);
         Level* level = player->getCurrentLevel();

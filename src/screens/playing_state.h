@@ -11,6 +11,7 @@
 
 #include "engine/position.h"
 #include "gui/game_state.h"
+#include "screens/session_probe.h"
 
 class Level;
 class SaveGame;
@@ -67,4 +68,5 @@ private:
     Position2D<float> swayDirection{0.0f, 0.0f};
     int64_t nextSwayChange = 0;
     int64_t lastSwayUpdate = 0;
+    SessionProbe probe;
 };

@@ -1,0 +1,87 @@
+#include "screens/session_probe.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "creatures/monster.h"
+#include "creatures/playable_character.h"
+#include "engine/log.h"
+#include "items/item.h"
+#include "items/item_hero.h"
+#include "world/level.h"
+
+using vorrak::Creatures::PlayableCharacter;
+
+namespace {
+
+bool environmentSet(char const* name) {
+    char const* value = std::getenv(name);
+    return value && *value && std::string(value) != "0";
+}
+
+// Rows top to bottom joined by '/', one character a cell: '#' blocks movement,
+// '+' is a closed door that is neither hidden nor locked, '*' has items lying
+// on it, '.' is free.
+std::string layout(Level const& level) {
+    int const size = level.getSize();
+    std::vector<std::string> rows(static_cast<size_t>(size), std::string(static_cast<size_t>(size), '.'));
+    for (int x = 0; x < size; ++x)
+        for (int y = 0; y < size; ++y) {
+            Tile const& tile = level.getTileXY(x, y);
+            if (!tile.isBlocking()) continue;
+            bool const door = tile.isDoor() && (tile.state & (TileState::CONCEALED | TileState::LOCKED)) == 0;
+            rows[size_t(y)][size_t(x)] = door ? '+' : '#';
+        }
+    for (auto const& item : level.getItems()) {
+        Position2D<short> const& at = item->getPosition();
+        if (level.isInGrid(at.x, at.y) && rows[size_t(at.y)][size_t(at.x)] == '.') rows[size_t(at.y)][size_t(at.x)] = '*';
+    }
+    std::string joined;
+    for (auto const& row : rows) joined += (joined.empty() ? "" : "/") + row;
+    return joined;
+}
+
+// The living monsters hostile to the hero, as a player sees them on the map
+// "x,y" pairs joined by spaces (none: "-").
+std::string monstersAround(Level& level, PlayableCharacter const& hero) {
+    std::string list;
+    auto& grid = level.getMonsterGrid();
+    for (size_t x = 0; x < grid.size(); ++x)
+        for (size_t y = 0; y < grid[x].size(); ++y) {
+            auto const& monster = grid[x][y];
+            if (!monster || !monster->isAlive() || monster->isHostile() == hero.isHostile()) continue;
+            list += (list.empty() ? "" : " ") + std::to_string(x) + "," + std::to_string(y);
+        }
+    return list.empty() ? "-" : list;
+}
+
+}  // namespace
+
+SessionProbe::SessionProbe()
+    : logExit(environmentSet("VORRAK_TEST_LOG_EXIT")), frail(environmentSet("VORRAK_TEST_FRAIL")) {}
+
+void SessionProbe::observe(std::shared_ptr<PlayableCharacter> const& current, size_t carried) {
+    if (!isActive() || !current || !current->isAlive()) return;
+    if (frail && std::none_of(weakened.begin(), weakened.end(),
+                              [&](auto const& hero) { return hero.lock() == current; })) {
+        weakened.push_back(current);
+        if (current->getHitPoints() > 1) current->setHitPoints(1);
+    }
+    Level* level = current->getCurrentLevel();
+    if (!logExit || !level) return;
+
+    auto const* hero = dynamic_cast<vorrak::items::ItemHero const*>(current.get());
+    Seen const now{current.get(),         current->getLevelId(), current->getPosition(), current->getHitPoints(),
+                   current->getEnergy(), carried,                hero ? hero->getGold() : 0};
+    if (now == last) return;
+    if (now.hero != last.hero || now.levelId != last.levelId) {
+        writeLogf(LogLevel::DEBUG, "Test: level {} (depth {}, size {}) exit at ({}, {}), map {}", level->getLevelId(),
+                  level->getDepth(), level->getSize(), level->getExit().x, level->getExit().y, layout(*level));
+    }
+    writeLogf(LogLevel::DEBUG,
+              "Test: {} at ({}, {}) on level {}, {} hit points, {} energy, carrying {} items, {} gold, monsters {}",
+              current->getName(), now.position.x, now.position.y, now.levelId, now.hitPoints, now.energy, carried,
+              now.gold, monstersAround(*level, *current));
+    last = now;
+}

@@ -1,0 +1,50 @@
+// What the scripted newcomer session (tests/session) reads from the running game
+// and asks of it beyond what a player sees. Off unless that test sets it in the
+// environment, which is read in session_probe.cpp and nowhere else:
+//   VORRAK_TEST_LOG_EXIT  DEBUG lines in the log: the exit, walls and items of
+//                         each level the current hero arrives on, and where that
+//                         hero stands whenever the hero, place, hit points,
+//                         energy, load carried or gold change, with the
+//                         level's monsters then, so a script can walk by keys;
+//   VORRAK_TEST_FRAIL     each hero this play screen shows is brought down to
+//                         one hit point once, so the next blow the rules deal
+//                         kills (the death itself stays the rules' own).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/position.h"
+
+namespace vorrak::Creatures {
+class PlayableCharacter;
+}
+
+class SessionProbe {
+public:
+    SessionProbe();
+
+    bool isActive() const { return logExit || frail; }
+
+    // After every pass of the game thread over the play screen (frame lock held).
+    void observe(std::shared_ptr<vorrak::Creatures::PlayableCharacter> const& current, size_t carried);
+
+private:
+    struct Seen {
+        vorrak::Creatures::PlayableCharacter const* hero = nullptr;
+        uint16_t levelId = 0;
+        Position2D<short> position{0, 0};
+        int hitPoints = 0;
+        int energy = 0;
+        size_t carried = 0;
+        int32_t gold = 0;
+        bool operator==(Seen const&) const = default;
+    };
+
+    bool logExit = false;
+    bool frail = false;
+    Seen last;
+    std::vector<std::weak_ptr<vorrak::Creatures::PlayableCharacter>> weakened;
+};

@@ -1,0 +1,841 @@
+#!/usr/bin/env python3
+"""The scripted newcomer session: the built game program in a real X window.
+
+Starts its own Xvfb, copies the built game folder into a fresh temporary folder,
+runs the program there and drives it only with xdotool (mouse and keys), as a
+newcomer would. What the game did is checked in its log, in the files it
+writes and in screenshots (the X server's and the game's own), which are kept
+in the artefact folder.
+
+    newcomer_session.py one    GAME_DIR ARTEFACT_DIR   main menu to death and the hall of fame
+    newcomer_session.py two    GAME_DIR ARTEFACT_DIR   two heroes taking turns
+
+The game helps through two test settings (see src/screens/session_probe.h):
+VORRAK_TEST_LOG_EXIT has it log each level's exit and walls and where the
+current hero stands, so the script can walk there by keys; VORRAK_TEST_FRAIL
+brings the heroes to one hit point for the death. Exit code 77: skipped (no X
+server could be started).
+"""
+
+import collections
+import heapq
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+WIDTH, HEIGHT = 1024, 768
+
+# Where the screens put their controls at 1024x768 (from their layout code).
+MAIN_MENU = {"continue": (511, 301), "new game": (511, 364), "load game": (511, 427),
+             "hall of fame": (511, 490), "options": (511, 553), "quit": (511, 616)}
+PLAYER_COUNT = {1: (575, 458), 2: (575, 349)}
+TRAIT_ROWS_X, TRAIT_FIRST_ROW_Y, TRAIT_ROW_HEIGHT = 150, 111, 32
+TRAIT_OK, TRAIT_CLEAR = (902, 724), (971, 567)
+NAME_FIELD, GENERATION_DONE = (224, 275), (902, 724)
+INGAME_MENU = {"continue": (511, 226), "options": (511, 296), "main menu": (511, 366), "save and quit": (511, 436)}
+DEATH_OK = (824, 668)
+
+# Warnings a complete, fresh install gives: no settings file before the first
+# exit, and the leaderboard server in server.ini is a placeholder address.
+EXPECTED_WARNINGS = [
+    re.compile(r"^Failed to load preferences from setup\.ini$"),
+    re.compile(r"^Failed to check for updates$"),
+    re.compile(r"^Failed to upload highscore \(server is not responding\)$"),
+]
+
+STEP = {"Right": (1, 0), "Left": (-1, 0), "Down": (0, 1), "Up": (0, -1)}
+
+
+class Skip(Exception):
+    pass
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def log(message):
+    print(f"[session {time.strftime('%H:%M:%S')}] {message}", flush=True)
+
+
+# --- The X server -------------------------------------------------------------
+
+class VirtualScreen:
+    def __init__(self):
+        self.process = None
+        self.display = None
+
+    def __enter__(self):
+        if shutil.which("Xvfb") is None:
+            raise Skip("Xvfb is not installed (apt-get install xvfb)")
+        read_end, write_end = os.pipe()
+        try:
+            # -displayfd: the server picks a free display number and writes it.
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        except OSError as error:
+            raise Skip(f"Xvfb could not be started: {error}")
+        os.close(write_end)
+        number = b""
+        deadline = time.time() + 20
+        os.set_blocking(read_end, False)
+        while time.time() < deadline and not number.endswith(b"\n"):
+            try:
+                chunk = os.read(read_end, 16)
+            except BlockingIOError:
+                chunk = None
+            if chunk == b"" or self.process.poll() is not None:
+                break
+            if chunk:
+                number += chunk
+            else:
+                time.sleep(0.05)
+        os.close(read_end)
+        if not number.strip().isdigit():
+            self.stop()
+            raise Skip("Xvfb could not be started (no display number)")
+        self.display = ":" + number.strip().decode()
+        log(f"Xvfb on display {self.display}")
+        return self
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+# --- The game program -----------------------------------------------------------
+
+class Game:
+    """One run of the program in `folder`, with its log read as it grows."""
+
+    def __init__(self, session, folder, extra_env):
+        self.session = session
+        self.folder = folder
+        self.log_path = os.path.join(folder, "log.txt")
+        self.log_start = os.path.getsize(self.log_path) if os.path.exists(self.log_path) else 0
+        env = dict(os.environ)
+        for name in ("SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"):
+            env.pop(name, None)
+        env.update({"DISPLAY": session.display, "SDL_AUDIODRIVER": "dummy",
+                    "ASAN_OPTIONS": "detect_leaks=0", "XDG_RUNTIME_DIR": folder,
+                    "VORRAK_TEST_LOG_EXIT": "1"})
+        env.update(extra_env)
+        self.output_path = os.path.join(folder, f"output-{session.runs}.txt")
+        self.output = open(self.output_path, "w")
+        self.process = subprocess.Popen([os.path.join(folder, "vorrak")], cwd=folder, env=env,
+                                        stdout=self.output, stderr=subprocess.STDOUT)
+        session.runs += 1
+
+    def lines(self):
+        """The log lines of this run."""
+        try:
+            with open(self.log_path, "rb") as file:
+                file.seek(self.log_start)
+                return file.read().decode("utf-8", "replace").splitlines()
+        except FileNotFoundError:
+            return []
+
+    def wait_for(self, pattern, timeout=30, after=0):
+        """The first match of `pattern` among this run's log lines from index `after`."""
+        expression = re.compile(pattern)
+        deadline = time.time() + timeout
+        while True:
+            lines = self.lines()
+            for index in range(after, len(lines)):
+                found = expression.search(lines[index])
+                if found:
+                    return index, found
+            check(self.process.poll() is None, f"the game ended while waiting for {pattern!r}")
+            if time.time() > deadline:
+                raise Failure(f"no log line {pattern!r} within {timeout} s")
+            time.sleep(0.05)
+
+    def wait_exit(self, timeout=60):
+        try:
+            code = self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the game did not exit")
+        self.output.close()
+        check(code == 0, f"the game exited with {code} (see {self.output_path})")
+        check(any(line == "INFO: Exited cleanly" for line in self.lines()), "no 'Exited cleanly' in the log")
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGKILL)
+            self.process.wait()
+        if not self.output.closed:
+            self.output.close()
+
+
+class Session:
+    def __init__(self, game_dir, artefacts, screen):
+        self.game_dir = game_dir
+        self.artefacts = artefacts
+        self.display = screen.display
+        self.runs = 0
+        self.shots = 0
+        self.folder = tempfile.mkdtemp(prefix="vorrak-session-")
+        shutil.copytree(game_dir, self.folder, dirs_exist_ok=True)
+        self.game = None
+        self.party_folder = None
+
+    # --- input, as a person gives it ---
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], check=True, env=dict(os.environ, DISPLAY=self.display))
+
+    def click(self, position, settle=0.6):
+        x, y = position
+        self.xdotool("mousemove", str(x), str(y))
+        time.sleep(0.1)
+        self.xdotool("mousedown", "1")
+        time.sleep(0.15)
+        self.xdotool("mouseup", "1")
+        time.sleep(settle)
+
+    def key(self, name, settle=0.15):
+        # The game drops a key that is let go before it has seen it held.
+        self.xdotool("keydown", name)
+        time.sleep(0.12)
+        self.xdotool("keyup", name)
+        time.sleep(settle)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "120", text)
+        time.sleep(0.3)
+
+    # --- screenshots ---
+
+    def shot(self, name):
+        """The X server's picture of the screen, kept as an artefact."""
+        self.shots += 1
+        path = os.path.join(self.artefacts, f"{self.shots:02d}_{name}.png")
+        subprocess.run(["import", "-window", "root", path], check=True,
+                       env=dict(os.environ, DISPLAY=self.display))
+        check(spread(path) > 0.02, f"{path} is a blank screen")
+        return path
+
+    def game_shot(self, name):
+        """The game's own screenshot key; its file is copied to the artefacts."""
+        before = len(self.game.lines())
+        # The file name has the second in it: a second shot in the same second would replace the first.
+        time.sleep(1.05)
+        self.key("F5")
+        _, found = self.game.wait_for(r"^INFO: Screenshot saved to (\S+)$", 10, before)
+        source = os.path.join(self.folder, found.group(1))
+        deadline = time.time() + 10
+        while not (os.path.exists(source) and os.path.getsize(source) > 0):
+            check(time.time() < deadline, f"the game's screenshot {source} was not written")
+            time.sleep(0.1)
+        time.sleep(0.3)
+        self.shots += 1
+        path = os.path.join(self.artefacts, f"{self.shots:02d}_{name}_game.png")
+        shutil.copyfile(source, path)
+        check(spread(path) > 0.02, f"the game's screenshot {path} is blank")
+        return path
+
+    # --- the game ---
+
+    def party_gone(self):
+        """True once the running game's save folder, seen before, is gone: the
+        game removes it when the last hero has died."""
+        saves = os.path.join(self.folder, "saves")
+        folders = [entry for entry in os.listdir(saves) if re.fullmatch(r"[0-9a-f]{32}", entry)] \
+            if os.path.isdir(saves) else []
+        if self.party_folder is None and len(folders) == 1:
+            self.party_folder = folders[0]
+        return self.party_folder is not None and self.party_folder not in folders
+
+    def start(self, **extra_env):
+        self.game = Game(self, self.folder, extra_env)
+        self.game.wait_for(r"^INFO: Loaded language: english$", 90)
+        time.sleep(2.0)
+
+    def finish(self):
+        if self.game:
+            self.game.kill()
+        shutil.copyfile(os.path.join(self.folder, "log.txt"), os.path.join(self.artefacts, "log.txt"))
+        for index in range(self.runs):
+            source = os.path.join(self.folder, f"output-{index}.txt")
+            if os.path.exists(source):
+                shutil.copyfile(source, os.path.join(self.artefacts, f"output-{index}.txt"))
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def check_log(self):
+        """No ERROR and no unexpected WARNING in any run, nothing from the sanitizers."""
+        with open(os.path.join(self.folder, "log.txt"), encoding="utf-8", errors="replace") as file:
+            lines = file.read().splitlines()
+        for line in lines:
+            check(not line.startswith("ERROR:"), f"the game logged an error: {line}")
+            if line.startswith("WARNING: "):
+                text = line[len("WARNING: "):]
+                check(any(expected.match(text) for expected in EXPECTED_WARNINGS),
+                      f"the game logged an unexpected warning: {line}")
+        for index in range(self.runs):
+            with open(os.path.join(self.folder, f"output-{index}.txt"), errors="replace") as file:
+                output = file.read()
+            check("ERROR: AddressSanitizer" not in output and "runtime error:" not in output,
+                  f"the sanitizers reported a fault in run {index} (see output-{index}.txt)")
+
+
+# --- pictures ---------------------------------------------------------------------
+
+def magick(*arguments):
+    return subprocess.run(["convert", *arguments], check=True, capture_output=True, text=True).stdout.strip()
+
+
+def spread(path, crop=None):
+    """The standard deviation of the grey levels (0 for a flat picture)."""
+    arguments = [path]
+    if crop:
+        arguments += ["-crop", crop, "+repage"]
+    return float(magick(*arguments, "-colorspace", "Gray", "-format", "%[fx:standard_deviation]", "info:"))
+
+
+def difference(first, second, crop=None):
+    """The root mean square difference of two screenshots (0 same, 1 opposite)."""
+    arguments = []
+    for path in (first, second):
+        arguments += ["(", path] + (["-crop", crop, "+repage"] if crop else []) + [")"]
+    result = subprocess.run(["compare", "-metric", "RMSE", *arguments, "null:"], capture_output=True, text=True)
+    found = re.search(r"\(([0-9.e-]+)\)", result.stderr)
+    check(found is not None, f"compare failed: {result.stderr}")
+    return float(found.group(1))
+
+
+def button_shown(path, position):
+    """A menu button is a flat purple plate; the brick background behind it is not."""
+    x, y = position
+    colour = magick(path, "-crop", f"160x8+{x - 80}+{y - 20}", "+repage", "-scale", "1x1!", "-format",
+                    "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]", "info:")
+    r, g, b = (int(value) for value in colour.split())
+    return b > r and b > g and spread(path, f"160x8+{x - 80}+{y - 20}") < 0.06
+
+
+# --- walking by keys ----------------------------------------------------------------
+
+LEVEL_LINE = re.compile(r"^DEBUG: Test: level (\d+) \(depth (\d+), size (\d+)\) exit at \((\d+), (\d+)\), map (\S+)$")
+HERO_LINE = re.compile(r"^DEBUG: Test: (.+) at \((\d+), (\d+)\) on level (\d+), (\d+) hit points, (-?\d+) energy, "
+                       r"carrying (\d+) items, (-?\d+) gold, monsters (.+)$")
+
+
+class Hero:
+    def __init__(self, found):
+        self.name = found.group(1)
+        self.position = (int(found.group(2)), int(found.group(3)))
+        self.level = int(found.group(4))
+        self.hit_points = int(found.group(5))
+        self.energy = int(found.group(6))
+        self.carried = int(found.group(7))
+        self.gold = int(found.group(8))
+        self.monsters = set() if found.group(9) == "-" else {
+            tuple(int(value) for value in pair.split(",")) for pair in found.group(9).split()}
+
+
+class Walker:
+    """Knows what the game's test lines tell: the level's walls and exit, where the hero is."""
+
+    def __init__(self, session, start=0):
+        self.session = session
+        self.levels = {}
+        self.read = start
+        self.hero = None
+        self.steps = 0
+        self.bumps = 0
+        self.blows = 0
+        self.screens_seen = False
+        # Cells found in the way (a monster that does not fall, a door that
+        # stays shut): avoided until the hero has taken a few more steps.
+        self.blocked = {}
+        self.most_hit_points = 0
+        self.heroes_seen = []
+        self.pickups = []
+        self.update()
+
+    def update(self):
+        lines = self.session.game.lines()
+        for line in lines[self.read:]:
+            level = LEVEL_LINE.match(line)
+            if level:
+                rows = level.group(6).split("/")
+                self.levels[int(level.group(1))] = {
+                    "exit": (int(level.group(4)), int(level.group(5))),
+                    "depth": int(level.group(2)),
+                    "rows": [list(row) for row in rows]}
+                continue
+            found = HERO_LINE.match(line)
+            if found:
+                hero = Hero(found)
+                if self.hero and hero.name == self.hero.name and hero.level == self.hero.level:
+                    dx = abs(hero.position[0] - self.hero.position[0])
+                    dy = abs(hero.position[1] - self.hero.position[1])
+                    if dx + dy == 1:
+                        self.steps += 1
+                    elif dx + dy == 0 and hero.energy < self.hero.energy:
+                        # Energy spent where the hero stands: a blow, or a door that held.
+                        self.blows += 1
+                self.most_hit_points = max(self.most_hit_points, hero.hit_points)
+                if not self.heroes_seen or self.heroes_seen[-1] != hero.name:
+                    self.heroes_seen.append(hero.name)
+                self.hero = hero
+        self.read = len(lines)
+        return self.hero
+
+    def wait_for_hero(self, timeout=30):
+        deadline = time.time() + timeout
+        while self.update() is None or self.hero.level not in self.levels:
+            check(time.time() < deadline, "the game never told where the hero stands")
+            check(self.session.game.process.poll() is None, "the game ended")
+            time.sleep(0.1)
+        return self.hero
+
+    def free(self, level, cell):
+        rows = self.levels[level]["rows"]
+        x, y = cell
+        if y < 0 or y >= len(rows) or x < 0 or x >= len(rows[y]):
+            return False
+        return rows[y][x] != "#" and self.blocked.get((level, cell), -1) < self.steps
+
+    def route(self, goal):
+        """Shortest route by keys over the free cells, or None; cells in the way
+        are tried again when there is no way around them."""
+        keys = self.search(goal)
+        if keys is None and self.blocked:
+            self.blocked.clear()
+            keys = self.search(goal)
+        return keys
+
+    def search(self, goal):
+        """Cheapest route: a step costs 1, more beside a monster and much more
+        into one (it has to be fought), as a newcomer keeps clear of them."""
+        level, start = self.hero.level, self.hero.position
+        near = {(x + dx, y + dy) for x, y in self.hero.monsters for dx, dy in STEP.values()}
+        cost = {start: 0}
+        previous = {start: None}
+        queue = [(0, start)]
+        while queue:
+            spent, cell = heapq.heappop(queue)
+            if spent > cost[cell]:
+                continue
+            if cell == goal:
+                keys = []
+                while previous[cell] is not None:
+                    cell, key = previous[cell]
+                    keys.append(key)
+                return keys[::-1]
+            for key, (dx, dy) in STEP.items():
+                following = (cell[0] + dx, cell[1] + dy)
+                if not self.free(level, following):
+                    continue
+                step = 1 + (30 if following in self.hero.monsters else 0) + (4 if following in near else 0)
+                if spent + step < cost.get(following, 1 << 30):
+                    cost[following] = spent + step
+                    previous[following] = (cell, key)
+                    heapq.heappush(queue, (spent + step, following))
+        return None
+
+    def distances(self):
+        """Road distance from the hero to every free cell it can reach."""
+        level = self.hero.level
+        distance = {self.hero.position: 0}
+        queue = collections.deque([self.hero.position])
+        while queue:
+            cell = queue.popleft()
+            for dx, dy in STEP.values():
+                following = (cell[0] + dx, cell[1] + dy)
+                if following not in distance and self.free(level, following):
+                    distance[following] = distance[cell] + 1
+                    queue.append(following)
+        return distance
+
+    def farthest(self):
+        """The free cell farthest from the hero by road (not the exit)."""
+        distance = self.distances()
+        exit_cell = self.levels[self.hero.level]["exit"]
+        return max((cell for cell in distance if cell != exit_cell), key=lambda cell: distance[cell])
+
+    def nearest_item(self):
+        """The nearest cell with items lying on it, or None."""
+        rows = self.levels[self.hero.level]["rows"]
+        distance = self.distances()
+        items = [cell for cell in distance if rows[cell[1]][cell[0]] == "*"]
+        return min(items, key=lambda cell: distance[cell]) if items else None
+
+    def pick_up(self):
+        """Takes what lies where the hero stands (the tile's use key)."""
+        x, y = self.hero.position
+        rows = self.levels[self.hero.level]["rows"]
+        if rows[y][x] != "*":
+            return
+        rows[y][x] = "."
+        before = (self.hero.carried, self.hero.gold)
+        self.press("space")
+        after = (self.hero.carried, self.hero.gold)
+        self.pickups.append((self.hero.position, before, after))
+        log(f"picked up at {self.hero.position}: (items, gold) {before} -> {after}")
+
+    def press(self, key, timeout=2.0):
+        """One key; true when the hero's place, hit points, energy, load or turn changed."""
+        before = self.hero
+        self.session.key(key, settle=0.05)
+        if not self.wait_for_change(before, timeout):
+            return False
+        # Out of energy: the monsters have their turn; keys pressed meanwhile
+        # would be dropped, so wait until someone may act again.
+        if self.hero.energy <= 0:
+            self.wait_for_change(self.hero, 15.0)
+        return True
+
+    def wait_for_change(self, before, timeout):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.update() is not before:
+                return True
+            if self.session.game.process.poll() is not None:
+                return False
+            time.sleep(0.03)
+        return False
+
+    def walk_to(self, goal, max_keys=400, stop=None):
+        """Walks by arrow keys until the hero stands on `goal` (or `stop` says so)."""
+        level = self.hero.level
+        for _ in range(max_keys):
+            if stop and stop():
+                return True
+            if self.session.party_gone():
+                return False
+            if self.hero.level != level or self.hero.position == goal:
+                return self.hero.position == goal
+            keys = self.route(goal)
+            check(keys is not None, f"no way from {self.hero.position} to {goal} on level {level}")
+            key = keys[0]
+            dx, dy = STEP[key]
+            target = (self.hero.position[0] + dx, self.hero.position[1] + dy)
+            tries = 0
+            while True:
+                before = (self.hero.position, self.hero.level)
+                self.press(key)
+                if (self.hero.position, self.hero.level) != before:
+                    if self.hero.level == level:
+                        self.pick_up()
+                    break
+                if (stop and stop()) or self.session.party_gone():
+                    break
+                # Something stands in the way (a monster to fight, a door, a
+                # stone that has to be lifted): keep at it for a while, less
+                # long when the fight goes badly, then look for another way.
+                tries += 1
+                self.bumps += 1
+                hurt = self.hero.hit_points * 3 < self.most_hit_points
+                if tries >= 8 or (hurt and tries >= 2):
+                    self.blocked[(level, target)] = self.steps + 12
+                    break
+        return False
+
+
+# --- the sessions ------------------------------------------------------------------
+
+def create_hero(session, player, name, trait_rows, shots=True):
+    """Trait selection (traits picked with the mouse) and the generation screen."""
+    if not shots:
+        # The screens remember the seat's last hero: cleared first.
+        session.click(TRAIT_CLEAR)
+        for row in trait_rows:
+            session.click((TRAIT_ROWS_X, TRAIT_FIRST_ROW_Y + row * TRAIT_ROW_HEIGHT))
+        session.click(TRAIT_OK, settle=1.0)
+        session.click(NAME_FIELD)
+        for _ in range(20):
+            session.key("BackSpace", settle=0.05)
+        session.type(name)
+        session.click(GENERATION_DONE, settle=1.0)
+        return
+    before = session.shot(f"player{player}_traits")
+    for row in trait_rows:
+        session.click((TRAIT_ROWS_X, TRAIT_FIRST_ROW_Y + row * TRAIT_ROW_HEIGHT))
+    picked = session.shot(f"player{player}_traits_picked")
+    # The chosen traits move into the right-hand column and the points left fall.
+    check(difference(before, picked, "480x300+500+95") > 0.02, "no trait was chosen")
+    check(difference(before, picked, "120x40+560+715") > 0.01, "the trait points left did not change")
+    session.click(TRAIT_OK, settle=1.0)
+    generation = session.shot(f"player{player}_generation")
+    check(difference(picked, generation) > 0.05, "the generation screen did not open")
+    session.click(NAME_FIELD)
+    session.type(name)
+    named = session.shot(f"player{player}_named")
+    check(difference(generation, named, "420x50+15+250") > 0.01, "the name was not typed in")
+    session.click(GENERATION_DONE, settle=1.0)
+
+
+def open_and_close(session, walker, key, what, optional=False):
+    """Opens a screen with its key and closes it again; true when it opened."""
+    before = session.shot(f"before_{what}")
+    session.key(key, settle=1.0)
+    opened = session.shot(f"{what}")
+    if difference(before, opened) < 0.05:
+        check(optional, f"the {what} did not open with its key")
+        log(f"the {what} key opened nothing (the screen is not built yet)")
+        return False
+    if what != "in-game menu":
+        session.game_shot(what)
+    session.key(key if what != "in-game menu" else "Escape", settle=1.0)
+    after = session.shot(f"after_{what}")
+    if difference(before, after) > 0.05 and key != "Escape":
+        session.key("Escape", settle=1.0)
+        after = session.shot(f"after_{what}_escape")
+    check(difference(before, after) < 0.05, f"the {what} did not close again")
+    walker.update()
+    return True
+
+
+def walk_down(session, walker, screens_seen):
+    """Walks to the stairs and takes them; false when the hero died on the way."""
+    start_level = walker.hero.level
+    walker.screens_seen = screens_seen
+    # Items within a few steps are picked up on the way.
+    item = walker.nearest_item()
+    if item and walker.distances()[item] <= 6:
+        walker.walk_to(item, max_keys=20)
+    while True:
+        if session.party_gone():
+            return False
+        exit_cell = walker.levels[start_level]["exit"]
+        enough = walker.steps >= 20 or walker.blows > 0
+        if not walker.screens_seen:
+            walker.walk_to(exit_cell, max_keys=60, stop=lambda: walker.steps >= 6)
+            if session.party_gone():
+                return False
+            session.shot("walked")
+            open_and_close(session, walker, "c", "character sheet", optional=True)
+            open_and_close(session, walker, "m", "automap")
+            open_and_close(session, walker, "Escape", "in-game menu")
+            walker.screens_seen = True
+        elif walker.hero.position == exit_cell and enough:
+            break
+        elif walker.hero.position == exit_cell:
+            # Nothing met on the way yet: a look around first.
+            walker.walk_to(walker.farthest(), max_keys=40, stop=lambda: walker.steps >= 20 or walker.blows > 0)
+        else:
+            check(walker.walk_to(exit_cell, max_keys=200) or session.party_gone(),
+                  f"the hero did not reach the exit at {exit_cell}")
+    log(f"{walker.steps} steps, {walker.blows} blows without a step, carrying {walker.hero.carried} items")
+    for cell, before, after in walker.pickups:
+        check(after[0] > before[0] or after[1] > before[1],
+              f"nothing was picked up at {cell}: (items, gold) {before} -> {after}")
+    session.shot("on_the_stairs")
+    deadline = time.time() + 20
+    while walker.hero.level == start_level:
+        if session.party_gone():
+            return False
+        check(time.time() < deadline, "the stairs did not lead down")
+        walker.press("space", timeout=3)
+    walker.wait_for_hero()
+    check(walker.levels[walker.hero.level]["depth"] == 2, "the stairs did not lead to depth 2")
+    return True
+
+
+def newcomer_session(session):
+    name = "Brenna"
+    # --- 1. The main menu, New game, one hero, traits, name, the play screen.
+    session.start()
+    menu = session.shot("main_menu")
+    time.sleep(1.5)
+    menu_later = session.shot("main_menu_later")
+    check(difference(menu, menu_later) > 0.001, "the main menu's background does not move")
+    check(not button_shown(menu, MAIN_MENU["continue"]), "Continue is shown before any game was played")
+    check(button_shown(menu, MAIN_MENU["new game"]), "the main menu shows no New game button")
+    session.game_shot("main_menu")
+    session.click(MAIN_MENU["new game"], settle=1.0)
+    session.shot("player_count")
+    session.click(PLAYER_COUNT[1], settle=1.0)
+    # Constitution, Dodge and Combat Training: a newcomer's guess at staying alive.
+    create_hero(session, 1, name, [6, 6, 5])
+    session.game.wait_for(rf"^INFO: New game for 1 players at depth 1: {name}$", 60)
+
+    # --- 2. and 3. Walk by the arrow keys towards the stairs down: at least 20
+    # steps or a monster fought on the way; the screens by their keys. The first
+    # level is dangerous: a hero that dies there is mourned and a new one made.
+    screens_seen = False
+    game_started = 0
+    for attempt in range(1, 6):
+        walker = Walker(session, game_started)
+        hero = walker.wait_for_hero()
+        check(hero.name == name and walker.levels[hero.level]["depth"] == 1, "the hero is not on the first level")
+        time.sleep(1.0)
+        if attempt == 1:
+            session.shot("play_screen")
+            session.game_shot("play_screen")
+        if walk_down(session, walker, screens_seen):
+            break
+        screens_seen = screens_seen or walker.screens_seen
+        log(f"the hero died on the first level ({walker.steps} steps); a new game")
+        time.sleep(2.0)
+        session.shot(f"died_on_level_1_attempt_{attempt}")
+        session.click(DEATH_OK, settle=2.0)
+        session.party_folder = None
+        game_started = len(session.game.lines())
+        session.click(MAIN_MENU["new game"], settle=1.0)
+        session.click(PLAYER_COUNT[1], settle=1.0)
+        create_hero(session, 1, name, [6, 6, 5], shots=False)
+        session.game.wait_for(rf"^INFO: New game for 1 players at depth 1: {name}$", 60, after=game_started)
+    else:
+        raise Failure("five heroes in a row died on the first level")
+    time.sleep(1.0)
+    session.shot("level_2")
+    session.game_shot("level_2")
+    saved = walker.hero
+
+    # --- 4. Save and quit from the in-game menu; Continue brings the hero back.
+    session.key("Escape", settle=1.0)
+    session.shot("ingame_menu")
+    session.click(INGAME_MENU["save and quit"], settle=0.5)
+    session.game.wait_exit()
+    saves = os.path.join(session.folder, "saves")
+    folders = [entry for entry in os.listdir(saves) if re.fullmatch(r"[0-9a-f]{32}", entry)]
+    check(len(folders) == 1, f"one game folder expected in saves/, found {folders}")
+    check(os.path.getsize(os.path.join(saves, folders[0], "vorrak.sav")) > 0, "the save file is empty")
+    with open(os.path.join(session.folder, "setup.ini")) as file:
+        check(f"[LAST_SAVE]: {folders[0]}" in file.read(), "setup.ini does not name the last save")
+
+    session.start(VORRAK_TEST_FRAIL="1")
+    menu = session.shot("main_menu_continue")
+    check(button_shown(menu, MAIN_MENU["continue"]), "Continue is not shown after a save")
+    session.game_shot("main_menu_continue")
+    session.click(MAIN_MENU["continue"], settle=1.0)
+    walker = Walker(session)
+    hero = walker.wait_for_hero()
+    check((hero.name, hero.level, hero.position) == (saved.name, saved.level, saved.position),
+          f"Continue loaded {hero.name} at {hero.position} on level {hero.level}, "
+          f"not {saved.name} at {saved.position} on level {saved.level}")
+    walker.wait_for_hero()
+    time.sleep(1.0)
+    session.shot("continued")
+
+    # --- 5. Death by the rules (the hero is frail now), final words, the hall of fame.
+    dead = session.party_gone
+    for _ in range(20):
+        if dead():
+            break
+        walker.walk_to(walker.farthest(), max_keys=80, stop=dead)
+        if not dead():
+            # Let the monsters come.
+            for _ in range(5):
+                if dead():
+                    break
+                walker.press("x", timeout=3)
+    check(dead(), "the frail hero did not die")
+    time.sleep(2.0)
+    death = session.shot("death_screen")
+    session.game_shot("death_screen")
+    session.click((WIDTH // 2, 330))
+    session.type("Tell them I found the stairs")
+    session.shot("final_words")
+    session.click(DEATH_OK, settle=2.0)
+    menu = session.shot("main_menu_after_death")
+    check(difference(death, menu) > 0.05, "the death screen did not close")
+    check(not button_shown(menu, MAIN_MENU["continue"]), "Continue is still shown for a dead party")
+    session.click(MAIN_MENU["hall of fame"], settle=1.5)
+    session.shot("hall_of_fame")
+    session.game_shot("hall_of_fame")
+    with open(os.path.join(saves, "index.data"), "rb") as file:
+        scores = file.read()
+    check(name.encode() in scores and b"Tell them I found the stairs" in scores,
+          "the hall of fame file does not hold the run and its final words")
+    session.key("Escape", settle=1.0)
+    session.shot("main_menu_end")
+    session.key("Escape", settle=0.5)
+    session.game.wait_exit()
+    session.check_log()
+
+
+def two_player_session(session):
+    names = ["Ayla", "Borin"]
+    session.start()
+    session.shot("main_menu")
+    session.click(MAIN_MENU["new game"], settle=1.0)
+    session.click(PLAYER_COUNT[2], settle=1.0)
+    create_hero(session, 1, names[0], [0, 3])
+    create_hero(session, 2, names[1], [1, 4])
+    session.game.wait_for(rf"^INFO: New game for 2 players at depth 1: {names[0]}, {names[1]}$", 60)
+    walker = Walker(session)
+    walker.wait_for_hero()
+    time.sleep(1.0)
+    session.shot("play_screen")
+    session.game_shot("play_screen")
+
+    # Each hero walks until the turn passes to the other.
+    views = []
+    for turn in range(4):
+        hero = walker.hero
+        check(hero.name == names[turn % 2], f"turn {turn} is {hero.name}'s, not {names[turn % 2]}'s")
+        views.append((hero.position, session.shot(f"turn_{turn}_{hero.name}")))
+        passed = lambda: walker.hero.name != hero.name
+        for _ in range(10):
+            if passed():
+                break
+            walker.walk_to(walker.farthest(), max_keys=30, stop=passed)
+        check(passed(), f"the turn never passed from {hero.name}")
+        time.sleep(0.8)
+        walker.update()
+    check(walker.heroes_seen[:4] == [names[0], names[1], names[0], names[1]],
+          f"the turn did not alternate: {walker.heroes_seen}")
+    # The view and the HUD follow the hero whose turn it is: where the two
+    # stand apart, the screen changes with the turn.
+    for (here, first), (there, second) in zip(views, views[1:]):
+        if here != there:
+            check(difference(first, second) > 0.01, f"the view did not follow the turn ({first}, {second})")
+    session.key("Escape", settle=1.0)
+    session.shot("ingame_menu")
+    session.click(INGAME_MENU["save and quit"], settle=0.5)
+    session.game.wait_exit()
+    session.check_log()
+
+
+def main():
+    if len(sys.argv) != 4 or sys.argv[1] not in ("one", "two"):
+        print(__doc__)
+        return 2
+    which, game_dir, artefacts = sys.argv[1:]
+    shutil.rmtree(artefacts, ignore_errors=True)
+    os.makedirs(artefacts)
+    try:
+        check(os.path.exists(os.path.join(game_dir, "vorrak")), f"no game program in {game_dir}")
+        with VirtualScreen() as screen:
+            for tool in ("xdotool", "import", "convert", "compare"):
+                check(shutil.which(tool) is not None, f"{tool} is missing (scripts/setup.sh installs it)")
+            session = Session(game_dir, artefacts, screen)
+            try:
+                (newcomer_session if which == "one" else two_player_session)(session)
+            finally:
+                session.finish()
+    except Skip as reason:
+        print(f"SKIPPED: {reason}", flush=True)
+        return SKIP
+    except Failure as failure:
+        print(f"FAILED: {failure}\nScreenshots and logs: {artefacts}", flush=True)
+        return 1
+    log(f"passed; screenshots and logs in {artefacts}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
