@@ -586,6 +586,15 @@ def create_hero(session, player, name, trait_rows, shots=True):
     session.click(GENERATION_DONE, settle=1.0)
 
 
+def open_ingame_menu(session):
+    """Escape opens the game menu; a hint box open on the play screen takes the first press."""
+    for _ in range(3):
+        session.key("Escape", settle=1.0)
+        if button_shown(session.shot("ingame_menu"), INGAME_MENU["save and quit"]):
+            return
+    raise Failure("Escape did not open the in-game menu")
+
+
 def open_and_close(session, walker, key, what, optional=False):
     """Opens a screen with its key and closes it again; true when it opened."""
     before = session.shot(f"before_{what}")
@@ -705,8 +714,7 @@ def newcomer_session(session):
     saved = walker.hero
 
     # --- 4. Save and quit from the in-game menu; Continue brings the hero back.
-    session.key("Escape", settle=1.0)
-    session.shot("ingame_menu")
+    open_ingame_menu(session)
     session.click(INGAME_MENU["save and quit"], settle=0.5)
     session.game.wait_exit()
     saves = os.path.join(session.folder, "saves")
@@ -803,8 +811,7 @@ def two_player_session(session):
     for (here, first), (there, second) in zip(views, views[1:]):
         if here != there:
             check(difference(first, second) > 0.01, f"the view did not follow the turn ({first}, {second})")
-    session.key("Escape", settle=1.0)
-    session.shot("ingame_menu")
+    open_ingame_menu(session)
     session.click(INGAME_MENU["save and quit"], settle=0.5)
     session.game.wait_exit()
     session.check_log()
