@@ -487,6 +487,36 @@ Image uiGlyph(SpriteRow const& row) {
     return img;
 }
 
+// Frees the figure of an icon from its square: the thin frame near the edge and
+// the dark ground around the figure become transparent, so the picture is a shape
+// that can be drawn as a silhouette (perk pictures show black on a coloured face).
+void cutOut(Image& img) {
+    int const ring = 3;  // the icons' outer margin and their one-pixel frame
+    std::vector<char> seen(img.pixels.size(), 0);
+    std::vector<std::pair<int, int>> open;
+    auto take = [&](int x, int y) {
+        char& mark = seen[static_cast<std::size_t>(y) * img.width + x];
+        if (mark) return;
+        mark = 1;
+        img.at(x, y) = {0, 0, 0, 0};
+        open.emplace_back(x, y);
+    };
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            if (x < ring || y < ring || x >= img.width - ring || y >= img.height - ring) take(x, y);
+    // The ground: dark or transparent pixels reachable from the edge.
+    while (!open.empty()) {
+        auto const [x, y] = open.back();
+        open.pop_back();
+        for (auto const& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+            int const nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= img.width || ny >= img.height) continue;
+            Rgba const& p = img.at(nx, ny);
+            if (p.a < 128 || std::max({p.r, p.g, p.b}) <= 40) take(nx, ny);
+        }
+    }
+}
+
 Image makeSheet(Image const& frame, int w, int h) {
     // A row of square frames: facing up, right, down, left, each as a step and a
     // standing frame. Right and left mirror each other; steps bob one pixel.
@@ -561,6 +591,7 @@ Image renderSprite(SpriteRow const& row, std::filesystem::path const& assetDir, 
     if (src.rfind("tile:", 0) == 0) {
         img = readPng(assetDir / "tiles" / src.substr(5), error);
         if (img.empty()) return img;
+        if (row.args.count("cutout")) cutOut(img);
         if (row.args.count("hflip")) img = flipHorizontal(img);
         if (row.args.count("tint")) tint(img, parseColour(row.args.at("tint")));
         if (row.args.count("over")) {
