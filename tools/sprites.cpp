@@ -371,11 +371,15 @@ Image uiGlyph(SpriteRow const& row) {
         img.fillCircle(w / 2, h / 2, w * 0.06f, {250, 240, 200, 255});
     } else if (glyph == "figures") {
         int const n = std::max(1, std::atoi(arg(row, "count", "2").c_str()));
+        // Head and shoulders keep together whatever the number: each figure is sized
+        // by its share of the width (neighbours may touch), never taller than the picture.
+        float const size = std::min(1.6f * w / n, h);
+        float const shoulders = h * 0.5f + size * 0.28f;
         for (int k = 0; k < n; ++k) {
             float const x = w * (k + 0.5f) / n;
             Rgba const col = shade(c, 0.7f + 0.3f * k / n);
-            img.fillCircle(x, h * 0.3f, std::min(w / n, h) * 0.16f, col);
-            img.fillCircle(x, h * 0.78f, std::min(w / n, h) * 0.3f, col);
+            img.fillCircle(x, shoulders - size * 0.48f, size * 0.16f, col);
+            img.fillCircle(x, shoulders, size * 0.3f, col);
         }
     } else if (glyph == "chest") {
         // A wooden chest with metal bands; open ones show their gold.
