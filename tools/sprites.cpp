@@ -628,6 +628,15 @@ Image renderSprite(SpriteRow const& row, std::filesystem::path const& assetDir, 
             framed.paste(img, 0, 0);
             img = framed;
         }
+        if (row.args.count("grey")) {
+            // Pictures the game tints (trait icons take their trait's colour): light
+            // greys keep the figure readable under any tint, dark ground stays dark.
+            for (Rgba& p : img.pixels) {
+                float const l = 0.299f * p.r + 0.587f * p.g + 0.114f * p.b;
+                auto const v = static_cast<std::uint8_t>(std::min(255.0f, l * 1.4f + 20.0f));
+                p.r = p.g = p.b = v;
+            }
+        }
         if (row.args.count("slot")) {
             // An empty equipment slot: the item's outline, faint, on a dark panel.
             SpriteRow backing = row;
