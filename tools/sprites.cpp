@@ -374,11 +374,15 @@ Image uiGlyph(SpriteRow const& row) {
         img.fillCircle(w / 2, h / 2, w * 0.06f, {250, 240, 200, 255});
     } else if (glyph == "figures") {
         int const n = std::max(1, std::atoi(arg(row, "count", "2").c_str()));
+        // Head and shoulders keep together whatever the number: each figure is sized
+        // by its share of the width (neighbours may touch), never taller than the picture.
+        float const size = std::min(1.6f * w / n, h);
+        float const shoulders = h * 0.5f + size * 0.28f;
         for (int k = 0; k < n; ++k) {
             float const x = w * (k + 0.5f) / n;
             Rgba const col = shade(c, 0.7f + 0.3f * k / n);
-            img.fillCircle(x, h * 0.3f, std::min(w / n, h) * 0.16f, col);
-            img.fillCircle(x, h * 0.78f, std::min(w / n, h) * 0.3f, col);
+            img.fillCircle(x, shoulders - size * 0.48f, size * 0.16f, col);
+            img.fillCircle(x, shoulders, size * 0.3f, col);
         }
     } else if (glyph == "chest") {
         // A wooden chest with metal bands; open ones show their gold.
@@ -490,6 +494,36 @@ Image uiGlyph(SpriteRow const& row) {
     return img;
 }
 
+// Frees the figure of an icon from its square: the thin frame near the edge and
+// the dark ground around the figure become transparent, so the picture is a shape
+// that can be drawn as a silhouette (perk pictures show black on a coloured face).
+void cutOut(Image& img) {
+    int const ring = 3;  // the icons' outer margin and their one-pixel frame
+    std::vector<char> seen(img.pixels.size(), 0);
+    std::vector<std::pair<int, int>> open;
+    auto take = [&](int x, int y) {
+        char& mark = seen[static_cast<std::size_t>(y) * img.width + x];
+        if (mark) return;
+        mark = 1;
+        img.at(x, y) = {0, 0, 0, 0};
+        open.emplace_back(x, y);
+    };
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            if (x < ring || y < ring || x >= img.width - ring || y >= img.height - ring) take(x, y);
+    // The ground: dark or transparent pixels reachable from the edge.
+    while (!open.empty()) {
+        auto const [x, y] = open.back();
+        open.pop_back();
+        for (auto const& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+            int const nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= img.width || ny >= img.height) continue;
+            Rgba const& p = img.at(nx, ny);
+            if (p.a < 128 || std::max({p.r, p.g, p.b}) <= 40) take(nx, ny);
+        }
+    }
+}
+
 Image makeSheet(Image const& frame, int w, int h) {
     // A row of square frames: facing up, right, down, left, each as a step and a
     // standing frame. Right and left mirror each other; steps bob one pixel.
@@ -564,6 +598,7 @@ Image renderSprite(SpriteRow const& row, std::filesystem::path const& assetDir, 
     if (src.rfind("tile:", 0) == 0) {
         img = readPng(assetDir / "tiles" / src.substr(5), error);
         if (img.empty()) return img;
+        if (row.args.count("cutout")) cutOut(img);
         if (row.args.count("hflip")) img = flipHorizontal(img);
         if (row.args.count("tint")) tint(img, parseColour(row.args.at("tint")));
         if (row.args.count("over")) {
@@ -595,6 +630,15 @@ Image renderSprite(SpriteRow const& row, std::filesystem::path const& assetDir, 
             for (int j = 0; j < img.height; ++j) framed.at(0, j) = framed.at(img.width - 1, j) = edge;
             framed.paste(img, 0, 0);
             img = framed;
+        }
+        if (row.args.count("grey")) {
+            // Pictures the game tints (trait icons take their trait's colour): light
+            // greys keep the figure readable under any tint, dark ground stays dark.
+            for (Rgba& p : img.pixels) {
+                float const l = 0.299f * p.r + 0.587f * p.g + 0.114f * p.b;
+                auto const v = static_cast<std::uint8_t>(std::min(255.0f, l * 1.4f + 20.0f));
+                p.r = p.g = p.b = v;
+            }
         }
         if (row.args.count("slot")) {
             // An empty equipment slot: the item's outline, faint, on a dark panel.

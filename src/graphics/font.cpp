@@ -287,7 +287,11 @@ void Font::renderGlyph(uint32_t code, Glyph& glyph) {
             }
         }
     }
+    // The ink starts at its left side bearing: drawn from column 0, a letter with a
+    // wide bearing (l, i) would hug the space before it and leave the gap after it.
+    // Ink wider than the room its bearing leaves moves left just enough to fit.
     glyph.width = std::min(glyph.width, glyph.advance);
+    glyph.left = std::clamp(slot->bitmap_left, 0, glyph.advance - glyph.width);
     glyph.rows = std::min(glyph.rows, glyph.maxy - glyph.miny);
 }
 
@@ -314,7 +318,8 @@ SDL_Texture* Font::glyphTexture(SDL_Renderer* renderer, uint32_t code) {
         if (y < 0 || y >= h) continue;
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch);
         uint8_t const* in = glyph->pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(glyph->pitch);
-        for (int c = 0; c < glyph->width && c < w; ++c) out[c] = (static_cast<uint32_t>(in[c]) << 24) | 0x00FFFFFFu;
+        for (int c = 0; c < glyph->width && glyph->left + c < w; ++c)
+            out[glyph->left + c] = (static_cast<uint32_t>(in[c]) << 24) | 0x00FFFFFFu;
     }
     glyph->texture = SDL_CreateTextureFromSurface(renderer, surface);
     if (!glyph->texture) {

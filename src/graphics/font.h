@@ -29,6 +29,7 @@ struct Glyph {
     int maxy = 0;
     int yoffset = 0;
     int advance = 0;
+    int left = 0;  // the ink's first column within the advance (the left side bearing, never below 0)
 };
 
 // The Unicode code point of a character code (the UTF-8 bytes of one character

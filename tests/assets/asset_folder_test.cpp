@@ -158,6 +158,32 @@ TEST(AssetFolder, EverySpriteOfTheTableIsThereDecodesAndIsDrawable) {
     }
 }
 
+TEST(AssetFolder, PicturesDrawnAsSilhouettesAreShapesOnClearGround) {
+    // The perk widgets draw a perk's picture (and the choose button the lore icon)
+    // in black on a coloured face: an opaque square would show as a black block.
+    SKIP_WITHOUT_ASSET_FOLDER();
+    std::vector<std::string> paths{"icons/ATTRIBUTE_LORE_GAIN.png"};
+    for (TableRow const& row : readSpriteTable())
+        if (row.path.rfind("perks/", 0) == 0) paths.push_back(row.path);
+    ASSERT_GE(paths.size(), 32u);
+    for (std::string const& path : paths) {
+        Decoded const d = decodePng(gameDir / "graphics" / path);
+        ASSERT_TRUE(d.ok) << path;
+        std::size_t clear = 0, clearEdge = 0, edge = 0;
+        for (int y = 0; y < d.height; ++y)
+            for (int x = 0; x < d.width; ++x) {
+                bool const transparent = d.rgba[(static_cast<std::size_t>(y) * d.width + x) * 4 + 3] < 32;
+                clear += transparent;
+                if (x == 0 || y == 0 || x == d.width - 1 || y == d.height - 1) {
+                    ++edge;
+                    clearEdge += transparent;
+                }
+            }
+        EXPECT_GE(clear, static_cast<std::size_t>(d.width * d.height / 10)) << path << " has no ground to show the face";
+        EXPECT_GE(clearEdge * 4, edge) << path << " is framed";
+    }
+}
+
 TEST(AssetFolder, TableCoversEveryFamilyTheGameNames) {
     auto const rows = readSpriteTable();
     std::map<std::string, int> perFolder;

@@ -118,6 +118,38 @@ TEST_F(FontTest, BuiltInFontRendersGlyphsOnceAndMakesTheirTextures) {
     SDL_FreeSurface(target);
 }
 
+TEST_F(FontTest, LettersKeepTheirLeftBearingSoASpaceBeforeThemStaysWide) {
+    // An "l" has a wide left bearing: its ink starts there, not at the pen, or the
+    // space before it shrinks and the room after it grows ("Quest log" read "Questlog").
+    std::unique_ptr<Font> font = Font::openBuiltIn();
+    ASSERT_NE(font, nullptr);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    auto firstInkColumn = [&](uint32_t code) {
+        SDL_Texture* texture = font->glyphTexture(sdl, code);
+        int w = 0, h = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+        clear(sdl);
+        SDL_Rect const where{0, 0, w, h};
+        SDL_RenderCopy(sdl, texture, nullptr, &where);
+        Frame const frame = readBack(sdl);
+        for (int x = 0; x < w; ++x)
+            if (frame.litPixels({x, 0, 1, h}) > 0) return x;
+        return -1;
+    };
+    vorrak::graphics::Glyph const* l = font->getGlyph('l');
+    EXPECT_GE(l->left, 2) << "Open Sans gives the l two pixels of bearing at this size";
+    EXPECT_EQ(firstInkColumn('l'), l->left);
+    EXPECT_LE(l->left + l->width, l->advance) << "the ink stays inside the advance";
+    // A letter whose ink fills its advance keeps it all.
+    vorrak::graphics::Glyph const* m = font->getGlyph('m');
+    EXPECT_LE(m->left + m->width, m->advance);
+    EXPECT_GE(firstInkColumn('m'), 0);
+    font.reset();  // textures before their renderer
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}
+
 TEST_F(FontTest, BoldAndItalicFacesGetTheirSyntheticStyles) {
     // Faces that say they are bold or italic are drawn with the synthetic
     // styles on top: wider advances, and every glyph still renders.

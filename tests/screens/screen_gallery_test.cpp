@@ -1,6 +1,8 @@
 // Every screen of this folder drawn with the game's own pictures and texts at
 // two window sizes, as a player sees it: highscores, load game with a picked
-// save, the in-game menu over the main menu, death, victory and the automap.
+// save, the in-game menu over the main menu, death, victory and the automap;
+// the main menu, player count, options and key bindings; and the making of a
+// hero: trait selection, school preview, generation and template loading.
 // Each frame must show something beyond the black background; with
 // VORRAK_SCREENSHOT_DIR set the frames are kept as PNG files to look at.
 #include <gtest/gtest.h>
@@ -10,7 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ability/spell_profile.h"
+#include "creatures/attribute_table.h"
 #include "creatures/monster_profile.h"
+#include "creatures/trait_table.h"
 #include "creatures/running_game_seam.h"
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
@@ -20,15 +25,23 @@
 #include "graphics/png.h"
 #include "graphics/renderer.h"
 #include "gui/button.h"
+#include "gui/trait_button.h"
 #include "gui/mouse_cursor.h"
 #include "gui/scrollable_component_list.h"
 #include "screens/auto_map_state.h"
+#include "screens/character_generation_screen.h"
+#include "screens/controls_settings.h"
 #include "screens/end_of_run_screen.h"
 #include "screens/high_score_screen.h"
 #include "screens/ingame_menu.h"
 #include "screens/level_modifiers_screen.h"
+#include "screens/load_template_screen.h"
 #include "screens/load_game_screen.h"
 #include "screens/main_menu_state.h"
+#include "screens/options_screen.h"
+#include "screens/select_number_of_players_screen.h"
+#include "screens/spell_school_preview_screen.h"
+#include "screens/trait_selection_screen.h"
 #include "support/test_creature.h"
 #include "support/test_support.h"
 #include "world/level.h"
@@ -213,6 +226,32 @@ TEST_P(Gallery, EveryScreen) {
     level.addModifier(LevelModifier::MAGICAL_DARKNESS);
     level.addModifier(LevelModifier::MANA_VOID);
     show(std::make_shared<LevelModifiersScreen>(level), "level_modifiers");
+    gameEngine->clearStates();
+}
+
+TEST_P(Gallery, MenusAndTheMakingOfAHero) {
+    initializeAttributes();
+    initializeTraits();
+    vorrak::ability::SpellProfile::initializeSpells();
+    show(std::make_shared<MainMenuState>(), "main_menu");
+    show(std::make_shared<SelectNumberOfPlayersScreen>(), "player_count");
+    show(std::make_shared<OptionsScreen>(), "options");
+    show(std::make_shared<ControlsSettings>(), "key_bindings");
+
+    auto traits = std::make_shared<TraitSelectionScreen>(1, vorrak::screens::HeroesMade{});
+    {
+        // The pointer on a school: its description shows, and the preview button.
+        std::lock_guard frame(vorrak::frameLock());
+        auto const& fire = *traits->getTraitButton(TraitID::FIRE_MAGIC);
+        traits->handleMouseMotion(fire.getX() + 2, fire.getY() + 2);
+    }
+    show(traits, "trait_selection");
+    show(std::make_shared<LoadTemplateScreen>(*traits), "template_loading");
+    show(std::make_shared<SpellSchoolPreviewScreen>(vorrak::ability::SpellSchool(vorrak::ability::SpellSchool::FIRE_MAGIC)),
+         "school_preview");
+    show(std::make_shared<CharacterGenerationScreen>(vorrak::TraitList{TraitID::FIRE_MAGIC, TraitID::STRONG}, "Mirela", true, 3, 1,
+                                                     vorrak::screens::HeroesMade{}),
+         "generation");
     gameEngine->clearStates();
 }
 
