@@ -12,6 +12,7 @@
 #include "world/direction.h"
 #include "world/frontier_set.h"
 #include "world/generator_mazehold.h"
+#include "world/generator_thieves_den.h"
 #include "world/tile_kind.h"
 
 namespace vorrak {
@@ -46,7 +47,7 @@ OrdinaryStandIn hallOfIllusions{30, "windofstories.ogg"};  // 6
 OrdinaryStandIn mysticForest{31, "ancientstories.ogg"};    // 7
 OrdinaryStandIn forgottenSwamp{32, "mysteryforest.ogg"};   // 8
 OrdinaryStandIn goblinLair{33, "caravan.ogg"};             // 9
-OrdinaryStandIn thievesDen{34, "dungeontheme.ogg"};        // 10
+ThievesDen thievesDen;                                     // 10
 OrdinaryStandIn spiderHive{35, "creature.ogg"};            // 11
 // The tile kinds have no portal of the dragon caves: its levels answer the
 // thieves' den portal, so a level change never reaches kind 12.
