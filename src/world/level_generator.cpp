@@ -11,6 +11,7 @@
 #include "items/item.h"
 #include "world/direction.h"
 #include "world/frontier_set.h"
+#include "world/generator_lava_cavern.h"
 #include "world/generator_mazehold.h"
 #include "world/generator_thieves_den.h"
 #include "world/tile_kind.h"
@@ -42,7 +43,7 @@ OrdinaryStandIn archpielgo{25, "ancientstories.ogg"};      // 1
 OrdinaryStandIn desert{26, "caravan.ogg"};                 // 2
 OrdinaryStandIn necropolis{27, "death.ogg"};               // 3
 OrdinaryStandIn iceCavern{28, "cavesofsorrow.ogg"};        // 4
-OrdinaryStandIn lavaCavern{29, "firescape.ogg"};           // 5
+LavaCavern lavaCavern;                                     // 5
 OrdinaryStandIn hallOfIllusions{30, "windofstories.ogg"};  // 6
 OrdinaryStandIn mysticForest{31, "ancientstories.ogg"};    // 7
 OrdinaryStandIn forgottenSwamp{32, "mysteryforest.ogg"};   // 8
