@@ -11,6 +11,7 @@
 #include "items/item.h"
 #include "world/direction.h"
 #include "world/frontier_set.h"
+#include "world/generator_desert.h"
 #include "world/generator_lava_cavern.h"
 #include "world/generator_mazehold.h"
 #include "world/generator_thieves_den.h"
@@ -40,7 +41,7 @@ private:
 
 // kind: portal foreground kind, music track
 OrdinaryStandIn archpielgo{25, "ancientstories.ogg"};      // 1
-OrdinaryStandIn desert{26, "caravan.ogg"};                 // 2
+Desert desert;                                             // 2
 OrdinaryStandIn necropolis{27, "death.ogg"};               // 3
 OrdinaryStandIn iceCavern{28, "cavesofsorrow.ogg"};        // 4
 LavaCavern lavaCavern;                                     // 5
