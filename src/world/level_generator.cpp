@@ -12,6 +12,7 @@
 #include "world/direction.h"
 #include "world/frontier_set.h"
 #include "world/generator_desert.h"
+#include "world/generator_ice_cavern.h"
 #include "world/generator_lava_cavern.h"
 #include "world/generator_mazehold.h"
 #include "world/generator_thieves_den.h"
@@ -43,7 +44,7 @@ private:
 OrdinaryStandIn archpielgo{25, "ancientstories.ogg"};      // 1
 Desert desert;                                             // 2
 OrdinaryStandIn necropolis{27, "death.ogg"};               // 3
-OrdinaryStandIn iceCavern{28, "cavesofsorrow.ogg"};        // 4
+IceCavern iceCavern;                                       // 4
 LavaCavern lavaCavern;                                     // 5
 OrdinaryStandIn hallOfIllusions{30, "windofstories.ogg"};  // 6
 OrdinaryStandIn mysticForest{31, "ancientstories.ogg"};    // 7
