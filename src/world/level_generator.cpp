@@ -12,6 +12,7 @@
 #include "world/direction.h"
 #include "world/frontier_set.h"
 #include "world/generator_desert.h"
+#include "world/generator_grand_library.h"
 #include "world/generator_ice_cavern.h"
 #include "world/generator_lava_cavern.h"
 #include "world/generator_mazehold.h"
@@ -56,7 +57,7 @@ OrdinaryStandIn spiderHive{35, "creature.ogg"};            // 11
 // thieves' den portal, so a level change never reaches kind 12.
 OrdinaryStandIn dragonCaves{34, "creature.ogg"};           // 12
 OrdinaryStandIn fortressOfStyx{36, "firescape.ogg"};       // 13
-OrdinaryStandIn grandLibrary{37, "windofstories.ogg"};     // 14
+GrandLibrary grandLibrary;                                 // 14
 OrdinaryStandIn demiPlane{38, "whispersfrombeyond.ogg"};   // 15
 
 std::array<LevelGenerator*, Level::dungeonKindCount> const generators{
