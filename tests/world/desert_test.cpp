@@ -176,3 +176,18 @@ TEST(Desert, TheRunningGamesPopulatorLaysRealThings) {
         EXPECT_TRUE(level.getItems().empty());
     }
 }
+
+TEST(Desert, PalmsGiveUpOnAFullDesert) {
+    // No grove fits where every tile is taken: the step ends instead of
+    // drawing forever, and changes nothing.
+    vorrak::testing::loadTileKinds();
+    globalRandom.seed(8);
+    Level level(1, kind, 9, 1);
+    for (auto& column : level.getTiles()) {
+        for (Tile& t : column) t.foreground = 9;
+    }
+    vorrak::Desert::placePalms(level);
+    for (auto const& column : level.getTiles()) {
+        for (Tile const& t : column) EXPECT_EQ(t.foreground, 9);
+    }
+}

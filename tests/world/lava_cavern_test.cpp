@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "creatures/monster_profile.h"
 #include "engine/random.h"
 #include "generation_support.h"
 #include "level_support.h"
@@ -135,10 +136,18 @@ TEST(LavaCavern, ADepthOneCavern) {
     }
 }
 
-TEST(LavaCavern, RegistryAnswers) {
+TEST(LavaCavern, RegistryAnswersAndFireCreatures) {
+    vorrak::testing::loadGenerationTables();
     auto& cavern = LevelGenerator::getGenerator(kind);
     EXPECT_EQ(cavern.portalTileKind(), 29);
     EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(29), kind);
+    // Wandering monsters are fire creatures up to the depth, from level 0.
+    for (uint8_t depth : {uint8_t(1), uint8_t(20), uint8_t(80)}) {
+        globalRandom.seed(depth);
+        auto const fromGenerator = cavern.randomMonster(depth);
+        globalRandom.seed(depth);
+        EXPECT_EQ(fromGenerator, vorrak::Creatures::randomMonsterId(0, depth, 16)) << int(depth);
+    }
 }
 
 TEST(LavaCavern, TheRunningGamesPopulatorLaysRealThings) {

@@ -159,3 +159,30 @@ TEST(ThievesDen, TheRunningGamesPopulatorLaysRealThings) {
         EXPECT_FALSE(level.getItems().empty());
     }
 }
+
+TEST(ThievesDen, AVaultNeedsUntouchedWall) {
+    vorrak::testing::loadTileKinds();
+    globalRandom.seed(2);
+    RecordingPopulator placed;
+    Level level(1, kind, 12, 3);
+    LevelGenerator::setWallAndFloorKinds(level, 44, 43);
+    LevelGenerator::fillBackground(level, 44);
+    ASSERT_TRUE(vorrak::ThievesDen::placeVault(level, {1, 1}, placed));
+    EXPECT_EQ(level.getTileXY(1, 1).background, 45);
+    EXPECT_EQ(level.getTileXY(3, 3).background, 46);
+    EXPECT_EQ(level.getTileXY(5, 5).background, 45);
+    EXPECT_EQ(level.getTileXY(6, 6).background, 44);
+    // Overlapping the first, or reaching past the grid: refused, untouched.
+    std::string const before = bytesOf(level);
+    auto const itemsBefore = placed.items.size();
+    EXPECT_FALSE(vorrak::ThievesDen::placeVault(level, {4, 4}, placed));
+    EXPECT_FALSE(vorrak::ThievesDen::placeVault(level, {8, 8}, placed));
+    EXPECT_EQ(bytesOf(level), before);
+    EXPECT_EQ(placed.items.size(), itemsBefore);
+    // Everything in a vault lies on its floor.
+    for (auto const& item : placed.items) EXPECT_EQ(level.getTileConst(item.position).background, 46);
+    for (auto const& chest : placed.chests) {
+        EXPECT_EQ(level.getTileConst(chest.position).background, 46);
+        EXPECT_FALSE(chest.allowMimic);
+    }
+}
