@@ -11,7 +11,12 @@
 #include "items/item.h"
 #include "world/direction.h"
 #include "world/frontier_set.h"
+#include "world/generator_desert.h"
+#include "world/generator_grand_library.h"
+#include "world/generator_ice_cavern.h"
+#include "world/generator_lava_cavern.h"
 #include "world/generator_mazehold.h"
+#include "world/generator_thieves_den.h"
 #include "world/tile_kind.h"
 
 namespace vorrak {
@@ -38,21 +43,21 @@ private:
 
 // kind: portal foreground kind, music track
 OrdinaryStandIn archpielgo{25, "ancientstories.ogg"};      // 1
-OrdinaryStandIn desert{26, "caravan.ogg"};                 // 2
+Desert desert;                                             // 2
 OrdinaryStandIn necropolis{27, "death.ogg"};               // 3
-OrdinaryStandIn iceCavern{28, "cavesofsorrow.ogg"};        // 4
-OrdinaryStandIn lavaCavern{29, "firescape.ogg"};           // 5
+IceCavern iceCavern;                                       // 4
+LavaCavern lavaCavern;                                     // 5
 OrdinaryStandIn hallOfIllusions{30, "windofstories.ogg"};  // 6
 OrdinaryStandIn mysticForest{31, "ancientstories.ogg"};    // 7
 OrdinaryStandIn forgottenSwamp{32, "mysteryforest.ogg"};   // 8
 OrdinaryStandIn goblinLair{33, "caravan.ogg"};             // 9
-OrdinaryStandIn thievesDen{34, "dungeontheme.ogg"};        // 10
+ThievesDen thievesDen;                                     // 10
 OrdinaryStandIn spiderHive{35, "creature.ogg"};            // 11
 // The tile kinds have no portal of the dragon caves: its levels answer the
 // thieves' den portal, so a level change never reaches kind 12.
 OrdinaryStandIn dragonCaves{34, "creature.ogg"};           // 12
 OrdinaryStandIn fortressOfStyx{36, "firescape.ogg"};       // 13
-OrdinaryStandIn grandLibrary{37, "windofstories.ogg"};     // 14
+GrandLibrary grandLibrary;                                 // 14
 OrdinaryStandIn demiPlane{38, "whispersfrombeyond.ogg"};   // 15
 
 std::array<LevelGenerator*, Level::dungeonKindCount> const generators{

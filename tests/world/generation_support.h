@@ -48,6 +48,7 @@ public:
     std::vector<std::pair<int, uint8_t>> merchants;  // type, depth
     std::vector<ItemType::Enum> itemTypesAsked;
     std::vector<Position2D<short>> monsters;
+    std::vector<Creatures::MonsterID::Enum> monsterKinds;  // of the single spawns
     int monstersAsked = 0;
     int shrineSites = 0;
 
@@ -76,6 +77,11 @@ public:
     // Chooses the cells as the level does (free, not lava, spawnable, the
     // entrance left out, shuffled, taken from the back) and records them.
     void spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) override;
+    // Records the cell (in `monsters`) and the kind.
+    void spawnMonster(Level&, Position2D<short> const& p, Creatures::MonsterID::Enum id) override {
+        monsters.push_back(p);
+        monsterKinds.push_back(id);
+    }
     void reserveShrineSite(Level&) override { ++shrineSites; }
 
     // Every cell where something was placed through the populator.
@@ -87,7 +93,8 @@ public:
 void loadGenerationTables();
 
 // What must hold for every generated level: its grids match its size, all kind
-// ids are known, the entrance and exit lie inside on walkable tiles and differ,
+// ids are known, the entrance and exit lie inside (anywhere in the grid on a
+// wrapping level) on walkable tiles and differ,
 // the exit can be reached from the entrance (through doors, boulders and ice
 // that a hero can clear), and nothing stands or lies on the entrance.
 ::testing::AssertionResult checkLevelInvariants(Level const& level, RecordingPopulator const& placed);

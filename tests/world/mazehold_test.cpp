@@ -391,8 +391,8 @@ TEST(Mazehold, SpecialKindsBuildOrdinaryLevelsUntilTheirOwnGeneratorsCome) {
     RecordingPopulator placed;
     vorrak::testing::loadTileKinds();
     globalRandom.seed(5);
-    Level level(1, 10, 20, 11);
-    LevelGenerator::getGenerator(10).generate(level, placed);
+    Level level(1, 13, 20, 11);
+    LevelGenerator::getGenerator(13).generate(level, placed);
     EXPECT_TRUE(vorrak::testing::checkLevelInvariants(level, placed));
     EXPECT_EQ(level.getSize(), 22);
     EXPECT_EQ(level.getTileConst(level.getEntrance()).foreground, 22);

@@ -1,0 +1,127 @@
+#include "world/generator_desert.h"
+
+#include <array>
+
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+
+namespace vorrak {
+
+namespace {
+
+using Creatures::MonsterID;
+
+constexpr std::array<MonsterID::Enum, 14> beasts{
+    MonsterID::Enum(42),   // VULTURE
+    MonsterID::Enum(53),   // GIANTSNAKE
+    MonsterID::Enum(58),   // GIANTANT
+    MonsterID::Enum(67),   // GIANTSCORPION
+    MonsterID::Enum(274),  // HORNEDLIZARD
+    MonsterID::Enum(9),    // SANDMAN
+    MonsterID::Enum(279),  // BEETLE
+    MonsterID::Enum(64),   // GHOUL
+    MonsterID::Enum(290),  // GIANTCOBRA
+    MonsterID::Enum(168),  // GIANTCROW
+    MonsterID::Enum(217),  // MANTICORE
+    MonsterID::Enum(312),  // PURPLEWORM
+    MonsterID::Enum(192),  // ROC
+    MonsterID::Enum(110),  // DJINN
+};
+
+constexpr std::array<uint8_t, 4> sands{63, 64, 65, 66};
+
+constexpr uint8_t SAND = 63;
+constexpr uint8_t PORTAL = 24;  // back to an ordinary level
+constexpr uint8_t CACTUS_1 = 9;
+constexpr uint8_t CACTUS_2 = 10;
+constexpr uint8_t PALM_NE = 11;
+constexpr uint8_t PALM_NW = 12;
+constexpr uint8_t PALM_SW = 13;
+constexpr uint8_t PALM_SE = 14;
+
+bool isCactus(uint8_t foreground) { return foreground == CACTUS_1 || foreground == CACTUS_2; }
+
+}  // namespace
+
+std::optional<Creatures::MonsterID::Enum> Desert::randomMonster(uint8_t) {
+    return beasts[globalRandom.uniformInt<size_t>(0, beasts.size() - 1)];
+}
+
+void Desert::playMusic(Level const&) { ResourceManager::playMusic("caravan.ogg"); }
+
+uint8_t Desert::portalTileKind() { return 26; }
+
+void Desert::generate(Level& level, LevelPopulator& populator) {
+    int const depth = level.getDepth();
+    setAmbientLight(level, {255, 255, 255});
+    resizeLevel(level, static_cast<short>(depth + 15));
+    short const size = level.getSize();
+    setWrapping(level, true);
+    setWallAndFloorKinds(level, SAND, SAND);
+    for (short x = 0; x < size; ++x) {
+        for (short y = 0; y < size; ++y) {
+            level.getTileXY(x, y).background = sands[globalRandom.uniformInt<size_t>(0, sands.size() - 1)];
+        }
+    }
+
+    setEntrance(level, getRandomPosition(level));
+    level.getTile(level.getEntrance()).foreground = PORTAL;
+    placePalms(level);
+
+    PositionStack free = getFreePositions(level);
+    for (int i = 0; i < depth && !free.empty(); ++i) {
+        int const roll = d100();
+        populator.placeBones(level, free.pop(), roll <= 24 ? 1 : 0);
+    }
+    if (size * size > 9) {
+        for (int i = 0; i < size * size / 10 && !free.empty(); ++i) {
+            Tile& tile = level.getTile(free.pop());
+            tile.foreground = globalRandom.coinFlip(0.5) ? CACTUS_1 : CACTUS_2;
+        }
+    }
+
+    Position2D<short> const entrance = level.getEntrance();
+    Position2D<short> exit = findFarthestPosition(level, entrance);
+    if (exit == entrance) {
+        // Cacti all round the entrance would leave no way out: they give way.
+        for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+            Tile& tile = level.getTileXY(level.wrap(entrance.x + dx), level.wrap(entrance.y + dy));
+            if (isCactus(tile.foreground)) tile.foreground = 0;
+        }
+        exit = findFarthestPosition(level, entrance);
+    }
+    setExit(level, exit);
+    level.getTile(exit).foreground = PORTAL;
+
+    if (size * size > 11) {
+        for (int i = 0; i < size * size / 12 && !free.empty(); ++i) {
+            Position2D<short> const cell = free.pop();
+            populator.spawnMonster(level, cell, *randomMonster(static_cast<uint8_t>(depth)));
+        }
+    }
+}
+
+void Desert::placePalms(Level& level) {
+    short const size = level.getSize();
+    if (size < 3) return;
+    int const groves = size / 3;
+    // On an empty desert of 16 tiles a side and more the groves always fit
+    // quickly; the bound only keeps a crowded level from hanging.
+    int placed = 0;
+    for (int attempt = 0; placed < groves && attempt < 1000 * groves; ++attempt) {
+        short const y = globalRandom.uniformInt<short>(0, static_cast<short>(size - 2));
+        short const x = globalRandom.uniformInt<short>(0, static_cast<short>(size - 2));
+        Tile& nw = level.getTileXY(x, y);
+        Tile& ne = level.getTileXY(x + 1, y);
+        Tile& sw = level.getTileXY(x, y + 1);
+        Tile& se = level.getTileXY(x + 1, y + 1);
+        if (nw.foreground != 0 || ne.foreground != 0 || sw.foreground != 0 || se.foreground != 0) continue;
+        nw.foreground = PALM_NW;
+        ne.foreground = PALM_NE;
+        sw.foreground = PALM_SW;
+        se.foreground = PALM_SE;
+        ++placed;
+    }
+}
+
+}  // namespace vorrak

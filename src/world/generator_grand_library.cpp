@@ -1,0 +1,204 @@
+#include "world/generator_grand_library.h"
+
+#include <array>
+#include <vector>
+
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "world/tile_kind.h"
+
+namespace vorrak {
+
+namespace {
+
+using Creatures::MonsterID;
+
+constexpr std::array<MonsterID::Enum, 17> keepers{
+    MonsterID::Enum(135),  // APPRENTICEWIZARD
+    MonsterID::Enum(175),  // AMBERGOLEM
+    MonsterID::Enum(57),   // ARCHMAGE
+    MonsterID::Enum(132),  // BLACKMAGICIAN
+    MonsterID::Enum(97),   // CONJURER
+    MonsterID::Enum(298),  // CRYSTALGOLEM
+    MonsterID::Enum(194),  // DARKELF_CONJURER
+    MonsterID::Enum(52),   // DEMONMAN_MAGE
+    MonsterID::Enum(110),  // DJINN
+    MonsterID::Enum(252),  // FIREMAGICIAN
+    MonsterID::Enum(161),  // GOBLINDARKMAGE
+    MonsterID::Enum(285),  // HELLBINDER
+    MonsterID::Enum(90),   // MADMAGICIAN
+    MonsterID::Enum(2),    // MASTERILLUSIONIST
+    MonsterID::Enum(160),  // OBSIDIANGOLEM
+    MonsterID::Enum(306),  // ORCMAGE
+    MonsterID::Enum(41),   // PRISMATICLORD
+};
+
+// Blue, green, purple, red and yellow wisp lights ("LMNOP").
+constexpr std::array<uint8_t, 5> wisps{76, 77, 78, 79, 80};
+
+constexpr uint8_t WALL = 72;
+constexpr uint8_t FLOOR = 43;
+constexpr uint8_t PORTAL = 24;  // back to an ordinary level
+constexpr uint8_t SANCTUM = 51;
+constexpr uint8_t PENTAGRAM = 52;
+constexpr uint8_t BOULDER = 53;
+constexpr uint8_t BOOKCASE_TOP = 63;
+constexpr uint8_t BOOKCASE_BOTTOM = 64;
+
+constexpr ItemID CRYSTAL_BLUE = 30;
+constexpr ItemID SPELL_SCROLL = 295;
+constexpr ItemID LORE_BOOK = 314;
+
+// A random open cell without foreground. The carved library has many; the
+// bound only keeps a broken level from hanging, and then the first such cell
+// in x-then-y order is taken.
+Position2D<short> pickEntrance(Level const& level) {
+    auto fits = [&](Tile const& tile) { return !tile.isBlocking() && tile.foreground == 0; };
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        Position2D<short> const p = LevelGenerator::getRandomPosition(level);
+        if (fits(level.getTileConst(p))) return p;
+    }
+    short const size = level.getSize();
+    for (short x = 1; x < size - 1; ++x) {
+        for (short y = 1; y < size - 1; ++y) {
+            if (fits(level.getTileXY(x, y))) return {x, y};
+        }
+    }
+    return {1, 1};
+}
+
+}  // namespace
+
+std::optional<Creatures::MonsterID::Enum> GrandLibrary::randomMonster(uint8_t) {
+    return keepers[globalRandom.uniformInt<size_t>(0, keepers.size() - 1)];
+}
+
+void GrandLibrary::playMusic(Level const&) { ResourceManager::playMusic("windofstories.ogg"); }
+
+uint8_t GrandLibrary::portalTileKind() { return 37; }
+
+void GrandLibrary::generate(Level& level, LevelPopulator& populator) {
+    setWrapping(level, true);
+
+    // The maze at half scale.
+    short const half = static_cast<short>(level.getSize() / 2);
+    resizeLevel(level, half);
+    setWallAndFloorKinds(level, WALL, FLOOR);
+    fillBackground(level, WALL);
+    carveMaze(level, getRandomPosition(level));
+    std::vector<bool> walls(static_cast<size_t>(half) * half);
+    for (short x = 0; x < half; ++x) {
+        for (short y = 0; y < half; ++y) walls[static_cast<size_t>(x) * half + y] = level.getTileXY(x, y).background == WALL;
+    }
+
+    // Each wall cell becomes a thin horizontal wall, half of the time with a
+    // stub below its left end.
+    resizeLevel(level, static_cast<short>(half * 2));
+    short const size = level.getSize();
+    fillBackground(level, FLOOR);
+    for (short i = 0; i < half; ++i) {
+        for (short j = 0; j < half; ++j) {
+            if (!walls[static_cast<size_t>(i) * half + j]) continue;
+            level.getTileXY(2 * i, 2 * j).background = WALL;
+            level.getTileXY(2 * i + 1, 2 * j).background = WALL;
+            if (globalRandom.coinFlip(0.5)) level.getTileXY(2 * i, 2 * j + 1).background = WALL;
+        }
+    }
+
+    auto blocks = [&](int x, int y) { return level.getTileXY(x, y).isBlocking(); };
+    auto bare = [&](int x, int y) {
+        Tile const& tile = level.getTileXY(x, y);
+        return tile.background == FLOOR && tile.foreground == 0;
+    };
+    // Bookcases standing against the walls.
+    for (short x = 1; x < size - 1; ++x) {
+        for (short y = 1; y < size - 3; ++y) {
+            if (!blocks(x, y) || !bare(x, y + 1) || !bare(x, y + 2) || !bare(x, y + 3)) continue;
+            if (blocks(x + 1, y + 2) || blocks(x - 1, y + 2)) continue;
+            level.getTileXY(x, y + 1).foreground = BOOKCASE_TOP;
+            level.getTileXY(x, y + 2).foreground = BOOKCASE_BOTTOM;
+        }
+    }
+    // Bookcases free in the open floor.
+    for (short x = 1; x < size - 1; ++x) {
+        for (short y = 1; y < size - 2; ++y) {
+            if (blocks(x, y) || blocks(x + 1, y + 1) || blocks(x + 1, y - 1)) continue;
+            if (!bare(x - 1, y) || !bare(x + 1, y) || !bare(x, y - 1) || !bare(x, y + 1)) continue;
+            level.getTileXY(x, y).foreground = BOOKCASE_TOP;
+            level.getTileXY(x, y + 1).foreground = BOOKCASE_BOTTOM;
+            level.getTileXY(x, y + 2).background = FLOOR;
+        }
+    }
+    // Open cells shut in on all four sides become wall.
+    for (short x = 0; x < size; ++x) {
+        for (short y = 0; y < size; ++y) {
+            if (blocks(x, y)) continue;
+            if (blocks(level.wrap(x - 1), y) && blocks(level.wrap(x + 1), y) && blocks(x, level.wrap(y - 1)) &&
+                blocks(x, level.wrap(y + 1)))
+                level.getTileXY(x, y).background = WALL;
+        }
+    }
+
+    setEntrance(level, pickEntrance(level));
+    level.getTile(level.getEntrance()).foreground = PORTAL;
+    setExit(level, findFarthestPosition(level, level.getEntrance()));
+    level.getTile(level.getExit()).foreground = PORTAL;
+
+    fillDeadEnds(level, populator);
+
+    PositionStack free = getFreePositions(level);
+    placeTeleporters(level, static_cast<int>(free.size()) / 60, free);
+    bool altars = true;
+    if (size > 31) {
+        for (int i = 0; i < size / 32; ++i) {
+            if (free.empty()) {
+                altars = false;
+                break;
+            }
+            uint8_t const trap = TileKind::randomRuneTrap();
+            populator.placeTrap(level, free.pop(), trap);
+        }
+    }
+    if (altars) {
+        for (uint8_t altar : {SANCTUM, PENTAGRAM}) {
+            if (free.empty()) break;
+            Tile& tile = level.getTile(free.pop());
+            tile.foreground = altar;
+            tile.state = 3;  // uses left
+            tile.data1 = 0;  // no player has used it
+        }
+    }
+    if (size > 9) {
+        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), CRYSTAL_BLUE);
+    }
+    for (int i = 0; i < size / 10 + 1 && !free.empty(); ++i) populator.placeItem(level, free.pop(), LORE_BOOK);
+    if (size * size > 31) {
+        for (int i = 0; i < size * size / 32 && !free.empty(); ++i) populator.placeItem(level, free.pop(), SPELL_SCROLL);
+    }
+    for (int i = 0; i < size / 2 && !free.empty(); ++i) {
+        uint8_t const wisp = wisps[globalRandom.uniformInt<size_t>(0, wisps.size() - 1)];
+        level.getTile(free.pop()).foreground = wisp;
+    }
+    populator.spawnRandomMonsters(level, size * size / 12, true, 0);
+}
+
+void GrandLibrary::fillDeadEnds(Level& level, LevelPopulator& populator) {
+    PositionStack deadEnds = getDeadEnds(level);
+    while (!deadEnds.empty()) {
+        Position2D<short> const cell = deadEnds.pop();
+        int const roll = d100();
+        if (roll <= 50) {
+            populator.placeRandomCoins(level, cell);
+        } else if (roll <= 85) {
+            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
+        } else if (roll <= 90) {
+            level.getTile(cell).foreground = BOULDER;
+        } else if (roll <= 95) {
+            populator.placeItem(level, cell, CRYSTAL_BLUE);
+        } else {
+            populator.placeItem(level, cell, SPELL_SCROLL);
+        }
+    }
+}
+
+}  // namespace vorrak

@@ -1,0 +1,153 @@
+#include "world/generator_ice_cavern.h"
+
+#include <array>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "items/item.h"
+
+namespace vorrak {
+
+namespace {
+
+using Creatures::MonsterID;
+
+constexpr std::array<MonsterID::Enum, 10> coldDwellers{
+    MonsterID::Enum(105),  // STONEGOLEM
+    MonsterID::Enum(296),  // FROSTDEMON
+    MonsterID::Enum(209),  // BLUEDRAGON
+    MonsterID::Enum(68),   // ICEGRAPPLEVINES
+    MonsterID::Enum(33),   // ICEGIANT
+    MonsterID::Enum(128),  // MAMMOTH
+    MonsterID::Enum(122),  // WRAITH
+    MonsterID::Enum(37),   // SABERTOOTHTIGER
+    MonsterID::Enum(327),  // FROST_HOUND
+    MonsterID::Enum(251),  // FROST_GIANT
+};
+
+constexpr uint8_t ICE_WALL = 52;
+constexpr uint8_t SNOW = 51;
+constexpr uint8_t PORTAL = 24;  // back to an ordinary level
+constexpr uint8_t SANCTUM = 51;
+constexpr uint8_t PENTAGRAM = 52;
+constexpr uint8_t BOULDER = 53;
+constexpr uint8_t ICE_BLOCK = 59;
+constexpr uint8_t PIT_HOLE = 101;
+
+constexpr ItemID CRYSTAL_BLUE = 30;
+constexpr ItemID SPELL_SCROLL = 295;
+
+// Snow cells with nothing on them or lying there, x outer, y inner, shuffled.
+PositionStack openFloor(Level const& level) {
+    std::unordered_set<uint32_t> withItems;
+    for (auto const& item : level.getItems()) {
+        withItems.insert(static_cast<uint32_t>(item->getPosition().x) |
+                         static_cast<uint32_t>(item->getPosition().y) << 16);
+    }
+    std::vector<Position2D<short>> cells;
+    short const size = level.getSize();
+    for (short x = 0; x < size; ++x) {
+        for (short y = 0; y < size; ++y) {
+            Tile const& tile = level.getTileXY(x, y);
+            if (tile.background != level.getFloorKind() || tile.foreground != 0) continue;
+            if (withItems.contains(static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16)) continue;
+            cells.push_back({x, y});
+        }
+    }
+    globalRandom.shuffle(cells);
+    return PositionStack(std::move(cells));
+}
+
+}  // namespace
+
+std::optional<Creatures::MonsterID::Enum> IceCavern::randomMonster(uint8_t) {
+    return coldDwellers[globalRandom.uniformInt<size_t>(0, coldDwellers.size() - 1)];
+}
+
+void IceCavern::playMusic(Level const&) { ResourceManager::playMusic("cavesofsorrow.ogg"); }
+
+uint8_t IceCavern::portalTileKind() { return 28; }
+
+void IceCavern::generate(Level& level, LevelPopulator& populator) {
+    int const depth = level.getDepth();
+    resizeLevel(level, static_cast<short>(depth + 15));
+    short const size = level.getSize();
+    setAmbientLight(level, {50, 50, 100});
+    setWallAndFloorKinds(level, ICE_WALL, SNOW);
+    fillBackground(level, ICE_WALL);
+
+    setEntrance(level, getRandomPosition(level));
+    setExit(level, carveMaze(level, level.getEntrance()));
+    level.getTile(level.getEntrance()).foreground = PORTAL;
+    level.getTile(level.getExit()).foreground = PORTAL;
+
+    // Thin walls between two passages become ice that can be broken.
+    for (short x = 1; x < size - 1; ++x) {
+        for (short y = 1; y < size - 1; ++y) {
+            int const roll = d100();
+            if (roll > 20 || !level.getTileXY(x, y).isBlocking()) continue;
+            auto open = [&](int dx, int dy) { return level.getTileXY(x + dx, y + dy).isWalkable(); };
+            if (!((open(-1, 0) && open(1, 0)) || (open(0, -1) && open(0, 1)))) continue;
+            Tile& tile = level.getTileXY(x, y);
+            tile.background = SNOW;
+            tile.foreground = ICE_BLOCK;
+        }
+    }
+
+    fillDeadEnds(level, populator);
+
+    PositionStack free = openFloor(level);
+    bool blocksDone = true;
+    if (size * size > 7) {
+        for (int i = 0; i < size * size / 8; ++i) {
+            if (free.empty()) {
+                blocksDone = false;
+                break;
+            }
+            level.getTile(free.pop()).foreground = ICE_BLOCK;
+        }
+    }
+    if (blocksDone) {
+        for (uint8_t altar : {SANCTUM, PENTAGRAM}) {
+            if (free.empty()) break;
+            Tile& tile = level.getTile(free.pop());
+            tile.foreground = altar;
+            tile.state = 3;  // uses left
+            tile.data1 = 0;  // no player has used it
+        }
+    }
+    for (int i = 0; i < depth && !free.empty(); ++i) {
+        int const roll = d100();
+        populator.placeBones(level, free.pop(), roll >= 75 ? 1 : 0);
+    }
+    if (size > 9) {
+        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), CRYSTAL_BLUE);
+    }
+    int const holes = static_cast<int>(free.size()) / 20 + 1;
+    for (int i = 0; i < holes && !free.empty(); ++i) level.getTile(free.pop()).foreground = PIT_HOLE;
+
+    populator.spawnRandomMonsters(level, size * size / 12, true, 0);
+}
+
+void IceCavern::fillDeadEnds(Level& level, LevelPopulator& populator) {
+    PositionStack deadEnds = getDeadEnds(level);
+    while (!deadEnds.empty()) {
+        Position2D<short> const cell = deadEnds.pop();
+        int const roll = d100();
+        if (roll <= 50) {
+            populator.placeRandomCoins(level, cell);
+        } else if (roll <= 85) {
+            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
+        } else if (roll <= 90) {
+            level.getTile(cell).foreground = BOULDER;
+        } else if (roll <= 95) {
+            populator.placeItem(level, cell, CRYSTAL_BLUE);
+        } else {
+            populator.placeItem(level, cell, SPELL_SCROLL);
+        }
+    }
+}
+
+}  // namespace vorrak

@@ -1,0 +1,172 @@
+#include "world/generator_lava_cavern.h"
+
+#include <deque>
+#include <vector>
+
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "world/tile_kind.h"
+
+namespace vorrak {
+
+namespace {
+
+constexpr uint8_t WALL = 54;    // red pebble
+constexpr uint8_t FLOOR = 53;   // volcanic floor
+constexpr uint8_t BRIDGE = 24;  // mesh floor
+constexpr uint8_t PORTAL = 24;  // back to an ordinary level
+constexpr uint8_t FLAMES = 74;
+constexpr uint8_t SANCTUM = 51;
+constexpr uint8_t PENTAGRAM = 52;
+constexpr uint8_t BOULDER = 53;
+constexpr uint8_t PIT_HOLE = 101;
+constexpr uint8_t PIT_FLAMES = 103;
+
+constexpr ItemID CRYSTAL_BLUE = 30;
+constexpr ItemID SPELL_SCROLL = 295;
+constexpr auto LORD_OF_FIRE = Creatures::MonsterID::Enum(328);
+constexpr uint8_t FIRE_CREATURES = 16;  // monster list
+
+short upTo(short last) { return last <= 1 ? short(1) : globalRandom.uniformInt<short>(1, last); }
+
+// The maze is one passage system, but the exit is drawn on the bottom row
+// wherever the maze left it, possibly walled in. Then a way is opened straight
+// up from it until it meets a cell reachable from the entrance, so the level
+// can always be left.
+void joinExit(Level& level) {
+    int const size = level.getSize();
+    std::vector<uint8_t> reached(static_cast<size_t>(size) * size, 0);
+    auto index = [size](int x, int y) { return static_cast<size_t>(x) * size + y; };
+    Position2D<short> const start = level.getEntrance();
+    std::deque<Position2D<short>> queue{start};
+    reached[index(start.x, start.y)] = 1;
+    while (!queue.empty()) {
+        Position2D<short> const cell = queue.front();
+        queue.pop_front();
+        for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+            int const x = cell.x + dx;
+            int const y = cell.y + dy;
+            if (!level.isInGrid(x, y) || reached[index(x, y)] || level.getTileXY(x, y).isBlocking()) continue;
+            reached[index(x, y)] = 1;
+            queue.push_back({static_cast<short>(x), static_cast<short>(y)});
+        }
+    }
+    Position2D<short> const exit = level.getExit();
+    if (reached[index(exit.x, exit.y)]) return;
+    for (int y = exit.y - 1; y >= 1; --y) {
+        if (reached[index(exit.x, y)]) return;
+        Tile& tile = level.getTileXY(exit.x, y);
+        if (tile.isBlocking()) tile.background = FLOOR;
+        if (reached[index(exit.x - 1, y)] || reached[index(exit.x + 1, y)]) return;
+    }
+}
+
+}  // namespace
+
+std::optional<Creatures::MonsterID::Enum> LavaCavern::randomMonster(uint8_t depth) {
+    return LevelPopulator::standard().randomMonsterId(0, depth, FIRE_CREATURES);
+}
+
+void LavaCavern::playMusic(Level const&) { ResourceManager::playMusic("firescape.ogg"); }
+
+uint8_t LavaCavern::portalTileKind() { return 29; }
+
+void LavaCavern::generate(Level& level, LevelPopulator& populator) {
+    int const depth = level.getDepth();
+    resizeLevel(level, static_cast<short>(depth + 15));
+    short const size = level.getSize();
+    short const q = size / 4;
+    short const h = q / 2;
+    short const c = size / 2;
+    setAmbientLight(level, {120, 80, 50});
+    setWallAndFloorKinds(level, WALL, FLOOR);
+    fillBackground(level, WALL);
+
+    short const m = c - q;
+    short const entranceY = upTo(m);
+    short const entranceX = upTo(m);
+    setEntrance(level, {entranceX, entranceY});
+    carveMaze(level, level.getEntrance());
+
+    if (size > 7) {
+        for (short i = 0; i < h; ++i) {
+            for (short x = 1; x < size - 1; ++x) {
+                level.getTileXY(x, c - i).background = TileKind::randomLava();
+                level.getTileXY(x, c + i).background = TileKind::randomLava();
+            }
+        }
+    }
+    for (short x = 1; x < size - 1;) {
+        if (level.getTileXY(x, c - h).background == FLOOR && level.getTileXY(x, c + h).background == FLOOR) {
+            for (short i = 0; i < h; ++i) {
+                level.getTileXY(x, c - i).background = BRIDGE;
+                level.getTileXY(x, c + i).background = BRIDGE;
+            }
+            x += 4;
+        } else {
+            ++x;
+        }
+    }
+
+    short const firstExitX = static_cast<short>(q + c + 1);
+    short const exitX = firstExitX < size - 2 ? globalRandom.uniformInt<short>(firstExitX, static_cast<short>(size - 2))
+                                              : firstExitX;
+    setExit(level, {exitX, static_cast<short>(size - 2)});
+    level.getTile(level.getExit()).background = FLOOR;
+    level.getTile(level.getEntrance()).foreground = PORTAL;
+    level.getTile(level.getExit()).foreground = PORTAL;
+    joinExit(level);
+
+    placeDeadEndLoot(level, populator);
+
+    PositionStack free = getFreePositions(level);
+    int const flames = size * size / 8;
+    int laid = 0;
+    for (; laid < flames && !free.empty(); ++laid) level.getTile(free.pop()).foreground = FLAMES;
+    if (laid == flames) {
+        for (uint8_t altar : {SANCTUM, PENTAGRAM}) {
+            if (free.empty()) break;
+            Tile& tile = level.getTile(free.pop());
+            tile.foreground = altar;
+            tile.state = 3;  // uses left
+            tile.data1 = 0;  // no player has used it
+        }
+    }
+    for (int i = 0; i < depth && !free.empty(); ++i) {
+        int const roll = d100();
+        populator.placeBones(level, free.pop(), roll > 74 ? 1 : 0);
+    }
+    if (size > 9) {
+        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), CRYSTAL_BLUE);
+    }
+    int const pits = static_cast<int>(free.size()) / 20 + 1;
+    for (int i = 0; i < pits && !free.empty(); ++i) {
+        uint8_t const pit = globalRandom.coinFlip(0.5) ? PIT_HOLE : PIT_FLAMES;
+        level.getTile(free.pop()).foreground = pit;
+    }
+    // With no free cell left the guardian stays away rather than stand on the
+    // border.
+    if (!free.empty()) populator.spawnMonster(level, free.pop(), LORD_OF_FIRE);
+    populator.spawnRandomMonsters(level, size * size / 12, true, 0);
+}
+
+void LavaCavern::placeDeadEndLoot(Level& level, LevelPopulator& populator) {
+    PositionStack deadEnds = getDeadEnds(level);
+    while (!deadEnds.empty()) {
+        Position2D<short> const cell = deadEnds.pop();
+        int const roll = d100();
+        if (roll <= 50) {
+            populator.placeRandomCoins(level, cell);
+        } else if (roll <= 85) {
+            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
+        } else if (roll <= 90) {
+            level.getTile(cell).foreground = BOULDER;
+        } else if (roll <= 95) {
+            populator.placeItem(level, cell, CRYSTAL_BLUE);
+        } else {
+            populator.placeItem(level, cell, SPELL_SCROLL);
+        }
+    }
+}
+
+}  // namespace vorrak

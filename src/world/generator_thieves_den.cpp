@@ -1,0 +1,234 @@
+#include "world/generator_thieves_den.h"
+
+#include <array>
+#include <vector>
+
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "world/tile_kind.h"
+
+namespace vorrak {
+
+namespace {
+
+using Creatures::MonsterID;
+
+constexpr std::array<MonsterID::Enum, 11> thieves{
+    MonsterID::Enum(125),  // BRIGAND
+    MonsterID::Enum(65),   // DEMONMAN_THIEF
+    MonsterID::Enum(0),    // ELDERORCTHIEF
+    MonsterID::Enum(89),   // EVILHERO
+    MonsterID::Enum(49),   // GOBLINASSASSIN
+    MonsterID::Enum(230),  // KENKU_WINGED
+    MonsterID::Enum(270),  // MASTERTHIEF
+    MonsterID::Enum(267),  // NINJA
+    MonsterID::Enum(63),   // ORCTHIEF
+    MonsterID::Enum(208),  // SKELETON_THIEF
+    MonsterID::Enum(166),  // THIEF
+};
+
+// The pits laid among the traps: poison spikes, a hole, spikes.
+constexpr std::array<uint8_t, 3> pitKinds{104, 101, 106};
+
+// What a vault may hold besides coins, keys, potions and chests.
+constexpr std::array<ItemID, 8> vaultTreasures{254, 261, 201, 198, 182, 30, 292, 104};
+
+constexpr uint8_t WALL = 44;
+constexpr uint8_t FLOOR = 43;
+constexpr uint8_t VAULT_WALL = 45;
+constexpr uint8_t VAULT_FLOOR = 46;
+constexpr uint8_t PORTAL = 24;           // back to an ordinary level
+constexpr uint8_t CLOSED_DOOR = 40;
+constexpr uint8_t BOULDER = 53;
+constexpr uint8_t HIDDEN_TREASURE = 54;
+constexpr uint8_t PORTCULLIS_CLOSED = 70;
+constexpr int VAULT_SIDE = 5;
+
+constexpr ItemID CRYSTAL_BLUE = 30;
+constexpr ItemID POTION = 296;
+constexpr ItemID SPELL_SCROLL = 295;
+constexpr ItemID GOLD_KEY = 305;
+constexpr ItemID SILVER_KEY = 306;
+constexpr ItemID HERB = 316;
+
+template <typename T, size_t N>
+T pick(std::array<T, N> const& table) {
+    return table[globalRandom.uniformInt<size_t>(0, N - 1)];
+}
+
+short vaultCoordinate(short size) {
+    return size - 6 <= 1 ? short(1) : globalRandom.uniformInt<short>(1, static_cast<short>(size - 6));
+}
+
+// A random cell of the den's wall outside every vault. The vaults cover far
+// less than the level, so the draws meet one quickly; the bound only keeps a
+// broken level from hanging, and then the first such cell is taken.
+Position2D<short> pickEntrance(Level const& level) {
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        Position2D<short> const p = LevelGenerator::getRandomPosition(level);
+        if (level.getTileConst(p).background == WALL) return p;
+    }
+    short const size = level.getSize();
+    for (short x = 1; x < size - 1; ++x) {
+        for (short y = 1; y < size - 1; ++y) {
+            if (level.getTileXY(x, y).background == WALL) return {x, y};
+        }
+    }
+    return {1, 1};
+}
+
+// Opens one locked door into the vault at `corner`, on a middle cell of an
+// edge with a walkable cell outside it. A vault that the maze never reached
+// stays sealed: its treasure is then only for those who dig or teleport.
+void placeVaultDoor(Level& level, Position2D<short> const& corner) {
+    short const X = corner.x;
+    short const Y = corner.y;
+    auto walkable = [&](int x, int y) { return level.isInGrid(x, y) && level.getTileXY(x, y).isWalkable(); };
+    std::vector<Position2D<short>> doors;
+    for (short k = 1; k <= 3; ++k) {
+        if (walkable(X + k, Y - 1)) doors.push_back({static_cast<short>(X + k), Y});
+        if (walkable(X - 1, Y + k)) doors.push_back({X, static_cast<short>(Y + k)});
+        if (walkable(X + 5, Y + k)) doors.push_back({static_cast<short>(X + 4), static_cast<short>(Y + k)});
+        if (walkable(X + k, Y + 5)) doors.push_back({static_cast<short>(X + k), static_cast<short>(Y + 4)});
+    }
+    if (doors.empty()) return;
+    Position2D<short> const door =
+        doors.size() == 1 ? doors[0] : doors[globalRandom.uniformInt<size_t>(0, doors.size() - 1)];
+    Tile& tile = level.getTile(door);
+    tile.background = FLOOR;
+    tile.foreground = CLOSED_DOOR;
+    tile.state = static_cast<uint8_t>((tile.state | TileState::LOCKED) & ~TileState::CONCEALED);
+}
+
+}  // namespace
+
+std::optional<Creatures::MonsterID::Enum> ThievesDen::randomMonster(uint8_t) { return pick(thieves); }
+
+void ThievesDen::playMusic(Level const&) { ResourceManager::playMusic("dungeontheme.ogg"); }
+
+uint8_t ThievesDen::portalTileKind() { return 34; }
+
+void ThievesDen::generate(Level& level, LevelPopulator& populator) {
+    short const size = level.getSize();
+    int const depth = level.getDepth();
+    setAmbientLight(level, {128, 128, 128});
+    setWallAndFloorKinds(level, WALL, FLOOR);
+    fillBackground(level, WALL);
+
+    std::vector<Position2D<short>> vaults;
+    for (int i = 0; i < size / 15 + 2; ++i) {
+        short const x = vaultCoordinate(size);
+        short const y = vaultCoordinate(size);
+        if (placeVault(level, {x, y}, populator)) vaults.push_back({x, y});
+    }
+
+    setEntrance(level, pickEntrance(level));
+    level.getTile(level.getEntrance()).foreground = PORTAL;
+    carveMaze(level, level.getEntrance());
+
+    PositionStack free = getFreePositions(level);
+    for (int i = 0; i < size * size / 8 && !free.empty(); ++i) {
+        uint8_t const kind = TileKind::randomTrap();
+        populator.placeTrap(level, free.pop(), kind);
+    }
+    bool monstersDone = true;
+    for (int i = 0; i < size * size / 6; ++i) {
+        if (free.empty()) {
+            monstersDone = false;
+            break;
+        }
+        Position2D<short> const cell = free.pop();
+        populator.spawnMonster(level, cell, *randomMonster(static_cast<uint8_t>(depth)));
+    }
+    if (monstersDone) {
+        int const pits = static_cast<int>(free.size()) / 30;
+        for (int i = 0; i < pits && !free.empty(); ++i) {
+            uint8_t const kind = pick(pitKinds);
+            level.getTile(free.pop()).foreground = kind;
+        }
+    }
+    for (int i = 0; i < depth / 8 + 2 && !free.empty(); ++i) {
+        Tile& tile = level.getTile(free.pop());
+        tile.foreground = HIDDEN_TREASURE;
+        tile.state = 0;
+    }
+
+    for (short x = 0; x < size; ++x) {
+        for (short y = 0; y < size; ++y) {
+            if (level.getTileXY(x, y).background != WALL || d100() > 32) continue;
+            placeRandomDoor(level, {x, y});
+            // Thieves keep no boulders about: what would roll here is a gate.
+            Tile& tile = level.getTileXY(x, y);
+            if (tile.foreground == BOULDER) tile.foreground = PORTCULLIS_CLOSED;
+        }
+    }
+
+    setExit(level, findFarthestPosition(level, level.getEntrance()));
+    level.getTile(level.getExit()).foreground = PORTAL;
+
+    for (auto const& corner : vaults) placeVaultDoor(level, corner);
+    placeDeadEndLoot(level, populator);
+}
+
+bool ThievesDen::placeVault(Level& level, Position2D<short> const& corner, LevelPopulator& populator) {
+    for (int i = 0; i < VAULT_SIDE; ++i) {
+        for (int j = 0; j < VAULT_SIDE; ++j) {
+            int const x = corner.x + i;
+            int const y = corner.y + j;
+            if (!level.isInGrid(x, y) || level.getTileXY(x, y).background != WALL) return false;
+        }
+    }
+    for (short i = 0; i < VAULT_SIDE; ++i) {
+        for (short j = 0; j < VAULT_SIDE; ++j) {
+            Position2D<short> const cell{static_cast<short>(corner.x + i), static_cast<short>(corner.y + j)};
+            Tile& tile = level.getTile(cell);
+            if (i == 0 || j == 0 || i == VAULT_SIDE - 1 || j == VAULT_SIDE - 1) {
+                tile.background = VAULT_WALL;
+                continue;
+            }
+            tile.background = VAULT_FLOOR;
+            int const roll = d100();
+            if (roll <= 25) continue;
+            if (roll <= 52) {
+                populator.placeRandomCoins(level, cell);
+            } else if (roll <= 55) {
+                populator.placeItem(level, cell, pick(vaultTreasures));
+            } else if (roll <= 64) {
+                if (auto const gem = populator.randomItemId(ItemRarity::UNCOMMON, ItemType::GEM))
+                    populator.placeItem(level, cell, *gem);
+            } else if (roll <= 69) {
+                populator.placeItem(level, cell, GOLD_KEY);
+            } else if (roll <= 79) {
+                populator.placeItem(level, cell, POTION);
+            } else {
+                populator.placeChest(level, cell, std::nullopt, false, std::nullopt);
+            }
+        }
+    }
+    return true;
+}
+
+void ThievesDen::placeDeadEndLoot(Level& level, LevelPopulator& populator) {
+    PositionStack deadEnds = getDeadEnds(level);
+    while (!deadEnds.empty()) {
+        Position2D<short> const cell = deadEnds.pop();
+        int const roll = globalRandom.uniformInt(0, 99);
+        if (roll <= 49) {
+            populator.placeRandomCoins(level, cell);
+        } else if (roll <= 68) {
+            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
+        } else if (roll <= 74) {
+            populator.placeItem(level, cell, HERB);
+        } else if (roll <= 87) {
+            populator.placeItem(level, cell, SILVER_KEY);
+        } else if (roll <= 90) {
+            populator.placeItem(level, cell, GOLD_KEY);
+        } else if (roll <= 94) {
+            populator.placeItem(level, cell, CRYSTAL_BLUE);
+        } else {
+            populator.placeItem(level, cell, SPELL_SCROLL);
+        }
+    }
+}
+
+}  // namespace vorrak

@@ -1,0 +1,193 @@
+// The desert: every level passes the invariant checks at several depths, the
+// same seed gives the same level, and the desert keeps its own promises: a
+// wrapping sea of sand without walls, whole palm groves, cacti, beasts only,
+// and the exit at the greatest distance from the entrance.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "engine/random.h"
+#include "generation_support.h"
+#include "level_support.h"
+#include "support/record_support.h"
+#include "world/generator_desert.h"
+
+using vorrak::LevelGenerator;
+using vorrak::testing::RecordingPopulator;
+
+namespace {
+
+constexpr uint8_t kind = 2;
+constexpr uint8_t depths[] = {1, 10, 50, 150};
+const std::set<int> beasts{42, 53, 58, 67, 274, 9, 279, 64, 290, 168, 217, 312, 192, 110};
+
+std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
+    vorrak::testing::loadTileKinds();
+    globalRandom.seed(seed);
+    auto level = std::make_unique<Level>(1, kind, static_cast<int16_t>(depth + 9), depth);
+    LevelGenerator::getGenerator(kind).generate(*level, populator);
+    return level;
+}
+
+std::string bytesOf(Level const& level) {
+    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
+}
+
+// Steps from the entrance over open ground, around the edges; -1 unreached.
+std::vector<int> distances(Level const& level) {
+    int const size = level.getSize();
+    std::vector<int> steps(static_cast<size_t>(size) * size, -1);
+    auto const start = level.getEntrance();
+    steps[static_cast<size_t>(start.x) * size + start.y] = 0;
+    std::deque<Position2D<short>> queue{start};
+    while (!queue.empty()) {
+        auto const cell = queue.front();
+        queue.pop_front();
+        for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+            short const x = level.wrap(cell.x + dx);
+            short const y = level.wrap(cell.y + dy);
+            int& s = steps[static_cast<size_t>(x) * size + y];
+            if (s >= 0 || level.getTileXY(x, y).isBlocking()) continue;
+            s = steps[static_cast<size_t>(cell.x) * size + cell.y] + 1;
+            queue.push_back({x, y});
+        }
+    }
+    return steps;
+}
+
+::testing::AssertionResult checkDesert(Level const& level, RecordingPopulator const& placed) {
+    std::ostringstream faults;
+    int const d = level.getDepth();
+    int const size = level.getSize();
+    if (size != d + 15) faults << "size " << size << "; ";
+    if (!level.isWrapping()) faults << "does not wrap; ";
+    if (level.getWallKind() != 63 || level.getFloorKind() != 63) faults << "kinds; ";
+    if (!(level.getAmbientLight() == vorrak::graphics::Colour(255, 255, 255))) faults << "light; ";
+    if (level.getTileConst(level.getEntrance()).foreground != 24) faults << "entrance not a portal; ";
+    if (level.getTileConst(level.getExit()).foreground != 24) faults << "exit not a portal; ";
+    if (!placed.chests.empty() || !placed.items.empty() || !placed.traps.empty()) faults << "loot or traps; ";
+    if (static_cast<int>(placed.bones.size()) > d) faults << "bones; ";
+    if (static_cast<int>(placed.monsters.size()) > size * size / 12) faults << "too many beasts; ";
+    for (auto id : placed.monsterKinds) {
+        if (!beasts.contains(id)) faults << "monster " << int(id) << " is no desert beast; ";
+    }
+    int groves = 0, cacti = 0;
+    for (short x = 0; x < size; ++x) {
+        for (short y = 0; y < size; ++y) {
+            Tile const& t = level.getTileXY(x, y);
+            if (t.background < 63 || t.background > 66) faults << "no sand at (" << x << ", " << y << "); ";
+            bool const obstacle = (t.foreground >= 9 && t.foreground <= 14);
+            if (t.isBlocking() != obstacle) faults << "odd obstacle at (" << x << ", " << y << "); ";
+            cacti += t.foreground == 9 || t.foreground == 10;
+            if (t.foreground == 12) {
+                ++groves;
+                if (x + 1 >= size || y + 1 >= size || level.getTileXY(x + 1, y).foreground != 11 ||
+                    level.getTileXY(x, y + 1).foreground != 13 || level.getTileXY(x + 1, y + 1).foreground != 14)
+                    faults << "broken grove at (" << x << ", " << y << "); ";
+            }
+        }
+    }
+    if (groves != size / 3) faults << groves << " groves; ";
+    if (cacti > size * size / 10) faults << cacti << " cacti; ";
+    auto const steps = distances(level);
+    int const farthest = *std::max_element(steps.begin(), steps.end());
+    auto const exit = level.getExit();
+    if (steps[static_cast<size_t>(exit.x) * size + exit.y] != farthest) faults << "exit not the farthest cell; ";
+    if (faults.str().empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "depth " << d << ": " << faults.str();
+}
+
+}  // namespace
+
+TEST(Desert, TheSameSeedGivesTheSameLevel) {
+    for (uint8_t depth : depths) {
+        RecordingPopulator first, second, other;
+        auto a = generate(1357 + depth, depth, first);
+        auto b = generate(1357 + depth, depth, second);
+        EXPECT_EQ(bytesOf(*a), bytesOf(*b)) << "depth " << int(depth);
+        EXPECT_EQ(first.monsters, second.monsters);
+        EXPECT_EQ(first.monsterKinds, second.monsterKinds);
+        EXPECT_NE(bytesOf(*a), bytesOf(*generate(11 + depth, depth, other))) << "depth " << int(depth);
+    }
+}
+
+TEST(Desert, EveryLevelPassesTheChecks) {
+    for (uint8_t depth : depths) {
+        int const seeds = depth >= 50 ? 6 : 50;
+        for (int seed = 0; seed < seeds; ++seed) {
+            RecordingPopulator placed;
+            auto level = generate(static_cast<uint64_t>(seed) * 7727 + depth, depth, placed);
+            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
+            ASSERT_TRUE(checkDesert(*level, placed)) << "seed " << seed;
+        }
+    }
+}
+
+TEST(Desert, ADepthOneDesert) {
+    // Size 16: 5 groves, 1 bone pile, 25 cacti and 21 beasts.
+    RecordingPopulator placed;
+    auto level = generate(3, 1, placed);
+    int cacti = 0;
+    for (auto const& column : level->getTiles()) {
+        for (Tile const& t : column) cacti += t.foreground == 9 || t.foreground == 10;
+    }
+    EXPECT_EQ(level->getSize(), 16);
+    EXPECT_EQ(placed.bones.size(), 1u);
+    EXPECT_EQ(cacti, 25);
+    EXPECT_EQ(placed.monsterKinds.size(), 21u);
+}
+
+TEST(Desert, OnlyDesertBeastsLiveThere) {
+    globalRandom.seed(21);
+    auto& desert = LevelGenerator::getGenerator(kind);
+    std::set<int> seen;
+    for (uint8_t depth : {uint8_t(1), uint8_t(200)}) {
+        for (int i = 0; i < 500; ++i) {
+            auto const id = desert.randomMonster(depth);
+            ASSERT_TRUE(id.has_value());
+            seen.insert(*id);
+        }
+    }
+    EXPECT_EQ(seen, beasts);
+    EXPECT_EQ(desert.portalTileKind(), 26);
+    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(26), kind);
+}
+
+TEST(Desert, TheRunningGamesPopulatorLaysRealThings) {
+    vorrak::testing::loadGenerationTables();
+    RecordingPopulator nothing;
+    for (uint64_t seed = 0; seed < 4; ++seed) {
+        globalRandom.seed(seed);
+        Level level(1, kind, 20, 11);
+        LevelGenerator::getGenerator(kind).generate(level);
+        ASSERT_TRUE(vorrak::testing::checkLevelInvariants(level, nothing));
+        int monsters = 0;
+        for (auto const& creature : level.getAllCreatures()) {
+            auto const* monster = dynamic_cast<vorrak::Creatures::Monster const*>(creature.get());
+            ASSERT_NE(monster, nullptr);
+            EXPECT_TRUE(beasts.contains(monster->getMonsterID()));
+            ++monsters;
+        }
+        EXPECT_GT(monsters, 0);
+        EXPECT_TRUE(level.getItems().empty());
+    }
+}
+
+TEST(Desert, PalmsGiveUpOnAFullDesert) {
+    // No grove fits where every tile is taken: the step ends instead of
+    // drawing forever, and changes nothing.
+    vorrak::testing::loadTileKinds();
+    globalRandom.seed(8);
+    Level level(1, kind, 9, 1);
+    for (auto& column : level.getTiles()) {
+        for (Tile& t : column) t.foreground = 9;
+    }
+    vorrak::Desert::placePalms(level);
+    for (auto const& column : level.getTiles()) {
+        for (Tile const& t : column) EXPECT_EQ(t.foreground, 9);
+    }
+}

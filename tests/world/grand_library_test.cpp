@@ -1,0 +1,167 @@
+// The grand library: every level passes the invariant checks at several depths,
+// the same seed gives the same level, and the library keeps its own promises:
+// it wraps, its size is the even number at or below depth + 9, every bookcase
+// has both halves, teleporters come in linked pairs, and the counts of books,
+// scrolls, crystals, wisps and rune traps follow the size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "engine/random.h"
+#include "generation_support.h"
+#include "level_support.h"
+#include "support/record_support.h"
+#include "world/generator_grand_library.h"
+
+using vorrak::LevelGenerator;
+using vorrak::testing::RecordingPopulator;
+
+namespace {
+
+constexpr uint8_t kind = 14;
+constexpr uint8_t depths[] = {1, 2, 10, 23, 50, 150};
+const std::set<int> keepers{135, 175, 57, 132, 97, 298, 194, 52, 110, 252, 161, 285, 90, 2, 160, 306, 41};
+
+std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
+    vorrak::testing::loadTileKinds();
+    globalRandom.seed(seed);
+    auto level = std::make_unique<Level>(1, kind, static_cast<int16_t>(depth + 9), depth);
+    LevelGenerator::getGenerator(kind).generate(*level, populator);
+    return level;
+}
+
+std::string bytesOf(Level const& level) {
+    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
+}
+
+int countItems(RecordingPopulator const& placed, ItemID id) {
+    return static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [&](auto const& i) { return i.item == id; }));
+}
+
+::testing::AssertionResult checkLibrary(Level const& level, RecordingPopulator const& placed, bool& freeLasted) {
+    std::ostringstream faults;
+    int const d = level.getDepth();
+    int const size = level.getSize();
+    if (size != (d + 9) / 2 * 2) faults << "size " << size << "; ";
+    if (!level.isWrapping()) faults << "does not wrap; ";
+    if (level.getWallKind() != 72 || level.getFloorKind() != 43) faults << "kinds; ";
+    if (level.getTileConst(level.getEntrance()).foreground != 24) faults << "entrance not a portal; ";
+    if (level.getTileConst(level.getExit()).foreground != 24) faults << "exit not a portal; ";
+    int wisps = 0, sanctums = 0, pentagrams = 0;
+    for (short x = 0; x < size; ++x) {
+        for (short y = 0; y < size; ++y) {
+            Tile const& t = level.getTileXY(x, y);
+            if (t.background != 72 && t.background != 43) faults << "background " << int(t.background) << "; ";
+            if (t.foreground == 63 && (y + 1 >= size || level.getTileXY(x, y + 1).foreground != 64))
+                faults << "half a bookcase at (" << x << ", " << y << "); ";
+            if (t.foreground == 64 && (y == 0 || level.getTileXY(x, y - 1).foreground != 63))
+                faults << "bookcase foot alone at (" << x << ", " << y << "); ";
+            if (t.foreground == 60) {
+                Tile const& other = level.getTileXY(t.state, t.data1);
+                if (other.foreground != 60 || other.state != x || other.data1 != y) faults << "unpaired teleporter; ";
+            }
+            wisps += t.foreground >= 76 && t.foreground <= 80;
+            sanctums += t.foreground == 51;
+            pentagrams += t.foreground == 52;
+        }
+    }
+    // Wisps come last of the free cells: with all of them laid, every earlier
+    // count was reached as well.
+    freeLasted = wisps == size / 2;
+    if (wisps > size / 2) faults << wisps << " wisps; ";
+    if (freeLasted) {
+        int const runeTraps = size > 31 ? size / 32 : 0;
+        if (static_cast<int>(placed.traps.size()) != runeTraps) faults << placed.traps.size() << " rune traps; ";
+        if (sanctums != 1 || pentagrams != 1) faults << "altars; ";
+        if (countItems(placed, 314) != size / 10 + 1) faults << "lore books; ";
+        if (countItems(placed, 295) < size * size / 32) faults << "scrolls; ";
+        if (countItems(placed, 30) < size / 10) faults << "crystals; ";
+    }
+    if (placed.monstersAsked != size * size / 12) faults << "monsters asked " << placed.monstersAsked << "; ";
+    if (faults.str().empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "depth " << d << ": " << faults.str();
+}
+
+}  // namespace
+
+TEST(GrandLibrary, TheSameSeedGivesTheSameLevel) {
+    for (uint8_t depth : depths) {
+        RecordingPopulator first, second, other;
+        auto a = generate(8642 + depth, depth, first);
+        auto b = generate(8642 + depth, depth, second);
+        EXPECT_EQ(bytesOf(*a), bytesOf(*b)) << "depth " << int(depth);
+        EXPECT_EQ(first.monsters, second.monsters);
+        EXPECT_NE(bytesOf(*a), bytesOf(*generate(19 + depth, depth, other))) << "depth " << int(depth);
+    }
+}
+
+TEST(GrandLibrary, EveryLevelPassesTheChecks) {
+    int lasted = 0, bookcases = 0;
+    for (uint8_t depth : depths) {
+        int const seeds = depth >= 50 ? 8 : 40;
+        for (int seed = 0; seed < seeds; ++seed) {
+            RecordingPopulator placed;
+            auto level = generate(static_cast<uint64_t>(seed) * 32452843 + depth, depth, placed);
+            bool freeLasted = false;
+            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
+            ASSERT_TRUE(checkLibrary(*level, placed, freeLasted)) << "seed " << seed;
+            lasted += freeLasted;
+            for (auto const& column : level->getTiles()) {
+                for (Tile const& t : column) bookcases += t.foreground == 63;
+            }
+        }
+    }
+    EXPECT_GT(lasted, 0);
+    EXPECT_GT(bookcases, 0);
+}
+
+TEST(GrandLibrary, SizeTenCounts) {
+    // Depth 1: carved at 5, built at 10: 1 crystal, 2 lore books, 3 scrolls
+    // and 5 wisps while free cells last, and 8 monsters asked for.
+    RecordingPopulator placed;
+    auto level = generate(6, 1, placed);
+    ASSERT_EQ(level->getSize(), 10);
+    EXPECT_EQ(placed.monstersAsked, 8);
+    EXPECT_TRUE(placed.traps.empty());
+    EXPECT_LE(countItems(placed, 314), 2);
+}
+
+TEST(GrandLibrary, OnlyItsKeepersLiveThere) {
+    globalRandom.seed(21);
+    auto& library = LevelGenerator::getGenerator(kind);
+    std::set<int> seen;
+    for (uint8_t depth : {uint8_t(1), uint8_t(200)}) {
+        for (int i = 0; i < 500; ++i) {
+            auto const id = library.randomMonster(depth);
+            ASSERT_TRUE(id.has_value());
+            seen.insert(*id);
+        }
+    }
+    EXPECT_EQ(seen, keepers);
+    EXPECT_EQ(library.portalTileKind(), 37);
+    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(37), kind);
+}
+
+TEST(GrandLibrary, TheRunningGamesPopulatorLaysRealThings) {
+    vorrak::testing::loadGenerationTables();
+    RecordingPopulator nothing;
+    for (uint64_t seed = 0; seed < 4; ++seed) {
+        globalRandom.seed(seed);
+        Level level(1, kind, 34, 25);
+        LevelGenerator::getGenerator(kind).generate(level);
+        ASSERT_TRUE(vorrak::testing::checkLevelInvariants(level, nothing));
+        int monsters = 0;
+        for (auto const& creature : level.getAllCreatures()) {
+            auto const* monster = dynamic_cast<vorrak::Creatures::Monster const*>(creature.get());
+            ASSERT_NE(monster, nullptr);
+            EXPECT_TRUE(keepers.contains(monster->getMonsterID()));
+            ++monsters;
+        }
+        EXPECT_GT(monsters, 0);
+        int books = 0;
+        for (auto const& item : level.getItems()) books += item->getId() == 314;
+        EXPECT_GT(books, 0);
+    }
+}
