@@ -49,6 +49,7 @@ public:
     std::vector<ItemType::Enum> itemTypesAsked;
     std::vector<Position2D<short>> monsters;
     int monstersAsked = 0;
+    std::vector<std::pair<Position2D<short>, Creatures::MonsterID::Enum>> spawned;  // by spawnMonster
     int shrineSites = 0;
 
     std::pair<uint8_t, uint8_t> getTileKinds() override { return {floorKind, wallKind}; }
@@ -77,6 +78,12 @@ public:
     // entrance left out, shuffled, taken from the back) and records them.
     void spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) override;
     void reserveShrineSite(Level&) override { ++shrineSites; }
+    // Records the monster (its cell in `monsters` too) when a kind is given.
+    void spawnMonster(Level&, Position2D<short> const& p, std::optional<Creatures::MonsterID::Enum> id) override {
+        if (!id) return;
+        monsters.push_back(p);
+        spawned.emplace_back(p, *id);
+    }
 
     // Every cell where something was placed through the populator.
     std::set<std::pair<short, short>> occupiedCells() const;
@@ -87,7 +94,8 @@ public:
 void loadGenerationTables();
 
 // What must hold for every generated level: its grids match its size, all kind
-// ids are known, the entrance and exit lie inside on walkable tiles and differ,
+// ids are known, the entrance and exit lie inside (anywhere in the grid on a
+// wrapping level) on walkable tiles and differ,
 // the exit can be reached from the entrance (through doors, boulders and ice
 // that a hero can clear), and nothing stands or lies on the entrance.
 ::testing::AssertionResult checkLevelInvariants(Level const& level, RecordingPopulator const& placed);
