@@ -11,6 +11,7 @@
 #include "items/item.h"
 #include "world/direction.h"
 #include "world/frontier_set.h"
+#include "world/generator_forgotten_swamp.h"
 #include "world/generator_goblin_lair.h"
 #include "world/generator_mazehold.h"
 #include "world/tile_kind.h"
@@ -45,7 +46,7 @@ OrdinaryStandIn iceCavern{28, "cavesofsorrow.ogg"};        // 4
 OrdinaryStandIn lavaCavern{29, "firescape.ogg"};           // 5
 OrdinaryStandIn hallOfIllusions{30, "windofstories.ogg"};  // 6
 OrdinaryStandIn mysticForest{31, "ancientstories.ogg"};    // 7
-OrdinaryStandIn forgottenSwamp{32, "mysteryforest.ogg"};   // 8
+ForgottenSwamp forgottenSwamp;                             // 8
 GoblinLair goblinLair;                                     // 9
 OrdinaryStandIn thievesDen{34, "dungeontheme.ogg"};        // 10
 OrdinaryStandIn spiderHive{35, "creature.ogg"};            // 11
