@@ -12,6 +12,7 @@
 #include "world/direction.h"
 #include "world/frontier_set.h"
 #include "world/generator_forgotten_swamp.h"
+#include "world/generator_fortress_of_styx.h"
 #include "world/generator_goblin_lair.h"
 #include "world/generator_mazehold.h"
 #include "world/tile_kind.h"
@@ -53,7 +54,7 @@ OrdinaryStandIn spiderHive{35, "creature.ogg"};            // 11
 // The tile kinds have no portal of the dragon caves: its levels answer the
 // thieves' den portal, so a level change never reaches kind 12.
 OrdinaryStandIn dragonCaves{34, "creature.ogg"};           // 12
-OrdinaryStandIn fortressOfStyx{36, "firescape.ogg"};       // 13
+FortressOfStyx fortressOfStyx;                             // 13
 OrdinaryStandIn grandLibrary{37, "windofstories.ogg"};     // 14
 OrdinaryStandIn demiPlane{38, "whispersfrombeyond.ogg"};   // 15
 
