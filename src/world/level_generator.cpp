@@ -11,6 +11,7 @@
 #include "items/item.h"
 #include "world/direction.h"
 #include "world/frontier_set.h"
+#include "world/generator_demi_plane.h"
 #include "world/generator_forgotten_swamp.h"
 #include "world/generator_fortress_of_styx.h"
 #include "world/generator_goblin_lair.h"
@@ -56,7 +57,7 @@ OrdinaryStandIn spiderHive{35, "creature.ogg"};            // 11
 OrdinaryStandIn dragonCaves{34, "creature.ogg"};           // 12
 FortressOfStyx fortressOfStyx;                             // 13
 OrdinaryStandIn grandLibrary{37, "windofstories.ogg"};     // 14
-OrdinaryStandIn demiPlane{38, "whispersfrombeyond.ogg"};   // 15
+DemiPlane demiPlane;                                       // 15
 
 std::array<LevelGenerator*, Level::dungeonKindCount> const generators{
     &mazehold, &archpielgo, &desert, &necropolis, &iceCavern, &lavaCavern,
