@@ -16,6 +16,7 @@
 #include "world/generator_fortress_of_styx.h"
 #include "world/generator_goblin_lair.h"
 #include "world/generator_mazehold.h"
+#include "world/generator_mystic_forest.h"
 #include "world/tile_kind.h"
 
 namespace vorrak {
@@ -47,7 +48,7 @@ OrdinaryStandIn necropolis{27, "death.ogg"};               // 3
 OrdinaryStandIn iceCavern{28, "cavesofsorrow.ogg"};        // 4
 OrdinaryStandIn lavaCavern{29, "firescape.ogg"};           // 5
 OrdinaryStandIn hallOfIllusions{30, "windofstories.ogg"};  // 6
-OrdinaryStandIn mysticForest{31, "ancientstories.ogg"};    // 7
+MysticForest mysticForest;                                 // 7
 ForgottenSwamp forgottenSwamp;                             // 8
 GoblinLair goblinLair;                                     // 9
 OrdinaryStandIn thievesDen{34, "dungeontheme.ogg"};        // 10
