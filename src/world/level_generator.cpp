@@ -11,11 +11,16 @@
 #include "items/item.h"
 #include "world/direction.h"
 #include "world/frontier_set.h"
+#include "world/generator_demi_plane.h"
 #include "world/generator_desert.h"
+#include "world/generator_forgotten_swamp.h"
+#include "world/generator_fortress_of_styx.h"
+#include "world/generator_goblin_lair.h"
 #include "world/generator_grand_library.h"
 #include "world/generator_ice_cavern.h"
 #include "world/generator_lava_cavern.h"
 #include "world/generator_mazehold.h"
+#include "world/generator_mystic_forest.h"
 #include "world/generator_thieves_den.h"
 #include "world/tile_kind.h"
 
@@ -48,17 +53,17 @@ OrdinaryStandIn necropolis{27, "death.ogg"};               // 3
 IceCavern iceCavern;                                       // 4
 LavaCavern lavaCavern;                                     // 5
 OrdinaryStandIn hallOfIllusions{30, "windofstories.ogg"};  // 6
-OrdinaryStandIn mysticForest{31, "ancientstories.ogg"};    // 7
-OrdinaryStandIn forgottenSwamp{32, "mysteryforest.ogg"};   // 8
-OrdinaryStandIn goblinLair{33, "caravan.ogg"};             // 9
+MysticForest mysticForest;                                 // 7
+ForgottenSwamp forgottenSwamp;                             // 8
+GoblinLair goblinLair;                                     // 9
 ThievesDen thievesDen;                                     // 10
 OrdinaryStandIn spiderHive{35, "creature.ogg"};            // 11
 // The tile kinds have no portal of the dragon caves: its levels answer the
 // thieves' den portal, so a level change never reaches kind 12.
 OrdinaryStandIn dragonCaves{34, "creature.ogg"};           // 12
-OrdinaryStandIn fortressOfStyx{36, "firescape.ogg"};       // 13
+FortressOfStyx fortressOfStyx;                             // 13
 GrandLibrary grandLibrary;                                 // 14
-OrdinaryStandIn demiPlane{38, "whispersfrombeyond.ogg"};   // 15
+DemiPlane demiPlane;                                       // 15
 
 std::array<LevelGenerator*, Level::dungeonKindCount> const generators{
     &mazehold, &archpielgo, &desert, &necropolis, &iceCavern, &lavaCavern,

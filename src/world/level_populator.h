@@ -58,8 +58,9 @@ public:
     virtual std::optional<Creatures::MonsterID::Enum> randomMonsterId(uint8_t minLevel, uint8_t maxLevel, uint8_t list) = 0;
     // `count` monsters on free cells of the level (list 0: the kind's own pick).
     virtual void spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) = 0;
-    // One monster of the kind on the cell, fully visible (an extinct kind: none).
-    virtual void spawnMonster(Level& level, Position2D<short> const& p, Creatures::MonsterID::Enum id) = 0;
+    // One monster of the kind on the cell, visible at once; none without a kind.
+    virtual void spawnMonster(Level& level, Position2D<short> const& p,
+                              std::optional<Creatures::MonsterID::Enum> id) = 0;
     // Reserves one shrine site somewhere on the level, if a place fits.
     virtual void reserveShrineSite(Level& level) = 0;
 

@@ -157,7 +157,7 @@ bool exitReachable(Level const& level) {
     auto describe = [](Position2D<short> const& p) {
         return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
     };
-    // On a wrapping level the outer ring is part of the map like any other cell.
+    // A wrapping level is walkable on its outer ring too.
     auto inside = [&](Position2D<short> const& p) {
         return level.isWrapping() ? level.isInGrid(p.x, p.y) : level.isInBounds(p);
     };

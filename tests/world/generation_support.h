@@ -50,6 +50,7 @@ public:
     std::vector<Position2D<short>> monsters;
     std::vector<Creatures::MonsterID::Enum> monsterKinds;  // of the single spawns
     int monstersAsked = 0;
+    std::vector<std::pair<Position2D<short>, Creatures::MonsterID::Enum>> spawned;  // by spawnMonster
     int shrineSites = 0;
 
     std::pair<uint8_t, uint8_t> getTileKinds() override { return {floorKind, wallKind}; }
@@ -77,12 +78,14 @@ public:
     // Chooses the cells as the level does (free, not lava, spawnable, the
     // entrance left out, shuffled, taken from the back) and records them.
     void spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) override;
-    // Records the cell (in `monsters`) and the kind.
-    void spawnMonster(Level&, Position2D<short> const& p, Creatures::MonsterID::Enum id) override {
-        monsters.push_back(p);
-        monsterKinds.push_back(id);
-    }
     void reserveShrineSite(Level&) override { ++shrineSites; }
+    // Records the monster (its cell in `monsters` too) when a kind is given.
+    void spawnMonster(Level&, Position2D<short> const& p, std::optional<Creatures::MonsterID::Enum> id) override {
+        if (!id) return;
+        monsters.push_back(p);
+        monsterKinds.push_back(*id);
+        spawned.emplace_back(p, *id);
+    }
 
     // Every cell where something was placed through the populator.
     std::set<std::pair<short, short>> occupiedCells() const;

@@ -1,0 +1,154 @@
+#include "world/generator_demi_plane.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "world/rooms.h"
+#include "world/tile_kind.h"
+
+namespace vorrak {
+
+namespace {
+
+constexpr short SIZE = 30;
+
+// Background kinds.
+constexpr uint8_t EDGE = 92;   // the wall kind, outside the patch
+constexpr uint8_t FLOOR = 93;
+constexpr uint8_t FLOOR_VARIANT = 94;  // 94-96
+
+// Foreground kinds.
+constexpr uint8_t PORTAL = 24;
+constexpr uint8_t CRYSTAL_TOP = 43;
+constexpr uint8_t CRYSTAL_BOTTOM = 44;
+constexpr uint8_t BOULDER = 53;
+constexpr uint8_t HIDDEN_TREASURE = 54;
+constexpr uint8_t ICE_BLOCK = 59;
+constexpr uint8_t POISON = 62;
+constexpr uint8_t WISP_LIGHT = 76;  // 76-80
+constexpr uint8_t PIT_HOLE = 101;
+constexpr uint8_t ARCANE_POOL = 112;
+
+constexpr ItemID CRYSTAL_BLUE = 30;
+constexpr uint8_t DEMONS = 6;  // monster list
+
+// The free cells, taken from the back. A cell can also be taken out of the
+// middle (its place goes to the last entry).
+struct FreeCells {
+    std::vector<Position2D<short>> cells;
+    bool empty() const { return cells.empty(); }
+    Position2D<short> pop() {
+        Position2D<short> const p = cells.back();
+        cells.pop_back();
+        return p;
+    }
+    void remove(Position2D<short> const& p) {
+        auto const it = std::find(cells.begin(), cells.end(), p);
+        if (it == cells.end()) return;
+        *it = cells.back();
+        cells.pop_back();
+    }
+};
+
+}  // namespace
+
+uint8_t DemiPlane::portalTileKind() { return 38; }
+
+void DemiPlane::playMusic(Level const&) { ResourceManager::playMusic("whispersfrombeyond.ogg"); }
+
+std::optional<Creatures::MonsterID::Enum> DemiPlane::randomMonster(uint8_t depth) {
+    return LevelPopulator::standard().randomMonsterId(1, depth, DEMONS);
+}
+
+void DemiPlane::generate(Level& level, LevelPopulator& populator) {
+    setAmbientLight(level, {20, 20, 20});
+    setWrapping(level, true);
+    resizeLevel(level, SIZE);
+    setWallAndFloorKinds(level, EDGE, FLOOR);
+    fillBackground(level, FLOOR);
+
+    // A diamond around the centre (distances folded, the level wraps) whose rim
+    // frays by up to a third of its radius.
+    short const size = level.getSize();
+    int const c = size / 2;
+    int const radius = size / 2;
+    int const noise = radius / 3;
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y) {
+            int dx = std::abs(c - x);
+            int dy = std::abs(c - y);
+            if (dx > size / 2) dx = size - dx;
+            if (dy > size / 2) dy = size - dy;
+            int distance = dx + dy;
+            if (size > 5) distance += globalRandom.uniformInt(0, noise);
+            Tile& tile = level.getTileXY(x, y);
+            if (distance > radius) {
+                tile.background = EDGE;
+            } else if (d100() <= 24) {
+                tile.background = static_cast<uint8_t>(FLOOR_VARIANT + globalRandom.uniformInt(0, 2));
+            }
+        }
+    }
+    if (d100() <= 25) level::Rooms::placeRoom(level, {static_cast<short>(c - 4), static_cast<short>(c - 4)});
+
+    FreeCells free{getFreePositions(level).getCells()};
+    // The patch always holds far more free cells than the steps up to the
+    // hazards take; the guards only keep a broken level from popping nothing.
+    Position2D<short> const portal = free.empty() ? Position2D<short>{static_cast<short>(c), static_cast<short>(c)} : free.pop();
+    setEntrance(level, portal);
+    setExit(level, portal);
+
+    for (int i = 0; i < 6 && !free.empty(); ++i) {
+        Position2D<short> const p = free.pop();
+        Position2D<short> const q = level.wrap(Position2D<short>{p.x, static_cast<short>(p.y - 1)});
+        Tile const& above = level.getTile(q);
+        if (above.isBlocking() || above.hasFlag(TileFlag::UNKNOWN_ROOM)) continue;
+        free.remove(q);
+        level.getTile(p).foreground = CRYSTAL_BOTTOM;
+        level.getTile(q).foreground = CRYSTAL_TOP;
+    }
+    int const crystals = globalRandom.uniformInt(0, 3);
+    for (int i = 0; i < crystals && !free.empty(); ++i) populator.placeItem(level, free.pop(), CRYSTAL_BLUE);
+    for (auto [chance, kind] : {std::pair{50, 84}, {25, 85}, {20, 86}, {15, 87}}) {
+        if (d100() <= chance && !free.empty())
+            populator.placeChest(level, free.pop(), static_cast<uint8_t>(kind), true, std::nullopt);
+    }
+
+    // Hazard groups, each on an even chance.
+    auto group = [&](int count, auto kindOf) {
+        if (d100() > 49) return;
+        for (int i = 0; i < count && !free.empty(); ++i) {
+            uint8_t const kind = kindOf();
+            level.getTile(free.pop()).foreground = kind;
+        }
+    };
+    group(10, [] { return TileKind::randomFlames(); });
+    group(10, [] { return ICE_BLOCK; });
+    group(10, [] { return POISON; });
+    group(10, [] { return ARCANE_POOL; });
+    group(10, [] { return PIT_HOLE; });
+    group(3, [] { return static_cast<uint8_t>(WISP_LIGHT + globalRandom.uniformInt(0, 4)); });
+    group(3, [] { return BOULDER; });
+    if (d100() <= 49) {
+        for (int i = 0; i < 3 && !free.empty(); ++i) {
+            bool const lurker = globalRandom.coinFlip(0.5);
+            populator.placeBones(level, free.pop(), lurker ? 1 : 0);
+        }
+    }
+
+    int const treasures = globalRandom.uniformInt(0, 3);
+    for (int i = 0; i < treasures && !free.empty(); ++i) {
+        Tile& tile = level.getTile(free.pop());
+        tile.foreground = HIDDEN_TREASURE;
+        tile.state = 0;
+    }
+    level.getTile(portal).foreground = PORTAL;
+    int const coins = globalRandom.uniformInt(0, 4);
+    for (int i = 0; i < coins && !free.empty(); ++i) populator.placeRandomCoins(level, free.pop());
+    if (d100() <= 32) populator.spawnRandomMonsters(level, 10, true, DEMONS);
+}
+
+}  // namespace vorrak

@@ -1,0 +1,120 @@
+#include "world/generator_forgotten_swamp.h"
+
+#include <array>
+#include <vector>
+
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "world/tile_kind.h"
+
+namespace vorrak {
+
+namespace {
+
+using Creatures::MonsterID;
+
+// Background kinds.
+constexpr uint8_t TREE = 50;   // the wall kind
+constexpr uint8_t GROUND = 48; // the floor kind
+constexpr uint8_t POOL = 49;
+
+// Foreground kinds.
+constexpr uint8_t PORTAL = 24;
+constexpr uint8_t POISON = 62;
+constexpr std::array<uint8_t, 3> pitKinds{115, 101, 115};
+
+constexpr ItemID MUSHROOM = 317;
+
+// GRAPPLEVINES, GIANTSNAKE, GIANTMOSQUITO, GIANT_MAGGOT, MONSTROUSTURTLE,
+// GIANTLIZARD, ZOMBIE, GHAST, WILL_O_THE_WHISP, MUMMY, HORNEDTOAD,
+// POISONOUSGRAPPLEVINES, POISONOUSSUFFOCATOR, POISONOUSBEETLE, POISONMUMMY,
+// SLIMEGOLEM, OKLOB_PLANT, KILLERFROG, HYDRA, HUMANSNAKE, HORNEDLIZARD,
+// GRIMLOCK, GREENSLIME, SWAMP_WORM
+constexpr std::array<uint16_t, 24> swampMonsters{92,  53,  101, 27,  195, 172, 29,  319, 153, 43,  229, 315,
+                                                 126, 199, 303, 18,  254, 287, 25,  236, 274, 157, 214, 322};
+
+}  // namespace
+
+uint8_t ForgottenSwamp::portalTileKind() { return 32; }
+
+void ForgottenSwamp::playMusic(Level const&) { ResourceManager::playMusic("mysteryforest.ogg"); }
+
+std::optional<Creatures::MonsterID::Enum> ForgottenSwamp::randomMonster(uint8_t) {
+    return MonsterID::Enum(swampMonsters[globalRandom.uniformInt<size_t>(0, swampMonsters.size() - 1)]);
+}
+
+void ForgottenSwamp::carvePaths(Level& level) {
+    int const size = level.getSize();
+    std::vector<uint8_t> chosen(static_cast<size_t>(size) * size, 0);
+    auto mark = [&](Position2D<short> const& p) -> uint8_t& { return chosen[static_cast<size_t>(p.x) * size + p.y]; };
+    std::vector<Position2D<short>> active{level.getEntrance()};
+    std::vector<Position2D<short>> candidates;
+    while (!active.empty()) {
+        size_t const i = active.size() == 1 ? 0 : globalRandom.uniformInt<size_t>(0, active.size() - 1);
+        Position2D<short> const current = active[i];
+        active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
+        if (touchesOtherPassage(level, current)) continue;
+        level.getTile(current).background = level.getFloorKind();
+        candidates.clear();
+        for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+            Position2D<short> const next = level.wrap(Position2D<short>(static_cast<short>(current.x + dx),
+                                                                        static_cast<short>(current.y + dy)));
+            if (mark(next) == 0 && level.getTile(next).background == level.getWallKind()) candidates.push_back(next);
+        }
+        if (candidates.empty()) continue;
+        Position2D<short> next = candidates.front();
+        if (candidates.size() > 1) {
+            active.push_back(current);
+            next = candidates[globalRandom.uniformInt<size_t>(0, candidates.size() - 1)];
+        }
+        active.push_back(next);
+        mark(next) = 1;
+    }
+}
+
+void ForgottenSwamp::generate(Level& level, LevelPopulator& populator) {
+    uint8_t const depth = level.getDepth();
+    short const size = level.getSize();
+    setAmbientLight(level, {255, 255, 255});
+    setWrapping(level, true);
+    setWallAndFloorKinds(level, TREE, GROUND);
+    fillBackground(level, TREE);
+
+    setEntrance(level, getRandomPosition(level));
+    level.getTile(level.getEntrance()).foreground = PORTAL;
+    carvePaths(level);
+    setExit(level, findFarthestPosition(level, level.getEntrance()));
+    level.getTile(level.getExit()).foreground = PORTAL;
+
+    PositionStack free = getFreePositions(level);
+    int const area = size * size;
+    if (area > 39) {
+        for (int i = 0; i < area / 40 && !free.empty(); ++i) {
+            uint8_t const kind = TileKind::randomBones();
+            level.getTile(free.pop()).foreground = kind;
+        }
+        for (int i = 0; i < area / 40 && !free.empty(); ++i) populator.placeItem(level, free.pop(), MUSHROOM);
+        for (int i = 0; i < area / 40 && !free.empty(); ++i) {
+            uint8_t const kind = pitKinds[globalRandom.uniformInt<size_t>(0, pitKinds.size() - 1)];
+            level.getTile(free.pop()).foreground = kind;
+        }
+    }
+    if (area > 9) {
+        for (int i = 0; i < area / 10 && !free.empty(); ++i) {
+            Position2D<short> const cell = free.pop();
+            populator.spawnMonster(level, cell, randomMonster(depth));
+        }
+    }
+
+    // Pools and poison: monsters and mushrooms already placed may end up in them.
+    for (short x = 0; x < size; ++x) {
+        for (short y = 0; y < size; ++y) {
+            Tile& tile = level.getTileXY(x, y);
+            if (tile.foreground != 0 || tile.background != GROUND) continue;
+            if (d100() <= 40) tile.background = POOL;
+            if (d100() <= 25) tile.foreground = POISON;
+        }
+    }
+}
+
+}  // namespace vorrak

@@ -1,0 +1,178 @@
+#include "world/generator_fortress_of_styx.h"
+
+#include <array>
+
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "world/tile_kind.h"
+
+namespace vorrak {
+
+namespace {
+
+// Background kinds.
+constexpr uint8_t WALL = 72;
+constexpr uint8_t FLOOR = 24;
+constexpr uint8_t STONE_WALL = 76;  // the border and the two lines beside the river
+constexpr uint8_t COBBLESTONE = 18; // the bridge
+
+// Foreground kinds.
+constexpr uint8_t PORTAL = 24;
+constexpr uint8_t BOSS_DOOR = 47;
+constexpr uint8_t SANCTUM = 51;
+constexpr uint8_t PENTAGRAM = 52;
+constexpr uint8_t BOULDER = 53;
+constexpr uint8_t PORTCULLIS_CLOSED = 70;
+constexpr std::array<uint8_t, 4> pitKinds{101, 109, 102, 106};
+
+constexpr ItemID CRYSTAL_BLUE = 30;
+constexpr ItemID COINS_SMALL = 282;
+constexpr ItemID COINS_MEDIUM = 283;
+constexpr ItemID COINS_LARGE = 284;
+constexpr ItemID SPELL_SCROLL = 295;
+constexpr ItemID GOLD_KEY = 305;
+
+constexpr uint8_t DEMONS = 6;  // monster list
+constexpr auto HELLKNIGHT = Creatures::MonsterID::HELLKNIGHT;
+static_assert(HELLKNIGHT == 69);
+
+// A uniform draw from low to high, or low without a draw when the range is empty
+// or a single value.
+short drawOr(short low, short high) { return high > low ? globalRandom.uniformInt<short>(low, high) : low; }
+
+}  // namespace
+
+uint8_t FortressOfStyx::portalTileKind() { return 36; }
+
+void FortressOfStyx::playMusic(Level const&) { ResourceManager::playMusic("firescape.ogg"); }
+
+std::optional<Creatures::MonsterID::Enum> FortressOfStyx::randomMonster(uint8_t depth) {
+    return LevelPopulator::standard().randomMonsterId(0, depth, DEMONS);
+}
+
+void FortressOfStyx::placePortcullises(Level& level, int width) {
+    int const size = level.getSize();
+    int const c = size / 2;
+    int const k = width / 2;
+    for (int line : {c - k, c + k}) {
+        int const outside = line < c ? line - 1 : line + 1;  // the maze side
+        for (int y = 1; y < size - 1; ++y) {
+            if ((y < c - 3 || y > c + 3) && level.getTileXY(outside, y).isWalkable()) {
+                Tile& tile = level.getTileXY(line, y);
+                tile.background = level.getFloorKind();
+                tile.foreground = PORTCULLIS_CLOSED;
+                y += globalRandom.uniformInt(1, 3);
+            }
+        }
+    }
+}
+
+void FortressOfStyx::placeDeadEndTreasures(Level& level, LevelPopulator& populator) {
+    int const c = level.getSize() / 2;
+    PositionStack ends = getDeadEnds(level);
+    int keys = 3;
+    while (!ends.empty()) {
+        Position2D<short> const cell = ends.pop();
+        if (keys > 0 && cell.x < c) {
+            populator.placeItem(level, cell, GOLD_KEY);
+            --keys;
+            continue;
+        }
+        int const roll = globalRandom.uniformInt(0, 99);
+        if (roll < 20) {
+            populator.placeItem(level, cell, COINS_SMALL);
+        } else if (roll < 40) {
+            populator.placeItem(level, cell, COINS_MEDIUM);
+        } else if (roll < 50) {
+            populator.placeItem(level, cell, COINS_LARGE);
+        } else if (roll < 85) {
+            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
+        } else if (roll < 90) {
+            level.getTile(cell).foreground = BOULDER;
+        } else if (roll < 95) {
+            populator.placeItem(level, cell, CRYSTAL_BLUE);
+        } else {
+            populator.placeItem(level, cell, SPELL_SCROLL);
+        }
+    }
+}
+
+void FortressOfStyx::generate(Level& level, LevelPopulator& populator) {
+    uint8_t const depth = level.getDepth();
+    resizeLevel(level, static_cast<short>(depth + 15));
+    short const size = level.getSize();
+    short const c = static_cast<short>(size / 2);
+    short const w = static_cast<short>(size / 4);
+    short const h = static_cast<short>(w / 2);
+    setAmbientLight(level, {120, 80, 50});
+    setWallAndFloorKinds(level, WALL, FLOOR);
+    fillBackground(level, WALL);
+
+    {
+        short const y = drawOr(1, static_cast<short>(size - 2));
+        short const x = drawOr(1, static_cast<short>(c - w));
+        setEntrance(level, {x, y});
+    }
+    if (size > 7) {
+        for (short i = 0; i < h; ++i) {
+            for (short y = 1; y <= size - 2; ++y) {
+                level.getTileXY(c - i, y).background = TileKind::randomLava();
+                level.getTileXY(c + i, y).background = TileKind::randomLava();
+            }
+        }
+    }
+    carveMaze(level, level.getEntrance());
+    {
+        short const y = drawOr(1, static_cast<short>(size - 2));
+        short const x = drawOr(static_cast<short>(c + w + 1), static_cast<short>(size - 2));
+        setExit(level, {x, y});
+    }
+    carveMaze(level, level.getExit());
+    placePortcullises(level, w);
+
+    for (short i = 1; i <= size - 2; ++i) {
+        for (auto [x, y] : {std::pair<short, short>{i, 0}, {0, i}, {i, static_cast<short>(size - 1)},
+                            {static_cast<short>(size - 1), i}})
+            level.getTileXY(x, y).background = STONE_WALL;
+        for (short x : {static_cast<short>(c + h), static_cast<short>(c - h)}) {
+            Tile& tile = level.getTileXY(x, i);
+            if (tile.isBlocking()) tile.background = STONE_WALL;
+        }
+    }
+    for (short x = 1; x <= size - 2; ++x) {
+        Tile& tile = level.getTileXY(x, c);
+        tile.background = x <= c - h || x >= c + h ? FLOOR : COBBLESTONE;
+        tile.foreground = 0;
+    }
+    level.getTileXY(c + h, c).foreground = BOSS_DOOR;
+    populator.spawnMonster(level, {c, c}, HELLKNIGHT);
+    level.getTile(level.getEntrance()).foreground = PORTAL;
+    level.getTile(level.getExit()).foreground = PORTAL;
+    placeDeadEndTreasures(level, populator);
+
+    PositionStack free = getFreePositions(level);
+    auto altar = [&](uint8_t kind) {
+        if (free.empty()) return;
+        Tile& tile = level.getTile(free.pop());
+        tile.foreground = kind;
+        tile.state = 3;  // three uses
+        tile.data1 = 0;  // nobody has used it yet
+    };
+    altar(SANCTUM);
+    altar(PENTAGRAM);
+    for (int i = 0; i < depth && !free.empty(); ++i) {
+        int const roll = d100();
+        populator.placeBones(level, free.pop(), roll > 74 ? 1 : 0);
+    }
+    if (size > 9) {
+        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), CRYSTAL_BLUE);
+    }
+    size_t const pits = free.size() / 20 + 1;
+    for (size_t i = 0; i < pits && !free.empty(); ++i) {
+        uint8_t const kind = pitKinds[globalRandom.uniformInt<size_t>(0, pitKinds.size() - 1)];
+        level.getTile(free.pop()).foreground = kind;
+    }
+    populator.spawnRandomMonsters(level, size * size / 12, true, 0);
+}
+
+}  // namespace vorrak

@@ -1,0 +1,164 @@
+#include "world/generator_goblin_lair.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "world/tile_kind.h"
+
+namespace vorrak {
+
+namespace {
+
+// Background kinds.
+constexpr uint8_t FLOOR = 35;
+constexpr uint8_t WALL = 39;
+constexpr uint8_t MARBLE = 91;
+constexpr uint8_t CARPET = 89;
+constexpr uint8_t STONE_WALL = 78;
+constexpr std::array<uint8_t, 4> floorShades{35, 36, 37, 38};
+constexpr std::array<uint8_t, 4> wallShades{39, 40, 41, 42};
+
+// Foreground kinds.
+constexpr uint8_t PORTAL = 24;
+constexpr uint8_t THRONE = 46;
+constexpr uint8_t BOULDER = 53;
+constexpr uint8_t WEB = 55;
+constexpr uint8_t WATERDROPS = 58;
+constexpr uint8_t BRAZIER = 71;
+constexpr uint8_t GREEN_CHEST_OPEN = 88;
+// An open hole once, a hidden poison pool twice.
+constexpr std::array<uint8_t, 3> pitKinds{115, 101, 115};
+
+constexpr ItemID CRYSTAL_BLUE = 30;
+constexpr ItemID SPELL_SCROLL = 295;
+constexpr ItemID HERB = 316;
+
+constexpr uint8_t GOBLINOIDS = 11;  // monster list
+constexpr auto GOBLINKING = Creatures::MonsterID::GOBLINKING;
+constexpr auto GOBLINCHAMPION = Creatures::MonsterID::GOBLINCHAMPION;
+static_assert(GOBLINKING == 87 && GOBLINCHAMPION == 288);
+
+// 0 or the corner offset c + 7, on a fair coin.
+short cornerShift(short c) { return globalRandom.coinFlip(0.5) ? static_cast<short>(c + 7) : short(0); }
+
+}  // namespace
+
+uint8_t GoblinLair::portalTileKind() { return 33; }
+
+void GoblinLair::playMusic(Level const&) { ResourceManager::playMusic("caravan.ogg"); }
+
+std::optional<Creatures::MonsterID::Enum> GoblinLair::randomMonster(uint8_t depth) {
+    return LevelPopulator::standard().randomMonsterId(1, depth, GOBLINOIDS);
+}
+
+void GoblinLair::buildThroneRoom(Level& level, LevelPopulator& populator) {
+    short const c = static_cast<short>(level.getSize() / 2);
+    for (short x = c - 3; x <= c + 3; ++x) {
+        for (short y = c - 3; y <= c + 3; ++y) {
+            uint8_t background = MARBLE;
+            if (y == c - 2 && x >= c - 2 && x <= c + 2) background = STONE_WALL;
+            if (x == c && y >= c - 1 && y <= c + 2) background = CARPET;
+            level.getTileXY(x, y).background = background;
+        }
+    }
+    level.getTileXY(c, c).foreground = THRONE;
+    for (auto [x, y] : {std::pair{c + 1, c - 1}, {c - 1, c - 1}, {c + 1, c}, {c - 1, c}})
+        level.getTileXY(x, y).background = STONE_WALL;
+    level.getTileXY(c + 2, c - 1).foreground = BRAZIER;
+    level.getTileXY(c - 2, c - 1).foreground = BRAZIER;
+    populator.placeChest(level, {c, static_cast<short>(c - 1)}, GREEN_CHEST_OPEN, false, std::nullopt);
+    populator.spawnMonster(level, {c, c}, GOBLINKING);
+    populator.spawnMonster(level, {static_cast<short>(c - 1), static_cast<short>(c + 1)}, GOBLINCHAMPION);
+    populator.spawnMonster(level, {static_cast<short>(c + 1), static_cast<short>(c + 1)}, GOBLINCHAMPION);
+}
+
+void GoblinLair::placeDeadEndTreasures(Level& level, LevelPopulator& populator) {
+    PositionStack ends = getDeadEnds(level);
+    while (!ends.empty()) {
+        Position2D<short> const cell = ends.pop();
+        int const roll = globalRandom.uniformInt(0, 99);
+        if (roll < 50) {
+            populator.placeRandomCoins(level, cell);
+        } else if (roll < 75) {
+            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
+        } else if (roll < 80) {
+            populator.placeItem(level, cell, HERB);
+        } else if (roll < 85) {
+            level.getTile(cell).foreground = WEB;
+        } else if (roll < 90) {
+            level.getTile(cell).foreground = BOULDER;
+        } else if (roll < 95) {
+            populator.placeItem(level, cell, CRYSTAL_BLUE);
+        } else {
+            populator.placeItem(level, cell, SPELL_SCROLL);
+        }
+    }
+}
+
+void GoblinLair::generate(Level& level, LevelPopulator& populator) {
+    short const size = level.getSize();
+    short const c = static_cast<short>(size / 2);
+    uint8_t const depth = level.getDepth();
+    setWallAndFloorKinds(level, WALL, FLOOR);
+    fillBackground(level, WALL);
+
+    // The entrance lies in one of the four corner regions.
+    short const h = static_cast<short>(c - 8);
+    short x = h > 1 ? globalRandom.uniformInt<short>(1, h) : short(1);
+    short y = h > 1 ? globalRandom.uniformInt<short>(1, h) : short(1);
+    // On an even side the far corner region would reach the outer ring, which
+    // is outside for every rule: it stops one cell short of it.
+    short const last = static_cast<short>(size - 2);
+    x = std::min(static_cast<short>(x + cornerShift(c)), last);
+    y = std::min(static_cast<short>(y + cornerShift(c)), last);
+    setEntrance(level, {x, y});
+    level.getTile(level.getEntrance()).foreground = PORTAL;
+    carveMaze(level, level.getEntrance());
+    buildThroneRoom(level, populator);
+
+    setExit(level, findFarthestPosition(level, level.getEntrance()));
+    level.getTile(level.getExit()).foreground = PORTAL;
+
+    PositionStack free = getFreePositions(level);
+    size_t const n = free.size();
+    if (n > 29) {
+        for (size_t i = 0; i < n / 30 && !free.empty(); ++i) {
+            uint8_t const kind = TileKind::randomTrap();
+            populator.placeTrap(level, free.pop(), kind);
+        }
+    }
+    if (size > 9) {
+        for (int i = 0; i < size / 10 && !free.empty(); ++i) level.getTile(free.pop()).foreground = WATERDROPS;
+    }
+    int const area = size * size;
+    if (area > 11) {
+        for (int i = 0; i < area / 12 && !free.empty(); ++i) {
+            Position2D<short> const cell = free.pop();
+            populator.spawnMonster(level, cell, populator.randomMonsterId(1, depth, GOBLINOIDS));
+        }
+    }
+    size_t const m = free.size();
+    if (m > 19) {
+        for (size_t i = 0; i < m / 20 && !free.empty(); ++i) {
+            uint8_t const kind = pitKinds[globalRandom.uniformInt<size_t>(0, pitKinds.size() - 1)];
+            level.getTile(free.pop()).foreground = kind;
+        }
+    }
+
+    for (short tx = 0; tx < size; ++tx) {
+        for (short ty = 0; ty < size; ++ty) {
+            Tile& tile = level.getTileXY(tx, ty);
+            if (tile.background == FLOOR) {
+                tile.background = floorShades[globalRandom.uniformInt<size_t>(0, floorShades.size() - 1)];
+            } else if (tile.background == WALL) {
+                tile.background = wallShades[globalRandom.uniformInt<size_t>(0, wallShades.size() - 1)];
+                if (d100() <= 33) placeRandomDoor(level, {tx, ty});
+            }
+        }
+    }
+    placeDeadEndTreasures(level, populator);
+}
+
+}  // namespace vorrak

@@ -1,0 +1,108 @@
+// The mystic forest: reproducible, bright and wrapping, paths cleared through
+// small trees only, the exit reachable, creatures from the forest's table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "special_generation.h"
+#include "world/generator_mystic_forest.h"
+
+using vorrak::testing::generateKind;
+using vorrak::testing::levelBytes;
+using vorrak::testing::RecordingPopulator;
+
+namespace {
+
+constexpr uint8_t forest = 7;
+constexpr uint8_t depths[] = {10, 11, 50, 150};
+
+TEST(MysticForest, TheSameSeedGivesTheSameLevel) {
+    for (uint8_t depth : depths) {
+        RecordingPopulator one, two, other;
+        auto a = generateKind(forest, 5 + depth, depth, one);
+        auto b = generateKind(forest, 5 + depth, depth, two);
+        EXPECT_EQ(levelBytes(*a), levelBytes(*b)) << "depth " << int(depth);
+        EXPECT_NE(levelBytes(*a), levelBytes(*generateKind(forest, 77 + depth, depth, other)));
+    }
+}
+
+TEST(MysticForest, EveryLevelPassesTheChecks) {
+    std::set<uint16_t> const table{174, 92,  53,  101, 37,  113, 203, 128, 210, 75,  70,
+                                   152, 76,  254, 192, 158, 46,  269, 162, 194, 235, 323};
+    for (uint8_t depth : depths) {
+        int const seeds = depth >= 100 ? 3 : 20;
+        for (int seed = 0; seed < seeds; ++seed) {
+            RecordingPopulator placed;
+            auto level = generateKind(forest, static_cast<uint64_t>(seed) * 31 + depth, depth, placed);
+            SCOPED_TRACE(::testing::Message() << "depth " << int(depth) << " seed " << seed);
+            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed));
+            int const size = level->getSize();
+            EXPECT_EQ(size, depth + 15);
+            EXPECT_TRUE(level->isWrapping());
+            EXPECT_TRUE(level->getAmbientLight() == vorrak::graphics::Colour(255, 255, 255));
+            EXPECT_EQ(level->getWallKind(), 8);
+            EXPECT_EQ(level->getFloorKind(), 8);
+            EXPECT_EQ(level->getTileConst(level->getEntrance()).foreground, 24);
+            EXPECT_EQ(level->getTileConst(level->getExit()).foreground, 24);
+
+            int const area = size * size;
+            EXPECT_LE(static_cast<int>(placed.spawned.size()), area / 10);
+            for (auto const& [cell, id] : placed.spawned) EXPECT_TRUE(table.contains(id)) << id;
+            int const herbs = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(),
+                                                             [](auto const& item) { return item.item == 316; }));
+            EXPECT_EQ(herbs, area / 64);
+
+            int open = 0, largeTrees = 0;
+            for (short x = 0; x < size; ++x) {
+                for (short y = 0; y < size; ++y) {
+                    Tile const& tile = level->getTileXY(x, y);
+                    ASSERT_EQ(tile.background, 8);
+                    open += tile.foreground == 0;
+                    largeTrees += tile.foreground >= 16 && tile.foreground <= 21;
+                }
+            }
+            EXPECT_GT(open, area / 5) << "paths wind through the thicket";
+            EXPECT_GT(largeTrees, 0);
+        }
+    }
+}
+
+TEST(MysticForest, LargeTreesAreNeverCleared) {
+    // Clearing the paths leaves every large tree that the groves planted.
+    for (int seed = 0; seed < 10; ++seed) {
+        RecordingPopulator placed;
+        auto level = generateKind(forest, 1000 + seed, 10, placed);
+        Level fresh(1, forest, 25, 10);
+        globalRandom.seed(1000 + seed);
+        // Replays the first steps: the thicket, then the groves, as generate does.
+        for (auto& column : fresh.getTiles()) {
+            for (Tile& tile : column) {
+                tile.background = 8;
+                tile.foreground = 15;
+            }
+        }
+        vorrak::MysticForest::plantGroves(fresh);
+        for (short x = 0; x < 25; ++x) {
+            for (short y = 0; y < 25; ++y) {
+                uint8_t const planted = fresh.getTileXY(x, y).foreground;
+                if (planted >= 16 && planted <= 21) {
+                    uint8_t const now = level->getTileXY(x, y).foreground;
+                    ASSERT_EQ(now, planted) << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(MysticForest, RandomMonstersComeFromTheForestTable) {
+    auto& generator = vorrak::LevelGenerator::getGenerator(forest);
+    EXPECT_EQ(generator.portalTileKind(), 31);
+    EXPECT_EQ(vorrak::LevelGenerator::dungeonKindOfPortal(31), forest);
+    globalRandom.seed(2);
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) seen.insert(*generator.randomMonster(10));
+    EXPECT_EQ(seen.size(), 22u);
+}
+
+}  // namespace
