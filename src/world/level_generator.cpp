@@ -12,6 +12,7 @@
 #include "world/direction.h"
 #include "world/frontier_set.h"
 #include "world/generator_mazehold.h"
+#include "world/generator_necropolis.h"
 #include "world/tile_kind.h"
 
 namespace vorrak {
@@ -39,7 +40,7 @@ private:
 // kind: portal foreground kind, music track
 OrdinaryStandIn archpielgo{25, "ancientstories.ogg"};      // 1
 OrdinaryStandIn desert{26, "caravan.ogg"};                 // 2
-OrdinaryStandIn necropolis{27, "death.ogg"};               // 3
+Necropolis necropolis;                                     // 3
 OrdinaryStandIn iceCavern{28, "cavesofsorrow.ogg"};        // 4
 OrdinaryStandIn lavaCavern{29, "firescape.ogg"};           // 5
 OrdinaryStandIn hallOfIllusions{30, "windofstories.ogg"};  // 6

@@ -70,6 +70,10 @@ public:
     void spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) override {
         level.spawnRandomMonsters(count, atCreation, list);
     }
+    void spawnMonster(Level& level, Position2D<short> const& p,
+                      std::optional<Creatures::MonsterID::Enum> id) override {
+        level.spawnMonsterAt(p, id, false);
+    }
     void reserveShrineSite(Level& level) override { level::reserveShrineSite(level); }
 };
 

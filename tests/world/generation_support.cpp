@@ -157,8 +157,12 @@ bool exitReachable(Level const& level) {
     auto describe = [](Position2D<short> const& p) {
         return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
     };
-    if (!level.isInBounds(entrance)) faults << "entrance " << describe(entrance) << " outside; ";
-    if (!level.isInBounds(exit)) faults << "exit " << describe(exit) << " outside; ";
+    // A wrapping level has no outer ring: its whole grid is inside.
+    auto inside = [&](Position2D<short> const& p) {
+        return level.isWrapping() ? level.isInGrid(p.x, p.y) : level.isInBounds(p);
+    };
+    if (!inside(entrance)) faults << "entrance " << describe(entrance) << " outside; ";
+    if (!inside(exit)) faults << "exit " << describe(exit) << " outside; ";
     if (entrance == exit) faults << "entrance and exit on one cell; ";
     if (faults.str().empty()) {
         if (!level.getTileConst(entrance).isWalkable()) faults << "entrance not walkable; ";

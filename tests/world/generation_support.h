@@ -49,6 +49,11 @@ public:
     std::vector<ItemType::Enum> itemTypesAsked;
     std::vector<Position2D<short>> monsters;
     int monstersAsked = 0;
+    struct SpawnedMonster {
+        Position2D<short> position;
+        std::optional<Creatures::MonsterID::Enum> id;
+    };
+    std::vector<SpawnedMonster> spawned;  // monsters placed one by one
     int shrineSites = 0;
 
     std::pair<uint8_t, uint8_t> getTileKinds() override { return {floorKind, wallKind}; }
@@ -76,6 +81,11 @@ public:
     // Chooses the cells as the level does (free, not lava, spawnable, the
     // entrance left out, shuffled, taken from the back) and records them.
     void spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) override;
+    // Records the cell and the kind asked for (none included).
+    void spawnMonster(Level&, Position2D<short> const& p, std::optional<Creatures::MonsterID::Enum> id) override {
+        spawned.push_back({p, id});
+        if (id) monsters.push_back(p);
+    }
     void reserveShrineSite(Level&) override { ++shrineSites; }
 
     // Every cell where something was placed through the populator.
@@ -87,7 +97,8 @@ public:
 void loadGenerationTables();
 
 // What must hold for every generated level: its grids match its size, all kind
-// ids are known, the entrance and exit lie inside on walkable tiles and differ,
+// ids are known, the entrance and exit lie inside (anywhere in the grid of a
+// wrapping level) on walkable tiles and differ,
 // the exit can be reached from the entrance (through doors, boulders and ice
 // that a hero can clear), and nothing stands or lies on the entrance.
 ::testing::AssertionResult checkLevelInvariants(Level const& level, RecordingPopulator const& placed);
