@@ -13,6 +13,7 @@
 #include "world/frontier_set.h"
 #include "world/generator_mazehold.h"
 #include "world/generator_necropolis.h"
+#include "world/generator_spider_hive.h"
 #include "world/tile_kind.h"
 
 namespace vorrak {
@@ -48,7 +49,7 @@ OrdinaryStandIn mysticForest{31, "ancientstories.ogg"};    // 7
 OrdinaryStandIn forgottenSwamp{32, "mysteryforest.ogg"};   // 8
 OrdinaryStandIn goblinLair{33, "caravan.ogg"};             // 9
 OrdinaryStandIn thievesDen{34, "dungeontheme.ogg"};        // 10
-OrdinaryStandIn spiderHive{35, "creature.ogg"};            // 11
+SpiderHive spiderHive;                                     // 11
 // The tile kinds have no portal of the dragon caves: its levels answer the
 // thieves' den portal, so a level change never reaches kind 12.
 OrdinaryStandIn dragonCaves{34, "creature.ogg"};           // 12
