@@ -11,6 +11,7 @@
 #include "items/item.h"
 #include "world/direction.h"
 #include "world/frontier_set.h"
+#include "world/generator_dragon_caves.h"
 #include "world/generator_mazehold.h"
 #include "world/generator_necropolis.h"
 #include "world/generator_spider_hive.h"
@@ -52,7 +53,7 @@ OrdinaryStandIn thievesDen{34, "dungeontheme.ogg"};        // 10
 SpiderHive spiderHive;                                     // 11
 // The tile kinds have no portal of the dragon caves: its levels answer the
 // thieves' den portal, so a level change never reaches kind 12.
-OrdinaryStandIn dragonCaves{34, "creature.ogg"};           // 12
+DragonCaves dragonCaves;                                   // 12
 OrdinaryStandIn fortressOfStyx{36, "firescape.ogg"};       // 13
 OrdinaryStandIn grandLibrary{37, "windofstories.ogg"};     // 14
 OrdinaryStandIn demiPlane{38, "whispersfrombeyond.ogg"};   // 15
