@@ -11,6 +11,7 @@
 #include "items/item.h"
 #include "world/direction.h"
 #include "world/frontier_set.h"
+#include "world/generator_archpielgo.h"
 #include "world/generator_dragon_caves.h"
 #include "world/generator_mazehold.h"
 #include "world/generator_necropolis.h"
@@ -40,7 +41,7 @@ private:
 };
 
 // kind: portal foreground kind, music track
-OrdinaryStandIn archpielgo{25, "ancientstories.ogg"};      // 1
+Archpielgo archpielgo;                                     // 1
 OrdinaryStandIn desert{26, "caravan.ogg"};                 // 2
 Necropolis necropolis;                                     // 3
 OrdinaryStandIn iceCavern{28, "cavesofsorrow.ogg"};        // 4
