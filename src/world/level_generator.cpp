@@ -13,6 +13,7 @@
 #include "world/frontier_set.h"
 #include "world/generator_archpielgo.h"
 #include "world/generator_dragon_caves.h"
+#include "world/generator_hall_of_illusions.h"
 #include "world/generator_mazehold.h"
 #include "world/generator_necropolis.h"
 #include "world/generator_spider_hive.h"
@@ -46,7 +47,7 @@ OrdinaryStandIn desert{26, "caravan.ogg"};                 // 2
 Necropolis necropolis;                                     // 3
 OrdinaryStandIn iceCavern{28, "cavesofsorrow.ogg"};        // 4
 OrdinaryStandIn lavaCavern{29, "firescape.ogg"};           // 5
-OrdinaryStandIn hallOfIllusions{30, "windofstories.ogg"};  // 6
+HallOfIllusions hallOfIllusions;                           // 6
 OrdinaryStandIn mysticForest{31, "ancientstories.ogg"};    // 7
 OrdinaryStandIn forgottenSwamp{32, "mysteryforest.ogg"};   // 8
 OrdinaryStandIn goblinLair{33, "caravan.ogg"};             // 9
