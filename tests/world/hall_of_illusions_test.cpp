@@ -94,6 +94,21 @@ TEST(HallOfIllusions, EveryLevelPassesTheChecks) {
     }
 }
 
+TEST(HallOfIllusions, AnEntranceClosedInByIllusionsStillGetsAnExitBeyondThem) {
+    // Small halls: an illusion in the one passage out of the entrance is
+    // common there. The exit then lies behind it, never on the entrance.
+    int closedIn = 0;
+    for (int seed = 0; seed < 300; ++seed) {
+        RecordingPopulator placed;
+        auto level = generate(static_cast<uint64_t>(seed) * 6007 + 1, 1, placed);
+        ASSERT_NE(level->getEntrance(), level->getExit()) << "seed " << seed;
+        // Reachable on foot alone, the exit portal counting as open?
+        closedIn += LevelGenerator::findFarthestPosition(*level, level->getEntrance()) == level->getEntrance();
+        ASSERT_TRUE(vorrak::testing::exitReachable(*level)) << "seed " << seed;
+    }
+    EXPECT_GT(closedIn, 0);
+}
+
 TEST(HallOfIllusions, MonstersComeFromTheHallsList) {
     std::set<int> const allowed{135, 153, 302, 245, 100, 16, 2, 7, 110};
     std::set<int> seen;
