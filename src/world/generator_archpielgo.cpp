@@ -119,10 +119,12 @@ std::vector<uint8_t> reachableFrom(Level const& level, Position2D<short> const& 
     return seen;
 }
 
-// The bare island tile farthest from the entrance on the wrapping grid (the
-// earlier one in scan order on a tie), among the tiles that can be walked to:
-// bushes and huts can close a tile in.
-Position2D<short> farthestIslandTile(Level const& level, Position2D<short> const& entrance) {
+}  // namespace
+
+uint8_t Archpielgo::portalTileKind() { return 25; }
+
+// Bushes and huts can close a tile in: such a tile is never the exit.
+Position2D<short> Archpielgo::farthestIslandTile(Level const& level, Position2D<short> const& entrance) {
     int const size = level.getSize();
     auto const reachable = reachableFrom(level, entrance);
     auto axis = [&](int a, int b) {
@@ -145,9 +147,6 @@ Position2D<short> farthestIslandTile(Level const& level, Position2D<short> const
     return exit;
 }
 
-}  // namespace
-
-uint8_t Archpielgo::portalTileKind() { return 25; }
 
 void Archpielgo::playMusic(Level const&) { ResourceManager::playMusic("ancientstories.ogg"); }
 

@@ -16,6 +16,11 @@ public:
     void generate(Level& level, LevelPopulator& populator) override;
     void playMusic(Level const& level) override;
     uint8_t portalTileKind() override;
+
+    // The bare island grass tile farthest from the entrance on the wrapping
+    // grid (the first in x-then-y order on a tie) among those that can be
+    // walked to; the entrance itself when there is none.
+    static Position2D<short> farthestIslandTile(Level const& level, Position2D<short> const& entrance);
 };
 
 }  // namespace vorrak

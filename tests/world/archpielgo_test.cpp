@@ -95,6 +95,28 @@ TEST(Archpielgo, EveryLevelPassesTheChecks) {
     }
 }
 
+TEST(Archpielgo, TheExitIsNeverATileClosedInByBushesAndHuts) {
+    vorrak::testing::loadTileKinds();
+    Level level(1, 1, 32, 5);
+    LevelGenerator::setWrapping(level, true);
+    LevelGenerator::fillBackground(level, 97);
+    for (short x = 2; x <= 14; ++x)
+        for (short y = 2; y <= 4; ++y) level.getTileXY(x, y).background = 8;
+    level.getTileXY(13, 2).background = 97;
+    level.getTileXY(13, 4).background = 97;
+    Position2D<short> const entrance{2, 3};
+    // The farthest tile (14, 3) is ringed by bushes and a hut ...
+    level.getTileXY(13, 3).foreground = 5;
+    level.getTileXY(14, 2).foreground = 5;
+    level.getTileXY(14, 4).foreground = 45;
+    level.getTileXY(15, 3).foreground = 5;
+    // ... so the exit is the farthest tile that can be walked to; of the two
+    // tied at distance 11 the first in scan order.
+    EXPECT_EQ(vorrak::Archpielgo::farthestIslandTile(level, entrance), Position2D<short>(12, 2));
+    level.getTileXY(15, 3).foreground = 0;  // open to the sea
+    EXPECT_EQ(vorrak::Archpielgo::farthestIslandTile(level, entrance), Position2D<short>(14, 3));
+}
+
 TEST(Archpielgo, WithoutWaterMonstersNothingLurks) {
     RecordingPopulator placed;
     placed.monsterAnswer = std::nullopt;
