@@ -11,16 +11,21 @@
 #include "items/item.h"
 #include "world/direction.h"
 #include "world/frontier_set.h"
+#include "world/generator_archpielgo.h"
 #include "world/generator_demi_plane.h"
 #include "world/generator_desert.h"
+#include "world/generator_dragon_caves.h"
 #include "world/generator_forgotten_swamp.h"
 #include "world/generator_fortress_of_styx.h"
 #include "world/generator_goblin_lair.h"
 #include "world/generator_grand_library.h"
+#include "world/generator_hall_of_illusions.h"
 #include "world/generator_ice_cavern.h"
 #include "world/generator_lava_cavern.h"
 #include "world/generator_mazehold.h"
 #include "world/generator_mystic_forest.h"
+#include "world/generator_necropolis.h"
+#include "world/generator_spider_hive.h"
 #include "world/generator_thieves_den.h"
 #include "world/tile_kind.h"
 
@@ -30,37 +35,21 @@ namespace {
 
 Mazehold mazehold;  // kind 0, the ordinary levels
 
-// Until a special dungeon kind has its own generator, its levels are built by
-// the ordinary one, while the kind keeps its own portal and music so that links,
-// the dungeon order and the music already behave as they will.
-class OrdinaryStandIn final : public LevelGenerator {
-public:
-    constexpr OrdinaryStandIn(uint8_t portal, char const* music) : portal(portal), music(music) {}
-    using LevelGenerator::generate;
-    void generate(Level& level, LevelPopulator& populator) override { mazehold.generate(level, populator); }
-    void playMusic(Level const&) override { ResourceManager::playMusic(music); }
-    uint8_t portalTileKind() override { return portal; }
-
-private:
-    uint8_t portal;
-    char const* music;
-};
-
-// kind: portal foreground kind, music track
-OrdinaryStandIn archpielgo{25, "ancientstories.ogg"};      // 1
+// The special dungeon kinds, by kind id.
+Archpielgo archpielgo;                                     // 1
 Desert desert;                                             // 2
-OrdinaryStandIn necropolis{27, "death.ogg"};               // 3
+Necropolis necropolis;                                     // 3
 IceCavern iceCavern;                                       // 4
 LavaCavern lavaCavern;                                     // 5
-OrdinaryStandIn hallOfIllusions{30, "windofstories.ogg"};  // 6
+HallOfIllusions hallOfIllusions;                           // 6
 MysticForest mysticForest;                                 // 7
 ForgottenSwamp forgottenSwamp;                             // 8
 GoblinLair goblinLair;                                     // 9
 ThievesDen thievesDen;                                     // 10
-OrdinaryStandIn spiderHive{35, "creature.ogg"};            // 11
+SpiderHive spiderHive;                                     // 11
 // The tile kinds have no portal of the dragon caves: its levels answer the
 // thieves' den portal, so a level change never reaches kind 12.
-OrdinaryStandIn dragonCaves{34, "creature.ogg"};           // 12
+DragonCaves dragonCaves;                                   // 12
 FortressOfStyx fortressOfStyx;                             // 13
 GrandLibrary grandLibrary;                                 // 14
 DemiPlane demiPlane;                                       // 15

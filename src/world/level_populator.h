@@ -58,7 +58,8 @@ public:
     virtual std::optional<Creatures::MonsterID::Enum> randomMonsterId(uint8_t minLevel, uint8_t maxLevel, uint8_t list) = 0;
     // `count` monsters on free cells of the level (list 0: the kind's own pick).
     virtual void spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) = 0;
-    // One monster of the kind on the cell, visible at once; none without a kind.
+    // One monster of the kind on the cell, placed at once without the wake-up
+    // and sleep rolls of spawnRandomMonsters; none places nothing (with a warning).
     virtual void spawnMonster(Level& level, Position2D<short> const& p,
                               std::optional<Creatures::MonsterID::Enum> id) = 0;
     // Reserves one shrine site somewhere on the level, if a place fits.

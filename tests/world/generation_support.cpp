@@ -157,7 +157,7 @@ bool exitReachable(Level const& level) {
     auto describe = [](Position2D<short> const& p) {
         return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
     };
-    // A wrapping level is walkable on its outer ring too.
+    // A wrapping level has no outer ring: its whole grid is inside.
     auto inside = [&](Position2D<short> const& p) {
         return level.isWrapping() ? level.isInGrid(p.x, p.y) : level.isInBounds(p);
     };

@@ -50,7 +50,12 @@ public:
     std::vector<Position2D<short>> monsters;
     std::vector<Creatures::MonsterID::Enum> monsterKinds;  // of the single spawns
     int monstersAsked = 0;
-    std::vector<std::pair<Position2D<short>, Creatures::MonsterID::Enum>> spawned;  // by spawnMonster
+    std::vector<std::pair<Position2D<short>, Creatures::MonsterID::Enum>> spawned;  // by spawnMonster, with a kind
+    struct SpawnedMonster {
+        Position2D<short> position;
+        std::optional<Creatures::MonsterID::Enum> id;
+    };
+    std::vector<SpawnedMonster> spawnCalls;  // every spawnMonster, none included
     int shrineSites = 0;
 
     std::pair<uint8_t, uint8_t> getTileKinds() override { return {floorKind, wallKind}; }
@@ -79,8 +84,9 @@ public:
     // entrance left out, shuffled, taken from the back) and records them.
     void spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) override;
     void reserveShrineSite(Level&) override { ++shrineSites; }
-    // Records the monster (its cell in `monsters` too) when a kind is given.
+    // Records every call; the monster (its cell in `monsters` too) when a kind is given.
     void spawnMonster(Level&, Position2D<short> const& p, std::optional<Creatures::MonsterID::Enum> id) override {
+        spawnCalls.push_back({p, id});
         if (!id) return;
         monsters.push_back(p);
         monsterKinds.push_back(*id);
@@ -96,7 +102,7 @@ public:
 void loadGenerationTables();
 
 // What must hold for every generated level: its grids match its size, all kind
-// ids are known, the entrance and exit lie inside (anywhere in the grid on a
+// ids are known, the entrance and exit lie inside (anywhere in the grid of a
 // wrapping level) on walkable tiles and differ,
 // the exit can be reached from the entrance (through doors, boulders and ice
 // that a hero can clear), and nothing stands or lies on the entrance.

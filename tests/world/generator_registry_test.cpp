@@ -46,7 +46,7 @@ TEST(GeneratorRegistry, TheBaseRandomMonsterComesFromTheWholeListUpToTheDepth) {
     vorrak::testing::loadGenerationTables();
     for (uint8_t depth : {uint8_t(1), uint8_t(20), uint8_t(80)}) {
         globalRandom.seed(depth);
-        auto const fromGenerator = LevelGenerator::getGenerator(3).randomMonster(depth);
+        auto const fromGenerator = LevelGenerator::getGenerator(1).randomMonster(depth);
         globalRandom.seed(depth);
         EXPECT_EQ(fromGenerator, vorrak::Creatures::randomMonsterId(1, depth, 0));
         ASSERT_TRUE(fromGenerator.has_value());

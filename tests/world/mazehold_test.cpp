@@ -387,13 +387,3 @@ TEST(Mazehold, TheRunningGamesPopulatorLaysRealThings) {
     EXPECT_GT(chestsWithContent, 15) << "the guaranteed chest of depth 2 holds armour";
 }
 
-TEST(Mazehold, SpecialKindsBuildOrdinaryLevelsUntilTheirOwnGeneratorsCome) {
-    RecordingPopulator placed;
-    vorrak::testing::loadTileKinds();
-    globalRandom.seed(5);
-    Level level(1, 13, 20, 11);
-    LevelGenerator::getGenerator(13).generate(level, placed);
-    EXPECT_TRUE(vorrak::testing::checkLevelInvariants(level, placed));
-    EXPECT_EQ(level.getSize(), 22);
-    EXPECT_EQ(level.getTileConst(level.getEntrance()).foreground, 22);
-}

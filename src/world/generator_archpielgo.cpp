@@ -1,0 +1,226 @@
+#include "world/generator_archpielgo.h"
+
+#include <algorithm>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+
+namespace vorrak {
+
+namespace {
+
+constexpr uint8_t SEA = 97;  // background
+constexpr uint8_t GRASS = 8;
+constexpr uint8_t EDGE_NE = 9;
+constexpr uint8_t EDGE_SE = 10;
+constexpr uint8_t EDGE_SW = 11;
+constexpr uint8_t EDGE_NW = 12;
+
+constexpr uint8_t ROCK_PILE = 2;
+constexpr uint8_t BUSH = 5;
+constexpr uint8_t HUT = 45;
+constexpr uint8_t CAMPFIRE = 72;
+constexpr uint8_t CHEST = 84;
+constexpr uint8_t BLUE_CHEST_OPEN = 86;
+constexpr uint8_t GREEN_CHEST_OPEN = 88;
+constexpr uint8_t WATER_LURKER = 167;
+constexpr uint8_t PORTAL = 24;
+
+constexpr short MIN_SIZE = 32;
+constexpr int BLOCK = 8;  // side of a coarse grid cell; an island stays inside its block
+constexpr uint8_t WATER_MONSTERS = 10;
+
+// Returns whether an item was left lying on the cell.
+bool addFeature(Level& level, Position2D<short> const& cell, LevelPopulator& populator) {
+    int const roll = globalRandom.uniformInt(1, 100);
+    Tile& tile = level.getTile(cell);
+    if (roll <= 10) {
+        populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
+    } else if (roll <= 18) {
+        tile.foreground = ROCK_PILE;
+    } else if (roll <= 25) {
+        // bare grass
+    } else if (roll <= 40) {
+        bool const lurker = globalRandom.uniformInt(1, 100) <= 19;
+        populator.placeBones(level, cell, lurker ? 1 : 0);
+    } else if (roll <= 65) {
+        tile.foreground = BUSH;
+    } else if (roll <= 73) {
+        tile.foreground = CAMPFIRE;
+    } else if (roll <= 85) {
+        populator.placeRandomCoins(level, cell);
+        return true;
+    } else if (roll <= 92) {
+        tile.foreground = HUT;
+    } else {
+        // A mimic disguised as an open chest, with nothing inside.
+        tile.foreground = globalRandom.coinFlip(0.5) ? BLUE_CHEST_OPEN : CHEST;
+        tile.state = 1;
+        tile.data1 = 0;
+        tile.data2 = 0;
+    }
+    return false;
+}
+
+void buildIsland(Level& level, int cx, int cy, LevelPopulator& populator, std::vector<Position2D<short>>& itemCells) {
+    int const w = globalRandom.uniformInt(3, 5);
+    int const h = globalRandom.uniformInt(3, 5);
+    int const x0 = cx * BLOCK + globalRandom.uniformInt(0, BLOCK - 1 - w);
+    int const y0 = cy * BLOCK + globalRandom.uniformInt(0, BLOCK - 1 - h);
+    for (int x = x0; x <= x0 + w; ++x) {
+        for (int y = y0; y <= y0 + h; ++y) level.getTileXY(x, y).background = GRASS;
+    }
+    level.getTileXY(x0, y0).background = EDGE_NW;
+    level.getTileXY(x0, y0 + h).background = EDGE_SW;
+    level.getTileXY(x0 + w, y0).background = EDGE_NE;
+    level.getTileXY(x0 + w, y0 + h).background = EDGE_SE;
+    int const features = globalRandom.uniformInt(0, 4);
+    for (int i = 0; i < features; ++i) {
+        auto const x = static_cast<short>(globalRandom.uniformInt(x0, x0 + w));
+        auto const y = static_cast<short>(globalRandom.uniformInt(y0, y0 + h));
+        if (addFeature(level, {x, y}, populator)) itemCells.push_back({x, y});
+    }
+}
+
+void sinkTreasure(Level& level, Position2D<short> const& cell, LevelPopulator& populator) {
+    int const roll = globalRandom.uniformInt(1, 100);
+    if (roll <= 15) {
+        populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
+    } else if (roll <= 20) {
+        populator.placeChest(level, cell, GREEN_CHEST_OPEN, true, std::nullopt);
+    } else if (roll <= 60) {
+        populator.placeBones(level, cell, 0);
+    } else {
+        populator.placeRandomCoins(level, cell);
+    }
+}
+
+// Which cells can be walked to from `start` (the sea wraps).
+std::vector<uint8_t> reachableFrom(Level const& level, Position2D<short> const& start) {
+    int const size = level.getSize();
+    std::vector<uint8_t> seen(static_cast<size_t>(size) * size, 0);
+    std::deque<Position2D<short>> queue{start};
+    seen[static_cast<size_t>(start.x) * size + start.y] = 1;
+    while (!queue.empty()) {
+        Position2D<short> const cell = queue.front();
+        queue.pop_front();
+        for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+            auto const x = static_cast<short>(level.wrap(cell.x + dx));
+            auto const y = static_cast<short>(level.wrap(cell.y + dy));
+            size_t const index = static_cast<size_t>(x) * size + y;
+            if (seen[index] || !level.getTileXY(x, y).isWalkable()) continue;
+            seen[index] = 1;
+            queue.push_back({x, y});
+        }
+    }
+    return seen;
+}
+
+}  // namespace
+
+uint8_t Archpielgo::portalTileKind() { return 25; }
+
+// Bushes and huts can close a tile in: such a tile is never the exit.
+Position2D<short> Archpielgo::farthestIslandTile(Level const& level, Position2D<short> const& entrance) {
+    int const size = level.getSize();
+    auto const reachable = reachableFrom(level, entrance);
+    auto axis = [&](int a, int b) {
+        int const d = a > b ? a - b : b - a;
+        return d > size / 2 ? size - d : d;
+    };
+    auto distance = [&](int x, int y) { return axis(x, entrance.x) + axis(y, entrance.y); };
+    Position2D<short> exit = entrance;
+    int best = 0;
+    for (short x = 0; x < size; ++x) {
+        for (short y = 0; y < size; ++y) {
+            Tile const& tile = level.getTileXY(x, y);
+            if (tile.background != GRASS || tile.foreground != 0 || !reachable[static_cast<size_t>(x) * size + y]) continue;
+            if (int const d = distance(x, y); d > best) {
+                best = d;
+                exit = {x, y};
+            }
+        }
+    }
+    return exit;
+}
+
+
+void Archpielgo::playMusic(Level const&) { ResourceManager::playMusic("ancientstories.ogg"); }
+
+void Archpielgo::generate(Level& level, LevelPopulator& populator) {
+    uint8_t const depth = level.getDepth();
+    if (level.getSize() < MIN_SIZE) resizeLevel(level, MIN_SIZE);
+    short const size = level.getSize();
+    setAmbientLight(level, {255, 255, 255});
+    setWallAndFloorKinds(level, SEA, SEA);
+    fillBackground(level, SEA);
+    setWrapping(level, true);
+
+    int const n = size / BLOCK;
+    std::vector<std::pair<int, int>> blocks;
+    for (int cx = 0; cx < n; ++cx) {
+        for (int cy = 0; cy < n; ++cy) blocks.emplace_back(cx, cy);
+    }
+    globalRandom.shuffle(blocks);
+    int const m = n * n;
+    // Cells with coins on them are left out of the land list, so that nothing
+    // lies where the party arrives.
+    std::vector<Position2D<short>> itemCells;
+    for (int i = 0; i < m - m / 3; ++i) buildIsland(level, blocks[i].first, blocks[i].second, populator, itemCells);
+
+    std::vector<Position2D<short>> landCells;
+    std::vector<Position2D<short>> waterCells;
+    for (short x = 2; x < size - 2; ++x) {
+        for (short y = 2; y < size - 2; ++y) {
+            Tile const& tile = level.getTileXY(x, y);
+            if (tile.background == SEA) {
+                waterCells.push_back({x, y});
+            } else if (tile.foreground == 0 && std::find(itemCells.begin(), itemCells.end(), Position2D<short>{x, y}) == itemCells.end()) {
+                landCells.push_back({x, y});
+            }
+        }
+    }
+    globalRandom.shuffle(landCells);
+    globalRandom.shuffle(waterCells);
+    PositionStack land(std::move(landCells));
+    PositionStack water(std::move(waterCells));
+
+    setEntrance(level, land.pop());
+
+    for (int i = 0; i < depth && !water.empty(); ++i) sinkTreasure(level, water.pop(), populator);
+
+    int const cells = size * size;
+    if (cells > 11) {
+        for (int i = 0; i < cells / 12 && !water.empty(); ++i) {
+            int const roll = globalRandom.uniformInt(1, 100);
+            if (roll <= 15 && !land.empty()) {
+                Position2D<short> const cell = land.pop();
+                populator.spawnMonster(level, cell, populator.randomMonsterId(1, depth, 0));
+                continue;
+            }
+            Position2D<short> const cell = water.pop();
+            auto const id = populator.randomMonsterId(1, depth, WATER_MONSTERS);
+            if (!id) continue;
+            if (globalRandom.uniformInt(1, 100) <= 90) {
+                Tile& tile = level.getTile(cell);
+                tile.foreground = WATER_LURKER;
+                tile.state = static_cast<uint8_t>(*id & 0xFF);
+                tile.data1 = static_cast<uint8_t>(*id >> 8);
+            } else {
+                populator.spawnMonster(level, cell, id);
+            }
+        }
+    }
+
+    setExit(level, farthestIslandTile(level, level.getEntrance()));
+    for (Position2D<short> const p : {level.getEntrance(), level.getExit()}) {
+        Tile& tile = level.getTile(p);
+        tile.foreground = PORTAL;
+        tile.state = 0;
+    }
+}
+
+}  // namespace vorrak

@@ -1,0 +1,207 @@
+#include "world/generator_dragon_caves.h"
+
+#include <array>
+#include <vector>
+
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+
+namespace vorrak {
+
+namespace {
+
+constexpr uint8_t WALL = 77;         // background, grey stone
+constexpr uint8_t FLOOR = 15;        // background, stone floor
+constexpr uint8_t VAULT_WALL = 47;   // background, dragon stone
+constexpr uint8_t VAULT_FLOOR = 23;  // background, marble
+constexpr uint8_t PORTAL = 24;
+constexpr uint8_t HIDDEN_TREASURE = 54;
+constexpr uint8_t PORTCULLIS_OPEN = 69;
+constexpr uint8_t GREEN_CHEST = 88;
+
+// Four hidden pits and the open hole.
+constexpr std::array<uint8_t, 5> pitKinds{'o', 'e', 'm', 'q', 'f'};
+static_assert(pitKinds[0] == 111 && pitKinds[1] == 101 && pitKinds[2] == 109 && pitKinds[3] == 113 && pitKinds[4] == 102);
+
+// A dragon's hoard: rings, necklaces, armour, boots, crystals, staves, blades.
+constexpr std::array<ItemID, 8> hoardItems{254, 261, 201, 198, 182, 30, 292, 104};
+
+constexpr ItemID CRYSTAL_BLUE = 30;
+constexpr ItemID SPELL_SCROLL = 295;
+constexpr ItemID POTION = 296;
+constexpr ItemID GOLD_KEY = 305;
+constexpr ItemID SILVER_KEY = 306;
+constexpr ItemID HERB = 316;
+
+constexpr uint8_t DRAGON_MONSTERS = 2;
+constexpr short MIN_SIZE = 30;
+constexpr int VAULT_SIDE = 5;
+
+// The entrance lies on untouched rock. The draws stop after a bounded number of
+// tries; then the first rock cell inside the border in scan order is taken.
+Position2D<short> pickEntrance(Level const& level) {
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        Position2D<short> const p = LevelGenerator::getRandomPosition(level);
+        if (level.getTileConst(p).background == level.getWallKind()) return p;
+    }
+    short const size = level.getSize();
+    for (short x = 1; x < size - 1; ++x) {
+        for (short y = 1; y < size - 1; ++y) {
+            if (level.getTileXY(x, y).background == level.getWallKind()) return {x, y};
+        }
+    }
+    return {1, 1};
+}
+
+// A few open portcullises between a vault and the maze, on wall cells of the
+// vault whose outer neighbour is open.
+void openVault(Level& level, Position2D<short> const& v) {
+    std::vector<Position2D<short>> candidates;
+    auto walkable = [&](int x, int y) { return level.getTileXY(x, y).isWalkable(); };
+    for (short k = 1; k <= 3; ++k) {
+        if (walkable(v.x + k, v.y - 1)) candidates.push_back({short(v.x + k), v.y});
+        if (walkable(v.x - 1, v.y + k)) candidates.push_back({v.x, short(v.y + k)});
+        if (walkable(v.x + 5, v.y + k)) candidates.push_back({short(v.x + 4), short(v.y + k)});
+        if (walkable(v.x + k, v.y + 5)) candidates.push_back({short(v.x + k), short(v.y + 4)});
+    }
+    if (candidates.empty()) return;
+    globalRandom.shuffle(candidates);
+    size_t const passes = candidates.size() / 3;
+    for (size_t i = 0; i < passes; ++i) {
+        Tile& tile = level.getTile(candidates[globalRandom.uniformInt<size_t>(0, candidates.size() - 1)]);
+        tile.foreground = PORTCULLIS_OPEN;
+        tile.background = level.getFloorKind();
+    }
+}
+
+}  // namespace
+
+uint8_t DragonCaves::portalTileKind() { return 34; }
+
+void DragonCaves::playMusic(Level const&) { ResourceManager::playMusic("creature.ogg"); }
+
+std::optional<Creatures::MonsterID::Enum> DragonCaves::randomMonster(uint8_t depth) {
+    return LevelPopulator::standard().randomMonsterId(0, depth, DRAGON_MONSTERS);
+}
+
+void DragonCaves::generate(Level& level, LevelPopulator& populator) {
+    uint8_t const depth = level.getDepth();
+    if (level.getSize() <= MIN_SIZE) resizeLevel(level, MIN_SIZE);
+    short const size = level.getSize();
+    setWallAndFloorKinds(level, WALL, FLOOR);
+    fillBackground(level, WALL);
+
+    std::vector<Position2D<short>> vaults;
+    for (int attempt = 0; attempt < size / 15 + 2; ++attempt) {
+        auto const x = globalRandom.uniformInt<short>(1, static_cast<short>(size - 6));
+        auto const y = globalRandom.uniformInt<short>(1, static_cast<short>(size - 6));
+        if (placeDragonVault(level, {x, y}, populator)) vaults.push_back({x, y});
+    }
+
+    setEntrance(level, pickEntrance(level));
+    level.getTile(level.getEntrance()).foreground = PORTAL;
+    carveMaze(level, level.getEntrance());
+
+    PositionStack free = getFreePositions(level);
+    bool ranOut = false;
+    for (int i = 0; i < size * size / 12; ++i) {
+        if (free.empty()) {
+            ranOut = true;
+            break;
+        }
+        Position2D<short> const cell = free.pop();
+        populator.spawnMonster(level, cell, populator.randomMonsterId(0, depth, DRAGON_MONSTERS));
+    }
+    if (!ranOut && free.size() >= 30) {
+        int const pits = static_cast<int>(free.size()) / 30;
+        for (int i = 0; i < pits && !free.empty(); ++i) {
+            uint8_t const kind = pitKinds[globalRandom.uniformInt<size_t>(0, pitKinds.size() - 1)];
+            level.getTile(free.pop()).foreground = kind;
+        }
+    }
+    for (int i = 0; i < depth / 8 && !free.empty(); ++i) {
+        Tile& tile = level.getTile(free.pop());
+        tile.foreground = HIDDEN_TREASURE;
+        tile.state = 0;
+    }
+
+    for (short x = 0; x < size; ++x) {
+        for (short y = 0; y < size; ++y) {
+            if (level.getTileXY(x, y).background == WALL && d100() <= 32) placeRandomDoor(level, {x, y});
+        }
+    }
+
+    setExit(level, findFarthestPosition(level, level.getEntrance()));
+    level.getTile(level.getExit()).foreground = PORTAL;
+
+    for (auto const& vault : vaults) openVault(level, vault);
+    fillDeadEnds(level, populator);
+}
+
+bool DragonCaves::placeDragonVault(Level& level, Position2D<short> const& corner, LevelPopulator& populator) {
+    for (int i = 0; i < VAULT_SIDE; ++i) {
+        for (int j = 0; j < VAULT_SIDE; ++j) {
+            if (!level.isInGrid(corner.x + i, corner.y + j) ||
+                level.getTileXY(corner.x + i, corner.y + j).background != level.getWallKind())
+                return false;
+        }
+    }
+    for (short i = 0; i < VAULT_SIDE; ++i) {
+        for (short j = 0; j < VAULT_SIDE; ++j) {
+            Position2D<short> const cell{short(corner.x + i), short(corner.y + j)};
+            if (i == 0 || j == 0 || i == VAULT_SIDE - 1 || j == VAULT_SIDE - 1) {
+                level.getTile(cell).background = VAULT_WALL;
+                continue;
+            }
+            level.getTile(cell).background = VAULT_FLOOR;
+            if (i == 2 && j == 2) {
+                populator.placeChest(level, cell, GREEN_CHEST, false, std::nullopt);
+            } else if (i == 2 || j == 2) {
+                fillHoardCell(level, cell, populator);
+            }
+        }
+    }
+    Position2D<short> const centre{short(corner.x + 2), short(corner.y + 2)};
+    populator.spawnMonster(level, centre, populator.randomMonsterId(15, 100, DRAGON_MONSTERS));
+    return true;
+}
+
+void DragonCaves::fillHoardCell(Level& level, Position2D<short> const& cell, LevelPopulator& populator) {
+    int const roll = d100();
+    if (roll <= 49) {
+        populator.placeRandomCoins(level, cell);
+    } else if (roll <= 56) {
+        populator.placeItem(level, cell, hoardItems[globalRandom.uniformInt<size_t>(0, hoardItems.size() - 1)]);
+    } else if (roll <= 69) {
+        if (auto const gem = populator.randomItemId(ItemRarity::UNCOMMON, ItemType::GEM)) populator.placeItem(level, cell, *gem);
+    } else if (roll <= 79) {
+        populator.placeItem(level, cell, POTION);
+    } else {
+        populator.placeChest(level, cell, std::nullopt, false, std::nullopt);
+    }
+}
+
+void DragonCaves::fillDeadEnds(Level& level, LevelPopulator& populator) {
+    PositionStack deadEnds = getDeadEnds(level);
+    while (!deadEnds.empty()) {
+        Position2D<short> const cell = deadEnds.pop();
+        int const roll = d100();
+        if (roll <= 33) {
+            populator.placeRandomCoins(level, cell);
+        } else if (roll <= 50) {
+            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
+        } else if (roll <= 75) {
+            populator.placeItem(level, cell, CRYSTAL_BLUE);
+        } else if (roll <= 88) {
+            populator.placeItem(level, cell, SILVER_KEY);
+        } else if (roll <= 91) {
+            populator.placeItem(level, cell, GOLD_KEY);
+        } else if (roll <= 95) {
+            populator.placeItem(level, cell, HERB);
+        } else {
+            populator.placeItem(level, cell, SPELL_SCROLL);
+        }
+    }
+}
+
+}  // namespace vorrak

@@ -1,0 +1,132 @@
+#include "world/generator_hall_of_illusions.h"
+
+#include <array>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "world/tile.h"
+
+namespace vorrak {
+
+namespace {
+
+constexpr uint8_t WALL = 68;   // background
+constexpr uint8_t FLOOR = 67;  // background
+constexpr uint8_t PORTAL = 24;
+constexpr uint8_t PENTAGRAM = 52;
+constexpr uint8_t ILLUSIONARY_WALL = 61;
+
+constexpr ItemID SPELL_SCROLL = 295;
+constexpr ItemID COINS_SMALL = 282;
+
+using Creatures::MonsterID;
+// Apprentice wizard, will-o'-the-wisp, invisible stalker, witch, shadow,
+// phantom, master illusionist, kobold, djinn.
+constexpr std::array<MonsterID::Enum, 9> hallMonsters{
+    MonsterID::Enum(135), MonsterID::Enum(153), MonsterID::Enum(302), MonsterID::Enum(245), MonsterID::Enum(100),
+    MonsterID::Enum(16),  MonsterID::Enum(2),   MonsterID::Enum(7),   MonsterID::Enum(110)};
+
+// The open cell farthest on foot from start when illusionary walls count as
+// open: the fallback when every way out of the entrance is closed by an
+// illusion. Start itself when nothing else is open.
+Position2D<short> farthestThroughIllusions(Level const& level, Position2D<short> const& start) {
+    int const size = level.getSize();
+    std::vector<int> steps(static_cast<size_t>(size) * size, -1);
+    std::deque<Position2D<short>> queue{start};
+    steps[static_cast<size_t>(start.x) * size + start.y] = 0;
+    Position2D<short> best = start;
+    int bestSteps = 0;
+    while (!queue.empty()) {
+        Position2D<short> const cell = queue.front();
+        queue.pop_front();
+        int const here = steps[static_cast<size_t>(cell.x) * size + cell.y];
+        Tile const& tile = level.getTileConst(cell);
+        if (here > bestSteps && tile.isWalkable()) {
+            best = cell;
+            bestSteps = here;
+        }
+        for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+            auto const x = static_cast<short>(level.wrap(cell.x + dx));
+            auto const y = static_cast<short>(level.wrap(cell.y + dy));
+            size_t const index = static_cast<size_t>(x) * size + y;
+            Tile const& next = level.getTileXY(x, y);
+            if (steps[index] >= 0 || (!next.isWalkable() && next.foreground != ILLUSIONARY_WALL)) continue;
+            steps[index] = here + 1;
+            queue.push_back({x, y});
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+uint8_t HallOfIllusions::portalTileKind() { return 30; }
+
+void HallOfIllusions::playMusic(Level const&) { ResourceManager::playMusic("windofstories.ogg"); }
+
+std::optional<Creatures::MonsterID::Enum> HallOfIllusions::randomMonster(uint8_t) {
+    return hallMonsters[globalRandom.uniformInt<size_t>(0, hallMonsters.size() - 1)];
+}
+
+void HallOfIllusions::makeIllusionaryWall(Level& level, Position2D<short> const& cell) {
+    Tile& tile = level.getTile(cell);
+    tile.background = level.getFloorKind();
+    tile.foreground = ILLUSIONARY_WALL;
+    tile.state = static_cast<uint8_t>((tile.state & ~TileState::LOCKED) | TileState::CONCEALED);
+    tile.data1 = level.getWallKind();
+}
+
+void HallOfIllusions::carvePassages(Level& level, Position2D<short> const& start) {
+    // The shared maze carving on a wrapping level; its farthest cell is not needed.
+    (void)carveMaze(level, start);
+}
+
+void HallOfIllusions::generate(Level& level, LevelPopulator& populator) {
+    uint8_t const depth = level.getDepth();
+    short const size = level.getSize();
+    setAmbientLight(level, {80, 80, 80});
+    setWrapping(level, true);
+    setWallAndFloorKinds(level, WALL, FLOOR);
+    fillBackground(level, WALL);
+
+    setEntrance(level, getRandomPosition(level));
+    carvePassages(level, level.getEntrance());
+    level.getTile(level.getEntrance()).foreground = PORTAL;
+
+    PositionStack free = getFreePositions(level);
+    if (!free.empty()) {
+        Tile& tile = level.getTile(free.pop());
+        tile.foreground = PENTAGRAM;
+        tile.state = 3;
+    }
+    placeTeleporters(level, size * size / 16, free);
+    for (int i = 0; i < depth / 4 + 1 && !free.empty(); ++i) populator.placeItem(level, free.pop(), SPELL_SCROLL);
+    for (int i = 0; i < size && !free.empty(); ++i) populator.placeItem(level, free.pop(), COINS_SMALL);
+    if (size > 1) {
+        for (int i = 0; i < size / 2 && !free.empty(); ++i) makeIllusionaryWall(level, free.pop());
+    }
+
+    auto walkable = [&](int x, int y) { return level.getTileXY(level.wrap(x), level.wrap(y)).isWalkable(); };
+    for (short x = 0; x < size; ++x) {
+        for (short y = 0; y < size; ++y) {
+            int const roll = d100();
+            if (roll > 14 || !level.getTileXY(x, y).isBlocking()) continue;
+            if ((walkable(x - 1, y) && walkable(x + 1, y)) || (walkable(x, y - 1) && walkable(x, y + 1)))
+                makeIllusionaryWall(level, {x, y});
+        }
+    }
+
+    Position2D<short> exit = findFarthestPosition(level, level.getEntrance());
+    // Illusions may close every way out of the entrance; the exit then lies
+    // beyond them rather than on the entrance itself.
+    if (exit == level.getEntrance()) exit = farthestThroughIllusions(level, level.getEntrance());
+    setExit(level, exit);
+    level.getTile(exit).foreground = PORTAL;
+
+    populator.spawnRandomMonsters(level, size * size / 12, true, 0);
+}
+
+}  // namespace vorrak

@@ -1,0 +1,126 @@
+#include "world/generator_spider_hive.h"
+
+#include <algorithm>
+
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "world/tile.h"
+
+namespace vorrak {
+
+namespace {
+
+constexpr uint8_t WALL = 75;   // background, dark brick
+constexpr uint8_t FLOOR = 16;  // background, dirt
+constexpr uint8_t PORTAL = 24;
+constexpr uint8_t CLOSED_DOOR = 40;
+constexpr uint8_t SECRET_DOOR = 42;
+constexpr uint8_t HIDDEN_TREASURE = 54;
+constexpr uint8_t WEB = 55;
+
+constexpr ItemID CRYSTAL_BLUE = 30;
+constexpr ItemID SPELL_SCROLL = 295;
+constexpr ItemID GOLD_KEY = 305;
+constexpr ItemID SILVER_KEY = 306;
+constexpr ItemID HERB = 316;
+constexpr ItemID MUSHROOM = 317;
+
+constexpr auto SPIDER_QUEEN = Creatures::MonsterID::Enum(22);
+constexpr uint8_t SPIDER_MONSTERS = 9;
+
+std::optional<Creatures::MonsterID::Enum> spider(LevelPopulator& populator, uint8_t depth) {
+    return populator.randomMonsterId(0, std::max<uint8_t>(depth, 5), SPIDER_MONSTERS);
+}
+
+void hideTreasure(Level& level, Position2D<short> const& cell) {
+    Tile& tile = level.getTile(cell);
+    tile.foreground = HIDDEN_TREASURE;
+    tile.state = 0;
+}
+
+}  // namespace
+
+uint8_t SpiderHive::portalTileKind() { return 35; }
+
+void SpiderHive::playMusic(Level const&) { ResourceManager::playMusic("creature.ogg"); }
+
+std::optional<Creatures::MonsterID::Enum> SpiderHive::randomMonster(uint8_t depth) {
+    return spider(LevelPopulator::standard(), depth);
+}
+
+void SpiderHive::generate(Level& level, LevelPopulator& populator) {
+    uint8_t const depth = level.getDepth();
+    short const size = level.getSize();
+    setWallAndFloorKinds(level, WALL, FLOOR);
+    fillBackground(level, WALL);
+
+    setEntrance(level, getRandomPosition(level));
+    level.getTile(level.getEntrance()).foreground = PORTAL;
+    carveMaze(level, level.getEntrance());
+    setExit(level, findFarthestPosition(level, level.getEntrance()));
+    level.getTile(level.getExit()).foreground = PORTAL;
+
+    PositionStack free = getFreePositions(level);
+    // The queen's cell is taken unconditionally: a maze always leaves free floor.
+    populator.spawnMonster(level, free.pop(), SPIDER_QUEEN);
+    bool ranOut = false;
+    if (size * size > 11) {
+        for (int i = 0; i < size * size / 12; ++i) {
+            if (free.empty()) {
+                ranOut = true;
+                break;
+            }
+            Position2D<short> const cell = free.pop();
+            populator.spawnMonster(level, cell, spider(populator, depth));
+        }
+    }
+    if (!ranOut && free.size() > 9) {
+        int const webs = static_cast<int>(free.size()) / 10;
+        for (int i = 0; i < webs && !free.empty(); ++i) level.getTile(free.pop()).foreground = WEB;
+    }
+    for (int i = 0; i < depth && !free.empty(); ++i) populator.placeBones(level, free.pop(), 0);
+    fillDeadEnds(level, populator);
+    for (int i = 0; i < depth / 25 + 1 && !free.empty(); ++i) hideTreasure(level, free.pop());
+
+    // Every ordinary door of the hive is a secret one, drawn as the wall.
+    for (short x = 1; x < size - 1; ++x) {
+        for (short y = 1; y < size - 1; ++y) {
+            if (d100() > 32) continue;
+            placeRandomDoor(level, {x, y});
+            Tile& tile = level.getTileXY(x, y);
+            if (tile.foreground != CLOSED_DOOR) continue;
+            tile.foreground = SECRET_DOOR;
+            tile.state = static_cast<uint8_t>((tile.state & ~TileState::LOCKED) | TileState::CONCEALED);
+            tile.data1 = level.getWallKind();
+        }
+    }
+}
+
+void SpiderHive::fillDeadEnds(Level& level, LevelPopulator& populator) {
+    PositionStack deadEnds = getDeadEnds(level);
+    while (!deadEnds.empty()) {
+        Position2D<short> const cell = deadEnds.pop();
+        int const roll = d100();
+        if (roll <= 34) {
+            populator.placeRandomCoins(level, cell);
+        } else if (roll <= 50) {
+            populator.placeItem(level, cell, MUSHROOM);
+        } else if (roll <= 69) {
+            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
+        } else if (roll <= 75) {
+            populator.placeItem(level, cell, HERB);
+        } else if (roll <= 84) {
+            hideTreasure(level, cell);
+        } else if (roll <= 88) {
+            populator.placeItem(level, cell, SILVER_KEY);
+        } else if (roll <= 91) {
+            populator.placeItem(level, cell, GOLD_KEY);
+        } else if (roll <= 95) {
+            populator.placeItem(level, cell, CRYSTAL_BLUE);
+        } else {
+            populator.placeItem(level, cell, SPELL_SCROLL);
+        }
+    }
+}
+
+}  // namespace vorrak

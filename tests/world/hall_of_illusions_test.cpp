@@ -1,0 +1,127 @@
+// The hall of illusions: the same seed gives the same level, every level passes
+// the invariant checks, illusionary walls look like the rock over a floor, the
+// teleporters come in pairs and the monsters come from the hall's own list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "engine/random.h"
+#include "generation_support.h"
+#include "level_support.h"
+#include "support/record_support.h"
+#include "world/generator_hall_of_illusions.h"
+
+using vorrak::LevelGenerator;
+using vorrak::testing::RecordingPopulator;
+
+namespace {
+
+std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
+    vorrak::testing::loadTileKinds();
+    globalRandom.seed(seed);
+    auto level = std::make_unique<Level>(1, 6, static_cast<int16_t>(depth + 9), depth);
+    LevelGenerator::getGenerator(6).generate(*level, populator);
+    return level;
+}
+
+std::string bytesOf(Level const& level) {
+    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
+}
+
+::testing::AssertionResult checkHall(Level const& level, RecordingPopulator const& placed) {
+    std::ostringstream faults;
+    int const d = level.getDepth();
+    int const size = level.getSize();
+    if (size != d + 9) faults << "size " << size << "; ";
+    if (!level.isWrapping()) faults << "not wrapping; ";
+    if (!(level.getAmbientLight() == vorrak::graphics::Colour(80, 80, 80))) faults << "light; ";
+    if (level.getWallKind() != 68 || level.getFloorKind() != 67) faults << "kinds; ";
+    std::map<uint8_t, int> foregrounds;
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y) {
+            Tile const& t = level.getTileXY(x, y);
+            ++foregrounds[t.foreground];
+            if (t.background != 67 && t.background != 68) faults << "foreign background; ";
+            if (t.foreground == 61 && (t.background != 67 || t.data1 != 68 || !(t.state & TileState::CONCEALED) ||
+                                       (t.state & TileState::LOCKED) || !t.isBlocking()))
+                faults << "illusion at (" << x << ", " << y << ") not drawn as the wall; ";
+            if (t.foreground == 60) {
+                Tile const& other = level.getTileXY(t.state, t.data1);
+                bool const paired = other.foreground == 60 && other.state == x && other.data1 == y;
+                // The exit portal may replace one end of a pair.
+                if (!paired && !(level.getExit() == Position2D<short>(t.state, t.data1))) faults << "unpaired teleporter; ";
+            }
+        }
+    }
+    if (foregrounds[24] != 2) faults << foregrounds[24] << " portals; ";
+    if (foregrounds[52] > 1) faults << "pentagrams; ";
+    int const scrolls = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [](auto const& i) { return i.item == 295; }));
+    int const coins = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [](auto const& i) { return i.item == 282; }));
+    if (scrolls > d / 4 + 1 || coins > size) faults << "items; ";
+    if (coins > 0 && scrolls != d / 4 + 1) faults << "scrolls " << scrolls << "; ";
+    if (placed.monstersAsked != size * size / 12) faults << "monsters asked " << placed.monstersAsked << "; ";
+    if (faults.str().empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "depth " << d << ": " << faults.str();
+}
+
+}  // namespace
+
+TEST(HallOfIllusions, TheSameSeedGivesTheSameLevel) {
+    RecordingPopulator first, second, other;
+    auto a = generate(23, 15, first);
+    auto b = generate(23, 15, second);
+    EXPECT_EQ(bytesOf(*a), bytesOf(*b));
+    EXPECT_EQ(first.monsters, second.monsters);
+    EXPECT_NE(bytesOf(*a), bytesOf(*generate(24, 15, other)));
+}
+
+TEST(HallOfIllusions, EveryLevelPassesTheChecks) {
+    struct Case {
+        uint8_t depth;
+        int seeds;
+    };
+    for (Case const c : {Case{1, 200}, Case{10, 80}, Case{50, 15}, Case{150, 3}}) {
+        for (int seed = 0; seed < c.seeds; ++seed) {
+            RecordingPopulator placed;
+            auto level = generate(static_cast<uint64_t>(seed) * 2399 + c.depth, c.depth, placed);
+            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
+            ASSERT_TRUE(checkHall(*level, placed)) << "seed " << seed;
+        }
+    }
+}
+
+TEST(HallOfIllusions, AnEntranceClosedInByIllusionsStillGetsAnExitBeyondThem) {
+    // Small halls: an illusion in the one passage out of the entrance is
+    // common there. The exit then lies behind it, never on the entrance.
+    int closedIn = 0;
+    for (int seed = 0; seed < 300; ++seed) {
+        RecordingPopulator placed;
+        auto level = generate(static_cast<uint64_t>(seed) * 6007 + 1, 1, placed);
+        ASSERT_NE(level->getEntrance(), level->getExit()) << "seed " << seed;
+        // Reachable on foot alone, the exit portal counting as open?
+        closedIn += LevelGenerator::findFarthestPosition(*level, level->getEntrance()) == level->getEntrance();
+        ASSERT_TRUE(vorrak::testing::exitReachable(*level)) << "seed " << seed;
+    }
+    EXPECT_GT(closedIn, 0);
+}
+
+TEST(HallOfIllusions, MonstersComeFromTheHallsList) {
+    std::set<int> const allowed{135, 153, 302, 245, 100, 16, 2, 7, 110};
+    std::set<int> seen;
+    globalRandom.seed(4);
+    for (int i = 0; i < 300; ++i) {
+        auto const id = LevelGenerator::getGenerator(6).randomMonster(static_cast<uint8_t>(i % 200));
+        ASSERT_TRUE(id.has_value());
+        seen.insert(*id);
+    }
+    EXPECT_EQ(seen, allowed);
+}
+
+TEST(HallOfIllusions, RegistryRow) {
+    EXPECT_EQ(LevelGenerator::getGenerator(6).portalTileKind(), 30);
+    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(30), 6);
+}

@@ -1,0 +1,149 @@
+// The tombs: the same seed gives the same level, every level passes the
+// invariant checks, and the crossing corridors, their guards, the portals and
+// the counts of the loot steps come out as laid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "engine/random.h"
+#include "generation_support.h"
+#include "level_support.h"
+#include "support/record_support.h"
+#include "world/generator_necropolis.h"
+
+using vorrak::LevelGenerator;
+using vorrak::testing::RecordingPopulator;
+
+namespace {
+
+using P = Position2D<short>;
+
+std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
+    vorrak::testing::loadTileKinds();
+    globalRandom.seed(seed);
+    auto level = std::make_unique<Level>(1, 3, static_cast<int16_t>(depth + 9), depth);
+    LevelGenerator::getGenerator(3).generate(*level, populator);
+    return level;
+}
+
+std::string bytesOf(Level const& level) {
+    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
+}
+
+bool isTombFloor(uint8_t kind) { return kind >= 55 && kind <= 58; }
+bool isTombWall(uint8_t kind) { return kind >= 59 && kind <= 62; }
+
+::testing::AssertionResult checkNecropolis(Level const& level, RecordingPopulator const& placed) {
+    std::ostringstream faults;
+    int const d = level.getDepth();
+    int const size = level.getSize();
+    int const mid = size / 2;
+    if (size != d + 15) faults << "size " << size << "; ";
+    if (!isTombFloor(level.getFloorKind()) || !isTombWall(level.getWallKind())) faults << "kinds; ";
+    for (int i = 1; i < size - 1; ++i) {
+        if (!isTombFloor(level.getTileXY(i, mid).background) || !isTombFloor(level.getTileXY(mid, i).background))
+            faults << "corridor broken at " << i << "; ";
+    }
+    for (auto [x, y] : {std::pair{mid, 0}, {mid, size - 1}, {0, mid}, {size - 1, mid}}) {
+        if (level.getTileXY(x, y).background != 72) faults << "open corridor end; ";
+    }
+    Tile const& centre = level.getTileXY(mid, mid);
+    if (centre.foreground != 52 || centre.state != 3) faults << "no pentagram at the crossing; ";
+
+    std::map<uint8_t, int> foregrounds;
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y) {
+            Tile const& t = level.getTileXY(x, y);
+            ++foregrounds[t.foreground];
+            bool const flank = (x == mid - 1 || x == mid + 1 || y == mid - 1 || y == mid + 1) && x != mid && y != mid;
+            if (t.background == 72 && !flank && !((x == mid || y == mid) && (x == 0 || y == 0 || x == size - 1 || y == size - 1)))
+                faults << "dark wall off the corridors at (" << x << ", " << y << "); ";
+            if (flank && t.isBlocking() && t.background != 72) faults << "unlined flank at (" << x << ", " << y << "); ";
+            if ((t.foreground == 69 || t.foreground == 70) && !flank) faults << "portcullis off the flanks; ";
+            if (!isTombFloor(t.background) && !isTombWall(t.background) && t.background != 72) faults << "foreign kind; ";
+        }
+    }
+    if (foregrounds[24] != 2) faults << foregrounds[24] << " portals; ";
+    if (level.getTileConst(level.getEntrance()).foreground != 24 || level.getTileConst(level.getExit()).foreground != 24)
+        faults << "portal missing; ";
+
+    if (placed.spawnCalls.empty() || placed.spawnCalls.front().id != vorrak::Creatures::MonsterID::Enum(250))
+        faults << "the lord is not the first monster; ";
+
+    // Exact counts while the open floor lasted (some of it is left at the end).
+    std::set<std::pair<short, short>> itemCells;
+    for (auto const& i : placed.items) itemCells.insert({i.position.x, i.position.y});
+    int openLeft = 0;
+    for (int x = 1; x < size - 1; ++x)
+        for (int y = 1; y < size - 1; ++y) {
+            Tile const& t = level.getTileXY(x, y);
+            openLeft += !t.isBlocking() && t.foreground == 0 && !itemCells.contains({short(x), short(y)});
+        }
+    auto countItems = [&](ItemID id) {
+        return static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [&](auto const& i) { return i.item == id; }));
+    };
+    int const bones = static_cast<int>(placed.bones.size());
+    if (openLeft > 1) {
+        if (bones != size * size / 8) faults << "bones " << bones << "; ";
+        if (countItems(295) != d / 4 + 1) faults << "scrolls " << countItems(295) << "; ";
+        if (foregrounds[55] != d / 4) faults << "webs " << foregrounds[55] << "; ";
+        if (countItems(30) != d / 4) faults << "crystals " << countItems(30) << "; ";
+    }
+    if (placed.monstersAsked != size * size / 12) faults << "monsters asked " << placed.monstersAsked << "; ";
+    if (faults.str().empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "depth " << d << ": " << faults.str();
+}
+
+}  // namespace
+
+TEST(Necropolis, TheSameSeedGivesTheSameLevel) {
+    for (uint8_t depth : {1, 40}) {
+        RecordingPopulator first, second, other;
+        auto a = generate(77 + depth, depth, first);
+        auto b = generate(77 + depth, depth, second);
+        EXPECT_EQ(bytesOf(*a), bytesOf(*b));
+        EXPECT_EQ(first.monsters, second.monsters);
+        EXPECT_NE(bytesOf(*a), bytesOf(*generate(5 + depth, depth, other)));
+    }
+}
+
+TEST(Necropolis, EveryLevelPassesTheChecks) {
+    struct Case {
+        uint8_t depth;
+        int seeds;
+    };
+    int offFloorPortals = 0;
+    for (Case const c : {Case{1, 120}, Case{8, 60}, Case{50, 15}, Case{150, 3}}) {
+        for (int seed = 0; seed < c.seeds; ++seed) {
+            RecordingPopulator placed;
+            auto level = generate(static_cast<uint64_t>(seed) * 104729 + c.depth, c.depth, placed);
+            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
+            ASSERT_TRUE(checkNecropolis(*level, placed)) << "seed " << seed;
+            for (P const p : {level->getEntrance(), level->getExit()})
+                offFloorPortals += level->getTileConst(p).background != level->getFloorKind();
+        }
+    }
+    // Levels with fewer than two dead ends of their own floor kind still get two
+    // distinct portals, taken from the other tomb floors.
+    EXPECT_GT(offFloorPortals, 0);
+}
+
+TEST(Necropolis, DepthEightCounts) {
+    RecordingPopulator placed;
+    auto level = generate(8, 8, placed);
+    int treasures = 0;
+    for (auto const& column : level->getTiles())
+        for (Tile const& t : column) treasures += t.foreground == 54;
+    EXPECT_EQ(treasures, 1);
+    EXPECT_EQ(std::count_if(placed.items.begin(), placed.items.end(), [](auto const& i) { return i.item == 295; }), 3);
+}
+
+TEST(Necropolis, RegistryRow) {
+    auto& generator = LevelGenerator::getGenerator(3);
+    EXPECT_EQ(generator.portalTileKind(), 27);
+    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(27), 3);
+}
