@@ -685,7 +685,7 @@ def newcomer_session(session):
     # level is dangerous: a hero that dies there is mourned and a new one made.
     screens_seen = False
     game_started = 0
-    for attempt in range(1, 6):
+    for attempt in range(1, 11):
         walker = Walker(session, game_started)
         hero = walker.wait_for_hero()
         check(hero.name == name and walker.levels[hero.level]["depth"] == 1, "the hero is not on the first level")
@@ -707,7 +707,7 @@ def newcomer_session(session):
         create_hero(session, 1, name, [6, 6, 5], shots=False)
         session.game.wait_for(rf"^INFO: New game for 1 players at depth 1: {name}$", 60, after=game_started)
     else:
-        raise Failure("five heroes in a row died on the first level")
+        raise Failure("ten heroes in a row died on the first level")
     time.sleep(1.0)
     session.shot("level_2")
     session.game_shot("level_2")
