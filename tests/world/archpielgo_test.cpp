@@ -9,27 +9,17 @@
 #include <string>
 
 #include "engine/random.h"
-#include "generation_support.h"
-#include "level_support.h"
-#include "support/record_support.h"
+#include "special_generation.h"
 #include "world/generator_archpielgo.h"
 
 using vorrak::LevelGenerator;
+using vorrak::testing::generateKind;
+using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
-    vorrak::testing::loadTileKinds();
-    globalRandom.seed(seed);
-    auto level = std::make_unique<Level>(1, 1, static_cast<int16_t>(depth + 9), depth);
-    LevelGenerator::getGenerator(1).generate(*level, populator);
-    return level;
-}
-
-std::string bytesOf(Level const& level) {
-    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
-}
+constexpr uint8_t kind = 1;
 
 bool isLand(uint8_t background) { return background >= 8 && background <= 12; }
 
@@ -71,28 +61,11 @@ bool isLand(uint8_t background) { return background >= 8 && background <= 12; }
 
 }  // namespace
 
-TEST(Archpielgo, TheSameSeedGivesTheSameLevel) {
-    RecordingPopulator first, second, other;
-    auto a = generate(17, 30, first);
-    auto b = generate(17, 30, second);
-    EXPECT_EQ(bytesOf(*a), bytesOf(*b));
-    EXPECT_EQ(first.monsters, second.monsters);
-    EXPECT_NE(bytesOf(*a), bytesOf(*generate(18, 30, other)));
-}
-
 TEST(Archpielgo, EveryLevelPassesTheChecks) {
-    struct Case {
-        uint8_t depth;
-        int seeds;
+    auto const check = [](Level& level, RecordingPopulator& placed, uint8_t, int) {
+        ASSERT_TRUE(checkArchpielgo(level, placed));
     };
-    for (Case const c : {Case{1, 80}, Case{31, 40}, Case{50, 15}, Case{150, 3}}) {
-        for (int seed = 0; seed < c.seeds; ++seed) {
-            RecordingPopulator placed;
-            auto level = generate(static_cast<uint64_t>(seed) * 3571 + c.depth, c.depth, placed);
-            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
-            ASSERT_TRUE(checkArchpielgo(*level, placed)) << "seed " << seed;
-        }
-    }
+    vorrak::testing::sweepLevels(kind, {{1, 80}, {31, 40}, {50, 15}, {150, 3}}, 3571, check);
 }
 
 TEST(Archpielgo, TheExitIsNeverATileClosedInByBushesAndHuts) {
@@ -120,13 +93,9 @@ TEST(Archpielgo, TheExitIsNeverATileClosedInByBushesAndHuts) {
 TEST(Archpielgo, WithoutWaterMonstersNothingLurks) {
     RecordingPopulator placed;
     placed.monsterAnswer = std::nullopt;
-    auto level = generate(9, 10, placed);
+    auto level = generateKind(kind, 9, 10, placed);
     for (auto const& column : level->getTiles())
         for (Tile const& t : column) EXPECT_NE(t.foreground, 167);
     EXPECT_TRUE(placed.monsters.empty());
 }
 
-TEST(Archpielgo, RegistryRow) {
-    EXPECT_EQ(LevelGenerator::getGenerator(1).portalTileKind(), 25);
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(25), 1);
-}

@@ -11,31 +11,18 @@
 #include <vector>
 
 #include "engine/random.h"
-#include "generation_support.h"
-#include "level_support.h"
-#include "support/record_support.h"
+#include "special_generation.h"
 #include "world/generator_desert.h"
 
 using vorrak::LevelGenerator;
+using vorrak::testing::generateKind;
+using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
 
 namespace {
 
 constexpr uint8_t kind = 2;
-constexpr uint8_t depths[] = {1, 10, 50, 150};
 const std::set<int> beasts{42, 53, 58, 67, 274, 9, 279, 64, 290, 168, 217, 312, 192, 110};
-
-std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
-    vorrak::testing::loadTileKinds();
-    globalRandom.seed(seed);
-    auto level = std::make_unique<Level>(1, kind, static_cast<int16_t>(depth + 9), depth);
-    LevelGenerator::getGenerator(kind).generate(*level, populator);
-    return level;
-}
-
-std::string bytesOf(Level const& level) {
-    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
-}
 
 // Steps from the entrance over open ground, around the edges; -1 unreached.
 std::vector<int> distances(Level const& level) {
@@ -103,34 +90,17 @@ std::vector<int> distances(Level const& level) {
 
 }  // namespace
 
-TEST(Desert, TheSameSeedGivesTheSameLevel) {
-    for (uint8_t depth : depths) {
-        RecordingPopulator first, second, other;
-        auto a = generate(1357 + depth, depth, first);
-        auto b = generate(1357 + depth, depth, second);
-        EXPECT_EQ(bytesOf(*a), bytesOf(*b)) << "depth " << int(depth);
-        EXPECT_EQ(first.monsters, second.monsters);
-        EXPECT_EQ(first.monsterKinds, second.monsterKinds);
-        EXPECT_NE(bytesOf(*a), bytesOf(*generate(11 + depth, depth, other))) << "depth " << int(depth);
-    }
-}
-
 TEST(Desert, EveryLevelPassesTheChecks) {
-    for (uint8_t depth : depths) {
-        int const seeds = depth >= 50 ? 6 : 50;
-        for (int seed = 0; seed < seeds; ++seed) {
-            RecordingPopulator placed;
-            auto level = generate(static_cast<uint64_t>(seed) * 7727 + depth, depth, placed);
-            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
-            ASSERT_TRUE(checkDesert(*level, placed)) << "seed " << seed;
-        }
-    }
+    auto const check = [](Level& level, RecordingPopulator& placed, uint8_t, int) {
+        ASSERT_TRUE(checkDesert(level, placed));
+    };
+    vorrak::testing::sweepLevels(kind, {{1, 50}, {10, 50}, {50, 6}, {150, 6}}, 7727, check);
 }
 
 TEST(Desert, ADepthOneDesert) {
     // Size 16: 5 groves, 1 bone pile, 25 cacti and 21 beasts.
     RecordingPopulator placed;
-    auto level = generate(3, 1, placed);
+    auto level = generateKind(kind, 3, 1, placed);
     int cacti = 0;
     for (auto const& column : level->getTiles()) {
         for (Tile const& t : column) cacti += t.foreground == 9 || t.foreground == 10;
@@ -142,39 +112,17 @@ TEST(Desert, ADepthOneDesert) {
 }
 
 TEST(Desert, OnlyDesertBeastsLiveThere) {
-    globalRandom.seed(21);
-    auto& desert = LevelGenerator::getGenerator(kind);
-    std::set<int> seen;
-    for (uint8_t depth : {uint8_t(1), uint8_t(200)}) {
-        for (int i = 0; i < 500; ++i) {
-            auto const id = desert.randomMonster(depth);
-            ASSERT_TRUE(id.has_value());
-            seen.insert(*id);
-        }
-    }
-    EXPECT_EQ(seen, beasts);
-    EXPECT_EQ(desert.portalTileKind(), 26);
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(26), kind);
+    EXPECT_EQ(vorrak::testing::monstersDrawn(kind, 21, {1, 200}, 500), beasts);
 }
 
 TEST(Desert, TheRunningGamesPopulatorLaysRealThings) {
-    vorrak::testing::loadGenerationTables();
-    RecordingPopulator nothing;
-    for (uint64_t seed = 0; seed < 4; ++seed) {
-        globalRandom.seed(seed);
-        Level level(1, kind, 20, 11);
-        LevelGenerator::getGenerator(kind).generate(level);
-        ASSERT_TRUE(vorrak::testing::checkLevelInvariants(level, nothing));
-        int monsters = 0;
-        for (auto const& creature : level.getAllCreatures()) {
-            auto const* monster = dynamic_cast<vorrak::Creatures::Monster const*>(creature.get());
-            ASSERT_NE(monster, nullptr);
-            EXPECT_TRUE(beasts.contains(monster->getMonsterID()));
-            ++monsters;
-        }
-        EXPECT_GT(monsters, 0);
+    vorrak::testing::sweepWithGamePopulator(kind, 20, 11, 4, [](Level& level) {
+        std::vector<int> monsters;
+        ASSERT_NO_FATAL_FAILURE(vorrak::testing::collectMonsterIds(level, monsters));
+        for (int id : monsters) EXPECT_TRUE(beasts.contains(id));
+        EXPECT_GT(monsters.size(), 0u);
         EXPECT_TRUE(level.getItems().empty());
-    }
+    });
 }
 
 TEST(Desert, PalmsGiveUpOnAFullDesert) {

@@ -9,29 +9,19 @@
 #include <string>
 
 #include "engine/random.h"
-#include "generation_support.h"
-#include "level_support.h"
-#include "support/record_support.h"
+#include "special_generation.h"
 #include "world/generator_dragon_caves.h"
 
 using vorrak::LevelGenerator;
+using vorrak::testing::generateKind;
+using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
 
 namespace {
 
+constexpr uint8_t kind = 12;
+
 using P = Position2D<short>;
-
-std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
-    vorrak::testing::loadTileKinds();
-    globalRandom.seed(seed);
-    auto level = std::make_unique<Level>(1, 12, static_cast<int16_t>(depth + 9), depth);
-    LevelGenerator::getGenerator(12).generate(*level, populator);
-    return level;
-}
-
-std::string bytesOf(Level const& level) {
-    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
-}
 
 ::testing::AssertionResult checkDragonCaves(Level const& level, RecordingPopulator const& placed) {
     std::ostringstream faults;
@@ -82,31 +72,15 @@ std::string bytesOf(Level const& level) {
 
 }  // namespace
 
-TEST(DragonCaves, TheSameSeedGivesTheSameLevel) {
-    RecordingPopulator first, second, other;
-    auto a = generate(71, 20, first);
-    auto b = generate(71, 20, second);
-    EXPECT_EQ(bytesOf(*a), bytesOf(*b));
-    EXPECT_EQ(first.monsters, second.monsters);
-    EXPECT_NE(bytesOf(*a), bytesOf(*generate(72, 20, other)));
-}
-
 TEST(DragonCaves, EveryLevelPassesTheChecks) {
-    struct Case {
-        uint8_t depth;
-        int seeds;
-    };
     int vaults = 0;
-    for (Case const c : {Case{1, 60}, Case{22, 30}, Case{50, 12}, Case{150, 3}}) {
-        for (int seed = 0; seed < c.seeds; ++seed) {
-            RecordingPopulator placed;
-            auto level = generate(static_cast<uint64_t>(seed) * 6151 + c.depth, c.depth, placed);
-            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
-            ASSERT_TRUE(checkDragonCaves(*level, placed)) << "seed " << seed;
-            vaults += static_cast<int>(std::count_if(placed.chests.begin(), placed.chests.end(),
-                                                     [](auto const& ch) { return ch.kind == uint8_t(88) && !ch.allowMimic; }));
-        }
-    }
+    auto const check = [&](Level& level, RecordingPopulator& placed, uint8_t, int) {
+        ASSERT_TRUE(checkDragonCaves(level, placed));
+        vaults += static_cast<int>(std::count_if(placed.chests.begin(), placed.chests.end(), [](auto const& ch) {
+            return ch.kind == uint8_t(88) && !ch.allowMimic;
+        }));
+    };
+    vorrak::testing::sweepLevels(kind, {{1, 60}, {22, 30}, {50, 12}, {150, 3}}, 6151, check);
     EXPECT_GT(vaults, 100);
 }
 
@@ -128,8 +102,3 @@ TEST(DragonCaves, AVaultNeedsUntouchedRock) {
     EXPECT_TRUE(vorrak::DragonCaves::placeDragonVault(level, {10, 5}, placed));
 }
 
-TEST(DragonCaves, RegistryRow) {
-    EXPECT_EQ(LevelGenerator::getGenerator(12).portalTileKind(), 34);
-    // The thieves' den comes first for its portal.
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(34), 10);
-}

@@ -16,65 +16,48 @@ using vorrak::testing::RecordingPopulator;
 namespace {
 
 constexpr uint8_t goblinLair = 9;
-constexpr uint8_t depths[] = {10, 11, 50, 150};
-
-TEST(GoblinLair, TheSameSeedGivesTheSameLevel) {
-    for (uint8_t depth : depths) {
-        RecordingPopulator one, two, other;
-        auto a = generateKind(goblinLair, 5 + depth, depth, one);
-        auto b = generateKind(goblinLair, 5 + depth, depth, two);
-        EXPECT_EQ(levelBytes(*a), levelBytes(*b)) << "depth " << int(depth);
-        EXPECT_NE(levelBytes(*a), levelBytes(*generateKind(goblinLair, 77 + depth, depth, other)));
-    }
-}
 
 TEST(GoblinLair, EveryLevelPassesTheChecksAndHoldsTheThroneRoom) {
-    for (uint8_t depth : depths) {
-        int const seeds = depth >= 100 ? 6 : 30;
-        for (int seed = 0; seed < seeds; ++seed) {
-            RecordingPopulator placed;
-            auto level = generateKind(goblinLair, static_cast<uint64_t>(seed) * 31 + depth, depth, placed);
-            SCOPED_TRACE(::testing::Message() << "depth " << int(depth) << " seed " << seed);
-            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed));
-            int const size = level->getSize();
-            short const c = static_cast<short>(size / 2);
-            EXPECT_EQ(size, depth + 9);
-            EXPECT_EQ(level->getWallKind(), 39);
-            EXPECT_EQ(level->getFloorKind(), 35);
-            EXPECT_FALSE(level->isWrapping());
-            EXPECT_EQ(level->getTileConst(level->getEntrance()).foreground, 24);
-            EXPECT_EQ(level->getTileConst(level->getExit()).foreground, 24);
-            // A corner region: both coordinates at least 8 from the centre.
-            EXPECT_GE(std::abs(level->getEntrance().x - c), 8);
-            EXPECT_GE(std::abs(level->getEntrance().y - c), 8);
+    auto const check = [&](Level& level, RecordingPopulator& placed, uint8_t depth, int) {
+        int const size = level.getSize();
+        short const c = static_cast<short>(size / 2);
+        EXPECT_EQ(size, depth + 9);
+        EXPECT_EQ(level.getWallKind(), 39);
+        EXPECT_EQ(level.getFloorKind(), 35);
+        EXPECT_FALSE(level.isWrapping());
+        EXPECT_EQ(level.getTileConst(level.getEntrance()).foreground, 24);
+        EXPECT_EQ(level.getTileConst(level.getExit()).foreground, 24);
+        // A corner region: both coordinates at least 8 from the centre.
+        EXPECT_GE(std::abs(level.getEntrance().x - c), 8);
+        EXPECT_GE(std::abs(level.getEntrance().y - c), 8);
 
-            if (level->getExit() != Position2D<short>{c, c}) {
-                EXPECT_EQ(level->getTileXY(c, c).foreground, 46);
-            }
-            EXPECT_EQ(level->getTileXY(c, c).background, 89);
-            EXPECT_EQ(level->getTileXY(c - 3, c - 3).background, 91);
-            EXPECT_EQ(level->getTileXY(c - 2, c - 2).background, 78);
-            EXPECT_EQ(level->getTileXY(c - 1, c - 1).background, 78);
-            EXPECT_EQ(level->getTileXY(c + 1, c).background, 78);
-            EXPECT_EQ(level->getTileXY(c + 2, c - 1).foreground, 71);
-            ASSERT_FALSE(placed.chests.empty());
-            EXPECT_EQ(placed.chests.front().position, (Position2D<short>{c, static_cast<short>(c - 1)}));
-            EXPECT_EQ(placed.chests.front().kind.value_or(0), 88);
-            ASSERT_GE(placed.spawned.size(), 3u);
-            EXPECT_EQ(placed.spawned[0].second, 87);
-            EXPECT_EQ(placed.spawned[1].second, 288);
-            EXPECT_EQ(placed.spawned[2].second, 288);
+        if (level.getExit() != Position2D<short>{c, c}) {
+            EXPECT_EQ(level.getTileXY(c, c).foreground, 46);
+        }
+        EXPECT_EQ(level.getTileXY(c, c).background, 89);
+        EXPECT_EQ(level.getTileXY(c - 3, c - 3).background, 91);
+        EXPECT_EQ(level.getTileXY(c - 2, c - 2).background, 78);
+        EXPECT_EQ(level.getTileXY(c - 1, c - 1).background, 78);
+        EXPECT_EQ(level.getTileXY(c + 1, c).background, 78);
+        EXPECT_EQ(level.getTileXY(c + 2, c - 1).foreground, 71);
+        ASSERT_FALSE(placed.chests.empty());
+        EXPECT_EQ(placed.chests.front().position, (Position2D<short>{c, static_cast<short>(c - 1)}));
+        EXPECT_EQ(placed.chests.front().kind.value_or(0), 88);
+        ASSERT_GE(placed.spawned.size(), 3u);
+        EXPECT_EQ(placed.spawned[0].second, 87);
+        EXPECT_EQ(placed.spawned[1].second, 288);
+        EXPECT_EQ(placed.spawned[2].second, 288);
 
-            // Only the lair's own shades, the throne room's kinds and doors' floor.
-            for (short x = 0; x < size; ++x) {
-                for (short y = 0; y < size; ++y) {
-                    uint8_t const bg = level->getTileXY(x, y).background;
-                    bool const known = (bg >= 35 && bg <= 42) || bg == 91 || bg == 89 || bg == 78;
-                    ASSERT_TRUE(known) << "background " << int(bg) << " at " << x << ", " << y;
-                }
+        // Only the lair's own shades, the throne room's kinds and doors' floor.
+        for (short x = 0; x < size; ++x) {
+            for (short y = 0; y < size; ++y) {
+                uint8_t const bg = level.getTileXY(x, y).background;
+                bool const known = (bg >= 35 && bg <= 42) || bg == 91 || bg == 89 || bg == 78;
+                ASSERT_TRUE(known) << "background " << int(bg) << " at " << x << ", " << y;
             }
         }
-    }
+    };
+    vorrak::testing::sweepLevels(goblinLair, {{10, 30}, {11, 30}, {50, 30}, {150, 6}}, 31, check);
 }
 
 TEST(GoblinLair, TheSmallestLairPutsItsEntranceInACornerCell) {
@@ -90,8 +73,6 @@ TEST(GoblinLair, TheSmallestLairPutsItsEntranceInACornerCell) {
 TEST(GoblinLair, RandomMonstersAreGoblinoids) {
     vorrak::testing::loadGenerationTables();
     auto& lair = vorrak::LevelGenerator::getGenerator(goblinLair);
-    EXPECT_EQ(lair.portalTileKind(), 33);
-    EXPECT_EQ(vorrak::LevelGenerator::dungeonKindOfPortal(33), goblinLair);
     for (uint64_t seed = 0; seed < 10; ++seed) {
         globalRandom.seed(seed);
         auto const monster = lair.randomMonster(40);

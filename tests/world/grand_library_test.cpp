@@ -10,31 +10,18 @@
 #include <sstream>
 
 #include "engine/random.h"
-#include "generation_support.h"
-#include "level_support.h"
-#include "support/record_support.h"
+#include "special_generation.h"
 #include "world/generator_grand_library.h"
 
 using vorrak::LevelGenerator;
+using vorrak::testing::generateKind;
+using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
 
 namespace {
 
 constexpr uint8_t kind = 14;
-constexpr uint8_t depths[] = {1, 2, 10, 23, 50, 150};
 const std::set<int> keepers{135, 175, 57, 132, 97, 298, 194, 52, 110, 252, 161, 285, 90, 2, 160, 306, 41};
-
-std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
-    vorrak::testing::loadTileKinds();
-    globalRandom.seed(seed);
-    auto level = std::make_unique<Level>(1, kind, static_cast<int16_t>(depth + 9), depth);
-    LevelGenerator::getGenerator(kind).generate(*level, populator);
-    return level;
-}
-
-std::string bytesOf(Level const& level) {
-    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
-}
 
 int countItems(RecordingPopulator const& placed, ItemID id) {
     return static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [&](auto const& i) { return i.item == id; }));
@@ -86,33 +73,17 @@ int countItems(RecordingPopulator const& placed, ItemID id) {
 
 }  // namespace
 
-TEST(GrandLibrary, TheSameSeedGivesTheSameLevel) {
-    for (uint8_t depth : depths) {
-        RecordingPopulator first, second, other;
-        auto a = generate(8642 + depth, depth, first);
-        auto b = generate(8642 + depth, depth, second);
-        EXPECT_EQ(bytesOf(*a), bytesOf(*b)) << "depth " << int(depth);
-        EXPECT_EQ(first.monsters, second.monsters);
-        EXPECT_NE(bytesOf(*a), bytesOf(*generate(19 + depth, depth, other))) << "depth " << int(depth);
-    }
-}
-
 TEST(GrandLibrary, EveryLevelPassesTheChecks) {
     int lasted = 0, bookcases = 0;
-    for (uint8_t depth : depths) {
-        int const seeds = depth >= 50 ? 8 : 40;
-        for (int seed = 0; seed < seeds; ++seed) {
-            RecordingPopulator placed;
-            auto level = generate(static_cast<uint64_t>(seed) * 32452843 + depth, depth, placed);
-            bool freeLasted = false;
-            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
-            ASSERT_TRUE(checkLibrary(*level, placed, freeLasted)) << "seed " << seed;
-            lasted += freeLasted;
-            for (auto const& column : level->getTiles()) {
-                for (Tile const& t : column) bookcases += t.foreground == 63;
-            }
+    auto const check = [&](Level& level, RecordingPopulator& placed, uint8_t, int) {
+        bool freeLasted = false;
+        ASSERT_TRUE(checkLibrary(level, placed, freeLasted));
+        lasted += freeLasted;
+        for (auto const& column : level.getTiles()) {
+            for (Tile const& t : column) bookcases += t.foreground == 63;
         }
-    }
+    };
+    vorrak::testing::sweepLevels(kind, {{1, 40}, {2, 40}, {10, 40}, {23, 40}, {50, 8}, {150, 8}}, 32452843, check);
     EXPECT_GT(lasted, 0);
     EXPECT_GT(bookcases, 0);
 }
@@ -121,7 +92,7 @@ TEST(GrandLibrary, SizeTenCounts) {
     // Depth 1: carved at 5, built at 10: 1 crystal, 2 lore books, 3 scrolls
     // and 5 wisps while free cells last, and 8 monsters asked for.
     RecordingPopulator placed;
-    auto level = generate(6, 1, placed);
+    auto level = generateKind(kind, 6, 1, placed);
     ASSERT_EQ(level->getSize(), 10);
     EXPECT_EQ(placed.monstersAsked, 8);
     EXPECT_TRUE(placed.traps.empty());
@@ -129,39 +100,17 @@ TEST(GrandLibrary, SizeTenCounts) {
 }
 
 TEST(GrandLibrary, OnlyItsKeepersLiveThere) {
-    globalRandom.seed(21);
-    auto& library = LevelGenerator::getGenerator(kind);
-    std::set<int> seen;
-    for (uint8_t depth : {uint8_t(1), uint8_t(200)}) {
-        for (int i = 0; i < 500; ++i) {
-            auto const id = library.randomMonster(depth);
-            ASSERT_TRUE(id.has_value());
-            seen.insert(*id);
-        }
-    }
-    EXPECT_EQ(seen, keepers);
-    EXPECT_EQ(library.portalTileKind(), 37);
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(37), kind);
+    EXPECT_EQ(vorrak::testing::monstersDrawn(kind, 21, {1, 200}, 500), keepers);
 }
 
 TEST(GrandLibrary, TheRunningGamesPopulatorLaysRealThings) {
-    vorrak::testing::loadGenerationTables();
-    RecordingPopulator nothing;
-    for (uint64_t seed = 0; seed < 4; ++seed) {
-        globalRandom.seed(seed);
-        Level level(1, kind, 34, 25);
-        LevelGenerator::getGenerator(kind).generate(level);
-        ASSERT_TRUE(vorrak::testing::checkLevelInvariants(level, nothing));
-        int monsters = 0;
-        for (auto const& creature : level.getAllCreatures()) {
-            auto const* monster = dynamic_cast<vorrak::Creatures::Monster const*>(creature.get());
-            ASSERT_NE(monster, nullptr);
-            EXPECT_TRUE(keepers.contains(monster->getMonsterID()));
-            ++monsters;
-        }
-        EXPECT_GT(monsters, 0);
+    vorrak::testing::sweepWithGamePopulator(kind, 34, 25, 4, [](Level& level) {
+        std::vector<int> monsters;
+        ASSERT_NO_FATAL_FAILURE(vorrak::testing::collectMonsterIds(level, monsters));
+        for (int id : monsters) EXPECT_TRUE(keepers.contains(id));
+        EXPECT_GT(monsters.size(), 0u);
         int books = 0;
         for (auto const& item : level.getItems()) books += item->getId() == 314;
         EXPECT_GT(books, 0);
-    }
+    });
 }

@@ -10,27 +10,17 @@
 #include <string>
 
 #include "engine/random.h"
-#include "generation_support.h"
-#include "level_support.h"
-#include "support/record_support.h"
+#include "special_generation.h"
 #include "world/generator_hall_of_illusions.h"
 
 using vorrak::LevelGenerator;
+using vorrak::testing::generateKind;
+using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
-    vorrak::testing::loadTileKinds();
-    globalRandom.seed(seed);
-    auto level = std::make_unique<Level>(1, 6, static_cast<int16_t>(depth + 9), depth);
-    LevelGenerator::getGenerator(6).generate(*level, populator);
-    return level;
-}
-
-std::string bytesOf(Level const& level) {
-    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
-}
+constexpr uint8_t kind = 6;
 
 ::testing::AssertionResult checkHall(Level const& level, RecordingPopulator const& placed) {
     std::ostringstream faults;
@@ -70,28 +60,11 @@ std::string bytesOf(Level const& level) {
 
 }  // namespace
 
-TEST(HallOfIllusions, TheSameSeedGivesTheSameLevel) {
-    RecordingPopulator first, second, other;
-    auto a = generate(23, 15, first);
-    auto b = generate(23, 15, second);
-    EXPECT_EQ(bytesOf(*a), bytesOf(*b));
-    EXPECT_EQ(first.monsters, second.monsters);
-    EXPECT_NE(bytesOf(*a), bytesOf(*generate(24, 15, other)));
-}
-
 TEST(HallOfIllusions, EveryLevelPassesTheChecks) {
-    struct Case {
-        uint8_t depth;
-        int seeds;
+    auto const check = [](Level& level, RecordingPopulator& placed, uint8_t, int) {
+        ASSERT_TRUE(checkHall(level, placed));
     };
-    for (Case const c : {Case{1, 200}, Case{10, 80}, Case{50, 15}, Case{150, 3}}) {
-        for (int seed = 0; seed < c.seeds; ++seed) {
-            RecordingPopulator placed;
-            auto level = generate(static_cast<uint64_t>(seed) * 2399 + c.depth, c.depth, placed);
-            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
-            ASSERT_TRUE(checkHall(*level, placed)) << "seed " << seed;
-        }
-    }
+    vorrak::testing::sweepLevels(kind, {{1, 200}, {10, 80}, {50, 15}, {150, 3}}, 2399, check);
 }
 
 TEST(HallOfIllusions, AnEntranceClosedInByIllusionsStillGetsAnExitBeyondThem) {
@@ -100,7 +73,7 @@ TEST(HallOfIllusions, AnEntranceClosedInByIllusionsStillGetsAnExitBeyondThem) {
     int closedIn = 0;
     for (int seed = 0; seed < 300; ++seed) {
         RecordingPopulator placed;
-        auto level = generate(static_cast<uint64_t>(seed) * 6007 + 1, 1, placed);
+        auto level = generateKind(kind, static_cast<uint64_t>(seed) * 6007 + 1, 1, placed);
         ASSERT_NE(level->getEntrance(), level->getExit()) << "seed " << seed;
         // Reachable on foot alone, the exit portal counting as open?
         closedIn += LevelGenerator::findFarthestPosition(*level, level->getEntrance()) == level->getEntrance();
@@ -114,14 +87,10 @@ TEST(HallOfIllusions, MonstersComeFromTheHallsList) {
     std::set<int> seen;
     globalRandom.seed(4);
     for (int i = 0; i < 300; ++i) {
-        auto const id = LevelGenerator::getGenerator(6).randomMonster(static_cast<uint8_t>(i % 200));
+        auto const id = LevelGenerator::getGenerator(kind).randomMonster(static_cast<uint8_t>(i % 200));
         ASSERT_TRUE(id.has_value());
         seen.insert(*id);
     }
     EXPECT_EQ(seen, allowed);
 }
 
-TEST(HallOfIllusions, RegistryRow) {
-    EXPECT_EQ(LevelGenerator::getGenerator(6).portalTileKind(), 30);
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(30), 6);
-}

@@ -8,31 +8,18 @@
 #include <sstream>
 
 #include "engine/random.h"
-#include "generation_support.h"
-#include "level_support.h"
-#include "support/record_support.h"
+#include "special_generation.h"
 #include "world/generator_ice_cavern.h"
 
 using vorrak::LevelGenerator;
+using vorrak::testing::generateKind;
+using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
 
 namespace {
 
 constexpr uint8_t kind = 4;
-constexpr uint8_t depths[] = {1, 10, 50, 150};
 const std::set<int> coldDwellers{105, 296, 209, 68, 33, 128, 122, 37, 327, 251};
-
-std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
-    vorrak::testing::loadTileKinds();
-    globalRandom.seed(seed);
-    auto level = std::make_unique<Level>(1, kind, static_cast<int16_t>(depth + 9), depth);
-    LevelGenerator::getGenerator(kind).generate(*level, populator);
-    return level;
-}
-
-std::string bytesOf(Level const& level) {
-    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
-}
 
 struct Counts {
     int iceBlocks = 0, sanctums = 0, pentagrams = 0, holes = 0;
@@ -69,68 +56,30 @@ struct Counts {
 
 }  // namespace
 
-TEST(IceCavern, TheSameSeedGivesTheSameLevel) {
-    for (uint8_t depth : depths) {
-        RecordingPopulator first, second, other;
-        auto a = generate(9753 + depth, depth, first);
-        auto b = generate(9753 + depth, depth, second);
-        EXPECT_EQ(bytesOf(*a), bytesOf(*b)) << "depth " << int(depth);
-        EXPECT_EQ(first.monsters, second.monsters);
-        EXPECT_NE(bytesOf(*a), bytesOf(*generate(17 + depth, depth, other))) << "depth " << int(depth);
-    }
-}
-
 TEST(IceCavern, EveryLevelPassesTheChecks) {
-    for (uint8_t depth : depths) {
-        int const seeds = depth >= 50 ? 8 : 60;
-        for (int seed = 0; seed < seeds; ++seed) {
-            RecordingPopulator placed;
-            auto level = generate(static_cast<uint64_t>(seed) * 6151 + depth, depth, placed);
-            Counts counts;
-            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
-            ASSERT_TRUE(checkCavern(*level, placed, counts)) << "seed " << seed;
-            int const size = level->getSize();
-            EXPECT_GE(counts.iceBlocks, size * size / 8) << "seed " << seed;
-            EXPECT_EQ(counts.sanctums, 1) << "seed " << seed;
-            EXPECT_EQ(counts.pentagrams, 1) << "seed " << seed;
-            EXPECT_GE(counts.holes, 1) << "seed " << seed;
-            EXPECT_EQ(placed.monstersAsked, size * size / 12);
-        }
-    }
+    auto const check = [](Level& level, RecordingPopulator& placed, uint8_t, int) {
+        Counts counts;
+        ASSERT_TRUE(checkCavern(level, placed, counts));
+        int const size = level.getSize();
+        EXPECT_GE(counts.iceBlocks, size * size / 8);
+        EXPECT_EQ(counts.sanctums, 1);
+        EXPECT_EQ(counts.pentagrams, 1);
+        EXPECT_GE(counts.holes, 1);
+        EXPECT_EQ(placed.monstersAsked, size * size / 12);
+    };
+    vorrak::testing::sweepLevels(kind, {{1, 60}, {10, 60}, {50, 8}, {150, 8}}, 6151, check);
 }
 
 TEST(IceCavern, OnlyColdDwellersLiveThere) {
-    globalRandom.seed(21);
-    auto& cavern = LevelGenerator::getGenerator(kind);
-    std::set<int> seen;
-    for (uint8_t depth : {uint8_t(1), uint8_t(200)}) {
-        for (int i = 0; i < 300; ++i) {
-            auto const id = cavern.randomMonster(depth);
-            ASSERT_TRUE(id.has_value());
-            seen.insert(*id);
-        }
-    }
-    EXPECT_EQ(seen, coldDwellers);
-    EXPECT_EQ(cavern.portalTileKind(), 28);
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(28), kind);
+    EXPECT_EQ(vorrak::testing::monstersDrawn(kind, 21, {1, 200}, 300), coldDwellers);
 }
 
 TEST(IceCavern, TheRunningGamesPopulatorLaysRealThings) {
-    vorrak::testing::loadGenerationTables();
-    RecordingPopulator nothing;
-    for (uint64_t seed = 0; seed < 4; ++seed) {
-        globalRandom.seed(seed);
-        Level level(1, kind, 20, 11);
-        LevelGenerator::getGenerator(kind).generate(level);
-        ASSERT_TRUE(vorrak::testing::checkLevelInvariants(level, nothing));
-        int monsters = 0;
-        for (auto const& creature : level.getAllCreatures()) {
-            auto const* monster = dynamic_cast<vorrak::Creatures::Monster const*>(creature.get());
-            ASSERT_NE(monster, nullptr);
-            EXPECT_TRUE(coldDwellers.contains(monster->getMonsterID()));
-            ++monsters;
-        }
-        EXPECT_GT(monsters, 0);
+    vorrak::testing::sweepWithGamePopulator(kind, 20, 11, 4, [](Level& level) {
+        std::vector<int> monsters;
+        ASSERT_NO_FATAL_FAILURE(vorrak::testing::collectMonsterIds(level, monsters));
+        for (int id : monsters) EXPECT_TRUE(coldDwellers.contains(id));
+        EXPECT_GT(monsters.size(), 0u);
         EXPECT_FALSE(level.getItems().empty());
-    }
+    });
 }

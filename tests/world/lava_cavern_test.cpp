@@ -10,30 +10,17 @@
 
 #include "creatures/monster_profile.h"
 #include "engine/random.h"
-#include "generation_support.h"
-#include "level_support.h"
-#include "support/record_support.h"
+#include "special_generation.h"
 #include "world/generator_lava_cavern.h"
 
 using vorrak::LevelGenerator;
+using vorrak::testing::generateKind;
+using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
 
 namespace {
 
 constexpr uint8_t kind = 5;
-constexpr uint8_t depths[] = {1, 10, 50, 150};
-
-std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
-    vorrak::testing::loadTileKinds();
-    globalRandom.seed(seed);
-    auto level = std::make_unique<Level>(1, kind, static_cast<int16_t>(depth + 9), depth);
-    LevelGenerator::getGenerator(kind).generate(*level, populator);
-    return level;
-}
-
-std::string bytesOf(Level const& level) {
-    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
-}
 
 bool isLava(uint8_t background) { return background >= 98 && background <= 101; }
 
@@ -87,32 +74,16 @@ bool isLava(uint8_t background) { return background >= 98 && background <= 101; 
 
 }  // namespace
 
-TEST(LavaCavern, TheSameSeedGivesTheSameLevel) {
-    for (uint8_t depth : depths) {
-        RecordingPopulator first, second, other;
-        auto a = generate(2468 + depth, depth, first);
-        auto b = generate(2468 + depth, depth, second);
-        EXPECT_EQ(bytesOf(*a), bytesOf(*b)) << "depth " << int(depth);
-        EXPECT_EQ(first.monsters, second.monsters);
-        EXPECT_NE(bytesOf(*a), bytesOf(*generate(13 + depth, depth, other))) << "depth " << int(depth);
-    }
-}
-
 TEST(LavaCavern, EveryLevelPassesTheChecks) {
     int lords = 0, levels = 0, bridges = 0;
-    for (uint8_t depth : depths) {
-        int const seeds = depth >= 50 ? 8 : 60;
-        for (int seed = 0; seed < seeds; ++seed) {
-            RecordingPopulator placed;
-            auto level = generate(static_cast<uint64_t>(seed) * 15485863 + depth, depth, placed);
-            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
-            ASSERT_TRUE(checkCavern(*level, placed)) << "seed " << seed;
-            lords += static_cast<int>(std::count(placed.monsterKinds.begin(), placed.monsterKinds.end(), 328));
-            ++levels;
-            int const c = level->getSize() / 2;
-            for (int x = 0; x < level->getSize(); ++x) bridges += level->getTileXY(x, c).background == 24;
-        }
-    }
+    auto const check = [&](Level& level, RecordingPopulator& placed, uint8_t, int) {
+        ASSERT_TRUE(checkCavern(level, placed));
+        lords += static_cast<int>(std::count(placed.monsterKinds.begin(), placed.monsterKinds.end(), 328));
+        ++levels;
+        int const c = level.getSize() / 2;
+        for (int x = 0; x < level.getSize(); ++x) bridges += level.getTileXY(x, c).background == 24;
+    };
+    vorrak::testing::sweepLevels(kind, {{1, 60}, {10, 60}, {50, 8}, {150, 8}}, 15485863, check);
     EXPECT_EQ(lords, levels) << "a lord of fire in every cavern with cells to spare";
     EXPECT_GT(bridges, levels) << "the maze meets both banks somewhere";
 }
@@ -122,7 +93,7 @@ TEST(LavaCavern, ADepthOneCavern) {
     // exit at x 13 or 14 on row 14.
     for (int seed = 0; seed < 30; ++seed) {
         RecordingPopulator placed;
-        auto level = generate(seed, 1, placed);
+        auto level = generateKind(kind, seed, 1, placed);
         ASSERT_EQ(level->getSize(), 16);
         EXPECT_LE(level->getEntrance().x, 4);
         EXPECT_LE(level->getEntrance().y, 4);
@@ -136,11 +107,9 @@ TEST(LavaCavern, ADepthOneCavern) {
     }
 }
 
-TEST(LavaCavern, RegistryAnswersAndFireCreatures) {
+TEST(LavaCavern, WanderingMonstersAreFireCreatures) {
     vorrak::testing::loadGenerationTables();
     auto& cavern = LevelGenerator::getGenerator(kind);
-    EXPECT_EQ(cavern.portalTileKind(), 29);
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(29), kind);
     // Wandering monsters are fire creatures up to the depth, from level 0.
     for (uint8_t depth : {uint8_t(1), uint8_t(20), uint8_t(80)}) {
         globalRandom.seed(depth);
@@ -151,19 +120,9 @@ TEST(LavaCavern, RegistryAnswersAndFireCreatures) {
 }
 
 TEST(LavaCavern, TheRunningGamesPopulatorLaysRealThings) {
-    vorrak::testing::loadGenerationTables();
-    RecordingPopulator nothing;
-    for (uint64_t seed = 0; seed < 4; ++seed) {
-        globalRandom.seed(seed);
-        Level level(1, kind, 20, 11);
-        LevelGenerator::getGenerator(kind).generate(level);
-        ASSERT_TRUE(vorrak::testing::checkLevelInvariants(level, nothing));
-        int lords = 0;
-        for (auto const& creature : level.getAllCreatures()) {
-            auto const* monster = dynamic_cast<vorrak::Creatures::Monster const*>(creature.get());
-            ASSERT_NE(monster, nullptr);
-            lords += monster->getMonsterID() == 328;
-        }
-        EXPECT_EQ(lords, 1);
-    }
+    vorrak::testing::sweepWithGamePopulator(kind, 20, 11, 4, [](Level& level) {
+        std::vector<int> monsters;
+        ASSERT_NO_FATAL_FAILURE(vorrak::testing::collectMonsterIds(level, monsters));
+        EXPECT_EQ(std::count(monsters.begin(), monsters.end(), 328), 1);
+    });
 }

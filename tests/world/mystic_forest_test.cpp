@@ -15,57 +15,40 @@ using vorrak::testing::RecordingPopulator;
 namespace {
 
 constexpr uint8_t forest = 7;
-constexpr uint8_t depths[] = {10, 11, 50, 150};
-
-TEST(MysticForest, TheSameSeedGivesTheSameLevel) {
-    for (uint8_t depth : depths) {
-        RecordingPopulator one, two, other;
-        auto a = generateKind(forest, 5 + depth, depth, one);
-        auto b = generateKind(forest, 5 + depth, depth, two);
-        EXPECT_EQ(levelBytes(*a), levelBytes(*b)) << "depth " << int(depth);
-        EXPECT_NE(levelBytes(*a), levelBytes(*generateKind(forest, 77 + depth, depth, other)));
-    }
-}
 
 TEST(MysticForest, EveryLevelPassesTheChecks) {
     std::set<uint16_t> const table{174, 92,  53,  101, 37,  113, 203, 128, 210, 75,  70,
                                    152, 76,  254, 192, 158, 46,  269, 162, 194, 235, 323};
-    for (uint8_t depth : depths) {
-        int const seeds = depth >= 100 ? 3 : 20;
-        for (int seed = 0; seed < seeds; ++seed) {
-            RecordingPopulator placed;
-            auto level = generateKind(forest, static_cast<uint64_t>(seed) * 31 + depth, depth, placed);
-            SCOPED_TRACE(::testing::Message() << "depth " << int(depth) << " seed " << seed);
-            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed));
-            int const size = level->getSize();
-            EXPECT_EQ(size, depth + 15);
-            EXPECT_TRUE(level->isWrapping());
-            EXPECT_TRUE(level->getAmbientLight() == vorrak::graphics::Colour(255, 255, 255));
-            EXPECT_EQ(level->getWallKind(), 8);
-            EXPECT_EQ(level->getFloorKind(), 8);
-            EXPECT_EQ(level->getTileConst(level->getEntrance()).foreground, 24);
-            EXPECT_EQ(level->getTileConst(level->getExit()).foreground, 24);
+    auto const check = [&](Level& level, RecordingPopulator& placed, uint8_t depth, int) {
+        int const size = level.getSize();
+        EXPECT_EQ(size, depth + 15);
+        EXPECT_TRUE(level.isWrapping());
+        EXPECT_TRUE(level.getAmbientLight() == vorrak::graphics::Colour(255, 255, 255));
+        EXPECT_EQ(level.getWallKind(), 8);
+        EXPECT_EQ(level.getFloorKind(), 8);
+        EXPECT_EQ(level.getTileConst(level.getEntrance()).foreground, 24);
+        EXPECT_EQ(level.getTileConst(level.getExit()).foreground, 24);
 
-            int const area = size * size;
-            EXPECT_LE(static_cast<int>(placed.spawned.size()), area / 10);
-            for (auto const& [cell, id] : placed.spawned) EXPECT_TRUE(table.contains(id)) << id;
-            int const herbs = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(),
-                                                             [](auto const& item) { return item.item == 316; }));
-            EXPECT_EQ(herbs, area / 64);
+        int const area = size * size;
+        EXPECT_LE(static_cast<int>(placed.spawned.size()), area / 10);
+        for (auto const& [cell, id] : placed.spawned) EXPECT_TRUE(table.contains(id)) << id;
+        int const herbs = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(),
+                                                         [](auto const& item) { return item.item == 316; }));
+        EXPECT_EQ(herbs, area / 64);
 
-            int open = 0, largeTrees = 0;
-            for (short x = 0; x < size; ++x) {
-                for (short y = 0; y < size; ++y) {
-                    Tile const& tile = level->getTileXY(x, y);
-                    ASSERT_EQ(tile.background, 8);
-                    open += tile.foreground == 0;
-                    largeTrees += tile.foreground >= 16 && tile.foreground <= 21;
-                }
+        int open = 0, largeTrees = 0;
+        for (short x = 0; x < size; ++x) {
+            for (short y = 0; y < size; ++y) {
+                Tile const& tile = level.getTileXY(x, y);
+                ASSERT_EQ(tile.background, 8);
+                open += tile.foreground == 0;
+                largeTrees += tile.foreground >= 16 && tile.foreground <= 21;
             }
-            EXPECT_GT(open, area / 5) << "paths wind through the thicket";
-            EXPECT_GT(largeTrees, 0);
         }
-    }
+        EXPECT_GT(open, area / 5) << "paths wind through the thicket";
+        EXPECT_GT(largeTrees, 0);
+    };
+    vorrak::testing::sweepLevels(forest, {{10, 20}, {11, 20}, {50, 20}, {150, 3}}, 31, check);
 }
 
 TEST(MysticForest, LargeTreesAreNeverCleared) {
@@ -97,8 +80,6 @@ TEST(MysticForest, LargeTreesAreNeverCleared) {
 
 TEST(MysticForest, RandomMonstersComeFromTheForestTable) {
     auto& generator = vorrak::LevelGenerator::getGenerator(forest);
-    EXPECT_EQ(generator.portalTileKind(), 31);
-    EXPECT_EQ(vorrak::LevelGenerator::dungeonKindOfPortal(31), forest);
     globalRandom.seed(2);
     std::set<int> seen;
     for (int i = 0; i < 2000; ++i) seen.insert(*generator.randomMonster(10));

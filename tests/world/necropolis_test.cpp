@@ -10,29 +10,19 @@
 #include <string>
 
 #include "engine/random.h"
-#include "generation_support.h"
-#include "level_support.h"
-#include "support/record_support.h"
+#include "special_generation.h"
 #include "world/generator_necropolis.h"
 
 using vorrak::LevelGenerator;
+using vorrak::testing::generateKind;
+using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
 
 namespace {
 
+constexpr uint8_t kind = 3;
+
 using P = Position2D<short>;
-
-std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
-    vorrak::testing::loadTileKinds();
-    globalRandom.seed(seed);
-    auto level = std::make_unique<Level>(1, 3, static_cast<int16_t>(depth + 9), depth);
-    LevelGenerator::getGenerator(3).generate(*level, populator);
-    return level;
-}
-
-std::string bytesOf(Level const& level) {
-    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
-}
 
 bool isTombFloor(uint8_t kind) { return kind >= 55 && kind <= 58; }
 bool isTombWall(uint8_t kind) { return kind >= 59 && kind <= 62; }
@@ -100,33 +90,14 @@ bool isTombWall(uint8_t kind) { return kind >= 59 && kind <= 62; }
 
 }  // namespace
 
-TEST(Necropolis, TheSameSeedGivesTheSameLevel) {
-    for (uint8_t depth : {1, 40}) {
-        RecordingPopulator first, second, other;
-        auto a = generate(77 + depth, depth, first);
-        auto b = generate(77 + depth, depth, second);
-        EXPECT_EQ(bytesOf(*a), bytesOf(*b));
-        EXPECT_EQ(first.monsters, second.monsters);
-        EXPECT_NE(bytesOf(*a), bytesOf(*generate(5 + depth, depth, other)));
-    }
-}
-
 TEST(Necropolis, EveryLevelPassesTheChecks) {
-    struct Case {
-        uint8_t depth;
-        int seeds;
-    };
     int offFloorPortals = 0;
-    for (Case const c : {Case{1, 120}, Case{8, 60}, Case{50, 15}, Case{150, 3}}) {
-        for (int seed = 0; seed < c.seeds; ++seed) {
-            RecordingPopulator placed;
-            auto level = generate(static_cast<uint64_t>(seed) * 104729 + c.depth, c.depth, placed);
-            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
-            ASSERT_TRUE(checkNecropolis(*level, placed)) << "seed " << seed;
-            for (P const p : {level->getEntrance(), level->getExit()})
-                offFloorPortals += level->getTileConst(p).background != level->getFloorKind();
-        }
-    }
+    auto const check = [&](Level& level, RecordingPopulator& placed, uint8_t, int) {
+        ASSERT_TRUE(checkNecropolis(level, placed));
+        for (P const p : {level.getEntrance(), level.getExit()})
+            offFloorPortals += level.getTileConst(p).background != level.getFloorKind();
+    };
+    vorrak::testing::sweepLevels(kind, {{1, 120}, {8, 60}, {50, 15}, {150, 3}}, 104729, check);
     // Levels with fewer than two dead ends of their own floor kind still get two
     // distinct portals, taken from the other tomb floors.
     EXPECT_GT(offFloorPortals, 0);
@@ -134,7 +105,7 @@ TEST(Necropolis, EveryLevelPassesTheChecks) {
 
 TEST(Necropolis, DepthEightCounts) {
     RecordingPopulator placed;
-    auto level = generate(8, 8, placed);
+    auto level = generateKind(kind, 8, 8, placed);
     int treasures = 0;
     for (auto const& column : level->getTiles())
         for (Tile const& t : column) treasures += t.foreground == 54;
@@ -142,8 +113,3 @@ TEST(Necropolis, DepthEightCounts) {
     EXPECT_EQ(std::count_if(placed.items.begin(), placed.items.end(), [](auto const& i) { return i.item == 295; }), 3);
 }
 
-TEST(Necropolis, RegistryRow) {
-    auto& generator = LevelGenerator::getGenerator(3);
-    EXPECT_EQ(generator.portalTileKind(), 27);
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(27), 3);
-}

@@ -1,11 +1,20 @@
-// Building one level of a special dungeon kind for the generator tests: the
-// level made as the running game makes it (side depth + 9) and its saved bytes.
+// Building levels of the special dungeon kinds for the generator tests: one
+// level made as the running game makes it (side depth + 9), its saved bytes,
+// the sweep over depths and seeds that every kind's checks run on, and the
+// monsters a kind draws.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
+#include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "creatures/monster.h"
 #include "engine/random.h"
 #include "generation_support.h"
 #include "level_support.h"
@@ -25,6 +34,89 @@ inline std::unique_ptr<Level> generateKind(uint8_t kind, uint64_t seed, uint8_t 
 // The level's saved record, as the save file holds it.
 inline std::string levelBytes(Level const& level) {
     return recordBytes([&](serialization::FileOutputStream& stream) { level.serialize(stream); });
+}
+
+// How many seeds a sweep tries at one depth.
+struct DepthSeeds {
+    uint8_t depth;
+    int seeds;
+};
+
+// The same seed count at every depth.
+inline std::vector<DepthSeeds> sameSeedsAt(std::initializer_list<uint8_t> depths, int seeds) {
+    std::vector<DepthSeeds> cases;
+    for (uint8_t depth : depths) cases.push_back({depth, seeds});
+    return cases;
+}
+
+// Whether a sweep asserts the invariants every level must pass before the
+// kind's own checks; a kind whose one portal is both entrance and exit checks
+// its own.
+enum class Invariants { checked, leftToTheKind };
+
+// Generates a level of the kind for every depth and seed of the cases (seed s
+// at depth d is s * multiplier + d), asserts the invariants every level must
+// pass and hands the level to the kind's own checks. Stops at the first fatal
+// failure, as one assertion in the loop would.
+using LevelCheck = std::function<void(Level& level, RecordingPopulator& placed, uint8_t depth, int seed)>;
+inline void sweepLevels(uint8_t kind, std::vector<DepthSeeds> const& cases, uint64_t multiplier, LevelCheck const& check,
+                        Invariants invariants = Invariants::checked) {
+    for (DepthSeeds const c : cases) {
+        for (int seed = 0; seed < c.seeds; ++seed) {
+            SCOPED_TRACE(::testing::Message() << "depth " << int(c.depth) << " seed " << seed);
+            RecordingPopulator placed;
+            auto level = generateKind(kind, static_cast<uint64_t>(seed) * multiplier + c.depth, c.depth, placed);
+            if (invariants == Invariants::checked) {
+                ASSERT_TRUE(checkLevelInvariants(*level, placed));
+            }
+            if (check) check(*level, placed, c.depth, seed);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
+
+// Every monster the kind's generator draws in `draws` tries at each depth,
+// from the given seed on.
+inline std::set<int> monstersDrawn(uint8_t kind, uint64_t seed, std::initializer_list<uint8_t> depths, int draws) {
+    globalRandom.seed(seed);
+    auto& generator = LevelGenerator::getGenerator(kind);
+    std::set<int> seen;
+    for (uint8_t depth : depths) {
+        for (int i = 0; i < draws; ++i) {
+            auto const id = generator.randomMonster(depth);
+            EXPECT_TRUE(id.has_value()) << "depth " << int(depth);
+            if (id) seen.insert(*id);
+        }
+    }
+    return seen;
+}
+
+// Levels laid by the running game's own populator (real monsters and items),
+// side `side` at `depth`, one for each seed below `seeds`; each must pass the
+// invariants before the kind's checks see it.
+inline void sweepWithGamePopulator(uint8_t kind, int16_t side, uint8_t depth, int seeds,
+                                   std::function<void(Level& level)> const& check) {
+    loadGenerationTables();
+    RecordingPopulator nothing;
+    for (uint64_t seed = 0; seed < static_cast<uint64_t>(seeds); ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        globalRandom.seed(seed);
+        Level level(1, kind, side, depth);
+        LevelGenerator::getGenerator(kind).generate(level);
+        ASSERT_TRUE(checkLevelInvariants(level, nothing));
+        check(level);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// Adds the monster id of every creature on the level to `ids`; each creature
+// must be a monster.
+inline void collectMonsterIds(Level& level, std::vector<int>& ids) {
+    for (auto const& creature : level.getAllCreatures()) {
+        auto const* monster = dynamic_cast<Creatures::Monster const*>(creature.get());
+        ASSERT_NE(monster, nullptr);
+        ids.push_back(monster->getMonsterID());
+    }
 }
 
 }  // namespace vorrak::testing

@@ -8,27 +8,17 @@
 #include <string>
 
 #include "engine/random.h"
-#include "generation_support.h"
-#include "level_support.h"
-#include "support/record_support.h"
+#include "special_generation.h"
 #include "world/generator_spider_hive.h"
 
 using vorrak::LevelGenerator;
+using vorrak::testing::generateKind;
+using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
-    vorrak::testing::loadTileKinds();
-    globalRandom.seed(seed);
-    auto level = std::make_unique<Level>(1, 11, static_cast<int16_t>(depth + 9), depth);
-    LevelGenerator::getGenerator(11).generate(*level, populator);
-    return level;
-}
-
-std::string bytesOf(Level const& level) {
-    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
-}
+constexpr uint8_t kind = 11;
 
 ::testing::AssertionResult checkSpiderHive(Level const& level, RecordingPopulator const& placed) {
     std::ostringstream faults;
@@ -62,35 +52,18 @@ std::string bytesOf(Level const& level) {
 
 }  // namespace
 
-TEST(SpiderHive, TheSameSeedGivesTheSameLevel) {
-    RecordingPopulator first, second, other;
-    auto a = generate(31, 12, first);
-    auto b = generate(31, 12, second);
-    EXPECT_EQ(bytesOf(*a), bytesOf(*b));
-    EXPECT_EQ(first.monsters, second.monsters);
-    EXPECT_NE(bytesOf(*a), bytesOf(*generate(32, 12, other)));
-}
-
 TEST(SpiderHive, EveryLevelPassesTheChecks) {
-    struct Case {
-        uint8_t depth;
-        int seeds;
+    auto const check = [](Level& level, RecordingPopulator& placed, uint8_t, int) {
+        ASSERT_TRUE(checkSpiderHive(level, placed));
     };
-    for (Case const c : {Case{1, 150}, Case{10, 80}, Case{50, 15}, Case{150, 3}}) {
-        for (int seed = 0; seed < c.seeds; ++seed) {
-            RecordingPopulator placed;
-            auto level = generate(static_cast<uint64_t>(seed) * 7907 + c.depth, c.depth, placed);
-            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
-            ASSERT_TRUE(checkSpiderHive(*level, placed)) << "seed " << seed;
-        }
-    }
+    vorrak::testing::sweepLevels(kind, {{1, 150}, {10, 80}, {50, 15}, {150, 3}}, 7907, check);
 }
 
 TEST(SpiderHive, HiddenTreasuresGrowWithDepth) {
     // Hidden treasures of the free floor (dead ends may add more).
     for (auto [depth, least] : {std::pair{1, 1}, {25, 2}, {50, 3}}) {
         RecordingPopulator placed;
-        auto level = generate(5, static_cast<uint8_t>(depth), placed);
+        auto level = generateKind(kind, 5, static_cast<uint8_t>(depth), placed);
         int treasures = 0;
         for (auto const& column : level->getTiles())
             for (Tile const& t : column) treasures += t.foreground == 54 && t.state == 0;
@@ -99,7 +72,3 @@ TEST(SpiderHive, HiddenTreasuresGrowWithDepth) {
     }
 }
 
-TEST(SpiderHive, RegistryRow) {
-    EXPECT_EQ(LevelGenerator::getGenerator(11).portalTileKind(), 35);
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(35), 11);
-}

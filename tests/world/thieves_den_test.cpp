@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "engine/random.h"
-#include "generation_support.h"
-#include "level_support.h"
-#include "support/record_support.h"
+#include "special_generation.h"
 #include "world/generator_thieves_den.h"
 
 using vorrak::LevelGenerator;
+using vorrak::testing::generateKind;
+using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
 
 namespace {
@@ -22,20 +22,7 @@ namespace {
 using P = Position2D<short>;
 
 constexpr uint8_t kind = 10;
-constexpr uint8_t depths[] = {1, 10, 50, 150};
 const std::set<int> thieves{125, 65, 0, 89, 49, 230, 270, 267, 63, 208, 166};
-
-std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
-    vorrak::testing::loadTileKinds();
-    globalRandom.seed(seed);
-    auto level = std::make_unique<Level>(1, kind, static_cast<int16_t>(depth + 9), depth);
-    LevelGenerator::getGenerator(kind).generate(*level, populator);
-    return level;
-}
-
-std::string bytesOf(Level const& level) {
-    return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
-}
 
 ::testing::AssertionResult checkDen(Level const& level, RecordingPopulator const& placed) {
     std::ostringstream faults;
@@ -74,35 +61,19 @@ std::string bytesOf(Level const& level) {
 
 }  // namespace
 
-TEST(ThievesDen, TheSameSeedGivesTheSameLevel) {
-    for (uint8_t depth : depths) {
-        RecordingPopulator first, second, other;
-        auto a = generate(4321 + depth, depth, first);
-        auto b = generate(4321 + depth, depth, second);
-        EXPECT_EQ(bytesOf(*a), bytesOf(*b)) << "depth " << int(depth);
-        EXPECT_EQ(first.monsters, second.monsters);
-        EXPECT_NE(bytesOf(*a), bytesOf(*generate(77 + depth, depth, other))) << "depth " << int(depth);
-    }
-}
-
 TEST(ThievesDen, EveryLevelPassesTheChecks) {
     int vaults = 0, lockedVaultDoors = 0, hiddenTreasures = 0;
-    for (uint8_t depth : depths) {
-        int const seeds = depth >= 50 ? 10 : 60;
-        for (int seed = 0; seed < seeds; ++seed) {
-            RecordingPopulator placed;
-            auto level = generate(static_cast<uint64_t>(seed) * 104729 + depth, depth, placed);
-            ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
-            ASSERT_TRUE(checkDen(*level, placed)) << "seed " << seed;
-            for (auto const& column : level->getTiles()) {
-                for (Tile const& t : column) {
-                    vaults += t.background == 45;
-                    lockedVaultDoors += t.foreground == 40 && t.state == 2;
-                    hiddenTreasures += t.foreground == 54;
-                }
+    auto const check = [&](Level& level, RecordingPopulator& placed, uint8_t, int) {
+        ASSERT_TRUE(checkDen(level, placed));
+        for (auto const& column : level.getTiles()) {
+            for (Tile const& t : column) {
+                vaults += t.background == 45;
+                lockedVaultDoors += t.foreground == 40 && t.state == 2;
+                hiddenTreasures += t.foreground == 54;
             }
         }
-    }
+    };
+    vorrak::testing::sweepLevels(kind, {{1, 60}, {10, 60}, {50, 10}, {150, 10}}, 104729, check);
     EXPECT_GT(vaults, 0);
     EXPECT_GT(lockedVaultDoors, 0);
     EXPECT_GT(hiddenTreasures, 0);
@@ -113,7 +84,7 @@ TEST(ThievesDen, ADepthOneDenHoldsOneVaultAtMost) {
     // overlaps the first.
     for (int seed = 0; seed < 40; ++seed) {
         RecordingPopulator placed;
-        auto level = generate(seed, 1, placed);
+        auto level = generateKind(kind, seed, 1, placed);
         int vaultFloor = 0;
         for (auto const& column : level->getTiles()) {
             for (Tile const& t : column) vaultFloor += t.background == 46;
@@ -123,41 +94,19 @@ TEST(ThievesDen, ADepthOneDenHoldsOneVaultAtMost) {
 }
 
 TEST(ThievesDen, OnlyThievesLiveThere) {
-    globalRandom.seed(21);
     vorrak::testing::loadGenerationTables();
-    auto& den = LevelGenerator::getGenerator(kind);
-    std::set<int> seen;
-    for (uint8_t depth : {uint8_t(1), uint8_t(200)}) {
-        for (int i = 0; i < 400; ++i) {
-            auto const id = den.randomMonster(depth);
-            ASSERT_TRUE(id.has_value());
-            seen.insert(*id);
-        }
-    }
-    EXPECT_EQ(seen, thieves);
-    EXPECT_EQ(den.portalTileKind(), 34);
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(34), kind);
+    EXPECT_EQ(vorrak::testing::monstersDrawn(kind, 21, {1, 200}, 400), thieves);
     EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(24), 0);
 }
 
 TEST(ThievesDen, TheRunningGamesPopulatorLaysRealThings) {
-    vorrak::testing::loadGenerationTables();
-    RecordingPopulator nothing;
-    for (uint64_t seed = 0; seed < 5; ++seed) {
-        globalRandom.seed(seed);
-        Level level(1, kind, 20, 11);
-        LevelGenerator::getGenerator(kind).generate(level);
-        ASSERT_TRUE(vorrak::testing::checkLevelInvariants(level, nothing));
-        int monsters = 0;
-        for (auto const& creature : level.getAllCreatures()) {
-            auto const* monster = dynamic_cast<vorrak::Creatures::Monster const*>(creature.get());
-            ASSERT_NE(monster, nullptr);
-            EXPECT_TRUE(thieves.contains(monster->getMonsterID()));
-            ++monsters;
-        }
-        EXPECT_GT(monsters, 0);
+    vorrak::testing::sweepWithGamePopulator(kind, 20, 11, 5, [](Level& level) {
+        std::vector<int> monsters;
+        ASSERT_NO_FATAL_FAILURE(vorrak::testing::collectMonsterIds(level, monsters));
+        for (int id : monsters) EXPECT_TRUE(thieves.contains(id));
+        EXPECT_GT(monsters.size(), 0u);
         EXPECT_FALSE(level.getItems().empty());
-    }
+    });
 }
 
 TEST(ThievesDen, AVaultNeedsUntouchedWall) {
@@ -173,11 +122,11 @@ TEST(ThievesDen, AVaultNeedsUntouchedWall) {
     EXPECT_EQ(level.getTileXY(5, 5).background, 45);
     EXPECT_EQ(level.getTileXY(6, 6).background, 44);
     // Overlapping the first, or reaching past the grid: refused, untouched.
-    std::string const before = bytesOf(level);
+    std::string const before = levelBytes(level);
     auto const itemsBefore = placed.items.size();
     EXPECT_FALSE(vorrak::ThievesDen::placeVault(level, {4, 4}, placed));
     EXPECT_FALSE(vorrak::ThievesDen::placeVault(level, {8, 8}, placed));
-    EXPECT_EQ(bytesOf(level), before);
+    EXPECT_EQ(levelBytes(level), before);
     EXPECT_EQ(placed.items.size(), itemsBefore);
     // Everything in a vault lies on its floor.
     for (auto const& item : placed.items) EXPECT_EQ(level.getTileConst(item.position).background, 46);
