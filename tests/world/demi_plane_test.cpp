@@ -72,14 +72,7 @@ TEST(DemiPlane, EveryLevelIsARaggedPatchWithOnePortal) {
 }
 
 TEST(DemiPlane, RandomMonstersComeFromTheStandardTable) {
-    vorrak::testing::loadGenerationTables();
-    auto& generator = vorrak::LevelGenerator::getGenerator(demiPlane);
-    for (uint64_t seed = 0; seed < 10; ++seed) {
-        globalRandom.seed(seed);
-        auto const monster = generator.randomMonster(60);
-        globalRandom.seed(seed);
-        EXPECT_EQ(monster, vorrak::LevelPopulator::standard().randomMonsterId(1, 60, 6));
-    }
+    vorrak::testing::monstersMatchStandardList(demiPlane, 60, 6);
 }
 
 }  // namespace

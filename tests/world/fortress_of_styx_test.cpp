@@ -75,14 +75,7 @@ TEST(FortressOfStyx, EveryLevelPassesTheChecks) {
 }
 
 TEST(FortressOfStyx, RandomMonstersComeFromTheStandardTable) {
-    vorrak::testing::loadGenerationTables();
-    auto& generator = vorrak::LevelGenerator::getGenerator(fortress);
-    for (uint64_t seed = 0; seed < 10; ++seed) {
-        globalRandom.seed(seed);
-        auto const monster = generator.randomMonster(60);
-        globalRandom.seed(seed);
-        EXPECT_EQ(monster, vorrak::LevelPopulator::standard().randomMonsterId(1, 60, 6));
-    }
+    vorrak::testing::monstersMatchStandardList(fortress, 60, 6);
 }
 
 }  // namespace

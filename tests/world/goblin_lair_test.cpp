@@ -71,15 +71,7 @@ TEST(GoblinLair, TheSmallestLairPutsItsEntranceInACornerCell) {
 }
 
 TEST(GoblinLair, RandomMonstersAreGoblinoids) {
-    vorrak::testing::loadGenerationTables();
-    auto& lair = vorrak::LevelGenerator::getGenerator(goblinLair);
-    for (uint64_t seed = 0; seed < 10; ++seed) {
-        globalRandom.seed(seed);
-        auto const monster = lair.randomMonster(40);
-        globalRandom.seed(seed);
-        EXPECT_EQ(monster, vorrak::LevelPopulator::standard().randomMonsterId(1, 40, 11));
-        EXPECT_TRUE(monster.has_value());
-    }
+    for (auto const& monster : vorrak::testing::monstersMatchStandardList(goblinLair, 40, 11)) EXPECT_TRUE(monster.has_value());
 }
 
 TEST(GoblinLair, OnAnEvenSideTheFarCornerStaysInside) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "level_support.h"
 #include "support/record_support.h"
 #include "world/level_generator.h"
+#include "world/level_populator.h"
 
 namespace vorrak::testing {
 
@@ -89,6 +91,24 @@ inline std::set<int> monstersDrawn(uint8_t kind, uint64_t seed, std::initializer
         }
     }
     return seen;
+}
+
+// For a kind that draws its wandering monsters from one of the standard lists:
+// at each seed below `seeds`, the kind's draw at `depth` equals the standard
+// populator's draw from `list` at the same seed. Returns the kind's draws.
+inline std::vector<std::optional<Creatures::MonsterID::Enum>> monstersMatchStandardList(uint8_t kind, uint8_t depth, uint8_t list,
+                                                                                        int seeds = 10) {
+    loadGenerationTables();
+    auto& generator = LevelGenerator::getGenerator(kind);
+    std::vector<std::optional<Creatures::MonsterID::Enum>> draws;
+    for (uint64_t seed = 0; seed < static_cast<uint64_t>(seeds); ++seed) {
+        globalRandom.seed(seed);
+        auto const monster = generator.randomMonster(depth);
+        globalRandom.seed(seed);
+        EXPECT_EQ(monster, LevelPopulator::standard().randomMonsterId(1, depth, list)) << "seed " << seed;
+        draws.push_back(monster);
+    }
+    return draws;
 }
 
 // Levels laid by the running game's own populator (real monsters and items),
