@@ -44,13 +44,6 @@ struct DepthSeeds {
     int seeds;
 };
 
-// The same seed count at every depth.
-inline std::vector<DepthSeeds> sameSeedsAt(std::initializer_list<uint8_t> depths, int seeds) {
-    std::vector<DepthSeeds> cases;
-    for (uint8_t depth : depths) cases.push_back({depth, seeds});
-    return cases;
-}
-
 // Whether a sweep asserts the invariants every level must pass before the
 // kind's own checks; a kind whose one portal is both entrance and exit checks
 // its own.
