@@ -131,4 +131,18 @@ inline void settle() {
     eventually([] { return true; });
 }
 
+// A key pressed and let go once the input thread had time to see it.
+inline void pressOnce(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    pushAndPump(e);
+    settle();
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    pushAndPump(e);
+}
+
 }  // namespace vorrak::testing
