@@ -11,6 +11,7 @@
 #include "engine/game_engine.h"
 #include "gui/button.h"
 #include "screen_driver.h"
+#include "screen_support.h"
 #include "screens/auto_map_state.h"
 #include "support/test_creature.h"
 #include "world/level.h"
@@ -22,27 +23,7 @@ using vorrak::testing::TestCreature;
 
 namespace {
 
-struct Party : vorrak::Creatures::RunningGameSeam {
-    Party() { setCurrent(this); }
-    ~Party() override { setCurrent(nullptr); }
-    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override {
-        return {heroes.begin(), heroes.end()};
-    }
-    std::optional<vorrak::ability::SpellID::Enum> getActiveSpellsong() const override { return std::nullopt; }
-    void triggerHint(uint8_t) override {}
-    void showDeathScreen(vorrak::Creatures::Creature&) override {}
-
-    std::shared_ptr<TestCreature> add(short x, short y, uint16_t level = 1) {
-        auto hero = std::make_shared<TestCreature>();
-        hero->hitPoints = 10;
-        hero->levelId = level;
-        hero->position = {x, y};
-        hero->spriteColour = vorrak::graphics::Colour(250, 0, 250);
-        heroes.push_back(hero);
-        return hero;
-    }
-    std::vector<std::shared_ptr<TestCreature>> heroes;
-};
+using vorrak::testing::Party;
 
 class AutoMap : public ::testing::Test {
 protected:

@@ -19,6 +19,7 @@
 #include "gui/text_input_field.h"
 #include "gui/trait_button.h"
 #include "screen_driver.h"
+#include "screen_support.h"
 #include "screens/character_generation_screen.h"
 #include "screens/load_template_screen.h"
 #include "screens/select_number_of_players_screen.h"
@@ -50,10 +51,7 @@ bool logged(LogCapture const& log, LogLevel level, std::string const& part) {
     return std::any_of(lines.begin(), lines.end(), [&](std::string const& line) { return line.find(part) != std::string::npos; });
 }
 
-template <typename Screen>
-std::shared_ptr<Screen> current() {
-    return std::dynamic_pointer_cast<Screen>(gameEngine->getCurrentState());
-}
+using vorrak::testing::current;
 
 void typeText(char const* text) {
     SDL_Event e{};

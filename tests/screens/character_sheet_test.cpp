@@ -21,7 +21,6 @@
 #include "game/presentation.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
-#include "graphics/png.h"
 #include "graphics/renderer.h"
 #include "gui/attribute_label.h"
 #include "gui/button.h"
@@ -35,6 +34,7 @@
 #include "items/item_hero.h"
 #include "items/item_kinds.h"
 #include "screen_driver.h"
+#include "screen_support.h"
 #include "screens/character_generation_screen.h"
 #include "screens/character_info_screen.h"
 #include "screens/new_hero.h"
@@ -47,17 +47,13 @@
 
 namespace fs = std::filesystem;
 using vorrak::Creatures::Player;
+using vorrak::testing::current;
 using vorrak::testing::eventually;
 
 namespace {
 
 constexpr ItemID TORCH = 2, DAGGER = 46, GIANT_CLUB = 52, LONGSWORD = 62, ARMOUR_LEATHER = 185, BUCKLER = 213,
                  ARROWS = 158, COINS = 282;
-
-template <typename Screen>
-std::shared_ptr<Screen> current() {
-    return std::dynamic_pointer_cast<Screen>(gameEngine->getCurrentState());
-}
 
 std::shared_ptr<Item> make(ItemID id, uint8_t count = 1) {
     auto item = std::make_shared<Item>(getItemDefinition(id));
@@ -67,24 +63,11 @@ std::shared_ptr<Item> make(ItemID id, uint8_t count = 1) {
 
 std::shared_ptr<Item> onCursor() { return MouseCursor::instance().getDragged().getItem(); }
 
-void initializeTables() {
-    initializeAttributes();
-    initializeTraits();
-    TileKind::initializeTiles();
-    vorrak::ability::SpellProfile::initializeSpells();
-    initializeItems();
-    vorrak::Creatures::initializeMonsters();
-}
-
 // Starts a one-hero game on the play screen; the hero carries nothing and has
 // energy to spare, so the sheet stays open while items move.
 std::shared_ptr<Player> startGame(std::vector<TraitID::Enum> traits = {}, bool female = false) {
-    vorrak::screens::NewHero plan;
-    plan.name = "Ann";
-    plan.female = female;
-    plan.traits = std::move(traits);
-    if (!vorrak::screens::startNewGame({plan}, 1, 1)) return nullptr;
-    auto hero = std::dynamic_pointer_cast<Player>(SaveGame::getCurrent()->getCurrentPlayer());
+    auto hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann", traits, female)});
+    if (!hero) return nullptr;
     Inventory& inventory = hero->getInventory();
     for (auto& entry : inventory.getBackpack()) entry.reset();
     for (auto& slot : inventory.getEquipmentSlots()) slot.reset();
@@ -98,11 +81,7 @@ void endGame() {
     MouseCursor::instance().clearDragged();
     gameEngine->setState(std::make_shared<vorrak::GameStates::SelectNumberOfPlayersScreen>());
     gameEngine->clearStates();
-    SaveGame::setCurrent(nullptr);
-    vorrak::GUI::HudGame::setCurrent(nullptr);
-    vorrak::savegame::RunningGameHooks::install(nullptr);
-    vorrak::items::MerchantDirectory::install(nullptr);
-    vorrak::level::TileWorld::install(nullptr);
+    vorrak::testing::releaseRunningGame();
 }
 
 // A click on a component as the input thread would hand it over (pointer first).
@@ -133,7 +112,7 @@ bool contains(std::vector<SoundID> const& sounds, SoundID id) {
 class CharacterSheet : public ::testing::Test {
 protected:
     CharacterSheet() : env(1024, 768) {
-        initializeTables();
+        vorrak::testing::initializeGameTables();
         // The sounds the tests listen for, as short tones (the environment writes a few of its own).
         fs::path const sounds = env.folder() / "sounds";
         for (SoundID id : {CharacterInfoScreen::CLOSE_SOUND, CharacterInfoScreen::ERROR_SOUND, CharacterInfoScreen::DESTROY_SOUND}) {
@@ -696,67 +675,14 @@ TEST_F(CharacterSheet, TheGenerationScreenShowsTheHerosPrimaryAttributes) {
 
 // The sheet drawn with the game's own pictures and texts at the two window
 // sizes players use most; with VORRAK_SCREENSHOT_DIR set the frames are kept.
-class SheetGallery : public ::testing::TestWithParam<std::pair<int, int>> {
+class SheetGallery : public vorrak::testing::RealAssetsTest {
 protected:
-    void SetUp() override {
-        fs::path const game = VORRAK_GAME_DIR;
-        if (!fs::exists(game / "graphics" / "inventory_male.png")) GTEST_SKIP() << "the asset folder is not built";
-        previous = fs::current_path();
-        for (char const* folder : {"graphics", "sounds", "music", "languages"})
-            fs::create_directory_symlink(game / folder, home.path() / folder);
-        fs::current_path(home.path());
-        auto const [w, h] = GetParam();
-        Preferences preferences;
-        preferences.fullScreen = false;
-        preferences.resolutionWidth = uint32_t(w);
-        preferences.resolutionHeight = uint32_t(h);
-        gameEngine = std::make_unique<GameEngine>(preferences);
-        ASSERT_TRUE(gameEngine->isUsable());
-        MouseCursor::instance().attach(gameEngine->getRenderer(), gameEngine.get());
-        ResourceManager::loadLanguage("english");
-        initializeTables();
-    }
-    void TearDown() override {
-        if (!gameEngine) return;
-        endGame();
-        gameEngine.reset();
-        fs::current_path(previous);
-    }
+    SheetGallery() : RealAssetsTest("graphics/inventory_male.png") {}
 
     // Fails when fewer than one pixel in `fraction` is lit.
     void show(std::shared_ptr<GameState> const& screen, std::string const& name, size_t fraction = 20) {
-        for (int i = 0; i < 2; ++i) {
-            std::lock_guard frame(vorrak::frameLock());
-            gameEngine->renderFrame();
-        }
-        Renderer& renderer = *gameEngine->getRenderer();
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer.getSDLRenderer(), &w, &h);
-        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        {
-            std::lock_guard frame(vorrak::frameLock());
-            renderer.beginFrame();
-            screen->render(renderer);
-            screen->drawComponents(renderer);
-            SDL_RenderReadPixels(renderer.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch);
-            renderer.endFrame();
-        }
-        size_t lit = 0;
-        auto const* pixels = static_cast<uint8_t const*>(shot->pixels);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                uint8_t const* p = pixels + y * shot->pitch + x * 4;
-                lit += (p[0] | p[1] | p[2]) > 24;
-            }
-        EXPECT_GT(lit, size_t(w) * size_t(h) / fraction) << name;
-        if (char const* target = std::getenv("VORRAK_SCREENSHOT_DIR"))
-            savePNG(shot, (fs::path(target) / (name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png")).string());
-        SDL_FreeSurface(shot);
+        vorrak::testing::checkAndKeepFrame(screen, name, fraction);
     }
-
-    vorrak::testing::TempDir home;
-    fs::path previous;
-    vorrak::ScopedQuietPresentation quiet;
 };
 
 TEST_P(SheetGallery, TheSheetOfAnEquippedHero) {

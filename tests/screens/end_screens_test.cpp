@@ -37,19 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A key pressed and let go once the input thread had time to see it.
-void pressOnce(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    vorrak::testing::pushAndPump(e);
-    vorrak::testing::settle();
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    vorrak::testing::pushAndPump(e);
-}
+using vorrak::testing::pressOnce;
 
 struct Runner : FinishedRunPlayer {
     explicit Runner(std::string characterName) : name(std::move(characterName)) { run.setName(name); }
@@ -67,6 +55,22 @@ QuestLog runScoring(uint32_t monsters, std::string const& name, uint8_t players 
     run.setPlayerCount(players);
     run.setCounter(QuestLog::MONSTERS_DEFEATED, monsters);
     return run;
+}
+
+// Runs are sent to the loopback server, and uploads are wanted.
+void uploadTo(vorrak::testing::LoopbackServer const& server) {
+    auto const settings = server.settings();
+    std::ofstream("server.ini") << "[SERVER_HOST]: " << settings.host << "\n[SERVER_PORT]: " << settings.port
+                                << "\n[HIGHSCORE_KEY]: " << settings.highscoreKey << "\n";
+    gameEngine->preferences.uploadHighscore = true;
+}
+
+// The game's save folder, with a save file in it.
+fs::path makeSaveFolder(vorrak::UUID const& game) {
+    fs::path const folder = fs::path("saves") / game.toString();
+    fs::create_directories(folder);
+    std::ofstream(folder / "vorrak.sav") << "VRKS";
+    return folder;
 }
 
 class EndScreens : public ::testing::Test {
@@ -122,10 +126,7 @@ TEST_F(EndScreens, HighscoreScreenListsTheStoredRunsInOrder) {
 // server receives it.
 TEST_F(EndScreens, ADeathIsRecordedAndUploaded) {
     vorrak::testing::LoopbackServer server;
-    auto const settings = server.settings();
-    std::ofstream("server.ini") << "[SERVER_HOST]: " << settings.host << "\n[SERVER_PORT]: " << settings.port
-                                << "\n[HIGHSCORE_KEY]: " << settings.highscoreKey << "\n";
-    gameEngine->preferences.uploadHighscore = true;
+    uploadTo(server);
 
     auto runner = std::make_shared<Runner>("Mirela");
     runner->run.setEndReason("poison (Giant spider)");
@@ -170,14 +171,9 @@ TEST_F(EndScreens, ADeathIsRecordedAndUploaded) {
 // the list with the victory as its end reason, and the game's folder is gone.
 TEST_F(EndScreens, AVictoryIsRecordedAndRemovesTheSaveFolder) {
     vorrak::testing::LoopbackServer server;
-    auto const settings = server.settings();
-    std::ofstream("server.ini") << "[SERVER_HOST]: " << settings.host << "\n[SERVER_PORT]: " << settings.port
-                                << "\n[HIGHSCORE_KEY]: " << settings.highscoreKey << "\n";
-    gameEngine->preferences.uploadHighscore = true;
     vorrak::UUID const game(std::array<uint8_t, 16>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-    fs::path const folder = fs::path("saves") / game.toString();
-    fs::create_directories(folder);
-    std::ofstream(folder / "vorrak.sav") << "VRKS";
+    uploadTo(server);
+    fs::path const folder = makeSaveFolder(game);
 
     auto runner = std::make_shared<Runner>("Tobin");
     runner->run.setCounter(QuestLog::STAFF_PIECES_FOUND, 7);
@@ -238,14 +234,9 @@ TEST_F(EndScreens, AScreenDroppedWithTheStackStillRecordsItsRun) {
 void playVictoryWithUpload(int status) {
     vorrak::testing::LoopbackServer server;
     server.answer(status, status == 200 ? "OK" : "");
-    auto const settings = server.settings();
-    std::ofstream("server.ini") << "[SERVER_HOST]: " << settings.host << "\n[SERVER_PORT]: " << settings.port
-                                << "\n[HIGHSCORE_KEY]: " << settings.highscoreKey << "\n";
-    gameEngine->preferences.uploadHighscore = true;
     vorrak::UUID const game(std::array<uint8_t, 16>{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
-    fs::path const folder = fs::path("saves") / game.toString();
-    fs::create_directories(folder);
-    std::ofstream(folder / "vorrak.sav") << "VRKS";
+    uploadTo(server);
+    fs::path const folder = makeSaveFolder(game);
 
     auto runner = std::make_shared<Runner>("Quill");
     runner->run.setCounter(QuestLog::STAFF_PIECES_FOUND, 7);

@@ -17,6 +17,7 @@
 #include "items/item_hero.h"
 #include "items/item_kinds.h"
 #include "screen_driver.h"
+#include "screen_support.h"
 #include "screens/auto_map_state.h"
 #include "screens/controls_settings.h"
 #include "screens/new_hero.h"
@@ -28,24 +29,13 @@
 
 namespace {
 
-template <typename Screen>
-std::shared_ptr<Screen> current() {
-    return std::dynamic_pointer_cast<Screen>(gameEngine->getCurrentState());
-}
+using vorrak::testing::current;
 
 TEST(KeyBindingsInPlay, ANewKeyOpensTheMapOnThePlayScreen) {
     vorrak::testing::GuiEnvironment env(1024, 768);
     vorrak::ScopedQuietPresentation quiet;
-    initializeAttributes();
-    initializeTraits();
-    TileKind::initializeTiles();
-    vorrak::ability::SpellProfile::initializeSpells();
-    initializeItems();
-    vorrak::Creatures::initializeMonsters();
-    vorrak::screens::NewHero hero;
-    hero.name = "Ann";
-    ASSERT_TRUE(vorrak::screens::startNewGame({hero}, 1, 1));
-    ASSERT_TRUE(current<PlayingState>());
+    vorrak::testing::initializeGameTables();
+    ASSERT_TRUE(vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann")}));
     Preferences& prefs = gameEngine->preferences;
     ASSERT_FALSE(prefs.getKeyAction(SDLK_l).has_value());
 
@@ -64,12 +54,7 @@ TEST(KeyBindingsInPlay, ANewKeyOpensTheMapOnThePlayScreen) {
         input.stop();
     }
     controls.reset();
-    gameEngine->setState(std::make_shared<vorrak::GameStates::SelectNumberOfPlayersScreen>());
-    SaveGame::setCurrent(nullptr);
-    vorrak::GUI::HudGame::setCurrent(nullptr);
-    vorrak::savegame::RunningGameHooks::install(nullptr);
-    vorrak::items::MerchantDirectory::install(nullptr);
-    vorrak::level::TileWorld::install(nullptr);
+    vorrak::testing::endRunningGame();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "gui/button.h"
 #include "gui/label.h"
 #include "screen_driver.h"
+#include "screen_support.h"
 #include "screens/level_modifiers_screen.h"
 #include "screens/main_menu_state.h"
 #include "world/level.h"
@@ -17,14 +18,8 @@ using vorrak::GameStates::LevelModifiersScreen;
 
 namespace {
 
-std::vector<std::string> labelTexts(LevelModifiersScreen const& screen) {
-    std::vector<std::string> texts;
-    for (auto const& component : screen.getComponents())
-        if (auto const* label = dynamic_cast<Label const*>(component.get())) texts.push_back(label->getText());
-    return texts;
-}
-
-std::string text(char const* key) { return ResourceManager::getString(StringID(std::string_view(key))); }
+using vorrak::testing::labelTexts;
+using vorrak::testing::text;
 
 TEST(LevelModifiers, ShowsEachModifierInValueOrder) {
     vorrak::testing::GuiEnvironment env(1024, 768);

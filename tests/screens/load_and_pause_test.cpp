@@ -30,19 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A key pressed and let go once the input thread had time to see it.
-void pressOnce(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    vorrak::testing::pushAndPump(e);
-    vorrak::testing::settle();
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    vorrak::testing::pushAndPump(e);
-}
+using vorrak::testing::pressOnce;
 
 // A save folder named by its identifier (all bytes `mark`) whose header reads as valid.
 fs::path writeSave(std::string const& playerName, uint8_t mark) {

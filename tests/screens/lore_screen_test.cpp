@@ -8,8 +8,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 
 #include "../gui/gui_environment.h"
 #include "ability/spell_profile.h"
@@ -24,7 +22,6 @@
 #include "game/presentation.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
-#include "graphics/png.h"
 #include "graphics/renderer.h"
 #include "gui/attribute_label.h"
 #include "gui/buff_debuff_indicator.h"
@@ -41,6 +38,7 @@
 #include "items/item_hero.h"
 #include "items/item_kinds.h"
 #include "screen_driver.h"
+#include "screen_support.h"
 #include "screens/lore_screen.h"
 #include "screens/new_hero.h"
 #include "screens/playing_state.h"
@@ -52,47 +50,16 @@
 #include "world/tile_kind.h"
 #include "world/tile_world.h"
 
-namespace fs = std::filesystem;
 using vorrak::Creatures::MonsterID;
 using vorrak::GameStates::SelectNumberOfPlayersScreen;
 
 namespace {
 
-std::string text(char const* key) { return ResourceManager::getString(StringID(std::string_view(key))); }
-
-template <typename Screen>
-std::shared_ptr<Screen> current() {
-    return std::dynamic_pointer_cast<Screen>(gameEngine->getCurrentState());
-}
-
-// Every component of the screen, the rows of its lists included, in order.
-std::vector<std::shared_ptr<GUIComponent>> allComponents(ComponentContainer const& screen) {
-    std::vector<std::shared_ptr<GUIComponent>> all;
-    for (auto const& component : screen.getComponents()) {
-        all.push_back(component);
-        if (auto const* list = dynamic_cast<ScrollableComponentList const*>(component.get()))
-            all.insert(all.end(), list->getItems().begin(), list->getItems().end());
-    }
-    return all;
-}
-
-std::vector<std::string> labelTexts(ComponentContainer const& screen) {
-    std::vector<std::string> texts;
-    for (auto const& component : allComponents(screen))
-        if (auto const* label = dynamic_cast<Label const*>(component.get())) texts.push_back(label->getText());
-    return texts;
-}
-
-template <typename Widget>
-size_t countOf(ComponentContainer const& screen) {
-    auto const all = allComponents(screen);
-    return size_t(std::count_if(all.begin(), all.end(), [](auto const& c) { return dynamic_cast<Widget const*>(c.get()); }));
-}
-
-bool shows(ComponentContainer const& screen, std::string const& wanted) {
-    auto const texts = labelTexts(screen);
-    return std::find(texts.begin(), texts.end(), wanted) != texts.end();
-}
+using vorrak::testing::allComponents;
+using vorrak::testing::countOf;
+using vorrak::testing::current;
+using vorrak::testing::shows;
+using vorrak::testing::text;
 
 // --- The tile name ---
 
@@ -163,31 +130,12 @@ TEST(LoreScreenLayout, ABareTileShowsOnlyItsPictureAndName) {
 
 class LoreInPlay : public ::testing::Test {
 protected:
-    LoreInPlay() : env(1024, 768) {
-        initializeAttributes();
-        initializeTraits();
-        TileKind::initializeTiles();
-        vorrak::ability::SpellProfile::initializeSpells();
-        initializeItems();
-        vorrak::Creatures::initializeMonsters();
-    }
-    ~LoreInPlay() override {
-        gameEngine->setState(std::make_shared<SelectNumberOfPlayersScreen>());
-        SaveGame::setCurrent(nullptr);
-        vorrak::GUI::HudGame::setCurrent(nullptr);
-        vorrak::savegame::RunningGameHooks::install(nullptr);
-        vorrak::items::MerchantDirectory::install(nullptr);
-        vorrak::level::TileWorld::install(nullptr);
-    }
+    LoreInPlay() : env(1024, 768) { vorrak::testing::initializeGameTables(); }
+    ~LoreInPlay() override { vorrak::testing::endRunningGame(); }
 
     // A game of two heroes on the play screen; the first one's turn.
     void startGame() {
-        vorrak::screens::NewHero ann, bo;
-        ann.name = "Ann";
-        bo.name = "Bo";
-        ASSERT_TRUE(vorrak::screens::startNewGame({ann, bo}, 2, 1));
-        ASSERT_TRUE(current<PlayingState>());
-        hero = std::dynamic_pointer_cast<vorrak::Creatures::Player>(SaveGame::getCurrent()->getCurrentPlayer());
+        hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann"), vorrak::testing::newHero("Bo")});
         ASSERT_TRUE(hero);
         level = hero->getCurrentLevel();
         ASSERT_NE(level, nullptr);
@@ -361,85 +309,14 @@ TEST_F(LoreInPlay, EveryHeroExaminesFromTheQuickBarWithoutSpendingTheTurn) {
 
 // --- Drawn with the game's own pictures and texts, at two window sizes ---
 
-class LoreGallery : public ::testing::TestWithParam<std::pair<int, int>> {
+// One pixel in 100 at least must be lit.
+class LoreGallery : public vorrak::testing::RealAssetsTest {
 protected:
-    void SetUp() override {
-        fs::path const game = VORRAK_GAME_DIR;
-        if (!fs::exists(game / "graphics" / "deathscreen.png")) GTEST_SKIP() << "the asset folder is not built";
-        previous = fs::current_path();
-        for (char const* folder : {"graphics", "sounds", "music", "languages"})
-            fs::create_directory_symlink(game / folder, home.path() / folder);
-        fs::current_path(home.path());
-        auto const [w, h] = GetParam();
-        Preferences preferences;
-        preferences.fullScreen = false;
-        preferences.resolutionWidth = uint32_t(w);
-        preferences.resolutionHeight = uint32_t(h);
-        gameEngine = std::make_unique<GameEngine>(preferences);
-        ASSERT_TRUE(gameEngine->isUsable());
-        MouseCursor::instance().attach(gameEngine->getRenderer(), gameEngine.get());
-        ResourceManager::loadLanguage("english");
-        initializeAttributes();
-        initializeTraits();
-        TileKind::initializeTiles();
-        vorrak::ability::SpellProfile::initializeSpells();
-        initializeItems();
-        vorrak::Creatures::initializeMonsters();
-    }
-    void TearDown() override {
-        if (!gameEngine) return;
-        gameEngine->clearStates();
-        SaveGame::setCurrent(nullptr);
-        vorrak::GUI::HudGame::setCurrent(nullptr);
-        vorrak::savegame::RunningGameHooks::install(nullptr);
-        vorrak::items::MerchantDirectory::install(nullptr);
-        vorrak::level::TileWorld::install(nullptr);
-        gameEngine.reset();
-        fs::current_path(previous);
-    }
-
-    // Draws the top screen as the engine does; keeps the frame; counts the pixels that are not black.
-    void show(std::string const& name) {
-        for (int i = 0; i < 2; ++i) {
-            std::lock_guard frame(vorrak::frameLock());
-            gameEngine->renderFrame();
-        }
-        Renderer& renderer = *gameEngine->getRenderer();
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer.getSDLRenderer(), &w, &h);
-        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        {
-            std::lock_guard frame(vorrak::frameLock());
-            auto const screen = gameEngine->getCurrentState();
-            renderer.beginFrame();
-            screen->render(renderer);
-            screen->drawComponents(renderer);
-            SDL_RenderReadPixels(renderer.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch);
-            renderer.endFrame();
-        }
-        size_t lit = 0;
-        auto const* pixels = static_cast<uint8_t const*>(shot->pixels);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                uint8_t const* p = pixels + y * shot->pitch + x * 4;
-                lit += (p[0] | p[1] | p[2]) > 24;
-            }
-        EXPECT_GT(lit, size_t(w) * size_t(h) / 100) << name;
-        if (char const* target = std::getenv("VORRAK_SCREENSHOT_DIR"))
-            savePNG(shot, (fs::path(target) / (name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png")).string());
-        SDL_FreeSurface(shot);
-    }
-
-    vorrak::testing::TempDir home;
-    fs::path previous;
-    vorrak::ScopedQuietPresentation quiet;
+    void show(std::string const& name) { RealAssetsTest::show(name, 100); }
 };
 
 TEST_P(LoreGallery, UnknownAndKnownCreatures) {
-    vorrak::screens::NewHero ann;
-    ann.name = "Ann";
-    ann.traits = {TraitID::STRONG};
-    ASSERT_TRUE(vorrak::screens::startNewGame({ann}, 1, 1));
+    ASSERT_TRUE(vorrak::screens::startNewGame({vorrak::testing::newHero("Ann", {TraitID::STRONG})}, 1, 1));
     auto hero = SaveGame::getCurrent()->getCurrentPlayer();
     Level& level = *hero->getCurrentLevel();
     Position2D<short> const east = level.wrap(hero->getPosition() + Position2D<short>{1, 0});

@@ -23,6 +23,7 @@
 #include "items/item_hero.h"
 #include "items/item_kinds.h"
 #include "screen_driver.h"
+#include "screen_support.h"
 #include "screens/auto_map_state.h"
 #include "screens/character_generation_screen.h"
 #include "screens/end_of_run_screen.h"
@@ -41,30 +42,13 @@ using vorrak::GameStates::SelectNumberOfPlayersScreen;
 
 namespace {
 
-template <typename Screen>
-std::shared_ptr<Screen> current() {
-    return std::dynamic_pointer_cast<Screen>(gameEngine->getCurrentState());
-}
+using vorrak::testing::current;
 
 class NewGameFromMenu : public ::testing::Test {
 protected:
-    NewGameFromMenu() : env(1024, 768) {
-        initializeAttributes();
-        initializeTraits();
-        TileKind::initializeTiles();
-        vorrak::ability::SpellProfile::initializeSpells();
-        initializeItems();
-        vorrak::Creatures::initializeMonsters();
-    }
-    ~NewGameFromMenu() override {
-        // The play screen holds the game: it goes first.
-        gameEngine->setState(std::make_shared<SelectNumberOfPlayersScreen>());
-        SaveGame::setCurrent(nullptr);
-        vorrak::GUI::HudGame::setCurrent(nullptr);
-        vorrak::savegame::RunningGameHooks::install(nullptr);
-        vorrak::items::MerchantDirectory::install(nullptr);
-        vorrak::level::TileWorld::install(nullptr);
-    }
+    NewGameFromMenu() : env(1024, 768) { vorrak::testing::initializeGameTables(); }
+    // The play screen holds the game: it goes first.
+    ~NewGameFromMenu() override { vorrak::testing::endRunningGame(); }
 
     vorrak::testing::GuiEnvironment env;
     vorrak::ScopedQuietPresentation shown;
@@ -142,16 +126,11 @@ TEST_F(NewGameFromMenu, OneHeroStartsAtTheEntranceOfLevelOneAndWalks) {
 }
 
 TEST_F(NewGameFromMenu, TheStartedGameAnswersTheHudHooksAndMerchants) {
-    vorrak::screens::NewHero hero;
-    hero.name = "Ann";
-    hero.female = true;
+    auto hero = vorrak::testing::newHero("Ann", {TraitID::STRONG}, true);
     hero.portrait = 2;
-    hero.traits = {TraitID::STRONG};
-    ASSERT_TRUE(vorrak::screens::startNewGame({hero}, 1, 1));
-    ASSERT_TRUE(current<PlayingState>());
-    SaveGame& game = *SaveGame::getCurrent();
-    auto player = std::dynamic_pointer_cast<vorrak::Creatures::Player>(game.getCurrentPlayer());
+    auto const player = vorrak::testing::startRunningGame({hero});
     ASSERT_TRUE(player);
+    SaveGame& game = *SaveGame::getCurrent();
     EXPECT_EQ(player->getName(), "Ann");
     EXPECT_TRUE(player->isFemale());
     EXPECT_EQ(player->getPortrait(), 2);
@@ -199,10 +178,7 @@ TEST_F(NewGameFromMenu, TheStartedGameAnswersTheHudHooksAndMerchants) {
 // Continue and Load put a read game back on the play screen with the same
 // answers a new game has: the HUD finds its hero again.
 TEST_F(NewGameFromMenu, ALoadedGameAnswersTheHudAgain) {
-    vorrak::screens::NewHero hero;
-    hero.name = "Ann";
-    hero.traits = {TraitID::STRONG};
-    ASSERT_TRUE(vorrak::screens::startNewGame({hero}, 1, 1));
+    ASSERT_TRUE(vorrak::screens::startNewGame({vorrak::testing::newHero("Ann", {TraitID::STRONG})}, 1, 1));
     SaveGame::getCurrent()->toFile();
     std::string const folder = SaveGame::getCurrent()->getSaveFolder();
 

@@ -36,6 +36,7 @@
 #include "items/item_hero.h"
 #include "items/item_kinds.h"
 #include "screen_driver.h"
+#include "screen_support.h"
 #include "screens/new_hero.h"
 #include "screens/playing_state.h"
 #include "screens/quest_log_screen.h"
@@ -54,25 +55,14 @@ using vorrak::Creatures::Player;
 using vorrak::GameStates::QuestLogScreen;
 using vorrak::GUI::QuickBarButton;
 using vorrak::testing::clickUntil;
+using vorrak::testing::current;
 using vorrak::testing::eventually;
+using vorrak::testing::partsOf;
 using vorrak::testing::pressUntil;
 using vorrak::testing::settle;
+using vorrak::testing::text;
 
 namespace {
-
-template <typename Screen>
-std::shared_ptr<Screen> current() {
-    return std::dynamic_pointer_cast<Screen>(gameEngine->getCurrentState());
-}
-
-template <typename Part>
-std::vector<std::shared_ptr<Part>> partsOf(ComponentContainer const& container) {
-    std::vector<std::shared_ptr<Part>> found;
-    for (auto const& component : container.getComponents()) {
-        if (auto part = std::dynamic_pointer_cast<Part>(component)) found.push_back(part);
-    }
-    return found;
-}
 
 // The quick-bar buttons of a screen, in their order: sheet, map, book, skills, log, options.
 std::shared_ptr<QuickBarButton> quickbarButton(ComponentContainer const& screen, size_t index) {
@@ -90,8 +80,6 @@ std::vector<std::string> textsOf(ScrollableComponentList const& list) {
     }
     return texts;
 }
-
-std::string const& text(char const* key) { return ResourceManager::getString(StringID(key)); }
 
 std::string spellName(SpellID::Enum spell) { return SpellProfile::getSpellProfile(spell)->getName(); }
 
@@ -113,30 +101,17 @@ protected:
         std::filesystem::path const sounds = env.folder() / "sounds";
         std::filesystem::create_directories((sounds / getSoundFileName(CLOTH_SOUND)).parent_path());
         std::filesystem::copy_file(sounds / getSoundFileName(SOUND_BUTTON), sounds / getSoundFileName(CLOTH_SOUND));
-        initializeAttributes();
-        initializeTraits();
-        TileKind::initializeTiles();
-        SpellProfile::initializeSpells();
-        initializeItems();
-        vorrak::Creatures::initializeMonsters();
+        vorrak::testing::initializeGameTables();
     }
     ~CharacterScreens() override {
         MouseCursor::instance().clearDragged();
-        gameEngine->setState(std::make_shared<vorrak::GameStates::SelectNumberOfPlayersScreen>());
-        SaveGame::setCurrent(nullptr);
-        vorrak::GUI::HudGame::setCurrent(nullptr);
-        vorrak::savegame::RunningGameHooks::install(nullptr);
-        vorrak::items::MerchantDirectory::install(nullptr);
-        vorrak::level::TileWorld::install(nullptr);
+        vorrak::testing::endRunningGame();
     }
 
     std::shared_ptr<Player> startWith(std::vector<TraitID::Enum> const& traits) {
-        vorrak::screens::NewHero hero;
-        hero.name = "Wren";
-        hero.traits = traits;
-        EXPECT_TRUE(vorrak::screens::startNewGame({hero}, 1, 1));
-        EXPECT_TRUE(current<PlayingState>());
-        return std::dynamic_pointer_cast<Player>(SaveGame::getCurrent()->getCurrentPlayer());
+        auto hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Wren", traits)});
+        EXPECT_TRUE(hero);
+        return hero;
     }
 
     // Teaches the hero every open spell up to the level its spell power allows.

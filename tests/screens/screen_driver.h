@@ -50,6 +50,16 @@ inline void pushAndPump(SDL_Event event) {
     gameEngine->pumpEvents();
 }
 
+// The key going down or coming up.
+inline SDL_Event keyEvent(SDL_Keycode key, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    return e;
+}
+
 inline void moveTo(int x, int y) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
@@ -93,16 +103,9 @@ constexpr int attemptMilliseconds = 2500;
 template <typename Predicate>
 bool pressUntil(SDL_Keycode key, Predicate const& done) {
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = key;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        pushAndPump(e);
+        pushAndPump(keyEvent(key, true));
         bool const happened = eventually(done, attemptMilliseconds);
-        e.type = SDL_KEYUP;
-        e.key.state = SDL_RELEASED;
-        pushAndPump(e);
+        pushAndPump(keyEvent(key, false));
         if (happened) return true;
     }
     return false;
@@ -129,6 +132,13 @@ inline void settle() {
     eventually([] { return true; });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     eventually([] { return true; });
+}
+
+// A key pressed and let go once the input thread had time to see it.
+inline void pressOnce(SDL_Keycode key) {
+    pushAndPump(keyEvent(key, true));
+    settle();
+    pushAndPump(keyEvent(key, false));
 }
 
 }  // namespace vorrak::testing

@@ -28,6 +28,7 @@
 #include "gui/trait_button.h"
 #include "gui/mouse_cursor.h"
 #include "gui/scrollable_component_list.h"
+#include "screen_support.h"
 #include "screens/auto_map_state.h"
 #include "screens/character_generation_screen.h"
 #include "screens/controls_settings.h"
@@ -67,82 +68,21 @@ struct Runner : FinishedRunPlayer {
     vorrak::QuestLog run;
 };
 
-struct Party : vorrak::Creatures::RunningGameSeam {
-    Party() { setCurrent(this); }
-    ~Party() override { setCurrent(nullptr); }
-    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override {
-        return {heroes.begin(), heroes.end()};
-    }
-    std::optional<vorrak::ability::SpellID::Enum> getActiveSpellsong() const override { return std::nullopt; }
-    void triggerHint(uint8_t) override {}
-    void showDeathScreen(vorrak::Creatures::Creature&) override {}
-    std::vector<std::shared_ptr<vorrak::testing::TestCreature>> heroes;
-};
+using vorrak::testing::Party;
 
-class Gallery : public ::testing::TestWithParam<std::pair<int, int>> {
+class Gallery : public vorrak::testing::RealAssetsTest {
 protected:
     void SetUp() override {
-        fs::path const game = VORRAK_GAME_DIR;
-        if (!fs::exists(game / "graphics" / "deathscreen.png")) GTEST_SKIP() << "the asset folder is not built";
-        previous = fs::current_path();
-        for (char const* folder : {"graphics", "sounds", "music", "languages"})
-            fs::create_directory_symlink(game / folder, home.path() / folder);
-        fs::current_path(home.path());
-        auto const [w, h] = GetParam();
-        Preferences preferences;
-        preferences.fullScreen = false;
-        preferences.resolutionWidth = uint32_t(w);
-        preferences.resolutionHeight = uint32_t(h);
-        gameEngine = std::make_unique<GameEngine>(preferences);
-        ASSERT_TRUE(gameEngine->isUsable());
-        MouseCursor::instance().attach(gameEngine->getRenderer(), gameEngine.get());
-        ResourceManager::loadLanguage("english");
-        TileKind::initializeTiles();
-        vorrak::Creatures::initializeMonsters();
+        RealAssetsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         fs::create_directories("saves");
     }
-    void TearDown() override {
-        if (!gameEngine) return;
-        gameEngine->clearStates();
-        gameEngine.reset();
-        fs::current_path(previous);
-    }
 
-    // Draws the screen as the engine does; keeps the frame; counts the pixels that are not black.
+    // Makes the screen the only one and checks and keeps its frame.
     void show(std::shared_ptr<GameState> const& screen, std::string const& name) {
         gameEngine->setState(screen);
-        // Two frames: the first loads what the screen draws.
-        for (int i = 0; i < 2; ++i) {
-            std::lock_guard frame(vorrak::frameLock());
-            gameEngine->renderFrame();
-        }
-        Renderer& renderer = *gameEngine->getRenderer();
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer.getSDLRenderer(), &w, &h);
-        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        {
-            std::lock_guard frame(vorrak::frameLock());
-            renderer.beginFrame();
-            screen->render(renderer);
-            screen->drawComponents(renderer);
-            SDL_RenderReadPixels(renderer.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch);
-            renderer.endFrame();
-        }
-        size_t lit = 0;
-        auto const* pixels = static_cast<uint8_t const*>(shot->pixels);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                uint8_t const* p = pixels + y * shot->pitch + x * 4;
-                lit += (p[0] | p[1] | p[2]) > 24;
-            }
-        EXPECT_GT(lit, size_t(w) * size_t(h) / 200) << name;
-        if (char const* target = std::getenv("VORRAK_SCREENSHOT_DIR"))
-            savePNG(shot, (fs::path(target) / (name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png")).string());
-        SDL_FreeSurface(shot);
+        vorrak::testing::checkAndKeepFrame(screen, name, 200);
     }
-
-    vorrak::testing::TempDir home;
-    fs::path previous;
 };
 
 TEST_P(Gallery, EveryScreen) {
@@ -230,9 +170,6 @@ TEST_P(Gallery, EveryScreen) {
 }
 
 TEST_P(Gallery, MenusAndTheMakingOfAHero) {
-    initializeAttributes();
-    initializeTraits();
-    vorrak::ability::SpellProfile::initializeSpells();
     show(std::make_shared<MainMenuState>(), "main_menu");
     show(std::make_shared<SelectNumberOfPlayersScreen>(), "player_count");
     show(std::make_shared<OptionsScreen>(), "options");
