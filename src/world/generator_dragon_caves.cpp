@@ -74,6 +74,17 @@ void openVault(Level& level, Position2D<short> const& v) {
     }
 }
 
+// What a dead end holds.
+constexpr std::array deadEndLoot{
+    DeadEndLoot::coins(33),
+    DeadEndLoot::chest(50),
+    DeadEndLoot::item(75, CRYSTAL_BLUE),
+    DeadEndLoot::item(88, SILVER_KEY),
+    DeadEndLoot::item(91, GOLD_KEY),
+    DeadEndLoot::item(95, HERB),
+    DeadEndLoot::item(100, SPELL_SCROLL),
+};
+
 }  // namespace
 
 uint8_t DragonCaves::portalTileKind() { return 34; }
@@ -135,7 +146,7 @@ void DragonCaves::generate(Level& level, LevelPopulator& populator) {
     level.getTile(level.getExit()).foreground = PORTAL;
 
     for (auto const& vault : vaults) openVault(level, vault);
-    fillDeadEnds(level, populator);
+    fillDeadEnds(level, populator, deadEndLoot);
 }
 
 bool DragonCaves::placeDragonVault(Level& level, Position2D<short> const& corner, LevelPopulator& populator) {
@@ -178,29 +189,6 @@ void DragonCaves::fillHoardCell(Level& level, Position2D<short> const& cell, Lev
         populator.placeItem(level, cell, POTION);
     } else {
         populator.placeChest(level, cell, std::nullopt, false, std::nullopt);
-    }
-}
-
-void DragonCaves::fillDeadEnds(Level& level, LevelPopulator& populator) {
-    PositionStack deadEnds = getDeadEnds(level);
-    while (!deadEnds.empty()) {
-        Position2D<short> const cell = deadEnds.pop();
-        int const roll = d100();
-        if (roll <= 33) {
-            populator.placeRandomCoins(level, cell);
-        } else if (roll <= 50) {
-            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
-        } else if (roll <= 75) {
-            populator.placeItem(level, cell, CRYSTAL_BLUE);
-        } else if (roll <= 88) {
-            populator.placeItem(level, cell, SILVER_KEY);
-        } else if (roll <= 91) {
-            populator.placeItem(level, cell, GOLD_KEY);
-        } else if (roll <= 95) {
-            populator.placeItem(level, cell, HERB);
-        } else {
-            populator.placeItem(level, cell, SPELL_SCROLL);
-        }
     }
 }
 

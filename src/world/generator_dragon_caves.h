@@ -27,8 +27,6 @@ public:
     static bool placeDragonVault(Level& level, Position2D<short> const& corner, LevelPopulator& populator);
     // One cell of a dragon's hoard.
     static void fillHoardCell(Level& level, Position2D<short> const& cell, LevelPopulator& populator);
-    // Loot on every dead end of the level, one roll each.
-    static void fillDeadEnds(Level& level, LevelPopulator& populator);
 };
 
 }  // namespace vorrak

@@ -19,8 +19,6 @@ constexpr uint8_t COBBLESTONE = 18; // the bridge
 // Foreground kinds.
 constexpr uint8_t PORTAL = 24;
 constexpr uint8_t BOSS_DOOR = 47;
-constexpr uint8_t SANCTUM = 51;
-constexpr uint8_t PENTAGRAM = 52;
 constexpr uint8_t BOULDER = 53;
 constexpr uint8_t PORTCULLIS_CLOSED = 70;
 constexpr std::array<uint8_t, 4> pitKinds{101, 109, 102, 106};
@@ -39,6 +37,17 @@ static_assert(HELLKNIGHT == 69);
 // A uniform draw from low to high, or low without a draw when the range is empty
 // or a single value.
 short drawOr(short low, short high) { return high > low ? globalRandom.uniformInt<short>(low, high) : low; }
+
+// What a dead end without a key holds.
+constexpr std::array deadEndLoot{
+    DeadEndLoot::item(20, COINS_SMALL),
+    DeadEndLoot::item(40, COINS_MEDIUM),
+    DeadEndLoot::item(50, COINS_LARGE),
+    DeadEndLoot::chest(85),
+    DeadEndLoot::foreground(90, BOULDER),
+    DeadEndLoot::item(95, CRYSTAL_BLUE),
+    DeadEndLoot::item(100, SPELL_SCROLL),
+};
 
 }  // namespace
 
@@ -78,22 +87,7 @@ void FortressOfStyx::placeDeadEndTreasures(Level& level, LevelPopulator& populat
             --keys;
             continue;
         }
-        int const roll = globalRandom.uniformInt(0, 99);
-        if (roll < 20) {
-            populator.placeItem(level, cell, COINS_SMALL);
-        } else if (roll < 40) {
-            populator.placeItem(level, cell, COINS_MEDIUM);
-        } else if (roll < 50) {
-            populator.placeItem(level, cell, COINS_LARGE);
-        } else if (roll < 85) {
-            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
-        } else if (roll < 90) {
-            level.getTile(cell).foreground = BOULDER;
-        } else if (roll < 95) {
-            populator.placeItem(level, cell, CRYSTAL_BLUE);
-        } else {
-            populator.placeItem(level, cell, SPELL_SCROLL);
-        }
+        placeDeadEndLoot(level, populator, cell, deadEndLoot);
     }
 }
 
@@ -151,19 +145,8 @@ void FortressOfStyx::generate(Level& level, LevelPopulator& populator) {
     placeDeadEndTreasures(level, populator);
 
     PositionStack free = getFreePositions(level);
-    auto altar = [&](uint8_t kind) {
-        if (free.empty()) return;
-        Tile& tile = level.getTile(free.pop());
-        tile.foreground = kind;
-        tile.state = 3;  // three uses
-        tile.data1 = 0;  // nobody has used it yet
-    };
-    altar(SANCTUM);
-    altar(PENTAGRAM);
-    for (int i = 0; i < depth && !free.empty(); ++i) {
-        int const roll = d100();
-        populator.placeBones(level, free.pop(), roll > 74 ? 1 : 0);
-    }
+    placeAltars(level, free);
+    scatterBones(level, populator, free, depth);
     if (size > 9) {
         for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), CRYSTAL_BLUE);
     }

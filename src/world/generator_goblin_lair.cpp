@@ -43,6 +43,17 @@ static_assert(GOBLINKING == 87 && GOBLINCHAMPION == 288);
 // 0 or the corner offset c + 7, on a fair coin.
 short cornerShift(short c) { return globalRandom.coinFlip(0.5) ? static_cast<short>(c + 7) : short(0); }
 
+// One object in every dead end of the plain floor kind.
+constexpr std::array deadEndLoot{
+    DeadEndLoot::coins(50),
+    DeadEndLoot::chest(75),
+    DeadEndLoot::item(80, HERB),
+    DeadEndLoot::foreground(85, WEB),
+    DeadEndLoot::foreground(90, BOULDER),
+    DeadEndLoot::item(95, CRYSTAL_BLUE),
+    DeadEndLoot::item(100, SPELL_SCROLL),
+};
+
 }  // namespace
 
 uint8_t GoblinLair::portalTileKind() { return 33; }
@@ -72,29 +83,6 @@ void GoblinLair::buildThroneRoom(Level& level, LevelPopulator& populator) {
     populator.spawnMonster(level, {c, c}, GOBLINKING);
     populator.spawnMonster(level, {static_cast<short>(c - 1), static_cast<short>(c + 1)}, GOBLINCHAMPION);
     populator.spawnMonster(level, {static_cast<short>(c + 1), static_cast<short>(c + 1)}, GOBLINCHAMPION);
-}
-
-void GoblinLair::placeDeadEndTreasures(Level& level, LevelPopulator& populator) {
-    PositionStack ends = getDeadEnds(level);
-    while (!ends.empty()) {
-        Position2D<short> const cell = ends.pop();
-        int const roll = globalRandom.uniformInt(0, 99);
-        if (roll < 50) {
-            populator.placeRandomCoins(level, cell);
-        } else if (roll < 75) {
-            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
-        } else if (roll < 80) {
-            populator.placeItem(level, cell, HERB);
-        } else if (roll < 85) {
-            level.getTile(cell).foreground = WEB;
-        } else if (roll < 90) {
-            level.getTile(cell).foreground = BOULDER;
-        } else if (roll < 95) {
-            populator.placeItem(level, cell, CRYSTAL_BLUE);
-        } else {
-            populator.placeItem(level, cell, SPELL_SCROLL);
-        }
-    }
 }
 
 void GoblinLair::generate(Level& level, LevelPopulator& populator) {
@@ -158,7 +146,7 @@ void GoblinLair::generate(Level& level, LevelPopulator& populator) {
             }
         }
     }
-    placeDeadEndTreasures(level, populator);
+    fillDeadEnds(level, populator, deadEndLoot);
 }
 
 }  // namespace vorrak

@@ -21,8 +21,6 @@ public:
     // The 7 x 7 throne room around the level's centre, its chest, the king and
     // his two champions.
     static void buildThroneRoom(Level& level, LevelPopulator& populator);
-    // One object in every dead end of the plain floor kind.
-    static void placeDeadEndTreasures(Level& level, LevelPopulator& populator);
 };
 
 }  // namespace vorrak

@@ -39,8 +39,6 @@ constexpr std::array<uint8_t, 5> wisps{76, 77, 78, 79, 80};
 constexpr uint8_t WALL = 72;
 constexpr uint8_t FLOOR = 43;
 constexpr uint8_t PORTAL = 24;  // back to an ordinary level
-constexpr uint8_t SANCTUM = 51;
-constexpr uint8_t PENTAGRAM = 52;
 constexpr uint8_t BOULDER = 53;
 constexpr uint8_t BOOKCASE_TOP = 63;
 constexpr uint8_t BOOKCASE_BOTTOM = 64;
@@ -66,6 +64,15 @@ Position2D<short> pickEntrance(Level const& level) {
     }
     return {1, 1};
 }
+
+// What a dead end holds.
+constexpr std::array deadEndLoot{
+    DeadEndLoot::coins(50),
+    DeadEndLoot::chest(85),
+    DeadEndLoot::foreground(90, BOULDER),
+    DeadEndLoot::item(95, CRYSTAL_BLUE),
+    DeadEndLoot::item(100, SPELL_SCROLL),
+};
 
 }  // namespace
 
@@ -144,7 +151,7 @@ void GrandLibrary::generate(Level& level, LevelPopulator& populator) {
     setExit(level, findFarthestPosition(level, level.getEntrance()));
     level.getTile(level.getExit()).foreground = PORTAL;
 
-    fillDeadEnds(level, populator);
+    fillDeadEnds(level, populator, deadEndLoot);
 
     PositionStack free = getFreePositions(level);
     placeTeleporters(level, static_cast<int>(free.size()) / 60, free);
@@ -159,15 +166,7 @@ void GrandLibrary::generate(Level& level, LevelPopulator& populator) {
             populator.placeTrap(level, free.pop(), trap);
         }
     }
-    if (altars) {
-        for (uint8_t altar : {SANCTUM, PENTAGRAM}) {
-            if (free.empty()) break;
-            Tile& tile = level.getTile(free.pop());
-            tile.foreground = altar;
-            tile.state = 3;  // uses left
-            tile.data1 = 0;  // no player has used it
-        }
-    }
+    if (altars) placeAltars(level, free);
     if (size > 9) {
         for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), CRYSTAL_BLUE);
     }
@@ -180,25 +179,6 @@ void GrandLibrary::generate(Level& level, LevelPopulator& populator) {
         level.getTile(free.pop()).foreground = wisp;
     }
     populator.spawnRandomMonsters(level, size * size / 12, true, 0);
-}
-
-void GrandLibrary::fillDeadEnds(Level& level, LevelPopulator& populator) {
-    PositionStack deadEnds = getDeadEnds(level);
-    while (!deadEnds.empty()) {
-        Position2D<short> const cell = deadEnds.pop();
-        int const roll = d100();
-        if (roll <= 50) {
-            populator.placeRandomCoins(level, cell);
-        } else if (roll <= 85) {
-            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
-        } else if (roll <= 90) {
-            level.getTile(cell).foreground = BOULDER;
-        } else if (roll <= 95) {
-            populator.placeItem(level, cell, CRYSTAL_BLUE);
-        } else {
-            populator.placeItem(level, cell, SPELL_SCROLL);
-        }
-    }
 }
 
 }  // namespace vorrak

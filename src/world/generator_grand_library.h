@@ -18,9 +18,6 @@ public:
     std::optional<Creatures::MonsterID::Enum> randomMonster(uint8_t depth) override;
     void playMusic(Level const& level) override;
     uint8_t portalTileKind() override;
-
-    // Coins, chests, boulders, crystals or scrolls in every dead end.
-    static void fillDeadEnds(Level& level, LevelPopulator& populator);
 };
 
 }  // namespace vorrak

@@ -30,8 +30,6 @@ constexpr std::array<MonsterID::Enum, 10> coldDwellers{
 constexpr uint8_t ICE_WALL = 52;
 constexpr uint8_t SNOW = 51;
 constexpr uint8_t PORTAL = 24;  // back to an ordinary level
-constexpr uint8_t SANCTUM = 51;
-constexpr uint8_t PENTAGRAM = 52;
 constexpr uint8_t BOULDER = 53;
 constexpr uint8_t ICE_BLOCK = 59;
 constexpr uint8_t PIT_HOLE = 101;
@@ -59,6 +57,15 @@ PositionStack openFloor(Level const& level) {
     globalRandom.shuffle(cells);
     return PositionStack(std::move(cells));
 }
+
+// What a dead end holds.
+constexpr std::array deadEndLoot{
+    DeadEndLoot::coins(50),
+    DeadEndLoot::chest(85),
+    DeadEndLoot::foreground(90, BOULDER),
+    DeadEndLoot::item(95, CRYSTAL_BLUE),
+    DeadEndLoot::item(100, SPELL_SCROLL),
+};
 
 }  // namespace
 
@@ -96,7 +103,7 @@ void IceCavern::generate(Level& level, LevelPopulator& populator) {
         }
     }
 
-    fillDeadEnds(level, populator);
+    fillDeadEnds(level, populator, deadEndLoot);
 
     PositionStack free = openFloor(level);
     bool blocksDone = true;
@@ -109,19 +116,8 @@ void IceCavern::generate(Level& level, LevelPopulator& populator) {
             level.getTile(free.pop()).foreground = ICE_BLOCK;
         }
     }
-    if (blocksDone) {
-        for (uint8_t altar : {SANCTUM, PENTAGRAM}) {
-            if (free.empty()) break;
-            Tile& tile = level.getTile(free.pop());
-            tile.foreground = altar;
-            tile.state = 3;  // uses left
-            tile.data1 = 0;  // no player has used it
-        }
-    }
-    for (int i = 0; i < depth && !free.empty(); ++i) {
-        int const roll = d100();
-        populator.placeBones(level, free.pop(), roll >= 75 ? 1 : 0);
-    }
+    if (blocksDone) placeAltars(level, free);
+    scatterBones(level, populator, free, depth);
     if (size > 9) {
         for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), CRYSTAL_BLUE);
     }
@@ -129,25 +125,6 @@ void IceCavern::generate(Level& level, LevelPopulator& populator) {
     for (int i = 0; i < holes && !free.empty(); ++i) level.getTile(free.pop()).foreground = PIT_HOLE;
 
     populator.spawnRandomMonsters(level, size * size / 12, true, 0);
-}
-
-void IceCavern::fillDeadEnds(Level& level, LevelPopulator& populator) {
-    PositionStack deadEnds = getDeadEnds(level);
-    while (!deadEnds.empty()) {
-        Position2D<short> const cell = deadEnds.pop();
-        int const roll = d100();
-        if (roll <= 50) {
-            populator.placeRandomCoins(level, cell);
-        } else if (roll <= 85) {
-            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
-        } else if (roll <= 90) {
-            level.getTile(cell).foreground = BOULDER;
-        } else if (roll <= 95) {
-            populator.placeItem(level, cell, CRYSTAL_BLUE);
-        } else {
-            populator.placeItem(level, cell, SPELL_SCROLL);
-        }
-    }
 }
 
 }  // namespace vorrak

@@ -1,5 +1,6 @@
 #include "world/generator_lava_cavern.h"
 
+#include <array>
 #include <deque>
 #include <vector>
 
@@ -16,8 +17,6 @@ constexpr uint8_t FLOOR = 53;   // volcanic floor
 constexpr uint8_t BRIDGE = 24;  // mesh floor
 constexpr uint8_t PORTAL = 24;  // back to an ordinary level
 constexpr uint8_t FLAMES = 74;
-constexpr uint8_t SANCTUM = 51;
-constexpr uint8_t PENTAGRAM = 52;
 constexpr uint8_t BOULDER = 53;
 constexpr uint8_t PIT_HOLE = 101;
 constexpr uint8_t PIT_FLAMES = 103;
@@ -60,6 +59,15 @@ void joinExit(Level& level) {
         if (reached[index(exit.x - 1, y)] || reached[index(exit.x + 1, y)]) return;
     }
 }
+
+// What a dead end holds.
+constexpr std::array deadEndLoot{
+    DeadEndLoot::coins(50),
+    DeadEndLoot::chest(85),
+    DeadEndLoot::foreground(90, BOULDER),
+    DeadEndLoot::item(95, CRYSTAL_BLUE),
+    DeadEndLoot::item(100, SPELL_SCROLL),
+};
 
 }  // namespace
 
@@ -117,25 +125,16 @@ void LavaCavern::generate(Level& level, LevelPopulator& populator) {
     level.getTile(level.getExit()).foreground = PORTAL;
     joinExit(level);
 
-    placeDeadEndLoot(level, populator);
+    fillDeadEnds(level, populator, deadEndLoot);
 
     PositionStack free = getFreePositions(level);
     int const flames = size * size / 8;
     int laid = 0;
     for (; laid < flames && !free.empty(); ++laid) level.getTile(free.pop()).foreground = FLAMES;
     if (laid == flames) {
-        for (uint8_t altar : {SANCTUM, PENTAGRAM}) {
-            if (free.empty()) break;
-            Tile& tile = level.getTile(free.pop());
-            tile.foreground = altar;
-            tile.state = 3;  // uses left
-            tile.data1 = 0;  // no player has used it
-        }
+        placeAltars(level, free);
     }
-    for (int i = 0; i < depth && !free.empty(); ++i) {
-        int const roll = d100();
-        populator.placeBones(level, free.pop(), roll > 74 ? 1 : 0);
-    }
+    scatterBones(level, populator, free, depth);
     if (size > 9) {
         for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), CRYSTAL_BLUE);
     }
@@ -148,25 +147,6 @@ void LavaCavern::generate(Level& level, LevelPopulator& populator) {
     // border.
     if (!free.empty()) populator.spawnMonster(level, free.pop(), LORD_OF_FIRE);
     populator.spawnRandomMonsters(level, size * size / 12, true, 0);
-}
-
-void LavaCavern::placeDeadEndLoot(Level& level, LevelPopulator& populator) {
-    PositionStack deadEnds = getDeadEnds(level);
-    while (!deadEnds.empty()) {
-        Position2D<short> const cell = deadEnds.pop();
-        int const roll = d100();
-        if (roll <= 50) {
-            populator.placeRandomCoins(level, cell);
-        } else if (roll <= 85) {
-            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
-        } else if (roll <= 90) {
-            level.getTile(cell).foreground = BOULDER;
-        } else if (roll <= 95) {
-            populator.placeItem(level, cell, CRYSTAL_BLUE);
-        } else {
-            populator.placeItem(level, cell, SPELL_SCROLL);
-        }
-    }
 }
 
 }  // namespace vorrak

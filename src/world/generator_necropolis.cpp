@@ -119,6 +119,14 @@ std::pair<Position2D<short>, Position2D<short>> pickPortals(Level const& level, 
     return {picked[0], picked[1]};
 }
 
+// What a dead end left after the portals holds.
+constexpr std::array deadEndLoot{
+    DeadEndLoot::coins(50),
+    DeadEndLoot::chest(82),
+    DeadEndLoot::item(95, SILVER_KEY),
+    DeadEndLoot::item(100, GOLD_KEY),
+};
+
 }  // namespace
 
 uint8_t Necropolis::portalTileKind() { return 27; }
@@ -176,19 +184,7 @@ void Necropolis::generate(Level& level, LevelPopulator& populator) {
     setExit(level, exit);
     level.getTile(exit).foreground = PORTAL;
 
-    while (!deadEnds.empty()) {
-        Position2D<short> const cell = deadEnds.pop();
-        int const roll = d100();
-        if (roll <= 50) {
-            populator.placeRandomCoins(level, cell);
-        } else if (roll <= 82) {
-            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
-        } else if (roll <= 95) {
-            populator.placeItem(level, cell, SILVER_KEY);
-        } else {
-            populator.placeItem(level, cell, GOLD_KEY);
-        }
-    }
+    fillDeadEnds(level, populator, deadEnds, deadEndLoot);
 
     std::vector<Position2D<short>> openCells;
     for (short x = 1; x < size - 1; ++x) {

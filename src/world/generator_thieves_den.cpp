@@ -100,6 +100,17 @@ void placeVaultDoor(Level& level, Position2D<short> const& corner) {
     tile.state = static_cast<uint8_t>((tile.state | TileState::LOCKED) & ~TileState::CONCEALED);
 }
 
+// What a dead end holds.
+constexpr std::array deadEndLoot{
+    DeadEndLoot::coins(50),
+    DeadEndLoot::chest(69),
+    DeadEndLoot::item(75, HERB),
+    DeadEndLoot::item(88, SILVER_KEY),
+    DeadEndLoot::item(91, GOLD_KEY),
+    DeadEndLoot::item(95, CRYSTAL_BLUE),
+    DeadEndLoot::item(100, SPELL_SCROLL),
+};
+
 }  // namespace
 
 std::optional<Creatures::MonsterID::Enum> ThievesDen::randomMonster(uint8_t) { return pick(thieves); }
@@ -167,7 +178,7 @@ void ThievesDen::generate(Level& level, LevelPopulator& populator) {
     level.getTile(level.getExit()).foreground = PORTAL;
 
     for (auto const& corner : vaults) placeVaultDoor(level, corner);
-    placeDeadEndLoot(level, populator);
+    fillDeadEnds(level, populator, deadEndLoot);
 }
 
 bool ThievesDen::placeVault(Level& level, Position2D<short> const& corner, LevelPopulator& populator) {
@@ -206,29 +217,6 @@ bool ThievesDen::placeVault(Level& level, Position2D<short> const& corner, Level
         }
     }
     return true;
-}
-
-void ThievesDen::placeDeadEndLoot(Level& level, LevelPopulator& populator) {
-    PositionStack deadEnds = getDeadEnds(level);
-    while (!deadEnds.empty()) {
-        Position2D<short> const cell = deadEnds.pop();
-        int const roll = globalRandom.uniformInt(0, 99);
-        if (roll <= 49) {
-            populator.placeRandomCoins(level, cell);
-        } else if (roll <= 68) {
-            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
-        } else if (roll <= 74) {
-            populator.placeItem(level, cell, HERB);
-        } else if (roll <= 87) {
-            populator.placeItem(level, cell, SILVER_KEY);
-        } else if (roll <= 90) {
-            populator.placeItem(level, cell, GOLD_KEY);
-        } else if (roll <= 94) {
-            populator.placeItem(level, cell, CRYSTAL_BLUE);
-        } else {
-            populator.placeItem(level, cell, SPELL_SCROLL);
-        }
-    }
 }
 
 }  // namespace vorrak

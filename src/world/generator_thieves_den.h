@@ -21,8 +21,6 @@ public:
     // A 5 x 5 vault of treasure with its corner at `corner`; false (and nothing
     // changed) unless all its cells are still the den's wall.
     static bool placeVault(Level& level, Position2D<short> const& corner, LevelPopulator& populator);
-    // Coins, chests, keys, herbs, crystals or scrolls in every dead end.
-    static void placeDeadEndLoot(Level& level, LevelPopulator& populator);
 };
 
 }  // namespace vorrak

@@ -197,6 +197,39 @@ PositionStack LevelGenerator::getDeadEnds(Level const& level) {
     return PositionStack(std::move(cells));
 }
 
+void LevelGenerator::placeDeadEndLoot(Level& level, LevelPopulator& populator, Position2D<short> const& cell,
+                                      std::span<DeadEndLoot const> table) {
+    int const roll = d100();
+    for (DeadEndLoot const& row : table) {
+        if (roll > row.upTo) continue;
+        switch (row.kind) {
+        case DeadEndLoot::Kind::COINS:
+            populator.placeRandomCoins(level, cell);
+            break;
+        case DeadEndLoot::Kind::CHEST:
+            populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
+            break;
+        case DeadEndLoot::Kind::ITEM:
+            populator.placeItem(level, cell, row.id);
+            break;
+        case DeadEndLoot::Kind::FOREGROUND:
+            level.getTile(cell).foreground = static_cast<uint8_t>(row.id);
+            break;
+        }
+        return;
+    }
+}
+
+void LevelGenerator::fillDeadEnds(Level& level, LevelPopulator& populator, std::span<DeadEndLoot const> table) {
+    PositionStack deadEnds = getDeadEnds(level);
+    fillDeadEnds(level, populator, deadEnds, table);
+}
+
+void LevelGenerator::fillDeadEnds(Level& level, LevelPopulator& populator, PositionStack& deadEnds,
+                                  std::span<DeadEndLoot const> table) {
+    while (!deadEnds.empty()) placeDeadEndLoot(level, populator, deadEnds.pop(), table);
+}
+
 PositionStack LevelGenerator::getFreePositions(Level const& level) {
     std::vector<Position2D<short>> cells;
     auto const items = itemCells(level);
@@ -342,6 +375,23 @@ void LevelGenerator::placePits(Level& level, PositionStack& cells, int count) {
     for (int i = 0; i < count && !cells.empty(); ++i) {
         uint8_t const kind = kinds.size() == 1 ? kinds[0] : kinds[globalRandom.uniformInt<size_t>(0, kinds.size() - 1)];
         level.getTile(cells.pop()).foreground = kind;
+    }
+}
+
+void LevelGenerator::placeAltars(Level& level, PositionStack& cells) {
+    for (uint8_t altar : {51, 52}) {  // FOREGROUND_SANCTUM, FOREGROUND_PENTAGRAM
+        if (cells.empty()) return;
+        Tile& tile = level.getTile(cells.pop());
+        tile.foreground = altar;
+        tile.state = 3;  // uses left
+        tile.data1 = 0;  // no player has used it
+    }
+}
+
+void LevelGenerator::scatterBones(Level& level, LevelPopulator& populator, PositionStack& cells, int count) {
+    for (int i = 0; i < count && !cells.empty(); ++i) {
+        int const roll = d100();
+        populator.placeBones(level, cells.pop(), roll > 74 ? 1 : 0);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "creatures/monster.h"
@@ -17,6 +18,21 @@
 #include "world/position_stack.h"
 
 namespace vorrak {
+
+// One row of a dead-end loot table: a d100 roll up to `upTo` (and above the
+// row before) places this. Rows go up in `upTo`; the last one is 100.
+struct DeadEndLoot {
+    enum class Kind : uint8_t { COINS, CHEST, ITEM, FOREGROUND };
+    int upTo;
+    Kind kind;
+    uint16_t id = 0;  // the item (ITEM) or the foreground kind (FOREGROUND)
+
+    static constexpr DeadEndLoot coins(int upTo) { return {upTo, Kind::COINS}; }
+    // A random chest that may be a mimic.
+    static constexpr DeadEndLoot chest(int upTo) { return {upTo, Kind::CHEST}; }
+    static constexpr DeadEndLoot item(int upTo, uint16_t item) { return {upTo, Kind::ITEM, item}; }
+    static constexpr DeadEndLoot foreground(int upTo, uint8_t kind) { return {upTo, Kind::FOREGROUND, kind}; }
+};
 
 class LevelGenerator {
 public:
@@ -66,6 +82,14 @@ public:
     static void placeRandomDoor(Level& level, Position2D<short> const& p);
     // Floor cells of the level's floor kind with one way in, shuffled.
     static PositionStack getDeadEnds(Level const& level);
+    // Draws one d100 and places on `cell` the first row of `table` it reaches.
+    static void placeDeadEndLoot(Level& level, LevelPopulator& populator, Position2D<short> const& cell,
+                                 std::span<DeadEndLoot const> table);
+    // Places loot from `table` in every dead end of the level (getDeadEnds).
+    static void fillDeadEnds(Level& level, LevelPopulator& populator, std::span<DeadEndLoot const> table);
+    // Pops every cell of `deadEnds` and places loot from `table` on it.
+    static void fillDeadEnds(Level& level, LevelPopulator& populator, PositionStack& deadEnds,
+                             std::span<DeadEndLoot const> table);
     // Cells with plain kinds (flags exactly REGISTERED), no foreground and no
     // item, shuffled.
     static PositionStack getFreePositions(Level const& level);
@@ -76,6 +100,12 @@ public:
     static Position2D<short> carveMaze(Level& level, Position2D<short> const& start);
     // Up to `count` pits, kinds by depth, on cells popped from `cells`.
     static void placePits(Level& level, PositionStack& cells, int count);
+    // The sanctum, then the nexus altar, each with three uses and used by no
+    // one, on cells popped from `cells`; stops when they run out.
+    static void placeAltars(Level& level, PositionStack& cells);
+    // Up to `count` bones on cells popped from `cells`; each draws a d100 before
+    // its cell, and above 74 a lurker waits in them.
+    static void scatterBones(Level& level, LevelPopulator& populator, PositionStack& cells, int count);
     // Up to `pairs` linked teleporter pairs on cells popped two at a time.
     static void placeTeleporters(Level& level, int pairs, PositionStack& cells);
 
