@@ -589,9 +589,15 @@ def create_hero(session, player, name, trait_rows, shots=True):
 def open_ingame_menu(session):
     """Escape opens the game menu; a hint box open on the play screen takes the first press."""
     for _ in range(3):
-        session.key("Escape", settle=1.0)
-        if button_shown(session.shot("ingame_menu"), INGAME_MENU["save and quit"]):
-            return
+        session.key("Escape", settle=0.5)
+        # A busy machine draws the menu late; a second press too early would close it again.
+        deadline = time.time() + 5.0
+        while True:
+            if button_shown(session.shot("ingame_menu"), INGAME_MENU["save and quit"]):
+                return
+            if time.time() > deadline:
+                break
+            time.sleep(0.5)
     raise Failure("Escape did not open the in-game menu")
 
 
