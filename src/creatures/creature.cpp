@@ -172,7 +172,7 @@ void Creature::deserialize(FileInputStream& stream) {
         stream.corrupt("creature with " + std::to_string(count) + " effects in a record cut short");
     spellEffects.clear();
     spellEffects.reserve(count);
-    for (uint16_t i = 0; i < count; ++i) spellEffects.emplace_back(stream);
+    for (size_t i = 0; i < count; ++i) spellEffects.emplace_back(stream);
 }
 
 // --- Enemy and ally look-ups ---

@@ -305,7 +305,7 @@ void PlayableCharacter::deserialize(FileInputStream& stream) {
     }
     spellsCastThisLevel.clear();
     spellsCastThisLevel.reserve(count);
-    for (uint16_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         uint16_t const id = stream.readU16();
         if (id >= SpellID::COUNT) stream.corrupt("spell cast this level " + std::to_string(id));
         spellsCastThisLevel.insert(id);

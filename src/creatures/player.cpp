@@ -120,7 +120,7 @@ void Player::deserialize(FileInputStream& stream) {
     }
     visitedLevels.clear();
     visitedLevels.reserve(visited);
-    for (uint16_t i = 0; i < visited; ++i) visitedLevels.insert(stream.readU32());
+    for (size_t i = 0; i < visited; ++i) visitedLevels.insert(stream.readU32());
     inventory.deserialize(stream);
     lore = stream.readU16();
     pendingPerkChoices = stream.readU8();

@@ -37,7 +37,7 @@ std::vector<QuestLog> readHighscores(FileInputStream& stream) {
     if (auto left = stream.bytesLeft()) {
         list.reserve(std::min<uint64_t>(count, *left / QuestLog::fixedRecordSize));
     }
-    for (uint16_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         try {
             list.push_back(QuestLog::read(stream));
         } catch (serialization::CorruptFileError const& error) {

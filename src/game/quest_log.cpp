@@ -137,7 +137,7 @@ void QuestLog::deserialize(FileInputStream& stream) {
     }
     std::vector<TraitID::Enum> readTraits;
     readTraits.reserve(count);
-    for (uint16_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         uint8_t const trait = stream.readU8();
         if (trait >= TraitID::COUNT) stream.corrupt("run record with trait " + std::to_string(trait));
         readTraits.push_back(static_cast<TraitID::Enum>(trait));

@@ -319,9 +319,11 @@ std::vector<std::shared_ptr<LogMessage>> SaveGame::getLogMessages() const {
 // --- Reading a saved game ---
 
 void SaveGame::checkLoadedLevels(FileInputStream& stream, uint16_t merchantCount) const {
+    // The count may be the largest a file holds (65,535): the loop counter is
+    // wider, so it cannot wrap back to level 0.
     auto const count = getLevelCount();
     auto sizeOfLevel = [this](uint16_t id) { return int(levels[id - 1]->getSize()); };
-    for (uint16_t id = 1; id <= count; ++id) {
+    for (size_t id = 1; id <= count; ++id) {
         Level const& level = *levels[id - 1];
         if (level.getLevelId() != id) {
             stream.corrupt("level " + std::to_string(level.getLevelId()) + " stored as level " + std::to_string(id));

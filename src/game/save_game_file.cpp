@@ -216,7 +216,7 @@ std::unique_ptr<SaveGame> SaveGame::fromStream(std::filesystem::path const& fold
         uint16_t const specialCount = stream.readU16();
         checkCount(stream, specialCount, 1, "special dungeon kind");
         game->specialDungeonKinds.clear();
-        for (uint16_t i = 0; i < specialCount; ++i) {
+        for (size_t i = 0; i < specialCount; ++i) {
             uint8_t const kind = stream.readU8();
             if (kind >= DUNGEON_KIND_COUNT) stream.corrupt("special dungeon kind " + std::to_string(kind));
             game->specialDungeonKinds.push_back(kind);
@@ -229,7 +229,7 @@ std::unique_ptr<SaveGame> SaveGame::fromStream(std::filesystem::path const& fold
         // Merchant ids on shop tiles are 16 bits wide.
         if (merchantCount > 65535) stream.corrupt("merchant count " + std::to_string(merchantCount));
         checkCount(stream, merchantCount, 1, "merchant");
-        for (uint32_t i = 0; i < merchantCount; ++i) game->merchants.emplace_back(stream);
+        for (size_t i = 0; i < merchantCount; ++i) game->merchants.emplace_back(stream);
 
         uint16_t const levelCount = stream.readU16();
         if (levelCount == 0) {
@@ -237,7 +237,7 @@ std::unique_ptr<SaveGame> SaveGame::fromStream(std::filesystem::path const& fold
             return nullptr;
         }
         checkCount(stream, levelCount, 1, "level");
-        for (uint16_t i = 0; i < levelCount; ++i) game->levels.push_back(std::make_unique<Level>(stream));
+        for (size_t i = 0; i < levelCount; ++i) game->levels.push_back(std::make_unique<Level>(stream));
         game->checkLoadedLevels(stream, uint16_t(merchantCount));
 
         uint8_t const characterCount = stream.readU8();
@@ -246,7 +246,7 @@ std::unique_ptr<SaveGame> SaveGame::fromStream(std::filesystem::path const& fold
             return nullptr;
         }
         std::vector<CharacterPtr> characters;
-        for (uint8_t i = 0; i < characterCount; ++i) {
+        for (size_t i = 0; i < characterCount; ++i) {
             uint8_t const kind = stream.readU8();
             CharacterPtr character;
             if (kind == GameObject::PLAYER) {
@@ -264,7 +264,7 @@ std::unique_ptr<SaveGame> SaveGame::fromStream(std::filesystem::path const& fold
 
         uint16_t const riftCount = stream.readU16();
         checkCount(stream, riftCount, GameObject::recordBytes, "rift monster");
-        for (uint16_t i = 0; i < riftCount; ++i) {
+        for (size_t i = 0; i < riftCount; ++i) {
             auto monster = std::make_shared<Monster>(stream);
             game->checkPlacement(stream, *monster);
             game->temporalRiftMonsters.push_back(std::move(monster));
@@ -281,7 +281,7 @@ std::unique_ptr<SaveGame> SaveGame::fromStream(std::filesystem::path const& fold
 
         uint16_t const extinctCount = stream.readU16();
         checkCount(stream, extinctCount, 2, "extinct monster");
-        for (uint16_t i = 0; i < extinctCount; ++i) {
+        for (size_t i = 0; i < extinctCount; ++i) {
             uint16_t const id = stream.readU16();
             if (id >= vorrak::Creatures::MonsterID::COUNT) stream.corrupt("extinct monster id " + std::to_string(id));
             game->extinctMonsters.push_back(id);
@@ -289,7 +289,7 @@ std::unique_ptr<SaveGame> SaveGame::fromStream(std::filesystem::path const& fold
 
         uint16_t const hintCount = stream.readU16();
         checkCount(stream, hintCount, 1, "hint");
-        for (uint16_t i = 0; i < hintCount; ++i) {
+        for (size_t i = 0; i < hintCount; ++i) {
             uint8_t const hint = stream.readU8();
             if (hint >= vorrak::GUI::HintID::COUNT) stream.corrupt("hint id " + std::to_string(hint));
             game->triggeredHints.insert(hint);

@@ -227,7 +227,7 @@ void Item::deserialize(FileInputStream& stream) {
     uint16_t const n = stream.readU16();
     if (n > vorrak::items::NUMBER_OF_ATTRIBUTES) stream.corrupt("item with " + std::to_string(n) + " bonuses");
     attributeBonuses.clear();
-    for (uint16_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         uint8_t const attribute = stream.readU8();
         int16_t const value = stream.readI16();
         if (attribute >= vorrak::items::NUMBER_OF_ATTRIBUTES ||
@@ -240,7 +240,7 @@ void Item::deserialize(FileInputStream& stream) {
     uint16_t const m = stream.readU16();
     if (m > NUMBER_OF_ITEM_PROPERTIES) stream.corrupt("item with " + std::to_string(m) + " properties");
     properties.clear();
-    for (uint16_t i = 0; i < m; ++i) {
+    for (size_t i = 0; i < m; ++i) {
         uint8_t const key = stream.readU8();
         int16_t const value = stream.readI16();
         if (key >= NUMBER_OF_ITEM_PROPERTIES ||

@@ -220,7 +220,7 @@ void Merchant::deserialize(FileInputStream& stream) {
     if (auto left = stream.bytesLeft(); left && *left < n) stream.corrupt("merchant stock cut short");
     std::vector<ItemPtr> read;
     read.reserve(n);
-    for (uint16_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         // The game never writes an empty entry; the screen expects none, so one is dropped.
         if (stream.readU8() != 0) read.push_back(std::make_shared<Item>(stream));
     }

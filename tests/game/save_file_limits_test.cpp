@@ -1,0 +1,183 @@
+// The game file at the limits of its counts: every list read from a file may
+// hold as many entries as its count's width allows, and such files (larger
+// than the fuzz targets' inputs) load or are refused without a crash.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ability/spell_profile.h"
+#include "creatures/attribute_table.h"
+#include "creatures/monster.h"
+#include "creatures/monster_profile.h"
+#include "creatures/player.h"
+#include "creatures/trait_table.h"
+#include "engine/random.h"
+#include "game/presentation.h"
+#include "game/save_game.h"
+#include "game/save_game_header.h"
+#include "game/serialization.h"
+#include "items/item.h"
+#include "items/item_creation.h"
+#include "items/item_kinds.h"
+#include "items/merchant.h"
+#include "support/record_support.h"
+#include "support/test_support.h"
+#include "world/level.h"
+#include "world/tile_kind.h"
+
+namespace fs = std::filesystem;
+using vorrak::serialization::FileOutputStream;
+using vorrak::testing::recordBytes;
+
+namespace {
+
+void loadTables() {
+    static bool const loaded = [] {
+        initializeAttributes();
+        initializeTraits();
+        TileKind::initializeTiles();
+        vorrak::ability::SpellProfile::initializeSpells();
+        initializeItems();
+        vorrak::Creatures::initializeMonsters();
+        return true;
+    }();
+    (void)loaded;
+}
+
+// The counts of a game file, each as large as the test wants it.
+struct Counts {
+    size_t specialKinds = 0;
+    size_t merchants = 0;
+    size_t levels = 1;
+    size_t characters = 1;
+    size_t riftMonsters = 0;
+    size_t extinct = 0;
+    size_t hints = 0;
+    // The record of a merchant's only stock item, or none.
+    std::string stockItem;
+};
+
+// A level of one cell: the smallest record a level can have (46 bytes).
+void writeTinyLevel(FileOutputStream& s, uint16_t id) {
+    s.writeU8(0);     // dungeon kind
+    s.writeU16(id);
+    s.writeU8(1);     // depth
+    s.writeI16(1);    // size
+    for (int i = 0; i < 4; ++i) s.writeI16(0);  // exit, entrance
+    s.writeU8(0);     // not wrapping
+    s.writeU32(0);    // no modifiers
+    s.writeU8(16);    // floor kind
+    s.writeU8(69);    // wall kind
+    s.writeColour({10, 10, 10});
+    for (size_t i = 0; i < Level::leaderTypeCount; ++i) s.writeU8(0);
+    uint8_t const tile[6] = {16, 0, 0, 0, 0, 1};
+    s.writeBytes(tile, 6);
+    s.writeU8(0);  // no monsters
+    s.writeU8(0);  // no items
+}
+
+std::string gameFile(fs::path const& folder, vorrak::UUID const& uuid, Counts const& counts) {
+    auto hero = std::make_shared<vorrak::Creatures::Player>(1);
+    hero->setPosition({0, 0}, 1);
+    auto monster = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(5));
+    return recordBytes([&](FileOutputStream& s) {
+        s.writeSerializable(vorrak::savegame::SaveGameHeader(folder, uuid, {&hero->getQuestLog()}));
+        for (int i = 0; i < 8; ++i) s.writeU8(uint8_t(i));  // seed
+        s.writeU8(16);
+        s.writeU8(69);
+        s.writeU16(uint16_t(counts.specialKinds));
+        for (size_t i = 0; i < counts.specialKinds; ++i) s.writeU8(uint8_t(i % 16));
+        s.writeU8(4);
+        s.writeU8(0);
+        s.writeU8(0);
+        s.writeU32(uint32_t(counts.merchants));
+        for (size_t i = 0; i < counts.merchants; ++i) {
+            s.writeU8(vorrak::Merchant::FIRST_TILE_KIND);
+            bool const stocked = i == 0 && !counts.stockItem.empty();
+            s.writeU16(stocked ? 1 : 0);
+            if (stocked) {
+                s.writeU8(1);
+                s.writeBytes(counts.stockItem.data(), counts.stockItem.size());
+            }
+        }
+        s.writeU16(uint16_t(counts.levels));
+        for (size_t i = 0; i < counts.levels; ++i) writeTinyLevel(s, uint16_t(i + 1));
+        s.writeU8(uint8_t(counts.characters));
+        for (size_t i = 0; i < counts.characters; ++i) {
+            s.writeU8(GameObject::PLAYER);
+            s.writeSerializable(*hero);
+        }
+        s.writeU16(uint16_t(counts.riftMonsters));
+        for (size_t i = 0; i < counts.riftMonsters; ++i) s.writeSerializable(*monster);
+        s.writeU16(0);  // no spellsong
+        s.writeU16(uint16_t(counts.extinct));
+        for (size_t i = 0; i < counts.extinct; ++i) s.writeU16(uint16_t(i % 300));
+        s.writeU16(uint16_t(counts.hints));
+        for (size_t i = 0; i < counts.hints; ++i) s.writeU8(uint8_t(i % 10));
+    });
+}
+
+class SaveFileLimits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadTables();
+        globalRandom.seed(7);
+        std::array<uint8_t, 16> id{};
+        for (uint8_t i = 0; i < 16; ++i) id[i] = uint8_t(0x30 + i);
+        uuid = vorrak::UUID(id);
+        folder = fs::path("saves") / uuid.toString();
+    }
+    std::unique_ptr<SaveGame> read(std::string bytes) {
+        auto stream = FileInputStream::fromBytes(std::move(bytes), folder / "vorrak.sav");
+        return SaveGame::fromStream(folder, *stream);
+    }
+
+    vorrak::ScopedQuietPresentation shown;
+    vorrak::UUID uuid;
+    fs::path folder;
+};
+
+// Each count at the largest value its width holds. The level count of 65,535
+// once wrapped the loop that checks the levels, which then read level 0.
+TEST_F(SaveFileLimits, TheLargestCountsOfEveryListLoad) {
+    ASSERT_TRUE(read(gameFile(folder, uuid, {}))) << "the plain file must load for the cases to mean anything";
+    struct Case {
+        char const* name;
+        Counts counts;
+    } const cases[] = {
+        {"65535 levels", {.levels = 65535}},
+        {"65535 special kinds", {.specialKinds = 65535}},
+        {"65535 merchants", {.merchants = 65535}},
+        {"255 characters", {.characters = 255}},
+        {"65535 rift monsters", {.riftMonsters = 65535}},
+        {"65535 extinct ids", {.extinct = 65535}},
+        {"65535 hints", {.hints = 65535}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const bytes = gameFile(folder, uuid, c.counts);
+        ASSERT_LE(bytes.size(), vorrak::serialization::maxRecordSize);
+        auto const game = read(bytes);
+        ASSERT_TRUE(game);
+        EXPECT_EQ(game->getLevelCount(), c.counts.levels);
+        EXPECT_EQ(game->getSpecialDungeonKinds().size(), c.counts.specialKinds);
+        EXPECT_EQ(game->getMerchantCount(), c.counts.merchants);
+        EXPECT_EQ(game->getPlayableCharacters().size(), c.counts.characters);
+        EXPECT_EQ(game->getTemporalRiftMonsters().size(), c.counts.riftMonsters);
+        EXPECT_EQ(game->getExtinctMonsters().size(), c.counts.extinct);
+        EXPECT_EQ(game->getTriggeredHints().size(), std::min<size_t>(c.counts.hints, 10));
+    }
+    // A deep file through the disk too: larger than any fuzz input.
+    std::string const deep = gameFile(folder, uuid, {.levels = 65535});
+    EXPECT_GT(deep.size(), size_t(2) << 20);
+    fs::path const here = fs::temp_directory_path() / ("vorrak_limits_" + std::to_string(::getpid()));
+    fs::create_directories(here / folder);
+    vorrak::testing::writeFile(here / folder / "vorrak.sav", deep);
+    auto const fromDisk = SaveGame::fromFile(here / folder);
+    fs::remove_all(here);
+    ASSERT_TRUE(fromDisk);
+    EXPECT_EQ(fromDisk->getLevelCount(), 65535);
+}
+
+}  // namespace
