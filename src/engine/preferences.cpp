@@ -201,6 +201,13 @@ void Preferences::load(std::filesystem::path const& path) {
 }
 
 void Preferences::save(std::filesystem::path const& path) const {
+    std::string error;
+    if (!vorrak::platform::writeFileAtomically(path, fileText(), &error)) {
+        writeLogf(LogLevel::WARNING, "Failed to store preferences to {} ({})", path.string(), error);
+    }
+}
+
+std::string Preferences::fileText() const {
     std::string out;
     auto line = [&out](std::string_view key, auto const& value) {
         out += fmt::format("{}: {}\n", key, value);
@@ -230,11 +237,7 @@ void Preferences::save(std::filesystem::path const& path) const {
     for (auto const& [action, key] : sorted) {
         out += fmt::format("{}{}]: {}\n", keyMapPrefix, KeyAction::names[action], SDL_GetKeyName(key));
     }
-
-    std::string error;
-    if (!vorrak::platform::writeFileAtomically(path, out, &error)) {
-        writeLogf(LogLevel::WARNING, "Failed to store preferences to {} ({})", path.string(), error);
-    }
+    return out;
 }
 
 std::optional<KeyAction::Enum> Preferences::getKeyAction(SDL_Keycode key) const {

@@ -51,6 +51,8 @@ public:
     void load(std::filesystem::path const& path);
     // Replaces the file crash-safely; a failure is logged and the old file stays.
     void save(std::filesystem::path const& path) const;
+    // The bytes save writes.
+    std::string fileText() const;
 
     std::optional<KeyAction::Enum> getKeyAction(SDL_Keycode key) const;
 

@@ -29,6 +29,7 @@
 #include "engine/resource_manager.h"
 #include "game/game_object.h"
 #include "game/save_game.h"
+#include "game/record_writer.h"
 #include "game/save_game_header.h"
 #include "game/serialization.h"
 #include "graphics/renderer.h"
@@ -48,6 +49,7 @@ namespace {
 
 constexpr char const* GAME_FILE = "vorrak.sav";
 constexpr char const* THUMBNAIL_FILE = "screen.png";
+constexpr char const* SETUP_FILE = "setup.ini";
 // The special dungeon kinds are dungeon kinds 0..15.
 constexpr uint8_t DUNGEON_KIND_COUNT = 16;
 
@@ -181,7 +183,18 @@ void SaveGame::toFile() {
         auto stream = FileOutputStream::create(folder / GAME_FILE);
         writeTo(*stream);
     }  // the stream's end hands the file to the record writer
-    if (gameEngine) gameEngine->preferences.lastSave = uuid.toString();
+    if (gameEngine && gameEngine->preferences.lastSave != uuid.toString()) {
+        // Named as soon as the save exists, so Continue finds the game after a
+        // crash or a kill too, not only after a clean exit. Queued behind the
+        // game file on the same writer: the name never lands before its game.
+        gameEngine->preferences.lastSave = uuid.toString();
+        std::string text = gameEngine->preferences.fileText();
+        if (auto* writer = vorrak::serialization::RecordWriter::getActive()) {
+            writer->write(SETUP_FILE, std::move(text));
+        } else if (std::string error; !vorrak::platform::writeFileAtomically(SETUP_FILE, text, &error)) {
+            writeLogf(LogLevel::WARNING, "Failed to store preferences to {} ({})", SETUP_FILE, error);
+        }
+    }
 }
 
 std::unique_ptr<SaveGame> SaveGame::fromFile(std::filesystem::path const& folder) {

@@ -298,6 +298,10 @@ TEST_F(SaveFile, ThumbnailAndLastSaveWithARenderer) {
     gameRenderer->beginFrame();
     gameRenderer->endFrame();
     gameEngine->recordWriter.waitUntilIdle();
+    // Stored at once, crash-safely, not only when the engine shuts down: a game
+    // killed now still offers Continue at the next start.
+    EXPECT_NE(vorrak::testing::readFile("setup.ini").find("[LAST_SAVE]: " + game.getUUID().toString() + "\n"),
+              std::string::npos);
     fs::path const thumbnail = folderOf(game) / "screen.png";
     EXPECT_TRUE(fs::is_regular_file(thumbnail));
     EXPECT_GT(fs::file_size(thumbnail), 1000u);
