@@ -330,6 +330,9 @@ void SaveGame::checkLoadedLevels(FileInputStream& stream, uint16_t merchantCount
         }
         level.checkReferences(stream, count, merchantCount, sizeOfLevel);
     }
+    // Stock items lie on no level; one that names a level must lie inside it.
+    for (auto const& merchant : merchants)
+        for (auto const& item : merchant.getStock()) checkPlacement(stream, *item);
 }
 
 void SaveGame::checkPlacement(FileInputStream& stream, GameObject const& object) const {

@@ -1,6 +1,7 @@
 // The game file at the limits of its counts: every list read from a file may
 // hold as many entries as its count's width allows, and such files (larger
-// than the fuzz targets' inputs) load or are refused without a crash.
+// than the fuzz targets' inputs) load or are refused without a crash. Merchant
+// stock is checked for its place as every other object is.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -178,6 +179,39 @@ TEST_F(SaveFileLimits, TheLargestCountsOfEveryListLoad) {
     fs::remove_all(here);
     ASSERT_TRUE(fromDisk);
     EXPECT_EQ(fromDisk->getLevelCount(), 65535);
+}
+
+// A stock item lies on no level, or inside the level it names.
+TEST_F(SaveFileLimits, MerchantStockOutsideItsLevelIsRefused) {
+    auto const item = createItem(ItemID(1), 1);
+    std::string const record = recordBytes([&](FileOutputStream& s) { s.writeSerializable(*item); });
+    auto placed = [&](uint16_t level, int16_t x, int16_t y) {
+        std::string bytes = record;
+        std::string const place = recordBytes([&](FileOutputStream& s) {
+            s.writeU16(level);
+            s.writeI16(x);
+            s.writeI16(y);
+        });
+        return bytes.replace(0, place.size(), place);
+    };
+    struct Case {
+        char const* name;
+        std::string stockItem;
+        bool loads;
+    } const cases[] = {
+        {"on no level", placed(0, 0, 0), true},
+        {"inside level 1", placed(1, 0, 0), true},
+        {"outside level 1", placed(1, 5, 5), false},
+        {"at a negative cell", placed(1, -1, 0), false},
+        {"on level 2 of 1", placed(2, 0, 0), false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorrak::testing::LogCapture log;
+        auto const game = read(gameFile(folder, uuid, {.merchants = 1, .stockItem = c.stockItem}));
+        EXPECT_EQ(bool(game), c.loads);
+        if (!c.loads) EXPECT_TRUE(log.contains(LogLevel::WARNING, "Save file is corrupt (exception)"));
+    }
 }
 
 }  // namespace
