@@ -70,6 +70,9 @@ public:
     bool isCreatureType(CreatureType::Enum type) const override { return type == CreatureType::HUMANOID; }
     // The trait's level; ELEMENTAL_MASTERY stands in for the four element schools.
     uint8_t getTraitLevel(TraitID::Enum trait) const override;
+    // The trait's level as the character holds it, without what ELEMENTAL_MASTERY
+    // implies: the traits chosen for a hero and recorded with its run.
+    uint8_t getOwnTraitLevel(TraitID::Enum trait) const { return trait < TraitID::COUNT ? traitLevels[trait] : 0; }
     void takeTurn() override;
     bool spendEnergy(int amount) override;
     void restoreMana(int amount) override;

@@ -1,5 +1,6 @@
 #include "game/highscore_upload.h"
 
+#include <algorithm>
 #include <array>
 
 #include <SDL_platform.h>
@@ -103,9 +104,17 @@ std::string scrambleToHex(std::string_view text, std::string_view key) {
 }
 
 int64_t traitCost(QuestLog const& run) {
+    auto const& traits = run.getTraits();
+    // Earlier versions recorded the four element schools that ELEMENTAL_MASTERY
+    // implies as traits of their own. No hero can choose them beside it (they
+    // exclude each other), so beside it they are the implied ones and cost
+    // nothing: such a run, still owed, is sent like any other.
+    bool const mastery = std::find(traits.begin(), traits.end(), TraitID::ELEMENTAL_MASTERY) != traits.end();
     int64_t sum = 0;
-    for (TraitID::Enum trait : run.getTraits()) {
-        if (trait < TraitID::COUNT) sum += traitDefinitions[trait].getCost();
+    for (TraitID::Enum trait : traits) {
+        if (trait >= TraitID::COUNT) continue;
+        if (mastery && trait >= TraitID::AIR_MAGIC && trait <= TraitID::WATER_MAGIC) continue;
+        sum += traitDefinitions[trait].getCost();
     }
     return sum;
 }

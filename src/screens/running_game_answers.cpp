@@ -60,7 +60,7 @@ public:
     std::vector<TraitID::Enum> getTraits() const override {
         std::vector<TraitID::Enum> traits;
         for (uint8_t id = 0; id < TraitID::COUNT; ++id) {
-            if (player->getTraitLevel(TraitID::Enum(id)) != 0) traits.push_back(TraitID::Enum(id));
+            if (player->getOwnTraitLevel(TraitID::Enum(id)) != 0) traits.push_back(TraitID::Enum(id));
         }
         return traits;
     }

@@ -221,6 +221,22 @@ TEST_F(Online, TooManyTraitPointsAreNeverSent) {
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+// Runs recorded before the fix hold the four element schools beside
+// ELEMENTAL_MASTERY, which no hero can choose together: they cost nothing, so
+// such an owed run is sent. Alone, each school still costs its points.
+TEST_F(Online, TheSchoolsThatElementalMasteryImpliesCostNothingBesideIt) {
+    LoopbackServer server;
+    QuestLog run;
+    std::vector<TraitID::Enum> traits{TraitID::STRONG,     TraitID::AIR_MAGIC,         TraitID::EARTH_MAGIC,
+                                      TraitID::FIRE_MAGIC, TraitID::WATER_MAGIC,       TraitID::ELEMENTAL_MASTERY,
+                                      TraitID::BLACK_MAGIC, TraitID::WHITE_MAGIC,      TraitID::COMBAT_EXPERTISE};
+    run.setTraits(traits);
+    EXPECT_EQ(highscore::traitCost(run), 12);
+    EXPECT_TRUE(highscore::submitHighscore(run, server.settings()));
+    run.setTraits({TraitID::AIR_MAGIC, TraitID::EARTH_MAGIC, TraitID::FIRE_MAGIC, TraitID::WATER_MAGIC});
+    EXPECT_EQ(highscore::traitCost(run), 8);
+}
+
 TEST_F(Online, OnlyA200WithAVersionCounts) {
     LoopbackServer server;
     struct Case {

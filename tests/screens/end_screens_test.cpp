@@ -14,7 +14,11 @@
 #include "creatures/monster_profile.h"
 #include "engine/game_engine.h"
 #include "engine/resource_manager.h"
+#include "creatures/player.h"
+#include "engine/frame_lock.h"
 #include "game/highscore.h"
+#include "game/highscore_upload.h"
+#include "game/running_game_hooks.h"
 #include "game/quest_log.h"
 #include "gui/button.h"
 #include "gui/check_box.h"
@@ -25,6 +29,7 @@
 #include "screens/end_of_run_screen.h"
 #include "screens/high_score_screen.h"
 #include "screens/main_menu_state.h"
+#include "screens/running_game_answers.h"
 #include "support/test_support.h"
 #include "world/tile_kind.h"
 
@@ -165,6 +170,39 @@ TEST_F(EndScreens, ADeathIsRecordedAndUploaded) {
     EXPECT_EQ(list[0].getEndReason(), "poison (Giant spider)");
     EXPECT_EQ(list[0].getTraits(), runner->traits);
     EXPECT_EQ(server.requests()[0].path, "/submitHighscore");
+}
+
+// A hero made by the creation screen with ELEMENTAL_MASTERY (which stands in for
+// the four element schools) dies: the run records the traits chosen, not the
+// implied ones, and the upload's own trait check lets it through.
+TEST_F(EndScreens, AHeroWithElementalMasteryIsRecordedWithItsChosenTraitsAndSent) {
+    vorrak::testing::LoopbackServer server;
+    uploadTo(server);
+    vorrak::screens::installRunningGameAnswers();
+    // 12 points; with the four implied schools counted, 20, past the limit of 14.
+    std::vector<TraitID::Enum> const chosen{TraitID::STRONG, TraitID::ELEMENTAL_MASTERY, TraitID::WHITE_MAGIC,
+                                            TraitID::BLACK_MAGIC, TraitID::COMBAT_EXPERTISE};
+    auto hero = std::make_shared<vorrak::Creatures::Player>(1);
+    hero->getQuestLog().setName("Vesna");
+    for (TraitID::Enum trait : chosen) hero->addTrait(trait);
+    EXPECT_NE(hero->getTraitLevel(TraitID::FIRE_MAGIC), 0) << "mastery still counts as each element school";
+    gameEngine->setState(std::make_shared<MainMenuState>());
+    vorrak::savegame::RunningGameHooks::current().showDeathScreen(*hero);
+    auto death = std::dynamic_pointer_cast<DeathScreen>(gameEngine->getCurrentState());
+    ASSERT_TRUE(death);
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        death->finishRun();
+    }
+    std::vector<TraitID::Enum> sorted = chosen;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(hero->getQuestLog().getTraits(), sorted);
+    EXPECT_LE(vorrak::highscore::traitCost(hero->getQuestLog()), vorrak::highscore::maxTraitCost);
+    ASSERT_TRUE(vorrak::testing::eventually([&] { return !server.requests().empty(); }));
+    ASSERT_TRUE(vorrak::testing::eventually([] {
+        auto const list = vorrak::highscore::loadHighscores();
+        return list.size() == 1 && !list[0].isUploadPending();
+    }));
 }
 
 // A victory with the upload box cleared: nothing is sent, the run still enters
