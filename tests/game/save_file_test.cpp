@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -399,14 +400,23 @@ TEST_F(SaveFile, AKilledSaveLeavesThePreviousOrTheNewTurn) {
             }
         }
         close(report[1]);
+        // A kill before the first save of the round would test nothing (a
+        // loaded machine can start the child that slowly): the kill waits for
+        // one finished save, then falls at a random moment of the next ones.
+        int finished = turn;
+        pollfd firstSave{report[0], POLLIN, 0};
+        if (poll(&firstSave, 1, 60'000) == 1) {
+            int value = 0;
+            if (read(report[0], &value, sizeof value) == sizeof value) finished = value;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(random.uniformInt<int>(500, 40'000)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++killed;
-        int finished = turn;
         for (int value; read(report[0], &value, sizeof value) == sizeof value;) finished = value;
         close(report[0]);
+        ASSERT_NE(finished, turn) << "round " << round << ": killed before any save of the round had finished";
 
         auto const loaded = SaveGame::fromFile(folder);
         ASSERT_TRUE(loaded) << "round " << round << ": the save folder holds no game";
