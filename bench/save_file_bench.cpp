@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -93,5 +94,51 @@ void BM_SaveGameToFile(benchmark::State& state) {
     std::filesystem::remove_all(here, error);
 }
 BENCHMARK(BM_SaveGameToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Loading the deep game back: from its file on disk (what Continue and the
+// load screen do) and from the same bytes already in memory. The two should
+// cost about the same: the file is read once, then parsed from memory.
+std::string deepGameBytes(std::filesystem::path const& folder) {
+    SaveGame& game = deepGame();
+    vorrak::serialization::FileOutputStream stream("");
+    game.writeTo(stream);
+    stream.discard();
+    std::string bytes(stream.bytes());
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "vorrak.sav", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    SaveGame::setCurrent(nullptr);
+    return bytes;
+}
+
+void BM_LoadGameFromDisk(benchmark::State& state) {
+    vorrak::ScopedQuietPresentation quiet;
+    auto const here = std::filesystem::temp_directory_path() / ("vorrak_load_bench_" + std::to_string(::getpid()));
+    std::string const bytes = deepGameBytes(here / "game");
+    for (auto _ : state) {
+        auto game = SaveGame::fromFile(here / "game");
+        if (!game) state.SkipWithError("the game did not load");
+        benchmark::DoNotOptimize(game.get());
+    }
+    state.counters["file_bytes"] = double(bytes.size());
+    std::error_code error;
+    std::filesystem::remove_all(here, error);
+}
+BENCHMARK(BM_LoadGameFromDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadGameFromMemory(benchmark::State& state) {
+    vorrak::ScopedQuietPresentation quiet;
+    auto const here = std::filesystem::temp_directory_path() / ("vorrak_load_bench_" + std::to_string(::getpid()));
+    std::string const bytes = deepGameBytes(here / "game");
+    for (auto _ : state) {
+        auto stream = FileInputStream::fromBytes(bytes, here / "game" / "vorrak.sav");
+        auto game = SaveGame::fromStream(here / "game", *stream);
+        if (!game) state.SkipWithError("the game did not load");
+        benchmark::DoNotOptimize(game.get());
+    }
+    state.counters["file_bytes"] = double(bytes.size());
+    std::error_code error;
+    std::filesystem::remove_all(here, error);
+}
+BENCHMARK(BM_LoadGameFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

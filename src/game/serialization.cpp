@@ -150,39 +150,41 @@ FileInputStream* inputOf(SDL_RWops* context) { return static_cast<FileInputStrea
 }  // namespace
 
 std::unique_ptr<FileInputStream> FileInputStream::open(std::filesystem::path const& path) {
-    // The wait is for the disk: drawing must not stall behind it, so a caller's
-    // frame lock is let go meanwhile.
+    // The waits are for the disk: drawing must not stall behind them, so a
+    // caller's frame lock is let go meanwhile.
     if (auto* writer = vorrak::serialization::RecordWriter::getActive()) {
         vorrak::waitUnlocked([&] { writer->waitForPath(path); });
     }
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        SDL_SetError("Not a regular file");
-        return nullptr;
-    }
-    // No record file the game writes is larger; a larger one is not read at all.
-    auto const size = std::filesystem::file_size(path, error);
-    if (error || size > vorrak::serialization::maxRecordSize) {
-        SDL_SetError("File larger than %u bytes", static_cast<unsigned>(vorrak::serialization::maxRecordSize));
-        return nullptr;
-    }
-    SDL_RWops* handle = SDL_RWFromFile(reinterpret_cast<char const*>(path.u8string().c_str()), "rb");
-    if (!handle) return nullptr;
-    return std::make_unique<FileInputStream>(handle, path);
+    std::string bytes;
+    bool const read = vorrak::waitUnlocked([&] {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) {
+            SDL_SetError("Not a regular file");
+            return false;
+        }
+        // No record file the game writes is larger; a larger one is not read at all.
+        auto const size = std::filesystem::file_size(path, error);
+        if (error || size > vorrak::serialization::maxRecordSize) {
+            SDL_SetError("File larger than %u bytes", static_cast<unsigned>(vorrak::serialization::maxRecordSize));
+            return false;
+        }
+        std::string readError;
+        if (!vorrak::platform::readFile(path, vorrak::serialization::maxRecordSize, bytes, &readError)) {
+            SDL_SetError("%s", readError.c_str());
+            return false;
+        }
+        return true;
+    });
+    if (!read) return nullptr;
+    return std::make_unique<FileInputStream>(std::move(bytes), path);
 }
 
 std::unique_ptr<FileInputStream> FileInputStream::fromBytes(std::string bytes, std::filesystem::path const& label) {
-    auto stream = std::make_unique<FileInputStream>(nullptr, label);
-    stream->ownedBytes = std::move(bytes);
-    if (stream->ownedBytes.empty()) return stream;
-    if (stream->ownedBytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;  // SDL sizes memory in an int  // SDL refuses a memory stream of 0 bytes; reads give zeros
-    stream->source = SDL_RWFromConstMem(stream->ownedBytes.data(), static_cast<int>(stream->ownedBytes.size()));
-    if (!stream->source) return nullptr;
-    return stream;
+    return std::make_unique<FileInputStream>(std::move(bytes), label);
 }
 
-FileInputStream::FileInputStream(SDL_RWops* handle, std::filesystem::path const& path)
-    : source(handle), path(path) {
+FileInputStream::FileInputStream(std::string content, std::filesystem::path const& path)
+    : bytes(std::move(content)), path(path) {
     rw = SDL_AllocRW();
     if (!rw) throw std::bad_alloc();
     rw->type = SDL_RWOPS_UNKNOWN;
@@ -196,26 +198,16 @@ FileInputStream::FileInputStream(SDL_RWops* handle, std::filesystem::path const&
 
 FileInputStream::~FileInputStream() {
     if (rw) SDL_RWclose(rw);
-    if (source) SDL_RWclose(source);
 }
 
 size_t SDLCALL FileInputStream::readCallback(SDL_RWops* context, void* data, size_t size, size_t count) {
     FileInputStream& self = *inputOf(context);
     if (size == 0 || count == 0) return 0;
+    if (count > SIZE_MAX / size) return 0;
     size_t const wanted = size * count;
-    size_t got = 0;
-    auto* bytes = static_cast<unsigned char*>(data);
-    // Short reads are legal for any stream: keep asking until the source is dry.
-    while (self.source && got < wanted) {
-        size_t n = SDL_RWread(self.source, bytes + got, 1, wanted - got);
-        if (n == 0) break;
-        got += n;
-    }
-    if (got < wanted) {
-        std::memset(bytes + got, 0, wanted - got);
-        self.pastEnd = true;
-    }
-    return got / size;
+    size_t const available = self.bytes.size() - self.position;
+    self.take(data, wanted);
+    return std::min(wanted, available) / size;
 }
 
 size_t SDLCALL FileInputStream::writeCallback(SDL_RWops*, void const*, size_t, size_t) {
@@ -225,29 +217,22 @@ size_t SDLCALL FileInputStream::writeCallback(SDL_RWops*, void const*, size_t, s
 
 Sint64 SDLCALL FileInputStream::seekCallback(SDL_RWops* context, Sint64 offset, int whence) {
     FileInputStream& self = *inputOf(context);
-    return self.source ? SDL_RWseek(self.source, offset, whence) : SDL_SetError("No source");
+    Sint64 base = 0;
+    if (whence == RW_SEEK_CUR) base = static_cast<Sint64>(self.position);
+    else if (whence == RW_SEEK_END) base = static_cast<Sint64>(self.bytes.size());
+    Sint64 const target = base + offset;
+    if (target < 0 || target > static_cast<Sint64>(self.bytes.size())) return SDL_SetError("Seek out of range");
+    self.position = static_cast<size_t>(target);
+    return target;
 }
 
 Sint64 SDLCALL FileInputStream::sizeCallback(SDL_RWops* context) {
-    FileInputStream& self = *inputOf(context);
-    return self.source ? SDL_RWsize(self.source) : 0;
+    return static_cast<Sint64>(inputOf(context)->bytes.size());
 }
 
 int SDLCALL FileInputStream::closeCallback(SDL_RWops* context) {
     SDL_FreeRW(context);
     return 0;
-}
-
-std::optional<uint64_t> FileInputStream::bytesLeft() const {
-    if (!source) return 0;
-    Sint64 const end = SDL_RWsize(source);
-    Sint64 const at = SDL_RWtell(source);
-    if (end < 0 || at < 0) return std::nullopt;
-    return end > at ? static_cast<uint64_t>(end - at) : 0;
-}
-
-void FileInputStream::readBytes(void* data, size_t count) {
-    if (count > 0) SDL_RWread(rw, data, 1, count);
 }
 
 std::string FileInputStream::readString() {

@@ -143,18 +143,22 @@ private:
 // Reads a record file. Every byte past the end reads as 0 (a partly present
 // number keeps the bytes that were there), and the stream remembers that it ran
 // out, so a loader can tell a cut-off file from a complete one.
+//
+// The whole file is read into memory when it is opened (a record file is at
+// most maxRecordSize bytes): the records then read numbers straight from
+// memory, and asking for the bytes left costs nothing, so a large file loads
+// as fast from the disk as from memory.
 class FileInputStream {
 public:
     // Opens a regular file (waiting first for a pending write of that path, with
-    // the frame lock let go for the wait). A missing path or a folder gives an
-    // empty pointer with the SDL error text "Not a regular file"; a file larger
-    // than a record file can be, one with "File larger than ..."; a file that
-    // cannot be opened, one with SDL's text.
+    // the frame lock let go for the wait and for the read). A missing path or a
+    // folder gives an empty pointer with the SDL error text "Not a regular
+    // file"; a file larger than a record file can be, one with "File larger
+    // than ..."; a file that cannot be read, one with the system's error text.
     static std::unique_ptr<FileInputStream> open(std::filesystem::path const& path);
     // A stream over bytes already in memory (tests, the fuzz target, network bodies).
     static std::unique_ptr<FileInputStream> fromBytes(std::string bytes, std::filesystem::path const& label = {});
-    // Takes ownership of the handle.
-    FileInputStream(SDL_RWops* handle, std::filesystem::path const& path);
+    FileInputStream(std::string bytes, std::filesystem::path const& path);
     ~FileInputStream();
 
     FileInputStream(FileInputStream const&) = delete;
@@ -163,17 +167,29 @@ public:
     // Records may read through `rw` with SDL_ReadU8/LE16/LE32 and SDL_RWread.
     SDL_RWops* rw = nullptr;
 
-    uint8_t readU8() { return SDL_ReadU8(rw); }
-    bool readBool() { return SDL_ReadU8(rw) != 0; }
-    uint16_t readU16() { return SDL_ReadLE16(rw); }
-    int16_t readI16() { return static_cast<int16_t>(SDL_ReadLE16(rw)); }
-    uint32_t readU32() { return SDL_ReadLE32(rw); }
-    void readBytes(void* data, size_t count);
+    uint8_t readU8() {
+        uint8_t value = 0;
+        take(&value, 1);
+        return value;
+    }
+    bool readBool() { return readU8() != 0; }
+    uint16_t readU16() {
+        uint8_t b[2] = {};
+        take(b, 2);
+        return uint16_t(b[0] | b[1] << 8);
+    }
+    int16_t readI16() { return static_cast<int16_t>(readU16()); }
+    uint32_t readU32() {
+        uint8_t b[4] = {};
+        take(b, 4);
+        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    }
+    void readBytes(void* data, size_t count) { take(data, count); }
     std::string readString();
     vorrak::graphics::Colour readColour();
 
-    // Bytes between the read position and the end, when the source knows its size.
-    std::optional<uint64_t> bytesLeft() const;
+    // Bytes between the read position and the end.
+    std::optional<uint64_t> bytesLeft() const { return uint64_t(bytes.size() - position); }
     // True once a read asked for bytes past the end of the file.
     bool hasReadPastEnd() const { return pastEnd; }
     std::filesystem::path const& getPath() const { return path; }
@@ -182,14 +198,28 @@ public:
     [[noreturn]] void corrupt(std::string const& reason) const;
 
 private:
+    // Copies `count` bytes from the read position; what lies past the end reads as 0.
+    void take(void* data, size_t count) {
+        size_t const available = bytes.size() - position;
+        if (count <= available) {
+            if (count > 0) std::memcpy(data, bytes.data() + position, count);
+            position += count;
+            return;
+        }
+        if (available > 0) std::memcpy(data, bytes.data() + position, available);
+        std::memset(static_cast<unsigned char*>(data) + available, 0, count - available);
+        position = bytes.size();
+        pastEnd = true;
+    }
+
     static size_t SDLCALL readCallback(SDL_RWops* context, void* data, size_t size, size_t count);
     static size_t SDLCALL writeCallback(SDL_RWops* context, void const* data, size_t size, size_t count);
     static Sint64 SDLCALL seekCallback(SDL_RWops* context, Sint64 offset, int whence);
     static Sint64 SDLCALL sizeCallback(SDL_RWops* context);
     static int SDLCALL closeCallback(SDL_RWops* context);
 
-    SDL_RWops* source = nullptr;
-    std::string ownedBytes;  // the memory a fromBytes stream reads
+    std::string bytes;  // the whole file
+    size_t position = 0;
     std::filesystem::path path;
     bool pastEnd = false;
 };

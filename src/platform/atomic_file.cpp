@@ -97,4 +97,49 @@ int removeLeftoverTemporaries(std::filesystem::path const& path) {
     return removed;
 }
 
+bool readFile(std::filesystem::path const& path, size_t maxSize, std::string& bytes, std::string* error) {
+    auto fail = [&](std::string const& why) {
+        if (error) *error = why + ": " + path.string();
+        bytes.clear();
+        return false;
+    };
+    int const handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) return fail(std::strerror(errno));
+    struct stat info {};
+    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(handle);
+        return fail("Not a regular file");
+    }
+    if (static_cast<uint64_t>(info.st_size) > maxSize) {
+        ::close(handle);
+        return fail("File too large");
+    }
+    // The size may change under us: read to the end, never past maxSize.
+    bytes.assign(static_cast<size_t>(info.st_size), '\0');
+    size_t got = 0;
+    char more[65536];
+    while (true) {
+        bool const inPlace = got < bytes.size();
+        ssize_t const n = inPlace ? ::read(handle, bytes.data() + got, bytes.size() - got) : ::read(handle, more, sizeof more);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int const code = errno;
+            ::close(handle);
+            return fail(std::strerror(code));
+        }
+        if (n == 0) break;
+        if (!inPlace) {
+            if (got + size_t(n) > maxSize) {
+                ::close(handle);
+                return fail("File too large");
+            }
+            bytes.append(more, size_t(n));
+        }
+        got += size_t(n);
+    }
+    ::close(handle);
+    bytes.resize(got);
+    return true;
+}
+
 }  // namespace vorrak::platform

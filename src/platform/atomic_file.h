@@ -25,4 +25,9 @@ bool writeFileAtomically(std::filesystem::path const& path, std::string_view byt
 // of `path` is under way, or it would take that write's file from under it.
 int removeLeftoverTemporaries(std::filesystem::path const& path);
 
+// Reads the whole file into `bytes` with one open and as few reads as the
+// system allows; false (with the reason in `error`) when it cannot be opened
+// or read, or holds more than `maxSize` bytes.
+bool readFile(std::filesystem::path const& path, size_t maxSize, std::string& bytes, std::string* error = nullptr);
+
 }  // namespace vorrak::platform

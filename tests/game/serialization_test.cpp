@@ -154,6 +154,28 @@ TEST(Streams, OpenRefusesAFileLargerThanARecordFile) {
     EXPECT_STREQ(SDL_GetError(), "File larger than 25165824 bytes");
 }
 
+// Opening reads the whole file once: the records then read from memory (four
+// seeks per record on the file made a deep game load ten times slower from the
+// disk than from memory), and a file changed or cut behind the open stream
+// changes nothing of what it reads.
+TEST(Streams, OpenReadsTheWholeFileOnce) {
+    TempDir dir;
+    auto const path = dir / "vorrak.sav";
+    vorrak::testing::writeFile(path, bytes({1, 2, 3, 4, 5, 6, 7, 8}));
+    auto stream = FileInputStream::open(path);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->bytesLeft(), 8u);
+    std::filesystem::resize_file(path, 2);
+    EXPECT_EQ(stream->readU16(), 0x0201);
+    EXPECT_EQ(stream->bytesLeft(), 6u);
+    EXPECT_EQ(stream->readU32(), 0x06050403u);
+    EXPECT_EQ(SDL_ReadLE16(stream->rw), 0x0807);  // records reading through the SDL handle see the same bytes
+    EXPECT_EQ(stream->bytesLeft(), 0u);
+    EXPECT_FALSE(stream->hasReadPastEnd());
+    EXPECT_EQ(stream->readU8(), 0);
+    EXPECT_TRUE(stream->hasReadPastEnd());
+}
+
 TEST(Streams, CommitWithoutAWriterReplacesTheFileAtOnce) {
     TempDir dir;
     vorrak::testing::writeFile(dir / "a.sav", "old contents");
