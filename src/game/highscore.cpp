@@ -175,14 +175,17 @@ void recordFinishedRun(QuestLog run, bool upload) {
     run.setUploadPending(upload);
     addToHighscores(run, defaultPath());
     if (upload && gameEngine) {
-        gameEngine->highscoreRetry.startUpload(defaultPath(), std::move(run),
-                                               [](QuestLog const& sent) { return submitHighscore(sent); });
+        gameEngine->highscoreRetry.startUpload(
+            defaultPath(), std::move(run),
+            [stop = &gameEngine->highscoreRetry.stopFlag()](QuestLog const& sent) { return submitHighscore(sent, stop); });
     }
 }
 
 void retryFailedSubmissions() {
     if (!gameEngine) return;
-    gameEngine->highscoreRetry.start(defaultPath(), [](QuestLog const& run) { return submitHighscore(run); });
+    gameEngine->highscoreRetry.start(defaultPath(), [stop = &gameEngine->highscoreRetry.stopFlag()](QuestLog const& run) {
+        return submitHighscore(run, stop);
+    });
 }
 
 }  // namespace vorrak::highscore

@@ -89,8 +89,11 @@ public:
     void start(std::filesystem::path const& path, Submit submit);
     // Starts the upload of a finished run (runFinishedRunUpload) and returns at once.
     void startUpload(std::filesystem::path const& path, QuestLog run, Submit submit);
-    // Asks every running job to stop after its current upload and joins them.
+    // Asks every running job to stop and joins them. An upload in progress that
+    // watches stopFlag ends at once; its run stays pending.
     void stopAndJoin();
+    // True once stopAndJoin was asked: the uploads of the jobs watch it.
+    std::atomic<bool> const& stopFlag() const { return stopping; }
 
 private:
     void launch(std::function<void()> job);

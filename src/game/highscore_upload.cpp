@@ -119,9 +119,11 @@ int64_t traitCost(QuestLog const& run) {
     return sum;
 }
 
-bool submitHighscore(QuestLog const& run) { return submitHighscore(run, ServerSettings::load()); }
+bool submitHighscore(QuestLog const& run, std::atomic<bool> const* stop) {
+    return submitHighscore(run, ServerSettings::load(), stop);
+}
 
-bool submitHighscore(QuestLog const& run, ServerSettings const& settings) {
+bool submitHighscore(QuestLog const& run, ServerSettings const& settings, std::atomic<bool> const* stop) {
     if (traitCost(run) > maxTraitCost) {
         writeLog(LogLevel::WARNING, "Failed to upload highscore (error 14)");
         return false;
@@ -141,6 +143,8 @@ bool submitHighscore(QuestLog const& run, ServerSettings const& settings) {
     request.body = scrambleToHex(json, crc + settings.highscoreKey);
     request.writeTimeout = std::chrono::seconds(3);
     request.readTimeout = std::chrono::seconds(5);
+    request.wholeTimeout = uploadTimeout;
+    request.stop = stop;
 
     auto const answer = http::exchange(settings, request);
     if (!answer) {
@@ -150,6 +154,10 @@ bool submitHighscore(QuestLog const& run, ServerSettings const& settings) {
     if (answer->status != 200) {
         writeLogf(LogLevel::WARNING, "Failed to upload highscore {} ({})", answer->status, answer->body);
         return false;
+    }
+    if (answer->bodyCut) {
+        writeLogf(LogLevel::WARNING, "Answer of the leaderboard longer than {} bytes; the rest was not read",
+                  http::maxBodySize);
     }
     writeLog(LogLevel::INFO, "Submitted highscore to the leaderboards!");
     return true;

@@ -3,6 +3,8 @@
 // hexadecimal to "/submitHighscore" with the CRC in the "key" header.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +16,8 @@ namespace vorrak::highscore {
 
 // The most trait points a run the leaderboard accepts may have spent.
 inline constexpr int32_t maxTraitCost = 14;
+// The longest one upload may take, from the connection to the answer's end.
+inline constexpr std::chrono::seconds uploadTimeout{10};
 
 // The run as one line of JSON, every value a quoted, escaped string.
 std::string highscoreJson(QuestLog const& run);
@@ -28,10 +32,12 @@ std::string scrambleToHex(std::string_view text, std::string_view key);
 // The sum of the costs of the run's traits.
 int64_t traitCost(QuestLog const& run);
 
-// Sends the run to the server of "server.ini"; true only when it answered 200.
-// Every failure is one warning: too many trait points, no server configured,
-// another status, or no answer.
-bool submitHighscore(QuestLog const& run);
-bool submitHighscore(QuestLog const& run, ServerSettings const& settings);
+// Sends the run to the server of "server.ini"; true only when it answered 200
+// (also when the answer's body was too long to read whole: the server took the
+// run, so it is not sent again). Every failure is one warning: too many trait
+// points, no server configured, another status, or no answer. The exchange
+// ends early, with no answer, once `stop` becomes true.
+bool submitHighscore(QuestLog const& run, std::atomic<bool> const* stop = nullptr);
+bool submitHighscore(QuestLog const& run, ServerSettings const& settings, std::atomic<bool> const* stop = nullptr);
 
 }  // namespace vorrak::highscore

@@ -18,12 +18,14 @@ namespace {
 
 std::string ownVersion() { return fmt::format("{}.{}.{}", versionMajor, versionMinor, versionPatch); }
 
-std::optional<http::Answer> askServer(ServerSettings const& settings) {
+std::optional<http::Answer> askServer(ServerSettings const& settings, std::atomic<bool> const* stop = nullptr) {
     http::Request request;
     request.method = "GET";
     request.path = "/latest_version.txt";
     request.readTimeout = std::chrono::seconds(3);
     request.writeTimeout = std::chrono::seconds(5);
+    request.wholeTimeout = updateCheckTimeout;
+    request.stop = stop;
     return http::exchange(settings, request);
 }
 
@@ -105,6 +107,8 @@ bool offerNewVersion(ServerSettings const& settings) {
 }
 
 UpdateCheck::~UpdateCheck() {
+    // A check still waiting for its answer ends now: the exit never waits for the server.
+    stop->store(true);
     if (worker.joinable()) joinUnlocked(worker);
 }
 
@@ -116,7 +120,9 @@ bool UpdateCheck::run(ServerSettings const& settings, std::chrono::milliseconds 
     if (worker.joinable()) joinUnlocked(worker);
     auto promise = std::make_shared<std::promise<VersionCheck>>();
     std::future<VersionCheck> outcome = promise->get_future();
-    worker = std::thread([settings, promise] { promise->set_value(classifyVersionAnswer(askServer(settings))); });
+    worker = std::thread([settings, promise, stop = stop] {
+        promise->set_value(classifyVersionAnswer(askServer(settings, stop.get())));
+    });
     bool const inTime = waitUnlocked([&] { return outcome.wait_for(limit) == std::future_status::ready; });
     if (!inTime) return report({});
     return report(outcome.get());

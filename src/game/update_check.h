@@ -4,8 +4,10 @@
 // error page or a proxy's page is a failed check, never a "new version".
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +19,9 @@ namespace vorrak {
 
 // The server's version after a check that found a newer one; empty before.
 extern std::string latestVersion;
+
+// The longest one check may take, from the connection to the answer's end.
+inline constexpr std::chrono::seconds updateCheckTimeout{6};
 
 // What one answer of "/latest_version.txt" means.
 struct VersionCheck {
@@ -40,7 +45,8 @@ bool offerNewVersion(ServerSettings const& settings);
 // The start-up check, bounded in time: name resolution is not covered by the
 // connection time-out, so the exchange runs on a thread of its own and start-up
 // stops waiting after `limit`; a late answer is ignored. The thread is joined
-// when the object goes (the end of the program).
+// when the object goes (the end of the program), after its exchange was told
+// to stop.
 class UpdateCheck {
 public:
     UpdateCheck() = default;
@@ -53,6 +59,8 @@ public:
     bool run(ServerSettings const& settings, std::chrono::milliseconds limit = std::chrono::seconds(6));
 
 private:
+    // Set when the object goes: the exchange of a late check ends at once.
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
     std::thread worker;
 };
 

@@ -4,9 +4,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -16,7 +18,9 @@
 #include <httplib.h>
 
 #include "creatures/trait_table.h"
+#include "game/highscore.h"
 #include "game/highscore_upload.h"
+#include "game/http_exchange.h"
 #include "game/update_check.h"
 #include "platform/message_box.h"
 #include "game/loopback_server.h"
@@ -54,6 +58,53 @@ public:
 private:
     int socketHandle = -1;
     uint16_t port = 0;
+};
+
+// A server that takes every request and then trickles its answer, one byte of
+// a header line every 100 ms, so no read ever waits long enough for a read
+// time-out. It serves for at most 30 s, on 127.0.0.1 only.
+class TrickleServer {
+public:
+    TrickleServer() {
+        socketHandle = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(socketHandle, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(socketHandle, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        thread = std::thread([this] { serve(); });
+    }
+    ~TrickleServer() {
+        stopping = true;
+        thread.join();
+        ::close(socketHandle);
+    }
+    ServerSettings settings() const { return {"127.0.0.1", port, testKey, ""}; }
+
+private:
+    void serve() {
+        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::vector<int> clients;
+        std::string const trickle = "HTTP/1.1 200 OK\r\nX-Slow: " + std::string(1000, 'a');
+        size_t sent = 0;
+        while (!stopping && std::chrono::steady_clock::now() < end) {
+            pollfd waiting{socketHandle, POLLIN, 0};
+            if (::poll(&waiting, 1, 100) > 0) clients.push_back(::accept(socketHandle, nullptr, nullptr));
+            char request[4096];
+            for (int client : clients) (void)::recv(client, request, sizeof request, MSG_DONTWAIT);
+            for (int client : clients) (void)::send(client, &trickle[sent % trickle.size()], 1, MSG_NOSIGNAL);
+            ++sent;
+        }
+        for (int client : clients) ::close(client);
+    }
+
+    int socketHandle = -1;
+    uint16_t port = 0;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
 };
 
 // A port on which nothing listens: bound, then released.
@@ -203,6 +254,79 @@ TEST_F(Online, AServerThatNeverAnswersCostsOneReadTimeOut) {
     EXPECT_FALSE(highscore::submitHighscore(sampleRun(), server.settings()));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_TRUE(log.contains(LogLevel::WARNING, "Failed to upload highscore (server is not responding)"));
+}
+
+// A server that trickles its answer never holds an exchange past its whole
+// deadline, however short each wait between bytes.
+TEST_F(Online, ATrickledAnswerEndsAtTheDeadlineOfTheWholeExchange) {
+    TrickleServer server;
+    vorrak::http::Request request;
+    request.method = "GET";
+    request.path = "/latest_version.txt";
+    request.readTimeout = std::chrono::seconds(3);
+    request.wholeTimeout = std::chrono::milliseconds(1500);
+    auto const start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(vorrak::http::exchange(server.settings(), request));
+    auto const took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(1400));
+    EXPECT_LT(took, std::chrono::seconds(5));
+    // Every exchange of the game has such a deadline.
+    EXPECT_LE(highscore::uploadTimeout, std::chrono::seconds(10));
+    EXPECT_LE(vorrak::updateCheckTimeout, std::chrono::seconds(6));
+}
+
+// At exit the engine stops its leaderboard threads: an upload in the middle of
+// a trickled answer ends at once, and the run stays owed. So does a start-up
+// check still waiting for its answer when the program ends.
+TEST_F(Online, ShutdownDoesNotWaitForATrickledAnswer) {
+    TrickleServer server;
+    TempDir home;
+    std::filesystem::path const list = home / "index.data";
+    QuestLog run = sampleRun();
+    run.setUploadPending(true);
+    highscore::saveHighscores({run}, list);
+    {
+        highscore::SubmissionRetry threads;
+        LogCapture log;
+        auto const settings = server.settings();
+        threads.start(list, [&settings, stop = &threads.stopFlag()](QuestLog const& owed) {
+            return highscore::submitHighscore(owed, settings, stop);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // well into the answer
+        auto const start = std::chrono::steady_clock::now();
+        threads.stopAndJoin();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_TRUE(log.contains(LogLevel::WARNING, "Failed to upload highscore (server is not responding)"));
+    }
+    EXPECT_TRUE(highscore::loadHighscores(list).at(0).isUploadPending());
+
+    auto start = std::chrono::steady_clock::now();
+    {
+        vorrak::UpdateCheck check;
+        EXPECT_FALSE(check.run(server.settings(), std::chrono::milliseconds(300)));
+        start = std::chrono::steady_clock::now();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// A 200 whose body is longer than the game reads: the server took the run, so
+// the upload counts as done (and is not sent again), with a warning that says so.
+TEST_F(Online, AnAcceptedUploadWithAnOverlongAnswerIsNotSentAgain) {
+    LoopbackServer server;
+    server.answer(200, std::string(vorrak::http::maxBodySize + 5000, 'x'));
+    LogCapture log;
+    EXPECT_TRUE(highscore::submitHighscore(sampleRun(), server.settings()));
+    EXPECT_TRUE(log.contains(LogLevel::INFO, "Submitted highscore to the leaderboards!"));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Answer of the leaderboard longer than 65536 bytes; the rest was not read"));
+    EXPECT_FALSE(log.contains(LogLevel::WARNING, "Failed to upload highscore (server is not responding)"));
+
+    // Refused with an overlong page: a failure with the status, and the page's start.
+    server.answer(500, std::string(vorrak::http::maxBodySize + 5000, 'y'));
+    LogCapture refused;
+    EXPECT_FALSE(highscore::submitHighscore(sampleRun(), server.settings()));
+    auto const warnings = refused.texts(LogLevel::WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Failed to upload highscore 500 (yyy", 0), 0u);
 }
 
 TEST_F(Online, TooManyTraitPointsAreNeverSent) {
