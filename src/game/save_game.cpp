@@ -103,6 +103,10 @@ SaveGame::~SaveGame() {
 SaveGame* SaveGame::getCurrent() { return currentGame.load(std::memory_order_acquire); }
 
 void SaveGame::setCurrent(std::unique_ptr<SaveGame> game) {
+    // Screens' workers (the character sheet's refresh) and the drawing read the
+    // running game under the frame lock: it is replaced and destroyed under it
+    // too, so none of them ever sees it half-way or after it is gone.
+    std::lock_guard frame(vorrak::frameLock());
     std::unique_ptr<SaveGame> previous = std::move(current);
     current = std::move(game);
     SaveGame* now = current.get();

@@ -616,3 +616,27 @@ TEST_F(RunningGame, AFormCountsForItsOwnerAndTheDemiPlaneIsNeverAFirstVisit) {
     EXPECT_EQ(hooks.levelsGained[hero.get()], 1);
     EXPECT_EQ(hooks.screens, (std::vector<std::string>{"modifiers " + std::to_string(plane)}));
 }
+
+// The character sheet's refresh and the drawing read the running game under the
+// frame lock; ending a game replaces it meanwhile on the game thread. While
+// another thread holds the lock, the game it reads is neither replaced nor
+// destroyed: setCurrent waits for the lock.
+TEST(RunningGameReplacement, WaitsForTheFrameLockHeldByAReader) {
+    vorrak::ScopedQuietPresentation quiet;
+    SaveGame::setCurrent(std::make_unique<SaveGame>());
+    SaveGame* const first = SaveGame::getCurrent();
+    std::atomic<bool> holding{false};
+    std::atomic<bool> sawTheSameGame{false};
+    std::thread reader([&] {
+        std::lock_guard frame(vorrak::frameLock());
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Still the game this pass began with, still alive.
+        sawTheSameGame = SaveGame::getCurrent() == first && first->getLevelCount() == 0;
+    });
+    while (!holding) std::this_thread::yield();
+    SaveGame::setCurrent(nullptr);  // waits until the reader lets go
+    reader.join();
+    EXPECT_TRUE(sawTheSameGame);
+    EXPECT_EQ(SaveGame::getCurrent(), nullptr);
+}
