@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs one of them.
 #   scripts/fuzz.sh [target] [seconds] [libFuzzer flags...]   (default: level_record_fuzz for 180 s)
+#   scripts/fuzz.sh --build-only   builds every target and runs none (CI: the
+#                                  targets must keep compiling under clang)
 # The working corpus lives in build/fuzz/corpus/<target>, seeded from
 # tests/fuzz/seeds/<target>; crashes land in build/fuzz/artifacts/. Keep the
 # inputs worth keeping in tests/fuzz/regressions, which the unit tests replay.
@@ -9,6 +11,18 @@
 # 64 MiB or a process above 2 GiB counts as a crash.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ "${1:-}" = --build-only ]; then
+  # Unoptimised and without sanitizers: the check is that clang compiles and
+  # links every target, at the least cost to CI.
+  check="$root/build/fuzz-check"
+  cmake -S "$root" -B "$check" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
+    -DVORRAK_BUILD_TESTS=OFF -DVORRAK_BUILD_ASSETS=OFF -DVORRAK_BUILD_FUZZ=ON
+  targets=()
+  for source in "$root"/tests/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
+  cmake --build "$check" --target "${targets[@]}" -j "${FUZZ_JOBS:-$(nproc)}"
+  exit 0
+fi
 target="${1:-level_record_fuzz}"
 seconds="${2:-180}"
 build="$root/build/fuzz"

@@ -26,7 +26,7 @@ bool examineTile(Creatures::Creature& caster, int, Position2D<short> const& tile
 void SpellProfile::initializeSpecialMagic() {
     // Looking costs nothing: examining a tile leaves the turn as it was.
     auto& examine = store(std::make_unique<TileTargetSpell>(SpellID::EXAMINE_TILE, 0, SpellSchool::SPECIAL, 0, false,
-                                                            std::initializer_list{TargetingBits::ALLOW_DIAGONAL},
+                                                            std::initializer_list<TargetingBits::Enum>{TargetingBits::ALLOW_DIAGONAL},
                                                             examineTile));
     examine.turnConsuming = false;
 

@@ -260,9 +260,11 @@ TEST_F(SaveFile, FuzzSeedLoadsAndFoundInputsAreReadOrRefused) {
     if (char const* out = std::getenv("VORRAK_SAVE_SEED_OUT")) vorrak::testing::writeFile(out, seed);
 
     vorrak::testing::LogCapture quiet;
+    size_t seen = 0;
     for (auto const& entry : fs::directory_iterator(fs::path(VORRAK_SOURCE_DIR) / "tests/fuzz/regressions")) {
         if (entry.path().filename().string().rfind("save-game-", 0) != 0) continue;
         SCOPED_TRACE(entry.path().filename().string());
+        ++seen;
         std::ifstream file(entry.path(), std::ios::binary);
         auto const loaded = readBytes(folder, {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
         if (!loaded) continue;
@@ -271,6 +273,7 @@ TEST_F(SaveFile, FuzzSeedLoadsAndFoundInputsAreReadOrRefused) {
         ASSERT_TRUE(again);
         EXPECT_EQ(withoutDate(bytesOf(*again)), withoutDate(first));
     }
+    EXPECT_GT(seen, 0u) << "no kept inputs: the replay would check nothing";
 }
 
 // With a renderer, the save queues the thumbnail, drawn after the next frame
