@@ -4,6 +4,9 @@
 // stock is checked for its place as every other object is.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <array>
 #include <filesystem>
 #include <string>
 
