@@ -81,6 +81,13 @@ void writeTinyLevel(FileOutputStream& s, uint16_t id) {
     s.writeU8(0);  // no items
 }
 
+// The plain counts with one of them changed.
+Counts with(size_t Counts::*field, size_t value) {
+    Counts counts;
+    counts.*field = value;
+    return counts;
+}
+
 std::string gameFile(fs::path const& folder, vorrak::UUID const& uuid, Counts const& counts) {
     auto hero = std::make_shared<vorrak::Creatures::Player>(1);
     hero->setPosition({0, 0}, 1);
@@ -145,18 +152,18 @@ protected:
 // Each count at the largest value its width holds. The level count of 65,535
 // once wrapped the loop that checks the levels, which then read level 0.
 TEST_F(SaveFileLimits, TheLargestCountsOfEveryListLoad) {
-    ASSERT_TRUE(read(gameFile(folder, uuid, {}))) << "the plain file must load for the cases to mean anything";
+    ASSERT_TRUE(read(gameFile(folder, uuid, Counts{}))) << "the plain file must load for the cases to mean anything";
     struct Case {
         char const* name;
         Counts counts;
     } const cases[] = {
-        {"65535 levels", {.levels = 65535}},
-        {"65535 special kinds", {.specialKinds = 65535}},
-        {"65535 merchants", {.merchants = 65535}},
-        {"255 characters", {.characters = 255}},
-        {"65535 rift monsters", {.riftMonsters = 65535}},
-        {"65535 extinct ids", {.extinct = 65535}},
-        {"65535 hints", {.hints = 65535}},
+        {"65535 levels", with(&Counts::levels, 65535)},
+        {"65535 special kinds", with(&Counts::specialKinds, 65535)},
+        {"65535 merchants", with(&Counts::merchants, 65535)},
+        {"255 characters", with(&Counts::characters, 255)},
+        {"65535 rift monsters", with(&Counts::riftMonsters, 65535)},
+        {"65535 extinct ids", with(&Counts::extinct, 65535)},
+        {"65535 hints", with(&Counts::hints, 65535)},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,7 +180,7 @@ TEST_F(SaveFileLimits, TheLargestCountsOfEveryListLoad) {
         EXPECT_EQ(game->getTriggeredHints().size(), std::min<size_t>(c.counts.hints, 10));
     }
     // A deep file through the disk too: larger than any fuzz input.
-    std::string const deep = gameFile(folder, uuid, {.levels = 65535});
+    std::string const deep = gameFile(folder, uuid, with(&Counts::levels, 65535));
     EXPECT_GT(deep.size(), size_t(2) << 20);
     fs::path const here = fs::temp_directory_path() / ("vorrak_limits_" + std::to_string(::getpid()));
     fs::create_directories(here / folder);
@@ -211,9 +218,13 @@ TEST_F(SaveFileLimits, MerchantStockOutsideItsLevelIsRefused) {
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         vorrak::testing::LogCapture log;
-        auto const game = read(gameFile(folder, uuid, {.merchants = 1, .stockItem = c.stockItem}));
+        Counts counts = with(&Counts::merchants, 1);
+        counts.stockItem = c.stockItem;
+        auto const game = read(gameFile(folder, uuid, counts));
         EXPECT_EQ(bool(game), c.loads);
-        if (!c.loads) EXPECT_TRUE(log.contains(LogLevel::WARNING, "Save file is corrupt (exception)"));
+        if (!c.loads) {
+            EXPECT_TRUE(log.contains(LogLevel::WARNING, "Save file is corrupt (exception)"));
+        }
     }
 }
 
