@@ -266,7 +266,9 @@ TEST_F(CharacterCreation, TemplateScreenListsBuiltInAndSoundSavedTemplates) {
     for (auto const& e : entries) names.push_back(static_cast<vorrak::GUI::TraitTemplateButton&>(*e).getTemplate().name);
     ASSERT_EQ(names.size(), 10u);
     EXPECT_EQ(names[0], "Sellsword");
-    EXPECT_EQ(names[7], "Wandering monk");
+    EXPECT_EQ(names[7], "Mendicant");
+    // A built-in template's name becomes the hero's name, which keeps twelve bytes.
+    for (size_t i = 0; i < 8; ++i) EXPECT_LE(names[i].size(), 12u) << names[i];
     std::sort(names.begin() + 8, names.end());
     EXPECT_EQ(names[8], "Dots");
     EXPECT_EQ(names[9], "Kept");
