@@ -39,9 +39,12 @@ bool ComponentContainer::handleKeyDown(SDL_Keycode key) {
 
 bool ComponentContainer::handleMouseButtonDown(Uint8 button, int x, int y) {
     {
-        // A click cancels a pending hover tooltip; one already shown stays.
+        // A click cancels a pending hover tooltip; one already shown stays until
+        // the next motion, wherever that goes: the click may have opened a screen
+        // that covers this one, and the pointer comes back somewhere else.
         std::lock_guard lock(componentsMutex);
         hoveredComponent.reset();
+        if (std::dynamic_pointer_cast<Tooltip>(overlay)) tooltipOutlivedClick = true;
     }
     return dispatch([&](GUIComponent& c) { return c.handleMouseButtonDown(button, x, y); });
 }
@@ -79,7 +82,8 @@ bool ComponentContainer::handleMouseMotion(int x, int y) {
             hoveredComponent = newHovered;
             tooltipDue = vorrak::steadyNanoseconds() + tooltipDelayNanoseconds;
         }
-        if (overlay && newHovered != oldHovered) shownOverlay = overlay;
+        if (overlay && (newHovered != oldHovered || tooltipOutlivedClick)) shownOverlay = overlay;
+        tooltipOutlivedClick = false;
     }
     // Leaving the component the overlay belongs to closes it.
     if (shownOverlay) shownOverlay->markForRemoval();

@@ -97,9 +97,11 @@ void SpellDescriptionBox::draw(Renderer& renderer) {
     }
     line += 20;
     int const bottom = line + renderer.drawText(profile->getDescription(), x, line, 4, Colour(200, 150, 200), 255, w);
-    if (sized && bottom - y <= h) return;
-    sized = true;
-    lastHeight = bottom - y;
-    setHeight(bottom - y);
-    setY(std::min(y, MouseCursor::getScreenHeight() - (bottom - y) - 10));
+    if (!sized || bottom - y > h) {
+        sized = true;
+        lastHeight = bottom - y;
+        setHeight(bottom - y);
+    }
+    // Inside the screen with its frame, at every size and from every edge.
+    keepInsideScreen(10);
 }

@@ -102,12 +102,19 @@ void OptionsScreen::rebuildAfterSizeChange() {
 }
 
 void OptionsScreen::update() {
+    // The window changed size after this screen was laid out (a mode the display
+    // could not take, the window system settling late): lay it out again.
+    if (!rebuildPending && gameRenderer && gameRenderer->getLayoutChanges() != builtForLayout) {
+        rebuild();
+        return;
+    }
     if (!rebuildPending || (gameRenderer && gameRenderer->isVideoModePending())) return;
     rebuildPending = false;
     rebuild();
 }
 
 OptionsScreen::OptionsScreen() : GameState(false) {
+    builtForLayout = gameRenderer ? gameRenderer->getLayoutChanges() : 0;
     int const w = gameRenderer ? gameRenderer->getWidth() : 800;
     int const h = gameRenderer ? gameRenderer->getHeight() : 600;
     Preferences const& prefs = preferences();
