@@ -67,14 +67,6 @@ GameEngine::GameEngine(Preferences const& prefs) : preferences(prefs) {
     }
     renderer = std::make_unique<Renderer>(width, height, preferences.fullScreen, preferences.renderDriver,
                                           preferences.highVideoQuality);
-    // Only a mode the window really took is kept (and written to "setup.ini"): a
-    // display that cannot switch to the asked size gives another one.
-    renderer->setOnVideoModeApplied([this](int appliedWidth, int appliedHeight, bool fullScreen) {
-        if (appliedWidth <= 0 || appliedHeight <= 0) return;
-        preferences.resolutionWidth = static_cast<uint32_t>(appliedWidth);
-        preferences.resolutionHeight = static_cast<uint32_t>(appliedHeight);
-        preferences.fullScreen = fullScreen;
-    });
     setHighVideoQuality(preferences.highVideoQuality);
 }
 
@@ -234,8 +226,31 @@ void GameEngine::releaseRetired() {
 
 // --- Main thread -----------------------------------------------------------
 
+void GameEngine::syncWindowMode() {
+    SDL_Window* window = renderer ? renderer->getWindow() : nullptr;
+    if (!window) return;
+    int const oldWidth = renderer->getWidth();
+    int const oldHeight = renderer->getHeight();
+    renderer->updateLogicalSize();
+    if (renderer->getWidth() != oldWidth || renderer->getHeight() != oldHeight) layoutChanges.fetch_add(1);
+    // Only a mode the window really took is kept (and written to "setup.ini"): a
+    // display that cannot switch to the asked size gives another one.
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (width <= 0 || height <= 0) return;
+    preferences.resolutionWidth = static_cast<uint32_t>(width);
+    preferences.resolutionHeight = static_cast<uint32_t>(height);
+    preferences.fullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 void GameEngine::renderFrame() {
     renderer->beginFrame();
+    // A mode asked from the game thread has been applied by now.
+    if (videoModeAsked.load() && !renderer->isVideoModePending()) {
+        videoModeAsked = false;
+        syncWindowMode();
+    }
     {
         std::shared_ptr<GameState> state = getCurrentState();
         if (state) {
@@ -307,7 +322,10 @@ void GameEngine::pumpEvents() {
                 quit();
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && renderer) renderer->windowChanged();
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    std::lock_guard frame(vorrak::frameLock());
+                    syncWindowMode();
+                }
                 break;
             case SDL_KEYDOWN: {
                 setScancode(event.key.keysym.scancode, true);
@@ -468,7 +486,14 @@ void GameEngine::setResolution(int width, int height, bool fullScreen) {
     preferences.resolutionWidth = static_cast<uint32_t>(std::max(width, 0));
     preferences.resolutionHeight = static_cast<uint32_t>(std::max(height, 0));
     preferences.fullScreen = fullScreen;
-    if (renderer) renderer->setVideoMode(width, height, fullScreen);
+    if (!renderer) return;
+    renderer->setVideoMode(width, height, fullScreen);
+    if (renderer->isVideoModePending()) {
+        videoModeAsked = true;  // the main thread applies it before its next frame
+        return;
+    }
+    auto frame = renderer->lock();
+    syncWindowMode();
 }
 
 void GameEngine::setHighVideoQuality(bool high) {

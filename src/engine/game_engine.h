@@ -84,6 +84,12 @@ public:
     void setHighVideoQuality(bool high);
 
     Renderer* getRenderer() const { return renderer.get(); }
+    // Counts the changes of the drawing size; a screen laid out for an older
+    // count is laid out for a size the window no longer has.
+    uint64_t getLayoutChanges() const { return layoutChanges.load(); }
+    // True from a change of video mode asked on the game thread until the main
+    // thread applied it and the preferences hold the mode the window took.
+    bool isVideoModeSettling() const { return videoModeAsked.load(); }
     // True when SDL, the window and the SDL renderer all came up.
     bool isUsable() const;
 
@@ -122,6 +128,9 @@ private:
     bool initSubsystems();
     void queue(SDL_Event const& event);
     void applyTextInput();
+    // Main thread, frame lock held: the drawing size follows the window that
+    // exists, and the preferences keep the mode it really has.
+    void syncWindowMode();
     // The current screen and the count of screen changes so far, read together.
     std::pair<std::shared_ptr<GameState>, uint64_t> currentStateAndChanges() const;
     void changeCurrent(std::shared_ptr<GameState> state);
@@ -144,6 +153,8 @@ private:
     std::vector<std::shared_ptr<GameState>> retired;
     // Counts every change of the current screen (under the state lock; read by the pump).
     std::atomic<uint64_t> screenChanges{0};
+    std::atomic<uint64_t> layoutChanges{0};
+    std::atomic<bool> videoModeAsked{false};  // a mode was asked; synced once the main thread applied it
 
     ConcurrentQueue<QueuedEvent> eventQueue;
     // Input thread only: the screen that received the press of each held key,

@@ -184,31 +184,10 @@ void Renderer::applyVideoMode(int newWidth, int newHeight, bool fullscreen) {
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     updateLogicalSize();
     SDL_WarpMouseInWindow(window, width / 2, height / 2);
-    reportWindowMode();
-}
-
-void Renderer::windowChanged() {
-    if (!window) return;
-    std::lock_guard frame(vorrak::frameLock());
-    updateLogicalSize();
-    reportWindowMode();
-}
-
-void Renderer::reportWindowMode() {
-    // What the window really is, which may differ from what was asked: the
-    // preferences keep only a mode the game could apply.
-    if (!onVideoModeApplied) return;
-    int windowWidth = 0;
-    int windowHeight = 0;
-    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
-    bool const fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    onVideoModeApplied(windowWidth, windowHeight, fullscreen);
 }
 
 void Renderer::updateLogicalSize() {
     if (!renderer) return;
-    int const oldWidth = width;
-    int const oldHeight = height;
     // From the window as it is now: the renderer's output can lag behind a
     // window that changed size until the window's events are handled.
     int windowWidth = 0;
@@ -228,7 +207,6 @@ void Renderer::updateLogicalSize() {
         SDL_RenderSetLogicalSize(renderer, 1920, 1080);
         SDL_RenderGetLogicalSize(renderer, &width, &height);
     }
-    if (width != oldWidth || height != oldHeight) layoutChanges.fetch_add(1);
 }
 
 void Renderer::beginFrame() {

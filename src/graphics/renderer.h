@@ -66,18 +66,6 @@ public:
         return pendingVideoMode.has_value();
     }
     void updateLogicalSize();
-    // The window changed size on its own (the window system, a display that
-    // cannot switch to the asked mode): the drawing size follows the window that
-    // exists (main thread).
-    void windowChanged();
-    // Counts the changes of the drawing size; a screen laid out for an older
-    // count is laid out for the wrong size.
-    uint64_t getLayoutChanges() const { return layoutChanges.load(); }
-    // Called on the main thread, under the frame lock, with the window's real
-    // size and mode after every change of mode or window size.
-    void setOnVideoModeApplied(std::function<void(int width, int height, bool fullscreen)> action) {
-        onVideoModeApplied = std::move(action);
-    }
 
     // Frame protocol (main thread only).
     void beginFrame();
@@ -208,9 +196,6 @@ private:
     std::mutex videoModeMutex;  // leaf: guards pendingVideoMode only
     std::optional<VideoMode> pendingVideoMode;
     std::function<void(Renderer&)> cursorDrawer;
-    std::function<void(int, int, bool)> onVideoModeApplied;
-    std::atomic<uint64_t> layoutChanges{0};
-    void reportWindowMode();
 
     vorrak::graphics::TileCompositor compositor;
     bool compositorEnabled = false;

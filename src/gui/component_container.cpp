@@ -39,12 +39,9 @@ bool ComponentContainer::handleKeyDown(SDL_Keycode key) {
 
 bool ComponentContainer::handleMouseButtonDown(Uint8 button, int x, int y) {
     {
-        // A click cancels a pending hover tooltip; one already shown stays until
-        // the next motion, wherever that goes: the click may have opened a screen
-        // that covers this one, and the pointer comes back somewhere else.
+        // A click cancels a pending hover tooltip; one already shown stays.
         std::lock_guard lock(componentsMutex);
         hoveredComponent.reset();
-        if (std::dynamic_pointer_cast<Tooltip>(overlay)) tooltipOutlivedClick = true;
     }
     return dispatch([&](GUIComponent& c) { return c.handleMouseButtonDown(button, x, y); });
 }
@@ -76,17 +73,22 @@ bool ComponentContainer::handleMouseMotion(int x, int y) {
         if (component->hasTooltipText() && component->contains(x, y)) newHovered = component;
     }
     std::shared_ptr<GUIComponent> shownOverlay;
+    std::shared_ptr<Tooltip> shownTooltip;
     {
         std::lock_guard lock(componentsMutex);
         if (newHovered) {
             hoveredComponent = newHovered;
             tooltipDue = vorrak::steadyNanoseconds() + tooltipDelayNanoseconds;
         }
-        if (overlay && (newHovered != oldHovered || tooltipOutlivedClick)) shownOverlay = overlay;
-        tooltipOutlivedClick = false;
+        if (overlay && newHovered != oldHovered) shownOverlay = overlay;
+        shownTooltip = std::dynamic_pointer_cast<Tooltip>(overlay);
     }
     // Leaving the component the overlay belongs to closes it.
     if (shownOverlay) shownOverlay->markForRemoval();
+    // A hover tooltip also goes once the pointer is off its component: after a
+    // click the hovered component is forgotten, and the pointer may come back
+    // from a screen that the click opened over a place without tooltip text.
+    if (shownTooltip) shownTooltip->handleMouseMotion(x, y);
     return false;
 }
 

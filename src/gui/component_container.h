@@ -70,6 +70,4 @@ private:
     std::weak_ptr<GUIComponent> hoveredComponent;
     std::shared_ptr<GUIComponent> overlay;
     int64_t tooltipDue = 0;
-    // A hover tooltip was shown when a click came: the next motion closes it.
-    bool tooltipOutlivedClick = false;
 };

@@ -2,23 +2,12 @@
 
 #include "gui/component_container.h"
 
-#include <algorithm>
-
-#include "gui/mouse_cursor.h"
-
 GUIComponent::GUIComponent() = default;
 GUIComponent::~GUIComponent() = default;
 
 void GUIComponent::setEnabled(bool value) { enabled = value; }
 void GUIComponent::setWidth(int width) { bounds.w = width; }
 void GUIComponent::setHeight(int height) { bounds.h = height; }
-void GUIComponent::keepInsideScreen(int margin) {
-    int const right = MouseCursor::getScreenWidth() - margin - bounds.w;
-    int const bottom = MouseCursor::getScreenHeight() - margin - bounds.h;
-    bounds.x = std::max(margin, std::min(bounds.x, right));
-    bounds.y = std::max(margin, std::min(bounds.y, bottom));
-}
-
 void GUIComponent::setX(int x) { bounds.x = x; }
 void GUIComponent::setY(int y) { bounds.y = y; }
 

@@ -69,10 +69,6 @@ public:
     void setVisible(bool value) { visible = value; }
 
 protected:
-    // Moves a floating box (with a frame of `margin` pixels around it) inside the
-    // screen; one taller or wider than the screen keeps its top or left edge in.
-    void keepInsideScreen(int margin);
-
     std::atomic<bool> markedForRemoval{false};
     SDL_Rect bounds{0, 0, 32, 32};
     std::atomic<bool> enabled{true};

@@ -1,5 +1,7 @@
 #include "gui/item_description.h"
 
+#include "gui/screen_edges.h"
+
 #include <fmt/format.h>
 
 #include "ability/spell_profile.h"
@@ -237,5 +239,6 @@ void ItemDescription::draw(Renderer& renderer) {
     renderer.drawText(value, X + W - vw, Y + H - vh, 1, Colour(255, 255, 0), 255);
     // The box grows to what it holds and stays inside the screen with its frame.
     if (d - Y + vh > H) setHeight(d - Y + vh);
-    keepInsideScreen(frameWidth);
+    SDL_Point const inside = vorrak::GUI::insideScreen(bounds, frameWidth);
+    GUIComponent::setPosition(inside.x, inside.y);
 }

@@ -1,5 +1,7 @@
 #include "gui/spell_description_box.h"
 
+#include "gui/screen_edges.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -103,5 +105,6 @@ void SpellDescriptionBox::draw(Renderer& renderer) {
         setHeight(bottom - y);
     }
     // Inside the screen with its frame, at every size and from every edge.
-    keepInsideScreen(10);
+    SDL_Point const inside = vorrak::GUI::insideScreen(bounds, 10);
+    setPosition(inside.x, inside.y);
 }

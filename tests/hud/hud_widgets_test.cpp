@@ -167,7 +167,9 @@ TEST_F(HudTest, quickBarKeysRowsAndHeldModifiers) {
 // An item or spell description grows to what it holds and stays inside the
 // screen with its frame, wherever the pointer puts it and at every size.
 TEST_F(HudTest, descriptionBoxesGrowToFitAndStayInsideTheScreen) {
-    for (auto [W, H] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}}) {
+    for (auto const& size : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}}) {
+        int const W = size.first;
+        int const H = size.second;
         open(W, H);
         auto book = createItem(314, 1);  // a lore book: picture, perk and text
         hud.backpack.push_back(book);
