@@ -289,6 +289,11 @@ void GameEngine::setTextInputRect(SDL_Rect const& rect) {
     textRectChanged = true;
 }
 
+void GameEngine::warpPointer(int x, int y) {
+    std::lock_guard lock(textRectMutex);
+    pendingWarp = SDL_Point{x, y};
+}
+
 void GameEngine::applyTextInput() {
     // Switched only when the wish changes: SDL starts with text input on, and
     // screens without a field leave it as it is.
@@ -301,14 +306,16 @@ void GameEngine::applyTextInput() {
             SDL_StopTextInput();
         }
     }
-    SDL_Rect rect;
+    std::optional<SDL_Rect> rect;
+    std::optional<SDL_Point> warp;
     {
         std::lock_guard lock(textRectMutex);
-        if (!textRectChanged) return;
+        if (textRectChanged) rect = textRect;
         textRectChanged = false;
-        rect = textRect;
+        warp.swap(pendingWarp);
     }
-    SDL_SetTextInputRect(&rect);
+    if (rect) SDL_SetTextInputRect(&*rect);
+    if (warp && renderer && renderer->getWindow()) SDL_WarpMouseInWindow(renderer->getWindow(), warp->x, warp->y);
 }
 
 void GameEngine::queue(SDL_Event const& event) { eventQueue.push(QueuedEvent{event, screenChanges.load()}); }

@@ -14,9 +14,9 @@
 // - the pump publishes what other threads may know of the keyboard: an atomic
 //   set of held scancodes and an atomic panic flag (left Ctrl + C). Nobody else
 //   reads SDL_GetKeyboardState.
-// - SDL's text input (start, stop, the candidate rectangle) is switched by the
-//   pump alone: on X11 those calls talk to the display the pump reads events
-//   from, so screens only ask for it (requestTextInput) from any thread.
+// - SDL's text input (start, stop, the candidate rectangle) and the pointer warp
+//   are done by the pump alone: on X11 those calls talk to the display the pump
+//   reads events from, so screens only ask for them from any thread.
 //
 // How presses reach screens:
 // - every press is delivered once, also when its key was let go before the
@@ -97,6 +97,9 @@ public:
     // pump switches it on while at least one field wants it.
     void requestTextInput(bool wanted);
     void setTextInputRect(SDL_Rect const& rect);
+    // Moves the system pointer (in window pixels) from any thread; the pump
+    // moves it, on the thread that owns the window.
+    void warpPointer(int x, int y);
     int getTextInputRequests() const { return textInputRequests.load(); }
 
     // What the pump has seen of the keyboard (any thread).
@@ -162,9 +165,10 @@ private:
     std::unordered_map<SDL_Keycode, std::weak_ptr<GameState>> pressedOn;
     std::atomic<int> textInputRequests{0};
     bool textInputOn = false;  // main thread only: what the pump last applied
-    std::mutex textRectMutex;  // leaf: textRect, textRectChanged
+    std::mutex textRectMutex;  // leaf: textRect, textRectChanged, pendingWarp
     SDL_Rect textRect{};
     bool textRectChanged = false;
+    std::optional<SDL_Point> pendingWarp;
     std::unordered_set<SDL_Keycode> heldKeys;  // main thread only
     Uint32 repeatDeadline = 0;                 // main thread only, in ticks
     std::array<std::atomic<bool>, SDL_NUM_SCANCODES> scancodesDown{};

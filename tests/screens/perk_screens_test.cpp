@@ -144,6 +144,7 @@ TEST_F(PerkScreens, KeysMoveTheSelectionAndThePointerAndReturnTakesThePerk) {
     vorrak::testing::InputThread input;
 
     auto pointerOn = [&](size_t j) {
+        gameEngine->pumpEvents();  // the main thread moves the pointer in its pump
         auto const at = MouseCursor::instance().getPosition();
         return buttons[j]->contains(int(at.x), int(at.y));
     };
