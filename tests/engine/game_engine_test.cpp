@@ -248,6 +248,8 @@ TEST_F(EngineTest, OrdinaryPressActsOnceAndHeldKeyRepeatsAfter250ThenEvery200Mil
             Uint32 const t = now + 1000;
             inject(key(SDL_KEYDOWN, code), t);
             pumpAt(t);
+            // Handled before the test clock moves on (it would age the press away).
+            ASSERT_TRUE(waitFor([&] { return journal->count(call) == 1; }));
             for (Uint32 at = 16; at < held; at += 16) pumpAt(t + at);
             inject(key(SDL_KEYUP, code), t + held);
             pumpAt(t + held);
@@ -282,6 +284,7 @@ TEST_F(EngineTest, SecondKeyRestartsTheWaitAndBothRepeatTogether) {
     Uint32 const t = now;
     inject(key(SDL_KEYDOWN, SDLK_z), t);
     pumpAt(t);
+    EXPECT_TRUE(settlesAt("A key Z", 1));
     pumpAt(t + 249);
     EXPECT_TRUE(settlesAt("A key Z", 1));
     pumpAt(t + 251);

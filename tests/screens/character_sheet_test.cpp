@@ -28,6 +28,7 @@
 #include "gui/inventory_slot.h"
 #include "gui/label.h"
 #include "gui/mouse_cursor.h"
+#include "gui/quick_bar.h"
 #include "gui/quickbar_button.h"
 #include "items/inventory.h"
 #include "items/item.h"
