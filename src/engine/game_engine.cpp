@@ -22,9 +22,11 @@ namespace {
 
 // Events that waited longer than this are stale: the player has moved on.
 constexpr Uint32 maxEventAgeMs = 200;
-// A held movement key first repeats after 50 ms, any other key after 200 ms;
-// then every held key repeats every 200 ms.
-constexpr Uint32 movementRepeatMs = 50;
+// A held key first repeats after 250 ms, then every held key every 200 ms. The
+// first wait is longer than an ordinary press (up to about 0.2 s), so a press
+// acts once on every screen, the play screen's steps and the perk screen's
+// selection included; holding a key still repeats it.
+constexpr Uint32 firstRepeatMs = 250;
 constexpr Uint32 repeatMs = 200;
 constexpr auto idleWait = std::chrono::milliseconds(5);
 constexpr SoundID screenshotSound = 60;
@@ -32,11 +34,6 @@ constexpr SoundID screenshotSound = 60;
 float clampedVolume(float volume) {
     if (!(volume >= 0.0f)) return 0.0f;  // also NaN
     return std::min(volume, 1.0f);
-}
-
-bool isMovement(std::optional<KeyAction::Enum> action) {
-    return action && (*action == KeyAction::MOVE_LEFT || *action == KeyAction::MOVE_UP ||
-                      *action == KeyAction::MOVE_RIGHT || *action == KeyAction::MOVE_DOWN);
 }
 
 }  // namespace
@@ -130,7 +127,18 @@ bool GameEngine::isUsable() const { return sdlReady && renderer && renderer->isU
 void GameEngine::pushState(std::shared_ptr<GameState> const& state) {
     std::lock_guard lock(stateMutex);
     stateStack.push_back(state);
-    currentState = state;
+    changeCurrent(state);
+}
+
+void GameEngine::changeCurrent(std::shared_ptr<GameState> state) {
+    // State lock held by the caller.
+    currentState = std::move(state);
+    screenChanges.fetch_add(1);
+}
+
+std::pair<std::shared_ptr<GameState>, uint64_t> GameEngine::currentStateAndChanges() const {
+    std::lock_guard lock(stateMutex);
+    return {currentState, screenChanges.load()};
 }
 
 void GameEngine::setState(std::shared_ptr<GameState> state) {
@@ -139,7 +147,7 @@ void GameEngine::setState(std::shared_ptr<GameState> state) {
     stateStack.clear();
     if (currentState) retired.push_back(std::move(currentState));
     stateStack.push_back(state);
-    currentState = std::move(state);
+    changeCurrent(std::move(state));
 }
 
 void GameEngine::removeState(GameState const* state) {
@@ -156,9 +164,10 @@ void GameEngine::removeState(GameState const* state) {
         if (stateStack.empty()) {
             needMenu = true;
             if (currentState) retired.push_back(std::move(currentState));
+            screenChanges.fetch_add(1);
         } else if (wasCurrent) {
             retired.push_back(std::move(currentState));
-            currentState = stateStack.back();
+            changeCurrent(stateStack.back());
             newTop = currentState;
         }
     }
@@ -186,6 +195,7 @@ void GameEngine::clearStates() {
         for (auto& entry : stateStack) dropped.push_back(std::move(entry));
         stateStack.clear();
         if (currentState) dropped.push_back(std::move(currentState));
+        screenChanges.fetch_add(1);
     }
     // Told and destroyed outside the state lock, while everything they use still exists.
     notifyLeftStack(dropped);
@@ -216,8 +226,31 @@ void GameEngine::releaseRetired() {
 
 // --- Main thread -----------------------------------------------------------
 
+void GameEngine::syncWindowMode() {
+    SDL_Window* window = renderer ? renderer->getWindow() : nullptr;
+    if (!window) return;
+    int const oldWidth = renderer->getWidth();
+    int const oldHeight = renderer->getHeight();
+    renderer->updateLogicalSize();
+    if (renderer->getWidth() != oldWidth || renderer->getHeight() != oldHeight) layoutChanges.fetch_add(1);
+    // Only a mode the window really took is kept (and written to "setup.ini"): a
+    // display that cannot switch to the asked size gives another one.
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (width <= 0 || height <= 0) return;
+    preferences.resolutionWidth = static_cast<uint32_t>(width);
+    preferences.resolutionHeight = static_cast<uint32_t>(height);
+    preferences.fullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 void GameEngine::renderFrame() {
     renderer->beginFrame();
+    // A mode asked from the game thread has been applied by now.
+    if (videoModeAsked.load() && !renderer->isVideoModePending()) {
+        videoModeAsked = false;
+        syncWindowMode();
+    }
     {
         std::shared_ptr<GameState> state = getCurrentState();
         if (state) {
@@ -248,12 +281,58 @@ void GameEngine::takeScreenshotNow() {
     ResourceManager::playSound(screenshotSound);
 }
 
+void GameEngine::requestTextInput(bool wanted) { textInputRequests.fetch_add(wanted ? 1 : -1); }
+
+void GameEngine::setTextInputRect(SDL_Rect const& rect) {
+    std::lock_guard lock(textRectMutex);
+    textRect = rect;
+    textRectChanged = true;
+}
+
+void GameEngine::warpPointer(int x, int y) {
+    std::lock_guard lock(textRectMutex);
+    pendingWarp = SDL_Point{x, y};
+}
+
+void GameEngine::applyTextInput() {
+    // Switched only when the wish changes: SDL starts with text input on, and
+    // screens without a field leave it as it is.
+    bool const wanted = textInputRequests.load() > 0;
+    if (wanted != textInputOn) {
+        textInputOn = wanted;
+        if (wanted) {
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    }
+    std::optional<SDL_Rect> rect;
+    std::optional<SDL_Point> warp;
+    {
+        std::lock_guard lock(textRectMutex);
+        if (textRectChanged) rect = textRect;
+        textRectChanged = false;
+        warp.swap(pendingWarp);
+    }
+    if (rect) SDL_SetTextInputRect(&*rect);
+    if (warp && renderer && renderer->getWindow()) SDL_WarpMouseInWindow(renderer->getWindow(), warp->x, warp->y);
+}
+
+void GameEngine::queue(SDL_Event const& event) { eventQueue.push(QueuedEvent{event, screenChanges.load()}); }
+
 void GameEngine::pumpEvents() {
+    applyTextInput();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT:
                 quit();
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    std::lock_guard frame(vorrak::frameLock());
+                    syncWindowMode();
+                }
                 break;
             case SDL_KEYDOWN: {
                 setScancode(event.key.keysym.scancode, true);
@@ -264,9 +343,9 @@ void GameEngine::pumpEvents() {
                     takeScreenshotNow();
                 } else {
                     heldKeys.insert(key);
-                    repeatDeadline = ticks() + (isMovement(action) ? movementRepeatMs : repeatMs);
+                    repeatDeadline = ticks() + firstRepeatMs;
                 }
-                eventQueue.push(event);
+                queue(event);
                 break;
             }
             case SDL_KEYUP:
@@ -276,13 +355,13 @@ void GameEngine::pumpEvents() {
             case SDL_MOUSEMOTION:
                 lastPointerX.store(static_cast<float>(event.motion.x));
                 lastPointerY.store(static_cast<float>(event.motion.y));
-                eventQueue.push(event);
+                queue(event);
                 break;
             case SDL_TEXTEDITING:
             case SDL_TEXTINPUT:
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEWHEEL:
-                eventQueue.push(event);
+                queue(event);
                 break;
             default:
                 break;
@@ -301,7 +380,7 @@ void GameEngine::pumpEvents() {
             repeat.key.keysym.scancode = SDL_GetScancodeFromKey(key);
             repeat.key.keysym.sym = key;
             repeat.key.keysym.mod = static_cast<Uint16>(SDL_GetModState());
-            eventQueue.push(repeat);
+            queue(repeat);
         }
     }
 }
@@ -310,9 +389,23 @@ void GameEngine::pumpEvents() {
 
 void GameEngine::handleEvent(SDL_Event const& event, std::shared_ptr<GameState> const& state) {
     switch (event.type) {
-        case SDL_KEYDOWN:
-            if (isScancodeDown(event.key.keysym.scancode)) state->handleKeyDown(event.key.keysym.sym);
+        case SDL_KEYDOWN: {
+            SDL_Keycode const key = event.key.keysym.sym;
+            if (event.key.repeat == 0) {
+                // A press counts even when its key was let go before it got here.
+                pressedOn[key] = state;
+                state->handleKeyDown(key);
+                break;
+            }
+            // A repeat needs the key still held and goes only where its press went.
+            auto const owner = pressedOn.find(key);
+            if (!isScancodeDown(event.key.keysym.scancode) || owner == pressedOn.end() ||
+                owner->second.lock() != state) {
+                break;
+            }
+            state->handleKeyDown(key);
             break;
+        }
         case SDL_TEXTEDITING:
             state->handleTextInput(event.edit.text);
             break;
@@ -361,12 +454,21 @@ void GameEngine::run() {
             state = getCurrentState();
             if (state) state->update();
         }
-        SDL_Event event;
-        while (isRunning() && eventQueue.tryPop(event)) {
+        QueuedEvent queued;
+        while (isRunning() && eventQueue.tryPop(queued)) {
+            SDL_Event const& event = queued.event;
             // Signed: an event stamped a moment after this clock reading is fresh, not ancient.
             if (static_cast<Sint32>(ticks() - event.common.timestamp) > static_cast<Sint32>(maxEventAgeMs)) continue;
             std::lock_guard frame(vorrak::frameLock());
+            // Each event goes to the screen that is current now: one that a
+            // handler of this pass opened gets what came after it.
+            auto [current, changes] = currentStateAndChanges();
+            state = std::move(current);
             if (!state) continue;
+            // A press made while another screen was current was aimed at that
+            // screen: it reaches neither the screen its action opened nor the
+            // old one, which has acted on the press before it already.
+            if (queued.screen != changes && event.type != SDL_MOUSEMOTION) continue;
             handleEvent(event, state);
             state->update();
         }
@@ -391,7 +493,14 @@ void GameEngine::setResolution(int width, int height, bool fullScreen) {
     preferences.resolutionWidth = static_cast<uint32_t>(std::max(width, 0));
     preferences.resolutionHeight = static_cast<uint32_t>(std::max(height, 0));
     preferences.fullScreen = fullScreen;
-    if (renderer) renderer->setVideoMode(width, height, fullScreen);
+    if (!renderer) return;
+    renderer->setVideoMode(width, height, fullScreen);
+    if (renderer->isVideoModePending()) {
+        videoModeAsked = true;  // the main thread applies it before its next frame
+        return;
+    }
+    auto frame = renderer->lock();
+    syncWindowMode();
 }
 
 void GameEngine::setHighVideoQuality(bool high) {

@@ -14,6 +14,20 @@
 // - the pump publishes what other threads may know of the keyboard: an atomic
 //   set of held scancodes and an atomic panic flag (left Ctrl + C). Nobody else
 //   reads SDL_GetKeyboardState.
+// - SDL's text input (start, stop, the candidate rectangle) and the pointer warp
+//   are done by the pump alone: on X11 those calls talk to the display the pump
+//   reads events from, so screens only ask for them from any thread.
+//
+// How presses reach screens:
+// - every press is delivered once, also when its key was let go before the
+//   input thread got to it (remote desktops, on-screen keyboards and scripted
+//   input send press and release together);
+// - a held key first repeats after 250 ms, so an ordinary press never acts twice;
+// - each queued event remembers which screen was current when it was pumped. A
+//   press, click, wheel turn or typed text meant for a screen that is no longer
+//   current is dropped, and the repeats of a held key reach only the screen its
+//   press reached: a press can never act on the screen its own action opened.
+//   Pointer motion always goes to the current screen, so hovering stays right.
 #pragma once
 
 #include <SDL.h>
@@ -25,6 +39,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -69,8 +84,23 @@ public:
     void setHighVideoQuality(bool high);
 
     Renderer* getRenderer() const { return renderer.get(); }
+    // Counts the changes of the drawing size; a screen laid out for an older
+    // count is laid out for a size the window no longer has.
+    uint64_t getLayoutChanges() const { return layoutChanges.load(); }
+    // True from a change of video mode asked on the game thread until the main
+    // thread applied it and the preferences hold the mode the window took.
+    bool isVideoModeSettling() const { return videoModeAsked.load(); }
     // True when SDL, the window and the SDL renderer all came up.
     bool isUsable() const;
+
+    // A text field asks for SDL's text input while it lives (any thread); the
+    // pump switches it on while at least one field wants it.
+    void requestTextInput(bool wanted);
+    void setTextInputRect(SDL_Rect const& rect);
+    // Moves the system pointer (in window pixels) from any thread; the pump
+    // moves it, on the thread that owns the window.
+    void warpPointer(int x, int y);
+    int getTextInputRequests() const { return textInputRequests.load(); }
 
     // What the pump has seen of the keyboard (any thread).
     bool isScancodeDown(SDL_Scancode scancode) const;
@@ -92,7 +122,21 @@ public:
     vorrak::highscore::SubmissionRetry highscoreRetry;
 
 private:
+    // An event as the pump queued it, with the screen that was current then.
+    struct QueuedEvent {
+        SDL_Event event;
+        uint64_t screen;
+    };
+
     bool initSubsystems();
+    void queue(SDL_Event const& event);
+    void applyTextInput();
+    // Main thread, frame lock held: the drawing size follows the window that
+    // exists, and the preferences keep the mode it really has.
+    void syncWindowMode();
+    // The current screen and the count of screen changes so far, read together.
+    std::pair<std::shared_ptr<GameState>, uint64_t> currentStateAndChanges() const;
+    void changeCurrent(std::shared_ptr<GameState> state);
     void handleEvent(SDL_Event const& event, std::shared_ptr<GameState> const& state);
     void takeScreenshotNow();
     void setScancode(SDL_Scancode scancode, bool down);
@@ -110,8 +154,21 @@ private:
     std::vector<std::shared_ptr<GameState>> stateStack;  // bottom first
     std::shared_ptr<GameState> currentState;
     std::vector<std::shared_ptr<GameState>> retired;
+    // Counts every change of the current screen (under the state lock; read by the pump).
+    std::atomic<uint64_t> screenChanges{0};
+    std::atomic<uint64_t> layoutChanges{0};
+    std::atomic<bool> videoModeAsked{false};  // a mode was asked; synced once the main thread applied it
 
-    ConcurrentQueue<SDL_Event> eventQueue;
+    ConcurrentQueue<QueuedEvent> eventQueue;
+    // Input thread only: the screen that received the press of each held key,
+    // the only one its repeats may reach.
+    std::unordered_map<SDL_Keycode, std::weak_ptr<GameState>> pressedOn;
+    std::atomic<int> textInputRequests{0};
+    bool textInputOn = false;  // main thread only: what the pump last applied
+    std::mutex textRectMutex;  // leaf: textRect, textRectChanged, pendingWarp
+    SDL_Rect textRect{};
+    bool textRectChanged = false;
+    std::optional<SDL_Point> pendingWarp;
     std::unordered_set<SDL_Keycode> heldKeys;  // main thread only
     Uint32 repeatDeadline = 0;                 // main thread only, in ticks
     std::array<std::atomic<bool>, SDL_NUM_SCANCODES> scancodesDown{};

@@ -48,12 +48,21 @@ void sortTraits(TraitList& traits) {
     for (size_t i = 0; i < traits.size(); ++i) traits[i] = keyed[i].second;
 }
 
-bool isSafeTemplateName(std::string_view name) {
-    if (name == "." || name == "..") return false;
+bool isAllowedHeroName(std::string_view name) {
     return std::none_of(name.begin(), name.end(), [](char c) {
         auto const byte = static_cast<unsigned char>(c);
         return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f;
     });
+}
+
+bool isSafeTemplateName(std::string_view name) { return name != "." && name != ".." && isAllowedHeroName(name); }
+
+std::string cutHeroName(std::string name) {
+    if (name.size() <= MAX_HERO_NAME_BYTES) return name;
+    size_t cut = MAX_HERO_NAME_BYTES;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+    return name;
 }
 
 TraitTemplate::TraitTemplate(std::string const& heroName, bool isFemale, unsigned char portraitNumber,
@@ -97,11 +106,13 @@ void TraitTemplate::deserialize(FileInputStream& stream) {
         readError = fmt::format("{} bytes past the record", *rest);
         return;
     }
-    if (!isSafeTemplateName(readName)) {
+    if (!isAllowedHeroName(readName)) {
         readError = "the name is not allowed";
         return;
     }
-    name = std::move(readName);
+    // A shared file may hold any name up to 65,535 bytes; a hero keeps twelve,
+    // and the lists draw no more.
+    name = cutHeroName(std::move(readName));
     portrait = readPortrait;
     female = readFemale;
     traits = std::move(readTraits);

@@ -36,6 +36,14 @@ void sortTraits(TraitList& traits);
 // "..", and without '/', '\' or control characters. The empty name is allowed
 // here (a ".lastused" file may hold it); the save action refuses it itself.
 bool isSafeTemplateName(std::string_view name);
+// A name a template may hold: without '/', '\' or control characters. "." and
+// ".." are names like any other inside a file; only a file named after them is refused.
+bool isAllowedHeroName(std::string_view name);
+
+// A hero's name keeps at most this many bytes (the name field stops there).
+constexpr size_t MAX_HERO_NAME_BYTES = 12;
+// The name cut to what a hero keeps, at a character boundary.
+std::string cutHeroName(std::string name);
 
 class TraitTemplate : public serialization::Serializable {
 public:

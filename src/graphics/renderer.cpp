@@ -188,7 +188,16 @@ void Renderer::applyVideoMode(int newWidth, int newHeight, bool fullscreen) {
 
 void Renderer::updateLogicalSize() {
     if (!renderer) return;
+    // From the window as it is now: the renderer's output can lag behind a
+    // window that changed size until the window's events are handled.
+    int windowWidth = 0;
+    int windowHeight = 0;
     SDL_GetRendererOutputSize(renderer, &width, &height);
+    if (window) SDL_GetWindowSizeInPixels(window, &windowWidth, &windowHeight);
+    if (windowWidth > 0 && windowHeight > 0 && (windowWidth != width || windowHeight != height)) {
+        width = windowWidth;
+        height = windowHeight;
+    }
     if (width < minimumWidth) {
         SDL_RenderSetLogicalSize(renderer, 800, 600);
         SDL_RenderGetLogicalSize(renderer, &width, &height);

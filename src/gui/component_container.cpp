@@ -73,6 +73,7 @@ bool ComponentContainer::handleMouseMotion(int x, int y) {
         if (component->hasTooltipText() && component->contains(x, y)) newHovered = component;
     }
     std::shared_ptr<GUIComponent> shownOverlay;
+    std::shared_ptr<Tooltip> shownTooltip;
     {
         std::lock_guard lock(componentsMutex);
         if (newHovered) {
@@ -80,9 +81,14 @@ bool ComponentContainer::handleMouseMotion(int x, int y) {
             tooltipDue = vorrak::steadyNanoseconds() + tooltipDelayNanoseconds;
         }
         if (overlay && newHovered != oldHovered) shownOverlay = overlay;
+        shownTooltip = std::dynamic_pointer_cast<Tooltip>(overlay);
     }
     // Leaving the component the overlay belongs to closes it.
     if (shownOverlay) shownOverlay->markForRemoval();
+    // A hover tooltip also goes once the pointer is off its component: after a
+    // click the hovered component is forgotten, and the pointer may come back
+    // from a screen that the click opened over a place without tooltip text.
+    if (shownTooltip) shownTooltip->handleMouseMotion(x, y);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "gui/item_description.h"
 
+#include "gui/screen_edges.h"
+
 #include <fmt/format.h>
 
 #include "ability/spell_profile.h"
@@ -127,6 +129,11 @@ std::optional<ItemDescription::Line> ItemDescription::powerLine(Item const& item
     return Line{fmt::format("{}: {}{}", text("[ATTRIBUTE_SPELL_POWER]"), p, suffix), Colour(0, 255, 255)};
 }
 
+namespace {
+// The dark frame drawn around the box.
+constexpr int frameWidth = 8;
+}  // namespace
+
 ItemDescription::ItemDescription(std::shared_ptr<Item> const& described) : item(described) { setSize(400.0f, 120.0f); }
 
 void ItemDescription::setPosition(int x, int y) {
@@ -230,5 +237,8 @@ void ItemDescription::draw(Renderer& renderer) {
     std::string const value = fmt::format("{}: {}", text("[ITEM_VALUE]"), shown->getPrice());
     renderer.getTextSize(value, &vw, &vh, 1);
     renderer.drawText(value, X + W - vw, Y + H - vh, 1, Colour(255, 255, 0), 255);
+    // The box grows to what it holds and stays inside the screen with its frame.
     if (d - Y + vh > H) setHeight(d - Y + vh);
+    SDL_Point const inside = vorrak::GUI::insideScreen(bounds, frameWidth);
+    GUIComponent::setPosition(inside.x, inside.y);
 }

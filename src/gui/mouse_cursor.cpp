@@ -97,6 +97,11 @@ Position2D<float> MouseCursor::getPosition() const {
 }
 
 void MouseCursor::warpTo(float x, float y) {
+    // Screens warp from the game thread; the window belongs to the main thread.
+    if (gameEngine) {
+        gameEngine->warpPointer(static_cast<int>(x), static_cast<int>(y));
+        return;
+    }
     if (gameRenderer && gameRenderer->getWindow()) {
         SDL_WarpMouseInWindow(gameRenderer->getWindow(), static_cast<int>(x), static_cast<int>(y));
     }

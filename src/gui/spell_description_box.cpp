@@ -1,5 +1,7 @@
 #include "gui/spell_description_box.h"
 
+#include "gui/screen_edges.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -97,9 +99,12 @@ void SpellDescriptionBox::draw(Renderer& renderer) {
     }
     line += 20;
     int const bottom = line + renderer.drawText(profile->getDescription(), x, line, 4, Colour(200, 150, 200), 255, w);
-    if (sized && bottom - y <= h) return;
-    sized = true;
-    lastHeight = bottom - y;
-    setHeight(bottom - y);
-    setY(std::min(y, MouseCursor::getScreenHeight() - (bottom - y) - 10));
+    if (!sized || bottom - y > h) {
+        sized = true;
+        lastHeight = bottom - y;
+        setHeight(bottom - y);
+    }
+    // Inside the screen with its frame, at every size and from every edge.
+    SDL_Point const inside = vorrak::GUI::insideScreen(bounds, 10);
+    setPosition(inside.x, inside.y);
 }

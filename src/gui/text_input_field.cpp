@@ -3,12 +3,22 @@
 #include <cstring>
 
 #include "engine/clock.h"
+#include "engine/game_engine.h"
 
 namespace vorrak::GUI {
 
-TextInputField::TextInputField(std::string const& initialText) : text(initialText) { SDL_StartTextInput(); }
+// Fields are made and destroyed on the game thread; SDL's text input belongs to
+// the thread that pumps events, so the engine switches it there.
+TextInputField::TextInputField(std::string const& initialText) : text(initialText) {
+    if (gameEngine) {
+        gameEngine->requestTextInput(true);
+        asked = true;
+    }
+}
 
-TextInputField::~TextInputField() { SDL_StopTextInput(); }
+TextInputField::~TextInputField() {
+    if (asked && gameEngine) gameEngine->requestTextInput(false);
+}
 
 bool TextInputField::handleTextInput(char const* input) {
     if (text.size() >= maxLength) return false;
@@ -18,7 +28,7 @@ bool TextInputField::handleTextInput(char const* input) {
         std::lock_guard lock(textMutex);
         text += input;
     }
-    SDL_SetTextInputRect(&bounds);
+    if (gameEngine) gameEngine->setTextInputRect(bounds);
     if (onChange) onChange(text);
     return true;
 }

@@ -1,7 +1,7 @@
 // A one-line entry box for a short typed text (a name). Characters arrive as
 // text input events; key presses only delete or let navigation keys through.
-// SDL's text input is one global switch: it runs from a field's construction to
-// its destruction, so destroying any field stops it for every field.
+// SDL's text input is one global switch, kept on while any field lives; the
+// engine's event pump switches it, on the thread SDL wants.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +40,7 @@ private:
     size_t maxLength = std::numeric_limits<size_t>::max();
     int64_t caretDue = 0;
     bool caretShown = false;
+    bool asked = false;  // this field counts among the engine's text input requests
     std::function<void(std::string const&)> onChange;
 };
 

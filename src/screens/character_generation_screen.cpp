@@ -23,7 +23,7 @@ namespace vorrak::GameStates {
 
 namespace {
 
-constexpr size_t maxNameLength = 12;
+constexpr size_t maxNameLength = vorrak::MAX_HERO_NAME_BYTES;
 
 std::string const& text(char const* key) { return ResourceManager::getString(StringID(key)); }
 
@@ -91,12 +91,7 @@ CharacterGenerationScreen::CharacterGenerationScreen(TraitList const& chosen, st
 
     // A name from a template file was checked when the file was read; one longer
     // than the field takes is cut at a character boundary, as typing would stop.
-    std::string initial = vorrak::isSafeTemplateName(name) ? name : std::string();
-    if (initial.size() > maxNameLength) {
-        size_t cut = maxNameLength;
-        while (cut > 0 && (static_cast<unsigned char>(initial[cut]) & 0xC0) == 0x80) --cut;
-        initial.resize(cut);
-    }
+    std::string const initial = vorrak::isAllowedHeroName(name) ? vorrak::cutHeroName(name) : std::string();
     nameField = std::make_shared<vorrak::GUI::TextInputField>(initial);
     nameField->setFontSize(5);
     nameField->setMaxLength(maxNameLength);
@@ -150,6 +145,10 @@ CharacterGenerationScreen::CharacterGenerationScreen(TraitList const& chosen, st
     saveTemplateButton->setOnClick([this] {
         std::string const heroName = nameField->getText();
         if (heroName.empty()) return;
+        if (!vorrak::isSafeTemplateName(heroName)) {
+            writeLogf(LogLevel::WARNING, "Refused to save a template under the name \"{}\"", heroName);
+            return;
+        }
         saveTemplate(heroName + ".template", traits);
         saveTemplateButton->setEnabled(false);
     });
@@ -181,8 +180,10 @@ bool CharacterGenerationScreen::saveTemplate(std::string const& fileName, TraitL
     std::filesystem::path const target = folder / fileName;
     // A template's name comes from files other players share: it must never
     // lead the file out of "saves".
+    // The hero's name is only the file's content here; a file named after the
+    // hero ("Save template") refuses "." and ".." itself.
     if (fileName.empty() || !vorrak::isSafeTemplateName(fileName) || target.parent_path() != folder ||
-        !vorrak::isSafeTemplateName(nameField->getText())) {
+        !vorrak::isAllowedHeroName(nameField->getText())) {
         std::string shown = fileName;
         for (char& c : shown) {
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';

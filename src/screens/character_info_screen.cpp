@@ -160,6 +160,8 @@ bool CharacterInfoScreen::handleKeyDown(SDL_Keycode key) {
 
 bool CharacterInfoScreen::handleMouseButtonDown(Uint8 button, int x, int y) {
     bool const handled = ComponentContainer::handleMouseButtonDown(button, x, y);
+    // The quick bar may have taken the dragged item: the drag is over then.
+    if (dropButton && dropButton->isVisible() && !MouseCursor::instance().getDragged().getItem()) endDrag();
     {
         std::lock_guard lock(refreshMutex);
         refreshWanted = true;

@@ -94,7 +94,7 @@ void OptionsScreen::rebuild() { gameEngine->setState(std::make_shared<OptionsScr
 void OptionsScreen::rebuildAfterSizeChange() {
     // From the game thread the new size reaches the window only before the main
     // thread's next frame; the new screen must be laid out for it.
-    if (gameRenderer && gameRenderer->isVideoModePending()) {
+    if (gameEngine && gameEngine->isVideoModeSettling()) {
         rebuildPending = true;
         return;
     }
@@ -102,12 +102,21 @@ void OptionsScreen::rebuildAfterSizeChange() {
 }
 
 void OptionsScreen::update() {
-    if (!rebuildPending || (gameRenderer && gameRenderer->isVideoModePending())) return;
+    // The window changed size after this screen was laid out (a mode the display
+    // could not take, the window system settling late): lay it out again.
+    if (!rebuildPending && gameEngine && gameEngine->getLayoutChanges() != builtForLayout) {
+        rebuild();
+        return;
+    }
+    // The new size reaches the window, and the preferences the mode it took,
+    // with the main thread's next frame.
+    if (!rebuildPending || (gameEngine && gameEngine->isVideoModeSettling())) return;
     rebuildPending = false;
     rebuild();
 }
 
 OptionsScreen::OptionsScreen() : GameState(false) {
+    builtForLayout = gameEngine ? gameEngine->getLayoutChanges() : 0;
     int const w = gameRenderer ? gameRenderer->getWidth() : 800;
     int const h = gameRenderer ? gameRenderer->getHeight() : 600;
     Preferences const& prefs = preferences();

@@ -40,4 +40,5 @@ private:
     void rebuildAfterSizeChange();
 
     std::atomic<bool> rebuildPending{false};
+    uint64_t builtForLayout = 0;  // the renderer's layout count this screen was laid out for
 };

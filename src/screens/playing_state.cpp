@@ -234,6 +234,9 @@ bool PlayingState::handleKeyDown(SDL_Keycode key) {
     auto const player = HudGame::currentPlayer();
     HudGame* hud = HudGame::getCurrent();
     bool const prepared = player && hud && hud->getPreparedSpell(*player);
+    // Escape closes a hint on show before anything else: the quick bar's options
+    // button also holds Escape, and comes before the hint box.
+    if (key == SDLK_ESCAPE && hintBox->isActive() && hintBox->handleKeyDown(key)) return true;
     if (key == SDLK_ESCAPE && prepared) {
         hud->clearPreparedSpell(*player);
         return true;

@@ -49,6 +49,7 @@ public:
     void selectTarget(vorrak::Creatures::PlayableCharacter& character, Level const& level);
 
     QuickbarButtons const& getQuickbar() const { return quickbar; }
+    vorrak::GUI::HintBox& getHintBox() const { return *hintBox; }
 
 private:
     void setTarget(std::optional<Position2D<short>> value);

@@ -7,6 +7,7 @@
 #include "gui/label.h"
 #include "gui/mouse_cursor.h"
 #include "gui/scrollable_component_list.h"
+#include "gui/spell_description_box.h"
 
 namespace vorrak::GameStates {
 
@@ -22,14 +23,12 @@ SpellSchoolPreviewScreen::SpellSchoolPreviewScreen(vorrak::ability::SpellSchool 
     title->setPosition(4, 4);
     addComponent(title);
 
-    // The description of the hovered spell: its name, then its text, wrapped.
+    // The description box of the hovered spell; with no caster it shows what
+    // every hero would see: school, duration, base mana cost, target and text.
+    description = std::make_shared<SpellDescriptionBox>(std::shared_ptr<vorrak::Creatures::PlayableCharacter>());
     int const boxX = w / 2;
-    descriptionTitle = std::make_shared<Label>(std::string(), 5);
-    descriptionTitle->setPosition(boxX, 40);
-    addComponent(descriptionTitle);
-    description = std::make_shared<Label>(std::string(), 4);
-    description->setPosition(boxX, 80);
-    description->setWrapWidth(w - boxX - 12);
+    description->setPosition(boxX, 40);
+    description->setSize(static_cast<float>(w - boxX - 12), static_cast<float>(h) * 0.7f);
     addComponent(description);
 
     spellList = std::make_shared<ScrollableComponentList>();
@@ -56,13 +55,6 @@ SpellSchoolPreviewScreen::SpellSchoolPreviewScreen(vorrak::ability::SpellSchool 
 
 SpellSchoolPreviewScreen::~SpellSchoolPreviewScreen() = default;
 
-void SpellSchoolPreviewScreen::describe(SpellID::Enum spell) {
-    SpellProfile const* profile = SpellProfile::getSpellProfile(spell);
-    if (!profile) return;
-    descriptionTitle->setText(profile->getName());
-    description->setText(profile->getDescription());
-    // Setting a text sizes the label to it unwrapped; wrap it at the box again.
-    description->setWrapWidth(MouseCursor::getScreenWidth() - description->getX() - 12);
-}
+void SpellSchoolPreviewScreen::describe(SpellID::Enum spell) { description->setSpell(spell); }
 
 }  // namespace vorrak::GameStates

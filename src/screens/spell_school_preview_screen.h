@@ -13,6 +13,7 @@
 class Button;
 class Label;
 class ScrollableComponentList;
+class SpellDescriptionBox;
 
 namespace vorrak::GameStates {
 
@@ -24,15 +25,15 @@ public:
     // The spells listed, in id order.
     std::vector<vorrak::ability::SpellID::Enum> const& getSpells() const { return spells; }
     std::shared_ptr<ScrollableComponentList> const& getSpellList() const { return spellList; }
-    std::shared_ptr<Label> const& getDescription() const { return description; }
+    // Describes the hovered spell (school, duration, mana, target, text) for no caster.
+    std::shared_ptr<SpellDescriptionBox> const& getDescription() const { return description; }
     std::shared_ptr<Button> const& getBackButton() const { return backButton; }
 
 private:
     void describe(vorrak::ability::SpellID::Enum spell);
 
     std::vector<vorrak::ability::SpellID::Enum> spells;
-    std::shared_ptr<Label> descriptionTitle;
-    std::shared_ptr<Label> description;
+    std::shared_ptr<SpellDescriptionBox> description;
     std::shared_ptr<ScrollableComponentList> spellList;
     std::shared_ptr<Button> backButton;
 };

@@ -178,3 +178,13 @@ TEST(EnglishTexts, LoadWithTheTablesRegistered) {
     EXPECT_FALSE(vorrak::text_sources::traitLookup()("NR_OF_PLAYER_TRAITS").has_value());
     EXPECT_TRUE(vorrak::text_sources::traitLookup()("MONSTER_FLYING")->iconCode.empty());
 }
+
+// Where a key borrows a name that belongs to another work of fiction, the name
+// shown to the player is our own; the key itself stays as saved games know it.
+TEST(EnglishTexts, ShownNamesAreOurOwn) {
+    auto const keys = readEnglish();
+    for (char const* borrowed : {"Green Hornet", "Horned Rat"}) {
+        for (auto const& [key, definition] : keys) EXPECT_NE(definition.text, borrowed) << key;
+    }
+    for (char const* key : {"[MONSTER_GREENHORNET]", "[MONSTER_HORNEDRAT]"}) EXPECT_EQ(keys.count(key), 1u) << key;
+}

@@ -20,6 +20,7 @@
 #include "graphics/texture.h"
 #include "engine/resource_manager.h"
 #include "gui/game_state.h"
+#include "gui/text_input_field.h"
 #include "screens/main_menu_state.h"
 #include "support/test_support.h"
 
@@ -41,6 +42,10 @@ struct Journal {
         if (!vorrak::frameLock().heldByCurrentThread()) ranWithoutFrameLock = true;
         std::lock_guard lock(mutex);
         calls.push_back(std::move(call));
+    }
+    void clear() {
+        std::lock_guard lock(mutex);
+        calls.clear();
     }
     std::vector<std::string> snapshot() {
         std::lock_guard lock(mutex);
@@ -68,6 +73,7 @@ public:
     }
     bool handleMouseButtonDown(Uint8 button, int x, int y) override {
         journal->add(fmt::format("{} button {} {},{}", name, button, x, y));
+        if (onButton) onButton(button);
         return true;
     }
     bool handleMouseWheel(int delta) override {
@@ -89,6 +95,7 @@ public:
     }
 
     std::function<void(SDL_Keycode)> onKey;
+    std::function<void(Uint8)> onButton;
 
 private:
     std::shared_ptr<Journal> journal;
@@ -136,6 +143,7 @@ protected:
         return p;
     }
 
+    static std::shared_ptr<GameState> current() { return gameEngine->getCurrentState(); }
     std::shared_ptr<RecordingState> screen(std::string const& name) {
         return std::make_shared<RecordingState>(journal, name);
     }
@@ -202,36 +210,70 @@ TEST_F(EngineTest, KeysReachTheScreenOnceUnderTheFrameLockAndOsRepeatsNever) {
     EXPECT_NE(inputThread.load(), std::this_thread::get_id());
 }
 
-TEST_F(EngineTest, KeyReleasedBeforeDeliveryIsNotDelivered) {
+// Remote desktops, on-screen keyboards and scripted input send a press and its
+// release together: the press still acts, once, and starts no repeat.
+TEST_F(EngineTest, KeyReleasedBeforeDeliveryIsDeliveredOnceWithoutRepeat) {
     makeEngine();
     gameEngine->setState(screen("A"));
     inject(key(SDL_KEYDOWN, SDLK_b), now);
     inject(key(SDL_KEYUP, SDLK_b), now);
     pumpAt(now);
     startInput();
-    EXPECT_TRUE(settlesAt("A key B", 0));
+    EXPECT_TRUE(settlesAt("A key B", 1));
     EXPECT_FALSE(gameEngine->isScancodeDown(SDL_SCANCODE_B));
-}
+    pumpAt(now + 300);
+    pumpAt(now + 600);
+    EXPECT_TRUE(settlesAt("A key B", 1));
 
-TEST_F(EngineTest, HeldMovementKeyRepeatsAfter50ThenEvery200Milliseconds) {
-    makeEngine();
-    gameEngine->setState(screen("A"));
-    startInput();
+    // Released a moment after the press, in the next pump: still once.
     Uint32 const t = now;
     inject(key(SDL_KEYDOWN, SDLK_LEFT), t);
     pumpAt(t);
+    inject(key(SDL_KEYUP, SDLK_LEFT), t + 16);
+    pumpAt(t + 16);
     EXPECT_TRUE(settlesAt("A key Left", 1));
-    pumpAt(t + 49);
+    pumpAt(t + 400);
     EXPECT_TRUE(settlesAt("A key Left", 1));
-    pumpAt(t + 51);
+}
+
+// A normal press (up to about 0.2 s) acts once, a movement key too; holding a
+// key repeats it after 250 ms, then every 200 ms, until it is let go.
+TEST_F(EngineTest, OrdinaryPressActsOnceAndHeldKeyRepeatsAfter250ThenEvery200Milliseconds) {
+    makeEngine();
+    gameEngine->setState(screen("A"));
+    startInput();
+    for (SDL_Keycode code : {SDLK_LEFT, SDLK_RETURN, SDLK_z}) {
+        std::string const call = std::string("A key ") + SDL_GetKeyName(code);
+        for (Uint32 held : {100u, 120u, 200u}) {
+            Uint32 const t = now + 1000;
+            inject(key(SDL_KEYDOWN, code), t);
+            pumpAt(t);
+            // Handled before the test clock moves on (it would age the press away).
+            ASSERT_TRUE(waitFor([&] { return journal->count(call) == 1; }));
+            for (Uint32 at = 16; at < held; at += 16) pumpAt(t + at);
+            inject(key(SDL_KEYUP, code), t + held);
+            pumpAt(t + held);
+            pumpAt(t + 600);
+            EXPECT_TRUE(settlesAt(call, 1)) << "a press of " << held << " ms";
+            journal->clear();
+        }
+    }
+
+    Uint32 const t = now + 1000;
+    inject(key(SDL_KEYDOWN, SDLK_LEFT), t);
+    pumpAt(t);
+    EXPECT_TRUE(settlesAt("A key Left", 1));
+    pumpAt(t + 249);
+    EXPECT_TRUE(settlesAt("A key Left", 1));
+    pumpAt(t + 251);
     EXPECT_TRUE(settlesAt("A key Left", 2));
-    pumpAt(t + 250);
+    pumpAt(t + 450);
     EXPECT_TRUE(settlesAt("A key Left", 2));
-    pumpAt(t + 252);
+    pumpAt(t + 452);
     EXPECT_TRUE(settlesAt("A key Left", 3));
-    inject(key(SDL_KEYUP, SDLK_LEFT), t + 260);
-    pumpAt(t + 260);
-    pumpAt(t + 700);
+    inject(key(SDL_KEYUP, SDLK_LEFT), t + 460);
+    pumpAt(t + 460);
+    pumpAt(t + 900);
     EXPECT_TRUE(settlesAt("A key Left", 3));
 }
 
@@ -240,18 +282,19 @@ TEST_F(EngineTest, SecondKeyRestartsTheWaitAndBothRepeatTogether) {
     gameEngine->setState(screen("A"));
     startInput();
     Uint32 const t = now;
-    inject(key(SDL_KEYDOWN, SDLK_z), t);  // unbound: 200 ms
+    inject(key(SDL_KEYDOWN, SDLK_z), t);
     pumpAt(t);
-    pumpAt(t + 199);
     EXPECT_TRUE(settlesAt("A key Z", 1));
-    pumpAt(t + 201);
+    pumpAt(t + 249);
+    EXPECT_TRUE(settlesAt("A key Z", 1));
+    pumpAt(t + 251);
     EXPECT_TRUE(settlesAt("A key Z", 2));
-    inject(key(SDL_KEYDOWN, SDLK_x), t + 300);  // bound to SKIP_TURN: 200 ms
+    inject(key(SDL_KEYDOWN, SDLK_x), t + 300);  // bound to SKIP_TURN
     pumpAt(t + 300);
     EXPECT_TRUE(settlesAt("A key X", 1));
-    pumpAt(t + 450);  // z's old due time has passed, but the wait restarted
+    pumpAt(t + 500);  // z's old due time has passed, but the wait restarted
     EXPECT_TRUE(settlesAt("A key Z", 2));
-    pumpAt(t + 501);
+    pumpAt(t + 551);
     EXPECT_TRUE(settlesAt("A key Z", 3));
     EXPECT_TRUE(settlesAt("A key X", 2));
 }
@@ -406,7 +449,9 @@ TEST_F(EngineTest, RemovingScreens) {
     EXPECT_EQ(journal->snapshot().size(), 1u);
 }
 
-TEST_F(EngineTest, HandlerChangingScreensFinishesThePassOnTheOldOneAndRetiresItOnTheInputThread) {
+// A press made while A was current and handled after A's action replaced it
+// reaches neither screen: A has acted already, and B was not yet shown.
+TEST_F(EngineTest, HandlerChangingScreensDropsThePressesMeantForTheOldOneAndRetiresItOnTheInputThread) {
     makeEngine();
     auto a = screen("A");
     a->onKey = [this](SDL_Keycode k) {
@@ -419,7 +464,7 @@ TEST_F(EngineTest, HandlerChangingScreensFinishesThePassOnTheOldOneAndRetiresItO
     inject(key(SDL_KEYDOWN, SDLK_2), now);
     pumpAt(now);
     startInput();
-    ASSERT_TRUE(waitFor([&] { return journal->count("A key 2") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return journal->count("A key 1") == 1; }));
     ASSERT_TRUE(waitFor([&] { return journal->destroyedOn.load() != std::thread::id{}; }));
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(journal->destroyedOn.load(), inputThread.load()) << "screens are destroyed on the game thread";
@@ -427,7 +472,118 @@ TEST_F(EngineTest, HandlerChangingScreensFinishesThePassOnTheOldOneAndRetiresItO
     inject(key(SDL_KEYDOWN, SDLK_3), now);
     pumpAt(now);
     EXPECT_TRUE(settlesAt("B key 3", 1));
+    EXPECT_EQ(journal->count("A key 2"), 0u);
+    EXPECT_EQ(journal->count("B key 2"), 0u);
     EXPECT_EQ(journal->count("A key 3"), 0u);
+}
+
+// The trait screen's OK and the next screen's Done share Return and a place on
+// screen: one press, held or tapped twice as fast as the game can see, must
+// confirm one screen only.
+TEST_F(EngineTest, PressNeverReachesTheScreenItsOwnActionOpened) {
+    makeEngine();
+    auto a = screen("A");
+    a->onKey = [this](SDL_Keycode k) {
+        if (k == SDLK_RETURN) gameEngine->pushState(screen("B"));
+    };
+    a->onButton = [this](Uint8) { gameEngine->pushState(screen("B")); };
+    gameEngine->setState(a);
+    startInput();
+
+    // Return held well past the first repeat: B never hears it until it is pressed again.
+    Uint32 t = now;
+    inject(key(SDL_KEYDOWN, SDLK_RETURN), t);
+    pumpAt(t);
+    ASSERT_TRUE(waitFor([&] { return journal->count("A key Return") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return journal->updates > 0 && current() != a; }));
+    for (Uint32 at = 16; at <= 800; at += 16) pumpAt(t + at);
+    EXPECT_TRUE(settlesAt("B key Return", 0));
+    inject(key(SDL_KEYUP, SDLK_RETURN), t + 810);
+    pumpAt(t + 810);
+    inject(key(SDL_KEYDOWN, SDLK_RETURN), t + 900);
+    pumpAt(t + 900);
+    EXPECT_TRUE(settlesAt("B key Return", 1));
+    EXPECT_EQ(journal->count("A key Return"), 1u);
+    inject(key(SDL_KEYUP, SDLK_RETURN), t + 950);
+    pumpAt(t + 950);
+
+    // Two clicks queued before the first is handled: the second was aimed at A,
+    // which opened its screen once; it reaches neither A again nor that screen.
+    stopInput();
+    gameEngine->quitRequested = false;
+    gameEngine->setState(a);
+    journal->clear();
+    t = now;
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = 1;
+    click.button.x = 5;
+    click.button.y = 6;
+    inject(click, t);
+    inject(click, t + 5);
+    pumpAt(t + 5);
+    startInput();
+    EXPECT_TRUE(settlesAt("A button 1 5,6", 1));
+    EXPECT_EQ(journal->count("B button 1 5,6"), 0u);
+    EXPECT_EQ(gameEngine->getCurrentState() != a, true);
+}
+
+// A click made after a handler replaced the screen, but before the input thread
+// ended the pass that changed it, goes to the new screen: it is not lost on the
+// old one.
+TEST_F(EngineTest, ClickAfterAScreenChangeReachesTheNewScreenInTheSamePass) {
+    makeEngine();
+    auto a = screen("A");
+    std::atomic<bool> changed{false};
+    std::atomic<bool> clicked{false};
+    a->onKey = [&](SDL_Keycode) {
+        gameEngine->removeState(a.get());
+        changed = true;
+        // Busy a while, as a handler under load is; the click comes meanwhile.
+        while (!clicked) std::this_thread::sleep_for(1ms);
+    };
+    auto b = screen("B");
+    gameEngine->setState(b);
+    gameEngine->pushState(a);
+    startInput();
+    inject(key(SDL_KEYDOWN, SDLK_RETURN), now);
+    pumpAt(now);
+    ASSERT_TRUE(waitFor([&] { return changed.load(); }));
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = 1;
+    click.button.x = 9;
+    click.button.y = 9;
+    inject(click, now);
+    pumpAt(now);
+    clicked = true;
+    EXPECT_TRUE(settlesAt("B button 1 9,9", 1));
+    EXPECT_EQ(journal->count("A button 1 9,9"), 0u);
+}
+
+// SDL's text input talks to the display the pump reads: it is switched on the
+// pumping thread only, and stays on while any field lives.
+TEST_F(EngineTest, TextInputIsSwitchedByThePumpWhileAnyFieldLives) {
+    makeEngine();
+    SDL_StopTextInput();
+    gameEngine->pumpEvents();
+    std::shared_ptr<vorrak::GUI::TextInputField> first;
+    std::shared_ptr<vorrak::GUI::TextInputField> second;
+    std::thread([&] { first = std::make_shared<vorrak::GUI::TextInputField>("a"); }).join();
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "switched from the game thread";
+    gameEngine->pumpEvents();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    // The next screen's field comes before the last one goes.
+    std::thread([&] {
+        second = std::make_shared<vorrak::GUI::TextInputField>("b");
+        first.reset();
+    }).join();
+    gameEngine->pumpEvents();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    std::thread([&] { second.reset(); }).join();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    gameEngine->pumpEvents();
+    EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 // --- Settings ----------------------------------------------------------------

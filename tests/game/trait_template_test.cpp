@@ -155,7 +155,6 @@ TEST_F(TraitTemplates, DamagedOrHostileFilesAreRefusedWithAWarning) {
         {"name climbs out of the folder", bytesOf({254, 5, 0, '.', '.', '/', 'x', 'y', 0, 0, 0, 0})},
         {"absolute name", bytesOf({254, 4, 0, '/', 't', 'm', 'p', 0, 0, 0, 0})},
         {"backslash", bytesOf({254, 4, 0, '.', '.', '\\', 'a', 0, 0, 0, 0})},
-        {"dot dot", bytesOf({254, 2, 0, '.', '.', 0, 0, 0, 0})},
         {"control character", bytesOf({254, 2, 0, 'a', '\n', 0, 0, 0, 0})},
     };
     for (Case const& c : cases) {
@@ -188,7 +187,8 @@ TEST_F(TraitTemplates, RandomBytesNeverPassAsADamagedTemplate) {
             EXPECT_TRUE(t.traits.empty());
         }
         if (valid) {
-            EXPECT_TRUE(vorrak::isSafeTemplateName(t.name));
+            EXPECT_TRUE(vorrak::isAllowedHeroName(t.name));
+            EXPECT_LE(t.name.size(), vorrak::MAX_HERO_NAME_BYTES);
             for (TraitID::Enum trait : t.traits) EXPECT_LT(trait, TraitID::NR_OF_PLAYER_TRAITS);
         }
     }
@@ -199,6 +199,33 @@ TEST_F(TraitTemplates, SafeNames) {
     for (char const* bad : {".", "..", "a/b", "a\\b", "/x", "tab\there", "\x7f"})
         EXPECT_FALSE(vorrak::isSafeTemplateName(bad)) << bad;
     EXPECT_FALSE(vorrak::isSafeTemplateName(std::string("a\0b", 3)));
+    // Inside a file "." and ".." are names like others; only a file named after them is refused.
+    for (char const* dots : {".", ".."}) EXPECT_TRUE(vorrak::isAllowedHeroName(dots)) << dots;
+    for (char const* bad : {"a/b", "a\\b", "tab\there"}) EXPECT_FALSE(vorrak::isAllowedHeroName(bad)) << bad;
+}
+
+// A hero keeps twelve bytes of name: a longer one read from a shared file (up to
+// 65,535 bytes) is cut there, never inside a character; "." reads as itself.
+TEST_F(TraitTemplates, NamesAreCutToWhatAHeroKeeps) {
+    struct Case {
+        std::string name, kept;
+    } const cases[] = {
+        {std::string(60000, 'n'), std::string(12, 'n')},
+        {"Abcdefghijk\xc3\xa9z", "Abcdefghijk"},
+        {"Twelve bytes", "Twelve bytes"},
+        {".", "."},
+        {"..", ".."},
+    };
+    for (Case const& c : cases) {
+        std::string bytes = bytesOf({254});
+        bytes += static_cast<char>(c.name.size() & 0xff);
+        bytes += static_cast<char>(c.name.size() >> 8);
+        bytes += c.name;
+        bytes += bytesOf({1, 0, 0, 0});
+        TraitTemplate const t = readBytes(bytes);
+        EXPECT_TRUE(t.getReadError().empty()) << c.kept << ": " << t.getReadError();
+        EXPECT_EQ(t.name, c.kept);
+    }
 }
 
 }  // namespace

@@ -288,6 +288,16 @@ TEST_F(HoverTooltip, AClickCancelsAPendingTooltipAndTheNextMotionClosesAShownOne
     clock.advanceMilliseconds(500);
     container.updateTooltip();
     EXPECT_EQ(shownText(), "left tip");
+
+    // A click that opened another screen: the pointer comes back elsewhere, over
+    // nothing with tooltip text, and the tooltip still goes.
+    container.handleMouseButtonDown(1, 5, 5);
+    container.handleMouseMotion(205, 5);
+    container.updateTooltip();
+    EXPECT_EQ(container.getOverlay(), nullptr);
+    clock.advanceMilliseconds(1000);
+    container.updateTooltip();
+    EXPECT_EQ(container.getOverlay(), nullptr);
 }
 
 TEST_F(HoverTooltip, TheLaterOfOverlappingComponentsWinsAndConsumersNeverArm) {

@@ -164,6 +164,66 @@ TEST_F(HudTest, quickBarKeysRowsAndHeldModifiers) {
     SDL_SetModState(KMOD_NONE);
 }
 
+// An item or spell description grows to what it holds and stays inside the
+// screen with its frame, wherever the pointer puts it and at every size.
+TEST_F(HudTest, descriptionBoxesGrowToFitAndStayInsideTheScreen) {
+    for (auto const& size : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}}) {
+        int const W = size.first;
+        int const H = size.second;
+        open(W, H);
+        auto book = createItem(314, 1);  // a lore book: picture, perk and text
+        hud.backpack.push_back(book);
+        auto inside = [&](GUIComponent const& box, int margin) {
+            return box.getX() >= margin && box.getY() >= margin && box.getX() + box.getWidth() <= W - margin &&
+                   box.getY() + box.getHeight() <= H - margin;
+        };
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{W, 0}, std::pair{0, H}, std::pair{W, H}, std::pair{W / 2, H / 2}}) {
+            auto itemBox = std::make_shared<ItemDescription>(book);
+            itemBox->setPosition(x, y);
+            auto spellBox = std::make_shared<SpellDescriptionBox>(hero);
+            spellBox->setSpell(SpellID::Enum(1));
+            spellBox->setPosition(x, y);
+            for (int i = 0; i < 2; ++i) {
+                frame([&](Renderer& r) {
+                    itemBox->draw(r);
+                    spellBox->draw(r);
+                });
+            }
+            EXPECT_GT(itemBox->getHeight(), 120) << "grown to its text";
+            EXPECT_TRUE(inside(*itemBox, 8)) << W << "x" << H << " at " << x << "," << y << ": " << itemBox->getX()
+                                             << "," << itemBox->getY() << " " << itemBox->getWidth() << "x"
+                                             << itemBox->getHeight();
+            EXPECT_TRUE(inside(*spellBox, 10)) << W << "x" << H << " at " << x << "," << y;
+        }
+
+        // Hovered on the quick bar at the bottom edge, in its first and last slot.
+        auto screen = std::make_shared<Screen>();
+        auto quick = std::make_shared<QuickBar>();
+        screen->addComponent(quick);
+        int const S = quick->getSlotSize(), B = S / 3;
+        quick->setPosition((W - quick->getWidth()) / 2, H - S);
+        bar().setRow(0);
+        bar().getSlot(0).setItem(book);
+        bar().getSlot(9).setItem(book);
+        for (int slot : {0, 9}) {
+            quick->handleMouseMotion(quick->getX() + B + slot * S + S / 2, quick->getY() + S / 2);
+            auto box = quick->getDescription();
+            ASSERT_TRUE(box);
+            for (int i = 0; i < 2; ++i) frame([&](Renderer& r) { box->draw(r); });
+            EXPECT_TRUE(inside(*box, 8)) << W << "x" << H << " slot " << slot << ": " << box->getY() << " + "
+                                         << box->getHeight();
+            if (W == 1920 && slot == 9) {
+                frame([&](Renderer& r) { box->draw(r); });
+                keep("quick_bar_item_description_1920x1080.png");
+            }
+            quick->handleMouseMotion(0, 0);
+        }
+        bar().getSlot(0).clear();
+        bar().getSlot(9).clear();
+        hud.backpack.clear();
+    }
+}
+
 TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
     open(1024, 768);
     auto screen = std::make_shared<Screen>();

@@ -25,6 +25,7 @@
 #include "screens/select_number_of_players_screen.h"
 #include "screens/spell_school_preview_screen.h"
 #include "screens/trait_selection_screen.h"
+#include "gui/spell_description_box.h"
 
 using vorrak::TraitList;
 using vorrak::TraitTemplate;
@@ -203,7 +204,15 @@ TEST_F(CharacterCreation, SchoolPreviewListsExactlyTheSchoolsSpellsInIdOrder) {
         if (profile && profile->getSchool() == fire) ++expected;
     }
     EXPECT_EQ(spells.size(), expected);
-    EXPECT_TRUE(preview->getDescription()->getText().empty());
+
+    // The spell description box describes nothing until a spell is hovered, then the last one hovered.
+    EXPECT_FALSE(preview->getDescription()->getSpell());
+    auto const shown = preview->getSpellList()->getComponents();
+    ASSERT_GE(shown.size(), 2u);
+    for (size_t i : {0u, 1u}) preview->handleMouseMotion(shown[i]->getX() + 4, shown[i]->getY() + 4);
+    EXPECT_EQ(preview->getDescription()->getSpell(), spells[1]);
+    preview->handleMouseMotion(1, 1);
+    EXPECT_EQ(preview->getDescription()->getSpell(), spells[1]);
 }
 
 TEST_F(CharacterCreation, GenerationScreenPortraitGenderAndRefusedNames) {
@@ -244,6 +253,104 @@ TEST_F(CharacterCreation, GenerationScreenPortraitGenderAndRefusedNames) {
     EXPECT_EQ(saved->portrait, 4);
 }
 
+// "." and ".." are names like any other for a hero and its seat's last-used
+// file; only a template file named after them is refused, and the warning says so.
+TEST_F(CharacterCreation, AHeroNamedDotsKeepsItsSeatsLastUsedFile) {
+    for (char const* name : {".", ".."}) {
+        auto generation = std::make_shared<CharacterGenerationScreen>(TraitList{TraitID::AGILE}, "", false, 3, 2,
+                                                                      vorrak::screens::HeroesMade{});
+        generation->getNameField()->handleTextInput(name);
+        ASSERT_EQ(generation->getNameField()->getText(), name);
+        {
+            LogCapture log;
+            generation->getSaveTemplateButton()->click();
+            EXPECT_TRUE(logged(log, LogLevel::WARNING, fmt::format("Refused to save a template under the name \"{}\"", name)));
+        }
+        LogCapture log;
+        generation->confirmCharacter();
+        EXPECT_TRUE(log.texts(LogLevel::WARNING).empty()) << log.texts(LogLevel::WARNING).front();
+        auto const lastUsed = std::filesystem::path("saves") / "player0.lastused";
+        gameEngine->recordWriter.waitForPath(lastUsed);
+        std::optional<TraitTemplate> last = vorrak::readTemplateFile(env.folder() / lastUsed);
+        ASSERT_TRUE(last) << name;
+        EXPECT_EQ(last->name, name);
+        EXPECT_TRUE(last->validate());
+        auto again = std::make_shared<TraitSelectionScreen>(2, vorrak::screens::HeroesMade{});
+        EXPECT_EQ(again->getTemplate().name, name);
+        EXPECT_EQ(again->getTemplate().portrait, 3);
+        EXPECT_TRUE(log.texts(LogLevel::WARNING).empty());
+        gameEngine->setState(std::make_shared<GameState>(false));
+    }
+    EXPECT_FALSE(std::filesystem::exists(env.folder() / "saves" / "..template"));
+    EXPECT_FALSE(std::filesystem::exists(env.folder() / "saves" / "...template"));
+}
+
+// Presses as players and their tools send them: an instant tap of Return or a
+// click whose release comes with its press confirms the screen; Return held far
+// past a normal press, or OK clicked again while the dice roll, still confirms
+// one screen only, never the next one that shares its key and place.
+TEST_F(CharacterCreation, OnePressConfirmsExactlyOneScreen) {
+    using vorrak::testing::eventually;
+    using vorrak::testing::settle;
+    auto trait = std::make_shared<TraitSelectionScreen>(1, vorrak::screens::HeroesMade{});
+    gameEngine->setState(trait);
+    vorrak::testing::InputThread input;
+    LogCapture log;
+    auto generationShown = [] { return current<CharacterGenerationScreen>() != nullptr; };
+    auto traitShown = [&] { return current<TraitSelectionScreen>() == trait; };
+
+    // An instant tap of Return.
+    settle();
+    vorrak::testing::tap(SDLK_RETURN);
+    EXPECT_TRUE(eventually(generationShown, 3000)) << "the tap was lost";
+    settle();
+    vorrak::testing::tap(SDLK_ESCAPE);
+    ASSERT_TRUE(eventually(traitShown, 3000));
+    settle();
+
+    // Return held for most of a second: the dice roll, the generation screen
+    // opens and stays, with no hero made.
+    vorrak::testing::pressFor(SDLK_RETURN, 900);
+    settle();
+    EXPECT_TRUE(eventually(generationShown, 3000));
+    EXPECT_FALSE(logged(log, LogLevel::INFO, "New game")) << "the held press confirmed the next screen";
+    vorrak::testing::tap(SDLK_ESCAPE);
+    EXPECT_TRUE(eventually(traitShown, 3000)) << "the held press opened a second generation screen";
+    settle();
+
+    // OK clicked, then clicked again while the dice still roll.
+    vorrak::testing::tapOn(*trait->getClearButton());
+    ASSERT_TRUE(eventually([&] { return trait->getChoice().getPoints() == 14; }, 3000));
+    settle();
+    vorrak::testing::tapOn(*trait->getOkButton());
+    ASSERT_TRUE(eventually([&] { return trait->getChoice().getPoints() <= 0; }, 3000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    vorrak::testing::tapOn(*trait->getOkButton());
+    EXPECT_TRUE(eventually(generationShown, 3000));
+    settle();
+    settle();
+    EXPECT_FALSE(logged(log, LogLevel::INFO, "New game"));
+    vorrak::testing::tap(SDLK_ESCAPE);
+    EXPECT_TRUE(eventually(traitShown, 3000)) << "the second click opened a second generation screen";
+    settle();
+
+    // After loading a template, one instant click on OK.
+    vorrak::testing::tapOn(*trait->getLoadTemplateButton());
+    std::shared_ptr<LoadTemplateScreen> templates;
+    ASSERT_TRUE(eventually([&] { return (templates = current<LoadTemplateScreen>()) != nullptr; }, 3000));
+    settle();
+    auto const entry = templates->getTemplateList()->getComponents().front();
+    vorrak::testing::tapOn(*entry);
+    ASSERT_TRUE(eventually([&] { return templates->getLoadButton()->isVisible(); }, 3000));
+    settle();
+    vorrak::testing::tapOn(*templates->getLoadButton());
+    ASSERT_TRUE(eventually(traitShown, 3000));
+    settle();
+    vorrak::testing::tapOn(*trait->getOkButton());
+    EXPECT_TRUE(eventually(generationShown, 3000)) << "the click on OK was lost";
+    input.stop();
+}
+
 TEST_F(CharacterCreation, TemplateScreenListsBuiltInAndSoundSavedTemplates) {
     std::filesystem::path const saves = env.folder() / "saves";
     writeTemplate(saves / "Kept.template", TraitTemplate("Kept", true, 2, {TraitID::AGILE}));
@@ -266,7 +373,9 @@ TEST_F(CharacterCreation, TemplateScreenListsBuiltInAndSoundSavedTemplates) {
     for (auto const& e : entries) names.push_back(static_cast<vorrak::GUI::TraitTemplateButton&>(*e).getTemplate().name);
     ASSERT_EQ(names.size(), 10u);
     EXPECT_EQ(names[0], "Sellsword");
-    EXPECT_EQ(names[7], "Wandering monk");
+    EXPECT_EQ(names[7], "Mendicant");
+    // A built-in template's name becomes the hero's name, which keeps twelve bytes.
+    for (size_t i = 0; i < 8; ++i) EXPECT_LE(names[i].size(), 12u) << names[i];
     std::sort(names.begin() + 8, names.end());
     EXPECT_EQ(names[8], "Dots");
     EXPECT_EQ(names[9], "Kept");

@@ -28,6 +28,7 @@
 #include "gui/inventory_slot.h"
 #include "gui/label.h"
 #include "gui/mouse_cursor.h"
+#include "gui/quick_bar.h"
 #include "gui/quickbar_button.h"
 #include "items/inventory.h"
 #include "items/item.h"
@@ -411,6 +412,30 @@ TEST_F(CharacterSheet, DroppingConjuredSpecialAndOrdinaryItems) {
     EXPECT_EQ(hero->getEnergy(), energy - CharacterInfoScreen::DROP_ENERGY);
     EXPECT_EQ(onCursor(), nullptr);
     EXPECT_EQ(current<CharacterInfoScreen>(), nullptr);
+}
+
+// Put on the quick bar instead of into a slot of the sheet, the item is no
+// longer dragged: the Drop button and the lit slots go with it.
+TEST_F(CharacterSheet, TheQuickBarTakingTheDraggedItemEndsTheDrag) {
+    hero = startGame();
+    ASSERT_TRUE(hero);
+    auto armour = make(ARMOUR_LEATHER);
+    hero->getInventory().getBackpack()[3] = armour;
+    auto sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    vorrak::testing::InputThread input;
+    ASSERT_TRUE(vorrak::testing::clickUntil(*sheet->getBackpackSlots()[3], [&] { return onCursor() == armour; }));
+    ASSERT_TRUE(eventually([&] { return sheet->getDropButton()->isVisible(); }));
+
+    auto const& bar = *sheet->getQuickbar().quickBar;
+    int const size = bar.getSlotSize();
+    ASSERT_TRUE(vorrak::testing::clickAtUntil(bar.getX() + 4 * size + size / 2, bar.getY() + size / 2,
+                                              [&] { return onCursor() == nullptr; }));
+    input.stop();
+    std::lock_guard frame(vorrak::frameLock());
+    EXPECT_EQ(hero->getQuickBar()->getSlot(4).getItem(), armour);
+    EXPECT_FALSE(sheet->getDropButton()->isVisible());
+    EXPECT_TRUE(litKinds(*sheet).empty());
 }
 
 TEST_F(CharacterSheet, AnItemLeftOnTheCursorGoesBackWhenTheSheetCloses) {

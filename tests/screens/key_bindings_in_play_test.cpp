@@ -20,6 +20,8 @@
 #include "screen_support.h"
 #include "screens/auto_map_state.h"
 #include "screens/controls_settings.h"
+#include "screens/ingame_menu.h"
+#include "gui/hint_box.h"
 #include "screens/new_hero.h"
 #include "screens/playing_state.h"
 #include "screens/screen_links.h"
@@ -54,6 +56,37 @@ TEST(KeyBindingsInPlay, ANewKeyOpensTheMapOnThePlayScreen) {
         input.stop();
     }
     controls.reset();
+    vorrak::testing::endRunningGame();
+}
+
+// Escape closes a hint on show first, as the README says, and opens the game
+// menu only with the next press; both arrive as instant taps.
+TEST(KeyBindingsInPlay, EscapeClosesAShownHintBeforeOpeningTheGameMenu) {
+    vorrak::testing::GuiEnvironment env(1024, 768);
+    vorrak::ScopedQuietPresentation quiet;
+    vorrak::testing::initializeGameTables();
+    gameEngine->preferences.enableGameHints = true;
+    ASSERT_TRUE(vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann")}));
+    auto play = current<PlayingState>();
+    ASSERT_TRUE(play);
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        vorrak::Creatures::RunningGameSeam::getCurrent()->triggerHint(vorrak::GUI::HintID::PIT_TRAP);
+    }
+    gameEngine->renderFrame();  // the hint box opens the hint when it draws
+    ASSERT_FALSE(play->getHintBox().isClosed());
+    {
+        vorrak::testing::InputThread input;
+        vorrak::testing::settle();
+        vorrak::testing::tap(SDLK_ESCAPE);
+        EXPECT_TRUE(vorrak::testing::eventually([&] { return play->getHintBox().isClosed(); }, 3000));
+        vorrak::testing::settle();
+        EXPECT_EQ(current<PlayingState>(), play) << "the first Escape opened the game menu";
+        vorrak::testing::tap(SDLK_ESCAPE);
+        EXPECT_TRUE(vorrak::testing::eventually([] { return current<vorrak::GameStates::IngameMenu>() != nullptr; }, 3000));
+        input.stop();
+    }
+    play.reset();
     vorrak::testing::endRunningGame();
 }
 

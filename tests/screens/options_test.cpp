@@ -246,6 +246,50 @@ TEST_F(OptionsTest, ANewSizeBuildsTheScreenAnewForIt) {
     options.reset();
 }
 
+// A mode the display cannot take gives another window; the window that exists
+// decides the drawing size and what the preferences keep, and a window that
+// changes size later (the window system settling) lays the options out anew.
+TEST_F(OptionsTest, TheWindowThatExistsDecidesTheLayoutAndTheStoredMode) {
+    gameEngine->setState(std::make_shared<MainMenuState>());
+    auto options = std::make_shared<OptionsScreen>();
+    gameEngine->pushState(options);
+    Preferences const& prefs = gameEngine->preferences;
+    SDL_Window* window = gameRenderer->getWindow();
+    auto windowSize = [&] {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return std::pair<uint32_t, uint32_t>(uint32_t(w), uint32_t(h));
+    };
+
+    // Full screen at a size the display does not offer (the test display only
+    // has its desktop mode): what is kept is what the window became.
+    gameEngine->setResolution(1920, 1080, true);
+    EXPECT_EQ(std::pair(prefs.resolutionWidth, prefs.resolutionHeight), windowSize());
+    EXPECT_EQ(prefs.fullScreen, (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0);
+    gameEngine->setResolution(800, 600, false);
+    EXPECT_EQ(std::pair(prefs.resolutionWidth, prefs.resolutionHeight), (std::pair<uint32_t, uint32_t>(800, 600)));
+    EXPECT_FALSE(prefs.fullScreen);
+
+    // The window grows on its own; the events of the next pump bring the game along.
+    vorrak::testing::InputThread input;
+    SDL_SetWindowSize(window, 1024, 768);
+    gameEngine->pumpEvents();
+    EXPECT_EQ(gameRenderer->getWidth(), 1024);
+    EXPECT_EQ(gameRenderer->getHeight(), 768);
+    auto rebuilt = waitForScreen<OptionsScreen>(options.get());
+    ASSERT_TRUE(rebuilt);
+    auto back = part<Button>(*rebuilt, BACK);
+    EXPECT_EQ(back->getX(), 1024 - 270);
+    EXPECT_EQ(back->getY(), 768 - 70);
+    input.stop();
+    EXPECT_EQ(std::pair(prefs.resolutionWidth, prefs.resolutionHeight), (std::pair<uint32_t, uint32_t>(1024, 768)));
+    EXPECT_FALSE(prefs.fullScreen);
+    SDL_SetWindowSize(window, 800, 600);
+    gameEngine->pumpEvents();
+    rebuilt.reset();
+    options.reset();
+}
+
 TEST_F(OptionsTest, ALanguageBuildsTheScreenAnewInIt) {
     // A second language: the English texts with one caption changed.
     std::filesystem::path const second = env.folder() / "languages" / "testish";

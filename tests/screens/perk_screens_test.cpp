@@ -144,6 +144,7 @@ TEST_F(PerkScreens, KeysMoveTheSelectionAndThePointerAndReturnTakesThePerk) {
     vorrak::testing::InputThread input;
 
     auto pointerOn = [&](size_t j) {
+        gameEngine->pumpEvents();  // the main thread moves the pointer in its pump
         auto const at = MouseCursor::instance().getPosition();
         return buttons[j]->contains(int(at.x), int(at.y));
     };
@@ -160,6 +161,34 @@ TEST_F(PerkScreens, KeysMoveTheSelectionAndThePointerAndReturnTakesThePerk) {
     ASSERT_TRUE(pressUntil(SDLK_RETURN, [&] { return player->hasPerk(selected); }));
     EXPECT_TRUE(eventually([&] { return currentAs<AbilityScreen>() != nullptr; }));
     EXPECT_EQ(player->getLearnedPerkCount(), 1);
+}
+
+// An ordinary press moves the selection one button, however short: an instant
+// tap (press and release seen together), a tenth of a second, a fifth.
+TEST_F(PerkScreens, EachOrdinaryPressMovesTheSelectionOneButton) {
+    player->setTrait(TraitID::LORE_MASTER);
+    player->pendingPerkChoices = 1;
+    auto screen = std::make_shared<PerkSelectionScreen>(*player);
+    ASSERT_EQ(screen->getPerkButtons().size(), 9u);
+    gameEngine->pushState(screen);
+    vorrak::testing::InputThread input;
+    uint32_t expected = 0;
+    for (int held : {0, 100, 120, 200}) {
+        if (held == 0) {
+            vorrak::testing::tap(SDLK_RIGHT);
+            vorrak::testing::settle();
+        } else {
+            vorrak::testing::pressFor(SDLK_RIGHT, held);
+        }
+        ++expected;
+        EXPECT_TRUE(eventually([&] { return screen->getSelectedIndex() == expected; }, 1000)) << held << " ms";
+        vorrak::testing::settle();
+        EXPECT_EQ(screen->getSelectedIndex(), expected) << "a press of " << held << " ms";
+        expected = screen->getSelectedIndex();
+    }
+    // Held, the key still repeats.
+    vorrak::testing::pressFor(SDLK_RIGHT, 700);
+    EXPECT_GE(screen->getSelectedIndex(), expected + 2);
 }
 
 TEST_F(PerkScreens, FewLearnablePerksStandInTheFirstRowAndOnlyLeftAndRightMove) {

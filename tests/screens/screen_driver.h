@@ -134,6 +134,57 @@ inline void settle() {
     eventually([] { return true; });
 }
 
+// A key pressed and let go in the same instant, as remote desktops, on-screen
+// keyboards, scripted input and fast fingers send it: one pump sees both.
+inline void tap(SDL_Keycode key) {
+    SDL_Event down = keyEvent(key, true);
+    SDL_Event up = keyEvent(key, false);
+    down.common.timestamp = up.common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&down);
+    SDL_PushEvent(&up);
+    gameEngine->pumpEvents();
+}
+
+// A key held for the time, with the pump running about every frame meanwhile,
+// as the main loop runs it; then let go and given time to act.
+inline void pressFor(SDL_Keycode key, int milliseconds) {
+    auto const start = std::chrono::steady_clock::now();
+    pushAndPump(keyEvent(key, true));
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(milliseconds)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        gameEngine->pumpEvents();
+    }
+    pushAndPump(keyEvent(key, false));
+    settle();
+}
+
+// A click whose press and release come in the same instant (touchpad tap-to-click).
+inline void tapAt(int x, int y) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = x;
+    motion.motion.y = y;
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.x = x;
+    press.button.y = y;
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    release.button.state = SDL_RELEASED;
+    motion.common.timestamp = press.common.timestamp = release.common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&motion);
+    SDL_PushEvent(&press);
+    SDL_PushEvent(&release);
+    gameEngine->pumpEvents();
+}
+
+template <typename Rect>
+void tapOn(Rect const& component) {
+    tapAt(component.getX() + component.getWidth() / 2, component.getY() + component.getHeight() / 2);
+}
+
 // A key pressed and let go once the input thread had time to see it.
 inline void pressOnce(SDL_Keycode key) {
     pushAndPump(keyEvent(key, true));

@@ -184,8 +184,15 @@ TEST_P(Gallery, MenusAndTheMakingOfAHero) {
     }
     show(traits, "trait_selection");
     show(std::make_shared<LoadTemplateScreen>(*traits), "template_loading");
-    show(std::make_shared<SpellSchoolPreviewScreen>(vorrak::ability::SpellSchool(vorrak::ability::SpellSchool::FIRE_MAGIC)),
-         "school_preview");
+    auto preview = std::make_shared<SpellSchoolPreviewScreen>(vorrak::ability::SpellSchool(vorrak::ability::SpellSchool::FIRE_MAGIC));
+    {
+        // The pointer on the second spell: the description box shows it.
+        std::lock_guard frame(vorrak::frameLock());
+        auto const shown = preview->getSpellList()->getComponents();
+        ASSERT_GE(shown.size(), 2u);
+        preview->handleMouseMotion(shown[1]->getX() + 4, shown[1]->getY() + 4);
+    }
+    show(preview, "school_preview", 200, true);
     show(std::make_shared<CharacterGenerationScreen>(vorrak::TraitList{TraitID::FIRE_MAGIC, TraitID::STRONG}, "Mirela", true, 3, 1,
                                                      vorrak::screens::HeroesMade{}),
          "generation");

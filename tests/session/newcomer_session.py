@@ -214,10 +214,24 @@ class Session:
         time.sleep(settle)
 
     def key(self, name, settle=0.15):
-        # The game drops a key that is let go before it has seen it held.
+        """A key held as a person holds an ordinary press: about a tenth of a second."""
         self.xdotool("keydown", name)
         time.sleep(0.12)
         self.xdotool("keyup", name)
+        time.sleep(settle)
+
+    def tap(self, name, settle=0.15):
+        """A key pressed and let go in the same instant, as remote desktops,
+        on-screen keyboards and scripted input send it."""
+        self.xdotool("key", "--delay", "0", name)
+        time.sleep(settle)
+
+    def tap_click(self, position, settle=0.6):
+        """A click whose release comes with its press (touchpad tap-to-click)."""
+        x, y = position
+        self.xdotool("mousemove", str(x), str(y))
+        time.sleep(0.1)
+        self.xdotool("click", "1")
         time.sleep(settle)
 
     def type(self, text):
@@ -370,6 +384,7 @@ class Walker:
         self.most_hit_points = 0
         self.heroes_seen = []
         self.pickups = []
+        self.presses = 0
         self.update()
 
     def update(self):
@@ -495,11 +510,26 @@ class Walker:
         log(f"picked up at {self.hero.position}: (items, gold) {before} -> {after}")
 
     def press(self, key, timeout=2.0):
-        """One key; true when the hero's place, hit points, energy, load or turn changed."""
+        """One key, held and tapped in turn; true when the hero's place, hit
+        points, energy, load or turn changed."""
         before = self.hero
-        self.session.key(key, settle=0.05)
+        self.presses += 1
+        if self.presses % 2:
+            self.session.tap(key, settle=0.05)
+        else:
+            self.session.key(key, settle=0.05)
         if not self.wait_for_change(before, timeout):
             return False
+        # One press is one step: the hero never walks two tiles for it (a
+        # repeat that came too early, or the press handled twice).
+        if key in STEP:
+            time.sleep(0.2)
+            self.update()
+            dx, dy = STEP[key]
+            twice = (before.position[0] + 2 * dx, before.position[1] + 2 * dy)
+            check(not (self.hero.name == before.name and self.hero.level == before.level and
+                       self.hero.position == twice),
+                  f"one press of {key} walked the hero two steps, from {before.position} to {twice}")
         # Out of energy: the monsters have their turn; keys pressed meanwhile
         # would be dropped, so wait until someone may act again.
         if self.hero.energy <= 0:
@@ -555,8 +585,10 @@ class Walker:
 
 # --- the sessions ------------------------------------------------------------------
 
-def create_hero(session, player, name, trait_rows, shots=True):
-    """Trait selection (traits picked with the mouse) and the generation screen."""
+def create_hero(session, player, name, trait_rows, shots=True, instant=False):
+    """Trait selection (traits picked with the mouse) and the generation screen.
+    With `instant`, OK is an instant click and the name is confirmed by an
+    instant tap of Return; otherwise both are clicks held for a moment."""
     if not shots:
         # The screens remember the seat's last hero: cleared first.
         session.click(TRAIT_CLEAR)
@@ -576,20 +608,26 @@ def create_hero(session, player, name, trait_rows, shots=True):
     # The chosen traits move into the right-hand column and the points left fall.
     check(difference(before, picked, "480x300+500+95") > 0.02, "no trait was chosen")
     check(difference(before, picked, "120x40+560+715") > 0.01, "the trait points left did not change")
-    session.click(TRAIT_OK, settle=1.0)
+    if instant:
+        session.tap_click(TRAIT_OK, settle=1.0)
+    else:
+        session.click(TRAIT_OK, settle=1.0)
     generation = session.shot(f"player{player}_generation")
     check(difference(picked, generation) > 0.05, "the generation screen did not open")
     session.click(NAME_FIELD)
     session.type(name)
     named = session.shot(f"player{player}_named")
     check(difference(generation, named, "420x50+15+250") > 0.01, "the name was not typed in")
-    session.click(GENERATION_DONE, settle=1.0)
+    if instant:
+        session.tap("Return", settle=1.0)
+    else:
+        session.click(GENERATION_DONE, settle=1.0)
 
 
 def open_ingame_menu(session):
     """Escape opens the game menu; a hint box open on the play screen takes the first press."""
     for _ in range(3):
-        session.key("Escape", settle=0.5)
+        session.tap("Escape", settle=0.5)
         # A busy machine draws the menu late; a second press too early would close it again.
         deadline = time.time() + 5.0
         while True:
@@ -683,7 +721,7 @@ def newcomer_session(session):
     session.shot("player_count")
     session.click(PLAYER_COUNT[1], settle=1.0)
     # Constitution, Dodge and Combat Training: a newcomer's guess at staying alive.
-    create_hero(session, 1, name, [6, 6, 5])
+    create_hero(session, 1, name, [6, 6, 5], instant=True)
     session.game.wait_for(rf"^INFO: New game for 1 players at depth 1: {name}$", 60)
 
     # --- 2. and 3. Walk by the arrow keys towards the stairs down: at least 20
@@ -787,7 +825,9 @@ def two_player_session(session):
     session.shot("main_menu")
     session.click(MAIN_MENU["new game"], settle=1.0)
     session.click(PLAYER_COUNT[2], settle=1.0)
-    create_hero(session, 1, names[0], [0, 3])
+    # The first hero's screens are confirmed by instant clicks and taps, the
+    # second's by held ones; neither confirms the screen that follows it.
+    create_hero(session, 1, names[0], [0, 3], instant=True)
     create_hero(session, 2, names[1], [1, 4])
     session.game.wait_for(rf"^INFO: New game for 2 players at depth 1: {names[0]}, {names[1]}$", 60)
     walker = Walker(session)
