@@ -369,19 +369,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::CLIMB,                             0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
     {S::DISMISS_SUMMON,                    0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
     {S::BURN_SPIDERWEBS,                   0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
-    // initializeMonsterAbilities
-    {S::DRAIN_MANA,                        3, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::CHARGE,                            0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::SUMMON_MONSTER,                    0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
-    {S::TELEPORT_TARGET_BACK_TO_ENTRANCE,  0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::DISPEL,                            3, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::WEB,                               0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::CURSE,                             0, SPECIAL,      ENEMY,    D::MEDIUM,         0, false, 0},
-    {S::POISON_BREATH,                     0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 5, false, PHYS},
-    {S::FROST_BREATH,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::FIRE_BREATH,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 5, false, PHYS},
-    {S::DEATH_GAZE,                        0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::PETRIFY,                           0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
     // initializeConsumables
     {S::REGAIN_MINOR_HEALTH,               0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
     {S::RESTORE_MODERATE_HEALTH,           0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
@@ -524,9 +511,6 @@ void SpellProfile::installSpecialMagicPlaceholders() {
 void SpellProfile::initializeConsumables() {
     installPlaceholders({{S::HEALING_HERBS, S::HEALING_HERBS}, {S::MANA_CRYSTAL, S::MANA_CRYSTAL},
                          {S::REGAIN_MINOR_HEALTH, S::INTOXICATE}});
-}
-void SpellProfile::initializeMonsterAbilities() {
-    installPlaceholders({{S::PILFERING_HAND, S::PILFERING_HAND}, {S::DRAIN_MANA, S::PETRIFY}});
 }
 void SpellProfile::initializeDivineMagic() {
     installPlaceholders({{S::BLESSING_OF_HEALTH, S::MYSTIC_POWER}});
