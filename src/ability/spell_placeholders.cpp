@@ -316,21 +316,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::CHANT_OF_LIFE,                    13, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
     {S::FLAME_DANCE,                      14, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
     {S::DIRGE_OF_DEATH,                   15, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    // initializeArcheryAbilities
-    {S::SHOOT_ARROW,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARROW_POISON,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARROW_PIERCING,                    0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARROW_FLAME,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARROW_SHOCK,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARROW_FROST,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARROW_GOLDEN,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARROW_ARCANE,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::BULLET_MUNDANE,                    0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::BULLET_STEEL,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::BULLET_EXPLOSIVE,                  0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::BULLET_HOLY,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::BULLET_RUNE,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARCANE_SHOT,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 1, false, PHYS},
     // initializeSpecialMagic
     {S::GREATER_OPEN_LOCK,                 0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
     // initializeConsumables
@@ -495,9 +480,6 @@ void SpellProfile::initializeDruidMagic() {
 }
 void SpellProfile::initializeSpellsongs() {
     installPlaceholders({{S::THE_ENDLESS_MARCH, S::DIRGE_OF_DEATH}});
-}
-void SpellProfile::initializeArcheryAbilities() {
-    installPlaceholders({{S::SHOOT_ARROW, S::ARCANE_SHOT}});
 }
 // initializeSpecialMagic (special_magic.cpp) defines some of its skills and
 // installs these for the rest.
