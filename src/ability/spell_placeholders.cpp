@@ -318,15 +318,10 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::DIRGE_OF_DEATH,                   15, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
     // initializeSpecialMagic
     {S::GREATER_OPEN_LOCK,                 0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
-    // initializeConsumables
-    {S::HEALING_HERBS,                     0, SPECIAL,      FRIENDLY, D::NOT_APPLICABLE, 0, false, 0},
     // initializeMonsterAbilities
     {S::PILFERING_HAND,                    0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
     // initializeSpecialMagic
     {S::PICK_POCKETS,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    // initializeConsumables
-    {S::MANA_CRYSTAL,                      0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    // initializeSpecialMagic
     {S::FISHING,                           0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
     {S::SCRIBE_SCROLL,                     0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE},
     {S::BREW_POTION,                       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
@@ -354,28 +349,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::CLIMB,                             0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
     {S::DISMISS_SUMMON,                    0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
     {S::BURN_SPIDERWEBS,                   0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
-    // initializeConsumables
-    {S::REGAIN_MINOR_HEALTH,               0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::RESTORE_MODERATE_HEALTH,           0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::REGAIN_MINOR_MANA,                 0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::RESTORE_MODERATE_MANA,             0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::RESTORE_FULL_MANA,                 0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::WEAK_POISON,                       0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::STRONG_POISON,                     0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::WEAKNESS,                          0, SPECIAL,      SELF,     D::SPECIAL,        0, false, 0},
-    {S::REGAIN_MANA,                       0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::LOSE_LIFE,                         0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::GAIN_LIFE,                         0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::LOSE_MANA,                         0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::GAIN_MANA,                         0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::POISON_WEAKNESS,                   0, SPECIAL,      SELF,     D::SPECIAL,        0, false, 0},
-    {S::PARALYSIS,                         0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::LETHARGY,                          0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::POWER,                             0, SPECIAL,      SELF,     D::SPECIAL,        0, false, 0},
-    {S::VIGOUR,                            0, SPECIAL,      SELF,     D::SPECIAL,        0, false, 0},
-    {S::UNGUENT_OF_UNDEATH,                0, SPECIAL,      SELF,     D::SPECIAL,        0, false, 0},
-    {S::INTOXICATE,                        0, SPECIAL,      SELF,     D::LONG,           0, false, 0},
-    // initializeSpecialMagic
     {S::HEARTSTONE,                        0, SPECIAL,      SELF,     D::PERMANENT,      0, false, 0},
     {S::EYE_OF_UDJAT,                      0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
     // initializeDivineMagic
@@ -489,10 +462,6 @@ void SpellProfile::installSpecialMagicPlaceholders() {
                          {S::SACRFICIAL_PRAYER, S::BURN_SPIDERWEBS},
                          {S::HEARTSTONE, S::EYE_OF_UDJAT},
                          {S::STATUS_POISONED, S::STATUS_SHAPESHIFT}});
-}
-void SpellProfile::initializeConsumables() {
-    installPlaceholders({{S::HEALING_HERBS, S::HEALING_HERBS}, {S::MANA_CRYSTAL, S::MANA_CRYSTAL},
-                         {S::REGAIN_MINOR_HEALTH, S::INTOXICATE}});
 }
 void SpellProfile::initializeDivineMagic() {
     installPlaceholders({{S::BLESSING_OF_HEALTH, S::MYSTIC_POWER}});
