@@ -300,22 +300,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::BLESSING_OF_EDEN,                 13, DRUID_MAGIC,  FRIENDLY, D::FLEETING,       12, false, 0},
     {S::PESTILENCE,                       14, DRUID_MAGIC,  SELF,     D::NOT_APPLICABLE, 15, false, 0},
     {S::REINCARNATION,                    15, DRUID_MAGIC,  FRIENDLY, D::LONG,           12, true,  0},
-    // initializeSpellsongs
-    {S::THE_ENDLESS_MARCH,                 1, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::WAR_DRUMS,                         2, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::SERENADE_OF_HOPE,                  3, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::GHOST_DANCE,                       4, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::HYMN_OF_THE_DEAD,                  5, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::MAGIC_WARDING_VERSES,              6, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::RALLYING_FANFARE,                  7, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::TUNE_OF_THE_RATTENFANGER,          8, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::SECRET_RHYMES,                     9, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::BALLAD_OF_LONELINESS,             10, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::MELODY_OF_AFFLUENCE,              11, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::ENDLESS_LULLABY,                  12, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::CHANT_OF_LIFE,                    13, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::FLAME_DANCE,                      14, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::DIRGE_OF_DEATH,                   15, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
     // initializeSpecialMagic
     {S::GREATER_OPEN_LOCK,                 0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
     // initializeMonsterAbilities
@@ -450,9 +434,6 @@ void SpellProfile::initializeWarlockMagic() {
 void SpellProfile::initializeHighMagic() { installPlaceholders({{S::CHAOS, S::ARCHMAGIC}}); }
 void SpellProfile::initializeDruidMagic() {
     installPlaceholders({{S::MAGIC_APPLE, S::REINCARNATION}});
-}
-void SpellProfile::initializeSpellsongs() {
-    installPlaceholders({{S::THE_ENDLESS_MARCH, S::DIRGE_OF_DEATH}});
 }
 // initializeSpecialMagic (special_magic.cpp) defines some of its skills and
 // installs these for the rest.
