@@ -29,6 +29,7 @@ void SpellProfile::initializeSpecialMagic() {
                                                             std::initializer_list{TargetingBits::ALLOW_DIAGONAL},
                                                             examineTile));
     examine.turnConsuming = false;
+    defineCreatureSkills([](std::unique_ptr<SpellProfile> profile) { store(std::move(profile)); });
 
     installSpecialMagicPlaceholders();
 }

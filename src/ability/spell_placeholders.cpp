@@ -311,30 +311,17 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::BREW_POTION,                       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::MIX_POTIONS,                       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::DIPLOMACY,                         0, SPECIAL,      ENEMY,    D::PERMANENT,      0, false, FREE | PHYS},
-    {S::ZOMBIFY,                           0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
     {S::THAUMATURGY,                       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::FLETCHING,                         0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::REFILL_LAMP,                       0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::STEALTH,                           0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE},
-    {S::WEAVE_MAGIC,                       0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE},
-    {S::OPEN_MAP,                          0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE},
     {S::BREWERY,                           0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::SECOND_WIND,                       0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE | ONCE},
     // initializeWarlockMagic
     {S::CONJURE_MAGIC_WEAPON_EFFECT,       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     // initializeSpecialMagic
     {S::SACRFICIAL_PRAYER,                 0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::REPAIR_EQUIPMENT,                  0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::ENCHANT_WEAPON,                    0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, FREE},
-    {S::END_SHAPESHIFT,                    0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::BLOOD_SENSE,                       0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 1, false, 0},
     {S::BAT_SHAPE,                         0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 6, false, 0},
-    {S::AUTO_DISARM_TRAPS,                 0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE},
-    {S::CLIMB,                             0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::DISMISS_SUMMON,                    0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
     {S::BURN_SPIDERWEBS,                   0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
-    {S::HEARTSTONE,                        0, SPECIAL,      SELF,     D::PERMANENT,      0, false, 0},
-    {S::EYE_OF_UDJAT,                      0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
     // initializeDivineMagic
     {S::BLESSING_OF_HEALTH,                0, DIVINE_MAGIC, SELF,     D::NOT_APPLICABLE, 0, false, ONCE},
     {S::BLESSING_OF_WAR,                   0, DIVINE_MAGIC, SELF,     D::SPECIAL,        0, false, ONCE},
@@ -344,18 +331,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::BLESSING_OF_WISDOM,                0, DIVINE_MAGIC, SELF,     D::SPECIAL,        0, false, ONCE},
     {S::MYSTIC_ATTACK,                     0, DIVINE_MAGIC, ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
     {S::MYSTIC_POWER,                      0, DIVINE_MAGIC, SELF,     D::PERMANENT,      0, false, ONCE},
-    // initializeSpecialMagic
-    {S::STATUS_POISONED,                   0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_DISEASED,                   0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_ALERT,                      0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_WET,                        0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_PARALYZED,                  0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_SPIRITWALKING,              0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_REVEALED,                   0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_SUMMONED,                   0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_CHARMED,                    0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_BLEEDING,                   0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_SHAPESHIFT,                 0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
 };
 
 constexpr bool rowsAscending() {
@@ -440,9 +415,7 @@ void SpellProfile::initializeDruidMagic() {
 void SpellProfile::installSpecialMagicPlaceholders() {
     installPlaceholders({{S::GREATER_OPEN_LOCK, S::GREATER_OPEN_LOCK},
                          {S::PICK_POCKETS, S::PICK_POCKETS}, {S::FISHING, S::SECOND_WIND},
-                         {S::SACRFICIAL_PRAYER, S::BURN_SPIDERWEBS},
-                         {S::HEARTSTONE, S::EYE_OF_UDJAT},
-                         {S::STATUS_POISONED, S::STATUS_SHAPESHIFT}});
+                         {S::SACRFICIAL_PRAYER, S::BURN_SPIDERWEBS}});
 }
 void SpellProfile::initializeDivineMagic() {
     installPlaceholders({{S::BLESSING_OF_HEALTH, S::MYSTIC_POWER}});
