@@ -255,7 +255,10 @@ void SpellProfile::initializeMonsterAbilities() {
     storeCreatureAbility(SpellID::DRAIN_MANA, 3, D::NOT_APPLICABLE, 0, false, drainMana);
     storeCreatureAbility(SpellID::DISPEL, 3, D::NOT_APPLICABLE, 0, false, dispel);
     storeCreatureAbility(SpellID::CHARGE, 0, D::NOT_APPLICABLE, 0, true, charge);
-    installPlaceholders({{SpellID::PILFERING_HAND, SpellID::PILFERING_HAND}});
+    store(std::make_unique<CreatureTargetSpell>(
+        SpellID::PILFERING_HAND, 0, SpellSchool::SPECIAL, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 0, false, false,
+        std::initializer_list{TargetingBits::STRAIGHT_LINE}, Creatures::CreatureType::HUMANOID,
+        [](Creature& caster, int power, Creature& target) { return pickPocket(caster, target, power / 2); }));
     storeCreatureAbility(SpellID::POISON_BREATH, 0, D::NOT_APPLICABLE, 5, true,
                          breath(SpellID::POISON_BREATH, std::nullopt, "poison_breath.png", SOUND_DOUSE,
                                 DamageType::POISON));

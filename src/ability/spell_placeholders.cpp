@@ -302,10 +302,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::REINCARNATION,                    15, DRUID_MAGIC,  FRIENDLY, D::LONG,           12, true,  0},
     // initializeSpecialMagic
     {S::GREATER_OPEN_LOCK,                 0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
-    // initializeMonsterAbilities
-    {S::PILFERING_HAND,                    0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    // initializeSpecialMagic
-    {S::PICK_POCKETS,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
     {S::FISHING,                           0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
     {S::SCRIBE_SCROLL,                     0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE},
     {S::BREW_POTION,                       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
@@ -414,7 +410,7 @@ void SpellProfile::initializeDruidMagic() {
 // installs these for the rest.
 void SpellProfile::installSpecialMagicPlaceholders() {
     installPlaceholders({{S::GREATER_OPEN_LOCK, S::GREATER_OPEN_LOCK},
-                         {S::PICK_POCKETS, S::PICK_POCKETS}, {S::FISHING, S::SECOND_WIND},
+                         {S::FISHING, S::SECOND_WIND},
                          {S::SACRFICIAL_PRAYER, S::BURN_SPIDERWEBS}});
 }
 void SpellProfile::initializeDivineMagic() {
