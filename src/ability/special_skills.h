@@ -3,10 +3,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+
+#include "ability/spell_id.h"
 
 #include "engine/position.h"
 
 class Level;
+
+namespace vorrak::ability {
+class SpellProfile;
+}
 
 namespace vorrak::Creatures {
 class Creature;
@@ -22,5 +29,15 @@ void setLoreScreenOpener(LoreScreenOpener opener);
 // EXAMINE_TILE's effect: opens the inspect screen of the tile on the caster's
 // level. True whenever the caster stands on a level.
 bool examineTile(Creatures::Creature& caster, int power, Position2D<short> const& tile);
+
+// The profile of a status effect that other rules put on creatures (a bare
+// profile that names, describes and pictures it).
+std::unique_ptr<SpellProfile> createStatusEffectSpell(SpellID::Enum id);
+
+// Stores a profile in its registry slot; handed over by initializeSpecialMagic.
+using ProfileStore = std::function<void(std::unique_ptr<SpellProfile>)>;
+// The skills on creatures and on the caster, and the status effect profiles
+// (special_skills_creatures.cpp).
+void defineCreatureSkills(ProfileStore const& store);
 
 }  // namespace vorrak::ability

@@ -300,112 +300,24 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::BLESSING_OF_EDEN,                 13, DRUID_MAGIC,  FRIENDLY, D::FLEETING,       12, false, 0},
     {S::PESTILENCE,                       14, DRUID_MAGIC,  SELF,     D::NOT_APPLICABLE, 15, false, 0},
     {S::REINCARNATION,                    15, DRUID_MAGIC,  FRIENDLY, D::LONG,           12, true,  0},
-    // initializeSpellsongs
-    {S::THE_ENDLESS_MARCH,                 1, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::WAR_DRUMS,                         2, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::SERENADE_OF_HOPE,                  3, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::GHOST_DANCE,                       4, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::HYMN_OF_THE_DEAD,                  5, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::MAGIC_WARDING_VERSES,              6, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::RALLYING_FANFARE,                  7, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::TUNE_OF_THE_RATTENFANGER,          8, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::SECRET_RHYMES,                     9, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::BALLAD_OF_LONELINESS,             10, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::MELODY_OF_AFFLUENCE,              11, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::ENDLESS_LULLABY,                  12, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::CHANT_OF_LIFE,                    13, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::FLAME_DANCE,                      14, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::DIRGE_OF_DEATH,                   15, SPELLSONGS,   SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    // initializeArcheryAbilities
-    {S::SHOOT_ARROW,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARROW_POISON,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARROW_PIERCING,                    0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARROW_FLAME,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARROW_SHOCK,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARROW_FROST,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARROW_GOLDEN,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARROW_ARCANE,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::BULLET_MUNDANE,                    0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::BULLET_STEEL,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::BULLET_EXPLOSIVE,                  0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::BULLET_HOLY,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::BULLET_RUNE,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::ARCANE_SHOT,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 1, false, PHYS},
     // initializeSpecialMagic
     {S::GREATER_OPEN_LOCK,                 0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
-    // initializeConsumables
-    {S::HEALING_HERBS,                     0, SPECIAL,      FRIENDLY, D::NOT_APPLICABLE, 0, false, 0},
-    // initializeMonsterAbilities
-    {S::PILFERING_HAND,                    0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    // initializeSpecialMagic
-    {S::PICK_POCKETS,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    // initializeConsumables
-    {S::MANA_CRYSTAL,                      0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    // initializeSpecialMagic
     {S::FISHING,                           0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
     {S::SCRIBE_SCROLL,                     0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE},
     {S::BREW_POTION,                       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::MIX_POTIONS,                       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::DIPLOMACY,                         0, SPECIAL,      ENEMY,    D::PERMANENT,      0, false, FREE | PHYS},
-    {S::ZOMBIFY,                           0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
     {S::THAUMATURGY,                       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::FLETCHING,                         0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::REFILL_LAMP,                       0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::STEALTH,                           0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE},
-    {S::WEAVE_MAGIC,                       0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE},
-    {S::OPEN_MAP,                          0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE},
     {S::BREWERY,                           0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::SECOND_WIND,                       0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE | ONCE},
     // initializeWarlockMagic
     {S::CONJURE_MAGIC_WEAPON_EFFECT,       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     // initializeSpecialMagic
     {S::SACRFICIAL_PRAYER,                 0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::REPAIR_EQUIPMENT,                  0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::ENCHANT_WEAPON,                    0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, FREE},
-    {S::END_SHAPESHIFT,                    0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::BLOOD_SENSE,                       0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 1, false, 0},
     {S::BAT_SHAPE,                         0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 6, false, 0},
-    {S::AUTO_DISARM_TRAPS,                 0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE},
-    {S::CLIMB,                             0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::DISMISS_SUMMON,                    0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
     {S::BURN_SPIDERWEBS,                   0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
-    // initializeMonsterAbilities
-    {S::DRAIN_MANA,                        3, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::CHARGE,                            0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::SUMMON_MONSTER,                    0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
-    {S::TELEPORT_TARGET_BACK_TO_ENTRANCE,  0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::DISPEL,                            3, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, 0},
-    {S::WEB,                               0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::CURSE,                             0, SPECIAL,      ENEMY,    D::MEDIUM,         0, false, 0},
-    {S::POISON_BREATH,                     0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 5, false, PHYS},
-    {S::FROST_BREATH,                      0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::FIRE_BREATH,                       0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 5, false, PHYS},
-    {S::DEATH_GAZE,                        0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::PETRIFY,                           0, SPECIAL,      ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    // initializeConsumables
-    {S::REGAIN_MINOR_HEALTH,               0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::RESTORE_MODERATE_HEALTH,           0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::REGAIN_MINOR_MANA,                 0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::RESTORE_MODERATE_MANA,             0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::RESTORE_FULL_MANA,                 0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::WEAK_POISON,                       0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::STRONG_POISON,                     0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::WEAKNESS,                          0, SPECIAL,      SELF,     D::SPECIAL,        0, false, 0},
-    {S::REGAIN_MANA,                       0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::LOSE_LIFE,                         0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::GAIN_LIFE,                         0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::LOSE_MANA,                         0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::GAIN_MANA,                         0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::POISON_WEAKNESS,                   0, SPECIAL,      SELF,     D::SPECIAL,        0, false, 0},
-    {S::PARALYSIS,                         0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::LETHARGY,                          0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    {S::POWER,                             0, SPECIAL,      SELF,     D::SPECIAL,        0, false, 0},
-    {S::VIGOUR,                            0, SPECIAL,      SELF,     D::SPECIAL,        0, false, 0},
-    {S::UNGUENT_OF_UNDEATH,                0, SPECIAL,      SELF,     D::SPECIAL,        0, false, 0},
-    {S::INTOXICATE,                        0, SPECIAL,      SELF,     D::LONG,           0, false, 0},
-    // initializeSpecialMagic
-    {S::HEARTSTONE,                        0, SPECIAL,      SELF,     D::PERMANENT,      0, false, 0},
-    {S::EYE_OF_UDJAT,                      0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
     // initializeDivineMagic
     {S::BLESSING_OF_HEALTH,                0, DIVINE_MAGIC, SELF,     D::NOT_APPLICABLE, 0, false, ONCE},
     {S::BLESSING_OF_WAR,                   0, DIVINE_MAGIC, SELF,     D::SPECIAL,        0, false, ONCE},
@@ -415,18 +327,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::BLESSING_OF_WISDOM,                0, DIVINE_MAGIC, SELF,     D::SPECIAL,        0, false, ONCE},
     {S::MYSTIC_ATTACK,                     0, DIVINE_MAGIC, ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
     {S::MYSTIC_POWER,                      0, DIVINE_MAGIC, SELF,     D::PERMANENT,      0, false, ONCE},
-    // initializeSpecialMagic
-    {S::STATUS_POISONED,                   0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_DISEASED,                   0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_ALERT,                      0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_WET,                        0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_PARALYZED,                  0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_SPIRITWALKING,              0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_REVEALED,                   0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_SUMMONED,                   0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_CHARMED,                    0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_BLEEDING,                   0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
-    {S::STATUS_SHAPESHIFT,                 0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
 };
 
 constexpr bool rowsAscending() {
@@ -506,27 +406,12 @@ void SpellProfile::initializeHighMagic() { installPlaceholders({{S::CHAOS, S::AR
 void SpellProfile::initializeDruidMagic() {
     installPlaceholders({{S::MAGIC_APPLE, S::REINCARNATION}});
 }
-void SpellProfile::initializeSpellsongs() {
-    installPlaceholders({{S::THE_ENDLESS_MARCH, S::DIRGE_OF_DEATH}});
-}
-void SpellProfile::initializeArcheryAbilities() {
-    installPlaceholders({{S::SHOOT_ARROW, S::ARCANE_SHOT}});
-}
 // initializeSpecialMagic (special_magic.cpp) defines some of its skills and
 // installs these for the rest.
 void SpellProfile::installSpecialMagicPlaceholders() {
     installPlaceholders({{S::GREATER_OPEN_LOCK, S::GREATER_OPEN_LOCK},
-                         {S::PICK_POCKETS, S::PICK_POCKETS}, {S::FISHING, S::SECOND_WIND},
-                         {S::SACRFICIAL_PRAYER, S::BURN_SPIDERWEBS},
-                         {S::HEARTSTONE, S::EYE_OF_UDJAT},
-                         {S::STATUS_POISONED, S::STATUS_SHAPESHIFT}});
-}
-void SpellProfile::initializeConsumables() {
-    installPlaceholders({{S::HEALING_HERBS, S::HEALING_HERBS}, {S::MANA_CRYSTAL, S::MANA_CRYSTAL},
-                         {S::REGAIN_MINOR_HEALTH, S::INTOXICATE}});
-}
-void SpellProfile::initializeMonsterAbilities() {
-    installPlaceholders({{S::PILFERING_HAND, S::PILFERING_HAND}, {S::DRAIN_MANA, S::PETRIFY}});
+                         {S::FISHING, S::SECOND_WIND},
+                         {S::SACRFICIAL_PRAYER, S::BURN_SPIDERWEBS}});
 }
 void SpellProfile::initializeDivineMagic() {
     installPlaceholders({{S::BLESSING_OF_HEALTH, S::MYSTIC_POWER}});

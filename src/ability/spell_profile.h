@@ -101,6 +101,9 @@ public:
     // that is no SpellID.
     static SpellProfile* getSpellProfile(SpellID::Enum id);
     static std::vector<SpellID::Enum> const& getCurses() { return curses; }
+    // One theft of the thief from the victim, the bonus added to the thief's
+    // skill; true when an attempt was made (pick_pockets.cpp).
+    static bool pickPocket(Creatures::Creature& thief, Creatures::Creature& victim, int bonus);
 
     // Fills the registry by calling the definition functions in their fixed order.
     static void initializeSpells();

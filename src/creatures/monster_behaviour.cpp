@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "ability/spell_kinds.h"
 #include "ability/spell_profile.h"
 #include "creatures/creature_rules.h"
 #include "creatures/monster.h"
@@ -49,12 +50,25 @@ std::pair<int, int> distanceParts(Level const& level, Position2D<short> const& a
     return {dx, dy};
 }
 
-// Where a monster's ability takes effect: the effect function of its kind by
-// target, with the caster, the power and the chosen creature or tile. Until the
-// monster abilities and the spell schools are defined, every ability the
-// registry holds is a placeholder without one: the use fails, harmlessly.
-bool abilityTakesEffect(SpellProfile const&, Monster&, int /*power*/, Creature* /*target*/,
-                        std::optional<Position2D<short>> /*tile*/) {
+// Where a monster's ability takes effect: the operation of its kind by target,
+// with the caster, the power and the chosen creature or tile. A profile of no
+// such kind (a placeholder of a spell not defined yet) fails, harmlessly.
+bool abilityTakesEffect(SpellProfile const& spell, Monster& monster, int power, Creature* target,
+                        std::optional<Position2D<short>> tile) {
+    if (tile) {
+        auto const* kind = dynamic_cast<ability::TileTargetSpell const*>(&spell);
+        if (!kind) return false;
+        if (!kind->isValidTile(monster, *tile)) {
+            ability::showInvalidTargetMessage();
+            return false;
+        }
+        return kind->effect(monster, power, *tile);
+    }
+    if (!target) return false;
+    if (auto const* kind = dynamic_cast<ability::CasterTargetSpell const*>(&spell)) return kind->cast(monster, power);
+    if (auto const* kind = dynamic_cast<ability::CreatureTargetSpell const*>(&spell)) {
+        return kind->applyToTarget(monster, power, target->getSharedPtr());
+    }
     return false;
 }
 

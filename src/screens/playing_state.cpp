@@ -421,6 +421,8 @@ void PlayingState::fireRangedWeapon(PlayableCharacter& character, Level const& l
             hud->removeItem(character, ammunition);
             if (QuickBarData* bar = hud->getQuickBar(character)) bar->removeItem(ammunition);
         }
+        // The shot is the ammunition's own archery ability.
+        hud->prepareSpell(character, SpellID::Enum(ammunition->getProperty(ItemProperty::EFFECT)));
         hud->castSpell(character, at, ammunition);
     } else {
         hud->useItem(character, ammunition);

@@ -2,9 +2,11 @@
 
 #include <memory>
 
+#include "ability/skill_screens.h"
 #include "ability/special_skills.h"
 #include "creatures/player.h"
 #include "engine/game_engine.h"
+#include "engine/log.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
 #include "graphics/light_map.h"
@@ -304,6 +306,18 @@ void installRunningGameAnswers() {
     savegame::RunningGameHooks::install(&answers);
     items::MerchantDirectory::install(&answers);
     ability::setLoreScreenOpener(GameStates::openLoreScreen);
+    ability::setSkillScreenOpener([](ability::SkillScreenRequest const& request) {
+        auto const actor = request.actor.lock();
+        Level* level = actor ? actor->getCurrentLevel() : nullptr;
+        if (request.kind == ability::SkillScreenRequest::Kind::AUTO_MAP) {
+            if (gameEngine && level)
+                gameEngine->pushState(std::make_shared<GameStates::AutoMapState>(*level, request.revealAll));
+            return;
+        }
+        // The death gaze screen comes with the encounter dialogs; until it lands a
+        // request is only remembered, and the gazed-at hero lives on.
+        writeLogf(LogLevel::WARNING, "No screen for the request {} yet", int(request.kind));
+    });
 }
 
 }  // namespace vorrak::screens

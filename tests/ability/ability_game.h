@@ -1,0 +1,106 @@
+// A seeded headless game as the menus start it, for the tables of the
+// abilities: one hero on the first level with the running game's answers
+// installed, a clear floor around the hero, and a quiet presentation that
+// records sounds and log lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ability/skill_screens.h"
+#include "ability/spell_kinds.h"
+#include "creatures/attribute_table.h"
+#include "creatures/monster.h"
+#include "creatures/monster_profile.h"
+#include "creatures/player.h"
+#include "creatures/trait_table.h"
+#include "engine/random.h"
+#include "game/presentation.h"
+#include "game/running_game_hooks.h"
+#include "game/save_game.h"
+#include "gui/hud_game.h"
+#include "items/item_creation.h"
+#include "items/item_kinds.h"
+#include "items/item_hero.h"
+#include "screens/running_game_answers.h"
+#include "world/level.h"
+#include "world/tile.h"
+#include "world/tile_kind.h"
+#include "world/tile_world.h"
+
+namespace vorrak::testing {
+
+class AbilityGame : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        initializeAttributes();
+        initializeTraits();
+        TileKind::initializeTiles();
+        vorrak::ability::SpellProfile::initializeSpells();
+        initializeItems();
+        vorrak::Creatures::initializeMonsters();
+    }
+
+    void SetUp() override {
+        auto player = std::make_shared<Creatures::Player>(0);
+        player->getQuestLog().setName("Ann");
+        player->learnAvailableSpells();
+        vorrak::screens::installRunningGameAnswers();
+        SaveGame::startNewGame({player}, 1);
+        hero = player;
+        level = hero->getCurrentLevel();
+        ASSERT_NE(level, nullptr);
+        hero->setHitPoints(hero->getAttribute(AttributeID::MAX_HEALTH));
+        globalRandom.seed(20261216);
+        clearArena();
+        shown.clear();
+    }
+
+    void TearDown() override {
+        hero.reset();
+        SaveGame::setCurrent(nullptr);
+        vorrak::GUI::HudGame::setCurrent(nullptr);
+        vorrak::savegame::RunningGameHooks::install(nullptr);
+        vorrak::items::MerchantDirectory::install(nullptr);
+        vorrak::level::TileWorld::install(nullptr);
+    }
+
+    // The tile `steps` away from the hero along the row, toward the level's middle.
+    Position2D<short> besideHero(int steps) const {
+        int const dx = hero->getX() < level->getSize() / 2 ? steps : -steps;
+        return {short(hero->getX() + dx), hero->getY()};
+    }
+
+    // Plain floor without creatures in the 15 x 15 tiles around the hero.
+    void clearArena() {
+        Position2D<short> const at = hero->getPosition();
+        for (int x = at.x - 7; x <= at.x + 7; ++x) {
+            for (int y = at.y - 7; y <= at.y + 7; ++y) {
+                if (x < 1 || y < 1 || x >= level->getSize() - 1 || y >= level->getSize() - 1) continue;
+                if (auto monster = level->getMonsterGrid()[x][y]) level->removeMonster(*monster);
+                level->getTileXY(short(x), short(y)) = Tile(16, 0);
+            }
+        }
+    }
+
+    std::shared_ptr<Creatures::Monster> place(Creatures::MonsterID::Enum id, Position2D<short> const& at) {
+        auto monster = level->spawnMonster(at.x, at.y, id, false);
+        if (monster) monster->setHitPoints(monster->getAttribute(AttributeID::MAX_HEALTH));
+        return monster;
+    }
+
+    bool logged(std::string const& part) const {
+        for (auto const& message : shown.messages) {
+            if (message.text.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    ScopedQuietPresentation shown;
+    std::shared_ptr<Creatures::Player> hero;
+    Level* level = nullptr;
+};
+
+}  // namespace vorrak::testing

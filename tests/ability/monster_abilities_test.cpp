@@ -1,0 +1,225 @@
+// The monster abilities in a seeded game as the menus start it: one row per
+// ability, cast by a monster at the hero through its kind, and the abilities
+// a monster's own turn reaches (a breath, a shot, a gaze, a summons).
+#include <functional>
+
+#include "ability_game.h"
+#include "creatures/monster_id.h"
+
+namespace {
+
+using vorrak::ability::CreatureTargetSpell;
+using vorrak::ability::SpellID;
+using vorrak::ability::SpellProfile;
+using vorrak::ability::TileTargetSpell;
+using vorrak::Creatures::MonsterID;
+
+class MonsterAbilities : public vorrak::testing::AbilityGame {
+protected:
+    bool cast(SpellID::Enum id, vorrak::Creatures::Monster& caster, int power) {
+        auto const* spell = dynamic_cast<CreatureTargetSpell const*>(SpellProfile::getSpellProfile(id));
+        EXPECT_NE(spell, nullptr) << vorrak::ability::spellIDNames[id];
+        return spell && spell->applyToTarget(caster, power, hero);
+    }
+};
+
+TEST_F(MonsterAbilities, EachAbilityChangesWhatItShould) {
+    struct Row {
+        SpellID::Enum id;
+        std::function<void(MonsterAbilities&)> before;
+        std::function<void(MonsterAbilities&, bool)> check;
+    };
+    int hitPoints = 0;
+    int mana = 0;
+    Position2D<short> away{};
+    size_t screens = 0;
+    Row const rows[] = {
+        {SpellID::WEB, {},
+         [](MonsterAbilities& t, bool took) {
+             EXPECT_TRUE(took);
+             EXPECT_EQ(t.level->getTile(t.hero->getPosition()).foreground, '7');
+         }},
+        {SpellID::CURSE, {},
+         [](MonsterAbilities& t, bool took) {
+             EXPECT_TRUE(took);
+             bool cursed = false;
+             for (auto const& effect : t.hero->getSpellEffects()) {
+                 auto const* profile = SpellProfile::getSpellProfile(effect.getSpellID());
+                 cursed |= profile && profile->getSchool() == vorrak::ability::SpellSchool::CURSE;
+             }
+             EXPECT_TRUE(cursed);
+         }},
+        {SpellID::DEATH_GAZE, [&](MonsterAbilities&) { screens = vorrak::ability::skillScreenRequestCount(); },
+         [&](MonsterAbilities& t, bool took) {
+             EXPECT_TRUE(took);
+             EXPECT_TRUE(t.hero->isAlive()) << "the screen decides, not the gaze";
+             EXPECT_EQ(vorrak::ability::skillScreenRequestCount(), screens + 1);
+             auto const& request = vorrak::ability::lastSkillScreenRequest();
+             EXPECT_EQ(request.kind, vorrak::ability::SkillScreenRequest::Kind::DEATH_GAZE);
+             EXPECT_EQ(request.subject.lock(), t.hero);
+         }},
+        {SpellID::PETRIFY, [&](MonsterAbilities& t) { hitPoints = t.hero->getHitPoints(); },
+         [&](MonsterAbilities& t, bool took) {
+             EXPECT_TRUE(took);
+             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::PETRIFY) || t.logged("resists"));
+         }},
+        {SpellID::PETRIFY,
+         [&](MonsterAbilities& t) {
+             t.hero->addSpellEffect(SpellID::PETRIFY, 5, true, {});
+             hitPoints = t.hero->getHitPoints();
+         },
+         [&](MonsterAbilities& t, bool took) {
+             EXPECT_TRUE(took);
+             EXPECT_LT(t.hero->getHitPoints(), hitPoints) << "stone on stone cracks";
+         }},
+        {SpellID::TELEPORT_TARGET_BACK_TO_ENTRANCE,
+         [&](MonsterAbilities& t) {
+             away = t.besideHero(-1);
+             t.hero->setPosition(away, t.hero->getLevelId());
+         },
+         [&](MonsterAbilities& t, bool took) {
+             EXPECT_TRUE(took);
+             EXPECT_EQ(t.hero->getPosition(), t.level->getEntrance());
+             EXPECT_TRUE(t.logged("entrance"));
+         }},
+        {SpellID::DRAIN_MANA, [&](MonsterAbilities& t) { t.hero->setMana(20), mana = t.hero->getMana(); },
+         [&](MonsterAbilities& t, bool took) {
+             EXPECT_TRUE(took);
+             EXPECT_LT(t.hero->getMana(), mana);
+         }},
+        {SpellID::DISPEL,
+         [](MonsterAbilities& t) {
+             t.hero->addSpellEffect(SpellID::MAGE_ARMOUR, 10, false, {});
+             t.hero->addSpellEffect(SpellID::STATUS_POISONED, 10, true, {});
+             t.hero->addSpellEffect(SpellID::HEARTSTONE, 32767, false, {});
+         },
+         [](MonsterAbilities& t, bool took) {
+             EXPECT_TRUE(took);
+             EXPECT_FALSE(t.hero->hasSpellEffect(SpellID::MAGE_ARMOUR));
+             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::STATUS_POISONED)) << "cumulative effects stay";
+             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::HEARTSTONE)) << "permanent effects stay";
+         }},
+        {SpellID::POISON_BREATH, [&](MonsterAbilities& t) { hitPoints = t.hero->getHitPoints(); },
+         [&](MonsterAbilities& t, bool took) {
+             EXPECT_TRUE(took);
+             EXPECT_LT(t.hero->getHitPoints(), hitPoints);
+         }},
+        {SpellID::FROST_BREATH, [&](MonsterAbilities& t) { hitPoints = t.hero->getHitPoints(); },
+         [&](MonsterAbilities& t, bool took) {
+             EXPECT_TRUE(took);
+             EXPECT_LT(t.hero->getHitPoints(), hitPoints);
+         }},
+        {SpellID::FIRE_BREATH,
+         [&](MonsterAbilities& t) {
+             t.hero->addSpellEffect(SpellID::BREATH_OF_WINTER, 10, false, {});
+             hitPoints = t.hero->getHitPoints();
+         },
+         [&](MonsterAbilities& t, bool took) {
+             EXPECT_TRUE(took);
+             EXPECT_EQ(t.hero->getHitPoints(), hitPoints) << "winter's breath turns the flames";
+             EXPECT_TRUE(t.logged("shrugs off"));
+         }},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(vorrak::ability::spellIDNames[row.id]);
+        SetUp();
+        auto gazer = place(MonsterID::ICEGIANT, besideHero(3));
+        ASSERT_TRUE(gazer);
+        if (row.before) row.before(*this);
+        bool const took = cast(row.id, *gazer, gazer->getAttribute(AttributeID::SPELL_POWER));
+        row.check(*this, took);
+        TearDown();
+    }
+}
+
+TEST_F(MonsterAbilities, ChargeEndsNextToTheTargetAndFailsFromNextDoor) {
+    auto ogre = place(MonsterID::TWO_HEADEDOGRE, besideHero(4));
+    ASSERT_TRUE(ogre);
+    EXPECT_TRUE(cast(SpellID::CHARGE, *ogre, 0));
+    EXPECT_EQ(ogre->getPosition(), besideHero(1));
+    EXPECT_TRUE(logged("thunders toward"));
+    EXPECT_FALSE(cast(SpellID::CHARGE, *ogre, 0)) << "already adjacent";
+}
+
+TEST_F(MonsterAbilities, SummonCallsAMonsterOfAtMostTheCallersLevelOntoAFreeTile) {
+    auto caller = place(MonsterID::DARKWOLF, besideHero(4));
+    ASSERT_TRUE(caller);
+    auto const* spell = dynamic_cast<TileTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::SUMMON_MONSTER));
+    ASSERT_NE(spell, nullptr);
+    Position2D<short> const free = besideHero(2);
+    for (int i = 0; i < 5; ++i) {
+        if (auto called = level->getMonsterGrid()[free.x][free.y]) level->removeMonster(*called);
+        ASSERT_TRUE(spell->effect(*caller, 0, free));
+        auto called = level->getMonsterGrid()[free.x][free.y];
+        ASSERT_TRUE(called);
+        EXPECT_LE(called->getLevel(), caller->getLevel());
+    }
+    // A taken tile gets no second monster.
+    auto const before = level->getMonsterGrid()[free.x][free.y];
+    EXPECT_TRUE(spell->effect(*caller, 0, free));
+    EXPECT_EQ(level->getMonsterGrid()[free.x][free.y], before);
+}
+
+TEST_F(MonsterAbilities, DeathGazeCastByAHeroKillsAMonsterAtOnce) {
+    auto victim = place(MonsterID::ICEGIANT, besideHero(3));
+    ASSERT_TRUE(victim);
+    auto const* spell = dynamic_cast<CreatureTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::DEATH_GAZE));
+    ASSERT_NE(spell, nullptr);
+    EXPECT_TRUE(spell->applyToTarget(*hero, 0, victim));
+    EXPECT_FALSE(victim->isAlive());
+}
+
+// The monster's own turn: a use at range that used to fall back to nothing.
+TEST_F(MonsterAbilities, MonstersUseTheirAbilitiesInTheirTurn) {
+    struct Case {
+        MonsterID::Enum monster;
+        std::function<bool(MonsterAbilities&, vorrak::Creatures::Monster&)> happened;
+    };
+    int hitPoints = 0;
+    size_t screens = 0;
+    size_t monsters = 0;
+    auto const hurt = [&](MonsterAbilities& t, vorrak::Creatures::Monster&) {
+        return t.hero->getHitPoints() < hitPoints;
+    };
+    Case const cases[] = {
+        {MonsterID::HYDRA, hurt},
+        {MonsterID::REDDRAGON, hurt},
+        {MonsterID::ORC_ARCHER, hurt},
+        {MonsterID::LICHLORD,
+         [&](MonsterAbilities&, vorrak::Creatures::Monster&) {
+             return vorrak::ability::skillScreenRequestCount() > screens;
+         }},
+        {MonsterID::LICHLORD,
+         [&](MonsterAbilities& t, vorrak::Creatures::Monster&) {
+             size_t count = 0;
+             for (auto const& creature : t.level->getAllCreatures()) {
+                 count += creature->getType() == GameObject::MONSTER && creature->isAlive();
+             }
+             return count > monsters;
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(vorrak::Creatures::MonsterProfile::get(c.monster).getName());
+        SetUp();
+        auto monster = place(c.monster, besideHero(3));
+        ASSERT_TRUE(monster);
+        bool happened = false;
+        for (int turn = 0; turn < 80 && !happened; ++turn) {
+            hero->setHitPoints(hero->getAttribute(AttributeID::MAX_HEALTH));
+            hero->getSpellEffects().clear();
+            hitPoints = hero->getHitPoints();
+            screens = vorrak::ability::skillScreenRequestCount();
+            monsters = 0;
+            for (auto const& creature : level->getAllCreatures()) {
+                monsters += creature->getType() == GameObject::MONSTER && creature->isAlive();
+            }
+            monster->actOnTarget(*hero);
+            happened = c.happened(*this, *monster);
+        }
+        EXPECT_TRUE(happened);
+        EXPECT_TRUE(logged(" uses ")) << "the log names the ability used";
+        TearDown();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The special skills on creatures and on the caster, and the status effect
+// profiles, in a seeded game as the menus start it: one row per skill, used by
+// the hero through the casting path.
+#include <functional>
+
+#include "ability/skill_screens.h"
+#include "ability/special_skills.h"
+#include "ability_game.h"
+#include "creatures/monster_id.h"
+#include "items/item.h"
+
+namespace {
+
+using vorrak::ability::SpellID;
+using vorrak::ability::SpellProfile;
+using vorrak::ability::SpellTargetType;
+using vorrak::Creatures::MonsterID;
+
+class SpecialSkills : public vorrak::testing::AbilityGame {
+protected:
+    void use(SpellID::Enum id, Position2D<short> at) {
+        ASSERT_FALSE(SpellProfile::isPlaceholder(id));
+        hero->setEnergy(hero->getAttribute(AttributeID::MAX_ENERGY));
+        hero->prepareSpell(id, nullptr);
+        // A refused preparation (mana, once per level) casts nothing, as in play.
+        if (hero->getPreparedSpell() == id) hero->castSpell(id, at, nullptr);
+    }
+    void use(SpellID::Enum id) { use(id, hero->getPosition()); }
+};
+
+TEST_F(SpecialSkills, EachSkillChangesWhatItShould) {
+    struct Row {
+        SpellID::Enum id;
+        std::function<void(SpecialSkills&)> before;
+        std::function<void(SpecialSkills&)> check;
+    };
+    int hitPoints = 0;
+    Row const rows[] = {
+        {SpellID::STEALTH, {}, [](SpecialSkills& t) {
+             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::STEALTH));
+             EXPECT_GT(t.hero->getEnergy(), 0) << "switching costs nothing";
+             t.use(SpellID::STEALTH);
+             EXPECT_FALSE(t.hero->hasSpellEffect(SpellID::STEALTH));
+         }},
+        {SpellID::AUTO_DISARM_TRAPS, {}, [](SpecialSkills& t) {
+             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::AUTO_DISARM_TRAPS));
+         }},
+        {SpellID::WEAVE_MAGIC, {}, [](SpecialSkills& t) {
+             EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::WEAVE_MAGIC) >= 32766, true);
+         }},
+        {SpellID::SECOND_WIND, [&](SpecialSkills& t) { t.hero->setHitPoints(1), hitPoints = 1; },
+         [&](SpecialSkills& t) {
+             EXPECT_EQ(t.hero->getHitPoints(), std::min<int>(hitPoints + t.hero->getAttribute(AttributeID::MAX_HEALTH) / 2,
+                                                             t.hero->getAttribute(AttributeID::MAX_HEALTH)));
+             t.hero->setHitPoints(1);
+             t.use(SpellID::SECOND_WIND);
+             EXPECT_EQ(t.hero->getHitPoints(), 1) << "once per level";
+         }},
+        {SpellID::HEARTSTONE, [](SpecialSkills& t) { t.hero->setHitPoints(1), t.hero->setMana(0); },
+         [](SpecialSkills& t) {
+             EXPECT_EQ(t.hero->getHitPoints(), t.hero->getAttribute(AttributeID::MAX_HEALTH));
+             EXPECT_EQ(t.hero->getMana(), t.hero->getAttribute(AttributeID::MAX_MANA));
+         }},
+        {SpellID::BLOOD_SENSE, [](SpecialSkills& t) { t.hero->setMana(10); },
+         [](SpecialSkills& t) { EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::BLOOD_SENSE)); }},
+        {SpellID::EYE_OF_UDJAT, [&](SpecialSkills& t) { hitPoints = t.hero->getLevel(); },
+         [&](SpecialSkills& t) { EXPECT_EQ(t.hero->getLevel(), hitPoints + 1); }},
+        {SpellID::END_SHAPESHIFT, [](SpecialSkills& t) { t.hero->addSpellEffect(SpellID::STATUS_SHAPESHIFT, 10, false, {}); },
+         [](SpecialSkills& t) { EXPECT_FALSE(t.hero->hasSpellEffect(SpellID::STATUS_SHAPESHIFT)); }},
+        {SpellID::OPEN_MAP, [](SpecialSkills& t) { t.hero->addTrait(TraitID::CARTOGRAPHY); },
+         [](SpecialSkills& t) {
+             auto const& request = vorrak::ability::lastSkillScreenRequest();
+             EXPECT_EQ(request.kind, vorrak::ability::SkillScreenRequest::Kind::AUTO_MAP);
+             EXPECT_TRUE(request.revealAll);
+             EXPECT_EQ(request.actor.lock(), t.hero);
+         }},
+        {SpellID::REFILL_LAMP,
+         [](SpecialSkills& t) {
+             auto lamp = createItem(3, 1);
+             lamp->setDurability(10);
+             t.hero->getInventory().addItem(lamp);
+         },
+         [](SpecialSkills& t) {
+             auto lamp = t.hero->findItemById(3);
+             ASSERT_TRUE(lamp);
+             EXPECT_EQ(lamp->getDurability(), lamp->getProperty(ItemProperty::MAX_DURABILITY));
+         }},
+        {SpellID::CLIMB, [](SpecialSkills& t) { t.level->getTile(t.hero->getPosition()).foreground = 56; },
+         [](SpecialSkills& t) {
+             EXPECT_NE(t.hero->getLevelId(), 1) << "down the shaft to the next level";
+             EXPECT_TRUE(t.logged("climbs down"));
+         }},
+        {SpellID::DISMISS_SUMMON, [](SpecialSkills& t) { t.hero->addSpellEffect(SpellID::STATUS_SUMMONED, 10, false, {}); },
+         [](SpecialSkills& t) { EXPECT_FALSE(t.hero->hasSpellEffect(SpellID::STATUS_SUMMONED)); }},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(vorrak::ability::spellIDNames[row.id]);
+        SetUp();
+        if (row.before) row.before(*this);
+        use(row.id);
+        row.check(*this);
+        TearDown();
+    }
+}
+
+TEST_F(SpecialSkills, ZombifyRaisesAZombieForTheHeroButNeverOnATakenCell) {
+    auto victim = place(MonsterID::KOBOLD, besideHero(1));
+    ASSERT_TRUE(victim);
+    Position2D<short> const at = victim->getPosition();
+    use(SpellID::ZOMBIFY, at);
+    EXPECT_FALSE(victim->isAlive());
+    auto zombie = level->getMonsterGrid()[at.x][at.y];
+    ASSERT_TRUE(zombie);
+    EXPECT_EQ(zombie->getMonsterID(), MonsterID::ZOMBIE);
+    EXPECT_EQ(zombie->isHostile(), hero->isHostile()) << "the zombie fights for the hero";
+
+    // A target that a rescue keeps alive keeps its cell to itself.
+    level->removeMonster(*zombie);
+    auto survivor = place(MonsterID::KOBOLD, at);
+    ASSERT_TRUE(survivor);
+    survivor->addSpellEffect(SpellID::PROTECTION_FROM_DEATH, 10, false, {});
+    use(SpellID::ZOMBIFY, at);
+    EXPECT_TRUE(survivor->isAlive());
+    EXPECT_EQ(level->getMonsterGrid()[at.x][at.y], survivor);
+}
+
+TEST_F(SpecialSkills, TheStatusEffectsHaveProfilesOfTheirOwn) {
+    for (int id = SpellID::STATUS_POISONED; id <= SpellID::STATUS_SHAPESHIFT; ++id) {
+        auto const* profile = SpellProfile::getSpellProfile(SpellID::Enum(id));
+        ASSERT_NE(profile, nullptr);
+        EXPECT_FALSE(SpellProfile::isPlaceholder(SpellID::Enum(id)));
+        EXPECT_EQ(profile->getTargetType(), SpellTargetType::EFFECT);
+        EXPECT_FALSE(profile->getName().empty());
+    }
+}
+
+}  // namespace
