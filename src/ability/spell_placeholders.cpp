@@ -78,22 +78,6 @@ private:
 
 constexpr PlaceholderRow placeholderRows[] = {
     // id                             level school       target    duration           mana crystal flags
-    // initializeArcaneMagic
-    {S::MOONLIGHT,                         1, BASIC_MAGIC,  SELF,     D::LONG,           2, false, 0},
-    {S::VIEW_INVISIBLE,                    4, BASIC_MAGIC,  SELF,     D::LONG,           3, false, 0},
-    {S::HEAL_WOUNDS,                       3, BASIC_MAGIC,  FRIENDLY, D::NOT_APPLICABLE, 4, true,  0},
-    {S::MAGE_ARMOUR,                       2, BASIC_MAGIC,  SELF,     D::MEDIUM,         4, false, 0},
-    {S::REVEAL_TRAPS,                      5, BASIC_MAGIC,  SELF,     D::FLEETING,       4, false, 0},
-    {S::ARCANE_BOLT,                       6, BASIC_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 3, false, 0},
-    {S::MAGIC_BANDAGE,                     6, BASIC_MAGIC,  FRIENDLY, D::NOT_APPLICABLE, 2, false, 0},
-    {S::REMOVE_TRAP,                       8, BASIC_MAGIC,  ANY,      D::NOT_APPLICABLE, 5, false, 0},
-    {S::SWORD_TO_PLOUGHSHARE,              9, BASIC_MAGIC,  ITEM,     D::NOT_APPLICABLE, 16, false, 0},
-    {S::ARCANE_STORM,                     10, BASIC_MAGIC,  SELF,     D::NOT_APPLICABLE, 8, false, 0},
-    {S::IDENTIFY,                         11, BASIC_MAGIC,  SELF,     D::NOT_APPLICABLE, 10, false, 0},
-    {S::PROTECTIVE_CHARM,                 12, BASIC_MAGIC,  FRIENDLY, D::LONG,           5, false, 0},
-    {S::REPAIR_ITEM,                      13, BASIC_MAGIC,  ITEM,     D::NOT_APPLICABLE, 2, true,  0},
-    {S::RUNE_OF_RECALL,                   14, BASIC_MAGIC,  SELF,     D::NOT_APPLICABLE, 10, true,  0},
-    {S::PRISMATIC_SPRAY,                  15, BASIC_MAGIC,  SELF,     D::NOT_APPLICABLE, 12, false, 0},
     // initializeAirMagic
     {S::SHOCKING_GRASP,                    1, AIR_MAGIC,    SELF,     D::FLEETING,       5, false, 0},
     {S::WHIRLWIND,                         2, AIR_MAGIC,    ENEMY,    D::NOT_APPLICABLE, 2, false, 0},
@@ -471,9 +455,6 @@ void SpellProfile::checkPlaceholders() {
 }
 
 // The definition functions not written yet: each installs the placeholders of its ids.
-void SpellProfile::initializeArcaneMagic() {
-    installPlaceholders({{S::MOONLIGHT, S::PRISMATIC_SPRAY}});
-}
 void SpellProfile::initializeAirMagic() {
     installPlaceholders({{S::SHOCKING_GRASP, S::DISINTEGRATION_FIELD}});
 }
