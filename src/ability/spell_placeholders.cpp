@@ -390,15 +390,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     // initializeSpecialMagic
     {S::HEARTSTONE,                        0, SPECIAL,      SELF,     D::PERMANENT,      0, false, 0},
     {S::EYE_OF_UDJAT,                      0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, 0},
-    // initializeDivineMagic
-    {S::BLESSING_OF_HEALTH,                0, DIVINE_MAGIC, SELF,     D::NOT_APPLICABLE, 0, false, ONCE},
-    {S::BLESSING_OF_WAR,                   0, DIVINE_MAGIC, SELF,     D::SPECIAL,        0, false, ONCE},
-    {S::BLESSING_OF_WEALTH,                0, DIVINE_MAGIC, SELF,     D::SPECIAL,        0, false, ONCE},
-    {S::BLESSING_OF_SECRETS,               0, DIVINE_MAGIC, SELF,     D::SPECIAL,        0, false, ONCE},
-    {S::BLESSING_OF_MAGIC,                 0, DIVINE_MAGIC, SELF,     D::NOT_APPLICABLE, 0, false, ONCE},
-    {S::BLESSING_OF_WISDOM,                0, DIVINE_MAGIC, SELF,     D::SPECIAL,        0, false, ONCE},
-    {S::MYSTIC_ATTACK,                     0, DIVINE_MAGIC, ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::MYSTIC_POWER,                      0, DIVINE_MAGIC, SELF,     D::PERMANENT,      0, false, ONCE},
     // initializeSpecialMagic
     {S::STATUS_POISONED,                   0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
     {S::STATUS_DISEASED,                   0, SPECIAL,      EFFECT,   D::NOT_APPLICABLE, 0, false, 0},
@@ -508,9 +499,6 @@ void SpellProfile::initializeConsumables() {
 }
 void SpellProfile::initializeMonsterAbilities() {
     installPlaceholders({{S::PILFERING_HAND, S::PILFERING_HAND}, {S::DRAIN_MANA, S::PETRIFY}});
-}
-void SpellProfile::initializeDivineMagic() {
-    installPlaceholders({{S::BLESSING_OF_HEALTH, S::MYSTIC_POWER}});
 }
 
 }  // namespace vorrak::ability
