@@ -109,21 +109,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::EARTHQUAKE,                       13, EARTH_MAGIC,  SELF,     D::NOT_APPLICABLE, 25, false, 0},
     {S::STONESKIN,                        14, EARTH_MAGIC,  SELF,     D::MEDIUM,         10, false, 0},
     {S::ENERGY_OF_THE_STONES,             15, EARTH_MAGIC,  ITEM,     D::NOT_APPLICABLE, 0, false, 0},
-    // initializeFireMagic
-    {S::SPARK,                             1, FIRE_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 3, false, 0},
-    {S::FIRE_WARD,                         2, FIRE_MAGIC,   SELF,     D::MEDIUM,         2, false, 0},
-    {S::TORCH,                             3, FIRE_MAGIC,   SELF,     D::SHORT,          3, false, 0},
-    {S::FIRE_BOLT,                         4, FIRE_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
-    {S::EVAPORATE,                         5, FIRE_MAGIC,   ANY,      D::NOT_APPLICABLE, 6, false, 0},
-    {S::LAVA_TO_ROCK,                      6, FIRE_MAGIC,   ANY,      D::NOT_APPLICABLE, 8, false, 0},
-    {S::FIREBALL,                          7, FIRE_MAGIC,   ANY,      D::NOT_APPLICABLE, 8, false, 0},
-    {S::AURA_OF_FIRE,                      9, FIRE_MAGIC,   SELF,     D::LONG,           5, false, 0},
-    {S::DRAGON_FIRE,                      10, FIRE_MAGIC,   ANY,      D::NOT_APPLICABLE, 20, false, 0},
-    {S::FIRELANCE,                        11, FIRE_MAGIC,   ANY,      D::NOT_APPLICABLE, 8, false, 0},
-    {S::SOUL_OF_FIRE,                     12, FIRE_MAGIC,   SELF,     D::LONG,           4, false, 0},
-    {S::PHOENIX,                          13, FIRE_MAGIC,   SELF,     D::NOT_APPLICABLE, 20, false, ONCE},
-    {S::DOMINATE_FIRE,                    14, FIRE_MAGIC,   SELF,     D::LONG,           16, true,  0},
-    {S::ARMAGEDDON,                       15, FIRE_MAGIC,   SELF,     D::NOT_APPLICABLE, 20, true,  ONCE},
     // initializeWaterMagic
     {S::REFRESH,                           1, WATER_MAGIC,  SELF,     D::NOT_APPLICABLE, 3, true,  0},
     {S::ICE_WARD,                          2, WATER_MAGIC,  SELF,     D::MEDIUM,         3, false, 0},
@@ -452,7 +437,6 @@ void SpellProfile::initializeAirMagic() {
 void SpellProfile::initializeEarthMagic() {
     installPlaceholders({{S::BREAK_BOULDER, S::ENERGY_OF_THE_STONES}});
 }
-void SpellProfile::initializeFireMagic() { installPlaceholders({{S::SPARK, S::ARMAGEDDON}}); }
 void SpellProfile::initializeWaterMagic() { installPlaceholders({{S::REFRESH, S::TIDAL_WAVE}}); }
 void SpellProfile::initializeIllusionMagic() {
     installPlaceholders({{S::BLIND, S::CONJURE_DJINNI}});
