@@ -9,7 +9,7 @@
 
 #include "ability/school_arcane_bolts.h"
 #include "graphics/particle.h"
-#include "school_fixture.h"
+#include "arcane_school_fixture.h"
 
 using namespace vorrak::testing;
 using namespace vorrak::ability;
@@ -18,7 +18,7 @@ using A = AttributeID;
 
 namespace {
 
-class ArcaneSchool : public SchoolTest {};
+class ArcaneSchool : public ArcaneSchoolTest {};
 
 constexpr ItemID DAGGER = 46;
 constexpr ItemID SHOVEL = 310;
@@ -197,7 +197,7 @@ TEST_F(ArcaneSchool, RefusedTargetsAndFilters) {
     EXPECT_TRUE(repair->filter(*shovel));
 
     // MAGIC_BANDAGE reaches only an adjacent friend; ARCANE_BOLT reaches an enemy anywhere.
-    auto friendFar = std::make_shared<SchoolHero>(1);
+    auto friendFar = std::make_shared<ArcaneSchoolHero>(1);
     game->setCurrentPlayer(friendFar);
     friendFar->setPosition(at(3, 0), levelId);
     game->setCurrentPlayer(hero);

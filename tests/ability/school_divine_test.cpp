@@ -3,7 +3,7 @@
 // quick bar, and the shrines' use of the blessings' effects.
 #include <gtest/gtest.h>
 
-#include "school_fixture.h"
+#include "arcane_school_fixture.h"
 #include "world/tile_world.h"
 
 using namespace vorrak::testing;
@@ -12,7 +12,7 @@ using vorrak::Creatures::Creature;
 using A = AttributeID;
 
 namespace {
-class DivineSchool : public SchoolTest {};
+class DivineSchool : public ArcaneSchoolTest {};
 }  // namespace
 
 TEST_F(DivineSchool, EachAbilityChangesWhatItShould) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/particle.h"
-#include "school_fixture.h"
+#include "arcane_school_fixture.h"
 
 using namespace vorrak::testing;
 using namespace vorrak::ability;
@@ -14,7 +14,7 @@ using A = AttributeID;
 
 namespace {
 
-class FireSchool : public SchoolTest {
+class FireSchool : public ArcaneSchoolTest {
 protected:
     int taken(std::shared_ptr<Creature> const& creature) const {
         return int(creature->getAttribute(A::MAX_HEALTH)) - int(creature->getHitPoints());

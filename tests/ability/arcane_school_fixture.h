@@ -38,7 +38,7 @@
 namespace vorrak::testing {
 
 // A hero whose protected values a test may set.
-struct SchoolHero : vorrak::Creatures::Player {
+struct ArcaneSchoolHero : vorrak::Creatures::Player {
     using Player::Player;
     using Player::baseAttributes;
     using Player::energy;
@@ -47,7 +47,7 @@ struct SchoolHero : vorrak::Creatures::Player {
     void setTrait(TraitID::Enum trait, uint8_t value = 1) { traitLevels[trait] = value; }
 };
 
-class SchoolTest : public ::testing::Test {
+class ArcaneSchoolTest : public ::testing::Test {
 protected:
     using SpellID = vorrak::ability::SpellID;
     using MonsterID = vorrak::Creatures::MonsterID;
@@ -90,7 +90,7 @@ protected:
         centre = {short(level->getSize() / 2), short(level->getSize() / 2)};
         for (int dx = -12; dx <= 12; ++dx)
             for (int dy = -12; dy <= 12; ++dy) level->getTile(at(dx, dy)) = Tile(16, 0);
-        hero = std::make_shared<SchoolHero>(0);
+        hero = std::make_shared<ArcaneSchoolHero>(0);
         hero->getQuestLog().setName("Alda");
         hero->baseAttributes[AttributeID::SPELL_POWER] = 20;
         hero->baseAttributes[AttributeID::MAX_MANA] = 200;
@@ -180,7 +180,7 @@ protected:
     uint16_t levelId = 0;
     Level* level = nullptr;
     Position2D<short> centre;
-    std::shared_ptr<SchoolHero> hero;
+    std::shared_ptr<ArcaneSchoolHero> hero;
 };
 
 }  // namespace vorrak::testing
