@@ -78,22 +78,6 @@ private:
 
 constexpr PlaceholderRow placeholderRows[] = {
     // id                             level school       target    duration           mana crystal flags
-    // initializeArcaneMagic
-    {S::MOONLIGHT,                         1, BASIC_MAGIC,  SELF,     D::LONG,           2, false, 0},
-    {S::VIEW_INVISIBLE,                    4, BASIC_MAGIC,  SELF,     D::LONG,           3, false, 0},
-    {S::HEAL_WOUNDS,                       3, BASIC_MAGIC,  FRIENDLY, D::NOT_APPLICABLE, 4, true,  0},
-    {S::MAGE_ARMOUR,                       2, BASIC_MAGIC,  SELF,     D::MEDIUM,         4, false, 0},
-    {S::REVEAL_TRAPS,                      5, BASIC_MAGIC,  SELF,     D::FLEETING,       4, false, 0},
-    {S::ARCANE_BOLT,                       6, BASIC_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 3, false, 0},
-    {S::MAGIC_BANDAGE,                     6, BASIC_MAGIC,  FRIENDLY, D::NOT_APPLICABLE, 2, false, 0},
-    {S::REMOVE_TRAP,                       8, BASIC_MAGIC,  ANY,      D::NOT_APPLICABLE, 5, false, 0},
-    {S::SWORD_TO_PLOUGHSHARE,              9, BASIC_MAGIC,  ITEM,     D::NOT_APPLICABLE, 16, false, 0},
-    {S::ARCANE_STORM,                     10, BASIC_MAGIC,  SELF,     D::NOT_APPLICABLE, 8, false, 0},
-    {S::IDENTIFY,                         11, BASIC_MAGIC,  SELF,     D::NOT_APPLICABLE, 10, false, 0},
-    {S::PROTECTIVE_CHARM,                 12, BASIC_MAGIC,  FRIENDLY, D::LONG,           5, false, 0},
-    {S::REPAIR_ITEM,                      13, BASIC_MAGIC,  ITEM,     D::NOT_APPLICABLE, 2, true,  0},
-    {S::RUNE_OF_RECALL,                   14, BASIC_MAGIC,  SELF,     D::NOT_APPLICABLE, 10, true,  0},
-    {S::PRISMATIC_SPRAY,                  15, BASIC_MAGIC,  SELF,     D::NOT_APPLICABLE, 12, false, 0},
     // initializeAirMagic
     {S::SHOCKING_GRASP,                    1, AIR_MAGIC,    SELF,     D::FLEETING,       5, false, 0},
     {S::WHIRLWIND,                         2, AIR_MAGIC,    ENEMY,    D::NOT_APPLICABLE, 2, false, 0},
@@ -125,21 +109,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::EARTHQUAKE,                       13, EARTH_MAGIC,  SELF,     D::NOT_APPLICABLE, 25, false, 0},
     {S::STONESKIN,                        14, EARTH_MAGIC,  SELF,     D::MEDIUM,         10, false, 0},
     {S::ENERGY_OF_THE_STONES,             15, EARTH_MAGIC,  ITEM,     D::NOT_APPLICABLE, 0, false, 0},
-    // initializeFireMagic
-    {S::SPARK,                             1, FIRE_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 3, false, 0},
-    {S::FIRE_WARD,                         2, FIRE_MAGIC,   SELF,     D::MEDIUM,         2, false, 0},
-    {S::TORCH,                             3, FIRE_MAGIC,   SELF,     D::SHORT,          3, false, 0},
-    {S::FIRE_BOLT,                         4, FIRE_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
-    {S::EVAPORATE,                         5, FIRE_MAGIC,   ANY,      D::NOT_APPLICABLE, 6, false, 0},
-    {S::LAVA_TO_ROCK,                      6, FIRE_MAGIC,   ANY,      D::NOT_APPLICABLE, 8, false, 0},
-    {S::FIREBALL,                          7, FIRE_MAGIC,   ANY,      D::NOT_APPLICABLE, 8, false, 0},
-    {S::AURA_OF_FIRE,                      9, FIRE_MAGIC,   SELF,     D::LONG,           5, false, 0},
-    {S::DRAGON_FIRE,                      10, FIRE_MAGIC,   ANY,      D::NOT_APPLICABLE, 20, false, 0},
-    {S::FIRELANCE,                        11, FIRE_MAGIC,   ANY,      D::NOT_APPLICABLE, 8, false, 0},
-    {S::SOUL_OF_FIRE,                     12, FIRE_MAGIC,   SELF,     D::LONG,           4, false, 0},
-    {S::PHOENIX,                          13, FIRE_MAGIC,   SELF,     D::NOT_APPLICABLE, 20, false, ONCE},
-    {S::DOMINATE_FIRE,                    14, FIRE_MAGIC,   SELF,     D::LONG,           16, true,  0},
-    {S::ARMAGEDDON,                       15, FIRE_MAGIC,   SELF,     D::NOT_APPLICABLE, 20, true,  ONCE},
     // initializeWaterMagic
     {S::REFRESH,                           1, WATER_MAGIC,  SELF,     D::NOT_APPLICABLE, 3, true,  0},
     {S::ICE_WARD,                          2, WATER_MAGIC,  SELF,     D::MEDIUM,         3, false, 0},
@@ -318,15 +287,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::ENCHANT_WEAPON,                    0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, FREE},
     {S::BAT_SHAPE,                         0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 6, false, 0},
     {S::BURN_SPIDERWEBS,                   0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
-    // initializeDivineMagic
-    {S::BLESSING_OF_HEALTH,                0, DIVINE_MAGIC, SELF,     D::NOT_APPLICABLE, 0, false, ONCE},
-    {S::BLESSING_OF_WAR,                   0, DIVINE_MAGIC, SELF,     D::SPECIAL,        0, false, ONCE},
-    {S::BLESSING_OF_WEALTH,                0, DIVINE_MAGIC, SELF,     D::SPECIAL,        0, false, ONCE},
-    {S::BLESSING_OF_SECRETS,               0, DIVINE_MAGIC, SELF,     D::SPECIAL,        0, false, ONCE},
-    {S::BLESSING_OF_MAGIC,                 0, DIVINE_MAGIC, SELF,     D::NOT_APPLICABLE, 0, false, ONCE},
-    {S::BLESSING_OF_WISDOM,                0, DIVINE_MAGIC, SELF,     D::SPECIAL,        0, false, ONCE},
-    {S::MYSTIC_ATTACK,                     0, DIVINE_MAGIC, ENEMY,    D::NOT_APPLICABLE, 0, false, PHYS},
-    {S::MYSTIC_POWER,                      0, DIVINE_MAGIC, SELF,     D::PERMANENT,      0, false, ONCE},
 };
 
 constexpr bool rowsAscending() {
@@ -371,16 +331,12 @@ void SpellProfile::checkPlaceholders() {
 }
 
 // The definition functions not written yet: each installs the placeholders of its ids.
-void SpellProfile::initializeArcaneMagic() {
-    installPlaceholders({{S::MOONLIGHT, S::PRISMATIC_SPRAY}});
-}
 void SpellProfile::initializeAirMagic() {
     installPlaceholders({{S::SHOCKING_GRASP, S::DISINTEGRATION_FIELD}});
 }
 void SpellProfile::initializeEarthMagic() {
     installPlaceholders({{S::BREAK_BOULDER, S::ENERGY_OF_THE_STONES}});
 }
-void SpellProfile::initializeFireMagic() { installPlaceholders({{S::SPARK, S::ARMAGEDDON}}); }
 void SpellProfile::initializeWaterMagic() { installPlaceholders({{S::REFRESH, S::TIDAL_WAVE}}); }
 void SpellProfile::initializeIllusionMagic() {
     installPlaceholders({{S::BLIND, S::CONJURE_DJINNI}});
@@ -412,9 +368,6 @@ void SpellProfile::installSpecialMagicPlaceholders() {
     installPlaceholders({{S::GREATER_OPEN_LOCK, S::GREATER_OPEN_LOCK},
                          {S::FISHING, S::SECOND_WIND},
                          {S::SACRFICIAL_PRAYER, S::BURN_SPIDERWEBS}});
-}
-void SpellProfile::initializeDivineMagic() {
-    installPlaceholders({{S::BLESSING_OF_HEALTH, S::MYSTIC_POWER}});
 }
 
 }  // namespace vorrak::ability

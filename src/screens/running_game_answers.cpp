@@ -4,6 +4,7 @@
 
 #include "ability/skill_screens.h"
 #include "ability/special_skills.h"
+#include "ability/spell_kinds.h"
 #include "creatures/player.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
@@ -107,6 +108,12 @@ public:
     }
     void addToQuestLogs(QuestLog::Counter counter) override {
         if (SaveGame* game = SaveGame::getCurrent()) game->addToQuestLogs(counter, 1);
+    }
+    // A spell's own effect on the character, outside any cast: the shrines and
+    // sanctums restore health and mana with the blessings' effects this way.
+    void applySpellToSelf(SpellID::Enum spell, PlayableCharacter& character, int power) override {
+        auto* self = dynamic_cast<ability::CasterTargetSpell*>(ability::SpellProfile::getSpellProfile(spell));
+        if (self) self->cast(character, power);
     }
     bool changeLevel(PlayableCharacter& character, Position2D<short> const& tile, bool involuntary) override {
         SaveGame* game = SaveGame::getCurrent();

@@ -1,0 +1,303 @@
+// The Arcane school cast in a seeded running game as the menus install it: one
+// row per spell with the state it changes, then the bolts' flight, the storm's
+// search and the spray's reach, and the casts as the quick bar makes them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "ability/school_arcane_bolts.h"
+#include "graphics/particle.h"
+#include "arcane_school_fixture.h"
+
+using namespace vorrak::testing;
+using namespace vorrak::ability;
+using vorrak::Creatures::Creature;
+using A = AttributeID;
+
+namespace {
+
+class ArcaneSchool : public ArcaneSchoolTest {};
+
+constexpr ItemID DAGGER = 46;
+constexpr ItemID SHOVEL = 310;
+constexpr ItemID POTION = 296;
+constexpr uint8_t TRAP_KIND = 90;
+
+}  // namespace
+
+TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
+    std::shared_ptr<Creature> ogre;
+    std::shared_ptr<Creature> other;
+    int before = 0;
+    std::vector<Row> const rows = {
+        {SpellID::MOONLIGHT, 12, [&] { return hero->getPosition(); },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_EQ(turnsOf(*hero, SpellID::MOONLIGHT), 12) << "the power itself, not power + 5";
+             EXPECT_EQ(bonusOf(SpellID::MOONLIGHT, A::LIGHT_LEVEL), 4);
+         }},
+        {SpellID::VIEW_INVISIBLE, 10, [&] { return hero->getPosition(); },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_TRUE(hero->canSeeInvisible());
+             EXPECT_EQ(turnsOf(*hero, SpellID::VIEW_INVISIBLE), 15);
+         }},
+        {SpellID::HEAL_WOUNDS, 0, [&] { hero->setHitPoints(3); return hero->getPosition(); },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_GE(hero->getHitPoints(), 5);
+             EXPECT_LE(hero->getHitPoints(), 8);
+             EXPECT_EQ(shown.sounds.front(), 35) << "the heal circle's sound";
+         }},
+        {SpellID::MAGE_ARMOUR, 7, [&] { hero->setArmour(0); return hero->getPosition(); },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             int const bonus = bonusOf(SpellID::MAGE_ARMOUR, A::MAGIC_ARMOUR);
+             EXPECT_GE(bonus, 2);
+             EXPECT_LE(bonus, 4);
+             EXPECT_EQ(hero->getArmour(), bonus) << "the armour points rise at once";
+             EXPECT_EQ(turnsOf(*hero, SpellID::MAGE_ARMOUR), 7);
+         }},
+        {SpellID::REVEAL_TRAPS, 10, [&] { return hero->getPosition(); },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_EQ(bonusOf(SpellID::REVEAL_TRAPS, A::FIND_TRAPS), 30);
+             EXPECT_EQ(turnsOf(*hero, SpellID::REVEAL_TRAPS), 5);
+         }},
+        {SpellID::ARCANE_BOLT, 16, [&] { ogre = monsterAt(3, 2); before = ogre->getHitPoints(); return ogre->getPosition(); },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             int const taken = before - ogre->getHitPoints();
+             EXPECT_GE(taken, 6) << "three bolts of 2 to 4";
+             EXPECT_LE(taken, 12);
+             EXPECT_EQ(shown.particleWaits, 3u);
+         }},
+        {SpellID::MAGIC_BANDAGE, 20,
+         [&] {
+             hero->setHitPoints(4);
+             hero->addSpellEffect(SpellID::STATUS_BLEEDING, 5, true, {});
+             return hero->getPosition();
+         },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_EQ(hero->getHitPoints(), 5) << "exactly one hit point";
+             EXPECT_FALSE(hero->hasSpellEffect(SpellID::STATUS_BLEEDING));
+         }},
+        {SpellID::REMOVE_TRAP, 20,
+         [&] {
+             level->placeTrap(at(0, 3), TRAP_KIND);
+             level->getTile(at(0, 3)).state = 1;  // found
+             return at(0, 3);
+         },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_EQ(level->getTile(at(0, 3)).foreground, 0);
+             EXPECT_EQ(hero->getQuestLog().getCounter(vorrak::QuestLog::TRAPS_DISARMED), 1u);
+             EXPECT_EQ(shown.messages.back().colour, vorrak::graphics::Colour(255, 255, 0));
+         }},
+        {SpellID::SWORD_TO_PLOUGHSHARE, 20,
+         [&] {
+             item = createItem(DAGGER, 1);
+             hero->pickUpItem(item, false);
+             return hero->getPosition();
+         },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_TRUE(hero->findItems([](Item const& i) { return i.getId() == DAGGER; }).empty());
+             auto food = hero->findItems([](Item const& i) { return i.getType() == ItemType::FOOD; });
+             ASSERT_EQ(food.size(), 1u);
+             EXPECT_LE(food[0]->getProperty(ItemProperty::NUTRITION), 2 * (item->getPrice() / 4 + 20)) << "within the budget";
+         }},
+        {SpellID::ARCANE_STORM, 20,
+         [&] {
+             ogre = monsterAt(4, 0);
+             other = monsterAt(-2, -5);
+             before = ogre->getHitPoints();
+             return hero->getPosition();
+         },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             for (auto const& hit : {ogre, other}) {
+                 int const taken = int(hit->getAttribute(A::MAX_HEALTH)) - hit->getHitPoints();
+                 EXPECT_GE(taken, 8);
+                 EXPECT_LE(taken, 16);
+             }
+         }},
+        {SpellID::IDENTIFY, 20,
+         [&] {
+             item = createItem(POTION, 1);
+             item->setProperty(ItemProperty::UNIDENTIFIED, 1);
+             hero->pickUpItem(item, false);
+             return hero->getPosition();
+         },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_TRUE(item->isIdentified());
+             item.reset();
+         }},
+        {SpellID::PROTECTIVE_CHARM, 10, [&] { return hero->getPosition(); },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_EQ(bonusOf(SpellID::PROTECTIVE_CHARM, A::AMBUSH_REDUCTION), 30);
+             EXPECT_EQ(turnsOf(*hero, SpellID::PROTECTIVE_CHARM), 15);
+         }},
+        {SpellID::REPAIR_ITEM, 25,
+         [&] {
+             item = createItem(SHOVEL, 1);
+             item->setDurability(40);
+             hero->pickUpItem(item, false);
+             return hero->getPosition();
+         },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_EQ(item->getDurability(), 100) << "40 + 75, kept at the maximum";
+         }},
+        {SpellID::RUNE_OF_RECALL, 20, [&] { return hero->getPosition(); },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_EQ(hero->getPosition(), level->getEntrance());
+             EXPECT_EQ(shown.particleWaits, 2u) << "both portals are followed";
+         }},
+        {SpellID::PRISMATIC_SPRAY, 12,
+         [&] {
+             ogre = monsterAt(7, -9);
+             other = monsterAt(11, 0);  // outside the square
+             return hero->getPosition();
+         },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             int const taken = int(ogre->getAttribute(A::MAX_HEALTH)) - ogre->getHitPoints();
+             EXPECT_GE(taken, 6);
+             EXPECT_LE(taken, 10);
+             EXPECT_EQ(other->getHitPoints(), other->getAttribute(A::MAX_HEALTH));
+             EXPECT_EQ(hero->getHitPoints(), hero->getAttribute(A::MAX_HEALTH)) << "the caster is spared";
+         }},
+    };
+    runTable(rows);
+}
+
+TEST_F(ArcaneSchool, RefusedTargetsAndFilters) {
+    level->placeTrap(at(0, 2), TRAP_KIND);  // hidden
+    EXPECT_FALSE(cast(SpellID::REMOVE_TRAP, 20, at(0, 2)));
+    EXPECT_EQ(level->getTile(at(0, 2)).foreground, TRAP_KIND);
+    EXPECT_EQ(shown.sounds.back(), 26);
+
+    auto* ploughshare = dynamic_cast<ItemTargetSpell*>(SpellProfile::getSpellProfile(SpellID::SWORD_TO_PLOUGHSHARE));
+    auto* repair = dynamic_cast<ItemTargetSpell*>(SpellProfile::getSpellProfile(SpellID::REPAIR_ITEM));
+    ASSERT_TRUE(ploughshare && repair);
+    auto dagger = createItem(DAGGER, 1);
+    EXPECT_TRUE(ploughshare->filter(*dagger));
+    dagger->setProperty(ItemProperty::CONJURED_TURNS, 10);
+    EXPECT_FALSE(ploughshare->filter(*dagger)) << "a conjured weapon is not offered";
+    auto shovel = createItem(SHOVEL, 1);
+    EXPECT_FALSE(repair->filter(*shovel)) << "undamaged";
+    shovel->setDurability(10);
+    EXPECT_TRUE(repair->filter(*shovel));
+
+    // MAGIC_BANDAGE reaches only an adjacent friend; ARCANE_BOLT reaches an enemy anywhere.
+    auto friendFar = std::make_shared<ArcaneSchoolHero>(1);
+    game->setCurrentPlayer(friendFar);
+    friendFar->setPosition(at(3, 0), levelId);
+    game->setCurrentPlayer(hero);
+    EXPECT_FALSE(cast(SpellID::MAGIC_BANDAGE, 10, at(3, 0)));
+}
+
+TEST_F(ArcaneSchool, ABoltWithoutAWayMakesAnEmptyHit) {
+    auto ogre = monsterAt(5, 5);
+    // Walls all round the ogre: no walk reaches it.
+    for (int dx = 4; dx <= 6; ++dx)
+        for (int dy = 4; dy <= 6; ++dy)
+            if (dx != 5 || dy != 5) level->getTile(at(dx, dy)) = Tile(69, 0);
+    int const before = ogre->getHitPoints();
+    EXPECT_TRUE(cast(SpellID::ARCANE_BOLT, 40, ogre->getPosition()));
+    EXPECT_EQ(ogre->getHitPoints(), before);
+    EXPECT_TRUE(shown.particles.empty()) << "no bolt, no sound";
+    EXPECT_TRUE(shown.sounds.empty());
+}
+
+TEST_F(ArcaneSchool, ABoltFollowsItsPathAndBurstsAtTheTargetTile) {
+    auto ogre = monsterAt(3, 0);
+    auto bolts = spawnArcaneBolt(*hero, *ogre, 1, 1.0f);
+    ASSERT_EQ(bolts.size(), 1u);
+    auto const& bolt = bolts.front();
+    // Run the particle thread's updates by hand: the jitter never keeps it from arriving.
+    int updates = 0;
+    while (bolt->isAlive() && updates < 1000) {
+        bolt->update();
+        ++updates;
+    }
+    EXPECT_FALSE(bolt->isAlive());
+    EXPECT_GT(updates, 3 * 8 - 8) << "about eight steps a tile";
+    Position2D<float> const end = bolt->getPosition();
+    EXPECT_NEAR(end.x + 0.165f, float(ogre->getX()) + 0.5f, 0.4f);
+    EXPECT_NEAR(end.y + 0.165f, float(ogre->getY()) + 0.5f, 0.4f);
+}
+
+TEST_F(ArcaneSchool, TheStormFindsTheNearestVisibleEnemiesByWalk) {
+    hero->baseAttributes[A::SPELL_POWER] = 0;  // three targets within ten steps (and one more)
+    auto near = monsterAt(2, 0);
+    auto behindWall = monsterAt(0, 3);
+    for (int dx = -12; dx <= 12; ++dx) level->getTile(at(dx, 2)) = Tile(69, 0);  // a wall across the square
+    auto middle = monsterAt(-4, 0);
+    auto unseen = monsterAt(0, -1);
+    unseen->addSpellEffect(SpellID::INVISIBILITY, 10, false, {});
+    auto far = monsterAt(8, 0);
+    auto farther = monsterAt(-10, 0);
+    auto const found = findStormTargets(*hero);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0], near);
+    EXPECT_EQ(found[1], middle);
+    EXPECT_EQ(found[2], far);
+
+    hero->addSpellEffect(SpellID::VIEW_INVISIBLE, 10, false, {});
+    EXPECT_EQ(findStormTargets(*hero).front(), unseen) << "seen through VIEW_INVISIBLE, one step away";
+    (void)behindWall;
+    (void)farther;
+}
+
+TEST_F(ArcaneSchool, TheSprayStopsAtTheBorderOfALevelThatDoesNotWrap) {
+    // The hero near the corner: the square would reach past the border.
+    level->getTile({2, 2}) = Tile(16, 0);
+    hero->setPosition({2, 2}, levelId);
+    auto ogre = level->spawnMonsterAt({5, 0}, MonsterID::TWO_HEADEDOGRE, false);  // on the outer ring
+    ogre->setArmour(0);
+    int const before = ogre->getHitPoints();
+    ASSERT_FALSE(level->isWrapping());
+    EXPECT_TRUE(cast(SpellID::PRISMATIC_SPRAY, 40));
+    EXPECT_EQ(ogre->getHitPoints(), before) << "the level's outer ring lies outside its border";
+}
+
+TEST_F(ArcaneSchool, TheQuickBarCastPaysManaAndCrystal) {
+    hero->spellLevels[SpellID::HEAL_WOUNDS] = 100;
+    hero->energy = 35;
+    hero->prepareSpell(SpellID::HEAL_WOUNDS, nullptr);
+    EXPECT_FALSE(hero->getPreparedSpell()) << "no crystal";
+    hero->pickUpItem(createItem(30, 2), false);
+    hero->prepareSpell(SpellID::HEAL_WOUNDS, nullptr);
+    ASSERT_TRUE(hero->getPreparedSpell());
+    hero->castSpell(SpellID::HEAL_WOUNDS, hero->getPosition(), nullptr);
+    EXPECT_LT(hero->getMana(), 200);
+    EXPECT_EQ(hero->getEnergy(), 0) << "the cast ends the turn";
+}
+
+// Bolts fly on the particle thread and touch the light map; a game that ends
+// while they fly stops that thread before anything they touch goes.
+TEST_F(ArcaneSchool, BoltsInFlightWhenTheGameEnds) {
+    struct Live : vorrak::QuietPresentation {
+        std::shared_ptr<Particle> spawnParticle(vorrak::graphics::ParticleProperties const& properties) override {
+            return vorrak::graphics::spawnParticle(properties);
+        }
+    } live;
+    vorrak::setPresentation(&live);
+    auto ogre = monsterAt(6, 0);
+    auto bolts = spawnArcaneBolt(*hero, *ogre, 4, 1.0f);
+    EXPECT_EQ(bolts.size(), 4u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    hero.reset();
+    ogre.reset();
+    SaveGame::setCurrent(nullptr);
+    vorrak::setPresentation(&shown);
+    for (auto const& bolt : bolts) EXPECT_GE(bolt.use_count(), 1);
+}

@@ -1,0 +1,246 @@
+// The Fire school in a seeded running game as the menus install it: one row
+// per spell with the state it changes, the lava's breadth-first cooling, the
+// dragon fire's area, the flame cursors, and the same save bytes from the same
+// seeded casts of all three schools of this half.
+#include <gtest/gtest.h>
+
+#include "graphics/particle.h"
+#include "arcane_school_fixture.h"
+
+using namespace vorrak::testing;
+using namespace vorrak::ability;
+using vorrak::Creatures::Creature;
+using A = AttributeID;
+
+namespace {
+
+class FireSchool : public ArcaneSchoolTest {
+protected:
+    int taken(std::shared_ptr<Creature> const& creature) const {
+        return int(creature->getAttribute(A::MAX_HEALTH)) - int(creature->getHitPoints());
+    }
+};
+
+constexpr uint8_t WALL = 69;
+constexpr uint8_t NO_WATER = 0;
+constexpr uint8_t MAGMA = 90;
+constexpr uint8_t FOREGROUND_WEB = 55;
+constexpr uint8_t FOREGROUND_WATERDROPS = 58;
+
+uint8_t waterKind() {
+    for (size_t kind = 0; kind < TileKind::backgroundCount; ++kind)
+        if (Tile(uint8_t(kind), 0).hasFlag(TileFlag::WATER) && !Tile(uint8_t(kind), 0).isBlocking()) return uint8_t(kind);
+    return NO_WATER;
+}
+
+}  // namespace
+
+TEST_F(FireSchool, EachSpellChangesWhatItShould) {
+    std::shared_ptr<Creature> ogre, other, ally;
+    std::vector<Row> const rows = {
+        {SpellID::SPARK, 0, [&] { ogre = monsterAt(0, 3); return ogre->getPosition(); },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_GE(taken(ogre), 2);
+             EXPECT_LE(taken(ogre), 6);
+         }},
+        {SpellID::FIRE_WARD, 10, [&] { return hero->getPosition(); },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_EQ(bonusOf(SpellID::FIRE_WARD, A::FIRE_RESISTANCE), 30);
+             EXPECT_EQ(turnsOf(*hero, SpellID::FIRE_WARD), 9);
+         }},
+        {SpellID::TORCH, 12, [&] { return hero->getPosition(); },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_EQ(turnsOf(*hero, SpellID::TORCH), 12) << "the power itself, not power / 3 + 3";
+             EXPECT_EQ(bonusOf(SpellID::TORCH, A::LIGHT_LEVEL), 5);
+         }},
+        {SpellID::FIRE_BOLT, 0, [&] { ogre = monsterAt(-4, 0); return ogre->getPosition(); },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_GE(taken(ogre), 1);
+             EXPECT_LE(taken(ogre), 8);
+         }},
+        {SpellID::EVAPORATE, 20, [&] { ogre = monsterAt(0, -2); return ogre->getPosition(); },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_FALSE(ogre->isAlive()) << "whatever its hit points";
+         }},
+        {SpellID::LAVA_TO_ROCK, 25,
+         [&] {
+             for (int dx = 1; dx <= 8; ++dx) level->getTile(at(dx, 0)).background = MAGMA;
+             return at(1, 0);
+         },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             for (int dx = 1; dx <= 5; ++dx) EXPECT_EQ(level->getTile(at(dx, 0)).background, 16) << dx;
+             EXPECT_EQ(level->getTile(at(6, 0)).background, MAGMA) << "five tiles at power 25";
+         }},
+        {SpellID::FIREBALL, 0,
+         [&] {
+             ogre = monsterAt(0, 1);
+             other = monsterAt(1, 2);
+             return at(0, 1);
+         },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             for (auto const& burnt : {ogre, other}) {
+                 EXPECT_GE(taken(burnt), 8);
+                 EXPECT_LE(taken(burnt), 24);
+             }
+             EXPECT_GE(taken(hero), 1) << "the caster stands within a tile of the target";
+         }},
+        {SpellID::AURA_OF_FIRE, 10, [&] { return hero->getPosition(); },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_EQ(turnsOf(*hero, SpellID::AURA_OF_FIRE), 15);
+         }},
+        {SpellID::DRAGON_FIRE, 0,
+         [&] {
+             // A corridor: walls on both sides of the row y = 3 from x = -3 to 3.
+             for (int dx = -3; dx <= 3; ++dx) {
+                 level->getTile(at(dx, 2)) = Tile(WALL, 0);
+                 level->getTile(at(dx, 4)) = Tile(WALL, 0);
+             }
+             level->getTile(at(0, 2)) = Tile(16, 0);  // the way in from the hero
+             ogre = monsterAt(2, 3);
+             other = monsterAt(1, 5);  // inside the square, behind the wall
+             return at(0, 3);
+         },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_GE(taken(ogre), 12);
+             EXPECT_LE(taken(ogre), 48);
+             EXPECT_EQ(taken(other), 0) << "behind the wall, though inside the square";
+         }},
+        {SpellID::FIRELANCE, 0,
+         [&] {
+             ogre = monsterAt(2, 0);
+             other = monsterAt(4, 0);
+             return at(5, 0);
+         },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_GE(taken(ogre), 3);
+             EXPECT_LE(taken(ogre), 12);
+             EXPECT_EQ(taken(other), 0) << "three tiles at power 0";
+         }},
+        {SpellID::SOUL_OF_FIRE, 10, [&] { return hero->getPosition(); },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_EQ(turnsOf(*hero, SpellID::SOUL_OF_FIRE), 15);
+         }},
+        {SpellID::PHOENIX, 20,
+         [&] {
+             hero->addSpellEffect(SpellID::MAGE_ARMOUR, 10, false, {AttributeModifier{A::MAX_HEALTH, 30}});
+             hero->addLightEffect(SpellID::TORCH, 10, 5, {255, 132, 112});
+             hero->setHitPoints(3);
+             return hero->getPosition();
+         },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_TRUE(hero->getSpellEffects().empty());
+             EXPECT_EQ(hero->getHitPoints(), hero->getAttribute(A::MAX_HEALTH)) << "read after the bonus went";
+             EXPECT_EQ(hero->getArmour(), hero->getAttribute(A::ARMOUR));
+         }},
+        {SpellID::DOMINATE_FIRE, 10,
+         [&] {
+             ogre = monsterAt(9, 9, MonsterID::MAGMALIZARD);
+             other = monsterAt(-9, 9);
+             return hero->getPosition();
+         },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_TRUE(ogre->hasSpellEffect(SpellID::STATUS_CHARMED));
+             EXPECT_EQ(turnsOf(*ogre, SpellID::STATUS_CHARMED), 15);
+             EXPECT_FALSE(ogre->isHostile());
+             EXPECT_FALSE(other->hasSpellEffect(SpellID::STATUS_CHARMED)) << "not a fire creature";
+         }},
+        {SpellID::ARMAGEDDON, 20,
+         [&] {
+             ogre = monsterAt(12, -12);
+             level->getTile(at(-5, 5)).foreground = FOREGROUND_WEB;
+             return hero->getPosition();
+         },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_GE(taken(ogre), 10);
+             EXPECT_LE(taken(ogre), 20);
+             EXPECT_EQ(taken(hero), 0) << "the caster is spared";
+             EXPECT_EQ(level->getTile(at(-5, 5)).foreground, 0) << "webs burn everywhere";
+         }},
+    };
+    runTable(rows);
+}
+
+TEST_F(FireSchool, EvaporateDriesWaterAndMeltsIceAndRefusesBareFloor) {
+    uint8_t const water = waterKind();
+    level->getTile(at(0, 2)).background = water;
+    ASSERT_TRUE(level->getTile(at(0, 2)).hasFlag(TileFlag::WATER));
+    EXPECT_TRUE(cast(SpellID::EVAPORATE, 10, at(0, 2)));
+    EXPECT_EQ(level->getTile(at(0, 2)).background, level->getFloorKind());
+    level->getTile(at(0, 3)).foreground = FOREGROUND_WATERDROPS;
+    EXPECT_TRUE(cast(SpellID::EVAPORATE, 10, at(0, 3)));
+    EXPECT_EQ(level->getTile(at(0, 3)).foreground, 0);
+    EXPECT_FALSE(cast(SpellID::EVAPORATE, 10, at(0, 4)));
+    EXPECT_EQ(shown.sounds.back(), 26);
+    EXPECT_FALSE(cast(SpellID::LAVA_TO_ROCK, 10, at(0, 4))) << "neither lava nor magma";
+    EXPECT_FALSE(cast(SpellID::FIRELANCE, 10, hero->getPosition())) << "not at the caster's own tile";
+}
+
+TEST_F(FireSchool, TheLanceEndsAtAWallAndTheLavaSpreadsBreadthFirst) {
+    auto beyond = monsterAt(3, 0);
+    level->getTile(at(2, 0)) = Tile(WALL, 0);
+    EXPECT_TRUE(cast(SpellID::FIRELANCE, 30, at(1, 0))) << "aimed short of the wall, it runs on into it";
+    EXPECT_EQ(taken(beyond), 0);
+
+    // A plus of magma: the centre first, then its four neighbours.
+    for (auto [dx, dy] : std::initializer_list<std::pair<int, int>>{{0, 3}, {1, 3}, {-1, 3}, {0, 4}, {0, 2}, {0, 5}}) level->getTile(at(dx, dy)).background = MAGMA;
+    EXPECT_TRUE(cast(SpellID::LAVA_TO_ROCK, 25, at(0, 3)));
+    for (auto [dx, dy] : std::initializer_list<std::pair<int, int>>{{0, 3}, {1, 3}, {-1, 3}, {0, 4}, {0, 2}}) EXPECT_EQ(level->getTile(at(dx, dy)).background, 16);
+    EXPECT_EQ(level->getTile(at(0, 5)).background, MAGMA) << "one ring further, beyond five tiles";
+    EXPECT_TRUE(cast(SpellID::LAVA_TO_ROCK, 4, at(0, 5))) << "power below 5 converts nothing and counts as cast";
+    EXPECT_EQ(level->getTile(at(0, 5)).background, MAGMA);
+}
+
+TEST_F(FireSchool, TheAreaSpellsDrawAFlameSquareWhereTheCasterHasAStraightPath) {
+    for (SpellID::Enum id : {SpellID::FIREBALL, SpellID::DRAGON_FIRE}) {
+        auto* spell = dynamic_cast<TileTargetSpell*>(SpellProfile::getSpellProfile(id));
+        ASSERT_TRUE(spell && spell->cursorRenderer);
+        EXPECT_TRUE(spell->isValidTile(*hero, at(0, 5)));
+        EXPECT_FALSE(spell->isValidTile(*hero, at(3, 5))) << "row or column only";
+    }
+    EXPECT_TRUE(SpellProfile::getSpellProfile(SpellID::PHOENIX)->isOncePerLevel());
+    EXPECT_TRUE(SpellProfile::getSpellProfile(SpellID::ARMAGEDDON)->isOncePerLevel());
+    EXPECT_TRUE(SpellProfile::getSpellProfile(SpellID::ARMAGEDDON)->requiresCrystal());
+}
+
+TEST_F(FireSchool, SeededCastsOfTheseSchoolsGiveTheSameSaveBytesTwice) {
+    auto play = [this] {
+        startGame(77);
+        auto ogre = monsterAt(0, 3);
+        auto lizard = monsterAt(5, -5, MonsterID::MAGMALIZARD);
+        auto far = monsterAt(-8, 6);
+        level->getTile(at(3, 0)).background = MAGMA;
+        hero->energy = 35;
+        cast(SpellID::ARCANE_BOLT, 20, ogre->getPosition());
+        cast(SpellID::MAGE_ARMOUR, 20);
+        cast(SpellID::ARCANE_STORM, 20);
+        cast(SpellID::PRISMATIC_SPRAY, 20);
+        cast(SpellID::BLESSING_OF_WAR, 0);
+        cast(SpellID::MYSTIC_ATTACK, 0, ogre->getPosition());
+        cast(SpellID::LAVA_TO_ROCK, 20, at(3, 0));
+        cast(SpellID::FIREBALL, 10, at(0, 4));
+        cast(SpellID::DOMINATE_FIRE, 20);
+        cast(SpellID::ARMAGEDDON, 20);
+        cast(SpellID::RUNE_OF_RECALL, 20);
+        (void)lizard;
+        (void)far;
+        return saveBytes(*SaveGame::getCurrent());
+    };
+    std::string const first = play();
+    std::string const second = play();
+    EXPECT_GT(first.size(), 1000u);
+    EXPECT_TRUE(first == second) << "the same seed and casts give the same game";
+}
