@@ -109,22 +109,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::HURRICANE,                        13, AIR_MAGIC,    ANY,      D::NOT_APPLICABLE, 8, false, 0},
     {S::CHAIN_LIGHTNING,                  14, AIR_MAGIC,    ENEMY,    D::NOT_APPLICABLE, 12, false, 0},
     {S::DISINTEGRATION_FIELD,             15, AIR_MAGIC,    ANY,      D::NOT_APPLICABLE, 40, true,  0},
-    // initializeEarthMagic
-    {S::BREAK_BOULDER,                     1, EARTH_MAGIC,  ANY,      D::NOT_APPLICABLE, 4, false, 0},
-    {S::EARTHEN_STRENGTH,                  2, EARTH_MAGIC,  SELF,     D::LONG,           3, false, 0},
-    {S::SENSE_EARTH,                       3, EARTH_MAGIC,  SELF,     D::FLEETING,       4, false, 0},
-    {S::DESTROY_GOLEM,                     4, EARTH_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 5, false, 0},
-    {S::ROCK_THROW,                        5, EARTH_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, PHYS},
-    {S::PROTECTION_FROM_PETRIFICTATION,    6, EARTH_MAGIC,  FRIENDLY, D::LONG,           2, false, PHYS},
-    {S::GEM_BLAST,                         7, EARTH_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
-    {S::PORTAL,                            8, EARTH_MAGIC,  ANY,      D::NOT_APPLICABLE, 8, true,  0},
-    {S::MENDING,                           9, EARTH_MAGIC,  FRIENDLY, D::NOT_APPLICABLE, 4, false, 0},
-    {S::CREATE_GOLEM,                     10, EARTH_MAGIC,  ANY,      D::NOT_APPLICABLE, 15, false, 0},
-    {S::ACID,                             11, EARTH_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
-    {S::UNEARTH_TREASURE,                 12, EARTH_MAGIC,  ANY,      D::NOT_APPLICABLE, 7, false, 0},
-    {S::EARTHQUAKE,                       13, EARTH_MAGIC,  SELF,     D::NOT_APPLICABLE, 25, false, 0},
-    {S::STONESKIN,                        14, EARTH_MAGIC,  SELF,     D::MEDIUM,         10, false, 0},
-    {S::ENERGY_OF_THE_STONES,             15, EARTH_MAGIC,  ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     // initializeFireMagic
     {S::SPARK,                             1, FIRE_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 3, false, 0},
     {S::FIRE_WARD,                         2, FIRE_MAGIC,   SELF,     D::MEDIUM,         2, false, 0},
@@ -476,9 +460,6 @@ void SpellProfile::initializeArcaneMagic() {
 }
 void SpellProfile::initializeAirMagic() {
     installPlaceholders({{S::SHOCKING_GRASP, S::DISINTEGRATION_FIELD}});
-}
-void SpellProfile::initializeEarthMagic() {
-    installPlaceholders({{S::BREAK_BOULDER, S::ENERGY_OF_THE_STONES}});
 }
 void SpellProfile::initializeFireMagic() { installPlaceholders({{S::SPARK, S::ARMAGEDDON}}); }
 void SpellProfile::initializeWaterMagic() { installPlaceholders({{S::REFRESH, S::TIDAL_WAVE}}); }
