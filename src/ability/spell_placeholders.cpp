@@ -171,22 +171,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::STARFIRE,                         13, STAR_MAGIC,   SELF,     D::NOT_APPLICABLE, 12, false, 0},
     {S::LEPRACHAUNS_BLESSING,             14, STAR_MAGIC,   SELF,     D::LONG,           3, false, 0},
     {S::ASTRAL_PROJECTION,                15, STAR_MAGIC,   SELF,     D::NOT_APPLICABLE, 45, false, 0},
-    // initializeWitchcaftMagic
-    {S::CHARM,                             1, WITCHCRAFT,   ENEMY,    D::LONG,           4, false, 0},
-    {S::WITCH_SIGHT,                       2, WITCHCRAFT,   SELF,     D::LONG,           3, false, 0},
-    {S::CAT_SHAPE,                         3, WITCHCRAFT,   SELF,     D::MEDIUM,         5, false, 0},
-    {S::POISON,                            4, WITCHCRAFT,   ENEMY,    D::NOT_APPLICABLE, 5, false, 0},
-    {S::CONJURE_SPIDER,                    5, WITCHCRAFT,   ANY,      D::NOT_APPLICABLE, 10, false, 0},
-    {S::BANISH_GHOSTS,                     6, WITCHCRAFT,   SELF,     D::NOT_APPLICABLE, 7, false, 0},
-    {S::BROOMSTICK,                        7, WITCHCRAFT,   SELF,     D::SHORT,          6, false, 0},
-    {S::ENTHRALL,                          8, WITCHCRAFT,   ENEMY,    D::PERMANENT,      7, false, 0},
-    {S::OPEN_LOCK,                         9, WITCHCRAFT,   ANY,      D::NOT_APPLICABLE, 6, false, 0},
-    {S::SUMMON_TIGER,                     10, WITCHCRAFT,   ANY,      D::NOT_APPLICABLE, 14, false, 0},
-    {S::TOAD,                             11, WITCHCRAFT,   ENEMY,    D::PERMANENT,      6, false, 0},
-    {S::TERROR,                           12, WITCHCRAFT,   SELF,     D::SHORT,          8, false, 0},
-    {S::CLOUD_OF_DEATH,                   13, WITCHCRAFT,   ANY,      D::NOT_APPLICABLE, 9, false, 0},
-    {S::CALL_OF_THE_SIREN,                14, WITCHCRAFT,   SELF,     D::FLEETING,       12, false, 0},
-    {S::DRAGONSHAPE,                      15, WITCHCRAFT,   SELF,     D::MEDIUM,         12, true,  0},
     // initializeBlackMagic
     {S::ANIMATE_SKELETON,                  1, BLACK_MAGIC,  ANY,      D::NOT_APPLICABLE, 3, false, 0},
     {S::FEAR,                              2, BLACK_MAGIC,  ENEMY,    D::LONG,           3, false, 0},
@@ -469,7 +453,6 @@ void SpellProfile::initializeIllusionMagic() {
 void SpellProfile::initializeStarMagic() {
     installPlaceholders({{S::STARLIGHT, S::ASTRAL_PROJECTION}});
 }
-void SpellProfile::initializeWitchcaftMagic() { installPlaceholders({{S::CHARM, S::DRAGONSHAPE}}); }
 void SpellProfile::initializeBlackMagic() {
     installPlaceholders({{S::ANIMATE_SKELETON, S::GENOCIDE}});
 }
