@@ -203,20 +203,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::BRAVERY,                          13, WHITE_MAGIC,  FRIENDLY, D::MEDIUM,         6, false, 0},
     {S::FIND_EXIT,                        14, WHITE_MAGIC,  SELF,     D::LONG,           10, false, 0},
     {S::PROTECTION_FROM_DEATH,            15, WHITE_MAGIC,  FRIENDLY, D::FLEETING,       15, true,  0},
-    // initializeTimeMagic
-    {S::FUTURE_SIGHT,                      1, TIME_MAGIC,   SELF,     D::LONG,           4, false, 0},
-    {S::CHRONO_SHIELD,                     2, TIME_MAGIC,   SELF,     D::SHORT,          5, false, 0},
-    {S::HASTE,                             3, TIME_MAGIC,   SELF,     D::MEDIUM,         5, false, 0},
-    {S::TELEPORT_SHIELD,                   4, TIME_MAGIC,   SELF,     D::MEDIUM,         4, false, 0},
-    {S::DIMENSIONAL_SWAP,                  5, TIME_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 6, false, 0},
-    {S::BALANCE,                           6, TIME_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 3, false, PHYS},
-    {S::STASIS,                            7, TIME_MAGIC,   ENEMY,    D::SPECIAL,        4, false, 0},
-    {S::TEMPORAL_RIFT,                     8, TIME_MAGIC,   ENEMY,    D::SPECIAL,        3, false, 0},
-    {S::TELEPORT,                         10, TIME_MAGIC,   ANY,      D::NOT_APPLICABLE, 6, true,  0},
-    {S::TIME_STOP,                        12, TIME_MAGIC,   SELF,     D::SPECIAL,        12, true,  0},
-    {S::ETHERALNESS,                      13, TIME_MAGIC,   SELF,     D::SPECIAL,        20, true,  ONCE},
-    {S::ALTERNATE_TIMELINE,               14, TIME_MAGIC,   SELF,     D::PERMANENT,      30, false, ONCE},
-    {S::DEMI_PLANE,                       15, TIME_MAGIC,   ANY,      D::NOT_APPLICABLE, 50, false, ONCE},
     // initializeWarlockMagic
     {S::MAGIC_WEAPON,                      1, WARLOCK,      SELF,     D::LONG,           5, false, 0},
     {S::RUNE_STRIKE,                       2, WARLOCK,      FRIENDLY, D::LONG,           3, false, 0},
@@ -458,9 +444,6 @@ void SpellProfile::initializeBlackMagic() {
 }
 void SpellProfile::initializeWhiteMagic() {
     installPlaceholders({{S::WORD_OF_HEALING, S::PROTECTION_FROM_DEATH}});
-}
-void SpellProfile::initializeTimeMagic() {
-    installPlaceholders({{S::FUTURE_SIGHT, S::DEMI_PLANE}});
 }
 void SpellProfile::initializeWarlockMagic() {
     installPlaceholders({{S::MAGIC_WEAPON, S::INVULNERABILITY},
