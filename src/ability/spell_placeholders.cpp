@@ -140,21 +140,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::CONJURE_WATER_ELEMENTAL,          13, WATER_MAGIC,  ANY,      D::NOT_APPLICABLE, 8, false, 0},
     {S::RAINFALL,                         14, WATER_MAGIC,  SELF,     D::NOT_APPLICABLE, 15, true,  0},
     {S::TIDAL_WAVE,                       15, WATER_MAGIC,  ANY,      D::NOT_APPLICABLE, 30, false, 0},
-    // initializeIllusionMagic
-    {S::BLIND,                             1, ILLUSION,     ENEMY,    D::MEDIUM,         3, false, 0},
-    {S::WILL_O_WISPS,                      2, ILLUSION,     ANY,      D::NOT_APPLICABLE, 3, false, 0},
-    {S::ILLUSION,                          3, ILLUSION,     SELF,     D::SHORT,          5, false, 0},
-    {S::SLEEP,                             4, ILLUSION,     ENEMY,    D::NOT_APPLICABLE, 3, false, 0},
-    {S::TELEKINESIS,                       5, ILLUSION,     ANY,      D::NOT_APPLICABLE, 5, false, 0},
-    {S::INVISIBILITY,                      6, ILLUSION,     SELF,     D::FLEETING,       8, false, 0},
-    {S::CONFUSION,                         7, ILLUSION,     ENEMY,    D::SHORT,          4, false, 0},
-    {S::COUNTERSPELL,                      8, ILLUSION,     SELF,     D::FLEETING,       8, false, 0},
-    {S::VANISH,                            9, ILLUSION,     SELF,     D::NOT_APPLICABLE, 8, true,  0},
-    {S::NIGHTMARE,                        10, ILLUSION,     ENEMY,    D::NOT_APPLICABLE, 5, false, 0},
-    {S::TRANSMUTATION,                    12, ILLUSION,     ANY,      D::NOT_APPLICABLE, 7, true,  0},
-    {S::MASS_CONFUSION,                   13, ILLUSION,     SELF,     D::SHORT,          12, false, 0},
-    {S::MIDAS_TOUCH,                      14, ILLUSION,     ENEMY,    D::PERMANENT,      4, true,  0},
-    {S::CONJURE_DJINNI,                   15, ILLUSION,     ANY,      D::NOT_APPLICABLE, 20, true,  0},
     // initializeStarMagic
     {S::STARLIGHT,                         1, STAR_MAGIC,   SELF,     D::SHORT,          3, false, 0},
     {S::LUCK,                              2, STAR_MAGIC,   SELF,     D::SHORT,          3, false, 0},
@@ -433,9 +418,6 @@ void SpellProfile::initializeAirMagic() {
 }
 void SpellProfile::initializeFireMagic() { installPlaceholders({{S::SPARK, S::ARMAGEDDON}}); }
 void SpellProfile::initializeWaterMagic() { installPlaceholders({{S::REFRESH, S::TIDAL_WAVE}}); }
-void SpellProfile::initializeIllusionMagic() {
-    installPlaceholders({{S::BLIND, S::CONJURE_DJINNI}});
-}
 void SpellProfile::initializeStarMagic() {
     installPlaceholders({{S::STARLIGHT, S::ASTRAL_PROJECTION}});
 }
