@@ -62,7 +62,7 @@ bool breakBoulder(Creature& caster, int, Position2D<short> const& target) {
         graphics::ParticleProperties fading = particleAt(t, statue);
         fading.fadeSpeed = 4;
         presentation().spawnParticle(fading);
-        bool const treasure = Creatures::uniformReal() < 0.5f;
+        bool const treasure = Creatures::coinFlip();
         putItem(caster, t, createItem(treasure ? randomItemId(ItemRarity::SPECIAL, ItemType::OTHER) : BULLET_ROCK, 1));
         return true;
     }
