@@ -75,6 +75,11 @@ bool dimensionalSwap(Creature& caster, int, Creature& target) {
     play(SOUND_TELEPORT);
     pauseFor(300);
     Position2D<short> const a = caster.getPosition(), b = target.getPosition();
+    // A monster target leaves its cell first, so a monster caster finds it free.
+    if (target.getType() == GameObject::MONSTER) {
+        std::lock_guard lock(frameLock());
+        level->removeMonster(target);
+    }
     moveCreature(caster, b);
     moveCreature(target, a);
     return true;
