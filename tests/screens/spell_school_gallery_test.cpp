@@ -25,6 +25,8 @@ using vorrak::ability::SpellProfile;
 // Quiet, but its particles go into the running game's engine and stay there
 // while the frames are drawn.
 struct ShowingPresentation : vorrak::QuietPresentation {
+    ShowingPresentation() { vorrak::setPresentation(this); }
+    ~ShowingPresentation() override { vorrak::setPresentation(nullptr); }
     std::shared_ptr<Particle> spawnParticle(vorrak::graphics::ParticleProperties const& properties) override {
         auto particle = vorrak::graphics::spawnParticle(properties);
         particles.push_back(particle);
@@ -39,7 +41,6 @@ TEST_P(SpellGallery, SpellsInPlay) {
     auto hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Mirela")});
     ASSERT_TRUE(hero);
     ShowingPresentation showing;
-    vorrak::setPresentation(&showing);
     Level& level = *hero->getCurrentLevel();
     Position2D<short> const at = hero->getPosition();
     // Free floor around the hero so every effect has room.
@@ -99,7 +100,6 @@ TEST_P(SpellGallery, SpellsInPlay) {
                                               SpellID::ENERGY_OF_THE_STONES, SpellID::TELEKINESIS}));
     }
     show("spells_new_in_the_book", 200, true);
-    vorrak::setPresentation(&quiet);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SpellGallery, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
