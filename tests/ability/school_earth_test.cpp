@@ -5,7 +5,7 @@
 
 #include "creatures/creature_rules.h"
 #include "creatures/summoned_creature.h"
-#include "school_fixture.h"
+#include "earth_school_fixture.h"
 
 using namespace vorrak::testing;
 using vorrak::Creatures::SummonedCreature;
@@ -16,7 +16,7 @@ namespace {
 
 constexpr Position2D<short> EAST{11, 10}, FAR_EAST{13, 10}, SOUTH{10, 13};
 
-class EarthSchool : public SchoolTest {
+class EarthSchool : public EarthSchoolTest {
 protected:
     // The summoned ally of the kind standing on the tile, if the turn list has one.
     std::shared_ptr<SummonedCreature> summonAt(SummonType::Enum kind, Position2D<short> p) {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "creatures/summoned_creature.h"
-#include "school_fixture.h"
+#include "earth_school_fixture.h"
 
 using namespace vorrak::testing;
 using vorrak::Creatures::SummonedCreature;
@@ -15,7 +15,7 @@ namespace {
 
 constexpr Position2D<short> EAST{11, 10}, FAR_EAST{13, 10}, SOUTH{10, 13};
 
-class IllusionSchool : public SchoolTest {
+class IllusionSchool : public EarthSchoolTest {
 protected:
     int wisps() {
         int count = 0;

@@ -7,7 +7,7 @@
 
 #include "creatures/summoned_creature.h"
 #include "graphics/renderer.h"
-#include "school_fixture.h"
+#include "earth_school_fixture.h"
 
 using namespace vorrak::testing;
 using vorrak::Creatures::SummonedCreature;
@@ -18,7 +18,7 @@ namespace {
 
 constexpr Position2D<short> EAST{11, 10}, FAR_EAST{13, 10}, SOUTH{10, 13};
 
-class WitchcraftSchool : public SchoolTest {
+class WitchcraftSchool : public EarthSchoolTest {
 protected:
     std::shared_ptr<SummonedCreature> summoned(SummonType::Enum kind) {
         for (auto const& member : game().getPlayableCharacters()) {

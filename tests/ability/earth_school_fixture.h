@@ -34,7 +34,7 @@ using vorrak::ability::SpellID;
 using vorrak::ability::SpellProfile;
 using vorrak::Creatures::MonsterID;
 
-struct SchoolHero : vorrak::Creatures::Player {
+struct EarthSchoolHero : vorrak::Creatures::Player {
     using Player::Player;
     using Player::baseAttributes;
     using Player::mana;
@@ -43,7 +43,7 @@ struct SchoolHero : vorrak::Creatures::Player {
     void setTrait(TraitID::Enum trait, uint8_t value = 1) { traitLevels[trait] = value; }
 };
 
-class SchoolTest : public ::testing::Test {
+class EarthSchoolTest : public ::testing::Test {
 protected:
     static constexpr int16_t SIZE = 24;
     static constexpr uint8_t FLOOR = 16, WALL = 69;
@@ -77,7 +77,7 @@ protected:
         }
         fresh->addLevel(std::move(made));
         SaveGame::setCurrent(std::move(fresh));
-        hero = std::make_shared<SchoolHero>(0);
+        hero = std::make_shared<EarthSchoolHero>(0);
         hero->getQuestLog().setName("Alda");
         hero->baseAttributes[AttributeID::LUCK] = 100;  // miscasts only above 99.5
         hero->baseAttributes[AttributeID::SPELL_POWER] = 40;
@@ -126,7 +126,7 @@ protected:
         return std::regex_replace(std::string(stream.bytes()), when, "(saved at)");
     }
 
-    std::shared_ptr<SchoolHero> hero;
+    std::shared_ptr<EarthSchoolHero> hero;
     ScopedQuietPresentation shown;
 };
 
