@@ -93,22 +93,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::HURRICANE,                        13, AIR_MAGIC,    ANY,      D::NOT_APPLICABLE, 8, false, 0},
     {S::CHAIN_LIGHTNING,                  14, AIR_MAGIC,    ENEMY,    D::NOT_APPLICABLE, 12, false, 0},
     {S::DISINTEGRATION_FIELD,             15, AIR_MAGIC,    ANY,      D::NOT_APPLICABLE, 40, true,  0},
-    // initializeEarthMagic
-    {S::BREAK_BOULDER,                     1, EARTH_MAGIC,  ANY,      D::NOT_APPLICABLE, 4, false, 0},
-    {S::EARTHEN_STRENGTH,                  2, EARTH_MAGIC,  SELF,     D::LONG,           3, false, 0},
-    {S::SENSE_EARTH,                       3, EARTH_MAGIC,  SELF,     D::FLEETING,       4, false, 0},
-    {S::DESTROY_GOLEM,                     4, EARTH_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 5, false, 0},
-    {S::ROCK_THROW,                        5, EARTH_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, PHYS},
-    {S::PROTECTION_FROM_PETRIFICTATION,    6, EARTH_MAGIC,  FRIENDLY, D::LONG,           2, false, PHYS},
-    {S::GEM_BLAST,                         7, EARTH_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
-    {S::PORTAL,                            8, EARTH_MAGIC,  ANY,      D::NOT_APPLICABLE, 8, true,  0},
-    {S::MENDING,                           9, EARTH_MAGIC,  FRIENDLY, D::NOT_APPLICABLE, 4, false, 0},
-    {S::CREATE_GOLEM,                     10, EARTH_MAGIC,  ANY,      D::NOT_APPLICABLE, 15, false, 0},
-    {S::ACID,                             11, EARTH_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
-    {S::UNEARTH_TREASURE,                 12, EARTH_MAGIC,  ANY,      D::NOT_APPLICABLE, 7, false, 0},
-    {S::EARTHQUAKE,                       13, EARTH_MAGIC,  SELF,     D::NOT_APPLICABLE, 25, false, 0},
-    {S::STONESKIN,                        14, EARTH_MAGIC,  SELF,     D::MEDIUM,         10, false, 0},
-    {S::ENERGY_OF_THE_STONES,             15, EARTH_MAGIC,  ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     // initializeWaterMagic
     {S::REFRESH,                           1, WATER_MAGIC,  SELF,     D::NOT_APPLICABLE, 3, true,  0},
     {S::ICE_WARD,                          2, WATER_MAGIC,  SELF,     D::MEDIUM,         3, false, 0},
@@ -125,21 +109,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::CONJURE_WATER_ELEMENTAL,          13, WATER_MAGIC,  ANY,      D::NOT_APPLICABLE, 8, false, 0},
     {S::RAINFALL,                         14, WATER_MAGIC,  SELF,     D::NOT_APPLICABLE, 15, true,  0},
     {S::TIDAL_WAVE,                       15, WATER_MAGIC,  ANY,      D::NOT_APPLICABLE, 30, false, 0},
-    // initializeIllusionMagic
-    {S::BLIND,                             1, ILLUSION,     ENEMY,    D::MEDIUM,         3, false, 0},
-    {S::WILL_O_WISPS,                      2, ILLUSION,     ANY,      D::NOT_APPLICABLE, 3, false, 0},
-    {S::ILLUSION,                          3, ILLUSION,     SELF,     D::SHORT,          5, false, 0},
-    {S::SLEEP,                             4, ILLUSION,     ENEMY,    D::NOT_APPLICABLE, 3, false, 0},
-    {S::TELEKINESIS,                       5, ILLUSION,     ANY,      D::NOT_APPLICABLE, 5, false, 0},
-    {S::INVISIBILITY,                      6, ILLUSION,     SELF,     D::FLEETING,       8, false, 0},
-    {S::CONFUSION,                         7, ILLUSION,     ENEMY,    D::SHORT,          4, false, 0},
-    {S::COUNTERSPELL,                      8, ILLUSION,     SELF,     D::FLEETING,       8, false, 0},
-    {S::VANISH,                            9, ILLUSION,     SELF,     D::NOT_APPLICABLE, 8, true,  0},
-    {S::NIGHTMARE,                        10, ILLUSION,     ENEMY,    D::NOT_APPLICABLE, 5, false, 0},
-    {S::TRANSMUTATION,                    12, ILLUSION,     ANY,      D::NOT_APPLICABLE, 7, true,  0},
-    {S::MASS_CONFUSION,                   13, ILLUSION,     SELF,     D::SHORT,          12, false, 0},
-    {S::MIDAS_TOUCH,                      14, ILLUSION,     ENEMY,    D::PERMANENT,      4, true,  0},
-    {S::CONJURE_DJINNI,                   15, ILLUSION,     ANY,      D::NOT_APPLICABLE, 20, true,  0},
     // initializeStarMagic
     {S::STARLIGHT,                         1, STAR_MAGIC,   SELF,     D::SHORT,          3, false, 0},
     {S::LUCK,                              2, STAR_MAGIC,   SELF,     D::SHORT,          3, false, 0},
@@ -156,22 +125,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::STARFIRE,                         13, STAR_MAGIC,   SELF,     D::NOT_APPLICABLE, 12, false, 0},
     {S::LEPRACHAUNS_BLESSING,             14, STAR_MAGIC,   SELF,     D::LONG,           3, false, 0},
     {S::ASTRAL_PROJECTION,                15, STAR_MAGIC,   SELF,     D::NOT_APPLICABLE, 45, false, 0},
-    // initializeWitchcaftMagic
-    {S::CHARM,                             1, WITCHCRAFT,   ENEMY,    D::LONG,           4, false, 0},
-    {S::WITCH_SIGHT,                       2, WITCHCRAFT,   SELF,     D::LONG,           3, false, 0},
-    {S::CAT_SHAPE,                         3, WITCHCRAFT,   SELF,     D::MEDIUM,         5, false, 0},
-    {S::POISON,                            4, WITCHCRAFT,   ENEMY,    D::NOT_APPLICABLE, 5, false, 0},
-    {S::CONJURE_SPIDER,                    5, WITCHCRAFT,   ANY,      D::NOT_APPLICABLE, 10, false, 0},
-    {S::BANISH_GHOSTS,                     6, WITCHCRAFT,   SELF,     D::NOT_APPLICABLE, 7, false, 0},
-    {S::BROOMSTICK,                        7, WITCHCRAFT,   SELF,     D::SHORT,          6, false, 0},
-    {S::ENTHRALL,                          8, WITCHCRAFT,   ENEMY,    D::PERMANENT,      7, false, 0},
-    {S::OPEN_LOCK,                         9, WITCHCRAFT,   ANY,      D::NOT_APPLICABLE, 6, false, 0},
-    {S::SUMMON_TIGER,                     10, WITCHCRAFT,   ANY,      D::NOT_APPLICABLE, 14, false, 0},
-    {S::TOAD,                             11, WITCHCRAFT,   ENEMY,    D::PERMANENT,      6, false, 0},
-    {S::TERROR,                           12, WITCHCRAFT,   SELF,     D::SHORT,          8, false, 0},
-    {S::CLOUD_OF_DEATH,                   13, WITCHCRAFT,   ANY,      D::NOT_APPLICABLE, 9, false, 0},
-    {S::CALL_OF_THE_SIREN,                14, WITCHCRAFT,   SELF,     D::FLEETING,       12, false, 0},
-    {S::DRAGONSHAPE,                      15, WITCHCRAFT,   SELF,     D::MEDIUM,         12, true,  0},
     // initializeBlackMagic
     {S::ANIMATE_SKELETON,                  1, BLACK_MAGIC,  ANY,      D::NOT_APPLICABLE, 3, false, 0},
     {S::FEAR,                              2, BLACK_MAGIC,  ENEMY,    D::LONG,           3, false, 0},
@@ -204,20 +157,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::BRAVERY,                          13, WHITE_MAGIC,  FRIENDLY, D::MEDIUM,         6, false, 0},
     {S::FIND_EXIT,                        14, WHITE_MAGIC,  SELF,     D::LONG,           10, false, 0},
     {S::PROTECTION_FROM_DEATH,            15, WHITE_MAGIC,  FRIENDLY, D::FLEETING,       15, true,  0},
-    // initializeTimeMagic
-    {S::FUTURE_SIGHT,                      1, TIME_MAGIC,   SELF,     D::LONG,           4, false, 0},
-    {S::CHRONO_SHIELD,                     2, TIME_MAGIC,   SELF,     D::SHORT,          5, false, 0},
-    {S::HASTE,                             3, TIME_MAGIC,   SELF,     D::MEDIUM,         5, false, 0},
-    {S::TELEPORT_SHIELD,                   4, TIME_MAGIC,   SELF,     D::MEDIUM,         4, false, 0},
-    {S::DIMENSIONAL_SWAP,                  5, TIME_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 6, false, 0},
-    {S::BALANCE,                           6, TIME_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 3, false, PHYS},
-    {S::STASIS,                            7, TIME_MAGIC,   ENEMY,    D::SPECIAL,        4, false, 0},
-    {S::TEMPORAL_RIFT,                     8, TIME_MAGIC,   ENEMY,    D::SPECIAL,        3, false, 0},
-    {S::TELEPORT,                         10, TIME_MAGIC,   ANY,      D::NOT_APPLICABLE, 6, true,  0},
-    {S::TIME_STOP,                        12, TIME_MAGIC,   SELF,     D::SPECIAL,        12, true,  0},
-    {S::ETHERALNESS,                      13, TIME_MAGIC,   SELF,     D::SPECIAL,        20, true,  ONCE},
-    {S::ALTERNATE_TIMELINE,               14, TIME_MAGIC,   SELF,     D::PERMANENT,      30, false, ONCE},
-    {S::DEMI_PLANE,                       15, TIME_MAGIC,   ANY,      D::NOT_APPLICABLE, 50, false, ONCE},
     // initializeWarlockMagic
     {S::MAGIC_WEAPON,                      1, WARLOCK,      SELF,     D::LONG,           5, false, 0},
     {S::RUNE_STRIKE,                       2, WARLOCK,      FRIENDLY, D::LONG,           3, false, 0},
@@ -334,25 +273,15 @@ void SpellProfile::checkPlaceholders() {
 void SpellProfile::initializeAirMagic() {
     installPlaceholders({{S::SHOCKING_GRASP, S::DISINTEGRATION_FIELD}});
 }
-void SpellProfile::initializeEarthMagic() {
-    installPlaceholders({{S::BREAK_BOULDER, S::ENERGY_OF_THE_STONES}});
-}
 void SpellProfile::initializeWaterMagic() { installPlaceholders({{S::REFRESH, S::TIDAL_WAVE}}); }
-void SpellProfile::initializeIllusionMagic() {
-    installPlaceholders({{S::BLIND, S::CONJURE_DJINNI}});
-}
 void SpellProfile::initializeStarMagic() {
     installPlaceholders({{S::STARLIGHT, S::ASTRAL_PROJECTION}});
 }
-void SpellProfile::initializeWitchcaftMagic() { installPlaceholders({{S::CHARM, S::DRAGONSHAPE}}); }
 void SpellProfile::initializeBlackMagic() {
     installPlaceholders({{S::ANIMATE_SKELETON, S::GENOCIDE}});
 }
 void SpellProfile::initializeWhiteMagic() {
     installPlaceholders({{S::WORD_OF_HEALING, S::PROTECTION_FROM_DEATH}});
-}
-void SpellProfile::initializeTimeMagic() {
-    installPlaceholders({{S::FUTURE_SIGHT, S::DEMI_PLANE}});
 }
 void SpellProfile::initializeWarlockMagic() {
     installPlaceholders({{S::MAGIC_WEAPON, S::INVULNERABILITY},

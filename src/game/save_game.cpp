@@ -26,6 +26,7 @@
 #include "graphics/renderer.h"
 #include "items/appearances.h"
 #include "world/level.h"
+#include "world/level_game_seam.h"
 #include "world/tile_character_world.h"
 
 using vorrak::Creatures::Creature;
@@ -47,7 +48,8 @@ bool standsForPlayer(PlayableCharacter const& character) {
 // while it is current.
 class SaveGame::Seams final : public vorrak::Creatures::RunningGameSeam,
                               public vorrak::level::TileCharacterWorld,
-                              public vorrak::graphics::RunningGameView {
+                              public vorrak::graphics::RunningGameView,
+                              public vorrak::world::LevelGameSeam {
 public:
     explicit Seams(SaveGame& game) : game(game) {}
 
@@ -75,6 +77,18 @@ public:
     // RunningGameView
     ParticleEngine& getParticleEngine() override { return game.getParticleEngine(); }
     LightMap& getLightMap() override { return game.getLightMap(); }
+
+    // LevelGameSeam: the level's monsters ask for extinct kinds, the temporal
+    // rift (a banished monster may come back next to the current player) and
+    // the current player.
+    bool isExtinct(vorrak::Creatures::MonsterID::Enum id) const override { return game.isExtinct(id); }
+    std::vector<std::shared_ptr<vorrak::Creatures::Monster>>& getTemporalRiftMonsters() override {
+        return game.getTemporalRiftMonsters();
+    }
+    std::shared_ptr<Creature> getCurrentPlayer() const override {
+        std::lock_guard lock(game.playableCharactersMutex);
+        return game.playableCharacters.empty() ? nullptr : game.playableCharacters.front();
+    }
 
 private:
     SaveGame& game;
@@ -114,6 +128,7 @@ void SaveGame::setCurrent(std::unique_ptr<SaveGame> game) {
     vorrak::Creatures::RunningGameSeam::setGame(now ? now->seams.get() : nullptr);
     vorrak::Creatures::CharacterWorld::installGameWorld(now ? now->seams.get() : nullptr);
     vorrak::graphics::RunningGameView::setCurrent(now ? now->seams.get() : nullptr);
+    vorrak::world::LevelGameSeam::setGame(now ? now->seams.get() : nullptr);
     // The previous game's particle thread is joined here; it never takes the
     // frame lock, so the join may run under it.
     previous.reset();

@@ -1,0 +1,271 @@
+// The Time school: foresight, the chrono shield, haste, the teleport shield,
+// the dimensional swap, balance, stasis, the temporal rift, teleport, time
+// stop, etherealness, the alternate timeline and the portal to the demi-plane.
+#include <array>
+
+#include "ability/school_routines.h"
+#include "creatures/monster.h"
+#include "engine/game_engine.h"
+#include "graphics/renderer.h"
+#include "world/tile_kind.h"
+
+namespace vorrak::ability {
+
+namespace {
+
+using namespace routines;
+using Creatures::Creature;
+using S = SpellID;
+using B = TargetingBits;
+using D = AbilityDuration;
+
+constexpr SoundID SOUND_GLASS = 31, SOUND_WIND = 58, SOUND_SUCCESS = 59, SOUND_DING = 71, SOUND_HARP = 78,
+                  SOUND_LAAA = 83, SOUND_LIGHTNING = 87, SOUND_MAGIC_ERASE = 89, SOUND_TELEPORT = 100,
+                  SOUND_TIME = 101, SOUND_TIMEGATE = 102, SOUND_JINGLE = 104;
+constexpr uint8_t PORTAL_DEMI_PLANE = 38;
+constexpr graphics::Colour WHITE{255, 255, 255};
+
+void apply(SpellID::Enum spell, Creature& target, int turns, std::vector<AttributeModifier> const& modifiers = {}) {
+    SpellProfile::getSpellProfile(spell)->applyEffect(target, turns, false, modifiers);
+}
+
+// Moves a creature on its own level (a monster changes its cell).
+void moveCreature(Creature& creature, Position2D<short> const& to) { creature.setPosition(to, creature.getLevelId()); }
+
+bool futureSight(Creature& caster, int power) {
+    drawStarEffectForSpell(caster.getPosition(), S::FUTURE_SIGHT);
+    play(SOUND_SUCCESS);
+    pauseFor(250);
+    apply(S::FUTURE_SIGHT, caster, power + 5);
+    return true;
+}
+
+bool chronoShield(Creature& caster, int power) {
+    drawStarEffectForSpell(caster.getPosition(), S::CHRONO_SHIELD);
+    play(SOUND_DING);
+    apply(S::CHRONO_SHIELD, caster, power / 3 + 3);
+    return true;
+}
+
+bool haste(Creature& caster, int power) {
+    drawStarEffectForSpell(caster.getPosition(), S::HASTE);
+    play(SOUND_HARP);
+    pauseFor(500);
+    apply(S::HASTE, caster, power / 2 + 4,
+          {AttributeModifier{AttributeID::MAX_ENERGY, int16_t(power)}, AttributeModifier{AttributeID::DODGE_CHANCE, 20}});
+    return true;
+}
+
+bool teleportShield(Creature& caster, int power) {
+    drawStarEffectForSpell(caster.getPosition(), S::TELEPORT_SHIELD);
+    play(SOUND_JINGLE);
+    pauseFor(500);
+    apply(S::TELEPORT_SHIELD, caster, power / 2 + 4);
+    return true;
+}
+
+bool dimensionalSwap(Creature& caster, int, Creature& target) {
+    Level* level = caster.getCurrentLevel();
+    if (!level || Creatures::getEnemyAt(*level, caster.getPosition(), caster.isHostile())) {
+        showInvalidTargetMessage();
+        return false;
+    }
+    drawStarEffectForSpell(caster.getPosition(), S::DIMENSIONAL_SWAP);
+    drawStarEffectForSpell(target.getPosition(), S::DIMENSIONAL_SWAP);
+    play(SOUND_TELEPORT);
+    pauseFor(300);
+    Position2D<short> const a = caster.getPosition(), b = target.getPosition();
+    // A monster target leaves its cell first, so a monster caster finds it free.
+    if (target.getType() == GameObject::MONSTER) {
+        std::lock_guard lock(frameLock());
+        level->removeMonster(target);
+    }
+    moveCreature(caster, b);
+    moveCreature(target, a);
+    return true;
+}
+
+bool balance(Creature& caster, int, Creature& target) {
+    drawStarEffectForSpell(caster.getPosition(), S::BALANCE);
+    play(SOUND_LAAA);
+    presentation().waitForParticle(iconParticle(S::BALANCE, target.getPosition(), 8));
+    play(SOUND_GLASS);
+    int const missing = caster.getAttribute(AttributeID::MAX_HEALTH) - int(caster.getHitPoints());
+    spellDamage(S::BALANCE, caster, target, 2 * missing + 2, DamageType::TRUE);
+    return true;
+}
+
+// A shrinking, turning picture on a tile that is not waited for.
+void vanishingParticle(Position2D<short> const& tile, graphics::ParticleProperties properties) {
+    properties.position = Position2D<float>{float(tile.x), float(tile.y)};
+    properties.fadeSpeed = 10;
+    properties.growth = -0.025f;
+    properties.rotationSpeed = 16.0f;
+    presentation().spawnParticle(properties);
+}
+
+bool stasis(Creature& caster, int power, Creature& target) {
+    drawStarEffectForSpell(caster.getPosition(), S::STASIS);
+    play(SOUND_LIGHTNING);
+    drawStarEffect(target.getPosition(), WHITE);
+    auto const* profile = SpellProfile::getSpellProfile(S::STASIS);
+    vanishingParticle(target.getPosition(), particleAt(target.getPosition(), profile->getIcon()));
+    int const top = power / 20 + 1;
+    int const turns = 3 + (top <= 0 ? 0 : Creatures::rollRange(0, top));
+    target.addSpellEffect(S::STASIS, turns, true, {AttributeModifier{AttributeID::DODGE_CHANCE, -100}});
+    return true;
+}
+
+bool temporalRift(Creature& caster, int, Creature& target) {
+    auto const monster = target.getType() == GameObject::MONSTER
+                             ? std::dynamic_pointer_cast<Creatures::Monster>(target.getSharedPtr())
+                             : nullptr;
+    SaveGame* game = SaveGame::getCurrent();
+    if (!monster || !game) {
+        showInvalidTargetMessage();
+        return false;
+    }
+    drawStarEffectForSpell(caster.getPosition(), S::TEMPORAL_RIFT);
+    play(SOUND_MAGIC_ERASE);
+    pauseFor(250);
+    drawStarEffect(target.getPosition(), WHITE);
+    vanishingParticle(target.getPosition(), particleAt(target.getPosition(), "time_rift.png"));
+    std::lock_guard lock(frameLock());
+    game->sendToTemporalRift(monster);
+    return true;
+}
+
+bool teleport(Creature& caster, int, Position2D<short> const& target) {
+    Level* level = caster.getCurrentLevel();
+    if (!level) return false;
+    Position2D<short> const t = level->wrap(target);
+    Tile const& tile = level->getTile(t);
+    if (tile.isBlocking() || tile.hasFlag(TileFlag::UNKNOWN_ROOM)) {
+        caster.takeDamage(&caster, Creatures::spellName(S::TELEPORT), Creatures::rollRange(4, 8), DamageType::TRUE,
+                          false, false);
+        return false;
+    }
+    int const range = caster.getAttribute(AttributeID::SPELL_POWER) / 8 + 3;
+    if (wrappedDistance(level, t, caster.getPosition()) > range) {
+        showInvalidTargetMessage();
+        return false;
+    }
+    drawStarEffectForSpell(caster.getPosition(), S::TELEPORT);
+    play(SOUND_TELEPORT);
+    pauseFor(500);
+    moveCreature(caster, t);
+    drawStarEffectForSpell(t, S::TELEPORT);
+    return true;
+}
+
+bool timeStop(Creature& caster, int power) {
+    drawStarEffectForSpell(caster.getPosition(), S::TIME_STOP);
+    play(SOUND_TIME);
+    auto const* profile = SpellProfile::getSpellProfile(S::TIME_STOP);
+    graphics::ParticleProperties wave = particleAt(caster.getPosition(), profile->getIcon());
+    wave.alpha = 150;
+    wave.fadeSpeed = 4;
+    wave.growth = 0.375f;
+    presentation().spawnParticle(wave);
+    caster.addSpellEffect(S::TIME_STOP, Creatures::rollRange(1, 4) + power / 25, false, {});
+    return true;
+}
+
+bool etheralness(Creature& caster, int power) {
+    drawStarEffectForSpell(caster.getPosition(), S::ETHERALNESS);
+    play(SOUND_WIND);
+    pauseFor(500);
+    apply(S::ETHERALNESS, caster, power / 10 + 1);
+    return true;
+}
+
+bool alternateTimeline(Creature& caster, int) {
+    Level* level = caster.getCurrentLevel();
+    SaveGame* game = SaveGame::getCurrent();
+    if (!level || !game || level->getDungeonKind() == SaveGame::KIND_DEMI_PLANE) {
+        showInvalidTargetMessage();
+        return false;
+    }
+    drawStarEffectForSpell(caster.getPosition(), S::ALTERNATE_TIMELINE);
+    play(SOUND_TIMEGATE);
+    Renderer const* renderer = gameEngine ? gameEngine->getRenderer() : nullptr;
+    float const w = renderer ? renderer->getViewWidthInTiles() : 32.0f;
+    float const h = renderer ? renderer->getViewHeightInTiles() : 24.0f;
+    graphics::ParticleProperties swirl = particleAt(caster.getPosition(), "summon_monster.png");
+    swirl.fadeSpeed = 2;
+    swirl.size = w;
+    swirl.rotationSpeed = 8.0f;
+    auto const first = presentation().spawnParticle(swirl);
+    static constexpr std::array<graphics::Colour, 4> colours{
+        graphics::Colour{178, 34, 34}, graphics::Colour{32, 32, 255}, graphics::Colour{255, 255, 255},
+        graphics::Colour{0, 100, 0}};
+    for (int i = 0; i < 100; ++i) {
+        graphics::ParticleProperties rift = particleAt(caster.getPosition(), "time_rift.png");
+        float const x = float(caster.getX()) - w / 2.0f + Creatures::uniformReal() * w;
+        float const y = float(caster.getY()) - h / 2.0f + Creatures::uniformReal() * h;
+        rift.position = Position2D<float>{x, y};
+        rift.fadeSpeed = 4;
+        rift.size = 0.5f;
+        rift.angle = Creatures::rollRange(0, 360);
+        rift.rotationSpeed = 8.0f;
+        rift.colour = colours[size_t(Creatures::rollRange(0, 3))];
+        presentation().spawnParticle(rift);
+        pauseFor(30);
+    }
+    presentation().waitForParticle(first);
+    // The caster's level is replaced here: nothing of it may be used afterwards.
+    game->regenerateLevel(caster.getLevelId());
+    return true;
+}
+
+bool demiPlane(Creature& caster, int, Position2D<short> const& target) {
+    Level* level = caster.getCurrentLevel();
+    if (!level) return false;
+    Position2D<short> const t = level->wrap(target);
+    Tile& tile = level->getTile(t);
+    if (tile.foreground != 0) {
+        showInvalidTargetMessage();
+        return false;
+    }
+    play(SOUND_TIMEGATE);
+    drawStarEffectForSpell(t, S::DEMI_PLANE);
+    pauseFor(1000);
+    graphics::ParticleProperties opening = particleAt(t, TileKind::foregroundKinds[PORTAL_DEMI_PLANE].getTexture());
+    opening.size = 0.05f;
+    opening.growth = 0.01f;
+    opening.onUpdate = [](Particle& particle) {
+        if (particle.getSize() >= 1.0f) particle.kill();
+    };
+    presentation().waitForParticle(presentation().spawnParticle(opening));
+    // A portal not linked yet: entering it makes the demi-plane behind it.
+    changeTiles([&] {
+        tile.foreground = PORTAL_DEMI_PLANE;
+        tile.state = 0;
+    });
+    invalidateLight();
+    return true;
+}
+
+}  // namespace
+
+void SpellProfile::initializeTimeMagic() {
+    using T = SpellTargetType;
+    using C = Creatures::CreatureType::Enum;
+    SpellSchool const school(SpellSchool::TIME_MAGIC);
+    std::initializer_list<B::Enum> const line{B::STRAIGHT_LINE};
+    store(std::make_unique<CasterTargetSpell>(S::FUTURE_SIGHT, 1, school, D::LONG, 4, false, futureSight));
+    store(std::make_unique<CasterTargetSpell>(S::CHRONO_SHIELD, 2, school, D::SHORT, 5, false, chronoShield));
+    store(std::make_unique<CasterTargetSpell>(S::HASTE, 3, school, D::MEDIUM, 5, false, haste));
+    store(std::make_unique<CasterTargetSpell>(S::TELEPORT_SHIELD, 4, school, D::MEDIUM, 4, false, teleportShield));
+    store(std::make_unique<CreatureTargetSpell>(S::DIMENSIONAL_SWAP, 5, school, T::ENEMY, D::NOT_APPLICABLE, 6, false, false, line, C::NONE, dimensionalSwap));
+    store(std::make_unique<CreatureTargetSpell>(S::BALANCE, 6, school, T::ENEMY, D::NOT_APPLICABLE, 3, false, true, line, C::NONE, balance));
+    store(std::make_unique<CreatureTargetSpell>(S::STASIS, 7, school, T::ENEMY, D::SPECIAL, 4, false, false, line, C::NONE, stasis));
+    store(std::make_unique<CreatureTargetSpell>(S::TEMPORAL_RIFT, 8, school, T::ENEMY, D::SPECIAL, 3, false, false, line, C::NONE, temporalRift));
+    store(std::make_unique<TileTargetSpell>(S::TELEPORT, 10, school, 6, true, std::initializer_list{B::ALLOW_DIAGONAL}, teleport));
+    store(std::make_unique<CasterTargetSpell>(S::TIME_STOP, 12, school, D::SPECIAL, 12, true, timeStop));
+    store(std::make_unique<CasterTargetSpell>(S::ETHERALNESS, 13, school, D::SPECIAL, 20, true, etheralness)).oncePerLevel = true;
+    store(std::make_unique<CasterTargetSpell>(S::ALTERNATE_TIMELINE, 14, school, D::PERMANENT, 30, false, alternateTimeline)).oncePerLevel = true;
+    store(std::make_unique<TileTargetSpell>(S::DEMI_PLANE, 15, school, 50, false, line, demiPlane)).oncePerLevel = true;
+}
+
+}  // namespace vorrak::ability

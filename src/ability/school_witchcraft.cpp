@@ -1,0 +1,329 @@
+// The Witchcraft school: charms and enthralment, poison and the spreading cloud
+// of death, familiars, shape changes, the broomstick, banishing ghosts, terror,
+// the siren's call, lock opening and the toad.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <deque>
+#include <random>
+#include <set>
+
+#include "ability/school_routines.h"
+#include "creatures/monster.h"
+#include "engine/random.h"
+#include "graphics/renderer.h"
+
+namespace vorrak::ability {
+
+namespace {
+
+using namespace routines;
+using Creatures::Creature;
+using S = SpellID;
+using B = TargetingBits;
+using D = AbilityDuration;
+
+constexpr SoundID SOUND_DEATH_MAGIC = 21, SOUND_DOUSE = 23, SOUND_SPLASH = 53, SOUND_SUCCESS = 59,
+                  SOUND_CHAOS = 65, SOUND_DARK_BLESSING = 68, SOUND_EXORCISM = 73, SOUND_HOWL = 79,
+                  SOUND_LAAA = 83, SOUND_LOCK_PICK = 93, SOUND_BLACK_CAT = 110, SOUND_FROG = 118,
+                  SOUND_ROAR = 135, SOUND_SIREN = 136, SOUND_SNAKE = 141;
+constexpr Creatures::MonsterID::Enum MONSTER_TOAD = Creatures::MonsterID::TOAD;
+
+void charm(Creature& target, int turns) { target.addSpellEffect(S::STATUS_CHARMED, turns, true, {}); }
+
+void apply(SpellID::Enum spell, Creature& target, int turns, std::vector<AttributeModifier> const& modifiers = {}) {
+    SpellProfile::getSpellProfile(spell)->applyEffect(target, turns, false, modifiers);
+}
+
+// The caster takes a shape: the form stands in for it in the turn list.
+void changeShape(Creature& caster, Creatures::SummonType::Enum kind, int power) {
+    SaveGame* game = SaveGame::getCurrent();
+    if (!game) return;
+    auto form = std::make_shared<Creatures::SummonedCreature>(kind, getSummonLevel(caster, power),
+                                                              caster.getSharedPtr());
+    game->addSummonedCreature(caster, form);
+}
+
+bool charmSpell(Creature& caster, int power, Creature& target) {
+    drawStarEffectForSpell(caster.getPosition(), S::CHARM);
+    drawStarEffectForSpell(target.getPosition(), S::CHARM);
+    play(SOUND_LAAA);
+    pauseFor(200);
+    charm(target, power + 5);
+    return true;
+}
+
+bool witchSight(Creature& caster, int power) {
+    drawStarEffectForSpell(caster.getPosition(), S::WITCH_SIGHT);
+    play(SOUND_DARK_BLESSING);
+    iconParticle(S::WITCH_SIGHT, caster.getPosition(), 4);
+    apply(S::WITCH_SIGHT, caster, power + 5, {AttributeModifier{AttributeID::PERCEPTION, int16_t(power)}});
+    return true;
+}
+
+bool catShape(Creature& caster, int power) {
+    drawStarEffectForSpell(caster.getPosition(), S::CAT_SHAPE);
+    play(SOUND_SUCCESS);
+    pauseFor(500);
+    changeShape(caster, Creatures::SummonType::CAT, power);
+    return true;
+}
+
+bool poison(Creature& caster, int power, Creature& target) {
+    drawStarEffectForSpell(caster.getPosition(), S::POISON);
+    presentation().waitForParticle(
+        Creatures::spawnProjectile(caster, target.getPosition(), "acid_splash.png", SOUND_SPLASH));
+    int n = power / 5;
+    if (n > 0) n = Creatures::rollRange(n, 6 * n);
+    play(SOUND_DOUSE);
+    spellDamage(S::POISON, caster, target, n, DamageType::POISON);
+    target.inflictPoison(n / 2);
+    return true;
+}
+
+bool conjureSpider(Creature& caster, int power, Position2D<short> const& tile) {
+    Level* level = caster.getCurrentLevel();
+    if (!level) return false;
+    Position2D<short> const t = level->wrap(tile);
+    drawStarEffectForSpell(t, S::CONJURE_SPIDER);
+    play(SOUND_SNAKE);
+    pauseFor(250);
+    summonAlly(caster, Creatures::SummonType::SPIDER, power, t);
+    return true;
+}
+
+bool banishGhosts(Creature& caster, int) {
+    drawStarEffectForSpell(caster.getPosition(), S::BANISH_GHOSTS);
+    play(SOUND_EXORCISM);
+    pauseFor(500);
+    Level* level = caster.getCurrentLevel();
+    if (!level) return true;
+    for (auto const& creature : level->getAllCreatures()) {
+        if (!creature->isAlive() || !creature->isCreatureType(Creatures::CreatureType::SPIRIT)) continue;
+        if (creature->isHostile() == caster.isHostile()) continue;
+        if (wrappedDistance(level, creature->getPosition(), caster.getPosition()) > 3) continue;
+        creature->die(caster.getName(), nullptr);
+    }
+    return true;
+}
+
+bool broomstick(Creature& caster, int power) {
+    drawStarEffectForSpell(caster.getPosition(), S::BROOMSTICK);
+    play(SOUND_SUCCESS);
+    pauseFor(500);
+    apply(S::BROOMSTICK, caster, power / 3 + 3);
+    return true;
+}
+
+bool enthrall(Creature& caster, int, Creature& target) {
+    drawStarEffectForSpell(caster.getPosition(), S::ENTHRALL);
+    play(SOUND_LAAA);
+    iconParticle(S::ENTHRALL, caster.getPosition(), 4);
+    pauseFor(200);
+    charm(target, SpellEffect::PERMANENT);
+    return true;
+}
+
+bool openLockSpell(Creature& caster, int, Position2D<short> const& tile) {
+    Level* level = caster.getCurrentLevel();
+    if (level && openLock(caster, level->wrap(tile), false)) {
+        play(SOUND_LOCK_PICK);
+        return true;
+    }
+    showInvalidTargetMessage();
+    return false;
+}
+
+bool summonTiger(Creature& caster, int power, Position2D<short> const& tile) {
+    Level* level = caster.getCurrentLevel();
+    if (!level) return false;
+    Position2D<short> const t = level->wrap(tile);
+    drawStarEffectForSpell(t, S::SUMMON_TIGER);
+    play(SOUND_BLACK_CAT);
+    pauseFor(250);
+    summonAlly(caster, Creatures::SummonType::TIGER, power, t);
+    return true;
+}
+
+// A monster becomes a toad: the old one leaves the game without dying (no
+// death rules, no reward) and a toad takes its cell.
+bool toad(Creature& caster, int, Creature& target) {
+    Level* level = caster.getCurrentLevel();
+    if (target.getType() != GameObject::MONSTER || !level) {
+        showInvalidTargetMessage();
+        return false;
+    }
+    drawStarEffectForSpell(caster.getPosition(), S::TOAD);
+    drawStarEffectForSpell(target.getPosition(), S::TOAD);
+    play(SOUND_CHAOS);
+    pauseFor(400);
+    play(SOUND_FROG);
+    Position2D<short> const at = target.getPosition();
+    Level* home = target.getCurrentLevel();
+    if (!home) home = level;
+    {
+        std::lock_guard lock(frameLock());
+        home->removeMonster(target);
+    }
+    home->spawnMonster(at.x, at.y, MONSTER_TOAD, false);
+    return true;
+}
+
+bool terror(Creature& caster, int power) {
+    drawStarEffectForSpell(caster.getPosition(), S::TERROR);
+    play(SOUND_HOWL);
+    pauseFor(500);
+    Level* level = caster.getCurrentLevel();
+    if (!level) return true;
+    int const radius = power > 74 ? power / 15 : 4;
+    SpellProfile const& profile = *SpellProfile::getSpellProfile(S::TERROR);
+    for (auto const& creature : level->getAllCreatures()) {
+        if (!creature->isAlive() || creature->isHostile() == caster.isHostile()) continue;
+        if (wrappedDistance(level, creature->getPosition(), caster.getPosition()) > radius) continue;
+        if (creature->isImmuneToFear()) continue;
+        applyFear(profile, caster, *creature, power);
+    }
+    return true;
+}
+
+// The spread of the cloud of death from its centre: every position taken from
+// the queue is handed to `visit`, in order. The neighbours of each position are
+// put in a random order by `shuffle`; the cast shuffles with the game's
+// generator, the aiming preview with a generator of its own.
+template <typename Shuffle, typename Visit>
+void spreadCloud(Level const& level, Position2D<short> const& centre, Shuffle&& shuffle, Visit&& visit) {
+    int const size = level.getSize();
+    auto const key = [](Position2D<short> const& p) { return (uint32_t(uint16_t(p.x)) << 16) | uint16_t(p.y); };
+    std::deque<Position2D<short>> queue{centre};
+    std::set<uint32_t> visited{key(centre)};
+    while (!queue.empty()) {
+        Position2D<short> const p = queue.front();
+        queue.pop_front();
+        visit(p);
+        std::array<Position2D<short>, 4> around{{{short(p.x - 1), p.y}, {short(p.x + 1), p.y},
+                                                 {p.x, short(p.y - 1)}, {p.x, short(p.y + 1)}}};
+        shuffle(around);
+        for (Position2D<short> n : around) {
+            n = {short(std::abs(n.x + size) % size), short(std::abs(n.y + size) % size)};
+            if (!visited.insert(key(n)).second) continue;
+            if (level.getTileConst(n).isBlocking()) continue;
+            if (wrappedDistance(&level, n, centre) > 2) break;
+            queue.push_back(n);
+        }
+    }
+}
+
+bool cloudOfDeath(Creature& caster, int power, Position2D<short> const& tile) {
+    Level* level = caster.getCurrentLevel();
+    if (!level) return false;
+    drawStarEffectForSpell(caster.getPosition(), S::CLOUD_OF_DEATH);
+    play(SOUND_DEATH_MAGIC);
+    auto const shuffle = [](std::array<Position2D<short>, 4>& around) { globalRandom.shuffle(around); };
+    spreadCloud(*level, level->wrap(tile), shuffle, [&](Position2D<short> const& p) {
+        graphics::ParticleProperties cloud = particleAt(p, "poison_breath.png");
+        cloud.fadeSpeed = 4;
+        cloud.growth = 0.03f;
+        cloud.rotationSpeed = 7.0f;
+        presentation().spawnParticle(cloud);
+        pauseFor(200);
+        if (auto const enemy = Creatures::getEnemyAt(*level, p, caster.isHostile())) {
+            spellDamage(S::CLOUD_OF_DEATH, caster, *enemy, uniform(power / 5 + 4, power / 2 + 8), DamageType::POISON);
+            enemy->inflictPoison(power / 5 + 2);
+        }
+    });
+    return true;
+}
+
+// The aiming preview: the tile cursor, and over a free tile the shape one cast
+// could take. Runs on the drawing thread, so its shuffles use a generator of
+// that thread and never the game's.
+void drawCloudPreview(Renderer& renderer, Creature const& caster, Position2D<short> const& candidate) {
+    Level* level = caster.getCurrentLevel();
+    if (!level) return;
+    if (!level->isWrapping() && !level->isInGrid(candidate.x, candidate.y)) {
+        renderer.drawTileCursor(candidate, graphics::Colour{255, 0, 0}, 255);
+        return;
+    }
+    Position2D<short> const centre = level->wrap(candidate);
+    if (level->getTileConst(centre).isBlocking()) {
+        renderer.drawTileCursor(candidate, graphics::Colour{255, 0, 0}, 255);
+        return;
+    }
+    renderer.drawTileCursor(candidate, SpellSchool(SpellSchool::WITCHCRAFT).getColour(), 255);
+    thread_local std::minstd_rand preview{20261216u};
+    Texture* sprite = ResourceManager::getTexture(ResourceManager::getTextureID("particles/poison_breath.png"));
+    Position2D<float> const origin = renderer.getViewOrigin();
+    float const w = float(renderer.getTileWidth()), h = float(renderer.getTileHeight());
+    // Drawn where the cursor is, so a cloud across the seam shows beside it.
+    Position2D<short> const shift{short(candidate.x - centre.x), short(candidate.y - centre.y)};
+    auto const shuffle = [](std::array<Position2D<short>, 4>& around) {
+        std::shuffle(around.begin(), around.end(), preview);
+    };
+    spreadCloud(*level, centre, shuffle, [&](Position2D<short> const& p) {
+        float const x = float(p.x + shift.x) - origin.x, y = float(p.y + shift.y) - origin.y;
+        renderer.drawTexture(sprite, x * w, y * h, w, h, graphics::Colour{255, 255, 255}, 128);
+    });
+}
+
+bool callOfTheSiren(Creature& caster, int power) {
+    drawStarEffectForSpell(caster.getPosition(), S::CALL_OF_THE_SIREN);
+    play(SOUND_SIREN);
+    pauseFor(500);
+    Level* level = caster.getCurrentLevel();
+    if (!level) return true;
+    int const reach = power / 10 + 4;
+    for (int dx = -reach; dx <= reach; ++dx) {
+        for (int dy = -reach; dy <= reach; ++dy) {
+            Position2D<short> const p{short(caster.getX() + dx), short(caster.getY() + dy)};
+            if (!level->isWrapping() && !level->isInGrid(p.x, p.y)) continue;
+            auto const enemy = Creatures::getEnemyAt(*level, p, caster.isHostile());
+            if (!enemy || enemy->isCreatureType(Creatures::CreatureType::UNDEAD) ||
+                enemy->isCreatureType(Creatures::CreatureType::GOLEM)) {
+                continue;
+            }
+            if (float(d100()) <= enemy->getResistance(DamageType::MAGIC) + 15.0f) {
+                showResistMagicMessage(*enemy);
+                continue;
+            }
+            charm(*enemy, power / 5 + 3);
+            drawStarEffectForSpell(enemy->getPosition(), S::CALL_OF_THE_SIREN);
+        }
+    }
+    return true;
+}
+
+bool dragonshape(Creature& caster, int power) {
+    drawStarEffectForSpell(caster.getPosition(), S::DRAGONSHAPE);
+    play(SOUND_ROAR);
+    pauseFor(500);
+    changeShape(caster, Creatures::SummonType::DRAGON, power);
+    return true;
+}
+
+}  // namespace
+
+void SpellProfile::initializeWitchcaftMagic() {
+    using T = SpellTargetType;
+    using C = Creatures::CreatureType::Enum;
+    SpellSchool const school(SpellSchool::WITCHCRAFT);
+    std::initializer_list<B::Enum> const line{B::STRAIGHT_LINE};
+    // Built in this order; the registry slots are by id.
+    store(std::make_unique<CreatureTargetSpell>(S::CHARM, 1, school, T::ENEMY, D::LONG, 4, false, false, line, C::HUMANOID, charmSpell));
+    store(std::make_unique<CasterTargetSpell>(S::WITCH_SIGHT, 2, school, D::LONG, 3, false, witchSight));
+    store(std::make_unique<CasterTargetSpell>(S::CAT_SHAPE, 3, school, D::MEDIUM, 5, false, catShape));
+    store(std::make_unique<CreatureTargetSpell>(S::POISON, 4, school, T::ENEMY, D::NOT_APPLICABLE, 5, false, false, line, C::NONE, poison));
+    store(std::make_unique<TileTargetSpell>(S::CONJURE_SPIDER, 5, school, 10, false, line, conjureSpider));
+    store(std::make_unique<TileTargetSpell>(S::OPEN_LOCK, 9, school, 6, false, std::initializer_list{B::ADJACENT}, openLockSpell));
+    store(std::make_unique<TileTargetSpell>(S::SUMMON_TIGER, 10, school, 14, false, line, summonTiger));
+    store(std::make_unique<CasterTargetSpell>(S::BANISH_GHOSTS, 6, school, D::NOT_APPLICABLE, 7, false, banishGhosts));
+    store(std::make_unique<CasterTargetSpell>(S::BROOMSTICK, 7, school, D::SHORT, 6, false, broomstick));
+    store(std::make_unique<CreatureTargetSpell>(S::ENTHRALL, 8, school, T::ENEMY, D::PERMANENT, 7, false, false, line, C::NONE, enthrall));
+    store(std::make_unique<CreatureTargetSpell>(S::TOAD, 11, school, T::ENEMY, D::PERMANENT, 6, false, false, line, C::NONE, toad));
+    store(std::make_unique<CasterTargetSpell>(S::TERROR, 12, school, D::SHORT, 8, false, terror));
+    auto& cloud = store(std::make_unique<TileTargetSpell>(S::CLOUD_OF_DEATH, 13, school, 9, false, std::initializer_list{B::STRAIGHT_LINE, B::ALLOW_DIAGONAL}, cloudOfDeath));
+    cloud.cursorRenderer = drawCloudPreview;
+    store(std::make_unique<CasterTargetSpell>(S::CALL_OF_THE_SIREN, 14, school, D::FLEETING, 12, false, callOfTheSiren));
+    store(std::make_unique<CasterTargetSpell>(S::DRAGONSHAPE, 15, school, D::MEDIUM, 12, true, dragonshape));
+}
+
+}  // namespace vorrak::ability

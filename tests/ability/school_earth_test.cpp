@@ -1,0 +1,243 @@
+// The Earth school cast by a hero through the running game: one row per spell,
+// each on a fresh seeded game, checking the state the spell changes; then the
+// filters, the boulder's loot and the earthquake's square.
+#include <functional>
+
+#include "creatures/creature_rules.h"
+#include "creatures/summoned_creature.h"
+#include "earth_school_fixture.h"
+
+using namespace vorrak::testing;
+using vorrak::Creatures::SummonedCreature;
+using vorrak::Creatures::SummonType;
+using S = SpellID;
+
+namespace {
+
+constexpr Position2D<short> EAST{11, 10}, FAR_EAST{13, 10}, SOUTH{10, 13};
+
+class EarthSchool : public EarthSchoolTest {
+protected:
+    // The summoned ally of the kind standing on the tile, if the turn list has one.
+    std::shared_ptr<SummonedCreature> summonAt(SummonType::Enum kind, Position2D<short> p) {
+        for (auto const& member : game().getPlayableCharacters()) {
+            auto summoned = std::dynamic_pointer_cast<SummonedCreature>(member);
+            if (summoned && summoned->getSummonType() == kind && summoned->getPosition() == p) return summoned;
+        }
+        return nullptr;
+    }
+    int crystals() const {
+        int count = 0;
+        for (auto const& item : hero->findItems([](Item const& i) { return i.getId() == 30; })) count += item->getCount();
+        return count;
+    }
+    bool logged(char const* key) const {
+        std::string const& text = vorrak::Creatures::translate(key);
+        for (auto const& message : shown.messages) {
+            if (message.text == text) return true;
+        }
+        return false;
+    }
+};
+
+struct Row {
+    S::Enum spell;
+    std::function<Position2D<short>()> setUp;  // prepares the game, gives the target
+    std::function<void()> check;
+};
+
+TEST_F(EarthSchool, EverySpellChangesWhatItShould) {
+    std::shared_ptr<vorrak::Creatures::Monster> foe;
+    int before = 0;
+    std::shared_ptr<Item> gem;
+    std::vector<Row> const rows{
+        {S::BREAK_BOULDER, [&] { tile(EAST).foreground = 53; return EAST; },
+         [&] {
+             EXPECT_EQ(tile(EAST).foreground, 0);
+             EXPECT_TRUE(logged("[BOULDER_DESTROYED]"));
+             EXPECT_EQ(level().getItemsAt(EAST).size(), 1u) << "every roll of 1 or more leaves something";
+         }},
+        {S::EARTHEN_STRENGTH, [&] { return HOME; },
+         [&] {
+             ASSERT_TRUE(hero->hasSpellEffect(S::EARTHEN_STRENGTH));
+             EXPECT_GE(hero->getSpellEffectDuration(S::EARTHEN_STRENGTH), 45);
+         }},
+        {S::SENSE_EARTH, [&] { return HOME; }, [&] { EXPECT_TRUE(hero->hasSpellEffect(S::SENSE_EARTH)); }},
+        {S::DESTROY_GOLEM, [&] { foe = monster(MonsterID::STONEGOLEM, FAR_EAST); return FAR_EAST; },
+         [&] { EXPECT_FALSE(foe->isAlive()); }},
+        {S::ROCK_THROW,
+         [&] {
+             hero->baseAttributes[AttributeID::STRENGTH] = 40;
+             foe = monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST);
+             before = foe->getHitPoints();
+             return FAR_EAST;
+         },
+         [&] { EXPECT_LT(foe->getHitPoints(), before); }},
+        {S::PROTECTION_FROM_PETRIFICTATION,
+         [&] {
+             hero->addSpellEffect(S::PETRIFY, 5, false, {});
+             return HOME;
+         },
+         [&] {
+             EXPECT_FALSE(hero->hasSpellEffect(S::PETRIFY));
+             EXPECT_TRUE(hero->hasSpellEffect(S::PROTECTION_FROM_PETRIFICTATION));
+         }},
+        {S::GEM_BLAST, [&] { foe = monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST); before = foe->getHitPoints(); return FAR_EAST; },
+         [&] { EXPECT_LT(foe->getHitPoints(), before); }},
+        {S::PORTAL, [&] { tile(SOUTH).background = WALL; return SOUTH; },
+         [&] {
+             EXPECT_EQ(tile(SOUTH).background, FLOOR);
+             EXPECT_EQ(crystals(), 19) << "the portal uses up a crystal";
+         }},
+        {S::MENDING, [&] { hero->setArmour(3); return HOME; },
+         [&] { EXPECT_GE(hero->getArmour(), 3 + 40 / 6 + 5); }},
+        {S::CREATE_GOLEM, [&] { tile(SOUTH).foreground = 53; return SOUTH; },
+         [&] {
+             EXPECT_EQ(tile(SOUTH).foreground, 0);
+             EXPECT_TRUE(summonAt(SummonType::GOLEM, SOUTH));
+         }},
+        {S::ACID, [&] { foe = monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST); before = foe->getHitPoints(); return FAR_EAST; },
+         [&] {
+             EXPECT_EQ(foe->getArmour(), 0);
+             EXPECT_LT(foe->getHitPoints(), before);
+         }},
+        {S::UNEARTH_TREASURE,
+         [&] {
+             tile(EAST).foreground = 54;
+             tile(EAST).state = 1;
+             return EAST;
+         },
+         [&] {
+             bool const chest = tile(EAST).foreground != 0;
+             EXPECT_NE(tile(EAST).foreground, 54);
+             EXPECT_TRUE(chest || !level().getItemsAt(EAST).empty()) << "coins or a chest";
+         }},
+        {S::EARTHQUAKE, [&] { foe = monster(MonsterID::TWO_HEADEDOGRE, {11, 11}); before = foe->getHitPoints(); return HOME; },
+         [&] {
+             EXPECT_LT(foe->getHitPoints(), before);
+             EXPECT_TRUE(shown.camera) << "the screen shakes";
+         }},
+        {S::STONESKIN, [&] { hero->setArmour(0); return HOME; },
+         [&] {
+             EXPECT_TRUE(hero->hasSpellEffect(S::STONESKIN));
+             EXPECT_GE(hero->getArmour(), 20);
+         }},
+        {S::ENERGY_OF_THE_STONES,
+         [&] {
+             ItemID const kind = getItemIdsOfType(ItemType::GEM).front();
+             gem = createItem(kind, 1);
+             hero->pickUpItem(gem, false);
+             return HOME;
+         },
+         [&] {
+             EXPECT_GE(crystals(), 22);
+             EXPECT_LE(crystals(), 24);
+             EXPECT_TRUE(hero->findItems([&](Item const& i) { return &i == gem.get(); }).empty());
+             ASSERT_FALSE(shown.messages.empty());
+             EXPECT_EQ(shown.messages.back().colour, (vorrak::graphics::Colour{255, 140, 0}));
+         }},
+    };
+    ASSERT_EQ(rows.size(), 15u);
+    for (Row const& row : rows) {
+        startGame(SEED);
+        shown.clear();
+        SCOPED_TRACE(SpellProfile::getSpellProfile(row.spell)->getName());
+        EXPECT_FALSE(SpellProfile::isPlaceholder(row.spell));
+        EXPECT_EQ(SpellProfile::getSpellProfile(row.spell)->getSchool(), vorrak::ability::SpellSchool::EARTH_MAGIC);
+        Position2D<short> const target = row.setUp();
+        cast(row.spell, target, row.spell == S::ENERGY_OF_THE_STONES ? gem : nullptr);
+        EXPECT_TRUE(paidFor(row.spell)) << "the cast took place";
+        EXPECT_EQ(hero->getEnergy(), 0) << "and ended the turn";
+        row.check();
+    }
+}
+
+// The filters keep the tile spells off tiles they cannot change; a refused
+// cast costs nothing.
+TEST_F(EarthSchool, FiltersRefuseWhatTheSpellCannotChange) {
+    struct Refusal {
+        S::Enum spell;
+        Position2D<short> target;
+        std::function<void()> setUp;
+    };
+    std::vector<Refusal> const refusals{
+        {S::BREAK_BOULDER, EAST, [] {}},                                // bare floor
+        {S::PORTAL, {10, 23}, [] {}},                                   // the border of a level that does not wrap
+        {S::PORTAL, SOUTH, [&] { tile(SOUTH).foreground = 53; }},       // a boulder blocks, but is no wall
+        {S::CREATE_GOLEM, SOUTH, [&] { tile(SOUTH).foreground = 59; }},  // ice cannot walk
+        {S::UNEARTH_TREASURE, EAST, [&] { tile(EAST).foreground = 54; }},  // already found (state 0)
+        {S::UNEARTH_TREASURE, EAST, [&] {
+             tile(EAST).foreground = 82;
+             hero->setTrait(TraitID::PALADIN);
+         }},
+    };
+    for (Refusal const& refusal : refusals) {
+        startGame(SEED);
+        refusal.setUp();
+        Tile const was = tile(refusal.target);
+        cast(refusal.spell, refusal.target);
+        SCOPED_TRACE(SpellProfile::getSpellProfile(refusal.spell)->getName());
+        EXPECT_EQ(hero->getMana(), 200);
+        EXPECT_EQ(hero->getEnergy(), 35);
+        EXPECT_EQ(tile(refusal.target), was);
+    }
+}
+
+TEST_F(EarthSchool, IceMeltsAndStatuesCrumbleIntoLoot) {
+    int waterdrops = 0;
+    for (int i = 0; i < 20; ++i) {
+        startGame(SEED + uint64_t(i));
+        tile(EAST).foreground = 59;
+        cast(S::BREAK_BOULDER, EAST);
+        EXPECT_TRUE(tile(EAST).foreground == 0 || tile(EAST).foreground == 58);
+        waterdrops += tile(EAST).foreground == 58;
+        EXPECT_TRUE(level().getItemsAt(EAST).empty()) << "ice never yields an item";
+    }
+    EXPECT_LT(waterdrops, 12);
+    startGame(SEED);
+    tile(EAST).foreground = 147;
+    cast(S::BREAK_BOULDER, EAST);
+    EXPECT_EQ(tile(EAST).foreground, 0);
+    EXPECT_EQ(level().getItemsAt(EAST).size(), 1u);
+}
+
+// The quake hits r tiles to the left and above and r - 1 to the right and
+// below; flying enemies and the caster's allies are spared.
+TEST_F(EarthSchool, TheEarthquakeShakesAnAsymmetricSquare) {
+    auto const effect = dynamic_cast<vorrak::ability::CasterTargetSpell const*>(SpellProfile::getSpellProfile(S::EARTHQUAKE));
+    ASSERT_TRUE(effect);
+    auto hit = monster(MonsterID::GOBLIN, {7, 7});  // 7 hit points, no armour
+    auto missed = monster(MonsterID::GOBLIN, {13, 13});
+    auto edge = monster(MonsterID::GOBLIN, {12, 12});   // dx = dy = r - 1: still shaken
+    auto left = monster(MonsterID::GOBLIN, {6, 10});    // dx = -4: out of reach
+    auto flyer = monster(MonsterID::WINGEDDEVIL, {9, 9});
+    int const hp[] = {hit->getHitPoints(), missed->getHitPoints(), edge->getHitPoints(), flyer->getHitPoints(),
+                      left->getHitPoints()};
+    int const heroHp = hero->getHitPoints();
+    effect->cast(*hero, 0);  // r = 3: dx and dy from -3 to 2
+    EXPECT_EQ(hit->getHitPoints(), hp[0] - 4) << "power 0 shakes for 4";
+    EXPECT_EQ(missed->getHitPoints(), hp[1]);
+    EXPECT_EQ(edge->getHitPoints(), hp[2] - 4);
+    EXPECT_EQ(left->getHitPoints(), hp[4]);
+    EXPECT_EQ(flyer->getHitPoints(), hp[3]);
+    EXPECT_EQ(hero->getHitPoints(), heroHp);
+}
+
+// A seeded game in which the school is cast saves the same bytes twice.
+TEST_F(EarthSchool, TheSameSeedSavesTheSameBytes) {
+    auto play = [&] {
+        startGame(SEED);
+        tile(EAST).foreground = 53;
+        cast(S::BREAK_BOULDER, EAST);
+        monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST);
+        cast(S::GEM_BLAST, FAR_EAST);
+        tile(SOUTH).foreground = 53;
+        cast(S::CREATE_GOLEM, SOUTH);
+        cast(S::EARTHQUAKE);
+        return saveBytes();
+    };
+    std::string const first = play();
+    EXPECT_TRUE(play() == first) << "the second game saved other bytes";
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The Illusion school cast by a hero through the running game: one row per
+// spell on a fresh seeded game; then telekinesis's push (which stays inside the
+// level), the wisps' limit and the thresholds of Midas's touch.
+#include <functional>
+
+#include "creatures/summoned_creature.h"
+#include "earth_school_fixture.h"
+
+using namespace vorrak::testing;
+using vorrak::Creatures::SummonedCreature;
+using vorrak::Creatures::SummonType;
+using S = SpellID;
+
+namespace {
+
+constexpr Position2D<short> EAST{11, 10}, FAR_EAST{13, 10}, SOUTH{10, 13};
+
+class IllusionSchool : public EarthSchoolTest {
+protected:
+    int wisps() {
+        int count = 0;
+        for (short x = 0; x < SIZE; ++x) {
+            for (short y = 0; y < SIZE; ++y) count += tile({x, y}).foreground >= 76 && tile({x, y}).foreground <= 80;
+        }
+        return count;
+    }
+};
+
+struct Row {
+    S::Enum spell;
+    std::function<Position2D<short>()> setUp;
+    std::function<void()> check;
+};
+
+TEST_F(IllusionSchool, EverySpellChangesWhatItShould) {
+    std::shared_ptr<vorrak::Creatures::Monster> foe;
+    int before = 0;
+    auto ogre = [&](Position2D<short> p) {
+        foe = monster(MonsterID::TWO_HEADEDOGRE, p);
+        before = foe->getHitPoints();
+        return p;
+    };
+    auto lasts = [&](S::Enum spell) { return [&, spell] { EXPECT_TRUE(hero->hasSpellEffect(spell)); }; };
+    std::vector<Row> const rows{
+        {S::BLIND, [&] { return ogre(FAR_EAST); },
+         [&] {
+             EXPECT_TRUE(foe->hasSpellEffect(S::BLIND));
+             EXPECT_EQ(shown.sounds.back(), 65);
+         }},
+        {S::WILL_O_WISPS, [&] { return SOUTH; },
+         [&] {
+             EXPECT_GE(tile(SOUTH).foreground, 76);
+             EXPECT_LE(tile(SOUTH).foreground, 80);
+         }},
+        {S::ILLUSION, [&] { return HOME; }, lasts(S::ILLUSION)},
+        {S::SLEEP, [&] { return ogre(FAR_EAST); },
+         [&] {
+             EXPECT_TRUE(foe->hasSpellEffect(S::SLEEP));
+             EXPECT_EQ(shown.messages.back().text, vorrak::formatTranslated("[CREATURE_FELL_ASLEEP]", foe->getName()));
+         }},
+        {S::TELEKINESIS, [&] { return ogre(SOUTH); },
+         [&] {
+             EXPECT_LT(foe->getHitPoints(), before);
+             EXPECT_EQ(foe->getPosition(), (Position2D<short>{10, 22})) << "hurled to the last free tile before the wall";
+         }},
+        {S::INVISIBILITY, [&] { return HOME; }, [&] { EXPECT_TRUE(hero->isInvisible()); }},
+        {S::CONFUSION, [&] { return ogre(FAR_EAST); }, [&] { EXPECT_TRUE(foe->hasSpellEffect(S::CONFUSION)); }},
+        {S::COUNTERSPELL, [&] { return HOME; }, lasts(S::COUNTERSPELL)},
+        {S::VANISH, [&] { return HOME; },
+         [&] {
+             EXPECT_NE(hero->getPosition(), HOME);
+             EXPECT_EQ(tile(hero->getPosition()).background, FLOOR);
+             EXPECT_EQ(hero->findItemById(30)->getCount(), 19);
+         }},
+        {S::NIGHTMARE,
+         [&] {
+             ogre(FAR_EAST);
+             foe->fallAsleep(true);
+             return FAR_EAST;
+         },
+         [&] { EXPECT_FALSE(foe->isAlive()); }},
+        {S::TRANSMUTATION, [&] { tile(SOUTH).foreground = 51; return SOUTH; },
+         [&] { EXPECT_EQ(tile(SOUTH).foreground, 52); }},
+        {S::MASS_CONFUSION, [&] { return ogre({15, 15}); }, [&] { EXPECT_TRUE(foe->hasSpellEffect(S::CONFUSION)); }},
+        {S::MIDAS_TOUCH, [&] { return ogre(EAST); },
+         [&] {
+             EXPECT_FALSE(foe->isAlive());
+             bool small = false;
+             for (auto const& item : level().getItemsAt(EAST)) small = small || item->getId() == 282;
+             EXPECT_TRUE(small) << "below power 61 the pile is always small";
+         }},
+        {S::CONJURE_DJINNI, [&] { tile(SOUTH).foreground = 52; return SOUTH; },
+         [&] {
+             bool djinni = false;
+             for (auto const& member : game().getPlayableCharacters()) {
+                 auto summoned = std::dynamic_pointer_cast<SummonedCreature>(member);
+                 djinni = djinni || (summoned && summoned->getSummonType() == SummonType::DJINN &&
+                                     summoned->getPosition() == SOUTH);
+             }
+             EXPECT_TRUE(djinni);
+             EXPECT_EQ(tile(SOUTH).foreground, 52) << "the pentagram stays";
+         }},
+    };
+    ASSERT_EQ(rows.size(), 14u);
+    for (Row const& row : rows) {
+        startGame(SEED);
+        shown.clear();
+        SCOPED_TRACE(SpellProfile::getSpellProfile(row.spell)->getName());
+        EXPECT_FALSE(SpellProfile::isPlaceholder(row.spell));
+        EXPECT_EQ(SpellProfile::getSpellProfile(row.spell)->getSchool(), vorrak::ability::SpellSchool::ILLUSION);
+        Position2D<short> const target = row.setUp();
+        cast(row.spell, target);
+        EXPECT_TRUE(paidFor(row.spell)) << "the cast took place";
+        row.check();
+    }
+}
+
+TEST_F(IllusionSchool, RefusalsCostNothing) {
+    auto awake = monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST);
+    cast(S::NIGHTMARE, FAR_EAST);
+    EXPECT_TRUE(awake->isAlive());
+    tile(SOUTH).foreground = 40;
+    cast(S::WILL_O_WISPS, SOUTH);
+    cast(S::TRANSMUTATION, SOUTH);
+    cast(S::CONJURE_DJINNI, SOUTH);
+    tile({10, 12}).background = WALL;
+    cast(S::TELEKINESIS, {10, 12});
+    EXPECT_EQ(hero->getMana(), 200);
+    EXPECT_EQ(hero->getEnergy(), 35);
+    EXPECT_EQ(tile(SOUTH).foreground, 40);
+}
+
+// The push scans from the enemy away from the caster, passes over other
+// creatures and stops before walls; on a wrapping level it goes across the
+// seam and never leaves the tile grid.
+TEST_F(IllusionSchool, TelekinesisPushesWithinTheLevel) {
+    auto const* spell = dynamic_cast<vorrak::ability::TileTargetSpell const*>(SpellProfile::getSpellProfile(S::TELEKINESIS));
+    ASSERT_TRUE(spell);
+    // Before a wall the enemy stays.
+    tile({13, 10}).background = WALL;
+    auto stuck = monster(MonsterID::TWO_HEADEDOGRE, {12, 10});
+    EXPECT_TRUE(spell->effect(*hero, 0, {12, 10}));
+    EXPECT_EQ(stuck->getPosition(), (Position2D<short>{12, 10}));
+
+    // Over a corridor of goblins to the farthest free tile before the wall.
+    startGame(SEED);
+    auto pushed = monster(MonsterID::TWO_HEADEDOGRE, {10, 12});
+    monster(MonsterID::GOBLIN, {10, 14});
+    monster(MonsterID::GOBLIN, {10, 22});
+    EXPECT_TRUE(spell->effect(*hero, 0, {10, 12}));
+    EXPECT_EQ(pushed->getPosition(), (Position2D<short>{10, 21}));
+
+    // A wrapping level of floor: 30 tiles from (10, 20) downwards run across the seam.
+    startGame(SEED, true);
+    auto across = monster(MonsterID::TWO_HEADEDOGRE, {10, 20});
+    EXPECT_TRUE(spell->effect(*hero, 0, {10, 20}));
+    EXPECT_TRUE(level().isInGrid(across->getX(), across->getY()));
+    EXPECT_EQ(across->getPosition(), (Position2D<short>{10, short((20 + 29) % SIZE)}));
+    EXPECT_EQ(level().getMonsterGrid()[across->getX()][across->getY()], across);
+}
+
+TEST_F(IllusionSchool, TelekinesisOnAnEmptyTileWorksItLikeTheCastersHand) {
+    // What lies there comes to hand, as if the hero had stepped there and taken it.
+    level().addItem(SOUTH, createItem(30, 1));
+    auto const* spell = dynamic_cast<vorrak::ability::TileTargetSpell const*>(SpellProfile::getSpellProfile(S::TELEKINESIS));
+    EXPECT_TRUE(spell->effect(*hero, 0, SOUTH));
+    EXPECT_TRUE(level().getItemsAt(SOUTH).empty());
+    EXPECT_EQ(hero->findItemById(30)->getCount(), 21);
+    // Stairs do not take the caster anywhere.
+    tile(SOUTH).foreground = 23;
+    EXPECT_FALSE(spell->effect(*hero, 0, SOUTH));
+    EXPECT_EQ(hero->getLevelId(), 1);
+}
+
+TEST_F(IllusionSchool, NeverMoreThanThreeWisps) {
+    auto const* spell = dynamic_cast<vorrak::ability::TileTargetSpell const*>(SpellProfile::getSpellProfile(S::WILL_O_WISPS));
+    for (short x = 5; x < 12; ++x) {
+        EXPECT_TRUE(spell->effect(*hero, 0, {x, 15}));
+        EXPECT_EQ(wisps(), std::min(3, x - 4));
+    }
+}
+
+TEST_F(IllusionSchool, MidasThresholds) {
+    auto const* spell = dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(SpellProfile::getSpellProfile(S::MIDAS_TOUCH));
+    auto pileAt = [&](int power) {
+        auto snail = monster(MonsterID::GIANTSNAIL, EAST);
+        spell->applyEffect(*hero, power, *snail);
+        ItemID id = 0;
+        for (auto const& item : level().getItemsAt(EAST)) {
+            if (item->getId() >= 282 && item->getId() <= 284) id = item->getId();
+            level().removeItem(item);
+        }
+        return id;
+    };
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(pileAt(60), 282);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(pileAt(102), 284);
+    std::set<ItemID> seen;
+    for (int i = 0; i < 60; ++i) seen.insert(pileAt(75));
+    EXPECT_EQ(seen, (std::set<ItemID>{282, 283, 284}));
+}
+
+TEST_F(IllusionSchool, TheSameSeedSavesTheSameBytes) {
+    auto play = [&] {
+        startGame(SEED);
+        cast(S::WILL_O_WISPS, SOUTH);
+        monster(MonsterID::TWO_HEADEDOGRE, {10, 12});
+        cast(S::TELEKINESIS, {10, 12});
+        monster(MonsterID::TWO_HEADEDOGRE, EAST);
+        cast(S::MIDAS_TOUCH, EAST);
+        cast(S::VANISH);
+        return saveBytes();
+    };
+    std::string const first = play();
+    EXPECT_TRUE(play() == first) << "the second game saved other bytes";
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The Time school cast by a hero through the running game: one row per spell
+// on a fresh seeded game; then the rift kept in the save and its monsters
+// coming back, teleport's range across a wrapping level, time stop holding the
+// turn, the alternate timeline and the portal into the demi-plane.
+#include <functional>
+
+#include "earth_school_fixture.h"
+#include "support/test_support.h"
+
+using namespace vorrak::testing;
+using S = SpellID;
+
+namespace {
+
+constexpr Position2D<short> EAST{11, 10}, FAR_EAST{13, 10}, SOUTH{10, 13};
+
+class TimeSchool : public EarthSchoolTest {};
+
+struct Row {
+    S::Enum spell;
+    std::function<Position2D<short>()> setUp;
+    std::function<void()> check;
+};
+
+TEST_F(TimeSchool, EverySpellChangesWhatItShould) {
+    std::shared_ptr<vorrak::Creatures::Monster> foe;
+    int before = 0;
+    Level const* old = nullptr;
+    auto ogre = [&](Position2D<short> p) {
+        foe = monster(MonsterID::TWO_HEADEDOGRE, p);
+        before = foe->getHitPoints();
+        return p;
+    };
+    auto lasts = [&](S::Enum spell) { return [&, spell] { EXPECT_TRUE(hero->hasSpellEffect(spell)); }; };
+    std::vector<Row> const rows{
+        {S::FUTURE_SIGHT, [&] { return HOME; }, lasts(S::FUTURE_SIGHT)},
+        {S::CHRONO_SHIELD, [&] { return HOME; }, lasts(S::CHRONO_SHIELD)},
+        {S::HASTE, [&] { return HOME; },
+         [&] {
+             auto const& effects = hero->getSpellEffects();
+             auto const haste = std::find(effects.begin(), effects.end(), S::HASTE);
+             ASSERT_NE(haste, effects.end());
+             EXPECT_GE(haste->getAttributeModifier(AttributeID::MAX_ENERGY), 40);
+             EXPECT_EQ(haste->getAttributeModifier(AttributeID::DODGE_CHANCE), 20);
+         }},
+        {S::TELEPORT_SHIELD, [&] { return HOME; }, lasts(S::TELEPORT_SHIELD)},
+        {S::DIMENSIONAL_SWAP, [&] { return ogre(FAR_EAST); },
+         [&] {
+             EXPECT_EQ(hero->getPosition(), FAR_EAST);
+             EXPECT_EQ(foe->getPosition(), HOME);
+             EXPECT_EQ(level().getMonsterGrid()[HOME.x][HOME.y], foe);
+             EXPECT_FALSE(level().getMonsterGrid()[FAR_EAST.x][FAR_EAST.y]);
+         }},
+        {S::BALANCE,
+         [&] {
+             hero->setHitPoints(hero->getAttribute(AttributeID::MAX_HEALTH) - 20);
+             foe = monster(MonsterID::STONEGOLEM, FAR_EAST);
+             before = foe->getHitPoints();
+             return FAR_EAST;
+         },
+         [&] { EXPECT_EQ(foe->getHitPoints(), before - 42) << "2 x 20 missing + 2, true damage"; }},
+        {S::STASIS, [&] { return ogre(FAR_EAST); },
+         [&] {
+             int const turns = foe->getSpellEffectDuration(S::STASIS);
+             EXPECT_GE(turns, 3 + 1);
+             EXPECT_LE(turns, 3 + 60 / 20 + 1 + 1);
+         }},
+        {S::TEMPORAL_RIFT, [&] { return ogre(FAR_EAST); },
+         [&] {
+             EXPECT_FALSE(level().getMonsterGrid()[FAR_EAST.x][FAR_EAST.y]);
+             ASSERT_EQ(game().getTemporalRiftMonsters().size(), 1u);
+             EXPECT_EQ(game().getTemporalRiftMonsters()[0], foe);
+             EXPECT_TRUE(foe->isAlive());
+         }},
+        {S::TELEPORT, [&] { return Position2D<short>{12, 11}; },
+         [&] {
+             EXPECT_EQ(hero->getPosition(), (Position2D<short>{12, 11}));
+             EXPECT_EQ(hero->findItemById(30)->getCount(), 19);
+         }},
+        {S::TIME_STOP, [&] { return HOME; }, lasts(S::TIME_STOP)},
+        {S::ETHERALNESS, [&] { return HOME; },
+         [&] {
+             EXPECT_TRUE(hero->hasSpellEffect(S::ETHERALNESS));
+             hero->mana = 200;
+             vorrak::GUI::HudGame::getCurrent()->prepareSpell(*hero, S::ETHERALNESS);
+             EXPECT_FALSE(hero->getPreparedSpell()) << "once per level";
+         }},
+        {S::ALTERNATE_TIMELINE, [&] { old = &level(); return HOME; },
+         [&] {
+             EXPECT_NE(&level(), old) << "a new level in the old one's place";
+             EXPECT_EQ(level().getDungeonKind(), SaveGame::KIND_MAZEHOLD);
+             EXPECT_EQ(hero->getPosition(), level().getEntrance());
+         }},
+        {S::DEMI_PLANE, [&] { return SOUTH; },
+         [&] {
+             EXPECT_EQ(tile(SOUTH).foreground, 38);
+             EXPECT_EQ(tile(SOUTH).state, 0);
+         }},
+    };
+    ASSERT_EQ(rows.size(), 13u);
+    for (Row const& row : rows) {
+        startGame(SEED);
+        shown.clear();
+        SCOPED_TRACE(SpellProfile::getSpellProfile(row.spell)->getName());
+        EXPECT_FALSE(SpellProfile::isPlaceholder(row.spell));
+        EXPECT_EQ(SpellProfile::getSpellProfile(row.spell)->getSchool(), vorrak::ability::SpellSchool::TIME_MAGIC);
+        Position2D<short> const target = row.setUp();
+        cast(row.spell, target);
+        EXPECT_TRUE(paidFor(row.spell)) << "the cast took place";
+        row.check();
+    }
+}
+
+TEST_F(TimeSchool, RefusalsCostNothingButAWallHurts) {
+    // Teleport into a wall: 4 to 8 true damage, no cast.
+    tile({10, 12}).background = WALL;
+    int const hp = hero->getHitPoints();
+    cast(S::TELEPORT, {10, 12});
+    EXPECT_GE(hp - hero->getHitPoints(), 4);
+    EXPECT_LE(hp - hero->getHitPoints(), 8);
+    EXPECT_EQ(hero->getPosition(), HOME);
+    EXPECT_EQ(hero->getMana(), 200);
+    // Out of range: SPELL_POWER 40 reaches 8 tiles; (19, 10) is 9 away.
+    cast(S::TELEPORT, {19, 10});
+    EXPECT_EQ(hero->getPosition(), HOME);
+    EXPECT_EQ(hero->findItemById(30)->getCount(), 20);
+    // A portal only on a tile without a foreground.
+    tile(SOUTH).foreground = 40;
+    cast(S::DEMI_PLANE, SOUTH);
+    EXPECT_EQ(tile(SOUTH).foreground, 40);
+    // The rift takes only monsters; the swap fails while an enemy shares the caster's tile.
+    auto const* rift = dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(SpellProfile::getSpellProfile(S::TEMPORAL_RIFT));
+    EXPECT_FALSE(rift->applyEffect(*hero, 40, *hero));
+    auto beside = monster(MonsterID::GOBLIN, HOME);
+    auto target = monster(MonsterID::GOBLIN, FAR_EAST);
+    cast(S::DIMENSIONAL_SWAP, FAR_EAST);
+    EXPECT_EQ(hero->getPosition(), HOME);
+    EXPECT_EQ(hero->getMana(), 200);
+}
+
+TEST_F(TimeSchool, TeleportMeasuresAcrossTheSeamOfAWrappingLevel) {
+    startGame(SEED, true);
+    hero->baseAttributes[AttributeID::SPELL_POWER] = 7;  // range 3
+    cast(S::TELEPORT, {22, 10});                         // 12 to the left, but 12 around: too far
+    EXPECT_EQ(hero->getPosition(), HOME);
+    hero->setPosition({1, 10}, 1);
+    cast(S::TELEPORT, {22, 10});  // 21 to the right is 3 across the seam
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{22, 10}));
+    hero->baseAttributes[AttributeID::SPELL_POWER] = 8;  // range 4
+    cast(S::TELEPORT, {2, 10});
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{2, 10}));
+}
+
+// A monster sent into the rift is kept in the save and comes back next to the
+// current player when the level's monsters have had their turns.
+TEST_F(TimeSchool, TheRiftIsSavedAndItsMonstersComeBack) {
+    auto foe = monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST);
+    cast(S::TEMPORAL_RIFT, FAR_EAST);
+    ASSERT_EQ(game().getTemporalRiftMonsters().size(), 1u);
+
+    TempDir dir;
+    std::filesystem::path const folder = dir / game().getUUID().toString();
+    vorrak::serialization::FileOutputStream out("unused");
+    out.discard();
+    game().writeTo(out);
+    auto stream = FileInputStream::fromBytes(std::string(out.bytes()), folder / "vorrak.sav");
+    auto loaded = SaveGame::fromStream(folder, *stream);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->getTemporalRiftMonsters().size(), 1u);
+    EXPECT_EQ(loaded->getTemporalRiftMonsters()[0]->getMonsterID(), MonsterID::TWO_HEADEDOGRE);
+
+    // One chance in a hundred per pass with one monster waiting.
+    int passes = 0;
+    while (!game().getTemporalRiftMonsters().empty() && passes < 5000) {
+        level().returnFromTemporalRift();
+        ++passes;
+    }
+    EXPECT_TRUE(game().getTemporalRiftMonsters().empty());
+    EXPECT_EQ(foe->getLevelId(), 1);
+    int const distance = std::abs(foe->getX() - HOME.x) + std::abs(foe->getY() - HOME.y);
+    EXPECT_EQ(distance, 1) << "next to the current player";
+    EXPECT_EQ(level().getMonsterGrid()[foe->getX()][foe->getY()], foe);
+}
+
+TEST_F(TimeSchool, TimeStopKeepsTheTurnWithTheCaster) {
+    auto companion = std::make_shared<EarthSchoolHero>(1);
+    companion->setPosition({5, 5}, 1);
+    // The companion waits behind the hero in the turn list.
+    game().setCurrentPlayer(companion);
+    game().setCurrentPlayer(hero);
+    ASSERT_EQ(game().getPlayableCharacters().size(), 2u);
+    cast(S::TIME_STOP);
+    ASSERT_TRUE(hero->hasSpellEffect(S::TIME_STOP));
+    EXPECT_EQ(hero->getEnergy(), 0);
+    game().endTurn();
+    EXPECT_EQ(game().getCurrentPlayer(), hero) << "nobody else acts while time stands still";
+    EXPECT_GT(hero->getEnergy(), 0);
+}
+
+TEST_F(TimeSchool, TheAlternateTimelineIsRefusedInsideTheDemiPlaneAndThePortalLeadsThere) {
+    cast(S::DEMI_PLANE, SOUTH);
+    ASSERT_EQ(tile(SOUTH).foreground, 38);
+    hero->setPosition(SOUTH, 1);
+    ASSERT_TRUE(game().changeLevel(*hero, SOUTH, false));
+    Level* plane = hero->getCurrentLevel();
+    ASSERT_TRUE(plane);
+    EXPECT_EQ(plane->getDungeonKind(), SaveGame::KIND_DEMI_PLANE);
+    uint16_t const count = game().getLevelCount();
+    cast(S::ALTERNATE_TIMELINE);
+    EXPECT_EQ(hero->getMana(), 200) << "no cast inside the demi-plane";
+    EXPECT_EQ(hero->getCurrentLevel(), plane);
+    EXPECT_EQ(game().getLevelCount(), count);
+}
+
+TEST_F(TimeSchool, TheSameSeedSavesTheSameBytes) {
+    auto play = [&] {
+        startGame(SEED);
+        monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST);
+        cast(S::STASIS, FAR_EAST);
+        cast(S::TEMPORAL_RIFT, FAR_EAST);
+        cast(S::TELEPORT, {12, 11});
+        cast(S::DEMI_PLANE, {12, 13});
+        cast(S::ALTERNATE_TIMELINE);
+        return saveBytes();
+    };
+    std::string const first = play();
+    EXPECT_TRUE(play() == first) << "the second game saved other bytes";
+}
+
+}  // namespace
