@@ -119,6 +119,11 @@ TEST_F(Archery, TheShockPassesOnAlongTheLineOfTheShot) {
         shown.clear();
         int const before = first->getHitPoints();
         shock.applyToTarget(*hero, 0, first);
+        if (!first->isAlive()) {
+            // A critical hit kills outright and ends the shot: try again on a new target.
+            first = place(MonsterID::ICEGIANT, besideHero(2));
+            continue;
+        }
         if (first->getHitPoints() >= before) continue;
         // A hit: the shock looses a new shot at the creature further along the row.
         size_t bows = 0;
