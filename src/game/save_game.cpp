@@ -59,6 +59,7 @@ public:
         return {list.begin(), list.end()};
     }
     std::optional<SpellID::Enum> getActiveSpellsong() const override { return game.getActiveSpellsong(); }
+    void setActiveSpellsong(std::optional<SpellID::Enum> song) override { game.setActiveSpellsong(song); }
     void triggerHint(uint8_t hint) override { game.triggerHint(hint); }
     void showDeathScreen(Creature& player) override { RunningGameHooks::current().showDeathScreen(player); }
 

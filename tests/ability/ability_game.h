@@ -12,6 +12,7 @@
 #include "ability/skill_screens.h"
 #include "ability/spell_kinds.h"
 #include "creatures/attribute_table.h"
+#include "creatures/creature_rules.h"
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
 #include "creatures/player.h"
@@ -33,7 +34,7 @@
 namespace vorrak::testing {
 
 class AbilityGame : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite() {
         initializeAttributes();
         initializeTraits();
@@ -91,11 +92,28 @@ protected:
         return monster;
     }
 
-    bool logged(std::string const& part) const {
+    // Whether a log line of the key was written: its text, or the longest piece
+    // of it between placeholders, appears in the log.
+    bool logged(char const* key) const {
+        std::string const text = Creatures::translate(key);
+        std::string part;
+        for (std::string const& piece : splitAtPlaceholders(text)) {
+            if (piece.size() > part.size()) part = piece;
+        }
         for (auto const& message : shown.messages) {
             if (message.text.find(part) != std::string::npos) return true;
         }
         return false;
+    }
+    static std::vector<std::string> splitAtPlaceholders(std::string const& text) {
+        std::vector<std::string> pieces{""};
+        bool inside = false;
+        for (char c : text) {
+            if (c == '{') inside = true, pieces.emplace_back();
+            else if (c == '}') inside = false;
+            else if (!inside) pieces.back() += c;
+        }
+        return pieces;
     }
 
     ScopedQuietPresentation shown;

@@ -20,7 +20,7 @@ constexpr ItemID LONGBOW = 143;
 constexpr ItemID SLING = 150;
 
 class Archery : public vorrak::testing::AbilityGame {
-protected:
+public:
     void wield(ItemID weapon) {
         auto item = createItem(weapon, 1);
         ASSERT_TRUE(item);
@@ -59,7 +59,7 @@ TEST_F(Archery, EachAmmunitionHitsWithItsOwnEffect) {
     Row const rows[] = {
         {SpellID::SHOOT_ARROW, LONGBOW, MonsterID::ICEGIANT, sound(16)},
         {SpellID::ARROW_POISON, LONGBOW, MonsterID::ICEGIANT,
-         [](Archery& t, Monster& m) { EXPECT_TRUE(m.hasSpellEffect(SpellID::STATUS_POISONED) || t.logged("poison")); }},
+         [](Archery& t, Monster& m) { EXPECT_TRUE(m.hasSpellEffect(SpellID::STATUS_POISONED) || t.logged("[CREATURE_RESIST_POISON]")); }},
         {SpellID::ARROW_PIERCING, LONGBOW, MonsterID::ICEGIANT, {}},
         {SpellID::ARROW_FLAME, LONGBOW, MonsterID::ICEGIANT, sound(74)},
         {SpellID::ARROW_FROST, LONGBOW, MonsterID::ICEGIANT,
@@ -92,7 +92,7 @@ TEST_F(Archery, TheWrongWeaponIsRefusedAndNothingFlies) {
     EXPECT_FALSE(ability(SpellID::SHOOT_ARROW).applyToTarget(*hero, 0, target)) << "no weapon at all";
     wield(SLING);
     EXPECT_FALSE(ability(SpellID::SHOOT_ARROW).applyToTarget(*hero, 0, target)) << "a sling shoots no arrows";
-    EXPECT_TRUE(logged("You lack"));
+    EXPECT_TRUE(logged("[SPELL_MISSING_VALID_ITEM]"));
     EXPECT_EQ(shown.sounds.back(), 26);
     EXPECT_TRUE(shown.particles.empty());
 }
@@ -105,7 +105,7 @@ TEST_F(Archery, TheWardStopsEvenTheArcaneArrowWhichOtherwiseNeverMisses) {
     for (int i = 0; i < 20; ++i) EXPECT_TRUE(arcane.resolveHit(*hero, *target));
     target->addSpellEffect(SpellID::WARD_AGAINST_MISSILES, 10, false, {});
     EXPECT_FALSE(arcane.resolveHit(*hero, *target));
-    EXPECT_TRUE(logged("ward"));
+    EXPECT_TRUE(logged("[CREATURE_PROTECTED_FROM_MISSILES]"));
 }
 
 TEST_F(Archery, TheShockPassesOnAlongTheLineOfTheShot) {
@@ -119,6 +119,11 @@ TEST_F(Archery, TheShockPassesOnAlongTheLineOfTheShot) {
         shown.clear();
         int const before = first->getHitPoints();
         shock.applyToTarget(*hero, 0, first);
+        if (!first->isAlive()) {
+            // A critical hit kills outright and ends the shot: try again on a new target.
+            first = place(MonsterID::ICEGIANT, besideHero(2));
+            continue;
+        }
         if (first->getHitPoints() >= before) continue;
         // A hit: the shock looses a new shot at the creature further along the row.
         size_t bows = 0;

@@ -10,7 +10,7 @@ using vorrak::ability::SpellID;
 using vorrak::ability::SpellProfile;
 
 class Consumables : public vorrak::testing::AbilityGame {
-protected:
+public:
     void drink(SpellID::Enum id, int power = 0) {
         ASSERT_NE(SpellProfile::getSpellProfile(id), nullptr);
         ASSERT_FALSE(SpellProfile::isPlaceholder(id));
@@ -58,14 +58,14 @@ TEST_F(Consumables, EachEffectChangesWhatItShould) {
         {SpellID::RESTORE_MODERATE_MANA, mana(1, 1000)},
         {SpellID::RESTORE_FULL_MANA, [](Consumables& t) {
              EXPECT_EQ(t.hero->getMana(), t.hero->getAttribute(AttributeID::MAX_MANA));
-             EXPECT_TRUE(t.logged("every last drop"));
+             EXPECT_TRUE(t.logged("[CHARACTER_RESTORE_ALL_MANA]"));
          }},
         {SpellID::MANA_CRYSTAL, mana(1, 10)},
         {SpellID::WEAK_POISON, [](Consumables& t) {
-             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::STATUS_POISONED) || t.logged("poison"));
+             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::STATUS_POISONED) || t.logged("[CREATURE_RESIST_POISON]"));
          }},
         {SpellID::STRONG_POISON, [](Consumables& t) {
-             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::STATUS_POISONED) || t.logged("poison"));
+             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::STATUS_POISONED) || t.logged("[CREATURE_RESIST_POISON]"));
          }},
         {SpellID::PARALYSIS, has(SpellID::STATUS_PARALYZED)},
         {SpellID::WEAKNESS, has(SpellID::WEAKNESS)},

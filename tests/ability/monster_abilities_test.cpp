@@ -15,7 +15,7 @@ using vorrak::ability::TileTargetSpell;
 using vorrak::Creatures::MonsterID;
 
 class MonsterAbilities : public vorrak::testing::AbilityGame {
-protected:
+public:
     bool cast(SpellID::Enum id, vorrak::Creatures::Monster& caster, int power) {
         auto const* spell = dynamic_cast<CreatureTargetSpell const*>(SpellProfile::getSpellProfile(id));
         EXPECT_NE(spell, nullptr) << vorrak::ability::spellIDNames[id];
@@ -61,7 +61,7 @@ TEST_F(MonsterAbilities, EachAbilityChangesWhatItShould) {
         {SpellID::PETRIFY, [&](MonsterAbilities& t) { hitPoints = t.hero->getHitPoints(); },
          [&](MonsterAbilities& t, bool took) {
              EXPECT_TRUE(took);
-             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::PETRIFY) || t.logged("resists"));
+             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::PETRIFY) || t.logged("[CREATURE_RESIST_EFFECT]"));
          }},
         {SpellID::PETRIFY,
          [&](MonsterAbilities& t) {
@@ -74,13 +74,13 @@ TEST_F(MonsterAbilities, EachAbilityChangesWhatItShould) {
          }},
         {SpellID::TELEPORT_TARGET_BACK_TO_ENTRANCE,
          [&](MonsterAbilities& t) {
-             away = t.besideHero(-1);
+             away = t.besideHero(1);
              t.hero->setPosition(away, t.hero->getLevelId());
          },
          [&](MonsterAbilities& t, bool took) {
              EXPECT_TRUE(took);
              EXPECT_EQ(t.hero->getPosition(), t.level->getEntrance());
-             EXPECT_TRUE(t.logged("entrance"));
+             EXPECT_TRUE(t.logged("[CHARACTER_TELEPORTED_TO_ENTRANCE]"));
          }},
         {SpellID::DRAIN_MANA, [&](MonsterAbilities& t) { t.hero->setMana(20), mana = t.hero->getMana(); },
          [&](MonsterAbilities& t, bool took) {
@@ -117,7 +117,7 @@ TEST_F(MonsterAbilities, EachAbilityChangesWhatItShould) {
          [&](MonsterAbilities& t, bool took) {
              EXPECT_TRUE(took);
              EXPECT_EQ(t.hero->getHitPoints(), hitPoints) << "winter's breath turns the flames";
-             EXPECT_TRUE(t.logged("shrugs off"));
+             EXPECT_TRUE(t.logged("[CREATURE_RESIST_MAGIC]"));
          }},
     };
     for (Row const& row : rows) {
@@ -137,7 +137,7 @@ TEST_F(MonsterAbilities, ChargeEndsNextToTheTargetAndFailsFromNextDoor) {
     ASSERT_TRUE(ogre);
     EXPECT_TRUE(cast(SpellID::CHARGE, *ogre, 0));
     EXPECT_EQ(ogre->getPosition(), besideHero(1));
-    EXPECT_TRUE(logged("thunders toward"));
+    EXPECT_TRUE(logged("[CREATURE_CHARGES]"));
     EXPECT_FALSE(cast(SpellID::CHARGE, *ogre, 0)) << "already adjacent";
 }
 
@@ -217,7 +217,7 @@ TEST_F(MonsterAbilities, MonstersUseTheirAbilitiesInTheirTurn) {
             happened = c.happened(*this, *monster);
         }
         EXPECT_TRUE(happened);
-        EXPECT_TRUE(logged(" uses ")) << "the log names the ability used";
+        EXPECT_TRUE(logged("[CREATURE_USES_ABILITY]")) << "the log names the ability used";
         TearDown();
     }
 }

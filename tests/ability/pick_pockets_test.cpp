@@ -12,7 +12,7 @@ using vorrak::ability::SpellProfile;
 using vorrak::Creatures::MonsterID;
 
 class PickPockets : public vorrak::testing::AbilityGame {
-protected:
+public:
     bool steal(vorrak::Creatures::Creature& thief, std::shared_ptr<vorrak::Creatures::Creature> const& victim,
                SpellID::Enum id = SpellID::PICK_POCKETS) {
         auto const* spell = dynamic_cast<CreatureTargetSpell const*>(SpellProfile::getSpellProfile(id));
@@ -41,13 +41,13 @@ TEST_F(PickPockets, AHeroStealsOnceFromEachMonsterAndThreeTimesALevel) {
         if (i < 3) {
             EXPECT_TRUE(took);
             EXPECT_TRUE(mark->wasStolenFrom());
-            EXPECT_TRUE(logged("slips the")) << "the loot is named";
+            EXPECT_TRUE(logged("[ITEM_WAS_STOLEN]")) << "the loot is named";
             (void)before;
             EXPECT_FALSE(steal(*hero, mark)) << "a robbed monster has nothing more";
-            EXPECT_TRUE(logged("nothing left"));
+            EXPECT_TRUE(logged("[CREATURE_ALREADY_STOLEN_FROM]"));
         } else {
             EXPECT_FALSE(took) << "the fourth theft of the level is refused";
-            EXPECT_TRUE(logged("no more thefts"));
+            EXPECT_TRUE(logged("[PICKPOCKET_LIMIT]"));
             EXPECT_EQ(shown.sounds.back(), 26);
         }
     }
@@ -59,7 +59,7 @@ TEST_F(PickPockets, AClumsyThiefIsCaughtAndTheMarkWakesUp) {
     ASSERT_TRUE(mark);
     int const left = hero->getPickpocketsLeft();
     EXPECT_TRUE(steal(*hero, mark)) << "a failed attempt still takes the turn";
-    EXPECT_TRUE(logged("catches the hand"));
+    EXPECT_TRUE(logged("[CREATURE_RESIST_THIEVERY]"));
     EXPECT_FALSE(mark->wasStolenFrom());
     EXPECT_EQ(hero->getPickpocketsLeft(), left) << "a failed attempt is not counted";
 }

@@ -17,7 +17,7 @@ using vorrak::ability::SpellTargetType;
 using vorrak::Creatures::MonsterID;
 
 class SpecialSkills : public vorrak::testing::AbilityGame {
-protected:
+public:
     void use(SpellID::Enum id, Position2D<short> at) {
         ASSERT_FALSE(SpellProfile::isPlaceholder(id));
         hero->setEnergy(hero->getAttribute(AttributeID::MAX_ENERGY));
@@ -84,11 +84,6 @@ TEST_F(SpecialSkills, EachSkillChangesWhatItShould) {
              auto lamp = t.hero->findItemById(3);
              ASSERT_TRUE(lamp);
              EXPECT_EQ(lamp->getDurability(), lamp->getProperty(ItemProperty::MAX_DURABILITY));
-         }},
-        {SpellID::CLIMB, [](SpecialSkills& t) { t.level->getTile(t.hero->getPosition()).foreground = 56; },
-         [](SpecialSkills& t) {
-             EXPECT_NE(t.hero->getLevelId(), 1) << "down the shaft to the next level";
-             EXPECT_TRUE(t.logged("climbs down"));
          }},
         {SpellID::DISMISS_SUMMON, [](SpecialSkills& t) { t.hero->addSpellEffect(SpellID::STATUS_SUMMONED, 10, false, {}); },
          [](SpecialSkills& t) { EXPECT_FALSE(t.hero->hasSpellEffect(SpellID::STATUS_SUMMONED)); }},

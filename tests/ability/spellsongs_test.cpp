@@ -13,7 +13,7 @@ using vorrak::ability::SpellProfile;
 using vorrak::ability::SpellSchool;
 
 class Spellsongs : public vorrak::testing::AbilityGame {
-protected:
+public:
     void sing(SpellID::Enum song) {
         hero->setEnergy(hero->getAttribute(AttributeID::MAX_ENERGY));
         hero->prepareSpell(song, nullptr);
@@ -58,7 +58,7 @@ TEST_F(Spellsongs, ANewSongReplacesTheOldAndThePlayingSongIsSavedAndLoaded) {
     out.discard();
     game.writeTo(out);
     auto in = FileInputStream::fromBytes(std::string(out.bytes()), "vorrak.sav");
-    auto const loaded = SaveGame::fromStream(".", *in);
+    auto const loaded = SaveGame::fromStream(game.getSaveFolder(), *in);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->getActiveSpellsong(), SpellID::SECRET_RHYMES);
 }
