@@ -94,21 +94,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::REPAIR_ITEM,                      13, BASIC_MAGIC,  ITEM,     D::NOT_APPLICABLE, 2, true,  0},
     {S::RUNE_OF_RECALL,                   14, BASIC_MAGIC,  SELF,     D::NOT_APPLICABLE, 10, true,  0},
     {S::PRISMATIC_SPRAY,                  15, BASIC_MAGIC,  SELF,     D::NOT_APPLICABLE, 12, false, 0},
-    // initializeAirMagic
-    {S::SHOCKING_GRASP,                    1, AIR_MAGIC,    SELF,     D::FLEETING,       5, false, 0},
-    {S::WHIRLWIND,                         2, AIR_MAGIC,    ENEMY,    D::NOT_APPLICABLE, 2, false, 0},
-    {S::FEATHER_FALL,                      3, AIR_MAGIC,    SELF,     D::NOT_APPLICABLE, 4, false, 0},
-    {S::WARD_AGAINST_MISSILES,             4, AIR_MAGIC,    SELF,     D::MEDIUM,         3, false, 0},
-    {S::LIGHTNING_WARD,                    5, AIR_MAGIC,    SELF,     D::MEDIUM,         3, false, 0},
-    {S::SUMMON_BIRD,                       6, AIR_MAGIC,    ANY,      D::NOT_APPLICABLE, 8, false, 0},
-    {S::THUNDERBOLT,                       7, AIR_MAGIC,    ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
-    {S::AGILE,                             8, AIR_MAGIC,    SELF,     D::SHORT,          3, false, 0},
-    {S::LEVITATE,                          9, AIR_MAGIC,    SELF,     D::MEDIUM,         3, false, 0},
-    {S::VACUUM,                           11, AIR_MAGIC,    ENEMY,    D::NOT_APPLICABLE, 8, false, 0},
-    {S::DISINTEGRATE,                     12, AIR_MAGIC,    ANY,      D::NOT_APPLICABLE, 16, true,  0},
-    {S::HURRICANE,                        13, AIR_MAGIC,    ANY,      D::NOT_APPLICABLE, 8, false, 0},
-    {S::CHAIN_LIGHTNING,                  14, AIR_MAGIC,    ENEMY,    D::NOT_APPLICABLE, 12, false, 0},
-    {S::DISINTEGRATION_FIELD,             15, AIR_MAGIC,    ANY,      D::NOT_APPLICABLE, 40, true,  0},
     // initializeEarthMagic
     {S::BREAK_BOULDER,                     1, EARTH_MAGIC,  ANY,      D::NOT_APPLICABLE, 4, false, 0},
     {S::EARTHEN_STRENGTH,                  2, EARTH_MAGIC,  SELF,     D::LONG,           3, false, 0},
@@ -473,9 +458,6 @@ void SpellProfile::checkPlaceholders() {
 // The definition functions not written yet: each installs the placeholders of its ids.
 void SpellProfile::initializeArcaneMagic() {
     installPlaceholders({{S::MOONLIGHT, S::PRISMATIC_SPRAY}});
-}
-void SpellProfile::initializeAirMagic() {
-    installPlaceholders({{S::SHOCKING_GRASP, S::DISINTEGRATION_FIELD}});
 }
 void SpellProfile::initializeEarthMagic() {
     installPlaceholders({{S::BREAK_BOULDER, S::ENERGY_OF_THE_STONES}});
