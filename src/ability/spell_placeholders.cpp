@@ -156,22 +156,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::MASS_CONFUSION,                   13, ILLUSION,     SELF,     D::SHORT,          12, false, 0},
     {S::MIDAS_TOUCH,                      14, ILLUSION,     ENEMY,    D::PERMANENT,      4, true,  0},
     {S::CONJURE_DJINNI,                   15, ILLUSION,     ANY,      D::NOT_APPLICABLE, 20, true,  0},
-    // initializeStarMagic
-    {S::STARLIGHT,                         1, STAR_MAGIC,   SELF,     D::SHORT,          3, false, 0},
-    {S::LUCK,                              2, STAR_MAGIC,   SELF,     D::SHORT,          3, false, 0},
-    {S::POLAR_LIGHT,                       3, STAR_MAGIC,   SELF,     D::SHORT,          5, false, 0},
-    {S::COSMIC_BLAST,                      4, STAR_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 5, false, 0},
-    {S::SUNLIGHT,                          5, STAR_MAGIC,   SELF,     D::SHORT,          8, false, 0},
-    {S::AURORA,                            6, STAR_MAGIC,   SELF,     D::NOT_APPLICABLE, 8, false, 0},
-    {S::SUMMON_STAR_FAERIE,                7, STAR_MAGIC,   ANY,      D::NOT_APPLICABLE, 4, true,  0},
-    {S::TRUE_SIGHT,                        8, STAR_MAGIC,   SELF,     D::FLEETING,       12, false, 0},
-    {S::JEWELRY,                           9, STAR_MAGIC,   ITEM,     D::NOT_APPLICABLE, 40, false, 0},
-    {S::STAR_SIGHT,                       10, STAR_MAGIC,   SELF,     D::NOT_APPLICABLE, 10, false, 0},
-    {S::METEOR,                           11, STAR_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 8, false, 0},
-    {S::BLESSING_OF_THE_STARS,            12, STAR_MAGIC,   SELF,     D::SHORT,          6, false, 0},
-    {S::STARFIRE,                         13, STAR_MAGIC,   SELF,     D::NOT_APPLICABLE, 12, false, 0},
-    {S::LEPRACHAUNS_BLESSING,             14, STAR_MAGIC,   SELF,     D::LONG,           3, false, 0},
-    {S::ASTRAL_PROJECTION,                15, STAR_MAGIC,   SELF,     D::NOT_APPLICABLE, 45, false, 0},
     // initializeWitchcaftMagic
     {S::CHARM,                             1, WITCHCRAFT,   ENEMY,    D::LONG,           4, false, 0},
     {S::WITCH_SIGHT,                       2, WITCHCRAFT,   SELF,     D::LONG,           3, false, 0},
@@ -466,9 +450,6 @@ void SpellProfile::initializeFireMagic() { installPlaceholders({{S::SPARK, S::AR
 void SpellProfile::initializeWaterMagic() { installPlaceholders({{S::REFRESH, S::TIDAL_WAVE}}); }
 void SpellProfile::initializeIllusionMagic() {
     installPlaceholders({{S::BLIND, S::CONJURE_DJINNI}});
-}
-void SpellProfile::initializeStarMagic() {
-    installPlaceholders({{S::STARLIGHT, S::ASTRAL_PROJECTION}});
 }
 void SpellProfile::initializeWitchcaftMagic() { installPlaceholders({{S::CHARM, S::DRAGONSHAPE}}); }
 void SpellProfile::initializeBlackMagic() {
