@@ -218,22 +218,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::ETHERALNESS,                      13, TIME_MAGIC,   SELF,     D::SPECIAL,        20, true,  ONCE},
     {S::ALTERNATE_TIMELINE,               14, TIME_MAGIC,   SELF,     D::PERMANENT,      30, false, ONCE},
     {S::DEMI_PLANE,                       15, TIME_MAGIC,   ANY,      D::NOT_APPLICABLE, 50, false, ONCE},
-    // initializeWarlockMagic
-    {S::MAGIC_WEAPON,                      1, WARLOCK,      SELF,     D::LONG,           5, false, 0},
-    {S::RUNE_STRIKE,                       2, WARLOCK,      FRIENDLY, D::LONG,           3, false, 0},
-    {S::ELDERITCH_BLAST,                   3, WARLOCK,      ENEMY,    D::NOT_APPLICABLE, 3, false, 0},
-    {S::PRISMATIC_BULWARK,                 4, WARLOCK,      FRIENDLY, D::LONG,           3, false, 0},
-    {S::POWER_STRIKE,                      5, WARLOCK,      SELF,     D::SHORT,          3, false, 0},
-    {S::SHADOW_CLOAK,                      6, WARLOCK,      SELF,     D::LONG,           4, false, 0},
-    {S::CONJURE_MAGIC_BOW,                 7, WARLOCK,      SELF,     D::LONG,           12, false, 0},
-    {S::MAGIC_ARROWS,                      8, WARLOCK,      SELF,     D::PERMANENT,      6, true,  0},
-    {S::THOUSAND_BLADES,                   9, WARLOCK,      SELF,     D::FLEETING,       8, false, 0},
-    {S::ELDERITCH_SHIELD,                 10, WARLOCK,      SELF,     D::LONG,           8, false, 0},
-    {S::REBUKE,                           11, WARLOCK,      SELF,     D::MEDIUM,         4, false, 0},
-    {S::GASEOUS_FORM,                     12, WARLOCK,      ANY,      D::NOT_APPLICABLE, 7, false, 0},
-    {S::MAGIC_ARMOUR,                     13, WARLOCK,      SELF,     D::LONG,           12, false, 0},
-    {S::CHAOTIC_AURA,                     14, WARLOCK,      SELF,     D::LONG,           8, false, 0},
-    {S::INVULNERABILITY,                  15, WARLOCK,      SELF,     D::FLEETING,       15, true,  0},
     // initializeHighMagic
     {S::CHAOS,                             1, HIGH_MAGIC,   SELF,     D::NOT_APPLICABLE, 2, false, 0},
     {S::SUMMON_HOMUNCULUS,                 2, HIGH_MAGIC,   ANY,      D::NOT_APPLICABLE, 5, false, 0},
@@ -325,8 +309,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::OPEN_MAP,                          0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE},
     {S::BREWERY,                           0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::SECOND_WIND,                       0, SPECIAL,      SELF,     D::NOT_APPLICABLE, 0, false, FREE | ONCE},
-    // initializeWarlockMagic
-    {S::CONJURE_MAGIC_WEAPON_EFFECT,       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     // initializeSpecialMagic
     {S::SACRFICIAL_PRAYER,                 0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::REPAIR_EQUIPMENT,                  0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
@@ -460,10 +442,6 @@ void SpellProfile::initializeWhiteMagic() {
 }
 void SpellProfile::initializeTimeMagic() {
     installPlaceholders({{S::FUTURE_SIGHT, S::DEMI_PLANE}});
-}
-void SpellProfile::initializeWarlockMagic() {
-    installPlaceholders({{S::MAGIC_WEAPON, S::INVULNERABILITY},
-                         {S::CONJURE_MAGIC_WEAPON_EFFECT, S::CONJURE_MAGIC_WEAPON_EFFECT}});
 }
 void SpellProfile::initializeHighMagic() { installPlaceholders({{S::CHAOS, S::ARCHMAGIC}}); }
 void SpellProfile::initializeDruidMagic() {
