@@ -218,22 +218,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::ETHERALNESS,                      13, TIME_MAGIC,   SELF,     D::SPECIAL,        20, true,  ONCE},
     {S::ALTERNATE_TIMELINE,               14, TIME_MAGIC,   SELF,     D::PERMANENT,      30, false, ONCE},
     {S::DEMI_PLANE,                       15, TIME_MAGIC,   ANY,      D::NOT_APPLICABLE, 50, false, ONCE},
-    // initializeHighMagic
-    {S::CHAOS,                             1, HIGH_MAGIC,   SELF,     D::NOT_APPLICABLE, 2, false, 0},
-    {S::SUMMON_HOMUNCULUS,                 2, HIGH_MAGIC,   ANY,      D::NOT_APPLICABLE, 5, false, 0},
-    {S::MAGIC_MASTERY,                     4, HIGH_MAGIC,   SELF,     D::LONG,           2, false, 0},
-    {S::MAGIC_STAFF,                       5, HIGH_MAGIC,   SELF,     D::LONG,           12, false, 0},
-    {S::STABILIZE,                        11, HIGH_MAGIC,   SELF,     D::SPECIAL,        3, false, FREE},
-    {S::MAGIC_WARD,                        7, HIGH_MAGIC,   SELF,     D::SHORT,          2, true,  0},
-    {S::SHAPE_MAGIC,                       8, HIGH_MAGIC,   SELF,     D::NOT_APPLICABLE, 5, false, 0},
-    {S::FORK_MAGIC,                       11, HIGH_MAGIC,   SELF,     D::SPECIAL,        3, false, FREE},
-    {S::FIND_NEXUS,                        9, HIGH_MAGIC,   SELF,     D::NOT_APPLICABLE, 10, false, 0},
-    {S::PENETRATION,                      10, HIGH_MAGIC,   SELF,     D::LONG,           5, false, 0},
-    {S::QUICKENING,                       11, HIGH_MAGIC,   SELF,     D::SPECIAL,        8, false, FREE},
-    {S::ARCANE_MIGHT,                     12, HIGH_MAGIC,   SELF,     D::SHORT,          12, true,  0},
-    {S::MANA_WELL,                        13, HIGH_MAGIC,   SELF,     D::MEDIUM,         16, true,  0},
-    {S::CREATE_NEXUS,                     14, HIGH_MAGIC,   ANY,      D::NOT_APPLICABLE, 5, true,  ONCE},
-    {S::ARCHMAGIC,                        15, HIGH_MAGIC,   SELF,     D::NOT_APPLICABLE, 10, false, 0},
     // initializeDruidMagic
     {S::MAGIC_APPLE,                       1, DRUID_MAGIC,  SELF,     D::PERMANENT,      3, true,  0},
     {S::BANISH_ANIMALS,                    2, DRUID_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
@@ -443,7 +427,6 @@ void SpellProfile::initializeWhiteMagic() {
 void SpellProfile::initializeTimeMagic() {
     installPlaceholders({{S::FUTURE_SIGHT, S::DEMI_PLANE}});
 }
-void SpellProfile::initializeHighMagic() { installPlaceholders({{S::CHAOS, S::ARCHMAGIC}}); }
 void SpellProfile::initializeDruidMagic() {
     installPlaceholders({{S::MAGIC_APPLE, S::REINCARNATION}});
 }
