@@ -58,6 +58,14 @@ TEST_P(SpellGallery, SpellsInPlay) {
     ASSERT_TRUE(hero);
     Level& level = *hero->getCurrentLevel();
     Position2D<short> const at = hero->getPosition();
+    // A side of the hero with room for the storm (the new level may start near its edge).
+    Position2D<short> side{3, 0};
+    for (Position2D<short> d : {Position2D<short>{3, 0}, {-3, 0}, {0, 3}, {0, -3}}) {
+        if (level.isInBounds(at + d)) {
+            side = d;
+            break;
+        }
+    }
     {
         // An open room of 9 x 9 around the hero, two goblins and a chest in it.
         std::lock_guard frame(vorrak::frameLock());
@@ -68,17 +76,16 @@ TEST_P(SpellGallery, SpellsInPlay) {
                 level.getTile(p) = Tile(16, 0);
                 level.markExplored(p, true);
             }
-        level.getTile(level.wrap(at + Position2D<short>{3, 1})).foreground = 84;
+        level.getTile(level.wrap(at + side + Position2D<short>{short(side.y != 0), short(side.x != 0)})).foreground = 84;
         // The tests' quiet presentation leaves the camera alone: centre it on the hero.
         vorrak::SdlPresentation().setCamera(Position2D<float>{float(at.x), float(at.y)});
         SaveGame::getCurrent()->invalidateLightMap();
     }
-    level.spawnMonsterAt(level.wrap(at + Position2D<short>{3, 0}), MonsterID::GOBLINPEON, false);
-    level.spawnMonsterAt(level.wrap(at + Position2D<short>{2, 2}), MonsterID::KOBOLD, false);
+    level.spawnMonsterAt(level.wrap(at + side), MonsterID::GOBLINPEON, false);
     show("spell_room");
 
     FlyingParticles flying;
-    cast(SpellID::HURRICANE, 60, level.wrap(at + Position2D<short>{3, 0}));
+    cast(SpellID::HURRICANE, 60, at + side);
     show("spell_hurricane");
     cast(SpellID::STARFIRE, 40, at);
     show("spell_starfire");
