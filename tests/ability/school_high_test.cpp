@@ -1,7 +1,7 @@
 // The High school in the running game as installed: one row per spell, each
 // cast by a hero at a fixed power on a fresh seeded game; the random spell,
 // the nexus spells, the casts that keep the turn; a seeded replay.
-#include "school_fixture.h"
+#include "sky_school_fixture.h"
 
 #include "creatures/summoned_creature.h"
 #include "creatures/creature_rules.h"
@@ -16,12 +16,12 @@ struct HighRow {
     char const* name;
     SpellID::Enum id;
     int power;
-    std::function<void(SchoolTest&)> check;
+    std::function<void(SkySchoolTest&)> check;
 };
 
-int bonus(SchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
+int bonus(SkySchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
 
-class HighSchool : public SchoolTest {};
+class HighSchool : public SkySchoolTest {};
 
 // The first background kind that blocks movement.
 uint8_t wall() {
@@ -35,23 +35,23 @@ uint8_t wall() {
 
 TEST_F(HighSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
     auto lasts = [](SpellID::Enum id, int turns) {
-        return [id, turns](SchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(id), turns + 1); };
+        return [id, turns](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(id), turns + 1); };
     };
     std::vector<HighRow> const rows{
         {"magic mastery", SpellID::MAGIC_MASTERY, 5,
-         [](SchoolTest& t) {
+         [](SkySchoolTest& t) {
              EXPECT_EQ(bonus(t, AttributeID::SPELL_CAST_CHANCE), 25);
              EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::MAGIC_MASTERY), 11);
          }},
         {"magic staff", SpellID::MAGIC_STAFF, 30,
-         [](SchoolTest& t) {
+         [](SkySchoolTest& t) {
              auto const staff = t.hero->findItems([](Item const& item) { return item.getId() == 115; });
              ASSERT_EQ(staff.size(), 1u);
              EXPECT_EQ(staff[0]->getProperty(ItemProperty::CONJURED_TURNS), 35);
          }},
         {"stabilize", SpellID::STABILIZE, 30, lasts(SpellID::STABILIZE, 4)},
         {"magic ward", SpellID::MAGIC_WARD, 9,
-         [](SchoolTest& t) {
+         [](SkySchoolTest& t) {
              EXPECT_EQ(bonus(t, AttributeID::MAGIC_RESISTANCE), 29);
              EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::MAGIC_WARD), 9 / 3 + 3 + 1);
          }},
@@ -60,7 +60,7 @@ TEST_F(HighSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
         {"quickening", SpellID::QUICKENING, 30, lasts(SpellID::QUICKENING, 4)},
         {"mana well", SpellID::MANA_WELL, 10, lasts(SpellID::MANA_WELL, 9)},
         {"arcane might, cast twice, does not build on itself", SpellID::ARCANE_MIGHT, 30,
-         [](SchoolTest& t) {
+         [](SkySchoolTest& t) {
              EXPECT_EQ(bonus(t, AttributeID::SPELL_POWER), 10);
              // The second cast's power carries the first one's bonus.
              t.snapshot();
@@ -103,7 +103,7 @@ TEST_F(HighSchool, SummonsAndScreens) {
     EXPECT_NE(dynamic_cast<vorrak::Creatures::SummonedCreature const*>(list.back().get()), nullptr);
     EXPECT_EQ(list.back()->getPosition(), (Position2D<short>{10, 13}));
 
-    RecordedScreens screens;
+    SkyRecordedScreens screens;
     ASSERT_TRUE(cast(SpellID::SHAPE_MAGIC, 5));
     EXPECT_EQ(screens.level, 6);
     ASSERT_TRUE(cast(SpellID::ARCHMAGIC, 5));
@@ -111,7 +111,7 @@ TEST_F(HighSchool, SummonsAndScreens) {
 }
 
 TEST_F(HighSchool, FindAndCreateANexus) {
-    RecordedScreens screens;
+    SkyRecordedScreens screens;
     // No nexus: the spell fizzles, but counts.
     EXPECT_TRUE(cast(SpellID::FIND_NEXUS, 10));
     EXPECT_EQ(screens.maps, 0);

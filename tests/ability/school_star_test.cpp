@@ -1,6 +1,6 @@
 // The Star school in the running game as installed: one row per spell, each
 // cast by a hero at a fixed power on a fresh seeded game; then a seeded replay.
-#include "school_fixture.h"
+#include "sky_school_fixture.h"
 
 #include "creatures/summoned_creature.h"
 #include "engine/format_translated.h"
@@ -15,13 +15,13 @@ struct StarRow {
     char const* name;
     SpellID::Enum id;
     int power;
-    std::function<Position2D<short>(SchoolTest&)> setUp;
-    std::function<void(SchoolTest&)> check;
+    std::function<Position2D<short>(SkySchoolTest&)> setUp;
+    std::function<void(SkySchoolTest&)> check;
 };
 
-Position2D<short> self(SchoolTest&) { return {-1, -1}; }
+Position2D<short> self(SkySchoolTest&) { return {-1, -1}; }
 
-int bonus(SchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
+int bonus(SkySchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
 
 int sounds(vorrak::QuietPresentation const& q, SoundID s) { return int(std::count(q.sounds.begin(), q.sounds.end(), s)); }
 
@@ -33,94 +33,94 @@ uint8_t kindWith(uint32_t flag) {
     return 0;
 }
 
-class StarSchool : public SchoolTest {};
+class StarSchool : public SkySchoolTest {};
 
 }  // namespace
 
 TEST_F(StarSchool, EverySpellChangesWhatItsRuleSays) {
     std::shared_ptr<Creature> target, other;
     int start = 0, otherStart = 0;
-    auto lightOf = [](SchoolTest& t, SpellID::Enum id) {
+    auto lightOf = [](SkySchoolTest& t, SpellID::Enum id) {
         for (auto const& e : t.hero->getSpellEffects())
             if (e.getSpellID() == id) return std::pair<int, int>(e.getLightRadius(), e.getDuration());
         return std::pair<int, int>(0, 0);
     };
     std::vector<StarRow> const rows{
         {"starlight lasts power turns", SpellID::STARLIGHT, 7, self,
-         [&](SchoolTest& t) { EXPECT_EQ(lightOf(t, SpellID::STARLIGHT), (std::pair<int, int>(6, 8))); }},
+         [&](SkySchoolTest& t) { EXPECT_EQ(lightOf(t, SpellID::STARLIGHT), (std::pair<int, int>(6, 8))); }},
         {"luck", SpellID::LUCK, 9, self,
-         [](SchoolTest& t) {
+         [](SkySchoolTest& t) {
              EXPECT_EQ(bonus(t, AttributeID::LUCK), 9);
              EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::LUCK), 9 / 3 + 3 + 1);
          }},
         {"polar light", SpellID::POLAR_LIGHT, 7, self,
-         [&](SchoolTest& t) { EXPECT_EQ(lightOf(t, SpellID::POLAR_LIGHT), (std::pair<int, int>(9, 8))); }},
+         [&](SkySchoolTest& t) { EXPECT_EQ(lightOf(t, SpellID::POLAR_LIGHT), (std::pair<int, int>(9, 8))); }},
         {"cosmic blast", SpellID::COSMIC_BLAST, 10,
-         [&](SchoolTest& t) {
+         [&](SkySchoolTest& t) {
              target = t.monster(10, 13);
              return target->getPosition();
          },
-         [&](SchoolTest& t) {
+         [&](SkySchoolTest& t) {
              EXPECT_LT(target->getHitPoints(), start);
              EXPECT_EQ(sounds(t.shown, 75) + sounds(t.shown, 80) + sounds(t.shown, 87), 3);
              EXPECT_EQ(t.shown.particleWaits, 3u);
          }},
         {"sunlight", SpellID::SUNLIGHT, 7, self,
-         [&](SchoolTest& t) { EXPECT_EQ(lightOf(t, SpellID::SUNLIGHT), (std::pair<int, int>(12, 8))); }},
+         [&](SkySchoolTest& t) { EXPECT_EQ(lightOf(t, SpellID::SUNLIGHT), (std::pair<int, int>(12, 8))); }},
         {"aurora blinds the square left and above, not r to the right", SpellID::AURORA, 12,
-         [&](SchoolTest& t) {
+         [&](SkySchoolTest& t) {
              target = t.monster(8, 8, [](auto const& p) { return !p.hasTrait(TraitID::BLIND_FIGHTING); });
              other = t.monster(12, 10, [](auto const& p) { return !p.hasTrait(TraitID::BLIND_FIGHTING); });
              return Position2D<short>{-1, -1};
          },
-         [&](SchoolTest& t) {
+         [&](SkySchoolTest& t) {
              EXPECT_TRUE(target->hasSpellEffect(SpellID::BLIND));
              EXPECT_FALSE(other->hasSpellEffect(SpellID::BLIND));
              EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::AURORA));
          }},
         {"star faerie on the chosen tile", SpellID::SUMMON_STAR_FAERIE, 5,
-         [](SchoolTest&) { return Position2D<short>{13, 10}; },
-         [](SchoolTest&) {
-             auto const list = SchoolTest::game().getPlayableCharacters();
+         [](SkySchoolTest&) { return Position2D<short>{13, 10}; },
+         [](SkySchoolTest&) {
+             auto const list = SkySchoolTest::game().getPlayableCharacters();
              ASSERT_EQ(list.size(), 2u);
              EXPECT_NE(dynamic_cast<vorrak::Creatures::SummonedCreature const*>(list.back().get()), nullptr);
              EXPECT_EQ(list.back()->getPosition(), (Position2D<short>{13, 10}));
          }},
         {"true sight", SpellID::TRUE_SIGHT, 10, self,
-         [](SchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::TRUE_SIGHT), 10 / 5 + 3 + 1); }},
+         [](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::TRUE_SIGHT), 10 / 5 + 3 + 1); }},
         {"meteor needs no line", SpellID::METEOR, 10,
-         [&](SchoolTest& t) {
+         [&](SkySchoolTest& t) {
              target = t.monster(15, 14);
              return target->getPosition();
          },
-         [&](SchoolTest& t) {
+         [&](SkySchoolTest& t) {
              EXPECT_LT(target->getHitPoints(), start);
              EXPECT_EQ(sounds(t.shown, 74), 1);
          }},
         {"blessing of the stars", SpellID::BLESSING_OF_THE_STARS, 8, self,
-         [](SchoolTest& t) {
+         [](SkySchoolTest& t) {
              for (auto a : {AttributeID::ATTACK, AttributeID::STRENGTH, AttributeID::DEXTERITY, AttributeID::PERCEPTION})
                  EXPECT_EQ(bonus(t, a), 2) << int(a);
          }},
         {"starfire strikes r to the left and above, not r to the right", SpellID::STARFIRE, 16,
-         [&](SchoolTest& t) {
+         [&](SkySchoolTest& t) {
              target = t.monster(8, 8);
              other = t.monster(12, 10);
              return Position2D<short>{-1, -1};
          },
-         [&](SchoolTest&) {
+         [&](SkySchoolTest&) {
              EXPECT_LT(target->getHitPoints(), start);
              EXPECT_EQ(other->getHitPoints(), otherStart);
          }},
         {"leprechaun's blessing", SpellID::LEPRACHAUNS_BLESSING, 6, self,
-         [](SchoolTest& t) {
+         [](SkySchoolTest& t) {
              EXPECT_EQ(bonus(t, AttributeID::GOLD_FIND), 6);
              EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::LEPRACHAUNS_BLESSING), 6 + 5 + 1);
          }},
         {"astral projection", SpellID::ASTRAL_PROJECTION, 5,
-         [&](SchoolTest& t) {
+         [&](SkySchoolTest& t) {
              target = t.monster(20, 20);
-             Level& l = SchoolTest::level();
+             Level& l = SkySchoolTest::level();
              l.getTile({3, 3}).foreground = kindWith(TileFlag::DOOR);
              l.getTile({3, 3}).state = 1;
              l.getTile({4, 3}).foreground = kindWith(TileFlag::TRAP);
@@ -128,8 +128,8 @@ TEST_F(StarSchool, EverySpellChangesWhatItsRuleSays) {
              l.getTile({5, 3}).foreground = 54;  // buried treasure
              return Position2D<short>{-1, -1};
          },
-         [&](SchoolTest&) {
-             Level& l = SchoolTest::level();
+         [&](SkySchoolTest&) {
+             Level& l = SkySchoolTest::level();
              EXPECT_TRUE(target->hasSpellEffect(SpellID::STATUS_PARALYZED));
              EXPECT_EQ(l.getTile({3, 3}).state & 1, 0);
              EXPECT_EQ(l.getTile({4, 3}).state, 1);
@@ -162,7 +162,7 @@ TEST_F(StarSchool, JewelryAndStarSight) {
     ASSERT_EQ(rings.size(), 1u);
     EXPECT_TRUE(logged(vorrak::formatTranslated("[SPELL_TRANSFORMED]", hero->getName(), gemName, rings[0]->getName())));
 
-    RecordedScreens screens;
+    SkyRecordedScreens screens;
     ASSERT_TRUE(cast(SpellID::STAR_SIGHT, 10));
     EXPECT_EQ(screens.maps, 1);
     EXPECT_TRUE(screens.revealAll);

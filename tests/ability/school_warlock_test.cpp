@@ -1,7 +1,7 @@
 // The Warlock school in the running game as installed: one row per spell, each
 // cast by a hero at a fixed power on a fresh seeded game; the conjured weapon's
 // choice and enchantment; the gaseous passage; a seeded replay.
-#include "school_fixture.h"
+#include "sky_school_fixture.h"
 
 using namespace vorrak::testing;
 using vorrak::Creatures::Creature;
@@ -13,23 +13,23 @@ struct WarlockRow {
     char const* name;
     SpellID::Enum id;
     int power;
-    std::function<void(SchoolTest&)> check;
+    std::function<void(SkySchoolTest&)> check;
 };
 
-int bonus(SchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
+int bonus(SkySchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
 
-std::shared_ptr<Item> carried(SchoolTest& t, ItemID id) {
+std::shared_ptr<Item> carried(SkySchoolTest& t, ItemID id) {
     auto const found = t.hero->findItems([id](Item const& item) { return item.getId() == id; });
     return found.empty() ? nullptr : found.front();
 }
 
-class WarlockSchool : public SchoolTest {};
+class WarlockSchool : public SkySchoolTest {};
 
 }  // namespace
 
 TEST_F(WarlockSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
     auto conjured = [](ItemID id, int turns) {
-        return [id, turns](SchoolTest& t) {
+        return [id, turns](SkySchoolTest& t) {
             auto item = carried(t, id);
             ASSERT_NE(item, nullptr);
             EXPECT_EQ(item->getProperty(ItemProperty::CONJURED_TURNS), turns);
@@ -37,19 +37,19 @@ TEST_F(WarlockSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
     };
     std::vector<WarlockRow> const rows{
         {"rune strike on the caster", SpellID::RUNE_STRIKE, 6,
-         [](SchoolTest& t) {
+         [](SkySchoolTest& t) {
              EXPECT_EQ(t.modifier(SpellID::RUNE_STRIKE, AttributeID::MELEE_HIT_CHANCE), 12);
              EXPECT_EQ(t.modifier(SpellID::RUNE_STRIKE, AttributeID::RANGED_HIT_CHANCE), 12);
          }},
         {"prismatic bulwark on the caster", SpellID::PRISMATIC_BULWARK, 6,
-         [](SchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::PRISMATIC_BULWARK), 6 + 5 + 1); }},
+         [](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::PRISMATIC_BULWARK), 6 + 5 + 1); }},
         {"power strike", SpellID::POWER_STRIKE, 9,
-         [](SchoolTest& t) {
+         [](SkySchoolTest& t) {
              EXPECT_EQ(t.modifier(SpellID::POWER_STRIKE, AttributeID::MELEE_DAMAGE_BONUS), 3);
              EXPECT_EQ(t.modifier(SpellID::POWER_STRIKE, AttributeID::RANGED_DAMAGE_BONUS), 3);
          }},
         {"shadow cloak", SpellID::SHADOW_CLOAK, 30,
-         [](SchoolTest& t) {
+         [](SkySchoolTest& t) {
              EXPECT_EQ(bonus(t, AttributeID::ARMOUR), 4);
              EXPECT_EQ(bonus(t, AttributeID::SNEAK_CHANCE), 30);
              EXPECT_EQ(bonus(t, AttributeID::AMBUSH_REDUCTION), 30);
@@ -57,25 +57,25 @@ TEST_F(WarlockSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
          }},
         {"conjured bow", SpellID::CONJURE_MAGIC_BOW, 10, conjured(156, 15)},
         {"magic arrows at power 95", SpellID::MAGIC_ARROWS, 95,
-         [](SchoolTest& t) {
+         [](SkySchoolTest& t) {
              auto const arrows = t.hero->findItems([](Item const& item) { return item.getType() == ItemType::AMMO; });
              ASSERT_EQ(arrows.size(), 1u);
              EXPECT_EQ(arrows[0]->getCount(), 14);
              EXPECT_EQ(arrows[0]->getProperty(ItemProperty::CONJURED_TURNS), 0) << "arrows are for good";
          }},
         {"thousand blades", SpellID::THOUSAND_BLADES, 30,
-         [](SchoolTest& t) {
+         [](SkySchoolTest& t) {
              EXPECT_EQ(bonus(t, AttributeID::NUMBER_OF_ATTACKS), 2);
              EXPECT_EQ(t.shown.particleWaits, 1u);
          }},
         {"elder shield", SpellID::ELDERITCH_SHIELD, 40, conjured(225, 45)},
         {"rebuke", SpellID::REBUKE, 10,
-         [](SchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::REBUKE), 10 / 2 + 4 + 1); }},
+         [](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::REBUKE), 10 / 2 + 4 + 1); }},
         {"magic armour", SpellID::MAGIC_ARMOUR, 0, conjured(211, 5)},
         {"chaotic aura", SpellID::CHAOTIC_AURA, 3,
-         [](SchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::CHAOTIC_AURA), 3 + 5 + 1); }},
+         [](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::CHAOTIC_AURA), 3 + 5 + 1); }},
         {"invulnerability", SpellID::INVULNERABILITY, 5,
-         [](SchoolTest& t) { EXPECT_EQ(bonus(t, AttributeID::PHYSICAL_RESISTANCE), 100); }},
+         [](SkySchoolTest& t) { EXPECT_EQ(bonus(t, AttributeID::PHYSICAL_RESISTANCE), 100); }},
     };
     for (WarlockRow const& row : rows) {
         SCOPED_TRACE(row.name);
@@ -97,7 +97,7 @@ TEST_F(WarlockSchool, ElderBlastHurtsOrStrikesCritically) {
 
 // The weapon is chosen in a dialog; the choice is then enchanted and handed over.
 TEST_F(WarlockSchool, MagicWeaponOffersFourWeaponsAndEnchantsTheChosenOne) {
-    RecordedScreens screens;
+    SkyRecordedScreens screens;
     ASSERT_TRUE(cast(SpellID::MAGIC_WEAPON, 10));
     ASSERT_EQ(screens.items.size(), 4u);
     std::vector<ItemID> offered;

@@ -32,13 +32,13 @@
 namespace vorrak::testing {
 
 // A hero whose traits and base values a test may set.
-struct SchoolHero : vorrak::Creatures::Player {
+struct SkySchoolHero : vorrak::Creatures::Player {
     using Player::Player;
     void setTrait(TraitID::Enum trait, uint8_t value = 1) { traitLevels[trait] = value; }
     using Player::baseAttributes;
 };
 
-class SchoolTest : public ::testing::Test {
+class SkySchoolTest : public ::testing::Test {
 public:
     static constexpr short SIZE = 24;
 
@@ -68,7 +68,7 @@ public:
         globalRandom.seed(seed);
         SaveGame::setCurrent(std::make_unique<SaveGame>(vorrak::UUID{}, seed));
         game().addLevel(std::make_unique<Level>(1, 0, SIZE, 1));
-        hero = std::make_shared<SchoolHero>(1);
+        hero = std::make_shared<SkySchoolHero>(1);
         hero->getQuestLog().setName("Alda");
         hero->setHitPoints(50);
         hero->setPosition({10, 10}, 1);
@@ -158,14 +158,14 @@ public:
     }
 
     vorrak::ScopedQuietPresentation shown;
-    std::shared_ptr<SchoolHero> hero;
+    std::shared_ptr<SkySchoolHero> hero;
     std::array<int, AttributeID::COUNT> before{};
 };
 
 // Records the screens a spell asks for, in place of the game's.
-struct RecordedScreens : vorrak::ability::SpellScreens {
-    RecordedScreens() { install(this); }
-    ~RecordedScreens() override { install(nullptr); }
+struct SkyRecordedScreens : vorrak::ability::SpellScreens {
+    SkyRecordedScreens() { install(this); }
+    ~SkyRecordedScreens() override { install(nullptr); }
     void openAutomap(Level&, bool all, std::vector<Position2D<short>> const& p) override {
         ++maps;
         revealAll = all;
