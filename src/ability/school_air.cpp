@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ability/school_support.h"
+#include "ability/school_effects.h"
 #include "creatures/creature_rules.h"
 #include "creatures/playable_character.h"
 #include "engine/format_translated.h"

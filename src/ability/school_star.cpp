@@ -4,7 +4,7 @@
 // level and uncovers its doors, traps and buried treasure.
 #include <vector>
 
-#include "ability/school_support.h"
+#include "ability/school_effects.h"
 #include "ability/spell_screens.h"
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ability/school_support.h"
+#include "ability/school_effects.h"
 #include "ability/spell_screens.h"
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"

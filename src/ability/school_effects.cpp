@@ -1,4 +1,4 @@
-#include "ability/school_support.h"
+#include "ability/school_effects.h"
 
 #include "ability/spell_screens.h"
 #include "creatures/creature_rules.h"
