@@ -78,21 +78,6 @@ private:
 
 constexpr PlaceholderRow placeholderRows[] = {
     // id                             level school       target    duration           mana crystal flags
-    // initializeAirMagic
-    {S::SHOCKING_GRASP,                    1, AIR_MAGIC,    SELF,     D::FLEETING,       5, false, 0},
-    {S::WHIRLWIND,                         2, AIR_MAGIC,    ENEMY,    D::NOT_APPLICABLE, 2, false, 0},
-    {S::FEATHER_FALL,                      3, AIR_MAGIC,    SELF,     D::NOT_APPLICABLE, 4, false, 0},
-    {S::WARD_AGAINST_MISSILES,             4, AIR_MAGIC,    SELF,     D::MEDIUM,         3, false, 0},
-    {S::LIGHTNING_WARD,                    5, AIR_MAGIC,    SELF,     D::MEDIUM,         3, false, 0},
-    {S::SUMMON_BIRD,                       6, AIR_MAGIC,    ANY,      D::NOT_APPLICABLE, 8, false, 0},
-    {S::THUNDERBOLT,                       7, AIR_MAGIC,    ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
-    {S::AGILE,                             8, AIR_MAGIC,    SELF,     D::SHORT,          3, false, 0},
-    {S::LEVITATE,                          9, AIR_MAGIC,    SELF,     D::MEDIUM,         3, false, 0},
-    {S::VACUUM,                           11, AIR_MAGIC,    ENEMY,    D::NOT_APPLICABLE, 8, false, 0},
-    {S::DISINTEGRATE,                     12, AIR_MAGIC,    ANY,      D::NOT_APPLICABLE, 16, true,  0},
-    {S::HURRICANE,                        13, AIR_MAGIC,    ANY,      D::NOT_APPLICABLE, 8, false, 0},
-    {S::CHAIN_LIGHTNING,                  14, AIR_MAGIC,    ENEMY,    D::NOT_APPLICABLE, 12, false, 0},
-    {S::DISINTEGRATION_FIELD,             15, AIR_MAGIC,    ANY,      D::NOT_APPLICABLE, 40, true,  0},
     // initializeWaterMagic
     {S::REFRESH,                           1, WATER_MAGIC,  SELF,     D::NOT_APPLICABLE, 3, true,  0},
     {S::ICE_WARD,                          2, WATER_MAGIC,  SELF,     D::MEDIUM,         3, false, 0},
@@ -109,22 +94,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::CONJURE_WATER_ELEMENTAL,          13, WATER_MAGIC,  ANY,      D::NOT_APPLICABLE, 8, false, 0},
     {S::RAINFALL,                         14, WATER_MAGIC,  SELF,     D::NOT_APPLICABLE, 15, true,  0},
     {S::TIDAL_WAVE,                       15, WATER_MAGIC,  ANY,      D::NOT_APPLICABLE, 30, false, 0},
-    // initializeStarMagic
-    {S::STARLIGHT,                         1, STAR_MAGIC,   SELF,     D::SHORT,          3, false, 0},
-    {S::LUCK,                              2, STAR_MAGIC,   SELF,     D::SHORT,          3, false, 0},
-    {S::POLAR_LIGHT,                       3, STAR_MAGIC,   SELF,     D::SHORT,          5, false, 0},
-    {S::COSMIC_BLAST,                      4, STAR_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 5, false, 0},
-    {S::SUNLIGHT,                          5, STAR_MAGIC,   SELF,     D::SHORT,          8, false, 0},
-    {S::AURORA,                            6, STAR_MAGIC,   SELF,     D::NOT_APPLICABLE, 8, false, 0},
-    {S::SUMMON_STAR_FAERIE,                7, STAR_MAGIC,   ANY,      D::NOT_APPLICABLE, 4, true,  0},
-    {S::TRUE_SIGHT,                        8, STAR_MAGIC,   SELF,     D::FLEETING,       12, false, 0},
-    {S::JEWELRY,                           9, STAR_MAGIC,   ITEM,     D::NOT_APPLICABLE, 40, false, 0},
-    {S::STAR_SIGHT,                       10, STAR_MAGIC,   SELF,     D::NOT_APPLICABLE, 10, false, 0},
-    {S::METEOR,                           11, STAR_MAGIC,   ENEMY,    D::NOT_APPLICABLE, 8, false, 0},
-    {S::BLESSING_OF_THE_STARS,            12, STAR_MAGIC,   SELF,     D::SHORT,          6, false, 0},
-    {S::STARFIRE,                         13, STAR_MAGIC,   SELF,     D::NOT_APPLICABLE, 12, false, 0},
-    {S::LEPRACHAUNS_BLESSING,             14, STAR_MAGIC,   SELF,     D::LONG,           3, false, 0},
-    {S::ASTRAL_PROJECTION,                15, STAR_MAGIC,   SELF,     D::NOT_APPLICABLE, 45, false, 0},
     // initializeBlackMagic
     {S::ANIMATE_SKELETON,                  1, BLACK_MAGIC,  ANY,      D::NOT_APPLICABLE, 3, false, 0},
     {S::FEAR,                              2, BLACK_MAGIC,  ENEMY,    D::LONG,           3, false, 0},
@@ -157,38 +126,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::BRAVERY,                          13, WHITE_MAGIC,  FRIENDLY, D::MEDIUM,         6, false, 0},
     {S::FIND_EXIT,                        14, WHITE_MAGIC,  SELF,     D::LONG,           10, false, 0},
     {S::PROTECTION_FROM_DEATH,            15, WHITE_MAGIC,  FRIENDLY, D::FLEETING,       15, true,  0},
-    // initializeWarlockMagic
-    {S::MAGIC_WEAPON,                      1, WARLOCK,      SELF,     D::LONG,           5, false, 0},
-    {S::RUNE_STRIKE,                       2, WARLOCK,      FRIENDLY, D::LONG,           3, false, 0},
-    {S::ELDERITCH_BLAST,                   3, WARLOCK,      ENEMY,    D::NOT_APPLICABLE, 3, false, 0},
-    {S::PRISMATIC_BULWARK,                 4, WARLOCK,      FRIENDLY, D::LONG,           3, false, 0},
-    {S::POWER_STRIKE,                      5, WARLOCK,      SELF,     D::SHORT,          3, false, 0},
-    {S::SHADOW_CLOAK,                      6, WARLOCK,      SELF,     D::LONG,           4, false, 0},
-    {S::CONJURE_MAGIC_BOW,                 7, WARLOCK,      SELF,     D::LONG,           12, false, 0},
-    {S::MAGIC_ARROWS,                      8, WARLOCK,      SELF,     D::PERMANENT,      6, true,  0},
-    {S::THOUSAND_BLADES,                   9, WARLOCK,      SELF,     D::FLEETING,       8, false, 0},
-    {S::ELDERITCH_SHIELD,                 10, WARLOCK,      SELF,     D::LONG,           8, false, 0},
-    {S::REBUKE,                           11, WARLOCK,      SELF,     D::MEDIUM,         4, false, 0},
-    {S::GASEOUS_FORM,                     12, WARLOCK,      ANY,      D::NOT_APPLICABLE, 7, false, 0},
-    {S::MAGIC_ARMOUR,                     13, WARLOCK,      SELF,     D::LONG,           12, false, 0},
-    {S::CHAOTIC_AURA,                     14, WARLOCK,      SELF,     D::LONG,           8, false, 0},
-    {S::INVULNERABILITY,                  15, WARLOCK,      SELF,     D::FLEETING,       15, true,  0},
-    // initializeHighMagic
-    {S::CHAOS,                             1, HIGH_MAGIC,   SELF,     D::NOT_APPLICABLE, 2, false, 0},
-    {S::SUMMON_HOMUNCULUS,                 2, HIGH_MAGIC,   ANY,      D::NOT_APPLICABLE, 5, false, 0},
-    {S::MAGIC_MASTERY,                     4, HIGH_MAGIC,   SELF,     D::LONG,           2, false, 0},
-    {S::MAGIC_STAFF,                       5, HIGH_MAGIC,   SELF,     D::LONG,           12, false, 0},
-    {S::STABILIZE,                        11, HIGH_MAGIC,   SELF,     D::SPECIAL,        3, false, FREE},
-    {S::MAGIC_WARD,                        7, HIGH_MAGIC,   SELF,     D::SHORT,          2, true,  0},
-    {S::SHAPE_MAGIC,                       8, HIGH_MAGIC,   SELF,     D::NOT_APPLICABLE, 5, false, 0},
-    {S::FORK_MAGIC,                       11, HIGH_MAGIC,   SELF,     D::SPECIAL,        3, false, FREE},
-    {S::FIND_NEXUS,                        9, HIGH_MAGIC,   SELF,     D::NOT_APPLICABLE, 10, false, 0},
-    {S::PENETRATION,                      10, HIGH_MAGIC,   SELF,     D::LONG,           5, false, 0},
-    {S::QUICKENING,                       11, HIGH_MAGIC,   SELF,     D::SPECIAL,        8, false, FREE},
-    {S::ARCANE_MIGHT,                     12, HIGH_MAGIC,   SELF,     D::SHORT,          12, true,  0},
-    {S::MANA_WELL,                        13, HIGH_MAGIC,   SELF,     D::MEDIUM,         16, true,  0},
-    {S::CREATE_NEXUS,                     14, HIGH_MAGIC,   ANY,      D::NOT_APPLICABLE, 5, true,  ONCE},
-    {S::ARCHMAGIC,                        15, HIGH_MAGIC,   SELF,     D::NOT_APPLICABLE, 10, false, 0},
     // initializeDruidMagic
     {S::MAGIC_APPLE,                       1, DRUID_MAGIC,  SELF,     D::PERMANENT,      3, true,  0},
     {S::BANISH_ANIMALS,                    2, DRUID_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
@@ -218,8 +155,6 @@ constexpr PlaceholderRow placeholderRows[] = {
     {S::THAUMATURGY,                       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::FLETCHING,                         0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::BREWERY,                           0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
-    // initializeWarlockMagic
-    {S::CONJURE_MAGIC_WEAPON_EFFECT,       0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     // initializeSpecialMagic
     {S::SACRFICIAL_PRAYER,                 0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
     {S::REPAIR_EQUIPMENT,                  0, SPECIAL,      ITEM,     D::NOT_APPLICABLE, 0, false, 0},
@@ -270,12 +205,8 @@ void SpellProfile::checkPlaceholders() {
 }
 
 // The definition functions not written yet: each installs the placeholders of its ids.
-void SpellProfile::initializeAirMagic() {
-    installPlaceholders({{S::SHOCKING_GRASP, S::DISINTEGRATION_FIELD}});
 }
 void SpellProfile::initializeWaterMagic() { installPlaceholders({{S::REFRESH, S::TIDAL_WAVE}}); }
-void SpellProfile::initializeStarMagic() {
-    installPlaceholders({{S::STARLIGHT, S::ASTRAL_PROJECTION}});
 }
 void SpellProfile::initializeBlackMagic() {
     installPlaceholders({{S::ANIMATE_SKELETON, S::GENOCIDE}});
@@ -283,11 +214,7 @@ void SpellProfile::initializeBlackMagic() {
 void SpellProfile::initializeWhiteMagic() {
     installPlaceholders({{S::WORD_OF_HEALING, S::PROTECTION_FROM_DEATH}});
 }
-void SpellProfile::initializeWarlockMagic() {
-    installPlaceholders({{S::MAGIC_WEAPON, S::INVULNERABILITY},
-                         {S::CONJURE_MAGIC_WEAPON_EFFECT, S::CONJURE_MAGIC_WEAPON_EFFECT}});
 }
-void SpellProfile::initializeHighMagic() { installPlaceholders({{S::CHAOS, S::ARCHMAGIC}}); }
 void SpellProfile::initializeDruidMagic() {
     installPlaceholders({{S::MAGIC_APPLE, S::REINCARNATION}});
 }

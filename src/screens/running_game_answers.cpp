@@ -5,12 +5,16 @@
 #include "ability/skill_screens.h"
 #include "ability/special_skills.h"
 #include "ability/spell_kinds.h"
+#include "ability/spell_screens.h"
 #include "creatures/player.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
+#include "game/presentation.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
 #include "graphics/light_map.h"
+#include "graphics/particle.h"
+#include "graphics/particle_engine.h"
 #include "gui/hud_game.h"
 #include "items/item.h"
 #include "items/item_hero.h"
@@ -125,6 +129,40 @@ public:
         if (request.kind != level::ScreenRequest::MERCHANT || !game || !player) return;
         if (request.merchantId == 0 || request.merchantId > game->getMerchantCount()) return;
         GameStates::openMerchantScreen(*player, game->getMerchant(request.merchantId), request.position);
+    }
+};
+
+// The screens spells open.
+class GameSpellScreens final : public ability::SpellScreens {
+public:
+    void openAutomap(Level& level, bool revealAll, std::vector<Position2D<short>> const& path) override {
+        if (!gameEngine) return;
+        auto map = std::make_shared<GameStates::AutoMapState>(level, revealAll);
+        if (!path.empty()) map->showPath(path);
+        gameEngine->pushState(map);
+    }
+    // chooseItem waits for the item selection dialog, and chooseShapedSpell for
+    // the spell-shaping dialog; until they are built the requests are dropped.
+};
+
+// Lightning bolts and the glowing stars along them, in the running game's
+// particle engine and light map.
+class GameSpellScene final : public ability::SpellScene {
+public:
+    void showBolt(std::shared_ptr<vorrak::graphics::BoltParticle> const& bolt) override {
+        // Shown only where particles are (a quiet presentation counts every
+        // particle as finished at once, the bolt too).
+        SaveGame* game = SaveGame::getCurrent();
+        if (!game || !bolt || !dynamic_cast<SdlPresentation*>(&presentation())) return;
+        game->getParticleEngine().addParticle(bolt);
+        bolt->waitUntilFinished();
+    }
+    void addLight(std::shared_ptr<Particle> const& owner, vorrak::graphics::Colour const& colour,
+                  Position2D<short> const& position) override {
+        if (SaveGame* game = SaveGame::getCurrent()) game->getLightMap().addLightSource(owner, 0, colour, position);
+    }
+    void invalidateLightMap() override {
+        if (SaveGame* game = SaveGame::getCurrent()) game->invalidateLightMap();
     }
 };
 
@@ -325,6 +363,10 @@ void installRunningGameAnswers() {
         // request is only remembered, and the gazed-at hero lives on.
         writeLogf(LogLevel::WARNING, "No screen for the request {} yet", int(request.kind));
     });
+    static GameSpellScreens spellScreens;
+    static GameSpellScene spellScene;
+    ability::SpellScreens::install(&spellScreens);
+    ability::SpellScene::install(&spellScene);
 }
 
 }  // namespace vorrak::screens

@@ -1,0 +1,227 @@
+// The Air school in the running game as installed: one row per spell, each
+// cast by a hero at a fixed power on a fresh seeded game, checking what the
+// spell changes; then the hurricane's sweep in detail and a seeded replay.
+#include "sky_school_fixture.h"
+
+#include <set>
+
+#include "creatures/summoned_creature.h"
+#include "engine/format_translated.h"
+
+using namespace vorrak::testing;
+using vorrak::Creatures::Creature;
+using SpellID = vorrak::ability::SpellID;
+namespace CT = vorrak::Creatures::CreatureType;
+
+namespace {
+
+struct AirRow {
+    char const* name;
+    SpellID::Enum id;
+    int power;
+    // Prepares the game and returns the target tile.
+    std::function<Position2D<short>(SkySchoolTest&)> setUp;
+    bool result;
+    std::function<void(SkySchoolTest&)> check;
+};
+
+class AirSchool : public SkySchoolTest {
+public:
+    static int sounds(vorrak::QuietPresentation const& q, SoundID s) { return int(std::count(q.sounds.begin(), q.sounds.end(), s)); }
+    int attribute(AttributeID::Enum a) const { return gained(a); }
+};
+
+}  // namespace
+
+TEST_F(AirSchool, EverySpellChangesWhatItsRuleSays) {
+    std::shared_ptr<Creature> target, other, far;
+    int start = 0, otherStart = 0, farStart = 0;
+    std::vector<AirRow> const rows{
+        {"shocking grasp", SpellID::SHOCKING_GRASP, 8, [](SkySchoolTest&) { return Position2D<short>{-1, -1}; }, true,
+         [&](SkySchoolTest& t) {
+             EXPECT_EQ(t.modifier(SpellID::SHOCKING_GRASP, AttributeID::MELEE_DAMAGE_BONUS), 2);
+             EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::SHOCKING_GRASP), 8 / 5 + 3 + 1);
+         }},
+        {"whirlwind", SpellID::WHIRLWIND, 8,
+         [&](SkySchoolTest& t) {
+             target = t.monster(10, 13, [](auto const& p) { return !p.hasTrait(TraitID::MONSTER_FLYING); });
+             return target->getPosition();
+         },
+         true,
+         [&](SkySchoolTest& t) {
+             EXPECT_LT(target->getHitPoints(), start);
+             EXPECT_EQ(AirSchool::sounds(t.shown, vorrak::QuietPresentation::BLOW_SOUND), 1);
+             EXPECT_EQ(t.shown.particleWaits, 1u) << "the tornado is waited for";
+         }},
+        {"feather fall off a shaft", SpellID::FEATHER_FALL, 10, [](SkySchoolTest&) { return Position2D<short>{-1, -1}; },
+         false, [](SkySchoolTest& t) { EXPECT_EQ(AirSchool::sounds(t.shown, 26), 1); }},
+        {"feather fall down a shaft", SpellID::FEATHER_FALL, 10,
+         [](SkySchoolTest& t) {
+             SkySchoolTest::level().getTile(t.hero->getPosition()).foreground = 56;
+             SkySchoolTest::level().getExit() = {15, 15};
+             SkySchoolTest::level().getTile({15, 15}).foreground = 23;
+             return Position2D<short>{-1, -1};
+         },
+         true,
+         [](SkySchoolTest& t) {
+             EXPECT_EQ(t.hero->getLevelId(), 2);
+             EXPECT_TRUE(t.logged(vorrak::formatTranslated("[CHARACTER_USES_SHAFT]", t.hero->getName())));
+         }},
+        {"ward against missiles", SpellID::WARD_AGAINST_MISSILES, 10,
+         [](SkySchoolTest&) { return Position2D<short>{-1, -1}; }, true,
+         [](SkySchoolTest& t) {
+             EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::WARD_AGAINST_MISSILES), 10 / 2 + 4 + 1);
+             EXPECT_TRUE(t.logged(
+                 vorrak::formatTranslated("[CREATURE_PROTECTED_FROM_MISSILES]", t.hero->getName())));
+         }},
+        {"lightning ward at power 0", SpellID::LIGHTNING_WARD, 0, [](SkySchoolTest&) { return Position2D<short>{-1, -1}; },
+         true,
+         [](SkySchoolTest& t) {
+             EXPECT_EQ(static_cast<AirSchool&>(t).attribute(AttributeID::LIGHTNING_RESISTANCE), 20);
+         }},
+        {"summon bird", SpellID::SUMMON_BIRD, 5, [](SkySchoolTest&) { return Position2D<short>{10, 12}; }, true,
+         [](SkySchoolTest&) {
+             auto const list = SkySchoolTest::game().getPlayableCharacters();
+             ASSERT_EQ(list.size(), 2u);
+             auto const* crow = dynamic_cast<vorrak::Creatures::SummonedCreature const*>(list.back().get());
+             ASSERT_NE(crow, nullptr);
+             EXPECT_EQ(crow->getPosition(), (Position2D<short>{10, 12}));
+             EXPECT_EQ(crow->getLevelId(), 1);
+         }},
+        {"thunderbolt on a diagonal", SpellID::THUNDERBOLT, 10,
+         [&](SkySchoolTest& t) {
+             target = t.monster(12, 12);
+             return target->getPosition();
+         },
+         true, [&](SkySchoolTest& t) {
+             EXPECT_LT(target->getHitPoints(), start);
+             EXPECT_EQ(AirSchool::sounds(t.shown, 87), 1);
+         }},
+        {"agile", SpellID::AGILE, 7, [](SkySchoolTest&) { return Position2D<short>{-1, -1}; }, true,
+         [](SkySchoolTest& t) { EXPECT_EQ(static_cast<AirSchool&>(t).attribute(AttributeID::DEXTERITY), 7); }},
+        {"levitate", SpellID::LEVITATE, 7, [](SkySchoolTest&) { return Position2D<short>{-1, -1}; }, true,
+         [](SkySchoolTest& t) { EXPECT_TRUE(t.hero->isFlying()); }},
+        {"vacuum on an animal", SpellID::VACUUM, 10,
+         [&](SkySchoolTest& t) {
+             target = t.monster(10, 7, SkySchoolTest::plainCreature);
+             return target->getPosition();
+         },
+         true, [&](SkySchoolTest& t) {
+             EXPECT_FALSE(target->isAlive());
+             EXPECT_EQ(AirSchool::sounds(t.shown, 58), 1);
+         }},
+        {"vacuum on a golem", SpellID::VACUUM, 10,
+         [&](SkySchoolTest& t) {
+             // Penetration lets the spell past the golem's magic resistance to its own rule.
+             t.hero->addSpellEffect(SpellID::PENETRATION, 10, false, {});
+             target = t.monster(10, 7, [](auto const& p) { return p.isCreatureType(CT::GOLEM); }, 500, false);
+             return target->getPosition();
+         },
+         true, [&](SkySchoolTest& t) {
+             EXPECT_TRUE(target->isAlive());
+             EXPECT_EQ(AirSchool::sounds(t.shown, 62), 1);
+         }},
+        {"disintegrate", SpellID::DISINTEGRATE, 10,
+         [&](SkySchoolTest& t) {
+             target = t.monster(13, 10);
+             SkySchoolTest::level().getTile({13, 10}).foreground = 55;  // a web
+             SkySchoolTest::level().addItem({13, 10}, createItem(14, 1));
+             return Position2D<short>{13, 10};
+         },
+         true, [&](SkySchoolTest&) {
+             EXPECT_FALSE(target->isAlive());
+             EXPECT_EQ(SkySchoolTest::level().getTile({13, 10}).foreground, 0);
+             EXPECT_TRUE(SkySchoolTest::level().getItemsAt({13, 10}).empty());
+         }},
+        {"hurricane", SpellID::HURRICANE, 0,
+         [&](SkySchoolTest& t) {
+             target = t.monster(13, 10);
+             SkySchoolTest::level().getTile({12, 9}).foreground = 74;  // flames
+             return Position2D<short>{13, 10};
+         },
+         true, [&](SkySchoolTest&) {
+             Position2D<short> const p = target->getPosition();
+             EXPECT_TRUE(p.x >= 12 && p.x <= 13 && p.y >= 9 && p.y <= 10) << p.x << "," << p.y;
+             EXPECT_EQ(SkySchoolTest::level().getMonsterGrid()[size_t(p.x)][size_t(p.y)].get(), target.get());
+             EXPECT_EQ(SkySchoolTest::level().getTile({12, 9}).foreground, 0);
+         }},
+        {"chain lightning at power 15", SpellID::CHAIN_LIGHTNING, 15,
+         [&](SkySchoolTest& t) {
+             target = t.monster(10, 14);
+             other = t.monster(12, 16);  // on the first one's diagonal
+             far = t.monster(16, 14);    // 6 tiles away: out of reach
+             farStart = far->getHitPoints();
+             return target->getPosition();
+         },
+         true, [&](SkySchoolTest& t) {
+             EXPECT_LT(target->getHitPoints(), start);
+             EXPECT_LT(other->getHitPoints(), otherStart);
+             EXPECT_EQ(far->getHitPoints(), farStart);
+             EXPECT_EQ(AirSchool::sounds(t.shown, 87), 2) << "power 15 fires two bolts";
+         }},
+        {"disintegration field", SpellID::DISINTEGRATION_FIELD, 10,
+         [](SkySchoolTest&) {
+             for (short x = 12; x <= 14; ++x)
+                 for (short y = 9; y <= 11; ++y) SkySchoolTest::level().getTile({x, y}).foreground = 84;  // chests
+             return Position2D<short>{13, 10};
+         },
+         true, [](SkySchoolTest&) {
+             for (short x = 12; x <= 14; ++x)
+                 for (short y = 9; y <= 11; ++y)
+                     EXPECT_EQ(SkySchoolTest::level().getTile({x, y}).foreground, 0) << x << "," << y;
+         }},
+    };
+    for (AirRow const& row : rows) {
+        SCOPED_TRACE(row.name);
+        startGame();
+        target.reset();
+        other.reset();
+        Position2D<short> const at = row.setUp(*this);
+        start = target ? target->getHitPoints() : 0;
+        otherStart = other ? other->getHitPoints() : 0;
+        snapshot();
+        EXPECT_EQ(cast(row.id, row.power, at), row.result);
+        row.check(*this);
+    }
+}
+
+// The hurricane lifts only enemies; a charmed monster on a swept tile keeps its
+// cell, and every enemy lands on a distinct swept tile in the grid.
+TEST_F(AirSchool, HurricaneNeverOverwritesAnAllyInTheGrid) {
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        startGame(seed);
+        auto ally = monster(12, 9);
+        ally->addSpellEffect(SpellID::STATUS_CHARMED, 50, false, {});
+        auto a = monster(13, 9), b = monster(12, 10), c = monster(13, 10);
+        ASSERT_TRUE(cast(SpellID::HURRICANE, 0, {13, 10}));
+        auto& grid = level().getMonsterGrid();
+        EXPECT_EQ(grid[12][9].get(), ally.get());
+        std::set<std::pair<short, short>> spots;
+        for (auto const& m : {a, b, c}) {
+            Position2D<short> const p = m->getPosition();
+            EXPECT_EQ(grid[size_t(p.x)][size_t(p.y)].get(), m.get());
+            spots.insert({p.x, p.y});
+        }
+        EXPECT_EQ(spots.size(), 3u);
+        EXPECT_EQ(spots.count({12, 9}), 0u);
+    }
+}
+
+// A seeded game that casts the school's spells writes the same save twice.
+TEST_F(AirSchool, ASeededGameSavesTheSameBytesTwice) {
+    auto play = [this] {
+        startGame(99);
+        monster(10, 13);
+        monster(13, 10);
+        level().getTile({13, 9}).foreground = 58;
+        cast(SpellID::HURRICANE, 45, {13, 10});
+        cast(SpellID::CHAIN_LIGHTNING, 20, {10, 13});
+        cast(SpellID::WHIRLWIND, 12, {10, 13});
+        cast(SpellID::SUMMON_BIRD, 5, {10, 11});
+        cast(SpellID::DISINTEGRATION_FIELD, 5, {10, 7});
+        return saveBytes();
+    };
+    std::string const first = play();
+    EXPECT_EQ(first, play());
+}

@@ -1,0 +1,171 @@
+// The High school in the running game as installed: one row per spell, each
+// cast by a hero at a fixed power on a fresh seeded game; the random spell,
+// the nexus spells, the casts that keep the turn; a seeded replay.
+#include "sky_school_fixture.h"
+
+#include "creatures/summoned_creature.h"
+#include "creatures/creature_rules.h"
+
+using namespace vorrak::testing;
+using vorrak::Creatures::Creature;
+using SpellID = vorrak::ability::SpellID;
+
+namespace {
+
+struct HighRow {
+    char const* name;
+    SpellID::Enum id;
+    int power;
+    std::function<void(SkySchoolTest&)> check;
+};
+
+int bonus(SkySchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
+
+class HighSchool : public SkySchoolTest {};
+
+// The first background kind that blocks movement.
+uint8_t wall() {
+    for (size_t k = 1; k < TileKind::backgroundCount; ++k)
+        if (TileKind::backgroundKinds[k].getFlags() & TileFlag::BLOCKS_MOVEMENT) return uint8_t(k);
+    ADD_FAILURE() << "no wall kind";
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(HighSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
+    auto lasts = [](SpellID::Enum id, int turns) {
+        return [id, turns](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(id), turns + 1); };
+    };
+    std::vector<HighRow> const rows{
+        {"magic mastery", SpellID::MAGIC_MASTERY, 5,
+         [](SkySchoolTest& t) {
+             EXPECT_EQ(bonus(t, AttributeID::SPELL_CAST_CHANCE), 25);
+             EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::MAGIC_MASTERY), 11);
+         }},
+        {"magic staff", SpellID::MAGIC_STAFF, 30,
+         [](SkySchoolTest& t) {
+             auto const staff = t.hero->findItems([](Item const& item) { return item.getId() == 115; });
+             ASSERT_EQ(staff.size(), 1u);
+             EXPECT_EQ(staff[0]->getProperty(ItemProperty::CONJURED_TURNS), 35);
+         }},
+        {"stabilize", SpellID::STABILIZE, 30, lasts(SpellID::STABILIZE, 4)},
+        {"magic ward", SpellID::MAGIC_WARD, 9,
+         [](SkySchoolTest& t) {
+             EXPECT_EQ(bonus(t, AttributeID::MAGIC_RESISTANCE), 29);
+             EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::MAGIC_WARD), 9 / 3 + 3 + 1);
+         }},
+        {"fork magic", SpellID::FORK_MAGIC, 30, lasts(SpellID::FORK_MAGIC, 4)},
+        {"penetration", SpellID::PENETRATION, 7, lasts(SpellID::PENETRATION, 12)},
+        {"quickening", SpellID::QUICKENING, 30, lasts(SpellID::QUICKENING, 4)},
+        {"mana well", SpellID::MANA_WELL, 10, lasts(SpellID::MANA_WELL, 9)},
+        {"arcane might, cast twice, does not build on itself", SpellID::ARCANE_MIGHT, 30,
+         [](SkySchoolTest& t) {
+             EXPECT_EQ(bonus(t, AttributeID::SPELL_POWER), 10);
+             // The second cast's power carries the first one's bonus.
+             t.snapshot();
+             EXPECT_TRUE(t.cast(SpellID::ARCANE_MIGHT, 40));
+             EXPECT_EQ(bonus(t, AttributeID::SPELL_POWER), 0);
+             t.before[AttributeID::SPELL_POWER] -= 10;
+             EXPECT_EQ(bonus(t, AttributeID::SPELL_POWER), 10);
+             EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::ARCANE_MIGHT), 30 / 3 + 3 + 1);
+         }},
+    };
+    for (HighRow const& row : rows) {
+        SCOPED_TRACE(row.name);
+        startGame();
+        snapshot();
+        EXPECT_TRUE(cast(row.id, row.power));
+        row.check(*this);
+    }
+}
+
+// Alone, with walls all around, chaos can only pick the caster and a spell of
+// the friendly table; the log names the spell chosen.
+TEST_F(HighSchool, ChaosWithNobodyInLineBlessesTheCaster) {
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        startGame(seed);
+        for (auto p : {Position2D<short>{9, 10}, {11, 10}, {10, 9}, {10, 11}}) level().getTile(p).background = wall();
+        auto behind = monster(13, 10);
+        int const start = behind->getHitPoints();
+        ASSERT_TRUE(cast(SpellID::CHAOS, 20));
+        EXPECT_TRUE(loggedStartingWith(vorrak::Creatures::spellName(SpellID::CHAOS) + ": "));
+        EXPECT_EQ(behind->getHitPoints(), start) << "the monster behind the wall is untouched";
+        EXPECT_FALSE(behind->hasSpellEffect(SpellID::BLIND));
+    }
+}
+
+TEST_F(HighSchool, SummonsAndScreens) {
+    ASSERT_TRUE(cast(SpellID::SUMMON_HOMUNCULUS, 5, {10, 13}));
+    auto const list = game().getPlayableCharacters();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_NE(dynamic_cast<vorrak::Creatures::SummonedCreature const*>(list.back().get()), nullptr);
+    EXPECT_EQ(list.back()->getPosition(), (Position2D<short>{10, 13}));
+
+    SkyRecordedScreens screens;
+    ASSERT_TRUE(cast(SpellID::SHAPE_MAGIC, 5));
+    EXPECT_EQ(screens.level, 6);
+    ASSERT_TRUE(cast(SpellID::ARCHMAGIC, 5));
+    EXPECT_EQ(screens.level, 14);
+}
+
+TEST_F(HighSchool, FindAndCreateANexus) {
+    SkyRecordedScreens screens;
+    // No nexus: the spell fizzles, but counts.
+    EXPECT_TRUE(cast(SpellID::FIND_NEXUS, 10));
+    EXPECT_EQ(screens.maps, 0);
+    EXPECT_TRUE(logged(vorrak::Creatures::translate("[CHARACTER_FAILS_SPELL]")));
+
+    EXPECT_TRUE(cast(SpellID::CREATE_NEXUS, 10, {14, 10}));
+    Tile const& nexus = level().getTile({14, 10});
+    EXPECT_EQ(nexus.foreground, 52);
+    EXPECT_EQ(nexus.state, 1);
+    EXPECT_EQ(nexus.data1, 255);
+    EXPECT_FALSE(cast(SpellID::CREATE_NEXUS, 10, {14, 10})) << "a tile with a foreground is refused";
+
+    EXPECT_TRUE(cast(SpellID::FIND_NEXUS, 10));
+    EXPECT_EQ(screens.maps, 1);
+    EXPECT_FALSE(screens.revealAll);
+    ASSERT_FALSE(screens.path.empty());
+    EXPECT_EQ(screens.path.back(), (Position2D<short>{14, 10}));
+    EXPECT_GE(level().getExplored({14, 10}), 128);
+}
+
+// Stabilize, fork magic and quickening leave the caster's turn running.
+TEST_F(HighSchool, MarkersKeepTheTurn) {
+    // A sure hand: no failed casts, hardly a miscast.
+    hero->addSpellEffect(SpellID::LUCK, 100, false,
+                         {AttributeModifier{AttributeID::SPELL_CAST_CHANCE, 300}, AttributeModifier{AttributeID::LUCK, 100},
+                          AttributeModifier{AttributeID::MAX_MANA, 200}});
+    for (SpellID::Enum id : {SpellID::STABILIZE, SpellID::FORK_MAGIC, SpellID::QUICKENING}) {
+        SCOPED_TRACE(int(id));
+        hero->setMana(100);
+        hero->setEnergy(10);
+        hero->castSpell(id, hero->getPosition(), nullptr);
+        EXPECT_TRUE(hero->hasSpellEffect(id));
+        EXPECT_EQ(hero->getEnergy(), 10);
+    }
+    hero->setMana(100);
+    hero->castSpell(SpellID::MAGIC_MASTERY, hero->getPosition(), nullptr);
+    EXPECT_TRUE(hero->hasSpellEffect(SpellID::MAGIC_MASTERY));
+    EXPECT_EQ(hero->getEnergy(), 10) << "quickening kept this one too";
+    EXPECT_FALSE(hero->hasSpellEffect(SpellID::QUICKENING));
+}
+
+TEST_F(HighSchool, ASeededGameSavesTheSameBytesTwice) {
+    auto play = [this] {
+        startGame(11);
+        monster(10, 13);
+        monster(12, 10);
+        cast(SpellID::CHAOS, 20);
+        cast(SpellID::CHAOS, 20);
+        cast(SpellID::CREATE_NEXUS, 5, {8, 10});
+        cast(SpellID::SUMMON_HOMUNCULUS, 5, {10, 7});
+        cast(SpellID::ARCANE_MIGHT, 30);
+        cast(SpellID::MAGIC_STAFF, 61);
+        return saveBytes();
+    };
+    std::string const first = play();
+    EXPECT_EQ(first, play());
+}

@@ -1,0 +1,186 @@
+// The Star school in the running game as installed: one row per spell, each
+// cast by a hero at a fixed power on a fresh seeded game; then a seeded replay.
+#include "sky_school_fixture.h"
+
+#include "creatures/summoned_creature.h"
+#include "engine/format_translated.h"
+
+using namespace vorrak::testing;
+using vorrak::Creatures::Creature;
+using SpellID = vorrak::ability::SpellID;
+
+namespace {
+
+struct StarRow {
+    char const* name;
+    SpellID::Enum id;
+    int power;
+    std::function<Position2D<short>(SkySchoolTest&)> setUp;
+    std::function<void(SkySchoolTest&)> check;
+};
+
+Position2D<short> self(SkySchoolTest&) { return {-1, -1}; }
+
+int bonus(SkySchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
+
+int sounds(vorrak::QuietPresentation const& q, SoundID s) { return int(std::count(q.sounds.begin(), q.sounds.end(), s)); }
+
+// The first foreground kind carrying the flag.
+uint8_t kindWith(uint32_t flag) {
+    for (size_t k = 1; k < TileKind::foregroundCount; ++k)
+        if (TileKind::foregroundKinds[k].getFlags() & flag) return uint8_t(k);
+    ADD_FAILURE() << "no kind with flag " << flag;
+    return 0;
+}
+
+class StarSchool : public SkySchoolTest {};
+
+}  // namespace
+
+TEST_F(StarSchool, EverySpellChangesWhatItsRuleSays) {
+    std::shared_ptr<Creature> target, other;
+    int start = 0, otherStart = 0;
+    auto lightOf = [](SkySchoolTest& t, SpellID::Enum id) {
+        for (auto const& e : t.hero->getSpellEffects())
+            if (e.getSpellID() == id) return std::pair<int, int>(e.getLightRadius(), e.getDuration());
+        return std::pair<int, int>(0, 0);
+    };
+    std::vector<StarRow> const rows{
+        {"starlight lasts power turns", SpellID::STARLIGHT, 7, self,
+         [&](SkySchoolTest& t) { EXPECT_EQ(lightOf(t, SpellID::STARLIGHT), (std::pair<int, int>(6, 8))); }},
+        {"luck", SpellID::LUCK, 9, self,
+         [](SkySchoolTest& t) {
+             EXPECT_EQ(bonus(t, AttributeID::LUCK), 9);
+             EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::LUCK), 9 / 3 + 3 + 1);
+         }},
+        {"polar light", SpellID::POLAR_LIGHT, 7, self,
+         [&](SkySchoolTest& t) { EXPECT_EQ(lightOf(t, SpellID::POLAR_LIGHT), (std::pair<int, int>(9, 8))); }},
+        {"cosmic blast", SpellID::COSMIC_BLAST, 10,
+         [&](SkySchoolTest& t) {
+             target = t.monster(10, 13);
+             return target->getPosition();
+         },
+         [&](SkySchoolTest& t) {
+             EXPECT_LT(target->getHitPoints(), start);
+             EXPECT_EQ(sounds(t.shown, 75) + sounds(t.shown, 80) + sounds(t.shown, 87), 3);
+             EXPECT_EQ(t.shown.particleWaits, 3u);
+         }},
+        {"sunlight", SpellID::SUNLIGHT, 7, self,
+         [&](SkySchoolTest& t) { EXPECT_EQ(lightOf(t, SpellID::SUNLIGHT), (std::pair<int, int>(12, 8))); }},
+        {"aurora blinds the square left and above, not r to the right", SpellID::AURORA, 12,
+         [&](SkySchoolTest& t) {
+             target = t.monster(8, 8, [](auto const& p) { return !p.hasTrait(TraitID::BLIND_FIGHTING); });
+             other = t.monster(12, 10, [](auto const& p) { return !p.hasTrait(TraitID::BLIND_FIGHTING); });
+             return Position2D<short>{-1, -1};
+         },
+         [&](SkySchoolTest& t) {
+             EXPECT_TRUE(target->hasSpellEffect(SpellID::BLIND));
+             EXPECT_FALSE(other->hasSpellEffect(SpellID::BLIND));
+             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::AURORA));
+         }},
+        {"star faerie on the chosen tile", SpellID::SUMMON_STAR_FAERIE, 5,
+         [](SkySchoolTest&) { return Position2D<short>{13, 10}; },
+         [](SkySchoolTest&) {
+             auto const list = SkySchoolTest::game().getPlayableCharacters();
+             ASSERT_EQ(list.size(), 2u);
+             EXPECT_NE(dynamic_cast<vorrak::Creatures::SummonedCreature const*>(list.back().get()), nullptr);
+             EXPECT_EQ(list.back()->getPosition(), (Position2D<short>{13, 10}));
+         }},
+        {"true sight", SpellID::TRUE_SIGHT, 10, self,
+         [](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::TRUE_SIGHT), 10 / 5 + 3 + 1); }},
+        {"meteor needs no line", SpellID::METEOR, 10,
+         [&](SkySchoolTest& t) {
+             target = t.monster(15, 14);
+             return target->getPosition();
+         },
+         [&](SkySchoolTest& t) {
+             EXPECT_LT(target->getHitPoints(), start);
+             EXPECT_EQ(sounds(t.shown, 74), 1);
+         }},
+        {"blessing of the stars", SpellID::BLESSING_OF_THE_STARS, 8, self,
+         [](SkySchoolTest& t) {
+             for (auto a : {AttributeID::ATTACK, AttributeID::STRENGTH, AttributeID::DEXTERITY, AttributeID::PERCEPTION})
+                 EXPECT_EQ(bonus(t, a), 2) << int(a);
+         }},
+        {"starfire strikes r to the left and above, not r to the right", SpellID::STARFIRE, 16,
+         [&](SkySchoolTest& t) {
+             target = t.monster(8, 8);
+             other = t.monster(12, 10);
+             return Position2D<short>{-1, -1};
+         },
+         [&](SkySchoolTest&) {
+             EXPECT_LT(target->getHitPoints(), start);
+             EXPECT_EQ(other->getHitPoints(), otherStart);
+         }},
+        {"leprechaun's blessing", SpellID::LEPRACHAUNS_BLESSING, 6, self,
+         [](SkySchoolTest& t) {
+             EXPECT_EQ(bonus(t, AttributeID::GOLD_FIND), 6);
+             EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::LEPRACHAUNS_BLESSING), 6 + 5 + 1);
+         }},
+        {"astral projection", SpellID::ASTRAL_PROJECTION, 5,
+         [&](SkySchoolTest& t) {
+             target = t.monster(20, 20);
+             Level& l = SkySchoolTest::level();
+             l.getTile({3, 3}).foreground = kindWith(TileFlag::DOOR);
+             l.getTile({3, 3}).state = 1;
+             l.getTile({4, 3}).foreground = kindWith(TileFlag::TRAP);
+             l.getTile({4, 3}).state = 0;
+             l.getTile({5, 3}).foreground = 54;  // buried treasure
+             return Position2D<short>{-1, -1};
+         },
+         [&](SkySchoolTest&) {
+             Level& l = SkySchoolTest::level();
+             EXPECT_TRUE(target->hasSpellEffect(SpellID::STATUS_PARALYZED));
+             EXPECT_EQ(l.getTile({3, 3}).state & 1, 0);
+             EXPECT_EQ(l.getTile({4, 3}).state, 1);
+             EXPECT_EQ(l.getTile({5, 3}).state, 1);
+         }},
+    };
+    for (StarRow const& row : rows) {
+        SCOPED_TRACE(row.name);
+        startGame();
+        target.reset();
+        other.reset();
+        Position2D<short> const at = row.setUp(*this);
+        start = target ? target->getHitPoints() : 0;
+        otherStart = other ? other->getHitPoints() : 0;
+        snapshot();
+        EXPECT_TRUE(cast(row.id, row.power, at));
+        row.check(*this);
+    }
+}
+
+// Jewelry takes one gem of a stack and gives a rare ring; star sight opens the
+// whole map (its screen is recorded here: the game's needs a window).
+TEST_F(StarSchool, JewelryAndStarSight) {
+    auto gems = createItem(36, 2);
+    ASSERT_TRUE(hero->pickUpItem(gems, false));
+    std::string const gemName = gems->getName();
+    ASSERT_TRUE(cast(SpellID::JEWELRY, 10, hero->getPosition(), gems));
+    EXPECT_EQ(gems->getCount(), 1);
+    auto const rings = hero->findItems([](Item const& item) { return item.getType() == ItemType::RING; });
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_TRUE(logged(vorrak::formatTranslated("[SPELL_TRANSFORMED]", hero->getName(), gemName, rings[0]->getName())));
+
+    SkyRecordedScreens screens;
+    ASSERT_TRUE(cast(SpellID::STAR_SIGHT, 10));
+    EXPECT_EQ(screens.maps, 1);
+    EXPECT_TRUE(screens.revealAll);
+}
+
+TEST_F(StarSchool, ASeededGameSavesTheSameBytesTwice) {
+    auto play = [this] {
+        startGame(42);
+        monster(10, 13);
+        monster(8, 8);
+        cast(SpellID::COSMIC_BLAST, 20, {10, 13});
+        cast(SpellID::METEOR, 20, {8, 8});
+        cast(SpellID::STARFIRE, 24, {});
+        cast(SpellID::AURORA, 18, {});
+        cast(SpellID::ASTRAL_PROJECTION, 6, {});
+        cast(SpellID::LUCK, 6, {});
+        return saveBytes();
+    };
+    std::string const first = play();
+    EXPECT_EQ(first, play());
+}

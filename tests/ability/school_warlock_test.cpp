@@ -1,0 +1,148 @@
+// The Warlock school in the running game as installed: one row per spell, each
+// cast by a hero at a fixed power on a fresh seeded game; the conjured weapon's
+// choice and enchantment; the gaseous passage; a seeded replay.
+#include "sky_school_fixture.h"
+
+using namespace vorrak::testing;
+using vorrak::Creatures::Creature;
+using SpellID = vorrak::ability::SpellID;
+
+namespace {
+
+struct WarlockRow {
+    char const* name;
+    SpellID::Enum id;
+    int power;
+    std::function<void(SkySchoolTest&)> check;
+};
+
+int bonus(SkySchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
+
+std::shared_ptr<Item> carried(SkySchoolTest& t, ItemID id) {
+    auto const found = t.hero->findItems([id](Item const& item) { return item.getId() == id; });
+    return found.empty() ? nullptr : found.front();
+}
+
+class WarlockSchool : public SkySchoolTest {};
+
+}  // namespace
+
+TEST_F(WarlockSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
+    auto conjured = [](ItemID id, int turns) {
+        return [id, turns](SkySchoolTest& t) {
+            auto item = carried(t, id);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->getProperty(ItemProperty::CONJURED_TURNS), turns);
+        };
+    };
+    std::vector<WarlockRow> const rows{
+        {"rune strike on the caster", SpellID::RUNE_STRIKE, 6,
+         [](SkySchoolTest& t) {
+             EXPECT_EQ(t.modifier(SpellID::RUNE_STRIKE, AttributeID::MELEE_HIT_CHANCE), 12);
+             EXPECT_EQ(t.modifier(SpellID::RUNE_STRIKE, AttributeID::RANGED_HIT_CHANCE), 12);
+         }},
+        {"prismatic bulwark on the caster", SpellID::PRISMATIC_BULWARK, 6,
+         [](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::PRISMATIC_BULWARK), 6 + 5 + 1); }},
+        {"power strike", SpellID::POWER_STRIKE, 9,
+         [](SkySchoolTest& t) {
+             EXPECT_EQ(t.modifier(SpellID::POWER_STRIKE, AttributeID::MELEE_DAMAGE_BONUS), 3);
+             EXPECT_EQ(t.modifier(SpellID::POWER_STRIKE, AttributeID::RANGED_DAMAGE_BONUS), 3);
+         }},
+        {"shadow cloak", SpellID::SHADOW_CLOAK, 30,
+         [](SkySchoolTest& t) {
+             EXPECT_EQ(bonus(t, AttributeID::ARMOUR), 4);
+             EXPECT_EQ(bonus(t, AttributeID::SNEAK_CHANCE), 30);
+             EXPECT_EQ(bonus(t, AttributeID::AMBUSH_REDUCTION), 30);
+             EXPECT_EQ(t.shown.particles.size(), 16u + 4u) << "the sparkle and four clouds";
+         }},
+        {"conjured bow", SpellID::CONJURE_MAGIC_BOW, 10, conjured(156, 15)},
+        {"magic arrows at power 95", SpellID::MAGIC_ARROWS, 95,
+         [](SkySchoolTest& t) {
+             auto const arrows = t.hero->findItems([](Item const& item) { return item.getType() == ItemType::AMMO; });
+             ASSERT_EQ(arrows.size(), 1u);
+             EXPECT_EQ(arrows[0]->getCount(), 14);
+             EXPECT_EQ(arrows[0]->getProperty(ItemProperty::CONJURED_TURNS), 0) << "arrows are for good";
+         }},
+        {"thousand blades", SpellID::THOUSAND_BLADES, 30,
+         [](SkySchoolTest& t) {
+             EXPECT_EQ(bonus(t, AttributeID::NUMBER_OF_ATTACKS), 2);
+             EXPECT_EQ(t.shown.particleWaits, 1u);
+         }},
+        {"elder shield", SpellID::ELDERITCH_SHIELD, 40, conjured(225, 45)},
+        {"rebuke", SpellID::REBUKE, 10,
+         [](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::REBUKE), 10 / 2 + 4 + 1); }},
+        {"magic armour", SpellID::MAGIC_ARMOUR, 0, conjured(211, 5)},
+        {"chaotic aura", SpellID::CHAOTIC_AURA, 3,
+         [](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::CHAOTIC_AURA), 3 + 5 + 1); }},
+        {"invulnerability", SpellID::INVULNERABILITY, 5,
+         [](SkySchoolTest& t) { EXPECT_EQ(bonus(t, AttributeID::PHYSICAL_RESISTANCE), 100); }},
+    };
+    for (WarlockRow const& row : rows) {
+        SCOPED_TRACE(row.name);
+        startGame();
+        snapshot();
+        EXPECT_TRUE(cast(row.id, row.power));
+        row.check(*this);
+    }
+}
+
+TEST_F(WarlockSchool, ElderBlastHurtsOrStrikesCritically) {
+    auto target = monster(10, 13);
+    int const start = target->getHitPoints();
+    ASSERT_TRUE(cast(SpellID::ELDERITCH_BLAST, 10, target->getPosition()));
+    EXPECT_LT(target->getHitPoints(), start);
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 91), 1);
+    EXPECT_EQ(shown.particleWaits, 1u) << "the bolt flies before it lands";
+}
+
+// The weapon is chosen in a dialog; the choice is then enchanted and handed over.
+TEST_F(WarlockSchool, MagicWeaponOffersFourWeaponsAndEnchantsTheChosenOne) {
+    SkyRecordedScreens screens;
+    ASSERT_TRUE(cast(SpellID::MAGIC_WEAPON, 10));
+    ASSERT_EQ(screens.items.size(), 4u);
+    std::vector<ItemID> offered;
+    for (auto const& item : screens.items) offered.push_back(item->getId());
+    EXPECT_EQ(offered, (std::vector<ItemID>{111, 112, 113, 114}));
+    EXPECT_EQ(screens.spell, SpellID::CONJURE_MAGIC_WEAPON_EFFECT);
+
+    ASSERT_TRUE(cast(SpellID::CONJURE_MAGIC_WEAPON_EFFECT, 20, hero->getPosition(), screens.items[2]));
+    auto const mace = carried(*this, 113);
+    ASSERT_NE(mace, nullptr);
+    EXPECT_EQ(mace->getProperty(ItemProperty::CONJURED_TURNS), 25);
+    auto const* effect = dynamic_cast<vorrak::ability::ItemTargetSpell const*>(
+        vorrak::ability::SpellProfile::getSpellProfile(SpellID::CONJURE_MAGIC_WEAPON_EFFECT));
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->filter(*screens.items[0]));
+    EXPECT_FALSE(effect->filter(*createItem(225, 1)));
+}
+
+TEST_F(WarlockSchool, GaseousFormFlowsThroughADoorOrBack) {
+    Level& l = level();
+    // The caster's own tile: refused, nothing spent.
+    EXPECT_FALSE(cast(SpellID::GASEOUS_FORM, 10, {10, 10}));
+    // A closed door with open floor behind it.
+    l.getTile({11, 10}).foreground = 40;
+    EXPECT_TRUE(cast(SpellID::GASEOUS_FORM, 10, {11, 10}));
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{12, 10}));
+    // A door with another door behind it: the gas flows back, the cast counts.
+    l.getTile({12, 11}).foreground = 40;
+    l.getTile({12, 12}).foreground = 40;
+    EXPECT_TRUE(cast(SpellID::GASEOUS_FORM, 10, {12, 11}));
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{12, 10}));
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 23), 3) << "out, out, and back";
+}
+
+TEST_F(WarlockSchool, ASeededGameSavesTheSameBytesTwice) {
+    auto play = [this] {
+        startGame(5);
+        monster(10, 13);
+        cast(SpellID::ELDERITCH_BLAST, 20, {10, 13});
+        cast(SpellID::MAGIC_ARROWS, 30);
+        cast(SpellID::MAGIC_ARMOUR, 60);
+        cast(SpellID::SHADOW_CLOAK, 12);
+        cast(SpellID::CHAOTIC_AURA, 12);
+        return saveBytes();
+    };
+    std::string const first = play();
+    EXPECT_EQ(first, play());
+}
