@@ -192,7 +192,7 @@ TEST_P(Gallery, MenusAndTheMakingOfAHero) {
         ASSERT_GE(shown.size(), 2u);
         preview->handleMouseMotion(shown[1]->getX() + 4, shown[1]->getY() + 4);
     }
-    show(preview, "school_preview", 200, true);
+    show(preview, "school_preview");
     show(std::make_shared<CharacterGenerationScreen>(vorrak::TraitList{TraitID::FIRE_MAGIC, TraitID::STRONG}, "Mirela", true, 3, 1,
                                                      vorrak::screens::HeroesMade{}),
          "generation");
