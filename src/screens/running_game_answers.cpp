@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ability/school_helpers.h"
 #include "ability/special_skills.h"
 #include "creatures/player.h"
 #include "engine/game_engine.h"
@@ -304,6 +305,13 @@ void installRunningGameAnswers() {
     savegame::RunningGameHooks::install(&answers);
     items::MerchantDirectory::install(&answers);
     ability::setLoreScreenOpener(GameStates::openLoreScreen);
+    // The map spells show the way they found on the level's automap.
+    ability::school::setAutoMapOpener([](Level& level, std::vector<Position2D<short>> const& path) {
+        if (!gameEngine) return;
+        auto map = std::make_shared<GameStates::AutoMapState>(level, false);
+        map->showPath(path);
+        gameEngine->pushState(map);
+    });
 }
 
 }  // namespace vorrak::screens
