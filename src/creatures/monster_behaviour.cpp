@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "ability/spell_profile.h"
+#include "ability/spell_kinds.h"
 #include "creatures/creature_rules.h"
 #include "creatures/monster.h"
 #include "engine/format_translated.h"
@@ -50,11 +50,18 @@ std::pair<int, int> distanceParts(Level const& level, Position2D<short> const& a
 }
 
 // Where a monster's ability takes effect: the effect function of its kind by
-// target, with the caster, the power and the chosen creature or tile. Until the
-// monster abilities and the spell schools are defined, every ability the
-// registry holds is a placeholder without one: the use fails, harmlessly.
-bool abilityTakesEffect(SpellProfile const&, Monster&, int /*power*/, Creature* /*target*/,
-                        std::optional<Position2D<short>> /*tile*/) {
+// target, with the caster, the power and the chosen creature or tile. A
+// placeholder of an ability not defined yet has none: the use fails, harmlessly.
+bool abilityTakesEffect(SpellProfile const& spell, Monster& caster, int power, Creature* target,
+                        std::optional<Position2D<short>> tile) {
+    if (auto const* self = dynamic_cast<ability::CasterTargetSpell const*>(&spell)) return self->cast(caster, power);
+    if (auto const* aimed = dynamic_cast<ability::CreatureTargetSpell const*>(&spell)) {
+        return target && aimed->applyToTarget(caster, power, target->getSharedPtr());
+    }
+    if (auto const* placed = dynamic_cast<ability::TileTargetSpell const*>(&spell)) {
+        if (!tile || !placed->isValidTile(caster, *tile)) return false;
+        return placed->effect(caster, power, *tile);
+    }
     return false;
 }
 
