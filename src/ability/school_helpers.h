@@ -1,7 +1,8 @@
 // Steps the spell schools share: pauses, sounds and lines through the
 // presentation, particles placed on tiles, projectiles, summons, tile changes
-// under the frame lock, the two water rules of the map and the automap that
-// shows a path. Internal to src/ability.
+// under the frame lock, the two water rules of the map, and the seam through
+// which the running game's screens open the automap with a path (installed by
+// installRunningGameAnswers).
 #pragma once
 
 #include <chrono>
