@@ -39,8 +39,8 @@ void logText(std::string const& text, graphics::Colour const& colour) { Creature
 std::shared_ptr<Particle> spawnAt(Position2D<short> const& tile, TileParticle const& particle) {
     graphics::ParticleProperties properties;
     properties.sprite = particle.sprite;
-    float const offset = (1.0f - particle.size) / 2.0f;
-    properties.position = Position2D<float>{float(tile.x) + offset, float(tile.y) + offset};
+    // The particle keeps its centre where it is placed when its size differs from 1.
+    properties.position = Position2D<float>{float(tile.x), float(tile.y)};
     properties.alpha = particle.alpha;
     properties.fadeSpeed = particle.fadeSpeed;
     properties.size = particle.size;
