@@ -78,73 +78,6 @@ private:
 
 constexpr PlaceholderRow placeholderRows[] = {
     // id                             level school       target    duration           mana crystal flags
-    // initializeWaterMagic
-    {S::REFRESH,                           1, WATER_MAGIC,  SELF,     D::NOT_APPLICABLE, 3, true,  0},
-    {S::ICE_WARD,                          2, WATER_MAGIC,  SELF,     D::MEDIUM,         3, false, 0},
-    {S::WALK_ON_WATER,                     3, WATER_MAGIC,  SELF,     D::MEDIUM,         6, false, 0},
-    {S::FROST_BOLT,                        4, WATER_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 5, false, 0},
-    {S::BANISH_FIRE,                       5, WATER_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
-    {S::LURE,                              6, WATER_MAGIC,  ANY,      D::NOT_APPLICABLE, 5, true,  0},
-    {S::BREATH_OF_WINTER,                  7, WATER_MAGIC,  SELF,     D::LONG,           5, false, 0},
-    {S::FREEZE_WATER,                      8, WATER_MAGIC,  ANY,      D::NOT_APPLICABLE, 6, false, 0},
-    {S::ETERNAL_WINTER,                    9, WATER_MAGIC,  ENEMY,    D::PERMANENT,      5, false, 0},
-    {S::EXTRACT_WATER,                    10, WATER_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
-    {S::SENSE_WATER,                      11, WATER_MAGIC,  SELF,     D::LONG,           4, false, 0},
-    {S::WELL_OF_LIFE,                     12, WATER_MAGIC,  SELF,     D::LONG,           4, false, 0},
-    {S::CONJURE_WATER_ELEMENTAL,          13, WATER_MAGIC,  ANY,      D::NOT_APPLICABLE, 8, false, 0},
-    {S::RAINFALL,                         14, WATER_MAGIC,  SELF,     D::NOT_APPLICABLE, 15, true,  0},
-    {S::TIDAL_WAVE,                       15, WATER_MAGIC,  ANY,      D::NOT_APPLICABLE, 30, false, 0},
-    // initializeBlackMagic
-    {S::ANIMATE_SKELETON,                  1, BLACK_MAGIC,  ANY,      D::NOT_APPLICABLE, 3, false, 0},
-    {S::FEAR,                              2, BLACK_MAGIC,  ENEMY,    D::LONG,           3, false, 0},
-    {S::DRAIN_LIFE,                        3, BLACK_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 5, false, 0},
-    {S::ACCOLATE_DEATH_KNIGHT,             4, BLACK_MAGIC,  FRIENDLY, D::PERMANENT,      6, false, 0},
-    {S::WITHER,                            5, BLACK_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 3, false, 0},
-    {S::DEAD_MANS_GOLD,                    6, BLACK_MAGIC,  ANY,      D::NOT_APPLICABLE, 5, false, 0},
-    {S::CREATE_MUMMY,                      7, BLACK_MAGIC,  ANY,      D::NOT_APPLICABLE, 15, false, 0},
-    {S::DARK_MANA,                         8, BLACK_MAGIC,  ANY,      D::NOT_APPLICABLE, 1, false, 0},
-    {S::WORD_OF_DEATH,                     9, BLACK_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 5, false, 0},
-    {S::VAMPIRIC_AURA,                    10, BLACK_MAGIC,  SELF,     D::LONG,           5, false, 0},
-    {S::CONTROL_UNDEAD,                   11, BLACK_MAGIC,  ANY,      D::NOT_APPLICABLE, 8, false, 0},
-    {S::CIRCLE_OF_DEATH,                  12, BLACK_MAGIC,  ANY,      D::NOT_APPLICABLE, 12, true,  0},
-    {S::SUMMON_DAEMON,                    13, BLACK_MAGIC,  ANY,      D::NOT_APPLICABLE, 30, true,  0},
-    {S::CHEAT_DEATH,                      14, BLACK_MAGIC,  ITEM,     D::NOT_APPLICABLE, 15, false, 0},
-    {S::GENOCIDE,                         15, BLACK_MAGIC,  ENEMY,    D::PERMANENT,      50, false, ONCE},
-    // initializeWhiteMagic
-    {S::WORD_OF_HEALING,                   1, WHITE_MAGIC,  FRIENDLY, D::NOT_APPLICABLE, 5, false, 0},
-    {S::POISON_PROTECTION,                 2, WHITE_MAGIC,  SELF,     D::MEDIUM,         3, false, 0},
-    {S::VITALITY,                          3, WHITE_MAGIC,  FRIENDLY, D::MEDIUM,         6, true,  0},
-    {S::GUIDANCE,                          4, WHITE_MAGIC,  FRIENDLY, D::SHORT,          2, false, 0},
-    {S::RESTORATION,                       5, WHITE_MAGIC,  FRIENDLY, D::NOT_APPLICABLE, 8, false, 0},
-    {S::BANISH_UNDEAD,                     6, WHITE_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 8, false, 0},
-    {S::FIND_SANCTUM,                      7, WHITE_MAGIC,  SELF,     D::NOT_APPLICABLE, 10, false, 0},
-    {S::REMOVE_CURSES,                     8, WHITE_MAGIC,  FRIENDLY, D::NOT_APPLICABLE, 5, false, 0},
-    {S::TRUE_HEALING,                      9, WHITE_MAGIC,  FRIENDLY, D::NOT_APPLICABLE, 21, true,  0},
-    {S::SUMMON_ANGEL,                     10, WHITE_MAGIC,  ANY,      D::NOT_APPLICABLE, 12, true,  0},
-    {S::EXORCISM,                         11, WHITE_MAGIC,  SELF,     D::NOT_APPLICABLE, 12, false, 0},
-    {S::SANCTUARY,                        12, WHITE_MAGIC,  SELF,     D::NOT_APPLICABLE, 10, false, 0},
-    {S::BRAVERY,                          13, WHITE_MAGIC,  FRIENDLY, D::MEDIUM,         6, false, 0},
-    {S::FIND_EXIT,                        14, WHITE_MAGIC,  SELF,     D::LONG,           10, false, 0},
-    {S::PROTECTION_FROM_DEATH,            15, WHITE_MAGIC,  FRIENDLY, D::FLEETING,       15, true,  0},
-    // initializeDruidMagic
-    {S::MAGIC_APPLE,                       1, DRUID_MAGIC,  SELF,     D::PERMANENT,      3, true,  0},
-    {S::BANISH_ANIMALS,                    2, DRUID_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
-    {S::BIRD_SHAPE,                        3, DRUID_MAGIC,  SELF,     D::NOT_APPLICABLE, 5, false, 0},
-    {S::INSECT_SWARM,                      3, DRUID_MAGIC,  ENEMY,    D::MEDIUM,         4, false, PHYS},
-    {S::BONFIRE,                           4, DRUID_MAGIC,  ANY,      D::NOT_APPLICABLE, 3, false, 0},
-    {S::BARKSKIN,                          5, DRUID_MAGIC,  SELF,     D::FLEETING,       8, false, 0},
-    {S::THORNS,                            5, DRUID_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, PHYS},
-    {S::BLIGHT,                            6, DRUID_MAGIC,  ENEMY,    D::NOT_APPLICABLE, 4, false, 0},
-    {S::WOLF_SHAPE,                        7, DRUID_MAGIC,  SELF,     D::NOT_APPLICABLE, 10, false, 0},
-    {S::SUMMON_SATYR,                      7, DRUID_MAGIC,  ANY,      D::NOT_APPLICABLE, 12, true,  0},
-    {S::NEUTRALIZE_POISON,                 8, DRUID_MAGIC,  FRIENDLY, D::NOT_APPLICABLE, 9, true,  0},
-    {S::CALMNESS,                          9, DRUID_MAGIC,  SELF,     D::NOT_APPLICABLE, 3, false, 0},
-    {S::TALK_WITH_ANIMALS,                10, DRUID_MAGIC,  ENEMY,    D::LONG,           10, false, 0},
-    {S::REGENERATION,                     11, DRUID_MAGIC,  SELF,     D::LONG,           7, false, 0},
-    {S::SUMMON_ELDER_FAY,                 12, DRUID_MAGIC,  ANY,      D::NOT_APPLICABLE, 25, true,  0},
-    {S::BLESSING_OF_EDEN,                 13, DRUID_MAGIC,  FRIENDLY, D::FLEETING,       12, false, 0},
-    {S::PESTILENCE,                       14, DRUID_MAGIC,  SELF,     D::NOT_APPLICABLE, 15, false, 0},
-    {S::REINCARNATION,                    15, DRUID_MAGIC,  FRIENDLY, D::LONG,           12, true,  0},
     // initializeSpecialMagic
     {S::GREATER_OPEN_LOCK,                 0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
     {S::FISHING,                           0, SPECIAL,      ANY,      D::NOT_APPLICABLE, 0, false, 0},
@@ -206,17 +139,10 @@ void SpellProfile::checkPlaceholders() {
 
 // The definition functions not written yet: each installs the placeholders of its ids.
 }
-void SpellProfile::initializeWaterMagic() { installPlaceholders({{S::REFRESH, S::TIDAL_WAVE}}); }
-}
-void SpellProfile::initializeBlackMagic() {
-    installPlaceholders({{S::ANIMATE_SKELETON, S::GENOCIDE}});
-}
-void SpellProfile::initializeWhiteMagic() {
-    installPlaceholders({{S::WORD_OF_HEALING, S::PROTECTION_FROM_DEATH}});
 }
 }
-void SpellProfile::initializeDruidMagic() {
-    installPlaceholders({{S::MAGIC_APPLE, S::REINCARNATION}});
+}
+}
 }
 // initializeSpecialMagic (special_magic.cpp) defines some of its skills and
 // installs these for the rest.

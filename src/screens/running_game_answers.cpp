@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ability/school_helpers.h"
 #include "ability/skill_screens.h"
 #include "ability/special_skills.h"
 #include "ability/spell_kinds.h"
@@ -367,6 +368,13 @@ void installRunningGameAnswers() {
     static GameSpellScene spellScene;
     ability::SpellScreens::install(&spellScreens);
     ability::SpellScene::install(&spellScene);
+    // The map spells show the way they found on the level's automap.
+    ability::school::setAutoMapOpener([](Level& level, std::vector<Position2D<short>> const& path) {
+        if (!gameEngine) return;
+        auto map = std::make_shared<GameStates::AutoMapState>(level, false);
+        map->showPath(path);
+        gameEngine->pushState(map);
+    });
 }
 
 }  // namespace vorrak::screens

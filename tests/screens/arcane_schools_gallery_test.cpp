@@ -33,7 +33,7 @@ struct ShowAtOnce : vorrak::QuietPresentation {
     void waitForParticle(std::shared_ptr<Particle> const&) override { ++particleWaits; }
 };
 
-class SpellsInPlay : public vorrak::testing::RealAssetsTest {
+class ArcaneSchoolsGallery : public vorrak::testing::RealAssetsTest {
 protected:
     void SetUp() override {
         RealAssetsTest::SetUp();
@@ -89,7 +89,7 @@ protected:
 
 }  // namespace
 
-TEST_P(SpellsInPlay, ArcaneBoltsAndThePrismaticBurst) {
+TEST_P(ArcaneSchoolsGallery, ArcaneBoltsAndThePrismaticBurst) {
     auto ogre = monsterAt(3, 2, MonsterID::TWO_HEADEDOGRE);
     monsterAt(-2, -3, MonsterID::KOBOLD);
     auto bolts = vorrak::ability::spawnArcaneBolt(*hero, *ogre, 3, 1.0f);
@@ -100,7 +100,7 @@ TEST_P(SpellsInPlay, ArcaneBoltsAndThePrismaticBurst) {
     show("spell_prismatic_spray");
 }
 
-TEST_P(SpellsInPlay, FlameCursorFireballAndFirestorm) {
+TEST_P(ArcaneSchoolsGallery, FlameCursorFireballAndFirestorm) {
     monsterAt(0, 3, MonsterID::TWO_HEADEDOGRE);
     hero->prepareSpell(SpellID::FIREBALL, nullptr);
     ASSERT_EQ(hero->getPreparedSpell(), SpellID::FIREBALL);
@@ -118,4 +118,4 @@ TEST_P(SpellsInPlay, FlameCursorFireballAndFirestorm) {
     show("spell_mystic_attack");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SpellsInPlay, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
+INSTANTIATE_TEST_SUITE_P(Sizes, ArcaneSchoolsGallery, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));

@@ -39,7 +39,7 @@ struct FlyingParticles : vorrak::QuietPresentation {
     }
 };
 
-class SpellGallery : public vorrak::testing::RealAssetsTest {
+class SkySchoolsGallery : public vorrak::testing::RealAssetsTest {
 protected:
     void cast(SpellID::Enum id, int power, Position2D<short> target) {
         std::lock_guard frame(vorrak::frameLock());
@@ -52,7 +52,7 @@ protected:
 
 }  // namespace
 
-TEST_P(SpellGallery, SpellsInPlay) {
+TEST_P(SkySchoolsGallery, SpellsInPlay) {
     ASSERT_TRUE(vorrak::screens::startNewGame({vorrak::testing::newHero("Ann", {TraitID::STRONG})}, 1, 1));
     hero = std::dynamic_pointer_cast<vorrak::Creatures::Player>(SaveGame::getCurrent()->getCurrentPlayer());
     ASSERT_TRUE(hero);
@@ -115,4 +115,4 @@ TEST_P(SpellGallery, SpellsInPlay) {
     show("spell_star_sight");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SpellGallery, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
+INSTANTIATE_TEST_SUITE_P(Sizes, SkySchoolsGallery, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));

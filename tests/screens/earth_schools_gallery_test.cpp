@@ -35,9 +35,9 @@ struct ShowingPresentation : vorrak::QuietPresentation {
     void waitForParticle(std::shared_ptr<Particle> const&) override { ++particleWaits; }
 };
 
-class SpellGallery : public vorrak::testing::RealAssetsTest {};
+class EarthSchoolsGallery : public vorrak::testing::RealAssetsTest {};
 
-TEST_P(SpellGallery, SpellsInPlay) {
+TEST_P(EarthSchoolsGallery, SpellsInPlay) {
     auto hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Mirela")});
     ASSERT_TRUE(hero);
     ShowingPresentation showing;
@@ -102,6 +102,6 @@ TEST_P(SpellGallery, SpellsInPlay) {
     show("spells_new_in_the_book", 200, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SpellGallery, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
+INSTANTIATE_TEST_SUITE_P(Sizes, EarthSchoolsGallery, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
 
 }  // namespace

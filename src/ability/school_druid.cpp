@@ -1,0 +1,325 @@
+// The Druid school: nature magic. Conjured food, animals banished and plants
+// blighted, the shapes of a crow and a wolf, swarms, thorns and pestilence,
+// bonfires, satyrs and fays, healing, calm and blessings, and animals that
+// show the way out of the level.
+#include <cmath>
+
+#include "ability/school_helpers.h"
+#include "creatures/creature_rules.h"
+#include "creatures/player.h"
+#include "engine/format_translated.h"
+#include "items/item.h"
+#include "items/item_creation.h"
+#include "world/level.h"
+
+namespace vorrak::ability {
+
+namespace {
+
+using Creatures::Creature;
+namespace CreatureType = Creatures::CreatureType;
+using namespace school;
+using S = SpellID;
+using A = AttributeID;
+using M = std::vector<AttributeModifier>;
+
+constexpr SpellSchool::Enum DRUID = SpellSchool::DRUID_MAGIC;
+constexpr graphics::Colour WHITE_LIGHT{255, 255, 255};
+constexpr graphics::Colour ORANGE{255, 140, 0};
+constexpr graphics::Colour APPLE_GREEN{100, 255, 100};
+constexpr graphics::Colour POISON_GREEN{0, 255, 0};
+constexpr ItemID MAGIC_APPLE_ITEM = 13;
+constexpr uint8_t FOREGROUND_CAMPFIRE = 72;
+
+constexpr SoundID SOUND_BOW = 16;
+constexpr SoundID SOUND_DEATH_MAGIC = 21;
+constexpr SoundID SOUND_HOLY = 35;
+constexpr SoundID SOUND_SUCCESS = 59;
+constexpr SoundID SOUND_BARKSKIN = 63;
+constexpr SoundID SOUND_CRACKING = 66;
+constexpr SoundID SOUND_DARK_BLESSING = 68;
+constexpr SoundID SOUND_DARKNESS = 69;
+constexpr SoundID SOUND_DING = 71;
+constexpr SoundID SOUND_FLAME = 75;
+constexpr SoundID SOUND_HARP = 78;
+constexpr SoundID SOUND_INSECT = 82;
+constexpr SoundID SOUND_LAAA = 83;
+constexpr SoundID SOUND_JINGLE = 104;
+constexpr SoundID SOUND_CROW = 113;
+constexpr SoundID SOUND_WOLF = 143;
+
+auto const line = {TargetingBits::STRAIGHT_LINE};
+
+void star(Position2D<short> const& p, SpellID::Enum id) { drawStarEffectForSpell(p, id); }
+
+bool magicApple(Creature& caster, int) {
+    auto* player = dynamic_cast<Creatures::Player*>(&caster);
+    if (!player) {
+        showInvalidTargetMessage();
+        return false;
+    }
+    auto apple = createItem(MAGIC_APPLE_ITEM, 1);
+    if (!apple) return false;
+    drawStarEffect(caster.getPosition(), APPLE_GREEN);
+    sound(SOUND_SUCCESS);
+    logText(formatTranslated("[CHARACTER_CONJURE_ITEM]", caster.getName(), apple->getName()), ORANGE);
+    pause(500);
+    player->pickUpItem(apple, false);
+    return true;
+}
+
+bool banishAnimals(Creature& caster, int, Creature& target) {
+    Position2D<short> const at = target.getPosition();
+    Texture* likeness = monsterSprite(target);
+    star(at, S::BANISH_ANIMALS);
+    sound(SOUND_DARKNESS);
+    target.die(caster.getName(), nullptr);
+    TileParticle fading;
+    fading.sprite = likeness;
+    fading.fadeSpeed = 8;
+    spawnAt(at, fading);
+    pause(300);
+    return true;
+}
+
+CasterEffect shapeChange(SpellID::Enum id, SummonType::Enum kind, SoundID soundId) {
+    return [=](Creature& caster, int power) {
+        star(caster.getPosition(), id);
+        sound(soundId);
+        pause(500);
+        transform(caster, kind, power);
+        return true;
+    };
+}
+
+bool insectSwarm(Creature& caster, int power, Creature& target) {
+    star(caster.getPosition(), S::INSECT_SWARM);
+    shootProjectile(caster, target.getPosition(), "insect_swarm.png", SOUND_INSECT, false);
+    target.addSpellEffect(S::INSECT_SWARM, durationOf(S::INSECT_SWARM, power), true,
+                          M{{A::DODGE_CHANCE, -50}, {A::SPELL_CAST_CHANCE, -50}, {A::ATTACK, -30}});
+    return true;
+}
+
+bool bonfire(Creature& caster, int power, Position2D<short> const& target) {
+    Level* level = caster.getCurrentLevel();
+    if (!level) return false;
+    Position2D<short> const tile = level->wrap(target);
+    Tile const& ground = level->getTileConst(tile);
+    if (ground.foreground != 0 || ground.hasFlag(TileFlag::WATER | TileFlag::LAVA) || ground.isBlocking()) {
+        showInvalidTargetMessage();
+        return false;
+    }
+    if (auto enemy = Creatures::getEnemyAt(*level, tile, caster.isHostile())) {
+        presentation().playRandomBlowSound();
+        enemy->takeDamage(&caster, Creatures::spellName(S::BONFIRE), power / 5 + Creatures::rollRange(1, 4),
+                          DamageType::FIRE, false, false);
+    }
+    star(tile, S::BONFIRE);
+    sound(SOUND_FLAME);
+    pause(250);
+    // A level keeps at most three fires of this spell's kind: the fourth puts one out.
+    std::vector<Position2D<short>> campfires;
+    findTile(*level, [&](Position2D<short> const& p) {
+        if (level->getTileConst(p).foreground == FOREGROUND_CAMPFIRE) campfires.push_back(p);
+        return false;
+    });
+    if (campfires.size() >= 3) {
+        setForeground(*level, campfires[size_t(Creatures::rollRange(0, int(campfires.size()) - 1))], 0);
+    }
+    setForeground(*level, tile, FOREGROUND_CAMPFIRE);
+    invalidateLight();
+    return true;
+}
+
+bool thorns(Creature& caster, int power, Creature& target) {
+    shootProjectile(caster, target.getPosition(), "needles.png", SOUND_BOW, true);
+    target.takeDamage(&caster, Creatures::spellName(S::THORNS), power / 5 + 2 + Creatures::rollRange(0, 4),
+                      DamageType::PHYSICAL, false, false);
+    return true;
+}
+
+bool blight(Creature& caster, int, Creature& target) {
+    star(target.getPosition(), S::BLIGHT);
+    sound(SOUND_CRACKING);
+    TileParticle withering;
+    withering.sprite = monsterSprite(target);
+    withering.onUpdate = [](Particle& particle) {
+        graphics::Colour c = particle.getColour();
+        bool const spent = c.r <= 10;
+        c.r = uint8_t(c.r - 8);
+        c.g = uint8_t(c.g - 8);
+        c.b = uint8_t(c.b - 8);
+        particle.setColour(c);
+        if (spent) particle.kill();
+    };
+    spawnAt(target.getPosition(), withering);
+    pause(300);
+    target.die(caster.getName(), nullptr);
+    return true;
+}
+
+bool neutralizePoison(Creature&, int power, Creature& target) {
+    drawStarEffect(target.getPosition(), POISON_GREEN);
+    sound(SOUND_HOLY);
+    pause(500);
+    int const healed = power / 10 + Creatures::rollRange(1, 8);
+    target.removeSpellEffect(S::STATUS_POISONED);
+    target.setHitPoints(int(int16_t(target.getHitPoints())) + healed);
+    logText(formatTranslated("[CHARACTER_WAS_HEALED]", target.getName(), healed), WHITE_LIGHT);
+    return true;
+}
+
+bool calmness(Creature& caster, int) {
+    star(caster.getPosition(), S::CALMNESS);
+    sound(SOUND_LAAA);
+    TileParticle wave;
+    SpellProfile const* profile = SpellProfile::getSpellProfile(S::CALMNESS);
+    wave.sprite = profile ? profile->getIcon() : nullptr;
+    wave.fadeSpeed = 6;
+    wave.growth = 0.1f;
+    presentation().waitForParticle(spawnAt(caster.getPosition(), wave));
+    if (Level* level = caster.getCurrentLevel()) {
+        for (auto const& creature : level->getAllCreatures()) creature->removeSpellEffect(S::STATUS_ALERT);
+    }
+    return true;
+}
+
+bool talkWithAnimals(Creature& caster, int power, Creature& target) {
+    star(target.getPosition(), S::TALK_WITH_ANIMALS);
+    sound(SOUND_JINGLE);
+    if (Level* level = caster.getCurrentLevel()) {
+        std::vector<Position2D<short>> path;
+        if (level->findPath(caster.getPosition(), level->getExit(), path)) openAutoMap(*level, path);
+    }
+    target.addSpellEffect(S::STATUS_CHARMED, durationOf(S::TALK_WITH_ANIMALS, power), true, {});
+    return true;
+}
+
+// Buffs and marks: a star on the receiver, a sound, a pause, the effect.
+bool barkskin(Creature& caster, int power) {
+    star(caster.getPosition(), S::BARKSKIN);
+    sound(SOUND_BARKSKIN);
+    pause(500);
+    caster.addSpellEffect(S::BARKSKIN, durationOf(S::BARKSKIN, power), false,
+                          M{{A::MAGIC_ARMOUR, int16_t(power / 4)}, {A::ARMOUR_REGENERATION, 10}});
+    return true;
+}
+
+bool regeneration(Creature& caster, int power) {
+    star(caster.getPosition(), S::REGENERATION);
+    sound(SOUND_DING);
+    pause(300);
+    caster.removeSpellEffect(S::STATUS_BLEEDING);
+    caster.addSpellEffect(S::REGENERATION, power, false, {});
+    return true;
+}
+
+bool blessingOfEden(Creature&, int power, Creature& target) {
+    star(target.getPosition(), S::BLESSING_OF_EDEN);
+    sound(SOUND_BARKSKIN);
+    pause(500);
+    target.addSpellEffect(S::BLESSING_OF_EDEN, power / 4 + 4, false,
+                          M{{A::STRENGTH, 25}, {A::POISON_RESISTANCE, 30}});
+    return true;
+}
+
+bool reincarnation(Creature&, int power, Creature& target) {
+    star(target.getPosition(), S::REINCARNATION);
+    sound(SOUND_HARP);
+    pause(500);
+    target.addSpellEffect(S::REINCARNATION, durationOf(S::REINCARNATION, power), false, {});
+    return true;
+}
+
+TileEffect callUp(SpellID::Enum id, SummonType::Enum kind, bool clearTile) {
+    return [=](Creature& caster, int power, Position2D<short> const& target) {
+        Level* level = caster.getCurrentLevel();
+        if (!level) return false;
+        Position2D<short> const tile = level->wrap(target);
+        if (clearTile) setForeground(*level, tile, 0);
+        star(tile, id);
+        sound(SOUND_DARK_BLESSING);
+        pause(250);
+        summon(caster, kind, power, tile);
+        return true;
+    };
+}
+
+bool pestilence(Creature& caster, int power) {
+    star(caster.getPosition(), S::PESTILENCE);
+    sound(SOUND_DEATH_MAGIC);
+    Texture* swarm = particleSprite("insect_swarm.png");
+    for (int i = 0; i < 120; ++i) {
+        int const a = Creatures::rollRange(1, 360);
+        TileParticle insects;
+        insects.sprite = swarm;
+        insects.angle = double(a);
+        insects.duration = 1500;
+        float const dx = 0.15f * std::cos(float(a)), dy = 0.15f * std::sin(float(a));
+        insects.onUpdate = [dx, dy](Particle& particle) { particle.move(dx, dy); };
+        spawnAt(caster.getPosition(), insects);
+        pause(20);
+    }
+    Level* level = caster.getCurrentLevel();
+    if (!level) return true;
+    // The cloud covers a square around the caster, one tile wider for every
+    // ten points of power, column by column.
+    int const r = power / 10 + 1;
+    int const size = level->getSize();
+    int const low = power / 6, high = power / 5;
+    for (int x = caster.getX() - r; x <= caster.getX() + r; ++x) {
+        for (int y = caster.getY() - r; y <= caster.getY() + r; ++y) {
+            Position2D<short> const p{short(std::abs(x + size) % size), short(std::abs(y + size) % size)};
+            auto enemy = Creatures::getEnemyAt(*level, p, caster.isHostile());
+            if (!enemy) continue;
+            int const damage = high > low ? Creatures::rollRange(low, high) : low;
+            enemy->takeDamage(&caster, Creatures::spellName(S::PESTILENCE), damage, DamageType::POISON, false, false);
+            if (enemy->isAlive()) enemy->inflictPoison(power / 2);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void SpellProfile::initializeDruidMagic() {
+    using D = AbilityDuration;
+    using T = SpellTargetType;
+    namespace C = CreatureType;
+    auto creature = [](S::Enum id, uint8_t level, T::Enum target, D::Enum duration, uint8_t mana, bool crystal,
+                       bool physical, C::Enum type, CreatureEffect effect) {
+        store(std::make_unique<CreatureTargetSpell>(id, level, DRUID, target, duration, mana, crystal, physical, line,
+                                                    type, std::move(effect)));
+    };
+    auto caster = [](S::Enum id, uint8_t level, D::Enum duration, uint8_t mana, bool crystal, CasterEffect effect) {
+        store(std::make_unique<CasterTargetSpell>(id, level, DRUID, duration, mana, crystal, std::move(effect)));
+    };
+    auto tile = [](S::Enum id, uint8_t level, uint8_t mana, bool crystal, TileEffect effect) {
+        store(std::make_unique<TileTargetSpell>(id, level, DRUID, mana, crystal, line, std::move(effect)));
+    };
+    // id                                  level target       duration           mana crystal physical filter
+    caster(S::MAGIC_APPLE,                  1,              D::PERMANENT,       3, true,  magicApple);
+    creature(S::BANISH_ANIMALS,             2, T::ENEMY,    D::NOT_APPLICABLE,  4, false, false, C::ANIMAL, banishAnimals);
+    caster(S::BIRD_SHAPE,                   3,              D::NOT_APPLICABLE,  5, false,
+           shapeChange(S::BIRD_SHAPE, SummonType::CROW, SOUND_CROW));
+    creature(S::INSECT_SWARM,               3, T::ENEMY,    D::MEDIUM,          4, false, true,  C::NONE, insectSwarm);
+    tile(S::BONFIRE,                        4,                                  3, false, bonfire);
+    caster(S::BARKSKIN,                     5,              D::FLEETING,        8, false, barkskin);
+    creature(S::THORNS,                     5, T::ENEMY,    D::NOT_APPLICABLE,  4, false, true,  C::NONE, thorns);
+    creature(S::BLIGHT,                     6, T::ENEMY,    D::NOT_APPLICABLE,  4, false, false, C::PLANT, blight);
+    caster(S::WOLF_SHAPE,                   7,              D::NOT_APPLICABLE, 10, false,
+           shapeChange(S::WOLF_SHAPE, SummonType::WOLF, SOUND_WOLF));
+    tile(S::SUMMON_SATYR,                   7,                                 12, true,
+         callUp(S::SUMMON_SATYR, SummonType::SATYR, false));
+    creature(S::NEUTRALIZE_POISON,          8, T::FRIENDLY, D::NOT_APPLICABLE,  9, true,  false, C::NONE, neutralizePoison);
+    caster(S::CALMNESS,                     9,              D::NOT_APPLICABLE,  3, false, calmness);
+    creature(S::TALK_WITH_ANIMALS,         10, T::ENEMY,    D::LONG,           10, false, false, C::ANIMAL, talkWithAnimals);
+    caster(S::REGENERATION,                11,              D::LONG,            7, false, regeneration);
+    tile(S::SUMMON_ELDER_FAY,              12,                                 25, true,
+         callUp(S::SUMMON_ELDER_FAY, SummonType::ELDER_FAY, true));
+    creature(S::BLESSING_OF_EDEN,          13, T::FRIENDLY, D::FLEETING,       12, false, false, C::NONE, blessingOfEden);
+    caster(S::PESTILENCE,                  14,              D::NOT_APPLICABLE, 15, false, pestilence);
+    creature(S::REINCARNATION,             15, T::FRIENDLY, D::LONG,           12, true,  false, C::NONE, reincarnation);
+}
+
+}  // namespace vorrak::ability

@@ -1,0 +1,168 @@
+// The Black school through the running game: one row per spell, each in a
+// fresh seeded game, checking what the spell changes.
+#include "school_fixture.h"
+
+using namespace vorrak::ability;
+namespace CreatureType = vorrak::Creatures::CreatureType;
+using vorrak::Creatures::SummonedCreature;
+using S = SpellID;
+
+namespace {
+
+class BlackSchool : public vorrak::testing::SchoolGame {};
+
+struct Row {
+    SpellID::Enum id;
+    int power;
+    std::function<Position2D<short>()> setUp;
+    std::function<void()> check;
+    bool tookPlace = true;
+    std::function<std::shared_ptr<Item>()> item = {};
+};
+
+constexpr uint8_t BONES = 116;
+constexpr uint8_t PENTAGRAM = 52;
+constexpr ItemID ONYX = 36;
+constexpr ItemID PHYLACTERY = 285;
+
+}  // namespace
+
+TEST_F(BlackSchool, EverySpellChangesWhatItShould) {
+    std::shared_ptr<vorrak::Creatures::Monster> foe, other, undead;
+    std::shared_ptr<SummonedCreature> skeleton;
+    int before = 0;
+    Position2D<short> const east{13, 10};
+    auto const self = [] { return Position2D<short>{10, 10}; };
+    std::vector<Row> const rows = {
+        {S::ANIMATE_SKELETON, 10, [&] { tile(10, 13).foreground = BONES; return Position2D<short>{10, 13}; },
+         [&] {
+             EXPECT_EQ(tile(10, 13).foreground, 0);
+             EXPECT_EQ(summonCount(SummonType::SKELETON), 1);
+         }},
+        {S::ANIMATE_SKELETON, 10, [&] { return Position2D<short>{10, 13}; },
+         [&] { EXPECT_EQ(summonCount(SummonType::SKELETON), 0); }, false},
+        {S::FEAR, 10, [&] { foe = spawn(13, 10, CreatureType::ANIMAL); return east; },
+         [&] { EXPECT_TRUE(foe->hasSpellEffect(S::FEAR)); }},
+        {S::DRAIN_LIFE, 20,
+         [&] {
+             foe = spawn(13, 10, CreatureType::ANIMAL, 30);
+             before = foe->getHitPoints();
+             hero->setHitPoints(10);
+             return east;
+         },
+         [&] {
+             int const dealt = before - foe->getHitPoints();
+             EXPECT_GT(dealt, 0);
+             EXPECT_LE(dealt, 20);
+             EXPECT_EQ(int(hero->getHitPoints()), std::min(10 + dealt, int(hero->getAttribute(AttributeID::MAX_HEALTH))));
+         }},
+        {S::ACCOLATE_DEATH_KNIGHT, 10,
+         [&] {
+             skeleton = std::make_shared<SummonedCreature>(SummonType::SKELETON, 10, Position2D<short>{10, 12}, 1);
+             game().addSummonedCreature(*hero, skeleton);
+             return Position2D<short>{10, 12};
+         },
+         [&] {
+             EXPECT_FALSE(skeleton->isAlive());
+             EXPECT_EQ(summonCount(SummonType::DEATH_KNIGHT), 1);
+         }},
+        {S::WITHER, 10,
+         [&] {
+             foe = spawn(13, 10, CreatureType::ANIMAL, 10);
+             before = foe->getHitPoints();
+             return east;
+         },
+         [&] { EXPECT_EQ(int(foe->getHitPoints()), before - (before / 2 + 1)); }},
+        {S::DEAD_MANS_GOLD, 10, [&] { tile(10, 13).foreground = BONES; return Position2D<short>{10, 13}; },
+         [&] {
+             EXPECT_EQ(tile(10, 13).foreground, 0);
+             EXPECT_EQ(level().getItemsAt({10, 13}).size(), 1u);
+         }},
+        {S::DEAD_MANS_GOLD, 10, [&] { return Position2D<short>{10, 13}; },
+         [&] { EXPECT_TRUE(logged(tr("[SPELL_INVALID_TARGET]"))); }, false},
+        {S::CREATE_MUMMY, 10, [&] { tile(10, 13).foreground = BONES; return Position2D<short>{10, 13}; },
+         [&] { EXPECT_EQ(summonCount(SummonType::MUMMY), 1); }},
+        {S::DARK_MANA, 8,
+         [&] {
+             tile(10, 13).foreground = BONES;
+             hero->setMana(0);
+             return Position2D<short>{10, 13};
+         },
+         [&] {
+             EXPECT_EQ(hero->getMana(), std::min(8 / 8 + 3, int(hero->getAttribute(AttributeID::MAX_MANA))));
+             EXPECT_EQ(tile(10, 13).foreground, 0);
+         }},
+        {S::WORD_OF_DEATH, 10, [&] { foe = spawn(13, 10, CreatureType::HUMANOID); return east; },
+         [&] { EXPECT_FALSE(foe->isAlive()); }},
+        {S::VAMPIRIC_AURA, 12, self, [&] { EXPECT_EQ(hero->getSpellEffectDuration(S::VAMPIRIC_AURA), 12 + 1); }},
+        {S::CONTROL_UNDEAD, 5,
+         [&] {
+             undead = spawn(13, 10, CreatureType::UNDEAD);
+             foe = spawn(14, 11, CreatureType::ANIMAL);
+             return east;
+         },
+         [&] {
+             EXPECT_EQ(undead->getSpellEffectDuration(S::STATUS_CHARMED), 5 * 2 + 10 + 1);
+             EXPECT_FALSE(foe->hasSpellEffect(S::STATUS_CHARMED));
+             EXPECT_TRUE(logged(vorrak::formatTranslated("[CREATURE_RESIST_MAGIC]", foe->getName())));
+         }},
+        {S::CIRCLE_OF_DEATH, 10,
+         [&] {
+             foe = spawn(14, 10, CreatureType::ANIMAL);
+             other = spawn(15, 11, CreatureType::ANIMAL);
+             undead = spawn(13, 9, CreatureType::UNDEAD);
+             return Position2D<short>{14, 10};
+         },
+         [&] {
+             EXPECT_FALSE(foe->isAlive());
+             EXPECT_FALSE(other->isAlive());
+             EXPECT_TRUE(undead->isAlive());
+         }},
+        {S::SUMMON_DAEMON, 10, [&] { tile(10, 14).foreground = PENTAGRAM; return Position2D<short>{10, 14}; },
+         [&] {
+             EXPECT_EQ(summonCount(SummonType::DAEMON), 1);
+             EXPECT_EQ(tile(10, 14).foreground, PENTAGRAM);
+         }},
+        {S::CHEAT_DEATH, 10, self,
+         [&] {
+             EXPECT_NE(hero->findItemById(PHYLACTERY), nullptr);
+             EXPECT_EQ(hero->findItemById(ONYX), nullptr);
+         },
+         true, [&] { return give(ONYX); }},
+        {S::GENOCIDE, 10,
+         [&] {
+             give(ONYX);
+             foe = spawn(13, 10, CreatureType::ANIMAL);
+             other = level().spawnMonster(20, 20, foe->getMonsterID(), false);
+             return east;
+         },
+         [&] {
+             EXPECT_TRUE(game().isExtinct(uint16_t(foe->getMonsterID())));
+             EXPECT_EQ(level().getAllCreatures().size(), 1u) << "only the hero is left";
+             EXPECT_EQ(hero->findItemById(ONYX), nullptr);
+         }},
+        {S::GENOCIDE, 10, [&] { foe = spawn(13, 10, CreatureType::ANIMAL); return east; },
+         [&] {
+             EXPECT_TRUE(foe->isAlive());
+             EXPECT_TRUE(logged(tr("[SPELL_MISSING_VALID_ITEM]")));
+         },
+         false},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(spellIDNames[row.id]);
+        startGame(SEED);
+        Position2D<short> const target = row.setUp();
+        std::shared_ptr<Item> item = row.item ? row.item() : nullptr;
+        EXPECT_EQ(cast(row.id, row.power, target, item), row.tookPlace);
+        row.check();
+        TearDown();
+    }
+}
+
+TEST_F(BlackSchool, GenocideIsOncePerLevelAndFearSparesTheBrave) {
+    EXPECT_TRUE(SpellProfile::getSpellProfile(S::GENOCIDE)->isOncePerLevel());
+    auto const foe = spawn(13, 10, CreatureType::ANIMAL);
+    foe->addSpellEffect(S::BRAVERY, 10, false, {});
+    EXPECT_FALSE(cast(S::FEAR, 10, {13, 10}));
+    EXPECT_FALSE(foe->hasSpellEffect(S::FEAR));
+}

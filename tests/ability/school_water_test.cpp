@@ -1,0 +1,135 @@
+// The Water school through the running game: one row per spell, each in a
+// fresh seeded game, checking what the spell changes.
+#include "school_fixture.h"
+
+using namespace vorrak::ability;
+namespace CreatureType = vorrak::Creatures::CreatureType;
+using S = SpellID;
+
+namespace {
+
+class WaterSchool : public vorrak::testing::SchoolGame {};
+
+struct Row {
+    SpellID::Enum id;
+    int power;
+    std::function<Position2D<short>()> setUp;
+    std::function<void()> check;
+    bool tookPlace = true;
+};
+
+constexpr uint8_t ICE_FLOOR = 13;
+constexpr uint8_t PUDDLE = 58;
+constexpr uint8_t ICE_BLOCK = 59;
+constexpr uint8_t CAMPFIRE = 72;
+
+}  // namespace
+
+TEST_F(WaterSchool, EverySpellChangesWhatItShould) {
+    std::shared_ptr<vorrak::Creatures::Monster> foe;
+    int before = 0;
+    Position2D<short> const east{13, 10};
+    auto const self = [] { return Position2D<short>{10, 10}; };
+    auto const duration = [&](SpellID::Enum id) { return hero->getSpellEffectDuration(id); };
+    auto const lake = [&] {
+        for (short x = 12; x <= 20; ++x) tile(x, 10).background = SEA;
+    };
+    std::vector<Row> const rows = {
+        {S::REFRESH, 10, [&] { hero->changeWater(-100); before = hero->getWater(); return self(); },
+         [&] { EXPECT_EQ(hero->getWater(), std::min(200, before + 60)); }},
+        {S::ICE_WARD, 10, self, [&] { EXPECT_EQ(duration(S::ICE_WARD), 10 / 2 + 4 + 1); }},
+        {S::WALK_ON_WATER, 10, self, [&] { EXPECT_EQ(duration(S::WALK_ON_WATER), 10 / 2 + 4 + 1); }},
+        {S::FROST_BOLT, 10,
+         [&] {
+             foe = spawn(13, 10, CreatureType::ANIMAL, 13);
+             before = foe->getHitPoints();
+             return east;
+         },
+         [&] { EXPECT_LT(int(foe->getHitPoints()), before); }},
+        {S::BANISH_FIRE, 10, [&] { foe = spawn(13, 10, CreatureType::FIRE); return east; },
+         [&] { EXPECT_FALSE(foe->isAlive()); }},
+        {S::LURE, 10, [&] { tile(11, 10).background = SEA; return Position2D<short>{11, 10}; },
+         [&] {
+             auto const caught = hero->findItemById(14) ? hero->findItemById(14) : hero->findItemById(177);
+             ASSERT_NE(caught, nullptr);
+             EXPECT_TRUE(logged(vorrak::formatTranslated("[FISHING_CATCH]", hero->getName(), caught->getName())));
+         }},
+        {S::LURE, 10, [&] { return Position2D<short>{11, 10}; },
+         [&] { EXPECT_TRUE(logged(tr("[SPELL_INVALID_TARGET]"))); }, false},
+        {S::BREATH_OF_WINTER, 10, self, [&] { EXPECT_EQ(duration(S::BREATH_OF_WINTER), 10 + 5 + 1); }},
+        {S::FREEZE_WATER, 10, [&] { lake(); return Position2D<short>{12, 10}; },
+         [&] {
+             EXPECT_EQ(tile(12, 10).background, ICE_FLOOR);
+             EXPECT_EQ(tile(13, 10).background, ICE_FLOOR);
+             EXPECT_EQ(tile(14, 10).background, SEA) << "power 10 freezes two tiles";
+         }},
+        {S::ETERNAL_WINTER, 10, [&] { foe = spawn(13, 10, CreatureType::ANIMAL); return east; },
+         [&] {
+             EXPECT_FALSE(foe->isAlive());
+             EXPECT_EQ(tile(13, 10).foreground, ICE_BLOCK);
+         }},
+        {S::ETERNAL_WINTER, 10,
+         [&] {
+             foe = spawn(13, 10, CreatureType::ANIMAL);
+             tile(13, 10).foreground = PUDDLE;
+             return east;
+         },
+         [&] { EXPECT_TRUE(foe->isAlive()); }, false},
+        {S::EXTRACT_WATER, 10,
+         [&] {
+             foe = spawn(13, 10, CreatureType::ANIMAL, 11);
+             before = foe->getHitPoints();
+             return east;
+         },
+         [&] {
+             EXPECT_LT(int(foe->getHitPoints()), before);
+             EXPECT_EQ(tile(13, 10).foreground, PUDDLE);
+         }},
+        {S::SENSE_WATER, 10, self, [&] { EXPECT_EQ(duration(S::SENSE_WATER), 10 + 5 + 1); }},
+        {S::WELL_OF_LIFE, 10, self, [&] { EXPECT_EQ(duration(S::WELL_OF_LIFE), 10 + 5 + 1); }},
+        {S::CONJURE_WATER_ELEMENTAL, 10, [&] { tile(10, 13).foreground = PUDDLE; return Position2D<short>{10, 13}; },
+         [&] {
+             EXPECT_EQ(tile(10, 13).foreground, 0) << "the puddle is used up";
+             EXPECT_EQ(summonCount(SummonType::WATER_ELEMENTAL), 1);
+         }},
+        {S::RAINFALL, 0, [&] { tile(12, 12).foreground = CAMPFIRE; return self(); },
+         [&] {
+             EXPECT_EQ(tile(12, 12).foreground, 0);
+             EXPECT_TRUE(hero->hasSpellEffect(S::STATUS_WET));
+         }},
+        {S::TIDAL_WAVE, 30,
+         [&] {
+             foe = spawn(13, 10, CreatureType::ANIMAL, 16);
+             before = foe->getHitPoints();
+             return Position2D<short>{15, 10};
+         },
+         [&] {
+             EXPECT_LT(int(foe->getHitPoints()), before);
+             EXPECT_TRUE(foe->hasSpellEffect(S::STATUS_WET));
+             EXPECT_FALSE(hero->hasSpellEffect(S::STATUS_WET)) << "the wave leaves its caster dry";
+         }},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(spellIDNames[row.id]);
+        startGame(SEED);
+        Position2D<short> const target = row.setUp();
+        EXPECT_EQ(cast(row.id, row.power, target), row.tookPlace);
+        row.check();
+        TearDown();
+    }
+}
+
+TEST_F(WaterSchool, FreezingFollowsWaterAcrossTheEdgeOfAWrappingLevel) {
+    // Not the fixture's level: a wrapping one, water along row 5 across the edge.
+    auto made = std::make_unique<Level>(2, 0, SIZE, 1);
+    Level& sea = *made;
+    sea.setWrapping(true);
+    for (short x = 0; x < SIZE; ++x)
+        for (short y = 0; y < SIZE; ++y) sea.getTileXY(x, y) = Tile(y == 5 && (x <= 1 || x >= SIZE - 2) ? SEA : FLOOR, 0);
+    uint16_t const id = game().addLevel(std::move(made));
+    hero->setPosition({0, 8}, id);
+    EXPECT_TRUE(cast(S::FREEZE_WATER, 20, {0, 5}));
+    int frozen = 0;
+    for (short x : {short(0), short(1), short(SIZE - 2), short(SIZE - 1)}) frozen += sea.getTileXY(x, 5).background == ICE_FLOOR;
+    EXPECT_EQ(frozen, 4);
+}

@@ -1,0 +1,182 @@
+// Every spell the registry defines (placeholders skipped), cast once through
+// the running game by a hero, and by a monster where a monster knows it: each
+// must change the game or its log. Spells of every school are swept as they
+// are defined; the scene offers each kind what it aims at (bones, a sanctum,
+// a pentagram, a puddle, water, floor; a monster of the first creature type
+// the spell accepts; the first item kind its filter takes).
+#include "school_fixture.h"
+
+#include "game/serialization.h"
+
+using namespace vorrak::ability;
+namespace CreatureType = vorrak::Creatures::CreatureType;
+using vorrak::Creatures::MonsterID;
+using vorrak::Creatures::MonsterProfile;
+
+namespace {
+
+// The game's record after its header (which carries the time of saving): it
+// starts with the game's seed.
+std::string bodyOf(SaveGame const& game) {
+    vorrak::serialization::FileOutputStream stream("unused");
+    stream.discard();
+    game.writeTo(stream);
+    std::string const bytes(stream.bytes());
+    std::string seed;
+    for (int i = 0; i < 8; ++i) seed += char(uint8_t(game.getSeed() >> (8 * i)));
+    size_t const body = bytes.find(seed);
+    return body == std::string::npos ? bytes : bytes.substr(body);
+}
+
+class SpellSweep : public vorrak::testing::SchoolGame {
+protected:
+    std::string fingerprint() {
+        return bodyOf(game()) + "#" + std::to_string(shown.messages.size());
+    }
+
+    // What a tile spell may be aimed at, on the hero's column and row.
+    void dressScene() {
+        // A hero in need: hurt, thirsty, poisoned, bleeding and cursed.
+        hero->setHitPoints(1);
+        hero->changeWater(-150);
+        for (auto ailment : {SpellID::STATUS_POISONED, SpellID::STATUS_BLEEDING, SpellID::CURSE_OF_ODIN})
+            hero->addSpellEffect(ailment, 30, false, {});
+        // An alert enemy close by, and an undead one on the hero's diagonal.
+        if (auto foe = trySpawn(12, 12, CreatureType::ANIMAL)) foe->addSpellEffect(SpellID::STATUS_ALERT, 30, false, {});
+        trySpawn(8, 8, CreatureType::UNDEAD);
+        tile(10, 12).foreground = 116;  // bones
+        tile(10, 13).foreground = 51;   // sanctum
+        tile(10, 14).foreground = 52;   // pentagram
+        tile(10, 15).foreground = 58;   // puddle
+        tile(11, 10).background = SEA;
+        tile(12, 10).background = SEA;
+    }
+    static constexpr Position2D<short> tiles[] = {{8, 8},   {10, 16}, {10, 12}, {10, 13},
+                                                  {10, 14}, {10, 15}, {11, 10}, {12, 10}};
+
+    bool castOnce(SpellProfile& profile) {
+        int const power = 50;  // enough for every spell's threshold (two curses lifted)
+        switch (profile.getTargetType()) {
+        case SpellTargetType::SELF:
+        case SpellTargetType::FRIENDLY:
+            return cast(profile.getSpellID(), power, {10, 10});
+        case SpellTargetType::ENEMY: {
+            auto* spell = dynamic_cast<CreatureTargetSpell*>(&profile);
+            if (!spell) return cast(profile.getSpellID(), power, {13, 10});
+            for (int type = 0; type < CreatureType::COUNT; ++type) {
+                auto const foe = trySpawn(16, 10, CreatureType::Enum(type));
+                if (!foe) continue;
+                if (spell->isValidTarget(*hero, *foe)) return cast(profile.getSpellID(), power, {16, 10});
+                level().removeMonster(*foe);
+            }
+            return cast(profile.getSpellID(), power, {16, 10});
+        }
+        case SpellTargetType::ANY: {
+            auto* spell = dynamic_cast<TileTargetSpell*>(&profile);
+            for (Position2D<short> const& p : tiles) {
+                if (spell && !spell->isValidTile(*hero, p)) continue;
+                if (cast(profile.getSpellID(), power, p)) return true;
+            }
+            return cast(profile.getSpellID(), power, tiles[0]);
+        }
+        case SpellTargetType::ITEM: {
+            auto* spell = dynamic_cast<ItemTargetSpell*>(&profile);
+            for (ItemID id = 1; spell && id < NUMBER_OF_ITEM_KINDS; ++id) {
+                auto item = createItem(id, 1);
+                if (!item || (spell->filter && !spell->filter(*item))) continue;
+                hero->pickUpItem(item, false);
+                return cast(profile.getSpellID(), power, {10, 10}, hero->findItemById(id) ? hero->findItemById(id) : item);
+            }
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+// Spells whose hero cast changes nothing by their own rule: examining a tile
+// only opens a screen (which needs a window this sweep does not have), and the
+// chicken curse changes heroes only, while a hero can aim it only at monsters.
+bool changesNothingHere(SpellID::Enum id) { return id == SpellID::EXAMINE_TILE || id == SpellID::CURSE_CHICKEN; }
+
+}  // namespace
+
+TEST_F(SpellSweep, EveryDefinedSpellCastByAHeroChangesTheGameOrItsLog) {
+    int swept = 0;
+    for (int i = 0; i < SpellID::COUNT; ++i) {
+        auto const id = SpellID::Enum(i);
+        SpellProfile* profile = SpellProfile::getSpellProfile(id);
+        if (!profile || SpellProfile::isPlaceholder(id) || profile->getTargetType() == SpellTargetType::EFFECT) continue;
+        if (changesNothingHere(id)) continue;
+        SCOPED_TRACE(spellIDNames[id]);
+        startGame(SEED + uint64_t(i));
+        dressScene();
+        std::string const before = fingerprint();
+        castOnce(*profile);
+        EXPECT_TRUE(fingerprint() != before) << "nothing changed";
+        ++swept;
+        TearDown();
+    }
+    EXPECT_GT(swept, 0);
+}
+
+TEST_F(SpellSweep, EveryDefinedMonsterSpellIsUsedByItsMonster) {
+    for (int i = 0; i < SpellID::COUNT; ++i) {
+        auto const id = SpellID::Enum(i);
+        SpellProfile* profile = SpellProfile::getSpellProfile(id);
+        if (!profile || SpellProfile::isPlaceholder(id)) continue;
+        // The first monster kind whose abilities hold the spell.
+        std::optional<MonsterID::Enum> user;
+        for (int m = 1; m < MonsterID::COUNT && !user; ++m) {
+            auto const& abilities = MonsterProfile::get(MonsterID::Enum(m)).getAbilities();
+            if (std::find(abilities.begin(), abilities.end(), uint16_t(id)) != abilities.end()) user = MonsterID::Enum(m);
+        }
+        if (!user) continue;
+        SCOPED_TRACE(spellIDNames[id]);
+        startGame(SEED + uint64_t(i));
+        auto const monster = level().spawnMonster(12, 10, *user, false);
+        ASSERT_NE(monster, nullptr);
+        std::string const used =
+            vorrak::formatTranslated("[CREATURE_USES_ABILITY]", monster->getName(), profile->getName());
+        // It picks among its abilities and may fumble: its turns go on until it used this one.
+        bool seen = false;
+        for (int turn = 0; turn < 200 && !seen; ++turn) {
+            hero->setHitPoints(hero->getAttribute(AttributeID::MAX_HEALTH));
+            hero->setPosition({10, 10}, 1);
+            if (monster->isAlive() && monster->getPosition() != Position2D<short>{12, 10}) {
+                level().removeMonster(*monster);
+                monster->setPosition({12, 10}, 1);
+            }
+            if (!monster->isAlive()) break;
+            monster->takeTurn();
+            seen = logged(used);
+        }
+        EXPECT_TRUE(seen) << "the monster never used it";
+        TearDown();
+    }
+}
+
+TEST_F(SpellSweep, ASeededGameThatCastsTheseSchoolsSavesTheSameBytesTwice) {
+    auto const play = [this] {
+        startGame(SEED);
+        dressScene();
+        auto const foe = spawn(13, 10, CreatureType::ANIMAL, 30);
+        cast(SpellID::WORD_OF_HEALING, 20);
+        cast(SpellID::DRAIN_LIFE, 20, {13, 10});
+        cast(SpellID::ANIMATE_SKELETON, 20, {10, 12});
+        cast(SpellID::FROST_BOLT, 20, {13, 10});
+        cast(SpellID::RAINFALL, 20);
+        cast(SpellID::BONFIRE, 20, {10, 16});
+        cast(SpellID::PESTILENCE, 20);
+        cast(SpellID::FREEZE_WATER, 20, {11, 10});
+        cast(SpellID::REMOVE_CURSES, 60);
+        return bodyOf(game());
+    };
+    std::string const first = play();
+    TearDown();
+    std::string const second = play();
+    ASSERT_EQ(first.size(), second.size());
+    auto const differ = std::mismatch(first.begin(), first.end(), second.begin());
+    EXPECT_TRUE(differ.first == first.end()) << "the saves differ from byte " << (differ.first - first.begin());
+}
