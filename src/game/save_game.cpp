@@ -26,6 +26,7 @@
 #include "graphics/renderer.h"
 #include "items/appearances.h"
 #include "world/level.h"
+#include "world/level_game_seam.h"
 #include "world/tile_character_world.h"
 
 using vorrak::Creatures::Creature;
@@ -47,9 +48,17 @@ bool standsForPlayer(PlayableCharacter const& character) {
 // while it is current.
 class SaveGame::Seams final : public vorrak::Creatures::RunningGameSeam,
                               public vorrak::level::TileCharacterWorld,
-                              public vorrak::graphics::RunningGameView {
+                              public vorrak::graphics::RunningGameView,
+                              public vorrak::world::LevelGameSeam {
 public:
     explicit Seams(SaveGame& game) : game(game) {}
+
+    // LevelGameSeam: extinct kinds stay away, the rift's monsters return.
+    bool isExtinct(vorrak::Creatures::MonsterID::Enum id) const override { return game.isExtinct(uint16_t(id)); }
+    std::vector<std::shared_ptr<vorrak::Creatures::Monster>>& getTemporalRiftMonsters() override {
+        return game.getTemporalRiftMonsters();
+    }
+    std::shared_ptr<Creature> getCurrentPlayer() const override { return game.getCurrentPlayer(); }
 
     // RunningGameSeam
     std::vector<std::shared_ptr<Creature>> getPlayableCharacters() const override {
@@ -57,6 +66,7 @@ public:
         return {list.begin(), list.end()};
     }
     std::optional<SpellID::Enum> getActiveSpellsong() const override { return game.getActiveSpellsong(); }
+    void setActiveSpellsong(std::optional<SpellID::Enum> song) override { game.setActiveSpellsong(song); }
     void triggerHint(uint8_t hint) override { game.triggerHint(hint); }
     void showDeathScreen(Creature& player) override { RunningGameHooks::current().showDeathScreen(player); }
 
@@ -110,6 +120,7 @@ void SaveGame::setCurrent(std::unique_ptr<SaveGame> game) {
     vorrak::Creatures::RunningGameSeam::setGame(now ? now->seams.get() : nullptr);
     vorrak::Creatures::CharacterWorld::installGameWorld(now ? now->seams.get() : nullptr);
     vorrak::graphics::RunningGameView::setCurrent(now ? now->seams.get() : nullptr);
+    vorrak::world::LevelGameSeam::setCurrent(now ? now->seams.get() : nullptr);
     // The previous game's particle thread is joined here; it never takes the
     // frame lock, so the join may run under it.
     previous.reset();
@@ -119,11 +130,12 @@ void SaveGame::setCurrent(std::unique_ptr<SaveGame> game) {
     assignPotionAppearances();
 }
 
-void SaveGame::startNewGame(std::vector<CharacterPtr> const& players, uint8_t startDepth) {
+void SaveGame::startNewGame(std::vector<CharacterPtr> const& players, uint8_t startDepth,
+                            std::optional<uint64_t> givenSeed) {
     using namespace std::chrono;
     // The clock is read to the microsecond.
     auto const micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    uint64_t const seed = uint64_t(micros) * 1000u;
+    uint64_t const seed = givenSeed.value_or(uint64_t(micros) * 1000u);
     std::array<uint8_t, 16> bytes{};
     for (auto& byte : bytes) byte = globalRandom.uniformInt<uint8_t>(0, 255);
     setCurrent(std::make_unique<SaveGame>(vorrak::UUID(bytes), seed));

@@ -25,11 +25,8 @@ bool TileWorld::isPlayer(Creatures::PlayableCharacter const& character) const {
 std::shared_ptr<Creatures::Monster> TileWorld::spawnMonsterAt(Level& level, Position2D<short> const& p,
                                                               Creatures::MonsterID::Enum id, bool transparent) {
     if (!level.isInGrid(p.x, p.y)) return nullptr;
-    auto monster = std::make_shared<Creatures::Monster>(id);
-    monster->setAppearProgress(transparent ? 0.0f : 1.0f);
-    monster->setPosition(p, level.getLevelId());
-    level.placeMonster(p, monster);
-    return monster;
+    // The level's own spawning, which keeps extinct kinds away.
+    return level.spawnMonsterAt(p, id, transparent);
 }
 
 Level* TileWorld::getLevel(uint16_t id) {
