@@ -120,7 +120,7 @@ void SaveGame::setCurrent(std::unique_ptr<SaveGame> game) {
     vorrak::Creatures::RunningGameSeam::setGame(now ? now->seams.get() : nullptr);
     vorrak::Creatures::CharacterWorld::installGameWorld(now ? now->seams.get() : nullptr);
     vorrak::graphics::RunningGameView::setCurrent(now ? now->seams.get() : nullptr);
-    vorrak::world::LevelGameSeam::setCurrent(now ? now->seams.get() : nullptr);
+    vorrak::world::LevelGameSeam::setGame(now ? now->seams.get() : nullptr);
     // The previous game's particle thread is joined here; it never takes the
     // frame lock, so the join may run under it.
     previous.reset();
@@ -350,7 +350,23 @@ void SaveGame::checkPlacement(FileInputStream& stream, GameObject const& object)
 
 namespace vorrak::savegame {
 namespace {
-RunningGameHooks quietHooks;
+// No screens and no classes answer: a headless game of bare characters.
+class QuietHooks final : public RunningGameHooks {
+public:
+    bool hasVisitedLevel(PlayableCharacter&, uint16_t) override { return false; }
+    void addVisitedLevel(PlayableCharacter&, uint16_t) override {}
+    void gainLevel(PlayableCharacter&) override {}
+    void resetLevelLimits(PlayableCharacter&) override {}
+    vorrak::QuestLog* getQuestLog(PlayableCharacter&) override { return nullptr; }
+    uint8_t getSummonType(PlayableCharacter const&) override { return 255; }
+    void spawnSummonParticle(PlayableCharacter&) override {}
+    void pushCharacterSheet(PlayableCharacter&) override {}
+    void pushMerchantScreen(PlayableCharacter&, uint16_t) override {}
+    void pushLevelModifiers(Level&) override {}
+    void showDeathScreen(Creature&) override {}
+    void processMonsterTurns(Level&) override {}
+};
+QuietHooks quietHooks;
 RunningGameHooks* installedHooks = nullptr;
 }  // namespace
 

@@ -317,6 +317,11 @@ public:
         if (!player) return {};
         return player->findItems([](Item const&) { return true; });
     }
+    bool chooseItemFor(PlayableCharacter&, SpellID::Enum) override {
+        // Waits for the item selection dialog of the encounter and skill dialogs;
+        // until it lands no item spell finds its item.
+        return false;
+    }
     Inventory* getInventory(PlayableCharacter& character) override {
         Player* player = asPlayer(character);
         return player ? &player->getInventory() : nullptr;

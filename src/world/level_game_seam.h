@@ -32,9 +32,12 @@ public:
     // The preference "[FASTER_ANIMATIONS]".
     virtual bool fasterAnimations() const = 0;
 
-    // The installed seam, null when no game is running.
+    // The installed seam: one set with setCurrent (a test's) over the running
+    // game's; null when neither is.
     static LevelGameSeam* getCurrent();
     static void setCurrent(LevelGameSeam* game);
+    // The running game registers itself here while it is current.
+    static void setGame(LevelGameSeam* game);
 };
 
 }  // namespace vorrak::world

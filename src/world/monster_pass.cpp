@@ -27,10 +27,15 @@ namespace vorrak::world {
 
 namespace {
 std::atomic<LevelGameSeam*> currentGame{nullptr};
+std::atomic<LevelGameSeam*> runningGame{nullptr};
 }
 
-LevelGameSeam* LevelGameSeam::getCurrent() { return currentGame.load(std::memory_order_acquire); }
+LevelGameSeam* LevelGameSeam::getCurrent() {
+    if (LevelGameSeam* set = currentGame.load(std::memory_order_acquire)) return set;
+    return runningGame.load(std::memory_order_acquire);
+}
 void LevelGameSeam::setCurrent(LevelGameSeam* game) { currentGame.store(game, std::memory_order_release); }
+void LevelGameSeam::setGame(LevelGameSeam* game) { runningGame.store(game, std::memory_order_release); }
 
 }  // namespace vorrak::world
 
