@@ -30,7 +30,7 @@ namespace {
 // so a later test that loads the real texts meets no stale entry.
 class RoomLayout : public ::testing::Test {
 protected:
-    ~RoomLayout() override { ResourceManager::cleanUpTexts(); }
+    ~RoomLayout() override { ResourceManager::cleanUp(); }
 };
 
 constexpr Position2D<short> corner{10, 10};
