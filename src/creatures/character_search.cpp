@@ -178,9 +178,10 @@ bool PlayableCharacter::pickUpItem(std::shared_ptr<Item> item, bool announce) {
     if (!announce || !item) return false;
     ItemDefinition const& kind = getItemDefinition(item->getId());
     if (auto const sound = kind.getHandlingSound()) presentation().playSound(*sound);
-    log(formatTranslated("[CHARACTER_FINDS_ITEM]", getName(), kind.getName()), WHITE);
+    // The item's own name and picture: "Potion (Haste)", not the kind's.
+    log(formatTranslated("[CHARACTER_FINDS_ITEM]", getName(), item->getName()), WHITE);
     vorrak::graphics::ParticleProperties properties;
-    properties.sprite = kind.getTexture();
+    properties.sprite = item->getTexture();
     properties.position = Position2D<float>{float(getX()), float(getY())};
     properties.growth = 0.075f;
     properties.fadeSpeed = 12;

@@ -55,7 +55,8 @@ void PlayableCharacter::takeTurn() {
     Level* level = getCurrentLevel();
     if (level && level->hasModifier(MODIFIER_MANA_VOID)) drainMana();
 
-    if (isSpellsongActive(SpellID::CHANT_OF_LIFE)) heal(1);
+    // The chant heals the living only: a hero killed earlier in this turn stays dead.
+    if (hitPoints > 0 && isSpellsongActive(SpellID::CHANT_OF_LIFE)) heal(1);
 
     if (level && getTraitLevel(TraitID::SPELLSONGS) != 0) {
         SpellID::Enum song = SpellID::Enum(0);

@@ -24,8 +24,17 @@ void CharacterWorld::turnIntoChicken(PlayableCharacter& character, int power) {
 }
 
 bool CharacterWorld::summonMonstersAround(Level& level, Position2D<short> const& centre, uint16_t monsterId) {
+    if (monsterId == ANY_MONSTER) return level.summonMonstersAround(centre, std::nullopt, true);
     if (monsterId >= MonsterID::COUNT) return false;
     return level.summonMonstersAround(centre, MonsterID::Enum(monsterId), true);
+}
+
+void CharacterWorld::applySpell(uint16_t spell, Creature& caster, Creature& target, int power) {
+    if (spell >= vorrak::ability::SpellID::COUNT) return;
+    auto const* profile = dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(
+        vorrak::ability::SpellProfile::getSpellProfile(vorrak::ability::SpellID::Enum(spell)));
+    auto const self = std::dynamic_pointer_cast<Creature>(target.weak_from_this().lock());
+    if (profile && self) profile->applyToTarget(caster, power, self);
 }
 
 CharacterWorld& CharacterWorld::current() {

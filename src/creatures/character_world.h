@@ -39,12 +39,15 @@ public:
     virtual bool changeLevelThroughExit(PlayableCharacter&) { return false; }
     // Calls monsters of the kind around the tile; true when any appeared. The
     // default is the level's own summoning, each newcomer able to call in turn.
+    // ANY_MONSTER calls a random monster for the level's depth (an ambush).
+    static constexpr uint16_t ANY_MONSTER = 0xFFFF;
     virtual bool summonMonstersAround(Level& level, Position2D<short> const& centre, uint16_t monsterId);
     // Drops the key presses queued while an attack played out.
     virtual void clearInputQueue() {}
     // A spell's effect on one creature, cast by another (fear of spiders,
-    // the arcane weapon's swap): the spell's own target rules apply.
-    virtual void applySpell(uint16_t /*spell*/, Creature& /*caster*/, Creature& /*target*/, int /*power*/) {}
+    // the arcane weapon's swap): the spell's own target rules apply. The
+    // default is the registered spell's own cast at the target.
+    virtual void applySpell(uint16_t spell, Creature& caster, Creature& target, int power);
     // The chicken curse a character brings on itself: the spell's own effect
     // on the character, without the rule that keeps enemy spells off their
     // caster's side.

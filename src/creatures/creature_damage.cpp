@@ -168,10 +168,15 @@ void Creature::die(std::string const& cause, Creature* killer) {
     // that still use it.
     std::shared_ptr<GameObject> const keepAlive = weak_from_this().lock();
     Presentation& show = presentation();
+    // A rescue sets the hit points outright: CURSE_OF_HEX keeps healing away, not
+    // a rescue, which would otherwise leave the creature at 0, alive to no rule.
+    auto const rescueWith = [this](int value) {
+        hitPoints = int16_t(std::clamp(value, 1, std::max<int>(1, getAttribute(AttributeID::MAX_HEALTH))));
+    };
 
     // The three rescues.
     if (hasSpellEffect(SpellID::PROTECTION_FROM_DEATH)) {
-        setHitPoints(1);
+        rescueWith(1);
         logMessage(formatTranslated("[CREATURE_IMMUNE_TO_DEATH]", getName()), colours::GREEN);
         show.playSound(sounds::PROTECTED);
         return;
@@ -181,7 +186,7 @@ void Creature::die(std::string const& cause, Creature* killer) {
             std::lock_guard lock(frameLock());
             spellEffects.clear();
         }
-        setHitPoints(getAttribute(AttributeID::MAX_HEALTH) / 2);
+        rescueWith(getAttribute(AttributeID::MAX_HEALTH) / 2);
         logMessage(formatTranslated("[CREATURE_REINCARNATED]", getName()), colours::GREEN);
         show.playSound(sounds::MAGIC_BLAST);
         vorrak::graphics::ParticleProperties glow;
@@ -195,7 +200,7 @@ void Creature::die(std::string const& cause, Creature* killer) {
         return;
     }
     if (getType() == GameObject::PLAYER && takePhylactery()) {
-        setHitPoints(getAttribute(AttributeID::MAX_HEALTH) / 4);  // before the effects go
+        rescueWith(getAttribute(AttributeID::MAX_HEALTH) / 4);  // before the effects go
         {
             std::lock_guard lock(frameLock());
             spellEffects.clear();

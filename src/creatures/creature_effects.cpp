@@ -349,7 +349,9 @@ void Creature::takeTurn() {
         spellEffects.erase(spellEffects.begin() + std::ptrdiff_t(kept), spellEffects.end());
     }
 
-    if (hitPoints < getAttribute(AttributeID::MAX_HEALTH)) {
+    // A creature the tick has just killed stays dead: regeneration heals only
+    // the living (the death rule already ran, or the monster is off the grid).
+    if (hitPoints > 0 && hitPoints < getAttribute(AttributeID::MAX_HEALTH)) {
         if (hasSpellEffect(SpellID::REGENERATION)) {
             heal(1);
             if (show.isInView(position)) drawHealEffect(position);

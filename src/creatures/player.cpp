@@ -204,11 +204,11 @@ std::vector<std::shared_ptr<Item>> Player::getEquippedItems() const {
 // --- Hero questions ---
 
 bool Player::wieldsWeaponSpecial(uint8_t special) const {
-    if (special == 0) return false;
+    // The key's presence marks a branded weapon and its value names the brand,
+    // so FLAMING (0) is told apart from an unbranded weapon by the key alone.
     auto const carries = [special](std::shared_ptr<Item> const& item) {
         if (!item || !item->hasProperty(ItemProperty::ENCHANTMENT)) return false;
-        int16_t const value = item->getProperty(ItemProperty::ENCHANTMENT);
-        return value != 0 && value == special;
+        return item->getProperty(ItemProperty::ENCHANTMENT) == special;
     };
     if (carries(getEquippedItem(ItemType::MELEE_WEAPON))) return true;
     auto const second = getEquippedItem(ItemType::SHIELD);

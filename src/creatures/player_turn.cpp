@@ -53,7 +53,7 @@ void Player::takeTurn() {
         if (ambushCounter >= -9) {
             int const roll = rollRange(1, 100);
             if (ambushCounter - getAttribute(AttributeID::AMBUSH_REDUCTION) >= roll && level &&
-                CharacterWorld::current().summonMonstersAround(*level, getPosition(), 0)) {
+                CharacterWorld::current().summonMonstersAround(*level, getPosition(), CharacterWorld::ANY_MONSTER)) {
                 ambushCounter = AMBUSH_COUNTER_START;
                 logMessage(translate("[CHARACTER_AMBUSHED]"), colours::RED);
             }

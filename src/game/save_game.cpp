@@ -53,6 +53,13 @@ class SaveGame::Seams final : public vorrak::Creatures::RunningGameSeam,
 public:
     explicit Seams(SaveGame& game) : game(game) {}
 
+    // LevelGameSeam: extinct kinds stay away, the rift's monsters return.
+    bool isExtinct(vorrak::Creatures::MonsterID::Enum id) const override { return game.isExtinct(uint16_t(id)); }
+    std::vector<std::shared_ptr<vorrak::Creatures::Monster>>& getTemporalRiftMonsters() override {
+        return game.getTemporalRiftMonsters();
+    }
+    std::shared_ptr<Creature> getCurrentPlayer() const override { return game.getCurrentPlayer(); }
+
     // RunningGameSeam
     std::vector<std::shared_ptr<Creature>> getPlayableCharacters() const override {
         auto const list = game.getPlayableCharacters();
@@ -139,11 +146,12 @@ void SaveGame::setCurrent(std::unique_ptr<SaveGame> game) {
     assignPotionAppearances();
 }
 
-void SaveGame::startNewGame(std::vector<CharacterPtr> const& players, uint8_t startDepth) {
+void SaveGame::startNewGame(std::vector<CharacterPtr> const& players, uint8_t startDepth,
+                            std::optional<uint64_t> givenSeed) {
     using namespace std::chrono;
     // The clock is read to the microsecond.
     auto const micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    uint64_t const seed = uint64_t(micros) * 1000u;
+    uint64_t const seed = givenSeed.value_or(uint64_t(micros) * 1000u);
     std::array<uint8_t, 16> bytes{};
     for (auto& byte : bytes) byte = globalRandom.uniformInt<uint8_t>(0, 255);
     setCurrent(std::make_unique<SaveGame>(vorrak::UUID(bytes), seed));
@@ -363,7 +371,23 @@ void SaveGame::checkPlacement(FileInputStream& stream, GameObject const& object)
 
 namespace vorrak::savegame {
 namespace {
-RunningGameHooks quietHooks;
+// No screens and no classes answer: a headless game of bare characters.
+class QuietHooks final : public RunningGameHooks {
+public:
+    bool hasVisitedLevel(PlayableCharacter&, uint16_t) override { return false; }
+    void addVisitedLevel(PlayableCharacter&, uint16_t) override {}
+    void gainLevel(PlayableCharacter&) override {}
+    void resetLevelLimits(PlayableCharacter&) override {}
+    vorrak::QuestLog* getQuestLog(PlayableCharacter&) override { return nullptr; }
+    uint8_t getSummonType(PlayableCharacter const&) override { return 255; }
+    void spawnSummonParticle(PlayableCharacter&) override {}
+    void pushCharacterSheet(PlayableCharacter&) override {}
+    void pushMerchantScreen(PlayableCharacter&, uint16_t) override {}
+    void pushLevelModifiers(Level&) override {}
+    void showDeathScreen(Creature&) override {}
+    void processMonsterTurns(Level&) override {}
+};
+QuietHooks quietHooks;
 RunningGameHooks* installedHooks = nullptr;
 }  // namespace
 

@@ -81,7 +81,9 @@ public:
     // generator from the game's seed and deals the item appearances again.
     static void setCurrent(std::unique_ptr<SaveGame> game);
     // A new game for the players (in turn order), its first level at the depth.
-    static void startNewGame(std::vector<CharacterPtr> const& players, uint8_t startDepth);
+    // `seed`: the game's seed in place of the clock's (a scripted run's test setting).
+    static void startNewGame(std::vector<CharacterPtr> const& players, uint8_t startDepth,
+                             std::optional<uint64_t> seed = std::nullopt);
     // Opens the character sheets a game just started owes its VETERAN heroes,
     // in player order. Called once the play screen is in place, so the sheets
     // lie on top of it (a screen set after them would drop them); only once.

@@ -10,11 +10,13 @@
 #include "game/highscore.h"
 #include "game/quest_log.h"
 #include "game/record_writer.h"
+#include "game/save_game.h"
 #include "gui/button.h"
 #include "gui/check_box.h"
 #include "gui/high_score_entry.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/message_history.h"
 #include "gui/mouse_cursor.h"
 #include "gui/text_input_field.h"
 #include "screens/high_score_screen.h"
@@ -193,6 +195,12 @@ DeathScreen::DeathScreen(std::shared_ptr<vorrak::GameStates::FinishedRunPlayer> 
 
     addRunRow(w / 10, bottomOf(*scoreHeading) + 4);
     addFinalWords();
+    // The last turns, scrolled back with the wheel as on the play screen.
+    if (SaveGame* game = SaveGame::getCurrent()) {
+        auto history = std::make_shared<MessageHistory>(*game);
+        history->setPosition(10, h - history->getHeight() - 20);
+        addComponent(history);
+    }
     addOkAndUpload(SDLK_RETURN, [this] {
         finishRun();
         close();

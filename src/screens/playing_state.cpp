@@ -379,6 +379,12 @@ void PlayingState::selectTarget(PlayableCharacter& character, Level const& level
             if (!enemy) continue;
             if (enemy->isInvisible() && !character.canSeeInvisible()) continue;
             if (!found) found = p;
+            // A monster that shoots back is the target in any case.
+            auto const* monster = dynamic_cast<vorrak::Creatures::Monster const*>(enemy.get());
+            if (monster && monster->hasRangedAttack()) {
+                found = p;
+                break;
+            }
         }
     }
     setTarget(found ? *found : character.getPosition());

@@ -2,14 +2,19 @@
 
 #include <memory>
 
+#include "ability/combat_stance.h"
 #include "ability/school_helpers.h"
 #include "ability/skill_screens.h"
 #include "ability/special_skills.h"
 #include "ability/spell_kinds.h"
+#include "ability/spell_profile.h"
 #include "ability/spell_screens.h"
+#include "creatures/creature_rules.h"
 #include "creatures/player.h"
+#include "creatures/summoned_creature.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
+#include "engine/resource_manager.h"
 #include "game/presentation.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
@@ -17,6 +22,7 @@
 #include "graphics/particle.h"
 #include "graphics/particle_engine.h"
 #include "gui/hud_game.h"
+#include "gui/perk_widgets.h"
 #include "items/item.h"
 #include "items/item_hero.h"
 #include "screens/ability_screen.h"
@@ -31,6 +37,7 @@
 #include "screens/quest_log_screen.h"
 #include "screens/spell_book_screen.h"
 #include "world/level.h"
+#include "world/shrines.h"
 #include "world/tile_world.h"
 #include "world/tile.h"
 
@@ -59,7 +66,7 @@ QuestLog const* runRecordFor(PlayableCharacter& character) {
     return nullptr;
 }
 
-// The end of a run's view of a fallen hero, keeping the hero alive while shown.
+// The end of a run's view of a hero who fell or won, keeping the hero alive while shown.
 class FallenPlayer final : public GameStates::FinishedRunPlayer {
 public:
     explicit FallenPlayer(std::shared_ptr<Player> player) : player(std::move(player)) {}
@@ -77,15 +84,64 @@ private:
     std::shared_ptr<Player> player;
 };
 
+// A spell's effect on the character itself: the target rules apply to the
+// spells a shrine or sanctum applies as cast at a target (RESTORATION,
+// REMOVE_CURSES); the others act by their effect alone.
+void castOnSelf(SpellID::Enum spell, PlayableCharacter& character, int power) {
+    auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(spell);
+    if (auto const* caster = dynamic_cast<vorrak::ability::CasterTargetSpell const*>(profile)) {
+        caster->cast(character, power);
+    } else if (auto const* creature = dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(profile)) {
+        if (spell == SpellID::RESTORATION || spell == SpellID::REMOVE_CURSES) {
+            auto self = std::dynamic_pointer_cast<Creatures::Creature>(character.weak_from_this().lock());
+            if (self) creature->applyToTarget(character, power, self);
+        } else {
+            creature->applyEffect(character, power, character);
+        }
+    }
+}
+
+// What a prayer asks of the spells and of the praying hero.
+class GameShrineMagic final : public level::ShrineMagic {
+public:
+    void castSpell(SpellID::Enum spell, PlayableCharacter& character, int power) override {
+        castOnSelf(spell, character, power);
+    }
+    void drawStar(Creatures::Creature& creature, graphics::Colour const& colour) override {
+        vorrak::ability::drawStarEffect(creature.getPosition(), colour);
+    }
+    void drawStarAt(Position2D<short> const& position, graphics::Colour const& colour) override {
+        vorrak::ability::drawStarEffect(position, colour);
+    }
+    void spawnExplosion(PlayableCharacter& character, std::string const& cause, Position2D<short> const& centre,
+                        int minDamage, int maxDamage) override {
+        Creatures::spawnExplosion(character, cause, centre, minDamage, maxDamage);
+    }
+    void learnRandomPerk(PlayableCharacter& character) override {
+        if (Player* player = asPlayer(character)) player->learnRandomPerk();
+    }
+    int16_t getMerchantStanding(PlayableCharacter const& character) override {
+        Player const* player = asPlayer(character);
+        return player ? player->getMerchantStanding() : 0;
+    }
+};
+
 // What the tiles ask of the running game and its heroes.
 class GameTileWorld final : public level::TileWorld {
 public:
+    static constexpr ItemID WATERSKIN = 315;
+
     uint8_t playerNumber(PlayableCharacter const& character) const override {
         Player const* player = asPlayer(character);
         return player ? player->getPlayerNumber() : 0;
     }
     void changeWater(PlayableCharacter& character, int amount) override {
         if (Player* player = asPlayer(character)) player->changeWater(amount);
+    }
+    void fillWaterskins(PlayableCharacter& character) override {
+        for (auto const& item : carriedItems(character)) {
+            if (item->getId() == WATERSKIN) item->setDurability(item->getProperty(ItemProperty::MAX_DURABILITY));
+        }
     }
     void addGold(PlayableCharacter& character, int amount) override {
         if (Player* player = asPlayer(character)) player->addGold(amount, true);
@@ -114,11 +170,37 @@ public:
     void addToQuestLogs(QuestLog::Counter counter) override {
         if (SaveGame* game = SaveGame::getCurrent()) game->addToQuestLogs(counter, 1);
     }
-    // A spell's own effect on the character, outside any cast: the shrines and
-    // sanctums restore health and mana with the blessings' effects this way.
+    void drawStarEffect(Position2D<short> const& position, graphics::Colour const& colour) override {
+        vorrak::ability::drawStarEffect(position, colour);
+    }
+    void applyWetStatus(Creatures::Creature& creature) override { vorrak::ability::applyWetStatus(creature); }
     void applySpellToSelf(SpellID::Enum spell, PlayableCharacter& character, int power) override {
-        auto* self = dynamic_cast<ability::CasterTargetSpell*>(ability::SpellProfile::getSpellProfile(spell));
-        if (self) self->cast(character, power);
+        castOnSelf(spell, character, power);
+    }
+    void disarmWithKit(PlayableCharacter& character, std::shared_ptr<Item> const& kit,
+                       Position2D<short> const& position) override {
+        character.prepareSpell(SpellID::REMOVE_TRAP, kit);
+        character.castSpell(SpellID::REMOVE_TRAP, position, nullptr);
+    }
+    void grantDivineBonus(PlayableCharacter& character, TraitID::Enum trait) override {
+        Player* player = asPlayer(character);
+        if (!player) return;
+        switch (trait) {
+        case TraitID::GODDESS_OF_HEALING: player->receiveGoddessOfHealingBonus(); break;
+        case TraitID::GODDESS_OF_WISDOM: player->spendAttributePoints(-1); break;
+        case TraitID::VISIONS: player->gainLore(50); break;
+        case TraitID::GOD_OF_MAGIC: player->receiveGodOfMagicBonus(); break;
+        default: break;
+        }
+    }
+    bool summonMonstersAround(Level& level, Position2D<short> const& centre) override {
+        return level.summonMonstersAround(centre, std::nullopt, true);
+    }
+    void buildShrine(PlayableCharacter& character, Position2D<short> const& position, Level& level) override {
+        level::buildShrine(character, position, level);
+    }
+    void activateShrine(PlayableCharacter& character, Position2D<short> const& position) override {
+        level::activateShrine(character, position);
     }
     bool changeLevel(PlayableCharacter& character, Position2D<short> const& tile, bool involuntary) override {
         SaveGame* game = SaveGame::getCurrent();
@@ -127,9 +209,28 @@ public:
     void openScreen(level::ScreenRequest const& request) override {
         SaveGame* game = SaveGame::getCurrent();
         Player* player = request.player ? asPlayer(*request.player) : nullptr;
-        if (request.kind != level::ScreenRequest::MERCHANT || !game || !player) return;
-        if (request.merchantId == 0 || request.merchantId > game->getMerchantCount()) return;
-        GameStates::openMerchantScreen(*player, game->getMerchant(request.merchantId), request.position);
+        if (!game || !player) return;
+        switch (request.kind) {
+        case level::ScreenRequest::MERCHANT:
+            if (request.merchantId == 0 || request.merchantId > game->getMerchantCount()) return;
+            GameStates::openMerchantScreen(*player, game->getMerchant(request.merchantId), request.position);
+            return;
+        case level::ScreenRequest::VICTORY: {
+            // The won run's record and the removal of the game's folder follow on that screen.
+            auto winner = std::dynamic_pointer_cast<Player>(player->weak_from_this().lock());
+            if (gameEngine && winner)
+                gameEngine->pushState(std::make_shared<GameStates::VictoryScreen>(
+                    std::make_shared<FallenPlayer>(std::move(winner))));
+            return;
+        }
+        case level::ScreenRequest::TRAINER:
+        case level::ScreenRequest::WIZARD:
+        case level::ScreenRequest::GENIE_WISH:
+        case level::ScreenRequest::SACRIFICE:
+            // The trainer, the friendly wizard, the genie's wish and the sacrifice
+            // are screens of the encounter dialogs, not built yet.
+            return;
+        }
     }
 };
 
@@ -166,6 +267,7 @@ public:
         if (SaveGame* game = SaveGame::getCurrent()) game->invalidateLightMap();
     }
 };
+constexpr SoundID SOUND_ERROR = 26, SOUND_MAP = 48;
 
 class RunningGameAnswers final : public GUI::HudGame,
                                  public savegame::RunningGameHooks,
@@ -185,6 +287,16 @@ public:
     int getPendingPerkChoices(PlayableCharacter const& character) const override {
         Player const* player = asPlayer(character);
         return player ? player->getPendingPerkChoices() : 0;
+    }
+    std::optional<SpellID::Enum> getSpellForStance(uint8_t stance) const override {
+        if (stance == 0 || stance >= CombatStance::COUNT) return std::nullopt;
+        return vorrak::ability::CombatStanceSpell::getSpellIDForStance(CombatStance::Enum(stance));
+    }
+    std::string getPerkTypeName(uint8_t perk) const override {
+        static constexpr char const* groups[] = {"PERK_TYPE_ARCANA", "PERK_TYPE_DUNGEONEERING", "PERK_TYPE_NATURE",
+                                                 "PERK_TYPE_RELIGION"};
+        if (perk >= PerkID::COUNT) return {};
+        return groups[GUI::getPerkType(PerkID::Enum(perk)) & 3];
     }
     void prepareSpell(PlayableCharacter& character, SpellID::Enum spell) override {
         character.prepareSpell(spell, nullptr);
@@ -220,7 +332,12 @@ public:
     }
     void castSpell(PlayableCharacter& character, Position2D<short> const& target,
                    std::shared_ptr<Item> const& item) override {
-        if (auto const spell = character.getPreparedSpell()) character.castSpell(*spell, target, item);
+        // With an item (a shot's ammunition) the item's own spell, else the prepared one.
+        if (item) {
+            character.castSpell(SpellID::Enum(item->getProperty(ItemProperty::EFFECT)), target, item);
+        } else if (auto const spell = character.getPreparedSpell()) {
+            character.castSpell(*spell, target, item);
+        }
     }
     void endTurn() override {
         if (SaveGame* game = SaveGame::getCurrent()) game->endTurn();
@@ -238,6 +355,11 @@ public:
         Player const* player = asPlayer(character);
         if (!player) return {};
         return player->findItems([](Item const&) { return true; });
+    }
+    bool chooseItemFor(PlayableCharacter&, SpellID::Enum) override {
+        // Waits for the item selection dialog of the encounter and skill dialogs;
+        // until it lands no item spell finds its item.
+        return false;
     }
     Inventory* getInventory(PlayableCharacter& character) override {
         Player* player = asPlayer(character);
@@ -263,7 +385,7 @@ public:
             gameEngine->pushState(std::make_shared<CharacterInfoScreen>(*character));
             break;
         case Screen::AUTOMAP:
-            if (level) gameEngine->pushState(std::make_shared<GameStates::AutoMapState>(*level, false));
+            if (level) openMap(*character, *level);
             break;
         case Screen::SKILLS:
             gameEngine->pushState(std::make_shared<GameStates::AbilityScreen>(*character));
@@ -279,6 +401,27 @@ public:
             gameEngine->pushState(std::make_shared<SpellBookScreen>(*character, std::vector<SpellID::Enum>{}));
             break;
         }
+    }
+    // The map ability's rules: a cartographer sees the whole level even blind;
+    // others need to see (not BLIND, and night vision or a light where the
+    // level is dark).
+    static void openMap(PlayableCharacter& character, Level& level) {
+        bool const cartographer = character.getTraitLevel(TraitID::CARTOGRAPHY) != 0;
+        if (!cartographer) {
+            graphics::Colour const& ambient = level.getAmbientLight();
+            bool const dark = ambient.r == 0 && ambient.g == 0 && ambient.b == 0;
+            bool const blind = character.hasSpellEffect(SpellID::BLIND) ||
+                               (character.getTraitLevel(TraitID::NIGHT_VISION) == 0 &&
+                                character.getAttribute(AttributeID::LIGHT_LEVEL) <= 1 && dark);
+            if (blind) {
+                presentation().playSound(SOUND_ERROR);
+                presentation().addLogMessage(ResourceManager::getString(StringID("[CHARACTER_CANNOT_SEE]")),
+                                             graphics::Colour{255, 0, 0});
+                return;
+            }
+        }
+        presentation().playSound(SOUND_MAP);
+        gameEngine->pushState(std::make_shared<GameStates::AutoMapState>(level, cartographer));
     }
     void showNewSpells(PlayableCharacter& character, std::vector<SpellID::Enum> const& spells) override {
         if (gameEngine && !spells.empty()) gameEngine->pushState(std::make_shared<SpellBookScreen>(character, spells));
@@ -306,6 +449,14 @@ public:
     QuestLog* getQuestLog(PlayableCharacter& character) override {
         Player* player = asPlayer(character);
         return player ? &player->getQuestLog() : nullptr;
+    }
+    uint8_t getSummonType(PlayableCharacter const& character) override {
+        auto const* summoned = dynamic_cast<Creatures::SummonedCreature const*>(&character);
+        return summoned ? uint8_t(summoned->getSummonType()) : 255;
+    }
+    void spawnSummonParticle(PlayableCharacter& character) override {
+        if (auto const* summoned = dynamic_cast<Creatures::SummonedCreature const*>(&character))
+            summoned->spawnSummonParticle();
     }
     void pushCharacterSheet(PlayableCharacter& character) override {
         if (gameEngine) gameEngine->pushState(std::make_shared<CharacterInfoScreen>(character));
@@ -347,7 +498,9 @@ public:
 void installRunningGameAnswers() {
     static RunningGameAnswers answers;
     static GameTileWorld tiles;
+    static GameShrineMagic shrineMagic;
     level::TileWorld::install(&tiles);
+    level::ShrineMagic::install(&shrineMagic);
     GUI::HudGame::setCurrent(&answers);
     savegame::RunningGameHooks::install(&answers);
     items::MerchantDirectory::install(&answers);

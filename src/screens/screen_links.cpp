@@ -9,6 +9,7 @@
 #include "game/save_game.h"
 #include "screens/playing_state.h"
 #include "screens/running_game_answers.h"
+#include "screens/session_probe.h"
 #include "screens/starting_kit.h"
 #include "creatures/running_game_seam.h"
 #include "engine/frame_lock.h"
@@ -109,8 +110,9 @@ std::shared_ptr<Creatures::Creature> currentPlayer() {
 }
 
 std::optional<UUID> currentGameIdentifier() {
-    // The running game's identifier joins here once the game holds it.
-    return std::nullopt;
+    SaveGame* game = SaveGame::getCurrent();
+    if (!game) return std::nullopt;
+    return game->getUUID();
 }
 
 void openCharacterCreation(int players) {
@@ -137,7 +139,7 @@ bool startNewGame(HeroesMade const& heroes, unsigned long long players, uint8_t 
         turnOrder.push_back(player);
     }
     installRunningGameAnswers();
-    SaveGame::startNewGame(turnOrder, startDepth);
+    SaveGame::startNewGame(turnOrder, startDepth, testGameSeed());
     SaveGame* game = SaveGame::getCurrent();
     if (!game) return false;
     // The kit draws from the game's own seeded generator, so it comes after the game is made.

@@ -58,6 +58,15 @@ std::string monstersAround(Level& level, PlayableCharacter const& hero) {
 
 }  // namespace
 
+std::optional<uint64_t> testGameSeed() {
+    char const* value = std::getenv("VORRAK_TEST_SEED");
+    if (!value || !*value) return std::nullopt;
+    char* end = nullptr;
+    unsigned long long const seed = std::strtoull(value, &end, 10);
+    if (*end != '\0') return std::nullopt;
+    return static_cast<uint64_t>(seed);
+}
+
 SessionProbe::SessionProbe()
     : logExit(environmentSet("VORRAK_TEST_LOG_EXIT")), frail(environmentSet("VORRAK_TEST_FRAIL")) {}
 

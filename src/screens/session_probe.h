@@ -8,12 +8,15 @@
 //                         level's monsters then, so a script can walk by keys;
 //   VORRAK_TEST_FRAIL     each hero this play screen shows is brought down to
 //                         one hit point once, so the next blow the rules deal
-//                         kills (the death itself stays the rules' own).
+//                         kills (the death itself stays the rules' own);
+//   VORRAK_TEST_SEED      a new game's seed (decimal) in place of the clock's,
+//                         so a scripted run meets the same levels every time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/position.h"
@@ -21,6 +24,9 @@
 namespace vorrak::Creatures {
 class PlayableCharacter;
 }
+
+// The seed VORRAK_TEST_SEED sets for new games; empty when unset or not a number.
+std::optional<uint64_t> testGameSeed();
 
 class SessionProbe {
 public:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "ability/spell_kinds.h"
 #include "creatures/creature.h"
 #include "creatures/monster.h"
 #include "creatures/running_game_seam.h"
@@ -44,30 +45,6 @@ constexpr uint8_t ICE_BLOCK = 59;
 constexpr uint8_t POISON_CLOUD = 62;
 constexpr SoundID RIFT_SOUND = 100;
 constexpr vorrak::graphics::Colour RIFT_MESSAGE_COLOUR{255, 20, 147};
-
-// Sixteen sparkles scattered over the tile, jittering while they fade.
-// TODO(spell routines): the shared star effect replaces this copy when it lands.
-void drawStarEffect(Position2D<short> const& position, vorrak::graphics::Colour const& colour) {
-    vorrak::Presentation& show = vorrak::presentation();
-    for (int i = 0; i < 16; ++i) {
-        float const a = vorrak::Creatures::uniformReal();
-        float const b = vorrak::Creatures::uniformReal();
-        float const c = vorrak::Creatures::uniformReal();
-        vorrak::graphics::ParticleProperties star;
-        vorrak::graphics::loadParticleTexture(star, "star.png");
-        star.alpha = 255;
-        star.fadeSpeed = 8;
-        star.colour = colour;
-        star.position = Position2D<float>{float(position.x) + b - 0.5f, float(position.y) + a - 0.5f};
-        star.size = (1.0f + c) * 0.125f;
-        star.onUpdate = [](Particle& particle) {
-            float const dx = vorrak::Creatures::uniformReal() < 0.5f ? 0.015f : -0.015f;
-            float const dy = vorrak::Creatures::uniformReal() < 0.5f ? 0.015f : -0.015f;
-            particle.move(dx, dy);
-        };
-        show.spawnParticle(star);
-    }
-}
 
 }  // namespace
 
@@ -156,7 +133,8 @@ void Level::returnFromTemporalRift() {
     vorrak::Presentation& show = vorrak::presentation();
     show.addLogMessage(vorrak::formatTranslated("[SPELL_TEMPORAL_RIFT_OPENS]", monster->getName()), RIFT_MESSAGE_COLOUR);
     show.playSound(RIFT_SOUND);
-    drawStarEffect(*target, {255, 255, 255});
+    // The shared star effect: its jitter never draws the game's generator on the particle thread.
+    vorrak::ability::drawStarEffect(*target, {255, 255, 255});
     vorrak::graphics::ParticleProperties riftProperties;
     vorrak::graphics::loadParticleTexture(riftProperties, "time_rift.png");
     riftProperties.position = Position2D<float>{float(target->x), float(target->y)};

@@ -13,6 +13,8 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "game/presentation.h"
+#include "game/save_game.h"
+#include "world/generator_thieves_den.h"
 #include "world/level.h"
 #include "world/level_populator.h"
 #include "world/tile_kind.h"
@@ -63,26 +65,39 @@ constexpr uint8_t LIST_ALL = 0, LIST_UNDEAD = 3, LIST_SPIDER = 9, LIST_GOBLINOID
 
 int d100() { return globalRandom.uniformInt(1, 100); }
 
-// The running game's host. Until the running game keeps its depth counters and
-// the level spawns its own monsters, monsters are put straight into the grid
-// and the counters are not kept.
+// The running game's host: the level spawns its monsters (extinct kinds stay
+// away), the prisoners come from the thieves' den's own table, and the depth
+// counters are the running game's.
 class StandardHost final : public RoomHost {
 public:
     LevelPopulator& populator() override { return LevelPopulator::standard(); }
     void spawnMonsterAt(Level& level, Position2D<short> const& p, MonsterID::Enum id) override {
-        auto monster = std::make_shared<Creatures::Monster>(id);
-        monster->setPosition(p, level.getLevelId());
-        level.placeMonster(p, monster);
+        level.spawnMonsterAt(p, id, false);
     }
-    std::optional<MonsterID::Enum> thievesDenMonster(uint8_t) override {
-        static constexpr std::array<MonsterID::Enum, 11> prisoners{
-            MonsterID::BRIGAND,     MonsterID::DEMONMAN_THIEF, MonsterID::ELDERORCTHIEF, MonsterID::EVILHERO,
-            MonsterID::GOBLINASSASSIN, MonsterID::KENKU_WINGED, MonsterID::MASTERTHIEF, MonsterID::NINJA,
-            MonsterID::ORCTHIEF,    MonsterID::SKELETON_THIEF, MonsterID::THIEF};
-        return prisoners[globalRandom.uniformInt<size_t>(0, prisoners.size() - 1)];
+    std::optional<MonsterID::Enum> thievesDenMonster(uint8_t depth) override { return thievesDen.randomMonster(depth); }
+    void setLastStaffPieceDepth(uint8_t depth) override {
+        if (SaveGame* game = SaveGame::getCurrent()) game->setLastStaffPieceDepth(depth);
     }
-    void setLastStaffPieceDepth(uint8_t) override {}
-    void setLastForcedRoomDepth(uint8_t) override {}
+    void setLastForcedRoomDepth(uint8_t depth) override {
+        if (SaveGame* game = SaveGame::getCurrent()) game->setLastMerchantRoomDepth(depth);
+    }
+    uint8_t getLastStaffPieceDepth() const override {
+        SaveGame const* game = SaveGame::getCurrent();
+        return game ? game->getLastStaffPieceDepth() : 0;
+    }
+    uint8_t getLastForcedRoomDepth() const override {
+        SaveGame const* game = SaveGame::getCurrent();
+        return game ? game->getLastMerchantRoomDepth() : 0;
+    }
+    void showVisions(Creatures::Creature& creature, Level& level, Position2D<short> const& position,
+                     RoomType::Enum drawn, RoomType::Enum) override {
+        // Until the visions screen offers the two kinds, the hero enters the
+        // room of the kind the room itself drew.
+        enterRoom(creature, level, position, drawn, *this);
+    }
+
+private:
+    ThievesDen thievesDen;
 };
 
 // One layout in progress: offsets from the corner, and the host.

@@ -32,7 +32,7 @@ namespace vorrak::level::Rooms {
 // What a room layout needs of the rest of the game beyond the tiles: placing
 // things (the level populator of generation), single monsters, the thieves'
 // den prisoners and the running game's two depth counters. The standard host
-// routes to the running game; tests record.
+// routes to the running game; tests record. Every host answers every question.
 class RoomHost {
 public:
     virtual ~RoomHost() = default;
@@ -48,10 +48,11 @@ public:
     virtual std::optional<Creatures::MonsterID::Enum> thievesDenMonster(uint8_t depth) = 0;
     virtual void setLastStaffPieceDepth(uint8_t depth) = 0;
     virtual void setLastForcedRoomDepth(uint8_t depth) = 0;
-    virtual uint8_t getLastStaffPieceDepth() const { return 0; }
-    virtual uint8_t getLastForcedRoomDepth() const { return 0; }
+    virtual uint8_t getLastStaffPieceDepth() const = 0;
+    virtual uint8_t getLastForcedRoomDepth() const = 0;
     // The visions screen offers the two kinds; choosing one enters the room with it.
-    virtual void showVisions(Creatures::Creature&, Level&, Position2D<short> const&, RoomType::Enum, RoomType::Enum) {}
+    virtual void showVisions(Creatures::Creature&, Level&, Position2D<short> const&, RoomType::Enum drawn,
+                             RoomType::Enum other) = 0;
 };
 
 // Background of the 49 interior tiles (offsets 1..7).

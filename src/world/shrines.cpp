@@ -25,7 +25,18 @@ using SpellID = ability::SpellID;
 
 namespace {
 
-ShrineMagic quietMagic;
+// No game runs: prayers change nothing beyond the tiles and the character.
+class QuietMagic final : public ShrineMagic {
+public:
+    void castSpell(SpellID::Enum, Creatures::PlayableCharacter&, int) override {}
+    void drawStar(Creatures::Creature&, graphics::Colour const&) override {}
+    void drawStarAt(Position2D<short> const&, graphics::Colour const&) override {}
+    void spawnExplosion(Creatures::PlayableCharacter&, std::string const&, Position2D<short> const&, int, int) override {}
+    void learnRandomPerk(Creatures::PlayableCharacter&) override {}
+    int16_t getMerchantStanding(Creatures::PlayableCharacter const&) override { return 0; }
+};
+
+QuietMagic quietMagic;
 ShrineMagic* installedMagic = nullptr;
 
 // The eight neighbours, orthogonal ones first.

@@ -26,21 +26,21 @@ namespace vorrak::level {
 
 // What a prayer asks of the spells and of a hero that the shrine rules do not
 // own: the registry's caster effects, the star and explosion effects, a hero's
-// perks and merchant standing. The spell and player classes install their
-// answers; the quiet defaults do nothing (standing 0).
+// perks and merchant standing. The running game installs its answers (every
+// one); without a game a quiet magic does nothing (standing 0).
 class ShrineMagic {
 public:
     virtual ~ShrineMagic() = default;
     // The caster effect of the spell, cast by the character with the power.
-    virtual void castSpell(ability::SpellID::Enum, Creatures::PlayableCharacter&, int /*power*/) {}
-    virtual void drawStar(Creatures::Creature&, graphics::Colour const&) {}
-    virtual void drawStarAt(Position2D<short> const&, graphics::Colour const&) {}
-    virtual void spawnExplosion(Creatures::PlayableCharacter&, std::string const& /*cause*/, Position2D<short> const&,
-                                int /*minDamage*/, int /*maxDamage*/) {}
+    virtual void castSpell(ability::SpellID::Enum, Creatures::PlayableCharacter&, int power) = 0;
+    virtual void drawStar(Creatures::Creature&, graphics::Colour const&) = 0;
+    virtual void drawStarAt(Position2D<short> const&, graphics::Colour const&) = 0;
+    virtual void spawnExplosion(Creatures::PlayableCharacter&, std::string const& cause, Position2D<short> const&,
+                                int minDamage, int maxDamage) = 0;
     // A hero learns a random lore perk; others learn nothing.
-    virtual void learnRandomPerk(Creatures::PlayableCharacter&) {}
+    virtual void learnRandomPerk(Creatures::PlayableCharacter&) = 0;
     // A hero's standing with merchants; 0 for others.
-    virtual int16_t getMerchantStanding(Creatures::PlayableCharacter const&) { return 0; }
+    virtual int16_t getMerchantStanding(Creatures::PlayableCharacter const&) = 0;
 
     static ShrineMagic& current();
     static void install(ShrineMagic* magic);

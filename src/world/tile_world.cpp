@@ -1,4 +1,5 @@
-// The quiet defaults of what the tiles in play ask of the game around them.
+// The quiet world that answers the tiles in play when no game runs, and the
+// defaults that are the rules themselves.
 #include "world/tile_world.h"
 
 #include "creatures/monster.h"
@@ -10,7 +11,31 @@
 namespace vorrak::level {
 
 namespace {
-TileWorld quietWorld;
+
+// No game runs: there is no player to count, feed or pay, and nothing to show.
+class QuietWorld final : public TileWorld {
+public:
+    uint8_t playerNumber(Creatures::PlayableCharacter const&) const override { return 0; }
+    void changeWater(Creatures::PlayableCharacter&, int) override {}
+    void fillWaterskins(Creatures::PlayableCharacter&) override {}
+    void addGold(Creatures::PlayableCharacter&, int) override {}
+    std::vector<std::shared_ptr<Item>> carriedItems(Creatures::PlayableCharacter&) override { return {}; }
+    void removeOneItem(Creatures::PlayableCharacter&, Item&) override {}
+    int questCounter(Creatures::PlayableCharacter&, QuestLog::Counter) override { return 0; }
+    void addToQuestLogs(QuestLog::Counter) override {}
+    void drawStarEffect(Position2D<short> const&, graphics::Colour const&) override {}
+    void applyWetStatus(Creatures::Creature&) override {}
+    void applySpellToSelf(ability::SpellID::Enum, Creatures::PlayableCharacter&, int) override {}
+    void disarmWithKit(Creatures::PlayableCharacter&, std::shared_ptr<Item> const&, Position2D<short> const&) override {}
+    void grantDivineBonus(Creatures::PlayableCharacter&, TraitID::Enum) override {}
+    bool summonMonstersAround(Level&, Position2D<short> const&) override { return false; }
+    bool changeLevel(Creatures::PlayableCharacter&, Position2D<short> const&, bool) override { return false; }
+    void buildShrine(Creatures::PlayableCharacter&, Position2D<short> const&, Level&) override {}
+    void activateShrine(Creatures::PlayableCharacter&, Position2D<short> const&) override {}
+    void openScreen(ScreenRequest const&) override {}
+};
+
+QuietWorld quietWorld;
 TileWorld* installedWorld = nullptr;
 }  // namespace
 
@@ -25,11 +50,8 @@ bool TileWorld::isPlayer(Creatures::PlayableCharacter const& character) const {
 std::shared_ptr<Creatures::Monster> TileWorld::spawnMonsterAt(Level& level, Position2D<short> const& p,
                                                               Creatures::MonsterID::Enum id, bool transparent) {
     if (!level.isInGrid(p.x, p.y)) return nullptr;
-    auto monster = std::make_shared<Creatures::Monster>(id);
-    monster->setAppearProgress(transparent ? 0.0f : 1.0f);
-    monster->setPosition(p, level.getLevelId());
-    level.placeMonster(p, monster);
-    return monster;
+    // The level's own spawning, which keeps extinct kinds away.
+    return level.spawnMonsterAt(p, id, transparent);
 }
 
 Level* TileWorld::getLevel(uint16_t id) {

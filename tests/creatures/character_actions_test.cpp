@@ -317,6 +317,9 @@ TEST_F(ActionTest, ManaDrainsAndTheChantOfLife) {
     running.song = SpellID::CHANT_OF_LIFE;
     hero->takeTurn();
     EXPECT_EQ(hero->getHitPoints(), 21) << "every character, singer or not";
+    hero->hitPoints = 0;
+    hero->takeTurn();
+    EXPECT_EQ(hero->getHitPoints(), 0) << "the chant heals the living only";
 }
 
 TEST_F(ActionTest, TheRatCatchersTuneReachesFourTiles) {

@@ -192,6 +192,22 @@ TEST_F(damage, theRescuesFromDeath) {
     ASSERT_EQ(hero.getSpellEffects().size(), 1u);
     EXPECT_EQ(hero.getSpellEffectDuration(SpellID::STATUS_SPIRITWALKING), 5);
     EXPECT_TRUE(game.deathScreens.empty());
+
+    // CURSE_OF_HEX keeps healing away, not a rescue: the rescued stand at their
+    // rescue's hit points, never at 0, alive to no rule.
+    hero.removeSpellEffect(SpellID::STATUS_SPIRITWALKING);
+    hero.hitPoints = 0;
+    hero.addSpellEffect(SpellID::CURSE_OF_HEX, 50, false, {});
+    hero.addSpellEffect(SpellID::PROTECTION_FROM_DEATH, 5, false, {});
+    hero.die("fall", nullptr);
+    EXPECT_EQ(hero.getHitPoints(), 1);
+    hero.removeSpellEffect(SpellID::PROTECTION_FROM_DEATH);
+    hero.hitPoints = 0;
+    hero.phylacteries = 1;
+    hero.die("fall", nullptr);
+    EXPECT_EQ(hero.phylacteries, 0);
+    EXPECT_EQ(hero.getHitPoints(), 25);
+    EXPECT_TRUE(game.deathScreens.empty());
 }
 
 TEST_F(damage, aPlayersDeathHandsOverToTheDeathScreen) {

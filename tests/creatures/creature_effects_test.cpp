@@ -258,6 +258,9 @@ TEST_F(effects, regenerationAndInsectSwarm) {
     hero.takeTurn();
     EXPECT_EQ(hero.getHitPoints(), 21);
     EXPECT_EQ(shown.particles.size(), 1u) << "the healing circle in view";
+    hero.hitPoints = 0;  // killed earlier in this very tick
+    hero.takeTurn();
+    EXPECT_EQ(hero.getHitPoints(), 0) << "regeneration never raises the dead";
 
     TestCreature carrier;
     carrier.setHealth(40);

@@ -184,8 +184,10 @@ namespace {
 struct AmbushWorld : vorrak::Creatures::CharacterWorld {
     AmbushWorld() { install(this); }
     ~AmbushWorld() override { install(nullptr); }
-    bool summonMonstersAround(Level&, Position2D<short> const&, uint16_t) override {
+    bool summonMonstersAround(Level&, Position2D<short> const&, uint16_t monster) override {
         ++calls;
+        // An ambush brings whatever lives at the depth, never one fixed kind.
+        EXPECT_EQ(monster, ANY_MONSTER);
         return bring;
     }
     int calls = 0;

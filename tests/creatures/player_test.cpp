@@ -149,10 +149,13 @@ TEST_F(PlayerTest, ItemsWeightMasteryAndSpecials) {
     player->setTrait(TraitID::WEAPON_GRANDMASTER, 3);
     EXPECT_EQ(player->getWeaponMastery(2), 3);
 
-    EXPECT_FALSE(player->wieldsWeaponSpecial(0));
+    EXPECT_FALSE(player->wieldsWeaponSpecial(0)) << "an unbranded weapon is not FLAMING";
+    sword->setProperty(ItemProperty::ENCHANTMENT, 0);
+    EXPECT_TRUE(player->wieldsWeaponSpecial(0)) << "the key with value 0 is the FLAMING brand";
     sword->setProperty(ItemProperty::ENCHANTMENT, 7);
     EXPECT_TRUE(player->wieldsWeaponSpecial(7));
     EXPECT_FALSE(player->wieldsWeaponSpecial(3));
+    EXPECT_FALSE(player->wieldsWeaponSpecial(0));
     player->getInventory().getEquipmentSlot(ItemType::MELEE_WEAPON) = nullptr;
     player->getInventory().getEquipmentSlot(ItemType::SHIELD) = sword;  // a second weapon
     EXPECT_TRUE(player->wieldsWeaponSpecial(7));

@@ -76,6 +76,7 @@ struct Hooks : vorrak::savegame::RunningGameHooks {
     bool hasVisitedLevel(PlayableCharacter& c, uint16_t id) override { return visited[&c].count(id) != 0; }
     void addVisitedLevel(PlayableCharacter& c, uint16_t id) override { visited[&c].insert(id); }
     void gainLevel(PlayableCharacter& c) override { ++levelsGained[&c]; }
+    void resetLevelLimits(PlayableCharacter& c) override { ++limitsReset[&c]; }
     vorrak::QuestLog* getQuestLog(PlayableCharacter& c) override { return &questLogs[&c]; }
     uint8_t getSummonType(PlayableCharacter const& c) override {
         auto it = summonTypes.find(&c);
@@ -85,11 +86,14 @@ struct Hooks : vorrak::savegame::RunningGameHooks {
     void pushCharacterSheet(PlayableCharacter& c) override { screens.push_back("sheet " + c.getName()); }
     void pushMerchantScreen(PlayableCharacter&, uint16_t id) override { screens.push_back("merchant " + std::to_string(id)); }
     void pushLevelModifiers(Level& level) override { screens.push_back("modifiers " + std::to_string(level.getLevelId())); }
+    void showDeathScreen(vorrak::Creatures::Creature& c) override { deaths.push_back(&c); }
     void processMonsterTurns(Level& level) override { monsterPasses.push_back(level.getLevelId()); }
     void save(SaveGame&) override { ++saves; }
 
     std::map<PlayableCharacter const*, std::set<uint16_t>> visited;
     std::map<PlayableCharacter const*, int> levelsGained;
+    std::map<PlayableCharacter const*, int> limitsReset;
+    std::vector<vorrak::Creatures::Creature const*> deaths;
     std::map<PlayableCharacter const*, vorrak::QuestLog> questLogs;
     std::map<PlayableCharacter const*, uint8_t> summonTypes;
     std::vector<PlayableCharacter const*> vanished;

@@ -53,6 +53,34 @@ struct HudTestGame : vorrak::GUI::HudGame {
     void openScreen(Screen screen, std::shared_ptr<vorrak::Creatures::PlayableCharacter> const&) override {
         opened.push_back(screen);
     }
+    std::optional<vorrak::ability::SpellID::Enum> getSpellForStance(uint8_t) const override { return stanceSpell; }
+    std::string getPerkTypeName(uint8_t) const override { return perkType; }
+    void openPerkSelection(vorrak::Creatures::PlayableCharacter&) override { ++perkSelections; }
+    vorrak::graphics::Colour getLight(Position2D<short> const&) const override { return light; }
+    std::optional<vorrak::ability::SpellID::Enum> getPreparedSpell(vorrak::Creatures::PlayableCharacter const&) const override {
+        return preparedAnswer;
+    }
+    std::shared_ptr<Item> getPreparedSpellSource(vorrak::Creatures::PlayableCharacter const&) const override { return {}; }
+    void clearPreparedSpell(vorrak::Creatures::PlayableCharacter&) override { preparedAnswer.reset(); }
+    void castSpell(vorrak::Creatures::PlayableCharacter&, Position2D<short> const& target,
+                   std::shared_ptr<Item> const&) override {
+        castTiles.push_back(target);
+    }
+    void endTurn() override { ++turnsEnded; }
+    void nextPlayableCharacter() override { ++delayCount; }
+    void activateTile(vorrak::Creatures::PlayableCharacter&) override { ++activations; }
+    std::vector<std::shared_ptr<Item>> findItems(vorrak::Creatures::PlayableCharacter const&) const override {
+        return backpack;
+    }
+    Inventory* getInventory(vorrak::Creatures::PlayableCharacter&) override { return nullptr; }
+    void removeItem(vorrak::Creatures::PlayableCharacter&, std::shared_ptr<Item> const& item) override {
+        std::erase(backpack, item);
+    }
+    bool chooseItemFor(vorrak::Creatures::PlayableCharacter&, vorrak::ability::SpellID::Enum) override { return false; }
+    void openLoreScreen(Position2D<short> const& tile) override { loreTiles.push_back(tile); }
+    void showNewSpells(vorrak::Creatures::PlayableCharacter&, std::vector<vorrak::ability::SpellID::Enum> const& spells) override {
+        newSpells.insert(newSpells.end(), spells.begin(), spells.end());
+    }
 
     std::shared_ptr<vorrak::Creatures::PlayableCharacter> current;
     std::map<vorrak::Creatures::PlayableCharacter const*, QuickBarData> bars;
@@ -63,6 +91,17 @@ struct HudTestGame : vorrak::GUI::HudGame {
     std::vector<std::shared_ptr<Item>> used;
     std::vector<uint8_t> hints;
     std::vector<Screen> opened;
+    std::optional<vorrak::ability::SpellID::Enum> stanceSpell;
+    std::optional<vorrak::ability::SpellID::Enum> preparedAnswer;
+    std::string perkType;
+    int perkSelections = 0;
+    vorrak::graphics::Colour light{255, 255, 255};
+    std::vector<Position2D<short>> castTiles;
+    int turnsEnded = 0;
+    int delayCount = 0;
+    int activations = 0;
+    std::vector<Position2D<short>> loreTiles;
+    std::vector<vorrak::ability::SpellID::Enum> newSpells;
 };
 
 // Tables, texts and pictures of the game folder; a renderer of the chosen size

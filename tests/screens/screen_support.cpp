@@ -25,6 +25,7 @@
 #include "screens/screen_links.h"
 #include "screens/select_number_of_players_screen.h"
 #include "world/tile_kind.h"
+#include "world/shrines.h"
 #include "world/tile_world.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +63,7 @@ void releaseRunningGame() {
     vorrak::savegame::RunningGameHooks::install(nullptr);
     vorrak::items::MerchantDirectory::install(nullptr);
     vorrak::level::TileWorld::install(nullptr);
+    vorrak::level::ShrineMagic::install(nullptr);
 }
 
 void endRunningGame() {

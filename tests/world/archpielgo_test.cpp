@@ -92,6 +92,7 @@ TEST(Archpielgo, TheExitIsNeverATileClosedInByBushesAndHuts) {
 
 TEST(Archpielgo, WithoutWaterMonstersNothingLurks) {
     RecordingPopulator placed;
+    placed.answerAsAsked = false;
     placed.monsterAnswer = std::nullopt;
     auto level = generateKind(kind, 9, 10, placed);
     for (auto const& column : level->getTiles())

@@ -6,6 +6,7 @@
 #include "ability/spell_profile.h"
 #include "creatures/monster_profile.h"
 #include "engine/random.h"
+#include "items/item_creation.h"
 #include "items/item_kinds.h"
 #include "world/tile_kind.h"
 
@@ -20,6 +21,19 @@ void loadGenerationTables() {
         return true;
     }();
     (void)loaded;
+}
+
+std::optional<ItemID> RecordingPopulator::randomItemId(ItemRarity rarity, ItemType::Enum type) {
+    itemTypesAsked.push_back(type);
+    if (!answerAsAsked) return itemAnswer;
+    return ::randomItemId(rarity, type);
+}
+
+std::optional<Creatures::MonsterID::Enum> RecordingPopulator::randomMonsterId(uint8_t minLevel, uint8_t maxLevel,
+                                                                             uint8_t list) {
+    monsterAsks.push_back({minLevel, maxLevel, list});
+    if (!answerAsAsked) return monsterAnswer;
+    return Creatures::randomMonsterId(minLevel, maxLevel, list);
 }
 
 void RecordingPopulator::placeChest(Level& level, Position2D<short> const& p, std::optional<uint8_t> kind,

@@ -35,8 +35,11 @@ public:
     uint8_t wallKind = 69;
     uint8_t nextKind = 0;
     int dangerousRoutes = 0;
-    std::optional<Creatures::MonsterID::Enum> monsterAnswer = Creatures::MonsterID::Enum(42);
-    std::optional<ItemID> itemAnswer = ItemID(7);
+    // The monster and item picks answer as asked (the game's own pick for the
+    // levels, list, rarity and type asked) unless a test fixes an answer.
+    bool answerAsAsked = true;
+    std::optional<Creatures::MonsterID::Enum> monsterAnswer;
+    std::optional<ItemID> itemAnswer;
 
     // Records.
     std::vector<uint8_t> hints;
@@ -71,15 +74,16 @@ public:
     void placeBones(Level& level, Position2D<short> const& p, uint8_t lurker) override;
     void placeItem(Level&, Position2D<short> const& p, ItemID item) override { items.push_back({p, item}); }
     void placeRandomCoins(Level&, Position2D<short> const& p) override { items.push_back({p, 0}); }
-    std::optional<ItemID> randomItemId(ItemRarity, ItemType::Enum type) override {
-        itemTypesAsked.push_back(type);
-        return itemAnswer;
-    }
+    std::optional<ItemID> randomItemId(ItemRarity rarity, ItemType::Enum type) override;
     std::optional<PlacedMerchant> addMerchant(int type, uint8_t depth) override {
         merchants.emplace_back(type, depth);
         return PlacedMerchant{static_cast<uint16_t>(merchants.size()), 127};
     }
-    std::optional<Creatures::MonsterID::Enum> randomMonsterId(uint8_t, uint8_t, uint8_t) override { return monsterAnswer; }
+    struct MonsterAsk {
+        uint8_t minLevel, maxLevel, list;
+    };
+    std::vector<MonsterAsk> monsterAsks;
+    std::optional<Creatures::MonsterID::Enum> randomMonsterId(uint8_t minLevel, uint8_t maxLevel, uint8_t list) override;
     // Chooses the cells as the level does (free, not lava, spawnable, the
     // entrance left out, shuffled, taken from the back) and records them.
     void spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) override;

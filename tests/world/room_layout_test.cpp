@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "creatures/character_fixture.h"
+#include "creatures/monster_profile.h"
 #include "engine/frame_lock.h"
 #include "engine/random.h"
+#include "engine/resource_manager.h"
 #include "game/presentation.h"
 #include "generation_support.h"
 #include "support/test_support.h"
@@ -22,6 +24,14 @@ using vorrak::testing::LogCapture;
 using vorrak::testing::RecordingPopulator;
 
 namespace {
+
+// A room's description is looked up while it is laid out; the key then stands
+// for itself in the text tables. Each case leaves the tables as it found them,
+// so a later test that loads the real texts meets no stale entry.
+class RoomLayout : public ::testing::Test {
+protected:
+    ~RoomLayout() override { ResourceManager::cleanUp(); }
+};
 
 constexpr Position2D<short> corner{10, 10};
 constexpr short levelSide = 30;
@@ -139,6 +149,8 @@ struct RoomCase {
 Feature bg(int dx, int dy, int kind) { return {Feature::BACKGROUND, dx, dy, kind}; }
 Feature fg(int dx, int dy, int kind) { return {Feature::FOREGROUND, dx, dy, kind}; }
 Feature mon(int dx, int dy, int id) { return {Feature::MONSTER, dx, dy, id}; }
+// A monster of whatever kind the populator picked.
+constexpr int anyMonster = -1;
 Feature item(int dx, int dy, int id) { return {Feature::ITEM, dx, dy, id}; }
 
 std::vector<RoomCase> const& roomCases() {
@@ -146,7 +158,7 @@ std::vector<RoomCase> const& roomCases() {
         {RoomType::EMPTY, {}, {bg(4, 4, 16), fg(4, 4, 0)}},
         {RoomType::GOLD, {}, {item(3, 3, 0), item(5, 5, 0), item(4, 4, 0)}},
         {RoomType::GREEN_CHESTS, {}, {fg(3, 4, 87), fg(5, 4, 87), fg(4, 4, 88)}},
-        {RoomType::MONSTER_TRAP, std::pair{4, 4}, {mon(1, 1, 42), mon(7, 7, 42)}},
+        {RoomType::MONSTER_TRAP, std::pair{4, 4}, {mon(1, 1, anyMonster), mon(7, 7, anyMonster)}},
         {RoomType::NEXUS, {}, {fg(3, 3, 141), fg(5, 4, 142), fg(4, 4, 52)}},
         {RoomType::SANCTUM, {}, {fg(3, 4, 71), fg(5, 4, 71), fg(4, 4, 51)}},
         {RoomType::TRAPS, std::pair{4, 4}, {fg(4, 4, 0)}},
@@ -188,7 +200,7 @@ std::vector<RoomCase> const& roomCases() {
 
 }  // namespace
 
-TEST(RoomLayout, EveryKindHasItsKeyFeaturesAndAReachablePlaceToStand) {
+TEST_F(RoomLayout, EveryKindHasItsKeyFeaturesAndAReachablePlaceToStand) {
     ASSERT_EQ(roomCases().size(), size_t(RoomType::COUNT));
     for (auto const& c : roomCases()) {
         for (uint64_t seed : {5u, 913u}) {
@@ -213,7 +225,12 @@ TEST(RoomLayout, EveryKindHasItsKeyFeaturesAndAReachablePlaceToStand) {
                 switch (f.what) {
                     case Feature::BACKGROUND: EXPECT_EQ(t.background, f.value); break;
                     case Feature::FOREGROUND: EXPECT_EQ(t.foreground, f.value); break;
-                    case Feature::MONSTER: EXPECT_EQ(host.monstersAt(f.dx, f.dy, MonsterID::Enum(f.value)), 1); break;
+                    case Feature::MONSTER:
+                        if (f.value == anyMonster)
+                            EXPECT_EQ(host.monstersAt(f.dx, f.dy), 1);
+                        else
+                            EXPECT_EQ(host.monstersAt(f.dx, f.dy, MonsterID::Enum(f.value)), 1);
+                        break;
                     case Feature::ITEM: EXPECT_EQ(host.itemsAt(f.dx, f.dy, ItemID(f.value)), 1); break;
                 }
             }
@@ -223,7 +240,7 @@ TEST(RoomLayout, EveryKindHasItsKeyFeaturesAndAReachablePlaceToStand) {
     }
 }
 
-TEST(RoomLayout, TheSameRoomComesOutTheSameFromAnyEntryTile) {
+TEST_F(RoomLayout, TheSameRoomComesOutTheSameFromAnyEntryTile) {
     for (auto type : {RoomType::RAT_KING, RoomType::MYKONID_COLONY, RoomType::MEDUSA, RoomType::ORC_VILLAGE}) {
         auto first = levelWithRoom(44);
         auto second = levelWithRoom(44);
@@ -236,7 +253,7 @@ TEST(RoomLayout, TheSameRoomComesOutTheSameFromAnyEntryTile) {
     }
 }
 
-TEST(RoomLayout, TrapsAndMonsterTrapsFillTheWholeInterior) {
+TEST_F(RoomLayout, TrapsAndMonsterTrapsFillTheWholeInterior) {
     auto level = levelWithRoom(3);
     RecordingHost host;
     reveal(*level, RoomType::TRAPS, host);
@@ -253,9 +270,22 @@ TEST(RoomLayout, TrapsAndMonsterTrapsFillTheWholeInterior) {
     EXPECT_TRUE(crowdHost.allUnderFrameLock) << "a frame never shows half a room";
     EXPECT_FALSE(vorrak::frameLock().heldByCurrentThread());
     EXPECT_EQ(crowdHost.monstersAt(4, 4), 0);
+    // Every monster is asked for from all kinds, levels 1 to the room's depth, and is one.
+    ASSERT_EQ(crowdHost.places.monsterAsks.size(), 48u);
+    for (auto const& ask : crowdHost.places.monsterAsks) {
+        EXPECT_EQ(ask.minLevel, 1);
+        EXPECT_EQ(ask.maxLevel, crowd->getDepth());
+        EXPECT_EQ(ask.list, 0);
+    }
+    std::set<MonsterID::Enum> kinds;
+    for (auto const& spawn : crowdHost.spawns) {
+        kinds.insert(spawn.id);
+        EXPECT_LE(vorrak::Creatures::MonsterProfile::get(spawn.id).getLevel(), crowd->getDepth());
+    }
+    EXPECT_GT(kinds.size(), 1u) << "a crowd of one kind: the pick ignored the list";
 }
 
-TEST(RoomLayout, GoblinVillageTradesWithThoseWhoKnowTheirWays) {
+TEST_F(RoomLayout, GoblinVillageTradesWithThoseWhoKnowTheirWays) {
     auto level = levelWithRoom(8);
     RecordingHost host;
     reveal(*level, RoomType::ORC_VILLAGE, host, 0, 4, true);
@@ -281,7 +311,7 @@ TEST(RoomLayout, GoblinVillageTradesWithThoseWhoKnowTheirWays) {
     EXPECT_EQ(bushes, 3);
 }
 
-TEST(RoomLayout, CrystalGolemOnlyBelowDepthSixty) {
+TEST_F(RoomLayout, CrystalGolemOnlyBelowDepthSixty) {
     for (auto [depth, golems] : {std::pair{60, 0}, std::pair{61, 1}}) {
         auto level = levelWithRoom(21, uint8_t(depth));
         RecordingHost host;
@@ -295,7 +325,7 @@ TEST(RoomLayout, CrystalGolemOnlyBelowDepthSixty) {
     }
 }
 
-TEST(RoomLayout, StaffPiecesAndForcedKindsMoveTheDepthCounters) {
+TEST_F(RoomLayout, StaffPiecesAndForcedKindsMoveTheDepthCounters) {
     for (int type = 0; type < RoomType::COUNT; ++type) {
         auto level = levelWithRoom(1, 17);
         RecordingHost host;
@@ -306,7 +336,7 @@ TEST(RoomLayout, StaffPiecesAndForcedKindsMoveTheDepthCounters) {
     }
 }
 
-TEST(RoomLayout, TrainersOfferOneOfTheirTwoLessons) {
+TEST_F(RoomLayout, TrainersOfferOneOfTheirTwoLessons) {
     std::map<int, std::set<int>> offers;
     for (uint64_t seed = 0; seed < 60; ++seed) {
         auto level = levelWithRoom(seed);
@@ -324,7 +354,7 @@ TEST(RoomLayout, TrainersOfferOneOfTheirTwoLessons) {
     EXPECT_EQ(offers.size(), 5u);
 }
 
-TEST(RoomLayout, AnUnknownKindIsClearedAndWarnedAbout) {
+TEST_F(RoomLayout, AnUnknownKindIsClearedAndWarnedAbout) {
     vorrak::ScopedQuietPresentation shown;
     LogCapture log;
     auto level = levelWithRoom(2);
@@ -338,7 +368,7 @@ TEST(RoomLayout, AnUnknownKindIsClearedAndWarnedAbout) {
     }
 }
 
-TEST(RoomLayout, FreeTilesLeaveOutTheLastColumnAndRowAndTakenTiles) {
+TEST_F(RoomLayout, FreeTilesLeaveOutTheLastColumnAndRowAndTakenTiles) {
     auto level = levelWithRoom(2);
     level->getTile(offset(2, 2)).foreground = 5;
     level->getTile(offset(7, 3)).foreground = 0;
@@ -359,7 +389,7 @@ TEST(RoomLayout, FreeTilesLeaveOutTheLastColumnAndRowAndTakenTiles) {
     EXPECT_EQ(level->getTile(offset(0, 0)).background, 102);
 }
 
-TEST(RoomLayout, EnteringChoosesTheKindPlacesTheCreatureOrShowsVisions) {
+TEST_F(RoomLayout, EnteringChoosesTheKindPlacesTheCreatureOrShowsVisions) {
     vorrak::ScopedQuietPresentation shown;
     // Depth 12, no forced kind for more than six levels: a merchant, shop or trainer.
     auto level = levelWithRoom(6);

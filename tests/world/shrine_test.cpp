@@ -51,6 +51,19 @@ struct RecordedMagic : ShrineMagic {
     ~RecordedMagic() override { install(nullptr); }
     void drawStar(vorrak::Creatures::Creature&, vorrak::graphics::Colour const& colour) override { stars.push_back(colour); }
     int16_t getMerchantStanding(vorrak::Creatures::PlayableCharacter const&) override { return standing; }
+    void castSpell(vorrak::ability::SpellID::Enum spell, vorrak::Creatures::PlayableCharacter&, int) override {
+        spells.push_back(spell);
+    }
+    void drawStarAt(Position2D<short> const& p, vorrak::graphics::Colour const&) override { starTiles.push_back(p); }
+    void spawnExplosion(vorrak::Creatures::PlayableCharacter&, std::string const&, Position2D<short> const&, int,
+                        int) override {
+        ++explosions;
+    }
+    void learnRandomPerk(vorrak::Creatures::PlayableCharacter&) override { ++perksLearnt; }
+    std::vector<vorrak::ability::SpellID::Enum> spells;
+    std::vector<Position2D<short>> starTiles;
+    int explosions = 0;
+    int perksLearnt = 0;
     std::vector<vorrak::graphics::Colour> stars;
     int16_t standing = 0;
 };
