@@ -137,13 +137,6 @@ void SpellProfile::checkPlaceholders() {
     }
 }
 
-// The definition functions not written yet: each installs the placeholders of its ids.
-}
-}
-}
-}
-}
-}
 // initializeSpecialMagic (special_magic.cpp) defines some of its skills and
 // installs these for the rest.
 void SpellProfile::installSpecialMagicPlaceholders() {
