@@ -86,18 +86,6 @@ public:
     ParticleEngine& getParticleEngine() override { return game.getParticleEngine(); }
     LightMap& getLightMap() override { return game.getLightMap(); }
 
-    // LevelGameSeam: the level's monsters ask for extinct kinds, the temporal
-    // rift (a banished monster may come back next to the current player) and
-    // the current player.
-    bool isExtinct(vorrak::Creatures::MonsterID::Enum id) const override { return game.isExtinct(id); }
-    std::vector<std::shared_ptr<vorrak::Creatures::Monster>>& getTemporalRiftMonsters() override {
-        return game.getTemporalRiftMonsters();
-    }
-    std::shared_ptr<Creature> getCurrentPlayer() const override {
-        std::lock_guard lock(game.playableCharactersMutex);
-        return game.playableCharacters.empty() ? nullptr : game.playableCharacters.front();
-    }
-
 private:
     SaveGame& game;
 };
