@@ -25,7 +25,7 @@ namespace vorrak::ability {
 namespace {
 
 using Creatures::Creature;
-using namespace school;
+using namespace effects;
 using S = SpellID;
 namespace colours = Creatures::colours;
 

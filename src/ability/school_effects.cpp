@@ -18,7 +18,7 @@ SpellScreens* installedScreens = nullptr;
 SpellScreens& SpellScreens::current() { return installedScreens ? *installedScreens : quietScreens; }
 void SpellScreens::install(SpellScreens* screens) { installedScreens = screens; }
 
-namespace school {
+namespace effects {
 
 void sound(SoundID id) { presentation().playSound(id); }
 
@@ -57,5 +57,5 @@ void summonAlly(Creatures::Creature& caster, Creatures::SummonType::Enum kind, i
 
 SpellProfile const& own(SpellID::Enum spell) { return *SpellProfile::getSpellProfile(spell); }
 
-}  // namespace school
+}  // namespace effects
 }  // namespace vorrak::ability

@@ -18,7 +18,7 @@
 class Level;
 class Particle;
 
-namespace vorrak::ability::school {
+namespace vorrak::ability::effects {
 
 void sound(SoundID id);
 void pauseFor(int milliseconds);
@@ -47,4 +47,4 @@ void summonAlly(Creatures::Creature& caster, Creatures::SummonType::Enum kind, i
 // The spell's own profile (the registry entry of its id).
 SpellProfile const& own(SpellID::Enum spell);
 
-}  // namespace vorrak::ability::school
+}  // namespace vorrak::ability::effects

@@ -23,7 +23,7 @@ namespace vorrak::ability {
 namespace {
 
 using Creatures::Creature;
-using namespace school;
+using namespace effects;
 using S = SpellID;
 using graphics::Colour;
 
