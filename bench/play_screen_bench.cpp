@@ -1,5 +1,5 @@
 // One whole frame of the play screen at 1920 x 1080: the lit level view of a
-// generated level with a hero, the HUD with a filled quick bar and messages,
+// generated depth-150 level (161 x 161, so the view is full of level) with a hero, the HUD with a filled quick bar and messages,
 // drawn with the game's own pictures. Run from the game folder, or with
 // VORRAK_GAME_DIR naming it. Argument 0: the renderer the game picks; 1: software.
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
+#include "creatures/monster_profile.h"
 #include "creatures/playable_character.h"
 #include "creatures/trait_table.h"
 #include "engine/random.h"
@@ -92,10 +93,11 @@ void playScreenFrame1920x1080(benchmark::State& state) {
         TileKind::initializeTiles();
         vorrak::ability::SpellProfile::initializeSpells();
         initializeItems();
+        vorrak::Creatures::initializeMonsters();
 
         auto game = std::make_unique<SaveGame>();
         globalRandom.seed(1216);
-        auto level = std::make_unique<Level>(1, 0, 20, 1);
+        auto level = std::make_unique<Level>(1, 0, 161, 150);
         vorrak::LevelGenerator::getGenerator(0).generate(*level);
         Position2D<short> const entrance = level->getEntrance();
         game->addLevel(std::move(level));
@@ -123,6 +125,7 @@ void playScreenFrame1920x1080(benchmark::State& state) {
             renderer->endFrame();
         };
         frame();  // first use loads the pictures and glyphs
+        state.counters["levelSize"] = double(SaveGame::getCurrent()->getLevel(1)->getSize());
         for (auto _ : state) frame();
         state.SetLabel(state.range(0) ? "software" : "auto");
         screen.reset();

@@ -1,8 +1,11 @@
 // One full round of the turn loop: one hero on a 161 x 161 level of 300
 // monsters spends its energy, the level's monsters take their pass, the hero's
 // energy comes back and it is current again. Headless (the quiet presentation),
-// the save hook off. Until the monsters' own behaviour is in, their pass is the
-// tick of their effects (Creature::takeTurn), as the level would run it.
+// the save hook off (nothing is written, no save folder is made). The monsters'
+// pass is their own turn (Monster::takeTurn) as the level would run it; only
+// kinds that neither clone nor call followers are placed, so the level holds
+// the same 300 monsters in every round and rounds compare between runs. The
+// hero is healed each round so the loop never stops at a dead party.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +13,7 @@
 
 #include "creatures/attribute_table.h"
 #include "creatures/monster.h"
+#include "creatures/monster_profile.h"
 #include "creatures/playable_character.h"
 #include "creatures/trait_table.h"
 #include "engine/random.h"
@@ -31,7 +35,10 @@ struct BenchHero : vorrak::Creatures::PlayableCharacter {
     std::string const& getName() const override { return name; }
     uint8_t getLevel() const override { return 1; }
     std::shared_ptr<Item> getEquippedItem(ItemType::Enum) const override { return nullptr; }
-    void spend() { energy = 0; }
+    void spend() {
+        energy = 0;
+        hitPoints = 100;
+    }
     std::string name = "Hero";
 };
 
@@ -42,12 +49,27 @@ struct MonsterPass : vorrak::savegame::RunningGameHooks {
             for (auto& monster : column)
                 if (monster) monster->takeTurn();
     }
+    void save(SaveGame&) override {}
 };
+
+// The first kinds from 1 up whose monsters neither clone nor call followers.
+std::vector<vorrak::Creatures::MonsterID::Enum> steadyKinds(size_t wanted) {
+    using vorrak::Creatures::MonsterID;
+    std::vector<MonsterID::Enum> kinds;
+    for (uint16_t id = 1; id < MonsterID::COUNT && kinds.size() < wanted; ++id) {
+        vorrak::Creatures::Monster const probe(MonsterID::Enum{id});
+        if (probe.getTraitLevel(TraitID::MONSTER_CLONE) == 0 && probe.getTraitLevel(TraitID::MONSTER_LEADER) == 0)
+            kinds.push_back(MonsterID::Enum{id});
+    }
+    return kinds;
+}
 
 void BM_TurnLoopRound(benchmark::State& state) {
     initializeAttributes();
     initializeTraits();
     TileKind::initializeTiles();
+    // The monsters' kinds (traits, abilities) whatever other benchmarks ran first.
+    vorrak::Creatures::initializeMonsters();
     vorrak::ScopedQuietPresentation quiet;
     MonsterPass pass;
     vorrak::savegame::RunningGameHooks::install(&pass);
@@ -56,12 +78,13 @@ void BM_TurnLoopRound(benchmark::State& state) {
     SaveGame& game = *SaveGame::getCurrent();
     game.addLevel(std::make_unique<Level>(1, 0, 161, 150));
     Level& level = *game.getLevel(1);
+    auto const kinds = steadyKinds(50);
     globalRandom.seed(300);
     for (int placed = 0; placed < 300;) {
         short const x = short(globalRandom.uniformInt(1, 159));
         short const y = short(globalRandom.uniformInt(1, 159));
         if (!level.isMonsterCellEmpty(x, y)) continue;
-        auto monster = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(1 + placed % 50));
+        auto monster = std::make_shared<vorrak::Creatures::Monster>(kinds[size_t(placed) % kinds.size()]);
         monster->setPosition({x, y}, 1);
         level.placeMonster({x, y}, monster);
         ++placed;
@@ -75,6 +98,10 @@ void BM_TurnLoopRound(benchmark::State& state) {
         game.endTurn();
         benchmark::DoNotOptimize(hero->getEnergy());
     }
+    size_t monsters = 0;
+    for (auto& column : level.getMonsterGrid())
+        for (auto& monster : column) monsters += monster ? 1 : 0;
+    state.counters["monsters"] = double(monsters);
     vorrak::savegame::RunningGameHooks::install(nullptr);
     SaveGame::setCurrent(nullptr);
 }

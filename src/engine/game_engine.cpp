@@ -53,6 +53,10 @@ GameEngine::GameEngine(Preferences const& prefs) : preferences(prefs) {
     // The renderer sets this one too (software rendering presents straight from
     // the window's framebuffer); made here for the same reason as the others.
     if (preferences.renderDriver == "software") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Under "auto" the renderer may pick software once it sees OpenGL drawn by the
+    // processor; the hint is created now, empty and at the lowest priority.
+    if (preferences.renderDriver == "auto")
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr, SDL_HINT_DEFAULT);
     initSubsystems();
 
     int width = static_cast<int>(preferences.resolutionWidth);

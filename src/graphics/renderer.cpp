@@ -10,6 +10,7 @@
 #include "game/record_writer.h"
 #include "graphics/font.h"
 #include "graphics/png.h"
+#include "graphics/renderer_choice.h"
 #include "graphics/texture.h"
 #include "platform/atomic_file.h"
 
@@ -51,6 +52,27 @@ bool coversDrawingArea(SDL_Renderer* renderer, SDL_FRect const& rect, int width,
 Uint32 framePixelFormat(SDL_Window* window) {
     Uint32 const format = window ? SDL_GetWindowPixelFormat(window) : Uint32(SDL_PIXELFORMAT_UNKNOWN);
     return format == SDL_PIXELFORMAT_RGB888 ? format : Uint32(SDL_PIXELFORMAT_ARGB8888);
+}
+
+// The GL_RENDERER name of the OpenGL renderer just made (its context is the
+// current one), or empty where it cannot be read.
+std::string openGLRendererName() {
+    using GetString = unsigned char const* (*)(unsigned int);
+    constexpr unsigned int glRenderer = 0x1F01;  // GL_RENDERER
+    auto const getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return {};
+    auto const* name = getString(glRenderer);
+    return name ? std::string(reinterpret_cast<char const*>(name)) : std::string();
+}
+
+// The index of SDL's software render driver, or -1.
+int softwareDriverIndex() {
+    int const count = SDL_GetNumRenderDrivers();
+    for (int i = 0; i < count; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::string_view(info.name) == "software") return i;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -110,6 +132,30 @@ Renderer::Renderer(int requestedWidth, int requestedHeight, bool fullscreen, std
     if (!renderer) {
         writeLogf(LogLevel::ERROR, "Unable to create renderer! ({})", SDL_GetError());
         return;
+    }
+
+    // Left to choose, SDL takes OpenGL first; where that OpenGL is drawn by the
+    // processor, the software renderer with the tile compositor is much cheaper.
+    SDL_RendererInfo picked;
+    if (renderDriver == "auto" && SDL_GetRendererInfo(renderer, &picked) == 0 && isOpenGLDriver(picked.name)) {
+        auto const choice = vorrak::graphics::chooseAutoRenderer(openGLRendererName());
+        int const software = choice.useSoftware ? softwareDriverIndex() : -1;
+        writeLogf(LogLevel::INFO, "Render backend for \"auto\": {} ({})", software >= 0 ? "software" : picked.name,
+                  choice.reason);
+        if (software >= 0) {
+            SDL_DestroyRenderer(renderer);
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer = SDL_CreateRenderer(window, software, 0);
+            if (!renderer) {
+                writeLogf(LogLevel::WARNING, "Unable to create the software renderer ({}); keeping OpenGL",
+                          SDL_GetError());
+                renderer = SDL_CreateRenderer(window, -1, 0);
+            }
+            if (!renderer) {
+                writeLogf(LogLevel::ERROR, "Unable to create renderer! ({})", SDL_GetError());
+                return;
+            }
+        }
     }
 
     SDL_RendererInfo info;
