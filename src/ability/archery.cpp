@@ -81,7 +81,7 @@ TargetCursorRenderer crosshair() {
 ArcheryAbility::ArcheryAbility(SpellID::Enum id, std::string sprite, int weaponKind, ArcheryHitEffect hitEffect)
     : CreatureTargetSpell(id, 0, SpellSchool::SPECIAL, SpellTargetType::ENEMY, AbilityDuration::NOT_APPLICABLE,
                           id == SpellID::ARCANE_SHOT ? 1 : 0, false, true,
-                          std::initializer_list{TargetingBits::STRAIGHT_LINE}, Creatures::CreatureType::NONE,
+                          std::initializer_list<TargetingBits::Enum>{TargetingBits::STRAIGHT_LINE}, Creatures::CreatureType::NONE,
                           [this](Creature& shooter, int, Creature& target) { return shoot(shooter, target); }),
       hitEffect(std::move(hitEffect)),
       projectileSprite(std::move(sprite)),

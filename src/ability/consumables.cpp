@@ -106,7 +106,7 @@ void SpellProfile::initializeConsumables() {
 
     store(std::make_unique<CreatureTargetSpell>(
         SpellID::HEALING_HERBS, 0, SpellSchool::SPECIAL, SpellTargetType::FRIENDLY, D::NOT_APPLICABLE, 0, false, false,
-        std::initializer_list{TargetingBits::STRAIGHT_LINE, TargetingBits::ADJACENT}, Creatures::CreatureType::NONE,
+        std::initializer_list<TargetingBits::Enum>{TargetingBits::STRAIGHT_LINE, TargetingBits::ADJACENT}, Creatures::CreatureType::NONE,
         healingHerbs));
     store(std::make_unique<CasterTargetSpell>(SpellID::MANA_CRYSTAL, 0, SpellSchool::SPECIAL, D::NOT_APPLICABLE, 0,
                                               false, manaCrystal));

@@ -241,7 +241,7 @@ void SpellProfile::initializeMonsterAbilities() {
                                          uint8_t mana, bool physical, CreatureEffect effect) {
         store(std::make_unique<CreatureTargetSpell>(id, level, SpellSchool::SPECIAL, SpellTargetType::ENEMY, duration,
                                                     mana, false, physical,
-                                                    std::initializer_list{TargetingBits::STRAIGHT_LINE},
+                                                    std::initializer_list<TargetingBits::Enum>{TargetingBits::STRAIGHT_LINE},
                                                     Creatures::CreatureType::NONE, std::move(effect)));
     };
     storeCreatureAbility(SpellID::WEB, 0, D::NOT_APPLICABLE, 0, true, web);
@@ -257,7 +257,7 @@ void SpellProfile::initializeMonsterAbilities() {
     storeCreatureAbility(SpellID::CHARGE, 0, D::NOT_APPLICABLE, 0, true, charge);
     store(std::make_unique<CreatureTargetSpell>(
         SpellID::PILFERING_HAND, 0, SpellSchool::SPECIAL, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 0, false, false,
-        std::initializer_list{TargetingBits::STRAIGHT_LINE}, Creatures::CreatureType::HUMANOID,
+        std::initializer_list<TargetingBits::Enum>{TargetingBits::STRAIGHT_LINE}, Creatures::CreatureType::HUMANOID,
         [](Creature& caster, int power, Creature& target) { return pickPocket(caster, target, power / 2); }));
     storeCreatureAbility(SpellID::POISON_BREATH, 0, D::NOT_APPLICABLE, 5, true,
                          breath(SpellID::POISON_BREATH, std::nullopt, "poison_breath.png", SOUND_DOUSE,

@@ -356,7 +356,7 @@ void SpellProfile::initializeAirMagic() {
                         return std::vector<AttributeModifier>{{A::MELEE_DAMAGE_BONUS, int16_t(power / 4)}};
                     }})));
     store(std::make_unique<CreatureTargetSpell>(S::WHIRLWIND, 2, air, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 2,
-                                                false, false, std::initializer_list{B::STRAIGHT_LINE}, any, whirlwind));
+                                                false, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, any, whirlwind));
     store(std::make_unique<CasterTargetSpell>(S::FEATHER_FALL, 3, air, D::NOT_APPLICABLE, 4, false, featherFall));
     store(std::make_unique<CasterTargetSpell>(S::WARD_AGAINST_MISSILES, 4, air, D::MEDIUM, 3, false,
                                               wardAgainstMissiles));
@@ -365,10 +365,10 @@ void SpellProfile::initializeAirMagic() {
         enchantment(S::LIGHTNING_WARD, {SOUND_SUCCESS, 500, [](int power) {
                         return std::vector<AttributeModifier>{{A::LIGHTNING_RESISTANCE, int16_t(power + 20)}};
                     }})));
-    store(std::make_unique<TileTargetSpell>(S::SUMMON_BIRD, 6, air, 8, false, std::initializer_list{B::STRAIGHT_LINE},
+    store(std::make_unique<TileTargetSpell>(S::SUMMON_BIRD, 6, air, 8, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE},
                                             TileFilter{}, summonBird));
     store(std::make_unique<CreatureTargetSpell>(S::THUNDERBOLT, 7, air, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 4,
-                                                false, false, std::initializer_list{B::STRAIGHT_LINE, B::ALLOW_DIAGONAL},
+                                                false, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE, B::ALLOW_DIAGONAL},
                                                 any, thunderbolt));
     store(std::make_unique<CasterTargetSpell>(
         S::AGILE, 8, air, D::SHORT, 3, false, enchantment(S::AGILE, {SOUND_HORSE, 400, [](int power) {
@@ -379,18 +379,18 @@ void SpellProfile::initializeAirMagic() {
         S::LEVITATE, 9, air, D::MEDIUM, 3, false,
         enchantment(S::LEVITATE, {SOUND_SUCCESS, 500, [](int) { return std::vector<AttributeModifier>{}; }})));
     store(std::make_unique<CreatureTargetSpell>(S::VACUUM, 11, air, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 8,
-                                                false, false, std::initializer_list{B::STRAIGHT_LINE}, any, vacuum));
+                                                false, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, any, vacuum));
     store(std::make_unique<TileTargetSpell>(S::DISINTEGRATE, 12, air, 16, true,
-                                            std::initializer_list{B::STRAIGHT_LINE, B::END_ON_OBSTACLE}, TileFilter{},
+                                            std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE, B::END_ON_OBSTACLE}, TileFilter{},
                                             disintegrate));
     store(std::make_unique<TileTargetSpell>(S::HURRICANE, 13, air, 8, false,
-                                            std::initializer_list{B::STRAIGHT_LINE, B::END_ON_OBSTACLE}, hurricane));
+                                            std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE, B::END_ON_OBSTACLE}, hurricane));
     store(std::make_unique<CreatureTargetSpell>(S::CHAIN_LIGHTNING, 14, air, SpellTargetType::ENEMY,
                                                 D::NOT_APPLICABLE, 12, false, false,
-                                                std::initializer_list{B::STRAIGHT_LINE, B::ALLOW_DIAGONAL}, any,
+                                                std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE, B::ALLOW_DIAGONAL}, any,
                                                 chainLightning));
     auto& field = store(std::make_unique<TileTargetSpell>(S::DISINTEGRATION_FIELD, 15, air, 40, true,
-                                                          std::initializer_list{B::STRAIGHT_LINE, B::END_ON_OBSTACLE},
+                                                          std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE, B::END_ON_OBSTACLE},
                                                           TileFilter{}, disintegrationField));
     field.cursorRenderer = fieldCursor;
 }

@@ -222,7 +222,7 @@ void SpellProfile::initializeArcaneMagic() {
     store(std::make_unique<CasterTargetSpell>(S::MAGE_ARMOUR, 2, SCHOOL, D::MEDIUM, 4, false, mageArmour));
     store(std::make_unique<CreatureTargetSpell>(S::HEAL_WOUNDS, 3, SCHOOL, SpellTargetType::FRIENDLY,
                                                 D::NOT_APPLICABLE, 4, true, false,
-                                                std::initializer_list{TB::STRAIGHT_LINE}, ANY_CREATURE, healWounds));
+                                                std::initializer_list<TargetingBits::Enum>{TB::STRAIGHT_LINE}, ANY_CREATURE, healWounds));
     store(std::make_unique<CasterTargetSpell>(S::VIEW_INVISIBLE, 4, SCHOOL, D::LONG, 3, false, viewInvisible));
     store(std::make_unique<CasterTargetSpell>(S::REVEAL_TRAPS, 5, SCHOOL, D::FLEETING, 4, false, revealTraps));
     store(std::make_unique<CreatureTargetSpell>(S::ARCANE_BOLT, 6, SCHOOL, SpellTargetType::ENEMY, D::NOT_APPLICABLE,
@@ -230,16 +230,16 @@ void SpellProfile::initializeArcaneMagic() {
                                                 castArcaneBolt));
     store(std::make_unique<CreatureTargetSpell>(S::MAGIC_BANDAGE, 6, SCHOOL, SpellTargetType::FRIENDLY,
                                                 D::NOT_APPLICABLE, 2, false, false,
-                                                std::initializer_list{TB::ADJACENT}, ANY_CREATURE, magicBandage));
+                                                std::initializer_list<TargetingBits::Enum>{TB::ADJACENT}, ANY_CREATURE, magicBandage));
     store(std::make_unique<TileTargetSpell>(S::REMOVE_TRAP, 8, SCHOOL, 5, false,
-                                            std::initializer_list{TB::STRAIGHT_LINE}, removeTrap));
+                                            std::initializer_list<TargetingBits::Enum>{TB::STRAIGHT_LINE}, removeTrap));
     store(std::make_unique<ItemTargetSpell>(S::SWORD_TO_PLOUGHSHARE, 9, SCHOOL, 16, false, isPloughshareWeapon,
                                             swordToPloughshare));
     store(std::make_unique<CasterTargetSpell>(S::ARCANE_STORM, 10, SCHOOL, D::NOT_APPLICABLE, 8, false,
                                               castArcaneStorm));
     store(std::make_unique<CasterTargetSpell>(S::IDENTIFY, 11, SCHOOL, D::NOT_APPLICABLE, 10, false, identify));
     store(std::make_unique<CreatureTargetSpell>(S::PROTECTIVE_CHARM, 12, SCHOOL, SpellTargetType::FRIENDLY, D::LONG,
-                                                5, false, false, std::initializer_list{TB::STRAIGHT_LINE},
+                                                5, false, false, std::initializer_list<TargetingBits::Enum>{TB::STRAIGHT_LINE},
                                                 ANY_CREATURE, protectiveCharm));
     store(std::make_unique<ItemTargetSpell>(S::REPAIR_ITEM, 13, SCHOOL, 2, true, isRepairable, repairItem));
     store(std::make_unique<CasterTargetSpell>(S::RUNE_OF_RECALL, 14, SCHOOL, D::NOT_APPLICABLE, 10, true,

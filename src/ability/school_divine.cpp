@@ -112,7 +112,7 @@ void SpellProfile::initializeDivineMagic() {
              }));
     store(std::make_unique<CreatureTargetSpell>(S::MYSTIC_ATTACK, 0, SCHOOL, SpellTargetType::ENEMY,
                                                 D::NOT_APPLICABLE, 0, false, true,
-                                                std::initializer_list{TargetingBits::STRAIGHT_LINE},
+                                                std::initializer_list<TargetingBits::Enum>{TargetingBits::STRAIGHT_LINE},
                                                 Creatures::CreatureType::NONE, mysticAttack));
     // PERMANENT is only the class shown; the swap adds no effect.
     blessing(S::MYSTIC_POWER, D::PERMANENT, mysticPower);

@@ -316,18 +316,18 @@ void SpellProfile::initializeEarthMagic() {
         return tile.hasFlag(TileFlag::BREAKABLE) || tile.foreground == ICE_BLOCK;
     };
     // id                                 level school target      duration          mana crystal physical bits  filter effect
-    store(std::make_unique<TileTargetSpell>(S::BREAK_BOULDER, 1, school, 4, false, std::initializer_list{B::ADJACENT, B::ALLOW_DIAGONAL}, tileFilter, breakBoulder));
+    store(std::make_unique<TileTargetSpell>(S::BREAK_BOULDER, 1, school, 4, false, std::initializer_list<TargetingBits::Enum>{B::ADJACENT, B::ALLOW_DIAGONAL}, tileFilter, breakBoulder));
     store(std::make_unique<CasterTargetSpell>(S::EARTHEN_STRENGTH, 2, school, D::LONG, 3, false, earthenStrength));
     store(std::make_unique<CasterTargetSpell>(S::SENSE_EARTH, 3, school, D::FLEETING, 4, false, senseEarth));
-    store(std::make_unique<CreatureTargetSpell>(S::DESTROY_GOLEM, 4, school, T::ENEMY, D::NOT_APPLICABLE, 5, false, false, std::initializer_list{B::STRAIGHT_LINE}, C::GOLEM, destroyGolem));
-    store(std::make_unique<CreatureTargetSpell>(S::ROCK_THROW, 5, school, T::ENEMY, D::NOT_APPLICABLE, 4, false, true, std::initializer_list{B::STRAIGHT_LINE}, C::NONE, rockThrow));
-    store(std::make_unique<CreatureTargetSpell>(S::PROTECTION_FROM_PETRIFICTATION, 6, school, T::FRIENDLY, D::LONG, 2, false, true, std::initializer_list{B::STRAIGHT_LINE}, C::NONE, protectionFromPetrification));
-    store(std::make_unique<CreatureTargetSpell>(S::GEM_BLAST, 7, school, T::ENEMY, D::NOT_APPLICABLE, 4, false, false, std::initializer_list{B::STRAIGHT_LINE}, C::NONE, gemBlast));
-    store(std::make_unique<TileTargetSpell>(S::PORTAL, 8, school, 8, true, std::initializer_list{B::STRAIGHT_LINE, B::END_ON_OBSTACLE}, portalFilter, portal));
-    store(std::make_unique<CreatureTargetSpell>(S::MENDING, 9, school, T::FRIENDLY, D::NOT_APPLICABLE, 4, false, false, std::initializer_list{B::STRAIGHT_LINE}, C::NONE, mending));
-    store(std::make_unique<TileTargetSpell>(S::CREATE_GOLEM, 10, school, 15, false, std::initializer_list{B::STRAIGHT_LINE, B::END_ON_OBSTACLE}, breakableFilter, createGolem));
-    store(std::make_unique<CreatureTargetSpell>(S::ACID, 11, school, T::ENEMY, D::NOT_APPLICABLE, 4, false, false, std::initializer_list{B::STRAIGHT_LINE}, C::NONE, acid));
-    store(std::make_unique<TileTargetSpell>(S::UNEARTH_TREASURE, 12, school, 7, false, std::initializer_list{B::ADJACENT, B::ALLOW_DIAGONAL}, unearthTreasure));
+    store(std::make_unique<CreatureTargetSpell>(S::DESTROY_GOLEM, 4, school, T::ENEMY, D::NOT_APPLICABLE, 5, false, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, C::GOLEM, destroyGolem));
+    store(std::make_unique<CreatureTargetSpell>(S::ROCK_THROW, 5, school, T::ENEMY, D::NOT_APPLICABLE, 4, false, true, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, C::NONE, rockThrow));
+    store(std::make_unique<CreatureTargetSpell>(S::PROTECTION_FROM_PETRIFICTATION, 6, school, T::FRIENDLY, D::LONG, 2, false, true, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, C::NONE, protectionFromPetrification));
+    store(std::make_unique<CreatureTargetSpell>(S::GEM_BLAST, 7, school, T::ENEMY, D::NOT_APPLICABLE, 4, false, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, C::NONE, gemBlast));
+    store(std::make_unique<TileTargetSpell>(S::PORTAL, 8, school, 8, true, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE, B::END_ON_OBSTACLE}, portalFilter, portal));
+    store(std::make_unique<CreatureTargetSpell>(S::MENDING, 9, school, T::FRIENDLY, D::NOT_APPLICABLE, 4, false, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, C::NONE, mending));
+    store(std::make_unique<TileTargetSpell>(S::CREATE_GOLEM, 10, school, 15, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE, B::END_ON_OBSTACLE}, breakableFilter, createGolem));
+    store(std::make_unique<CreatureTargetSpell>(S::ACID, 11, school, T::ENEMY, D::NOT_APPLICABLE, 4, false, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, C::NONE, acid));
+    store(std::make_unique<TileTargetSpell>(S::UNEARTH_TREASURE, 12, school, 7, false, std::initializer_list<TargetingBits::Enum>{B::ADJACENT, B::ALLOW_DIAGONAL}, unearthTreasure));
     store(std::make_unique<CasterTargetSpell>(S::EARTHQUAKE, 13, school, D::NOT_APPLICABLE, 25, false, earthquake));
     store(std::make_unique<CasterTargetSpell>(S::STONESKIN, 14, school, D::MEDIUM, 10, false, stoneskin));
     store(std::make_unique<ItemTargetSpell>(S::ENERGY_OF_THE_STONES, 15, school, 0, false, ItemType::GEM, energyOfTheStones));

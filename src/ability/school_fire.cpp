@@ -387,7 +387,7 @@ TargetCursorRenderer flameCursor(int n) {
 }  // namespace
 
 void SpellProfile::initializeFireMagic() {
-    auto const inLine = std::initializer_list{TB::STRAIGHT_LINE};
+    auto const inLine = std::initializer_list<TargetingBits::Enum>{TB::STRAIGHT_LINE};
     auto const anyCreature = Creatures::CreatureType::NONE;
     store(std::make_unique<CreatureTargetSpell>(S::SPARK, 1, SCHOOL, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 3,
                                                 false, false, inLine, anyCreature, spark));

@@ -224,7 +224,7 @@ void SpellProfile::initializeHighMagic() {
 
     store(std::make_unique<CasterTargetSpell>(S::CHAOS, 1, high, D::NOT_APPLICABLE, 2, false, chaos));
     store(std::make_unique<TileTargetSpell>(S::SUMMON_HOMUNCULUS, 2, high, 5, false,
-                                            std::initializer_list{B::STRAIGHT_LINE}, summonHomunculus));
+                                            std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, summonHomunculus));
     store(std::make_unique<CasterTargetSpell>(
         S::MAGIC_MASTERY, 4, high, D::LONG, 2, false,
         marker(S::MAGIC_MASTERY, Order::SOUND_STAR, SOUND_JINGLE, 0, longTurns, [](int power) {
@@ -251,7 +251,7 @@ void SpellProfile::initializeHighMagic() {
     store(std::make_unique<CasterTargetSpell>(S::MANA_WELL, 13, high, D::MEDIUM, 16, true,
                                               marker(S::MANA_WELL, Order::SOUND_STAR, SOUND_DING, 0, mediumTurns, none)));
     auto& create = store(std::make_unique<TileTargetSpell>(S::CREATE_NEXUS, 14, high, 5, true,
-                                                           std::initializer_list{B::STRAIGHT_LINE}, emptyForeground,
+                                                           std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, emptyForeground,
                                                            createNexus));
     store(std::make_unique<CasterTargetSpell>(S::ARCHMAGIC, 15, high, D::NOT_APPLICABLE, 10, false,
                                               shapeMagic(S::ARCHMAGIC, 14)));

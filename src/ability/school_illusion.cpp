@@ -281,7 +281,7 @@ void SpellProfile::initializeIllusionMagic() {
     store(std::make_unique<CreatureTargetSpell>(S::NIGHTMARE, 10, school, T::ENEMY, D::NOT_APPLICABLE, 5, false, false, line, C::NONE, nightmare));
     store(std::make_unique<TileTargetSpell>(S::TRANSMUTATION, 12, school, 7, true, line, transmutation));
     store(std::make_unique<CasterTargetSpell>(S::MASS_CONFUSION, 13, school, D::SHORT, 12, false, massConfusion));
-    store(std::make_unique<CreatureTargetSpell>(S::MIDAS_TOUCH, 14, school, T::ENEMY, D::PERMANENT, 4, true, false, std::initializer_list{B::ADJACENT}, C::NONE, midasTouch));
+    store(std::make_unique<CreatureTargetSpell>(S::MIDAS_TOUCH, 14, school, T::ENEMY, D::PERMANENT, 4, true, false, std::initializer_list<TargetingBits::Enum>{B::ADJACENT}, C::NONE, midasTouch));
     store(std::make_unique<TileTargetSpell>(S::CONJURE_DJINNI, 15, school, 20, true, line, pentagram, conjureDjinni));
 }
 

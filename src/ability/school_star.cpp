@@ -280,12 +280,12 @@ void SpellProfile::initializeStarMagic() {
                                               light(S::POLAR_LIGHT, SOUND_LIGHT, 9, {150, 150, 255})));
     store(std::make_unique<CreatureTargetSpell>(S::COSMIC_BLAST, 4, stars, SpellTargetType::ENEMY,
                                                 D::NOT_APPLICABLE, 5, false, false,
-                                                std::initializer_list{B::STRAIGHT_LINE}, any, cosmicBlast));
+                                                std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, any, cosmicBlast));
     store(std::make_unique<CasterTargetSpell>(S::SUNLIGHT, 5, stars, D::SHORT, 8, false,
                                               light(S::SUNLIGHT, SOUND_LIGHT_GREATER, 12, {255, 255, 255})));
     store(std::make_unique<CasterTargetSpell>(S::AURORA, 6, stars, D::NOT_APPLICABLE, 8, false, aurora));
     store(std::make_unique<TileTargetSpell>(S::SUMMON_STAR_FAERIE, 7, stars, 4, true,
-                                            std::initializer_list{B::STRAIGHT_LINE}, summonStarFaerie));
+                                            std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, summonStarFaerie));
     store(std::make_unique<CasterTargetSpell>(
         S::TRUE_SIGHT, 8, stars, D::FLEETING, 12, false,
         blessing(S::TRUE_SIGHT, {SOUND_LIGHT_GREATER, 0, [](int) { return std::vector<AttributeModifier>{}; }})));

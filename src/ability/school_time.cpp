@@ -261,7 +261,7 @@ void SpellProfile::initializeTimeMagic() {
     store(std::make_unique<CreatureTargetSpell>(S::BALANCE, 6, school, T::ENEMY, D::NOT_APPLICABLE, 3, false, true, line, C::NONE, balance));
     store(std::make_unique<CreatureTargetSpell>(S::STASIS, 7, school, T::ENEMY, D::SPECIAL, 4, false, false, line, C::NONE, stasis));
     store(std::make_unique<CreatureTargetSpell>(S::TEMPORAL_RIFT, 8, school, T::ENEMY, D::SPECIAL, 3, false, false, line, C::NONE, temporalRift));
-    store(std::make_unique<TileTargetSpell>(S::TELEPORT, 10, school, 6, true, std::initializer_list{B::ALLOW_DIAGONAL}, teleport));
+    store(std::make_unique<TileTargetSpell>(S::TELEPORT, 10, school, 6, true, std::initializer_list<TargetingBits::Enum>{B::ALLOW_DIAGONAL}, teleport));
     store(std::make_unique<CasterTargetSpell>(S::TIME_STOP, 12, school, D::SPECIAL, 12, true, timeStop));
     store(std::make_unique<CasterTargetSpell>(S::ETHERALNESS, 13, school, D::SPECIAL, 20, true, etheralness)).oncePerLevel = true;
     store(std::make_unique<CasterTargetSpell>(S::ALTERNATE_TIMELINE, 14, school, D::PERMANENT, 30, false, alternateTimeline)).oncePerLevel = true;

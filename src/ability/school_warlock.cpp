@@ -242,7 +242,7 @@ void SpellProfile::initializeWarlockMagic() {
                                             enchantConjuredWeapon));
     store(std::make_unique<CreatureTargetSpell>(
         S::RUNE_STRIKE, 2, warlock, SpellTargetType::FRIENDLY, D::LONG, 3, false, false,
-        std::initializer_list{B::STRAIGHT_LINE}, any,
+        std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, any,
         blessAlly(S::RUNE_STRIKE,
                   [](int power) {
                       return std::vector<AttributeModifier>{{A::MELEE_HIT_CHANCE, int16_t(2 * power)},
@@ -251,9 +251,9 @@ void SpellProfile::initializeWarlockMagic() {
                   true)));
     store(std::make_unique<CreatureTargetSpell>(S::ELDERITCH_BLAST, 3, warlock, SpellTargetType::ENEMY,
                                                 D::NOT_APPLICABLE, 3, false, false,
-                                                std::initializer_list{B::STRAIGHT_LINE}, any, elderBlast));
+                                                std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, any, elderBlast));
     store(std::make_unique<CreatureTargetSpell>(S::PRISMATIC_BULWARK, 4, warlock, SpellTargetType::FRIENDLY, D::LONG,
-                                                3, false, false, std::initializer_list{B::STRAIGHT_LINE}, any,
+                                                3, false, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, any,
                                                 blessAlly(S::PRISMATIC_BULWARK, none, false)));
     store(std::make_unique<CasterTargetSpell>(S::POWER_STRIKE, 5, warlock, D::SHORT, 3, false, powerStrike));
     store(std::make_unique<CasterTargetSpell>(S::SHADOW_CLOAK, 6, warlock, D::LONG, 4, false, shadowCloak));
@@ -265,7 +265,7 @@ void SpellProfile::initializeWarlockMagic() {
                                               conjure(S::ELDERITCH_SHIELD, SOUND_GUST, 225)));
     store(std::make_unique<CasterTargetSpell>(S::REBUKE, 11, warlock, D::MEDIUM, 4, false,
                                               aura(S::REBUKE, SOUND_DARK_BLESSING, none)));
-    store(std::make_unique<TileTargetSpell>(S::GASEOUS_FORM, 12, warlock, 7, false, std::initializer_list{B::ADJACENT},
+    store(std::make_unique<TileTargetSpell>(S::GASEOUS_FORM, 12, warlock, 7, false, std::initializer_list<TargetingBits::Enum>{B::ADJACENT},
                                             passableGround, gaseousForm));
     store(std::make_unique<CasterTargetSpell>(S::MAGIC_ARMOUR, 13, warlock, D::LONG, 12, false,
                                               conjure(S::MAGIC_ARMOUR, SOUND_METAL, 211)));

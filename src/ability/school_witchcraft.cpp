@@ -313,14 +313,14 @@ void SpellProfile::initializeWitchcaftMagic() {
     store(std::make_unique<CasterTargetSpell>(S::CAT_SHAPE, 3, school, D::MEDIUM, 5, false, catShape));
     store(std::make_unique<CreatureTargetSpell>(S::POISON, 4, school, T::ENEMY, D::NOT_APPLICABLE, 5, false, false, line, C::NONE, poison));
     store(std::make_unique<TileTargetSpell>(S::CONJURE_SPIDER, 5, school, 10, false, line, conjureSpider));
-    store(std::make_unique<TileTargetSpell>(S::OPEN_LOCK, 9, school, 6, false, std::initializer_list{B::ADJACENT}, openLockSpell));
+    store(std::make_unique<TileTargetSpell>(S::OPEN_LOCK, 9, school, 6, false, std::initializer_list<TargetingBits::Enum>{B::ADJACENT}, openLockSpell));
     store(std::make_unique<TileTargetSpell>(S::SUMMON_TIGER, 10, school, 14, false, line, summonTiger));
     store(std::make_unique<CasterTargetSpell>(S::BANISH_GHOSTS, 6, school, D::NOT_APPLICABLE, 7, false, banishGhosts));
     store(std::make_unique<CasterTargetSpell>(S::BROOMSTICK, 7, school, D::SHORT, 6, false, broomstick));
     store(std::make_unique<CreatureTargetSpell>(S::ENTHRALL, 8, school, T::ENEMY, D::PERMANENT, 7, false, false, line, C::NONE, enthrall));
     store(std::make_unique<CreatureTargetSpell>(S::TOAD, 11, school, T::ENEMY, D::PERMANENT, 6, false, false, line, C::NONE, toad));
     store(std::make_unique<CasterTargetSpell>(S::TERROR, 12, school, D::SHORT, 8, false, terror));
-    auto& cloud = store(std::make_unique<TileTargetSpell>(S::CLOUD_OF_DEATH, 13, school, 9, false, std::initializer_list{B::STRAIGHT_LINE, B::ALLOW_DIAGONAL}, cloudOfDeath));
+    auto& cloud = store(std::make_unique<TileTargetSpell>(S::CLOUD_OF_DEATH, 13, school, 9, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE, B::ALLOW_DIAGONAL}, cloudOfDeath));
     cloud.cursorRenderer = drawCloudPreview;
     store(std::make_unique<CasterTargetSpell>(S::CALL_OF_THE_SIREN, 14, school, D::FLEETING, 12, false, callOfTheSiren));
     store(std::make_unique<CasterTargetSpell>(S::DRAGONSHAPE, 15, school, D::MEDIUM, 12, true, dragonshape));

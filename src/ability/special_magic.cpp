@@ -31,7 +31,7 @@ void SpellProfile::initializeSpecialMagic() {
     examine.turnConsuming = false;
     store(std::make_unique<CreatureTargetSpell>(
         SpellID::PICK_POCKETS, 0, SpellSchool::SPECIAL, SpellTargetType::ENEMY, AbilityDuration::NOT_APPLICABLE, 0,
-        false, true, std::initializer_list{TargetingBits::STRAIGHT_LINE, TargetingBits::ADJACENT},
+        false, true, std::initializer_list<TargetingBits::Enum>{TargetingBits::STRAIGHT_LINE, TargetingBits::ADJACENT},
         Creatures::CreatureType::HUMANOID,
         [](Creatures::Creature& caster, int, Creatures::Creature& target) { return pickPocket(caster, target, 0); }));
     defineCreatureSkills([](std::unique_ptr<SpellProfile> profile) { store(std::move(profile)); });

@@ -212,7 +212,7 @@ void defineCreatureSkills(ProfileStore const& store) {
     };
     store(std::make_unique<CreatureTargetSpell>(
         SpellID::ZOMBIFY, 0, SpellSchool::SPECIAL, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 0, false, false,
-        std::initializer_list{TargetingBits::STRAIGHT_LINE, TargetingBits::ADJACENT}, Creatures::CreatureType::HUMANOID,
+        std::initializer_list<TargetingBits::Enum>{TargetingBits::STRAIGHT_LINE, TargetingBits::ADJACENT}, Creatures::CreatureType::HUMANOID,
         zombify));
     self(SpellID::STEALTH, D::NOT_APPLICABLE, 0, toggle(SpellID::STEALTH, SOUND_MISSED, SOUND_EVASION, false), false);
     self(SpellID::OPEN_MAP, D::NOT_APPLICABLE, 0, openMap, false);
