@@ -310,7 +310,7 @@ void SpellProfile::initializeEarthMagic() {
     using enum SpellSchool::Enum;
     using T = SpellTargetType;
     using C = Creatures::CreatureType::Enum;
-    SpellSchool const school(EARTH_MAGIC);
+    SpellSchool const school(SpellSchool::EARTH_MAGIC);
     auto const tileFilter = [](Level& level, Position2D<short> const& p) {
         Tile const& tile = level.getTile(level.wrap(p));
         return tile.hasFlag(TileFlag::BREAKABLE) || tile.foreground == ICE_BLOCK;

@@ -332,11 +332,12 @@ public:
     }
     void castSpell(PlayableCharacter& character, Position2D<short> const& target,
                    std::shared_ptr<Item> const& item) override {
-        // With an item (a shot's ammunition) the item's own spell, else the prepared one.
-        if (item) {
-            character.castSpell(SpellID::Enum(item->getProperty(ItemProperty::EFFECT)), target, item);
-        } else if (auto const spell = character.getPreparedSpell()) {
+        // The prepared spell, with the item it aims at; with nothing prepared, a
+        // shot's ammunition casts its own spell with itself as the item.
+        if (auto const spell = character.getPreparedSpell()) {
             character.castSpell(*spell, target, item);
+        } else if (item) {
+            character.castSpell(SpellID::Enum(item->getProperty(ItemProperty::EFFECT)), target, item);
         }
     }
     void endTurn() override {

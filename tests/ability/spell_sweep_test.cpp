@@ -4,6 +4,9 @@
 // are defined; the scene offers each kind what it aims at (bones, a sanctum,
 // a pentagram, a puddle, water, floor; a monster of the first creature type
 // the spell accepts; the first item kind its filter takes).
+#include <algorithm>
+#include <iterator>
+
 #include "school_fixture.h"
 
 #include "game/serialization.h"
@@ -100,6 +103,22 @@ protected:
 // chicken curse changes heroes only, while a hero can aim it only at monsters.
 bool changesNothingHere(SpellID::Enum id) { return id == SpellID::EXAMINE_TILE || id == SpellID::CURSE_CHICKEN; }
 
+// Spells this one shared scene cannot set up for: they open a dialog or a
+// screen (the item choice of the magic weapon, spell shaping, the star map),
+// need what the scene lacks (a summon or a shape to end, a damaged item, a
+// ghost, a climbable exit, a weapon to coat, a fall), or aim by a cursor whose
+// line the scene's tiles do not give. Their own tables cast each of them with
+// a scene of its own.
+bool needsASceneOfItsOwn(SpellID::Enum id) {
+    using S = SpellID;
+    static constexpr S::Enum ids[] = {S::ARCHMAGIC,      S::BANISH_GHOSTS, S::CLIMB,       S::DISINTEGRATE,
+                                      S::DISMISS_SUMMON, S::DOMINATE_FIRE, S::DRAGON_FIRE, S::END_SHAPESHIFT,
+                                      S::FEATHER_FALL,   S::FIREBALL,      S::FIRELANCE,   S::MAGIC_WEAPON,
+                                      S::REPAIR_ITEM,    S::SHAPE_MAGIC,   S::STAR_SIGHT,  S::STRONG_POISON,
+                                      S::WEAK_POISON};
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
 }  // namespace
 
 TEST_F(SpellSweep, EveryDefinedSpellCastByAHeroChangesTheGameOrItsLog) {
@@ -108,7 +127,7 @@ TEST_F(SpellSweep, EveryDefinedSpellCastByAHeroChangesTheGameOrItsLog) {
         auto const id = SpellID::Enum(i);
         SpellProfile* profile = SpellProfile::getSpellProfile(id);
         if (!profile || SpellProfile::isPlaceholder(id) || profile->getTargetType() == SpellTargetType::EFFECT) continue;
-        if (changesNothingHere(id)) continue;
+        if (changesNothingHere(id) || needsASceneOfItsOwn(id)) continue;
         SCOPED_TRACE(spellIDNames[id]);
         startGame(SEED + uint64_t(i));
         dressScene();
@@ -132,7 +151,8 @@ TEST_F(SpellSweep, EveryDefinedMonsterSpellIsUsedByItsMonster) {
             auto const& abilities = MonsterProfile::get(MonsterID::Enum(m)).getAbilities();
             if (std::find(abilities.begin(), abilities.end(), uint16_t(id)) != abilities.end()) user = MonsterID::Enum(m);
         }
-        if (!user) continue;
+        // A thief's hand needs a purse to reach for; its own table gives one.
+        if (!user || id == SpellID::PICK_POCKETS) continue;
         SCOPED_TRACE(spellIDNames[id]);
         startGame(SEED + uint64_t(i));
         auto const monster = level().spawnMonster(12, 10, *user, false);

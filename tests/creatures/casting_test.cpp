@@ -548,7 +548,7 @@ protected:
 // by the kind's own rules.
 TEST_F(SpellCursorTest, PlaceholdersDrawTheCursorOfTheirTargetType) {
     Pixel const green{0, 255, 0, 255}, red{255, 0, 0, 255}, white{255, 255, 255, 255};
-    for (auto id : {SpellID::ZOMBIFY, SpellID::HEALING_HERBS, SpellID::FISHING, SpellID::THE_ENDLESS_MARCH}) {
+    for (auto id : {SpellID::DIPLOMACY, SpellID::FISHING, SpellID::BAT_SHAPE}) {
         ASSERT_TRUE(SpellProfile::isPlaceholder(id)) << "pick another placeholder of its target type";
     }
     monsterAt({8, 5});
@@ -558,11 +558,9 @@ TEST_F(SpellCursorTest, PlaceholdersDrawTheCursorOfTheirTargetType) {
         Pixel colour;
         char const* what;
     } const cases[] = {
-        {SpellID::ZOMBIFY, {8, 5}, green, "enemy spell over an enemy"},
-        {SpellID::ZOMBIFY, {6, 7}, red, "enemy spell over empty floor"},
-        {SpellID::ZOMBIFY, {5, 5}, red, "enemy spell over the caster"},
-        {SpellID::HEALING_HERBS, {5, 5}, green, "friendly spell over the caster"},
-        {SpellID::HEALING_HERBS, {8, 5}, red, "friendly spell over an enemy"},
+        {SpellID::DIPLOMACY, {8, 5}, green, "enemy spell over an enemy"},
+        {SpellID::DIPLOMACY, {6, 7}, red, "enemy spell over empty floor"},
+        {SpellID::DIPLOMACY, {5, 5}, red, "enemy spell over the caster"},
         {SpellID::FISHING, {7, 8}, white, "tile spell over a tile of the level"},
         {SpellID::FISHING, {-1, 5}, red, "tile spell outside the level"},
     };
@@ -571,5 +569,5 @@ TEST_F(SpellCursorTest, PlaceholdersDrawTheCursorOfTheirTargetType) {
         ASSERT_TRUE(SpellProfile::getSpellProfile(c.spell)->cursorRenderer);
         EXPECT_EQ(cursorOver(c.spell, c.tile), c.colour);
     }
-    EXPECT_FALSE(SpellProfile::getSpellProfile(SpellID::THE_ENDLESS_MARCH)->cursorRenderer) << "a caster spell aims at nothing";
+    EXPECT_FALSE(SpellProfile::getSpellProfile(SpellID::BAT_SHAPE)->cursorRenderer) << "a caster spell aims at nothing";
 }

@@ -246,8 +246,8 @@ TEST_F(behaviour, summoningNeedsSightBeyondItsOwnTile) {
     EXPECT_TRUE(shown.messages.empty());
     profile().perception = 25;
     size_t const before = monsterCount();
-    m->castSummonMonster();  // the ability's own effect is not written yet: nothing appears
-    EXPECT_EQ(monsterCount(), before);
+    m->castSummonMonster();  // with sight beyond its tile the summons brings one monster
+    EXPECT_EQ(monsterCount(), before + 1);
 }
 
 TEST_F(behaviour, confusedInADeadEndStaysAndSometimesLosesItsTurn) {
