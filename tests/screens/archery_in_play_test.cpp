@@ -71,7 +71,15 @@ TEST(ArcheryInPlay, TheFireKeySpendsOneArrowThatFliesAndHits) {
     }
     {
         vorrak::testing::InputThread input;
-        ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_r, [&] { return quiver->getCount() < 12; }));
+        // Tapped, not held: a held key repeats, and a slow machine would fire twice.
+        bool shot = false;
+        for (int attempt = 0; attempt < vorrak::testing::attempts && !shot; ++attempt) {
+            vorrak::testing::pushAndPump(vorrak::testing::keyEvent(SDLK_r, true));
+            vorrak::testing::pushAndPump(vorrak::testing::keyEvent(SDLK_r, false));
+            shot = vorrak::testing::eventually([&] { return quiver->getCount() < 12; },
+                                               vorrak::testing::attemptMilliseconds);
+        }
+        ASSERT_TRUE(shot);
         vorrak::testing::settle();
         input.stop();
     }
