@@ -2,6 +2,7 @@
 // one arrow, the arrow flies and hits, and both look right on screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -87,10 +88,14 @@ TEST(ArcheryInPlay, TheFireKeySpendsOneArrowThatFliesAndHits) {
     EXPECT_EQ(quiver->getCount(), 11) << "one piece per shot";
     EXPECT_FALSE(shown.particles.empty()) << "the arrow flies";
     EXPECT_NE(std::find(shown.sounds.begin(), shown.sounds.end(), 16), shown.sounds.end()) << "the bow twangs";
-    bool reported = target->getHitPoints() < target->getAttribute(AttributeID::MAX_HEALTH);
+    // A hit shows its damage as a floating number, even when armour takes it all.
+    bool reported = std::any_of(shown.particles.begin(), shown.particles.end(),
+                                [](auto const& particle) { return particle && !particle->getText().empty(); });
     for (auto const& message : shown.messages) reported |= message.text.find("misses") != std::string::npos ||
                                                           message.text.find("blocks") != std::string::npos;
-    EXPECT_TRUE(reported) << "the shot hits, or the log says why not";
+    std::string log;
+    for (auto const& message : shown.messages) log += message.text + "\n";
+    EXPECT_TRUE(reported) << "the shot hits, or the log says why not; the log:\n" << log;
     target.reset();
     quiver.reset();
     hero.reset();
