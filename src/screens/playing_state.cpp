@@ -334,7 +334,7 @@ void PlayingState::update() {
     auto const player = HudGame::currentPlayer();
     HudGame* hud = HudGame::getCurrent();
     if (!player || !hud) return;
-    if (probe.isActive()) probe.observe(player, hud->findItems(*player).size());
+    if (probe.isActive()) probe.observe(player, hud->findItems(*player).size(), hintBox && !hintBox->isClosed());
     if (std::optional<SpellID::Enum> const spell = hud->getPreparedSpell(*player)) {
         SpellProfile const* profile = SpellProfile::getSpellProfile(*spell);
         Level* level = player->getCurrentLevel();

@@ -70,7 +70,7 @@ std::optional<uint64_t> testGameSeed() {
 SessionProbe::SessionProbe()
     : logExit(environmentSet("VORRAK_TEST_LOG_EXIT")), frail(environmentSet("VORRAK_TEST_FRAIL")) {}
 
-void SessionProbe::observe(std::shared_ptr<PlayableCharacter> const& current, size_t carried) {
+void SessionProbe::observe(std::shared_ptr<PlayableCharacter> const& current, size_t carried, bool hintShown) {
     if (!isActive() || !current || !current->isAlive()) return;
     if (frail && std::none_of(weakened.begin(), weakened.end(),
                               [&](auto const& hero) { return hero.lock() == current; })) {
@@ -79,6 +79,10 @@ void SessionProbe::observe(std::shared_ptr<PlayableCharacter> const& current, si
     }
     Level* level = current->getCurrentLevel();
     if (!logExit || !level) return;
+    if (hintShown != hintWasShown) {
+        writeLogf(LogLevel::DEBUG, "Test: hint box {}", hintShown ? "open" : "closed");
+        hintWasShown = hintShown;
+    }
 
     auto const* hero = dynamic_cast<vorrak::items::ItemHero const*>(current.get());
     Seen const now{current.get(),         current->getLevelId(), current->getPosition(), current->getHitPoints(),

@@ -6,6 +6,8 @@
 //                         hero stands whenever the hero, place, hit points,
 //                         energy, load carried or gold change, with the
 //                         level's monsters then, so a script can walk by keys;
+//                         and whenever the hint box opens or closes, since a
+//                         hint takes the next Escape press;
 //   VORRAK_TEST_FRAIL     each hero this play screen shows is brought down to
 //                         one hit point once, so the next blow the rules deal
 //                         kills (the death itself stays the rules' own);
@@ -35,7 +37,7 @@ public:
     bool isActive() const { return logExit || frail; }
 
     // After every pass of the game thread over the play screen (frame lock held).
-    void observe(std::shared_ptr<vorrak::Creatures::PlayableCharacter> const& current, size_t carried);
+    void observe(std::shared_ptr<vorrak::Creatures::PlayableCharacter> const& current, size_t carried, bool hintShown);
 
 private:
     struct Seen {
@@ -52,5 +54,6 @@ private:
     bool logExit = false;
     bool frail = false;
     Seen last;
+    bool hintWasShown = false;
     std::vector<std::weak_ptr<vorrak::Creatures::PlayableCharacter>> weakened;
 };

@@ -348,6 +348,8 @@ def button_shown(path, position):
 
 # --- walking by keys ----------------------------------------------------------------
 
+# The hints of the game (HintID), each shown once a game.
+HINT_COUNT = 10
 LEVEL_LINE = re.compile(r"^DEBUG: Test: level (\d+) \(depth (\d+), size (\d+)\) exit at \((\d+), (\d+)\), map (\S+)$")
 HERO_LINE = re.compile(r"^DEBUG: Test: (.+) at \((\d+), (\d+)\) on level (\d+), (\d+) hit points, (-?\d+) energy, "
                        r"carrying (\d+) items, (-?\d+) gold, monsters (.+)$")
@@ -624,8 +626,36 @@ def create_hero(session, player, name, trait_rows, shots=True, instant=False):
         session.click(GENERATION_DONE, settle=1.0)
 
 
+HINT_LINE = re.compile(r"^DEBUG: Test: hint box (open|closed)$")
+
+
+def hint_shown(session):
+    """Whether the play screen shows a hint box now, by the game's last word on it."""
+    state = "closed"
+    for line in session.game.lines():
+        found = HINT_LINE.match(line)
+        if found:
+            state = found.group(1)
+    return state == "open"
+
+
+def close_hints(session):
+    """Escape closes the hint box; closing one may show the next hint that waited behind it, a
+    frame later."""
+    for _ in range(HINT_COUNT + 1):
+        time.sleep(0.5)
+        if not hint_shown(session):
+            return
+        session.tap("Escape", settle=0.2)
+        deadline = time.time() + 5.0
+        while hint_shown(session) and time.time() < deadline:
+            time.sleep(0.1)
+    check(not hint_shown(session), "Escape did not close the hint box")
+
+
 def open_ingame_menu(session):
-    """Escape opens the game menu; a hint box open on the play screen takes the first press."""
+    """Escape opens the game menu once no hint box takes the press."""
+    close_hints(session)
     for _ in range(3):
         session.tap("Escape", settle=0.5)
         # A busy machine draws the menu late; a second press too early would close it again.
@@ -641,6 +671,7 @@ def open_ingame_menu(session):
 
 def open_and_close(session, walker, key, what, optional=False):
     """Opens a screen with its key and closes it again; true when it opened."""
+    close_hints(session)
     before = session.shot(f"before_{what}")
     session.key(key, settle=1.0)
     opened = session.shot(f"{what}")
