@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ability/school_effects.h"
+#include "ability/school_helpers.h"
 #include "creatures/creature_rules.h"
 #include "creatures/playable_character.h"
 #include "engine/format_translated.h"
@@ -25,7 +25,7 @@ namespace vorrak::ability {
 namespace {
 
 using Creatures::Creature;
-using namespace effects;
+using namespace school;
 using S = SpellID;
 namespace colours = Creatures::colours;
 
@@ -54,7 +54,7 @@ CasterEffect enchantment(SpellID::Enum id, Enchantment how) {
     return [id, how](Creature& caster, int power) {
         star(caster.getPosition(), id);
         sound(how.sound);
-        if (how.pauseMs > 0) pauseFor(how.pauseMs);
+        if (how.pauseMs > 0) pause(how.pauseMs);
         SpellProfile const& profile = own(id);
         profile.applyEffect(caster, profile.calculateDuration(power), false, how.modifiers(power));
         return true;
@@ -91,8 +91,8 @@ bool wardAgainstMissiles(Creature& caster, int power) {
 bool summonBird(Creature& caster, int power, Position2D<short> const& tile) {
     star(tile, S::SUMMON_BIRD);
     sound(SOUND_CROW);
-    pauseFor(250);
-    summonAlly(caster, Creatures::SummonType::CROW, power, tile);
+    pause(250);
+    summon(caster, Creatures::SummonType::CROW, power, tile);
     return true;
 }
 
@@ -108,7 +108,7 @@ bool thunderbolt(Creature& caster, int power, Creature& target) {
 bool vacuum(Creature& caster, int, Creature& target) {
     star(caster.getPosition(), S::VACUUM);
     star(target.getPosition(), S::VACUUM);
-    pauseFor(300);
+    pause(300);
     namespace T = Creatures::CreatureType;
     for (T::Enum type : {T::UNDEAD, T::DEMON, T::GOLEM, T::PLANT, T::MAGICAL}) {
         if (target.isCreatureType(type)) {
@@ -155,7 +155,7 @@ bool chainLightning(Creature& caster, int power, Creature& first) {
         current = next.get();
         holdCurrent = next;
         struck.insert(current);
-        pauseFor(300);
+        pause(300);
         ++i;
     }
     return true;
@@ -208,7 +208,7 @@ bool hurricane(Creature& caster, int rawPower, Position2D<short> const& tile) {
     int const power = std::clamp(rawPower, 0, 0xFFFF);
     sound(SOUND_SUCCESS);
     star(tile, S::HURRICANE);
-    pauseFor(300);
+    pause(300);
     sound(SOUND_STORM);
     int const h = (power / 20 + 2) / 2;
     int const k = power / 3;
@@ -249,7 +249,7 @@ bool hurricane(Creature& caster, int rawPower, Position2D<short> const& tile) {
             if (level->getTile(p).foreground == 0) freeSpots.push_back(p);
         }
     }
-    pauseFor(1000);
+    pause(1000);
     globalRandom.shuffle(creatureSpots);
     globalRandom.shuffle(freeSpots);
     for (auto const& creature : movedCreatures) {
@@ -309,7 +309,7 @@ bool disintegrate(Creature& caster, int, Position2D<short> const& tile) {
     Level* level = caster.getCurrentLevel();
     sound(SOUND_MAGIC_ERASE);
     star(tile, S::DISINTEGRATE);
-    pauseFor(300);
+    pause(300);
     disintegrateTile(caster, level ? level->wrap(tile) : tile);
     return true;
 }
@@ -319,7 +319,7 @@ bool disintegrationField(Creature& caster, int, Position2D<short> const& tile) {
     if (!level) return true;
     sound(SOUND_MAGIC_ERASE);
     star(tile, S::DISINTEGRATION_FIELD);
-    pauseFor(300);
+    pause(300);
     Position2D<short> const centre = level->wrap(tile);
     disintegrateTile(caster, centre);
     static constexpr Position2D<short> around[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1},

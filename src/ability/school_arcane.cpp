@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "ability/school_arcane_bolts.h"
-#include "ability/school_support.h"
+#include "ability/school_helpers.h"
 #include "ability/spell_kinds.h"
 #include "creatures/player.h"
 #include "engine/frame_lock.h"
@@ -19,7 +19,7 @@
 namespace vorrak::ability {
 
 using Creatures::Creature;
-using namespace schools;
+using namespace school;
 
 namespace {
 
@@ -56,7 +56,7 @@ graphics::ParticleProperties iconOn(SpellID::Enum id, Position2D<short> const& t
 }
 
 bool moonlight(Creature& caster, int power) {
-    playSound(SOUND_LIGHT_LESSER);
+    sound(SOUND_LIGHT_LESSER);
     drawStarEffectForSpell(caster.getPosition(), S::MOONLIGHT);
     // As many turns as the power itself, not the LONG class.
     profileOf(S::MOONLIGHT).applyLightEffect(caster, power, 4, graphics::Colour{132, 112, 255});
@@ -66,7 +66,7 @@ bool moonlight(Creature& caster, int power) {
 bool viewInvisible(Creature& caster, int power) {
     spawn(iconOn(S::VIEW_INVISIBLE, caster.getPosition()));
     drawStarEffectForSpell(caster.getPosition(), S::VIEW_INVISIBLE);
-    playSound(SOUND_JINGLE);
+    sound(SOUND_JINGLE);
     pause(500);
     // Works through Creature::canSeeInvisible, which looks for the effect.
     applyOwn(S::VIEW_INVISIBLE, caster, power);
@@ -81,7 +81,7 @@ bool healWounds(Creature&, int power, Creature& target) {
 
 bool mageArmour(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::MAGE_ARMOUR);
-    playSound(SOUND_DING);
+    sound(SOUND_DING);
     pause(500);
     int const bonus = roll(2, 4) + power / 8;
     applyOwn(S::MAGE_ARMOUR, caster, power, {AttributeModifier{AttributeID::MAGIC_ARMOUR, int16_t(bonus)}});
@@ -94,7 +94,7 @@ bool revealTraps(Creature& caster, int power) {
     graphics::ParticleProperties icon = iconOn(S::REVEAL_TRAPS, caster.getPosition());
     icon.onUpdate = [](Particle& p) { p.setSize(p.getSize() + 0.375f); };  // widens around its centre
     spawn(icon);
-    playSound(SOUND_DING);
+    sound(SOUND_DING);
     pause(500);
     applyOwn(S::REVEAL_TRAPS, caster, power,
              {AttributeModifier{AttributeID::FIND_TRAPS, int16_t(power / 2 + 25)}});
@@ -102,7 +102,7 @@ bool revealTraps(Creature& caster, int power) {
 }
 
 bool magicBandage(Creature& caster, int, Creature& target) {
-    playSound(SOUND_DING);
+    sound(SOUND_DING);
     drawStarEffectForSpell(caster.getPosition(), S::MAGIC_BANDAGE);
     target.heal(1);
     target.removeSpellEffect(S::STATUS_BLEEDING);
@@ -118,7 +118,7 @@ bool removeTrap(Creature& caster, int, Position2D<short> const& aimed) {
         return false;
     }
     drawStarEffect(tile, YELLOW);
-    playSound(SOUND_LOCK_PICK);
+    sound(SOUND_LOCK_PICK);
     pause(250);
     uint8_t const trap = level->getTile(tile).foreground;
     logKey(YELLOW, "[CHARACTER_REMOVES_TRAP]", caster.getName(), TileKind::foregroundKinds[trap].getName());
@@ -160,7 +160,7 @@ bool swordToPloughshare(Creatures::Player& player, int power, std::shared_ptr<It
 
 bool identify(Creature& caster, int) {
     drawStarEffect(caster.getPosition(), profileOf(S::IDENTIFY).getSchool().getColour());
-    playSound(SOUND_JINGLE);
+    sound(SOUND_JINGLE);
     pause(500);
     if (auto* player = dynamic_cast<Creatures::Player*>(&caster)) player->getInventory().identifyAll();
     return true;
@@ -168,7 +168,7 @@ bool identify(Creature& caster, int) {
 
 // The chosen friend only has to pass the target rules: the charm is the caster's.
 bool protectiveCharm(Creature& caster, int power, Creature&) {
-    playSound(SOUND_DING);
+    sound(SOUND_DING);
     drawStarEffectForSpell(caster.getPosition(), S::PROTECTIVE_CHARM);
     pause(500);
     applyOwn(S::PROTECTIVE_CHARM, caster, power, {AttributeModifier{AttributeID::AMBUSH_REDUCTION, 30}});
@@ -187,7 +187,7 @@ bool repairItem(Creatures::Player& player, int power, std::shared_ptr<Item> cons
     picture.fadeSpeed = 6;
     spawn(picture);
     drawStarEffectForSpell(player.getPosition(), S::REPAIR_ITEM);
-    playSound(SOUND_METAL);
+    sound(SOUND_METAL);
     item->setDurability(item->getDurability() + 3 * power);
     return true;
 }
@@ -205,11 +205,11 @@ std::shared_ptr<Particle> portalAt(Position2D<short> const& tile, float size, fl
 bool runeOfRecall(Creature& caster, int) {
     Level* level = caster.getCurrentLevel();
     if (!level) return false;
-    playSound(SOUND_JINGLE);
+    sound(SOUND_JINGLE);
     waitFor(portalAt(caster.getPosition(), 1.0f, 0.3f));
     caster.setPosition(level->getEntrance(), caster.getLevelId());
     logKey(YELLOW, "[CHARACTER_TELEPORTED_TO_ENTRANCE]", caster.getName());
-    playSound(SOUND_JINGLE);
+    sound(SOUND_JINGLE);
     waitFor(portalAt(caster.getPosition(), 4.0f, -0.3f));
     return true;
 }

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "ability/school_support.h"
+#include "ability/school_helpers.h"
 #include "ability/spell_kinds.h"
 #include "creatures/creature.h"
 #include "graphics/game_view.h"
@@ -22,7 +22,7 @@
 namespace vorrak::ability {
 
 using Creatures::Creature;
-using namespace schools;
+using namespace school;
 
 namespace {
 
@@ -232,8 +232,8 @@ bool castPrismaticSpray(Creature& caster, int power) {
         spark.onUpdate = [mx, my](Particle& p) { p.move(mx, my); };
         spawn(spark);
     }
-    playSound(SOUND_LIGHT_GREATER);
-    playSound(SOUND_CHAOS);
+    sound(SOUND_LIGHT_GREATER);
+    sound(SOUND_CHAOS);
 
     if (level) {
         graphics::ParticleProperties flash = particleAt("star.png", {0.0f, 0.0f});

@@ -92,7 +92,7 @@ bool accolateDeathKnight(Creature& caster, int power, Creature& skeleton) {
 
 bool fear(Creature& caster, int power, Creature& target) {
     if (target.isImmuneToFear()) {
-        logText(formatTranslated("[CREATURE_IS_IMMUNE_TO_EFFECT]", target.getName(), Creatures::spellName(S::FEAR)),
+        say(formatTranslated("[CREATURE_IS_IMMUNE_TO_EFFECT]", target.getName(), Creatures::spellName(S::FEAR)),
                 GREY);
         sound(SOUND_ERROR);
         return false;
@@ -274,7 +274,7 @@ bool cheatDeath(Creatures::Player& player, int, std::shared_ptr<Item> const& gem
     sound(SOUND_DAEMON);
     auto phylactery = createItem(PHYLACTERY, 1);
     if (!phylactery) return false;
-    logText(formatTranslated("[SPELL_TRANSFORMED]", player.getName(), gem->getName(), phylactery->getName()), ORANGE);
+    say(formatTranslated("[SPELL_TRANSFORMED]", player.getName(), gem->getName(), phylactery->getName()), ORANGE);
     player.removeOneItem(gem);
     player.pickUpItem(phylactery, false);
     return true;
@@ -290,7 +290,7 @@ bool genocide(Creature& caster, int, Creature& target) {
     if (auto* player = dynamic_cast<Creatures::Player*>(&caster)) {
         auto onyx = player->findItemById(ONYX);
         if (!onyx) {
-            logKey("[SPELL_MISSING_VALID_ITEM]", RED);
+            logKey(RED, "[SPELL_MISSING_VALID_ITEM]");
             sound(SOUND_ERROR);
             return false;
         }

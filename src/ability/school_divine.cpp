@@ -4,7 +4,7 @@
 // The blessings last level / 2 + 30 turns, whatever their duration class says.
 #include <memory>
 
-#include "ability/school_support.h"
+#include "ability/school_helpers.h"
 #include "ability/spell_kinds.h"
 #include "creatures/playable_character.h"
 #include "creatures/player.h"
@@ -12,7 +12,7 @@
 namespace vorrak::ability {
 
 using Creatures::Creature;
-using namespace schools;
+using namespace school;
 
 namespace {
 
@@ -32,11 +32,11 @@ constexpr graphics::Colour DIVINE_CYAN{0, 255, 255};
 int blessingTurns(Creature const& caster) { return caster.getLevel() / 2 + 30; }
 
 // The lasting blessings: a sparkle, the god's sound, then the bonus.
-CasterEffect lastingBlessing(SpellID::Enum id, SoundID sound,
+CasterEffect lastingBlessing(SpellID::Enum id, SoundID godSound,
                              std::function<std::vector<AttributeModifier>(Creature const&)> modifiers) {
-    return [id, sound, modifiers = std::move(modifiers)](Creature& caster, int) {
+    return [id, godSound, modifiers = std::move(modifiers)](Creature& caster, int) {
         drawStarEffect(caster.getPosition(), DIVINE_CYAN);
-        playSound(sound);
+        sound(godSound);
         pause(500);
         SpellProfile::getSpellProfile(id)->applyEffect(caster, blessingTurns(caster), false, modifiers(caster));
         return true;
@@ -62,7 +62,7 @@ bool blessingOfMagic(Creature& caster, int) {
     if (caster.getTraitLevel(TraitID::NO_MAGIC) != 0) return true;
     if (auto* player = dynamic_cast<Creatures::Player*>(&caster)) player->setMana(player->getAttribute(A::MAX_MANA));
     drawStarEffect(caster.getPosition(), graphics::Colour{100, 100, 255});
-    playSound(SOUND_HARP);
+    sound(SOUND_HARP);
     logKey(graphics::Colour{32, 32, 255}, "[CHARACTER_RESTORE_ALL_MANA]", caster.getName());
     pause(500);
     return true;
@@ -82,7 +82,7 @@ bool mysticPower(Creature& caster, int) {
     auto* character = dynamic_cast<Creatures::PlayableCharacter*>(&caster);
     if (!character) return false;
     drawStarEffect(caster.getPosition(), DIVINE_CYAN);
-    playSound(SOUND_CHAOS);
+    sound(SOUND_CHAOS);
     pause(500);
     character->swapHealthAndMana();
     return true;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ability/school_helpers.h"
+#include "ability/spell_screens.h"
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"
 #include "engine/format_translated.h"
@@ -62,7 +63,7 @@ bool magicApple(Creature& caster, int) {
     if (!apple) return false;
     drawStarEffect(caster.getPosition(), APPLE_GREEN);
     sound(SOUND_SUCCESS);
-    logText(formatTranslated("[CHARACTER_CONJURE_ITEM]", caster.getName(), apple->getName()), ORANGE);
+    say(formatTranslated("[CHARACTER_CONJURE_ITEM]", caster.getName(), apple->getName()), ORANGE);
     pause(500);
     player->pickUpItem(apple, false);
     return true;
@@ -165,7 +166,7 @@ bool neutralizePoison(Creature&, int power, Creature& target) {
     int const healed = power / 10 + Creatures::rollRange(1, 8);
     target.removeSpellEffect(S::STATUS_POISONED);
     target.setHitPoints(int(int16_t(target.getHitPoints())) + healed);
-    logText(formatTranslated("[CHARACTER_WAS_HEALED]", target.getName(), healed), WHITE_LIGHT);
+    say(formatTranslated("[CHARACTER_WAS_HEALED]", target.getName(), healed), WHITE_LIGHT);
     return true;
 }
 
@@ -189,7 +190,7 @@ bool talkWithAnimals(Creature& caster, int power, Creature& target) {
     sound(SOUND_JINGLE);
     if (Level* level = caster.getCurrentLevel()) {
         std::vector<Position2D<short>> path;
-        if (level->findPath(caster.getPosition(), level->getExit(), path)) openAutoMap(*level, path);
+        if (level->findPath(caster.getPosition(), level->getExit(), path)) SpellScreens::current().openAutomap(*level, false, path);
     }
     target.addSpellEffect(S::STATUS_CHARMED, durationOf(S::TALK_WITH_ANIMALS, power), true, {});
     return true;

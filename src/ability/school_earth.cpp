@@ -6,7 +6,12 @@
 
 #include <fmt/format.h>
 
-#include "ability/school_routines.h"
+#include "ability/school_helpers.h"
+#include "creatures/character_world.h"
+#include "creatures/creature.h"
+#include "creatures/summoned_creature.h"
+#include "game/save_game.h"
+#include "world/level.h"
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
 #include "creatures/player.h"
@@ -18,7 +23,7 @@ namespace vorrak::ability {
 
 namespace {
 
-using namespace routines;
+using namespace school;
 using Creatures::Creature;
 using S = SpellID;
 using B = TargetingBits;
@@ -48,10 +53,10 @@ bool breakBoulder(Creature& caster, int, Position2D<short> const& target) {
     if (!level) return false;
     Position2D<short> const t = level->wrap(target);
     Tile& tile = level->getTile(t);
-    play(SOUND_EARTH);
+    sound(SOUND_EARTH);
     drawStarEffectForSpell(caster.getPosition(), S::BREAK_BOULDER);
     if (tile.foreground == ICE_BLOCK) {
-        play(SOUND_EARTH);
+        sound(SOUND_EARTH);
         uint8_t const after = d100() <= 20 ? WATERDROPS : 0;
         changeTiles([&] { tile.foreground = after; });
         return true;
@@ -59,7 +64,7 @@ bool breakBoulder(Creature& caster, int, Position2D<short> const& target) {
     if (tile.foreground >= FIRST_STATUE && tile.foreground <= LAST_STATUE) {
         Texture* statue = tile.getForegroundKind().getTexture();
         changeTiles([&] { tile.foreground = 0; });
-        graphics::ParticleProperties fading = particleAt(t, statue);
+        graphics::ParticleProperties fading = particleOn(statue, t);
         fading.fadeSpeed = 4;
         presentation().spawnParticle(fading);
         bool const treasure = Creatures::coinFlip();
@@ -68,7 +73,7 @@ bool breakBoulder(Creature& caster, int, Position2D<short> const& target) {
     }
     changeTiles([&] { tile.foreground = 0; });
     Creatures::logMessage(Creatures::translate("[BOULDER_DESTROYED]"), Creatures::colours::BLUE);
-    iconParticle(S::BREAK_BOULDER, t, 4);
+    spawnIconParticle(S::BREAK_BOULDER, t, {4});
     int r = d100();
     if (caster.hasPerk(PerkID::MINING)) r /= 2;
     ItemID found = 0;
@@ -82,8 +87,8 @@ bool breakBoulder(Creature& caster, int, Position2D<short> const& target) {
 
 bool earthenStrength(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::EARTHEN_STRENGTH);
-    play(SOUND_CATAPULT);
-    pauseFor(500);
+    sound(SOUND_CATAPULT);
+    pause(500);
     SpellProfile::getSpellProfile(S::EARTHEN_STRENGTH)
         ->applyEffect(caster, power + 5, false, std::vector{AttributeModifier{AttributeID::STRENGTH, int16_t(power)}});
     return true;
@@ -91,41 +96,41 @@ bool earthenStrength(Creature& caster, int power) {
 
 bool senseEarth(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::SENSE_EARTH);
-    play(SOUND_DING);
-    pauseFor(500);
+    sound(SOUND_DING);
+    pause(500);
     SpellProfile::getSpellProfile(S::SENSE_EARTH)->applyEffect(caster, power / 5 + 3, false, std::vector<AttributeModifier>{});
     return true;
 }
 
 bool destroyGolem(Creature& caster, int, Creature& target) {
     drawStarEffect(target.getPosition(), earthColour());
-    play(SOUND_EARTH);
-    pauseFor(500);
+    sound(SOUND_EARTH);
+    pause(500);
     target.die(Creatures::spellName(S::DESTROY_GOLEM), &caster);
     return true;
 }
 
 bool rockThrow(Creature& caster, int power, Creature& target) {
-    play(SOUND_CATAPULT);
+    sound(SOUND_CATAPULT);
     throwSprite("boulder.png", caster.getPosition(), target.getPosition());
     if (target.hasSpellEffect(S::WARD_AGAINST_MISSILES)) {
         Creatures::logMessage(formatTranslated("[CREATURE_PROTECTED_FROM_MISSILES]", target.getName()),
                               Creatures::colours::WHITE);
-        play(SOUND_ABSORB);
+        sound(SOUND_ABSORB);
         return true;
     }
     int const top = 2 * (power / 5) + 2;
     int damage = 1 + (top < 2 ? 1 : Creatures::rollRange(1, top));
     damage += caster.getAttribute(AttributeID::STRENGTH) / 4;
     if (caster.getType() == GameObject::MONSTER) damage -= damage / 3;
-    spellDamage(S::ROCK_THROW, caster, target, damage, DamageType::PHYSICAL);
+    spellDamage(caster, target, S::ROCK_THROW, damage, DamageType::PHYSICAL);
     return true;
 }
 
 bool protectionFromPetrification(Creature& caster, int power, Creature& target) {
     drawStarEffectForSpell(caster.getPosition(), S::PROTECTION_FROM_PETRIFICTATION);
-    play(SOUND_EARTH);
-    pauseFor(500);
+    sound(SOUND_EARTH);
+    pause(500);
     target.removeSpellEffect(S::PETRIFY);
     SpellProfile::getSpellProfile(S::PROTECTION_FROM_PETRIFICTATION)
         ->applyEffect(target, power + 5, false, std::vector<AttributeModifier>{});
@@ -133,11 +138,11 @@ bool protectionFromPetrification(Creature& caster, int power, Creature& target) 
 }
 
 bool gemBlast(Creature& caster, int power, Creature& target) {
-    play(SOUND_JINGLE);
+    sound(SOUND_JINGLE);
     Position2D<short> const at = target.getPosition();
     throwSprite("gem_blast.png", caster.getPosition(), at);
     for (int k = 0; k < 16; ++k) {
-        graphics::ParticleProperties shard = particleAt(at, "star.png");
+        graphics::ParticleProperties shard = particleOn("star.png", at);
         float const dx = 0.05f * float(std::sin(k * std::numbers::pi / 8.0));
         float const dy = 0.05f * float(std::cos(k * std::numbers::pi / 8.0));
         shard.onUpdate = [dx, dy](Particle& particle) { particle.move(dx, dy); };
@@ -146,10 +151,10 @@ bool gemBlast(Creature& caster, int power, Creature& target) {
         shard.size = (1.0f + Creatures::uniformReal()) / 4.0f;
         presentation().spawnParticle(shard);
     }
-    play(SOUND_GLASS);
-    pauseFor(500);
-    int const n = uniform(power / 10, power / 5 + 1);
-    spellDamage(S::GEM_BLAST, caster, target, 8 * n + 8, DamageType::MAGIC);
+    sound(SOUND_GLASS);
+    pause(500);
+    int const n = roll(power / 10, power / 5 + 1);
+    spellDamage(caster, target, S::GEM_BLAST, 8 * n + 8, DamageType::MAGIC);
     if (d100() < power) target.inflictBlindness(power / 5 + 1);
     return true;
 }
@@ -169,15 +174,15 @@ bool portal(Creature& caster, int, Position2D<short> const& target) {
     Tile& tile = level->getTile(level->wrap(target));
     changeTiles([&] { tile.background = level->getFloorKind(); });
     invalidateLight();
-    play(SOUND_EARTH);
-    pauseFor(250);
+    sound(SOUND_EARTH);
+    pause(250);
     return true;
 }
 
 bool mending(Creature& caster, int power, Creature& target) {
     drawStarEffectForSpell(caster.getPosition(), S::MENDING);
-    play(SOUND_METAL);
-    pauseFor(500);
+    sound(SOUND_METAL);
+    pause(500);
     target.setArmour(target.getArmour() + power / 6 + 5);
     return true;
 }
@@ -193,9 +198,9 @@ bool createGolem(Creature& caster, int power, Position2D<short> const& target) {
     Tile& tile = level->getTile(t);
     changeTiles([&] { tile.foreground = 0; });
     drawStarEffectForSpell(t, S::CREATE_GOLEM);
-    play(SOUND_EARTH);
-    pauseFor(250);
-    summonAlly(caster, Creatures::SummonType::GOLEM, power, t);
+    sound(SOUND_EARTH);
+    pause(250);
+    summon(caster, Creatures::SummonType::GOLEM, power, t);
     return true;
 }
 
@@ -205,8 +210,8 @@ bool acid(Creature& caster, int, Creature& target) {
         Creatures::spawnProjectile(caster, target.getPosition(), "acid_splash.png", SOUND_SPLASH));
     int const armour = target.getArmour();
     target.setArmour(0);
-    play(SOUND_DOUSE);
-    spellDamage(S::ACID, caster, target, Creatures::rollRange(2, 4) + 2 * armour, DamageType::POISON);
+    sound(SOUND_DOUSE);
+    spellDamage(caster, target, S::ACID, Creatures::rollRange(2, 4) + 2 * armour, DamageType::POISON);
     return true;
 }
 
@@ -221,16 +226,16 @@ bool unearthTreasure(Creature& caster, int, Position2D<short> const& target) {
         showInvalidTargetMessage();
         return false;
     }
-    play(SOUND_DIG);
+    sound(SOUND_DIG);
     if (grave) {
         changeTiles([&] { tile.foreground = GRAVE_DUG; });
         if (d100() <= 24 && level->isUnoccupied(t.x, t.y)) {
-            play(SOUND_MOAN);
+            sound(SOUND_MOAN);
             auto const kind = Creatures::randomMonsterId(1, level->getDepth(), UNDEAD_LIST);
             if (auto risen = level->spawnMonsterAt(t, kind, true)) {
                 for (int i = 0; i < 100; ++i) {
                     risen->setAppearProgress(float(i) * 0.01f);
-                    pauseFor(10);
+                    pause(10);
                 }
                 risen->setAppearProgress(1.0f);
             }
@@ -249,12 +254,12 @@ bool unearthTreasure(Creature& caster, int, Position2D<short> const& target) {
 
 bool earthquake(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::EARTHQUAKE);
-    play(SOUND_EARTH);
+    sound(SOUND_EARTH);
     Position2D<float> const centre = caster.getDrawPosition();
     for (int i = 0; i < 50; ++i) {
         float const u1 = Creatures::uniformReal(), u2 = Creatures::uniformReal();
         presentation().setCamera({centre.x + u1, centre.y + u2});
-        pauseFor(50);
+        pause(50);
     }
     presentation().setCamera(centre);
     Level* level = caster.getCurrentLevel();
@@ -267,7 +272,7 @@ bool earthquake(Creature& caster, int power) {
             auto const enemy = Creatures::getEnemyAt(*level, p, caster.isHostile());
             if (!enemy || enemy->isFlying()) continue;
             int const shake = power < 2 ? 0 : Creatures::rollRange(0, power / 2);
-            spellDamage(S::EARTHQUAKE, caster, *enemy, 4 + shake + power / 3, DamageType::PHYSICAL);
+            spellDamage(caster, *enemy, S::EARTHQUAKE, 4 + shake + power / 3, DamageType::PHYSICAL);
         }
     }
     return true;
@@ -275,8 +280,8 @@ bool earthquake(Creature& caster, int power) {
 
 bool stoneskin(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::STONESKIN);
-    play(SOUND_EARTH);
-    pauseFor(500);
+    sound(SOUND_EARTH);
+    pause(500);
     SpellProfile::getSpellProfile(S::STONESKIN)
         ->applyEffect(caster, power / 2 + 4, false, std::vector{AttributeModifier{AttributeID::ARMOUR, int16_t(power / 2)}});
     caster.setArmour(caster.getArmour() + power / 2);
@@ -286,9 +291,9 @@ bool stoneskin(Creature& caster, int power) {
 bool energyOfTheStones(Creatures::Player& caster, int, std::shared_ptr<Item> const& gem) {
     if (!gem) return false;
     drawStarEffectForSpell(caster.getPosition(), S::ENERGY_OF_THE_STONES);
-    play(SOUND_LIGHT);
-    pauseFor(500);
-    play(SOUND_EARTH);
+    sound(SOUND_LIGHT);
+    pause(500);
+    sound(SOUND_EARTH);
     caster.removeOneItem(gem);
     int n = Creatures::rollRange(1, 3);
     int const luck = caster.getAttribute(AttributeID::LUCK);

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "ability/school_support.h"
+#include "ability/school_helpers.h"
 #include "ability/spell_kinds.h"
 #include "creatures/creature.h"
 #include "engine/frame_lock.h"
@@ -23,7 +23,7 @@
 namespace vorrak::ability {
 
 using Creatures::Creature;
-using namespace schools;
+using namespace school;
 
 namespace {
 
@@ -91,7 +91,7 @@ bool spark(Creature& caster, int power, Creature& target) {
 
 bool fireWard(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::FIRE_WARD);
-    playSound(SOUND_FLAME);
+    sound(SOUND_FLAME);
     pause(500);
     applyOwn(S::FIRE_WARD, caster, power / 2 + 4,
              {AttributeModifier{AttributeID::FIRE_RESISTANCE, int16_t(power + 20)}});
@@ -99,7 +99,7 @@ bool fireWard(Creature& caster, int power) {
 }
 
 bool torch(Creature& caster, int power) {
-    playSound(SOUND_FLAME);
+    sound(SOUND_FLAME);
     // As many turns as the power itself, not the SHORT class.
     profileOf(S::TORCH).applyLightEffect(caster, power, 5, graphics::Colour{255, 132, 112});
     return true;
@@ -117,7 +117,7 @@ bool fireBolt(Creature& caster, int power, Creature& target) {
 
 void steam(Position2D<short> const& tile) {
     drawStarEffectForSpell(tile, S::EVAPORATE);
-    playSound(SOUND_DOUSE);
+    sound(SOUND_DOUSE);
     pause(500);
 }
 
@@ -166,7 +166,7 @@ bool lavaToRock(Creature& caster, int power, Position2D<short> const& aimed) {
         Position2D<short> const p = queue.front();
         queue.pop_front();
         drawStarEffectForSpell(p, S::LAVA_TO_ROCK);
-        playSound(SOUND_SAND);
+        sound(SOUND_SAND);
         pause(300);
         {
             std::lock_guard frame(frameLock());
@@ -185,7 +185,7 @@ bool lavaToRock(Creature& caster, int power, Position2D<short> const& aimed) {
 bool fireball(Creature& caster, int power, Position2D<short> const& target) {
     int const m = doubling(caster);
     flyFlame(caster, target, "fireball.png", true, [](graphics::ParticleProperties& p) { p.alpha = 200; }, false);
-    playSound(SOUND_FIREBALL);
+    sound(SOUND_FIREBALL);
     int const most = (power / 3 + 24) * m;
     int const least = most - 16 * m;
     // Friend, foe and the caster alike within a tile of the target.
@@ -195,7 +195,7 @@ bool fireball(Creature& caster, int power, Position2D<short> const& target) {
 
 bool auraOfFire(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::AURA_OF_FIRE);
-    playSound(SOUND_FLAME2);
+    sound(SOUND_FLAME2);
     pause(400);
     // Works through the rules that look for it: webs burn, ice melts, frost breath fails.
     applyOwn(S::AURA_OF_FIRE, caster, power + 5);
@@ -242,7 +242,7 @@ bool dragonFire(Creature& caster, int power, Position2D<short> const& aimed) {
     blast.rotationSpeed = 24.0f;
     auto const burst = spawn(blast);
     bindLight(caster, burst, 6, FIRE_LIGHT);
-    playSound(SOUND_FIREBALL);
+    sound(SOUND_FIREBALL);
     waitFor(burst);
     for (Position2D<short> const& tile : dragonFireArea(*level, target)) {
         for (auto const& creature : level->getCreaturesAt(tile)) {
@@ -263,7 +263,7 @@ bool fireLance(Creature& caster, int power, Position2D<short> const& target) {
         showInvalidTargetMessage();
         return false;
     }
-    playSound(SOUND_FIREBALL);
+    sound(SOUND_FIREBALL);
     drawStarEffectForSpell(from, S::FIRELANCE);
     int const m = doubling(caster);
     int const dx = sign(target.x - from.x), dy = sign(target.y - from.y);
@@ -289,7 +289,7 @@ bool fireLance(Creature& caster, int power, Position2D<short> const& target) {
 
 bool soulOfFire(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::SOUL_OF_FIRE);
-    playSound(SOUND_FLAME);
+    sound(SOUND_FLAME);
     pause(500);
     // Works through the cast: each fire spell of the bearer heals it.
     applyOwn(S::SOUL_OF_FIRE, caster, power + 5);
@@ -298,7 +298,7 @@ bool soulOfFire(Creature& caster, int power) {
 
 bool phoenix(Creature& caster, int) {
     drawStarEffectForSpell(caster.getPosition(), S::PHOENIX);
-    playSound(SOUND_FIREBALL);
+    sound(SOUND_FIREBALL);
     // Every effect goes (blessings, curses, lights); the maxima are read afterwards.
     std::vector<SpellEffect> const effects = caster.getSpellEffects();
     for (SpellEffect const& effect : effects) caster.removeSpellEffect(effect.getSpellID());
@@ -315,7 +315,7 @@ bool phoenix(Creature& caster, int) {
 
 bool dominateFire(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::DOMINATE_FIRE);
-    playSound(SOUND_FLAME2);
+    sound(SOUND_FLAME2);
     graphics::ParticleProperties icon = particleOn("star.png", caster.getPosition());
     icon.sprite = profileOf(S::DOMINATE_FIRE).getIcon();
     icon.fadeSpeed = 8;
@@ -337,10 +337,10 @@ bool dominateFire(Creature& caster, int power) {
 bool armageddon(Creature& caster, int power) {
     Position2D<short> const centre = caster.getPosition();
     drawStarEffectForSpell(centre, S::ARMAGEDDON);
-    playSound(SOUND_FLAME);
+    sound(SOUND_FLAME);
     pause(500);
     int const m = doubling(caster);
-    playSound(SOUND_FLAME2);
+    sound(SOUND_FLAME2);
     // Explosions strewn over the view, not waited for.
     float const width = viewWidthInTiles();
     graphics::ParticleProperties blast = particleOn("explosion.png", centre);
@@ -353,7 +353,7 @@ bool armageddon(Creature& caster, int power) {
         blast.size = 5.0f * (1.0f + Creatures::uniformReal());
         blast.angle = double(roll(1, 360));
         spawn(blast);
-        if (i % 8 == 0) playSound(SOUND_FIREBALL);
+        if (i % 8 == 0) sound(SOUND_FIREBALL);
     }
     Level* level = caster.getCurrentLevel();
     if (!level) return true;

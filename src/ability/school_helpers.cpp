@@ -1,6 +1,7 @@
 // The steps the spell schools share (see school_helpers.h).
 #include "ability/school_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -27,20 +28,42 @@ constexpr uint8_t FOREGROUND_PIT_FLAMES_HIDDEN = 102;
 constexpr uint8_t FOREGROUND_PIT_FLAMES = 103;
 constexpr uint8_t BACKGROUND_MAGMA = 90;
 
-AutoMapOpener autoMapOpener;
-
 }  // namespace
 
 void pause(int milliseconds) { presentation().pause(std::chrono::milliseconds(milliseconds)); }
 void sound(SoundID id) { presentation().playSound(id); }
-void logKey(char const* key, graphics::Colour const& colour) { Creatures::logMessage(Creatures::translate(key), colour); }
-void logText(std::string const& text, graphics::Colour const& colour) { Creatures::logMessage(text, colour); }
+void say(std::string const& text, graphics::Colour const& colour) { Creatures::logMessage(text, colour); }
+
+int roll(int low, int high) { return high > low ? Creatures::rollRange(low, high) : low; }
+
+int spellDamage(Creature& caster, Creature& target, SpellID::Enum spell, int amount, DamageType::Enum type) {
+    return target.takeDamage(&caster, Creatures::spellName(spell), amount, type, false, false);
+}
+
+int durationOf(SpellID::Enum spell, int power) {
+    SpellProfile const* profile = SpellProfile::getSpellProfile(spell);
+    return profile ? profile->calculateDuration(power) : 0;
+}
+
+SpellProfile const& own(SpellID::Enum spell) { return *SpellProfile::getSpellProfile(spell); }
+
+graphics::ParticleProperties particleAt(std::string const& file, Position2D<float> const& position) {
+    graphics::ParticleProperties properties;
+    graphics::loadParticleTexture(properties, file);
+    properties.position = position;
+    return properties;
+}
+
+graphics::ParticleProperties particleOn(Texture* sprite, Position2D<short> const& tile) {
+    graphics::ParticleProperties properties;
+    properties.sprite = sprite;
+    properties.position = Position2D<float>{float(tile.x), float(tile.y)};
+    return properties;
+}
 
 std::shared_ptr<Particle> spawnAt(Position2D<short> const& tile, TileParticle const& particle) {
-    graphics::ParticleProperties properties;
-    properties.sprite = particle.sprite;
+    graphics::ParticleProperties properties = particleOn(particle.sprite, tile);
     // The particle keeps its centre where it is placed when its size differs from 1.
-    properties.position = Position2D<float>{float(tile.x), float(tile.y)};
     properties.alpha = particle.alpha;
     properties.fadeSpeed = particle.fadeSpeed;
     properties.size = particle.size;
@@ -51,6 +74,16 @@ std::shared_ptr<Particle> spawnAt(Position2D<short> const& tile, TileParticle co
     properties.duration = particle.duration;
     return presentation().spawnParticle(properties);
 }
+
+std::shared_ptr<Particle> spawnIconParticle(SpellID::Enum spell, Position2D<short> const& tile, IconParticle const& how) {
+    graphics::ParticleProperties icon = particleOn(own(spell).getIcon(), tile);
+    icon.fadeSpeed = how.fade;
+    icon.growth = how.growth;
+    icon.rotationSpeed = how.rotation;
+    return presentation().spawnParticle(icon);
+}
+
+void star(Position2D<short> const& position, SpellID::Enum spell) { drawStarEffectForSpell(position, spell); }
 
 Texture* particleSprite(char const* file) {
     graphics::ParticleProperties properties;
@@ -63,26 +96,60 @@ Texture* monsterSprite(Creature const& creature) {
     return monster ? monster->getProfile().getSprite() : nullptr;
 }
 
+void bindLight(Creature const& caster, std::shared_ptr<Particle> const& particle, uint8_t radius,
+               graphics::Colour const& colour) {
+    if (Level* level = caster.getCurrentLevel(); level && particle) level->addLightSource(particle, radius, colour);
+}
+
+std::shared_ptr<Particle> launchMissile(Creature const& shooter, Position2D<short> const& target,
+                                        std::string const& sprite, SoundID soundId, bool oriented,
+                                        std::function<void(graphics::ParticleProperties&)> const& shape) {
+    sound(soundId);
+    Position2D<short> const from = shooter.getPosition();
+    graphics::ParticleProperties missile = particleOn(sprite, from);
+    if (oriented) {
+        if (target.x < from.x) missile.angle = 180.0;
+        else if (target.y > from.y) missile.angle = 90.0;
+        else if (target.y < from.y) missile.angle = 270.0;
+    }
+    // Straight towards the target's tile, at most 0.3 tiles an update on each
+    // axis, centred for any size; it dies on arrival.
+    missile.onUpdate = [target](Particle& p) {
+        float const size = p.getSize();
+        float const offset = (1.0f - size) / 2.0f;
+        float const dx = std::clamp(float(target.x) - p.getPosition().x + offset, -0.3f, 0.3f);
+        float const dy = std::clamp(float(target.y) - p.getPosition().y + offset, -0.3f, 0.3f);
+        p.move(dx, dy);
+        if (std::lround(p.getPosition().x - offset) == target.x && std::lround(p.getPosition().y - offset) == target.y)
+            p.kill();
+    };
+    if (shape) shape(missile);
+    return spawn(missile);
+}
+
 void shootProjectile(Creature const& caster, Position2D<short> const& target, char const* sprite, SoundID soundId,
                      bool turned) {
-    presentation().playSound(soundId);
-    graphics::ParticleProperties projectile;
-    graphics::loadParticleTexture(projectile, sprite);
-    projectile.position = Position2D<float>{float(caster.getX()), float(caster.getY())};
-    if (turned) {
-        projectile.angle = std::atan2(double(target.y - caster.getY()), double(target.x - caster.getX())) * 180.0 /
-                           3.14159265358979323846;
-    }
-    projectile.onUpdate = [target](Particle& p) {
-        float const dx = std::clamp(float(target.x) - p.getPosition().x, -0.3f, 0.3f);
-        float const dy = std::clamp(float(target.y) - p.getPosition().y, -0.3f, 0.3f);
-        p.move(dx, dy);
-        if (std::lround(p.getPosition().x) == target.x && std::lround(p.getPosition().y) == target.y) p.kill();
+    waitFor(launchMissile(caster, target, sprite, soundId, false, [&](graphics::ParticleProperties& projectile) {
+        if (turned) {
+            projectile.angle = std::atan2(double(target.y - caster.getY()), double(target.x - caster.getX())) *
+                               180.0 / 3.14159265358979323846;
+        }
+        // Never longer than a long flight across the view, should the target sit
+        // across a level's wrapped edge.
+        projectile.duration = 3000;
+    }));
+}
+
+void throwSprite(char const* file, Position2D<short> const& from, Position2D<short> const& to) {
+    graphics::ParticleProperties rock = particleOn(file, from);
+    rock.rotationSpeed = 16.0f;
+    rock.onUpdate = [to](Particle& particle) {
+        Position2D<float> const p = particle.getPosition();
+        particle.move(std::clamp(float(to.x) - p.x, -0.25f, 0.25f), std::clamp(float(to.y) - p.y, -0.25f, 0.25f));
+        Position2D<float> const now = particle.getPosition();
+        if (int(now.x) == to.x && int(now.y) == to.y) particle.kill();
     };
-    // Never longer than a long flight across the view, should the target sit
-    // across a level's wrapped edge.
-    projectile.duration = 3000;
-    presentation().waitForParticle(presentation().spawnParticle(projectile));
+    waitFor(spawn(rock));
 }
 
 void summon(Creature& caster, SummonType::Enum kind, int power, Position2D<short> const& tile) {
@@ -139,17 +206,16 @@ std::optional<Position2D<short>> findTile(Level const& level, std::function<bool
     return std::nullopt;
 }
 
-int durationOf(SpellID::Enum spell, int power) {
-    SpellProfile const* profile = SpellProfile::getSpellProfile(spell);
-    return profile ? profile->calculateDuration(power) : 0;
+std::optional<Position2D<short>> areaTile(Level const& level, int x, int y) {
+    if (level.isInBoundsXY(x, y)) return Position2D<short>{short(x), short(y)};
+    if (!level.isWrapping()) return std::nullopt;
+    return Position2D<short>{level.wrap(x), level.wrap(y)};
+}
+
+int wrappedDistance(Level const* level, Position2D<short> const& a, Position2D<short> const& b) {
+    return wrappedAxisDistance(level, a.x, b.x) + wrappedAxisDistance(level, a.y, b.y);
 }
 
 void invalidateLight() { Creatures::CharacterWorld::current().invalidateLightMap(); }
-
-void setAutoMapOpener(AutoMapOpener opener) { autoMapOpener = std::move(opener); }
-
-void openAutoMap(Level& level, std::vector<Position2D<short>> const& path) {
-    if (autoMapOpener) autoMapOpener(level, path);
-}
 
 }  // namespace vorrak::ability::school

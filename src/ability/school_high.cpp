@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "ability/school_effects.h"
+#include "ability/school_helpers.h"
 #include "ability/spell_screens.h"
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"
@@ -24,7 +24,7 @@ namespace vorrak::ability {
 namespace {
 
 using Creatures::Creature;
-using namespace effects;
+using namespace school;
 using S = SpellID;
 namespace colours = Creatures::colours;
 
@@ -65,7 +65,7 @@ CasterEffect marker(SpellID::Enum id, Order order, SoundID soundId, int pauseMs,
             star(caster.getPosition(), id);
             sound(soundId);
         }
-        if (pauseMs > 0) pauseFor(pauseMs);
+        if (pauseMs > 0) pause(pauseMs);
         own(id).applyEffect(caster, turns(power), false, modifiers(power));
         return true;
     };
@@ -111,7 +111,7 @@ bool chaos(Creature& caster, int power) {
     sound(SOUND_CHAOS);
     star(caster.getPosition(), S::CHAOS);
     say(fmt::format("{}: {}", own(S::CHAOS).getName(), spell ? spell->getName() : std::string()), colours::YELLOW);
-    pauseFor(500);
+    pause(500);
     if (auto* onCreature = dynamic_cast<CreatureTargetSpell*>(spell)) {
         onCreature->applyToTarget(caster, power, target);
     } else if (auto* onSelf = dynamic_cast<CasterTargetSpell*>(spell)) {
@@ -123,8 +123,8 @@ bool chaos(Creature& caster, int power) {
 bool summonHomunculus(Creature& caster, int power, Position2D<short> const& tile) {
     star(tile, S::SUMMON_HOMUNCULUS);
     sound(SOUND_GOBLINOID);
-    pauseFor(250);
-    summonAlly(caster, Creatures::SummonType::HOMUNCULUS, power, tile);
+    pause(250);
+    summon(caster, Creatures::SummonType::HOMUNCULUS, power, tile);
     return true;
 }
 
@@ -147,7 +147,7 @@ CasterEffect shapeMagic(SpellID::Enum id, uint8_t level) {
     return [=](Creature& caster, int) {
         star(caster.getPosition(), id);
         sound(SOUND_CHAOS);
-        pauseFor(500);
+        pause(500);
         if (auto* character = dynamic_cast<Creatures::PlayableCharacter*>(&caster)) {
             SpellScreens::current().chooseShapedSpell(own(id).getName(), *character, level);
         }
@@ -158,7 +158,7 @@ CasterEffect shapeMagic(SpellID::Enum id, uint8_t level) {
 bool findNexus(Creature& caster, int) {
     star(caster.getPosition(), S::FIND_NEXUS);
     sound(SOUND_LAAA);
-    pauseFor(300);
+    pause(300);
     Level* level = caster.getCurrentLevel();
     std::optional<Position2D<short>> nexus;
     if (level) {
@@ -199,7 +199,7 @@ bool createNexus(Creature& caster, int, Position2D<short> const& tile) {
     sound(SOUND_MAGIC_BLAST);
     star(caster.getPosition(), S::CREATE_NEXUS);
     star(p, S::CREATE_NEXUS);
-    pauseFor(400);
+    pause(400);
     std::lock_guard frame(frameLock());
     Tile& nexus = level->getTile(p);
     nexus.foreground = FOREGROUND_PENTAGRAM;

@@ -4,7 +4,12 @@
 // the djinni.
 #include <vector>
 
-#include "ability/school_routines.h"
+#include "ability/school_helpers.h"
+#include "creatures/character_world.h"
+#include "creatures/creature.h"
+#include "creatures/summoned_creature.h"
+#include "game/save_game.h"
+#include "world/level.h"
 #include "creatures/playable_character.h"
 #include "items/item_creation.h"
 #include "world/tile_kind.h"
@@ -13,7 +18,7 @@ namespace vorrak::ability {
 
 namespace {
 
-using namespace routines;
+using namespace school;
 using Creatures::Creature;
 using S = SpellID;
 using B = TargetingBits;
@@ -34,8 +39,8 @@ void apply(SpellID::Enum spell, Creature& target, int power, bool cumulative,
 }
 
 bool blind(Creature&, int power, Creature& target) {
-    iconParticle(S::BLIND, target.getPosition(), 10);
-    play(target.inflictBlindness(power / 2 + 3) ? SOUND_CHAOS : SOUND_ABSORB);
+    spawnIconParticle(S::BLIND, target.getPosition(), {10});
+    sound(target.inflictBlindness(power / 2 + 3) ? SOUND_CHAOS : SOUND_ABSORB);
     return true;
 }
 
@@ -49,8 +54,8 @@ bool willOWisps(Creature& caster, int, Position2D<short> const& target) {
         return false;
     }
     drawStarEffectForSpell(caster.getPosition(), S::WILL_O_WISPS);
-    play(SOUND_LIGHT);
-    pauseFor(250);
+    sound(SOUND_LIGHT);
+    pause(250);
     std::vector<Position2D<short>> wisps;
     for (short x = 0; x < level->getSize(); ++x) {
         for (short y = 0; y < level->getSize(); ++y) {
@@ -72,18 +77,18 @@ bool willOWisps(Creature& caster, int, Position2D<short> const& target) {
 
 bool illusion(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::ILLUSION);
-    play(SOUND_GUST);
+    sound(SOUND_GUST);
     caster.addSpellEffect(S::ILLUSION, power / 3 + 5, false, {AttributeModifier{AttributeID::DODGE_CHANCE, 50}});
     return true;
 }
 
 bool sleep(Creature&, int, Creature& target) {
-    iconParticle(S::SLEEP, target.getPosition(), 10);
+    spawnIconParticle(S::SLEEP, target.getPosition(), {10});
     if (target.fallAsleep(false)) {
-        play(SOUND_SLEEP);
+        sound(SOUND_SLEEP);
         Creatures::logMessage(formatTranslated("[CREATURE_FELL_ASLEEP]", target.getName()), Creatures::colours::BLUE);
     } else {
-        play(SOUND_ABSORB);
+        sound(SOUND_ABSORB);
     }
     return true;
 }
@@ -119,7 +124,7 @@ bool telekinesis(Creature& caster, int power, Position2D<short> const& target) {
         auto* character = dynamic_cast<Creatures::PlayableCharacter*>(&caster);
         return character && level->getTile(t).activateTile(*character, t, false);
     }
-    spellDamage(S::TELEKINESIS, caster, *enemy, power / 5 + Creatures::rollRange(1, 5), DamageType::PHYSICAL);
+    spellDamage(caster, *enemy, S::TELEKINESIS, power / 5 + Creatures::rollRange(1, 5), DamageType::PHYSICAL);
     presentation().playRandomBlowSound();
     if (!enemy->isAlive()) return true;
     Position2D<short> const from = enemy->getPosition();
@@ -134,13 +139,13 @@ bool telekinesis(Creature& caster, int power, Position2D<short> const& target) {
     if (!goal) return true;
     for (size_t i = 1; i <= *goal; ++i) {
         enemy->setPosition(line[i], enemy->getLevelId());
-        pauseFor(200);
+        pause(200);
     }
     return true;
 }
 
 bool invisibility(Creature& caster, int power) {
-    play(SOUND_JINGLE);
+    sound(SOUND_JINGLE);
     drawStarEffectForSpell(caster.getPosition(), S::INVISIBILITY);
     apply(S::INVISIBILITY, caster, power, false,
           {AttributeModifier{AttributeID::DODGE_CHANCE, 50}, AttributeModifier{AttributeID::ATTACK, 30}});
@@ -148,14 +153,14 @@ bool invisibility(Creature& caster, int power) {
 }
 
 bool confusion(Creature&, int power, Creature& target) {
-    play(SOUND_CHAOS);
+    sound(SOUND_CHAOS);
     drawStarEffectForSpell(target.getPosition(), S::CONFUSION);
     apply(S::CONFUSION, target, power, true);
     return true;
 }
 
 bool counterspell(Creature& caster, int power) {
-    play(SOUND_DING);
+    sound(SOUND_DING);
     drawStarEffectForSpell(caster.getPosition(), S::COUNTERSPELL);
     apply(S::COUNTERSPELL, caster, power, false);
     return true;
@@ -163,8 +168,8 @@ bool counterspell(Creature& caster, int power) {
 
 bool vanish(Creature& caster, int) {
     drawStarEffectForSpell(caster.getPosition(), S::VANISH);
-    pauseFor(500);
-    play(SOUND_CHAOS);
+    pause(500);
+    sound(SOUND_CHAOS);
     Level* level = caster.getCurrentLevel();
     if (!level) return true;
     std::vector<Position2D<short>> candidates;
@@ -187,9 +192,9 @@ bool nightmare(Creature& caster, int, Creature& target) {
         showInvalidTargetMessage();
         return false;
     }
-    play(SOUND_DEATH_CRY);
+    sound(SOUND_DEATH_CRY);
     drawStarEffectForSpell(target.getPosition(), S::NIGHTMARE);
-    iconParticle(S::NIGHTMARE, target.getPosition(), 4);
+    spawnIconParticle(S::NIGHTMARE, target.getPosition(), {4});
     target.die(caster.getName(), &caster);
     return true;
 }
@@ -203,11 +208,11 @@ bool transmutation(Creature& caster, int, Position2D<short> const& target) {
         showInvalidTargetMessage();
         return false;
     }
-    play(SOUND_MAGIC_BLAST);
+    sound(SOUND_MAGIC_BLAST);
     drawStarEffectForSpell(caster.getPosition(), S::TRANSMUTATION);
     drawStarEffectForSpell(t, S::TRANSMUTATION);
-    pauseFor(400);
-    graphics::ParticleProperties old = particleAt(t, tile.getForegroundKind().getTexture());
+    pause(400);
+    graphics::ParticleProperties old = particleOn(tile.getForegroundKind().getTexture(), t);
     old.fadeSpeed = 8;
     old.growth = 0.05f;
     presentation().spawnParticle(old);
@@ -216,7 +221,7 @@ bool transmutation(Creature& caster, int, Position2D<short> const& target) {
 }
 
 bool massConfusion(Creature& caster, int power) {
-    play(SOUND_CHAOS);
+    sound(SOUND_CHAOS);
     Level* level = caster.getCurrentLevel();
     if (!level) return true;
     int const reach = power / 10 + 5;
@@ -234,9 +239,9 @@ bool massConfusion(Creature& caster, int power) {
 }
 
 bool midasTouch(Creature& caster, int power, Creature& target) {
-    play(SOUND_DING);
+    sound(SOUND_DING);
     drawStarEffectForSpell(target.getPosition(), S::MIDAS_TOUCH);
-    pauseFor(300);
+    pause(300);
     Position2D<short> const at = target.getPosition();
     target.die(Creatures::spellName(S::MIDAS_TOUCH), &caster);
     int const r1 = d100();
@@ -253,9 +258,9 @@ bool conjureDjinni(Creature& caster, int power, Position2D<short> const& target)
     if (!level) return false;
     Position2D<short> const t = level->wrap(target);
     drawStarEffectForSpell(t, S::CONJURE_DJINNI);
-    play(SOUND_GENIE);
-    pauseFor(250);
-    summonAlly(caster, Creatures::SummonType::DJINN, power, t);
+    sound(SOUND_GENIE);
+    pause(250);
+    summon(caster, Creatures::SummonType::DJINN, power, t);
     return true;
 }
 

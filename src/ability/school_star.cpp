@@ -4,7 +4,7 @@
 // level and uncovers its doors, traps and buried treasure.
 #include <vector>
 
-#include "ability/school_effects.h"
+#include "ability/school_helpers.h"
 #include "ability/spell_screens.h"
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"
@@ -23,7 +23,7 @@ namespace vorrak::ability {
 namespace {
 
 using Creatures::Creature;
-using namespace effects;
+using namespace school;
 using S = SpellID;
 using graphics::Colour;
 
@@ -73,7 +73,7 @@ CasterEffect blessing(SpellID::Enum id, Blessing how) {
     return [id, how](Creature& caster, int power) {
         star(caster.getPosition(), id);
         sound(how.sound);
-        if (how.pauseMs > 0) pauseFor(how.pauseMs);
+        if (how.pauseMs > 0) pause(how.pauseMs);
         SpellProfile const& profile = own(id);
         profile.applyEffect(caster, profile.calculateDuration(power), false, how.modifiers(power));
         return true;
@@ -107,7 +107,7 @@ bool cosmicBlast(Creature& caster, int power, Creature& target) {
         presentation().waitForParticle(particle);
         int const amount = upper > lower ? Creatures::rollRange(lower, upper) : lower;
         target.takeDamage(&caster, cause, amount, blast.type, false, false);
-        pauseFor(300);
+        pause(300);
     }
     return true;
 }
@@ -131,7 +131,7 @@ void eachEnemyAround(Creature& caster, int r, Act act) {
 bool aurora(Creature& caster, int power) {
     sound(SOUND_LIGHT_GREATER);
     drawStarEffect(caster.getPosition(), own(S::AURORA).getSchool().getColour());
-    pauseFor(400);
+    pause(400);
     graphics::ParticleProperties veil;
     graphics::loadParticleTexture(veil, "aurora.png");
     veil.position = Position2D<float>{float(caster.getX()), float(caster.getY())};
@@ -149,8 +149,8 @@ bool aurora(Creature& caster, int power) {
 bool summonStarFaerie(Creature& caster, int power, Position2D<short> const& tile) {
     star(tile, S::SUMMON_STAR_FAERIE);
     sound(SOUND_JINGLE);
-    pauseFor(250);
-    summonAlly(caster, Creatures::SummonType::STAR_FAERIE, power, tile);
+    pause(250);
+    summon(caster, Creatures::SummonType::STAR_FAERIE, power, tile);
     return true;
 }
 
@@ -168,7 +168,7 @@ bool jewelry(Creatures::Player& player, int, std::shared_ptr<Item> const& gem) {
 bool starSight(Creature& caster, int) {
     star(caster.getPosition(), S::STAR_SIGHT);
     sound(SOUND_JINGLE);
-    pauseFor(1000);
+    pause(1000);
     if (Level* level = caster.getCurrentLevel()) SpellScreens::current().openAutomap(*level, true, {});
     return true;
 }
@@ -224,7 +224,7 @@ bool starfire(Creature& caster, int power) {
         spark.rotationSpeed = 20.0f;
         presentation().spawnParticle(spark);
     }
-    pauseFor(1000);
+    pause(1000);
     sound(SOUND_LIGHTNING);
     std::string const cause = own(S::STARFIRE).getName();
     eachEnemyAround(caster, power / 8, [&](Creature& enemy) {

@@ -3,7 +3,12 @@
 // stop, etherealness, the alternate timeline and the portal to the demi-plane.
 #include <array>
 
-#include "ability/school_routines.h"
+#include "ability/school_helpers.h"
+#include "creatures/character_world.h"
+#include "creatures/creature.h"
+#include "creatures/summoned_creature.h"
+#include "game/save_game.h"
+#include "world/level.h"
 #include "creatures/monster.h"
 #include "engine/game_engine.h"
 #include "graphics/renderer.h"
@@ -13,7 +18,7 @@ namespace vorrak::ability {
 
 namespace {
 
-using namespace routines;
+using namespace school;
 using Creatures::Creature;
 using S = SpellID;
 using B = TargetingBits;
@@ -34,23 +39,23 @@ void moveCreature(Creature& creature, Position2D<short> const& to) { creature.se
 
 bool futureSight(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::FUTURE_SIGHT);
-    play(SOUND_SUCCESS);
-    pauseFor(250);
+    sound(SOUND_SUCCESS);
+    pause(250);
     apply(S::FUTURE_SIGHT, caster, power + 5);
     return true;
 }
 
 bool chronoShield(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::CHRONO_SHIELD);
-    play(SOUND_DING);
+    sound(SOUND_DING);
     apply(S::CHRONO_SHIELD, caster, power / 3 + 3);
     return true;
 }
 
 bool haste(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::HASTE);
-    play(SOUND_HARP);
-    pauseFor(500);
+    sound(SOUND_HARP);
+    pause(500);
     apply(S::HASTE, caster, power / 2 + 4,
           {AttributeModifier{AttributeID::MAX_ENERGY, int16_t(power)}, AttributeModifier{AttributeID::DODGE_CHANCE, 20}});
     return true;
@@ -58,8 +63,8 @@ bool haste(Creature& caster, int power) {
 
 bool teleportShield(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::TELEPORT_SHIELD);
-    play(SOUND_JINGLE);
-    pauseFor(500);
+    sound(SOUND_JINGLE);
+    pause(500);
     apply(S::TELEPORT_SHIELD, caster, power / 2 + 4);
     return true;
 }
@@ -72,8 +77,8 @@ bool dimensionalSwap(Creature& caster, int, Creature& target) {
     }
     drawStarEffectForSpell(caster.getPosition(), S::DIMENSIONAL_SWAP);
     drawStarEffectForSpell(target.getPosition(), S::DIMENSIONAL_SWAP);
-    play(SOUND_TELEPORT);
-    pauseFor(300);
+    sound(SOUND_TELEPORT);
+    pause(300);
     Position2D<short> const a = caster.getPosition(), b = target.getPosition();
     // A monster target leaves its cell first, so a monster caster finds it free.
     if (target.getType() == GameObject::MONSTER) {
@@ -87,11 +92,11 @@ bool dimensionalSwap(Creature& caster, int, Creature& target) {
 
 bool balance(Creature& caster, int, Creature& target) {
     drawStarEffectForSpell(caster.getPosition(), S::BALANCE);
-    play(SOUND_LAAA);
-    presentation().waitForParticle(iconParticle(S::BALANCE, target.getPosition(), 8));
-    play(SOUND_GLASS);
+    sound(SOUND_LAAA);
+    presentation().waitForParticle(spawnIconParticle(S::BALANCE, target.getPosition(), {8}));
+    sound(SOUND_GLASS);
     int const missing = caster.getAttribute(AttributeID::MAX_HEALTH) - int(caster.getHitPoints());
-    spellDamage(S::BALANCE, caster, target, 2 * missing + 2, DamageType::TRUE);
+    spellDamage(caster, target, S::BALANCE, 2 * missing + 2, DamageType::TRUE);
     return true;
 }
 
@@ -106,10 +111,10 @@ void vanishingParticle(Position2D<short> const& tile, graphics::ParticleProperti
 
 bool stasis(Creature& caster, int power, Creature& target) {
     drawStarEffectForSpell(caster.getPosition(), S::STASIS);
-    play(SOUND_LIGHTNING);
+    sound(SOUND_LIGHTNING);
     drawStarEffect(target.getPosition(), WHITE);
     auto const* profile = SpellProfile::getSpellProfile(S::STASIS);
-    vanishingParticle(target.getPosition(), particleAt(target.getPosition(), profile->getIcon()));
+    vanishingParticle(target.getPosition(), particleOn(profile->getIcon(), target.getPosition()));
     int const top = power / 20 + 1;
     int const turns = 3 + (top <= 0 ? 0 : Creatures::rollRange(0, top));
     target.addSpellEffect(S::STASIS, turns, true, {AttributeModifier{AttributeID::DODGE_CHANCE, -100}});
@@ -126,10 +131,10 @@ bool temporalRift(Creature& caster, int, Creature& target) {
         return false;
     }
     drawStarEffectForSpell(caster.getPosition(), S::TEMPORAL_RIFT);
-    play(SOUND_MAGIC_ERASE);
-    pauseFor(250);
+    sound(SOUND_MAGIC_ERASE);
+    pause(250);
     drawStarEffect(target.getPosition(), WHITE);
-    vanishingParticle(target.getPosition(), particleAt(target.getPosition(), "time_rift.png"));
+    vanishingParticle(target.getPosition(), particleOn("time_rift.png", target.getPosition()));
     std::lock_guard lock(frameLock());
     game->sendToTemporalRift(monster);
     return true;
@@ -151,8 +156,8 @@ bool teleport(Creature& caster, int, Position2D<short> const& target) {
         return false;
     }
     drawStarEffectForSpell(caster.getPosition(), S::TELEPORT);
-    play(SOUND_TELEPORT);
-    pauseFor(500);
+    sound(SOUND_TELEPORT);
+    pause(500);
     moveCreature(caster, t);
     drawStarEffectForSpell(t, S::TELEPORT);
     return true;
@@ -160,9 +165,9 @@ bool teleport(Creature& caster, int, Position2D<short> const& target) {
 
 bool timeStop(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::TIME_STOP);
-    play(SOUND_TIME);
+    sound(SOUND_TIME);
     auto const* profile = SpellProfile::getSpellProfile(S::TIME_STOP);
-    graphics::ParticleProperties wave = particleAt(caster.getPosition(), profile->getIcon());
+    graphics::ParticleProperties wave = particleOn(profile->getIcon(), caster.getPosition());
     wave.alpha = 150;
     wave.fadeSpeed = 4;
     wave.growth = 0.375f;
@@ -173,8 +178,8 @@ bool timeStop(Creature& caster, int power) {
 
 bool etheralness(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::ETHERALNESS);
-    play(SOUND_WIND);
-    pauseFor(500);
+    sound(SOUND_WIND);
+    pause(500);
     apply(S::ETHERALNESS, caster, power / 10 + 1);
     return true;
 }
@@ -187,11 +192,11 @@ bool alternateTimeline(Creature& caster, int) {
         return false;
     }
     drawStarEffectForSpell(caster.getPosition(), S::ALTERNATE_TIMELINE);
-    play(SOUND_TIMEGATE);
+    sound(SOUND_TIMEGATE);
     Renderer const* renderer = gameEngine ? gameEngine->getRenderer() : nullptr;
     float const w = renderer ? renderer->getViewWidthInTiles() : 32.0f;
     float const h = renderer ? renderer->getViewHeightInTiles() : 24.0f;
-    graphics::ParticleProperties swirl = particleAt(caster.getPosition(), "summon_monster.png");
+    graphics::ParticleProperties swirl = particleOn("summon_monster.png", caster.getPosition());
     swirl.fadeSpeed = 2;
     swirl.size = w;
     swirl.rotationSpeed = 8.0f;
@@ -200,7 +205,7 @@ bool alternateTimeline(Creature& caster, int) {
         graphics::Colour{178, 34, 34}, graphics::Colour{32, 32, 255}, graphics::Colour{255, 255, 255},
         graphics::Colour{0, 100, 0}};
     for (int i = 0; i < 100; ++i) {
-        graphics::ParticleProperties rift = particleAt(caster.getPosition(), "time_rift.png");
+        graphics::ParticleProperties rift = particleOn("time_rift.png", caster.getPosition());
         float const x = float(caster.getX()) - w / 2.0f + Creatures::uniformReal() * w;
         float const y = float(caster.getY()) - h / 2.0f + Creatures::uniformReal() * h;
         rift.position = Position2D<float>{x, y};
@@ -210,7 +215,7 @@ bool alternateTimeline(Creature& caster, int) {
         rift.rotationSpeed = 8.0f;
         rift.colour = colours[size_t(Creatures::rollRange(0, 3))];
         presentation().spawnParticle(rift);
-        pauseFor(30);
+        pause(30);
     }
     presentation().waitForParticle(first);
     // The caster's level is replaced here: nothing of it may be used afterwards.
@@ -227,10 +232,10 @@ bool demiPlane(Creature& caster, int, Position2D<short> const& target) {
         showInvalidTargetMessage();
         return false;
     }
-    play(SOUND_TIMEGATE);
+    sound(SOUND_TIMEGATE);
     drawStarEffectForSpell(t, S::DEMI_PLANE);
-    pauseFor(1000);
-    graphics::ParticleProperties opening = particleAt(t, TileKind::foregroundKinds[PORTAL_DEMI_PLANE].getTexture());
+    pause(1000);
+    graphics::ParticleProperties opening = particleOn(TileKind::foregroundKinds[PORTAL_DEMI_PLANE].getTexture(), t);
     opening.size = 0.05f;
     opening.growth = 0.01f;
     opening.onUpdate = [](Particle& particle) {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ability/school_effects.h"
+#include "ability/school_helpers.h"
 #include "ability/spell_screens.h"
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"
@@ -25,7 +25,7 @@ namespace vorrak::ability {
 namespace {
 
 using Creatures::Creature;
-using namespace effects;
+using namespace school;
 using S = SpellID;
 
 constexpr SoundID SOUND_BOW = 16;
@@ -212,7 +212,7 @@ bool gaseousForm(Creature& caster, int, Position2D<short> const& tile) {
     }
     star(caster.getPosition(), S::GASEOUS_FORM);
     sound(SOUND_JINGLE);
-    pauseFor(100);
+    pause(100);
     int const size = level->getSize();
     auto const fold = [size](int v) { return short(std::abs(v + size) % size); };
     Position2D<short> const destination{fold(2 * target.x - caster.getX()), fold(2 * target.y - caster.getY())};

@@ -124,7 +124,7 @@ bool lure(Creature& caster, int, Position2D<short> const& target) {
     std::string const name = catchOfTheDay->getName();
     player->pickUpItem(catchOfTheDay, false);
     sound(SOUND_SPLASH);
-    logText(formatTranslated("[FISHING_CATCH]", player->getName(), name), CATCH_RED);
+    say(formatTranslated("[FISHING_CATCH]", player->getName(), name), CATCH_RED);
     return true;
 }
 

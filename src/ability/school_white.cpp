@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ability/school_helpers.h"
+#include "ability/spell_screens.h"
 #include "creatures/creature_rules.h"
 #include "engine/format_translated.h"
 #include "engine/random.h"
@@ -117,7 +118,7 @@ bool banishUndead(Creature& caster, int, Creature& target) {
 }
 
 void reportNoSanctum(SoundID soundId) {
-    logKey("[CHARACTER_FAILS_SPELL]", FAILED_BLUE);
+    logKey(FAILED_BLUE, "[CHARACTER_FAILS_SPELL]");
     sound(soundId);
 }
 
@@ -132,7 +133,7 @@ bool findSanctum(Creature& caster, int) {
         return true;
     }
     std::vector<Position2D<short>> path;
-    if (level->findPath(caster.getPosition(), *sanctum, path)) openAutoMap(*level, path);
+    if (level->findPath(caster.getPosition(), *sanctum, path)) SpellScreens::current().openAutomap(*level, false, path);
     level->markExplored(*sanctum, false);
     return true;
 }
@@ -156,7 +157,7 @@ bool removeCurses(Creature&, int power, Creature& target) {
 bool trueHealing(Creature&, int, Creature& target) {
     Creatures::drawHealEffect(target.getPosition());
     target.setHitPoints(target.getAttribute(A::MAX_HEALTH));
-    logText(formatTranslated("[CHARACTER_RESTORE_ALL_LIFE]", target.getName()), WHITE_LIGHT);
+    say(formatTranslated("[CHARACTER_RESTORE_ALL_LIFE]", target.getName()), WHITE_LIGHT);
     return true;
 }
 
@@ -210,7 +211,7 @@ bool findExit(Creature& caster, int power) {
     sound(SOUND_JINGLE);
     if (Level* level = caster.getCurrentLevel()) {
         std::vector<Position2D<short>> path;
-        if (level->findPath(caster.getPosition(), level->getExit(), path)) openAutoMap(*level, path);
+        if (level->findPath(caster.getPosition(), level->getExit(), path)) SpellScreens::current().openAutomap(*level, false, path);
     }
     caster.addSpellEffect(S::FIND_EXIT, durationOf(S::FIND_EXIT, power), false, {});
     invalidateLight();

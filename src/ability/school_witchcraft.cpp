@@ -8,7 +8,12 @@
 #include <random>
 #include <set>
 
-#include "ability/school_routines.h"
+#include "ability/school_helpers.h"
+#include "creatures/character_world.h"
+#include "creatures/creature.h"
+#include "creatures/summoned_creature.h"
+#include "game/save_game.h"
+#include "world/level.h"
 #include "creatures/monster.h"
 #include "engine/random.h"
 #include "graphics/renderer.h"
@@ -17,7 +22,7 @@ namespace vorrak::ability {
 
 namespace {
 
-using namespace routines;
+using namespace school;
 using Creatures::Creature;
 using S = SpellID;
 using B = TargetingBits;
@@ -47,24 +52,24 @@ void changeShape(Creature& caster, Creatures::SummonType::Enum kind, int power) 
 bool charmSpell(Creature& caster, int power, Creature& target) {
     drawStarEffectForSpell(caster.getPosition(), S::CHARM);
     drawStarEffectForSpell(target.getPosition(), S::CHARM);
-    play(SOUND_LAAA);
-    pauseFor(200);
+    sound(SOUND_LAAA);
+    pause(200);
     charm(target, power + 5);
     return true;
 }
 
 bool witchSight(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::WITCH_SIGHT);
-    play(SOUND_DARK_BLESSING);
-    iconParticle(S::WITCH_SIGHT, caster.getPosition(), 4);
+    sound(SOUND_DARK_BLESSING);
+    spawnIconParticle(S::WITCH_SIGHT, caster.getPosition(), {4});
     apply(S::WITCH_SIGHT, caster, power + 5, {AttributeModifier{AttributeID::PERCEPTION, int16_t(power)}});
     return true;
 }
 
 bool catShape(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::CAT_SHAPE);
-    play(SOUND_SUCCESS);
-    pauseFor(500);
+    sound(SOUND_SUCCESS);
+    pause(500);
     changeShape(caster, Creatures::SummonType::CAT, power);
     return true;
 }
@@ -75,8 +80,8 @@ bool poison(Creature& caster, int power, Creature& target) {
         Creatures::spawnProjectile(caster, target.getPosition(), "acid_splash.png", SOUND_SPLASH));
     int n = power / 5;
     if (n > 0) n = Creatures::rollRange(n, 6 * n);
-    play(SOUND_DOUSE);
-    spellDamage(S::POISON, caster, target, n, DamageType::POISON);
+    sound(SOUND_DOUSE);
+    spellDamage(caster, target, S::POISON, n, DamageType::POISON);
     target.inflictPoison(n / 2);
     return true;
 }
@@ -86,16 +91,16 @@ bool conjureSpider(Creature& caster, int power, Position2D<short> const& tile) {
     if (!level) return false;
     Position2D<short> const t = level->wrap(tile);
     drawStarEffectForSpell(t, S::CONJURE_SPIDER);
-    play(SOUND_SNAKE);
-    pauseFor(250);
-    summonAlly(caster, Creatures::SummonType::SPIDER, power, t);
+    sound(SOUND_SNAKE);
+    pause(250);
+    summon(caster, Creatures::SummonType::SPIDER, power, t);
     return true;
 }
 
 bool banishGhosts(Creature& caster, int) {
     drawStarEffectForSpell(caster.getPosition(), S::BANISH_GHOSTS);
-    play(SOUND_EXORCISM);
-    pauseFor(500);
+    sound(SOUND_EXORCISM);
+    pause(500);
     Level* level = caster.getCurrentLevel();
     if (!level) return true;
     for (auto const& creature : level->getAllCreatures()) {
@@ -109,17 +114,17 @@ bool banishGhosts(Creature& caster, int) {
 
 bool broomstick(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::BROOMSTICK);
-    play(SOUND_SUCCESS);
-    pauseFor(500);
+    sound(SOUND_SUCCESS);
+    pause(500);
     apply(S::BROOMSTICK, caster, power / 3 + 3);
     return true;
 }
 
 bool enthrall(Creature& caster, int, Creature& target) {
     drawStarEffectForSpell(caster.getPosition(), S::ENTHRALL);
-    play(SOUND_LAAA);
-    iconParticle(S::ENTHRALL, caster.getPosition(), 4);
-    pauseFor(200);
+    sound(SOUND_LAAA);
+    spawnIconParticle(S::ENTHRALL, caster.getPosition(), {4});
+    pause(200);
     charm(target, SpellEffect::PERMANENT);
     return true;
 }
@@ -127,7 +132,7 @@ bool enthrall(Creature& caster, int, Creature& target) {
 bool openLockSpell(Creature& caster, int, Position2D<short> const& tile) {
     Level* level = caster.getCurrentLevel();
     if (level && openLock(caster, level->wrap(tile), false)) {
-        play(SOUND_LOCK_PICK);
+        sound(SOUND_LOCK_PICK);
         return true;
     }
     showInvalidTargetMessage();
@@ -139,9 +144,9 @@ bool summonTiger(Creature& caster, int power, Position2D<short> const& tile) {
     if (!level) return false;
     Position2D<short> const t = level->wrap(tile);
     drawStarEffectForSpell(t, S::SUMMON_TIGER);
-    play(SOUND_BLACK_CAT);
-    pauseFor(250);
-    summonAlly(caster, Creatures::SummonType::TIGER, power, t);
+    sound(SOUND_BLACK_CAT);
+    pause(250);
+    summon(caster, Creatures::SummonType::TIGER, power, t);
     return true;
 }
 
@@ -155,9 +160,9 @@ bool toad(Creature& caster, int, Creature& target) {
     }
     drawStarEffectForSpell(caster.getPosition(), S::TOAD);
     drawStarEffectForSpell(target.getPosition(), S::TOAD);
-    play(SOUND_CHAOS);
-    pauseFor(400);
-    play(SOUND_FROG);
+    sound(SOUND_CHAOS);
+    pause(400);
+    sound(SOUND_FROG);
     Position2D<short> const at = target.getPosition();
     Level* home = target.getCurrentLevel();
     if (!home) home = level;
@@ -171,8 +176,8 @@ bool toad(Creature& caster, int, Creature& target) {
 
 bool terror(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::TERROR);
-    play(SOUND_HOWL);
-    pauseFor(500);
+    sound(SOUND_HOWL);
+    pause(500);
     Level* level = caster.getCurrentLevel();
     if (!level) return true;
     int const radius = power > 74 ? power / 15 : 4;
@@ -217,17 +222,17 @@ bool cloudOfDeath(Creature& caster, int power, Position2D<short> const& tile) {
     Level* level = caster.getCurrentLevel();
     if (!level) return false;
     drawStarEffectForSpell(caster.getPosition(), S::CLOUD_OF_DEATH);
-    play(SOUND_DEATH_MAGIC);
+    sound(SOUND_DEATH_MAGIC);
     auto const shuffle = [](std::array<Position2D<short>, 4>& around) { globalRandom.shuffle(around); };
     spreadCloud(*level, level->wrap(tile), shuffle, [&](Position2D<short> const& p) {
-        graphics::ParticleProperties cloud = particleAt(p, "poison_breath.png");
+        graphics::ParticleProperties cloud = particleOn("poison_breath.png", p);
         cloud.fadeSpeed = 4;
         cloud.growth = 0.03f;
         cloud.rotationSpeed = 7.0f;
         presentation().spawnParticle(cloud);
-        pauseFor(200);
+        pause(200);
         if (auto const enemy = Creatures::getEnemyAt(*level, p, caster.isHostile())) {
-            spellDamage(S::CLOUD_OF_DEATH, caster, *enemy, uniform(power / 5 + 4, power / 2 + 8), DamageType::POISON);
+            spellDamage(caster, *enemy, S::CLOUD_OF_DEATH, roll(power / 5 + 4, power / 2 + 8), DamageType::POISON);
             enemy->inflictPoison(power / 5 + 2);
         }
     });
@@ -267,8 +272,8 @@ void drawCloudPreview(Renderer& renderer, Creature const& caster, Position2D<sho
 
 bool callOfTheSiren(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::CALL_OF_THE_SIREN);
-    play(SOUND_SIREN);
-    pauseFor(500);
+    sound(SOUND_SIREN);
+    pause(500);
     Level* level = caster.getCurrentLevel();
     if (!level) return true;
     int const reach = power / 10 + 4;
@@ -294,8 +299,8 @@ bool callOfTheSiren(Creature& caster, int power) {
 
 bool dragonshape(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::DRAGONSHAPE);
-    play(SOUND_ROAR);
-    pauseFor(500);
+    sound(SOUND_ROAR);
+    pause(500);
     changeShape(caster, Creatures::SummonType::DRAGON, power);
     return true;
 }

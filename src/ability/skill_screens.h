@@ -17,15 +17,13 @@ class Creature;
 namespace vorrak::ability {
 
 struct SkillScreenRequest {
-    enum class Kind { DEATH_GAZE, AUTO_MAP };
+    enum class Kind { DEATH_GAZE };
     Kind kind = Kind::DEATH_GAZE;
     // The one who opens the screen (the gazer) and the one it is about (the
     // victim); held weakly, so a remembered request keeps no creature alive.
     std::weak_ptr<Creatures::Creature> actor;
     std::weak_ptr<Creatures::Creature> subject;
     SpellID::Enum spell = SpellID::DEATH_GAZE;
-    // The map shows the whole level (AUTO_MAP).
-    bool revealAll = false;
 };
 
 using SkillScreenOpener = std::function<void(SkillScreenRequest const&)>;

@@ -2,7 +2,7 @@
 // profiles of the status effects that other rules put on creatures.
 #include <memory>
 
-#include "ability/skill_screens.h"
+#include "ability/spell_screens.h"
 #include "ability/special_skills.h"
 #include "ability/spell_kinds.h"
 #include "creatures/creature_rules.h"
@@ -145,12 +145,7 @@ bool openMap(Creature& caster, int) {
         }
     }
     presentation().playSound(SOUND_MAP);
-    SkillScreenRequest request;
-    request.kind = SkillScreenRequest::Kind::AUTO_MAP;
-    request.actor = caster.getSharedPtr();
-    request.spell = SpellID::OPEN_MAP;
-    request.revealAll = cartographer;
-    requestSkillScreen(request);
+    SpellScreens::current().openAutomap(*level, cartographer, {});
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "ability/combat_stance.h"
-#include "ability/school_helpers.h"
 #include "ability/skill_screens.h"
 #include "ability/special_skills.h"
 #include "ability/spell_kinds.h"
@@ -507,13 +506,6 @@ void installRunningGameAnswers() {
     items::MerchantDirectory::install(&answers);
     ability::setLoreScreenOpener(GameStates::openLoreScreen);
     ability::setSkillScreenOpener([](ability::SkillScreenRequest const& request) {
-        auto const actor = request.actor.lock();
-        Level* level = actor ? actor->getCurrentLevel() : nullptr;
-        if (request.kind == ability::SkillScreenRequest::Kind::AUTO_MAP) {
-            if (gameEngine && level)
-                gameEngine->pushState(std::make_shared<GameStates::AutoMapState>(*level, request.revealAll));
-            return;
-        }
         // The death gaze screen comes with the encounter dialogs; until it lands a
         // request is only remembered, and the gazed-at hero lives on.
         writeLogf(LogLevel::WARNING, "No screen for the request {} yet", int(request.kind));
@@ -522,13 +514,6 @@ void installRunningGameAnswers() {
     static GameSpellScene spellScene;
     ability::SpellScreens::install(&spellScreens);
     ability::SpellScene::install(&spellScene);
-    // The map spells show the way they found on the level's automap.
-    ability::school::setAutoMapOpener([](Level& level, std::vector<Position2D<short>> const& path) {
-        if (!gameEngine) return;
-        auto map = std::make_shared<GameStates::AutoMapState>(level, false);
-        map->showPath(path);
-        gameEngine->pushState(map);
-    });
 }
 
 }  // namespace vorrak::screens

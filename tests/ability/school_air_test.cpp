@@ -1,7 +1,7 @@
 // The Air school in the running game as installed: one row per spell, each
 // cast by a hero at a fixed power on a fresh seeded game, checking what the
 // spell changes; then the hurricane's sweep in detail and a seeded replay.
-#include "sky_school_fixture.h"
+#include "school_fixture.h"
 
 #include <set>
 

@@ -9,7 +9,7 @@
 
 #include "ability/school_arcane_bolts.h"
 #include "graphics/particle.h"
-#include "arcane_school_fixture.h"
+#include "school_fixture.h"
 
 using namespace vorrak::testing;
 using namespace vorrak::ability;
@@ -197,7 +197,7 @@ TEST_F(ArcaneSchool, RefusedTargetsAndFilters) {
     EXPECT_TRUE(repair->filter(*shovel));
 
     // MAGIC_BANDAGE reaches only an adjacent friend; ARCANE_BOLT reaches an enemy anywhere.
-    auto friendFar = std::make_shared<ArcaneSchoolHero>(1);
+    auto friendFar = std::make_shared<SchoolHero>(1);
     game->setCurrentPlayer(friendFar);
     friendFar->setPosition(at(3, 0), levelId);
     game->setCurrentPlayer(hero);

@@ -3,7 +3,7 @@
 // quick bar, and the shrines' use of the blessings' effects.
 #include <gtest/gtest.h>
 
-#include "arcane_school_fixture.h"
+#include "school_fixture.h"
 #include "world/tile_world.h"
 
 using namespace vorrak::testing;

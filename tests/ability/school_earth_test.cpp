@@ -5,7 +5,7 @@
 
 #include "creatures/creature_rules.h"
 #include "creatures/summoned_creature.h"
-#include "earth_school_fixture.h"
+#include "school_fixture.h"
 
 using namespace vorrak::testing;
 using vorrak::Creatures::SummonedCreature;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/particle.h"
-#include "arcane_school_fixture.h"
+#include "school_fixture.h"
 
 using namespace vorrak::testing;
 using namespace vorrak::ability;

@@ -1,7 +1,7 @@
 // The High school in the running game as installed: one row per spell, each
 // cast by a hero at a fixed power on a fresh seeded game; the random spell,
 // the nexus spells, the casts that keep the turn; a seeded replay.
-#include "sky_school_fixture.h"
+#include "school_fixture.h"
 
 #include "creatures/summoned_creature.h"
 #include "creatures/creature_rules.h"
@@ -103,7 +103,7 @@ TEST_F(HighSchool, SummonsAndScreens) {
     EXPECT_NE(dynamic_cast<vorrak::Creatures::SummonedCreature const*>(list.back().get()), nullptr);
     EXPECT_EQ(list.back()->getPosition(), (Position2D<short>{10, 13}));
 
-    SkyRecordedScreens screens;
+    RecordedSpellScreens screens;
     ASSERT_TRUE(cast(SpellID::SHAPE_MAGIC, 5));
     EXPECT_EQ(screens.level, 6);
     ASSERT_TRUE(cast(SpellID::ARCHMAGIC, 5));
@@ -111,7 +111,7 @@ TEST_F(HighSchool, SummonsAndScreens) {
 }
 
 TEST_F(HighSchool, FindAndCreateANexus) {
-    SkyRecordedScreens screens;
+    RecordedSpellScreens screens;
     // No nexus: the spell fizzles, but counts.
     EXPECT_TRUE(cast(SpellID::FIND_NEXUS, 10));
     EXPECT_EQ(screens.maps, 0);

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "creatures/summoned_creature.h"
-#include "earth_school_fixture.h"
+#include "school_fixture.h"
 
 using namespace vorrak::testing;
 using vorrak::Creatures::SummonedCreature;

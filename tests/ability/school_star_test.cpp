@@ -1,6 +1,6 @@
 // The Star school in the running game as installed: one row per spell, each
 // cast by a hero at a fixed power on a fresh seeded game; then a seeded replay.
-#include "sky_school_fixture.h"
+#include "school_fixture.h"
 
 #include "creatures/summoned_creature.h"
 #include "engine/format_translated.h"
@@ -162,7 +162,7 @@ TEST_F(StarSchool, JewelryAndStarSight) {
     ASSERT_EQ(rings.size(), 1u);
     EXPECT_TRUE(logged(vorrak::formatTranslated("[SPELL_TRANSFORMED]", hero->getName(), gemName, rings[0]->getName())));
 
-    SkyRecordedScreens screens;
+    RecordedSpellScreens screens;
     ASSERT_TRUE(cast(SpellID::STAR_SIGHT, 10));
     EXPECT_EQ(screens.maps, 1);
     EXPECT_TRUE(screens.revealAll);

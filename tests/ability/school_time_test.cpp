@@ -4,7 +4,7 @@
 // turn, the alternate timeline and the portal into the demi-plane.
 #include <functional>
 
-#include "earth_school_fixture.h"
+#include "school_fixture.h"
 #include "support/test_support.h"
 
 using namespace vorrak::testing;
@@ -183,7 +183,7 @@ TEST_F(TimeSchool, TheRiftIsSavedAndItsMonstersComeBack) {
 }
 
 TEST_F(TimeSchool, TimeStopKeepsTheTurnWithTheCaster) {
-    auto companion = std::make_shared<EarthSchoolHero>(1);
+    auto companion = std::make_shared<SchoolHero>(1);
     companion->setPosition({5, 5}, 1);
     // The companion waits behind the hero in the turn list.
     game().setCurrentPlayer(companion);

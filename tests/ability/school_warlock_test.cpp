@@ -1,7 +1,7 @@
 // The Warlock school in the running game as installed: one row per spell, each
 // cast by a hero at a fixed power on a fresh seeded game; the conjured weapon's
 // choice and enchantment; the gaseous passage; a seeded replay.
-#include "sky_school_fixture.h"
+#include "school_fixture.h"
 
 using namespace vorrak::testing;
 using vorrak::Creatures::Creature;
@@ -97,7 +97,7 @@ TEST_F(WarlockSchool, ElderBlastHurtsOrStrikesCritically) {
 
 // The weapon is chosen in a dialog; the choice is then enchanted and handed over.
 TEST_F(WarlockSchool, MagicWeaponOffersFourWeaponsAndEnchantsTheChosenOne) {
-    SkyRecordedScreens screens;
+    RecordedSpellScreens screens;
     ASSERT_TRUE(cast(SpellID::MAGIC_WEAPON, 10));
     ASSERT_EQ(screens.items.size(), 4u);
     std::vector<ItemID> offered;

@@ -7,7 +7,7 @@
 
 #include "creatures/summoned_creature.h"
 #include "graphics/renderer.h"
-#include "earth_school_fixture.h"
+#include "school_fixture.h"
 
 using namespace vorrak::testing;
 using vorrak::Creatures::SummonedCreature;

@@ -3,8 +3,8 @@
 // the hero through the casting path.
 #include <functional>
 
-#include "ability/skill_screens.h"
 #include "ability/special_skills.h"
+#include "ability/spell_screens.h"
 #include "ability_game.h"
 #include "creatures/monster_id.h"
 #include "items/item.h"
@@ -35,6 +35,16 @@ TEST_F(SpecialSkills, EachSkillChangesWhatItShould) {
         std::function<void(SpecialSkills&)> check;
     };
     int hitPoints = 0;
+    // The map the skill opens, in place of the game's screen.
+    struct MapRecorder : vorrak::ability::SpellScreens {
+        void openAutomap(Level&, bool all, std::vector<Position2D<short>> const&) override {
+            ++opened;
+            revealAll = all;
+        }
+        int opened = 0;
+        bool revealAll = false;
+    } maps;
+    vorrak::ability::SpellScreens* gameScreens = nullptr;
     Row const rows[] = {
         {SpellID::STEALTH, {}, [](SpecialSkills& t) {
              EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::STEALTH));
@@ -67,12 +77,15 @@ TEST_F(SpecialSkills, EachSkillChangesWhatItShould) {
          [&](SpecialSkills& t) { EXPECT_EQ(t.hero->getLevel(), hitPoints + 1); }},
         {SpellID::END_SHAPESHIFT, [](SpecialSkills& t) { t.hero->addSpellEffect(SpellID::STATUS_SHAPESHIFT, 10, false, {}); },
          [](SpecialSkills& t) { EXPECT_FALSE(t.hero->hasSpellEffect(SpellID::STATUS_SHAPESHIFT)); }},
-        {SpellID::OPEN_MAP, [](SpecialSkills& t) { t.hero->addTrait(TraitID::CARTOGRAPHY); },
-         [](SpecialSkills& t) {
-             auto const& request = vorrak::ability::lastSkillScreenRequest();
-             EXPECT_EQ(request.kind, vorrak::ability::SkillScreenRequest::Kind::AUTO_MAP);
-             EXPECT_TRUE(request.revealAll);
-             EXPECT_EQ(request.actor.lock(), t.hero);
+        {SpellID::OPEN_MAP, [&](SpecialSkills& t) {
+             t.hero->addTrait(TraitID::CARTOGRAPHY);
+             gameScreens = &vorrak::ability::SpellScreens::current();
+             vorrak::ability::SpellScreens::install(&maps);
+         },
+         [&](SpecialSkills&) {
+             vorrak::ability::SpellScreens::install(gameScreens);
+             EXPECT_EQ(maps.opened, 1);
+             EXPECT_TRUE(maps.revealAll) << "a cartographer sees the whole level";
          }},
         {SpellID::REFILL_LAMP,
          [](SpecialSkills& t) {
