@@ -30,6 +30,7 @@
 #include "screens/character_info_screen.h"
 #include "screens/end_of_run_screen.h"
 #include "screens/ingame_menu.h"
+#include "screens/item_selection_screen.h"
 #include "screens/level_modifiers_screen.h"
 #include "screens/lore_screen.h"
 #include "screens/merchant_screen.h"
@@ -243,8 +244,13 @@ public:
         if (!path.empty()) map->showPath(path);
         gameEngine->pushState(map);
     }
-    // chooseItem waits for the item selection dialog, and chooseShapedSpell for
-    // the spell-shaping dialog; until they are built the requests are dropped.
+    void chooseItem(Player& player, std::string const& title, std::vector<std::shared_ptr<Item>> const& items,
+                    SpellID::Enum spell, int power) override {
+        if (gameEngine)
+            gameEngine->pushState(std::make_shared<GameStates::SelectItemState>(player, title, items, spell, power));
+    }
+    // chooseShapedSpell waits for the spell-shaping dialog; until it is built the
+    // request is dropped.
 };
 
 // Lightning bolts and the glowing stars along them, in the running game's
@@ -357,10 +363,15 @@ public:
         if (!player) return {};
         return player->findItems([](Item const&) { return true; });
     }
-    bool chooseItemFor(PlayableCharacter&, SpellID::Enum) override {
-        // Waits for the item selection dialog of the encounter and skill dialogs;
-        // until it lands no item spell finds its item.
-        return false;
+    bool chooseItemFor(PlayableCharacter& character, SpellID::Enum spell) override {
+        Player* player = asPlayer(character);
+        auto const* profile = dynamic_cast<ability::ItemTargetSpell const*>(ability::SpellProfile::getSpellProfile(spell));
+        if (!gameEngine || !player || !profile || !profile->filter) return false;
+        auto const items = player->findItems(profile->filter);
+        if (items.empty()) return false;
+        gameEngine->pushState(std::make_shared<GameStates::SelectItemState>(
+            *player, ResourceManager::getString(StringID("[SPELL_SELECT_ITEM_TARGET]")), items, spell, 0));
+        return true;
     }
     Inventory* getInventory(PlayableCharacter& character) override {
         Player* player = asPlayer(character);
