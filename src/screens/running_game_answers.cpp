@@ -28,14 +28,19 @@
 #include "screens/ability_screen.h"
 #include "screens/auto_map_state.h"
 #include "screens/character_info_screen.h"
+#include "screens/diplomacy_screen.h"
+#include "screens/enchant_weapon_screen.h"
 #include "screens/end_of_run_screen.h"
 #include "screens/ingame_menu.h"
 #include "screens/item_selection_screen.h"
 #include "screens/level_modifiers_screen.h"
 #include "screens/lore_screen.h"
 #include "screens/merchant_screen.h"
+#include "screens/mix_potions_screen.h"
 #include "screens/perk_selection_screen.h"
 #include "screens/quest_log_screen.h"
+#include "screens/scribe_scroll_screen.h"
+#include "screens/shape_magic_screen.h"
 #include "screens/spell_book_screen.h"
 #include "world/level.h"
 #include "world/shrines.h"
@@ -249,8 +254,21 @@ public:
         if (gameEngine)
             gameEngine->pushState(std::make_shared<GameStates::SelectItemState>(player, title, items, spell, power));
     }
-    // chooseShapedSpell waits for the spell-shaping dialog; until it is built the
-    // request is dropped.
+    void chooseShapedSpell(std::string const& title, PlayableCharacter& caster, uint8_t level) override {
+        if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::ShapeMagicState>(title, caster, level));
+    }
+    void mixPotions(Player& player, std::shared_ptr<Item> const& firstPotion) override {
+        if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::MixPotions>(player, firstPotion));
+    }
+    void enchantWeapon(Player& player, std::shared_ptr<Item> const& gem) override {
+        if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::EnchantWeapon>(player, gem));
+    }
+    void talkTo(Player& player, Creatures::Monster& monster) override {
+        if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::DiplomacyScreen>(player, monster));
+    }
+    void scribeScroll(Player& player) override {
+        if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::ScribeScrollScreen>(player));
+    }
 };
 
 // Lightning bolts and the glowing stars along them, in the running game's
