@@ -81,6 +81,10 @@ void SelectItemState::confirm() {
         if (profile && profile->effect) profile->effect(player, power, item);
         return;
     }
+    // The play screen let go of the prepared spell when it opened this dialog;
+    // prepared again with its source, the cast takes the source's power and
+    // charges instead of the hero's mana.
+    if (spellSource) player.prepareSpell(spell, spellSource);
     player.castSpell(spell, Position2D<short>{0, 0}, item);
 }
 

@@ -35,6 +35,10 @@ public:
                     std::vector<std::shared_ptr<Item>> const& items, ability::SpellID::Enum spell, int power);
     ~SelectItemState() override;
 
+    // The item the prepared spell came from (a scroll, a wand): the confirmed cast
+    // spends it, as it would any other cast from it; an abort keeps it.
+    void setSpellSource(std::shared_ptr<Item> source) { spellSource = std::move(source); }
+
     std::shared_ptr<Item> const& getSelectedItem() const { return selectedItem; }
     std::vector<std::shared_ptr<GUI::ItemButton>> const& getItemButtons() const { return itemButtons; }
     std::shared_ptr<Button> const& getSelectButton() const { return selectButton; }
@@ -47,6 +51,7 @@ private:
 
     Creatures::Player& player;
     std::shared_ptr<Item> selectedItem;
+    std::shared_ptr<Item> spellSource;
     ability::SpellID::Enum const spell;
     std::vector<std::shared_ptr<GUI::ItemButton>> itemButtons;
     int const power;

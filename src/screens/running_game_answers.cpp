@@ -381,14 +381,16 @@ public:
         if (!player) return {};
         return player->findItems([](Item const&) { return true; });
     }
-    bool chooseItemFor(PlayableCharacter& character, SpellID::Enum spell) override {
+    bool chooseItemFor(PlayableCharacter& character, SpellID::Enum spell, std::shared_ptr<Item> const& source) override {
         Player* player = asPlayer(character);
         auto const* profile = dynamic_cast<ability::ItemTargetSpell const*>(ability::SpellProfile::getSpellProfile(spell));
         if (!gameEngine || !player || !profile || !profile->filter) return false;
         auto const items = player->findItems(profile->filter);
         if (items.empty()) return false;
-        gameEngine->pushState(std::make_shared<GameStates::SelectItemState>(
-            *player, ResourceManager::getString(StringID("[SPELL_SELECT_ITEM_TARGET]")), items, spell, 0));
+        auto dialog = std::make_shared<GameStates::SelectItemState>(
+            *player, ResourceManager::getString(StringID("[SPELL_SELECT_ITEM_TARGET]")), items, spell, 0);
+        dialog->setSpellSource(source);
+        gameEngine->pushState(dialog);
         return true;
     }
     Inventory* getInventory(PlayableCharacter& character) override {

@@ -155,6 +155,33 @@ TEST_F(CraftingInPlay, ItemSelectionOffersWhatTheFilterTakesMarksOneAndAbortsFor
     EXPECT_FALSE(logged(tr("[SPELL_MISSING_VALID_ITEM]")));
 }
 
+// A scroll of an item spell: the chosen cast is the scroll's, not the hero's mana.
+TEST_F(CraftingInPlay, ItemSelectionCastsFromTheScrollThatPreparedTheSpell) {
+    start();
+    auto scroll = createItem(SPELL_SCROLL, 1);
+    scroll->setProperty(ItemProperty::EFFECT, int16_t(SpellID::JEWELRY));
+    scroll->setProperty(ItemProperty::UNIDENTIFIED, 0);
+    scroll->setProperty(ItemProperty::EFFECT_POWER, 55);
+    carry(scroll);
+    auto ruby = carry(createItem(RUBY, 1));
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->setMana(0);
+        scroll->use(*hero);
+        ASSERT_EQ(hero->getPreparedSpell(), SpellID::JEWELRY);
+    }
+    runInput();
+    ASSERT_TRUE(eventually([] { return current<SelectItemState>() != nullptr; }));
+    auto choice = current<SelectItemState>();
+    ASSERT_EQ(choice->getItemButtons().size(), 1u);
+    ASSERT_TRUE(clickUntil(*choice->getItemButtons()[0], [&] { return choice->getSelectedItem() == ruby; }));
+    ASSERT_TRUE(clickUntil(*choice->getSelectButton(), [&] { return !carries(scroll); }))
+        << "the scroll is read up, though the hero has no mana";
+    std::lock_guard frame(vorrak::frameLock());
+    EXPECT_EQ(hero->getMana(), 0);
+    EXPECT_FALSE(hero->getInventory().contains(ruby)) << "the spell acted on the chosen gem";
+}
+
 // --- Mix potions ---
 
 TEST_F(CraftingInPlay, MixPotionsTurnsTwoPotionsIntoTheirMixture) {
