@@ -1,5 +1,7 @@
 #include "screens/enchant_weapon_screen.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "ability/spell_profile.h"
@@ -104,7 +106,9 @@ EnchantWeapon::EnchantWeapon(Creatures::Player& player, std::shared_ptr<Item> ge
             confirmButton->setEnabled(true);
             selectedWeapon = clicked->getItem();
             brandLabel->setText(brandText(brandOfGem(gem ? gem->getId() : 0)));
-            brandLabel->setWrapWidth(MouseCursor::getScreenWidth() / 2);
+            // Half the screen, but never past its right edge.
+            int const w = MouseCursor::getScreenWidth();
+            brandLabel->setWrapWidth(std::min(w / 2, w - brandLabel->getX() - margin));
             for (auto const& each : itemButtons) each->setSelected(false);
             clicked->setSelected(true);
         });

@@ -1,5 +1,7 @@
 #include "screens/mix_potions_screen.h"
 
+#include <algorithm>
+
 #include "ability/spell_profile.h"
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"
@@ -51,6 +53,13 @@ constexpr std::array<SpellID::Enum, 46> mixtures{
 };
 static_assert(mixtures[0] == 1 && mixtures[23] == 18 && mixtures[27] == 296 && mixtures[45] == 150,
               "the mixing table is in its fixed order");
+
+// Half the screen, but never past its right edge (the preview starts beside a
+// list that is itself half the screen wide).
+int previewWidth(Label const& preview) {
+    int const w = MouseCursor::getScreenWidth();
+    return std::min(w / 2, w - preview.getX() - margin);
+}
 
 bool hasAlchemy(Creatures::Player const& player) { return player.getTraitLevel(TraitID::ALCHEMY) != 0; }
 
@@ -110,7 +119,7 @@ MixPotions::MixPotions(Creatures::Player& player, std::shared_ptr<Item> firstPot
             if (resultLabel && firstPotion) {
                 resultLabel->setText(outcomeText(mixtureOf(firstPotion->getProperty(ItemProperty::EFFECT),
                                                            secondPotion->getProperty(ItemProperty::EFFECT))));
-                resultLabel->setWrapWidth(MouseCursor::getScreenWidth() / 2);
+                resultLabel->setWrapWidth(previewWidth(*resultLabel));
             }
             for (auto const& each : itemButtons) each->setSelected(false);
             clicked->setSelected(true);

@@ -283,7 +283,9 @@ TEST_F(CraftingInPlay, DiplomacyBuysAMonstersPeaceForTwiceItsLevel) {
         price = 2 * int(monster->getProfile().getLevel());
         hero->removeGold(hero->getGold());
         hero->addGold(price, false);
-        hero->castSpell(SpellID::DIPLOMACY, monster->getPosition(), nullptr);
+        // A physical skill may be dodged; the talk opens its dialog once it lands.
+        for (int attempt = 0; attempt < 50 && !current<DiplomacyScreen>(); ++attempt)
+            hero->castSpell(SpellID::DIPLOMACY, monster->getPosition(), nullptr);
     }
     ASSERT_TRUE(current<DiplomacyScreen>()) << "the talk opens its dialog";
     auto talk = current<DiplomacyScreen>();
