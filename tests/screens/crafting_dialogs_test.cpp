@@ -333,19 +333,26 @@ TEST_F(CraftingInPlay, ScribeScrollPaysGoldAndManaAndWritesTheScrollOrSpoilsIt) 
     ASSERT_TRUE(screen) << "the skill opens its screen";
     EXPECT_FALSE(screen->getCraftButton()->isEnabled());
     EXPECT_FALSE(screen->getGoldLabel()->isVisible());
-    // No special skill is offered.
-    size_t const listed = screen->getSpellList()->getItemCount();
-    size_t specials = 0;
+    // Every spell but the special skills, in id order.
+    std::vector<SpellID::Enum> listed;
     for (uint16_t id = 0; id < SpellID::COUNT; ++id) {
         auto const* profile = SpellProfile::getSpellProfile(SpellID::Enum(id));
-        if (profile && profile->getSchool() == vorrak::ability::SpellSchool::SPECIAL) ++specials;
+        if (profile && profile->getSchool() != vorrak::ability::SpellSchool::SPECIAL) listed.push_back(SpellID::Enum(id));
     }
-    EXPECT_EQ(listed, size_t(SpellID::COUNT) - specials);
+    ASSERT_EQ(screen->getSpellList()->getItemCount(), listed.size());
+    // A shown spell that costs gold and mana the hero can hold.
+    int const maxMana = hero->getAttribute(AttributeID::MAX_MANA);
+    size_t row = 0;
+    while (row < screen->getSpellList()->getShownCount() &&
+           (ScribeScrollScreen::goldCostOf(listed[row]) == 0 || ScribeScrollScreen::manaCostOf(listed[row]) == 0 ||
+            ScribeScrollScreen::manaCostOf(listed[row]) > maxMana))
+        ++row;
+    ASSERT_LT(row, screen->getSpellList()->getShownCount());
 
     runInput();
-    auto const first = screen->getSpellList()->getItems()[0];
-    ASSERT_TRUE(clickUntil(*first, [&] { return screen->getCraftButton()->isEnabled(); }));
+    ASSERT_TRUE(clickUntil(*screen->getSpellList()->getItems()[row], [&] { return screen->getCraftButton()->isEnabled(); }));
     SpellID::Enum const spell = screen->getSelectedSpell();
+    EXPECT_EQ(spell, listed[row]);
     int const gold = ScribeScrollScreen::goldCostOf(spell);
     int const mana = ScribeScrollScreen::manaCostOf(spell);
     EXPECT_EQ(gold, 15 * SpellProfile::getSpellProfile(spell)->getLevel());
@@ -353,26 +360,28 @@ TEST_F(CraftingInPlay, ScribeScrollPaysGoldAndManaAndWritesTheScrollOrSpoilsIt) 
     EXPECT_EQ(screen->getManaLabel()->getText(), tr("[SPELL_MANA_COST]") + std::to_string(mana));
     EXPECT_TRUE(screen->getChanceLabel()->isVisible());
 
-    // Without the gold: refused, nothing spent.
-    int16_t manaBefore = 0;
+    // Lacking gold and mana: gold is asked for first, one refusal, nothing spent.
     {
         std::lock_guard frame(vorrak::frameLock());
         hero->removeGold(hero->getGold());
         hero->addGold(gold - 1, false);
-        hero->setMana(mana);
-        manaBefore = hero->getMana();
+        hero->setMana(0);
         shown.clear();
     }
-    if (gold > 0) {
-        ASSERT_TRUE(clickUntil(*screen->getCraftButton(), [&] { return logged(tr("[NOT_ENOUGH_GOLD]")); }));
+    ASSERT_TRUE(clickUntil(*screen->getCraftButton(), [&] { return logged(tr("[NOT_ENOUGH_GOLD]")); }));
+    {
         std::lock_guard frame(vorrak::frameLock());
-        EXPECT_EQ(hero->getMana(), manaBefore);
         EXPECT_EQ(hero->getGold(), gold - 1);
+        EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_ERROR), 1);
+        EXPECT_FALSE(logged(tr("[SPELL_NOT_ENOUGH_MANA]")));
     }
+    int16_t manaBefore = 0;
     // With both: paid whatever the roll says, and a scroll or the spoilt line.
     {
         std::lock_guard frame(vorrak::frameLock());
         hero->addGold(1, false);
+        hero->setMana(mana);
+        manaBefore = hero->getMana();
         shown.clear();
     }
     auto const scrolls = [&] {
