@@ -461,6 +461,43 @@ TEST(ShapeMagicOffer, OneLevelFromTheTaughtSchoolsInNameOrder) {
     }
 }
 
+TEST(CraftingSkillRows, TargetsTurnsAndFilters) {
+    vorrak::testing::GuiEnvironment env;
+    vorrak::testing::initializeGameTables();
+    using vorrak::ability::SpellTargetType;
+    struct Row {
+        SpellID::Enum spell;
+        SpellTargetType::Enum target;
+        bool endsTurn;
+    };
+    Row const rows[] = {
+        {SpellID::SCRIBE_SCROLL, SpellTargetType::SELF, false},
+        {SpellID::MIX_POTIONS, SpellTargetType::ITEM, true},
+        {SpellID::DIPLOMACY, SpellTargetType::ENEMY, false},
+        {SpellID::ENCHANT_WEAPON, SpellTargetType::ITEM, false},
+    };
+    for (Row const& row : rows) {
+        SpellProfile const* profile = SpellProfile::getSpellProfile(row.spell);
+        ASSERT_TRUE(profile);
+        SCOPED_TRACE(profile->getName());
+        EXPECT_FALSE(SpellProfile::isPlaceholder(row.spell));
+        EXPECT_EQ(profile->getTargetType(), row.target);
+        EXPECT_EQ(profile->consumesTurn(), row.endsTurn);
+        EXPECT_EQ(profile->getSchool(), vorrak::ability::SpellSchool::SPECIAL);
+        EXPECT_EQ(profile->getBaseManaCost(), 0);
+    }
+    EXPECT_TRUE(SpellProfile::getSpellProfile(SpellID::DIPLOMACY)->isPhysical());
+    auto const* mix = dynamic_cast<vorrak::ability::ItemTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::MIX_POTIONS));
+    auto const* enchant =
+        dynamic_cast<vorrak::ability::ItemTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::ENCHANT_WEAPON));
+    ASSERT_TRUE(mix && enchant);
+    for (ItemID id : {BREAD, RUBY, DAGGER, POTION, ItemID(31), ItemID(42)}) {
+        auto const item = createItem(id, 1);
+        EXPECT_EQ(mix->filter(*item), id == POTION) << id;
+        EXPECT_EQ(enchant->filter(*item), id >= 31 && id <= 42) << id;
+    }
+}
+
 TEST(MixPotionsTable, TheSumOfTheEffectsPicksTheMixture) {
     struct Case {
         int first, second;
