@@ -45,7 +45,6 @@ protected:
         show(name);
         std::lock_guard frame(vorrak::frameLock());
         dialog->close();
-        gameEngine->pumpEvents();
     }
 };
 

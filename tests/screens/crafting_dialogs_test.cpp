@@ -231,6 +231,10 @@ TEST_F(CraftingInPlay, EnchantWeaponGivesARubysFlamesAndLeavesBrandedKindsOut) {
     std::shared_ptr<Item> club;
     {
         std::lock_guard frame(vorrak::frameLock());
+        // Empty hands first: nothing the hero started with joins the list.
+        auto& worn = hero->getInventory().getEquipmentSlots();
+        worn[Inventory::WEAPON_SLOT].reset();
+        worn[Inventory::SHIELD_SLOT].reset();
         club = createItem(CLUB, 1);
         hero->getInventory().equip(club, false);
     }
