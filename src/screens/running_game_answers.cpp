@@ -229,12 +229,20 @@ public:
                     std::make_shared<FallenPlayer>(std::move(winner))));
             return;
         }
+        case level::ScreenRequest::SACRIFICE: {
+            // The prayer statue takes any item that is not one of a kind.
+            auto const* prayer = ability::SpellProfile::getSpellProfile(SpellID::SACRFICIAL_PRAYER);
+            if (!gameEngine || !prayer) return;
+            auto const offerings = player->findItems([](Item const& item) { return item.getRarity() != ItemRarity::SPECIAL; });
+            gameEngine->pushState(std::make_shared<GameStates::SelectItemState>(
+                *player, prayer->getDescription(), offerings, SpellID::SACRFICIAL_PRAYER, 0));
+            return;
+        }
         case level::ScreenRequest::TRAINER:
         case level::ScreenRequest::WIZARD:
         case level::ScreenRequest::GENIE_WISH:
-        case level::ScreenRequest::SACRIFICE:
-            // The trainer, the friendly wizard, the genie's wish and the sacrifice
-            // are screens of the encounter dialogs, not built yet.
+            // The trainer, the friendly wizard and the genie's wish are screens of
+            // the encounter dialogs, not built yet.
             return;
         }
     }

@@ -155,6 +155,32 @@ TEST_F(CraftingInPlay, ItemSelectionOffersWhatTheFilterTakesMarksOneAndAbortsFor
     EXPECT_FALSE(logged(tr("[SPELL_MISSING_VALID_ITEM]")));
 }
 
+// The prayer statue offers every item that is not one of a kind.
+TEST_F(CraftingInPlay, ItemSelectionAtThePrayerStatueOffersTheSacrifices) {
+    start();
+    auto bread = carry(createItem(BREAD, 1));
+    carry(createItem(13, 1));  // the magic apple, one of a kind
+    auto ruby = carry(createItem(RUBY, 1));
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        Position2D<short> const at = hero->getPosition();
+        Tile& tile = hero->getCurrentLevel()->getTile(at);
+        tile.foreground = 143;
+        tile.data1 = 0;
+        tile.activateTile(*hero, at, true);
+    }
+    auto choice = current<SelectItemState>();
+    ASSERT_TRUE(choice);
+    EXPECT_TRUE(vorrak::testing::shows(*choice, SpellProfile::getSpellProfile(SpellID::SACRFICIAL_PRAYER)->getDescription()));
+    ASSERT_EQ(choice->getItemButtons().size(), 2u);
+    EXPECT_EQ(choice->getItemButtons()[0]->getItem(), bread);
+    EXPECT_EQ(choice->getItemButtons()[1]->getItem(), ruby);
+    runInput();
+    ASSERT_TRUE(clickUntil(*choice->getAbortButton(), [] { return current<PlayingState>() != nullptr; }));
+    EXPECT_TRUE(carries(bread));
+    EXPECT_TRUE(carries(ruby));
+}
+
 // A scroll of an item spell: the chosen cast is the scroll's, not the hero's mana.
 TEST_F(CraftingInPlay, ItemSelectionCastsFromTheScrollThatPreparedTheSpell) {
     start();
