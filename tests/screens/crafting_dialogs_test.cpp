@@ -18,6 +18,7 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "game/presentation.h"
+#include "game/log_message.h"
 #include "game/save_game.h"
 #include "gui/button.h"
 #include "gui/item_button.h"
@@ -95,9 +96,16 @@ protected:
         std::lock_guard frame(vorrak::frameLock());
         return hero->getInventory().contains(item);
     }
+    // A line of the message log, told through the rules' presentation or written
+    // into the game's log by a screen.
     bool logged(std::string const& text) {
-        return std::any_of(shown.messages.begin(), shown.messages.end(),
-                           [&](auto const& message) { return message.text == text; });
+        if (std::any_of(shown.messages.begin(), shown.messages.end(),
+                        [&](auto const& message) { return message.text == text; }))
+            return true;
+        SaveGame* game = SaveGame::getCurrent();
+        if (!game) return false;
+        auto const lines = game->getLogMessages();
+        return std::any_of(lines.begin(), lines.end(), [&](auto const& line) { return line && line->getText() == text; });
     }
     void runInput() { input = std::make_unique<vorrak::testing::InputThread>(); }
 
@@ -115,7 +123,8 @@ TEST_F(CraftingInPlay, ItemSelectionWithNothingThatFitsIsRefused) {
     runInput();
     prepare(SpellID::MIX_POTIONS);
     ASSERT_TRUE(eventually([&] { return logged(tr("[SPELL_MISSING_VALID_ITEM]")); }));
-    EXPECT_NE(std::find(shown.sounds.begin(), shown.sounds.end(), SOUND_ERROR), shown.sounds.end());
+    auto const sounds = env.takeSounds();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), SOUND_ERROR), sounds.end());
     EXPECT_TRUE(current<PlayingState>()) << "no dialog opens";
     EXPECT_FALSE(hero->getPreparedSpell());
 }
