@@ -468,12 +468,17 @@ TEST_F(CraftingInPlay, ShapeMagicPreparesTheChosenSpellAndADraggedThingIsOnlyDro
     EXPECT_TRUE(current<ShapeMagicState>());
     // An aimed spell stays prepared on the play screen until a target is chosen.
     size_t aimed = 0;
-    while (aimed < screen->getSpellList()->getShownCount() &&
-           SpellProfile::getSpellProfile(offered[aimed])->getTargetType() != vorrak::ability::SpellTargetType::ENEMY)
-        ++aimed;
+    auto const aimable = [&](SpellID::Enum spell) {
+        return SpellProfile::getSpellProfile(spell)->getTargetType() == vorrak::ability::SpellTargetType::ENEMY;
+    };
+    while (aimed < screen->getSpellList()->getShownCount() && !aimable(offered[aimed])) ++aimed;
     ASSERT_LT(aimed, screen->getSpellList()->getShownCount()) << "an enemy spell among the first shown";
-    ASSERT_TRUE(clickUntil(*screen->getSpellList()->getItems()[aimed],
-                           [&] { return hero->getPreparedSpell() == offered[aimed]; }));
+    // Prepared as a known spell would be: with the mana it waits for its target,
+    // without it the preparation says why not. Either way the screen is gone.
+    bool const affordable = SpellProfile::getSpellProfile(offered[aimed])->getManaCost(*hero) <= hero->getMana();
+    ASSERT_TRUE(clickUntil(*screen->getSpellList()->getItems()[aimed], [&] {
+        return affordable ? hero->getPreparedSpell() == offered[aimed] : logged(tr("[SPELL_NOT_ENOUGH_MANA]"));
+    }));
     EXPECT_FALSE(current<ShapeMagicState>());
 }
 
