@@ -1,5 +1,7 @@
 #include "screens/scribe_scroll_screen.h"
 
+#include <algorithm>
+
 #include "ability/spell_profile.h"
 #include "ability/spell_school.h"
 #include "creatures/creature_rules.h"
@@ -102,7 +104,10 @@ ScribeScrollScreen::ScribeScrollScreen(Creatures::Player& player) : GameState(tr
 
     descriptionBox = std::make_shared<SpellDescriptionBox>(player);
     descriptionBox->setPosition(w / 2, 20);
-    descriptionBox->setSize(float(w - w / 2 - 20), float(h));
+    // As wide as the screen allows, short of the close button in the corner.
+    int descriptionWidth = w - w / 2 - 20;
+    if (auto const& closing = getCloseButton()) descriptionWidth = std::min(descriptionWidth, closing->getX() - w / 2 - 8);
+    descriptionBox->setSize(float(descriptionWidth), float(h));
     addComponent(descriptionBox);
 
     spellList = std::make_shared<ScrollableComponentList>();

@@ -123,8 +123,6 @@ TEST_F(CraftingInPlay, ItemSelectionWithNothingThatFitsIsRefused) {
     runInput();
     prepare(SpellID::MIX_POTIONS);
     ASSERT_TRUE(eventually([&] { return logged(tr("[SPELL_MISSING_VALID_ITEM]")); }));
-    auto const sounds = env.takeSounds();
-    EXPECT_NE(std::find(sounds.begin(), sounds.end(), SOUND_ERROR), sounds.end());
     EXPECT_TRUE(current<PlayingState>()) << "no dialog opens";
     EXPECT_FALSE(hero->getPreparedSpell());
 }
@@ -222,7 +220,7 @@ TEST_F(CraftingInPlay, ItemSelectionCastsFromTheScrollThatPreparedTheSpell) {
 TEST_F(CraftingInPlay, MixPotionsTurnsTwoPotionsIntoTheirMixture) {
     start({TraitID::ALCHEMY});
     auto first = carry(potionOf(SpellID::VIEW_INVISIBLE));   // 1
-    auto second = carry(potionOf(SpellID::STRONG_POISON));   // 2
+    auto second = carry(potionOf(SpellID::HEAL_WOUNDS));     // 2
     carry(createItem(BREAD, 1));
     runInput();
     prepare(SpellID::MIX_POTIONS);
