@@ -6,6 +6,7 @@
 #include "ability/spell_profile.h"
 #include "ability/spell_school.h"
 #include "creatures/playable_character.h"
+#include "gui/button.h"
 #include "gui/item_button.h"
 #include "gui/label.h"
 #include "gui/mouse_cursor.h"
@@ -57,7 +58,11 @@ ShapeMagicState::ShapeMagicState(std::string const& title, Creatures::PlayableCh
 
     descriptionBox = std::make_shared<SpellDescriptionBox>(caster);
     descriptionBox->setPosition(w / 2, 40);
-    descriptionBox->setSize(float(w - descriptionBox->getX() - 12), float(h) * 0.7f);
+    // As wide as the screen allows, short of the close button in the corner.
+    int descriptionWidth = w - descriptionBox->getX() - 12;
+    if (auto const& closing = getCloseButton())
+        descriptionWidth = std::min(descriptionWidth, closing->getX() - descriptionBox->getX() - 8);
+    descriptionBox->setSize(float(descriptionWidth), float(h) * 0.7f);
     addComponent(descriptionBox);
 
     spellList = std::make_shared<ScrollableComponentList>();
