@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "../gui/gui_environment.h"
 #include "ability/spell_kinds.h"
@@ -251,6 +252,43 @@ TEST_F(CraftingInPlay, MixPotionsTurnsTwoPotionsIntoTheirMixture) {
     ASSERT_EQ(potions.size(), 1u);
     EXPECT_EQ(potions[0]->getProperty(ItemProperty::EFFECT), SpellID::MAGIC_MASTERY);
     EXPECT_TRUE(logged(formatTranslated("[CHARACTER_CRAFTED_ITEM]", potions[0]->getName())));
+}
+
+// Without ALCHEMY a mixture may explode: both potions are gone first, and only
+// a mixture that holds gives a new one. The draw is the generator's next real.
+TEST_F(CraftingInPlay, MixPotionsWithoutAlchemyExplodesWhenTheDrawIsBelowTheChance) {
+    start();
+    std::lock_guard frame(vorrak::frameLock());
+    float const chance = 0.15714f - float(hero->getAttribute(AttributeID::LUCK)) * (1.0f / 70.0f);
+    ASSERT_GT(chance, 0.0f) << "a hero of little luck";
+    std::optional<uint64_t> exploding, holding;
+    for (uint64_t seed = 1; seed < 500 && (!exploding || !holding); ++seed) {
+        globalRandom.seed(seed);
+        float const draw = globalRandom.uniformReal(0.0f, 1.0f);
+        (chance >= draw ? exploding : holding) = seed;
+    }
+    ASSERT_TRUE(exploding && holding);
+    for (bool explodes : {true, false}) {
+        SCOPED_TRACE(explodes ? "explodes" : "holds");
+        for (auto& slot : hero->getInventory().getBackpack()) slot.reset();
+        auto first = potionOf(SpellID::VIEW_INVISIBLE);
+        auto second = potionOf(SpellID::HEAL_WOUNDS);
+        hero->getInventory().addItem(first);
+        hero->getInventory().addItem(second);
+        hero->setHitPoints(hero->getAttribute(AttributeID::MAX_HEALTH));
+        shown.clear();
+        globalRandom.seed(explodes ? *exploding : *holding);
+        MixPotions::mix(*hero, first, second);
+        EXPECT_FALSE(hero->getInventory().contains(first));
+        EXPECT_FALSE(hero->getInventory().contains(second));
+        auto const potions = hero->findItems([](Item const& item) { return item.getId() == POTION; });
+        EXPECT_EQ(potions.size(), explodes ? 0u : 1u);
+        if (explodes) {
+            EXPECT_FALSE(shown.particles.empty()) << "the mixture goes up in flames";
+        } else {
+            EXPECT_EQ(potions[0]->getProperty(ItemProperty::EFFECT), SpellID::MAGIC_MASTERY);
+        }
+    }
 }
 
 // --- Enchant weapon ---
