@@ -35,6 +35,7 @@ void SpellProfile::initializeSpecialMagic() {
         Creatures::CreatureType::HUMANOID,
         [](Creatures::Creature& caster, int, Creatures::Creature& target) { return pickPocket(caster, target, 0); }));
     defineCreatureSkills([](std::unique_ptr<SpellProfile> profile) { store(std::move(profile)); });
+    defineCraftingSkills([](std::unique_ptr<SpellProfile> profile) { store(std::move(profile)); });
 
     installSpecialMagicPlaceholders();
 }

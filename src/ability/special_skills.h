@@ -39,5 +39,7 @@ using ProfileStore = std::function<void(std::unique_ptr<SpellProfile>)>;
 // The skills on creatures and on the caster, and the status effect profiles
 // (special_skills_creatures.cpp).
 void defineCreatureSkills(ProfileStore const& store);
+// The skills that open a crafting dialog (crafting_skills.cpp).
+void defineCraftingSkills(ProfileStore const& store);
 
 }  // namespace vorrak::ability

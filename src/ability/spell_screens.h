@@ -16,6 +16,7 @@ class Item;
 class Level;
 
 namespace vorrak::Creatures {
+class Monster;
 class PlayableCharacter;
 class Player;
 }  // namespace vorrak::Creatures
@@ -37,6 +38,12 @@ public:
     // The caster picks a spell of exactly that level to prepare.
     virtual void chooseShapedSpell(std::string const& /*title*/, Creatures::PlayableCharacter& /*caster*/,
                                    uint8_t /*level*/) {}
+    // The crafting dialogs of the skills: a second potion to mix with the first,
+    // a weapon to brand with the gem, a monster's peace to buy, a scroll to write.
+    virtual void mixPotions(Creatures::Player& /*player*/, std::shared_ptr<Item> const& /*firstPotion*/) {}
+    virtual void enchantWeapon(Creatures::Player& /*player*/, std::shared_ptr<Item> const& /*gem*/) {}
+    virtual void talkTo(Creatures::Player& /*player*/, Creatures::Monster& /*monster*/) {}
+    virtual void scribeScroll(Creatures::Player& /*player*/) {}
 
     // The installed screens; a quiet default when none is.
     static SpellScreens& current();

@@ -75,7 +75,9 @@ public:
     // Takes an item out of the player's backpack for good.
     virtual void removeItem(vorrak::Creatures::PlayableCharacter&, std::shared_ptr<Item> const&) = 0;
     // Opens the choice of the item a prepared item spell acts on; false when no item fits.
-    virtual bool chooseItemFor(vorrak::Creatures::PlayableCharacter&, vorrak::ability::SpellID::Enum) = 0;
+    // The spell's source item (a scroll, a wand), if any, is what the chosen cast spends.
+    virtual bool chooseItemFor(vorrak::Creatures::PlayableCharacter&, vorrak::ability::SpellID::Enum,
+                               std::shared_ptr<Item> const& source) = 0;
 
     // The screens the play screen and the quick-bar buttons open.
     enum class Screen { CHARACTER_SHEET, AUTOMAP, SPELL_BOOK, SKILLS, QUEST_LOG, INGAME_MENU };

@@ -351,7 +351,7 @@ void PlayingState::update() {
                 refuse(game, Colour(255, 0, 0));
                 return;  // this pass ends here, the turn too waits for the next one
             }
-            if (!hud->chooseItemFor(*player, *spell)) refuse(game, Colour(255, 0, 0));
+            if (!hud->chooseItemFor(*player, *spell, source)) refuse(game, Colour(255, 0, 0));
         } else if (!targetAnnounced && level) {
             game.addLogMessage(Colour(255, 255, 255), StringID("[SPELL_SELECT_TARGET]"));
             selectTarget(*player, *level);

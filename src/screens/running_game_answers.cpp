@@ -27,13 +27,19 @@
 #include "screens/ability_screen.h"
 #include "screens/auto_map_state.h"
 #include "screens/character_info_screen.h"
+#include "screens/diplomacy_screen.h"
+#include "screens/enchant_weapon_screen.h"
 #include "screens/end_of_run_screen.h"
 #include "screens/ingame_menu.h"
+#include "screens/item_selection_screen.h"
 #include "screens/level_modifiers_screen.h"
 #include "screens/lore_screen.h"
 #include "screens/merchant_screen.h"
+#include "screens/mix_potions_screen.h"
 #include "screens/perk_selection_screen.h"
 #include "screens/quest_log_screen.h"
+#include "screens/scribe_scroll_screen.h"
+#include "screens/shape_magic_screen.h"
 #include "screens/spell_book_screen.h"
 #include "world/level.h"
 #include "world/shrines.h"
@@ -222,12 +228,20 @@ public:
                     std::make_shared<FallenPlayer>(std::move(winner))));
             return;
         }
+        case level::ScreenRequest::SACRIFICE: {
+            // The prayer statue takes any item that is not one of a kind.
+            auto const* prayer = ability::SpellProfile::getSpellProfile(SpellID::SACRFICIAL_PRAYER);
+            if (!gameEngine || !prayer) return;
+            auto const offerings = player->findItems([](Item const& item) { return item.getRarity() != ItemRarity::SPECIAL; });
+            gameEngine->pushState(std::make_shared<GameStates::SelectItemState>(
+                *player, prayer->getDescription(), offerings, SpellID::SACRFICIAL_PRAYER, 0));
+            return;
+        }
         case level::ScreenRequest::TRAINER:
         case level::ScreenRequest::WIZARD:
         case level::ScreenRequest::GENIE_WISH:
-        case level::ScreenRequest::SACRIFICE:
-            // The trainer, the friendly wizard, the genie's wish and the sacrifice
-            // are screens of the encounter dialogs, not built yet.
+            // The trainer, the friendly wizard and the genie's wish are screens of
+            // the encounter dialogs, not built yet.
             return;
         }
     }
@@ -242,8 +256,26 @@ public:
         if (!path.empty()) map->showPath(path);
         gameEngine->pushState(map);
     }
-    // chooseItem waits for the item selection dialog, and chooseShapedSpell for
-    // the spell-shaping dialog; until they are built the requests are dropped.
+    void chooseItem(Player& player, std::string const& title, std::vector<std::shared_ptr<Item>> const& items,
+                    SpellID::Enum spell, int power) override {
+        if (gameEngine)
+            gameEngine->pushState(std::make_shared<GameStates::SelectItemState>(player, title, items, spell, power));
+    }
+    void chooseShapedSpell(std::string const& title, PlayableCharacter& caster, uint8_t level) override {
+        if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::ShapeMagicState>(title, caster, level));
+    }
+    void mixPotions(Player& player, std::shared_ptr<Item> const& firstPotion) override {
+        if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::MixPotions>(player, firstPotion));
+    }
+    void enchantWeapon(Player& player, std::shared_ptr<Item> const& gem) override {
+        if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::EnchantWeapon>(player, gem));
+    }
+    void talkTo(Player& player, Creatures::Monster& monster) override {
+        if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::DiplomacyScreen>(player, monster));
+    }
+    void scribeScroll(Player& player) override {
+        if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::ScribeScrollScreen>(player));
+    }
 };
 
 // Lightning bolts and the glowing stars along them, in the running game's
@@ -356,10 +388,17 @@ public:
         if (!player) return {};
         return player->findItems([](Item const&) { return true; });
     }
-    bool chooseItemFor(PlayableCharacter&, SpellID::Enum) override {
-        // Waits for the item selection dialog of the encounter and skill dialogs;
-        // until it lands no item spell finds its item.
-        return false;
+    bool chooseItemFor(PlayableCharacter& character, SpellID::Enum spell, std::shared_ptr<Item> const& source) override {
+        Player* player = asPlayer(character);
+        auto const* profile = dynamic_cast<ability::ItemTargetSpell const*>(ability::SpellProfile::getSpellProfile(spell));
+        if (!gameEngine || !player || !profile || !profile->filter) return false;
+        auto const items = player->findItems(profile->filter);
+        if (items.empty()) return false;
+        auto dialog = std::make_shared<GameStates::SelectItemState>(
+            *player, ResourceManager::getString(StringID("[SPELL_SELECT_ITEM_TARGET]")), items, spell, 0);
+        dialog->setSpellSource(source);
+        gameEngine->pushState(dialog);
+        return true;
     }
     Inventory* getInventory(PlayableCharacter& character) override {
         Player* player = asPlayer(character);

@@ -115,7 +115,9 @@ bool needsASceneOfItsOwn(SpellID::Enum id) {
                                       S::DISMISS_SUMMON, S::DOMINATE_FIRE, S::DRAGON_FIRE, S::END_SHAPESHIFT,
                                       S::FEATHER_FALL,   S::FIREBALL,      S::FIRELANCE,   S::MAGIC_WEAPON,
                                       S::REPAIR_ITEM,    S::SHAPE_MAGIC,   S::STAR_SIGHT,  S::STRONG_POISON,
-                                      S::WEAK_POISON};
+                                      S::WEAK_POISON,
+                                      // the crafting dialogs of the skills
+                                      S::DIPLOMACY,      S::ENCHANT_WEAPON, S::MIX_POTIONS, S::SCRIBE_SCROLL};
     return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
 

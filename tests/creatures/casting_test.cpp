@@ -547,8 +547,9 @@ protected:
 // Spells whose definitions are still placeholders already aim like their kind,
 // by the kind's own rules.
 TEST_F(SpellCursorTest, PlaceholdersDrawTheCursorOfTheirTargetType) {
-    Pixel const green{0, 255, 0, 255}, red{255, 0, 0, 255}, white{255, 255, 255, 255};
-    for (auto id : {SpellID::DIPLOMACY, SpellID::FISHING, SpellID::BAT_SHAPE}) {
+    Pixel const red{255, 0, 0, 255}, white{255, 255, 255, 255};
+    // (No enemy spell is a placeholder any more: the talking skill was the last.)
+    for (auto id : {SpellID::FISHING, SpellID::BAT_SHAPE}) {
         ASSERT_TRUE(SpellProfile::isPlaceholder(id)) << "pick another placeholder of its target type";
     }
     monsterAt({8, 5});
@@ -558,9 +559,6 @@ TEST_F(SpellCursorTest, PlaceholdersDrawTheCursorOfTheirTargetType) {
         Pixel colour;
         char const* what;
     } const cases[] = {
-        {SpellID::DIPLOMACY, {8, 5}, green, "enemy spell over an enemy"},
-        {SpellID::DIPLOMACY, {6, 7}, red, "enemy spell over empty floor"},
-        {SpellID::DIPLOMACY, {5, 5}, red, "enemy spell over the caster"},
         {SpellID::FISHING, {7, 8}, white, "tile spell over a tile of the level"},
         {SpellID::FISHING, {-1, 5}, red, "tile spell outside the level"},
     };

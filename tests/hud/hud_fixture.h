@@ -76,7 +76,10 @@ struct HudTestGame : vorrak::GUI::HudGame {
     void removeItem(vorrak::Creatures::PlayableCharacter&, std::shared_ptr<Item> const& item) override {
         std::erase(backpack, item);
     }
-    bool chooseItemFor(vorrak::Creatures::PlayableCharacter&, vorrak::ability::SpellID::Enum) override { return false; }
+    bool chooseItemFor(vorrak::Creatures::PlayableCharacter&, vorrak::ability::SpellID::Enum,
+                       std::shared_ptr<Item> const&) override {
+        return false;
+    }
     void openLoreScreen(Position2D<short> const& tile) override { loreTiles.push_back(tile); }
     void showNewSpells(vorrak::Creatures::PlayableCharacter&, std::vector<vorrak::ability::SpellID::Enum> const& spells) override {
         newSpells.insert(newSpells.end(), spells.begin(), spells.end());

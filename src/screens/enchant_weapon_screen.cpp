@@ -1,0 +1,137 @@
+#include "screens/enchant_weapon_screen.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "ability/spell_profile.h"
+#include "creatures/creature_rules.h"
+#include "creatures/player.h"
+#include "engine/format_translated.h"
+#include "engine/log.h"
+#include "engine/resource_manager.h"
+#include "game/presentation.h"
+#include "gui/button.h"
+#include "gui/item_button.h"
+#include "gui/label.h"
+#include "gui/mouse_cursor.h"
+#include "gui/scrollable_component_list.h"
+#include "items/item.h"
+
+namespace vorrak::GameStates {
+
+namespace {
+
+using W = WeaponEnchantment;
+
+constexpr ItemID FIRST_GEM = 31;
+constexpr SoundID SOUND_METAL = 103;  // "spells/metal.wav"
+constexpr FontSize titleFont = 5;
+constexpr FontSize previewFont = 4;
+constexpr int margin = 20;
+constexpr int buttonWidth = 200;
+constexpr int buttonHeight = 50;
+constexpr vorrak::graphics::Colour craftedColour{255, 140, 0};
+
+// By gem, from item 31 on: amber, diamond, emerald, jade, moonstone, onyx,
+// opal, ruby, sapphire, tiger eye, topaz, turquoise.
+constexpr WeaponEnchantment gemBrands[] = {
+    W::DEADLY, W::TRUE_STRIKE, W::POISON,       W::DRAGON_SLAYER, W::GLOWING,  W::VAMPYRIC,
+    W::HOLY,   W::FLAMING,     W::FREEZING,     W::DEMON_SLAYER,  W::SHOCKING, W::ARCANE,
+};
+static_assert(std::size(gemBrands) == 12, "one brand for each of the twelve gems");
+
+// A weapon the dialog may brand: a melee weapon whose kind carries no brand of
+// its own (a brand given earlier by a gem does not count, so it can be replaced).
+bool enchantable(Item const& item) {
+    return item.getType() == ItemType::MELEE_WEAPON && !item.getDefinition().hasProperty(ItemProperty::ENCHANTMENT);
+}
+
+std::string brandText(WeaponEnchantment brand) {
+    std::string_view const name = weaponEnchantmentNames[size_t(brand)];
+    return ResourceManager::getString(StringID(fmt::format("[{}]", name))) + "\n" +
+           ResourceManager::getString(StringID(fmt::format("[{}_DESCRIPTION]", name)));
+}
+
+}  // namespace
+
+WeaponEnchantment EnchantWeapon::brandOfGem(ItemID gem) {
+    if (gem < FIRST_GEM || gem >= FIRST_GEM + ItemID(std::size(gemBrands))) {
+        writeLogf(LogLevel::WARNING, "Tried to enchant weapon with invalid gem: {}", gem);
+        return W::FLAMING;
+    }
+    return gemBrands[gem - FIRST_GEM];
+}
+
+EnchantWeapon::EnchantWeapon(Creatures::Player& player, std::shared_ptr<Item> gem) : GameState(true) {
+    int const w = MouseCursor::getScreenWidth();
+    int const h = MouseCursor::getScreenHeight();
+
+    ability::SpellProfile const* profile = ability::SpellProfile::getSpellProfile(ability::SpellID::ENCHANT_WEAPON);
+    auto title = std::make_shared<Label>(profile ? profile->getName() : std::string(), titleFont);
+    title->setPosition(margin, margin);
+    addComponent(title);
+
+    confirmButton = std::make_shared<Button>(StringID("[OK_BUTTON]"), 0);
+    confirmButton->setSize(buttonWidth, buttonHeight);
+    confirmButton->setPosition(margin, h - buttonHeight - margin);
+    confirmButton->setEnabled(false);
+    confirmButton->setOnClick([this, &player, gem] {
+        if (!selectedWeapon) return;
+        enchant(player, gem, selectedWeapon);
+        close();
+    });
+    addComponent(confirmButton);
+
+    abortButton = std::make_shared<Button>(StringID("[BUTTON_ABORT]"), 0);
+    abortButton->setSize(buttonWidth, buttonHeight);
+    abortButton->setPosition(w - buttonWidth - margin, h - buttonHeight - margin);
+    abortButton->setOnClick([this] { close(); });
+    addComponent(abortButton);
+
+    auto list = std::make_shared<ScrollableComponentList>();
+    list->setSize(float(w) * 0.5f, float(h - 200));
+    list->setPosition(title->getX(), title->getY() + title->getHeight() + margin);
+    // The backpack first, then the main hand, then a weapon carried in the off hand.
+    std::vector<std::shared_ptr<Item>> weapons = player.findItems(enchantable);
+    if (auto main = player.getEquippedItem(ItemType::MELEE_WEAPON); main && enchantable(*main)) weapons.push_back(main);
+    if (auto off = player.getEquippedItem(ItemType::SHIELD); off && enchantable(*off)) weapons.push_back(off);
+    for (auto const& weapon : weapons) {
+        auto button = std::make_shared<GUI::ItemButton>(weapon);
+        button->setWidth(list->getWidth());
+        std::weak_ptr<GUI::ItemButton> const self = button;
+        button->setOnClick([this, self, gem] {
+            auto const clicked = self.lock();
+            if (!clicked) return;
+            confirmButton->setEnabled(true);
+            selectedWeapon = clicked->getItem();
+            brandLabel->setText(brandText(brandOfGem(gem ? gem->getId() : 0)));
+            // Half the screen, but never past its right edge.
+            int const w = MouseCursor::getScreenWidth();
+            brandLabel->setWrapWidth(std::min(w / 2, w - brandLabel->getX() - margin));
+            for (auto const& each : itemButtons) each->setSelected(false);
+            clicked->setSelected(true);
+        });
+        list->addComponent(button);
+        itemButtons.push_back(button);
+    }
+    addComponent(list);
+
+    brandLabel = std::make_shared<Label>(std::string(), previewFont);
+    brandLabel->setPosition(list->getX() + list->getWidth(), list->getY());
+    addComponent(brandLabel);
+}
+
+EnchantWeapon::~EnchantWeapon() = default;
+
+void EnchantWeapon::enchant(Creatures::Player& player, std::shared_ptr<Item> gem, std::shared_ptr<Item> const& weapon) {
+    if (!gem || !weapon) return;
+    player.removeOneItem(gem);
+    // Presence of the key is the brand; FLAMING is its value 0.
+    weapon->setProperty(ItemProperty::ENCHANTMENT, int16_t(brandOfGem(gem->getId())));
+    Creatures::logMessage(formatTranslated("[CHARACTER_CRAFTED_ITEM]", weapon->getName()), craftedColour);
+    presentation().playSound(SOUND_METAL);
+    player.loseRemainingEnergy(false);
+}
+
+}  // namespace vorrak::GameStates

@@ -1,0 +1,163 @@
+#include "screens/mix_potions_screen.h"
+
+#include <algorithm>
+
+#include "ability/spell_profile.h"
+#include "creatures/creature_rules.h"
+#include "creatures/player.h"
+#include "engine/format_translated.h"
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "game/presentation.h"
+#include "gui/button.h"
+#include "gui/item_button.h"
+#include "gui/label.h"
+#include "gui/mouse_cursor.h"
+#include "gui/scrollable_component_list.h"
+#include "items/item.h"
+#include "items/item_creation.h"
+
+namespace vorrak::GameStates {
+
+namespace {
+
+using ability::SpellID;
+
+constexpr ItemID POTION = 296;
+constexpr SoundID SOUND_POTION = 160;  // "items/potion.ogg"
+constexpr FontSize titleFont = 5;
+constexpr FontSize previewFont = 4;
+constexpr int margin = 20;
+constexpr int buttonWidth = 200;
+constexpr int buttonHeight = 50;
+constexpr vorrak::graphics::Colour craftedColour{255, 140, 0};
+
+// What two potions give, by the sum of their effects.
+constexpr std::array<SpellID::Enum, 46> mixtures{
+    SpellID::VIEW_INVISIBLE,    SpellID::WEAK_POISON,           SpellID::STRONG_POISON,
+    SpellID::MAGIC_MASTERY,     SpellID::EARTHEN_STRENGTH,      SpellID::PROTECTION_FROM_PETRIFICTATION,
+    SpellID::FIRE_WARD,         SpellID::LIGHTNING_WARD,        SpellID::ICE_WARD,
+    SpellID::AGILE,             SpellID::ILLUSION,              SpellID::INVISIBILITY,
+    SpellID::LUCK,              SpellID::BLESSING_OF_THE_STARS, SpellID::POISON_PROTECTION,
+    SpellID::MAGE_ARMOUR,       SpellID::REVEAL_TRAPS,          SpellID::SENSE_EARTH,
+    SpellID::STONESKIN,         SpellID::REFRESH,               SpellID::BARKSKIN,
+    SpellID::BREATH_OF_WINTER,  SpellID::HASTE,                 SpellID::WARD_AGAINST_MISSILES,
+    SpellID::RESTORE_MODERATE_HEALTH, SpellID::RESTORE_MODERATE_MANA, SpellID::RESTORE_FULL_MANA,
+    SpellID::POWER,             SpellID::WALK_ON_WATER,         SpellID::VIGOUR,
+    SpellID::UNGUENT_OF_UNDEATH, SpellID::REGENERATION,         SpellID::LEVITATE,
+    SpellID::AURA_OF_FIRE,      SpellID::SHADOW_CLOAK,          SpellID::RUNE_STRIKE,
+    SpellID::PRISMATIC_BULWARK, SpellID::THOUSAND_BLADES,       SpellID::MAGIC_WARD,
+    SpellID::ARCANE_MIGHT,      SpellID::VITALITY,              SpellID::RESTORATION,
+    SpellID::GUIDANCE,          SpellID::BRAVERY,               SpellID::NEUTRALIZE_POISON,
+    SpellID::TELEPORT_SHIELD,
+};
+static_assert(mixtures[0] == 1 && mixtures[23] == 18 && mixtures[27] == 296 && mixtures[45] == 150,
+              "the mixing table is in its fixed order");
+
+// Half the screen, but never past its right edge (the preview starts beside a
+// list that is itself half the screen wide).
+int previewWidth(Label const& preview) {
+    int const w = MouseCursor::getScreenWidth();
+    return std::min(w / 2, w - preview.getX() - margin);
+}
+
+bool hasAlchemy(Creatures::Player const& player) { return player.getTraitLevel(TraitID::ALCHEMY) != 0; }
+
+std::string outcomeText(SpellID::Enum outcome) {
+    ability::SpellProfile const* profile = ability::SpellProfile::getSpellProfile(outcome);
+    if (!profile) return {};
+    return profile->getName() + "\n" + profile->getDescription();
+}
+
+}  // namespace
+
+SpellID::Enum MixPotions::mixtureOf(int firstEffect, int secondEffect) {
+    // The effects are 16-bit values; their sum is taken as a non-negative number.
+    int const sum = int(uint16_t(firstEffect)) + int(uint16_t(secondEffect));
+    return mixtures[size_t(sum) % mixtures.size()];
+}
+
+MixPotions::MixPotions(Creatures::Player& player, std::shared_ptr<Item> firstPotion) : GameState(true) {
+    int const w = MouseCursor::getScreenWidth();
+    int const h = MouseCursor::getScreenHeight();
+
+    auto title = std::make_shared<Label>(StringID("[SELECT_MIX_WITH]"), titleFont);
+    title->setPosition(margin, margin);
+    addComponent(title);
+
+    mixButton = std::make_shared<Button>(StringID("[BUTTON_MIX_POTIONS]"), 0);
+    mixButton->setSize(buttonWidth, buttonHeight);
+    mixButton->setPosition(margin, h - buttonHeight - margin);
+    mixButton->setEnabled(false);
+    mixButton->setOnClick([this, &player, firstPotion] {
+        if (!secondPotion) return;
+        mix(player, firstPotion, secondPotion);
+        close();
+    });
+    addComponent(mixButton);
+
+    abortButton = std::make_shared<Button>(StringID("[BUTTON_ABORT]"), 0);
+    abortButton->setSize(buttonWidth, buttonHeight);
+    abortButton->setPosition(w - buttonWidth - margin, h - buttonHeight - margin);
+    abortButton->setOnClick([this] { close(); });
+    addComponent(abortButton);
+
+    auto list = std::make_shared<ScrollableComponentList>();
+    list->setSize(float(w / 2), float(h - 200));
+    list->setPosition(title->getX(), title->getY() + title->getHeight() + margin);
+    for (auto const& potion : player.findItems([](Item const& item) { return item.getId() == POTION; })) {
+        // A single potion cannot be mixed with itself; a stack can.
+        if (potion == firstPotion && potion->getCount() <= 1) continue;
+        auto button = std::make_shared<GUI::ItemButton>(potion);
+        button->setWidth(list->getWidth());
+        std::weak_ptr<GUI::ItemButton> const self = button;
+        button->setOnClick([this, self, firstPotion] {
+            auto const clicked = self.lock();
+            if (!clicked) return;
+            mixButton->setEnabled(true);
+            secondPotion = clicked->getItem();
+            if (resultLabel && firstPotion) {
+                resultLabel->setText(outcomeText(mixtureOf(firstPotion->getProperty(ItemProperty::EFFECT),
+                                                           secondPotion->getProperty(ItemProperty::EFFECT))));
+                resultLabel->setWrapWidth(previewWidth(*resultLabel));
+            }
+            for (auto const& each : itemButtons) each->setSelected(false);
+            clicked->setSelected(true);
+        });
+        list->addComponent(button);
+        itemButtons.push_back(button);
+    }
+    addComponent(list);
+
+    if (hasAlchemy(player)) {
+        resultLabel = std::make_shared<Label>(std::string(), previewFont);
+        resultLabel->setPosition(list->getX() + list->getWidth(), list->getY());
+        addComponent(resultLabel);
+    }
+}
+
+MixPotions::~MixPotions() = default;
+
+void MixPotions::mix(Creatures::Player& player, std::shared_ptr<Item> first, std::shared_ptr<Item> second) {
+    if (!first || !second) return;
+    SpellID::Enum const outcome =
+        mixtureOf(first->getProperty(ItemProperty::EFFECT), second->getProperty(ItemProperty::EFFECT));
+    player.removeOneItem(first);
+    player.removeOneItem(second);
+    if (!hasAlchemy(player)) {
+        float const chance = 0.15714f - float(player.getAttribute(AttributeID::LUCK)) * (1.0f / 70.0f);
+        if (chance >= globalRandom.uniformReal(0.0f, 1.0f)) {
+            Creatures::spawnExplosion(player, Creatures::translate("[ROD_MIXING_POTIONS]"), player.getPosition(), 5,
+                                      15);
+            return;
+        }
+    }
+    auto mixture = createItem(POTION, 1);
+    if (!mixture) return;
+    mixture->setProperty(ItemProperty::EFFECT, int16_t(outcome));
+    player.pickUpItem(mixture, false);
+    Creatures::logMessage(formatTranslated("[CHARACTER_CRAFTED_ITEM]", mixture->getName()), craftedColour);
+    presentation().playSound(SOUND_POTION);
+}
+
+}  // namespace vorrak::GameStates

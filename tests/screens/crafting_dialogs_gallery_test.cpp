@@ -1,0 +1,116 @@
+// The item selection and the crafting dialogs drawn with the game's pictures
+// over a running game, at the two screen sizes players use most, each with
+// something marked so that its preview shows.
+#include <gtest/gtest.h>
+
+#include "ability/spell_profile.h"
+#include "creatures/monster.h"
+#include "creatures/monster_id.h"
+#include "engine/frame_lock.h"
+#include "engine/game_engine.h"
+#include "game/save_game.h"
+#include "gui/button.h"
+#include "gui/item_button.h"
+#include "gui/scrollable_component_list.h"
+#include "items/item.h"
+#include "items/item_creation.h"
+#include "screen_support.h"
+#include "screens/diplomacy_screen.h"
+#include "screens/enchant_weapon_screen.h"
+#include "screens/item_selection_screen.h"
+#include "screens/mix_potions_screen.h"
+#include "screens/scribe_scroll_screen.h"
+#include "screens/screen_links.h"
+#include "screens/shape_magic_screen.h"
+#include "world/level.h"
+
+namespace {
+
+using vorrak::ability::SpellID;
+using vorrak::ability::SpellProfile;
+
+class CraftingDialogsGallery : public vorrak::testing::RealAssetsTest {
+protected:
+    // Pushes the dialog and clicks its component first, as the player marks a row.
+    template <typename Dialog>
+    void showMarked(std::shared_ptr<Dialog> const& dialog, GUIComponent* row, std::string const& name) {
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            gameEngine->pushState(dialog);
+            if (row) {
+                dialog->handleMouseMotion(row->getX() + 4, row->getY() + 4);
+                row->handleMouseButtonDown(SDL_BUTTON_LEFT, row->getX() + 4, row->getY() + 4);
+            }
+        }
+        show(name);
+        std::lock_guard frame(vorrak::frameLock());
+        dialog->close();
+    }
+};
+
+std::shared_ptr<Item> potionOf(SpellID::Enum effect) {
+    auto potion = createItem(296, 1);
+    potion->setProperty(ItemProperty::EFFECT, int16_t(effect));
+    return potion;
+}
+
+TEST_P(CraftingDialogsGallery, EveryDialog) {
+    ASSERT_TRUE(vorrak::screens::startNewGame(
+        {vorrak::testing::newHero("Wren", {TraitID::ALCHEMY, TraitID::BLACKSMITHING, TraitID::ARCANE_WRITINGS})}, 1, 1));
+    auto hero = std::dynamic_pointer_cast<vorrak::Creatures::Player>(SaveGame::getCurrent()->getCurrentPlayer());
+    ASSERT_TRUE(hero);
+    std::shared_ptr<Item> first, gem;
+    std::vector<std::shared_ptr<Item>> potions;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        for (auto& slot : hero->getInventory().getBackpack()) slot.reset();
+        first = potionOf(SpellID::VIEW_INVISIBLE);
+        potions = {first, potionOf(SpellID::STRONG_POISON), potionOf(SpellID::HASTE), potionOf(SpellID::BARKSKIN)};
+        for (auto const& potion : potions) hero->getInventory().addItem(potion);
+        gem = createItem(38, 1);
+        hero->getInventory().addItem(gem);
+        hero->getInventory().addItem(createItem(46, 1));
+        hero->getInventory().addItem(createItem(52, 1));
+        hero->addGold(40, false);
+    }
+
+    auto choice = std::make_shared<vorrak::GameStates::SelectItemState>(
+        *hero, ResourceManager::getString(StringID("[SPELL_SELECT_ITEM_TARGET]")), potions, SpellID::MIX_POTIONS, 0);
+    showMarked(choice, choice->getItemButtons()[1].get(), "crafting_select_item");
+
+    auto mixing = std::make_shared<vorrak::GameStates::MixPotions>(*hero, first);
+    ASSERT_FALSE(mixing->getItemButtons().empty());
+    showMarked(mixing, mixing->getItemButtons()[0].get(), "crafting_mix_potions");
+
+    auto enchanting = std::make_shared<vorrak::GameStates::EnchantWeapon>(*hero, gem);
+    ASSERT_FALSE(enchanting->getItemButtons().empty());
+    showMarked(enchanting, enchanting->getItemButtons()[0].get(), "crafting_enchant_weapon");
+
+    std::shared_ptr<vorrak::Creatures::Monster> monster;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        monster = hero->getCurrentLevel()->spawnMonster(1, 1, vorrak::Creatures::MonsterID::ICEGIANT, false);
+        ASSERT_TRUE(monster);
+    }
+    showMarked(std::make_shared<vorrak::GameStates::DiplomacyScreen>(*hero, *monster), nullptr, "crafting_diplomacy");
+
+    auto scribing = std::make_shared<vorrak::GameStates::ScribeScrollScreen>(*hero);
+    showMarked(scribing, scribing->getSpellList()->getItems()[2].get(), "crafting_scribe_scroll");
+
+    auto shaping = std::make_shared<vorrak::GameStates::ShapeMagicState>(
+        SpellProfile::getSpellProfile(SpellID::SHAPE_MAGIC)->getName(), *hero, 6);
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        auto const& row = *shaping->getSpellList()->getItems()[0];
+        gameEngine->pushState(shaping);
+        shaping->handleMouseMotion(row.getX() + 4, row.getY() + 4);
+    }
+    show("crafting_shape_magic");
+    monster.reset();
+    hero.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CraftingDialogsGallery,
+                         ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
+
+}  // namespace

@@ -1,0 +1,613 @@
+// The item selection and the crafting dialogs in the game as the menus start
+// it: the skills are used as a hero uses them, the dialogs are driven by the
+// engine's own events, and what they did is read back from the game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "../gui/gui_environment.h"
+#include "ability/spell_kinds.h"
+#include "ability/spell_profile.h"
+#include "ability/spell_school.h"
+#include "ability/spell_screens.h"
+#include "creatures/monster.h"
+#include "creatures/monster_id.h"
+#include "engine/format_translated.h"
+#include "engine/frame_lock.h"
+#include "engine/game_engine.h"
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "game/presentation.h"
+#include "game/log_message.h"
+#include "game/save_game.h"
+#include "gui/button.h"
+#include "gui/item_button.h"
+#include "gui/label.h"
+#include "gui/mouse_cursor.h"
+#include "gui/scrollable_component_list.h"
+#include "items/item.h"
+#include "items/item_creation.h"
+#include "screen_driver.h"
+#include "screen_support.h"
+#include "screens/diplomacy_screen.h"
+#include "screens/enchant_weapon_screen.h"
+#include "screens/item_selection_screen.h"
+#include "screens/mix_potions_screen.h"
+#include "screens/playing_state.h"
+#include "screens/scribe_scroll_screen.h"
+#include "screens/shape_magic_screen.h"
+#include "world/level.h"
+#include "world/tile.h"
+
+namespace {
+
+using vorrak::formatTranslated;
+using vorrak::ability::SpellID;
+using vorrak::ability::SpellProfile;
+using vorrak::Creatures::MonsterID;
+using vorrak::GameStates::DiplomacyScreen;
+using vorrak::GameStates::EnchantWeapon;
+using vorrak::GameStates::MixPotions;
+using vorrak::GameStates::ScribeScrollScreen;
+using vorrak::GameStates::SelectItemState;
+using vorrak::GameStates::ShapeMagicState;
+using vorrak::testing::clickUntil;
+using vorrak::testing::current;
+using vorrak::testing::eventually;
+using vorrak::testing::pressUntil;
+
+constexpr ItemID BREAD = 9, RUBY = 38, CLUB = 49, DAGGER = 46, FLAME_BLADE = 119, SPELL_SCROLL = 295, POTION = 296;
+constexpr SoundID SOUND_ERROR = 26;
+
+std::string const& tr(char const* key) { return ResourceManager::getString(StringID(std::string_view(key))); }
+
+std::shared_ptr<Item> potionOf(SpellID::Enum effect) {
+    auto potion = createItem(POTION, 1);
+    potion->setProperty(ItemProperty::EFFECT, int16_t(effect));
+    return potion;
+}
+
+// A running game of one hero with an empty backpack, driven by the engine's input thread.
+class CraftingInPlay : public ::testing::Test {
+protected:
+    void start(std::vector<TraitID::Enum> const& traits = {}) {
+        vorrak::testing::initializeGameTables();
+        hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann", traits)});
+        ASSERT_TRUE(hero);
+        std::lock_guard frame(vorrak::frameLock());
+        for (auto& slot : hero->getInventory().getBackpack()) slot.reset();
+        shown.clear();
+    }
+    void TearDown() override {
+        input.reset();
+        hero.reset();
+        vorrak::testing::endRunningGame();
+    }
+    std::shared_ptr<Item> carry(std::shared_ptr<Item> item) {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_TRUE(hero->getInventory().addItem(item));
+        return item;
+    }
+    void prepare(SpellID::Enum spell) {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->prepareSpell(spell, nullptr);
+    }
+    bool carries(std::shared_ptr<Item> const& item) {
+        std::lock_guard frame(vorrak::frameLock());
+        return hero->getInventory().contains(item);
+    }
+    // A line of the message log, told through the rules' presentation or written
+    // into the game's log by a screen.
+    bool logged(std::string const& text) {
+        if (std::any_of(shown.messages.begin(), shown.messages.end(),
+                        [&](auto const& message) { return message.text == text; }))
+            return true;
+        SaveGame* game = SaveGame::getCurrent();
+        if (!game) return false;
+        auto const lines = game->getLogMessages();
+        return std::any_of(lines.begin(), lines.end(), [&](auto const& line) { return line && line->getText() == text; });
+    }
+    void runInput() { input = std::make_unique<vorrak::testing::InputThread>(); }
+
+    vorrak::testing::GuiEnvironment env{1024, 768};
+    vorrak::ScopedQuietPresentation shown;
+    std::shared_ptr<vorrak::Creatures::Player> hero;
+    std::unique_ptr<vorrak::testing::InputThread> input;
+};
+
+// --- Item selection ---
+
+TEST_F(CraftingInPlay, ItemSelectionWithNothingThatFitsIsRefused) {
+    start();
+    carry(createItem(BREAD, 1));
+    runInput();
+    prepare(SpellID::MIX_POTIONS);
+    ASSERT_TRUE(eventually([&] { return logged(tr("[SPELL_MISSING_VALID_ITEM]")); }));
+    EXPECT_TRUE(current<PlayingState>()) << "no dialog opens";
+    EXPECT_FALSE(hero->getPreparedSpell());
+}
+
+TEST_F(CraftingInPlay, ItemSelectionOffersWhatTheFilterTakesMarksOneAndAbortsForNothing) {
+    start();
+    auto first = carry(potionOf(SpellID::VIEW_INVISIBLE));
+    carry(createItem(BREAD, 1));
+    auto second = carry(potionOf(SpellID::WEAK_POISON));
+    carry(createItem(RUBY, 1));
+    int16_t const energy = hero->getEnergy();
+    runInput();
+    prepare(SpellID::MIX_POTIONS);
+    ASSERT_TRUE(eventually([] { return current<SelectItemState>() != nullptr; }));
+    auto dialog = current<SelectItemState>();
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        ASSERT_EQ(dialog->getItemButtons().size(), 2u) << "the potions only, in backpack order";
+        EXPECT_EQ(dialog->getItemButtons()[0]->getItem(), first);
+        EXPECT_EQ(dialog->getItemButtons()[1]->getItem(), second);
+        EXPECT_FALSE(dialog->getSelectButton()->isEnabled());
+        EXPECT_TRUE(vorrak::testing::shows(*dialog, tr("[SPELL_SELECT_ITEM_TARGET]")));
+    }
+    // Marking a second item moves the mark.
+    ASSERT_TRUE(clickUntil(*dialog->getItemButtons()[0], [&] { return dialog->getSelectedItem() == first; }));
+    EXPECT_TRUE(dialog->getSelectButton()->isEnabled());
+    ASSERT_TRUE(clickUntil(*dialog->getItemButtons()[1], [&] { return dialog->getSelectedItem() == second; }));
+
+    // Escape leaves: nothing cast, nothing spent, nothing used.
+    ASSERT_TRUE(pressUntil(SDLK_ESCAPE, [] { return current<PlayingState>() != nullptr; }));
+    vorrak::testing::settle();
+    std::lock_guard frame(vorrak::frameLock());
+    EXPECT_EQ(hero->getEnergy(), energy);
+    EXPECT_FALSE(hero->getPreparedSpell());
+    EXPECT_TRUE(hero->getInventory().contains(first));
+    EXPECT_TRUE(hero->getInventory().contains(second));
+    EXPECT_FALSE(logged(tr("[SPELL_MISSING_VALID_ITEM]")));
+}
+
+// The prayer statue offers every item that is not one of a kind.
+TEST_F(CraftingInPlay, ItemSelectionAtThePrayerStatueOffersTheSacrifices) {
+    start();
+    auto bread = carry(createItem(BREAD, 1));
+    carry(createItem(13, 1));  // the magic apple, one of a kind
+    auto ruby = carry(createItem(RUBY, 1));
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        Position2D<short> const at = hero->getPosition();
+        Tile& tile = hero->getCurrentLevel()->getTile(at);
+        tile.foreground = 143;
+        tile.data1 = 0;
+        tile.activateTile(*hero, at, true);
+    }
+    auto choice = current<SelectItemState>();
+    ASSERT_TRUE(choice);
+    EXPECT_TRUE(vorrak::testing::shows(*choice, SpellProfile::getSpellProfile(SpellID::SACRFICIAL_PRAYER)->getDescription()));
+    ASSERT_EQ(choice->getItemButtons().size(), 2u);
+    EXPECT_EQ(choice->getItemButtons()[0]->getItem(), bread);
+    EXPECT_EQ(choice->getItemButtons()[1]->getItem(), ruby);
+    runInput();
+    ASSERT_TRUE(clickUntil(*choice->getAbortButton(), [] { return current<PlayingState>() != nullptr; }));
+    EXPECT_TRUE(carries(bread));
+    EXPECT_TRUE(carries(ruby));
+}
+
+// A scroll of an item spell: the chosen cast is the scroll's, not the hero's mana.
+TEST_F(CraftingInPlay, ItemSelectionCastsFromTheScrollThatPreparedTheSpell) {
+    start();
+    auto scroll = createItem(SPELL_SCROLL, 1);
+    scroll->setProperty(ItemProperty::EFFECT, int16_t(SpellID::JEWELRY));
+    scroll->setProperty(ItemProperty::UNIDENTIFIED, 0);
+    scroll->setProperty(ItemProperty::EFFECT_POWER, 55);
+    carry(scroll);
+    auto ruby = carry(createItem(RUBY, 1));
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->setMana(0);
+        scroll->use(*hero);
+        ASSERT_EQ(hero->getPreparedSpell(), SpellID::JEWELRY);
+    }
+    runInput();
+    ASSERT_TRUE(eventually([] { return current<SelectItemState>() != nullptr; }));
+    auto choice = current<SelectItemState>();
+    ASSERT_EQ(choice->getItemButtons().size(), 1u);
+    ASSERT_TRUE(clickUntil(*choice->getItemButtons()[0], [&] { return choice->getSelectedItem() == ruby; }));
+    ASSERT_TRUE(clickUntil(*choice->getSelectButton(), [&] { return !carries(scroll); }))
+        << "the scroll is read up, though the hero has no mana";
+    std::lock_guard frame(vorrak::frameLock());
+    EXPECT_EQ(hero->getMana(), 0);
+    EXPECT_FALSE(hero->getInventory().contains(ruby)) << "the spell acted on the chosen gem";
+}
+
+// --- Mix potions ---
+
+TEST_F(CraftingInPlay, MixPotionsTurnsTwoPotionsIntoTheirMixture) {
+    start({TraitID::ALCHEMY});
+    auto first = carry(potionOf(SpellID::VIEW_INVISIBLE));   // 1
+    auto second = carry(potionOf(SpellID::HEAL_WOUNDS));     // 2
+    carry(createItem(BREAD, 1));
+    runInput();
+    prepare(SpellID::MIX_POTIONS);
+    ASSERT_TRUE(eventually([] { return current<SelectItemState>() != nullptr; }));
+    auto choice = current<SelectItemState>();
+    ASSERT_TRUE(clickUntil(*choice->getItemButtons()[0], [&] { return choice->getSelectedItem() == first; }));
+    ASSERT_TRUE(clickUntil(*choice->getSelectButton(), [] { return current<MixPotions>() != nullptr; }));
+    auto mixing = current<MixPotions>();
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        ASSERT_EQ(mixing->getItemButtons().size(), 1u) << "a single potion is not offered to mix with itself";
+        EXPECT_EQ(mixing->getItemButtons()[0]->getItem(), second);
+        EXPECT_FALSE(mixing->getMixButton()->isEnabled());
+        ASSERT_TRUE(mixing->getResultLabel()) << "an alchemist sees the outcome";
+    }
+    vorrak::testing::settle();
+    ASSERT_TRUE(clickUntil(*mixing->getItemButtons()[0], [&] { return mixing->getSecondPotion() == second; }));
+    // 1 + 2 = 3: MAGIC_MASTERY, shown before mixing.
+    std::string const& outcome = SpellProfile::getSpellProfile(SpellID::MAGIC_MASTERY)->getName();
+    EXPECT_TRUE(eventually([&] { return mixing->getResultLabel()->getText().rfind(outcome, 0) == 0; }));
+    ASSERT_TRUE(clickUntil(*mixing->getMixButton(), [] { return current<PlayingState>() != nullptr; }));
+    vorrak::testing::settle();
+
+    std::lock_guard frame(vorrak::frameLock());
+    EXPECT_FALSE(hero->getInventory().contains(first));
+    EXPECT_FALSE(hero->getInventory().contains(second));
+    auto const potions = hero->findItems([](Item const& item) { return item.getId() == POTION; });
+    ASSERT_EQ(potions.size(), 1u);
+    EXPECT_EQ(potions[0]->getProperty(ItemProperty::EFFECT), SpellID::MAGIC_MASTERY);
+    EXPECT_TRUE(logged(formatTranslated("[CHARACTER_CRAFTED_ITEM]", potions[0]->getName())));
+}
+
+// Without ALCHEMY a mixture may explode: both potions are gone first, and only
+// a mixture that holds gives a new one. The draw is the generator's next real.
+TEST_F(CraftingInPlay, MixPotionsWithoutAlchemyExplodesWhenTheDrawIsBelowTheChance) {
+    start();
+    std::lock_guard frame(vorrak::frameLock());
+    float const chance = 0.15714f - float(hero->getAttribute(AttributeID::LUCK)) * (1.0f / 70.0f);
+    ASSERT_GT(chance, 0.0f) << "a hero of little luck";
+    std::optional<uint64_t> exploding, holding;
+    for (uint64_t seed = 1; seed < 500 && (!exploding || !holding); ++seed) {
+        globalRandom.seed(seed);
+        float const draw = globalRandom.uniformReal(0.0f, 1.0f);
+        (chance >= draw ? exploding : holding) = seed;
+    }
+    ASSERT_TRUE(exploding && holding);
+    for (bool explodes : {true, false}) {
+        SCOPED_TRACE(explodes ? "explodes" : "holds");
+        for (auto& slot : hero->getInventory().getBackpack()) slot.reset();
+        auto first = potionOf(SpellID::VIEW_INVISIBLE);
+        auto second = potionOf(SpellID::HEAL_WOUNDS);
+        hero->getInventory().addItem(first);
+        hero->getInventory().addItem(second);
+        hero->setHitPoints(hero->getAttribute(AttributeID::MAX_HEALTH));
+        shown.clear();
+        globalRandom.seed(explodes ? *exploding : *holding);
+        MixPotions::mix(*hero, first, second);
+        EXPECT_FALSE(hero->getInventory().contains(first));
+        EXPECT_FALSE(hero->getInventory().contains(second));
+        auto const potions = hero->findItems([](Item const& item) { return item.getId() == POTION; });
+        EXPECT_EQ(potions.size(), explodes ? 0u : 1u);
+        if (explodes) {
+            EXPECT_FALSE(shown.particles.empty()) << "the mixture goes up in flames";
+        } else {
+            EXPECT_EQ(potions[0]->getProperty(ItemProperty::EFFECT), SpellID::MAGIC_MASTERY);
+        }
+    }
+}
+
+// --- Enchant weapon ---
+
+TEST_F(CraftingInPlay, EnchantWeaponGivesARubysFlamesAndLeavesBrandedKindsOut) {
+    start({TraitID::BLACKSMITHING});
+    auto dagger = carry(createItem(DAGGER, 1));
+    carry(createItem(FLAME_BLADE, 1));
+    auto ruby = carry(createItem(RUBY, 1));
+    carry(potionOf(SpellID::HASTE));
+    std::shared_ptr<Item> club;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        // Empty hands first: nothing the hero started with joins the list.
+        auto& worn = hero->getInventory().getEquipmentSlots();
+        worn[Inventory::WEAPON_SLOT].reset();
+        worn[Inventory::SHIELD_SLOT].reset();
+        club = createItem(CLUB, 1);
+        hero->getInventory().equip(club, false);
+    }
+    int16_t const energy = hero->getEnergy();
+    runInput();
+    prepare(SpellID::ENCHANT_WEAPON);
+    ASSERT_TRUE(eventually([] { return current<SelectItemState>() != nullptr; }));
+    auto choice = current<SelectItemState>();
+    ASSERT_EQ(choice->getItemButtons().size(), 1u) << "gems only";
+    ASSERT_TRUE(clickUntil(*choice->getItemButtons()[0], [&] { return choice->getSelectedItem() == ruby; }));
+    ASSERT_TRUE(clickUntil(*choice->getSelectButton(), [] { return current<EnchantWeapon>() != nullptr; }));
+    auto enchanting = current<EnchantWeapon>();
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_EQ(hero->getEnergy(), energy) << "choosing the gem does not end the turn";
+        ASSERT_EQ(enchanting->getItemButtons().size(), 2u) << "the backpack's plain dagger, then the club in hand";
+        EXPECT_EQ(enchanting->getItemButtons()[0]->getItem(), dagger);
+        EXPECT_EQ(enchanting->getItemButtons()[1]->getItem(), club);
+        EXPECT_FALSE(enchanting->getConfirmButton()->isEnabled());
+    }
+    vorrak::testing::settle();
+    ASSERT_TRUE(clickUntil(*enchanting->getItemButtons()[0], [&] { return enchanting->getSelectedWeapon() == dagger; }));
+    EXPECT_EQ(enchanting->getBrandLabel()->getText(), tr("[FLAMING]") + "\n" + tr("[FLAMING_DESCRIPTION]"));
+    ASSERT_TRUE(clickUntil(*enchanting->getConfirmButton(), [&] { return !carries(ruby); }));
+    ASSERT_TRUE(eventually([] { return current<PlayingState>() != nullptr; }));
+
+    std::lock_guard frame(vorrak::frameLock());
+    EXPECT_EQ(dagger->getEnchantment(), WeaponEnchantment::FLAMING) << "a ruby's brand is kept";
+    EXPECT_FALSE(club->getEnchantment());
+    EXPECT_TRUE(logged(formatTranslated("[CHARACTER_CRAFTED_ITEM]", dagger->getName())));
+    EXPECT_NE(std::find(shown.sounds.begin(), shown.sounds.end(), 103), shown.sounds.end());
+}
+
+// --- Diplomacy ---
+
+TEST_F(CraftingInPlay, DiplomacyBuysAMonstersPeaceForTwiceItsLevel) {
+    start({TraitID::CHARISMA});
+    std::shared_ptr<vorrak::Creatures::Monster> monster;
+    int price = 0;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        Level& level = *hero->getCurrentLevel();
+        Position2D<short> const at = hero->getPosition();
+        short const x = short(at.x < level.getSize() / 2 ? at.x + 1 : at.x - 1);
+        if (auto standing = level.getMonsterGrid()[x][at.y]) level.removeMonster(*standing);
+        level.getTileXY(x, at.y) = Tile(16, 0);
+        monster = level.spawnMonster(x, at.y, MonsterID::ICEGIANT, false);
+        ASSERT_TRUE(monster);
+        ASSERT_TRUE(monster->isHostile());
+        price = 2 * int(monster->getProfile().getLevel());
+        hero->removeGold(hero->getGold());
+        hero->addGold(price, false);
+        // A physical skill may be dodged; the talk opens its dialog once it lands.
+        for (int attempt = 0; attempt < 50 && !current<DiplomacyScreen>(); ++attempt)
+            hero->castSpell(SpellID::DIPLOMACY, monster->getPosition(), nullptr);
+    }
+    ASSERT_TRUE(current<DiplomacyScreen>()) << "the talk opens its dialog";
+    auto talk = current<DiplomacyScreen>();
+    EXPECT_EQ(talk->getGoldLabel()->getText(), tr("[GOLD_PIECES]") + std::to_string(price));
+    EXPECT_EQ(talk->getOfferLabel()->getText(), formatTranslated("[DIPLOMACY_DESCRIPTION]", monster->getName(), price));
+    ASSERT_TRUE(talk->getBuyButton()->isEnabled()) << "exactly the price is enough";
+    runInput();
+    ASSERT_TRUE(clickUntil(*talk->getBuyButton(), [] { return current<PlayingState>() != nullptr; }));
+    std::lock_guard frame(vorrak::frameLock());
+    EXPECT_EQ(hero->getGold(), 0);
+    EXPECT_FALSE(monster->isHostile());
+    EXPECT_NE(std::find(shown.sounds.begin(), shown.sounds.end(), 33), shown.sounds.end());
+}
+
+TEST_F(CraftingInPlay, DiplomacyWithoutTheGoldCanOnlyBeLeft) {
+    start({TraitID::CHARISMA});
+    std::shared_ptr<vorrak::Creatures::Monster> monster;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        Level& level = *hero->getCurrentLevel();
+        monster = level.spawnMonster(1, 1, MonsterID::ICEGIANT, false);
+        ASSERT_TRUE(monster);
+        hero->removeGold(hero->getGold());
+        hero->addGold(2 * int(monster->getProfile().getLevel()) - 1, false);
+        vorrak::ability::SpellScreens::current().talkTo(*hero, *monster);
+    }
+    auto talk = current<DiplomacyScreen>();
+    ASSERT_TRUE(talk);
+    EXPECT_FALSE(talk->getBuyButton()->isEnabled());
+    runInput();
+    ASSERT_TRUE(clickUntil(*talk->getBackButton(), [] { return current<PlayingState>() != nullptr; }));
+    EXPECT_TRUE(monster->isHostile());
+    EXPECT_EQ(hero->getGold(), 2 * int(monster->getProfile().getLevel()) - 1);
+}
+
+// --- Scribe scroll ---
+
+TEST_F(CraftingInPlay, ScribeScrollPaysGoldAndManaAndWritesTheScrollOrSpoilsIt) {
+    start({TraitID::ARCANE_WRITINGS});
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->castSpell(SpellID::SCRIBE_SCROLL, hero->getPosition(), nullptr);
+    }
+    auto screen = current<ScribeScrollScreen>();
+    ASSERT_TRUE(screen) << "the skill opens its screen";
+    EXPECT_FALSE(screen->getCraftButton()->isEnabled());
+    EXPECT_FALSE(screen->getGoldLabel()->isVisible());
+    // Every spell but the special skills, in id order.
+    std::vector<SpellID::Enum> listed;
+    for (uint16_t id = 0; id < SpellID::COUNT; ++id) {
+        auto const* profile = SpellProfile::getSpellProfile(SpellID::Enum(id));
+        if (profile && profile->getSchool() != vorrak::ability::SpellSchool::SPECIAL) listed.push_back(SpellID::Enum(id));
+    }
+    ASSERT_EQ(screen->getSpellList()->getItemCount(), listed.size());
+    // A shown spell that costs gold and mana the hero can hold.
+    int const maxMana = hero->getAttribute(AttributeID::MAX_MANA);
+    size_t row = 0;
+    while (row < screen->getSpellList()->getShownCount() &&
+           (ScribeScrollScreen::goldCostOf(listed[row]) == 0 || ScribeScrollScreen::manaCostOf(listed[row]) == 0 ||
+            ScribeScrollScreen::manaCostOf(listed[row]) > maxMana))
+        ++row;
+    ASSERT_LT(row, screen->getSpellList()->getShownCount());
+
+    runInput();
+    ASSERT_TRUE(clickUntil(*screen->getSpellList()->getItems()[row], [&] { return screen->getCraftButton()->isEnabled(); }));
+    SpellID::Enum const spell = screen->getSelectedSpell();
+    EXPECT_EQ(spell, listed[row]);
+    int const gold = ScribeScrollScreen::goldCostOf(spell);
+    int const mana = ScribeScrollScreen::manaCostOf(spell);
+    EXPECT_EQ(gold, 15 * SpellProfile::getSpellProfile(spell)->getLevel());
+    EXPECT_EQ(screen->getGoldLabel()->getText(), tr("[GOLD_COST]") + std::to_string(gold));
+    EXPECT_EQ(screen->getManaLabel()->getText(), tr("[SPELL_MANA_COST]") + std::to_string(mana));
+    EXPECT_TRUE(screen->getChanceLabel()->isVisible());
+
+    // Lacking gold and mana: gold is asked for first, one refusal, nothing spent.
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->removeGold(hero->getGold());
+        hero->addGold(gold - 1, false);
+        hero->setMana(0);
+        shown.clear();
+    }
+    ASSERT_TRUE(clickUntil(*screen->getCraftButton(), [&] { return logged(tr("[NOT_ENOUGH_GOLD]")); }));
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_EQ(hero->getGold(), gold - 1);
+        EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_ERROR), 1);
+        EXPECT_FALSE(logged(tr("[SPELL_NOT_ENOUGH_MANA]")));
+    }
+    int16_t manaBefore = 0;
+    // With both: paid whatever the roll says, and a scroll or the spoilt line.
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->addGold(1, false);
+        hero->setMana(mana);
+        manaBefore = hero->getMana();
+        shown.clear();
+    }
+    auto const scrolls = [&] {
+        return hero->findItems([](Item const& item) { return item.getId() == SPELL_SCROLL; });
+    };
+    ASSERT_TRUE(clickUntil(*screen->getCraftButton(), [&] {
+        return !scrolls().empty() || logged(tr("[SCRIBE_SCROLL_FAILED]"));
+    }));
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_EQ(hero->getGold(), 0);
+        EXPECT_EQ(hero->getMana(), manaBefore - mana);
+        if (!scrolls().empty()) {
+            auto const scroll = scrolls()[0];
+            EXPECT_EQ(scroll->getProperty(ItemProperty::EFFECT), spell);
+            EXPECT_TRUE(scroll->isIdentified());
+            EXPECT_EQ(scroll->getProperty(ItemProperty::EFFECT_POWER), ScribeScrollScreen::scrollPowerOf(spell));
+            EXPECT_TRUE(logged(formatTranslated("[CHARACTER_CRAFTED_ITEM]", SpellProfile::getSpellProfile(spell)->getName())));
+        }
+        EXPECT_TRUE(current<ScribeScrollScreen>()) << "the screen stays open for more";
+    }
+    // B leaves.
+    ASSERT_TRUE(pressUntil(SDLK_b, [] { return current<PlayingState>() != nullptr; }));
+}
+
+// --- Shape magic ---
+
+TEST_F(CraftingInPlay, ShapeMagicPreparesTheChosenSpellAndADraggedThingIsOnlyDropped) {
+    start();
+    std::string const title = SpellProfile::getSpellProfile(SpellID::SHAPE_MAGIC)->getName();
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        vorrak::ability::SpellScreens::current().chooseShapedSpell(title, *hero, 6);
+        hero->setMana(hero->getAttribute(AttributeID::MAX_MANA));
+    }
+    auto screen = current<ShapeMagicState>();
+    ASSERT_TRUE(screen);
+    auto const offered = ShapeMagicState::offeredSpells(6);
+    ASSERT_EQ(screen->getSpellList()->getItemCount(), offered.size());
+    runInput();
+    // A spell hanging on the pointer is let go; the screen stays.
+    MouseCursor::instance().toggleDraggedSpell(SpellID::MOONLIGHT);
+    auto const firstButton = screen->getSpellList()->getItems()[0];
+    ASSERT_TRUE(clickUntil(*firstButton, [] { return !MouseCursor::instance().isDragging(); }));
+    EXPECT_TRUE(current<ShapeMagicState>());
+    // An aimed spell stays prepared on the play screen until a target is chosen.
+    size_t aimed = 0;
+    auto const aimable = [&](SpellID::Enum spell) {
+        return SpellProfile::getSpellProfile(spell)->getTargetType() == vorrak::ability::SpellTargetType::ENEMY;
+    };
+    while (aimed < screen->getSpellList()->getShownCount() && !aimable(offered[aimed])) ++aimed;
+    ASSERT_LT(aimed, screen->getSpellList()->getShownCount()) << "an enemy spell among the first shown";
+    // Prepared as a known spell would be: with the mana it waits for its target,
+    // without it the preparation says why not. Either way the screen is gone.
+    bool const affordable = SpellProfile::getSpellProfile(offered[aimed])->getManaCost(*hero) <= hero->getMana();
+    ASSERT_TRUE(clickUntil(*screen->getSpellList()->getItems()[aimed], [&] {
+        return affordable ? hero->getPreparedSpell() == offered[aimed] : logged(tr("[SPELL_NOT_ENOUGH_MANA]"));
+    }));
+    EXPECT_FALSE(current<ShapeMagicState>());
+}
+
+// --- The rules behind the dialogs ---
+
+TEST(ShapeMagicOffer, OneLevelFromTheTaughtSchoolsInNameOrder) {
+    vorrak::testing::GuiEnvironment env;
+    vorrak::testing::initializeGameTables();
+    for (int level : {6, 14}) {
+        auto const offered = ShapeMagicState::offeredSpells(level);
+        ASSERT_FALSE(offered.empty()) << level;
+        std::string previous;
+        for (SpellID::Enum spell : offered) {
+            SpellProfile const& profile = *SpellProfile::getSpellProfile(spell);
+            EXPECT_EQ(profile.getLevel(), level) << profile.getName();
+            EXPECT_NE(profile.getSchool(), vorrak::ability::SpellSchool::HIGH_MAGIC) << profile.getName();
+            EXPECT_NE(profile.getSchool(), vorrak::ability::SpellSchool::SPELLSONGS) << profile.getName();
+            EXPECT_NE(profile.getSchool().getRequiredTrait(), TraitID::Enum(140)) << profile.getName();
+            EXPECT_FALSE(profile.requiresCrystal()) << profile.getName();
+            EXPECT_FALSE(profile.isOncePerLevel()) << profile.getName();
+            EXPECT_LE(previous, profile.getName());
+            previous = profile.getName();
+        }
+    }
+}
+
+TEST(CraftingSkillRows, TargetsTurnsAndFilters) {
+    vorrak::testing::GuiEnvironment env;
+    vorrak::testing::initializeGameTables();
+    using vorrak::ability::SpellTargetType;
+    struct Row {
+        SpellID::Enum spell;
+        SpellTargetType::Enum target;
+        bool endsTurn;
+    };
+    Row const rows[] = {
+        {SpellID::SCRIBE_SCROLL, SpellTargetType::SELF, false},
+        {SpellID::MIX_POTIONS, SpellTargetType::ITEM, true},
+        {SpellID::DIPLOMACY, SpellTargetType::ENEMY, false},
+        {SpellID::ENCHANT_WEAPON, SpellTargetType::ITEM, false},
+    };
+    for (Row const& row : rows) {
+        SpellProfile const* profile = SpellProfile::getSpellProfile(row.spell);
+        ASSERT_TRUE(profile);
+        SCOPED_TRACE(profile->getName());
+        EXPECT_FALSE(SpellProfile::isPlaceholder(row.spell));
+        EXPECT_EQ(profile->getTargetType(), row.target);
+        EXPECT_EQ(profile->consumesTurn(), row.endsTurn);
+        EXPECT_EQ(profile->getSchool(), vorrak::ability::SpellSchool::SPECIAL);
+        EXPECT_EQ(profile->getBaseManaCost(), 0);
+    }
+    EXPECT_TRUE(SpellProfile::getSpellProfile(SpellID::DIPLOMACY)->isPhysical());
+    auto const* mix = dynamic_cast<vorrak::ability::ItemTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::MIX_POTIONS));
+    auto const* enchant =
+        dynamic_cast<vorrak::ability::ItemTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::ENCHANT_WEAPON));
+    ASSERT_TRUE(mix && enchant);
+    for (ItemID id : {BREAD, RUBY, DAGGER, POTION, ItemID(31), ItemID(42)}) {
+        auto const item = createItem(id, 1);
+        EXPECT_EQ(mix->filter(*item), id == POTION) << id;
+        EXPECT_EQ(enchant->filter(*item), id >= 31 && id <= 42) << id;
+    }
+}
+
+TEST(MixPotionsTable, TheSumOfTheEffectsPicksTheMixture) {
+    struct Case {
+        int first, second;
+        int expected;  // a SpellID
+    };
+    Case const cases[] = {
+        {0, 0, 1},          // VIEW_INVISIBLE
+        {1, 0, 285},        // WEAK_POISON
+        {20, 3, 18},        // 23: WARD_AGAINST_MISSILES
+        {3, 20, 18},        // either order
+        {296, 296, 134},    // a stack mixed with itself: 592 mod 46 = 40, VITALITY
+        {45, 0, 150},       // TELEPORT_SHIELD, the last entry
+        {46, 0, 1},         // the table wraps
+        {65535, 1, 23},     // a 16-bit effect counts as non-negative: 65536 mod 46 = 32, LEVITATE
+        {-1, 1, 23},        // the same effect read as a signed value
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(int(MixPotions::mixtureOf(c.first, c.second)), c.expected) << c.first << " + " << c.second;
+    }
+}
+
+TEST(EnchantWeaponBrands, EachGemItsBrandAndAnythingElseFlames) {
+    std::pair<ItemID, WeaponEnchantment> const table[] = {
+        {31, WeaponEnchantment::DEADLY},   {32, WeaponEnchantment::TRUE_STRIKE},   {33, WeaponEnchantment::POISON},
+        {34, WeaponEnchantment::DRAGON_SLAYER}, {35, WeaponEnchantment::GLOWING}, {36, WeaponEnchantment::VAMPYRIC},
+        {37, WeaponEnchantment::HOLY},     {38, WeaponEnchantment::FLAMING},       {39, WeaponEnchantment::FREEZING},
+        {40, WeaponEnchantment::DEMON_SLAYER}, {41, WeaponEnchantment::SHOCKING}, {42, WeaponEnchantment::ARCANE},
+        {30, WeaponEnchantment::FLAMING},  {43, WeaponEnchantment::FLAMING},
+    };
+    for (auto const& [gem, brand] : table) EXPECT_EQ(EnchantWeapon::brandOfGem(gem), brand) << gem;
+}
+
+}  // namespace
