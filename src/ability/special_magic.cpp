@@ -35,6 +35,8 @@ void SpellProfile::initializeSpecialMagic() {
         Creatures::CreatureType::HUMANOID,
         [](Creatures::Creature& caster, int, Creatures::Creature& target) { return pickPocket(caster, target, 0); }));
     defineCreatureSkills([](std::unique_ptr<SpellProfile> profile) { store(std::move(profile)); });
+    defineItemSkills([](std::unique_ptr<SpellProfile> profile) { store(std::move(profile)); });
+    defineTileSkills([](std::unique_ptr<SpellProfile> profile) { store(std::move(profile)); });
 
     installSpecialMagicPlaceholders();
 }

@@ -223,12 +223,23 @@ public:
                     std::make_shared<FallenPlayer>(std::move(winner))));
             return;
         }
+        case level::ScreenRequest::SACRIFICE: {
+            // The statue asks for one item the player may give up; the item
+            // chosen is offered by the prayer's own effect, which marks the statue.
+            auto const* prayer = dynamic_cast<ability::ItemTargetSpell const*>(
+                ability::SpellProfile::getSpellProfile(SpellID::SACRFICIAL_PRAYER));
+            if (!prayer) return;
+            ability::SpellScreens::current().chooseItem(
+                *player, prayer->getDescription(),
+                player->findItems([prayer](Item const& item) { return !prayer->filter || prayer->filter(item); }),
+                SpellID::SACRFICIAL_PRAYER, 0);
+            return;
+        }
         case level::ScreenRequest::TRAINER:
         case level::ScreenRequest::WIZARD:
         case level::ScreenRequest::GENIE_WISH:
-        case level::ScreenRequest::SACRIFICE:
-            // The trainer, the friendly wizard, the genie's wish and the sacrifice
-            // are screens of the encounter dialogs, not built yet.
+            // The trainer, the friendly wizard and the genie's wish are screens
+            // of the encounter dialogs, not built yet.
             return;
         }
     }
