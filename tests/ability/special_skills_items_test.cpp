@@ -3,6 +3,7 @@
 // the casting path, checking what it makes, uses up, changes and says.
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -239,7 +240,7 @@ struct ItemSkillChoosingScreens : vorrak::ability::SpellScreens {
     }
     std::string title;
     std::vector<std::shared_ptr<Item>> offered;
-    SpellID::Enum spell = SpellID::COUNT;
+    std::optional<SpellID::Enum> spell;
 };
 
 TEST_F(ItemSkill, UsingThePrayerStatueOffersWhatMayBeSacrificed) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ability/spell_kinds.h"
+#include "creatures/monster.h"
 #include "creatures/player.h"
 #include "creatures/summoned_creature.h"
 #include "engine/frame_lock.h"
