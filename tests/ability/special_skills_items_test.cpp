@@ -10,6 +10,7 @@
 #include "ability/special_skills.h"
 #include "ability/spell_screens.h"
 #include "ability_game.h"
+#include "engine/format_translated.h"
 #include "creatures/monster_id.h"
 #include "creatures/summoned_creature.h"
 #include "items/item.h"
@@ -51,6 +52,7 @@ public:
         return count;
     }
     void setLuck(int luck) {
+        hero->removeSpellEffect(SpellID::LUCK);
         hero->addSpellEffect(SpellID::LUCK, 100, false,
                              {AttributeModifier{AttributeID::LUCK, int16_t(luck - hero->getAttribute(AttributeID::LUCK))}});
         ASSERT_EQ(hero->getAttribute(AttributeID::LUCK), luck);
@@ -108,15 +110,20 @@ TEST_F(ItemSkill, EachCraftUsesUpOneUnitAndMakesItsProduct) {
         EXPECT_TRUE(use(row.skill, hero->getPosition(), stack)) << "a craft takes the turn";
         EXPECT_EQ(held(row.given), 1) << "one unit of the stack is used up";
         int made = 0;
-        for (ItemID id : row.made) made += held(id);
+        std::shared_ptr<Item> product;
+        for (ItemID id : row.made) {
+            made += held(id);
+            if (!product) product = hero->findItemById(id);
+        }
         EXPECT_EQ(made, row.count);
+        ASSERT_TRUE(product);
         EXPECT_FALSE(shown.particles.empty() && (row.skill == SpellID::BREW_POTION || row.skill == SpellID::BREWERY))
             << "the brew pops up";
         EXPECT_EQ(sounds(row.sound), 1u);
         ASSERT_FALSE(shown.messages.empty());
         auto const& line = shown.messages.back();
-        EXPECT_NE(line.text.find(hero->getName()), std::string::npos);
-        EXPECT_NE(line.text.find(givenName), std::string::npos) << line.text;
+        EXPECT_EQ(line.text, vorrak::formatTranslated("[SPELL_TRANSFORMED]", hero->getName(), givenName,
+                                                      product->getName()));
         EXPECT_EQ(line.colour, (vorrak::graphics::Colour{255, 140, 0}));
         TearDown();
     }
@@ -213,6 +220,7 @@ TEST_F(ItemSkill, TheStatueTakesOneOfferingFromEachHeroWorthWhatTheDepthAsks) {
     }
 
     // Once accepted, the statue refuses this hero quietly; away from it nothing happens.
+    SetUp();
     tileAt(hero->getPosition()) = Tile(16, PRAYER_STATUE, 0, 1);
     auto const bread = carry(9);
     EXPECT_FALSE(use(SpellID::SACRFICIAL_PRAYER, hero->getPosition(), bread));
@@ -375,9 +383,12 @@ TEST_F(TileSkill, AWebAcrossTheBorderOfAWrappingLevelBurnsOnce) {
 
 TEST_F(ShapeAndShaftSkill, BatShapeAndClimbingChangeWhereTheHeroIs) {
     // A bat stands in for the hero in the turn order.
-    hero->setMana(10);
+    hero->changeAttribute(AttributeID::MAX_MANA, 20, false);
+    hero->setMana(hero->getAttribute(AttributeID::MAX_MANA));
+    int const mana = hero->getMana();
+    ASSERT_GE(mana, 6);
     EXPECT_TRUE(use(SpellID::BAT_SHAPE, hero->getPosition()));
-    EXPECT_EQ(hero->getMana(), 4);
+    EXPECT_EQ(hero->getMana(), mana - 6);
     std::shared_ptr<vorrak::Creatures::SummonedCreature> bat;
     bool heroInTurns = false;
     for (auto const& member : SaveGame::getCurrent()->getPlayableCharacters()) {
@@ -396,6 +407,7 @@ TEST_F(ShapeAndShaftSkill, BatShapeAndClimbingChangeWhereTheHeroIs) {
     EXPECT_EQ(sounds(SOUND_ERROR), 1u);
     uint16_t const from = hero->getLevelId();
     tileAt(hero->getPosition()).foreground = SHAFT;
+    tileAt(level->getExit()) = Tile(16, 23);  // stairs down, not yet linked (the arena may have cleared them)
     EXPECT_TRUE(use(SpellID::CLIMB, hero->getPosition()));
     EXPECT_NE(hero->getLevelId(), from);
     EXPECT_TRUE(logged("[CHARACTER_USES_SHAFT]"));
