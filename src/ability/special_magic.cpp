@@ -36,8 +36,8 @@ void SpellProfile::initializeSpecialMagic() {
         [](Creatures::Creature& caster, int, Creatures::Creature& target) { return pickPocket(caster, target, 0); }));
     defineCreatureSkills([](std::unique_ptr<SpellProfile> profile) { store(std::move(profile)); });
     defineCraftingSkills([](std::unique_ptr<SpellProfile> profile) { store(std::move(profile)); });
-
-    installSpecialMagicPlaceholders();
+    defineItemSkills([](std::unique_ptr<SpellProfile> profile) { store(std::move(profile)); });
+    defineTileSkills([](std::unique_ptr<SpellProfile> profile) { store(std::move(profile)); });
 }
 
 }  // namespace vorrak::ability

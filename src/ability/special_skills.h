@@ -4,11 +4,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ability/spell_id.h"
 
 #include "engine/position.h"
+#include "items/item_definition.h"
 
+class Item;
 class Level;
 
 namespace vorrak::ability {
@@ -41,5 +44,18 @@ using ProfileStore = std::function<void(std::unique_ptr<SpellProfile>)>;
 void defineCreatureSkills(ProfileStore const& store);
 // The skills that open a crafting dialog (crafting_skills.cpp).
 void defineCraftingSkills(ProfileStore const& store);
+
+// The skills aimed at one of the player's items (special_skills_items.cpp) and
+// at a map tile (special_skills_tiles.cpp).
+void defineItemSkills(ProfileStore const& store);
+void defineTileSkills(ProfileStore const& store);
+
+// The crafts' tables: the drink a brewable food gives, the arrows a gem gives
+// (piercing ones for a gem outside the twelve), the wands, rods and staves a
+// thaumaturgy score may give (in draw order), and the gold a repair costs.
+ItemID breweryDrinkFor(ItemID food);
+ItemID fletchingArrowsFor(ItemID gem);
+std::vector<ItemID> thaumaturgyCandidates(int score);
+int repairCost(Item const& item);
 
 }  // namespace vorrak::ability

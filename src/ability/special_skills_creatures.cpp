@@ -9,9 +9,11 @@
 #include "creatures/monster.h"
 #include "creatures/monster_id.h"
 #include "creatures/player.h"
+#include "creatures/summoned_creature.h"
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
 #include "game/presentation.h"
+#include "game/save_game.h"
 #include "graphics/particle.h"
 #include "items/item.h"
 #include "world/level.h"
@@ -39,6 +41,7 @@ constexpr SoundID SOUND_OPEN_DOOR = 92;
 constexpr SoundID SOUND_STARFIRE = 97;
 constexpr SoundID SOUND_ZAP = 106;
 constexpr SoundID SOUND_MOAN = 130;
+constexpr SoundID SOUND_RAT = 134;
 
 constexpr graphics::Colour BLACK{0, 0, 0};
 constexpr graphics::Colour DARK_RED{178, 34, 34};
@@ -187,6 +190,20 @@ bool climb(Creature& caster, int) {
     return true;
 }
 
+// The caster becomes a bat for a while: the form stands in for it in the turn
+// order until its shape change ends.
+bool batShape(Creature& caster, int power) {
+    drawStarEffect(caster.getPosition(), BLACK);
+    presentation().playSound(SOUND_RAT);
+    pause(500);
+    SaveGame* game = SaveGame::getCurrent();
+    if (!game) return false;
+    auto form = std::make_shared<Creatures::SummonedCreature>(Creatures::SummonType::BAT,
+                                                              getSummonLevel(caster, power), caster.getSharedPtr());
+    game->addSummonedCreature(caster, form);
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<SpellProfile> createStatusEffectSpell(SpellID::Enum id) {
@@ -221,6 +238,7 @@ void defineCreatureSkills(ProfileStore const& store) {
         return true;
     }, true);
     self(SpellID::BLOOD_SENSE, D::NOT_APPLICABLE, 1, bloodSense, true);
+    self(SpellID::BAT_SHAPE, D::NOT_APPLICABLE, 6, batShape, true);
     self(SpellID::AUTO_DISARM_TRAPS, D::NOT_APPLICABLE, 0,
          toggle(SpellID::AUTO_DISARM_TRAPS, SOUND_OPEN_DOOR, SOUND_DISARM_ON, false), false);
     self(SpellID::DISMISS_SUMMON, D::NOT_APPLICABLE, 0, [](Creature& caster, int) {

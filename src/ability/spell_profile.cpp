@@ -139,7 +139,6 @@ void SpellProfile::initializeSpells() {
     initializeCurses();
     initializeDivineMagic();
     initializeArcheryAbilities();
-    checkPlaceholders();
 
     for (uint16_t id = 0; id < SpellID::COUNT; ++id) {
         if (!spellProfiles[id]) {

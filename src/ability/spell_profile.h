@@ -108,10 +108,6 @@ public:
     // Fills the registry by calling the definition functions in their fixed order.
     static void initializeSpells();
 
-    // The spells whose definitions are still placeholders (see spell_placeholders.cpp).
-    static size_t placeholderCount();
-    static bool isPlaceholder(SpellID::Enum id);
-
     // The definition functions, each creating the profiles of its ids.
     static void initializeArcaneMagic();
     static void initializeBlackMagic();
@@ -158,16 +154,6 @@ protected:
     }
 
 private:
-    struct SpellIDRange {
-        SpellID::Enum first;
-        SpellID::Enum last;
-    };
-    // Stores the placeholder of every listed id within the ranges into its empty slot.
-    static void installPlaceholders(std::initializer_list<SpellIDRange> ranges);
-    // Warns about listed ids whose slot holds a real definition.
-    static void checkPlaceholders();
-    // The placeholders of the special skills not defined yet.
-    static void installSpecialMagicPlaceholders();
     // Fills the curse list: every registered profile of school CURSE, in id order.
     static void collectCurses();
 

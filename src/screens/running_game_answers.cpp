@@ -229,19 +229,22 @@ public:
             return;
         }
         case level::ScreenRequest::SACRIFICE: {
-            // The prayer statue takes any item that is not one of a kind.
-            auto const* prayer = ability::SpellProfile::getSpellProfile(SpellID::SACRFICIAL_PRAYER);
-            if (!gameEngine || !prayer) return;
-            auto const offerings = player->findItems([](Item const& item) { return item.getRarity() != ItemRarity::SPECIAL; });
-            gameEngine->pushState(std::make_shared<GameStates::SelectItemState>(
-                *player, prayer->getDescription(), offerings, SpellID::SACRFICIAL_PRAYER, 0));
+            // The statue asks for one item the player may give up; the item
+            // chosen is offered by the prayer's own effect, which marks the statue.
+            auto const* prayer = dynamic_cast<ability::ItemTargetSpell const*>(
+                ability::SpellProfile::getSpellProfile(SpellID::SACRFICIAL_PRAYER));
+            if (!prayer) return;
+            ability::SpellScreens::current().chooseItem(
+                *player, prayer->getDescription(),
+                player->findItems([prayer](Item const& item) { return !prayer->filter || prayer->filter(item); }),
+                SpellID::SACRFICIAL_PRAYER, 0);
             return;
         }
         case level::ScreenRequest::TRAINER:
         case level::ScreenRequest::WIZARD:
         case level::ScreenRequest::GENIE_WISH:
-            // The trainer, the friendly wizard and the genie's wish are screens of
-            // the encounter dialogs, not built yet.
+            // The trainer, the friendly wizard and the genie's wish are screens
+            // of the encounter dialogs, not built yet.
             return;
         }
     }

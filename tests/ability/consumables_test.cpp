@@ -13,7 +13,6 @@ class Consumables : public vorrak::testing::AbilityGame {
 public:
     void drink(SpellID::Enum id, int power = 0) {
         ASSERT_NE(SpellProfile::getSpellProfile(id), nullptr);
-        ASSERT_FALSE(SpellProfile::isPlaceholder(id));
         (void)power;
         hero->prepareSpell(id, nullptr);
         if (hero->getPreparedSpell() == id) hero->castSpell(id, hero->getPosition(), nullptr);

@@ -142,7 +142,6 @@ TEST_F(EarthSchool, EverySpellChangesWhatItShould) {
         startGame(SEED);
         shown.clear();
         SCOPED_TRACE(SpellProfile::getSpellProfile(row.spell)->getName());
-        EXPECT_FALSE(SpellProfile::isPlaceholder(row.spell));
         EXPECT_EQ(SpellProfile::getSpellProfile(row.spell)->getSchool(), vorrak::ability::SpellSchool::EARTH_MAGIC);
         Position2D<short> const target = row.setUp();
         cast(row.spell, target, row.spell == S::ENERGY_OF_THE_STONES ? gem : nullptr);

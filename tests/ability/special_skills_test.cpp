@@ -19,7 +19,6 @@ using vorrak::Creatures::MonsterID;
 class SpecialSkills : public vorrak::testing::AbilityGame {
 public:
     void use(SpellID::Enum id, Position2D<short> at) {
-        ASSERT_FALSE(SpellProfile::isPlaceholder(id));
         hero->setEnergy(hero->getAttribute(AttributeID::MAX_ENERGY));
         hero->prepareSpell(id, nullptr);
         // A refused preparation (mana, once per level) casts nothing, as in play.
@@ -136,7 +135,6 @@ TEST_F(SpecialSkills, TheStatusEffectsHaveProfilesOfTheirOwn) {
     for (int id = SpellID::STATUS_POISONED; id <= SpellID::STATUS_SHAPESHIFT; ++id) {
         auto const* profile = SpellProfile::getSpellProfile(SpellID::Enum(id));
         ASSERT_NE(profile, nullptr);
-        EXPECT_FALSE(SpellProfile::isPlaceholder(SpellID::Enum(id)));
         EXPECT_EQ(profile->getTargetType(), SpellTargetType::EFFECT);
         EXPECT_FALSE(profile->getName().empty());
     }

@@ -318,14 +318,6 @@ TEST_F(SpellRegistryTest, EveryProfileIsConsistentWithItsId) {
                           i >= SpellID::STATUS_POISONED;
         EXPECT_EQ(spell.getTargetType() == SpellTargetType::EFFECT, effectOnly);
         EXPECT_EQ(spell.isPhysical(), physical.count(id) != 0);
-        // Placeholders draw the cursor of their kind: creature and tile spells
-        // one, caster, item and effect spells none.
-        if (SpellProfile::isPlaceholder(id)) {
-            SpellTargetType::Enum const type = spell.getTargetType();
-            bool const aimed = type == SpellTargetType::FRIENDLY || type == SpellTargetType::ENEMY ||
-                               type == SpellTargetType::ANY;
-            EXPECT_EQ(bool(spell.cursorRenderer), aimed);
-        }
     }
 }
 
@@ -395,12 +387,7 @@ TEST_F(SpellRegistryTest, CurseListHoldsTheCursesInIdOrder) {
     EXPECT_EQ(curses.back(), SpellID::CURSE_CHICKEN);
 }
 
-TEST_F(SpellRegistryTest, PlaceholderListAndReloading) {
-    // The list only shrinks as the definitions land; stances and curses have.
-    EXPECT_LE(SpellProfile::placeholderCount(), 359u - 38u);
-    EXPECT_FALSE(SpellProfile::isPlaceholder(SpellID::COMBAT_STYLE_LUNGE));
-    EXPECT_FALSE(SpellProfile::isPlaceholder(SpellID::CURSE_CHICKEN));
-
+TEST_F(SpellRegistryTest, ReloadingLogsNoErrorAndFillsEverySlot) {
     LogCapture capture;
     SpellProfile::initializeSpells();
     EXPECT_TRUE(capture.texts(LogLevel::ERROR).empty());

@@ -54,8 +54,27 @@ protected:
         tile(11, 10).background = SEA;
         tile(12, 10).background = SEA;
     }
-    static constexpr Position2D<short> tiles[] = {{8, 8},   {10, 16}, {10, 12}, {10, 13},
-                                                  {10, 14}, {10, 15}, {11, 10}, {12, 10}};
+    static constexpr Position2D<short> tiles[] = {{8, 8},   {10, 16}, {10, 12}, {10, 13}, {10, 14},
+                                                  {10, 15}, {11, 10}, {12, 10}, {9, 10}};
+
+    // What a few skills need beyond the shared scene: a lock or a web at the
+    // hero's west side (with a torch in hand), a prayer statue or a shaft
+    // underfoot (with stairs down at the exit).
+    void dressSceneFor(SpellID::Enum id) {
+        switch (id) {
+        case SpellID::GREATER_OPEN_LOCK: tile(9, 10).foreground = 49; break;  // a magic door
+        case SpellID::BURN_SPIDERWEBS:
+            tile(9, 10).foreground = 55;
+            hero->getInventory().equip(createItem(2, 1), false);
+            break;
+        case SpellID::SACRFICIAL_PRAYER: tile(10, 10).foreground = 143; break;
+        case SpellID::CLIMB:
+            tile(10, 10).foreground = 56;
+            tile(28, 28).foreground = 23;
+            break;
+        default: break;
+        }
+    }
 
     bool castOnce(SpellProfile& profile) {
         int const power = 50;  // enough for every spell's threshold (two curses lifted)
@@ -86,7 +105,12 @@ protected:
             auto* spell = dynamic_cast<ItemTargetSpell*>(&profile);
             for (ItemID id = 1; spell && id < NUMBER_OF_ITEM_KINDS; ++id) {
                 auto item = createItem(id, 1);
-                if (!item || (spell->filter && !spell->filter(*item))) continue;
+                if (!item) continue;
+                // A repair wants something worn: a fresh item refused is offered half worn.
+                if (spell->filter && !spell->filter(*item)) {
+                    item->setDurability(item->getDurability() / 2);
+                    if (!spell->filter(*item)) continue;
+                }
                 hero->pickUpItem(item, false);
                 return cast(profile.getSpellID(), power, {10, 10}, hero->findItemById(id) ? hero->findItemById(id) : item);
             }
@@ -105,20 +129,38 @@ bool changesNothingHere(SpellID::Enum id) { return id == SpellID::EXAMINE_TILE |
 
 // Spells this one shared scene cannot set up for: they open a dialog or a
 // screen (the item choice of the magic weapon, spell shaping, the star map),
-// need what the scene lacks (a summon or a shape to end, a damaged item, a
-// ghost, a climbable exit, a weapon to coat, a fall), or aim by a cursor whose
-// line the scene's tiles do not give. Their own tables cast each of them with
-// a scene of its own.
+// need what the scene lacks (a summon or a shape to end, a ghost, a weapon to
+// coat, a fall), or aim by a cursor whose line the scene's tiles do not give.
+// Each is cast with a scene of its own by the test named beside it.
 bool needsASceneOfItsOwn(SpellID::Enum id) {
     using S = SpellID;
-    static constexpr S::Enum ids[] = {S::ARCHMAGIC,      S::BANISH_GHOSTS, S::CLIMB,       S::DISINTEGRATE,
-                                      S::DISMISS_SUMMON, S::DOMINATE_FIRE, S::DRAGON_FIRE, S::END_SHAPESHIFT,
-                                      S::FEATHER_FALL,   S::FIREBALL,      S::FIRELANCE,   S::MAGIC_WEAPON,
-                                      S::REPAIR_ITEM,    S::SHAPE_MAGIC,   S::STAR_SIGHT,  S::STRONG_POISON,
-                                      S::WEAK_POISON,
-                                      // the crafting dialogs of the skills
-                                      S::DIPLOMACY,      S::ENCHANT_WEAPON, S::MIX_POTIONS, S::SCRIBE_SCROLL};
-    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+    struct Elsewhere {
+        S::Enum id;
+        char const* test;
+    };
+    static constexpr Elsewhere ids[] = {
+        {S::ARCHMAGIC, "HighSchool.SummonsAndScreens"},
+        {S::BANISH_GHOSTS, "WitchcraftSchool.EverySpellChangesWhatItShould"},
+        {S::DISINTEGRATE, "AirSchool.EverySpellChangesWhatItsRuleSays"},
+        {S::DISMISS_SUMMON, "SpecialSkills.EachSkillChangesWhatItShould"},
+        {S::DOMINATE_FIRE, "FireSchool.EachSpellChangesWhatItShould"},
+        {S::DRAGON_FIRE, "FireSchool.EachSpellChangesWhatItShould"},
+        {S::END_SHAPESHIFT, "SpecialSkills.EachSkillChangesWhatItShould"},
+        {S::FEATHER_FALL, "AirSchool.EverySpellChangesWhatItsRuleSays (off a shaft and down one)"},
+        {S::FIREBALL, "FireSchool.EachSpellChangesWhatItShould"},
+        {S::FIRELANCE, "FireSchool.EachSpellChangesWhatItShould"},
+        {S::MAGIC_WEAPON, "WarlockSchool.MagicWeaponOffersFourWeaponsAndEnchantsTheChosenOne"},
+        {S::SHAPE_MAGIC, "HighSchool.SummonsAndScreens"},
+        {S::STAR_SIGHT, "StarSchool.JewelryAndStarSight"},
+        {S::STRONG_POISON, "Consumables.EachEffectChangesWhatItShould"},
+        {S::WEAK_POISON, "Consumables.EachEffectChangesWhatItShould"},
+        {S::DIPLOMACY, "CraftingInPlay (the skill opens its dialog)"},
+        {S::ENCHANT_WEAPON, "CraftingInPlay (the skill opens its dialog)"},
+        {S::MIX_POTIONS, "CraftingInPlay (the skill opens its dialog)"},
+        {S::SCRIBE_SCROLL, "CraftingInPlay (the skill opens its dialog)"},
+    };
+    return std::find_if(std::begin(ids), std::end(ids), [id](Elsewhere const& e) { return e.id == id; }) !=
+           std::end(ids);
 }
 
 }  // namespace
@@ -128,11 +170,12 @@ TEST_F(SpellSweep, EveryDefinedSpellCastByAHeroChangesTheGameOrItsLog) {
     for (int i = 0; i < SpellID::COUNT; ++i) {
         auto const id = SpellID::Enum(i);
         SpellProfile* profile = SpellProfile::getSpellProfile(id);
-        if (!profile || SpellProfile::isPlaceholder(id) || profile->getTargetType() == SpellTargetType::EFFECT) continue;
+        if (!profile || profile->getTargetType() == SpellTargetType::EFFECT) continue;
         if (changesNothingHere(id) || needsASceneOfItsOwn(id)) continue;
         SCOPED_TRACE(spellIDNames[id]);
         startGame(SEED + uint64_t(i));
         dressScene();
+        dressSceneFor(id);
         std::string const before = fingerprint();
         castOnce(*profile);
         EXPECT_TRUE(fingerprint() != before) << "nothing changed";
@@ -146,18 +189,21 @@ TEST_F(SpellSweep, EveryDefinedMonsterSpellIsUsedByItsMonster) {
     for (int i = 0; i < SpellID::COUNT; ++i) {
         auto const id = SpellID::Enum(i);
         SpellProfile* profile = SpellProfile::getSpellProfile(id);
-        if (!profile || SpellProfile::isPlaceholder(id)) continue;
+        if (!profile) continue;
         // The first monster kind whose abilities hold the spell.
         std::optional<MonsterID::Enum> user;
         for (int m = 1; m < MonsterID::COUNT && !user; ++m) {
             auto const& abilities = MonsterProfile::get(MonsterID::Enum(m)).getAbilities();
             if (std::find(abilities.begin(), abilities.end(), uint16_t(id)) != abilities.end()) user = MonsterID::Enum(m);
         }
-        // A thief's hand needs a purse to reach for; its own table gives one.
-        if (!user || id == SpellID::PICK_POCKETS) continue;
+        if (!user) continue;
         SCOPED_TRACE(spellIDNames[id]);
         startGame(SEED + uint64_t(i));
-        auto const monster = level().spawnMonster(12, 10, *user, false);
+        // A thief's hand reaches only next door, into a purse that holds something.
+        bool const thief = id == SpellID::PICK_POCKETS;
+        Position2D<short> const spot{short(thief ? 11 : 12), 10};
+        if (thief) hero->addGold(200, false);
+        auto const monster = level().spawnMonster(spot.x, spot.y, *user, false);
         ASSERT_NE(monster, nullptr);
         std::string const used =
             vorrak::formatTranslated("[CREATURE_USES_ABILITY]", monster->getName(), profile->getName());
@@ -166,9 +212,9 @@ TEST_F(SpellSweep, EveryDefinedMonsterSpellIsUsedByItsMonster) {
         for (int turn = 0; turn < 200 && !seen; ++turn) {
             hero->setHitPoints(hero->getAttribute(AttributeID::MAX_HEALTH));
             hero->setPosition({10, 10}, 1);
-            if (monster->isAlive() && monster->getPosition() != Position2D<short>{12, 10}) {
+            if (monster->isAlive() && monster->getPosition() != spot) {
                 level().removeMonster(*monster);
-                monster->setPosition({12, 10}, 1);
+                monster->setPosition(spot, 1);
             }
             if (!monster->isAlive()) break;
             monster->takeTurn();

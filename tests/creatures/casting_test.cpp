@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "../graphics/graphics_fixture.h"
 #include "ability/spell_kinds.h"
 #include "creatures/summoned_creature.h"
@@ -544,28 +546,22 @@ protected:
 };
 }  // namespace
 
-// Spells whose definitions are still placeholders already aim like their kind,
-// by the kind's own rules.
-TEST_F(SpellCursorTest, PlaceholdersDrawTheCursorOfTheirTargetType) {
+// A tile skill aims by its kind's rule; burning webs draws its own faint
+// cursor instead: a flame over a web, the plain cursor elsewhere, never red.
+TEST_F(SpellCursorTest, FishingAimsLikeATileSpellAndBurningWebsShowsAFlameOverAWeb) {
+    writeImage("graphics/particles/target_cursor_flame.png", 32, 32, [](int, int) { return Pixel{255, 128, 0, 255}; });
     Pixel const red{255, 0, 0, 255}, white{255, 255, 255, 255};
-    // (No enemy spell is a placeholder any more: the talking skill was the last.)
-    for (auto id : {SpellID::FISHING, SpellID::BAT_SHAPE}) {
-        ASSERT_TRUE(SpellProfile::isPlaceholder(id)) << "pick another placeholder of its target type";
-    }
-    monsterAt({8, 5});
-    struct Case {
-        SpellID::Enum spell;
-        Position2D<short> tile;
-        Pixel colour;
-        char const* what;
-    } const cases[] = {
-        {SpellID::FISHING, {7, 8}, white, "tile spell over a tile of the level"},
-        {SpellID::FISHING, {-1, 5}, red, "tile spell outside the level"},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(SpellProfile::getSpellProfile(c.spell)->cursorRenderer);
-        EXPECT_EQ(cursorOver(c.spell, c.tile), c.colour);
-    }
+    EXPECT_EQ(cursorOver(SpellID::FISHING, {6, 5}), white) << "next to the caster, in line";
+    EXPECT_EQ(cursorOver(SpellID::FISHING, {7, 8}), red) << "out of reach";
+    EXPECT_EQ(cursorOver(SpellID::FISHING, {-1, 5}), red) << "outside the level";
     EXPECT_FALSE(SpellProfile::getSpellProfile(SpellID::BAT_SHAPE)->cursorRenderer) << "a caster spell aims at nothing";
+
+    level().getTile({6, 5}).foreground = 55;
+    auto const near = [](Pixel const& p, Pixel const& q) {
+        return std::abs(p.r - q.r) <= 2 && std::abs(p.g - q.g) <= 2 && std::abs(p.b - q.b) <= 2;
+    };
+    Pixel const flame = cursorOver(SpellID::BURN_SPIDERWEBS, {6, 5});
+    EXPECT_TRUE(near(flame, Pixel{128, 64, 0, 255})) << flame << ": the flame at half strength over the web";
+    Pixel const plain = cursorOver(SpellID::BURN_SPIDERWEBS, {9, 9});
+    EXPECT_TRUE(near(plain, Pixel{128, 128, 128, 255})) << plain << ": the plain cursor, faint and never red, elsewhere";
 }

@@ -560,7 +560,6 @@ TEST(CraftingSkillRows, TargetsTurnsAndFilters) {
         SpellProfile const* profile = SpellProfile::getSpellProfile(row.spell);
         ASSERT_TRUE(profile);
         SCOPED_TRACE(profile->getName());
-        EXPECT_FALSE(SpellProfile::isPlaceholder(row.spell));
         EXPECT_EQ(profile->getTargetType(), row.target);
         EXPECT_EQ(profile->consumesTurn(), row.endsTurn);
         EXPECT_EQ(profile->getSchool(), vorrak::ability::SpellSchool::SPECIAL);

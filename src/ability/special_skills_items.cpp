@@ -1,0 +1,226 @@
+// The special skills a character uses on one of its items: the crafts that
+// turn an item into another (brewing, distilling, thaumaturgy, fletching), the
+// sacrifice at a prayer statue and repairing for gold.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ability/school_routines.h"
+#include "ability/special_skills.h"
+#include "ability/spell_kinds.h"
+#include "creatures/creature_rules.h"
+#include "creatures/player.h"
+#include "engine/format_translated.h"
+#include "engine/frame_lock.h"
+#include "game/presentation.h"
+#include "items/item.h"
+#include "items/item_creation.h"
+#include "world/level.h"
+#include "world/tile.h"
+
+namespace vorrak::ability {
+
+using Creatures::Player;
+
+namespace {
+
+using routines::play;
+
+constexpr SoundID SOUND_ERROR = 26;
+constexpr SoundID SOUND_SUCCESS = 59;
+constexpr SoundID SOUND_STARFIRE = 97;
+constexpr SoundID SOUND_METAL = 103;
+constexpr SoundID SOUND_BREW = 160;
+
+constexpr graphics::Colour ORANGE{255, 140, 0};
+constexpr graphics::Colour RED{255, 0, 0};
+
+constexpr ItemID MUSHROOM = 317, POTION = 296;
+constexpr uint8_t PRAYER_STATUE_BASE = 143;
+
+// What a spent stack leaves behind: a fading picture of the product that grows
+// a little as it goes.
+void popAnimation(Position2D<short> const& tile, Texture* sprite) {
+    graphics::ParticleProperties pop = routines::particleAt(tile, sprite);
+    pop.fadeSpeed = 8;
+    pop.growth = 0.05f;
+    presentation().spawnParticle(pop);
+}
+
+// The item must be one the player carries in the backpack: a choice made from
+// a list that went stale (or a stand-in's list) must not make something out
+// of nothing.
+bool carries(Player& player, std::shared_ptr<Item> const& item) {
+    return item && player.getInventory().contains(item);
+}
+
+void logTransformed(Player& player, std::string const& given, std::string const& made) {
+    Creatures::logMessage(formatTranslated("[SPELL_TRANSFORMED]", player.getName(), given, made), ORANGE);
+}
+
+// Mushroom to potion, food to drink: one unit given up, the product taken
+// quietly, logged, and shown popping up on the caster.
+bool brew(Player& player, std::shared_ptr<Item> const& item, ItemID product) {
+    if (!carries(player, item)) return false;
+    std::string const given = item->getName();
+    player.removeOneItem(item);
+    auto made = createItem(product, 1);
+    if (!made) return false;
+    std::string const name = made->getName();
+    player.pickUpItem(made, false);
+    logTransformed(player, given, name);
+    play(SOUND_BREW);
+    popAnimation(player.getPosition(), made->getTexture());
+    return true;
+}
+
+bool brewPotion(Player& player, int, std::shared_ptr<Item> const& mushroom) {
+    return brew(player, mushroom, POTION);
+}
+
+bool brewery(Player& player, int, std::shared_ptr<Item> const& food) {
+    return food && brew(player, food, breweryDrinkFor(food->getId()));
+}
+
+bool thaumaturgy(Player& player, int, std::shared_ptr<Item> const& gem) {
+    if (!carries(player, gem)) return false;
+    int const score = Creatures::rollRange(1, 100) + gem->getPrice() / 12 + player.getLevel() / 4;
+    std::string const given = gem->getName();
+    player.removeOneItem(gem);
+    std::vector<ItemID> const candidates = thaumaturgyCandidates(score);
+    ItemID const choice = candidates[size_t(Creatures::rollRange(0, int(candidates.size()) - 1))];
+    auto made = createItem(choice, 1);
+    if (!made) return false;
+    std::string const name = made->getName();
+    player.pickUpItem(made, false);
+    play(SOUND_STARFIRE);
+    logTransformed(player, given, name);
+    return true;
+}
+
+bool fletching(Player& player, int, std::shared_ptr<Item> const& gem) {
+    if (!carries(player, gem)) return false;
+    auto arrows = createItem(fletchingArrowsFor(gem->getId()), 30);
+    if (!arrows) return false;
+    std::string const given = gem->getName();
+    player.removeOneItem(gem);
+    std::string const name = arrows->getName();
+    player.pickUpItem(arrows, false);
+    play(SOUND_SUCCESS);
+    logTransformed(player, given, name);
+    return true;
+}
+
+// The statue takes one item from each player once; an offering worth less than
+// the depth asks is lost for nothing.
+bool sacrificialPrayer(Player& player, int, std::shared_ptr<Item> const& offering) {
+    Level* level = player.getCurrentLevel();
+    if (!level || !carries(player, offering)) return false;
+    Position2D<short> const at = player.getPosition();
+    uint8_t const bit = uint8_t(1u << player.getPlayerNumber());
+    Tile const& statue = level->getTile(at);
+    if (statue.foreground != PRAYER_STATUE_BASE || (statue.data1 & bit) != 0) return false;
+    player.removeOneItem(offering);
+    int threshold = level->getDepth() * 7;
+    if (player.getTraitLevel(TraitID::ACOLYTE) != 0) threshold /= 2;
+    if (player.getTraitLevel(TraitID::BLESSED) != 0) threshold /= 2;
+    int const luck = player.getAttribute(AttributeID::LUCK);
+    threshold -= luck <= 0 ? luck : Creatures::rollRange(0, luck);
+    if (offering->getPrice() < threshold) {
+        Creatures::logMessage(Creatures::translate("[RESULT_FAILED]"), RED);
+        play(SOUND_ERROR);
+        return true;
+    }
+    auto const* profile = SpellProfile::getSpellProfile(SpellID::SACRFICIAL_PRAYER);
+    popAnimation(at, profile ? profile->getIcon() : nullptr);
+    player.gainLevel();
+    routines::changeTiles([&] { level->getTile(at).data1 |= bit; });
+    return true;
+}
+
+bool repairEquipment(Player& player, int, std::shared_ptr<Item> const& item) {
+    if (!item) return false;
+    int const cost = repairCost(*item);
+    if (player.getGold() < cost) {
+        play(SOUND_ERROR);
+        Creatures::logMessage(Creatures::translate("[NOT_ENOUGH_GOLD]"), RED);
+        return true;
+    }
+    {
+        std::lock_guard frame(frameLock());
+        item->setDurability(item->getProperty(ItemProperty::MAX_DURABILITY));
+    }
+    play(SOUND_METAL);
+    player.removeGold(cost);
+    return true;
+}
+
+bool isBrewableFood(Item const& item) {
+    static constexpr std::array<ItemID, 10> foods{9, 10, 13, 16, 17, 18, 20, 22, 28, 29};
+    for (ItemID id : foods) {
+        if (item.getId() == id) return true;
+    }
+    return false;
+}
+
+bool isRepairableEquipment(Item const& item) {
+    ItemType::Enum const type = item.getType();
+    bool const kind = type == ItemType::ARMOUR || type == ItemType::MELEE_WEAPON || type == ItemType::SHIELD ||
+                      type == ItemType::TOOL;
+    return kind && item.getProperty(ItemProperty::REPAIRABLE) != 0 &&
+           item.getDurability() < item.getProperty(ItemProperty::MAX_DURABILITY);
+}
+
+}  // namespace
+
+ItemID breweryDrinkFor(ItemID food) {
+    constexpr ItemID BEER = 24, WINE = 25, CIDER = 26, SCHNAPPS = 27;
+    switch (food) {
+    case 10: case 17: case 20: return SCHNAPPS;  // apricot, pineapple, orange
+    case 13: case 16: case 22: return CIDER;     // magic apple, pear, apple
+    case 18: case 29: return WINE;               // cherry, grapes
+    default: return BEER;                        // bread, honey
+    }
+}
+
+ItemID fletchingArrowsFor(ItemID gem) {
+    constexpr ItemID POISON = 159, PIERCING = 160, FROST = 161, SHOCK = 162, FLAME = 163;
+    switch (gem) {
+    case 31: case 38: case 40: return FLAME;   // amber, ruby, tiger's eye
+    case 32: case 37: case 41: return SHOCK;   // diamond, opal, topaz
+    case 35: case 39: case 42: return FROST;   // moonstone, sapphire, turquoise
+    case 33: case 34: case 36: return POISON;  // emerald, jade, onyx
+    default: return PIERCING;
+    }
+}
+
+std::vector<ItemID> thaumaturgyCandidates(int score) {
+    std::vector<ItemID> candidates{286, 287, 289};
+    if (score > 90) candidates.insert(candidates.end(), {288, 290});
+    if (score > 120) candidates.insert(candidates.end(), {292, 291});
+    if (score > 150) candidates.insert(candidates.end(), {293, 294});
+    return candidates;
+}
+
+int repairCost(Item const& item) {
+    return (item.getProperty(ItemProperty::MAX_DURABILITY) - item.getDurability()) / 5 + 1;
+}
+
+void defineItemSkills(ProfileStore const& store) {
+    auto const skill = [&](SpellID::Enum id, ItemFilter filter, ItemEffect effect) {
+        store(std::make_unique<ItemTargetSpell>(id, 0, SpellSchool::SPECIAL, 0, false, std::move(filter),
+                                                std::move(effect)));
+    };
+    skill(SpellID::BREW_POTION, [](Item const& item) { return item.getId() == MUSHROOM; }, brewPotion);
+    store(std::make_unique<ItemTargetSpell>(SpellID::THAUMATURGY, 0, SpellSchool::SPECIAL, 0, false, ItemType::GEM,
+                                            thaumaturgy));
+    store(std::make_unique<ItemTargetSpell>(SpellID::FLETCHING, 0, SpellSchool::SPECIAL, 0, false, ItemType::GEM,
+                                            fletching));
+    skill(SpellID::BREWERY, isBrewableFood, brewery);
+    skill(SpellID::SACRFICIAL_PRAYER, [](Item const& item) { return item.getRarity() != ItemRarity::SPECIAL; },
+          sacrificialPrayer);
+    skill(SpellID::REPAIR_EQUIPMENT, isRepairableEquipment, repairEquipment);
+}
+
+}  // namespace vorrak::ability
