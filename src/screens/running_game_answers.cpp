@@ -28,7 +28,10 @@
 #include "screens/ability_screen.h"
 #include "screens/auto_map_state.h"
 #include "screens/character_info_screen.h"
+#include "screens/death_gaze_screen.h"
 #include "screens/end_of_run_screen.h"
+#include "screens/friendly_wizard_screen.h"
+#include "screens/genie_wish_screen.h"
 #include "screens/ingame_menu.h"
 #include "screens/level_modifiers_screen.h"
 #include "screens/lore_screen.h"
@@ -36,7 +39,10 @@
 #include "screens/perk_selection_screen.h"
 #include "screens/quest_log_screen.h"
 #include "screens/spell_book_screen.h"
+#include "screens/trainer_screen.h"
+#include "screens/visions_screen.h"
 #include "world/level.h"
+#include "world/room_layout.h"
 #include "world/shrines.h"
 #include "world/tile_world.h"
 #include "world/tile.h"
@@ -223,12 +229,22 @@ public:
                     std::make_shared<FallenPlayer>(std::move(winner))));
             return;
         }
-        case level::ScreenRequest::TRAINER:
+        case level::ScreenRequest::TRAINER: {
+            Level* level = player->getCurrentLevel();
+            if (!gameEngine || !level || !level->isInGrid(request.position.x, request.position.y)) return;
+            gameEngine->pushState(std::make_shared<GameStates::TrainerScreen>(*player, level->getTile(request.position)));
+            return;
+        }
         case level::ScreenRequest::WIZARD:
+            if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::FriendlyWizardNPC>(request.position, *player));
+            return;
         case level::ScreenRequest::GENIE_WISH:
+            if (gameEngine)
+                gameEngine->pushState(
+                    std::make_shared<GameStates::GenieWish>(request.position, *player, request.particle));
+            return;
         case level::ScreenRequest::SACRIFICE:
-            // The trainer, the friendly wizard, the genie's wish and the sacrifice
-            // are screens of the encounter dialogs, not built yet.
+            // The sacrifice is a screen of the encounter dialogs, not built yet.
             return;
         }
     }
@@ -514,9 +530,19 @@ void installRunningGameAnswers() {
                 gameEngine->pushState(std::make_shared<GameStates::AutoMapState>(*level, request.revealAll));
             return;
         }
-        // The death gaze screen comes with the encounter dialogs; until it lands a
-        // request is only remembered, and the gazed-at hero lives on.
+        if (request.kind == ability::SkillScreenRequest::Kind::DEATH_GAZE) {
+            // Only a hero meets the scene; the gaze deals with others itself.
+            auto const victim = request.subject.lock();
+            if (gameEngine && actor && victim && victim->getType() == GameObject::PLAYER)
+                gameEngine->pushState(std::make_shared<GameStates::DeathGaze>(actor, victim));
+            return;
+        }
         writeLogf(LogLevel::WARNING, "No screen for the request {} yet", int(request.kind));
+    });
+    level::Rooms::setVisionsOpener([](Creatures::Creature& creature, Level& level, Position2D<short> const& position,
+                                      level::Rooms::RoomType::Enum picked, level::Rooms::RoomType::Enum other) {
+        if (gameEngine)
+            gameEngine->pushState(std::make_shared<GameStates::VisionsScreen>(creature, level, position, picked, other));
     });
     static GameSpellScreens spellScreens;
     static GameSpellScene spellScene;
