@@ -21,12 +21,11 @@ constexpr SoundID SOUND_LEVEL = 39;   // "lvlup.ogg"
 constexpr int primaryAttributes = 9;  // ATTACK to MAX_MANA
 }  // namespace
 
-int TrainerScreen::lessonPrice(Creatures::Player const& player, AttributeID::Enum attribute) {
-    int const base = player.getBaseAttribute(attribute);
-    int const square = base * base;
+int TrainerScreen::lessonPrice(int baseValue, AttributeID::Enum attribute, bool charisma) {
+    int const square = baseValue * baseValue;
     int price = square <= 77 ? 25 : square / 3;
     if (attribute == AttributeID::MAX_ENERGY) price /= 2;
-    if (player.getTraitLevel(TraitID::CHARISMA) != 0) price -= price / 4;
+    if (charisma) price -= price / 4;
     return price;
 }
 
@@ -37,7 +36,7 @@ TrainerScreen::TrainerScreen(Creatures::Player& player, Tile& trainer) : GameSta
     // this trainer can give, and the dialog only shows itself without one.
     bool const teaches = trainer.state < primaryAttributes;
     auto const attribute = AttributeID::Enum(teaches ? trainer.state : 0);
-    price = lessonPrice(player, attribute);
+    price = lessonPrice(player.getBaseAttribute(attribute), attribute, player.getTraitLevel(TraitID::CHARISMA) != 0);
 
     auto title = std::make_shared<Label>(StringID("[TRAINER_SCREEN]"), 6);
     title->centerOn(w / 2, 20, true);

@@ -21,9 +21,10 @@ class TrainerScreen : public GameState {
 public:
     TrainerScreen(Creatures::Player& player, Tile& trainer);
 
-    // The lesson's price for the player: from the base value, halved for
-    // MAX_ENERGY, a quarter off with CHARISMA.
-    static int lessonPrice(Creatures::Player const& player, AttributeID::Enum attribute);
+    // The lesson's price from the player's base value of the attribute: 25 up
+    // to a base of 8, then a third of its square; halved for MAX_ENERGY, a
+    // quarter off with CHARISMA.
+    static int lessonPrice(int baseValue, AttributeID::Enum attribute, bool charisma);
 
     int getPrice() const { return price; }
     Button& getBuyButton() { return *buyButton; }
