@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -44,9 +45,12 @@ VisionsScreen::VisionsScreen(Creatures::Creature& creature, Level& level, Positi
     description->centerOn(w / 2, title->getY() + title->getHeight(), true);
     addComponent(description);
 
+    // Half the screen's width, but ending above the buttons on a wide screen.
+    int const top = description->getY() + description->getHeight();
+    int const side = std::max(64, std::min(w / 2, h - 50 - 50 - 10 - top));
     firstPicture = std::make_shared<Image>(roomPicture(picked));
-    firstPicture->setSize(w / 2, w / 2);
-    firstPicture->centerOn(w / 2, description->getY() + description->getHeight(), true);
+    firstPicture->setSize(side, side);
+    firstPicture->centerOn(w / 2, top, true);
     addComponent(firstPicture);
 
     // The room is revealed with the kind shown at the click: the switch changes it first.
