@@ -18,6 +18,7 @@
 #include "game/presentation.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
+#include "gui/button.h"
 #include "gui/hud_game.h"
 #include "gui/message_history.h"
 #include "items/item.h"
