@@ -29,7 +29,10 @@
 #include "screens/character_info_screen.h"
 #include "screens/diplomacy_screen.h"
 #include "screens/enchant_weapon_screen.h"
+#include "screens/death_gaze_screen.h"
 #include "screens/end_of_run_screen.h"
+#include "screens/friendly_wizard_screen.h"
+#include "screens/genie_wish_screen.h"
 #include "screens/ingame_menu.h"
 #include "screens/item_selection_screen.h"
 #include "screens/level_modifiers_screen.h"
@@ -41,7 +44,10 @@
 #include "screens/scribe_scroll_screen.h"
 #include "screens/shape_magic_screen.h"
 #include "screens/spell_book_screen.h"
+#include "screens/trainer_screen.h"
+#include "screens/visions_screen.h"
 #include "world/level.h"
+#include "world/room_layout.h"
 #include "world/shrines.h"
 #include "world/tile_world.h"
 #include "world/tile.h"
@@ -240,11 +246,19 @@ public:
                 SpellID::SACRFICIAL_PRAYER, 0);
             return;
         }
-        case level::ScreenRequest::TRAINER:
+        case level::ScreenRequest::TRAINER: {
+            Level* level = player->getCurrentLevel();
+            if (!gameEngine || !level || !level->isInGrid(request.position.x, request.position.y)) return;
+            gameEngine->pushState(std::make_shared<GameStates::TrainerScreen>(*player, level->getTile(request.position)));
+            return;
+        }
         case level::ScreenRequest::WIZARD:
+            if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::FriendlyWizardNPC>(request.position, *player));
+            return;
         case level::ScreenRequest::GENIE_WISH:
-            // The trainer, the friendly wizard and the genie's wish are screens
-            // of the encounter dialogs, not built yet.
+            if (gameEngine)
+                gameEngine->pushState(
+                    std::make_shared<GameStates::GenieWish>(request.position, *player, request.particle));
             return;
         }
     }
@@ -548,9 +562,16 @@ void installRunningGameAnswers() {
     items::MerchantDirectory::install(&answers);
     ability::setLoreScreenOpener(GameStates::openLoreScreen);
     ability::setSkillScreenOpener([](ability::SkillScreenRequest const& request) {
-        // The death gaze screen comes with the encounter dialogs; until it lands a
-        // request is only remembered, and the gazed-at hero lives on.
-        writeLogf(LogLevel::WARNING, "No screen for the request {} yet", int(request.kind));
+        // The death gaze: only a hero meets the scene; the gaze deals with others itself.
+        auto const actor = request.actor.lock();
+        auto const victim = request.subject.lock();
+        if (gameEngine && actor && victim && victim->getType() == GameObject::PLAYER)
+            gameEngine->pushState(std::make_shared<GameStates::DeathGaze>(actor, victim));
+    });
+    level::Rooms::setVisionsOpener([](Creatures::Creature& creature, Level& level, Position2D<short> const& position,
+                                      level::Rooms::RoomType::Enum picked, level::Rooms::RoomType::Enum other) {
+        if (gameEngine)
+            gameEngine->pushState(std::make_shared<GameStates::VisionsScreen>(creature, level, position, picked, other));
     });
     static GameSpellScreens spellScreens;
     static GameSpellScene spellScene;

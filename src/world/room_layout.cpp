@@ -65,6 +65,11 @@ constexpr uint8_t LIST_ALL = 0, LIST_UNDEAD = 3, LIST_SPIDER = 9, LIST_GOBLINOID
 
 int d100() { return globalRandom.uniformInt(1, 100); }
 
+VisionsOpener& visionsOpener() {
+    static VisionsOpener opener;
+    return opener;
+}
+
 // The running game's host: the level spawns its monsters (extinct kinds stay
 // away), the prisoners come from the thieves' den's own table, and the depth
 // counters are the running game's.
@@ -90,10 +95,12 @@ public:
         return game ? game->getLastMerchantRoomDepth() : 0;
     }
     void showVisions(Creatures::Creature& creature, Level& level, Position2D<short> const& position,
-                     RoomType::Enum drawn, RoomType::Enum) override {
-        // Until the visions screen offers the two kinds, the hero enters the
-        // room of the kind the room itself drew.
-        enterRoom(creature, level, position, drawn, *this);
+                     RoomType::Enum drawn, RoomType::Enum other) override {
+        if (visionsOpener()) {
+            visionsOpener()(creature, level, position, drawn, other);
+        } else {
+            enterRoom(creature, level, position, drawn, *this);
+        }
     }
 
 private:
@@ -775,6 +782,8 @@ Position2D<short> revealRoom(Position2D<short> const& position, Level& level, Ro
     if (auto const stand = layOut(layout, type, goblinTraditions)) return layout.at(stand->first, stand->second);
     return position;
 }
+
+void setVisionsOpener(VisionsOpener opener) { visionsOpener() = std::move(opener); }
 
 void enterRoom(Creatures::Creature& creature, Level& level, Position2D<short> const& position,
                std::optional<RoomType::Enum> roomType, RoomHost& host) {

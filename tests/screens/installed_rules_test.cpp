@@ -18,6 +18,7 @@
 #include "game/presentation.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
+#include "gui/button.h"
 #include "gui/hud_game.h"
 #include "gui/message_history.h"
 #include "items/item.h"
@@ -25,6 +26,7 @@
 #include "screens/auto_map_state.h"
 #include "screens/end_of_run_screen.h"
 #include "screens/playing_state.h"
+#include "screens/visions_screen.h"
 #include "world/level.h"
 #include "world/room_layout.h"
 #include "world/rooms.h"
@@ -220,13 +222,17 @@ TEST_F(InstalledRules, EveryTileRuleReachesTheGame) {
              EXPECT_NE(a.tile(1, 0).background, vorrak::level::Rooms::UNKNOWN_ROOM_BACKGROUND);
              EXPECT_EQ(a.counter(vorrak::QuestLog::ROOMS_EXPLORED), 1u);
          }},
-        {"a hero with visions enters the room it would have drawn",
+        {"a hero with visions is shown the room, which waits until the hero goes on",
          [](Arena& a) {
              a.hero->addTrait(TraitID::VISIONS);
              ASSERT_TRUE(vorrak::level::Rooms::placeRoom(*a.level, a.spot(1, -4)));
              a.hero->moveInDirection(Direction(Direction::RIGHT));
          },
          [](Arena& a) {
+             auto const visions = current<vorrak::GameStates::VisionsScreen>();
+             ASSERT_TRUE(visions);
+             EXPECT_EQ(a.tile(1, 0).background, vorrak::level::Rooms::UNKNOWN_ROOM_BACKGROUND);
+             visions->getContinueButton().click();
              EXPECT_NE(a.tile(1, 0).background, vorrak::level::Rooms::UNKNOWN_ROOM_BACKGROUND);
              EXPECT_EQ(a.counter(vorrak::QuestLog::ROOMS_EXPLORED), 1u);
          }},

@@ -1,0 +1,25 @@
+// Rules the encounter dialogs share: the genie's and the wizard's full
+// restoration, emptying a level of its monsters, and the end of a granted wish.
+#pragma once
+
+class Level;
+
+namespace vorrak::Creatures {
+class Player;
+}
+
+namespace vorrak::GameStates::encounter {
+
+// Hit points, mana and armour to their effective maxima, food and water full,
+// and every cumulative effect gone (the others stay, in their order).
+void restoreFully(Creatures::Player& player);
+
+// Every monster of the level vanishes: no death, no drops, nothing counted.
+void emptyMonsterGrid(Level& level);
+
+// A wish or a request was granted: the run record counts it. The caller then
+// closes its dialog and ends the player's turn (endWishTurn).
+void countWish(Creatures::Player& player);
+void endWishTurn(Creatures::Player& player);
+
+}  // namespace vorrak::GameStates::encounter

@@ -1,0 +1,234 @@
+#include "screens/genie_wish_screen.h"
+
+#include <fmt/format.h>
+
+#include "ability/spell_id.h"
+#include "creatures/monster.h"
+#include "creatures/monster_profile.h"
+#include "creatures/player.h"
+#include "engine/game_engine.h"
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "game/presentation.h"
+#include "game/save_game.h"
+#include "graphics/particle.h"
+#include "graphics/particle_engine.h"
+#include "gui/button.h"
+#include "gui/image.h"
+#include "gui/label.h"
+#include "gui/mouse_cursor.h"
+#include "items/item.h"
+#include "items/item_creation.h"
+#include "screens/death_gaze_screen.h"
+#include "screens/encounter_rules.h"
+#include "world/level.h"
+#include "world/tile.h"
+
+namespace vorrak::GameStates {
+
+namespace {
+using vorrak::ability::SpellID;
+using vorrak::Creatures::MonsterID;
+
+constexpr SoundID SOUND_SUCCESS = 59;   // "success.ogg"
+constexpr SoundID SOUND_DARKNESS = 69;  // "spells/darkness.wav"
+constexpr int squareSide = 7;
+constexpr uint8_t FOREGROUND_CLOSED_DOOR = 40, FOREGROUND_BRAZIER = 71, FOREGROUND_TRAP_PITFALL = 95;
+constexpr uint8_t BACKGROUND_WALL = 69;
+constexpr ItemID GENIE_LAMP = 300, GOLD_KEY = 305;
+constexpr uint8_t LIST_ALL = 0, LIST_UNDEAD = 3;
+constexpr int wishButtonWidth = 400, wishButtonHeight = 30;
+
+// Every tile of the wish square, column by column (x outer, y inner), the
+// order in which the random draws are made.
+template <typename Visit>
+void forEachSquareTile(Position2D<short> const& origin, Visit const& visit) {
+    for (int i = 0; i < squareSide; ++i) {
+        for (int j = 0; j < squareSide; ++j) visit(Position2D<short>{short(origin.x + i), short(origin.y + j)});
+    }
+}
+
+void placeCoins(Level& level, Position2D<short> const& p) {
+    if (auto coins = createRandomCoins()) coins->setPosition(p, level.getLevelId());
+}
+
+void placeItem(Level& level, Position2D<short> const& p, ItemID id) {
+    if (auto item = createItem(id, 1)) item->setPosition(p, level.getLevelId());
+}
+
+}  // namespace
+
+GenieWish::GenieWish(Position2D<short> origin, Creatures::Player& player, std::shared_ptr<Particle> const& genie)
+    : GameState(false), origin(origin), player(player), genie(genie) {
+    int const w = MouseCursor::getScreenWidth();
+    int const h = MouseCursor::getScreenHeight();
+
+    auto title = std::make_shared<Label>(StringID("[ROOM_MAGIC_LAMP]"), 6);
+    title->centerOn(w / 2 - 64, 20, true);
+    addComponent(title);
+
+    auto picture = std::make_shared<Image>(std::string("particles/genie.png"));
+    picture->setSize(64, 64);
+    picture->setPosition(title->getX() + title->getWidth() + 8, title->getY());
+    addComponent(picture);
+
+    auto prompt = std::make_shared<Label>(StringID("[SELECT_WISH]"), 5);
+    prompt->setColour(255, 255, 0);
+    prompt->centerOn(w / 2, picture->getY() + picture->getHeight() + 10, true);
+    addComponent(prompt);
+
+    int y = prompt->getY() + prompt->getHeight() + 8;
+    for (uint8_t n = 1; n <= COUNT; ++n) {
+        Wish const wish = Wish(n - 1);
+        std::string const key = fmt::format("[{}]", genieWishNames[wish]);
+        auto button = std::make_shared<Button>(fmt::format("{} - {}", n, ResourceManager::getString(StringID(key))),
+                                               SDL_Keycode('0' + n));
+        button->setFontSize(4);
+        button->setImage(static_cast<Texture*>(nullptr));
+        button->setSize(wishButtonWidth, wishButtonHeight);
+        button->centerOn(w / 2, y, true);
+        button->setOnClick([this, wish] { grantWish(wish); });
+        addComponent(button);
+        wishButtons[wish] = button;
+        y += button->getHeight();
+    }
+
+    // No wish, nothing counted, the turn goes on; the lamp stays spent.
+    backButton = std::make_shared<Button>(StringID("[BUTTON_BACK]"), 0);
+    backButton->setSize(200, 50);
+    backButton->centerOn(w / 2, h - 100, true);
+    backButton->setOnClick([this] { close(); });
+    addComponent(backButton);
+}
+
+GenieWish::~GenieWish() {
+    if (!genie) return;
+    // The genie fades out on the particle thread; a live particle changes only
+    // under the particle engine's lock.
+    if (SaveGame* game = SaveGame::getCurrent()) {
+        auto lock = game->getParticleEngine().lock();
+        genie->setFadeSpeed(4);
+    } else {
+        genie->setFadeSpeed(4);
+    }
+    genie.reset();
+}
+
+void GenieWish::grantWish(Wish wish) {
+    if (wish >= COUNT) return;
+    bool grant = player.getTraitLevel(TraitID::WISDOM) != 0;
+    if (!grant) grant = globalRandom.uniformInt(1, 100) <= player.getAttribute(AttributeID::LUCK) + 45;
+    presentation().playSound(grant ? SOUND_SUCCESS : SOUND_DARKNESS);
+    if (grant) {
+        granted(wish);
+    } else {
+        twisted(wish);
+    }
+    encounter::countWish(player);
+    close();
+    encounter::endWishTurn(player);
+}
+
+void GenieWish::granted(Wish wish) {
+    Level* level = player.getCurrentLevel();
+    switch (wish) {
+    case WISH_FOR_LIFE_AND_MANA: encounter::restoreFully(player); break;
+    case WISH_FOR_TREASURE:
+        if (level) forEachSquareTile(origin, [&](Position2D<short> const& p) { placeCoins(*level, p); });
+        break;
+    case WISH_FOR_EXPERIENCE: player.gainLevel(); break;
+    case WISH_FOR_COMPLETING_LEVEL:
+        if (level) player.setPosition(level->getExit(), level->getLevelId());
+        break;
+    case WISH_FOR_ENEMIES_TO_DIE:
+        if (level) encounter::emptyMonsterGrid(*level);
+        break;
+    case WISH_FOR_IMMORTALITY:
+        player.addSpellEffect(SpellID::INVULNERABILITY, 40, false, {{AttributeID::PHYSICAL_RESISTANCE, 100}});
+        player.addSpellEffect(SpellID::MAGIC_WARD, 40, false, {{AttributeID::MAGIC_RESISTANCE, 100}});
+        break;
+    case WISH_FOR_GENIE_TO_BE_FREE:
+        if (level) placeItem(*level, {short(origin.x + 3), short(origin.y + 2)}, GENIE_LAMP);
+        break;
+    case WISH_FOR_NOTHING:
+    case COUNT: break;
+    }
+}
+
+void GenieWish::twisted(Wish wish) {
+    Level* level = player.getCurrentLevel();
+    if (!level && wish != WISH_FOR_LIFE_AND_MANA && wish != WISH_FOR_IMMORTALITY) return;
+    uint8_t const depth = level ? level->getDepth() : 1;
+    switch (wish) {
+    case WISH_FOR_LIFE_AND_MANA: {
+        int const turns = int(uint8_t(player.getLevel())) + 30;
+        player.addSpellEffect(SpellID::CURSE_OF_FRIGG, turns, true, {});
+        player.addSpellEffect(SpellID::CURSE_OF_HEX, turns, true, {});
+        break;
+    }
+    case WISH_FOR_TREASURE: {
+        static constexpr MonsterID::Enum guards[] = {MonsterID::GOLDEN_DRAGON, MonsterID::CRYSTALGOLEM,
+                                                     MonsterID::MIMIC, MonsterID::AMBERGOLEM};
+        forEachSquareTile(origin, [&](Position2D<short> const& p) {
+            Tile& tile = level->getTile(p);
+            if (tile.foreground == FOREGROUND_BRAZIER) tile.foreground = 0;
+            if (globalRandom.uniformInt(1, 100) < 20) {
+                placeCoins(*level, p);
+            } else {
+                level->spawnMonsterAt(p, guards[globalRandom.uniformInt(0, 3)], false);
+            }
+        });
+        break;
+    }
+    case WISH_FOR_EXPERIENCE:
+        forEachSquareTile(origin, [&](Position2D<short> const& p) {
+            level->spawnMonster(p.x, p.y, Creatures::randomMonsterId(1, depth, LIST_ALL), false);
+        });
+        break;
+    case WISH_FOR_COMPLETING_LEVEL:
+        forEachSquareTile(origin, [&](Position2D<short> const& p) { level->placeTrap(p, FOREGROUND_TRAP_PITFALL); });
+        break;
+    case WISH_FOR_ENEMIES_TO_DIE: {
+        auto& grid = level->getMonsterGrid();
+        for (size_t x = 0; x < grid.size(); ++x) {
+            for (size_t y = 0; y < grid[x].size(); ++y) {
+                auto const monster = grid[x][y];
+                if (!monster || monster->isCreatureType(Creatures::CreatureType::UNDEAD)) continue;
+                level->removeMonster(*monster);
+                grid[x][y].reset();
+                level->spawnMonster(short(x), short(y), Creatures::randomMonsterId(1, depth, LIST_UNDEAD), false);
+            }
+        }
+        break;
+    }
+    case WISH_FOR_IMMORTALITY:
+        // The djinn stands on no level: it only looks.
+        if (gameEngine) {
+            auto djinn = std::make_shared<Creatures::Monster>(MonsterID::DJINN);
+            gameEngine->pushState(std::make_shared<DeathGaze>(djinn, player.getSharedPtr()));
+        }
+        break;
+    case WISH_FOR_GENIE_TO_BE_FREE: {
+        short const x = origin.x, y = origin.y;
+        for (short k = 0; k < squareSide; ++k) {
+            level->getTile({short(x + k), y}).background = BACKGROUND_WALL;
+            level->getTile({x, short(y + k)}).background = BACKGROUND_WALL;
+            level->getTile({short(x + 6), short(y + k)}).background = BACKGROUND_WALL;
+            level->getTile({short(x + k), short(y + 6)}).background = BACKGROUND_WALL;
+        }
+        Tile& door = level->getTile({short(x + 3), y});
+        door.background = 0;
+        door.foreground = FOREGROUND_CLOSED_DOOR;
+        door.state = uint8_t((door.state | 0x2) & ~0x1);
+        door.data1 = 69;
+        Position2D<short> const inside{short(x + 3), short(y + 2)};
+        level->spawnMonsterAt(inside, MonsterID::DJINN, false);
+        placeItem(*level, inside, GOLD_KEY);
+        break;
+    }
+    case WISH_FOR_NOTHING:
+    case COUNT: break;
+    }
+}
+
+}  // namespace vorrak::GameStates

@@ -1,0 +1,809 @@
+// The encounter dialogs as the running game meets them: the genie's lamp, the
+// old wizard and the trainer from the activate key, the death gaze from the
+// monster ability, the visions from a step into an unknown room. Each is driven
+// by the engine's own events and its outcome read from the game; the rules of
+// each wish and request are tables; every dialog is drawn with the game's own
+// pictures at two window sizes (kept as PNG files with VORRAK_SCREENSHOT_DIR).
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "../gui/gui_environment.h"
+#include "ability/skill_screens.h"
+#include "ability/spell_kinds.h"
+#include "ability/spell_profile.h"
+#include "creatures/attribute_table.h"
+#include "creatures/monster.h"
+#include "creatures/monster_id.h"
+#include "creatures/player.h"
+#include "creatures/trait_table.h"
+#include "engine/frame_lock.h"
+#include "engine/game_engine.h"
+#include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "game/presentation.h"
+#include "game/quest_log.h"
+#include "game/save_game.h"
+#include "gui/button.h"
+#include "gui/label.h"
+#include "items/item.h"
+#include "items/item_creation.h"
+#include "screen_driver.h"
+#include "screen_support.h"
+#include "screens/death_gaze_screen.h"
+#include "screens/friendly_wizard_screen.h"
+#include "screens/genie_wish_screen.h"
+#include "screens/playing_state.h"
+#include "screens/screen_links.h"
+#include "screens/trainer_screen.h"
+#include "screens/visions_screen.h"
+#include "support/test_creature.h"
+#include "world/level.h"
+#include "world/rooms.h"
+#include "world/tile.h"
+#include "world/tile_kind.h"
+
+namespace {
+
+using vorrak::ability::SpellID;
+using vorrak::Creatures::MonsterID;
+using vorrak::GameStates::DeathGaze;
+using vorrak::GameStates::FriendlyWizardNPC;
+using vorrak::GameStates::GenieWish;
+using vorrak::GameStates::TrainerScreen;
+using vorrak::GameStates::VisionsScreen;
+namespace RoomType = vorrak::level::Rooms::RoomType;
+using vorrak::testing::current;
+using vorrak::testing::eventually;
+using vorrak::testing::shows;
+using vorrak::testing::text;
+
+constexpr uint8_t PEDESTAL_EMPTY = 67, PEDESTAL_LAMP = 68, OLD_WIZARD = 166, TRAINER = 161;
+constexpr SoundID SOUND_SUCCESS = 59, SOUND_DARKNESS = 69;
+
+// A key pressed and let go at once (a held key would repeat into the play
+// screen once the dialog has closed), again until the effect shows.
+template <typename Predicate>
+bool tapUntil(SDL_Keycode key, Predicate const& done) {
+    for (int attempt = 0; attempt < vorrak::testing::attempts; ++attempt) {
+        vorrak::testing::pushAndPump(vorrak::testing::keyEvent(key, true));
+        vorrak::testing::pushAndPump(vorrak::testing::keyEvent(key, false));
+        if (eventually(done, vorrak::testing::attemptMilliseconds)) return true;
+    }
+    return false;
+}
+
+uint32_t wishesGranted(vorrak::Creatures::Player const& hero) {
+    return hero.getQuestLog().getCounter(vorrak::QuestLog::WISHES_GRANTED);
+}
+
+bool played(vorrak::QuietPresentation const& shown, SoundID sound) {
+    return std::find(shown.sounds.begin(), shown.sounds.end(), sound) != shown.sounds.end();
+}
+
+// Seeds the generator so that the genie's next roll grants (or twists) a wish
+// for a hero of this luck; false when no seed below 1000 does.
+bool seedGenieRoll(bool grant, int luck) {
+    for (uint64_t seed = 1; seed < 1000; ++seed) {
+        globalRandom.seed(seed);
+        if ((globalRandom.uniformInt(1, 100) <= luck + 45) == grant) {
+            globalRandom.seed(seed);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A game of two heroes on the play screen, the first one standing in the
+// middle of the level on a cleared floor, its turn.
+class EncounterInPlay : public ::testing::Test {
+protected:
+    EncounterInPlay() : env(1024, 768) { vorrak::testing::initializeGameTables(); }
+    ~EncounterInPlay() override {
+        hero.reset();
+        vorrak::testing::endRunningGame();
+    }
+
+    void startGame(std::vector<TraitID::Enum> const& traits = {}) {
+        hero = vorrak::testing::startRunningGame(
+            {vorrak::testing::newHero("Ann", traits), vorrak::testing::newHero("Bo")});
+        ASSERT_TRUE(hero);
+        level = hero->getCurrentLevel();
+        ASSERT_NE(level, nullptr);
+        std::lock_guard frame(vorrak::frameLock());
+        centre = {short(level->getSize() / 2), short(level->getSize() / 2)};
+        clearAround(centre, 8);
+        hero->setPosition(centre, level->getLevelId());
+        hero->getSpellEffects().clear();
+        shown.clear();
+    }
+
+    // Bare floor with nothing on it, nobody standing there.
+    void clearAround(Position2D<short> const& middle, int reach) {
+        for (int x = middle.x - reach; x <= middle.x + reach; ++x) {
+            for (int y = middle.y - reach; y <= middle.y + reach; ++y) {
+                if (!level->isInBoundsXY(x, y)) continue;
+                Position2D<short> const p{short(x), short(y)};
+                if (auto monster = level->getMonsterGrid()[x][y]) level->removeMonster(*monster);
+                for (auto const& item : level->getItemsAt(p)) level->removeItem(item);
+                level->getTile(p) = Tile(16, 0);
+            }
+        }
+    }
+
+    Tile& underHero() { return level->getTile(hero->getPosition()); }
+
+    bool heroesTurn() const { return SaveGame::getCurrent()->getCurrentPlayer() == hero; }
+
+    vorrak::testing::GuiEnvironment env;
+    vorrak::ScopedQuietPresentation shown;
+    std::shared_ptr<vorrak::Creatures::Player> hero;
+    Level* level = nullptr;
+    Position2D<short> centre;
+};
+
+// --- The genie's wish ---
+
+class GenieWishInPlay : public EncounterInPlay {};
+
+TEST_F(GenieWishInPlay, TheLampOpensTheWishesEscapeDoesNothingAndADigitKeyWishes) {
+    ASSERT_NO_FATAL_FAILURE(startGame({TraitID::WISDOM}));
+    uint8_t levelBefore = 0;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        underHero().foreground = PEDESTAL_LAMP;
+        levelBefore = hero->getLevel();
+    }
+    vorrak::testing::InputThread input;
+    ASSERT_TRUE(tapUntil(SDLK_e, [] { return current<GenieWish>() != nullptr; }));
+    vorrak::testing::settle();
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_EQ(underHero().foreground, PEDESTAL_EMPTY) << "the lamp is spent before a wish is made";
+        auto const wishes = current<GenieWish>();
+        EXPECT_TRUE(shows(*wishes, text("[ROOM_MAGIC_LAMP]")));
+        EXPECT_EQ(wishes->getWishButtons()[2]->getText(), "3 - " + text("[WISH_FOR_EXPERIENCE]"));
+        EXPECT_EQ(wishesGranted(*hero), 0u);
+    }
+    vorrak::testing::pressOnce(SDLK_ESCAPE);
+    vorrak::testing::settle();
+    EXPECT_TRUE(eventually([] { return current<GenieWish>() != nullptr; }, 300)) << "Escape does not close the lamp";
+
+    // 3: experience. WISDOM grants every wish.
+    ASSERT_TRUE(tapUntil(SDLK_3, [&] { return hero->getLevel() > levelBefore; }));
+    EXPECT_TRUE(eventually([&] { return current<PlayingState>() != nullptr && !heroesTurn(); }))
+        << "the wish ends the hero's turn";
+    input.stop();
+    std::lock_guard frame(vorrak::frameLock());
+    EXPECT_EQ(hero->getLevel(), levelBefore + 1);
+    EXPECT_EQ(wishesGranted(*hero), 1u);
+    EXPECT_TRUE(played(shown, SOUND_SUCCESS));
+}
+
+TEST_F(GenieWishInPlay, BackMakesNoWishCostsNothingButTheLampStaysSpent) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        underHero().foreground = PEDESTAL_LAMP;
+    }
+    vorrak::testing::InputThread input;
+    ASSERT_TRUE(tapUntil(SDLK_e, [] { return current<GenieWish>() != nullptr; }));
+    vorrak::testing::settle();
+    int16_t energy = 0;
+    std::shared_ptr<GenieWish> wishes;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        energy = hero->getEnergy();
+        wishes = current<GenieWish>();
+    }
+    ASSERT_TRUE(vorrak::testing::clickUntil(wishes->getBackButton(), [] { return current<PlayingState>() != nullptr; }));
+    vorrak::testing::settle();
+    input.stop();
+    std::lock_guard frame(vorrak::frameLock());
+    EXPECT_EQ(wishesGranted(*hero), 0u);
+    EXPECT_TRUE(heroesTurn());
+    EXPECT_EQ(hero->getEnergy(), energy);
+    EXPECT_EQ(underHero().foreground, PEDESTAL_EMPTY);
+}
+
+// Each wish on the running game's level, granted and twisted; the dialog is
+// the one the lamp would open, its square around the hero.
+class GenieWishRules : public EncounterInPlay {
+protected:
+    // The lamp one tile above the hero: the square's origin 3 left of and 1 above it.
+    Position2D<short> origin() const { return {short(centre.x - 3), short(centre.y - 2)}; }
+    Position2D<short> at(int i, int j) const { return {short(origin().x + i), short(origin().y + j)}; }
+
+    void wish(GenieWish::Wish wish, bool grant) {
+        auto dialog = std::make_shared<GenieWish>(origin(), *hero, nullptr);
+        gameEngine->pushState(dialog);
+        ASSERT_TRUE(seedGenieRoll(grant, hero->getAttribute(AttributeID::LUCK)));
+        shown.clear();
+        dialog->grantWish(wish);
+        EXPECT_TRUE(played(shown, grant ? SOUND_SUCCESS : SOUND_DARKNESS));
+        EXPECT_EQ(hero->getEnergy(), 0) << "every wish ends the turn";
+    }
+
+    size_t monstersInSquare() {
+        size_t count = 0;
+        for (int i = 0; i < 7; ++i)
+            for (int j = 0; j < 7; ++j) count += level->getMonsterGrid()[at(i, j).x][at(i, j).y] != nullptr;
+        return count;
+    }
+};
+
+TEST_F(GenieWishRules, GrantedWishes) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    std::lock_guard frame(vorrak::frameLock());
+    uint32_t counted = wishesGranted(*hero);
+    auto const next = [&] {
+        EXPECT_EQ(wishesGranted(*hero), ++counted);
+        hero->setEnergy(hero->getAttribute(AttributeID::MAX_ENERGY));
+    };
+
+    // Life and mana: full, and the cumulative effects gone, two in a row alike.
+    hero->setHitPoints(1);
+    hero->setMana(0);
+    hero->addSpellEffect(SpellID::STATUS_POISONED, 5, true, {});
+    hero->addSpellEffect(SpellID::BLIND, 5, true, {});
+    hero->addSpellEffect(SpellID::STATUS_WET, 5, false, {});
+    hero->addSpellEffect(SpellID::CURSE_OF_FRIGG, 5, true, {});
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_LIFE_AND_MANA, true));
+    EXPECT_EQ(hero->getHitPoints(), hero->getAttribute(AttributeID::MAX_HEALTH));
+    EXPECT_EQ(hero->getMana(), hero->getAttribute(AttributeID::MAX_MANA));
+    ASSERT_EQ(hero->getSpellEffects().size(), 1u);
+    EXPECT_EQ(hero->getSpellEffects()[0].getSpellID(), SpellID::STATUS_WET);
+    next();
+
+    // Treasure: coins on all 49 tiles of the square.
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_TREASURE, true));
+    size_t piles = 0;
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j) piles += level->getItemsAt(at(i, j)).size();
+    EXPECT_EQ(piles, 49u);
+    next();
+
+    // Enemies: the level is emptied of monsters.
+    level->spawnMonsterAt(at(0, 0), MonsterID::GIANTSNAIL, false);
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_ENEMIES_TO_DIE, true));
+    for (auto const& column : level->getMonsterGrid())
+        for (auto const& cell : column) EXPECT_EQ(cell, nullptr);
+    next();
+
+    // Immortality: both wards for 40 turns.
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_IMMORTALITY, true));
+    EXPECT_TRUE(hero->hasSpellEffect(SpellID::INVULNERABILITY));
+    EXPECT_TRUE(hero->hasSpellEffect(SpellID::MAGIC_WARD));
+    EXPECT_GE(hero->getAttribute(AttributeID::PHYSICAL_RESISTANCE), 100);
+    next();
+
+    // The genie goes free: a lamp lies below the pedestal.
+    clearAround(centre, 8);
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_GENIE_TO_BE_FREE, true));
+    auto const lamp = level->getItemsAt(at(3, 2));
+    ASSERT_EQ(lamp.size(), 1u);
+    EXPECT_EQ(lamp[0]->getId(), 300);
+    next();
+
+    // Nothing: still a granted wish that ends the turn.
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_NOTHING, true));
+    next();
+
+    // The way down: the hero stands on the exit.
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_COMPLETING_LEVEL, true));
+    EXPECT_EQ(hero->getPosition(), level->getExit());
+    next();
+}
+
+TEST_F(GenieWishRules, TwistedWishes) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    std::lock_guard frame(vorrak::frameLock());
+    ASSERT_LT(hero->getAttribute(AttributeID::LUCK), 55) << "a new hero's wish can be twisted";
+    auto const refill = [&] { hero->setEnergy(hero->getAttribute(AttributeID::MAX_ENERGY)); };
+
+    // Life and mana: two curses instead.
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_LIFE_AND_MANA, false));
+    EXPECT_TRUE(hero->hasSpellEffect(SpellID::CURSE_OF_FRIGG));
+    EXPECT_TRUE(hero->hasSpellEffect(SpellID::CURSE_OF_HEX));
+    EXPECT_EQ(hero->getSpellEffectDuration(SpellID::CURSE_OF_HEX), hero->getLevel() + 30 + 1);
+    refill();
+
+    // Treasure: every tile of the square gets coins or one of the four guards.
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_TREASURE, false));
+    for (int i = 0; i < 7; ++i) {
+        for (int j = 0; j < 7; ++j) {
+            auto const monster = level->getMonsterGrid()[at(i, j).x][at(i, j).y];
+            bool const coins = !level->getItemsAt(at(i, j)).empty();
+            EXPECT_NE(coins, monster != nullptr) << i << "," << j;
+            if (monster) {
+                auto const id = monster->getMonsterID();
+                EXPECT_TRUE(id == MonsterID::GOLDEN_DRAGON || id == MonsterID::CRYSTALGOLEM ||
+                            id == MonsterID::MIMIC || id == MonsterID::AMBERGOLEM)
+                    << int(id);
+            }
+        }
+    }
+    clearAround(centre, 8);
+    refill();
+
+    // The way down: a pitfall on each tile of the square, hidden.
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_COMPLETING_LEVEL, false));
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j) EXPECT_EQ(level->getTile(at(i, j)).foreground, 95) << i << "," << j;
+    clearAround(centre, 8);
+    refill();
+
+    // Enemies: the undead stay, every other monster of the level becomes an undead.
+    auto const skeleton = level->spawnMonsterAt(at(0, 0), MonsterID::SKELETON, false);
+    auto const snail = level->spawnMonsterAt(at(6, 6), MonsterID::GIANTSNAIL, false);
+    ASSERT_TRUE(skeleton && snail);
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_ENEMIES_TO_DIE, false));
+    EXPECT_EQ(level->getMonsterGrid()[at(0, 0).x][at(0, 0).y], skeleton);
+    auto const risen = level->getMonsterGrid()[at(6, 6).x][at(6, 6).y];
+    ASSERT_TRUE(risen);
+    EXPECT_NE(risen, snail);
+    for (auto const& column : level->getMonsterGrid())
+        for (auto const& cell : column)
+            if (cell) {
+                EXPECT_TRUE(cell->isCreatureType(vorrak::Creatures::CreatureType::UNDEAD));
+            }
+    clearAround(centre, 8);
+    refill();
+
+    // The genie goes free: the square walled in, a locked door, a djinn and the gold key inside.
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_GENIE_TO_BE_FREE, false));
+    for (int k = 0; k < 7; ++k) {
+        if (k != 3) {
+            EXPECT_EQ(level->getTile(at(k, 0)).background, 69);
+        }
+        EXPECT_EQ(level->getTile(at(0, k)).background, 69);
+        EXPECT_EQ(level->getTile(at(6, k)).background, 69);
+        EXPECT_EQ(level->getTile(at(k, 6)).background, 69);
+    }
+    Tile const& door = level->getTile(at(3, 0));
+    EXPECT_EQ(door.foreground, 40);
+    EXPECT_EQ(door.state & 0x3, 0x2) << "locked, not hidden";
+    EXPECT_EQ(door.data1, 69);
+    auto const djinn = level->getMonsterGrid()[at(3, 2).x][at(3, 2).y];
+    ASSERT_TRUE(djinn);
+    EXPECT_EQ(djinn->getMonsterID(), MonsterID::DJINN);
+    auto const key = level->getItemsAt(at(3, 2));
+    ASSERT_EQ(key.size(), 1u);
+    EXPECT_EQ(key[0]->getId(), 305);
+    clearAround(centre, 8);
+    refill();
+
+    // Immortality: the death gaze of a djinn takes over; the lamp's dialog is gone.
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_IMMORTALITY, false));
+    auto const gaze = current<DeathGaze>();
+    ASSERT_TRUE(gaze);
+    EXPECT_TRUE(shows(*gaze, vorrak::ability::SpellProfile::getSpellProfile(SpellID::DEATH_GAZE)->getName()));
+    gaze->close();
+    EXPECT_TRUE(current<PlayingState>());
+}
+
+// --- The death gaze ---
+
+struct GazeCase {
+    int luck;
+    bool blessed;
+    float chance;
+    char const* luckLine;
+    char const* totalLine;
+};
+
+TEST(DeathGazeChance, LuckAndBlessingMakeTheChanceAndAFailedRollCostsHalfTheHealth) {
+    vorrak::testing::GuiEnvironment env(1024, 768);
+    vorrak::testing::initializeGameTables();
+    vorrak::ScopedQuietPresentation shown;
+    GazeCase const cases[] = {
+        {0, false, 30.0f, "+0%", "30%"},
+        {10, false, 38.5f, "+8%", "38%"},
+        {0, true, 65.0f, "+0%", "65%"},
+        {83, false, 100.55f, "+70%", "100%"},
+    };
+    std::string const luck = attributeDefinitions[AttributeID::LUCK].getName();
+    std::string const total = text("[STAT_TOTAL]");
+    for (GazeCase const& c : cases) {
+        for (bool const fail : {false, true}) {
+            if (fail && c.chance >= 100.0f) continue;  // the roll is below 100: no way to fail
+            SCOPED_TRACE(fmt::format("luck {} blessed {} fail {}", c.luck, c.blessed, fail));
+            auto gazer = std::make_shared<vorrak::testing::TestCreature>(GameObject::MONSTER);
+            auto victim = std::make_shared<vorrak::testing::TestCreature>();
+            victim->attributes[AttributeID::LUCK] = int16_t(c.luck);
+            victim->attributes[AttributeID::MAX_HEALTH] = 100;
+            victim->hitPoints = 100;
+            if (c.blessed) victim->traits[TraitID::BLESSED] = 1;
+            // A seed whose roll falls on the wanted side of the chance.
+            bool seeded = false;
+            for (uint64_t seed = 1; seed < 1000 && !seeded; ++seed) {
+                globalRandom.seed(seed);
+                seeded = (globalRandom.uniformReal(0.0f, 1.0f) * 100.0f > c.chance) == fail;
+                globalRandom.seed(seed);
+            }
+            ASSERT_TRUE(seeded);
+            auto gaze = std::make_shared<DeathGaze>(gazer, victim);
+            gaze->update();
+            EXPECT_TRUE(gaze->isStarted());
+            EXPECT_NEAR(gaze->getChance(), c.chance, 0.01f);
+            ASSERT_TRUE(eventually([&] { return gaze->isFinished(); }));
+            EXPECT_EQ(victim->hitPoints, 100) << "no harm before the game thread deals it";
+            gaze->update();
+            // Half the maximum health, less the third that every monster's blow
+            // other than a physical one loses against a hero.
+            EXPECT_EQ(victim->hitPoints, fail ? 100 - (50 - 50 / 3) : 100);
+            {
+                std::lock_guard frame(vorrak::frameLock());
+                EXPECT_TRUE(shows(*gaze, text("[CHANCE_OF_SURVIVAL]")));
+                EXPECT_TRUE(shows(*gaze, fmt::format("{}: {}", luck, c.luckLine)));
+                EXPECT_TRUE(shows(*gaze, fmt::format("{}: {}", total, c.totalLine)));
+                EXPECT_EQ(shows(*gaze, fmt::format("{}: +35%", traitDefinitions[TraitID::BLESSED].getName())),
+                          c.blessed);
+                EXPECT_TRUE(shows(*gaze, text(fail ? "[RESULT_FAILED]" : "[RESULT_SUCCESS]")));
+            }
+        }
+    }
+}
+
+class DeathGazeInPlay : public EncounterInPlay {};
+
+TEST_F(DeathGazeInPlay, TheMonsterAbilityShowsTheSceneToAHeroOnly) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    auto const* gazeSpell = dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(
+        vorrak::ability::SpellProfile::getSpellProfile(SpellID::DEATH_GAZE));
+    ASSERT_NE(gazeSpell, nullptr);
+    std::shared_ptr<vorrak::Creatures::Monster> gazer, other;
+    int hitPoints = 0;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        gazer = level->spawnMonsterAt({short(centre.x + 2), centre.y}, MonsterID::DJINN, false);
+        other = level->spawnMonsterAt({short(centre.x - 2), centre.y}, MonsterID::GIANTSNAIL, false);
+        ASSERT_TRUE(gazer && other);
+        // A monster meets no scene: the gaze deals with it itself.
+        vorrak::ability::requestSkillScreen({vorrak::ability::SkillScreenRequest::Kind::DEATH_GAZE, gazer, other,
+                                             SpellID::DEATH_GAZE});
+        EXPECT_FALSE(current<DeathGaze>());
+        // The hero's magic resistance is not what this is about.
+        gazer->addSpellEffect(SpellID::PENETRATION, 10, false, {});
+        hero->setHitPoints(hero->getAttribute(AttributeID::MAX_HEALTH));
+        hero->setArmour(0);
+        hitPoints = hero->getHitPoints();
+        gazeSpell->applyToTarget(*gazer, 0, hero);
+        ASSERT_TRUE(current<DeathGaze>());
+    }
+    auto const gaze = current<DeathGaze>();
+    vorrak::testing::InputThread input;
+    ASSERT_TRUE(eventually([] { return current<PlayingState>() != nullptr; })) << "the scene closes itself";
+    input.stop();
+    std::lock_guard frame(vorrak::frameLock());
+    ASSERT_TRUE(gaze->isFinished());
+    int const half = hero->getAttribute(AttributeID::MAX_HEALTH) / 2;
+    int const expected = gaze->getRoll() > gaze->getChance() ? hitPoints - (half > 2 ? half - half / 3 : half) : hitPoints;
+    EXPECT_EQ(int(hero->getHitPoints()), std::max(expected, 0));
+}
+
+// --- The friendly wizard ---
+
+class FriendlyWizardInPlay : public EncounterInPlay {};
+
+TEST_F(FriendlyWizardInPlay, BackKeepsTheWizardARequestRemovesHimAndEndsTheTurn) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    Position2D<short> const trap{short(centre.x + 3), centre.y}, rune{short(centre.x - 3), centre.y},
+        chest{centre.x, short(centre.y + 3)};
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        underHero().foreground = OLD_WIZARD;
+        level->getTile(trap) = Tile(16, 90);  // hidden: nobody found it
+        level->getTile(rune) = Tile(16, 96);
+        level->getTile(chest) = Tile(16, 53);
+    }
+    vorrak::testing::InputThread input;
+    ASSERT_TRUE(tapUntil(SDLK_e, [] { return current<FriendlyWizardNPC>() != nullptr; }));
+    vorrak::testing::settle();
+    vorrak::testing::pressOnce(SDLK_ESCAPE);
+    vorrak::testing::settle();
+    auto const wizard = current<FriendlyWizardNPC>();
+    ASSERT_TRUE(wizard) << "Escape does not send the wizard away";
+    ASSERT_TRUE(vorrak::testing::clickUntil(wizard->getBackButton(), [] { return current<PlayingState>() != nullptr; }));
+    vorrak::testing::settle();
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_EQ(underHero().foreground, OLD_WIZARD);
+        EXPECT_EQ(wishesGranted(*hero), 0u);
+        EXPECT_TRUE(heroesTurn());
+    }
+
+    // Asked again: 2 removes every trap of the level, found or not.
+    ASSERT_TRUE(tapUntil(SDLK_e, [] { return current<FriendlyWizardNPC>() != nullptr; }));
+    vorrak::testing::settle();
+    ASSERT_TRUE(tapUntil(SDLK_2, [&] { return level->getTile(trap).foreground == 0; }));
+    EXPECT_TRUE(eventually([&] { return current<PlayingState>() != nullptr && !heroesTurn(); }));
+    input.stop();
+    std::lock_guard frame(vorrak::frameLock());
+    EXPECT_EQ(level->getTile(rune).foreground, 0);
+    EXPECT_EQ(level->getTile(chest).foreground, 53) << "only traps go";
+    EXPECT_EQ(level->getTile(centre).foreground, 0) << "the wizard is gone";
+    EXPECT_EQ(wishesGranted(*hero), 1u);
+    auto const said = std::find_if(shown.messages.begin(), shown.messages.end(),
+                                   [](auto const& m) { return m.text == text("[ASK_TO_REMOVE_TRAPS]"); });
+    ASSERT_NE(said, shown.messages.end());
+    EXPECT_EQ(said->colour, (vorrak::graphics::Colour{255, 255, 0}));
+}
+
+TEST_F(FriendlyWizardInPlay, EachRequestIsGrantedAndTheWizardLeaves) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    std::lock_guard frame(vorrak::frameLock());
+    auto const ask = [&](FriendlyWizardNPC::Request request) {
+        underHero().foreground = OLD_WIZARD;
+        uint32_t const before = wishesGranted(*hero);
+        auto dialog = std::make_shared<FriendlyWizardNPC>(hero->getPosition(), *hero);
+        gameEngine->pushState(dialog);
+        dialog->grantRequest(request);
+        EXPECT_EQ(underHero().foreground, 0);
+        EXPECT_EQ(wishesGranted(*hero), before + 1);
+        EXPECT_EQ(hero->getEnergy(), 0);
+        hero->setEnergy(hero->getAttribute(AttributeID::MAX_ENERGY));
+    };
+
+    hero->setHitPoints(1);
+    hero->addSpellEffect(SpellID::STATUS_POISONED, 5, true, {});
+    hero->addSpellEffect(SpellID::BLIND, 5, true, {});
+    hero->addSpellEffect(SpellID::STATUS_WET, 5, false, {});
+    ask(FriendlyWizardNPC::ASK_FOR_FULL_RESTORATION);
+    EXPECT_EQ(hero->getHitPoints(), hero->getAttribute(AttributeID::MAX_HEALTH));
+    ASSERT_EQ(hero->getSpellEffects().size(), 1u);
+    EXPECT_EQ(hero->getSpellEffects()[0].getSpellID(), SpellID::STATUS_WET);
+
+    ask(FriendlyWizardNPC::ASK_TO_REVEAL_MAP);
+    for (short x = 0; x < level->getSize(); ++x) {
+        for (short y = 0; y < level->getSize(); ++y) {
+            uint8_t const seen = level->getExplored({x, y});
+            EXPECT_GE(seen, 128);
+            if (level->getTileXY(x, y).isBlocking()) {
+                EXPECT_EQ(seen, 255);
+            }
+        }
+    }
+
+    level->spawnMonsterAt({short(centre.x + 2), centre.y}, MonsterID::GIANTSNAIL, false);
+    ask(FriendlyWizardNPC::ASK_TO_REMOVE_MONSTERS);
+    for (auto const& column : level->getMonsterGrid())
+        for (auto const& cell : column) EXPECT_EQ(cell, nullptr);
+
+    ask(FriendlyWizardNPC::ASK_FOR_IDENTIFICATION);
+    for (auto const& item : hero->findItems([](Item const&) { return true; })) EXPECT_TRUE(item->isIdentified());
+
+    auto const perks = [&] {
+        int known = 0;
+        for (uint8_t perk = 0; perk < PerkID::COUNT; ++perk) known += hero->hasPerk(PerkID::Enum(perk));
+        return known;
+    };
+    int const perksBefore = perks();
+    ask(FriendlyWizardNPC::ASK_FOR_LORE_PERK);
+    EXPECT_EQ(perks(), perksBefore + 1);
+}
+
+// --- The trainer ---
+
+TEST(TrainerPrice, FromTheBaseValueHalvedForEnergyAndCheaperWithCharisma) {
+    struct Case {
+        int base;
+        AttributeID::Enum attribute;
+        bool charisma;
+        int price;
+    } const cases[] = {
+        {8, AttributeID::STRENGTH, false, 25},     {9, AttributeID::STRENGTH, false, 27},
+        {10, AttributeID::STRENGTH, false, 33},    {20, AttributeID::STRENGTH, false, 133},
+        {20, AttributeID::MAX_ENERGY, false, 66},  {20, AttributeID::MAX_ENERGY, true, 50},
+        {0, AttributeID::LUCK, true, 19},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(TrainerScreen::lessonPrice(c.base, c.attribute, c.charisma), c.price)
+            << c.base << " " << int(c.attribute) << " " << c.charisma;
+}
+
+class TrainerInPlay : public EncounterInPlay {
+protected:
+    void setGold(int amount) {
+        hero->removeGold(hero->getGold());
+        hero->addGold(amount, false);
+    }
+};
+
+TEST_F(TrainerInPlay, ALessonCostsItsPriceRaisesTheAttributeAndIsSoldOnce) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    int price = 0;
+    int16_t dexterity = 0;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        underHero() = Tile(16, TRAINER, AttributeID::DEXTERITY, 0);
+        dexterity = hero->getBaseAttribute(AttributeID::DEXTERITY);
+        price = TrainerScreen::lessonPrice(dexterity, AttributeID::DEXTERITY,
+                                           hero->getTraitLevel(TraitID::CHARISMA) != 0);
+        setGold(price - 1);
+    }
+    vorrak::testing::InputThread input;
+
+    // One piece short: the buy button stays disabled; Escape closes.
+    ASSERT_TRUE(tapUntil(SDLK_e, [] { return current<TrainerScreen>() != nullptr; }));
+    vorrak::testing::settle();
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        auto const trainer = current<TrainerScreen>();
+        EXPECT_EQ(trainer->getPrice(), price);
+        EXPECT_FALSE(trainer->getBuyButton().isEnabled());
+        EXPECT_TRUE(shows(*trainer, text("[GOLD_PIECES]") + std::to_string(price - 1)));
+    }
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_ESCAPE, [] { return current<PlayingState>() != nullptr; }));
+    vorrak::testing::settle();
+
+    // Exactly the price: bought.
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        setGold(price);
+    }
+    ASSERT_TRUE(tapUntil(SDLK_e, [] { return current<TrainerScreen>() != nullptr; }));
+    vorrak::testing::settle();
+    auto const trainer = current<TrainerScreen>();
+    ASSERT_TRUE(trainer);
+    EXPECT_TRUE(trainer->getBuyButton().isEnabled());
+    ASSERT_TRUE(vorrak::testing::clickUntil(trainer->getBuyButton(), [] { return current<PlayingState>() != nullptr; }));
+    vorrak::testing::settle();
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_EQ(hero->getGold(), 0);
+        EXPECT_EQ(hero->getBaseAttribute(AttributeID::DEXTERITY), dexterity + 4);
+        EXPECT_EQ(underHero().data1, 1u << hero->getPlayerNumber());
+        EXPECT_TRUE(heroesTurn()) << "a lesson costs no energy";
+        setGold(1000);
+        shown.clear();
+    }
+
+    // The same trainer refuses the same hero.
+    vorrak::testing::tap(SDLK_e);
+    EXPECT_TRUE(eventually([&] {
+        return std::any_of(shown.messages.begin(), shown.messages.end(),
+                           [](auto const& m) { return m.text == text("[TRAINER_ALREADY_USED]"); });
+    }));
+    vorrak::testing::settle();
+    input.stop();
+    EXPECT_TRUE(current<PlayingState>());
+}
+
+TEST_F(TrainerInPlay, WithoutMagicNoManaOrSpellPowerLessonsWhateverTheGold) {
+    ASSERT_NO_FATAL_FAILURE(startGame({TraitID::NO_MAGIC}));
+    std::lock_guard frame(vorrak::frameLock());
+    setGold(100000);
+    for (auto const attribute : {AttributeID::SPELL_POWER, AttributeID::MAX_MANA, AttributeID::STRENGTH}) {
+        Tile trainerTile(16, 165, attribute, 0);
+        TrainerScreen screen(*hero, trainerTile);
+        EXPECT_EQ(screen.getBuyButton().isEnabled(), attribute == AttributeID::STRENGTH) << int(attribute);
+    }
+}
+
+// --- Visions ---
+
+class VisionsInPlay : public EncounterInPlay {
+protected:
+    // An unknown room in the level's top left corner (the first level may be
+    // only 12 tiles wide), its left middle tile right of the hero.
+    Position2D<short> buildRoom() {
+        Position2D<short> const corner{2, 1};
+        clearAround({6, 5}, 5);
+        hero->setPosition({1, 5}, level->getLevelId());
+        for (int dx = 0; dx < 9; ++dx)
+            for (int dy = 0; dy < 9; ++dy)
+                level->getTile({short(corner.x + dx), short(corner.y + dy)}) =
+                    Tile(vorrak::level::Rooms::UNKNOWN_ROOM_BACKGROUND, 0);
+        return corner;
+    }
+
+    bool told(RoomType::Enum kind) const {
+        std::string const description = text(
+            fmt::format("[ROOM_{}_DESCRIPTION]", vorrak::level::Rooms::roomTypeNames[kind]).c_str());
+        return std::any_of(shown.messages.begin(), shown.messages.end(),
+                           [&](auto const& m) { return m.text == description; });
+    }
+};
+
+TEST_F(VisionsInPlay, AStepIntoARoomShowsItsKindTheSwitchChangesItOnceAndEscapeEnters) {
+    ASSERT_NO_FATAL_FAILURE(startGame({TraitID::VISIONS}));
+    Position2D<short> corner;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        corner = buildRoom();
+    }
+    vorrak::testing::InputThread input;
+    ASSERT_TRUE(tapUntil(SDLK_RIGHT, [] { return current<VisionsScreen>() != nullptr; }));
+    vorrak::testing::settle();
+    auto const visions = current<VisionsScreen>();
+    RoomType::Enum picked{}, alternative{};
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        picked = visions->getChosenRoom();
+        EXPECT_TRUE(shows(*visions, text(fmt::format("[ROOM_{}]", vorrak::level::Rooms::roomTypeNames[picked]).c_str())));
+        EXPECT_EQ(level->getTile({short(corner.x + 4), short(corner.y + 4)}).background,
+                  vorrak::level::Rooms::UNKNOWN_ROOM_BACKGROUND)
+            << "the room waits for the choice";
+    }
+    ASSERT_TRUE(vorrak::testing::clickUntil(visions->getSwitchButton(), [&] { return visions->getChosenRoom() != picked; }));
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        alternative = visions->getChosenRoom();
+        EXPECT_NE(alternative, RoomType::STAFF_PIECE);
+        EXPECT_FALSE(visions->getSwitchButton().isVisible()) << "one switch only";
+    }
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_ESCAPE, [] { return current<PlayingState>() != nullptr; }));
+    vorrak::testing::settle();
+    input.stop();
+    std::lock_guard frame(vorrak::frameLock());
+    EXPECT_NE(level->getTile({short(corner.x + 4), short(corner.y + 4)}).background,
+              vorrak::level::Rooms::UNKNOWN_ROOM_BACKGROUND);
+    EXPECT_TRUE(told(alternative)) << "the room entered is the one switched to";
+    EXPECT_FALSE(told(picked));
+}
+
+// --- Drawn with the game's own pictures and texts, at two window sizes ---
+
+class EncounterDialogsGallery : public vorrak::testing::RealAssetsTest {
+protected:
+    void show(std::string const& name) { RealAssetsTest::show(name, 100, true); }
+    void replace(std::shared_ptr<GameState> const& screen) {
+        std::lock_guard frame(vorrak::frameLock());
+        if (!current<PlayingState>()) gameEngine->getCurrentState()->close();
+        gameEngine->pushState(screen);
+    }
+};
+
+TEST_P(EncounterDialogsGallery, EveryDialog) {
+    ASSERT_TRUE(vorrak::screens::startNewGame({vorrak::testing::newHero("Ann", {TraitID::VISIONS})}, 1, 1));
+    auto hero = std::dynamic_pointer_cast<vorrak::Creatures::Player>(SaveGame::getCurrent()->getCurrentPlayer());
+    ASSERT_TRUE(hero);
+    Level& level = *hero->getCurrentLevel();
+    show("play_before_encounters");
+
+    replace(std::make_shared<GenieWish>(Position2D<short>{short(hero->getX() - 3), short(hero->getY() - 1)}, *hero,
+                                        nullptr));
+    show("genie_wish");
+    replace(std::make_shared<FriendlyWizardNPC>(hero->getPosition(), *hero));
+    show("friendly_wizard");
+    Tile trainerTile(16, 164, AttributeID::LUCK, 0);
+    replace(std::make_shared<TrainerScreen>(*hero, trainerTile));
+    show("trainer");
+
+    auto djinn = std::make_shared<vorrak::Creatures::Monster>(MonsterID::DJINN);
+    auto gaze = std::make_shared<DeathGaze>(djinn, hero);
+    replace(gaze);
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        gaze->update();
+    }
+    ASSERT_TRUE(eventually([&] { return gaze->isFinished(); }));
+    show("death_gaze");
+
+    auto visions = std::make_shared<VisionsScreen>(*hero, level, hero->getPosition(), RoomType::MAGIC_LAMP,
+                                                   RoomType::TRAINER);
+    replace(visions);
+    show("visions");
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        visions->getSwitchButton().click();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    show("visions_switched");
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_TRUE(shows(*visions, text("[ROOM_TRAINER]")));
+        visions->close();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EncounterDialogsGallery,
+                         ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
+
+}  // namespace
