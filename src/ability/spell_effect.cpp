@@ -39,7 +39,7 @@ void SpellEffect::deserialize(FileInputStream& stream) {
     if (auto left = stream.bytesLeft(); left && *left < uint64_t(count) * 3 + 4)
         stream.corrupt("effect record cut short");
     // The creature's list holds the effect itself, 13 bytes of record each.
-    stream.holdMemory(sizeof(SpellEffect) + (count > 0 ? 16 + count * sizeof(AttributeModifier) : 0));
+    stream.holdMemory(sizeof(SpellEffect) + (count > 0 ? 32 + count * sizeof(AttributeModifier) : 0));
     attributeModifiers.resize(count);
     for (AttributeModifier& modifier : attributeModifiers) {
         uint8_t const attribute = stream.readU8();

@@ -238,8 +238,9 @@ MemoryBoundContent memoryBoundEffects() {
     return content;
 }
 
-// A real game: two heroes and three generated levels below the first.
-std::string memoryBoundRealGame() {
+// A real game: two heroes and three generated levels below the first; its
+// folder comes back in `folder`.
+std::string memoryBoundRealGame(fs::path& folder) {
     globalRandom.seed(21);
     std::vector<SaveGame::CharacterPtr> party;
     for (int n = 0; n < 2; ++n) party.push_back(std::make_shared<vorrak::Creatures::Player>(n));
@@ -250,6 +251,7 @@ std::string memoryBoundRealGame() {
     game.writeTo(stream);
     stream.discard();
     std::string bytes(stream.bytes());
+    folder = game.getSaveFolder();
     SaveGame::setCurrent(nullptr);
     return bytes;
 }
@@ -281,20 +283,22 @@ protected:
 TEST_F(SaveFileMemoryBound, NoFileCostsMoreThanFourTimesItsSizeAndSixtyFourMiB) {
     struct Case {
         char const* name;
-        std::function<std::string()> make;
+        // The file's bytes; the folder it belongs in is set by a real game.
+        std::function<std::string(fs::path&)> make;
         bool mustLoad;
     };
     Case const cases[] = {
-        {"merchant stock", [&] { return memoryBoundGameFile(folder, uuid, memoryBoundMerchantStock()); }, false},
-        {"items on levels", [&] { return memoryBoundGameFile(folder, uuid, memoryBoundLevelItems()); }, false},
-        {"effects on monsters", [&] { return memoryBoundGameFile(folder, uuid, memoryBoundEffects()); }, false},
-        {"a real game", [] { return memoryBoundRealGame(); }, true},
+        {"merchant stock", [&](fs::path&) { return memoryBoundGameFile(folder, uuid, memoryBoundMerchantStock()); }, false},
+        {"items on levels", [&](fs::path&) { return memoryBoundGameFile(folder, uuid, memoryBoundLevelItems()); }, false},
+        {"effects on monsters", [&](fs::path&) { return memoryBoundGameFile(folder, uuid, memoryBoundEffects()); }, false},
+        {"a real game", [](fs::path& own) { return memoryBoundRealGame(own); }, true},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::path const gameFolder = here / "game";
+        fs::path gameFolder = folder;
         {
-            std::string const bytes = c.make();
+            std::string const bytes = c.make(gameFolder);
+            gameFolder = here / gameFolder;
             fs::create_directories(gameFolder);
             vorrak::testing::writeFile(gameFolder / "vorrak.sav", bytes);
         }
@@ -316,7 +320,7 @@ TEST_F(SaveFileMemoryBound, NoFileCostsMoreThanFourTimesItsSizeAndSixtyFourMiB) 
         if (c.mustLoad) {
             EXPECT_TRUE(loaded);
         }
-        fs::remove_all(gameFolder);
+        fs::remove_all(here);
     }
 }
 
