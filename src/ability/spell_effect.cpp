@@ -38,6 +38,8 @@ void SpellEffect::deserialize(FileInputStream& stream) {
     // Each modifier takes 3 bytes and the light 4 more: refuse before allocating.
     if (auto left = stream.bytesLeft(); left && *left < uint64_t(count) * 3 + 4)
         stream.corrupt("effect record cut short");
+    // The creature's list holds the effect itself, 13 bytes of record each.
+    stream.holdMemory(sizeof(SpellEffect) + (count > 0 ? 32 + count * sizeof(AttributeModifier) : 0));
     attributeModifiers.resize(count);
     for (AttributeModifier& modifier : attributeModifiers) {
         uint8_t const attribute = stream.readU8();

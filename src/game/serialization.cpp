@@ -252,3 +252,8 @@ vorrak::graphics::Colour FileInputStream::readColour() {
 void FileInputStream::corrupt(std::string const& reason) const {
     throw vorrak::serialization::CorruptFileError(path.empty() ? reason : reason + " in " + path.string());
 }
+
+void FileInputStream::memoryExhausted() const {
+    corrupt("objects needing more than " + std::to_string(memoryAllowance() >> 20) + " MiB from a file of " +
+            std::to_string(bytes.size()) + " bytes");
+}

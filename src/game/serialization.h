@@ -197,6 +197,17 @@ public:
     // Ends the read of a damaged or hostile file.
     [[noreturn]] void corrupt(std::string const& reason) const;
 
+    // Counts memory that the objects made from this stream hold (an item of a
+    // 16-byte record takes over a hundred bytes once made), and ends the read
+    // as corrupt once the count passes what a file of this size may cost: three
+    // times its size and 64 MiB, besides the file itself. Real games stay far
+    // below it; only files packed with the smallest records reach it.
+    void holdMemory(size_t count) {
+        held += count;
+        if (held > memoryAllowance()) memoryExhausted();
+    }
+    size_t memoryAllowance() const { return 3 * bytes.size() + (size_t(64) << 20); }
+
 private:
     // Copies `count` bytes from the read position; what lies past the end reads as 0.
     void take(void* data, size_t count) {
@@ -222,4 +233,7 @@ private:
     size_t position = 0;
     std::filesystem::path path;
     bool pastEnd = false;
+    size_t held = 0;  // see holdMemory
+
+    [[noreturn]] void memoryExhausted() const;
 };

@@ -226,7 +226,12 @@ void Item::deserialize(FileInputStream& stream) {
     // is damage; it is refused before anything is allocated for it.
     uint16_t const n = stream.readU16();
     if (n > vorrak::items::NUMBER_OF_ATTRIBUTES) stream.corrupt("item with " + std::to_string(n) + " bonuses");
+    // The item itself with its shared owner's block, the allocator's rounding,
+    // the slot of the list that holds it (and that list's room to grow), and its
+    // two lists: many times its 15-byte record.
+    stream.holdMemory(sizeof(Item) + 64 + (n > 0 ? 32 + n * sizeof(AttributeModifier) : 0));
     attributeBonuses.clear();
+    attributeBonuses.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         uint8_t const attribute = stream.readU8();
         int16_t const value = stream.readI16();
@@ -239,7 +244,9 @@ void Item::deserialize(FileInputStream& stream) {
     }
     uint16_t const m = stream.readU16();
     if (m > NUMBER_OF_ITEM_PROPERTIES) stream.corrupt("item with " + std::to_string(m) + " properties");
+    stream.holdMemory(m > 0 ? 32 + m * sizeof(ItemPropertyPair) : 0);
     properties.clear();
+    properties.reserve(m);
     for (size_t i = 0; i < m; ++i) {
         uint8_t const key = stream.readU8();
         int16_t const value = stream.readI16();
