@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 class Xoshiro256StarStar {
@@ -63,9 +64,17 @@ public:
             k = 2;
         }
         for (; k < n; k += 2) {
-            uint64_t x = drawBelow((k + 1) * (k + 2) - 1);
-            swap(first[k], first[x / (k + 2)]);
-            swap(first[k + 1], first[x % (k + 2)]);
+            uint64_t const x = drawBelow((k + 1) * (k + 2) - 1);
+            uint64_t a, b;
+            if (x <= 0xFFFFFFFFull) {  // the narrow division is the cheaper one
+                a = uint32_t(x) / uint32_t(k + 2);
+                b = uint32_t(x) % uint32_t(k + 2);
+            } else {
+                a = x / (k + 2);
+                b = x % (k + 2);
+            }
+            swap(first[k], first[a]);
+            swap(first[k + 1], first[b]);
         }
     }
     template <typename Range>
@@ -73,6 +82,13 @@ public:
 
     // A copy of the four state words (for tests and for saving).
     std::array<uint64_t, 4> state() const;
+
+    // What one raw step gives in a draw of 0..n-1 (n >= 2): the value, or
+    // none when the step is rejected and the draw takes the next one. The
+    // downscaling rule is floor(raw / floor(max / n)) below n * floor(max / n);
+    // small ranges get it from one wide multiplication, and the division only
+    // decides the rare steps near the top of the range (tests compare both).
+    static std::optional<uint64_t> scaleStep(uint64_t raw, uint64_t n);
 
 private:
     template <std::integral T>
