@@ -64,15 +64,7 @@ public:
             k = 2;
         }
         for (; k < n; k += 2) {
-            uint64_t const x = drawBelow((k + 1) * (k + 2) - 1);
-            uint64_t a, b;
-            if (x <= 0xFFFFFFFFull) {  // the narrow division is the cheaper one
-                a = uint32_t(x) / uint32_t(k + 2);
-                b = uint32_t(x) % uint32_t(k + 2);
-            } else {
-                a = x / (k + 2);
-                b = x % (k + 2);
-            }
+            auto const [a, b] = drawPair(k);
             swap(first[k], first[a]);
             swap(first[k + 1], first[b]);
         }
@@ -97,6 +89,9 @@ private:
     }
     // A uniform value in 0..range (inclusive), caller holds the lock.
     uint64_t drawBelow(uint64_t range);
+    // One draw x of the shuffle's step k, below (k + 1) * (k + 2), as the
+    // places x / (k + 2) and x % (k + 2); caller holds the lock.
+    std::pair<uint64_t, uint64_t> drawPair(uint64_t k);
     template <std::floating_point T>
     static T unitReal(uint64_t draw) {
         T u = static_cast<T>(draw) * static_cast<T>(0x1p-64);
