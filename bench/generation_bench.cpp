@@ -13,7 +13,7 @@
 
 namespace {
 
-void generateMazehold(benchmark::State& state) {
+void loadGenerationBenchTables() {
     static bool const tablesLoaded = [] {
         TileKind::initializeTiles();
         vorrak::ability::SpellProfile::initializeSpells();
@@ -22,6 +22,10 @@ void generateMazehold(benchmark::State& state) {
         return true;
     }();
     (void)tablesLoaded;
+}
+
+void generateMazehold(benchmark::State& state) {
+    loadGenerationBenchTables();
     auto const depth = static_cast<uint8_t>(state.range(0));
     uint64_t seed = 1;
     for (auto _ : state) {
@@ -32,5 +36,21 @@ void generateMazehold(benchmark::State& state) {
     }
 }
 BENCHMARK(generateMazehold)->Arg(1)->Arg(150)->Unit(benchmark::kMicrosecond);
+
+// Every dungeon kind at depth 150, sized as the running game makes it (side
+// depth + 9 before the kind resizes it), so each compares with Mazehold in the
+// same run. Argument: the dungeon kind.
+void generateKindAtDepth150(benchmark::State& state) {
+    loadGenerationBenchTables();
+    auto const kind = static_cast<uint8_t>(state.range(0));
+    uint64_t seed = 1;
+    for (auto _ : state) {
+        globalRandom.seed(seed++);
+        Level level(1, kind, 159, 150);
+        vorrak::LevelGenerator::getGenerator(kind).generate(level);
+        benchmark::DoNotOptimize(level.getExit());
+    }
+}
+BENCHMARK(generateKindAtDepth150)->DenseRange(0, 15)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include "creatures/monster_profile.h"
 #include "creatures/running_game_seam.h"
 #include "engine/random.h"
+#include "items/item_kinds.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "world/level.h"
+#include "world/level_generator.h"
 #include "world/tile_kind.h"
 
 namespace {
@@ -109,5 +111,58 @@ void BM_MonsterPass(benchmark::State& state) {
     SaveGame::setCurrent(nullptr);
 }
 BENCHMARK(BM_MonsterPass)->Unit(benchmark::kMicrosecond);
+
+// One monster pass of a generated depth-150 level (161 x 161, the thousands of
+// monsters the generator places), the four heroes near the entrance. A fresh
+// level every 20 passes keeps the crowd at what the generator makes; argument:
+// the seed the levels start from.
+Level* buildGeneratedLevel(Heroes& heroes, uint64_t seed) {
+    SaveGame::setCurrent(std::make_unique<SaveGame>());
+    globalRandom.seed(seed);
+    auto made = std::make_unique<Level>(1, 0, 159, 150);
+    vorrak::LevelGenerator::getGenerator(0).generate(*made);
+    Level* level = made.get();
+    SaveGame::getCurrent()->addLevel(std::move(made));
+    heroes.list.clear();
+    Position2D<short> const entrance = level->getEntrance();
+    for (int i = 0; i < 4; ++i) {
+        auto hero = std::make_shared<Hero>();
+        hero->setHitPoints(30000);
+        hero->setPosition(entrance, 1);
+        heroes.list.push_back(hero);
+    }
+    return level;
+}
+
+void BM_MonsterPassGeneratedDepth150(benchmark::State& state) {
+    TileKind::initializeTiles();
+    vorrak::ability::SpellProfile::initializeSpells();
+    initializeItems();
+    vorrak::Creatures::initializeMonsters();
+    vorrak::ScopedQuietPresentation quiet;
+    Heroes heroes;
+    vorrak::Creatures::RunningGameSeam::setCurrent(&heroes);
+    uint64_t seed = uint64_t(state.range(0));
+    Level* level = buildGeneratedLevel(heroes, seed);
+    int passes = 0;
+    double creatures = 0.0;
+    int levels = 0;
+    for (auto _ : state) {
+        if (++passes % 20 == 0) {
+            state.PauseTiming();
+            creatures += double(level->getAllCreatures().size());
+            ++levels;
+            quiet.clear();
+            level = buildGeneratedLevel(heroes, ++seed);
+            state.ResumeTiming();
+        }
+        level->processMonsterTurns();
+    }
+    // How many creatures a level held after its passes.
+    if (levels > 0) state.counters["creatures"] = creatures / levels;
+    vorrak::Creatures::RunningGameSeam::setCurrent(nullptr);
+    SaveGame::setCurrent(nullptr);
+}
+BENCHMARK(BM_MonsterPassGeneratedDepth150)->Arg(150)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -68,6 +68,31 @@ struct Hud : vorrak::GUI::HudGame {
     std::optional<std::pair<int, int>> getFoodAndWater(vorrak::Creatures::PlayableCharacter const&) const override {
         return std::pair<int, int>{140, 75};
     }
+    // The rest of the running game's answers: nothing happens in a drawn frame.
+    using PC = vorrak::Creatures::PlayableCharacter;
+    int getPendingPerkChoices(PC const&) const override { return 0; }
+    void prepareSpell(PC&, SpellID::Enum) override {}
+    bool backpackContains(PC const&, Item const&) const override { return false; }
+    void useItem(PC&, std::shared_ptr<Item> const&) override {}
+    std::optional<SpellID::Enum> getSpellForStance(uint8_t) const override { return std::nullopt; }
+    std::string getPerkTypeName(uint8_t) const override { return {}; }
+    void openPerkSelection(PC&) override {}
+    vorrak::graphics::Colour getLight(Position2D<short> const&) const override { return {255, 255, 255}; }
+    std::vector<uint8_t> getTriggeredHints() const override { return {}; }
+    std::optional<SpellID::Enum> getPreparedSpell(PC const&) const override { return std::nullopt; }
+    std::shared_ptr<Item> getPreparedSpellSource(PC const&) const override { return nullptr; }
+    void clearPreparedSpell(PC&) override {}
+    void castSpell(PC&, Position2D<short> const&, std::shared_ptr<Item> const&) override {}
+    void endTurn() override {}
+    void nextPlayableCharacter() override {}
+    void activateTile(PC&) override {}
+    std::vector<std::shared_ptr<Item>> findItems(PC const&) const override { return {}; }
+    Inventory* getInventory(PC&) override { return nullptr; }
+    void removeItem(PC&, std::shared_ptr<Item> const&) override {}
+    bool chooseItemFor(PC&, SpellID::Enum) override { return false; }
+    void openScreen(Screen, std::shared_ptr<PC> const&) override {}
+    void openLoreScreen(Position2D<short> const&) override {}
+    void showNewSpells(PC&, std::vector<SpellID::Enum> const&) override {}
     std::shared_ptr<vorrak::Creatures::PlayableCharacter> hero;
     QuickBarData bar;
 };

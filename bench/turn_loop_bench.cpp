@@ -50,6 +50,19 @@ struct MonsterPass : vorrak::savegame::RunningGameHooks {
                 if (monster) monster->takeTurn();
     }
     void save(SaveGame&) override {}
+    // Nothing else of the running game happens in these rounds.
+    using PC = vorrak::Creatures::PlayableCharacter;
+    bool hasVisitedLevel(PC&, uint16_t) override { return true; }
+    void addVisitedLevel(PC&, uint16_t) override {}
+    void gainLevel(PC&) override {}
+    void resetLevelLimits(PC&) override {}
+    vorrak::QuestLog* getQuestLog(PC&) override { return nullptr; }
+    uint8_t getSummonType(PC const&) override { return 255; }
+    void spawnSummonParticle(PC&) override {}
+    void pushCharacterSheet(PC&) override {}
+    void pushMerchantScreen(PC&, uint16_t) override {}
+    void pushLevelModifiers(Level&) override {}
+    void showDeathScreen(vorrak::Creatures::Creature&) override {}
 };
 
 // The first kinds from 1 up whose monsters neither clone nor call followers.

@@ -33,19 +33,54 @@ uint64_t Xoshiro256StarStar::step() {
     return result;
 }
 
+std::optional<uint64_t> Xoshiro256StarStar::scaleStep(uint64_t raw, uint64_t n) {
+    constexpr uint64_t top = std::numeric_limits<uint64_t>::max();
+    // Below top - n + 1 a step is never rejected: n * floor(top / n) > top - n.
+    // For n < 2^32 the quotient is then floor(raw * n / 2^64) or one more, and
+    // one more only when the low half of raw * n lies within n * n of 2^64.
+    if (n <= 0xFFFFFFFFull && raw <= top - n) {
+        unsigned __int128 const product = static_cast<unsigned __int128>(raw) * n;
+        uint64_t const low = static_cast<uint64_t>(product);
+        if (low < 0 - n * n) return static_cast<uint64_t>(product >> 64);
+    }
+    uint64_t const scaling = top / n;
+    if (raw >= n * scaling) return std::nullopt;
+    return raw / scaling;
+}
+
 uint64_t Xoshiro256StarStar::drawBelow(uint64_t range) {
     if (range == std::numeric_limits<uint64_t>::max()) return step();
     uint64_t const n = range + 1;
-    uint64_t const scaling = std::numeric_limits<uint64_t>::max() / n;
-    uint64_t const limit = n * scaling;
-    uint64_t x;
-    do {
-        x = step();
-    } while (x >= limit);
-    return x / scaling;
+    for (;;) {
+        if (std::optional<uint64_t> const value = scaleStep(step(), n)) return *value;
+    }
 }
 
 std::array<uint64_t, 4> Xoshiro256StarStar::state() const {
     std::lock_guard lock(mutex);
     return {s[0], s[1], s[2], s[3]};
+}
+
+std::pair<uint64_t, uint64_t> Xoshiro256StarStar::drawPair(uint64_t k) {
+    constexpr uint64_t top = std::numeric_limits<uint64_t>::max();
+    uint64_t const width = k + 2;
+    uint64_t const n = (k + 1) * width;
+    if (n <= 0xFFFFFFFFull) {
+        for (;;) {
+            uint64_t const raw = step();
+            // The quick path of scaleStep: x = floor(raw * n / 2^64), whose
+            // quotient by k + 2 is floor(raw * (k + 1) / 2^64), no division.
+            if (raw <= top - n) {
+                unsigned __int128 const product = static_cast<unsigned __int128>(raw) * n;
+                if (static_cast<uint64_t>(product) < 0 - n * n) {
+                    uint64_t const x = static_cast<uint64_t>(product >> 64);
+                    uint64_t const place = static_cast<uint64_t>((static_cast<unsigned __int128>(raw) * (k + 1)) >> 64);
+                    return {place, x - place * width};
+                }
+            }
+            if (std::optional<uint64_t> const x = scaleStep(raw, n)) return {*x / width, *x % width};
+        }
+    }
+    uint64_t const x = drawBelow(n - 1);
+    return {x / width, x % width};
 }

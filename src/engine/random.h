@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 class Xoshiro256StarStar {
@@ -63,9 +64,9 @@ public:
             k = 2;
         }
         for (; k < n; k += 2) {
-            uint64_t x = drawBelow((k + 1) * (k + 2) - 1);
-            swap(first[k], first[x / (k + 2)]);
-            swap(first[k + 1], first[x % (k + 2)]);
+            auto const [a, b] = drawPair(k);
+            swap(first[k], first[a]);
+            swap(first[k + 1], first[b]);
         }
     }
     template <typename Range>
@@ -74,6 +75,13 @@ public:
     // A copy of the four state words (for tests and for saving).
     std::array<uint64_t, 4> state() const;
 
+    // What one raw step gives in a draw of 0..n-1 (n >= 2): the value, or
+    // none when the step is rejected and the draw takes the next one. The
+    // downscaling rule is floor(raw / floor(max / n)) below n * floor(max / n);
+    // small ranges get it from one wide multiplication, and the division only
+    // decides the rare steps near the top of the range (tests compare both).
+    static std::optional<uint64_t> scaleStep(uint64_t raw, uint64_t n);
+
 private:
     template <std::integral T>
     static uint64_t rangeOf(T a, T b) {
@@ -81,6 +89,9 @@ private:
     }
     // A uniform value in 0..range (inclusive), caller holds the lock.
     uint64_t drawBelow(uint64_t range);
+    // One draw x of the shuffle's step k, below (k + 1) * (k + 2), as the
+    // places x / (k + 2) and x % (k + 2); caller holds the lock.
+    std::pair<uint64_t, uint64_t> drawPair(uint64_t k);
     template <std::floating_point T>
     static T unitReal(uint64_t draw) {
         T u = static_cast<T>(draw) * static_cast<T>(0x1p-64);

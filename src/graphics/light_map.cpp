@@ -1,5 +1,7 @@
 #include "graphics/light_map.h"
 
+#include <algorithm>
+
 #include "creatures/creature.h"
 #include "graphics/particle.h"
 #include "graphics/particle_engine.h"
@@ -14,6 +16,17 @@ Colour LightMap::getLight(Position2D<short> const& position) const {
     std::lock_guard lock(mutex);
     if (position.x < 0 || position.y < 0 || position.x >= gridSize || position.y >= gridSize) return {};
     return columns[size_t(position.x) * size_t(gridSize) + size_t(position.y)];
+}
+
+std::vector<bool> LightMap::unlitTiles(int side) const {
+    std::vector<bool> unlit(size_t(side) * size_t(side), true);
+    std::lock_guard lock(mutex);
+    int const inGrid = std::min(side, gridSize);
+    for (int x = 0; x < inGrid; ++x) {
+        for (int y = 0; y < inGrid; ++y)
+            unlit[size_t(x) * size_t(side) + size_t(y)] = columns[size_t(x) * size_t(gridSize) + size_t(y)] == Colour(0, 0, 0);
+    }
+    return unlit;
 }
 
 void LightMap::invalidate() {

@@ -65,6 +65,9 @@ public:
 
     // The light of a tile; black outside the grid (also before the first rebuild).
     vorrak::graphics::Colour getLight(Position2D<short> const& position) const;
+    // Whether each tile of a side x side level is black, column by column (as
+    // getLight answers, outside the grid too), under one lock for the lot.
+    std::vector<bool> unlitTiles(int side) const;
     void invalidate();
     // Binds a light to a particle; it follows the particle at each rebuild and goes
     // with it. Does not invalidate the map.

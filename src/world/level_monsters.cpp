@@ -52,11 +52,6 @@ MonsterID::Enum mimicOf(uint8_t chestKind) {
     }
 }
 
-bool isUnlit(Position2D<short> const& p) {
-    auto* game = vorrak::graphics::RunningGameView::getCurrent();
-    return !game || game->getLightMap().getLight(p) == vorrak::graphics::Colour(0, 0, 0);
-}
-
 }  // namespace
 
 // --- Queries ---
@@ -140,6 +135,19 @@ Level::MonsterPtr Level::spawnMonster(short x, short y, std::optional<MonsterID:
 }
 
 void Level::spawnRandomMonsters(int count, bool atCreation, uint8_t list) {
+    // The free tiles in grid order. Monsters that lead others call for them
+    // on every turn, so the light and the characters are looked up once for
+    // the whole level rather than once per tile.
+    std::vector<bool> unlit;
+    if (!atCreation) {
+        if (auto* game = vorrak::graphics::RunningGameView::getCurrent()) unlit = game->getLightMap().unlitTiles(size);
+    }
+    std::vector<CreaturePtr> fresh;
+    std::vector<Position2D<short>> characterCells;
+    for (CreaturePtr const& character : playableCharacters(fresh)) {
+        if (character && character->getLevelId() == levelId && character->isAlive())
+            characterCells.push_back(character->getPosition());
+    }
     std::vector<Position2D<short>> candidates;
     constexpr uint32_t unfit = TileFlag::BLOCKS_MOVEMENT | TileFlag::LAVA | TileFlag::NO_MONSTER_SPAWN;
     for (short x = 0; x < size; ++x) {
@@ -147,8 +155,9 @@ void Level::spawnRandomMonsters(int count, bool atCreation, uint8_t list) {
             Position2D<short> const p{x, y};
             if (tiles[x][y].hasFlag(unfit)) continue;
             // During play monsters appear only where nobody sees them appear.
-            if (!atCreation && !isUnlit(p)) continue;
-            if (!isUnoccupied(x, y)) continue;
+            if (!unlit.empty() && !unlit[size_t(x) * size_t(size) + size_t(y)]) continue;
+            if (MonsterPtr const& monster = monsters[x][y]; monster && monster->isAlive()) continue;
+            if (std::find(characterCells.begin(), characterCells.end(), p) != characterCells.end()) continue;
             candidates.push_back(p);
         }
     }

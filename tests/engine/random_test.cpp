@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "engine/random.h"
@@ -103,4 +105,72 @@ TEST(Random, ShuffleOfOddLengthPairsPositions) {
     auto sorted = v;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// The draw's quick path must give exactly what the division rule gives, for
+// every step: the rare steps near the top of the range (rejected, or one above
+// the multiplied estimate) and ordinary ones, for small and wide ranges.
+TEST(RandomScaleStep, MatchesTheDivisionRule) {
+    constexpr uint64_t top = std::numeric_limits<uint64_t>::max();
+    auto const byDivision = [](uint64_t raw, uint64_t n) -> std::optional<uint64_t> {
+        uint64_t const scaling = top / n;
+        if (raw >= n * scaling) return std::nullopt;
+        return raw / scaling;
+    };
+    std::vector<uint64_t> const ranges{1, 2, 3, 6, 7, 12, 255, 256, 1000, 65535, 26082 * 26083ull, 0xFFFFFFFFull,
+                                       0x100000000ull, top / 3, top};
+    Xoshiro256StarStar source;
+    source.seed(99);
+    for (uint64_t const n : ranges) {
+        uint64_t const scaling = top / n;
+        uint64_t const limit = n * scaling;
+        std::vector<uint64_t> raws{0, 1, scaling - 1, scaling, scaling + 1, limit - 1, limit, top - n, top - n + 1, top};
+        // Steps whose multiplied estimate is one short: just below a multiple of
+        // the scaling, high in the range.
+        for (uint64_t q = n > 4 ? n - 4 : 1; q < n; ++q) {
+            raws.push_back(q * scaling);
+            raws.push_back(q * scaling - 1);
+        }
+        for (int i = 0; i < 2000; ++i) raws.push_back(source.next());
+        for (uint64_t const raw : raws) {
+            SCOPED_TRACE(::testing::Message() << "n " << n << " raw " << raw);
+            ASSERT_EQ(Xoshiro256StarStar::scaleStep(raw, n), byDivision(raw, n));
+        }
+    }
+}
+
+// A shuffle of a long list makes the same permutation and leaves the
+// generator where the division rule would: generation replays levels from
+// their seeds.
+TEST(RandomScaleStep, LongShuffleReplaysTheDivisionRule) {
+    constexpr uint64_t top = std::numeric_limits<uint64_t>::max();
+    Xoshiro256StarStar fast, reference;
+    fast.seed(2024);
+    reference.seed(2024);
+    auto const drawBelow = [&](uint64_t range) {
+        uint64_t const n = range + 1;
+        uint64_t const scaling = top / n;
+        uint64_t x;
+        do x = reference.next();
+        while (x >= n * scaling);
+        return x / scaling;
+    };
+    for (size_t const length : {size_t(2), size_t(9), size_t(4000), size_t(26081)}) {
+        std::vector<int> shuffled(length), expected(length);
+        std::iota(shuffled.begin(), shuffled.end(), 0);
+        expected = shuffled;
+        fast.shuffle(shuffled);
+        uint64_t k = 1;
+        if (length % 2 == 0) {
+            std::swap(expected[1], expected[drawBelow(1)]);
+            k = 2;
+        }
+        for (; k < length; k += 2) {
+            uint64_t const x = drawBelow((k + 1) * (k + 2) - 1);
+            std::swap(expected[k], expected[x / (k + 2)]);
+            std::swap(expected[k + 1], expected[x % (k + 2)]);
+        }
+        EXPECT_EQ(shuffled, expected) << length;
+        EXPECT_EQ(fast.state(), reference.state()) << length;
+    }
 }
