@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ability/school_routines.h"
+#include "ability/school_helpers.h"
 #include "ability/special_skills.h"
 #include "ability/spell_kinds.h"
 #include "creatures/creature_rules.h"
@@ -25,7 +25,7 @@ using Creatures::Player;
 
 namespace {
 
-using routines::play;
+using school::sound;
 
 constexpr SoundID SOUND_ERROR = 26;
 constexpr SoundID SOUND_SUCCESS = 59;
@@ -42,7 +42,7 @@ constexpr uint8_t PRAYER_STATUE_BASE = 143;
 // What a spent stack leaves behind: a fading picture of the product that grows
 // a little as it goes.
 void popAnimation(Position2D<short> const& tile, Texture* sprite) {
-    graphics::ParticleProperties pop = routines::particleAt(tile, sprite);
+    graphics::ParticleProperties pop = school::particleOn(sprite, tile);
     pop.fadeSpeed = 8;
     pop.growth = 0.05f;
     presentation().spawnParticle(pop);
@@ -70,7 +70,7 @@ bool brew(Player& player, std::shared_ptr<Item> const& item, ItemID product) {
     std::string const name = made->getName();
     player.pickUpItem(made, false);
     logTransformed(player, given, name);
-    play(SOUND_BREW);
+    sound(SOUND_BREW);
     popAnimation(player.getPosition(), made->getTexture());
     return true;
 }
@@ -94,7 +94,7 @@ bool thaumaturgy(Player& player, int, std::shared_ptr<Item> const& gem) {
     if (!made) return false;
     std::string const name = made->getName();
     player.pickUpItem(made, false);
-    play(SOUND_STARFIRE);
+    sound(SOUND_STARFIRE);
     logTransformed(player, given, name);
     return true;
 }
@@ -107,7 +107,7 @@ bool fletching(Player& player, int, std::shared_ptr<Item> const& gem) {
     player.removeOneItem(gem);
     std::string const name = arrows->getName();
     player.pickUpItem(arrows, false);
-    play(SOUND_SUCCESS);
+    sound(SOUND_SUCCESS);
     logTransformed(player, given, name);
     return true;
 }
@@ -129,13 +129,13 @@ bool sacrificialPrayer(Player& player, int, std::shared_ptr<Item> const& offerin
     threshold -= luck <= 0 ? luck : Creatures::rollRange(0, luck);
     if (offering->getPrice() < threshold) {
         Creatures::logMessage(Creatures::translate("[RESULT_FAILED]"), RED);
-        play(SOUND_ERROR);
+        sound(SOUND_ERROR);
         return true;
     }
     auto const* profile = SpellProfile::getSpellProfile(SpellID::SACRFICIAL_PRAYER);
     popAnimation(at, profile ? profile->getIcon() : nullptr);
     player.gainLevel();
-    routines::changeTiles([&] { level->getTile(at).data1 |= bit; });
+    school::changeTiles([&] { level->getTile(at).data1 |= bit; });
     return true;
 }
 
@@ -143,7 +143,7 @@ bool repairEquipment(Player& player, int, std::shared_ptr<Item> const& item) {
     if (!item) return false;
     int const cost = repairCost(*item);
     if (player.getGold() < cost) {
-        play(SOUND_ERROR);
+        sound(SOUND_ERROR);
         Creatures::logMessage(Creatures::translate("[NOT_ENOUGH_GOLD]"), RED);
         return true;
     }
@@ -151,7 +151,7 @@ bool repairEquipment(Player& player, int, std::shared_ptr<Item> const& item) {
         std::lock_guard frame(frameLock());
         item->setDurability(item->getProperty(ItemProperty::MAX_DURABILITY));
     }
-    play(SOUND_METAL);
+    sound(SOUND_METAL);
     player.removeGold(cost);
     return true;
 }

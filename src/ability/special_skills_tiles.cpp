@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "ability/school_routines.h"
-#include "ability/school_support.h"
+#include "ability/school_helpers.h"
 #include "ability/special_skills.h"
 #include "ability/spell_kinds.h"
 #include "creatures/creature_rules.h"
@@ -31,7 +30,7 @@ using Creatures::Creature;
 
 namespace {
 
-using routines::play;
+using school::sound;
 
 constexpr SoundID SOUND_ERROR = 26;
 constexpr SoundID SOUND_SPLASH = 53;
@@ -50,7 +49,7 @@ bool greaterOpenLock(Creature& caster, int, Position2D<short> const& tile) {
     Level* level = caster.getCurrentLevel();
     bool const opened = level && openLock(caster, level->wrap(tile), true);
     if (opened) {
-        play(SOUND_LOCK_PICK);
+        sound(SOUND_LOCK_PICK);
     } else {
         showInvalidTargetMessage();
     }
@@ -68,7 +67,7 @@ bool fishing(Creature& caster, int, Position2D<short> const& tile) {
     if (caster.getTraitLevel(TraitID::SURVIVALIST) != 0) chance *= 2.0f;
     float const draw = globalRandom.uniformReal(0.0f, 1.0f);
     if (draw > chance) {
-        play(SOUND_SPLISH);
+        sound(SOUND_SPLISH);
         Creatures::logMessage(Creatures::translate("[FISHING_NOTHING]"), BLUE);
         return true;
     }
@@ -76,7 +75,7 @@ bool fishing(Creature& caster, int, Position2D<short> const& tile) {
     if (!catchOfTheDay) return true;
     std::string const name = catchOfTheDay->getName();
     player->pickUpItem(catchOfTheDay, false);
-    play(SOUND_SPLASH);
+    sound(SOUND_SPLASH);
     Creatures::logMessage(formatTranslated("[FISHING_CATCH]", caster.getName(), name), RED);
     return true;
 }
@@ -115,27 +114,26 @@ bool burnSpiderwebs(Creature& caster, int, Position2D<short> const& tile) {
     Level* level = caster.getCurrentLevel();
     if (!level || !torch || torch->getId() != TORCH || torch->getProperty(ItemProperty::MAX_DURABILITY) <= 0) {
         Creatures::logMessage(Creatures::translate("[SPELL_MISSING_VALID_ITEM]"), BLUE);
-        play(SOUND_ERROR);
+        sound(SOUND_ERROR);
         return false;
     }
     Texture* const webSprite = TileKind::foregroundKinds[WEB].getTexture();
     for (Position2D<short> const& web : connectedWeb(*level, tile)) {
         presentation().playSoundThrottled(SOUND_FLAME);
-        routines::changeTiles([&] { level->getTile(web).foreground = 0; });
-        graphics::ParticleProperties fading = routines::particleAt(web, webSprite);
+        school::changeTiles([&] { level->getTile(web).foreground = 0; });
+        graphics::ParticleProperties fading = school::particleOn(webSprite, web);
         fading.fadeSpeed = 8;
         presentation().spawnParticle(fading);
-        graphics::ParticleProperties spark = schools::particleOn("spark.png", web);
+        graphics::ParticleProperties spark = school::particleOn("spark.png", web);
         spark.fadeSpeed = 8;
         spark.growth = 0.035f;
         spark.rotationSpeed = 16.0f;
-        schools::bindLight(caster, presentation().spawnParticle(spark), 2, LIGHT_RED);
+        school::bindLight(caster, presentation().spawnParticle(spark), 2, LIGHT_RED);
         for (auto const& creature : level->getCreaturesAt(web)) {
             if (!creature || creature->isHostile() == caster.isHostile()) continue;
-            routines::spellDamage(SpellID::BURN_SPIDERWEBS, caster, *creature, Creatures::rollRange(4, 8),
-                                  DamageType::FIRE);
+            school::spellDamage(caster, *creature, SpellID::BURN_SPIDERWEBS, Creatures::rollRange(4, 8), DamageType::FIRE);
         }
-        routines::pauseFor(250);
+        school::pause(250);
     }
     std::lock_guard frame(frameLock());  // the HUD shows the torch's wear
     torch->reduceDurability(5);
