@@ -89,7 +89,7 @@ struct Hud : vorrak::GUI::HudGame {
     std::vector<std::shared_ptr<Item>> findItems(PC const&) const override { return {}; }
     Inventory* getInventory(PC&) override { return nullptr; }
     void removeItem(PC&, std::shared_ptr<Item> const&) override {}
-    bool chooseItemFor(PC&, SpellID::Enum) override { return false; }
+    bool chooseItemFor(PC&, SpellID::Enum, std::shared_ptr<Item> const&) override { return false; }
     void openScreen(Screen, std::shared_ptr<PC> const&) override {}
     void openLoreScreen(Position2D<short> const&) override {}
     void showNewSpells(PC&, std::vector<SpellID::Enum> const&) override {}

@@ -98,24 +98,27 @@ BENCHMARK(BM_SaveGameToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Loading the deep game back: from its file on disk (what Continue and the
 // load screen do) and from the same bytes already in memory. The two should
 // cost about the same: the file is read once, then parsed from memory.
-std::string deepGameBytes(std::filesystem::path const& folder) {
+// The game's bytes, written under `here` in the folder named after the game
+// (a save in a folder of another name is refused), which is returned too.
+std::pair<std::string, std::filesystem::path> deepGameBytes(std::filesystem::path const& here) {
     SaveGame& game = deepGame();
     vorrak::serialization::FileOutputStream stream("");
     game.writeTo(stream);
     stream.discard();
     std::string bytes(stream.bytes());
+    std::filesystem::path const folder = here / game.getSaveFolder();
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "vorrak.sav", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     SaveGame::setCurrent(nullptr);
-    return bytes;
+    return {bytes, folder};
 }
 
 void BM_LoadGameFromDisk(benchmark::State& state) {
     vorrak::ScopedQuietPresentation quiet;
     auto const here = std::filesystem::temp_directory_path() / ("vorrak_load_bench_" + std::to_string(::getpid()));
-    std::string const bytes = deepGameBytes(here / "game");
+    auto const [bytes, folder] = deepGameBytes(here);
     for (auto _ : state) {
-        auto game = SaveGame::fromFile(here / "game");
+        auto game = SaveGame::fromFile(folder);
         if (!game) state.SkipWithError("the game did not load");
         benchmark::DoNotOptimize(game.get());
     }
@@ -128,10 +131,10 @@ BENCHMARK(BM_LoadGameFromDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LoadGameFromMemory(benchmark::State& state) {
     vorrak::ScopedQuietPresentation quiet;
     auto const here = std::filesystem::temp_directory_path() / ("vorrak_load_bench_" + std::to_string(::getpid()));
-    std::string const bytes = deepGameBytes(here / "game");
+    auto const [bytes, folder] = deepGameBytes(here);
     for (auto _ : state) {
-        auto stream = FileInputStream::fromBytes(bytes, here / "game" / "vorrak.sav");
-        auto game = SaveGame::fromStream(here / "game", *stream);
+        auto stream = FileInputStream::fromBytes(bytes, folder / "vorrak.sav");
+        auto game = SaveGame::fromStream(folder, *stream);
         if (!game) state.SkipWithError("the game did not load");
         benchmark::DoNotOptimize(game.get());
     }
