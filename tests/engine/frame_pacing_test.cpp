@@ -158,7 +158,7 @@ class FramePacingScreen : public GameState {
 public:
     void update() override {
         if (busy) return;
-        changedNothing();
+        vorrak::updateChangedNothing();
     }
     void render(Renderer& renderer) override {
         ++frames;
