@@ -216,6 +216,19 @@ protected:
         }
     }
 
+    // Waits until what start-up left (the pointer's first motion) is handled:
+    // the count then stands still over a few idle passes.
+    uint64_t settledCount() {
+        uint64_t count = vorrak::frameChangeCount();
+        for (int tries = 0; tries < 200; ++tries) {
+            letInputIdle(3);
+            uint64_t const now = vorrak::frameChangeCount();
+            if (now == count) break;
+            count = now;
+        }
+        return count;
+    }
+
     vorrak::testing::TempDir dir;
     std::filesystem::path previous;
     std::shared_ptr<FramePacingScreen> screen = std::make_shared<FramePacingScreen>();
@@ -224,8 +237,7 @@ protected:
 
 TEST_F(FramePacingEngine, IdlePassesAskForNoFrameWhileEventsAndBusyUpdatesDo) {
     startInput();
-    letInputIdle(3);
-    uint64_t const idle = vorrak::frameChangeCount();
+    uint64_t const idle = settledCount();
     letInputIdle(10);
     EXPECT_EQ(vorrak::frameChangeCount(), idle) << "an idle screen's passes changed nothing";
 
@@ -235,8 +247,7 @@ TEST_F(FramePacingEngine, IdlePassesAskForNoFrameWhileEventsAndBusyUpdatesDo) {
     screen->busy = false;
 
     // An event: the pump asks for a frame at once, and its handling counts.
-    letInputIdle(3);
-    uint64_t const beforeEvent = vorrak::frameChangeCount();
+    uint64_t const beforeEvent = settledCount();
     vorrak::frameRequests().takeRequests();
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
