@@ -1,5 +1,7 @@
 #include "engine/frame_lock.h"
 
+#include "engine/frame_pacing.h"
+
 namespace vorrak {
 
 namespace {
@@ -19,6 +21,7 @@ void FrameLock::lock() {
     mutex.lock();
     owner.store(self, std::memory_order_release);
     depth = 1;
+    if (this == &frameLock()) frameHoldBegins();
 }
 
 bool FrameLock::try_lock() {
@@ -30,11 +33,13 @@ bool FrameLock::try_lock() {
     if (!mutex.try_lock()) return false;
     owner.store(self, std::memory_order_release);
     depth = 1;
+    if (this == &frameLock()) frameHoldBegins();
     return true;
 }
 
 void FrameLock::unlock() {
     if (--depth == 0) {
+        if (this == &frameLock()) frameHoldEnds();
         owner.store(std::thread::id{}, std::memory_order_release);
         mutex.unlock();
     }
@@ -48,6 +53,7 @@ unsigned FrameLock::releaseAll() {
     if (!heldByCurrentThread() || InsideFrameLock::active()) return 0;
     unsigned const held = depth;
     depth = 0;
+    if (this == &frameLock()) frameHoldEnds();
     owner.store(std::thread::id{}, std::memory_order_release);
     mutex.unlock();
     return held;
@@ -58,6 +64,7 @@ void FrameLock::restore(unsigned held) {
     mutex.lock();
     owner.store(std::this_thread::get_id(), std::memory_order_release);
     depth = held;
+    if (this == &frameLock()) frameHoldBegins();
 }
 
 FrameLock& frameLock() {

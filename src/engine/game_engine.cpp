@@ -9,6 +9,7 @@
 #include <fmt/chrono.h>
 
 #include "engine/frame_lock.h"
+#include "engine/frame_pacing.h"
 #include "engine/log.h"
 #include "engine/resource_manager.h"
 #include "graphics/font.h"
@@ -215,7 +216,7 @@ void GameEngine::notifyLeftStack(std::vector<std::shared_ptr<GameState>> const& 
     }
 }
 
-void GameEngine::releaseRetired() {
+bool GameEngine::releaseRetired() {
     std::vector<std::shared_ptr<GameState>> dropped;
     {
         std::lock_guard lock(stateMutex);
@@ -226,6 +227,7 @@ void GameEngine::releaseRetired() {
         });
     }
     notifyLeftStack(dropped);
+    return !dropped.empty();
 }
 
 // --- Main thread -----------------------------------------------------------
@@ -328,6 +330,9 @@ void GameEngine::pumpEvents() {
     applyTextInput();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        // Whatever came (input, a window shown, exposed or resized) may change
+        // the picture or need it drawn again: the next frame is drawn.
+        vorrak::frameRequests().requestFrame();
         switch (event.type) {
             case SDL_QUIT:
                 quit();
@@ -453,10 +458,19 @@ void GameEngine::run() {
         {
             std::lock_guard frame(vorrak::frameLock());
             // Screens taken off the stack since the last pass end here, on the
-            // game thread, with the frame lock held.
-            releaseRetired();
+            // game thread, with the frame lock held (their last steps may
+            // change what the current screen shows).
+            bool const released = releaseRetired();
             state = getCurrentState();
-            if (state) state->update();
+            // A pass that found nothing to do asks for no frame: an idle screen
+            // is not drawn again and again for nothing.
+            bool quiet = true;
+            if (state) {
+                vorrak::expectUpdate();
+                state->update();
+                quiet = vorrak::updateSaidNothingChanged();
+            }
+            if (!released && quiet) vorrak::markFrameHoldQuiet();
         }
         QueuedEvent queued;
         while (isRunning() && eventQueue.tryPop(queued)) {
@@ -477,6 +491,9 @@ void GameEngine::run() {
             state->update();
         }
         std::lock_guard frame(vorrak::frameLock());
+        // Letting go of the current screen's handle changes nothing; the last
+        // handle of a screen that left may run its destructor here.
+        if (!state || state == getCurrentState()) vorrak::markFrameHoldQuiet();
         state.reset();
     }
 }

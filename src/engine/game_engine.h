@@ -141,7 +141,8 @@ private:
     void takeScreenshotNow();
     void setScancode(SDL_Scancode scancode, bool down);
     Uint32 ticks() const;
-    void releaseRetired();
+    // True when it released any screen.
+    bool releaseRetired();
     // Calls leftStack once on each screen of the list (state lock not held).
     static void notifyLeftStack(std::vector<std::shared_ptr<GameState>> const& dropped);
 

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "engine/loading_steps.h"
 #include "engine/log.h"
@@ -25,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto frameTime = std::chrono::milliseconds(16);
 constexpr auto panicPoll = std::chrono::milliseconds(500);
 constexpr char titleMusic[] = "archonsoflight.ogg";
 
@@ -39,16 +39,6 @@ void runLoadingSteps(Renderer& renderer) {
         if (step.applies && !step.applies()) continue;
         drawLoadingBar(renderer, static_cast<float>(step.percent));
         if (step.run) step.run();
-    }
-}
-
-void runFrameLoop() {
-    while (gameEngine->isRunning()) {
-        auto const deadline = std::chrono::steady_clock::now() + frameTime;
-        gameEngine->renderFrame();
-        gameEngine->pumpEvents();
-        // A slow frame is followed at once by the next: no catching up, no skipping.
-        if (std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_until(deadline);
     }
 }
 
@@ -152,7 +142,7 @@ int runGame(int argc, char* argv[]) {
     gameEngine->setState(std::make_shared<MainMenuState>());
     std::thread inputThread([] { gameEngine->run(); });
 
-    runFrameLoop();
+    runFrameLoop(*gameEngine);
     fadeOut(renderer);
 
     inputThread.join();

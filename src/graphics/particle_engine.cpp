@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/frame_lock.h"
+#include "engine/frame_pacing.h"
 #include "graphics/particle.h"
 #include "graphics/renderer.h"
 
@@ -44,6 +45,9 @@ void ParticleEngine::step() {
         pending.clear();
     }
     if (active.empty()) return;
+    // Particles move without the frame lock: each step asks for the frame that
+    // shows it, the one after the last particle died included.
+    vorrak::frameRequests().requestFrame();
     // By index: an update function may spawn particles, which go to `pending`.
     for (size_t i = 0; i < active.size(); ++i) active[i]->update();
     std::erase_if(active, [](auto const& particle) { return !particle->isAlive(); });

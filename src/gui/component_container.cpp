@@ -4,6 +4,7 @@
 
 #include "engine/clock.h"
 #include "engine/frame_lock.h"
+#include "engine/frame_pacing.h"
 #include "gui/gui_component.h"
 #include "gui/tooltip.h"
 
@@ -145,13 +146,20 @@ void ComponentContainer::updateTooltip() {
         std::lock_guard lock(componentsMutex);
         if (overlay) return;
         hovered = hoveredComponent.lock();
-        if (!hovered || vorrak::steadyNanoseconds() < tooltipDue) return;
+        if (!hovered) return;
+        if (vorrak::steadyNanoseconds() < tooltipDue) {
+            // Nothing else may draw again until then: the frame that opens it is asked for.
+            vorrak::frameRequests().requestFrameAt(tooltipDue);
+            return;
+        }
     }
     auto tooltip = std::make_shared<Tooltip>(hovered);
     std::lock_guard lock(componentsMutex);
     if (overlay) return;
     overlay = tooltip;
     adopt(*overlay);
+    // Made after this frame's drawing: the next one shows it.
+    vorrak::frameRequests().requestFrame();
 }
 
 void ComponentContainer::drawComponents(Renderer& renderer) {

@@ -1,5 +1,6 @@
 #include "gui/game_state.h"
 
+#include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "graphics/renderer.h"
 #include "gui/button.h"
@@ -19,7 +20,7 @@ GameState::GameState(bool withCloseButton) {
 GameState::~GameState() = default;
 
 void GameState::render(Renderer&) {}
-void GameState::update() {}
+void GameState::update() { vorrak::updateChangedNothing(); }
 
 void GameState::close() {
     if (gameEngine) gameEngine->removeState(this);

@@ -7,6 +7,7 @@
 #include "creatures/attribute_table.h"
 #include "creatures/playable_character.h"
 #include "engine/clock.h"
+#include "engine/frame_pacing.h"
 #include "engine/resource_manager.h"
 #include "graphics/renderer.h"
 #include "gui/hud_game.h"
@@ -66,6 +67,8 @@ void LorePerkGainedIndicator::draw(Renderer& renderer) {
     renderer.fillRectF(x, y, w, h, hovered ? Colour(255, 255, 50) : Colour(255, 215, 0), 255);
     if (icon) renderer.drawTexture(icon, x, y, w, h, Colour(0, 0, 0), 255, 0.0f);
     updateStars();
+    // Stars keep coming while it is shown: every frame moves them on.
+    frameRequests().requestFrame();
     for (Star const& star : stars) {
         float const angle = float(random.uniformInt(0, 360));
         if (starTexture) {

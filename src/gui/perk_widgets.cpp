@@ -6,6 +6,7 @@
 
 #include "creatures/attribute_table.h"
 #include "engine/clock.h"
+#include "engine/frame_pacing.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "graphics/renderer.h"
@@ -149,6 +150,8 @@ void LearnPerkButton::draw(Renderer& renderer) {
     if (picture) renderer.drawTexture(picture, x, y, w, h, vorrak::graphics::Colour(0, 0, 0), a, 0.0f);
     renderer.drawTextCentered(title, bounds.x + bounds.w / 2, bounds.y + bounds.h + 16, 4, c, a);
     stepStars(now);
+    // Fading in, or stars moving and twinkling: the next frame shows them on.
+    if (a < 255 || hovered || !stars.empty()) vorrak::frameRequests().requestFrame();
     for (StarParticle const& star : stars) {
         // A new angle every frame: the stars twinkle.
         int const angle = globalRandom.uniformInt(0, 360);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/clock.h"
+#include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 
 namespace vorrak::GUI {
@@ -80,6 +81,8 @@ void TextInputField::draw(Renderer& renderer) {
         caretShown = !caretShown;
         caretDue = now + caretPeriodNanoseconds;
     }
+    // The caret blinks on its own: the frame that turns it is asked for.
+    vorrak::frameRequests().requestFrameAt(caretDue);
 }
 
 }  // namespace vorrak::GUI

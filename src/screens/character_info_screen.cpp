@@ -10,6 +10,7 @@
 #include "creatures/attribute_table.h"
 #include "creatures/player.h"
 #include "engine/frame_lock.h"
+#include "engine/frame_pacing.h"
 #include "engine/resource_manager.h"
 #include "gui/attribute_label.h"
 #include "gui/button.h"
@@ -172,7 +173,11 @@ bool CharacterInfoScreen::handleMouseButtonDown(Uint8 button, int x, int y) {
 
 void CharacterInfoScreen::update() {
     // A spell taken from the quick bar wants its target on the play screen.
-    if (character.getEnergy() <= 0 || character.getPreparedSpell()) close();
+    if (character.getEnergy() <= 0 || character.getPreparedSpell()) {
+        close();
+    } else {
+        vorrak::updateChangedNothing();
+    }
 }
 
 void CharacterInfoScreen::refreshNow() {

@@ -11,6 +11,7 @@
 #include "creatures/creature_rules.h"
 #include "creatures/trait_table.h"
 #include "engine/frame_lock.h"
+#include "engine/frame_pacing.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "game/presentation.h"
@@ -55,6 +56,7 @@ DeathGaze::DeathGaze(std::shared_ptr<Creatures::Creature> const& gazer,
             int64_t const t =
                 std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - since).count();
             auto const g = t < tintNanoseconds ? uint8_t(255.0 * (1.0 - double(t) / double(tintNanoseconds))) : uint8_t(0);
+            if (t < tintNanoseconds) frameRequests().requestFrame();  // the tint goes on changing
             shown->drawSprite(renderer, r.x, r.y, r.w, r.h, Colour(255, g, g), 255);
         });
     victimPicture->setSize(pictureSize, pictureSize);
@@ -83,7 +85,7 @@ void DeathGaze::update() {
         worker = std::thread([this] { run(); });
         return;
     }
-    if (!finished) return;
+    if (!finished) return vorrak::updateChangedNothing();  // the worker's steps change the scene under the frame lock
     if (!damageDealt && victim && chance < roll) {
         damageDealt = true;
         int const amount = victim->getAttribute(AttributeID::MAX_HEALTH) / 2;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/frame_lock.h"
+#include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "engine/resource_manager.h"
 #include "engine/startup.h"
@@ -144,6 +145,8 @@ void MainMenuState::animateBackground() {
     background.reset();
     while (!stopWorker) {
         std::chrono::milliseconds const pause = background.step();
+        // The drawn cells change without the frame lock: the step asks for its frame.
+        vorrak::frameRequests().requestFrame();
         if (pause.count() == 0) continue;
         std::unique_lock lock(pauseMutex);
         pauseEnded.wait_for(lock, pause, [this] { return stopWorker.load(); });

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "engine/frame_lock.h"
+#include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
 #include "engine/resource_manager.h"
@@ -110,7 +111,7 @@ void OptionsScreen::update() {
     }
     // The new size reaches the window, and the preferences the mode it took,
     // with the main thread's next frame.
-    if (!rebuildPending || (gameEngine && gameEngine->isVideoModeSettling())) return;
+    if (!rebuildPending || (gameEngine && gameEngine->isVideoModeSettling())) return vorrak::updateChangedNothing();
     rebuildPending = false;
     rebuild();
 }

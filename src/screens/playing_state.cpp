@@ -9,6 +9,7 @@
 #include "creatures/monster.h"
 #include "creatures/playable_character.h"
 #include "creatures/running_game_seam.h"
+#include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
@@ -333,9 +334,12 @@ bool PlayingState::handleMouseWheel(int delta) {
 void PlayingState::update() {
     auto const player = HudGame::currentPlayer();
     HudGame* hud = HudGame::getCurrent();
-    if (!player || !hud) return;
+    if (!player || !hud) return vorrak::updateChangedNothing();
+    // The probe may change the hero it watches.
+    bool const acted = probe.isActive();
     if (probe.isActive()) probe.observe(player, hud->findItems(*player).size(), hintBox && !hintBox->isClosed());
-    if (std::optional<SpellID::Enum> const spell = hud->getPreparedSpell(*player)) {
+    std::optional<SpellID::Enum> const prepared = hud->getPreparedSpell(*player);
+    if (std::optional<SpellID::Enum> const spell = prepared) {
         SpellProfile const* profile = SpellProfile::getSpellProfile(*spell);
         Level* level = player->getCurrentLevel();
         SpellTargetType::Enum const kind = profile ? profile->getTargetType() : SpellTargetType::SELF;
@@ -359,7 +363,11 @@ void PlayingState::update() {
         }
     }
     if (!hud->getPreparedSpell(*player)) targetAnnounced = false;
-    if (player->getEnergy() <= 0 || !player->isAlive()) hud->endTurn();
+    if (player->getEnergy() <= 0 || !player->isAlive()) {
+        hud->endTurn();
+    } else if (!acted && !prepared) {
+        vorrak::updateChangedNothing();  // the hero's turn goes on and nothing was asked: an idle pass
+    }
 }
 
 void PlayingState::selectTarget(PlayableCharacter& character, Level const& level) {
