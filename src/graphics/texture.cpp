@@ -33,8 +33,10 @@ SDL_Texture* makeTexture(SDL_Surface* surface) {
     return SDL_CreateTextureFromSurface(target, surface);
 }
 
-// Each pixel's colour becomes the mean of its channels (alpha stays).
+// Each pixel's colour becomes the mean of its channels (alpha stays), and a
+// pixel that turns black is keyed out like the sprites' black.
 void makeGreyscale(SDL_Surface* surface) {
+    SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, 0, 0, 0));
     if (surface->format->format != SDL_PIXELFORMAT_ABGR8888 || SDL_LockSurface(surface) != 0) return;
     auto* pixels = static_cast<uint8_t*>(surface->pixels);
     for (int y = 0; y < surface->h; ++y) {
