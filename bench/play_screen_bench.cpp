@@ -1,17 +1,20 @@
-// One whole frame of the play screen at 1920 x 1080: the lit level view of a
-// generated depth-150 level (161 x 161, so the view is full of level) with a hero, the HUD with a filled quick bar and messages,
-// drawn with the game's own pictures. Run from the game folder, or with
-// VORRAK_GAME_DIR naming it. Argument 0: the renderer the game picks; 1: software.
+// One whole frame of the play screen at 1920 x 1080: the level view of a generated depth-150 level (161 x 161, so the
+// view is full of level) lit all over, with a hero, a dozen monsters in view (half of them wounded, so their bars
+// show), a dozen particles (spell sprites, some turning, and hit numbers), the HUD with a filled quick bar and
+// messages, drawn with the game's own pictures. Run from the game folder, or with VORRAK_GAME_DIR naming it;
+// VORRAK_SCREENSHOT_DIR names a folder for a picture of the frame. Argument 0: the renderer the game picks; 1: software.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
+#include "creatures/monster.h"
 #include "creatures/monster_profile.h"
 #include "creatures/playable_character.h"
 #include "creatures/trait_table.h"
@@ -21,6 +24,7 @@
 #include "graphics/font.h"
 #include "graphics/game_view.h"
 #include "graphics/light_map.h"
+#include "graphics/particle.h"
 #include "graphics/particle_engine.h"
 #include "graphics/renderer.h"
 #include "gui/hud_game.h"
@@ -124,7 +128,21 @@ void playScreenFrame1920x1080(benchmark::State& state) {
         globalRandom.seed(1216);
         auto level = std::make_unique<Level>(1, 0, 161, 150);
         vorrak::LevelGenerator::getGenerator(0).generate(*level);
-        Position2D<short> const entrance = level->getEntrance();
+        // Lit all over (deep levels are dark but for the hero's torch), in a warm
+        // light rather than white, so every sprite is tinted as in a lit room.
+        level->getAmbientLight() = {220, 200, 170};
+        // The hero stands on the free tile nearest the middle, so the level fills the view.
+        Position2D<short> entrance = level->getEntrance();
+        for (int ring = 0, found = 0; ring < 40 && !found; ++ring)
+            for (short dx = short(-ring); dx <= ring && !found; ++dx)
+                for (short dy = short(-ring); dy <= ring && !found; ++dy) {
+                    Position2D<short> const p{short(80 + dx), short(80 + dy)};
+                    if (!level->getTile(p).hasFlag(TileFlag::BLOCKS_MOVEMENT | TileFlag::LAVA) &&
+                        level->isUnoccupied(p.x, p.y)) {
+                        entrance = p;
+                        found = 1;
+                    }
+                }
         game->addLevel(std::move(level));
         for (int i = 0; i < 12; ++i) game->addLogText({255, 255, 255}, "The rat bites you. You strike the rat for 4 damage.");
         SaveGame::setCurrent(std::move(game));
@@ -142,6 +160,46 @@ void playScreenFrame1920x1080(benchmark::State& state) {
         for (size_t i = 3; i < 10; ++i) hud.bar.getSlot(i).setSpell(SpellID::Enum(i));
         renderer->setCameraPosition({float(entrance.x), float(entrance.y)});
 
+        // A dozen monsters on free tiles around the hero (the level's own ones in
+        // view are taken away first, so every run shows the same twelve).
+        Level& shown = *running.getLevel(1);
+        auto const inView = [&](Position2D<short> p) {
+            return std::abs(p.x - entrance.x) <= 16 && std::abs(p.y - entrance.y) <= 9;
+        };
+        for (auto const& creature : shown.getAllCreatures())
+            if (creature && creature->getType() == GameObject::MONSTER && inView(creature->getPosition()))
+                shown.removeMonster(*creature);
+        using vorrak::Creatures::MonsterID;
+        MonsterID::Enum const kinds[] = {MonsterID::KOBOLD, MonsterID::TROLL, MonsterID::ZOMBIE,
+                                         MonsterID::GOBLINPEON, MonsterID::MUMMY, MonsterID::VULTURE};
+        int placed = 0;
+        for (short dy = -6; dy <= 6 && placed < 12; dy += 3) {
+            for (short dx = -13; dx <= 13 && placed < 12; dx += 3) {
+                Position2D<short> const p{short(entrance.x + dx), short(entrance.y + dy)};
+                if (p == entrance || !shown.isInBounds(p) || !shown.isUnoccupied(p.x, p.y)) continue;
+                if (shown.getTile(p).hasFlag(TileFlag::BLOCKS_MOVEMENT | TileFlag::LAVA)) continue;
+                auto monster = shown.spawnMonsterAt(p, kinds[placed % 6], false);
+                if (!monster) continue;
+                if (placed % 2 == 0) monster->setHitPoints(std::max(1, monster->getHitPoints() / 2));
+                ++placed;
+            }
+        }
+        state.counters["monsters"] = placed;
+
+        // A dozen particles: spell sprites (every third one turning) and hit numbers.
+        for (int i = 0; i < 12; ++i) {
+            vorrak::graphics::ParticleProperties properties;
+            properties.sprite = ResourceManager::getTexture(
+                ResourceManager::getTextureID(i % 2 ? "particles/blast_fire.png" : "particles/acid_splash.png"));
+            properties.position = Position2D<float>{float(entrance.x - 6 + i), float(entrance.y + (i % 3) - 1)};
+            properties.angle = i % 3 == 0 ? 30.0 : 0.0;
+            properties.alpha = 200;
+            auto particle = vorrak::graphics::makeParticle(properties);
+            if (i % 4 == 0) particle->setText(std::to_string(i + 3));
+            view.particles.addParticle(particle);
+        }
+        view.particles.step();  // adopts them
+
         auto screen = std::make_shared<PlayingState>(running);
         auto frame = [&] {
             renderer->beginFrame();
@@ -150,6 +208,11 @@ void playScreenFrame1920x1080(benchmark::State& state) {
             renderer->endFrame();
         };
         frame();  // first use loads the pictures and glyphs
+        if (char const* shots = std::getenv("VORRAK_SCREENSHOT_DIR")) {
+            // To look at what is measured: the frame as the player would see it.
+            renderer->takeScreenshot(fs::path(shots) / "play-screen-1920x1080.png");
+            frame();
+        }
         state.counters["levelSize"] = double(SaveGame::getCurrent()->getLevel(1)->getSize());
         for (auto _ : state) frame();
         state.SetLabel(state.range(0) ? "software" : "auto");

@@ -101,8 +101,14 @@ void Particle::draw(Renderer& renderer, Position2D<float> const& origin) {
         if (SDL_Texture* texture = sprite->getSDLTexture()) {
             SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
             SDL_SetTextureAlphaMod(texture, alpha);
-            SDL_RenderCopyEx(renderer.getSDLRenderer(), texture, nullptr, &rect, angle, nullptr,
-                             flip == vorrak::graphics::ParticleFlip::HORIZONTAL ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            bool const flipped = flip == vorrak::graphics::ParticleFlip::HORIZONTAL;
+            // An unturned sprite takes the plain copy: the same picture, without
+            // the software renderer's costly rotation path.
+            if (angle == 0.0 && !flipped)
+                SDL_RenderCopy(renderer.getSDLRenderer(), texture, nullptr, &rect);
+            else
+                SDL_RenderCopyEx(renderer.getSDLRenderer(), texture, nullptr, &rect, angle, nullptr,
+                                 flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         }
     }
     if (!text.empty())

@@ -169,6 +169,7 @@ Renderer::Renderer(int requestedWidth, int requestedHeight, bool fullscreen, std
         writeLogf(LogLevel::INFO, "Render to texture supported: {}", yesNo(renderToTextureSupported));
         writeLogf(LogLevel::INFO, "VSYNC enabled: {}", yesNo(info.flags & SDL_RENDERER_PRESENTVSYNC));
         compositorEnabled = std::string_view(info.name) == "software";
+        softwareWindowRenderer = compositorEnabled;
     }
 
     updateLogicalSize();
@@ -362,6 +363,15 @@ void Renderer::renderToDisk(std::filesystem::path const& path, std::function<voi
 void Renderer::drawTexture(Texture* texture, float x, float y, float w, float h, vorrak::graphics::Colour const& colour,
                            uint8_t alpha, float angle) {
     if (!texture || !renderer) return;
+    if (compositor.isDrawing()) {
+        if (angle == 0.0f) {
+            // SDL's software renderer truncates the rectangle to whole pixels too.
+            if (auto const* sprite = texture->getPreparedSprite(nullptr, int(w), int(h), false))
+                compositor.draw(*sprite, int(x), int(y), colour, alpha);
+            return;
+        }
+        endTiles();
+    }
     SDL_Texture* image = texture->getSDLTexture();
     if (!image) return;
     SDL_SetTextureAlphaMod(image, alpha);
@@ -379,6 +389,14 @@ void Renderer::drawTexture(Texture* texture, float x, float y, float w, float h,
 void Renderer::drawTextureRect(Texture* texture, SDL_Rect const* destination, uint8_t r, uint8_t g, uint8_t b,
                                uint8_t alpha) {
     if (!texture || !renderer) return;
+    if (compositor.isDrawing()) {
+        if (destination) {
+            if (auto const* sprite = texture->getPreparedSprite(nullptr, destination->w, destination->h, false))
+                compositor.draw(*sprite, destination->x, destination->y, {r, g, b}, alpha);
+            return;
+        }
+        endTiles();
+    }
     SDL_Texture* image = texture->getSDLTexture();
     if (!image) return;
     SDL_SetTextureAlphaMod(image, alpha);
@@ -389,6 +407,12 @@ void Renderer::drawTextureRect(Texture* texture, SDL_Rect const* destination, ui
 void Renderer::drawTexturePart(Texture* texture, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,
                                vorrak::graphics::Colour const& colour, uint8_t alpha) {
     if (!texture || !renderer) return;
+    if (compositor.isDrawing()) {
+        SDL_Rect const part{sx, sy, sw, sh};
+        if (auto const* sprite = texture->getPreparedSprite(&part, dw, dh, greyscale))
+            compositor.draw(*sprite, dx, dy, colour, alpha);
+        return;
+    }
     SDL_Texture* image = greyscale ? texture->getGreyscaleTexture() : texture->getSDLTexture();
     if (!image) return;
     sourceRect = {sx, sy, sw, sh};
@@ -402,6 +426,14 @@ void Renderer::drawTexturePart(Texture* texture, int sx, int sy, int sw, int sh,
 // and one that covers the whole drawing area is a clear.
 void Renderer::fillRect(SDL_Rect const* rect, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha) {
     if (!renderer) return;
+    if (compositor.isDrawing()) {
+        // As SDL's software renderer fills: at least one pixel each way.
+        if (rect)
+            compositor.fill(rect->x, rect->y, std::max(rect->w, 1), std::max(rect->h, 1), {r, g, b}, alpha);
+        else
+            compositor.fill(0, 0, width, height, {r, g, b}, alpha);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(renderer, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, r, g, b, alpha);
     if (alpha == 255 && coversDrawingArea(renderer, rect ? SDL_FRect{float(rect->x), float(rect->y), float(rect->w),
@@ -416,6 +448,15 @@ void Renderer::fillRect(SDL_Rect const* rect, uint8_t r, uint8_t g, uint8_t b, u
 
 void Renderer::fillRectF(SDL_FRect const* rect, vorrak::graphics::Colour const& colour, uint8_t alpha) {
     if (!renderer) return;
+    if (compositor.isDrawing()) {
+        // SDL's software renderer truncates to whole pixels, at least one each way.
+        if (rect)
+            compositor.fill(int(rect->x), int(rect->y), std::max(int(rect->w), 1), std::max(int(rect->h), 1), colour,
+                            alpha);
+        else
+            compositor.fill(0, 0, width, height, colour, alpha);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(renderer, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, alpha);
     if (alpha == 255 && coversDrawingArea(renderer, rect ? *rect : SDL_FRect{0, 0, float(width), float(height)},
@@ -431,8 +472,39 @@ void Renderer::setTileCompositorEnabled(bool on) {
     compositorEnabled = on;
 }
 
+SDL_Surface* Renderer::windowPictureForTiles() {
+    if (!softwareWindowRenderer || !window || SDL_GetRenderTarget(renderer)) return nullptr;
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+    SDL_RenderGetLogicalSize(renderer, &logicalWidth, &logicalHeight);
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer, &viewport);
+    if (logicalWidth != 0 || logicalHeight != 0 || scaleX != 1.0f || scaleY != 1.0f || SDL_RenderIsClipEnabled(renderer) ||
+        viewport.x != 0 || viewport.y != 0 || viewport.w != width || viewport.h != height)
+        return nullptr;
+    // What SDL has queued (the frame's clear) lands before the compositor draws.
+    if (SDL_RenderFlush(renderer) != 0) return nullptr;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w != width || surface->h != height || !surface->pixels) return nullptr;
+    Uint32 const format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    return surface;
+}
+
 void Renderer::beginTiles() {
     if (!compositorEnabled || !renderer || compositor.isDrawing() || width <= 0 || height <= 0) return;
+    // Straight into the window's picture, which beginFrame cleared: no second
+    // clear and no copy of a whole frame.
+    if (SDL_Surface* surface = windowPictureForTiles()) {
+        if (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0) {
+            tileSurface = surface;
+            compositor.begin(static_cast<uint32_t*>(surface->pixels), surface->pitch, width, height, false);
+            return;
+        }
+    }
     if (!frameTexture || frameTextureWidth != width || frameTextureHeight != height) {
         if (frameTexture) SDL_DestroyTexture(frameTexture);
         frameTexture =
@@ -468,12 +540,18 @@ void Renderer::drawTile(Texture* texture, int x, int y, int w, int h, vorrak::gr
 void Renderer::endTiles() {
     if (!compositor.isDrawing()) return;
     compositor.end();
+    if (tileSurface) {
+        if (SDL_MUSTLOCK(tileSurface)) SDL_UnlockSurface(tileSurface);
+        tileSurface = nullptr;
+        return;
+    }
     SDL_UnlockTexture(frameTexture);
     SDL_RenderCopy(renderer, frameTexture, nullptr, nullptr);
 }
 
 void Renderer::drawTileCursor(Position2D<short> const& tile, vorrak::graphics::Colour const& colour, uint8_t alpha) {
     if (!renderer) return;
+    endTiles();  // drawn by SDL, over everything so far
     Texture* cursor = ResourceManager::getTexture(ResourceManager::getTextureID("cursor.png"));
     if (!cursor) return;
     SDL_Texture* image = cursor->getSDLTexture();

@@ -102,12 +102,16 @@ public:
         SDL_FRect rect{x, y, w, h};
         fillRectF(&rect, colour, alpha);
     }
-    // Tile batches: the level's tile passes (backgrounds, foregrounds, their
-    // light). While a batch is open and the compositor is on, drawTile goes into
-    // the compositor's frame picture, which endTiles copies into the frame in
-    // one piece; otherwise drawTile is drawTexture. A batch replaces whatever
-    // the frame showed before it, so it comes first in a frame (the level
-    // view, the menu's maze); everything drawn after it goes on top.
+    // Tile batches: the level view (tiles, items, creatures and their bars) and
+    // the menu's maze. While a batch is open and the compositor is on, drawTile,
+    // drawTexture, drawTexturePart, drawTextureRect and the fills go into the
+    // compositor: straight into the window's picture where the software renderer
+    // draws there unscaled, else into a picture of its own that endTiles copies
+    // into the frame in one piece. A draw the compositor does not make (text, a
+    // turned sprite, the tile cursor, SDL called directly) must not happen inside
+    // a batch, or it closes the batch first (the renderer's own operations do),
+    // so the order of the picture stays. A batch comes first in a frame: what was
+    // drawn before it may be covered; everything drawn after it goes on top.
     void beginTiles();
     void drawTile(Texture* texture, int x, int y, int w, int h, vorrak::graphics::Colour const& light,
                   uint8_t alpha = 255);
@@ -197,8 +201,14 @@ private:
     std::optional<VideoMode> pendingVideoMode;
     std::function<void(Renderer&)> cursorDrawer;
 
+    // The window's own picture when the compositor can draw into it directly
+    // (flushes what SDL has queued); null otherwise.
+    SDL_Surface* windowPictureForTiles();
+
     vorrak::graphics::TileCompositor compositor;
     bool compositorEnabled = false;
+    bool softwareWindowRenderer = false;  // the software renderer draws into the window's surface
+    SDL_Surface* tileSurface = nullptr;   // the window's picture while a batch draws into it
     SDL_Texture* frameTexture = nullptr;  // streaming, the drawing size; the compositor's picture
     int frameTextureWidth = 0;
     int frameTextureHeight = 0;

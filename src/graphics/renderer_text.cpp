@@ -68,6 +68,7 @@ int Renderer::getFontHeight(FontSize size) { return getGlyphSize(size, ' ').heig
 
 TextSize Renderer::renderText(bool measureOnly, std::string const& text, int x, int y, FontSize size,
                               vorrak::graphics::Colour const& colour, uint8_t alpha) {
+    if (!measureOnly) endTiles();  // glyphs are drawn by SDL, over everything so far
     FontSink sink(*this, renderer, font, size, alpha);
     auto const extent = text::layoutText(text, x, y, getFontHeight(size), toRGB(colour), sink, measureOnly);
     return {extent.width, extent.height};

@@ -1,5 +1,6 @@
 #include "graphics/texture.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "engine/game_engine.h"
@@ -32,17 +33,51 @@ SDL_Texture* makeTexture(SDL_Surface* surface) {
     return SDL_CreateTextureFromSurface(target, surface);
 }
 
+// Each pixel's colour becomes the mean of its channels (alpha stays), and a
+// pixel that turns black is keyed out like the sprites' black.
+void makeGreyscale(SDL_Surface* surface) {
+    SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (surface->format->format != SDL_PIXELFORMAT_ABGR8888 || SDL_LockSurface(surface) != 0) return;
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y) {
+        uint8_t* p = pixels + static_cast<size_t>(y) * surface->pitch;
+        for (int x = 0; x < surface->w; ++x, p += 4) {
+            auto const grey = static_cast<uint8_t>((p[0] + p[1] + p[2]) / 3);
+            p[0] = p[1] = p[2] = grey;
+        }
+    }
+    SDL_UnlockSurface(surface);
+}
+
 }  // namespace
 
 Texture::Texture(std::filesystem::path const& p, uint32_t textureId) : id(textureId), path(p.string()) {}
 
 Texture::~Texture() { release(); }
 
-vorrak::graphics::PreparedSprite const* Texture::getPreparedSprite(int w, int h) {
-    if (prepared && prepared->width == w && prepared->height == h) return prepared.get();
-    if (w <= 0 || h <= 0) return nullptr;
+vorrak::graphics::PreparedSprite const* Texture::getPreparedSprite(SDL_Rect const* part, int w, int h,
+                                                                   bool greyscale) {
+    SDL_Rect const wanted = part ? *part : SDL_Rect{0, 0, 0, 0};
+    for (size_t i = 0; i < prepared.size(); ++i) {
+        Prepared& entry = prepared[i];
+        if (entry.sprite->width != w || entry.sprite->height != h || entry.greyscale != greyscale ||
+            entry.part.x != wanted.x || entry.part.y != wanted.y || entry.part.w != wanted.w ||
+            entry.part.h != wanted.h)
+            continue;
+        if (i > 0) std::rotate(prepared.begin(), prepared.begin() + long(i), prepared.begin() + long(i) + 1);
+        return prepared.front().sprite.get();
+    }
+    if (w <= 0 || h <= 0 || (part && (part->w <= 0 || part->h <= 0))) return nullptr;
     if (!surface) load();
     if (!surface) return nullptr;
+    // The greyscale picture is made from a copy: the surface keeps its colours
+    // for every other sprite made from it.
+    SDL_Surface* source = surface;
+    if (greyscale) {
+        source = SDL_DuplicateSurface(surface);
+        if (!source) return nullptr;
+        makeGreyscale(source);
+    }
     // Scaled by SDL's own software renderer, with the scaling the render quality
     // setting chose: the picture is the one SDL would draw, and the work is done
     // once instead of in every frame.
@@ -53,17 +88,20 @@ vorrak::graphics::PreparedSprite const* Texture::getPreparedSprite(int w, int h)
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(sprite->pixels.data(), w, h, 32, w * 4,
                                                              SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* scaler = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
-    SDL_Texture* image = scaler ? SDL_CreateTextureFromSurface(scaler, surface) : nullptr;
+    SDL_Texture* image = scaler ? SDL_CreateTextureFromSurface(scaler, source) : nullptr;
     bool const drawn = image && SDL_SetTextureBlendMode(image, SDL_BLENDMODE_NONE) == 0 &&
-                       SDL_RenderCopy(scaler, image, nullptr, nullptr) == 0 && SDL_RenderFlush(scaler) == 0;
+                       SDL_RenderCopy(scaler, image, part, nullptr) == 0 && SDL_RenderFlush(scaler) == 0;
     if (!drawn) writeLogf(LogLevel::WARNING, "Unable to create texture from {}! ({})", path, SDL_GetError());
     if (image) SDL_DestroyTexture(image);
     if (scaler) SDL_DestroyRenderer(scaler);
     if (target) SDL_FreeSurface(target);
+    if (source != surface) SDL_FreeSurface(source);
     if (!drawn) return nullptr;
     sprite->classify();
-    prepared = std::move(sprite);
-    return prepared.get();
+    constexpr size_t kept = 12;
+    if (prepared.size() >= kept) prepared.pop_back();
+    prepared.insert(prepared.begin(), Prepared{wanted, greyscale, std::move(sprite)});
+    return prepared.front().sprite.get();
 }
 
 void Texture::load() {
@@ -109,18 +147,13 @@ SDL_Texture* Texture::getGreyscaleTexture() {
     if (greyscaleTexture) return greyscaleTexture;
     if (!surface) load();
     if (!surface) return nullptr;
-    if (surface->format->format == SDL_PIXELFORMAT_ABGR8888 && SDL_LockSurface(surface) == 0) {
-        auto* pixels = static_cast<uint8_t*>(surface->pixels);
-        for (int y = 0; y < surface->h; ++y) {
-            uint8_t* p = pixels + static_cast<size_t>(y) * surface->pitch;
-            for (int x = 0; x < surface->w; ++x, p += 4) {
-                auto const grey = static_cast<uint8_t>((p[0] + p[1] + p[2]) / 3);
-                p[0] = p[1] = p[2] = grey;
-            }
-        }
-        SDL_UnlockSurface(surface);
-    }
-    greyscaleTexture = makeTexture(surface);
+    // From a copy: greying the surface itself would turn every sprite made
+    // from it later (another size, the compositor's) grey too.
+    SDL_Surface* grey = SDL_DuplicateSurface(surface);
+    if (!grey) return nullptr;
+    makeGreyscale(grey);
+    greyscaleTexture = makeTexture(grey);
+    SDL_FreeSurface(grey);
     if (!greyscaleTexture) {
         writeLogf(LogLevel::WARNING, "Unable to create texture from {}! ({})", path, SDL_GetError());
     }
@@ -144,7 +177,7 @@ void Texture::release() {
     texture = nullptr;
     greyscaleTexture = nullptr;
     surface = nullptr;
-    prepared.reset();
+    prepared.clear();
 }
 
 std::string Texture::toTextCode() const {

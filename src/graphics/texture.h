@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/non_copyable.h"
 
@@ -33,7 +34,14 @@ public:
     // The image scaled to width x height the way the renderer scales it, in the
     // frame's pixel format, made once per size and kept until release (the tile
     // compositor draws it). Null when the image can't be loaded.
-    vorrak::graphics::PreparedSprite const* getPreparedSprite(int width, int height);
+    vorrak::graphics::PreparedSprite const* getPreparedSprite(int width, int height) {
+        return getPreparedSprite(nullptr, width, height, false);
+    }
+    // The same for a part of the image (null: the whole), from the greyscale
+    // picture when asked. A few sizes and parts are kept (a sheet's frames, the
+    // sizes of two zoom steps); the one used longest ago makes room.
+    vorrak::graphics::PreparedSprite const* getPreparedSprite(SDL_Rect const* part, int width, int height,
+                                                              bool greyscale);
     // Drops both textures and the surface; the next use loads again.
     void release();
     // The inline-icon text code: 0x1E and the id, lowest byte first.
@@ -52,5 +60,10 @@ private:
     SDL_Texture* greyscaleTexture = nullptr;
     int width = -1;
     int height = -1;
-    std::unique_ptr<vorrak::graphics::PreparedSprite> prepared;
+    struct Prepared {
+        SDL_Rect part;  // w == 0: the whole image
+        bool greyscale;
+        std::unique_ptr<vorrak::graphics::PreparedSprite> sprite;
+    };
+    std::vector<Prepared> prepared;  // the most recently used first
 };

@@ -181,12 +181,12 @@ bool TileCompositor::setLoops(PixelLoops wanted) {
     return true;
 }
 
-void TileCompositor::begin(uint32_t* pixels, int pitch, int w, int h) {
+void TileCompositor::begin(uint32_t* pixels, int pitch, int w, int h, bool clear) {
     target = pixels;
     pitchPixels = pitch / 4;
     width = w;
     height = h;
-    if (!target) return;
+    if (!target || !clear) return;
     for (int y = 0; y < height; ++y) std::fill_n(target + size_t(y) * size_t(pitchPixels), size_t(width), alphaMask);
 }
 
@@ -211,6 +211,36 @@ void TileCompositor::draw(PreparedSprite const& sprite, int x, int y, Colour con
             loop.modulate(dst, src, n, mod);
         else
             loop.blend(dst, src, n, mod);
+    }
+}
+
+void TileCompositor::fill(int x, int y, int w, int h, Colour const& colour, uint8_t alpha) {
+    if (!target || alpha == 0) return;
+    int const left = std::max(x, 0);
+    int const top = std::max(y, 0);
+    int const right = std::min(x + w, width);
+    int const bottom = std::min(y + h, height);
+    if (left >= right || top >= bottom) return;
+    int const n = right - left;
+    if (alpha == 255) {
+        uint32_t const pixel = alphaMask | uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b;
+        for (int row = top; row < bottom; ++row)
+            std::fill_n(target + size_t(row) * size_t(pitchPixels) + size_t(left), size_t(n), pixel);
+        return;
+    }
+    // SDL's blended fill: the colour premultiplied by alpha, plus what is there
+    // times (255 - alpha), each product divided by 255 and truncated.
+    uint32_t const r = uint32_t(colour.r) * alpha / 255;
+    uint32_t const g = uint32_t(colour.g) * alpha / 255;
+    uint32_t const b = uint32_t(colour.b) * alpha / 255;
+    uint32_t const inverse = 255u - alpha;
+    for (int row = top; row < bottom; ++row) {
+        uint32_t* dst = target + size_t(row) * size_t(pitchPixels) + size_t(left);
+        for (int i = 0; i < n; ++i) {
+            uint32_t const d = dst[i];
+            dst[i] = alphaMask | (r + inverse * channel(d, 16) / 255) << 16 | (g + inverse * channel(d, 8) / 255) << 8 |
+                     (b + inverse * channel(d, 0) / 255);
+        }
     }
 }
 

@@ -39,12 +39,15 @@ public:
     TileCompositor() : loops(detectPixelLoops()) {}
 
     // Starts a picture of width x height pixels in the caller's buffer (rows of
-    // pitch bytes), cleared to opaque black.
-    void begin(uint32_t* pixels, int pitch, int width, int height);
+    // pitch bytes), cleared to opaque black, or drawn over what the buffer holds.
+    void begin(uint32_t* pixels, int pitch, int width, int height, bool clear = true);
     // The sprite with its top-left corner at (x, y), clipped to the picture,
     // each colour channel modulated by light, alpha by alpha, blended over what
     // is there.
     void draw(PreparedSprite const& sprite, int x, int y, Colour const& light, uint8_t alpha = 255);
+    // The rectangle filled with the colour, clipped to the picture: stored where
+    // alpha is 255, else blended over what is there as SDL blends its fills.
+    void fill(int x, int y, int w, int h, Colour const& colour, uint8_t alpha);
     void end() { target = nullptr; }
     bool isDrawing() const { return target != nullptr; }
 

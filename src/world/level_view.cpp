@@ -121,20 +121,22 @@ std::vector<VisibleTile> Level::getVisibleTiles(Renderer& renderer, Position2D<f
 void Level::draw(Renderer& renderer, Position2D<float> const& camera,
                  vorrak::Creatures::Creature const& viewer) const {
     std::vector<VisibleTile> const visible = getVisibleTiles(renderer, camera);
+
+    // The whole view is one tile batch: sprites and bars go through the
+    // compositor, which the renderer closes itself before any draw it does not
+    // make (an item's count, a turned sprite).
+    renderer.beginTiles();
     int const tw = renderer.getTileWidth();
     int const th = renderer.getTileHeight();
     Colour const white(255, 255, 255);
     bool const sense = viewer.getTraitLevel(TraitID::SENSE_MONSTERS) != 0;
 
     // 1. Tiles, and mimics shown through their chests to a viewer who senses
-    // monsters. The tiles go into one batch; the mimics, drawn on top of their
-    // own tiles only, follow it.
-    renderer.beginTiles();
+    // monsters, on top of their own tiles only.
     for (VisibleTile const& entry : visible) {
         Tile const& tile = tiles[size_t(entry.tile.x)][size_t(entry.tile.y)];
         if (!isBlack(entry.light)) tile.draw(renderer, entry.screenX, entry.screenY, tw, th, entry.light);
     }
-    renderer.endTiles();
     if (sense)
         for (VisibleTile const& entry : visible) {
             Tile const& tile = tiles[size_t(entry.tile.x)][size_t(entry.tile.y)];
@@ -148,11 +150,29 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
     bool const treasureHunter = viewer.getTraitLevel(TraitID::TREASURE_HUNTER) != 0;
     bool const crystalMage = viewer.getTraitLevel(TraitID::CRYSTAL_MAGE) != 0;
     bool const herbalism = viewer.getTraitLevel(TraitID::HERBALISM) != 0;
-    for (VisibleTile const& entry : visible) {
-        std::vector<ItemPtr> const here = getItemsAt(entry.tile);
-        Colour colour = treasureHunter ? white : entry.light;  // once white, white for the rest of the tile
-        for (ItemPtr const& item : here) {
+    auto const tileKey = [this](Position2D<short> const& p) { return size_t(p.x) * size_t(size) + size_t(p.y); };
+    // The level's items are gathered once for the whole view (a deep level holds
+    // thousands), in list order per tile as getItemsAt gives them.
+    std::vector<std::pair<uint32_t, ItemPtr>> itemsInView;
+    {
+        std::vector<bool> shown(size_t(size) * size_t(size), false);
+        for (VisibleTile const& entry : visible) shown[tileKey(entry.tile)] = true;
+        for (ItemPtr& item : getItems()) {
             if (!item) continue;
+            Position2D<short> const p = item->getPosition();
+            if (p.x < 0 || p.y < 0 || p.x >= size || p.y >= size || !shown[tileKey(p)]) continue;
+            itemsInView.emplace_back(uint32_t(tileKey(p)), std::move(item));
+        }
+        std::stable_sort(itemsInView.begin(), itemsInView.end(),
+                         [](auto const& a, auto const& b) { return a.first < b.first; });
+    }
+    for (VisibleTile const& entry : visible) {
+        auto const key = uint32_t(tileKey(entry.tile));
+        auto const first = std::lower_bound(itemsInView.begin(), itemsInView.end(), key,
+                                            [](auto const& held, uint32_t k) { return held.first < k; });
+        Colour colour = treasureHunter ? white : entry.light;  // once white, white for the rest of the tile
+        for (auto at = first; at != itemsInView.end() && at->first == key; ++at) {
+            ItemPtr const& item = at->second;
             if ((crystalMage && item->getId() == ids::ITEM_CRYSTAL_BLUE) ||
                 (herbalism && item->getType() == ItemType::HERB))
                 colour = white;
@@ -191,7 +211,10 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
 
     // 4. Playable characters, the viewer last so that it is drawn on top.
     auto* game = vorrak::graphics::RunningGameView::getCurrent();
-    if (!game) return;
+    if (!game) {
+        renderer.endTiles();
+        return;
+    }
     auto characters = game->getPlayableCharacters();
     std::stable_partition(characters.begin(), characters.end(),
                           [&](auto const& character) { return character.get() != &viewer; });
@@ -204,4 +227,5 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
         drawWater(*at);
         character->render(renderer, at->screenX, at->screenY, tw, th, at->light, 255);
     }
+    renderer.endTiles();
 }

@@ -4,6 +4,8 @@
 // are compared pixel by pixel.
 #include "graphics/tile_compositor.h"
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "graphics/texture.h"
@@ -214,5 +216,144 @@ TEST_F(TileCompositorPicture, DrawingAfterTheBatchGoesOnTop) {
     EXPECT_EQ(readPixel(renderer, 100, 100), (Pixel{0, 0, 0, 255}));
     renderer.endFrame();
 }
+
+// Creatures, items and their bars go through the compositor while the level's
+// batch is open: every kind of draw they make looks as SDL draws it, and a draw
+// the compositor does not make itself (text, a turned sprite, the tile cursor)
+// still lands in order, under what follows it.
+struct FrameSpriteCase {
+    char const* name;
+    std::function<void(Renderer&)> draw;
+};
+
+void writeFrameCreatureSprites() {
+    // A creature with keyed-out black around it and a soft rim.
+    writeImage("graphics/creature.png", 32, 32, [](int x, int y) {
+        int const d = (x - 16) * (x - 16) + (y - 14) * (y - 14);
+        if (d > 196) return Pixel{0, 0, 0, 255};
+        return Pixel{90 + x * 5, 200 - y * 4, 30 + (x * y) % 150, d > 120 ? 255 - (d - 120) * 3 : 255};
+    });
+    // A character sheet: eight frames of 24 x 24 in a row.
+    writeImage("graphics/sheet.png", 192, 24, [](int x, int y) {
+        if ((x % 24 - 12) * (x % 24 - 12) + (y - 12) * (y - 12) > 110) return Pixel{0, 0, 0, 255};
+        return Pixel{x, 255 - y * 7, (x / 24) * 30, 255};
+    });
+    writeImage("graphics/icon.png", 16, 16, [](int x, int y) { return Pixel{250, x * 16, y * 16, 128 + x * 8}; });
+}
+
+std::vector<FrameSpriteCase> frameSpriteCases() {
+    auto texture = [](char const* name) { return ResourceManager::getTexture(ResourceManager::getTextureID(name)); };
+    Colour const white{255, 255, 255};
+    Colour const dusk{150, 120, 200};
+    return {
+        {"whole sprites in light, white and faded",
+         [=](Renderer& r) {
+             for (int i = 0; i < 12; ++i)
+                 r.drawTexture(texture("creature.png"), float(30 + i * 61), float(40 + i * 37), 64.0f, 64.0f,
+                               i % 3 == 0 ? white : dusk, uint8_t(i % 4 == 0 ? 85 : 255), 0.0f);
+         }},
+        {"sprites off every edge and at other sizes",
+         [=](Renderer& r) {
+             r.drawTexture(texture("creature.png"), -20.0f, -30.0f, 64.0f, 64.0f, dusk, 255, 0.0f);
+             r.drawTexture(texture("creature.png"), 770.0f, 560.0f, 64.0f, 64.0f, white, 255, 0.0f);
+             r.drawTexture(texture("icon.png"), -5.0f, 300.0f, 21.0f, 21.0f, white, 255, 0.0f);
+             r.drawTexture(texture("icon.png"), 100.0f, 300.0f, 32.0f, 32.0f, dusk, 200, 0.0f);
+             r.drawTexture(texture("creature.png"), 300.0f, 300.0f, 48.0f, 48.0f, dusk, 255, 0.0f);
+         }},
+        {"frames of a sheet, whole and half sunk",
+         [=](Renderer& r) {
+             for (int frame = 0; frame < 8; ++frame) {
+                 r.drawTexturePart(texture("sheet.png"), frame * 24, 0, 24, 24, 40 + frame * 70, 100, 64, 64, dusk, 255);
+                 r.drawTexturePart(texture("sheet.png"), frame * 24, 0, 24, 12, 40 + frame * 70, 200, 64, 32, white, 255);
+                 r.drawTexturePart(texture("sheet.png"), frame * 24, 12, 24, 12, 40 + frame * 70, 232, 64, 32, white, 127);
+             }
+         }},
+        {"greyscale frames, then the same sprites in colour at a new size",
+         [=](Renderer& r) {
+             r.setGreyscale(true);
+             r.drawTexturePart(texture("sheet.png"), 24, 0, 24, 24, 100, 100, 64, 64, dusk, 255);
+             r.drawTexturePart(texture("creature.png"), 0, 0, 32, 32, 200, 100, 64, 64, white, 255);
+             r.setGreyscale(false);
+             r.drawTexturePart(texture("sheet.png"), 24, 0, 24, 24, 100, 200, 40, 40, dusk, 255);
+             r.drawTexture(texture("creature.png"), 200.0f, 200.0f, 40.0f, 40.0f, white, 255, 0.0f);
+         }},
+        {"health and armour bars over sprites",
+         [=](Renderer& r) {
+             for (int i = 0; i < 6; ++i) {
+                 float const x = float(60 + i * 100);
+                 r.drawTexture(texture("creature.png"), x, 300.0f, 64.0f, 64.0f, dusk, 255, 0.0f);
+                 r.fillRectF(x, 300.0f, 64.0f, 4.0f, Colour(64, 64, 64) * 0.7f, 128);
+                 r.fillRectF(x, 300.0f, std::floor(64.0f * float(i) / 5.0f), 4.0f, Colour(178, 34, 34), 128);
+                 r.fillRectF(x, 304.0f, 0.0f, 4.0f, Colour(150, 150, 150), 128);  // nothing left
+             }
+             r.fillRect(SDL_Rect{700, 500, 30, 20}, 0, 200, 100, 255);
+             r.fillRectF(690.5f, 510.5f, 30.7f, 5.2f, Colour(255, 255, 0), 90);
+         }},
+        {"text, a turned sprite and the tile cursor in the middle of the batch",
+         [=](Renderer& r) {
+             r.drawTexture(texture("creature.png"), 100.0f, 100.0f, 64.0f, 64.0f, dusk, 255, 0.0f);
+             r.drawText("3", 140, 130, 3, dusk, 255);
+             r.drawTexture(texture("creature.png"), 120.0f, 110.0f, 64.0f, 64.0f, white, 255, 0.0f);
+             r.drawTexture(texture("creature.png"), 300.0f, 100.0f, 64.0f, 64.0f, white, 255, 30.0f);
+             r.drawTileCursor({3, 3}, Colour(255, 255, 0), 128);
+             r.drawTexture(texture("icon.png"), 310.0f, 110.0f, 32.0f, 32.0f, white, 255, 0.0f);
+         }},
+    };
+}
+
+std::vector<uint32_t> drawFrameSpriteCase(Renderer& renderer, FrameSpriteCase const& drawing) {
+    renderer.beginFrame();
+    renderer.beginTiles();
+    Texture* wall = ResourceManager::getTexture(ResourceManager::getTextureID("wall.png"));
+    for (int y = 0; y < frameHeight; y += 64)
+        for (int x = 0; x < frameWidth; x += 64) renderer.drawTile(wall, x, y, 64, 64, Colour(120, 110, 100));
+    drawing.draw(renderer);
+    renderer.endTiles();
+    std::vector<uint32_t> frame = readFrame(renderer);
+    renderer.endFrame();
+    return frame;
+}
+
+class FrameCompositorSprites : public GraphicsTest, public ::testing::WithParamInterface<char const*> {};
+
+TEST_P(FrameCompositorSprites, CreatureAndItemDrawsLookAsSDLDrawsThem) {
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, GetParam(), SDL_HINT_OVERRIDE);
+    writeSprites();
+    writeFrameCreatureSprites();
+    Renderer& renderer = makeRenderer(frameWidth, frameHeight);
+    renderer.loadFont("");
+    ASSERT_TRUE(renderer.isTileCompositorEnabled());
+    for (FrameSpriteCase const& drawing : frameSpriteCases()) {
+        renderer.setTileCompositorEnabled(false);
+        std::vector<uint32_t> const expected = drawFrameSpriteCase(renderer, drawing);
+        renderer.setTileCompositorEnabled(true);
+        for (PixelLoops loops : loopsHere()) {
+            ASSERT_TRUE(renderer.getTileCompositor().setLoops(loops));
+            std::vector<uint32_t> const frame = drawFrameSpriteCase(renderer, drawing);
+            int worst = 0;
+            int worstAt = 0;
+            int changed = 0;
+            for (std::size_t k = 0; k < frame.size(); ++k) {
+                for (int shift : {0, 8, 16}) {
+                    int const difference =
+                        std::abs(int((frame[k] >> shift) & 0xFF) - int((expected[k] >> shift) & 0xFF));
+                    if (difference > worst) {
+                        worst = difference;
+                        worstAt = int(k);
+                    }
+                }
+            }
+            for (uint32_t p : expected) changed += (p & 0xFFFFFF) != 0;
+            ASSERT_GT(changed, frameWidth * frameHeight / 2) << drawing.name << ": SDL drew next to nothing";
+            EXPECT_LE(worst, 1) << drawing.name << ", " << vorrak::graphics::pixelLoopsName(loops) << ", scaling "
+                                << GetParam() << ": at (" << worstAt % frameWidth << ", " << worstAt / frameWidth
+                                << ") " << std::hex << frame[size_t(worstAt)] << " instead of "
+                                << expected[size_t(worstAt)];
+        }
+    }
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scaling, FrameCompositorSprites, ::testing::Values("nearest", "best"));
 
 }  // namespace

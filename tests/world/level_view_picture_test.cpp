@@ -1,6 +1,7 @@
 // A level drawn with the game's own sprites looks the same whether SDL's
 // software renderer or the tile compositor draws its tiles: every background
-// and foreground kind, in the light of the light map, at full HD.
+// and foreground kind, in the light of the light map, at full HD; and the
+// items, monsters (wounded, under spells) and the viewer drawn over them.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -9,7 +10,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "ability/spell_profile.h"
+#include "creatures/attribute_table.h"
+#include "creatures/monster.h"
+#include "creatures/monster_profile.h"
+#include "creatures/trait_table.h"
 #include "engine/resource_manager.h"
+#include "items/item_creation.h"
+#include "items/item_kinds.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
 #include "graphics/view_fakes.h"
@@ -91,6 +99,94 @@ TEST(LevelViewPicture, TheCompositorDrawsTheGamesTilesAsSDLDoes) {
         }
         vorrak::testing::LogCapture quiet;
         ResourceManager::releaseAllTextures();  // they belong to this renderer
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    fs::current_path(previous);
+}
+
+// The worst difference of one colour channel between two frames.
+int frameWorstDifference(std::vector<uint32_t> const& frame, std::vector<uint32_t> const& expected) {
+    int worst = 0;
+    for (size_t k = 0; k < frame.size(); ++k)
+        for (int shift : {0, 8, 16})
+            worst = std::max(worst, std::abs(int((frame[k] >> shift) & 0xFF) - int((expected[k] >> shift) & 0xFF)));
+    return worst;
+}
+
+TEST(LevelViewPicture, TheCompositorDrawsItemsAndCreaturesAsSDLDoes) {
+    fs::path const gameDir = VORRAK_GAME_DIR;
+    if (!fs::is_directory(gameDir / "graphics")) GTEST_SKIP() << "no asset folder in " << gameDir;
+    auto const previous = fs::current_path();
+    fs::current_path(gameDir);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    {
+        TileKind::initializeTiles();
+        initializeAttributes();
+        initializeTraits();
+        vorrak::ability::SpellProfile::initializeSpells();
+        initializeItems();
+        vorrak::Creatures::initializeMonsters();
+        auto renderer = std::make_unique<Renderer>(1920, 1080, false, "software", false);
+        renderer->loadFont("");
+        ASSERT_TRUE(renderer->isTileCompositorEnabled());
+
+        auto level = std::make_unique<Level>(1, 0, 61, 1);
+        for (short x = 0; x < 61; ++x)
+            for (short y = 0; y < 61; ++y) level->getTile({x, y}) = Tile(uint8_t(1 + (x + y) % 3), 0);
+        level->getAmbientLight() = {170, 150, 190};
+
+        // Items, one pile with a count (text inside the batch) and one with two items.
+        Position2D<short> const itemsAt[] = {{20, 25}, {22, 26}, {24, 27}, {24, 27}, {38, 33}};
+        ItemID const itemIds[] = {119, 296, 62, 119, 62};
+        for (size_t i = 0; i < std::size(itemsAt); ++i)
+            level->addItem(itemsAt[i], createItem(itemIds[i], i == 1 ? 3 : 1));
+
+        // Monsters: whole and wounded, under spells that change how they are drawn.
+        using vorrak::Creatures::MonsterID;
+        using vorrak::ability::SpellID;
+        struct Placed {
+            Position2D<short> at;
+            MonsterID::Enum kind;
+            bool wounded;
+            std::vector<SpellID::Enum> effects;
+        };
+        std::vector<Placed> const placed = {
+            {{18, 24}, MonsterID::KOBOLD, false, {}},
+            {{19, 26}, MonsterID::TROLL, true, {}},
+            {{21, 29}, MonsterID::ZOMBIE, true, {SpellID::STATUS_POISONED}},
+            {{25, 31}, MonsterID::GOBLINPEON, false, {SpellID::STONESKIN}},
+            {{28, 24}, MonsterID::MUMMY, true, {SpellID::ILLUSION, SpellID::INSECT_SWARM}},
+            {{33, 28}, MonsterID::VULTURE, false, {SpellID::STATUS_POISONED, SpellID::STONESKIN, SpellID::ILLUSION}},
+            {{44, 35}, MonsterID::KOBOLD, true, {}},  // at the frame's bottom right edge
+            {{16, 22}, MonsterID::TROLL, true, {}},   // at the top left edge
+        };
+        for (Placed const& p : placed) {
+            auto monster = level->spawnMonsterAt(p.at, p.kind, false);
+            ASSERT_TRUE(monster);
+            if (p.wounded) monster->setHitPoints(std::max(1, monster->getHitPoints() / 3));
+            for (SpellID::Enum effect : p.effects) monster->addSpellEffect(effect, 50, false, {});
+        }
+
+        vorrak::testing::FakeGame game;
+        auto viewer = std::make_shared<vorrak::testing::FakeCreature>();
+        viewer->position = {30, 30};
+        viewer->attributes = {{ids::ATTRIBUTE_LIGHT_LEVEL, 4}};
+        viewer->spriteTexture = vorrak::Creatures::MonsterProfile::get(MonsterID::GOBLINPEON).getSprite();
+        game.characters = {viewer};
+        game.lightMap.recalculate(level->getAmbientLight(), *viewer, level->getTiles(), false, level->getExit());
+
+        renderer->setTileCompositorEnabled(false);
+        std::vector<uint32_t> const expected = drawView(*renderer, *level, *viewer, "level-creatures-sdl.png");
+        renderer->setTileCompositorEnabled(true);
+        for (PixelLoops loops : {PixelLoops::SSE2, PixelLoops::AVX2}) {
+            if (!renderer->getTileCompositor().setLoops(loops)) continue;
+            std::vector<uint32_t> const frame = drawView(
+                *renderer, *level, *viewer,
+                loops == PixelLoops::AVX2 ? "level-creatures-compositor-avx2.png" : "level-creatures-compositor-sse2.png");
+            EXPECT_LE(frameWorstDifference(frame, expected), 1) << vorrak::graphics::pixelLoopsName(loops);
+        }
+        vorrak::testing::LogCapture quiet;
+        ResourceManager::releaseAllTextures();
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     fs::current_path(previous);
