@@ -192,7 +192,9 @@ TEST(Streams, OpenStartReadsOnlyTheFront) {
         auto stream = FileInputStream::openStart(path, c.count);
         ASSERT_NE(stream, nullptr);
         EXPECT_EQ(stream->bytesLeft(), c.held);
-        if (c.held >= 2) EXPECT_EQ(stream->readU16(), 0x0201);
+        if (c.held >= 2) {
+            EXPECT_EQ(stream->readU16(), 0x0201);
+        }
     }
     std::filesystem::resize_file(path, vorrak::serialization::maxRecordSize);
     auto front = FileInputStream::openStart(path, 10);
