@@ -16,6 +16,7 @@
 #include "creatures/running_game_seam.h"
 #include "engine/random.h"
 #include "items/item_kinds.h"
+#include "monster_pass_heroes.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "world/level.h"
@@ -24,42 +25,8 @@
 
 namespace {
 
-using vorrak::ability::SpellID;
-
-struct Hero : vorrak::Creatures::Creature {
-    Hero() : Creature(GameObject::PLAYER, 0) {}
-    std::pair<int, int> getMeleeDamage(std::string*) const override { return {1, 4}; }
-    std::pair<int, int> getRangedDamage(std::string*) const override { return {1, 4}; }
-    int16_t getAttribute(AttributeID::Enum attribute, std::string* = nullptr) const override {
-        int value = getBaseAttribute(attribute);
-        for (auto const& effect : spellEffects) value += effect.getAttributeModifier(attribute);
-        return int16_t(value);
-    }
-    int16_t getBaseAttribute(AttributeID::Enum attribute) const override {
-        switch (attribute) {
-            case AttributeID::MAX_HEALTH: return 30000;
-            case AttributeID::ARMOUR: return 12;
-            case AttributeID::DODGE_CHANCE: return 30;
-            default: return 0;
-        }
-    }
-    void drawSprite(Renderer&, int, int, int, int, vorrak::graphics::Colour const&, uint8_t) override {}
-    bool isCreatureType(vorrak::Creatures::CreatureType::Enum type) const override {
-        return type == vorrak::Creatures::CreatureType::HUMANOID;
-    }
-    std::string const& getName() const override { return name; }
-    uint8_t getTraitLevel(TraitID::Enum) const override { return 0; }
-    uint8_t getLevel() const override { return 10; }
-    std::string name = "Hero";
-};
-
-struct Heroes : vorrak::Creatures::RunningGameSeam {
-    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override { return list; }
-    std::optional<SpellID::Enum> getActiveSpellsong() const override { return std::nullopt; }
-    void triggerHint(uint8_t) override {}
-    void showDeathScreen(vorrak::Creatures::Creature&) override {}
-    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> list;
-};
+using Hero = vorrak::bench::MonsterPassHero;
+using Heroes = vorrak::bench::MonsterPassHeroes;
 
 constexpr int16_t SIZE = 161;
 

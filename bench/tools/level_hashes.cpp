@@ -20,13 +20,12 @@
 #include "game/save_game.h"
 #include "game/serialization.h"
 #include "items/item_kinds.h"
+#include "monster_pass_heroes.h"
 #include "world/level.h"
 #include "world/level_generator.h"
 #include "world/tile_kind.h"
 
 namespace {
-
-using vorrak::ability::SpellID;
 
 // FNV-1a over 64 bits.
 struct LevelHashesDigest {
@@ -37,39 +36,6 @@ struct LevelHashesDigest {
     void add(uint64_t word) {
         for (int i = 0; i < 8; ++i) value = (value ^ ((word >> (8 * i)) & 0xFF)) * 1099511628211ull;
     }
-};
-
-struct LevelHashesHero : vorrak::Creatures::Creature {
-    LevelHashesHero() : Creature(GameObject::PLAYER, 0) {}
-    std::pair<int, int> getMeleeDamage(std::string*) const override { return {1, 4}; }
-    std::pair<int, int> getRangedDamage(std::string*) const override { return {1, 4}; }
-    int16_t getAttribute(AttributeID::Enum attribute, std::string* = nullptr) const override {
-        return getBaseAttribute(attribute);
-    }
-    int16_t getBaseAttribute(AttributeID::Enum attribute) const override {
-        switch (attribute) {
-            case AttributeID::MAX_HEALTH: return 30000;
-            case AttributeID::ARMOUR: return 12;
-            case AttributeID::DODGE_CHANCE: return 30;
-            default: return 0;
-        }
-    }
-    void drawSprite(Renderer&, int, int, int, int, vorrak::graphics::Colour const&, uint8_t) override {}
-    bool isCreatureType(vorrak::Creatures::CreatureType::Enum type) const override {
-        return type == vorrak::Creatures::CreatureType::HUMANOID;
-    }
-    std::string const& getName() const override { return name; }
-    uint8_t getTraitLevel(TraitID::Enum) const override { return 0; }
-    uint8_t getLevel() const override { return 10; }
-    std::string name = "Hero";
-};
-
-struct LevelHashesHeroes : vorrak::Creatures::RunningGameSeam {
-    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override { return list; }
-    std::optional<SpellID::Enum> getActiveSpellsong() const override { return std::nullopt; }
-    void triggerHint(uint8_t) override {}
-    void showDeathScreen(vorrak::Creatures::Creature&) override {}
-    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> list;
 };
 
 void addLevel(LevelHashesDigest& digest, Level const& level) {
@@ -89,7 +55,7 @@ int main(int argc, char** argv) {
     initializeItems();
     vorrak::Creatures::initializeMonsters();
     vorrak::ScopedQuietPresentation quiet;
-    LevelHashesHeroes heroes;
+    vorrak::bench::MonsterPassHeroes heroes;
     uint8_t const depths[] = {1, 2, 7, 20, 45, 80, 120, 150, 200, 250};
     for (uint8_t kind = 0; kind < 16; ++kind) {
         LevelHashesDigest generated, played;
@@ -107,7 +73,7 @@ int main(int argc, char** argv) {
                 // The heroes stand at the entrance and near the exit.
                 heroes.list.clear();
                 for (Position2D<short> p : {level.getEntrance(), level.getExit()}) {
-                    auto hero = std::make_shared<LevelHashesHero>();
+                    auto hero = std::make_shared<vorrak::bench::MonsterPassHero>(false);
                     hero->setHitPoints(30000);
                     hero->setPosition(p, 1);
                     heroes.list.push_back(hero);

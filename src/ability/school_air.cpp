@@ -44,23 +44,6 @@ constexpr uint8_t FOREGROUND_SHAFT = 56;
 
 // --- Self-enchantments ---
 
-struct Enchantment {
-    SoundID sound;
-    int pauseMs;
-    std::vector<AttributeModifier> (*modifiers)(int power);
-};
-
-CasterEffect enchantment(SpellID::Enum id, Enchantment how) {
-    return [id, how](Creature& caster, int power) {
-        star(caster.getPosition(), id);
-        sound(how.sound);
-        if (how.pauseMs > 0) pause(how.pauseMs);
-        SpellProfile const& profile = own(id);
-        profile.applyEffect(caster, profile.calculateDuration(power), false, how.modifiers(power));
-        return true;
-    };
-}
-
 bool featherFall(Creature& caster, int) {
     Level* level = caster.getCurrentLevel();
     auto* character = dynamic_cast<Creatures::PlayableCharacter*>(&caster);
@@ -352,7 +335,7 @@ void SpellProfile::initializeAirMagic() {
 
     store(std::make_unique<CasterTargetSpell>(
         S::SHOCKING_GRASP, 1, air, D::FLEETING, 5, false,
-        enchantment(S::SHOCKING_GRASP, {SOUND_ZAP, 0, [](int power) {
+        selfEnchantment(S::SHOCKING_GRASP, {SOUND_ZAP, 0, [](int power) {
                         return std::vector<AttributeModifier>{{A::MELEE_DAMAGE_BONUS, int16_t(power / 4)}};
                     }})));
     store(std::make_unique<CreatureTargetSpell>(S::WHIRLWIND, 2, air, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 2,
@@ -362,7 +345,7 @@ void SpellProfile::initializeAirMagic() {
                                               wardAgainstMissiles));
     store(std::make_unique<CasterTargetSpell>(
         S::LIGHTNING_WARD, 5, air, D::MEDIUM, 3, false,
-        enchantment(S::LIGHTNING_WARD, {SOUND_SUCCESS, 500, [](int power) {
+        selfEnchantment(S::LIGHTNING_WARD, {SOUND_SUCCESS, 500, [](int power) {
                         return std::vector<AttributeModifier>{{A::LIGHTNING_RESISTANCE, int16_t(power + 20)}};
                     }})));
     store(std::make_unique<TileTargetSpell>(S::SUMMON_BIRD, 6, air, 8, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE},
@@ -371,13 +354,13 @@ void SpellProfile::initializeAirMagic() {
                                                 false, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE, B::ALLOW_DIAGONAL},
                                                 any, thunderbolt));
     store(std::make_unique<CasterTargetSpell>(
-        S::AGILE, 8, air, D::SHORT, 3, false, enchantment(S::AGILE, {SOUND_HORSE, 400, [](int power) {
+        S::AGILE, 8, air, D::SHORT, 3, false, selfEnchantment(S::AGILE, {SOUND_HORSE, 400, [](int power) {
                                                                 return std::vector<AttributeModifier>{
                                                                     {A::DEXTERITY, int16_t(power)}};
                                                             }})));
     store(std::make_unique<CasterTargetSpell>(
         S::LEVITATE, 9, air, D::MEDIUM, 3, false,
-        enchantment(S::LEVITATE, {SOUND_SUCCESS, 500, [](int) { return std::vector<AttributeModifier>{}; }})));
+        selfEnchantment(S::LEVITATE, {SOUND_SUCCESS, 500, [](int) { return std::vector<AttributeModifier>{}; }})));
     store(std::make_unique<CreatureTargetSpell>(S::VACUUM, 11, air, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 8,
                                                 false, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, any, vacuum));
     store(std::make_unique<TileTargetSpell>(S::DISINTEGRATE, 12, air, 16, true,

@@ -64,22 +64,6 @@ Texture* iconOf(SpellID::Enum id) {
     return profile ? profile->getIcon() : nullptr;
 }
 
-// A servant raised on a tile: bones taken (when `clearTile`), a star, its
-// sound and a short pause, then the summon.
-TileEffect raise(SpellID::Enum id, SummonType::Enum kind, SoundID soundId, bool clearTile) {
-    return [=](Creature& caster, int power, Position2D<short> const& target) {
-        Level* level = caster.getCurrentLevel();
-        if (!level) return false;
-        Position2D<short> const tile = level->wrap(target);
-        if (clearTile) setForeground(*level, tile, 0);
-        drawStarEffectForSpell(tile, id);
-        sound(soundId);
-        pause(250);
-        summon(caster, kind, power, tile);
-        return true;
-    };
-}
-
 bool accolateDeathKnight(Creature& caster, int power, Creature& skeleton) {
     Position2D<short> const at = skeleton.getPosition();
     drawStarEffectForSpell(at, S::ACCOLATE_DEATH_KNIGHT);
@@ -336,14 +320,14 @@ void SpellProfile::initializeBlackMagic() {
     };
     // id                                  level target     duration           mana filter / effect
     tile(S::ANIMATE_SKELETON,               1, 3, false, line, hasBones,
-         raise(S::ANIMATE_SKELETON, SummonType::SKELETON, SOUND_SKELETON, true));
+         summonOnTile(S::ANIMATE_SKELETON, SummonType::SKELETON, SOUND_SKELETON, true));
     creature(S::FEAR,                       2, T::ENEMY,    D::LONG,            3, ofType(any), fear);
     creature(S::DRAIN_LIFE,                 3, T::ENEMY,    D::NOT_APPLICABLE,  5, ofType(any), drainLife);
     creature(S::ACCOLATE_DEATH_KNIGHT,      4, T::FRIENDLY, D::PERMANENT,       6, isSummonedSkeleton, accolateDeathKnight);
     creature(S::WITHER,                     5, T::ENEMY,    D::NOT_APPLICABLE,  3, ofType(any), wither);
     tile(S::DEAD_MANS_GOLD,                 6, 5, false, line, {}, deadMansGold);
     tile(S::CREATE_MUMMY,                   7, 15, false, line, hasBones,
-         raise(S::CREATE_MUMMY, SummonType::MUMMY, SOUND_MOAN, true));
+         summonOnTile(S::CREATE_MUMMY, SummonType::MUMMY, SOUND_MOAN, true));
     tile(S::DARK_MANA,                      8, 1, false, line, {}, darkMana);
     creature(S::WORD_OF_DEATH,              9, T::ENEMY,    D::NOT_APPLICABLE,  5, ofType(CreatureType::HUMANOID),
              wordOfDeath);
@@ -351,7 +335,7 @@ void SpellProfile::initializeBlackMagic() {
     tile(S::CONTROL_UNDEAD,                11, 8, false, lineOrDiagonal, {}, controlUndead);
     tile(S::CIRCLE_OF_DEATH,               12, 12, true, lineOrDiagonal, {}, circleOfDeath)->cursorRenderer = circleCursor;
     tile(S::SUMMON_DAEMON,                 13, 30, true, line, hasPentagram,
-         raise(S::SUMMON_DAEMON, SummonType::DAEMON, SOUND_DAEMON, false));
+         summonOnTile(S::SUMMON_DAEMON, SummonType::DAEMON, SOUND_DAEMON, false));
     store(std::make_unique<ItemTargetSpell>(S::CHEAT_DEATH, 14, BLACK, 15, false, ItemType::GEM, cheatDeath));
     creature(S::GENOCIDE,                  15, T::ENEMY,    D::PERMANENT,      50, ofType(any), genocide)->oncePerLevel = true;
 }

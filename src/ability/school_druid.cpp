@@ -232,20 +232,6 @@ bool reincarnation(Creature&, int power, Creature& target) {
     return true;
 }
 
-TileEffect callUp(SpellID::Enum id, SummonType::Enum kind, bool clearTile) {
-    return [=](Creature& caster, int power, Position2D<short> const& target) {
-        Level* level = caster.getCurrentLevel();
-        if (!level) return false;
-        Position2D<short> const tile = level->wrap(target);
-        if (clearTile) setForeground(*level, tile, 0);
-        star(tile, id);
-        sound(SOUND_DARK_BLESSING);
-        pause(250);
-        summon(caster, kind, power, tile);
-        return true;
-    };
-}
-
 bool pestilence(Creature& caster, int power) {
     star(caster.getPosition(), S::PESTILENCE);
     sound(SOUND_DEATH_MAGIC);
@@ -311,13 +297,13 @@ void SpellProfile::initializeDruidMagic() {
     caster(S::WOLF_SHAPE,                   7,              D::NOT_APPLICABLE, 10, false,
            shapeChange(S::WOLF_SHAPE, SummonType::WOLF, SOUND_WOLF));
     tile(S::SUMMON_SATYR,                   7,                                 12, true,
-         callUp(S::SUMMON_SATYR, SummonType::SATYR, false));
+         summonOnTile(S::SUMMON_SATYR, SummonType::SATYR, SOUND_DARK_BLESSING, false));
     creature(S::NEUTRALIZE_POISON,          8, T::FRIENDLY, D::NOT_APPLICABLE,  9, true,  false, C::NONE, neutralizePoison);
     caster(S::CALMNESS,                     9,              D::NOT_APPLICABLE,  3, false, calmness);
     creature(S::TALK_WITH_ANIMALS,         10, T::ENEMY,    D::LONG,           10, false, false, C::ANIMAL, talkWithAnimals);
     caster(S::REGENERATION,                11,              D::LONG,            7, false, regeneration);
     tile(S::SUMMON_ELDER_FAY,              12,                                 25, true,
-         callUp(S::SUMMON_ELDER_FAY, SummonType::ELDER_FAY, true));
+         summonOnTile(S::SUMMON_ELDER_FAY, SummonType::ELDER_FAY, SOUND_DARK_BLESSING, true));
     creature(S::BLESSING_OF_EDEN,          13, T::FRIENDLY, D::FLEETING,       12, false, false, C::NONE, blessingOfEden);
     caster(S::PESTILENCE,                  14,              D::NOT_APPLICABLE, 15, false, pestilence);
     creature(S::REINCARNATION,             15, T::FRIENDLY, D::LONG,           12, true,  false, C::NONE, reincarnation);

@@ -152,6 +152,31 @@ void throwSprite(char const* file, Position2D<short> const& from, Position2D<sho
     waitFor(spawn(rock));
 }
 
+CasterEffect selfEnchantment(SpellID::Enum id, SelfEnchantment how) {
+    return [id, how](Creature& caster, int power) {
+        star(caster.getPosition(), id);
+        sound(how.sound);
+        if (how.pauseMs > 0) pause(how.pauseMs);
+        SpellProfile const& profile = own(id);
+        profile.applyEffect(caster, profile.calculateDuration(power), false, how.modifiers(power));
+        return true;
+    };
+}
+
+TileEffect summonOnTile(SpellID::Enum id, SummonType::Enum kind, SoundID soundId, bool clearTile) {
+    return [=](Creature& caster, int power, Position2D<short> const& target) {
+        Level* level = caster.getCurrentLevel();
+        if (!level) return false;
+        Position2D<short> const tile = level->wrap(target);
+        if (clearTile) setForeground(*level, tile, 0);
+        star(tile, id);
+        sound(soundId);
+        pause(250);
+        summon(caster, kind, power, tile);
+        return true;
+    };
+}
+
 void summon(Creature& caster, SummonType::Enum kind, int power, Position2D<short> const& tile) {
     SaveGame* game = SaveGame::getCurrent();
     if (!game) return;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ability/spell_effect.h"
 #include "ability/spell_kinds.h"
 #include "creatures/creature_rules.h"
 #include "creatures/damage_type.h"
@@ -128,12 +129,28 @@ void shootProjectile(Creature const& caster, Position2D<short> const& target, ch
 // and update, dying over the target tile; returns once it has arrived.
 void throwSprite(char const* file, Position2D<short> const& from, Position2D<short> const& to);
 
+// --- spells on the caster -----------------------------------------------------------
+
+// How a spell that enchants its caster shows, and what it gives at a power.
+struct SelfEnchantment {
+    SoundID sound;
+    int pauseMs;  // none at 0
+    std::vector<AttributeModifier> (*modifiers)(int power);
+};
+// The school's sparkle on the caster, the sound and the pause, then the spell's
+// own effect on the caster for its duration at the power.
+CasterEffect selfEnchantment(SpellID::Enum id, SelfEnchantment how);
+
 // --- summons ---------------------------------------------------------------------
 
 // A new summoned ally of the kind at the tile of the caster's level, of the
 // summon level the caster's power gives, joining the running game's turn list
 // (which may dismiss earlier summons); none without a running game.
 void summon(Creature& caster, SummonType::Enum kind, int power, Position2D<short> const& tile);
+// A summon on the target tile of the caster's level: what lies on the tile
+// taken first (when `clearTile`: bones, a corpse), the sparkle, the sound and
+// a short pause, then the summon; nothing without a level.
+TileEffect summonOnTile(SpellID::Enum id, SummonType::Enum kind, SoundID sound, bool clearTile);
 // The caster takes the summoned kind's form.
 void transform(Creature& caster, SummonType::Enum kind, int power);
 

@@ -63,23 +63,6 @@ CasterEffect light(SpellID::Enum id, SoundID soundId, uint8_t radius, Colour col
     };
 }
 
-struct Blessing {
-    SoundID sound;
-    int pauseMs;
-    std::vector<AttributeModifier> (*modifiers)(int power);
-};
-
-CasterEffect blessing(SpellID::Enum id, Blessing how) {
-    return [id, how](Creature& caster, int power) {
-        star(caster.getPosition(), id);
-        sound(how.sound);
-        if (how.pauseMs > 0) pause(how.pauseMs);
-        SpellProfile const& profile = own(id);
-        profile.applyEffect(caster, profile.calculateDuration(power), false, how.modifiers(power));
-        return true;
-    };
-}
-
 bool cosmicBlast(Creature& caster, int power, Creature& target) {
     struct Blast {
         char const* sprite;
@@ -272,7 +255,7 @@ void SpellProfile::initializeStarMagic() {
     store(std::make_unique<CasterTargetSpell>(S::STARLIGHT, 1, stars, D::SHORT, 3, false,
                                               light(S::STARLIGHT, SOUND_LIGHT_LESSER, 6, {220, 220, 50})));
     store(std::make_unique<CasterTargetSpell>(S::LUCK, 2, stars, D::SHORT, 3, false,
-                                              blessing(S::LUCK, {SOUND_HARP, 500, [](int power) {
+                                              selfEnchantment(S::LUCK, {SOUND_HARP, 500, [](int power) {
                                                            return std::vector<AttributeModifier>{
                                                                {A::LUCK, int16_t(power)}};
                                                        }})));
@@ -288,13 +271,13 @@ void SpellProfile::initializeStarMagic() {
                                             std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, summonStarFaerie));
     store(std::make_unique<CasterTargetSpell>(
         S::TRUE_SIGHT, 8, stars, D::FLEETING, 12, false,
-        blessing(S::TRUE_SIGHT, {SOUND_LIGHT_GREATER, 0, [](int) { return std::vector<AttributeModifier>{}; }})));
+        selfEnchantment(S::TRUE_SIGHT, {SOUND_LIGHT_GREATER, 0, [](int) { return std::vector<AttributeModifier>{}; }})));
     store(std::make_unique<ItemTargetSpell>(S::JEWELRY, 9, stars, 40, false, ItemType::GEM, jewelry));
     store(std::make_unique<CasterTargetSpell>(S::STAR_SIGHT, 10, stars, D::NOT_APPLICABLE, 10, false, starSight));
     store(std::make_unique<CreatureTargetSpell>(S::METEOR, 11, stars, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 8,
                                                 false, false, std::initializer_list<B::Enum>{}, any, meteor));
     store(std::make_unique<CasterTargetSpell>(S::BLESSING_OF_THE_STARS, 12, stars, D::SHORT, 6, false,
-                                              blessing(S::BLESSING_OF_THE_STARS, {SOUND_CATAPULT, 500, [](int power) {
+                                              selfEnchantment(S::BLESSING_OF_THE_STARS, {SOUND_CATAPULT, 500, [](int power) {
                                                            int16_t const v = int16_t(power / 4);
                                                            return std::vector<AttributeModifier>{
                                                                {A::ATTACK, v}, {A::STRENGTH, v},
@@ -302,7 +285,7 @@ void SpellProfile::initializeStarMagic() {
                                                        }})));
     store(std::make_unique<CasterTargetSpell>(S::STARFIRE, 13, stars, D::NOT_APPLICABLE, 12, false, starfire));
     store(std::make_unique<CasterTargetSpell>(S::LEPRACHAUNS_BLESSING, 14, stars, D::LONG, 3, false,
-                                              blessing(S::LEPRACHAUNS_BLESSING, {SOUND_DING, 0, [](int power) {
+                                              selfEnchantment(S::LEPRACHAUNS_BLESSING, {SOUND_DING, 0, [](int power) {
                                                            return std::vector<AttributeModifier>{
                                                                {A::GOLD_FIND, int16_t(power)}};
                                                        }})));

@@ -51,7 +51,10 @@ float parseFloat(std::string const& value) {
     if (error != std::errc()) {
         // A leading point (".5") is a number too.
         if (i < value.size() && value[i] == '.') {
-            std::string const withZero = "0" + value.substr(i);
+            // Appended rather than "0" + text: GCC 12 warns (wrongly) about the
+            // string copy that operator+ with a literal first inlines at -O2.
+            std::string withZero(1, '0');
+            withZero.append(value, i, std::string::npos);
             auto result = std::from_chars(withZero.data(), withZero.data() + withZero.size(), number,
                                           std::chars_format::fixed | std::chars_format::scientific);
             if (result.ec != std::errc()) return 0.0f;

@@ -32,6 +32,18 @@ std::string localTimeNow() {
 
 bool validText(std::string const& text) { return !text.empty() && text.size() <= SaveGameHeader::maxTextSize; }
 
+// A text of the header. Its length is checked against the bytes left before
+// anything is allocated: a text running past the end gives what is there and
+// clears `whole` (the header is cut, so invalid).
+std::string readText(FileInputStream& stream, bool& whole) {
+    uint16_t const length = stream.readU16();
+    uint64_t const left = stream.bytesLeft().value_or(0);
+    if (length > left) whole = false;
+    std::string text(size_t(std::min<uint64_t>(length, left)), '\0');
+    stream.readBytes(text.data(), text.size());
+    return text;
+}
+
 }  // namespace
 
 std::string SaveGameHeader::programVersion() {
@@ -70,7 +82,7 @@ SaveGameHeader::SaveGameHeader(std::filesystem::path const& folder, FileInputStr
 }
 
 SaveGameHeader::SaveGameHeader(std::filesystem::path const& folder) : SaveGameHeader(folder, true) {
-    if (auto stream = FileInputStream::open(folder / "vorrak.sav")) deserialize(*stream);
+    if (auto stream = FileInputStream::openStart(folder / "vorrak.sav", largestValidSize)) deserialize(*stream);
 }
 
 void SaveGameHeader::serialize(serialization::FileOutputStream& stream) const {
@@ -111,7 +123,7 @@ void SaveGameHeader::deserialize(FileInputStream& stream) {
         ok = false;
     }
 
-    title = stream.readString();
+    title = readText(stream, ok);
     if (!validText(title)) {
         title = "???";
         ok = false;
@@ -126,7 +138,7 @@ void SaveGameHeader::deserialize(FileInputStream& stream) {
         ok = false;
     }
 
-    date = stream.readString();
+    date = readText(stream, ok);
     if (!validText(date)) {
         date = "???";
         ok = false;

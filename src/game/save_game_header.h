@@ -28,6 +28,10 @@ public:
     static constexpr size_t maxTextSize = 32;
     // The number of staff pieces a run can find.
     static constexpr int staffPieceCount = 7;
+    // The longest header that can be valid: the texts at their longest. The
+    // load list reads no more of a file; a header that does not fit is one
+    // whose texts are too long, which makes it invalid anyway.
+    static constexpr size_t largestValidSize = 30 + 2 * maxTextSize;
 
     // The header of a game being saved: its identifier, and the run records of
     // its players in turn order (a transformed player's record is its owner's).
@@ -39,8 +43,9 @@ public:
     // A header read from a stream opened on the folder's "vorrak.sav"; the
     // game reader goes on reading the body from the same stream.
     SaveGameHeader(std::filesystem::path const& folder, FileInputStream& stream);
-    // A header for the load list: opens the folder's "vorrak.sav" itself. A
-    // missing file leaves the header invalid, without a message.
+    // A header for the load list: reads the front of the folder's "vorrak.sav"
+    // (never the game body behind the header). A missing file leaves the
+    // header invalid, without a message.
     explicit SaveGameHeader(std::filesystem::path const& folder);
 
     void serialize(serialization::FileOutputStream& stream) const override;

@@ -150,6 +150,10 @@ FileInputStream* inputOf(SDL_RWops* context) { return static_cast<FileInputStrea
 }  // namespace
 
 std::unique_ptr<FileInputStream> FileInputStream::open(std::filesystem::path const& path) {
+    return openStart(path, SIZE_MAX);
+}
+
+std::unique_ptr<FileInputStream> FileInputStream::openStart(std::filesystem::path const& path, size_t count) {
     // The waits are for the disk: drawing must not stall behind them, so a
     // caller's frame lock is let go meanwhile.
     if (auto* writer = vorrak::serialization::RecordWriter::getActive()) {
@@ -169,7 +173,7 @@ std::unique_ptr<FileInputStream> FileInputStream::open(std::filesystem::path con
             return false;
         }
         std::string readError;
-        if (!vorrak::platform::readFile(path, vorrak::serialization::maxRecordSize, bytes, &readError)) {
+        if (!vorrak::platform::readFile(path, vorrak::serialization::maxRecordSize, bytes, &readError, count)) {
             SDL_SetError("%s", readError.c_str());
             return false;
         }

@@ -156,6 +156,10 @@ public:
     // file"; a file larger than a record file can be, one with "File larger
     // than ..."; a file that cannot be read, one with the system's error text.
     static std::unique_ptr<FileInputStream> open(std::filesystem::path const& path);
+    // The same, but only the first `count` bytes are read (all of a shorter
+    // file): for a record at the front of a large file. A file larger than a
+    // record file can be is still refused whole.
+    static std::unique_ptr<FileInputStream> openStart(std::filesystem::path const& path, size_t count);
     // A stream over bytes already in memory (tests, the fuzz target, network bodies).
     static std::unique_ptr<FileInputStream> fromBytes(std::string bytes, std::filesystem::path const& label = {});
     FileInputStream(std::string bytes, std::filesystem::path const& path);

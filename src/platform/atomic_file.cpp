@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -97,7 +98,7 @@ int removeLeftoverTemporaries(std::filesystem::path const& path) {
     return removed;
 }
 
-bool readFile(std::filesystem::path const& path, size_t maxSize, std::string& bytes, std::string* error) {
+bool readFile(std::filesystem::path const& path, size_t maxSize, std::string& bytes, std::string* error, size_t keep) {
     auto fail = [&](std::string const& why) {
         if (error) *error = why + ": " + path.string();
         bytes.clear();
@@ -114,13 +115,14 @@ bool readFile(std::filesystem::path const& path, size_t maxSize, std::string& by
         ::close(handle);
         return fail("File too large");
     }
-    // The size may change under us: read to the end, never past maxSize.
-    bytes.assign(static_cast<size_t>(info.st_size), '\0');
+    // The size may change under us: read to the end (or `keep` bytes), never past maxSize.
+    bytes.assign(std::min(static_cast<size_t>(info.st_size), keep), '\0');
     size_t got = 0;
     char more[65536];
-    while (true) {
+    while (got < keep) {
         bool const inPlace = got < bytes.size();
-        ssize_t const n = inPlace ? ::read(handle, bytes.data() + got, bytes.size() - got) : ::read(handle, more, sizeof more);
+        ssize_t const n = inPlace ? ::read(handle, bytes.data() + got, bytes.size() - got)
+                                  : ::read(handle, more, std::min(sizeof more, keep - got));
         if (n < 0) {
             if (errno == EINTR) continue;
             int const code = errno;

@@ -3,6 +3,7 @@
 // disk or power loss leaves either the old file or the new one, never a torn one.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,7 +28,10 @@ int removeLeftoverTemporaries(std::filesystem::path const& path);
 
 // Reads the whole file into `bytes` with one open and as few reads as the
 // system allows; false (with the reason in `error`) when it cannot be opened
-// or read, or holds more than `maxSize` bytes.
-bool readFile(std::filesystem::path const& path, size_t maxSize, std::string& bytes, std::string* error = nullptr);
+// or read, or holds more than `maxSize` bytes. With `keep`, only the first
+// `keep` bytes are read (all of a shorter file); the size check still counts
+// the whole file.
+bool readFile(std::filesystem::path const& path, size_t maxSize, std::string& bytes, std::string* error = nullptr,
+              size_t keep = SIZE_MAX);
 
 }  // namespace vorrak::platform

@@ -17,6 +17,7 @@
 #include "gui/mouse_cursor.h"
 #include "gui/scrollable_component_list.h"
 #include "items/item.h"
+#include "screens/item_choice_face.h"
 
 namespace vorrak::GameStates {
 
@@ -29,8 +30,6 @@ constexpr SoundID SOUND_METAL = 103;  // "spells/metal.wav"
 constexpr FontSize titleFont = 5;
 constexpr FontSize previewFont = 4;
 constexpr int margin = 20;
-constexpr int buttonWidth = 200;
-constexpr int buttonHeight = 50;
 constexpr vorrak::graphics::Colour craftedColour{255, 140, 0};
 
 // By gem, from item 31 on: amber, diamond, emerald, jade, moonstone, onyx,
@@ -64,61 +63,33 @@ WeaponEnchantment EnchantWeapon::brandOfGem(ItemID gem) {
 }
 
 EnchantWeapon::EnchantWeapon(Creatures::Player& player, std::shared_ptr<Item> gem) : GameState(true) {
-    int const w = MouseCursor::getScreenWidth();
-    int const h = MouseCursor::getScreenHeight();
-
     ability::SpellProfile const* profile = ability::SpellProfile::getSpellProfile(ability::SpellID::ENCHANT_WEAPON);
-    auto title = std::make_shared<Label>(profile ? profile->getName() : std::string(), titleFont);
-    title->setPosition(margin, margin);
-    addComponent(title);
-
-    confirmButton = std::make_shared<Button>(StringID("[OK_BUTTON]"), 0);
-    confirmButton->setSize(buttonWidth, buttonHeight);
-    confirmButton->setPosition(margin, h - buttonHeight - margin);
-    confirmButton->setEnabled(false);
-    confirmButton->setOnClick([this, &player, gem] {
+    ItemChoice choice;
+    choice.title = std::make_shared<Label>(profile ? profile->getName() : std::string(), titleFont);
+    choice.confirmText = StringID("[OK_BUTTON]");
+    choice.onConfirm = [this, &player, gem] {
         if (!selectedWeapon) return;
         enchant(player, gem, selectedWeapon);
         close();
-    });
-    addComponent(confirmButton);
-
-    abortButton = std::make_shared<Button>(StringID("[BUTTON_ABORT]"), 0);
-    abortButton->setSize(buttonWidth, buttonHeight);
-    abortButton->setPosition(w - buttonWidth - margin, h - buttonHeight - margin);
-    abortButton->setOnClick([this] { close(); });
-    addComponent(abortButton);
-
-    auto list = std::make_shared<ScrollableComponentList>();
-    list->setSize(float(w) * 0.5f, float(h - 200));
-    list->setPosition(title->getX(), title->getY() + title->getHeight() + margin);
+    };
+    choice.listWidth = float(MouseCursor::getScreenWidth()) * 0.5f;
     // The backpack first, then the main hand, then a weapon carried in the off hand.
-    std::vector<std::shared_ptr<Item>> weapons = player.findItems(enchantable);
-    if (auto main = player.getEquippedItem(ItemType::MELEE_WEAPON); main && enchantable(*main)) weapons.push_back(main);
-    if (auto off = player.getEquippedItem(ItemType::SHIELD); off && enchantable(*off)) weapons.push_back(off);
-    for (auto const& weapon : weapons) {
-        auto button = std::make_shared<GUI::ItemButton>(weapon);
-        button->setWidth(list->getWidth());
-        std::weak_ptr<GUI::ItemButton> const self = button;
-        button->setOnClick([this, self, gem] {
-            auto const clicked = self.lock();
-            if (!clicked) return;
-            confirmButton->setEnabled(true);
-            selectedWeapon = clicked->getItem();
-            brandLabel->setText(brandText(brandOfGem(gem ? gem->getId() : 0)));
-            // Half the screen, but never past its right edge.
-            int const w = MouseCursor::getScreenWidth();
-            brandLabel->setWrapWidth(std::min(w / 2, w - brandLabel->getX() - margin));
-            for (auto const& each : itemButtons) each->setSelected(false);
-            clicked->setSelected(true);
-        });
-        list->addComponent(button);
-        itemButtons.push_back(button);
-    }
-    addComponent(list);
+    choice.items = player.findItems(enchantable);
+    if (auto main = player.getEquippedItem(ItemType::MELEE_WEAPON); main && enchantable(*main)) choice.items.push_back(main);
+    if (auto off = player.getEquippedItem(ItemType::SHIELD); off && enchantable(*off)) choice.items.push_back(off);
+    choice.onMark = [this, gem](std::shared_ptr<Item> const& weapon) {
+        selectedWeapon = weapon;
+        brandLabel->setText(brandText(brandOfGem(gem ? gem->getId() : 0)));
+        // Half the screen, but never past its right edge.
+        int const w = MouseCursor::getScreenWidth();
+        brandLabel->setWrapWidth(std::min(w / 2, w - brandLabel->getX() - margin));
+    };
+    ItemChoiceFace const face = addItemChoice(*this, choice, itemButtons);
+    confirmButton = face.confirmButton;
+    abortButton = face.abortButton;
 
     brandLabel = std::make_shared<Label>(std::string(), previewFont);
-    brandLabel->setPosition(list->getX() + list->getWidth(), list->getY());
+    brandLabel->setPosition(face.list->getX() + face.list->getWidth(), face.list->getY());
     addComponent(brandLabel);
 }
 

@@ -1,17 +1,17 @@
 #include "screens/friendly_wizard_screen.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "creatures/player.h"
 #include "engine/format_translated.h"
-#include "engine/resource_manager.h"
 #include "game/presentation.h"
 #include "gui/button.h"
 #include "gui/image.h"
-#include "gui/label.h"
-#include "gui/mouse_cursor.h"
 #include "items/inventory.h"
 #include "screens/encounter_rules.h"
+#include "screens/wish_dialog_face.h"
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_kind.h"
@@ -41,45 +41,16 @@ void revealMap(Level& level) {
 
 FriendlyWizardNPC::FriendlyWizardNPC(Position2D<short> position, Creatures::Player& player)
     : GameState(false), position(position), player(player) {
-    int const w = MouseCursor::getScreenWidth();
-    int const h = MouseCursor::getScreenHeight();
-
-    auto title = std::make_shared<Label>(StringID("[ROOM_WIZARD]"), 6);
-    title->centerOn(w / 2 - 64, 20, true);
-    addComponent(title);
-
-    auto picture = std::make_shared<Image>(TileKind::foregroundKinds[FOREGROUND_OLD_WIZARD].getTexture());
-    picture->setSize(64, 64);
-    picture->setPosition(title->getX() + title->getWidth() + 8, title->getY());
-    addComponent(picture);
-
-    auto prompt = std::make_shared<Label>(StringID("[SELECT_WISH]"), 5);
-    prompt->setColour(255, 255, 0);
-    prompt->centerOn(w / 2, picture->getY() + picture->getHeight() + 10, true);
-    addComponent(prompt);
-
-    int y = prompt->getY() + prompt->getHeight() + 8;
-    for (uint8_t n = 1; n <= COUNT; ++n) {
-        Request const request = Request(n - 1);
-        std::string const key = fmt::format("[{}]", wizardRequestNames[request]);
-        auto button = std::make_shared<Button>(fmt::format("{} - {}", n, ResourceManager::getString(StringID(key))),
-                                               SDL_Keycode('0' + n));
-        button->setFontSize(4);
-        button->setImage(static_cast<Texture*>(nullptr));
-        button->setSize(400, 30);
-        button->centerOn(w / 2, y, true);
-        button->setOnClick([this, request] { grantRequest(request); });
-        addComponent(button);
-        requestButtons[request] = button;
-        y += button->getHeight();
-    }
-
-    // The wizard stays and may be asked again later.
-    backButton = std::make_shared<Button>(StringID("[BUTTON_BACK]"), 0);
-    backButton->setSize(200, 50);
-    backButton->centerOn(w / 2, h - 100, true);
-    backButton->setOnClick([this] { close(); });
-    addComponent(backButton);
+    WishChoices choices;
+    choices.title = StringID("[ROOM_WIZARD]");
+    choices.picture = std::make_shared<Image>(TileKind::foregroundKinds[FOREGROUND_OLD_WIZARD].getTexture());
+    for (uint8_t request = 0; request < COUNT; ++request)
+        choices.keys.push_back(fmt::format("[{}]", wizardRequestNames[request]));
+    choices.onChoice = [this](uint8_t request) { grantRequest(Request(request)); };
+    WishDialogFace const face = addWishDialogFace(*this, choices);
+    std::copy(face.choices.begin(), face.choices.end(), requestButtons.begin());
+    // Back: the wizard stays and may be asked again later.
+    backButton = face.back;
 }
 
 void FriendlyWizardNPC::grantRequest(Request request) {

@@ -1,5 +1,7 @@
 #include "screens/genie_wish_screen.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "ability/spell_id.h"
@@ -8,19 +10,17 @@
 #include "creatures/player.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
-#include "engine/resource_manager.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "graphics/particle.h"
 #include "graphics/particle_engine.h"
 #include "gui/button.h"
 #include "gui/image.h"
-#include "gui/label.h"
-#include "gui/mouse_cursor.h"
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "screens/death_gaze_screen.h"
 #include "screens/encounter_rules.h"
+#include "screens/wish_dialog_face.h"
 #include "world/level.h"
 #include "world/tile.h"
 
@@ -37,7 +37,6 @@ constexpr uint8_t FOREGROUND_CLOSED_DOOR = 40, FOREGROUND_BRAZIER = 71, FOREGROU
 constexpr uint8_t BACKGROUND_WALL = 69;
 constexpr ItemID GENIE_LAMP = 300, GOLD_KEY = 305;
 constexpr uint8_t LIST_ALL = 0, LIST_UNDEAD = 3;
-constexpr int wishButtonWidth = 400, wishButtonHeight = 30;
 
 // Every tile of the wish square, column by column (x outer, y inner), the
 // order in which the random draws are made.
@@ -60,45 +59,15 @@ void placeItem(Level& level, Position2D<short> const& p, ItemID id) {
 
 GenieWish::GenieWish(Position2D<short> origin, Creatures::Player& player, std::shared_ptr<Particle> const& genie)
     : GameState(false), origin(origin), player(player), genie(genie) {
-    int const w = MouseCursor::getScreenWidth();
-    int const h = MouseCursor::getScreenHeight();
-
-    auto title = std::make_shared<Label>(StringID("[ROOM_MAGIC_LAMP]"), 6);
-    title->centerOn(w / 2 - 64, 20, true);
-    addComponent(title);
-
-    auto picture = std::make_shared<Image>(std::string("particles/genie.png"));
-    picture->setSize(64, 64);
-    picture->setPosition(title->getX() + title->getWidth() + 8, title->getY());
-    addComponent(picture);
-
-    auto prompt = std::make_shared<Label>(StringID("[SELECT_WISH]"), 5);
-    prompt->setColour(255, 255, 0);
-    prompt->centerOn(w / 2, picture->getY() + picture->getHeight() + 10, true);
-    addComponent(prompt);
-
-    int y = prompt->getY() + prompt->getHeight() + 8;
-    for (uint8_t n = 1; n <= COUNT; ++n) {
-        Wish const wish = Wish(n - 1);
-        std::string const key = fmt::format("[{}]", genieWishNames[wish]);
-        auto button = std::make_shared<Button>(fmt::format("{} - {}", n, ResourceManager::getString(StringID(key))),
-                                               SDL_Keycode('0' + n));
-        button->setFontSize(4);
-        button->setImage(static_cast<Texture*>(nullptr));
-        button->setSize(wishButtonWidth, wishButtonHeight);
-        button->centerOn(w / 2, y, true);
-        button->setOnClick([this, wish] { grantWish(wish); });
-        addComponent(button);
-        wishButtons[wish] = button;
-        y += button->getHeight();
-    }
-
-    // No wish, nothing counted, the turn goes on; the lamp stays spent.
-    backButton = std::make_shared<Button>(StringID("[BUTTON_BACK]"), 0);
-    backButton->setSize(200, 50);
-    backButton->centerOn(w / 2, h - 100, true);
-    backButton->setOnClick([this] { close(); });
-    addComponent(backButton);
+    WishChoices choices;
+    choices.title = StringID("[ROOM_MAGIC_LAMP]");
+    choices.picture = std::make_shared<Image>(std::string("particles/genie.png"));
+    for (uint8_t wish = 0; wish < COUNT; ++wish) choices.keys.push_back(fmt::format("[{}]", genieWishNames[wish]));
+    choices.onChoice = [this](uint8_t wish) { grantWish(Wish(wish)); };
+    WishDialogFace const face = addWishDialogFace(*this, choices);
+    std::copy(face.choices.begin(), face.choices.end(), wishButtons.begin());
+    // Back: no wish, nothing counted, the turn goes on; the lamp stays spent.
+    backButton = face.back;
 }
 
 GenieWish::~GenieWish() {

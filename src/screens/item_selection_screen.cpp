@@ -9,66 +9,33 @@
 #include "gui/label.h"
 #include "gui/mouse_cursor.h"
 #include "gui/scrollable_component_list.h"
+#include "screens/item_choice_face.h"
 
 namespace vorrak::GameStates {
 
 namespace {
 constexpr FontSize titleFont = 5;
-constexpr int margin = 20;
-constexpr int buttonWidth = 200;
-constexpr int buttonHeight = 50;
 }  // namespace
 
 SelectItemState::SelectItemState(Creatures::Player& chooser, std::string const& title,
                                  std::vector<std::shared_ptr<Item>> const& items, ability::SpellID::Enum chosenSpell,
                                  int effectPower)
     : GameState(true), player(chooser), spell(chosenSpell), power(effectPower) {
-    int const w = MouseCursor::getScreenWidth();
-    int const h = MouseCursor::getScreenHeight();
-
-    auto titleLabel = std::make_shared<Label>(title, titleFont);
-    titleLabel->setWrapWidth(int(float(w) * 0.66f));
-    titleLabel->setPosition(margin, margin);
-    addComponent(titleLabel);
-
-    selectButton = std::make_shared<Button>(StringID("[BUTTON_SELECT_ITEM]"), 0);
-    selectButton->setSize(buttonWidth, buttonHeight);
-    selectButton->setPosition(margin, h - buttonHeight - margin);
-    selectButton->setEnabled(false);
-    selectButton->setOnClick([this] { confirm(); });
-    addComponent(selectButton);
-
-    abortButton = std::make_shared<Button>(StringID("[BUTTON_ABORT]"), 0);
-    abortButton->setSize(buttonWidth, buttonHeight);
-    abortButton->setPosition(w - buttonWidth - margin, h - buttonHeight - margin);
-    abortButton->setOnClick([this] { close(); });
-    addComponent(abortButton);
-
-    itemList = std::make_shared<ScrollableComponentList>();
-    itemList->setSize(float(w) * 0.5f + 100.0f, float(h - 200));
-    itemList->setPosition(titleLabel->getX(), titleLabel->getY() + titleLabel->getHeight() + margin);
-    for (auto const& item : items) {
-        if (!item) continue;
-        auto button = std::make_shared<GUI::ItemButton>(item);
-        button->setWidth(itemList->getWidth());
-        std::weak_ptr<GUI::ItemButton> const self = button;
-        button->setOnClick([this, self] {
-            if (auto clicked = self.lock()) mark(clicked);
-        });
-        itemList->addComponent(button);
-        itemButtons.push_back(button);
-    }
-    addComponent(itemList);
+    ItemChoice choice;
+    choice.title = std::make_shared<Label>(title, titleFont);
+    choice.title->setWrapWidth(int(float(MouseCursor::getScreenWidth()) * 0.66f));
+    choice.confirmText = StringID("[BUTTON_SELECT_ITEM]");
+    choice.onConfirm = [this] { confirm(); };
+    choice.listWidth = float(MouseCursor::getScreenWidth()) * 0.5f + 100.0f;
+    choice.items = items;
+    choice.onMark = [this](std::shared_ptr<Item> const& item) { selectedItem = item; };
+    ItemChoiceFace const face = addItemChoice(*this, choice, itemButtons);
+    selectButton = face.confirmButton;
+    abortButton = face.abortButton;
+    itemList = face.list;
 }
 
 SelectItemState::~SelectItemState() = default;
-
-void SelectItemState::mark(std::shared_ptr<GUI::ItemButton> const& button) {
-    selectButton->setEnabled(true);
-    selectedItem = button->getItem();
-    for (auto const& each : itemButtons) each->setSelected(false);
-    button->setSelected(true);
-}
 
 void SelectItemState::confirm() {
     if (!selectedItem) return;

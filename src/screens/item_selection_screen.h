@@ -46,7 +46,6 @@ public:
     std::shared_ptr<ScrollableComponentList> const& getItemList() const { return itemList; }
 
 private:
-    void mark(std::shared_ptr<GUI::ItemButton> const& button);
     void confirm();
 
     Creatures::Player& player;

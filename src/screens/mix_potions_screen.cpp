@@ -16,6 +16,7 @@
 #include "gui/scrollable_component_list.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "screens/item_choice_face.h"
 
 namespace vorrak::GameStates {
 
@@ -28,8 +29,6 @@ constexpr SoundID SOUND_POTION = 160;  // "items/potion.ogg"
 constexpr FontSize titleFont = 5;
 constexpr FontSize previewFont = 4;
 constexpr int margin = 20;
-constexpr int buttonWidth = 200;
-constexpr int buttonHeight = 50;
 constexpr vorrak::graphics::Colour craftedColour{255, 140, 0};
 
 // What two potions give, by the sum of their effects.
@@ -78,60 +77,35 @@ SpellID::Enum MixPotions::mixtureOf(int firstEffect, int secondEffect) {
 }
 
 MixPotions::MixPotions(Creatures::Player& player, std::shared_ptr<Item> firstPotion) : GameState(true) {
-    int const w = MouseCursor::getScreenWidth();
-    int const h = MouseCursor::getScreenHeight();
-
-    auto title = std::make_shared<Label>(StringID("[SELECT_MIX_WITH]"), titleFont);
-    title->setPosition(margin, margin);
-    addComponent(title);
-
-    mixButton = std::make_shared<Button>(StringID("[BUTTON_MIX_POTIONS]"), 0);
-    mixButton->setSize(buttonWidth, buttonHeight);
-    mixButton->setPosition(margin, h - buttonHeight - margin);
-    mixButton->setEnabled(false);
-    mixButton->setOnClick([this, &player, firstPotion] {
+    ItemChoice choice;
+    choice.title = std::make_shared<Label>(StringID("[SELECT_MIX_WITH]"), titleFont);
+    choice.confirmText = StringID("[BUTTON_MIX_POTIONS]");
+    choice.onConfirm = [this, &player, firstPotion] {
         if (!secondPotion) return;
         mix(player, firstPotion, secondPotion);
         close();
-    });
-    addComponent(mixButton);
-
-    abortButton = std::make_shared<Button>(StringID("[BUTTON_ABORT]"), 0);
-    abortButton->setSize(buttonWidth, buttonHeight);
-    abortButton->setPosition(w - buttonWidth - margin, h - buttonHeight - margin);
-    abortButton->setOnClick([this] { close(); });
-    addComponent(abortButton);
-
-    auto list = std::make_shared<ScrollableComponentList>();
-    list->setSize(float(w / 2), float(h - 200));
-    list->setPosition(title->getX(), title->getY() + title->getHeight() + margin);
+    };
+    choice.listWidth = float(MouseCursor::getScreenWidth() / 2);
     for (auto const& potion : player.findItems([](Item const& item) { return item.getId() == POTION; })) {
         // A single potion cannot be mixed with itself; a stack can.
         if (potion == firstPotion && potion->getCount() <= 1) continue;
-        auto button = std::make_shared<GUI::ItemButton>(potion);
-        button->setWidth(list->getWidth());
-        std::weak_ptr<GUI::ItemButton> const self = button;
-        button->setOnClick([this, self, firstPotion] {
-            auto const clicked = self.lock();
-            if (!clicked) return;
-            mixButton->setEnabled(true);
-            secondPotion = clicked->getItem();
-            if (resultLabel && firstPotion) {
-                resultLabel->setText(outcomeText(mixtureOf(firstPotion->getProperty(ItemProperty::EFFECT),
-                                                           secondPotion->getProperty(ItemProperty::EFFECT))));
-                resultLabel->setWrapWidth(previewWidth(*resultLabel));
-            }
-            for (auto const& each : itemButtons) each->setSelected(false);
-            clicked->setSelected(true);
-        });
-        list->addComponent(button);
-        itemButtons.push_back(button);
+        choice.items.push_back(potion);
     }
-    addComponent(list);
+    choice.onMark = [this, firstPotion](std::shared_ptr<Item> const& potion) {
+        secondPotion = potion;
+        if (resultLabel && firstPotion) {
+            resultLabel->setText(outcomeText(mixtureOf(firstPotion->getProperty(ItemProperty::EFFECT),
+                                                       secondPotion->getProperty(ItemProperty::EFFECT))));
+            resultLabel->setWrapWidth(previewWidth(*resultLabel));
+        }
+    };
+    ItemChoiceFace const face = addItemChoice(*this, choice, itemButtons);
+    mixButton = face.confirmButton;
+    abortButton = face.abortButton;
 
     if (hasAlchemy(player)) {
         resultLabel = std::make_shared<Label>(std::string(), previewFont);
-        resultLabel->setPosition(list->getX() + list->getWidth(), list->getY());
+        resultLabel->setPosition(face.list->getX() + face.list->getWidth(), face.list->getY());
         addComponent(resultLabel);
     }
 }

@@ -51,7 +51,12 @@ std::string monstersAround(Level& level, PlayableCharacter const& hero) {
         for (size_t y = 0; y < grid[x].size(); ++y) {
             auto const& monster = grid[x][y];
             if (!monster || !monster->isAlive() || monster->isHostile() == hero.isHostile()) continue;
-            list += (list.empty() ? "" : " ") + std::to_string(x) + "," + std::to_string(y);
+            // Appended piece by piece: GCC 12 warns (wrongly) about the string
+            // copy that "literal" + text inlines at -O2.
+            if (!list.empty()) list += ' ';
+            list += std::to_string(x);
+            list += ',';
+            list += std::to_string(y);
         }
     return list.empty() ? "-" : list;
 }

@@ -11,14 +11,7 @@ namespace {
 
 class BlackSchool : public vorrak::testing::SchoolGame {};
 
-struct Row {
-    SpellID::Enum id;
-    int power;
-    std::function<Position2D<short>()> setUp;
-    std::function<void()> check;
-    bool tookPlace = true;
-    std::function<std::shared_ptr<Item>()> item = {};
-};
+using Row = vorrak::testing::SchoolGame::SpellRow;
 
 constexpr uint8_t BONES = 116;
 constexpr uint8_t PENTAGRAM = 52;
@@ -148,15 +141,7 @@ TEST_F(BlackSchool, EverySpellChangesWhatItShould) {
          },
          false},
     };
-    for (Row const& row : rows) {
-        SCOPED_TRACE(spellIDNames[row.id]);
-        startGame(SEED);
-        Position2D<short> const target = row.setUp();
-        std::shared_ptr<Item> item = row.item ? row.item() : nullptr;
-        EXPECT_EQ(cast(row.id, row.power, target, item), row.tookPlace);
-        row.check();
-        TearDown();
-    }
+    runSpellRows(rows);
 }
 
 TEST_F(BlackSchool, GenocideIsOncePerLevelAndFearSparesTheBrave) {

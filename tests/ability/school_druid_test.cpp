@@ -24,13 +24,7 @@ protected:
     static constexpr uint8_t CAMPFIRE = 72;
 };
 
-struct Row {
-    SpellID::Enum id;
-    int power;
-    std::function<Position2D<short>()> setUp;
-    std::function<void()> check;
-    bool tookPlace = true;
-};
+using Row = vorrak::testing::SchoolGame::SpellRow;
 
 }  // namespace
 
@@ -131,12 +125,5 @@ TEST_F(DruidSchool, EverySpellChangesWhatItShould) {
          }},
         {S::REINCARNATION, 5, self, [&] { EXPECT_EQ(duration(S::REINCARNATION), 5 + 5 + 1); }},
     };
-    for (Row const& row : rows) {
-        SCOPED_TRACE(spellIDNames[row.id]);
-        startGame(SEED);
-        Position2D<short> const target = row.setUp();
-        EXPECT_EQ(cast(row.id, row.power, target), row.tookPlace);
-        row.check();
-        TearDown();
-    }
+    runSpellRows(rows);
 }

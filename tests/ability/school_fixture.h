@@ -241,6 +241,30 @@ public:
         return castThroughDispatch(caster, id, power, target, std::move(item));
     }
 
+    // A row of a school's table: the spell and power, what to set up (giving
+    // the target tile), what the cast must have changed, whether it takes
+    // place, and the item it is cast at (none by default).
+    struct SpellRow {
+        SpellID::Enum id;
+        int power;
+        std::function<Position2D<short>()> setUp;
+        std::function<void()> check;
+        bool tookPlace = true;
+        std::function<std::shared_ptr<Item>()> item = {};
+    };
+    // Each row in a fresh game of the seed: set up, cast, check.
+    void runSpellRows(std::vector<SpellRow> const& rows) {
+        for (SpellRow const& row : rows) {
+            SCOPED_TRACE(vorrak::ability::spellIDNames[row.id]);
+            startGame(SEED);
+            Position2D<short> const target = row.setUp();
+            std::shared_ptr<Item> item = row.item ? row.item() : nullptr;
+            EXPECT_EQ(cast(row.id, row.power, target, item), row.tookPlace);
+            row.check();
+            TearDown();
+        }
+    }
+
     std::string tr(char const* key) const { return vorrak::Creatures::translate(key); }
     int summonCount(SummonType::Enum kind) {
         int n = 0;

@@ -10,13 +10,7 @@ namespace {
 
 class WaterSchool : public vorrak::testing::SchoolGame {};
 
-struct Row {
-    SpellID::Enum id;
-    int power;
-    std::function<Position2D<short>()> setUp;
-    std::function<void()> check;
-    bool tookPlace = true;
-};
+using Row = vorrak::testing::SchoolGame::SpellRow;
 
 constexpr uint8_t ICE_FLOOR = 13;
 constexpr uint8_t PUDDLE = 58;
@@ -109,14 +103,7 @@ TEST_F(WaterSchool, EverySpellChangesWhatItShould) {
              EXPECT_FALSE(hero->hasSpellEffect(S::STATUS_WET)) << "the wave leaves its caster dry";
          }},
     };
-    for (Row const& row : rows) {
-        SCOPED_TRACE(spellIDNames[row.id]);
-        startGame(SEED);
-        Position2D<short> const target = row.setUp();
-        EXPECT_EQ(cast(row.id, row.power, target), row.tookPlace);
-        row.check();
-        TearDown();
-    }
+    runSpellRows(rows);
 }
 
 TEST_F(WaterSchool, FreezingFollowsWaterAcrossTheEdgeOfAWrappingLevel) {

@@ -10,13 +10,7 @@ namespace {
 
 class WhiteSchool : public vorrak::testing::SchoolGame {};
 
-struct Row {
-    SpellID::Enum id;
-    int power;
-    std::function<Position2D<short>()> setUp;  // returns the target tile
-    std::function<void()> check;
-    bool tookPlace = true;
-};
+using Row = vorrak::testing::SchoolGame::SpellRow;
 
 }  // namespace
 
@@ -136,14 +130,7 @@ TEST_F(WhiteSchool, EverySpellChangesWhatItShould) {
         {S::PROTECTION_FROM_DEATH, 10, self,
          [&] { EXPECT_EQ(hero->getSpellEffectDuration(S::PROTECTION_FROM_DEATH), 10 / 5 + 3 + 1); }},
     };
-    for (Row const& row : rows) {
-        SCOPED_TRACE(spellIDNames[row.id]);
-        startGame(SEED);
-        Position2D<short> const target = row.setUp();
-        EXPECT_EQ(cast(row.id, row.power, target), row.tookPlace);
-        row.check();
-        TearDown();
-    }
+    runSpellRows(rows);
 }
 
 TEST_F(WhiteSchool, RemoveCursesNeedsPowerAndExorcismSparesTheResistant) {

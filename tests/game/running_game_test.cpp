@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "game_file_support.h"
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
 #include "creatures/character_world.h"
@@ -102,23 +103,10 @@ struct Hooks : vorrak::savegame::RunningGameHooks {
     int saves = 0;
 };
 
-void loadTables() {
-    static bool const loaded = [] {
-        initializeAttributes();
-        initializeTraits();
-        TileKind::initializeTiles();
-        vorrak::ability::SpellProfile::initializeSpells();
-        initializeItems();
-        vorrak::Creatures::initializeMonsters();
-        return true;
-    }();
-    (void)loaded;
-}
-
 class RunningGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        loadTables();
+        vorrak::testing::loadGameTables();
         globalRandom.seed(16);
     }
     void TearDown() override { SaveGame::setCurrent(nullptr); }

@@ -17,6 +17,7 @@
 #include "creatures/player.h"
 #include "creatures/trait_table.h"
 #include "engine/random.h"
+#include "game_file_support.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "game/save_game_header.h"
@@ -36,19 +37,6 @@ using vorrak::testing::recordBytes;
 
 namespace {
 
-void loadTables() {
-    static bool const loaded = [] {
-        initializeAttributes();
-        initializeTraits();
-        TileKind::initializeTiles();
-        vorrak::ability::SpellProfile::initializeSpells();
-        initializeItems();
-        vorrak::Creatures::initializeMonsters();
-        return true;
-    }();
-    (void)loaded;
-}
-
 // The counts of a game file, each as large as the test wants it.
 struct Counts {
     size_t specialKinds = 0;
@@ -62,25 +50,6 @@ struct Counts {
     std::string stockItem;
 };
 
-// A level of one cell: the smallest record a level can have (46 bytes).
-void writeTinyLevel(FileOutputStream& s, uint16_t id) {
-    s.writeU8(0);     // dungeon kind
-    s.writeU16(id);
-    s.writeU8(1);     // depth
-    s.writeI16(1);    // size
-    for (int i = 0; i < 4; ++i) s.writeI16(0);  // exit, entrance
-    s.writeU8(0);     // not wrapping
-    s.writeU32(0);    // no modifiers
-    s.writeU8(16);    // floor kind
-    s.writeU8(69);    // wall kind
-    s.writeColour({10, 10, 10});
-    for (size_t i = 0; i < Level::leaderTypeCount; ++i) s.writeU8(0);
-    uint8_t const tile[6] = {16, 0, 0, 0, 0, 1};
-    s.writeBytes(tile, 6);
-    s.writeU8(0);  // no monsters
-    s.writeU8(0);  // no items
-}
-
 // The plain counts with one of them changed.
 Counts with(size_t Counts::*field, size_t value) {
     Counts counts;
@@ -89,19 +58,13 @@ Counts with(size_t Counts::*field, size_t value) {
 }
 
 std::string gameFile(fs::path const& folder, vorrak::UUID const& uuid, Counts const& counts) {
-    auto hero = std::make_shared<vorrak::Creatures::Player>(1);
-    hero->setPosition({0, 0}, 1);
     auto monster = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(5));
-    return recordBytes([&](FileOutputStream& s) {
-        s.writeSerializable(vorrak::savegame::SaveGameHeader(folder, uuid, {&hero->getQuestLog()}));
-        for (int i = 0; i < 8; ++i) s.writeU8(uint8_t(i));  // seed
-        s.writeU8(16);
-        s.writeU8(69);
+    vorrak::testing::GameFileLists lists;
+    lists.specialKinds = [&](FileOutputStream& s) {
         s.writeU16(uint16_t(counts.specialKinds));
         for (size_t i = 0; i < counts.specialKinds; ++i) s.writeU8(uint8_t(i % 16));
-        s.writeU8(4);
-        s.writeU8(0);
-        s.writeU8(0);
+    };
+    lists.merchants = [&](FileOutputStream& s) {
         s.writeU32(uint32_t(counts.merchants));
         for (size_t i = 0; i < counts.merchants; ++i) {
             s.writeU8(vorrak::Merchant::FIRST_TILE_KIND);
@@ -112,27 +75,33 @@ std::string gameFile(fs::path const& folder, vorrak::UUID const& uuid, Counts co
                 s.writeBytes(counts.stockItem.data(), counts.stockItem.size());
             }
         }
+    };
+    lists.levels = [&](FileOutputStream& s) {
         s.writeU16(uint16_t(counts.levels));
-        for (size_t i = 0; i < counts.levels; ++i) writeTinyLevel(s, uint16_t(i + 1));
-        s.writeU8(uint8_t(counts.characters));
-        for (size_t i = 0; i < counts.characters; ++i) {
-            s.writeU8(GameObject::PLAYER);
-            s.writeSerializable(*hero);
-        }
+        for (size_t i = 0; i < counts.levels; ++i) vorrak::testing::writeOneCellLevel(s, uint16_t(i + 1));
+    };
+    lists.characters = [&](FileOutputStream& s, vorrak::Creatures::Player const& hero) {
+        vorrak::testing::GameFileLists::writeCharacters(s, hero, counts.characters);
+    };
+    lists.riftMonsters = [&](FileOutputStream& s) {
         s.writeU16(uint16_t(counts.riftMonsters));
         for (size_t i = 0; i < counts.riftMonsters; ++i) s.writeSerializable(*monster);
-        s.writeU16(0);  // no spellsong
+    };
+    lists.extinctMonsters = [&](FileOutputStream& s) {
         s.writeU16(uint16_t(counts.extinct));
         for (size_t i = 0; i < counts.extinct; ++i) s.writeU16(uint16_t(i % 300));
+    };
+    lists.hints = [&](FileOutputStream& s) {
         s.writeU16(uint16_t(counts.hints));
         for (size_t i = 0; i < counts.hints; ++i) s.writeU8(uint8_t(i % 10));
-    });
+    };
+    return vorrak::testing::gameFileBytes(folder, uuid, lists);
 }
 
 class SaveFileLimits : public ::testing::Test {
 protected:
     void SetUp() override {
-        loadTables();
+        vorrak::testing::loadGameTables();
         globalRandom.seed(7);
         std::array<uint8_t, 16> id{};
         for (uint8_t i = 0; i < 16; ++i) id[i] = uint8_t(0x30 + i);

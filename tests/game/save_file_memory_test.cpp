@@ -40,6 +40,7 @@ int __sanitizer_get_ownership(void const volatile* pointer);
 #include "creatures/player.h"
 #include "creatures/trait_table.h"
 #include "engine/random.h"
+#include "game_file_support.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "game/save_game_header.h"
@@ -55,7 +56,11 @@ int __sanitizer_get_ownership(void const volatile* pointer);
 namespace fs = std::filesystem;
 using vorrak::serialization::FileOutputStream;
 using vorrak::serialization::maxRecordSize;
+using vorrak::testing::GameFileLists;
+using vorrak::testing::gameFileBytes;
 using vorrak::testing::recordBytes;
+using vorrak::testing::writeCandleRecord;
+using vorrak::testing::writeOneCellLevel;
 
 namespace {
 
@@ -107,135 +112,49 @@ int64_t memoryBoundPeakOf(std::function<void()> const& work) {
 
 // --- Game files packed with one kind of record --------------------------------
 
-void memoryBoundTables() {
-    static bool const loaded = [] {
-        initializeAttributes();
-        initializeTraits();
-        TileKind::initializeTiles();
-        vorrak::ability::SpellProfile::initializeSpells();
-        initializeItems();
-        vorrak::Creatures::initializeMonsters();
-        return true;
-    }();
-    (void)loaded;
-}
-
-// The smallest item record (15 bytes): a candle with no bonuses or properties
-// of its own, at a cell of a level (or on none).
-void memoryBoundItem(FileOutputStream& s, uint16_t level) {
-    s.writeU16(level);
-    s.writeI16(0);
-    s.writeI16(0);
-    s.writeU16(1);  // candle
-    s.writeU8(1);   // count
-    s.writeI16(0);  // durability
-    s.writeU16(0);  // no bonuses
-    s.writeU16(0);  // no properties
-}
-
-// A level of one cell holding `items` items.
-void memoryBoundLevel(FileOutputStream& s, uint16_t id, size_t items) {
-    s.writeU8(0);  // dungeon kind
-    s.writeU16(id);
-    s.writeU8(1);   // depth
-    s.writeI16(1);  // size
-    for (int i = 0; i < 4; ++i) s.writeI16(0);  // exit, entrance
-    s.writeU8(0);                               // not wrapping
-    s.writeU32(0);                              // no modifiers
-    s.writeU8(16);                              // floor kind
-    s.writeU8(69);                              // wall kind
-    s.writeColour({10, 10, 10});
-    for (size_t i = 0; i < Level::leaderTypeCount; ++i) s.writeU8(0);
-    uint8_t const tile[6] = {16, 0, 0, 0, 0, 1};
-    s.writeBytes(tile, 6);
-    s.writeU8(0);  // no monsters
-    for (size_t i = 0; i < items; ++i) {
-        s.writeU8(1);
-        memoryBoundItem(s, id);
-    }
-    s.writeU8(0);
-}
-
-// What a game file holds besides the header and the one hero.
-struct MemoryBoundContent {
-    uint32_t merchants = 0;
-    std::function<void(FileOutputStream&)> writeMerchants = [](FileOutputStream&) {};
-    uint16_t levels = 1;
-    std::function<void(FileOutputStream&)> writeLevels = [](FileOutputStream& s) { memoryBoundLevel(s, 1, 0); };
-    uint16_t riftMonsters = 0;
-    std::function<void(FileOutputStream&)> writeRiftMonsters = [](FileOutputStream&) {};
-};
-
-std::string memoryBoundGameFile(fs::path const& folder, vorrak::UUID const& uuid, MemoryBoundContent const& content) {
-    auto hero = std::make_shared<vorrak::Creatures::Player>(1);
-    hero->setPosition({0, 0}, 1);
-    return recordBytes([&](FileOutputStream& s) {
-        s.writeSerializable(vorrak::savegame::SaveGameHeader(folder, uuid, {&hero->getQuestLog()}));
-        for (int i = 0; i < 8; ++i) s.writeU8(uint8_t(i));  // seed
-        s.writeU8(16);
-        s.writeU8(69);
-        s.writeU16(0);  // no special dungeon kinds
-        s.writeU8(4);
-        s.writeU8(0);
-        s.writeU8(0);
-        s.writeU32(content.merchants);
-        content.writeMerchants(s);
-        s.writeU16(content.levels);
-        content.writeLevels(s);
-        s.writeU8(1);
-        s.writeU8(GameObject::PLAYER);
-        s.writeSerializable(*hero);
-        s.writeU16(content.riftMonsters);
-        content.writeRiftMonsters(s);
-        s.writeU16(0);  // no spellsong
-        s.writeU16(0);  // no extinct monsters
-        s.writeU16(0);  // no hints
-    });
-}
-
 // Room for the header, the hero and the ends of the file.
 constexpr size_t memoryBoundSpare = 64 * 1024;
 
 // As many full merchants (65,535 stock items each) as fit the largest file.
-MemoryBoundContent memoryBoundMerchantStock() {
+GameFileLists memoryBoundMerchantStock() {
     size_t const perMerchant = 3 + 65535 * 16;
-    MemoryBoundContent content;
-    content.merchants = uint32_t((maxRecordSize - memoryBoundSpare) / perMerchant);
-    content.writeMerchants = [n = content.merchants](FileOutputStream& s) {
+    GameFileLists lists;
+    lists.merchants = [n = uint32_t((maxRecordSize - memoryBoundSpare) / perMerchant)](FileOutputStream& s) {
+        s.writeU32(n);
         for (uint32_t m = 0; m < n; ++m) {
             s.writeU8(vorrak::Merchant::FIRST_TILE_KIND);
             s.writeU16(65535);
             for (int i = 0; i < 65535; ++i) {
                 s.writeU8(1);
-                memoryBoundItem(s, 0);
+                writeCandleRecord(s, 0);
             }
         }
     };
-    return content;
+    return lists;
 }
 
 // As many levels with the most items a level may hold as fit the largest file.
-MemoryBoundContent memoryBoundLevelItems() {
+GameFileLists memoryBoundLevelItems() {
     size_t const perLevel = 46 + Level::maxItems * 16;
-    MemoryBoundContent content;
-    content.levels = uint16_t((maxRecordSize - memoryBoundSpare) / perLevel);
-    content.writeLevels = [n = content.levels](FileOutputStream& s) {
-        for (uint16_t id = 1; id <= n; ++id) memoryBoundLevel(s, id, Level::maxItems);
+    GameFileLists lists;
+    lists.levels = [n = uint16_t((maxRecordSize - memoryBoundSpare) / perLevel)](FileOutputStream& s) {
+        s.writeU16(n);
+        for (uint16_t id = 1; id <= n; ++id) writeOneCellLevel(s, id, Level::maxItems);
     };
-    return content;
+    return lists;
 }
 
 // Monsters beyond the temporal rift, each under 65,535 effects of 13 bytes.
-MemoryBoundContent memoryBoundEffects() {
+GameFileLists memoryBoundEffects() {
     vorrak::Creatures::Monster monster(vorrak::Creatures::MonsterID::Enum(5));
     monster.getSpellEffects().assign(65535, SpellEffect(vorrak::ability::SpellID::Enum(1), 5, false, {}));
     auto const record = std::make_shared<std::string>(recordBytes([&](FileOutputStream& s) { s.writeSerializable(monster); }));
-    MemoryBoundContent content;
-    content.riftMonsters = uint16_t((maxRecordSize - memoryBoundSpare) / record->size());
-    content.writeRiftMonsters = [record, n = content.riftMonsters](FileOutputStream& s) {
+    GameFileLists lists;
+    lists.riftMonsters = [record, n = uint16_t((maxRecordSize - memoryBoundSpare) / record->size())](FileOutputStream& s) {
+        s.writeU16(n);
         for (uint16_t i = 0; i < n; ++i) s.writeBytes(record->data(), record->size());
     };
-    return content;
+    return lists;
 }
 
 // A real game: two heroes and three generated levels below the first; its
@@ -262,7 +181,7 @@ protected:
 #ifndef VORRAK_MEMORY_HOOKS
         GTEST_SKIP() << "the peak is measured through the sanitizer's allocation hooks";
 #endif
-        memoryBoundTables();
+        vorrak::testing::loadGameTables();
         std::array<uint8_t, 16> id{};
         for (uint8_t i = 0; i < 16; ++i) id[i] = uint8_t(0x50 + i);
         uuid = vorrak::UUID(id);
@@ -288,9 +207,9 @@ TEST_F(SaveFileMemoryBound, NoFileCostsMoreThanFourTimesItsSizeAndSixtyFourMiB) 
         bool mustLoad;
     };
     Case const cases[] = {
-        {"merchant stock", [&](fs::path&) { return memoryBoundGameFile(folder, uuid, memoryBoundMerchantStock()); }, false},
-        {"items on levels", [&](fs::path&) { return memoryBoundGameFile(folder, uuid, memoryBoundLevelItems()); }, false},
-        {"effects on monsters", [&](fs::path&) { return memoryBoundGameFile(folder, uuid, memoryBoundEffects()); }, false},
+        {"merchant stock", [&](fs::path&) { return gameFileBytes(folder, uuid, memoryBoundMerchantStock()); }, false},
+        {"items on levels", [&](fs::path&) { return gameFileBytes(folder, uuid, memoryBoundLevelItems()); }, false},
+        {"effects on monsters", [&](fs::path&) { return gameFileBytes(folder, uuid, memoryBoundEffects()); }, false},
         {"a real game", [](fs::path& own) { return memoryBoundRealGame(own); }, true},
     };
     for (auto const& c : cases) {
@@ -322,6 +241,30 @@ TEST_F(SaveFileMemoryBound, NoFileCostsMoreThanFourTimesItsSizeAndSixtyFourMiB) 
         }
         fs::remove_all(here);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The load list reads the header of every save: a header costs what its few
+// bytes make, never a copy of the game body behind it.
+TEST_F(SaveFileMemoryBound, TheHeaderOfTheLargestFileCostsNoCopyOfItsBody) {
+    fs::path const gameFolder = here / folder;
+    fs::create_directories(gameFolder);
+    auto hero = std::make_shared<vorrak::Creatures::Player>(1);
+    vorrak::testing::writeFile(gameFolder / "vorrak.sav", recordBytes([&](FileOutputStream& s) {
+                                   s.writeSerializable(vorrak::savegame::SaveGameHeader(folder, uuid, {&hero->getQuestLog()}));
+                               }));
+    fs::resize_file(gameFolder / "vorrak.sav", maxRecordSize);
+    bool valid = false;
+#ifdef VORRAK_MEMORY_HOOKS
+    int64_t const peak = memoryBoundPeakOf([&] { valid = vorrak::savegame::SaveGameHeader(gameFolder).isValid(); });
+#else
+    int64_t const peak = 0;
+#endif
+    EXPECT_TRUE(valid);
+    EXPECT_LT(peak, int64_t(1) << 20);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <string>
 
+#include "game_file_support.h"
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
 #include "creatures/monster_profile.h"
@@ -47,19 +48,6 @@ using SpellID = vorrak::ability::SpellID;
 
 namespace {
 
-void loadTables() {
-    static bool const loaded = [] {
-        initializeAttributes();
-        initializeTraits();
-        TileKind::initializeTiles();
-        vorrak::ability::SpellProfile::initializeSpells();
-        initializeItems();
-        vorrak::Creatures::initializeMonsters();
-        return true;
-    }();
-    (void)loaded;
-}
-
 // The header's date is the time of saving: two saves of one game differ only there.
 std::string withoutDate(std::string bytes) {
     auto u16 = [&](size_t at) { return size_t(uint8_t(bytes.at(at))) | size_t(uint8_t(bytes.at(at + 1))) << 8; };
@@ -84,7 +72,7 @@ std::unique_ptr<SaveGame> readBytes(fs::path const& folder, std::string bytes) {
 class SaveFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        loadTables();
+        vorrak::testing::loadGameTables();
         globalRandom.seed(7);
         previous = fs::current_path();
         here = fs::temp_directory_path() / ("vorrak_save_file_" + std::to_string(::getpid()));

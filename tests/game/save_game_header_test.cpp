@@ -193,6 +193,44 @@ TEST_F(SaveHeader, TheRunningGamesHeader) {
     EXPECT_EQ(missing.getTitle(), "???");
 }
 
+// The load list reads a save's header alone: the game body behind it, however
+// large or damaged, changes nothing; a file larger than a game file can be is
+// still refused.
+TEST_F(SaveHeader, TheLoadListReadsTheHeaderWhateverTheBody) {
+    size_t const largest = vorrak::serialization::maxRecordSize;
+    std::string const longest = headerBytes(std::string(32, 't'), std::string(32, 'd'));
+    ASSERT_EQ(longest.size(), SaveGameHeader::largestValidSize);
+    struct Case {
+        char const* name;
+        std::string header;
+        std::string body;
+        size_t fileSize;  // the body's end is filled with zero bytes up to this size
+        bool valid;
+    } const cases[] = {
+        {"a short damaged body", headerBytes(), std::string("\xFF\x00\x7F", 3), 0, true},
+        {"a body up to the largest file", headerBytes(), std::string(4096, '\xFF'), largest, true},
+        {"the longest header and the largest file", longest, std::string(), largest, true},
+        {"a file past the largest", headerBytes(), std::string(), largest + 1, false},
+        {"a title too long", headerBytes(std::string(40, 't')), std::string(), largest, false},
+    };
+    TempDir dir;
+    auto const folder = dir / folderName;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(folder / "vorrak.sav", c.header + c.body);
+        if (c.fileSize > 0) std::filesystem::resize_file(folder / "vorrak.sav", c.fileSize);
+        SaveGameHeader const header(folder);
+        EXPECT_EQ(header.isValid(), c.valid);
+        if (c.valid) {
+            SaveGameHeader const expected = readHeader(c.header);
+            EXPECT_EQ(header.getTitle(), expected.getTitle());
+            EXPECT_EQ(header.getDate(), expected.getDate());
+            EXPECT_EQ(header.getDeepestLevel(), 12);
+            EXPECT_EQ(header.getStaffPiecesFound(), 3);
+        }
+    }
+}
+
 TEST_F(SaveHeader, ALongTranslatedTitleIsCutToStayLoadable) {
     TempDir dir;
     writeFile(dir / "language.txt",

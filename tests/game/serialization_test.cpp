@@ -176,6 +176,37 @@ TEST(Streams, OpenReadsTheWholeFileOnce) {
     EXPECT_TRUE(stream->hasReadPastEnd());
 }
 
+// A record at the front of a large file (a save's header) is read without the
+// rest: the stream holds the first bytes only, and a file larger than a record
+// file is refused as a whole open refuses it.
+TEST(Streams, OpenStartReadsOnlyTheFront) {
+    TempDir dir;
+    auto const path = dir / "vorrak.sav";
+    vorrak::testing::writeFile(path, bytes({1, 2, 3, 4, 5, 6, 7, 8}));
+    struct Case {
+        size_t count;
+        uint64_t held;
+    } const cases[] = {{0, 0}, {3, 3}, {8, 8}, {100, 8}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.count);
+        auto stream = FileInputStream::openStart(path, c.count);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->bytesLeft(), c.held);
+        if (c.held >= 2) {
+            EXPECT_EQ(stream->readU16(), 0x0201);
+        }
+    }
+    std::filesystem::resize_file(path, vorrak::serialization::maxRecordSize);
+    auto front = FileInputStream::openStart(path, 10);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->bytesLeft(), 10u);
+    std::filesystem::resize_file(path, vorrak::serialization::maxRecordSize + 1);
+    SDL_ClearError();
+    EXPECT_EQ(FileInputStream::openStart(path, 10), nullptr);
+    EXPECT_STREQ(SDL_GetError(), "File larger than 25165824 bytes");
+    EXPECT_EQ(FileInputStream::openStart(dir / "missing.sav", 10), nullptr);
+}
+
 TEST(Streams, CommitWithoutAWriterReplacesTheFileAtOnce) {
     TempDir dir;
     vorrak::testing::writeFile(dir / "a.sav", "old contents");

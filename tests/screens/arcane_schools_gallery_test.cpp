@@ -8,16 +8,8 @@
 #include "ability/school_arcane_bolts.h"
 #include "ability/spell_kinds.h"
 #include "creatures/monster.h"
-#include "creatures/player.h"
-#include "engine/frame_lock.h"
-#include "game/presentation.h"
-#include "game/save_game.h"
-#include "graphics/renderer.h"
-#include "graphics/particle.h"
-#include "graphics/particle_engine.h"
-#include "screen_support.h"
 #include "screens/playing_state.h"
-#include "world/level.h"
+#include "spell_yard_gallery.h"
 
 using vorrak::ability::SpellID;
 using vorrak::ability::SpellProfile;
@@ -25,49 +17,8 @@ using vorrak::Creatures::MonsterID;
 
 namespace {
 
-// Shows every particle in the running game at once and never holds the game.
-struct ShowAtOnce : vorrak::QuietPresentation {
-    std::shared_ptr<Particle> spawnParticle(vorrak::graphics::ParticleProperties const& properties) override {
-        return vorrak::graphics::spawnParticle(properties);
-    }
-    void waitForParticle(std::shared_ptr<Particle> const&) override { ++particleWaits; }
-};
-
-class ArcaneSchoolsGallery : public vorrak::testing::RealAssetsTest {
+class ArcaneSchoolsGallery : public vorrak::testing::SpellYardGallery {
 protected:
-    void SetUp() override {
-        RealAssetsTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann")});
-        ASSERT_TRUE(hero);
-        level = hero->getCurrentLevel();
-        // An open yard around the hero, inside the level, without monsters.
-        Position2D<short> const p = hero->getPosition();
-        int const size = level->getSize();
-        int const r = 3;  // a first level is small
-        ASSERT_GE(size, 2 * r + 3);
-        centre = {short(std::clamp<int>(p.x, r + 1, size - r - 2)), short(std::clamp<int>(p.y, r + 1, size - r - 2))};
-        for (int dx = -r; dx <= r; ++dx)
-            for (int dy = -r; dy <= r; ++dy) {
-                Position2D<short> const q = at(dx, dy);
-                if (auto monster = level->getMonsterGrid()[q.x][q.y]) level->removeMonster(*monster);
-                level->getTile(q) = Tile(16, 0);
-            }
-        hero->setPosition(centre, hero->getLevelId());
-        {
-            std::lock_guard frame(vorrak::frameLock());
-            gameEngine->getRenderer()->setCameraPosition(hero->getDrawPosition());
-        }
-        hero->changeAttribute(AttributeID::MAX_MANA, 60, false);
-        hero->setMana(60);
-        vorrak::setPresentation(&showing);
-    }
-    void TearDown() override {
-        vorrak::setPresentation(&quiet);
-        RealAssetsTest::TearDown();
-    }
-
-    Position2D<short> at(int dx, int dy) const { return {short(centre.x + dx), short(centre.y + dy)}; }
     std::shared_ptr<vorrak::Creatures::Monster> monsterAt(int dx, int dy, MonsterID::Enum id) {
         auto monster = level->spawnMonsterAt(at(dx, dy), id, false);
         monster->setHitPoints(1000);
@@ -76,15 +27,6 @@ protected:
     bool cast(SpellID::Enum id, int power, Position2D<short> target) {
         return hero->castAtTarget(*SpellProfile::getSpellProfile(id), power, target, nullptr, false);
     }
-    size_t liveParticles() {
-        auto& engine = SaveGame::getCurrent()->getParticleEngine();
-        return engine.getActiveCount() + engine.getPendingCount();
-    }
-
-    ShowAtOnce showing;
-    std::shared_ptr<vorrak::Creatures::Player> hero;
-    Level* level = nullptr;
-    Position2D<short> centre;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The item selection and the crafting dialogs drawn with the game's pictures
-// over a running game, at the two screen sizes players use most, each with
-// something marked so that its preview shows.
+// The item selection, the crafting dialogs and the two wish dialogs drawn
+// with the game's pictures over a running game, at the two screen sizes
+// players use most, each with something marked so that its preview shows.
 #include <gtest/gtest.h>
 
 #include "ability/spell_profile.h"
@@ -17,6 +17,8 @@
 #include "screen_support.h"
 #include "screens/diplomacy_screen.h"
 #include "screens/enchant_weapon_screen.h"
+#include "screens/friendly_wizard_screen.h"
+#include "screens/genie_wish_screen.h"
 #include "screens/item_selection_screen.h"
 #include "screens/mix_potions_screen.h"
 #include "screens/scribe_scroll_screen.h"
@@ -108,6 +110,17 @@ TEST_P(CraftingDialogsGallery, EveryDialog) {
     show("crafting_shape_magic");
     monster.reset();
     hero.reset();
+}
+
+// The old wizard's services and the genie's wishes: a title with its
+// picture, the prompt, the numbered choices and Back.
+TEST_P(CraftingDialogsGallery, TheWishDialogs) {
+    auto hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Wren")});
+    ASSERT_TRUE(hero);
+    auto wizard = std::make_shared<vorrak::GameStates::FriendlyWizardNPC>(hero->getPosition(), *hero);
+    showMarked(wizard, nullptr, "crafting_friendly_wizard");
+    auto genie = std::make_shared<vorrak::GameStates::GenieWish>(hero->getPosition(), *hero, nullptr);
+    showMarked(genie, nullptr, "crafting_genie_wish");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CraftingDialogsGallery,
