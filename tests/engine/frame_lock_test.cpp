@@ -77,7 +77,10 @@ TEST(FrameLock, BlockingHelpersLetOtherThreadsTakeTheLock) {
             std::this_thread::yield();
         }
     });
-    vorrak::sleepUnlocked(std::chrono::milliseconds(50));
+    // Sleeps until the poller got its turn: on a loaded machine it may not be
+    // scheduled within one short sleep, and a lock kept through the sleeps
+    // still fails the check after ten seconds.
+    for (int i = 0; i < 200 && !tookDuringSleep; ++i) vorrak::sleepUnlocked(std::chrono::milliseconds(50));
     stop = true;
     vorrak::joinUnlocked(poller);
     EXPECT_TRUE(tookDuringSleep);
