@@ -17,11 +17,13 @@ set(VORRAK_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/GTestSuitesList.cmake)
 function(vorrak_add_gtest_suites target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "PREFIX;PROPERTIES_FILE;TIMEOUT" "")
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites)
-  # The list is made again only when the program is newer than it.
+  # The list is made again when the program is newer than it, or when the last
+  # listing failed (a program still being linked, say).
   file(GENERATE OUTPUT ${base}_include.cmake CONTENT
 "set(program \"$<TARGET_FILE:${target}>\")
 set(tests_file \"${base}_tests.cmake\")
-if(NOT EXISTS \"\${tests_file}\" OR NOT \"\${tests_file}\" IS_NEWER_THAN \"\${program}\")
+if(NOT EXISTS \"\${tests_file}\" OR NOT \"\${tests_file}\" IS_NEWER_THAN \"\${program}\" OR
+   EXISTS \"\${tests_file}.failed\")
   set(target \"${target}\")
   set(prefix \"${arg_PREFIX}\")
   set(timeout \"${arg_TIMEOUT}\")
