@@ -133,8 +133,14 @@ TEST_F(Archery, TheShockPassesOnAlongTheLineOfTheShot) {
     }
     EXPECT_TRUE(passedOn);
     // Nothing hostile along the line beyond the last creature: the chain ends there.
+    // The shock looks nine tiles on, past the cleared arena, where the level's own
+    // creatures may stand.
     shown.clear();
-    level->removeMonster(*second);
+    for (int steps = 3; steps <= 11; ++steps) {
+        Position2D<short> const p = besideHero(steps);
+        if (!level->isInBounds(p)) break;
+        if (auto monster = level->getMonsterGrid()[p.x][p.y]) level->removeMonster(*monster);
+    }
     shock.passShockOn(*hero, *first);
     EXPECT_TRUE(shown.particles.empty());
 }

@@ -162,12 +162,15 @@ protected:
         return monster;
     }
 
-    // Draws a frame so the camera stands on the hero, and gives the screen
-    // point over the middle of the tile.
+    // Puts the camera on the hero, as the game's presentation does when a turn
+    // begins (the quiet one here does not), draws a frame, and gives the screen
+    // point over the middle of the tile. Left where it starts, the camera could
+    // put the tile under the quick bar.
     SDL_Point pointOver(Position2D<short> tile) {
         std::lock_guard frame(vorrak::frameLock());
-        gameEngine->renderFrame();
         Renderer& renderer = *gameEngine->getRenderer();
+        renderer.setCameraPosition(hero->getDrawPosition());
+        gameEngine->renderFrame();
         float const x = (float(tile.x) - renderer.getViewLeft() + 0.5f) * float(renderer.getTileWidth());
         float const y = (float(tile.y) - renderer.getViewTop() + 0.5f) * float(renderer.getTileHeight());
         return {int(x), int(y)};
