@@ -9,6 +9,7 @@
 #include "creatures/monster.h"
 #include "creatures/playable_character.h"
 #include "creatures/running_game_seam.h"
+#include "engine/clock.h"
 #include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
@@ -91,6 +92,7 @@ void refuse(SaveGame& game, Colour const& colour) {
 }  // namespace
 
 PlayingState::PlayingState(SaveGame& running) : GameState(false), game(running) {
+    swayRandom.seed(uint64_t(vorrak::steadyNanoseconds()));
     int const W = MouseCursor::getScreenWidth();
     int const H = MouseCursor::getScreenHeight();
     auto const player = HudGame::currentPlayer();
@@ -191,9 +193,8 @@ void PlayingState::advanceSway(Position2D<float>& offset) {
                             .count();
     if (nextSwayChange < now) {
         nextSwayChange = now + 500'000'000;
-        // The global generator takes its own lock, so drawing may draw from it too.
-        swayDirection.x = 2.0f * globalRandom.uniformReal(0.0f, 1.0f) - 1.0f;
-        swayDirection.y = 2.0f * globalRandom.uniformReal(0.0f, 1.0f) - 1.0f;
+        swayDirection.x = 2.0f * swayRandom.uniformReal(0.0f, 1.0f) - 1.0f;
+        swayDirection.y = 2.0f * swayRandom.uniformReal(0.0f, 1.0f) - 1.0f;
     }
     int64_t const t = (now - lastSwayUpdate) / 1'000'000;
     float f = float(t) * 0.001f;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/position.h"
+#include "engine/random.h"
 #include "gui/game_state.h"
 #include "screens/session_probe.h"
 
@@ -69,5 +70,9 @@ private:
     Position2D<float> swayDirection{0.0f, 0.0f};
     int64_t nextSwayChange = 0;
     int64_t lastSwayUpdate = 0;
+    // The sway is drawn on the drawing thread at the frames' pace: a generator of
+    // its own, so that the game's draws, and with them a reseeded game, stay the
+    // same however often the screen is drawn.
+    Xoshiro256StarStar swayRandom;
     SessionProbe probe;
 };

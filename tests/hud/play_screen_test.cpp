@@ -321,6 +321,24 @@ TEST_P(PlayScreen, aimingFindsTheEnemyAndTheBowlessShotIsRefused) {
     EXPECT_TRUE(game.casts.empty());
 }
 
+// An intoxicated hero's view sways at the frames' pace; the sway draws from a
+// generator of the screen's own, so drawing never moves the game's generator.
+TEST_P(PlayScreen, theSwayOfAnIntoxicatedViewLeavesTheGamesGeneratorAlone) {
+    screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
+    gameEngine->setState(screen);
+    gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
+    hero->addSpellEffect(SpellID::INTOXICATE, 20, false, {});
+    auto const before = globalRandom.state();
+    for (int frame = 0; frame < 3; ++frame) {
+        {
+            std::lock_guard lock(vorrak::frameLock());
+            gameEngine->renderFrame();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(frame == 0 ? 520 : 10));
+    }
+    EXPECT_EQ(globalRandom.state(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(sizes, PlayScreen, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
 
 }  // namespace vorrak::testing
