@@ -73,6 +73,7 @@ LearnPerkButton::LearnPerkButton(std::optional<PerkID::Enum> offered) : perk(off
         title = ResourceManager::getString(StringID("[TITLE_CHOOSE_PERK]"));
     }
     createdAt = vorrak::steadyNanoseconds();
+    random.seed(uint64_t(createdAt));
     if (perk) setTooltipText(getPerkTooltip(*perk));
     setSize(64.0f, 64.0f);
     starTexture = texture("particles/star.png");
@@ -113,7 +114,7 @@ void LearnPerkButton::stepStars(int64_t now) {
         star.x = left + (w - star.size) * 0.5f;
         star.y = top + (h - star.size) * 0.5f;
         star.alpha = 255;
-        star.direction = 360.0f * globalRandom.uniformReal(0.0f, 1.0f);
+        star.direction = 360.0f * random.uniformReal(0.0f, 1.0f);
         stars.push_back(star);
         lastSpawn = now;
     }
@@ -154,7 +155,7 @@ void LearnPerkButton::draw(Renderer& renderer) {
     if (a < 255 || hovered || !stars.empty()) vorrak::frameRequests().requestFrame();
     for (StarParticle const& star : stars) {
         // A new angle every frame: the stars twinkle.
-        int const angle = globalRandom.uniformInt(0, 360);
+        int const angle = random.uniformInt(0, 360);
         if (starTexture) {
             renderer.drawTexture(starTexture, star.x, star.y, star.size, star.size, vorrak::graphics::Colour(255, 255, 0),
                                  static_cast<uint8_t>(std::clamp(star.alpha, 0, 255)), static_cast<float>(angle));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "creatures/perk_id.h"
+#include "engine/random.h"
 #include "graphics/colour.h"
 #include "gui/gui_component.h"
 
@@ -67,6 +68,9 @@ private:
     std::vector<StarParticle> stars;
     int64_t lastSpawn = 0;
     int64_t lastUpdate = 0;
+    // The stars are drawn on the drawing thread at the frames' pace: a generator
+    // of their own, so that the game's sequence does not depend on the frames.
+    Xoshiro256StarStar random;
 };
 
 class PerkIcon : public GUIComponent {

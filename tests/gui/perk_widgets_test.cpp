@@ -1,6 +1,7 @@
 // The perk widgets: fade-in, colours by kind and hover, the stars, clicks.
 #include <gtest/gtest.h>
 
+#include "engine/random.h"
 #include "creatures/attribute_table.h"
 #include "graphics/renderer.h"
 #include "gui/perk_widgets.h"
@@ -59,6 +60,7 @@ TEST_F(PerkWidgets, StarsSpringFromTheCentreWhileThePointerRests) {
     LearnPerkButton button(PerkID::WANDLORE);
     button.setPosition(100, 100);
     button.handleMouseMotion(120, 120);
+    auto const gameSequence = globalRandom.state();
     // The first step sees the whole life of the button as its time: a star made then is gone at once.
     env.frame([&](Renderer& r) { button.draw(r); });
     EXPECT_TRUE(button.getStars().empty());
@@ -84,6 +86,8 @@ TEST_F(PerkWidgets, StarsSpringFromTheCentreWhileThePointerRests) {
         env.frame([&](Renderer& r) { button.draw(r); });
     }
     EXPECT_TRUE(button.getStars().empty());
+    // The stars draw from the button's own generator, never from the game's.
+    EXPECT_EQ(globalRandom.state(), gameSequence);
 }
 
 TEST_F(PerkWidgets, AnyButtonCallsTheActionInside) {
