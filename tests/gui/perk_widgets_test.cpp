@@ -1,8 +1,8 @@
 // The perk widgets: fade-in, colours by kind and hover, the stars, clicks.
 #include <gtest/gtest.h>
 
-#include "engine/random.h"
 #include "creatures/attribute_table.h"
+#include "engine/random.h"
 #include "graphics/renderer.h"
 #include "gui/perk_widgets.h"
 #include "gui_environment.h"
