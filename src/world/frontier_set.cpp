@@ -19,6 +19,7 @@ FrontierSet::FrontierSet(size_t capacity) {
     while (!isPrime(prime)) ++prime;
     setBuckets(static_cast<uint32_t>(prime));
     nodes.reserve(capacity);
+    freeNodes.reserve(capacity);
 }
 
 FrontierSet FrontierSet::withBuckets(uint32_t bucketCount) {
