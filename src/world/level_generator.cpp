@@ -340,10 +340,22 @@ Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> cons
         y = y < 0 ? y + size : (y >= size ? y - size : y);
         return cells[static_cast<size_t>(x) * size + y].open;
     };
+    // The answer for each of the 256 ways the eight neighbours can be open,
+    // looked up instead of branching on cells the walk has just changed.
+    static constexpr std::array<bool, 256> touchesByNeighbours = [] {
+        std::array<bool, 256> table{};
+        for (unsigned m = 0; m < 256; ++m) {
+            // Bits: east, west, south, north, north-west, south-west, north-east, south-east.
+            bool const e = m & 1, w = m & 2, s = m & 4, n = m & 8, nw = m & 16, sw = m & 32, ne = m & 64, se = m & 128;
+            table[m] = (e && (nw || sw)) || (w && (ne || se)) || (s && (nw || ne)) || (n && (sw || se));
+        }
+        return table;
+    }();
     auto touches = [&](Position2D<short> const& p) {
-        auto at = [&](int dx, int dy) { return openAt(p.x + dx, p.y + dy); };
-        return (at(1, 0) && (at(-1, -1) || at(-1, 1))) || (at(-1, 0) && (at(1, -1) || at(1, 1))) ||
-               (at(0, 1) && (at(-1, -1) || at(1, -1))) || (at(0, -1) && (at(-1, 1) || at(1, 1)));
+        auto at = [&](int dx, int dy) { return static_cast<unsigned>(openAt(p.x + dx, p.y + dy)); };
+        unsigned const m = at(1, 0) | at(-1, 0) << 1 | at(0, 1) << 2 | at(0, -1) << 3 | at(-1, -1) << 4 |
+                           at(-1, 1) << 5 | at(1, -1) << 6 | at(1, 1) << 7;
+        return touchesByNeighbours[m];
     };
     // The directions clockwise from up, as Direction numbers them.
     constexpr std::array<std::pair<short, short>, 4> offsets{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
