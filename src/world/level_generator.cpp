@@ -63,7 +63,14 @@ std::array<LevelGenerator*, Level::dungeonKindCount> const generators{
 uint32_t key(int x, int y) { return static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16; }
 Position2D<short> fromKey(uint32_t k) { return {static_cast<short>(k & 0xFFFF), static_cast<short>(k >> 16)}; }
 
-bool walkableAt(Level const& level, int x, int y) { return level.getTileXY(level.wrap(x), level.wrap(y)).isWalkable(); }
+// Level::wrap with its common case, a coordinate already in the grid, inline.
+short wrapped(Level const& level, int c) {
+    return c >= 0 && c < level.getSize() ? static_cast<short>(c) : level.wrap(c);
+}
+
+bool walkableAt(Level const& level, int x, int y) {
+    return level.getTileXY(wrapped(level, x), wrapped(level, y)).isWalkable();
+}
 
 }  // namespace
 
@@ -253,7 +260,7 @@ PositionStack LevelGenerator::getFreePositions(Level const& level) {
 
 namespace {
 // The search with a hash map of distances, whose iteration order picks among
-// cells equally far away: the flat search below keeps that choice through it.
+// cells equally far away: the flat search below keeps that choice.
 Position2D<short> farthestInHashOrder(Level const& level, Position2D<short> const& start) {
     std::unordered_map<uint32_t, int> distances{{key(start.x, start.y), 0}};
     std::deque<Position2D<short>> queue{start};
@@ -294,7 +301,7 @@ Position2D<short> LevelGenerator::findFarthestPosition(Level const& level, Posit
         Position2D<short> const cell = reached[head];
         int const distance = distances[static_cast<size_t>(cell.x) * size + cell.y];
         for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-            Position2D<short> const next{level.wrap(cell.x + dx), level.wrap(cell.y + dy)};
+            Position2D<short> const next{wrapped(level, cell.x + dx), wrapped(level, cell.y + dy)};
             if (level.getTileConst(next).hasFlag(TileFlag::BLOCKS_MOVEMENT)) continue;
             int& known = distances[static_cast<size_t>(next.x) * size + next.y];
             if (known >= 0) continue;
@@ -309,7 +316,17 @@ Position2D<short> LevelGenerator::findFarthestPosition(Level const& level, Posit
         return distances[static_cast<size_t>(p.x) * size + p.y] == farthest;
     });
     if (reached.end() - first == 1) return *first;
-    return farthestInHashOrder(level, start);
+    // The same map, filled in the same order (the start, then every cell as
+    // the search reached it), has the same iteration order.
+    std::unordered_map<uint32_t, int> byKey{{key(start.x, start.y), 0}};
+    for (size_t i = 1; i < reached.size(); ++i) {
+        Position2D<short> const p = reached[i];
+        byKey.try_emplace(key(p.x, p.y), distances[static_cast<size_t>(p.x) * size + p.y]);
+    }
+    for (auto const& [cell, distance] : byKey) {
+        if (distance == farthest) return fromKey(cell);
+    }
+    return *first;
 }
 
 Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> const& start) {
