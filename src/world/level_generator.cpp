@@ -129,7 +129,11 @@ Position2D<short> LevelGenerator::getRandomPosition(Level const& level) {
 }
 
 bool LevelGenerator::touchesOtherPassage(Level const& level, Position2D<short> const& p) {
-    auto open = [&](int dx, int dy) { return walkableAt(level, p.x + dx, p.y + dy); };
+    // Inside the bounds every neighbour lies in the grid as it is.
+    bool const inside = level.isInBounds(p);
+    auto open = [&](int dx, int dy) {
+        return inside ? level.getTileXY(p.x + dx, p.y + dy).isWalkable() : walkableAt(level, p.x + dx, p.y + dy);
+    };
     return (open(1, 0) && (open(-1, -1) || open(-1, 1))) || (open(-1, 0) && (open(1, -1) || open(1, 1))) ||
            (open(0, 1) && (open(-1, -1) || open(1, -1))) || (open(0, -1) && (open(-1, 1) || open(1, 1)));
 }
