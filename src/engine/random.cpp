@@ -2,10 +2,6 @@
 
 Xoshiro256StarStar globalRandom;
 
-namespace {
-constexpr uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-}  // namespace
-
 void Xoshiro256StarStar::seed(uint64_t seed) {
     std::lock_guard lock(mutex);
     for (uint64_t i = 1; i <= 4; ++i) {
@@ -19,18 +15,6 @@ void Xoshiro256StarStar::seed(uint64_t seed) {
 uint64_t Xoshiro256StarStar::next() {
     std::lock_guard lock(mutex);
     return step();
-}
-
-uint64_t Xoshiro256StarStar::step() {
-    uint64_t const result = rotl(s[1] * 5, 7) * 9;
-    uint64_t const t = s[1] << 17;
-    s[2] ^= s[0];
-    s[3] ^= s[1];
-    s[1] ^= s[2];
-    s[0] ^= s[3];
-    s[2] ^= t;
-    s[3] = rotl(s[3], 45);
-    return result;
 }
 
 std::optional<uint64_t> Xoshiro256StarStar::scaleStep(uint64_t raw, uint64_t n) {
@@ -62,25 +46,9 @@ std::array<uint64_t, 4> Xoshiro256StarStar::state() const {
 }
 
 std::pair<uint64_t, uint64_t> Xoshiro256StarStar::drawPair(uint64_t k) {
-    constexpr uint64_t top = std::numeric_limits<uint64_t>::max();
     uint64_t const width = k + 2;
     uint64_t const n = (k + 1) * width;
-    if (n <= 0xFFFFFFFFull) {
-        for (;;) {
-            uint64_t const raw = step();
-            // The quick path of scaleStep: x = floor(raw * n / 2^64), whose
-            // quotient by k + 2 is floor(raw * (k + 1) / 2^64), no division.
-            if (raw <= top - n) {
-                unsigned __int128 const product = static_cast<unsigned __int128>(raw) * n;
-                if (static_cast<uint64_t>(product) < 0 - n * n) {
-                    uint64_t const x = static_cast<uint64_t>(product >> 64);
-                    uint64_t const place = static_cast<uint64_t>((static_cast<unsigned __int128>(raw) * (k + 1)) >> 64);
-                    return {place, x - place * width};
-                }
-            }
-            if (std::optional<uint64_t> const x = scaleStep(raw, n)) return {*x / width, *x % width};
-        }
-    }
+    if (n <= 0xFFFFFFFFull) return narrowPair(s, k);
     uint64_t const x = drawBelow(n - 1);
     return {x / width, x % width};
 }

@@ -63,6 +63,15 @@ public:
             swap(first[1], first[drawBelow(1)]);
             k = 2;
         }
+        // The pairs of the usual lengths draw from a copy of the state kept in
+        // registers, which the shuffle of a long list spends most of its time on.
+        uint64_t w[4] = {s[0], s[1], s[2], s[3]};
+        for (; k < n && (k + 1) * (k + 2) <= 0xFFFFFFFFull; k += 2) {
+            auto const [a, b] = narrowPair(w, k);
+            swap(first[k], first[a]);
+            swap(first[k + 1], first[b]);
+        }
+        for (int i = 0; i < 4; ++i) s[i] = w[i];
         for (; k < n; k += 2) {
             auto const [a, b] = drawPair(k);
             swap(first[k], first[a]);
@@ -98,7 +107,40 @@ private:
         if (!(u < T(1))) u = std::nextafter(T(1), T(0));
         return u;
     }
-    uint64_t step();
+    uint64_t step() { return stepWords(s); }
+    // One step of the generator whose state words are `w`.
+    static uint64_t stepWords(uint64_t* w) {
+        auto const rotl = [](uint64_t x, int r) { return (x << r) | (x >> (64 - r)); };
+        uint64_t const result = rotl(w[1] * 5, 7) * 9;
+        uint64_t const t = w[1] << 17;
+        w[2] ^= w[0];
+        w[3] ^= w[1];
+        w[1] ^= w[2];
+        w[0] ^= w[3];
+        w[2] ^= t;
+        w[3] = rotl(w[3], 45);
+        return result;
+    }
+    // drawPair for (k + 1) * (k + 2) <= 2^32 - 1, stepping the state words `w`.
+    static std::pair<uint64_t, uint64_t> narrowPair(uint64_t* w, uint64_t k) {
+        constexpr uint64_t top = std::numeric_limits<uint64_t>::max();
+        uint64_t const width = k + 2;
+        uint64_t const n = (k + 1) * width;
+        for (;;) {
+            uint64_t const raw = stepWords(w);
+            // The quick path of scaleStep: x = floor(raw * n / 2^64), whose
+            // quotient by k + 2 is floor(raw * (k + 1) / 2^64), no division.
+            if (raw <= top - n) {
+                unsigned __int128 const product = static_cast<unsigned __int128>(raw) * n;
+                if (static_cast<uint64_t>(product) < 0 - n * n) {
+                    uint64_t const x = static_cast<uint64_t>(product >> 64);
+                    uint64_t const place = static_cast<uint64_t>((static_cast<unsigned __int128>(raw) * (k + 1)) >> 64);
+                    return {place, x - place * width};
+                }
+            }
+            if (std::optional<uint64_t> const x = scaleStep(raw, n)) return {*x / width, *x % width};
+        }
+    }
 
     mutable std::mutex mutex;
     uint64_t s[4] = {0, 0, 0, 0};

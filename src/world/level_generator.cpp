@@ -1,9 +1,9 @@
 #include "world/level_generator.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/random.h"
@@ -63,7 +63,14 @@ std::array<LevelGenerator*, Level::dungeonKindCount> const generators{
 uint32_t key(int x, int y) { return static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16; }
 Position2D<short> fromKey(uint32_t k) { return {static_cast<short>(k & 0xFFFF), static_cast<short>(k >> 16)}; }
 
-bool walkableAt(Level const& level, int x, int y) { return level.getTileXY(level.wrap(x), level.wrap(y)).isWalkable(); }
+// Level::wrap with its common case, a coordinate already in the grid, inline.
+short wrapped(Level const& level, int c) {
+    return c >= 0 && c < level.getSize() ? static_cast<short>(c) : level.wrap(c);
+}
+
+bool walkableAt(Level const& level, int x, int y) {
+    return level.getTileXY(wrapped(level, x), wrapped(level, y)).isWalkable();
+}
 
 }  // namespace
 
@@ -122,7 +129,11 @@ Position2D<short> LevelGenerator::getRandomPosition(Level const& level) {
 }
 
 bool LevelGenerator::touchesOtherPassage(Level const& level, Position2D<short> const& p) {
-    auto open = [&](int dx, int dy) { return walkableAt(level, p.x + dx, p.y + dy); };
+    // Inside the bounds every neighbour lies in the grid as it is.
+    bool const inside = level.isInBounds(p);
+    auto open = [&](int dx, int dy) {
+        return inside ? level.getTileXY(p.x + dx, p.y + dy).isWalkable() : walkableAt(level, p.x + dx, p.y + dy);
+    };
     return (open(1, 0) && (open(-1, -1) || open(-1, 1))) || (open(-1, 0) && (open(1, -1) || open(1, 1))) ||
            (open(0, 1) && (open(-1, -1) || open(1, -1))) || (open(0, -1) && (open(-1, 1) || open(1, 1)));
 }
@@ -164,11 +175,15 @@ void LevelGenerator::placeRandomDoor(Level& level, Position2D<short> const& p) {
 }
 
 namespace {
-// The set of cells with an item on them (one pass over the level's list instead
-// of one locked copy per cell).
-std::unordered_set<uint32_t> itemCells(Level const& level) {
-    std::unordered_set<uint32_t> cells;
-    for (auto const& item : level.getItems()) cells.insert(key(item->getPosition().x, item->getPosition().y));
+// Which cells of the grid hold an item, one byte a cell (x * size + y), from
+// one pass over the level's list instead of one locked copy per cell.
+std::vector<uint8_t> itemCells(Level const& level) {
+    int const size = level.getSize();
+    std::vector<uint8_t> cells(static_cast<size_t>(std::max(size, 0)) * std::max(size, 0), 0);
+    for (auto const& item : level.getItems()) {
+        Position2D<short> const p = item->getPosition();
+        if (level.isInGrid(p.x, p.y)) cells[static_cast<size_t>(p.x) * size + p.y] = 1;
+    }
     return cells;
 }
 }  // namespace
@@ -181,7 +196,7 @@ PositionStack LevelGenerator::getDeadEnds(Level const& level) {
         for (int y = 1; y < size - 1; ++y) {
             Tile const& tile = level.getTileXY(x, y);
             if (tile.background != level.getFloorKind() || tile.foreground != 0 || !tile.isWalkable()) continue;
-            if (items.contains(key(x, y))) continue;
+            if (items[static_cast<size_t>(x) * size + y]) continue;
             int closed = 0;
             for (int dx = -1; dx <= 1; ++dx) {
                 for (int dy = -1; dy <= 1; ++dy) {
@@ -239,7 +254,7 @@ PositionStack LevelGenerator::getFreePositions(Level const& level) {
             Tile const& tile = level.getTileXY(x, y);
             if (tile.foreground != 0) continue;
             uint32_t const flags = tile.getBackgroundKind().getFlags() | tile.getForegroundKind().getFlags();
-            if (flags != TileFlag::REGISTERED || items.contains(key(x, y))) continue;
+            if (flags != TileFlag::REGISTERED || items[static_cast<size_t>(x) * size + y]) continue;
             cells.push_back({static_cast<short>(x), static_cast<short>(y)});
         }
     }
@@ -247,7 +262,10 @@ PositionStack LevelGenerator::getFreePositions(Level const& level) {
     return PositionStack(std::move(cells));
 }
 
-Position2D<short> LevelGenerator::findFarthestPosition(Level const& level, Position2D<short> const& start) {
+namespace {
+// The search with a hash map of distances, whose iteration order picks among
+// cells equally far away: the flat search below keeps that choice.
+Position2D<short> farthestInHashOrder(Level const& level, Position2D<short> const& start) {
     std::unordered_map<uint32_t, int> distances{{key(start.x, start.y), 0}};
     std::deque<Position2D<short>> queue{start};
     while (!queue.empty()) {
@@ -270,6 +288,49 @@ Position2D<short> LevelGenerator::findFarthestPosition(Level const& level, Posit
         }
     }
     return best;
+}
+
+}  // namespace
+
+Position2D<short> LevelGenerator::findFarthestPosition(Level const& level, Position2D<short> const& start) {
+    int const size = level.getSize();
+    if (!level.isInGrid(start.x, start.y)) return farthestInHashOrder(level, start);
+    // Breadth first over flat distances (-1: not reached), in the same order
+    // as the hash map search.
+    std::vector<int> distances(static_cast<size_t>(size) * size, -1);
+    std::vector<Position2D<short>> reached{start};
+    distances[static_cast<size_t>(start.x) * size + start.y] = 0;
+    int farthest = 0;
+    for (size_t head = 0; head < reached.size(); ++head) {
+        Position2D<short> const cell = reached[head];
+        int const distance = distances[static_cast<size_t>(cell.x) * size + cell.y];
+        for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+            Position2D<short> const next{wrapped(level, cell.x + dx), wrapped(level, cell.y + dy)};
+            if (level.getTileConst(next).hasFlag(TileFlag::BLOCKS_MOVEMENT)) continue;
+            int& known = distances[static_cast<size_t>(next.x) * size + next.y];
+            if (known >= 0) continue;
+            known = distance + 1;
+            farthest = distance + 1;
+            reached.push_back(next);
+        }
+    }
+    if (farthest == 0) return start;
+    // One farthest cell is the answer; several are settled by the hash map's order.
+    auto const first = std::find_if(reached.begin(), reached.end(), [&](Position2D<short> const& p) {
+        return distances[static_cast<size_t>(p.x) * size + p.y] == farthest;
+    });
+    if (reached.end() - first == 1) return *first;
+    // The same map, filled in the same order (the start, then every cell as
+    // the search reached it), has the same iteration order.
+    std::unordered_map<uint32_t, int> byKey{{key(start.x, start.y), 0}};
+    for (size_t i = 1; i < reached.size(); ++i) {
+        Position2D<short> const p = reached[i];
+        byKey.try_emplace(key(p.x, p.y), distances[static_cast<size_t>(p.x) * size + p.y]);
+    }
+    for (auto const& [cell, distance] : byKey) {
+        if (distance == farthest) return fromKey(cell);
+    }
+    return *first;
 }
 
 Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> const& start) {
@@ -300,12 +361,28 @@ Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> cons
         y = y < 0 ? y + size : (y >= size ? y - size : y);
         return cells[static_cast<size_t>(x) * size + y].open;
     };
+    // The answer for each of the 256 ways the eight neighbours can be open,
+    // looked up instead of branching on cells the walk has just changed.
+    static constexpr std::array<bool, 256> touchesByNeighbours = [] {
+        std::array<bool, 256> table{};
+        for (unsigned m = 0; m < 256; ++m) {
+            // Bits: east, west, south, north, north-west, south-west, north-east, south-east.
+            bool const e = m & 1, w = m & 2, s = m & 4, n = m & 8, nw = m & 16, sw = m & 32, ne = m & 64, se = m & 128;
+            table[m] = (e && (nw || sw)) || (w && (ne || se)) || (s && (nw || ne)) || (n && (sw || se));
+        }
+        return table;
+    }();
     auto touches = [&](Position2D<short> const& p) {
-        auto at = [&](int dx, int dy) { return openAt(p.x + dx, p.y + dy); };
-        return (at(1, 0) && (at(-1, -1) || at(-1, 1))) || (at(-1, 0) && (at(1, -1) || at(1, 1))) ||
-               (at(0, 1) && (at(-1, -1) || at(1, -1))) || (at(0, -1) && (at(-1, 1) || at(1, 1)));
+        auto at = [&](int dx, int dy) { return static_cast<unsigned>(openAt(p.x + dx, p.y + dy)); };
+        unsigned const m = at(1, 0) | at(-1, 0) << 1 | at(0, 1) << 2 | at(0, -1) << 3 | at(-1, -1) << 4 |
+                           at(-1, 1) << 5 | at(1, -1) << 6 | at(1, 1) << 7;
+        return touchesByNeighbours[m];
     };
-    Direction next;  // where the walk goes on; none ends it
+    // The directions clockwise from up, as Direction numbers them.
+    constexpr std::array<std::pair<short, short>, 4> offsets{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
+    auto wrapOne = [&](int c) { return static_cast<short>(c < 0 ? c + size : (c >= size ? c - size : c)); };
+    bool const wrapping = level.isWrapping();
+    int next = -1;  // the direction in which the walk goes on; none ends it
 
     while (!frontier.empty()) {
         Position2D<short> cur = fromKey(frontier.popFront());
@@ -314,20 +391,23 @@ Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> cons
         if (popped.visits > 2) continue;
         popped.visits = static_cast<uint8_t>(popped.visits + 4);
         while (true) {
-            if (!next.isNone()) {
-                cur = level.wrap(cur + next.getOffset());
-                next.set(Direction::NONE);
+            if (next >= 0) {
+                cur = {wrapOne(cur.x + offsets[next].first), wrapOne(cur.y + offsets[next].second)};
+                next = -1;
             }
             if (touches(cur)) break;
             Tile& tile = level.getTile(cur);
             tile.background = level.getFloorKind();
             Cell& here = cellAt(cur);
             here.open = tile.isWalkable();
-            Direction turn(Direction::random());
-            for (int i = 0; i < 4; ++i, turn.rotateClockwise()) {
-                Position2D<short> n = cur + turn.getOffset();
-                if (level.isWrapping()) {
-                    n = level.wrap(n);
+            // A random first direction (one draw, as Direction::random), then clockwise.
+            uint8_t const first = globalRandom.uniformInt<uint8_t>(0, 3);
+            for (int i = 0; i < 4; ++i) {
+                int const turn = (first + i) & 3;
+                Position2D<short> n{static_cast<short>(cur.x + offsets[turn].first),
+                                    static_cast<short>(cur.y + offsets[turn].second)};
+                if (wrapping) {
+                    n = {wrapOne(n.x), wrapOne(n.y)};
                 } else if (!level.isInBounds(n)) {
                     continue;
                 }
@@ -340,10 +420,10 @@ Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> cons
                     frontier.insertAbsent(key(n.x, n.y));
                     neighbour.queued = true;
                     neighbour.steps = here.steps + 1;
-                    if (next.isNone()) next = turn;
+                    if (next < 0) next = turn;
                 }
             }
-            if (next.isNone()) break;
+            if (next < 0) break;
         }
     }
 

@@ -14,14 +14,6 @@ TileKind const& Tile::getForegroundKind() const {
     return foreground < TileKind::foregroundCount ? TileKind::foregroundKinds[foreground] : blankKind;
 }
 
-uint32_t Tile::getFlags() const {
-    uint32_t flags = getBackgroundKind().getFlags() | getForegroundKind().getFlags();
-    if ((flags & TileFlag::DOOR) && (state & TileState::CONCEALED)) {
-        flags |= TileFlag::BLOCKS_MOVEMENT | TileFlag::BLOCKS_SIGHT;
-    }
-    return flags;
-}
-
 TileLight Tile::getLightSource() const {
     using vorrak::graphics::Colour;
     switch (foreground) {

@@ -37,7 +37,7 @@ public:
 
     // The union of both kinds' flags; a concealed door-like tile (state bit 0)
     // also blocks movement and sight like the wall it poses as.
-    uint32_t getFlags() const;
+    uint32_t getFlags() const;  // inline below: every scan of a level asks it per cell
     bool hasFlag(uint32_t mask) const { return (getFlags() & mask) != 0; }
     bool isBlocking() const { return hasFlag(TileFlag::BLOCKS_MOVEMENT); }
     bool isWalkable() const { return !isBlocking(); }
@@ -100,3 +100,13 @@ inline constexpr uint8_t LOCKED = 0x2;
 inline constexpr uint8_t LINK_NOT_MADE = 0;
 inline constexpr uint8_t LINK_NOWHERE = 255;
 }  // namespace TileState
+
+// An id outside its table counts as a kind without flags.
+inline uint32_t Tile::getFlags() const {
+    uint32_t flags = (background < TileKind::backgroundCount ? TileKind::backgroundKinds[background].getFlags() : 0) |
+                     (foreground < TileKind::foregroundCount ? TileKind::foregroundKinds[foreground].getFlags() : 0);
+    if ((flags & TileFlag::DOOR) && (state & TileState::CONCEALED)) {
+        flags |= TileFlag::BLOCKS_MOVEMENT | TileFlag::BLOCKS_SIGHT;
+    }
+    return flags;
+}

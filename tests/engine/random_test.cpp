@@ -155,7 +155,8 @@ TEST(RandomScaleStep, LongShuffleReplaysTheDivisionRule) {
         while (x >= n * scaling);
         return x / scaling;
     };
-    for (size_t const length : {size_t(2), size_t(9), size_t(4000), size_t(26081)}) {
+    // 70001 crosses k = 65535, where the pair's range no longer fits 32 bits.
+    for (size_t const length : {size_t(2), size_t(9), size_t(4000), size_t(26081), size_t(70001)}) {
         std::vector<int> shuffled(length), expected(length);
         std::iota(shuffled.begin(), shuffled.end(), 0);
         expected = shuffled;

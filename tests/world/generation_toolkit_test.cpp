@@ -160,6 +160,14 @@ TEST(GenerationToolkit, FindFarthestPositionWalksAroundBlocks) {
     EXPECT_EQ(LevelGenerator::findFarthestPosition(*closed, {1, 1}), P(1, 1));
 }
 
+TEST(GenerationToolkit, FindFarthestPositionKeepsItsChoiceAmongEquallyFarCells) {
+    // Four arms of length two around (3, 3): the first of them found, (1, 3),
+    // is not the one that levels made from a seed have always had.
+    auto level = picture({"#######", "###.###", "###.###", "#.....#", "###.###", "###.###", "#######"});
+    EXPECT_EQ(LevelGenerator::findFarthestPosition(*level, {3, 3}), P(3, 5));
+    EXPECT_EQ(LevelGenerator::findFarthestPosition(*level, {1, 3}), P(3, 5));
+}
+
 TEST(GenerationToolkit, DeadEndsAreFloorCellsWithOneWayIn) {
     auto level = picture({"#######", "#.....#", "#.###.#", "#.#####", "#######", "#######", "#######"});
     level->setTileKinds(16, 69);
