@@ -11,42 +11,17 @@ std::shared_mutex ResourceManager::texturesMutex;
 std::vector<std::unique_ptr<Texture>> ResourceManager::textures;
 std::unordered_map<std::filesystem::path, uint32_t> ResourceManager::textureIDs;
 
-std::filesystem::path ResourceManager::graphicsFolder;
-std::unordered_map<std::string, uint32_t> ResourceManager::relativeTextureIDs;
-
 uint32_t ResourceManager::getTextureID(std::filesystem::path const& path) {
-    bool const relative = !path.is_absolute();
-    bool resolved = false;
     std::filesystem::path key = path;
     std::error_code resolveError;
-    if (relative) {
-        std::shared_lock lock(texturesMutex);
-        if (!graphicsFolder.empty()) {
-            auto const found = relativeTextureIDs.find(path.native());
-            if (found != relativeTextureIDs.end()) return found->second;
-            key = graphicsFolder / path;
-            resolved = true;
-        }
-    }
-    if (relative && !resolved) {
+    if (!path.is_absolute()) {
         std::filesystem::path const workingDirectory = std::filesystem::current_path(resolveError);
         // A working folder that cannot be read (removed while the game runs)
         // leaves the path relative: it is registered as it is and draws as a
         // missing texture, with one warning, instead of being resolved again.
         key = resolveError ? std::filesystem::path("graphics") / path : workingDirectory / "graphics" / path;
-        if (!resolveError) {
-            std::unique_lock lock(texturesMutex);
-            if (graphicsFolder.empty()) graphicsFolder = workingDirectory / "graphics";
-            resolved = true;
-        }
     }
-    // Relative paths resolved under the kept folder are found by the path as
-    // asked for from now on.
-    auto const remember = [&](uint32_t id) {
-        if (resolved && key == graphicsFolder / path) relativeTextureIDs.emplace(path.native(), id);
-        return id;
-    };
-    if (!resolved) {
+    {
         std::shared_lock lock(texturesMutex);
         auto const found = textureIDs.find(key);
         if (found != textureIDs.end()) return found->second;
@@ -56,11 +31,10 @@ uint32_t ResourceManager::getTextureID(std::filesystem::path const& path) {
         // Every draw takes this lock shared: nothing but the table changes under it.
         std::unique_lock lock(texturesMutex);
         auto const found = textureIDs.find(key);
-        if (found != textureIDs.end()) return remember(found->second);
+        if (found != textureIDs.end()) return found->second;
         id = static_cast<uint32_t>(textures.size());
         textureIDs.emplace(key, id);
         textures.push_back(std::make_unique<Texture>(key, id));
-        remember(id);
     }
     // Only the registering thread gets here, so each path is reported once; the
     // disk is asked and the log written outside the lock.
@@ -96,8 +70,6 @@ void ResourceManager::cleanUp() {
         std::unique_lock lock(texturesMutex);
         dropped.swap(textures);
         textureIDs.clear();
-        relativeTextureIDs.clear();
-        graphicsFolder.clear();
     }
     dropped.clear();
     cleanUpMusic();

@@ -40,8 +40,6 @@ public:
     // Textures.
     // The id of the file at `path` (relative paths are taken under the working
     // directory's "graphics" folder), registering it when new. Never fails.
-    // The working directory is asked once and kept until cleanUp: the game does
-    // not change it while it runs, and a frame asks for many textures by path.
     static uint32_t getTextureID(std::filesystem::path const& path);
     // The record of an id, or null when the id was never handed out.
     static Texture* getTexture(uint32_t id);
@@ -84,9 +82,4 @@ private:
     static std::shared_mutex texturesMutex;
     static std::vector<std::unique_ptr<Texture>> textures;
     static std::unordered_map<std::filesystem::path, uint32_t> textureIDs;
-    // The working directory's "graphics" folder as first resolved (empty until
-    // then, and while it cannot be read), and the ids of the relative paths
-    // resolved under it, by the path as asked for.
-    static std::filesystem::path graphicsFolder;
-    static std::unordered_map<std::string, uint32_t> relativeTextureIDs;
 };
