@@ -1,6 +1,7 @@
 #include "graphics/renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string_view>
 
@@ -188,6 +189,7 @@ Renderer::~Renderer() {
     replacedFont = nullptr;
     if (icon) SDL_FreeSurface(icon);
     if (frameTexture) SDL_DestroyTexture(frameTexture);
+    if (scratchTarget) SDL_DestroyTexture(scratchTarget);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     // Requests still queued are dropped unfinished; the queue goes with the object.
@@ -235,6 +237,7 @@ void Renderer::applyVideoMode(int newWidth, int newHeight, bool fullscreen) {
 
 void Renderer::updateLogicalSize() {
     if (!renderer) return;
+    ++pictureGeneration;
     // From the window as it is now: the renderer's output can lag behind a
     // window that changed size until the window's events are handled.
     int windowWidth = 0;
@@ -259,7 +262,10 @@ void Renderer::updateLogicalSize() {
 void Renderer::beginFrame() {
     applyPendingVideoMode();
     vorrak::frameLock().lock();
-    if (reloadTextures.exchange(false)) ResourceManager::releaseAllTextures();
+    if (reloadTextures.exchange(false)) {
+        ResourceManager::releaseAllTextures();
+        ++pictureGeneration;
+    }
     if (!renderer) return;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -363,6 +369,20 @@ void Renderer::renderToDisk(std::filesystem::path const& path, std::function<voi
 void Renderer::drawTexture(Texture* texture, float x, float y, float w, float h, vorrak::graphics::Colour const& colour,
                            uint8_t alpha, float angle) {
     if (!texture || !renderer) return;
+    if (fingerprint) {
+        fold(1);
+        foldTexture(texture, texture->getSDLTexture());
+        for (float v : {x, y, w, h, angle}) fold(std::bit_cast<uint32_t>(v));
+        fold(colour.r | colour.g << 8 | colour.b << 16 | uint32_t(alpha) << 24);
+        if (angle == 0.0f) {
+            widenF(x, y, w, h);
+        } else {
+            // Turned about its centre: within the circle through its corners.
+            float const reach = 0.5f * std::sqrt(w * w + h * h);
+            widenF(x + 0.5f * w - reach, y + 0.5f * h - reach, 2.0f * reach, 2.0f * reach);
+        }
+        return;
+    }
     if (compositor.isDrawing()) {
         if (angle == 0.0f) {
             // SDL's software renderer truncates the rectangle to whole pixels too.
@@ -389,6 +409,18 @@ void Renderer::drawTexture(Texture* texture, float x, float y, float w, float h,
 void Renderer::drawTextureRect(Texture* texture, SDL_Rect const* destination, uint8_t r, uint8_t g, uint8_t b,
                                uint8_t alpha) {
     if (!texture || !renderer) return;
+    if (fingerprint) {
+        fold(2);
+        foldTexture(texture, texture->getSDLTexture());
+        if (destination) {
+            for (int v : {destination->x, destination->y, destination->w, destination->h}) fold(uint32_t(v));
+            widen(destination->x, destination->y, destination->x + destination->w, destination->y + destination->h);
+        } else {
+            widen(0, 0, width, height);
+        }
+        fold(r | g << 8 | b << 16 | uint32_t(alpha) << 24);
+        return;
+    }
     if (compositor.isDrawing()) {
         if (destination) {
             if (auto const* sprite = texture->getPreparedSprite(nullptr, destination->w, destination->h, false))
@@ -407,6 +439,14 @@ void Renderer::drawTextureRect(Texture* texture, SDL_Rect const* destination, ui
 void Renderer::drawTexturePart(Texture* texture, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,
                                vorrak::graphics::Colour const& colour, uint8_t alpha) {
     if (!texture || !renderer) return;
+    if (fingerprint) {
+        fold(3);
+        foldTexture(texture, greyscale ? texture->getGreyscaleTexture() : texture->getSDLTexture());
+        for (int v : {sx, sy, sw, sh, dx, dy, dw, dh}) fold(uint32_t(v));
+        fold(colour.r | colour.g << 8 | colour.b << 16 | uint32_t(alpha) << 24);
+        widen(dx, dy, dx + dw, dy + dh);
+        return;
+    }
     if (compositor.isDrawing()) {
         SDL_Rect const part{sx, sy, sw, sh};
         if (auto const* sprite = texture->getPreparedSprite(&part, dw, dh, greyscale))
@@ -426,6 +466,12 @@ void Renderer::drawTexturePart(Texture* texture, int sx, int sy, int sw, int sh,
 // and one that covers the whole drawing area is a clear.
 void Renderer::fillRect(SDL_Rect const* rect, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha) {
     if (!renderer) return;
+    if (fingerprint) {
+        SDL_FRect const area = rect ? SDL_FRect{float(rect->x), float(rect->y), float(rect->w), float(rect->h)}
+                                    : SDL_FRect{0.0f, 0.0f, float(width), float(height)};
+        fillRectF(&area, {r, g, b}, alpha);
+        return;
+    }
     if (compositor.isDrawing()) {
         // As SDL's software renderer fills: at least one pixel each way.
         if (rect)
@@ -448,6 +494,15 @@ void Renderer::fillRect(SDL_Rect const* rect, uint8_t r, uint8_t g, uint8_t b, u
 
 void Renderer::fillRectF(SDL_FRect const* rect, vorrak::graphics::Colour const& colour, uint8_t alpha) {
     if (!renderer) return;
+    if (fingerprint) {
+        SDL_FRect const area = rect ? *rect : SDL_FRect{0.0f, 0.0f, float(width), float(height)};
+        fold(4);
+        for (float v : {area.x, area.y, area.w, area.h}) fold(std::bit_cast<uint32_t>(v));
+        fold(colour.r | colour.g << 8 | colour.b << 16 | uint32_t(alpha) << 24);
+        // At least one pixel each way, as SDL fills.
+        widenF(area.x, area.y, std::max(area.w, 1.0f), std::max(area.h, 1.0f));
+        return;
+    }
     if (compositor.isDrawing()) {
         // SDL's software renderer truncates to whole pixels, at least one each way.
         if (rect)
@@ -495,6 +550,7 @@ SDL_Surface* Renderer::windowPictureForTiles() {
 }
 
 void Renderer::beginTiles() {
+    if (fingerprint) return;  // the tiles go through drawTexture, which folds them
     if (!compositorEnabled || !renderer || compositor.isDrawing() || width <= 0 || height <= 0) return;
     // Straight into the window's picture, which beginFrame cleared: no second
     // clear and no copy of a whole frame.
@@ -551,6 +607,14 @@ void Renderer::endTiles() {
 
 void Renderer::drawTileCursor(Position2D<short> const& tile, vorrak::graphics::Colour const& colour, uint8_t alpha) {
     if (!renderer) return;
+    if (fingerprint) {
+        fold(5);
+        fold(uint32_t(uint16_t(tile.x)) | uint32_t(uint16_t(tile.y)) << 16);
+        for (float v : {cameraX, cameraY}) fold(std::bit_cast<uint32_t>(v));
+        fold(colour.r | colour.g << 8 | colour.b << 16 | uint32_t(alpha) << 24 | uint64_t(tileSize) << 32);
+        widen(0, 0, width, height);
+        return;
+    }
     endTiles();  // drawn by SDL, over everything so far
     Texture* cursor = ResourceManager::getTexture(ResourceManager::getTextureID("cursor.png"));
     if (!cursor) return;
@@ -562,6 +626,63 @@ void Renderer::drawTileCursor(Position2D<short> const& tile, vorrak::graphics::C
     SDL_SetTextureAlphaMod(image, alpha);
     SDL_SetTextureColorMod(image, colour.r, colour.g, colour.b);
     SDL_RenderCopyExF(renderer, image, nullptr, &destination, 0.0, nullptr, SDL_FLIP_NONE);
+}
+
+SDL_Texture* Renderer::getScratchTarget() {
+    if (!renderer || !renderToTextureSupported || width <= 0 || height <= 0) return nullptr;
+    int w = 0;
+    int h = 0;
+    if (scratchTarget && SDL_QueryTexture(scratchTarget, nullptr, nullptr, &w, &h) == 0 && w == width && h == height)
+        return scratchTarget;
+    if (scratchTarget) SDL_DestroyTexture(scratchTarget);
+    scratchTarget = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!scratchTarget) writeLogf(LogLevel::WARNING, "Unable to create an off-screen picture: {}", SDL_GetError());
+    return scratchTarget;
+}
+
+void Renderer::beginFingerprint(DrawFingerprint& into) {
+    endTiles();
+    into = DrawFingerprint{};
+    fingerprint = &into;
+    fold(pictureGeneration);
+    fold(uint32_t(width) | uint64_t(uint32_t(height)) << 32);
+    fold(greyscale);
+}
+
+void Renderer::endFingerprint() {
+    if (!fingerprint) return;
+    SDL_Rect const screen{0, 0, width, height};
+    SDL_Rect clipped{0, 0, 0, 0};
+    if (!SDL_RectEmpty(&fingerprint->bounds) && !SDL_IntersectRect(&fingerprint->bounds, &screen, &clipped))
+        clipped = {0, 0, 0, 0};
+    fingerprint->bounds = clipped;
+    fingerprint = nullptr;
+}
+
+void Renderer::fold(uint64_t value) {
+    // A multiply-rotate mix: every bit of every value reaches the whole hash.
+    uint64_t h = (fingerprint->hash ^ value) * 0x9E3779B97F4A7C15ull;
+    fingerprint->hash = (h ^ (h >> 29)) + 0x632BE59BD9B4E019ull;
+}
+
+void Renderer::widen(int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top) return;
+    SDL_Rect const added{left, top, right - left, bottom - top};
+    SDL_Rect& bounds = fingerprint->bounds;
+    if (SDL_RectEmpty(&bounds))
+        bounds = added;
+    else
+        SDL_UnionRect(&bounds, &added, &bounds);
+}
+
+void Renderer::widenF(float x, float y, float w, float h) {
+    // Whole pixels around the rectangle, with one to spare for SDL's rounding.
+    widen(int(std::floor(x)) - 1, int(std::floor(y)) - 1, int(std::ceil(x + w)) + 1, int(std::ceil(y + h)) + 1);
+}
+
+void Renderer::foldTexture(Texture* texture, SDL_Texture* image) {
+    fold(reinterpret_cast<uintptr_t>(texture));
+    fold(reinterpret_cast<uintptr_t>(image));
 }
 
 void Renderer::setCamera(float x, float y) {

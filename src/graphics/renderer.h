@@ -22,6 +22,18 @@
 #include "graphics/colour.h"
 #include "graphics/tile_compositor.h"
 
+// What a run of draws would put on the screen, taken instead of drawing: a hash
+// of every drawing operation with its arguments (and the pictures it names) and
+// the rectangle the operation may touch. Equal fingerprints draw equal pixels.
+struct DrawFingerprint {
+    uint64_t hash = 0;
+    SDL_Rect bounds{0, 0, 0, 0};  // empty while nothing was drawn
+    bool operator==(DrawFingerprint const& other) const {
+        return hash == other.hash && bounds.x == other.bounds.x && bounds.y == other.bounds.y &&
+               bounds.w == other.bounds.w && bounds.h == other.bounds.h;
+    }
+};
+
 class Font;
 class Texture;
 class Renderer;
@@ -126,6 +138,23 @@ public:
     void setGreyscale(bool on) { greyscale = on; }
     bool isGreyscale() const { return greyscale; }
 
+    // While a fingerprint is taken (main thread, inside a frame), the drawing
+    // operations above and below draw nothing and fold into it instead; the
+    // texts are laid out as if drawn, so their answers stay the same.
+    void beginFingerprint(DrawFingerprint& into);
+    void endFingerprint();
+    bool isTakingFingerprint() const { return fingerprint != nullptr; }
+    // Changes whenever equal draws may start to look different: a new font, the
+    // pictures released for a reload, a new drawing size.
+    uint64_t getPictureGeneration() const { return pictureGeneration; }
+    // The window's own picture for direct writes, with what SDL queued drawn
+    // first; null where the frame is not drawn there unscaled (a GPU renderer, a
+    // logical size, a render target). Valid until the next SDL call.
+    SDL_Surface* getWindowPicture() { return windowPictureForTiles(); }
+    // A render target of the drawing size with per-pixel alpha, kept for
+    // pictures drawn off-screen and read back; null where none can be made.
+    SDL_Texture* getScratchTarget();
+
     // Camera and view, in tile units.
     void setCamera(float x, float y);
     void setCameraPosition(Position2D<float> const& position) { setCamera(position.x, position.y); }
@@ -173,6 +202,14 @@ private:
     void applyVideoMode(int width, int height, bool fullscreen);
     void storeSurface(SDL_Surface* surface, std::string path);
 
+    void fold(uint64_t value);
+    void widen(int left, int top, int right, int bottom);
+    void widenF(float x, float y, float w, float h);
+    void foldTexture(Texture* texture, SDL_Texture* image);
+
+    DrawFingerprint* fingerprint = nullptr;
+    uint64_t pictureGeneration = 0;
+
     SDL_Renderer* renderer = nullptr;
     SDL_Window* window = nullptr;
     SDL_Surface* icon = nullptr;
@@ -209,6 +246,7 @@ private:
     bool compositorEnabled = false;
     bool softwareWindowRenderer = false;  // the software renderer draws into the window's surface
     SDL_Surface* tileSurface = nullptr;   // the window's picture while a batch draws into it
+    SDL_Texture* scratchTarget = nullptr;  // target, the drawing size, ARGB8888
     SDL_Texture* frameTexture = nullptr;  // streaming, the drawing size; the compositor's picture
     int frameTextureWidth = 0;
     int frameTextureHeight = 0;

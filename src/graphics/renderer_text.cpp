@@ -1,6 +1,7 @@
 // The renderer's text operations: drawing, measuring and wrapping texts with the
 // current font, and choosing the font of a language.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -20,13 +21,23 @@ namespace {
 // draws its glyphs and icons on the SDL renderer.
 class FontSink final : public text::TextSink {
 public:
-    FontSink(Renderer& owner, SDL_Renderer* sdl, Font* font, FontSize size, uint8_t alpha)
-        : owner(owner), sdl(sdl), font(font), size(size), alpha(alpha) {}
+    FontSink(Renderer& owner, SDL_Renderer* sdl, Font* font, FontSize size, uint8_t alpha, SDL_Rect* reach = nullptr)
+        : owner(owner), sdl(sdl), font(font), size(size), alpha(alpha), reach(reach) {}
 
     int glyphWidth(uint32_t code) override { return font ? text::scaleBySize(font->getAdvance(code), size) : 0; }
 
     void drawGlyph(uint32_t code, int x, int y, int w, int h, text::RGB const& colour) override {
-        if (!font || !sdl || w <= 0 || h <= 0) return;
+        if (!font || w <= 0 || h <= 0) return;
+        if (reach) {
+            // Taking a fingerprint: only where the glyph would land.
+            SDL_Rect const glyph{x, y, w, h};
+            if (SDL_RectEmpty(reach))
+                *reach = glyph;
+            else
+                SDL_UnionRect(reach, &glyph, reach);
+            return;
+        }
+        if (!sdl) return;
         SDL_Texture* texture = font->glyphTexture(sdl, code);
         if (!texture) return;
         SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
@@ -49,6 +60,7 @@ private:
     Font* font;
     FontSize size;
     uint8_t alpha;
+    SDL_Rect* reach;
 };
 
 text::RGB toRGB(vorrak::graphics::Colour const& c) { return {c.r, c.g, c.b}; }
@@ -68,6 +80,25 @@ int Renderer::getFontHeight(FontSize size) { return getGlyphSize(size, ' ').heig
 
 TextSize Renderer::renderText(bool measureOnly, std::string const& text, int x, int y, FontSize size,
                               vorrak::graphics::Colour const& colour, uint8_t alpha) {
+    if (!measureOnly && fingerprint) {
+        // The text, where and how it is drawn, and the glyphs' rectangles (the
+        // icons fold themselves in through drawTextureRect).
+        fold(6);
+        fold(reinterpret_cast<uintptr_t>(font));
+        for (int v : {x, y, size}) fold(uint32_t(v));
+        fold(colour.r | colour.g << 8 | colour.b << 16 | uint32_t(alpha) << 24);
+        fold(text.size());
+        for (size_t i = 0; i < text.size(); i += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, std::min<size_t>(8, text.size() - i));
+            fold(word);
+        }
+        SDL_Rect reach{0, 0, 0, 0};
+        FontSink sink(*this, renderer, font, size, alpha, &reach);
+        auto const extent = text::layoutText(text, x, y, getFontHeight(size), toRGB(colour), sink, false);
+        if (!SDL_RectEmpty(&reach)) widen(reach.x, reach.y, reach.x + reach.w, reach.y + reach.h);
+        return {extent.width, extent.height};
+    }
     if (!measureOnly) endTiles();  // glyphs are drawn by SDL, over everything so far
     FontSink sink(*this, renderer, font, size, alpha);
     auto const extent = text::layoutText(text, x, y, getFontHeight(size), toRGB(colour), sink, measureOnly);
@@ -107,6 +138,7 @@ int Renderer::getTextSize(std::string const& text, int* width, int* height, Font
 
 void Renderer::loadFont(std::string const& language) {
     // The displaced font waits until the frame drawn with it has been presented.
+    ++pictureGeneration;
     if (replacedFont) destroyFont(replacedFont);
     replacedFont = font;
     font = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/clock.h"
 #include "engine/frame_lock.h"
 #include "engine/frame_pacing.h"
+#include "graphics/cached_layer.h"
 #include "gui/gui_component.h"
 #include "gui/tooltip.h"
 
@@ -168,13 +169,29 @@ void ComponentContainer::drawComponents(Renderer& renderer) {
         // The components draw under this lock: a wait inside (an ERROR's box)
         // must not let the frame lock go.
         vorrak::InsideFrameLock inside;
-        for (auto const& component : components) {
-            if (component->isVisible() && !component->isMarkedForRemoval()) component->draw(renderer);
+        if (keptPictures) {
+            std::vector<GUIComponent*> shown;
+            shown.reserve(components.size());
+            for (auto const& component : components)
+                if (component->isVisible() && !component->isMarkedForRemoval()) shown.push_back(component.get());
+            keptPictures->draw(renderer, shown.size(), [&](Renderer& r, size_t i) { shown[i]->draw(r); });
+        } else {
+            for (auto const& component : components) {
+                if (component->isVisible() && !component->isMarkedForRemoval()) component->draw(renderer);
+            }
         }
         // A marked overlay is still drawn until the cleanup below drops it.
         if (overlay) overlay->draw(renderer);
     }
     updateTooltip();
+}
+
+void ComponentContainer::setKeepComponentPictures(bool on) {
+    std::lock_guard lock(componentsMutex);
+    if (!on)
+        keptPictures.reset();
+    else if (!keptPictures)
+        keptPictures = std::make_unique<vorrak::graphics::CachedLayer>();
 }
 
 std::vector<std::shared_ptr<GUIComponent>> ComponentContainer::getComponents() const {

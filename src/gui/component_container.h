@@ -24,6 +24,10 @@ class GUIComponent;
 class Renderer;
 struct ContainerLink;
 
+namespace vorrak::graphics {
+class CachedLayer;
+}
+
 class ComponentContainer : public InputListener {
 public:
     ComponentContainer();
@@ -49,6 +53,12 @@ public:
     void updateTooltip();
     void drawComponents(Renderer& renderer);
 
+    // Keeps the components' pictures from frame to frame, each drawn again only
+    // when what it draws changed (the overlay is drawn every frame, on top).
+    // For a screen whose widgets draw over a busy picture; off by default.
+    void setKeepComponentPictures(bool on);
+    vorrak::graphics::CachedLayer const* getKeptPictures() const { return keptPictures.get(); }
+
     // For tests and compound widgets: a copy of the list, and the overlay.
     std::vector<std::shared_ptr<GUIComponent>> getComponents() const;
     std::shared_ptr<GUIComponent> getOverlay() const;
@@ -70,4 +80,5 @@ private:
     std::weak_ptr<GUIComponent> hoveredComponent;
     std::shared_ptr<GUIComponent> overlay;
     int64_t tooltipDue = 0;
+    std::unique_ptr<vorrak::graphics::CachedLayer> keptPictures;  // main thread, under componentsMutex
 };

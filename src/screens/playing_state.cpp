@@ -121,6 +121,8 @@ PlayingState::PlayingState(SaveGame& running) : GameState(false), game(running) 
     hintBox->setSize(float(int(float(W) * 0.33f)), float(int(float(H) * 0.1f)));
     hintBox->centerOn(W / 2, 0, true);
     addComponent(hintBox);
+    // The HUD over the level: each widget's picture is kept until what it shows changes.
+    setKeepComponentPictures(true);
 
     if (player && player->getCurrentLevel()) player->getCurrentLevel()->playMusic();
 }

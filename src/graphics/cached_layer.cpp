@@ -1,0 +1,150 @@
+#include "graphics/cached_layer.h"
+
+#include <emmintrin.h>
+
+#include "graphics/renderer.h"
+
+namespace vorrak::graphics {
+
+void CachedLayer::forget() { pieces.clear(); }
+
+void CachedLayer::draw(Renderer& renderer, size_t count, std::function<void(Renderer&, size_t)> const& drawPiece) {
+    SDL_Surface* picture = renderer.getWindowPicture();
+    if (!picture) {
+        for (size_t i = 0; i < count; ++i) drawPiece(renderer, i);
+        return;
+    }
+    pieces.resize(count);
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < count; ++i) {
+        DrawFingerprint print;
+        renderer.beginFingerprint(print);
+        drawPiece(renderer, i);
+        renderer.endFingerprint();
+        Piece& piece = pieces[i];
+        if (piece.valid && piece.hash == print.hash && SDL_RectEquals(&piece.bounds, &print.bounds)) continue;
+        piece.valid = false;
+        piece.hash = print.hash;
+        piece.bounds = print.bounds;
+        changed.push_back(i);
+    }
+    if (!changed.empty() && !redrawPieces(renderer, changed, drawPiece)) {
+        // No off-screen picture to be had: this frame draws them all directly.
+        pieces.clear();
+        for (size_t i = 0; i < count; ++i) drawPiece(renderer, i);
+        return;
+    }
+    // The redraws went through SDL: what it queued lands before the direct writes.
+    picture = renderer.getWindowPicture();
+    if (!picture || (SDL_MUSTLOCK(picture) && SDL_LockSurface(picture) != 0)) {
+        pieces.clear();
+        for (size_t i = 0; i < count; ++i) drawPiece(renderer, i);
+        return;
+    }
+    for (Piece const& piece : pieces) blend(piece, *picture);
+    if (SDL_MUSTLOCK(picture)) SDL_UnlockSurface(picture);
+}
+
+bool CachedLayer::redrawPieces(Renderer& renderer, std::vector<size_t> const& changed,
+                               std::function<void(Renderer&, size_t)> const& drawPiece) {
+    SDL_Texture* scratch = renderer.getScratchTarget();
+    SDL_Renderer* sdl = renderer.getSDLRenderer();
+    if (!scratch || SDL_SetRenderTarget(sdl, scratch) != 0) return false;
+    bool read = true;
+    for (size_t i : changed) {
+        Piece& piece = pieces[i];
+        ++redraws;
+        piece.pixels.assign(size_t(piece.bounds.w) * size_t(piece.bounds.h), 0);
+        piece.spans.clear();
+        if (SDL_RectEmpty(&piece.bounds)) {
+            piece.valid = true;
+            continue;
+        }
+        // Drawn over transparent black, SDL's blending leaves premultiplied colours.
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+        SDL_RenderFillRect(sdl, &piece.bounds);
+        drawPiece(renderer, i);
+        if (SDL_RenderReadPixels(sdl, &piece.bounds, SDL_PIXELFORMAT_ARGB8888, piece.pixels.data(),
+                                 piece.bounds.w * 4) != 0) {
+            read = false;
+            break;
+        }
+        findSpans(piece);
+        piece.valid = true;
+    }
+    SDL_SetRenderTarget(sdl, nullptr);
+    return read;
+}
+
+void CachedLayer::findSpans(Piece& piece) {
+    int const w = piece.bounds.w;
+    for (int y = 0; y < piece.bounds.h; ++y) {
+        uint32_t const* row = piece.pixels.data() + size_t(y) * size_t(w);
+        int x = 0;
+        while (x < w) {
+            while (x < w && (row[x] >> 24) == 0) ++x;
+            int const start = x;
+            while (x < w && (row[x] >> 24) != 0) ++x;
+            if (x > start) piece.spans.push_back({start, y, x - start});
+        }
+    }
+}
+
+namespace {
+
+// Premultiplied "over" of one pixel: source + destination * (1 - alpha), each
+// channel divided by 255 with rounding and kept within a byte.
+inline uint32_t over(uint32_t s, uint32_t d) {
+    uint32_t const keep = 255 - (s >> 24);
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t t = ((d >> shift) & 0xFFu) * keep + 128u;
+        t = ((t + (t >> 8)) >> 8) + ((s >> shift) & 0xFFu);
+        out |= (t > 255u ? 255u : t) << shift;
+    }
+    return out;
+}
+
+// The same for two pixels widened to 16-bit lanes: the same rounding, so
+// either path gives the same bytes.
+inline __m128i overHalf(__m128i s, __m128i d) {
+    // Each pixel's alpha into all four of its lanes.
+    __m128i a = _mm_shufflelo_epi16(s, 0xFF);
+    a = _mm_shufflehi_epi16(a, 0xFF);
+    __m128i const keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, keep), _mm_set1_epi16(128));
+    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return t;
+}
+
+void blendSpan(uint32_t* to, uint32_t const* from, int length) {
+    int k = 0;
+    __m128i const zero = _mm_setzero_si128();
+    __m128i const opaque = _mm_set1_epi32(int(0xFF000000u));
+    for (; k + 4 <= length; k += 4) {
+        __m128i const s = _mm_loadu_si128(reinterpret_cast<__m128i const*>(from + k));
+        __m128i const d = _mm_loadu_si128(reinterpret_cast<__m128i const*>(to + k));
+        __m128i const low = overHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        __m128i const high = overHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        __m128i const kept = _mm_packus_epi16(low, high);
+        __m128i const out = _mm_or_si128(_mm_adds_epu8(s, kept), opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), out);
+    }
+    for (; k < length; ++k) to[k] = over(from[k], to[k]);
+}
+
+}  // namespace
+
+void CachedLayer::blend(Piece const& piece, SDL_Surface& target) {
+    auto* base = static_cast<uint8_t*>(target.pixels);
+    int const w = piece.bounds.w;
+    for (Span const& span : piece.spans) {
+        uint32_t const* from = piece.pixels.data() + size_t(span.y) * size_t(w) + size_t(span.x);
+        auto* to = reinterpret_cast<uint32_t*>(base + size_t(piece.bounds.y + span.y) * size_t(target.pitch)) +
+                   piece.bounds.x + span.x;
+        blendSpan(to, from, span.length);
+    }
+}
+
+}  // namespace vorrak::graphics

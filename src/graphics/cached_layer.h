@@ -1,0 +1,64 @@
+// Pictures kept from one frame to the next for a run of pieces that are drawn
+// on top of the frame (the widgets of the play screen): each piece is drawn
+// through SDL only when what it would draw changed, into a picture of its own
+// with premultiplied alpha, and every frame puts the pictures into the window's
+// picture in order. Whether a piece changed is told by its draw itself, run for
+// a fingerprint (Renderer::beginFingerprint): every texture, rectangle, colour
+// and text it would draw. A piece is thus never shown stale, whatever it reads.
+//
+// Only where the frame is drawn straight into the window's picture (the
+// software renderer, unscaled); elsewhere the pieces are simply drawn.
+// Main thread, inside a frame.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/non_copyable.h"
+
+class Renderer;
+struct DrawFingerprint;
+
+namespace vorrak::graphics {
+
+class CachedLayer : vorrak::NonCopyable {
+public:
+
+    // Draws pieces 0 .. count-1 in order; drawPiece(renderer, i) draws piece i
+    // as it would without a cache (it is called for the fingerprint every frame
+    // and once more when the piece changed, so it must draw the same twice).
+    void draw(Renderer& renderer, size_t count, std::function<void(Renderer&, size_t)> const& drawPiece);
+
+    // How many pieces were drawn through SDL again since the layer was made.
+    uint64_t getRedrawCount() const { return redraws; }
+    // Drops every kept picture: the next frame draws all pieces again.
+    void forget();
+
+private:
+    struct Span {
+        int x = 0;
+        int y = 0;
+        int length = 0;
+    };
+    struct Piece {
+        bool valid = false;
+        uint64_t hash = 0;
+        SDL_Rect bounds{0, 0, 0, 0};
+        std::vector<uint32_t> pixels;  // premultiplied ARGB, bounds.w x bounds.h
+        std::vector<Span> spans;       // the runs of pixels that are not fully transparent
+    };
+
+    bool redrawPieces(Renderer& renderer, std::vector<size_t> const& changed,
+                      std::function<void(Renderer&, size_t)> const& drawPiece);
+    static void findSpans(Piece& piece);
+    static void blend(Piece const& piece, SDL_Surface& target);
+
+    std::vector<Piece> pieces;
+    uint64_t redraws = 0;
+};
+
+}  // namespace vorrak::graphics

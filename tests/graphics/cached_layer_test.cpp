@@ -1,0 +1,159 @@
+// Kept pictures of pieces drawn over the frame: they look as the pieces drawn
+// directly (translucent fills, soft-edged and tinted sprites, text, a turned
+// sprite, over a busy background), a piece is drawn again only when one of its
+// draws changed, and taking a fingerprint draws nothing.
+#include "graphics/cached_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "graphics/font.h"
+#include "graphics/texture.h"
+#include "graphics_fixture.h"
+
+namespace {
+
+using vorrak::graphics::CachedLayer;
+using vorrak::graphics::Colour;
+using namespace vorrak::testing;
+
+constexpr int layerWidth = 800;
+constexpr int layerHeight = 600;
+
+class HudCachedLayer : public GraphicsTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(initFreeType()); }
+    static void TearDownTestSuite() { shutdownFreeType(); }
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        // A soft round badge with every alpha from its rim to its middle.
+        writeImage("graphics/badge.png", 24, 24, [](int x, int y) {
+            int const d = (x - 12) * (x - 12) + (y - 12) * (y - 12);
+            return Pixel{40 + x * 8, 220 - y * 6, 90 + x * y % 120, d >= 144 ? 0 : 255 - d * 255 / 144};
+        });
+        Renderer& r = makeRenderer(layerWidth, layerHeight);
+        r.loadFont("");
+        ASSERT_NE(r.getFont(), nullptr);
+        badge = ResourceManager::getTexture(ResourceManager::getTextureID("badge.png"));
+    }
+
+    // The busy background the pieces are drawn over: stripes of every colour.
+    void background() {
+        for (int y = 0; y < layerHeight; y += 6)
+            renderer->fillRect(SDL_Rect{0, y, layerWidth, 6}, uint8_t(y * 7), uint8_t(255 - y / 3), uint8_t(y * 3 + 40),
+                               255);
+    }
+
+    std::vector<uint32_t> readFrame() {
+        std::vector<uint32_t> pixels(size_t(layerWidth) * layerHeight);
+        SDL_RenderReadPixels(renderer->getSDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             layerWidth * 4);
+        return pixels;
+    }
+
+    // One frame: the background, then the pieces, with the layer or without.
+    std::vector<uint32_t> frame(CachedLayer* layer) {
+        renderer->beginFrame();
+        background();
+        auto const draw = [&](Renderer& r, size_t i) { pieces[i](r); };
+        if (layer) {
+            layer->draw(*renderer, pieces.size(), draw);
+        } else {
+            for (size_t i = 0; i < pieces.size(); ++i) draw(*renderer, i);
+        }
+        auto pixels = readFrame();
+        renderer->endFrame();
+        return pixels;
+    }
+
+    // The largest difference of a channel between two frames.
+    static int largestDifference(std::vector<uint32_t> const& a, std::vector<uint32_t> const& b) {
+        int largest = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (int shift = 0; shift < 24; shift += 8)
+                largest = std::max(largest, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+        return largest;
+    }
+
+    Texture* badge = nullptr;
+    Colour tint{255, 200, 120};
+    std::vector<std::function<void(Renderer&)>> pieces = {
+        [](Renderer& r) {
+            // A translucent panel of an odd width with a lighter inner panel.
+            r.fillRect(SDL_Rect{13, 400, 441, 129}, 20, 20, 20, 128);
+            r.fillRectF(21.5f, 408.5f, 425.0f, 113.0f, Colour(20, 20, 20), 128);
+        },
+        [this](Renderer& r) {
+            for (int i = 0; i < 9; ++i)
+                r.drawTexture(badge, float(30 + i * 37), float(420 + (i % 3) * 20), float(24 + i * 3),
+                              float(24 + i * 3), i % 2 ? tint : Colour(255, 255, 255), uint8_t(255 - i * 20), 0.0f);
+        },
+        [](Renderer& r) {
+            r.drawText("Kept pictures look as drawn: 0123456789 ,.;!?", 40, 470, 2, Colour(255, 64, 64), 255);
+            r.drawTextCentered("Centred and faded", 400, 40, 0, Colour(200, 255, 200), 150);
+        },
+        [this](Renderer& r) { r.drawTexture(badge, 600.0f, 200.0f, 70.0f, 50.0f, tint, 230, 33.0f); },
+        [](Renderer&) {},  // a piece that draws nothing
+    };
+};
+
+TEST_F(HudCachedLayer, KeptPiecesLookAsDrawnDirectlyAndAreNotDrawnAgainUnchanged) {
+    renderer->beginFrame();
+    ASSERT_NE(renderer->getWindowPicture(), nullptr) << "the software renderer draws into the window's picture";
+    renderer->endFrame();
+    frame(nullptr);  // loads the pictures and glyphs
+    auto const direct = frame(nullptr);
+    CachedLayer layer;
+    auto const first = frame(&layer);
+    uint64_t const drawn = layer.getRedrawCount();
+    EXPECT_EQ(drawn, pieces.size());
+    auto const kept = frame(&layer);
+    EXPECT_EQ(layer.getRedrawCount(), drawn) << "nothing changed";
+    EXPECT_LE(largestDifference(first, direct), 3);
+    EXPECT_LE(largestDifference(kept, direct), 3);
+    EXPECT_EQ(kept, first);
+    // The pieces did draw: the layer is not simply the background.
+    pieces.clear();
+    EXPECT_GT(largestDifference(frame(nullptr), direct), 50);
+}
+
+TEST_F(HudCachedLayer, OnlyAChangedPieceIsDrawnAgain) {
+    CachedLayer layer;
+    frame(&layer);
+    uint64_t const drawn = layer.getRedrawCount();
+    tint = Colour(90, 255, 255);  // pieces 1 and 3 draw in it
+    auto const kept = frame(&layer);
+    EXPECT_EQ(layer.getRedrawCount(), drawn + 2);
+    EXPECT_LE(largestDifference(kept, frame(nullptr)), 3);
+    layer.forget();
+    frame(&layer);
+    EXPECT_EQ(layer.getRedrawCount(), drawn + 2 + pieces.size());
+}
+
+TEST_F(HudCachedLayer, AFingerprintDrawsNothingAndAnswersAsTheDraw) {
+    renderer->beginFrame();
+    background();
+    auto const before = readFrame();
+    DrawFingerprint print;
+    renderer->beginFingerprint(print);
+    for (auto const& piece : pieces) piece(*renderer);
+    renderer->endFingerprint();
+    // Every piece lies inside the bounds reported: from the panel's left edge
+    // and the centred text's top to the turned badge's right and the panel's bottom.
+    EXPECT_LE(print.bounds.x, 13);
+    EXPECT_LE(print.bounds.y, 40 - renderer->measureText("Centred and faded", 0).height / 2);
+    EXPECT_GE(print.bounds.x + print.bounds.w, 600 + 70);
+    EXPECT_GE(print.bounds.y + print.bounds.h, 400 + 129);
+    DrawFingerprint text;
+    renderer->beginFingerprint(text);
+    int const height = renderer->drawText("Two\nlines", 10, 10, 2, Colour(255, 255, 255), 255, 300);
+    renderer->endFingerprint();
+    EXPECT_EQ(height, renderer->measureText("Two\nlines", 2, 300).height);
+    EXPECT_NE(text.hash, print.hash);
+    EXPECT_EQ(readFrame(), before) << "a fingerprint draws nothing";
+    renderer->endFrame();
+}
+
+}  // namespace
