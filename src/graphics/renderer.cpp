@@ -635,8 +635,15 @@ SDL_Texture* Renderer::getScratchTarget() {
     if (scratchTarget && SDL_QueryTexture(scratchTarget, nullptr, nullptr, &w, &h) == 0 && w == width && h == height)
         return scratchTarget;
     if (scratchTarget) SDL_DestroyTexture(scratchTarget);
+    scratchTarget = nullptr;
+    // A size that failed is not tried again every frame (nor logged again).
+    if (scratchFailedWidth == width && scratchFailedHeight == height) return nullptr;
     scratchTarget = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!scratchTarget) writeLogf(LogLevel::WARNING, "Unable to create an off-screen picture: {}", SDL_GetError());
+    if (!scratchTarget) {
+        scratchFailedWidth = width;
+        scratchFailedHeight = height;
+        writeLogf(LogLevel::WARNING, "Unable to create an off-screen picture: {}", SDL_GetError());
+    }
     return scratchTarget;
 }
 

@@ -247,6 +247,8 @@ private:
     bool softwareWindowRenderer = false;  // the software renderer draws into the window's surface
     SDL_Surface* tileSurface = nullptr;   // the window's picture while a batch draws into it
     SDL_Texture* scratchTarget = nullptr;  // target, the drawing size, ARGB8888
+    int scratchFailedWidth = 0;            // the size at which making it failed
+    int scratchFailedHeight = 0;
     SDL_Texture* frameTexture = nullptr;  // streaming, the drawing size; the compositor's picture
     int frameTextureWidth = 0;
     int frameTextureHeight = 0;

@@ -36,14 +36,6 @@ uint8_t floorVariant() { return tombKinds[4 + globalRandom.uniformInt<size_t>(0,
 
 bool walkableXY(Level const& level, int x, int y) { return level.isInGrid(x, y) && level.getTileXY(x, y).isWalkable(); }
 
-// touchesOtherPassage for a cell inside the bounds, whose neighbours all lie in
-// the grid without wrapping.
-bool touchesOtherPassageInside(Level const& level, Position2D<short> const& p) {
-    auto open = [&](int dx, int dy) { return level.getTileXY(p.x + dx, p.y + dy).isWalkable(); };
-    return (open(1, 0) && (open(-1, -1) || open(-1, 1))) || (open(-1, 0) && (open(1, -1) || open(1, 1))) ||
-           (open(0, 1) && (open(-1, -1) || open(1, -1))) || (open(0, -1) && (open(-1, 1) || open(1, 1)));
-}
-
 // The maze grows from the corridors' flanks: each step opens the cell on top
 // of the frontier unless it would join another passage, and queues one of its
 // unmarked neighbours, keeping the cell for its other neighbours.
@@ -53,8 +45,7 @@ void growMaze(Level& level, std::vector<uint8_t>& marked, std::vector<Position2D
     while (!frontier.empty()) {
         Position2D<short> const p = frontier.back();
         frontier.pop_back();
-        // Every cell queued lies inside: the corridors' flanks and neighbours in bounds.
-        if (touchesOtherPassageInside(level, p)) continue;
+        if (LevelGenerator::touchesOtherPassage(level, p)) continue;
         level.getTile(p).background = floorVariant();
         std::array<Position2D<short>, 4> candidates{};
         size_t count = 0;
