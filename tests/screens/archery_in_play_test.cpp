@@ -88,11 +88,13 @@ TEST(ArcheryInPlay, TheFireKeySpendsOneArrowThatFliesAndHits) {
     EXPECT_EQ(quiver->getCount(), 11) << "one piece per shot";
     EXPECT_FALSE(shown.particles.empty()) << "the arrow flies";
     EXPECT_NE(std::find(shown.sounds.begin(), shown.sounds.end(), 16), shown.sounds.end()) << "the bow twangs";
-    // A hit shows its damage as a floating number, even when armour takes it all.
+    // A hit shows its damage as a floating number, even when armour takes it all;
+    // a miss, a block or a critical hit (which kills outright) says so in the log.
     bool reported = std::any_of(shown.particles.begin(), shown.particles.end(),
                                 [](auto const& particle) { return particle && !particle->getText().empty(); });
     for (auto const& message : shown.messages) reported |= message.text.find("misses") != std::string::npos ||
-                                                          message.text.find("blocks") != std::string::npos;
+                                                          message.text.find("blocks") != std::string::npos ||
+                                                          message.text.find("deadly blow") != std::string::npos;
     std::string log;
     for (auto const& message : shown.messages) log += message.text + "\n";
     EXPECT_TRUE(reported) << "the shot hits, or the log says why not; the log:\n" << log;
