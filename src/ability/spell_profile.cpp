@@ -12,6 +12,7 @@ namespace vorrak::ability {
 
 std::vector<std::unique_ptr<SpellProfile>> SpellProfile::spellProfiles;
 std::vector<SpellID::Enum> SpellProfile::curses;
+std::vector<SpellProfile::ItemSpell> SpellProfile::itemSpells;
 
 SpellProfile::SpellProfile(SpellID::Enum id, uint8_t level, SpellSchool const& school,
                            SpellTargetType::Enum targetType, AbilityDuration::Enum duration,
@@ -87,6 +88,17 @@ void SpellProfile::collectCurses() {
     }
 }
 
+void SpellProfile::collectItemSpells() {
+    itemSpells.clear();
+    for (uint16_t id = 0; id < spellProfiles.size(); ++id) {
+        SpellProfile const* profile = spellProfiles[id].get();
+        if (!profile) continue;
+        SpellSchool const school = profile->getSchool();
+        if (school.getRequiredTrait() == TraitID::NR_OF_PLAYER_TRAITS || school == SpellSchool::SPELLSONGS) continue;
+        itemSpells.push_back({static_cast<SpellID::Enum>(id), profile->getLevel()});
+    }
+}
+
 namespace {
 
 // Lets the language files name spells in macros ("\\SPELL_FIREBALL") and have
@@ -140,6 +152,7 @@ void SpellProfile::initializeSpells() {
     initializeDivineMagic();
     initializeArcheryAbilities();
 
+    collectItemSpells();
     for (uint16_t id = 0; id < SpellID::COUNT; ++id) {
         if (!spellProfiles[id]) {
             writeLogf(LogLevel::ERROR, "Spell is not initialized: {}", spellIDNames[id]);

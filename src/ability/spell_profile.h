@@ -101,6 +101,14 @@ public:
     // that is no SpellID.
     static SpellProfile* getSpellProfile(SpellID::Enum id);
     static std::vector<SpellID::Enum> const& getCurses() { return curses; }
+    // The spells a scroll, wand, rod or staff may hold: those of the schools a
+    // trait opens, songs excepted, ascending by id with their levels. Item
+    // creation asks for them hundreds of times while a level is made.
+    struct ItemSpell {
+        SpellID::Enum id;
+        int level;
+    };
+    static std::vector<ItemSpell> const& getItemSpells() { return itemSpells; }
     // One theft of the thief from the victim, the bonus added to the thief's
     // skill; true when an attempt was made (pick_pockets.cpp).
     static bool pickPocket(Creatures::Creature& thief, Creatures::Creature& victim, int bonus);
@@ -137,6 +145,8 @@ public:
     static std::vector<std::unique_ptr<SpellProfile>> spellProfiles;
     // The pool of random curses, filled by initializeCurses.
     static std::vector<SpellID::Enum> curses;
+    // Filled by initializeSpells once every profile is stored.
+    static std::vector<ItemSpell> itemSpells;
 
     // Written by definition functions right after construction, never later.
     TargetCursorRenderer cursorRenderer;
@@ -156,6 +166,7 @@ protected:
 private:
     // Fills the curse list: every registered profile of school CURSE, in id order.
     static void collectCurses();
+    static void collectItemSpells();
 
     SpellID::Enum id;
     StringID nameKey;

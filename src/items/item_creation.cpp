@@ -119,12 +119,8 @@ std::vector<uint8_t> bonusCandidates(ItemType::Enum type) {
 // trait opens (songs excepted) with a level in lo..hi, ascending by id.
 std::vector<uint16_t> spellCandidates(int lo, int hi) {
     std::vector<uint16_t> list;
-    for (uint16_t id = 0; id < vorrak::items::NUMBER_OF_SPELLS; ++id) {
-        SpellProfile const* profile = SpellProfile::getSpellProfile(vorrak::ability::SpellID::Enum(id));
-        if (!profile) continue;
-        SpellSchool const school = profile->getSchool();
-        if (school.getRequiredTrait() == TraitID::NR_OF_PLAYER_TRAITS || school == SpellSchool::SPELLSONGS) continue;
-        if (profile->getLevel() >= lo && profile->getLevel() <= hi) list.push_back(id);
+    for (SpellProfile::ItemSpell const& spell : SpellProfile::getItemSpells()) {
+        if (spell.id < vorrak::items::NUMBER_OF_SPELLS && spell.level >= lo && spell.level <= hi) list.push_back(spell.id);
     }
     return list;
 }

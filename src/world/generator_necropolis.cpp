@@ -36,6 +36,10 @@ uint8_t floorVariant() { return tombKinds[4 + globalRandom.uniformInt<size_t>(0,
 
 bool walkableXY(Level const& level, int x, int y) { return level.isInGrid(x, y) && level.getTileXY(x, y).isWalkable(); }
 
+// Out of line: inlined into the growth loop, the shuffle's loop keeps its
+// state words on the stack.
+[[gnu::noinline]] void shuffleFrontier(std::vector<Position2D<short>>& frontier) { globalRandom.shuffle(frontier); }
+
 // The maze grows from the corridors' flanks: each step opens the cell on top
 // of the frontier unless it would join another passage, and queues one of its
 // unmarked neighbours, keeping the cell for its other neighbours.
@@ -61,7 +65,7 @@ void growMaze(Level& level, std::vector<uint8_t>& marked, std::vector<Position2D
         }
         frontier.push_back(chosen);
         markedAt(chosen) = 1;
-        if (LevelGenerator::d100() <= 9) globalRandom.shuffle(frontier);
+        if (LevelGenerator::d100() <= 9) shuffleFrontier(frontier);
     }
 }
 
