@@ -14,16 +14,17 @@ bool isPrime(uint64_t n) {
 }
 }  // namespace
 
-FrontierSet::FrontierSet(size_t capacity) {
+// The slots are left unwritten: each is written when a key comes in.
+FrontierSet::FrontierSet(size_t slots) : nodes(std::make_unique_for_overwrite<Node[]>(slots)) {}
+
+FrontierSet::FrontierSet(size_t capacity, size_t slots) : FrontierSet(slots) {
     uint64_t prime = std::max<uint64_t>(capacity, 2);
     while (!isPrime(prime)) ++prime;
     setBuckets(static_cast<uint32_t>(prime));
-    nodes.reserve(capacity);
-    freeNodes.reserve(capacity);
 }
 
-FrontierSet FrontierSet::withBuckets(uint32_t bucketCount) {
-    FrontierSet set;
+FrontierSet FrontierSet::withBuckets(uint32_t bucketCount, size_t slots) {
+    FrontierSet set(slots);
     set.setBuckets(std::max<uint32_t>(bucketCount, 1));
     return set;
 }

@@ -72,6 +72,39 @@ bool walkableAt(Level const& level, int x, int y) {
     return level.getTileXY(wrapped(level, x), wrapped(level, y)).isWalkable();
 }
 
+// Both kind tables' flag words by id (0 for an id outside its table), copied
+// once for a pass over the grid instead of two table lookups with bounds
+// checks per cell.
+struct KindFlags {
+    std::array<uint32_t, 256> background{};
+    std::array<uint32_t, 256> foreground{};
+    KindFlags() {
+        for (size_t id = 0; id < TileKind::backgroundCount; ++id) background[id] = TileKind::backgroundKinds[id].getFlags();
+        for (size_t id = 0; id < TileKind::foregroundCount; ++id) foreground[id] = TileKind::foregroundKinds[id].getFlags();
+    }
+    // Tile::getFlags.
+    uint32_t of(Tile const& tile) const {
+        uint32_t flags = background[tile.background] | foreground[tile.foreground];
+        if ((flags & TileFlag::DOOR) && (tile.state & TileState::CONCEALED)) {
+            flags |= TileFlag::BLOCKS_MOVEMENT | TileFlag::BLOCKS_SIGHT;
+        }
+        return flags;
+    }
+    bool walkable(Tile const& tile) const { return !(of(tile) & TileFlag::BLOCKS_MOVEMENT); }
+};
+
+// Whether opening a cell joins another passage, for each of the 256 ways its
+// eight neighbours can be open. Bits: east, west, south, north, north-west,
+// south-west, north-east, south-east.
+constexpr std::array<bool, 256> touchesByNeighbours = [] {
+    std::array<bool, 256> table{};
+    for (unsigned m = 0; m < 256; ++m) {
+        bool const e = m & 1, w = m & 2, s = m & 4, n = m & 8, nw = m & 16, sw = m & 32, ne = m & 64, se = m & 128;
+        table[m] = (e && (nw || sw)) || (w && (ne || se)) || (s && (nw || ne)) || (n && (sw || se));
+    }
+    return table;
+}();
+
 }  // namespace
 
 LevelGenerator& LevelGenerator::getGenerator(uint8_t dungeonKind) {
@@ -333,113 +366,165 @@ Position2D<short> LevelGenerator::findFarthestPosition(Level const& level, Posit
     return *first;
 }
 
-Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> const& start) {
-    int const size = level.getSize();
-    if (size <= 0) return {0, 0};
-    // What the carving keeps per cell, side by side for locality: the visit
-    // counter and step count, whether the tile is walkable (the guard's input,
-    // kept in step with the level) and whether the cell is in the frontier.
-    struct Cell {
-        int steps = 0;
-        uint8_t visits = 0;
-        bool open = false;
-        bool queued = false;
-    };
-    std::vector<Cell> cells(static_cast<size_t>(size) * size);
-    auto cellAt = [&](Position2D<short> const& p) -> Cell& { return cells[static_cast<size_t>(p.x) * size + p.y]; };
-    for (int x = 0; x < size; ++x) {
-        for (int y = 0; y < size; ++y) cells[static_cast<size_t>(x) * size + y].open = level.getTileXY(x, y).isWalkable();
-    }
-    FrontierSet frontier(cells.size());
-    frontier.insertAbsent(key(start.x, start.y));
-    cellAt(start).queued = true;
+namespace {
+// A cell's byte in the carving's grid.
+constexpr uint8_t VISITS = 0x3;    // times looked at, stopping at 3: only "more than twice" matters
+constexpr uint8_t OPEN = 0x4;      // the tile is walkable (the guard's input, kept in step with the level)
+constexpr uint8_t QUEUED = 0x8;    // in the frontier
+constexpr uint8_t RING = 0x10;     // the outermost ring: out of bounds unless the level wraps
+constexpr uint8_t PADDING = 0x20;  // the frame around the grid, holding the opposite edge's OPEN
 
-    // touchesOtherPassage on the side table; cells passed in lie in the grid,
-    // so their neighbours wrap by one step at most.
-    auto openAt = [&](int x, int y) {
-        x = x < 0 ? x + size : (x >= size ? x - size : x);
-        y = y < 0 ? y + size : (y >= size ? y - size : y);
-        return cells[static_cast<size_t>(x) * size + y].open;
-    };
-    // The answer for each of the 256 ways the eight neighbours can be open,
-    // looked up instead of branching on cells the walk has just changed.
-    static constexpr std::array<bool, 256> touchesByNeighbours = [] {
-        std::array<bool, 256> table{};
-        for (unsigned m = 0; m < 256; ++m) {
-            // Bits: east, west, south, north, north-west, south-west, north-east, south-east.
-            bool const e = m & 1, w = m & 2, s = m & 4, n = m & 8, nw = m & 16, sw = m & 32, ne = m & 64, se = m & 128;
-            table[m] = (e && (nw || sw)) || (w && (ne || se)) || (s && (nw || ne)) || (n && (sw || se));
+// carveMaze with a step counter of type Steps. A cell joins the frontier at
+// most once (it leaves it looked at more than twice), so no count exceeds the
+// number of cells and the caller picks the narrowest type that holds it.
+template <typename Steps>
+Position2D<short> carveWith(Level& level, Position2D<short> const& start) {
+    int const size = level.getSize();
+    // The grid in one byte a cell, framed by one more cell on each side, so
+    // that the eight neighbours of every grid cell lie at fixed offsets. The
+    // guard wraps on every level: the frame holds the opposite edge's cells.
+    int const stride = size + 2;
+    auto at = [stride](int x, int y) { return static_cast<size_t>(x + 1) * stride + static_cast<size_t>(y + 1); };
+    auto wrapOne = [size](int c) { return c < 0 ? c + size : (c >= size ? c - size : c); };
+    std::vector<uint8_t> grid(static_cast<size_t>(stride) * stride, PADDING);
+    std::vector<Steps> steps(grid.size(), 0);
+    KindFlags const kinds;
+    auto& tiles = level.getTiles();
+    for (int x = 0; x < size; ++x) {
+        std::vector<Tile> const& column = tiles[x];
+        bool const edgeColumn = x == 0 || x == size - 1;
+        for (int y = 0; y < size; ++y) {
+            bool const ring = edgeColumn || y == 0 || y == size - 1;
+            grid[at(x, y)] = static_cast<uint8_t>((kinds.walkable(column[y]) ? OPEN : 0) | (ring ? RING : 0));
         }
-        return table;
-    }();
-    auto touches = [&](Position2D<short> const& p) {
-        auto at = [&](int dx, int dy) { return static_cast<unsigned>(openAt(p.x + dx, p.y + dy)); };
-        unsigned const m = at(1, 0) | at(-1, 0) << 1 | at(0, 1) << 2 | at(0, -1) << 3 | at(-1, -1) << 4 |
-                           at(-1, 1) << 5 | at(1, -1) << 6 | at(1, 1) << 7;
+    }
+    for (int p = 0; p < stride; ++p) {
+        for (auto [px, py] : {std::pair{p, 0}, {p, stride - 1}, {0, p}, {stride - 1, p}}) {
+            grid[static_cast<size_t>(px) * stride + py] =
+                static_cast<uint8_t>(PADDING | (grid[at(wrapOne(px - 1), wrapOne(py - 1))] & OPEN));
+        }
+    }
+    // A ring cell's OPEN goes to its copies in the frame too (up to three per
+    // axis when the level is one cell wide).
+    auto setOpen = [&](int x, int y, uint8_t open) {
+        std::array<int, 3> xs{x + 1}, ys{y + 1};
+        size_t nx = 1, ny = 1;
+        if (x == size - 1) xs[nx++] = 0;
+        if (x == 0) xs[nx++] = size + 1;
+        if (y == size - 1) ys[ny++] = 0;
+        if (y == 0) ys[ny++] = size + 1;
+        for (size_t i = 0; i < nx; ++i) {
+            for (size_t j = 0; j < ny; ++j) {
+                uint8_t& cell = grid[static_cast<size_t>(xs[i]) * stride + ys[j]];
+                cell = static_cast<uint8_t>((cell & ~OPEN) | open);
+            }
+        }
+    };
+    auto touches = [&](size_t i) {
+        auto open = [&](ptrdiff_t d) { return static_cast<unsigned>(grid[i + d] >> 2) & 1; };
+        unsigned const m = open(stride) | open(-stride) << 1 | open(1) << 2 | open(-1) << 3 |
+                           open(-stride - 1) << 4 | open(-stride + 1) << 5 | open(stride - 1) << 6 |
+                           open(stride + 1) << 7;
         return touchesByNeighbours[m];
     };
+
+    FrontierSet frontier(static_cast<size_t>(size) * size, grid.size());
+    frontier.insertAbsent(key(start.x, start.y), static_cast<uint32_t>(at(start.x, start.y)));
+    grid[at(start.x, start.y)] |= QUEUED;
+
     // The directions clockwise from up, as Direction numbers them.
-    constexpr std::array<std::pair<short, short>, 4> offsets{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
-    auto wrapOne = [&](int c) { return static_cast<short>(c < 0 ? c + size : (c >= size ? c - size : c)); };
+    constexpr std::array<std::pair<int, int>, 4> offsets{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
+    std::array<ptrdiff_t, 4> const shifts{-1, stride, 1, -stride};
     bool const wrapping = level.isWrapping();
-    int next = -1;  // the direction in which the walk goes on; none ends it
+    uint8_t const floorKind = level.getFloorKind();
 
     while (!frontier.empty()) {
-        Position2D<short> cur = fromKey(frontier.popFront());
-        Cell& popped = cellAt(cur);
-        popped.queued = false;
-        if (popped.visits > 2) continue;
-        popped.visits = static_cast<uint8_t>(popped.visits + 4);
-        while (true) {
-            if (next >= 0) {
-                cur = {wrapOne(cur.x + offsets[next].first), wrapOne(cur.y + offsets[next].second)};
-                next = -1;
+        FrontierSet::Entry const popped = frontier.popFront();
+        int x = static_cast<int>(popped.key & 0xFFFF);
+        int y = static_cast<int>(popped.key >> 16);
+        size_t i = popped.slot;
+        uint8_t const was = static_cast<uint8_t>(grid[i] & ~QUEUED);
+        if ((was & VISITS) == VISITS) {
+            grid[i] = was;
+            continue;
+        }
+        grid[i] = was | VISITS;
+        // The walk goes on into the first neighbour it queues, until none is queued.
+        while (!touches(i)) {
+            Tile& tile = tiles[x][y];
+            tile.background = floorKind;
+            uint8_t const open = kinds.walkable(tile) ? OPEN : 0;
+            if (grid[i] & RING) {
+                setOpen(x, y, open);
+            } else {
+                grid[i] = static_cast<uint8_t>((grid[i] & ~OPEN) | open);
             }
-            if (touches(cur)) break;
-            Tile& tile = level.getTile(cur);
-            tile.background = level.getFloorKind();
-            Cell& here = cellAt(cur);
-            here.open = tile.isWalkable();
+            Steps const here = steps[i];
             // A random first direction (one draw, as Direction::random), then clockwise.
             uint8_t const first = globalRandom.uniformInt<uint8_t>(0, 3);
-            for (int i = 0; i < 4; ++i) {
-                int const turn = (first + i) & 3;
-                Position2D<short> n{static_cast<short>(cur.x + offsets[turn].first),
-                                    static_cast<short>(cur.y + offsets[turn].second)};
-                if (wrapping) {
-                    n = {wrapOne(n.x), wrapOne(n.y)};
-                } else if (!level.isInBounds(n)) {
-                    continue;
+            int nextX = -1, nextY = 0;
+            size_t nextI = 0;
+            for (int t = 0; t < 4; ++t) {
+                int const turn = (first + t) & 3;
+                int nx = x + offsets[turn].first;
+                int ny = y + offsets[turn].second;
+                size_t ni = i + shifts[turn];
+                uint8_t seen = grid[ni];
+                if (seen & (RING | PADDING)) {
+                    if (!wrapping) continue;
+                    if (seen & PADDING) {
+                        nx = wrapOne(nx);
+                        ny = wrapOne(ny);
+                        ni = at(nx, ny);
+                        seen = grid[ni];
+                    }
                 }
-                Cell& neighbour = cellAt(n);
-                uint8_t const seen = neighbour.visits;
-                // The counter stops at 255 rather than wrapping, so a cell never
-                // looks unvisited again.
-                if (seen < 255) neighbour.visits = static_cast<uint8_t>(seen + 1);
-                if (seen <= 2 && !neighbour.queued) {
-                    frontier.insertAbsent(key(n.x, n.y));
-                    neighbour.queued = true;
-                    neighbour.steps = here.steps + 1;
-                    if (next < 0) next = turn;
+                if ((seen & VISITS) == VISITS) continue;
+                seen = static_cast<uint8_t>(seen + 1);
+                if (!(seen & QUEUED)) {
+                    frontier.insertAbsent(key(nx, ny), static_cast<uint32_t>(ni));
+                    seen |= QUEUED;
+                    steps[ni] = static_cast<Steps>(here + 1);
+                    if (nextX < 0) {
+                        nextX = nx;
+                        nextY = ny;
+                        nextI = ni;
+                    }
                 }
+                grid[ni] = seen;
             }
-            if (next < 0) break;
+            if (nextX < 0) break;
+            x = nextX;
+            y = nextY;
+            i = nextI;
         }
     }
 
     Position2D<short> best{0, 0};
-    int bestSteps = -1;
+    int64_t bestSteps = -1;
     for (int x = 1; x < size - 1; ++x) {
+        std::vector<Tile> const& column = tiles[x];
         for (int y = 1; y < size - 1; ++y) {
-            int const count = cells[static_cast<size_t>(x) * size + y].steps;
+            int64_t const count = steps[at(x, y)];
             if (count <= bestSteps) continue;
-            Tile const& tile = level.getTileXY(x, y);
-            if (tile.foreground != 0 || !tile.isWalkable() || tile.hasFlag(TileFlag::WATER | TileFlag::LAVA)) continue;
+            Tile const& tile = column[y];
+            if (tile.foreground != 0 ||
+                (kinds.of(tile) & (TileFlag::BLOCKS_MOVEMENT | TileFlag::WATER | TileFlag::LAVA)) != 0) {
+                continue;
+            }
             best = {static_cast<short>(x), static_cast<short>(y)};
             bestSteps = count;
         }
     }
     return best;
+}
+}  // namespace
+
+Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> const& start) {
+    int const size = level.getSize();
+    if (!level.isInGrid(start.x, start.y)) return {0, 0};
+    if (size <= 256) return carveWith<uint16_t>(level, start);
+    return carveWith<uint32_t>(level, start);
 }
 
 void LevelGenerator::placePits(Level& level, PositionStack& cells, int count) {
