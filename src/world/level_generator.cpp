@@ -162,11 +162,21 @@ Position2D<short> LevelGenerator::getRandomPosition(Level const& level) {
 }
 
 bool LevelGenerator::touchesOtherPassage(Level const& level, Position2D<short> const& p) {
-    // Inside the bounds every neighbour lies in the grid as it is.
-    bool const inside = level.isInBounds(p);
-    auto open = [&](int dx, int dy) {
-        return inside ? level.getTileXY(p.x + dx, p.y + dy).isWalkable() : walkableAt(level, p.x + dx, p.y + dy);
-    };
+    if (level.isInBounds(p)) {
+        // Inside the bounds every neighbour lies in the grid as it is: all
+        // eight are read without branching on what the maze holds.
+        auto const& tiles = level.getTiles();
+        std::vector<Tile> const& west = tiles[p.x - 1];
+        std::vector<Tile> const& column = tiles[p.x];
+        std::vector<Tile> const& east = tiles[p.x + 1];
+        int const y = p.y;
+        auto open = [](Tile const& tile) { return static_cast<unsigned>(tile.isWalkable()); };
+        unsigned const m = open(east[y]) | open(west[y]) << 1 | open(column[y + 1]) << 2 | open(column[y - 1]) << 3 |
+                           open(west[y - 1]) << 4 | open(west[y + 1]) << 5 | open(east[y - 1]) << 6 |
+                           open(east[y + 1]) << 7;
+        return touchesByNeighbours[m];
+    }
+    auto open = [&](int dx, int dy) { return walkableAt(level, p.x + dx, p.y + dy); };
     return (open(1, 0) && (open(-1, -1) || open(-1, 1))) || (open(-1, 0) && (open(1, -1) || open(1, 1))) ||
            (open(0, 1) && (open(-1, -1) || open(1, -1))) || (open(0, -1) && (open(-1, 1) || open(1, 1)));
 }
@@ -175,14 +185,16 @@ void LevelGenerator::placeRandomDoor(Level& level, Position2D<short> const& p) {
     if (!level.isInBounds(p)) return;
     Tile& tile = level.getTile(p);
     if (tile.foreground != 0 || !tile.isBlocking()) return;
-    auto open = [&](int dx, int dy) { return level.getTileXY(p.x + dx, p.y + dy).isWalkable(); };
-    bool const eastWest = open(1, 0) && open(-1, 0);
-    bool const northSouth = open(0, 1) && open(0, -1);
-    bool const across = (eastWest && !open(0, 1) && !open(0, -1)) || (northSouth && !open(1, 0) && !open(-1, 0));
+    // Inside the bounds: the four neighbours lie in the grid as they are.
+    auto const& tiles = level.getTiles();
+    std::array<Tile const*, 4> const sides{&tiles[p.x + 1][p.y], &tiles[p.x - 1][p.y], &tiles[p.x][p.y + 1],
+                                           &tiles[p.x][p.y - 1]};
+    bool const east = sides[0]->isWalkable(), west = sides[1]->isWalkable();
+    bool const south = sides[2]->isWalkable(), north = sides[3]->isWalkable();
+    bool const across = (east && west && !south && !north) || (south && north && !east && !west);
     if (!across) return;
-    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-        Tile const& next = level.getTileXY(p.x + dx, p.y + dy);
-        if ((next.getForegroundKind().getFlags() & TileFlag::DOOR) || next.foreground == 53) return;
+    for (Tile const* next : sides) {
+        if ((next->getForegroundKind().getFlags() & TileFlag::DOOR) || next->foreground == 53) return;
     }
     tile.background = level.getFloorKind();
     int const roll = d100();
@@ -225,20 +237,21 @@ PositionStack LevelGenerator::getDeadEnds(Level const& level) {
     std::vector<Position2D<short>> cells;
     auto const items = itemCells(level);
     int const size = level.getSize();
+    KindFlags const kinds;
+    auto const& tiles = level.getTiles();
     for (int x = 1; x < size - 1; ++x) {
+        std::vector<Tile> const& west = tiles[x - 1];
+        std::vector<Tile> const& column = tiles[x];
+        std::vector<Tile> const& east = tiles[x + 1];
         for (int y = 1; y < size - 1; ++y) {
-            Tile const& tile = level.getTileXY(x, y);
-            if (tile.background != level.getFloorKind() || tile.foreground != 0 || !tile.isWalkable()) continue;
+            Tile const& tile = column[y];
+            if (tile.background != level.getFloorKind() || tile.foreground != 0 || !kinds.walkable(tile)) continue;
             if (items[static_cast<size_t>(x) * size + y]) continue;
-            int closed = 0;
-            for (int dx = -1; dx <= 1; ++dx) {
-                for (int dy = -1; dy <= 1; ++dy) {
-                    if ((dx != 0 || dy != 0) && !level.getTileXY(x + dx, y + dy).isWalkable()) ++closed;
-                }
-            }
-            int const open = level.getTileXY(x - 1, y).isWalkable() + level.getTileXY(x + 1, y).isWalkable() +
-                             level.getTileXY(x, y - 1).isWalkable() + level.getTileXY(x, y + 1).isWalkable();
-            if (closed >= 6 && open == 1) cells.push_back({static_cast<short>(x), static_cast<short>(y)});
+            auto open = [&](Tile const& next) { return static_cast<int>(kinds.walkable(next)); };
+            int const sides = open(west[y]) + open(east[y]) + open(column[y - 1]) + open(column[y + 1]);
+            int const corners = open(west[y - 1]) + open(west[y + 1]) + open(east[y - 1]) + open(east[y + 1]);
+            // One way in, and at most two open cells around it in all.
+            if (sides == 1 && sides + corners <= 2) cells.push_back({static_cast<short>(x), static_cast<short>(y)});
         }
     }
     globalRandom.shuffle(cells);
@@ -279,15 +292,23 @@ void LevelGenerator::fillDeadEnds(Level& level, LevelPopulator& populator, Posit
 }
 
 PositionStack LevelGenerator::getFreePositions(Level const& level) {
-    std::vector<Position2D<short>> cells;
     auto const items = itemCells(level);
     int const size = level.getSize();
+    // Without a foreground a cell's flags are its background's and the empty
+    // foreground's: which backgrounds leave a cell free is known up front.
+    KindFlags const kinds;
+    std::array<bool, 256> freeBackground{};
+    for (size_t id = 0; id < freeBackground.size(); ++id) {
+        freeBackground[id] = (kinds.background[id] | kinds.foreground[0]) == TileFlag::REGISTERED;
+    }
+    std::vector<Position2D<short>> cells;
+    cells.reserve(items.size());
     for (int x = 0; x < size; ++x) {
+        std::vector<Tile> const& column = level.getTiles()[x];
+        uint8_t const* itemsHere = items.data() + static_cast<size_t>(x) * size;
         for (int y = 0; y < size; ++y) {
-            Tile const& tile = level.getTileXY(x, y);
-            if (tile.foreground != 0) continue;
-            uint32_t const flags = tile.getBackgroundKind().getFlags() | tile.getForegroundKind().getFlags();
-            if (flags != TileFlag::REGISTERED || items[static_cast<size_t>(x) * size + y]) continue;
+            Tile const& tile = column[y];
+            if (tile.foreground != 0 || !freeBackground[tile.background] || itemsHere[y]) continue;
             cells.push_back({static_cast<short>(x), static_cast<short>(y)});
         }
     }
