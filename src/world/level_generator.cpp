@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -404,11 +405,14 @@ Position2D<short> carveWith(Level& level, Position2D<short> const& start) {
     // The grid in one byte a cell, framed by one more cell on each side, so
     // that the eight neighbours of every grid cell lie at fixed offsets. The
     // guard wraps on every level: the frame holds the opposite edge's cells.
+    // A cell's index is also its slot in the frontier.
     int const stride = size + 2;
     auto at = [stride](int x, int y) { return static_cast<size_t>(x + 1) * stride + static_cast<size_t>(y + 1); };
     auto wrapOne = [size](int c) { return c < 0 ? c + size : (c >= size ? c - size : c); };
     std::vector<uint8_t> grid(static_cast<size_t>(stride) * stride, PADDING);
-    std::vector<Steps> steps(grid.size(), 0);
+    // Written when a cell is queued, which is before it is first looked at
+    // (the start: before anything), so a cell never looked at counts 0.
+    auto const steps = std::make_unique_for_overwrite<Steps[]>(grid.size());
     KindFlags const kinds;
     auto& tiles = level.getTiles();
     for (int x = 0; x < size; ++x) {
@@ -450,8 +454,10 @@ Position2D<short> carveWith(Level& level, Position2D<short> const& start) {
     };
 
     FrontierSet frontier(static_cast<size_t>(size) * size, grid.size());
-    frontier.insertAbsent(key(start.x, start.y), static_cast<uint32_t>(at(start.x, start.y)));
-    grid[at(start.x, start.y)] |= QUEUED;
+    size_t const origin = at(start.x, start.y);
+    frontier.insertAbsent(key(start.x, start.y), static_cast<uint32_t>(origin));
+    grid[origin] |= QUEUED;
+    steps[origin] = 0;
 
     // The directions clockwise from up, as Direction numbers them.
     constexpr std::array<std::pair<int, int>, 4> offsets{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
@@ -526,7 +532,8 @@ Position2D<short> carveWith(Level& level, Position2D<short> const& start) {
     for (int x = 1; x < size - 1; ++x) {
         std::vector<Tile> const& column = tiles[x];
         for (int y = 1; y < size - 1; ++y) {
-            int64_t const count = steps[at(x, y)];
+            size_t const i = at(x, y);
+            int64_t const count = (grid[i] & VISITS) != 0 || i == origin ? steps[i] : 0;
             if (count <= bestSteps) continue;
             Tile const& tile = column[y];
             if (tile.foreground != 0 ||
