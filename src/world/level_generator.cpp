@@ -464,6 +464,9 @@ Position2D<short> carveWith(Level& level, Position2D<short> const& start) {
     std::array<ptrdiff_t, 4> const shifts{-1, stride, 1, -stride};
     bool const wrapping = level.isWrapping();
     uint8_t const floorKind = level.getFloorKind();
+    // One draw per carved cell: all made under one hold of the generator's
+    // lock (nothing else draws while the carving runs).
+    auto draws = globalRandom.hold();
 
     while (!frontier.empty()) {
         FrontierSet::Entry const popped = frontier.popFront();
@@ -488,7 +491,7 @@ Position2D<short> carveWith(Level& level, Position2D<short> const& start) {
             }
             Steps const here = steps[i];
             // A random first direction (one draw, as Direction::random), then clockwise.
-            uint8_t const first = globalRandom.uniformInt<uint8_t>(0, 3);
+            uint8_t const first = draws.uniformInt<uint8_t>(0, 3);
             int nextX = -1, nextY = 0;
             size_t nextI = 0;
             for (int t = 0; t < 4; ++t) {
