@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace vorrak {
 
@@ -42,25 +41,27 @@ public:
     Entry popFront();
 
 private:
-    // A slot's key and the slot after it in iteration order. The bucket is
-    // worked out again when needed: two multiplications cost less than the
-    // memory a stored one takes.
-    struct Node {
-        uint32_t key;
-        int32_t next;
-    };
     static constexpr int32_t NONE = -1;
     static constexpr int32_t HEAD = -2;  // "before the first node"
 
-    explicit FrontierSet(size_t slots);
+    explicit FrontierSet(size_t slots) : slots(slots) {}
     void setBuckets(uint32_t bucketCount);
     uint32_t bucketOf(uint32_t key) const;
-    int32_t& linkAfter(int32_t node) { return node == HEAD ? head : nodes[node].next; }
+    // A slot's key and the slot after it in iteration order. The bucket is
+    // worked out again when needed: two multiplications cost less than the
+    // memory a stored one takes.
+    uint32_t keyAt(int32_t node) const { return static_cast<uint32_t>(nodes[2 * node]); }
+    int32_t& nextOf(int32_t node) { return nodes[2 * node + 1]; }
+    int32_t& linkAfter(int32_t node) { return node == HEAD ? head : nextOf(node); }
 
+    size_t slots = 0;
     uint32_t buckets = 1;
     uint64_t inverse = 0;  // 2^64 / buckets, rounded up, for the exact fast modulo
-    std::unique_ptr<Node[]> nodes;  // by slot; a slot is written when its key comes in
-    std::vector<int32_t> before;    // per bucket: the node before its first node, HEAD, or NONE when empty
+    // One block for both tables, so that a carving asks for memory once and
+    // gets back the same block the next time rather than fresh pages.
+    std::unique_ptr<int32_t[]> memory;
+    int32_t* nodes = nullptr;   // by slot, key then next; written when the key comes in
+    int32_t* before = nullptr;  // per bucket: the node before its first node, HEAD, or NONE when empty
     int32_t head = NONE;
     size_t count = 0;
 };
@@ -77,17 +78,17 @@ inline uint32_t FrontierSet::bucketOf(uint32_t key) const {
 inline void FrontierSet::insertAbsent(uint32_t key, uint32_t slot) {
     uint32_t const bucket = bucketOf(key);
     auto const node = static_cast<int32_t>(slot);
-    nodes[slot].key = key;
+    nodes[2 * slot] = static_cast<int32_t>(key);
     int32_t const previous = before[bucket];
     if (previous != NONE) {
         int32_t& link = linkAfter(previous);
-        nodes[slot].next = link;
+        nextOf(node) = link;
         link = node;
     } else {
         int32_t const oldHead = head;
-        nodes[slot].next = oldHead;
+        nextOf(node) = oldHead;
         head = node;
-        if (oldHead != NONE) before[bucketOf(nodes[oldHead].key)] = node;
+        if (oldHead != NONE) before[bucketOf(keyAt(oldHead))] = node;
         before[bucket] = HEAD;
     }
     ++count;
@@ -95,22 +96,23 @@ inline void FrontierSet::insertAbsent(uint32_t key, uint32_t slot) {
 
 inline FrontierSet::Entry FrontierSet::popFront() {
     int32_t const node = head;
-    Node const first = nodes[node];
-    uint32_t const bucket = bucketOf(first.key);
+    int32_t const after = nextOf(node);
+    uint32_t const key = keyAt(node);
+    uint32_t const bucket = bucketOf(key);
     // The first node opens its bucket's run; when the run ends with it, the
     // bucket empties and the next node's bucket now starts at the head.
-    if (first.next == NONE) {
+    if (after == NONE) {
         before[bucket] = NONE;
     } else {
-        uint32_t const nextBucket = bucketOf(nodes[first.next].key);
+        uint32_t const nextBucket = bucketOf(keyAt(after));
         if (nextBucket != bucket) {
             before[nextBucket] = HEAD;
             before[bucket] = NONE;
         }
     }
-    head = first.next;
+    head = after;
     --count;
-    return {first.key, static_cast<uint32_t>(node)};
+    return {key, static_cast<uint32_t>(node)};
 }
 
 }  // namespace vorrak
