@@ -302,17 +302,21 @@ PositionStack LevelGenerator::getFreePositions(Level const& level) {
     for (size_t id = 0; id < freeBackground.size(); ++id) {
         freeBackground[id] = (kinds.background[id] | kinds.foreground[0]) == TileFlag::REGISTERED;
     }
-    std::vector<Position2D<short>> cells;
-    cells.reserve(items.size());
+    // Every cell is written at the end of the list and kept by counting it:
+    // which cells are free follows the maze, and a branch on it would miss
+    // every other time.
+    std::vector<Position2D<short>> cells(items.size());
+    size_t count = 0;
     for (int x = 0; x < size; ++x) {
         std::vector<Tile> const& column = level.getTiles()[x];
         uint8_t const* itemsHere = items.data() + static_cast<size_t>(x) * size;
         for (int y = 0; y < size; ++y) {
             Tile const& tile = column[y];
-            if (tile.foreground != 0 || !freeBackground[tile.background] || itemsHere[y]) continue;
-            cells.push_back({static_cast<short>(x), static_cast<short>(y)});
+            cells[count] = {static_cast<short>(x), static_cast<short>(y)};
+            count += static_cast<size_t>((tile.foreground == 0) & freeBackground[tile.background] & (itemsHere[y] == 0));
         }
     }
+    cells.resize(count);
     globalRandom.shuffle(cells);
     return PositionStack(std::move(cells));
 }
