@@ -513,11 +513,13 @@ Position2D<short> carveWith(Level& level, Position2D<short> const& start) {
                         seen = grid[ni];
                     }
                 }
-                if ((seen & VISITS) == VISITS) continue;
-                seen = static_cast<uint8_t>(seen + 1);
-                if (!(seen & QUEUED)) {
+                // One more visit (the count stops at 3); queued when it was
+                // looked at at most twice and is not queued yet. One branch,
+                // on what the maze makes unpredictable.
+                grid[ni] = static_cast<uint8_t>(seen + ((seen & VISITS) != VISITS));
+                if ((seen & (VISITS | QUEUED)) < VISITS) {
                     frontier.insertAbsent(key(nx, ny), static_cast<uint32_t>(ni));
-                    seen |= QUEUED;
+                    grid[ni] |= QUEUED;
                     steps[ni] = static_cast<Steps>(here + 1);
                     if (nextX < 0) {
                         nextX = nx;
@@ -525,7 +527,6 @@ Position2D<short> carveWith(Level& level, Position2D<short> const& start) {
                         nextI = ni;
                     }
                 }
-                grid[ni] = seen;
             }
             if (nextX < 0) break;
             x = nextX;
