@@ -414,8 +414,9 @@ Position2D<short> carveWith(Level& level, Position2D<short> const& start) {
     auto at = [stride](int x, int y) { return static_cast<size_t>(x + 1) * stride + static_cast<size_t>(y + 1); };
     auto wrapOne = [size](int c) { return c < 0 ? c + size : (c >= size ? c - size : c); };
     std::vector<uint8_t> grid(static_cast<size_t>(stride) * stride, PADDING);
-    // Written when a cell is queued, which is before it is first looked at
-    // (the start: before anything), so a cell never looked at counts 0.
+    // Written when a cell is queued, which is no later than the first time
+    // it is looked at (the start, with 0, before anything): the entry of a
+    // cell never looked at is never read, it counts 0.
     auto const steps = std::make_unique_for_overwrite<Steps[]>(grid.size());
     KindFlags const kinds;
     auto& tiles = level.getTiles();
@@ -541,7 +542,7 @@ Position2D<short> carveWith(Level& level, Position2D<short> const& start) {
         std::vector<Tile> const& column = tiles[x];
         for (int y = 1; y < size - 1; ++y) {
             size_t const i = at(x, y);
-            int64_t const count = (grid[i] & VISITS) != 0 || i == origin ? steps[i] : 0;
+            int64_t const count = (grid[i] & VISITS) != 0 ? steps[i] : 0;
             if (count <= bestSteps) continue;
             Tile const& tile = column[y];
             if (tile.foreground != 0 ||
