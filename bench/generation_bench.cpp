@@ -1,6 +1,6 @@
 // Generating an ordinary maze level at the first depth (12 x 12) and at depth
 // 150 (161 x 161), with the populator of the running game (items and chests
-// made, monsters not yet placed).
+// made, monsters not yet placed), and the maze carving on its own.
 #include <benchmark/benchmark.h>
 
 #include "ability/spell_profile.h"
@@ -52,5 +52,27 @@ void generateKindAtDepth150(benchmark::State& state) {
     }
 }
 BENCHMARK(generateKindAtDepth150)->DenseRange(0, 15)->Unit(benchmark::kMicrosecond);
+
+// The maze carving alone on a level of walls, from a random inside cell.
+// Argument: the side (161 is Mazehold at depth 150; the wrapping variant
+// carves across the edges).
+void carveMaze(benchmark::State& state) {
+    loadGenerationBenchTables();
+    auto const side = static_cast<int16_t>(state.range(0));
+    bool const wrapping = state.range(1) != 0;
+    Level level(1, 0, side, 150);
+    vorrak::LevelGenerator::setWallAndFloorKinds(level, 69, 20);
+    vorrak::LevelGenerator::setWrapping(level, wrapping);
+    uint64_t seed = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vorrak::LevelGenerator::fillBackground(level, 69);
+        globalRandom.seed(seed++);
+        Position2D<short> const start = vorrak::LevelGenerator::getRandomPosition(level);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(vorrak::LevelGenerator::carveMaze(level, start));
+    }
+}
+BENCHMARK(carveMaze)->Args({161, 0})->Args({161, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -14,16 +14,14 @@ bool isPrime(uint64_t n) {
 }
 }  // namespace
 
-FrontierSet::FrontierSet(size_t capacity) {
+FrontierSet::FrontierSet(size_t capacity, size_t slots) : FrontierSet(slots) {
     uint64_t prime = std::max<uint64_t>(capacity, 2);
     while (!isPrime(prime)) ++prime;
     setBuckets(static_cast<uint32_t>(prime));
-    nodes.reserve(capacity);
-    freeNodes.reserve(capacity);
 }
 
-FrontierSet FrontierSet::withBuckets(uint32_t bucketCount) {
-    FrontierSet set;
+FrontierSet FrontierSet::withBuckets(uint32_t bucketCount, size_t slots) {
+    FrontierSet set(slots);
     set.setBuckets(std::max<uint32_t>(bucketCount, 1));
     return set;
 }
@@ -31,7 +29,11 @@ FrontierSet FrontierSet::withBuckets(uint32_t bucketCount) {
 void FrontierSet::setBuckets(uint32_t bucketCount) {
     buckets = bucketCount;
     inverse = UINT64_MAX / buckets + 1;
-    before.assign(buckets, NONE);
+    // The slots are left unwritten: each is written when a key comes in.
+    memory = std::make_unique_for_overwrite<int32_t[]>(2 * slots + buckets);
+    nodes = memory.get();
+    before = nodes + 2 * slots;
+    std::fill(before, before + buckets, NONE);
 }
 
 }  // namespace vorrak

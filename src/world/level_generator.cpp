@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -72,6 +73,39 @@ bool walkableAt(Level const& level, int x, int y) {
     return level.getTileXY(wrapped(level, x), wrapped(level, y)).isWalkable();
 }
 
+// Both kind tables' flag words by id (0 for an id outside its table), copied
+// once for a pass over the grid instead of two table lookups with bounds
+// checks per cell.
+struct KindFlags {
+    std::array<uint32_t, 256> background{};
+    std::array<uint32_t, 256> foreground{};
+    KindFlags() {
+        for (size_t id = 0; id < TileKind::backgroundCount; ++id) background[id] = TileKind::backgroundKinds[id].getFlags();
+        for (size_t id = 0; id < TileKind::foregroundCount; ++id) foreground[id] = TileKind::foregroundKinds[id].getFlags();
+    }
+    // Tile::getFlags.
+    uint32_t of(Tile const& tile) const {
+        uint32_t flags = background[tile.background] | foreground[tile.foreground];
+        if ((flags & TileFlag::DOOR) && (tile.state & TileState::CONCEALED)) {
+            flags |= TileFlag::BLOCKS_MOVEMENT | TileFlag::BLOCKS_SIGHT;
+        }
+        return flags;
+    }
+    bool walkable(Tile const& tile) const { return !(of(tile) & TileFlag::BLOCKS_MOVEMENT); }
+};
+
+// Whether opening a cell joins another passage, for each of the 256 ways its
+// eight neighbours can be open. Bits: east, west, south, north, north-west,
+// south-west, north-east, south-east.
+constexpr std::array<bool, 256> touchesByNeighbours = [] {
+    std::array<bool, 256> table{};
+    for (unsigned m = 0; m < 256; ++m) {
+        bool const e = m & 1, w = m & 2, s = m & 4, n = m & 8, nw = m & 16, sw = m & 32, ne = m & 64, se = m & 128;
+        table[m] = (e && (nw || sw)) || (w && (ne || se)) || (s && (nw || ne)) || (n && (sw || se));
+    }
+    return table;
+}();
+
 }  // namespace
 
 LevelGenerator& LevelGenerator::getGenerator(uint8_t dungeonKind) {
@@ -129,11 +163,21 @@ Position2D<short> LevelGenerator::getRandomPosition(Level const& level) {
 }
 
 bool LevelGenerator::touchesOtherPassage(Level const& level, Position2D<short> const& p) {
-    // Inside the bounds every neighbour lies in the grid as it is.
-    bool const inside = level.isInBounds(p);
-    auto open = [&](int dx, int dy) {
-        return inside ? level.getTileXY(p.x + dx, p.y + dy).isWalkable() : walkableAt(level, p.x + dx, p.y + dy);
-    };
+    if (level.isInBounds(p)) {
+        // Inside the bounds every neighbour lies in the grid as it is: all
+        // eight are read without branching on what the maze holds.
+        auto const& tiles = level.getTiles();
+        std::vector<Tile> const& west = tiles[p.x - 1];
+        std::vector<Tile> const& column = tiles[p.x];
+        std::vector<Tile> const& east = tiles[p.x + 1];
+        int const y = p.y;
+        auto open = [](Tile const& tile) { return static_cast<unsigned>(tile.isWalkable()); };
+        unsigned const m = open(east[y]) | open(west[y]) << 1 | open(column[y + 1]) << 2 | open(column[y - 1]) << 3 |
+                           open(west[y - 1]) << 4 | open(west[y + 1]) << 5 | open(east[y - 1]) << 6 |
+                           open(east[y + 1]) << 7;
+        return touchesByNeighbours[m];
+    }
+    auto open = [&](int dx, int dy) { return walkableAt(level, p.x + dx, p.y + dy); };
     return (open(1, 0) && (open(-1, -1) || open(-1, 1))) || (open(-1, 0) && (open(1, -1) || open(1, 1))) ||
            (open(0, 1) && (open(-1, -1) || open(1, -1))) || (open(0, -1) && (open(-1, 1) || open(1, 1)));
 }
@@ -142,14 +186,16 @@ void LevelGenerator::placeRandomDoor(Level& level, Position2D<short> const& p) {
     if (!level.isInBounds(p)) return;
     Tile& tile = level.getTile(p);
     if (tile.foreground != 0 || !tile.isBlocking()) return;
-    auto open = [&](int dx, int dy) { return level.getTileXY(p.x + dx, p.y + dy).isWalkable(); };
-    bool const eastWest = open(1, 0) && open(-1, 0);
-    bool const northSouth = open(0, 1) && open(0, -1);
-    bool const across = (eastWest && !open(0, 1) && !open(0, -1)) || (northSouth && !open(1, 0) && !open(-1, 0));
+    // Inside the bounds: the four neighbours lie in the grid as they are.
+    auto const& tiles = level.getTiles();
+    std::array<Tile const*, 4> const sides{&tiles[p.x + 1][p.y], &tiles[p.x - 1][p.y], &tiles[p.x][p.y + 1],
+                                           &tiles[p.x][p.y - 1]};
+    bool const east = sides[0]->isWalkable(), west = sides[1]->isWalkable();
+    bool const south = sides[2]->isWalkable(), north = sides[3]->isWalkable();
+    bool const across = (east && west && !south && !north) || (south && north && !east && !west);
     if (!across) return;
-    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-        Tile const& next = level.getTileXY(p.x + dx, p.y + dy);
-        if ((next.getForegroundKind().getFlags() & TileFlag::DOOR) || next.foreground == 53) return;
+    for (Tile const* next : sides) {
+        if ((next->getForegroundKind().getFlags() & TileFlag::DOOR) || next->foreground == 53) return;
     }
     tile.background = level.getFloorKind();
     int const roll = d100();
@@ -192,20 +238,21 @@ PositionStack LevelGenerator::getDeadEnds(Level const& level) {
     std::vector<Position2D<short>> cells;
     auto const items = itemCells(level);
     int const size = level.getSize();
+    KindFlags const kinds;
+    auto const& tiles = level.getTiles();
     for (int x = 1; x < size - 1; ++x) {
+        std::vector<Tile> const& west = tiles[x - 1];
+        std::vector<Tile> const& column = tiles[x];
+        std::vector<Tile> const& east = tiles[x + 1];
         for (int y = 1; y < size - 1; ++y) {
-            Tile const& tile = level.getTileXY(x, y);
-            if (tile.background != level.getFloorKind() || tile.foreground != 0 || !tile.isWalkable()) continue;
+            Tile const& tile = column[y];
+            if (tile.background != level.getFloorKind() || tile.foreground != 0 || !kinds.walkable(tile)) continue;
             if (items[static_cast<size_t>(x) * size + y]) continue;
-            int closed = 0;
-            for (int dx = -1; dx <= 1; ++dx) {
-                for (int dy = -1; dy <= 1; ++dy) {
-                    if ((dx != 0 || dy != 0) && !level.getTileXY(x + dx, y + dy).isWalkable()) ++closed;
-                }
-            }
-            int const open = level.getTileXY(x - 1, y).isWalkable() + level.getTileXY(x + 1, y).isWalkable() +
-                             level.getTileXY(x, y - 1).isWalkable() + level.getTileXY(x, y + 1).isWalkable();
-            if (closed >= 6 && open == 1) cells.push_back({static_cast<short>(x), static_cast<short>(y)});
+            auto open = [&](Tile const& next) { return static_cast<int>(kinds.walkable(next)); };
+            int const sides = open(west[y]) + open(east[y]) + open(column[y - 1]) + open(column[y + 1]);
+            int const corners = open(west[y - 1]) + open(west[y + 1]) + open(east[y - 1]) + open(east[y + 1]);
+            // One way in, and at most two open cells around it in all.
+            if (sides == 1 && sides + corners <= 2) cells.push_back({static_cast<short>(x), static_cast<short>(y)});
         }
     }
     globalRandom.shuffle(cells);
@@ -246,18 +293,30 @@ void LevelGenerator::fillDeadEnds(Level& level, LevelPopulator& populator, Posit
 }
 
 PositionStack LevelGenerator::getFreePositions(Level const& level) {
-    std::vector<Position2D<short>> cells;
     auto const items = itemCells(level);
     int const size = level.getSize();
+    // Without a foreground a cell's flags are its background's and the empty
+    // foreground's: which backgrounds leave a cell free is known up front.
+    KindFlags const kinds;
+    std::array<bool, 256> freeBackground{};
+    for (size_t id = 0; id < freeBackground.size(); ++id) {
+        freeBackground[id] = (kinds.background[id] | kinds.foreground[0]) == TileFlag::REGISTERED;
+    }
+    // Every cell is written at the end of the list and kept by counting it:
+    // which cells are free follows the maze, and a branch on it would miss
+    // every other time.
+    std::vector<Position2D<short>> cells(items.size());
+    size_t count = 0;
     for (int x = 0; x < size; ++x) {
+        std::vector<Tile> const& column = level.getTiles()[x];
+        uint8_t const* itemsHere = items.data() + static_cast<size_t>(x) * size;
         for (int y = 0; y < size; ++y) {
-            Tile const& tile = level.getTileXY(x, y);
-            if (tile.foreground != 0) continue;
-            uint32_t const flags = tile.getBackgroundKind().getFlags() | tile.getForegroundKind().getFlags();
-            if (flags != TileFlag::REGISTERED || items[static_cast<size_t>(x) * size + y]) continue;
-            cells.push_back({static_cast<short>(x), static_cast<short>(y)});
+            Tile const& tile = column[y];
+            cells[count] = {static_cast<short>(x), static_cast<short>(y)};
+            count += static_cast<size_t>((tile.foreground == 0) & freeBackground[tile.background] & (itemsHere[y] == 0));
         }
     }
+    cells.resize(count);
     globalRandom.shuffle(cells);
     return PositionStack(std::move(cells));
 }
@@ -333,113 +392,176 @@ Position2D<short> LevelGenerator::findFarthestPosition(Level const& level, Posit
     return *first;
 }
 
-Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> const& start) {
-    int const size = level.getSize();
-    if (size <= 0) return {0, 0};
-    // What the carving keeps per cell, side by side for locality: the visit
-    // counter and step count, whether the tile is walkable (the guard's input,
-    // kept in step with the level) and whether the cell is in the frontier.
-    struct Cell {
-        int steps = 0;
-        uint8_t visits = 0;
-        bool open = false;
-        bool queued = false;
-    };
-    std::vector<Cell> cells(static_cast<size_t>(size) * size);
-    auto cellAt = [&](Position2D<short> const& p) -> Cell& { return cells[static_cast<size_t>(p.x) * size + p.y]; };
-    for (int x = 0; x < size; ++x) {
-        for (int y = 0; y < size; ++y) cells[static_cast<size_t>(x) * size + y].open = level.getTileXY(x, y).isWalkable();
-    }
-    FrontierSet frontier(cells.size());
-    frontier.insertAbsent(key(start.x, start.y));
-    cellAt(start).queued = true;
+namespace {
+// A cell's byte in the carving's grid.
+constexpr uint8_t VISITS = 0x3;    // times looked at, stopping at 3: only "more than twice" matters
+constexpr uint8_t OPEN = 0x4;      // the tile is walkable (the guard's input, kept in step with the level)
+constexpr uint8_t QUEUED = 0x8;    // in the frontier
+constexpr uint8_t RING = 0x10;     // the outermost ring: out of bounds unless the level wraps
+constexpr uint8_t PADDING = 0x20;  // the frame around the grid, holding the opposite edge's OPEN
 
-    // touchesOtherPassage on the side table; cells passed in lie in the grid,
-    // so their neighbours wrap by one step at most.
-    auto openAt = [&](int x, int y) {
-        x = x < 0 ? x + size : (x >= size ? x - size : x);
-        y = y < 0 ? y + size : (y >= size ? y - size : y);
-        return cells[static_cast<size_t>(x) * size + y].open;
-    };
-    // The answer for each of the 256 ways the eight neighbours can be open,
-    // looked up instead of branching on cells the walk has just changed.
-    static constexpr std::array<bool, 256> touchesByNeighbours = [] {
-        std::array<bool, 256> table{};
-        for (unsigned m = 0; m < 256; ++m) {
-            // Bits: east, west, south, north, north-west, south-west, north-east, south-east.
-            bool const e = m & 1, w = m & 2, s = m & 4, n = m & 8, nw = m & 16, sw = m & 32, ne = m & 64, se = m & 128;
-            table[m] = (e && (nw || sw)) || (w && (ne || se)) || (s && (nw || ne)) || (n && (sw || se));
+// carveMaze with a step counter of type Steps. A cell joins the frontier at
+// most once (it leaves it looked at more than twice), so no count exceeds the
+// number of cells and the caller picks the narrowest type that holds it.
+template <typename Steps>
+Position2D<short> carveWith(Level& level, Position2D<short> const& start) {
+    int const size = level.getSize();
+    // The grid in one byte a cell, framed by one more cell on each side, so
+    // that the eight neighbours of every grid cell lie at fixed offsets. The
+    // guard wraps on every level: the frame holds the opposite edge's cells.
+    // A cell's index is also its slot in the frontier.
+    int const stride = size + 2;
+    auto at = [stride](int x, int y) { return static_cast<size_t>(x + 1) * stride + static_cast<size_t>(y + 1); };
+    auto wrapOne = [size](int c) { return c < 0 ? c + size : (c >= size ? c - size : c); };
+    std::vector<uint8_t> grid(static_cast<size_t>(stride) * stride, PADDING);
+    // Written when a cell is queued, which is no later than the first time
+    // it is looked at (the start, with 0, before anything): the entry of a
+    // cell never looked at is never read, it counts 0.
+    auto const steps = std::make_unique_for_overwrite<Steps[]>(grid.size());
+    KindFlags const kinds;
+    auto& tiles = level.getTiles();
+    for (int x = 0; x < size; ++x) {
+        std::vector<Tile> const& column = tiles[x];
+        bool const edgeColumn = x == 0 || x == size - 1;
+        for (int y = 0; y < size; ++y) {
+            bool const ring = edgeColumn || y == 0 || y == size - 1;
+            grid[at(x, y)] = static_cast<uint8_t>((kinds.walkable(column[y]) ? OPEN : 0) | (ring ? RING : 0));
         }
-        return table;
-    }();
-    auto touches = [&](Position2D<short> const& p) {
-        auto at = [&](int dx, int dy) { return static_cast<unsigned>(openAt(p.x + dx, p.y + dy)); };
-        unsigned const m = at(1, 0) | at(-1, 0) << 1 | at(0, 1) << 2 | at(0, -1) << 3 | at(-1, -1) << 4 |
-                           at(-1, 1) << 5 | at(1, -1) << 6 | at(1, 1) << 7;
+    }
+    for (int p = 0; p < stride; ++p) {
+        for (auto [px, py] : {std::pair{p, 0}, {p, stride - 1}, {0, p}, {stride - 1, p}}) {
+            grid[static_cast<size_t>(px) * stride + py] =
+                static_cast<uint8_t>(PADDING | (grid[at(wrapOne(px - 1), wrapOne(py - 1))] & OPEN));
+        }
+    }
+    // A ring cell's OPEN goes to its copies in the frame too (up to three per
+    // axis when the level is one cell wide).
+    auto setOpen = [&](int x, int y, uint8_t open) {
+        std::array<int, 3> xs{x + 1}, ys{y + 1};
+        size_t nx = 1, ny = 1;
+        if (x == size - 1) xs[nx++] = 0;
+        if (x == 0) xs[nx++] = size + 1;
+        if (y == size - 1) ys[ny++] = 0;
+        if (y == 0) ys[ny++] = size + 1;
+        for (size_t i = 0; i < nx; ++i) {
+            for (size_t j = 0; j < ny; ++j) {
+                uint8_t& cell = grid[static_cast<size_t>(xs[i]) * stride + ys[j]];
+                cell = static_cast<uint8_t>((cell & ~OPEN) | open);
+            }
+        }
+    };
+    auto touches = [&](size_t i) {
+        auto open = [&](ptrdiff_t d) { return static_cast<unsigned>(grid[i + d] >> 2) & 1; };
+        unsigned const m = open(stride) | open(-stride) << 1 | open(1) << 2 | open(-1) << 3 |
+                           open(-stride - 1) << 4 | open(-stride + 1) << 5 | open(stride - 1) << 6 |
+                           open(stride + 1) << 7;
         return touchesByNeighbours[m];
     };
+
+    FrontierSet frontier(static_cast<size_t>(size) * size, grid.size());
+    size_t const origin = at(start.x, start.y);
+    frontier.insertAbsent(key(start.x, start.y), static_cast<uint32_t>(origin));
+    grid[origin] |= QUEUED;
+    steps[origin] = 0;
+
     // The directions clockwise from up, as Direction numbers them.
-    constexpr std::array<std::pair<short, short>, 4> offsets{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
-    auto wrapOne = [&](int c) { return static_cast<short>(c < 0 ? c + size : (c >= size ? c - size : c)); };
+    constexpr std::array<std::pair<int, int>, 4> offsets{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
+    std::array<ptrdiff_t, 4> const shifts{-1, stride, 1, -stride};
     bool const wrapping = level.isWrapping();
-    int next = -1;  // the direction in which the walk goes on; none ends it
+    uint8_t const floorKind = level.getFloorKind();
+    // One draw per carved cell: all made under one hold of the generator's
+    // lock (nothing else draws while the carving runs).
+    auto draws = globalRandom.hold();
 
     while (!frontier.empty()) {
-        Position2D<short> cur = fromKey(frontier.popFront());
-        Cell& popped = cellAt(cur);
-        popped.queued = false;
-        if (popped.visits > 2) continue;
-        popped.visits = static_cast<uint8_t>(popped.visits + 4);
-        while (true) {
-            if (next >= 0) {
-                cur = {wrapOne(cur.x + offsets[next].first), wrapOne(cur.y + offsets[next].second)};
-                next = -1;
+        FrontierSet::Entry const popped = frontier.popFront();
+        int x = static_cast<int>(popped.key & 0xFFFF);
+        int y = static_cast<int>(popped.key >> 16);
+        size_t i = popped.slot;
+        uint8_t const was = static_cast<uint8_t>(grid[i] & ~QUEUED);
+        if ((was & VISITS) == VISITS) {
+            grid[i] = was;
+            continue;
+        }
+        grid[i] = was | VISITS;
+        // The walk goes on into the first neighbour it queues, until none is queued.
+        while (!touches(i)) {
+            Tile& tile = tiles[x][y];
+            tile.background = floorKind;
+            uint8_t const open = kinds.walkable(tile) ? OPEN : 0;
+            if (grid[i] & RING) {
+                setOpen(x, y, open);
+            } else {
+                grid[i] = static_cast<uint8_t>((grid[i] & ~OPEN) | open);
             }
-            if (touches(cur)) break;
-            Tile& tile = level.getTile(cur);
-            tile.background = level.getFloorKind();
-            Cell& here = cellAt(cur);
-            here.open = tile.isWalkable();
+            Steps const here = steps[i];
             // A random first direction (one draw, as Direction::random), then clockwise.
-            uint8_t const first = globalRandom.uniformInt<uint8_t>(0, 3);
-            for (int i = 0; i < 4; ++i) {
-                int const turn = (first + i) & 3;
-                Position2D<short> n{static_cast<short>(cur.x + offsets[turn].first),
-                                    static_cast<short>(cur.y + offsets[turn].second)};
-                if (wrapping) {
-                    n = {wrapOne(n.x), wrapOne(n.y)};
-                } else if (!level.isInBounds(n)) {
-                    continue;
+            uint8_t const first = draws.uniformInt<uint8_t>(0, 3);
+            int nextX = -1, nextY = 0;
+            size_t nextI = 0;
+            for (int t = 0; t < 4; ++t) {
+                int const turn = (first + t) & 3;
+                int nx = x + offsets[turn].first;
+                int ny = y + offsets[turn].second;
+                size_t ni = i + shifts[turn];
+                uint8_t seen = grid[ni];
+                if (seen & (RING | PADDING)) {
+                    if (!wrapping) continue;
+                    if (seen & PADDING) {
+                        nx = wrapOne(nx);
+                        ny = wrapOne(ny);
+                        ni = at(nx, ny);
+                        seen = grid[ni];
+                    }
                 }
-                Cell& neighbour = cellAt(n);
-                uint8_t const seen = neighbour.visits;
-                // The counter stops at 255 rather than wrapping, so a cell never
-                // looks unvisited again.
-                if (seen < 255) neighbour.visits = static_cast<uint8_t>(seen + 1);
-                if (seen <= 2 && !neighbour.queued) {
-                    frontier.insertAbsent(key(n.x, n.y));
-                    neighbour.queued = true;
-                    neighbour.steps = here.steps + 1;
-                    if (next < 0) next = turn;
+                // One more visit (the count stops at 3); queued when it was
+                // looked at at most twice and is not queued yet. One branch,
+                // on what the maze makes unpredictable.
+                grid[ni] = static_cast<uint8_t>(seen + ((seen & VISITS) != VISITS));
+                if ((seen & (VISITS | QUEUED)) < VISITS) {
+                    frontier.insertAbsent(key(nx, ny), static_cast<uint32_t>(ni));
+                    grid[ni] |= QUEUED;
+                    steps[ni] = static_cast<Steps>(here + 1);
+                    if (nextX < 0) {
+                        nextX = nx;
+                        nextY = ny;
+                        nextI = ni;
+                    }
                 }
             }
-            if (next < 0) break;
+            if (nextX < 0) break;
+            x = nextX;
+            y = nextY;
+            i = nextI;
         }
     }
 
     Position2D<short> best{0, 0};
-    int bestSteps = -1;
+    int64_t bestSteps = -1;
     for (int x = 1; x < size - 1; ++x) {
+        std::vector<Tile> const& column = tiles[x];
         for (int y = 1; y < size - 1; ++y) {
-            int const count = cells[static_cast<size_t>(x) * size + y].steps;
+            size_t const i = at(x, y);
+            int64_t const count = (grid[i] & VISITS) != 0 ? steps[i] : 0;
             if (count <= bestSteps) continue;
-            Tile const& tile = level.getTileXY(x, y);
-            if (tile.foreground != 0 || !tile.isWalkable() || tile.hasFlag(TileFlag::WATER | TileFlag::LAVA)) continue;
+            Tile const& tile = column[y];
+            if (tile.foreground != 0 ||
+                (kinds.of(tile) & (TileFlag::BLOCKS_MOVEMENT | TileFlag::WATER | TileFlag::LAVA)) != 0) {
+                continue;
+            }
             best = {static_cast<short>(x), static_cast<short>(y)};
             bestSteps = count;
         }
     }
     return best;
+}
+}  // namespace
+
+Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> const& start) {
+    int const size = level.getSize();
+    if (!level.isInGrid(start.x, start.y)) return {0, 0};
+    if (size <= 256) return carveWith<uint16_t>(level, start);
+    return carveWith<uint32_t>(level, start);
 }
 
 void LevelGenerator::placePits(Level& level, PositionStack& cells, int count) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "engine/random.h"
 #include "items/item.h"
 #include "level_support.h"
 #include "support/test_support.h"
+#include "world/frontier_set.h"
 #include "world/level_generator.h"
 
 using vorrak::LevelGenerator;
@@ -146,6 +148,136 @@ TEST(GenerationToolkit, CarveMazeOnAWrappingLevelCrossesTheBorder) {
         border += level->getTileXY(9, i).background == 16;
     }
     EXPECT_GT(border, 1);
+}
+
+namespace {
+
+// The carving written plainly: every neighbour wrapped by the level, the guard
+// read from the level's own tiles, visits counted without a cap. The fast
+// carving must leave the same tiles, draws and answer.
+P plainCarve(Level& level, P const& start) {
+    int const size = level.getSize();
+    struct Cell {
+        int64_t steps = 0;
+        int visits = 0;
+        bool queued = false;
+    };
+    std::vector<Cell> cells(static_cast<size_t>(size) * size);
+    auto cellAt = [&](P const& p) -> Cell& { return cells[static_cast<size_t>(p.x) * size + p.y]; };
+    auto keyOf = [](P const& p) { return static_cast<uint32_t>(p.x) | static_cast<uint32_t>(p.y) << 16; };
+    auto open = [&](int x, int y) { return level.getTileXY(level.wrap(x), level.wrap(y)).isWalkable(); };
+    auto touches = [&](P const& p) {
+        auto at = [&](int dx, int dy) { return open(p.x + dx, p.y + dy); };
+        return (at(1, 0) && (at(-1, -1) || at(-1, 1))) || (at(-1, 0) && (at(1, -1) || at(1, 1))) ||
+               (at(0, 1) && (at(-1, -1) || at(1, -1))) || (at(0, -1) && (at(-1, 1) || at(1, 1)));
+    };
+    auto slotOf = [&](P const& p) { return static_cast<uint32_t>(p.x * size + p.y); };
+    vorrak::FrontierSet frontier(cells.size(), cells.size());
+    frontier.insertAbsent(keyOf(start), slotOf(start));
+    cellAt(start).queued = true;
+    constexpr std::array<std::pair<int, int>, 4> offsets{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
+    int next = -1;
+    while (!frontier.empty()) {
+        uint32_t const key = frontier.popFront().key;
+        P cur{static_cast<short>(key & 0xFFFF), static_cast<short>(key >> 16)};
+        cellAt(cur).queued = false;
+        if (cellAt(cur).visits > 2) continue;
+        cellAt(cur).visits += 4;
+        while (true) {
+            if (next >= 0) {
+                cur = {level.wrap(cur.x + offsets[next].first), level.wrap(cur.y + offsets[next].second)};
+                next = -1;
+            }
+            if (touches(cur)) break;
+            level.getTile(cur).background = level.getFloorKind();
+            uint8_t const first = globalRandom.uniformInt<uint8_t>(0, 3);
+            for (int i = 0; i < 4; ++i) {
+                int const turn = (first + i) & 3;
+                P n{static_cast<short>(cur.x + offsets[turn].first), static_cast<short>(cur.y + offsets[turn].second)};
+                if (level.isWrapping()) {
+                    n = level.wrap(n);
+                } else if (!level.isInBounds(n)) {
+                    continue;
+                }
+                Cell& neighbour = cellAt(n);
+                int const seen = neighbour.visits++;
+                if (seen <= 2 && !neighbour.queued) {
+                    frontier.insertAbsent(keyOf(n), slotOf(n));
+                    neighbour.queued = true;
+                    neighbour.steps = cellAt(cur).steps + 1;
+                    if (next < 0) next = turn;
+                }
+            }
+            if (next < 0) break;
+        }
+    }
+    P best{0, 0};
+    int64_t bestSteps = -1;
+    for (short x = 1; x < size - 1; ++x) {
+        for (short y = 1; y < size - 1; ++y) {
+            Tile const& tile = level.getTileXY(x, y);
+            if (cellAt({x, y}).steps <= bestSteps || tile.foreground != 0 || !tile.isWalkable() ||
+                tile.hasFlag(TileFlag::WATER | TileFlag::LAVA)) {
+                continue;
+            }
+            best = {x, y};
+            bestSteps = cellAt({x, y}).steps;
+        }
+    }
+    return best;
+}
+
+// Walls with some floor, closed and secret doors, boulders and teleporters
+// strewn over them, the same for the same seed.
+std::unique_ptr<Level> strewn(int16_t size, uint64_t seed, int openPercent, uint8_t floorKind, bool wrapping) {
+    auto level = walls(size);
+    level->setTileKinds(floorKind, 69);
+    level->setWrapping(wrapping);
+    Xoshiro256StarStar random;
+    random.seed(seed);
+    for (auto& column : level->getTiles()) {
+        for (Tile& tile : column) {
+            if (random.uniformInt(1, 100) <= openPercent) tile.background = 16;
+            if (random.uniformInt(1, 100) <= 2) {
+                tile.foreground = std::array<uint8_t, 4>{40, 42, 53, 60}[random.uniformInt(0, 3)];
+                tile.state = tile.foreground == 42 ? TileState::CONCEALED : 0;
+            }
+        }
+    }
+    return level;
+}
+
+}  // namespace
+
+TEST(GenerationToolkit, CarveMazeMatchesThePlainCarving) {
+    // Tiny and wide levels, wrapping or not, starts on the border, cells open
+    // beforehand, and a floor kind of water.
+    struct Case {
+        int16_t size;
+        bool wrapping;
+        P start;
+        int openPercent;
+        uint8_t floorKind = 18;
+    };
+    for (Case const& c : {Case{1, true, {0, 0}, 0}, Case{2, true, {1, 0}, 0}, Case{2, false, {0, 0}, 0},
+                          Case{3, false, {1, 1}, 0}, Case{12, false, {1, 1}, 0}, Case{12, true, {0, 11}, 10},
+                          Case{40, false, {0, 7}, 5}, Case{40, true, {20, 39}, 5}, Case{61, false, {30, 30}, 0},
+                          Case{61, true, {3, 3}, 2, 97}, Case{61, false, {5, 9}, 0, 97}, Case{260, false, {1, 258}, 1},
+                          Case{260, true, {259, 0}, 0}}) {
+        for (uint64_t seed : {1, 2}) {
+            auto fast = strewn(c.size, seed, c.openPercent, c.floorKind, c.wrapping);
+            auto plain = strewn(c.size, seed, c.openPercent, c.floorKind, c.wrapping);
+            globalRandom.seed(seed);
+            P const fastEnd = LevelGenerator::carveMaze(*fast, c.start);
+            auto const fastState = globalRandom.state();
+            globalRandom.seed(seed);
+            P const plainEnd = plainCarve(*plain, c.start);
+            SCOPED_TRACE(testing::Message() << "side " << c.size << (c.wrapping ? " wrapping" : "") << ", seed " << seed);
+            EXPECT_TRUE(fast->getTiles() == plain->getTiles());
+            EXPECT_EQ(fastEnd, plainEnd);
+            EXPECT_EQ(fastState, globalRandom.state());
+        }
+    }
 }
 
 TEST(GenerationToolkit, FindFarthestPositionWalksAroundBlocks) {
