@@ -96,7 +96,8 @@ public:
     // A cell at the greatest number of steps from start over non-blocking tiles.
     static Position2D<short> findFarthestPosition(Level const& level, Position2D<short> const& start);
     // Carves passages of the floor kind into a level of walls from start;
-    // returns the open cell farthest from start, or (0, 0) when none qualifies.
+    // returns the open cell farthest from start, or (0, 0) when none qualifies
+    // or start lies outside the grid.
     static Position2D<short> carveMaze(Level& level, Position2D<short> const& start);
     // Up to `count` pits, kinds by depth, on cells popped from `cells`.
     static void placePits(Level& level, PositionStack& cells, int count);
