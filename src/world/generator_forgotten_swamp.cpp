@@ -49,23 +49,27 @@ void ForgottenSwamp::carvePaths(Level& level) {
     auto mark = [&](Position2D<short> const& p) -> uint8_t& { return chosen[static_cast<size_t>(p.x) * size + p.y]; };
     std::vector<Position2D<short>> active{level.getEntrance()};
     std::vector<Position2D<short>> candidates;
+    uint8_t const wall = level.getWallKind();
+    // Nothing else draws while the paths are carved.
+    auto draws = globalRandom.hold();
     while (!active.empty()) {
-        size_t const i = active.size() == 1 ? 0 : globalRandom.uniformInt<size_t>(0, active.size() - 1);
+        size_t const i = active.size() == 1 ? 0 : draws.uniformInt<size_t>(0, active.size() - 1);
         Position2D<short> const current = active[i];
         active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
         if (touchesOtherPassage(level, current)) continue;
         level.getTile(current).background = level.getFloorKind();
         candidates.clear();
+        // The four neighbours, wrapped by one step at most (current lies in the grid).
+        auto const step = [size](int c) { return static_cast<short>(c < 0 ? c + size : (c >= size ? c - size : c)); };
         for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-            Position2D<short> const next = level.wrap(Position2D<short>(static_cast<short>(current.x + dx),
-                                                                        static_cast<short>(current.y + dy)));
-            if (mark(next) == 0 && level.getTile(next).background == level.getWallKind()) candidates.push_back(next);
+            Position2D<short> const next{step(current.x + dx), step(current.y + dy)};
+            if (mark(next) == 0 && level.getTileXY(next.x, next.y).background == wall) candidates.push_back(next);
         }
         if (candidates.empty()) continue;
         Position2D<short> next = candidates.front();
         if (candidates.size() > 1) {
             active.push_back(current);
-            next = candidates[globalRandom.uniformInt<size_t>(0, candidates.size() - 1)];
+            next = candidates[draws.uniformInt<size_t>(0, candidates.size() - 1)];
         }
         active.push_back(next);
         mark(next) = 1;
@@ -107,12 +111,13 @@ void ForgottenSwamp::generate(Level& level, LevelPopulator& populator) {
     }
 
     // Pools and poison: monsters and mushrooms already placed may end up in them.
+    auto draws = globalRandom.hold();
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
             Tile& tile = level.getTileXY(x, y);
             if (tile.foreground != 0 || tile.background != GROUND) continue;
-            if (d100() <= 40) tile.background = POOL;
-            if (d100() <= 25) tile.foreground = POISON;
+            if (draws.uniformInt(1, 100) <= 40) tile.background = POOL;
+            if (draws.uniformInt(1, 100) <= 25) tile.foreground = POISON;
         }
     }
 }

@@ -4,7 +4,9 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/random.h"
@@ -379,15 +381,15 @@ Position2D<short> LevelGenerator::findFarthestPosition(Level const& level, Posit
         return distances[static_cast<size_t>(p.x) * size + p.y] == farthest;
     });
     if (reached.end() - first == 1) return *first;
-    // The same map, filled in the same order (the start, then every cell as
-    // the search reached it), has the same iteration order.
-    std::unordered_map<uint32_t, int> byKey{{key(start.x, start.y), 0}};
-    for (size_t i = 1; i < reached.size(); ++i) {
-        Position2D<short> const p = reached[i];
-        byKey.try_emplace(key(p.x, p.y), distances[static_cast<size_t>(p.x) * size + p.y]);
-    }
-    for (auto const& [cell, distance] : byKey) {
-        if (distance == farthest) return fromKey(cell);
+    // A set of the same keys, filled in the same order (the start, then every
+    // cell as the search reached it), grows and iterates as the map does: its
+    // nodes and buckets come from one arena instead of a heap call each.
+    std::pmr::monotonic_buffer_resource arena(reached.size() * 48 + 4096);
+    std::pmr::unordered_set<uint32_t> byKey(&arena);
+    for (Position2D<short> const p : reached) byKey.insert(key(p.x, p.y));
+    for (uint32_t const cell : byKey) {
+        Position2D<short> const p = fromKey(cell);
+        if (distances[static_cast<size_t>(p.x) * size + p.y] == farthest) return p;
     }
     return *first;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <unordered_map>
 #include <set>
 
 #include "engine/random.h"
@@ -298,6 +300,53 @@ TEST(GenerationToolkit, FindFarthestPositionKeepsItsChoiceAmongEquallyFarCells) 
     auto level = picture({"#######", "###.###", "###.###", "#.....#", "###.###", "###.###", "#######"});
     EXPECT_EQ(LevelGenerator::findFarthestPosition(*level, {3, 3}), P(3, 5));
     EXPECT_EQ(LevelGenerator::findFarthestPosition(*level, {1, 3}), P(3, 5));
+}
+
+// The search as levels made from a seed have always settled it: a hash map of
+// distances, whose iteration order picks among equally far cells.
+P farthestByHashMap(Level const& level, P start) {
+    auto const key = [](P p) { return static_cast<uint32_t>(p.x) | static_cast<uint32_t>(p.y) << 16; };
+    std::unordered_map<uint32_t, int> distances{{key(start), 0}};
+    std::deque<P> queue{start};
+    while (!queue.empty()) {
+        P const cell = queue.front();
+        queue.pop_front();
+        int const distance = distances[key(cell)];
+        for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+            P const next{level.wrap(cell.x + dx), level.wrap(cell.y + dy)};
+            if (level.getTileConst(next).hasFlag(TileFlag::BLOCKS_MOVEMENT)) continue;
+            if (distances.try_emplace(key(next), distance + 1).second) queue.push_back(next);
+        }
+    }
+    P best = start;
+    int bestDistance = 0;
+    for (auto const& [cell, distance] : distances) {
+        if (distance > bestDistance) {
+            best = {static_cast<short>(cell & 0xFFFF), static_cast<short>(cell >> 16)};
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+TEST(GenerationToolkit, FindFarthestPositionSettlesTiesAsTheHashMapDid) {
+    // Open halls tie at every distance; carved mazes, wrapping or not, tie now and then.
+    for (int16_t const size : {int16_t(9), int16_t(61), int16_t(161)}) {
+        auto hall = picture(std::vector<std::string>(size, "#" + std::string(size - 2, '.') + "#"));
+        for (short x = 0; x < size; ++x) hall->getTileXY(x, 0).background = hall->getTileXY(x, size - 1).background = 69;
+        for (P const start : {P(1, 1), P(short(size / 2), short(size / 2)), P(short(size - 2), 3)})
+            EXPECT_EQ(LevelGenerator::findFarthestPosition(*hall, start), farthestByHashMap(*hall, start)) << size;
+        for (bool const wrapping : {false, true}) {
+            for (uint64_t seed = 1; seed <= 6; ++seed) {
+                auto maze = walls(size);
+                maze->setWrapping(wrapping);
+                globalRandom.seed(seed);
+                LevelGenerator::carveMaze(*maze, {1, 1});
+                EXPECT_EQ(LevelGenerator::findFarthestPosition(*maze, {1, 1}), farthestByHashMap(*maze, {1, 1}))
+                    << size << (wrapping ? " wrapping" : "") << " seed " << seed;
+            }
+        }
+    }
 }
 
 TEST(GenerationToolkit, DeadEndsAreFloorCellsWithOneWayIn) {
