@@ -50,33 +50,9 @@ public:
     // Shuffles [first, last) in place, positions drawn two at a time.
     template <std::random_access_iterator It>
     void shuffle(It first, It last) {
-        using std::swap;
-        auto const n = static_cast<uint64_t>(last - first);
-        if (n < 2) return;
+        if (last - first < 2) return;
         std::lock_guard lock(mutex);
-        if (n > 0xFFFFFFFFull) {  // n * n would overflow: one position at a time
-            for (uint64_t k = 1; k < n; ++k) swap(first[k], first[drawBelow(k)]);
-            return;
-        }
-        uint64_t k = 1;
-        if (n % 2 == 0) {
-            swap(first[1], first[drawBelow(1)]);
-            k = 2;
-        }
-        // The pairs of the usual lengths draw from a copy of the state kept in
-        // registers, which the shuffle of a long list spends most of its time on.
-        uint64_t w[4] = {s[0], s[1], s[2], s[3]};
-        for (; k < n && (k + 1) * (k + 2) <= 0xFFFFFFFFull; k += 2) {
-            auto const [a, b] = narrowPair(w, k);
-            swap(first[k], first[a]);
-            swap(first[k + 1], first[b]);
-        }
-        for (int i = 0; i < 4; ++i) s[i] = w[i];
-        for (; k < n; k += 2) {
-            auto const [a, b] = drawPair(k);
-            swap(first[k], first[a]);
-            swap(first[k + 1], first[b]);
-        }
+        shuffleLocked(first, last);
     }
     template <typename Range>
     void shuffle(Range& range) { shuffle(std::begin(range), std::end(range)); }
@@ -95,6 +71,8 @@ public:
             return static_cast<T>(static_cast<uint64_t>(a) + generator.drawBelow(rangeOf(a, b)));
         }
         bool coinFlip(double p = 0.5) { return unitReal<double>(generator.step()) < p; }
+        template <typename Range>
+        void shuffle(Range& range) { generator.shuffleLocked(std::begin(range), std::end(range)); }
         // Runs f with the lock let go, and takes it back afterwards.
         template <typename F>
         decltype(auto) without(F&& f) {
@@ -123,6 +101,37 @@ public:
     static std::optional<uint64_t> scaleStep(uint64_t raw, uint64_t n);
 
 private:
+    // The shuffle's body; caller holds the lock.
+    template <std::random_access_iterator It>
+    void shuffleLocked(It first, It last) {
+        using std::swap;
+        auto const n = static_cast<uint64_t>(last - first);
+        if (n < 2) return;
+        if (n > 0xFFFFFFFFull) {  // n * n would overflow: one position at a time
+            for (uint64_t k = 1; k < n; ++k) swap(first[k], first[drawBelow(k)]);
+            return;
+        }
+        uint64_t k = 1;
+        if (n % 2 == 0) {
+            swap(first[1], first[drawBelow(1)]);
+            k = 2;
+        }
+        // The pairs of the usual lengths draw from a copy of the state kept in
+        // registers, which the shuffle of a long list spends most of its time on.
+        uint64_t w[4] = {s[0], s[1], s[2], s[3]};
+        for (; k < n && (k + 1) * (k + 2) <= 0xFFFFFFFFull; k += 2) {
+            auto const [a, b] = narrowPair(w, k);
+            swap(first[k], first[a]);
+            swap(first[k + 1], first[b]);
+        }
+        for (int i = 0; i < 4; ++i) s[i] = w[i];
+        for (; k < n; k += 2) {
+            auto const [a, b] = drawPair(k);
+            swap(first[k], first[a]);
+            swap(first[k + 1], first[b]);
+        }
+    }
+
     template <std::integral T>
     static uint64_t rangeOf(T a, T b) {
         return static_cast<uint64_t>(b) - static_cast<uint64_t>(a);

@@ -36,21 +36,25 @@ uint8_t floorVariant() { return tombKinds[4 + globalRandom.uniformInt<size_t>(0,
 
 bool walkableXY(Level const& level, int x, int y) { return level.isInGrid(x, y) && level.getTileXY(x, y).isWalkable(); }
 
-// Out of line: inlined into the growth loop, the shuffle's loop keeps its
-// state words on the stack.
-[[gnu::noinline]] void shuffleFrontier(std::vector<Position2D<short>>& frontier) { globalRandom.shuffle(frontier); }
-
 // The maze grows from the corridors' flanks: each step opens the cell on top
 // of the frontier unless it would join another passage, and queues one of its
 // unmarked neighbours, keeping the cell for its other neighbours.
+// Out of line: inlined into the growth loop, the shuffle's loop keeps its
+// state words on the stack.
+[[gnu::noinline]] void shuffleFrontier(Xoshiro256StarStar::Held& draws, std::vector<Position2D<short>>& frontier) {
+    draws.shuffle(frontier);
+}
+
+// Nothing else draws while it grows: every draw is made under one hold.
 void growMaze(Level& level, std::vector<uint8_t>& marked, std::vector<Position2D<short>>& frontier) {
     short const size = level.getSize();
     auto markedAt = [&](Position2D<short> const& p) -> uint8_t& { return marked[static_cast<size_t>(p.x) * size + p.y]; };
+    auto draws = globalRandom.hold();
     while (!frontier.empty()) {
         Position2D<short> const p = frontier.back();
         frontier.pop_back();
         if (LevelGenerator::touchesOtherPassage(level, p)) continue;
-        level.getTile(p).background = floorVariant();
+        level.getTile(p).background = tombKinds[4 + draws.uniformInt<size_t>(0, 3)];
         std::array<Position2D<short>, 4> candidates{};
         size_t count = 0;
         for (Position2D<short> const n : {Position2D<short>{short(p.x - 1), p.y}, Position2D<short>{short(p.x + 1), p.y},
@@ -61,11 +65,11 @@ void growMaze(Level& level, std::vector<uint8_t>& marked, std::vector<Position2D
         Position2D<short> chosen = candidates[0];
         if (count > 1) {
             frontier.push_back(p);
-            chosen = candidates[globalRandom.uniformInt<size_t>(0, count - 1)];
+            chosen = candidates[draws.uniformInt<size_t>(0, count - 1)];
         }
         frontier.push_back(chosen);
         markedAt(chosen) = 1;
-        if (LevelGenerator::d100() <= 9) shuffleFrontier(frontier);
+        if (draws.uniformInt(1, 100) <= 9) shuffleFrontier(draws, frontier);
     }
 }
 

@@ -208,6 +208,14 @@ TEST(RandomScaleStep, DrawsLockedAndHeldFollowTheDivisionRule) {
         ASSERT_EQ(locked.coinFlip(0.3), hold.coinFlip(0.3));
         reference.next();
     }
+    for (size_t const length : {size_t(2), size_t(7), size_t(1000)}) {
+        std::vector<int> a(length), b(length);
+        std::iota(a.begin(), a.end(), 0);
+        b = a;
+        locked.shuffle(a);
+        hold.shuffle(b);
+        ASSERT_EQ(a, b) << length;
+    }
     // Letting go allows a locking draw in between, and the hold takes the lock back.
     EXPECT_EQ(hold.without([&] { return held.uniformInt(1, 6); }), locked.uniformInt(1, 6));
     EXPECT_EQ(hold.uniformInt(1, 100), locked.uniformInt(1, 100));
