@@ -32,11 +32,10 @@ std::optional<uint64_t> Xoshiro256StarStar::scaleStep(uint64_t raw, uint64_t n) 
     return raw / scaling;
 }
 
-uint64_t Xoshiro256StarStar::drawBelow(uint64_t range) {
-    if (range == std::numeric_limits<uint64_t>::max()) return step();
-    uint64_t const n = range + 1;
+uint64_t Xoshiro256StarStar::drawBelowFrom(uint64_t n, uint64_t raw) {
     for (;;) {
-        if (std::optional<uint64_t> const value = scaleStep(step(), n)) return *value;
+        if (std::optional<uint64_t> const value = scaleStep(raw, n)) return *value;
+        raw = step();
     }
 }
 

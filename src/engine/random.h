@@ -81,6 +81,37 @@ public:
     template <typename Range>
     void shuffle(Range& range) { shuffle(std::begin(range), std::end(range)); }
 
+    // Draws made under one hold of the lock, for loops that draw thousands of
+    // times: the same values and generator steps as the calls above, without a
+    // lock per draw. Nothing else may draw from this generator on the holding
+    // thread while it lives (the lock is not recursive); `without` lets go for
+    // a call that draws itself.
+    class Held {
+    public:
+        explicit Held(Xoshiro256StarStar& generator) : generator(generator), lock(generator.mutex) {}
+
+        template <std::integral T>
+        T uniformInt(T a, T b) {
+            return static_cast<T>(static_cast<uint64_t>(a) + generator.drawBelow(rangeOf(a, b)));
+        }
+        bool coinFlip(double p = 0.5) { return unitReal<double>(generator.step()) < p; }
+        // Runs f with the lock let go, and takes it back afterwards.
+        template <typename F>
+        decltype(auto) without(F&& f) {
+            struct Retake {
+                std::unique_lock<std::mutex>& lock;
+                ~Retake() { lock.lock(); }
+            } retake{lock};
+            lock.unlock();
+            return std::forward<F>(f)();
+        }
+
+    private:
+        Xoshiro256StarStar& generator;
+        std::unique_lock<std::mutex> lock;
+    };
+    Held hold() { return Held(*this); }
+
     // A copy of the four state words (for tests and for saving).
     std::array<uint64_t, 4> state() const;
 
@@ -96,8 +127,20 @@ private:
     static uint64_t rangeOf(T a, T b) {
         return static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
     }
-    // A uniform value in 0..range (inclusive), caller holds the lock.
-    uint64_t drawBelow(uint64_t range);
+    // A uniform value in 0..range (inclusive), caller holds the lock. The
+    // common case, a range below 2^32 whose first step is taken, is inline.
+    uint64_t drawBelow(uint64_t range) {
+        if (range == std::numeric_limits<uint64_t>::max()) return step();
+        uint64_t const n = range + 1;
+        uint64_t const raw = step();
+        if (range < 0xFFFFFFFFull && raw <= std::numeric_limits<uint64_t>::max() - n) {
+            unsigned __int128 const product = static_cast<unsigned __int128>(raw) * n;
+            if (static_cast<uint64_t>(product) < 0 - n * n) return static_cast<uint64_t>(product >> 64);
+        }
+        return drawBelowFrom(n, raw);
+    }
+    // A draw of 0..n-1 (n >= 1) whose first step `raw` is already taken.
+    uint64_t drawBelowFrom(uint64_t n, uint64_t raw);
     // One draw x of the shuffle's step k, below (k + 1) * (k + 2), as the
     // places x / (k + 2) and x % (k + 2); caller holds the lock.
     std::pair<uint64_t, uint64_t> drawPair(uint64_t k);

@@ -216,9 +216,15 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
     }
     for (auto const& cell : deadEnds) decorateDeadEnd(level, cell, populator);
 
-    for (short x = 2; x < size - 2; ++x) {
-        for (short y = 2; y < size - 2; ++y) {
-            if (d100() <= 10 && level.getTileXY(x, y).isBlocking()) placeRandomDoor(level, {x, y});
+    {
+        // A d100 for every inner cell: drawn under one hold of the generator,
+        // let go only for a door, which draws its own kind.
+        auto draws = globalRandom.hold();
+        for (short x = 2; x < size - 2; ++x) {
+            for (short y = 2; y < size - 2; ++y) {
+                if (draws.uniformInt(1, 100) <= 10 && level.getTileXY(x, y).isBlocking())
+                    draws.without([&] { placeRandomDoor(level, {x, y}); });
+            }
         }
     }
 

@@ -175,3 +175,40 @@ TEST(RandomScaleStep, LongShuffleReplaysTheDivisionRule) {
         EXPECT_EQ(fast.state(), reference.state()) << length;
     }
 }
+
+// Every integer draw, locked or under one hold, is the division rule's value
+// and leaves the generator where the rule does: ranges whose quick estimate
+// always holds, ranges near 2^32 where it often fails, wide and full ranges.
+TEST(RandomScaleStep, DrawsLockedAndHeldFollowTheDivisionRule) {
+    constexpr uint64_t top = std::numeric_limits<uint64_t>::max();
+    Xoshiro256StarStar locked, held, reference;
+    for (auto* rng : {&locked, &held, &reference}) rng->seed(77);
+    auto const byDivision = [&](uint64_t range) {
+        if (range == top) return reference.next();
+        uint64_t const n = range + 1;
+        uint64_t const scaling = top / n;
+        uint64_t x;
+        do x = reference.next();
+        while (x >= n * scaling);
+        return x / scaling;
+    };
+    std::vector<uint64_t> const ranges{0, 1, 3, 99, 255, 65535, 0xFFFFFFFDull, 0xFFFFFFFEull, 0xFFFFFFFFull,
+                                       1ull << 40, top - 1, top};
+    auto hold = held.hold();
+    for (uint64_t const range : ranges) {
+        for (int i = 0; i < 300; ++i) {
+            uint64_t const expected = byDivision(range);
+            ASSERT_EQ(locked.uniformInt<uint64_t>(0, range), expected) << range;
+            ASSERT_EQ(hold.uniformInt<uint64_t>(0, range), expected) << range;
+        }
+        // A signed range with a negative start draws the same steps.
+        int const signedExpected = static_cast<int>(byDivision(99)) - 3;
+        ASSERT_EQ(locked.uniformInt<int>(-3, 96), signedExpected);
+        ASSERT_EQ(hold.uniformInt<int>(-3, 96), signedExpected);
+        ASSERT_EQ(locked.coinFlip(0.3), hold.coinFlip(0.3));
+        reference.next();
+    }
+    // Letting go allows a locking draw in between, and the hold takes the lock back.
+    EXPECT_EQ(hold.without([&] { return held.uniformInt(1, 6); }), locked.uniformInt(1, 6));
+    EXPECT_EQ(hold.uniformInt(1, 100), locked.uniformInt(1, 100));
+}
