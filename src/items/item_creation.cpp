@@ -1,5 +1,6 @@
 #include "items/item_creation.h"
 
+#include <array>
 #include <initializer_list>
 
 #include "ability/spell_profile.h"
@@ -118,12 +119,17 @@ std::vector<uint8_t> bonusCandidates(ItemType::Enum type) {
 // The spells a scroll, wand, rod or staff may hold: spells of the schools a
 // trait opens (songs excepted) with a level in lo..hi, ascending by id.
 std::vector<uint16_t> spellCandidates(int lo, int hi) {
+    // Whether each school may be chosen, asked once per school rather than once per spell.
+    std::array<bool, 256> openSchool{};
+    for (uint8_t value = 0; value < SpellSchool::COUNT; ++value) {
+        SpellSchool const school(static_cast<SpellSchool::Enum>(value));
+        openSchool[value] =
+            school.getRequiredTrait() != TraitID::NR_OF_PLAYER_TRAITS && school != SpellSchool::SPELLSONGS;
+    }
     std::vector<uint16_t> list;
     for (uint16_t id = 0; id < vorrak::items::NUMBER_OF_SPELLS; ++id) {
         SpellProfile const* profile = SpellProfile::getSpellProfile(vorrak::ability::SpellID::Enum(id));
-        if (!profile) continue;
-        SpellSchool const school = profile->getSchool();
-        if (school.getRequiredTrait() == TraitID::NR_OF_PLAYER_TRAITS || school == SpellSchool::SPELLSONGS) continue;
+        if (!profile || !openSchool[profile->getSchool().getValue()]) continue;
         if (profile->getLevel() >= lo && profile->getLevel() <= hi) list.push_back(id);
     }
     return list;
