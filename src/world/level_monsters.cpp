@@ -161,12 +161,9 @@ std::vector<Position2D<short>> Level::monsterSpawnCells(bool atCreation) const {
     for (size_t kind = 0; kind < TileKind::foregroundCount; ++kind)
         foregroundFlags[kind] = TileKind::foregroundKinds[kind].getFlags();
 
-    // Every cell is written and only the fit ones are kept: in a maze fit and
-    // unfit cells follow each other too irregularly for a branch to guess.
-    auto const n = static_cast<size_t>(std::max<int16_t>(size, 0));
-    std::vector<Position2D<short>> candidates(n * n);
-    size_t kept = 0;
+    std::vector<Position2D<short>> candidates;
     constexpr uint32_t unfit = TileFlag::BLOCKS_MOVEMENT | TileFlag::LAVA | TileFlag::NO_MONSTER_SPAWN;
+    auto const n = static_cast<size_t>(std::max<int16_t>(size, 0));
     for (short x = 0; x < size; ++x) {
         Tile const* column = tiles[size_t(x)].data();
         MonsterPtr const* monsterColumn = monsters[size_t(x)].data();
@@ -175,19 +172,15 @@ std::vector<Position2D<short>> Level::monsterSpawnCells(bool atCreation) const {
             uint32_t const flags = backgroundFlags[tile.background] | foregroundFlags[tile.foreground];
             // A concealed door blocks movement (Tile::getFlags).
             bool const concealedDoor = (flags & TileFlag::DOOR) != 0 && (tile.state & TileState::CONCEALED) != 0;
-            bool fit = ((flags & unfit) == 0) & !concealedDoor;
+            if ((flags & unfit) != 0 || concealedDoor) continue;
             // During play monsters appear only where nobody sees them appear.
-            if (!unlit.empty()) fit &= bool(unlit[size_t(x) * n + size_t(y)]);
-            if (MonsterPtr const& monster = monsterColumn[y]; monster && monster->isAlive()) fit = false;
+            if (!unlit.empty() && !unlit[size_t(x) * n + size_t(y)]) continue;
+            if (MonsterPtr const& monster = monsterColumn[y]; monster && monster->isAlive()) continue;
             Position2D<short> const p{x, y};
-            if (!characterCells.empty() &&
-                std::find(characterCells.begin(), characterCells.end(), p) != characterCells.end())
-                fit = false;
-            candidates[kept] = p;
-            kept += fit ? 1 : 0;
+            if (std::find(characterCells.begin(), characterCells.end(), p) != characterCells.end()) continue;
+            candidates.push_back(p);
         }
     }
-    candidates.resize(kept);
     return candidates;
 }
 
