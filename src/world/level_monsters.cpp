@@ -161,34 +161,25 @@ std::vector<Position2D<short>> Level::monsterSpawnCells(bool atCreation) const {
     for (size_t kind = 0; kind < TileKind::foregroundCount; ++kind)
         foregroundFlags[kind] = TileKind::foregroundKinds[kind].getFlags();
 
-    // Each column is written whole into a buffer that keeps only its fit cells
-    // (in a maze fit and unfit cells follow each other too irregularly for a
-    // branch to guess), then appended; the list grows as push_back grows it.
     std::vector<Position2D<short>> candidates;
-    std::array<Position2D<short>, maxSize> columnCells;
     constexpr uint32_t unfit = TileFlag::BLOCKS_MOVEMENT | TileFlag::LAVA | TileFlag::NO_MONSTER_SPAWN;
     auto const n = static_cast<size_t>(std::max<int16_t>(size, 0));
     for (short x = 0; x < size; ++x) {
         Tile const* column = tiles[size_t(x)].data();
         MonsterPtr const* monsterColumn = monsters[size_t(x)].data();
-        size_t kept = 0;
         for (short y = 0; y < size; ++y) {
             Tile const& tile = column[y];
             uint32_t const flags = backgroundFlags[tile.background] | foregroundFlags[tile.foreground];
             // A concealed door blocks movement (Tile::getFlags).
             bool const concealedDoor = (flags & TileFlag::DOOR) != 0 && (tile.state & TileState::CONCEALED) != 0;
-            bool fit = ((flags & unfit) == 0) & !concealedDoor;
+            if ((flags & unfit) != 0 || concealedDoor) continue;
             // During play monsters appear only where nobody sees them appear.
-            if (!unlit.empty()) fit &= bool(unlit[size_t(x) * n + size_t(y)]);
-            if (MonsterPtr const& monster = monsterColumn[y]; monster && monster->isAlive()) fit = false;
+            if (!unlit.empty() && !unlit[size_t(x) * n + size_t(y)]) continue;
+            if (MonsterPtr const& monster = monsterColumn[y]; monster && monster->isAlive()) continue;
             Position2D<short> const p{x, y};
-            if (!characterCells.empty() &&
-                std::find(characterCells.begin(), characterCells.end(), p) != characterCells.end())
-                fit = false;
-            columnCells[kept] = p;
-            kept += fit ? 1 : 0;
+            if (std::find(characterCells.begin(), characterCells.end(), p) != characterCells.end()) continue;
+            candidates.push_back(p);
         }
-        for (size_t i = 0; i < kept; ++i) candidates.push_back(columnCells[i]);
     }
     return candidates;
 }
