@@ -1,7 +1,6 @@
 // The creatures on a level: who stands where, spawning and summoning monsters,
 // and the chests, traps and bones that share their tiles.
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <utility>
 
@@ -152,15 +151,6 @@ std::vector<Position2D<short>> Level::monsterSpawnCells(bool atCreation) const {
         if (character && character->getLevelId() == levelId && character->isAlive())
             characterCells.push_back(character->getPosition());
     }
-    // The flags of every kind a tile byte can name (none past the tables, as
-    // Tile::getFlags), so the scan reads two small tables instead of the kinds.
-    std::array<uint32_t, 256> backgroundFlags{};
-    std::array<uint32_t, 256> foregroundFlags{};
-    for (size_t kind = 0; kind < TileKind::backgroundCount; ++kind)
-        backgroundFlags[kind] = TileKind::backgroundKinds[kind].getFlags();
-    for (size_t kind = 0; kind < TileKind::foregroundCount; ++kind)
-        foregroundFlags[kind] = TileKind::foregroundKinds[kind].getFlags();
-
     std::vector<Position2D<short>> candidates;
     constexpr uint32_t unfit = TileFlag::BLOCKS_MOVEMENT | TileFlag::LAVA | TileFlag::NO_MONSTER_SPAWN;
     auto const n = static_cast<size_t>(std::max<int16_t>(size, 0));
@@ -168,11 +158,7 @@ std::vector<Position2D<short>> Level::monsterSpawnCells(bool atCreation) const {
         Tile const* column = tiles[size_t(x)].data();
         MonsterPtr const* monsterColumn = monsters[size_t(x)].data();
         for (short y = 0; y < size; ++y) {
-            Tile const& tile = column[y];
-            uint32_t const flags = backgroundFlags[tile.background] | foregroundFlags[tile.foreground];
-            // A concealed door blocks movement (Tile::getFlags).
-            bool const concealedDoor = (flags & TileFlag::DOOR) != 0 && (tile.state & TileState::CONCEALED) != 0;
-            if ((flags & unfit) != 0 || concealedDoor) continue;
+            if (column[y].hasFlag(unfit)) continue;
             // During play monsters appear only where nobody sees them appear.
             if (!unlit.empty() && !unlit[size_t(x) * n + size_t(y)]) continue;
             if (MonsterPtr const& monster = monsterColumn[y]; monster && monster->isAlive()) continue;
