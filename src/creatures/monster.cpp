@@ -57,7 +57,11 @@ void Monster::deserialize(FileInputStream& stream) {
 
 void Monster::setPosition(Position2D<short> const& newPosition, uint16_t newLevelId) {
     // The grids hold shared pointers; a monster nobody owns cannot be placed.
-    auto const self = std::static_pointer_cast<Monster>(getSharedPtr());
+    setPosition(newPosition, newLevelId, std::static_pointer_cast<Monster>(getSharedPtr()));
+}
+
+void Monster::setPosition(Position2D<short> const& newPosition, uint16_t newLevelId,
+                          std::shared_ptr<Monster> const& self) {
     std::lock_guard lock(frameLock());
     if (Level* old = getCurrentLevel()) old->removeMonster(*this);
     Creature::setPosition(newPosition, newLevelId);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     // Takes the monster out of its level's grid and puts it into the grid of the
     // new level (none for level id 0).
     void setPosition(Position2D<short> const& position, uint16_t levelId) override;
+    // The same move for a caller that holds the monster's own pointer (`self`),
+    // sparing the look-up of it.
+    void setPosition(Position2D<short> const& position, uint16_t levelId, std::shared_ptr<Monster> const& self);
 
     // Damage from the profile's strength plus the melee damage bonus.
     std::pair<int, int> getMeleeDamage(std::string* breakdown) const override;

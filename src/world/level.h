@@ -249,6 +249,10 @@ private:
     std::vector<std::shared_ptr<vorrak::Creatures::Creature>> const& playableCharacters(
         std::vector<std::shared_ptr<vorrak::Creatures::Creature>>& fresh) const;
 
+    // The free cells of spawnRandomMonsters in grid order (x outer, y inner):
+    // not blocked, no lava, spawning allowed, no living monster or character,
+    // and unlit during play.
+    std::vector<Position2D<short>> monsterSpawnCells(bool atCreation) const;
     void countLeader(vorrak::Creatures::Monster const& monster, int change);
     void readTiles(FileInputStream& stream);
     void readMonsters(FileInputStream& stream);

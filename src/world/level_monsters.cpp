@@ -8,6 +8,7 @@
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
 #include "creatures/running_game_seam.h"
+#include "engine/frame_lock.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "game/presentation.h"
@@ -124,7 +125,9 @@ Level::MonsterPtr Level::spawnMonster(short x, short y, std::optional<MonsterID:
     }
     auto monster = std::make_shared<Monster>(*id);
     if (startTransparent) monster->setAppearProgress(0.0f);
-    monster->setPosition({x, y}, levelId);
+    // One hold for the move and the placing below (both take the lock again).
+    std::lock_guard lock(vorrak::frameLock());
+    monster->setPosition({x, y}, levelId, monster);
     // A level being generated is not in the running game yet, so the monster's
     // own move could not find it: this level places it itself.
     if (monster->getCurrentLevel() != this) {
@@ -134,10 +137,10 @@ Level::MonsterPtr Level::spawnMonster(short x, short y, std::optional<MonsterID:
     return monster;
 }
 
-void Level::spawnRandomMonsters(int count, bool atCreation, uint8_t list) {
-    // The free tiles in grid order. Monsters that lead others call for them
-    // on every turn, so the light and the characters are looked up once for
-    // the whole level rather than once per tile.
+std::vector<Position2D<short>> Level::monsterSpawnCells(bool atCreation) const {
+    // Monsters that lead others call for them on every turn, so the light and
+    // the characters are looked up once for the whole level rather than once
+    // per tile.
     std::vector<bool> unlit;
     if (!atCreation) {
         if (auto* game = vorrak::graphics::RunningGameView::getCurrent()) unlit = game->getLightMap().unlitTiles(size);
@@ -150,25 +153,43 @@ void Level::spawnRandomMonsters(int count, bool atCreation, uint8_t list) {
     }
     std::vector<Position2D<short>> candidates;
     constexpr uint32_t unfit = TileFlag::BLOCKS_MOVEMENT | TileFlag::LAVA | TileFlag::NO_MONSTER_SPAWN;
+    auto const n = static_cast<size_t>(std::max<int16_t>(size, 0));
     for (short x = 0; x < size; ++x) {
+        Tile const* column = tiles[size_t(x)].data();
+        MonsterPtr const* monsterColumn = monsters[size_t(x)].data();
         for (short y = 0; y < size; ++y) {
-            Position2D<short> const p{x, y};
-            if (tiles[x][y].hasFlag(unfit)) continue;
+            if (column[y].hasFlag(unfit)) continue;
             // During play monsters appear only where nobody sees them appear.
-            if (!unlit.empty() && !unlit[size_t(x) * size_t(size) + size_t(y)]) continue;
-            if (MonsterPtr const& monster = monsters[x][y]; monster && monster->isAlive()) continue;
+            if (!unlit.empty() && !unlit[size_t(x) * n + size_t(y)]) continue;
+            if (MonsterPtr const& monster = monsterColumn[y]; monster && monster->isAlive()) continue;
+            Position2D<short> const p{x, y};
             if (std::find(characterCells.begin(), characterCells.end(), p) != characterCells.end()) continue;
             candidates.push_back(p);
         }
     }
+    return candidates;
+}
+
+void Level::spawnRandomMonsters(int count, bool atCreation, uint8_t list) {
+    // The free tiles in grid order.
+    std::vector<Position2D<short>> candidates = monsterSpawnCells(atCreation);
     if (atCreation && !candidates.empty()) {
-        // Never on the entrance, where the players arrive.
-        if (auto it = std::find(candidates.begin(), candidates.end(), entrance); it != candidates.end()) {
+        // Never on the entrance, where the players arrive. The cells are in
+        // grid order (x, then y), so the entrance is found by bisection.
+        auto const before = [](Position2D<short> const& a, Position2D<short> const& b) {
+            return a.x != b.x ? a.x < b.x : a.y < b.y;
+        };
+        if (auto it = std::lower_bound(candidates.begin(), candidates.end(), entrance, before);
+            it != candidates.end() && *it == entrance) {
             *it = candidates.back();
             candidates.pop_back();
         }
     }
     globalRandom.shuffle(candidates);
+    // One hold of the frame lock for all the monsters rather than a few for
+    // each (spawnMonster and the monsters' own moves take it again, which then
+    // costs no wait). The draws below take the generator's lock, a leaf inside it.
+    std::lock_guard frame(vorrak::frameLock());
     for (int i = 0; i < count && !candidates.empty(); ++i) {
         Position2D<short> const p = candidates.back();
         candidates.pop_back();

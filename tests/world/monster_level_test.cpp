@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/random.h"
 #include "game/presentation.h"
@@ -123,6 +124,30 @@ TEST_F(monsterLevel, randomMonstersOnlyWhereTheyFit) {
     EXPECT_EQ(monsterCount(), 0u);
     level->spawnRandomMonsters(10, true, 0);
     EXPECT_EQ(monsterCount(), 10u);
+}
+
+TEST_F(monsterLevel, randomMonstersSkipHiddenDoorsShopsAndTheLiving) {
+    // A concealed door blocks like a wall until it is found; a merchant's tile
+    // takes no monster; a living monster keeps its cell, a dead one's is free.
+    constexpr uint8_t SECRET_DOOR = 42;
+    constexpr uint8_t MERCHANT = 127;
+    level->getTileXY(4, 4) = Tile(16, SECRET_DOOR, TileState::CONCEALED);
+    level->getTileXY(4, 6) = Tile(16, SECRET_DOOR, 0);
+    level->getTileXY(6, 4).foreground = MERCHANT;
+    level->getEntrance() = {12, 7};
+    auto const living = level->spawnMonster(8, 8, MonsterID::KOBOLD, false);
+    auto const dead = level->spawnMonster(8, 10, MonsterID::KOBOLD, false);
+    dead->setHitPoints(-1);
+    level->spawnRandomMonsters(1000, true, 0);
+
+    for (auto const& [x, y] : {std::pair{4, 4}, std::pair{6, 4}, std::pair{12, 7}}) {
+        EXPECT_TRUE(level->isMonsterCellEmpty(x, y)) << x << ", " << y;
+    }
+    EXPECT_FALSE(level->isMonsterCellEmpty(4, 6)) << "a found secret door is an open door";
+    EXPECT_EQ(level->getMonsterGrid()[8][8], living);
+    EXPECT_NE(level->getMonsterGrid()[8][10], dead);
+    EXPECT_NE(level->getMonsterGrid()[8][10], nullptr);
+    EXPECT_EQ(monsterCount(), 18u * 18u - 3u);
 }
 
 TEST_F(monsterLevel, randomMonstersOnWaterComeFromTheWaterList) {
