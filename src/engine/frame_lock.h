@@ -9,7 +9,9 @@
 //   the event queue, the thread pool's queue, the key-map lock, the random
 //   generator, the texture registry's and the other resource tables' shared
 //   mutexes, the sound effects' decoder lock, the text locks of widgets, the glyph caches, the render-to-disk
-//   queue, the mouse cursor's lock.
+//   queue, the mouse cursor's lock. The random generator's lock is also held
+//   across a generation loop through a held generator (Xoshiro256StarStar::Held);
+//   such a loop only reads and writes tiles, taking no lock and logging nothing.
 // - The main thread holds it for each whole frame (beginFrame to endFrame) and
 //   for each render-to-disk drawing; it takes its handle of the current screen
 //   inside the lock and drops it before releasing.
