@@ -107,6 +107,19 @@ TEST(Random, ShuffleOfOddLengthPairsPositions) {
     EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+// A draw of 0..range by the plain division rule, rejecting the steps at the
+// top of the generator's range.
+uint64_t drawByDivision(Xoshiro256StarStar& reference, uint64_t range) {
+    constexpr uint64_t top = std::numeric_limits<uint64_t>::max();
+    if (range == top) return reference.next();
+    uint64_t const n = range + 1;
+    uint64_t const scaling = top / n;
+    uint64_t x;
+    do x = reference.next();
+    while (x >= n * scaling);
+    return x / scaling;
+}
+
 // The draw's quick path must give exactly what the division rule gives, for
 // every step: the rare steps near the top of the range (rejected, or one above
 // the multiplied estimate) and ordinary ones, for small and wide ranges.
@@ -143,18 +156,10 @@ TEST(RandomScaleStep, MatchesTheDivisionRule) {
 // generator where the division rule would: generation replays levels from
 // their seeds.
 TEST(RandomScaleStep, LongShuffleReplaysTheDivisionRule) {
-    constexpr uint64_t top = std::numeric_limits<uint64_t>::max();
     Xoshiro256StarStar fast, reference;
     fast.seed(2024);
     reference.seed(2024);
-    auto const drawBelow = [&](uint64_t range) {
-        uint64_t const n = range + 1;
-        uint64_t const scaling = top / n;
-        uint64_t x;
-        do x = reference.next();
-        while (x >= n * scaling);
-        return x / scaling;
-    };
+    auto const drawBelow = [&](uint64_t range) { return drawByDivision(reference, range); };
     // 70001 crosses k = 65535, where the pair's range no longer fits 32 bits.
     for (size_t const length : {size_t(2), size_t(9), size_t(4000), size_t(26081), size_t(70001)}) {
         std::vector<int> shuffled(length), expected(length);
@@ -183,15 +188,7 @@ TEST(RandomScaleStep, DrawsLockedAndHeldFollowTheDivisionRule) {
     constexpr uint64_t top = std::numeric_limits<uint64_t>::max();
     Xoshiro256StarStar locked, held, reference;
     for (auto* rng : {&locked, &held, &reference}) rng->seed(77);
-    auto const byDivision = [&](uint64_t range) {
-        if (range == top) return reference.next();
-        uint64_t const n = range + 1;
-        uint64_t const scaling = top / n;
-        uint64_t x;
-        do x = reference.next();
-        while (x >= n * scaling);
-        return x / scaling;
-    };
+    auto const byDivision = [&](uint64_t range) { return drawByDivision(reference, range); };
     std::vector<uint64_t> const ranges{0, 1, 3, 99, 255, 65535, 0xFFFFFFFDull, 0xFFFFFFFEull, 0xFFFFFFFFull,
                                        1ull << 40, top - 1, top};
     auto hold = held.hold();
