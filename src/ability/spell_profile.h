@@ -166,6 +166,7 @@ protected:
 private:
     // Fills the curse list: every registered profile of school CURSE, in id order.
     static void collectCurses();
+    // Fills the item spells from the stored profiles, in id order.
     static void collectItemSpells();
 
     SpellID::Enum id;

@@ -120,7 +120,7 @@ std::vector<uint8_t> bonusCandidates(ItemType::Enum type) {
 std::vector<uint16_t> spellCandidates(int lo, int hi) {
     std::vector<uint16_t> list;
     for (SpellProfile::ItemSpell const& spell : SpellProfile::getItemSpells()) {
-        if (spell.id < vorrak::items::NUMBER_OF_SPELLS && spell.level >= lo && spell.level <= hi) list.push_back(spell.id);
+        if (spell.level >= lo && spell.level <= hi) list.push_back(spell.id);
     }
     return list;
 }

@@ -217,8 +217,9 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
     for (auto const& cell : deadEnds) decorateDeadEnd(level, cell, populator);
 
     {
-        // A d100 for every inner cell: drawn under one hold of the generator,
-        // let go only for a door, which draws its own kind.
+        // A d100 for every inner cell, drawn under one hold of the generator;
+        // it is let go for each wall that may take a door, since placing one
+        // draws its kind through the locking call.
         auto draws = globalRandom.hold();
         for (short x = 2; x < size - 2; ++x) {
             for (short y = 2; y < size - 2; ++y) {

@@ -36,15 +36,15 @@ uint8_t floorVariant() { return tombKinds[4 + globalRandom.uniformInt<size_t>(0,
 
 bool walkableXY(Level const& level, int x, int y) { return level.isInGrid(x, y) && level.getTileXY(x, y).isWalkable(); }
 
-// The maze grows from the corridors' flanks: each step opens the cell on top
-// of the frontier unless it would join another passage, and queues one of its
-// unmarked neighbours, keeping the cell for its other neighbours.
 // Out of line: inlined into the growth loop, the shuffle's loop keeps its
 // state words on the stack.
 [[gnu::noinline]] void shuffleFrontier(Xoshiro256StarStar::Held& draws, std::vector<Position2D<short>>& frontier) {
     draws.shuffle(frontier);
 }
 
+// The maze grows from the corridors' flanks: each step opens the cell on top
+// of the frontier unless it would join another passage, and queues one of its
+// unmarked neighbours, keeping the cell for its other neighbours.
 // Nothing else draws while it grows: every draw is made under one hold.
 void growMaze(Level& level, std::vector<uint8_t>& marked, std::vector<Position2D<short>>& frontier) {
     short const size = level.getSize();
