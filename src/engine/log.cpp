@@ -1,5 +1,6 @@
 #include "engine/log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -68,6 +69,26 @@ void writeLog(LogLevel level, std::string const& message) {
         vorrak::waitUnlocked(
             [&] { vorrak::platform::showSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorrak Error", message); });
     }
+}
+
+std::string logExcerpt(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    size_t length = limit;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    return fmt::format("{}... ({} bytes)", text.substr(0, length), text.size());
+}
+
+bool FileWarnings::admit(std::string_view key) {
+    auto entry = std::find_if(kinds.begin(), kinds.end(), [&](auto const& k) { return k.first == key; });
+    if (entry == kinds.end()) entry = kinds.insert(kinds.end(), {std::string(key), 0});
+    if (++entry->second <= shownPerKind) return true;
+    ++heldBack;
+    return false;
+}
+
+void FileWarnings::finish() {
+    if (heldBack > 0) writeLogf(LogLevel::WARNING, "{} more warnings about {} not shown", heldBack, file);
+    heldBack = 0;
 }
 
 void logWarning(fmt::string_view text) {

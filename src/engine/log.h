@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -26,6 +29,43 @@ template <typename... Args>
 void writeLogf(LogLevel level, fmt::format_string<Args...> format, Args&&... args) {
     writeLog(level, fmt::format(format, std::forward<Args>(args)...));
 }
+
+// A value read from outside (a file's line, a server's page) as the log shows
+// it: at most `limit` bytes, cut on a character boundary and followed by
+// "... (N bytes)" when it was longer, so one bad line never floods the log.
+std::string logExcerpt(std::string_view text, size_t limit = 120);
+
+// The warnings of one outside file: the first few of each kind reach the log,
+// the rest are only counted, and the count is logged once when the limiter
+// goes (or finish() is called). A kind is the warning's format text.
+class FileWarnings {
+public:
+    static constexpr int shownPerKind = 5;
+
+    explicit FileWarnings(std::string file) : file(std::move(file)) {}
+    ~FileWarnings() { finish(); }
+    FileWarnings(FileWarnings const&) = delete;
+    FileWarnings& operator=(FileWarnings const&) = delete;
+
+    template <typename... Args>
+    void warn(fmt::format_string<Args...> format, Args&&... args) {
+        fmt::string_view const kind = format;
+        if (admit(std::string_view(kind.data(), kind.size()))) writeLog(LogLevel::WARNING, fmt::format(format, std::forward<Args>(args)...));
+    }
+    // A warning already formatted, counted under `kind`.
+    void warnText(std::string_view kind, std::string const& text) {
+        if (admit(kind)) writeLog(LogLevel::WARNING, text);
+    }
+    // Logs how many warnings were held back, once.
+    void finish();
+
+private:
+    bool admit(std::string_view kind);
+
+    std::string file;
+    std::vector<std::pair<std::string, int>> kinds;  // few: one per kind of warning
+    int heldBack = 0;
+};
 
 namespace vorrak::testing {
 // Test seam: every logged line is also handed to this observer (empty to stop).

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "engine/log.h"
+#include "engine/resource_manager.h"
 #include "engine/string_id.h"
 #include "platform/atomic_file.h"
 
@@ -94,7 +95,15 @@ std::vector<Option> const& options() {
         {"[SOUND_CHANNELS]",
          [](Preferences& p, std::string const& v) { p.soundChannels = static_cast<uint8_t>(parseInteger(v)); }},
         {"[PRELOAD_AUDIO]", flag(&Preferences::preloadAudio)},
-        {"[LANGUAGE]", text(&Preferences::language)},
+        {"[LANGUAGE]",
+         [](Preferences& p, std::string const& v) {
+             if (isLanguageName(v)) {
+                 p.language = v;
+             } else {
+                 writeLogf(LogLevel::WARNING, "Language setting {} is not a language folder's name; keeping {}",
+                           logExcerpt(v, 40), p.language);
+             }
+         }},
         {"[CHECK_FOR_UPDATES]", flag(&Preferences::checkForUpdates)},
         {"[UPLOAD_HIGHSCORE]", flag(&Preferences::uploadHighscore)},
         {"[ENABLE_GAME_HINTS]", flag(&Preferences::enableGameHints)},
@@ -106,6 +115,13 @@ std::vector<Option> const& options() {
 constexpr std::string_view keyMapPrefix = "[KEY_MAP_";
 
 }  // namespace
+
+bool isLanguageName(std::string_view name) {
+    if (name.empty() || name.size() > 64) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
+}
 
 Preferences::Preferences() {
     // The default bindings, in the order the game has always entered them.
@@ -164,14 +180,22 @@ void Preferences::load(std::filesystem::path const& path) {
         return;
     }
 
+    // A hand-edited or hostile file gets a few warnings of each kind and a
+    // count, and never a whole overlong line in the log.
+    FileWarnings warnings(path.string());
     std::string rawLine;
-    while (std::getline(file, rawLine)) {
+    bool tooLong = false;
+    while (safeGetline(file, rawLine, maxTextLineSize, &tooLong)) {
+        if (tooLong) {
+            warnings.warn("Line longer than {} bytes skipped ({})", maxTextLineSize, path.string());
+            continue;
+        }
         std::string_view line = trim(rawLine);
         if (line.empty() || line.front() == '#') continue;
 
         size_t colon = line.find(':');
         if (colon == std::string_view::npos) {
-            writeLogf(LogLevel::WARNING, "Malformed line ({}): {}", path.string(), line);
+            warnings.warn("Malformed line ({}): {}", path.string(), logExcerpt(line));
             continue;
         }
         std::string_view const key = line.substr(0, colon);
@@ -188,17 +212,17 @@ void Preferences::load(std::filesystem::path const& path) {
             if (!name.empty()) name.remove_suffix(1);
             auto action = KeyAction::names.find(name);
             if (!action) {
-                writeLogf(LogLevel::WARNING, "Unknown key mapping parsed: {}", name);
+                warnings.warn("Unknown key mapping parsed: {}", logExcerpt(name));
                 continue;
             }
             SDL_Keycode code = SDL_GetKeyFromName(value.c_str());
             if (code == SDLK_UNKNOWN) {
-                writeLogf(LogLevel::WARNING, "Unknown key value at: {} ({})\n", line, value);
+                warnings.warn("Unknown key value at: {} ({})", logExcerpt(line), logExcerpt(value));
                 continue;
             }
             bindKey(code, static_cast<KeyAction::Enum>(*action));
         } else {
-            writeLogf(LogLevel::WARNING, "Unknown preference option parsed: {}: {}", key, value);
+            warnings.warn("Unknown preference option parsed: {}: {}", logExcerpt(key), logExcerpt(value));
         }
     }
 }

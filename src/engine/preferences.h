@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -41,6 +42,10 @@ inline constexpr vorrak::EnumNames<COUNT> names{
 static_assert(names.valid());
 }  // namespace KeyAction
 
+// A language is a folder under "languages": a name of letters, digits, '-'
+// and '_' (at most 64), never a path.
+bool isLanguageName(std::string_view name);
+
 class Preferences {
 public:
     Preferences();
@@ -72,6 +77,7 @@ public:
     float musicVolume = 0.5f;
     uint8_t soundChannels = 16;
     bool preloadAudio = false;
+    // A plain folder name under "languages" (see isLanguageName).
     std::string language = "english";
     bool checkForUpdates = true;
     bool uploadHighscore = true;

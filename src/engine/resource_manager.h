@@ -30,8 +30,15 @@ inline constexpr SoundID SOUND_COUNT = 163;
 // The file of a sound effect relative to "sounds/"; null for 163 and beyond.
 char const* getSoundFileName(SoundID id);
 
-// Reads one line ending in LF, CR or CR LF (the end not included).
-std::istream& safeGetline(std::istream& stream, std::string& line);
+// The longest line an outside text file may hold: no text of the game comes
+// near it, and a longer one is refused rather than kept.
+inline constexpr size_t maxTextLineSize = 64 * 1024;
+
+// Reads one line ending in LF, CR or CR LF (the end not included). Of a line
+// longer than `maxLength` only the first `maxLength` bytes are kept (the rest
+// is read and dropped) and `*tooLong` is set, so a huge line costs no memory.
+std::istream& safeGetline(std::istream& stream, std::string& line, size_t maxLength = maxTextLineSize,
+                          bool* tooLong = nullptr);
 
 class ResourceManager {
 public:

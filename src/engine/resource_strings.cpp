@@ -53,8 +53,9 @@ std::string bracesAsParentheses(std::string text) {
 
 }  // namespace
 
-std::istream& safeGetline(std::istream& stream, std::string& line) {
+std::istream& safeGetline(std::istream& stream, std::string& line, size_t maxLength, bool* tooLong) {
     line.clear();
+    if (tooLong) *tooLong = false;
     std::istream::sentry sentry(stream, true);
     if (!sentry) {
         stream.setstate(std::ios::failbit);
@@ -75,7 +76,8 @@ std::istream& safeGetline(std::istream& stream, std::string& line) {
                 else stream.setstate(std::ios::eofbit);
                 return stream;
             default:
-                line += static_cast<char>(c);
+                if (line.size() < maxLength) line += static_cast<char>(c);
+                else if (tooLong) *tooLong = true;
         }
     }
 }
@@ -105,23 +107,31 @@ void ResourceManager::loadLanguageFile(std::filesystem::path const& path) {
         return;
     }
     auto& tables = textTables();
+    // A broken or hostile file gets a few lines of warnings, not one per line.
+    FileWarnings warnings(path.string());
     std::string line;
-    for (size_t lineNumber = 0; safeGetline(file, line); ++lineNumber) {
+    bool tooLong = false;
+    for (size_t lineNumber = 0; safeGetline(file, line, maxTextLineSize, &tooLong); ++lineNumber) {
+        if (tooLong) {
+            warnings.warn("Line {} of {} is longer than {} bytes and was skipped", lineNumber, path.string(),
+                          maxTextLineSize);
+            continue;
+        }
         if (line.empty() || line[0] == '#') continue;
         size_t const colon = line.find(':');
         if (colon == std::string::npos) {
-            writeLogf(LogLevel::WARNING, "Malformed line ({}:{}): {}", path.string(), lineNumber, line);
+            warnings.warn("Malformed line ({}:{}): {}", path.string(), lineNumber, logExcerpt(line));
             continue;
         }
         std::string const keyText = line.substr(0, colon);
         size_t const open = line.find('"', colon + 1);
         if (open == std::string::npos) {
-            writeLogf(LogLevel::WARNING, "Language file is missing opening \" symbol: {}", line);
+            warnings.warn("Language file is missing opening \" symbol: {}", logExcerpt(line));
             continue;
         }
         size_t const close = line.find('"', open + 1);
         if (close == std::string::npos) {
-            writeLogf(LogLevel::WARNING, "Language file is missing closing \" symbol: {}", line);
+            warnings.warn("Language file is missing closing \" symbol: {}", logExcerpt(line));
             continue;
         }
         std::string text = line.substr(open + 1, close - open - 1);
@@ -138,8 +148,8 @@ void ResourceManager::loadLanguageFile(std::filesystem::path const& path) {
             entry->second = text;
         }
         if (replaced)
-            writeLogf(LogLevel::WARNING, "Replacing already loaded translation {}: '{}' with '{}'", keyText, previous,
-                      text);
+            warnings.warn("Replacing already loaded translation {}: '{}' with '{}'", logExcerpt(keyText),
+                          logExcerpt(previous), logExcerpt(text));
     }
 }
 
@@ -165,13 +175,17 @@ void ResourceManager::crossCheckLanguage(std::string const& language) {
         std::unique_lock lock(tables.mutex);
         tables.englishStrings = tables.strings;
     } else {
-        // Warnings are gathered under the lock and written after it.
-        std::vector<std::string> warnings;
+        // Warnings are gathered under the lock and written after it; a language
+        // far from English gets a few of each kind and a count, not thousands.
+        std::vector<std::pair<char const*, std::string>> found;
+        char const* const missing = "missing";
+        char const* const unused = "unused";
+        char const* const placeholders = "placeholders";
         {
             std::unique_lock lock(tables.mutex);
             for (auto const& [key, english] : tables.englishStrings) {
                 if (tables.strings.contains(key)) continue;
-                warnings.push_back(fmt::format(
+                found.emplace_back(missing, fmt::format(
                     "Language {} is missing translation for {}: (fallback to English translation: \"{}\")", language,
                     key.view(), bracesAsParentheses(english)));
                 tables.strings.emplace(key, english);
@@ -179,17 +193,18 @@ void ResourceManager::crossCheckLanguage(std::string const& language) {
             for (auto const& [key, text] : tables.strings) {
                 auto english = tables.englishStrings.find(key);
                 if (english == tables.englishStrings.end()) {
-                    warnings.push_back(fmt::format(
+                    found.emplace_back(unused, fmt::format(
                         "StringID {} in language {} is not used (determined by cross checking with english translation)",
-                        key.view(), language));
+                        logExcerpt(key.view()), language));
                 } else if (countPlaceholders(text) != countPlaceholders(english->second)) {
-                    warnings.push_back(fmt::format(
+                    found.emplace_back(placeholders, fmt::format(
                         "Translation {} for language {} has different number of escape characters from English language",
                         key.view(), language));
                 }
             }
         }
-        for (auto const& warning : warnings) writeLog(LogLevel::WARNING, warning);
+        FileWarnings warnings("language " + language);
+        for (auto const& [kind, warning] : found) warnings.warnText(kind, warning);
     }
     vorrak::text_sources::runKeyChecks();
 }

@@ -152,7 +152,7 @@ bool submitHighscore(QuestLog const& run, ServerSettings const& settings, std::a
         return false;
     }
     if (answer->status != 200) {
-        writeLogf(LogLevel::WARNING, "Failed to upload highscore {} ({})", answer->status, answer->body);
+        writeLogf(LogLevel::WARNING, "Failed to upload highscore {} ({})", answer->status, logExcerpt(answer->body));
         return false;
     }
     if (answer->bodyCut) {

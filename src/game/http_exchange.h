@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,9 +45,35 @@ struct Request {
     std::atomic<bool> const* stop = nullptr;
 };
 
-// Sends the request to the server of `settings` (redirections followed). No
-// answer (no connection, a time-out, a broken exchange, past the deadline,
-// stopped) gives nothing.
+// Sends the request to the server of `settings`. Redirections are followed
+// here, hop by hop, each under the exchange's one deadline and stop flag, at
+// most `maxRedirects` of them. A request that carries a body or headers of its
+// own (the upload: its key and its run) follows a redirection only within the
+// configured server's origin; one to another origin is logged and its 3xx
+// answer returned. No answer (no connection, a time-out, a broken exchange,
+// past the deadline, stopped, too many redirections) gives nothing.
 std::optional<Answer> exchange(ServerSettings const& settings, Request const& request);
+
+inline constexpr int maxRedirects = 5;
+
+// Scheme, host and port: where a request's key and body may go.
+struct Origin {
+    std::string scheme;  // "http" or "https"
+    std::string host;    // lower case, IPv6 without brackets
+    uint16_t port = 80;
+    bool operator==(Origin const&) const = default;
+    std::string text() const;  // "http://host:port"
+};
+
+struct Hop {
+    Origin origin;
+    std::string path;  // with its query, never empty
+};
+
+// Where a redirection's Location leads from `from` (after asking for
+// `currentPath`): an absolute address, one without scheme, an absolute path or
+// a relative one. An address the exchange cannot take (another scheme, a user
+// name, a bad port, spaces or control characters, overlong) gives nothing.
+std::optional<Hop> nextHop(Origin const& from, std::string const& currentPath, std::string const& location);
 
 }  // namespace vorrak::http

@@ -33,6 +33,7 @@ ServerSettings ServerSettings::load(std::filesystem::path const& path) {
         writeLogf(LogLevel::WARNING, "Unable to read server settings: {}", path.string());
         return settings;
     }
+    FileWarnings warnings(path.string());
     std::string rawLine;
     int lineNumber = 0;
     while (std::getline(file, rawLine)) {
@@ -41,7 +42,7 @@ ServerSettings ServerSettings::load(std::filesystem::path const& path) {
         if (line.empty() || line.front() == '#') continue;
         size_t const colon = line.find(':');
         if (colon == std::string_view::npos) {
-            writeLogf(LogLevel::WARNING, "Malformed server setting in line {} of {}", lineNumber, path.string());
+            warnings.warn("Malformed server setting in line {} of {}", lineNumber, path.string());
             continue;
         }
         std::string_view const key = trim(line.substr(0, colon));
@@ -53,7 +54,7 @@ ServerSettings ServerSettings::load(std::filesystem::path const& path) {
             auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), port);
             if (code != std::errc() || end != value.data() + value.size() || port == 0 || port > 65535) {
                 // Nothing goes to a port nobody meant.
-                writeLogf(LogLevel::WARNING, "Invalid server port in line {} of {}", lineNumber, path.string());
+                warnings.warn("Invalid server port in line {} of {}", lineNumber, path.string());
                 settings.port = 0;
                 continue;
             }
@@ -63,13 +64,12 @@ ServerSettings ServerSettings::load(std::filesystem::path const& path) {
         } else if (key == "[DOWNLOAD_URL]") {
             // Handed to the system's browser: only a web address may go there.
             if (value.rfind("https://", 0) != 0 && value.rfind("http://", 0) != 0) {
-                writeLogf(LogLevel::WARNING, "Invalid download address in line {} of {}", lineNumber,
-                          path.string());
+                warnings.warn("Invalid download address in line {} of {}", lineNumber, path.string());
                 continue;
             }
             settings.downloadUrl = value;
         } else {
-            writeLogf(LogLevel::WARNING, "Unknown server setting in line {} of {}", lineNumber, path.string());
+            warnings.warn("Unknown server setting in line {} of {}", lineNumber, path.string());
         }
     }
     return settings;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/log.h"
 #include "engine/preferences.h"
 #include "support/test_support.h"
 
@@ -52,14 +53,14 @@ TEST(Preferences, ValueParsingRules) {
                       "[RESOLUTION_WIDTH]: 1920abc\n"
                       "[SOUND_CHANNELS]: 300\n"
                       "[PRELOAD_AUDIO]: -1\n"
-                      "[LANGUAGE]: deutsch: alt\n"
+                      "[RENDER_DRIVER]: opengl: alt\n"
                       "[MUSIC_VOLUME]: nan\n");
     EXPECT_FLOAT_EQ(p.soundVolume, 0.25f);
     EXPECT_FALSE(p.fullScreen);
     EXPECT_EQ(p.resolutionWidth, 1920u);
     EXPECT_EQ(p.soundChannels, 44);
     EXPECT_TRUE(p.preloadAudio);
-    EXPECT_EQ(p.language, "deutsch: alt");
+    EXPECT_EQ(p.renderDriver, "opengl: alt") << "a value runs from the first colon to the end";
     EXPECT_FLOAT_EQ(p.musicVolume, 0.0f);
     EXPECT_TRUE(log.texts(LogLevel::WARNING).empty());
 }
@@ -93,7 +94,7 @@ TEST(Preferences, BadLinesWarnOnce) {
     EXPECT_EQ(warnings[0], "Unknown preference option parsed: [SOUND_VOLUME] : 0.1");
     EXPECT_EQ(warnings[1], "Malformed line (" + (dir / "setup.ini").string() + "): {no colon here");
     EXPECT_EQ(warnings[2], "Unknown key mapping parsed: JUMP");
-    EXPECT_EQ(warnings[3], "Unknown key value at: [KEY_MAP_MOVE_UP]: NoSuchKey (NoSuchKey)\n");
+    EXPECT_EQ(warnings[3], "Unknown key value at: [KEY_MAP_MOVE_UP]: NoSuchKey (NoSuchKey)");
     EXPECT_FLOAT_EQ(p.soundVolume, 0.8f);
 }
 
@@ -163,6 +164,66 @@ TEST(Preferences, HostileFilesKeepDefaults) {
     auto big = loadText(dir, std::string(3 << 20, 'x'));
     EXPECT_TRUE(log.contains(LogLevel::WARNING, "Failed to load preferences from " + (dir / "setup.ini").string()));
     EXPECT_EQ(big.language, "english");
+}
+
+// The language names a folder under "languages": anything but a plain name
+// keeps the language there was, with one warning.
+TEST(Preferences, TheLanguageIsAPlainFolderName) {
+    struct Case {
+        std::string value;
+        char const* kept;
+    };
+    Case const cases[] = {
+        {"deutsch", "deutsch"},
+        {"pt-BR_2", "pt-BR_2"},
+        {"../../../somewhere", "english"},
+        {"languages/../../x", "english"},
+        {"/etc", "english"},
+        {"..", "english"},
+        {"a b", "english"},
+        {"C:\\evil", "english"},
+        {std::string(65, 'a'), "english"},
+        {std::string(64, 'a'), nullptr},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.value);
+        TempDir dir;
+        LogCapture log;
+        auto const p = loadText(dir, "[LANGUAGE]: " + c.value + "\n");
+        std::string const expected = c.kept ? c.kept : c.value;
+        EXPECT_EQ(p.language, expected);
+        EXPECT_EQ(log.texts(LogLevel::WARNING).size(), expected == c.value ? 0u : 1u);
+    }
+}
+
+// A flooded or overlong file adds a few lines to the log, whatever its size.
+TEST(Preferences, ABadFileAddsOnlyAFewLinesToTheLog) {
+    struct Case {
+        char const* what;
+        std::string text;
+    };
+    std::string manyBad;
+    for (int i = 0; i < 50'000; ++i) manyBad += "no colon " + std::to_string(i) + "\n";
+    Case const cases[] = {
+        {"one huge line", std::string(1'000'000, 'x') + "\n[LANGUAGE]: deutsch\n"},
+        {"a huge value", "[SOUND_VOLUME]: 0.5\n[NO_SUCH_OPTION]: " + std::string(60'000, 'v') + "\n"},
+        {"many malformed lines", manyBad + "[LANGUAGE]: deutsch\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        LogCapture log;
+        auto const p = loadText(dir, c.text);
+        size_t bytes = 0;
+        for (auto const& line : log.texts(LogLevel::WARNING)) bytes += line.size();
+        EXPECT_LE(log.texts(LogLevel::WARNING).size(), size_t(FileWarnings::shownPerKind + 1));
+        EXPECT_LT(bytes, 2048u);
+        EXPECT_FALSE(log.texts(LogLevel::WARNING).empty());
+    }
+    TempDir dir;
+    LogCapture log;
+    EXPECT_EQ(loadText(dir, manyBad + "[LANGUAGE]: deutsch\n").language, "deutsch") << "good lines still count";
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "49995 more warnings about " + (dir / "setup.ini").string() + " not shown"));
 }
 
 TEST(Preferences, FailedWriteKeepsOldFile) {

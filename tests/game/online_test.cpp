@@ -83,6 +83,8 @@ public:
         ::close(socketHandle);
     }
     ServerSettings settings() const { return {"127.0.0.1", port, testKey, ""}; }
+    uint16_t getPort() const { return port; }
+    int connections() const { return accepted.load(); }
 
 private:
     void serve() {
@@ -92,7 +94,10 @@ private:
         size_t sent = 0;
         while (!stopping && std::chrono::steady_clock::now() < end) {
             pollfd waiting{socketHandle, POLLIN, 0};
-            if (::poll(&waiting, 1, 100) > 0) clients.push_back(::accept(socketHandle, nullptr, nullptr));
+            if (::poll(&waiting, 1, 100) > 0) {
+                clients.push_back(::accept(socketHandle, nullptr, nullptr));
+                ++accepted;
+            }
             char request[4096];
             for (int client : clients) (void)::recv(client, request, sizeof request, MSG_DONTWAIT);
             for (int client : clients) (void)::send(client, &trickle[sent % trickle.size()], 1, MSG_NOSIGNAL);
@@ -104,7 +109,52 @@ private:
     int socketHandle = -1;
     uint16_t port = 0;
     std::atomic<bool> stopping{false};
+    std::atomic<int> accepted{0};
     std::thread thread;
+};
+
+// Answers "/submitHighscore" and "/latest_version.txt" with a redirection to
+// `location`, and takes what arrives under "/moved/" with a 200.
+class RedirectingServer {
+public:
+    explicit RedirectingServer(int status = 307) {
+        auto redirect = [this, status](httplib::Request const&, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            response.set_redirect(location, status);
+        };
+        server.Post("/submitHighscore", redirect);
+        server.Get("/latest_version.txt", redirect);
+        auto take = [this](httplib::Request const& request, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            moved.push_back(request);
+            response.set_content(request.method == "GET" ? "1.9.1" : "OK", "text/plain");
+        };
+        server.Post("/moved/.*", take);
+        server.Get("/moved/.*", take);
+        port = uint16_t(server.bind_to_any_port("127.0.0.1"));
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~RedirectingServer() {
+        server.stop();
+        thread.join();
+    }
+    void redirectTo(std::string target) {
+        std::lock_guard lock(mutex);
+        location = std::move(target);
+    }
+    std::vector<httplib::Request> received() {
+        std::lock_guard lock(mutex);
+        return moved;
+    }
+    ServerSettings settings() const { return {"127.0.0.1", port, testKey, ""}; }
+
+private:
+    httplib::Server server;
+    std::thread thread;
+    uint16_t port = 0;
+    std::mutex mutex;
+    std::string location = "/moved/here";
+    std::vector<httplib::Request> moved;
 };
 
 // A port on which nothing listens: bound, then released.
@@ -273,6 +323,124 @@ TEST_F(Online, ATrickledAnswerEndsAtTheDeadlineOfTheWholeExchange) {
     // Every exchange of the game has such a deadline.
     EXPECT_LE(highscore::uploadTimeout, std::chrono::seconds(10));
     EXPECT_LE(vorrak::updateCheckTimeout, std::chrono::seconds(6));
+}
+
+// A redirection to another server that trickles its answer is followed (the
+// version check carries nothing of the player's), but the next hop stays
+// under the exchange's one deadline and its stop flag.
+TEST_F(Online, ARedirectedExchangeKeepsItsDeadlineAndStopFlag) {
+    struct Case {
+        char const* what;
+        std::chrono::milliseconds whole;
+        std::chrono::milliseconds stopAfter;  // zero: never stopped
+        std::chrono::milliseconds atLeast, below;
+    };
+    using std::chrono::milliseconds;
+    Case const cases[] = {
+        {"deadline", milliseconds(1500), milliseconds(0), milliseconds(1400), milliseconds(5000)},
+        {"stop flag", milliseconds(60'000), milliseconds(600), milliseconds(550), milliseconds(2500)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrickleServer slow;
+        RedirectingServer first(302);
+        first.redirectTo(fmt::format("http://127.0.0.1:{}/latest_version.txt", slow.getPort()));
+        std::atomic<bool> stop{false};
+        vorrak::http::Request request;
+        request.method = "GET";
+        request.path = "/latest_version.txt";
+        request.readTimeout = std::chrono::seconds(3);
+        request.wholeTimeout = c.whole;
+        request.stop = &stop;
+        std::thread stopper;
+        if (c.stopAfter.count() > 0) {
+            stopper = std::thread([&stop, after = c.stopAfter] {
+                std::this_thread::sleep_for(after);
+                stop = true;
+            });
+        }
+        auto const start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(vorrak::http::exchange(first.settings(), request));
+        auto const took = std::chrono::steady_clock::now() - start;
+        if (stopper.joinable()) stopper.join();
+        EXPECT_GE(took, c.atLeast);
+        EXPECT_LT(took, c.below);
+        EXPECT_EQ(slow.connections(), 1);  // the redirection was followed
+    }
+}
+
+// The upload's key header and body go only to the configured server: a
+// redirection within it is followed with both, one to another server is not
+// (logged), and a loop ends after a few hops.
+TEST_F(Online, AnUploadFollowsRedirectionsOnlyWithinItsServer) {
+    RedirectingServer server;
+    server.redirectTo("/moved/submitHighscore");
+    EXPECT_TRUE(highscore::submitHighscore(sampleRun(), server.settings()));
+    auto const within = server.received();
+    ASSERT_EQ(within.size(), 1u);
+    EXPECT_EQ(within[0].method, "POST");
+    EXPECT_TRUE(within[0].has_header("key"));
+    EXPECT_FALSE(within[0].body.empty());
+
+    RedirectingServer elsewhere;
+    server.redirectTo(fmt::format("http://127.0.0.1:{}/moved/submitHighscore", elsewhere.settings().port));
+    {
+        LogCapture log;
+        EXPECT_FALSE(highscore::submitHighscore(sampleRun(), server.settings()));
+        EXPECT_TRUE(elsewhere.received().empty());
+        EXPECT_TRUE(log.contains(LogLevel::WARNING, fmt::format("Server redirection to another server "
+                                                                "(http://127.0.0.1:{}) not followed",
+                                                                elsewhere.settings().port)));
+        EXPECT_TRUE(log.contains(LogLevel::WARNING, "Failed to upload highscore 307 ()"));
+        for (auto const& line : log.lines()) EXPECT_EQ(line.text.find(testKey), std::string::npos) << line.text;
+    }
+    // The version check carries nothing of the player's: it may go elsewhere.
+    vorrak::latestVersion.clear();
+    server.redirectTo(fmt::format("http://127.0.0.1:{}/moved/latest_version.txt", elsewhere.settings().port));
+    EXPECT_FALSE(vorrak::checkForUpdates(server.settings()));  // the same version
+    EXPECT_EQ(elsewhere.received().size(), 1u);
+
+    server.redirectTo("/submitHighscore");
+    LogCapture loop;
+    EXPECT_FALSE(highscore::submitHighscore(sampleRun(), server.settings()));
+    EXPECT_TRUE(loop.contains(LogLevel::WARNING, "Server exchange stopped after 5 redirections"));
+    EXPECT_TRUE(loop.contains(LogLevel::WARNING, "Failed to upload highscore (server is not responding)"));
+}
+
+TEST_F(Online, WhereARedirectionLeads) {
+    using vorrak::http::Origin;
+    Origin const home{"http", "scores.example.org", 8080};
+    struct Case {
+        char const* location;
+        std::optional<vorrak::http::Hop> expected;
+    };
+    Case const cases[] = {
+        {"/new/path?x=1", vorrak::http::Hop{home, "/new/path?x=1"}},
+        {"next.txt", vorrak::http::Hop{home, "/game/next.txt"}},
+        {"http://Scores.Example.org:8080/a#frag", vorrak::http::Hop{home, "/a"}},
+        {"http://scores.example.org/a", vorrak::http::Hop{{"http", "scores.example.org", 80}, "/a"}},
+        {"https://other.example.org", vorrak::http::Hop{{"https", "other.example.org", 443}, "/"}},
+        {"//other.example.org:81?q", vorrak::http::Hop{{"http", "other.example.org", 81}, "/?q"}},
+        {"http://[::1]:9000/v6", vorrak::http::Hop{{"http", "::1", 9000}, "/v6"}},
+        {"ftp://scores.example.org/a", std::nullopt},
+        {"http://user@evil.example.org/a", std::nullopt},
+        {"http://scores.example.org:0/a", std::nullopt},
+        {"http://scores.example.org:65536/a", std::nullopt},
+        {"http://scores.example.org:80x/a", std::nullopt},
+        {"http:///a", std::nullopt},
+        {"/a b", std::nullopt},
+        {"/a\r\nX-Injected: 1", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.location);
+        auto const hop = vorrak::http::nextHop(home, "/game/latest.txt", c.location);
+        ASSERT_EQ(hop.has_value(), c.expected.has_value());
+        if (!hop) continue;
+        EXPECT_EQ(hop->origin, c.expected->origin);
+        EXPECT_EQ(hop->path, c.expected->path);
+    }
+    EXPECT_FALSE(vorrak::http::nextHop(home, "/", "/" + std::string(5000, 'a')));
 }
 
 // At exit the engine stops its leaderboard threads: an upload in the middle of

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/format_translated.h"
+#include "engine/log.h"
 #include "engine/resource_manager.h"
 #include "text_test_support.h"
 
@@ -20,6 +21,56 @@ TEST(Language, SafeGetlineReadsEveryLineEnd) {
     std::vector<std::string> lines;
     for (std::string line; safeGetline(in, line);) lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "", "five"}));
+
+    // Past the limit a line is read to its end but not kept.
+    std::istringstream longer(std::string(100, 'x') + "\nshort\n");
+    std::string line;
+    bool tooLong = false;
+    ASSERT_TRUE(safeGetline(longer, line, 10, &tooLong));
+    EXPECT_TRUE(tooLong);
+    EXPECT_EQ(line, std::string(10, 'x'));
+    ASSERT_TRUE(safeGetline(longer, line, 10, &tooLong));
+    EXPECT_FALSE(tooLong);
+    EXPECT_EQ(line, "short");
+}
+
+// A language file with an overlong line or thousands of bad ones costs a few
+// lines of log, and what is good in it still loads.
+TEST(Language, AFloodedFileAddsOnlyAFewLinesToTheLog) {
+    WorkingFolder folder;
+    std::string flood = "[BIG]: \"" + std::string(maxTextLineSize + 10, 'b') + "\"\n";
+    for (int i = 0; i < 20'000; ++i) flood += "bad line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 20'000; ++i) flood += "[DUP]: \"" + std::string(i % 3 ? 300 : 2, 'd') + "\"\n";
+    flood += "[GOOD]: \"kept\"\n";
+    folder.language("test", "language.txt", flood);
+    LogCapture log;
+    ResourceManager::loadLanguageFile(folder.path() / "languages" / "test" / "language.txt");
+    std::string const path = (folder.path() / "languages" / "test" / "language.txt").string();
+    size_t bytes = 0;
+    for (auto const& line : log.texts(LogLevel::WARNING)) bytes += line.size();
+    EXPECT_LT(bytes, 4096u);
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Line 0 of " + path + " is longer than 65536 bytes and was skipped"));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Malformed line (" + path + ":1): bad line 0"));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "39989 more warnings about " + path + " not shown"));
+    EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 1u + 5u + 5u + 1u);
+    EXPECT_EQ(text("[GOOD]"), "kept");
+    EXPECT_EQ(text("[BIG]"), "[BIG]") << "an overlong line is refused, not cut";
+
+    // A language far from English: a few warnings of each kind and a count.
+    folder.language("english", "language.txt", "[BOTH]: \"yes\"\n");
+    std::string extra;
+    for (int i = 0; i < 3'000; ++i) extra += "[EXTRA_" + std::to_string(i) + "]: \"x\"\n";
+    folder.language("deutsch", "language.txt", extra);
+    ResourceManager::loadLanguage("english");
+    LogCapture crossCheck;
+    ResourceManager::loadLanguage("deutsch");
+    size_t unused = 0, heldBack = 0;
+    for (auto const& line : crossCheck.texts(LogLevel::WARNING)) {
+        unused += line.starts_with("StringID [EXTRA_");
+        if (line.ends_with(" more warnings about language deutsch not shown")) heldBack = std::stoul(line);
+    }
+    EXPECT_EQ(unused, size_t(FileWarnings::shownPerKind));
+    EXPECT_GT(heldBack, 2900u);
 }
 
 TEST(Language, ParsesLinesAndReportsBadOnes) {
