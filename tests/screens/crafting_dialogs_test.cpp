@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "../gui/gui_environment.h"
 #include "ability/spell_kinds.h"
@@ -482,6 +483,103 @@ TEST_F(CraftingInPlay, ScribeScrollPaysGoldAndManaAndWritesTheScrollOrSpoilsIt) 
     ASSERT_TRUE(pressUntil(SDLK_b, [] { return current<PlayingState>() != nullptr; }));
 }
 
+// Enchanting ends the turn; buying a monster's peace does not (nor does
+// scribing, below).
+TEST_F(CraftingInPlay, EnchantingEndsTheTurnBuyingPeaceDoesNot) {
+    start({TraitID::BLACKSMITHING, TraitID::CHARISMA});
+    std::lock_guard frame(vorrak::frameLock());
+    int16_t const full = hero->getAttribute(AttributeID::MAX_ENERGY);
+    ASSERT_GT(full, 0);
+
+    hero->setEnergy(full);
+    auto ruby = createItem(RUBY, 1);
+    auto dagger = createItem(DAGGER, 1);
+    hero->getInventory().addItem(ruby);
+    hero->getInventory().addItem(dagger);
+    EnchantWeapon::enchant(*hero, ruby, dagger);
+    EXPECT_EQ(hero->getEnergy(), 0) << "enchanting";
+
+    hero->setEnergy(full);
+    hero->addGold(100000, false);
+    Level& level = *hero->getCurrentLevel();
+    auto monster = level.spawnMonster(1, 1, MonsterID::ICEGIANT, false);
+    ASSERT_TRUE(monster);
+    auto talk = std::make_shared<DiplomacyScreen>(*hero, *monster);
+    gameEngine->pushState(talk);
+    ASSERT_TRUE(talk->getBuyButton()->isEnabled());
+    talk->getBuyButton()->click();
+    EXPECT_FALSE(monster->isHostile());
+    EXPECT_EQ(hero->getEnergy(), full) << "buying peace";
+}
+
+// A scroll is written when the roll is at most the hero's chance with the
+// spell, and casts with power level x 5 + 10; a higher roll spoils it, and
+// both cost gold (15 a level) and mana.
+TEST_F(CraftingInPlay, ScribingSucceedsUpToTheChanceAndTheScrollCastsWithLevelTimesFivePlusTen) {
+    start({TraitID::ARCANE_WRITINGS});
+    std::lock_guard frame(vorrak::frameLock());
+    auto screen = std::make_shared<ScribeScrollScreen>(*hero);
+    gameEngine->pushState(screen);
+    int16_t const full = hero->getAttribute(AttributeID::MAX_ENERGY);
+    // The shown rows: every spell but the special skills, in id order.
+    std::vector<SpellID::Enum> listed;
+    for (uint16_t id = 0; id < SpellID::COUNT; ++id) {
+        auto const* profile = SpellProfile::getSpellProfile(SpellID::Enum(id));
+        if (profile && profile->getSchool() != vorrak::ability::SpellSchool::SPECIAL) listed.push_back(SpellID::Enum(id));
+    }
+    int const maxMana = hero->getAttribute(AttributeID::MAX_MANA);
+    std::set<int> levelsTried;
+    for (size_t row = 0; row < screen->getSpellList()->getShownCount() && levelsTried.size() < 2; ++row) {
+        SpellID::Enum const spell = listed[row];
+        int const level = SpellProfile::getSpellProfile(spell)->getLevel();
+        int const chance = hero->getSpellCastChance(spell);
+        if (level == 0 || ScribeScrollScreen::manaCostOf(spell) > maxMana || chance < 1 || chance >= 100 ||
+            levelsTried.contains(level))
+            continue;
+        levelsTried.insert(level);
+        SCOPED_TRACE(SpellProfile::getSpellProfile(spell)->getName());
+        // The player's click on the spell's row.
+        auto const& button = screen->getSpellList()->getItems()[row];
+        int const x = button->getX() + button->getWidth() / 2, y = button->getY() + button->getHeight() / 2;
+        screen->handleMouseMotion(x, y);
+        screen->handleMouseButtonDown(SDL_BUTTON_LEFT, x, y);
+        ASSERT_EQ(screen->getSelectedSpell(), spell);
+
+        for (bool succeeds : {true, false}) {
+            SCOPED_TRACE(succeeds ? "succeeds" : "fails");
+            std::optional<uint64_t> seed;
+            for (uint64_t s = 1; s < 5000 && !seed; ++s) {
+                globalRandom.seed(s);
+                int const roll = globalRandom.uniformInt(1, 100);
+                // The boundary itself where a seed gives it.
+                if (succeeds ? roll == chance : roll == chance + 1) seed = s;
+            }
+            ASSERT_TRUE(seed);
+            for (auto& slot : hero->getInventory().getBackpack()) slot.reset();
+            hero->removeGold(hero->getGold());
+            hero->addGold(15 * level + 3, false);
+            hero->setMana(int16_t(maxMana));
+            hero->setEnergy(full);
+            shown.clear();
+            globalRandom.seed(*seed);
+            screen->scribe(*hero);
+            EXPECT_EQ(hero->getEnergy(), full) << "scribing does not end the turn";
+            EXPECT_EQ(hero->getGold(), 3);
+            EXPECT_EQ(hero->getMana(), maxMana - ScribeScrollScreen::manaCostOf(spell));
+            auto const scrolls = hero->findItems([](Item const& item) { return item.getId() == SPELL_SCROLL; });
+            ASSERT_EQ(scrolls.size(), succeeds ? 1u : 0u);
+            if (succeeds) {
+                EXPECT_EQ(scrolls[0]->getProperty(ItemProperty::EFFECT), spell);
+                EXPECT_EQ(scrolls[0]->getProperty(ItemProperty::EFFECT_POWER), level * 5 + 10);
+                EXPECT_TRUE(scrolls[0]->isIdentified());
+            } else {
+                EXPECT_TRUE(logged(tr("[SCRIBE_SCROLL_FAILED]")));
+            }
+        }
+    }
+    EXPECT_EQ(levelsTried.size(), 2u) << "two spell levels on the first page";
+}
+
 // --- Shape magic ---
 
 TEST_F(CraftingInPlay, ShapeMagicPreparesTheChosenSpellAndADraggedThingIsOnlyDropped) {
@@ -578,18 +676,24 @@ TEST(CraftingSkillRows, TargetsTurnsAndFilters) {
 }
 
 TEST(MixPotionsTable, TheSumOfTheEffectsPicksTheMixture) {
+    // The mixture of effects a and b is entry (a + b) mod 46 of this table.
+    int const mixtures[46] = {
+        1,   285, 286, 177, 30,  34,  45,  19,  59,  22,  75,  78,  88,  98,  133, 3,
+        4,   31,  42,  58,  195, 64,  149, 18,  281, 283, 284, 296, 60,  297, 298, 203,
+        23,  51,  165, 161, 163, 168, 180, 186, 134, 136, 135, 144, 200, 150,
+    };
+    for (int index = 0; index < 46; ++index) {
+        EXPECT_EQ(int(MixPotions::mixtureOf(index, 0)), mixtures[index]) << index;
+        // Split between the two potions, in either order.
+        EXPECT_EQ(int(MixPotions::mixtureOf(index / 2, index - index / 2)), mixtures[index]) << index;
+        EXPECT_EQ(int(MixPotions::mixtureOf(46 + index - index / 2, index / 2)), mixtures[index]) << index;
+    }
     struct Case {
         int first, second;
         int expected;  // a SpellID
     };
     Case const cases[] = {
-        {0, 0, 1},          // VIEW_INVISIBLE
-        {1, 0, 285},        // WEAK_POISON
-        {20, 3, 18},        // 23: WARD_AGAINST_MISSILES
-        {3, 20, 18},        // either order
         {296, 296, 134},    // a stack mixed with itself: 592 mod 46 = 40, VITALITY
-        {45, 0, 150},       // TELEPORT_SHIELD, the last entry
-        {46, 0, 1},         // the table wraps
         {65535, 1, 23},     // a 16-bit effect counts as non-negative: 65536 mod 46 = 32, LEVITATE
         {-1, 1, 23},        // the same effect read as a signed value
     };

@@ -387,6 +387,47 @@ TEST_F(GenieWishRules, TwistedWishes) {
     EXPECT_TRUE(current<PlayingState>());
 }
 
+// The roll decides at LUCK + 45: that roll grants, one more twists; WISDOM
+// grants whatever the roll.
+TEST_F(GenieWishRules, TheRollGrantsUpToLuckPlus45AndWisdomAlways) {
+    auto const seedRoll = [](int roll) {
+        for (uint64_t seed = 1; seed < 20000; ++seed) {
+            globalRandom.seed(seed);
+            if (globalRandom.uniformInt(1, 100) == roll) {
+                globalRandom.seed(seed);
+                return true;
+            }
+        }
+        return false;
+    };
+    for (bool wisdom : {false, true}) {
+        SCOPED_TRACE(wisdom ? "wisdom" : "no wisdom");
+        ASSERT_NO_FATAL_FAILURE(startGame(wisdom ? std::vector<TraitID::Enum>{TraitID::WISDOM} : std::vector<TraitID::Enum>{}));
+        std::lock_guard frame(vorrak::frameLock());
+        int const luck = hero->getAttribute(AttributeID::LUCK);
+        ASSERT_LE(luck + 46, 100) << "a hero whose wish can be twisted";
+        struct Case {
+            int roll;
+            bool granted;
+        };
+        std::vector<Case> const cases = wisdom ? std::vector<Case>{{luck + 46, true}, {100, true}}
+                                               : std::vector<Case>{{luck + 45, true}, {luck + 46, false}};
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.roll);
+            auto dialog = std::make_shared<GenieWish>(origin(), *hero, nullptr);
+            gameEngine->pushState(dialog);
+            ASSERT_TRUE(seedRoll(c.roll));
+            shown.clear();
+            dialog->grantWish(GenieWish::WISH_FOR_NOTHING);
+            EXPECT_TRUE(played(shown, c.granted ? SOUND_SUCCESS : SOUND_DARKNESS));
+            EXPECT_FALSE(played(shown, c.granted ? SOUND_DARKNESS : SOUND_SUCCESS));
+            hero->setEnergy(hero->getAttribute(AttributeID::MAX_ENERGY));
+        }
+        hero.reset();
+        vorrak::testing::endRunningGame();
+    }
+}
+
 // --- The death gaze ---
 
 struct GazeCase {
@@ -683,6 +724,43 @@ TEST_F(TrainerInPlay, WithoutMagicNoManaOrSpellPowerLessonsWhateverTheGold) {
         Tile trainerTile(16, 165, attribute, 0);
         TrainerScreen screen(*hero, trainerTile);
         EXPECT_EQ(screen.getBuyButton().isEnabled(), attribute == AttributeID::STRENGTH) << int(attribute);
+    }
+}
+
+// A lesson raises the attribute by 4, by 8 for a FAST_LEARNER, and takes the
+// price the dialog showed (a quarter off with CHARISMA).
+TEST_F(TrainerInPlay, ALessonRaisesByFourOrEightForAFastLearner) {
+    struct Case {
+        std::vector<TraitID::Enum> traits;
+        AttributeID::Enum attribute;
+        int raise;
+    };
+    Case const cases[] = {
+        {{}, AttributeID::STRENGTH, 4},
+        {{TraitID::FAST_LEARNER}, AttributeID::STRENGTH, 8},
+        {{TraitID::FAST_LEARNER, TraitID::CHARISMA}, AttributeID::MAX_ENERGY, 8},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(int(c.attribute) * 10 + int(c.traits.size()));
+        ASSERT_NO_FATAL_FAILURE(startGame(c.traits));
+        std::lock_guard frame(vorrak::frameLock());
+        int const base = hero->getBaseAttribute(c.attribute);
+        int const square = base * base;
+        int price = square <= 77 ? 25 : square / 3;
+        if (c.attribute == AttributeID::MAX_ENERGY) price /= 2;
+        if (hero->getTraitLevel(TraitID::CHARISMA) != 0) price -= price / 4;
+        setGold(price + 7);
+        Tile trainerTile(16, 161, c.attribute, 0);
+        auto screen = std::make_shared<TrainerScreen>(*hero, trainerTile);
+        EXPECT_EQ(screen->getPrice(), price);
+        gameEngine->pushState(screen);
+        ASSERT_TRUE(screen->getBuyButton().isEnabled());
+        screen->getBuyButton().click();
+        EXPECT_EQ(hero->getBaseAttribute(c.attribute), base + c.raise);
+        EXPECT_EQ(hero->getGold(), 7);
+        EXPECT_EQ(trainerTile.data1, 1u << hero->getPlayerNumber());
+        hero.reset();
+        vorrak::testing::endRunningGame();
     }
 }
 
