@@ -106,14 +106,17 @@ bool ArcheryAbility::applyToTarget(Creature& shooter, int power, std::shared_ptr
         if (weapon->getId() == MUSKET) presentation().playSound(SOUND_MUSKET);
         player->faceTowards(target->getPosition());
     }
-    // The outermost shot owns the shock chain's memory of whom it struck.
+    // Each arrow of the outermost shot owns the memory of whom its shock chain
+    // struck; the shots the chain looses share it.
     if (shotDepth == 0) struckByShock.clear();
     ++shotDepth;
-    // A zen archer looses a first arrow; only a survivor draws the second.
+    // A zen archer looses a first arrow; only a survivor draws the second,
+    // which starts a chain of its own.
     bool killed = false;
     if (shooter.getTraitLevel(TraitID::ZEN_ARCHERY) != 0) {
         CreatureTargetSpell::applyToTarget(shooter, power, target);
         killed = !target->isAlive();
+        if (shotDepth == 1) struckByShock.clear();
     }
     bool const result = killed || CreatureTargetSpell::applyToTarget(shooter, power, target);
     if (--shotDepth == 0) struckByShock.clear();
