@@ -82,7 +82,8 @@ bool poison(Creature& caster, int power, Creature& target) {
     if (n > 0) n = Creatures::rollRange(n, 6 * n);
     sound(SOUND_DOUSE);
     spellDamage(caster, target, S::POISON, n, DamageType::POISON);
-    target.inflictPoison(n / 2);
+    // A poison of no turns is none: an effect stores its turns plus one.
+    if (n / 2 > 0) target.inflictPoison(n / 2);
     return true;
 }
 
