@@ -207,7 +207,7 @@ bool createGolem(Creature& caster, int power, Position2D<short> const& target) {
 bool acid(Creature& caster, int, Creature& target) {
     drawStarEffectForSpell(caster.getPosition(), S::ACID);
     presentation().waitForParticle(
-        Creatures::spawnProjectile(caster, target.getPosition(), "acid_splash.png", SOUND_SPLASH));
+        Creatures::spawnProjectile(caster, target.getPosition(), "acid_splash.png", SOUND_SPLASH, true));
     int const armour = target.getArmour();
     target.setArmour(0);
     sound(SOUND_DOUSE);

@@ -77,7 +77,7 @@ bool catShape(Creature& caster, int power) {
 bool poison(Creature& caster, int power, Creature& target) {
     drawStarEffectForSpell(caster.getPosition(), S::POISON);
     presentation().waitForParticle(
-        Creatures::spawnProjectile(caster, target.getPosition(), "acid_splash.png", SOUND_SPLASH));
+        Creatures::spawnProjectile(caster, target.getPosition(), "acid_splash.png", SOUND_SPLASH, true));
     int n = power / 5;
     if (n > 0) n = Creatures::rollRange(n, 6 * n);
     sound(SOUND_DOUSE);

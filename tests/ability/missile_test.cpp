@@ -1,6 +1,7 @@
 // Missiles in flight: every spell and shot that sends one, cast across the
 // edge of a level that wraps, flies the short way and is drawn beside its
-// shooter; straight missiles carry the lifetime that bounds the wait for them.
+// shooter; straight missiles carry the lifetime that bounds the wait for them;
+// the turned projectiles point where they fly.
 #include <cmath>
 #include <optional>
 
@@ -83,8 +84,8 @@ TEST_F(Missiles, AcrossAWrappedEdgeEveryMissileFliesTheShortWayAndStraightOnesAr
         {S::SPARK, std::nullopt},      {S::FIRE_BOLT, 180.0},     {S::FIREBALL, 180.0},
         {S::DRAGON_FIRE, 180.0},       {S::MYSTIC_ATTACK, 180.0}, {S::FROST_BOLT, 180.0},
         {S::INSECT_SWARM, 0.0},        {S::THORNS, 180.0},        {S::ROCK_THROW, 0.0},
-        {S::GEM_BLAST, 0.0},           {S::ACID, std::nullopt},   {S::POISON, std::nullopt},
-        {S::ELDERITCH_BLAST, std::nullopt},   {S::SHOOT_ARROW, 225.0},   {S::ARCANE_BOLT, std::nullopt, false},
+        {S::GEM_BLAST, 0.0},           {S::ACID, 180.0},          {S::POISON, 180.0},
+        {S::ELDERITCH_BLAST, 180.0},   {S::SHOOT_ARROW, 225.0},   {S::ARCANE_BOLT, std::nullopt, false},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(vorrak::ability::spellIDNames[row.id]);
@@ -105,6 +106,27 @@ TEST_F(Missiles, AcrossAWrappedEdgeEveryMissileFliesTheShortWayAndStraightOnesAr
         if (row.capped) {
             // Three seconds: longer than any flight across the view.
             EXPECT_EQ(missile.lifetime, 3000);
+        }
+    }
+}
+
+// The turned projectiles point along their flight: right 0, down 90, left 180, up 270.
+TEST_F(Missiles, TurnedProjectilesPointWhereTheyFly) {
+    struct Aim {
+        Position2D<short> tile;
+        double angle;
+    };
+    Aim const aims[] = {{{13, 10}, 0.0}, {{10, 13}, 90.0}, {{7, 10}, 180.0}, {{10, 7}, 270.0}};
+    for (SpellID::Enum id : {S::ELDERITCH_BLAST, S::ACID, S::POISON}) {
+        for (Aim const& aim : aims) {
+            SCOPED_TRACE(std::string(vorrak::ability::spellIDNames[id]) + " at " + std::to_string(aim.tile.x) + "," +
+                         std::to_string(aim.tile.y));
+            startGame();
+            ASSERT_TRUE(monster(aim.tile.x, aim.tile.y));
+            FlyingPresentation flying;
+            castAt(id, aim.tile);
+            ASSERT_FALSE(flying.flights.empty());
+            EXPECT_EQ(flying.flights.front().angle, aim.angle);
         }
     }
 }
