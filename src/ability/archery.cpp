@@ -40,21 +40,11 @@ int rollBetween(int low, int high) { return low < high ? Creatures::rollRange(lo
 // arrow sprites point to the upper right.
 std::shared_ptr<Particle> spawnShot(Creature const& shooter, Position2D<short> const& target,
                                     std::string const& sprite, SoundID sound) {
-    presentation().playSound(sound);
-    graphics::ParticleProperties shot;
-    graphics::loadParticleTexture(shot, sprite);
-    shot.position = Position2D<float>{float(shooter.getX()), float(shooter.getY())};
-    shot.alpha = 255;
-    shot.size = 1.0f;
-    double const dx = double(target.x - shooter.getX()), dy = double(target.y - shooter.getY());
-    shot.angle = std::atan2(dy, dx) * 180.0 / 3.14159265358979 + 45.0;
-    shot.onUpdate = [target](Particle& p) {
-        float const mx = std::clamp(float(target.x) - p.getPosition().x, -0.3f, 0.3f);
-        float const my = std::clamp(float(target.y) - p.getPosition().y, -0.3f, 0.3f);
-        p.move(mx, my);
-        if (std::lround(p.getPosition().x) == target.x && std::lround(p.getPosition().y) == target.y) p.kill();
-    };
-    return presentation().spawnParticle(shot);
+    Position2D<short> const to = Creatures::nearestCopy(shooter, target);
+    double const dx = double(to.x - shooter.getX()), dy = double(to.y - shooter.getY());
+    return Creatures::spawnProjectile(shooter, target, sprite, sound, false, [&](graphics::ParticleProperties& shot) {
+        shot.angle = std::atan2(dy, dx) * 180.0 / 3.14159265358979 + 45.0;
+    });
 }
 
 void damage(Creature& shooter, Creature& target, SpellID::Enum id, int amount, DamageType::Enum type) {
@@ -106,14 +96,17 @@ bool ArcheryAbility::applyToTarget(Creature& shooter, int power, std::shared_ptr
         if (weapon->getId() == MUSKET) presentation().playSound(SOUND_MUSKET);
         player->faceTowards(target->getPosition());
     }
-    // The outermost shot owns the shock chain's memory of whom it struck.
+    // Each arrow of the outermost shot owns the memory of whom its shock chain
+    // struck; the shots the chain looses share it.
     if (shotDepth == 0) struckByShock.clear();
     ++shotDepth;
-    // A zen archer looses a first arrow; only a survivor draws the second.
+    // A zen archer looses a first arrow; only a survivor draws the second,
+    // which starts a chain of its own.
     bool killed = false;
     if (shooter.getTraitLevel(TraitID::ZEN_ARCHERY) != 0) {
         CreatureTargetSpell::applyToTarget(shooter, power, target);
         killed = !target->isAlive();
+        if (shotDepth == 1) struckByShock.clear();
     }
     bool const result = killed || CreatureTargetSpell::applyToTarget(shooter, power, target);
     if (--shotDepth == 0) struckByShock.clear();

@@ -38,7 +38,7 @@ public:
 private:
     bool shoot(Creatures::Creature& shooter, Creatures::Creature& target) const;
 
-    // The creatures struck by the shock chain being shot (game thread only).
+    // The creatures struck by the shock chain of the arrow being shot (game thread only).
     mutable std::vector<Creatures::Creature const*> struckByShock;
     mutable int shotDepth = 0;
 };

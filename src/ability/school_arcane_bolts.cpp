@@ -82,18 +82,18 @@ void ArcaneBoltFlight::operator()(Particle& bolt) {
     thread_local std::minstd_rand jitter{20261216u};
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     float const a = 0.125f * speed;
+    // The short way on a wrapping level: a path across the edge leaves the
+    // level's coordinates and flies on beside the caster, where the view shows it.
+    auto const towards = [this](float from, float to) {
+        return Creatures::axisDifference(from, to, levelSize, wrapping);
+    };
     Position2D<float> const at = bolt.getPosition();
-    bolt.move(std::clamp(waypoint.x - at.x, -a, a), std::clamp(waypoint.y - at.y, -a, a));
+    bolt.move(std::clamp(towards(at.x, waypoint.x), -a, a), std::clamp(towards(at.y, waypoint.y), -a, a));
     float const jx = u(jitter), jy = u(jitter);
     bolt.move(0.2f * jx - 0.1f, 0.2f * jy - 0.1f);
 
-    auto const axis = [this](float d) {
-        d = std::fabs(d);
-        if (wrapping && d > float(levelSize / 2)) d = float(levelSize) - d;
-        return d;
-    };
-    float const dx = axis(bolt.getPosition().x - waypoint.x);
-    float const dy = axis(bolt.getPosition().y - waypoint.y);
+    Position2D<float> const now = bolt.getPosition();
+    float const dx = towards(now.x, waypoint.x), dy = towards(now.y, waypoint.y);
     if (std::sqrt(dx * dx + dy * dy) > a) return;
 
     if (game) game->invalidateLightMap();
@@ -104,7 +104,11 @@ void ArcaneBoltFlight::operator()(Particle& bolt) {
         if (game) {
             graphics::ParticleProperties burst;
             burst.sprite = impactSprite;
-            burst.position = Position2D<float>{float(target.x), float(target.y)};
+            // The target's tile, moved by the level's size when the bolt came across the edge.
+            auto const nearBolt = [&](float from, short c) {
+                return float(c) + (towards(from, float(c)) - (float(c) - from));
+            };
+            burst.position = Position2D<float>{nearBolt(now.x, target.x), nearBolt(now.y, target.y)};
             burst.alpha = 255;
             burst.fadeSpeed = 8;
             burst.growth = -0.03f;

@@ -72,7 +72,7 @@ bool blessingOfMagic(Creature& caster, int) {
 bool mysticAttack(Creature& caster, int, Creature& target) {
     std::string const& name = Creatures::spellName(S::MYSTIC_ATTACK);
     caster.takeDamage(&caster, name, 2, DamageType::TRUE, false, false);
-    waitFor(launchMissile(caster, target.getPosition(), "mystic_bolt.png", SOUND_EXORCISM, true));
+    waitFor(Creatures::spawnProjectile(caster, target.getPosition(), "mystic_bolt.png", SOUND_EXORCISM, true));
     int const level = caster.getLevel();
     target.takeDamage(&caster, name, roll(level + 3, 2 * (level + 3)), DamageType::TRUE, false, false);
     return true;

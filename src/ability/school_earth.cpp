@@ -112,7 +112,7 @@ bool destroyGolem(Creature& caster, int, Creature& target) {
 
 bool rockThrow(Creature& caster, int power, Creature& target) {
     sound(SOUND_CATAPULT);
-    throwSprite("boulder.png", caster.getPosition(), target.getPosition());
+    throwSprite("boulder.png", caster, target.getPosition());
     if (target.hasSpellEffect(S::WARD_AGAINST_MISSILES)) {
         Creatures::logMessage(formatTranslated("[CREATURE_PROTECTED_FROM_MISSILES]", target.getName()),
                               Creatures::colours::WHITE);
@@ -140,7 +140,7 @@ bool protectionFromPetrification(Creature& caster, int power, Creature& target) 
 bool gemBlast(Creature& caster, int power, Creature& target) {
     sound(SOUND_JINGLE);
     Position2D<short> const at = target.getPosition();
-    throwSprite("gem_blast.png", caster.getPosition(), at);
+    throwSprite("gem_blast.png", caster, at);
     for (int k = 0; k < 16; ++k) {
         graphics::ParticleProperties shard = particleOn("star.png", at);
         float const dx = 0.05f * float(std::sin(k * std::numbers::pi / 8.0));
@@ -207,7 +207,7 @@ bool createGolem(Creature& caster, int power, Position2D<short> const& target) {
 bool acid(Creature& caster, int, Creature& target) {
     drawStarEffectForSpell(caster.getPosition(), S::ACID);
     presentation().waitForParticle(
-        Creatures::spawnProjectile(caster, target.getPosition(), "acid_splash.png", SOUND_SPLASH));
+        Creatures::spawnProjectile(caster, target.getPosition(), "acid_splash.png", SOUND_SPLASH, true));
     int const armour = target.getArmour();
     target.setArmour(0);
     sound(SOUND_DOUSE);

@@ -71,7 +71,7 @@ Position2D<short> wrapped(Level const& level, int x, int y) {
 // A fire missile of the school (sound 75) that the game thread follows to its end.
 void flyFlame(Creature& caster, Position2D<short> const& target, std::string const& sprite, bool oriented,
               std::function<void(graphics::ParticleProperties&)> const& shape, bool lit) {
-    auto missile = launchMissile(caster, target, sprite, SOUND_FLAME, oriented, shape);
+    auto missile = Creatures::spawnProjectile(caster, target, sprite, SOUND_FLAME, oriented, shape);
     if (lit) bindLight(caster, missile, 2, FIRE_LIGHT);
     waitFor(missile);
 }

@@ -101,49 +101,20 @@ void bindLight(Creature const& caster, std::shared_ptr<Particle> const& particle
     if (Level* level = caster.getCurrentLevel(); level && particle) level->addLightSource(particle, radius, colour);
 }
 
-std::shared_ptr<Particle> launchMissile(Creature const& shooter, Position2D<short> const& target,
-                                        std::string const& sprite, SoundID soundId, bool oriented,
-                                        std::function<void(graphics::ParticleProperties&)> const& shape) {
-    sound(soundId);
-    Position2D<short> const from = shooter.getPosition();
-    graphics::ParticleProperties missile = particleOn(sprite, from);
-    if (oriented) {
-        if (target.x < from.x) missile.angle = 180.0;
-        else if (target.y > from.y) missile.angle = 90.0;
-        else if (target.y < from.y) missile.angle = 270.0;
-    }
-    // Straight towards the target's tile, at most 0.3 tiles an update on each
-    // axis, centred for any size; it dies on arrival.
-    missile.onUpdate = [target](Particle& p) {
-        float const size = p.getSize();
-        float const offset = (1.0f - size) / 2.0f;
-        float const dx = std::clamp(float(target.x) - p.getPosition().x + offset, -0.3f, 0.3f);
-        float const dy = std::clamp(float(target.y) - p.getPosition().y + offset, -0.3f, 0.3f);
-        p.move(dx, dy);
-        if (std::lround(p.getPosition().x - offset) == target.x && std::lround(p.getPosition().y - offset) == target.y)
-            p.kill();
-    };
-    if (shape) shape(missile);
-    return spawn(missile);
-}
-
 void shootProjectile(Creature const& caster, Position2D<short> const& target, char const* sprite, SoundID soundId,
                      bool turned) {
-    waitFor(launchMissile(caster, target, sprite, soundId, false, [&](graphics::ParticleProperties& projectile) {
-        if (turned) {
-            projectile.angle = std::atan2(double(target.y - caster.getY()), double(target.x - caster.getX())) *
-                               180.0 / 3.14159265358979323846;
-        }
-        // Never longer than a long flight across the view, should the target sit
-        // across a level's wrapped edge.
-        projectile.duration = 3000;
+    Position2D<short> const from = caster.getPosition(), to = Creatures::nearestCopy(caster, target);
+    waitFor(Creatures::spawnProjectile(caster, target, sprite, soundId, false, [&](graphics::ParticleProperties& projectile) {
+        if (turned)
+            projectile.angle = std::atan2(double(to.y - from.y), double(to.x - from.x)) * 180.0 / 3.14159265358979323846;
     }));
 }
 
-void throwSprite(char const* file, Position2D<short> const& from, Position2D<short> const& to) {
-    graphics::ParticleProperties rock = particleOn(file, from);
+void throwSprite(char const* file, Creature const& thrower, Position2D<short> const& target) {
+    graphics::ParticleProperties rock = particleOn(file, thrower.getPosition());
     rock.rotationSpeed = 16.0f;
-    rock.onUpdate = [to](Particle& particle) {
+    rock.duration = Creatures::MISSILE_LIFETIME_MS;
+    rock.onUpdate = [to = Creatures::nearestCopy(thrower, target)](Particle& particle) {
         Position2D<float> const p = particle.getPosition();
         particle.move(std::clamp(float(to.x) - p.x, -0.25f, 0.25f), std::clamp(float(to.y) - p.y, -0.25f, 0.25f));
         Position2D<float> const now = particle.getPosition();

@@ -114,20 +114,17 @@ void bindLight(Creature const& caster, std::shared_ptr<Particle> const& particle
 
 // --- missiles --------------------------------------------------------------------
 
-// Plays the sound and launches the sprite from the shooter's tile towards the
-// target tile, where it dies; `oriented` turns the sprite to point along the
-// flight (180 degrees to the left, 90 down, 270 up, else 0). `shape` may change
-// the record (alpha, size, spin) before it is launched. The caller waits.
-std::shared_ptr<Particle> launchMissile(Creature const& shooter, Position2D<short> const& target,
-                                        std::string const& sprite, SoundID sound, bool oriented,
-                                        std::function<void(graphics::ParticleProperties&)> const& shape = {});
+// Straight missiles are Creatures::spawnProjectile: oriented, shaped, the
+// short way across a wrapping level's edge, their lifetime bounded.
+
 // A missile turned to the exact angle of its flight when `turned`; returns
 // once it has arrived.
 void shootProjectile(Creature const& caster, Position2D<short> const& target, char const* sprite, SoundID sound,
                      bool turned);
-// A spinning sprite thrown from one tile to another, a quarter tile per axis
-// and update, dying over the target tile; returns once it has arrived.
-void throwSprite(char const* file, Position2D<short> const& from, Position2D<short> const& to);
+// A spinning sprite thrown from the thrower's tile to another, a quarter tile
+// per axis and update (the short way on a wrapping level), dying over the
+// target tile; returns once it has arrived.
+void throwSprite(char const* file, Creature const& thrower, Position2D<short> const& to);
 
 // --- spells on the caster -----------------------------------------------------------
 

@@ -183,7 +183,7 @@ bool magicArrows(Creature& caster, int power) {
 bool elderBlast(Creature& caster, int power, Creature& target) {
     star(caster.getPosition(), S::ELDERITCH_BLAST);
     presentation().waitForParticle(
-        Creatures::spawnProjectile(caster, target.getPosition(), "magic_bolt.png", SOUND_MISSILE));
+        Creatures::spawnProjectile(caster, target.getPosition(), "magic_bolt.png", SOUND_MISSILE, true));
     presentation().playRandomBlowSound();
     std::string const cause = own(S::ELDERITCH_BLAST).getName();
     if (target.getTraitLevel(TraitID::MONSTER_CRITICAL_IMMUNE) == 0 &&

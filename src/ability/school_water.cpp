@@ -244,8 +244,7 @@ RainArea rainArea(Creature const& caster) {
     if (gameEngine && gameEngine->getRenderer()) {
         Renderer const& renderer = *gameEngine->getRenderer();
         Position2D<float> const origin = renderer.getViewOrigin();
-        float const width = renderer.getViewWidthInTiles();
-        return {origin.x, origin.y, width, width * 0.75f};
+        return {origin.x, origin.y, renderer.getViewWidthInTiles(), renderer.getViewHeightInTiles()};
     }
     return {float(caster.getX()) - 10.0f, float(caster.getY()) - 8.0f, 20.0f, 15.0f};
 }

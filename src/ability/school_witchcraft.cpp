@@ -77,12 +77,13 @@ bool catShape(Creature& caster, int power) {
 bool poison(Creature& caster, int power, Creature& target) {
     drawStarEffectForSpell(caster.getPosition(), S::POISON);
     presentation().waitForParticle(
-        Creatures::spawnProjectile(caster, target.getPosition(), "acid_splash.png", SOUND_SPLASH));
+        Creatures::spawnProjectile(caster, target.getPosition(), "acid_splash.png", SOUND_SPLASH, true));
     int n = power / 5;
     if (n > 0) n = Creatures::rollRange(n, 6 * n);
     sound(SOUND_DOUSE);
     spellDamage(caster, target, S::POISON, n, DamageType::POISON);
-    target.inflictPoison(n / 2);
+    // A poison of no turns is none: an effect stores its turns plus one.
+    if (n / 2 > 0) target.inflictPoison(n / 2);
     return true;
 }
 

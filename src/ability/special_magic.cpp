@@ -1,6 +1,6 @@
 // The special skills: the characters' non-magical abilities, used like spells
-// but never miscast. Those whose effects are written are defined here; the
-// others are still placeholders (spell_placeholders.cpp).
+// but never miscast. Examining a tile and picking pockets are defined here,
+// the others by the skill files (creatures, crafts, items, tiles).
 #include "ability/special_skills.h"
 
 #include <memory>

@@ -1,5 +1,5 @@
-// The special skills defined so far (initializeSpecialMagic, special_magic.cpp)
-// and what they need of the screens above them.
+// The special skills (initializeSpecialMagic, special_magic.cpp and the
+// special_skills_*.cpp files) and what they need of the screens above them.
 #pragma once
 
 #include <functional>

@@ -45,9 +45,8 @@ struct TargetingBits {
     static uint32_t mask(std::initializer_list<Enum> bits);
 };
 
-// The target rules of the creature and tile kinds on their own, for profiles
-// that aim like a kind without being one (the placeholders of spells not yet
-// defined). The kinds' isValidTarget and isValidTile are exactly these.
+// The target rules of the creature and tile kinds on their own: the kinds'
+// isValidTarget and isValidTile are exactly these.
 bool acceptsCreatureTarget(SpellTargetType::Enum type, uint32_t targeting, CreatureFilter const& filter,
                            Creatures::Creature const& caster, Creatures::Creature const& candidate);
 bool acceptsTile(uint32_t targeting, TileFilter const& filter, Creatures::Creature const& caster,

@@ -49,23 +49,43 @@ void drawHealEffect(Position2D<short> const& position) {
     presentation().playSound(sounds::HOLY);
 }
 
-std::shared_ptr<Particle> spawnProjectile(Creature const& shooter, Position2D<short> const& target, char const* sprite,
-                                          SoundID sound) {
+Position2D<short> nearestCopy(Creature const& shooter, Position2D<short> const& target) {
+    Level const* level = shooter.getCurrentLevel();
+    if (!level) return target;
+    Position2D<short> const from = shooter.getPosition();
+    int const size = level->getSize();
+    bool const wrapping = level->isWrapping();
+    return {short(from.x + axisDifference<int>(from.x, target.x, size, wrapping)),
+            short(from.y + axisDifference<int>(from.y, target.y, size, wrapping))};
+}
+
+std::shared_ptr<Particle> spawnProjectile(Creature const& shooter, Position2D<short> const& target,
+                                          std::string const& sprite, SoundID sound, bool oriented,
+                                          std::function<void(vorrak::graphics::ParticleProperties&)> const& shape) {
     presentation().playSound(sound);
+    Position2D<short> const from = shooter.getPosition();
+    Position2D<short> const to = nearestCopy(shooter, target);
     vorrak::graphics::ParticleProperties projectile;
-    projectile.sprite = particleSprite(sprite);
-    projectile.position = Position2D<float>{float(shooter.getX()), float(shooter.getY())};
+    projectile.sprite = particleSprite(sprite.c_str());
+    projectile.position = Position2D<float>{float(from.x), float(from.y)};
     projectile.alpha = 255;
     projectile.size = 1.0f;
-    projectile.onUpdate = [target](Particle& p) {
-        float const size = p.getSize();
-        float const dx = std::clamp(float(target.x) - p.getPosition().x + (1.0f - size) / 2.0f, -0.3f, 0.3f);
-        float const dy = std::clamp(float(target.y) - p.getPosition().y + (1.0f - size) / 2.0f, -0.3f, 0.3f);
+    projectile.duration = MISSILE_LIFETIME_MS;
+    if (oriented) {
+        if (to.x < from.x) projectile.angle = 180.0;
+        else if (to.y > from.y) projectile.angle = 90.0;
+        else if (to.y < from.y) projectile.angle = 270.0;
+    }
+    // Centred on its path for any size.
+    projectile.onUpdate = [to](Particle& p) {
+        float const offset = (1.0f - p.getSize()) / 2.0f;
+        float const dx = std::clamp(float(to.x) - p.getPosition().x + offset, -0.3f, 0.3f);
+        float const dy = std::clamp(float(to.y) - p.getPosition().y + offset, -0.3f, 0.3f);
         p.move(dx, dy);
-        if (std::lround(p.getPosition().x + (size - 1.0f) / 2.0f) == target.x &&
-            std::lround(p.getPosition().y + (size - 1.0f) / 2.0f) == target.y)
+        if (std::lround(p.getPosition().x - offset) == to.x && std::lround(p.getPosition().y - offset) == to.y)
             p.kill();
     };
+    if (shape) shape(projectile);
     return presentation().spawnParticle(projectile);
 }
 

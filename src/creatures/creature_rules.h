@@ -2,6 +2,8 @@
 // the few particle routines the creature rules show. Internal to src/creatures.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,9 @@
 #include "graphics/colour.h"
 
 class Particle;
+namespace vorrak::graphics {
+struct ParticleProperties;
+}
 
 namespace vorrak::Creatures {
 
@@ -57,10 +62,38 @@ void logMessage(std::string const& text, vorrak::graphics::Colour const& colour)
 // The particle routines the creature rules use (a healing circle, a flying
 // projectile, a fire explosion), shown through the presentation.
 void drawHealEffect(Position2D<short> const& position);
-// Plays the sound and spawns the projectile from the shooter to the target; the
-// caller waits for it.
+
+// The longest a straight missile flies: longer than any flight across the view,
+// so that a wait for one never holds the game much longer, wherever it heads.
+inline constexpr int64_t MISSILE_LIFETIME_MS = 3000;
+
+// `to - from` along an axis of a level of `size` tiles: on a level that wraps
+// the shorter way round (a difference of more than half the size goes across
+// the edge instead), the plain difference elsewhere.
+template <typename T>
+T axisDifference(T from, T to, int size, bool wrapping) {
+    T difference = to - from;
+    if (wrapping && size > 0) {
+        T const half = T(size / 2);
+        if (difference > half) difference -= T(size);
+        else if (difference < -half) difference += T(size);
+    }
+    return difference;
+}
+// The copy of the target tile nearest the shooter: on a level that wraps it may
+// lie outside the level, so that a missile flies the short way across the edge
+// and is drawn where the view around the shooter shows the target; the tile
+// itself elsewhere.
+Position2D<short> nearestCopy(Creature const& shooter, Position2D<short> const& target);
+// Plays the sound and launches the sprite (folder "particles") from the
+// shooter's tile straight to the target, at most 0.3 tiles an update on each
+// axis, the short way on a wrapping level; it dies on arrival, or at the latest
+// after MISSILE_LIFETIME_MS. `oriented` turns the sprite to point along the
+// flight (180 degrees to the left, 90 down, 270 up, else 0); `shape` may change
+// the record (alpha, size, spin, angle) before it is launched. The caller waits.
 std::shared_ptr<Particle> spawnProjectile(Creature const& shooter, Position2D<short> const& target,
-                                          char const* sprite, SoundID sound);
+                                          std::string const& sprite, SoundID sound, bool oriented = false,
+                                          std::function<void(vorrak::graphics::ParticleProperties&)> const& shape = {});
 // A fire explosion over the 3 x 3 tiles around the centre that burns every
 // creature there (the attacker too) for minimum..maximum.
 void spawnExplosion(Creature& attacker, std::string const& cause, Position2D<short> const& centre, int minimum,

@@ -52,7 +52,7 @@ std::pair<int, int> distanceParts(Level const& level, Position2D<short> const& a
 
 // Where a monster's ability takes effect: the operation of its kind by target,
 // with the caster, the power and the chosen creature or tile. A profile of no
-// such kind (a placeholder of a spell not defined yet) fails, harmlessly.
+// such kind fails, harmlessly.
 bool abilityTakesEffect(SpellProfile const& spell, Monster& monster, int power, Creature* target,
                         std::optional<Position2D<short>> tile) {
     if (tile) {

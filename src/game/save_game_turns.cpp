@@ -130,8 +130,13 @@ void SaveGame::removeDead() {
             return true;
         });
     }
-    // A summoned creature vanishes with the particle it came with.
+    // A summoned creature vanishes with the particle it came with. A hero who
+    // sings takes the song along: it plays only while its singer is in the game.
+    // A form copies its owner's traits, so only a hero's own end counts.
     auto& hooks = RunningGameHooks::current();
-    for (auto const& entry : gone)
+    for (auto const& entry : gone) {
         if (entry->getType() == GameObject::SUMMONED_CREATURE) hooks.spawnSummonParticle(*entry);
+        if (entry->getType() == GameObject::PLAYER && entry->getTraitLevel(TraitID::SPELLSONGS) != 0)
+            setActiveSpellsong(std::nullopt);
+    }
 }

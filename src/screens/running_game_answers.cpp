@@ -315,7 +315,6 @@ public:
         if (SaveGame* game = SaveGame::getCurrent()) game->invalidateLightMap();
     }
 };
-constexpr SoundID SOUND_ERROR = 26, SOUND_MAP = 48;
 
 class RunningGameAnswers final : public GUI::HudGame,
                                  public savegame::RunningGameHooks,
@@ -435,13 +434,16 @@ public:
 
     void openScreen(Screen screen, std::shared_ptr<PlayableCharacter> const& character) override {
         if (!gameEngine || !character) return;
-        Level* level = character->getCurrentLevel();
         switch (screen) {
         case Screen::CHARACTER_SHEET:
             gameEngine->pushState(std::make_shared<CharacterInfoScreen>(*character));
             break;
         case Screen::AUTOMAP:
-            if (level) openMap(*character, *level);
+            // The map ability's own effect at power 0: it opens the map or says
+            // why it cannot; what it answers does not matter here.
+            if (auto const* map = dynamic_cast<ability::CasterTargetSpell const*>(
+                    ability::SpellProfile::getSpellProfile(SpellID::OPEN_MAP)))
+                map->cast(*character, 0);
             break;
         case Screen::SKILLS:
             gameEngine->pushState(std::make_shared<GameStates::AbilityScreen>(*character));
@@ -457,27 +459,6 @@ public:
             gameEngine->pushState(std::make_shared<SpellBookScreen>(*character, std::vector<SpellID::Enum>{}));
             break;
         }
-    }
-    // The map ability's rules: a cartographer sees the whole level even blind;
-    // others need to see (not BLIND, and night vision or a light where the
-    // level is dark).
-    static void openMap(PlayableCharacter& character, Level& level) {
-        bool const cartographer = character.getTraitLevel(TraitID::CARTOGRAPHY) != 0;
-        if (!cartographer) {
-            graphics::Colour const& ambient = level.getAmbientLight();
-            bool const dark = ambient.r == 0 && ambient.g == 0 && ambient.b == 0;
-            bool const blind = character.hasSpellEffect(SpellID::BLIND) ||
-                               (character.getTraitLevel(TraitID::NIGHT_VISION) == 0 &&
-                                character.getAttribute(AttributeID::LIGHT_LEVEL) <= 1 && dark);
-            if (blind) {
-                presentation().playSound(SOUND_ERROR);
-                presentation().addLogMessage(ResourceManager::getString(StringID("[CHARACTER_CANNOT_SEE]")),
-                                             graphics::Colour{255, 0, 0});
-                return;
-            }
-        }
-        presentation().playSound(SOUND_MAP);
-        gameEngine->pushState(std::make_shared<GameStates::AutoMapState>(level, cartographer));
     }
     void showNewSpells(PlayableCharacter& character, std::vector<SpellID::Enum> const& spells) override {
         if (gameEngine && !spells.empty()) gameEngine->pushState(std::make_shared<SpellBookScreen>(character, spells));

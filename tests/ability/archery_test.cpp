@@ -156,4 +156,34 @@ TEST_F(Archery, ZenArcheryShootsTwiceAtASurvivor) {
     EXPECT_EQ(bows, 2u);
 }
 
+// Each of a zen archer's two arrows starts a shock chain of its own: with two
+// creatures in a row, each arrow shocks the first and passes on to the second,
+// who takes the chained shot twice (the chain's shooter is a zen archer too)
+// and passes on to nobody: three shocks an arrow. A creature the chain already
+// struck still ends it, so the second shot at the second creature goes no further.
+TEST_F(Archery, EachZenArrowCarriesItsOwnShockChain) {
+    wield(LONGBOW);
+    hero->addTrait(TraitID::ZEN_ARCHERY);
+    // Every shot hits and none is critical, so every hit shocks.
+    hero->addSpellEffect(SpellID::BLESSING_OF_WAR, 100, false,
+                         {{AttributeID::RANGED_HIT_CHANCE, 1000}, {AttributeID::RANGED_CRITICAL_CHANCE, -1000}});
+    auto first = place(MonsterID::ICEGIANT, besideHero(2));
+    auto second = place(MonsterID::ICEGIANT, besideHero(4));
+    ASSERT_TRUE(first && second);
+    // Nothing else hostile along the line for the chain to find.
+    for (int steps = 5; steps <= 14; ++steps) {
+        Position2D<short> const p = besideHero(steps);
+        if (!level->isInBounds(p)) break;
+        if (auto monster = level->getMonsterGrid()[p.x][p.y]) level->removeMonster(*monster);
+    }
+    for (auto const& target : {first, second}) {
+        target->setArmour(0);
+        target->setHitPoints(target->getAttribute(AttributeID::MAX_HEALTH));
+    }
+    shown.clear();
+    ASSERT_TRUE(ability(SpellID::ARROW_SHOCK).applyToTarget(*hero, 0, first));
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 106), 6) << "zaps";
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 16), 6) << "bows";
+}
+
 }  // namespace

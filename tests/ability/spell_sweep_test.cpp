@@ -1,9 +1,8 @@
-// Every spell the registry defines (placeholders skipped), cast once through
-// the running game by a hero, and by a monster where a monster knows it: each
-// must change the game or its log. Spells of every school are swept as they
-// are defined; the scene offers each kind what it aims at (bones, a sanctum,
-// a pentagram, a puddle, water, floor; a monster of the first creature type
-// the spell accepts; the first item kind its filter takes).
+// Every spell the registry defines, cast once through the running game by a
+// hero, and by a monster where a monster knows it: each must change the game
+// or its log. The scene offers each kind what it aims at (bones, a sanctum, a
+// pentagram, a puddle, water, floor; a monster of the first creature type the
+// spell accepts; the first item kind its filter takes).
 #include <algorithm>
 #include <iterator>
 

@@ -459,6 +459,38 @@ TEST_F(TurnLoop, TheDeadLeaveAndFormsBringTheirHeroesBack) {
     EXPECT_GE(hooks.saves, 1);
 }
 
+// The song plays while its singer is in the game: a singer's death ends it for
+// everyone else; the death of a hero who does not sing, or the end of a
+// singer's form (a copy of the singer's traits), does not.
+TEST_F(TurnLoop, ASingersDeathEndsTheSongAndNothingElseDoes) {
+    enum class Gone { SINGER, OTHER_HERO, SINGERS_FORM };
+    struct Case {
+        Gone gone;
+        bool songPlaysOn;
+    };
+    for (Case const& c : {Case{Gone::SINGER, false}, Case{Gone::OTHER_HERO, true}, Case{Gone::SINGERS_FORM, true}}) {
+        SCOPED_TRACE(int(c.gone));
+        auto heroes = start(2);
+        heroes[0]->setTrait(TraitID::SPELLSONGS);
+        game().setActiveSpellsong(SpellID::WAR_DRUMS);
+        if (c.gone == Gone::SINGERS_FORM) {
+            auto bat = std::make_shared<Character>(GameObject::SUMMONED_CREATURE, "Bat");
+            bat->owner = heroes[0];
+            bat->setTrait(TraitID::SPELLSONGS);
+            bat->setPosition(heroes[0]->getPosition(), 1);
+            game().addSummonedCreature(*heroes[0], bat);
+            game().setCurrentPlayer(bat);
+            bat->kill();
+        } else {
+            heroes[c.gone == Gone::SINGER ? 0 : 1]->kill();
+            game().setCurrentPlayer(heroes[c.gone == Gone::SINGER ? 0 : 1]);
+        }
+        game().endTurn();
+        EXPECT_FALSE(game().allPlayersDead());
+        EXPECT_EQ(game().getActiveSpellsong().has_value(), c.songPlaysOn);
+    }
+}
+
 TEST_F(TurnLoop, ThePartyGoneRemovesTheFolderAndSavesNoMore) {
     auto heroes = start(2);
     std::filesystem::path const folder = game().getSaveFolder();

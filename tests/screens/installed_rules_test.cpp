@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../gui/gui_environment.h"
+#include "ability/spell_screens.h"
 #include "creatures/character_world.h"
 #include "creatures/monster.h"
 #include "creatures/player.h"
@@ -284,6 +285,40 @@ TEST_F(InstalledRules, EveryTileRuleReachesTheGame) {
              a.hud->openScreen(HudGame::Screen::AUTOMAP, a.hero);
          },
          [](Arena&) { EXPECT_TRUE(current<vorrak::GameStates::AutoMapState>()); }},
+        {"the map button runs the map ability at power 0: its request, the whole level for a cartographer",
+         [](Arena& a) {
+             // In place of the game's screens, only to see what the map button asks for.
+             struct MapRequests : vorrak::ability::SpellScreens {
+                 MapRequests() { install(this); }
+                 ~MapRequests() override { install(nullptr); }
+                 void openAutomap(Level& level, bool all, std::vector<Position2D<short>> const& path) override {
+                     requests.push_back({&level, all, path.size()});
+                 }
+                 void chooseItem(Player&, std::string const&, std::vector<std::shared_ptr<Item>> const&, SpellID::Enum,
+                                 int) override {}
+                 void chooseShapedSpell(std::string const&, vorrak::Creatures::PlayableCharacter&, uint8_t) override {}
+                 void mixPotions(Player&, std::shared_ptr<Item> const&) override {}
+                 void enchantWeapon(Player&, std::shared_ptr<Item> const&) override {}
+                 void talkTo(Player&, vorrak::Creatures::Monster&) override {}
+                 void scribeScroll(Player&) override {}
+                 struct Request {
+                     Level* level;
+                     bool all;
+                     size_t path;
+                 };
+                 std::vector<Request> requests;
+             } screens;
+             // The arena is dark and the hero carries no light: he cannot see.
+             a.hud->openScreen(HudGame::Screen::AUTOMAP, a.hero);
+             EXPECT_TRUE(screens.requests.empty());
+             a.hero->addTrait(TraitID::CARTOGRAPHY);
+             a.hud->openScreen(HudGame::Screen::AUTOMAP, a.hero);
+             ASSERT_EQ(screens.requests.size(), 1u);
+             EXPECT_EQ(screens.requests[0].level, a.level);
+             EXPECT_TRUE(screens.requests[0].all);
+             EXPECT_EQ(screens.requests[0].path, 0u);
+         },
+         [](Arena&) { EXPECT_FALSE(current<vorrak::GameStates::AutoMapState>()) << "the request went to the screens above"; }},
         {"the HUD names a stance's ability and a lore perk's group",
          [](Arena&) {},
          [](Arena& a) {
