@@ -261,8 +261,15 @@ TEST_F(AirSchool, ChainLightningNeverStrikesACreatureTwice) {
     auto first = monster(10, 14), second = monster(10, 15);
     sturdy(*first);
     sturdy(*second);
+    auto ally = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::SATYR, 10,
+                                                                      Position2D<short>{11, 14}, 1);
+    game().addSummonedCreature(*hero, ally);
+    int const allyLife = ally->getHitPoints();
+    int const heroLife = hero->getHitPoints();
     ASSERT_TRUE(cast(SpellID::CHAIN_LIGHTNING, 30, first->getPosition()));
     EXPECT_EQ(sounds(shown, 87), 2) << "two bolts, though power 30 allows five";
+    EXPECT_EQ(int(ally->getHitPoints()), allyLife) << "the chain leaves the caster's side alone";
+    EXPECT_EQ(int(hero->getHitPoints()), heroLife);
     for (auto const& struck : {first, second}) {
         int const lost = 500 - struck->getHitPoints();
         EXPECT_GE(lost, 16);

@@ -209,3 +209,18 @@ TEST_F(BlackSchool, CastsPayTheirManaAndCrystals) {
     startGame(SEED);
     EXPECT_EQ(paidFor(S::VAMPIRIC_AURA), (std::pair<int, int>{5, 0}));
 }
+
+// The caster gains what the target lost, not what was asked: a target under a
+// curse that doubles the harm it takes gives twice the draw back.
+TEST_F(BlackSchool, DrainLifeGivesWhatTheTargetLost) {
+    auto const foe = spawn(13, 10, CreatureType::ANIMAL);
+    sturdy(*foe);
+    foe->addSpellEffect(S::CURSE_OF_ACHILLES, 1000, false, {});
+    hero->baseAttributes[AttributeID::MAX_HEALTH] = 600;
+    for (int i = 0; i < 5; ++i) {
+        hero->setHitPoints(100);
+        int const dealt = lossTo(*foe, [&] { EXPECT_TRUE(cast(S::DRAIN_LIFE, 20, {13, 10})); });
+        EXPECT_GE(dealt, 2 * (20 / 5 + 1)) << "doubled";
+        EXPECT_EQ(int(hero->getHitPoints()), 100 + dealt);
+    }
+}

@@ -213,6 +213,16 @@ TEST_F(DruidSchool, NeutralizePoisonNamesWhatItHealed) {
     for (int h = 20 / 10 + 1; h <= 20 / 10 + 8; ++h)
         named |= logged(vorrak::formatTranslated("[CHARACTER_WAS_HEALED]", hero->getName(), h));
     EXPECT_TRUE(named) << "at full health the heal is still reported";
+
+    // power / 10 + 1..8: 6 to 13 at power 50.
+    hero->baseAttributes[AttributeID::MAX_HEALTH] = 100;
+    EXPECT_EQ(spread(30,
+                     [&] {
+                         hero->setHitPoints(3);
+                         cast(S::NEUTRALIZE_POISON, 50);
+                         return int(hero->getHitPoints()) - 3;
+                     }),
+              (std::pair<int, int>{6, 13}));
 }
 
 TEST_F(DruidSchool, CastsPayTheirManaAndCrystals) {

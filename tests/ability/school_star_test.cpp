@@ -228,6 +228,8 @@ TEST_F(StarSchool, DamageSpellsDealTheirFormulasOfTheirTypes) {
     EXPECT_LE(fire.first, 19);
     EXPECT_GE(fire.second, 29);
     EXPECT_LE(fire.second, 32);
+    target->addSpellEffect(SpellID::ICE_WARD, 1000, false, {AttributeModifier{A::LIGHTNING_RESISTANCE, 100}});
+    EXPECT_EQ(lossTo(*target, [&] { cast(SpellID::STARFIRE, 16); }), 0) << "starfire strikes as lightning";
 }
 
 TEST_F(StarSchool, BlessingsAndAuroraGiveTheirValues) {

@@ -279,3 +279,27 @@ TEST_F(WhiteSchool, TrueHealingTakesItsManaAndACrystal) {
     startGame(SEED);
     EXPECT_EQ(paidFor(S::WORD_OF_HEALING), (std::pair<int, int>{5, 0}));
 }
+
+// A seeded game that casts the healing, warding and harming spells of the
+// White, Black, Druid and Water rules writes the same save twice.
+TEST_F(WhiteSchool, ASeededGameSavesTheSameBytesTwice) {
+    auto play = [this] {
+        startGame(SEED + 1);
+        spawn(13, 10, CreatureType::UNDEAD);
+        spawn(10, 13, CreatureType::ANIMAL);
+        hero->setHitPoints(3);
+        cast(S::WORD_OF_HEALING, 30);
+        cast(S::POISON_PROTECTION, 10);
+        cast(S::VITALITY, 20);
+        cast(S::RESTORATION, 10);
+        cast(S::TRUE_HEALING, 5);
+        cast(S::FROST_BOLT, 20, {10, 13});
+        cast(S::DRAIN_LIFE, 20, {10, 13});
+        cast(S::THORNS, 20, {10, 13});
+        cast(S::PESTILENCE, 30);
+        cast(S::EXORCISM, 10);
+        return saveBytes();
+    };
+    std::string const first = play();
+    EXPECT_EQ(first, play());
+}
