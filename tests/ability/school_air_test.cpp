@@ -318,3 +318,17 @@ TEST_F(AirSchool, CastsPayTheirManaAndCrystals) {
     startGame();
     EXPECT_EQ(payingCast(*hero, SpellID::LEVITATE, hero->getPosition()), (std::pair<int, int>{3, 0}));
 }
+
+// Disintegration unmakes what lies on a tile but spares what the level
+// protects (stairs, portals and the like).
+TEST_F(AirSchool, DisintegrationSparesProtectedTiles) {
+    uint8_t kind = 0;
+    for (size_t k = 1; k < TileKind::foregroundCount && !kind; ++k)
+        if (TileKind::foregroundKinds[k].getFlags() & TileFlag::PROTECTED) kind = uint8_t(k);
+    ASSERT_NE(kind, 0);
+    level().getTile({13, 10}).foreground = kind;
+    level().addItem({13, 10}, createItem(14, 1));
+    EXPECT_TRUE(cast(SpellID::DISINTEGRATE, 10, {13, 10}));
+    EXPECT_EQ(level().getTile({13, 10}).foreground, kind);
+    EXPECT_TRUE(level().getItemsAt({13, 10}).empty());
+}

@@ -178,11 +178,12 @@ TEST_F(DruidSchool, HarmfulSpellsDealTheirFormulas) {
     EXPECT_EQ(spread(30, [&] { return lossTo(*foe, [&] { cast(S::THORNS, 25, {13, 10}); }); }),
               (std::pair<int, int>{7, 11}));
 
-    // Bonfire burns an enemy on its tile for power / 5 + 1..4 of fire, and is lit under it.
+    // Bonfire burns an enemy on its tile for power / 5 + 1..4 of fire (21 to 24
+    // at power 100, apart from power / 4's 26 to 29), and is lit under it.
     ASSERT_EQ(foe->getResistance(DamageType::FIRE), 0.0f);
-    int const burnt = lossTo(*foe, [&] { EXPECT_TRUE(cast(S::BONFIRE, 50, {13, 10})); });
-    EXPECT_GE(burnt, 11);
-    EXPECT_LE(burnt, 14);
+    int const burnt = lossTo(*foe, [&] { EXPECT_TRUE(cast(S::BONFIRE, 100, {13, 10})); });
+    EXPECT_GE(burnt, 21);
+    EXPECT_LE(burnt, 24);
     EXPECT_EQ(tile(13, 10).foreground, CAMPFIRE);
     foe->addSpellEffect(S::ICE_WARD, 50, false, {AttributeModifier{AttributeID::FIRE_RESISTANCE, 100}});
     tile(13, 10).foreground = 0;

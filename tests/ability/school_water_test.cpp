@@ -162,7 +162,15 @@ TEST_F(WaterSchool, TidalWaveHurtsAndWetsTheEnemiesItCovers) {
     EXPECT_EQ(spread(20, [&] { return lossTo(*foe, [&] { cast(S::TIDAL_WAVE, 30, {15, 10}); }); }),
               (std::pair<int, int>{10, 15}));
     EXPECT_TRUE(foe->hasSpellEffect(S::STATUS_WET));
-    if (auto const swimmer = trySpawn(10, 13, CreatureType::WATER)) {
+    std::shared_ptr<vorrak::Creatures::Monster> swimmer;
+    for (int id = 1; id < vorrak::Creatures::MonsterID::COUNT && !swimmer; ++id) {
+        auto const kind = vorrak::Creatures::MonsterID::Enum(id);
+        auto const profile = vorrak::Creatures::MonsterProfile::get(kind);
+        if (profile.isCreatureType(CreatureType::WATER) && !profile.hasTrait(TraitID::MONSTER_UNIQUE))
+            swimmer = level().spawnMonster(10, 13, kind, false);
+    }
+    ASSERT_TRUE(swimmer) << "no water creature";
+    {
         sturdy(*swimmer);
         EXPECT_EQ(lossTo(*swimmer, [&] { cast(S::TIDAL_WAVE, 30, {10, 15}); }), 0);
         EXPECT_FALSE(swimmer->hasSpellEffect(S::STATUS_WET));
