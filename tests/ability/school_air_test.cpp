@@ -225,3 +225,110 @@ TEST_F(AirSchool, ASeededGameSavesTheSameBytesTwice) {
     std::string const first = play();
     EXPECT_EQ(first, play());
 }
+
+// Each damage spell at a power where its formula and the plausible neighbours
+// part, over a seeded spread of casts: thunderbolt power / 2 + 1..6, whirlwind
+// power / 4 + 1..4 and twice that on a flier, the hurricane power / 3 + 0..3.
+TEST_F(AirSchool, DamageSpellsDealTheirFormulas) {
+    auto target = monster(10, 13, [](auto const& p) { return !p.hasTrait(TraitID::MONSTER_FLYING); });
+    sturdy(*target);
+    auto const loss = [&](SpellID::Enum id, int power) {
+        return spread(30, [&] { return lossTo(*target, [&] { cast(id, power, {10, 13}); }); });
+    };
+    EXPECT_EQ(loss(SpellID::THUNDERBOLT, 20), (std::pair<int, int>{11, 16}));
+    EXPECT_EQ(loss(SpellID::WHIRLWIND, 20), (std::pair<int, int>{6, 9}));
+    target->addSpellEffect(SpellID::LEVITATE, 1000, false, {});
+    ASSERT_TRUE(target->isFlying());
+    auto const flown = loss(SpellID::WHIRLWIND, 20);
+    EXPECT_GE(flown.first, 12);
+    EXPECT_LE(flown.second, 18);
+    EXPECT_EQ((flown.first % 2) + (flown.second % 2), 0) << "doubled";
+
+    startGame();
+    target = monster(13, 10);
+    sturdy(*target);
+    EXPECT_EQ(spread(30,
+                     [&] {
+                         target->setPosition({13, 10}, 1);  // the storm set it down somewhere in its square
+                         return lossTo(*target, [&] { cast(SpellID::HURRICANE, 30, {13, 10}); });
+                     }),
+              (std::pair<int, int>{10, 13}));
+}
+
+// The chain remembers whom it struck: two enemies side by side take one bolt
+// each, however many the power allows, and each bolt deals power / 2 + 1..6.
+TEST_F(AirSchool, ChainLightningNeverStrikesACreatureTwice) {
+    auto first = monster(10, 14), second = monster(10, 15);
+    sturdy(*first);
+    sturdy(*second);
+    auto ally = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::SATYR, 10,
+                                                                      Position2D<short>{11, 14}, 1);
+    game().addSummonedCreature(*hero, ally);
+    int const allyLife = ally->getHitPoints();
+    int const heroLife = hero->getHitPoints();
+    ASSERT_TRUE(cast(SpellID::CHAIN_LIGHTNING, 30, first->getPosition()));
+    EXPECT_EQ(sounds(shown, 87), 2) << "two bolts, though power 30 allows five";
+    EXPECT_EQ(int(ally->getHitPoints()), allyLife) << "the chain leaves the caster's side alone";
+    EXPECT_EQ(int(hero->getHitPoints()), heroLife);
+    for (auto const& struck : {first, second}) {
+        int const lost = 500 - struck->getHitPoints();
+        EXPECT_GE(lost, 16);
+        EXPECT_LE(lost, 21);
+    }
+    startGame();
+    first = monster(10, 14);
+    EXPECT_TRUE(cast(SpellID::CHAIN_LIGHTNING, 9, first->getPosition()));
+    EXPECT_EQ(sounds(shown, 87), 0) << "below power 10 no bolt flies";
+}
+
+// Read by the attack: under the grasp the hero's blow sounds its spark, and
+// the grasp adds power / 4 to melee damage.
+TEST_F(AirSchool, ShockingGraspShowsOnTheAttack) {
+    auto target = monster(10, 11);
+    sturdy(*target);
+    hero->addSpellEffect(SpellID::STATUS_ALERT, 1000, false, {AttributeModifier{AttributeID::ATTACK, 300}});
+    shown.everythingInView = true;  // the attack sounds only where it is seen
+    hero->meleeAttack(*target, false, false);
+    EXPECT_EQ(sounds(shown, 106), 0);
+    EXPECT_EQ(sounds(shown, vorrak::QuietPresentation::BLOW_SOUND), 1);
+    EXPECT_LT(target->getHitPoints(), 500) << "the blow landed";
+    ASSERT_TRUE(cast(SpellID::SHOCKING_GRASP, 20));
+    EXPECT_EQ(modifier(SpellID::SHOCKING_GRASP, AttributeID::MELEE_DAMAGE_BONUS), 5);
+    shown.clear();
+    int const before = target->getHitPoints();
+    hero->meleeAttack(*target, false, false);
+    EXPECT_EQ(sounds(shown, 106), 1);
+    EXPECT_LT(target->getHitPoints(), before);
+}
+
+TEST_F(AirSchool, WardsGiveTheirValues) {
+    EXPECT_TRUE(cast(SpellID::LIGHTNING_WARD, 10));
+    EXPECT_EQ(modifier(SpellID::LIGHTNING_WARD, AttributeID::LIGHTNING_RESISTANCE), 30);
+    EXPECT_EQ(hero->getSpellEffectDuration(SpellID::LIGHTNING_WARD), 10 / 2 + 4 + 1);
+    EXPECT_TRUE(cast(SpellID::LEVITATE, 10));
+    EXPECT_EQ(hero->getSpellEffectDuration(SpellID::LEVITATE), 10 / 2 + 4 + 1);
+    EXPECT_TRUE(cast(SpellID::AGILE, 12));
+    EXPECT_EQ(hero->getSpellEffectDuration(SpellID::AGILE), 12 / 3 + 3 + 1);
+}
+
+TEST_F(AirSchool, CastsPayTheirManaAndCrystals) {
+    EXPECT_EQ(payingCast(*hero, SpellID::DISINTEGRATE, {13, 10}), (std::pair<int, int>{16, 1}));
+    startGame();
+    EXPECT_EQ(payingCast(*hero, SpellID::DISINTEGRATION_FIELD, {13, 10}), (std::pair<int, int>{40, 1}));
+    startGame();
+    EXPECT_EQ(payingCast(*hero, SpellID::LEVITATE, hero->getPosition()), (std::pair<int, int>{3, 0}));
+}
+
+// Disintegration unmakes what lies on a tile but spares what the level
+// protects (stairs, portals and the like).
+TEST_F(AirSchool, DisintegrationSparesProtectedTiles) {
+    uint8_t kind = 0;
+    for (size_t k = 1; k < TileKind::foregroundCount && !kind; ++k)
+        if (TileKind::foregroundKinds[k].getFlags() & TileFlag::PROTECTED) kind = uint8_t(k);
+    ASSERT_NE(kind, 0);
+    level().getTile({13, 10}).foreground = kind;
+    level().addItem({13, 10}, createItem(14, 1));
+    EXPECT_TRUE(cast(SpellID::DISINTEGRATE, 10, {13, 10}));
+    EXPECT_EQ(level().getTile({13, 10}).foreground, kind);
+    EXPECT_TRUE(level().getItemsAt({13, 10}).empty());
+}

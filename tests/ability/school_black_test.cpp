@@ -151,3 +151,76 @@ TEST_F(BlackSchool, GenocideIsOncePerLevelAndFearSparesTheBrave) {
     EXPECT_FALSE(cast(S::FEAR, 10, {13, 10}));
     EXPECT_FALSE(foe->hasSpellEffect(S::FEAR));
 }
+
+// Drain life takes power / 5 + 1 = d times 1..4 (9 to 36 at power 40) and gives
+// the caster what it took; wither takes half the target's life and one more.
+TEST_F(BlackSchool, DrainAndWitherTakeWhatTheirFormulasSay) {
+    auto const foe = spawn(13, 10, CreatureType::ANIMAL);
+    sturdy(*foe);
+    hero->baseAttributes[AttributeID::MAX_HEALTH] = 600;
+    auto const drained = spread(40, [&] {
+        hero->setHitPoints(100);
+        int const dealt = lossTo(*foe, [&] { cast(S::DRAIN_LIFE, 40, {13, 10}); });
+        EXPECT_EQ(int(hero->getHitPoints()), 100 + dealt) << "the caster gains what the target lost";
+        return dealt;
+    });
+    EXPECT_GE(drained.first, 9);
+    EXPECT_LE(drained.first, 11);
+    EXPECT_GE(drained.second, 33);
+    EXPECT_LE(drained.second, 36);
+
+    foe->setHitPoints(301);
+    EXPECT_TRUE(cast(S::WITHER, 5, {13, 10}));
+    EXPECT_EQ(int(foe->getHitPoints()), 301 - 151);
+}
+
+// Who each killing spell takes: word of death only humanoids, the circle the
+// living enemies of its nine tiles, never an ally on them nor one beside them.
+TEST_F(BlackSchool, KillingSpellsChooseTheirVictims) {
+    auto const beast = spawn(13, 10, CreatureType::ANIMAL);
+    ASSERT_FALSE(beast->isCreatureType(CreatureType::HUMANOID));
+    EXPECT_FALSE(cast(S::WORD_OF_DEATH, 10, {13, 10}));
+    EXPECT_TRUE(beast->isAlive());
+
+    auto const outside = spawn(16, 10, CreatureType::ANIMAL);
+    auto const corner = spawn(15, 9, CreatureType::ANIMAL);
+    auto satyr = std::make_shared<SummonedCreature>(SummonType::SATYR, 10, Position2D<short>{14, 11}, 1);
+    game().addSummonedCreature(*hero, satyr);
+    EXPECT_TRUE(cast(S::CIRCLE_OF_DEATH, 10, {14, 10}));
+    EXPECT_FALSE(beast->isAlive());
+    EXPECT_FALSE(corner->isAlive());
+    EXPECT_TRUE(outside->isAlive()) << "two columns from the centre";
+    EXPECT_TRUE(satyr->isAlive());
+}
+
+TEST_F(BlackSchool, FearLastsItsLongTurns) {
+    auto const foe = spawn(13, 10, CreatureType::ANIMAL);
+    EXPECT_TRUE(cast(S::FEAR, 12, {13, 10}));
+    EXPECT_EQ(foe->getSpellEffectDuration(S::FEAR), 12 + 5 + 1);
+}
+
+// The play screen's cast pays the row's mana, and a crystal where it asks one.
+TEST_F(BlackSchool, CastsPayTheirManaAndCrystals) {
+    spawn(13, 10, CreatureType::ANIMAL);
+    EXPECT_EQ(paidFor(S::CIRCLE_OF_DEATH, {13, 10}), (std::pair<int, int>{12, 1}));
+    startGame(SEED);
+    tile(10, 13).foreground = PENTAGRAM;
+    EXPECT_EQ(paidFor(S::SUMMON_DAEMON, {10, 13}), (std::pair<int, int>{30, 1}));
+    startGame(SEED);
+    EXPECT_EQ(paidFor(S::VAMPIRIC_AURA), (std::pair<int, int>{5, 0}));
+}
+
+// The caster gains what the target lost, not what was asked: a target under a
+// curse that doubles the harm it takes gives twice the draw back.
+TEST_F(BlackSchool, DrainLifeGivesWhatTheTargetLost) {
+    auto const foe = spawn(13, 10, CreatureType::ANIMAL);
+    sturdy(*foe);
+    foe->addSpellEffect(S::CURSE_OF_ACHILLES, 1000, false, {});
+    hero->baseAttributes[AttributeID::MAX_HEALTH] = 600;
+    for (int i = 0; i < 5; ++i) {
+        hero->setHitPoints(100);
+        int const dealt = lossTo(*foe, [&] { EXPECT_TRUE(cast(S::DRAIN_LIFE, 20, {13, 10})); });
+        EXPECT_GE(dealt, 2 * (20 / 5 + 1)) << "doubled";
+        EXPECT_EQ(int(hero->getHitPoints()), 100 + dealt);
+    }
+}

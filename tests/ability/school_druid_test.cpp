@@ -127,3 +127,109 @@ TEST_F(DruidSchool, EverySpellChangesWhatItShould) {
     };
     runSpellRows(rows);
 }
+
+// Each buff and mark at a power where its formula and the plausible
+// neighbours part: every modifier's value, the turns, and who bears it.
+TEST_F(DruidSchool, BuffsAndMarksCarryTheirValuesToTheirBearer) {
+    using A = AttributeID;
+    enum Bearer { CASTER, ALLY, FOE };
+    struct Case {
+        SpellID::Enum id;
+        int power;
+        Bearer bearer;
+        std::vector<std::pair<A::Enum, int>> bonuses;
+        int turns;
+    };
+    Case const cases[] = {
+        {S::BARKSKIN, 20, CASTER, {{A::MAGIC_ARMOUR, 5}, {A::ARMOUR_REGENERATION, 10}}, 20 / 5 + 3},
+        {S::BLESSING_OF_EDEN, 8, ALLY, {{A::STRENGTH, 25}, {A::POISON_RESISTANCE, 30}}, 8 / 4 + 4},
+        {S::REINCARNATION, 5, ALLY, {}, 5 + 5},
+        {S::INSECT_SWARM, 10, FOE, {{A::DODGE_CHANCE, -50}, {A::SPELL_CAST_CHANCE, -50}, {A::ATTACK, -30}}, 10 / 2 + 4},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(spellIDNames[c.id]);
+        startGame(SEED);
+        auto ally = std::make_shared<vorrak::Creatures::SummonedCreature>(SummonType::SATYR, 10,
+                                                                          Position2D<short>{10, 12}, 1);
+        game().addSummonedCreature(*hero, ally);
+        auto const foe = spawn(13, 10, CreatureType::ANIMAL);
+        vorrak::Creatures::Creature& bearer = c.bearer == CASTER ? static_cast<vorrak::Creatures::Creature&>(*hero)
+                                              : c.bearer == ALLY ? static_cast<vorrak::Creatures::Creature&>(*ally)
+                                                                 : *foe;
+        ASSERT_TRUE(cast(c.id, c.power, bearer.getPosition()));
+        EXPECT_EQ(bearer.getSpellEffectDuration(c.id), c.turns + 1);
+        for (auto const& [attribute, value] : c.bonuses) EXPECT_EQ(bonusOf(bearer, c.id, attribute), value) << int(attribute);
+        if (c.bearer != CASTER) EXPECT_FALSE(hero->hasSpellEffect(c.id)) << "the caster keeps nothing";
+    }
+    // A second swarm adds its turns to the first one's.
+    auto const foe = level().getEnemyAt({13, 10}, hero->isHostile());
+    ASSERT_TRUE(foe);
+    EXPECT_TRUE(cast(S::INSECT_SWARM, 10, {13, 10}));
+    EXPECT_EQ(foe->getSpellEffectDuration(S::INSECT_SWARM), 2 * (10 / 2 + 4) + 1);
+}
+
+// The damage of each harmful spell at powers where the formula and its
+// neighbours part, of its own damage type, on the enemy it aims at.
+TEST_F(DruidSchool, HarmfulSpellsDealTheirFormulas) {
+    auto const foe = spawn(13, 10, CreatureType::ANIMAL);
+    sturdy(*foe);
+    ASSERT_EQ(foe->getResistance(DamageType::PHYSICAL), 0.0f);
+    // Thorns: power / 5 + 2 + 0..4, 7 to 11 at power 25.
+    EXPECT_EQ(spread(30, [&] { return lossTo(*foe, [&] { cast(S::THORNS, 25, {13, 10}); }); }),
+              (std::pair<int, int>{7, 11}));
+
+    // Bonfire burns an enemy on its tile for power / 5 + 1..4 of fire (21 to 24
+    // at power 100, apart from power / 4's 26 to 29), and is lit under it.
+    ASSERT_EQ(foe->getResistance(DamageType::FIRE), 0.0f);
+    int const burnt = lossTo(*foe, [&] { EXPECT_TRUE(cast(S::BONFIRE, 100, {13, 10})); });
+    EXPECT_GE(burnt, 21);
+    EXPECT_LE(burnt, 24);
+    EXPECT_EQ(tile(13, 10).foreground, CAMPFIRE);
+    foe->addSpellEffect(S::ICE_WARD, 50, false, {AttributeModifier{AttributeID::FIRE_RESISTANCE, 100}});
+    tile(13, 10).foreground = 0;
+    EXPECT_EQ(lossTo(*foe, [&] { cast(S::BONFIRE, 50, {13, 10}); }), 0) << "fire, which it now shrugs off";
+}
+
+TEST_F(DruidSchool, PestilenceHurtsAndPoisonsTheEnemiesAroundTheCaster) {
+    auto const foe = spawn(11, 12, CreatureType::ANIMAL);
+    sturdy(*foe);
+    ASSERT_EQ(foe->getResistance(DamageType::POISON), 0.0f);
+    auto ally = std::make_shared<vorrak::Creatures::SummonedCreature>(SummonType::SATYR, 10,
+                                                                      Position2D<short>{9, 11}, 1);
+    game().addSummonedCreature(*hero, ally);
+    int const allyLife = ally->getHitPoints();
+    // Power 30: a draw of power / 6 .. power / 5, poison.
+    int const lost = lossTo(*foe, [&] { EXPECT_TRUE(cast(S::PESTILENCE, 30)); });
+    EXPECT_GE(lost, 5);
+    EXPECT_LE(lost, 6);
+    EXPECT_EQ(int(ally->getHitPoints()), allyLife);
+}
+
+TEST_F(DruidSchool, NeutralizePoisonNamesWhatItHealed) {
+    hero->addSpellEffect(S::STATUS_POISONED, 10, false, {});
+    EXPECT_TRUE(cast(S::NEUTRALIZE_POISON, 20));
+    EXPECT_FALSE(hero->hasSpellEffect(S::STATUS_POISONED));
+    EXPECT_EQ(int(hero->getHitPoints()), hero->getAttribute(AttributeID::MAX_HEALTH));
+    bool named = false;
+    for (int h = 20 / 10 + 1; h <= 20 / 10 + 8; ++h)
+        named |= logged(vorrak::formatTranslated("[CHARACTER_WAS_HEALED]", hero->getName(), h));
+    EXPECT_TRUE(named) << "at full health the heal is still reported";
+
+    // power / 10 + 1..8: 6 to 13 at power 50.
+    hero->baseAttributes[AttributeID::MAX_HEALTH] = 100;
+    EXPECT_EQ(spread(30,
+                     [&] {
+                         hero->setHitPoints(3);
+                         cast(S::NEUTRALIZE_POISON, 50);
+                         return int(hero->getHitPoints()) - 3;
+                     }),
+              (std::pair<int, int>{6, 13}));
+}
+
+TEST_F(DruidSchool, CastsPayTheirManaAndCrystals) {
+    EXPECT_EQ(paidFor(S::MAGIC_APPLE), (std::pair<int, int>{3, 1}));
+    startGame(SEED);
+    EXPECT_EQ(paidFor(S::REINCARNATION), (std::pair<int, int>{12, 1}));
+    startGame(SEED);
+    EXPECT_EQ(paidFor(S::BARKSKIN), (std::pair<int, int>{8, 0}));
+}

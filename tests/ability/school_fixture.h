@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,51 @@ public:
         for (auto const& effect : creature.getSpellEffects())
             if (effect.getSpellID() == id) return effect.getAttributeModifier(attribute);
         return 0;
+    }
+
+    // The least and the most of the values `once` gives over `times` calls: a
+    // seeded spread, whose ends show a rule's range against its neighbours'.
+    static std::pair<int, int> spread(int times, std::function<int()> const& once) {
+        std::pair<int, int> ends{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+        for (int i = 0; i < times; ++i) {
+            int const value = once();
+            ends = {std::min(ends.first, value), std::max(ends.second, value)};
+        }
+        return ends;
+    }
+
+    // Makes the creature a bare, sturdy target: no armour and `hitPoints` hit
+    // points, its maximum raised by an effect that no spell under test reads.
+    static void sturdy(vorrak::Creatures::Creature& creature, int hitPoints = 500) {
+        creature.addSpellEffect(SpellID::MAGIC_BANDAGE, 1000, false,
+                                {AttributeModifier{AttributeID::MAX_HEALTH, int16_t(hitPoints)}});
+        creature.setArmour(0);
+        creature.setHitPoints(hitPoints);
+    }
+    // The hit points the creature loses to the action, made whole first.
+    static int lossTo(vorrak::Creatures::Creature& creature, std::function<void()> const& act) {
+        creature.setHitPoints(creature.getAttribute(AttributeID::MAX_HEALTH));
+        int const before = creature.getHitPoints();
+        act();
+        return before - creature.getHitPoints();
+    }
+
+    // The mana and the crystals that the play screen's cast of the spell takes
+    // from a hero who knows it well and holds five crystals; {-1, -1} when the
+    // hero may not prepare it.
+    static std::pair<int, int> payingCast(SchoolHero& hero, SpellID::Enum id, Position2D<short> const& target) {
+        constexpr ItemID CRYSTAL = 30;
+        hero.pickUpItem(createItem(CRYSTAL, 5), false);
+        hero.spellLevels[id] = 100;
+        hero.baseAttributes[AttributeID::LUCK] = 100;  // miscasts only above 99.5
+        hero.baseAttributes[AttributeID::MAX_MANA] = 200;
+        hero.mana = 200;
+        hero.energy = 35;
+        hero.prepareSpell(id, nullptr);
+        if (!hero.getPreparedSpell()) return {-1, -1};
+        hero.castSpell(id, target, nullptr);
+        auto const left = hero.findItemById(CRYSTAL);
+        return {200 - hero.getMana(), 5 - (left ? left->getCount() : 0)};
     }
 
     // The save file's bytes without the header's date (the time of saving).
@@ -263,6 +309,10 @@ public:
             row.check();
             TearDown();
         }
+    }
+
+    std::pair<int, int> paidFor(SpellID::Enum id, Position2D<short> target = {10, 10}) {
+        return payingCast(*hero, id, target);
     }
 
     std::string tr(char const* key) const { return vorrak::Creatures::translate(key); }

@@ -3,6 +3,8 @@
 // the nexus spells, the casts that keep the turn; a seeded replay.
 #include "school_fixture.h"
 
+#include <set>
+
 #include "creatures/summoned_creature.h"
 #include "creatures/creature_rules.h"
 
@@ -168,4 +170,62 @@ TEST_F(HighSchool, ASeededGameSavesTheSameBytesTwice) {
     };
     std::string const first = play();
     EXPECT_EQ(first, play());
+}
+
+// Chaos draws from two tables by the side of the creature it picks: alone, the
+// caster is the pick and gets a spell of the friendly table; with an enemy in
+// line the hostile table shows up too, and nothing outside the two.
+TEST_F(HighSchool, ChaosDrawsFromTheTableOfItsTargetsSide) {
+    using S = SpellID;
+    auto const names = [](std::initializer_list<S::Enum> ids) {
+        std::set<std::string> out;
+        for (auto id : ids) out.insert(vorrak::Creatures::spellName(id));
+        return out;
+    };
+    std::set<std::string> const friendly = names({S::MOONLIGHT, S::SHOCKING_GRASP, S::EARTHEN_STRENGTH, S::ICE_WARD,
+                                                  S::LUCK, S::HASTE, S::RUNE_STRIKE, S::WORD_OF_HEALING});
+    std::set<std::string> const hostile = names({S::SPARK, S::BLIND, S::FEAR, S::TEMPORAL_RIFT, S::ELDERITCH_BLAST,
+                                                 S::INSECT_SWARM, S::ARCANE_BOLT, S::WHIRLWIND});
+    std::string const prefix = vorrak::Creatures::spellName(S::CHAOS) + ": ";
+    auto const chosen = [&] {
+        for (auto const& line : shown.messages)
+            if (line.text.rfind(prefix, 0) == 0) return line.text.substr(prefix.size());
+        return std::string();
+    };
+    for (uint64_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        startGame(seed);
+        for (auto p : {Position2D<short>{9, 10}, {11, 10}, {10, 9}, {10, 11}}) level().getTile(p).background = wall();
+        ASSERT_TRUE(cast(S::CHAOS, 20));
+        EXPECT_EQ(friendly.count(chosen()), 1u) << chosen();
+    }
+    int hostileDraws = 0;
+    for (uint64_t seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE(seed);
+        startGame(seed);
+        monster(10, 13);
+        ASSERT_TRUE(cast(S::CHAOS, 20));
+        std::string const name = chosen();
+        EXPECT_EQ(friendly.count(name) + hostile.count(name), 1u) << name;
+        hostileDraws += int(hostile.count(name));
+    }
+    EXPECT_GT(hostileDraws, 0);
+}
+
+// The play screen's cast pays the row's mana, and a crystal where it asks one.
+TEST_F(HighSchool, CastsPayTheirManaAndCrystals) {
+    struct Case {
+        SpellID::Enum id;
+        std::pair<int, int> paid;
+    };
+    Case const cases[] = {{SpellID::MAGIC_WARD, {2, 1}},
+                          {SpellID::ARCANE_MIGHT, {12, 1}},
+                          {SpellID::MANA_WELL, {16, 1}},
+                          {SpellID::MAGIC_MASTERY, {2, 0}}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(int(c.id));
+        startGame();
+        EXPECT_EQ(payingCast(*hero, c.id, hero->getPosition()), c.paid);
+        EXPECT_TRUE(hero->hasSpellEffect(c.id));
+    }
 }

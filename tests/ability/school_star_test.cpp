@@ -4,6 +4,7 @@
 
 #include "creatures/summoned_creature.h"
 #include "engine/format_translated.h"
+#include "graphics/light_map.h"
 
 using namespace vorrak::testing;
 using vorrak::Creatures::Creature;
@@ -183,4 +184,86 @@ TEST_F(StarSchool, ASeededGameSavesTheSameBytesTwice) {
     };
     std::string const first = play();
     EXPECT_EQ(first, play());
+}
+
+// Each damage spell at a power where its formula and the plausible neighbours
+// part (a seeded spread of casts) and of its own damage types: cosmic blast's
+// three blasts, each 5..11 at power 20, each of its own type, shown by a target
+// that shrugs off the other two; meteor's fire 11..22; starfire's 16..32.
+TEST_F(StarSchool, DamageSpellsDealTheirFormulasOfTheirTypes) {
+    using A = AttributeID;
+    struct Blast {
+        DamageType::Enum type;
+        A::Enum resistance;
+    };
+    Blast const blasts[] = {{DamageType::FIRE, A::FIRE_RESISTANCE},
+                            {DamageType::COLD, A::COLD_RESISTANCE},
+                            {DamageType::LIGHTNING, A::LIGHTNING_RESISTANCE}};
+    for (Blast const& only : blasts) {
+        SCOPED_TRACE(int(only.type));
+        startGame();
+        auto target = monster(10, 13);
+        sturdy(*target);
+        std::vector<AttributeModifier> shields;
+        for (Blast const& other : blasts)
+            if (other.type != only.type) shields.push_back({other.resistance, 100});
+        target->addSpellEffect(SpellID::ICE_WARD, 1000, false, shields);
+        EXPECT_EQ(spread(30, [&] { return lossTo(*target, [&] { cast(SpellID::COSMIC_BLAST, 20, {10, 13}); }); }),
+                  (std::pair<int, int>{5, 11}));
+    }
+
+    startGame();
+    auto target = monster(15, 14);
+    sturdy(*target);
+    EXPECT_EQ(spread(30, [&] { return lossTo(*target, [&] { cast(SpellID::METEOR, 20, {15, 14}); }); }),
+              (std::pair<int, int>{11, 22}));
+    target->addSpellEffect(SpellID::ICE_WARD, 1000, false, {AttributeModifier{A::FIRE_RESISTANCE, 100}});
+    EXPECT_EQ(lossTo(*target, [&] { cast(SpellID::METEOR, 20, {15, 14}); }), 0) << "a meteor burns";
+
+    startGame();
+    target = monster(8, 8);
+    sturdy(*target);
+    auto const fire = spread(20, [&] { return lossTo(*target, [&] { cast(SpellID::STARFIRE, 16); }); });
+    EXPECT_GE(fire.first, 16);
+    EXPECT_LE(fire.first, 19);
+    EXPECT_GE(fire.second, 29);
+    EXPECT_LE(fire.second, 32);
+    target->addSpellEffect(SpellID::ICE_WARD, 1000, false, {AttributeModifier{A::LIGHTNING_RESISTANCE, 100}});
+    EXPECT_EQ(lossTo(*target, [&] { cast(SpellID::STARFIRE, 16); }), 0) << "starfire strikes as lightning";
+}
+
+TEST_F(StarSchool, BlessingsAndAuroraGiveTheirValues) {
+    EXPECT_TRUE(cast(SpellID::BLESSING_OF_THE_STARS, 20));
+    for (auto a : {AttributeID::ATTACK, AttributeID::STRENGTH, AttributeID::DEXTERITY, AttributeID::PERCEPTION})
+        EXPECT_EQ(modifier(SpellID::BLESSING_OF_THE_STARS, a), 20 / 4) << int(a);
+    EXPECT_EQ(hero->getSpellEffectDuration(SpellID::BLESSING_OF_THE_STARS), 20 / 3 + 3 + 1);
+
+    auto target = monster(8, 8, [](auto const& p) { return !p.hasTrait(TraitID::BLIND_FIGHTING); });
+    EXPECT_TRUE(cast(SpellID::AURORA, 12));
+    EXPECT_EQ(target->getSpellEffectDuration(SpellID::BLIND), 12 / 5 + 3 + 1);
+    EXPECT_EQ(hero->getSpellEffectDuration(SpellID::AURORA), 1 + 1);
+}
+
+// True sight and the aurora light the whole level for the one who bears them,
+// the aurora in its own blue above true sight's white.
+TEST_F(StarSchool, TrueSightAndAuroraLightTheWholeLevel) {
+    LightMap light;
+    Position2D<short> const far{1, 22};
+    auto const lit = [&] {
+        std::lock_guard lock(vorrak::frameLock());
+        light.invalidate();
+        light.recalculate(vorrak::graphics::Colour(10, 10, 10), *hero, level().getTiles(), false, level().getExit());
+        return light.getLight(far);
+    };
+    EXPECT_EQ(lit(), vorrak::graphics::Colour(10, 10, 10)) << "the ambient light alone";
+    EXPECT_TRUE(cast(SpellID::TRUE_SIGHT, 10));
+    EXPECT_EQ(lit(), vorrak::graphics::Colour(255, 255, 255));
+    EXPECT_TRUE(cast(SpellID::AURORA, 3));
+    EXPECT_EQ(lit(), vorrak::graphics::Colour(128, 128, 255));
+}
+
+TEST_F(StarSchool, CastsPayTheirManaAndCrystals) {
+    EXPECT_EQ(payingCast(*hero, SpellID::SUMMON_STAR_FAERIE, {10, 12}), (std::pair<int, int>{4, 1}));
+    startGame();
+    EXPECT_EQ(payingCast(*hero, SpellID::TRUE_SIGHT, hero->getPosition()), (std::pair<int, int>{12, 0}));
 }

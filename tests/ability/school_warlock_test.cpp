@@ -146,3 +146,109 @@ TEST_F(WarlockSchool, ASeededGameSavesTheSameBytesTwice) {
     std::string const first = play();
     EXPECT_EQ(first, play());
 }
+
+// The two strengthening spells land on the ally they are aimed at, not on the
+// caster, with their values.
+TEST_F(WarlockSchool, RuneStrikeAndBulwarkLandOnTheirTarget) {
+    for (SpellID::Enum id : {SpellID::RUNE_STRIKE, SpellID::PRISMATIC_BULWARK}) {
+        SCOPED_TRACE(int(id));
+        startGame();
+        auto ally = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::SATYR, 10,
+                                                                          Position2D<short>{10, 12}, 1);
+        game().addSummonedCreature(*hero, ally);
+        ASSERT_TRUE(cast(id, 7, ally->getPosition()));
+        EXPECT_EQ(ally->getSpellEffectDuration(id), 7 + 5 + 1);
+        EXPECT_FALSE(hero->hasSpellEffect(id));
+        if (id == SpellID::RUNE_STRIKE) {
+            EXPECT_EQ(bonusOf(*ally, id, AttributeID::MELEE_HIT_CHANCE), 14);
+            EXPECT_EQ(bonusOf(*ally, id, AttributeID::RANGED_HIT_CHANCE), 14);
+        }
+    }
+}
+
+// Read at each of its bearer's turns: the aura hurts the enemies on the four
+// neighbouring tiles by 1..(level / 3 + 2), and no one on a diagonal or an ally.
+TEST_F(WarlockSchool, ChaoticAuraHurtsTheNeighbouringEnemiesEachTurn) {
+    std::vector<std::shared_ptr<Creature>> beside;
+    for (auto p : {Position2D<short>{9, 10}, {11, 10}, {10, 9}, {10, 11}}) beside.push_back(monster(p.x, p.y));
+    auto const diagonal = monster(11, 11);
+    auto ally = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::SATYR, 10,
+                                                                      Position2D<short>{9, 9}, 1);
+    game().addSummonedCreature(*hero, ally);
+    for (auto const& c : beside) sturdy(*c);
+    sturdy(*diagonal);
+    ASSERT_TRUE(cast(SpellID::CHAOTIC_AURA, 10));
+    int const most = hero->getLevel() / 3 + 2;
+    int const allyLife = ally->getHitPoints();
+    std::vector<int> lost(beside.size(), 0);
+    for (int turn = 0; turn < 6; ++turn) {
+        std::vector<int> before;
+        for (auto const& c : beside) before.push_back(c->getHitPoints());
+        hero->takeTurn();
+        for (size_t i = 0; i < beside.size(); ++i) {
+            int const now = before[i] - beside[i]->getHitPoints();
+            EXPECT_GE(now, 0);
+            EXPECT_LE(now, most) << "no more than the bearer's level allows";
+            lost[i] += now;
+        }
+    }
+    for (size_t i = 0; i < beside.size(); ++i) EXPECT_GE(lost[i], 1) << "neighbour " << i;
+    EXPECT_EQ(diagonal->getHitPoints(), 500);
+    EXPECT_EQ(int(ally->getHitPoints()), allyLife);
+}
+
+// Read by the damage rule: while it lasts, physical damage to its bearer is
+// nothing, even past resistance; other kinds still hurt.
+TEST_F(WarlockSchool, InvulnerabilityZeroesPhysicalDamage) {
+    hero->baseAttributes[AttributeID::MAX_HEALTH] = 100;
+    hero->setHitPoints(100);
+    ASSERT_TRUE(cast(SpellID::INVULNERABILITY, 10));
+    EXPECT_EQ(hero->getSpellEffectDuration(SpellID::INVULNERABILITY), 10 / 5 + 3 + 1);
+    hero->takeDamage(nullptr, "test", 30, DamageType::PHYSICAL, true, true);
+    EXPECT_EQ(int(hero->getHitPoints()), 100);
+    hero->takeDamage(nullptr, "test", 30, DamageType::FIRE, true, true);
+    EXPECT_EQ(int(hero->getHitPoints()), 70);
+}
+
+// The conjured items carry random bonuses only from power 30 on, the chosen
+// weapon one more than that.
+TEST_F(WarlockSchool, ConjuredItemsAreEnchantedByPower) {
+    auto const enchanted = [](Item const& item) {
+        auto const plain = createItem(item.getId(), 1);
+        for (uint8_t a = 0; a < AttributeID::COUNT; ++a)
+            if (item.getAttributeBonus(a) != plain->getAttributeBonus(a)) return true;
+        return false;
+    };
+    struct Case {
+        SpellID::Enum id;
+        ItemID item;
+        int power;
+        bool enchanted;
+    };
+    Case const cases[] = {{SpellID::CONJURE_MAGIC_BOW, 156, 29, false}, {SpellID::CONJURE_MAGIC_BOW, 156, 30, true},
+                          {SpellID::ELDERITCH_SHIELD, 225, 29, false}, {SpellID::ELDERITCH_SHIELD, 225, 30, true},
+                          {SpellID::MAGIC_ARMOUR, 211, 29, false},     {SpellID::MAGIC_ARMOUR, 211, 30, true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.power);
+        startGame();
+        ASSERT_TRUE(cast(c.id, c.power));
+        auto const item = carried(*this, c.item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(enchanted(*item), c.enchanted) << int(c.id);
+        EXPECT_EQ(item->getProperty(ItemProperty::CONJURED_TURNS), c.power + 5);
+    }
+    startGame();
+    auto blade = createItem(111, 1);
+    ASSERT_TRUE(cast(SpellID::CONJURE_MAGIC_WEAPON_EFFECT, 0, hero->getPosition(), blade));
+    auto const held = carried(*this, 111);
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(enchanted(*held)) << "the chosen weapon has one bonus even at power 0";
+}
+
+TEST_F(WarlockSchool, CastsPayTheirManaAndCrystals) {
+    EXPECT_EQ(payingCast(*hero, SpellID::INVULNERABILITY, hero->getPosition()), (std::pair<int, int>{15, 1}));
+    startGame();
+    EXPECT_EQ(payingCast(*hero, SpellID::MAGIC_ARROWS, hero->getPosition()), (std::pair<int, int>{6, 1}));
+    startGame();
+    EXPECT_EQ(payingCast(*hero, SpellID::REBUKE, hero->getPosition()), (std::pair<int, int>{4, 0}));
+}

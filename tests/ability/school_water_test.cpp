@@ -120,3 +120,80 @@ TEST_F(WaterSchool, FreezingFollowsWaterAcrossTheEdgeOfAWrappingLevel) {
     for (short x : {short(0), short(1), short(SIZE - 2), short(SIZE - 1)}) frozen += sea.getTileXY(x, 5).background == ICE_FLOOR;
     EXPECT_EQ(frozen, 4);
 }
+
+// The damage of each harmful spell at powers where its formula and the
+// plausible neighbours part, of its own damage type, on whom it aims at.
+TEST_F(WaterSchool, HarmfulSpellsDealTheirFormulas) {
+    auto const foe = spawn(13, 10, CreatureType::ANIMAL);
+    sturdy(*foe);
+    // Frost bolt: power / 5 = d, a draw of d..6d: 4 to 24 at power 20.
+    auto const frozen = spread(40, [&] { return lossTo(*foe, [&] { cast(S::FROST_BOLT, 20, {13, 10}); }); });
+    EXPECT_GE(frozen.first, 4);
+    EXPECT_LE(frozen.first, 6);
+    EXPECT_GE(frozen.second, 21);
+    EXPECT_LE(frozen.second, 24);
+    EXPECT_EQ(lossTo(*foe, [&] { cast(S::FROST_BOLT, 4, {13, 10}); }), 0) << "below power 5 it deals nothing";
+    // Extract water: a draw of power / 2 .. power, true damage.
+    EXPECT_EQ(spread(30, [&] { return lossTo(*foe, [&] { cast(S::EXTRACT_WATER, 20, {13, 10}); }); }),
+              (std::pair<int, int>{10, 20}));
+    // Both spells keep to their damage types: cold is warded off, true damage is not.
+    foe->addSpellEffect(S::ICE_WARD, 50, false, {AttributeModifier{AttributeID::COLD_RESISTANCE, 100}});
+    EXPECT_EQ(lossTo(*foe, [&] { cast(S::FROST_BOLT, 30, {13, 10}); }), 0);
+    EXPECT_GE(lossTo(*foe, [&] { cast(S::EXTRACT_WATER, 20, {13, 10}); }), 10);
+}
+
+TEST_F(WaterSchool, ExtractWaterDoublesOnPlantsAndSparesTheUndead) {
+    auto const plant = spawn(13, 10, CreatureType::PLANT);
+    sturdy(*plant);
+    EXPECT_EQ(spread(30, [&] { return lossTo(*plant, [&] { cast(S::EXTRACT_WATER, 20, {13, 10}); }); }),
+              (std::pair<int, int>{20, 40}));
+    auto const undead = spawn(10, 13, CreatureType::UNDEAD);
+    sturdy(*undead);
+    EXPECT_EQ(lossTo(*undead, [&] { EXPECT_FALSE(cast(S::EXTRACT_WATER, 20, {10, 13})); }), 0);
+    EXPECT_EQ(tile(10, 13).foreground, 0) << "no puddle";
+}
+
+// The wave hurts enemies for power / 3 .. power / 2 and wets them, but leaves
+// water creatures alone.
+TEST_F(WaterSchool, TidalWaveHurtsAndWetsTheEnemiesItCovers) {
+    auto const foe = spawn(13, 10, CreatureType::ANIMAL);
+    sturdy(*foe);
+    ASSERT_EQ(foe->getResistance(DamageType::PHYSICAL), 0.0f);
+    EXPECT_EQ(spread(20, [&] { return lossTo(*foe, [&] { cast(S::TIDAL_WAVE, 30, {15, 10}); }); }),
+              (std::pair<int, int>{10, 15}));
+    EXPECT_TRUE(foe->hasSpellEffect(S::STATUS_WET));
+    std::shared_ptr<vorrak::Creatures::Monster> swimmer;
+    for (int id = 1; id < vorrak::Creatures::MonsterID::COUNT && !swimmer; ++id) {
+        auto const kind = vorrak::Creatures::MonsterID::Enum(id);
+        auto const profile = vorrak::Creatures::MonsterProfile::get(kind);
+        if (profile.isCreatureType(CreatureType::WATER) && !profile.hasTrait(TraitID::MONSTER_UNIQUE))
+            swimmer = level().spawnMonster(10, 13, kind, false);
+    }
+    ASSERT_TRUE(swimmer) << "no water creature";
+    {
+        sturdy(*swimmer);
+        EXPECT_EQ(lossTo(*swimmer, [&] { cast(S::TIDAL_WAVE, 30, {10, 15}); }), 0);
+        EXPECT_FALSE(swimmer->hasSpellEffect(S::STATUS_WET));
+    }
+}
+
+TEST_F(WaterSchool, WardsAndTargetsFollowTheirRules) {
+    EXPECT_TRUE(cast(S::ICE_WARD, 10));
+    EXPECT_EQ(bonusOf(*hero, S::ICE_WARD, AttributeID::COLD_RESISTANCE), 30);
+    auto const animal = spawn(13, 10, CreatureType::ANIMAL);
+    EXPECT_FALSE(cast(S::BANISH_FIRE, 10, {13, 10})) << "only fire creatures";
+    EXPECT_TRUE(animal->isAlive());
+    auto const undead = spawn(10, 13, CreatureType::UNDEAD);
+    EXPECT_FALSE(cast(S::ETERNAL_WINTER, 10, {10, 13}));
+    EXPECT_TRUE(undead->isAlive());
+    EXPECT_EQ(tile(10, 13).foreground, 0);
+}
+
+TEST_F(WaterSchool, CastsPayTheirManaAndCrystals) {
+    hero->changeWater(-100);
+    EXPECT_EQ(paidFor(S::REFRESH), (std::pair<int, int>{3, 1}));
+    startGame(SEED);
+    EXPECT_EQ(paidFor(S::RAINFALL), (std::pair<int, int>{15, 1}));
+    startGame(SEED);
+    EXPECT_EQ(paidFor(S::ICE_WARD), (std::pair<int, int>{3, 0}));
+}
