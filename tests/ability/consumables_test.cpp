@@ -121,6 +121,8 @@ TEST_F(Consumables, EachEffectChangesWhatItShould) {
     for (Row const& row : rows) {
         SCOPED_TRACE(vorrak::ability::spellIDNames[row.id]);
         SetUp();
+        // Large maxima, so that no heal or restore is capped.
+        hero->addSpellEffect(SpellID::GUIDANCE, 1000, false, {{AttributeID::MAX_HEALTH, 200}, {AttributeID::MAX_MANA, 200}});
         weaken();
         maxHealth = hero->getAttribute(AttributeID::MAX_HEALTH);
         maxMana = hero->getAttribute(AttributeID::MAX_MANA);

@@ -60,6 +60,13 @@ TEST_F(PickPockets, AHeroStealsOnceFromEachMonsterAndThreeTimesALevel) {
 
 TEST_F(PickPockets, AClumsyThiefIsCaughtAndTheMarkWakesUp) {
     hero->addSpellEffect(SpellID::LUCK, 100, false, {{AttributeID::PICK_POCKETS, -500}});
+    // A hand reaches only next door.
+    auto away = place(MonsterID::KOBOLD, besideHero(2));
+    ASSERT_TRUE(away);
+    EXPECT_FALSE(steal(*hero, away));
+    EXPECT_TRUE(logged("[SPELL_INVALID_TARGET]"));
+    level->removeMonster(*away);
+    shown.clear();
     auto mark = place(MonsterID::KOBOLD, besideHero(1));
     ASSERT_TRUE(mark);
     int const left = hero->getPickpocketsLeft();

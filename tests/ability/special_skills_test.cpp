@@ -135,6 +135,7 @@ TEST_F(SpecialSkills, EachCasterSkillAnswersAndChangesByItsRule) {
          true, [](SpecialSkills& t) { EXPECT_FALSE(t.hero->hasSpellEffect(SpellID::WEAVE_MAGIC)); }},
         {SpellID::HEARTSTONE,
          [](SpecialSkills& t) {
+             t.hero->addSpellEffect(SpellID::LUCK, 1000, false, {{AttributeID::ARMOUR, 6}});
              t.hero->setHitPoints(1);
              t.hero->setMana(0);
              t.hero->setArmour(0);
@@ -142,6 +143,7 @@ TEST_F(SpecialSkills, EachCasterSkillAnswersAndChangesByItsRule) {
          true,
          [](SpecialSkills& t) {
              EXPECT_EQ(t.hero->getHitPoints(), t.hero->getAttribute(AttributeID::MAX_HEALTH));
+             EXPECT_GE(t.hero->getAttribute(AttributeID::ARMOUR), 6);
              EXPECT_EQ(t.hero->getArmour(), t.hero->getAttribute(AttributeID::ARMOUR));
              EXPECT_EQ(t.hero->getMana(), t.hero->getAttribute(AttributeID::MAX_MANA));
          }},
