@@ -1,7 +1,9 @@
 // Archery in a seeded game as the menus start it: one row per ammunition,
 // shot by the hero with the weapon it needs, and the rules around the shot
 // (the weapon check, the ward, the arcane arrow, the shock chain, ZEN_ARCHERY).
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "ability/archery.h"
 #include "ability_game.h"
@@ -18,6 +20,49 @@ using vorrak::Creatures::MonsterID;
 
 constexpr ItemID LONGBOW = 143;
 constexpr ItemID SLING = 150;
+
+// The hero wields the weapon, always hits, never strikes a critical blow, and
+// rolls at least 14 (so that half a roll is more than 3 armour points).
+void aim(vorrak::Creatures::Player& hero, ItemID weapon) {
+    auto item = createItem(weapon, 1);
+    ASSERT_TRUE(item);
+    hero.getInventory().equip(item, false);
+    ASSERT_EQ(hero.getEquippedItem(ItemType::RANGED_WEAPON), item);
+    int const raise = 14 - hero.getRangedDamage(nullptr).first;
+    hero.addSpellEffect(SpellID::LUCK, 100, false,
+                        {{AttributeID::RANGED_HIT_CHANCE, 500},
+                         {AttributeID::RANGED_CRITICAL_CHANCE, -500},
+                         {AttributeID::RANGED_DAMAGE_BONUS, int16_t(raise)}});
+    ASSERT_EQ(hero.getRangedDamage(nullptr).first, 14);
+}
+
+// A target that resists nothing, neither blocks nor dodges and has hit points to spare.
+std::shared_ptr<Monster> plainTarget(Level& level, Position2D<short> at, bool undead) {
+    using namespace vorrak::Creatures;
+    for (int id = 1; id < MonsterID::COUNT; ++id) {
+        MonsterProfile const profile = MonsterProfile::get(MonsterID::Enum(id));
+        if (profile.isCreatureType(CreatureType::UNDEAD) != undead) continue;
+        if (profile.hasTrait(TraitID::MONSTER_UNIQUE) || profile.hasTrait(TraitID::DODGE) ||
+            profile.hasTrait(TraitID::STURDY) || profile.hasTrait(TraitID::ELF_BLOOD))
+            continue;
+        // The undead (for the holy bullet) need only take physical and true damage in full.
+        bool resists = false;
+        for (auto type : {DamageType::PHYSICAL, DamageType::FIRE, DamageType::COLD, DamageType::POISON,
+                          DamageType::LIGHTNING, DamageType::TRUE})
+            if (!undead || type == DamageType::PHYSICAL || type == DamageType::TRUE)
+                resists |= profile.getResistance(type) != 0;
+        if (resists) continue;
+        auto monster = level.spawnMonster(at.x, at.y, MonsterID::Enum(id), false);
+        if (!monster) continue;
+        monster->addSpellEffect(SpellID::LUCK, 100, false,
+                                {{AttributeID::MAX_HEALTH, 500}, {AttributeID::BLOCK_CHANCE, -500}});
+        monster->setHitPoints(monster->getAttribute(AttributeID::MAX_HEALTH));
+        if (monster->getHitPoints() >= 200) return monster;
+        level.removeMonster(*monster);
+    }
+    ADD_FAILURE() << "no plain monster kind";
+    return nullptr;
+}
 
 class Archery : public vorrak::testing::AbilityGame {
 public:
@@ -43,45 +88,94 @@ public:
     }
 };
 
+// Each ammunition's hit on a target with 3 armour points (or 50), that
+// resists nothing and has hit points to spare: what the hit took off its hit
+// points and off its armour (which soaks physical damage only), and what else
+// it left behind. The rolled damage D is the one a plain shot of the same
+// weapon rolls from the same seed at the same target without armour.
 TEST_F(Archery, EachAmmunitionHitsWithItsOwnEffect) {
+    struct Loss {
+        int least, most;  // hit points
+        int armour;
+    };
     struct Row {
         SpellID::Enum id;
         ItemID weapon;
-        MonsterID::Enum target;
-        std::function<void(Archery&, Monster&)> check;
+        bool undead;
+        int armour;
+        int luck;
+        std::function<Loss(int d)> loss;
+        std::function<void(Archery&, Monster&, int d)> check;
     };
     auto const sound = [](SoundID id) {
-        return [id](Archery& t, Monster&) {
+        return [id](Archery& t, Monster&, int) {
             EXPECT_NE(std::find(t.shown.sounds.begin(), t.shown.sounds.end(), id), t.shown.sounds.end())
                 << "sound " << id;
         };
     };
+    auto const lasting = [](SpellID::Enum effect, int lowest, std::function<int(int)> highest) {
+        return [=](Archery&, Monster& m, int d) {
+            int const turns = m.getSpellEffectDuration(effect) - 1;  // one more is stored than given
+            EXPECT_GE(turns, lowest) << vorrak::ability::spellIDNames[effect];
+            EXPECT_LE(turns, highest(d)) << vorrak::ability::spellIDNames[effect];
+        };
+    };
+    auto const exactly = [](int hitPoints, int armour) { return Loss{hitPoints, hitPoints, armour}; };
     Row const rows[] = {
-        {SpellID::SHOOT_ARROW, LONGBOW, MonsterID::ICEGIANT, sound(16)},
-        {SpellID::ARROW_POISON, LONGBOW, MonsterID::ICEGIANT,
-         [](Archery& t, Monster& m) { EXPECT_TRUE(m.hasSpellEffect(SpellID::STATUS_POISONED) || t.logged("[CREATURE_RESIST_POISON]")); }},
-        {SpellID::ARROW_PIERCING, LONGBOW, MonsterID::ICEGIANT, {}},
-        {SpellID::ARROW_FLAME, LONGBOW, MonsterID::ICEGIANT, sound(74)},
-        {SpellID::ARROW_FROST, LONGBOW, MonsterID::ICEGIANT,
-         [](Archery&, Monster& m) { EXPECT_TRUE(m.hasSpellEffect(SpellID::STATUS_PARALYZED) || !m.isAlive()); }},
-        {SpellID::ARROW_GOLDEN, LONGBOW, MonsterID::ICEGIANT, {}},
-        {SpellID::ARROW_ARCANE, LONGBOW, MonsterID::ICEGIANT, {}},
-        {SpellID::ARROW_SHOCK, LONGBOW, MonsterID::ICEGIANT, sound(106)},
-        {SpellID::BULLET_MUNDANE, SLING, MonsterID::ICEGIANT, sound(vorrak::QuietPresentation::BLOW_SOUND)},
-        {SpellID::BULLET_STEEL, SLING, MonsterID::ICEGIANT, sound(42)},
-        {SpellID::BULLET_EXPLOSIVE, SLING, MonsterID::ICEGIANT, sound(74)},
-        {SpellID::BULLET_HOLY, SLING, MonsterID::MUMMY, sound(73)},
-        {SpellID::BULLET_RUNE, SLING, MonsterID::ICEGIANT, {}},
-        {SpellID::ARCANE_SHOT, LONGBOW, MonsterID::ICEGIANT, {}},
+        {SpellID::SHOOT_ARROW, LONGBOW, false, 3, 0, [&](int d) { return exactly(d - 3, 3); }, sound(16)},
+        // D / 2 physical (the armour soaks 3) and D / 2 poison; poisoned for 3 to D / 2 + 3 turns.
+        {SpellID::ARROW_POISON, LONGBOW, false, 3, 0, [&](int d) { return exactly(d / 2 * 2 - 3, 3); },
+         lasting(SpellID::STATUS_POISONED, 3, [](int d) { return d / 2 + 3; })},
+        // D and the lesser of D and the armour.
+        {SpellID::ARROW_PIERCING, LONGBOW, false, 3, 0, [&](int d) { return exactly(d, 3); }, {}},
+        {SpellID::ARROW_PIERCING, LONGBOW, false, 50, 0, [&](int d) { return exactly(0, 2 * d); }, {}},
+        // D physical, then the blast on the target's tile: D / 2 to D + 2 fire.
+        {SpellID::ARROW_FLAME, LONGBOW, false, 3, 0, [](int d) { return Loss{d - 3 + d / 2, d - 3 + d + 2, 3}; },
+         sound(74)},
+        {SpellID::ARROW_FROST, LONGBOW, false, 3, 0, [&](int d) { return exactly(d, 0); },
+         lasting(SpellID::STATUS_PARALYZED, 4, [](int) { return 8; })},
+        {SpellID::ARROW_GOLDEN, LONGBOW, false, 3, 200, [&](int d) { return exactly(d + 100 - 3, 3); }, sound(49)},
+        {SpellID::ARROW_GOLDEN, LONGBOW, false, 3, -200, [&](int d) { return exactly(d - 3, 3); }, {}},
+        // It rolls neither block nor hit, so its damage roll is not the control's: D is 14 to 20.
+        {SpellID::ARROW_ARCANE, LONGBOW, false, 3, 0, [](int) { return Loss{14, 20, 0}; }, {}},
+        {SpellID::ARROW_SHOCK, LONGBOW, false, 3, 0, [&](int d) { return exactly(d, 0); }, sound(106)},
+        {SpellID::BULLET_MUNDANE, SLING, false, 3, 0, [&](int d) { return exactly(d - 3, 3); },
+         sound(vorrak::QuietPresentation::BLOW_SOUND)},
+        {SpellID::BULLET_STEEL, SLING, false, 3, 0, [](int d) { return Loss{d - 3 + 1, d - 3 + 4, 3}; }, sound(42)},
+        {SpellID::BULLET_EXPLOSIVE, SLING, false, 3, 0, [](int d) { return Loss{d - 3 + d / 2, d - 3 + d + 2, 3}; },
+         sound(74)},
+        // The undead take twice the damage again, past armour and resistance.
+        {SpellID::BULLET_HOLY, SLING, true, 3, 0, [&](int d) { return exactly(d - 3 + 2 * d, 3); }, sound(73)},
+        {SpellID::BULLET_HOLY, SLING, false, 3, 0, [&](int d) { return exactly(d - 3, 3); }, {}},
+        {SpellID::BULLET_RUNE, SLING, false, 3, 0, [&](int d) { return exactly(d, 0); }, {}},
+        {SpellID::ARCANE_SHOT, LONGBOW, false, 3, 0, [&](int d) { return exactly(d - 3, 3); }, {}},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(vorrak::ability::spellIDNames[row.id]);
+        SCOPED_TRACE(row.armour);
         SetUp();
-        wield(row.weapon);
-        auto target = place(row.target, besideHero(3));
+        aim(*hero, row.weapon);
+        hero->addSpellEffect(SpellID::GUIDANCE, 100, false, {{AttributeID::LUCK, int16_t(row.luck)}});
+        auto target = plainTarget(*level, besideHero(3), row.undead);
         ASSERT_TRUE(target);
-        EXPECT_TRUE(shootUntilHit(row.id, target)) << "no shot in forty found its mark";
-        if (row.check) row.check(*this, *target);
+        int const life = target->getHitPoints();
+        // The control: a plain shot of the weapon from the seed.
+        target->setArmour(0);
+        globalRandom.seed(7);
+        ASSERT_TRUE(ability(row.weapon == SLING ? SpellID::BULLET_MUNDANE : SpellID::SHOOT_ARROW)
+                        .applyToTarget(*hero, 0, target));
+        int const d = life - target->getHitPoints();
+        ASSERT_GE(d, 14);
+        target->setHitPoints(life);
+        target->setArmour(row.armour);
+        shown.clear();
+        globalRandom.seed(7);
+        EXPECT_TRUE(ability(row.id).applyToTarget(*hero, 0, target));
+        Loss const expected = row.loss(d);
+        EXPECT_GE(life - target->getHitPoints(), expected.least) << "D " << d;
+        EXPECT_LE(life - target->getHitPoints(), expected.most) << "D " << d;
+        EXPECT_EQ(row.armour - int(target->getArmour()), expected.armour) << "D " << d;
+        if (row.check) row.check(*this, *target, d);
         TearDown();
     }
 }
@@ -143,6 +237,55 @@ TEST_F(Archery, TheShockPassesOnAlongTheLineOfTheShot) {
     }
     shock.passShockOn(*hero, *first);
     EXPECT_TRUE(shown.particles.empty());
+}
+
+// The chain on a small wrapping floor: along a row it runs round the level's
+// edge back to the creature it struck first and stops there; it looks nine
+// tiles on and no further; a wall between ends it. Nothing off the line is struck.
+TEST_F(Archery, TheShockChainStopsBeforeItStrikesACreatureTwice) {
+    struct Row {
+        char const* what;
+        Position2D<short> from, first, second;
+        std::optional<Position2D<short>> wall;
+        int shots;
+    };
+    Row const rows[] = {
+        {"along a row, round the edge", {2, 8}, {5, 8}, {13, 8}, std::nullopt, 2},
+        {"ten tiles on", {2, 8}, {4, 8}, {14, 8}, std::nullopt, 1},
+        {"a wall between", {2, 8}, {5, 8}, {9, 8}, Position2D<short>{7, 8}, 1},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        auto game = std::make_unique<SaveGame>(vorrak::UUID{}, 20261217);
+        auto made = std::make_unique<Level>(1, SaveGame::KIND_MAZEHOLD, 16, 3);
+        made->setWrapping(true);
+        made->setTileKinds(16, 69);
+        for (short x = 0; x < 16; ++x)
+            for (short y = 0; y < 16; ++y) made->getTileXY(x, y) = Tile(row.wall == Position2D<short>{x, y} ? 69 : 16, 0);
+        level = made.get();
+        game->addLevel(std::move(made));
+        SaveGame::setCurrent(std::move(game));
+        hero->setPosition(row.from, 1);
+        SaveGame::getCurrent()->setCurrentPlayer(hero);
+        aim(*hero, LONGBOW);
+        auto first = plainTarget(*level, row.first, false);
+        auto second = plainTarget(*level, row.second, false);
+        auto aside = plainTarget(*level, {short(row.first.x + 2), short(row.first.y + 1)}, false);
+        ASSERT_TRUE(first && second && aside);
+        int const full = first->getHitPoints();
+        shown.clear();
+        EXPECT_TRUE(ability(SpellID::ARROW_SHOCK).applyToTarget(*hero, 0, first));
+        EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SoundID(16)), row.shots) << "arrows loosed";
+        EXPECT_GE(full - first->getHitPoints(), 14);
+        if (row.shots == 2) {
+            EXPECT_GE(full - second->getHitPoints(), 14);
+        } else {
+            EXPECT_EQ(second->getHitPoints(), full);
+        }
+        EXPECT_EQ(aside->getHitPoints(), full);
+        TearDown();
+    }
 }
 
 TEST_F(Archery, ZenArcheryShootsTwiceAtASurvivor) {

@@ -23,6 +23,12 @@ public:
         hero->setMana(0);
     }
     int effectTurns(SpellID::Enum id) const { return hero->getSpellEffectDuration(id); }
+    // The value the hero's effect of the spell adds to the attribute; 0 without one.
+    int modifier(SpellID::Enum id, AttributeID::Enum attribute) const {
+        for (auto const& effect : hero->getSpellEffects())
+            if (effect.getSpellID() == id) return effect.getAttributeModifier(attribute);
+        return 0;
+    }
 };
 
 TEST_F(Consumables, EachEffectChangesWhatItShould) {
@@ -31,48 +37,71 @@ TEST_F(Consumables, EachEffectChangesWhatItShould) {
         std::function<void(Consumables&)> check;
     };
     int maxHealth = 0, maxMana = 0, maxEnergy = 0;
-    auto const has = [](SpellID::Enum effect) {
-        return [effect](Consumables& t) { EXPECT_GT(t.effectTurns(effect), 0); };
-    };
     auto const healed = [](int low, int high) {
         return [low, high](Consumables& t) {
             EXPECT_GE(t.hero->getHitPoints(), 1 + low);
             EXPECT_LE(t.hero->getHitPoints(), 1 + high);
         };
     };
-    auto const mana = [](int low, int high) {
-        return [low, high](Consumables& t) {
-            EXPECT_GE(t.hero->getMana(), low);
-            EXPECT_LE(t.hero->getMana(), high);
+    // Mana restored from none, within the range (capped at the maximum); a
+    // quarter of the maximum is added where `quarter` is set.
+    auto const mana = [](int low, int high, bool quarter = false) {
+        return [=](Consumables& t) {
+            int const most = t.hero->getAttribute(AttributeID::MAX_MANA);
+            int const q = quarter ? most / 4 : 0;
+            EXPECT_GE(t.hero->getMana(), std::min(q + low, most));
+            EXPECT_LE(t.hero->getMana(), std::min(q + high, most));
         };
     };
+    // The effect of the spell, its turns and the attribute modifiers it carries.
+    using Modifiers = std::vector<std::pair<AttributeID::Enum, int>>;
+    auto const lasting = [](SpellID::Enum effect, int lowest, int highest, Modifiers modifiers = {}) {
+        return [=](Consumables& t) {
+            int const turns = t.effectTurns(effect) - 1;  // one more is stored than given
+            EXPECT_GE(turns, lowest) << vorrak::ability::spellIDNames[effect];
+            EXPECT_LE(turns, highest) << vorrak::ability::spellIDNames[effect];
+            for (auto const& [attribute, value] : modifiers)
+                EXPECT_EQ(t.modifier(effect, attribute), value) << attributeIDNames[attribute];
+        };
+    };
+    auto const poisoned = [](int lowest, int highest) {
+        return [=](Consumables& t) {
+            if (t.logged("[CREATURE_RESIST_POISON]")) return;
+            int const turns = t.effectTurns(SpellID::STATUS_POISONED) - 1;
+            EXPECT_GE(turns, lowest);
+            EXPECT_LE(turns, highest);
+        };
+    };
+    using A = AttributeID;
     Row const rows[] = {
         {SpellID::REGAIN_MINOR_HEALTH, healed(3, 12)},
         {SpellID::RESTORE_MODERATE_HEALTH, [](Consumables& t) {
-             int const quarter = t.hero->getAttribute(AttributeID::MAX_HEALTH) / 4;
-             EXPECT_GE(t.hero->getHitPoints(), std::min<int>(1 + quarter + 12, t.hero->getAttribute(AttributeID::MAX_HEALTH)));
+             int const most = t.hero->getAttribute(AttributeID::MAX_HEALTH);
+             int const quarter = most / 4;
+             EXPECT_GE(t.hero->getHitPoints(), std::min<int>(1 + quarter + 12, most));
+             EXPECT_LE(t.hero->getHitPoints(), std::min<int>(1 + quarter + 18, most));
          }},
-        {SpellID::REGAIN_MINOR_MANA, mana(1, 12)},
-        {SpellID::REGAIN_MANA, mana(1, 24)},
-        {SpellID::RESTORE_MODERATE_MANA, mana(1, 1000)},
+        {SpellID::REGAIN_MINOR_MANA, mana(4, 12)},
+        {SpellID::REGAIN_MANA, mana(14, 24)},
+        {SpellID::RESTORE_MODERATE_MANA, mana(12, 18, true)},
         {SpellID::RESTORE_FULL_MANA, [](Consumables& t) {
              EXPECT_EQ(t.hero->getMana(), t.hero->getAttribute(AttributeID::MAX_MANA));
              EXPECT_TRUE(t.logged("[CHARACTER_RESTORE_ALL_MANA]"));
          }},
-        {SpellID::MANA_CRYSTAL, mana(1, 10)},
-        {SpellID::WEAK_POISON, [](Consumables& t) {
-             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::STATUS_POISONED) || t.logged("[CREATURE_RESIST_POISON]"));
-         }},
-        {SpellID::STRONG_POISON, [](Consumables& t) {
-             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::STATUS_POISONED) || t.logged("[CREATURE_RESIST_POISON]"));
-         }},
-        {SpellID::PARALYSIS, has(SpellID::STATUS_PARALYZED)},
-        {SpellID::WEAKNESS, has(SpellID::WEAKNESS)},
-        {SpellID::POISON_WEAKNESS, has(SpellID::POISON_WEAKNESS)},
-        {SpellID::POWER, has(SpellID::POWER)},
-        {SpellID::VIGOUR, has(SpellID::VIGOUR)},
-        {SpellID::UNGUENT_OF_UNDEATH, has(SpellID::UNGUENT_OF_UNDEATH)},
-        {SpellID::INTOXICATE, has(SpellID::INTOXICATE)},
+        {SpellID::MANA_CRYSTAL, mana(3, 10)},
+        {SpellID::WEAK_POISON, poisoned(4, 8)},
+        {SpellID::STRONG_POISON, poisoned(14, 18)},
+        {SpellID::PARALYSIS, lasting(SpellID::STATUS_PARALYZED, 5, 10)},
+        {SpellID::WEAKNESS, lasting(SpellID::WEAKNESS, 30, 30, {{A::STRENGTH, -20}})},
+        {SpellID::POISON_WEAKNESS, lasting(SpellID::POISON_WEAKNESS, 30, 30, {{A::POISON_RESISTANCE, -50}})},
+        {SpellID::POWER, lasting(SpellID::POWER, 30, 30,
+                                 {{A::ATTACK, 30}, {A::DODGE_CHANCE, 30}, {A::MELEE_DAMAGE_BONUS, 4},
+                                  {A::RANGED_DAMAGE_BONUS, 4}})},
+        {SpellID::VIGOUR, lasting(SpellID::VIGOUR, 30, 30, {{A::MAX_ENERGY, 25}})},
+        {SpellID::UNGUENT_OF_UNDEATH, lasting(SpellID::UNGUENT_OF_UNDEATH, 30, 30)},
+        {SpellID::INTOXICATE, lasting(SpellID::INTOXICATE, 5, 1000,
+                                      {{A::PHYSICAL_RESISTANCE, 20}, {A::DEXTERITY, -10}, {A::PERCEPTION, -10},
+                                       {A::SPELL_CAST_CHANCE, -25}, {A::LUCK, 0}})},
         {SpellID::LOSE_LIFE, [&](Consumables& t) {
              EXPECT_EQ(t.hero->getAttribute(AttributeID::MAX_HEALTH), maxHealth - 1);
          }},
@@ -92,6 +121,8 @@ TEST_F(Consumables, EachEffectChangesWhatItShould) {
     for (Row const& row : rows) {
         SCOPED_TRACE(vorrak::ability::spellIDNames[row.id]);
         SetUp();
+        // Large maxima, so that no heal or restore is capped.
+        hero->addSpellEffect(SpellID::GUIDANCE, 1000, false, {{AttributeID::MAX_HEALTH, 200}, {AttributeID::MAX_MANA, 200}});
         weaken();
         maxHealth = hero->getAttribute(AttributeID::MAX_HEALTH);
         maxMana = hero->getAttribute(AttributeID::MAX_MANA);

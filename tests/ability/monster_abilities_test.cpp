@@ -5,6 +5,8 @@
 
 #include "ability_game.h"
 #include "creatures/monster_id.h"
+#include "items/item.h"
+#include "items/item_definition.h"
 
 namespace {
 
@@ -130,6 +132,77 @@ TEST_F(MonsterAbilities, EachAbilityChangesWhatItShould) {
         row.check(*this, took);
         TearDown();
     }
+}
+
+// The breaths at a breather's ranged roll B of 24 to 26 (a sling): B * 2 / 3
+// to B, and one more (17 to 27) on a creature that resists nothing; the poison
+// lasts B / 2 to B turns (12 to 26). Each end is reached in eighty breaths and
+// nothing beyond.
+TEST_F(MonsterAbilities, EachBreathDealsTwoThirdsOfTheRollToTheRollAndOneMore) {
+    for (auto id : {SpellID::POISON_BREATH, SpellID::FROST_BREATH, SpellID::FIRE_BREATH}) {
+        SCOPED_TRACE(vorrak::ability::spellIDNames[id]);
+        SetUp();
+        auto sling = createItem(150, 1);
+        ASSERT_TRUE(sling);
+        hero->getInventory().equip(sling, false);
+        int const raise = 24 - hero->getRangedDamage(nullptr).first;
+        hero->addSpellEffect(SpellID::LUCK, 1000, false, {{AttributeID::RANGED_DAMAGE_BONUS, int16_t(raise)}});
+        ASSERT_EQ(hero->getRangedDamage(nullptr), std::make_pair(24, 26));
+        std::shared_ptr<vorrak::Creatures::Monster> target;
+        for (int m = 1; m < MonsterID::COUNT && !target; ++m) {
+            auto const profile = vorrak::Creatures::MonsterProfile::get(MonsterID::Enum(m));
+            bool resists = profile.hasTrait(TraitID::DODGE) || profile.hasTrait(TraitID::MONSTER_UNIQUE);
+            for (auto type : {DamageType::POISON, DamageType::COLD, DamageType::FIRE, DamageType::MAGIC})
+                resists |= profile.getResistance(type) != 0;
+            if (!resists) target = place(MonsterID::Enum(m), besideHero(3));
+        }
+        ASSERT_TRUE(target);
+        target->addSpellEffect(SpellID::LUCK, 1000, false, {{AttributeID::MAX_HEALTH, 1000}});
+        auto const* spell = dynamic_cast<CreatureTargetSpell const*>(SpellProfile::getSpellProfile(id));
+        ASSERT_NE(spell, nullptr);
+        int least = 1000, most = 0, shortest = 1000, longest = 0;
+        for (int i = 0; i < 80; ++i) {
+            target->setHitPoints(target->getAttribute(AttributeID::MAX_HEALTH));
+            target->removeSpellEffect(SpellID::STATUS_POISONED);
+            int const before = target->getHitPoints();
+            ASSERT_TRUE(spell->applyToTarget(*hero, 0, target));
+            least = std::min(least, before - target->getHitPoints());
+            most = std::max(most, before - target->getHitPoints());
+            if (int const turns = target->getSpellEffectDuration(SpellID::STATUS_POISONED) - 1; turns >= 0) {
+                shortest = std::min(shortest, turns);
+                longest = std::max(longest, turns);
+            }
+        }
+        EXPECT_EQ(least, 17);
+        EXPECT_EQ(most, 27);
+        if (id == SpellID::POISON_BREATH) {
+            EXPECT_EQ(shortest, 12);
+            EXPECT_EQ(longest, 26);
+        } else {
+            EXPECT_EQ(longest, 0) << "only the poison's breath poisons";
+        }
+        TearDown();
+    }
+}
+
+// Draining at power 20 takes 2 and up to a fifth of the power more; the drainer gains nothing.
+TEST_F(MonsterAbilities, DrainingTakesTwoAndUpToAFifthOfThePowerMore) {
+    auto drainer = place(MonsterID::ICEGIANT, besideHero(3));
+    ASSERT_TRUE(drainer);
+    hero->addSpellEffect(SpellID::LUCK, 1000, false, {{AttributeID::MAX_MANA, 50}});
+    int least = 1000, most = 0;
+    for (int i = 0; i < 40; ++i) {
+        hero->setMana(std::min<int>(50, hero->getAttribute(AttributeID::MAX_MANA)));
+        int const before = hero->getMana();
+        ASSERT_GE(before, 7);
+        ASSERT_TRUE(cast(SpellID::DRAIN_MANA, *drainer, 20));
+        least = std::min(least, before - hero->getMana());
+        most = std::max(most, before - hero->getMana());
+    }
+    EXPECT_EQ(least, 2);
+    EXPECT_EQ(most, 6);
+    hero->setMana(0);
+    EXPECT_FALSE(cast(SpellID::DRAIN_MANA, *drainer, 20)) << "nothing to drain";
 }
 
 TEST_F(MonsterAbilities, ChargeEndsNextToTheTargetAndFailsFromNextDoor) {

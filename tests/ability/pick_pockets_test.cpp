@@ -1,6 +1,10 @@
 // Theft in a seeded game as the menus start it: a hero's pick-pocketing of
 // monsters with its limits, and a monster's hand in the hero's backpack.
+#include <optional>
+
 #include "ability_game.h"
+#include "engine/format_translated.h"
+#include "items/item_definition.h"
 #include "creatures/monster_id.h"
 #include "items/item.h"
 
@@ -41,8 +45,9 @@ TEST_F(PickPockets, AHeroStealsOnceFromEachMonsterAndThreeTimesALevel) {
         if (i < 3) {
             EXPECT_TRUE(took);
             EXPECT_TRUE(mark->wasStolenFrom());
+            EXPECT_EQ(backpackCount(), before + 1) << "the loot goes into the thief's pack";
             EXPECT_TRUE(logged("[ITEM_WAS_STOLEN]")) << "the loot is named";
-            (void)before;
+            EXPECT_EQ(hero->getPickpocketsLeft(), 2 - i);
             EXPECT_FALSE(steal(*hero, mark)) << "a robbed monster has nothing more";
             EXPECT_TRUE(logged("[CREATURE_ALREADY_STOLEN_FROM]"));
         } else {
@@ -55,13 +60,149 @@ TEST_F(PickPockets, AHeroStealsOnceFromEachMonsterAndThreeTimesALevel) {
 
 TEST_F(PickPockets, AClumsyThiefIsCaughtAndTheMarkWakesUp) {
     hero->addSpellEffect(SpellID::LUCK, 100, false, {{AttributeID::PICK_POCKETS, -500}});
+    // A hand reaches only next door.
+    auto away = place(MonsterID::KOBOLD, besideHero(2));
+    ASSERT_TRUE(away);
+    EXPECT_FALSE(steal(*hero, away));
+    EXPECT_TRUE(logged("[SPELL_INVALID_TARGET]"));
+    level->removeMonster(*away);
+    shown.clear();
     auto mark = place(MonsterID::KOBOLD, besideHero(1));
     ASSERT_TRUE(mark);
     int const left = hero->getPickpocketsLeft();
+    int const skill = hero->getAttribute(AttributeID::PICK_POCKETS) - mark->getAttribute(AttributeID::THEFT_RESISTANCE);
+    int const resistance = mark->getAttribute(AttributeID::THEFT_RESISTANCE);
+    size_t const before = backpackCount();
     EXPECT_TRUE(steal(*hero, mark)) << "a failed attempt still takes the turn";
-    EXPECT_TRUE(logged("[CREATURE_RESIST_THIEVERY]"));
+    EXPECT_EQ(shown.messages.back().text,
+              vorrak::formatTranslated("[CREATURE_RESIST_THIEVERY]", mark->getName(), hero->getName(), 100 - skill));
+    EXPECT_EQ(shown.sounds.back(), 43);
     EXPECT_FALSE(mark->wasStolenFrom());
+    EXPECT_EQ(backpackCount(), before);
+    EXPECT_GT(mark->getAttribute(AttributeID::THEFT_RESISTANCE), resistance) << "the mark is alert now";
     EXPECT_EQ(hero->getPickpocketsLeft(), left) << "a failed attempt is not counted";
+}
+
+// The thief's skill less the mark's resistance is the chance in a hundred.
+TEST_F(PickPockets, ASkillOfThirtySucceedsInThirtyAttemptsOfAHundred) {
+    auto mark = place(MonsterID::KOBOLD, besideHero(1));
+    ASSERT_TRUE(mark);
+    int const needed = 30 - hero->getAttribute(AttributeID::PICK_POCKETS) + mark->getAttribute(AttributeID::THEFT_RESISTANCE);
+    hero->addSpellEffect(SpellID::LUCK, 10000, false, {{AttributeID::PICK_POCKETS, int16_t(needed)}});
+    int successes = 0;
+    int const tries = 400;
+    for (int i = 0; i < tries; ++i) {
+        mark->removeSpellEffect(SpellID::STATUS_ALERT);
+        mark->setStolenFrom(false);
+        hero->resetLevelLimits();
+        ASSERT_EQ(hero->getAttribute(AttributeID::PICK_POCKETS) - mark->getAttribute(AttributeID::THEFT_RESISTANCE), 30);
+        ASSERT_TRUE(steal(*hero, mark));
+        successes += mark->wasStolenFrom();
+    }
+    EXPECT_NEAR(double(successes) / tries, 0.30, 0.05);
+}
+
+// What a robbed monster's pockets hold follows its treasure trait.
+TEST_F(PickPockets, TheLootsRarityFollowsTheMarksTreasure) {
+    struct Row {
+        char const* what;
+        std::optional<TraitID::Enum> trait;
+        double rare, uncommon;
+    };
+    Row const rows[] = {
+        {"mundane treasure", TraitID::MONSTER_DROP_MUNDANE_TREASURE, 0.0, 0.20},
+        {"uncommon treasure", TraitID::MONSTER_DROP_UNCOMMON_TREASURE, 0.10, 0.36},
+        {"no treasure", std::nullopt, 0.0, 0.0},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::shared_ptr<vorrak::Creatures::Monster> mark;
+        for (int id = 1; id < MonsterID::COUNT && !mark; ++id) {
+            auto const profile = vorrak::Creatures::MonsterProfile::get(MonsterID::Enum(id));
+            bool const mundane = profile.hasTrait(TraitID::MONSTER_DROP_MUNDANE_TREASURE);
+            bool const uncommon = profile.hasTrait(TraitID::MONSTER_DROP_UNCOMMON_TREASURE);
+            bool const fits = row.trait ? profile.hasTrait(*row.trait) && (mundane != uncommon) : !mundane && !uncommon;
+            if (!fits || profile.hasTrait(TraitID::MONSTER_UNIQUE) ||
+                !profile.isCreatureType(vorrak::Creatures::CreatureType::HUMANOID))
+                continue;
+            mark = place(MonsterID::Enum(id), besideHero(1));
+        }
+        ASSERT_TRUE(mark);
+        hero->addSpellEffect(SpellID::LUCK, 10000, false, {{AttributeID::PICK_POCKETS, 1000}});
+        int rare = 0, uncommon = 0;
+        int const thefts = 500;
+        for (int i = 0; i < thefts; ++i) {
+            for (auto& item : hero->getInventory().getBackpack()) item.reset();
+            mark->setStolenFrom(false);
+            hero->resetLevelLimits();
+            ASSERT_TRUE(steal(*hero, mark));
+            std::shared_ptr<Item> loot;
+            for (auto const& item : hero->getInventory().getBackpack())
+                if (item) loot = item;
+            ASSERT_TRUE(loot);
+            rare += loot->getDefinition().getRarity() == ItemRarity::RARE;
+            uncommon += loot->getDefinition().getRarity() == ItemRarity::UNCOMMON;
+        }
+        EXPECT_NEAR(double(rare) / thefts, row.rare, 0.04);
+        EXPECT_NEAR(double(uncommon) / thefts, row.uncommon, 0.06);
+        level->removeMonster(*mark);
+    }
+}
+
+// A monster's hand takes gold in a quarter of its thefts: 15 % of the purse,
+// give or take; otherwise a piece from the pack, or water from a full skin.
+TEST_F(PickPockets, AMonsterTakesAShareOfTheGoldOrWaterOrAPiece) {
+    auto thief = place(MonsterID::LOROCYPROCA, besideHero(3));
+    ASSERT_TRUE(thief);
+    hero->addSpellEffect(SpellID::LUCK, 10000, false, {{AttributeID::THEFT_RESISTANCE, -1000}});
+    struct Row {
+        int gold;
+        int least, most;
+    };
+    for (Row const row : {Row{100, 8, 18}, Row{10, 1, 4}}) {
+        SCOPED_TRACE(row.gold);
+        int goldThefts = 0, least = 1000, most = 0;
+        int const thefts = 400;
+        for (int i = 0; i < thefts; ++i) {
+            for (auto& item : hero->getInventory().getBackpack()) item.reset();
+            ASSERT_TRUE(hero->getInventory().addItem(createItem(158, 20)));
+            hero->removeGold(hero->getGold());
+            hero->addGold(row.gold, false);
+            ASSERT_TRUE(steal(*thief, hero, SpellID::PILFERING_HAND));
+            int const lost = row.gold - hero->getGold();
+            if (lost == 0) {
+                EXPECT_EQ(backpackCount(), 19u) << "one arrow goes";
+                continue;
+            }
+            EXPECT_EQ(backpackCount(), 20u);
+            ++goldThefts;
+            least = std::min(least, lost);
+            most = std::max(most, lost);
+        }
+        EXPECT_NEAR(double(goldThefts) / thefts, 0.25, 0.05);
+        EXPECT_EQ(least, row.least);
+        EXPECT_EQ(most, row.most);
+    }
+    // Water from a skin that holds some; an empty skin goes itself.
+    hero->removeGold(hero->getGold());
+    for (int water : {10, 0}) {
+        SCOPED_TRACE(water);
+        for (auto& item : hero->getInventory().getBackpack()) item.reset();
+        auto skin = createItem(315, 1);
+        ASSERT_TRUE(skin);
+        skin->setDurability(water);
+        int const held = skin->getDurability();
+        ASSERT_TRUE(hero->getInventory().addItem(skin));
+        ASSERT_TRUE(steal(*thief, hero, SpellID::PILFERING_HAND));
+        if (water > 0) {
+            EXPECT_EQ(backpackCount(), 1u);
+            EXPECT_GE(held - skin->getDurability(), 1);
+            EXPECT_LE(held - skin->getDurability(), 3);
+            EXPECT_TRUE(logged("[WATER_WAS_STOLEN]"));
+        } else {
+            EXPECT_EQ(backpackCount(), 0u);
+        }
+    }
 }
 
 TEST_F(PickPockets, AMonsterRobsTheHerosBackpackButNotAnEmptyOne) {

@@ -110,6 +110,74 @@ TEST_F(SpecialSkills, EachSkillChangesWhatItShould) {
     }
 }
 
+// The caster skills' own effects at a power of 20: what each answers (true
+// spends the turn and the cost) and what it changes by how much.
+TEST_F(SpecialSkills, EachCasterSkillAnswersAndChangesByItsRule) {
+    struct Row {
+        SpellID::Enum id;
+        std::function<void(SpecialSkills&)> before;
+        bool answer;
+        std::function<void(SpecialSkills&)> check;
+    };
+    int level = 0;
+    Row const rows[] = {
+        {SpellID::BLOOD_SENSE, {}, true,
+         [](SpecialSkills& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::BLOOD_SENSE), 20 + 7 + 1); }},
+        {SpellID::STEALTH, {}, false,
+         [](SpecialSkills& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::STEALTH), 32767 + 1); }},
+        {SpellID::STEALTH, [](SpecialSkills& t) { t.hero->addSpellEffect(SpellID::STEALTH, 32767, false, {}); }, false,
+         [](SpecialSkills& t) { EXPECT_FALSE(t.hero->hasSpellEffect(SpellID::STEALTH)); }},
+        {SpellID::AUTO_DISARM_TRAPS, {}, false,
+         [](SpecialSkills& t) { EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::AUTO_DISARM_TRAPS)); }},
+        {SpellID::WEAVE_MAGIC, {}, true,
+         [](SpecialSkills& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::WEAVE_MAGIC), 32767 + 1); }},
+        {SpellID::WEAVE_MAGIC, [](SpecialSkills& t) { t.hero->addSpellEffect(SpellID::WEAVE_MAGIC, 32767, false, {}); },
+         true, [](SpecialSkills& t) { EXPECT_FALSE(t.hero->hasSpellEffect(SpellID::WEAVE_MAGIC)); }},
+        {SpellID::HEARTSTONE,
+         [](SpecialSkills& t) {
+             t.hero->addSpellEffect(SpellID::LUCK, 1000, false, {{AttributeID::ARMOUR, 6}});
+             t.hero->setHitPoints(1);
+             t.hero->setMana(0);
+             t.hero->setArmour(0);
+         },
+         true,
+         [](SpecialSkills& t) {
+             EXPECT_EQ(t.hero->getHitPoints(), t.hero->getAttribute(AttributeID::MAX_HEALTH));
+             EXPECT_GE(t.hero->getAttribute(AttributeID::ARMOUR), 6);
+             EXPECT_EQ(t.hero->getArmour(), t.hero->getAttribute(AttributeID::ARMOUR));
+             EXPECT_EQ(t.hero->getMana(), t.hero->getAttribute(AttributeID::MAX_MANA));
+         }},
+        {SpellID::EYE_OF_UDJAT, [&](SpecialSkills& t) { level = t.hero->getLevel(); }, true,
+         [&](SpecialSkills& t) { EXPECT_EQ(t.hero->getLevel(), level + 1); }},
+        {SpellID::EYE_OF_UDJAT,
+         [&](SpecialSkills& t) {
+             t.hero->addTrait(TraitID::OLD_GODS);
+             level = t.hero->getLevel();
+         },
+         true, [&](SpecialSkills& t) { EXPECT_EQ(t.hero->getLevel(), level + 2) << "the old gods give two"; }},
+        {SpellID::SECOND_WIND,
+         [](SpecialSkills& t) {
+             t.hero->addSpellEffect(SpellID::LUCK, 1000, false,
+                                    {{AttributeID::MAX_HEALTH, int16_t(55 - t.hero->getAttribute(AttributeID::MAX_HEALTH))}});
+             t.hero->setHitPoints(10);
+         },
+         true, [](SpecialSkills& t) { EXPECT_EQ(t.hero->getHitPoints(), 10 + 27); }},
+        {SpellID::REFILL_LAMP, {}, false, [](SpecialSkills& t) { EXPECT_TRUE(t.logged("[SPELL_MISSING_VALID_ITEM]")); }},
+        {SpellID::CLIMB, {}, false, [](SpecialSkills& t) { EXPECT_EQ(t.shown.sounds.back(), 26); }},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(vorrak::ability::spellIDNames[row.id]);
+        SetUp();
+        for (auto& item : hero->getInventory().getBackpack()) item.reset();
+        if (row.before) row.before(*this);
+        auto const* skill = dynamic_cast<vorrak::ability::CasterTargetSpell const*>(SpellProfile::getSpellProfile(row.id));
+        ASSERT_TRUE(skill);
+        EXPECT_EQ(skill->effect(*hero, 20), row.answer);
+        row.check(*this);
+        TearDown();
+    }
+}
+
 TEST_F(SpecialSkills, ZombifyRaisesAZombieForTheHeroButNeverOnATakenCell) {
     auto victim = place(MonsterID::KOBOLD, besideHero(1));
     ASSERT_TRUE(victim);

@@ -5,10 +5,13 @@
 // spell accepts; the first item kind its filter takes).
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "school_fixture.h"
 
+#include "ability/archery.h"
 #include "game/serialization.h"
+#include "items/item_definition.h"
 
 using namespace vorrak::ability;
 namespace CreatureType = vorrak::Creatures::CreatureType;
@@ -32,8 +35,12 @@ std::string bodyOf(SaveGame const& game) {
 
 class SpellSweep : public vorrak::testing::SchoolGame {
 protected:
+    // The game's record and its log; the invalid-target line is no change.
     std::string fingerprint() {
-        return bodyOf(game()) + "#" + std::to_string(shown.messages.size());
+        std::string const invalid = tr("[SPELL_INVALID_TARGET]");
+        size_t lines = 0;
+        for (auto const& line : shown.messages) lines += line.text != invalid;
+        return bodyOf(game()) + "#" + std::to_string(lines);
     }
 
     // What a tile spell may be aimed at, on the hero's column and row.
@@ -67,38 +74,53 @@ protected:
             hero->getInventory().equip(createItem(2, 1), false);
             break;
         case SpellID::SACRFICIAL_PRAYER: tile(10, 10).foreground = 143; break;
+        case SpellID::REFILL_LAMP: {
+            auto lamp = give(3);
+            lamp->setDurability(lamp->getDurability() / 2);
+            break;
+        }
+        case SpellID::OPEN_MAP: hero->setTrait(TraitID::CARTOGRAPHY); break;
         case SpellID::CLIMB:
             tile(10, 10).foreground = 56;
             tile(28, 28).foreground = 23;
             break;
         default: break;
         }
+        // A shot wants the weapon of its kind in hand and its ammunition in the pack.
+        if (auto const* archery = dynamic_cast<ArcheryAbility const*>(SpellProfile::getSpellProfile(id))) {
+            hero->getInventory().equip(createItem(archery->weaponKind == 0 ? LONGBOW : SLING, 1), false);
+            for (ItemID ammo = FIRST_AMMUNITION; ammo <= LAST_AMMUNITION; ++ammo) {
+                if (getItemDefinition(ammo).getProperty(ItemProperty::EFFECT) == id) give(ammo);
+            }
+        }
     }
+    static constexpr ItemID LONGBOW = 143, SLING = 150, FIRST_AMMUNITION = 158, LAST_AMMUNITION = 170;
 
-    bool castOnce(SpellProfile& profile) {
-        int const power = 50;  // enough for every spell's threshold (two curses lifted)
+    // What the cast is aimed at, placed before the game is fingerprinted: the
+    // tile of a creature the spell accepts (far along the row, or next door for
+    // a spell that reaches only there), or an item in the hero's pack. Tile
+    // spells are aimed by the cast itself.
+    struct Aim {
+        Position2D<short> tile{10, 10};
+        std::shared_ptr<Item> item;
+    };
+    std::optional<Aim> arrange(SpellProfile& profile) {
         switch (profile.getTargetType()) {
         case SpellTargetType::SELF:
         case SpellTargetType::FRIENDLY:
-            return cast(profile.getSpellID(), power, {10, 10});
+            return Aim{};
         case SpellTargetType::ENEMY: {
             auto* spell = dynamic_cast<CreatureTargetSpell*>(&profile);
-            if (!spell) return cast(profile.getSpellID(), power, {13, 10});
-            for (int type = 0; type < CreatureType::COUNT; ++type) {
-                auto const foe = trySpawn(16, 10, CreatureType::Enum(type));
-                if (!foe) continue;
-                if (spell->isValidTarget(*hero, *foe)) return cast(profile.getSpellID(), power, {16, 10});
-                level().removeMonster(*foe);
+            if (!spell) return Aim{{13, 10}, nullptr};
+            for (Position2D<short> const at : {Position2D<short>{16, 10}, Position2D<short>{11, 10}}) {
+                for (int type = 0; type < CreatureType::COUNT; ++type) {
+                    auto const foe = trySpawn(at.x, at.y, CreatureType::Enum(type));
+                    if (!foe) continue;
+                    if (spell->isValidTarget(*hero, *foe)) return Aim{at, nullptr};
+                    level().removeMonster(*foe);
+                }
             }
-            return cast(profile.getSpellID(), power, {16, 10});
-        }
-        case SpellTargetType::ANY: {
-            auto* spell = dynamic_cast<TileTargetSpell*>(&profile);
-            for (Position2D<short> const& p : tiles) {
-                if (spell && !spell->isValidTile(*hero, p)) continue;
-                if (cast(profile.getSpellID(), power, p)) return true;
-            }
-            return cast(profile.getSpellID(), power, tiles[0]);
+            return Aim{{16, 10}, nullptr};
         }
         case SpellTargetType::ITEM: {
             auto* spell = dynamic_cast<ItemTargetSpell*>(&profile);
@@ -111,20 +133,44 @@ protected:
                     if (!spell->filter(*item)) continue;
                 }
                 hero->pickUpItem(item, false);
-                return cast(profile.getSpellID(), power, {10, 10}, hero->findItemById(id) ? hero->findItemById(id) : item);
+                return Aim{{10, 10}, hero->findItemById(id) ? hero->findItemById(id) : item};
+            }
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+
+    // The cast at what `arrange` placed; a tile spell tries the scene's tiles it
+    // accepts until one takes it.
+    bool castOnce(SpellProfile& profile, std::optional<Aim> const& aim) {
+        int const power = 50;  // enough for every spell's threshold (two curses lifted)
+        if (profile.getTargetType() == SpellTargetType::ANY) {
+            auto* spell = dynamic_cast<TileTargetSpell*>(&profile);
+            for (Position2D<short> const& p : tiles) {
+                if (spell && !spell->isValidTile(*hero, p)) continue;
+                if (cast(profile.getSpellID(), power, p)) return true;
             }
             return false;
         }
-        default:
-            return false;
-        }
+        return aim && cast(profile.getSpellID(), power, aim->tile, aim->item);
     }
 };
 
+// Casts that answer no by their own rule and still change the game: a stance
+// or a switched skill never counts as a cast, so it costs nothing.
+bool answersNoByRule(SpellID::Enum id) {
+    return (id >= SpellID::COMBAT_STYLE_OFFENSIVE && id <= SpellID::COMBAT_STYLE_CRUSHING_BLOW) ||
+           id == SpellID::STEALTH || id == SpellID::AUTO_DISARM_TRAPS;
+}
+
 // Spells whose hero cast changes nothing by their own rule: examining a tile
-// only opens a screen (which needs a window this sweep does not have), and the
+// and opening the map only open a screen (which needs a window this sweep does not have), and the
 // chicken curse changes heroes only, while a hero can aim it only at monsters.
-bool changesNothingHere(SpellID::Enum id) { return id == SpellID::EXAMINE_TILE || id == SpellID::CURSE_CHICKEN; }
+bool changesNothingHere(SpellID::Enum id) {
+    return id == SpellID::EXAMINE_TILE || id == SpellID::CURSE_CHICKEN || id == SpellID::OPEN_MAP;
+}
 
 // Spells this one shared scene cannot set up for: they open a dialog or a
 // screen (the item choice of the magic weapon, spell shaping, the star map),
@@ -153,6 +199,25 @@ bool needsASceneOfItsOwn(SpellID::Enum id) {
         {S::STAR_SIGHT, "StarSchool.JewelryAndStarSight"},
         {S::STRONG_POISON, "Consumables.EachEffectChangesWhatItShould"},
         {S::WEAK_POISON, "Consumables.EachEffectChangesWhatItShould"},
+        // A trap, a boulder, a wall to end on, lava or a lock to aim at.
+        {S::REMOVE_TRAP, "ArcaneSchool.EachSpellChangesWhatItShould"},
+        {S::BREAK_BOULDER, "EarthSchool.EverySpellChangesWhatItShould"},
+        {S::PORTAL, "EarthSchool.EverySpellChangesWhatItShould"},
+        {S::CREATE_GOLEM, "EarthSchool.EverySpellChangesWhatItShould"},
+        {S::UNEARTH_TREASURE, "EarthSchool.EverySpellChangesWhatItShould"},
+        {S::LAVA_TO_ROCK, "FireSchool.EachSpellChangesWhatItShould"},
+        {S::OPEN_LOCK, "WitchcraftSchool.EverySpellChangesWhatItShould"},
+        // A golem, a summoned skeleton, a sleeper, a foe that is not brave, a
+        // gem to trade for a life, a kind to wipe out.
+        {S::DESTROY_GOLEM, "EarthSchool.EverySpellChangesWhatItShould"},
+        {S::ACCOLATE_DEATH_KNIGHT, "BlackSchool.EverySpellChangesWhatItShould"},
+        {S::NIGHTMARE, "IllusionSchool.EverySpellChangesWhatItShould"},
+        {S::FEAR, "BlackSchool.EverySpellChangesWhatItShould"},
+        {S::CHEAT_DEATH, "BlackSchool.EverySpellChangesWhatItShould"},
+        {S::GENOCIDE, "BlackSchool.EverySpellChangesWhatItShould"},
+        // A monster's curse and drain want a hero as their target.
+        {S::CURSE, "MonsterAbilities.EachAbilityChangesWhatItShould"},
+        {S::DRAIN_MANA, "MonsterAbilities.EachAbilityChangesWhatItShould"},
         {S::DIPLOMACY, "CraftingInPlay (the skill opens its dialog)"},
         {S::ENCHANT_WEAPON, "CraftingInPlay (the skill opens its dialog)"},
         {S::MIX_POTIONS, "CraftingInPlay (the skill opens its dialog)"},
@@ -175,8 +240,12 @@ TEST_F(SpellSweep, EveryDefinedSpellCastByAHeroChangesTheGameOrItsLog) {
         startGame(SEED + uint64_t(i));
         dressScene();
         dressSceneFor(id);
+        auto const aim = arrange(*profile);
         std::string const before = fingerprint();
-        castOnce(*profile);
+        bool const took = castOnce(*profile, aim);
+        if (!answersNoByRule(id)) {
+            EXPECT_TRUE(took) << "the cast was refused";
+        }
         EXPECT_TRUE(fingerprint() != before) << "nothing changed";
         ++swept;
         TearDown();
@@ -238,6 +307,20 @@ TEST_F(SpellSweep, ASeededGameThatCastsTheseSchoolsSavesTheSameBytesTwice) {
         cast(SpellID::PESTILENCE, 20);
         cast(SpellID::FREEZE_WATER, 20, {11, 10});
         cast(SpellID::REMOVE_CURSES, 60);
+        // The schools' bolts, blasts and buffs, a shot, a theft, a song, a drink and a stance.
+        for (auto id : {SpellID::FIRE_BOLT, SpellID::SPARK, SpellID::ACID, SpellID::COSMIC_BLAST, SpellID::STARFIRE,
+                        SpellID::CHAOS, SpellID::EXORCISM})
+            cast(id, 30, {13, 10});
+        cast(SpellID::METEOR, 30, {14, 12});
+        for (auto id : {SpellID::POISON_PROTECTION, SpellID::VITALITY, SpellID::RESTORATION, SpellID::TRUE_HEALING,
+                        SpellID::PROTECTIVE_CHARM, SpellID::CHRONO_SHIELD, SpellID::TELEPORT_SHIELD,
+                        SpellID::EARTHEN_STRENGTH, SpellID::WITCH_SIGHT, SpellID::INVISIBILITY, SpellID::INTOXICATE,
+                        SpellID::WAR_DRUMS, SpellID::COMBAT_STYLE_OFFENSIVE, SpellID::TIME_STOP})
+            cast(id, 30);
+        cast(SpellID::ILLUSION, 30, {11, 11});
+        dressSceneFor(SpellID::ARROW_SHOCK);
+        cast(SpellID::ARROW_SHOCK, 0, {13, 10});
+        if (trySpawn(11, 10, CreatureType::HUMANOID)) cast(SpellID::PICK_POCKETS, 0, {11, 10});
         return bodyOf(game());
     };
     std::string const first = play();

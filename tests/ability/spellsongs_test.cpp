@@ -1,6 +1,9 @@
 // The spellsongs in a seeded game as the menus start it: each song sung by a
 // hero with the trait starts for the whole game and ends the turn, sung again
 // stops at no cost, and the song that plays is saved and loaded with the game.
+#include <algorithm>
+#include <array>
+#include <map>
 #include <string>
 
 #include "ability_game.h"
@@ -24,6 +27,24 @@ public:
 
 TEST_F(Spellsongs, EachSongStartsForEveryoneAndStopsWhenSungAgain) {
     hero->addTrait(TraitID::SPELLSONGS);
+    // What a playing song adds to the attributes of the heroes; every other
+    // attribute stays as it was.
+    using A = AttributeID;
+    std::map<SpellID::Enum, std::map<A::Enum, int>> const adds{
+        {SpellID::THE_ENDLESS_MARCH, {{A::MAX_ENERGY, 15}}},
+        // Attack counts twice in both hit chances.
+        {SpellID::WAR_DRUMS,
+         {{A::ATTACK, 10}, {A::MELEE_DAMAGE_BONUS, 4}, {A::RANGED_DAMAGE_BONUS, 4}, {A::MELEE_HIT_CHANCE, 20},
+          {A::RANGED_HIT_CHANCE, 20}}},
+        {SpellID::SERENADE_OF_HOPE, {{A::LIGHT_LEVEL, 3}}},
+        {SpellID::RALLYING_FANFARE, {{A::ARMOUR, 4}, {A::ARMOUR_REGENERATION, 5}}},
+        {SpellID::SECRET_RHYMES, {{A::FIND_SECRETS, 35}}},
+        {SpellID::FLAME_DANCE, {{A::FIRE_RESISTANCE, 25}}},
+    };
+    // A dagger in hand: empty hands would halve the melee bonuses.
+    hero->getInventory().equip(createItem(46, 1), false);
+    std::array<int, A::COUNT> quiet{};
+    for (uint8_t a = 0; a < A::COUNT; ++a) quiet[a] = hero->getAttribute(A::Enum(a));
     int songs = 0;
     for (uint16_t id = 0; id < SpellID::COUNT; ++id) {
         auto const* profile = SpellProfile::getSpellProfile(SpellID::Enum(id));
@@ -34,6 +55,12 @@ TEST_F(Spellsongs, EachSongStartsForEveryoneAndStopsWhenSungAgain) {
         shown.clear();
         sing(SpellID::Enum(id));
         EXPECT_EQ(playing(), SpellID::Enum(id));
+        for (uint8_t a = 0; a < A::COUNT; ++a) {
+            auto const song = adds.find(SpellID::Enum(id));
+            int added = 0;
+            if (song != adds.end() && song->second.count(A::Enum(a))) added = song->second.at(A::Enum(a));
+            EXPECT_EQ(hero->getAttribute(A::Enum(a)) - quiet[a], added) << attributeIDNames[a];
+        }
         EXPECT_EQ(hero->getEnergy(), 0) << "a song takes the turn";
         EXPECT_FALSE(shown.sounds.empty());
         EXPECT_FALSE(shown.particles.empty()) << "sparkles at the singer";
@@ -52,6 +79,8 @@ TEST_F(Spellsongs, ANewSongReplacesTheOldAndThePlayingSongIsSavedAndLoaded) {
     EXPECT_EQ(playing(), SpellID::SECRET_RHYMES);
     EXPECT_EQ(hero->getAttribute(AttributeID::ATTACK), drummed - 10) << "the drums' bonus ends at once";
 
+    // An effect on the singer travels with the game: its turns, its kind and its modifiers.
+    hero->addSpellEffect(SpellID::WEAKNESS, 30, true, {{AttributeID::STRENGTH, -20}, {AttributeID::ATTACK, 7}});
     SaveGame& game = *SaveGame::getCurrent();
     vorrak::serialization::FileOutputStream out("unused");
     out.discard();
@@ -60,6 +89,14 @@ TEST_F(Spellsongs, ANewSongReplacesTheOldAndThePlayingSongIsSavedAndLoaded) {
     auto const loaded = SaveGame::fromStream(game.getSaveFolder(), *in);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->getActiveSpellsong(), SpellID::SECRET_RHYMES);
+    ASSERT_FALSE(loaded->getPlayableCharacters().empty());
+    auto const& singer = *loaded->getPlayableCharacters().front();
+    auto const effect = std::find(singer.getSpellEffects().begin(), singer.getSpellEffects().end(), SpellID::WEAKNESS);
+    ASSERT_NE(effect, singer.getSpellEffects().end());
+    EXPECT_EQ(effect->getDuration(), hero->getSpellEffectDuration(SpellID::WEAKNESS));
+    EXPECT_TRUE(effect->isCumulative());
+    EXPECT_EQ(effect->getAttributeModifier(AttributeID::STRENGTH), -20);
+    EXPECT_EQ(effect->getAttributeModifier(AttributeID::ATTACK), 7);
 }
 
 }  // namespace
