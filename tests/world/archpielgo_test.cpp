@@ -100,3 +100,42 @@ TEST(Archpielgo, WithoutWaterMonstersNothingLurks) {
     EXPECT_TRUE(placed.monsters.empty());
 }
 
+
+// The islands' chances measured over seeded levels: depth 30 (side 39), 60
+// seeds (s * 7901 + 30), for 1,800 sunken treasures and 7,600 monsters, so
+// each band must lie within bounds that a neighbour of half or twice its width
+// (or 10 points off a wide one) misses.
+TEST(Archpielgo, RulesMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    using P = Position2D<short>;
+    loadGenerationTables();
+    auto const water = [](Level& l, P const& p) { return l.getTile(p).background == 97; };
+    LevelCount const sunkenChests = [=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return water(l, c.position) && !c.kind; }); };
+    LevelCount const greenChests = [=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return water(l, c.position) && c.kind == 88; }); };
+    LevelCount const sunkenBones = [=](Level& l, RecordingPopulator& p) {
+        return long(std::count_if(p.bones.begin(), p.bones.end(), [&](auto const& b) { return water(l, b) && l.getTile(b).state == 0; }));
+    };
+    LevelCount const sunkenCoins = [=](Level& l, RecordingPopulator& p) { return placedWhere(p, [&](auto const& i) { return i.item == 0 && water(l, i.position); }); };
+    LevelCount const sunken = [=](Level& l, RecordingPopulator& p) {
+        return sunkenChests(l, p) + greenChests(l, p) + sunkenBones(l, p) + sunkenCoins(l, p);
+    };
+    // Every monster the level holds: spawned, or hidden as a water lurker.
+    LevelCount const lurkers = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 167); };
+    LevelCount const onLand = [=](Level& l, RecordingPopulator& p) {
+        return long(std::count_if(p.spawned.begin(), p.spawned.end(), [&](auto const& s) { return !water(l, s.first); }));
+    };
+    LevelCount const inWater = [=](Level& l, RecordingPopulator& p) { return long(p.spawned.size()) - onLand(l, p) + lurkers(l, p); };
+    LevelCount const monsters = [=](Level& l, RecordingPopulator& p) { return onLand(l, p) + inWater(l, p); };
+    std::vector<MeasuredRule> const rules{
+        {"sunken: a chest 1-15", 30, 60, shareOf(sunkenChests, sunken), 0.12, 0.18},
+        {"sunken: a green chest 16-20", 30, 60, shareOf(greenChests, sunken), 0.033, 0.07},
+        {"sunken: bones 21-60", 30, 60, shareOf(sunkenBones, sunken), 0.36, 0.44},
+        {"sunken: coins 61-100", 30, 60, shareOf(sunkenCoins, sunken), 0.36, 0.44},
+        {"depth sunken treasures", 30, 60, breaches([=](Level& l, RecordingPopulator& p) { return sunken(l, p) == 30; }), 0, 0},
+        {"a monster on land at 15 or less", 30, 60, shareOf(onLand, monsters), 0.125, 0.175},
+        {"a water monster lurks at 90 or less", 30, 60, shareOf(lurkers, inWater), 0.87, 0.93},
+        {"side^2 / 12 monsters", 30, 60,
+         breaches([=](Level& l, RecordingPopulator& p) { return monsters(l, p) == long(l.getSize()) * l.getSize() / 12; }), 0, 0},
+    };
+    checkMeasuredRules(kind, 7901, rules);
+}

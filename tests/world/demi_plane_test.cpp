@@ -76,3 +76,42 @@ TEST(DemiPlane, RandomMonstersComeFromTheStandardTable) {
 }
 
 }  // namespace
+
+// The random monster list the rules below check against.
+constexpr uint8_t demons = 6;
+
+// The plane's chances measured over seeded levels: depth 20, 400 seeds
+// (s * 7901 + 20); each chance is one roll a level, so a 50 % chance must lie
+// within 44-56 %, a 15-25 % one within about 5 points, and their neighbours
+// 10 points away fall outside.
+TEST(DemiPlane, RulesMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    loadGenerationTables();
+    auto const chestOf = [](uint8_t kind) {
+        return breaches([=](Level&, RecordingPopulator& p) { return chestsWhere(p, [=](auto const& c) { return c.kind == kind && c.allowMimic; }) == 0; });
+    };
+    auto const hazard = [](std::vector<uint8_t> kinds) {
+        return breaches([=](Level& l, RecordingPopulator&) {
+            long n = 0;
+            for (uint8_t k : kinds) n += foregroundCells(l, k);
+            return n == 0;
+        });
+    };
+    std::vector<MeasuredRule> const rules{
+        {"a chest of kind 84 at 50 or less", 20, 400, chestOf(84), 0.44, 0.56},
+        {"a chest of kind 85 at 25 or less", 20, 400, chestOf(85), 0.20, 0.30},
+        {"a chest of kind 86 at 20 or less", 20, 400, chestOf(86), 0.155, 0.245},
+        {"a chest of kind 87 at 15 or less", 20, 400, chestOf(87), 0.11, 0.19},
+        {"flames at 49 or less", 20, 400, hazard({73, 74, 75}), 0.42, 0.56},
+        {"ice blocks at 49 or less", 20, 400, hazard({59}), 0.42, 0.56},
+        {"holes at 49 or less", 20, 400, hazard({101}), 0.42, 0.56},
+        {"ten demons at 32 or less", 20, 400,
+         breaches([](Level&, RecordingPopulator& p) { return p.randomSpawns.size() == 10; }), 0.62, 0.74},
+        {"only demons", 20, 400,
+         breaches([](Level&, RecordingPopulator& p) {
+             return std::all_of(p.randomSpawns.begin(), p.randomSpawns.end(), [](auto const& s) { return s.list == demons && s.id && inMonsterList(*s.id, demons); });
+         }),
+         0, 0},
+    };
+    checkMeasuredRules(demiPlane, 7901, rules);
+}

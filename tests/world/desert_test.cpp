@@ -139,3 +139,35 @@ TEST(Desert, PalmsGiveUpOnAFullDesert) {
         for (Tile const& t : column) EXPECT_EQ(t.foreground, 9);
     }
 }
+
+// The desert's chances and counts measured over seeded levels: depth 20
+// (side 35), 60 seeds (s * 7901 + 20), 1,200 bones and 7,300 cacti, so the
+// lurkers' 24 % lies within 20-28 % and 19 % or 30 % fall outside; the counts
+// are exact, at depths 20 and 60.
+TEST(Desert, RulesMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    loadGenerationTables();
+    auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
+    LevelCount const cacti = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 9) + foregroundCells(l, 10); };
+    auto const cactusCount = [=](Level& l, RecordingPopulator& p) { return cacti(l, p) == sq(l) / 10; };
+    auto const groves = [](Level& l, RecordingPopulator&) {
+        return foregroundCells(l, 12) == l.getSize() / 3 && foregroundCells(l, 14) == l.getSize() / 3;
+    };
+    auto const beasts = [=](Level& l, RecordingPopulator& p) { return long(p.monsterKinds.size()) == sq(l) / 12; };
+    auto const bones = [](Level& l, RecordingPopulator& p) { return long(p.bones.size()) == l.getDepth(); };
+    std::vector<MeasuredRule> const rules{
+        {"a bone hides a lurker at 24 or less", 20, 60,
+         shareOf([](Level& l, RecordingPopulator& p) { return lurkingBones(l, p); }, [](Level&, RecordingPopulator& p) { return long(p.bones.size()); }),
+         0.20, 0.28},
+        {"depth bones", 20, 60, breaches(bones), 0, 0},
+        {"depth bones", 60, 4, breaches(bones), 0, 0},
+        {"side^2 / 10 cacti", 20, 60, breaches(cactusCount), 0, 0},
+        {"side^2 / 10 cacti", 60, 4, breaches(cactusCount), 0, 0},
+        {"a coin flip between the two cacti", 20, 60, shareOf([](Level& l, RecordingPopulator&) { return foregroundCells(l, 9); }, cacti), 0.47, 0.53},
+        {"side / 3 groves", 20, 60, breaches(groves), 0, 0},
+        {"side / 3 groves", 60, 4, breaches(groves), 0, 0},
+        {"side^2 / 12 beasts", 20, 60, breaches(beasts), 0, 0},
+        {"side^2 / 12 beasts", 60, 4, breaches(beasts), 0, 0},
+    };
+    checkMeasuredRules(kind, 7901, rules);
+}

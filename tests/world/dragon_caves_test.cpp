@@ -102,3 +102,82 @@ TEST(DragonCaves, AVaultNeedsUntouchedRock) {
     EXPECT_TRUE(vorrak::DragonCaves::placeDragonVault(level, {10, 5}, placed));
 }
 
+
+// The random monster list the rules below check against.
+constexpr uint8_t dragonList = 2;
+
+// The caves' chances, counts and tables measured over seeded levels: depth 20
+// (side 30), 150 seeds (s * 7901 + 20), for about 3,000 dead ends and 1,200
+// hoard cells, so each band must lie within bounds that a neighbour of half or
+// twice its width misses; the counts are exact, at depths 20 and 40.
+TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    loadGenerationTables();
+    auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
+    auto const inVault = [](Level& l, P const& p) { return l.getTile(p).background == 23; };
+    auto const deadEndItems = [=](ItemID id) -> LevelCount {
+        return [=](Level& l, RecordingPopulator& p) { return placedWhere(p, [&](auto const& i) { return i.item == id && !inVault(l, i.position); }); };
+    };
+    LevelCount const deadEndChests = [=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return !inVault(l, c.position); }); };
+    LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
+        return deadEndChests(l, p) + placedWhere(p, [&](auto const& i) { return !inVault(l, i.position); });
+    };
+    // Four hoard cells beside the chest of every vault (9 marble cells).
+    LevelCount const hoardCells = [](Level& l, RecordingPopulator&) {
+        long n = 0;
+        for (auto const& column : l.getTiles())
+            for (Tile const& t : column) n += t.background == 23;
+        return n / 9 * 4;
+    };
+    auto const hoardItems = [=](ItemID id) -> LevelCount {
+        return [=](Level& l, RecordingPopulator& p) { return placedWhere(p, [&](auto const& i) { return i.item == id && inVault(l, i.position); }); };
+    };
+    LevelCount const gems = [](Level&, RecordingPopulator& p) { return long(std::count(p.itemTypesAsked.begin(), p.itemTypesAsked.end(), ItemType::GEM)); };
+    LevelCount const hoardTable = [=](Level& l, RecordingPopulator& p) {
+        return placedWhere(p, [&](auto const& i) { return inVault(l, i.position); }) - hoardItems(0)(l, p) - hoardItems(296)(l, p) - gems(l, p);
+    };
+    // The dragon of a vault stands on its chest of kind 88.
+    auto const vaultDragon = [](RecordingPopulator const& p, P const& cell) {
+        return std::any_of(p.chests.begin(), p.chests.end(), [&](auto const& c) { return c.kind == 88 && c.position == cell; });
+    };
+    auto const dragons = [=](bool inVaults, auto test) -> LevelCount {
+        return [=](Level&, RecordingPopulator& p) {
+            return static_cast<long>(std::count_if(p.spawned.begin(), p.spawned.end(), [&](auto const& s) {
+                return vaultDragon(p, s.first) == inVaults && test(s.second);
+            }));
+        };
+    };
+    auto const any = [](auto) { return true; };
+    auto const wanderers = [=](Level& l, RecordingPopulator& p) { return dragons(false, any)(l, p) == sq(l) / 12; };
+    auto const treasures = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 54) == l.getDepth() / 8; };
+    std::vector<MeasuredRule> const rules{
+        {"dead end: coins 1-33", 20, 150, shareOf(deadEndItems(0), deadEnds), 0.29, 0.37},
+        {"dead end: chest 34-50", 20, 150, shareOf(deadEndChests, deadEnds), 0.14, 0.20},
+        {"dead end: crystal 51-75", 20, 150, shareOf(deadEndItems(30), deadEnds), 0.22, 0.28},
+        {"dead end: silver key 76-88", 20, 150, shareOf(deadEndItems(306), deadEnds), 0.105, 0.155},
+        {"dead end: gold key 89-91", 20, 150, shareOf(deadEndItems(305), deadEnds), 0.018, 0.042},
+        {"dead end: herb 92-95", 20, 150, shareOf(deadEndItems(316), deadEnds), 0.028, 0.055},
+        {"dead end: scroll 96-100", 20, 150, shareOf(deadEndItems(295), deadEnds), 0.035, 0.067},
+        {"hoard: coins 1-49", 20, 150, shareOf(hoardItems(0), hoardCells), 0.44, 0.54},
+        {"hoard: an item of the hoard table 50-56", 20, 150, shareOf(hoardTable, hoardCells), 0.045, 0.10},
+        {"hoard: an uncommon gem 57-69", 20, 150, shareOf(gems, hoardCells), 0.095, 0.165},
+        {"hoard: potion 70-79", 20, 150, shareOf(hoardItems(296), hoardCells), 0.07, 0.13},
+        {"hoard: chest 80-100, never a mimic", 20, 150,
+         shareOf([=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return inVault(l, c.position) && !c.kind && !c.allowMimic; }); }, hoardCells),
+         0.17, 0.25},
+        {"a vault's dragon is of level 14 or more", 20, 150,
+         shareOf(dragons(true, [](auto id) { return monsterLevel(id) < 14; }), dragons(true, any)), 0, 0},
+        {"a vault's dragon comes from the dragon list", 20, 150,
+         shareOf(dragons(true, [](auto id) { return inMonsterList(id, dragonList); }), dragons(true, any)), 1, 1},
+        {"wandering dragons up to the depth", 20, 150, shareOf(dragons(false, [](auto id) { return monsterLevel(id) > 20; }), dragons(false, any)), 0, 0},
+        {"wandering dragons of the dragon list", 20, 150,
+         shareOf(dragons(false, [](auto id) { return inMonsterList(id, dragonList); }), dragons(false, any)), 1, 1},
+        {"side^2 / 12 wandering dragons", 20, 150, breaches(wanderers), 0, 0},
+        {"side^2 / 12 wandering dragons", 40, 6, breaches(wanderers), 0, 0},
+        {"depth / 8 hidden treasures", 20, 150, breaches(treasures), 0, 0},
+        {"depth / 8 hidden treasures", 40, 6, breaches(treasures), 0, 0},
+        {"side 30 up to depth 21", 20, 150, breaches([](Level& l, RecordingPopulator&) { return l.getSize() == 30; }), 0, 0},
+        {"side depth + 9 beyond", 40, 6, breaches([](Level& l, RecordingPopulator&) { return l.getSize() == 49; }), 0, 0},
+    };
+    checkMeasuredRules(kind, 7901, rules);
+}

@@ -67,3 +67,45 @@ TEST(ForgottenSwamp, RandomMonstersComeFromTheSwampTable) {
 }
 
 }  // namespace
+
+// The swamp's chances and counts measured over seeded levels: depth 20 (side
+// 29), 40 seeds (s * 7901 + 20), about 10,000 open path cells and 840 pits, so
+// the pools' 40 % lies within 37-43 % and 35 % or 45 % fall outside; the
+// counts are exact, at depths 20 and 60.
+TEST(ForgottenSwamp, RulesMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    loadGenerationTables();
+    auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
+    // The cells that were open path when the pools were laid: path ground or
+    // pool, nothing on them but poison.
+    LevelCount const open = [](Level& l, RecordingPopulator&) {
+        long n = 0;
+        for (auto const& column : l.getTiles())
+            for (Tile const& t : column) n += (t.background == 48 || t.background == 49) && (t.foreground == 0 || t.foreground == 62);
+        return n;
+    };
+    LevelCount const pools = [](Level& l, RecordingPopulator&) {
+        long n = 0;
+        for (auto const& column : l.getTiles())
+            for (Tile const& t : column) n += t.background == 49 && (t.foreground == 0 || t.foreground == 62);
+        return n;
+    };
+    LevelCount const holes = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 101); };
+    LevelCount const pits = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 101) + foregroundCells(l, 115); };
+    auto const mushrooms = [=](Level& l, RecordingPopulator& p) { return itemsPlaced(p, 317) == sq(l) / 40; };
+    auto const pitCount = [=](Level& l, RecordingPopulator& p) { return pits(l, p) == sq(l) / 40; };
+    auto const monsters = [=](Level& l, RecordingPopulator& p) { return long(p.monsterKinds.size()) == sq(l) / 10; };
+    std::vector<MeasuredRule> const rules{
+        {"a path cell becomes a pool at 40 or less", 20, 40, shareOf(pools, open), 0.37, 0.43},
+        {"a path cell gets poison at 25 or less", 20, 40,
+         shareOf([](Level& l, RecordingPopulator&) { return foregroundCells(l, 62); }, open), 0.22, 0.28},
+        {"a third of the pits are holes", 20, 40, shareOf(holes, pits), 0.27, 0.40},
+        {"side^2 / 40 mushrooms", 20, 40, breaches(mushrooms), 0, 0},
+        {"side^2 / 40 mushrooms", 60, 4, breaches(mushrooms), 0, 0},
+        {"side^2 / 40 pits", 20, 40, breaches(pitCount), 0, 0},
+        {"side^2 / 40 pits", 60, 4, breaches(pitCount), 0, 0},
+        {"side^2 / 10 monsters", 20, 40, breaches(monsters), 0, 0},
+        {"side^2 / 10 monsters", 60, 4, breaches(monsters), 0, 0},
+    };
+    checkMeasuredRules(swamp, 7901, rules);
+}

@@ -79,3 +79,66 @@ TEST(FortressOfStyx, RandomMonstersComeFromTheStandardTable) {
 }
 
 }  // namespace
+
+// The random monster list the rules below check against.
+constexpr uint8_t demons = 6;
+
+// The fortress's chances, counts and tables measured over seeded levels: depth
+// 20 (side 35), 120 seeds (s * 7901 + 20), for about 2,500 dead ends beyond
+// the keys and 2,400 bones, so each band must lie within bounds that a
+// neighbour of half or twice its width misses; the counts are exact, at
+// depths 20 and 50.
+TEST(FortressOfStyx, RulesMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    loadGenerationTables();
+    auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
+    auto const items = [](ItemID id) -> LevelCount { return [=](Level&, RecordingPopulator& p) { return itemsPlaced(p, id); }; };
+    LevelCount const chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
+    LevelCount const boulders = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 53); };
+    // Less the side / 10 crystals of the open floor.
+    LevelCount const crystals = [](Level& l, RecordingPopulator& p) { return itemsPlaced(p, 30) - l.getSize() / 10; };
+    // The dead ends past the three gold keys.
+    LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
+        return items(282)(l, p) + items(283)(l, p) + items(284)(l, p) + chests(l, p) + boulders(l, p) + crystals(l, p) +
+               items(295)(l, p);
+    };
+    auto const keys = [](Level& l, RecordingPopulator& p) {
+        int const c = l.getSize() / 2;
+        return itemsPlaced(p, 305) == 3 && placedWhere(p, [&](auto const& i) { return i.item == 305 && i.position.x >= c; }) == 0;
+    };
+    auto const pits = [](Level& l, RecordingPopulator&) {
+        long pits = 0;
+        for (uint8_t k : {101, 102, 106, 109}) pits += foregroundCells(l, k);
+        long const freeBefore = long(vorrak::LevelGenerator::getFreePositions(l).size()) - l.getSize() / 10 + pits;
+        return pits == freeBefore / 20 + 1;
+    };
+    auto const counts = [=](Level& l, RecordingPopulator& p) {
+        return long(p.bones.size()) == l.getDepth() && long(p.randomSpawns.size()) == sq(l) / 12 &&
+               singleSpawnsWhere(p, [](auto id) { return id == 69; }) == 1 && foregroundCells(l, 51) == 1 && foregroundCells(l, 52) == 1;
+    };
+    LevelCount const spawns = [](Level&, RecordingPopulator& p) { return long(p.randomSpawns.size()); };
+    std::vector<MeasuredRule> const rules{
+        {"three gold keys in the western dead ends first", 20, 120, breaches(keys), 0, 0},
+        {"dead end: item 282 0-19", 20, 120, shareOf(items(282), deadEnds), 0.17, 0.23},
+        {"dead end: item 283 20-39", 20, 120, shareOf(items(283), deadEnds), 0.17, 0.23},
+        {"dead end: item 284 40-49", 20, 120, shareOf(items(284), deadEnds), 0.08, 0.12},
+        {"dead end: chest 50-84", 20, 120, shareOf(chests, deadEnds), 0.31, 0.39},
+        {"dead end: boulder 85-89", 20, 120, shareOf(boulders, deadEnds), 0.035, 0.067},
+        {"dead end: crystal 90-94", 20, 120, shareOf(crystals, deadEnds), 0.035, 0.067},
+        {"dead end: scroll 95-99", 20, 120, shareOf(items(295), deadEnds), 0.035, 0.067},
+        {"a bone hides a lurker above 74", 20, 120,
+         shareOf([](Level& l, RecordingPopulator& p) { return lurkingBones(l, p); }, [](Level&, RecordingPopulator& p) { return long(p.bones.size()); }),
+         0.22, 0.30},
+        {"free / 20 + 1 pits", 20, 120, breaches(pits), 0, 0},
+        {"free / 20 + 1 pits", 50, 6, breaches(pits), 0, 0},
+        {"bones, altars, the hellknight and side^2 / 12 monsters", 20, 120, breaches(counts), 0, 0},
+        {"bones, altars, the hellknight and side^2 / 12 monsters", 50, 6, breaches(counts), 0, 0},
+        {"monsters of the demon list", 20, 120,
+         shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return inMonsterList(id, demons); }); }, spawns), 1, 1},
+        {"monsters up to the depth", 20, 120,
+         shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return monsterLevel(id) > 20; }); }, spawns), 0, 0},
+        {"monsters above half the depth", 20, 120,
+         shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return monsterLevel(id) > 10; }); }, spawns), 0.1, 1},
+    };
+    checkMeasuredRules(fortress, 7901, rules);
+}

@@ -8,6 +8,7 @@
 #include "engine/random.h"
 #include "items/item_creation.h"
 #include "items/item_kinds.h"
+#include "world/level_generator.h"
 #include "world/tile_kind.h"
 
 namespace vorrak::testing {
@@ -61,7 +62,7 @@ void RecordingPopulator::placeBones(Level& level, Position2D<short> const& p, ui
     tile.state = lurker;
 }
 
-void RecordingPopulator::spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t) {
+void RecordingPopulator::spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) {
     monstersAsked += count;
     std::vector<Position2D<short>> candidates;
     short const size = level.getSize();
@@ -82,9 +83,22 @@ void RecordingPopulator::spawnRandomMonsters(Level& level, int count, bool atCre
         }
     }
     globalRandom.shuffle(candidates);
+    constexpr uint8_t waterList = 10;
+    uint8_t const depth = level.getDepth();
     for (int i = 0; i < count && !candidates.empty(); ++i) {
-        monsters.push_back(candidates.back());
+        Position2D<short> const p = candidates.back();
         candidates.pop_back();
+        monsters.push_back(p);
+        std::optional<Creatures::MonsterID::Enum> id;
+        if (level.getTile(p).hasFlag(TileFlag::WATER))
+            id = randomMonsterId(0, depth, waterList);
+        else if (list != 0)
+            id = randomMonsterId(0, depth, list);
+        else if (answerAsAsked)
+            id = LevelGenerator::getGenerator(level.getDungeonKind()).randomMonster(depth);
+        else
+            id = monsterAnswer;
+        randomSpawns.push_back({p, id, list});
     }
 }
 

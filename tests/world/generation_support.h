@@ -85,8 +85,16 @@ public:
     std::vector<MonsterAsk> monsterAsks;
     std::optional<Creatures::MonsterID::Enum> randomMonsterId(uint8_t minLevel, uint8_t maxLevel, uint8_t list) override;
     // Chooses the cells as the level does (free, not lava, spawnable, the
-    // entrance left out, shuffled, taken from the back) and records them.
+    // entrance left out, shuffled, taken from the back) and the kinds as the
+    // level does (water cells from the water list, levels 0 to the depth; a
+    // given list likewise; list 0 the kind's own pick), and records them.
     void spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) override;
+    struct RandomSpawn {
+        Position2D<short> position;
+        std::optional<Creatures::MonsterID::Enum> id;
+        uint8_t list;  // the list the spawn was asked for
+    };
+    std::vector<RandomSpawn> randomSpawns;
     void reserveShrineSite(Level&) override { ++shrineSites; }
     // Records every call; the monster (its cell in `monsters` too) when a kind is given.
     void spawnMonster(Level&, Position2D<short> const& p, std::optional<Creatures::MonsterID::Enum> id) override {

@@ -88,3 +88,65 @@ TEST(GoblinLair, OnAnEvenSideTheFarCornerStaysInside) {
 }
 
 }  // namespace
+
+// The random monster list the rules below check against.
+constexpr uint8_t goblinoids = 11;
+
+// The lair's chances, counts and tables measured over seeded levels: depth 20
+// (side 29), 120 seeds (s * 7901 + 20), about 2,000 dead ends, so a 5 % band
+// lies well inside its bounds and a neighbour of half or twice its width falls
+// outside; the counts are exact, at depths 20 and 60. Boulders come from doors
+// as well, so the dead ends' shares are taken without their band (85-89): the
+// others are out of 95.
+TEST(GoblinLair, RulesMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    loadGenerationTables();
+    auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
+    LevelCount const coins = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 0); };
+    LevelCount const chests = [](Level&, RecordingPopulator& p) { return chestsWhere(p, [](auto const& c) { return !c.kind; }); };
+    LevelCount const herbs = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 316); };
+    LevelCount const webs = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 55); };
+    LevelCount const crystals = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 30); };
+    LevelCount const scrolls = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 295); };
+    LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
+        return coins(l, p) + chests(l, p) + herbs(l, p) + webs(l, p) + crystals(l, p) + scrolls(l, p);
+    };
+    // Pits of the pit table, not the traps.
+    auto const pitsOf = [](std::vector<uint8_t> kinds) -> LevelCount {
+        return [=](Level& l, RecordingPopulator& p) {
+            long n = 0;
+            for (uint8_t k : kinds) n += foregroundCells(l, k);
+            for (auto const& t : p.traps) n -= std::count(kinds.begin(), kinds.end(), l.getTile(t).foreground);
+            return n;
+        };
+    };
+    auto const drips = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 58) == l.getSize() / 10; };
+    // Besides the king and his two champions.
+    auto const goblins = [=](Level& l, RecordingPopulator& p) { return long(p.monsterKinds.size()) - 3 == sq(l) / 12; };
+    LevelCount const drawn = [](Level&, RecordingPopulator& p) { return long(p.monsterKinds.size()) - 3; };
+    auto const drawnWhere = [](auto test) -> LevelCount {
+        return [=](Level&, RecordingPopulator& p) {
+            long n = 0;
+            for (size_t i = 3; i < p.monsterKinds.size(); ++i) n += test(p.monsterKinds[i]);
+            return n;
+        };
+    };
+    std::vector<MeasuredRule> const rules{
+        {"dead end: coins 0-49", 20, 120, shareOf(coins, deadEnds), 0.49, 0.57},
+        {"dead end: chest 50-74", 20, 120, shareOf(chests, deadEnds), 0.23, 0.30},
+        {"dead end: herb 75-79", 20, 120, shareOf(herbs, deadEnds), 0.037, 0.07},
+        {"dead end: web 80-84", 20, 120, shareOf(webs, deadEnds), 0.037, 0.07},
+        {"dead end: crystal 90-94", 20, 120, shareOf(crystals, deadEnds), 0.037, 0.07},
+        {"dead end: scroll 95-99", 20, 120, shareOf(scrolls, deadEnds), 0.037, 0.07},
+        {"a third of the pits are holes", 20, 120, shareOf(pitsOf({101}), pitsOf({101, 115})), 0.27, 0.40},
+        {"side / 10 drips", 20, 120, breaches(drips), 0, 0},
+        {"side / 10 drips", 60, 4, breaches(drips), 0, 0},
+        {"side^2 / 12 goblins", 20, 120, breaches(goblins), 0, 0},
+        {"side^2 / 12 goblins", 60, 4, breaches(goblins), 0, 0},
+        {"goblins of the goblinoid list", 20, 120,
+         shareOf(drawnWhere([](auto id) { return inMonsterList(id, goblinoids); }), drawn), 1, 1},
+        {"goblins up to the depth", 20, 120, shareOf(drawnWhere([](auto id) { return monsterLevel(id) > 20; }), drawn), 0, 0},
+        {"goblins above half the depth", 20, 120, shareOf(drawnWhere([](auto id) { return monsterLevel(id) > 10; }), drawn), 0.1, 1},
+    };
+    checkMeasuredRules(goblinLair, 7901, rules);
+}

@@ -114,3 +114,36 @@ TEST(GrandLibrary, TheRunningGamesPopulatorLaysRealThings) {
         EXPECT_GT(books, 0);
     });
 }
+
+// The library's chances, counts and tables measured over seeded levels: depth
+// 20 (side 28), 120 seeds (s * 7901 + 20), for about 2,000 dead ends, so a 5 %
+// band lies within 3.5-6.5 % and a neighbour of half or twice its width falls
+// outside; the counts are exact, at depths 20 and 60 (side 68).
+TEST(GrandLibrary, RulesMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    loadGenerationTables();
+    auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
+    LevelCount const coins = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 0); };
+    LevelCount const chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
+    LevelCount const boulders = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 53); };
+    // Less the side / 10 crystals and side^2 / 32 scrolls of the open floor.
+    LevelCount const crystals = [](Level& l, RecordingPopulator& p) { return itemsPlaced(p, 30) - l.getSize() / 10; };
+    LevelCount const scrolls = [=](Level& l, RecordingPopulator& p) { return itemsPlaced(p, 295) - sq(l) / 32; };
+    LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
+        return coins(l, p) + chests(l, p) + boulders(l, p) + crystals(l, p) + scrolls(l, p);
+    };
+    auto const counts = [=](Level& l, RecordingPopulator& p) {
+        return itemsPlaced(p, 314) == l.getSize() / 10 + 1 && long(p.traps.size()) == (l.getSize() > 31 ? l.getSize() / 32 : 0) &&
+               long(p.randomSpawns.size()) == sq(l) / 12 && foregroundCells(l, 51) == 1 && foregroundCells(l, 52) == 1;
+    };
+    std::vector<MeasuredRule> const rules{
+        {"dead end: coins 1-50", 20, 120, shareOf(coins, deadEnds), 0.46, 0.54},
+        {"dead end: chest 51-85", 20, 120, shareOf(chests, deadEnds), 0.31, 0.39},
+        {"dead end: boulder 86-90", 20, 120, shareOf(boulders, deadEnds), 0.035, 0.065},
+        {"dead end: crystal 91-95", 20, 120, shareOf(crystals, deadEnds), 0.035, 0.065},
+        {"dead end: scroll 96-100", 20, 120, shareOf(scrolls, deadEnds), 0.035, 0.065},
+        {"lore books, rune traps, altars and keepers by side", 20, 120, breaches(counts), 0, 0},
+        {"lore books, rune traps, altars and keepers by side", 60, 4, breaches(counts), 0, 0},
+    };
+    checkMeasuredRules(kind, 7901, rules);
+}

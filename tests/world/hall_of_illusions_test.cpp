@@ -94,3 +94,20 @@ TEST(HallOfIllusions, MonstersComeFromTheHallsList) {
     EXPECT_EQ(seen, allowed);
 }
 
+
+// The hall's counts at two depths, 20 and 60 (sides 29 and 69), 10 seeds each
+// (s * 7901 + depth): exact on every level.
+TEST(HallOfIllusions, CountsMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    loadGenerationTables();
+    auto const counts = [](Level& l, RecordingPopulator& p) {
+        long const side = l.getSize();
+        return itemsPlaced(p, 295) == l.getDepth() / 4 + 1 && itemsPlaced(p, 282) == side &&
+               long(p.randomSpawns.size()) == side * side / 12 && foregroundCells(l, 52) == 1;
+    };
+    std::vector<MeasuredRule> const rules{
+        {"depth / 4 + 1 scrolls, side coins, side^2 / 12 monsters, one pentagram", 20, 10, breaches(counts), 0, 0},
+        {"depth / 4 + 1 scrolls, side coins, side^2 / 12 monsters, one pentagram", 60, 10, breaches(counts), 0, 0},
+    };
+    checkMeasuredRules(kind, 7901, rules);
+}

@@ -83,3 +83,66 @@ TEST(IceCavern, TheRunningGamesPopulatorLaysRealThings) {
         EXPECT_FALSE(level.getItems().empty());
     });
 }
+
+// The cavern's chances, counts and tables measured over seeded levels: depth
+// 10 (side 25), 120 seeds (s * 7919 + 10), about 2,000 dead ends and 1,200
+// bones, so a 5 % band lies within 3.5-6.5 % and a neighbour of half or twice
+// its width falls outside; the counts are exact, at depths 10 and 30.
+TEST(IceCavern, RulesMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    loadGenerationTables();
+    LevelCount const coins = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 0); };
+    LevelCount const chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
+    LevelCount const boulders = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 53); };
+    LevelCount const crystals = [](Level& l, RecordingPopulator& p) { return itemsPlaced(p, 30) - l.getSize() / 10; };
+    LevelCount const scrolls = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 295); };
+    LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
+        return coins(l, p) + chests(l, p) + boulders(l, p) + crystals(l, p) + scrolls(l, p);
+    };
+    auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
+    // Open floor: the floor kind with nothing on it (the recorder keeps items
+    // off the tiles, so the side / 10 crystal cells count as open).
+    auto const openFloor = [](Level& l) {
+        long n = 0;
+        for (auto const& column : l.getTiles())
+            for (Tile const& t : column) n += t.background == l.getFloorKind() && t.foreground == 0;
+        return n;
+    };
+    auto const holes = [=](Level& l, RecordingPopulator&) {
+        long const holes = foregroundCells(l, 101);
+        return holes == (openFloor(l) - l.getSize() / 10 + holes) / 20 + 1;
+    };
+    // Thin walls between two passages that stayed walls, against those made
+    // ice blocks: the blocks beyond the side^2 / 8 laid in the open.
+    LevelCount const breakable = [=](Level& l, RecordingPopulator&) { return foregroundCells(l, 59) - sq(l) / 8; };
+    LevelCount const thinWalls = [=](Level& l, RecordingPopulator& p) {
+        auto const floor = [&](int x, int y) { return l.getTileXY(x, y).background == l.getFloorKind(); };
+        long n = 0;
+        for (int x = 1; x < l.getSize() - 1; ++x)
+            for (int y = 1; y < l.getSize() - 1; ++y)
+                n += l.getTileXY(x, y).background == l.getWallKind() &&
+                     ((floor(x - 1, y) && floor(x + 1, y)) || (floor(x, y - 1) && floor(x, y + 1)));
+        return n + breakable(l, p);
+    };
+    auto const wanderers = [=](Level& l, RecordingPopulator& p) { return long(p.randomSpawns.size()) == sq(l) / 12; };
+    std::vector<MeasuredRule> const rules{
+        {"dead end: coins 1-50", 10, 120, shareOf(coins, deadEnds), 0.46, 0.54},
+        {"dead end: chest 51-85", 10, 120, shareOf(chests, deadEnds), 0.31, 0.39},
+        {"dead end: boulder 86-90", 10, 120, shareOf(boulders, deadEnds), 0.035, 0.065},
+        {"dead end: crystal 91-95", 10, 120, shareOf(crystals, deadEnds), 0.035, 0.065},
+        {"dead end: scroll 96-100", 10, 120, shareOf(scrolls, deadEnds), 0.035, 0.065},
+        {"a thin wall breaks at 20 or less", 10, 120, shareOf(breakable, thinWalls), 0.17, 0.23},
+        {"a bone hides a lurker at 75 or more", 10, 120,
+         shareOf([](Level& l, RecordingPopulator& p) { return lurkingBones(l, p); }, [](Level&, RecordingPopulator& p) { return long(p.bones.size()); }),
+         0.22, 0.30},
+        {"depth bones", 10, 120, breaches([](Level&, RecordingPopulator& p) { return p.bones.size() == 10; }), 0, 0},
+        {"depth bones", 30, 10, breaches([](Level&, RecordingPopulator& p) { return p.bones.size() == 30; }), 0, 0},
+        {"a sanctum and a pentagram", 10, 120,
+         breaches([](Level& l, RecordingPopulator&) { return foregroundCells(l, 51) == 1 && foregroundCells(l, 52) == 1; }), 0, 0},
+        {"open / 20 + 1 holes", 10, 120, breaches(holes), 0, 0},
+        {"open / 20 + 1 holes", 30, 10, breaches(holes), 0, 0},
+        {"side^2 / 12 wandering monsters", 10, 120, breaches(wanderers), 0, 0},
+        {"side^2 / 12 wandering monsters", 30, 10, breaches(wanderers), 0, 0},
+    };
+    checkMeasuredRules(kind, 7919, rules);
+}

@@ -126,3 +126,79 @@ TEST(LavaCavern, TheRunningGamesPopulatorLaysRealThings) {
         EXPECT_EQ(std::count(monsters.begin(), monsters.end(), 328), 1);
     });
 }
+
+// The random monster list the rules below check against.
+constexpr uint8_t fire = 16;
+
+// The cavern's chances, counts and tables measured over seeded levels. Depth
+// 10 (side 25), 120 seeds (s * 7919 + 10): about 2,000 dead ends, 1,200 bones
+// and 6,000 wandering monsters, so a 5 % band must lie within 3.5-6.5 % and a
+// neighbour of half or twice its width falls outside; the counts are exact, at
+// depths 10 and 30.
+TEST(LavaCavern, RulesMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    loadGenerationTables();
+    // What the dead ends got: coins, chests, boulders, crystals (less the
+    // side / 10 of step 11) and scrolls; one of them on every dead end.
+    LevelCount const coins = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 0); };
+    LevelCount const chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
+    LevelCount const boulders = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 53); };
+    LevelCount const crystals = [](Level& l, RecordingPopulator& p) { return itemsPlaced(p, 30) - l.getSize() / 10; };
+    LevelCount const scrolls = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 295); };
+    LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
+        return coins(l, p) + chests(l, p) + boulders(l, p) + crystals(l, p) + scrolls(l, p);
+    };
+    // Pits: (free cells when they are dug) / 20 + 1. The cells left free at the
+    // end are those, less the pits, plus the side / 10 crystal cells taken
+    // before (the recorder keeps items off the tiles).
+    auto const pitsFollowTheFreeCells = [](Level& level, RecordingPopulator&) {
+        long const pits = foregroundCells(level, 101) + foregroundCells(level, 103);
+        long const freeBefore = long(LevelGenerator::getFreePositions(level).size()) - level.getSize() / 10 + pits;
+        return pits == freeBefore / 20 + 1;
+    };
+    auto const flames = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 74) == l.getSize() * l.getSize() / 8; };
+    auto const wanderers = [](Level& l, RecordingPopulator& p) { return long(p.randomSpawns.size()) == l.getSize() * l.getSize() / 12; };
+    LevelCount const randomSpawns = [](Level&, RecordingPopulator& p) { return long(p.randomSpawns.size()); };
+    std::vector<MeasuredRule> const rules{
+        {"dead end: coins 1-50", 10, 120, shareOf(coins, deadEnds), 0.46, 0.54},
+        {"dead end: chest 51-85", 10, 120, shareOf(chests, deadEnds), 0.31, 0.39},
+        {"dead end: boulder 86-90", 10, 120, shareOf(boulders, deadEnds), 0.035, 0.065},
+        {"dead end: crystal 91-95", 10, 120, shareOf(crystals, deadEnds), 0.035, 0.065},
+        {"dead end: scroll 96-100", 10, 120, shareOf(scrolls, deadEnds), 0.035, 0.065},
+        {"dead-end chests by depth, mimics allowed", 10, 120,
+         breaches([](Level&, RecordingPopulator& p) { return chestsWhere(p, [](auto const& c) { return !c.allowMimic || c.kind || c.content; }) == 0; }),
+         0, 0},
+        {"a bone hides a lurker above 74", 10, 120,
+         shareOf([](Level& l, RecordingPopulator& p) { return lurkingBones(l, p); }, [](Level&, RecordingPopulator& p) { return long(p.bones.size()); }),
+         0.22, 0.30},
+        {"depth bones", 10, 120, breaches([](Level&, RecordingPopulator& p) { return p.bones.size() == 10; }), 0, 0},
+        {"depth bones", 30, 10, breaches([](Level&, RecordingPopulator& p) { return p.bones.size() == 30; }), 0, 0},
+        {"side^2 / 8 flames", 10, 120, breaches(flames), 0, 0},
+        {"side^2 / 8 flames", 30, 10, breaches(flames), 0, 0},
+        {"a sanctum and a pentagram", 10, 120,
+         breaches([](Level& l, RecordingPopulator&) { return foregroundCells(l, 51) == 1 && foregroundCells(l, 52) == 1; }), 0, 0},
+        // Side 45: four crystals of step 11 on every level, more in the dead ends.
+        {"side / 10 crystals besides the dead ends", 30, 10, breaches([](Level&, RecordingPopulator& p) { return itemsPlaced(p, 30) >= 4; }), 0, 0},
+        {"free / 20 + 1 pits", 10, 120, breaches(pitsFollowTheFreeCells), 0, 0},
+        {"free / 20 + 1 pits", 30, 10, breaches(pitsFollowTheFreeCells), 0, 0},
+        {"half the pits are holes", 10, 120,
+         shareOf([](Level& l, RecordingPopulator&) { return foregroundCells(l, 101); },
+                 [](Level& l, RecordingPopulator&) { return foregroundCells(l, 101) + foregroundCells(l, 103); }),
+         0.45, 0.55},
+        {"one lord of fire", 10, 120,
+         breaches([](Level&, RecordingPopulator& p) { return singleSpawnsWhere(p, [](auto id) { return id == 328; }) == 1; }), 0, 0},
+        {"side^2 / 12 wandering monsters", 10, 120, breaches(wanderers), 0, 0},
+        {"side^2 / 12 wandering monsters", 30, 10, breaches(wanderers), 0, 0},
+        {"wandering monsters are fire creatures", 10, 120,
+         shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return inMonsterList(id, fire); }); }, randomSpawns),
+         1, 1},
+        // Levels 0 to the depth: none above it, and a fair share in its upper half.
+        {"wandering monsters up to the depth", 10, 120,
+         shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return monsterLevel(id) > 10; }); }, randomSpawns),
+         0, 0},
+        {"wandering monsters reach the depth", 10, 120,
+         shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return monsterLevel(id) > 5; }); }, randomSpawns),
+         0.2, 1},
+    };
+    checkMeasuredRules(kind, 7919, rules);
+}

@@ -15,6 +15,7 @@
 #include "items/item.h"
 #include "items/item_definition.h"
 #include "level_support.h"
+#include "special_generation.h"
 #include "support/record_support.h"
 #include "world/generator_mazehold.h"
 #include "world/rooms.h"
@@ -387,3 +388,48 @@ TEST(Mazehold, TheRunningGamesPopulatorLaysRealThings) {
     EXPECT_GT(chestsWithContent, 15) << "the guaranteed chest of depth 2 holds armour";
 }
 
+
+// The ordinary level's chances, counts and tables measured over seeded levels:
+// depth 20 (side 31), 300 seeds (s * 7901 + 20), for about 6,000 dead ends,
+// 6,000 bones and 20,000 lake cells, so a 5-10 % band lies well inside its
+// bounds and a neighbour of half or twice its width falls outside; the
+// chances of the lake (25 %) and a merchant (33 - 20 x 0.23 = 28.4 %) are one
+// roll a level and must lie within 6 points; the counts are exact, at depths
+// 20 and 15, below the depths of level modifiers.
+TEST(Mazehold, RulesMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    loadGenerationTables();
+    auto const items = [](ItemID id) -> LevelCount { return [=](Level&, RecordingPopulator& p) { return itemsPlaced(p, id); }; };
+    auto const cells = [](uint8_t foreground) -> LevelCount { return [=](Level& l, RecordingPopulator&) { return foregroundCells(l, foreground); }; };
+    LevelCount const chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
+    LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
+        return items(0)(l, p) + chests(l, p) + items(30)(l, p) + items(316)(l, p) + items(317)(l, p) + cells(54)(l, p) + cells(55)(l, p);
+    };
+    LevelCount const water = [](Level& l, RecordingPopulator&) { return backgroundCells(l, 97); };
+    auto const counts = [](Level& l, RecordingPopulator& p) {
+        long const d = l.getDepth(), side = l.getSize();
+        return long(p.bones.size()) == d && itemsPlaced(p, 295) == d / 5 && foregroundCells(l, 58) == side / 10 &&
+               long(p.randomSpawns.size()) == side * side / 12 && foregroundCells(l, 51) == 1 && foregroundCells(l, 52) == 1;
+    };
+    std::vector<MeasuredRule> const rules{
+        {"dead end: coins 1-20", 20, 300, shareOf(items(0), deadEnds), 0.18, 0.22},
+        {"dead end: chest 21-30", 20, 300, shareOf(chests, deadEnds), 0.085, 0.115},
+        {"dead end: crystal 31-40", 20, 300, shareOf(items(30), deadEnds), 0.085, 0.115},
+        {"dead end: herb 41-59", 20, 300, shareOf(items(316), deadEnds), 0.17, 0.21},
+        {"dead end: mushroom 60-74", 20, 300, shareOf(items(317), deadEnds), 0.13, 0.17},
+        {"dead end: hidden treasure 75-95", 20, 300, shareOf(cells(54), deadEnds), 0.19, 0.23},
+        {"dead end: web 96-100", 20, 300, shareOf(cells(55), deadEnds), 0.04, 0.06},
+        {"a bone hides a lurker above 74", 20, 300,
+         shareOf([](Level& l, RecordingPopulator& p) { return lurkingBones(l, p); }, [](Level&, RecordingPopulator& p) { return long(p.bones.size()); }),
+         0.23, 0.29},
+        // The lake takes the place of the rooms, which otherwise always fit on
+        // a side of 31; the lake itself may find no line to lie on.
+        {"the lake instead of rooms at 25 or less", 20, 300,
+         breaches([](Level& l, RecordingPopulator&) { return backgroundCells(l, 102) > 0; }), 0.19, 0.31},
+        {"a lake cell hides a lurker at 10 or less", 20, 300, shareOf(cells(167), water), 0.09, 0.11},
+        {"a merchant below 33 - depth x 0.23", 20, 300, breaches([](Level&, RecordingPopulator& p) { return p.merchants.empty(); }), 0.225, 0.345},
+        {"bones, scrolls, drops, monsters and altars by depth and side", 20, 300, breaches(counts), 0, 0},
+        {"bones, scrolls, drops, monsters and altars by depth and side", 15, 40, breaches(counts), 0, 0},
+    };
+    checkMeasuredRules(0, 7901, rules);
+}

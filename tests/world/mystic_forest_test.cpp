@@ -87,3 +87,38 @@ TEST(MysticForest, RandomMonstersComeFromTheForestTable) {
 }
 
 }  // namespace
+
+// The forest's chances and counts measured over seeded levels: depth 20 (side
+// 35), 60 seeds (s * 7901 + 20), for about 3,000 dead ends, so each band must
+// lie within bounds that a neighbour of half or twice its width misses; the
+// counts are exact, at depths 20 and 60.
+TEST(MysticForest, RulesMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    loadGenerationTables();
+    auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
+    LevelCount const bones = [](Level& l, RecordingPopulator&) {
+        long n = 0;
+        for (uint8_t k = 116; k <= 126; ++k) n += foregroundCells(l, k);
+        return n;
+    };
+    LevelCount const chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
+    LevelCount const coins = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 0); };
+    LevelCount const webs = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 55); };
+    LevelCount const boulders = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 53); };
+    LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
+        return bones(l, p) + chests(l, p) + coins(l, p) + webs(l, p) + boulders(l, p);
+    };
+    auto const counts = [=](Level& l, RecordingPopulator& p) {
+        return itemsPlaced(p, 317) == sq(l) / 64 && itemsPlaced(p, 316) == sq(l) / 64 && long(p.monsterKinds.size()) == sq(l) / 10;
+    };
+    std::vector<MeasuredRule> const rules{
+        {"dead end: bones 1-25", 20, 60, shareOf(bones, deadEnds), 0.22, 0.28},
+        {"dead end: chest 26-60", 20, 60, shareOf(chests, deadEnds), 0.31, 0.39},
+        {"dead end: coins 61-70", 20, 60, shareOf(coins, deadEnds), 0.08, 0.12},
+        {"dead end: web 71-80", 20, 60, shareOf(webs, deadEnds), 0.08, 0.12},
+        {"dead end: boulder 81-100", 20, 60, shareOf(boulders, deadEnds), 0.17, 0.23},
+        {"mushrooms, herbs and monsters by side", 20, 60, breaches(counts), 0, 0},
+        {"mushrooms, herbs and monsters by side", 60, 4, breaches(counts), 0, 0},
+    };
+    checkMeasuredRules(forest, 7901, rules);
+}

@@ -14,6 +14,7 @@
 #include "engine/resource_manager.h"
 #include "game/presentation.h"
 #include "generation_support.h"
+#include "monster_world.h"
 #include "support/test_support.h"
 #include "world/room_layout.h"
 
@@ -419,4 +420,44 @@ TEST_F(RoomLayout, EnteringChoosesTheKindPlacesTheCreatureOrShowsVisions) {
     EXPECT_NE(seer.visions[0].first, seer.visions[0].second);
     EXPECT_NE(seer.visions[0].second, RoomType::STAFF_PIECE);
     EXPECT_EQ(seen->getTile(offset(4, 4)).background, Rooms::UNKNOWN_ROOM_BACKGROUND);
+}
+
+// A staff piece is due at 10 x (depth - the last staff piece's depth) - 70 per
+// cent: never within seven levels of the last, 10 % at eight, 20 % at nine,
+// 30 % at ten. A descent enters one room on every level from 1
+// to 150 through the running game's host, which reads and writes the depth
+// counters of the current game. 40 descents (rooms placed from seeds
+// s * 1000 + depth) give about 600 rooms at a gap of eight, 500 at nine and
+// 400 at ten: enough to tell each share from its neighbours 10 points away.
+TEST_F(RoomLayout, StaffPiecesOverADescentFollowTheGameCounters) {
+    vorrak::ScopedQuietPresentation shown;
+    vorrak::testing::loadGenerationTables();
+    vorrak::testing::FakeMonsterGame seam;
+    SaveGame::setCurrent(std::make_unique<SaveGame>());
+    SaveGame& game = *SaveGame::getCurrent();
+    vorrak::testing::TestCharacter hero;
+    std::map<int, std::pair<int, int>> byGap;  // gap -> (staff pieces, rooms)
+    for (int descent = 0; descent < 40; ++descent) {
+        game.setLastStaffPieceDepth(0);
+        game.setLastMerchantRoomDepth(0);
+        for (int depth = 1; depth <= 150; ++depth) {
+            auto level = levelWithRoom(static_cast<uint64_t>(descent) * 1000 + depth, static_cast<uint8_t>(depth));
+            int const gap = depth - game.getLastStaffPieceDepth();
+            Rooms::enterRoom(hero, *level, offset(0, 4), std::nullopt);
+            bool const staff = game.getLastStaffPieceDepth() == depth;
+            auto& [pieces, rooms] = byGap[std::min(gap, 17)];
+            pieces += staff;
+            ++rooms;
+        }
+    }
+    SaveGame::setCurrent(nullptr);
+    auto const share = [&](int gap) { return double(byGap[gap].first) / byGap[gap].second; };
+    for (int gap = 1; gap <= 7; ++gap) EXPECT_EQ(byGap[gap].first, 0) << "gap " << gap;
+    EXPECT_GT(byGap[8].second, 400);
+    EXPECT_GT(share(8), 0.06) << byGap[8].first << " / " << byGap[8].second;
+    EXPECT_LT(share(8), 0.14) << byGap[8].first << " / " << byGap[8].second;
+    EXPECT_GT(share(9), 0.15) << byGap[9].first << " / " << byGap[9].second;
+    EXPECT_LT(share(9), 0.25) << byGap[9].first << " / " << byGap[9].second;
+    EXPECT_GT(share(10), 0.24) << byGap[10].first << " / " << byGap[10].second;
+    EXPECT_LT(share(10), 0.36) << byGap[10].first << " / " << byGap[10].second;
 }

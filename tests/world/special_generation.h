@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "creatures/monster.h"
+#include "creatures/monster_profile.h"
 #include "engine/random.h"
 #include "generation_support.h"
 #include "level_support.h"
@@ -131,5 +136,106 @@ inline void collectMonsterIds(Level& level, std::vector<int>& ids) {
         ids.push_back(monster->getMonsterID());
     }
 }
+
+// One rule of a kind measured over seeded levels: at `depth`, levels of seeds
+// s * multiplier + depth for s below `seeds`; `measure` adds a numerator and a
+// denominator for each level, and their ratio over all the levels must lie in
+// [low, high]. A share takes the Part's value inside and a plausible neighbour
+// outside; an exact rule counts the levels that break it (bounds 0, 0).
+struct MeasuredRule {
+    std::string rule;
+    uint8_t depth;
+    int seeds;
+    std::function<std::pair<long, long>(Level& level, RecordingPopulator& placed)> measure;
+    double low;
+    double high;
+};
+
+inline void PrintTo(MeasuredRule const& rule, std::ostream* out) { *out << rule.rule; }
+
+// Checks the rules of a kind, generating each (depth, seeds) set of levels
+// once for all the rules that share it.
+inline void checkMeasuredRules(uint8_t kind, uint64_t multiplier, std::vector<MeasuredRule> const& rules) {
+    std::map<std::pair<int, int>, std::vector<std::pair<long, long>>> sums;
+    for (MeasuredRule const& rule : rules) sums[{rule.depth, rule.seeds}].resize(rules.size());
+    for (auto& [group, totals] : sums) {
+        auto const [depth, seeds] = group;
+        for (int seed = 0; seed < seeds; ++seed) {
+            RecordingPopulator placed;
+            auto level = generateKind(kind, static_cast<uint64_t>(seed) * multiplier + depth, static_cast<uint8_t>(depth),
+                                      placed);
+            for (size_t i = 0; i < rules.size(); ++i) {
+                if (rules[i].depth != depth || rules[i].seeds != seeds) continue;
+                auto const [numerator, denominator] = rules[i].measure(*level, placed);
+                totals[i].first += numerator;
+                totals[i].second += denominator;
+            }
+        }
+    }
+    for (size_t i = 0; i < rules.size(); ++i) {
+        MeasuredRule const& rule = rules[i];
+        auto const [numerator, denominator] = sums[{rule.depth, rule.seeds}][i];
+        double const share = denominator == 0 ? -1.0 : static_cast<double>(numerator) / static_cast<double>(denominator);
+        EXPECT_TRUE(denominator > 0 && share >= rule.low && share <= rule.high)
+            << rule.rule << " at depth " << int(rule.depth) << ": " << numerator << " / " << denominator << " = " << share
+            << ", outside [" << rule.low << ", " << rule.high << "]";
+    }
+}
+
+using Measure = std::pair<long, long>;
+using LevelCount = std::function<long(Level& level, RecordingPopulator& placed)>;
+// The share of `part` in `whole`, summed over the levels.
+inline auto shareOf(LevelCount part, LevelCount whole) {
+    return [=](Level& level, RecordingPopulator& placed) { return Measure{part(level, placed), whole(level, placed)}; };
+}
+// The levels on which `holds` fails (for bounds 0, 0).
+inline auto breaches(std::function<bool(Level& level, RecordingPopulator& placed)> holds) {
+    return [=](Level& level, RecordingPopulator& placed) { return Measure{holds(level, placed) ? 0 : 1, 1}; };
+}
+
+// Counts on a generated level.
+inline long foregroundCells(Level const& level, uint8_t foreground) {
+    long n = 0;
+    for (auto const& column : level.getTiles())
+        for (Tile const& tile : column) n += tile.foreground == foreground;
+    return n;
+}
+inline long backgroundCells(Level const& level, uint8_t background) {
+    long n = 0;
+    for (auto const& column : level.getTiles())
+        for (Tile const& tile : column) n += tile.background == background;
+    return n;
+}
+inline long itemsPlaced(RecordingPopulator const& placed, ItemID item) {
+    return static_cast<long>(std::count_if(placed.items.begin(), placed.items.end(),
+                                           [&](auto const& p) { return p.item == item; }));
+}
+inline long lurkingBones(Level& level, RecordingPopulator const& placed) {
+    long n = 0;
+    for (auto const& p : placed.bones) n += level.getTile(p).state != 0;
+    return n;
+}
+inline long placedWhere(RecordingPopulator const& placed, std::function<bool(RecordingPopulator::PlacedItem const&)> const& test) {
+    return static_cast<long>(std::count_if(placed.items.begin(), placed.items.end(), test));
+}
+inline long chestsWhere(RecordingPopulator const& placed, std::function<bool(RecordingPopulator::Chest const&)> const& test) {
+    return static_cast<long>(std::count_if(placed.chests.begin(), placed.chests.end(), test));
+}
+// Of the monsters placed one by one (spawnMonster with a kind), how many satisfy `test`.
+inline long singleSpawnsWhere(RecordingPopulator const& placed, std::function<bool(Creatures::MonsterID::Enum)> const& test) {
+    return static_cast<long>(std::count_if(placed.monsterKinds.begin(), placed.monsterKinds.end(), test));
+}
+// Of the monsters the level spawned at random, how many satisfy `test`.
+inline long randomSpawnsWhere(RecordingPopulator const& placed,
+                              std::function<bool(Creatures::MonsterID::Enum)> const& test) {
+    return static_cast<long>(std::count_if(placed.randomSpawns.begin(), placed.randomSpawns.end(),
+                                           [&](auto const& s) { return s.id && test(*s.id); }));
+}
+// Whether the monster stands in the random list.
+inline bool inMonsterList(Creatures::MonsterID::Enum id, uint8_t list) {
+    auto const& members = Creatures::RandomMonsterLists[list];
+    return std::find(members.begin(), members.end(), static_cast<uint16_t>(id)) != members.end();
+}
+inline int monsterLevel(Creatures::MonsterID::Enum id) { return Creatures::MonsterProfile::get(id).getLevel(); }
 
 }  // namespace vorrak::testing

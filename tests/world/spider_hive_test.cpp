@@ -72,3 +72,53 @@ TEST(SpiderHive, HiddenTreasuresGrowWithDepth) {
     }
 }
 
+
+// The random monster list the rules below check against.
+constexpr uint8_t spiderList = 9;
+
+// The hive's chances, counts and tables measured over seeded levels: depth 20
+// (side 29), 150 seeds (s * 7907 + 20), about 3,000 dead ends, so a 3-5 %
+// band lies well inside its bounds and a neighbour of half or twice its width
+// falls outside; the counts are exact, at depths 20 and 40; the spiders' levels
+// at depths 1 (raised to 5) and 20, 150 seeds each.
+TEST(SpiderHive, RulesMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    loadGenerationTables();
+    auto const deadEndItems = [](ItemID id) -> LevelCount { return [=](Level&, RecordingPopulator& p) { return itemsPlaced(p, id); }; };
+    LevelCount const chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
+    // Hidden treasures beyond the depth / 25 + 1 laid on the free floor.
+    LevelCount const treasures = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 54) - (l.getDepth() / 25 + 1); };
+    LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) { return long(p.items.size()) + chests(l, p) + treasures(l, p); };
+    auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
+    auto const spiders = [=](Level& l, RecordingPopulator& p) { return long(p.spawnCalls.size()) - 1 == sq(l) / 12; };
+    LevelCount const drawn = [](Level&, RecordingPopulator& p) { return singleSpawnsWhere(p, [](auto id) { return id != 22; }); };
+    auto const spidersAbove = [](int level) -> LevelCount {
+        return [=](Level&, RecordingPopulator& p) { return singleSpawnsWhere(p, [=](auto id) { return id != 22 && monsterLevel(id) > level; }); };
+    };
+    std::vector<MeasuredRule> const rules{
+        {"dead end: coins 1-34", 20, 150, shareOf(deadEndItems(0), deadEnds), 0.30, 0.38},
+        {"dead end: mushroom 35-50", 20, 150, shareOf(deadEndItems(317), deadEnds), 0.13, 0.19},
+        {"dead end: chest 51-69", 20, 150, shareOf(chests, deadEnds), 0.16, 0.22},
+        {"dead end: herb 70-75", 20, 150, shareOf(deadEndItems(316), deadEnds), 0.045, 0.08},
+        {"dead end: hidden treasure 76-84", 20, 150, shareOf(treasures, deadEnds), 0.07, 0.11},
+        {"dead end: silver key 85-88", 20, 150, shareOf(deadEndItems(306), deadEnds), 0.028, 0.055},
+        {"dead end: gold key 89-91", 20, 150, shareOf(deadEndItems(305), deadEnds), 0.018, 0.042},
+        {"dead end: crystal 92-95", 20, 150, shareOf(deadEndItems(30), deadEnds), 0.028, 0.055},
+        {"dead end: scroll 96-100", 20, 150, shareOf(deadEndItems(295), deadEnds), 0.035, 0.067},
+        {"dead-end chests by depth, mimics allowed", 20, 150,
+         breaches([](Level&, RecordingPopulator& p) { return chestsWhere(p, [](auto const& c) { return !c.allowMimic || c.kind || c.content; }) == 0; }),
+         0, 0},
+        {"side^2 / 12 spiders", 20, 150, breaches(spiders), 0, 0},
+        {"side^2 / 12 spiders", 40, 8, breaches(spiders), 0, 0},
+        {"spiders of the spider list", 20, 150,
+         shareOf([](Level&, RecordingPopulator& p) { return singleSpawnsWhere(p, [](auto id) { return id != 22 && inMonsterList(id, spiderList); }); }, drawn),
+         1, 1},
+        {"spiders up to level 5 at depth 1", 1, 150, shareOf(spidersAbove(5), drawn), 0, 0},
+        {"spiders above level 1 at depth 1", 1, 150, shareOf(spidersAbove(1), drawn), 0.3, 1},
+        {"spiders up to the depth", 20, 150, shareOf(spidersAbove(20), drawn), 0, 0},
+        {"spiders above half the depth", 20, 150, shareOf(spidersAbove(10), drawn), 0.2, 1},
+        {"depth bones, no lurker", 20, 150,
+         breaches([](Level& l, RecordingPopulator& p) { return p.bones.size() == 20 && lurkingBones(l, p) == 0; }), 0, 0},
+    };
+    checkMeasuredRules(kind, 7907, rules);
+}

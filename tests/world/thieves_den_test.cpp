@@ -135,3 +135,79 @@ TEST(ThievesDen, AVaultNeedsUntouchedWall) {
         EXPECT_FALSE(chest.allowMimic);
     }
 }
+
+// The den's chances, counts and tables measured over seeded levels: depth 20
+// (side 29), 150 seeds (s * 104729 + 20), for about 3,000 dead ends and 3,000
+// vault cells, so a 3-5 % band lies well inside its bounds and a neighbour of
+// half or twice its width falls outside; the counts are exact, at depths 20
+// and 40.
+TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    loadGenerationTables();
+    auto const inVault = [](Level& l, P const& p) { return l.getTile(p).background == 46; };
+    // Outside the vaults, every item and chest lies in a dead end.
+    auto const deadEndItems = [=](ItemID id) -> LevelCount {
+        return [=](Level& l, RecordingPopulator& p) { return placedWhere(p, [&](auto const& i) { return i.item == id && !inVault(l, i.position); }); };
+    };
+    LevelCount const deadEndChests = [=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return !inVault(l, c.position); }); };
+    LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
+        return deadEndChests(l, p) + placedWhere(p, [&](auto const& i) { return !inVault(l, i.position); });
+    };
+    auto const vaultItems = [=](ItemID id) -> LevelCount {
+        return [=](Level& l, RecordingPopulator& p) { return placedWhere(p, [&](auto const& i) { return i.item == id && inVault(l, i.position); }); };
+    };
+    LevelCount const vaultCells = [](Level& l, RecordingPopulator&) {
+        long n = 0;
+        for (auto const& column : l.getTiles())
+            for (Tile const& t : column) n += t.background == 46;
+        return n;
+    };
+    LevelCount const gems = [](Level&, RecordingPopulator& p) { return long(std::count(p.itemTypesAsked.begin(), p.itemTypesAsked.end(), ItemType::GEM)); };
+    LevelCount const emptyVaultCells = [=](Level& l, RecordingPopulator& p) {
+        std::set<std::pair<short, short>> used;
+        for (auto const& i : p.items) used.insert({i.position.x, i.position.y});
+        for (auto const& c : p.chests) used.insert({c.position.x, c.position.y});
+        long n = vaultCells(l, p);
+        for (auto const& [x, y] : used) n -= inVault(l, P{x, y});
+        return n;
+    };
+    // The treasures of the vault list: what a vault holds beyond the coins,
+    // gems, keys and potions of their own bands.
+    LevelCount const vaultTreasures = [=](Level& l, RecordingPopulator& p) {
+        long n = placedWhere(p, [&](auto const& i) { return inVault(l, i.position); });
+        for (ItemID id : {ItemID(0), ItemID(305), ItemID(296)}) n -= vaultItems(id)(l, p);
+        return n - gems(l, p);
+    };
+    auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
+    auto const traps = [=](Level& l, RecordingPopulator& p) { return long(p.traps.size()) == sq(l) / 8; };
+    auto const thieves = [=](Level& l, RecordingPopulator& p) { return long(p.monsterKinds.size()) == sq(l) / 6; };
+    auto const hiddenTreasures = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 54) == l.getDepth() / 8 + 2; };
+    std::vector<MeasuredRule> const rules{
+        {"dead end: coins 0-49", 20, 150, shareOf(deadEndItems(0), deadEnds), 0.46, 0.54},
+        {"dead end: chest 50-68", 20, 150, shareOf(deadEndChests, deadEnds), 0.16, 0.22},
+        {"dead end: herb 69-74", 20, 150, shareOf(deadEndItems(316), deadEnds), 0.045, 0.08},
+        {"dead end: silver key 75-87", 20, 150, shareOf(deadEndItems(306), deadEnds), 0.11, 0.155},
+        {"dead end: gold key 88-90", 20, 150, shareOf(deadEndItems(305), deadEnds), 0.018, 0.042},
+        {"dead end: crystal 91-94", 20, 150, shareOf(deadEndItems(30), deadEnds), 0.028, 0.055},
+        {"dead end: scroll 95-99", 20, 150, shareOf(deadEndItems(295), deadEnds), 0.035, 0.067},
+        {"dead-end chests may be mimics", 20, 150,
+         breaches([=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return !inVault(l, c.position) && !c.allowMimic; }) == 0; }),
+         0, 0},
+        {"vault: nothing 1-25", 20, 150, shareOf(emptyVaultCells, vaultCells), 0.22, 0.28},
+        {"vault: coins 26-52", 20, 150, shareOf(vaultItems(0), vaultCells), 0.24, 0.30},
+        {"vault: a treasure of the list 53-55", 20, 150, shareOf(vaultTreasures, vaultCells), 0.018, 0.045},
+        {"vault: an uncommon gem 56-64", 20, 150, shareOf(gems, vaultCells), 0.07, 0.11},
+        {"vault: gold key 65-69", 20, 150, shareOf(vaultItems(305), vaultCells), 0.035, 0.068},
+        {"vault: potion 70-79", 20, 150, shareOf(vaultItems(296), vaultCells), 0.08, 0.12},
+        {"vault: chest 80-100, never a mimic", 20, 150,
+         shareOf([=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return inVault(l, c.position) && !c.allowMimic; }); }, vaultCells),
+         0.18, 0.24},
+        {"side^2 / 8 traps", 20, 150, breaches(traps), 0, 0},
+        {"side^2 / 8 traps", 40, 8, breaches(traps), 0, 0},
+        {"side^2 / 6 thieves", 20, 150, breaches(thieves), 0, 0},
+        {"side^2 / 6 thieves", 40, 8, breaches(thieves), 0, 0},
+        {"depth / 8 + 2 hidden treasures", 20, 150, breaches(hiddenTreasures), 0, 0},
+        {"depth / 8 + 2 hidden treasures", 40, 8, breaches(hiddenTreasures), 0, 0},
+    };
+    checkMeasuredRules(kind, 104729, rules);
+}
