@@ -183,8 +183,17 @@ TEST_F(monsterLevel, randomMonstersFollowWhatChangedSinceTheLastCall) {
         {11, 11, true, nullptr},   {13, 13, true, nullptr},  {15, 15, true, reviving},
         {3, 3, false, nullptr},
     };
+    // Read through the constant level: a changeable grid would have every
+    // cell looked at again.
+    Level const& grid = *level;
+    auto const filled = [&grid] {
+        size_t n = 0;
+        for (auto const& column : grid.getMonsterGrid())
+            for (auto const& m : column) n += m != nullptr;
+        return n;
+    };
     for (Cell const& cell : cells) {
-        Level::MonsterPtr const& here = level->getMonsterGrid()[size_t(cell.x)][size_t(cell.y)];
+        Level::MonsterPtr const& here = grid.getMonsterGrid()[size_t(cell.x)][size_t(cell.y)];
         SCOPED_TRACE(::testing::Message() << cell.x << ", " << cell.y);
         EXPECT_EQ(here != nullptr, cell.filled);
         if (cell.holder) {
@@ -192,7 +201,16 @@ TEST_F(monsterLevel, randomMonstersFollowWhatChangedSinceTheLastCall) {
         }
         for (auto const& gone : {removed, dying}) EXPECT_NE(here, gone);
     }
-    EXPECT_EQ(monsterCount(), 18u * 18u - 3u);
+    EXPECT_EQ(filled(), 18u * 18u - 3u);
+
+    // Cells looked at again by that call count when they change once more.
+    level->getTileXY(6, 6).background = 16;
+    level->removeMonster(*moving);
+    level->spawnRandomMonsters(1000, false, 0);
+    EXPECT_NE(grid.getMonsterGrid()[6][6], nullptr);
+    EXPECT_NE(grid.getMonsterGrid()[9][10], nullptr);
+    EXPECT_NE(grid.getMonsterGrid()[9][10], moving);
+    EXPECT_EQ(filled(), 18u * 18u - 2u);
 }
 
 TEST_F(monsterLevel, aFewRandomMonstersTakeTheBackOfTheShuffledFreeCells) {
