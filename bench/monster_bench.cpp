@@ -132,4 +132,28 @@ void BM_MonsterPassGeneratedDepth150(benchmark::State& state) {
 }
 BENCHMARK(BM_MonsterPassGeneratedDepth150)->Arg(150)->Unit(benchmark::kMicrosecond);
 
+// One generated depth-150 level kept for 200 passes, as a level is played for
+// a while: its leaders call for more monsters and its clones copy themselves,
+// so the crowd grows to several times what the generator placed. Each
+// iteration is one pass; the 200 iterations are one level's whole life.
+void BM_MonsterPassKeptLevelDepth150(benchmark::State& state) {
+    TileKind::initializeTiles();
+    vorrak::ability::SpellProfile::initializeSpells();
+    initializeItems();
+    vorrak::Creatures::initializeMonsters();
+    vorrak::ScopedQuietPresentation quiet;
+    Heroes heroes;
+    vorrak::Creatures::RunningGameSeam::setCurrent(&heroes);
+    Level* level = buildGeneratedLevel(heroes, uint64_t(state.range(0)));
+    for (auto _ : state) {
+        level->processMonsterTurns();
+        quiet.clear();
+    }
+    // How many creatures the level held at the end.
+    state.counters["creatures"] = double(level->getAllCreatures().size());
+    vorrak::Creatures::RunningGameSeam::setCurrent(nullptr);
+    SaveGame::setCurrent(nullptr);
+}
+BENCHMARK(BM_MonsterPassKeptLevelDepth150)->Arg(150)->Iterations(200)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,10 +1,13 @@
 // Drawing speed: a full-HD frame of lit tiles (SDL's renderer and the tile
 // compositor side by side), and the cost of turning a small sprite file into a
-// texture. The renderer is SDL_RENDER_DRIVER's (software when unset).
+// texture, and the encoding of a save thumbnail. The renderer is SDL_RENDER_DRIVER's (software when unset).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -109,5 +112,54 @@ void BM_DecodeSmallPngIntoTexture(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DecodeSmallPngIntoTexture)->Unit(benchmark::kMicrosecond);
+
+// The encoding of a turn's save thumbnail: a full-HD picture of a lit level
+// view (64 x 64 tiles of four 32 x 32 pixel-art sprites drawn at twice their
+// size, each tile tinted by its light, darker away from the middle), as the
+// player's file writer encodes it after every hand-over. The counter is the
+// encoded size in KiB.
+void BM_EncodeLevelThumbnailPng(benchmark::State& state) {
+    constexpr int W = 1920, H = 1080, TILE = 64, SPRITE = 32;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    uint32_t noise = 0x9E3779B9u;
+    auto const next = [&noise] {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        return noise;
+    };
+    // Each sprite: a base colour with a few shades, as pixel art has.
+    uint8_t sprites[4][SPRITE][SPRITE][3];
+    uint8_t const base[4][3] = {{120, 96, 64}, {90, 90, 100}, {60, 110, 50}, {150, 60, 40}};
+    for (int k = 0; k < 4; ++k)
+        for (int y = 0; y < SPRITE; ++y)
+            for (int x = 0; x < SPRITE; ++x) {
+                int const shade = int(next() % 5) * 12 - 24;
+                for (int c = 0; c < 3; ++c) sprites[k][y][x][c] = uint8_t(std::clamp(base[k][c] + shade, 0, 255));
+            }
+    for (int ty = 0; ty * TILE < H; ++ty) {
+        for (int tx = 0; tx * TILE < W; ++tx) {
+            int const kind = int(next() % 4);
+            double const dx = (tx + 0.5) * TILE - W / 2.0, dy = (ty + 0.5) * TILE - H / 2.0;
+            int const light = std::max(40, 255 - int(std::sqrt(dx * dx + dy * dy) / 4.0));
+            for (int y = ty * TILE; y < std::min(H, (ty + 1) * TILE); ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+                for (int x = tx * TILE; x < std::min(W, (tx + 1) * TILE); ++x) {
+                    uint8_t const* p = sprites[kind][(y % TILE) / 2][(x % TILE) / 2];
+                    row[x] = 0xFF000000u | uint32_t(p[0] * light / 255) << 16 | uint32_t(p[1] * light / 255) << 8 |
+                             uint32_t(p[2] * light / 255);
+                }
+            }
+        }
+    }
+    std::string bytes;
+    for (auto _ : state) {
+        if (encodePNG(surface, bytes) != 0) state.SkipWithError("encoding failed");
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["KiB"] = double(bytes.size()) / 1024.0;
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_EncodeLevelThumbnailPng)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,10 +37,10 @@ SaveGame& deepGame() {
     initializeItems();
     vorrak::Creatures::initializeMonsters();
     globalRandom.seed(150);
-
     std::vector<SaveGame::CharacterPtr> party;
     for (int n = 0; n < 4; ++n) party.push_back(std::make_shared<vorrak::Creatures::Player>(n));
-    SaveGame::startNewGame(party, 150);
+    // Seeded, so that every run saves the same game.
+    SaveGame::startNewGame(party, 150, 150);
     SaveGame& game = *SaveGame::getCurrent();
     for (uint8_t depth = 151; depth < 160; ++depth) game.createLevel(0, depth);
     return game;

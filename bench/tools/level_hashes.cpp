@@ -2,7 +2,8 @@
 // of every generated level, and the same level again after a few monster
 // passes with heroes on it, together with the random generator's state. Run it
 // before and after a change that must not change what a seed makes, and
-// compare the two outputs line by line.
+// compare the two outputs line by line. Arguments: the seeds per depth (6)
+// and the monster passes of each played level (12).
 #include <fmt/format.h>
 
 #include <cstdint>
@@ -50,6 +51,9 @@ void addLevel(LevelHashesDigest& digest, Level const& level) {
 
 int main(int argc, char** argv) {
     int const seeds = argc > 1 ? std::atoi(argv[1]) : 6;
+    // More passes show a level played for a while, its crowd grown by the
+    // leaders' calls and the clones (200 passes take minutes over all kinds).
+    int const passes = argc > 2 ? std::atoi(argv[2]) : 12;
     TileKind::initializeTiles();
     vorrak::ability::SpellProfile::initializeSpells();
     initializeItems();
@@ -79,7 +83,10 @@ int main(int argc, char** argv) {
                     heroes.list.push_back(hero);
                 }
                 vorrak::Creatures::RunningGameSeam::setCurrent(&heroes);
-                for (int pass = 0; pass < 12; ++pass) level.processMonsterTurns();
+                for (int pass = 0; pass < passes; ++pass) {
+                    level.processMonsterTurns();
+                    quiet.clear();
+                }
                 vorrak::Creatures::RunningGameSeam::setCurrent(nullptr);
                 quiet.clear();
                 addLevel(played, level);

@@ -48,11 +48,19 @@ Creature::~Creature() = default;
 
 void Creature::setHitPoints(int value) {
     if (hasSpellEffect(SpellID::CURSE_OF_HEX) && value > hitPoints) return;
-    if (value < 0) {
+    bool const wasAlive = isAlive();
+    if (value < 0)
         hitPoints = int16_t(std::max(value, int(std::numeric_limits<int16_t>::min())));
-        return;
-    }
-    hitPoints = int16_t(std::min<int>(value, getAttribute(AttributeID::MAX_HEALTH)));
+    else
+        hitPoints = int16_t(std::min<int>(value, getAttribute(AttributeID::MAX_HEALTH)));
+    if (wasAlive != isAlive()) tellLevelOfLifeChange();
+}
+
+void Creature::tellLevelOfLifeChange() {
+    // Where monsters may appear depends on whether the monster of a cell lives.
+    if (getType() != GameObject::MONSTER) return;
+    if (Level* level = getCurrentLevel(); level && level->isInGrid(position.x, position.y))
+        level->noteMonsterLifeChanged(position);
 }
 
 void Creature::setArmour(int value) {

@@ -217,6 +217,9 @@ protected:
     // monsters; no hit points, no armour, no effects until they set them.
     Creature(uint8_t objectType, uint8_t side) : GameObject(objectType), hostile(side) {}
     Creature(Creature const&) = default;
+    // A monster that died or came back to life tells its level (hit points
+    // changed other than by damage, whose death takes the monster away).
+    void tellLevelOfLifeChange();
 
     Position2D<float> drawPosition;
     uint8_t hostile = 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
@@ -245,7 +246,7 @@ void Creature::die(std::string const& cause, Creature* killer) {
     if (getType() == GameObject::MONSTER) {
         // Only its own cell: a cell that already holds another monster keeps it.
         if (level && level->isInGrid(position.x, position.y) &&
-            static_cast<Creature*>(level->getMonsterGrid()[size_t(position.x)][size_t(position.y)].get()) == this) {
+            static_cast<Creature const*>(std::as_const(*level).getMonsterGrid()[size_t(position.x)][size_t(position.y)].get()) == this) {
             std::lock_guard lock(frameLock());
             level->removeMonster(*this);
         }

@@ -129,7 +129,9 @@ void Creature::heal(int amount) {
         return;
     }
     int const healed = std::min<int>(int(hitPoints) + amount, getAttribute(AttributeID::MAX_HEALTH));
+    bool const wasAlive = isAlive();
     hitPoints = int16_t(std::max<int>(healed, std::numeric_limits<int16_t>::min()));
+    if (wasAlive != isAlive()) tellLevelOfLifeChange();
     logMessage(formatTranslated("[CHARACTER_WAS_HEALED]", getName(), amount), colours::WHITE);
 }
 

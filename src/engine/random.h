@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class Xoshiro256StarStar {
 public:
@@ -56,6 +57,17 @@ public:
     }
     template <typename Range>
     void shuffle(Range& range) { shuffle(std::begin(range), std::end(range)); }
+
+    // What the shuffle of a list of n elements would do, without the list:
+    // its step k (1 <= k < n) swaps element k with element targets[k]
+    // (targets[0] is 0). The same draws and generator steps as shuffle, for a
+    // caller that needs only the last few places of a long shuffled list.
+    void shuffleTargets(size_t n, std::vector<uint32_t>& targets) {
+        targets.assign(n, 0);
+        if (n < 2) return;
+        std::lock_guard lock(mutex);
+        shuffleSteps(uint64_t(n), [&targets](uint64_t k, uint64_t target) { targets[k] = uint32_t(target); });
+    }
 
     // Draws made under one hold of the lock, for loops that draw thousands of
     // times: the same values and generator steps as the calls above, without a
@@ -106,14 +118,20 @@ private:
     void shuffleLocked(It first, It last) {
         using std::swap;
         auto const n = static_cast<uint64_t>(last - first);
+        shuffleSteps(n, [first](uint64_t k, uint64_t target) { swap(first[k], first[target]); });
+    }
+    // The shuffle's steps in order: step(k, target) swaps element k with the
+    // element at target (<= k), for k = 1 .. n - 1; caller holds the lock.
+    template <typename Step>
+    void shuffleSteps(uint64_t n, Step&& step) {
         if (n < 2) return;
         if (n > 0xFFFFFFFFull) {  // n * n would overflow: one position at a time
-            for (uint64_t k = 1; k < n; ++k) swap(first[k], first[drawBelow(k)]);
+            for (uint64_t k = 1; k < n; ++k) step(k, drawBelow(k));
             return;
         }
         uint64_t k = 1;
         if (n % 2 == 0) {
-            swap(first[1], first[drawBelow(1)]);
+            step(1, drawBelow(1));
             k = 2;
         }
         // The pairs of the usual lengths draw from a copy of the state kept in
@@ -121,14 +139,14 @@ private:
         uint64_t w[4] = {s[0], s[1], s[2], s[3]};
         for (; k < n && (k + 1) * (k + 2) <= 0xFFFFFFFFull; k += 2) {
             auto const [a, b] = narrowPair(w, k);
-            swap(first[k], first[a]);
-            swap(first[k + 1], first[b]);
+            step(k, a);
+            step(k + 1, b);
         }
         for (int i = 0; i < 4; ++i) s[i] = w[i];
         for (; k < n; k += 2) {
             auto const [a, b] = drawPair(k);
-            swap(first[k], first[a]);
-            swap(first[k + 1], first[b]);
+            step(k, a);
+            step(k + 1, b);
         }
     }
 

@@ -19,12 +19,16 @@ Colour LightMap::getLight(Position2D<short> const& position) const {
 }
 
 std::vector<bool> LightMap::unlitTiles(int side) const {
-    std::vector<bool> unlit(size_t(side) * size_t(side), true);
     std::lock_guard lock(mutex);
-    int const inGrid = std::min(side, gridSize);
-    for (int x = 0; x < inGrid; ++x) {
-        for (int y = 0; y < inGrid; ++y)
-            unlit[size_t(x) * size_t(side) + size_t(y)] = columns[size_t(x) * size_t(gridSize) + size_t(y)] == Colour(0, 0, 0);
+    if (side != unlitSide) {
+        unlit.assign(size_t(std::max(side, 0)) * size_t(std::max(side, 0)), true);
+        int const inGrid = std::min(side, gridSize);
+        for (int x = 0; x < inGrid; ++x) {
+            for (int y = 0; y < inGrid; ++y)
+                unlit[size_t(x) * size_t(side) + size_t(y)] =
+                    columns[size_t(x) * size_t(gridSize) + size_t(y)] == Colour(0, 0, 0);
+        }
+        unlitSide = side;
     }
     return unlit;
 }
@@ -58,6 +62,7 @@ void LightMap::growGrid(int size) {
         std::copy_n(&columns[size_t(x) * size_t(gridSize)], gridSize, &grown[size_t(x) * size_t(size)]);
     columns = std::move(grown);
     gridSize = size;
+    unlitSide = -1;
 }
 
 std::optional<std::vector<LightMap::ParticleState>> LightMap::prepareRebuild() {

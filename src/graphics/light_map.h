@@ -134,6 +134,10 @@ private:
     int gridSize = 0;
     std::forward_list<BoundLight> sources;
     bool dirty = true;
+    // The last answer of unlitTiles, kept until the grid changes: monsters
+    // that lead others ask for it on half their turns (guarded by `mutex`).
+    mutable std::vector<bool> unlit;
+    mutable int unlitSide = -1;
     mutable std::mutex mutex;
 
     // Scratch of a rebuild, reused to avoid allocations (guarded by `mutex`).
@@ -171,6 +175,7 @@ void LightMap::recalculate(vorrak::graphics::Colour const& ambient, vorrak::Crea
 
     std::lock_guard lock(mutex);
     dirty = false;
+    unlitSide = -1;
     int const size = int(tiles.size());
     if (size == 0) return;
     growGrid(size);

@@ -311,6 +311,12 @@ int writePNG(SDL_Surface* surface, SDL_RWops* destination) {
             rows[row] = static_cast<png_bytep>(source->pixels) + static_cast<size_t>(row) * source->pitch;
         }
     }
+    // Fast rather than small: a save writes a full-HD thumbnail after every
+    // turn, and zlib's default level with libpng's filter chosen per row took
+    // about four times as long for a quarter fewer bytes. One filter (each row
+    // less the row above, which suits tiled pictures) and the fastest level.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_rows(png, info, rows);
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
 

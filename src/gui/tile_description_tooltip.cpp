@@ -32,7 +32,7 @@ std::string iconCode(AttributeID::Enum id) { return iconOf(id) ? iconOf(id)->toT
 // The living monster of the tile first, then the living playable characters there.
 std::vector<std::shared_ptr<Creature>> creaturesAt(Level const& level, Position2D<short> const& p) {
     std::vector<std::shared_ptr<Creature>> found;
-    auto& grid = const_cast<Level&>(level).getMonsterGrid();
+    auto const& grid = level.getMonsterGrid();
     if (size_t(p.x) < grid.size() && size_t(p.y) < grid[size_t(p.x)].size()) {
         if (auto const& monster = grid[size_t(p.x)][size_t(p.y)]; monster && monster->isAlive()) found.push_back(monster);
     }

@@ -102,7 +102,7 @@ LoreScreen::LoreScreen(Level& level, Position2D<short> const& position) : GameSt
     addComponent(back);
 
     // The tile in the light it had when the screen opened.
-    Tile const* tile = &level.getTile(position);
+    Tile const* tile = &level.getTileConst(position);
     Colour const light = game ? game->getLightMap().getLight(position) : Colour(255, 255, 255);
     auto picture = std::make_shared<Image>([tile, light](Renderer& renderer, SDL_Rect const& r) {
         tile->draw(renderer, r.x, r.y, r.w, r.h, light);

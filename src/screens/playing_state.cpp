@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "ability/spell_profile.h"
 #include "creatures/monster.h"
@@ -69,7 +70,7 @@ std::optional<KeyAction::Enum> actionOf(SDL_Keycode key) {
 // A creature of the other side than the character on that tile: the tile's
 // monster or a playable character there.
 std::shared_ptr<Creature> enemyAt(Level const& level, Position2D<short> const& p, Creature const& of) {
-    auto& grid = const_cast<Level&>(level).getMonsterGrid();
+    auto const& grid = level.getMonsterGrid();
     if (size_t(p.x) < grid.size() && size_t(p.y) < grid[size_t(p.x)].size()) {
         auto const& monster = grid[size_t(p.x)][size_t(p.y)];
         if (monster && monster->isAlive() && monster->isHostile() != of.isHostile()) return monster;
@@ -160,7 +161,7 @@ void PlayingState::render(Renderer& renderer) {
     if (!level) return;
     auto* view = vorrak::graphics::RunningGameView::getCurrent();
     if (view) {
-        view->getLightMap().recalculate(level->getAmbientLight(), *player, level->getTiles(),
+        view->getLightMap().recalculate(level->getAmbientLight(), *player, std::as_const(*level).getTiles(),
                                         level->hasModifier(0), level->getExit());
     }
     Position2D<float> camera = renderer.getCamera();
@@ -385,7 +386,7 @@ void PlayingState::selectTarget(PlayableCharacter& character, Level const& level
         for (int i = 0; i < reach; ++i) {
             Position2D<short> const p{level.wrap(character.getPosition().x + i * direction.getDx()),
                                       level.wrap(character.getPosition().y + i * direction.getDy())};
-            if (const_cast<Level&>(level).getTile(p).blocksSight()) break;
+            if (level.getTileConst(p).blocksSight()) break;
             auto const enemy = enemyAt(level, p, character);
             if (!enemy) continue;
             if (enemy->isInvisible() && !character.canSeeInvisible()) continue;

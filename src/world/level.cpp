@@ -40,6 +40,7 @@ void Level::resize(int16_t newSize) {
     tiles.assign(n, std::vector<Tile>(n));
     explored.assign(n, std::vector<uint8_t>(n, 0));
     monsters.assign(n, std::vector<MonsterPtr>(n));
+    spawnIndex.allStale = true;
 }
 
 void Level::setTileKinds(uint8_t floor, uint8_t wall) {
@@ -131,6 +132,7 @@ void Level::placeMonster(Position2D<short> const& p, MonsterPtr monster) {
         return;
     }
     std::lock_guard lock(vorrak::frameLock());
+    touchCell(p.x, p.y);
     MonsterPtr& cell = monsters[p.x][p.y];
     if (cell && cell != monster) {
         // Two monsters never share a cell: the one replaced is lost to the level.
@@ -151,6 +153,7 @@ void Level::removeMonster(vorrak::Creatures::Creature& creature) {
     // Only its own cell: a monster that is not in the grid (taken out of play)
     // must not take another one with it.
     if (monsters[p.x][p.y].get() != &creature) return;
+    touchCell(p.x, p.y);
     monsters[p.x][p.y].reset();
     if (auto* monster = dynamic_cast<Monster*>(&creature)) countLeader(*monster, -1);
 }

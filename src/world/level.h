@@ -7,7 +7,9 @@
 //   game logic on the input thread and read by drawing on the main thread; both
 //   run under the renderer's frame lock, the game-state lock. A thread that is
 //   neither (a screen worker) takes that lock for each step that reads them.
-//   The grids have no lock of their own.
+//   The grids have no lock of their own, and neither has the index of the
+//   cells monsters may appear in, which follows them (changed through the
+//   same accessors, under the same rule).
 // - `items` is guarded by `itemsMutex`; drawing reads it only through getItemsAt.
 //
 // Bounds: a position is inside when x > 0, y > 0 and max(x, y) < size - 1; the
@@ -105,9 +107,18 @@ public:
     uint8_t getFloorKind() const { return floorKind; }
     uint8_t getWallKind() const { return wallKind; }
     void setTileKinds(uint8_t floor, uint8_t wall);
-    std::vector<std::vector<Tile>>& getTiles() { return tiles; }
+    // A caller holding a changeable grid may change any cell: the spawn index
+    // looks at every cell again before its next use.
+    std::vector<std::vector<Tile>>& getTiles() {
+        spawnIndex.allStale = true;
+        return tiles;
+    }
     std::vector<std::vector<Tile>> const& getTiles() const { return tiles; }
-    std::vector<std::vector<MonsterPtr>>& getMonsterGrid() { return monsters; }
+    std::vector<std::vector<MonsterPtr>>& getMonsterGrid() {
+        spawnIndex.allStale = true;
+        return monsters;
+    }
+    std::vector<std::vector<MonsterPtr>> const& getMonsterGrid() const { return monsters; }
 
     uint32_t getModifiers() const { return modifiers; }
     bool hasModifier(unsigned modifier) const { return (modifiers >> (modifier % 32)) & 1u; }
@@ -116,10 +127,17 @@ public:
     uint8_t getLeaderCount(vorrak::Creatures::CreatureType::Enum type) const;
 
     // The cell tiles[x][y]: no bounds check and no wrapping (callers pass an
-    // inside position or wrap it first).
-    Tile& getTile(Position2D<short> const& p) { return tiles[p.x][p.y]; }
+    // inside position or wrap it first). A changeable tile may change, so the
+    // spawn index looks at its cell again before its next use.
+    Tile& getTile(Position2D<short> const& p) {
+        touchCell(p.x, p.y);
+        return tiles[p.x][p.y];
+    }
     Tile const& getTileConst(Position2D<short> const& p) const { return tiles[p.x][p.y]; }
-    Tile& getTileXY(int x, int y) { return tiles[x][y]; }
+    Tile& getTileXY(int x, int y) {
+        touchCell(x, y);
+        return tiles[x][y];
+    }
     Tile const& getTileXY(int x, int y) const { return tiles[x][y]; }
 
     bool isInBounds(Position2D<short> const& p) const { return isInBoundsXY(p.x, p.y); }
@@ -163,6 +181,9 @@ public:
     // when that cell holds this creature; a cell holding another monster is
     // left alone. Under the frame lock.
     void removeMonster(vorrak::Creatures::Creature& creature);
+    // A monster in the cell died or came back to life where it stands (the
+    // cell's monster did not change, so nothing else tells the spawn index).
+    void noteMonsterLifeChanged(Position2D<short> const& p) { touchCell(p.x, p.y); }
 
     // --- Creatures on the level (level_monsters.cpp); positions are wrapped ---
     // The living monster of the cell, then the living playable characters
@@ -251,8 +272,46 @@ private:
 
     // The free cells of spawnRandomMonsters in grid order (x outer, y inner):
     // not blocked, no lava, spawning allowed, no living monster or character,
-    // and unlit during play.
-    std::vector<Position2D<short>> monsterSpawnCells(bool atCreation) const;
+    // and unlit during play. Read from the spawn index, brought up to date first.
+    std::vector<Position2D<short>> monsterSpawnCells(bool atCreation);
+    // The same cells as bits in the index's layout (valid until the next call).
+    std::vector<uint64_t> const& monsterSpawnBits(bool atCreation);
+    // The last `wanted` cells of the shuffled list of monsterSpawnCells(false),
+    // in list order, after the same draws as shuffling the whole list.
+    std::vector<Position2D<short>> lastShuffledSpawnCells(size_t wanted);
+
+    // The cells where monsters may appear, kept between calls: leaders call for
+    // monsters on half their turns, and looking at every cell of a crowded
+    // level for each call cost more than the rest of the pass. A bit per cell,
+    // each column padded to whole words: set when the tile lets monsters
+    // appear and the monster grid holds nobody there. Whatever may change a
+    // tile or a monster cell marks that cell stale; a stale cell is looked at
+    // again before the next use.
+    struct SpawnIndex {
+        std::vector<uint64_t> free;
+        std::vector<uint64_t> stale;
+        std::vector<Position2D<short>> staleCells;
+        std::vector<uint64_t> scratch;
+        std::vector<uint32_t> targets;
+        size_t wordsPerColumn = 0;
+        bool allStale = true;
+        bool madeDuringCreation = false;
+    };
+    void touchCell(int x, int y) {
+        if (spawnIndex.allStale) return;
+        if (!isInGrid(x, y)) {
+            spawnIndex.allStale = true;
+            return;
+        }
+        uint64_t& word = spawnIndex.stale[size_t(x) * spawnIndex.wordsPerColumn + size_t(y >> 6)];
+        uint64_t const bit = uint64_t(1) << (y & 63);
+        if (word & bit) return;
+        word |= bit;
+        spawnIndex.staleCells.push_back({short(x), short(y)});
+    }
+    // Whether monsters may appear in the cell as its tile and monster are now.
+    bool isSpawnCellFree(size_t x, size_t y) const;
+    void refreshSpawnIndex(bool atCreation);
     void countLeader(vorrak::Creatures::Monster const& monster, int change);
     void readTiles(FileInputStream& stream);
     void readMonsters(FileInputStream& stream);
@@ -279,6 +338,7 @@ private:
     // Set only while processMonsterTurns runs (see playableCharacters).
     std::optional<std::vector<std::shared_ptr<vorrak::Creatures::Creature>>> passCharacters;
     vorrak::graphics::Colour ambientLight;
+    SpawnIndex spawnIndex;
 };
 
 // Checked over the whole record, not only its tiles.

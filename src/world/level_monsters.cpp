@@ -1,6 +1,7 @@
 // The creatures on a level: who stands where, spawning and summoning monsters,
 // and the chests, traps and bones that share their tiles.
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <utility>
 
@@ -137,42 +138,147 @@ Level::MonsterPtr Level::spawnMonster(short x, short y, std::optional<MonsterID:
     return monster;
 }
 
-std::vector<Position2D<short>> Level::monsterSpawnCells(bool atCreation) const {
-    // Monsters that lead others call for them on every turn, so the light and
-    // the characters are looked up once for the whole level rather than once
-    // per tile.
-    std::vector<bool> unlit;
-    if (!atCreation) {
-        if (auto* game = vorrak::graphics::RunningGameView::getCurrent()) unlit = game->getLightMap().unlitTiles(size);
-    }
-    std::vector<CreaturePtr> fresh;
-    std::vector<Position2D<short>> characterCells;
-    for (CreaturePtr const& character : playableCharacters(fresh)) {
-        if (character && character->getLevelId() == levelId && character->isAlive())
-            characterCells.push_back(character->getPosition());
-    }
-    std::vector<Position2D<short>> candidates;
-    constexpr uint32_t unfit = TileFlag::BLOCKS_MOVEMENT | TileFlag::LAVA | TileFlag::NO_MONSTER_SPAWN;
+namespace {
+constexpr uint32_t unfitForSpawning = TileFlag::BLOCKS_MOVEMENT | TileFlag::LAVA | TileFlag::NO_MONSTER_SPAWN;
+}  // namespace
+
+bool Level::isSpawnCellFree(size_t x, size_t y) const {
+    // A dead monster still in the grid leaves its cell free.
+    if (tiles[x][y].hasFlag(unfitForSpawning)) return false;
+    MonsterPtr const& monster = monsters[x][y];
+    return !monster || !monster->isAlive();
+}
+
+void Level::refreshSpawnIndex(bool atCreation) {
+    SpawnIndex& index = spawnIndex;
     auto const n = static_cast<size_t>(std::max<int16_t>(size, 0));
-    for (short x = 0; x < size; ++x) {
-        Tile const* column = tiles[size_t(x)].data();
-        MonsterPtr const* monsterColumn = monsters[size_t(x)].data();
-        for (short y = 0; y < size; ++y) {
-            if (column[y].hasFlag(unfit)) continue;
-            // During play monsters appear only where nobody sees them appear.
-            if (!unlit.empty() && !unlit[size_t(x) * n + size_t(y)]) continue;
-            if (MonsterPtr const& monster = monsterColumn[y]; monster && monster->isAlive()) continue;
-            Position2D<short> const p{x, y};
-            if (std::find(characterCells.begin(), characterCells.end(), p) != characterCells.end()) continue;
-            candidates.push_back(p);
+    size_t const words = (n + 63) / 64;
+    // A level being made is looked at whole, and once more at the first call
+    // of play: its generator may change tiles through a grid it holds.
+    if (atCreation || index.madeDuringCreation || index.allStale || index.wordsPerColumn != words ||
+        index.free.size() != n * words) {
+        index.wordsPerColumn = words;
+        index.free.assign(n * words, 0);
+        index.stale.assign(n * words, 0);
+        index.staleCells.clear();
+        for (size_t x = 0; x < n; ++x) {
+            uint64_t* column = index.free.data() + x * words;
+            for (size_t y = 0; y < n; ++y) {
+                if (isSpawnCellFree(x, y)) column[y >> 6] |= uint64_t(1) << (y & 63);
+            }
         }
+        index.allStale = false;
+        index.madeDuringCreation = atCreation;
+        return;
+    }
+    for (Position2D<short> const& p : index.staleCells) {
+        size_t const word = size_t(p.x) * words + size_t(p.y >> 6);
+        uint64_t const bit = uint64_t(1) << (p.y & 63);
+        index.stale[word] &= ~bit;
+        if (isSpawnCellFree(size_t(p.x), size_t(p.y)))
+            index.free[word] |= bit;
+        else
+            index.free[word] &= ~bit;
+    }
+    index.staleCells.clear();
+}
+
+std::vector<uint64_t> const& Level::monsterSpawnBits(bool atCreation) {
+    refreshSpawnIndex(atCreation);
+    SpawnIndex& index = spawnIndex;
+    size_t const words = index.wordsPerColumn;
+    auto const n = static_cast<size_t>(std::max<int16_t>(size, 0));
+    std::vector<uint64_t>& cells = index.scratch;
+    cells = index.free;
+    auto const take = [&](size_t x, size_t y) { cells[x * words + (y >> 6)] &= ~(uint64_t(1) << (y & 63)); };
+
+    // The living characters of this level stand where no monster may appear.
+    std::vector<CreaturePtr> fresh;
+    for (CreaturePtr const& character : playableCharacters(fresh)) {
+        if (!character || character->getLevelId() != levelId || !character->isAlive()) continue;
+        Position2D<short> const p = character->getPosition();
+        if (isInGrid(p.x, p.y)) take(size_t(p.x), size_t(p.y));
+    }
+    // During play monsters appear only where nobody sees them appear.
+    if (!atCreation) {
+        if (auto* game = vorrak::graphics::RunningGameView::getCurrent()) {
+            std::vector<bool> const unlit = game->getLightMap().unlitTiles(size);
+            for (size_t x = 0; x < n; ++x) {
+                for (size_t w = 0; w < words; ++w) {
+                    for (uint64_t bits = cells[x * words + w]; bits != 0; bits &= bits - 1) {
+                        size_t const y = w * 64 + size_t(std::countr_zero(bits));
+                        if (!unlit[x * n + y]) take(x, y);
+                    }
+                }
+            }
+        }
+    }
+
+    return cells;
+}
+
+std::vector<Position2D<short>> Level::monsterSpawnCells(bool atCreation) {
+    std::vector<uint64_t> const& cells = monsterSpawnBits(atCreation);
+    size_t const words = spawnIndex.wordsPerColumn;
+    std::vector<Position2D<short>> candidates;
+    size_t count = 0;
+    for (uint64_t word : cells) count += size_t(std::popcount(word));
+    candidates.reserve(count);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        for (uint64_t bits = cells[i]; bits != 0; bits &= bits - 1)
+            candidates.push_back({short(i / words), short(i % words * 64 + size_t(std::countr_zero(bits)))});
     }
     return candidates;
 }
 
+std::vector<Position2D<short>> Level::lastShuffledSpawnCells(size_t wanted) {
+    std::vector<uint64_t> const& cells = monsterSpawnBits(false);
+    size_t const words = spawnIndex.wordsPerColumn;
+    size_t n = 0;
+    for (uint64_t word : cells) n += size_t(std::popcount(word));
+    std::vector<uint32_t>& targets = spawnIndex.targets;
+    globalRandom.shuffleTargets(n, targets);
+    // Element i of the shuffled list came from the place found by undoing the
+    // shuffle's swaps from the last one back.
+    auto const origin = [&](size_t i) {
+        for (size_t k = n - 1; k >= 1; --k) {
+            if (i == k)
+                i = targets[k];
+            else if (i == targets[k])
+                i = k;
+        }
+        return i;
+    };
+    // The place's cell: the i-th set bit in grid order.
+    auto const cellAt = [&](size_t i) {
+        size_t word = 0;
+        for (;; ++word) {
+            auto const here = size_t(std::popcount(cells[word]));
+            if (i < here) break;
+            i -= here;
+        }
+        uint64_t bits = cells[word];
+        for (; i > 0; --i) bits &= bits - 1;
+        return Position2D<short>{short(word / words), short(word % words * 64 + size_t(std::countr_zero(bits)))};
+    };
+    std::vector<Position2D<short>> last;
+    size_t const taken = std::min(wanted, n);
+    last.reserve(taken);
+    for (size_t i = n - taken; i < n; ++i) last.push_back(cellAt(origin(i)));
+    return last;
+}
+
 void Level::spawnRandomMonsters(int count, bool atCreation, uint8_t list) {
-    // The free tiles in grid order.
-    std::vector<Position2D<short>> candidates = monsterSpawnCells(atCreation);
+    // The free tiles in grid order, shuffled, taken from the back. During play
+    // a call wants one or two of thousands: only those are worked out, with
+    // the same draws as the whole shuffle.
+    constexpr int fewWanted = 4;
+    std::vector<Position2D<short>> candidates;
+    if (!atCreation && count <= fewWanted) {
+        candidates = lastShuffledSpawnCells(size_t(std::max(count, 0)));
+    } else {
+        candidates = monsterSpawnCells(atCreation);
+    }
     if (atCreation && !candidates.empty()) {
         // Never on the entrance, where the players arrive. The cells are in
         // grid order (x, then y), so the entrance is found by bisection.
@@ -185,7 +291,7 @@ void Level::spawnRandomMonsters(int count, bool atCreation, uint8_t list) {
             candidates.pop_back();
         }
     }
-    globalRandom.shuffle(candidates);
+    if (atCreation || count > fewWanted) globalRandom.shuffle(candidates);
     // One hold of the frame lock for all the monsters rather than a few for
     // each (spawnMonster and the monsters' own moves take it again, which then
     // costs no wait). The draws below take the generator's lock, a leaf inside it.
@@ -256,6 +362,7 @@ bool Level::summonMonstersAround(Position2D<short> const& centre, std::optional<
 
 void Level::placeChest(Position2D<short> const& p, std::optional<uint8_t> kind, bool allowMimic,
                        std::optional<uint16_t> content) {
+    touchCell(p.x, p.y);
     Tile& tile = tiles[p.x][p.y];
     if (kind) {
         tile.foreground = *kind;
@@ -287,6 +394,7 @@ void Level::placeTrap(Position2D<short> const& p, uint8_t kind) {
         writeLogf(LogLevel::WARNING, "Tried to place a trap which is not a trap type tile: {}", trap.getName());
         return;
     }
+    touchCell(p.x, p.y);
     Tile& tile = tiles[p.x][p.y];
     tile.foreground = kind;
     tile.state = 0;
@@ -294,6 +402,7 @@ void Level::placeTrap(Position2D<short> const& p, uint8_t kind) {
 }
 
 void Level::placeBones(Position2D<short> const& p, uint8_t lurker) {
+    touchCell(p.x, p.y);
     Tile& tile = tiles[p.x][p.y];
     tile.foreground = TileKind::randomBones();
     tile.state = lurker;

@@ -73,6 +73,7 @@ void Level::processMonsterTurns() {
                 monster->takeTurn();
             } else {
                 std::lock_guard lock(vorrak::frameLock());
+                touchCell(x, y);
                 monsters[x][y].reset();
                 writeLog(LogLevel::WARNING, "Cleared away monster that was no longer alive and not removed from the level");
             }
@@ -92,6 +93,7 @@ void Level::processMonsterTurns() {
             if (free.empty()) return;
             Position2D<short> const p = free.pop();
             std::lock_guard lock(vorrak::frameLock());
+            touchCell(p.x, p.y);
             tiles[p.x][p.y].foreground = kind;
         };
         if (heat && !free.empty()) place(TileKind::randomFlames());

@@ -181,6 +181,27 @@ TEST(RandomScaleStep, LongShuffleReplaysTheDivisionRule) {
     }
 }
 
+// The shuffle's places without the list: swapping by them gives the shuffle's
+// permutation, after the same generator steps (monsters appearing during play
+// take the last place of a shuffle of thousands of cells this way).
+TEST(RandomScaleStep, ShuffleTargetsMakeTheShufflesPermutation) {
+    Xoshiro256StarStar listed, placed;
+    listed.seed(31);
+    placed.seed(31);
+    std::vector<uint32_t> targets;
+    for (size_t const length : {size_t(0), size_t(1), size_t(2), size_t(9), size_t(4000), size_t(70001)}) {
+        std::vector<int> shuffled(length), replayed(length);
+        std::iota(shuffled.begin(), shuffled.end(), 0);
+        replayed = shuffled;
+        listed.shuffle(shuffled);
+        placed.shuffleTargets(length, targets);
+        ASSERT_EQ(targets.size(), length);
+        for (size_t k = 1; k < length; ++k) std::swap(replayed[k], replayed[targets[k]]);
+        EXPECT_EQ(replayed, shuffled) << length;
+        EXPECT_EQ(placed.state(), listed.state()) << length;
+    }
+}
+
 // Every integer draw, locked or under one hold, is the division rule's value
 // and leaves the generator where the rule does: ranges whose quick estimate
 // always holds, ranges near 2^32 where it often fails, wide and full ranges.

@@ -150,6 +150,111 @@ TEST_F(monsterLevel, randomMonstersSkipHiddenDoorsShopsAndTheLiving) {
     EXPECT_EQ(monsterCount(), 18u * 18u - 3u);
 }
 
+TEST_F(monsterLevel, randomMonstersFollowWhatChangedSinceTheLastCall) {
+    // The free cells are kept between calls: every change of a tile or a
+    // monster cell after one call must count in the next.
+    level->getTileXY(5, 5).background = WALL;
+    auto const staying = level->spawnMonster(7, 7, MonsterID::KOBOLD, false);
+    auto const moving = level->spawnMonster(9, 9, MonsterID::KOBOLD, false);
+    auto const removed = level->spawnMonster(11, 11, MonsterID::KOBOLD, false);
+    auto const dying = level->spawnMonster(13, 13, MonsterID::KOBOLD, false);
+    auto const reviving = level->spawnMonster(15, 15, MonsterID::KOBOLD, false);
+    reviving->setHitPoints(-1);
+    level->spawnRandomMonsters(0, false, 0);
+
+    level->getTileXY(5, 5).background = 16;
+    level->getTile({6, 6}).background = WALL;
+    level->getTileXY(6, 8).background = LAVA;
+    moving->setPosition({9, 10}, 1);
+    level->removeMonster(*removed);
+    dying->setHitPoints(-1);
+    reviving->setHitPoints(5);
+    hero(3, 3);
+    level->spawnRandomMonsters(1000, false, 0);
+
+    struct Cell {
+        short x, y;
+        bool filled;
+        Level::MonsterPtr holder;  // when the cell keeps the monster it had
+    };
+    Cell const cells[] = {
+        {5, 5, true, nullptr},     {6, 6, false, nullptr},   {6, 8, false, nullptr},
+        {7, 7, true, staying},     {9, 9, true, nullptr},    {9, 10, true, moving},
+        {11, 11, true, nullptr},   {13, 13, true, nullptr},  {15, 15, true, reviving},
+        {3, 3, false, nullptr},
+    };
+    // Read through the constant level: a changeable grid would have every
+    // cell looked at again.
+    Level const& grid = *level;
+    auto const filled = [&grid] {
+        size_t n = 0;
+        for (auto const& column : grid.getMonsterGrid())
+            for (auto const& m : column) n += m != nullptr;
+        return n;
+    };
+    for (Cell const& cell : cells) {
+        Level::MonsterPtr const& here = grid.getMonsterGrid()[size_t(cell.x)][size_t(cell.y)];
+        SCOPED_TRACE(::testing::Message() << cell.x << ", " << cell.y);
+        EXPECT_EQ(here != nullptr, cell.filled);
+        if (cell.holder) {
+            EXPECT_EQ(here, cell.holder);
+        }
+        for (auto const& gone : {removed, dying}) EXPECT_NE(here, gone);
+    }
+    EXPECT_EQ(filled(), 18u * 18u - 3u);
+
+    // Cells looked at again by that call count when they change once more.
+    level->getTileXY(6, 6).background = 16;
+    level->removeMonster(*moving);
+    level->spawnRandomMonsters(1000, false, 0);
+    EXPECT_NE(grid.getMonsterGrid()[6][6], nullptr);
+    EXPECT_NE(grid.getMonsterGrid()[9][10], nullptr);
+    EXPECT_NE(grid.getMonsterGrid()[9][10], moving);
+    EXPECT_EQ(filled(), 18u * 18u - 2u);
+}
+
+TEST_F(monsterLevel, aFewRandomMonstersTakeTheBackOfTheShuffledFreeCells) {
+    // During play a call for a few monsters works out only the cells it takes:
+    // they must be the last ones of every free cell in grid order, shuffled,
+    // or the same seed would make another level.
+    for (int x = 1; x < 19; ++x) level->getTileXY(x, 7).background = WALL;
+    level->getTileXY(3, 12).background = LAVA;
+    level->spawnMonster(4, 4, MonsterID::KOBOLD, false);
+    hero(9, 9);
+    Level const& grid = *level;
+    std::vector<Position2D<short>> freeCells;
+    for (short x = 0; x < 20; ++x) {
+        for (short y = 0; y < 20; ++y) {
+            Tile const& tile = grid.getTileXY(x, y);
+            uint32_t const unfit = TileFlag::BLOCKS_MOVEMENT | TileFlag::LAVA | TileFlag::NO_MONSTER_SPAWN;
+            if (tile.hasFlag(unfit) || !grid.isMonsterCellEmpty(x, y)) continue;
+            if (Position2D<short>{x, y} != Position2D<short>{9, 9}) freeCells.push_back({x, y});
+        }
+    }
+    for (int const count : {1, 2, 4}) {
+        globalRandom.seed(100 + count);
+        std::vector<Position2D<short>> taken = freeCells;
+        globalRandom.shuffle(taken);
+        taken.erase(taken.begin(), taken.end() - count);
+        globalRandom.seed(100 + count);
+        level->spawnRandomMonsters(count, false, 0);
+        EXPECT_EQ(monsterCount(), 1u + size_t(count)) << count;
+        for (Position2D<short> const& p : taken) {
+            Level::MonsterPtr const monster = grid.getMonsterGrid()[size_t(p.x)][size_t(p.y)];
+            ASSERT_NE(monster, nullptr) << count << ": " << p.x << ", " << p.y;
+            level->removeMonster(*monster);
+        }
+    }
+
+    // Where everything is lit, nobody appears.
+    vorrak::testing::FakeGame view;
+    TestCreature viewer;
+    viewer.setPosition({10, 10}, 1);
+    view.lightMap.recalculate({255, 255, 255}, viewer, grid.getTiles(), false, grid.getExit());
+    level->spawnRandomMonsters(2, false, 0);
+    EXPECT_EQ(monsterCount(), 1u);
+}
+
 TEST_F(monsterLevel, randomMonstersOnWaterComeFromTheWaterList) {
     for (int x = 1; x < 19; ++x)
         for (int y = 1; y < 19; ++y) level->getTileXY(x, y).background = WATER;
