@@ -167,6 +167,14 @@ TEST_F(TimeSchool, RefusalsCostNothingButAWallHurts) {
     EXPECT_LE(hp - hero->getHitPoints(), 8);
     EXPECT_EQ(hero->getPosition(), HOME);
     EXPECT_EQ(hero->getMana(), 200);
+    // An unexplored room is no destination either, though it does not block.
+    tile({11, 12}).background = 102;
+    ASSERT_FALSE(tile({11, 12}).isBlocking());
+    int const hurt = hero->getHitPoints();
+    cast(S::TELEPORT, {11, 12});
+    EXPECT_GE(hurt - hero->getHitPoints(), 4);
+    EXPECT_EQ(hero->getPosition(), HOME);
+    EXPECT_EQ(hero->getMana(), 200);
     // Out of range: SPELL_POWER 40 reaches 8 tiles; (19, 10) is 9 away.
     cast(S::TELEPORT, {19, 10});
     EXPECT_EQ(hero->getPosition(), HOME);

@@ -76,7 +76,7 @@ TEST_F(WitchcraftSchool, EverySpellChangesWhatItShould) {
          [&] {
              foe = monster(MonsterID::GHOST, {12, 11});     // distance 3
              other = monster(MonsterID::GHOST, {14, 10});   // distance 4
-             living = monster(MonsterID::TWO_HEADEDOGRE, EAST);
+             living = monster(MonsterID::ZOMBIE, EAST);  // undead, but no spirit
              return HOME;
          },
          [&] {
