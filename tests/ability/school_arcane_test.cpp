@@ -22,14 +22,26 @@ class ArcaneSchool : public ArcaneSchoolTest {};
 
 constexpr ItemID DAGGER = 46;
 constexpr ItemID SHOVEL = 310;
+constexpr ItemID LEATHER_HELM = 226;
 constexpr ItemID POTION = 296;
 constexpr uint8_t TRAP_KIND = 90;
+
+// The highest food value among the food kinds that the budget buys (the bread's at least).
+int bestFoodWithin(int budget) {
+    int best = 0;
+    for (ItemID food : getItemIdsOfType(ItemType::FOOD)) {
+        int const value = getItemDefinition(food).getProperty(ItemProperty::NUTRITION);
+        if (value <= budget) best = std::max(best, value);
+    }
+    return best;
+}
 
 }  // namespace
 
 TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
     std::shared_ptr<Creature> ogre;
     std::shared_ptr<Creature> other;
+    std::shared_ptr<Creature> ally;
     int before = 0;
     std::vector<Row> const rows = {
         {SpellID::MOONLIGHT, 12, [&] { return hero->getPosition(); },
@@ -44,21 +56,21 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
              EXPECT_TRUE(hero->canSeeInvisible());
              EXPECT_EQ(turnsOf(*hero, SpellID::VIEW_INVISIBLE), 15);
          }},
-        {SpellID::HEAL_WOUNDS, 0, [&] { hero->setHitPoints(3); return hero->getPosition(); },
+        {SpellID::HEAL_WOUNDS, 40, [&] { hero->setHitPoints(3); return hero->getPosition(); },
          [&](bool done) {
              EXPECT_TRUE(done);
-             EXPECT_GE(hero->getHitPoints(), 5);
-             EXPECT_LE(hero->getHitPoints(), 8);
+             EXPECT_GE(hero->getHitPoints(), 3 + 10 + 2) << "power / 4 + U[2, 5]";
+             EXPECT_LE(hero->getHitPoints(), 3 + 10 + 5);
              EXPECT_EQ(shown.sounds.front(), 35) << "the heal circle's sound";
          }},
-        {SpellID::MAGE_ARMOUR, 7, [&] { hero->setArmour(0); return hero->getPosition(); },
+        {SpellID::MAGE_ARMOUR, 40, [&] { hero->setArmour(0); return hero->getPosition(); },
          [&](bool done) {
              EXPECT_TRUE(done);
              int const bonus = bonusOf(SpellID::MAGE_ARMOUR, A::MAGIC_ARMOUR);
-             EXPECT_GE(bonus, 2);
-             EXPECT_LE(bonus, 4);
+             EXPECT_GE(bonus, 2 + 5) << "U[2, 4] + power / 8";
+             EXPECT_LE(bonus, 4 + 5);
              EXPECT_EQ(hero->getArmour(), bonus) << "the armour points rise at once";
-             EXPECT_EQ(turnsOf(*hero, SpellID::MAGE_ARMOUR), 7);
+             EXPECT_EQ(turnsOf(*hero, SpellID::MAGE_ARMOUR), 24);
          }},
         {SpellID::REVEAL_TRAPS, 10, [&] { return hero->getPosition(); },
          [&](bool done) {
@@ -108,7 +120,8 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
              EXPECT_TRUE(hero->findItems([](Item const& i) { return i.getId() == DAGGER; }).empty());
              auto food = hero->findItems([](Item const& i) { return i.getType() == ItemType::FOOD; });
              ASSERT_EQ(food.size(), 1u);
-             EXPECT_LE(food[0]->getProperty(ItemProperty::NUTRITION), 2 * (item->getPrice() / 4 + 20)) << "within the budget";
+             EXPECT_EQ(food[0]->getProperty(ItemProperty::NUTRITION), bestFoodWithin(2 * (item->getPrice() / 4 + 20)))
+                 << "the most nourishing food the budget buys";
          }},
         {SpellID::ARCANE_STORM, 20,
          [&] {
@@ -137,11 +150,21 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
              EXPECT_TRUE(item->isIdentified());
              item.reset();
          }},
-        {SpellID::PROTECTIVE_CHARM, 10, [&] { return hero->getPosition(); },
+        {SpellID::PROTECTIVE_CHARM, 10,
+         [&] {
+             // Aimed at a friend in line: the friend only passes the target rules.
+             auto const friendly = std::make_shared<SchoolHero>(1);
+             game->setCurrentPlayer(friendly);
+             friendly->setPosition(at(0, 3), levelId);
+             game->setCurrentPlayer(hero);
+             ally = friendly;
+             return ally->getPosition();
+         },
          [&](bool done) {
              EXPECT_TRUE(done);
-             EXPECT_EQ(bonusOf(SpellID::PROTECTIVE_CHARM, A::AMBUSH_REDUCTION), 30);
+             EXPECT_EQ(bonusOf(SpellID::PROTECTIVE_CHARM, A::AMBUSH_REDUCTION), 30) << "the charm is the caster's";
              EXPECT_EQ(turnsOf(*hero, SpellID::PROTECTIVE_CHARM), 15);
+             EXPECT_FALSE(ally->hasSpellEffect(SpellID::PROTECTIVE_CHARM)) << "the friend stays as it was";
          }},
         {SpellID::REPAIR_ITEM, 25,
          [&] {
@@ -154,6 +177,17 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
              EXPECT_TRUE(done);
              EXPECT_EQ(item->getDurability(), 100) << "40 + 75, kept at the maximum";
          }},
+        {SpellID::REPAIR_ITEM, 5,
+         [&] {
+             item = createItem(SHOVEL, 1);
+             item->setDurability(10);
+             hero->pickUpItem(item, false);
+             return hero->getPosition();
+         },
+         [&](bool done) {
+             EXPECT_TRUE(done);
+             EXPECT_EQ(item->getDurability(), 25) << "3 x power";
+         }},
         {SpellID::RUNE_OF_RECALL, 20, [&] { return hero->getPosition(); },
          [&](bool done) {
              EXPECT_TRUE(done);
@@ -162,8 +196,8 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
          }},
         {SpellID::PRISMATIC_SPRAY, 12,
          [&] {
-             ogre = monsterAt(7, -9);
-             other = monsterAt(11, 0);  // outside the square
+             ogre = monsterAt(10, -10);  // the square's corner
+             other = monsterAt(11, 0);   // outside the square
              return hero->getPosition();
          },
          [&](bool done) {
@@ -195,6 +229,10 @@ TEST_F(ArcaneSchool, RefusedTargetsAndFilters) {
     EXPECT_FALSE(repair->filter(*shovel)) << "undamaged";
     shovel->setDurability(10);
     EXPECT_TRUE(repair->filter(*shovel));
+    auto worn = createItem(LEATHER_HELM, 1);  // a helm wears out but cannot be repaired
+    worn->setDurability(1);
+    ASSERT_LT(worn->getDurability(), worn->getProperty(ItemProperty::MAX_DURABILITY));
+    EXPECT_FALSE(repair->filter(*worn)) << "damaged, but not repairable";
 
     // MAGIC_BANDAGE reaches only an adjacent friend; ARCANE_BOLT reaches an enemy anywhere.
     auto friendFar = std::make_shared<SchoolHero>(1);
@@ -255,6 +293,60 @@ TEST_F(ArcaneSchool, TheStormFindsTheNearestVisibleEnemiesByWalk) {
     EXPECT_EQ(findStormTargets(*hero).front(), unseen) << "seen through VIEW_INVISIBLE, one step away";
     (void)behindWall;
     (void)farther;
+}
+
+// The damage of the three attacks, seeded casts at one ogre: the least and the
+// most seen are the rule's bounds at each power.
+TEST_F(ArcaneSchool, TheAttacksRollTheirWholeRange) {
+    struct Case {
+        SpellID::Enum id;
+        int power;
+        int times;
+        std::pair<int, int> range;
+    };
+    std::vector<Case> const cases = {
+        {SpellID::ARCANE_BOLT, 0, 60, {2, 4}},        // one bolt of U[0, 2] + 2
+        {SpellID::ARCANE_BOLT, 16, 250, {6, 12}},     // three bolts, one hit
+        {SpellID::ARCANE_STORM, 20, 80, {8, 16}},     // U[2 x power / 5, 4 x power / 5]
+        {SpellID::ARCANE_STORM, 2, 40, {0, 1}},
+        {SpellID::PRISMATIC_SPRAY, 12, 80, {6, 10}},  // U[power / 2, ceil(power x 5 / 6)]
+        {SpellID::PRISMATIC_SPRAY, 18, 120, {9, 16}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << spellIDNames[c.id] << " at power " << c.power);
+        startGame(20261216 + c.power);
+        auto const ogre = monsterAt(0, 3);
+        openToHits(*ogre);
+        int const full = ogre->getAttribute(A::MAX_HEALTH);
+        EXPECT_EQ(spread(c.times,
+                         [&] {
+                             ogre->setHitPoints(full);
+                             EXPECT_TRUE(c.id == SpellID::ARCANE_BOLT ? cast(c.id, c.power, ogre->getPosition())
+                                                                      : cast(c.id, c.power));
+                             return full - ogre->getHitPoints();
+                         }),
+                  c.range);
+    }
+}
+
+// The storm takes at most SPELL_POWER / 5 + 3 targets and searches up to
+// SPELL_POWER / 10 + 10 steps and the ring one step beyond.
+TEST_F(ArcaneSchool, TheStormsReachFollowsTheCastersSpellPower) {
+    hero->baseAttributes[A::SPELL_POWER] = 20;  // seven targets
+    std::vector<std::shared_ptr<Creature>> row;
+    for (int dx = 1; dx <= 9; ++dx) row.push_back(monsterAt(dx, 0));
+    auto const found = findStormTargets(*hero);
+    ASSERT_EQ(found.size(), 7u);
+    EXPECT_EQ(found.back(), row[6]) << "the seven nearest";
+
+    startGame(20261216);
+    hero->baseAttributes[A::SPELL_POWER] = 0;  // ten steps queued, the eleventh searched
+    auto const reached = monsterAt(11, 0);
+    auto const beyond = monsterAt(-12, 0);
+    auto const within = findStormTargets(*hero);
+    ASSERT_EQ(within.size(), 1u);
+    EXPECT_EQ(within.front(), reached);
+    (void)beyond;
 }
 
 TEST_F(ArcaneSchool, TheSprayStopsAtTheBorderOfALevelThatDoesNotWrap) {

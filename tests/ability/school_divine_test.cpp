@@ -19,10 +19,15 @@ TEST_F(DivineSchool, EachAbilityChangesWhatItShould) {
     std::shared_ptr<Creature> ogre;
     int before = 0;
     std::vector<Row> const rows = {
-        {SpellID::BLESSING_OF_HEALTH, 0, [&] { hero->setHitPoints(2); return hero->getPosition(); },
+        {SpellID::BLESSING_OF_HEALTH, 0,
+         [&] {
+             hero->addSpellEffect(SpellID::MAGE_ARMOUR, 10, false, {AttributeModifier{A::MAX_HEALTH, 30}});
+             hero->setHitPoints(2);
+             return hero->getPosition();
+         },
          [&](bool done) {
              EXPECT_TRUE(done);
-             EXPECT_EQ(hero->getHitPoints(), hero->getAttribute(A::MAX_HEALTH));
+             EXPECT_EQ(hero->getHitPoints(), 130) << "the effective maximum, bonuses included";
              EXPECT_TRUE(logged(vorrak::formatTranslated("[CHARACTER_RESTORE_ALL_LIFE]", hero->getName())));
          }},
         {SpellID::BLESSING_OF_WAR, 0, [&] { return hero->getPosition(); },
@@ -81,6 +86,33 @@ TEST_F(DivineSchool, EachAbilityChangesWhatItShould) {
          }},
     };
     runTable(rows);
+}
+
+// The mystic blow deals U[level + 3, 2 x (level + 3)] TRUE damage: seeded
+// blows at one ogre show the whole range at two levels of the user.
+TEST_F(DivineSchool, TheMysticBlowFollowsItsUsersLevel) {
+    struct Case {
+        int levelsGained;
+        int times;
+        std::pair<int, int> range;
+    };
+    for (Case const& c : {Case{0, 60, {4, 8}}, Case{24, 250, {28, 56}}}) {
+        SCOPED_TRACE(::testing::Message() << "level " << c.levelsGained + 1);
+        startGame(20261216);
+        hero->getQuestLog().addToCounter(vorrak::QuestLog::LEVELS_GAINED, uint32_t(c.levelsGained));
+        auto const ogre = monsterAt(0, 3);
+        openToHits(*ogre);
+        int const full = ogre->getAttribute(A::MAX_HEALTH);
+        EXPECT_EQ(spread(c.times,
+                         [&] {
+                             ogre->setHitPoints(full);
+                             hero->setHitPoints(50);
+                             EXPECT_TRUE(cast(SpellID::MYSTIC_ATTACK, 0, ogre->getPosition()));
+                             EXPECT_EQ(hero->getHitPoints(), 48) << "each blow costs its user 2";
+                             return full - ogre->getHitPoints();
+                         }),
+                  c.range);
+    }
 }
 
 TEST_F(DivineSchool, BlessingsLastByLevelAndComeOncePerLevel) {

@@ -151,6 +151,93 @@ TEST_F(EarthSchool, EverySpellChangesWhatItShould) {
     }
 }
 
+// The turns, modifiers and armour points of the lasting spells at an exact power.
+TEST_F(EarthSchool, DurationsAndBonusesFollowThePower) {
+    struct Case {
+        S::Enum spell;
+        int power;
+        int turns;  // of the effect on the hero, or -1 without one
+        std::vector<std::pair<AttributeID::Enum, int>> bonuses;
+        int armour;  // the hero's armour points after the cast, from 3
+    };
+    std::vector<Case> const cases{
+        {S::EARTHEN_STRENGTH, 10, 15, {{AttributeID::STRENGTH, 10}}, 3},         // power + 5, + power
+        {S::SENSE_EARTH, 10, 5, {}, 3},                                            // power / 5 + 3
+        {S::PROTECTION_FROM_PETRIFICTATION, 10, 15, {}, 3},                        // power + 5
+        {S::MENDING, 12, -1, {}, 3 + 2 + 5},                                       // + power / 6 + 5
+        {S::STONESKIN, 20, 14, {{AttributeID::ARMOUR, 10}}, 3 + 10},               // power / 2 + 4, + power / 2
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(SpellProfile::getSpellProfile(c.spell)->getName());
+        startGame(SEED);
+        hero->setArmour(3);
+        ASSERT_TRUE(castAt(c.spell, c.power));
+        if (c.turns >= 0) {
+            EXPECT_EQ(turnsOf(*hero, c.spell), c.turns);
+        }
+        for (auto const& [attribute, bonus] : c.bonuses) EXPECT_EQ(bonusOf(*hero, c.spell, attribute), bonus);
+        EXPECT_EQ(hero->getArmour(), c.armour);
+    }
+
+    // Cast on a friend in line, the ward and the cure are the friend's.
+    startGame(SEED);
+    auto const friendly = std::make_shared<SchoolHero>(1);
+    game().setCurrentPlayer(friendly);
+    friendly->setPosition(FAR_EAST, 1);
+    game().setCurrentPlayer(hero);
+    friendly->addSpellEffect(S::PETRIFY, 5, false, {});
+    ASSERT_TRUE(castAt(S::PROTECTION_FROM_PETRIFICTATION, 10, FAR_EAST));
+    EXPECT_EQ(turnsOf(*friendly, S::PROTECTION_FROM_PETRIFICTATION), 15);
+    EXPECT_FALSE(friendly->hasSpellEffect(S::PETRIFY));
+    EXPECT_FALSE(hero->hasSpellEffect(S::PROTECTION_FROM_PETRIFICTATION));
+}
+
+// The damage of the attacks, seeded casts at one plain monster: the least and
+// the most seen are the rule's bounds.
+TEST_F(EarthSchool, TheAttacksRollTheirWholeRange) {
+    struct Case {
+        S::Enum spell;
+        int power;
+        int armour;  // the target's armour points before each cast
+        int times;
+        std::pair<int, int> range;
+    };
+    std::vector<Case> const cases{
+        {S::ROCK_THROW, 10, 0, 60, {12, 17}},   // 1 + U[1, 2 x (power / 5) + 2] + STRENGTH / 4
+        {S::GEM_BLAST, 20, 0, 60, {24, 48}},    // 8 x U[power / 10, power / 5 + 1] + 8
+        {S::ACID, 0, 5, 40, {12, 14}},          // U[2, 4] + 2 x armour
+        {S::EARTHQUAKE, 30, 0, 120, {14, 29}},  // 4 + U[0, power / 2] + power / 3
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(SpellProfile::getSpellProfile(c.spell)->getName());
+        startGame(SEED);
+        hero->baseAttributes[AttributeID::STRENGTH] = 40;
+        Position2D<short> const at = c.spell == S::EARTHQUAKE ? Position2D<short>{8, 8} : FAR_EAST;
+        auto const foe = plainMonster(at);
+        int const full = foe->getHitPoints();
+        EXPECT_EQ(spread(c.times,
+                         [&] {
+                             foe->setHitPoints(full);
+                             foe->setArmour(c.armour);
+                             EXPECT_TRUE(castAt(c.spell, c.power, c.spell == S::EARTHQUAKE ? HOME : at));
+                             if (c.spell == S::ACID) {
+                                 EXPECT_EQ(foe->getArmour(), 0) << "the acid eats the armour";
+                             }
+                             return full - foe->getHitPoints();
+                         }),
+                  c.range);
+    }
+
+    // Power 30 shakes r = 4 tiles to the left and above, 3 to the right and below.
+    startGame(SEED);
+    auto const left = plainMonster({6, 10});
+    auto const right = plainMonster({14, 10});
+    int const hp[] = {left->getHitPoints(), right->getHitPoints()};
+    EXPECT_TRUE(castAt(S::EARTHQUAKE, 30));
+    EXPECT_LT(left->getHitPoints(), hp[0]);
+    EXPECT_EQ(right->getHitPoints(), hp[1]);
+}
+
 // The filters keep the tile spells off tiles they cannot change; a refused
 // cast costs nothing.
 TEST_F(EarthSchool, FiltersRefuseWhatTheSpellCannotChange) {

@@ -36,7 +36,7 @@ uint8_t waterKind() {
 }  // namespace
 
 TEST_F(FireSchool, EachSpellChangesWhatItShould) {
-    std::shared_ptr<Creature> ogre, other, ally;
+    std::shared_ptr<Creature> ogre, other, ally, third;
     std::vector<Row> const rows = {
         {SpellID::SPARK, 0, [&] { ogre = monsterAt(0, 3); return ogre->getPosition(); },
          [&](bool done) {
@@ -106,6 +106,7 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
              level->getTile(at(0, 2)) = Tile(16, 0);  // the way in from the hero
              ogre = monsterAt(2, 3);
              other = monsterAt(1, 5);  // inside the square, behind the wall
+             third = monsterAt(3, 3);  // along the corridor, three tiles from the target
              return at(0, 3);
          },
          [&](bool done) {
@@ -113,6 +114,7 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
              EXPECT_GE(taken(ogre), 12);
              EXPECT_LE(taken(ogre), 48);
              EXPECT_EQ(taken(other), 0) << "behind the wall, though inside the square";
+             EXPECT_EQ(taken(third), 0) << "two tiles at most from the target";
          }},
         {SpellID::FIRELANCE, 0,
          [&] {
@@ -136,13 +138,14 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
              hero->addSpellEffect(SpellID::MAGE_ARMOUR, 10, false, {AttributeModifier{A::MAX_HEALTH, 30}});
              hero->addLightEffect(SpellID::TORCH, 10, 5, {255, 132, 112});
              hero->setHitPoints(3);
+             hero->setArmour(7);
              return hero->getPosition();
          },
          [&](bool done) {
              EXPECT_TRUE(done);
              EXPECT_TRUE(hero->getSpellEffects().empty());
              EXPECT_EQ(hero->getHitPoints(), hero->getAttribute(A::MAX_HEALTH)) << "read after the bonus went";
-             EXPECT_EQ(hero->getArmour(), hero->getAttribute(A::ARMOUR));
+             EXPECT_EQ(hero->getArmour(), hero->getAttribute(A::ARMOUR)) << "from 7 back to the effective ARMOUR";
          }},
         {SpellID::DOMINATE_FIRE, 10,
          [&] {
@@ -194,6 +197,12 @@ TEST_F(FireSchool, TheLanceEndsAtAWallAndTheLavaSpreadsBreadthFirst) {
     level->getTile(at(2, 0)) = Tile(WALL, 0);
     EXPECT_TRUE(cast(SpellID::FIRELANCE, 30, at(1, 0))) << "aimed short of the wall, it runs on into it";
     EXPECT_EQ(taken(beyond), 0);
+    // Power 30 reaches six tiles.
+    auto sixth = monsterAt(-6, 0);
+    auto seventh = monsterAt(-7, 0);
+    EXPECT_TRUE(cast(SpellID::FIRELANCE, 30, at(-1, 0)));
+    EXPECT_GT(taken(sixth), 0);
+    EXPECT_EQ(taken(seventh), 0);
 
     // A plus of magma: the centre first, then its four neighbours.
     for (auto [dx, dy] : std::initializer_list<std::pair<int, int>>{{0, 3}, {1, 3}, {-1, 3}, {0, 4}, {0, 2}, {0, 5}}) level->getTile(at(dx, dy)).background = MAGMA;
@@ -202,6 +211,73 @@ TEST_F(FireSchool, TheLanceEndsAtAWallAndTheLavaSpreadsBreadthFirst) {
     EXPECT_EQ(level->getTile(at(0, 5)).background, MAGMA) << "one ring further, beyond five tiles";
     EXPECT_TRUE(cast(SpellID::LAVA_TO_ROCK, 4, at(0, 5))) << "power below 5 converts nothing and counts as cast";
     EXPECT_EQ(level->getTile(at(0, 5)).background, MAGMA);
+}
+
+// The damage of the fire attacks, seeded casts at one ogre: the least and the
+// most seen are the rule's bounds at the power. With the caster's luck at 100
+// about a third of the double-damage rolls succeed, so the range runs from the
+// plain least to the doubled most.
+TEST_F(FireSchool, TheAttacksRollTheirWholeRange) {
+    struct Case {
+        SpellID::Enum id;
+        int power;
+        bool doubled;
+        int times;
+        std::pair<int, int> range;
+    };
+    std::vector<Case> const cases = {
+        {SpellID::SPARK, 30, false, 60, {8, 12}},           // power / 5 + U[2, 6]
+        {SpellID::FIRE_BOLT, 10, false, 100, {6, 18}},      // U[power / 2 + 1, power + 8]
+        {SpellID::FIRE_BOLT, 10, true, 100, {6, 36}},       // and twice that
+        {SpellID::FIREBALL, 30, false, 100, {18, 34}},      // max = power / 3 + 24, min = max - 16
+        {SpellID::FIREBALL, 30, true, 400, {18, 68}},
+        {SpellID::DRAGON_FIRE, 20, false, 250, {22, 58}},   // power / 2 + 12 + U[0, 36]
+        {SpellID::DRAGON_FIRE, 20, true, 250, {22, 116}},
+        {SpellID::FIRELANCE, 30, false, 80, {13, 22}},      // power / 3 + 3 + U[0, 9]
+        {SpellID::ARMAGEDDON, 20, false, 60, {10, 20}},     // U[power / 2, power]
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << spellIDNames[c.id] << " at power " << c.power << (c.doubled ? " doubled" : ""));
+        startGame(20261216 + c.power);
+        if (c.doubled) hero->baseAttributes[A::LUCK] = 100;
+        auto const ogre = monsterAt(0, 4);
+        openToHits(*ogre);
+        int const full = ogre->getAttribute(A::MAX_HEALTH);
+        EXPECT_EQ(spread(c.times,
+                         [&] {
+                             ogre->setHitPoints(full);
+                             EXPECT_TRUE(cast(c.id, c.power, c.id == SpellID::ARMAGEDDON ? hero->getPosition() : at(0, 4)));
+                             return full - ogre->getHitPoints();
+                         }),
+                  c.range);
+    }
+}
+
+// While SOUL_OF_FIRE lasts, a fire spell cast the way the quick bar casts it
+// heals its caster by 2; a spell of another school does not.
+TEST_F(FireSchool, TheSoulOfFireHealsAfterEachFireSpell) {
+    struct Case {
+        SpellID::Enum spell;
+        bool soul;
+        int healed;
+    };
+    for (Case const c : {Case{SpellID::FIRE_WARD, true, 2}, Case{SpellID::MAGE_ARMOUR, true, 0},
+                         Case{SpellID::FIRE_WARD, false, 0}}) {
+        SCOPED_TRACE(::testing::Message() << spellIDNames[c.spell] << (c.soul ? " with" : " without") << " the soul");
+        startGame(20261216);
+        if (c.soul) {
+            ASSERT_TRUE(cast(SpellID::SOUL_OF_FIRE, 10));
+        }
+        hero->setHitPoints(50);
+        hero->spellLevels[c.spell] = 100;
+        hero->energy = 35;
+        hero->prepareSpell(c.spell, nullptr);
+        ASSERT_TRUE(hero->getPreparedSpell());
+        hero->castSpell(c.spell, hero->getPosition(), nullptr);
+        ASSERT_TRUE(hero->hasSpellEffect(c.spell)) << "the cast took place";
+        ASSERT_FALSE(loggedStartingWith(vorrak::Creatures::translate("[CHARACTER_CRITICAL_SPELL]"))) << "a plain cast";
+        EXPECT_EQ(hero->getHitPoints(), 50 + c.healed);
+    }
 }
 
 TEST_F(FireSchool, TheAreaSpellsDrawAFlameSquareWhereTheCasterHasAStraightPath) {

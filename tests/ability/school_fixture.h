@@ -16,11 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ability/spell_kinds.h"
@@ -120,6 +122,16 @@ public:
         for (auto const& effect : creature.getSpellEffects())
             if (effect.getSpellID() == id) return effect.getAttributeModifier(attribute);
         return 0;
+    }
+
+    // Room for many hits, each landing whole: a blessing without a rule of its
+    // own raises the creature's maximum life by 500 and takes away its dodge,
+    // and the creature is healed to the new maximum.
+    static void openToHits(vorrak::Creatures::Creature& creature) {
+        creature.addSpellEffect(SpellID::BLESSING_OF_WEALTH, SpellEffect::PERMANENT, false,
+                                {AttributeModifier{AttributeID::MAX_HEALTH, 500},
+                                 AttributeModifier{AttributeID::DODGE_CHANCE, -100}});
+        creature.setHitPoints(creature.getAttribute(AttributeID::MAX_HEALTH));
     }
 
     // The least and the most of the values `once` gives over `times` calls: a
@@ -566,6 +578,41 @@ public:
         auto made = level().spawnMonster(p.x, p.y, id, false);
         EXPECT_TRUE(made) << "monster " << int(id);
         return made;
+    }
+
+    // A living monster of the first kind that resists nothing and neither dodges,
+    // flies, hides nor fights blind, at the tile with no armour and 500 hit points
+    // more than its kind: every roll of a spell shows whole, many times over.
+    std::shared_ptr<vorrak::Creatures::Monster> plainMonster(Position2D<short> p) {
+        namespace T = vorrak::Creatures::CreatureType;
+        for (uint16_t id = 1; id < MonsterID::COUNT; ++id) {
+            auto const profile = vorrak::Creatures::MonsterProfile::get(MonsterID::Enum(id));
+            if (!SkySchoolTest::isPlain(profile) || profile.isCreatureType(T::UNDEAD) ||
+                profile.isCreatureType(T::GOLEM))
+                continue;
+            bool odd = false;
+            for (auto trait : {TraitID::MONSTER_FLYING, TraitID::MONSTER_UNIQUE, TraitID::MONSTER_INVULNERABLE,
+                               TraitID::BLIND_FIGHTING})
+                odd = odd || profile.hasTrait(trait);
+            if (odd) continue;
+            auto made = level().spawnMonster(p.x, p.y, MonsterID::Enum(id), false);
+            if (!made) continue;
+            made->setArmour(0);
+            openToHits(*made);
+            return made;
+        }
+        ADD_FAILURE() << "no plain monster kind";
+        return nullptr;
+    }
+    // The spell at an exact power through the hero's dispatch by target kind
+    // (no casting roll); true when it took place.
+    bool castAt(SpellID::Enum spell, int power, Position2D<short> target = HOME) {
+        return castThroughDispatch(*hero, spell, power, target);
+    }
+    // The turns left of the creature's effect of the spell; an effect stores one
+    // turn more than it was given.
+    static int turnsOf(vorrak::Creatures::Creature const& creature, SpellID::Enum spell) {
+        return creature.getSpellEffectDuration(spell) - 1;
     }
 
     // The cast the play screen makes: prepare the spell, then cast it at the

@@ -114,6 +114,59 @@ TEST_F(IllusionSchool, EverySpellChangesWhatItShould) {
     }
 }
 
+// The turns and modifiers of each lasting spell at an exact power, on the hero
+// or on a plain monster at FAR_EAST.
+TEST_F(IllusionSchool, DurationsAndBonusesFollowThePower) {
+    struct Case {
+        S::Enum spell;
+        int power;
+        bool onFoe;
+        int turns;
+        std::vector<std::pair<AttributeID::Enum, int>> bonuses;
+    };
+    std::vector<Case> const cases{
+        {S::ILLUSION, 12, false, 9, {{AttributeID::DODGE_CHANCE, 50}}},                                // power / 3 + 5
+        {S::INVISIBILITY, 10, false, 5, {{AttributeID::DODGE_CHANCE, 50}, {AttributeID::ATTACK, 30}}},  // power / 5 + 3
+        {S::COUNTERSPELL, 10, false, 5, {}},                                                           // power / 5 + 3
+        {S::BLIND, 10, true, 8, {}},                                                                   // power / 2 + 3
+        {S::CONFUSION, 12, true, 7, {}},                                                               // power / 3 + 3
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(SpellProfile::getSpellProfile(c.spell)->getName());
+        startGame(SEED);
+        auto const foe = plainMonster(FAR_EAST);
+        vorrak::Creatures::Creature const& bearer = c.onFoe ? static_cast<vorrak::Creatures::Creature&>(*foe) : *hero;
+        ASSERT_TRUE(castAt(c.spell, c.power, c.onFoe ? FAR_EAST : HOME));
+        EXPECT_EQ(turnsOf(bearer, c.spell), c.turns);
+        for (auto const& [attribute, bonus] : c.bonuses) EXPECT_EQ(bonusOf(bearer, c.spell, attribute), bonus);
+        if (c.spell == S::CONFUSION) {
+            ASSERT_TRUE(castAt(c.spell, c.power, FAR_EAST));
+            EXPECT_EQ(turnsOf(bearer, c.spell), 2 * c.turns) << "a second confusion adds its turns";
+        }
+    }
+
+    // MASS_CONFUSION reaches power / 10 + 5 tiles on each axis.
+    startGame(SEED);
+    auto const reached = plainMonster({15, 10});  // dx = 5
+    auto const beyond = plainMonster({16, 12});   // dx = 6
+    ASSERT_TRUE(castAt(S::MASS_CONFUSION, 0));
+    EXPECT_EQ(turnsOf(*reached, S::CONFUSION), 3);
+    EXPECT_FALSE(beyond->hasSpellEffect(S::CONFUSION));
+
+    // TELEKINESIS hurts for power / 5 + U[1, 5] before the push.
+    startGame(SEED);
+    auto const pushed = plainMonster(SOUTH);
+    int const full = pushed->getHitPoints();
+    EXPECT_EQ(spread(40,
+                     [&] {
+                         pushed->setPosition(SOUTH, 1);
+                         pushed->setHitPoints(full);
+                         EXPECT_TRUE(castAt(S::TELEKINESIS, 20, SOUTH));
+                         return full - pushed->getHitPoints();
+                     }),
+              std::make_pair(5, 9));
+}
+
 TEST_F(IllusionSchool, RefusalsCostNothing) {
     auto awake = monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST);
     cast(S::NIGHTMARE, FAR_EAST);
@@ -192,10 +245,19 @@ TEST_F(IllusionSchool, MidasThresholds) {
         return id;
     };
     for (int i = 0; i < 10; ++i) EXPECT_EQ(pileAt(60), 282);
+    for (int i = 0; i < 40; ++i) EXPECT_NE(pileAt(68), 284) << "large piles from power 69";
     for (int i = 0; i < 10; ++i) EXPECT_EQ(pileAt(102), 284);
     std::set<ItemID> seen;
     for (int i = 0; i < 60; ++i) seen.insert(pileAt(75));
     EXPECT_EQ(seen, (std::set<ItemID>{282, 283, 284}));
+}
+
+TEST_F(IllusionSchool, TransmutationTurnsASanctumIntoAPentagramAndBack) {
+    tile(SOUTH).foreground = 51;
+    EXPECT_TRUE(castAt(S::TRANSMUTATION, 0, SOUTH));
+    EXPECT_EQ(tile(SOUTH).foreground, 52);
+    EXPECT_TRUE(castAt(S::TRANSMUTATION, 0, SOUTH));
+    EXPECT_EQ(tile(SOUTH).foreground, 51);
 }
 
 TEST_F(IllusionSchool, TheSameSeedSavesTheSameBytes) {

@@ -110,6 +110,54 @@ TEST_F(TimeSchool, EverySpellChangesWhatItShould) {
     }
 }
 
+// The turns and the modifiers of each lasting spell at an exact power.
+TEST_F(TimeSchool, DurationsAndBonusesFollowThePower) {
+    struct Case {
+        S::Enum spell;
+        int power;
+        int turns;
+        std::vector<std::pair<AttributeID::Enum, int>> bonuses;
+    };
+    std::vector<Case> const cases{
+        {S::FUTURE_SIGHT, 10, 15, {}},   // power + 5
+        {S::CHRONO_SHIELD, 10, 6, {}},   // power / 3 + 3
+        {S::HASTE, 10, 9, {{AttributeID::MAX_ENERGY, 10}, {AttributeID::DODGE_CHANCE, 20}}},
+        {S::TELEPORT_SHIELD, 10, 9, {}},  // power / 2 + 4
+        {S::ETHERALNESS, 25, 3, {}},      // power / 10 + 1
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(SpellProfile::getSpellProfile(c.spell)->getName());
+        startGame(SEED);
+        ASSERT_TRUE(castAt(c.spell, c.power));
+        EXPECT_EQ(turnsOf(*hero, c.spell), c.turns);
+        for (auto const& [attribute, bonus] : c.bonuses) EXPECT_EQ(bonusOf(*hero, c.spell, attribute), bonus);
+    }
+
+    // TIME_STOP lasts U[1, 4] + power / 25 turns, STASIS 3 + U[0, power / 20 + 1]: seeded casts show each range whole.
+    struct Roll {
+        S::Enum spell;
+        int power;
+        std::pair<int, int> range;
+    };
+    for (Roll const& r : {Roll{S::TIME_STOP, 0, {1, 4}}, Roll{S::TIME_STOP, 100, {5, 8}}, Roll{S::STASIS, 0, {3, 4}},
+                          Roll{S::STASIS, 40, {3, 6}}}) {
+        SCOPED_TRACE(::testing::Message() << SpellProfile::getSpellProfile(r.spell)->getName() << " at " << r.power);
+        startGame(SEED);
+        auto const foe = plainMonster(FAR_EAST);
+        vorrak::Creatures::Creature& bearer = r.spell == S::STASIS ? static_cast<vorrak::Creatures::Creature&>(*foe) : *hero;
+        EXPECT_EQ(spread(40,
+                         [&] {
+                             bearer.removeSpellEffect(r.spell);
+                             EXPECT_TRUE(castAt(r.spell, r.power, bearer.getPosition()));
+                             return turnsOf(bearer, r.spell);
+                         }),
+                  r.range);
+        if (r.spell == S::STASIS) {
+            EXPECT_EQ(bonusOf(*foe, S::STASIS, AttributeID::DODGE_CHANCE), -100);
+        }
+    }
+}
+
 TEST_F(TimeSchool, RefusalsCostNothingButAWallHurts) {
     // Teleport into a wall: 4 to 8 true damage, no cast.
     tile({10, 12}).background = WALL;
@@ -117,6 +165,14 @@ TEST_F(TimeSchool, RefusalsCostNothingButAWallHurts) {
     cast(S::TELEPORT, {10, 12});
     EXPECT_GE(hp - hero->getHitPoints(), 4);
     EXPECT_LE(hp - hero->getHitPoints(), 8);
+    EXPECT_EQ(hero->getPosition(), HOME);
+    EXPECT_EQ(hero->getMana(), 200);
+    // An unexplored room is no destination either, though it does not block.
+    tile({11, 12}).background = 102;
+    ASSERT_FALSE(tile({11, 12}).isBlocking());
+    int const hurt = hero->getHitPoints();
+    cast(S::TELEPORT, {11, 12});
+    EXPECT_GE(hurt - hero->getHitPoints(), 4);
     EXPECT_EQ(hero->getPosition(), HOME);
     EXPECT_EQ(hero->getMana(), 200);
     // Out of range: SPELL_POWER 40 reaches 8 tiles; (19, 10) is 9 away.

@@ -42,7 +42,7 @@ struct Row {
 };
 
 TEST_F(WitchcraftSchool, EverySpellChangesWhatItShould) {
-    std::shared_ptr<vorrak::Creatures::Monster> foe, other;
+    std::shared_ptr<vorrak::Creatures::Monster> foe, other, living;
     int before = 0;
     auto ogre = [&](Position2D<short> p) {
         foe = monster(MonsterID::TWO_HEADEDOGRE, p);
@@ -74,13 +74,15 @@ TEST_F(WitchcraftSchool, EverySpellChangesWhatItShould) {
          }},
         {S::BANISH_GHOSTS,
          [&] {
-             foe = monster(MonsterID::GHOST, {12, 10});     // distance 2
+             foe = monster(MonsterID::GHOST, {12, 11});     // distance 3
              other = monster(MonsterID::GHOST, {14, 10});   // distance 4
+             living = monster(MonsterID::ZOMBIE, EAST);  // undead, but no spirit
              return HOME;
          },
          [&] {
              EXPECT_FALSE(foe->isAlive());
              EXPECT_TRUE(other->isAlive());
+             EXPECT_TRUE(living->isAlive()) << "only spirits are banished";
          }},
         {S::BROOMSTICK, [&] { return HOME; }, [&] { EXPECT_TRUE(hero->isFlying()); }},
         {S::ENTHRALL, [&] { return ogre(FAR_EAST); },
@@ -129,6 +131,79 @@ TEST_F(WitchcraftSchool, EverySpellChangesWhatItShould) {
         EXPECT_TRUE(paidFor(row.spell)) << "the cast took place";
         row.check();
     }
+}
+
+// The turns and modifiers of the lasting spells at an exact power, and the
+// poisons' damage and turns over seeded casts at one plain monster.
+TEST_F(WitchcraftSchool, DurationsBonusesAndPoisonsFollowThePower) {
+    struct Case {
+        S::Enum spell;
+        int power;
+        S::Enum effect;  // what the hero, or the ogre at FAR_EAST, then carries
+        bool onFoe;
+        int turns;
+        std::vector<std::pair<AttributeID::Enum, int>> bonuses;
+    };
+    std::vector<Case> const cases{
+        {S::WITCH_SIGHT, 10, S::WITCH_SIGHT, false, 15, {{AttributeID::PERCEPTION, 10}}},  // power + 5, + power
+        {S::BROOMSTICK, 12, S::BROOMSTICK, false, 7, {}},                                  // power / 3 + 3
+        {S::CHARM, 10, S::STATUS_CHARMED, true, 15, {}},                                   // power + 5
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(SpellProfile::getSpellProfile(c.spell)->getName());
+        startGame(SEED);
+        auto const ogre = monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST);
+        vorrak::Creatures::Creature const& bearer = c.onFoe ? static_cast<vorrak::Creatures::Creature&>(*ogre) : *hero;
+        ASSERT_TRUE(castAt(c.spell, c.power, c.onFoe ? FAR_EAST : HOME));
+        EXPECT_EQ(turnsOf(bearer, c.effect), c.turns);
+        for (auto const& [attribute, bonus] : c.bonuses) EXPECT_EQ(bonusOf(bearer, c.effect, attribute), bonus);
+    }
+
+    // POISON: n = U[power / 5, 6 x (power / 5)] damage and n / 2 turns of poison;
+    // CLOUD_OF_DEATH: U[power / 5 + 4, power / 2 + 8] and power / 5 + 2 turns.
+    struct Poison {
+        S::Enum spell;
+        int power;
+        std::pair<int, int> range;
+    };
+    for (Poison const& p : {Poison{S::POISON, 10, {2, 12}}, Poison{S::CLOUD_OF_DEATH, 20, {8, 18}}}) {
+        SCOPED_TRACE(SpellProfile::getSpellProfile(p.spell)->getName());
+        startGame(SEED);
+        auto const foe = plainMonster(FAR_EAST);
+        int const full = foe->getHitPoints();
+        EXPECT_EQ(spread(60,
+                         [&] {
+                             foe->setHitPoints(full);
+                             foe->removeSpellEffect(S::STATUS_POISONED);
+                             EXPECT_TRUE(castAt(p.spell, p.power, FAR_EAST));
+                             int const taken = full - foe->getHitPoints();
+                             int const poisoned = p.spell == S::POISON ? taken / 2 : p.power / 5 + 2;
+                             EXPECT_EQ(turnsOf(*foe, S::STATUS_POISONED), poisoned);
+                             return taken;
+                         }),
+                  p.range);
+    }
+}
+
+// The siren's call reaches power / 10 + 4 tiles on each axis and charms for
+// power / 5 + 3 turns whoever does not resist.
+TEST_F(WitchcraftSchool, TheSirensReachAndCharm) {
+    std::vector<std::shared_ptr<vorrak::Creatures::Monster>> inside, outside;
+    for (short y = 4; y <= 16; y += 2) inside.push_back(plainMonster({16, y}));  // dx = 6
+    for (short y = 4; y <= 16; y += 4) outside.push_back(plainMonster({17, y}));  // dx = 7
+    ASSERT_TRUE(castAt(S::CALL_OF_THE_SIREN, 20));
+    int charmed = 0;
+    for (auto const& m : inside) {
+        bool const resisted = logged(vorrak::formatTranslated("[CREATURE_RESIST_MAGIC]", m->getName()).c_str());
+        if (m->hasSpellEffect(S::STATUS_CHARMED)) {
+            ++charmed;
+            EXPECT_EQ(turnsOf(*m, S::STATUS_CHARMED), 7);
+        } else {
+            EXPECT_TRUE(resisted) << "inside the reach, either charmed or resisting";
+        }
+    }
+    EXPECT_GT(charmed, 0);
+    for (auto const& m : outside) EXPECT_FALSE(m->hasSpellEffect(S::STATUS_CHARMED));
 }
 
 TEST_F(WitchcraftSchool, RefusalsCostNothing) {
