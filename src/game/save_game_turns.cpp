@@ -122,6 +122,7 @@ void SaveGame::returnDeadForms() {
 
 void SaveGame::removeDead() {
     std::vector<CharacterPtr> gone;
+    CharacterPtr const shown = getCurrentPlayer();
     {
         std::lock_guard lock(playableCharactersMutex);
         playableCharacters.remove_if([&](CharacterPtr const& entry) {
@@ -134,4 +135,7 @@ void SaveGame::removeDead() {
     auto& hooks = RunningGameHooks::current();
     for (auto const& entry : gone)
         if (entry->getType() == GameObject::SUMMONED_CREATURE) hooks.spawnSummonParticle(*entry);
+    // The dead were in front: the survivor now in front gets the camera (and
+    // what else a change of turn brings), not the place where the dead fell.
+    if (CharacterPtr const next = getCurrentPlayer(); next && next != shown) setCurrentPlayer(next);
 }

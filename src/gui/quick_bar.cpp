@@ -166,6 +166,7 @@ bool QuickBar::handleMouseMotion(int x, int y) {
     if (std::shared_ptr<Item> const item = entry.getItem()) {
         auto itemBox = std::make_shared<ItemDescription>(item);
         itemBox->setPosition(x, y - itemBox->getHeight());
+        itemBox->keepAbove(bounds.y);
         box = itemBox;
     } else if (auto spell = entry.getSpell()) {
         auto spellBox = std::make_shared<SpellDescriptionBox>(player);
