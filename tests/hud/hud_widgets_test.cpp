@@ -263,7 +263,11 @@ TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
     auto [x4, y4] = slotCentre(4);
     quick->handleMouseMotion(x4, y4);
     EXPECT_TRUE(box->isMarkedForRemoval());
-    EXPECT_TRUE(std::dynamic_pointer_cast<SpellDescriptionBox>(quick->getDescription()));
+    auto const spellBox = quick->getDescription();
+    EXPECT_TRUE(std::dynamic_pointer_cast<SpellDescriptionBox>(spellBox));
+    // Above the bar with its frame of 10, also once grown to its text.
+    for (int i = 0; i < 2; ++i) frame([&](Renderer& r) { spellBox->draw(r); });
+    EXPECT_LE(spellBox->getY() + spellBox->getHeight() + 10, quick->getY());
     EXPECT_FALSE(quick->handleMouseMotion(quick->getX() + B + 10 * S + 2, y4));
     EXPECT_EQ(quick->getHoveredSlot(), 10u);
     EXPECT_FALSE(quick->getDescription());
@@ -277,6 +281,7 @@ TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
     EXPECT_TRUE(bar().getSlot(2).isEmpty());
     EXPECT_EQ(MouseCursor::instance().getDragged().getItem(), sword);
     quick->handleMouseMotion(x4, y4);
+    EXPECT_FALSE(quick->getDescription()) << "dropping, not reading: no second description";
     EXPECT_TRUE(quick->handleMouseButtonDown(SDL_BUTTON_LEFT, x4, y4));
     EXPECT_EQ(bar().getSlot(4).getItem(), sword);
     EXPECT_FALSE(MouseCursor::instance().isDragging());
