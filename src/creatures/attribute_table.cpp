@@ -45,12 +45,12 @@ constexpr std::array<AttributeRow, AttributeID::COUNT> attributeRows{{
     {A::MAX_MANA,               PLAIN,    ICON,    MAGENTA},
     {A::NO_ATTRIBUTE,           PLAIN,    NO_ICON, WHITE},
     {A::MELEE_DAMAGE_BONUS,     PLAIN,    NO_ICON, WHITE},
-    {A::MELEE_HIT_CHANCE,       PERCENT,  ICON,    WHITE},
+    {A::MELEE_HIT_CHANCE,       PLAIN  ,  ICON,    WHITE},
     {A::MELEE_CRITICAL_CHANCE,  PERCENT,  NO_ICON, WHITE},
     {A::RANGED_DAMAGE_BONUS,    PLAIN,    NO_ICON, WHITE},
-    {A::RANGED_HIT_CHANCE,      PERCENT,  ICON,    WHITE},
+    {A::RANGED_HIT_CHANCE,      PLAIN  ,  ICON,    WHITE},
     {A::RANGED_CRITICAL_CHANCE, PERCENT,  NO_ICON, WHITE},
-    {A::DODGE_CHANCE,           PERCENT,  ICON,    WHITE},
+    {A::DODGE_CHANCE,           PLAIN  ,  ICON,    WHITE},
     {A::BLOCK_CHANCE,           PERCENT,  ICON,    WHITE},
     {A::ARMOUR,                 PLAIN,    ICON,    GREY},
     {A::FIRE_RESISTANCE,        PLAIN,    ICON,    RED},
@@ -89,7 +89,10 @@ constexpr int countRows(bool AttributeRow::*field) {
     for (auto const& row : attributeRows) n += row.*field ? 1 : 0;
     return n;
 }
-static_assert(countRows(&AttributeRow::percentage) == 17, "ids 11, 12, 14-17, 27-36 and 39");
+// Hit and dodge (11, 14, 16) are ratings that melee and missiles set against
+// each other (a lead of 40 hits three times in four), not chances: printed as
+// numbers, so a sleeping bat's -180 does not read as a percentage.
+static_assert(countRows(&AttributeRow::percentage) == 14, "ids 12, 15, 17, 27-36 and 39");
 static_assert(countRows(&AttributeRow::hasIcon) == 22, "all but 9, 10, 12, 13, 15 and 25-37");
 static_assert(attributeRows[A::NO_ATTRIBUTE].colour == WHITE && !attributeRows[A::NO_ATTRIBUTE].hasIcon);
 

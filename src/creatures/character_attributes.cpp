@@ -78,7 +78,7 @@ void PlayableCharacter::changeAttribute(AttributeID::Enum id, int16_t amount, bo
         int const value = std::max(mana + amount, 0);
         mana = static_cast<int16_t>(std::min<int>(value, getAttribute(AttributeID::MAX_MANA)));
         if (amount < 0) {
-            if (auto* game = RunningGameSeam::getCurrent()) game->triggerHint(HINT_LOSE_MANA);
+            if (auto* game = RunningGameSeam::getCurrent()) game->triggerHintAbout(HINT_LOSE_MANA, *this);
         }
         break;
     }

@@ -49,7 +49,7 @@ void PlayableCharacter::takeTurn() {
     auto drainMana = [this] {
         int const value = std::max(mana - 1, 0);
         mana = int16_t(std::min<int>(value, getAttribute(AttributeID::MAX_MANA)));
-        if (auto* game = RunningGameSeam::getCurrent()) game->triggerHint(HINT_LOSE_MANA);
+        if (auto* game = RunningGameSeam::getCurrent()) game->triggerHintAbout(HINT_LOSE_MANA, *this);
     };
     if (hasSpellEffect(SpellID::CURSE_OF_SETH)) drainMana();
     Level* level = getCurrentLevel();

@@ -38,8 +38,8 @@ private:
     Player const& player;
 };
 
-void triggerHint(uint8_t hint) {
-    if (auto* game = RunningGameSeam::getCurrent()) game->triggerHint(hint);
+void triggerHintAbout(uint8_t hint, Creature const& hero) {
+    if (auto* game = RunningGameSeam::getCurrent()) game->triggerHintAbout(hint, hero);
 }
 
 int weaponKind(Item const& weapon) { return weapon.getProperty(ItemProperty::WEAPON_CLASS); }
@@ -279,7 +279,7 @@ void Player::changeFood(int delta) {
         return;
     }
     food = int16_t(value);
-    if (food <= 100) triggerHint(HINT_HUNGER_AND_THIRST);
+    if (food <= 100) triggerHintAbout(HINT_HUNGER_AND_THIRST, *this);
 }
 
 void Player::changeWater(int delta) {
@@ -288,7 +288,7 @@ void Player::changeWater(int delta) {
         presentation().playSound(sounds::SUCCESS);
     }
     water = int16_t(std::min<int>(std::clamp(water + delta, -32768, 32767), MAX_WATER));
-    if (water <= 100) triggerHint(HINT_HUNGER_AND_THIRST);
+    if (water <= 100) triggerHintAbout(HINT_HUNGER_AND_THIRST, *this);
 }
 
 // --- Traits, levels ---

@@ -27,6 +27,9 @@ public:
     virtual void setActiveSpellsong(std::optional<vorrak::ability::SpellID::Enum>) {}
     // Shows a hint once per game (3 LOSE_LIFE, 7 IMMUNE_CREATURE, ...).
     virtual void triggerHint(uint8_t hint) = 0;
+    // A hint about one hero (hurt, short of mana, hungry): shown on that hero's
+    // turn, so that in a shared game it never opens while another hero plays.
+    virtual void triggerHintAbout(uint8_t hint, Creature const& hero) = 0;
     // A player has died: its death screen goes on top of the state stack.
     virtual void showDeathScreen(Creature& player) = 0;
 

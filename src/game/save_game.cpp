@@ -68,6 +68,7 @@ public:
     std::optional<SpellID::Enum> getActiveSpellsong() const override { return game.getActiveSpellsong(); }
     void setActiveSpellsong(std::optional<SpellID::Enum> song) override { game.setActiveSpellsong(song); }
     void triggerHint(uint8_t hint) override { game.triggerHint(hint); }
+    void triggerHintAbout(uint8_t hint, Creature const& hero) override { game.triggerHintAbout(hint, hero); }
     void showDeathScreen(Creature& player) override { RunningGameHooks::current().showDeathScreen(player); }
 
     // CharacterWorld: the tiles answer entering, leaving, traps and effects; the
@@ -210,6 +211,7 @@ void SaveGame::setCurrentPlayer(CharacterPtr const& character) {
         }
         vorrak::presentation().setCamera(character->getDrawPosition());
         invalidateLightMap();
+        showHeroHints(character);
     }
 }
 
@@ -297,6 +299,32 @@ void SaveGame::triggerHint(uint8_t hint) {
     if (gameEngine && !gameEngine->preferences.enableGameHints) return;
     std::lock_guard frame(vorrak::frameLock());
     triggeredHints.insert(hint);
+}
+
+void SaveGame::triggerHintAbout(uint8_t hint, Creature const& hero) {
+    if (gameEngine && !gameEngine->preferences.enableGameHints) return;
+    std::lock_guard frame(vorrak::frameLock());
+    CharacterPtr const current = getCurrentPlayer();
+    if (!current || current.get() == &hero) {
+        triggeredHints.insert(hint);
+        return;
+    }
+    for (auto const& entry : getPlayableCharacters()) {
+        if (entry.get() != &hero) continue;
+        heroHints.push_back({hint, entry});
+        return;
+    }
+    // Not in the turn list (a monster's victim form, say): nobody's turn to wait for.
+    triggeredHints.insert(hint);
+}
+
+void SaveGame::showHeroHints(CharacterPtr const& current) {
+    std::erase_if(heroHints, [&](HeroHint const& pending) {
+        auto const hero = pending.hero.lock();
+        if (hero && hero != current) return false;
+        if (hero) triggeredHints.insert(pending.hint);
+        return true;
+    });
 }
 
 void SaveGame::setActiveSpellsong(std::optional<SpellID::Enum> song) {

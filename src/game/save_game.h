@@ -154,6 +154,9 @@ public:
 
     // --- Hints and the spellsong ---
     void triggerHint(uint8_t hint);
+    // A hint about one hero waits for that hero's turn (not saved: one that
+    // never came up is triggered again by what causes it).
+    void triggerHintAbout(uint8_t hint, vorrak::Creatures::Creature const& hero);
     std::unordered_set<uint8_t>& getTriggeredHints() { return triggeredHints; }
     std::optional<vorrak::ability::SpellID::Enum> getActiveSpellsong() const { return activeSpellsong; }
     void setActiveSpellsong(std::optional<vorrak::ability::SpellID::Enum> song);
@@ -237,6 +240,13 @@ private:
     std::vector<std::shared_ptr<LogMessage>> logMessages;  // guarded by logMessagesMutex
     mutable std::mutex logMessagesMutex;
     std::unordered_set<uint8_t> triggeredHints;
+    struct HeroHint {
+        uint8_t hint;
+        std::weak_ptr<vorrak::Creatures::PlayableCharacter> hero;
+    };
+    // Under the frame lock, like the triggered hints.
+    std::vector<HeroHint> heroHints;
+    void showHeroHints(CharacterPtr const& current);
     std::unique_ptr<ParticleEngine> particleEngine;
     std::unique_ptr<LightMap> lightMap;
     std::vector<CharacterPtr> startSheets;

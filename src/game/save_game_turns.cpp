@@ -122,6 +122,7 @@ void SaveGame::returnDeadForms() {
 
 void SaveGame::removeDead() {
     std::vector<CharacterPtr> gone;
+    CharacterPtr const shown = getCurrentPlayer();
     {
         std::lock_guard lock(playableCharactersMutex);
         playableCharacters.remove_if([&](CharacterPtr const& entry) {
@@ -139,4 +140,7 @@ void SaveGame::removeDead() {
         if (entry->getType() == GameObject::PLAYER && entry->getTraitLevel(TraitID::SPELLSONGS) != 0)
             setActiveSpellsong(std::nullopt);
     }
+    // The dead were in front: the survivor now in front gets the camera (and
+    // what else a change of turn brings), not the place where the dead fell.
+    if (CharacterPtr const next = getCurrentPlayer(); next && next != shown) setCurrentPlayer(next);
 }

@@ -180,8 +180,10 @@ void ComponentContainer::drawComponents(Renderer& renderer) {
                 if (component->isVisible() && !component->isMarkedForRemoval()) component->draw(renderer);
             }
         }
-        // A marked overlay is still drawn until the cleanup below drops it.
-        if (overlay) overlay->draw(renderer);
+        // A marked overlay is gone from this frame on: the cleanup below drops
+        // it after the frame, and an idle screen might not draw the next one
+        // for a while.
+        if (overlay && !overlay->isMarkedForRemoval()) overlay->draw(renderer);
     }
     updateTooltip();
 }

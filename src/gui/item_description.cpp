@@ -10,6 +10,7 @@
 #include "creatures/playable_character.h"
 #include "creatures/trait_table.h"
 #include "engine/format_translated.h"
+#include "engine/frame_pacing.h"
 #include "engine/resource_manager.h"
 #include "graphics/renderer.h"
 #include "gui/hud_game.h"
@@ -144,6 +145,11 @@ void ItemDescription::setPosition(int x, int y) {
     GUIComponent::setPosition(left, top);
 }
 
+void ItemDescription::keepAbove(int edge) {
+    aboveEdge = edge;
+    if (bounds.y + bounds.h + frameWidth > edge) GUIComponent::setPosition(bounds.x, edge - frameWidth - bounds.h);
+}
+
 void ItemDescription::draw(Renderer& renderer) {
     std::shared_ptr<Item> const shown = item.lock();
     if (!shown) {
@@ -237,8 +243,13 @@ void ItemDescription::draw(Renderer& renderer) {
     std::string const value = fmt::format("{}: {}", text("[ITEM_VALUE]"), shown->getPrice());
     renderer.getTextSize(value, &vw, &vh, 1);
     renderer.drawText(value, X + W - vw, Y + H - vh, 1, Colour(255, 255, 0), 255);
-    // The box grows to what it holds and stays inside the screen with its frame.
+    // The box grows to what it holds and stays inside the screen with its frame
+    // (and above the widget it was opened over).
     if (d - Y + vh > H) setHeight(d - Y + vh);
+    if (aboveEdge && bounds.y + bounds.h + frameWidth > *aboveEdge) bounds.y = *aboveEdge - frameWidth - bounds.h;
     SDL_Point const inside = vorrak::GUI::insideScreen(bounds, frameWidth);
     GUIComponent::setPosition(inside.x, inside.y);
+    // This frame was drawn with the old bounds, and an idle screen draws no
+    // other by itself: the frame that shows the box as it now is is asked for.
+    if (bounds.x != X || bounds.y != Y || bounds.h != H) vorrak::frameRequests().requestFrame();
 }

@@ -25,6 +25,9 @@ public:
     // Places the box for a pointer at (x, y): right of and below it, flipped where the screen ends.
     void setPosition(int x, int y) override;
     void draw(Renderer& renderer) override;
+    // A box opened over a widget at the screen's bottom (the quick bar) grows
+    // upwards and keeps its frame above `edge`, so that it never covers it.
+    void keepAbove(int edge);
 
     static StringID getItemRarityStringID(ItemRarity rarity);
 
@@ -41,4 +44,5 @@ public:
 
 private:
     std::weak_ptr<Item> item;
+    std::optional<int> aboveEdge;
 };

@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "gui/gui_component.h"
 
+class LogMessage;
 class SaveGame;
 
 class MessageHistory : public GUIComponent {
@@ -24,6 +27,9 @@ public:
     int getVisibleLines(Renderer& renderer) const;
 
 private:
+    // The first message from which the newest ones all end on the panel.
+    uint32_t firstFitting(Renderer& renderer, std::vector<std::shared_ptr<LogMessage>> const& messages) const;
+
     // Written on the input thread, read (and for the jump written) while drawing.
     std::atomic<bool> hovered{false};
     std::atomic<uint32_t> firstShown{0};

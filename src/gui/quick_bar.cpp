@@ -157,6 +157,9 @@ bool QuickBar::handleMouseMotion(int x, int y) {
     if (slot == hoveredSlot) return true;
     hoveredSlot = slot;
     closeDescription();
+    // Something dragged is being dropped, not read about: its own description
+    // is what the player looks at, and two at once cover each other and the bar.
+    if (MouseCursor::instance().isDragging()) return true;
     auto const player = HudGame::currentPlayer();
     QuickBarData* bar = HudGame::currentQuickBar(player);
     if (!bar) return true;
@@ -166,11 +169,13 @@ bool QuickBar::handleMouseMotion(int x, int y) {
     if (std::shared_ptr<Item> const item = entry.getItem()) {
         auto itemBox = std::make_shared<ItemDescription>(item);
         itemBox->setPosition(x, y - itemBox->getHeight());
+        itemBox->keepAbove(bounds.y);
         box = itemBox;
     } else if (auto spell = entry.getSpell()) {
         auto spellBox = std::make_shared<SpellDescriptionBox>(player);
         spellBox->setSpell(*spell);
         spellBox->setPosition(std::min(x, MouseCursor::getScreenWidth() - spellBox->getWidth()), y - spellBox->getHeight());
+        spellBox->keepAbove(bounds.y);
         box = spellBox;
     }
     if (!box) return true;

@@ -10,6 +10,7 @@
 #include "creatures/attribute_id.h"
 #include "creatures/playable_character.h"
 #include "engine/format_translated.h"
+#include "engine/frame_pacing.h"
 #include "engine/resource_manager.h"
 #include "graphics/renderer.h"
 #include "gui/mouse_cursor.h"
@@ -104,7 +105,17 @@ void SpellDescriptionBox::draw(Renderer& renderer) {
         lastHeight = bottom - y;
         setHeight(bottom - y);
     }
-    // Inside the screen with its frame, at every size and from every edge.
+    // Inside the screen with its frame, at every size and from every edge (and
+    // above the widget it was opened over).
+    if (aboveEdge && bounds.y + bounds.h + 10 > *aboveEdge) bounds.y = *aboveEdge - 10 - bounds.h;
     SDL_Point const inside = vorrak::GUI::insideScreen(bounds, 10);
     setPosition(inside.x, inside.y);
+    // This frame was drawn with the old bounds: the frame that shows the box as
+    // it now is is asked for, since an idle screen draws none by itself.
+    if (bounds.y != y || bounds.h != h || bounds.x != x) vorrak::frameRequests().requestFrame();
+}
+
+void SpellDescriptionBox::keepAbove(int edge) {
+    aboveEdge = edge;
+    if (bounds.y + bounds.h + 10 > edge) setPosition(bounds.x, edge - 10 - bounds.h);
 }

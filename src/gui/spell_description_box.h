@@ -26,6 +26,9 @@ public:
         return vorrak::ability::SpellID::Enum(shown);
     }
     void draw(Renderer& renderer) override;
+    // A box opened over a widget at the screen's bottom (the quick bar) keeps
+    // its frame above `edge` as it grows, so that it never covers it.
+    void keepAbove(int edge);
 
     // The height of the last box that fitted itself; a new box starts with it.
     static int getLastHeight() { return lastHeight; }
@@ -35,6 +38,7 @@ public:
 
 private:
     bool sized = false;
+    std::optional<int> aboveEdge;
     // -1 while no spell is set; one whole value, so drawing never sees half a change.
     std::atomic<int> spell{-1};
     std::shared_ptr<vorrak::Creatures::PlayableCharacter> caster;

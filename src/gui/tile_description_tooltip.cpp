@@ -77,6 +77,13 @@ void TileDescriptionTooltip::draw(Renderer& renderer) {
     drawCreatureInfo(renderer, *candidates.front());
 }
 
+TileDescriptionTooltip::CombatFigures TileDescriptionTooltip::combatFigures(Creature const& creature,
+                                                                           Creature const* viewer) {
+    if (!viewer || viewer == &creature)
+        return {creature.getAttribute(AttributeID::MELEE_HIT_CHANCE), creature.getAttribute(AttributeID::DODGE_CHANCE), false};
+    return {creature.getHitChance(*viewer, false), 100 - viewer->getHitChance(creature, false), true};
+}
+
 void TileDescriptionTooltip::drawCreatureInfo(Renderer& renderer, Creature& creature) {
     int const x = bounds.x, y = bounds.y, w = bounds.w;
     Colour const white(255, 255, 255);
@@ -89,13 +96,14 @@ void TileDescriptionTooltip::drawCreatureInfo(Renderer& renderer, Creature& crea
         int const n = renderer.drawText(creature.getName(), x + 64, y + 4, 4, name, 255);
         needed = renderer.measureText(creature.getName(), 4).width + 68;
         auto const [low, high] = creature.getMeleeDamage(nullptr);
-        int const a = renderer.drawText(fmt::format("{} {}% ({}-{})", iconCode(AttributeID::MELEE_HIT_CHANCE),
-                                                    creature.getAttribute(AttributeID::MELEE_HIT_CHANCE), low, high),
+        CombatFigures const figures = combatFigures(creature, player.get());
+        char const* const unit = figures.chances ? "%" : "";
+        int const a = renderer.drawText(fmt::format("{} {}{} ({}-{})", iconCode(AttributeID::MELEE_HIT_CHANCE), figures.hit,
+                                                    unit, low, high),
                                         x + 72, y + 4 + n, 1, white, 255);
         int const block = creature.getAttribute(AttributeID::BLOCK_CHANCE);
         std::string const blockText = block > 0 ? fmt::format(" ({} {}%)", iconCode(AttributeID::BLOCK_CHANCE), block) : "";
-        renderer.drawText(fmt::format("{} {}%{}", iconCode(AttributeID::DODGE_CHANCE),
-                                      creature.getAttribute(AttributeID::DODGE_CHANCE), blockText),
+        renderer.drawText(fmt::format("{} {}{}{}", iconCode(AttributeID::DODGE_CHANCE), figures.dodge, unit, blockText),
                           x + 72, y + 4 + n + a, 1, white, 255);
         bottom = 68;
         bottom += drawBar(renderer, 4, bottom, iconOf(AttributeID::MAX_HEALTH), Colour(100, 0, 0), int16_t(creature.getHitPoints()),

@@ -22,6 +22,19 @@ public:
 
     void draw(Renderer& renderer) override;
     Position2D<short> const& getTile() const { return position; }
+    Level const& getLevel() const { return *level; }
+
+    // The two figures of the attack and defence lines. Hit and dodge values are
+    // ratings that the melee rules set against each other, not chances: seen by
+    // another hero the panel shows the chances the rules use between the two (the
+    // creature hitting the viewer, the creature escaping the viewer's blow), and
+    // otherwise the bare ratings.
+    struct CombatFigures {
+        int hit = 0, dodge = 0;
+        bool chances = false;
+    };
+    static CombatFigures combatFigures(vorrak::Creatures::Creature const& creature,
+                                       vorrak::Creatures::Creature const* viewer);
 
 private:
     void drawCreatureInfo(Renderer& renderer, vorrak::Creatures::Creature& creature);

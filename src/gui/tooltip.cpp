@@ -4,10 +4,12 @@
 
 #include "graphics/renderer.h"
 #include "gui/mouse_cursor.h"
+#include "gui/screen_edges.h"
 
 namespace {
 constexpr FontSize tooltipFont = 3;
 constexpr int wrapWidth = 400;
+constexpr int frameWidth = 8;  // drawn around the text box
 }  // namespace
 
 Tooltip::Tooltip(std::shared_ptr<GUIComponent> const& hovered) : target(hovered) {
@@ -47,6 +49,35 @@ void Tooltip::placeNearPointer() {
         y = static_cast<float>(screenHeight - getHeight() - 76);
     }
     setPosition(static_cast<int>(x), static_cast<int>(y));
+    // Inside the screen and off the widget it describes, frame included: where
+    // the place beside the pointer does not do, below the widget, above it, left
+    // or right of it, whichever fits first.
+    auto const inside = [&](SDL_Rect box) {
+        SDL_Point const p = vorrak::GUI::insideScreen(box, frameWidth);
+        return SDL_Rect{p.x, p.y, box.w, box.h};
+    };
+    SDL_Rect chosen = inside(bounds);
+    if (auto const shown = target.lock()) {
+        SDL_Rect const widget = shown->getBounds();
+        auto const clear = [&](SDL_Rect const& box) {
+            SDL_Rect const framed{box.x - frameWidth, box.y - frameWidth, box.w + 2 * frameWidth, box.h + 2 * frameWidth};
+            return !SDL_HasIntersection(&framed, &widget);
+        };
+        int const gap = frameWidth + 4;
+        SDL_Rect const candidates[] = {
+            chosen,
+            inside({chosen.x, widget.y + widget.h + gap, chosen.w, chosen.h}),
+            inside({chosen.x, widget.y - gap - chosen.h, chosen.w, chosen.h}),
+            inside({widget.x - gap - chosen.w, chosen.y, chosen.w, chosen.h}),
+            inside({widget.x + widget.w + gap, chosen.y, chosen.w, chosen.h}),
+        };
+        for (SDL_Rect const& candidate : candidates) {
+            if (!clear(candidate)) continue;
+            chosen = candidate;
+            break;
+        }
+    }
+    setPosition(chosen.x, chosen.y);
 }
 
 bool Tooltip::handleMouseMotion(int x, int y) {

@@ -215,21 +215,57 @@ void PlayingState::advanceSway(Position2D<float>& offset) {
     offset.y -= 0.25f * f * start.y;
 }
 
+std::optional<Position2D<short>> PlayingState::tileAt(Level const& level, Renderer const& renderer, int x, int y) const {
+    float const tx = std::floor(float(x) / float(renderer.getTileWidth()) + renderer.getViewLeft());
+    float const ty = std::floor(float(y) / float(renderer.getTileHeight()) + renderer.getViewTop());
+    Position2D<short> const tile{short(int(tx)), short(int(ty))};
+    if (level.isInBounds(tile) || level.isWrapping()) return tile;
+    return std::nullopt;
+}
+
+bool PlayingState::dropTileTooltip() {
+    auto const shown = std::dynamic_pointer_cast<vorrak::GUI::TileDescriptionTooltip>(getOverlay());
+    if (!shown || shown->isMarkedForRemoval()) return false;
+    shown->markForRemoval();
+    return true;
+}
+
+bool PlayingState::dropStaleTileTooltip(PlayableCharacter const& player) {
+    auto const shown = std::dynamic_pointer_cast<vorrak::GUI::TileDescriptionTooltip>(getOverlay());
+    if (!shown || shown->isMarkedForRemoval()) return false;
+    Renderer* renderer = screenRenderer();
+    HudGame* hud = HudGame::getCurrent();
+    Level const* level = player.getCurrentLevel();
+    Position2D<float> const pointer = MouseCursor::instance().getPosition();
+    std::optional<Position2D<short>> const under =
+        renderer && level ? tileAt(*level, *renderer, int(pointer.x), int(pointer.y)) : std::nullopt;
+    bool const aiming = hud && hud->getPreparedSpell(player);
+    if (!aiming && level == &shown->getLevel() && under && level->wrap(*under) == shown->getTile()) return false;
+    shown->markForRemoval();
+    return true;
+}
+
 bool PlayingState::handleMouseMotion(int x, int y) {
-    if (ComponentContainer::handleMouseMotion(x, y)) return true;
+    if (ComponentContainer::handleMouseMotion(x, y)) {
+        dropTileTooltip();  // a widget took the pointer: it is off the map
+        return true;
+    }
     Renderer* renderer = screenRenderer();
     auto const player = HudGame::currentPlayer();
     Level* level = player ? player->getCurrentLevel() : nullptr;
     if (!renderer || !level) return false;
-    float const tx = std::floor(float(x) / float(renderer->getTileWidth()) + renderer->getViewLeft());
-    float const ty = std::floor(float(y) / float(renderer->getTileHeight()) + renderer->getViewTop());
-    Position2D<short> const tile{short(int(tx)), short(int(ty))};
-    std::optional<Position2D<short>> candidate;
-    if (level->isInBounds(tile) || level->isWrapping()) candidate = tile;
+    std::optional<Position2D<short>> const candidate = tileAt(*level, *renderer, x, y);
+    // The closed hint box stays in the list but shows nothing.
+    auto const widgets = getComponents();
+    bool const overWidget = std::any_of(widgets.begin(), widgets.end(), [&](auto const& c) {
+        return c->isVisible() && c->contains(x, y) && !(c == hintBox && hintBox->isClosed());
+    });
+    HudGame* hud = HudGame::getCurrent();
+    bool const aiming = hud && hud->getPreparedSpell(*player);
+    if (!candidate || overWidget || aiming) dropTileTooltip();
     if (candidate == getTarget()) return false;
     setTarget(candidate);
-    HudGame* hud = HudGame::getCurrent();
-    if (candidate && !(hud && hud->getPreparedSpell(*player))) {
+    if (candidate && !overWidget && !aiming) {
         setTooltip(std::make_shared<vorrak::GUI::TileDescriptionTooltip>(*level, *candidate));
     }
     return false;
@@ -339,6 +375,7 @@ void PlayingState::update() {
     auto const player = HudGame::currentPlayer();
     HudGame* hud = HudGame::getCurrent();
     if (!player || !hud) return vorrak::updateChangedNothing();
+    bool const tooltipWent = dropStaleTileTooltip(*player);
     // The probe may change the hero it watches.
     bool const acted = probe.isActive();
     if (probe.isActive()) probe.observe(player, hud->findItems(*player).size(), hintBox && !hintBox->isClosed());
@@ -369,7 +406,7 @@ void PlayingState::update() {
     if (!hud->getPreparedSpell(*player)) targetAnnounced = false;
     if (player->getEnergy() <= 0 || !player->isAlive()) {
         hud->endTurn();
-    } else if (!acted && !prepared) {
+    } else if (!acted && !prepared && !tooltipWent) {
         vorrak::updateChangedNothing();  // the hero's turn goes on and nothing was asked: an idle pass
     }
 }

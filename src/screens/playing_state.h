@@ -54,6 +54,14 @@ public:
 
 private:
     void setTarget(std::optional<Position2D<short>> value);
+    // The map tile under the pointer; none off a level that does not wrap.
+    std::optional<Position2D<short>> tileAt(Level const& level, Renderer const& renderer, int x, int y) const;
+    // The creature tooltip describes the tile under the pointer while nothing is
+    // aimed: it goes when the pointer leaves the map or moves onto the screen's
+    // widgets, when aiming starts, and when the camera moves another tile under
+    // the pointer. True when it went.
+    bool dropTileTooltip();
+    bool dropStaleTileTooltip(vorrak::Creatures::PlayableCharacter const& player);
     void advanceSway(Position2D<float>& camera);
 
     SaveGame& game;

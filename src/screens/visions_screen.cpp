@@ -9,6 +9,7 @@
 #include "creatures/creature.h"
 #include "creatures/trait_table.h"
 #include "engine/frame_lock.h"
+#include "engine/frame_pacing.h"
 #include "engine/resource_manager.h"
 #include "game/presentation.h"
 #include "gui/button.h"
@@ -105,7 +106,10 @@ void VisionsScreen::switchRoom() {
 
 void VisionsScreen::fade(std::shared_ptr<Label> shownTitle, std::shared_ptr<Label> shownDescription,
                          RoomType kind, bool paced) {
+    // The alphas change without the frame lock, which an idle screen would not
+    // notice: every step asks for the frame that shows it.
     auto const step = [paced](int milliseconds) {
+        frameRequests().requestFrame();
         if (paced) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     };
     int const w = MouseCursor::getScreenWidth();

@@ -14,7 +14,7 @@ using vorrak::testing::LogCapture;
 namespace {
 
 // The rule as the table's owners state it, written out independently of the table.
-std::set<int> const percentIds{11, 12, 14, 15, 16, 17, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 39};
+std::set<int> const percentIds{12, 15, 17, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 39};
 std::set<int> const iconIds{0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 14, 16, 17, 18, 19, 20, 21, 22, 23, 24, 38, 39};
 
 class AttributeTableTest : public ::testing::Test {

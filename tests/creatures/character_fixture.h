@@ -119,6 +119,7 @@ struct TestGame : vorrak::Creatures::RunningGameSeam {
     }
     std::optional<SpellID::Enum> getActiveSpellsong() const override { return song; }
     void triggerHint(uint8_t hint) override { hints.push_back(hint); }
+    void triggerHintAbout(uint8_t hint, vorrak::Creatures::Creature const&) override { hints.push_back(hint); }
     void showDeathScreen(vorrak::Creatures::Creature&) override {}
 
     std::vector<std::shared_ptr<vorrak::Creatures::Creature>> characters;

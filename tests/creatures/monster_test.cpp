@@ -8,6 +8,7 @@
 #include "creatures/monster_profile.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
+#include "gui/tile_description_tooltip.h"
 #include "support/record_support.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
@@ -54,6 +55,29 @@ protected:
 };
 
 }  // namespace
+
+// Hit and dodge are ratings that melee sets against each other: a sleeping
+// bat's dodge rating is -180. The creature panel shows, to the hero looking,
+// the chances the melee rules use between the two, never a rating as a percentage.
+TEST_F(monster, theCreaturePanelShowsTheChancesTheRulesUse) {
+    using vorrak::GUI::TileDescriptionTooltip;
+    auto const bat = std::make_shared<Monster>(MonsterID::BAT);
+    auto const viewer = make();
+    for (bool asleep : {false, true}) {
+        SCOPED_TRACE(asleep ? "asleep" : "awake");
+        if (asleep) ASSERT_TRUE(bat->fallAsleep(true));
+        auto const figures = TileDescriptionTooltip::combatFigures(*bat, viewer.get());
+        EXPECT_TRUE(figures.chances);
+        EXPECT_EQ(figures.hit, bat->getHitChance(*viewer, false));
+        EXPECT_EQ(figures.dodge, 100 - viewer->getHitChance(*bat, false));
+        EXPECT_GE(figures.dodge, 0);
+        EXPECT_LE(figures.dodge, 100);
+    }
+    EXPECT_EQ(bat->getAttribute(AttributeID::DODGE_CHANCE), 20 - 200);
+    auto const alone = TileDescriptionTooltip::combatFigures(*bat, nullptr);
+    EXPECT_FALSE(alone.chances);
+    EXPECT_EQ(alone.dodge, -180);
+}
 
 TEST_F(monster, baseAttributesComeFromTheProfile) {
     profile().dexterity = 7;

@@ -491,6 +491,51 @@ TEST_F(TurnLoop, ASingersDeathEndsTheSongAndNothingElseDoes) {
     }
 }
 
+// A hero killed in the monsters' pass leaves the turn list after the hand-over
+// was shown: the camera goes to the survivor, not to where the dead fell.
+TEST_F(TurnLoop, AfterADeathTheCameraIsOnTheSurvivor) {
+    auto heroes = start(2);
+    heroes[0]->setPosition({3, 3}, 1);
+    heroes[1]->setPosition({9, 7}, 1);
+    heroes[0]->setEnergy(0);
+    game().endTurn();
+    ASSERT_EQ(game().getCurrentPlayer(), heroes[1]);
+    heroes[1]->setEnergy(0);
+    heroes[0]->kill();
+    game().endTurn();
+    EXPECT_EQ(order(), (std::vector<PlayableCharacter*>{heroes[1].get()}));
+    ASSERT_TRUE(shown.camera);
+    EXPECT_EQ(*shown.camera, heroes[1]->getDrawPosition());
+}
+
+// A hint about one hero opens on that hero's turn, never while another plays.
+TEST_F(TurnLoop, AHintAboutAHeroWaitsForThatHerosTurn) {
+    constexpr uint8_t loseMana = 2, loseLife = 3;
+    struct Case {
+        char const* what;
+        uint8_t hint;
+        void (*cause)(Character&);
+    };
+    Case const cases[] = {
+        {"hurt", loseLife, [](Character& c) { c.takeDamage(nullptr, "test", 3, DamageType::PHYSICAL, true, true); }},
+        {"mana spent", loseMana, [](Character& c) { c.spendMana(1); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto heroes = start(2);
+        game().getTriggeredHints().clear();
+        c.cause(*heroes[1]);
+        EXPECT_EQ(game().getTriggeredHints().count(c.hint), 0u) << "the first hero's turn";
+        c.cause(*heroes[0]);
+        EXPECT_EQ(game().getTriggeredHints().count(c.hint), 1u) << "about the hero who plays";
+        game().getTriggeredHints().clear();
+        heroes[0]->setEnergy(0);
+        game().endTurn();
+        ASSERT_EQ(game().getCurrentPlayer(), heroes[1]);
+        EXPECT_EQ(game().getTriggeredHints().count(c.hint), 1u) << "the second hero's turn";
+    }
+}
+
 TEST_F(TurnLoop, ThePartyGoneRemovesTheFolderAndSavesNoMore) {
     auto heroes = start(2);
     std::filesystem::path const folder = game().getSaveFolder();

@@ -85,4 +85,56 @@ TEST(Overlay, OpenListAndTooltipCoverTheScreenAndThePointerCoversAll) {
     EXPECT_EQ(env.pixel(tip.x - 6, tip.y + 2).r, 30);  // the outer frame
     EXPECT_EQ(env.pixel(tip.x + tip.w - 2, tip.y + 2).b, 20);  // the inner box
     env.keepScreenshot("tooltip.png");
+
+    // The pointer leaves the button: the tooltip is gone from the very next
+    // frame, since an idle screen may draw no other for a second.
+    env.movePointer(600, 500);
+    screen->handleMouseMotion(600, 500);
+    gameEngine->renderFrame();
+    env.readScreen();
+    EXPECT_EQ(env.pixel(tip.x - 6, tip.y + 2).r, 20);  // the screen's own colour
 }
+
+namespace {
+
+// A hover tooltip lies inside the screen and off the widget it describes, frame
+// (8 pixels) included, wherever the widget stands: the quick bar's buttons at
+// the bottom edge, a tab at the top, a tall panel, at the sizes players use.
+TEST(Overlay, AHoverTooltipStaysInsideTheScreenAndOffItsWidget) {
+    struct Case {
+        char const* what;
+        int x, y, w, h;  // the widget, in fractions of 1000 of the screen for x and y
+        bool fromRight, fromBottom;
+    };
+    Case const cases[] = {
+        {"quick-bar button at the bottom right", 0, 0, 64, 64, true, true},
+        {"quick-bar button at the bottom middle", 500, 0, 64, 64, false, true},
+        {"tab at the top left", 10, 10, 64, 64, false, false},
+        {"wide button in the middle", 400, 500, 300, 50, false, false},
+        {"tall panel at the right", 0, 100, 90, 500, true, false},
+    };
+    for (auto const [width, height] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}}) {
+        GuiEnvironment env(width, height);
+        for (Case const& c : cases) {
+            SCOPED_TRACE(::testing::Message() << width << "x" << height << " " << c.what);
+            auto widget = std::make_shared<Button>("Go", SDLK_g);
+            widget->setSize(float(c.w), float(c.h));
+            int const x = c.fromRight ? width - c.w : width * c.x / 1000;
+            int const y = c.fromBottom ? height - c.h : height * c.y / 1000;
+            widget->setPosition(x, y);
+            widget->setTooltipText("Opens the spell book: drag a spell onto the quick bar to cast it with a key.");
+            env.movePointer(x + c.w / 2, y + c.h / 2);
+            Tooltip tip(widget);
+            SDL_Rect const framed{tip.getX() - 8, tip.getY() - 8, tip.getWidth() + 16, tip.getHeight() + 16};
+            SDL_Rect const bounds = widget->getBounds();
+            EXPECT_FALSE(SDL_HasIntersection(&framed, &bounds))
+                << framed.x << "," << framed.y << " " << framed.w << "x" << framed.h;
+            EXPECT_GE(framed.x, 0);
+            EXPECT_GE(framed.y, 0);
+            EXPECT_LE(framed.x + framed.w, width);
+            EXPECT_LE(framed.y + framed.h, height);
+        }
+    }
+}
+
+}  // namespace

@@ -214,7 +214,8 @@ TEST_F(Widgets, TooltipSizeAndPlacementInsideTheScreen) {
     for (Case k : {Case{100, 100, 132, 132}, Case{799, 599, 800 - w - 12, 600 - h - 76},
                    // exactly touching the right edge moves it too
                    Case{800 - w - 32, 100, 800 - w - 12, 132},
-                   Case{800 - w - 33, 100, 800 - w - 1, 132}}) {
+                   // one pixel before it: its frame of 8 is still kept inside the screen
+                   Case{800 - w - 33, 100, 800 - w - 8, 132}}) {
         env.movePointer(k.pointerX, k.pointerY);
         Tooltip tooltip(target);
         EXPECT_EQ(tooltip.getWidth(), w);

@@ -2,6 +2,7 @@
 // hover boxes that open where the screen has room, and their keys and clicks.
 #include <gtest/gtest.h>
 
+#include "engine/frame_pacing.h"
 #include "game/save_game.h"
 #include "graphics/texture.h"
 #include "gui/button.h"
@@ -209,7 +210,17 @@ TEST_F(HudTest, descriptionBoxesGrowToFitAndStayInsideTheScreen) {
             quick->handleMouseMotion(quick->getX() + B + slot * S + S / 2, quick->getY() + S / 2);
             auto box = quick->getDescription();
             ASSERT_TRUE(box);
-            for (int i = 0; i < 2; ++i) frame([&](Renderer& r) { box->draw(r); });
+            // Off the bar it describes, from its first frame on, with its frame of 8.
+            auto offTheBar = [&] { return box->getY() + box->getHeight() + 8 <= quick->getY(); };
+            EXPECT_TRUE(offTheBar()) << W << "x" << H << " slot " << slot << " as opened";
+            // The first frame grows it: the frame that shows it grown is asked for,
+            // since an idle screen draws none by itself.
+            vorrak::frameRequests().takeRequests();
+            frame([&](Renderer& r) { box->draw(r); });
+            EXPECT_EQ(vorrak::frameRequests().getRequestedTime(), 0);
+            frame([&](Renderer& r) { box->draw(r); });
+            EXPECT_TRUE(offTheBar()) << W << "x" << H << " slot " << slot << ": " << box->getY() << " + "
+                                     << box->getHeight();
             EXPECT_TRUE(inside(*box, 8)) << W << "x" << H << " slot " << slot << ": " << box->getY() << " + "
                                          << box->getHeight();
             if (W == 1920 && slot == 9) {
@@ -252,7 +263,11 @@ TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
     auto [x4, y4] = slotCentre(4);
     quick->handleMouseMotion(x4, y4);
     EXPECT_TRUE(box->isMarkedForRemoval());
-    EXPECT_TRUE(std::dynamic_pointer_cast<SpellDescriptionBox>(quick->getDescription()));
+    auto const spellBox = quick->getDescription();
+    EXPECT_TRUE(std::dynamic_pointer_cast<SpellDescriptionBox>(spellBox));
+    // Above the bar with its frame of 10, also once grown to its text.
+    for (int i = 0; i < 2; ++i) frame([&](Renderer& r) { spellBox->draw(r); });
+    EXPECT_LE(spellBox->getY() + spellBox->getHeight() + 10, quick->getY());
     EXPECT_FALSE(quick->handleMouseMotion(quick->getX() + B + 10 * S + 2, y4));
     EXPECT_EQ(quick->getHoveredSlot(), 10u);
     EXPECT_FALSE(quick->getDescription());
@@ -266,6 +281,7 @@ TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
     EXPECT_TRUE(bar().getSlot(2).isEmpty());
     EXPECT_EQ(MouseCursor::instance().getDragged().getItem(), sword);
     quick->handleMouseMotion(x4, y4);
+    EXPECT_FALSE(quick->getDescription()) << "dropping, not reading: no second description";
     EXPECT_TRUE(quick->handleMouseButtonDown(SDL_BUTTON_LEFT, x4, y4));
     EXPECT_EQ(bar().getSlot(4).getItem(), sword);
     EXPECT_FALSE(MouseCursor::instance().isDragging());
@@ -332,9 +348,9 @@ TEST_F(HudTest, messageHistoryScrollsAndFollowsNewMessages) {
     EXPECT_TRUE(history.handleMouseWheel(-3));
     EXPECT_EQ(history.getFirstShown(), 0u);
     for (int i = 0; i < 30; ++i) game.addLogText(Colour(255, 255, 255), "Message " + std::to_string(i));
-    int const visible = history.getVisibleLines(*renderer);
     frame([&](Renderer& r) { history.draw(r); });
-    EXPECT_EQ(history.getFirstShown(), uint32_t(30 - visible));
+    uint32_t const following = history.getFirstShown();
+    EXPECT_GT(following, 20u);
     EXPECT_TRUE(history.handleMouseWheel(-100));
     EXPECT_EQ(history.getFirstShown(), 0u);
     frame([&](Renderer& r) { history.draw(r); });
@@ -344,7 +360,63 @@ TEST_F(HudTest, messageHistoryScrollsAndFollowsNewMessages) {
     history.handleMouseWheel(-29);
     game.addLogText(Colour(255, 0, 0), "News");
     frame([&](Renderer& r) { history.draw(r); });
-    EXPECT_EQ(history.getFirstShown(), uint32_t(31 - visible));
+    EXPECT_EQ(history.getFirstShown(), following + 1);
+}
+
+// A full panel shows the newest line in the frame that follows its arrival,
+// also when older lines wrap: an idle screen draws no second frame, and a
+// player must not miss the line that says their hero was hit.
+TEST_F(HudTest, aFullMessagePanelShowsTheNewestLineAtOnce) {
+    std::string const longLine = "The goblin warrior hits Hero for 4 damage while the cave troll roars and the "
+                                 "bat flutters around the burning torch on the northern wall.";
+    struct Case {
+        int width, height;
+        bool wrapped;
+    };
+    for (Case const c : {Case{800, 600, false}, Case{1024, 768, true}, Case{1920, 1080, false}, Case{1920, 1080, true},
+                         Case{800, 600, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << (c.wrapped ? " wrapped" : ""));
+        open(c.width, c.height);
+        SaveGame& game = *SaveGame::getCurrent();
+        MessageHistory history(game);
+        int const top = c.height - history.getHeight() - c.height / 16;
+        history.setPosition(10, top);
+        int const m = history.getMargin();
+        // The lowest text inside the inner area is the red newest line.
+        auto newestShown = [&] {
+            int const w = history.getWidth() - 2 * m, h = history.getHeight() - 2 * m;
+            std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+            SDL_Rect const inner{10 + m, top + m, w, h};
+            SDL_RenderReadPixels(renderer->getSDLRenderer(), &inner, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+            for (int row = h - 1; row >= 0; --row) {
+                bool text = false, red = false;
+                for (int col = 0; col < w; ++col) {
+                    uint32_t const p = pixels[size_t(row) * size_t(w) + size_t(col)];
+                    int const r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
+                    text = text || std::max({r, g, b}) > 200;
+                    red = red || (r > 200 && g < 60 && b < 60);
+                }
+                if (text) return red;
+            }
+            return false;
+        };
+        for (int turn = 0; turn < 12; ++turn) {
+            for (int i = 0; i < 3; ++i)
+                game.addLogText(Colour(255, 255, 255), c.wrapped && i == 1 ? longLine : "Hero moves on.");
+            game.addLogText(Colour(255, 0, 0), "Hero is hit.");
+            frame([&](Renderer& r) { history.draw(r); });
+            ASSERT_TRUE(newestShown()) << "turn " << turn;
+        }
+        // Scrolled back, the view stays while nothing new comes.
+        history.handleMouseMotion(20, top + 10);
+        EXPECT_TRUE(history.handleMouseWheel(-100000));
+        frame([&](Renderer& r) { history.draw(r); });
+        EXPECT_EQ(history.getFirstShown(), 0u);
+        game.addLogText(Colour(255, 255, 255), "Hero goes down the stairs.");
+        game.addLogText(Colour(255, 0, 0), "Hero is hit.");
+        frame([&](Renderer& r) { history.draw(r); });
+        EXPECT_TRUE(newestShown());
+    }
 }
 
 TEST_F(HudTest, quickBarButtonsHotKeysClicksAndGreyscale) {

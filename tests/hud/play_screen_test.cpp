@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "engine/game_engine.h"
@@ -282,6 +283,60 @@ TEST_P(PlayScreen, zoomCursorAndPointerRules) {
     EXPECT_EQ(hero->getPosition(), at);
     screen->update();
     EXPECT_EQ(game.turns.load(), 1);
+}
+
+// The creature tooltip describes the tile under the pointer while nothing is
+// aimed: it goes when the pointer leaves the map or moves onto the quick bar,
+// when aiming starts, and when the camera moves another tile under the pointer.
+TEST_P(PlayScreen, theCreatureTooltipGoesWithItsTile) {
+    screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
+    gameEngine->setState(screen);
+    auto const [w, h] = GetParam();
+    auto const& bar = *screen->getQuickbar().quickBar;
+    game.bars[hero.get()].getSlot(0).setSpell(SpellID::Enum(1));
+    Position2D<float> const onHero{float(hero->getPosition().x), float(hero->getPosition().y)};
+    struct Case {
+        char const* what;
+        std::function<void(int x, int y)> act;
+    };
+    Case const cases[] = {
+        {"the pointer leaves the map", [&](int x, int y) {
+             gameRenderer->setCameraPosition({-40.0f, -40.0f});
+             screen->handleMouseMotion(x, y);
+         }},
+        {"the pointer moves onto the quick bar", [&](int, int) {
+             int const bx = bar.getX() + bar.getSlotSize() / 3 + bar.getSlotSize() / 2, by = h - bar.getSlotSize() / 2;
+             MouseCursor::instance().warpTo(float(bx), float(by));
+             screen->handleMouseMotion(bx, by);
+         }},
+        {"aiming starts", [&](int, int) {
+             game.preparedSpell = SpellID::STONESKIN;
+             screen->update();
+         }},
+        {"the camera moves", [&](int, int) {
+             gameRenderer->setCameraPosition({onHero.x + 3.0f, onHero.y});
+             screen->update();
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        gameRenderer->setCameraPosition(onHero);
+        screen->handleMouseMotion(0, 0);  // off the hero's tile first
+        int const tile = gameRenderer->getTileSize();
+        int const cx = int((onHero.x - gameRenderer->getViewLeft()) * float(tile)) + tile / 2;
+        int const cy = int((onHero.y - gameRenderer->getViewTop()) * float(tile)) + tile / 2;
+        MouseCursor::instance().warpTo(float(cx), float(cy));
+        screen->handleMouseMotion(cx, cy);
+        auto const tooltip = std::dynamic_pointer_cast<vorrak::GUI::TileDescriptionTooltip>(screen->getOverlay());
+        ASSERT_TRUE(tooltip);
+        screen->update();
+        ASSERT_FALSE(tooltip->isMarkedForRemoval()) << "still over its tile";
+        c.act(cx, cy);
+        EXPECT_TRUE(tooltip->isMarkedForRemoval() || screen->getOverlay() != tooltip);
+        game.preparedSpell.reset();
+    }
+    (void)w;
+    gameEngine->clearStates();
 }
 
 // Aiming starts on the nearest visible enemy in the facing direction; the

@@ -23,6 +23,7 @@
 #include "creatures/player.h"
 #include "creatures/trait_table.h"
 #include "engine/frame_lock.h"
+#include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
@@ -868,11 +869,15 @@ TEST_P(EncounterDialogsGallery, EveryDialog) {
                                                    RoomType::TRAINER);
     replace(visions);
     show("visions");
+    vorrak::frameRequests().takeRequests();
     {
         std::lock_guard frame(vorrak::frameLock());
         visions->getSwitchButton().click();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The fade changes alphas without the frame lock: an idle screen shows it
+    // only because it asks for its frames.
+    EXPECT_EQ(vorrak::frameRequests().getRequestedTime(), 0);
     show("visions_switched");
     {
         std::lock_guard frame(vorrak::frameLock());

@@ -93,6 +93,7 @@ struct Party : vorrak::Creatures::RunningGameSeam {
     }
     std::optional<vorrak::ability::SpellID::Enum> getActiveSpellsong() const override { return std::nullopt; }
     void triggerHint(uint8_t) override {}
+    void triggerHintAbout(uint8_t, vorrak::Creatures::Creature const&) override {}
     void showDeathScreen(vorrak::Creatures::Creature&) override {}
 
     // A hero of 10 hit points at the place on the level, drawn in magenta.

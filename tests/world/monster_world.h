@@ -34,6 +34,7 @@ struct FakeMonsterGame : Creatures::RunningGameSeam, world::LevelGameSeam {
     std::vector<std::shared_ptr<Creatures::Creature>> getPlayableCharacters() const override { return characters; }
     std::optional<ability::SpellID::Enum> getActiveSpellsong() const override { return std::nullopt; }
     void triggerHint(uint8_t) override {}
+    void triggerHintAbout(uint8_t, Creatures::Creature const&) override {}
     void showDeathScreen(Creatures::Creature&) override {}
 
     // The level's side.
