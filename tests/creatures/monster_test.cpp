@@ -65,7 +65,9 @@ TEST_F(monster, theCreaturePanelShowsTheChancesTheRulesUse) {
     auto const viewer = make();
     for (bool asleep : {false, true}) {
         SCOPED_TRACE(asleep ? "asleep" : "awake");
-        if (asleep) ASSERT_TRUE(bat->fallAsleep(true));
+        if (asleep) {
+            ASSERT_TRUE(bat->fallAsleep(true));
+        }
         auto const figures = TileDescriptionTooltip::combatFigures(*bat, viewer.get());
         EXPECT_TRUE(figures.chances);
         EXPECT_EQ(figures.hit, bat->getHitChance(*viewer, false));

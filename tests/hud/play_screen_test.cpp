@@ -304,8 +304,9 @@ TEST_P(PlayScreen, theCreatureTooltipGoesWithItsTile) {
              gameRenderer->setCameraPosition({-40.0f, -40.0f});
              screen->handleMouseMotion(x, y);
          }},
-        {"the pointer moves onto the quick bar", [&](int, int) {
-             int const bx = bar.getX() + bar.getSlotSize() / 3 + bar.getSlotSize() / 2, by = h - bar.getSlotSize() / 2;
+        {"the pointer moves onto an empty slot of the quick bar", [&](int, int) {
+             int const bx = bar.getX() + bar.getSlotSize() / 3 + 8 * bar.getSlotSize() + bar.getSlotSize() / 2;
+             int const by = h - bar.getSlotSize() / 2;
              MouseCursor::instance().warpTo(float(bx), float(by));
              screen->handleMouseMotion(bx, by);
          }},
