@@ -51,6 +51,7 @@ struct MonsterPassHero : vorrak::Creatures::Creature {
 struct MonsterPassHeroes : vorrak::Creatures::RunningGameSeam {
     std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override { return list; }
     std::optional<vorrak::ability::SpellID::Enum> getActiveSpellsong() const override { return std::nullopt; }
+    void setActiveSpellsong(std::optional<vorrak::ability::SpellID::Enum>) override {}
     void triggerHint(uint8_t) override {}
     void showDeathScreen(vorrak::Creatures::Creature&) override {}
     std::vector<std::shared_ptr<vorrak::Creatures::Creature>> list;

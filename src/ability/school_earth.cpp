@@ -191,19 +191,6 @@ bool breakableFilter(Level& level, Position2D<short> const& position) {
     return level.getTile(level.wrap(position)).hasFlag(TileFlag::BREAKABLE);
 }
 
-bool createGolem(Creature& caster, int power, Position2D<short> const& target) {
-    Level* level = caster.getCurrentLevel();
-    if (!level) return false;
-    Position2D<short> const t = level->wrap(target);
-    Tile& tile = level->getTile(t);
-    changeTiles([&] { tile.foreground = 0; });
-    drawStarEffectForSpell(t, S::CREATE_GOLEM);
-    sound(SOUND_EARTH);
-    pause(250);
-    summon(caster, Creatures::SummonType::GOLEM, power, t);
-    return true;
-}
-
 bool acid(Creature& caster, int, Creature& target) {
     drawStarEffectForSpell(caster.getPosition(), S::ACID);
     presentation().waitForParticle(
@@ -330,7 +317,8 @@ void SpellProfile::initializeEarthMagic() {
     store(std::make_unique<CreatureTargetSpell>(S::GEM_BLAST, 7, school, T::ENEMY, D::NOT_APPLICABLE, 4, false, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, C::NONE, gemBlast));
     store(std::make_unique<TileTargetSpell>(S::PORTAL, 8, school, 8, true, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE, B::END_ON_OBSTACLE}, portalFilter, portal));
     store(std::make_unique<CreatureTargetSpell>(S::MENDING, 9, school, T::FRIENDLY, D::NOT_APPLICABLE, 4, false, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, C::NONE, mending));
-    store(std::make_unique<TileTargetSpell>(S::CREATE_GOLEM, 10, school, 15, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE, B::END_ON_OBSTACLE}, breakableFilter, createGolem));
+    store(std::make_unique<TileTargetSpell>(S::CREATE_GOLEM, 10, school, 15, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE, B::END_ON_OBSTACLE}, breakableFilter,
+                                            summonOnTile(S::CREATE_GOLEM, Creatures::SummonType::GOLEM, SOUND_EARTH, true)));
     store(std::make_unique<CreatureTargetSpell>(S::ACID, 11, school, T::ENEMY, D::NOT_APPLICABLE, 4, false, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, C::NONE, acid));
     store(std::make_unique<TileTargetSpell>(S::UNEARTH_TREASURE, 12, school, 7, false, std::initializer_list<TargetingBits::Enum>{B::ADJACENT, B::ALLOW_DIAGONAL}, unearthTreasure));
     store(std::make_unique<CasterTargetSpell>(S::EARTHQUAKE, 13, school, D::NOT_APPLICABLE, 25, false, earthquake));

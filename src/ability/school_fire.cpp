@@ -89,15 +89,6 @@ bool spark(Creature& caster, int power, Creature& target) {
     return true;
 }
 
-bool fireWard(Creature& caster, int power) {
-    drawStarEffectForSpell(caster.getPosition(), S::FIRE_WARD);
-    sound(SOUND_FLAME);
-    pause(500);
-    applyOwn(S::FIRE_WARD, caster, power / 2 + 4,
-             {AttributeModifier{AttributeID::FIRE_RESISTANCE, int16_t(power + 20)}});
-    return true;
-}
-
 bool torch(Creature& caster, int power) {
     sound(SOUND_FLAME);
     // As many turns as the power itself, not the SHORT class.
@@ -391,7 +382,11 @@ void SpellProfile::initializeFireMagic() {
     auto const anyCreature = Creatures::CreatureType::NONE;
     store(std::make_unique<CreatureTargetSpell>(S::SPARK, 1, SCHOOL, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 3,
                                                 false, false, inLine, anyCreature, spark));
-    store(std::make_unique<CasterTargetSpell>(S::FIRE_WARD, 2, SCHOOL, D::MEDIUM, 2, false, fireWard));
+    store(std::make_unique<CasterTargetSpell>(S::FIRE_WARD, 2, SCHOOL, D::MEDIUM, 2, false,
+                                              selfEnchantment(S::FIRE_WARD, {SOUND_FLAME, 500, [](int power) {
+                                                                  return std::vector<AttributeModifier>{
+                                                                      {AttributeID::FIRE_RESISTANCE, int16_t(power + 20)}};
+                                                              }})));
     store(std::make_unique<CasterTargetSpell>(S::TORCH, 3, SCHOOL, D::SHORT, 3, false, torch));
     store(std::make_unique<CreatureTargetSpell>(S::FIRE_BOLT, 4, SCHOOL, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 4,
                                                 false, false, inLine, anyCreature, fireBolt));

@@ -253,17 +253,6 @@ bool midasTouch(Creature& caster, int power, Creature& target) {
     return true;
 }
 
-bool conjureDjinni(Creature& caster, int power, Position2D<short> const& target) {
-    Level* level = caster.getCurrentLevel();
-    if (!level) return false;
-    Position2D<short> const t = level->wrap(target);
-    drawStarEffectForSpell(t, S::CONJURE_DJINNI);
-    sound(SOUND_GENIE);
-    pause(250);
-    summon(caster, Creatures::SummonType::DJINN, power, t);
-    return true;
-}
-
 }  // namespace
 
 void SpellProfile::initializeIllusionMagic() {
@@ -287,7 +276,8 @@ void SpellProfile::initializeIllusionMagic() {
     store(std::make_unique<TileTargetSpell>(S::TRANSMUTATION, 12, school, 7, true, line, transmutation));
     store(std::make_unique<CasterTargetSpell>(S::MASS_CONFUSION, 13, school, D::SHORT, 12, false, massConfusion));
     store(std::make_unique<CreatureTargetSpell>(S::MIDAS_TOUCH, 14, school, T::ENEMY, D::PERMANENT, 4, true, false, std::initializer_list<TargetingBits::Enum>{B::ADJACENT}, C::NONE, midasTouch));
-    store(std::make_unique<TileTargetSpell>(S::CONJURE_DJINNI, 15, school, 20, true, line, pentagram, conjureDjinni));
+    store(std::make_unique<TileTargetSpell>(S::CONJURE_DJINNI, 15, school, 20, true, line, pentagram,
+                                            summonOnTile(S::CONJURE_DJINNI, Creatures::SummonType::DJINN, SOUND_GENIE, false)));
 }
 
 }  // namespace vorrak::ability

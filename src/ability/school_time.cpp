@@ -37,36 +37,11 @@ void apply(SpellID::Enum spell, Creature& target, int turns, std::vector<Attribu
 // Moves a creature on its own level (a monster changes its cell).
 void moveCreature(Creature& creature, Position2D<short> const& to) { creature.setPosition(to, creature.getLevelId()); }
 
-bool futureSight(Creature& caster, int power) {
-    drawStarEffectForSpell(caster.getPosition(), S::FUTURE_SIGHT);
-    sound(SOUND_SUCCESS);
-    pause(250);
-    apply(S::FUTURE_SIGHT, caster, power + 5);
-    return true;
-}
-
-bool chronoShield(Creature& caster, int power) {
-    drawStarEffectForSpell(caster.getPosition(), S::CHRONO_SHIELD);
-    sound(SOUND_DING);
-    apply(S::CHRONO_SHIELD, caster, power / 3 + 3);
-    return true;
-}
-
-bool haste(Creature& caster, int power) {
-    drawStarEffectForSpell(caster.getPosition(), S::HASTE);
-    sound(SOUND_HARP);
-    pause(500);
-    apply(S::HASTE, caster, power / 2 + 4,
-          {AttributeModifier{AttributeID::MAX_ENERGY, int16_t(power)}, AttributeModifier{AttributeID::DODGE_CHANCE, 20}});
-    return true;
-}
-
-bool teleportShield(Creature& caster, int power) {
-    drawStarEffectForSpell(caster.getPosition(), S::TELEPORT_SHIELD);
-    sound(SOUND_JINGLE);
-    pause(500);
-    apply(S::TELEPORT_SHIELD, caster, power / 2 + 4);
-    return true;
+// FUTURE_SIGHT, CHRONO_SHIELD and TELEPORT_SHIELD are their effect alone;
+// HASTE adds energy and dodging (selfEnchantment in the table below).
+std::vector<AttributeModifier> effectAlone(int) { return {}; }
+std::vector<AttributeModifier> hasteModifiers(int power) {
+    return {AttributeModifier{AttributeID::MAX_ENERGY, int16_t(power)}, AttributeModifier{AttributeID::DODGE_CHANCE, 20}};
 }
 
 bool dimensionalSwap(Creature& caster, int, Creature& target) {
@@ -258,10 +233,14 @@ void SpellProfile::initializeTimeMagic() {
     using C = Creatures::CreatureType::Enum;
     SpellSchool const school(SpellSchool::TIME_MAGIC);
     std::initializer_list<B::Enum> const line{B::STRAIGHT_LINE};
-    store(std::make_unique<CasterTargetSpell>(S::FUTURE_SIGHT, 1, school, D::LONG, 4, false, futureSight));
-    store(std::make_unique<CasterTargetSpell>(S::CHRONO_SHIELD, 2, school, D::SHORT, 5, false, chronoShield));
-    store(std::make_unique<CasterTargetSpell>(S::HASTE, 3, school, D::MEDIUM, 5, false, haste));
-    store(std::make_unique<CasterTargetSpell>(S::TELEPORT_SHIELD, 4, school, D::MEDIUM, 4, false, teleportShield));
+    store(std::make_unique<CasterTargetSpell>(S::FUTURE_SIGHT, 1, school, D::LONG, 4, false,
+                                              selfEnchantment(S::FUTURE_SIGHT, {SOUND_SUCCESS, 250, effectAlone})));
+    store(std::make_unique<CasterTargetSpell>(S::CHRONO_SHIELD, 2, school, D::SHORT, 5, false,
+                                              selfEnchantment(S::CHRONO_SHIELD, {SOUND_DING, 0, effectAlone})));
+    store(std::make_unique<CasterTargetSpell>(S::HASTE, 3, school, D::MEDIUM, 5, false,
+                                              selfEnchantment(S::HASTE, {SOUND_HARP, 500, hasteModifiers})));
+    store(std::make_unique<CasterTargetSpell>(S::TELEPORT_SHIELD, 4, school, D::MEDIUM, 4, false,
+                                              selfEnchantment(S::TELEPORT_SHIELD, {SOUND_JINGLE, 500, effectAlone})));
     store(std::make_unique<CreatureTargetSpell>(S::DIMENSIONAL_SWAP, 5, school, T::ENEMY, D::NOT_APPLICABLE, 6, false, false, line, C::NONE, dimensionalSwap));
     store(std::make_unique<CreatureTargetSpell>(S::BALANCE, 6, school, T::ENEMY, D::NOT_APPLICABLE, 3, false, true, line, C::NONE, balance));
     store(std::make_unique<CreatureTargetSpell>(S::STASIS, 7, school, T::ENEMY, D::SPECIAL, 4, false, false, line, C::NONE, stasis));

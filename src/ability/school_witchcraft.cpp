@@ -87,17 +87,6 @@ bool poison(Creature& caster, int power, Creature& target) {
     return true;
 }
 
-bool conjureSpider(Creature& caster, int power, Position2D<short> const& tile) {
-    Level* level = caster.getCurrentLevel();
-    if (!level) return false;
-    Position2D<short> const t = level->wrap(tile);
-    drawStarEffectForSpell(t, S::CONJURE_SPIDER);
-    sound(SOUND_SNAKE);
-    pause(250);
-    summon(caster, Creatures::SummonType::SPIDER, power, t);
-    return true;
-}
-
 bool banishGhosts(Creature& caster, int) {
     drawStarEffectForSpell(caster.getPosition(), S::BANISH_GHOSTS);
     sound(SOUND_EXORCISM);
@@ -110,14 +99,6 @@ bool banishGhosts(Creature& caster, int) {
         if (wrappedDistance(level, creature->getPosition(), caster.getPosition()) > 3) continue;
         creature->die(caster.getName(), nullptr);
     }
-    return true;
-}
-
-bool broomstick(Creature& caster, int power) {
-    drawStarEffectForSpell(caster.getPosition(), S::BROOMSTICK);
-    sound(SOUND_SUCCESS);
-    pause(500);
-    apply(S::BROOMSTICK, caster, power / 3 + 3);
     return true;
 }
 
@@ -138,17 +119,6 @@ bool openLockSpell(Creature& caster, int, Position2D<short> const& tile) {
     }
     showInvalidTargetMessage();
     return false;
-}
-
-bool summonTiger(Creature& caster, int power, Position2D<short> const& tile) {
-    Level* level = caster.getCurrentLevel();
-    if (!level) return false;
-    Position2D<short> const t = level->wrap(tile);
-    drawStarEffectForSpell(t, S::SUMMON_TIGER);
-    sound(SOUND_BLACK_CAT);
-    pause(250);
-    summon(caster, Creatures::SummonType::TIGER, power, t);
-    return true;
 }
 
 // A monster becomes a toad: the old one leaves the game without dying (no
@@ -318,11 +288,16 @@ void SpellProfile::initializeWitchcaftMagic() {
     store(std::make_unique<CasterTargetSpell>(S::WITCH_SIGHT, 2, school, D::LONG, 3, false, witchSight));
     store(std::make_unique<CasterTargetSpell>(S::CAT_SHAPE, 3, school, D::MEDIUM, 5, false, catShape));
     store(std::make_unique<CreatureTargetSpell>(S::POISON, 4, school, T::ENEMY, D::NOT_APPLICABLE, 5, false, false, line, C::NONE, poison));
-    store(std::make_unique<TileTargetSpell>(S::CONJURE_SPIDER, 5, school, 10, false, line, conjureSpider));
+    store(std::make_unique<TileTargetSpell>(S::CONJURE_SPIDER, 5, school, 10, false, line,
+                                            summonOnTile(S::CONJURE_SPIDER, Creatures::SummonType::SPIDER, SOUND_SNAKE, false)));
     store(std::make_unique<TileTargetSpell>(S::OPEN_LOCK, 9, school, 6, false, std::initializer_list<TargetingBits::Enum>{B::ADJACENT}, openLockSpell));
-    store(std::make_unique<TileTargetSpell>(S::SUMMON_TIGER, 10, school, 14, false, line, summonTiger));
+    store(std::make_unique<TileTargetSpell>(S::SUMMON_TIGER, 10, school, 14, false, line,
+                                            summonOnTile(S::SUMMON_TIGER, Creatures::SummonType::TIGER, SOUND_BLACK_CAT, false)));
     store(std::make_unique<CasterTargetSpell>(S::BANISH_GHOSTS, 6, school, D::NOT_APPLICABLE, 7, false, banishGhosts));
-    store(std::make_unique<CasterTargetSpell>(S::BROOMSTICK, 7, school, D::SHORT, 6, false, broomstick));
+    store(std::make_unique<CasterTargetSpell>(S::BROOMSTICK, 7, school, D::SHORT, 6, false,
+                                              selfEnchantment(S::BROOMSTICK, {SOUND_SUCCESS, 500, [](int) {
+                                                                  return std::vector<AttributeModifier>{};
+                                                              }})));
     store(std::make_unique<CreatureTargetSpell>(S::ENTHRALL, 8, school, T::ENEMY, D::PERMANENT, 7, false, false, line, C::NONE, enthrall));
     store(std::make_unique<CreatureTargetSpell>(S::TOAD, 11, school, T::ENEMY, D::PERMANENT, 6, false, false, line, C::NONE, toad));
     store(std::make_unique<CasterTargetSpell>(S::TERROR, 12, school, D::SHORT, 8, false, terror));

@@ -419,7 +419,7 @@ void applyFear(SpellProfile const& profile, Creature& caster, Creature& target, 
 }
 
 namespace {
-SpellScene quietScene;
+QuietSpellScene quietScene;
 SpellScene* installedScene = nullptr;
 }  // namespace
 

@@ -202,20 +202,30 @@ using MimicWaker = std::function<void(Creatures::Creature&, Position2D<short> co
 void setMimicWaker(MimicWaker waker);
 // What the bolt and glowing stars need of the running game beyond the
 // presentation seam: its particle engine for a bolt, its light map for a star's
-// light. The running game installs its own; without one a bolt is made but
-// shown nowhere (it counts as finished) and stars carry no light.
+// light. The running game installs its own; without one QuietSpellScene
+// answers: a bolt is made but shown nowhere (it counts as finished) and stars
+// carry no light.
 class SpellScene {
 public:
     virtual ~SpellScene() = default;
     // Puts the bolt into the particle engine and holds the game thread until it
     // has faded (frame lock released meanwhile).
-    virtual void showBolt(std::shared_ptr<graphics::BoltParticle> const&) {}
+    virtual void showBolt(std::shared_ptr<graphics::BoltParticle> const& bolt) = 0;
     // A light of the colour at the position that lasts as long as the particle.
-    virtual void addLight(std::shared_ptr<Particle> const&, graphics::Colour const&, Position2D<short> const&) {}
-    virtual void invalidateLightMap() {}
+    virtual void addLight(std::shared_ptr<Particle> const& owner, graphics::Colour const& colour,
+                          Position2D<short> const& position) = 0;
+    virtual void invalidateLightMap() = 0;
 
     static SpellScene& current();
     static void install(SpellScene* scene);
+};
+
+// No running game: bolts shown nowhere, stars without light.
+class QuietSpellScene : public SpellScene {
+public:
+    void showBolt(std::shared_ptr<graphics::BoltParticle> const&) override {}
+    void addLight(std::shared_ptr<Particle> const&, graphics::Colour const&, Position2D<short> const&) override {}
+    void invalidateLightMap() override {}
 };
 
 // A short-lived star at the tile carrying a light of the colour.

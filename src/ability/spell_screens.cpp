@@ -4,7 +4,7 @@
 namespace vorrak::ability {
 
 namespace {
-SpellScreens quietScreens;
+QuietSpellScreens quietScreens;
 SpellScreens* installedScreens = nullptr;
 }  // namespace
 

@@ -9,7 +9,7 @@
 namespace vorrak::Creatures {
 
 namespace {
-CharacterWorld quietWorld;
+QuietCharacterWorld quietWorld;
 CharacterWorld* installedWorld = nullptr;
 CharacterWorld* gameWorld = nullptr;
 }  // namespace

@@ -24,7 +24,7 @@ public:
     // The spellsong being played, if any.
     virtual std::optional<vorrak::ability::SpellID::Enum> getActiveSpellsong() const = 0;
     // Starts a song (replacing any other) or, with no value, stops the song.
-    virtual void setActiveSpellsong(std::optional<vorrak::ability::SpellID::Enum>) {}
+    virtual void setActiveSpellsong(std::optional<vorrak::ability::SpellID::Enum> song) = 0;
     // Shows a hint once per game (3 LOSE_LIFE, 7 IMMUNE_CREATURE, ...).
     virtual void triggerHint(uint8_t hint) = 0;
     // A hint about one hero (hurt, short of mana, hungry): shown on that hero's

@@ -55,7 +55,7 @@ public:
     // One line of the running game's message log, in its colour.
     virtual void addLogMessage(std::string const& text, vorrak::graphics::Colour const& colour) = 0;
     // The player's choice of quicker animations (shorter pauses, fewer waits).
-    virtual bool hasFastAnimations() const { return false; }
+    virtual bool hasFastAnimations() const = 0;
 };
 
 // The presentation in use: the quiet one until one is installed.
@@ -99,6 +99,7 @@ public:
     void addLogMessage(std::string const& text, vorrak::graphics::Colour const& colour) override {
         messages.push_back({text, colour});
     }
+    bool hasFastAnimations() const override { return false; }
 
     // Forgets everything recorded.
     void clear();

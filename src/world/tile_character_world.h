@@ -1,7 +1,7 @@
 // The tile side of what a character's step asks of the world: entering and
 // leaving tiles, traps and tile effects, answered by the tiles of the
-// character's level. The running game installs it (or a world derived from it
-// that adds level changes, summons and spells) with CharacterWorld::install.
+// character's level. The running game's world derives from it and adds the
+// light map, level changes and the rest of what a world answers.
 #pragma once
 
 #include "creatures/character_world.h"

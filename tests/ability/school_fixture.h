@@ -194,7 +194,7 @@ public:
 };
 
 // Records the screens a spell asks for, in place of the game's.
-struct RecordedSpellScreens : vorrak::ability::SpellScreens {
+struct RecordedSpellScreens : vorrak::ability::QuietSpellScreens {
     RecordedSpellScreens() { install(this); }
     ~RecordedSpellScreens() override { install(nullptr); }
     void openAutomap(Level&, bool all, std::vector<Position2D<short>> const& p) override {

@@ -231,7 +231,7 @@ TEST_F(ItemSkill, TheStatueTakesOneOfferingFromEachHeroWorthWhatTheDepthAsks) {
 
 // The item choice the statue opens, answered by a stand-in that picks the
 // first item offered and has the dialog's spell cast at it.
-struct ItemSkillChoosingScreens : vorrak::ability::SpellScreens {
+struct ItemSkillChoosingScreens : vorrak::ability::QuietSpellScreens {
     ItemSkillChoosingScreens() { install(this); }
     ~ItemSkillChoosingScreens() override { install(nullptr); }
     void chooseItem(vorrak::Creatures::Player& player, std::string const& heading,

@@ -35,7 +35,7 @@ TEST_F(SpecialSkills, EachSkillChangesWhatItShould) {
     };
     int hitPoints = 0;
     // The map the skill opens, in place of the game's screen.
-    struct MapRecorder : vorrak::ability::SpellScreens {
+    struct MapRecorder : vorrak::ability::QuietSpellScreens {
         void openAutomap(Level&, bool all, std::vector<Position2D<short>> const&) override {
             ++opened;
             revealAll = all;

@@ -118,6 +118,7 @@ struct TestGame : vorrak::Creatures::RunningGameSeam {
         return characters;
     }
     std::optional<SpellID::Enum> getActiveSpellsong() const override { return song; }
+    void setActiveSpellsong(std::optional<SpellID::Enum> value) override { song = value; }
     void triggerHint(uint8_t hint) override { hints.push_back(hint); }
     void triggerHintAbout(uint8_t hint, vorrak::Creatures::Creature const&) override { hints.push_back(hint); }
     void showDeathScreen(vorrak::Creatures::Creature&) override {}

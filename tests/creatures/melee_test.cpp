@@ -144,7 +144,7 @@ TEST_F(MeleeTest, CounterstrikeAnswersAMiss) {
 }
 
 TEST_F(MeleeTest, BackupIsCalledOnceAndWeaponsWear) {
-    struct Backup : CharacterWorld {
+    struct Backup : vorrak::Creatures::QuietCharacterWorld {
         int calls = 0;
         bool summonMonstersAround(Level&, Position2D<short> const&, uint16_t) override { return ++calls, true; }
     } world;

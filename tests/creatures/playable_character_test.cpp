@@ -274,7 +274,7 @@ TEST_F(CharacterTest, PlacingExploresAroundAndCentresTheCamera) {
 }
 
 TEST_F(CharacterTest, SelfCastChickenCurseBypassesTheEnemyRule) {
-    struct Chicken : vorrak::Creatures::CharacterWorld {
+    struct Chicken : vorrak::Creatures::QuietCharacterWorld {
         int power = -1;
         void turnIntoChicken(PlayableCharacter&, int p) override { power = p; }
     } world;

@@ -181,7 +181,7 @@ TEST_F(PlayerTest, HungerAndThirstPerTurn) {
 
 namespace {
 // Counts the ambush calls and brings a monster when told to.
-struct AmbushWorld : vorrak::Creatures::CharacterWorld {
+struct AmbushWorld : vorrak::Creatures::QuietCharacterWorld {
     AmbushWorld() { install(this); }
     ~AmbushWorld() override { install(nullptr); }
     bool summonMonstersAround(Level&, Position2D<short> const&, uint16_t monster) override {

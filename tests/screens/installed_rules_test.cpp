@@ -288,19 +288,12 @@ TEST_F(InstalledRules, EveryTileRuleReachesTheGame) {
         {"the map button runs the map ability at power 0: its request, the whole level for a cartographer",
          [](Arena& a) {
              // In place of the game's screens, only to see what the map button asks for.
-             struct MapRequests : vorrak::ability::SpellScreens {
+             struct MapRequests : vorrak::ability::QuietSpellScreens {
                  MapRequests() { install(this); }
                  ~MapRequests() override { install(nullptr); }
                  void openAutomap(Level& level, bool all, std::vector<Position2D<short>> const& path) override {
                      requests.push_back({&level, all, path.size()});
                  }
-                 void chooseItem(Player&, std::string const&, std::vector<std::shared_ptr<Item>> const&, SpellID::Enum,
-                                 int) override {}
-                 void chooseShapedSpell(std::string const&, vorrak::Creatures::PlayableCharacter&, uint8_t) override {}
-                 void mixPotions(Player&, std::shared_ptr<Item> const&) override {}
-                 void enchantWeapon(Player&, std::shared_ptr<Item> const&) override {}
-                 void talkTo(Player&, vorrak::Creatures::Monster&) override {}
-                 void scribeScroll(Player&) override {}
                  struct Request {
                      Level* level;
                      bool all;

@@ -92,6 +92,7 @@ struct Party : vorrak::Creatures::RunningGameSeam {
         return {heroes.begin(), heroes.end()};
     }
     std::optional<vorrak::ability::SpellID::Enum> getActiveSpellsong() const override { return std::nullopt; }
+    void setActiveSpellsong(std::optional<vorrak::ability::SpellID::Enum>) override {}
     void triggerHint(uint8_t) override {}
     void triggerHintAbout(uint8_t, vorrak::Creatures::Creature const&) override {}
     void showDeathScreen(vorrak::Creatures::Creature&) override {}

@@ -33,6 +33,7 @@ struct FakeMonsterGame : Creatures::RunningGameSeam, world::LevelGameSeam {
     // The creature rules' side.
     std::vector<std::shared_ptr<Creatures::Creature>> getPlayableCharacters() const override { return characters; }
     std::optional<ability::SpellID::Enum> getActiveSpellsong() const override { return std::nullopt; }
+    void setActiveSpellsong(std::optional<ability::SpellID::Enum>) override {}
     void triggerHint(uint8_t) override {}
     void triggerHintAbout(uint8_t, Creatures::Creature const&) override {}
     void showDeathScreen(Creatures::Creature&) override {}

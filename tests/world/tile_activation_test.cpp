@@ -219,7 +219,13 @@ TEST_F(TileRulesTest, SpiritsTouchNothing) {
 // A walk with the tile rules installed: a door is opened and walked through, a
 // pitfall drops the hero a level, coins are picked up and the stairs taken.
 TEST_F(TileRulesTest, AScriptedWalk) {
-    vorrak::level::TileCharacterWorld tiles;
+    // The tile rules, and nothing of a running game beyond them.
+    struct TilesAlone : vorrak::level::TileCharacterWorld {
+        void invalidateLightMap() override {}
+        bool changeLevelThroughExit(vorrak::Creatures::PlayableCharacter&) override { return false; }
+        void clearInputQueue() override {}
+        bool fasterAnimations() const override { return false; }
+    } tiles;
     vorrak::Creatures::CharacterWorld::install(&tiles);
     auto* game = SaveGame::getCurrent();
     uint16_t const lower = game->addLevel(std::make_unique<Level>(2, 0, 20, 2));
