@@ -275,6 +275,18 @@ TEST_F(AirSchool, ChainLightningNeverStrikesACreatureTwice) {
         EXPECT_GE(lost, 16);
         EXPECT_LE(lost, 21);
     }
+    // Every bolt's draw over a seeded spread: 16 to 21 at power 30.
+    std::vector<int> bolts;
+    for (int i = 0; i < 15; ++i) {
+        first->setPosition({10, 14}, 1);
+        second->setPosition({10, 15}, 1);
+        for (auto const& struck : {first, second}) struck->setHitPoints(500);
+        cast(SpellID::CHAIN_LIGHTNING, 30, {10, 14});
+        for (auto const& struck : {first, second}) bolts.push_back(500 - struck->getHitPoints());
+    }
+    EXPECT_EQ(*std::min_element(bolts.begin(), bolts.end()), 16);
+    EXPECT_EQ(*std::max_element(bolts.begin(), bolts.end()), 21);
+
     startGame();
     first = monster(10, 14);
     EXPECT_TRUE(cast(SpellID::CHAIN_LIGHTNING, 9, first->getPosition()));
