@@ -159,7 +159,9 @@ TEST_F(DruidSchool, BuffsAndMarksCarryTheirValuesToTheirBearer) {
         ASSERT_TRUE(cast(c.id, c.power, bearer.getPosition()));
         EXPECT_EQ(bearer.getSpellEffectDuration(c.id), c.turns + 1);
         for (auto const& [attribute, value] : c.bonuses) EXPECT_EQ(bonusOf(bearer, c.id, attribute), value) << int(attribute);
-        if (c.bearer != CASTER) EXPECT_FALSE(hero->hasSpellEffect(c.id)) << "the caster keeps nothing";
+        if (c.bearer != CASTER) {
+            EXPECT_FALSE(hero->hasSpellEffect(c.id)) << "the caster keeps nothing";
+        }
     }
     // A second swarm adds its turns to the first one's.
     auto const foe = level().getEnemyAt({13, 10}, hero->isHostile());

@@ -194,7 +194,9 @@ TEST_F(WhiteSchool, BuffsGiveTheirValuesToTheirReceiver) {
         ASSERT_TRUE(cast(c.id, c.power, receiver.getPosition()));
         EXPECT_EQ(receiver.getSpellEffectDuration(c.id), c.turns + 1);
         for (auto const& [attribute, value] : c.bonuses) EXPECT_EQ(bonusOf(receiver, c.id, attribute), value) << int(attribute);
-        if (c.onAlly) EXPECT_FALSE(hero->hasSpellEffect(c.id)) << "the caster keeps nothing";
+        if (c.onAlly) {
+            EXPECT_FALSE(hero->hasSpellEffect(c.id)) << "the caster keeps nothing";
+        }
     }
     EXPECT_TRUE(cast(S::BRAVERY, 20, {10, 10}));
     EXPECT_TRUE(hero->isImmuneToFear());
