@@ -227,7 +227,7 @@ TEST_F(AirSchool, ASeededGameSavesTheSameBytesTwice) {
 }
 
 // Each damage spell at a power where its formula and the plausible neighbours
-// part, over a seeded spread of casts: thunderbolt power / 2 + 1..6, whirlwind
+// differ, over a seeded spread of casts: thunderbolt power / 2 + 1..6, whirlwind
 // power / 4 + 1..4 and twice that on a flier, the hurricane power / 3 + 0..3.
 TEST_F(AirSchool, DamageSpellsDealTheirFormulas) {
     auto target = monster(10, 13, [](auto const& p) { return !p.hasTrait(TraitID::MONSTER_FLYING); });

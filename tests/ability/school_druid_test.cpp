@@ -129,7 +129,7 @@ TEST_F(DruidSchool, EverySpellChangesWhatItShould) {
 }
 
 // Each buff and mark at a power where its formula and the plausible
-// neighbours part: every modifier's value, the turns, and who bears it.
+// neighbours differ: every modifier's value, the turns, and who bears it.
 TEST_F(DruidSchool, BuffsAndMarksCarryTheirValuesToTheirBearer) {
     using A = AttributeID;
     enum Bearer { CASTER, ALLY, FOE };
@@ -171,7 +171,7 @@ TEST_F(DruidSchool, BuffsAndMarksCarryTheirValuesToTheirBearer) {
 }
 
 // The damage of each harmful spell at powers where the formula and its
-// neighbours part, of its own damage type, on the enemy it aims at.
+// neighbours differ, of its own damage type, on the enemy it aims at.
 TEST_F(DruidSchool, HarmfulSpellsDealTheirFormulas) {
     auto const foe = spawn(13, 10, CreatureType::ANIMAL);
     sturdy(*foe);

@@ -161,7 +161,7 @@ TEST_F(WhiteSchool, RemoveCursesNeedsPowerAndExorcismSparesTheResistant) {
     EXPECT_TRUE(undead->isAlive());
 }
 
-// Each buff at a power where its formula and the plausible neighbours part:
+// Each buff at a power where its formula and the plausible neighbours differ:
 // the value of every modifier, the turns, and who receives it (an ally, when
 // the spell is aimed at one, and never the caster in its place).
 TEST_F(WhiteSchool, BuffsGiveTheirValuesToTheirReceiver) {
