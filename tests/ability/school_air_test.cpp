@@ -227,7 +227,7 @@ TEST_F(AirSchool, ASeededGameSavesTheSameBytesTwice) {
 }
 
 // Each damage spell at a power where its formula and the plausible neighbours
-// part, over a seeded spread of casts: thunderbolt power / 2 + 1..6, whirlwind
+// differ, over a seeded spread of casts: thunderbolt power / 2 + 1..6, whirlwind
 // power / 4 + 1..4 and twice that on a flier, the hurricane power / 3 + 0..3.
 TEST_F(AirSchool, DamageSpellsDealTheirFormulas) {
     auto target = monster(10, 13, [](auto const& p) { return !p.hasTrait(TraitID::MONSTER_FLYING); });
@@ -275,6 +275,18 @@ TEST_F(AirSchool, ChainLightningNeverStrikesACreatureTwice) {
         EXPECT_GE(lost, 16);
         EXPECT_LE(lost, 21);
     }
+    // Every bolt's draw over a seeded spread: 16 to 21 at power 30.
+    std::vector<int> bolts;
+    for (int i = 0; i < 15; ++i) {
+        first->setPosition({10, 14}, 1);
+        second->setPosition({10, 15}, 1);
+        for (auto const& struck : {first, second}) struck->setHitPoints(500);
+        cast(SpellID::CHAIN_LIGHTNING, 30, {10, 14});
+        for (auto const& struck : {first, second}) bolts.push_back(500 - struck->getHitPoints());
+    }
+    EXPECT_EQ(*std::min_element(bolts.begin(), bolts.end()), 16);
+    EXPECT_EQ(*std::max_element(bolts.begin(), bolts.end()), 21);
+
     startGame();
     first = monster(10, 14);
     EXPECT_TRUE(cast(SpellID::CHAIN_LIGHTNING, 9, first->getPosition()));

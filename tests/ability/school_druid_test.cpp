@@ -129,7 +129,7 @@ TEST_F(DruidSchool, EverySpellChangesWhatItShould) {
 }
 
 // Each buff and mark at a power where its formula and the plausible
-// neighbours part: every modifier's value, the turns, and who bears it.
+// neighbours differ: every modifier's value, the turns, and who bears it.
 TEST_F(DruidSchool, BuffsAndMarksCarryTheirValuesToTheirBearer) {
     using A = AttributeID;
     enum Bearer { CASTER, ALLY, FOE };
@@ -159,7 +159,9 @@ TEST_F(DruidSchool, BuffsAndMarksCarryTheirValuesToTheirBearer) {
         ASSERT_TRUE(cast(c.id, c.power, bearer.getPosition()));
         EXPECT_EQ(bearer.getSpellEffectDuration(c.id), c.turns + 1);
         for (auto const& [attribute, value] : c.bonuses) EXPECT_EQ(bonusOf(bearer, c.id, attribute), value) << int(attribute);
-        if (c.bearer != CASTER) EXPECT_FALSE(hero->hasSpellEffect(c.id)) << "the caster keeps nothing";
+        if (c.bearer != CASTER) {
+            EXPECT_FALSE(hero->hasSpellEffect(c.id)) << "the caster keeps nothing";
+        }
     }
     // A second swarm adds its turns to the first one's.
     auto const foe = level().getEnemyAt({13, 10}, hero->isHostile());
@@ -169,7 +171,7 @@ TEST_F(DruidSchool, BuffsAndMarksCarryTheirValuesToTheirBearer) {
 }
 
 // The damage of each harmful spell at powers where the formula and its
-// neighbours part, of its own damage type, on the enemy it aims at.
+// neighbours differ, of its own damage type, on the enemy it aims at.
 TEST_F(DruidSchool, HarmfulSpellsDealTheirFormulas) {
     auto const foe = spawn(13, 10, CreatureType::ANIMAL);
     sturdy(*foe);

@@ -187,7 +187,7 @@ TEST_F(StarSchool, ASeededGameSavesTheSameBytesTwice) {
 }
 
 // Each damage spell at a power where its formula and the plausible neighbours
-// part (a seeded spread of casts) and of its own damage types: cosmic blast's
+// differ (a seeded spread of casts) and of its own damage types: cosmic blast's
 // three blasts, each 5..11 at power 20, each of its own type, shown by a target
 // that shrugs off the other two; meteor's fire 11..22; starfire's 16..32.
 TEST_F(StarSchool, DamageSpellsDealTheirFormulasOfTheirTypes) {

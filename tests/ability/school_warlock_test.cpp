@@ -252,3 +252,39 @@ TEST_F(WarlockSchool, CastsPayTheirManaAndCrystals) {
     startGame();
     EXPECT_EQ(payingCast(*hero, SpellID::REBUKE, hero->getPosition()), (std::pair<int, int>{4, 0}));
 }
+
+// The blast deals power / 5 + 1 .. power / 3 + 6 and the caster's ranged damage
+// bonus (7 to 16 and the bonus at power 30), or, within the caster's ranged
+// critical chance, a critical hit that a creature immune to them never takes.
+TEST_F(WarlockSchool, ElderBlastDealsItsFormulaOrACriticalHit) {
+    auto const criticalImmune = [](auto const& p) { return p.hasTrait(TraitID::MONSTER_CRITICAL_IMMUNE); };
+    auto target = monster(10, 13, [&](auto const& p) { return !criticalImmune(p); });
+    sturdy(*target);
+    hero->addSpellEffect(SpellID::STATUS_ALERT, 1000, false,
+                         {AttributeModifier{AttributeID::RANGED_CRITICAL_CHANCE, -300},
+                          AttributeModifier{AttributeID::RANGED_DAMAGE_BONUS, 3}});
+    int const bonus = hero->getAttribute(AttributeID::RANGED_DAMAGE_BONUS);
+    EXPECT_EQ(spread(30, [&] { return lossTo(*target, [&] { cast(SpellID::ELDERITCH_BLAST, 30, {10, 13}); }); }),
+              (std::pair<int, int>{7 + bonus, 16 + bonus}));
+
+    hero->removeSpellEffect(SpellID::STATUS_ALERT);
+    hero->addSpellEffect(SpellID::STATUS_ALERT, 1000, false,
+                         {AttributeModifier{AttributeID::RANGED_CRITICAL_CHANCE, 300}});
+    auto immune = monster(13, 10, criticalImmune, 500, false);
+    ASSERT_TRUE(cast(SpellID::ELDERITCH_BLAST, 30, {13, 10}));
+    EXPECT_TRUE(immune->isAlive());
+    ASSERT_TRUE(cast(SpellID::ELDERITCH_BLAST, 30, {10, 13}));
+    EXPECT_FALSE(target->isAlive()) << "a sure critical hit";
+}
+
+// Read by the damage rule: a physical blow on the bearer returns half of what
+// it asked to the striker; other kinds of damage return nothing.
+TEST_F(WarlockSchool, RebukeReturnsHalfOfAPhysicalBlow) {
+    auto striker = monster(10, 11);
+    sturdy(*striker);
+    hero->baseAttributes[AttributeID::MAX_HEALTH] = 200;
+    hero->setHitPoints(200);
+    ASSERT_TRUE(cast(SpellID::REBUKE, 10));
+    EXPECT_EQ(lossTo(*striker, [&] { hero->takeDamage(striker.get(), "blow", 20, DamageType::PHYSICAL, true, true); }), 10);
+    EXPECT_EQ(lossTo(*striker, [&] { hero->takeDamage(striker.get(), "burn", 20, DamageType::FIRE, true, true); }), 0);
+}

@@ -122,7 +122,7 @@ TEST_F(WaterSchool, FreezingFollowsWaterAcrossTheEdgeOfAWrappingLevel) {
 }
 
 // The damage of each harmful spell at powers where its formula and the
-// plausible neighbours part, of its own damage type, on whom it aims at.
+// plausible neighbours differ, of its own damage type, on whom it aims at.
 TEST_F(WaterSchool, HarmfulSpellsDealTheirFormulas) {
     auto const foe = spawn(13, 10, CreatureType::ANIMAL);
     sturdy(*foe);

@@ -161,7 +161,7 @@ TEST_F(WhiteSchool, RemoveCursesNeedsPowerAndExorcismSparesTheResistant) {
     EXPECT_TRUE(undead->isAlive());
 }
 
-// Each buff at a power where its formula and the plausible neighbours part:
+// Each buff at a power where its formula and the plausible neighbours differ:
 // the value of every modifier, the turns, and who receives it (an ally, when
 // the spell is aimed at one, and never the caster in its place).
 TEST_F(WhiteSchool, BuffsGiveTheirValuesToTheirReceiver) {
@@ -194,7 +194,9 @@ TEST_F(WhiteSchool, BuffsGiveTheirValuesToTheirReceiver) {
         ASSERT_TRUE(cast(c.id, c.power, receiver.getPosition()));
         EXPECT_EQ(receiver.getSpellEffectDuration(c.id), c.turns + 1);
         for (auto const& [attribute, value] : c.bonuses) EXPECT_EQ(bonusOf(receiver, c.id, attribute), value) << int(attribute);
-        if (c.onAlly) EXPECT_FALSE(hero->hasSpellEffect(c.id)) << "the caster keeps nothing";
+        if (c.onAlly) {
+            EXPECT_FALSE(hero->hasSpellEffect(c.id)) << "the caster keeps nothing";
+        }
     }
     EXPECT_TRUE(cast(S::BRAVERY, 20, {10, 10}));
     EXPECT_TRUE(hero->isImmuneToFear());
