@@ -113,7 +113,10 @@ TEST(IceCavern, RulesMeasuredOverSeededLevels) {
         return holes == (openFloor(l) - l.getSize() / 10 + holes) / 20 + 1;
     };
     // Thin walls between two passages that stayed walls, against those made
-    // ice blocks: the blocks beyond the side^2 / 8 laid in the open.
+    // ice blocks: the blocks beyond the side^2 / 8 laid in the open. Counted
+    // on the finished level, walls that only became thin as their neighbours
+    // broke count too, so 20 % shows as about 18 % (17,279 walls: 18.3 %)
+    // and 25 % as about 23 %.
     LevelCount const breakable = [=](Level& l, RecordingPopulator&) { return foregroundCells(l, 59) - sq(l) / 8; };
     LevelCount const thinWalls = [=](Level& l, RecordingPopulator& p) {
         auto const floor = [&](int x, int y) { return l.getTileXY(x, y).background == l.getFloorKind(); };
@@ -131,7 +134,7 @@ TEST(IceCavern, RulesMeasuredOverSeededLevels) {
         {"dead end: boulder 86-90", 10, 120, shareOf(boulders, deadEnds), 0.035, 0.065},
         {"dead end: crystal 91-95", 10, 120, shareOf(crystals, deadEnds), 0.035, 0.065},
         {"dead end: scroll 96-100", 10, 120, shareOf(scrolls, deadEnds), 0.035, 0.065},
-        {"a thin wall breaks at 20 or less", 10, 120, shareOf(breakable, thinWalls), 0.17, 0.23},
+        {"a thin wall breaks at 20 or less", 10, 120, shareOf(breakable, thinWalls), 0.165, 0.205},
         {"a bone hides a lurker at 75 or more", 10, 120,
          shareOf([](Level& l, RecordingPopulator& p) { return lurkingBones(l, p); }, [](Level&, RecordingPopulator& p) { return long(p.bones.size()); }),
          0.22, 0.30},

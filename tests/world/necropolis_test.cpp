@@ -118,9 +118,10 @@ TEST(Necropolis, DepthEightCounts) {
 constexpr uint8_t undeadList = 3;
 
 // The tomb's chances, counts and tables measured over seeded levels: depth 20
-// (side 35), 150 seeds (s * 7901 + 20), for about 2,000 dead ends of the
-// level's own floor and 23,000 bones, so the lurkers' 19 % lies within
-// 17-21 % and a 5 % band within 3.3-6.8 %, and their neighbours fall outside;
+// (side 35), 300 seeds (s * 7901 + 20), for about 2,900 dead ends of the
+// level's own floor and 46,000 bones, so the lurkers' 19 % lies within
+// 17-21 % and the gold keys' 5 % within 4-6.2 %, and their neighbours (3 % or
+// 7 % for the keys) fall outside;
 // the counts are exact, at depths 20 and 40.
 TEST(Necropolis, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
@@ -141,26 +142,26 @@ TEST(Necropolis, RulesMeasuredOverSeededLevels) {
     };
     LevelCount const spawns = [](Level&, RecordingPopulator& p) { return long(p.randomSpawns.size()); };
     std::vector<MeasuredRule> const rules{
-        {"dead end: coins 1-50", 20, 150, shareOf(coins, deadEnds), 0.46, 0.54},
-        {"dead end: chest 51-82", 20, 150, shareOf(chests, deadEnds), 0.28, 0.36},
-        {"dead end: silver key 83-95", 20, 150, shareOf(silver, deadEnds), 0.105, 0.155},
-        {"dead end: gold key 96-100", 20, 150, shareOf(gold, deadEnds), 0.033, 0.068},
-        {"a bone hides a lurker at 19 or less", 20, 150,
+        {"dead end: coins 1-50", 20, 300, shareOf(coins, deadEnds), 0.46, 0.54},
+        {"dead end: chest 51-82", 20, 300, shareOf(chests, deadEnds), 0.28, 0.36},
+        {"dead end: silver key 83-95", 20, 300, shareOf(silver, deadEnds), 0.11, 0.15},
+        {"dead end: gold key 96-100", 20, 300, shareOf(gold, deadEnds), 0.04, 0.062},
+        {"a bone hides a lurker at 19 or less", 20, 300,
          shareOf([](Level& l, RecordingPopulator& p) { return lurkingBones(l, p); }, [](Level&, RecordingPopulator& p) { return long(p.bones.size()); }),
          0.17, 0.21},
-        {"a portcullis is open on a coin flip", 20, 150,
+        {"a portcullis is open on a coin flip", 20, 300,
          shareOf([](Level& l, RecordingPopulator&) { return foregroundCells(l, 69); },
                  [](Level& l, RecordingPopulator&) { return foregroundCells(l, 69) + foregroundCells(l, 70); }),
          0.45, 0.55},
-        {"scrolls, webs, crystals, treasures and bones by depth and side", 20, 150, breaches(byDepth), 0, 0},
+        {"scrolls, webs, crystals, treasures and bones by depth and side", 20, 300, breaches(byDepth), 0, 0},
         {"scrolls, webs, crystals, treasures and bones by depth and side", 40, 6, breaches(byDepth), 0, 0},
-        {"one lord and side^2 / 12 undead", 20, 150, breaches(undead), 0, 0},
+        {"one lord and side^2 / 12 undead", 20, 300, breaches(undead), 0, 0},
         {"one lord and side^2 / 12 undead", 40, 6, breaches(undead), 0, 0},
-        {"the undead of the undead list", 20, 150,
+        {"the undead of the undead list", 20, 300,
          shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return inMonsterList(id, undeadList); }); }, spawns), 1, 1},
-        {"the undead up to the depth", 20, 150,
+        {"the undead up to the depth", 20, 300,
          shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return monsterLevel(id) > 20; }); }, spawns), 0, 0},
-        {"the undead above half the depth", 20, 150,
+        {"the undead above half the depth", 20, 300,
          shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return monsterLevel(id) > 10; }); }, spawns), 0.1, 1},
     };
     checkMeasuredRules(kind, 7901, rules);

@@ -424,9 +424,9 @@ TEST_F(RoomLayout, EnteringChoosesTheKindPlacesTheCreatureOrShowsVisions) {
 
 // A staff piece is due at 10 x (depth - the last staff piece's depth) - 70 per
 // cent: never within seven levels of the last, 10 % at eight, 20 % at nine,
-// 30 % at ten. A descent enters one room on every level from 1
-// to 150 through the running game's host, which reads and writes the depth
-// counters of the current game. 40 descents (rooms placed from seeds
+// 30 % at ten. A descent enters one room on every level from 1 to 150 through
+// the running game's host, which reads and writes the depth counters of the
+// current game. 40 descents (rooms placed from seeds
 // s * 1000 + depth) give about 600 rooms at a gap of eight, 500 at nine and
 // 400 at ten: enough to tell each share from its neighbours 10 points away.
 TEST_F(RoomLayout, StaffPiecesOverADescentFollowTheGameCounters) {
