@@ -270,11 +270,16 @@ TEST_F(WarlockSchool, ElderBlastDealsItsFormulaOrACriticalHit) {
     hero->removeSpellEffect(SpellID::STATUS_ALERT);
     hero->addSpellEffect(SpellID::STATUS_ALERT, 1000, false,
                          {AttributeModifier{AttributeID::RANGED_CRITICAL_CHANCE, 300}});
+    hero->addSpellEffect(SpellID::PENETRATION, 1000, false, {});  // past the resistance roll, to the blast
     auto immune = monster(13, 10, criticalImmune, 500, false);
-    ASSERT_TRUE(cast(SpellID::ELDERITCH_BLAST, 30, {13, 10}));
+    sturdy(*immune);
+    // The chance is held at 25 %: twenty blasts, which alone cannot kill a
+    // target this sturdy, bring a critical hit to all but the immune.
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(cast(SpellID::ELDERITCH_BLAST, 30, {13, 10}));
     EXPECT_TRUE(immune->isAlive());
-    ASSERT_TRUE(cast(SpellID::ELDERITCH_BLAST, 30, {10, 13}));
-    EXPECT_FALSE(target->isAlive()) << "a sure critical hit";
+    EXPECT_LT(immune->getHitPoints(), 500) << "ordinary blows instead";
+    for (int i = 0; i < 20 && target->isAlive(); ++i) ASSERT_TRUE(cast(SpellID::ELDERITCH_BLAST, 30, {10, 13}));
+    EXPECT_FALSE(target->isAlive()) << "a critical hit";
 }
 
 // Read by the damage rule: a physical blow on the bearer returns half of what
