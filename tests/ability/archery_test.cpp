@@ -2,6 +2,7 @@
 // shot by the hero with the weapon it needs, and the rules around the shot
 // (the weapon check, the ward, the arcane arrow, the shock chain, ZEN_ARCHERY).
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -285,6 +286,26 @@ TEST_F(Archery, TheShockChainStopsBeforeItStrikesACreatureTwice) {
         }
         EXPECT_EQ(aside->getHitPoints(), full);
         TearDown();
+    }
+}
+
+// The blast of a flame arrow or an explosive bullet: every creature on the
+// 3 x 3 tiles around its centre, and no one beyond; equal ends deal exactly that.
+TEST_F(Archery, TheBlastStrikesTheNineTilesAroundItsCentreAndNoFurther) {
+    Position2D<short> const centre = besideHero(4);
+    std::vector<std::pair<std::shared_ptr<Monster>, bool>> around;
+    for (int dx = -2; dx <= 2; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            auto monster = plainTarget(*level, {short(centre.x + dx), short(centre.y + dy)}, false);
+            ASSERT_TRUE(monster);
+            around.emplace_back(monster, std::abs(dx) <= 1);
+        }
+    }
+    int const full = around.front().first->getHitPoints();
+    vorrak::Creatures::spawnExplosion(*hero, "blast", centre, 7, 7);
+    for (auto const& [monster, inside] : around) {
+        SCOPED_TRACE(::testing::Message() << monster->getX() - centre.x << ", " << monster->getY() - centre.y);
+        EXPECT_EQ(full - monster->getHitPoints(), inside ? 7 : 0);
     }
 }
 

@@ -178,6 +178,29 @@ TEST_F(SpecialSkills, EachCasterSkillAnswersAndChangesByItsRule) {
     }
 }
 
+// Getting wet: ten turns of fire resistance +25 and lightning resistance -25,
+// renewed to ten (not added) by a second soaking; a creature of the water stays dry.
+TEST_F(SpecialSkills, WetLastsTenTurnsAndASecondSoakingRenewsIt) {
+    vorrak::ability::applyWetStatus(*hero);
+    EXPECT_EQ(hero->getSpellEffectDuration(SpellID::STATUS_WET) - 1, 10);
+    int const fire = hero->getAttribute(AttributeID::FIRE_RESISTANCE);
+    int const lightning = hero->getAttribute(AttributeID::LIGHTNING_RESISTANCE);
+    hero->removeSpellEffect(SpellID::STATUS_WET);
+    EXPECT_EQ(fire - hero->getAttribute(AttributeID::FIRE_RESISTANCE), 25);
+    EXPECT_EQ(lightning - hero->getAttribute(AttributeID::LIGHTNING_RESISTANCE), -25);
+    vorrak::ability::applyWetStatus(*hero);
+    vorrak::ability::applyWetStatus(*hero);
+    EXPECT_EQ(hero->getSpellEffectDuration(SpellID::STATUS_WET) - 1, 10);
+    std::shared_ptr<vorrak::Creatures::Monster> fish;
+    for (int m = 1; m < MonsterID::COUNT && !fish; ++m) {
+        if (vorrak::Creatures::MonsterProfile::get(MonsterID::Enum(m)).isCreatureType(vorrak::Creatures::CreatureType::WATER))
+            fish = place(MonsterID::Enum(m), besideHero(2));
+    }
+    ASSERT_TRUE(fish);
+    vorrak::ability::applyWetStatus(*fish);
+    EXPECT_FALSE(fish->hasSpellEffect(SpellID::STATUS_WET));
+}
+
 TEST_F(SpecialSkills, ZombifyRaisesAZombieForTheHeroButNeverOnATakenCell) {
     auto victim = place(MonsterID::KOBOLD, besideHero(1));
     ASSERT_TRUE(victim);
