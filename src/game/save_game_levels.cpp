@@ -2,8 +2,10 @@
 // lazily: a stairs or portal tile leads nowhere until a character first uses it,
 // and only then is the level behind it generated and both tiles linked.
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
+#include "creatures/monster.h"
 #include "creatures/playable_character.h"
 #include "engine/frame_lock.h"
 #include "engine/log.h"
@@ -48,6 +50,25 @@ void markBackground(Level& level, uint8_t background) {
     for (int x = 0; x < size; ++x)
         for (int y = 0; y < size; ++y)
             if (level.getTileXY(x, y).background == background) level.markExplored({short(x), short(y)}, true);
+}
+
+// A monster that has walked onto the arrival cell of a link steps aside to the
+// nearest free floor (rings of growing distance, in a fixed order, so the
+// game's generator is not drawn): two creatures never share a cell. With no
+// free floor within reach it stays.
+void stepAside(Level& level, Position2D<short> const& arrival) {
+    auto const occupant = level.getMonsterGrid()[size_t(arrival.x)][size_t(arrival.y)];
+    if (!occupant || !occupant->isAlive()) return;
+    constexpr int reach = 4;
+    for (int ring = 1; ring <= reach; ++ring)
+        for (int dx = -ring; dx <= ring; ++dx)
+            for (int dy = -ring; dy <= ring; ++dy) {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+                Position2D<short> const p{short(arrival.x + dx), short(arrival.y + dy)};
+                if (!level.isInBounds(p) || !level.getTile(p).isWalkable() || !level.isUnoccupied(p.x, p.y)) continue;
+                occupant->setPosition(p, level.getLevelId());
+                return;
+            }
 }
 
 }  // namespace
@@ -134,6 +155,7 @@ bool SaveGame::changeLevel(PlayableCharacter& character, Position2D<short> const
 
     if (target.hasModifiers()) hooks.pushLevelModifiers(target);
 
+    stepAside(target, arrival);
     character.setPosition(arrival, targetId);
     character.searchForTraps();
     target.playMusic();

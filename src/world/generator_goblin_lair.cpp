@@ -124,7 +124,10 @@ void GoblinLair::generate(Level& level, LevelPopulator& populator) {
     if (area > 11) {
         for (int i = 0; i < area / 12 && !free.empty(); ++i) {
             Position2D<short> const cell = free.pop();
-            populator.spawnMonster(level, cell, populator.randomMonsterId(1, depth, GOBLINOIDS));
+            auto const kind = populator.randomMonsterId(1, depth, GOBLINOIDS);
+            // The free cells know nothing of monsters: the throne room's guards
+            // already stand on some of them, and keep their places.
+            if (level.isMonsterCellEmpty(cell.x, cell.y)) populator.spawnMonster(level, cell, kind);
         }
     }
     size_t const m = free.size();

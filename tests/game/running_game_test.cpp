@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -13,6 +14,8 @@
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
 #include "creatures/character_world.h"
+#include "creatures/monster.h"
+#include "creatures/monster_id.h"
 #include "creatures/monster_profile.h"
 #include "creatures/playable_character.h"
 #include "creatures/running_game_seam.h"
@@ -222,6 +225,30 @@ TEST_P(NewGame, HeroesStartOnTheEntranceAndWalkDownTwoStaircases) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndFourHeroes, NewGame, ::testing::Values(1, 4));
+
+// Found by the soak (seed 41000, kind 0, depth 2): a hero who went back up the
+// stairs landed on the skeleton that had walked onto them meanwhile.
+TEST_F(RunningGame, AMonsterOnTheArrivalCellStepsAsideForTheArrivingHero) {
+    auto const players = heroes(1);
+    SaveGame::startNewGame(players, 1);
+    SaveGame& g = game();
+    Level& first = *g.getLevel(1);
+    Position2D<short> const stairs = first.getExit();
+    auto& hero = *players.front();
+    ASSERT_TRUE(g.changeLevel(hero, stairs, false));
+    Level& second = *g.getLevel(2);
+    auto const kobold = first.spawnMonsterAt(stairs, vorrak::Creatures::MonsterID::KOBOLD, false);
+    ASSERT_TRUE(kobold);
+
+    ASSERT_TRUE(g.changeLevel(hero, second.getEntrance(), false));
+    EXPECT_EQ(hero.getPosition(), stairs);
+    Position2D<short> const aside = kobold->getPosition();
+    EXPECT_EQ(kobold->getLevelId(), 1);
+    EXPECT_EQ(std::max(std::abs(aside.x - stairs.x), std::abs(aside.y - stairs.y)), 1) << "the nearest free cell";
+    EXPECT_TRUE(first.getTile(aside).isWalkable());
+    EXPECT_EQ(first.getMonsterGrid()[size_t(stairs.x)][size_t(stairs.y)], nullptr);
+    EXPECT_EQ(first.getMonsterGrid()[size_t(aside.x)][size_t(aside.y)], kobold);
+}
 
 TEST_F(RunningGame, TheSeedAloneDecidesTheDrawsAfterAGameBecomesCurrent) {
     auto draws = [](uint64_t before) {

@@ -1,0 +1,632 @@
+#include "soak_player.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include "ability/spell_id.h"
+#include "ability/spell_profile.h"
+#include "creatures/monster.h"
+#include "creatures/player.h"
+#include "creatures/playable_character.h"
+#include "creatures/trait_id.h"
+#include "engine/frame_lock.h"
+#include "engine/game_engine.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "game/record_writer.h"
+#include "game/save_game.h"
+#include "game/save_game_header.h"
+#include "game/serialization.h"
+#include "gui/button.h"
+#include "gui/hud_game.h"
+#include "gui/inventory_slot.h"
+#include "gui/item_button.h"
+#include "gui/quickbar_data.h"
+#include "items/inventory.h"
+#include "items/item.h"
+#include "screens/character_info_screen.h"
+#include "screens/end_of_run_screen.h"
+#include "screens/item_selection_screen.h"
+#include "screens/perk_selection_screen.h"
+#include "screens/playing_state.h"
+#include "screens/screen_links.h"
+#include "../screens/screen_support.h"
+#include "world/level.h"
+#include "world/tile.h"
+
+namespace vorrak::testing {
+
+namespace {
+
+using vorrak::Creatures::Monster;
+using vorrak::Creatures::PlayableCharacter;
+using vorrak::Creatures::Player;
+using vorrak::GUI::HudGame;
+using SpellID = vorrak::ability::SpellID;
+using T = TraitID;
+
+// The heroes the class templates of the trait screen make.
+struct HeroTemplate {
+    char const* name;
+    std::vector<TraitID::Enum> traits;
+};
+std::vector<HeroTemplate> const& heroTemplates() {
+    static std::vector<HeroTemplate> const rows = {
+        {"Warrior",
+         {T::SHIELD_MASTERY, T::COMBAT_TRAINING, T::SWORD_MASTER, T::FIGHTING_STYLES, T::ARMOUR_MASTERY,
+          T::CONSTITUTION, T::SWIMMING, T::GOD_OF_WAR, T::STRONG, T::SECOND_WIND, T::COMBAT_EXPERTISE, T::NO_MAGIC,
+          T::ILLITERATE}},
+        {"Thief",
+         {T::AGILE, T::DODGE, T::PERCEPTIVE, T::DUELIST, T::STEALTHY, T::THIEVERY, T::ASSASSINATE, T::LUCKY,
+          T::MERCHANT, T::CLIMBING, T::TRAP_EXPERTISE, T::DUAL_WEAPON_FIGHTING, T::TREASURE_HUNTER, T::WEAK,
+          T::NO_MAGIC, T::FRAIL, T::NECROPHOBIA}},
+        {"Ranger",
+         {T::AGILE, T::HUNTER, T::SHARPSHOOTER, T::ARCHERY, T::FLETCHERY, T::PATHFINDER, T::HERBALISM, T::ZEN_ARCHERY,
+          T::SURVIVALIST, T::DRUID_MAGIC, T::DUAL_WEAPON_FIGHTING, T::OUTCAST, T::WEAK, T::ILLITERATE,
+          T::HEDGE_WIZARD}},
+        {"Necromancer",
+         {T::MAGIC_TALENT, T::MANA, T::BLACK_MAGIC, T::SORCERY, T::ELDER_MAGIC, T::FIRE_MAGIC, T::EARTH_MAGIC,
+          T::RING_MASTER, T::THAUMATURGY, T::VISIONS, T::NIGHT_VISION, T::SLING_MASTERY, T::ALCHEMY,
+          T::MASTER_CONJURER, T::CURSED, T::FRAIL, T::CLUMSY, T::FORSAKEN, T::OUTCAST}},
+        {"White mage",
+         {T::WHITE_MAGIC, T::WISDOM, T::ACOLYTE, T::STAR_MAGIC, T::MAGIC_TALENT, T::MANA, T::DRUID_MAGIC,
+          T::FIRE_MAGIC, T::WATER_MAGIC, T::UNOBSERVANT, T::CRIPPLED}},
+        {"Barbarian",
+         {T::STRONG, T::BERSERK, T::CONSTITUTION, T::STURDY, T::WHIRLWIND_ATTACK, T::POISON_RESISTANCE,
+          T::DANGER_SENSE, T::SWIMMING, T::CLIMBING, T::BLOODLUST, T::AXE_MASTER, T::HUNTER, T::PATHFINDER,
+          T::MAGIC_RESISTANCE, T::OUTCAST, T::NO_MAGIC, T::GLUTTONY, T::STUPID, T::ILLITERATE}},
+        {"Wizard",
+         {T::ELEMENTAL_MASTERY, T::MANA, T::SORCERY, T::STAR_MAGIC, T::ILLUSION_MAGIC, T::ARCANE_WRITINGS,
+          T::MAGIC_TALENT, T::ELF_BLOOD, T::FAST_LEARNER, T::GOD_OF_MAGIC, T::UNOBSERVANT, T::POISON_WEAKNESS,
+          T::CRIPPLED, T::WEAK}},
+        {"Monk",
+         {T::AGILE, T::DODGE, T::MARTIAL_ARTS, T::ESCAPE_ARTIST, T::DRUNKEN_MASTER, T::BLIND_FIGHTING, T::EARTH_MAGIC,
+          T::WHITE_MAGIC, T::ACOLYTE, T::MYSTIC, T::WISDOM, T::POVERTY, T::HEDGE_WIZARD}},
+    };
+    return rows;
+}
+
+// Every logged ERROR, and the warnings that mean a rule broke the game's state.
+class LogWatch {
+public:
+    LogWatch() {
+        setLogObserver([this](LogLevel level, std::string const& text) {
+            bool const broken = level == LogLevel::ERROR ||
+                                (level == LogLevel::WARNING && text.find("Monster placed on another monster") != std::string::npos);
+            if (!broken) return;
+            std::lock_guard lock(mutex);
+            if (first.empty()) first = (level == LogLevel::ERROR ? "ERROR: " : "WARNING: ") + text;
+        });
+    }
+    ~LogWatch() { setLogObserver({}); }
+    std::string take() {
+        std::lock_guard lock(mutex);
+        return std::exchange(first, {});
+    }
+
+private:
+    std::mutex mutex;
+    std::string first;
+};
+
+// The save file's bytes without the date of saving (the header's fourth field).
+std::string withoutDate(std::string const& bytes) {
+    auto u16 = [&](size_t at) { return at + 1 < bytes.size() ? size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8 : 0; };
+    size_t const title = 8;
+    size_t const date = title + 2 + u16(title) + 16;
+    if (date + 2 > bytes.size()) return bytes;
+    size_t const end = date + 2 + u16(date);
+    return bytes.substr(0, date) + bytes.substr(std::min(end, bytes.size()));
+}
+
+// The first place where two byte strings differ, for the failure text.
+size_t firstDifference(std::string const& a, std::string const& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return i;
+}
+
+class Soak {
+public:
+    Soak(SoakCase const& soak, SoakFigures& figures)
+        : soak(soak), figures(figures) {
+        random.seed(soak.seed ^ 0x50A4'50A4'50A4'50A4ull);
+    }
+
+    std::optional<std::string> play() {
+        for (action = 0; action < soak.actions; ++action) {
+            std::lock_guard frame(vorrak::frameLock());
+            if (!partyPlaying() && !startParty()) return failure("no game started");
+            answerScreens();
+            if (partyPlaying()) {
+                act();
+                // The input thread updates the current screen after every event.
+                update();
+                answerScreens();
+                update();
+            }
+            if (auto fault = checkGame()) return failure(*fault);
+            if (auto fault = log.take(); !fault.empty()) return failure(fault);
+            ++figures.actions;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::string failure(std::string const& what) const {
+        return fmt::format(
+            "seed {} kind {} depth {} action {} (party {}): {}\n  last action: {}\n  replay: VORRAK_SOAK_SEED={} VORRAK_SOAK_KIND={} "
+            "VORRAK_SOAK_DEPTH={} VORRAK_SOAK_ACTIONS={} VORRAK_SOAK_SAVE_EVERY={} vorrak_soak_tests "
+            "--gtest_filter=SoakReplay.*",
+            soak.seed, int(soak.kind), int(soak.depth), action, partySeed, what, lastAction, soak.seed, int(soak.kind),
+            int(soak.depth), action + 1, soak.saveCheckEvery);
+    }
+
+    // The play screen's update; one that finds the character done ends the
+    // turn, which hands it over and saves the game.
+    void update() {
+        auto playing = current<PlayingState>();
+        if (!playing) return;
+        auto const character = HudGame::currentPlayer();
+        if (character && (character->getEnergy() <= 0 || !character->isAlive())) handedOver = true;
+        playing->update();
+    }
+
+    int roll(int below) { return int(random.uniformInt<uint32_t>(0, uint32_t(below - 1))); }
+    bool chance(int percent) { return roll(100) < percent; }
+
+    // A party exists while a game is current, the play screen lies below the
+    // top and one of its heroes lives.
+    bool partyPlaying() const {
+        SaveGame* game = SaveGame::getCurrent();
+        return game && started && !game->allPlayersDead() && HudGame::currentPlayer();
+    }
+
+    // A new party of one to four heroes of the class templates, as the
+    // character generation hands it over, sent down from the first level's exit
+    // to a level of the case's kind and depth.
+    bool startParty() {
+        if (started) endRunningGame();
+        started = false;
+        partySeed = soak.seed * 1000 + uint64_t(figures.parties % 1000);
+        ++figures.parties;
+        setenv("VORRAK_TEST_SEED", std::to_string(partySeed).c_str(), 1);
+        vorrak::screens::HeroesMade heroes;
+        int const count = 1 + roll(4);
+        for (int i = 0; i < count; ++i) {
+            auto const& row = heroTemplates()[size_t(roll(int(heroTemplates().size())))];
+            auto hero = newHero(fmt::format("{} {}", row.name, i + 1), row.traits, chance(50));
+            hero.playerNumber = i;
+            heroes.push_back(hero);
+        }
+        if (!startRunningGame(heroes)) return false;
+        started = true;
+        SaveGame& game = *SaveGame::getCurrent();
+        answerScreens();
+
+        Level& first = *game.getLevel(1);
+        uint16_t const id = game.createLevel(soak.kind, soak.depth);
+        Level& made = *game.getLevel(id);
+        Tile& exit = first.getTile(first.getExit());
+        exit.state = uint8_t(id);
+        exit.data1 = uint8_t(made.getEntrance().x);
+        exit.data2 = uint8_t(made.getEntrance().y);
+        Tile& back = made.getTile(made.getEntrance());
+        back.state = 1;
+        back.data1 = uint8_t(first.getExit().x);
+        back.data2 = uint8_t(first.getExit().y);
+        for (auto const& character : game.getPlayableCharacters()) {
+            character->setPosition(first.getExit(), 1);
+            if (!game.changeLevel(*character, first.getExit(), false)) return false;
+            answerScreens();
+        }
+        handedOver = false;
+        levelsSeen.clear();
+        levelsSeen.insert(id);
+        ++figures.levelsVisited;
+        return true;
+    }
+
+    // The screens over the play screen, answered as a player would: a perk is
+    // chosen, an item picked for a spell, the death screen confirmed, anything
+    // else closed with Escape (or its close button).
+    void answerScreens() {
+        for (int round = 0; round < 16; ++round) {
+            auto top = gameEngine->getCurrentState();
+            if (!top || std::dynamic_pointer_cast<PlayingState>(top)) return;
+            auto end = std::dynamic_pointer_cast<vorrak::GameStates::EndOfRunScreen>(top);
+            // The run is over (the menus are back): the next party starts it again.
+            if (!end && !partyPlaying()) return;
+            ++figures.screensAnswered;
+            if (auto perks = std::dynamic_pointer_cast<vorrak::GameStates::PerkSelectionScreen>(top)) {
+                for (int i = roll(4); i > 0; --i) perks->handleKeyDown(SDLK_RIGHT);
+                perks->handleKeyDown(SDLK_RETURN);
+            } else if (auto choice = std::dynamic_pointer_cast<vorrak::GameStates::SelectItemState>(top)) {
+                auto const& buttons = choice->getItemButtons();
+                if (!buttons.empty()) {
+                    auto const& button = buttons[size_t(roll(int(std::min<size_t>(buttons.size(), 4))))];
+                    choice->handleMouseButtonDown(SDL_BUTTON_LEFT, button->getX() + button->getWidth() / 2,
+                                                  button->getY() + button->getHeight() / 2);
+                }
+                if (choice->getSelectedItem())
+                    choice->getSelectButton()->click();
+                else
+                    choice->getAbortButton()->click();
+            } else if (end) {
+                ++figures.heroDeaths;
+                end->getOkButton().click();
+            } else {
+                top->handleKeyDown(SDLK_ESCAPE);
+            }
+            if (gameEngine->getCurrentState() == top) {
+                // A screen that keeps Escape for itself: the player closes it with its button.
+                gameEngine->removeState(top.get());
+            }
+        }
+    }
+
+    // --- The player's choices ---
+
+    void act() {
+        auto const character = HudGame::currentPlayer();
+        HudGame* hud = HudGame::getCurrent();
+        auto playing = current<PlayingState>();
+        if (!character || !hud || !playing) return;
+        Level* level = character->getCurrentLevel();
+        if (!level) return;
+        // A turn that took nothing from the hero's energy for long is passed on.
+        lastAction = fmt::format("{} at ({}, {}) of level {}: ", character->getName(), character->getPosition().x,
+                                 character->getPosition().y, character->getLevelId());
+        if (++actionsThisTurn > 24) return skipTurn(*character);
+        Position2D<short> const here = character->getPosition();
+        Tile& tile = level->getTile(here);
+
+        if (!level->getItemsAt(here).empty() && chance(60)) {
+            lastAction += "pick up";
+            size_t const before = hud->findItems(*character).size();
+            hud->activateTile(*character);
+            figures.itemsPickedUp += hud->findItems(*character).size() > before;
+            return;
+        }
+        if ((tile.getFlags() & TileFlag::LEVEL_LINK) && chance(50)) {
+            lastAction += "take the stairs";
+            uint16_t const from = character->getLevelId();
+            hud->activateTile(*character);
+            if (character->getLevelId() != from) {
+                ++figures.stairsTaken;
+                if (levelsSeen.insert(character->getLevelId()).second) ++figures.levelsVisited;
+            }
+            return;
+        }
+        if (auto enemy = adjacentEnemy(*character, *level); enemy && chance(70)) {
+            lastAction += fmt::format("attack direction {}", *enemy);
+            return character->moveInDirection(Direction(*enemy));
+        }
+
+        int const pick = roll(100);
+        if (pick < 40) {
+            uint8_t const d = uint8_t(roll(4));
+            lastAction += fmt::format("step direction {}", d);
+            return character->moveInDirection(Direction(d));
+        }
+        lastAction += fmt::format("choice {}", pick);
+        if (pick < 58) return travel(*character, *level);
+        if (pick < 72) return castSpell(*character, *hud, *playing, *level, false);
+        if (pick < 78) return castSpell(*character, *hud, *playing, *level, true);
+        if (pick < 84) return useItem(*character, *hud);
+        if (pick < 87) return playing->fireRangedWeapon(*character, *level);
+        if (pick < 91) return rearrange(*character, *hud);
+        if (pick < 93 && SaveGame::getCurrent()->getPlayableCharacters().size() > 1) return hud->nextPlayableCharacter();
+        skipTurn(*character);
+    }
+
+    void skipTurn(PlayableCharacter& character) {
+        character.searchForSecrets();
+        character.searchForTraps();
+        character.loseRemainingEnergy(false);
+    }
+
+    // The direction of a neighbouring enemy, if any.
+    std::optional<uint8_t> adjacentEnemy(PlayableCharacter& character, Level& level) {
+        uint8_t const start = uint8_t(roll(4));
+        for (uint8_t i = 0; i < 4; ++i) {
+            uint8_t const d = uint8_t((start + i) % 4);
+            Position2D<short> const p = character.getPosition() + Direction(d).getOffset();
+            if (level.getEnemyAt(level.wrap(p), character.isHostile())) return d;
+        }
+        return std::nullopt;
+    }
+
+    // One step along the shortest walk to the exit (or, now and then, the
+    // entrance) of the level.
+    void travel(PlayableCharacter& character, Level& level) {
+        Position2D<short> const goal = chance(80) ? level.getExit() : level.getEntrance();
+        int const size = level.getSize();
+        std::vector<int> from(size_t(size * size), -1);
+        auto index = [size](Position2D<short> p) { return size_t(p.x * size + p.y); };
+        std::deque<Position2D<short>> open{goal};
+        from[index(goal)] = int(index(goal));
+        while (!open.empty()) {
+            Position2D<short> const p = open.front();
+            open.pop_front();
+            if (p == character.getPosition()) break;
+            for (uint8_t d = 0; d < 4; ++d) {
+                Position2D<short> const next = level.wrap(p + Direction(d).getOffset());
+                if (!level.isInBounds(next) || from[index(next)] >= 0) continue;
+                if (!level.getTile(next).isWalkable() && next != character.getPosition()) continue;
+                from[index(next)] = int(index(p));
+                open.push_back(next);
+            }
+        }
+        if (from[index(character.getPosition())] < 0 || character.getPosition() == goal)
+            return character.moveInDirection(Direction(uint8_t(roll(4))));
+        int const step = from[index(character.getPosition())];
+        Position2D<short> const next{short(step / size), short(step % size)};
+        for (uint8_t d = 0; d < 4; ++d)
+            if (level.wrap(character.getPosition() + Direction(d).getOffset()) == next)
+                return character.moveInDirection(Direction(d));
+    }
+
+    // A spell or skill from the hero's book, or an entry of its quick bar,
+    // aimed as the play screen aims it (or at a tile near the hero).
+    void castSpell(PlayableCharacter& character, HudGame& hud, PlayingState& playing, Level& level, bool fromBar) {
+        if (fromBar) {
+            QuickBarData* bar = hud.getQuickBar(character);
+            if (!bar) return;
+            std::vector<QuickBarSlot*> filled;
+            for (size_t n = 0; n < QuickBarData::SLOTS_PER_ROW; ++n)
+                if (!bar->getSlot(n).isEmpty()) filled.push_back(&bar->getSlot(n));
+            if (filled.empty()) return;
+            QuickBarSlot slot = *filled[size_t(roll(int(filled.size())))];
+            bool const item = !slot.getSpell();
+            slot.activate(std::dynamic_pointer_cast<PlayableCharacter>(character.getSharedPtr()));
+            if (item) {
+                ++figures.itemsUsed;
+                return answerScreens();
+            }
+        } else {
+            std::vector<SpellID::Enum> known;
+            for (uint16_t id = 1; id < SpellID::COUNT; ++id)
+                if (character.knowsSpell(SpellID::Enum(id))) known.push_back(SpellID::Enum(id));
+            if (known.empty()) return;
+            SpellID::Enum const spell = known[size_t(roll(int(known.size())))];
+            lastAction += fmt::format(", cast {}", int(spell));
+            hud.prepareSpell(character, spell);
+        }
+        int16_t const energy = character.getEnergy();
+        update();
+        answerScreens();
+        if (hud.getPreparedSpell(character)) {
+            Position2D<short> target = playing.getTarget() ? playing.getWrappedTarget(level) : character.getPosition();
+            if (chance(30)) {
+                target.x = short(std::clamp<int>(target.x + roll(7) - 3, 1, level.getSize() - 2));
+                target.y = short(std::clamp<int>(target.y + roll(7) - 3, 1, level.getSize() - 2));
+            }
+            hud.castSpell(character, target);
+            answerScreens();
+            if (hud.getPreparedSpell(character)) hud.clearPreparedSpell(character);
+        }
+        if (character.getEnergy() != energy || !character.isAlive()) ++figures.spellsCast;
+    }
+
+    void useItem(PlayableCharacter& character, HudGame& hud) {
+        auto const items = hud.findItems(character);
+        if (items.empty()) return;
+        hud.useItem(character, items[size_t(roll(int(items.size())))]);
+        ++figures.itemsUsed;
+        answerScreens();
+    }
+
+    // The character sheet: an item of the backpack dropped, or put on.
+    void rearrange(PlayableCharacter& character, HudGame& hud) {
+        if (character.getType() != GameObject::PLAYER) return;
+        hud.openScreen(HudGame::Screen::CHARACTER_SHEET, std::dynamic_pointer_cast<PlayableCharacter>(character.getSharedPtr()));
+        auto sheet = current<CharacterInfoScreen>();
+        if (!sheet) return answerScreens();
+        std::vector<std::shared_ptr<InventorySlot>> filled;
+        for (auto const& slot : sheet->getBackpackSlots())
+            if (slot->getItem()) filled.push_back(slot);
+        if (!filled.empty()) {
+            sheet->inventorySlotClicked(filled[size_t(roll(int(filled.size())))]);
+            if (chance(50)) {
+                size_t const before = hud.findItems(character).size();
+                sheet->getDropButton()->click();
+                figures.itemsDropped += hud.findItems(character).size() < before;
+            } else {
+                for (auto const& slot : sheet->getEquipmentSlots())
+                    if (slot->isHighlighted()) {
+                        sheet->handleMouseButtonDown(SDL_BUTTON_LEFT, slot->getX() + slot->getWidth() / 2,
+                                                     slot->getY() + slot->getHeight() / 2);
+                        break;
+                    }
+            }
+        }
+        answerScreens();
+    }
+
+    // --- The game's invariants ---
+
+    std::optional<std::string> checkGame() {
+        SaveGame* game = SaveGame::getCurrent();
+        if (!game || !started) return std::nullopt;
+        auto const characters = game->getPlayableCharacters();
+        bool const turnEnded = std::exchange(handedOver, false);
+        if (turnEnded) {
+            actionsThisTurn = 0;
+            ++figures.handOvers;
+            // The party's end writes no save (its folder goes).
+            if (!game->allPlayersDead() && handOverCount++ % soak.saveCheckEvery == 0)
+                if (auto fault = checkSave(*game)) return fault;
+        }
+
+        std::set<vorrak::Creatures::Creature const*> seen;
+        for (uint16_t id = 1; id <= game->getLevelCount(); ++id) {
+            Level& level = *game->getLevel(id);
+            if (level.getLevelId() != id) return fmt::format("level {} holds id {}", id, level.getLevelId());
+            int const size = level.getSize();
+            std::array<int, Level::leaderTypeCount> leaders{};
+            auto& grid = level.getMonsterGrid();
+            for (short x = 0; x < size; ++x)
+                for (short y = 0; y < size; ++y) {
+                    auto const& monster = grid[size_t(x)][size_t(y)];
+                    if (!monster) continue;
+                    if (!seen.insert(monster.get()).second)
+                        return fmt::format("monster {} in two cells (level {} ({}, {}))", monster->getName(), id, x, y);
+                    if (monster->getLevelId() != id || monster->getPosition() != Position2D<short>{x, y})
+                        return fmt::format("monster {} in the cell ({}, {}) of level {} stands at ({}, {}) of level {}",
+                                           monster->getName(), x, y, id, monster->getPosition().x,
+                                           monster->getPosition().y, monster->getLevelId());
+                    if (monster->getHitPoints() > monster->getAttribute(AttributeID::MAX_HEALTH) &&
+                        !monster->hasSpellEffect(SpellID::CURSE_OF_HEX))
+                        return fmt::format("monster {} at ({}, {}) of level {} has {} of {} hit points",
+                                           monster->getName(), x, y, id, monster->getHitPoints(),
+                                           monster->getAttribute(AttributeID::MAX_HEALTH));
+                    if (monster->getTraitLevel(TraitID::MONSTER_LEADER) != 0)
+                        for (auto type : {monster->getBaseType(), monster->getSubtype()})
+                            if (type != 0 && size_t(type) < leaders.size()) ++leaders[size_t(type)];
+                }
+            for (size_t type = 1; type < leaders.size(); ++type)
+                if (std::min(leaders[type], 255) !=
+                    level.getLeaderCount(vorrak::Creatures::CreatureType::Enum(type)))
+                    return fmt::format("level {} counts {} leaders of type {}, its grid holds {}", id,
+                                       level.getLeaderCount(vorrak::Creatures::CreatureType::Enum(type)), type,
+                                       leaders[type]);
+            for (auto const& item : level.getItems())
+                if (!level.isInGrid(item->getPosition().x, item->getPosition().y))
+                    return fmt::format("an item lies outside level {} at ({}, {})", id, item->getPosition().x,
+                                       item->getPosition().y);
+        }
+
+        if (game->allPlayersDead()) return std::nullopt;
+        std::set<PlayableCharacter const*> inTurn;
+        for (auto const& character : characters) {
+            std::string const& name = character->getName();
+            if (!inTurn.insert(character.get()).second) return fmt::format("{} is twice in the turn list", name);
+            // One hero may kill another in its turn; the hand-over takes the dead out.
+            if (!character->isAlive() && (turnEnded || character == characters.front()))
+                return fmt::format("{} is dead in the turn list", name);
+            Level* level = game->getLevel(character->getLevelId());
+            if (!level) return fmt::format("{} stands on level {} of {}", name, character->getLevelId(), game->getLevelCount());
+            Position2D<short> const p = character->getPosition();
+            if (level->isWrapping() ? !level->isInGrid(p.x, p.y) : !level->isInBounds(p))
+                return fmt::format("{} stands outside level {} at ({}, {})", name, character->getLevelId(), p.x, p.y);
+            // A sneaking hero steps onto the tile of a creature it sneaks past;
+            // a spirit walker or an ethereal one passes through.
+            bool const passes = character->isSneaking() || character->hasSpellEffect(SpellID::STATUS_SPIRITWALKING) ||
+                                character->hasSpellEffect(SpellID::ETHERALNESS);
+            if (auto const& monster = level->getMonsterGrid()[size_t(p.x)][size_t(p.y)];
+                monster && monster->isAlive() && !passes)
+                return fmt::format("{} shares ({}, {}) of level {} with {}", name, p.x, p.y, character->getLevelId(),
+                                   monster->getName());
+            int const maxHealth = character->getAttribute(AttributeID::MAX_HEALTH);
+            if (character->getHitPoints() > std::max(maxHealth, 1) && !character->hasSpellEffect(SpellID::CURSE_OF_HEX))
+                return fmt::format("{} has {} of {} hit points", name, character->getHitPoints(), maxHealth);
+            int const maxMana = character->getAttribute(AttributeID::MAX_MANA);
+            if (character->getMana() < 0 || character->getMana() > std::max(maxMana, 0))
+                return fmt::format("{} has {} of {} mana", name, character->getMana(), maxMana);
+            if (auto owner = std::dynamic_pointer_cast<PlayableCharacter>(character->getOwner()))
+                for (auto const& other : characters)
+                    if (other == owner) return fmt::format("{} and its form {} are both in the turn list", owner->getName(), name);
+        }
+        return std::nullopt;
+    }
+
+    // The save the hand-over wrote, read back: the game it gives saves to the
+    // same bytes (the date of saving aside). Making a game draws from the
+    // game's generator, so how often saves are checked is part of the case.
+    std::optional<std::string> checkSave(SaveGame const& game) {
+        std::filesystem::path const folder = std::filesystem::current_path() / game.getSaveFolder();
+        if (auto* writer = vorrak::serialization::RecordWriter::getActive()) writer->waitForPath(folder / "vorrak.sav");
+        if (!std::filesystem::exists(folder / "vorrak.sav")) return std::string("the hand-over saved no game");
+        auto loaded = SaveGame::fromFile(folder);
+        if (!loaded) return std::string("the save does not load back");
+        std::string const file = withoutDate(readFile(folder / "vorrak.sav"));
+        vorrak::serialization::FileOutputStream again("unused");
+        again.discard();
+        loaded->writeTo(again);
+        std::string const second = withoutDate(std::string(again.bytes()));
+        loaded.reset();
+        ++figures.savesChecked;
+        if (file != second)
+            return fmt::format("the loaded save writes other bytes: {} and {} bytes, first difference at {}",
+                               file.size(), second.size(), firstDifference(file, second));
+        return std::nullopt;
+    }
+
+    SoakCase const soak;
+    SoakFigures& figures;
+    Xoshiro256StarStar random;
+    LogWatch log;
+    int action = 0;
+    int actionsThisTurn = 0;
+    long handOverCount = 0;
+    bool started = false;
+    bool handedOver = false;
+    std::string lastAction;
+    uint64_t partySeed = 0;
+    std::set<uint16_t> levelsSeen;
+};
+
+}  // namespace
+
+SoakFigures& SoakFigures::operator+=(SoakFigures const& o) {
+    actions += o.actions;
+    handOvers += o.handOvers;
+    levelsVisited += o.levelsVisited;
+    spellsCast += o.spellsCast;
+    itemsUsed += o.itemsUsed;
+    itemsPickedUp += o.itemsPickedUp;
+    itemsDropped += o.itemsDropped;
+    stairsTaken += o.stairsTaken;
+    savesChecked += o.savesChecked;
+    parties += o.parties;
+    heroDeaths += o.heroDeaths;
+    screensAnswered += o.screensAnswered;
+    return *this;
+}
+
+std::string SoakFigures::describe() const {
+    return fmt::format(
+        "{} actions, {} turns handed over, {} levels visited, {} stairs taken, {} spells cast, {} items used, {} "
+        "picked up, {} dropped, {} saves checked, {} parties, {} end screens, {} screens answered",
+        actions, handOvers, levelsVisited, stairsTaken, spellsCast, itemsUsed, itemsPickedUp, itemsDropped,
+        savesChecked, parties, heroDeaths, screensAnswered);
+}
+
+std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) {
+    std::optional<std::string> fault;
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+        {
+            Soak play(soak, figures);
+            fault = play.play();
+            std::lock_guard frame(vorrak::frameLock());
+            endRunningGame();
+        }
+        unsetenv("VORRAK_TEST_SEED");
+        // SDL keeps its error text per thread; a thread it did not start hands it back.
+        SDL_TLSCleanup();
+        done = true;
+    });
+    // This thread draws, as the game's main thread does, while the game thread plays.
+    int const gap = std::getenv("VORRAK_SOAK_FRAME_MS") ? std::atoi(std::getenv("VORRAK_SOAK_FRAME_MS")) : 40;
+    while (!done) {
+        gameEngine->renderFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(gap, 1)));
+    }
+    player.join();
+    return fault;
+}
+
+}  // namespace vorrak::testing

@@ -1,0 +1,50 @@
+// A headless player for long play: seeded heroes of the built-in class
+// templates play the game the menus start (installRunningGameAnswers, the play
+// screen, its turn loop and saves) on one dungeon kind at one depth, choosing
+// each action as a player at the keys could, and answering the screens that
+// open. After every action the game's invariants are checked, and after every
+// save the file must load into a game that saves to the same bytes.
+//
+// The player runs on its own thread, the game thread, under the frame lock
+// for each action; the caller's thread draws frames meanwhile, as the game's
+// main thread does.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vorrak::testing {
+
+struct SoakCase {
+    uint64_t seed = 0;
+    uint8_t kind = 0;
+    uint8_t depth = 1;
+    int actions = 300;
+    // A save is checked at every n-th hand-over of the turn.
+    int saveCheckEvery = 1;
+};
+
+struct SoakFigures {
+    long actions = 0;
+    long handOvers = 0;
+    long levelsVisited = 0;
+    long spellsCast = 0;
+    long itemsUsed = 0;
+    long itemsPickedUp = 0;
+    long itemsDropped = 0;
+    long stairsTaken = 0;
+    long savesChecked = 0;
+    long parties = 0;
+    long heroDeaths = 0;
+    long screensAnswered = 0;
+
+    SoakFigures& operator+=(SoakFigures const& other);
+    std::string describe() const;
+};
+
+// Plays the case; the first fault found ends the play and is returned, naming
+// the seed, kind, depth and action and how to replay it.
+std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures);
+
+}  // namespace vorrak::testing

@@ -1,0 +1,95 @@
+// Long play through every dungeon kind: seeded parties of one to four heroes of
+// the class templates play the started game on each of the sixteen kinds, at a
+// shallow and a deep depth, with the game's invariants checked after every
+// action and every save read back (soak_player.h). The number of actions per
+// case comes from VORRAK_SOAK_ACTIONS (the short soak's own when unset; the
+// slow preset's long soak sets thousands), the seeds from VORRAK_SOAK_SEED_BASE.
+// A failure names its seed, kind, depth and action; SoakReplay plays one case
+// again from those.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "../gui/gui_environment.h"
+#include "../screens/screen_support.h"
+#include "engine/game_engine.h"
+#include "game/presentation.h"
+#include "items/appearances.h"
+#include "soak_player.h"
+
+namespace {
+
+using vorrak::testing::SoakCase;
+using vorrak::testing::SoakFigures;
+
+long fromEnvironment(char const* name, long fallback) {
+    char const* value = std::getenv(name);
+    return value && *value ? std::strtol(value, nullptr, 10) : fallback;
+}
+
+constexpr uint8_t SHALLOW = 2;
+constexpr uint8_t DEEP = 18;
+
+class Soak : public ::testing::Test {
+protected:
+    Soak() : env(1024, 768) {
+        // A picture for every potion kind, as the built game's folder holds: a
+        // game deals them out when it starts.
+        for (size_t i = 0; i < vorrak::items::potionEffects.size(); ++i)
+            vorrak::testing::writePicture(env.folder() / "graphics" / "items" / "potions" /
+                                              ("potion" + std::to_string(i) + ".png"),
+                                          {uint8_t(i * 5), 0, 200});
+        vorrak::testing::initializeGameTables();
+        gameEngine->preferences.uploadHighscore = false;
+    }
+
+    void play(SoakCase const& soak) {
+        SoakFigures figures;
+        auto const fault = vorrak::testing::playSoak(soak, figures);
+        std::cout << "kind " << int(soak.kind) << " depth " << int(soak.depth) << ": " << figures.describe() << "\n";
+        EXPECT_FALSE(fault) << *fault;
+        EXPECT_EQ(figures.actions, soak.actions) << "the play ended early";
+        EXPECT_GT(figures.savesChecked, 0);
+    }
+
+    // The case of a kind and depth: its own seed, the actions asked for.
+    static SoakCase caseOf(uint8_t kind, uint8_t depth, int actions) {
+        SoakCase soak;
+        soak.seed = uint64_t(fromEnvironment("VORRAK_SOAK_SEED_BASE", 41000)) + kind * 2u + (depth > SHALLOW);
+        soak.kind = kind;
+        soak.depth = depth;
+        soak.actions = int(fromEnvironment("VORRAK_SOAK_ACTIONS", actions));
+        soak.saveCheckEvery = int(fromEnvironment("VORRAK_SOAK_SAVE_EVERY", 1));
+        return soak;
+    }
+
+    vorrak::testing::GuiEnvironment env;
+    vorrak::ScopedQuietPresentation shown;
+};
+
+class ShallowSoak : public Soak, public ::testing::WithParamInterface<int> {};
+class DeepSoak : public Soak, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShallowSoak, PlaysWithoutBreakingTheGame) { play(caseOf(uint8_t(GetParam()), SHALLOW, 200)); }
+TEST_P(DeepSoak, PlaysWithoutBreakingTheGame) { play(caseOf(uint8_t(GetParam()), DEEP, 200)); }
+
+std::string kindName(::testing::TestParamInfo<int> const& info) { return "kind" + std::to_string(info.param); }
+INSTANTIATE_TEST_SUITE_P(Kinds, ShallowSoak, ::testing::Range(0, 16), kindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, DeepSoak, ::testing::Range(0, 16), kindName);
+
+// One case again, from the seed, kind and depth a failure printed.
+class SoakReplay : public Soak {};
+TEST_F(SoakReplay, OneCase) {
+    if (!std::getenv("VORRAK_SOAK_SEED")) GTEST_SKIP() << "VORRAK_SOAK_SEED, _KIND, _DEPTH and _ACTIONS name the case";
+    SoakCase soak;
+    soak.seed = uint64_t(fromEnvironment("VORRAK_SOAK_SEED", 0));
+    soak.kind = uint8_t(fromEnvironment("VORRAK_SOAK_KIND", 0));
+    soak.depth = uint8_t(fromEnvironment("VORRAK_SOAK_DEPTH", SHALLOW));
+    soak.actions = int(fromEnvironment("VORRAK_SOAK_ACTIONS", 200));
+    soak.saveCheckEvery = int(fromEnvironment("VORRAK_SOAK_SAVE_EVERY", 1));
+    play(soak);
+}
+
+}  // namespace
