@@ -80,10 +80,11 @@ TEST(DemiPlane, RandomMonstersComeFromTheStandardTable) {
 // The random monster list the rules below check against.
 constexpr uint8_t demons = 6;
 
-// The plane's chances measured over seeded levels: depth 20, 400 seeds
-// (s * 7901 + 20); each chance is one roll a level, so a 50 % chance must lie
-// within 44-56 %, a 15-25 % one within about 5 points, and their neighbours
-// 10 points away fall outside.
+// The plane's chances measured over seeded levels at depth 20 (seeds
+// s * 7901 + 20); each chance is one roll a level. The chests, 2,000 levels:
+// each chance within 2.5 points, so that two chances 5 points apart cannot
+// trade places. The hazards and the demons, 400 levels: within 6 points, so
+// that a neighbour 10 points away falls outside.
 TEST(DemiPlane, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
@@ -98,10 +99,10 @@ TEST(DemiPlane, RulesMeasuredOverSeededLevels) {
         });
     };
     std::vector<MeasuredRule> const rules{
-        {"a chest of kind 84 at 50 or less", 20, 400, chestOf(84), 0.44, 0.56},
-        {"a chest of kind 85 at 25 or less", 20, 400, chestOf(85), 0.20, 0.30},
-        {"a chest of kind 86 at 20 or less", 20, 400, chestOf(86), 0.155, 0.245},
-        {"a chest of kind 87 at 15 or less", 20, 400, chestOf(87), 0.11, 0.19},
+        {"a chest of kind 84 at 50 or less", 20, 2000, chestOf(84), 0.475, 0.525},
+        {"a chest of kind 85 at 25 or less", 20, 2000, chestOf(85), 0.225, 0.275},
+        {"a chest of kind 86 at 20 or less", 20, 2000, chestOf(86), 0.177, 0.223},
+        {"a chest of kind 87 at 15 or less", 20, 2000, chestOf(87), 0.127, 0.173},
         {"flames at 49 or less", 20, 400, hazard({73, 74, 75}), 0.42, 0.56},
         {"ice blocks at 49 or less", 20, 400, hazard({59}), 0.42, 0.56},
         {"holes at 49 or less", 20, 400, hazard({101}), 0.42, 0.56},

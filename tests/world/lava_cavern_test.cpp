@@ -134,7 +134,7 @@ constexpr uint8_t fire = 16;
 // 10 (side 25), 120 seeds (s * 7919 + 10): about 2,000 dead ends, 1,200 bones
 // and 6,000 wandering monsters, so a 5 % band must lie within 3.5-6.5 % and a
 // neighbour of half or twice its width falls outside; the counts are exact, at
-// depths 10 and 30.
+// depths 10 and 30 (40 seeds at 30 for the crystals' share).
 TEST(LavaCavern, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
@@ -177,8 +177,9 @@ TEST(LavaCavern, RulesMeasuredOverSeededLevels) {
         {"side^2 / 8 flames", 30, 10, breaches(flames), 0, 0},
         {"a sanctum and a pentagram", 10, 120,
          breaches([](Level& l, RecordingPopulator&) { return foregroundCells(l, 51) == 1 && foregroundCells(l, 52) == 1; }), 0, 0},
-        // Side 45: four crystals of step 11 on every level, more in the dead ends.
-        {"side / 10 crystals besides the dead ends", 30, 10, breaches([](Level&, RecordingPopulator& p) { return itemsPlaced(p, 30) >= 4; }), 0, 0},
+        // Side 45: four crystals on the open floor (side / 12 would lay three),
+        // so the dead ends' share comes out right only with side / 10 taken off.
+        {"dead end: crystal 91-95, side / 10 more on the floor", 30, 40, shareOf(crystals, deadEnds), 0.04, 0.06},
         {"free / 20 + 1 pits", 10, 120, breaches(pitsFollowTheFreeCells), 0, 0},
         {"free / 20 + 1 pits", 30, 10, breaches(pitsFollowTheFreeCells), 0, 0},
         {"half the pits are holes", 10, 120,
