@@ -113,7 +113,7 @@ TEST(Overlay, AHoverTooltipStaysInsideTheScreenAndOffItsWidget) {
         {"wide button in the middle", 400, 500, 300, 50, false, false},
         {"tall panel at the right", 0, 100, 90, 500, true, false},
     };
-    for (auto const [width, height] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}}) {
+    for (auto const& [width, height] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}}) {
         GuiEnvironment env(width, height);
         for (Case const& c : cases) {
             SCOPED_TRACE(::testing::Message() << width << "x" << height << " " << c.what);
