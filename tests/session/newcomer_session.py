@@ -346,6 +346,16 @@ def button_shown(path, position):
     return b > r and b > g and spread(path, f"160x8+{x - 80}+{y - 20}") < 0.06
 
 
+def character_sheet_shown(path):
+    """The character sheet's close button, a grey plate with a light cross in the
+    top right corner; the play screen shows the level there."""
+    colour = magick(path, "-crop", "30x30+990+3", "+repage", "-scale", "1x1!", "-format",
+                    "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]", "info:")
+    r, g, b = (int(value) for value in colour.split())
+    return (abs(r - 68) <= 8 and abs(g - 60) <= 8 and abs(b - 76) <= 8
+            and 0.12 < spread(path, "30x30+990+3") < 0.25)
+
+
 # --- walking by keys ----------------------------------------------------------------
 
 # The hints of the game (HintID), each shown once a game.
@@ -420,9 +430,18 @@ class Walker:
 
     def wait_for_hero(self, timeout=30):
         deadline = time.time() + timeout
+        next_look = time.time() + 3.0
         while self.update() is None or self.hero.level not in self.levels:
             check(time.time() < deadline, "the game never told where the hero stands")
             check(self.session.game.process.poll() is None, "the game ended")
+            # A hero whose random traits include the veteran's starts with the
+            # character sheet open over the play screen, which tells nothing
+            # while it covers it: a player closes it first.
+            if time.time() > next_look:
+                next_look = time.time() + 3.0
+                if character_sheet_shown(self.session.shot("waiting_for_the_hero")):
+                    log("a character sheet covers the play screen: closed")
+                    self.session.key("Escape", settle=1.0)
             time.sleep(0.1)
         return self.hero
 
