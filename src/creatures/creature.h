@@ -220,6 +220,9 @@ protected:
     // A monster that died or came back to life tells its level (hit points
     // changed other than by damage, whose death takes the monster away).
     void tellLevelOfLifeChange();
+    // Cuts the hit points (a character's mana as well) to maxima that an ended
+    // effect has lowered; a living creature keeps at least 1 hit point.
+    virtual void fitToMaxima();
 
     Position2D<float> drawPosition;
     uint8_t hostile = 0;

@@ -99,7 +99,14 @@ bool Creature::removeSpellEffect(SpellID::Enum id) {
     auto const it = std::find(spellEffects.begin(), spellEffects.end(), id);
     if (it == spellEffects.end()) return false;
     spellEffects.erase(it);
+    // The effect may have raised the maxima the hit points stood at.
+    fitToMaxima();
     return true;
+}
+
+void Creature::fitToMaxima() {
+    int const maxHealth = std::max<int>(getAttribute(AttributeID::MAX_HEALTH), 1);
+    if (hitPoints > maxHealth) hitPoints = int16_t(maxHealth);
 }
 
 // --- Sleep and waking ---
@@ -349,6 +356,8 @@ void Creature::takeTurn() {
                 ++kept;
             }
         spellEffects.erase(spellEffects.begin() + std::ptrdiff_t(kept), spellEffects.end());
+        // A spent effect that raised a maximum takes its raise with it.
+        if (kept < n) fitToMaxima();
     }
 
     // A creature the tick has just killed stays dead: regeneration heals only

@@ -59,6 +59,12 @@ void PlayableCharacter::setMana(int value) {
     mana = static_cast<int16_t>(std::min<int>(value, getAttribute(AttributeID::MAX_MANA)));
 }
 
+void PlayableCharacter::fitToMaxima() {
+    Creature::fitToMaxima();
+    int const maxMana = std::max<int>(getAttribute(AttributeID::MAX_MANA), 0);
+    if (mana > maxMana) mana = int16_t(maxMana);
+}
+
 void PlayableCharacter::restoreMana(int amount) {
     if (hasSpellEffect(SpellID::CURSE_OF_FRIGG)) return;
     int const value = std::max(mana + amount, 0);

@@ -174,6 +174,7 @@ protected:
     // inventory's owner, which writes and reads it here.
     virtual void serializeQuickBar(vorrak::serialization::FileOutputStream&) const {}
     virtual void deserializeQuickBar(FileInputStream&) {}
+    void fitToMaxima() override;
 
     std::array<int16_t, 9> baseAttributes{};
     std::array<uint8_t, vorrak::ability::SpellID::COUNT> spellLevels{};

@@ -52,25 +52,6 @@ void markBackground(Level& level, uint8_t background) {
             if (level.getTileXY(x, y).background == background) level.markExplored({short(x), short(y)}, true);
 }
 
-// A monster that has walked onto the arrival cell of a link steps aside to the
-// nearest free floor (rings of growing distance, in a fixed order, so the
-// game's generator is not drawn): two creatures never share a cell. With no
-// free floor within reach it stays.
-void stepAside(Level& level, Position2D<short> const& arrival) {
-    auto const occupant = level.getMonsterGrid()[size_t(arrival.x)][size_t(arrival.y)];
-    if (!occupant || !occupant->isAlive()) return;
-    constexpr int reach = 4;
-    for (int ring = 1; ring <= reach; ++ring)
-        for (int dx = -ring; dx <= ring; ++dx)
-            for (int dy = -ring; dy <= ring; ++dy) {
-                if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
-                Position2D<short> const p{short(arrival.x + dx), short(arrival.y + dy)};
-                if (!level.isInBounds(p) || !level.getTile(p).isWalkable() || !level.isUnoccupied(p.x, p.y)) continue;
-                occupant->setPosition(p, level.getLevelId());
-                return;
-            }
-}
-
 }  // namespace
 
 uint8_t SaveGame::nextDungeonKind(uint8_t depth) {
@@ -155,7 +136,8 @@ bool SaveGame::changeLevel(PlayableCharacter& character, Position2D<short> const
 
     if (target.hasModifiers()) hooks.pushLevelModifiers(target);
 
-    stepAside(target, arrival);
+    // A monster that has walked onto the arrival cell meanwhile steps aside.
+    target.makeRoomFor(arrival);
     character.setPosition(arrival, targetId);
     character.searchForTraps();
     target.playMusic();

@@ -190,6 +190,12 @@ public:
     // standing there, later ones of the turn list first.
     std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getCreaturesAt(Position2D<short> const& p);
     bool isUnoccupied(int x, int y);
+    // Makes room for a character about to land on the cell: a living monster
+    // there steps aside to the nearest free floor (rings of growing distance up
+    // to four tiles, in a fixed order, so the game's generator is not drawn;
+    // across the edge on a wrapping level). False when a living monster still
+    // stands there (no free floor within reach). Two creatures never share a cell.
+    bool makeRoomFor(Position2D<short> const& cell);
     // The first creature there whose side differs from (enemy) or equals (ally) `side`.
     std::shared_ptr<vorrak::Creatures::Creature> getEnemyAt(Position2D<short> const& p, bool side);
     std::shared_ptr<vorrak::Creatures::Creature> getAllyAt(Position2D<short> const& p, bool side);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstdlib>
 #include <utility>
 
 #include "creatures/creature.h"
@@ -92,6 +93,29 @@ std::vector<CreaturePtr> Level::getCreaturesAt(Position2D<short> const& position
 
 bool Level::isUnoccupied(int x, int y) {
     return !findCreatureAt({short(x), short(y)}, [](Creature&) { return true; });
+}
+
+bool Level::makeRoomFor(Position2D<short> const& cell) {
+    if (!isInGrid(cell.x, cell.y)) return true;
+    auto const occupant = monsters[size_t(cell.x)][size_t(cell.y)];
+    if (!occupant || !occupant->isAlive()) return true;
+    constexpr int reach = 4;
+    for (int ring = 1; ring <= reach; ++ring)
+        for (int dx = -ring; dx <= ring; ++dx)
+            for (int dy = -ring; dy <= ring; ++dy) {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+                Position2D<short> p{short(cell.x + dx), short(cell.y + dy)};
+                if (wrapping) {
+                    p = wrap(p);
+                    if (p == cell) continue;
+                } else if (!isInBounds(p)) {
+                    continue;
+                }
+                if (!getTile(p).isWalkable() || !isUnoccupied(p.x, p.y)) continue;
+                occupant->setPosition(p, levelId);
+                return true;
+            }
+    return false;
 }
 
 CreaturePtr Level::getEnemyAt(Position2D<short> const& p, bool side) {

@@ -23,4 +23,9 @@ Creatures::PlayableCharacter* actingPlayer(Creatures::PlayableCharacter& charact
 std::optional<bool> useFeature(Tile& tile, Creatures::PlayableCharacter& character,
                                Creatures::PlayableCharacter* player, Position2D<short> const& position);
 
+// Carries the character through the teleporter to its target on the character's
+// level, with a star at each end. A monster standing on the target steps aside
+// first; with no room for it the teleporter carries nobody (false).
+bool teleport(Tile const& teleporter, Creatures::PlayableCharacter& character);
+
 }  // namespace vorrak::level::tiles

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "world/level.h"
 #include "world/tile.h"
+#include "world/tile_activation.h"
 #include "world/tile_rules.h"
 #include "world/tile_world.h"
 
@@ -35,18 +36,25 @@ void burn(Tile& tile, PlayableCharacter& character, int minimum, int maximum, in
     if (dealt > 0) character.spendEnergy(energy);
 }
 
-// Moves the character to the teleporter's target with a star at each end.
-void teleport(Tile const& tile, PlayableCharacter& character) {
-    auto& world = vorrak::level::TileWorld::current();
+}  // namespace
+
+namespace vorrak::level::tiles {
+
+bool teleport(Tile const& teleporter, PlayableCharacter& character) {
+    Level* level = character.getCurrentLevel();
+    Position2D<short> const target{short(teleporter.state), short(teleporter.data1)};
+    // Nobody lands on a living monster: it makes room, or the way is shut.
+    if (!level || !level->makeRoomFor(target)) return false;
+    auto& world = TileWorld::current();
     world.drawStarEffect(character.getPosition(), colours::YELLOW);
     play(sounds::JINGLE);
     pause(300);
-    Position2D<short> const target{short(tile.state), short(tile.data1)};
     character.setPosition(target, character.getLevelId());
     world.drawStarEffect(target, colours::YELLOW);
+    return true;
 }
 
-}  // namespace
+}  // namespace vorrak::level::tiles
 
 void Tile::applyTileEffects(PlayableCharacter& character) {
     auto& world = vorrak::level::TileWorld::current();

@@ -237,12 +237,7 @@ std::optional<bool> useFeature(Tile& tile, PlayableCharacter& character, Playabl
             return true;
         case fg::TELEPORTER: {
             if (!character.hasSpellEffect(SpellID::TELEPORT_SHIELD)) return false;
-            world.drawStarEffect(character.getPosition(), colours::YELLOW);
-            play(sounds::JINGLE);
-            pause(300);
-            Position2D<short> const target{short(tile.state), short(tile.data1)};
-            character.setPosition(target, character.getLevelId());
-            world.drawStarEffect(target, colours::YELLOW);
+            teleport(tile, character);
             return true;
         }
         case fg::ANVIL: return player ? repairAtAnvil(tile, *player) : false;

@@ -239,6 +239,7 @@ TEST_F(PlayerTest, RandomChickenCurseReachesTheFormMaker) {
 
 TEST_F(CastingTest, CounterspellAndResistance) {
     auto monster = monsterAt({8, 5});
+    monster->attributes[A::MAX_HEALTH] = 100;
     monster->setHitPoints(100);
     auto* bolt = dynamic_cast<CreatureTargetSpell*>(SpellProfile::getSpellProfile(SpellID::ARCANE_BOLT));
     ASSERT_NE(bolt, nullptr);

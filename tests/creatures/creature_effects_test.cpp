@@ -2,6 +2,9 @@
 // conditions and the per-turn tick, all headless through the quiet presentation.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "../ability/ability_game.h"
 #include "creatures/creature.h"
 #include "engine/random.h"
 #include "game/presentation.h"
@@ -269,4 +272,126 @@ TEST_F(effects, regenerationAndInsectSwarm) {
     carrier.takeTurn();
     EXPECT_GE(carrier.getHitPoints(), 40 - 3) << "a player's swarm bites at most level / 2 + 2";
     EXPECT_LT(carrier.getHitPoints(), 40);
+}
+
+// --- An ended effect's raise of a maximum, in the started game's turns ---
+
+namespace {
+
+class effectsInPlay : public vorrak::testing::AbilityGame {
+protected:
+    void SetUp() override {
+        AbilityGame::SetUp();
+        // No monster acts on the hero between its turns.
+        for (short x = 0; x < level->getSize(); ++x)
+            for (short y = 0; y < level->getSize(); ++y)
+                if (auto const monster = level->getMonsterGrid()[size_t(x)][size_t(y)]) level->removeMonster(*monster);
+    }
+    // The hero's effects: none but foresight, which keeps ambushes away.
+    void clearEffects() {
+        hero->getSpellEffects().clear();
+        hero->addSpellEffect(SpellID::FUTURE_SIGHT, 32767, false, {});
+    }
+    // The hero ends its turn; the running game's turn loop ticks its effects.
+    void passTurn() {
+        hero->loseRemainingEnergy(false);
+        SaveGame::getCurrent()->endTurn();
+    }
+    bool cast(SpellID::Enum id, int power) {
+        auto* profile = vorrak::ability::SpellProfile::getSpellProfile(id);
+        return profile && hero->castAtTarget(*profile, power, hero->getPosition(), nullptr, false);
+    }
+    int maxHealth() const { return hero->getAttribute(AttributeID::MAX_HEALTH); }
+    int maxMana() const { return hero->getAttribute(AttributeID::MAX_MANA); }
+};
+
+}  // namespace
+
+// When an effect that raised the maximum hit points or mana ends, by running out
+// in the tick or by being taken off, what stood above the lowered maximum is cut
+// to it; what lies below it stays.
+TEST_F(effectsInPlay, anEndedRaiseOfAMaximumTakesTheHitPointsAndManaAboveItAlong) {
+    struct Row {
+        char const* name;
+        SpellID::Enum effect;
+        std::function<void()> raise;  // raises a maximum and fills it
+        bool takenOff;
+        int woundBelowBase;  // hit points set this far below the unraised maximum before the end
+    };
+    std::vector<Row> const rows{
+        {"Vitality runs out", SpellID::VITALITY, [&] { ASSERT_TRUE(cast(SpellID::VITALITY, 40)); }, false, 0},
+        {"Vitality is taken off", SpellID::VITALITY, [&] { ASSERT_TRUE(cast(SpellID::VITALITY, 40)); }, true, 0},
+        {"a wounded hero keeps its hit points", SpellID::VITALITY, [&] { ASSERT_TRUE(cast(SpellID::VITALITY, 40)); },
+         false, 5},
+        {"a raise of mana runs out", SpellID::MANA_WELL,
+         [&] {
+             hero->addSpellEffect(SpellID::MANA_WELL, 3, false, {{AttributeID::MAX_MANA, 10}});
+             hero->setMana(maxMana());
+         },
+         false, 0},
+        {"the strength of the sturdy hero runs out", SpellID::EARTHEN_STRENGTH,
+         [&] {
+             ASSERT_TRUE(cast(SpellID::EARTHEN_STRENGTH, 10));
+             hero->setHitPoints(maxHealth());
+         },
+         false, 0},
+    };
+    // A sturdy hero's maximum grows with its strength (the last row).
+    hero->addTrait(TraitID::STURDY);
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        clearEffects();
+        int const baseHealth = maxHealth(), baseMana = maxMana();
+        hero->setHitPoints(baseHealth);
+        hero->setMana(baseMana);
+        row.raise();
+        ASSERT_TRUE(hero->hasSpellEffect(row.effect));
+        ASSERT_TRUE(maxHealth() > baseHealth || maxMana() > baseMana) << "the effect raises a maximum";
+        ASSERT_TRUE(hero->getHitPoints() > baseHealth || hero->getMana() > baseMana) << "and it is filled";
+        if (row.woundBelowBase) hero->setHitPoints(baseHealth - row.woundBelowBase);
+        int const expectedHealth = std::min<int>(hero->getHitPoints(), baseHealth);
+        int const expectedMana = std::min<int>(hero->getMana(), baseMana);
+
+        if (row.takenOff) {
+            EXPECT_TRUE(hero->removeSpellEffect(row.effect));
+        } else {
+            for (int turn = 0; turn < 100 && hero->hasSpellEffect(row.effect); ++turn) {
+                EXPECT_LE(hero->getHitPoints(), maxHealth());
+                passTurn();
+            }
+        }
+        ASSERT_FALSE(hero->hasSpellEffect(row.effect));
+        ASSERT_EQ(maxHealth(), baseHealth);
+        ASSERT_EQ(maxMana(), baseMana);
+        EXPECT_EQ(hero->getHitPoints(), expectedHealth);
+        EXPECT_EQ(hero->getMana(), expectedMana);
+    }
+}
+
+// The chrono shield gives back last turn's hit points, but a maximum that fell
+// in between (a raise ran out in this very tick) caps what it gives.
+TEST_F(effectsInPlay, theChronoShieldGivesBackNoMoreThanTheLoweredMaximum) {
+    int const baseHealth = maxHealth();
+    int restored = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        clearEffects();
+        hero->addSpellEffect(SpellID::CHRONO_SHIELD, 32767, false, {});
+        hero->addSpellEffect(SpellID::VITALITY, 1, false, {{AttributeID::MAX_HEALTH, 10}});
+        hero->setHitPoints(maxHealth());
+        passTurn();  // last turn's hit points: near the raised maximum
+        ASSERT_TRUE(hero->hasSpellEffect(SpellID::VITALITY));
+        ASSERT_GT(int(hero->getHitPoints()), baseHealth + 5);
+        hero->takeDamage(nullptr, "a test", 5, DamageType::TRUE, true, true);
+        size_t const sounds = shown.sounds.size();
+        passTurn();  // the raise runs out, the shield may give back
+        ASSERT_FALSE(hero->hasSpellEffect(SpellID::VITALITY));
+        bool const gaveBack =
+            std::count(shown.sounds.begin() + std::ptrdiff_t(sounds), shown.sounds.end(), SoundID(65)) > 0;
+        restored += gaveBack;
+        if (gaveBack)
+            EXPECT_EQ(int(hero->getHitPoints()), baseHealth) << "given back up to the lowered maximum";
+        else
+            EXPECT_LE(int(hero->getHitPoints()), baseHealth) << "cut to the lowered maximum";
+    }
+    EXPECT_GT(restored, 2) << "the shield did give back";
 }

@@ -438,11 +438,17 @@ private:
         for (auto const& slot : sheet->getBackpackSlots())
             if (slot->getItem()) filled.push_back(slot);
         if (!filled.empty()) {
-            sheet->inventorySlotClicked(filled[size_t(roll(int(filled.size())))]);
+            auto const& slot = filled[size_t(roll(int(filled.size())))];
+            std::shared_ptr<Item> const item = slot->getItem();
+            // A click lifts the item out of its slot onto the cursor: whether
+            // it was dropped shows on the floor, not in the backpack.
+            sheet->inventorySlotClicked(slot);
             if (chance(50)) {
-                size_t const before = hud.findItems(character).size();
                 sheet->getDropButton()->click();
-                figures.itemsDropped += hud.findItems(character).size() < before;
+                if (Level* level = character.getCurrentLevel()) {
+                    auto const lying = level->getItemsAt(character.getPosition());
+                    figures.itemsDropped += std::find(lying.begin(), lying.end(), item) != lying.end();
+                }
             } else {
                 for (auto const& slot : sheet->getEquipmentSlots())
                     if (slot->isHighlighted()) {
