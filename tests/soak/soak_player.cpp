@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -139,13 +142,14 @@ size_t firstDifference(std::string const& a, std::string const& b) {
 
 class Soak {
 public:
-    Soak(SoakCase const& soak, SoakFigures& figures)
-        : soak(soak), figures(figures) {
+    Soak(SoakCase const& soak, SoakFigures& figures, std::function<void()> betweenActions)
+        : soak(soak), figures(figures), betweenActions(std::move(betweenActions)) {
         random.seed(soak.seed ^ 0x50A4'50A4'50A4'50A4ull);
     }
 
     std::optional<std::string> play() {
         for (action = 0; action < soak.actions; ++action) {
+            if (action > 0) betweenActions();
             std::lock_guard frame(vorrak::frameLock());
             if (!partyPlaying() && !startParty()) return failure("no game started");
             answerScreens();
@@ -572,6 +576,7 @@ private:
 
     SoakCase const soak;
     SoakFigures& figures;
+    std::function<void()> const betweenActions;
     Xoshiro256StarStar random;
     LogWatch log;
     int action = 0;
@@ -611,11 +616,24 @@ std::string SoakFigures::describe() const {
 }
 
 std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) {
+    // Drawing a frame changes what the rules read (the light map that keeps
+    // monsters from appearing in sight is refreshed as the frame is drawn), so
+    // frames come between actions, one each, not at the pace of a clock:
+    // otherwise the same seed would not play the same game twice.
+    std::mutex mutex;  // taken without the frame lock held
+    std::condition_variable changed;
+    bool frameWanted = false;
+    bool done = false;
+    auto drawFrame = [&] {
+        std::unique_lock lock(mutex);
+        frameWanted = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return !frameWanted; });
+    };
     std::optional<std::string> fault;
-    std::atomic<bool> done{false};
     std::thread player([&] {
         {
-            Soak play(soak, figures);
+            Soak play(soak, figures, drawFrame);
             fault = play.play();
             std::lock_guard frame(vorrak::frameLock());
             endRunningGame();
@@ -623,14 +641,22 @@ std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) 
         unsetenv("VORRAK_TEST_SEED");
         // SDL keeps its error text per thread; a thread it did not start hands it back.
         SDL_TLSCleanup();
+        std::lock_guard lock(mutex);
         done = true;
+        changed.notify_all();
     });
-    // This thread draws, as the game's main thread does, while the game thread plays.
-    int const gap = std::getenv("VORRAK_SOAK_FRAME_MS") ? std::atoi(std::getenv("VORRAK_SOAK_FRAME_MS")) : 40;
+    // This thread draws, as the game's main thread does, while the game thread waits.
+    std::unique_lock lock(mutex);
     while (!done) {
+        changed.wait(lock, [&] { return frameWanted || done; });
+        if (!frameWanted) continue;
+        lock.unlock();
         gameEngine->renderFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(gap, 1)));
+        lock.lock();
+        frameWanted = false;
+        changed.notify_all();
     }
+    lock.unlock();
     player.join();
     return fault;
 }
