@@ -49,6 +49,31 @@ protected:
     }
     // The state of the generator, without disturbing it.
     static std::array<uint64_t, 4> peekRandom() { return globalRandom.state(); }
+    // Calls for one to four monsters during play, each after its own seed,
+    // take exactly the back of the free cells (in grid order) shuffled after
+    // that seed; each call's monsters are taken away again.
+    static void expectTheBackOfTheShuffle(Level& where, std::vector<Position2D<short>> const& freeCells,
+                                          size_t resident, int rounds) {
+        Level const& grid = where;
+        for (int round = 0; round < rounds; ++round) {
+            int const count = 1 + round % 4;
+            globalRandom.seed(900 + uint64_t(round));
+            std::vector<Position2D<short>> taken = freeCells;
+            globalRandom.shuffle(taken);
+            taken.erase(taken.begin(), taken.end() - count);
+            globalRandom.seed(900 + uint64_t(round));
+            where.spawnRandomMonsters(count, false, 0);
+            for (Position2D<short> const& p : taken) {
+                Level::MonsterPtr const monster = grid.getMonsterGrid()[size_t(p.x)][size_t(p.y)];
+                ASSERT_NE(monster, nullptr) << round << ": " << p.x << ", " << p.y;
+                where.removeMonster(*monster);
+            }
+            size_t monsters = 0;
+            for (auto const& column : grid.getMonsterGrid())
+                for (auto const& m : column) monsters += m != nullptr;
+            ASSERT_EQ(monsters, resident) << round;
+        }
+    }
 
     vorrak::ScopedQuietPresentation shown;
     FakeMonsterGame game;
@@ -288,24 +313,17 @@ TEST_F(monsterLevel, aFewRandomMonstersInTheDarkOfALargeLevel) {
         }
     }
     ASSERT_GT(lit, 100u);
-    for (int round = 0; round < 16; ++round) {
-        int const count = 1 + round % 4;
-        globalRandom.seed(900 + uint64_t(round));
-        std::vector<Position2D<short>> taken = freeCells;
-        globalRandom.shuffle(taken);
-        taken.erase(taken.begin(), taken.end() - count);
-        globalRandom.seed(900 + uint64_t(round));
-        wide->spawnRandomMonsters(count, false, 0);
-        for (Position2D<short> const& p : taken) {
-            Level::MonsterPtr const monster = grid.getMonsterGrid()[size_t(p.x)][size_t(p.y)];
-            ASSERT_NE(monster, nullptr) << round << ": " << p.x << ", " << p.y;
-            wide->removeMonster(*monster);
-        }
-        size_t monsters = 0;
-        for (auto const& column : grid.getMonsterGrid())
-            for (auto const& m : column) monsters += m != nullptr;
-        ASSERT_EQ(monsters, 1u) << round;
-    }
+    expectTheBackOfTheShuffle(*wide, freeCells, 1, 16);
+}
+
+TEST_F(monsterLevel, aFewRandomMonstersAmongHardlyMoreFreeCells) {
+    // Among a handful of free cells the shuffle's last steps often swap into
+    // the very places a call takes.
+    for (int x = 1; x < 19; ++x)
+        for (int y = 1; y < 19; ++y) level->getTileXY(x, y).background = WALL;
+    std::vector<Position2D<short>> const freeCells{{2, 3}, {5, 9}, {5, 10}, {11, 4}, {17, 17}, {18, 1}};
+    for (Position2D<short> const& p : freeCells) level->getTileXY(p.x, p.y).background = 16;
+    expectTheBackOfTheShuffle(*level, freeCells, 0, 40);
 }
 
 TEST_F(monsterLevel, randomMonstersOnWaterComeFromTheWaterList) {
