@@ -108,7 +108,7 @@ bool Monster::stagger() {
     std::optional<Position2D<short>> destination;
     for (int i = 1; i <= 10; ++i) {
         Position2D<short> const p = stepsFrom(*level, position, direction, i);
-        if (level->getTile(p).isBlocking() || !level->isUnoccupied(p.x, p.y)) break;
+        if (level->getTileConst(p).isBlocking() || !level->isUnoccupied(p.x, p.y)) break;
         destination = p;
     }
     if (!destination) return false;
@@ -127,7 +127,7 @@ void Monster::cloneItself() {
                                       {position.x, short(position.y + 1)}};
     for (Position2D<short> const& neighbour : ring) {
         Position2D<short> const p = level->wrap(neighbour);
-        Tile const& tile = level->getTile(p);
+        Tile const& tile = level->getTileConst(p);
         if (tile.isBlocking() || tile.hasFlag(TileFlag::NO_MONSTER_SPAWN)) continue;
         if (!level->isUnoccupied(p.x, p.y)) continue;
         level->spawnMonster(p.x, p.y, monsterID, false);
@@ -160,7 +160,7 @@ void Monster::scanForTarget() {
     for (uint8_t const direction : Direction::randomOrder()) {
         for (int i = 1; i <= reach; ++i) {
             Position2D<short> const p = stepsFrom(*level, position, direction, i);
-            if (level->getTile(p).getFlags() & (TileFlag::BLOCKS_MOVEMENT | ENDS_SIGHT)) break;
+            if (level->getTileConst(p).getFlags() & (TileFlag::BLOCKS_MOVEMENT | ENDS_SIGHT)) break;
             std::shared_ptr<Creature> candidate;
             if (confused) {
                 auto all = level->getCreaturesAt(p);
@@ -310,7 +310,7 @@ bool Monster::castSummonMonster() {
     for (uint8_t direction = Direction::UP; direction <= Direction::LEFT; ++direction) {
         for (int i = 0; i < reach; ++i) {
             Position2D<short> const p = stepsFrom(*level, position, direction, i);
-            Tile const& tile = level->getTile(p);
+            Tile const& tile = level->getTileConst(p);
             if (tile.isBlocking()) break;
             if (tile.hasFlag(TileFlag::UNKNOWN_ROOM) || !level->isUnoccupied(p.x, p.y)) continue;
             candidates.push_back(p);

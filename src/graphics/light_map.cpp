@@ -18,19 +18,25 @@ Colour LightMap::getLight(Position2D<short> const& position) const {
     return columns[size_t(position.x) * size_t(gridSize) + size_t(position.y)];
 }
 
-std::vector<bool> LightMap::unlitTiles(int side) const {
+void LightMap::keepUnlit(int side, std::vector<uint64_t>& cells) const {
+    if (side <= 0) return;
+    auto const n = size_t(side);
+    size_t const words = (n + 63) / 64;
+    if (cells.size() != n * words) return;
     std::lock_guard lock(mutex);
     if (side != unlitSide) {
-        unlit.assign(size_t(std::max(side, 0)) * size_t(std::max(side, 0)), true);
-        int const inGrid = std::min(side, gridSize);
-        for (int x = 0; x < inGrid; ++x) {
-            for (int y = 0; y < inGrid; ++y)
-                unlit[size_t(x) * size_t(side) + size_t(y)] =
-                    columns[size_t(x) * size_t(gridSize) + size_t(y)] == Colour(0, 0, 0);
+        unlit.assign(n * words, 0);
+        for (size_t x = 0; x < n; ++x) {
+            uint64_t* column = unlit.data() + x * words;
+            for (size_t y = 0; y < n; ++y) {
+                bool const inGrid = x < size_t(gridSize) && y < size_t(gridSize);
+                if (!inGrid || columns[x * size_t(gridSize) + y] == Colour(0, 0, 0))
+                    column[y >> 6] |= uint64_t(1) << (y & 63);
+            }
         }
         unlitSide = side;
     }
-    return unlit;
+    for (size_t i = 0; i < cells.size(); ++i) cells[i] &= unlit[i];
 }
 
 void LightMap::invalidate() {

@@ -65,9 +65,12 @@ public:
 
     // The light of a tile; black outside the grid (also before the first rebuild).
     vorrak::graphics::Colour getLight(Position2D<short> const& position) const;
-    // Whether each tile of a side x side level is black, column by column (as
-    // getLight answers, outside the grid too), under one lock for the lot.
-    std::vector<bool> unlitTiles(int side) const;
+    // Clears in `cells` the bit of every lit tile of a side x side level and
+    // keeps the others (black as getLight answers, outside the grid too),
+    // under one lock for the lot. The layout is one bit a tile, column by
+    // column, each column padded to whole 64-bit words, y in bit y % 64 of the
+    // column's word y / 64; a vector of another length is left alone.
+    void keepUnlit(int side, std::vector<uint64_t>& cells) const;
     void invalidate();
     // Binds a light to a particle; it follows the particle at each rebuild and goes
     // with it. Does not invalidate the map.
@@ -134,9 +137,10 @@ private:
     int gridSize = 0;
     std::forward_list<BoundLight> sources;
     bool dirty = true;
-    // The last answer of unlitTiles, kept until the grid changes: monsters
-    // that lead others ask for it on half their turns (guarded by `mutex`).
-    mutable std::vector<bool> unlit;
+    // The unlit tiles of the last keepUnlit, in its layout, kept until the
+    // grid changes: monsters that lead others ask on half their turns
+    // (guarded by `mutex`).
+    mutable std::vector<uint64_t> unlit;
     mutable int unlitSide = -1;
     mutable std::mutex mutex;
 

@@ -164,6 +164,16 @@ Level::MonsterPtr Level::spawnMonster(short x, short y, std::optional<MonsterID:
 
 namespace {
 constexpr uint32_t unfitForSpawning = TileFlag::BLOCKS_MOVEMENT | TileFlag::LAVA | TileFlag::NO_MONSTER_SPAWN;
+// The set bits of a word, counted inline: built for any x86-64, std::popcount
+// is a library call, and a monster's call for a follower counts the bits of
+// the whole level a few times.
+constexpr size_t bitCount(uint64_t v) {
+    v -= (v >> 1) & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return size_t((v * 0x0101010101010101ull) >> 56);
+}
+static_assert(bitCount(0) == 0 && bitCount(~uint64_t(0)) == 64 && bitCount(0x8000000000000001ull) == 2);
 }  // namespace
 
 bool Level::isSpawnCellFree(size_t x, size_t y) const {
@@ -211,7 +221,6 @@ std::vector<uint64_t> const& Level::monsterSpawnBits(bool atCreation) {
     refreshSpawnIndex(atCreation);
     SpawnIndex& index = spawnIndex;
     size_t const words = index.wordsPerColumn;
-    auto const n = static_cast<size_t>(std::max<int16_t>(size, 0));
     std::vector<uint64_t>& cells = index.scratch;
     cells = index.free;
     auto const take = [&](size_t x, size_t y) { cells[x * words + (y >> 6)] &= ~(uint64_t(1) << (y & 63)); };
@@ -225,17 +234,7 @@ std::vector<uint64_t> const& Level::monsterSpawnBits(bool atCreation) {
     }
     // During play monsters appear only where nobody sees them appear.
     if (!atCreation) {
-        if (auto* game = vorrak::graphics::RunningGameView::getCurrent()) {
-            std::vector<bool> const unlit = game->getLightMap().unlitTiles(size);
-            for (size_t x = 0; x < n; ++x) {
-                for (size_t w = 0; w < words; ++w) {
-                    for (uint64_t bits = cells[x * words + w]; bits != 0; bits &= bits - 1) {
-                        size_t const y = w * 64 + size_t(std::countr_zero(bits));
-                        if (!unlit[x * n + y]) take(x, y);
-                    }
-                }
-            }
-        }
+        if (auto* game = vorrak::graphics::RunningGameView::getCurrent()) game->getLightMap().keepUnlit(size, cells);
     }
 
     return cells;
@@ -246,7 +245,7 @@ std::vector<Position2D<short>> Level::monsterSpawnCells(bool atCreation) {
     size_t const words = spawnIndex.wordsPerColumn;
     std::vector<Position2D<short>> candidates;
     size_t count = 0;
-    for (uint64_t word : cells) count += size_t(std::popcount(word));
+    for (uint64_t word : cells) count += bitCount(word);
     candidates.reserve(count);
     for (size_t i = 0; i < cells.size(); ++i) {
         for (uint64_t bits = cells[i]; bits != 0; bits &= bits - 1)
@@ -259,25 +258,51 @@ std::vector<Position2D<short>> Level::lastShuffledSpawnCells(size_t wanted) {
     std::vector<uint64_t> const& cells = monsterSpawnBits(false);
     size_t const words = spawnIndex.wordsPerColumn;
     size_t n = 0;
-    for (uint64_t word : cells) n += size_t(std::popcount(word));
-    std::vector<uint32_t>& targets = spawnIndex.targets;
-    globalRandom.shuffleTargets(n, targets);
-    // Element i of the shuffled list came from the place found by undoing the
-    // shuffle's swaps from the last one back.
-    auto const origin = [&](size_t i) {
-        for (size_t k = n - 1; k >= 1; --k) {
-            if (i == k)
-                i = targets[k];
-            else if (i == targets[k])
-                i = k;
+    for (uint64_t word : cells) n += bitCount(word);
+    globalRandom.shuffleTargets(n, spawnIndex.targets);
+    std::vector<uint32_t> const& targets = spawnIndex.targets;
+    // The last step of the shuffle in (place, high] that swapped into `place`
+    // (0: none; steps start at 1). A step k puts element k at its target, so
+    // that is what the place holds after step `high`. Looked for backwards a
+    // block at a time, the block's test without a branch for each target.
+    auto const lastSwapInto = [&targets](size_t place, size_t high) -> size_t {
+        constexpr size_t block = 32;
+        auto const wantedPlace = uint32_t(place);
+        while (high > place) {
+            size_t const low = high - place > block ? high - block + 1 : place + 1;
+            if (high - low + 1 == block) {
+                bool any = false;
+                for (size_t j = 0; j < block; ++j) any |= targets[low + j] == wantedPlace;
+                if (!any) {
+                    high = low - 1;
+                    continue;
+                }
+            }
+            for (size_t k = high; k >= low; --k)
+                if (targets[k] == wantedPlace) return k;
+            high = low - 1;
         }
-        return i;
+        return 0;
+    };
+    // Element i of the shuffled list came from here: the last swap into i
+    // brought the element of that step's own place; without one, i holds
+    // what its own step took from its target, as that stood one step before.
+    auto const origin = [&](size_t i) {
+        size_t high = n - 1;
+        for (;;) {
+            if (size_t const step = lastSwapInto(i, high)) return step;
+            if (i == 0) return i;
+            size_t const from = targets[i];
+            if (from == i) return i;
+            high = i - 1;
+            i = from;
+        }
     };
     // The place's cell: the i-th set bit in grid order.
     auto const cellAt = [&](size_t i) {
         size_t word = 0;
         for (;; ++word) {
-            auto const here = size_t(std::popcount(cells[word]));
+            auto const here = bitCount(cells[word]);
             if (i < here) break;
             i -= here;
         }

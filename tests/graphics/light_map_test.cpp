@@ -1,6 +1,10 @@
 // The light map: flood fill, senses, character lights and lights bound to particles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "graphics/light_map.h"
 #include "graphics/particle.h"
 #include "view_fakes.h"
@@ -123,6 +127,43 @@ TEST_F(lightMap, positionsOutsideTheGridAreBlack) {
     for (auto p : {Position2D<short>{-1, 0}, {0, -1}, {32, 0}, {0, 32}, {-32768, 32767}})
         EXPECT_EQ(map.getLight(p), Colour()) << p.x << "," << p.y;
     EXPECT_EQ(at(31, 31), Colour(10, 10, 10));
+}
+
+// Monsters appear only on unlit tiles, which the level asks for as bits: a
+// bit a tile, each column padded to whole 64-bit words. A level larger than
+// the grid has its outer tiles unlit, as getLight answers there.
+TEST_F(lightMap, unlitTilesAsBitsOfWholeWordColumns) {
+    grid = openGrid(70);
+    rebuild();
+    map.propagate(LightSource({60, 10}, 6.0f, {255, 255, 255}), grid, false);
+    map.propagate(LightSource({12, 65}, 4.0f, {0, 0, 90}), grid, false);
+    constexpr int side = 72;
+    constexpr size_t words = 2;
+    std::vector<uint64_t> cells(side * words, ~uint64_t(0));
+    map.keepUnlit(side, cells);
+    int lit = 0;
+    for (int x = 0; x < side; ++x) {
+        for (int y = 0; y < side; ++y) {
+            bool const kept = (cells[size_t(x) * words + size_t(y / 64)] >> (y % 64)) & 1;
+            ASSERT_EQ(kept, at(x, y) == Colour()) << x << ", " << y;
+            lit += !kept;
+        }
+    }
+    EXPECT_GT(lit, 60) << "both lights, on both words of their columns";
+
+    // Only set bits are cleared, and a vector of another length is left alone.
+    std::vector<uint64_t> none(side * words, 0);
+    map.keepUnlit(side, none);
+    EXPECT_EQ(none, std::vector<uint64_t>(side * words, 0));
+    std::vector<uint64_t> other(side * words - 1, ~uint64_t(0));
+    map.keepUnlit(side, other);
+    EXPECT_EQ(other, std::vector<uint64_t>(side * words - 1, ~uint64_t(0)));
+
+    // The next rebuild's light counts: now everything is dark.
+    rebuild();
+    std::fill(cells.begin(), cells.end(), ~uint64_t(0));
+    map.keepUnlit(side, cells);
+    EXPECT_EQ(cells[size_t(60) * words], ~uint64_t(0));
 }
 
 TEST_F(lightMap, theGridGrowsButNeverShrinks) {

@@ -49,6 +49,31 @@ protected:
     }
     // The state of the generator, without disturbing it.
     static std::array<uint64_t, 4> peekRandom() { return globalRandom.state(); }
+    // Calls for one to four monsters during play, each after its own seed,
+    // take exactly the back of the free cells (in grid order) shuffled after
+    // that seed; each call's monsters are taken away again.
+    static void expectTheBackOfTheShuffle(Level& where, std::vector<Position2D<short>> const& freeCells,
+                                          size_t resident, int rounds) {
+        Level const& grid = where;
+        for (int round = 0; round < rounds; ++round) {
+            int const count = 1 + round % 4;
+            globalRandom.seed(900 + uint64_t(round));
+            std::vector<Position2D<short>> taken = freeCells;
+            globalRandom.shuffle(taken);
+            taken.erase(taken.begin(), taken.end() - count);
+            globalRandom.seed(900 + uint64_t(round));
+            where.spawnRandomMonsters(count, false, 0);
+            for (Position2D<short> const& p : taken) {
+                Level::MonsterPtr const monster = grid.getMonsterGrid()[size_t(p.x)][size_t(p.y)];
+                ASSERT_NE(monster, nullptr) << round << ": " << p.x << ", " << p.y;
+                where.removeMonster(*monster);
+            }
+            size_t monsters = 0;
+            for (auto const& column : grid.getMonsterGrid())
+                for (auto const& m : column) monsters += m != nullptr;
+            ASSERT_EQ(monsters, resident) << round;
+        }
+    }
 
     vorrak::ScopedQuietPresentation shown;
     FakeMonsterGame game;
@@ -253,6 +278,52 @@ TEST_F(monsterLevel, aFewRandomMonstersTakeTheBackOfTheShuffledFreeCells) {
     view.lightMap.recalculate({255, 255, 255}, viewer, grid.getTiles(), false, grid.getExit());
     level->spawnRandomMonsters(2, false, 0);
     EXPECT_EQ(monsterCount(), 1u);
+}
+
+TEST_F(monsterLevel, aFewRandomMonstersInTheDarkOfALargeLevel) {
+    // A level wider than a word of kept cells, partly lit: calls for one to
+    // four monsters still take the back of all unlit free cells, shuffled,
+    // whichever of the shuffle's steps put them there.
+    CurrentLevel wide(70);  // replaces the game's level
+    for (int y = 1; y < 69; ++y) wide->getTileXY(33, y).background = WALL;
+    wide->getTileXY(20, 64).background = LAVA;
+    wide->spawnMonster(40, 63, MonsterID::KOBOLD, false);
+    hero(50, 65);
+    Level const& grid = *wide;
+    vorrak::testing::FakeGame view;
+    TestCreature viewer;
+    viewer.setPosition({60, 10}, 1);
+    view.lightMap.recalculate({0, 0, 0}, viewer, grid.getTiles(), false, grid.getExit());
+    view.lightMap.propagate(LightSource({60, 10}, 8.0f, {255, 255, 255}), grid.getTiles(), false);
+    view.lightMap.propagate(LightSource({6, 64}, 5.0f, {90, 90, 90}), grid.getTiles(), false);
+
+    std::vector<Position2D<short>> freeCells;
+    size_t lit = 0;
+    for (short x = 0; x < 70; ++x) {
+        for (short y = 0; y < 70; ++y) {
+            Tile const& tile = grid.getTileXY(x, y);
+            uint32_t const unfit = TileFlag::BLOCKS_MOVEMENT | TileFlag::LAVA | TileFlag::NO_MONSTER_SPAWN;
+            if (tile.hasFlag(unfit) || !grid.isMonsterCellEmpty(x, y)) continue;
+            if (Position2D<short>{x, y} == Position2D<short>{50, 65}) continue;
+            if (view.lightMap.getLight({x, y}) != vorrak::graphics::Colour()) {
+                ++lit;
+                continue;
+            }
+            freeCells.push_back({x, y});
+        }
+    }
+    ASSERT_GT(lit, 100u);
+    expectTheBackOfTheShuffle(*wide, freeCells, 1, 16);
+}
+
+TEST_F(monsterLevel, aFewRandomMonstersAmongHardlyMoreFreeCells) {
+    // Among a handful of free cells the shuffle's last steps often swap into
+    // the very places a call takes.
+    for (int x = 1; x < 19; ++x)
+        for (int y = 1; y < 19; ++y) level->getTileXY(x, y).background = WALL;
+    std::vector<Position2D<short>> const freeCells{{2, 3}, {5, 9}, {5, 10}, {11, 4}, {17, 17}, {18, 1}};
+    for (Position2D<short> const& p : freeCells) level->getTileXY(p.x, p.y).background = 16;
+    expectTheBackOfTheShuffle(*level, freeCells, 0, 40);
 }
 
 TEST_F(monsterLevel, randomMonstersOnWaterComeFromTheWaterList) {
