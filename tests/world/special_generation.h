@@ -154,14 +154,17 @@ struct MeasuredRule {
 inline void PrintTo(MeasuredRule const& rule, std::ostream* out) { *out << rule.rule; }
 
 // Checks the rules of a kind, generating each (depth, seeds) set of levels
-// once for all the rules that share it.
-inline void checkMeasuredRules(uint8_t kind, uint64_t multiplier, std::vector<MeasuredRule> const& rules) {
+// once for all the rules that share it; `prepare` sets up each level's
+// populator first (its answers, its watch).
+inline void checkMeasuredRules(uint8_t kind, uint64_t multiplier, std::vector<MeasuredRule> const& rules,
+                               std::function<void(RecordingPopulator&)> const& prepare = {}) {
     std::map<std::pair<int, int>, std::vector<std::pair<long, long>>> sums;
     for (MeasuredRule const& rule : rules) sums[{rule.depth, rule.seeds}].resize(rules.size());
     for (auto& [group, totals] : sums) {
         auto const [depth, seeds] = group;
         for (int seed = 0; seed < seeds; ++seed) {
             RecordingPopulator placed;
+            if (prepare) prepare(placed);
             auto level = generateKind(kind, static_cast<uint64_t>(seed) * multiplier + depth, static_cast<uint8_t>(depth),
                                       placed);
             for (size_t i = 0; i < rules.size(); ++i) {
@@ -237,5 +240,44 @@ inline bool inMonsterList(Creatures::MonsterID::Enum id, uint8_t list) {
     return std::find(members.begin(), members.end(), static_cast<uint16_t>(id)) != members.end();
 }
 inline int monsterLevel(Creatures::MonsterID::Enum id) { return Creatures::MonsterProfile::get(id).getLevel(); }
+
+// The doors of the toolkit's random door and the walls that could still take
+// one, read on the finished level (cells off the outer ring that `skip` does
+// not leave out): a door is a closed, secret or magic door, a boulder or a
+// closed portcullis open on two opposite sides; a wall is a cell of `isWall`
+// without foreground, open on two opposite sides and closed on the other two,
+// with no door or boulder beside it. Doors over both measures the door chance
+// (walls that a later door closed off drop out of both sides alike), so a
+// rule sets its bounds on it from the chance, not the chance itself.
+struct DoorSites {
+    long doors = 0;
+    long walls = 0;
+};
+inline DoorSites doorSites(Level const& level, std::function<bool(Tile const&)> const& isWall,
+                           std::function<bool(short, short)> const& skip = {}) {
+    DoorSites sites;
+    short const size = level.getSize();
+    auto isDoor = [](Tile const& t) {
+        return t.foreground == 40 || t.foreground == 42 || t.foreground == 49 || t.foreground == 53 || t.foreground == 70;
+    };
+    for (short x = 1; x < size - 1; ++x) {
+        for (short y = 1; y < size - 1; ++y) {
+            if (skip && skip(x, y)) continue;
+            Tile const& t = level.getTileXY(x, y);
+            Tile const& e = level.getTileXY(x + 1, y);
+            Tile const& w = level.getTileXY(x - 1, y);
+            Tile const& s = level.getTileXY(x, y + 1);
+            Tile const& n = level.getTileXY(x, y - 1);
+            bool const across = (e.isWalkable() && w.isWalkable()) != (s.isWalkable() && n.isWalkable());
+            if (isDoor(t)) {
+                sites.doors += (e.isWalkable() && w.isWalkable()) || (s.isWalkable() && n.isWalkable());
+            } else if (t.foreground == 0 && isWall(t) && across && !e.isWalkable() + !w.isWalkable() + !s.isWalkable() + !n.isWalkable() == 2 &&
+                       !isDoor(e) && !isDoor(w) && !isDoor(s) && !isDoor(n)) {
+                ++sites.walls;
+            }
+        }
+    }
+    return sites;
+}
 
 }  // namespace vorrak::testing
