@@ -172,7 +172,7 @@ TEST(Archpielgo, RulesMeasuredOverSeededLevels) {
         {"island feature: coins 74-85", 30, 120, shareOf(landCoins, features), 0.10, 0.16},
         {"island feature: a hut 86-92", 30, 120, shareOf(cells(45), features), 0.05, 0.10},
         {"island feature: a mimic 93-100", 30, 120, shareOf(mimics, features), 0.06, 0.115},
-        {"island bones hide a lurker at 19 or less", 30, 120, shareOf(landLurkers, landBones), 0.12, 0.27},
+        {"island bones hide a lurker at 19 or less", 30, 120, shareOf(landLurkers, landBones), 0.14, 0.25},
         {"a mimic is blue on a fair coin", 30, 120, shareOf(mimicsOf({86}), mimics), 0.38, 0.62},
     };
     checkMeasuredRules(kind, 7901, rules);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -171,6 +173,7 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
     // never more than count / 3, and only on candidates.
     struct Opening {
         long candidates = 0, opened = 0, openedOff = 0, thirdCells = 0;
+        std::array<long, 4> bySide{};  // north, west, east, south
     };
     auto const openings = [](Level& l, RecordingPopulator& p) {
         std::vector<Opening> vaults;
@@ -178,19 +181,20 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
             if (chest.kind != uint8_t(88) || chest.allowMimic) continue;
             P const v{short(chest.position.x - 2), short(chest.position.y - 2)};
             Opening o;
-            auto const look = [&](short k, P const& cell, P const& outside) {
+            auto const look = [&](short k, int side, P const& cell, P const& outside) {
                 bool const candidate = l.getTile(outside).isWalkable();
                 bool const open = l.getTile(cell).foreground == 69;
                 o.candidates += candidate;
                 o.opened += open;
                 o.openedOff += open && !candidate;
                 o.thirdCells += open && k == 3;
+                o.bySide[size_t(side)] += open;
             };
             for (short k = 1; k <= 3; ++k) {
-                look(k, {short(v.x + k), v.y}, {short(v.x + k), short(v.y - 1)});
-                look(k, {v.x, short(v.y + k)}, {short(v.x - 1), short(v.y + k)});
-                look(k, {short(v.x + 4), short(v.y + k)}, {short(v.x + 5), short(v.y + k)});
-                look(k, {short(v.x + k), short(v.y + 4)}, {short(v.x + k), short(v.y + 5)});
+                look(k, 0, {short(v.x + k), v.y}, {short(v.x + k), short(v.y - 1)});
+                look(k, 1, {v.x, short(v.y + k)}, {short(v.x - 1), short(v.y + k)});
+                look(k, 2, {short(v.x + 4), short(v.y + k)}, {short(v.x + 5), short(v.y + k)});
+                look(k, 3, {short(v.x + k), short(v.y + 4)}, {short(v.x + k), short(v.y + 5)});
             }
             vaults.push_back(o);
         }
@@ -209,6 +213,25 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
         long n = 0;
         for (Opening const& o : openings(l, p)) n += o.opened;
         return n;
+    };
+    // The distinct cells that count / 3 draws with replacement among c
+    // candidates open: c (1 - (1 - 1 / c)^(c / 3)) on average, in thousandths.
+    LevelCount const expectedOpenedThousandths = [=](Level& l, RecordingPopulator& p) {
+        double n = 0;
+        for (Opening const& o : openings(l, p)) {
+            if (o.candidates == 0) continue;
+            double const c = double(o.candidates);
+            n += c * (1 - std::pow(1 - 1 / c, double(o.candidates / 3)));
+        }
+        return std::lround(1000 * n);
+    };
+    LevelCount const openedThousandths = [=](Level& l, RecordingPopulator& p) { return 1000 * opened(l, p); };
+    auto const openedOnSide = [=](int side) -> LevelCount {
+        return [=](Level& l, RecordingPopulator& p) {
+            long n = 0;
+            for (Opening const& o : openings(l, p)) n += o.bySide[size_t(side)];
+            return n;
+        };
     };
     LevelCount const openedThirdCells = [=](Level& l, RecordingPopulator& p) {
         long n = 0;
@@ -252,6 +275,11 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
         {"pit: flames a fifth", 20, 150, shareOf(pitsOf({102}), pits), 0.14, 0.27},
         {"a vault opens count / 3 times on its candidates", 20, 150, shareOf(vaultsBreakingTheOpenings, vaults), 0, 0.02},
         {"a vault opens on its ring's third cells too", 20, 150, shareOf(openedThirdCells, opened), 0.25, 0.42},
+        {"a vault's openings drawn among all its candidates", 20, 150, shareOf(openedThousandths, expectedOpenedThousandths), 0.96, 1.04},
+        {"a vault opens on its north side", 20, 150, shareOf(openedOnSide(0), opened), 0.18, 0.32},
+        {"a vault opens on its west side", 20, 150, shareOf(openedOnSide(1), opened), 0.18, 0.32},
+        {"a vault opens on its east side", 20, 150, shareOf(openedOnSide(2), opened), 0.18, 0.32},
+        {"a vault opens on its south side", 20, 150, shareOf(openedOnSide(3), opened), 0.18, 0.32},
     };
     // The free cells when the first wandering dragon came (a vault's dragon
     // stands on its chest).

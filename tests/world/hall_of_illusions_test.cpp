@@ -92,6 +92,7 @@ TEST(HallOfIllusions, MonstersComeFromTheHallsList) {
         seen.insert(*id);
     }
     EXPECT_EQ(seen, allowed);
+    vorrak::testing::expectEvenMonsterShares(kind, allowed);
 }
 
 

@@ -241,6 +241,25 @@ inline bool inMonsterList(Creatures::MonsterID::Enum id, uint8_t list) {
 }
 inline int monsterLevel(Creatures::MonsterID::Enum id) { return Creatures::MonsterProfile::get(id).getLevel(); }
 
+// What the dead ends of a cavern of fire or ice got, one thing each: coins,
+// chests, boulders, crystals (less the side / 10 laid on the open floor) and
+// scrolls, and all of them.
+struct CavernDeadEnds {
+    LevelCount coins, chests, boulders, crystals, scrolls, all;
+};
+inline CavernDeadEnds cavernDeadEnds() {
+    CavernDeadEnds ends;
+    ends.coins = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 0); };
+    ends.chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
+    ends.boulders = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 53); };
+    ends.crystals = [](Level& l, RecordingPopulator& p) { return itemsPlaced(p, 30) - l.getSize() / 10; };
+    ends.scrolls = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 295); };
+    ends.all = [=](Level& l, RecordingPopulator& p) {
+        return ends.coins(l, p) + ends.chests(l, p) + ends.boulders(l, p) + ends.crystals(l, p) + ends.scrolls(l, p);
+    };
+    return ends;
+}
+
 // The doors of the toolkit's random door and the walls that could still take
 // one, read on the finished level (cells off the outer ring that `skip` does
 // not leave out): a door is a closed, secret or magic door, a boulder or a
@@ -278,6 +297,30 @@ inline DoorSites doorSites(Level const& level, std::function<bool(Tile const&)> 
         }
     }
     return sites;
+}
+
+// Each entry of a kind's fixed monster table comes as often as any other:
+// over 300 seeded draws of the kind's pick per entry (seed 77, depths 1 to
+// 200 in turn), every entry of `table` is drawn, nothing else is, and each
+// entry's share lies within a third of 1 / entries (300 +- 100, six standard
+// deviations), which an entry dropped, doubled or weighted by its place
+// misses.
+inline void expectEvenMonsterShares(uint8_t kind, std::set<int> const& table) {
+    loadGenerationTables();
+    globalRandom.seed(77);
+    auto& generator = LevelGenerator::getGenerator(kind);
+    std::map<int, int> drawn;
+    int const draws = 300 * static_cast<int>(table.size());
+    for (int i = 0; i < draws; ++i) {
+        auto const id = generator.randomMonster(static_cast<uint8_t>(1 + i % 200));
+        ASSERT_TRUE(id.has_value());
+        ++drawn[*id];
+    }
+    for (auto const& [id, count] : drawn) EXPECT_TRUE(table.contains(id)) << "monster " << id << " is not of the table";
+    for (int id : table) {
+        EXPECT_GE(drawn[id], 200) << "monster " << id;
+        EXPECT_LE(drawn[id], 400) << "monster " << id;
+    }
 }
 
 }  // namespace vorrak::testing

@@ -96,6 +96,7 @@ TEST(ThievesDen, ADepthOneDenHoldsOneVaultAtMost) {
 TEST(ThievesDen, OnlyThievesLiveThere) {
     vorrak::testing::loadGenerationTables();
     EXPECT_EQ(vorrak::testing::monstersDrawn(kind, 21, {1, 200}, 400), thieves);
+    vorrak::testing::expectEvenMonsterShares(kind, thieves);
     EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(24), 0);
 }
 
