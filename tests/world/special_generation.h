@@ -265,9 +265,10 @@ inline CavernDeadEnds cavernDeadEnds() {
 // not leave out): a door is a closed, secret or magic door, a boulder or a
 // closed portcullis open on two opposite sides; a wall is a cell of `isWall`
 // without foreground, open on two opposite sides and closed on the other two,
-// with no door or boulder beside it. Doors over both measures the door chance
-// (walls that a later door closed off drop out of both sides alike), so a
-// rule sets its bounds on it from the chance, not the chance itself.
+// with no door or boulder beside it. Doors over both reads the door chance a
+// little high (a wall beside a door laid after it has dropped out), so a rule
+// sets its bounds on what the chance reads, where half or twice the chance
+// reads far outside.
 struct DoorSites {
     long doors = 0;
     long walls = 0;
