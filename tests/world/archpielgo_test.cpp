@@ -101,10 +101,10 @@ TEST(Archpielgo, WithoutWaterMonstersNothingLurks) {
 }
 
 
-// The islands' chances measured over seeded levels: depth 30 (side 39), 60
-// seeds (s * 7901 + 30), for 1,800 sunken treasures and 7,600 monsters, so
-// each band must lie within bounds that a neighbour of half or twice its width
-// (or 10 points off a wide one) misses.
+// The islands' chances measured over seeded levels: depth 30 (side 39), 120
+// seeds (s * 7901 + 30), for 3,600 sunken treasures, 15,000 monsters and
+// 2,400 island features, so each band must lie within bounds that a neighbour
+// of half or twice its width (or 10 points off a wide one) misses.
 TEST(Archpielgo, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     using P = Position2D<short>;
@@ -126,16 +126,54 @@ TEST(Archpielgo, RulesMeasuredOverSeededLevels) {
     };
     LevelCount const inWater = [=](Level& l, RecordingPopulator& p) { return long(p.spawned.size()) - onLand(l, p) + lurkers(l, p); };
     LevelCount const monsters = [=](Level& l, RecordingPopulator& p) { return onLand(l, p) + inWater(l, p); };
+    // The features of the islands, k = U(0, 4) to an island: what they leave
+    // on land (the 7 % of nothing leaves no trace, so each share is of 93).
+    auto const land = [](Level& l, P const& p) { return l.getTile(p).background != 97; };
+    LevelCount const landChests = [=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return land(l, c.position); }); };
+    LevelCount const landBones = [=](Level& l, RecordingPopulator& p) {
+        return long(std::count_if(p.bones.begin(), p.bones.end(), [&](auto const& b) { return land(l, b); }));
+    };
+    LevelCount const landLurkers = [=](Level& l, RecordingPopulator& p) {
+        return long(std::count_if(p.bones.begin(), p.bones.end(), [&](auto const& b) { return land(l, b) && l.getTile(b).state != 0; }));
+    };
+    LevelCount const landCoins = [=](Level& l, RecordingPopulator& p) { return placedWhere(p, [&](auto const& i) { return i.item == 0 && land(l, i.position); }); };
+    auto const mimicsOf = [](std::vector<uint8_t> kinds) -> LevelCount {
+        return [=](Level& l, RecordingPopulator&) {
+            long n = 0;
+            for (auto const& column : l.getTiles())
+                for (Tile const& t : column)
+                    n += t.background != 97 && t.state == 1 && std::count(kinds.begin(), kinds.end(), t.foreground) > 0;
+            return n;
+        };
+    };
+    LevelCount const mimics = mimicsOf({84, 86});
+    auto const cells = [](uint8_t foreground) -> LevelCount { return [=](Level& l, RecordingPopulator&) { return foregroundCells(l, foreground); }; };
+    LevelCount const features = [=](Level& l, RecordingPopulator& p) {
+        return landChests(l, p) + cells(2)(l, p) + landBones(l, p) + cells(5)(l, p) + cells(72)(l, p) + landCoins(l, p) +
+               cells(45)(l, p) + mimics(l, p);
+    };
+    LevelCount const islands = [](Level& l, RecordingPopulator&) { return backgroundCells(l, 12); };
     std::vector<MeasuredRule> const rules{
-        {"sunken: a chest 1-15", 30, 60, shareOf(sunkenChests, sunken), 0.12, 0.18},
-        {"sunken: a green chest 16-20", 30, 60, shareOf(greenChests, sunken), 0.033, 0.07},
-        {"sunken: bones 21-60", 30, 60, shareOf(sunkenBones, sunken), 0.36, 0.44},
-        {"sunken: coins 61-100", 30, 60, shareOf(sunkenCoins, sunken), 0.36, 0.44},
-        {"depth sunken treasures", 30, 60, breaches([=](Level& l, RecordingPopulator& p) { return sunken(l, p) == 30; }), 0, 0},
-        {"a monster on land at 15 or less", 30, 60, shareOf(onLand, monsters), 0.125, 0.175},
-        {"a water monster lurks at 90 or less", 30, 60, shareOf(lurkers, inWater), 0.87, 0.93},
-        {"side^2 / 12 monsters", 30, 60,
+        {"sunken: a chest 1-15", 30, 120, shareOf(sunkenChests, sunken), 0.12, 0.18},
+        {"sunken: a green chest 16-20", 30, 120, shareOf(greenChests, sunken), 0.033, 0.07},
+        {"sunken: bones 21-60", 30, 120, shareOf(sunkenBones, sunken), 0.36, 0.44},
+        {"sunken: coins 61-100", 30, 120, shareOf(sunkenCoins, sunken), 0.36, 0.44},
+        {"depth sunken treasures", 30, 120, breaches([=](Level& l, RecordingPopulator& p) { return sunken(l, p) == 30; }), 0, 0},
+        {"a monster on land at 15 or less", 30, 120, shareOf(onLand, monsters), 0.125, 0.175},
+        {"a water monster lurks at 90 or less", 30, 120, shareOf(lurkers, inWater), 0.87, 0.93},
+        {"side^2 / 12 monsters", 30, 120,
          breaches([=](Level& l, RecordingPopulator& p) { return monsters(l, p) == long(l.getSize()) * l.getSize() / 12; }), 0, 0},
+        {"island: two features on average, U(0, 4), 93 % seen", 30, 120, shareOf(features, islands), 1.7, 2.0},
+        {"island feature: a chest 1-10", 30, 120, shareOf(landChests, features), 0.08, 0.14},
+        {"island feature: a rock pile 11-18", 30, 120, shareOf(cells(2), features), 0.06, 0.115},
+        {"island feature: bones 26-40", 30, 120, shareOf(landBones, features), 0.13, 0.20},
+        {"island feature: a bush 41-65", 30, 120, shareOf(cells(5), features), 0.23, 0.31},
+        {"island feature: a campfire 66-73", 30, 120, shareOf(cells(72), features), 0.06, 0.115},
+        {"island feature: coins 74-85", 30, 120, shareOf(landCoins, features), 0.10, 0.16},
+        {"island feature: a hut 86-92", 30, 120, shareOf(cells(45), features), 0.05, 0.10},
+        {"island feature: a mimic 93-100", 30, 120, shareOf(mimics, features), 0.06, 0.115},
+        {"island bones hide a lurker at 19 or less", 30, 120, shareOf(landLurkers, landBones), 0.14, 0.25},
+        {"a mimic is blue on a fair coin", 30, 120, shareOf(mimicsOf({86}), mimics), 0.38, 0.62},
     };
     checkMeasuredRules(kind, 7901, rules);
 }

@@ -113,6 +113,7 @@ TEST(Desert, ADepthOneDesert) {
 
 TEST(Desert, OnlyDesertBeastsLiveThere) {
     EXPECT_EQ(vorrak::testing::monstersDrawn(kind, 21, {1, 200}, 500), beasts);
+    vorrak::testing::expectEvenMonsterShares(kind, beasts);
 }
 
 TEST(Desert, TheRunningGamesPopulatorLaysRealThings) {

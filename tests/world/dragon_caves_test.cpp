@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -109,7 +111,10 @@ constexpr uint8_t dragonList = 2;
 // The caves' chances, counts and tables measured over seeded levels: depth 20
 // (side 30), 150 seeds (s * 7901 + 20), for about 3,000 dead ends and 1,200
 // hoard cells, so each band must lie within bounds that a neighbour of half or
-// twice its width misses; the counts are exact, at depths 20 and 40.
+// twice its width misses; the counts are exact, at depths 20 and 40 (the pits
+// but for the exit portal, which may cover one); about 900 pits tell a fifth
+// of them from none or two fifths; 600 vaults, each opened count / 3 times
+// among its candidates.
 TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
@@ -150,6 +155,89 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
     auto const any = [](auto) { return true; };
     auto const wanderers = [=](Level& l, RecordingPopulator& p) { return dragons(false, any)(l, p) == sq(l) / 12; };
     auto const treasures = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 54) == l.getDepth() / 8; };
+    // Pits: n / 30 of the n cells left after the wandering dragons (noted
+    // when the first of them came, less the cells they took); the exit
+    // portal, found later, may cover one.
+    auto const pitsOf = [](std::vector<uint8_t> kinds) -> LevelCount {
+        return [=](Level& l, RecordingPopulator&) {
+            long n = 0;
+            for (uint8_t k : kinds) n += foregroundCells(l, k);
+            return n;
+        };
+    };
+    LevelCount const pits = pitsOf({111, 101, 109, 113, 102});
+    auto const pitCount = [=](Level& l, RecordingPopulator& p) { return pits(l, p) == (p.notes.at("free") - sq(l) / 12) / 30; };
+    // A vault's openings: of its twelve middle ring cells, those whose outer
+    // neighbour is open are the candidates; count / 3 draws among them make
+    // open portcullises, so at least one when there are three candidates,
+    // never more than count / 3, and only on candidates.
+    struct Opening {
+        long candidates = 0, opened = 0, openedOff = 0, thirdCells = 0;
+        std::array<long, 4> bySide{};  // north, west, east, south
+    };
+    auto const openings = [](Level& l, RecordingPopulator& p) {
+        std::vector<Opening> vaults;
+        for (auto const& chest : p.chests) {
+            if (chest.kind != uint8_t(88) || chest.allowMimic) continue;
+            P const v{short(chest.position.x - 2), short(chest.position.y - 2)};
+            Opening o;
+            auto const look = [&](short k, int side, P const& cell, P const& outside) {
+                bool const candidate = l.getTile(outside).isWalkable();
+                bool const open = l.getTile(cell).foreground == 69;
+                o.candidates += candidate;
+                o.opened += open;
+                o.openedOff += open && !candidate;
+                o.thirdCells += open && k == 3;
+                o.bySide[size_t(side)] += open;
+            };
+            for (short k = 1; k <= 3; ++k) {
+                look(k, 0, {short(v.x + k), v.y}, {short(v.x + k), short(v.y - 1)});
+                look(k, 1, {v.x, short(v.y + k)}, {short(v.x - 1), short(v.y + k)});
+                look(k, 2, {short(v.x + 4), short(v.y + k)}, {short(v.x + 5), short(v.y + k)});
+                look(k, 3, {short(v.x + k), short(v.y + 4)}, {short(v.x + k), short(v.y + 5)});
+            }
+            vaults.push_back(o);
+        }
+        return vaults;
+    };
+    LevelCount const vaults = [](Level&, RecordingPopulator& p) {
+        return chestsWhere(p, [](auto const& c) { return c.kind == uint8_t(88) && !c.allowMimic; });
+    };
+    LevelCount const vaultsBreakingTheOpenings = [=](Level& l, RecordingPopulator& p) {
+        long n = 0;
+        for (Opening const& o : openings(l, p))
+            n += o.opened > o.candidates / 3 || (o.candidates >= 3 && o.opened == 0) || o.openedOff > 0;
+        return n;
+    };
+    LevelCount const opened = [=](Level& l, RecordingPopulator& p) {
+        long n = 0;
+        for (Opening const& o : openings(l, p)) n += o.opened;
+        return n;
+    };
+    // The distinct cells that count / 3 draws with replacement among c
+    // candidates open: c (1 - (1 - 1 / c)^(c / 3)) on average, in thousandths.
+    LevelCount const expectedOpenedThousandths = [=](Level& l, RecordingPopulator& p) {
+        double n = 0;
+        for (Opening const& o : openings(l, p)) {
+            if (o.candidates == 0) continue;
+            double const c = double(o.candidates);
+            n += c * (1 - std::pow(1 - 1 / c, double(o.candidates / 3)));
+        }
+        return std::lround(1000 * n);
+    };
+    LevelCount const openedThousandths = [=](Level& l, RecordingPopulator& p) { return 1000 * opened(l, p); };
+    auto const openedOnSide = [=](int side) -> LevelCount {
+        return [=](Level& l, RecordingPopulator& p) {
+            long n = 0;
+            for (Opening const& o : openings(l, p)) n += o.bySide[size_t(side)];
+            return n;
+        };
+    };
+    LevelCount const openedThirdCells = [=](Level& l, RecordingPopulator& p) {
+        long n = 0;
+        for (Opening const& o : openings(l, p)) n += o.thirdCells;
+        return n;
+    };
     std::vector<MeasuredRule> const rules{
         {"dead end: coins 1-33", 20, 150, shareOf(deadEndItems(0), deadEnds), 0.29, 0.37},
         {"dead end: chest 34-50", 20, 150, shareOf(deadEndChests, deadEnds), 0.14, 0.20},
@@ -178,6 +266,27 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
         {"depth / 8 hidden treasures", 40, 6, breaches(treasures), 0, 0},
         {"side 30 up to depth 21", 20, 150, breaches([](Level& l, RecordingPopulator&) { return l.getSize() == 30; }), 0, 0},
         {"side depth + 9 beyond", 40, 6, breaches([](Level& l, RecordingPopulator&) { return l.getSize() == 49; }), 0, 0},
+        {"n / 30 pits", 20, 150, breaches(pitCount), 0, 0.05},
+        {"n / 30 pits", 40, 6, breaches(pitCount), 0, 0.17},
+        {"pit: lava a fifth", 20, 150, shareOf(pitsOf({111}), pits), 0.14, 0.27},
+        {"pit: hole a fifth", 20, 150, shareOf(pitsOf({101}), pits), 0.14, 0.27},
+        {"pit: hellfire spikes a fifth", 20, 150, shareOf(pitsOf({109}), pits), 0.14, 0.27},
+        {"pit: arcane pool a fifth", 20, 150, shareOf(pitsOf({113}), pits), 0.14, 0.27},
+        {"pit: flames a fifth", 20, 150, shareOf(pitsOf({102}), pits), 0.14, 0.27},
+        {"a vault opens count / 3 times on its candidates", 20, 150, shareOf(vaultsBreakingTheOpenings, vaults), 0, 0.02},
+        {"a vault opens on its ring's third cells too", 20, 150, shareOf(openedThirdCells, opened), 0.25, 0.42},
+        {"a vault's openings drawn among all its candidates", 20, 150, shareOf(openedThousandths, expectedOpenedThousandths), 0.96, 1.04},
+        {"a vault opens on its north side", 20, 150, shareOf(openedOnSide(0), opened), 0.18, 0.32},
+        {"a vault opens on its west side", 20, 150, shareOf(openedOnSide(1), opened), 0.18, 0.32},
+        {"a vault opens on its east side", 20, 150, shareOf(openedOnSide(2), opened), 0.18, 0.32},
+        {"a vault opens on its south side", 20, 150, shareOf(openedOnSide(3), opened), 0.18, 0.32},
     };
-    checkMeasuredRules(kind, 7901, rules);
+    // The free cells when the first wandering dragon came (a vault's dragon
+    // stands on its chest).
+    checkMeasuredRules(kind, 7901, rules, [](RecordingPopulator& placed) {
+        placed.watch = [&placed](Level const& l, RecordingPopulator::Placing what, Position2D<short> const& cell) {
+            if (what == RecordingPopulator::Placing::monster && l.getTileConst(cell).foreground == 0 && !placed.notes.contains("free"))
+                placed.notes["free"] = freeCellCount(l);
+        };
+    });
 }

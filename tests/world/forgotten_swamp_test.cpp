@@ -64,6 +64,8 @@ TEST(ForgottenSwamp, RandomMonstersComeFromTheSwampTable) {
     for (int i = 0; i < 2000; ++i) seen.insert(*generator.randomMonster(static_cast<uint8_t>(i % 200)));
     EXPECT_EQ(seen.size(), 24u);
     EXPECT_TRUE(seen.contains(92) && seen.contains(322));
+    vorrak::testing::expectEvenMonsterShares(swamp, {92, 53, 101, 27, 195, 172, 29, 319, 153, 43, 229, 315,
+                                                     126, 199, 303, 18, 254, 287, 25, 236, 274, 157, 214, 322});
 }
 
 }  // namespace

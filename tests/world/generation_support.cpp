@@ -45,6 +45,7 @@ void RecordingPopulator::placeChest(Level& level, Position2D<short> const& p, st
     tile.state = 0;
     tile.data1 = static_cast<uint8_t>(content.value_or(0) & 0xFF);
     tile.data2 = static_cast<uint8_t>(content.value_or(0) >> 8);
+    if (watch) watch(level, Placing::chest, p);
 }
 
 void RecordingPopulator::placeTrap(Level& level, Position2D<short> const& p, uint8_t kind) {
@@ -53,6 +54,7 @@ void RecordingPopulator::placeTrap(Level& level, Position2D<short> const& p, uin
     tile.foreground = kind;
     tile.state = 0;
     tile.data1 = 0;
+    if (watch) watch(level, Placing::trap, p);
 }
 
 void RecordingPopulator::placeBones(Level& level, Position2D<short> const& p, uint8_t lurker) {
@@ -60,10 +62,12 @@ void RecordingPopulator::placeBones(Level& level, Position2D<short> const& p, ui
     Tile& tile = level.getTile(p);
     tile.foreground = 116;  // FOREGROUND_BONES (no draw: the recorder keeps the generator's draws alone)
     tile.state = lurker;
+    if (watch) watch(level, Placing::bones, p);
 }
 
 void RecordingPopulator::spawnRandomMonsters(Level& level, int count, bool atCreation, uint8_t list) {
     monstersAsked += count;
+    if (watch) watch(level, Placing::randomMonsters, {-1, -1});
     std::vector<Position2D<short>> candidates;
     short const size = level.getSize();
     for (short x = 0; x < size; ++x) {
@@ -130,7 +134,51 @@ bool passable(Tile const& tile) {
     }
 }
 
+// Cells of the grid that hold an item, x * size + y.
+std::vector<uint8_t> itemCells(Level const& level) {
+    int const size = level.getSize();
+    std::vector<uint8_t> cells(static_cast<size_t>(size) * size, 0);
+    for (auto const& item : level.getItems()) {
+        Position2D<short> const p = item->getPosition();
+        if (level.isInGrid(p.x, p.y)) cells[static_cast<size_t>(p.x) * size + p.y] = 1;
+    }
+    return cells;
+}
+
 }  // namespace
+
+long freeCellCount(Level const& level) {
+    uint32_t const bare = TileKind::foregroundKinds[0].getFlags();
+    auto const items = itemCells(level);
+    int const size = level.getSize();
+    long n = 0;
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y) {
+            Tile const& tile = level.getTileXY(x, y);
+            n += tile.foreground == 0 && (tile.getBackgroundKind().getFlags() | bare) == TileFlag::REGISTERED &&
+                 !items[static_cast<size_t>(x) * size + y];
+        }
+    }
+    return n;
+}
+
+long deadEndCount(Level const& level) {
+    auto const items = itemCells(level);
+    int const size = level.getSize();
+    auto open = [&](int x, int y) { return level.getTileXY(x, y).isWalkable() ? 1 : 0; };
+    long n = 0;
+    for (int x = 1; x < size - 1; ++x) {
+        for (int y = 1; y < size - 1; ++y) {
+            Tile const& tile = level.getTileXY(x, y);
+            if (tile.background != level.getFloorKind() || tile.foreground != 0 || !tile.isWalkable()) continue;
+            if (items[static_cast<size_t>(x) * size + y]) continue;
+            int const sides = open(x - 1, y) + open(x + 1, y) + open(x, y - 1) + open(x, y + 1);
+            int const corners = open(x - 1, y - 1) + open(x - 1, y + 1) + open(x + 1, y - 1) + open(x + 1, y + 1);
+            n += sides == 1 && sides + corners <= 2;
+        }
+    }
+    return n;
+}
 
 bool exitReachable(Level const& level) {
     int const size = level.getSize();

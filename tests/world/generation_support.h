@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -61,6 +64,15 @@ public:
     std::vector<SpawnedMonster> spawnCalls;  // every spawnMonster, none included
     int shrineSites = 0;
 
+    // A look at the level in the middle of its making: `watch` is called after
+    // each placement (the tile already written), and before the random
+    // monsters are spread (at no cell, (-1, -1)), with the level as it then
+    // is; what it finds it keeps in `notes`. A test reads there how many cells
+    // a step started from, which the finished level no longer shows.
+    enum class Placing { chest, trap, bones, item, coins, monster, randomMonsters };
+    std::function<void(Level const&, Placing, Position2D<short> const&)> watch;
+    std::map<std::string, long> notes;
+
     std::pair<uint8_t, uint8_t> getTileKinds() override { return {floorKind, wallKind}; }
     uint8_t nextDungeonKind(uint8_t depth) override {
         depthsAsked.push_back(depth);
@@ -72,8 +84,14 @@ public:
                     std::optional<ItemID> content) override;
     void placeTrap(Level& level, Position2D<short> const& p, uint8_t kind) override;
     void placeBones(Level& level, Position2D<short> const& p, uint8_t lurker) override;
-    void placeItem(Level&, Position2D<short> const& p, ItemID item) override { items.push_back({p, item}); }
-    void placeRandomCoins(Level&, Position2D<short> const& p) override { items.push_back({p, 0}); }
+    void placeItem(Level& level, Position2D<short> const& p, ItemID item) override {
+        items.push_back({p, item});
+        if (watch) watch(level, Placing::item, p);
+    }
+    void placeRandomCoins(Level& level, Position2D<short> const& p) override {
+        items.push_back({p, 0});
+        if (watch) watch(level, Placing::coins, p);
+    }
     std::optional<ItemID> randomItemId(ItemRarity rarity, ItemType::Enum type) override;
     std::optional<PlacedMerchant> addMerchant(int type, uint8_t depth) override {
         merchants.emplace_back(type, depth);
@@ -97,12 +115,14 @@ public:
     std::vector<RandomSpawn> randomSpawns;
     void reserveShrineSite(Level&) override { ++shrineSites; }
     // Records every call; the monster (its cell in `monsters` too) when a kind is given.
-    void spawnMonster(Level&, Position2D<short> const& p, std::optional<Creatures::MonsterID::Enum> id) override {
+    void spawnMonster(Level& level, Position2D<short> const& p, std::optional<Creatures::MonsterID::Enum> id) override {
         spawnCalls.push_back({p, id});
-        if (!id) return;
-        monsters.push_back(p);
-        monsterKinds.push_back(*id);
-        spawned.emplace_back(p, *id);
+        if (id) {
+            monsters.push_back(p);
+            monsterKinds.push_back(*id);
+            spawned.emplace_back(p, *id);
+        }
+        if (watch) watch(level, Placing::monster, p);
     }
 
     // Every cell where something was placed through the populator.
@@ -119,6 +139,15 @@ void loadGenerationTables();
 // the exit can be reached from the entrance (through doors, boulders and ice
 // that a hero can clear), and nothing stands or lies on the entrance.
 ::testing::AssertionResult checkLevelInvariants(Level const& level, RecordingPopulator const& placed);
+
+// The cells a generator counts as free (its free list, unshuffled): no
+// foreground, a background that neither blocks nor harms, no item.
+long freeCellCount(Level const& level);
+
+// The cells a generator counts as dead ends: plain floor of the level's floor
+// kind, no foreground or item, one open side and at most two open cells
+// around it in all.
+long deadEndCount(Level const& level);
 
 // Whether the exit can be reached from the entrance; tiles that block only
 // until opened, pushed or melted count as passable.

@@ -97,7 +97,8 @@ constexpr uint8_t goblinoids = 11;
 // lies well inside its bounds and a neighbour of half or twice its width falls
 // outside; the counts are exact, at depths 20 and 60. Boulders come from doors
 // as well, so the dead ends' shares are taken without their band (85-89): the
-// others are out of 95.
+// others are out of 95. The 33 % door chance reads about 35 % over 11,000
+// walls and doors (16 % and 66 % read far outside).
 TEST(GoblinLair, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
@@ -131,7 +132,26 @@ TEST(GoblinLair, RulesMeasuredOverSeededLevels) {
             return n;
         };
     };
+    // n / 30 traps of the n free cells (noted after the first trap, which
+    // took one of them).
+    auto const traps = [](Level&, RecordingPopulator& p) { return long(p.traps.size()) == p.notes.at("free") / 30; };
+    // m / 20 pits of the m cells left after the goblins (noted when the first
+    // goblin came, less the cells the goblins took).
+    auto const pits = [=](Level& l, RecordingPopulator& p) {
+        return pitsOf({101, 115})(l, p) == (p.notes.at("free after drips") - sq(l) / 12) / 20;
+    };
+    auto const doors = [](bool wallsToo) -> LevelCount {
+        return [=](Level& l, RecordingPopulator&) {
+            DoorSites const sites = doorSites(l, [](Tile const& t) { return t.background >= 39 && t.background <= 42; });
+            return sites.doors + (wallsToo ? sites.walls : 0);
+        };
+    };
     std::vector<MeasuredRule> const rules{
+        {"n / 30 traps", 20, 120, breaches(traps), 0, 0},
+        {"n / 30 traps", 60, 4, breaches(traps), 0, 0},
+        {"m / 20 pits", 20, 120, breaches(pits), 0, 0},
+        {"m / 20 pits", 60, 4, breaches(pits), 0, 0},
+        {"a door in a wall at 33 or less", 20, 120, shareOf(doors(false), doors(true)), 0.29, 0.42},
         {"dead end: coins 0-49", 20, 120, shareOf(coins, deadEnds), 0.49, 0.57},
         {"dead end: chest 50-74", 20, 120, shareOf(chests, deadEnds), 0.23, 0.30},
         {"dead end: herb 75-79", 20, 120, shareOf(herbs, deadEnds), 0.037, 0.07},
@@ -148,5 +168,11 @@ TEST(GoblinLair, RulesMeasuredOverSeededLevels) {
         {"goblins up to the depth", 20, 120, shareOf(drawnWhere([](auto id) { return monsterLevel(id) > 20; }), drawn), 0, 0},
         {"goblins above half the depth", 20, 120, shareOf(drawnWhere([](auto id) { return monsterLevel(id) > 10; }), drawn), 0.1, 1},
     };
-    checkMeasuredRules(goblinLair, 7901, rules);
+    checkMeasuredRules(goblinLair, 7901, rules, [](RecordingPopulator& placed) {
+        placed.watch = [&placed](Level const& l, RecordingPopulator::Placing what, Position2D<short> const&) {
+            if (what == RecordingPopulator::Placing::trap && !placed.notes.contains("free")) placed.notes["free"] = freeCellCount(l) + 1;
+            // The king and his champions come before the free cells are counted.
+            if (what == RecordingPopulator::Placing::monster && placed.spawnCalls.size() == 4) placed.notes["free after drips"] = freeCellCount(l);
+        };
+    });
 }

@@ -101,6 +101,7 @@ TEST(GrandLibrary, SizeTenCounts) {
 
 TEST(GrandLibrary, OnlyItsKeepersLiveThere) {
     EXPECT_EQ(vorrak::testing::monstersDrawn(kind, 21, {1, 200}, 500), keepers);
+    vorrak::testing::expectEvenMonsterShares(kind, keepers);
 }
 
 TEST(GrandLibrary, TheRunningGamesPopulatorLaysRealThings) {

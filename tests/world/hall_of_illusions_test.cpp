@@ -92,11 +92,14 @@ TEST(HallOfIllusions, MonstersComeFromTheHallsList) {
         seen.insert(*id);
     }
     EXPECT_EQ(seen, allowed);
+    vorrak::testing::expectEvenMonsterShares(kind, allowed);
 }
 
 
 // The hall's counts at two depths, 20 and 60 (sides 29 and 69), 10 seeds each
-// (s * 7901 + depth): exact on every level.
+// (s * 7901 + depth): exact on every level; the chance of an illusion in a
+// wall over 150 seeds at depth 20, about 30,000 walls that could take one:
+// 14 % reads 14.1 %, and 7 % or 28 % would read far outside.
 TEST(HallOfIllusions, CountsMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
@@ -105,9 +108,29 @@ TEST(HallOfIllusions, CountsMeasuredOverSeededLevels) {
         return itemsPlaced(p, 295) == l.getDepth() / 4 + 1 && itemsPlaced(p, 282) == side &&
                long(p.randomSpawns.size()) == side * side / 12 && foregroundCells(l, 52) == 1;
     };
+    // Illusions in walls: all of them less the side / 2 in the passages; the
+    // walls that could still take one are walls open on two opposite sides
+    // (wrapped); illusions placed before make some walls drop out of both
+    // sides alike.
+    LevelCount const wallIllusions = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 61) - l.getSize() / 2; };
+    LevelCount const openWalls = [](Level& l, RecordingPopulator&) {
+        int const size = l.getSize();
+        auto open = [&](int x, int y) { return l.getTileXY(l.wrap(x), l.wrap(y)).isWalkable(); };
+        long n = 0;
+        for (int x = 0; x < size; ++x) {
+            for (int y = 0; y < size; ++y) {
+                Tile const& t = l.getTileXY(x, y);
+                if (t.foreground != 0 || t.background != 68) continue;
+                n += (open(x - 1, y) && open(x + 1, y)) || (open(x, y - 1) && open(x, y + 1));
+            }
+        }
+        return n;
+    };
+    LevelCount const wallSites = [=](Level& l, RecordingPopulator& p) { return wallIllusions(l, p) + openWalls(l, p); };
     std::vector<MeasuredRule> const rules{
         {"depth / 4 + 1 scrolls, side coins, side^2 / 12 monsters, one pentagram", 20, 10, breaches(counts), 0, 0},
         {"depth / 4 + 1 scrolls, side coins, side^2 / 12 monsters, one pentagram", 60, 10, breaches(counts), 0, 0},
+        {"an illusion in a wall at 14 or less", 20, 150, shareOf(wallIllusions, wallSites), 0.12, 0.165},
     };
     checkMeasuredRules(kind, 7901, rules);
 }

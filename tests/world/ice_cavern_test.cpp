@@ -72,6 +72,7 @@ TEST(IceCavern, EveryLevelPassesTheChecks) {
 
 TEST(IceCavern, OnlyColdDwellersLiveThere) {
     EXPECT_EQ(vorrak::testing::monstersDrawn(kind, 21, {1, 200}, 300), coldDwellers);
+    vorrak::testing::expectEvenMonsterShares(kind, coldDwellers);
 }
 
 TEST(IceCavern, TheRunningGamesPopulatorLaysRealThings) {
@@ -91,14 +92,7 @@ TEST(IceCavern, TheRunningGamesPopulatorLaysRealThings) {
 TEST(IceCavern, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
-    LevelCount const coins = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 0); };
-    LevelCount const chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
-    LevelCount const boulders = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 53); };
-    LevelCount const crystals = [](Level& l, RecordingPopulator& p) { return itemsPlaced(p, 30) - l.getSize() / 10; };
-    LevelCount const scrolls = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 295); };
-    LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
-        return coins(l, p) + chests(l, p) + boulders(l, p) + crystals(l, p) + scrolls(l, p);
-    };
+    auto const [coins, chests, boulders, crystals, scrolls, deadEnds] = cavernDeadEnds();
     auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
     // Open floor: the floor kind with nothing on it (the recorder keeps items
     // off the tiles, so the side / 10 crystal cells count as open).

@@ -138,16 +138,7 @@ constexpr uint8_t fire = 16;
 TEST(LavaCavern, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
-    // What the dead ends got: coins, chests, boulders, crystals (less the
-    // side / 10 of step 11) and scrolls; one of them on every dead end.
-    LevelCount const coins = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 0); };
-    LevelCount const chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
-    LevelCount const boulders = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 53); };
-    LevelCount const crystals = [](Level& l, RecordingPopulator& p) { return itemsPlaced(p, 30) - l.getSize() / 10; };
-    LevelCount const scrolls = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 295); };
-    LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
-        return coins(l, p) + chests(l, p) + boulders(l, p) + crystals(l, p) + scrolls(l, p);
-    };
+    auto const [coins, chests, boulders, crystals, scrolls, deadEnds] = cavernDeadEnds();
     // Pits: (free cells when they are dug) / 20 + 1. The cells left free at the
     // end are those, less the pits, plus the side / 10 crystal cells taken
     // before (the recorder keeps items off the tiles).

@@ -433,3 +433,106 @@ TEST(Mazehold, RulesMeasuredOverSeededLevels) {
     };
     checkMeasuredRules(0, 7901, rules);
 }
+
+// The ordinary level's steps after the free list, measured over seeded
+// levels: depth 20 (side 31), 600 seeds (s * 7919 + 20), for about 5,000
+// traps, 600 rolls of teleporters and shafts and 8,000 pits; three heroes on
+// the dangerous route (L = 95) in a second set of 600 levels for the level
+// modifiers (about 640 drawn) and what they bring; depth 9, 60 seeds, below
+// the rune traps; depth 60 (side 71), 300 seeds, where a merchant comes at
+// 33 - 60 x 0.23 = 19.2 % (33 % and 5.4 % read far outside). Each band
+// lies inside its bounds and a neighbour of half or twice it outside.
+TEST(Mazehold, StepsMeasuredOverSeededLevels) {
+    using namespace vorrak::testing;
+    loadGenerationTables();
+    using Placing = RecordingPopulator::Placing;
+    // The free list as the traps found it (noted after the first trap, which
+    // took one), and the cells left when the monsters came.
+    auto const watchFreeCells = [](RecordingPopulator& placed) {
+        placed.watch = [&placed](Level const& l, Placing what, P const&) {
+            if (what == Placing::trap && !placed.notes.contains("free")) placed.notes["free"] = freeCellCount(l) + 1;
+            if (what == Placing::randomMonsters) placed.notes["left"] = freeCellCount(l);
+        };
+    };
+    auto const isRune = [](uint8_t kind) { return (TileKind::foregroundKinds[kind].getFlags() & TileFlag::RUNE_TRAP) != 0; };
+    LevelCount const traps = [](Level&, RecordingPopulator& p) { return long(p.traps.size()); };
+    LevelCount const runeTraps = [=](Level& l, RecordingPopulator& p) {
+        return long(std::count_if(p.traps.begin(), p.traps.end(), [&](P const& t) { return isRune(l.getTile(t).foreground); }));
+    };
+    LevelCount const levels = [](Level&, RecordingPopulator&) { return 1L; };
+    LevelCount const shafts = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 56); };
+    LevelCount const teleporterPairs = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 60) / 2; };
+    LevelCount const withTeleporters = [](Level& l, RecordingPopulator&) { return long(foregroundCells(l, 60) > 0); };
+    // Pits, not traps of a pit kind: U(1, m / 20 + 1) of the m cells free
+    // before them (those free when the monsters came, less the scrolls lying
+    // on free cells, plus the pits and the merchant taken since), against
+    // the mean of that draw.
+    LevelCount const pits = [](Level& l, RecordingPopulator& p) {
+        long n = 0;
+        for (auto const& column : l.getTiles())
+            for (Tile const& t : column) n += t.foreground >= 101 && t.foreground <= 115;
+        for (P const& t : p.traps) n -= l.getTile(t).foreground >= 101 && l.getTile(t).foreground <= 115;
+        return n;
+    };
+    // Twice the mean of the pit draw, against twice the pits.
+    LevelCount const twicePits = [=](Level& l, RecordingPopulator& p) { return 2 * pits(l, p); };
+    LevelCount const twiceMeanPits = [=](Level& l, RecordingPopulator& p) {
+        long const before = p.notes.at("left") - itemsPlaced(p, 295) + pits(l, p) + long(p.merchants.size());
+        long const q = before / 20;
+        return q == 0 ? 2 : q + 2;
+    };
+    std::vector<MeasuredRule> const rules{
+        {"a rune trap at 33 or less from depth 10", 20, 600, shareOf(runeTraps, traps), 0.27, 0.40},
+        {"no rune trap above depth 10", 9, 60, shareOf(runeTraps, traps), 0, 0},
+        {"U(0, 2) shafts", 20, 600, shareOf(shafts, levels), 0.9, 1.1},
+        {"teleporters at 60 or less", 20, 600, shareOf(withTeleporters, levels), 0.55, 0.65},
+        {"U(0, depth / 10 + 1) teleporter pairs, 1 to 3", 20, 600, shareOf(teleporterPairs, withTeleporters), 1.62, 1.88},
+        {"U(1, m / 20 + 1) pits", 20, 600, shareOf(twicePits, twiceMeanPits), 0.94, 1.06},
+        {"a merchant below 33 - depth x 0.23", 60, 300, breaches([](Level&, RecordingPopulator& p) { return p.merchants.empty(); }), 0.145, 0.24},
+    };
+    checkMeasuredRules(0, 7919, rules, watchFreeCells);
+
+    // Level modifiers: L = 20 + 3 x 25 = 95; a first at d100 < 72, a second
+    // after it at d100 < 46, a third after that at d100 < 21 (one drawn twice
+    // counts once). The exit leads to a special dungeon: no shafts.
+    auto const atLeast = [](int n) -> LevelCount {
+        return [=](Level& l, RecordingPopulator&) { return long(std::popcount(l.getModifiers()) >= n); };
+    };
+    auto const has = [](LevelModifier::Enum m) -> LevelCount {
+        return [=](Level& l, RecordingPopulator&) { return long(l.hasModifier(m)); };
+    };
+    LevelCount const modifiers = [](Level& l, RecordingPopulator&) { return long(std::popcount(l.getModifiers())); };
+    // What the modifiers bring, against the free list the traps found: three
+    // times the traps, K / (5 - d x 7/300) cells of each hazard, twice the
+    // monsters, no altar.
+    auto const brought = [=](Level& l, RecordingPopulator& p) {
+        long const free = p.notes.at("free");
+        long const side = l.getSize();
+        long const wantTraps = free / 30 * (l.hasModifier(LevelModifier::FIERCE_TRAPS) ? 3 : 1);
+        float const quotient = static_cast<float>(free - wantTraps) / (5.0f - 20.0f * (7.0f / 300.0f));
+        long const hazard = static_cast<long>(quotient);
+        long flames = 0;
+        for (uint8_t k : {73, 74, 75}) flames += foregroundCells(l, k);
+        return traps(l, p) == wantTraps && foregroundCells(l, 62) == (l.hasModifier(LevelModifier::POISONOUS_FOG) ? hazard : 0) &&
+               foregroundCells(l, 59) == (l.hasModifier(LevelModifier::EXTREME_COLD) ? hazard : 0) &&
+               flames == (l.hasModifier(LevelModifier::EXTREME_HEAT) ? hazard : 0) &&
+               long(p.randomSpawns.size()) == side * side / 12 * (l.hasModifier(LevelModifier::MONSTER_SWARM) ? 2 : 1) &&
+               foregroundCells(l, 51) == !l.hasModifier(LevelModifier::NO_SANCTUM) &&
+               foregroundCells(l, 52) == !l.hasModifier(LevelModifier::NO_NEXUS) && foregroundCells(l, 56) == 0;
+    };
+    std::vector<MeasuredRule> dangerous{
+        {"a first modifier at d100 < L - 23", 20, 600, shareOf(atLeast(1), levels), 0.65, 0.77},
+        {"a second at d100 < L - 49", 20, 600, shareOf(atLeast(2), atLeast(1)), 0.34, 0.50},
+        {"a third at d100 < L - 74", 20, 600, shareOf(atLeast(3), atLeast(2)), 0.09, 0.25},
+        {"traps, hazards, monsters and altars as the modifiers say", 20, 600, breaches(brought), 0, 0},
+    };
+    for (int m = 0; m < LevelModifier::COUNT; ++m) {
+        dangerous.push_back({"modifier " + std::to_string(m) + " a twelfth of them", 20, 600,
+                             shareOf(has(LevelModifier::Enum(m)), modifiers), 0.045, 0.125});
+    }
+    checkMeasuredRules(0, 7919, dangerous, [=](RecordingPopulator& placed) {
+        watchFreeCells(placed);
+        placed.dangerousRoutes = 3;
+        placed.nextKind = 10;
+    });
+}

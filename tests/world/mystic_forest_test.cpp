@@ -84,6 +84,8 @@ TEST(MysticForest, RandomMonstersComeFromTheForestTable) {
     std::set<int> seen;
     for (int i = 0; i < 2000; ++i) seen.insert(*generator.randomMonster(10));
     EXPECT_EQ(seen.size(), 22u);
+    vorrak::testing::expectEvenMonsterShares(forest, {174, 92, 53, 101, 37, 113, 203, 128, 210, 75, 70,
+                                                      152, 76, 254, 192, 158, 46, 269, 162, 194, 235, 323});
 }
 
 }  // namespace

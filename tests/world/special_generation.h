@@ -154,14 +154,17 @@ struct MeasuredRule {
 inline void PrintTo(MeasuredRule const& rule, std::ostream* out) { *out << rule.rule; }
 
 // Checks the rules of a kind, generating each (depth, seeds) set of levels
-// once for all the rules that share it.
-inline void checkMeasuredRules(uint8_t kind, uint64_t multiplier, std::vector<MeasuredRule> const& rules) {
+// once for all the rules that share it; `prepare` sets up each level's
+// populator first (its answers, its watch).
+inline void checkMeasuredRules(uint8_t kind, uint64_t multiplier, std::vector<MeasuredRule> const& rules,
+                               std::function<void(RecordingPopulator&)> const& prepare = {}) {
     std::map<std::pair<int, int>, std::vector<std::pair<long, long>>> sums;
     for (MeasuredRule const& rule : rules) sums[{rule.depth, rule.seeds}].resize(rules.size());
     for (auto& [group, totals] : sums) {
         auto const [depth, seeds] = group;
         for (int seed = 0; seed < seeds; ++seed) {
             RecordingPopulator placed;
+            if (prepare) prepare(placed);
             auto level = generateKind(kind, static_cast<uint64_t>(seed) * multiplier + depth, static_cast<uint8_t>(depth),
                                       placed);
             for (size_t i = 0; i < rules.size(); ++i) {
@@ -237,5 +240,88 @@ inline bool inMonsterList(Creatures::MonsterID::Enum id, uint8_t list) {
     return std::find(members.begin(), members.end(), static_cast<uint16_t>(id)) != members.end();
 }
 inline int monsterLevel(Creatures::MonsterID::Enum id) { return Creatures::MonsterProfile::get(id).getLevel(); }
+
+// What the dead ends of a cavern of fire or ice got, one thing each: coins,
+// chests, boulders, crystals (less the side / 10 laid on the open floor) and
+// scrolls, and all of them.
+struct CavernDeadEnds {
+    LevelCount coins, chests, boulders, crystals, scrolls, all;
+};
+inline CavernDeadEnds cavernDeadEnds() {
+    CavernDeadEnds ends;
+    ends.coins = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 0); };
+    ends.chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
+    ends.boulders = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 53); };
+    ends.crystals = [](Level& l, RecordingPopulator& p) { return itemsPlaced(p, 30) - l.getSize() / 10; };
+    ends.scrolls = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 295); };
+    ends.all = [=](Level& l, RecordingPopulator& p) {
+        return ends.coins(l, p) + ends.chests(l, p) + ends.boulders(l, p) + ends.crystals(l, p) + ends.scrolls(l, p);
+    };
+    return ends;
+}
+
+// The doors of the toolkit's random door and the walls that could still take
+// one, read on the finished level (cells off the outer ring that `skip` does
+// not leave out): a door is a closed, secret or magic door, a boulder or a
+// closed portcullis open on two opposite sides; a wall is a cell of `isWall`
+// without foreground, open on two opposite sides and closed on the other two,
+// with no door or boulder beside it. Doors over both reads the door chance a
+// little high (a wall beside a door laid after it has dropped out), so a rule
+// sets its bounds on what the chance reads, where half or twice the chance
+// reads far outside.
+struct DoorSites {
+    long doors = 0;
+    long walls = 0;
+};
+inline DoorSites doorSites(Level const& level, std::function<bool(Tile const&)> const& isWall,
+                           std::function<bool(short, short)> const& skip = {}) {
+    DoorSites sites;
+    short const size = level.getSize();
+    auto isDoor = [](Tile const& t) {
+        return t.foreground == 40 || t.foreground == 42 || t.foreground == 49 || t.foreground == 53 || t.foreground == 70;
+    };
+    for (short x = 1; x < size - 1; ++x) {
+        for (short y = 1; y < size - 1; ++y) {
+            if (skip && skip(x, y)) continue;
+            Tile const& t = level.getTileXY(x, y);
+            Tile const& e = level.getTileXY(x + 1, y);
+            Tile const& w = level.getTileXY(x - 1, y);
+            Tile const& s = level.getTileXY(x, y + 1);
+            Tile const& n = level.getTileXY(x, y - 1);
+            bool const across = (e.isWalkable() && w.isWalkable()) != (s.isWalkable() && n.isWalkable());
+            if (isDoor(t)) {
+                sites.doors += (e.isWalkable() && w.isWalkable()) || (s.isWalkable() && n.isWalkable());
+            } else if (t.foreground == 0 && isWall(t) && across && !e.isWalkable() + !w.isWalkable() + !s.isWalkable() + !n.isWalkable() == 2 &&
+                       !isDoor(e) && !isDoor(w) && !isDoor(s) && !isDoor(n)) {
+                ++sites.walls;
+            }
+        }
+    }
+    return sites;
+}
+
+// Each entry of a kind's fixed monster table comes as often as any other:
+// over 300 seeded draws of the kind's pick per entry (seed 77, depths 1 to
+// 200 in turn), every entry of `table` is drawn, nothing else is, and each
+// entry's share lies within a third of 1 / entries (300 +- 100, six standard
+// deviations), which an entry dropped, doubled or weighted by its place
+// misses.
+inline void expectEvenMonsterShares(uint8_t kind, std::set<int> const& table) {
+    loadGenerationTables();
+    globalRandom.seed(77);
+    auto& generator = LevelGenerator::getGenerator(kind);
+    std::map<int, int> drawn;
+    int const draws = 300 * static_cast<int>(table.size());
+    for (int i = 0; i < draws; ++i) {
+        auto const id = generator.randomMonster(static_cast<uint8_t>(1 + i % 200));
+        ASSERT_TRUE(id.has_value());
+        ++drawn[*id];
+    }
+    for (auto const& [id, count] : drawn) EXPECT_TRUE(table.contains(id)) << "monster " << id << " is not of the table";
+    for (int id : table) {
+        EXPECT_GE(drawn[id], 200) << "monster " << id;
+        EXPECT_LE(drawn[id], 400) << "monster " << id;
+    }
+}
 
 }  // namespace vorrak::testing

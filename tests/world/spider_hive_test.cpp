@@ -79,8 +79,10 @@ constexpr uint8_t spiderList = 9;
 // The hive's chances, counts and tables measured over seeded levels: depth 20
 // (side 29), 150 seeds (s * 7907 + 20), about 3,000 dead ends, so a 3-5 %
 // band lies well inside its bounds and a neighbour of half or twice its width
-// falls outside; the counts are exact, at depths 20 and 40; the spiders' levels
-// at depths 1 (raised to 5) and 20, 150 seeds each.
+// falls outside; the counts are exact, at depths 20 and 40 (8 seeds); the
+// spiders' levels at depths 1 (raised to 5) and 20, 150 seeds each. The 32 %
+// door chance reads about 35 % over 15,000 walls and doors (16 % and 64 %
+// read far outside).
 TEST(SpiderHive, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
@@ -95,7 +97,31 @@ TEST(SpiderHive, RulesMeasuredOverSeededLevels) {
     auto const spidersAbove = [](int level) -> LevelCount {
         return [=](Level&, RecordingPopulator& p) { return singleSpawnsWhere(p, [=](auto id) { return id != 22 && monsterLevel(id) > level; }); };
     };
+    // Webs: n / 10 of the n cells left after the spiders (the free cells
+    // noted when the queen came, less the queen and the spiders).
+    auto const webs = [](Level& l, RecordingPopulator& p) {
+        return foregroundCells(l, 55) == (p.notes.at("free") - long(p.spawnCalls.size())) / 10;
+    };
+    // Hidden treasures of the free cells: all of them less those of the dead
+    // ends (the dead ends counted after the last bones, less their items and
+    // chests). One may land on a dead end's treasure and be lost.
+    LevelCount const freeTreasures = [](Level& l, RecordingPopulator& p) {
+        long const deadEndTreasures = p.notes.at("dead ends") - long(p.items.size()) - long(p.chests.size());
+        return foregroundCells(l, 54) - deadEndTreasures;
+    };
+    LevelCount const levels = [](Level&, RecordingPopulator&) { return 1L; };
+    auto const doors = [](bool wallsToo) -> LevelCount {
+        return [=](Level& l, RecordingPopulator&) {
+            DoorSites const sites = doorSites(l, [](Tile const& t) { return t.background == 75; });
+            return sites.doors + (wallsToo ? sites.walls : 0);
+        };
+    };
     std::vector<MeasuredRule> const rules{
+        {"n / 10 webs", 20, 150, breaches(webs), 0, 0},
+        {"n / 10 webs", 40, 8, breaches(webs), 0, 0},
+        {"depth / 25 + 1 hidden treasures", 20, 150, shareOf(freeTreasures, levels), 0.95, 1.0},
+        {"depth / 25 + 1 hidden treasures", 40, 8, shareOf(freeTreasures, levels), 1.75, 2.0},
+        {"a door in a wall at 32 or less", 20, 150, shareOf(doors(false), doors(true)), 0.28, 0.41},
         {"dead end: coins 1-34", 20, 150, shareOf(deadEndItems(0), deadEnds), 0.30, 0.38},
         {"dead end: mushroom 35-50", 20, 150, shareOf(deadEndItems(317), deadEnds), 0.13, 0.19},
         {"dead end: chest 51-69", 20, 150, shareOf(chests, deadEnds), 0.16, 0.22},
@@ -120,5 +146,10 @@ TEST(SpiderHive, RulesMeasuredOverSeededLevels) {
         {"depth bones, no lurker", 20, 150,
          breaches([](Level& l, RecordingPopulator& p) { return p.bones.size() == 20 && lurkingBones(l, p) == 0; }), 0, 0},
     };
-    checkMeasuredRules(kind, 7907, rules);
+    checkMeasuredRules(kind, 7907, rules, [](RecordingPopulator& placed) {
+        placed.watch = [&placed](Level const& l, RecordingPopulator::Placing what, Position2D<short> const&) {
+            if (what == RecordingPopulator::Placing::monster && !placed.notes.contains("free")) placed.notes["free"] = freeCellCount(l);
+            if (what == RecordingPopulator::Placing::bones && placed.bones.size() == l.getDepth()) placed.notes["dead ends"] = deadEndCount(l);
+        };
+    });
 }

@@ -96,6 +96,7 @@ TEST(ThievesDen, ADepthOneDenHoldsOneVaultAtMost) {
 TEST(ThievesDen, OnlyThievesLiveThere) {
     vorrak::testing::loadGenerationTables();
     EXPECT_EQ(vorrak::testing::monstersDrawn(kind, 21, {1, 200}, 400), thieves);
+    vorrak::testing::expectEvenMonsterShares(kind, thieves);
     EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(24), 0);
 }
 
@@ -140,7 +141,10 @@ TEST(ThievesDen, AVaultNeedsUntouchedWall) {
 // (side 29), 150 seeds (s * 104729 + 20), for about 3,000 dead ends and 3,000
 // vault cells, so a 3-5 % band lies well inside its bounds and a neighbour of
 // half or twice its width falls outside; the counts are exact, at depths 20
-// and 40.
+// and 40 (8 seeds), but for the exit portal that may cover a pit; about 750
+// extra pits tell a third of them from none or two thirds; the 32 % door
+// chance reads about 34 % over 12,000 walls and doors (16 % and 64 % read
+// far outside).
 TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
@@ -182,6 +186,38 @@ TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
     auto const traps = [=](Level& l, RecordingPopulator& p) { return long(p.traps.size()) == sq(l) / 8; };
     auto const thieves = [=](Level& l, RecordingPopulator& p) { return long(p.monsterKinds.size()) == sq(l) / 6; };
     auto const hiddenTreasures = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 54) == l.getDepth() / 8 + 2; };
+    // The extra pits, not the traps: r / 30 of the r cells still free after
+    // the thieves (noted when the first thief came, less the thieves). The
+    // exit portal, found later, may cover one: a level in fifty or so.
+    auto const pitsOf = [](std::vector<uint8_t> kinds) -> LevelCount {
+        return [=](Level& l, RecordingPopulator& p) {
+            long n = 0;
+            for (uint8_t k : kinds) n += foregroundCells(l, k);
+            for (auto const& t : p.traps) n -= std::count(kinds.begin(), kinds.end(), l.getTile(t).foreground);
+            return n;
+        };
+    };
+    LevelCount const extraPits = pitsOf({104, 101, 106});
+    auto const pits = [=](Level& l, RecordingPopulator& p) {
+        long const left = p.notes.at("free") - long(p.monsterKinds.size());
+        return extraPits(l, p) == left / 30;
+    };
+    // Doors of the door step, the vault doors left out.
+    auto const byVault = [](Level& l) {
+        return [&l](short x, short y) {
+            for (auto [dx, dy] : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                uint8_t const b = l.getTileXY(x + dx, y + dy).background;
+                if (b == 45 || b == 46) return true;
+            }
+            return false;
+        };
+    };
+    auto const doors = [=](bool wallsToo) -> LevelCount {
+        return [=](Level& l, RecordingPopulator&) {
+            DoorSites const sites = doorSites(l, [](Tile const& t) { return t.background == 44; }, byVault(l));
+            return sites.doors + (wallsToo ? sites.walls : 0);
+        };
+    };
     std::vector<MeasuredRule> const rules{
         {"dead end: coins 0-49", 20, 150, shareOf(deadEndItems(0), deadEnds), 0.46, 0.54},
         {"dead end: chest 50-68", 20, 150, shareOf(deadEndChests, deadEnds), 0.16, 0.22},
@@ -208,6 +244,17 @@ TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
         {"side^2 / 6 thieves", 40, 8, breaches(thieves), 0, 0},
         {"depth / 8 + 2 hidden treasures", 20, 150, breaches(hiddenTreasures), 0, 0},
         {"depth / 8 + 2 hidden treasures", 40, 8, breaches(hiddenTreasures), 0, 0},
+        {"r / 30 extra pits", 20, 150, breaches(pits), 0, 0.05},
+        {"r / 30 extra pits", 40, 8, breaches(pits), 0, 0.15},
+        {"extra pit: poison spikes a third", 20, 150, shareOf(pitsOf({104}), extraPits), 0.27, 0.40},
+        {"extra pit: hole a third", 20, 150, shareOf(pitsOf({101}), extraPits), 0.27, 0.40},
+        {"extra pit: spikes a third", 20, 150, shareOf(pitsOf({106}), extraPits), 0.27, 0.40},
+        {"a door in a wall at 32 or less", 20, 150, shareOf(doors(false), doors(true)), 0.28, 0.41},
     };
-    checkMeasuredRules(kind, 104729, rules);
+    // The free cells when the first thief came: the traps laid, no thief yet.
+    checkMeasuredRules(kind, 104729, rules, [](RecordingPopulator& placed) {
+        placed.watch = [&placed](Level const& l, RecordingPopulator::Placing what, Position2D<short> const&) {
+            if (what == RecordingPopulator::Placing::monster && !placed.notes.contains("free")) placed.notes["free"] = freeCellCount(l);
+        };
+    });
 }
