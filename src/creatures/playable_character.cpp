@@ -127,6 +127,9 @@ void PlayableCharacter::swapHealthAndMana() {
     hitPoints = mana <= 0 ? 1 : mana;
     mana = oldHitPoints;
     std::swap(baseAttributes[AttributeID::MAX_HEALTH], baseAttributes[AttributeID::MAX_MANA]);
+    // Only the base values change places: the bonuses of traits, items and
+    // effects stay with their own maximum, which the swapped values may exceed.
+    fitToMaxima();
 }
 
 // --- Small things ---

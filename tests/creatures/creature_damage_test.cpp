@@ -212,6 +212,17 @@ TEST_F(damage, theRescuesFromDeath) {
     EXPECT_TRUE(game.deathScreens.empty());
 }
 
+// The phylactery's quarter is taken of the maximum before the effects go; a
+// raise that went with them leaves no more than the maximum left.
+TEST_F(damage, aPhylacterysRescueStandsWithinTheMaximumTheEffectsLeave) {
+    int const base = hero.getAttribute(AttributeID::MAX_HEALTH);
+    hero.addSpellEffect(SpellID::VITALITY, 50, false, {{AttributeID::MAX_HEALTH, int16_t(5 * base)}});
+    hero.phylacteries = 1;
+    hero.die("fall", nullptr);
+    ASSERT_EQ(hero.phylacteries, 0);
+    EXPECT_EQ(hero.getHitPoints(), base) << "a quarter of six times the base, cut to the base";
+}
+
 TEST_F(damage, aPlayersDeathHandsOverToTheDeathScreen) {
     hero.female = true;
     hero.takeDamage(&monster, "claws", 500, DamageType::TRUE, false, false);

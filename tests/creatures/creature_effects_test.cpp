@@ -274,6 +274,20 @@ TEST_F(effects, regenerationAndInsectSwarm) {
     EXPECT_LT(carrier.getHitPoints(), 40);
 }
 
+// A creature whose maximum an ended raise takes to 0 or below keeps 1 hit
+// point: only a rule that kills (the disease's own test) ends it.
+TEST_F(effects, anEndedRaiseLeavesALivingCreatureAtLeastOneHitPoint) {
+    hero.hitPoints = 40;
+    hero.addSpellEffect(SpellID::VITALITY, 1, false, {{AttributeID::MAX_HEALTH, 20}});
+    hero.addSpellEffect(SpellID::ARCANE_MIGHT, 32767, false, {{AttributeID::MAX_HEALTH, -50}});  // a lasting loss
+    hero.takeTurn();
+    hero.takeTurn();
+    ASSERT_FALSE(hero.hasSpellEffect(SpellID::VITALITY));
+    ASSERT_LE(hero.getAttribute(AttributeID::MAX_HEALTH), 0);
+    EXPECT_EQ(hero.getHitPoints(), 1);
+    EXPECT_TRUE(hero.isAlive());
+}
+
 // --- An ended effect's raise of a maximum, in the started game's turns ---
 
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../ability/ability_game.h"
 #include "character_fixture.h"
 #include "creatures/character_world.h"
 #include "creatures/creature_attributes.h"
@@ -330,4 +331,33 @@ TEST_F(CharacterTest, AFoundItemIsAnnouncedAndShown) {
     running.characters.push_back(std::make_shared<TestCharacter>());
     hero->pickUpItem(dagger, true);
     EXPECT_EQ(shown.particleWaits, 1u) << "several characters wait for the find to fade";
+}
+
+// The mystic power swaps hit points with mana and the two base maxima; the
+// bonuses of traits stay with their own maximum, so a swapped value above its
+// new maximum is cut to it (at least 1 hit point stays).
+class CharacterInPlay : public AbilityGame {};
+
+TEST_F(CharacterInPlay, TheMysticPowersSwapStaysWithinTheSwappedMaxima) {
+    struct Row {
+        char const* name;
+        TraitID::Enum trait;
+    };
+    // Elf blood raises the mana maximum (the swapped hit points outgrow theirs);
+    // a constitution raises the health maximum (the swapped mana outgrows its own).
+    for (Row const& row : {Row{"elf blood", TraitID::ELF_BLOOD}, Row{"constitution", TraitID::CONSTITUTION}}) {
+        SCOPED_TRACE(row.name);
+        hero->addTrait(row.trait);
+        hero->setHitPoints(hero->getAttribute(A::MAX_HEALTH));
+        hero->setMana(hero->getAttribute(A::MAX_MANA));
+        int const hitPoints = hero->getHitPoints(), mana = hero->getMana();
+        auto* power = vorrak::ability::SpellProfile::getSpellProfile(SpellID::MYSTIC_POWER);
+        ASSERT_NE(power, nullptr);
+        ASSERT_TRUE(hero->castAtTarget(*power, 0, hero->getPosition(), nullptr, false));
+        int const maxHealth = hero->getAttribute(A::MAX_HEALTH), maxMana = hero->getAttribute(A::MAX_MANA);
+        EXPECT_TRUE(mana > maxHealth || hitPoints > maxMana) << "a swapped value outgrows its maximum";
+        EXPECT_EQ(int(hero->getHitPoints()), std::min(mana, maxHealth));
+        EXPECT_EQ(int(hero->getMana()), std::min(hitPoints, maxMana));
+        hero->swapHealthAndMana();  // the base maxima back in place for the next row
+    }
 }
