@@ -43,6 +43,25 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
     std::shared_ptr<Creature> other;
     std::shared_ptr<Creature> ally;
     int before = 0;
+    // The dagger turned into food at the power: the most nourishing food of
+    // the budget 2 x (price / 4 + power), wherever its kind stands in the list.
+    auto ploughshare = [&](int power) {
+        return Row{SpellID::SWORD_TO_PLOUGHSHARE, power,
+                   [&] {
+                       item = createItem(DAGGER, 1);
+                       hero->pickUpItem(item, false);
+                       return hero->getPosition();
+                   },
+                   [&, power](bool done) {
+                       EXPECT_TRUE(done);
+                       EXPECT_TRUE(hero->findItems([](Item const& i) { return i.getId() == DAGGER; }).empty());
+                       auto food = hero->findItems([](Item const& i) { return i.getType() == ItemType::FOOD; });
+                       ASSERT_EQ(food.size(), 1u);
+                       EXPECT_EQ(food[0]->getProperty(ItemProperty::NUTRITION),
+                                 bestFoodWithin(2 * (item->getPrice() / 4 + power)))
+                           << "the most nourishing food the budget buys";
+                   }};
+    };
     std::vector<Row> const rows = {
         {SpellID::MOONLIGHT, 12, [&] { return hero->getPosition(); },
          [&](bool done) {
@@ -109,20 +128,10 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
              EXPECT_EQ(hero->getQuestLog().getCounter(vorrak::QuestLog::TRAPS_DISARMED), 1u);
              EXPECT_EQ(shown.messages.back().colour, vorrak::graphics::Colour(255, 255, 0));
          }},
-        {SpellID::SWORD_TO_PLOUGHSHARE, 20,
-         [&] {
-             item = createItem(DAGGER, 1);
-             hero->pickUpItem(item, false);
-             return hero->getPosition();
-         },
-         [&](bool done) {
-             EXPECT_TRUE(done);
-             EXPECT_TRUE(hero->findItems([](Item const& i) { return i.getId() == DAGGER; }).empty());
-             auto food = hero->findItems([](Item const& i) { return i.getType() == ItemType::FOOD; });
-             ASSERT_EQ(food.size(), 1u);
-             EXPECT_EQ(food[0]->getProperty(ItemProperty::NUTRITION), bestFoodWithin(2 * (item->getPrice() / 4 + 20)))
-                 << "the most nourishing food the budget buys";
-         }},
+        ploughshare(20),
+        // A budget of 46 buys a food of 45 that an earlier kind holds; a later
+        // kind of 40 must not take its place.
+        ploughshare(21),
         {SpellID::ARCANE_STORM, 20,
          [&] {
              ogre = monsterAt(4, 0);

@@ -86,7 +86,10 @@ TEST_F(WitchcraftSchool, EverySpellChangesWhatItShould) {
          }},
         {S::BROOMSTICK, [&] { return HOME; }, [&] { EXPECT_TRUE(hero->isFlying()); }},
         {S::ENTHRALL, [&] { return ogre(FAR_EAST); },
-         [&] { EXPECT_GE(foe->getSpellEffectDuration(S::STATUS_CHARMED), 32767); }},
+         [&] {
+             // Permanent: stored one above 32767, counted down once to 32767 and never again.
+             EXPECT_EQ(foe->getSpellEffectDuration(S::STATUS_CHARMED), 32768);
+         }},
         {S::OPEN_LOCK, [&] { tile(EAST).foreground = 40; return EAST; },
          [&] { EXPECT_EQ(tile(EAST).foreground, 41); }},
         {S::SUMMON_TIGER, [&] { return SOUTH; },
