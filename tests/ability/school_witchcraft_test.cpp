@@ -209,6 +209,20 @@ TEST_F(WitchcraftSchool, TheSirensReachAndCharm) {
     for (auto const& m : outside) EXPECT_FALSE(m->hasSpellEffect(S::STATUS_CHARMED));
 }
 
+// A charm is cumulative: the enthralment's effect on a creature that a charm
+// holds for 15 turns adds the permanent turns, and the sum stops at 32767,
+// which is permanent and never counted down. (A cast would refuse the
+// charmed creature, now a friend; the effect is what the rule changes.)
+TEST_F(WitchcraftSchool, EnthrallingACharmedCreatureCapsItsCharmAtPermanent) {
+    auto const* enthrall =
+        dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(SpellProfile::getSpellProfile(S::ENTHRALL));
+    ASSERT_TRUE(enthrall);
+    auto const foe = monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST);
+    foe->addSpellEffect(S::STATUS_CHARMED, 15, true, {});
+    EXPECT_TRUE(enthrall->applyEffect(*hero, 10, *foe));
+    EXPECT_EQ(foe->getSpellEffectDuration(S::STATUS_CHARMED), 32767);
+}
+
 TEST_F(WitchcraftSchool, RefusalsCostNothing) {
     // The toad takes only monsters: a summoned ally is refused.
     auto const* toad = dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(SpellProfile::getSpellProfile(S::TOAD));
