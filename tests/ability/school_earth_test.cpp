@@ -294,26 +294,40 @@ TEST_F(EarthSchool, APortalOpensTheBorderOfAWrappingLevel) {
     EXPECT_EQ(tile({10, 23}).background, FLOOR);
 }
 
-// The gem's crystals: 1 + the largest of 1 + LUCK / 25 draws of U[1, 3].
-// 300 seeded casts (game seed SEED) at LUCK 49, two draws: 2 crystals in 1 of
-// 9, 4 in 5 of 9; a divisor of 50 would leave one draw, a third of each.
+// The gem's crystals: 1 + the largest of 1 + LUCK / 25 draws of U[1, 3], the
+// extra draws only from LUCK 25 on. 300 seeded casts (game seed SEED) at each
+// LUCK: one draw gives 2, 3 or 4 crystals a third of the time each; two draws
+// give 2 in 1 of 9 and 4 in 5 of 9. A divisor of 50 would leave LUCK 25 and 49
+// one draw, one of 20 would give LUCK 24 two.
 TEST_F(EarthSchool, LuckDrawsTheStonesAgain) {
-    hero->baseAttributes[AttributeID::LUCK] = 49;
-    ASSERT_EQ(hero->getAttribute(AttributeID::LUCK), 49);
+    struct Case {
+        int luck;
+        std::pair<int, int> twos, fours;  // bounds of the casts giving 2 and 4 crystals
+    };
+    Case const cases[] = {
+        {24, {70, 130}, {70, 130}},
+        {25, {18, 52}, {140, 192}},
+        {49, {18, 52}, {140, 192}},
+    };
     ItemID const kind = getItemIdsOfType(ItemType::GEM).front();
-    std::map<int, int> stacks;
-    for (int i = 0; i < 300; ++i) {
-        auto const gem = createItem(kind, 1);
-        hero->pickUpItem(gem, false);
-        int const before = crystals();
-        ASSERT_TRUE(castThroughDispatch(*hero, S::ENERGY_OF_THE_STONES, 10, HOME, hero->findItemById(kind)));
-        stacks[crystals() - before] += 1;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.luck);
+        startGame(SEED);
+        hero->baseAttributes[AttributeID::LUCK] = int16_t(c.luck);
+        ASSERT_EQ(hero->getAttribute(AttributeID::LUCK), c.luck);
+        std::map<int, int> stacks;
+        for (int i = 0; i < 300; ++i) {
+            hero->pickUpItem(createItem(kind, 1), false);
+            int const before = crystals();
+            ASSERT_TRUE(castThroughDispatch(*hero, S::ENERGY_OF_THE_STONES, 10, HOME, hero->findItemById(kind)));
+            stacks[crystals() - before] += 1;
+        }
+        EXPECT_EQ(stacks[2] + stacks[3] + stacks[4], 300) << "2 to 4 crystals each time";
+        EXPECT_GE(stacks[2], c.twos.first);
+        EXPECT_LE(stacks[2], c.twos.second);
+        EXPECT_GE(stacks[4], c.fours.first);
+        EXPECT_LE(stacks[4], c.fours.second);
     }
-    EXPECT_EQ(stacks[2] + stacks[3] + stacks[4], 300) << "2 to 4 crystals each time";
-    EXPECT_GE(stacks[2], 18);
-    EXPECT_LE(stacks[2], 52);
-    EXPECT_GE(stacks[4], 145);
-    EXPECT_LE(stacks[4], 190);
 }
 
 TEST_F(EarthSchool, IceMeltsAndStatuesCrumbleIntoLoot) {
