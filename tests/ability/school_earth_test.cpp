@@ -346,9 +346,11 @@ TEST_F(EarthSchool, IceMeltsAndStatuesCrumbleIntoLoot) {
 
     // The boulder: a rock bullet on 36-100 (65 in 100), a blue crystal on
     // 21-35 (15), a steel bullet on 8-20 (13), an uncommon gem on 1-7 (7):
-    // 400 boulders. A rock threshold of 50 gives 51 rocks and 29 crystals in 100.
+    // 2,000 boulders, bounds about three deviations wide. Moving a threshold by
+    // four (rocks from 40, crystals from 25, steel from 12) leaves a share
+    // outside them; a rock threshold of 50 gives 51 rocks and 29 crystals in 100.
     std::map<std::string, int> found;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         tile(EAST).foreground = 53;
         ASSERT_TRUE(castAt(S::BREAK_BOULDER, 10, EAST));
         auto const items = level().getItemsAt(EAST);
@@ -358,14 +360,14 @@ TEST_F(EarthSchool, IceMeltsAndStatuesCrumbleIntoLoot) {
               : items.front()->getType() == ItemType::GEM ? "gem" : "other"] += 1;
         level().removeItem(items.front());
     }
-    EXPECT_GE(found["rock"], 238);
-    EXPECT_LE(found["rock"], 282);
-    EXPECT_GE(found["crystal"], 42);
-    EXPECT_LE(found["crystal"], 80);
-    EXPECT_GE(found["steel"], 34);
-    EXPECT_LE(found["steel"], 72);
-    EXPECT_GE(found["gem"], 14);
-    EXPECT_LE(found["gem"], 44);
+    EXPECT_GE(found["rock"], 1240);
+    EXPECT_LE(found["rock"], 1360);
+    EXPECT_GE(found["crystal"], 255);
+    EXPECT_LE(found["crystal"], 345);
+    EXPECT_GE(found["steel"], 220);
+    EXPECT_LE(found["steel"], 300);
+    EXPECT_GE(found["gem"], 108);
+    EXPECT_LE(found["gem"], 172);
     EXPECT_EQ(found["other"], 0);
 
     startGame(SEED);
