@@ -345,30 +345,49 @@ TEST_F(EarthSchool, IceMeltsAndStatuesCrumbleIntoLoot) {
     EXPECT_LE(waterdrops, 55);
 
     // The boulder: a rock bullet on 36-100 (65 in 100), a blue crystal on
-    // 21-35 (15), a steel bullet on 8-20 (13), an uncommon gem on 1-7 (7):
-    // 2,000 boulders, bounds about three deviations wide. Moving a threshold by
-    // four (rocks from 40, crystals from 25, steel from 12) leaves a share
-    // outside them; a rock threshold of 50 gives 51 rocks and 29 crystals in 100.
-    std::map<std::string, int> found;
-    for (int i = 0; i < 2000; ++i) {
-        tile(EAST).foreground = 53;
-        ASSERT_TRUE(castAt(S::BREAK_BOULDER, 10, EAST));
-        auto const items = level().getItemsAt(EAST);
-        ASSERT_EQ(items.size(), 1u) << "every roll of 1 or more leaves something";
-        ItemID const id = items.front()->getId();
-        found[id == 166 ? "rock" : id == 30 ? "crystal" : id == 167 ? "steel"
-              : items.front()->getType() == ItemType::GEM ? "gem" : "other"] += 1;
-        level().removeItem(items.front());
+    // 21-35 (15), a steel bullet on 8-20 (13), an uncommon gem on 1-7 (7);
+    // with MINING the roll is halved first: nothing on 1, a gem on 2-15 (14),
+    // steel on 16-41 (26), a crystal on 42-71 (30), a rock on 72-100 (29).
+    // 2,000 boulders each, bounds about three deviations wide. Moving a
+    // threshold by four (rocks from 40, crystals from 25, steel from 12) leaves
+    // a share outside them, as does a third of the roll for a miner.
+    struct Loot {
+        bool mining;
+        std::map<std::string, std::pair<int, int>> bounds;
+    };
+    Loot const loots[] = {
+        {false, {{"rock", {1240, 1360}}, {"crystal", {255, 345}}, {"steel", {220, 300}}, {"gem", {108, 172}},
+                 {"nothing", {0, 0}}}},
+        {true, {{"rock", {520, 640}}, {"crystal", {540, 660}}, {"steel", {460, 580}}, {"gem", {235, 325}},
+                {"nothing", {6, 36}}}},
+    };
+    for (Loot const& loot : loots) {
+        SCOPED_TRACE(loot.mining ? "a miner" : "no miner");
+        startGame(SEED);
+        if (loot.mining) {
+            ASSERT_TRUE(hero->learnPerk(PerkID::MINING, false));
+        }
+        std::map<std::string, int> found;
+        for (int i = 0; i < 2000; ++i) {
+            tile(EAST).foreground = 53;
+            ASSERT_TRUE(castAt(S::BREAK_BOULDER, 10, EAST));
+            auto const items = level().getItemsAt(EAST);
+            ASSERT_LE(items.size(), 1u);
+            if (items.empty()) {
+                found["nothing"] += 1;
+                continue;
+            }
+            ItemID const id = items.front()->getId();
+            found[id == 166 ? "rock" : id == 30 ? "crystal" : id == 167 ? "steel"
+                  : items.front()->getType() == ItemType::GEM ? "gem" : "other"] += 1;
+            level().removeItem(items.front());
+        }
+        for (auto const& [kind, range] : loot.bounds) {
+            EXPECT_GE(found[kind], range.first) << kind;
+            EXPECT_LE(found[kind], range.second) << kind;
+        }
+        EXPECT_EQ(found["other"], 0);
     }
-    EXPECT_GE(found["rock"], 1240);
-    EXPECT_LE(found["rock"], 1360);
-    EXPECT_GE(found["crystal"], 255);
-    EXPECT_LE(found["crystal"], 345);
-    EXPECT_GE(found["steel"], 220);
-    EXPECT_LE(found["steel"], 300);
-    EXPECT_GE(found["gem"], 108);
-    EXPECT_LE(found["gem"], 172);
-    EXPECT_EQ(found["other"], 0);
 
     startGame(SEED);
     tile(EAST).foreground = 147;
