@@ -77,12 +77,14 @@ public:
     // Logs "Cleaning up loaded resources..." and releases, in order, the
     // textures, the music, the sound chunks and the texts.
     static void cleanUp();
+    // The text half of cleanUp alone: every key reads as itself again, and the
+    // pictures and sounds stay loaded.
+    static void cleanUpTexts();
 
 private:
-    // The audio and text halves of cleanUp, next to their tables.
+    // The audio halves of cleanUp, next to their tables.
     static void cleanUpMusic();
     static void cleanUpSounds();
-    static void cleanUpTexts();
 
     // Texture registry: records by id, and the path index. Records are never
     // moved (held by unique_ptr), so a Texture* stays valid until cleanUp.

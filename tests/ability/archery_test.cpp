@@ -181,6 +181,35 @@ TEST_F(Archery, EachAmmunitionHitsWithItsOwnEffect) {
     }
 }
 
+// The steel bullet adds U[1, 4] to the plain roll: over the seeds 1 to 60 a
+// steel shot that hits takes one to four more than a plain shot from the same
+// seed, and each end is seen.
+TEST_F(Archery, TheSteelBulletAddsOneToFourToTheRoll) {
+    aim(*hero, SLING);
+    auto target = plainTarget(*level, besideHero(3), false);
+    ASSERT_TRUE(target);
+    target->setArmour(0);
+    int const life = target->getHitPoints();
+    auto const lossFrom = [&](SpellID::Enum id, uint64_t seed) {
+        target->setHitPoints(life);
+        globalRandom.seed(seed);
+        EXPECT_TRUE(ability(id).applyToTarget(*hero, 0, target));
+        return life - target->getHitPoints();
+    };
+    int least = 1000, most = -1000, hits = 0;
+    for (uint64_t seed = 1; seed <= 60; ++seed) {
+        int const plain = lossFrom(SpellID::BULLET_MUNDANE, seed);
+        if (plain == 0) continue;  // the seed's shot misses (the mark dodges), both times alike
+        ++hits;
+        int const extra = lossFrom(SpellID::BULLET_STEEL, seed) - plain;
+        least = std::min(least, extra);
+        most = std::max(most, extra);
+    }
+    EXPECT_GE(hits, 50);
+    EXPECT_EQ(least, 1);
+    EXPECT_EQ(most, 4);
+}
+
 TEST_F(Archery, TheWrongWeaponIsRefusedAndNothingFlies) {
     auto target = place(MonsterID::ICEGIANT, besideHero(3));
     ASSERT_TRUE(target);

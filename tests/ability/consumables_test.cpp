@@ -1,5 +1,6 @@
 // The consumables in a seeded game as the menus start it: one row per effect,
 // cast by the hero through the casting path an item's use takes.
+#include <algorithm>
 #include <functional>
 
 #include "ability_game.h"
@@ -131,6 +132,36 @@ TEST_F(Consumables, EachEffectChangesWhatItShould) {
         drink(row.id);
         row.check(*this);
         TearDown();
+    }
+}
+
+// A single drink shows one draw; seeded drinks (the fixture's seed, 150 of
+// each) show the least and the most a draw gives, the rule's own bounds.
+TEST_F(Consumables, TheDrawsReachBothEndsOfTheirRange) {
+    struct Draw {
+        SpellID::Enum id;
+        bool mana;  // mana restored, or else hit points healed
+        int least, most;
+    };
+    Draw const draws[] = {
+        {SpellID::REGAIN_MINOR_HEALTH, false, 3, 12},
+        {SpellID::REGAIN_MINOR_MANA, true, 4, 12},
+        {SpellID::REGAIN_MANA, true, 14, 24},
+        {SpellID::MANA_CRYSTAL, true, 3, 10},
+    };
+    hero->addSpellEffect(SpellID::GUIDANCE, 1000, false, {{AttributeID::MAX_HEALTH, 200}, {AttributeID::MAX_MANA, 200}});
+    for (Draw const& draw : draws) {
+        SCOPED_TRACE(vorrak::ability::spellIDNames[draw.id]);
+        int least = 1000, most = -1000;
+        for (int i = 0; i < 150; ++i) {
+            weaken();
+            drink(draw.id);
+            int const gained = draw.mana ? hero->getMana() : hero->getHitPoints() - 1;
+            least = std::min(least, gained);
+            most = std::max(most, gained);
+        }
+        EXPECT_EQ(least, draw.least);
+        EXPECT_EQ(most, draw.most);
     }
 }
 

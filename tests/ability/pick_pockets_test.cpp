@@ -1,9 +1,12 @@
 // Theft in a seeded game as the menus start it: a hero's pick-pocketing of
 // monsters with its limits, and a monster's hand in the hero's backpack.
+#include <filesystem>
 #include <optional>
 
 #include "ability_game.h"
 #include "engine/format_translated.h"
+#include "engine/resource_manager.h"
+#include "support/test_support.h"
 #include "items/item_definition.h"
 #include "creatures/monster_id.h"
 #include "items/item.h"
@@ -15,13 +18,25 @@ using vorrak::ability::SpellID;
 using vorrak::ability::SpellProfile;
 using vorrak::Creatures::MonsterID;
 
+// The game's English texts for the holder's life, so that the numbers a
+// message carries show in its line; the texts are unloaded again after.
+struct EnglishTexts {
+    EnglishTexts() {
+        vorrak::testing::LogCapture quiet;
+        ResourceManager::loadLanguageFile(std::filesystem::path(VORRAK_GAME_DIR) / "languages/english/language.txt");
+    }
+    ~EnglishTexts() { ResourceManager::cleanUpTexts(); }
+    EnglishTexts(EnglishTexts const&) = delete;
+    EnglishTexts& operator=(EnglishTexts const&) = delete;
+};
+
 class PickPockets : public vorrak::testing::AbilityGame {
 public:
     bool steal(vorrak::Creatures::Creature& thief, std::shared_ptr<vorrak::Creatures::Creature> const& victim,
-               SpellID::Enum id = SpellID::PICK_POCKETS) {
+               SpellID::Enum id = SpellID::PICK_POCKETS, int power = 0) {
         auto const* spell = dynamic_cast<CreatureTargetSpell const*>(SpellProfile::getSpellProfile(id));
         EXPECT_NE(spell, nullptr);
-        return spell && spell->applyToTarget(thief, 0, victim);
+        return spell && spell->applyToTarget(thief, power, victim);
     }
     size_t backpackCount() const {
         size_t count = 0;
@@ -73,14 +88,30 @@ TEST_F(PickPockets, AClumsyThiefIsCaughtAndTheMarkWakesUp) {
     int const skill = hero->getAttribute(AttributeID::PICK_POCKETS) - mark->getAttribute(AttributeID::THEFT_RESISTANCE);
     int const resistance = mark->getAttribute(AttributeID::THEFT_RESISTANCE);
     size_t const before = backpackCount();
+    EnglishTexts const texts;
+    ASSERT_NE(vorrak::Creatures::translate("[CREATURE_RESIST_THIEVERY]"), "[CREATURE_RESIST_THIEVERY]");
     EXPECT_TRUE(steal(*hero, mark)) << "a failed attempt still takes the turn";
+    // The chance to be caught: 100 less the skill.
     EXPECT_EQ(shown.messages.back().text,
               vorrak::formatTranslated("[CREATURE_RESIST_THIEVERY]", mark->getName(), hero->getName(), 100 - skill));
+    EXPECT_NE(shown.messages.back().text.find("(" + std::to_string(100 - skill) + "%"), std::string::npos);
     EXPECT_EQ(shown.sounds.back(), 43);
     EXPECT_FALSE(mark->wasStolenFrom());
     EXPECT_EQ(backpackCount(), before);
     EXPECT_GT(mark->getAttribute(AttributeID::THEFT_RESISTANCE), resistance) << "the mark is alert now";
     EXPECT_EQ(hero->getPickpocketsLeft(), left) << "a failed attempt is not counted";
+
+    // A monster's hand adds half its power to its skill: at power 30, 15.
+    auto thief = place(MonsterID::LOROCYPROCA, besideHero(3));
+    ASSERT_TRUE(thief);
+    hero->addSpellEffect(SpellID::GUIDANCE, 100, false, {{AttributeID::THEFT_RESISTANCE, 500}});
+    int const handSkill = thief->getAttribute(AttributeID::PICK_POCKETS) + 15 -
+                          hero->getAttribute(AttributeID::THEFT_RESISTANCE);
+    shown.clear();
+    EXPECT_TRUE(steal(*thief, hero, SpellID::PILFERING_HAND, 30));
+    ASSERT_FALSE(shown.messages.empty());
+    EXPECT_EQ(shown.messages.back().text, vorrak::formatTranslated("[CREATURE_RESIST_THIEVERY]", hero->getName(),
+                                                                   thief->getName(), 100 - handSkill));
 }
 
 // The thief's skill less the mark's resistance is the chance in a hundred.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <thread>
 
 #include "ability/school_arcane_bolts.h"
@@ -43,6 +44,25 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
     std::shared_ptr<Creature> other;
     std::shared_ptr<Creature> ally;
     int before = 0;
+    // The dagger turned into food at the power: the most nourishing food of
+    // the budget 2 x (price / 4 + power), wherever its kind stands in the list.
+    auto ploughshare = [&](int power) {
+        return Row{SpellID::SWORD_TO_PLOUGHSHARE, power,
+                   [&] {
+                       item = createItem(DAGGER, 1);
+                       hero->pickUpItem(item, false);
+                       return hero->getPosition();
+                   },
+                   [&, power](bool done) {
+                       EXPECT_TRUE(done);
+                       EXPECT_TRUE(hero->findItems([](Item const& i) { return i.getId() == DAGGER; }).empty());
+                       auto food = hero->findItems([](Item const& i) { return i.getType() == ItemType::FOOD; });
+                       ASSERT_EQ(food.size(), 1u);
+                       EXPECT_EQ(food[0]->getProperty(ItemProperty::NUTRITION),
+                                 bestFoodWithin(2 * (item->getPrice() / 4 + power)))
+                           << "the most nourishing food the budget buys";
+                   }};
+    };
     std::vector<Row> const rows = {
         {SpellID::MOONLIGHT, 12, [&] { return hero->getPosition(); },
          [&](bool done) {
@@ -109,20 +129,11 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
              EXPECT_EQ(hero->getQuestLog().getCounter(vorrak::QuestLog::TRAPS_DISARMED), 1u);
              EXPECT_EQ(shown.messages.back().colour, vorrak::graphics::Colour(255, 255, 0));
          }},
-        {SpellID::SWORD_TO_PLOUGHSHARE, 20,
-         [&] {
-             item = createItem(DAGGER, 1);
-             hero->pickUpItem(item, false);
-             return hero->getPosition();
-         },
-         [&](bool done) {
-             EXPECT_TRUE(done);
-             EXPECT_TRUE(hero->findItems([](Item const& i) { return i.getId() == DAGGER; }).empty());
-             auto food = hero->findItems([](Item const& i) { return i.getType() == ItemType::FOOD; });
-             ASSERT_EQ(food.size(), 1u);
-             EXPECT_EQ(food[0]->getProperty(ItemProperty::NUTRITION), bestFoodWithin(2 * (item->getPrice() / 4 + 20)))
-                 << "the most nourishing food the budget buys";
-         }},
+        ploughshare(18),  // a budget of 40 buys the food of 40 itself
+        ploughshare(20),
+        // A budget of 46 buys a food of 45 that an earlier kind holds; a later
+        // kind of 40 must not take its place.
+        ploughshare(21),
         {SpellID::ARCANE_STORM, 20,
          [&] {
              ogre = monsterAt(4, 0);
@@ -210,6 +221,29 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
          }},
     };
     runTable(rows);
+}
+
+// A budget of 36 (a dagger at power 16) buys food of 35 at best, which two
+// kinds give: the later takes the earlier's place with even odds. 200 seeded
+// casts (the fixture's game seed) give each kind 70 to 130 times.
+TEST_F(ArcaneSchool, AmongEquallyNourishingFoodsTheLaterWinsHalfTheTime) {
+    std::map<ItemID, int> meals;
+    for (int i = 0; i < 200; ++i) {
+        auto const dagger = createItem(DAGGER, 1);
+        hero->pickUpItem(dagger, false);
+        ASSERT_EQ(2 * (dagger->getPrice() / 4 + 16), 36);
+        ASSERT_TRUE(cast(SpellID::SWORD_TO_PLOUGHSHARE, 16, hero->getPosition(), hero->findItemById(DAGGER)));
+        auto const food = hero->findItems([](Item const& item) { return item.getType() == ItemType::FOOD; });
+        ASSERT_EQ(food.size(), 1u);
+        EXPECT_EQ(food[0]->getProperty(ItemProperty::NUTRITION), 35);
+        meals[food[0]->getId()] += 1;
+        hero->removeOneItem(food[0]);
+    }
+    ASSERT_EQ(meals.size(), 2u) << "two kinds of 35";
+    for (auto const& [kind, times] : meals) {
+        EXPECT_GE(times, 70) << "kind " << kind;
+        EXPECT_LE(times, 130) << "kind " << kind;
+    }
 }
 
 TEST_F(ArcaneSchool, RefusedTargetsAndFilters) {

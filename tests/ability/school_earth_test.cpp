@@ -2,6 +2,7 @@
 // each on a fresh seeded game, checking the state the spell changes; then the
 // filters, the boulder's loot and the earthquake's square.
 #include <functional>
+#include <map>
 
 #include "creatures/creature_rules.h"
 #include "creatures/summoned_creature.h"
@@ -269,17 +270,125 @@ TEST_F(EarthSchool, FiltersRefuseWhatTheSpellCannotChange) {
     }
 }
 
+// The loot of a boulder and the water of a melted block are drawn by the
+// roll: measured shares over seeded casts (game seed SEED, one cast per
+// block) lie where the rule's thresholds put them and its neighbours' do not.
+// Where the level wraps, a wall on its border opens like any other. Where it
+// does not, a cast never reaches the border (the targeting keeps every spell
+// off the outer ring), and the portal's filter refuses that wall by itself.
+TEST_F(EarthSchool, APortalOpensTheBorderOfAWrappingLevel) {
+    auto const* portal = dynamic_cast<vorrak::ability::TileTargetSpell const*>(SpellProfile::getSpellProfile(S::PORTAL));
+    ASSERT_TRUE(portal && portal->filter);
+    tile({10, 22}).background = WALL;
+    EXPECT_TRUE(portal->filter(level(), {10, 22})) << "a wall inside";
+    EXPECT_FALSE(portal->filter(level(), {10, 23})) << "the wall of the border";
+    EXPECT_FALSE(portal->filter(level(), {0, 10}));
+
+    startGame(SEED, true);
+    tile({10, 23}).background = WALL;
+    EXPECT_TRUE(portal->filter(level(), {10, 23}));
+    hero->setPosition({10, 21}, 1);
+    tile({10, 23}).background = WALL;
+    cast(S::PORTAL, {10, 23});
+    EXPECT_TRUE(paidFor(S::PORTAL));
+    EXPECT_EQ(tile({10, 23}).background, FLOOR);
+}
+
+// The gem's crystals: 1 + the largest of 1 + LUCK / 25 draws of U[1, 3], the
+// extra draws only from LUCK 25 on. 300 seeded casts (game seed SEED) at each
+// LUCK: one draw gives 2, 3 or 4 crystals a third of the time each; two draws
+// give 2 in 1 of 9 and 4 in 5 of 9. A divisor of 50 would leave LUCK 25 and 49
+// one draw, one of 20 would give LUCK 24 two.
+TEST_F(EarthSchool, LuckDrawsTheStonesAgain) {
+    struct Case {
+        int luck;
+        std::pair<int, int> twos, fours;  // bounds of the casts giving 2 and 4 crystals
+    };
+    Case const cases[] = {
+        {24, {70, 130}, {70, 130}},
+        {25, {18, 52}, {140, 192}},
+        {49, {18, 52}, {140, 192}},
+    };
+    ItemID const kind = getItemIdsOfType(ItemType::GEM).front();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.luck);
+        startGame(SEED);
+        hero->baseAttributes[AttributeID::LUCK] = int16_t(c.luck);
+        ASSERT_EQ(hero->getAttribute(AttributeID::LUCK), c.luck);
+        std::map<int, int> stacks;
+        for (int i = 0; i < 300; ++i) {
+            hero->pickUpItem(createItem(kind, 1), false);
+            int const before = crystals();
+            ASSERT_TRUE(castThroughDispatch(*hero, S::ENERGY_OF_THE_STONES, 10, HOME, hero->findItemById(kind)));
+            stacks[crystals() - before] += 1;
+        }
+        EXPECT_EQ(stacks[2] + stacks[3] + stacks[4], 300) << "2 to 4 crystals each time";
+        EXPECT_GE(stacks[2], c.twos.first);
+        EXPECT_LE(stacks[2], c.twos.second);
+        EXPECT_GE(stacks[4], c.fours.first);
+        EXPECT_LE(stacks[4], c.fours.second);
+    }
+}
+
 TEST_F(EarthSchool, IceMeltsAndStatuesCrumbleIntoLoot) {
+    // Water drops on a roll of 20 or less: 40 of 200 expected; a threshold of
+    // 50 would leave them 100 times, one of 10 about 20 times.
     int waterdrops = 0;
-    for (int i = 0; i < 20; ++i) {
-        startGame(SEED + uint64_t(i));
+    for (int i = 0; i < 200; ++i) {
         tile(EAST).foreground = 59;
-        cast(S::BREAK_BOULDER, EAST);
+        ASSERT_TRUE(castAt(S::BREAK_BOULDER, 10, EAST));
         EXPECT_TRUE(tile(EAST).foreground == 0 || tile(EAST).foreground == 58);
         waterdrops += tile(EAST).foreground == 58;
         EXPECT_TRUE(level().getItemsAt(EAST).empty()) << "ice never yields an item";
     }
-    EXPECT_LT(waterdrops, 12);
+    EXPECT_GE(waterdrops, 28);
+    EXPECT_LE(waterdrops, 55);
+
+    // The boulder: a rock bullet on 36-100 (65 in 100), a blue crystal on
+    // 21-35 (15), a steel bullet on 8-20 (13), an uncommon gem on 1-7 (7);
+    // with MINING the roll is halved first: nothing on 1, a gem on 2-15 (14),
+    // steel on 16-41 (26), a crystal on 42-71 (30), a rock on 72-100 (29).
+    // 2,000 boulders each, bounds about three deviations wide. Moving a
+    // threshold by four (rocks from 40, crystals from 25, steel from 12) leaves
+    // a share outside them, as does a third of the roll for a miner.
+    struct Loot {
+        bool mining;
+        std::map<std::string, std::pair<int, int>> bounds;
+    };
+    Loot const loots[] = {
+        {false, {{"rock", {1240, 1360}}, {"crystal", {255, 345}}, {"steel", {220, 300}}, {"gem", {108, 172}},
+                 {"nothing", {0, 0}}}},
+        {true, {{"rock", {520, 640}}, {"crystal", {540, 660}}, {"steel", {460, 580}}, {"gem", {235, 325}},
+                {"nothing", {6, 36}}}},
+    };
+    for (Loot const& loot : loots) {
+        SCOPED_TRACE(loot.mining ? "a miner" : "no miner");
+        startGame(SEED);
+        if (loot.mining) {
+            ASSERT_TRUE(hero->learnPerk(PerkID::MINING, false));
+        }
+        std::map<std::string, int> found;
+        for (int i = 0; i < 2000; ++i) {
+            tile(EAST).foreground = 53;
+            ASSERT_TRUE(castAt(S::BREAK_BOULDER, 10, EAST));
+            auto const items = level().getItemsAt(EAST);
+            ASSERT_LE(items.size(), 1u);
+            if (items.empty()) {
+                found["nothing"] += 1;
+                continue;
+            }
+            ItemID const id = items.front()->getId();
+            found[id == 166 ? "rock" : id == 30 ? "crystal" : id == 167 ? "steel"
+                  : items.front()->getType() == ItemType::GEM ? "gem" : "other"] += 1;
+            level().removeItem(items.front());
+        }
+        for (auto const& [kind, range] : loot.bounds) {
+            EXPECT_GE(found[kind], range.first) << kind;
+            EXPECT_LE(found[kind], range.second) << kind;
+        }
+        EXPECT_EQ(found["other"], 0);
+    }
+
     startGame(SEED);
     tile(EAST).foreground = 147;
     cast(S::BREAK_BOULDER, EAST);
@@ -296,7 +405,9 @@ TEST_F(EarthSchool, TheEarthquakeShakesAnAsymmetricSquare) {
     auto missed = monster(MonsterID::GOBLIN, {13, 13});
     auto edge = monster(MonsterID::GOBLIN, {12, 12});   // dx = dy = r - 1: still shaken
     auto left = monster(MonsterID::GOBLIN, {6, 10});    // dx = -4: out of reach
-    auto flyer = monster(MonsterID::WINGEDDEVIL, {9, 9});
+    auto flyer = monster(MonsterID::GOBLIN, {9, 9});  // a goblin like the others, but aloft
+    flyer->addSpellEffect(S::LEVITATE, 100, false, {});
+    ASSERT_TRUE(flyer->isFlying());
     int const hp[] = {hit->getHitPoints(), missed->getHitPoints(), edge->getHitPoints(), flyer->getHitPoints(),
                       left->getHitPoints()};
     int const heroHp = hero->getHitPoints();

@@ -117,20 +117,27 @@ TEST_F(TimeSchool, DurationsAndBonusesFollowThePower) {
         int power;
         int turns;
         std::vector<std::pair<AttributeID::Enum, int>> bonuses;
+        int pauseMs = -1;  // the one pause of the cast, -1 where not checked
     };
     std::vector<Case> const cases{
-        {S::FUTURE_SIGHT, 10, 15, {}},   // power + 5
-        {S::CHRONO_SHIELD, 10, 6, {}},   // power / 3 + 3
-        {S::HASTE, 10, 9, {{AttributeID::MAX_ENERGY, 10}, {AttributeID::DODGE_CHANCE, 20}}},
-        {S::TELEPORT_SHIELD, 10, 9, {}},  // power / 2 + 4
-        {S::ETHERALNESS, 25, 3, {}},      // power / 10 + 1
+        {S::FUTURE_SIGHT, 10, 15, {}, 250},   // power + 5
+        {S::CHRONO_SHIELD, 10, 6, {}, 0},     // power / 3 + 3, no pause
+        {S::HASTE, 10, 9, {{AttributeID::MAX_ENERGY, 10}, {AttributeID::DODGE_CHANCE, 20}}, 500},
+        {S::TELEPORT_SHIELD, 10, 9, {}, 500},  // power / 2 + 4
+        {S::ETHERALNESS, 25, 3, {}},           // power / 10 + 1
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(SpellProfile::getSpellProfile(c.spell)->getName());
         startGame(SEED);
+        shown.clear();
         ASSERT_TRUE(castAt(c.spell, c.power));
         EXPECT_EQ(turnsOf(*hero, c.spell), c.turns);
         for (auto const& [attribute, bonus] : c.bonuses) EXPECT_EQ(bonusOf(*hero, c.spell, attribute), bonus);
+        if (c.pauseMs == 0) {
+            EXPECT_TRUE(shown.pauses.empty());
+        } else if (c.pauseMs > 0) {
+            EXPECT_EQ(shown.pauses, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(c.pauseMs)}));
+        }
     }
 
     // TIME_STOP lasts U[1, 4] + power / 25 turns, STASIS 3 + U[0, power / 20 + 1]: seeded casts show each range whole.

@@ -86,7 +86,10 @@ TEST_F(WitchcraftSchool, EverySpellChangesWhatItShould) {
          }},
         {S::BROOMSTICK, [&] { return HOME; }, [&] { EXPECT_TRUE(hero->isFlying()); }},
         {S::ENTHRALL, [&] { return ogre(FAR_EAST); },
-         [&] { EXPECT_GE(foe->getSpellEffectDuration(S::STATUS_CHARMED), 32767); }},
+         [&] {
+             // Permanent: stored one above 32767, counted down once to 32767 and never again.
+             EXPECT_EQ(foe->getSpellEffectDuration(S::STATUS_CHARMED), 32768);
+         }},
         {S::OPEN_LOCK, [&] { tile(EAST).foreground = 40; return EAST; },
          [&] { EXPECT_EQ(tile(EAST).foreground, 41); }},
         {S::SUMMON_TIGER, [&] { return SOUTH; },
@@ -204,6 +207,20 @@ TEST_F(WitchcraftSchool, TheSirensReachAndCharm) {
     }
     EXPECT_GT(charmed, 0);
     for (auto const& m : outside) EXPECT_FALSE(m->hasSpellEffect(S::STATUS_CHARMED));
+}
+
+// A charm is cumulative: the enthralment's effect on a creature that a charm
+// holds for 15 turns adds the permanent turns, and the sum stops at 32767,
+// which is permanent and never counted down. (A cast would refuse the
+// charmed creature, now a friend; the effect is what the rule changes.)
+TEST_F(WitchcraftSchool, EnthrallingACharmedCreatureCapsItsCharmAtPermanent) {
+    auto const* enthrall =
+        dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(SpellProfile::getSpellProfile(S::ENTHRALL));
+    ASSERT_TRUE(enthrall);
+    auto const foe = monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST);
+    foe->addSpellEffect(S::STATUS_CHARMED, 15, true, {});
+    EXPECT_TRUE(enthrall->applyEffect(*hero, 10, *foe));
+    EXPECT_EQ(foe->getSpellEffectDuration(S::STATUS_CHARMED), 32767);
 }
 
 TEST_F(WitchcraftSchool, RefusalsCostNothing) {

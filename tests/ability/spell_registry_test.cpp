@@ -191,6 +191,10 @@ TEST(SpellDuration, TurnsFollowTheDurationClass) {
         {D::FLEETING, 0, 3},   {D::SHORT, 0, 3},       {D::MEDIUM, 0, 4},        {D::LONG, 0, 5},
         {D::FLEETING, 20, 7},  {D::SHORT, 20, 9},      {D::MEDIUM, 20, 14},      {D::LONG, 20, 25},
         {D::FLEETING, -7, 2},  {D::MEDIUM, -3, 3},     {D::LONG, -9, -4},        {D::PERMANENT, 0, 32767},
+        // Powers where power / 5 + 3 and power / 3 + 3 part from their neighbours
+        // (power / 4, a rounded-up division, power x 3 / 10).
+        {D::FLEETING, 14, 5},  {D::FLEETING, 24, 7},   {D::SHORT, 10, 6},        {D::SHORT, 30, 13},
+        {D::SHORT, -7, 1},
         {D::PERMANENT, 500, 32767}, {D::NOT_APPLICABLE, 50, 0}, {D::SPECIAL, 50, 0},
         {static_cast<D::Enum>(7), 50, 0}, {static_cast<D::Enum>(255), 50, 0},
     };
