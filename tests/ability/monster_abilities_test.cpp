@@ -210,15 +210,19 @@ TEST_F(MonsterAbilities, DrainingTakesTwoAndUpToAFifthOfThePowerMore) {
 TEST_F(MonsterAbilities, AMonsterOnTheEntranceStepsAsideForTheHeroSentThere) {
     Position2D<short> const entrance = level->getEntrance();
     if (auto const there = level->getMonsterGrid()[size_t(entrance.x)][size_t(entrance.y)]) level->removeMonster(*there);
-    auto const kobold = place(MonsterID::KOBOLD, entrance);
+    // The hero starts on the entrance: it is sent there from a step away.
+    Position2D<short> const away = besideHero(1);
     auto const caster = place(MonsterID::ICEGIANT, besideHero(3));
+    hero->setPosition(away, hero->getLevelId());
+    auto const kobold = place(MonsterID::KOBOLD, entrance);
     ASSERT_TRUE(kobold && caster);
+    ASSERT_NE(away, entrance);
     EXPECT_TRUE(cast(SpellID::TELEPORT_TARGET_BACK_TO_ENTRANCE, *caster, 20));
     EXPECT_EQ(hero->getPosition(), entrance);
     Position2D<short> const aside = kobold->getPosition();
-    int const away = std::max(std::abs(aside.x - entrance.x), std::abs(aside.y - entrance.y));
-    EXPECT_GE(away, 1);
-    EXPECT_LE(away, 4) << "within reach";
+    int const distance = std::max(std::abs(aside.x - entrance.x), std::abs(aside.y - entrance.y));
+    EXPECT_GE(distance, 1);
+    EXPECT_LE(distance, 4) << "within reach";
     EXPECT_TRUE(level->getTile(aside).isWalkable());
     EXPECT_EQ(level->getMonsterGrid()[size_t(entrance.x)][size_t(entrance.y)], nullptr);
     EXPECT_EQ(level->getMonsterGrid()[size_t(aside.x)][size_t(aside.y)], kobold);
