@@ -1,7 +1,7 @@
 #include "soak_player.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -137,6 +137,47 @@ size_t firstDifference(std::string const& a, std::string const& b) {
     return i;
 }
 
+// One frame drawn between each two actions, no more and no fewer: a frame
+// rebuilds what the rules read afterwards (the light map, for one), so frames
+// drawn at the pace of a clock would make the same seed play another game.
+class FrameHandshake {
+public:
+    // The game thread, between actions: waits until the drawing thread has drawn a frame.
+    void drawOne() {
+        std::unique_lock lock(mutex);
+        ++asked;
+        changed.notify_all();
+        changed.wait(lock, [&] { return drawn >= asked; });
+    }
+    void finish() {
+        std::lock_guard lock(mutex);
+        finished = true;
+        changed.notify_all();
+    }
+    // The drawing thread: draws each frame asked for, until the play is finished.
+    template <typename Draw>
+    void serve(Draw&& draw) {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return asked > drawn || finished; });
+                if (asked == drawn) return;
+            }
+            draw();
+            std::lock_guard lock(mutex);
+            ++drawn;
+            changed.notify_all();
+        }
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    long asked = 0;
+    long drawn = 0;
+    bool finished = false;
+};
+
 class Soak {
 public:
     Soak(SoakCase const& soak, SoakFigures& figures)
@@ -144,21 +185,24 @@ public:
         random.seed(soak.seed ^ 0x50A4'50A4'50A4'50A4ull);
     }
 
-    std::optional<std::string> play() {
+    std::optional<std::string> play(FrameHandshake& frames) {
         for (action = 0; action < soak.actions; ++action) {
-            std::lock_guard frame(vorrak::frameLock());
-            if (!partyPlaying() && !startParty()) return failure("no game started");
-            answerScreens();
-            if (partyPlaying()) {
-                act();
-                // The input thread updates the current screen after every event.
-                update();
+            {
+                std::lock_guard frame(vorrak::frameLock());
+                if (!partyPlaying() && !startParty()) return failure("no game started");
                 answerScreens();
-                update();
+                if (partyPlaying()) {
+                    act();
+                    // The input thread updates the current screen after every event.
+                    update();
+                    answerScreens();
+                    update();
+                }
+                if (auto fault = checkGame()) return failure(*fault);
+                if (auto fault = log.take(); !fault.empty()) return failure(fault);
+                ++figures.actions;
             }
-            if (auto fault = checkGame()) return failure(*fault);
-            if (auto fault = log.take(); !fault.empty()) return failure(fault);
-            ++figures.actions;
+            frames.drawOne();
         }
         return std::nullopt;
     }
@@ -612,25 +656,22 @@ std::string SoakFigures::describe() const {
 
 std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) {
     std::optional<std::string> fault;
-    std::atomic<bool> done{false};
+    FrameHandshake frames;
     std::thread player([&] {
         {
             Soak play(soak, figures);
-            fault = play.play();
+            fault = play.play(frames);
             std::lock_guard frame(vorrak::frameLock());
             endRunningGame();
         }
         unsetenv("VORRAK_TEST_SEED");
         // SDL keeps its error text per thread; a thread it did not start hands it back.
         SDL_TLSCleanup();
-        done = true;
+        frames.finish();
     });
-    // This thread draws, as the game's main thread does, while the game thread plays.
-    int const gap = std::getenv("VORRAK_SOAK_FRAME_MS") ? std::atoi(std::getenv("VORRAK_SOAK_FRAME_MS")) : 40;
-    while (!done) {
-        gameEngine->renderFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(gap, 1)));
-    }
+    // This thread draws, as the game's main thread does, while the game thread
+    // plays: one frame after each action.
+    frames.serve([] { gameEngine->renderFrame(); });
     player.join();
     return fault;
 }
