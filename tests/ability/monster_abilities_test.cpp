@@ -205,8 +205,8 @@ TEST_F(MonsterAbilities, DrainingTakesTwoAndUpToAFifthOfThePowerMore) {
     EXPECT_FALSE(cast(SpellID::DRAIN_MANA, *drainer, 20)) << "nothing to drain";
 }
 
-// Found by the soak: nothing tested the entrance, so a hero sent there
-// shared the cell of a monster that had walked onto it.
+// Nothing tested the entrance, so a hero sent there shared the cell of a
+// monster that had walked onto it.
 TEST_F(MonsterAbilities, AMonsterOnTheEntranceStepsAsideForTheHeroSentThere) {
     Position2D<short> const entrance = level->getEntrance();
     if (auto const there = level->getMonsterGrid()[size_t(entrance.x)][size_t(entrance.y)]) level->removeMonster(*there);

@@ -212,8 +212,8 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
     runTable(rows);
 }
 
-// Found by the soak: nothing tested the entrance, so a hero recalled onto it
-// shared the cell of a monster that had walked there.
+// Nothing tested the entrance, so a hero recalled onto it shared the cell of
+// a monster that had walked there.
 TEST_F(ArcaneSchool, RecallMakesAMonsterOnTheEntranceStepAside) {
     Position2D<short> const entrance = level->getEntrance();
     auto const kobold = level->spawnMonsterAt(entrance, MonsterID::KOBOLD, false);
