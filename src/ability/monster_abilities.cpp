@@ -139,6 +139,8 @@ bool teleportToEntrance(Creature& caster, int, Creature& target) {
     pause(1000);
     {
         std::lock_guard frame(frameLock());
+        // A monster on the entrance steps aside, as for a hero coming down the stairs.
+        level->makeRoomFor(level->getEntrance());
         target.setPosition(level->getEntrance(), caster.getLevelId());
     }
     log(colours::BLUE, formatTranslated("[CHARACTER_TELEPORTED_TO_ENTRANCE]", target.getName()));

@@ -201,12 +201,14 @@ std::shared_ptr<Particle> portalAt(Position2D<short> const& tile, float size, fl
     return spawn(portal);
 }
 
-// Back to the entrance of the level the caster stands on; the entrance tile is not tested.
+// Back to the entrance of the level the caster stands on. A monster that has
+// walked onto the entrance steps aside, as for a hero coming down the stairs.
 bool runeOfRecall(Creature& caster, int) {
     Level* level = caster.getCurrentLevel();
     if (!level) return false;
     sound(SOUND_JINGLE);
     waitFor(portalAt(caster.getPosition(), 1.0f, 0.3f));
+    level->makeRoomFor(level->getEntrance());
     caster.setPosition(level->getEntrance(), caster.getLevelId());
     logKey(YELLOW, "[CHARACTER_TELEPORTED_TO_ENTRANCE]", caster.getName());
     sound(SOUND_JINGLE);

@@ -218,7 +218,9 @@ bool gaseousForm(Creature& caster, int, Position2D<short> const& tile) {
     Position2D<short> const destination{fold(2 * target.x - caster.getX()), fold(2 * target.y - caster.getY())};
     spawnBreathAttack(caster.getPosition(), destination, "poison_breath.png", SOUND_DOUSE);
     Tile const& there = level->getTile(destination);
-    if (there.isBlocking() || there.hasFlag(TileFlag::UNKNOWN_ROOM)) {
+    // A creature on the far side is as solid as a wall to the gas: two
+    // creatures never share a cell.
+    if (there.isBlocking() || there.hasFlag(TileFlag::UNKNOWN_ROOM) || !level->isUnoccupied(destination.x, destination.y)) {
         spawnBreathAttack(destination, caster.getPosition(), "poison_breath.png", SOUND_DOUSE);
         showInvalidTargetMessage();
         return true;

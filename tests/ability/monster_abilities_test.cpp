@@ -213,6 +213,29 @@ TEST_F(MonsterAbilities, DrainingTakesTwoAndUpToAFifthOfThePowerMore) {
     EXPECT_FALSE(cast(SpellID::DRAIN_MANA, *drainer, 20)) << "nothing to drain";
 }
 
+// Nothing tested the entrance, so a hero sent there shared the cell of a
+// monster that had walked onto it.
+TEST_F(MonsterAbilities, AMonsterOnTheEntranceStepsAsideForTheHeroSentThere) {
+    Position2D<short> const entrance = level->getEntrance();
+    if (auto const there = level->getMonsterGrid()[size_t(entrance.x)][size_t(entrance.y)]) level->removeMonster(*there);
+    // The hero starts on the entrance: it is sent there from a step away.
+    Position2D<short> const away = besideHero(1);
+    auto const caster = place(MonsterID::ICEGIANT, besideHero(3));
+    hero->setPosition(away, hero->getLevelId());
+    auto const kobold = place(MonsterID::KOBOLD, entrance);
+    ASSERT_TRUE(kobold && caster);
+    ASSERT_NE(away, entrance);
+    EXPECT_TRUE(cast(SpellID::TELEPORT_TARGET_BACK_TO_ENTRANCE, *caster, 20));
+    EXPECT_EQ(hero->getPosition(), entrance);
+    Position2D<short> const aside = kobold->getPosition();
+    int const distance = std::max(std::abs(aside.x - entrance.x), std::abs(aside.y - entrance.y));
+    EXPECT_GE(distance, 1);
+    EXPECT_LE(distance, 4) << "within reach";
+    EXPECT_TRUE(level->getTile(aside).isWalkable());
+    EXPECT_EQ(level->getMonsterGrid()[size_t(entrance.x)][size_t(entrance.y)], nullptr);
+    EXPECT_EQ(level->getMonsterGrid()[size_t(aside.x)][size_t(aside.y)], kobold);
+}
+
 TEST_F(MonsterAbilities, ChargeEndsNextToTheTargetAndFailsFromNextDoor) {
     auto ogre = place(MonsterID::TWO_HEADEDOGRE, besideHero(4));
     ASSERT_TRUE(ogre);

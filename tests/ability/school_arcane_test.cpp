@@ -246,6 +246,21 @@ TEST_F(ArcaneSchool, AmongEquallyNourishingFoodsTheLaterWinsHalfTheTime) {
     }
 }
 
+// Nothing tested the entrance, so a hero recalled onto it shared the cell of
+// a monster that had walked there.
+TEST_F(ArcaneSchool, RecallMakesAMonsterOnTheEntranceStepAside) {
+    Position2D<short> const entrance = level->getEntrance();
+    auto const kobold = level->spawnMonsterAt(entrance, MonsterID::KOBOLD, false);
+    ASSERT_TRUE(kobold);
+    EXPECT_TRUE(cast(SpellID::RUNE_OF_RECALL, 20));
+    EXPECT_EQ(hero->getPosition(), entrance);
+    Position2D<short> const aside = kobold->getPosition();
+    EXPECT_EQ(std::max(std::abs(aside.x - entrance.x), std::abs(aside.y - entrance.y)), 1) << "the nearest free floor";
+    EXPECT_TRUE(level->getTile(aside).isWalkable());
+    EXPECT_EQ(level->getMonsterGrid()[size_t(entrance.x)][size_t(entrance.y)], nullptr);
+    EXPECT_EQ(level->getMonsterGrid()[size_t(aside.x)][size_t(aside.y)], kobold);
+}
+
 TEST_F(ArcaneSchool, RefusedTargetsAndFilters) {
     level->placeTrap(at(0, 2), TRAP_KIND);  // hidden
     EXPECT_FALSE(cast(SpellID::REMOVE_TRAP, 20, at(0, 2)));

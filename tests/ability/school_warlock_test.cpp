@@ -132,6 +132,18 @@ TEST_F(WarlockSchool, GaseousFormFlowsThroughADoorOrBack) {
     EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 23), 3) << "out, out, and back";
 }
 
+// Nothing tested the far side for a creature, so the caster settled on the
+// cell of the monster standing there.
+TEST_F(WarlockSchool, GaseousFormFlowsBackFromACreaturesCell) {
+    level().getTile({11, 10}).foreground = 40;
+    auto const behind = monster(12, 10);
+    ASSERT_TRUE(behind);
+    EXPECT_TRUE(cast(SpellID::GASEOUS_FORM, 10, {11, 10})) << "the cast counts";
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{10, 10}));
+    EXPECT_EQ(behind->getPosition(), (Position2D<short>{12, 10}));
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 23), 2) << "out and back";
+}
+
 TEST_F(WarlockSchool, ASeededGameSavesTheSameBytesTwice) {
     auto play = [this] {
         startGame(5);

@@ -1,10 +1,7 @@
 #include "soak_player.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -140,29 +137,72 @@ size_t firstDifference(std::string const& a, std::string const& b) {
     return i;
 }
 
+// One frame drawn between each two actions, no more and no fewer: a frame
+// rebuilds what the rules read afterwards (the light map, for one), so frames
+// drawn at the pace of a clock would make the same seed play another game.
+class FrameHandshake {
+public:
+    // The game thread, between actions: waits until the drawing thread has drawn a frame.
+    void drawOne() {
+        std::unique_lock lock(mutex);
+        ++asked;
+        changed.notify_all();
+        changed.wait(lock, [&] { return drawn >= asked; });
+    }
+    void finish() {
+        std::lock_guard lock(mutex);
+        finished = true;
+        changed.notify_all();
+    }
+    // The drawing thread: draws each frame asked for, until the play is finished.
+    template <typename Draw>
+    void serve(Draw&& draw) {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return asked > drawn || finished; });
+                if (asked == drawn) return;
+            }
+            draw();
+            std::lock_guard lock(mutex);
+            ++drawn;
+            changed.notify_all();
+        }
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    long asked = 0;
+    long drawn = 0;
+    bool finished = false;
+};
+
 class Soak {
 public:
-    Soak(SoakCase const& soak, SoakFigures& figures, std::function<void()> betweenActions)
-        : soak(soak), figures(figures), betweenActions(std::move(betweenActions)) {
+    Soak(SoakCase const& soak, SoakFigures& figures)
+        : soak(soak), figures(figures) {
         random.seed(soak.seed ^ 0x50A4'50A4'50A4'50A4ull);
     }
 
-    std::optional<std::string> play() {
+    std::optional<std::string> play(FrameHandshake& frames) {
         for (action = 0; action < soak.actions; ++action) {
-            if (action > 0) betweenActions();
-            std::lock_guard frame(vorrak::frameLock());
-            if (!partyPlaying() && !startParty()) return failure("no game started");
-            answerScreens();
-            if (partyPlaying()) {
-                act();
-                // The input thread updates the current screen after every event.
-                update();
+            {
+                std::lock_guard frame(vorrak::frameLock());
+                if (!partyPlaying() && !startParty()) return failure("no game started");
                 answerScreens();
-                update();
+                if (partyPlaying()) {
+                    act();
+                    // The input thread updates the current screen after every event.
+                    update();
+                    answerScreens();
+                    update();
+                }
+                if (auto fault = checkGame()) return failure(*fault);
+                if (auto fault = log.take(); !fault.empty()) return failure(fault);
+                ++figures.actions;
             }
-            if (auto fault = checkGame()) return failure(*fault);
-            if (auto fault = log.take(); !fault.empty()) return failure(fault);
-            ++figures.actions;
+            frames.drawOne();
         }
         return std::nullopt;
     }
@@ -576,7 +616,6 @@ private:
 
     SoakCase const soak;
     SoakFigures& figures;
-    std::function<void()> const betweenActions;
     Xoshiro256StarStar random;
     LogWatch log;
     int action = 0;
@@ -616,47 +655,23 @@ std::string SoakFigures::describe() const {
 }
 
 std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) {
-    // Drawing a frame changes what the rules read (the light map that keeps
-    // monsters from appearing in sight is refreshed as the frame is drawn), so
-    // frames come between actions, one each, not at the pace of a clock:
-    // otherwise the same seed would not play the same game twice.
-    std::mutex mutex;  // taken without the frame lock held
-    std::condition_variable changed;
-    bool frameWanted = false;
-    bool done = false;
-    auto drawFrame = [&] {
-        std::unique_lock lock(mutex);
-        frameWanted = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return !frameWanted; });
-    };
     std::optional<std::string> fault;
+    FrameHandshake frames;
     std::thread player([&] {
         {
-            Soak play(soak, figures, drawFrame);
-            fault = play.play();
+            Soak play(soak, figures);
+            fault = play.play(frames);
             std::lock_guard frame(vorrak::frameLock());
             endRunningGame();
         }
         unsetenv("VORRAK_TEST_SEED");
         // SDL keeps its error text per thread; a thread it did not start hands it back.
         SDL_TLSCleanup();
-        std::lock_guard lock(mutex);
-        done = true;
-        changed.notify_all();
+        frames.finish();
     });
-    // This thread draws, as the game's main thread does, while the game thread waits.
-    std::unique_lock lock(mutex);
-    while (!done) {
-        changed.wait(lock, [&] { return frameWanted || done; });
-        if (!frameWanted) continue;
-        lock.unlock();
-        gameEngine->renderFrame();
-        lock.lock();
-        frameWanted = false;
-        changed.notify_all();
-    }
-    lock.unlock();
+    // This thread draws, as the game's main thread does, while the game thread
+    // plays: one frame after each action.
+    frames.serve([] { gameEngine->renderFrame(); });
     player.join();
     return fault;
 }

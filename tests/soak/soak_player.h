@@ -6,8 +6,8 @@
 // save the file must load into a game that saves to the same bytes.
 //
 // The player runs on its own thread, the game thread, under the frame lock
-// for each action; the caller's thread draws frames meanwhile, as the game's
-// main thread does.
+// for each action; the caller's thread draws a frame after each action, as the
+// game's main thread would, and only then, so the same case plays the same game.
 #pragma once
 
 #include <cstdint>
