@@ -53,6 +53,7 @@ struct MonsterPassHeroes : vorrak::Creatures::RunningGameSeam {
     std::optional<vorrak::ability::SpellID::Enum> getActiveSpellsong() const override { return std::nullopt; }
     void setActiveSpellsong(std::optional<vorrak::ability::SpellID::Enum>) override {}
     void triggerHint(uint8_t) override {}
+    void triggerHintAbout(uint8_t, vorrak::Creatures::Creature const&) override {}
     void showDeathScreen(vorrak::Creatures::Creature&) override {}
     std::vector<std::shared_ptr<vorrak::Creatures::Creature>> list;
 };

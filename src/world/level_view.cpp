@@ -18,6 +18,7 @@
 #include "graphics/light_map.h"
 #include "graphics/particle.h"
 #include "graphics/renderer.h"
+#include "graphics/texture.h"
 #include "items/item.h"
 #include "world/level.h"
 
@@ -60,6 +61,42 @@ Texture* mimicSprite(uint8_t chest) {
         default: return nullptr;
     }
     return ResourceManager::getTexture(ResourceManager::getTextureID(path));
+}
+
+// Fills black every pixel of the drawing area that no tile for which `opaque`
+// holds covers. The visible tiles come column by column, each column top to
+// bottom (getVisibleTiles), so the grid's columns and rows can be read off it.
+template <typename Opaque>
+void blackenUncovered(Renderer& renderer, std::vector<VisibleTile> const& visible, int tw, int th, Opaque const& opaque) {
+    int const width = renderer.getWidth();
+    int const height = renderer.getHeight();
+    if (visible.empty()) {
+        renderer.fillRect(SDL_Rect{0, 0, width, height}, 0, 0, 0, 255);
+        return;
+    }
+    std::vector<int> columns;
+    std::vector<int> rows;
+    for (VisibleTile const& entry : visible) {
+        if (columns.empty() || columns.back() != entry.screenX) columns.push_back(entry.screenX);
+        if (columns.size() == 1) rows.push_back(entry.screenY);
+    }
+    // Bands of the screen between the grid's columns (and rows), and beyond them.
+    auto const gaps = [](std::vector<int> const& starts, int size, int end) {
+        std::vector<std::pair<int, int>> spans;
+        int covered = 0;
+        for (int start : starts) {
+            if (start > covered) spans.emplace_back(covered, start);
+            covered = std::max(covered, start + size);
+        }
+        if (covered < end) spans.emplace_back(covered, end);
+        return spans;
+    };
+    for (auto const& [left, right] : gaps(columns, tw, width))
+        renderer.fillRect(SDL_Rect{left, 0, right - left, height}, 0, 0, 0, 255);
+    for (auto const& [top, bottom] : gaps(rows, th, height))
+        renderer.fillRect(SDL_Rect{0, top, width, bottom - top}, 0, 0, 0, 255);
+    for (VisibleTile const& entry : visible)
+        if (!opaque(entry)) renderer.fillRect(SDL_Rect{entry.screenX, entry.screenY, tw, th}, 0, 0, 0, 255);
 }
 
 }  // namespace
@@ -125,11 +162,24 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
     // The whole view is one tile batch: sprites and bars go through the
     // compositor, which the renderer closes itself before any draw it does not
     // make (an item's count, a turned sprite).
-    renderer.beginTiles();
+    bool const owesEveryPixel = renderer.beginTiles(true);
     int const tw = renderer.getTileWidth();
     int const th = renderer.getTileHeight();
     Colour const white(255, 255, 255);
     bool const sense = viewer.getTraitLevel(TraitID::SENSE_MONSTERS) != 0;
+
+    // 0. The frame was not cleared: black wherever no tile will put down an
+    // opaque picture of its own (beyond the level, unlit tiles, tiles whose
+    // base lets the black through, a pixel left between two rounded rows).
+    if (owesEveryPixel) {
+        auto const opaque = [&](VisibleTile const& entry) {
+            if (isBlack(entry.light)) return false;
+            Texture* base = tiles[size_t(entry.tile.x)][size_t(entry.tile.y)].getBaseSprite();
+            auto const* sprite = base ? base->getPreparedSprite(tw, th) : nullptr;
+            return sprite && sprite->opaque;
+        };
+        blackenUncovered(renderer, visible, tw, th, opaque);
+    }
 
     // 1. Tiles, and mimics shown through their chests to a viewer who senses
     // monsters, on top of their own tiles only.
