@@ -3,11 +3,13 @@
  * SDL_RenderPresent and the sleeps of the thread that presents, and writes one
  * line per drawn frame to the file VORRAK_FRAME_TIMES names when the program
  * ends:
- *   <present, CLOCK_MONOTONIC ns> <frame, ns> <since the last present, ns>
+ *   <present, CLOCK_MONOTONIC ns> <frame, ns> <since the last present, ns> <frame's CPU time, ns>
  * A frame runs from the first event poll of the loop turn that draws it to the
  * first sleep or event poll after its present, so it holds the wait for the
  * frame lock, the drawing, the present and whatever the frame's end carries out
- * (screenshots, thumbnails) - everything that keeps the next frame waiting. */
+ * (screenshots, thumbnails) - everything that keeps the next frame waiting.
+ * The CPU time is the presenting thread's own over the same span: on a busy
+ * machine the frame's wall time holds the waits for a processor too. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <pthread.h>
@@ -25,11 +27,13 @@ static struct {
     int64_t present;
     int64_t frame;
     int64_t gap;
+    int64_t cpu;
 } frames[capacity];
 static size_t count;
 static pthread_t presenter;
 static int presenterKnown;
 static int64_t turnStart;  /* first poll of the current loop turn, 0 while none */
+static int64_t turnStartCpu;
 static int64_t presented;  /* the present waiting for its frame's end, 0 while none */
 static int64_t lastPresent;
 static int sleeping;       /* the loop is asleep: the next poll starts a turn */
@@ -37,6 +41,12 @@ static int sleeping;       /* the loop is asleep: the next poll starts a turn */
 static int64_t now(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
+    return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+static int64_t threadCpu(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
 }
 
@@ -48,6 +58,7 @@ static void endFrame(int64_t at) {
         frames[count].present = presented;
         frames[count].frame = at - turnStart;
         frames[count].gap = lastPresent ? presented - lastPresent : 0;
+        frames[count].cpu = threadCpu() - turnStartCpu;
         ++count;
     }
     if (presented) lastPresent = presented;
@@ -62,8 +73,10 @@ int SDL_PollEvent(SDL_Event* event) {
         if (presented) {
             endFrame(at);
             turnStart = at;
+            turnStartCpu = threadCpu();
         } else if (sleeping || !turnStart) {
             turnStart = at;
+            turnStartCpu = threadCpu();
         }
         sleeping = 0;
     }
@@ -107,7 +120,7 @@ __attribute__((destructor)) static void writeFrames(void) {
     FILE* out = fopen(path, "w");
     if (!out) return;
     for (size_t i = 0; i < count; ++i)
-        fprintf(out, "%lld %lld %lld\n", (long long)frames[i].present,
-                (long long)frames[i].frame, (long long)frames[i].gap);
+        fprintf(out, "%lld %lld %lld %lld\n", (long long)frames[i].present, (long long)frames[i].frame,
+                (long long)frames[i].gap, (long long)frames[i].cpu);
     fclose(out);
 }

@@ -75,6 +75,8 @@ def main():
         text = file.read()
     text = re.sub(r"\[RESOLUTION_WIDTH\]: \d+", "[RESOLUTION_WIDTH]: 1920", text)
     text = re.sub(r"\[RESOLUTION_HEIGHT\]: \d+", "[RESOLUTION_HEIGHT]: 1080", text)
+    # No hint boxes: they would take the walking keys.
+    text = re.sub(r"\[ENABLE_GAME_HINTS\]: \d+", "[ENABLE_GAME_HINTS]: 0", text)
     with open(setup, "w") as file:
         file.write(text)
     frames_path = os.path.join(out_dir, "frames.txt")
@@ -90,14 +92,13 @@ def main():
         session.click(continue_at, settle=2.0)
         walker = Walker(session, before)
         walker.wait_for_hero(60)
-        ns.close_hints(session)
+        time.sleep(1.0)
         session.shot("play_screen_1080")
         started = time.monotonic_ns()
         marks = open(os.path.join(out_dir, "walk.txt"), "w")
         while walker.steps < steps_wanted and not session.party_gone():
             walker.walk_to(walker.farthest(), max_keys=steps_wanted - walker.steps + 5,
                            stop=lambda: walker.steps >= steps_wanted)
-            ns.close_hints(session)
         ended = time.monotonic_ns()
         marks.write(f"{walker.steps} steps, {walker.blows} blows, {(ended - started) / 1e9:.1f} s\n")
         marks.close()
@@ -113,14 +114,15 @@ def main():
     with open(frames_path) as file:
         rows = [tuple(int(v) for v in line.split()) for line in file if line.strip()]
     # The walk's frames: those presented from the first step's key to the last.
-    walk = [frame / 1e6 for present, frame, _ in rows if started <= present <= ended]
+    walked = [row for row in rows if started <= row[0] <= ended]
     with open(os.path.join(out_dir, "walk.txt"), "a") as marks:
         for out in (sys.stdout, marks):
             print(f"{walker.steps} steps, {walker.blows} blows; {len(rows)} frames in the run, "
-                  f"{len(walk)} while walking: median {percentile(walk, 0.5):.2f} ms, "
-                  f"p99 {percentile(walk, 0.99):.2f} ms, max {max(walk):.2f} ms, "
-                  f"over 16 ms: {sum(1 for v in walk if v > 16.0)}", file=out)
-
+                  f"{len(walked)} while walking", file=out)
+            for name, column in (("wall", 1), ("main-thread CPU", 3)):
+                values = [row[column] / 1e6 for row in walked]
+                print(f"  {name}: median {percentile(values, 0.5):.2f} ms, p99 {percentile(values, 0.99):.2f} ms, "
+                      f"max {max(values):.2f} ms, over 16 ms: {sum(1 for v in values if v > 16.0)}", file=out)
 
 if __name__ == "__main__":
     main()

@@ -353,11 +353,20 @@ void Renderer::renderToDisk(std::filesystem::path const& path, std::function<voi
     // and dropped per picture, and in the frame's own format, so the tile
     // batch's picture goes in as a plain copy and is read back as one. The file
     // is opaque: the record writer's pool makes every pixel so before encoding.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Not cleared first (as SDL clears a surface it allocates): the read-back
+    // writes every pixel.
+    void* pixels = SDL_malloc(size_t(width) * size_t(height) * 4);
+    SDL_Surface* surface =
+        pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888)
+               : nullptr;
     if (!surface) {
+        SDL_free(pixels);
         writeLogf(LogLevel::WARNING, "Unable to store texture: {} ({})", path.string(), SDL_GetError());
         return;
     }
+    // The surface owns its pixels: SDL_FreeSurface frees them with SDL_free,
+    // as it does the pixels it allocates itself.
+    surface->flags &= ~Uint32(SDL_PREALLOC);
     std::unique_lock frame(vorrak::frameLock());
     SDL_Texture* target = getScratchTarget();
     if (!target || SDL_SetRenderTarget(renderer, target) != 0) {
@@ -584,8 +593,9 @@ bool Renderer::beginTiles(bool paintsEverything) {
             return skipClear;
         }
     }
-    // Not into the window's picture after all: the frame is cleared as usual
-    // before the batch's picture is copied over it.
+    // Not into the window's picture after all: the window is cleared as usual
+    // (beyond a logical size the batch's picture does not reach), and the
+    // batch's picture only where the caller does not paint every pixel of it.
     if (skipClear) clearPending = true;
     settleClear();
     if (!frameTexture || frameTextureWidth != width || frameTextureHeight != height) {
@@ -607,8 +617,8 @@ bool Renderer::beginTiles(bool paintsEverything) {
         writeLogf(LogLevel::WARNING, "Unable to create the tile frame: {}", SDL_GetError());
         return false;
     }
-    compositor.begin(static_cast<uint32_t*>(pixels), pitch, width, height);
-    return false;
+    compositor.begin(static_cast<uint32_t*>(pixels), pitch, width, height, !paintsEverything);
+    return paintsEverything;
 }
 
 void Renderer::drawTile(Texture* texture, int x, int y, int w, int h, vorrak::graphics::Colour const& light,

@@ -266,6 +266,30 @@ TEST(LevelViewPicture, AViewThatSkipsTheClearLooksAsOverAClearedFrame) {
             size_t differing = 0;
             for (size_t k = 0; k < expected.size(); ++k) differing += (expected[k] & 0xFFFFFF) != (skipped[k] & 0xFFFFFF);
             EXPECT_EQ(differing, 0u);
+
+            // Drawn off-screen (a save's thumbnail), through the batch's own
+            // picture, which still holds an earlier batch's: the same picture.
+            vorrak::testing::TempDir files;
+            renderer->renderToDisk(files.path() / "garbage.png", [&](Renderer& target) {
+                target.beginTiles();
+                target.fillRect(nullptr, 90, 200, 40, 255);
+                target.endTiles();
+            });
+            renderer->renderToDisk(files.path() / "view.png", [&](Renderer& target) { level->draw(target, c.camera, *viewer); });
+            SDL_Surface* stored = loadPNG(files.path() / "view.png");
+            ASSERT_NE(stored, nullptr);
+            SDL_Surface* read = SDL_ConvertSurfaceFormat(stored, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(stored);
+            ASSERT_NE(read, nullptr);
+            size_t offScreen = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    uint32_t const p = *reinterpret_cast<uint32_t const*>(static_cast<uint8_t const*>(read->pixels) +
+                                                                          size_t(y) * size_t(read->pitch) + size_t(x) * 4);
+                    offScreen += (p & 0xFFFFFF) != (expected[size_t(y) * size_t(c.width) + size_t(x)] & 0xFFFFFF);
+                }
+            SDL_FreeSurface(read);
+            EXPECT_EQ(offScreen, 0u) << "drawn off-screen";
             vorrak::testing::LogCapture quiet;
             ResourceManager::releaseAllTextures();
         }
