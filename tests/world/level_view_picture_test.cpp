@@ -20,6 +20,7 @@
 #include "items/item_kinds.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
+#include "graphics/texture.h"
 #include "graphics/view_fakes.h"
 #include "support/test_support.h"
 #include "world/level.h"
@@ -195,7 +196,7 @@ TEST(LevelViewPicture, TheCompositorDrawsItemsAndCreaturesAsSDLDoes) {
 // The level view paints the whole window itself, so the frame's clear is
 // skipped: the picture must be the one drawn over a cleared frame, whatever the
 // window showed before, in every place where no tile puts down an opaque
-// picture (beyond a small level's edges, unlit tiles, tiles with no base, a
+// picture (beyond a small level's edges, tiles with no base or a see-through one, a
 // pixel column left between two rounded columns) and on a wrapping level.
 TEST(LevelViewPicture, AViewThatSkipsTheClearLooksAsOverAClearedFrame) {
     fs::path const gameDir = VORRAK_GAME_DIR;
@@ -226,15 +227,23 @@ TEST(LevelViewPicture, AViewThatSkipsTheClearLooksAsOverAClearedFrame) {
             auto renderer = std::make_unique<Renderer>(c.width, c.height, false, "software", false);
             ASSERT_TRUE(renderer->isTileCompositorEnabled());
             ASSERT_NE(renderer->getWindowPicture(), nullptr) << "the batch draws into the window's picture";
+            // A background that lets what is under it through, where the game has one.
+            uint8_t seeThrough = 0;
+            for (uint8_t kind = 1; kind < TileKind::backgroundCount && !seeThrough; ++kind) {
+                Texture* texture = TileKind::backgroundKinds[kind].getTexture();
+                auto const* sprite = texture ? texture->getPreparedSprite(64, 64) : nullptr;
+                if (sprite && !sprite->opaque) seeThrough = kind;
+            }
             auto level = std::make_unique<Level>(1, 0, c.side, 1);
             level->setWrapping(c.wrapping);
             for (short x = 0; x < c.side; ++x)
                 for (short y = 0; y < c.side; ++y) {
                     // Every seventh tile has no base, only a foreground sprite.
                     bool const bare = (x * 3 + y) % 7 == 0;
-                    level->getTile({x, y}) = Tile(bare ? 0 : uint8_t(1 + (x + y) % 3), bare ? 71 : 0);
+                    uint8_t const base = seeThrough && (x + y * 2) % 5 == 0 ? seeThrough : uint8_t(1 + (x + y) % 3);
+                    level->getTile({x, y}) = Tile(bare ? 0 : base, bare ? 71 : 0);
                 }
-            level->getAmbientLight() = {0, 0, 0};  // only the viewer's light: unlit tiles all round
+            level->getAmbientLight() = {0, 0, 0};  // the viewer's light only
             vorrak::testing::FakeGame game;
             auto viewer = std::make_shared<vorrak::testing::FakeCreature>();
             viewer->position = {short(c.camera.x), short(c.camera.y)};
