@@ -211,6 +211,13 @@ TEST_F(RendererTest, RenderToDiskStoresWhatTheDrawingShowsOnTheScreen) {
         target.endTiles();
         target.fillRectF(0.0f, 0.0f, 200.0f, 600.0f, {64, 64, 64}, 200);
         target.drawTexture(floor, 300.0f, 400.0f, 64.0f, 64.0f, {255, 255, 255}, 160);
+        // Drawn by SDL directly without blending: the colour goes in with its
+        // alpha, which the window has no room for and the file must not keep.
+        SDL_Renderer* sdl = target.getDirectDrawingRenderer();
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 10, 120, 30, 40);
+        SDL_Rect const direct{500, 100, 50, 30};
+        SDL_RenderFillRect(sdl, &direct);
     };
     std::vector<uint32_t> shown(800 * 600);
     r.beginFrame();
