@@ -63,16 +63,16 @@ Texture* mimicSprite(uint8_t chest) {
     return ResourceManager::getTexture(ResourceManager::getTextureID(path));
 }
 
-// Fills black every pixel of the drawing area that no tile for which `opaque`
-// holds covers. The visible tiles come column by column, each column top to
-// bottom (getVisibleTiles), so the grid's columns and rows can be read off it.
+// The rectangles of the drawing area that no tile for which `opaque` holds
+// covers. The visible tiles come column by column, each column top to bottom
+// (getVisibleTiles), so the grid's columns and rows can be read off it.
 template <typename Opaque>
-void blackenUncovered(Renderer& renderer, std::vector<VisibleTile> const& visible, int tw, int th, Opaque const& opaque) {
-    int const width = renderer.getWidth();
-    int const height = renderer.getHeight();
+std::vector<SDL_Rect> uncoveredAreas(int width, int height, std::vector<VisibleTile> const& visible, int tw, int th,
+                                     Opaque const& opaque) {
+    std::vector<SDL_Rect> areas;
     if (visible.empty()) {
-        renderer.fillRect(SDL_Rect{0, 0, width, height}, 0, 0, 0, 255);
-        return;
+        areas.push_back({0, 0, width, height});
+        return areas;
     }
     std::vector<int> columns;
     std::vector<int> rows;
@@ -91,12 +91,11 @@ void blackenUncovered(Renderer& renderer, std::vector<VisibleTile> const& visibl
         if (covered < end) spans.emplace_back(covered, end);
         return spans;
     };
-    for (auto const& [left, right] : gaps(columns, tw, width))
-        renderer.fillRect(SDL_Rect{left, 0, right - left, height}, 0, 0, 0, 255);
-    for (auto const& [top, bottom] : gaps(rows, th, height))
-        renderer.fillRect(SDL_Rect{0, top, width, bottom - top}, 0, 0, 0, 255);
+    for (auto const& [left, right] : gaps(columns, tw, width)) areas.push_back({left, 0, right - left, height});
+    for (auto const& [top, bottom] : gaps(rows, th, height)) areas.push_back({0, top, width, bottom - top});
     for (VisibleTile const& entry : visible)
-        if (!opaque(entry)) renderer.fillRect(SDL_Rect{entry.screenX, entry.screenY, tw, th}, 0, 0, 0, 255);
+        if (!opaque(entry)) areas.push_back({entry.screenX, entry.screenY, tw, th});
+    return areas;
 }
 
 }  // namespace
@@ -162,24 +161,30 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
     // The whole view is one tile batch: sprites and bars go through the
     // compositor, which the renderer closes itself before any draw it does not
     // make (an item's count, a turned sprite).
-    bool const owesEveryPixel = renderer.beginTiles(true);
     int const tw = renderer.getTileWidth();
     int const th = renderer.getTileHeight();
     Colour const white(255, 255, 255);
     bool const sense = viewer.getTraitLevel(TraitID::SENSE_MONSTERS) != 0;
 
-    // 0. The frame was not cleared: black wherever no tile will put down an
-    // opaque picture of its own (beyond the level, unlit tiles, tiles whose
-    // base lets the black through, a pixel left between two rounded rows).
-    if (owesEveryPixel) {
-        auto const opaque = [&](VisibleTile const& entry) {
-            if (isBlack(entry.light)) return false;
-            Texture* base = tiles[size_t(entry.tile.x)][size_t(entry.tile.y)].getBaseSprite();
-            auto const* sprite = base ? base->getPreparedSprite(tw, th) : nullptr;
-            return sprite && sprite->opaque;
-        };
-        blackenUncovered(renderer, visible, tw, th, opaque);
-    }
+    // 0. Where no tile puts down an opaque picture of its own (beyond the
+    // level, unlit tiles, tiles whose base lets the black through, a pixel left
+    // between two rounded rows) the frame must be black. Where that is a small
+    // part of the window, the view blackens it itself and the frame's clear is
+    // skipped; a level that leaves much of the window empty keeps the clear,
+    // which fills faster than the batch's fills.
+    auto const opaque = [&](VisibleTile const& entry) {
+        if (isBlack(entry.light)) return false;
+        Texture* base = tiles[size_t(entry.tile.x)][size_t(entry.tile.y)].getBaseSprite();
+        auto const* sprite = base ? base->getPreparedSprite(tw, th) : nullptr;
+        return sprite && sprite->opaque;
+    };
+    std::vector<SDL_Rect> const uncovered =
+        uncoveredAreas(renderer.getWidth(), renderer.getHeight(), visible, tw, th, opaque);
+    int64_t blackArea = 0;
+    for (SDL_Rect const& area : uncovered) blackArea += int64_t(area.w) * area.h;
+    bool const paintsEverything = blackArea * 4 <= int64_t(renderer.getWidth()) * renderer.getHeight();
+    if (renderer.beginTiles(paintsEverything))
+        for (SDL_Rect const& area : uncovered) renderer.fillRect(area, 0, 0, 0, 255);
 
     // 1. Tiles, and mimics shown through their chests to a viewer who senses
     // monsters, on top of their own tiles only.

@@ -215,9 +215,14 @@ TEST(LevelViewPicture, AViewThatSkipsTheClearLooksAsOverAClearedFrame) {
         };
         // 45 + 1/128: the first column's left edge rounds to -1 and the next
         // one's to 64, so pixel column 63 belongs to no tile.
+        // The view blackens what it leaves uncovered itself where that is a
+        // small part of the window (near the level's edges), and keeps the
+        // frame's clear where it is much of it (a small level, a corner).
         Case const cases[] = {
             {"a level smaller than the view", 1920, 1080, 12, false, {6.0f, 6.0f}},
-            {"the level's top left corner", 1024, 768, 61, false, {2.3f, 1.7f}},
+            {"near the level's top left corner", 1920, 1080, 61, false, {14.3f, 8.1f}},
+            {"near the level's right edge", 1024, 768, 61, false, {53.2f, 30.5f}},
+            {"near the level's bottom edge", 1920, 1080, 61, false, {30.5f, 53.2f}},
             {"the level's bottom right corner", 1920, 1080, 61, false, {58.6f, 59.2f}},
             {"a wrapping level at its edge", 1024, 768, 40, true, {0.4f, 39.6f}},
             {"columns that round apart", 1920, 1080, 61, false, {45.0078125f, 30.5f}},
@@ -239,8 +244,8 @@ TEST(LevelViewPicture, AViewThatSkipsTheClearLooksAsOverAClearedFrame) {
             for (short x = 0; x < c.side; ++x)
                 for (short y = 0; y < c.side; ++y) {
                     // Every seventh tile has no base, only a foreground sprite.
-                    bool const bare = (x * 3 + y) % 7 == 0;
-                    uint8_t const base = seeThrough && (x + y * 2) % 5 == 0 ? seeThrough : uint8_t(1 + (x + y) % 3);
+                    bool const bare = (x * 3 + y) % 23 == 0;
+                    uint8_t const base = seeThrough && (x + y * 2) % 19 == 0 ? seeThrough : uint8_t(1 + (x + y) % 3);
                     level->getTile({x, y}) = Tile(bare ? 0 : base, bare ? 71 : 0);
                 }
             level->getAmbientLight() = {0, 0, 0};  // the viewer's light only
