@@ -20,6 +20,8 @@
 #include "creatures/trait_table.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/thread_pool.h"
+#include "game/record_writer.h"
 #include "game/save_game.h"
 #include "graphics/font.h"
 #include "graphics/game_view.h"
@@ -101,7 +103,11 @@ struct Hud : vorrak::GUI::HudGame {
     QuickBarData bar;
 };
 
-void playScreenFrame1920x1080(benchmark::State& state) {
+// withSave: every frame also carries out a turn's save thumbnail, as the frame
+// after each hand-over does (the level drawn for the hero off-screen, the side
+// panel and the hero's name over it, read back; encoded and written by the
+// record writer's pool meanwhile).
+void runPlayScreenFrames(benchmark::State& state, bool withSave) {
     char const* folder = std::getenv("VORRAK_GAME_DIR");
     auto const previous = fs::current_path();
     if (folder) fs::current_path(folder);
@@ -214,7 +220,37 @@ void playScreenFrame1920x1080(benchmark::State& state) {
             frame();
         }
         state.counters["levelSize"] = double(SaveGame::getCurrent()->getLevel(1)->getSize());
-        for (auto _ : state) frame();
+        std::unique_ptr<vorrak::ThreadPool> pool;
+        std::unique_ptr<vorrak::serialization::RecordWriter> writer;
+        auto const thumbnail = fs::temp_directory_path() / "vorrak_bench_thumbnail.png";
+        if (withSave) {
+            pool = std::make_unique<vorrak::ThreadPool>(2);
+            writer = std::make_unique<vorrak::serialization::RecordWriter>(*pool);
+            vorrak::serialization::RecordWriter::setActive(writer.get());
+        }
+        for (auto _ : state) {
+            if (withSave) {
+                renderer->queueRenderToDisk(thumbnail, [&](Renderer& target) {
+                    running.getLevel(1)->draw(target, hero->getDrawPosition(), *hero);
+                    target.fillRectF(0.0f, 0.0f, float(target.getWidth() / 4), float(target.getHeight()),
+                                     vorrak::graphics::Colour{64, 64, 64}, 200);
+                    hero->drawSprite(target, 0, 0, 64, 64, vorrak::graphics::Colour{255, 255, 255}, 255);
+                    target.drawText(hero->getName(), 72, 0, 4, vorrak::graphics::Colour{255, 255, 255}, 255);
+                });
+            }
+            frame();
+            if (writer) {
+                // The encoding is the pool's, as between two turns: not timed.
+                state.PauseTiming();
+                writer->waitUntilIdle();
+                state.ResumeTiming();
+            }
+        }
+        if (writer) {
+            vorrak::serialization::RecordWriter::setActive(nullptr);
+            writer.reset();
+            fs::remove(thumbnail);
+        }
         state.SetLabel(state.range(0) ? "software" : "auto");
         screen.reset();
         SaveGame::setCurrent(nullptr);
@@ -225,6 +261,10 @@ void playScreenFrame1920x1080(benchmark::State& state) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     fs::current_path(previous);
 }
+void playScreenFrame1920x1080(benchmark::State& state) { runPlayScreenFrames(state, false); }
 BENCHMARK(playScreenFrame1920x1080)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void playScreenFrameWithSave1920x1080(benchmark::State& state) { runPlayScreenFrames(state, true); }
+BENCHMARK(playScreenFrameWithSave1920x1080)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

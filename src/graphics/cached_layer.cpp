@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include "graphics/renderer.h"
 
 namespace vorrak::graphics {
@@ -82,11 +84,24 @@ void CachedLayer::findSpans(Piece& piece) {
     for (int y = 0; y < piece.bounds.h; ++y) {
         uint32_t const* row = piece.pixels.data() + size_t(y) * size_t(w);
         int x = 0;
+        // Long runs of opaque pixels apart, to be copied: "over" of an opaque
+        // pixel is the pixel itself. Short ones (a glyph's stroke) stay in the
+        // blended span around them rather than cut it into many.
+        constexpr int longRun = 16;
         while (x < w) {
             while (x < w && (row[x] >> 24) == 0) ++x;
-            int const start = x;
-            while (x < w && (row[x] >> 24) != 0) ++x;
-            if (x > start) piece.spans.push_back({start, y, x - start});
+            int start = x;
+            while (x < w && (row[x] >> 24) != 0) {
+                int const opaqueStart = x;
+                while (x < w && (row[x] >> 24) == 0xFF) ++x;
+                if (x - opaqueStart >= longRun) {
+                    if (opaqueStart > start) piece.spans.push_back({start, y, opaqueStart - start, false});
+                    piece.spans.push_back({opaqueStart, y, x - opaqueStart, true});
+                    start = x;
+                }
+                while (x < w && (row[x] >> 24) != 0 && (row[x] >> 24) != 0xFF) ++x;
+            }
+            if (x > start) piece.spans.push_back({start, y, x - start, false});
         }
     }
 }
@@ -143,7 +158,10 @@ void CachedLayer::blend(Piece const& piece, SDL_Surface& target) {
         uint32_t const* from = piece.pixels.data() + size_t(span.y) * size_t(w) + size_t(span.x);
         auto* to = reinterpret_cast<uint32_t*>(base + size_t(piece.bounds.y + span.y) * size_t(target.pitch)) +
                    piece.bounds.x + span.x;
-        blendSpan(to, from, span.length);
+        if (span.opaque)
+            std::memcpy(to, from, size_t(span.length) * 4);
+        else
+            blendSpan(to, from, span.length);
     }
 }
 

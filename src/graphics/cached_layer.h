@@ -43,6 +43,7 @@ private:
         int x = 0;
         int y = 0;
         int length = 0;
+        bool opaque = false;  // every pixel fully opaque: copied, not blended
     };
     struct Piece {
         bool valid = false;

@@ -105,9 +105,9 @@ void Particle::draw(Renderer& renderer, Position2D<float> const& origin) {
             // An unturned sprite takes the plain copy: the same picture, without
             // the software renderer's costly rotation path.
             if (angle == 0.0 && !flipped)
-                SDL_RenderCopy(renderer.getSDLRenderer(), texture, nullptr, &rect);
+                SDL_RenderCopy(renderer.getDirectDrawingRenderer(), texture, nullptr, &rect);
             else
-                SDL_RenderCopyEx(renderer.getSDLRenderer(), texture, nullptr, &rect, angle, nullptr,
+                SDL_RenderCopyEx(renderer.getDirectDrawingRenderer(), texture, nullptr, &rect, angle, nullptr,
                                  flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         }
     }
@@ -147,7 +147,7 @@ BoltParticle::BoltParticle(Position2D<short> const& from, Position2D<short> cons
 }
 
 void BoltParticle::draw(Renderer& renderer, Position2D<float> const& origin) {
-    SDL_Renderer* sdl = renderer.getSDLRenderer();
+    SDL_Renderer* sdl = renderer.getDirectDrawingRenderer();
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     if (points.size() < 2) return;
     float const tw = float(renderer.getTileWidth());

@@ -267,12 +267,16 @@ void Renderer::beginFrame() {
         ++pictureGeneration;
     }
     if (!renderer) return;
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    // Where the tile batch can draw into the window's picture, the clear waits
+    // for the frame's first draw (a full 1920 x 1080 clear costs most of a
+    // millisecond without a GPU, and the level view covers it anyway).
+    clearPending = true;
+    if (!softwareWindowRenderer) settleClear();
 }
 
 void Renderer::endFrame() {
     if (cursorDrawer) cursorDrawer(*this);
+    if (renderer) settleClear();  // a frame that drew nothing still shows black
     std::string screenshot;
     screenshot.swap(pendingScreenshot);
     Font* oldFont = replacedFont;
@@ -303,13 +307,20 @@ void Renderer::endFrame() {
     }
 }
 
-void Renderer::storeSurface(SDL_Surface* surface, std::string path) {
+void Renderer::storeSurface(SDL_Surface* surface, std::string path, bool opaque) {
     // The picture is encoded and written by the player's file writer, in the
     // order of the requests: a later screenshot or thumbnail of one path always
     // wins, and nothing of the game is touched off the main thread (the job owns
     // the surface and the path). A failure is logged with the file's name.
     std::shared_ptr<SDL_Surface> owned(surface, SDL_FreeSurface);
-    auto produce = [owned, path](std::string& bytes) {
+    auto produce = [owned, path, opaque](std::string& bytes) {
+        if (opaque) {
+            // An ARGB8888 picture, every pixel made fully opaque.
+            for (int y = 0; y < owned->h; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(owned->pixels) + size_t(y) * size_t(owned->pitch));
+                for (int x = 0; x < owned->w; ++x) row[x] |= 0xFF000000u;
+            }
+        }
         if (encodePNG(owned.get(), bytes) == 0) return true;
         writeLogf(LogLevel::WARNING, "Unable to store texture: {} ({})", path, SDL_GetError());
         return false;
@@ -338,32 +349,40 @@ void Renderer::queueRenderToDisk(std::filesystem::path const& path, std::functio
 
 void Renderer::renderToDisk(std::filesystem::path const& path, std::function<void(Renderer&)> const& draw) {
     if (!renderer) return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+    // Drawn into the kept off-screen picture: no target of a whole frame made
+    // and dropped per picture, and in the frame's own format, so the tile
+    // batch's picture goes in as a plain copy and is read back as one. The file
+    // is opaque: the record writer's pool makes every pixel so before encoding.
+    // Not cleared first (as SDL clears a surface it allocates): the read-back
+    // writes every pixel.
+    void* pixels = SDL_malloc(size_t(width) * size_t(height) * 4);
+    SDL_Surface* surface =
+        pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888)
+               : nullptr;
     if (!surface) {
+        SDL_free(pixels);
         writeLogf(LogLevel::WARNING, "Unable to store texture: {} ({})", path.string(), SDL_GetError());
         return;
     }
+    // The surface owns its pixels: SDL_FreeSurface frees them with SDL_free,
+    // as it does the pixels it allocates itself.
+    surface->flags &= ~Uint32(SDL_PREALLOC);
     std::unique_lock frame(vorrak::frameLock());
-    SDL_Texture* target =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_TARGET, surface->w, surface->h);
-    if (!target) {
+    SDL_Texture* target = getScratchTarget();
+    if (!target || SDL_SetRenderTarget(renderer, target) != 0) {
         frame.unlock();
         SDL_FreeSurface(surface);
-        writeLogf(LogLevel::WARNING, "Unable to generate renderTarget texture: {}", SDL_GetError());
+        writeLogf(LogLevel::WARNING, "Unable to renderTarget texture: {}", SDL_GetError());
         return;
     }
-    if (SDL_SetRenderTarget(renderer, target) != 0) {
-        writeLogf(LogLevel::WARNING, "Unable to renderTarget texture: {}", SDL_GetError());
-    } else {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        if (draw) draw(*this);
-        SDL_RenderReadPixels(renderer, nullptr, surface->format->format, surface->pixels, surface->pitch);
-        SDL_SetRenderTarget(renderer, nullptr);
-    }
-    SDL_DestroyTexture(target);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (draw) draw(*this);
+    endTiles();
+    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch);
+    SDL_SetRenderTarget(renderer, nullptr);
     frame.unlock();
-    storeSurface(surface, path.string());
+    storeSurface(surface, path.string(), true);
 }
 
 void Renderer::drawTexture(Texture* texture, float x, float y, float w, float h, vorrak::graphics::Colour const& colour,
@@ -392,6 +411,7 @@ void Renderer::drawTexture(Texture* texture, float x, float y, float w, float h,
         }
         endTiles();
     }
+    settleClear();
     SDL_Texture* image = texture->getSDLTexture();
     if (!image) return;
     SDL_SetTextureAlphaMod(image, alpha);
@@ -429,6 +449,7 @@ void Renderer::drawTextureRect(Texture* texture, SDL_Rect const* destination, ui
         }
         endTiles();
     }
+    settleClear();
     SDL_Texture* image = texture->getSDLTexture();
     if (!image) return;
     SDL_SetTextureAlphaMod(image, alpha);
@@ -453,6 +474,7 @@ void Renderer::drawTexturePart(Texture* texture, int sx, int sy, int sw, int sh,
             compositor.draw(*sprite, dx, dy, colour, alpha);
         return;
     }
+    settleClear();
     SDL_Texture* image = greyscale ? texture->getGreyscaleTexture() : texture->getSDLTexture();
     if (!image) return;
     sourceRect = {sx, sy, sw, sh};
@@ -480,6 +502,7 @@ void Renderer::fillRect(SDL_Rect const* rect, uint8_t r, uint8_t g, uint8_t b, u
             compositor.fill(0, 0, width, height, {r, g, b}, alpha);
         return;
     }
+    settleClear();
     SDL_SetRenderDrawBlendMode(renderer, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, r, g, b, alpha);
     if (alpha == 255 && coversDrawingArea(renderer, rect ? SDL_FRect{float(rect->x), float(rect->y), float(rect->w),
@@ -512,6 +535,7 @@ void Renderer::fillRectF(SDL_FRect const* rect, vorrak::graphics::Colour const& 
             compositor.fill(0, 0, width, height, colour, alpha);
         return;
     }
+    settleClear();
     SDL_SetRenderDrawBlendMode(renderer, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, alpha);
     if (alpha == 255 && coversDrawingArea(renderer, rect ? *rect : SDL_FRect{0, 0, float(width), float(height)},
@@ -529,6 +553,7 @@ void Renderer::setTileCompositorEnabled(bool on) {
 
 SDL_Surface* Renderer::windowPictureForTiles() {
     if (!softwareWindowRenderer || !window || SDL_GetRenderTarget(renderer)) return nullptr;
+    settleClear();
     int logicalWidth = 0;
     int logicalHeight = 0;
     SDL_RenderGetLogicalSize(renderer, &logicalWidth, &logicalHeight);
@@ -549,18 +574,30 @@ SDL_Surface* Renderer::windowPictureForTiles() {
     return surface;
 }
 
-void Renderer::beginTiles() {
-    if (fingerprint) return;  // the tiles go through drawTexture, which folds them
-    if (!compositorEnabled || !renderer || compositor.isDrawing() || width <= 0 || height <= 0) return;
-    // Straight into the window's picture, which beginFrame cleared: no second
-    // clear and no copy of a whole frame.
+bool Renderer::beginTiles(bool paintsEverything) {
+    if (!renderer) return false;
+    // Every batch settles the frame's clear one way or the other: skipped for a
+    // caller that paints everything into the window's picture, queued otherwise.
+    if (fingerprint || !compositorEnabled || compositor.isDrawing() || width <= 0 || height <= 0) {
+        settleClear();  // the tiles go through SDL (or fold into the fingerprint)
+        return false;
+    }
+    // Straight into the window's picture, which the frame's clear blackened (or
+    // which the caller paints whole): no second clear and no copy of a frame.
+    bool const skipClear = paintsEverything && clearPending;
+    if (skipClear) clearPending = false;
     if (SDL_Surface* surface = windowPictureForTiles()) {
         if (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0) {
             tileSurface = surface;
             compositor.begin(static_cast<uint32_t*>(surface->pixels), surface->pitch, width, height, false);
-            return;
+            return skipClear;
         }
     }
+    // Not into the window's picture after all: the window is cleared as usual
+    // (beyond a logical size the batch's picture does not reach), and the
+    // batch's picture only where the caller does not paint every pixel of it.
+    if (skipClear) clearPending = true;
+    settleClear();
     if (!frameTexture || frameTextureWidth != width || frameTextureHeight != height) {
         if (frameTexture) SDL_DestroyTexture(frameTexture);
         frameTexture =
@@ -568,7 +605,7 @@ void Renderer::beginTiles() {
         if (!frameTexture) {
             writeLogf(LogLevel::WARNING, "Unable to create the tile frame: {}", SDL_GetError());
             compositorEnabled = false;  // tiles go through SDL from now on
-            return;
+            return false;
         }
         SDL_SetTextureBlendMode(frameTexture, SDL_BLENDMODE_NONE);
         frameTextureWidth = width;
@@ -578,9 +615,10 @@ void Renderer::beginTiles() {
     int pitch = 0;
     if (SDL_LockTexture(frameTexture, nullptr, &pixels, &pitch) != 0) {
         writeLogf(LogLevel::WARNING, "Unable to create the tile frame: {}", SDL_GetError());
-        return;
+        return false;
     }
-    compositor.begin(static_cast<uint32_t*>(pixels), pitch, width, height);
+    compositor.begin(static_cast<uint32_t*>(pixels), pitch, width, height, !paintsEverything);
+    return paintsEverything;
 }
 
 void Renderer::drawTile(Texture* texture, int x, int y, int w, int h, vorrak::graphics::Colour const& light,
@@ -616,6 +654,7 @@ void Renderer::drawTileCursor(Position2D<short> const& tile, vorrak::graphics::C
         return;
     }
     endTiles();  // drawn by SDL, over everything so far
+    settleClear();
     Texture* cursor = ResourceManager::getTexture(ResourceManager::getTextureID("cursor.png"));
     if (!cursor) return;
     SDL_Texture* image = cursor->getSDLTexture();
@@ -630,6 +669,7 @@ void Renderer::drawTileCursor(Position2D<short> const& tile, vorrak::graphics::C
 
 SDL_Texture* Renderer::getScratchTarget() {
     if (!renderer || !renderToTextureSupported || width <= 0 || height <= 0) return nullptr;
+    settleClear();  // its users draw and copy with SDL directly
     int w = 0;
     int h = 0;
     if (scratchTarget && SDL_QueryTexture(scratchTarget, nullptr, nullptr, &w, &h) == 0 && w == width && h == height)

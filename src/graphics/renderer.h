@@ -93,6 +93,12 @@ public:
     bool isRenderToTextureSupported() const { return renderToTextureSupported; }
 
     SDL_Renderer* getSDLRenderer() const { return renderer; }
+    // The SDL renderer to draw into directly (main thread, inside a frame): the
+    // frame's clear, where it still waits, lands first.
+    SDL_Renderer* getDirectDrawingRenderer() {
+        settleClear();
+        return renderer;
+    }
     SDL_Window* getWindow() const { return window; }
     int getWidth() const { return width; }
     int getHeight() const { return height; }
@@ -124,7 +130,13 @@ public:
     // a batch, or it closes the batch first (the renderer's own operations do),
     // so the order of the picture stays. A batch comes first in a frame: what was
     // drawn before it may be covered; everything drawn after it goes on top.
-    void beginTiles();
+    //
+    // A view that paints every pixel of the drawing area itself (opaque tiles,
+    // and black where it shows none) passes paintsEverything: where the batch
+    // draws straight into the window's picture the frame's clear is then
+    // skipped, and the answer is true: the caller owes every pixel. Otherwise
+    // the answer is false and the frame was cleared as usual.
+    bool beginTiles(bool paintsEverything = false);
     void drawTile(Texture* texture, int x, int y, int w, int h, vorrak::graphics::Colour const& light,
                   uint8_t alpha = 255);
     void endTiles();
@@ -199,8 +211,17 @@ public:
 
 private:
     void applyPendingVideoMode();
+    // Queues the frame's clear if it still waits. Every draw that does not go
+    // into the compositor calls it first, so the clear always comes before them.
+    void settleClear() {
+        if (!clearPending) return;
+        clearPending = false;
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
     void applyVideoMode(int width, int height, bool fullscreen);
-    void storeSurface(SDL_Surface* surface, std::string path);
+    // opaque: the surface is ARGB8888 and its file is to be fully opaque.
+    void storeSurface(SDL_Surface* surface, std::string path, bool opaque = false);
 
     void fold(uint64_t value);
     void widen(int left, int top, int right, int bottom);
@@ -245,6 +266,10 @@ private:
     vorrak::graphics::TileCompositor compositor;
     bool compositorEnabled = false;
     bool softwareWindowRenderer = false;  // the software renderer draws into the window's surface
+    // From beginFrame until the frame's first draw on the software renderer:
+    // nothing is drawn yet, and the clear is put off so that a view that covers
+    // the whole window can skip it (main thread only).
+    bool clearPending = false;
     SDL_Surface* tileSurface = nullptr;   // the window's picture while a batch draws into it
     SDL_Texture* scratchTarget = nullptr;  // target, the drawing size, ARGB8888
     int scratchFailedWidth = 0;            // the size at which making it failed

@@ -99,7 +99,10 @@ TextSize Renderer::renderText(bool measureOnly, std::string const& text, int x, 
         if (!SDL_RectEmpty(&reach)) widen(reach.x, reach.y, reach.x + reach.w, reach.y + reach.h);
         return {extent.width, extent.height};
     }
-    if (!measureOnly) endTiles();  // glyphs are drawn by SDL, over everything so far
+    if (!measureOnly) {
+        endTiles();  // glyphs are drawn by SDL, over everything so far
+        settleClear();
+    }
     FontSink sink(*this, renderer, font, size, alpha);
     auto const extent = text::layoutText(text, x, y, getFontHeight(size), toRGB(colour), sink, measureOnly);
     return {extent.width, extent.height};

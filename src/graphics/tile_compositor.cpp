@@ -11,8 +11,8 @@ namespace vorrak::graphics {
 // every product divided by 255 and truncated):
 //   s = s * mod / 255 (colour and alpha), s = s * sA / 255 (colour),
 //   d = s + (255 - sA) * d / 255.
-// The vector loops divide by 255 as ((x + 1) + ((x + 1) >> 8)) >> 8, which is
-// x / 255 exactly for every product of two bytes.
+// The vector loops divide by 255 as (x * 0x8081) >> 23 (a high multiply and a
+// shift), which is x / 255 exactly for every product of two bytes.
 
 void PreparedSprite::classify() {
     opaque = !pixels.empty() &&
@@ -50,10 +50,7 @@ void modulateRowScalar(uint32_t* dst, uint32_t const* src, int n, uint32_t mod) 
 }
 
 // SSE2: every x86-64 processor has it.
-inline __m128i div255Sse2(__m128i x) {
-    x = _mm_add_epi16(x, _mm_set1_epi16(1));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-}
+inline __m128i div255Sse2(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(0x8081))), 7); }
 
 inline __m128i blendHalfSse2(__m128i s, __m128i d, __m128i mod) {
     s = div255Sse2(_mm_mullo_epi16(s, mod));
@@ -95,8 +92,7 @@ void modulateRowSse2(uint32_t* dst, uint32_t const* src, int n, uint32_t mod) {
 // AVX2: the same loops, eight pixels at a time (the unpacks and the pack work
 // within each 128-bit half, so the pixel order comes out unchanged).
 __attribute__((target("avx2"))) inline __m256i div255Avx2(__m256i x) {
-    x = _mm256_add_epi16(x, _mm256_set1_epi16(1));
-    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(short(0x8081))), 7);
 }
 
 __attribute__((target("avx2"))) inline __m256i blendHalfAvx2(__m256i s, __m256i d, __m256i mod) {
@@ -122,6 +118,8 @@ __attribute__((target("avx2"))) void blendRowAvx2(uint32_t* dst, uint32_t const*
     }
     // The rest goes through the SSE2 loop, which is not VEX-encoded: clear the
     // upper halves first, or every SSE instruction pays a state transition.
+    // A tile's rows are a whole number of eight pixels: mostly nothing is left.
+    if (i == n) return;
     _mm256_zeroupper();
     blendRowSse2(dst + i, src + i, n - i, mod);
 }
@@ -137,6 +135,7 @@ __attribute__((target("avx2"))) void modulateRowAvx2(uint32_t* dst, uint32_t con
         __m256i const hi = div255Avx2(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), mod16));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
     }
+    if (i == n) return;
     _mm256_zeroupper();
     modulateRowSse2(dst + i, src + i, n - i, mod);
 }

@@ -18,6 +18,7 @@
 #include "graphics/light_map.h"
 #include "graphics/particle.h"
 #include "graphics/renderer.h"
+#include "graphics/texture.h"
 #include "items/item.h"
 #include "world/level.h"
 
@@ -60,6 +61,41 @@ Texture* mimicSprite(uint8_t chest) {
         default: return nullptr;
     }
     return ResourceManager::getTexture(ResourceManager::getTextureID(path));
+}
+
+// The rectangles of the drawing area that no tile for which `opaque` holds
+// covers. The visible tiles come column by column, each column top to bottom
+// (getVisibleTiles), so the grid's columns and rows can be read off it.
+template <typename Opaque>
+std::vector<SDL_Rect> uncoveredAreas(int width, int height, std::vector<VisibleTile> const& visible, int tw, int th,
+                                     Opaque const& opaque) {
+    std::vector<SDL_Rect> areas;
+    if (visible.empty()) {
+        areas.push_back({0, 0, width, height});
+        return areas;
+    }
+    std::vector<int> columns;
+    std::vector<int> rows;
+    for (VisibleTile const& entry : visible) {
+        if (columns.empty() || columns.back() != entry.screenX) columns.push_back(entry.screenX);
+        if (columns.size() == 1) rows.push_back(entry.screenY);
+    }
+    // Bands of the screen between the grid's columns (and rows), and beyond them.
+    auto const gaps = [](std::vector<int> const& starts, int size, int end) {
+        std::vector<std::pair<int, int>> spans;
+        int covered = 0;
+        for (int start : starts) {
+            if (start > covered) spans.emplace_back(covered, start);
+            covered = std::max(covered, start + size);
+        }
+        if (covered < end) spans.emplace_back(covered, end);
+        return spans;
+    };
+    for (auto const& [left, right] : gaps(columns, tw, width)) areas.push_back({left, 0, right - left, height});
+    for (auto const& [top, bottom] : gaps(rows, th, height)) areas.push_back({0, top, width, bottom - top});
+    for (VisibleTile const& entry : visible)
+        if (!opaque(entry)) areas.push_back({entry.screenX, entry.screenY, tw, th});
+    return areas;
 }
 
 }  // namespace
@@ -125,11 +161,30 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
     // The whole view is one tile batch: sprites and bars go through the
     // compositor, which the renderer closes itself before any draw it does not
     // make (an item's count, a turned sprite).
-    renderer.beginTiles();
     int const tw = renderer.getTileWidth();
     int const th = renderer.getTileHeight();
     Colour const white(255, 255, 255);
     bool const sense = viewer.getTraitLevel(TraitID::SENSE_MONSTERS) != 0;
+
+    // 0. Where no tile puts down an opaque picture of its own (beyond the
+    // level, unlit tiles, tiles whose base lets the black through, a pixel left
+    // between two rounded rows) the frame must be black. Where that is a small
+    // part of the window, the view blackens it itself and the frame's clear is
+    // skipped; a level that leaves much of the window empty keeps the clear,
+    // which fills faster than the batch's fills.
+    auto const opaque = [&](VisibleTile const& entry) {
+        if (isBlack(entry.light)) return false;
+        Texture* base = tiles[size_t(entry.tile.x)][size_t(entry.tile.y)].getBaseSprite();
+        auto const* sprite = base ? base->getPreparedSprite(tw, th) : nullptr;
+        return sprite && sprite->opaque;
+    };
+    std::vector<SDL_Rect> const uncovered =
+        uncoveredAreas(renderer.getWidth(), renderer.getHeight(), visible, tw, th, opaque);
+    int64_t blackArea = 0;
+    for (SDL_Rect const& area : uncovered) blackArea += int64_t(area.w) * area.h;
+    bool const paintsEverything = blackArea * 4 <= int64_t(renderer.getWidth()) * renderer.getHeight();
+    if (renderer.beginTiles(paintsEverything))
+        for (SDL_Rect const& area : uncovered) renderer.fillRect(area, 0, 0, 0, 255);
 
     // 1. Tiles, and mimics shown through their chests to a viewer who senses
     // monsters, on top of their own tiles only.

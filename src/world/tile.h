@@ -14,6 +14,7 @@
 #include "world/tile_kind.h"
 
 class Renderer;
+class Texture;
 
 namespace vorrak::Creatures {
 class Creature;
@@ -61,6 +62,9 @@ public:
     // Draws what the player may see of the tile into the screen rectangle, tinted
     // by the light (tile_draw.cpp; main thread, inside the frame).
     void draw(Renderer& renderer, int x, int y, int width, int height, vorrak::graphics::Colour const& light) const;
+    // The picture draw puts down first, under everything else of the tile (the
+    // background, or the wall a concealed door poses as); null where there is none.
+    Texture* getBaseSprite() const;
 
     // Tiles in play: what a tile does to a playable character that enters it,
     // leaves it, stands on it or uses it. `this` is the tile at the position on

@@ -10,6 +10,12 @@ constexpr uint8_t FOREGROUND_HIDDEN_TREASURE = 54;
 constexpr uint8_t FOREGROUND_SHRINE_UNKNOWN = 150;
 }  // namespace
 
+Texture* Tile::getBaseSprite() const {
+    if ((getForegroundKind().getFlags() & TileFlag::DOOR) && (state & TileState::CONCEALED))
+        return data1 < TileKind::backgroundCount ? TileKind::backgroundKinds[data1].getTexture() : nullptr;
+    return background != 0 ? getBackgroundKind().getTexture() : nullptr;
+}
+
 void Tile::draw(Renderer& renderer, int x, int y, int width, int height, vorrak::graphics::Colour const& light) const {
     auto const drawSprite = [&](Texture* texture) {
         // Into the renderer's tile batch when one is open, else drawn at once.
@@ -18,12 +24,9 @@ void Tile::draw(Renderer& renderer, int x, int y, int width, int height, vorrak:
     TileKind const& foregroundKind = getForegroundKind();
     uint32_t const foregroundFlags = foregroundKind.getFlags();
 
+    drawSprite(getBaseSprite());
     // A concealed door shows only the wall it poses as.
-    if ((foregroundFlags & TileFlag::DOOR) && (state & TileState::CONCEALED)) {
-        if (data1 < TileKind::backgroundCount) drawSprite(TileKind::backgroundKinds[data1].getTexture());
-        return;
-    }
-    if (background != 0) drawSprite(getBackgroundKind().getTexture());
+    if ((foregroundFlags & TileFlag::DOOR) && (state & TileState::CONCEALED)) return;
     if (foreground == 0) return;
 
     Texture* sprite = nullptr;

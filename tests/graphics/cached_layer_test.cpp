@@ -95,6 +95,15 @@ protected:
             r.drawTextCentered("Centred and faded", 400, 40, 0, Colour(200, 255, 200), 150);
         },
         [this](Renderer& r) { r.drawTexture(badge, 600.0f, 200.0f, 70.0f, 50.0f, tint, 230, 33.0f); },
+        [](Renderer& r) {
+            // An opaque plate (its long runs are copied) between translucent
+            // edges on its rows, and short opaque runs inside translucent ones.
+            r.fillRect(SDL_Rect{480, 300, 120, 40}, 30, 160, 90, 255);
+            r.fillRect(SDL_Rect{462, 310, 20, 20}, 200, 40, 40, 100);
+            r.fillRect(SDL_Rect{598, 305, 30, 20}, 200, 200, 40, 100);
+            for (int i = 0; i < 6; ++i) r.fillRect(SDL_Rect{470 + i * 25, 350, 5 + i * 3, 6}, 250, 250, 250, 255);
+            r.fillRect(SDL_Rect{460, 352, 180, 8}, 40, 40, 200, 90);
+        },
         [](Renderer&) {},  // a piece that draws nothing
     };
 };

@@ -196,6 +196,63 @@ TEST_F(RendererTest, RenderToDiskRunsRequestsQueuedWhileTheQueueIsWorked) {
     EXPECT_EQ(inner, (Pixel{1, 2, 3, 255}));
 }
 
+// A save's thumbnail is the picture its drawing gives on the screen, pixel for
+// pixel and fully opaque: a tile batch (into a picture of its own off-screen),
+// a translucent panel and a tile drawn by SDL over it, whatever the window and
+// the previous picture showed.
+TEST_F(RendererTest, RenderToDiskStoresWhatTheDrawingShowsOnTheScreen) {
+    writeImage("graphics/floor.png", 32, 32, [](int x, int y) { return Pixel{x * 8, y * 8, 90, (x + y) % 5 ? 255 : 120}; });
+    Renderer& r = makeRenderer(800, 600);
+    ASSERT_TRUE(r.isRenderToTextureSupported());
+    Texture* floor = ResourceManager::getTexture(ResourceManager::getTextureID("floor.png"));
+    auto const draw = [&](Renderer& target) {
+        target.beginTiles();
+        for (int i = 0; i < 9; ++i) target.drawTile(floor, i * 64 + 10, i * 30, 64, 64, {255, Uint8(120 + i * 15), 200});
+        target.endTiles();
+        target.fillRectF(0.0f, 0.0f, 200.0f, 600.0f, {64, 64, 64}, 200);
+        target.drawTexture(floor, 300.0f, 400.0f, 64.0f, 64.0f, {255, 255, 255}, 160);
+        // Drawn by SDL directly without blending: the colour goes in with its
+        // alpha, which the window has no room for and the file must not keep.
+        SDL_Renderer* sdl = target.getDirectDrawingRenderer();
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 10, 120, 30, 40);
+        SDL_Rect const direct{500, 100, 50, 30};
+        SDL_RenderFillRect(sdl, &direct);
+    };
+    std::vector<uint32_t> shown(800 * 600);
+    r.beginFrame();
+    draw(r);
+    SDL_RenderReadPixels(r.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_ABGR8888, shown.data(), 800 * 4);
+    r.endFrame();
+
+    for (char const* file : {"first.png", "second.png"}) {
+        r.queueRenderToDisk(file, draw);
+        r.beginFrame();
+        r.fillRect(nullptr, 255, 255, 255, 255);  // the screen's picture does not leak into the file
+        r.endFrame();
+        // Something else drawn off-screen in between.
+        r.queueRenderToDisk("other.png", [](Renderer& target) { target.fillRect(nullptr, 9, 9, 9, 128); });
+        r.beginFrame();
+        r.endFrame();
+    }
+    for (char const* file : {"first.png", "second.png"}) {
+        SDL_Surface* stored = loadPNG(file);
+        ASSERT_NE(stored, nullptr) << file;
+        SDL_Surface* read = SDL_ConvertSurfaceFormat(stored, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(stored);
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->w, 800);
+        ASSERT_EQ(read->h, 600);
+        size_t differing = 0;
+        for (int y = 0; y < 600; ++y) {
+            auto const* row = reinterpret_cast<uint32_t const*>(static_cast<uint8_t const*>(read->pixels) + y * read->pitch);
+            for (int x = 0; x < 800; ++x) differing += row[x] != (shown[size_t(y) * 800 + size_t(x)] | 0xFF000000u);
+        }
+        SDL_FreeSurface(read);
+        EXPECT_EQ(differing, 0u) << file;
+    }
+}
+
 TEST_F(RendererTest, VideoModeAskedFromAnotherThreadAppliesBeforeTheNextFrame) {
     Renderer& r = makeRenderer(1024, 768);
     std::thread other([&] { r.setVideoMode(700, 500, false); });

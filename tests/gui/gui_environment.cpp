@@ -107,7 +107,8 @@ void GuiEnvironment::readScreen() {
     width = ow;
     height = oh;
     pixels.assign(static_cast<size_t>(ow) * static_cast<size_t>(oh), 0);
-    SDL_RenderReadPixels(r.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_RGBA8888, pixels.data(), ow * 4);
+    // Inside a frame that drew nothing yet, the frame's clear lands first.
+    SDL_RenderReadPixels(r.getDirectDrawingRenderer(), nullptr, SDL_PIXELFORMAT_RGBA8888, pixels.data(), ow * 4);
 }
 
 SDL_Color GuiEnvironment::pixel(int x, int y) const {

@@ -20,6 +20,7 @@
 #include "items/item_kinds.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
+#include "graphics/texture.h"
 #include "graphics/view_fakes.h"
 #include "support/test_support.h"
 #include "world/level.h"
@@ -187,6 +188,125 @@ TEST(LevelViewPicture, TheCompositorDrawsItemsAndCreaturesAsSDLDoes) {
         }
         vorrak::testing::LogCapture quiet;
         ResourceManager::releaseAllTextures();
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    fs::current_path(previous);
+}
+
+// The level view paints the whole window itself, so the frame's clear is
+// skipped: the picture must be the one drawn over a cleared frame, whatever the
+// window showed before, in every place where no tile puts down an opaque
+// picture (beyond a small level's edges, tiles with no base or a see-through one, a
+// pixel column left between two rounded columns) and on a wrapping level.
+TEST(LevelViewPicture, AViewThatSkipsTheClearLooksAsOverAClearedFrame) {
+    fs::path const gameDir = VORRAK_GAME_DIR;
+    if (!fs::is_directory(gameDir / "graphics")) GTEST_SKIP() << "no asset folder in " << gameDir;
+    auto const previous = fs::current_path();
+    fs::current_path(gameDir);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    {
+        TileKind::initializeTiles();
+        struct Case {
+            char const* name;
+            int width, height;
+            short side;
+            bool wrapping;
+            Position2D<float> camera;
+        };
+        // 45 + 1/128: the first column's left edge rounds to -1 and the next
+        // one's to 64, so pixel column 63 belongs to no tile.
+        // The view blackens what it leaves uncovered itself where that is a
+        // small part of the window (near the level's edges), and keeps the
+        // frame's clear where it is much of it (a small level, a corner).
+        Case const cases[] = {
+            {"a level smaller than the view", 1920, 1080, 12, false, {6.0f, 6.0f}},
+            {"near the level's top left corner", 1920, 1080, 61, false, {14.3f, 8.1f}},
+            {"near the level's right edge", 1024, 768, 61, false, {53.2f, 30.5f}},
+            {"near the level's bottom edge", 1920, 1080, 61, false, {30.5f, 53.2f}},
+            {"the level's bottom right corner", 1920, 1080, 61, false, {58.6f, 59.2f}},
+            {"a wrapping level at its edge", 1024, 768, 40, true, {0.4f, 39.6f}},
+            {"columns that round apart", 1920, 1080, 61, false, {45.0078125f, 30.5f}},
+        };
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto renderer = std::make_unique<Renderer>(c.width, c.height, false, "software", false);
+            ASSERT_TRUE(renderer->isTileCompositorEnabled());
+            ASSERT_NE(renderer->getWindowPicture(), nullptr) << "the batch draws into the window's picture";
+            // A background that lets what is under it through, where the game has one.
+            uint8_t seeThrough = 0;
+            for (uint8_t kind = 1; kind < TileKind::backgroundCount && !seeThrough; ++kind) {
+                Texture* texture = TileKind::backgroundKinds[kind].getTexture();
+                auto const* sprite = texture ? texture->getPreparedSprite(64, 64) : nullptr;
+                if (sprite && !sprite->opaque) seeThrough = kind;
+            }
+            auto level = std::make_unique<Level>(1, 0, c.side, 1);
+            level->setWrapping(c.wrapping);
+            for (short x = 0; x < c.side; ++x)
+                for (short y = 0; y < c.side; ++y) {
+                    // Every seventh tile has no base, only a foreground sprite.
+                    bool const bare = (x * 3 + y) % 23 == 0;
+                    uint8_t const base = seeThrough && (x + y * 2) % 19 == 0 ? seeThrough : uint8_t(1 + (x + y) % 3);
+                    level->getTile({x, y}) = Tile(bare ? 0 : base, bare ? 71 : 0);
+                }
+            level->getAmbientLight() = {0, 0, 0};  // the viewer's light only
+            vorrak::testing::FakeGame game;
+            auto viewer = std::make_shared<vorrak::testing::FakeCreature>();
+            viewer->position = {short(c.camera.x), short(c.camera.y)};
+            viewer->attributes = {{ids::ATTRIBUTE_LIGHT_LEVEL, 9}};
+            game.characters = {viewer};
+            game.lightMap.recalculate(level->getAmbientLight(), *viewer, level->getTiles(), false, level->getExit());
+
+            auto const frame = [&](bool clearedFirst) {
+                // What the window showed before: anything but black.
+                renderer->beginFrame();
+                renderer->fillRect(nullptr, 200, 40, 90, 255);
+                renderer->endFrame();
+                std::vector<uint32_t> pixels(size_t(c.width) * size_t(c.height));
+                renderer->beginFrame();
+                // A draw before the view makes the frame's clear land.
+                if (clearedFirst) renderer->fillRect(SDL_Rect{0, 0, 1, 1}, 0, 0, 0, 255);
+                level->draw(*renderer, c.camera, *viewer);
+                SDL_RenderReadPixels(renderer->getSDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                     c.width * 4);
+                renderer->endFrame();
+                return pixels;
+            };
+            std::vector<uint32_t> const expected = frame(true);
+            int lit = 0;
+            for (uint32_t p : expected) lit += (p & 0xFFFFFF) != 0;
+            EXPECT_GT(lit, 0) << "the view is drawn";
+            EXPECT_LT(lit, int(expected.size())) << "some of the window stays black";
+            std::vector<uint32_t> const skipped = frame(false);
+            size_t differing = 0;
+            for (size_t k = 0; k < expected.size(); ++k) differing += (expected[k] & 0xFFFFFF) != (skipped[k] & 0xFFFFFF);
+            EXPECT_EQ(differing, 0u);
+
+            // Drawn off-screen (a save's thumbnail), through the batch's own
+            // picture, which still holds an earlier batch's: the same picture.
+            vorrak::testing::TempDir files;
+            renderer->renderToDisk(files.path() / "garbage.png", [&](Renderer& target) {
+                target.beginTiles();
+                target.fillRect(nullptr, 90, 200, 40, 255);
+                target.endTiles();
+            });
+            renderer->renderToDisk(files.path() / "view.png", [&](Renderer& target) { level->draw(target, c.camera, *viewer); });
+            SDL_Surface* stored = loadPNG(files.path() / "view.png");
+            ASSERT_NE(stored, nullptr);
+            SDL_Surface* read = SDL_ConvertSurfaceFormat(stored, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(stored);
+            ASSERT_NE(read, nullptr);
+            size_t offScreen = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    uint32_t const p = *reinterpret_cast<uint32_t const*>(static_cast<uint8_t const*>(read->pixels) +
+                                                                          size_t(y) * size_t(read->pitch) + size_t(x) * 4);
+                    offScreen += (p & 0xFFFFFF) != (expected[size_t(y) * size_t(c.width) + size_t(x)] & 0xFFFFFF);
+                }
+            SDL_FreeSurface(read);
+            EXPECT_EQ(offScreen, 0u) << "drawn off-screen";
+            vorrak::testing::LogCapture quiet;
+            ResourceManager::releaseAllTextures();
+        }
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     fs::current_path(previous);
