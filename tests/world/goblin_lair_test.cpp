@@ -112,15 +112,6 @@ TEST(GoblinLair, RulesMeasuredOverSeededLevels) {
     LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
         return coins(l, p) + chests(l, p) + herbs(l, p) + webs(l, p) + crystals(l, p) + scrolls(l, p);
     };
-    // Pits of the pit table, not the traps.
-    auto const pitsOf = [](std::vector<uint8_t> kinds) -> LevelCount {
-        return [=](Level& l, RecordingPopulator& p) {
-            long n = 0;
-            for (uint8_t k : kinds) n += foregroundCells(l, k);
-            for (auto const& t : p.traps) n -= std::count(kinds.begin(), kinds.end(), l.getTile(t).foreground);
-            return n;
-        };
-    };
     auto const drips = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 58) == l.getSize() / 10; };
     // Besides the king and his two champions.
     auto const goblins = [=](Level& l, RecordingPopulator& p) { return long(p.monsterKinds.size()) - 3 == sq(l) / 12; };
@@ -138,7 +129,7 @@ TEST(GoblinLair, RulesMeasuredOverSeededLevels) {
     // m / 20 pits of the m cells left after the goblins (noted when the first
     // goblin came, less the cells the goblins took).
     auto const pits = [=](Level& l, RecordingPopulator& p) {
-        return pitsOf({101, 115})(l, p) == (p.notes.at("free after drips") - sq(l) / 12) / 20;
+        return pitsNotTraps({101, 115})(l, p) == (p.notes.at("free after drips") - sq(l) / 12) / 20;
     };
     auto const doors = [](bool wallsToo) -> LevelCount {
         return [=](Level& l, RecordingPopulator&) {
@@ -158,7 +149,7 @@ TEST(GoblinLair, RulesMeasuredOverSeededLevels) {
         {"dead end: web 80-84", 20, 120, shareOf(webs, deadEnds), 0.037, 0.07},
         {"dead end: crystal 90-94", 20, 120, shareOf(crystals, deadEnds), 0.037, 0.07},
         {"dead end: scroll 95-99", 20, 120, shareOf(scrolls, deadEnds), 0.037, 0.07},
-        {"a third of the pits are holes", 20, 120, shareOf(pitsOf({101}), pitsOf({101, 115})), 0.27, 0.40},
+        {"a third of the pits are holes", 20, 120, shareOf(pitsNotTraps({101}), pitsNotTraps({101, 115})), 0.27, 0.40},
         {"side / 10 drips", 20, 120, breaches(drips), 0, 0},
         {"side / 10 drips", 60, 4, breaches(drips), 0, 0},
         {"side^2 / 12 goblins", 20, 120, breaches(goblins), 0, 0},

@@ -209,6 +209,15 @@ inline long backgroundCells(Level const& level, uint8_t background) {
         for (Tile const& tile : column) n += tile.background == background;
     return n;
 }
+// Pits of the given kinds that the level's traps did not put down.
+inline LevelCount pitsNotTraps(std::vector<uint8_t> kinds) {
+    return [kinds = std::move(kinds)](Level& l, RecordingPopulator& p) {
+        long n = 0;
+        for (uint8_t k : kinds) n += foregroundCells(l, k);
+        for (auto const& t : p.traps) n -= std::count(kinds.begin(), kinds.end(), l.getTile(t).foreground);
+        return n;
+    };
+}
 inline long itemsPlaced(RecordingPopulator const& placed, ItemID item) {
     return static_cast<long>(std::count_if(placed.items.begin(), placed.items.end(),
                                            [&](auto const& p) { return p.item == item; }));

@@ -189,15 +189,7 @@ TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
     // The extra pits, not the traps: r / 30 of the r cells still free after
     // the thieves (noted when the first thief came, less the thieves). The
     // exit portal, found later, may cover one: a level in fifty or so.
-    auto const pitsOf = [](std::vector<uint8_t> kinds) -> LevelCount {
-        return [=](Level& l, RecordingPopulator& p) {
-            long n = 0;
-            for (uint8_t k : kinds) n += foregroundCells(l, k);
-            for (auto const& t : p.traps) n -= std::count(kinds.begin(), kinds.end(), l.getTile(t).foreground);
-            return n;
-        };
-    };
-    LevelCount const extraPits = pitsOf({104, 101, 106});
+    LevelCount const extraPits = pitsNotTraps({104, 101, 106});
     auto const pits = [=](Level& l, RecordingPopulator& p) {
         long const left = p.notes.at("free") - long(p.monsterKinds.size());
         return extraPits(l, p) == left / 30;
@@ -246,9 +238,9 @@ TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
         {"depth / 8 + 2 hidden treasures", 40, 8, breaches(hiddenTreasures), 0, 0},
         {"r / 30 extra pits", 20, 150, breaches(pits), 0, 0.05},
         {"r / 30 extra pits", 40, 8, breaches(pits), 0, 0.15},
-        {"extra pit: poison spikes a third", 20, 150, shareOf(pitsOf({104}), extraPits), 0.27, 0.40},
-        {"extra pit: hole a third", 20, 150, shareOf(pitsOf({101}), extraPits), 0.27, 0.40},
-        {"extra pit: spikes a third", 20, 150, shareOf(pitsOf({106}), extraPits), 0.27, 0.40},
+        {"extra pit: poison spikes a third", 20, 150, shareOf(pitsNotTraps({104}), extraPits), 0.27, 0.40},
+        {"extra pit: hole a third", 20, 150, shareOf(pitsNotTraps({101}), extraPits), 0.27, 0.40},
+        {"extra pit: spikes a third", 20, 150, shareOf(pitsNotTraps({106}), extraPits), 0.27, 0.40},
         {"a door in a wall at 32 or less", 20, 150, shareOf(doors(false), doors(true)), 0.28, 0.41},
     };
     // The free cells when the first thief came: the traps laid, no thief yet.
