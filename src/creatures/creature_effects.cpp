@@ -70,15 +70,16 @@ void Creature::addSpellEffect(SpellID::Enum id, int turns, bool cumulative,
     auto const active = std::find(spellEffects.begin(), spellEffects.end(), id);
     if (active == spellEffects.end()) {
         spellEffects.emplace_back(id, turns, cumulative, modifiers);
-        return;
-    }
-    // The flag of the effect already present decides, not the call's.
-    if (active->isCumulative()) {
+    } else if (active->isCumulative()) {
+        // The flag of the effect already present decides, not the call's.
         active->setDuration(int(std::min<int64_t>(int64_t(active->getDuration()) + turns, PERMANENT)));
     } else if (turns > active->getDuration()) {
         active->setDuration(turns);
         active->setAttributeModifiers(modifiers);
     }
+    // The effect may lower a maximum, directly or through what it is made of
+    // (a sturdy hero's health follows its strength).
+    fitToMaxima();
 }
 
 void Creature::addLightEffect(SpellID::Enum id, int turns, uint8_t lightRadius, vorrak::graphics::Colour const& colour) {

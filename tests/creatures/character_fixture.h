@@ -150,6 +150,8 @@ protected:
     std::shared_ptr<TestMonster> monsterAt(Position2D<short> p) {
         auto monster = std::make_shared<TestMonster>();
         monster->setPosition(p, 1);
+        // Room for whatever hit points a test gives it: effects cut them to the maximum.
+        monster->attributes[AttributeID::MAX_HEALTH] = 1000;
         monster->setHitPoints(10);
         level().placeMonster(p, monster);
         return monster;

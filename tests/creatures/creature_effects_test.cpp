@@ -382,6 +382,32 @@ TEST_F(effectsInPlay, anEndedRaiseOfAMaximumTakesTheHitPointsAndManaAboveItAlong
     }
 }
 
+// An effect that lowers a maximum, directly or through the strength a sturdy
+// hero's health follows, cuts what stood above it; a wounded hero below it
+// keeps its hit points.
+TEST_F(effectsInPlay, aNewEffectThatLowersAMaximumCutsTheHitPointsAboveIt) {
+    hero->addTrait(TraitID::STURDY);
+    clearEffects();
+    int const baseHealth = maxHealth(), baseMana = maxMana();
+    hero->setHitPoints(baseHealth);
+    ASSERT_TRUE(cast(SpellID::WEAKNESS, 10));
+    ASSERT_TRUE(hero->hasSpellEffect(SpellID::WEAKNESS));
+    ASSERT_LT(maxHealth(), baseHealth) << "the sturdy hero's health follows its strength";
+    EXPECT_EQ(hero->getHitPoints(), maxHealth());
+
+    clearEffects();
+    hero->setHitPoints(baseHealth);
+    hero->setMana(baseMana);
+    hero->addSpellEffect(SpellID::MANA_WELL, 5, false, {{AttributeID::MAX_HEALTH, -4}, {AttributeID::MAX_MANA, -2}});
+    EXPECT_EQ(hero->getHitPoints(), baseHealth - 4);
+    EXPECT_EQ(hero->getMana(), std::max(baseMana - 2, 0));
+
+    clearEffects();
+    hero->setHitPoints(baseHealth - 6);
+    hero->addSpellEffect(SpellID::MANA_WELL, 5, false, {{AttributeID::MAX_HEALTH, -4}});
+    EXPECT_EQ(hero->getHitPoints(), baseHealth - 6);
+}
+
 // The chrono shield gives back last turn's hit points, but a maximum that fell
 // in between (a raise ran out in this very tick) caps what it gives.
 TEST_F(effectsInPlay, theChronoShieldGivesBackNoMoreThanTheLoweredMaximum) {

@@ -131,6 +131,7 @@ TEST_F(straightPath, rowsColumnsAndDiagonals) {
 TEST(creatureRecord, fieldsAndEffectsInOrder) {
     TestCreature c(GameObject::MONSTER);
     c.setPosition({3, -2}, 2);
+    c.attributes[AttributeID::MAX_HEALTH] = 20;
     c.hitPoints = 17;
     c.armourPoints = 4;
     c.addSpellEffect(SpellID::STATUS_POISONED, 4, true, {});
