@@ -70,8 +70,8 @@ void PlayableCharacter::takeTurn() {
     if (hasSpellEffect(SpellID::CHRONO_SHIELD) && hitPoints < hitPointsLastTurn && rollRange(1, 100) <= 25) {
         // Last turn's hit points, but not above a maximum that has fallen since
         // (an effect that raised it may have run out in this tick).
-        int const maxHealth = std::max<int>(getAttribute(AttributeID::MAX_HEALTH), 1);
-        hitPoints = int16_t(std::min<int>(hitPointsLastTurn, maxHealth));
+        hitPoints = hitPointsLastTurn;
+        fitToMaxima();
         presentation().playSound(SOUND_CHAOS);
         spawnOn(getPosition(), "chrono_shield.png", 0.0f, 12, 32.0f);
     }

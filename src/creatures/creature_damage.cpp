@@ -206,8 +206,8 @@ void Creature::die(std::string const& cause, Creature* killer) {
             std::lock_guard lock(frameLock());
             spellEffects.clear();
         }
-        // A raise of the maximum went with the effects.
-        fitToMaxima();
+        // Adding the effect cuts the hit points to a maximum whose raise went
+        // with the effects.
         addSpellEffect(SpellID::STATUS_SPIRITWALKING, 4, false, {});
         show.playSound(sounds::SHADE);
         return;
