@@ -98,17 +98,19 @@ SDL_Rect Particle::screenRect(Position2D<float> const& origin, int tileWidth, in
 void Particle::draw(Renderer& renderer, Position2D<float> const& origin) {
     SDL_Rect const rect = screenRect(origin, renderer.getTileWidth(), renderer.getTileHeight());
     if (sprite) {
-        if (SDL_Texture* texture = sprite->getSDLTexture()) {
+        bool const flipped = flip == vorrak::graphics::ParticleFlip::HORIZONTAL;
+        if (angle == 0.0 && !flipped) {
+            // An unturned sprite is the renderer's plain copy: into the tile
+            // batch the engine keeps open where it has one, else SDL's copy,
+            // without the software renderer's costly rotation path.
+            renderer.drawTexture(sprite, float(rect.x), float(rect.y), float(rect.w), float(rect.h), colour, alpha,
+                                 0.0f);
+        } else if (SDL_Texture* texture = sprite->getSDLTexture()) {
+            SDL_Renderer* sdl = renderer.getDirectDrawingRenderer();
             SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
             SDL_SetTextureAlphaMod(texture, alpha);
-            bool const flipped = flip == vorrak::graphics::ParticleFlip::HORIZONTAL;
-            // An unturned sprite takes the plain copy: the same picture, without
-            // the software renderer's costly rotation path.
-            if (angle == 0.0 && !flipped)
-                SDL_RenderCopy(renderer.getDirectDrawingRenderer(), texture, nullptr, &rect);
-            else
-                SDL_RenderCopyEx(renderer.getDirectDrawingRenderer(), texture, nullptr, &rect, angle, nullptr,
-                                 flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            SDL_RenderCopyEx(sdl, texture, nullptr, &rect, angle, nullptr,
+                             flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         }
     }
     if (!text.empty())

@@ -68,8 +68,15 @@ void ParticleEngine::draw(Renderer& renderer, Position2D<float> const& camera) {
     vorrak::InsideFrameLock inside;  // a wait while drawing keeps the frame lock
     Position2D<float> const origin{camera.x - renderer.getViewWidthInTiles() / 2.0f,
                                    camera.y - renderer.getViewHeightInTiles() / 2.0f};
-    for (auto const& particle : active)
-        if (particle->isAlive()) particle->draw(renderer, origin);
+    // Unturned sprites go into a tile batch over the level where the renderer
+    // has one; a text, a turned sprite or a bolt closes it (SDL draws those),
+    // and the next particle opens it again, so the order of the picture stays.
+    for (auto const& particle : active) {
+        if (!particle->isAlive()) continue;
+        renderer.beginTilesOver();
+        particle->draw(renderer, origin);
+    }
+    renderer.endTiles();
 }
 
 size_t ParticleEngine::getActiveCount() const {

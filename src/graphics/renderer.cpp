@@ -621,6 +621,16 @@ bool Renderer::beginTiles(bool paintsEverything) {
     return paintsEverything;
 }
 
+bool Renderer::beginTilesOver() {
+    if (compositor.isDrawing()) return tileSurface != nullptr;
+    if (!renderer || fingerprint || !compositorEnabled || width <= 0 || height <= 0) return false;
+    SDL_Surface* surface = windowPictureForTiles();
+    if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) return false;
+    tileSurface = surface;
+    compositor.begin(static_cast<uint32_t*>(surface->pixels), surface->pitch, width, height, false);
+    return true;
+}
+
 void Renderer::drawTile(Texture* texture, int x, int y, int w, int h, vorrak::graphics::Colour const& light,
                         uint8_t alpha) {
     if (!texture) return;

@@ -95,7 +95,9 @@ public:
     SDL_Renderer* getSDLRenderer() const { return renderer; }
     // The SDL renderer to draw into directly (main thread, inside a frame): the
     // frame's clear, where it still waits, lands first.
+    // An open tile batch is closed first, so what it drew lies underneath.
     SDL_Renderer* getDirectDrawingRenderer() {
+        endTiles();
         settleClear();
         return renderer;
     }
@@ -137,6 +139,11 @@ public:
     // skipped, and the answer is true: the caller owes every pixel. Otherwise
     // the answer is false and the frame was cleared as usual.
     bool beginTiles(bool paintsEverything = false);
+    // A batch over what the frame already shows (the particles over the level),
+    // opened only where the compositor draws straight into the window's
+    // picture: true then (and when such a batch is already open). Elsewhere
+    // false, no batch is opened, and the draws go through SDL as before.
+    bool beginTilesOver();
     void drawTile(Texture* texture, int x, int y, int w, int h, vorrak::graphics::Colour const& light,
                   uint8_t alpha = 255);
     void endTiles();

@@ -63,6 +63,25 @@ Texture* mimicSprite(uint8_t chest) {
     return ResourceManager::getTexture(ResourceManager::getTextureID(path));
 }
 
+// How many tiles each column of the view holds: the visible tiles come column
+// by column, each column top to bottom (getVisibleTiles).
+size_t visibleRows(std::vector<VisibleTile> const& visible) {
+    size_t rows = 0;
+    while (rows < visible.size() && visible[rows].screenX == visible.front().screenX) ++rows;
+    return rows;
+}
+
+// True when no two visible tiles overlap: every column starts at least a tile's
+// width right of the one before, every row a tile's height below.
+bool tilesApart(std::vector<VisibleTile> const& visible, size_t rows, int tw, int th) {
+    if (rows == 0 || visible.size() % rows != 0) return false;
+    for (size_t row = 1; row < rows; ++row)
+        if (visible[row].screenY - visible[row - 1].screenY < th) return false;
+    for (size_t at = rows; at < visible.size(); at += rows)
+        if (visible[at].screenX - visible[at - rows].screenX < tw) return false;
+    return true;
+}
+
 // The rectangles of the drawing area that no tile for which `opaque` holds
 // covers. The visible tiles come column by column, each column top to bottom
 // (getVisibleTiles), so the grid's columns and rows can be read off it.
@@ -187,10 +206,21 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
         for (SDL_Rect const& area : uncovered) renderer.fillRect(area, 0, 0, 0, 255);
 
     // 1. Tiles, and mimics shown through their chests to a viewer who senses
-    // monsters, on top of their own tiles only.
-    for (VisibleTile const& entry : visible) {
+    // monsters, on top of their own tiles only. Row by row where no two tiles
+    // share a pixel (then the order cannot change the picture): the frame is
+    // written in the order it lies in memory, which costs far less than a
+    // column of short rows spread over the whole picture.
+    auto const drawTile = [&](VisibleTile const& entry) {
         Tile const& tile = tiles[size_t(entry.tile.x)][size_t(entry.tile.y)];
         if (!isBlack(entry.light)) tile.draw(renderer, entry.screenX, entry.screenY, tw, th, entry.light);
+    };
+    size_t const rows = visibleRows(visible);
+    if (rows > 0 && tilesApart(visible, rows, tw, th)) {
+        size_t const columns = visible.size() / rows;
+        for (size_t row = 0; row < rows; ++row)
+            for (size_t column = 0; column < columns; ++column) drawTile(visible[column * rows + row]);
+    } else {
+        for (VisibleTile const& entry : visible) drawTile(entry);
     }
     if (sense)
         for (VisibleTile const& entry : visible) {

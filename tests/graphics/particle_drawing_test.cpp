@@ -108,6 +108,85 @@ TEST_F(particleDrawing, theEngineDrawsLivingParticlesAroundTheCamera) {
     EXPECT_EQ(readPixel(*renderer, 200, 70), (Pixel{0, 0, 0, 255}));
 }
 
+// The engine draws unturned sprites through the tile compositor, over what the
+// frame shows: the picture is SDL's (within one step of a channel, as for every
+// compositor draw), in the order the particles come, across turned and mirrored
+// sprites, texts and bolts that SDL draws in between; nothing under them is lost.
+TEST_F(particleDrawing, theEnginesPictureIsSDLsWithTheCompositor) {
+    using vorrak::graphics::PixelLoops;
+    // Soft edges and every shade: colour from the position, alpha rising across.
+    vorrak::testing::writeImage("graphics/particles/glow.png", 16, 16, [](int x, int y) {
+        return Pixel{40 + x * 13, 250 - y * 15, 90 + (x * y) % 120, x * 17};
+    });
+    ASSERT_TRUE(initFreeType());
+    renderer->loadFont("english");
+    ASSERT_TRUE(renderer->isTileCompositorEnabled()) << "the software renderer composites";
+    ParticleEngine engine{ParticleEngine::ManualSteps{}};
+    auto const glow = [](Position2D<float> at, Colour colour, uint8_t alpha, float size = 1.0f) {
+        ParticleProperties properties;
+        vorrak::graphics::loadParticleTexture(properties, "glow.png").position = at;
+        properties.colour = colour;
+        properties.alpha = alpha;
+        properties.size = size;
+        return vorrak::graphics::makeParticle(properties);
+    };
+    engine.addParticle(glow({-0.4f, -0.3f}, {255, 255, 255}, 255, 1.5f));  // cut by the frame's corner
+    engine.addParticle(glow({2, 1}, {200, 150, 100}, 180, 2.0f));
+    auto turned = glow({2.5f, 1.5f}, {255, 255, 255}, 255, 2.0f);
+    turned->setAngle(30.0);
+    engine.addParticle(turned);
+    engine.addParticle(glow({3, 2}, {90, 255, 120}, 230, 1.5f));  // over the turned one
+    auto mirrored = star({5, 1}, {255, 255, 255}, 255);
+    mirrored->setFlip(vorrak::graphics::ParticleFlip::HORIZONTAL);
+    engine.addParticle(mirrored);
+    engine.addParticle(star({5.25f, 1.25f}, {255, 60, 60}, 200));  // over the mirrored one
+    auto number = glow({7, 2}, {255, 255, 255}, 255, 1.5f);
+    number->setText("88");
+    engine.addParticle(number);
+    engine.addParticle(glow({7.4f, 2.4f}, {60, 60, 255}, 255));  // over the text
+    engine.addParticle(std::make_shared<BoltParticle>(Position2D<short>{2, 4}, Position2D<short>{10, 4}));
+    engine.addParticle(glow({4, 3.6f}, {255, 255, 0}, 255));  // over the bolt
+    engine.addParticle(glow({11.8f, 8.9f}, {255, 255, 255}, 100, 1.5f));  // cut by the far corner
+    engine.step();
+
+    auto const frame = [&] {
+        Renderer& r = *renderer;
+        r.beginFrame();
+        r.fillRect(nullptr, 70, 40, 110, 255);  // the level under the particles
+        engine.draw(r, {6.25f, 4.6875f});       // the view's top-left corner at (0, 0)
+        std::vector<uint32_t> pixels(size_t(r.getWidth()) * size_t(r.getHeight()));
+        SDL_RenderReadPixels(r.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), r.getWidth() * 4);
+        r.endFrame();
+        return pixels;
+    };
+    renderer->setTileCompositorEnabled(false);
+    std::vector<uint32_t> const expected = frame();
+    int changed = 0;
+    for (uint32_t p : expected) changed += (p & 0xFFFFFF) != 0x46286E;
+    ASSERT_GT(changed, 6000) << "SDL drew the particles";
+    renderer->setTileCompositorEnabled(true);
+    std::vector<PixelLoops> loops{PixelLoops::SCALAR, PixelLoops::SSE2, PixelLoops::AVX2};
+    for (PixelLoops loop : loops) {
+        if (!renderer->getTileCompositor().setLoops(loop)) continue;
+        std::vector<uint32_t> const pixels = frame();
+        int worst = 0;
+        size_t worstAt = 0;
+        for (size_t k = 0; k < pixels.size(); ++k)
+            for (int shift : {0, 8, 16}) {
+                int const difference = std::abs(int((pixels[k] >> shift) & 0xFF) - int((expected[k] >> shift) & 0xFF));
+                if (difference > worst) {
+                    worst = difference;
+                    worstAt = k;
+                }
+            }
+        EXPECT_LE(worst, 1) << vorrak::graphics::pixelLoopsName(loop) << " at (" << worstAt % 800 << ", "
+                            << worstAt / 800 << "): " << std::hex << pixels[worstAt] << " instead of "
+                            << expected[worstAt];
+    }
+    renderer.reset();
+    shutdownFreeType();
+}
+
 // The main thread draws while the particle thread updates and game logic spawns,
 // moves and waits: under ThreadSanitizer this shows drawing and updating never
 // meet; in every build, the frames show the stars and every particle ends.

@@ -312,4 +312,45 @@ TEST_F(RendererTest, OpaqueFillsReplaceAndTranslucentFillsBlend) {
     r.endFrame();
 }
 
+// A batch over the frame opens only where the compositor draws straight into the
+// window's picture, and keeps what the frame shows: off-screen (a save's
+// thumbnail) or without the compositor the draws go through SDL, in order.
+TEST_F(RendererTest, ABatchOverTheFrameDrawsIntoTheWindowsPictureOnly) {
+    using vorrak::testing::Pixel;
+    writeImage("graphics/dot.png", 8, 8, [](int, int) { return Pixel{250, 200, 100, 255}; });
+    Renderer& r = makeRenderer(800, 600);
+    Texture* dot = ResourceManager::getTexture(ResourceManager::getTextureID("dot.png"));
+    struct Case {
+        char const* name;
+        bool compositor, offScreen, opens;
+    } const cases[] = {{"window", true, false, true}, {"no compositor", false, false, false},
+                       {"off-screen", true, true, false}};
+    for (Case const& c : cases) {
+        r.setTileCompositorEnabled(c.compositor);
+        r.beginFrame();
+        SDL_Texture* target = nullptr;
+        if (c.offScreen) {
+            target = SDL_CreateTexture(r.getSDLRenderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 800, 600);
+            ASSERT_NE(target, nullptr);
+            SDL_SetRenderTarget(r.getSDLRenderer(), target);
+        }
+        r.fillRect(nullptr, 10, 20, 30, 255);
+        EXPECT_EQ(r.beginTilesOver(), c.opens) << c.name;
+        EXPECT_EQ(r.beginTilesOver(), c.opens) << c.name << ", asked again";
+        r.drawTexture(dot, 100.0f, 100.0f, 16.0f, 16.0f, {255, 255, 255}, 255);
+        SDL_Renderer* sdl = r.getDirectDrawingRenderer();  // closes the batch: over the dot
+        SDL_SetRenderDrawColor(sdl, 0, 0, 255, 255);
+        SDL_Rect const over{108, 108, 20, 20};
+        SDL_RenderFillRect(sdl, &over);
+        EXPECT_EQ(readPixel(r, 300, 300), (Pixel{10, 20, 30, 255})) << c.name;
+        EXPECT_EQ(readPixel(r, 104, 104), (Pixel{250, 200, 100, 255})) << c.name;
+        EXPECT_EQ(readPixel(r, 110, 110), (Pixel{0, 0, 255, 255})) << c.name;
+        if (target) {
+            SDL_SetRenderTarget(r.getSDLRenderer(), nullptr);
+            SDL_DestroyTexture(target);
+        }
+        r.endFrame();
+    }
+}
+
 }  // namespace
