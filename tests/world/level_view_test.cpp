@@ -174,6 +174,41 @@ TEST_F(view, aLitLevelIsDrawnAndDarknessStaysBlack) {
     EXPECT_GT(lit, 200) << "the picture is not black";
 }
 
+// Tiles whose rounded places overlap by a pixel keep the order of the view:
+// column by column, so at a corner where four tiles meet and the last one
+// shows nothing, the tile right of it (drawn after the one below) is on top.
+// This camera on a full-HD view puts tiles -5 and -4 one pixel into each other
+// both ways (at x 511 and y 91).
+TEST_F(view, overlappingTilesAreDrawnColumnByColumn) {
+    reopen(1920, 1080);
+    auto level = makeLevel(30, true);
+    level->getAmbientLight() = {255, 255, 255};
+    level->getTile({26, 25}) = Tile(69, 0);  // tile (-4, -5): brick wall
+    level->getTile({25, 26}) = Tile(16, 0);  // tile (-5, -4): dirt floor
+    level->getTile({26, 26}) = Tile(1, 0);   // tile (-4, -4): a sprite this scene lacks, keyed out
+    auto hero = std::make_shared<FakeCreature>();
+    hero->position = {3, 3};
+    game.characters = {hero};
+    light(*level, *hero);
+    Position2D<float> const camera{0x1.810004p+1f, 0x1.810004p+1f};
+    auto const tiles = level->getVisibleTiles(*renderer, camera);
+    auto const place = [&](Position2D<short> tile) {
+        auto const at = std::find_if(tiles.begin(), tiles.end(), [&](VisibleTile const& t) { return t.tile == tile; });
+        return at == tiles.end() ? std::pair{-1, -1} : std::pair{at->screenX, at->screenY};
+    };
+    ASSERT_EQ(place({26, 25}).first, 511) << "the columns overlap";
+    ASSERT_EQ(place({25, 26}).second, 91) << "the rows overlap";
+    ASSERT_EQ(place({25, 26}).first + 64, 512);
+    ASSERT_EQ(place({26, 25}).second + 64, 92);
+    level->draw(*renderer, camera, *hero);
+    Colour const wall = lit(WALL, game.lightMap.getLight({26, 25}));
+    Colour const floor = lit(FLOOR, game.lightMap.getLight({25, 26}));
+    ASSERT_FALSE(near(wall, floor));
+    EXPECT_TRUE(near(pixel(520, 60), wall)) << pixel(520, 60);
+    EXPECT_TRUE(near(pixel(480, 120), floor)) << pixel(480, 120);
+    EXPECT_TRUE(near(pixel(511, 91), wall)) << pixel(511, 91);
+}
+
 TEST_F(view, itemsShowInTheLightOrToTheTraitsThatSenseThem) {
     auto level = makeLevel(20, false);
     level->getAmbientLight() = {0, 0, 0};
