@@ -378,9 +378,11 @@ void Renderer::renderToDisk(std::filesystem::path const& path, std::function<voi
     if (draw) draw(*this);
     endTiles();
     if (diskPicture == DiskPicture::TARGET)
-        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch);
+        SDL_RenderReadPixels(renderer, diskRegion(), SDL_PIXELFORMAT_ARGB8888, diskRegionPixels(), diskPitch);
     else if (diskPicture == DiskPicture::BLANK)
         SDL_FillRect(surface, nullptr, 0xFF000000u);
+    if (diskRegion()) SDL_RenderSetClipRect(renderer, nullptr);
+    diskArea = SDL_Rect{0, 0, 0, 0};
     diskPicture = DiskPicture::NONE;
     diskPixels = nullptr;
     clearPending = false;
@@ -390,13 +392,46 @@ void Renderer::renderToDisk(std::filesystem::path const& path, std::function<voi
 }
 
 void Renderer::diskPictureToTarget() {
-    if (diskPicture == DiskPicture::BLANK) {
+    if (diskPicture == DiskPicture::BLANK && !diskRegion()) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
-    } else if (diskPicture == DiskPicture::MEMORY) {
-        SDL_UpdateTexture(scratchTarget, nullptr, diskPixels, diskPitch);
+    } else if (diskPicture != DiskPicture::TARGET) {
+        // Only the part SDL may change goes up; the rest stays in memory.
+        if (diskPicture == DiskPicture::BLANK) {
+            SDL_Surface* memory = SDL_CreateRGBSurfaceWithFormatFrom(diskPixels, width, height, 32, diskPitch,
+                                                                     SDL_PIXELFORMAT_ARGB8888);
+            if (memory) SDL_FillRect(memory, nullptr, 0xFF000000u);
+            SDL_FreeSurface(memory);
+        }
+        SDL_UpdateTexture(scratchTarget, diskRegion(), diskRegionPixels(), diskPitch);
     }
     diskPicture = DiskPicture::TARGET;
+}
+
+void Renderer::confineDiskDrawing(SDL_Rect const* area) {
+    if (diskPicture == DiskPicture::NONE) return;
+    endTiles();
+    // What SDL drew so far comes back into memory first: the next move goes by
+    // the new area.
+    if (diskPicture == DiskPicture::TARGET) {
+        SDL_RenderReadPixels(renderer, diskRegion(), SDL_PIXELFORMAT_ARGB8888, diskRegionPixels(), diskPitch);
+        diskPicture = DiskPicture::MEMORY;
+        clearPending = true;
+    }
+    SDL_Rect const picture{0, 0, width, height};
+    diskArea = SDL_Rect{0, 0, 0, 0};
+    if (!area) {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        return;
+    }
+    // An area off the picture lets SDL draw nothing (one pixel still moves,
+    // as an empty area would mean the whole picture).
+    SDL_Rect clip{0, 0, 0, 0};
+    if (SDL_IntersectRect(area, &picture, &clip))
+        diskArea = clip;
+    else
+        diskArea = SDL_Rect{0, 0, 1, 1};
+    SDL_RenderSetClipRect(renderer, &clip);
 }
 
 void Renderer::drawTexture(Texture* texture, float x, float y, float w, float h, vorrak::graphics::Colour const& colour,
@@ -600,7 +635,7 @@ bool Renderer::beginTiles(bool paintsEverything) {
         // Off-screen: into the memory that is stored, over what SDL drew there.
         bool const blank = diskPicture == DiskPicture::BLANK;
         if (diskPicture == DiskPicture::TARGET)
-            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, diskPixels, diskPitch);
+            SDL_RenderReadPixels(renderer, diskRegion(), SDL_PIXELFORMAT_ARGB8888, diskRegionPixels(), diskPitch);
         diskPicture = DiskPicture::MEMORY;
         clearPending = true;
         diskBatch = true;

@@ -87,6 +87,10 @@ public:
 
     void takeScreenshot(std::filesystem::path const& path);
     void renderToDisk(std::filesystem::path const& path, std::function<void(Renderer&)> const& draw);
+    // Inside a render-to-disk drawing: SDL's draws that follow stay inside
+    // `area` (clipped to it), so only that part of the picture moves between the
+    // stored memory and the off-screen target; null lifts it. Elsewhere nothing.
+    void confineDiskDrawing(SDL_Rect const* area);
     // Producers on any thread append here; endFrame carries the requests out.
     ConcurrentQueue<RenderToDiskRequest>& getRenderToDiskQueue() { return renderToDiskQueue; }
     void queueRenderToDisk(std::filesystem::path const& path, std::function<void(Renderer&)> draw);
@@ -299,6 +303,14 @@ private:
     uint32_t* diskPixels = nullptr;  // the stored surface's, the drawing size, ARGB8888
     int diskPitch = 0;
     bool diskBatch = false;  // the open batch draws into diskPixels
+    SDL_Rect diskArea{0, 0, 0, 0};  // where SDL may draw; empty: everywhere
+    // The part of the picture SDL may change (the whole, or diskArea) and
+    // its first pixel in diskPixels.
+    SDL_Rect const* diskRegion() const { return SDL_RectEmpty(&diskArea) ? nullptr : &diskArea; }
+    uint32_t* diskRegionPixels() const {
+        return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(diskPixels) + size_t(diskArea.y) * size_t(diskPitch) +
+                                           size_t(diskArea.x) * 4);
+    }
 };
 
 // The one renderer, set when its construction completes.

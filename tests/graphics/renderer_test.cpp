@@ -277,6 +277,37 @@ TEST_F(RendererTest, RenderToDiskStoresWhatTheDrawingShowsOnTheScreen) {
              target.endTiles();
          },
          {}},
+        // On the screen the confinement does nothing: these draws stay inside
+        // its areas, so the pictures must agree.
+        {"SDL confined to a band over a batch, then lifted",
+         [&](Renderer& target) {
+             target.beginTiles();
+             tiles(target, 0);
+             target.endTiles();
+             SDL_Rect const band{100, 20, 600, 150};
+             target.confineDiskDrawing(&band);
+             target.fillRectF(120.0f, 30.0f, 300.0f, 100.0f, {64, 200, 64}, 150);
+             target.drawTexture(floor, 500.0f, 40.0f, 64.0f, 64.0f, {255, 255, 255}, 160);
+             target.confineDiskDrawing(nullptr);
+             direct(target, 500);
+         },
+         {}},
+        {"SDL confined before anything is drawn",
+         [&](Renderer& target) {
+             SDL_Rect const band{0, 300, 800, 100};
+             target.confineDiskDrawing(&band);
+             target.fillRectF(10.0f, 310.0f, 300.0f, 60.0f, {200, 64, 64}, 150);
+         },
+         {}},
+        {"SDL first, then a batch that paints every pixel",
+         [&](Renderer& target) {
+             target.fillRectF(0.0f, 0.0f, 800.0f, 300.0f, {200, 30, 30}, 255);
+             bool const owed = target.beginTiles(true);
+             if (owed) target.fillRectF(nullptr, {0, 0, 0}, 255);
+             tiles(target, 3);
+             target.endTiles();
+         },
+         {}},
         {"nothing", [](Renderer&) {}, {}},
     };
     for (auto const& c : cases) {
@@ -320,14 +351,34 @@ TEST_F(RendererTest, RenderToDiskStoresWhatTheDrawingShowsOnTheScreen) {
             EXPECT_EQ(differing, 0u) << file;
         }
     }
+    // SDL's draws beyond the area are cut off in the file (only the area goes
+    // to SDL and back), whatever SDL itself clips.
+    r.queueRenderToDisk("confined.png", [&](Renderer& target) {
+        SDL_Rect const band{0, 100, 800, 100};
+        target.confineDiskDrawing(&band);
+        target.fillRect(nullptr, 200, 100, 50, 255);
+    });
+    r.beginFrame();
+    r.endFrame();
+    struct {
+        int x, y;
+        bool inside;
+    } const spots[] = {{400, 150, true}, {400, 99, false}, {400, 200, false}, {5, 101, true}, {799, 199, true}};
+    for (auto const& spot : spots) {
+        Pixel seen{};
+        SDL_FreeSurface(decodedColourAt("confined.png", spot.x, spot.y, seen));
+        EXPECT_EQ(seen, spot.inside ? (Pixel{200, 100, 50, 255}) : (Pixel{0, 0, 0, 255})) << spot.x << "," << spot.y;
+    }
     // After drawing for the disk the window's frame is itself again: its clear
-    // and its batch go to the window.
+    // and its batch go to the window, unclipped.
     r.beginFrame();
     r.beginTiles();
     tiles(r, 0);
     r.endTiles();
     EXPECT_EQ(readPixel(r, 790, 590), (Pixel{0, 0, 0, 255}));
     EXPECT_NE(readPixel(r, 40, 40), (Pixel{0, 0, 0, 255}));
+    r.fillRect(SDL_Rect{700, 500, 20, 20}, 1, 2, 3, 255);
+    EXPECT_EQ(readPixel(r, 710, 510), (Pixel{1, 2, 3, 255}));
     r.endFrame();
 }
 
