@@ -287,6 +287,10 @@ TEST_F(SaveFile, ThumbnailAndLastSaveWithARenderer) {
     SaveGame& game = playedGame();
     // The play screen computes the light of each frame; the thumbnail uses the last.
     auto const hero = game.getCurrentPlayer();
+    // A name that reaches far past the panel: its row still shows it whole.
+    auto* player = dynamic_cast<vorrak::Creatures::Player*>(hero.get());
+    ASSERT_NE(player, nullptr);
+    player->getQuestLog().setName("Alda Wintermantle of the Seven Roads");
     Level& level = *hero->getCurrentLevel();
     game.getLightMap().recalculate(level.getAmbientLight(), *hero, level.getTiles(), level.hasModifier(0), level.getExit());
     std::vector<uint32_t> shown;
