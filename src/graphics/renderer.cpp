@@ -381,8 +381,7 @@ void Renderer::renderToDisk(std::filesystem::path const& path, std::function<voi
         SDL_RenderReadPixels(renderer, diskRegion(), SDL_PIXELFORMAT_ARGB8888, diskRegionPixels(), diskPitch);
     else if (diskPicture == DiskPicture::BLANK)
         SDL_FillRect(surface, nullptr, 0xFF000000u);
-    if (diskRegion()) SDL_RenderSetClipRect(renderer, nullptr);
-    diskArea = SDL_Rect{0, 0, 0, 0};
+    diskArea = SDL_Rect{0, 0, 0, 0};  // the window's clip comes back with the window as the target
     diskPicture = DiskPicture::NONE;
     diskPixels = nullptr;
     clearPending = false;
