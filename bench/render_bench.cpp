@@ -154,12 +154,13 @@ void BM_EncodeLevelThumbnailPng(benchmark::State& state) {
     }
     std::string bytes;
     for (auto _ : state) {
-        if (encodePNG(surface, bytes) != 0) state.SkipWithError("encoding failed");
+        if (encodePNG(surface, bytes, state.range(0) != 0) != 0) state.SkipWithError("encoding failed");
         benchmark::DoNotOptimize(bytes.data());
     }
     state.counters["KiB"] = double(bytes.size()) / 1024.0;
     SDL_FreeSurface(surface);
 }
-BENCHMARK(BM_EncodeLevelThumbnailPng)->Unit(benchmark::kMillisecond);
+// 0: with its alpha, as a screenshot; 1: opaque, as a save stores its thumbnail.
+BENCHMARK(BM_EncodeLevelThumbnailPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

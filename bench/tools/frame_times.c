@@ -4,6 +4,18 @@
  * line per drawn frame to the file VORRAK_FRAME_TIMES names when the program
  * ends:
  *   <present, CLOCK_MONOTONIC ns> <frame, ns> <since the last present, ns> <frame's CPU time, ns>
+ *   <off-screen, ns> <read-back, ns> <lock wait, ns> <off-screen CPU, ns>
+ *   <off-screen clears, ns> <off-screen copies, ns> <off-screen fills, ns>
+ * The last four split the frame further: the time spent drawing into an
+ * off-screen target after the present (SDL_SetRenderTarget to a texture until
+ * back to the window: the thumbnail of a save), the whole-picture read-backs
+ * in the frame (SDL_RenderReadPixels without a rectangle), the time the
+ * presenting thread waited for a mutex another thread held (the frame lock
+ * while the game thread plays and saves), and the thread's CPU time in the
+ * off-screen drawing. The clears, copies and fills drawn off-screen are each
+ * flushed at once (SDL would batch them into the next read-back), so each
+ * holds its own work; what the off-screen time holds besides them and the
+ * read-back is the program's own drawing (the tile compositor) and the text.
  * A frame runs from the first event poll of the loop turn that draws it to the
  * first sleep or event poll after its present, so it holds the wait for the
  * frame lock, the drawing, the present and whatever the frame's end carries out
@@ -28,7 +40,23 @@ static struct {
     int64_t frame;
     int64_t gap;
     int64_t cpu;
+    int64_t offscreen;
+    int64_t readBack;
+    int64_t lockWait;
+    int64_t offscreenCpu;
+    int64_t clear;
+    int64_t copy;
+    int64_t fill;
 } frames[capacity];
+static int64_t clearSum;
+static int64_t copySum;
+static int64_t fillSum;
+static int64_t offscreenStart;  /* the off-screen drawing under way, 0 while none */
+static int64_t offscreenStartCpu;
+static int64_t offscreenSum;
+static int64_t offscreenCpuSum;
+static int64_t readBackSum;
+static int64_t lockWaitSum;
 static size_t count;
 static pthread_t presenter;
 static int presenterKnown;
@@ -59,8 +87,17 @@ static void endFrame(int64_t at) {
         frames[count].frame = at - turnStart;
         frames[count].gap = lastPresent ? presented - lastPresent : 0;
         frames[count].cpu = threadCpu() - turnStartCpu;
+        frames[count].offscreen = offscreenSum;
+        frames[count].readBack = readBackSum;
+        frames[count].lockWait = lockWaitSum;
+        frames[count].offscreenCpu = offscreenCpuSum;
+        frames[count].clear = clearSum;
+        frames[count].copy = copySum;
+        frames[count].fill = fillSum;
         ++count;
     }
+    offscreenSum = offscreenCpuSum = readBackSum = lockWaitSum = 0;
+    clearSum = copySum = fillSum = 0;
     if (presented) lastPresent = presented;
     presented = 0;
 }
@@ -94,6 +131,78 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
     if (onPresenter() && turnStart) presented = now();
 }
 
+int SDL_SetRenderTarget(SDL_Renderer* renderer, void* texture) {
+    static int (*real)(SDL_Renderer*, void*);
+    if (!real) real = (int (*)(SDL_Renderer*, void*))dlsym(RTLD_NEXT, "SDL_SetRenderTarget");
+    if (onPresenter() && presented && texture && !offscreenStart) {
+        offscreenStart = now();
+        offscreenStartCpu = threadCpu();
+    }
+    int const result = real(renderer, texture);
+    if (onPresenter() && !texture && offscreenStart) {
+        offscreenSum += now() - offscreenStart;
+        offscreenCpuSum += threadCpu() - offscreenStartCpu;
+        offscreenStart = 0;
+    }
+    return result;
+}
+
+typedef struct SDL_Rect SDL_Rect;
+
+int SDL_RenderReadPixels(SDL_Renderer* renderer, SDL_Rect const* rect, uint32_t format, void* pixels, int pitch) {
+    static int (*real)(SDL_Renderer*, SDL_Rect const*, uint32_t, void*, int);
+    if (!real) real = (int (*)(SDL_Renderer*, SDL_Rect const*, uint32_t, void*, int))dlsym(RTLD_NEXT, "SDL_RenderReadPixels");
+    if (rect || !onPresenter()) return real(renderer, rect, format, pixels, pitch);
+    int64_t const start = now();
+    int const result = real(renderer, rect, format, pixels, pitch);
+    readBackSum += now() - start;
+    return result;
+}
+
+/* A draw off-screen, flushed at once and timed into `sum`. */
+#define TIMED_OFFSCREEN(name, sum, params, args)                                          \
+    int name params {                                                                     \
+        static int (*real) params;                                                        \
+        static int (*flush)(SDL_Renderer*);                                               \
+        if (!real) {                                                                      \
+            real = (int(*) params)dlsym(RTLD_NEXT, #name);                                \
+            flush = (int (*)(SDL_Renderer*))dlsym(RTLD_NEXT, "SDL_RenderFlush");          \
+        }                                                                                 \
+        if (!offscreenStart || !onPresenter()) return real args;                          \
+        flush(renderer);                                                                  \
+        int64_t const start = now();                                                      \
+        int const result = real args;                                                     \
+        flush(renderer);                                                                  \
+        sum += now() - start;                                                             \
+        return result;                                                                    \
+    }
+
+typedef struct SDL_FRect SDL_FRect;
+typedef struct SDL_Texture SDL_Texture;
+TIMED_OFFSCREEN(SDL_RenderClear, clearSum, (SDL_Renderer* renderer), (renderer))
+TIMED_OFFSCREEN(SDL_RenderCopy, copySum, (SDL_Renderer* renderer, SDL_Texture* texture, SDL_Rect const* from, SDL_Rect const* to),
+                (renderer, texture, from, to))
+TIMED_OFFSCREEN(SDL_RenderFillRect, fillSum, (SDL_Renderer* renderer, SDL_Rect const* rect), (renderer, rect))
+TIMED_OFFSCREEN(SDL_RenderFillRectF, fillSum, (SDL_Renderer* renderer, SDL_FRect const* rect), (renderer, rect))
+
+/* Only a lock that is not free at once is timed: the wait is what counts. */
+int pthread_mutex_lock(pthread_mutex_t* mutex) {
+    static int (*real)(pthread_mutex_t*);
+    static int (*tryLock)(pthread_mutex_t*);
+    if (!real) {
+        real = (int (*)(pthread_mutex_t*))dlsym(RTLD_NEXT, "pthread_mutex_lock");
+        tryLock = (int (*)(pthread_mutex_t*))dlsym(RTLD_NEXT, "pthread_mutex_trylock");
+    }
+    if (!onPresenter() || tryLock(mutex) != 0) {
+        if (!onPresenter()) return real(mutex);
+        int64_t const start = now();
+        int const result = real(mutex);
+        lockWaitSum += now() - start;
+        return result;
+    }
+    return 0;
+}
+
 static void beforeSleep(void) {
     if (!onPresenter()) return;
     if (presented) endFrame(now());
@@ -120,7 +229,10 @@ __attribute__((destructor)) static void writeFrames(void) {
     FILE* out = fopen(path, "w");
     if (!out) return;
     for (size_t i = 0; i < count; ++i)
-        fprintf(out, "%lld %lld %lld %lld\n", (long long)frames[i].present, (long long)frames[i].frame,
-                (long long)frames[i].gap, (long long)frames[i].cpu);
+        fprintf(out, "%lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld\n", (long long)frames[i].present,
+                (long long)frames[i].frame, (long long)frames[i].gap, (long long)frames[i].cpu,
+                (long long)frames[i].offscreen, (long long)frames[i].readBack, (long long)frames[i].lockWait,
+                (long long)frames[i].offscreenCpu, (long long)frames[i].clear, (long long)frames[i].copy,
+                (long long)frames[i].fill);
     fclose(out);
 }

@@ -123,6 +123,20 @@ def main():
                 values = [row[column] / 1e6 for row in walked]
                 print(f"  {name}: median {percentile(values, 0.5):.2f} ms, p99 {percentile(values, 0.99):.2f} ms, "
                       f"max {max(values):.2f} ms, over 16 ms: {sum(1 for v in values if v > 16.0)}", file=out)
+            # The frames that drew a save's thumbnail after their present, and
+            # the rest: where the long frames' time goes.
+            saving = [row for row in walked if len(row) > 10 and row[4] > 0]
+            others = [row for row in walked if len(row) > 10 and row[4] == 0]
+            for label, group in (("thumbnail frames", saving), ("other frames", others)):
+                if not group:
+                    continue
+                print(f"  {label}: {len(group)}", file=out)
+                for name, column in (("wall", 1), ("main-thread CPU", 3), ("off-screen drawing", 4),
+                                     ("its CPU", 7), ("read-back", 5), ("clears", 8), ("copies", 9),
+                                     ("fills", 10), ("lock wait", 6)):
+                    values = [row[column] / 1e6 for row in group]
+                    print(f"    {name}: median {percentile(values, 0.5):.2f} ms, p99 {percentile(values, 0.99):.2f} ms, "
+                          f"max {max(values):.2f} ms", file=out)
 
 if __name__ == "__main__":
     main()

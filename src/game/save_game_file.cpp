@@ -71,11 +71,20 @@ void drawThumbnail(Renderer& renderer, vorrak::UUID const& uuid) {
     auto const current = game->getCurrentPlayer();
     if (!current) return;
     if (Level* level = current->getCurrentLevel()) level->draw(renderer, current->getDrawPosition(), *current);
+    auto const characters = game->getPlayableCharacters();
+    // The panel goes into the picture the level's tile batch left; SDL draws
+    // only the party's rows over it (their pictures as SDL blends them), and
+    // only that band of the picture moves to SDL and back (a row's two lines
+    // take far less than two rows).
+    renderer.beginTiles();
     renderer.fillRectF(0.0f, 0.0f, float(renderer.getWidth() / 4), float(renderer.getHeight()),
                        vorrak::graphics::Colour{64, 64, 64}, 200);
+    renderer.endTiles();
+    SDL_Rect const rows{0, 0, renderer.getWidth(), std::min(renderer.getHeight(), 72 * (int(characters.size()) + 1))};
+    renderer.confineDiskDrawing(&rows);
     std::string const levelLabel = ResourceManager::getString(StringID("[EXPERIENCE_LEVEL]"));
     int y = 0;
-    for (auto const& character : game->getPlayableCharacters()) {
+    for (auto const& character : characters) {
         character->drawSprite(renderer, 0, y, 64, 64, vorrak::graphics::Colour{255, 255, 255}, 255);
         int const height = renderer.drawText(character->getName(), 72, y, 4, vorrak::graphics::Colour{255, 255, 255}, 255);
         renderer.drawText(fmt::format("{}: {}", levelLabel, int(character->getLevel())), 72, y + height, 3,

@@ -234,7 +234,7 @@ SDL_Surface* readPNG(SDL_RWops* source) {
     return surface;
 }
 
-int writePNG(SDL_Surface* surface, SDL_RWops* destination) {
+int writePNG(SDL_Surface* surface, SDL_RWops* destination, bool opaque) {
     if (!destination) {
         SDL_SetError("Passed NULL dst");
         return -1;
@@ -272,8 +272,16 @@ int writePNG(SDL_Surface* surface, SDL_RWops* destination) {
 
     SDL_Surface* source = surface;
     int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    int transforms = PNG_TRANSFORM_IDENTITY;
     SDL_Palette* palette = surface->format->palette;
-    if (palette) {
+    if (opaque && surface->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+        // An opaque frame (a thumbnail, 1920 x 1080 after every turn) goes in as
+        // it is: its bytes B, G, R, A are written as R, G, B by libpng row by
+        // row, without a converted copy and with a quarter fewer bytes to filter
+        // and compress.
+        colourType = PNG_COLOR_TYPE_RGB;
+        transforms = PNG_TRANSFORM_BGR | PNG_TRANSFORM_STRIP_FILLER_AFTER;
+    } else if (palette) {
         colourType = PNG_COLOR_TYPE_PALETTE;
         int const count = palette->ncolors > 0 ? palette->ncolors : 1;
         colours = static_cast<png_colorp>(std::calloc(static_cast<size_t>(count), sizeof(png_color)));
@@ -286,12 +294,18 @@ int writePNG(SDL_Surface* surface, SDL_RWops* destination) {
         png_set_PLTE(png, info, colours, count);
         std::free(colours);
         colours = nullptr;
-    } else if (surface->format->format != SDL_PIXELFORMAT_ABGR8888) {
+    } else if (opaque || surface->format->format != SDL_PIXELFORMAT_ABGR8888) {
         converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
         if (!converted) {
             png_destroy_write_struct(&png, &info);
             SDL_SetError("Failed to convert surface to PNG output format");
             return -1;
+        }
+        if (opaque) {
+            for (int y = 0; y < converted->h; ++y) {
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(converted->pixels) + size_t(y) * size_t(converted->pitch));
+                for (int x = 0; x < converted->w; ++x) row[x] |= 0xFF000000u;
+            }
         }
         source = converted;
     }
@@ -318,7 +332,7 @@ int writePNG(SDL_Surface* surface, SDL_RWops* destination) {
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_rows(png, info, rows);
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_write_png(png, info, transforms, nullptr);
 
     if (locked) SDL_UnlockSurface(locked);
     locked = nullptr;
@@ -356,7 +370,7 @@ int bufferClose(SDL_RWops* stream) {
 
 }  // namespace
 
-int encodePNG(SDL_Surface* surface, std::string& bytes) {
+int encodePNG(SDL_Surface* surface, std::string& bytes, bool opaque) {
     bytes.clear();
     SDL_RWops* stream = SDL_AllocRW();
     if (!stream) return -1;
@@ -368,7 +382,7 @@ int encodePNG(SDL_Surface* surface, std::string& bytes) {
     stream->type = SDL_RWOPS_UNKNOWN;
     stream->hidden.unknown.data1 = &bytes;
 
-    int const written = writePNG(surface, stream);
+    int const written = writePNG(surface, stream, opaque);
     if (SDL_RWclose(stream) != 0 || written != 0) return -1;
     return 0;
 }

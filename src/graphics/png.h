@@ -15,6 +15,8 @@ SDL_Surface* readPNG(SDL_RWops* source);
 // renamed over it); 0 on success, -1 on any failure with the old file untouched.
 int savePNG(SDL_Surface* surface, std::string const& path);
 // The surface as the bytes of a PNG file (`bytes` is replaced); 0 or -1.
-int encodePNG(SDL_Surface* surface, std::string& bytes);
+// `opaque`: every pixel is stored fully opaque (an ARGB8888 surface as an
+// image without alpha); the surface is not changed.
+int encodePNG(SDL_Surface* surface, std::string& bytes, bool opaque = false);
 // Writes the surface as PNG into the stream (not closed); 0 or -1.
-int writePNG(SDL_Surface* surface, SDL_RWops* destination);
+int writePNG(SDL_Surface* surface, SDL_RWops* destination, bool opaque = false);

@@ -314,14 +314,7 @@ void Renderer::storeSurface(SDL_Surface* surface, std::string path, bool opaque)
     // the surface and the path). A failure is logged with the file's name.
     std::shared_ptr<SDL_Surface> owned(surface, SDL_FreeSurface);
     auto produce = [owned, path, opaque](std::string& bytes) {
-        if (opaque) {
-            // An ARGB8888 picture, every pixel made fully opaque.
-            for (int y = 0; y < owned->h; ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(owned->pixels) + size_t(y) * size_t(owned->pitch));
-                for (int x = 0; x < owned->w; ++x) row[x] |= 0xFF000000u;
-            }
-        }
-        if (encodePNG(owned.get(), bytes) == 0) return true;
+        if (encodePNG(owned.get(), bytes, opaque) == 0) return true;
         writeLogf(LogLevel::WARNING, "Unable to store texture: {} ({})", path, SDL_GetError());
         return false;
     };
@@ -349,12 +342,15 @@ void Renderer::queueRenderToDisk(std::filesystem::path const& path, std::functio
 
 void Renderer::renderToDisk(std::filesystem::path const& path, std::function<void(Renderer&)> const& draw) {
     if (!renderer) return;
-    // Drawn into the kept off-screen picture: no target of a whole frame made
-    // and dropped per picture, and in the frame's own format, so the tile
-    // batch's picture goes in as a plain copy and is read back as one. The file
-    // is opaque: the record writer's pool makes every pixel so before encoding.
-    // Not cleared first (as SDL clears a surface it allocates): the read-back
-    // writes every pixel.
+    // Tile batches draw straight into the memory that is stored, and SDL's
+    // draws into the kept off-screen picture (no target of a whole frame made
+    // and dropped per picture), in the frame's own format; the picture moves
+    // between the two only when the other kind of drawing comes, so a
+    // thumbnail whose SDL draws all come before or after its batches is copied
+    // once at most, and not at all when a batch draws last. The file is opaque:
+    // the record writer's pool makes every pixel so before encoding. Not
+    // cleared first (as SDL clears a surface it allocates): every pixel is
+    // drawn, cleared or read back.
     void* pixels = SDL_malloc(size_t(width) * size_t(height) * 4);
     SDL_Surface* surface =
         pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888)
@@ -375,14 +371,66 @@ void Renderer::renderToDisk(std::filesystem::path const& path, std::function<voi
         writeLogf(LogLevel::WARNING, "Unable to renderTarget texture: {}", SDL_GetError());
         return;
     }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    diskPicture = DiskPicture::BLANK;
+    diskPixels = static_cast<uint32_t*>(surface->pixels);
+    diskPitch = surface->pitch;
+    clearPending = true;
     if (draw) draw(*this);
     endTiles();
-    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch);
+    if (diskPicture == DiskPicture::TARGET)
+        SDL_RenderReadPixels(renderer, diskRegion(), SDL_PIXELFORMAT_ARGB8888, diskRegionPixels(), diskPitch);
+    else if (diskPicture == DiskPicture::BLANK)
+        SDL_FillRect(surface, nullptr, 0xFF000000u);
+    diskArea = SDL_Rect{0, 0, 0, 0};  // the window's clip comes back with the window as the target
+    diskPicture = DiskPicture::NONE;
+    diskPixels = nullptr;
+    clearPending = false;
     SDL_SetRenderTarget(renderer, nullptr);
     frame.unlock();
     storeSurface(surface, path.string(), true);
+}
+
+void Renderer::diskPictureToTarget() {
+    if (diskPicture == DiskPicture::BLANK && !diskRegion()) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    } else if (diskPicture != DiskPicture::TARGET) {
+        // Only the part SDL may change goes up; the rest stays in memory.
+        if (diskPicture == DiskPicture::BLANK) {
+            SDL_Surface* memory = SDL_CreateRGBSurfaceWithFormatFrom(diskPixels, width, height, 32, diskPitch,
+                                                                     SDL_PIXELFORMAT_ARGB8888);
+            if (memory) SDL_FillRect(memory, nullptr, 0xFF000000u);
+            SDL_FreeSurface(memory);
+        }
+        SDL_UpdateTexture(scratchTarget, diskRegion(), diskRegionPixels(), diskPitch);
+    }
+    diskPicture = DiskPicture::TARGET;
+}
+
+void Renderer::confineDiskDrawing(SDL_Rect const* area) {
+    if (diskPicture == DiskPicture::NONE) return;
+    endTiles();
+    // What SDL drew so far comes back into memory first: the next move goes by
+    // the new area.
+    if (diskPicture == DiskPicture::TARGET) {
+        SDL_RenderReadPixels(renderer, diskRegion(), SDL_PIXELFORMAT_ARGB8888, diskRegionPixels(), diskPitch);
+        diskPicture = DiskPicture::MEMORY;
+        clearPending = true;
+    }
+    SDL_Rect const picture{0, 0, width, height};
+    diskArea = SDL_Rect{0, 0, 0, 0};
+    if (!area) {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        return;
+    }
+    // An area off the picture lets SDL draw nothing (one pixel still moves,
+    // as an empty area would mean the whole picture).
+    SDL_Rect clip{0, 0, 0, 0};
+    if (SDL_IntersectRect(area, &picture, &clip))
+        diskArea = clip;
+    else
+        diskArea = SDL_Rect{0, 0, 1, 1};
+    SDL_RenderSetClipRect(renderer, &clip);
 }
 
 void Renderer::drawTexture(Texture* texture, float x, float y, float w, float h, vorrak::graphics::Colour const& colour,
@@ -582,6 +630,17 @@ bool Renderer::beginTiles(bool paintsEverything) {
         settleClear();  // the tiles go through SDL (or fold into the fingerprint)
         return false;
     }
+    if (diskPicture != DiskPicture::NONE) {
+        // Off-screen: into the memory that is stored, over what SDL drew there.
+        bool const blank = diskPicture == DiskPicture::BLANK;
+        if (diskPicture == DiskPicture::TARGET)
+            SDL_RenderReadPixels(renderer, diskRegion(), SDL_PIXELFORMAT_ARGB8888, diskRegionPixels(), diskPitch);
+        diskPicture = DiskPicture::MEMORY;
+        clearPending = true;
+        diskBatch = true;
+        compositor.begin(diskPixels, diskPitch, width, height, blank && !paintsEverything);
+        return blank && paintsEverything;
+    }
     // Straight into the window's picture, which the frame's clear blackened (or
     // which the caller paints whole): no second clear and no copy of a frame.
     bool const skipClear = paintsEverything && clearPending;
@@ -644,6 +703,10 @@ void Renderer::drawTile(Texture* texture, int x, int y, int w, int h, vorrak::gr
 void Renderer::endTiles() {
     if (!compositor.isDrawing()) return;
     compositor.end();
+    if (diskBatch) {
+        diskBatch = false;
+        return;
+    }
     if (tileSurface) {
         if (SDL_MUSTLOCK(tileSurface)) SDL_UnlockSurface(tileSurface);
         tileSurface = nullptr;

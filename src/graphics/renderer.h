@@ -87,6 +87,10 @@ public:
 
     void takeScreenshot(std::filesystem::path const& path);
     void renderToDisk(std::filesystem::path const& path, std::function<void(Renderer&)> const& draw);
+    // Inside a render-to-disk drawing: SDL's draws that follow stay inside
+    // `area` (clipped to it), so only that part of the picture moves between the
+    // stored memory and the off-screen target; null lifts it. Elsewhere nothing.
+    void confineDiskDrawing(SDL_Rect const* area);
     // Producers on any thread append here; endFrame carries the requests out.
     ConcurrentQueue<RenderToDiskRequest>& getRenderToDiskQueue() { return renderToDiskQueue; }
     void queueRenderToDisk(std::filesystem::path const& path, std::function<void(Renderer&)> draw);
@@ -220,12 +224,19 @@ private:
     void applyPendingVideoMode();
     // Queues the frame's clear if it still waits. Every draw that does not go
     // into the compositor calls it first, so the clear always comes before them.
+    // Off-screen (renderToDisk) the same hook brings the picture into the
+    // target before SDL draws on it.
     void settleClear() {
         if (!clearPending) return;
         clearPending = false;
+        if (diskPicture != DiskPicture::NONE) {
+            diskPictureToTarget();
+            return;
+        }
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
     }
+    void diskPictureToTarget();
     void applyVideoMode(int width, int height, bool fullscreen);
     // opaque: the surface is ARGB8888 and its file is to be fully opaque.
     void storeSurface(SDL_Surface* surface, std::string path, bool opaque = false);
@@ -284,6 +295,29 @@ private:
     SDL_Texture* frameTexture = nullptr;  // streaming, the drawing size; the compositor's picture
     int frameTextureWidth = 0;
     int frameTextureHeight = 0;
+    // A picture drawn for the disk lives where it was last drawn: tile batches
+    // draw straight into the memory that is stored, SDL into the kept
+    // off-screen target; it moves only when the other kind of drawing comes
+    // (main thread, inside renderToDisk only). clearPending stays set while it
+    // is not in the target, so SDL's draws move it there first.
+    enum class DiskPicture : uint8_t {
+        NONE,    // not drawing for the disk
+        BLANK,   // nothing drawn yet: black
+        MEMORY,  // in diskPixels
+        TARGET,  // in the scratch target
+    };
+    DiskPicture diskPicture = DiskPicture::NONE;
+    uint32_t* diskPixels = nullptr;  // the stored surface's, the drawing size, ARGB8888
+    int diskPitch = 0;
+    bool diskBatch = false;  // the open batch draws into diskPixels
+    SDL_Rect diskArea{0, 0, 0, 0};  // where SDL may draw; empty: everywhere
+    // The part of the picture SDL may change (the whole, or diskArea) and
+    // its first pixel in diskPixels.
+    SDL_Rect const* diskRegion() const { return SDL_RectEmpty(&diskArea) ? nullptr : &diskArea; }
+    uint32_t* diskRegionPixels() const {
+        return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(diskPixels) + size_t(diskArea.y) * size_t(diskPitch) +
+                                           size_t(diskArea.x) * 4);
+    }
 };
 
 // The one renderer, set when its construction completes.

@@ -32,6 +32,7 @@
 #include "engine/resource_manager.h"
 #include "engine/thread_pool.h"
 #include "graphics/light_map.h"
+#include "graphics/png.h"
 #include "graphics/renderer.h"
 #include "game/presentation.h"
 #include "game/record_writer.h"
@@ -265,8 +266,11 @@ TEST_F(SaveFile, FuzzSeedLoadsAndFoundInputsAreReadOrRefused) {
 }
 
 // With a renderer, the save queues the thumbnail, drawn after the next frame
-// and stored next to the game file; "[LAST_SAVE]" names the game's folder.
-// VORRAK_SCREENSHOT_DIR keeps a copy to look at.
+// and stored next to the game file; "[LAST_SAVE]" names the game's folder. Its
+// picture is the one SDL gives on the screen for the hero's view, the grey
+// panel over the left quarter and the party's rows (drawn here one call at a
+// time), whatever goes into a tile batch and whatever only moves to SDL for
+// the names. VORRAK_SCREENSHOT_DIR keeps a copy to look at.
 TEST_F(SaveFile, ThumbnailAndLastSaveWithARenderer) {
     for (char const* part : {"graphics", "languages", "sounds", "music"})
         fs::create_directory_symlink(fs::path(VORRAK_GAME_DIR) / part, part);
@@ -283,8 +287,33 @@ TEST_F(SaveFile, ThumbnailAndLastSaveWithARenderer) {
     SaveGame& game = playedGame();
     // The play screen computes the light of each frame; the thumbnail uses the last.
     auto const hero = game.getCurrentPlayer();
+    // A name that reaches far past the panel: its row still shows it whole.
+    auto* player = dynamic_cast<vorrak::Creatures::Player*>(hero.get());
+    ASSERT_NE(player, nullptr);
+    player->getQuestLog().setName("Alda Wintermantle of the Seven Roads");
     Level& level = *hero->getCurrentLevel();
     game.getLightMap().recalculate(level.getAmbientLight(), *hero, level.getTiles(), level.hasModifier(0), level.getExit());
+    std::vector<uint32_t> shown;
+    {
+        Renderer& screen = *gameRenderer;
+        int const w = screen.getWidth();
+        int const h = screen.getHeight();
+        shown.resize(size_t(w) * size_t(h));
+        screen.beginFrame();
+        level.draw(screen, hero->getDrawPosition(), *hero);
+        screen.fillRectF(0.0f, 0.0f, float(w / 4), float(h), {64, 64, 64}, 200);
+        int y = 0;
+        for (auto const& character : game.getPlayableCharacters()) {
+            character->drawSprite(screen, 0, y, 64, 64, {255, 255, 255}, 255);
+            int const height = screen.drawText(character->getName(), 72, y, 4, {255, 255, 255}, 255);
+            screen.drawText(fmt::format("{}: {}", ResourceManager::getString(StringID("[EXPERIENCE_LEVEL]")),
+                                        int(character->getLevel())),
+                            72, y + height, 3, {150, 150, 150}, 255);
+            y += 72;
+        }
+        SDL_RenderReadPixels(screen.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), w * 4);
+        screen.endFrame();
+    }
     game.toFile();
     EXPECT_EQ(gameEngine->preferences.lastSave, game.getUUID().toString());
     gameRenderer->beginFrame();
@@ -297,6 +326,21 @@ TEST_F(SaveFile, ThumbnailAndLastSaveWithARenderer) {
     fs::path const thumbnail = folderOf(game) / "screen.png";
     EXPECT_TRUE(fs::is_regular_file(thumbnail));
     EXPECT_GT(fs::file_size(thumbnail), 1000u);
+    if (SDL_Surface* stored = loadPNG(thumbnail)) {
+        SDL_Surface* read = SDL_ConvertSurfaceFormat(stored, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(stored);
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(size_t(read->w) * size_t(read->h), shown.size());
+        size_t differing = 0;
+        for (int y = 0; y < read->h; ++y) {
+            auto const* row = reinterpret_cast<uint32_t const*>(static_cast<uint8_t const*>(read->pixels) + y * read->pitch);
+            for (int x = 0; x < read->w; ++x) differing += row[x] != (shown[size_t(y) * size_t(read->w) + size_t(x)] | 0xFF000000u);
+        }
+        SDL_FreeSurface(read);
+        EXPECT_EQ(differing, 0u) << "the thumbnail is not the picture of the screen";
+    } else {
+        ADD_FAILURE() << "the thumbnail does not load: " << SDL_GetError();
+    }
     if (char const* target = std::getenv("VORRAK_SCREENSHOT_DIR"))
         fs::copy_file(thumbnail, fs::path(target) / "save_thumbnail.png", fs::copy_options::overwrite_existing);
     SaveGame::setCurrent(nullptr);

@@ -487,6 +487,38 @@ TEST(PngWrite, OtherFormatsBecomeOpaqueRGBA) {
     EXPECT_EQ(colourAt(back.get(), 1, 1), (RGBA{12, 34, 56, 255}));
 }
 
+// An opaque picture (a save's thumbnail) keeps its colours and loses its
+// alpha: an ARGB8888 frame as an image without alpha, other formats as RGBA
+// made opaque; the caller's surface is left as it was.
+TEST(PngWrite, OpaquePicturesKeepTheirColoursWithFullAlpha) {
+    struct {
+        SDL_PixelFormatEnum format;
+        char colourType;
+    } const cases[] = {{SDL_PIXELFORMAT_ARGB8888, 2}, {SDL_PIXELFORMAT_ABGR8888, 6}, {SDL_PIXELFORMAT_RGBA8888, 6}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(c.format));
+        SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 7, 3, 32, c.format));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 7; ++x) {
+                SDL_Rect const one{x, y, 1, 1};
+                SDL_FillRect(surface.get(), &one,
+                             SDL_MapRGBA(surface->format, Uint8(x * 30 + 1), Uint8(y * 70 + 2), Uint8(x * y * 9 + 3), Uint8(x * 40)));
+            }
+        std::string const before(static_cast<char const*>(surface->pixels), size_t(surface->pitch) * 3);
+        std::string bytes;
+        ASSERT_EQ(encodePNG(surface.get(), bytes, true), 0) << SDL_GetError();
+        EXPECT_EQ(chunksOf(bytes).front().data[9], c.colourType);
+        SurfacePtr back = decode(bytes);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->w, 7);
+        ASSERT_EQ(back->h, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 7; ++x)
+                EXPECT_EQ(colourAt(back.get(), x, y), (RGBA{x * 30 + 1, y * 70 + 2, x * y * 9 + 3, 255})) << x << "," << y;
+        EXPECT_EQ(std::string(static_cast<char const*>(surface->pixels), size_t(surface->pitch) * 3), before);
+    }
+}
+
 TEST(PngWrite, IndexedSurfaceWritesPaletteWithoutTransparency) {
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 3, 1, 8, SDL_PIXELFORMAT_INDEX8));
     SDL_Color colours[5] = {{1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 0}, {10, 11, 12, 255}, {13, 14, 15, 255}};

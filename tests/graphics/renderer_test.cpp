@@ -2,6 +2,8 @@
 // screenshots and render-to-disk pictures decoded from their files.
 #include "graphics/renderer.h"
 
+#include <functional>
+
 #include "engine/frame_lock.h"
 #include "engine/thread_pool.h"
 #include "game/record_writer.h"
@@ -197,60 +199,187 @@ TEST_F(RendererTest, RenderToDiskRunsRequestsQueuedWhileTheQueueIsWorked) {
 }
 
 // A save's thumbnail is the picture its drawing gives on the screen, pixel for
-// pixel and fully opaque: a tile batch (into a picture of its own off-screen),
-// a translucent panel and a tile drawn by SDL over it, whatever the window and
-// the previous picture showed.
+// pixel and fully opaque, whatever the window and the previous picture showed.
+// Off-screen, tile batches draw into the stored memory and SDL into the kept
+// target, the picture moving between them as the kind of drawing changes: a
+// batch alone, SDL over a batch, a batch over SDL, a batch that paints every
+// pixel itself, and nothing drawn at all.
 TEST_F(RendererTest, RenderToDiskStoresWhatTheDrawingShowsOnTheScreen) {
     writeImage("graphics/floor.png", 32, 32, [](int x, int y) { return Pixel{x * 8, y * 8, 90, (x + y) % 5 ? 255 : 120}; });
     Renderer& r = makeRenderer(800, 600);
     ASSERT_TRUE(r.isRenderToTextureSupported());
+    ASSERT_TRUE(r.isTileCompositorEnabled());
     Texture* floor = ResourceManager::getTexture(ResourceManager::getTextureID("floor.png"));
-    auto const draw = [&](Renderer& target) {
-        target.beginTiles();
-        for (int i = 0; i < 9; ++i) target.drawTile(floor, i * 64 + 10, i * 30, 64, 64, {255, Uint8(120 + i * 15), 200});
-        target.endTiles();
-        target.fillRectF(0.0f, 0.0f, 200.0f, 600.0f, {64, 64, 64}, 200);
-        target.drawTexture(floor, 300.0f, 400.0f, 64.0f, 64.0f, {255, 255, 255}, 160);
-        // Drawn by SDL directly without blending: the colour goes in with its
-        // alpha, which the window has no room for and the file must not keep.
+    auto const tiles = [&](Renderer& target, int shift) {
+        for (int i = 0; i < 9; ++i)
+            target.drawTile(floor, i * 64 + 10 + shift, i * 30 + shift, 64, 64, {255, Uint8(120 + i * 15), 200});
+    };
+    // Drawn by SDL directly without blending: the colour goes in with its
+    // alpha, which the window has no room for and the file must not keep.
+    auto const direct = [](Renderer& target, int x) {
         SDL_Renderer* sdl = target.getDirectDrawingRenderer();
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(sdl, 10, 120, 30, 40);
-        SDL_Rect const direct{500, 100, 50, 30};
-        SDL_RenderFillRect(sdl, &direct);
+        SDL_Rect const rect{x, 100, 50, 30};
+        SDL_RenderFillRect(sdl, &rect);
     };
-    std::vector<uint32_t> shown(800 * 600);
-    r.beginFrame();
-    draw(r);
-    SDL_RenderReadPixels(r.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_ABGR8888, shown.data(), 800 * 4);
-    r.endFrame();
+    // The panel and a translucent tile as SDL draws them over a batch: the
+    // compositor must give the same picture when they go into its batch.
+    auto const panelBySDL = [&](Renderer& target) {
+        target.beginTiles();
+        tiles(target, 0);
+        target.endTiles();
+        target.fillRectF(0.0f, 0.0f, 200.0f, 600.0f, {64, 64, 64}, 200);
+        target.drawTexture(floor, 300.0f, 400.0f, 64.0f, 64.0f, {255, 255, 255}, 160);
+    };
+    struct {
+        char const* name;
+        std::function<void(Renderer&)> draw;
+        std::function<void(Renderer&)> shownAs;  // drawn on the screen instead, where set
+    } const cases[] = {
+        {"a batch, then SDL's panel, tile and fill over it",
+         [&](Renderer& target) {
+             target.beginTiles();
+             tiles(target, 0);
+             target.endTiles();
+             target.fillRectF(0.0f, 0.0f, 200.0f, 600.0f, {64, 64, 64}, 200);
+             target.drawTexture(floor, 300.0f, 400.0f, 64.0f, 64.0f, {255, 255, 255}, 160);
+             direct(target, 500);
+         },
+         {}},
+        {"two batches, the second with the panel and a translucent tile",
+         [&](Renderer& target) {
+             target.beginTiles();
+             tiles(target, 0);
+             target.endTiles();
+             target.beginTiles();
+             target.fillRectF(0.0f, 0.0f, 200.0f, 600.0f, {64, 64, 64}, 200);
+             target.drawTexture(floor, 300.0f, 400.0f, 64.0f, 64.0f, {255, 255, 255}, 160);
+             target.endTiles();
+         },
+         panelBySDL},
+        {"SDL first, a batch over it, SDL again",
+         [&](Renderer& target) {
+             target.fillRectF(0.0f, 0.0f, 800.0f, 300.0f, {200, 30, 30}, 255);
+             direct(target, 500);
+             target.beginTiles();
+             tiles(target, 7);
+             target.fillRectF(0.0f, 0.0f, 200.0f, 600.0f, {64, 64, 64}, 200);
+             target.endTiles();
+             direct(target, 100);
+         },
+         {}},
+        {"a batch that paints every pixel itself",
+         [&](Renderer& target) {
+             bool const owed = target.beginTiles(true);
+             if (owed) target.fillRectF(nullptr, {0, 0, 0}, 255);
+             tiles(target, 3);
+             target.endTiles();
+         },
+         {}},
+        // On the screen the confinement does nothing: these draws stay inside
+        // its areas, so the pictures must agree.
+        {"SDL confined to a band over a batch, then lifted",
+         [&](Renderer& target) {
+             target.beginTiles();
+             tiles(target, 0);
+             target.endTiles();
+             SDL_Rect const band{100, 20, 600, 150};
+             target.confineDiskDrawing(&band);
+             target.fillRectF(120.0f, 30.0f, 300.0f, 100.0f, {64, 200, 64}, 150);
+             target.drawTexture(floor, 500.0f, 40.0f, 64.0f, 64.0f, {255, 255, 255}, 160);
+             target.confineDiskDrawing(nullptr);
+             direct(target, 500);
+         },
+         {}},
+        {"SDL confined before anything is drawn",
+         [&](Renderer& target) {
+             SDL_Rect const band{0, 300, 800, 100};
+             target.confineDiskDrawing(&band);
+             target.fillRectF(10.0f, 310.0f, 300.0f, 60.0f, {200, 64, 64}, 150);
+         },
+         {}},
+        {"SDL first, then a batch that paints every pixel",
+         [&](Renderer& target) {
+             target.fillRectF(0.0f, 0.0f, 800.0f, 300.0f, {200, 30, 30}, 255);
+             bool const owed = target.beginTiles(true);
+             if (owed) target.fillRectF(nullptr, {0, 0, 0}, 255);
+             tiles(target, 3);
+             target.endTiles();
+         },
+         {}},
+        {"nothing", [](Renderer&) {}, {}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> shown(800 * 600);
+        r.beginFrame();
+        (c.shownAs ? c.shownAs : c.draw)(r);
+        SDL_RenderReadPixels(r.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_ABGR8888, shown.data(), 800 * 4);
+        r.endFrame();
 
-    for (char const* file : {"first.png", "second.png"}) {
-        r.queueRenderToDisk(file, draw);
-        r.beginFrame();
-        r.fillRect(nullptr, 255, 255, 255, 255);  // the screen's picture does not leak into the file
-        r.endFrame();
-        // Something else drawn off-screen in between.
-        r.queueRenderToDisk("other.png", [](Renderer& target) { target.fillRect(nullptr, 9, 9, 9, 128); });
-        r.beginFrame();
-        r.endFrame();
-    }
-    for (char const* file : {"first.png", "second.png"}) {
-        SDL_Surface* stored = loadPNG(file);
-        ASSERT_NE(stored, nullptr) << file;
-        SDL_Surface* read = SDL_ConvertSurfaceFormat(stored, SDL_PIXELFORMAT_ABGR8888, 0);
-        SDL_FreeSurface(stored);
-        ASSERT_NE(read, nullptr);
-        ASSERT_EQ(read->w, 800);
-        ASSERT_EQ(read->h, 600);
-        size_t differing = 0;
-        for (int y = 0; y < 600; ++y) {
-            auto const* row = reinterpret_cast<uint32_t const*>(static_cast<uint8_t const*>(read->pixels) + y * read->pitch);
-            for (int x = 0; x < 800; ++x) differing += row[x] != (shown[size_t(y) * 800 + size_t(x)] | 0xFF000000u);
+        for (char const* file : {"first.png", "second.png"}) {
+            r.queueRenderToDisk(file, c.draw);
+            r.beginFrame();
+            r.fillRect(nullptr, 255, 255, 255, 255);  // the screen's picture does not leak into the file
+            r.endFrame();
+            // Something else drawn off-screen in between, through both the
+            // target and the batch's memory.
+            r.queueRenderToDisk("other.png", [&](Renderer& target) {
+                target.fillRect(nullptr, 9, 9, 9, 128);
+                target.beginTiles();
+                tiles(target, 40);
+                target.endTiles();
+            });
+            r.beginFrame();
+            r.endFrame();
         }
-        SDL_FreeSurface(read);
-        EXPECT_EQ(differing, 0u) << file;
+        for (char const* file : {"first.png", "second.png"}) {
+            SDL_Surface* stored = loadPNG(file);
+            ASSERT_NE(stored, nullptr) << file;
+            SDL_Surface* read = SDL_ConvertSurfaceFormat(stored, SDL_PIXELFORMAT_ABGR8888, 0);
+            SDL_FreeSurface(stored);
+            ASSERT_NE(read, nullptr);
+            ASSERT_EQ(read->w, 800);
+            ASSERT_EQ(read->h, 600);
+            size_t differing = 0;
+            for (int y = 0; y < 600; ++y) {
+                auto const* row = reinterpret_cast<uint32_t const*>(static_cast<uint8_t const*>(read->pixels) + y * read->pitch);
+                for (int x = 0; x < 800; ++x) differing += row[x] != (shown[size_t(y) * 800 + size_t(x)] | 0xFF000000u);
+            }
+            SDL_FreeSurface(read);
+            EXPECT_EQ(differing, 0u) << file;
+        }
     }
+    // SDL's draws beyond the area are cut off in the file (only the area goes
+    // to SDL and back), whatever SDL itself clips.
+    r.queueRenderToDisk("confined.png", [&](Renderer& target) {
+        SDL_Rect const band{0, 100, 800, 100};
+        target.confineDiskDrawing(&band);
+        target.fillRect(nullptr, 200, 100, 50, 255);
+    });
+    r.beginFrame();
+    r.endFrame();
+    struct {
+        int x, y;
+        bool inside;
+    } const spots[] = {{400, 150, true}, {400, 99, false}, {400, 200, false}, {5, 101, true}, {799, 199, true}};
+    for (auto const& spot : spots) {
+        Pixel seen{};
+        SDL_FreeSurface(decodedColourAt("confined.png", spot.x, spot.y, seen));
+        EXPECT_EQ(seen, spot.inside ? (Pixel{200, 100, 50, 255}) : (Pixel{0, 0, 0, 255})) << spot.x << "," << spot.y;
+    }
+    // After drawing for the disk the window's frame is itself again: its clear
+    // and its batch go to the window, unclipped.
+    r.beginFrame();
+    r.beginTiles();
+    tiles(r, 0);
+    r.endTiles();
+    EXPECT_EQ(readPixel(r, 790, 590), (Pixel{0, 0, 0, 255}));
+    EXPECT_NE(readPixel(r, 40, 40), (Pixel{0, 0, 0, 255}));
+    r.fillRect(SDL_Rect{700, 500, 20, 20}, 1, 2, 3, 255);
+    EXPECT_EQ(readPixel(r, 710, 510), (Pixel{1, 2, 3, 255}));
+    r.endFrame();
 }
 
 TEST_F(RendererTest, VideoModeAskedFromAnotherThreadAppliesBeforeTheNextFrame) {
