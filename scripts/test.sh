@@ -10,8 +10,8 @@ cmake --build --preset ci -j "$(nproc)"
 # The fuzz targets must keep compiling under clang (the test build above
 # compiles them with g++ and replays the kept inputs through them). That build
 # runs beside the tests at the lowest priority: it takes only the cores the
-# tests leave idle (the session tests run alone and wait on the real program),
-# so it barely slows them and does not wait for them.
+# tests leave idle (the session tests mostly wait on the real program), so it
+# barely slows them and does not wait for them.
 mkdir -p build
 fuzz_log="$root/build/fuzz-check.log"
 nice -n 19 bash "$root/scripts/fuzz.sh" --build-only >"$fuzz_log" 2>&1 &
