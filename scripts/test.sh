@@ -10,12 +10,15 @@ cd "$root"
 # from the start at the lowest priority: it takes only what the main build and
 # the tests leave idle (a step that waits on one file, the links, the session
 # tests waiting on the real program), so it barely slows them and does not
-# wait for them. It runs in a session of its own so that a failed main build
-# can stop all of it.
+# wait for them. It gets a process group of its own (job control, only for
+# starting it) so that a failed main build can stop all of it; it stays in
+# this session, where its priority counts against the other builds.
 mkdir -p build
 fuzz_log="$root/build/fuzz-check.log"
-setsid -w nice -n 19 bash "$root/scripts/fuzz.sh" --build-only >"$fuzz_log" 2>&1 &
+set -m
+nice -n 19 bash "$root/scripts/fuzz.sh" --build-only >"$fuzz_log" 2>&1 &
 fuzz=$!
+set +m
 trap 'kill -- "-$fuzz" 2>/dev/null || true' EXIT
 cmake --preset ci
 cmake --build --preset ci -j "$(nproc)"
