@@ -781,11 +781,11 @@ Renderer::TurnedPicture const* Renderer::keptTurnedPicture(SDL_Texture* source, 
             kept.used = true;
             return &kept;
         }
-    // A picture that holds the rectangle turned any way, the rectangle in its
-    // middle at whole pixels (each side as odd as the rectangle's).
-    int const diagonal = int(std::ceil(std::sqrt(double(w) * w + double(h) * h))) + 2;
-    int const pictureWidth = diagonal + (diagonal - w) % 2;
-    int const pictureHeight = diagonal + (diagonal - h) % 2;
+    // A square that holds the rectangle turned any way, the rectangle about its
+    // middle at whole pixels: drawn there and copied back by the same offset,
+    // the turned pixels land where the turning copy puts them.
+    int const pictureWidth = int(std::ceil(std::sqrt(double(w) * w + double(h) * h))) + 2;
+    int const pictureHeight = pictureWidth;
     SDL_Texture* picture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pictureWidth, pictureHeight);
     if (!picture) return nullptr;
