@@ -775,6 +775,10 @@ void Renderer::drawTurnedTexture(Texture* texture, SDL_Rect const& rect, double 
 Renderer::TurnedPicture const* Renderer::keptTurnedPicture(SDL_Texture* source, int w, int h, double angle,
                                                           bool mirrored) {
     if (!renderToTextureSupported || w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
+    // Unsmoothed, SDL's own turn costs less than the copy of a kept picture
+    // (measured at 1080p); smoothed, as the high-quality setting draws, more.
+    SDL_ScaleMode scaling = SDL_ScaleModeNearest;
+    if (SDL_GetTextureScaleMode(source, &scaling) != 0 || scaling == SDL_ScaleModeNearest) return nullptr;
     for (TurnedPicture& kept : turnedPictures)
         if (kept.source == source && kept.width == w && kept.height == h && kept.angle == angle &&
             kept.mirrored == mirrored) {

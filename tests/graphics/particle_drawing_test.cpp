@@ -190,7 +190,7 @@ TEST_F(particleDrawing, theEnginesPictureIsSDLsWithTheCompositor) {
 
 // Turned and mirrored sprites: the picture kept from SDL's turning copy and
 // copied is the turning copy's own, for every angle, mirroring, colour, alpha,
-// size and scaling; the same sprite at other angles or mirrored in one frame
+// size, with and without smoothing; the same sprite at other angles or mirrored in one frame
 // each gets its own; frames that draw them again reuse them; a frame without
 // them drops them.
 TEST_F(particleDrawing, turnedSpritesKeepSDLsPicture) {
@@ -214,6 +214,8 @@ TEST_F(particleDrawing, turnedSpritesKeepSDLsPicture) {
         {200.0, false, {255, 255, 255}, 255, {760, 560, 64, 64}},
     };
     for (char const* quality : {"nearest", "linear"}) {
+        // Unsmoothed sprites are turned by SDL every time: nothing is kept.
+        bool const smoothed = std::string(quality) == "linear";
         SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, quality, SDL_HINT_OVERRIDE);
         std::string const file = std::string("soft_") + quality + ".png";
         vorrak::testing::writeImage("graphics/particles/" + file, 16, 16, [](int x, int y) {
@@ -262,10 +264,10 @@ TEST_F(particleDrawing, turnedSpritesKeepSDLsPicture) {
                 }
             EXPECT_LE(worst, 1) << quality << " frame " << repeat << " at (" << worstAt % 800 << ", " << worstAt / 800
                                 << "): " << std::hex << pixels[worstAt] << " instead of " << expected[worstAt];
-            EXPECT_EQ(renderer->getKeptTurnedPictureCount(), turns.size()) << quality;
+            EXPECT_EQ(renderer->getKeptTurnedPictureCount(), smoothed ? turns.size() : 0u) << quality;
         }
         frame({turns[0]}, false);
-        EXPECT_EQ(renderer->getKeptTurnedPictureCount(), 1u) << quality;
+        EXPECT_EQ(renderer->getKeptTurnedPictureCount(), smoothed ? 1u : 0u) << quality;
         frame({}, false);
         EXPECT_EQ(renderer->getKeptTurnedPictureCount(), 0u) << quality;
     }
