@@ -105,8 +105,12 @@ void Particle::draw(Renderer& renderer, Position2D<float> const& origin) {
             // without the software renderer's costly rotation path.
             renderer.drawTexture(sprite, float(rect.x), float(rect.y), float(rect.w), float(rect.h), colour, alpha,
                                  0.0f);
-        } else {
-            renderer.drawTurnedTexture(sprite, rect, angle, flipped, colour, alpha);
+        } else if (SDL_Texture* texture = sprite->getSDLTexture()) {
+            SDL_Renderer* sdl = renderer.getDirectDrawingRenderer();
+            SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
+            SDL_SetTextureAlphaMod(texture, alpha);
+            SDL_RenderCopyEx(sdl, texture, nullptr, &rect, angle, nullptr,
+                             flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         }
     }
     if (!text.empty())

@@ -188,7 +188,6 @@ Renderer::~Renderer() {
     font = nullptr;
     replacedFont = nullptr;
     if (icon) SDL_FreeSurface(icon);
-    dropTurnedPictures(false);
     if (frameTexture) SDL_DestroyTexture(frameTexture);
     if (scratchTarget) SDL_DestroyTexture(scratchTarget);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -265,7 +264,6 @@ void Renderer::beginFrame() {
     vorrak::frameLock().lock();
     if (reloadTextures.exchange(false)) {
         ResourceManager::releaseAllTextures();
-        dropTurnedPictures(false);  // their sources are gone
         ++pictureGeneration;
     }
     if (!renderer) return;
@@ -279,7 +277,6 @@ void Renderer::beginFrame() {
 void Renderer::endFrame() {
     if (cursorDrawer) cursorDrawer(*this);
     if (renderer) settleClear();  // a frame that drew nothing still shows black
-    dropTurnedPictures(true);
     std::string screenshot;
     screenshot.swap(pendingScreenshot);
     Font* oldFont = replacedFont;
@@ -741,98 +738,8 @@ void Renderer::drawTileCursor(Position2D<short> const& tile, vorrak::graphics::C
     SDL_SetTextureAlphaMod(image, alpha);
     SDL_SetTextureColorMod(image, colour.r, colour.g, colour.b);
     // The plain copy: the picture of the unturned copy, without the software
-    // renderer's rotation path (a third of a millisecond every frame at 1080p).
+    // renderer's rotation path.
     SDL_RenderCopyF(renderer, image, nullptr, &destination);
-}
-
-void Renderer::drawTurnedTexture(Texture* texture, SDL_Rect const& rect, double angle, bool mirrored,
-                                 vorrak::graphics::Colour const& colour, uint8_t alpha) {
-    if (!texture || !renderer) return;
-    SDL_Renderer* sdl = getDirectDrawingRenderer();
-    SDL_Texture* image = texture->getSDLTexture();
-    if (!image) return;
-    // Only into the window of the software renderer (others turn cheaply); a
-    // picture for the disk draws as it always has.
-    TurnedPicture const* kept = nullptr;
-    if (softwareWindowRenderer && diskPicture == DiskPicture::NONE && !fingerprint &&
-        SDL_GetRenderTarget(sdl) == nullptr)
-        kept = keptTurnedPicture(image, rect.w, rect.h, angle, mirrored);
-    if (!kept) {
-        SDL_SetTextureColorMod(image, colour.r, colour.g, colour.b);
-        SDL_SetTextureAlphaMod(image, alpha);
-        SDL_RenderCopyEx(sdl, image, nullptr, &rect, angle, nullptr, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-        return;
-    }
-    // The kept picture holds the turned pixels as they were, unmodulated: the
-    // plain copy modulates and blends them as the turning copy's last step does.
-    SDL_SetTextureColorMod(kept->picture, colour.r, colour.g, colour.b);
-    SDL_SetTextureAlphaMod(kept->picture, alpha);
-    SDL_Rect const at{rect.x - (kept->pictureWidth - rect.w) / 2, rect.y - (kept->pictureHeight - rect.h) / 2,
-                      kept->pictureWidth, kept->pictureHeight};
-    SDL_RenderCopy(sdl, kept->picture, nullptr, &at);
-}
-
-Renderer::TurnedPicture const* Renderer::keptTurnedPicture(SDL_Texture* source, int w, int h, double angle,
-                                                          bool mirrored) {
-    if (!renderToTextureSupported || w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
-    // Unsmoothed, SDL's own turn costs less than the copy of a kept picture
-    // (measured at 1080p); smoothed, as the high-quality setting draws, more.
-    SDL_ScaleMode scaling = SDL_ScaleModeNearest;
-    if (SDL_GetTextureScaleMode(source, &scaling) != 0 || scaling == SDL_ScaleModeNearest) return nullptr;
-    for (TurnedPicture& kept : turnedPictures)
-        if (kept.source == source && kept.width == w && kept.height == h && kept.angle == angle &&
-            kept.mirrored == mirrored) {
-            kept.used = true;
-            return &kept;
-        }
-    // A square that holds the rectangle turned any way, the rectangle about its
-    // middle at whole pixels: drawn there and copied back by the same offset,
-    // the turned pixels land where the turning copy puts them.
-    int const pictureWidth = int(std::ceil(std::sqrt(double(w) * w + double(h) * h))) + 2;
-    int const pictureHeight = pictureWidth;
-    SDL_Texture* picture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pictureWidth, pictureHeight);
-    if (!picture) return nullptr;
-    SDL_BlendMode sourceBlend = SDL_BLENDMODE_BLEND;
-    uint8_t r = 255, g = 255, b = 255, a = 255;
-    SDL_GetTextureBlendMode(source, &sourceBlend);
-    SDL_GetTextureColorMod(source, &r, &g, &b);
-    SDL_GetTextureAlphaMod(source, &a);
-    bool made = SDL_SetRenderTarget(renderer, picture) == 0;
-    if (made) {
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-        SDL_RenderClear(renderer);
-        // Copied without blending, the turned pixels land as they are: colour
-        // and alpha unmodulated, transparent outside the turned rectangle.
-        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(source, 255, 255, 255);
-        SDL_SetTextureAlphaMod(source, 255);
-        SDL_Rect const at{(pictureWidth - w) / 2, (pictureHeight - h) / 2, w, h};
-        made = SDL_RenderCopyEx(renderer, source, nullptr, &at, angle, nullptr,
-                                mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE) == 0;
-        SDL_SetTextureBlendMode(source, sourceBlend);
-        SDL_SetTextureColorMod(source, r, g, b);
-        SDL_SetTextureAlphaMod(source, a);
-        SDL_SetRenderTarget(renderer, nullptr);
-    }
-    if (!made || SDL_SetTextureBlendMode(picture, sourceBlend) != 0) {
-        SDL_DestroyTexture(picture);
-        return nullptr;
-    }
-    turnedPictures.push_back({source, w, h, angle, mirrored, picture, pictureWidth, pictureHeight, true});
-    return &turnedPictures.back();
-}
-
-void Renderer::dropTurnedPictures(bool unusedOnly) {
-    std::erase_if(turnedPictures, [unusedOnly](TurnedPicture& kept) {
-        if (unusedOnly && kept.used) {
-            kept.used = false;
-            return false;
-        }
-        SDL_DestroyTexture(kept.picture);
-        return true;
-    });
 }
 
 SDL_Texture* Renderer::getScratchTarget() {

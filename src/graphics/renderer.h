@@ -105,14 +105,6 @@ public:
         settleClear();
         return renderer;
     }
-    // The sprite over rect, mirrored when asked and turned by angle degrees
-    // about the middle, as SDL's turning copy draws it. Drawn into the window,
-    // the turned picture is made once by SDL and kept while frames draw it (a
-    // floating number keeps its angle through its life; the software renderer
-    // turns anew into fresh surfaces on every turning copy), then copied.
-    void drawTurnedTexture(Texture* texture, SDL_Rect const& rect, double angle, bool mirrored,
-                           vorrak::graphics::Colour const& colour, uint8_t alpha);
-    size_t getKeptTurnedPictureCount() const { return turnedPictures.size(); }
     SDL_Window* getWindow() const { return window; }
     int getWidth() const { return width; }
     int getHeight() const { return height; }
@@ -300,23 +292,6 @@ private:
     SDL_Texture* scratchTarget = nullptr;  // target, the drawing size, ARGB8888
     int scratchFailedWidth = 0;            // the size at which making it failed
     int scratchFailedHeight = 0;
-    // Turned sprites as SDL turned them, each in a transparent target around
-    // the sprite's rectangle (main thread only). One no frame drew is dropped
-    // at that frame's end.
-    struct TurnedPicture {
-        SDL_Texture* source = nullptr;
-        int width = 0;
-        int height = 0;
-        double angle = 0.0;
-        bool mirrored = false;
-        SDL_Texture* picture = nullptr;
-        int pictureWidth = 0;
-        int pictureHeight = 0;
-        bool used = false;
-    };
-    std::vector<TurnedPicture> turnedPictures;
-    TurnedPicture const* keptTurnedPicture(SDL_Texture* source, int width, int height, double angle, bool mirrored);
-    void dropTurnedPictures(bool unusedOnly);
     SDL_Texture* frameTexture = nullptr;  // streaming, the drawing size; the compositor's picture
     int frameTextureWidth = 0;
     int frameTextureHeight = 0;

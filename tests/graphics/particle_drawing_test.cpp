@@ -9,7 +9,6 @@
 #include "graphics/font.h"
 #include "graphics/particle.h"
 #include "graphics/particle_engine.h"
-#include "graphics/texture.h"
 #include "graphics_fixture.h"
 
 using vorrak::graphics::BoltParticle;
@@ -186,92 +185,6 @@ TEST_F(particleDrawing, theEnginesPictureIsSDLsWithTheCompositor) {
     }
     renderer.reset();
     shutdownFreeType();
-}
-
-// Turned and mirrored sprites: the picture kept from SDL's turning copy and
-// copied is the turning copy's own, for every angle, mirroring, colour, alpha,
-// size, with and without smoothing; the same sprite at other angles or mirrored in one frame
-// each gets its own; frames that draw them again reuse them; a frame without
-// them drops them.
-TEST_F(particleDrawing, turnedSpritesKeepSDLsPicture) {
-    struct Turn {
-        double angle;
-        bool mirrored;
-        Colour colour;
-        uint8_t alpha;
-        SDL_Rect rect;
-    };
-    std::vector<Turn> const turns{
-        {30.0, false, {255, 255, 255}, 255, {40, 30, 64, 64}},
-        {211.7, false, {255, 255, 255}, 255, {150, 30, 64, 64}},  // the same sprite and size, turned otherwise
-        {30.0, true, {255, 255, 255}, 255, {260, 30, 64, 64}},    // and mirrored
-        {0.0, true, {200, 90, 30}, 180, {370, 30, 64, 64}},
-        {90.0, false, {60, 255, 120}, 90, {480, 30, 64, 64}},
-        {317.25, false, {255, 40, 40}, 255, {40, 200, 96, 96}},
-        {45.0, true, {128, 128, 255}, 20, {200, 200, 48, 80}},    // tall, with odd and even sides
-        {123.4, false, {255, 255, 255}, 255, {330, 200, 63, 37}},
-        {12.0, false, {255, 255, 255}, 200, {-30, 400, 96, 96}},  // cut by the window's edge
-        {200.0, false, {255, 255, 255}, 255, {760, 560, 64, 64}},
-    };
-    for (char const* quality : {"nearest", "linear"}) {
-        // Unsmoothed sprites are turned by SDL every time: nothing is kept.
-        bool const smoothed = std::string(quality) == "linear";
-        SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, quality, SDL_HINT_OVERRIDE);
-        std::string const file = std::string("soft_") + quality + ".png";
-        vorrak::testing::writeImage("graphics/particles/" + file, 16, 16, [](int x, int y) {
-            return Pixel{40 + x * 13, 250 - y * 15, 90 + (x * y) % 120, x < 2 ? 0 : 60 + x * 12};
-        });
-        ParticleProperties properties;
-        Texture* sprite = vorrak::graphics::loadParticleTexture(properties, file).sprite;
-        ASSERT_NE(sprite, nullptr);
-        auto const frame = [&](std::vector<Turn> const& drawn, bool direct) {
-            Renderer& r = *renderer;
-            r.beginFrame();
-            SDL_Renderer* sdl = r.getDirectDrawingRenderer();
-            for (int band = 0; band < 6; ++band) {  // a backdrop of several colours
-                SDL_SetRenderDrawColor(sdl, uint8_t(30 + band * 40), uint8_t(200 - band * 30), 90, 255);
-                SDL_Rect const stripe{0, band * 100, 800, 100};
-                SDL_RenderFillRect(sdl, &stripe);
-            }
-            for (Turn const& t : drawn) {
-                if (direct) {
-                    SDL_Texture* image = sprite->getSDLTexture();
-                    SDL_SetTextureColorMod(image, t.colour.r, t.colour.g, t.colour.b);
-                    SDL_SetTextureAlphaMod(image, t.alpha);
-                    SDL_RenderCopyEx(sdl, image, nullptr, &t.rect, t.angle, nullptr,
-                                     t.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-                } else {
-                    r.drawTurnedTexture(sprite, t.rect, t.angle, t.mirrored, t.colour, t.alpha);
-                }
-            }
-            std::vector<uint32_t> pixels(800 * 600);
-            SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 800 * 4);
-            r.endFrame();
-            return pixels;
-        };
-        std::vector<uint32_t> const expected = frame(turns, true);
-        for (int repeat = 0; repeat < 2; ++repeat) {
-            std::vector<uint32_t> const pixels = frame(turns, false);
-            int worst = 0;
-            size_t worstAt = 0;
-            for (size_t k = 0; k < pixels.size(); ++k)
-                for (int shift : {0, 8, 16}) {
-                    int const difference = std::abs(int((pixels[k] >> shift) & 0xFF) - int((expected[k] >> shift) & 0xFF));
-                    if (difference > worst) {
-                        worst = difference;
-                        worstAt = k;
-                    }
-                }
-            EXPECT_LE(worst, 1) << quality << " frame " << repeat << " at (" << worstAt % 800 << ", " << worstAt / 800
-                                << "): " << std::hex << pixels[worstAt] << " instead of " << expected[worstAt];
-            EXPECT_EQ(renderer->getKeptTurnedPictureCount(), smoothed ? turns.size() : 0u) << quality;
-        }
-        frame({turns[0]}, false);
-        EXPECT_EQ(renderer->getKeptTurnedPictureCount(), smoothed ? 1u : 0u) << quality;
-        frame({}, false);
-        EXPECT_EQ(renderer->getKeptTurnedPictureCount(), 0u) << quality;
-    }
-    SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
 }
 
 // The main thread draws while the particle thread updates and game logic spawns,
