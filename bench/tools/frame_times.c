@@ -47,7 +47,14 @@ static struct {
     int64_t clear;
     int64_t copy;
     int64_t fill;
+    int64_t calls[2 * 10];
 } frames[capacity];
+/* Per frame of the presenting thread, on screen and off, the drawing calls
+ * that may dominate it: time (flushed before and after, so SDL's batch does the
+ * work inside the call) and count, in this order. */
+enum { slotClear, slotCopy, slotCopyEx, slotFill, slotLine, slotFromSurface, slotUpdate, slotCreate, slotPresent,
+       slotGeometry, slots };
+static int64_t callSums[2 * slots];
 static int64_t clearSum;
 static int64_t copySum;
 static int64_t fillSum;
@@ -94,8 +101,10 @@ static void endFrame(int64_t at) {
         frames[count].clear = clearSum;
         frames[count].copy = copySum;
         frames[count].fill = fillSum;
+        for (int i = 0; i < 2 * slots; ++i) frames[count].calls[i] = callSums[i];
         ++count;
     }
+    for (int i = 0; i < 2 * slots; ++i) callSums[i] = 0;
     offscreenSum = offscreenCpuSum = readBackSum = lockWaitSum = 0;
     clearSum = copySum = fillSum = 0;
     if (presented) lastPresent = presented;
@@ -127,8 +136,13 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
         presenter = pthread_self();
         presenterKnown = 1;
     }
+    int64_t const start = now();
     real(renderer);
-    if (onPresenter() && turnStart) presented = now();
+    if (onPresenter() && turnStart) {
+        presented = now();
+        callSums[2 * slotPresent] += presented - start;
+        callSums[2 * slotPresent + 1] += 1;
+    }
 }
 
 int SDL_SetRenderTarget(SDL_Renderer* renderer, void* texture) {
@@ -159,31 +173,70 @@ int SDL_RenderReadPixels(SDL_Renderer* renderer, SDL_Rect const* rect, uint32_t 
     return result;
 }
 
-/* A draw off-screen, flushed at once and timed into `sum`. */
-#define TIMED_OFFSCREEN(name, sum, params, args)                                          \
-    int name params {                                                                     \
-        static int (*real) params;                                                        \
+/* A drawing call of the presenting thread, flushed at once and timed into its
+ * slot; off-screen, into `sum` too. */
+#define TIMED_CALL(result_t, name, slot, sum, params, args)                                \
+    result_t name params {                                                                \
+        static result_t (*real) params;                                                   \
         static int (*flush)(SDL_Renderer*);                                               \
         if (!real) {                                                                      \
-            real = (int(*) params)dlsym(RTLD_NEXT, #name);                                \
+            real = (result_t(*) params)dlsym(RTLD_NEXT, #name);                           \
             flush = (int (*)(SDL_Renderer*))dlsym(RTLD_NEXT, "SDL_RenderFlush");          \
         }                                                                                 \
-        if (!offscreenStart || !onPresenter()) return real args;                          \
-        flush(renderer);                                                                  \
+        if (!onPresenter() || !turnStart || sleeping) return real args;                   \
+        if (FLUSHED) flush(renderer);                                                     \
         int64_t const start = now();                                                      \
-        int const result = real args;                                                     \
-        flush(renderer);                                                                  \
-        sum += now() - start;                                                             \
+        result_t const result = real args;                                                \
+        if (FLUSHED) flush(renderer);                                                     \
+        int64_t const spent = now() - start;                                              \
+        callSums[2 * slot] += spent;                                                      \
+        callSums[2 * slot + 1] += 1;                                                      \
+        if (offscreenStart) sum += spent;                                                 \
         return result;                                                                    \
     }
 
 typedef struct SDL_FRect SDL_FRect;
+typedef struct SDL_FPoint SDL_FPoint;
+typedef struct SDL_Point SDL_Point;
 typedef struct SDL_Texture SDL_Texture;
-TIMED_OFFSCREEN(SDL_RenderClear, clearSum, (SDL_Renderer* renderer), (renderer))
-TIMED_OFFSCREEN(SDL_RenderCopy, copySum, (SDL_Renderer* renderer, SDL_Texture* texture, SDL_Rect const* from, SDL_Rect const* to),
-                (renderer, texture, from, to))
-TIMED_OFFSCREEN(SDL_RenderFillRect, fillSum, (SDL_Renderer* renderer, SDL_Rect const* rect), (renderer, rect))
-TIMED_OFFSCREEN(SDL_RenderFillRectF, fillSum, (SDL_Renderer* renderer, SDL_FRect const* rect), (renderer, rect))
+typedef struct SDL_Surface SDL_Surface;
+typedef struct SDL_Vertex SDL_Vertex;
+static int64_t otherSum;
+#define FLUSHED 1
+TIMED_CALL(int, SDL_RenderClear, slotClear, clearSum, (SDL_Renderer* renderer), (renderer))
+TIMED_CALL(int, SDL_RenderCopy, slotCopy, copySum,
+           (SDL_Renderer* renderer, SDL_Texture* texture, SDL_Rect const* from, SDL_Rect const* to),
+           (renderer, texture, from, to))
+TIMED_CALL(int, SDL_RenderCopyF, slotCopy, copySum,
+           (SDL_Renderer* renderer, SDL_Texture* texture, SDL_Rect const* from, SDL_FRect const* to),
+           (renderer, texture, from, to))
+TIMED_CALL(int, SDL_RenderCopyEx, slotCopyEx, otherSum,
+           (SDL_Renderer* renderer, SDL_Texture* texture, SDL_Rect const* from, SDL_Rect const* to, double angle,
+            SDL_Point const* centre, int flip),
+           (renderer, texture, from, to, angle, centre, flip))
+TIMED_CALL(int, SDL_RenderCopyExF, slotCopyEx, otherSum,
+           (SDL_Renderer* renderer, SDL_Texture* texture, SDL_Rect const* from, SDL_FRect const* to, double angle,
+            SDL_FPoint const* centre, int flip),
+           (renderer, texture, from, to, angle, centre, flip))
+TIMED_CALL(int, SDL_RenderFillRect, slotFill, fillSum, (SDL_Renderer* renderer, SDL_Rect const* rect), (renderer, rect))
+TIMED_CALL(int, SDL_RenderFillRectF, slotFill, fillSum, (SDL_Renderer* renderer, SDL_FRect const* rect),
+           (renderer, rect))
+TIMED_CALL(int, SDL_RenderDrawLine, slotLine, otherSum, (SDL_Renderer* renderer, int x1, int y1, int x2, int y2),
+           (renderer, x1, y1, x2, y2))
+TIMED_CALL(int, SDL_RenderGeometry, slotGeometry, otherSum,
+           (SDL_Renderer* renderer, SDL_Texture* texture, SDL_Vertex const* vertices, int count, int const* indices,
+            int indexCount),
+           (renderer, texture, vertices, count, indices, indexCount))
+#undef FLUSHED
+#define FLUSHED 0
+TIMED_CALL(SDL_Texture*, SDL_CreateTextureFromSurface, slotFromSurface, otherSum,
+           (SDL_Renderer* renderer, SDL_Surface* surface), (renderer, surface))
+TIMED_CALL(SDL_Texture*, SDL_CreateTexture, slotCreate, otherSum,
+           (SDL_Renderer* renderer, uint32_t format, int access, int w, int h), (renderer, format, access, w, h))
+static SDL_Renderer* const renderer = 0;
+TIMED_CALL(int, SDL_UpdateTexture, slotUpdate, otherSum,
+           (SDL_Texture* texture, SDL_Rect const* rect, void const* pixels, int pitch), (texture, rect, pixels, pitch))
+#undef FLUSHED
 
 /* Only a lock that is not free at once is timed: the wait is what counts. */
 int pthread_mutex_lock(pthread_mutex_t* mutex) {
@@ -229,10 +282,14 @@ __attribute__((destructor)) static void writeFrames(void) {
     FILE* out = fopen(path, "w");
     if (!out) return;
     for (size_t i = 0; i < count; ++i)
-        fprintf(out, "%lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld\n", (long long)frames[i].present,
+        {
+        fprintf(out, "%lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld", (long long)frames[i].present,
                 (long long)frames[i].frame, (long long)frames[i].gap, (long long)frames[i].cpu,
                 (long long)frames[i].offscreen, (long long)frames[i].readBack, (long long)frames[i].lockWait,
                 (long long)frames[i].offscreenCpu, (long long)frames[i].clear, (long long)frames[i].copy,
                 (long long)frames[i].fill);
+        for (int j = 0; j < 2 * slots; ++j) fprintf(out, " %lld", (long long)frames[i].calls[j]);
+        fputc('\n', out);
+    }
     fclose(out);
 }

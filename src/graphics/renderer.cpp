@@ -737,7 +737,9 @@ void Renderer::drawTileCursor(Position2D<short> const& tile, vorrak::graphics::C
                                 std::round((static_cast<float>(tile.y) - getViewTop()) * size), size, size};
     SDL_SetTextureAlphaMod(image, alpha);
     SDL_SetTextureColorMod(image, colour.r, colour.g, colour.b);
-    SDL_RenderCopyExF(renderer, image, nullptr, &destination, 0.0, nullptr, SDL_FLIP_NONE);
+    // The plain copy: the picture of the unturned copy, without the software
+    // renderer's rotation path.
+    SDL_RenderCopyF(renderer, image, nullptr, &destination);
 }
 
 SDL_Texture* Renderer::getScratchTarget() {

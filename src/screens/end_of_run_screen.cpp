@@ -50,7 +50,12 @@ int bottomOf(GUIComponent const& component) { return component.getY() + componen
 
 // --- Common ------------------------------------------------------------------
 
-EndOfRunScreen::EndOfRunScreen(std::shared_ptr<FinishedRunPlayer> const& runner) : GameState(false), player(runner) {}
+EndOfRunScreen::EndOfRunScreen(std::shared_ptr<FinishedRunPlayer> const& runner) : GameState(false), player(runner) {
+    // Its hundreds of glyphs, each a copy of its own, cost a frame at 1080p
+    // more than 16 ms on the software renderer: kept as pictures, only what
+    // changes (the caret, the typed words) is drawn again.
+    setKeepComponentPictures(true);
+}
 
 void EndOfRunScreen::addRunRow(int x, int y) {
     // The row shows the run as it stands when the screen opens.

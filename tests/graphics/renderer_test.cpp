@@ -66,6 +66,51 @@ TEST_F(RendererTest, TileCursorLandsOnTheTileUnderTheCamera) {
     r.endFrame();
 }
 
+// The tile cursor is SDL's unturned copy of the cursor picture, soft edges,
+// colour and alpha as the turning copy draws them, over what lies below.
+TEST_F(RendererTest, TileCursorIsTheTurningCopysPicture) {
+    writeImage("graphics/cursor.png", 32, 32, [](int x, int y) {
+        return Pixel{40 + x * 6, 250 - y * 7, 90 + (x * y) % 120, (x * 8 + y * 3) % 256};
+    });
+    Renderer& r = makeRenderer(800, 600);
+    SDL_Renderer* sdl = r.getSDLRenderer();
+    Texture* cursor = ResourceManager::getTexture(ResourceManager::getTextureID("cursor.png"));
+    ASSERT_NE(cursor, nullptr);
+    r.setCamera(10, 10);  // tile (10, 10) starts at (368, 268)
+    struct Case {
+        vorrak::graphics::Colour colour;
+        uint8_t alpha;
+    };
+    for (Case c : {Case{{255, 255, 255}, 255}, Case{{0, 255, 0}, 255}, Case{{255, 200, 40}, 128}, Case{{90, 30, 200}, 30}}) {
+        auto const frame = [&](bool turning) {
+            r.beginFrame();
+            r.getDirectDrawingRenderer();  // the frame's own clear first
+            SDL_SetRenderDrawColor(sdl, 70, 110, 150, 255);
+            SDL_RenderClear(sdl);
+            if (turning) {
+                SDL_Texture* image = cursor->getSDLTexture();
+                SDL_SetTextureAlphaMod(image, c.alpha);
+                SDL_SetTextureColorMod(image, c.colour.r, c.colour.g, c.colour.b);
+                SDL_FRect const at{368.0f, 268.0f, 64.0f, 64.0f};
+                SDL_RenderCopyExF(sdl, image, nullptr, &at, 0.0, nullptr, SDL_FLIP_NONE);
+            } else {
+                r.drawTileCursor({10, 10}, c.colour, c.alpha);
+            }
+            std::vector<uint32_t> pixels(800 * 600);
+            SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 800 * 4);
+            r.endFrame();
+            return pixels;
+        };
+        std::vector<uint32_t> const expected = frame(true), drawn = frame(false);
+        int differing = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            for (int shift : {0, 8, 16})
+                differing += std::abs(int(expected[i] >> shift & 255) - int(drawn[i] >> shift & 255)) > 1;
+        EXPECT_EQ(differing, 0) << int(c.alpha);
+        EXPECT_NE(expected[290 * 800 + 392], 0xff466e96u) << "the cursor is in the picture";
+    }
+}
+
 TEST_F(RendererTest, TilesFromSmallTexturesWithLightColours) {
     writeImage("graphics/floor.png", 32, 32, [](int x, int) { return x < 16 ? Pixel{255, 255, 255, 255} : Pixel{100, 100, 100, 255}; });
     Renderer& r = makeRenderer(800, 600);

@@ -20,6 +20,8 @@
 #include "game/highscore_upload.h"
 #include "game/running_game_hooks.h"
 #include "game/quest_log.h"
+#include "graphics/cached_layer.h"
+#include "graphics/renderer.h"
 #include "gui/button.h"
 #include "gui/check_box.h"
 #include "gui/high_score_entry.h"
@@ -124,6 +126,48 @@ TEST_F(EndScreens, HighscoreScreenListsTheStoredRunsInOrder) {
     auto empty = std::make_shared<HighScoreScreen>();
     EXPECT_EQ(empty->getList().getItemCount(), 0u);
     EXPECT_TRUE(log.contains(LogLevel::WARNING, "Unable to load highscore (version mismatch)"));
+}
+
+// The screen that ends a run keeps its widgets' pictures: a frame with nothing
+// changed draws nothing anew (the caret may blink: one piece at most), and what
+// it shows is what a fresh draw of every widget shows.
+TEST_F(EndScreens, TheDeathScreenKeepsItsPicturesAndShowsWhatAFreshDrawShows) {
+    auto runner = std::make_shared<Runner>("Mirela");
+    runner->run.setEndReason("poison (Giant spider)");
+    auto death = std::make_shared<DeathScreen>(runner);
+    Renderer& renderer = *gameEngine->getRenderer();
+    auto const frame = [&] {
+        std::lock_guard lock(vorrak::frameLock());
+        renderer.beginFrame();
+        death->drawComponents(renderer);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer.getSDLRenderer(), &w, &h);
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+        SDL_RenderReadPixels(renderer.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+        renderer.endFrame();
+        return pixels;
+    };
+    auto const* kept = death->getKeptPictures();
+    ASSERT_NE(kept, nullptr);
+    frame();
+    uint64_t const first = kept->getRedrawCount();
+    EXPECT_GT(first, 5u) << "every widget drawn into its picture";
+    std::vector<uint32_t> const shown = frame();
+    EXPECT_LE(kept->getRedrawCount() - first, 1u);
+    death->setKeepComponentPictures(false);
+    std::vector<uint32_t> const fresh = frame();
+    ASSERT_EQ(shown.size(), fresh.size());
+    auto const& field = death->getCommentField();
+    int differing = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        int const x = int(i % 1024), y = int(i / 1024);
+        if (x >= field.getX() && x < field.getX() + field.getWidth() && y >= field.getY() &&
+            y < field.getY() + field.getHeight())
+            continue;  // the caret blinks on its own
+        for (int shift : {0, 8, 16})
+            differing += std::abs(int(shown[i] >> shift & 255) - int(fresh[i] >> shift & 255)) > 3;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // A death with the typed last words: OK with nobody left alive leads to a new
