@@ -26,6 +26,7 @@
 #include "screen_support.h"
 #include "screens/auto_map_state.h"
 #include "screens/character_generation_screen.h"
+#include "screens/character_info_screen.h"
 #include "screens/end_of_run_screen.h"
 #include "screens/new_hero.h"
 #include "screens/screen_links.h"
@@ -63,7 +64,10 @@ TEST_F(NewGameFromMenu, OneHeroStartsAtTheEntranceOfLevelOneAndWalks) {
     vorrak::testing::settle();
     ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_RETURN, [] { return current<CharacterGenerationScreen>() != nullptr; }));
     vorrak::testing::settle();
-    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_RETURN, [] { return current<PlayingState>() != nullptr; }));
+    // The play screen, or the character sheet over it for a veteran.
+    ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_RETURN, [] {
+        return current<PlayingState>() != nullptr || current<CharacterInfoScreen>() != nullptr;
+    }));
     vorrak::testing::settle();
 
     std::shared_ptr<vorrak::Creatures::Player> hero;
@@ -115,6 +119,17 @@ TEST_F(NewGameFromMenu, OneHeroStartsAtTheEntranceOfLevelOneAndWalks) {
         }
     }
     ASSERT_NE(key, SDLK_UNKNOWN) << "the entrance has no neighbour inside the level";
+    // The dice may make the hero a veteran, who starts with the character sheet
+    // open over the play screen: a player closes it before walking.
+    bool veteran = false;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        veteran = hero->getTraitLevel(TraitID::VETERAN) != 0;
+    }
+    if (veteran) {
+        ASSERT_TRUE(vorrak::testing::eventually([] { return current<CharacterInfoScreen>() != nullptr; }));
+        ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_ESCAPE, [] { return current<PlayingState>() != nullptr; }));
+    }
     ASSERT_TRUE(vorrak::testing::pressUntil(key, [&] { return !(hero->getPosition() == start); }));
     {
         std::lock_guard frame(vorrak::frameLock());
