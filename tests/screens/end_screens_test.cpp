@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -154,13 +155,17 @@ TEST_F(EndScreens, TheDeathScreenKeepsItsPicturesAndShowsWhatAFreshDrawShows) {
     EXPECT_GT(first, 5u) << "every widget drawn into its picture";
     std::vector<uint32_t> const shown = frame();
     EXPECT_LE(kept->getRedrawCount() - first, 1u);
+    // A screen of one colour (nothing drawn) would match a fresh draw of nothing.
+    auto const drawn = std::count_if(shown.begin(), shown.end(), [&](uint32_t p) { return p != shown.front(); });
+    EXPECT_GT(drawn, 10'000) << "the death screen shows nothing";
     death->setKeepComponentPictures(false);
     std::vector<uint32_t> const fresh = frame();
     ASSERT_EQ(shown.size(), fresh.size());
     auto const& field = death->getCommentField();
+    int const width = renderer.getWidth();
     int differing = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
-        int const x = int(i % 1024), y = int(i / 1024);
+        int const x = int(i % size_t(width)), y = int(i / size_t(width));
         if (x >= field.getX() && x < field.getX() + field.getWidth() && y >= field.getY() &&
             y < field.getY() + field.getHeight())
             continue;  // the caret blinks on its own
