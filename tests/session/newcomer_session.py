@@ -13,8 +13,9 @@ in the artefact folder.
 The game helps through two test settings (see src/screens/session_probe.h):
 VORRAK_TEST_LOG_EXIT has it log each level's exit and walls and where the
 current hero stands, so the script can walk there by keys; VORRAK_TEST_FRAIL
-brings the heroes to one hit point for the death. Exit code 77: skipped (no X
-server could be started).
+brings the heroes to one hit point for the death; VORRAK_TEST_SEED seeds each
+new game, so a run meets the same levels every time. Exit code 77: skipped (no
+X server could be started).
 """
 
 import collections
@@ -50,6 +51,15 @@ EXPECTED_WARNINGS = [
 ]
 
 STEP = {"Right": (1, 0), "Left": (-1, 0), "Down": (0, 1), "Up": (0, -1)}
+
+# The seeds of the sessions' new games. Seeded, a session meets the same
+# levels on every run, so its length varies little (the fights still differ
+# with the timing of the frames). The newcomer of the first seed mostly
+# reaches the stairs of the first level alive; when he dies there, the next
+# try starts the program again with the next seed, since a new game of the
+# same seed would meet the same dangers.
+NEWCOMER_SEED = 1
+TWO_PLAYER_SEED = 1
 
 
 class Skip(Exception):
@@ -510,6 +520,13 @@ class Walker:
         exit_cell = self.levels[self.hero.level]["exit"]
         return max((cell for cell in distance if cell != exit_cell), key=lambda cell: distance[cell])
 
+    def nearest_monster(self):
+        """The cell of the monster nearest to the hero by road, or None when
+        the hero knows of none it can reach."""
+        distance = self.distances()
+        reachable = [cell for cell in self.hero.monsters if cell in distance]
+        return min(reachable, key=lambda cell: distance[cell]) if reachable else None
+
     def nearest_item(self):
         """The nearest cell with items lying on it, or None."""
         rows = self.levels[self.hero.level]["rows"]
@@ -759,7 +776,7 @@ def walk_down(session, walker, screens_seen):
 def newcomer_session(session):
     name = "Brenna"
     # --- 1. The main menu, New game, one hero, traits, name, the play screen.
-    session.start()
+    session.start(VORRAK_TEST_SEED=str(NEWCOMER_SEED))
     menu = session.shot("main_menu")
     time.sleep(1.5)
     menu_later = session.shot("main_menu_later")
@@ -795,7 +812,12 @@ def newcomer_session(session):
         session.shot(f"died_on_level_1_attempt_{attempt}")
         session.click(DEATH_OK, settle=2.0)
         session.party_folder = None
-        game_started = len(session.game.lines())
+        # Back at the main menu: Escape quits, and the next try's program
+        # starts with the next seed.
+        session.key("Escape", settle=0.5)
+        session.game.wait_exit()
+        session.start(VORRAK_TEST_SEED=str(NEWCOMER_SEED + attempt))
+        game_started = 0
         session.click(MAIN_MENU["new game"], settle=1.0)
         session.click(PLAYER_COUNT[1], settle=1.0)
         create_hero(session, 1, name, [6, 6, 5], shots=False)
@@ -837,7 +859,9 @@ def newcomer_session(session):
     for _ in range(20):
         if dead():
             break
-        walker.walk_to(walker.farthest(), max_keys=80, stop=dead)
+        # The frail hero seeks the monsters out: waiting for them to come
+        # can take minutes on a quiet level.
+        walker.walk_to(walker.nearest_monster() or walker.farthest(), max_keys=80, stop=dead)
         if not dead():
             # Let the monsters come.
             for _ in range(5):
@@ -871,7 +895,7 @@ def newcomer_session(session):
 
 def two_player_session(session):
     names = ["Ayla", "Borin"]
-    session.start()
+    session.start(VORRAK_TEST_SEED=str(TWO_PLAYER_SEED))
     session.shot("main_menu")
     session.click(MAIN_MENU["new game"], settle=1.0)
     session.click(PLAYER_COUNT[2], settle=1.0)
