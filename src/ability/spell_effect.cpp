@@ -16,7 +16,8 @@ SpellEffect::SpellEffect(SpellID::Enum id, int turns, uint8_t light, vorrak::gra
 SpellEffect::SpellEffect(FileInputStream& stream) { deserialize(stream); }
 
 void SpellEffect::serialize(vorrak::serialization::FileOutputStream& stream) const {
-    stream.writeNumbers(uint16_t(spellId), uint32_t(turns), bool(cumulative), uint16_t(attributeModifiers.size()));
+    stream.writeNumbers(uint16_t(spellId), uint32_t(turns), bool(cumulative));
+    stream.writeU16(uint16_t(attributeModifiers.size()));
     for (AttributeModifier const& modifier : attributeModifiers) {
         stream.writeNumbers(uint8_t(modifier.attribute), int16_t(modifier.value));
     }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -91,10 +92,20 @@ public:
     // (an int, an enum) must be cast to the width the record stores.
     template <typename... Numbers>
     void writeNumbers(Numbers... numbers) {
-        uint8_t bytes[(sizeof(Numbers) + ...)];
-        uint8_t* at = bytes;
-        ((at = storeNumber(at, numbers)), ...);
-        put(bytes, sizeof bytes);
+        constexpr size_t count = (sizeof(Numbers) + ...);
+        if constexpr (count <= 8 && std::endian::native == std::endian::little) {
+            // Gathered in a register: bytes laid out one by one in memory and
+            // read back as wider words stall the processor on every record.
+            uint64_t word = 0;
+            unsigned shift = 0;
+            ((word |= uint64_t(numberBits(numbers)) << shift, shift += 8 * sizeof(Numbers)), ...);
+            put(&word, count);
+        } else {
+            uint8_t bytes[count];
+            uint8_t* at = bytes;
+            ((at = storeNumber(at, numbers)), ...);
+            put(bytes, count);
+        }
     }
     // A 16-bit byte count, then the bytes. A text longer than 65,535 bytes is cut
     // at a character boundary (with a warning) so the count still matches.
@@ -132,18 +143,23 @@ private:
             putSlow(data, count);
         }
     }
+    // A number's bits as stored: a flag as 0 or 1.
     template <typename Number>
-    static uint8_t* storeNumber(uint8_t* at, Number value) {
+    static auto numberBits(Number value) {
         static_assert(std::is_same_v<Number, uint8_t> || std::is_same_v<Number, bool> ||
                           std::is_same_v<Number, uint16_t> || std::is_same_v<Number, int16_t> ||
                           std::is_same_v<Number, uint32_t>,
                       "a record stores u8, bool, u16, i16 or u32");
         if constexpr (std::is_same_v<Number, bool>) {
-            *at = value ? 1 : 0;
+            return uint8_t(value ? 1 : 0);
         } else {
-            auto const bits = static_cast<std::make_unsigned_t<Number>>(value);
-            for (size_t i = 0; i < sizeof(Number); ++i) at[i] = uint8_t(bits >> (8 * i));
+            return static_cast<std::make_unsigned_t<Number>>(value);
         }
+    }
+    template <typename Number>
+    static uint8_t* storeNumber(uint8_t* at, Number value) {
+        auto const bits = numberBits(value);
+        for (size_t i = 0; i < sizeof(Number); ++i) at[i] = uint8_t(bits >> (8 * i));
         return at + sizeof(Number);
     }
     // Grows the memory (or marks the record overflowed) and writes.

@@ -24,12 +24,12 @@ constexpr int highestItemId = 318;
 // records ahead of the writing.
 template <typename ObjectAt>
 void writeEach(vorrak::serialization::FileOutputStream& stream, size_t count, ObjectAt objectAt) {
-    constexpr size_t ahead = 8;
+    constexpr size_t ahead = 16;
     for (size_t i = 0; i < count; ++i) {
         if (i + ahead < count) {
             auto const* next = objectAt(i + ahead);
             char const* bytes = reinterpret_cast<char const*>(next);
-            __builtin_prefetch(bytes);
+            for (size_t offset = 0; offset < sizeof(*next); offset += 64) __builtin_prefetch(bytes + offset);
             __builtin_prefetch(bytes + sizeof(*next) - 1);
         }
         stream.writeU8(1);
@@ -212,12 +212,18 @@ void Level::serialize(vorrak::serialization::FileOutputStream& stream) const {
     // each record is written while the next objects are already on their way
     // from memory: they lie scattered over the heap, and waiting for each in
     // turn cost more than writing them.
+    // The grid is read without a branch per cell: a level holds monsters in
+    // few of its cells, at no pattern a guess could follow.
     std::vector<Monster const*> found;
+    std::vector<Monster const*> inColumn(n + 1);
     for (size_t x = 0; x < n; ++x) {
         MonsterPtr const* column = monsters[x].data();
+        size_t count = 0;
         for (size_t y = 0; y < n; ++y) {
-            if (column[y]) found.push_back(column[y].get());
+            inColumn[count] = column[y].get();
+            count += column[y] != nullptr;
         }
+        found.insert(found.end(), inColumn.begin(), inColumn.begin() + ptrdiff_t(count));
     }
     size_t const monstersWritten = std::min(found.size(), maxMonsters);
     size_t const monstersLeft = found.size() - monstersWritten;
