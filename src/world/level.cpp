@@ -20,8 +20,17 @@ constexpr uint8_t lastChestKind = 88;
 constexpr int highestMonsterId = 330;
 constexpr int highestItemId = 318;
 
-// Writes `count` object records, each after a 1, fetching the objects a few
-// records ahead of the writing.
+// The lists an object's record reads besides the object itself.
+void fetchLists(Monster const& monster) {
+    if (!monster.getSpellEffects().empty()) __builtin_prefetch(monster.getSpellEffects().data());
+}
+void fetchLists(Item const& item) {
+    if (!item.getAttributes().empty()) __builtin_prefetch(item.getAttributes().data());
+    if (!item.getOwnProperties().empty()) __builtin_prefetch(item.getOwnProperties().data());
+}
+
+// Writes `count` object records, each after a 1, fetching the objects some
+// records ahead of the writing, and their lists once the objects are in.
 template <typename ObjectAt>
 void writeEach(vorrak::serialization::FileOutputStream& stream, size_t count, ObjectAt objectAt) {
     constexpr size_t ahead = 16;
@@ -32,6 +41,7 @@ void writeEach(vorrak::serialization::FileOutputStream& stream, size_t count, Ob
             for (size_t offset = 0; offset < sizeof(*next); offset += 64) __builtin_prefetch(bytes + offset);
             __builtin_prefetch(bytes + sizeof(*next) - 1);
         }
+        if (i + ahead / 2 < count) fetchLists(*objectAt(i + ahead / 2));
         stream.writeU8(1);
         objectAt(i)->serialize(stream);
     }
