@@ -242,6 +242,10 @@ TEST(Streams, AnOverflowingRecordWritesNothing) {
         EXPECT_FALSE(stream.hasOverflowed());  // exactly the limit still fits
         stream.writeU8(1);
         EXPECT_TRUE(stream.hasOverflowed());
+        // Nothing is written any more, not even over the record.
+        ASSERT_EQ(SDL_RWseek(stream.rw, 0, RW_SEEK_SET), 0);
+        stream.writeU8(1);
+        EXPECT_EQ(stream.bytes().substr(0, 1), "z");
     }
     EXPECT_EQ(readFile(dir / "big.sav"), "previous");
     EXPECT_TRUE(log.contains(LogLevel::ERROR, "Unable to create file: " + (dir / "big.sav").string() +
