@@ -16,16 +16,12 @@ SpellEffect::SpellEffect(SpellID::Enum id, int turns, uint8_t light, vorrak::gra
 SpellEffect::SpellEffect(FileInputStream& stream) { deserialize(stream); }
 
 void SpellEffect::serialize(vorrak::serialization::FileOutputStream& stream) const {
-    stream.writeU16(spellId);
-    stream.writeU32(uint32_t(turns));
-    stream.writeBool(cumulative);
+    stream.writeNumbers(uint16_t(spellId), uint32_t(turns), bool(cumulative));
     stream.writeU16(uint16_t(attributeModifiers.size()));
     for (AttributeModifier const& modifier : attributeModifiers) {
-        stream.writeU8(modifier.attribute);
-        stream.writeI16(modifier.value);
+        stream.writeNumbers(uint8_t(modifier.attribute), int16_t(modifier.value));
     }
-    stream.writeU8(lightRadius);
-    stream.writeColour(lightColour);
+    stream.writeNumbers(uint8_t(lightRadius), uint8_t(lightColour.r), uint8_t(lightColour.g), uint8_t(lightColour.b));
 }
 
 void SpellEffect::deserialize(FileInputStream& stream) {

@@ -161,10 +161,7 @@ bool Creature::hasStraightPathToCreature(Creature const& other, bool allowDiagon
 
 void Creature::serialize(vorrak::serialization::FileOutputStream& stream) const {
     GameObject::serialize(stream);
-    stream.writeU8(hostile);
-    stream.writeI16(hitPoints);
-    stream.writeI16(armourPoints);
-    stream.writeU16(uint16_t(spellEffects.size()));
+    stream.writeNumbers(uint8_t(hostile), int16_t(hitPoints), int16_t(armourPoints), uint16_t(spellEffects.size()));
     for (SpellEffect const& effect : spellEffects) effect.serialize(stream);
 }
 

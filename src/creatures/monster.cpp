@@ -33,9 +33,7 @@ Monster::Monster(FileInputStream& stream) : Monster(MonsterID::Enum(0)) { deseri
 
 void Monster::serialize(serialization::FileOutputStream& stream) const {
     Creature::serialize(stream);
-    stream.writeU16(monsterID);
-    stream.writeU8(stolenFrom ? 1 : 0);
-    stream.writeU8(canCallBackup ? 1 : 0);
+    stream.writeNumbers(uint16_t(monsterID), uint8_t(stolenFrom ? 1 : 0), uint8_t(canCallBackup ? 1 : 0));
 }
 
 void Monster::deserialize(FileInputStream& stream) {

@@ -3,9 +3,7 @@
 #include "game/save_game.h"
 
 void GameObject::serialize(vorrak::serialization::FileOutputStream& stream) const {
-    stream.writeU16(levelId);
-    stream.writeI16(position.x);
-    stream.writeI16(position.y);
+    stream.writeNumbers(uint16_t(levelId), int16_t(position.x), int16_t(position.y));
 }
 
 void GameObject::deserialize(FileInputStream& stream) {

@@ -114,7 +114,7 @@ void RecordWriter::perform(Job& job) {
 
 void RecordWriter::keepLocked(std::string&& buffer) {
     if (buffer.capacity() <= spare.capacity()) return;
-    buffer.clear();
+    // Not cleared: its old bytes are the next record's room (see takeBuffer).
     spare = std::move(buffer);
 }
 
@@ -122,7 +122,6 @@ std::string RecordWriter::takeBuffer() {
     std::lock_guard lock(fileMutex);
     std::string buffer = std::move(spare);
     spare = std::string();
-    buffer.clear();
     return buffer;
 }
 

@@ -61,9 +61,12 @@ public:
     // Blocks until the queue is empty and nothing runs.
     void waitUntilIdle();
 
-    // A buffer for the next record, empty but keeping the capacity of one that
-    // was written before: a save of the same size then grows no memory on the
-    // game thread. Each written or replaced buffer comes back here.
+    // A buffer for the next record, keeping the memory of one that was written
+    // before: a save of the same size then grows no memory on the game thread.
+    // It still holds that record's bytes, as room for the next one to write
+    // over (std::string would clear any room it adds, and a save would clear
+    // megabytes only to write them again). Each written or replaced buffer
+    // comes back here.
     std::string takeBuffer();
 
     // The writer that committed output streams use: the engine installs the one

@@ -15,6 +15,7 @@
 // locks: nothing is called out while one is held.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -252,6 +253,9 @@ private:
     std::vector<CharacterPtr> startSheets;
     bool partyGone = false;  // the save folder is removed; nothing is saved any more
     std::filesystem::path saveFolderMade;  // the folder the first save made (empty before it)
+    // The size of the last record written or read: the next save reserves that
+    // much up front, so a record built in new memory is not moved while it grows.
+    mutable std::atomic<size_t> lastRecordBytes{0};
     std::unique_ptr<Seams> seams;  // what this game answers while it is current
 
     static std::unique_ptr<SaveGame> current;

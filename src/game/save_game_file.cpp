@@ -108,10 +108,12 @@ void SaveGame::writeTo(FileOutputStream& stream) const {
     for (auto const& character : characters)
         if (auto const* record = runRecordOf(*character)) records.push_back(record);
     // The tiles make most of the file: room for them and a margin for the rest
-    // up front, so the record is not copied while it grows.
+    // up front (or for a record as large as the last one, with its monsters and
+    // items), so the record is not copied while it grows.
     size_t expected = 65'536;
     for (auto const& level : levels) expected += 6 * size_t(level->getSize()) * size_t(level->getSize()) + 16'384;
-    stream.reserve(expected);
+    size_t const start = stream.size();
+    stream.reserve(start + std::max(expected, lastRecordBytes.load(std::memory_order_relaxed) + 65'536));
 
     std::filesystem::path const folder = getSaveFolder();
     stream.writeSerializable(vorrak::savegame::SaveGameHeader(folder, uuid, records));
@@ -147,6 +149,7 @@ void SaveGame::writeTo(FileOutputStream& stream) const {
     std::sort(hints.begin(), hints.end());
     stream.writeU16(uint16_t(hints.size()));
     for (uint8_t hint : hints) stream.writeU8(hint);
+    lastRecordBytes.store(stream.size() - start, std::memory_order_relaxed);
 }
 
 void SaveGame::toFile() {
@@ -221,6 +224,7 @@ std::unique_ptr<SaveGame> SaveGame::fromFile(std::filesystem::path const& folder
 }
 
 std::unique_ptr<SaveGame> SaveGame::fromStream(std::filesystem::path const& folder, FileInputStream& stream) {
+    auto const recordBytes = stream.bytesLeft();
     try {
         vorrak::savegame::SaveGameHeader const header(folder, stream);
         if (!header.isValid()) return nullptr;
@@ -230,6 +234,7 @@ std::unique_ptr<SaveGame> SaveGame::fromStream(std::filesystem::path const& fold
         uint64_t seed = 0;
         for (int i = 0; i < 8; ++i) seed |= uint64_t(seedBytes[i]) << (8 * i);
         auto game = std::make_unique<SaveGame>(header.getUUID(), seed);
+        if (recordBytes) game->lastRecordBytes.store(size_t(*recordBytes), std::memory_order_relaxed);
 
         game->floorKind = stream.readU8();
         game->wallKind = stream.readU8();

@@ -27,6 +27,7 @@ std::unique_ptr<FileOutputStream> FileOutputStream::create(std::filesystem::path
 
 FileOutputStream::FileOutputStream(std::filesystem::path const& path) : path(path) {
     if (RecordWriter* writer = RecordWriter::getActive()) buffer = writer->takeBuffer();
+    rebase(0);
     rw = SDL_AllocRW();
     if (!rw) throw std::bad_alloc();  // as any failed allocation: the process is out of memory
     rw->type = SDL_RWOPS_UNKNOWN;
@@ -47,7 +48,7 @@ FileOutputStream::~FileOutputStream() {
                   maxRecordSize);
         return;
     }
-    buffer.resize(length);  // drops the room never written, keeps the memory
+    buffer.resize(length());  // drops the room never written, keeps the memory
     if (RecordWriter* writer = RecordWriter::getActive()) {
         writer->write(path, std::move(buffer));
         return;
@@ -58,22 +59,36 @@ FileOutputStream::~FileOutputStream() {
     }
 }
 
+void FileOutputStream::rebase(size_t at) {
+    cursor = base() + at;
+    limit = overflowed ? cursor : base() + buffer.size();
+}
+
 uint8_t* FileOutputStream::extend(size_t count) {
-    if (overflowed || count > maxRecordSize - position) {
+    if (overflowed || count > maxRecordSize - position()) {
         overflowed = true;
+        limit = cursor;  // every later write takes the slow way and is dropped
         return nullptr;
     }
-    size_t const end = position + count;
-    if (end > buffer.size()) {
-        // Doubling keeps the copies of a growing record few; a buffer handed
-        // back by the record writer is used to its whole capacity first.
-        size_t const grown = std::max({end, buffer.capacity(), buffer.size() * 2, size_t(4096)});
-        buffer.resize(std::min(grown, maxRecordSize));
-    }
-    uint8_t* const target = reinterpret_cast<uint8_t*>(buffer.data()) + position;
-    position = end;
-    length = std::max(length, position);
+    if (count > size_t(limit - cursor)) grow(position() + count);
+    uint8_t* const target = cursor;
+    cursor += count;
     return target;
+}
+
+void FileOutputStream::grow(size_t end) {
+    size_t const at = position();
+    if (end > buffer.capacity()) {
+        // New memory: only the record moves, not the room behind it, and
+        // doubling keeps such moves few while a record grows.
+        buffer.resize(length());
+        buffer.reserve(std::min(std::max({end, 2 * buffer.capacity(), size_t(4096)}), maxRecordSize));
+    }
+    // std::string clears what a resize adds, so the room grows in steps up to
+    // the memory there: the clearing never runs far ahead of the writes.
+    size_t constexpr step = 65'536;
+    buffer.resize(std::min(std::max(end, buffer.size() + step), buffer.capacity()));
+    rebase(at);
 }
 
 bool FileOutputStream::putSlow(void const* data, size_t count) {
@@ -85,7 +100,11 @@ bool FileOutputStream::putSlow(void const* data, size_t count) {
 
 void FileOutputStream::reserve(size_t bytes) {
     bytes = std::min(bytes, maxRecordSize);
-    if (bytes > buffer.size()) buffer.resize(bytes);
+    if (bytes <= buffer.capacity()) return;
+    size_t const at = position();
+    buffer.resize(length());  // the room behind the record need not move
+    buffer.reserve(bytes);
+    rebase(at);
 }
 
 size_t SDLCALL FileOutputStream::writeCallback(SDL_RWops* context, void const* data, size_t size, size_t count) {
@@ -105,17 +124,20 @@ size_t SDLCALL FileOutputStream::readCallback(SDL_RWops*, void*, size_t, size_t)
 
 Sint64 SDLCALL FileOutputStream::seekCallback(SDL_RWops* context, Sint64 offset, int whence) {
     FileOutputStream& self = *outputOf(context);
+    Sint64 const length = static_cast<Sint64>(self.length());
     Sint64 base = 0;
-    if (whence == RW_SEEK_CUR) base = static_cast<Sint64>(self.position);
-    else if (whence == RW_SEEK_END) base = static_cast<Sint64>(self.length);
+    if (whence == RW_SEEK_CUR) base = static_cast<Sint64>(self.position());
+    else if (whence == RW_SEEK_END) base = length;
     Sint64 target = base + offset;
-    if (target < 0 || target > static_cast<Sint64>(self.length)) return SDL_SetError("Seek out of range");
-    self.position = static_cast<size_t>(target);
+    if (target < 0 || target > length) return SDL_SetError("Seek out of range");
+    // The record keeps its end when the position moves back over it.
+    self.furthest = static_cast<size_t>(length);
+    self.rebase(static_cast<size_t>(target));
     return target;
 }
 
 Sint64 SDLCALL FileOutputStream::sizeCallback(SDL_RWops* context) {
-    return static_cast<Sint64>(outputOf(context)->length);
+    return static_cast<Sint64>(outputOf(context)->length());
 }
 
 int SDLCALL FileOutputStream::closeCallback(SDL_RWops* context) {

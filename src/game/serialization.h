@@ -9,6 +9,8 @@
 // catches.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <SDL_rwops.h>
 
@@ -83,6 +86,27 @@ public:
     void writeBytes(void const* data, size_t count) {
         if (count > 0) put(data, count);
     }
+    // Several numbers in turn, each little-endian in its own width: the bytes
+    // of writeU8/writeBool/writeU16/writeI16/writeU32 one after the other, in
+    // one write. Only those five types are taken, so a value of another width
+    // (an int, an enum) must be cast to the width the record stores.
+    template <typename... Numbers>
+    void writeNumbers(Numbers... numbers) {
+        constexpr size_t count = (sizeof(Numbers) + ...);
+        if constexpr (count <= 8 && std::endian::native == std::endian::little) {
+            // Gathered in a register: bytes laid out one by one in memory and
+            // read back as wider words stall the processor on every record.
+            uint64_t word = 0;
+            unsigned shift = 0;
+            ((word |= uint64_t(numberBits(numbers)) << shift, shift += 8 * sizeof(Numbers)), ...);
+            put(&word, count);
+        } else {
+            uint8_t bytes[count];
+            uint8_t* at = bytes;
+            ((at = storeNumber(at, numbers)), ...);
+            put(bytes, count);
+        }
+    }
     // A 16-bit byte count, then the bytes. A text longer than 65,535 bytes is cut
     // at a character boundary (with a warning) so the count still matches.
     void writeString(std::string const& text);
@@ -98,9 +122,9 @@ public:
     uint8_t* extend(size_t count);
 
     // Bytes written so far (the file's size if committed now).
-    size_t size() const { return length; }
+    size_t size() const { return length(); }
     // The record as written so far.
-    std::string_view bytes() const { return std::string_view(buffer.data(), length); }
+    std::string_view bytes() const { return std::string_view(buffer.data(), length()); }
     // Drops the record: the destructor then writes nothing (a record built only
     // to be measured, sent or compared).
     void discard() { discarded = true; }
@@ -109,19 +133,44 @@ public:
     std::filesystem::path const& getPath() const { return path; }
 
 private:
-    // The common case inline: the bytes fit the memory already there.
+    // The common case inline: the bytes fit the room already there. A save
+    // writes millions of small numbers, so this is two loads and two stores.
     void put(void const* data, size_t count) {
-        if (count <= buffer.size() - position && !overflowed) {
-            std::memcpy(buffer.data() + position, data, count);
-            position += count;
-            if (position > length) length = position;
+        if (count <= size_t(limit - cursor)) {
+            std::memcpy(cursor, data, count);
+            cursor += count;
         } else {
             putSlow(data, count);
         }
     }
+    // A number's bits as stored: a flag as 0 or 1.
+    template <typename Number>
+    static auto numberBits(Number value) {
+        static_assert(std::is_same_v<Number, uint8_t> || std::is_same_v<Number, bool> ||
+                          std::is_same_v<Number, uint16_t> || std::is_same_v<Number, int16_t> ||
+                          std::is_same_v<Number, uint32_t>,
+                      "a record stores u8, bool, u16, i16 or u32");
+        if constexpr (std::is_same_v<Number, bool>) {
+            return uint8_t(value ? 1 : 0);
+        } else {
+            return static_cast<std::make_unsigned_t<Number>>(value);
+        }
+    }
+    template <typename Number>
+    static uint8_t* storeNumber(uint8_t* at, Number value) {
+        auto const bits = numberBits(value);
+        for (size_t i = 0; i < sizeof(Number); ++i) at[i] = uint8_t(bits >> (8 * i));
+        return at + sizeof(Number);
+    }
     // Grows the memory (or marks the record overflowed) and writes.
     bool putSlow(void const* data, size_t count);
-    uint8_t* room(size_t count);
+    // Makes the room reach `end` bytes from the start.
+    void grow(size_t end);
+    uint8_t* base() { return reinterpret_cast<uint8_t*>(buffer.data()); }
+    size_t position() const { return size_t(cursor - reinterpret_cast<uint8_t const*>(buffer.data())); }
+    size_t length() const { return std::max(furthest, position()); }
+    // Points the write position and the room's end into the buffer again after it moved.
+    void rebase(size_t at);
 
     static size_t SDLCALL writeCallback(SDL_RWops* context, void const* data, size_t size, size_t count);
     static size_t SDLCALL readCallback(SDL_RWops* context, void* data, size_t size, size_t count);
@@ -130,10 +179,14 @@ private:
     static int SDLCALL closeCallback(SDL_RWops* context);
 
     std::filesystem::path path;
-    // The record is the first `length` bytes; the rest is room to grow into.
+    // The record is the first length() bytes; the rest, up to the buffer's size,
+    // is room to write into. A buffer handed back by the record writer comes with
+    // the bytes of the record it held as room: they are overwritten, never
+    // cleared, and never reach the file (its end is length()).
     std::string buffer;
-    size_t length = 0;
-    size_t position = 0;
+    uint8_t* cursor = nullptr;  // the write position in `buffer`
+    uint8_t* limit = nullptr;   // the end of the room; the write position once overflowed
+    size_t furthest = 0;        // the end of the record when the position was last moved back
     bool overflowed = false;
     bool discarded = false;
 };

@@ -198,19 +198,10 @@ void Item::setPosition(Position2D<short> const& newPosition, uint16_t newLevelId
 
 void Item::serialize(vorrak::serialization::FileOutputStream& stream) const {
     GameObject::serialize(stream);
-    stream.writeU16(id);
-    stream.writeU8(count);
-    stream.writeI16(durability);
-    stream.writeU16(static_cast<uint16_t>(attributeBonuses.size()));
-    for (AttributeModifier const& bonus : attributeBonuses) {
-        stream.writeU8(bonus.attribute);
-        stream.writeI16(bonus.value);
-    }
+    stream.writeNumbers(uint16_t(id), uint8_t(count), int16_t(durability), uint16_t(attributeBonuses.size()));
+    for (AttributeModifier const& bonus : attributeBonuses) stream.writeNumbers(uint8_t(bonus.attribute), int16_t(bonus.value));
     stream.writeU16(static_cast<uint16_t>(properties.size()));
-    for (ItemPropertyPair const& pair : properties) {
-        stream.writeU8(pair.key);
-        stream.writeI16(pair.value);
-    }
+    for (ItemPropertyPair const& pair : properties) stream.writeNumbers(uint8_t(pair.key), int16_t(pair.value));
 }
 
 void Item::deserialize(FileInputStream& stream) {

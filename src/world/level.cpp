@@ -19,6 +19,33 @@ constexpr uint8_t firstChestKind = 84;
 constexpr uint8_t lastChestKind = 88;
 constexpr int highestMonsterId = 330;
 constexpr int highestItemId = 318;
+
+// The lists an object's record reads besides the object itself.
+void fetchLists(Monster const& monster) {
+    if (!monster.getSpellEffects().empty()) __builtin_prefetch(monster.getSpellEffects().data());
+}
+void fetchLists(Item const& item) {
+    if (!item.getAttributes().empty()) __builtin_prefetch(item.getAttributes().data());
+    if (!item.getOwnProperties().empty()) __builtin_prefetch(item.getOwnProperties().data());
+}
+
+// Writes `count` object records, each after a 1, fetching the objects some
+// records ahead of the writing, and their lists once the objects are in.
+template <typename ObjectAt>
+void writeEach(vorrak::serialization::FileOutputStream& stream, size_t count, ObjectAt objectAt) {
+    constexpr size_t ahead = 16;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + ahead < count) {
+            auto const* next = objectAt(i + ahead);
+            char const* bytes = reinterpret_cast<char const*>(next);
+            for (size_t offset = 0; offset < sizeof(*next); offset += 64) __builtin_prefetch(bytes + offset);
+            __builtin_prefetch(bytes + sizeof(*next) - 1);
+        }
+        if (i + ahead / 2 < count) fetchLists(*objectAt(i + ahead / 2));
+        stream.writeU8(1);
+        objectAt(i)->serialize(stream);
+    }
+}
 }  // namespace
 
 Level::Level(uint16_t levelId, uint8_t dungeonKind, int16_t size, uint8_t depth)
@@ -191,20 +218,26 @@ void Level::serialize(vorrak::serialization::FileOutputStream& stream) const {
         std::copy(explored[x].begin(), explored[x].end(), record);
     }
 
-    size_t monstersWritten = 0;
-    size_t monstersLeft = 0;
+    // The monsters in grid order (x outer, y inner), gathered first, so that
+    // each record is written while the next objects are already on their way
+    // from memory: they lie scattered over the heap, and waiting for each in
+    // turn cost more than writing them.
+    // The grid is read without a branch per cell: a level holds monsters in
+    // few of its cells, at no pattern a guess could follow.
+    std::vector<Monster const*> found;
+    std::vector<Monster const*> inColumn(n + 1);
     for (size_t x = 0; x < n; ++x) {
+        MonsterPtr const* column = monsters[x].data();
+        size_t count = 0;
         for (size_t y = 0; y < n; ++y) {
-            if (!monsters[x][y]) continue;
-            if (monstersWritten == maxMonsters) {
-                ++monstersLeft;
-                continue;
-            }
-            stream.writeU8(1);
-            stream.writeSerializable(*monsters[x][y]);
-            ++monstersWritten;
+            inColumn[count] = column[y].get();
+            count += column[y] != nullptr;
         }
+        found.insert(found.end(), inColumn.begin(), inColumn.begin() + ptrdiff_t(count));
     }
+    size_t const monstersWritten = std::min(found.size(), maxMonsters);
+    size_t const monstersLeft = found.size() - monstersWritten;
+    writeEach(stream, monstersWritten, [&](size_t i) { return found[i]; });
     stream.writeU8(0);
 
     size_t itemCount = 0;
@@ -215,10 +248,7 @@ void Level::serialize(vorrak::serialization::FileOutputStream& stream) const {
         std::lock_guard lock(itemsMutex);
         itemCount = items.size();
         itemsWritten = std::min(itemCount, maxItems);
-        for (size_t i = 0; i < itemsWritten; ++i) {
-            stream.writeU8(1);
-            stream.writeSerializable(*items[i]);
-        }
+        writeEach(stream, itemsWritten, [&](size_t i) { return items[i].get(); });
     }
     stream.writeU8(0);
     // The reader refuses a level holding more, so the rest cannot be stored.

@@ -2,11 +2,17 @@
 // removal behind pending writes, reads that wait for their write.
 #include <gtest/gtest.h>
 
+#include <SDL_rwops.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <future>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/frame_lock.h"
 #include "engine/thread_pool.h"
@@ -216,7 +222,9 @@ TEST(RecordWriter, WrittenBuffersComeBackForTheNextRecord) {
     commit(dir / "game.sav", std::string(300'000, 's'));
     active.writer.waitUntilIdle();
     std::string buffer = active.writer.takeBuffer();
-    EXPECT_TRUE(buffer.empty());
+    // Its bytes stay as room for the next record: clearing them would have the
+    // next save clear and write every byte again.
+    EXPECT_EQ(buffer.size(), 300'000u);
     EXPECT_GE(buffer.capacity(), 300'000u);
     EXPECT_LT(active.writer.takeBuffer().capacity(), 300'000u);  // handed out once
     EXPECT_EQ(readFile(dir / "game.sav"), std::string(300'000, 's'));
@@ -240,4 +248,76 @@ TEST(RecordWriter, ARecordInAHandedBackBufferCommitsOnlyItsOwnBytes) {
     active.writer.waitUntilIdle();
     EXPECT_EQ(readFile(dir / "small.sav"), std::string("\x05\x00small", 7));
     EXPECT_EQ(readFile(dir / "big.sav"), std::string(300'000, 'b'));
+}
+
+// Records built one after another in the buffer the writer hands back, which
+// still holds the bytes of the record before: each file is exactly its own
+// record, shorter or longer than that one, written in numbers, pieces and
+// blocks filled in place, and moving back over a record keeps its end.
+TEST(RecordWriter, EachRecordInAHandedBackBufferCommitsExactlyItsOwnBytes) {
+    TempDir dir;
+    vorrak::ThreadPool pool(1);
+    ActiveWriter active(pool);
+    // Bytes that differ from their neighbours, so a record shifted or mixed
+    // with an older one shows.
+    auto pattern = [](size_t size, uint8_t seed) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = char(uint8_t(i * 7 + seed + (i >> 8)));
+        return bytes;
+    };
+    // Writes `bytes` in pieces of 1, 7 and 4,096 bytes and 70,000-byte blocks.
+    auto writeInPieces = [](FileOutputStream& stream, std::string_view bytes) {
+        size_t const sizes[] = {1, 7, 4'096, 70'000};
+        for (size_t i = 0, k = 0; i < bytes.size(); ++k) {
+            size_t const piece = std::min(sizes[k % 4], bytes.size() - i);
+            if (piece == 7) {
+                auto const* b = reinterpret_cast<uint8_t const*>(bytes.data() + i);
+                stream.writeNumbers(b[0], uint16_t(b[1] | b[2] << 8), uint32_t(b[3] | b[4] << 8 | b[5] << 16 | uint32_t(b[6]) << 24));
+            } else if (piece == 70'000) {
+                uint8_t* block = stream.extend(piece);
+                ASSERT_NE(block, nullptr);
+                std::memcpy(block, bytes.data() + i, piece);
+            } else {
+                stream.writeBytes(bytes.data() + i, piece);
+            }
+            i += piece;
+        }
+    };
+    struct Case {
+        char const* name;
+        size_t size;
+        // Where the position moves back to before the last piece (none: no move).
+        std::optional<size_t> back;
+        size_t last;
+    };
+    Case const cases[] = {
+        {"first", 300'000, {}, 0},
+        {"shorter", 1'000, {}, 0},
+        {"as long", 1'000, {}, 0},
+        {"empty", 0, {}, 0},
+        {"longer than the memory handed back", 900'000, {}, 0},
+        {"moved back inside it", 500'000, 10, 5},
+        {"moved back, then past the memory", 400'000, 399'990, 2'000'000},
+    };
+    uint8_t seed = 0;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string expected = pattern(c.size, ++seed);
+        std::string const last = pattern(c.last, ++seed);
+        {
+            FileOutputStream stream(dir / "game.sav");
+            writeInPieces(stream, expected);
+            if (c.back) {
+                ASSERT_EQ(SDL_RWseek(stream.rw, Sint64(*c.back), RW_SEEK_SET), Sint64(*c.back));
+                writeInPieces(stream, last);
+                expected.resize(std::max(expected.size(), *c.back + last.size()));
+                expected.replace(*c.back, last.size(), last);
+            }
+            EXPECT_EQ(stream.size(), expected.size());
+        }
+        active.writer.waitUntilIdle();
+        std::string const file = readFile(dir / "game.sav");
+        EXPECT_EQ(file.size(), expected.size());
+        EXPECT_TRUE(file == expected);  // not printed: megabytes
+    }
 }

@@ -36,6 +36,14 @@ TEST(Streams, EncodingsAreLittleEndianWithCountedTexts) {
         {"empty text", [](auto& s) { s.writeString(""); }, {0, 0}},
         {"text", [](auto& s) { s.writeString("ab"); }, {2, 0, 'a', 'b'}},
         {"colour", [](auto& s) { s.writeColour({255, 128, 0}); }, {0xFF, 0x80, 0x00}},
+        // Several numbers in one write: gathered in one word up to 8 bytes, in
+        // bytes beyond.
+        {"numbers in a word",
+         [](auto& s) { s.writeNumbers(uint16_t(0x1234), int16_t(-2), true, uint8_t(0xAB), false); },
+         {0x34, 0x12, 0xFE, 0xFF, 1, 0xAB, 0}},
+        {"numbers past a word",
+         [](auto& s) { s.writeNumbers(uint8_t(0xAB), true, uint16_t(0x1234), int16_t(-2), uint32_t(0x01020304)); },
+         {0xAB, 1, 0x34, 0x12, 0xFE, 0xFF, 4, 3, 2, 1}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,6 +242,10 @@ TEST(Streams, AnOverflowingRecordWritesNothing) {
         EXPECT_FALSE(stream.hasOverflowed());  // exactly the limit still fits
         stream.writeU8(1);
         EXPECT_TRUE(stream.hasOverflowed());
+        // Nothing is written any more, not even over the record.
+        ASSERT_EQ(SDL_RWseek(stream.rw, 0, RW_SEEK_SET), 0);
+        stream.writeU8(1);
+        EXPECT_EQ(stream.bytes().substr(0, 1), "z");
     }
     EXPECT_EQ(readFile(dir / "big.sav"), "previous");
     EXPECT_TRUE(log.contains(LogLevel::ERROR, "Unable to create file: " + (dir / "big.sav").string() +

@@ -2,6 +2,7 @@
 // hostile level records that must end as corrupt files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -178,8 +179,9 @@ TEST_F(LevelRecord, ObjectCountsAreBoundedByWhatALevelCanHold) {
     EXPECT_THROW(read(recordWithObjects(257, Level::maxMonsters + 1, 0)), CorruptFileError);
 }
 
-// The writer keeps to the same limit: a level holding more items stores the
-// first maxItems with a warning, and its record reads back.
+// The writer keeps to the same limit: a level holding more items or monsters
+// stores the first maxItems and maxMonsters with a warning, and its record
+// reads back.
 TEST_F(LevelRecord, TheWriterStoresNoMoreThanTheReaderAccepts) {
     initializeItems();
     auto level = vorrak::testing::ringedLevel(8, false);
@@ -188,6 +190,25 @@ TEST_F(LevelRecord, TheWriterStoresNoMoreThanTheReaderAccepts) {
     std::string const record = recordBytes([&](auto& stream) { stream.writeSerializable(*level); });
     EXPECT_TRUE(log.contains(LogLevel::WARNING, "Level 1 holds more than it can store: 0 monsters and 2 items not saved"));
     EXPECT_EQ(read(record)->getItems().size(), Level::maxItems);
+
+    // A monster in every cell of a level of 257 x 257: two more than it can store.
+    auto crowded = vorrak::testing::ringedLevel(257, false);
+    size_t placed = 0;
+    for (short x = 0; x < 257 && placed < Level::maxMonsters + 2; ++x) {
+        for (short y = 0; y < 257 && placed < Level::maxMonsters + 2; ++y, ++placed) {
+            auto monster = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(1));
+            monster->GameObject::setPosition({x, y}, 1);
+            crowded->placeMonster({x, y}, monster);
+        }
+    }
+    std::string const crowdedRecord = recordBytes([&](auto& stream) { stream.writeSerializable(*crowded); });
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Level 1 holds more than it can store: 2 monsters and 0 items not saved"));
+    auto const back = read(crowdedRecord);
+    size_t stored = 0;
+    for (auto const& column : back->getMonsterGrid()) {
+        stored += size_t(std::count_if(column.begin(), column.end(), [](auto const& m) { return m != nullptr; }));
+    }
+    EXPECT_EQ(stored, Level::maxMonsters);
 }
 
 // The largest level the reader accepts can be saved: its whole record fits in
@@ -256,6 +277,10 @@ TEST_F(LevelRecord, AWrittenLevelReadsBackTheSame) {
         auto monster = std::make_shared<vorrak::Creatures::Monster>(static_cast<vorrak::Creatures::MonsterID::Enum>(i));
         monster->GameObject::setPosition({i, i}, 1);
         level->placeMonster({i, i}, monster);
+        // A second one in the column: a column's monsters are written together.
+        auto below = std::make_shared<vorrak::Creatures::Monster>(static_cast<vorrak::Creatures::MonsterID::Enum>(i + 1));
+        below->GameObject::setPosition({i, short(i + 1)}, 1);
+        level->placeMonster({i, short(i + 1)}, below);
         level->addItem({short(40 - i - 1), i}, vorrak::testing::itemOfKind(ItemID(i + 1)));
     }
     std::string const record = recordBytes([&](auto& s) { s.writeSerializable(*level); });
