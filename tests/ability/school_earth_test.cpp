@@ -15,8 +15,6 @@ using S = SpellID;
 
 namespace {
 
-constexpr Position2D<short> EAST{11, 10}, FAR_EAST{13, 10}, SOUTH{10, 13};
-
 class EarthSchool : public EarthSchoolTest {
 protected:
     // The summoned ally of the kind standing on the tile, if the turn list has one.
@@ -41,7 +39,7 @@ protected:
     }
 };
 
-struct Row {
+struct EarthRow {
     S::Enum spell;
     std::function<Position2D<short>()> setUp;  // prepares the game, gives the target
     std::function<void()> check;
@@ -51,7 +49,7 @@ TEST_F(EarthSchool, EverySpellChangesWhatItShould) {
     std::shared_ptr<vorrak::Creatures::Monster> foe;
     int before = 0;
     std::shared_ptr<Item> gem;
-    std::vector<Row> const rows{
+    std::vector<EarthRow> const rows{
         {S::BREAK_BOULDER, [&] { tile(EAST).foreground = 53; return EAST; },
          [&] {
              EXPECT_EQ(tile(EAST).foreground, 0);
@@ -139,7 +137,7 @@ TEST_F(EarthSchool, EverySpellChangesWhatItShould) {
          }},
     };
     ASSERT_EQ(rows.size(), 15u);
-    for (Row const& row : rows) {
+    for (EarthRow const& row : rows) {
         startGame(SEED);
         shown.clear();
         SCOPED_TRACE(SpellProfile::getSpellProfile(row.spell)->getName());

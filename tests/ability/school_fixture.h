@@ -535,6 +535,8 @@ public:
     static constexpr uint8_t FLOOR = 16, WALL = 69;
     static constexpr uint64_t SEED = 20261216;
     static constexpr Position2D<short> HOME{10, 10};
+    // The cells the spell tables aim at: beside the hero, three steps east, three south.
+    static constexpr Position2D<short> EAST{11, 10}, FAR_EAST{13, 10}, SOUTH{10, 13};
 
     void SetUp() override {
         vorrak::screens::installRunningGameAnswers();

@@ -21,7 +21,7 @@ struct HighRow {
     std::function<void(SkySchoolTest&)> check;
 };
 
-int bonus(SkySchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
+int highBonus(SkySchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
 
 class HighSchool : public SkySchoolTest {};
 
@@ -42,7 +42,7 @@ TEST_F(HighSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
     std::vector<HighRow> const rows{
         {"magic mastery", SpellID::MAGIC_MASTERY, 5,
          [](SkySchoolTest& t) {
-             EXPECT_EQ(bonus(t, AttributeID::SPELL_CAST_CHANCE), 25);
+             EXPECT_EQ(highBonus(t, AttributeID::SPELL_CAST_CHANCE), 25);
              EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::MAGIC_MASTERY), 11);
          }},
         {"magic staff", SpellID::MAGIC_STAFF, 30,
@@ -54,7 +54,7 @@ TEST_F(HighSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
         {"stabilize", SpellID::STABILIZE, 30, lasts(SpellID::STABILIZE, 4)},
         {"magic ward", SpellID::MAGIC_WARD, 9,
          [](SkySchoolTest& t) {
-             EXPECT_EQ(bonus(t, AttributeID::MAGIC_RESISTANCE), 29);
+             EXPECT_EQ(highBonus(t, AttributeID::MAGIC_RESISTANCE), 29);
              EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::MAGIC_WARD), 9 / 3 + 3 + 1);
          }},
         {"fork magic", SpellID::FORK_MAGIC, 30, lasts(SpellID::FORK_MAGIC, 4)},
@@ -63,13 +63,13 @@ TEST_F(HighSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
         {"mana well", SpellID::MANA_WELL, 10, lasts(SpellID::MANA_WELL, 9)},
         {"arcane might, cast twice, does not build on itself", SpellID::ARCANE_MIGHT, 30,
          [](SkySchoolTest& t) {
-             EXPECT_EQ(bonus(t, AttributeID::SPELL_POWER), 10);
+             EXPECT_EQ(highBonus(t, AttributeID::SPELL_POWER), 10);
              // The second cast's power carries the first one's bonus.
              t.snapshot();
              EXPECT_TRUE(t.cast(SpellID::ARCANE_MIGHT, 40));
-             EXPECT_EQ(bonus(t, AttributeID::SPELL_POWER), 0);
+             EXPECT_EQ(highBonus(t, AttributeID::SPELL_POWER), 0);
              t.before[AttributeID::SPELL_POWER] -= 10;
-             EXPECT_EQ(bonus(t, AttributeID::SPELL_POWER), 10);
+             EXPECT_EQ(highBonus(t, AttributeID::SPELL_POWER), 10);
              EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::ARCANE_MIGHT), 30 / 3 + 3 + 1);
          }},
     };

@@ -13,8 +13,6 @@ using S = SpellID;
 
 namespace {
 
-constexpr Position2D<short> EAST{11, 10}, FAR_EAST{13, 10}, SOUTH{10, 13};
-
 class IllusionSchool : public EarthSchoolTest {
 protected:
     int wisps() {
@@ -26,7 +24,7 @@ protected:
     }
 };
 
-struct Row {
+struct IllusionRow {
     S::Enum spell;
     std::function<Position2D<short>()> setUp;
     std::function<void()> check;
@@ -41,7 +39,7 @@ TEST_F(IllusionSchool, EverySpellChangesWhatItShould) {
         return p;
     };
     auto lasts = [&](S::Enum spell) { return [&, spell] { EXPECT_TRUE(hero->hasSpellEffect(spell)); }; };
-    std::vector<Row> const rows{
+    std::vector<IllusionRow> const rows{
         {S::BLIND, [&] { return ogre(FAR_EAST); },
          [&] {
              EXPECT_TRUE(foe->hasSpellEffect(S::BLIND));
@@ -102,7 +100,7 @@ TEST_F(IllusionSchool, EverySpellChangesWhatItShould) {
          }},
     };
     ASSERT_EQ(rows.size(), 14u);
-    for (Row const& row : rows) {
+    for (IllusionRow const& row : rows) {
         startGame(SEED);
         shown.clear();
         SCOPED_TRACE(SpellProfile::getSpellProfile(row.spell)->getName());

@@ -22,7 +22,7 @@ struct StarRow {
 
 Position2D<short> self(SkySchoolTest&) { return {-1, -1}; }
 
-int bonus(SkySchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
+int starBonus(SkySchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
 
 int sounds(vorrak::QuietPresentation const& q, SoundID s) { return int(std::count(q.sounds.begin(), q.sounds.end(), s)); }
 
@@ -51,7 +51,7 @@ TEST_F(StarSchool, EverySpellChangesWhatItsRuleSays) {
          [&](SkySchoolTest& t) { EXPECT_EQ(lightOf(t, SpellID::STARLIGHT), (std::pair<int, int>(6, 8))); }},
         {"luck", SpellID::LUCK, 9, self,
          [](SkySchoolTest& t) {
-             EXPECT_EQ(bonus(t, AttributeID::LUCK), 9);
+             EXPECT_EQ(starBonus(t, AttributeID::LUCK), 9);
              EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::LUCK), 9 / 3 + 3 + 1);
          }},
         {"polar light", SpellID::POLAR_LIGHT, 7, self,
@@ -101,7 +101,7 @@ TEST_F(StarSchool, EverySpellChangesWhatItsRuleSays) {
         {"blessing of the stars", SpellID::BLESSING_OF_THE_STARS, 8, self,
          [](SkySchoolTest& t) {
              for (auto a : {AttributeID::ATTACK, AttributeID::STRENGTH, AttributeID::DEXTERITY, AttributeID::PERCEPTION})
-                 EXPECT_EQ(bonus(t, a), 2) << int(a);
+                 EXPECT_EQ(starBonus(t, a), 2) << int(a);
          }},
         {"starfire strikes r to the left and above, not r to the right", SpellID::STARFIRE, 16,
          [&](SkySchoolTest& t) {
@@ -115,7 +115,7 @@ TEST_F(StarSchool, EverySpellChangesWhatItsRuleSays) {
          }},
         {"leprechaun's blessing", SpellID::LEPRACHAUNS_BLESSING, 6, self,
          [](SkySchoolTest& t) {
-             EXPECT_EQ(bonus(t, AttributeID::GOLD_FIND), 6);
+             EXPECT_EQ(starBonus(t, AttributeID::GOLD_FIND), 6);
              EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::LEPRACHAUNS_BLESSING), 6 + 5 + 1);
          }},
         {"astral projection", SpellID::ASTRAL_PROJECTION, 5,

@@ -12,11 +12,9 @@ using S = SpellID;
 
 namespace {
 
-constexpr Position2D<short> EAST{11, 10}, FAR_EAST{13, 10}, SOUTH{10, 13};
-
 class TimeSchool : public EarthSchoolTest {};
 
-struct Row {
+struct TimeRow {
     S::Enum spell;
     std::function<Position2D<short>()> setUp;
     std::function<void()> check;
@@ -32,7 +30,7 @@ TEST_F(TimeSchool, EverySpellChangesWhatItShould) {
         return p;
     };
     auto lasts = [&](S::Enum spell) { return [&, spell] { EXPECT_TRUE(hero->hasSpellEffect(spell)); }; };
-    std::vector<Row> const rows{
+    std::vector<TimeRow> const rows{
         {S::FUTURE_SIGHT, [&] { return HOME; }, lasts(S::FUTURE_SIGHT)},
         {S::CHRONO_SHIELD, [&] { return HOME; }, lasts(S::CHRONO_SHIELD)},
         {S::HASTE, [&] { return HOME; },
@@ -98,7 +96,7 @@ TEST_F(TimeSchool, EverySpellChangesWhatItShould) {
          }},
     };
     ASSERT_EQ(rows.size(), 13u);
-    for (Row const& row : rows) {
+    for (TimeRow const& row : rows) {
         startGame(SEED);
         shown.clear();
         SCOPED_TRACE(SpellProfile::getSpellProfile(row.spell)->getName());

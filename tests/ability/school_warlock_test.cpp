@@ -16,7 +16,7 @@ struct WarlockRow {
     std::function<void(SkySchoolTest&)> check;
 };
 
-int bonus(SkySchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
+int warlockBonus(SkySchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
 
 std::shared_ptr<Item> carried(SkySchoolTest& t, ItemID id) {
     auto const found = t.hero->findItems([id](Item const& item) { return item.getId() == id; });
@@ -50,9 +50,9 @@ TEST_F(WarlockSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
          }},
         {"shadow cloak", SpellID::SHADOW_CLOAK, 30,
          [](SkySchoolTest& t) {
-             EXPECT_EQ(bonus(t, AttributeID::ARMOUR), 4);
-             EXPECT_EQ(bonus(t, AttributeID::SNEAK_CHANCE), 30);
-             EXPECT_EQ(bonus(t, AttributeID::AMBUSH_REDUCTION), 30);
+             EXPECT_EQ(warlockBonus(t, AttributeID::ARMOUR), 4);
+             EXPECT_EQ(warlockBonus(t, AttributeID::SNEAK_CHANCE), 30);
+             EXPECT_EQ(warlockBonus(t, AttributeID::AMBUSH_REDUCTION), 30);
              EXPECT_EQ(t.shown.particles.size(), 16u + 4u) << "the sparkle and four clouds";
          }},
         {"conjured bow", SpellID::CONJURE_MAGIC_BOW, 10, conjured(156, 15)},
@@ -65,7 +65,7 @@ TEST_F(WarlockSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
          }},
         {"thousand blades", SpellID::THOUSAND_BLADES, 30,
          [](SkySchoolTest& t) {
-             EXPECT_EQ(bonus(t, AttributeID::NUMBER_OF_ATTACKS), 2);
+             EXPECT_EQ(warlockBonus(t, AttributeID::NUMBER_OF_ATTACKS), 2);
              EXPECT_EQ(t.shown.particleWaits, 1u);
          }},
         {"elder shield", SpellID::ELDERITCH_SHIELD, 40, conjured(225, 45)},
@@ -75,7 +75,7 @@ TEST_F(WarlockSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
         {"chaotic aura", SpellID::CHAOTIC_AURA, 3,
          [](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::CHAOTIC_AURA), 3 + 5 + 1); }},
         {"invulnerability", SpellID::INVULNERABILITY, 5,
-         [](SkySchoolTest& t) { EXPECT_EQ(bonus(t, AttributeID::PHYSICAL_RESISTANCE), 100); }},
+         [](SkySchoolTest& t) { EXPECT_EQ(warlockBonus(t, AttributeID::PHYSICAL_RESISTANCE), 100); }},
     };
     for (WarlockRow const& row : rows) {
         SCOPED_TRACE(row.name);

@@ -16,8 +16,6 @@ using S = SpellID;
 
 namespace {
 
-constexpr Position2D<short> EAST{11, 10}, FAR_EAST{13, 10}, SOUTH{10, 13};
-
 class WitchcraftSchool : public EarthSchoolTest {
 protected:
     std::shared_ptr<SummonedCreature> summoned(SummonType::Enum kind) {
@@ -35,7 +33,7 @@ protected:
     }
 };
 
-struct Row {
+struct WitchcraftRow {
     S::Enum spell;
     std::function<Position2D<short>()> setUp;
     std::function<void()> check;
@@ -49,7 +47,7 @@ TEST_F(WitchcraftSchool, EverySpellChangesWhatItShould) {
         before = foe->getHitPoints();
         return p;
     };
-    std::vector<Row> const rows{
+    std::vector<WitchcraftRow> const rows{
         {S::CHARM, [&] { return ogre(FAR_EAST); },
          [&] {
              EXPECT_TRUE(foe->hasSpellEffect(S::STATUS_CHARMED));
@@ -124,7 +122,7 @@ TEST_F(WitchcraftSchool, EverySpellChangesWhatItShould) {
          }},
     };
     ASSERT_EQ(rows.size(), 15u);
-    for (Row const& row : rows) {
+    for (WitchcraftRow const& row : rows) {
         startGame(SEED);
         shown.clear();
         SCOPED_TRACE(SpellProfile::getSpellProfile(row.spell)->getName());

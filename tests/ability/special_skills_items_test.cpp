@@ -24,7 +24,7 @@ using vorrak::Creatures::MonsterID;
 
 constexpr SoundID SOUND_ERROR = 26;
 constexpr uint8_t WEB = 55, SHAFT = 56, PRAYER_STATUE = 143, MAGIC_DOOR = 49, MAGIC_DOOR_OPEN = 50;
-constexpr ItemID TORCH = 2, MUSHROOM = 317, POTION = 296;
+constexpr ItemID TORCH = 2, MUSHROOM = 317, BREWED_POTION = 296;
 
 class SkillCraftGame : public vorrak::testing::AbilityGame {
 public:
@@ -95,7 +95,7 @@ TEST_F(ItemSkill, EachCraftUsesUpOneUnitAndMakesItsProduct) {
         SoundID sound;
     };
     Row const rows[] = {
-        {SpellID::BREW_POTION, MUSHROOM, {POTION}, 1, 160},
+        {SpellID::BREW_POTION, MUSHROOM, {BREWED_POTION}, 1, 160},
         {SpellID::BREWERY, 28, {24}, 1, 160},  // honey gives beer
         {SpellID::THAUMATURGY, 38, {286, 287, 288, 289, 290, 291, 292, 293, 294}, 1, 97},
         {SpellID::FLETCHING, 31, {163}, 30, 59},  // amber gives flame arrows

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path const gameDir = VORRAK_GAME_DIR;
+fs::path const tablesGameDir = VORRAK_GAME_DIR;
 
 std::set<std::string> spriteTablePaths() {
     std::set<std::string> paths;
@@ -38,9 +38,9 @@ std::set<std::string> spriteTablePaths() {
 class GameTablesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::is_directory(gameDir / "graphics")) GTEST_SKIP() << "asset build turned off";
+        if (!fs::is_directory(tablesGameDir / "graphics")) GTEST_SKIP() << "asset build turned off";
         previous = fs::current_path();
-        fs::current_path(gameDir);
+        fs::current_path(tablesGameDir);
     }
     void TearDown() override {
         if (!previous.empty()) fs::current_path(previous);
@@ -114,7 +114,7 @@ TEST_F(GameTablesTest, EverySoundIdHasItsFile) {
     for (SoundID id = 0; id < SOUND_COUNT; ++id) {
         char const* name = getSoundFileName(id);
         ASSERT_NE(name, nullptr) << id;
-        EXPECT_TRUE(fs::exists(gameDir / "sounds" / name)) << id << " " << name;
+        EXPECT_TRUE(fs::exists(tablesGameDir / "sounds" / name)) << id << " " << name;
     }
     EXPECT_EQ(getSoundFileName(SOUND_COUNT), nullptr);
 }
@@ -134,7 +134,7 @@ TEST_F(GameTablesTest, EveryMonsterFindsItsSpriteAndVoice) {
             ++voiced;
             char const* name = getSoundFileName(*sound);
             ASSERT_NE(name, nullptr) << path;
-            EXPECT_TRUE(fs::exists(gameDir / "sounds" / name)) << name;
+            EXPECT_TRUE(fs::exists(tablesGameDir / "sounds" / name)) << name;
         }
     }
     EXPECT_EQ(voiced, 228);
@@ -148,7 +148,7 @@ TEST_F(GameTablesTest, PotionAndMushroomLooksAreInstalled) {
     auto const table = spriteTablePaths();
     for (char const* path : vorrak::items::mushroomSprites) {
         EXPECT_TRUE(table.count(path)) << path;
-        EXPECT_TRUE(fs::exists(gameDir / "graphics" / path)) << path;
+        EXPECT_TRUE(fs::exists(tablesGameDir / "graphics" / path)) << path;
     }
     vorrak::testing::LogCapture log;
     globalRandom.seed(1);
@@ -157,7 +157,7 @@ TEST_F(GameTablesTest, PotionAndMushroomLooksAreInstalled) {
     for (uint16_t effect : vorrak::items::potionEffects) expectFile(getPotionAppearance(effect), "potion look");
     for (uint16_t effect : vorrak::items::mushroomEffects) expectFile(getMushroomAppearance(effect), "mushroom look");
     int pictures = 0;
-    for (auto const& entry : fs::directory_iterator(gameDir / "graphics" / "items" / "potions")) {
+    for (auto const& entry : fs::directory_iterator(tablesGameDir / "graphics" / "items" / "potions")) {
         if (entry.path().extension() == ".png") {
             ++pictures;
             EXPECT_TRUE(table.count("items/potions/" + entry.path().filename().string())) << entry.path();

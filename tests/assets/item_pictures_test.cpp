@@ -25,14 +25,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path const gameDir = VORRAK_GAME_DIR;
+fs::path const picturesGameDir = VORRAK_GAME_DIR;
 
 class ItemPictures : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::is_directory(gameDir / "graphics")) GTEST_SKIP() << "asset build turned off";
+        if (!fs::is_directory(picturesGameDir / "graphics")) GTEST_SKIP() << "asset build turned off";
         previous = fs::current_path();
-        fs::current_path(gameDir);
+        fs::current_path(picturesGameDir);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         ASSERT_TRUE(initFreeType());
         renderer = std::make_unique<Renderer>(1024, 768, false, "software", false);

@@ -45,10 +45,10 @@ protected:
     Facts facts;
 };
 
-std::string const yellow = vorrak::graphics::Colour{255, 255, 0}.toTextCode();
-std::string const green = vorrak::graphics::Colour{0, 255, 0}.toTextCode();
-std::string const white = vorrak::graphics::Colour{255, 255, 255}.toTextCode();
-std::string text(char const* key) { return ResourceManager::getString(StringID(key)); }
+std::string const yellowCode = vorrak::graphics::Colour{255, 255, 0}.toTextCode();
+std::string const greenCode = vorrak::graphics::Colour{0, 255, 0}.toTextCode();
+std::string const whiteCode = vorrak::graphics::Colour{255, 255, 255}.toTextCode();
+std::string tr(char const* key) { return ResourceManager::getString(StringID(key)); }
 
 }  // namespace
 
@@ -95,8 +95,8 @@ TEST_F(DamageRangeTest, MeleeBreakdownText) {
     std::string breakdown;
     heroMeleeDamage(*hero, &breakdown);
     std::string const dagger = getItemDefinition(DAGGER).getName();
-    EXPECT_EQ(breakdown, green + dagger + ": 1-6 (+50%)" + white + "\n" + text("[ATTRIBUTE_MELEE_DAMAGE_BONUS]") +
-                             ": +0\n" + text("[ATTRIBUTE_STRENGTH]") + ": +2\n" + yellow + text("[STAT_TOTAL]") +
+    EXPECT_EQ(breakdown, greenCode + dagger + ": 1-6 (+50%)" + whiteCode + "\n" + tr("[ATTRIBUTE_MELEE_DAMAGE_BONUS]") +
+                             ": +0\n" + tr("[ATTRIBUTE_STRENGTH]") + ": +2\n" + yellowCode + tr("[STAT_TOTAL]") +
                              ": 3-8\n");
 }
 
@@ -127,8 +127,8 @@ TEST_F(DamageRangeTest, HeroAdditionsAndTheCap) {
     hero->baseAttributes[A::ATTACK] = 15;
     std::string breakdown;
     EXPECT_EQ(heroAttribute(*hero, facts, A::MELEE_HIT_CHANCE, &breakdown), 15) << "unarmed: half of 30";
-    EXPECT_NE(breakdown.find(text("[YOU_ARE_UNARMED]") + ": -15\n"), std::string::npos) << breakdown;
-    EXPECT_TRUE(breakdown.ends_with(yellow + text("[STAT_TOTAL]") + ": 15")) << "no line break after the total";
+    EXPECT_NE(breakdown.find(tr("[YOU_ARE_UNARMED]") + ": -15\n"), std::string::npos) << breakdown;
+    EXPECT_TRUE(breakdown.ends_with(yellowCode + tr("[STAT_TOTAL]") + ": 15")) << "no line break after the total";
 }
 
 TEST_F(DamageRangeTest, EncumbranceNeverHelps) {
@@ -141,7 +141,7 @@ TEST_F(DamageRangeTest, EncumbranceNeverHelps) {
     facts.carried = 7400;
     std::string breakdown;
     EXPECT_EQ(heroAttribute(packer, facts, A::ENCUMBERANCE, &breakdown), 0);
-    EXPECT_EQ(breakdown.find(text("[ATTRIBUTE_MAX_CARRY_WEIGHT]")), std::string::npos);
+    EXPECT_EQ(breakdown.find(tr("[ATTRIBUTE_MAX_CARRY_WEIGHT]")), std::string::npos);
 }
 
 TEST_F(DamageRangeTest, SummonedCreatureDamage) {
@@ -149,6 +149,6 @@ TEST_F(DamageRangeTest, SummonedCreatureDamage) {
     hero->baseAttributes[A::STRENGTH] = 5;
     std::string breakdown;
     EXPECT_EQ(summonedDamage(*hero, &breakdown), (std::pair{4, 9}));
-    EXPECT_EQ(breakdown, text("[STAT_BASE]") + ": 4-8\n" + text("[ATTRIBUTE_MELEE_DAMAGE_BONUS]") + ": 0\n" +
-                             text("[ATTRIBUTE_STRENGTH]") + ": 20%\n" + yellow + text("[STAT_TOTAL]") + ": 4-9\n");
+    EXPECT_EQ(breakdown, tr("[STAT_BASE]") + ": 4-8\n" + tr("[ATTRIBUTE_MELEE_DAMAGE_BONUS]") + ": 0\n" +
+                             tr("[ATTRIBUTE_STRENGTH]") + ": 20%\n" + yellowCode + tr("[STAT_TOTAL]") + ": 4-9\n");
 }

@@ -23,7 +23,7 @@ using vorrak::serialization::CorruptFileError;
 namespace {
 
 // A kind whose profile the tests shape freely; restored afterwards.
-constexpr MonsterID::Enum SUBJECT = MonsterID::KOBOLD;
+constexpr MonsterID::Enum SUBJECT_KIND = MonsterID::KOBOLD;
 
 class monster : public ::testing::Test {
 protected:
@@ -33,7 +33,7 @@ protected:
         TileKind::initializeTiles();
     }
     void SetUp() override {
-        saved = monsterProfiles[SUBJECT];
+        saved = monsterProfiles[SUBJECT_KIND];
         auto game = std::make_unique<SaveGame>();
         auto made = std::make_unique<Level>(1, 0, 10, 1);
         for (int x = 0; x < 10; ++x)
@@ -44,10 +44,10 @@ protected:
     }
     void TearDown() override {
         SaveGame::setCurrent(nullptr);
-        monsterProfiles[SUBJECT] = saved;
+        monsterProfiles[SUBJECT_KIND] = saved;
     }
-    vorrak::Creatures::MonsterProfile::Record& profile() { return monsterProfiles[SUBJECT]; }
-    std::shared_ptr<Monster> make() { return std::make_shared<Monster>(SUBJECT); }
+    vorrak::Creatures::MonsterProfile::Record& profile() { return monsterProfiles[SUBJECT_KIND]; }
+    std::shared_ptr<Monster> make() { return std::make_shared<Monster>(SUBJECT_KIND); }
 
     vorrak::ScopedQuietPresentation shown;
     vorrak::Creatures::MonsterProfile::Record saved;
@@ -181,7 +181,7 @@ TEST_F(monster, movingKeepsTheGridAndRefusesAMonsterNobodyOwns) {
     m->setPosition({0, 0}, 0);  // off every level
     EXPECT_TRUE(level->isMonsterCellEmpty(4, 3));
 
-    Monster loose(SUBJECT);
+    Monster loose(SUBJECT_KIND);
     EXPECT_THROW(loose.setPosition({1, 1}, 1), std::bad_weak_ptr);
 }
 
@@ -198,7 +198,7 @@ TEST_F(monster, aMonsterOutOfTheGridNeverTakesAnotherWithIt) {
 }
 
 namespace {
-// The record of a SUBJECT monster on level 1 at (2, 3): 17 hit points, 4 armour,
+// The record of a SUBJECT_KIND monster on level 1 at (2, 3): 17 hit points, 4 armour,
 // one effect, then MonsterID, stolen-from and backup.
 std::string monsterRecord(int id, int robbed, int backup) {
     int const idLow = id & 0xFF;
@@ -212,10 +212,10 @@ std::string monsterRecord(int id, int robbed, int backup) {
 }  // namespace
 
 TEST_F(monster, recordReadsAndWritesBackTheSameBytes) {
-    std::string const record = monsterRecord(SUBJECT, 1, 0);
+    std::string const record = monsterRecord(SUBJECT_KIND, 1, 0);
     auto stream = FileInputStream::fromBytes(record);
     auto read = std::make_shared<Monster>(*stream);
-    EXPECT_EQ(read->getMonsterID(), SUBJECT);
+    EXPECT_EQ(read->getMonsterID(), SUBJECT_KIND);
     EXPECT_EQ(read->getHitPoints(), 17);
     EXPECT_EQ(read->getArmour(), 4);
     EXPECT_TRUE(read->hasSpellEffect(SpellID::SLEEP));
@@ -226,7 +226,7 @@ TEST_F(monster, recordReadsAndWritesBackTheSameBytes) {
               vorrak::testing::hex(record));
 
     // Any non-zero flag byte reads as set.
-    auto loose = FileInputStream::fromBytes(monsterRecord(SUBJECT, 7, 200));
+    auto loose = FileInputStream::fromBytes(monsterRecord(SUBJECT_KIND, 7, 200));
     Monster flags(*loose);
     EXPECT_TRUE(flags.wasStolenFrom());
     EXPECT_TRUE(flags.canCallBackup);
@@ -254,7 +254,7 @@ TEST_F(monster, corruptRecordsAreRefused) {
         char const* what;
         std::string bytes;
     };
-    std::string const good = monsterRecord(SUBJECT, 0, 1);
+    std::string const good = monsterRecord(SUBJECT_KIND, 0, 1);
     std::string badSpell = good;
     badSpell[13] = char(0x67);  // spell 359
     badSpell[14] = char(0x01);

@@ -24,7 +24,7 @@ using vorrak::testing::GuiEnvironment;
 namespace {
 
 std::vector<SoundID> const none{};
-std::vector<SoundID> const click{SOUND_BUTTON};
+std::vector<SoundID> const clickSound{SOUND_BUTTON};
 std::vector<SoundID> const hover{SOUND_MOUSEOVER};
 
 bool samePixel(SDL_Color p, Uint8 r, Uint8 g, Uint8 b) { return p.r == r && p.g == g && p.b == b; }
@@ -120,7 +120,7 @@ TEST_F(Widgets, ButtonClickRuleSoundsAndDoubleClicks) {
 
     EXPECT_TRUE(button.handleMouseButtonDown(SDL_BUTTON_LEFT, 110, 110));
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(env.takeSounds(), click);
+    EXPECT_EQ(env.takeSounds(), clickSound);
     EXPECT_TRUE(button.isHovered());
 
     // Within 100 ms: the action runs again, the sound does not.
@@ -131,7 +131,7 @@ TEST_F(Widgets, ButtonClickRuleSoundsAndDoubleClicks) {
     clock.advanceMilliseconds(100);
     button.click();
     EXPECT_EQ(clicks, 3);
-    EXPECT_EQ(env.takeSounds(), click);
+    EXPECT_EQ(env.takeSounds(), clickSound);
 
     // Other keys and presses outside are not consumed.
     EXPECT_FALSE(button.handleKeyDown(SDLK_a));

@@ -27,7 +27,7 @@ namespace vorrak::testing {
 
 namespace {
 
-struct Screen : ComponentContainer {};
+struct WidgetScreen : ComponentContainer {};
 
 bool near(Colour a, Colour b, int tolerance = 8) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
@@ -198,7 +198,7 @@ TEST_F(HudTest, descriptionBoxesGrowToFitAndStayInsideTheScreen) {
         }
 
         // Hovered on the quick bar at the bottom edge, in its first and last slot.
-        auto screen = std::make_shared<Screen>();
+        auto screen = std::make_shared<WidgetScreen>();
         auto quick = std::make_shared<QuickBar>();
         screen->addComponent(quick);
         int const S = quick->getSlotSize(), B = S / 3;
@@ -237,7 +237,7 @@ TEST_F(HudTest, descriptionBoxesGrowToFitAndStayInsideTheScreen) {
 
 TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
     open(1024, 768);
-    auto screen = std::make_shared<Screen>();
+    auto screen = std::make_shared<WidgetScreen>();
     auto quick = std::make_shared<QuickBar>();
     screen->addComponent(quick);
     int const S = quick->getSlotSize(), B = S / 3;

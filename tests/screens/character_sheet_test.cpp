@@ -54,7 +54,7 @@ using vorrak::testing::eventually;
 namespace {
 
 constexpr ItemID TORCH = 2, DAGGER = 46, GIANT_CLUB = 52, LONGSWORD = 62, ARMOUR_LEATHER = 185, BUCKLER = 213,
-                 ARROWS = 158, COINS = 282;
+                 SHEET_ARROWS = 158, COINS = 282;
 
 std::shared_ptr<Item> make(ItemID id, uint8_t count = 1) {
     auto item = std::make_shared<Item>(getItemDefinition(id));
@@ -313,8 +313,8 @@ TEST_F(CharacterSheet, StacksJoinOnlyWhileTheSumFitsInOneSlot) {
         hero = startGame();
         ASSERT_TRUE(hero);
         Inventory& inventory = hero->getInventory();
-        auto moving = make(ARROWS, c.dragged);
-        auto lying = make(ARROWS, c.lying);
+        auto moving = make(SHEET_ARROWS, c.dragged);
+        auto lying = make(SHEET_ARROWS, c.lying);
         inventory.getBackpack()[0] = moving;
         inventory.getBackpack()[1] = lying;
         auto sheet = openSheet();
@@ -535,7 +535,7 @@ TEST_F(CharacterSheet, TheRefreshShowsPointsAndWeightAndThePlusButtonSpendsAPoin
     // Hundredths read as the shortest decimal of the weight, not of a rounded product.
     {
         std::lock_guard frame(vorrak::frameLock());
-        hero->getInventory().getBackpack()[1] = make(ARROWS, 1);  // 15 hundredths
+        hero->getInventory().getBackpack()[1] = make(SHEET_ARROWS, 1);  // 15 hundredths
     }
     sheet->refreshNow();
     EXPECT_NE(sheet->getWeightLabel()->getText().find(fmt::format("{}/", (carried + 15) / 100.0)), std::string::npos)
@@ -571,21 +571,21 @@ TEST_F(CharacterSheet, WeightTurnsRedOneHundredthPastTheCapacity) {
     std::lock_guard frame(vorrak::frameLock());  // the refresh thread reads what this test fills
     int const capacity = hero->getAttribute(AttributeID::MAX_CARRY_WEIGHT);
     // Arrows weigh 15 hundredths: fill to just under, then check both sides of the line.
-    auto arrows = make(ARROWS, 1);
+    auto arrows = make(SHEET_ARROWS, 1);
     int const each = arrows->getTotalWeight();
     ASSERT_GT(each, 0);
     int const limit = capacity * 100;
     int stacks = 0;
     while (hero->getCarriedWeight() + 255 * each <= limit && stacks < 40) {
-        hero->getInventory().getBackpack()[size_t(stacks++)] = make(ARROWS, 255);
+        hero->getInventory().getBackpack()[size_t(stacks++)] = make(SHEET_ARROWS, 255);
     }
     int const left = (limit - hero->getCarriedWeight()) / each;
-    if (left > 0) hero->getInventory().getBackpack()[size_t(stacks++)] = make(ARROWS, uint8_t(left));
+    if (left > 0) hero->getInventory().getBackpack()[size_t(stacks++)] = make(SHEET_ARROWS, uint8_t(left));
     sheet->refreshNow();
     bool const exact = hero->getCarriedWeight() == limit;
     EXPECT_LE(hero->getCarriedWeight(), limit);
     EXPECT_EQ(sheet->getWeightLabel()->getColour(), vorrak::graphics::Colour(255, 255, 255)) << exact;
-    hero->getInventory().getBackpack()[size_t(stacks)] = make(ARROWS, 1);
+    hero->getInventory().getBackpack()[size_t(stacks)] = make(SHEET_ARROWS, 1);
     sheet->refreshNow();
     EXPECT_GT(hero->getCarriedWeight(), limit);
     EXPECT_EQ(sheet->getWeightLabel()->getColour(), vorrak::graphics::Colour(255, 0, 0));
@@ -720,7 +720,7 @@ TEST_P(SheetGallery, TheSheetOfAnEquippedHero) {
     inventory.getEquipmentSlot(ItemType::SHIELD) = make(BUCKLER);
     inventory.getEquipmentSlot(ItemType::LIGHT_SOURCE) = make(TORCH);
     inventory.getRingSlot(0) = make(254);
-    inventory.getBackpack()[0] = make(ARROWS, 40);
+    inventory.getBackpack()[0] = make(SHEET_ARROWS, 40);
     inventory.getBackpack()[1] = make(DAGGER);
     inventory.getBackpack()[2] = make(TORCH, 3);
     inventory.getBackpack()[3] = make(9, 2);
@@ -737,7 +737,8 @@ TEST_P(SheetGallery, APackMuleWithoutMagic) {
     auto hero = startGame({TraitID::PACK_MULE, TraitID::NO_MAGIC});
     ASSERT_TRUE(hero);
     Inventory& inventory = hero->getInventory();
-    for (size_t i = 0; i < inventory.getBackpackSize(); i += 3) inventory.getBackpack()[i] = make(ARROWS, uint8_t(i + 1));
+    for (size_t i = 0; i < inventory.getBackpackSize(); i += 3)
+        inventory.getBackpack()[i] = make(SHEET_ARROWS, uint8_t(i + 1));
     inventory.getEquipmentSlot(ItemType::MELEE_WEAPON) = make(GIANT_CLUB);
     auto sheet = std::make_shared<CharacterInfoScreen>(*hero);
     gameEngine->pushState(sheet);

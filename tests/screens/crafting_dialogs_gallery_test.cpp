@@ -50,7 +50,7 @@ protected:
     }
 };
 
-std::shared_ptr<Item> potionOf(SpellID::Enum effect) {
+std::shared_ptr<Item> galleryPotionOf(SpellID::Enum effect) {
     auto potion = createItem(296, 1);
     potion->setProperty(ItemProperty::EFFECT, int16_t(effect));
     return potion;
@@ -66,8 +66,9 @@ TEST_P(CraftingDialogsGallery, EveryDialog) {
     {
         std::lock_guard frame(vorrak::frameLock());
         for (auto& slot : hero->getInventory().getBackpack()) slot.reset();
-        first = potionOf(SpellID::VIEW_INVISIBLE);
-        potions = {first, potionOf(SpellID::STRONG_POISON), potionOf(SpellID::HASTE), potionOf(SpellID::BARKSKIN)};
+        first = galleryPotionOf(SpellID::VIEW_INVISIBLE);
+        potions = {first, galleryPotionOf(SpellID::STRONG_POISON), galleryPotionOf(SpellID::HASTE),
+                   galleryPotionOf(SpellID::BARKSKIN)};
         for (auto const& potion : potions) hero->getInventory().addItem(potion);
         gem = createItem(38, 1);
         hero->getInventory().addItem(gem);

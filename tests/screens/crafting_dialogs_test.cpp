@@ -58,7 +58,8 @@ using vorrak::testing::current;
 using vorrak::testing::eventually;
 using vorrak::testing::pressUntil;
 
-constexpr ItemID BREAD = 9, RUBY = 38, CLUB = 49, DAGGER = 46, FLAME_BLADE = 119, SPELL_SCROLL = 295, POTION = 296;
+constexpr ItemID BREAD = 9, RUBY = 38, CLUB = 49, CRAFT_DAGGER = 46, FLAME_BLADE = 119, SPELL_SCROLL = 295,
+                 POTION = 296;
 constexpr SoundID SOUND_ERROR = 26;
 
 std::string const& tr(char const* key) { return ResourceManager::getString(StringID(std::string_view(key))); }
@@ -296,7 +297,7 @@ TEST_F(CraftingInPlay, MixPotionsWithoutAlchemyExplodesWhenTheDrawIsBelowTheChan
 
 TEST_F(CraftingInPlay, EnchantWeaponGivesARubysFlamesAndLeavesBrandedKindsOut) {
     start({TraitID::BLACKSMITHING});
-    auto dagger = carry(createItem(DAGGER, 1));
+    auto dagger = carry(createItem(CRAFT_DAGGER, 1));
     carry(createItem(FLAME_BLADE, 1));
     auto ruby = carry(createItem(RUBY, 1));
     carry(potionOf(SpellID::HASTE));
@@ -493,7 +494,7 @@ TEST_F(CraftingInPlay, EnchantingEndsTheTurnBuyingPeaceDoesNot) {
 
     hero->setEnergy(full);
     auto ruby = createItem(RUBY, 1);
-    auto dagger = createItem(DAGGER, 1);
+    auto dagger = createItem(CRAFT_DAGGER, 1);
     hero->getInventory().addItem(ruby);
     hero->getInventory().addItem(dagger);
     EnchantWeapon::enchant(*hero, ruby, dagger);
@@ -668,7 +669,7 @@ TEST(CraftingSkillRows, TargetsTurnsAndFilters) {
     auto const* enchant =
         dynamic_cast<vorrak::ability::ItemTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::ENCHANT_WEAPON));
     ASSERT_TRUE(mix && enchant);
-    for (ItemID id : {BREAD, RUBY, DAGGER, POTION, ItemID(31), ItemID(42)}) {
+    for (ItemID id : {BREAD, RUBY, CRAFT_DAGGER, POTION, ItemID(31), ItemID(42)}) {
         auto const item = createItem(id, 1);
         EXPECT_EQ(mix->filter(*item), id == POTION) << id;
         EXPECT_EQ(enchant->filter(*item), id >= 31 && id <= 42) << id;

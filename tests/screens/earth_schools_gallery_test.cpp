@@ -24,9 +24,9 @@ using vorrak::ability::SpellProfile;
 
 // Quiet, but its particles go into the running game's engine and stay there
 // while the frames are drawn.
-struct ShowingPresentation : vorrak::QuietPresentation {
-    ShowingPresentation() { vorrak::setPresentation(this); }
-    ~ShowingPresentation() override { vorrak::setPresentation(nullptr); }
+struct CountingPresentation : vorrak::QuietPresentation {
+    CountingPresentation() { vorrak::setPresentation(this); }
+    ~CountingPresentation() override { vorrak::setPresentation(nullptr); }
     std::shared_ptr<Particle> spawnParticle(vorrak::graphics::ParticleProperties const& properties) override {
         auto particle = vorrak::graphics::spawnParticle(properties);
         particles.push_back(particle);
@@ -40,7 +40,7 @@ class EarthSchoolsGallery : public vorrak::testing::RealAssetsTest {};
 TEST_P(EarthSchoolsGallery, SpellsInPlay) {
     auto hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Mirela")});
     ASSERT_TRUE(hero);
-    ShowingPresentation showing;
+    CountingPresentation showing;
     Level& level = *hero->getCurrentLevel();
     Position2D<short> const at = hero->getPosition();
     // Free floor around the hero so every effect has room.

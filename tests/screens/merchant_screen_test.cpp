@@ -26,8 +26,8 @@ using vorrak::testing::plainItem;
 
 namespace {
 
-constexpr ItemID BREAD = 9, TOFU = 21, ARROWS = 158, SPELL_SCROLL = 295, POTION = 296, PICKAXE = 308,
-                 MAGIC_APPLE = 13, CROWN = 229;
+constexpr ItemID SHOP_BREAD = 9, TOFU = 21, SHOP_ARROWS = 158, SHOP_SPELL_SCROLL = 295, SHOP_POTION = 296,
+                 PICKAXE = 308, MAGIC_APPLE = 13, CROWN = 229;
 
 // A merchant whose stock the test lays out.
 std::unique_ptr<Merchant> merchantSelling(std::vector<std::shared_ptr<Item>> const& stock) {
@@ -58,7 +58,7 @@ protected:
 TEST_F(MerchantScreenEvents, BuyOneSellOneAndTheGoldMoves) {
     auto tofu = plainItem(TOFU);
     auto merchant = merchantSelling({tofu});
-    auto bread = user->carry(plainItem(BREAD));
+    auto bread = user->carry(plainItem(SHOP_BREAD));
     user->gold = 100;
     auto screen = std::make_shared<MerchantScreen>(*user, *merchant, std::nullopt);
     gameEngine->pushState(screen);
@@ -92,11 +92,11 @@ TEST_F(MerchantScreenEvents, BuyOneSellOneAndTheGoldMoves) {
 }
 
 TEST_F(MerchantScreenEvents, SellingSplitsStacksIdentifiesAndRepairs) {
-    auto arrows = user->carry(plainItem(ARROWS));
+    auto arrows = user->carry(plainItem(SHOP_ARROWS));
     arrows->setCount(5);
     auto candles = user->carry(plainItem(1));
     candles->setCount(5);
-    auto potion = user->carry(plainItem(POTION));
+    auto potion = user->carry(plainItem(SHOP_POTION));
     auto pickaxe = user->carry(plainItem(PICKAXE));
     pickaxe->setDurability(10);
     auto apple = user->carry(plainItem(MAGIC_APPLE));
@@ -213,7 +213,7 @@ TEST_F(MerchantScreenEvents, SuccessfulTheftCostsNothing) {
 
 TEST_F(MerchantScreenEvents, OnlyTheFirstFiftyOfTheSortedStockAreShown) {
     std::vector<std::shared_ptr<Item>> stock;
-    for (int i = 0; i < 55; ++i) stock.push_back(plainItem(i % 2 ? TOFU : SPELL_SCROLL));
+    for (int i = 0; i < 55; ++i) stock.push_back(plainItem(i % 2 ? TOFU : SHOP_SPELL_SCROLL));
     auto merchant = merchantSelling(stock);
     MerchantScreen screen(*user, *merchant, std::nullopt);
     EXPECT_EQ(merchant->getStock().size(), 55u);
@@ -237,7 +237,7 @@ TEST_P(MerchantScreenLook, DrawsBothSidesAndThePriceBox) {
     trader.setTrait(TraitID::THIEVERY);
     trader.pickPockets = 40;
     globalRandom.seed(7);
-    for (ItemID id : {BREAD, TOFU, POTION, PICKAXE, ItemID(119)}) trader.carry(createItem(id, 1));
+    for (ItemID id : {SHOP_BREAD, TOFU, SHOP_POTION, PICKAXE, ItemID(119)}) trader.carry(createItem(id, 1));
     Merchant merchant(4, vorrak::MerchantType::GENERAL_STORE);
     auto screen = std::make_shared<MerchantScreen>(trader, merchant, std::nullopt);
     auto draw = [&] {

@@ -53,8 +53,8 @@ using namespace vorrak::GameStates;
 
 namespace {
 
-struct Runner : FinishedRunPlayer {
-    Runner() {
+struct GalleryRunner : FinishedRunPlayer {
+    GalleryRunner() {
         run.setName("Mirela");
         run.setCounter(vorrak::QuestLog::MONSTERS_DEFEATED, 140);
         run.setCounter(vorrak::QuestLog::TURNS_SURVIVED, 5210);
@@ -138,12 +138,12 @@ TEST_P(Gallery, EveryScreen) {
 
     show(std::make_shared<IngameMenu>(std::make_shared<MainMenuState>()), "ingame_menu");
 
-    auto dead = std::make_shared<Runner>();
+    auto dead = std::make_shared<GalleryRunner>();
     dead->run.setEndReason("poison (Giant spider)");
     auto death = std::make_shared<DeathScreen>(dead);
     show(death, "death");
     death->finishRun();  // recorded now, not when the stack is emptied at the end
-    show(std::make_shared<VictoryScreen>(std::make_shared<Runner>(), std::nullopt), "victory");
+    show(std::make_shared<VictoryScreen>(std::make_shared<GalleryRunner>(), std::nullopt), "victory");
 
     Party party;
     auto hero = std::make_shared<vorrak::testing::TestCreature>();

@@ -14,7 +14,7 @@ namespace sources = vorrak::text_sources;
 
 namespace {
 
-std::string text(char const* key) { return ResourceManager::getString(StringID(key)); }
+std::string stringOf(char const* key) { return ResourceManager::getString(StringID(key)); }
 
 std::string icon(std::string const& relative) {
     return ResourceManager::getTexture(ResourceManager::getTextureID(relative))->toTextCode();
@@ -55,11 +55,11 @@ TEST_F(MacroTest, FixedMacrosBecomeNameAndIcon) {
     load("[PLAIN]: \"Nothing to see.\"\n[TWICE]: \"\\STRENGTH and \\STRENGTH\"\n"
          "[POWER]: \"\\SPELL_POWER_STRIKE\"\n[DAMAGE]: \"\\DAMAGE_FIRE\"\n");
     std::string const strength = "Strength " + icon("icons/ATTRIBUTE_STRENGTH.png");
-    EXPECT_EQ(text("[PLAIN]"), "Nothing to see.");
-    EXPECT_EQ(text("[TWICE]"), strength + " and " + strength);
-    EXPECT_EQ(text("[POWER]"), "Spell power " + icon("icons/ATTRIBUTE_SPELL_POWER.png") + "_STRIKE")
+    EXPECT_EQ(stringOf("[PLAIN]"), "Nothing to see.");
+    EXPECT_EQ(stringOf("[TWICE]"), strength + " and " + strength);
+    EXPECT_EQ(stringOf("[POWER]"), "Spell power " + icon("icons/ATTRIBUTE_SPELL_POWER.png") + "_STRIKE")
         << "the attribute macro wins over a spell named POWER_STRIKE";
-    EXPECT_EQ(text("[DAMAGE]"), "[DAMAGE_TYPE_FIRE] " + icon("icons/ATTRIBUTE_FIRE_RESISTANCE.png"))
+    EXPECT_EQ(stringOf("[DAMAGE]"), "[DAMAGE_TYPE_FIRE] " + icon("icons/ATTRIBUTE_FIRE_RESISTANCE.png"))
         << "a missing name key shows as itself";
 }
 
@@ -68,13 +68,13 @@ TEST_F(MacroTest, PrefixArgumentsEndAtLowerCasePunctuationAndBlanks) {
     load("[A]: \"\\SPELL_FIREBALL.\"\n[B]: \"\\SPELL_FIREBALL burns\"\n[C]: \"\\SPELL_FIREBALLs\"\n"
          "[D]: \"\\SPELL_FIREBALL2\"\n[E]: \"\\SPELL_FIREBALLX and \\SPELL_FIREBALLX\"\n[F]: \"at the end \\SPELL_\"\n"
          "[G]: \"\\SPELL_ICON_FIREBALL\"\n");
-    EXPECT_EQ(text("[A]"), "Fireball <fireball icon>.");
-    EXPECT_EQ(text("[B]"), "Fireball <fireball icon> burns");
-    EXPECT_EQ(text("[C]"), "Fireball <fireball icon>s");
-    EXPECT_EQ(text("[D]"), "[INVALID_SPELL]");
-    EXPECT_EQ(text("[E]"), "[INVALID_SPELL] and [INVALID_SPELL]");
-    EXPECT_EQ(text("[F]"), "at the end [INVALID_SPELL]");
-    EXPECT_EQ(text("[G]"), "<fireball icon>");
+    EXPECT_EQ(stringOf("[A]"), "Fireball <fireball icon>.");
+    EXPECT_EQ(stringOf("[B]"), "Fireball <fireball icon> burns");
+    EXPECT_EQ(stringOf("[C]"), "Fireball <fireball icon>s");
+    EXPECT_EQ(stringOf("[D]"), "[INVALID_SPELL]");
+    EXPECT_EQ(stringOf("[E]"), "[INVALID_SPELL] and [INVALID_SPELL]");
+    EXPECT_EQ(stringOf("[F]"), "at the end [INVALID_SPELL]");
+    EXPECT_EQ(stringOf("[G]"), "<fireball icon>");
     auto const warnings = log.texts(LogLevel::WARNING);
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Unable to deduce \\SPELL_* macro for FIREBALLX"), 2);
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Unable to deduce \\SPELL_* macro for FIREBALL2"), 1);
@@ -87,14 +87,14 @@ TEST_F(MacroTest, ItemsSpritesSchoolsAndTraits) {
          "[I]: \"\\ITEM_SWORD\"\n[EMPTY]: \"\\ITEM_\"\n[S]: \"\\SCHOOL_FIRE_MAGIC\"\n[BADS]: \"\\SCHOOL_COOKING\"\n"
          "[T]: \"\\TRAIT_BERSERKER\"\n[MARK]: \"\\TRAIT_NR_OF_PLAYER_TRAITS\"\n[F]: \"\\FOREGROUND_WELL\"\n"
          "[B]: \"\\BACKGROUND_LAVA\"\n");
-    EXPECT_EQ(text("[I]"), "Sword " + icon("items/SWORD.png"));
-    EXPECT_EQ(text("[EMPTY]"), "[ITEM_] " + icon("items/.png"));
-    EXPECT_EQ(text("[S]"), "Fire magic " + icon("spells/SPELL_SCHOOL_FIRE_MAGIC.png"));
-    EXPECT_EQ(text("[BADS]"), "[INVALID_SPELL_SCHOOL]");
-    EXPECT_EQ(text("[T]"), "\x1F\xC8\x0A\x0A" "Berserker <trait icon>\x1D"s);
-    EXPECT_EQ(text("[MARK]"), "[INVALID_TRAIT]");
-    EXPECT_EQ(text("[F]"), icon("foreground/FOREGROUND_WELL.png"));
-    EXPECT_EQ(text("[B]"), icon("background/BACKGROUND_LAVA.png"));
+    EXPECT_EQ(stringOf("[I]"), "Sword " + icon("items/SWORD.png"));
+    EXPECT_EQ(stringOf("[EMPTY]"), "[ITEM_] " + icon("items/.png"));
+    EXPECT_EQ(stringOf("[S]"), "Fire magic " + icon("spells/SPELL_SCHOOL_FIRE_MAGIC.png"));
+    EXPECT_EQ(stringOf("[BADS]"), "[INVALID_SPELL_SCHOOL]");
+    EXPECT_EQ(stringOf("[T]"), "\x1F\xC8\x0A\x0A" "Berserker <trait icon>\x1D"s);
+    EXPECT_EQ(stringOf("[MARK]"), "[INVALID_TRAIT]");
+    EXPECT_EQ(stringOf("[F]"), icon("foreground/FOREGROUND_WELL.png"));
+    EXPECT_EQ(stringOf("[B]"), icon("background/BACKGROUND_LAVA.png"));
     EXPECT_TRUE(log.contains(LogLevel::WARNING, "Unable to deduce \\SCHOOL* macro for COOKING"));
     EXPECT_TRUE(log.contains(LogLevel::WARNING, "Unable to deduce \\TRAIT* macro for NR_OF_PLAYER_TRAITS"));
 }
@@ -106,8 +106,8 @@ TEST_F(MacroTest, ExpansionEndsAndVisitsEveryTextOnce) {
     for (int i = 0; i < 200; ++i) lines += fmt::format("[T{}]: \"\\ITEM_THING{}\"\n", i, i);
     load(lines);
     std::string const luck = "Luck \\LUCK " + icon("icons/ATTRIBUTE_LUCK.png");
-    EXPECT_EQ(text("[SELF]"), luck);
-    EXPECT_EQ(text("[SPELL]"), "Ice bolt \\SPELL_ICE_BOLT <ice icon>");
+    EXPECT_EQ(stringOf("[SELF]"), luck);
+    EXPECT_EQ(stringOf("[SPELL]"), "Ice bolt \\SPELL_ICE_BOLT <ice icon>");
     for (int i = 0; i < 200; ++i) {
         std::string const key = fmt::format("[T{}]", i);
         EXPECT_EQ(ResourceManager::getString(StringID(key)),
@@ -119,5 +119,5 @@ TEST_F(MacroTest, EnglishFallbacksArriveExpanded) {
     load("[GIFT]: \"\\STRENGTH\"\n");
     folder.language("other", "language.txt", "[ATTRIBUTE_STRENGTH]: \"Kraft\"\n");
     ResourceManager::loadLanguage("other");
-    EXPECT_EQ(text("[GIFT]"), "Strength " + icon("icons/ATTRIBUTE_STRENGTH.png"));
+    EXPECT_EQ(stringOf("[GIFT]"), "Strength " + icon("icons/ATTRIBUTE_STRENGTH.png"));
 }

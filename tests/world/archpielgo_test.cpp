@@ -19,7 +19,7 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t kind = 1;
+constexpr uint8_t archipelagoKind = 1;
 
 bool isLand(uint8_t background) { return background >= 8 && background <= 12; }
 
@@ -65,7 +65,7 @@ TEST(Archpielgo, EveryLevelPassesTheChecks) {
     auto const check = [](Level& level, RecordingPopulator& placed, uint8_t, int) {
         ASSERT_TRUE(checkArchpielgo(level, placed));
     };
-    vorrak::testing::sweepLevels(kind, {{1, 80}, {31, 40}, {50, 15}, {150, 3}}, 3571, check);
+    vorrak::testing::sweepLevels(archipelagoKind, {{1, 80}, {31, 40}, {50, 15}, {150, 3}}, 3571, check);
 }
 
 TEST(Archpielgo, TheExitIsNeverATileClosedInByBushesAndHuts) {
@@ -94,7 +94,7 @@ TEST(Archpielgo, WithoutWaterMonstersNothingLurks) {
     RecordingPopulator placed;
     placed.answerAsAsked = false;
     placed.monsterAnswer = std::nullopt;
-    auto level = generateKind(kind, 9, 10, placed);
+    auto level = generateKind(archipelagoKind, 9, 10, placed);
     for (auto const& column : level->getTiles())
         for (Tile const& t : column) EXPECT_NE(t.foreground, 167);
     EXPECT_TRUE(placed.monsters.empty());
@@ -175,5 +175,5 @@ TEST(Archpielgo, RulesMeasuredOverSeededLevels) {
         {"island bones hide a lurker at 19 or less", 30, 120, shareOf(landLurkers, landBones), 0.14, 0.25},
         {"a mimic is blue on a fair coin", 30, 120, shareOf(mimicsOf({86}), mimics), 0.38, 0.62},
     };
-    checkMeasuredRules(kind, 7901, rules);
+    checkMeasuredRules(archipelagoKind, 7901, rules);
 }

@@ -21,7 +21,7 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t kind = 2;
+constexpr uint8_t desertKind = 2;
 const std::set<int> beasts{42, 53, 58, 67, 274, 9, 279, 64, 290, 168, 217, 312, 192, 110};
 
 // Steps from the entrance over open ground, around the edges; -1 unreached.
@@ -94,13 +94,13 @@ TEST(Desert, EveryLevelPassesTheChecks) {
     auto const check = [](Level& level, RecordingPopulator& placed, uint8_t, int) {
         ASSERT_TRUE(checkDesert(level, placed));
     };
-    vorrak::testing::sweepLevels(kind, {{1, 50}, {10, 50}, {50, 6}, {150, 6}}, 7727, check);
+    vorrak::testing::sweepLevels(desertKind, {{1, 50}, {10, 50}, {50, 6}, {150, 6}}, 7727, check);
 }
 
 TEST(Desert, ADepthOneDesert) {
     // Size 16: 5 groves, 1 bone pile, 25 cacti and 21 beasts.
     RecordingPopulator placed;
-    auto level = generateKind(kind, 3, 1, placed);
+    auto level = generateKind(desertKind, 3, 1, placed);
     int cacti = 0;
     for (auto const& column : level->getTiles()) {
         for (Tile const& t : column) cacti += t.foreground == 9 || t.foreground == 10;
@@ -112,12 +112,12 @@ TEST(Desert, ADepthOneDesert) {
 }
 
 TEST(Desert, OnlyDesertBeastsLiveThere) {
-    EXPECT_EQ(vorrak::testing::monstersDrawn(kind, 21, {1, 200}, 500), beasts);
-    vorrak::testing::expectEvenMonsterShares(kind, beasts);
+    EXPECT_EQ(vorrak::testing::monstersDrawn(desertKind, 21, {1, 200}, 500), beasts);
+    vorrak::testing::expectEvenMonsterShares(desertKind, beasts);
 }
 
 TEST(Desert, TheRunningGamesPopulatorLaysRealThings) {
-    vorrak::testing::sweepWithGamePopulator(kind, 20, 11, 4, [](Level& level) {
+    vorrak::testing::sweepWithGamePopulator(desertKind, 20, 11, 4, [](Level& level) {
         std::vector<int> monsters;
         ASSERT_NO_FATAL_FAILURE(vorrak::testing::collectMonsterIds(level, monsters));
         for (int id : monsters) EXPECT_TRUE(beasts.contains(id));
@@ -131,7 +131,7 @@ TEST(Desert, PalmsGiveUpOnAFullDesert) {
     // drawing forever, and changes nothing.
     vorrak::testing::loadTileKinds();
     globalRandom.seed(8);
-    Level level(1, kind, 9, 1);
+    Level level(1, desertKind, 9, 1);
     for (auto& column : level.getTiles()) {
         for (Tile& t : column) t.foreground = 9;
     }
@@ -170,5 +170,5 @@ TEST(Desert, RulesMeasuredOverSeededLevels) {
         {"side^2 / 12 beasts", 20, 60, breaches(beasts), 0, 0},
         {"side^2 / 12 beasts", 60, 4, breaches(beasts), 0, 0},
     };
-    checkMeasuredRules(kind, 7901, rules);
+    checkMeasuredRules(desertKind, 7901, rules);
 }

@@ -21,7 +21,7 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t kind = 12;
+constexpr uint8_t dragonCavesKind = 12;
 
 using P = Position2D<short>;
 
@@ -82,7 +82,7 @@ TEST(DragonCaves, EveryLevelPassesTheChecks) {
             return ch.kind == uint8_t(88) && !ch.allowMimic;
         }));
     };
-    vorrak::testing::sweepLevels(kind, {{1, 60}, {22, 30}, {50, 12}, {150, 3}}, 6151, check);
+    vorrak::testing::sweepLevels(dragonCavesKind, {{1, 60}, {22, 30}, {50, 12}, {150, 3}}, 6151, check);
     EXPECT_GT(vaults, 100);
 }
 
@@ -283,7 +283,7 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
     };
     // The free cells when the first wandering dragon came (a vault's dragon
     // stands on its chest).
-    checkMeasuredRules(kind, 7901, rules, [](RecordingPopulator& placed) {
+    checkMeasuredRules(dragonCavesKind, 7901, rules, [](RecordingPopulator& placed) {
         placed.watch = [&placed](Level const& l, RecordingPopulator::Placing what, Position2D<short> const& cell) {
             if (what == RecordingPopulator::Placing::monster && l.getTileConst(cell).foreground == 0 && !placed.notes.contains("free"))
                 placed.notes["free"] = freeCellCount(l);

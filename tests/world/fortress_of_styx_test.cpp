@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint8_t fortress = 13;
 
-bool isLava(uint8_t background) { return background >= 98 && background <= 101; }
+bool isStyxLava(uint8_t background) { return background >= 98 && background <= 101; }
 
 TEST(FortressOfStyx, EveryLevelPassesTheChecks) {
     auto const check = [&](Level& level, RecordingPopulator& placed, uint8_t depth, int) {
@@ -46,7 +46,7 @@ TEST(FortressOfStyx, EveryLevelPassesTheChecks) {
         // The river runs top to bottom outside the road; the outer ring is stone.
         int lava = 0;
         for (short x = c - h + 1; x <= c + h - 1; ++x) {
-            for (short y = 1; y <= size - 2; ++y) lava += y != c && isLava(level.getTileXY(x, y).background);
+            for (short y = 1; y <= size - 2; ++y) lava += y != c && isStyxLava(level.getTileXY(x, y).background);
         }
         EXPECT_GE(lava, (2 * h - 1) * (size - 3) * 9 / 10);
         for (short i = 1; i <= size - 2; ++i) {
@@ -81,7 +81,7 @@ TEST(FortressOfStyx, RandomMonstersComeFromTheStandardTable) {
 }  // namespace
 
 // The random monster list the rules below check against.
-constexpr uint8_t demons = 6;
+constexpr uint8_t styxDemons = 6;
 
 // The fortress's chances, counts and tables measured over seeded levels: depth
 // 20 (side 35), 120 seeds (s * 7901 + 20), for about 2,500 dead ends beyond
@@ -134,7 +134,7 @@ TEST(FortressOfStyx, RulesMeasuredOverSeededLevels) {
         {"bones, altars, the hellknight and side^2 / 12 monsters", 20, 120, breaches(counts), 0, 0},
         {"bones, altars, the hellknight and side^2 / 12 monsters", 50, 6, breaches(counts), 0, 0},
         {"monsters of the demon list", 20, 120,
-         shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return inMonsterList(id, demons); }); }, spawns), 1, 1},
+         shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return inMonsterList(id, styxDemons); }); }, spawns), 1, 1},
         {"monsters up to the depth", 20, 120,
          shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return monsterLevel(id) > 20; }); }, spawns), 0, 0},
         {"monsters above half the depth", 20, 120,

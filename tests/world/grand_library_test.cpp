@@ -20,7 +20,7 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t kind = 14;
+constexpr uint8_t grandLibraryKind = 14;
 const std::set<int> keepers{135, 175, 57, 132, 97, 298, 194, 52, 110, 252, 161, 285, 90, 2, 160, 306, 41};
 
 int countItems(RecordingPopulator const& placed, ItemID id) {
@@ -83,7 +83,8 @@ TEST(GrandLibrary, EveryLevelPassesTheChecks) {
             for (Tile const& t : column) bookcases += t.foreground == 63;
         }
     };
-    vorrak::testing::sweepLevels(kind, {{1, 40}, {2, 40}, {10, 40}, {23, 40}, {50, 8}, {150, 8}}, 32452843, check);
+    vorrak::testing::sweepLevels(grandLibraryKind, {{1, 40}, {2, 40}, {10, 40}, {23, 40}, {50, 8}, {150, 8}}, 32452843,
+                                 check);
     EXPECT_GT(lasted, 0);
     EXPECT_GT(bookcases, 0);
 }
@@ -92,7 +93,7 @@ TEST(GrandLibrary, SizeTenCounts) {
     // Depth 1: carved at 5, built at 10: 1 crystal, 2 lore books, 3 scrolls
     // and 5 wisps while free cells last, and 8 monsters asked for.
     RecordingPopulator placed;
-    auto level = generateKind(kind, 6, 1, placed);
+    auto level = generateKind(grandLibraryKind, 6, 1, placed);
     ASSERT_EQ(level->getSize(), 10);
     EXPECT_EQ(placed.monstersAsked, 8);
     EXPECT_TRUE(placed.traps.empty());
@@ -100,12 +101,12 @@ TEST(GrandLibrary, SizeTenCounts) {
 }
 
 TEST(GrandLibrary, OnlyItsKeepersLiveThere) {
-    EXPECT_EQ(vorrak::testing::monstersDrawn(kind, 21, {1, 200}, 500), keepers);
-    vorrak::testing::expectEvenMonsterShares(kind, keepers);
+    EXPECT_EQ(vorrak::testing::monstersDrawn(grandLibraryKind, 21, {1, 200}, 500), keepers);
+    vorrak::testing::expectEvenMonsterShares(grandLibraryKind, keepers);
 }
 
 TEST(GrandLibrary, TheRunningGamesPopulatorLaysRealThings) {
-    vorrak::testing::sweepWithGamePopulator(kind, 34, 25, 4, [](Level& level) {
+    vorrak::testing::sweepWithGamePopulator(grandLibraryKind, 34, 25, 4, [](Level& level) {
         std::vector<int> monsters;
         ASSERT_NO_FATAL_FAILURE(vorrak::testing::collectMonsterIds(level, monsters));
         for (int id : monsters) EXPECT_TRUE(keepers.contains(id));
@@ -146,5 +147,5 @@ TEST(GrandLibrary, RulesMeasuredOverSeededLevels) {
         {"lore books, rune traps, altars and keepers by side", 20, 120, breaches(counts), 0, 0},
         {"lore books, rune traps, altars and keepers by side", 60, 4, breaches(counts), 0, 0},
     };
-    checkMeasuredRules(kind, 7901, rules);
+    checkMeasuredRules(grandLibraryKind, 7901, rules);
 }

@@ -20,7 +20,7 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t kind = 6;
+constexpr uint8_t hallOfIllusionsKind = 6;
 
 ::testing::AssertionResult checkHall(Level const& level, RecordingPopulator const& placed) {
     std::ostringstream faults;
@@ -64,7 +64,7 @@ TEST(HallOfIllusions, EveryLevelPassesTheChecks) {
     auto const check = [](Level& level, RecordingPopulator& placed, uint8_t, int) {
         ASSERT_TRUE(checkHall(level, placed));
     };
-    vorrak::testing::sweepLevels(kind, {{1, 200}, {10, 80}, {50, 15}, {150, 3}}, 2399, check);
+    vorrak::testing::sweepLevels(hallOfIllusionsKind, {{1, 200}, {10, 80}, {50, 15}, {150, 3}}, 2399, check);
 }
 
 TEST(HallOfIllusions, AnEntranceClosedInByIllusionsStillGetsAnExitBeyondThem) {
@@ -73,7 +73,7 @@ TEST(HallOfIllusions, AnEntranceClosedInByIllusionsStillGetsAnExitBeyondThem) {
     int closedIn = 0;
     for (int seed = 0; seed < 300; ++seed) {
         RecordingPopulator placed;
-        auto level = generateKind(kind, static_cast<uint64_t>(seed) * 6007 + 1, 1, placed);
+        auto level = generateKind(hallOfIllusionsKind, static_cast<uint64_t>(seed) * 6007 + 1, 1, placed);
         ASSERT_NE(level->getEntrance(), level->getExit()) << "seed " << seed;
         // Reachable on foot alone, the exit portal counting as open?
         closedIn += LevelGenerator::findFarthestPosition(*level, level->getEntrance()) == level->getEntrance();
@@ -87,12 +87,12 @@ TEST(HallOfIllusions, MonstersComeFromTheHallsList) {
     std::set<int> seen;
     globalRandom.seed(4);
     for (int i = 0; i < 300; ++i) {
-        auto const id = LevelGenerator::getGenerator(kind).randomMonster(static_cast<uint8_t>(i % 200));
+        auto const id = LevelGenerator::getGenerator(hallOfIllusionsKind).randomMonster(static_cast<uint8_t>(i % 200));
         ASSERT_TRUE(id.has_value());
         seen.insert(*id);
     }
     EXPECT_EQ(seen, allowed);
-    vorrak::testing::expectEvenMonsterShares(kind, allowed);
+    vorrak::testing::expectEvenMonsterShares(hallOfIllusionsKind, allowed);
 }
 
 
@@ -132,5 +132,5 @@ TEST(HallOfIllusions, CountsMeasuredOverSeededLevels) {
         {"depth / 4 + 1 scrolls, side coins, side^2 / 12 monsters, one pentagram", 60, 10, breaches(counts), 0, 0},
         {"an illusion in a wall at 14 or less", 20, 150, shareOf(wallIllusions, wallSites), 0.12, 0.165},
     };
-    checkMeasuredRules(kind, 7901, rules);
+    checkMeasuredRules(hallOfIllusionsKind, 7901, rules);
 }

@@ -18,7 +18,7 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t kind = 4;
+constexpr uint8_t iceCavernKind = 4;
 const std::set<int> coldDwellers{105, 296, 209, 68, 33, 128, 122, 37, 327, 251};
 
 struct Counts {
@@ -67,16 +67,16 @@ TEST(IceCavern, EveryLevelPassesTheChecks) {
         EXPECT_GE(counts.holes, 1);
         EXPECT_EQ(placed.monstersAsked, size * size / 12);
     };
-    vorrak::testing::sweepLevels(kind, {{1, 60}, {10, 60}, {50, 8}, {150, 8}}, 6151, check);
+    vorrak::testing::sweepLevels(iceCavernKind, {{1, 60}, {10, 60}, {50, 8}, {150, 8}}, 6151, check);
 }
 
 TEST(IceCavern, OnlyColdDwellersLiveThere) {
-    EXPECT_EQ(vorrak::testing::monstersDrawn(kind, 21, {1, 200}, 300), coldDwellers);
-    vorrak::testing::expectEvenMonsterShares(kind, coldDwellers);
+    EXPECT_EQ(vorrak::testing::monstersDrawn(iceCavernKind, 21, {1, 200}, 300), coldDwellers);
+    vorrak::testing::expectEvenMonsterShares(iceCavernKind, coldDwellers);
 }
 
 TEST(IceCavern, TheRunningGamesPopulatorLaysRealThings) {
-    vorrak::testing::sweepWithGamePopulator(kind, 20, 11, 4, [](Level& level) {
+    vorrak::testing::sweepWithGamePopulator(iceCavernKind, 20, 11, 4, [](Level& level) {
         std::vector<int> monsters;
         ASSERT_NO_FATAL_FAILURE(vorrak::testing::collectMonsterIds(level, monsters));
         for (int id : monsters) EXPECT_TRUE(coldDwellers.contains(id));
@@ -141,5 +141,5 @@ TEST(IceCavern, RulesMeasuredOverSeededLevels) {
         {"side^2 / 12 wandering monsters", 10, 120, breaches(wanderers), 0, 0},
         {"side^2 / 12 wandering monsters", 30, 10, breaches(wanderers), 0, 0},
     };
-    checkMeasuredRules(kind, 7919, rules);
+    checkMeasuredRules(iceCavernKind, 7919, rules);
 }

@@ -20,7 +20,7 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t kind = 5;
+constexpr uint8_t lavaCavernKind = 5;
 
 bool isLava(uint8_t background) { return background >= 98 && background <= 101; }
 
@@ -83,7 +83,7 @@ TEST(LavaCavern, EveryLevelPassesTheChecks) {
         int const c = level.getSize() / 2;
         for (int x = 0; x < level.getSize(); ++x) bridges += level.getTileXY(x, c).background == 24;
     };
-    vorrak::testing::sweepLevels(kind, {{1, 60}, {10, 60}, {50, 8}, {150, 8}}, 15485863, check);
+    vorrak::testing::sweepLevels(lavaCavernKind, {{1, 60}, {10, 60}, {50, 8}, {150, 8}}, 15485863, check);
     EXPECT_EQ(lords, levels) << "a lord of fire in every cavern with cells to spare";
     EXPECT_GT(bridges, levels) << "the maze meets both banks somewhere";
 }
@@ -93,7 +93,7 @@ TEST(LavaCavern, ADepthOneCavern) {
     // exit at x 13 or 14 on row 14.
     for (int seed = 0; seed < 30; ++seed) {
         RecordingPopulator placed;
-        auto level = generateKind(kind, seed, 1, placed);
+        auto level = generateKind(lavaCavernKind, seed, 1, placed);
         ASSERT_EQ(level->getSize(), 16);
         EXPECT_LE(level->getEntrance().x, 4);
         EXPECT_LE(level->getEntrance().y, 4);
@@ -109,7 +109,7 @@ TEST(LavaCavern, ADepthOneCavern) {
 
 TEST(LavaCavern, WanderingMonstersAreFireCreatures) {
     vorrak::testing::loadGenerationTables();
-    auto& cavern = LevelGenerator::getGenerator(kind);
+    auto& cavern = LevelGenerator::getGenerator(lavaCavernKind);
     // Wandering monsters are fire creatures up to the depth, from level 0.
     for (uint8_t depth : {uint8_t(1), uint8_t(20), uint8_t(80)}) {
         globalRandom.seed(depth);
@@ -120,7 +120,7 @@ TEST(LavaCavern, WanderingMonstersAreFireCreatures) {
 }
 
 TEST(LavaCavern, TheRunningGamesPopulatorLaysRealThings) {
-    vorrak::testing::sweepWithGamePopulator(kind, 20, 11, 4, [](Level& level) {
+    vorrak::testing::sweepWithGamePopulator(lavaCavernKind, 20, 11, 4, [](Level& level) {
         std::vector<int> monsters;
         ASSERT_NO_FATAL_FAILURE(vorrak::testing::collectMonsterIds(level, monsters));
         EXPECT_EQ(std::count(monsters.begin(), monsters.end(), 328), 1);
@@ -192,5 +192,5 @@ TEST(LavaCavern, RulesMeasuredOverSeededLevels) {
          shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return monsterLevel(id) > 5; }); }, randomSpawns),
          0.2, 1},
     };
-    checkMeasuredRules(kind, 7919, rules);
+    checkMeasuredRules(lavaCavernKind, 7919, rules);
 }

@@ -25,11 +25,16 @@ using vorrak::testing::LogCapture;
 using vorrak::testing::TestCreature;
 namespace CreatureType = vorrak::Creatures::CreatureType;
 
+// The fixture shares its name with the monsterLevel() helper the generation
+// tests call: a namespace of its own keeps the two apart where several test
+// files are compiled as one.
+namespace monster_level_tests {
+
 namespace {
 
 constexpr uint8_t WATER = 5;
 constexpr uint8_t LAVA = 98;
-constexpr uint8_t WALL = 69;
+constexpr uint8_t PLAIN_WALL = 69;
 
 class monsterLevel : public ::testing::Test {
 protected:
@@ -178,7 +183,7 @@ TEST_F(monsterLevel, randomMonstersSkipHiddenDoorsShopsAndTheLiving) {
 TEST_F(monsterLevel, randomMonstersFollowWhatChangedSinceTheLastCall) {
     // The free cells are kept between calls: every change of a tile or a
     // monster cell after one call must count in the next.
-    level->getTileXY(5, 5).background = WALL;
+    level->getTileXY(5, 5).background = PLAIN_WALL;
     auto const staying = level->spawnMonster(7, 7, MonsterID::KOBOLD, false);
     auto const moving = level->spawnMonster(9, 9, MonsterID::KOBOLD, false);
     auto const removed = level->spawnMonster(11, 11, MonsterID::KOBOLD, false);
@@ -188,7 +193,7 @@ TEST_F(monsterLevel, randomMonstersFollowWhatChangedSinceTheLastCall) {
     level->spawnRandomMonsters(0, false, 0);
 
     level->getTileXY(5, 5).background = 16;
-    level->getTile({6, 6}).background = WALL;
+    level->getTile({6, 6}).background = PLAIN_WALL;
     level->getTileXY(6, 8).background = LAVA;
     moving->setPosition({9, 10}, 1);
     level->removeMonster(*removed);
@@ -242,7 +247,7 @@ TEST_F(monsterLevel, aFewRandomMonstersTakeTheBackOfTheShuffledFreeCells) {
     // During play a call for a few monsters works out only the cells it takes:
     // they must be the last ones of every free cell in grid order, shuffled,
     // or the same seed would make another level.
-    for (int x = 1; x < 19; ++x) level->getTileXY(x, 7).background = WALL;
+    for (int x = 1; x < 19; ++x) level->getTileXY(x, 7).background = PLAIN_WALL;
     level->getTileXY(3, 12).background = LAVA;
     level->spawnMonster(4, 4, MonsterID::KOBOLD, false);
     hero(9, 9);
@@ -285,7 +290,7 @@ TEST_F(monsterLevel, aFewRandomMonstersInTheDarkOfALargeLevel) {
     // four monsters still take the back of all unlit free cells, shuffled,
     // whichever of the shuffle's steps put them there.
     CurrentLevel wide(70);  // replaces the game's level
-    for (int y = 1; y < 69; ++y) wide->getTileXY(33, y).background = WALL;
+    for (int y = 1; y < 69; ++y) wide->getTileXY(33, y).background = PLAIN_WALL;
     wide->getTileXY(20, 64).background = LAVA;
     wide->spawnMonster(40, 63, MonsterID::KOBOLD, false);
     hero(50, 65);
@@ -320,7 +325,7 @@ TEST_F(monsterLevel, aFewRandomMonstersAmongHardlyMoreFreeCells) {
     // Among a handful of free cells the shuffle's last steps often swap into
     // the very places a call takes.
     for (int x = 1; x < 19; ++x)
-        for (int y = 1; y < 19; ++y) level->getTileXY(x, y).background = WALL;
+        for (int y = 1; y < 19; ++y) level->getTileXY(x, y).background = PLAIN_WALL;
     std::vector<Position2D<short>> const freeCells{{2, 3}, {5, 9}, {5, 10}, {11, 4}, {17, 17}, {18, 1}};
     for (Position2D<short> const& p : freeCells) level->getTileXY(p.x, p.y).background = 16;
     expectTheBackOfTheShuffle(*level, freeCells, 0, 40);
@@ -351,7 +356,7 @@ TEST_F(monsterLevel, noMonstersStillShuffles) {
 
 TEST_F(monsterLevel, summoningAroundACentre) {
     // Walls all round: nothing, and nothing heard.
-    for (auto [x, y] : {std::pair{4, 5}, {6, 5}, {5, 4}, {5, 6}}) level->getTileXY(x, y).background = WALL;
+    for (auto [x, y] : {std::pair{4, 5}, {6, 5}, {5, 4}, {5, 6}}) level->getTileXY(x, y).background = PLAIN_WALL;
     EXPECT_FALSE(level->summonMonstersAround({5, 5}, MonsterID::KOBOLD, true));
     EXPECT_TRUE(shown.sounds.empty());
 
@@ -483,7 +488,7 @@ TEST_F(monsterLevel, theRiftGivesBackItsMonsters) {
     // Walls and monsters all round: the monster stays banished.
     auto banished = std::make_shared<Monster>(MonsterID::KOBOLD);
     game.rift = std::vector<std::shared_ptr<Monster>>(100, banished);  // a certain return
-    for (auto [x, y] : {std::pair{9, 10}, {11, 10}, {10, 9}}) deep->getTileXY(x, y).background = WALL;
+    for (auto [x, y] : {std::pair{9, 10}, {11, 10}, {10, 9}}) deep->getTileXY(x, y).background = PLAIN_WALL;
     deep->spawnMonster(10, 11, MonsterID::GIANT_RAT, false);
     deep->returnFromTemporalRift();
     EXPECT_EQ(game.rift.size(), 100u);
@@ -534,7 +539,7 @@ std::string playPasses(uint64_t seed, int passes) {
     CurrentLevel level(40, 12);
     for (int x = 1; x < 39; ++x) {
         for (int y = 1; y < 39; ++y) {
-            if (x % 9 == 0 && y % 4 != 0) level->getTileXY(x, y).background = WALL;
+            if (x % 9 == 0 && y % 4 != 0) level->getTileXY(x, y).background = PLAIN_WALL;
             if (x > 30 && y > 30) level->getTileXY(x, y).background = WATER;
         }
     }
@@ -573,3 +578,5 @@ TEST(monsterPass, aThousandPassesFromOneSeedEndAlike) {
     EXPECT_TRUE(first == second);
     EXPECT_NE(first, playPasses(2025, 100)) << "the seed matters";
 }
+
+}  // namespace monster_level_tests

@@ -20,7 +20,7 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t kind = 3;
+constexpr uint8_t necropolisKind = 3;
 
 using P = Position2D<short>;
 
@@ -97,7 +97,7 @@ TEST(Necropolis, EveryLevelPassesTheChecks) {
         for (P const p : {level.getEntrance(), level.getExit()})
             offFloorPortals += level.getTileConst(p).background != level.getFloorKind();
     };
-    vorrak::testing::sweepLevels(kind, {{1, 120}, {8, 60}, {50, 15}, {150, 3}}, 104729, check);
+    vorrak::testing::sweepLevels(necropolisKind, {{1, 120}, {8, 60}, {50, 15}, {150, 3}}, 104729, check);
     // Levels with fewer than two dead ends of their own floor kind still get two
     // distinct portals, taken from the other tomb floors.
     EXPECT_GT(offFloorPortals, 0);
@@ -105,7 +105,7 @@ TEST(Necropolis, EveryLevelPassesTheChecks) {
 
 TEST(Necropolis, DepthEightCounts) {
     RecordingPopulator placed;
-    auto level = generateKind(kind, 8, 8, placed);
+    auto level = generateKind(necropolisKind, 8, 8, placed);
     int treasures = 0;
     for (auto const& column : level->getTiles())
         for (Tile const& t : column) treasures += t.foreground == 54;
@@ -164,5 +164,5 @@ TEST(Necropolis, RulesMeasuredOverSeededLevels) {
         {"the undead above half the depth", 20, 300,
          shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return monsterLevel(id) > 10; }); }, spawns), 0.1, 1},
     };
-    checkMeasuredRules(kind, 7901, rules);
+    checkMeasuredRules(necropolisKind, 7901, rules);
 }

@@ -20,8 +20,8 @@ namespace shrines = vorrak::level;
 
 namespace {
 
-constexpr uint8_t FLOOR = 16;
-constexpr uint8_t WALL = 69;
+constexpr uint8_t FLOOR_KIND = 16;
+constexpr uint8_t WALL_KIND = 69;
 
 struct Worshipper : vorrak::Creatures::PlayableCharacter {
     Worshipper() : PlayableCharacter(GameObject::PLAYER) {
@@ -79,7 +79,7 @@ protected:
         game->addLevel(std::make_unique<Level>(1, 0, 9, 4));
         SaveGame::setCurrent(std::move(game));
         globalRandom.seed(107);
-        level().setTileKinds(FLOOR, WALL);
+        level().setTileKinds(FLOOR_KIND, WALL_KIND);
         level().getEntrance() = {1, 1};
         level().getExit() = {7, 7};
         hero = std::make_shared<Worshipper>();
@@ -123,8 +123,8 @@ TEST_F(Shrines, SitesThatDoNotFitAreRefusedUnchanged) {
         {"covers another kind of floor", [](Level& l) { l.getTile({3, 4}).background = 24; }},
         {"touches an unrevealed room", [](Level& l) { l.getTile({6, 6}).background = 102; }},
         {"leaves a diagonal-only floor", [](Level& l) {
-             l.getTile({2, 3}).background = WALL;
-             l.getTile({3, 2}).background = WALL;
+             l.getTile({2, 3}).background = WALL_KIND;
+             l.getTile({3, 2}).background = WALL_KIND;
          }},
     };
     for (auto const& c : cases) {

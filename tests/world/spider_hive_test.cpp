@@ -18,7 +18,7 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t kind = 11;
+constexpr uint8_t spiderHiveKind = 11;
 
 ::testing::AssertionResult checkSpiderHive(Level const& level, RecordingPopulator const& placed) {
     std::ostringstream faults;
@@ -56,14 +56,14 @@ TEST(SpiderHive, EveryLevelPassesTheChecks) {
     auto const check = [](Level& level, RecordingPopulator& placed, uint8_t, int) {
         ASSERT_TRUE(checkSpiderHive(level, placed));
     };
-    vorrak::testing::sweepLevels(kind, {{1, 150}, {10, 80}, {50, 15}, {150, 3}}, 7907, check);
+    vorrak::testing::sweepLevels(spiderHiveKind, {{1, 150}, {10, 80}, {50, 15}, {150, 3}}, 7907, check);
 }
 
 TEST(SpiderHive, HiddenTreasuresGrowWithDepth) {
     // Hidden treasures of the free floor (dead ends may add more).
     for (auto [depth, least] : {std::pair{1, 1}, {25, 2}, {50, 3}}) {
         RecordingPopulator placed;
-        auto level = generateKind(kind, 5, static_cast<uint8_t>(depth), placed);
+        auto level = generateKind(spiderHiveKind, 5, static_cast<uint8_t>(depth), placed);
         int treasures = 0;
         for (auto const& column : level->getTiles())
             for (Tile const& t : column) treasures += t.foreground == 54 && t.state == 0;
@@ -146,7 +146,7 @@ TEST(SpiderHive, RulesMeasuredOverSeededLevels) {
         {"depth bones, no lurker", 20, 150,
          breaches([](Level& l, RecordingPopulator& p) { return p.bones.size() == 20 && lurkingBones(l, p) == 0; }), 0, 0},
     };
-    checkMeasuredRules(kind, 7907, rules, [](RecordingPopulator& placed) {
+    checkMeasuredRules(spiderHiveKind, 7907, rules, [](RecordingPopulator& placed) {
         placed.watch = [&placed](Level const& l, RecordingPopulator::Placing what, Position2D<short> const&) {
             if (what == RecordingPopulator::Placing::monster && !placed.notes.contains("free")) placed.notes["free"] = freeCellCount(l);
             if (what == RecordingPopulator::Placing::bones && placed.bones.size() == l.getDepth()) placed.notes["dead ends"] = deadEndCount(l);

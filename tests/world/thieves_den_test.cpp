@@ -21,7 +21,7 @@ namespace {
 
 using P = Position2D<short>;
 
-constexpr uint8_t kind = 10;
+constexpr uint8_t thievesDenKind = 10;
 const std::set<int> thieves{125, 65, 0, 89, 49, 230, 270, 267, 63, 208, 166};
 
 ::testing::AssertionResult checkDen(Level const& level, RecordingPopulator const& placed) {
@@ -73,7 +73,7 @@ TEST(ThievesDen, EveryLevelPassesTheChecks) {
             }
         }
     };
-    vorrak::testing::sweepLevels(kind, {{1, 60}, {10, 60}, {50, 10}, {150, 10}}, 104729, check);
+    vorrak::testing::sweepLevels(thievesDenKind, {{1, 60}, {10, 60}, {50, 10}, {150, 10}}, 104729, check);
     EXPECT_GT(vaults, 0);
     EXPECT_GT(lockedVaultDoors, 0);
     EXPECT_GT(hiddenTreasures, 0);
@@ -84,7 +84,7 @@ TEST(ThievesDen, ADepthOneDenHoldsOneVaultAtMost) {
     // overlaps the first.
     for (int seed = 0; seed < 40; ++seed) {
         RecordingPopulator placed;
-        auto level = generateKind(kind, seed, 1, placed);
+        auto level = generateKind(thievesDenKind, seed, 1, placed);
         int vaultFloor = 0;
         for (auto const& column : level->getTiles()) {
             for (Tile const& t : column) vaultFloor += t.background == 46;
@@ -95,13 +95,13 @@ TEST(ThievesDen, ADepthOneDenHoldsOneVaultAtMost) {
 
 TEST(ThievesDen, OnlyThievesLiveThere) {
     vorrak::testing::loadGenerationTables();
-    EXPECT_EQ(vorrak::testing::monstersDrawn(kind, 21, {1, 200}, 400), thieves);
-    vorrak::testing::expectEvenMonsterShares(kind, thieves);
+    EXPECT_EQ(vorrak::testing::monstersDrawn(thievesDenKind, 21, {1, 200}, 400), thieves);
+    vorrak::testing::expectEvenMonsterShares(thievesDenKind, thieves);
     EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(24), 0);
 }
 
 TEST(ThievesDen, TheRunningGamesPopulatorLaysRealThings) {
-    vorrak::testing::sweepWithGamePopulator(kind, 20, 11, 5, [](Level& level) {
+    vorrak::testing::sweepWithGamePopulator(thievesDenKind, 20, 11, 5, [](Level& level) {
         std::vector<int> monsters;
         ASSERT_NO_FATAL_FAILURE(vorrak::testing::collectMonsterIds(level, monsters));
         for (int id : monsters) EXPECT_TRUE(thieves.contains(id));
@@ -114,7 +114,7 @@ TEST(ThievesDen, AVaultNeedsUntouchedWall) {
     vorrak::testing::loadTileKinds();
     globalRandom.seed(2);
     RecordingPopulator placed;
-    Level level(1, kind, 12, 3);
+    Level level(1, thievesDenKind, 12, 3);
     LevelGenerator::setWallAndFloorKinds(level, 44, 43);
     LevelGenerator::fillBackground(level, 44);
     ASSERT_TRUE(vorrak::ThievesDen::placeVault(level, {1, 1}, placed));
@@ -244,7 +244,7 @@ TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
         {"a door in a wall at 32 or less", 20, 150, shareOf(doors(false), doors(true)), 0.28, 0.41},
     };
     // The free cells when the first thief came: the traps laid, no thief yet.
-    checkMeasuredRules(kind, 104729, rules, [](RecordingPopulator& placed) {
+    checkMeasuredRules(thievesDenKind, 104729, rules, [](RecordingPopulator& placed) {
         placed.watch = [&placed](Level const& l, RecordingPopulator::Placing what, Position2D<short> const&) {
             if (what == RecordingPopulator::Placing::monster && !placed.notes.contains("free")) placed.notes["free"] = freeCellCount(l);
         };
