@@ -14,9 +14,9 @@ using vorrak::ability::SpellSchool;
 
 namespace {
 
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID POTION = 296;
-constexpr ItemID MUSHROOM = 317;
+constexpr ItemID ITEM_CREATION_SPELL_SCROLL = 295;
+constexpr ItemID ITEM_CREATION_POTION = 296;
+constexpr ItemID ITEM_CREATION_MUSHROOM = 317;
 // A definition's LORE_PERK of 31 asks for a random perk.
 constexpr int16_t RANDOM_LORE_PERK = 31;
 
@@ -142,7 +142,7 @@ std::shared_ptr<Item> createItem(ItemID id, uint8_t count) {
     int hi = item->getProperty(ItemProperty::MAX_SPELL_LEVEL);
     if (hi != 0) {
         int const lo = item->getProperty(ItemProperty::MIN_SPELL_LEVEL);
-        if (id == SPELL_SCROLL) {
+        if (id == ITEM_CREATION_SPELL_SCROLL) {
             int const roll = d100();
             hi = roll <= 50 ? 4 : roll <= 75 ? 8 : roll <= 95 ? 12 : 15;
         }
@@ -154,11 +154,11 @@ std::shared_ptr<Item> createItem(ItemID id, uint8_t count) {
             item->setProperty(ItemProperty::EFFECT, static_cast<int16_t>(spells[pick(spells.size())]));
         }
     }
-    if (id == MUSHROOM) {
+    if (id == ITEM_CREATION_MUSHROOM) {
         auto const index = globalRandom.uniformInt<size_t>(0, vorrak::items::mushroomEffects.size() - 1);
         item->setProperty(ItemProperty::EFFECT, static_cast<int16_t>(vorrak::items::mushroomEffects[index]));
     }
-    if (id == POTION) {
+    if (id == ITEM_CREATION_POTION) {
         auto const index = globalRandom.uniformInt<size_t>(0, vorrak::items::potionEffects.size() - 1);
         item->setProperty(ItemProperty::EFFECT, static_cast<int16_t>(vorrak::items::potionEffects[index]));
     }
@@ -189,13 +189,13 @@ ItemID randomItemId(ItemRarity rarity, ItemType::Enum type) {
         rarity = R::MUNDANE;
     }
     if (rarity == R::MUNDANE) {
-        if (d100() <= 9) return SPELL_SCROLL;
+        if (d100() <= 9) return ITEM_CREATION_SPELL_SCROLL;
         if (d100() <= 19) return randomItemId(R::MUNDANE, ItemType::FOOD);
         if (d100() <= 19) return randomItemId(R::MUNDANE, ItemType::LIGHT_SOURCE);
         if (d100() <= 19) return randomItemId(R::MUNDANE, ItemType::TOOL);
-        if (d100() <= 9) return POTION;
+        if (d100() <= 9) return ITEM_CREATION_POTION;
     } else if (rarity == R::UNCOMMON) {
-        if (d100() <= 9) return POTION;
+        if (d100() <= 9) return ITEM_CREATION_POTION;
     }
     ItemType::Enum const randomType = randomItemTypeForRarity(rarity);
     auto const& list = getRandomItemList(rarity, randomType);

@@ -44,12 +44,12 @@ static_assert(shownAttributes[0] == 10 && shownAttributes[2] == 16 && shownAttri
               shownAttributes[4] == 21 && shownAttributes[6] == 19 && shownAttributes[8] == 24);
 
 constexpr FontSize nameFont = 6;
-constexpr FontSize headingFont = 5;
+constexpr FontSize loreHeadingFont = 5;
 constexpr FontSize rowFont = 4;
 constexpr Colour headingColour{255, 255, 0};
 
 std::shared_ptr<Label> heading(char const* key) {
-    auto label = std::make_shared<Label>(StringID(std::string_view(key)), headingFont);
+    auto label = std::make_shared<Label>(StringID(std::string_view(key)), loreHeadingFont);
     label->setColour(headingColour);
     return label;
 }
@@ -172,7 +172,7 @@ LoreScreen::LoreScreen(Level& level, Position2D<short> const& position) : GameSt
         addRow(std::make_shared<vorrak::GUI::DamageRangeLabel>(true, creature.get(), rowFont));
         for (AttributeID::Enum attribute : shownAttributes)
             addRow(std::make_shared<AttributeLabel>(attribute, creature.get(), rowFont));
-        list->addComponent(std::make_shared<Label>(" ", headingFont));
+        list->addComponent(std::make_shared<Label>(" ", loreHeadingFont));
         list->addComponent(heading("[TRAITS]"));
         for (uint8_t id = 0; id < TraitID::COUNT; ++id) {
             if (creature->getTraitLevel(TraitID::Enum(id)) == 0) continue;
