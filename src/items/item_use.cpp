@@ -7,6 +7,7 @@
 #include "engine/format_translated.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "gui/quickbar_data.h"
 #include "items/inventory.h"
@@ -25,7 +26,6 @@ constexpr ItemID TOFU = 21;
 constexpr ItemID ITEM_USE_SPELL_SCROLL = 295;
 constexpr ItemID LORE_BOOK = 314;
 constexpr ItemID ITEM_USE_MUSHROOM = 317;
-constexpr SoundID ERROR_SOUND = 26;
 constexpr Colour REFUSAL_COLOUR{150, 150, 150};
 constexpr Colour BROKEN_COLOUR{32, 32, 255};
 constexpr int FEEDING_ENERGY = 25;
@@ -34,7 +34,7 @@ constexpr int LEARNING_ENERGY = 100;
 // A refusal: the player hears the error sound and reads why.
 bool refuse(std::string const& text) {
     vorrak::items::ItemEvents::current().message(text, REFUSAL_COLOUR);
-    vorrak::presentation().playSound(ERROR_SOUND);
+    vorrak::presentation().playSound(SOUND_ERROR);
     return false;
 }
 

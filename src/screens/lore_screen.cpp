@@ -32,8 +32,8 @@ namespace {
 using vorrak::Creatures::Creature;
 using vorrak::graphics::Colour;
 
-constexpr uint8_t FOREGROUND_HIDDEN_TREASURE = 54;
-constexpr uint8_t FOREGROUND_SHRINE_UNKNOWN = 150;
+constexpr uint8_t LORE_FOREGROUND_HIDDEN_TREASURE = 54;
+constexpr uint8_t LORE_FOREGROUND_SHRINE_UNKNOWN = 150;
 
 // The numbers a creature's lore shows, in this order.
 constexpr std::array<AttributeID::Enum, 9> shownAttributes{
@@ -78,12 +78,12 @@ std::string LoreScreen::getTileName(Tile const& tile) {
     } else if (tile.isDoor()) {
         if (tile.state & TileState::CONCEALED) return name;
         suffix = tile.getForegroundKind().getName();
-    } else if (tile.foreground == FOREGROUND_HIDDEN_TREASURE) {
+    } else if (tile.foreground == LORE_FOREGROUND_HIDDEN_TREASURE) {
         if ((tile.state & 1) == 0) return name;
         suffix = tile.getForegroundKind().getName();
     } else if (tile.hasFlag(TileFlag::SHRINE) && tile.data2 == 0) {
         // As it is drawn: which god's altar this is only shows once identified.
-        suffix = TileKind::foregroundKinds[FOREGROUND_SHRINE_UNKNOWN].getName();
+        suffix = TileKind::foregroundKinds[LORE_FOREGROUND_SHRINE_UNKNOWN].getName();
     } else {
         suffix = tile.getForegroundKind().getName();
     }

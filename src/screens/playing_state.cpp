@@ -15,6 +15,7 @@
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/save_game.h"
 #include "graphics/game_view.h"
 #include "graphics/light_map.h"
@@ -46,7 +47,6 @@ using vorrak::graphics::Colour;
 
 namespace {
 
-constexpr SoundID ERROR_SOUND = 26;
 constexpr ItemID PLAYING_POTION = 296;
 constexpr uint64_t TARGET_SET = uint64_t(1) << 32;
 
@@ -87,7 +87,7 @@ std::shared_ptr<Creature> enemyAt(Level const& level, Position2D<short> const& p
 
 void refuse(SaveGame& game, Colour const& colour) {
     game.addLogMessage(colour, StringID("[SPELL_MISSING_VALID_ITEM]"));
-    ResourceManager::playSound(ERROR_SOUND);
+    ResourceManager::playSound(SOUND_ERROR);
 }
 
 }  // namespace
