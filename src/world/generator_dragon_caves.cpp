@@ -10,10 +10,10 @@ namespace vorrak {
 
 namespace {
 
-constexpr uint8_t WALL = 77;         // background, grey stone
-constexpr uint8_t DRAGON_CAVES_FLOOR = 15;        // background, stone floor
-constexpr uint8_t VAULT_WALL = 47;   // background, dragon stone
-constexpr uint8_t VAULT_FLOOR = 23;  // background, marble
+constexpr uint8_t WALL = 77;                // background, grey stone
+constexpr uint8_t DRAGON_CAVES_FLOOR = 15;  // background, stone floor
+constexpr uint8_t VAULT_WALL = 47;          // background, dragon stone
+constexpr uint8_t VAULT_FLOOR = 23;         // background, marble
 constexpr uint8_t DRAGON_CAVES_PORTAL = 24;
 constexpr uint8_t DRAGON_CAVES_HIDDEN_TREASURE = 54;
 constexpr uint8_t PORTCULLIS_OPEN = 69;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint8_t LAVA_CAVERN_WALL = 54;    // red pebble
 constexpr uint8_t LAVA_CAVERN_FLOOR = 53;   // volcanic floor
-constexpr uint8_t BRIDGE = 24;  // mesh floor
+constexpr uint8_t BRIDGE = 24;              // mesh floor
 constexpr uint8_t LAVA_CAVERN_PORTAL = 24;  // back to an ordinary level
 constexpr uint8_t FLAMES = 74;
 constexpr uint8_t LAVA_CAVERN_BOULDER = 53;
