@@ -176,10 +176,11 @@ void VictoryScreen::afterRecording() {
 
 // --- Death -------------------------------------------------------------------
 
-// The screen's helpers above are shared with the victory screen.
-using namespace vorrak::GameStates;
-
 DeathScreen::DeathScreen(std::shared_ptr<vorrak::GameStates::FinishedRunPlayer> const& runner) : EndOfRunScreen(runner) {
+    // The screen's helpers above are shared with the victory screen. (Opened
+    // here, not for the whole file, so that they stay out of the files
+    // compiled after this one in a batch.)
+    using namespace vorrak::GameStates;
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();
     ResourceManager::playMusic("death.ogg");
