@@ -7,6 +7,7 @@
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"
 #include "engine/format_translated.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "graphics/renderer.h"
@@ -21,17 +22,9 @@ namespace colours = Creatures::colours;
 
 namespace {
 
-constexpr SoundID SOUND_BOW = 16;
-constexpr SoundID SOUND_ERROR = 26;
 constexpr SoundID SOUND_MISS_SLING = 42;
-constexpr SoundID SOUND_MISSED = 43;
 constexpr SoundID SOUND_LUCKY = 49;
-constexpr SoundID SOUND_SHIELD_BLOCK = 52;
 constexpr SoundID SOUND_MUSKET = 61;
-constexpr SoundID SOUND_ABSORB = 62;
-constexpr SoundID SOUND_EXORCISM = 73;
-constexpr SoundID SOUND_ICE = 80;
-constexpr SoundID SOUND_ZAP = 106;
 constexpr ItemID MUSKET = 157;
 
 int rollBetween(int low, int high) { return low < high ? Creatures::rollRange(low, high) : low; }
@@ -51,7 +44,7 @@ void damage(Creature& shooter, Creature& target, SpellID::Enum id, int amount, D
     target.takeDamage(&shooter, Creatures::spellName(id), amount, type, false, false);
 }
 
-void pause(int milliseconds) { presentation().pause(std::chrono::milliseconds(milliseconds)); }
+void archeryPause(int milliseconds) { presentation().pause(std::chrono::milliseconds(milliseconds)); }
 
 // The crosshair: yellow on a tile the shooter sees in a straight row or column, else red.
 TargetCursorRenderer crosshair() {
@@ -182,7 +175,7 @@ void SpellProfile::initializeArcheryAbilities() {
     });
     archery(S::ARROW_POISON, "arrow_poison.png", 0, [](Creature& s, Creature& t, int d) {
         damage(s, t, S::ARROW_POISON, d / 2, P::PHYSICAL);
-        pause(600);
+        archeryPause(600);
         damage(s, t, S::ARROW_POISON, d / 2, P::POISON);
         t.inflictPoison(d / 2 <= 0 ? 3 : Creatures::rollRange(3, d / 2 + 3));
     });
@@ -191,7 +184,7 @@ void SpellProfile::initializeArcheryAbilities() {
     });
     archery(S::ARROW_FLAME, "arrow.png", 0, [](Creature& s, Creature& t, int d) {
         damage(s, t, S::ARROW_FLAME, d, P::PHYSICAL);
-        pause(300);
+        archeryPause(300);
         Creatures::spawnExplosion(s, Creatures::spellName(S::ARROW_FLAME), t.getPosition(), d / 2, d + 2);
     });
     archery(S::ARROW_FROST, "arrow.png", 0, [](Creature& s, Creature& t, int d) {
@@ -227,7 +220,7 @@ void SpellProfile::initializeArcheryAbilities() {
     archery(S::BULLET_EXPLOSIVE, "bullet_explosive.png", 1, [blow](Creature& s, Creature& t, int d) {
         damage(s, t, S::BULLET_EXPLOSIVE, d, P::PHYSICAL);
         blow();
-        pause(300);
+        archeryPause(300);
         Creatures::spawnExplosion(s, Creatures::spellName(S::BULLET_EXPLOSIVE), t.getPosition(), d / 2, d + 2);
     });
     archery(S::BULLET_HOLY, "bullet_holy.png", 1, [blow](Creature& s, Creature& t, int d) {
@@ -235,7 +228,7 @@ void SpellProfile::initializeArcheryAbilities() {
         blow();
         // The dead need no second blessing.
         if (t.isCreatureType(Creatures::CreatureType::UNDEAD) && t.isAlive()) {
-            pause(300);
+            archeryPause(300);
             presentation().playSound(SOUND_EXORCISM);
             damage(s, t, S::BULLET_HOLY, 2 * d, P::TRUE);
         }

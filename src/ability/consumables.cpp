@@ -7,6 +7,7 @@
 #include "creatures/creature_rules.h"
 #include "creatures/playable_character.h"
 #include "engine/format_translated.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 
 namespace vorrak::ability {
@@ -16,20 +17,14 @@ namespace colours = Creatures::colours;
 
 namespace {
 
-constexpr SoundID SOUND_ERROR = 26;
-constexpr SoundID SOUND_SUCCESS = 59;
-constexpr SoundID SOUND_DARKNESS = 69;
-constexpr SoundID SOUND_EXORCISM = 73;
-constexpr SoundID SOUND_HARP = 78;
-constexpr SoundID SOUND_HORSE = 126;
 
 constexpr graphics::Colour MAGENTA{255, 0, 255};
 constexpr graphics::Colour BLACK{0, 0, 0};
 constexpr graphics::Colour LIGHT_BLUE{128, 128, 255};
 
-int roll(int low, int high) { return Creatures::rollRange(low, high); }
-void star(Creature& creature, graphics::Colour const& colour) { drawStarEffect(creature.getPosition(), colour); }
-void sound(SoundID id) { presentation().playSound(id); }
+int consumablesRoll(int low, int high) { return Creatures::rollRange(low, high); }
+void consumablesStar(Creature& creature, graphics::Colour const& colour) { drawStarEffect(creature.getPosition(), colour); }
+void consumablesSound(SoundID id) { presentation().playSound(id); }
 bool isPlayer(Creature const& creature) { return creature.getType() == GameObject::PLAYER; }
 
 // Mana for players only: the amount, the magenta star and the chime.
@@ -37,8 +32,8 @@ CasterEffect manaPotion(std::function<int(Creature&)> amount) {
     return [amount = std::move(amount)](Creature& caster, int) {
         if (!isPlayer(caster)) return true;
         caster.restoreMana(amount(caster));
-        star(caster, MAGENTA);
-        sound(SOUND_SUCCESS);
+        consumablesStar(caster, MAGENTA);
+        consumablesSound(SOUND_SUCCESS);
         return true;
     };
 }
@@ -47,8 +42,8 @@ CasterEffect manaPotion(std::function<int(Creature&)> amount) {
 CasterEffect attributeChange(graphics::Colour colour, SoundID soundId, AttributeID::Enum attribute, int16_t amount) {
     return [=](Creature& caster, int) {
         if (!isPlayer(caster)) return true;
-        star(caster, colour);
-        sound(soundId);
+        consumablesStar(caster, colour);
+        consumablesSound(soundId);
         caster.changeAttribute(attribute, amount, true);
         return true;
     };
@@ -58,18 +53,18 @@ bool manaCrystal(Creature& caster, int) {
     if (!dynamic_cast<Creatures::PlayableCharacter*>(&caster)) return false;
     bool const mystic = caster.getTraitLevel(TraitID::MYSTIC) != 0;
     if (caster.getTraitLevel(TraitID::NO_MAGIC) != 0 && !mystic) {
-        sound(SOUND_ERROR);
+        consumablesSound(SOUND_ERROR);
         return false;
     }
-    int amount = roll(3, 10);
-    if (caster.getTraitLevel(TraitID::CRYSTAL_MAGE) != 0) amount += roll(3, 10);
+    int amount = consumablesRoll(3, 10);
+    if (caster.getTraitLevel(TraitID::CRYSTAL_MAGE) != 0) amount += consumablesRoll(3, 10);
     if (mystic) {
         Creatures::drawHealEffect(caster.getPosition());
         caster.heal(amount);
         presentation().pause(std::chrono::milliseconds(500));
     }
-    star(caster, LIGHT_BLUE);
-    sound(SOUND_SUCCESS);
+    consumablesStar(caster, LIGHT_BLUE);
+    consumablesSound(SOUND_SUCCESS);
     presentation().pause(std::chrono::milliseconds(250));
     caster.restoreMana(amount);
     return true;
@@ -77,8 +72,8 @@ bool manaCrystal(Creature& caster, int) {
 
 bool healingHerbs(Creature& caster, int, Creature& target) {
     Creatures::drawHealEffect(target.getPosition());
-    int amount = roll(3, 10);
-    if (caster.getTraitLevel(TraitID::HERBALISM) != 0) amount += roll(3, 10);
+    int amount = consumablesRoll(3, 10);
+    if (caster.getTraitLevel(TraitID::HERBALISM) != 0) amount += consumablesRoll(3, 10);
     target.removeSpellEffect(SpellID::STATUS_BLEEDING);
     target.heal(amount);
     return true;
@@ -96,9 +91,9 @@ void SpellProfile::initializeConsumables() {
     auto const timed = [](SpellID::Enum id, graphics::Colour colour, SoundID soundId, bool soundFirst,
                           bool cumulative, std::vector<AttributeModifier> modifiers) -> CasterEffect {
         return [=](Creature& caster, int) {
-            if (soundFirst) sound(soundId);
-            star(caster, colour);
-            if (!soundFirst) sound(soundId);
+            if (soundFirst) consumablesSound(soundId);
+            consumablesStar(caster, colour);
+            if (!soundFirst) consumablesSound(soundId);
             caster.addSpellEffect(id, 30, cumulative, modifiers);
             return true;
         };
@@ -115,36 +110,36 @@ void SpellProfile::initializeConsumables() {
     potion(SpellID::UNGUENT_OF_UNDEATH, D::SPECIAL,
            timed(SpellID::UNGUENT_OF_UNDEATH, BLACK, SOUND_EXORCISM, true, false, {}));
     potion(SpellID::REGAIN_MINOR_HEALTH, D::NOT_APPLICABLE, [](Creature& caster, int) {
-        caster.heal(roll(3, 12));
+        caster.heal(consumablesRoll(3, 12));
         Creatures::drawHealEffect(caster.getPosition());
         return true;
     });
     potion(SpellID::RESTORE_MODERATE_HEALTH, D::NOT_APPLICABLE, [](Creature& caster, int) {
-        caster.heal(caster.getAttribute(AttributeID::MAX_HEALTH) / 4 + roll(12, 18));
+        caster.heal(caster.getAttribute(AttributeID::MAX_HEALTH) / 4 + consumablesRoll(12, 18));
         Creatures::drawHealEffect(caster.getPosition());
         return true;
     });
     potion(SpellID::RESTORE_MODERATE_MANA, D::NOT_APPLICABLE,
-           manaPotion([](Creature& c) { return c.getAttribute(AttributeID::MAX_MANA) / 4 + roll(12, 18); }));
-    potion(SpellID::REGAIN_MINOR_MANA, D::NOT_APPLICABLE, manaPotion([](Creature&) { return roll(4, 12); }));
+           manaPotion([](Creature& c) { return c.getAttribute(AttributeID::MAX_MANA) / 4 + consumablesRoll(12, 18); }));
+    potion(SpellID::REGAIN_MINOR_MANA, D::NOT_APPLICABLE, manaPotion([](Creature&) { return consumablesRoll(4, 12); }));
     potion(SpellID::RESTORE_FULL_MANA, D::NOT_APPLICABLE, [](Creature& caster, int) {
         auto* character = dynamic_cast<Creatures::PlayableCharacter*>(&caster);
         if (!character || !isPlayer(caster)) return true;
         character->setMana(caster.getAttribute(AttributeID::MAX_MANA));
-        star(caster, MAGENTA);
-        sound(SOUND_SUCCESS);
+        consumablesStar(caster, MAGENTA);
+        consumablesSound(SOUND_SUCCESS);
         Creatures::logMessage(formatTranslated("[CHARACTER_RESTORE_ALL_MANA]", caster.getName()), colours::WHITE);
         return true;
     });
-    potion(SpellID::REGAIN_MANA, D::NOT_APPLICABLE, manaPotion([](Creature&) { return roll(14, 24); }));
+    potion(SpellID::REGAIN_MANA, D::NOT_APPLICABLE, manaPotion([](Creature&) { return consumablesRoll(14, 24); }));
     potion(SpellID::WEAK_POISON, D::NOT_APPLICABLE, [](Creature& caster, int) {
-        caster.inflictPoison(roll(4, 8));
-        star(caster, colours::GREEN);
+        caster.inflictPoison(consumablesRoll(4, 8));
+        consumablesStar(caster, colours::GREEN);
         return true;
     });
     potion(SpellID::STRONG_POISON, D::NOT_APPLICABLE, [](Creature& caster, int) {
-        caster.inflictPoison(roll(14, 18));
-        star(caster, colours::GREEN);
+        caster.inflictPoison(consumablesRoll(14, 18));
+        consumablesStar(caster, colours::GREEN);
         return true;
     });
     potion(SpellID::WEAKNESS, D::SPECIAL,
@@ -153,8 +148,8 @@ void SpellProfile::initializeConsumables() {
            timed(SpellID::POISON_WEAKNESS, colours::GREEN, SOUND_DARKNESS, false, true, {{A::POISON_RESISTANCE, -50}}));
     potion(SpellID::LOSE_LIFE, D::NOT_APPLICABLE, [](Creature& caster, int) {
         if (!isPlayer(caster)) return true;
-        star(caster, colours::RED);
-        sound(SOUND_DARKNESS);
+        consumablesStar(caster, colours::RED);
+        consumablesSound(SOUND_DARKNESS);
         caster.takeDamage(nullptr, Creatures::spellName(SpellID::STATUS_POISONED), 1, DamageType::TRUE, false, false);
         caster.changeAttribute(AttributeID::MAX_HEALTH, -1, true);
         return true;
@@ -171,9 +166,9 @@ void SpellProfile::initializeConsumables() {
     potion(SpellID::LETHARGY, D::NOT_APPLICABLE,
            attributeChange(colours::RED, SOUND_DARKNESS, AttributeID::MAX_ENERGY, -1));
     potion(SpellID::PARALYSIS, D::NOT_APPLICABLE, [](Creature& caster, int) {
-        star(caster, colours::RED);
-        sound(SOUND_DARKNESS);
-        caster.inflictParalysis(roll(5, 10));
+        consumablesStar(caster, colours::RED);
+        consumablesSound(SOUND_DARKNESS);
+        caster.inflictParalysis(consumablesRoll(5, 10));
         return true;
     });
     potion(SpellID::INTOXICATE, D::LONG, [](Creature& caster, int power) {
@@ -181,7 +176,7 @@ void SpellProfile::initializeConsumables() {
         std::vector<AttributeModifier> modifiers;
         if (caster.getTraitLevel(TraitID::DRUNKEN_MASTER) != 0) {
             int const high = caster.getAttribute(AttributeID::MAX_HEALTH) / 5 + 8;
-            caster.heal(high > 4 ? roll(4, high) : 4);
+            caster.heal(high > 4 ? consumablesRoll(4, high) : 4);
             modifiers = {{A::PHYSICAL_RESISTANCE, 20}, {A::LUCK, 20}, {A::DEXTERITY, 10},
                          {A::ATTACK, 10},             {A::PERCEPTION, -10}, {A::SPELL_CAST_CHANCE, -25}};
         } else {

@@ -15,6 +15,7 @@
 #include "creatures/playable_character.h"
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "world/level.h"
@@ -29,29 +30,17 @@ namespace colours = Creatures::colours;
 namespace {
 
 constexpr SoundID SOUND_CHARGE = 19;
-constexpr SoundID SOUND_DOUSE = 23;
-constexpr SoundID SOUND_EVASION = 27;
-constexpr SoundID SOUND_ABSORB = 62;
-constexpr SoundID SOUND_CHAOS = 65;
-constexpr SoundID SOUND_CRACKING = 66;
-constexpr SoundID SOUND_DARKNESS = 69;
-constexpr SoundID SOUND_EARTH = 72;
-constexpr SoundID SOUND_FLAME = 75;
-constexpr SoundID SOUND_ICE = 80;
-constexpr SoundID SOUND_SAND = 96;
-constexpr SoundID SOUND_JINGLE = 104;
-constexpr SoundID SOUND_WITHER = 105;
 
-constexpr graphics::Colour BLACK{0, 0, 0};
+constexpr graphics::Colour MONSTER_ABILITIES_BLACK{0, 0, 0};
 constexpr uint8_t WEB_FOREGROUND = '7';
 constexpr uint32_t WATER_OR_LAVA = TileFlag::WATER | TileFlag::LAVA;
 
 // A uniform draw from low to high, or low when the range is empty.
-int rollBetween(int low, int high) { return low < high ? Creatures::rollRange(low, high) : low; }
+int monsterAbilitiesRollBetween(int low, int high) { return low < high ? Creatures::rollRange(low, high) : low; }
 
 void log(graphics::Colour const& colour, std::string const& text) { Creatures::logMessage(text, colour); }
 
-void pause(int milliseconds) { presentation().pause(std::chrono::milliseconds(milliseconds)); }
+void monsterAbilitiesPause(int milliseconds) { presentation().pause(std::chrono::milliseconds(milliseconds)); }
 
 // --- The abilities ---
 
@@ -71,9 +60,9 @@ bool curse(Creature& caster, int power, Creature& target) {
     auto* character = dynamic_cast<Creatures::PlayableCharacter*>(&target);
     if (!character) return false;
     drawStarEffect(caster.getPosition(), colours::RED);
-    drawStarEffect(target.getPosition(), BLACK);
+    drawStarEffect(target.getPosition(), MONSTER_ABILITIES_BLACK);
     presentation().playSound(SOUND_DARKNESS);
-    pause(1000);
+    monsterAbilitiesPause(1000);
     SpellProfile const* profile = SpellProfile::getSpellProfile(SpellID::CURSE);
     character->receiveRandomCurse(profile ? profile->calculateDuration(power) : power / 2 + 4);
     return true;
@@ -105,7 +94,7 @@ bool petrify(Creature& caster, int power, Creature& target) {
         log(colours::WHITE, formatTranslated("[CREATURE_IMMUNE_TO_PETRIFICATION]", target.getName()));
         presentation().playSound(SOUND_ABSORB);
     } else if (target.hasSpellEffect(SpellID::PETRIFY)) {
-        int const amount = rollBetween(power / 10 + 2, power / 5 + 4);
+        int const amount = monsterAbilitiesRollBetween(power / 10 + 2, power / 5 + 4);
         target.takeDamage(&caster, Creatures::spellName(SpellID::PETRIFY), amount, DamageType::TRUE, false, false);
         presentation().playSound(SOUND_CRACKING);
     } else {
@@ -136,7 +125,7 @@ bool teleportToEntrance(Creature& caster, int, Creature& target) {
     if (!level) return false;
     drawStarEffect(target.getPosition(), colours::BLUE);
     presentation().playSound(SOUND_DARKNESS);
-    pause(1000);
+    monsterAbilitiesPause(1000);
     {
         std::lock_guard frame(frameLock());
         // A monster on the entrance steps aside, as for a hero coming down the stairs.
@@ -153,7 +142,7 @@ bool summonMonster(Creature& caster, int, Position2D<short> const& tile) {
     Position2D<short> const at = level->wrap(tile);
     drawStarEffect(caster.getPosition(), colours::GREEN);
     presentation().playSound(SOUND_CHAOS);
-    pause(200);
+    monsterAbilitiesPause(200);
     graphics::ParticleProperties swirl;
     graphics::loadParticleTexture(swirl, "summon_monster.png");
     swirl.position = Position2D<float>{float(at.x), float(at.y)};
@@ -227,10 +216,10 @@ CreatureEffect breath(SpellID::Enum id, std::optional<SpellID::Enum> blockedBy, 
         }
         spawnBreathAttack(caster.getPosition(), target.getPosition(), sprite, sound);
         auto const [low, high] = caster.getRangedDamage(nullptr);
-        int const base = rollBetween(low, high);
-        int const amount = rollBetween(2 * base / 3, base);
+        int const base = monsterAbilitiesRollBetween(low, high);
+        int const amount = monsterAbilitiesRollBetween(2 * base / 3, base);
         target.takeDamage(&caster, Creatures::spellName(id), amount + 1, type, false, false);
-        if (id == SpellID::POISON_BREATH) target.inflictPoison(rollBetween(base / 2, base));
+        if (id == SpellID::POISON_BREATH) target.inflictPoison(monsterAbilitiesRollBetween(base / 2, base));
         return true;
     };
 }

@@ -10,6 +10,7 @@
 #include "creatures/player.h"
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "items/item.h"
@@ -23,17 +24,13 @@ namespace colours = Creatures::colours;
 
 namespace {
 
-constexpr SoundID SOUND_ERROR = 26;
-constexpr SoundID SOUND_MISSED = 43;
-constexpr SoundID SOUND_SUCCESS = 59;
-constexpr SoundID SOUND_DARKNESS = 69;
 constexpr ItemID STOLEN_GOLD_SPRITE = 283;
 constexpr ItemID WATERSKIN = 315;
 constexpr graphics::Colour ORANGE{255, 140, 0};
 
-void pause(int milliseconds) { presentation().pause(std::chrono::milliseconds(milliseconds)); }
+void pickPocketsPause(int milliseconds) { presentation().pause(std::chrono::milliseconds(milliseconds)); }
 
-void spawnAt(Texture* sprite, Position2D<short> const& at, float growth) {
+void pickPocketsSpawnAt(Texture* sprite, Position2D<short> const& at, float growth) {
     graphics::ParticleProperties loot;
     loot.sprite = sprite;
     loot.position = Position2D<float>{float(at.x), float(at.y)};
@@ -82,7 +79,7 @@ bool SpellProfile::pickPocket(Creature& thief, Creature& victim, int bonus) {
             std::lock_guard frame(frameLock());
             thief.getDrawPosition() = Position2D<float>{float(home.x), float(home.y) - float(i) * 0.05f};
         }
-        pause(fast ? 7 : 20);
+        pickPocketsPause(fast ? 7 : 20);
     }
     {
         std::lock_guard frame(frameLock());
@@ -97,7 +94,7 @@ bool SpellProfile::pickPocket(Creature& thief, Creature& victim, int bonus) {
             formatTranslated("[CREATURE_RESIST_THIEVERY]", victim.getName(), thief.getName(), 100 - skill),
             colours::BLUE);
         presentation().playSound(SOUND_MISSED);
-        pause(fast ? 150 : 300);
+        pickPocketsPause(fast ? 150 : 300);
         return true;
     }
 
@@ -110,11 +107,11 @@ bool SpellProfile::pickPocket(Creature& thief, Creature& victim, int bonus) {
         auto loot = createItem(randomItemId(rarityOfLoot(victim), ItemType::OTHER), 1);
         if (!loot) return true;
         thiefPlayer->pickUpItem(loot, false);
-        spawnAt(loot->getTexture(), thief.getPosition(), 0.05f);
-        spawnAt(pickPocketsIcon(), victim.getPosition(), 0.0f);
+        pickPocketsSpawnAt(loot->getTexture(), thief.getPosition(), 0.05f);
+        pickPocketsSpawnAt(pickPocketsIcon(), victim.getPosition(), 0.0f);
         Creatures::logMessage(formatTranslated("[ITEM_WAS_STOLEN]", thief.getName(), loot->getName()), ORANGE);
         presentation().playSound(SOUND_SUCCESS);
-        pause(300);
+        pickPocketsPause(300);
         return true;
     }
 
@@ -125,18 +122,18 @@ bool SpellProfile::pickPocket(Creature& thief, Creature& victim, int bonus) {
     if (held.empty()) return false;
     presentation().playSound(SOUND_DARKNESS);
     if (bonus == 0) {
-        spawnAt(pickPocketsIcon(), victim.getPosition(), 0.0f);
+        pickPocketsSpawnAt(pickPocketsIcon(), victim.getPosition(), 0.0f);
     } else {
         drawStarEffect(victim.getPosition(), graphics::Colour{50, 50, 200});
     }
-    pause(fast ? 400 : 800);
+    pickPocketsPause(fast ? 400 : 800);
     if (victimPlayer->getGold() >= 1 && Creatures::rollRange(1, 100) <= 25) {
         int const g = int(float(victimPlayer->getGold()) * 0.15f);
         int const high = g + 3, low = g / 2 + 1;
         int const amount = low < high ? Creatures::rollRange(low, high) : low;
         victimPlayer->removeGold(amount);
         Creatures::logMessage(formatTranslated("[GOLD_WAS_STOLEN]", thief.getName(), amount), colours::RED);
-        spawnAt(getItemDefinition(STOLEN_GOLD_SPRITE).getTexture(), thief.getPosition(), 0.05f);
+        pickPocketsSpawnAt(getItemDefinition(STOLEN_GOLD_SPRITE).getTexture(), thief.getPosition(), 0.05f);
         return true;
     }
     auto const item = held.size() == 1 ? held.front() : held[size_t(Creatures::rollRange(0, int(held.size()) - 1))];
@@ -149,7 +146,7 @@ bool SpellProfile::pickPocket(Creature& thief, Creature& victim, int bonus) {
         victimPlayer->removeOneItem(item);
         Creatures::logMessage(formatTranslated("[ITEM_WAS_STOLEN]", thief.getName(), name), colours::RED);
     }
-    spawnAt(sprite, thief.getPosition(), 0.05f);
+    pickPocketsSpawnAt(sprite, thief.getPosition(), 0.05f);
     return true;
 }
 

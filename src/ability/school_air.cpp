@@ -12,6 +12,7 @@
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "graphics/particle.h"
@@ -29,16 +30,8 @@ using namespace school;
 using S = SpellID;
 namespace colours = Creatures::colours;
 
-constexpr SoundID SOUND_ERROR = 26;
 constexpr SoundID SOUND_WIND = 58;
-constexpr SoundID SOUND_SUCCESS = 59;
-constexpr SoundID SOUND_GUST = 77;
-constexpr SoundID SOUND_HARP = 78;
-constexpr SoundID SOUND_MAGIC_ERASE = 89;
 constexpr SoundID SOUND_STORM = 98;
-constexpr SoundID SOUND_ZAP = 106;
-constexpr SoundID SOUND_CROW = 113;
-constexpr SoundID SOUND_HORSE = 126;
 
 constexpr uint8_t FOREGROUND_SHAFT = 56;
 

@@ -10,6 +10,7 @@
 #include "ability/spell_kinds.h"
 #include "creatures/player.h"
 #include "engine/frame_lock.h"
+#include "engine/sound_ids.h"
 #include "game/quest_log.h"
 #include "items/item.h"
 #include "items/item_creation.h"
@@ -29,11 +30,6 @@ using TB = TargetingBits;
 constexpr auto SCHOOL = SpellSchool::BASIC_MAGIC;
 constexpr auto ANY_CREATURE = Creatures::CreatureType::NONE;
 
-constexpr SoundID SOUND_DING = 71;
-constexpr SoundID SOUND_LIGHT_LESSER = 84;
-constexpr SoundID SOUND_LOCK_PICK = 93;
-constexpr SoundID SOUND_METAL = 103;
-constexpr SoundID SOUND_JINGLE = 104;
 
 constexpr ItemID BREAD = 9;
 constexpr graphics::Colour YELLOW{255, 255, 0};

@@ -14,6 +14,7 @@
 #include "ability/school_helpers.h"
 #include "ability/spell_kinds.h"
 #include "creatures/creature.h"
+#include "engine/sound_ids.h"
 #include "graphics/game_view.h"
 #include "graphics/light_map.h"
 #include "graphics/particle_engine.h"
@@ -26,10 +27,6 @@ using namespace school;
 
 namespace {
 
-constexpr SoundID SOUND_CHAOS = 65;
-constexpr SoundID SOUND_IMPACT = 81;
-constexpr SoundID SOUND_LIGHT_GREATER = 86;
-constexpr SoundID SOUND_MISSILE = 91;
 
 constexpr float BOLT_SIZE = 0.33f;
 // The bolt's sprite is centred on a tile when its corner lies this far in.

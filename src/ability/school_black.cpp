@@ -8,6 +8,7 @@
 #include "creatures/player.h"
 #include "creatures/summoned_creature.h"
 #include "engine/format_translated.h"
+#include "engine/sound_ids.h"
 #include "game/save_game.h"
 #include "graphics/renderer.h"
 #include "items/item.h"
@@ -23,23 +24,16 @@ namespace CreatureType = Creatures::CreatureType;
 using namespace school;
 using S = SpellID;
 
-constexpr SpellSchool::Enum BLACK = SpellSchool::BLACK_MAGIC;
+constexpr SpellSchool::Enum BLACK_SCHOOL_BLACK = SpellSchool::BLACK_MAGIC;
 constexpr graphics::Colour RED{255, 0, 0};
-constexpr graphics::Colour ORANGE{255, 140, 0};
+constexpr graphics::Colour BLACK_SCHOOL_ORANGE{255, 140, 0};
 constexpr graphics::Colour GREY{150, 150, 150};
 constexpr uint8_t FOREGROUND_PENTAGRAM = 52;
 constexpr ItemID ONYX = 36;
 constexpr ItemID PHYLACTERY = 285;
 
 constexpr SoundID SOUND_AXETRAP = 1;
-constexpr SoundID SOUND_DEATH_MAGIC = 21;
-constexpr SoundID SOUND_ERROR = 26;
-constexpr SoundID SOUND_DARK_BLESSING = 68;
-constexpr SoundID SOUND_DARKNESS = 69;
-constexpr SoundID SOUND_HOWL = 79;
-constexpr SoundID SOUND_WITHER = 105;
 constexpr SoundID SOUND_DAEMON = 114;
-constexpr SoundID SOUND_MOAN = 130;
 constexpr SoundID SOUND_SKELETON = 139;
 constexpr SoundID SOUND_COINS = 153;
 
@@ -258,7 +252,7 @@ bool cheatDeath(Creatures::Player& player, int, std::shared_ptr<Item> const& gem
     sound(SOUND_DAEMON);
     auto phylactery = createItem(PHYLACTERY, 1);
     if (!phylactery) return false;
-    say(formatTranslated("[SPELL_TRANSFORMED]", player.getName(), gem->getName(), phylactery->getName()), ORANGE);
+    say(formatTranslated("[SPELL_TRANSFORMED]", player.getName(), gem->getName(), phylactery->getName()), BLACK_SCHOOL_ORANGE);
     player.removeOneItem(gem);
     player.pickUpItem(phylactery, false);
     return true;
@@ -306,7 +300,7 @@ void SpellProfile::initializeBlackMagic() {
     auto const any = CreatureType::NONE;
     auto creature = [](S::Enum id, uint8_t level, T::Enum target, D::Enum duration, uint8_t mana, CreatureFilter filter,
                        CreatureEffect effect) {
-        return &store(std::make_unique<CreatureTargetSpell>(id, level, BLACK, target, duration, mana, false, false, line,
+        return &store(std::make_unique<CreatureTargetSpell>(id, level, BLACK_SCHOOL_BLACK, target, duration, mana, false, false, line,
                                                             std::move(filter), std::move(effect)));
     };
     auto ofType = [](CreatureType::Enum type) -> CreatureFilter {
@@ -315,7 +309,7 @@ void SpellProfile::initializeBlackMagic() {
     };
     auto tile = [](S::Enum id, uint8_t level, uint8_t mana, bool crystal, std::initializer_list<TargetingBits::Enum> bits,
                    TileFilter filter, TileEffect effect) {
-        return &store(std::make_unique<TileTargetSpell>(id, level, BLACK, mana, crystal, bits, std::move(filter),
+        return &store(std::make_unique<TileTargetSpell>(id, level, BLACK_SCHOOL_BLACK, mana, crystal, bits, std::move(filter),
                                                         std::move(effect)));
     };
     // id                                  level target     duration           mana filter / effect
@@ -331,12 +325,12 @@ void SpellProfile::initializeBlackMagic() {
     tile(S::DARK_MANA,                      8, 1, false, line, {}, darkMana);
     creature(S::WORD_OF_DEATH,              9, T::ENEMY,    D::NOT_APPLICABLE,  5, ofType(CreatureType::HUMANOID),
              wordOfDeath);
-    store(std::make_unique<CasterTargetSpell>(S::VAMPIRIC_AURA, 10, BLACK, D::LONG, 5, false, vampiricAura));
+    store(std::make_unique<CasterTargetSpell>(S::VAMPIRIC_AURA, 10, BLACK_SCHOOL_BLACK, D::LONG, 5, false, vampiricAura));
     tile(S::CONTROL_UNDEAD,                11, 8, false, lineOrDiagonal, {}, controlUndead);
     tile(S::CIRCLE_OF_DEATH,               12, 12, true, lineOrDiagonal, {}, circleOfDeath)->cursorRenderer = circleCursor;
     tile(S::SUMMON_DAEMON,                 13, 30, true, line, hasPentagram,
          summonOnTile(S::SUMMON_DAEMON, SummonType::DAEMON, SOUND_DAEMON, false));
-    store(std::make_unique<ItemTargetSpell>(S::CHEAT_DEATH, 14, BLACK, 15, false, ItemType::GEM, cheatDeath));
+    store(std::make_unique<ItemTargetSpell>(S::CHEAT_DEATH, 14, BLACK_SCHOOL_BLACK, 15, false, ItemType::GEM, cheatDeath));
     creature(S::GENOCIDE,                  15, T::ENEMY,    D::PERMANENT,      50, ofType(any), genocide)->oncePerLevel = true;
 }
 

@@ -8,6 +8,7 @@
 #include "ability/spell_kinds.h"
 #include "creatures/playable_character.h"
 #include "creatures/player.h"
+#include "engine/sound_ids.h"
 
 namespace vorrak::ability {
 
@@ -19,13 +20,10 @@ namespace {
 using S = SpellID;
 using D = AbilityDuration;
 using A = AttributeID;
-constexpr auto SCHOOL = SpellSchool::DIVINE_MAGIC;
+constexpr auto DIVINE_SCHOOL = SpellSchool::DIVINE_MAGIC;
 
 constexpr SoundID SOUND_BUY = 18;
 constexpr SoundID SOUND_PAGE_FLIP = 48;
-constexpr SoundID SOUND_CHAOS = 65;
-constexpr SoundID SOUND_EXORCISM = 73;
-constexpr SoundID SOUND_HARP = 78;
 
 constexpr graphics::Colour DIVINE_CYAN{0, 255, 255};
 
@@ -92,7 +90,7 @@ bool mysticPower(Creature& caster, int) {
 
 void SpellProfile::initializeDivineMagic() {
     auto blessing = [](SpellID::Enum id, AbilityDuration::Enum duration, CasterEffect effect) {
-        store(std::make_unique<CasterTargetSpell>(id, 0, SCHOOL, duration, 0, false, std::move(effect)))
+        store(std::make_unique<CasterTargetSpell>(id, 0, DIVINE_SCHOOL, duration, 0, false, std::move(effect)))
             .oncePerLevel = true;
     };
     blessing(S::BLESSING_OF_HEALTH, D::NOT_APPLICABLE, blessingOfHealth);
@@ -110,7 +108,7 @@ void SpellProfile::initializeDivineMagic() {
     blessing(S::BLESSING_OF_WISDOM, D::SPECIAL, lastingBlessing(S::BLESSING_OF_WISDOM, SOUND_HARP, [](Creature const&) {
                  return std::vector<AttributeModifier>{};
              }));
-    store(std::make_unique<CreatureTargetSpell>(S::MYSTIC_ATTACK, 0, SCHOOL, SpellTargetType::ENEMY,
+    store(std::make_unique<CreatureTargetSpell>(S::MYSTIC_ATTACK, 0, DIVINE_SCHOOL, SpellTargetType::ENEMY,
                                                 D::NOT_APPLICABLE, 0, false, true,
                                                 std::initializer_list<TargetingBits::Enum>{TargetingBits::STRAIGHT_LINE},
                                                 Creatures::CreatureType::NONE, mysticAttack));

@@ -9,6 +9,7 @@
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"
 #include "engine/format_translated.h"
+#include "engine/sound_ids.h"
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "world/level.h"
@@ -26,32 +27,18 @@ using M = std::vector<AttributeModifier>;
 
 constexpr SpellSchool::Enum DRUID = SpellSchool::DRUID_MAGIC;
 constexpr graphics::Colour WHITE_LIGHT{255, 255, 255};
-constexpr graphics::Colour ORANGE{255, 140, 0};
+constexpr graphics::Colour DRUID_ORANGE{255, 140, 0};
 constexpr graphics::Colour APPLE_GREEN{100, 255, 100};
 constexpr graphics::Colour POISON_GREEN{0, 255, 0};
 constexpr ItemID MAGIC_APPLE_ITEM = 13;
 constexpr uint8_t FOREGROUND_CAMPFIRE = 72;
 
-constexpr SoundID SOUND_BOW = 16;
-constexpr SoundID SOUND_DEATH_MAGIC = 21;
-constexpr SoundID SOUND_HOLY = 35;
-constexpr SoundID SOUND_SUCCESS = 59;
-constexpr SoundID SOUND_BARKSKIN = 63;
-constexpr SoundID SOUND_CRACKING = 66;
-constexpr SoundID SOUND_DARK_BLESSING = 68;
-constexpr SoundID SOUND_DARKNESS = 69;
-constexpr SoundID SOUND_DING = 71;
-constexpr SoundID SOUND_FLAME = 75;
-constexpr SoundID SOUND_HARP = 78;
 constexpr SoundID SOUND_INSECT = 82;
-constexpr SoundID SOUND_LAAA = 83;
-constexpr SoundID SOUND_JINGLE = 104;
-constexpr SoundID SOUND_CROW = 113;
 constexpr SoundID SOUND_WOLF = 143;
 
-auto const line = {TargetingBits::STRAIGHT_LINE};
+auto const druidLine = {TargetingBits::STRAIGHT_LINE};
 
-void star(Position2D<short> const& p, SpellID::Enum id) { drawStarEffectForSpell(p, id); }
+void druidStar(Position2D<short> const& p, SpellID::Enum id) { drawStarEffectForSpell(p, id); }
 
 bool magicApple(Creature& caster, int) {
     auto* player = dynamic_cast<Creatures::Player*>(&caster);
@@ -63,7 +50,7 @@ bool magicApple(Creature& caster, int) {
     if (!apple) return false;
     drawStarEffect(caster.getPosition(), APPLE_GREEN);
     sound(SOUND_SUCCESS);
-    say(formatTranslated("[CHARACTER_CONJURE_ITEM]", caster.getName(), apple->getName()), ORANGE);
+    say(formatTranslated("[CHARACTER_CONJURE_ITEM]", caster.getName(), apple->getName()), DRUID_ORANGE);
     pause(500);
     player->pickUpItem(apple, false);
     return true;
@@ -72,7 +59,7 @@ bool magicApple(Creature& caster, int) {
 bool banishAnimals(Creature& caster, int, Creature& target) {
     Position2D<short> const at = target.getPosition();
     Texture* likeness = monsterSprite(target);
-    star(at, S::BANISH_ANIMALS);
+    druidStar(at, S::BANISH_ANIMALS);
     sound(SOUND_DARKNESS);
     target.die(caster.getName(), nullptr);
     TileParticle fading;
@@ -85,7 +72,7 @@ bool banishAnimals(Creature& caster, int, Creature& target) {
 
 CasterEffect shapeChange(SpellID::Enum id, SummonType::Enum kind, SoundID soundId) {
     return [=](Creature& caster, int power) {
-        star(caster.getPosition(), id);
+        druidStar(caster.getPosition(), id);
         sound(soundId);
         pause(500);
         transform(caster, kind, power);
@@ -94,7 +81,7 @@ CasterEffect shapeChange(SpellID::Enum id, SummonType::Enum kind, SoundID soundI
 }
 
 bool insectSwarm(Creature& caster, int power, Creature& target) {
-    star(caster.getPosition(), S::INSECT_SWARM);
+    druidStar(caster.getPosition(), S::INSECT_SWARM);
     shootProjectile(caster, target.getPosition(), "insect_swarm.png", SOUND_INSECT, false);
     target.addSpellEffect(S::INSECT_SWARM, durationOf(S::INSECT_SWARM, power), true,
                           M{{A::DODGE_CHANCE, -50}, {A::SPELL_CAST_CHANCE, -50}, {A::ATTACK, -30}});
@@ -115,7 +102,7 @@ bool bonfire(Creature& caster, int power, Position2D<short> const& target) {
         enemy->takeDamage(&caster, Creatures::spellName(S::BONFIRE), power / 5 + Creatures::rollRange(1, 4),
                           DamageType::FIRE, false, false);
     }
-    star(tile, S::BONFIRE);
+    druidStar(tile, S::BONFIRE);
     sound(SOUND_FLAME);
     pause(250);
     // A level keeps at most three fires of this spell's kind: the fourth puts one out.
@@ -140,7 +127,7 @@ bool thorns(Creature& caster, int power, Creature& target) {
 }
 
 bool blight(Creature& caster, int, Creature& target) {
-    star(target.getPosition(), S::BLIGHT);
+    druidStar(target.getPosition(), S::BLIGHT);
     sound(SOUND_CRACKING);
     TileParticle withering;
     withering.sprite = monsterSprite(target);
@@ -171,7 +158,7 @@ bool neutralizePoison(Creature&, int power, Creature& target) {
 }
 
 bool calmness(Creature& caster, int) {
-    star(caster.getPosition(), S::CALMNESS);
+    druidStar(caster.getPosition(), S::CALMNESS);
     sound(SOUND_LAAA);
     TileParticle wave;
     SpellProfile const* profile = SpellProfile::getSpellProfile(S::CALMNESS);
@@ -186,7 +173,7 @@ bool calmness(Creature& caster, int) {
 }
 
 bool talkWithAnimals(Creature& caster, int power, Creature& target) {
-    star(target.getPosition(), S::TALK_WITH_ANIMALS);
+    druidStar(target.getPosition(), S::TALK_WITH_ANIMALS);
     sound(SOUND_JINGLE);
     if (Level* level = caster.getCurrentLevel()) {
         std::vector<Position2D<short>> path;
@@ -198,7 +185,7 @@ bool talkWithAnimals(Creature& caster, int power, Creature& target) {
 
 // Buffs and marks: a star on the receiver, a sound, a pause, the effect.
 bool barkskin(Creature& caster, int power) {
-    star(caster.getPosition(), S::BARKSKIN);
+    druidStar(caster.getPosition(), S::BARKSKIN);
     sound(SOUND_BARKSKIN);
     pause(500);
     caster.addSpellEffect(S::BARKSKIN, durationOf(S::BARKSKIN, power), false,
@@ -207,7 +194,7 @@ bool barkskin(Creature& caster, int power) {
 }
 
 bool regeneration(Creature& caster, int power) {
-    star(caster.getPosition(), S::REGENERATION);
+    druidStar(caster.getPosition(), S::REGENERATION);
     sound(SOUND_DING);
     pause(300);
     caster.removeSpellEffect(S::STATUS_BLEEDING);
@@ -216,7 +203,7 @@ bool regeneration(Creature& caster, int power) {
 }
 
 bool blessingOfEden(Creature&, int power, Creature& target) {
-    star(target.getPosition(), S::BLESSING_OF_EDEN);
+    druidStar(target.getPosition(), S::BLESSING_OF_EDEN);
     sound(SOUND_BARKSKIN);
     pause(500);
     target.addSpellEffect(S::BLESSING_OF_EDEN, power / 4 + 4, false,
@@ -225,7 +212,7 @@ bool blessingOfEden(Creature&, int power, Creature& target) {
 }
 
 bool reincarnation(Creature&, int power, Creature& target) {
-    star(target.getPosition(), S::REINCARNATION);
+    druidStar(target.getPosition(), S::REINCARNATION);
     sound(SOUND_HARP);
     pause(500);
     target.addSpellEffect(S::REINCARNATION, durationOf(S::REINCARNATION, power), false, {});
@@ -233,7 +220,7 @@ bool reincarnation(Creature&, int power, Creature& target) {
 }
 
 bool pestilence(Creature& caster, int power) {
-    star(caster.getPosition(), S::PESTILENCE);
+    druidStar(caster.getPosition(), S::PESTILENCE);
     sound(SOUND_DEATH_MAGIC);
     Texture* swarm = particleSprite("insect_swarm.png");
     for (int i = 0; i < 120; ++i) {
@@ -275,14 +262,14 @@ void SpellProfile::initializeDruidMagic() {
     namespace C = CreatureType;
     auto creature = [](S::Enum id, uint8_t level, T::Enum target, D::Enum duration, uint8_t mana, bool crystal,
                        bool physical, C::Enum type, CreatureEffect effect) {
-        store(std::make_unique<CreatureTargetSpell>(id, level, DRUID, target, duration, mana, crystal, physical, line,
+        store(std::make_unique<CreatureTargetSpell>(id, level, DRUID, target, duration, mana, crystal, physical, druidLine,
                                                     type, std::move(effect)));
     };
     auto caster = [](S::Enum id, uint8_t level, D::Enum duration, uint8_t mana, bool crystal, CasterEffect effect) {
         store(std::make_unique<CasterTargetSpell>(id, level, DRUID, duration, mana, crystal, std::move(effect)));
     };
     auto tile = [](S::Enum id, uint8_t level, uint8_t mana, bool crystal, TileEffect effect) {
-        store(std::make_unique<TileTargetSpell>(id, level, DRUID, mana, crystal, line, std::move(effect)));
+        store(std::make_unique<TileTargetSpell>(id, level, DRUID, mana, crystal, druidLine, std::move(effect)));
     };
     // id                                  level target       duration           mana crystal physical filter
     caster(S::MAGIC_APPLE,                  1,              D::PERMANENT,       3, true,  magicApple);

@@ -10,6 +10,7 @@
 #include "creatures/character_world.h"
 #include "creatures/creature.h"
 #include "creatures/summoned_creature.h"
+#include "engine/sound_ids.h"
 #include "game/save_game.h"
 #include "world/level.h"
 #include "creatures/monster.h"
@@ -29,9 +30,7 @@ using S = SpellID;
 using B = TargetingBits;
 using D = AbilityDuration;
 
-constexpr SoundID SOUND_DOUSE = 23, SOUND_GLASS = 31, SOUND_SPLASH = 53, SOUND_ABSORB = 62, SOUND_CATAPULT = 64,
-                  SOUND_DIG = 70, SOUND_DING = 71, SOUND_EARTH = 72, SOUND_LIGHT = 85, SOUND_METAL = 103,
-                  SOUND_JINGLE = 104, SOUND_MOAN = 130;
+constexpr SoundID SOUND_DIG = 70;
 
 constexpr uint8_t HIDDEN_TREASURE = 54, WATERDROPS = 58, ICE_BLOCK = 59, GRAVE_UNDISTURBED = 82,
                   GRAVE_DUG = 83, GREEN_CHEST_LOCKED = 87, GREEN_CHEST_OPEN = 88, FIRST_STATUE = 145,

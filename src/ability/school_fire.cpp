@@ -16,6 +16,7 @@
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "world/level.h"
@@ -30,13 +31,9 @@ namespace {
 using S = SpellID;
 using D = AbilityDuration;
 using TB = TargetingBits;
-constexpr auto SCHOOL = SpellSchool::FIRE_MAGIC;
+constexpr auto FIRE_SCHOOL = SpellSchool::FIRE_MAGIC;
 
-constexpr SoundID SOUND_DOUSE = 23;
-constexpr SoundID SOUND_FIREBALL = 74;
-constexpr SoundID SOUND_FLAME = 75;
 constexpr SoundID SOUND_FLAME2 = 76;
-constexpr SoundID SOUND_SAND = 96;
 
 constexpr uint8_t BACKGROUND_FLOOR = 16;
 constexpr uint8_t BACKGROUND_MAGMA = 90;
@@ -46,10 +43,10 @@ constexpr uint8_t FOREGROUND_ICE_BLOCK = 59;
 
 constexpr graphics::Colour FIRE_LIGHT{255, 128, 128};
 
-SpellProfile const& profileOf(SpellID::Enum id) { return *SpellProfile::getSpellProfile(id); }
+SpellProfile const& fireProfileOf(SpellID::Enum id) { return *SpellProfile::getSpellProfile(id); }
 
-void applyOwn(SpellID::Enum id, Creature& caster, int turns, std::vector<AttributeModifier> const& modifiers = {}) {
-    profileOf(id).applyEffect(caster, turns, false, modifiers);
+void fireApplyOwn(SpellID::Enum id, Creature& caster, int turns, std::vector<AttributeModifier> const& modifiers = {}) {
+    fireProfileOf(id).applyEffect(caster, turns, false, modifiers);
 }
 
 // The width of the player's view in tiles; a screen's worth where none is shown (headless).
@@ -92,7 +89,7 @@ bool spark(Creature& caster, int power, Creature& target) {
 bool torch(Creature& caster, int power) {
     sound(SOUND_FLAME);
     // As many turns as the power itself, not the SHORT class.
-    profileOf(S::TORCH).applyLightEffect(caster, power, 5, graphics::Colour{255, 132, 112});
+    fireProfileOf(S::TORCH).applyLightEffect(caster, power, 5, graphics::Colour{255, 132, 112});
     return true;
 }
 
@@ -141,7 +138,7 @@ bool evaporate(Creature& caster, int, Position2D<short> const& aimed) {
 
 bool isLava(Tile const& tile) { return tile.hasFlag(TileFlag::LAVA) || tile.background == BACKGROUND_MAGMA; }
 
-uint32_t key(Position2D<short> const& p) { return uint32_t(uint16_t(p.x)) | (uint32_t(uint16_t(p.y)) << 16); }
+uint32_t fireKey(Position2D<short> const& p) { return uint32_t(uint16_t(p.x)) | (uint32_t(uint16_t(p.y)) << 16); }
 
 // Breadth first through connected lava from the target, power / 5 tiles at most.
 bool lavaToRock(Creature& caster, int power, Position2D<short> const& aimed) {
@@ -152,7 +149,7 @@ bool lavaToRock(Creature& caster, int power, Position2D<short> const& aimed) {
     }
     Position2D<short> const start = level->wrap(aimed);
     std::deque<Position2D<short>> queue{start};
-    std::unordered_set<uint32_t> visited{key(start)};
+    std::unordered_set<uint32_t> visited{fireKey(start)};
     for (int i = 0; i < power / 5 && !queue.empty(); ++i) {
         Position2D<short> const p = queue.front();
         queue.pop_front();
@@ -167,7 +164,7 @@ bool lavaToRock(Creature& caster, int power, Position2D<short> const& aimed) {
                                                 wrapped(*level, p.x, p.y - 1), wrapped(*level, p.x, p.y + 1)};
         globalRandom.shuffle(around);
         for (Position2D<short> const& n : around) {
-            if (isLava(level->getTile(n)) && visited.insert(key(n)).second) queue.push_back(n);
+            if (isLava(level->getTile(n)) && visited.insert(fireKey(n)).second) queue.push_back(n);
         }
     }
     return true;
@@ -189,7 +186,7 @@ bool auraOfFire(Creature& caster, int power) {
     sound(SOUND_FLAME2);
     pause(400);
     // Works through the rules that look for it: webs burn, ice melts, frost breath fails.
-    applyOwn(S::AURA_OF_FIRE, caster, power + 5);
+    fireApplyOwn(S::AURA_OF_FIRE, caster, power + 5);
     return true;
 }
 
@@ -198,7 +195,7 @@ bool auraOfFire(Creature& caster, int power) {
 std::vector<Position2D<short>> dragonFireArea(Level& level, Position2D<short> const& centre) {
     std::vector<Position2D<short>> area;
     std::vector<Position2D<short>> stack{centre};
-    std::unordered_set<uint32_t> visited{key(centre)};
+    std::unordered_set<uint32_t> visited{fireKey(centre)};
     while (!stack.empty()) {
         Position2D<short> const p = stack.back();
         stack.pop_back();
@@ -206,7 +203,7 @@ std::vector<Position2D<short>> dragonFireArea(Level& level, Position2D<short> co
         Position2D<short> const around[] = {wrapped(level, p.x - 1, p.y), wrapped(level, p.x + 1, p.y),
                                             wrapped(level, p.x, p.y - 1), wrapped(level, p.x, p.y + 1)};
         for (Position2D<short> const& n : around) {
-            if (!visited.insert(key(n)).second) continue;
+            if (!visited.insert(fireKey(n)).second) continue;
             if (level.getTile(n).isBlocking()) continue;
             int const distance = std::max(wrappedAxisDistance(&level, n.x, centre.x),
                                           wrappedAxisDistance(&level, n.y, centre.y));
@@ -283,7 +280,7 @@ bool soulOfFire(Creature& caster, int power) {
     sound(SOUND_FLAME);
     pause(500);
     // Works through the cast: each fire spell of the bearer heals it.
-    applyOwn(S::SOUL_OF_FIRE, caster, power + 5);
+    fireApplyOwn(S::SOUL_OF_FIRE, caster, power + 5);
     return true;
 }
 
@@ -308,13 +305,13 @@ bool dominateFire(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::DOMINATE_FIRE);
     sound(SOUND_FLAME2);
     graphics::ParticleProperties icon = particleOn("star.png", caster.getPosition());
-    icon.sprite = profileOf(S::DOMINATE_FIRE).getIcon();
+    icon.sprite = fireProfileOf(S::DOMINATE_FIRE).getIcon();
     icon.fadeSpeed = 8;
     icon.growth = 0.05f;
     waitFor(spawn(icon));
     Level* level = caster.getCurrentLevel();
     if (!level) return true;
-    int const turns = profileOf(S::DOMINATE_FIRE).calculateDuration(power);
+    int const turns = fireProfileOf(S::DOMINATE_FIRE).calculateDuration(power);
     for (short x = 0; x < level->getSize(); ++x) {
         for (short y = 0; y < level->getSize(); ++y) {
             auto enemy = level->getEnemyAt({x, y}, caster.isHostile());
@@ -380,29 +377,29 @@ TargetCursorRenderer flameCursor(int n) {
 void SpellProfile::initializeFireMagic() {
     auto const inLine = std::initializer_list<TargetingBits::Enum>{TB::STRAIGHT_LINE};
     auto const anyCreature = Creatures::CreatureType::NONE;
-    store(std::make_unique<CreatureTargetSpell>(S::SPARK, 1, SCHOOL, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 3,
+    store(std::make_unique<CreatureTargetSpell>(S::SPARK, 1, FIRE_SCHOOL, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 3,
                                                 false, false, inLine, anyCreature, spark));
-    store(std::make_unique<CasterTargetSpell>(S::FIRE_WARD, 2, SCHOOL, D::MEDIUM, 2, false,
+    store(std::make_unique<CasterTargetSpell>(S::FIRE_WARD, 2, FIRE_SCHOOL, D::MEDIUM, 2, false,
                                               selfEnchantment(S::FIRE_WARD, {SOUND_FLAME, 500, [](int power) {
                                                                   return std::vector<AttributeModifier>{
                                                                       {AttributeID::FIRE_RESISTANCE, int16_t(power + 20)}};
                                                               }})));
-    store(std::make_unique<CasterTargetSpell>(S::TORCH, 3, SCHOOL, D::SHORT, 3, false, torch));
-    store(std::make_unique<CreatureTargetSpell>(S::FIRE_BOLT, 4, SCHOOL, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 4,
+    store(std::make_unique<CasterTargetSpell>(S::TORCH, 3, FIRE_SCHOOL, D::SHORT, 3, false, torch));
+    store(std::make_unique<CreatureTargetSpell>(S::FIRE_BOLT, 4, FIRE_SCHOOL, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 4,
                                                 false, false, inLine, anyCreature, fireBolt));
-    store(std::make_unique<TileTargetSpell>(S::EVAPORATE, 5, SCHOOL, 6, false, inLine, evaporate));
-    store(std::make_unique<TileTargetSpell>(S::LAVA_TO_ROCK, 6, SCHOOL, 8, false, inLine, lavaToRock));
-    store(std::make_unique<TileTargetSpell>(S::FIREBALL, 7, SCHOOL, 8, false, inLine, fireball)).cursorRenderer =
+    store(std::make_unique<TileTargetSpell>(S::EVAPORATE, 5, FIRE_SCHOOL, 6, false, inLine, evaporate));
+    store(std::make_unique<TileTargetSpell>(S::LAVA_TO_ROCK, 6, FIRE_SCHOOL, 8, false, inLine, lavaToRock));
+    store(std::make_unique<TileTargetSpell>(S::FIREBALL, 7, FIRE_SCHOOL, 8, false, inLine, fireball)).cursorRenderer =
         flameCursor(3);
-    store(std::make_unique<CasterTargetSpell>(S::AURA_OF_FIRE, 9, SCHOOL, D::LONG, 5, false, auraOfFire));
-    store(std::make_unique<TileTargetSpell>(S::DRAGON_FIRE, 10, SCHOOL, 20, false, inLine, dragonFire))
+    store(std::make_unique<CasterTargetSpell>(S::AURA_OF_FIRE, 9, FIRE_SCHOOL, D::LONG, 5, false, auraOfFire));
+    store(std::make_unique<TileTargetSpell>(S::DRAGON_FIRE, 10, FIRE_SCHOOL, 20, false, inLine, dragonFire))
         .cursorRenderer = flameCursor(4);
-    store(std::make_unique<TileTargetSpell>(S::FIRELANCE, 11, SCHOOL, 8, false, inLine, fireLance));
-    store(std::make_unique<CasterTargetSpell>(S::SOUL_OF_FIRE, 12, SCHOOL, D::LONG, 4, false, soulOfFire));
-    store(std::make_unique<CasterTargetSpell>(S::PHOENIX, 13, SCHOOL, D::NOT_APPLICABLE, 20, false, phoenix))
+    store(std::make_unique<TileTargetSpell>(S::FIRELANCE, 11, FIRE_SCHOOL, 8, false, inLine, fireLance));
+    store(std::make_unique<CasterTargetSpell>(S::SOUL_OF_FIRE, 12, FIRE_SCHOOL, D::LONG, 4, false, soulOfFire));
+    store(std::make_unique<CasterTargetSpell>(S::PHOENIX, 13, FIRE_SCHOOL, D::NOT_APPLICABLE, 20, false, phoenix))
         .oncePerLevel = true;
-    store(std::make_unique<CasterTargetSpell>(S::DOMINATE_FIRE, 14, SCHOOL, D::LONG, 16, true, dominateFire));
-    store(std::make_unique<CasterTargetSpell>(S::ARMAGEDDON, 15, SCHOOL, D::NOT_APPLICABLE, 20, true, armageddon))
+    store(std::make_unique<CasterTargetSpell>(S::DOMINATE_FIRE, 14, FIRE_SCHOOL, D::LONG, 16, true, dominateFire));
+    store(std::make_unique<CasterTargetSpell>(S::ARMAGEDDON, 15, FIRE_SCHOOL, D::NOT_APPLICABLE, 20, true, armageddon))
         .oncePerLevel = true;
 }
 

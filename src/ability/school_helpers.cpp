@@ -20,13 +20,13 @@ namespace vorrak::ability::school {
 
 namespace {
 
-constexpr uint8_t FOREGROUND_WATERDROPS = 58;
-constexpr uint8_t FOREGROUND_CAMPFIRE = 72;
+constexpr uint8_t HELPERS_FOREGROUND_WATERDROPS = 58;
+constexpr uint8_t HELPERS_FOREGROUND_CAMPFIRE = 72;
 constexpr uint8_t FOREGROUND_FLAMES_LARGE = 75;
 constexpr uint8_t FOREGROUND_PIT_HOLE = 101;
 constexpr uint8_t FOREGROUND_PIT_FLAMES_HIDDEN = 102;
 constexpr uint8_t FOREGROUND_PIT_FLAMES = 103;
-constexpr uint8_t BACKGROUND_MAGMA = 90;
+constexpr uint8_t HELPERS_BACKGROUND_MAGMA = 90;
 
 }  // namespace
 
@@ -176,15 +176,15 @@ void setBackground(Level& level, Position2D<short> const& tile, uint8_t kind) {
 void applyPuddleRule(Level& level, Position2D<short> const& at) {
     Position2D<short> const p = level.wrap(at);
     Tile const& tile = level.getTileConst(p);
-    if (tile.foreground != 0 || tile.background == BACKGROUND_MAGMA) return;
+    if (tile.foreground != 0 || tile.background == HELPERS_BACKGROUND_MAGMA) return;
     if (tile.hasFlag(TileFlag::BLOCKS_MOVEMENT | TileFlag::WATER | TileFlag::LAVA)) return;
-    setForeground(level, p, FOREGROUND_WATERDROPS);
+    setForeground(level, p, HELPERS_FOREGROUND_WATERDROPS);
 }
 
 void applyDousingRule(Level& level, Position2D<short> const& at) {
     Position2D<short> const p = level.wrap(at);
     uint8_t const foreground = level.getTileConst(p).foreground;
-    if (foreground >= FOREGROUND_CAMPFIRE && foreground <= FOREGROUND_FLAMES_LARGE) {
+    if (foreground >= HELPERS_FOREGROUND_CAMPFIRE && foreground <= FOREGROUND_FLAMES_LARGE) {
         setForeground(level, p, 0);
         invalidateLight();
     } else if (foreground == FOREGROUND_PIT_FLAMES_HIDDEN || foreground == FOREGROUND_PIT_FLAMES) {

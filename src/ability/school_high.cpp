@@ -12,6 +12,7 @@
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"
 #include "engine/frame_lock.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "items/item.h"
@@ -28,18 +29,9 @@ using namespace school;
 using S = SpellID;
 namespace colours = Creatures::colours;
 
-constexpr SoundID SOUND_ERROR = 26;
-constexpr SoundID SOUND_BARKSKIN = 63;
-constexpr SoundID SOUND_CHAOS = 65;
-constexpr SoundID SOUND_DING = 71;
-constexpr SoundID SOUND_LAAA = 83;
-constexpr SoundID SOUND_MAGIC_BLAST = 88;
-constexpr SoundID SOUND_PROTECTED = 94;
-constexpr SoundID SOUND_STARFIRE = 97;
-constexpr SoundID SOUND_JINGLE = 104;
 constexpr SoundID SOUND_GOBLINOID = 120;
 
-constexpr uint8_t FOREGROUND_PENTAGRAM = 52;
+constexpr uint8_t HIGH_FOREGROUND_PENTAGRAM = 52;
 constexpr ItemID CONJURED_STAFF = 115;
 
 constexpr std::array<SpellID::Enum, 8> CHAOS_FRIENDLY{S::MOONLIGHT, S::SHOCKING_GRASP, S::EARTHEN_STRENGTH,
@@ -165,7 +157,7 @@ bool findNexus(Creature& caster, int) {
         int const size = level->getSize();
         for (int x = 0; x < size && !nexus; ++x) {
             for (int y = 0; y < size; ++y) {
-                if (level->getTileXY(x, y).foreground == FOREGROUND_PENTAGRAM) {
+                if (level->getTileXY(x, y).foreground == HIGH_FOREGROUND_PENTAGRAM) {
                     nexus = Position2D<short>{short(x), short(y)};
                     break;
                 }
@@ -202,7 +194,7 @@ bool createNexus(Creature& caster, int, Position2D<short> const& tile) {
     pause(400);
     std::lock_guard frame(frameLock());
     Tile& nexus = level->getTile(p);
-    nexus.foreground = FOREGROUND_PENTAGRAM;
+    nexus.foreground = HIGH_FOREGROUND_PENTAGRAM;
     nexus.state = 1;
     // Every player counts as having found it: using it adds no discovery to a run.
     nexus.data1 = 255;

@@ -8,6 +8,7 @@
 #include "creatures/character_world.h"
 #include "creatures/creature.h"
 #include "creatures/summoned_creature.h"
+#include "engine/sound_ids.h"
 #include "game/save_game.h"
 #include "world/level.h"
 #include "creatures/playable_character.h"
@@ -24,9 +25,7 @@ using S = SpellID;
 using B = TargetingBits;
 using D = AbilityDuration;
 
-constexpr SoundID SOUND_DEATH_CRY = 20, SOUND_GENIE = 30, SOUND_ABSORB = 62, SOUND_CHAOS = 65, SOUND_DING = 71,
-                  SOUND_GUST = 77, SOUND_LIGHT = 85, SOUND_MAGIC_BLAST = 88, SOUND_SLEEP = 99,
-                  SOUND_JINGLE = 104;
+constexpr SoundID SOUND_DEATH_CRY = 20, SOUND_GENIE = 30;
 constexpr uint8_t SANCTUM = 51, PENTAGRAM = 52, FIRST_WISP = 76, LAST_WISP = 80;
 constexpr ItemID COINS_SMALL = 282, COINS_MEDIUM = 283, COINS_LARGE = 284;
 // The reach of the telekinetic push, the enemy's own tile counted.

@@ -11,6 +11,7 @@
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "graphics/renderer.h"
@@ -27,19 +28,6 @@ using namespace school;
 using S = SpellID;
 using graphics::Colour;
 
-constexpr SoundID SOUND_CATAPULT = 64;
-constexpr SoundID SOUND_DING = 71;
-constexpr SoundID SOUND_FIREBALL = 74;
-constexpr SoundID SOUND_FLAME = 75;
-constexpr SoundID SOUND_HARP = 78;
-constexpr SoundID SOUND_ICE = 80;
-constexpr SoundID SOUND_LIGHT_LESSER = 84;
-constexpr SoundID SOUND_LIGHT = 85;
-constexpr SoundID SOUND_LIGHT_GREATER = 86;
-constexpr SoundID SOUND_LIGHTNING = 87;
-constexpr SoundID SOUND_MAGIC_BLAST = 88;
-constexpr SoundID SOUND_STARFIRE = 97;
-constexpr SoundID SOUND_JINGLE = 104;
 
 constexpr uint8_t FOREGROUND_HIDDEN_TREASURE = 54;
 

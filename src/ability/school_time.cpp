@@ -7,6 +7,7 @@
 #include "creatures/character_world.h"
 #include "creatures/creature.h"
 #include "creatures/summoned_creature.h"
+#include "engine/sound_ids.h"
 #include "game/save_game.h"
 #include "world/level.h"
 #include "creatures/monster.h"
@@ -24,13 +25,11 @@ using S = SpellID;
 using B = TargetingBits;
 using D = AbilityDuration;
 
-constexpr SoundID SOUND_GLASS = 31, SOUND_WIND = 58, SOUND_SUCCESS = 59, SOUND_DING = 71, SOUND_HARP = 78,
-                  SOUND_LAAA = 83, SOUND_LIGHTNING = 87, SOUND_MAGIC_ERASE = 89, SOUND_TELEPORT = 100,
-                  SOUND_TIME = 101, SOUND_TIMEGATE = 102, SOUND_JINGLE = 104;
+constexpr SoundID TIME_SOUND_WIND = 58, SOUND_TELEPORT = 100, SOUND_TIME = 101, SOUND_TIMEGATE = 102;
 constexpr uint8_t PORTAL_DEMI_PLANE = 38;
 constexpr graphics::Colour WHITE{255, 255, 255};
 
-void apply(SpellID::Enum spell, Creature& target, int turns, std::vector<AttributeModifier> const& modifiers = {}) {
+void timeApply(SpellID::Enum spell, Creature& target, int turns, std::vector<AttributeModifier> const& modifiers = {}) {
     SpellProfile::getSpellProfile(spell)->applyEffect(target, turns, false, modifiers);
 }
 
@@ -153,9 +152,9 @@ bool timeStop(Creature& caster, int power) {
 
 bool etheralness(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::ETHERALNESS);
-    sound(SOUND_WIND);
+    sound(TIME_SOUND_WIND);
     pause(500);
-    apply(S::ETHERALNESS, caster, power / 10 + 1);
+    timeApply(S::ETHERALNESS, caster, power / 10 + 1);
     return true;
 }
 

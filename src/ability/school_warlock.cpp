@@ -13,6 +13,7 @@
 #include "ability/spell_screens.h"
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "items/item.h"
@@ -28,33 +29,21 @@ using Creatures::Creature;
 using namespace school;
 using S = SpellID;
 
-constexpr SoundID SOUND_BOW = 16;
-constexpr SoundID SOUND_DOUSE = 23;
-constexpr SoundID SOUND_SUCCESS = 59;
-constexpr SoundID SOUND_CHAOS = 65;
-constexpr SoundID SOUND_DARK_BLESSING = 68;
-constexpr SoundID SOUND_DARKNESS = 69;
-constexpr SoundID SOUND_DING = 71;
-constexpr SoundID SOUND_GUST = 77;
-constexpr SoundID SOUND_MAGIC_BLAST = 88;
-constexpr SoundID SOUND_MISSILE = 91;
-constexpr SoundID SOUND_METAL = 103;
-constexpr SoundID SOUND_JINGLE = 104;
 
 constexpr std::array<ItemID, 4> CONJURED_WEAPONS{111, 112, 113, 114};  // blade, axe, mace, spear
 constexpr std::array<ItemID, 5> MAGIC_ARROWS{163, 165, 162, 159, 161};  // flame, arcane, shock, poison, frost
 
-using Modifiers = std::vector<AttributeModifier> (*)(int power);
-std::vector<AttributeModifier> none(int) { return {}; }
+using WarlockModifiers = std::vector<AttributeModifier> (*)(int power);
+std::vector<AttributeModifier> warlockNone(int) { return {}; }
 
 // A timed effect of the spell's own id on the creature, not cumulative.
-void strengthen(SpellID::Enum id, Creature& creature, int power, Modifiers modifiers) {
+void strengthen(SpellID::Enum id, Creature& creature, int power, WarlockModifiers modifiers) {
     SpellProfile const& profile = own(id);
     profile.applyEffect(creature, profile.calculateDuration(power), false, modifiers(power));
 }
 
 // Star, then sound, then the effect on the caster.
-CasterEffect aura(SpellID::Enum id, SoundID soundId, Modifiers modifiers) {
+CasterEffect aura(SpellID::Enum id, SoundID soundId, WarlockModifiers modifiers) {
     return [=](Creature& caster, int power) {
         star(caster.getPosition(), id);
         sound(soundId);
@@ -64,7 +53,7 @@ CasterEffect aura(SpellID::Enum id, SoundID soundId, Modifiers modifiers) {
 }
 
 // Sound, then star at the caster, then the effect on the chosen ally.
-CreatureEffect blessAlly(SpellID::Enum id, Modifiers modifiers, bool iconOnTarget) {
+CreatureEffect blessAlly(SpellID::Enum id, WarlockModifiers modifiers, bool iconOnTarget) {
     return [=](Creature& caster, int power, Creature& target) {
         sound(SOUND_DING);
         star(caster.getPosition(), id);
@@ -256,7 +245,7 @@ void SpellProfile::initializeWarlockMagic() {
                                                 std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, any, elderBlast));
     store(std::make_unique<CreatureTargetSpell>(S::PRISMATIC_BULWARK, 4, warlock, SpellTargetType::FRIENDLY, D::LONG,
                                                 3, false, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, any,
-                                                blessAlly(S::PRISMATIC_BULWARK, none, false)));
+                                                blessAlly(S::PRISMATIC_BULWARK, warlockNone, false)));
     store(std::make_unique<CasterTargetSpell>(S::POWER_STRIKE, 5, warlock, D::SHORT, 3, false, powerStrike));
     store(std::make_unique<CasterTargetSpell>(S::SHADOW_CLOAK, 6, warlock, D::LONG, 4, false, shadowCloak));
     store(std::make_unique<CasterTargetSpell>(S::CONJURE_MAGIC_BOW, 7, warlock, D::LONG, 12, false,
@@ -266,13 +255,13 @@ void SpellProfile::initializeWarlockMagic() {
     store(std::make_unique<CasterTargetSpell>(S::ELDERITCH_SHIELD, 10, warlock, D::LONG, 8, false,
                                               conjure(S::ELDERITCH_SHIELD, SOUND_GUST, 225)));
     store(std::make_unique<CasterTargetSpell>(S::REBUKE, 11, warlock, D::MEDIUM, 4, false,
-                                              aura(S::REBUKE, SOUND_DARK_BLESSING, none)));
+                                              aura(S::REBUKE, SOUND_DARK_BLESSING, warlockNone)));
     store(std::make_unique<TileTargetSpell>(S::GASEOUS_FORM, 12, warlock, 7, false, std::initializer_list<TargetingBits::Enum>{B::ADJACENT},
                                             passableGround, gaseousForm));
     store(std::make_unique<CasterTargetSpell>(S::MAGIC_ARMOUR, 13, warlock, D::LONG, 12, false,
                                               conjure(S::MAGIC_ARMOUR, SOUND_METAL, 211)));
     store(std::make_unique<CasterTargetSpell>(S::CHAOTIC_AURA, 14, warlock, D::LONG, 8, false,
-                                              aura(S::CHAOTIC_AURA, SOUND_CHAOS, none)));
+                                              aura(S::CHAOTIC_AURA, SOUND_CHAOS, warlockNone)));
     store(std::make_unique<CasterTargetSpell>(S::INVULNERABILITY, 15, warlock, D::FLEETING, 15, true,
                                               invulnerability));
 }

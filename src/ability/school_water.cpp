@@ -12,6 +12,7 @@
 #include "engine/format_translated.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "graphics/renderer.h"
 #include "items/item.h"
 #include "items/item_creation.h"
@@ -31,36 +32,28 @@ using M = std::vector<AttributeModifier>;
 constexpr SpellSchool::Enum WATER = SpellSchool::WATER_MAGIC;
 constexpr graphics::Colour CATCH_RED{255, 0, 0};
 constexpr uint8_t FOREGROUND_WELL = 57;
-constexpr uint8_t FOREGROUND_WATERDROPS = 58;
-constexpr uint8_t FOREGROUND_ICE_BLOCK = 59;
+constexpr uint8_t WATER_FOREGROUND_WATERDROPS = 58;
+constexpr uint8_t WATER_FOREGROUND_ICE_BLOCK = 59;
 constexpr uint8_t FOREGROUND_WATER_LURKER = 167;
 constexpr uint8_t BACKGROUND_ICE_FLOOR = 13;
 constexpr ItemID FISH = 14;
 constexpr ItemID LEATHER_BOOTS = 177;
 
 constexpr SoundID SOUND_GULP = 34;
-constexpr SoundID SOUND_HOLY = 35;
-constexpr SoundID SOUND_SPLASH = 53;
-constexpr SoundID SOUND_SPLISH = 54;
-constexpr SoundID SOUND_DARKNESS = 69;
-constexpr SoundID SOUND_DING = 71;
-constexpr SoundID SOUND_ICE = 80;
-constexpr SoundID SOUND_LAAA = 83;
 constexpr SoundID SOUND_RAINFALL = 95;
-constexpr SoundID SOUND_SAND = 96;
 
-auto const line = {TargetingBits::STRAIGHT_LINE};
+auto const waterLine = {TargetingBits::STRAIGHT_LINE};
 
-void star(Position2D<short> const& p, SpellID::Enum id) { drawStarEffectForSpell(p, id); }
-uint32_t key(Position2D<short> const& p) { return uint32_t(uint16_t(p.x)) | (uint32_t(uint16_t(p.y)) << 16); }
-Position2D<short> wrapped(Level const& level, int x, int y) {
+void waterStar(Position2D<short> const& p, SpellID::Enum id) { drawStarEffectForSpell(p, id); }
+uint32_t waterKey(Position2D<short> const& p) { return uint32_t(uint16_t(p.x)) | (uint32_t(uint16_t(p.y)) << 16); }
+Position2D<short> waterWrapped(Level const& level, int x, int y) {
     int const size = level.getSize();
     return {short(std::abs(x + size) % size), short(std::abs(y + size) % size)};
 }
 // The four neighbours in random order (a uniform shuffle of the global generator).
 std::array<Position2D<short>, 4> shuffledNeighbours(Level const& level, Position2D<short> const& p) {
-    std::array<Position2D<short>, 4> around{wrapped(level, p.x - 1, p.y), wrapped(level, p.x + 1, p.y),
-                                            wrapped(level, p.x, p.y - 1), wrapped(level, p.x, p.y + 1)};
+    std::array<Position2D<short>, 4> around{waterWrapped(level, p.x - 1, p.y), waterWrapped(level, p.x + 1, p.y),
+                                            waterWrapped(level, p.x, p.y - 1), waterWrapped(level, p.x, p.y + 1)};
     globalRandom.shuffle(around);
     return around;
 }
@@ -68,7 +61,7 @@ std::array<Position2D<short>, 4> shuffledNeighbours(Level const& level, Position
 // The self-buffs: a star, a sound, a pause, the spell's own effect on the caster.
 CasterEffect selfBuff(SpellID::Enum id, SoundID soundId, int pauseMs, M (*modifiers)(int), SoundID after = -1) {
     return [=](Creature& caster, int power) {
-        star(caster.getPosition(), id);
+        waterStar(caster.getPosition(), id);
         sound(soundId);
         pause(pauseMs);
         if (after >= 0) sound(after);
@@ -76,12 +69,12 @@ CasterEffect selfBuff(SpellID::Enum id, SoundID soundId, int pauseMs, M (*modifi
         return true;
     };
 }
-M none(int) { return {}; }
+M waterNone(int) { return {}; }
 
 bool refresh(Creature& caster, int power) {
     auto* player = dynamic_cast<Creatures::Player*>(&caster);
     if (!player) return false;
-    star(caster.getPosition(), S::REFRESH);
+    waterStar(caster.getPosition(), S::REFRESH);
     sound(SOUND_GULP);
     pause(500);
     player->changeWater(power + 50);
@@ -89,7 +82,7 @@ bool refresh(Creature& caster, int power) {
 }
 
 bool frostBolt(Creature& caster, int power, Creature& target) {
-    star(caster.getPosition(), S::FROST_BOLT);
+    waterStar(caster.getPosition(), S::FROST_BOLT);
     shootProjectile(caster, target.getPosition(), "frostbolt.png", SOUND_ICE, true);
     int const d = power / 5;
     int const damage = d > 0 ? Creatures::rollRange(d, 6 * d) : d;
@@ -98,8 +91,8 @@ bool frostBolt(Creature& caster, int power, Creature& target) {
 }
 
 bool banishFire(Creature& caster, int, Creature& target) {
-    star(caster.getPosition(), S::BANISH_FIRE);
-    star(target.getPosition(), S::BANISH_FIRE);
+    waterStar(caster.getPosition(), S::BANISH_FIRE);
+    waterStar(target.getPosition(), S::BANISH_FIRE);
     sound(SOUND_SAND);
     pause(400);
     Position2D<short> const at = target.getPosition();
@@ -135,12 +128,12 @@ bool freezeWater(Creature& caster, int power, Position2D<short> const& target) {
     size_t const n = strength / 5;
     Position2D<short> const start = level->wrap(target);
     std::deque<Position2D<short>> queue{start};
-    std::unordered_set<uint32_t> seen{key(start)};
+    std::unordered_set<uint32_t> seen{waterKey(start)};
     size_t frozen = 0;
     while (!queue.empty() && frozen < n) {
         Position2D<short> const p = queue.front();
         queue.pop_front();
-        star(p, S::FREEZE_WATER);
+        waterStar(p, S::FREEZE_WATER);
         sound(SOUND_ICE);
         pause(300);
         setBackground(*level, p, BACKGROUND_ICE_FLOOR);
@@ -155,7 +148,7 @@ bool freezeWater(Creature& caster, int power, Position2D<short> const& target) {
             enemy->die(Creatures::spellName(S::FREEZE_WATER), &caster);
         }
         for (Position2D<short> const& next : shuffledNeighbours(*level, p)) {
-            if (!level->getTileConst(next).hasFlag(TileFlag::WATER) || !seen.insert(key(next)).second) continue;
+            if (!level->getTileConst(next).hasFlag(TileFlag::WATER) || !seen.insert(waterKey(next)).second) continue;
             queue.push_back(next);
         }
     }
@@ -163,8 +156,8 @@ bool freezeWater(Creature& caster, int power, Position2D<short> const& target) {
 }
 
 bool eternalWinter(Creature& caster, int, Creature& target) {
-    star(caster.getPosition(), S::ETERNAL_WINTER);
-    star(target.getPosition(), S::ETERNAL_WINTER);
+    waterStar(caster.getPosition(), S::ETERNAL_WINTER);
+    waterStar(target.getPosition(), S::ETERNAL_WINTER);
     Level* level = caster.getCurrentLevel();
     Position2D<short> const at = target.getPosition();
     if (!level || level->getTileConst(level->wrap(at)).foreground != 0 ||
@@ -179,7 +172,7 @@ bool eternalWinter(Creature& caster, int, Creature& target) {
     }
     sound(SOUND_ICE);
     TileParticle ice;
-    ice.sprite = TileKind::foregroundKinds[FOREGROUND_ICE_BLOCK].getTexture();
+    ice.sprite = TileKind::foregroundKinds[WATER_FOREGROUND_ICE_BLOCK].getTexture();
     ice.alpha = 0;
     ice.onUpdate = [](Particle& particle) {
         int const alpha = std::min(255, particle.getAlpha() + 8);
@@ -187,7 +180,7 @@ bool eternalWinter(Creature& caster, int, Creature& target) {
         if (alpha >= 255) particle.kill();
     };
     presentation().waitForParticle(spawnAt(at, ice));
-    setForeground(*level, at, FOREGROUND_ICE_BLOCK);
+    setForeground(*level, at, WATER_FOREGROUND_ICE_BLOCK);
     target.die(Creatures::spellName(S::ETERNAL_WINTER), &caster);
     return true;
 }
@@ -197,7 +190,7 @@ bool extractWater(Creature& caster, int power, Creature& target) {
         showInvalidTargetMessage();
         return false;
     }
-    star(caster.getPosition(), S::EXTRACT_WATER);
+    waterStar(caster.getPosition(), S::EXTRACT_WATER);
     sound(SOUND_DARKNESS);
     TileParticle drops;
     SpellProfile const* profile = SpellProfile::getSpellProfile(S::EXTRACT_WATER);
@@ -218,8 +211,8 @@ bool extractWater(Creature& caster, int power, Creature& target) {
 
 bool isWaterSource(Level const& level, Position2D<short> const& at) {
     Tile const& tile = level.getTileConst(level.wrap(at));
-    return tile.hasFlag(TileFlag::WATER) || tile.foreground == FOREGROUND_WATERDROPS ||
-           tile.foreground == FOREGROUND_WELL || tile.foreground == FOREGROUND_ICE_BLOCK;
+    return tile.hasFlag(TileFlag::WATER) || tile.foreground == WATER_FOREGROUND_WATERDROPS ||
+           tile.foreground == FOREGROUND_WELL || tile.foreground == WATER_FOREGROUND_ICE_BLOCK;
 }
 
 bool conjureWaterElemental(Creature& caster, int power, Position2D<short> const& target) {
@@ -227,8 +220,8 @@ bool conjureWaterElemental(Creature& caster, int power, Position2D<short> const&
     if (!level) return false;
     Position2D<short> const tile = level->wrap(target);
     uint8_t const foreground = level->getTileConst(tile).foreground;
-    if (foreground == FOREGROUND_WATERDROPS || foreground == FOREGROUND_ICE_BLOCK) setForeground(*level, tile, 0);
-    star(tile, S::CONJURE_WATER_ELEMENTAL);
+    if (foreground == WATER_FOREGROUND_WATERDROPS || foreground == WATER_FOREGROUND_ICE_BLOCK) setForeground(*level, tile, 0);
+    waterStar(tile, S::CONJURE_WATER_ELEMENTAL);
     sound(SOUND_SPLASH);
     pause(250);
     summon(caster, SummonType::WATER_ELEMENTAL, power, tile);
@@ -250,7 +243,7 @@ RainArea rainArea(Creature const& caster) {
 }
 
 bool rainfall(Creature& caster, int power) {
-    star(caster.getPosition(), S::RAINFALL);
+    waterStar(caster.getPosition(), S::RAINFALL);
     sound(SOUND_RAINFALL);
     RainArea const area = rainArea(caster);
     Texture* drop = particleSprite("raindrop.png");
@@ -293,17 +286,17 @@ bool rainfall(Creature& caster, int power) {
 bool tidalWave(Creature& caster, int power, Position2D<short> const& target) {
     Level* level = caster.getCurrentLevel();
     if (!level) return false;
-    star(caster.getPosition(), S::TIDAL_WAVE);
+    waterStar(caster.getPosition(), S::TIDAL_WAVE);
     sound(SOUND_SPLASH);
     Position2D<short> const c = caster.getPosition();
     Position2D<short> const t = level->wrap(target);
     auto const sign = [](int v) { return (v > 0) - (v < 0); };
-    Position2D<short> const start = wrapped(*level, c.x + sign(t.x - c.x), c.y + sign(t.y - c.y));
+    Position2D<short> const start = waterWrapped(*level, c.x + sign(t.x - c.x), c.y + sign(t.y - c.y));
     std::deque<Position2D<short>> queue{start};
-    std::unordered_set<uint32_t> seen{key(start), key(c)};
-    for (auto const& p : {wrapped(*level, c.x - 1, c.y), wrapped(*level, c.x + 1, c.y), wrapped(*level, c.x, c.y - 1),
-                          wrapped(*level, c.x, c.y + 1)}) {
-        seen.insert(key(p));
+    std::unordered_set<uint32_t> seen{waterKey(start), waterKey(c)};
+    for (auto const& p : {waterWrapped(*level, c.x - 1, c.y), waterWrapped(*level, c.x + 1, c.y), waterWrapped(*level, c.x, c.y - 1),
+                          waterWrapped(*level, c.x, c.y + 1)}) {
+        seen.insert(waterKey(p));
     }
     std::vector<Position2D<short>> wave;
     while (int(wave.size()) < power && !queue.empty()) {
@@ -311,10 +304,10 @@ bool tidalWave(Creature& caster, int power, Position2D<short> const& target) {
         queue.pop_front();
         wave.push_back(p);
         for (Position2D<short> const& next : shuffledNeighbours(*level, p)) {
-            if (seen.count(key(next)) != 0) continue;
+            if (seen.count(waterKey(next)) != 0) continue;
             Tile const& tile = level->getTileConst(next);
             if (!tile.isWalkable() || tile.hasFlag(TileFlag::UNKNOWN_ROOM)) continue;
-            seen.insert(key(next));
+            seen.insert(waterKey(next));
             queue.push_back(next);
         }
     }
@@ -356,7 +349,7 @@ void SpellProfile::initializeWaterMagic() {
         store(std::make_unique<CasterTargetSpell>(id, level, WATER, duration, mana, crystal, std::move(effect)));
     };
     auto creature = [](S::Enum id, uint8_t level, D::Enum duration, uint8_t mana, C::Enum type, CreatureEffect effect) {
-        store(std::make_unique<CreatureTargetSpell>(id, level, WATER, T::ENEMY, duration, mana, false, false, line, type,
+        store(std::make_unique<CreatureTargetSpell>(id, level, WATER, T::ENEMY, duration, mana, false, false, waterLine, type,
                                                     std::move(effect)));
     };
     auto tile = [](S::Enum id, uint8_t level, uint8_t mana, bool crystal, std::initializer_list<TargetingBits::Enum> bits,
@@ -371,21 +364,21 @@ void SpellProfile::initializeWaterMagic() {
     caster(S::REFRESH,                      1, D::NOT_APPLICABLE,  3, true, refresh);
     caster(S::ICE_WARD,                     2, D::MEDIUM,          3, false,
            selfBuff(S::ICE_WARD, SOUND_DING, 500, [](int p) { return M{{A::COLD_RESISTANCE, int16_t(p + 20)}}; }));
-    caster(S::WALK_ON_WATER,                3, D::MEDIUM,          6, false, selfBuff(S::WALK_ON_WATER, SOUND_SPLISH, 500, none));
+    caster(S::WALK_ON_WATER,                3, D::MEDIUM,          6, false, selfBuff(S::WALK_ON_WATER, SOUND_SPLISH, 500, waterNone));
     creature(S::FROST_BOLT,                 4, D::NOT_APPLICABLE,  5, C::NONE, frostBolt);
     creature(S::BANISH_FIRE,                5, D::NOT_APPLICABLE,  4, C::FIRE, banishFire);
     tile(S::LURE,                           6,                     5, true, {TargetingBits::STRAIGHT_LINE, TargetingBits::ADJACENT},
          {}, lure);
-    caster(S::BREATH_OF_WINTER,             7, D::LONG,            5, false, selfBuff(S::BREATH_OF_WINTER, SOUND_ICE, 400, none));
-    tile(S::FREEZE_WATER,                   8,                     6, false, line, isWater, freezeWater);
+    caster(S::BREATH_OF_WINTER,             7, D::LONG,            5, false, selfBuff(S::BREATH_OF_WINTER, SOUND_ICE, 400, waterNone));
+    tile(S::FREEZE_WATER,                   8,                     6, false, waterLine, isWater, freezeWater);
     creature(S::ETERNAL_WINTER,             9, D::PERMANENT,       5, C::NONE, eternalWinter);
     creature(S::EXTRACT_WATER,             10, D::NOT_APPLICABLE,  4, C::NONE, extractWater);
-    caster(S::SENSE_WATER,                 11, D::LONG,            4, false, selfBuff(S::SENSE_WATER, SOUND_LAAA, 500, none));
+    caster(S::SENSE_WATER,                 11, D::LONG,            4, false, selfBuff(S::SENSE_WATER, SOUND_LAAA, 500, waterNone));
     caster(S::WELL_OF_LIFE,                12, D::LONG,            4, false,
-           selfBuff(S::WELL_OF_LIFE, SOUND_SPLISH, 500, none, SOUND_HOLY));
-    tile(S::CONJURE_WATER_ELEMENTAL,       13,                     8, false, line, isWaterSource, conjureWaterElemental);
+           selfBuff(S::WELL_OF_LIFE, SOUND_SPLISH, 500, waterNone, SOUND_HOLY));
+    tile(S::CONJURE_WATER_ELEMENTAL,       13,                     8, false, waterLine, isWaterSource, conjureWaterElemental);
     caster(S::RAINFALL,                    14, D::NOT_APPLICABLE, 15, true, rainfall);
-    tile(S::TIDAL_WAVE,                    15,                    30, false, line, {}, tidalWave);
+    tile(S::TIDAL_WAVE,                    15,                    30, false, waterLine, {}, tidalWave);
 }
 
 }  // namespace vorrak::ability

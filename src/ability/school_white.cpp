@@ -8,6 +8,7 @@
 #include "creatures/creature_rules.h"
 #include "engine/format_translated.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "world/level.h"
 
 namespace vorrak::ability {
@@ -20,24 +21,14 @@ using S = SpellID;
 using A = AttributeID;
 using M = std::vector<AttributeModifier>;
 
-constexpr SpellSchool::Enum WHITE = SpellSchool::WHITE_MAGIC;
-constexpr graphics::Colour WHITE_LIGHT{255, 255, 255};
-constexpr graphics::Colour YELLOW{255, 255, 0};
+constexpr SpellSchool::Enum WHITE_SCHOOL_WHITE = SpellSchool::WHITE_MAGIC;
+constexpr graphics::Colour WHITE_SCHOOL_WHITE_LIGHT{255, 255, 255};
+constexpr graphics::Colour WHITE_SCHOOL_YELLOW{255, 255, 0};
 constexpr graphics::Colour FAILED_BLUE{32, 32, 255};
 constexpr uint8_t FOREGROUND_SANCTUM = 51;
 
-constexpr SoundID SOUND_ERROR = 26;
-constexpr SoundID SOUND_HOLY = 35;
-constexpr SoundID SOUND_ABSORB = 62;
-constexpr SoundID SOUND_DING = 71;
-constexpr SoundID SOUND_EXORCISM = 73;
-constexpr SoundID SOUND_HARP = 78;
-constexpr SoundID SOUND_LAAA = 83;
-constexpr SoundID SOUND_PROTECTED = 94;
-constexpr SoundID SOUND_METAL = 103;
-constexpr SoundID SOUND_JINGLE = 104;
 
-auto const line = {TargetingBits::STRAIGHT_LINE};
+auto const whiteLine = {TargetingBits::STRAIGHT_LINE};
 
 bool isSanctum(Level const& level, Position2D<short> const& p) {
     return level.getTileConst(level.wrap(p)).foreground == FOREGROUND_SANCTUM;
@@ -56,7 +47,7 @@ struct Buff {
 void applyBuff(Buff const& buff, Creature& caster, int power, Creature& receiver) {
     Position2D<short> const star = buff.starOnCaster ? caster.getPosition() : receiver.getPosition();
     if (buff.schoolColour) drawStarEffectForSpell(star, buff.id);
-    else drawStarEffect(star, WHITE_LIGHT);
+    else drawStarEffect(star, WHITE_SCHOOL_WHITE_LIGHT);
     sound(buff.sound);
     pause(500);
     receiver.addSpellEffect(buff.id, durationOf(buff.id, power), false, buff.modifiers(power));
@@ -99,7 +90,7 @@ bool vitalityEffect(Creature& caster, int power, Creature& target) {
 }
 
 bool restoration(Creature&, int, Creature& target) {
-    drawStarEffect(target.getPosition(), WHITE_LIGHT);
+    drawStarEffect(target.getPosition(), WHITE_SCHOOL_WHITE_LIGHT);
     sound(SOUND_HOLY);
     pause(500);
     for (SpellID::Enum ailment : {S::STATUS_DISEASED, S::STATUS_POISONED, S::STATUS_BLEEDING, S::STATUS_PARALYZED,
@@ -110,7 +101,7 @@ bool restoration(Creature&, int, Creature& target) {
 }
 
 bool banishUndead(Creature& caster, int, Creature& target) {
-    drawStarEffect(target.getPosition(), YELLOW);
+    drawStarEffect(target.getPosition(), WHITE_SCHOOL_YELLOW);
     sound(SOUND_EXORCISM);
     pause(500);
     target.die(caster.getName(), nullptr);
@@ -157,7 +148,7 @@ bool removeCurses(Creature&, int power, Creature& target) {
 bool trueHealing(Creature&, int, Creature& target) {
     Creatures::drawHealEffect(target.getPosition());
     target.setHitPoints(target.getAttribute(A::MAX_HEALTH));
-    say(formatTranslated("[CHARACTER_RESTORE_ALL_LIFE]", target.getName()), WHITE_LIGHT);
+    say(formatTranslated("[CHARACTER_RESTORE_ALL_LIFE]", target.getName()), WHITE_SCHOOL_WHITE_LIGHT);
     return true;
 }
 
@@ -170,7 +161,7 @@ bool summonAngel(Creature& caster, int power, Position2D<short> const& tile) {
 }
 
 bool exorcism(Creature& caster, int power) {
-    drawStarEffect(caster.getPosition(), YELLOW);
+    drawStarEffect(caster.getPosition(), WHITE_SCHOOL_YELLOW);
     sound(SOUND_EXORCISM);
     pause(500);
     Level* level = caster.getCurrentLevel();
@@ -226,11 +217,11 @@ void SpellProfile::initializeWhiteMagic() {
     auto const any = Creatures::CreatureType::NONE;
     auto creature = [](S::Enum id, uint8_t level, T::Enum target, D::Enum duration, uint8_t mana, bool crystal,
                        Creatures::CreatureType::Enum type, CreatureEffect effect) {
-        store(std::make_unique<CreatureTargetSpell>(id, level, WHITE, target, duration, mana, crystal, false, line,
+        store(std::make_unique<CreatureTargetSpell>(id, level, WHITE_SCHOOL_WHITE, target, duration, mana, crystal, false, whiteLine,
                                                     type, std::move(effect)));
     };
     auto caster = [](S::Enum id, uint8_t level, D::Enum duration, uint8_t mana, bool crystal, CasterEffect effect) {
-        store(std::make_unique<CasterTargetSpell>(id, level, WHITE, duration, mana, crystal, std::move(effect)));
+        store(std::make_unique<CasterTargetSpell>(id, level, WHITE_SCHOOL_WHITE, duration, mana, crystal, std::move(effect)));
     };
     // id                                  level target       duration           mana crystal filter effect
     creature(S::WORD_OF_HEALING,            1, T::FRIENDLY, D::NOT_APPLICABLE,  5, false, any, wordOfHealing);
@@ -244,7 +235,7 @@ void SpellProfile::initializeWhiteMagic() {
     caster(S::FIND_SANCTUM,                 7,              D::NOT_APPLICABLE, 10, false, findSanctum);
     creature(S::REMOVE_CURSES,              8, T::FRIENDLY, D::NOT_APPLICABLE,  5, false, any, removeCurses);
     creature(S::TRUE_HEALING,               9, T::FRIENDLY, D::NOT_APPLICABLE, 21, true,  any, trueHealing);
-    store(std::make_unique<TileTargetSpell>(S::SUMMON_ANGEL, 10, WHITE, 12, true, line, isSanctum, summonAngel));
+    store(std::make_unique<TileTargetSpell>(S::SUMMON_ANGEL, 10, WHITE_SCHOOL_WHITE, 12, true, whiteLine, isSanctum, summonAngel));
     caster(S::EXORCISM,                    11,              D::NOT_APPLICABLE, 12, false, exorcism);
     caster(S::SANCTUARY,                   12,              D::NOT_APPLICABLE, 10, false, sanctuary);
     creature(S::BRAVERY,                   13, T::FRIENDLY, D::MEDIUM,          6, false, any, buffEffect(bravery));

@@ -12,6 +12,7 @@
 #include "creatures/character_world.h"
 #include "creatures/creature.h"
 #include "creatures/summoned_creature.h"
+#include "engine/sound_ids.h"
 #include "game/save_game.h"
 #include "world/level.h"
 #include "creatures/monster.h"
@@ -28,15 +29,12 @@ using S = SpellID;
 using B = TargetingBits;
 using D = AbilityDuration;
 
-constexpr SoundID SOUND_DEATH_MAGIC = 21, SOUND_DOUSE = 23, SOUND_SPLASH = 53, SOUND_SUCCESS = 59,
-                  SOUND_CHAOS = 65, SOUND_DARK_BLESSING = 68, SOUND_EXORCISM = 73, SOUND_HOWL = 79,
-                  SOUND_LAAA = 83, SOUND_LOCK_PICK = 93, SOUND_BLACK_CAT = 110, SOUND_FROG = 118,
-                  SOUND_ROAR = 135, SOUND_SIREN = 136, SOUND_SNAKE = 141;
+constexpr SoundID SOUND_BLACK_CAT = 110, SOUND_FROG = 118, SOUND_ROAR = 135, SOUND_SIREN = 136, SOUND_SNAKE = 141;
 constexpr Creatures::MonsterID::Enum MONSTER_TOAD = Creatures::MonsterID::TOAD;
 
 void charm(Creature& target, int turns) { target.addSpellEffect(S::STATUS_CHARMED, turns, true, {}); }
 
-void apply(SpellID::Enum spell, Creature& target, int turns, std::vector<AttributeModifier> const& modifiers = {}) {
+void witchcraftApply(SpellID::Enum spell, Creature& target, int turns, std::vector<AttributeModifier> const& modifiers = {}) {
     SpellProfile::getSpellProfile(spell)->applyEffect(target, turns, false, modifiers);
 }
 
@@ -62,7 +60,7 @@ bool witchSight(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::WITCH_SIGHT);
     sound(SOUND_DARK_BLESSING);
     spawnIconParticle(S::WITCH_SIGHT, caster.getPosition(), {4});
-    apply(S::WITCH_SIGHT, caster, power + 5, {AttributeModifier{AttributeID::PERCEPTION, int16_t(power)}});
+    witchcraftApply(S::WITCH_SIGHT, caster, power + 5, {AttributeModifier{AttributeID::PERCEPTION, int16_t(power)}});
     return true;
 }
 

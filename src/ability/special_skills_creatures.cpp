@@ -12,6 +12,7 @@
 #include "creatures/summoned_creature.h"
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "graphics/particle.h"
@@ -28,32 +29,23 @@ namespace colours = Creatures::colours;
 namespace {
 
 constexpr SoundID SOUND_DISARM_ON = 17;
-constexpr SoundID SOUND_DOUSE = 23;
-constexpr SoundID SOUND_EVASION = 27;
 constexpr SoundID SOUND_REFILL = 29;
-constexpr SoundID SOUND_ERROR = 26;
-constexpr SoundID SOUND_MISSED = 43;
 constexpr SoundID SOUND_MAP = 48;
-constexpr SoundID SOUND_ABSORB = 62;
-constexpr SoundID SOUND_WIND = 77;
-constexpr SoundID SOUND_MAGIC_BLAST = 88;
+constexpr SoundID SPECIAL_SKILLS_CREATURES_SOUND_WIND = 77;
 constexpr SoundID SOUND_OPEN_DOOR = 92;
-constexpr SoundID SOUND_STARFIRE = 97;
-constexpr SoundID SOUND_ZAP = 106;
-constexpr SoundID SOUND_MOAN = 130;
 constexpr SoundID SOUND_RAT = 134;
 
-constexpr graphics::Colour BLACK{0, 0, 0};
+constexpr graphics::Colour SPECIAL_SKILLS_CREATURES_BLACK{0, 0, 0};
 constexpr graphics::Colour DARK_RED{178, 34, 34};
 
-void pause(int milliseconds) { presentation().pause(std::chrono::milliseconds(milliseconds)); }
+void specialSkillsCreaturesPause(int milliseconds) { presentation().pause(std::chrono::milliseconds(milliseconds)); }
 
 bool zombify(Creature& caster, int, Creature& target) {
     if (target.isCreatureType(Creatures::CreatureType::UNDEAD)) {
         showInvalidTargetMessage();
         return false;
     }
-    drawStarEffect(target.getPosition(), BLACK);
+    drawStarEffect(target.getPosition(), SPECIAL_SKILLS_CREATURES_BLACK);
     presentation().playSound(SOUND_MOAN);
     Position2D<short> const at = target.getPosition();
     std::shared_ptr<Creature> const keepAlive = target.getSharedPtr();
@@ -94,8 +86,8 @@ bool secondWind(Creature& caster, int) {
                                                                             : graphics::ParticleFlip::NONE);
     };
     presentation().spawnParticle(gust);
-    presentation().playSound(SOUND_WIND);
-    pause(350);
+    presentation().playSound(SPECIAL_SKILLS_CREATURES_SOUND_WIND);
+    specialSkillsCreaturesPause(350);
     caster.heal(caster.getAttribute(AttributeID::MAX_HEALTH) / 2);
     return true;
 }
@@ -108,7 +100,7 @@ bool eyeOfUdjat(Creature& caster, int) {
     }
     drawStarEffect(caster.getPosition(), colours::YELLOW);
     presentation().playSound(SOUND_STARFIRE);
-    pause(1000);
+    specialSkillsCreaturesPause(1000);
     player->gainLevel();
     if (caster.getTraitLevel(TraitID::OLD_GODS) != 0) player->gainLevel();
     return true;
@@ -129,7 +121,7 @@ bool bloodSense(Creature& caster, int power) {
     drawStarEffect(caster.getPosition(), DARK_RED);
     caster.addSpellEffect(SpellID::BLOOD_SENSE, power + 7, false, {});
     presentation().playSound(SOUND_MAGIC_BLAST);
-    pause(200);
+    specialSkillsCreaturesPause(200);
     return true;
 }
 
@@ -193,9 +185,9 @@ bool climb(Creature& caster, int) {
 // The caster becomes a bat for a while: the form stands in for it in the turn
 // order until its shape change ends.
 bool batShape(Creature& caster, int power) {
-    drawStarEffect(caster.getPosition(), BLACK);
+    drawStarEffect(caster.getPosition(), SPECIAL_SKILLS_CREATURES_BLACK);
     presentation().playSound(SOUND_RAT);
-    pause(500);
+    specialSkillsCreaturesPause(500);
     SaveGame* game = SaveGame::getCurrent();
     if (!game) return false;
     auto form = std::make_shared<Creatures::SummonedCreature>(Creatures::SummonType::BAT,

@@ -13,6 +13,7 @@
 #include "creatures/player.h"
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "items/item.h"
 #include "items/item_creation.h"
@@ -27,16 +28,12 @@ namespace {
 
 using school::sound;
 
-constexpr SoundID SOUND_ERROR = 26;
-constexpr SoundID SOUND_SUCCESS = 59;
-constexpr SoundID SOUND_STARFIRE = 97;
-constexpr SoundID SOUND_METAL = 103;
 constexpr SoundID SOUND_BREW = 160;
 
-constexpr graphics::Colour ORANGE{255, 140, 0};
-constexpr graphics::Colour RED{255, 0, 0};
+constexpr graphics::Colour SPECIAL_SKILLS_ITEMS_ORANGE{255, 140, 0};
+constexpr graphics::Colour SPECIAL_SKILLS_ITEMS_RED{255, 0, 0};
 
-constexpr ItemID MUSHROOM = 317, POTION = 296;
+constexpr ItemID MUSHROOM = 317, SPECIAL_SKILLS_ITEMS_POTION = 296;
 constexpr uint8_t PRAYER_STATUE_BASE = 143;
 
 // What a spent stack leaves behind: a fading picture of the product that grows
@@ -56,7 +53,7 @@ bool carries(Player& player, std::shared_ptr<Item> const& item) {
 }
 
 void logTransformed(Player& player, std::string const& given, std::string const& made) {
-    Creatures::logMessage(formatTranslated("[SPELL_TRANSFORMED]", player.getName(), given, made), ORANGE);
+    Creatures::logMessage(formatTranslated("[SPELL_TRANSFORMED]", player.getName(), given, made), SPECIAL_SKILLS_ITEMS_ORANGE);
 }
 
 // Mushroom to potion, food to drink: one unit given up, the product taken
@@ -76,7 +73,7 @@ bool brew(Player& player, std::shared_ptr<Item> const& item, ItemID product) {
 }
 
 bool brewPotion(Player& player, int, std::shared_ptr<Item> const& mushroom) {
-    return brew(player, mushroom, POTION);
+    return brew(player, mushroom, SPECIAL_SKILLS_ITEMS_POTION);
 }
 
 bool brewery(Player& player, int, std::shared_ptr<Item> const& food) {
@@ -128,7 +125,7 @@ bool sacrificialPrayer(Player& player, int, std::shared_ptr<Item> const& offerin
     int const luck = player.getAttribute(AttributeID::LUCK);
     threshold -= luck <= 0 ? luck : Creatures::rollRange(0, luck);
     if (offering->getPrice() < threshold) {
-        Creatures::logMessage(Creatures::translate("[RESULT_FAILED]"), RED);
+        Creatures::logMessage(Creatures::translate("[RESULT_FAILED]"), SPECIAL_SKILLS_ITEMS_RED);
         sound(SOUND_ERROR);
         return true;
     }
@@ -144,7 +141,7 @@ bool repairEquipment(Player& player, int, std::shared_ptr<Item> const& item) {
     int const cost = repairCost(*item);
     if (player.getGold() < cost) {
         sound(SOUND_ERROR);
-        Creatures::logMessage(Creatures::translate("[NOT_ENOUGH_GOLD]"), RED);
+        Creatures::logMessage(Creatures::translate("[NOT_ENOUGH_GOLD]"), SPECIAL_SKILLS_ITEMS_RED);
         return true;
     }
     {

@@ -16,6 +16,7 @@
 #include "engine/frame_lock.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/renderer.h"
 #include "items/item.h"
@@ -32,18 +33,13 @@ namespace {
 
 using school::sound;
 
-constexpr SoundID SOUND_ERROR = 26;
-constexpr SoundID SOUND_SPLASH = 53;
-constexpr SoundID SOUND_SPLISH = 54;
-constexpr SoundID SOUND_FLAME = 75;
-constexpr SoundID SOUND_LOCK_PICK = 93;
 
-constexpr graphics::Colour RED{255, 0, 0};
+constexpr graphics::Colour SPECIAL_SKILLS_TILES_RED{255, 0, 0};
 constexpr graphics::Colour BLUE{32, 32, 255};
 constexpr graphics::Colour LIGHT_RED{255, 128, 128};
 
 constexpr uint8_t WEB = 55;
-constexpr ItemID TORCH = 2, FISH = 14, LEATHER_BOOTS = 177;
+constexpr ItemID TORCH = 2, SPECIAL_SKILLS_TILES_FISH = 14, SPECIAL_SKILLS_TILES_LEATHER_BOOTS = 177;
 
 bool greaterOpenLock(Creature& caster, int, Position2D<short> const& tile) {
     Level* level = caster.getCurrentLevel();
@@ -71,12 +67,12 @@ bool fishing(Creature& caster, int, Position2D<short> const& tile) {
         Creatures::logMessage(Creatures::translate("[FISHING_NOTHING]"), BLUE);
         return true;
     }
-    auto catchOfTheDay = createItem(Creatures::rollRange(1, 100) > 95 ? LEATHER_BOOTS : FISH, 1);
+    auto catchOfTheDay = createItem(Creatures::rollRange(1, 100) > 95 ? SPECIAL_SKILLS_TILES_LEATHER_BOOTS : SPECIAL_SKILLS_TILES_FISH, 1);
     if (!catchOfTheDay) return true;
     std::string const name = catchOfTheDay->getName();
     player->pickUpItem(catchOfTheDay, false);
     sound(SOUND_SPLASH);
-    Creatures::logMessage(formatTranslated("[FISHING_CATCH]", caster.getName(), name), RED);
+    Creatures::logMessage(formatTranslated("[FISHING_CATCH]", caster.getName(), name), SPECIAL_SKILLS_TILES_RED);
     return true;
 }
 

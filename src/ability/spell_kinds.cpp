@@ -10,6 +10,7 @@
 
 #include "creatures/character_world.h"
 #include "creatures/running_game_seam.h"
+#include "engine/sound_ids.h"
 #include "world/tile_kind.h"
 
 #include "creatures/creature_rules.h"
@@ -32,9 +33,7 @@ namespace colours = Creatures::colours;
 
 namespace {
 
-constexpr SoundID SOUND_ERROR = 26;
 constexpr SoundID SOUND_DODGE = 27;
-constexpr SoundID SOUND_ABSORB = 62;
 constexpr SoundID SOUND_DOUBLE_DAMAGE = 76;
 
 CreatureFilter filterForType(Creatures::CreatureType::Enum type) {

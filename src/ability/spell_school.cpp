@@ -12,7 +12,7 @@ namespace vorrak::ability {
 namespace {
 
 using graphics::Colour;
-using S = SpellSchool;
+using School = SpellSchool;
 using T = TraitID;
 
 struct SchoolRow {
@@ -25,25 +25,25 @@ struct SchoolRow {
 // (ILLUSION opens 78, WHITE_MAGIC 77, BLACK_MAGIC 76): this table is the only mapping.
 constexpr std::array<SchoolRow, SpellSchool::COUNT> schoolRows{{
     // school          colour             required trait
-    {S::BASIC_MAGIC,  {255, 0, 255},     T::NR_OF_PLAYER_TRAITS},
-    {S::AIR_MAGIC,    {170, 170, 255},   T::AIR_MAGIC},
-    {S::EARTH_MAGIC,  {130, 69, 19},     T::EARTH_MAGIC},
-    {S::FIRE_MAGIC,   {255, 0, 0},       T::FIRE_MAGIC},
-    {S::WATER_MAGIC,  {150, 150, 255},   T::WATER_MAGIC},
-    {S::ILLUSION,     {0, 191, 255},     T::ILLUSION_MAGIC},
-    {S::STAR_MAGIC,   {255, 255, 0},     T::STAR_MAGIC},
-    {S::WHITE_MAGIC,  {200, 200, 200},   T::WHITE_MAGIC},
-    {S::BLACK_MAGIC,  {80, 80, 80},      T::BLACK_MAGIC},
-    {S::DRUID_MAGIC,  {50, 200, 50},     T::DRUID_MAGIC},
-    {S::TIME_MAGIC,   {255, 20, 147},    T::TIME_MAGIC},
-    {S::WARLOCK,      {72, 61, 139},     T::WARLOCK},
-    {S::HIGH_MAGIC,   {255, 215, 0},     T::HIGH_MAGIC},
-    {S::SPELLSONGS,   {60, 179, 113},    T::SPELLSONGS},
-    {S::WITCHCRAFT,   {127, 255, 0},     T::WITCHCRAFT},
-    {S::DIVINE_MAGIC, {0, 255, 255},     T::NR_OF_PLAYER_TRAITS},
-    {S::CURSE,        {150, 150, 150},   T::NR_OF_PLAYER_TRAITS},
-    {S::COMBAT_STYLE, {150, 150, 150},   T::NR_OF_PLAYER_TRAITS},
-    {S::SPECIAL,      {150, 150, 150},   T::NR_OF_PLAYER_TRAITS},
+    {School::BASIC_MAGIC,  {255, 0, 255},     T::NR_OF_PLAYER_TRAITS},
+    {School::AIR_MAGIC,    {170, 170, 255},   T::AIR_MAGIC},
+    {School::EARTH_MAGIC,  {130, 69, 19},     T::EARTH_MAGIC},
+    {School::FIRE_MAGIC,   {255, 0, 0},       T::FIRE_MAGIC},
+    {School::WATER_MAGIC,  {150, 150, 255},   T::WATER_MAGIC},
+    {School::ILLUSION,     {0, 191, 255},     T::ILLUSION_MAGIC},
+    {School::STAR_MAGIC,   {255, 255, 0},     T::STAR_MAGIC},
+    {School::WHITE_MAGIC,  {200, 200, 200},   T::WHITE_MAGIC},
+    {School::BLACK_MAGIC,  {80, 80, 80},      T::BLACK_MAGIC},
+    {School::DRUID_MAGIC,  {50, 200, 50},     T::DRUID_MAGIC},
+    {School::TIME_MAGIC,   {255, 20, 147},    T::TIME_MAGIC},
+    {School::WARLOCK,      {72, 61, 139},     T::WARLOCK},
+    {School::HIGH_MAGIC,   {255, 215, 0},     T::HIGH_MAGIC},
+    {School::SPELLSONGS,   {60, 179, 113},    T::SPELLSONGS},
+    {School::WITCHCRAFT,   {127, 255, 0},     T::WITCHCRAFT},
+    {School::DIVINE_MAGIC, {0, 255, 255},     T::NR_OF_PLAYER_TRAITS},
+    {School::CURSE,        {150, 150, 150},   T::NR_OF_PLAYER_TRAITS},
+    {School::COMBAT_STYLE, {150, 150, 150},   T::NR_OF_PLAYER_TRAITS},
+    {School::SPECIAL,      {150, 150, 150},   T::NR_OF_PLAYER_TRAITS},
 }};
 
 constexpr bool rowsInOrder() {
@@ -53,7 +53,7 @@ constexpr bool rowsInOrder() {
     return true;
 }
 static_assert(rowsInOrder(), "school rows must be in value order, one per school");
-static_assert(schoolRows[S::ILLUSION].requiredTrait == 78 && schoolRows[S::SPELLSONGS].requiredTrait == 85);
+static_assert(schoolRows[School::ILLUSION].requiredTrait == 78 && schoolRows[School::SPELLSONGS].requiredTrait == 85);
 
 }  // namespace
 

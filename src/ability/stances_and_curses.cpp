@@ -6,21 +6,19 @@
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"
 #include "engine/log.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 
 namespace vorrak::ability {
 
 namespace {
 
-constexpr SoundID SOUND_ERROR = 26;
-constexpr SoundID SOUND_SUCCESS = 59;
-constexpr SoundID SOUND_CHICKEN = 144;
 
-using S = CombatStance;
+using Stance = CombatStance;
 constexpr std::array<CombatStance::Enum, 14> stanceTable{
-    S::OFFENSIVE,       S::DEFENSIVE,       S::BLADE_FLURRY,  S::HIDDEN_BLADE,  S::COUNTERSTRIKE,
-    S::DEFENSIVE_STANCE, S::VITAL_STRIKE,   S::LUNGE,         S::RECKLESS_ATTACK, S::SHIELDBREAKER,
-    S::SAVAGE_STRIKE,   S::CRUSHING_BLOW,   S::DIRTY_BLOW,    S::GO_FOR_THE_EYES};
+    Stance::OFFENSIVE,       Stance::DEFENSIVE,       Stance::BLADE_FLURRY,  Stance::HIDDEN_BLADE,  Stance::COUNTERSTRIKE,
+    Stance::DEFENSIVE_STANCE, Stance::VITAL_STRIKE,   Stance::LUNGE,         Stance::RECKLESS_ATTACK, Stance::SHIELDBREAKER,
+    Stance::SAVAGE_STRIKE,   Stance::CRUSHING_BLOW,   Stance::DIRTY_BLOW,    Stance::GO_FOR_THE_EYES};
 
 // The switch: on, off when already active, refused when the weapon does not fit.
 // It never counts as a cast, so a stance costs neither mana nor the turn.

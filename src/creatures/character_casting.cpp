@@ -12,6 +12,7 @@
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
 #include "engine/log.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/texture.h"
 #include "items/item.h"
@@ -25,14 +26,12 @@ using ability::SpellTargetType;
 
 namespace {
 
-constexpr SoundID SOUND_ERROR = 26;
 constexpr SoundID SOUND_HUH = 36;
 constexpr SoundID SOUND_CRITICAL = 67;
-constexpr SoundID SOUND_MISCAST = 90;
 constexpr ItemID MAGIC_WANDS[] = {286, 287, 288};
 constexpr ItemID SPELL_SCROLL = 295;
 constexpr ItemID POTION = 296;
-constexpr vorrak::graphics::Colour MAGENTA{255, 0, 255};
+constexpr vorrak::graphics::Colour CHARACTER_CASTING_MAGENTA{255, 0, 255};
 
 void refuse(char const* key) {
     logMessage(translate(key), colours::RED);
@@ -47,7 +46,7 @@ std::string iconCode(SpellProfile const& profile) {
 void logEffectUsed(SpellID::Enum effect, SpellProfile const& spell) {
     auto const* used = SpellProfile::getSpellProfile(effect);
     if (!used) return;
-    logMessage(fmt::format("{}{}: {}{}", used->getName(), iconCode(*used), spell.getName(), iconCode(spell)), MAGENTA);
+    logMessage(fmt::format("{}{}: {}{}", used->getName(), iconCode(*used), spell.getName(), iconCode(spell)), CHARACTER_CASTING_MAGENTA);
 }
 
 bool isWand(ItemID id) { return std::find(std::begin(MAGIC_WANDS), std::end(MAGIC_WANDS), id) != std::end(MAGIC_WANDS); }
@@ -205,11 +204,11 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
             bool kept = false;
             if (hasPerk(PerkID::WANDLORE) && rollRange(1, 100) <= 25) {
                 kept = true;
-                if (isWand(source->getId())) logMessage(formatTranslated("[ITEM_NOT_EXPENDED]", source->getName()), MAGENTA);
+                if (isWand(source->getId())) logMessage(formatTranslated("[ITEM_NOT_EXPENDED]", source->getName()), CHARACTER_CASTING_MAGENTA);
             } else if (getTraitLevel(TraitID::ARCANE_WRITINGS) != 0 && source->getId() == SPELL_SCROLL &&
                        rollRange(1, 100) <= 25) {
                 kept = true;
-                logMessage(formatTranslated("[ITEM_NOT_EXPENDED]", source->getName()), MAGENTA);
+                logMessage(formatTranslated("[ITEM_NOT_EXPENDED]", source->getName()), CHARACTER_CASTING_MAGENTA);
             }
             if (!kept) player->removeOneItem(source);
         }

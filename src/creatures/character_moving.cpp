@@ -11,6 +11,7 @@
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
 #include "engine/log.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "items/item.h"
@@ -24,7 +25,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr SoundID SOUND_EVASION = 27;
 constexpr SoundID SOUND_FALL = 28;
 constexpr SoundID SOUND_WHIRLWIND = 57;
 constexpr uint8_t COUNTER_STEPS_TAKEN = 0;

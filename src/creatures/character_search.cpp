@@ -9,6 +9,7 @@
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
 #include "engine/log.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "items/item.h"
@@ -23,7 +24,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr SoundID SOUND_EVASION = 27;
 constexpr SoundID SOUND_LEVEL_UP = 39;
 constexpr SoundID SOUND_OW = 47;
 constexpr uint8_t COUNTER_SECRETS_DISCOVERED = 12;
@@ -32,7 +32,7 @@ constexpr uint8_t BACKGROUND_UNKNOWN_ROOM = 102;
 constexpr uint8_t FOREGROUND_HIDDEN_TREASURE = 54;
 constexpr uint8_t FOREGROUND_ILLUSIONARY_WALL = 61;
 constexpr auto FOUND_PAUSE = milliseconds(250);
-constexpr Colour WHITE{255, 255, 255};
+constexpr Colour CHARACTER_SEARCH_WHITE{255, 255, 255};
 
 // Hidden pits and the visible kinds they turn into once found.
 constexpr std::pair<uint8_t, uint8_t> pitTwins[] = {{102, 103}, {104, 105}, {106, 107}, {109, 108},
@@ -71,7 +71,7 @@ void PlayableCharacter::searchForTraps() {
                         std::string const& name = tile.data1 != 0
                                                       ? tile.getForegroundKind().getName()
                                                       : ResourceManager::getString(StringID("[UNIDENTIFIED_TRAP]"));
-                        log(formatTranslated("[CHARACTER_FINDS_TRAP]", name), WHITE);
+                        log(formatTranslated("[CHARACTER_FINDS_TRAP]", name), CHARACTER_SEARCH_WHITE);
                         found = true;
                         if (std::abs(dx) + std::abs(dy) <= 1) foundNextToMe = true;
                     }
@@ -85,7 +85,7 @@ void PlayableCharacter::searchForTraps() {
                     } else {
                         tile.foreground = twin->second;
                     }
-                    log(formatTranslated("[CHARACTER_FINDS_TRAP]", tile.getForegroundKind().getName()), WHITE);
+                    log(formatTranslated("[CHARACTER_FINDS_TRAP]", tile.getForegroundKind().getName()), CHARACTER_SEARCH_WHITE);
                     found = true;
                 }
             }
@@ -110,7 +110,7 @@ void PlayableCharacter::searchForSecrets() {
             if (tile.foreground == FOREGROUND_ILLUSIONARY_WALL) {
                 log(formatTranslated("[CHARACTER_FINDS_ILLUSION_WALL]"), Colour{32, 32, 255});
             } else {
-                log(formatTranslated("[CHARACTER_FINDS_SECRET_DOOR]"), WHITE);
+                log(formatTranslated("[CHARACTER_FINDS_SECRET_DOOR]"), CHARACTER_SEARCH_WHITE);
             }
             {
                 std::lock_guard lock(frameLock());
@@ -130,7 +130,7 @@ void PlayableCharacter::searchForSecrets() {
             countQuestEvent(COUNTER_SECRETS_DISCOVERED);
         } else if (tile.foreground == FOREGROUND_HIDDEN_TREASURE && tile.state == 0) {
             if (rollRange(1, 100) > chance) continue;
-            log(formatTranslated("[CHARACTER_FINDS_BURIED_TREASURE]"), WHITE);
+            log(formatTranslated("[CHARACTER_FINDS_BURIED_TREASURE]"), CHARACTER_SEARCH_WHITE);
             {
                 std::lock_guard lock(frameLock());
                 tile.state = 1;
@@ -179,7 +179,7 @@ bool PlayableCharacter::pickUpItem(std::shared_ptr<Item> item, bool announce) {
     ItemDefinition const& kind = getItemDefinition(item->getId());
     if (auto const sound = kind.getHandlingSound()) presentation().playSound(*sound);
     // The item's own name and picture: "Potion (Haste)", not the kind's.
-    log(formatTranslated("[CHARACTER_FINDS_ITEM]", getName(), item->getName()), WHITE);
+    log(formatTranslated("[CHARACTER_FINDS_ITEM]", getName(), item->getName()), CHARACTER_SEARCH_WHITE);
     vorrak::graphics::ParticleProperties properties;
     properties.sprite = item->getTexture();
     properties.position = Position2D<float>{float(getX()), float(getY())};

@@ -33,9 +33,9 @@ std::string const& attributeName(AttributeID::Enum id) {
     return id < AttributeID::COUNT ? attributeDefinitions[id].getName() : none;
 }
 
-std::string const& traitName(TraitID::Enum trait) { return traitDefinitions[trait].getName(); }
+std::string const& creatureAttributesTraitName(TraitID::Enum trait) { return traitDefinitions[trait].getName(); }
 
-std::string const& spellName(SpellID::Enum spell) {
+std::string const& creatureAttributesSpellName(SpellID::Enum spell) {
     if (auto const* profile = ability::SpellProfile::getSpellProfile(spell)) return profile->getName();
     return ResourceManager::getString(StringID("[SPELL_" + std::string(ability::spellIDNames[spell]) + "]"));
 }
@@ -59,7 +59,7 @@ public:
         }
     }
     void trait(TraitID::Enum t, int amount) {
-        add(amount, [t] { return traitName(t); });
+        add(amount, [t] { return creatureAttributesTraitName(t); });
     }
     // A contribution that exists only while the character has the trait.
     template <typename Amount>
@@ -74,18 +74,18 @@ public:
         ifTrait(t, in.characterLevel() / 2 + 10);
     }
     void ifEffect(SpellID::Enum effect, int amount) {
-        if (in.hasEffect(effect)) add(amount, [effect] { return spellName(effect); });
+        if (in.hasEffect(effect)) add(amount, [effect] { return creatureAttributesSpellName(effect); });
     }
     template <typename Amount>
     void ifEffect(SpellID::Enum effect, Amount const& amount) {
-        if (in.hasEffect(effect)) add(amount(), [effect] { return spellName(effect); });
+        if (in.hasEffect(effect)) add(amount(), [effect] { return creatureAttributesSpellName(effect); });
     }
     void ifSong(SpellID::Enum song, int amount) {
-        if (in.isSpellsongActive(song)) add(amount, [song] { return spellName(song); });
+        if (in.isSpellsongActive(song)) add(amount, [song] { return creatureAttributesSpellName(song); });
     }
     template <typename Amount>
     void ifStance(uint8_t stance, SpellID::Enum name, Amount const& amount) {
-        if (in.combatStance() == stance) add(amount(), [name] { return spellName(name); });
+        if (in.combatStance() == stance) add(amount(), [name] { return creatureAttributesSpellName(name); });
     }
     void ifPerk(PerkID::Enum perk, char const* key, int amount) {
         if (in.hasPerk(perk)) add(amount, [key] { return keyText(key); });

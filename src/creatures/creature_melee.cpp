@@ -16,6 +16,7 @@
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "items/item.h"
@@ -28,22 +29,14 @@ using vorrak::graphics::Colour;
 
 namespace {
 
-constexpr Colour WHITE{255, 255, 255};
-constexpr Colour GREY{150, 150, 150};
+constexpr Colour CREATURE_MELEE_WHITE{255, 255, 255};
+constexpr Colour CREATURE_MELEE_GREY{150, 150, 150};
 constexpr Colour BLUE{32, 32, 255};
-constexpr Colour RED{255, 0, 0};
+constexpr Colour CREATURE_MELEE_RED{255, 0, 0};
 
 // Sounds of melee combat.
 constexpr SoundID SOUND_AXE_TRAP = 1;
-constexpr SoundID SOUND_EVASION = 27;
 constexpr SoundID SOUND_MISS_FIRST = 40;  // 40, 41, 42
-constexpr SoundID SOUND_SHIELD_BLOCK = 52;
-constexpr SoundID SOUND_CRACKING = 66;
-constexpr SoundID SOUND_FIREBALL = 74;
-constexpr SoundID SOUND_ICE = 80;
-constexpr SoundID SOUND_IMPACT = 81;
-constexpr SoundID SOUND_LIGHTNING = 87;
-constexpr SoundID SOUND_MISSILE = 91;
 
 // Weapon specials (item property 26).
 namespace Special {
@@ -66,13 +59,13 @@ PlayableCharacter const* asPlayer(Creature const& creature) {
     return creature.getType() == PLAYER_KIND ? dynamic_cast<PlayableCharacter const*>(&creature) : nullptr;
 }
 
-std::string const& spellName(SpellID::Enum spell) {
+std::string const& creatureMeleeSpellName(SpellID::Enum spell) {
     static std::string const none;
     auto const* profile = ability::SpellProfile::getSpellProfile(spell);
     return profile ? profile->getName() : none;
 }
 
-void log(std::string const& text, Colour const& colour) { presentation().addLogMessage(text, colour); }
+void creatureMeleeLog(std::string const& text, Colour const& colour) { presentation().addLogMessage(text, colour); }
 
 std::shared_ptr<Particle> blastOn(Creature const& target, char const* file, uint8_t fadeStep) {
     vorrak::graphics::ParticleProperties properties;
@@ -144,10 +137,10 @@ void hitDefender(Creature& self, Creature& defender, bool ignoreInvulnerability,
     }
     if (has(defender, TraitID::MONSTER_INVULNERABLE) && !ignoreInvulnerability) {
         dmg /= 4;
-        log(formatTranslated("[ATTACK_IS_NOT_VERY_EFFECTIVE]", self.getName(), defender.getName()), BLUE);
+        creatureMeleeLog(formatTranslated("[ATTACK_IS_NOT_VERY_EFFECTIVE]", self.getName(), defender.getName()), BLUE);
         if (auto* game = RunningGameSeam::getCurrent()) game->triggerHint(Hint::IMMUNE_CREATURE);
     }
-    log(formatTranslated("[MELEE_ATTACK_HIT]", self.getName(), defender.getName(), dmg), WHITE);
+    creatureMeleeLog(formatTranslated("[MELEE_ATTACK_HIT]", self.getName(), defender.getName(), dmg), CREATURE_MELEE_WHITE);
     DamageType::Enum const type = self.hasSpellEffect(SpellID::SHOCKING_GRASP) ? DamageType::LIGHTNING : DamageType::PHYSICAL;
     defender.takeDamage(&self, cause, dmg, type, false, false);
     if (player && player->wieldsWeaponSpecial(Special::VAMPYRIC) && !isUndead(defender)) self.heal(1);
@@ -183,9 +176,9 @@ void hitDefender(Creature& self, Creature& defender, bool ignoreInvulnerability,
         if (has(self, TraitID::MONSTER_SUNDER_WEAPON)) {
             if (auto const weapon = victim->getEquippedItem(ItemType::MELEE_WEAPON)) {
                 int const worn = victim->damageEquipment(ItemType::MELEE_WEAPON, dmg + rollRange(2, 6));
-                log(fmt::format("{}: {} ({})", traitDefinitions[TraitID::MONSTER_SUNDER_WEAPON].getName(), worn,
+                creatureMeleeLog(fmt::format("{}: {} ({})", traitDefinitions[TraitID::MONSTER_SUNDER_WEAPON].getName(), worn,
                                 getItemDefinition(weapon->getId()).getName()),
-                    RED);
+                    CREATURE_MELEE_RED);
                 show.playSound(SOUND_CRACKING);
                 show.waitForParticle(blastOn(defender, "sunder_weapon.png", 20));
             }
@@ -193,9 +186,9 @@ void hitDefender(Creature& self, Creature& defender, bool ignoreInvulnerability,
         if (has(self, TraitID::MONSTER_SUNDER_ARMOUR)) {
             auto const [worn, item] = victim->damageRandomEquipmentItem(dmg + rollRange(2, 6));
             if (item) {
-                log(fmt::format("{}: {} ({})", traitDefinitions[TraitID::MONSTER_SUNDER_ARMOUR].getName(), worn,
+                creatureMeleeLog(fmt::format("{}: {} ({})", traitDefinitions[TraitID::MONSTER_SUNDER_ARMOUR].getName(), worn,
                                 getItemDefinition(item->getId()).getName()),
-                    RED);
+                    CREATURE_MELEE_RED);
                 show.playSound(SOUND_CRACKING);
                 show.waitForParticle(blastOn(defender, "sunder_armour.png", 20));
             }
@@ -328,7 +321,7 @@ bool Creature::meleeAttack(Creature& defender, bool allowCritical, bool ignoreIn
     if (getCombatStance() != CombatStance::SHIELDBREAKER) {
         int const block = defender.getAttribute(AttributeID::BLOCK_CHANCE);
         if (block >= rollRange(1, 100)) {
-            log(formatTranslated("[MELEE_ATTACK_BLOCKED]", defender.getName(), getName(), block), GREY);
+            creatureMeleeLog(formatTranslated("[MELEE_ATTACK_BLOCKED]", defender.getName(), getName(), block), CREATURE_MELEE_GREY);
             show.playSound(SOUND_SHIELD_BLOCK);
             if (has(defender, TraitID::PARRY) && coinFlip()) defender.meleeAttack(*this, false, false);
             return false;
@@ -336,7 +329,7 @@ bool Creature::meleeAttack(Creature& defender, bool allowCritical, bool ignoreIn
     }
     if (has(defender, TraitID::DODGE) && coinFlip()) {
         show.playSound(SOUND_EVASION);
-        log(traitDefinitions[TraitID::DODGE].getName(), BLUE);
+        creatureMeleeLog(traitDefinitions[TraitID::DODGE].getName(), BLUE);
         return true;
     }
 
@@ -346,12 +339,12 @@ bool Creature::meleeAttack(Creature& defender, bool allowCritical, bool ignoreIn
     bool result = true;
 
     if (rollRange(1, 100) > chance) {
-        log(formatTranslated("[ATTACK_MISSED]", getName(), defender.getName(), chance), GREY);
+        creatureMeleeLog(formatTranslated("[ATTACK_MISSED]", getName(), defender.getName(), chance), CREATURE_MELEE_GREY);
         if (show.isInView(getPosition())) show.playSound(SOUND_MISS_FIRST + rollRange(0, 2));
         if (defender.getCombatStance() == CombatStance::COUNTERSTRIKE) {
-            log(formatTranslated("[CREATURE_USES_ABILITY]", defender.getName(),
-                                 spellName(SpellID::COMBAT_STYLE_COUNTERSTRIKE)),
-                WHITE);
+            creatureMeleeLog(formatTranslated("[CREATURE_USES_ABILITY]", defender.getName(),
+                                 creatureMeleeSpellName(SpellID::COMBAT_STYLE_COUNTERSTRIKE)),
+                CREATURE_MELEE_WHITE);
             defender.meleeAttack(*this, false, false);
         }
         result = false;
@@ -384,7 +377,7 @@ bool Creature::meleeAttack(Creature& defender, bool allowCritical, bool ignoreIn
         Level* level = getCurrentLevel();
         if (monster.canCallBackup && level &&
             CharacterWorld::current().summonMonstersAround(*level, getPosition(), monster.getMonsterID())) {
-            log(formatTranslated("[MONSTER_CALLS_BACKUP]", defender.getName()), RED);
+            creatureMeleeLog(formatTranslated("[MONSTER_CALLS_BACKUP]", defender.getName()), CREATURE_MELEE_RED);
             monster.canCallBackup = false;
         }
     }

@@ -29,7 +29,7 @@ void logMessage(std::string const& text, vorrak::graphics::Colour const& colour)
 
 namespace {
 
-Texture* particleSprite(char const* file) {
+Texture* creatureRulesParticleSprite(char const* file) {
     vorrak::graphics::ParticleProperties properties;
     vorrak::graphics::loadParticleTexture(properties, file);
     return properties.sprite;
@@ -39,7 +39,7 @@ Texture* particleSprite(char const* file) {
 
 void drawHealEffect(Position2D<short> const& position) {
     vorrak::graphics::ParticleProperties circle;
-    circle.sprite = particleSprite("heal_circle.png");
+    circle.sprite = creatureRulesParticleSprite("heal_circle.png");
     circle.position = Position2D<float>{float(position.x), float(position.y)};
     circle.alpha = 255;
     circle.fadeSpeed = 10;
@@ -66,7 +66,7 @@ std::shared_ptr<Particle> spawnProjectile(Creature const& shooter, Position2D<sh
     Position2D<short> const from = shooter.getPosition();
     Position2D<short> const to = nearestCopy(shooter, target);
     vorrak::graphics::ParticleProperties projectile;
-    projectile.sprite = particleSprite(sprite.c_str());
+    projectile.sprite = creatureRulesParticleSprite(sprite.c_str());
     projectile.position = Position2D<float>{float(from.x), float(from.y)};
     projectile.alpha = 255;
     projectile.size = 1.0f;
@@ -94,7 +94,7 @@ void spawnExplosion(Creature& attacker, std::string const& cause, Position2D<sho
     Presentation& show = presentation();
     show.playSound(sounds::FIREBALL);
     vorrak::graphics::ParticleProperties blast;
-    blast.sprite = particleSprite("explosion.png");
+    blast.sprite = creatureRulesParticleSprite("explosion.png");
     blast.position = Position2D<float>{float(centre.x), float(centre.y)};
     blast.alpha = 255;
     blast.fadeSpeed = 16;

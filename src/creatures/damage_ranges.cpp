@@ -33,9 +33,9 @@ std::string const& yellow() {
 }
 
 std::string const& text(char const* key) { return ResourceManager::getString(StringID(key)); }
-std::string const& traitName(TraitID::Enum trait) { return traitDefinitions[trait].getName(); }
-std::string const& attributeName(AttributeID::Enum id) { return attributeDefinitions[id].getName(); }
-std::string const& spellName(SpellID::Enum spell) {
+std::string const& damageRangesTraitName(TraitID::Enum trait) { return traitDefinitions[trait].getName(); }
+std::string const& damageRangesAttributeName(AttributeID::Enum id) { return attributeDefinitions[id].getName(); }
+std::string const& damageRangesSpellName(SpellID::Enum spell) {
     static std::string const none;
     auto const* profile = ability::SpellProfile::getSpellProfile(spell);
     return profile ? profile->getName() : none;
@@ -58,7 +58,7 @@ bool isType(std::shared_ptr<Item> const& item, ItemType::Enum type) {
     return item && kindOf(*item).getType() == type;
 }
 
-bool has(PlayableCharacter const& c, TraitID::Enum trait) { return c.getTraitLevel(trait) != 0; }
+bool damageRangesHas(PlayableCharacter const& c, TraitID::Enum trait) { return c.getTraitLevel(trait) != 0; }
 
 // The trait level of the mastery of a weapon kind (the grandmaster masters all).
 int weaponMastery(PlayableCharacter const& hero, int kind) {
@@ -91,7 +91,7 @@ std::pair<int, int> heroMeleeDamage(PlayableCharacter const& hero, std::string* 
         bool const isLight = property(*weapon, ItemProperty::FINESSE) != 0;
         light = light || isLight;
         int bonus = weaponMastery(hero, property(*weapon, ItemProperty::WEAPON_CLASS)) != 0 ? 50 : 0;
-        if (has(hero, TraitID::DUELIST) && isLight) bonus += 50;
+        if (damageRangesHas(hero, TraitID::DUELIST) && isLight) bonus += 50;
         auto [minimum, maximum] = damageRange(*weapon);
         std::string const name = out ? kindOf(*weapon).getName() : std::string();
         if (bonus == 0) {
@@ -105,14 +105,14 @@ std::pair<int, int> heroMeleeDamage(PlayableCharacter const& hero, std::string* 
         hi += maximum;
     }
     if (hi == 0) {
-        if (has(hero, TraitID::MARTIAL_ARTS) && !mainHand && !offHand) {
+        if (damageRangesHas(hero, TraitID::MARTIAL_ARTS) && !mainHand && !offHand) {
             int const a = attr(AttributeID::ATTACK);
             lo = a / 5 + 1;
             hi = a / 4 + 3;
             light = true;
             if (out) {
                 line(out, "{}{}: {} ({}){}\n", green(), text("[STAT_BASE]"), range(lo, hi),
-                     traitName(TraitID::MARTIAL_ARTS), white());
+                     damageRangesTraitName(TraitID::MARTIAL_ARTS), white());
             }
         } else {
             lo = 0;
@@ -120,14 +120,14 @@ std::pair<int, int> heroMeleeDamage(PlayableCharacter const& hero, std::string* 
             if (out) line(out, "{}: {}\n", text("[STAT_BASE]"), range(lo, hi));
         }
     }
-    if (has(hero, TraitID::SHIELD_BASH) && isType(offHand, ItemType::SHIELD)) {
+    if (damageRangesHas(hero, TraitID::SHIELD_BASH) && isType(offHand, ItemType::SHIELD)) {
         int const p = attr(AttributeID::BLOCK_CHANCE);
-        if (out) line(out, "{}: +{}%\n", traitName(TraitID::SHIELD_BASH), p);
+        if (out) line(out, "{}: +{}%\n", damageRangesTraitName(TraitID::SHIELD_BASH), p);
         lo = raiseByPercent(lo, p);
         hi = raiseByPercent(hi, p);
     }
     int const d = attr(AttributeID::MELEE_DAMAGE_BONUS);
-    if (out) line(out, "{}: {:+}\n", attributeName(AttributeID::MELEE_DAMAGE_BONUS), d);
+    if (out) line(out, "{}: {:+}\n", damageRangesAttributeName(AttributeID::MELEE_DAMAGE_BONUS), d);
     int s = attr(AttributeID::STRENGTH) / 4;
     AttributeID::Enum source = AttributeID::STRENGTH;
     if (light) {
@@ -136,11 +136,11 @@ std::pair<int, int> heroMeleeDamage(PlayableCharacter const& hero, std::string* 
             source = AttributeID::DEXTERITY;
         }
     }
-    if (out) line(out, "{}: {:+}\n", attributeName(source), s);
+    if (out) line(out, "{}: {:+}\n", damageRangesAttributeName(source), s);
     int minimum = lo + d + s, maximum = hi + d + s;
-    if (has(hero, TraitID::FIGHTING_STYLES)) {
+    if (damageRangesHas(hero, TraitID::FIGHTING_STYLES)) {
         int const a = attr(AttributeID::ATTACK);
-        if (out) line(out, "{}: {:+}%\n", traitName(TraitID::FIGHTING_STYLES), a);
+        if (out) line(out, "{}: {:+}%\n", damageRangesTraitName(TraitID::FIGHTING_STYLES), a);
         minimum = raiseByPercent(minimum, a);
         maximum = raiseByPercent(maximum, a);
     }
@@ -148,23 +148,23 @@ std::pair<int, int> heroMeleeDamage(PlayableCharacter const& hero, std::string* 
     case CombatStance::BLADE_FLURRY:
         minimum += static_cast<int>(float(minimum) * -0.25f);
         maximum += static_cast<int>(float(maximum) * -0.25f);
-        if (out) line(out, "{}: -25%\n", spellName(SpellID::Enum(315)));
+        if (out) line(out, "{}: -25%\n", damageRangesSpellName(SpellID::Enum(315)));
         break;
     case CombatStance::RECKLESS_ATTACK:
         minimum *= 2;
         maximum *= 2;
-        if (out) line(out, "{}: +100%\n", spellName(SpellID::Enum(322)));
+        if (out) line(out, "{}: +100%\n", damageRangesSpellName(SpellID::Enum(322)));
         break;
     case CombatStance::SAVAGE_STRIKE:
         minimum *= 2;
         maximum *= 2;
-        if (out) line(out, "{}: +100%\n", spellName(SpellID::Enum(319)));
+        if (out) line(out, "{}: +100%\n", damageRangesSpellName(SpellID::Enum(319)));
         break;
     case CombatStance::DIRTY_BLOW: {
         int const bonus = attr(AttributeID::LUCK) / 5;
         minimum += bonus;
         maximum += bonus;
-        if (out) line(out, "{}: {:+}\n", spellName(SpellID::Enum(314)), bonus);
+        if (out) line(out, "{}: {:+}\n", damageRangesSpellName(SpellID::Enum(314)), bonus);
         break;
     }
     default:
@@ -178,8 +178,8 @@ std::pair<int, int> heroRangedDamage(PlayableCharacter const& hero, std::string*
     auto const weapon = hero.getEquippedItem(ItemType::RANGED_WEAPON);
     if (!weapon) return {0, 0};
     auto [minimum, maximum] = damageRange(*weapon);
-    int bonus = has(hero, TraitID::ARCHERY) ? 50 : 0;
-    if (has(hero, TraitID::SLING_MASTERY) && property(*weapon, ItemProperty::AMMO_KIND) == 1) bonus += 100;
+    int bonus = damageRangesHas(hero, TraitID::ARCHERY) ? 50 : 0;
+    if (damageRangesHas(hero, TraitID::SLING_MASTERY) && property(*weapon, ItemProperty::AMMO_KIND) == 1) bonus += 100;
     std::string const name = out ? kindOf(*weapon).getName() : std::string();
     if (bonus == 0) {
         line(out, "{}: {}\n", name, range(minimum, maximum));
@@ -191,12 +191,12 @@ std::pair<int, int> heroRangedDamage(PlayableCharacter const& hero, std::string*
     int const r = hero.getAttribute(AttributeID::RANGED_DAMAGE_BONUS);
     minimum += r;
     maximum += r;
-    if (out) line(out, "{}: {:+}\n", attributeName(AttributeID::RANGED_DAMAGE_BONUS), r);
+    if (out) line(out, "{}: {:+}\n", damageRangesAttributeName(AttributeID::RANGED_DAMAGE_BONUS), r);
     int const x = hero.getAttribute(AttributeID::DEXTERITY) / 4;
     minimum += x;
     maximum += x;
     if (out) {
-        line(out, "{}: {:+}\n", attributeName(AttributeID::DEXTERITY), x);
+        line(out, "{}: {:+}\n", damageRangesAttributeName(AttributeID::DEXTERITY), x);
         line(out, "{}{}: {}\n", yellow(), text("[STAT_TOTAL]"), range(minimum, maximum));
     }
     return {minimum, maximum};
@@ -208,7 +208,7 @@ int16_t heroAttribute(PlayableCharacter const& hero, HeroFacts const& facts, Att
     int value = hero.PlayableCharacter::getAttribute(id, out);
     auto add = [&](int amount, std::string const& label) { addAttributeContribution(out, value, amount, label); };
     auto addTrait = [&](TraitID::Enum trait, int amount) {
-        add(amount, out ? traitName(trait) : std::string());
+        add(amount, out ? damageRangesTraitName(trait) : std::string());
     };
     auto const mainHand = hero.getEquippedItem(ItemType::MELEE_WEAPON);
     auto const offHand = hero.getEquippedItem(ItemType::SHIELD);
@@ -216,21 +216,21 @@ int16_t heroAttribute(PlayableCharacter const& hero, HeroFacts const& facts, Att
     bool skipEquipment = false;
     switch (id) {
     case A::MAX_HEALTH:
-        if (has(hero, TraitID::GODDESS_OF_HEALING))
+        if (damageRangesHas(hero, TraitID::GODDESS_OF_HEALING))
             addTrait(TraitID::GODDESS_OF_HEALING, facts.goddessOfHealingBonuses() * 3);
         break;
     case A::MAX_MANA:
-        if (has(hero, TraitID::GOD_OF_MAGIC)) addTrait(TraitID::GOD_OF_MAGIC, facts.godOfMagicBonuses() * 2);
+        if (damageRangesHas(hero, TraitID::GOD_OF_MAGIC)) addTrait(TraitID::GOD_OF_MAGIC, facts.godOfMagicBonuses() * 2);
         break;
     case A::MELEE_DAMAGE_BONUS:
     case A::MELEE_HIT_CHANCE:
-        if (!mainHand && !(has(hero, TraitID::MARTIAL_ARTS) && !offHand)) {
+        if (!mainHand && !(damageRangesHas(hero, TraitID::MARTIAL_ARTS) && !offHand)) {
             add(-(value / 2), out ? text("[YOU_ARE_UNARMED]") : std::string());
         }
         break;
     case A::BLOCK_CHANCE:
         // The shield master counts the shield's own block twice.
-        if (has(hero, TraitID::SHIELD_MASTERY) && offHand)
+        if (damageRangesHas(hero, TraitID::SHIELD_MASTERY) && offHand)
             addTrait(TraitID::SHIELD_MASTERY, offHand->getAttributeBonus(A::BLOCK_CHANCE));
         break;
     case A::LIGHT_LEVEL:
@@ -240,22 +240,22 @@ int16_t heroAttribute(PlayableCharacter const& hero, HeroFacts const& facts, Att
         int const capacity = hero.getAttribute(A::MAX_CARRY_WEIGHT) * 100;
         int const carried = facts.carriedWeight();
         if (capacity < carried) {
-            add((capacity - carried) / 500, out ? attributeName(A::MAX_CARRY_WEIGHT) : std::string());
+            add((capacity - carried) / 500, out ? damageRangesAttributeName(A::MAX_CARRY_WEIGHT) : std::string());
         }
         value = std::min(value, 0);  // a load never helps
-        if (has(hero, TraitID::ARMOUR_MASTERY)) {
+        if (damageRangesHas(hero, TraitID::ARMOUR_MASTERY)) {
             addTrait(TraitID::ARMOUR_MASTERY, 0);
             skipEquipment = true;
         }
         break;
     }
     case A::NUMBER_OF_ATTACKS:
-        if (has(hero, TraitID::MARTIAL_ARTS) && emptyHanded) addTrait(TraitID::MARTIAL_ARTS, 1);
+        if (damageRangesHas(hero, TraitID::MARTIAL_ARTS) && emptyHanded) addTrait(TraitID::MARTIAL_ARTS, 1);
         break;
     case A::MAX_CARRY_WEIGHT:
-        if (has(hero, TraitID::WEAK)) addTrait(TraitID::WEAK, -25);
-        if (has(hero, TraitID::PACK_MULE)) addTrait(TraitID::PACK_MULE, 5000);
-        add(hero.getAttribute(A::STRENGTH) * 2, out ? attributeName(A::STRENGTH) : std::string());
+        if (damageRangesHas(hero, TraitID::WEAK)) addTrait(TraitID::WEAK, -25);
+        if (damageRangesHas(hero, TraitID::PACK_MULE)) addTrait(TraitID::PACK_MULE, 5000);
+        add(hero.getAttribute(A::STRENGTH) * 2, out ? damageRangesAttributeName(A::STRENGTH) : std::string());
         break;
     default:
         break;
@@ -281,9 +281,9 @@ std::pair<int, int> summonedDamage(PlayableCharacter const& creature, std::strin
     int const g = creature.getAttribute(AttributeID::MELEE_DAMAGE_BONUS);
     lo += g;
     hi += g;
-    if (out) line(out, "{}: {}\n", attributeName(AttributeID::MELEE_DAMAGE_BONUS), g);
+    if (out) line(out, "{}: {}\n", damageRangesAttributeName(AttributeID::MELEE_DAMAGE_BONUS), g);
     int const p = creature.getAttribute(AttributeID::STRENGTH) * 4;
-    if (out) line(out, "{}: {}%\n", attributeName(AttributeID::STRENGTH), p);
+    if (out) line(out, "{}: {}%\n", damageRangesAttributeName(AttributeID::STRENGTH), p);
     lo = raiseByPercent(lo, p);
     hi = raiseByPercent(hi, p);
     if (out) line(out, "{}{}: {}\n", yellow(), text("[STAT_TOTAL]"), range(lo, hi));

@@ -27,7 +27,7 @@ using vorrak::ability::SpellTargetType;
 
 namespace {
 
-constexpr graphics::Colour MAGENTA{255, 0, 255};
+constexpr graphics::Colour MONSTER_BEHAVIOUR_MAGENTA{255, 0, 255};
 constexpr SoundID INVALID_TARGET_SOUND = 26;
 
 // Tiles a monster's sight ends on, besides blocking ones.
@@ -89,7 +89,7 @@ void Monster::takeTurn() {
     if (hasSpellEffect(SpellID::SLEEP) || hasSpellEffect(SpellID::STASIS) || hasSpellEffect(SpellID::PETRIFY)) return;
     if (hasSpellEffect(SpellID::CONFUSION)) {
         if (rollRange(1, 100) <= 35) {
-            logMessage(formatTranslated("[CREATURE_IS_CONFUSED]", getName()), MAGENTA);
+            logMessage(formatTranslated("[CREATURE_IS_CONFUSED]", getName()), MONSTER_BEHAVIOUR_MAGENTA);
             return;
         }
         if (rollRange(1, 100) <= 25 && stagger()) return;
@@ -112,7 +112,7 @@ bool Monster::stagger() {
         destination = p;
     }
     if (!destination) return false;
-    logMessage(formatTranslated("[CREATURE_IS_CONFUSED]", getName()), MAGENTA);
+    logMessage(formatTranslated("[CREATURE_IS_CONFUSED]", getName()), MONSTER_BEHAVIOUR_MAGENTA);
     moveTo(*destination);
     return true;
 }

@@ -22,7 +22,7 @@ using ability::SpellID;
 using vorrak::graphics::Colour;
 
 namespace {
-constexpr uint8_t HINT_LOSE_MANA = 2;
+constexpr uint8_t PLAYABLE_CHARACTER_HINT_LOSE_MANA = 2;
 
 void triggerHintAbout(uint8_t hint, Creature const& hero) {
     if (auto* game = RunningGameSeam::getCurrent()) game->triggerHintAbout(hint, hero);
@@ -52,7 +52,7 @@ bool PlayableCharacter::spendEnergy(int amount) {
 void PlayableCharacter::spendMana(int amount) {
     int const value = std::max(mana - amount, 0);
     mana = static_cast<int16_t>(std::min<int>(value, getAttribute(AttributeID::MAX_MANA)));
-    if (amount > 0) triggerHintAbout(HINT_LOSE_MANA, *this);
+    if (amount > 0) triggerHintAbout(PLAYABLE_CHARACTER_HINT_LOSE_MANA, *this);
 }
 
 void PlayableCharacter::setMana(int value) {

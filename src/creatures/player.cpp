@@ -38,7 +38,7 @@ private:
     Player const& player;
 };
 
-void triggerHintAbout(uint8_t hint, Creature const& hero) {
+void playerTriggerHintAbout(uint8_t hint, Creature const& hero) {
     if (auto* game = RunningGameSeam::getCurrent()) game->triggerHintAbout(hint, hero);
 }
 
@@ -279,7 +279,7 @@ void Player::changeFood(int delta) {
         return;
     }
     food = int16_t(value);
-    if (food <= 100) triggerHintAbout(HINT_HUNGER_AND_THIRST, *this);
+    if (food <= 100) playerTriggerHintAbout(HINT_HUNGER_AND_THIRST, *this);
 }
 
 void Player::changeWater(int delta) {
@@ -288,7 +288,7 @@ void Player::changeWater(int delta) {
         presentation().playSound(sounds::SUCCESS);
     }
     water = int16_t(std::min<int>(std::clamp(water + delta, -32768, 32767), MAX_WATER));
-    if (water <= 100) triggerHintAbout(HINT_HUNGER_AND_THIRST, *this);
+    if (water <= 100) playerTriggerHintAbout(HINT_HUNGER_AND_THIRST, *this);
 }
 
 // --- Traits, levels ---

@@ -12,6 +12,7 @@
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "items/item.h"
 #include "world/level.h"
@@ -22,9 +23,8 @@ using ability::SpellID;
 
 namespace {
 constexpr unsigned LEVEL_MODIFIER_AMBUSHES = 5;
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID POTION = 296;
-constexpr SoundID SOUND_ERROR = 26;
+constexpr ItemID PLAYER_TURN_SPELL_SCROLL = 295;
+constexpr ItemID PLAYER_TURN_POTION = 296;
 constexpr SoundID SOUND_COINS = 32;
 // Wear that damageRandomEquipment may pick, in this order.
 constexpr ItemType::Enum WORN_ARMOUR[] = {ItemType::ARMOUR, ItemType::GLOVES, ItemType::SHIELD,
@@ -151,8 +151,8 @@ std::pair<int, std::shared_ptr<Item>> Player::damageRandomEquipmentItem(int amou
 bool Player::pickUpItem(std::shared_ptr<Item> item, bool announce) {
     if (!item) return false;
     if (inventory.contains(item)) return true;
-    bool const identify = (item->getId() == POTION && getTraitLevel(TraitID::ALCHEMY) != 0) ||
-                          (item->getId() == SPELL_SCROLL && getTraitLevel(TraitID::ILLITERATE) == 0) ||
+    bool const identify = (item->getId() == PLAYER_TURN_POTION && getTraitLevel(TraitID::ALCHEMY) != 0) ||
+                          (item->getId() == PLAYER_TURN_SPELL_SCROLL && getTraitLevel(TraitID::ILLITERATE) == 0) ||
                           (item->getType() == ItemType::HERB && getTraitLevel(TraitID::HERBALISM) != 0);
     if (identify) item->setProperty(ItemProperty::UNIDENTIFIED, 0);
     bool added = false;

@@ -179,12 +179,12 @@ constexpr std::array<SoundFile, SOUND_COUNT> soundFiles{{
     {162, "items/wood.ogg"},
 }};
 
-constexpr bool rowsInIdOrder() {
+constexpr bool soundRowsInIdOrder() {
     for (size_t i = 0; i < soundFiles.size(); ++i)
         if (soundFiles[i].id != static_cast<SoundID>(i) || std::string_view(soundFiles[i].file).empty()) return false;
     return true;
 }
-static_assert(rowsInIdOrder(), "sound rows must be in SoundID order, each with a file");
+static_assert(soundRowsInIdOrder(), "sound rows must be in SoundID order, each with a file");
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "engine/frame_lock.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/quest_log.h"
 #include "game/running_game_hooks.h"
@@ -32,7 +33,6 @@ constexpr ItemID ITEM_SPELL_SCROLL = 295;
 constexpr ItemID ITEM_POTION = 296;
 constexpr ItemID ITEM_CRYSTAL_BLUE = 30;
 constexpr ItemID ITEM_AMMO_ARROW_NORMAL = 158;
-constexpr SoundID SOUND_GOLD = 33;
 constexpr int MERCHANT_RANDOM = 11;
 
 // Tile kinds the lore perks and traits reveal.

@@ -16,6 +16,7 @@
 #include "creatures/playable_character.h"
 #include "engine/frame_lock.h"
 #include "engine/log.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/record_writer.h"
 #include "game/running_game_hooks.h"
@@ -28,7 +29,6 @@ using SpellID = vorrak::ability::SpellID;
 
 namespace {
 
-constexpr SoundID SOUND_CHICKEN = 144;
 constexpr auto HAND_OVER_PAUSE = std::chrono::milliseconds(400);
 constexpr auto CHICKEN_PAUSE = std::chrono::milliseconds(1000);
 

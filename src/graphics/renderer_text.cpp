@@ -13,20 +13,20 @@
 #include "graphics/text_layout.h"
 #include "graphics/texture.h"
 
-namespace text = vorrak::graphics::text;
+namespace textLayout = vorrak::graphics::text;
 
 namespace {
 
 // Feeds the layout loop with the current font's advances at one size class and
 // draws its glyphs and icons on the SDL renderer.
-class FontSink final : public text::TextSink {
+class FontSink final : public textLayout::TextSink {
 public:
     FontSink(Renderer& owner, SDL_Renderer* sdl, Font* font, FontSize size, uint8_t alpha, SDL_Rect* reach = nullptr)
         : owner(owner), sdl(sdl), font(font), size(size), alpha(alpha), reach(reach) {}
 
-    int glyphWidth(uint32_t code) override { return font ? text::scaleBySize(font->getAdvance(code), size) : 0; }
+    int glyphWidth(uint32_t code) override { return font ? textLayout::scaleBySize(font->getAdvance(code), size) : 0; }
 
-    void drawGlyph(uint32_t code, int x, int y, int w, int h, text::RGB const& colour) override {
+    void drawGlyph(uint32_t code, int x, int y, int w, int h, textLayout::RGB const& colour) override {
         if (!font || w <= 0 || h <= 0) return;
         if (reach) {
             // Taking a fingerprint: only where the glyph would land.
@@ -63,7 +63,7 @@ private:
     SDL_Rect* reach;
 };
 
-text::RGB toRGB(vorrak::graphics::Colour const& c) { return {c.r, c.g, c.b}; }
+textLayout::RGB toRGB(vorrak::graphics::Colour const& c) { return {c.r, c.g, c.b}; }
 
 }  // namespace
 
@@ -73,7 +73,7 @@ SDL_Texture* Font::glyphTexture(Renderer& renderer, uint32_t code) {
 
 TextSize Renderer::getGlyphSize(FontSize size, uint32_t code) {
     if (!font) return {};
-    return {text::scaleBySize(font->getAdvance(code), size), text::scaleBySize(font->getLineSkip(), size)};
+    return {textLayout::scaleBySize(font->getAdvance(code), size), textLayout::scaleBySize(font->getLineSkip(), size)};
 }
 
 int Renderer::getFontHeight(FontSize size) { return getGlyphSize(size, ' ').height; }
@@ -95,7 +95,7 @@ TextSize Renderer::renderText(bool measureOnly, std::string const& text, int x, 
         }
         SDL_Rect reach{0, 0, 0, 0};
         FontSink sink(*this, renderer, font, size, alpha, &reach);
-        auto const extent = text::layoutText(text, x, y, getFontHeight(size), toRGB(colour), sink, false);
+        auto const extent = textLayout::layoutText(text, x, y, getFontHeight(size), toRGB(colour), sink, false);
         if (!SDL_RectEmpty(&reach)) widen(reach.x, reach.y, reach.x + reach.w, reach.y + reach.h);
         return {extent.width, extent.height};
     }
@@ -104,13 +104,13 @@ TextSize Renderer::renderText(bool measureOnly, std::string const& text, int x, 
         settleClear();
     }
     FontSink sink(*this, renderer, font, size, alpha);
-    auto const extent = text::layoutText(text, x, y, getFontHeight(size), toRGB(colour), sink, measureOnly);
+    auto const extent = textLayout::layoutText(text, x, y, getFontHeight(size), toRGB(colour), sink, measureOnly);
     return {extent.width, extent.height};
 }
 
 std::string Renderer::wrapText(std::string text, FontSize size, int maxWidth) {
     FontSink sink(*this, renderer, font, size, 255);
-    return text::wrapText(std::move(text), getFontHeight(size), maxWidth, sink);
+    return textLayout::wrapText(std::move(text), getFontHeight(size), maxWidth, sink);
 }
 
 int Renderer::drawText(std::string const& text, int x, int y, FontSize size, vorrak::graphics::Colour const& colour,

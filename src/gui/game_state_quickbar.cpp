@@ -3,6 +3,7 @@
 #include "creatures/trait_table.h"
 #include "engine/game_engine.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/save_game.h"
 #include "gui/game_state.h"
 #include "gui/hud_game.h"
@@ -15,7 +16,6 @@ using vorrak::GUI::QuickBarButton;
 
 namespace {
 
-constexpr SoundID ERROR_SOUND = 26;
 constexpr SoundID CLOTH_SOUND = 149;
 constexpr SoundID PAGE_SOUND = 48;
 constexpr SoundID BUTTON_SOUND = 17;
@@ -59,7 +59,7 @@ QuickbarButtons GameState::createQuickbarGUIComponents(bool closeFirst) {
          [closeThis] {
              auto const player = HudGame::currentPlayer();
              if (player && player->getTraitLevel(TraitID::NO_MAGIC) != 0) {
-                 ResourceManager::playSound(ERROR_SOUND);
+                 ResourceManager::playSound(SOUND_ERROR);
                  if (SaveGame* game = SaveGame::getCurrent())
                      game->addLogText(vorrak::graphics::Colour(255, 0, 0), traitDefinitions[TraitID::NO_MAGIC].getName());
                  return;

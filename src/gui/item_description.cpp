@@ -24,9 +24,9 @@ using vorrak::graphics::Colour;
 
 namespace {
 
-constexpr ItemID MUSHROOM = 317;
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID POTION = 296;
+constexpr ItemID ITEM_DESCRIPTION_MUSHROOM = 317;
+constexpr ItemID ITEM_DESCRIPTION_SPELL_SCROLL = 295;
+constexpr ItemID ITEM_DESCRIPTION_POTION = 296;
 
 std::string const& text(std::string const& key) { return ResourceManager::getString(StringID(key)); }
 
@@ -57,7 +57,7 @@ bool viewerHasPerk(PerkID::Enum perk) {
     return viewer && viewer->hasPerk(perk);
 }
 
-std::string const& traitName(TraitID::Enum trait) { return traitDefinitions[trait].getName(); }
+std::string const& itemDescriptionTraitName(TraitID::Enum trait) { return traitDefinitions[trait].getName(); }
 
 }  // namespace
 
@@ -85,7 +85,7 @@ std::optional<ItemDescription::Line> ItemDescription::nutritionLine(Item const& 
     int const v = item.getProperty(ItemProperty::NUTRITION);
     if (v == 0) return std::nullopt;
     std::string const figure = viewerHasTrait(TraitID::SURVIVALIST)
-                                   ? fmt::format("{} ({})", 2 * v, traitName(TraitID::SURVIVALIST))
+                                   ? fmt::format("{} ({})", 2 * v, itemDescriptionTraitName(TraitID::SURVIVALIST))
                                    : fmt::format("{}", v);
     return Line{text("[NUTRITION]") + ": " + figure, v > 0 ? Colour(255, 175, 0) : Colour(255, 0, 0)};
 }
@@ -94,7 +94,7 @@ std::optional<ItemDescription::Line> ItemDescription::hydrationLine(Item const& 
     int const v = item.getProperty(ItemProperty::HYDRATION);
     if (v == 0) return std::nullopt;
     if (v > 0 && viewerHasTrait(TraitID::DRUNKARD) && item.getProperty(ItemProperty::EFFECT) != SpellID::INTOXICATE) {
-        return Line{fmt::format("{}: {} ({})", text("[HYDRATION]"), v / 2, traitName(TraitID::DRUNKARD)), Colour(0, 175, 239)};
+        return Line{fmt::format("{}: {} ({})", text("[HYDRATION]"), v / 2, itemDescriptionTraitName(TraitID::DRUNKARD)), Colour(0, 175, 239)};
     }
     return Line{fmt::format("{}: {}", text("[HYDRATION]"), v), v < 0 ? Colour(255, 0, 0) : Colour(0, 191, 255)};
 }
@@ -110,7 +110,7 @@ std::optional<ItemDescription::Line> ItemDescription::breakChanceLine(Item const
     }
     if (viewerHasTrait(TraitID::THAUMATURGY)) {
         b /= 2;
-        suffix += fmt::format(" (-50% {})", traitName(TraitID::THAUMATURGY));
+        suffix += fmt::format(" (-50% {})", itemDescriptionTraitName(TraitID::THAUMATURGY));
     }
     // The pattern comes from the language files; a broken one shows unformatted.
     return Line{vorrak::formatTranslated(StringID("[ITEM_BREAK_CHANCE_ON_USE]"), b) + suffix, Colour(178, 34, 34)};
@@ -120,12 +120,12 @@ std::optional<ItemDescription::Line> ItemDescription::powerLine(Item const& item
     int p = item.getProperty(ItemProperty::EFFECT_POWER);
     if (p == 0) return std::nullopt;
     std::string suffix;
-    if (item.getId() == POTION && viewerHasPerk(PerkID::ALCHEMICAL_AUGUMENTATION)) {
+    if (item.getId() == ITEM_DESCRIPTION_POTION && viewerHasPerk(PerkID::ALCHEMICAL_AUGUMENTATION)) {
         p += p / 2;
         suffix = fmt::format(" (+50% {})", text("[PERK_ALCHEMICAL_AUGUMENTATION]"));
-    } else if (item.getId() == SPELL_SCROLL && viewerHasTrait(TraitID::ARCANE_WRITINGS)) {
+    } else if (item.getId() == ITEM_DESCRIPTION_SPELL_SCROLL && viewerHasTrait(TraitID::ARCANE_WRITINGS)) {
         p += 15;
-        suffix = fmt::format(" (+15 {})", traitName(TraitID::ARCANE_WRITINGS));
+        suffix = fmt::format(" (+15 {})", itemDescriptionTraitName(TraitID::ARCANE_WRITINGS));
     }
     return Line{fmt::format("{}: {}{}", text("[ATTRIBUTE_SPELL_POWER]"), p, suffix), Colour(0, 255, 255)};
 }
@@ -166,7 +166,7 @@ void ItemDescription::draw(Renderer& renderer) {
     bool const unidentified = property(ItemProperty::UNIDENTIFIED) != 0;
 
     std::string name = shown->getName();
-    if (shown->getId() == MUSHROOM && !unidentified) {
+    if (shown->getId() == ITEM_DESCRIPTION_MUSHROOM && !unidentified) {
         if (SpellProfile const* effect = effectProfile(property(ItemProperty::EFFECT))) name += " (" + effect->getName() + ")";
     }
     c += renderer.drawText(name, X, c, 4, rarity, 255);

@@ -24,7 +24,7 @@ std::atomic<int> SpellDescriptionBox::lastHeight{200};
 
 namespace {
 
-std::string const& text(char const* key) { return ResourceManager::getString(StringID(key)); }
+std::string const& spellDescriptionBoxText(char const* key) { return ResourceManager::getString(StringID(key)); }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ void SpellDescriptionBox::draw(Renderer& renderer) {
     if (duration != vorrak::ability::AbilityDuration::NOT_APPLICABLE) {
         std::string name = ResourceManager::getString(
             StringID(fmt::format("[SPELL_DURATION_{}]", vorrak::ability::abilityDurationNames[duration])));
-        std::string lineText = fmt::format("{}: {}", text("[SPELL_DURATION]"), name);
+        std::string lineText = fmt::format("{}: {}", spellDescriptionBoxText("[SPELL_DURATION]"), name);
         if (caster && duration != vorrak::ability::AbilityDuration::SPECIAL &&
             duration != vorrak::ability::AbilityDuration::PERMANENT) {
             lineText += fmt::format(" ({} turns)", profile->calculateDuration(caster->getAttribute(AttributeID::SPELL_POWER)));
@@ -80,22 +80,22 @@ void SpellDescriptionBox::draw(Renderer& renderer) {
     if (mana) {
         int const cost = caster ? profile->getManaCost(*caster) : int(profile->getBaseManaCost());
         Colour const colour = caster && caster->getMana() < cost ? Colour(255, 0, 0) : white;
-        renderer.drawText(text("[SPELL_MANA_COST]") + std::to_string(cost), x, line, 4, colour, 255);
+        renderer.drawText(spellDescriptionBoxText("[SPELL_MANA_COST]") + std::to_string(cost), x, line, 4, colour, 255);
         line += 30;
     }
-    renderer.drawText(text("[SPELL_TARGET_TYPE]") + profile->getTargetTypeName(), x, line, 4, white, 255);
+    renderer.drawText(spellDescriptionBoxText("[SPELL_TARGET_TYPE]") + profile->getTargetTypeName(), x, line, 4, white, 255);
     line += 30;
     if (caster && mana) {
-        renderer.drawText(fmt::format("{} {}%", text("[ATTRIBUTE_SPELL_CAST_CHANCE]"), caster->getSpellCastChance(id)), x,
+        renderer.drawText(fmt::format("{} {}%", spellDescriptionBoxText("[ATTRIBUTE_SPELL_CAST_CHANCE]"), caster->getSpellCastChance(id)), x,
                           line, 4, white, 255);
         line += 30;
     }
     if (profile->requiresCrystal()) {
-        renderer.drawText(text("[SPELL_REQUIRES_CRYSTAL]"), x, line, 4, cyan, 255);
+        renderer.drawText(spellDescriptionBoxText("[SPELL_REQUIRES_CRYSTAL]"), x, line, 4, cyan, 255);
         line += 30;
     }
     if (profile->isOncePerLevel()) {
-        renderer.drawText(text("[SPELL_ONCE_PER_LEVEL_ONLY]"), x, line, 4, cyan, 255);
+        renderer.drawText(spellDescriptionBoxText("[SPELL_ONCE_PER_LEVEL_ONLY]"), x, line, 4, cyan, 255);
         line += 30;
     }
     line += 20;

@@ -9,7 +9,7 @@
 namespace {
 constexpr FontSize tooltipFont = 3;
 constexpr int wrapWidth = 400;
-constexpr int frameWidth = 8;  // drawn around the text box
+constexpr int tooltipFrameWidth = 8;  // drawn around the text box
 }  // namespace
 
 Tooltip::Tooltip(std::shared_ptr<GUIComponent> const& hovered) : target(hovered) {
@@ -53,17 +53,17 @@ void Tooltip::placeNearPointer() {
     // the place beside the pointer does not do, below the widget, above it, left
     // or right of it, whichever fits first.
     auto const inside = [&](SDL_Rect box) {
-        SDL_Point const p = vorrak::GUI::insideScreen(box, frameWidth);
+        SDL_Point const p = vorrak::GUI::insideScreen(box, tooltipFrameWidth);
         return SDL_Rect{p.x, p.y, box.w, box.h};
     };
     SDL_Rect chosen = inside(bounds);
     if (auto const shown = target.lock()) {
         SDL_Rect const widget = shown->getBounds();
         auto const clear = [&](SDL_Rect const& box) {
-            SDL_Rect const framed{box.x - frameWidth, box.y - frameWidth, box.w + 2 * frameWidth, box.h + 2 * frameWidth};
+            SDL_Rect const framed{box.x - tooltipFrameWidth, box.y - tooltipFrameWidth, box.w + 2 * tooltipFrameWidth, box.h + 2 * tooltipFrameWidth};
             return !SDL_HasIntersection(&framed, &widget);
         };
-        int const gap = frameWidth + 4;
+        int const gap = tooltipFrameWidth + 4;
         SDL_Rect const candidates[] = {
             chosen,
             inside({chosen.x, widget.y + widget.h + gap, chosen.w, chosen.h}),

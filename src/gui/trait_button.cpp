@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr vorrak::graphics::Colour white{255, 255, 255};
+constexpr vorrak::graphics::Colour traitButtonWhite{255, 255, 255};
 constexpr vorrak::graphics::Colour inactiveGrey{80, 80, 80};
 constexpr vorrak::graphics::Colour lockedGrey{40, 40, 40};
 
 vorrak::graphics::Colour groupColour(TraitID::Enum trait) {
     vorrak::graphics::Colour const* colour = getTraitTypeColour(traitDefinitions[trait].getType());
-    return colour ? *colour : white;
+    return colour ? *colour : traitButtonWhite;
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ void TraitDescriptionBox::draw(Renderer& renderer) {
         renderer.drawTexture(definition.getIcon(), float(x + bounds.w - 64), float(y), 64.0f, 64.0f, colour, 255, 0.0f);
     }
     FontSize const size = renderer.getWidth() <= 800 ? 3 : 4;
-    renderer.drawText(definition.getDescription(), x, y + 64, size, white, 255, bounds.w);
+    renderer.drawText(definition.getDescription(), x, y + 64, size, traitButtonWhite, 255, bounds.w);
 }
 
 TraitButton::TraitButton(TraitID::Enum traitId, std::shared_ptr<TraitDescriptionBox> const& box)

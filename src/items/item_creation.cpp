@@ -14,13 +14,13 @@ using vorrak::ability::SpellSchool;
 
 namespace {
 
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID POTION = 296;
-constexpr ItemID MUSHROOM = 317;
+constexpr ItemID ITEM_CREATION_SPELL_SCROLL = 295;
+constexpr ItemID ITEM_CREATION_POTION = 296;
+constexpr ItemID ITEM_CREATION_MUSHROOM = 317;
 // A definition's LORE_PERK of 31 asks for a random perk.
 constexpr int16_t RANDOM_LORE_PERK = 31;
 
-int d100() { return globalRandom.uniformInt(1, 100); }
+int itemCreationD100() { return globalRandom.uniformInt(1, 100); }
 
 // A uniform index into a list of n entries; a single entry is taken without a draw.
 size_t pick(size_t n) { return n == 1 ? 0 : static_cast<size_t>(globalRandom.uniformInt<uint64_t>(0, n - 1)); }
@@ -33,7 +33,7 @@ std::vector<uint8_t> bonusCandidates(ItemType::Enum type) {
         for (A::Enum a : attributes) list.push_back(a);
     };
     auto chance = [&](int percent, A::Enum attribute) {
-        if (d100() <= percent) list.push_back(attribute);
+        if (itemCreationD100() <= percent) list.push_back(attribute);
     };
     switch (type) {
     case ItemType::MELEE_WEAPON:
@@ -103,7 +103,7 @@ std::vector<uint8_t> bonusCandidates(ItemType::Enum type) {
         break;
     case ItemType::SHIELD:
         always({A::BLOCK_CHANCE, A::MAGIC_ARMOUR});
-        if (d100() <= 35) {
+        if (itemCreationD100() <= 35) {
             always({A::MAGIC_RESISTANCE, A::COLD_RESISTANCE, A::FIRE_RESISTANCE, A::LIGHTNING_RESISTANCE,
                     A::POISON_RESISTANCE});
         }
@@ -142,8 +142,8 @@ std::shared_ptr<Item> createItem(ItemID id, uint8_t count) {
     int hi = item->getProperty(ItemProperty::MAX_SPELL_LEVEL);
     if (hi != 0) {
         int const lo = item->getProperty(ItemProperty::MIN_SPELL_LEVEL);
-        if (id == SPELL_SCROLL) {
-            int const roll = d100();
+        if (id == ITEM_CREATION_SPELL_SCROLL) {
+            int const roll = itemCreationD100();
             hi = roll <= 50 ? 4 : roll <= 75 ? 8 : roll <= 95 ? 12 : 15;
         }
         std::vector<uint16_t> const spells = spellCandidates(lo, hi);
@@ -154,11 +154,11 @@ std::shared_ptr<Item> createItem(ItemID id, uint8_t count) {
             item->setProperty(ItemProperty::EFFECT, static_cast<int16_t>(spells[pick(spells.size())]));
         }
     }
-    if (id == MUSHROOM) {
+    if (id == ITEM_CREATION_MUSHROOM) {
         auto const index = globalRandom.uniformInt<size_t>(0, vorrak::items::mushroomEffects.size() - 1);
         item->setProperty(ItemProperty::EFFECT, static_cast<int16_t>(vorrak::items::mushroomEffects[index]));
     }
-    if (id == POTION) {
+    if (id == ITEM_CREATION_POTION) {
         auto const index = globalRandom.uniformInt<size_t>(0, vorrak::items::potionEffects.size() - 1);
         item->setProperty(ItemProperty::EFFECT, static_cast<int16_t>(vorrak::items::potionEffects[index]));
     }
@@ -177,7 +177,7 @@ std::shared_ptr<Item> createItem(ItemID id, uint8_t count) {
 ItemID randomItemId(ItemRarity rarity, ItemType::Enum type) {
     using R = ItemRarity;
     if (rarity == R::SPECIAL) {
-        int const roll = d100();
+        int const roll = itemCreationD100();
         rarity = roll <= 50 ? R::MUNDANE : roll <= 80 ? R::UNCOMMON : roll <= 90 ? R::RARE : roll <= 95 ? R::UNIQUE
                                                                                                       : R::LEGENDARY;
     }
@@ -189,13 +189,13 @@ ItemID randomItemId(ItemRarity rarity, ItemType::Enum type) {
         rarity = R::MUNDANE;
     }
     if (rarity == R::MUNDANE) {
-        if (d100() <= 9) return SPELL_SCROLL;
-        if (d100() <= 19) return randomItemId(R::MUNDANE, ItemType::FOOD);
-        if (d100() <= 19) return randomItemId(R::MUNDANE, ItemType::LIGHT_SOURCE);
-        if (d100() <= 19) return randomItemId(R::MUNDANE, ItemType::TOOL);
-        if (d100() <= 9) return POTION;
+        if (itemCreationD100() <= 9) return ITEM_CREATION_SPELL_SCROLL;
+        if (itemCreationD100() <= 19) return randomItemId(R::MUNDANE, ItemType::FOOD);
+        if (itemCreationD100() <= 19) return randomItemId(R::MUNDANE, ItemType::LIGHT_SOURCE);
+        if (itemCreationD100() <= 19) return randomItemId(R::MUNDANE, ItemType::TOOL);
+        if (itemCreationD100() <= 9) return ITEM_CREATION_POTION;
     } else if (rarity == R::UNCOMMON) {
-        if (d100() <= 9) return POTION;
+        if (itemCreationD100() <= 9) return ITEM_CREATION_POTION;
     }
     ItemType::Enum const randomType = randomItemTypeForRarity(rarity);
     auto const& list = getRandomItemList(rarity, randomType);

@@ -10,7 +10,7 @@ std::vector<ItemDefinition> itemDefinitions;
 
 namespace {
 
-Texture* textureOf(std::string const& path) {
+Texture* itemDefinitionTextureOf(std::string const& path) {
     return ResourceManager::getTexture(ResourceManager::getTextureID(path));
 }
 
@@ -62,7 +62,7 @@ bool ItemDefinition::init(ItemID newId, std::string const& newNameKey, std::stri
     handlingSound = newHandlingSound;
     // The registry reports a missing file itself and still hands out a record.
     spritePath = "items/" + spriteFile;
-    texture = textureOf(spritePath);
+    texture = itemDefinitionTextureOf(spritePath);
     rarity = newRarity;
     type = newType;
     stackable = newStackable;
@@ -95,5 +95,5 @@ void ItemDefinition::setUseSound(std::optional<SoundID> sound) { useSound = soun
 
 void ItemDefinition::setEquippedTexture(std::string const& path) {
     equippedSpritePath = path;
-    equippedTexture = textureOf(path);
+    equippedTexture = itemDefinitionTextureOf(path);
 }

@@ -13,7 +13,7 @@ namespace {
 using R = ItemRarity;
 using T = ItemType;
 
-int d100() { return globalRandom.uniformInt(1, 100); }
+int merchantD100() { return globalRandom.uniformInt(1, 100); }
 // A coin: one real draw, heads below a half.
 bool coin() { return globalRandom.uniformReal(0.0, 1.0) < 0.5; }
 
@@ -132,8 +132,8 @@ void Merchant::generateStock(uint8_t depth, int type) {
         break;
     case MerchantType::CURIO_DEALER:
         addItem(30, 4);
-        if (d100() <= 32) addItem(307);
-        if (d100() <= 24) addItem(6);
+        if (merchantD100() <= 32) addItem(307);
+        if (merchantD100() <= 24) addItem(6);
         addItem(248);
         addRandom(4, R::MUNDANE, T::MAGIC);
         addRandom(2, R::UNCOMMON, T::MAGIC);
@@ -173,14 +173,14 @@ void Merchant::generateStock(uint8_t depth, int type) {
 
 void Merchant::addRandomStock(uint8_t depth, ItemType::Enum type, int count) {
     if (type == T::RING) {
-        for (int i = 0; i < count; ++i) addRandom(1, d100() <= depth / 20 ? R::LEGENDARY : R::RARE, T::RING);
+        for (int i = 0; i < count; ++i) addRandom(1, merchantD100() <= depth / 20 ? R::LEGENDARY : R::RARE, T::RING);
         return;
     }
     int const better = std::min(depth / 8, count / 2);
     addRandom(count - better, R::MUNDANE, type);
     for (int i = 0; i < better; ++i) {
         ItemRarity rarity = R::LEGENDARY;
-        if (d100() > depth / 20) rarity = d100() <= depth / 10 + 14 ? R::RARE : R::UNCOMMON;
+        if (merchantD100() > depth / 20) rarity = merchantD100() <= depth / 10 + 14 ? R::RARE : R::UNCOMMON;
         addRandom(1, rarity, type);
     }
 }

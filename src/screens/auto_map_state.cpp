@@ -24,7 +24,7 @@ constexpr int zoomStep = 4;
 constexpr int maxRowsShown = 32;
 
 int modulo(int value, int n) { return (value % n + n) % n; }
-int roundHalfAway(float value) { return static_cast<int>(std::lround(value)); }
+int autoMapRoundHalfAway(float value) { return static_cast<int>(std::lround(value)); }
 }  // namespace
 
 AutoMapState::AutoMapState(Level& shown, bool all) : GameState(true), level(shown), revealAll(all) {
@@ -109,8 +109,8 @@ void AutoMapState::render(Renderer& renderer) {
         firstY = first(cy - halfH);
         endY = end(cy + halfH);
     }
-    auto screenX = [&](int x) { return roundHalfAway((static_cast<float>(x) - cx + halfW) * static_cast<float>(t)); };
-    auto screenY = [&](int y) { return roundHalfAway((static_cast<float>(y) - cy + halfH) * static_cast<float>(t)); };
+    auto screenX = [&](int x) { return autoMapRoundHalfAway((static_cast<float>(x) - cx + halfW) * static_cast<float>(t)); };
+    auto screenY = [&](int y) { return autoMapRoundHalfAway((static_cast<float>(y) - cy + halfH) * static_cast<float>(t)); };
 
     for (int x = firstX; x < endX; ++x) {
         for (int y = firstY; y < endY; ++y) {

@@ -28,7 +28,7 @@ bool isBroken(Item const& item) {
     return item.getProperty(ItemProperty::MAX_DURABILITY) > 0 && item.getDurability() <= 0;
 }
 
-bool isTwoHanded(Item const& item) { return item.getProperty(ItemProperty::TWO_HANDED) != 0; }
+bool characterInfoInventoryIsTwoHanded(Item const& item) { return item.getProperty(ItemProperty::TWO_HANDED) != 0; }
 
 std::shared_ptr<Item> draggedItem() { return MouseCursor::instance().getDragged().getItem(); }
 
@@ -207,8 +207,8 @@ void CharacterInfoScreen::highlightFor(std::shared_ptr<Item> const& item) {
     auto const anything = [](Item const&) { return true; };
 
     ItemType::Enum const type = item->getType();
-    bool const bothHands = isTwoHanded(*item) && !monkeyGrip;
-    bool const twoHanderWielded = !monkeyGrip && holdsItem(ItemType::MELEE_WEAPON, isTwoHanded);
+    bool const bothHands = characterInfoInventoryIsTwoHanded(*item) && !monkeyGrip;
+    bool const twoHanderWielded = !monkeyGrip && holdsItem(ItemType::MELEE_WEAPON, characterInfoInventoryIsTwoHanded);
     bool const offHandFree = !twoHanderWielded;
     for (auto const& slot : equipmentSlots) {
         uint8_t const kind = slot->getKind();

@@ -14,6 +14,7 @@
 #include "engine/frame_pacing.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "gui/image.h"
 #include "gui/label.h"
@@ -25,8 +26,7 @@ namespace {
 using vorrak::ability::SpellID;
 using vorrak::graphics::Colour;
 
-constexpr SoundID SOUND_DEATH_MAGIC = 21, SOUND_HOLY = 35, SOUND_LINE = 37, SOUND_EXPLORED = 49, SOUND_SUCCESS = 59,
-                  SOUND_DARKNESS = 69;
+constexpr SoundID SOUND_LINE = 37, SOUND_EXPLORED = 49;
 constexpr int pictureSize = 128;
 constexpr float baseChance = 30.0f;
 constexpr int64_t tintNanoseconds = 2'000'000'000;

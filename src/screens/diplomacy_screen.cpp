@@ -5,6 +5,7 @@
 #include "creatures/player.h"
 #include "engine/format_translated.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "gui/button.h"
 #include "gui/image.h"
@@ -14,8 +15,7 @@
 namespace vorrak::GameStates {
 
 namespace {
-constexpr SoundID SOUND_GOLD = 33;  // "gold.wav"
-constexpr FontSize titleFont = 6;
+constexpr FontSize diplomacyTitleFont = 6;
 constexpr FontSize offerFont = 4;
 constexpr FontSize goldFont = 3;
 constexpr int portraitSize = 64;
@@ -33,7 +33,7 @@ DiplomacyScreen::DiplomacyScreen(Creatures::Player& player, Creatures::Monster& 
     std::shared_ptr<Creatures::Creature> const held = monster.getSharedPtr();
 
     ability::SpellProfile const* profile = ability::SpellProfile::getSpellProfile(ability::SpellID::DIPLOMACY);
-    auto title = std::make_shared<Label>(profile ? profile->getName() : std::string(), titleFont);
+    auto title = std::make_shared<Label>(profile ? profile->getName() : std::string(), diplomacyTitleFont);
     title->centerOn(w / 2, 20, true);
     addComponent(title);
 

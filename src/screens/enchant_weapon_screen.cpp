@@ -10,6 +10,7 @@
 #include "engine/format_translated.h"
 #include "engine/log.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "gui/button.h"
 #include "gui/item_button.h"
@@ -26,8 +27,7 @@ namespace {
 using W = WeaponEnchantment;
 
 constexpr ItemID FIRST_GEM = 31;
-constexpr SoundID SOUND_METAL = 103;  // "spells/metal.wav"
-constexpr FontSize titleFont = 5;
+constexpr FontSize enchantWeaponTitleFont = 5;
 constexpr FontSize previewFont = 4;
 constexpr int margin = 20;
 constexpr vorrak::graphics::Colour craftedColour{255, 140, 0};
@@ -65,7 +65,7 @@ WeaponEnchantment EnchantWeapon::brandOfGem(ItemID gem) {
 EnchantWeapon::EnchantWeapon(Creatures::Player& player, std::shared_ptr<Item> gem) : GameState(true) {
     ability::SpellProfile const* profile = ability::SpellProfile::getSpellProfile(ability::SpellID::ENCHANT_WEAPON);
     ItemChoice choice;
-    choice.title = std::make_shared<Label>(profile ? profile->getName() : std::string(), titleFont);
+    choice.title = std::make_shared<Label>(profile ? profile->getName() : std::string(), enchantWeaponTitleFont);
     choice.confirmText = StringID("[OK_BUTTON]");
     choice.onConfirm = [this, &player, gem] {
         if (!selectedWeapon) return;

@@ -27,7 +27,7 @@ namespace vorrak::GameStates {
 
 namespace {
 
-constexpr FontSize titleFont = 6;
+constexpr FontSize endOfRunTitleFont = 6;
 constexpr FontSize textFont = 5;
 constexpr size_t maxCommentBytes = 32;
 constexpr SoundID SOUND_VICTORY = 56;
@@ -138,7 +138,7 @@ VictoryScreen::VictoryScreen(std::shared_ptr<FinishedRunPlayer> const& runner, s
     picture->setPosition(0, 0);
     addComponent(picture);
 
-    addComponent(makeLabel(translated("[VICTORY_SCREEN]"), titleFont, 100, 50, {255, 255, 0}));
+    addComponent(makeLabel(translated("[VICTORY_SCREEN]"), endOfRunTitleFont, 100, 50, {255, 255, 0}));
     auto ranking = makeLabel(translated("[SCORE_RANKING]"), textFont, w / 8, h / 4, {255, 255, 0});
     addComponent(ranking);
     auto scoreHeading = makeLabel(translated("[HIGH_SCORE]"), textFont, ranking->getX() + w / 4, ranking->getY(),
@@ -176,10 +176,11 @@ void VictoryScreen::afterRecording() {
 
 // --- Death -------------------------------------------------------------------
 
-// The screen's helpers above are shared with the victory screen.
-using namespace vorrak::GameStates;
-
 DeathScreen::DeathScreen(std::shared_ptr<vorrak::GameStates::FinishedRunPlayer> const& runner) : EndOfRunScreen(runner) {
+    // The screen's helpers above are shared with the victory screen. (Opened
+    // here, not for the whole file, so that they stay out of the files
+    // compiled after this one in a batch.)
+    using namespace vorrak::GameStates;
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();
     ResourceManager::playMusic("death.ogg");
@@ -189,7 +190,7 @@ DeathScreen::DeathScreen(std::shared_ptr<vorrak::GameStates::FinishedRunPlayer> 
     picture->setPosition(0, 0);
     addComponent(picture);
 
-    auto title = makeLabel(translated("[YOU_HAVE_DIED]"), titleFont, 100, 50, {255, 255, 255});
+    auto title = makeLabel(translated("[YOU_HAVE_DIED]"), endOfRunTitleFont, 100, 50, {255, 255, 255});
     addComponent(title);
     // The death rule stored the cause, with the killer's name when there was one.
     addComponent(makeLabel(translated("[PLAYER_KILLED_BY]") + player->getQuestLog().getEndReason(), textFont,

@@ -6,6 +6,7 @@
 
 #include "creatures/player.h"
 #include "engine/format_translated.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "gui/button.h"
 #include "gui/image.h"
@@ -19,8 +20,6 @@
 namespace vorrak::GameStates {
 
 namespace {
-constexpr SoundID SOUND_SUCCESS = 59;  // "success.ogg"
-constexpr SoundID SOUND_JINGLE = 104;  // "spells/jingle.ogg"
 constexpr uint8_t FOREGROUND_OLD_WIZARD = 166;
 
 void removeTraps(Level& level) {

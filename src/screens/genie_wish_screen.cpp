@@ -10,6 +10,7 @@
 #include "creatures/player.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "graphics/particle.h"
@@ -30,8 +31,6 @@ namespace {
 using vorrak::ability::SpellID;
 using vorrak::Creatures::MonsterID;
 
-constexpr SoundID SOUND_SUCCESS = 59;   // "success.ogg"
-constexpr SoundID SOUND_DARKNESS = 69;  // "spells/darkness.wav"
 constexpr int squareSide = 7;
 constexpr uint8_t FOREGROUND_CLOSED_DOOR = 40, FOREGROUND_BRAZIER = 71, FOREGROUND_TRAP_PITFALL = 95;
 constexpr uint8_t BACKGROUND_WALL = 69;

@@ -32,20 +32,20 @@ vorrak::GUI::HighScoreEntry::Run entryRunOf(QuestLog const& run) {
 namespace vorrak::GameStates {
 
 namespace {
-constexpr FontSize headingFont = 5;
+constexpr FontSize highScoreHeadingFont = 5;
 }
 
 HighScoreScreen::HighScoreScreen() : GameState(false) {
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();
 
-    auto name = std::make_shared<Label>(StringID("[NAME]"), headingFont);
+    auto name = std::make_shared<Label>(StringID("[NAME]"), highScoreHeadingFont);
     name->setPosition(w / 8, 4);
     addComponent(name);
-    auto score = std::make_shared<Label>(StringID("[HIGH_SCORE]"), headingFont);
+    auto score = std::make_shared<Label>(StringID("[HIGH_SCORE]"), highScoreHeadingFont);
     score->setPosition(name->getX() + w / 4, 4);
     addComponent(score);
-    auto ranking = std::make_shared<Label>(StringID("[SCORE_RANKING]"), headingFont);
+    auto ranking = std::make_shared<Label>(StringID("[SCORE_RANKING]"), highScoreHeadingFont);
     ranking->setPosition(score->getX() + w / 3, 4);
     addComponent(ranking);
 

@@ -10,9 +10,9 @@
 namespace vorrak::GameStates {
 
 namespace {
-constexpr int margin = 20;
-constexpr int buttonWidth = 200;
-constexpr int buttonHeight = 50;
+constexpr int itemChoiceFaceMargin = 20;
+constexpr int itemChoiceFaceButtonWidth = 200;
+constexpr int itemChoiceFaceButtonHeight = 50;
 }  // namespace
 
 ItemChoiceFace addItemChoice(GameState& dialog, ItemChoice const& choice,
@@ -21,25 +21,25 @@ ItemChoiceFace addItemChoice(GameState& dialog, ItemChoice const& choice,
     int const h = MouseCursor::getScreenHeight();
     ItemChoiceFace face;
 
-    choice.title->setPosition(margin, margin);
+    choice.title->setPosition(itemChoiceFaceMargin, itemChoiceFaceMargin);
     dialog.addComponent(choice.title);
 
     face.confirmButton = std::make_shared<Button>(choice.confirmText, 0);
-    face.confirmButton->setSize(buttonWidth, buttonHeight);
-    face.confirmButton->setPosition(margin, h - buttonHeight - margin);
+    face.confirmButton->setSize(itemChoiceFaceButtonWidth, itemChoiceFaceButtonHeight);
+    face.confirmButton->setPosition(itemChoiceFaceMargin, h - itemChoiceFaceButtonHeight - itemChoiceFaceMargin);
     face.confirmButton->setEnabled(false);
     face.confirmButton->setOnClick(choice.onConfirm);
     dialog.addComponent(face.confirmButton);
 
     face.abortButton = std::make_shared<Button>(StringID("[BUTTON_ABORT]"), 0);
-    face.abortButton->setSize(buttonWidth, buttonHeight);
-    face.abortButton->setPosition(w - buttonWidth - margin, h - buttonHeight - margin);
+    face.abortButton->setSize(itemChoiceFaceButtonWidth, itemChoiceFaceButtonHeight);
+    face.abortButton->setPosition(w - itemChoiceFaceButtonWidth - itemChoiceFaceMargin, h - itemChoiceFaceButtonHeight - itemChoiceFaceMargin);
     face.abortButton->setOnClick([&dialog] { dialog.close(); });
     dialog.addComponent(face.abortButton);
 
     face.list = std::make_shared<ScrollableComponentList>();
     face.list->setSize(choice.listWidth, float(h - 200));
-    face.list->setPosition(choice.title->getX(), choice.title->getY() + choice.title->getHeight() + margin);
+    face.list->setPosition(choice.title->getX(), choice.title->getY() + choice.title->getHeight() + itemChoiceFaceMargin);
     for (auto const& item : choice.items) {
         if (!item) continue;
         auto button = std::make_shared<GUI::ItemButton>(item);

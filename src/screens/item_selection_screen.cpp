@@ -14,7 +14,7 @@
 namespace vorrak::GameStates {
 
 namespace {
-constexpr FontSize titleFont = 5;
+constexpr FontSize itemSelectionTitleFont = 5;
 }  // namespace
 
 SelectItemState::SelectItemState(Creatures::Player& chooser, std::string const& title,
@@ -22,7 +22,7 @@ SelectItemState::SelectItemState(Creatures::Player& chooser, std::string const& 
                                  int effectPower)
     : GameState(true), player(chooser), spell(chosenSpell), power(effectPower) {
     ItemChoice choice;
-    choice.title = std::make_shared<Label>(title, titleFont);
+    choice.title = std::make_shared<Label>(title, itemSelectionTitleFont);
     choice.title->setWrapWidth(int(float(MouseCursor::getScreenWidth()) * 0.66f));
     choice.confirmText = StringID("[BUTTON_SELECT_ITEM]");
     choice.onConfirm = [this] { confirm(); };

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "gui/button.h"
 #include "gui/label.h"
 #include "gui/mouse_cursor.h"
@@ -11,9 +12,8 @@
 namespace vorrak::GameStates {
 
 namespace {
-constexpr SoundID SOUND_DARKNESS = 69;  // "spells/darkness.wav"
 constexpr FontSize headerFont = 6;
-constexpr FontSize titleFont = 5;
+constexpr FontSize levelModifiersTitleFont = 5;
 constexpr FontSize descriptionFont = 1;
 constexpr int entryGap = 24;
 }  // namespace
@@ -33,7 +33,7 @@ LevelModifiersScreen::LevelModifiersScreen(Level const& level) : GameState(true)
         if (!level.hasModifier(modifier)) continue;
         std::string_view const name = levelModifierNames[modifier];
         auto title = std::make_shared<Label>(
-            ResourceManager::getString(StringID(fmt::format("[LEVEL_MODIFIER_{}]", name))), titleFont);
+            ResourceManager::getString(StringID(fmt::format("[LEVEL_MODIFIER_{}]", name))), levelModifiersTitleFont);
         title->centerOn(w / 2, y, true);
         addComponent(title);
         auto description = std::make_shared<Label>(

@@ -16,9 +16,9 @@
 namespace vorrak::GameStates {
 
 namespace {
-constexpr FontSize titleFont = 6;
+constexpr FontSize loadGameTitleFont = 6;
 constexpr FontSize versionFont = 4;
-constexpr FontSize descriptionFont = 3;
+constexpr FontSize loadGameDescriptionFont = 3;
 }  // namespace
 
 LoadGameScreen::LoadGameScreen() : LoadGameScreen(Loader(&vorrak::screens::loadSavedGame)) {}
@@ -27,7 +27,7 @@ LoadGameScreen::LoadGameScreen(Loader loadGame) : GameState(false), loader(std::
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();
 
-    auto title = std::make_shared<Label>(StringID("[LOAD_GAME_BUTTON]"), titleFont);
+    auto title = std::make_shared<Label>(StringID("[LOAD_GAME_BUTTON]"), loadGameTitleFont);
     title->setPosition(10, 20);
     addComponent(title);
 
@@ -115,7 +115,7 @@ void LoadGameScreen::drawSelection(Renderer& renderer, SDL_Rect const& area) {
     renderer.drawTextureRect(header->getThumbnail(), area, 255, 255, 255, 255);
     int const versionHeight =
         renderer.drawText(header->getVersion(), area.x, area.y + area.h, versionFont, {255, 255, 255}, 255);
-    renderer.drawText(header->getDescription(), area.x, area.y + area.h + versionHeight, descriptionFont,
+    renderer.drawText(header->getDescription(), area.x, area.y + area.h + versionHeight, loadGameDescriptionFont,
                       {255, 255, 0}, 255);
 }
 

@@ -69,7 +69,7 @@ namespace vorrak::GameStates {
 
 namespace {
 
-std::string const& text(char const* key) { return ResourceManager::getString(StringID(key)); }
+std::string const& loadTemplateText(char const* key) { return ResourceManager::getString(StringID(key)); }
 
 struct BuiltIn {
     char const* key;
@@ -122,7 +122,7 @@ LoadTemplateScreen::LoadTemplateScreen(TraitSelectionScreen& screen) : GameState
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();
 
-    auto title = std::make_shared<Label>(text("[BUTTON_LOAD_TEMPLATE]"), 6);
+    auto title = std::make_shared<Label>(loadTemplateText("[BUTTON_LOAD_TEMPLATE]"), 6);
     title->setPosition(10, 20);
     addComponent(title);
 
@@ -133,7 +133,7 @@ LoadTemplateScreen::LoadTemplateScreen(TraitSelectionScreen& screen) : GameState
     loadSavedTemplates();
     addComponent(templateList);
 
-    loadButton = std::make_shared<Button>(text("[BUTTON_LOAD_TEMPLATE]"), SDLK_UNKNOWN);
+    loadButton = std::make_shared<Button>(loadTemplateText("[BUTTON_LOAD_TEMPLATE]"), SDLK_UNKNOWN);
     loadButton->setSize(250.0f, 50.0f);
     loadButton->setPosition(w - 270, h - 50);
     loadButton->setVisible(false);
@@ -144,13 +144,13 @@ LoadTemplateScreen::LoadTemplateScreen(TraitSelectionScreen& screen) : GameState
     });
     addComponent(loadButton);
 
-    backButton = std::make_shared<Button>(text("[BUTTON_BACK]"), SDLK_ESCAPE);
+    backButton = std::make_shared<Button>(loadTemplateText("[BUTTON_BACK]"), SDLK_ESCAPE);
     backButton->setSize(250.0f, 50.0f);
     backButton->setPosition(20, h - 50);
     backButton->setOnClick([this] { close(); });
     addComponent(backButton);
 
-    deleteButton = std::make_shared<Button>(text("[BUTTON_DELETE]"), SDLK_UNKNOWN);
+    deleteButton = std::make_shared<Button>(loadTemplateText("[BUTTON_DELETE]"), SDLK_UNKNOWN);
     deleteButton->setSize(250.0f, 50.0f);
     deleteButton->centerOn(w / 2, backButton->getY(), true);
     deleteButton->setVisible(false);
@@ -171,7 +171,7 @@ LoadTemplateScreen::~LoadTemplateScreen() = default;
 
 void LoadTemplateScreen::addDefaultTemplates() {
     for (BuiltIn const& row : builtInTemplates()) {
-        addTemplate(vorrak::TraitTemplate(text(row.key), row.female, row.portrait, row.traits));
+        addTemplate(vorrak::TraitTemplate(loadTemplateText(row.key), row.female, row.portrait, row.traits));
     }
 }
 

@@ -32,8 +32,8 @@ namespace {
 using vorrak::Creatures::Creature;
 using vorrak::graphics::Colour;
 
-constexpr uint8_t FOREGROUND_HIDDEN_TREASURE = 54;
-constexpr uint8_t FOREGROUND_SHRINE_UNKNOWN = 150;
+constexpr uint8_t LORE_FOREGROUND_HIDDEN_TREASURE = 54;
+constexpr uint8_t LORE_FOREGROUND_SHRINE_UNKNOWN = 150;
 
 // The numbers a creature's lore shows, in this order.
 constexpr std::array<AttributeID::Enum, 9> shownAttributes{
@@ -44,12 +44,12 @@ static_assert(shownAttributes[0] == 10 && shownAttributes[2] == 16 && shownAttri
               shownAttributes[4] == 21 && shownAttributes[6] == 19 && shownAttributes[8] == 24);
 
 constexpr FontSize nameFont = 6;
-constexpr FontSize headingFont = 5;
+constexpr FontSize loreHeadingFont = 5;
 constexpr FontSize rowFont = 4;
 constexpr Colour headingColour{255, 255, 0};
 
 std::shared_ptr<Label> heading(char const* key) {
-    auto label = std::make_shared<Label>(StringID(std::string_view(key)), headingFont);
+    auto label = std::make_shared<Label>(StringID(std::string_view(key)), loreHeadingFont);
     label->setColour(headingColour);
     return label;
 }
@@ -78,12 +78,12 @@ std::string LoreScreen::getTileName(Tile const& tile) {
     } else if (tile.isDoor()) {
         if (tile.state & TileState::CONCEALED) return name;
         suffix = tile.getForegroundKind().getName();
-    } else if (tile.foreground == FOREGROUND_HIDDEN_TREASURE) {
+    } else if (tile.foreground == LORE_FOREGROUND_HIDDEN_TREASURE) {
         if ((tile.state & 1) == 0) return name;
         suffix = tile.getForegroundKind().getName();
     } else if (tile.hasFlag(TileFlag::SHRINE) && tile.data2 == 0) {
         // As it is drawn: which god's altar this is only shows once identified.
-        suffix = TileKind::foregroundKinds[FOREGROUND_SHRINE_UNKNOWN].getName();
+        suffix = TileKind::foregroundKinds[LORE_FOREGROUND_SHRINE_UNKNOWN].getName();
     } else {
         suffix = tile.getForegroundKind().getName();
     }
@@ -172,7 +172,7 @@ LoreScreen::LoreScreen(Level& level, Position2D<short> const& position) : GameSt
         addRow(std::make_shared<vorrak::GUI::DamageRangeLabel>(true, creature.get(), rowFont));
         for (AttributeID::Enum attribute : shownAttributes)
             addRow(std::make_shared<AttributeLabel>(attribute, creature.get(), rowFont));
-        list->addComponent(std::make_shared<Label>(" ", headingFont));
+        list->addComponent(std::make_shared<Label>(" ", loreHeadingFont));
         list->addComponent(heading("[TRAITS]"));
         for (uint8_t id = 0; id < TraitID::COUNT; ++id) {
             if (creature->getTraitLevel(TraitID::Enum(id)) == 0) continue;

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int buttonWidth = 200;
-constexpr int buttonHeight = 50;
+constexpr int mainMenuButtonWidth = 200;
+constexpr int mainMenuButtonHeight = 50;
 constexpr FontSize creditFont = 4;
 
 constexpr char creditsLine[] = "Thanks to the tile artists who share their work, and to every tester.";
@@ -79,7 +79,7 @@ MainMenuState::MainMenuState()
 
     // The credits stay left of the buttons: on a wide, low screen the buttons
     // reach down to them.
-    int const creditsWidth = w / 2 - buttonWidth / 2 - 50 - 16;
+    int const creditsWidth = w / 2 - mainMenuButtonWidth / 2 - 50 - 16;
     auto credits = std::make_shared<Label>(std::string(creditsLine), creditFont);
     if (credits->getWidth() > creditsWidth) credits->setWrapWidth(creditsWidth);
     credits->setPosition(50, h - credits->getHeight() - 10);
@@ -95,7 +95,7 @@ MainMenuState::MainMenuState()
     for (size_t i = 0; i < buttons.size(); ++i) {
         SDL_Keycode const hotKey = i + 1 == buttons.size() ? SDLK_ESCAPE : 0;
         auto button = std::make_shared<Button>(ResourceManager::getString(captions[i]), hotKey);
-        button->setSize(buttonWidth, buttonHeight);
+        button->setSize(mainMenuButtonWidth, mainMenuButtonHeight);
         if (i == 0) {
             // Its top touches the logo's bottom.
             button->centerOn(w / 2, logo->getY() + logo->getHeight(), true);

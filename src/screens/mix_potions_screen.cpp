@@ -24,12 +24,12 @@ namespace {
 
 using ability::SpellID;
 
-constexpr ItemID POTION = 296;
+constexpr ItemID MIX_POTIONS_POTION = 296;
 constexpr SoundID SOUND_POTION = 160;  // "items/potion.ogg"
-constexpr FontSize titleFont = 5;
-constexpr FontSize previewFont = 4;
-constexpr int margin = 20;
-constexpr vorrak::graphics::Colour craftedColour{255, 140, 0};
+constexpr FontSize mixPotionsTitleFont = 5;
+constexpr FontSize mixPotionsPreviewFont = 4;
+constexpr int mixPotionsMargin = 20;
+constexpr vorrak::graphics::Colour mixPotionsCraftedColour{255, 140, 0};
 
 // What two potions give, by the sum of their effects.
 constexpr std::array<SpellID::Enum, 46> mixtures{
@@ -57,7 +57,7 @@ static_assert(mixtures[0] == 1 && mixtures[23] == 18 && mixtures[27] == 296 && m
 // list that is itself half the screen wide).
 int previewWidth(Label const& preview) {
     int const w = MouseCursor::getScreenWidth();
-    return std::min(w / 2, w - preview.getX() - margin);
+    return std::min(w / 2, w - preview.getX() - mixPotionsMargin);
 }
 
 bool hasAlchemy(Creatures::Player const& player) { return player.getTraitLevel(TraitID::ALCHEMY) != 0; }
@@ -78,7 +78,7 @@ SpellID::Enum MixPotions::mixtureOf(int firstEffect, int secondEffect) {
 
 MixPotions::MixPotions(Creatures::Player& player, std::shared_ptr<Item> firstPotion) : GameState(true) {
     ItemChoice choice;
-    choice.title = std::make_shared<Label>(StringID("[SELECT_MIX_WITH]"), titleFont);
+    choice.title = std::make_shared<Label>(StringID("[SELECT_MIX_WITH]"), mixPotionsTitleFont);
     choice.confirmText = StringID("[BUTTON_MIX_POTIONS]");
     choice.onConfirm = [this, &player, firstPotion] {
         if (!secondPotion) return;
@@ -86,7 +86,7 @@ MixPotions::MixPotions(Creatures::Player& player, std::shared_ptr<Item> firstPot
         close();
     };
     choice.listWidth = float(MouseCursor::getScreenWidth() / 2);
-    for (auto const& potion : player.findItems([](Item const& item) { return item.getId() == POTION; })) {
+    for (auto const& potion : player.findItems([](Item const& item) { return item.getId() == MIX_POTIONS_POTION; })) {
         // A single potion cannot be mixed with itself; a stack can.
         if (potion == firstPotion && potion->getCount() <= 1) continue;
         choice.items.push_back(potion);
@@ -104,7 +104,7 @@ MixPotions::MixPotions(Creatures::Player& player, std::shared_ptr<Item> firstPot
     abortButton = face.abortButton;
 
     if (hasAlchemy(player)) {
-        resultLabel = std::make_shared<Label>(std::string(), previewFont);
+        resultLabel = std::make_shared<Label>(std::string(), mixPotionsPreviewFont);
         resultLabel->setPosition(face.list->getX() + face.list->getWidth(), face.list->getY());
         addComponent(resultLabel);
     }
@@ -126,11 +126,11 @@ void MixPotions::mix(Creatures::Player& player, std::shared_ptr<Item> first, std
             return;
         }
     }
-    auto mixture = createItem(POTION, 1);
+    auto mixture = createItem(MIX_POTIONS_POTION, 1);
     if (!mixture) return;
     mixture->setProperty(ItemProperty::EFFECT, int16_t(outcome));
     player.pickUpItem(mixture, false);
-    Creatures::logMessage(formatTranslated("[CHARACTER_CRAFTED_ITEM]", mixture->getName()), craftedColour);
+    Creatures::logMessage(formatTranslated("[CHARACTER_CRAFTED_ITEM]", mixture->getName()), mixPotionsCraftedColour);
     presentation().playSound(SOUND_POTION);
 }
 

@@ -47,7 +47,7 @@ std::vector<std::pair<int, int>> displayModes() {
     return modes;
 }
 
-std::string translated(char const* key) { return ResourceManager::getString(StringID(key)); }
+std::string optionsTranslated(char const* key) { return ResourceManager::getString(StringID(key)); }
 
 Preferences& preferences() { return gameEngine->preferences; }
 
@@ -143,7 +143,7 @@ OptionsScreen::OptionsScreen() : GameState(false) {
     addComponent(resolutions);
 
     // 3: the render driver, read only when the renderer is made at start-up.
-    auto driver = std::make_shared<vorrak::GUI::DropdownList>(translated("[OPTION_RENDER_DRIVER]"), renderDriverChoices(),
+    auto driver = std::make_shared<vorrak::GUI::DropdownList>(optionsTranslated("[OPTION_RENDER_DRIVER]"), renderDriverChoices(),
                                                               withFirstLetter(prefs.renderDriver, true));
     driver->setWidth(resolutions->getWidth());
     driver->setPosition(resolutions->getX(), resolutions->getY() + resolutions->getHeight() + 64);
@@ -174,7 +174,7 @@ OptionsScreen::OptionsScreen() : GameState(false) {
     addComponent(music);
 
     // 8 to 13: the check boxes, with the game's icon under the texture quality.
-    auto fullScreen = std::make_shared<vorrak::GUI::CheckBox>(translated("[OPTION_FULLSCREEN]"), prefs.fullScreen);
+    auto fullScreen = std::make_shared<vorrak::GUI::CheckBox>(optionsTranslated("[OPTION_FULLSCREEN]"), prefs.fullScreen);
     fullScreen->setPosition(w / 2, resolutionCaption->getY());
     fullScreen->setOnToggle([this](bool on) {
         Preferences const& now = preferences();
@@ -183,7 +183,7 @@ OptionsScreen::OptionsScreen() : GameState(false) {
     });
     addComponent(fullScreen);
 
-    auto quality = std::make_shared<vorrak::GUI::CheckBox>(translated("[OPTION_TEXTURE_QUALITY]"), prefs.highVideoQuality);
+    auto quality = std::make_shared<vorrak::GUI::CheckBox>(optionsTranslated("[OPTION_TEXTURE_QUALITY]"), prefs.highVideoQuality);
     quality->setPosition(w / 2, fullScreen->getY() + fullScreen->getHeight() + 16);
     quality->setOnToggle([](bool on) { gameEngine->setHighVideoQuality(on); });
     addComponent(quality);
@@ -193,17 +193,17 @@ OptionsScreen::OptionsScreen() : GameState(false) {
     icon->centerOn(quality->getX() + quality->getWidth() / 2, quality->getY() + quality->getHeight() + 8, true);
     addComponent(icon);
 
-    auto updates = std::make_shared<vorrak::GUI::CheckBox>(translated("[OPTION_CHECK_FOR_UPDATES]"), prefs.checkForUpdates);
+    auto updates = std::make_shared<vorrak::GUI::CheckBox>(optionsTranslated("[OPTION_CHECK_FOR_UPDATES]"), prefs.checkForUpdates);
     updates->setPosition(w / 2, icon->getY() + icon->getHeight() + 16);
     updates->setOnToggle([](bool on) { preferences().checkForUpdates = on; });
     addComponent(updates);
 
-    auto hints = std::make_shared<vorrak::GUI::CheckBox>(translated("[OPTION_HINTS_ENABLED]"), prefs.enableGameHints);
+    auto hints = std::make_shared<vorrak::GUI::CheckBox>(optionsTranslated("[OPTION_HINTS_ENABLED]"), prefs.enableGameHints);
     hints->setPosition(updates->getX(), updates->getY() + updates->getHeight() + 16);
     hints->setOnToggle([](bool on) { preferences().enableGameHints = on; });
     addComponent(hints);
 
-    auto faster = std::make_shared<vorrak::GUI::CheckBox>(translated("[OPTION_FASTER_ANIMATIONS]"), prefs.fasterAnimations);
+    auto faster = std::make_shared<vorrak::GUI::CheckBox>(optionsTranslated("[OPTION_FASTER_ANIMATIONS]"), prefs.fasterAnimations);
     faster->setPosition(hints->getX(), hints->getY() + hints->getHeight() + 16);
     faster->setOnToggle([](bool on) { preferences().fasterAnimations = on; });
     addComponent(faster);
@@ -234,13 +234,13 @@ OptionsScreen::OptionsScreen() : GameState(false) {
     addComponent(languages);
 
     // 16, 17: Back and the key bindings.
-    auto back = std::make_shared<Button>(translated("[BUTTON_BACK]"), SDLK_ESCAPE);
+    auto back = std::make_shared<Button>(optionsTranslated("[BUTTON_BACK]"), SDLK_ESCAPE);
     back->setSize(250.0f, 50.0f);
     back->setPosition(w - 250 - 20, h - 50 - 20);
     back->setOnClick([this] { close(); });
     addComponent(back);
 
-    auto controls = std::make_shared<Button>(translated("[BUTTON_CONTROLS_SETTINGS]"), 0);
+    auto controls = std::make_shared<Button>(optionsTranslated("[BUTTON_CONTROLS_SETTINGS]"), 0);
     controls->setSize(250.0f, 50.0f);
     controls->setPosition(back->getX(), back->getY() - back->getHeight() - 8);
     controls->setOnClick([] { gameEngine->pushState(std::make_shared<vorrak::GameStates::ControlsSettings>()); });

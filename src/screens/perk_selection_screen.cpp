@@ -7,6 +7,7 @@
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "gui/button.h"
 #include "gui/hud_game.h"
 #include "gui/label.h"
@@ -19,8 +20,7 @@ namespace vorrak::GameStates {
 namespace {
 constexpr SoundID SOUND_ROOM_EXPLORED = 49;  // "room_explored.wav"
 constexpr SoundID SOUND_DICE_ROLL = 25;      // "dice_roll.ogg"
-constexpr SoundID SOUND_METAL = 103;         // "spells/metal.wav"
-constexpr FontSize titleFont = 6;
+constexpr FontSize perkSelectionTitleFont = 6;
 constexpr int rowStep = 100;
 }  // namespace
 
@@ -35,7 +35,7 @@ PerkSelectionScreen::PerkSelectionScreen(Creatures::Player& chooser) : GameState
         if (player->canLearnPerk(PerkID::Enum(id))) learnable.push_back(PerkID::Enum(id));
     }
 
-    title = std::make_shared<Label>(StringID("[TITLE_CHOOSE_PERK]"), titleFont);
+    title = std::make_shared<Label>(StringID("[TITLE_CHOOSE_PERK]"), perkSelectionTitleFont);
     title->centerOn(w / 2, h / 8, true);
     addComponent(title);
 

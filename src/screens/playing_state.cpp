@@ -15,6 +15,7 @@
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/save_game.h"
 #include "graphics/game_view.h"
 #include "graphics/light_map.h"
@@ -46,8 +47,7 @@ using vorrak::graphics::Colour;
 
 namespace {
 
-constexpr SoundID ERROR_SOUND = 26;
-constexpr ItemID POTION = 296;
+constexpr ItemID PLAYING_POTION = 296;
 constexpr uint64_t TARGET_SET = uint64_t(1) << 32;
 
 uint64_t pack(std::optional<Position2D<short>> const& p) {
@@ -87,7 +87,7 @@ std::shared_ptr<Creature> enemyAt(Level const& level, Position2D<short> const& p
 
 void refuse(SaveGame& game, Colour const& colour) {
     game.addLogMessage(colour, StringID("[SPELL_MISSING_VALID_ITEM]"));
-    ResourceManager::playSound(ERROR_SOUND);
+    ResourceManager::playSound(SOUND_ERROR);
 }
 
 }  // namespace
@@ -388,7 +388,7 @@ void PlayingState::update() {
         bool const alone = vorrak::Creatures::RunningGameSeam::getCurrent() &&
                            vorrak::Creatures::RunningGameSeam::getCurrent()->getPlayableCharacters().size() == 1;
         if (kind == SpellTargetType::SELF ||
-            (kind == SpellTargetType::FRIENDLY && ((source && source->getId() == POTION) || alone))) {
+            (kind == SpellTargetType::FRIENDLY && ((source && source->getId() == PLAYING_POTION) || alone))) {
             hud->castSpell(*player, player->getPosition());
         } else if (kind == SpellTargetType::ITEM) {
             hud->clearPreparedSpell(*player);

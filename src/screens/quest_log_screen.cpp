@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/quest_log.h"
 #include "gui/label.h"
 #include "gui/mouse_cursor.h"
@@ -12,7 +13,6 @@
 namespace vorrak::GameStates {
 
 namespace {
-constexpr SoundID SOUND_CLOTH = 150;  // "items/cloth2.ogg"
 constexpr int QUEST_LOG_BUTTON = 4;   // the place of the quest-log button among the quick-bar buttons
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/format_translated.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "gui/button.h"
@@ -28,14 +29,11 @@ namespace {
 using ability::SpellID;
 using ability::SpellProfile;
 
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr SoundID SOUND_CLOTH = 150;      // "items/cloth2.ogg"
-constexpr SoundID SOUND_ERROR = 26;       // "error.ogg"
+constexpr ItemID SCRIBE_SCROLL_SPELL_SCROLL = 295;
 constexpr SoundID SOUND_SCRIBE = 50;      // "scribe_scroll.ogg"
-constexpr SoundID SOUND_MISCAST = 90;     // "spells/miscast.wav"
 constexpr FontSize costFont = 4;
-constexpr int buttonWidth = 200;
-constexpr int buttonHeight = 50;
+constexpr int scribeScrollButtonWidth = 200;
+constexpr int scribeScrollButtonHeight = 50;
 constexpr vorrak::graphics::Colour red{255, 0, 0};
 constexpr vorrak::graphics::Colour orange{255, 140, 0};
 
@@ -61,15 +59,15 @@ ScribeScrollScreen::ScribeScrollScreen(Creatures::Player& player) : GameState(tr
     int const h = MouseCursor::getScreenHeight();
 
     backButton = std::make_shared<Button>(StringID("[BUTTON_BACK]"), SDLK_b);
-    backButton->setSize(buttonWidth, buttonHeight);
-    backButton->centerOn(w - buttonWidth - 5, h - buttonHeight - 5, true);
+    backButton->setSize(scribeScrollButtonWidth, scribeScrollButtonHeight);
+    backButton->centerOn(w - scribeScrollButtonWidth - 5, h - scribeScrollButtonHeight - 5, true);
     backButton->setClickSound(SOUND_CLOTH);
     backButton->setOnClick([this] { close(); });
     addComponent(backButton);
 
     craftButton = std::make_shared<Button>(StringID("[BUTTON_CRAFT]"), 0);
-    craftButton->setSize(buttonWidth, buttonHeight);
-    craftButton->centerOn(w - buttonWidth - 5, backButton->getY() - buttonHeight, true);
+    craftButton->setSize(scribeScrollButtonWidth, scribeScrollButtonHeight);
+    craftButton->centerOn(w - scribeScrollButtonWidth - 5, backButton->getY() - scribeScrollButtonHeight, true);
     craftButton->setClickSound(std::nullopt);
     craftButton->setEnabled(false);
     craftButton->setOnClick([this, &player] { scribe(player); });
@@ -156,7 +154,7 @@ void ScribeScrollScreen::scribe(Creatures::Player& player) {
     if (player.getSpellCastChance(spell) >= globalRandom.uniformInt(1, 100)) {
         presentation().playSound(SOUND_SCRIBE);
         Creatures::logMessage(formatTranslated("[CHARACTER_CRAFTED_ITEM]", Creatures::spellName(spell)), orange);
-        if (auto scroll = createItem(SPELL_SCROLL, 1)) {
+        if (auto scroll = createItem(SCRIBE_SCROLL_SPELL_SCROLL, 1)) {
             scroll->setProperty(ItemProperty::EFFECT, int16_t(spell));
             scroll->setProperty(ItemProperty::UNIDENTIFIED, 0);
             scroll->setProperty(ItemProperty::EFFECT_POWER, int16_t(scrollPowerOf(spell)));

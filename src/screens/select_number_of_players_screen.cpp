@@ -13,10 +13,10 @@ namespace vorrak::GameStates {
 
 namespace {
 
-constexpr int buttonWidth = 300;
-constexpr int buttonHeight = 50;
+constexpr int selectNumberOfPlayersButtonWidth = 300;
+constexpr int selectNumberOfPlayersButtonHeight = 50;
 constexpr int pictureOffset = 110;  // from a button's left edge to its picture's centre
-constexpr FontSize titleFont = 6;
+constexpr FontSize selectNumberOfPlayersTitleFont = 6;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ SelectNumberOfPlayersScreen::SelectNumberOfPlayersScreen() : GameState(false) {
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();
 
-    auto title = std::make_shared<Label>(StringID("[NEW_GAME_BUTTON]"), titleFont);
+    auto title = std::make_shared<Label>(StringID("[NEW_GAME_BUTTON]"), selectNumberOfPlayersTitleFont);
     title->centerOn(w / 2, 20, true);
     addComponent(title);
     int const top = title->getY();
@@ -51,7 +51,7 @@ SelectNumberOfPlayersScreen::SelectNumberOfPlayersScreen() : GameState(false) {
     };
     for (Row const& row : rows) {
         auto button = std::make_shared<Button>(ResourceManager::getString(StringID(row.caption)), 0);
-        button->setSize(buttonWidth, buttonHeight);
+        button->setSize(selectNumberOfPlayersButtonWidth, selectNumberOfPlayersButtonHeight);
         button->centerOn(centreX, row.buttonY, row.yIsTop);
         int const players = row.players;
         button->setOnClick([players] { vorrak::screens::openCharacterCreation(players); });
@@ -65,7 +65,7 @@ SelectNumberOfPlayersScreen::SelectNumberOfPlayersScreen() : GameState(false) {
     }
 
     backButton = std::make_shared<Button>(ResourceManager::getString(StringID("[BUTTON_BACK]")), SDLK_ESCAPE);
-    backButton->setSize(buttonWidth, buttonHeight);
+    backButton->setSize(selectNumberOfPlayersButtonWidth, selectNumberOfPlayersButtonHeight);
     backButton->centerOn(centreX, h - 70, true);
     backButton->setOnClick([this] { close(); });
     addComponent(backButton);

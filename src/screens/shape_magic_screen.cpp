@@ -21,7 +21,7 @@ using ability::SpellID;
 using ability::SpellProfile;
 using ability::SpellSchool;
 
-constexpr FontSize titleFont = 6;
+constexpr FontSize shapeMagicTitleFont = 6;
 // The school value of spells that no trait teaches.
 constexpr TraitID::Enum NO_TRAIT = TraitID::Enum(140);
 
@@ -52,7 +52,7 @@ ShapeMagicState::ShapeMagicState(std::string const& title, Creatures::PlayableCh
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();
 
-    auto titleLabel = std::make_shared<Label>(title, titleFont);
+    auto titleLabel = std::make_shared<Label>(title, shapeMagicTitleFont);
     titleLabel->setPosition(4, 4);
     addComponent(titleLabel);
 

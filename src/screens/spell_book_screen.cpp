@@ -6,6 +6,7 @@
 #include "creatures/playable_character.h"
 #include "creatures/trait_table.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "gui/button.h"
 #include "gui/item_button.h"
 #include "gui/label.h"
@@ -21,7 +22,6 @@ using vorrak::ability::SpellSchool;
 
 namespace {
 
-constexpr SoundID SOUND_CLOTH = 150;  // "items/cloth2.ogg"
 constexpr int SPELL_BOOK_BUTTON = 2;  // the place of the spell-book button among the quick-bar buttons
 constexpr int TAB_SIDE = 32;
 constexpr int TAB_GAP = 8;

@@ -4,6 +4,7 @@
 #include "creatures/player.h"
 #include "engine/format_translated.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/renderer.h"
 #include "gui/button.h"
@@ -16,7 +17,6 @@
 namespace vorrak::GameStates {
 
 namespace {
-constexpr SoundID SOUND_GOLD = 33;    // "gold.wav"
 constexpr SoundID SOUND_LEVEL = 39;   // "lvlup.ogg"
 constexpr int primaryAttributes = 9;  // ATTACK to MAX_MANA
 }  // namespace

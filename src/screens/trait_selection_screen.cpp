@@ -28,16 +28,16 @@ constexpr SoundID errorSound = 26;
 constexpr SoundID pageSound = 48;
 constexpr SoundID selectSound = 51;
 constexpr vorrak::graphics::Colour white{255, 255, 255};
-constexpr vorrak::graphics::Colour red{255, 0, 0};
+constexpr vorrak::graphics::Colour traitSelectionRed{255, 0, 0};
 constexpr vorrak::graphics::Colour imageButtonBackground{100, 0, 0};
 
-std::string const& text(char const* key) { return ResourceManager::getString(StringID(key)); }
+std::string const& traitSelectionText(char const* key) { return ResourceManager::getString(StringID(key)); }
 
 std::shared_ptr<Button> imageButton(char const* image, char const* tooltipKey, SoundID sound) {
     auto button = std::make_shared<Button>(SDLK_UNKNOWN);
     button->setImage(std::string(image));
     button->setBackground(imageButtonBackground);
-    button->setTooltipText(text(tooltipKey));
+    button->setTooltipText(traitSelectionText(tooltipKey));
     button->setSize(64.0f, 64.0f);
     button->setClickSound(sound);
     return button;
@@ -58,11 +58,11 @@ TraitSelectionScreen::TraitSelectionScreen(int players, vorrak::screens::HeroesM
     heroTemplate.portrait = static_cast<uint8_t>(seat);
     heroTemplate.female = seat % 2 == 1;
 
-    title = std::make_shared<Label>(fmt::format("{} {}: {}", text("[PLAYER]"), seat + 1, text("[SELECT_TRAIT_SCREEN]")), 6);
+    title = std::make_shared<Label>(fmt::format("{} {}: {}", traitSelectionText("[PLAYER]"), seat + 1, traitSelectionText("[SELECT_TRAIT_SCREEN]")), 6);
     title->centerOn(w / 2, 0, true);
     addComponent(title);
 
-    loadTemplateButton = std::make_shared<Button>(text("[BUTTON_LOAD_TEMPLATE]"), SDLK_UNKNOWN);
+    loadTemplateButton = std::make_shared<Button>(traitSelectionText("[BUTTON_LOAD_TEMPLATE]"), SDLK_UNKNOWN);
     loadTemplateButton->setFontSize(3);
     loadTemplateButton->setSize(200.0f, 30.0f);
     loadTemplateButton->setPosition(w - 220, title->getY() + 8);
@@ -78,14 +78,14 @@ TraitSelectionScreen::TraitSelectionScreen(int players, vorrak::screens::HeroesM
 
     std::vector<std::string> options;
     for (uint8_t group : filterGroups) options.push_back(getTraitTypeName(group));
-    filterList = std::make_shared<vorrak::GUI::DropdownList>(text("[BUTTON_TRAIT_FILTER]"), options, options.back());
+    filterList = std::make_shared<vorrak::GUI::DropdownList>(traitSelectionText("[BUTTON_TRAIT_FILTER]"), options, options.back());
     filterList->setSize(300.0f, 40.0f);
     filterList->setPosition(filterIcon->getX() + filterIcon->getWidth(), filterIcon->getY());
     filterList->setOnSelect([this](std::string const& option) { pickFilter(option); });
     addComponent(filterList);
 
     FontSize const pointsFont = w > 800 ? 5 : 4;
-    pointsCaption = std::make_shared<Label>(text("[CHARACTER_POINTS]"), pointsFont);
+    pointsCaption = std::make_shared<Label>(traitSelectionText("[CHARACTER_POINTS]"), pointsFont);
     pointsCaption->centerOn(w / 2 - 16, h - pointsCaption->getHeight() - 16, true);
     addComponent(pointsCaption);
     pointsLabel = std::make_shared<Label>(std::string("14"), pointsFont);
@@ -116,7 +116,7 @@ TraitSelectionScreen::TraitSelectionScreen(int players, vorrak::screens::HeroesM
     descriptionBox->setSize(static_cast<float>(w) * 0.8f, static_cast<float>(h - descriptionBox->getY()));
     addComponent(descriptionBox);
 
-    backButton = std::make_shared<Button>(text("[BUTTON_BACK]"), SDLK_ESCAPE);
+    backButton = std::make_shared<Button>(traitSelectionText("[BUTTON_BACK]"), SDLK_ESCAPE);
     backButton->setSize(200.0f, 50.0f);
     backButton->setPosition(20, h - 70);
     backButton->setOnClick([this] { close(); });
@@ -143,7 +143,7 @@ TraitSelectionScreen::TraitSelectionScreen(int players, vorrak::screens::HeroesM
     });
     addComponent(schoolPreviewButton);
 
-    okButton = std::make_shared<Button>(text("[OK_BUTTON]"), SDLK_RETURN);
+    okButton = std::make_shared<Button>(traitSelectionText("[OK_BUTTON]"), SDLK_RETURN);
     okButton->setSize(200.0f, 50.0f);
     okButton->setPosition(w - 220, h - 70);
     okButton->setOnClick([this] { confirm(); });
@@ -230,7 +230,7 @@ void TraitSelectionScreen::clickTrait(TraitID::Enum trait) {
         break;
     case Result::TOO_EXPENSIVE:
     case Result::CANNOT_GIVE_UP:
-        colour = red;
+        colour = traitSelectionRed;
         ResourceManager::playSound(errorSound);
         break;
     }
@@ -327,7 +327,7 @@ void TraitSelectionScreen::hoverTrait(TraitID::Enum trait) {
 
 void TraitSelectionScreen::confirm() {
     if (choice.getPoints() < 0) {
-        pointsLabel->setColour(red);
+        pointsLabel->setColour(traitSelectionRed);
         ResourceManager::playSound(errorSound);
         return;
     }

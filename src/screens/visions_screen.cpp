@@ -11,6 +11,7 @@
 #include "engine/frame_lock.h"
 #include "engine/frame_pacing.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "gui/button.h"
 #include "gui/image.h"
@@ -22,7 +23,6 @@
 namespace vorrak::GameStates {
 
 namespace {
-constexpr SoundID SOUND_CHAOS = 65;  // "spells/chaos.wav"
 
 std::string roomText(VisionsScreen::RoomType kind, char const* pattern) {
     return ResourceManager::getString(StringID(fmt::format(fmt::runtime(pattern), level::Rooms::roomTypeNames[kind])));

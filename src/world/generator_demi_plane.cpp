@@ -21,7 +21,7 @@ constexpr uint8_t FLOOR = 93;
 constexpr uint8_t FLOOR_VARIANT = 94;  // 94-96
 
 // Foreground kinds.
-constexpr uint8_t PORTAL = 24;
+constexpr uint8_t DEMI_PLANE_PORTAL = 24;
 constexpr uint8_t CRYSTAL_TOP = 43;
 constexpr uint8_t CRYSTAL_BOTTOM = 44;
 constexpr uint8_t BOULDER = 53;
@@ -145,7 +145,7 @@ void DemiPlane::generate(Level& level, LevelPopulator& populator) {
         tile.foreground = HIDDEN_TREASURE;
         tile.state = 0;
     }
-    level.getTile(portal).foreground = PORTAL;
+    level.getTile(portal).foreground = DEMI_PLANE_PORTAL;
     int const coins = globalRandom.uniformInt(0, 4);
     for (int i = 0; i < coins && !free.empty(); ++i) populator.placeRandomCoins(level, free.pop());
     if (d100() <= 32) populator.spawnRandomMonsters(level, 10, true, DEMONS);

@@ -31,7 +31,7 @@ constexpr std::array<MonsterID::Enum, 14> beasts{
 constexpr std::array<uint8_t, 4> sands{63, 64, 65, 66};
 
 constexpr uint8_t SAND = 63;
-constexpr uint8_t PORTAL = 24;  // back to an ordinary level
+constexpr uint8_t DESERT_PORTAL = 24;  // back to an ordinary level
 constexpr uint8_t CACTUS_1 = 9;
 constexpr uint8_t CACTUS_2 = 10;
 constexpr uint8_t PALM_NE = 11;
@@ -65,7 +65,7 @@ void Desert::generate(Level& level, LevelPopulator& populator) {
     }
 
     setEntrance(level, getRandomPosition(level));
-    level.getTile(level.getEntrance()).foreground = PORTAL;
+    level.getTile(level.getEntrance()).foreground = DESERT_PORTAL;
     placePalms(level);
 
     PositionStack free = getFreePositions(level);
@@ -91,7 +91,7 @@ void Desert::generate(Level& level, LevelPopulator& populator) {
         exit = findFarthestPosition(level, entrance);
     }
     setExit(level, exit);
-    level.getTile(exit).foreground = PORTAL;
+    level.getTile(exit).foreground = DESERT_PORTAL;
 
     if (size * size > 11) {
         for (int i = 0; i < size * size / 12 && !free.empty(); ++i) {

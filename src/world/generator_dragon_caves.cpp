@@ -10,12 +10,12 @@ namespace vorrak {
 
 namespace {
 
-constexpr uint8_t WALL = 77;         // background, grey stone
-constexpr uint8_t FLOOR = 15;        // background, stone floor
-constexpr uint8_t VAULT_WALL = 47;   // background, dragon stone
-constexpr uint8_t VAULT_FLOOR = 23;  // background, marble
-constexpr uint8_t PORTAL = 24;
-constexpr uint8_t HIDDEN_TREASURE = 54;
+constexpr uint8_t WALL = 77;                // background, grey stone
+constexpr uint8_t DRAGON_CAVES_FLOOR = 15;  // background, stone floor
+constexpr uint8_t VAULT_WALL = 47;          // background, dragon stone
+constexpr uint8_t VAULT_FLOOR = 23;         // background, marble
+constexpr uint8_t DRAGON_CAVES_PORTAL = 24;
+constexpr uint8_t DRAGON_CAVES_HIDDEN_TREASURE = 54;
 constexpr uint8_t PORTCULLIS_OPEN = 69;
 constexpr uint8_t GREEN_CHEST = 88;
 
@@ -26,7 +26,7 @@ static_assert(pitKinds[0] == 111 && pitKinds[1] == 101 && pitKinds[2] == 109 && 
 // A dragon's hoard: rings, necklaces, armour, boots, crystals, staves, blades.
 constexpr std::array<ItemID, 8> hoardItems{254, 261, 201, 198, 182, 30, 292, 104};
 
-constexpr ItemID CRYSTAL_BLUE = 30;
+constexpr ItemID DRAGON_CAVES_CRYSTAL_BLUE = 30;
 constexpr ItemID SPELL_SCROLL = 295;
 constexpr ItemID POTION = 296;
 constexpr ItemID GOLD_KEY = 305;
@@ -34,7 +34,7 @@ constexpr ItemID SILVER_KEY = 306;
 constexpr ItemID HERB = 316;
 
 constexpr uint8_t DRAGON_MONSTERS = 2;
-constexpr short MIN_SIZE = 30;
+constexpr short DRAGON_CAVES_MIN_SIZE = 30;
 constexpr int VAULT_SIDE = 5;
 
 // The entrance lies on untouched rock. The draws stop after a bounded number of
@@ -78,7 +78,7 @@ void openVault(Level& level, Position2D<short> const& v) {
 constexpr std::array deadEndLoot{
     DeadEndLoot::coins(33),
     DeadEndLoot::chest(50),
-    DeadEndLoot::item(75, CRYSTAL_BLUE),
+    DeadEndLoot::item(75, DRAGON_CAVES_CRYSTAL_BLUE),
     DeadEndLoot::item(88, SILVER_KEY),
     DeadEndLoot::item(91, GOLD_KEY),
     DeadEndLoot::item(95, HERB),
@@ -97,9 +97,9 @@ std::optional<Creatures::MonsterID::Enum> DragonCaves::randomMonster(uint8_t dep
 
 void DragonCaves::generate(Level& level, LevelPopulator& populator) {
     uint8_t const depth = level.getDepth();
-    if (level.getSize() <= MIN_SIZE) resizeLevel(level, MIN_SIZE);
+    if (level.getSize() <= DRAGON_CAVES_MIN_SIZE) resizeLevel(level, DRAGON_CAVES_MIN_SIZE);
     short const size = level.getSize();
-    setWallAndFloorKinds(level, WALL, FLOOR);
+    setWallAndFloorKinds(level, WALL, DRAGON_CAVES_FLOOR);
     fillBackground(level, WALL);
 
     std::vector<Position2D<short>> vaults;
@@ -110,7 +110,7 @@ void DragonCaves::generate(Level& level, LevelPopulator& populator) {
     }
 
     setEntrance(level, pickEntrance(level));
-    level.getTile(level.getEntrance()).foreground = PORTAL;
+    level.getTile(level.getEntrance()).foreground = DRAGON_CAVES_PORTAL;
     carveMaze(level, level.getEntrance());
 
     PositionStack free = getFreePositions(level);
@@ -132,7 +132,7 @@ void DragonCaves::generate(Level& level, LevelPopulator& populator) {
     }
     for (int i = 0; i < depth / 8 && !free.empty(); ++i) {
         Tile& tile = level.getTile(free.pop());
-        tile.foreground = HIDDEN_TREASURE;
+        tile.foreground = DRAGON_CAVES_HIDDEN_TREASURE;
         tile.state = 0;
     }
 
@@ -143,7 +143,7 @@ void DragonCaves::generate(Level& level, LevelPopulator& populator) {
     }
 
     setExit(level, findFarthestPosition(level, level.getEntrance()));
-    level.getTile(level.getExit()).foreground = PORTAL;
+    level.getTile(level.getExit()).foreground = DRAGON_CAVES_PORTAL;
 
     for (auto const& vault : vaults) openVault(level, vault);
     fillDeadEnds(level, populator, deadEndLoot);

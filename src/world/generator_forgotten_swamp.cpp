@@ -19,9 +19,9 @@ constexpr uint8_t GROUND = 48; // the floor kind
 constexpr uint8_t POOL = 49;
 
 // Foreground kinds.
-constexpr uint8_t PORTAL = 24;
-constexpr uint8_t POISON = 62;
-constexpr std::array<uint8_t, 3> pitKinds{115, 101, 115};
+constexpr uint8_t FORGOTTEN_SWAMP_PORTAL = 24;
+constexpr uint8_t FORGOTTEN_SWAMP_POISON = 62;
+constexpr std::array<uint8_t, 3> forgottenSwampPitKinds{115, 101, 115};
 
 constexpr ItemID MUSHROOM = 317;
 
@@ -85,10 +85,10 @@ void ForgottenSwamp::generate(Level& level, LevelPopulator& populator) {
     fillBackground(level, TREE);
 
     setEntrance(level, getRandomPosition(level));
-    level.getTile(level.getEntrance()).foreground = PORTAL;
+    level.getTile(level.getEntrance()).foreground = FORGOTTEN_SWAMP_PORTAL;
     carvePaths(level);
     setExit(level, findFarthestPosition(level, level.getEntrance()));
-    level.getTile(level.getExit()).foreground = PORTAL;
+    level.getTile(level.getExit()).foreground = FORGOTTEN_SWAMP_PORTAL;
 
     PositionStack free = getFreePositions(level);
     int const area = size * size;
@@ -99,7 +99,7 @@ void ForgottenSwamp::generate(Level& level, LevelPopulator& populator) {
         }
         for (int i = 0; i < area / 40 && !free.empty(); ++i) populator.placeItem(level, free.pop(), MUSHROOM);
         for (int i = 0; i < area / 40 && !free.empty(); ++i) {
-            uint8_t const kind = pitKinds[globalRandom.uniformInt<size_t>(0, pitKinds.size() - 1)];
+            uint8_t const kind = forgottenSwampPitKinds[globalRandom.uniformInt<size_t>(0, forgottenSwampPitKinds.size() - 1)];
             level.getTile(free.pop()).foreground = kind;
         }
     }
@@ -117,7 +117,7 @@ void ForgottenSwamp::generate(Level& level, LevelPopulator& populator) {
             Tile& tile = level.getTileXY(x, y);
             if (tile.foreground != 0 || tile.background != GROUND) continue;
             if (draws.uniformInt(1, 100) <= 40) tile.background = POOL;
-            if (draws.uniformInt(1, 100) <= 25) tile.foreground = POISON;
+            if (draws.uniformInt(1, 100) <= 25) tile.foreground = FORGOTTEN_SWAMP_POISON;
         }
     }
 }

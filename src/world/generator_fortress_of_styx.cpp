@@ -11,26 +11,26 @@ namespace vorrak {
 namespace {
 
 // Background kinds.
-constexpr uint8_t WALL = 72;
-constexpr uint8_t FLOOR = 24;
+constexpr uint8_t FORTRESS_OF_STYX_WALL = 72;
+constexpr uint8_t FORTRESS_OF_STYX_FLOOR = 24;
 constexpr uint8_t STONE_WALL = 76;  // the border and the two lines beside the river
 constexpr uint8_t COBBLESTONE = 18; // the bridge
 
 // Foreground kinds.
-constexpr uint8_t PORTAL = 24;
+constexpr uint8_t FORTRESS_OF_STYX_PORTAL = 24;
 constexpr uint8_t BOSS_DOOR = 47;
-constexpr uint8_t BOULDER = 53;
+constexpr uint8_t FORTRESS_OF_STYX_BOULDER = 53;
 constexpr uint8_t PORTCULLIS_CLOSED = 70;
-constexpr std::array<uint8_t, 4> pitKinds{101, 109, 102, 106};
+constexpr std::array<uint8_t, 4> fortressOfStyxPitKinds{101, 109, 102, 106};
 
-constexpr ItemID CRYSTAL_BLUE = 30;
+constexpr ItemID FORTRESS_OF_STYX_CRYSTAL_BLUE = 30;
 constexpr ItemID COINS_SMALL = 282;
 constexpr ItemID COINS_MEDIUM = 283;
 constexpr ItemID COINS_LARGE = 284;
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID GOLD_KEY = 305;
+constexpr ItemID FORTRESS_OF_STYX_SPELL_SCROLL = 295;
+constexpr ItemID FORTRESS_OF_STYX_GOLD_KEY = 305;
 
-constexpr uint8_t DEMONS = 6;  // monster list
+constexpr uint8_t FORTRESS_OF_STYX_DEMONS = 6;  // monster list
 constexpr auto HELLKNIGHT = Creatures::MonsterID::HELLKNIGHT;
 static_assert(HELLKNIGHT == 69);
 
@@ -39,14 +39,14 @@ static_assert(HELLKNIGHT == 69);
 short drawOr(short low, short high) { return high > low ? globalRandom.uniformInt<short>(low, high) : low; }
 
 // What a dead end without a key holds.
-constexpr std::array deadEndLoot{
+constexpr std::array fortressOfStyxDeadEndLoot{
     DeadEndLoot::item(20, COINS_SMALL),
     DeadEndLoot::item(40, COINS_MEDIUM),
     DeadEndLoot::item(50, COINS_LARGE),
     DeadEndLoot::chest(85),
-    DeadEndLoot::foreground(90, BOULDER),
-    DeadEndLoot::item(95, CRYSTAL_BLUE),
-    DeadEndLoot::item(100, SPELL_SCROLL),
+    DeadEndLoot::foreground(90, FORTRESS_OF_STYX_BOULDER),
+    DeadEndLoot::item(95, FORTRESS_OF_STYX_CRYSTAL_BLUE),
+    DeadEndLoot::item(100, FORTRESS_OF_STYX_SPELL_SCROLL),
 };
 
 }  // namespace
@@ -56,7 +56,7 @@ uint8_t FortressOfStyx::portalTileKind() { return 36; }
 void FortressOfStyx::playMusic(Level const&) { ResourceManager::playMusic("firescape.ogg"); }
 
 std::optional<Creatures::MonsterID::Enum> FortressOfStyx::randomMonster(uint8_t depth) {
-    return LevelPopulator::standard().randomMonsterId(0, depth, DEMONS);
+    return LevelPopulator::standard().randomMonsterId(0, depth, FORTRESS_OF_STYX_DEMONS);
 }
 
 void FortressOfStyx::placePortcullises(Level& level, int width) {
@@ -83,11 +83,11 @@ void FortressOfStyx::placeDeadEndTreasures(Level& level, LevelPopulator& populat
     while (!ends.empty()) {
         Position2D<short> const cell = ends.pop();
         if (keys > 0 && cell.x < c) {
-            populator.placeItem(level, cell, GOLD_KEY);
+            populator.placeItem(level, cell, FORTRESS_OF_STYX_GOLD_KEY);
             --keys;
             continue;
         }
-        placeDeadEndLoot(level, populator, cell, deadEndLoot);
+        placeDeadEndLoot(level, populator, cell, fortressOfStyxDeadEndLoot);
     }
 }
 
@@ -99,8 +99,8 @@ void FortressOfStyx::generate(Level& level, LevelPopulator& populator) {
     short const w = static_cast<short>(size / 4);
     short const h = static_cast<short>(w / 2);
     setAmbientLight(level, {120, 80, 50});
-    setWallAndFloorKinds(level, WALL, FLOOR);
-    fillBackground(level, WALL);
+    setWallAndFloorKinds(level, FORTRESS_OF_STYX_WALL, FORTRESS_OF_STYX_FLOOR);
+    fillBackground(level, FORTRESS_OF_STYX_WALL);
 
     {
         short const y = drawOr(1, static_cast<short>(size - 2));
@@ -135,24 +135,24 @@ void FortressOfStyx::generate(Level& level, LevelPopulator& populator) {
     }
     for (short x = 1; x <= size - 2; ++x) {
         Tile& tile = level.getTileXY(x, c);
-        tile.background = x <= c - h || x >= c + h ? FLOOR : COBBLESTONE;
+        tile.background = x <= c - h || x >= c + h ? FORTRESS_OF_STYX_FLOOR : COBBLESTONE;
         tile.foreground = 0;
     }
     level.getTileXY(c + h, c).foreground = BOSS_DOOR;
     populator.spawnMonster(level, {c, c}, HELLKNIGHT);
-    level.getTile(level.getEntrance()).foreground = PORTAL;
-    level.getTile(level.getExit()).foreground = PORTAL;
+    level.getTile(level.getEntrance()).foreground = FORTRESS_OF_STYX_PORTAL;
+    level.getTile(level.getExit()).foreground = FORTRESS_OF_STYX_PORTAL;
     placeDeadEndTreasures(level, populator);
 
     PositionStack free = getFreePositions(level);
     placeAltars(level, free);
     scatterBones(level, populator, free, depth);
     if (size > 9) {
-        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), CRYSTAL_BLUE);
+        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), FORTRESS_OF_STYX_CRYSTAL_BLUE);
     }
     size_t const pits = free.size() / 20 + 1;
     for (size_t i = 0; i < pits && !free.empty(); ++i) {
-        uint8_t const kind = pitKinds[globalRandom.uniformInt<size_t>(0, pitKinds.size() - 1)];
+        uint8_t const kind = fortressOfStyxPitKinds[globalRandom.uniformInt<size_t>(0, fortressOfStyxPitKinds.size() - 1)];
         level.getTile(free.pop()).foreground = kind;
     }
     populator.spawnRandomMonsters(level, size * size / 12, true, 0);

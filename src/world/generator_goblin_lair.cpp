@@ -12,28 +12,28 @@ namespace vorrak {
 namespace {
 
 // Background kinds.
-constexpr uint8_t FLOOR = 35;
-constexpr uint8_t WALL = 39;
+constexpr uint8_t GOBLIN_LAIR_FLOOR = 35;
+constexpr uint8_t GOBLIN_LAIR_WALL = 39;
 constexpr uint8_t MARBLE = 91;
 constexpr uint8_t CARPET = 89;
-constexpr uint8_t STONE_WALL = 78;
+constexpr uint8_t GOBLIN_LAIR_STONE_WALL = 78;
 constexpr std::array<uint8_t, 4> floorShades{35, 36, 37, 38};
 constexpr std::array<uint8_t, 4> wallShades{39, 40, 41, 42};
 
 // Foreground kinds.
-constexpr uint8_t PORTAL = 24;
+constexpr uint8_t GOBLIN_LAIR_PORTAL = 24;
 constexpr uint8_t THRONE = 46;
-constexpr uint8_t BOULDER = 53;
+constexpr uint8_t GOBLIN_LAIR_BOULDER = 53;
 constexpr uint8_t WEB = 55;
 constexpr uint8_t WATERDROPS = 58;
 constexpr uint8_t BRAZIER = 71;
-constexpr uint8_t GREEN_CHEST_OPEN = 88;
+constexpr uint8_t GOBLIN_LAIR_GREEN_CHEST_OPEN = 88;
 // An open hole once, a hidden poison pool twice.
-constexpr std::array<uint8_t, 3> pitKinds{115, 101, 115};
+constexpr std::array<uint8_t, 3> goblinLairPitKinds{115, 101, 115};
 
-constexpr ItemID CRYSTAL_BLUE = 30;
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID HERB = 316;
+constexpr ItemID GOBLIN_LAIR_CRYSTAL_BLUE = 30;
+constexpr ItemID GOBLIN_LAIR_SPELL_SCROLL = 295;
+constexpr ItemID GOBLIN_LAIR_HERB = 316;
 
 constexpr uint8_t GOBLINOIDS = 11;  // monster list
 constexpr auto GOBLINKING = Creatures::MonsterID::GOBLINKING;
@@ -44,14 +44,14 @@ static_assert(GOBLINKING == 87 && GOBLINCHAMPION == 288);
 short cornerShift(short c) { return globalRandom.coinFlip(0.5) ? static_cast<short>(c + 7) : short(0); }
 
 // One object in every dead end of the plain floor kind.
-constexpr std::array deadEndLoot{
+constexpr std::array goblinLairDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(75),
-    DeadEndLoot::item(80, HERB),
+    DeadEndLoot::item(80, GOBLIN_LAIR_HERB),
     DeadEndLoot::foreground(85, WEB),
-    DeadEndLoot::foreground(90, BOULDER),
-    DeadEndLoot::item(95, CRYSTAL_BLUE),
-    DeadEndLoot::item(100, SPELL_SCROLL),
+    DeadEndLoot::foreground(90, GOBLIN_LAIR_BOULDER),
+    DeadEndLoot::item(95, GOBLIN_LAIR_CRYSTAL_BLUE),
+    DeadEndLoot::item(100, GOBLIN_LAIR_SPELL_SCROLL),
 };
 
 }  // namespace
@@ -69,17 +69,17 @@ void GoblinLair::buildThroneRoom(Level& level, LevelPopulator& populator) {
     for (short x = c - 3; x <= c + 3; ++x) {
         for (short y = c - 3; y <= c + 3; ++y) {
             uint8_t background = MARBLE;
-            if (y == c - 2 && x >= c - 2 && x <= c + 2) background = STONE_WALL;
+            if (y == c - 2 && x >= c - 2 && x <= c + 2) background = GOBLIN_LAIR_STONE_WALL;
             if (x == c && y >= c - 1 && y <= c + 2) background = CARPET;
             level.getTileXY(x, y).background = background;
         }
     }
     level.getTileXY(c, c).foreground = THRONE;
     for (auto [x, y] : {std::pair{c + 1, c - 1}, {c - 1, c - 1}, {c + 1, c}, {c - 1, c}})
-        level.getTileXY(x, y).background = STONE_WALL;
+        level.getTileXY(x, y).background = GOBLIN_LAIR_STONE_WALL;
     level.getTileXY(c + 2, c - 1).foreground = BRAZIER;
     level.getTileXY(c - 2, c - 1).foreground = BRAZIER;
-    populator.placeChest(level, {c, static_cast<short>(c - 1)}, GREEN_CHEST_OPEN, false, std::nullopt);
+    populator.placeChest(level, {c, static_cast<short>(c - 1)}, GOBLIN_LAIR_GREEN_CHEST_OPEN, false, std::nullopt);
     populator.spawnMonster(level, {c, c}, GOBLINKING);
     populator.spawnMonster(level, {static_cast<short>(c - 1), static_cast<short>(c + 1)}, GOBLINCHAMPION);
     populator.spawnMonster(level, {static_cast<short>(c + 1), static_cast<short>(c + 1)}, GOBLINCHAMPION);
@@ -89,8 +89,8 @@ void GoblinLair::generate(Level& level, LevelPopulator& populator) {
     short const size = level.getSize();
     short const c = static_cast<short>(size / 2);
     uint8_t const depth = level.getDepth();
-    setWallAndFloorKinds(level, WALL, FLOOR);
-    fillBackground(level, WALL);
+    setWallAndFloorKinds(level, GOBLIN_LAIR_WALL, GOBLIN_LAIR_FLOOR);
+    fillBackground(level, GOBLIN_LAIR_WALL);
 
     // The entrance lies in one of the four corner regions.
     short const h = static_cast<short>(c - 8);
@@ -102,12 +102,12 @@ void GoblinLair::generate(Level& level, LevelPopulator& populator) {
     x = std::min(static_cast<short>(x + cornerShift(c)), last);
     y = std::min(static_cast<short>(y + cornerShift(c)), last);
     setEntrance(level, {x, y});
-    level.getTile(level.getEntrance()).foreground = PORTAL;
+    level.getTile(level.getEntrance()).foreground = GOBLIN_LAIR_PORTAL;
     carveMaze(level, level.getEntrance());
     buildThroneRoom(level, populator);
 
     setExit(level, findFarthestPosition(level, level.getEntrance()));
-    level.getTile(level.getExit()).foreground = PORTAL;
+    level.getTile(level.getExit()).foreground = GOBLIN_LAIR_PORTAL;
 
     PositionStack free = getFreePositions(level);
     size_t const n = free.size();
@@ -133,7 +133,7 @@ void GoblinLair::generate(Level& level, LevelPopulator& populator) {
     size_t const m = free.size();
     if (m > 19) {
         for (size_t i = 0; i < m / 20 && !free.empty(); ++i) {
-            uint8_t const kind = pitKinds[globalRandom.uniformInt<size_t>(0, pitKinds.size() - 1)];
+            uint8_t const kind = goblinLairPitKinds[globalRandom.uniformInt<size_t>(0, goblinLairPitKinds.size() - 1)];
             level.getTile(free.pop()).foreground = kind;
         }
     }
@@ -141,15 +141,15 @@ void GoblinLair::generate(Level& level, LevelPopulator& populator) {
     for (short tx = 0; tx < size; ++tx) {
         for (short ty = 0; ty < size; ++ty) {
             Tile& tile = level.getTileXY(tx, ty);
-            if (tile.background == FLOOR) {
+            if (tile.background == GOBLIN_LAIR_FLOOR) {
                 tile.background = floorShades[globalRandom.uniformInt<size_t>(0, floorShades.size() - 1)];
-            } else if (tile.background == WALL) {
+            } else if (tile.background == GOBLIN_LAIR_WALL) {
                 tile.background = wallShades[globalRandom.uniformInt<size_t>(0, wallShades.size() - 1)];
                 if (d100() <= 33) placeRandomDoor(level, {tx, ty});
             }
         }
     }
-    fillDeadEnds(level, populator, deadEndLoot);
+    fillDeadEnds(level, populator, goblinLairDeadEndLoot);
 }
 
 }  // namespace vorrak

@@ -36,21 +36,21 @@ constexpr std::array<MonsterID::Enum, 17> keepers{
 // Blue, green, purple, red and yellow wisp lights ("LMNOP").
 constexpr std::array<uint8_t, 5> wisps{76, 77, 78, 79, 80};
 
-constexpr uint8_t WALL = 72;
-constexpr uint8_t FLOOR = 43;
-constexpr uint8_t PORTAL = 24;  // back to an ordinary level
-constexpr uint8_t BOULDER = 53;
+constexpr uint8_t GRAND_LIBRARY_WALL = 72;
+constexpr uint8_t GRAND_LIBRARY_FLOOR = 43;
+constexpr uint8_t GRAND_LIBRARY_PORTAL = 24;  // back to an ordinary level
+constexpr uint8_t GRAND_LIBRARY_BOULDER = 53;
 constexpr uint8_t BOOKCASE_TOP = 63;
 constexpr uint8_t BOOKCASE_BOTTOM = 64;
 
-constexpr ItemID CRYSTAL_BLUE = 30;
-constexpr ItemID SPELL_SCROLL = 295;
+constexpr ItemID GRAND_LIBRARY_CRYSTAL_BLUE = 30;
+constexpr ItemID GRAND_LIBRARY_SPELL_SCROLL = 295;
 constexpr ItemID LORE_BOOK = 314;
 
 // A random open cell without foreground. The carved library has many; the
 // bound only keeps a broken level from hanging, and then the first such cell
 // in x-then-y order is taken.
-Position2D<short> pickEntrance(Level const& level) {
+Position2D<short> grandLibraryPickEntrance(Level const& level) {
     auto fits = [&](Tile const& tile) { return !tile.isBlocking() && tile.foreground == 0; };
     for (int attempt = 0; attempt < 10000; ++attempt) {
         Position2D<short> const p = LevelGenerator::getRandomPosition(level);
@@ -66,12 +66,12 @@ Position2D<short> pickEntrance(Level const& level) {
 }
 
 // What a dead end holds.
-constexpr std::array deadEndLoot{
+constexpr std::array grandLibraryDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(85),
-    DeadEndLoot::foreground(90, BOULDER),
-    DeadEndLoot::item(95, CRYSTAL_BLUE),
-    DeadEndLoot::item(100, SPELL_SCROLL),
+    DeadEndLoot::foreground(90, GRAND_LIBRARY_BOULDER),
+    DeadEndLoot::item(95, GRAND_LIBRARY_CRYSTAL_BLUE),
+    DeadEndLoot::item(100, GRAND_LIBRARY_SPELL_SCROLL),
 };
 
 }  // namespace
@@ -90,32 +90,32 @@ void GrandLibrary::generate(Level& level, LevelPopulator& populator) {
     // The maze at half scale.
     short const half = static_cast<short>(level.getSize() / 2);
     resizeLevel(level, half);
-    setWallAndFloorKinds(level, WALL, FLOOR);
-    fillBackground(level, WALL);
+    setWallAndFloorKinds(level, GRAND_LIBRARY_WALL, GRAND_LIBRARY_FLOOR);
+    fillBackground(level, GRAND_LIBRARY_WALL);
     carveMaze(level, getRandomPosition(level));
     std::vector<bool> walls(static_cast<size_t>(half) * half);
     for (short x = 0; x < half; ++x) {
-        for (short y = 0; y < half; ++y) walls[static_cast<size_t>(x) * half + y] = level.getTileXY(x, y).background == WALL;
+        for (short y = 0; y < half; ++y) walls[static_cast<size_t>(x) * half + y] = level.getTileXY(x, y).background == GRAND_LIBRARY_WALL;
     }
 
     // Each wall cell becomes a thin horizontal wall, half of the time with a
     // stub below its left end.
     resizeLevel(level, static_cast<short>(half * 2));
     short const size = level.getSize();
-    fillBackground(level, FLOOR);
+    fillBackground(level, GRAND_LIBRARY_FLOOR);
     for (short i = 0; i < half; ++i) {
         for (short j = 0; j < half; ++j) {
             if (!walls[static_cast<size_t>(i) * half + j]) continue;
-            level.getTileXY(2 * i, 2 * j).background = WALL;
-            level.getTileXY(2 * i + 1, 2 * j).background = WALL;
-            if (globalRandom.coinFlip(0.5)) level.getTileXY(2 * i, 2 * j + 1).background = WALL;
+            level.getTileXY(2 * i, 2 * j).background = GRAND_LIBRARY_WALL;
+            level.getTileXY(2 * i + 1, 2 * j).background = GRAND_LIBRARY_WALL;
+            if (globalRandom.coinFlip(0.5)) level.getTileXY(2 * i, 2 * j + 1).background = GRAND_LIBRARY_WALL;
         }
     }
 
     auto blocks = [&](int x, int y) { return level.getTileXY(x, y).isBlocking(); };
     auto bare = [&](int x, int y) {
         Tile const& tile = level.getTileXY(x, y);
-        return tile.background == FLOOR && tile.foreground == 0;
+        return tile.background == GRAND_LIBRARY_FLOOR && tile.foreground == 0;
     };
     // Bookcases standing against the walls.
     for (short x = 1; x < size - 1; ++x) {
@@ -133,7 +133,7 @@ void GrandLibrary::generate(Level& level, LevelPopulator& populator) {
             if (!bare(x - 1, y) || !bare(x + 1, y) || !bare(x, y - 1) || !bare(x, y + 1)) continue;
             level.getTileXY(x, y).foreground = BOOKCASE_TOP;
             level.getTileXY(x, y + 1).foreground = BOOKCASE_BOTTOM;
-            level.getTileXY(x, y + 2).background = FLOOR;
+            level.getTileXY(x, y + 2).background = GRAND_LIBRARY_FLOOR;
         }
     }
     // Open cells shut in on all four sides become wall.
@@ -142,16 +142,16 @@ void GrandLibrary::generate(Level& level, LevelPopulator& populator) {
             if (blocks(x, y)) continue;
             if (blocks(level.wrap(x - 1), y) && blocks(level.wrap(x + 1), y) && blocks(x, level.wrap(y - 1)) &&
                 blocks(x, level.wrap(y + 1)))
-                level.getTileXY(x, y).background = WALL;
+                level.getTileXY(x, y).background = GRAND_LIBRARY_WALL;
         }
     }
 
-    setEntrance(level, pickEntrance(level));
-    level.getTile(level.getEntrance()).foreground = PORTAL;
+    setEntrance(level, grandLibraryPickEntrance(level));
+    level.getTile(level.getEntrance()).foreground = GRAND_LIBRARY_PORTAL;
     setExit(level, findFarthestPosition(level, level.getEntrance()));
-    level.getTile(level.getExit()).foreground = PORTAL;
+    level.getTile(level.getExit()).foreground = GRAND_LIBRARY_PORTAL;
 
-    fillDeadEnds(level, populator, deadEndLoot);
+    fillDeadEnds(level, populator, grandLibraryDeadEndLoot);
 
     PositionStack free = getFreePositions(level);
     placeTeleporters(level, static_cast<int>(free.size()) / 60, free);
@@ -168,11 +168,11 @@ void GrandLibrary::generate(Level& level, LevelPopulator& populator) {
     }
     if (altars) placeAltars(level, free);
     if (size > 9) {
-        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), CRYSTAL_BLUE);
+        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), GRAND_LIBRARY_CRYSTAL_BLUE);
     }
     for (int i = 0; i < size / 10 + 1 && !free.empty(); ++i) populator.placeItem(level, free.pop(), LORE_BOOK);
     if (size * size > 31) {
-        for (int i = 0; i < size * size / 32 && !free.empty(); ++i) populator.placeItem(level, free.pop(), SPELL_SCROLL);
+        for (int i = 0; i < size * size / 32 && !free.empty(); ++i) populator.placeItem(level, free.pop(), GRAND_LIBRARY_SPELL_SCROLL);
     }
     for (int i = 0; i < size / 2 && !free.empty(); ++i) {
         uint8_t const wisp = wisps[globalRandom.uniformInt<size_t>(0, wisps.size() - 1)];

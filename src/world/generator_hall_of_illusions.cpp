@@ -13,14 +13,14 @@ namespace vorrak {
 
 namespace {
 
-constexpr uint8_t WALL = 68;   // background
-constexpr uint8_t FLOOR = 67;  // background
-constexpr uint8_t PORTAL = 24;
+constexpr uint8_t HALL_OF_ILLUSIONS_WALL = 68;   // background
+constexpr uint8_t HALL_OF_ILLUSIONS_FLOOR = 67;  // background
+constexpr uint8_t HALL_OF_ILLUSIONS_PORTAL = 24;
 constexpr uint8_t PENTAGRAM = 52;
 constexpr uint8_t ILLUSIONARY_WALL = 61;
 
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID COINS_SMALL = 282;
+constexpr ItemID HALL_OF_ILLUSIONS_SPELL_SCROLL = 295;
+constexpr ItemID HALL_OF_ILLUSIONS_COINS_SMALL = 282;
 
 using Creatures::MonsterID;
 // Apprentice wizard, will-o'-the-wisp, invisible stalker, witch, shadow,
@@ -89,12 +89,12 @@ void HallOfIllusions::generate(Level& level, LevelPopulator& populator) {
     short const size = level.getSize();
     setAmbientLight(level, {80, 80, 80});
     setWrapping(level, true);
-    setWallAndFloorKinds(level, WALL, FLOOR);
-    fillBackground(level, WALL);
+    setWallAndFloorKinds(level, HALL_OF_ILLUSIONS_WALL, HALL_OF_ILLUSIONS_FLOOR);
+    fillBackground(level, HALL_OF_ILLUSIONS_WALL);
 
     setEntrance(level, getRandomPosition(level));
     carvePassages(level, level.getEntrance());
-    level.getTile(level.getEntrance()).foreground = PORTAL;
+    level.getTile(level.getEntrance()).foreground = HALL_OF_ILLUSIONS_PORTAL;
 
     PositionStack free = getFreePositions(level);
     if (!free.empty()) {
@@ -103,8 +103,8 @@ void HallOfIllusions::generate(Level& level, LevelPopulator& populator) {
         tile.state = 3;
     }
     placeTeleporters(level, size * size / 16, free);
-    for (int i = 0; i < depth / 4 + 1 && !free.empty(); ++i) populator.placeItem(level, free.pop(), SPELL_SCROLL);
-    for (int i = 0; i < size && !free.empty(); ++i) populator.placeItem(level, free.pop(), COINS_SMALL);
+    for (int i = 0; i < depth / 4 + 1 && !free.empty(); ++i) populator.placeItem(level, free.pop(), HALL_OF_ILLUSIONS_SPELL_SCROLL);
+    for (int i = 0; i < size && !free.empty(); ++i) populator.placeItem(level, free.pop(), HALL_OF_ILLUSIONS_COINS_SMALL);
     if (size > 1) {
         for (int i = 0; i < size / 2 && !free.empty(); ++i) makeIllusionaryWall(level, free.pop());
     }
@@ -124,7 +124,7 @@ void HallOfIllusions::generate(Level& level, LevelPopulator& populator) {
     // beyond them rather than on the entrance itself.
     if (exit == level.getEntrance()) exit = farthestThroughIllusions(level, level.getEntrance());
     setExit(level, exit);
-    level.getTile(exit).foreground = PORTAL;
+    level.getTile(exit).foreground = HALL_OF_ILLUSIONS_PORTAL;
 
     populator.spawnRandomMonsters(level, size * size / 12, true, 0);
 }

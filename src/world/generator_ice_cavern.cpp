@@ -29,13 +29,13 @@ constexpr std::array<MonsterID::Enum, 10> coldDwellers{
 
 constexpr uint8_t ICE_WALL = 52;
 constexpr uint8_t SNOW = 51;
-constexpr uint8_t PORTAL = 24;  // back to an ordinary level
-constexpr uint8_t BOULDER = 53;
-constexpr uint8_t ICE_BLOCK = 59;
-constexpr uint8_t PIT_HOLE = 101;
+constexpr uint8_t ICE_CAVERN_PORTAL = 24;  // back to an ordinary level
+constexpr uint8_t ICE_CAVERN_BOULDER = 53;
+constexpr uint8_t ICE_CAVERN_ICE_BLOCK = 59;
+constexpr uint8_t ICE_CAVERN_PIT_HOLE = 101;
 
-constexpr ItemID CRYSTAL_BLUE = 30;
-constexpr ItemID SPELL_SCROLL = 295;
+constexpr ItemID ICE_CAVERN_CRYSTAL_BLUE = 30;
+constexpr ItemID ICE_CAVERN_SPELL_SCROLL = 295;
 
 // Snow cells with nothing on them or lying there, x outer, y inner, shuffled.
 PositionStack openFloor(Level const& level) {
@@ -59,12 +59,12 @@ PositionStack openFloor(Level const& level) {
 }
 
 // What a dead end holds.
-constexpr std::array deadEndLoot{
+constexpr std::array iceCavernDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(85),
-    DeadEndLoot::foreground(90, BOULDER),
-    DeadEndLoot::item(95, CRYSTAL_BLUE),
-    DeadEndLoot::item(100, SPELL_SCROLL),
+    DeadEndLoot::foreground(90, ICE_CAVERN_BOULDER),
+    DeadEndLoot::item(95, ICE_CAVERN_CRYSTAL_BLUE),
+    DeadEndLoot::item(100, ICE_CAVERN_SPELL_SCROLL),
 };
 
 }  // namespace
@@ -87,8 +87,8 @@ void IceCavern::generate(Level& level, LevelPopulator& populator) {
 
     setEntrance(level, getRandomPosition(level));
     setExit(level, carveMaze(level, level.getEntrance()));
-    level.getTile(level.getEntrance()).foreground = PORTAL;
-    level.getTile(level.getExit()).foreground = PORTAL;
+    level.getTile(level.getEntrance()).foreground = ICE_CAVERN_PORTAL;
+    level.getTile(level.getExit()).foreground = ICE_CAVERN_PORTAL;
 
     // Thin walls between two passages become ice that can be broken.
     for (short x = 1; x < size - 1; ++x) {
@@ -99,11 +99,11 @@ void IceCavern::generate(Level& level, LevelPopulator& populator) {
             if (!((open(-1, 0) && open(1, 0)) || (open(0, -1) && open(0, 1)))) continue;
             Tile& tile = level.getTileXY(x, y);
             tile.background = SNOW;
-            tile.foreground = ICE_BLOCK;
+            tile.foreground = ICE_CAVERN_ICE_BLOCK;
         }
     }
 
-    fillDeadEnds(level, populator, deadEndLoot);
+    fillDeadEnds(level, populator, iceCavernDeadEndLoot);
 
     PositionStack free = openFloor(level);
     bool blocksDone = true;
@@ -113,16 +113,16 @@ void IceCavern::generate(Level& level, LevelPopulator& populator) {
                 blocksDone = false;
                 break;
             }
-            level.getTile(free.pop()).foreground = ICE_BLOCK;
+            level.getTile(free.pop()).foreground = ICE_CAVERN_ICE_BLOCK;
         }
     }
     if (blocksDone) placeAltars(level, free);
     scatterBones(level, populator, free, depth);
     if (size > 9) {
-        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), CRYSTAL_BLUE);
+        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), ICE_CAVERN_CRYSTAL_BLUE);
     }
     int const holes = static_cast<int>(free.size()) / 20 + 1;
-    for (int i = 0; i < holes && !free.empty(); ++i) level.getTile(free.pop()).foreground = PIT_HOLE;
+    for (int i = 0; i < holes && !free.empty(); ++i) level.getTile(free.pop()).foreground = ICE_CAVERN_PIT_HOLE;
 
     populator.spawnRandomMonsters(level, size * size / 12, true, 0);
 }

@@ -12,17 +12,17 @@ namespace vorrak {
 
 namespace {
 
-constexpr uint8_t WALL = 54;    // red pebble
-constexpr uint8_t FLOOR = 53;   // volcanic floor
-constexpr uint8_t BRIDGE = 24;  // mesh floor
-constexpr uint8_t PORTAL = 24;  // back to an ordinary level
+constexpr uint8_t LAVA_CAVERN_WALL = 54;    // red pebble
+constexpr uint8_t LAVA_CAVERN_FLOOR = 53;   // volcanic floor
+constexpr uint8_t BRIDGE = 24;              // mesh floor
+constexpr uint8_t LAVA_CAVERN_PORTAL = 24;  // back to an ordinary level
 constexpr uint8_t FLAMES = 74;
-constexpr uint8_t BOULDER = 53;
-constexpr uint8_t PIT_HOLE = 101;
+constexpr uint8_t LAVA_CAVERN_BOULDER = 53;
+constexpr uint8_t LAVA_CAVERN_PIT_HOLE = 101;
 constexpr uint8_t PIT_FLAMES = 103;
 
-constexpr ItemID CRYSTAL_BLUE = 30;
-constexpr ItemID SPELL_SCROLL = 295;
+constexpr ItemID LAVA_CAVERN_CRYSTAL_BLUE = 30;
+constexpr ItemID LAVA_CAVERN_SPELL_SCROLL = 295;
 constexpr auto LORD_OF_FIRE = Creatures::MonsterID::Enum(328);
 constexpr uint8_t FIRE_CREATURES = 16;  // monster list
 
@@ -55,18 +55,18 @@ void joinExit(Level& level) {
     for (int y = exit.y - 1; y >= 1; --y) {
         if (reached[index(exit.x, y)]) return;
         Tile& tile = level.getTileXY(exit.x, y);
-        if (tile.isBlocking()) tile.background = FLOOR;
+        if (tile.isBlocking()) tile.background = LAVA_CAVERN_FLOOR;
         if (reached[index(exit.x - 1, y)] || reached[index(exit.x + 1, y)]) return;
     }
 }
 
 // What a dead end holds.
-constexpr std::array deadEndLoot{
+constexpr std::array lavaCavernDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(85),
-    DeadEndLoot::foreground(90, BOULDER),
-    DeadEndLoot::item(95, CRYSTAL_BLUE),
-    DeadEndLoot::item(100, SPELL_SCROLL),
+    DeadEndLoot::foreground(90, LAVA_CAVERN_BOULDER),
+    DeadEndLoot::item(95, LAVA_CAVERN_CRYSTAL_BLUE),
+    DeadEndLoot::item(100, LAVA_CAVERN_SPELL_SCROLL),
 };
 
 }  // namespace
@@ -87,8 +87,8 @@ void LavaCavern::generate(Level& level, LevelPopulator& populator) {
     short const h = q / 2;
     short const c = size / 2;
     setAmbientLight(level, {120, 80, 50});
-    setWallAndFloorKinds(level, WALL, FLOOR);
-    fillBackground(level, WALL);
+    setWallAndFloorKinds(level, LAVA_CAVERN_WALL, LAVA_CAVERN_FLOOR);
+    fillBackground(level, LAVA_CAVERN_WALL);
 
     short const m = c - q;
     short const entranceY = upTo(m);
@@ -105,7 +105,7 @@ void LavaCavern::generate(Level& level, LevelPopulator& populator) {
         }
     }
     for (short x = 1; x < size - 1;) {
-        if (level.getTileXY(x, c - h).background == FLOOR && level.getTileXY(x, c + h).background == FLOOR) {
+        if (level.getTileXY(x, c - h).background == LAVA_CAVERN_FLOOR && level.getTileXY(x, c + h).background == LAVA_CAVERN_FLOOR) {
             for (short i = 0; i < h; ++i) {
                 level.getTileXY(x, c - i).background = BRIDGE;
                 level.getTileXY(x, c + i).background = BRIDGE;
@@ -120,12 +120,12 @@ void LavaCavern::generate(Level& level, LevelPopulator& populator) {
     short const exitX = firstExitX < size - 2 ? globalRandom.uniformInt<short>(firstExitX, static_cast<short>(size - 2))
                                               : firstExitX;
     setExit(level, {exitX, static_cast<short>(size - 2)});
-    level.getTile(level.getExit()).background = FLOOR;
-    level.getTile(level.getEntrance()).foreground = PORTAL;
-    level.getTile(level.getExit()).foreground = PORTAL;
+    level.getTile(level.getExit()).background = LAVA_CAVERN_FLOOR;
+    level.getTile(level.getEntrance()).foreground = LAVA_CAVERN_PORTAL;
+    level.getTile(level.getExit()).foreground = LAVA_CAVERN_PORTAL;
     joinExit(level);
 
-    fillDeadEnds(level, populator, deadEndLoot);
+    fillDeadEnds(level, populator, lavaCavernDeadEndLoot);
 
     PositionStack free = getFreePositions(level);
     int const flames = size * size / 8;
@@ -136,11 +136,11 @@ void LavaCavern::generate(Level& level, LevelPopulator& populator) {
     }
     scatterBones(level, populator, free, depth);
     if (size > 9) {
-        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), CRYSTAL_BLUE);
+        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), LAVA_CAVERN_CRYSTAL_BLUE);
     }
     int const pits = static_cast<int>(free.size()) / 20 + 1;
     for (int i = 0; i < pits && !free.empty(); ++i) {
-        uint8_t const pit = globalRandom.coinFlip(0.5) ? PIT_HOLE : PIT_FLAMES;
+        uint8_t const pit = globalRandom.coinFlip(0.5) ? LAVA_CAVERN_PIT_HOLE : PIT_FLAMES;
         level.getTile(free.pop()).foreground = pit;
     }
     // With no free cell left the guardian stays away rather than stand on the

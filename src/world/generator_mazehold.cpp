@@ -27,27 +27,27 @@ constexpr uint8_t STAIRS_UP = 22;
 constexpr uint8_t STAIRS_DOWN = 23;
 constexpr uint8_t FINAL_EXIT = 39;
 constexpr uint8_t SANCTUM = 51;
-constexpr uint8_t PENTAGRAM = 52;
-constexpr uint8_t HIDDEN_TREASURE = 54;
-constexpr uint8_t WEB = 55;
+constexpr uint8_t MAZEHOLD_PENTAGRAM = 52;
+constexpr uint8_t MAZEHOLD_HIDDEN_TREASURE = 54;
+constexpr uint8_t MAZEHOLD_WEB = 55;
 constexpr uint8_t SHAFT = 56;
-constexpr uint8_t WATERDROPS = 58;
-constexpr uint8_t ICE_BLOCK = 59;
-constexpr uint8_t POISON = 62;
-constexpr uint8_t PORTCULLIS_OPEN = 69;
-constexpr uint8_t WATER_LURKER = 167;
-constexpr uint8_t CHEST = 84;
+constexpr uint8_t MAZEHOLD_WATERDROPS = 58;
+constexpr uint8_t MAZEHOLD_ICE_BLOCK = 59;
+constexpr uint8_t MAZEHOLD_POISON = 62;
+constexpr uint8_t MAZEHOLD_PORTCULLIS_OPEN = 69;
+constexpr uint8_t MAZEHOLD_WATER_LURKER = 167;
+constexpr uint8_t MAZEHOLD_CHEST = 84;
 constexpr uint8_t WATER = 97;  // background
 
-constexpr ItemID CRYSTAL_BLUE = 30;
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID HERB = 316;
-constexpr ItemID MUSHROOM = 317;
+constexpr ItemID MAZEHOLD_CRYSTAL_BLUE = 30;
+constexpr ItemID MAZEHOLD_SPELL_SCROLL = 295;
+constexpr ItemID MAZEHOLD_HERB = 316;
+constexpr ItemID MAZEHOLD_MUSHROOM = 317;
 
-constexpr uint8_t WATER_MONSTERS = 10;  // monster list of the water lurkers
+constexpr uint8_t MAZEHOLD_WATER_MONSTERS = 10;  // monster list of the water lurkers
 
 // Takes cells from the free list while it lasts.
-struct FreeCells {
+struct MazeholdFreeCells {
     PositionStack stack;
     bool take(Position2D<short>& cell) {
         if (stack.empty()) return false;
@@ -76,7 +76,7 @@ void addModifiers(Level& level, LevelPopulator& populator) {
     if (LevelGenerator::d100() < danger - 74) addOne();
 }
 
-Position2D<short> pickEntrance(short size) {
+Position2D<short> mazeholdPickEntrance(short size) {
     short const last = static_cast<short>(size - 2);
     switch (globalRandom.uniformInt(0, 3)) {
         case 0: return {globalRandom.uniformInt<short>(1, last), 1};
@@ -119,7 +119,7 @@ std::vector<Position2D<short>> findDeadEnds(Level const& level) {
     return cells;
 }
 
-void placeTraps(Level& level, FreeCells& free, LevelPopulator& populator, int& left) {
+void placeTraps(Level& level, MazeholdFreeCells& free, LevelPopulator& populator, int& left) {
     int const depth = level.getDepth();
     if (depth <= 2) {
         left = static_cast<int>(free.stack.size());
@@ -140,20 +140,20 @@ void placeTraps(Level& level, FreeCells& free, LevelPopulator& populator, int& l
     left = ranOut || free.stack.empty() ? 0 : static_cast<int>(free.stack.size());
 }
 
-void placeHazards(Level& level, FreeCells& free, int left) {
+void placeHazards(Level& level, MazeholdFreeCells& free, int left) {
     // Single precision on purpose: the count is the truncated float quotient.
     float const c = 7.0f / 300.0f;
     float const quotient = static_cast<float>(left) / (5.0f - static_cast<float>(level.getDepth()) * c);
     int const count = quotient > 0 ? static_cast<int>(quotient) : 0;
-    if (level.hasModifier(LevelModifier::POISONOUS_FOG)) free.lay(level, count, POISON);
-    if (level.hasModifier(LevelModifier::EXTREME_COLD)) free.lay(level, count, ICE_BLOCK);
+    if (level.hasModifier(LevelModifier::POISONOUS_FOG)) free.lay(level, count, MAZEHOLD_POISON);
+    if (level.hasModifier(LevelModifier::EXTREME_COLD)) free.lay(level, count, MAZEHOLD_ICE_BLOCK);
     if (level.hasModifier(LevelModifier::EXTREME_HEAT)) {
         Position2D<short> cell;
         for (int i = 0; i < count && free.take(cell); ++i) level.getTile(cell).foreground = TileKind::randomFlames();
     }
 }
 
-void placeMerchant(Level& level, FreeCells& free, LevelPopulator& populator) {
+void placeMerchant(Level& level, MazeholdFreeCells& free, LevelPopulator& populator) {
     if (free.stack.empty()) return;
     int const depth = level.getDepth();
     float const chance = 33.0f - static_cast<float>(depth) * 0.23f;
@@ -192,7 +192,7 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
     setWallAndFloorKinds(level, wallKind, floorKind);
     fillBackground(level, wallKind);
 
-    setEntrance(level, pickEntrance(size));
+    setEntrance(level, mazeholdPickEntrance(size));
     setExit(level, carveMaze(level, level.getEntrance()));
     level.getTile(level.getEntrance()).foreground = STAIRS_UP;
     // Asked on every level: the answer advances the order of special dungeons.
@@ -212,7 +212,7 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
         Position2D<short> const chest = deadEnds.back();
         deadEnds.pop_back();
         ItemType::Enum const content = chestContentByDepth[std::max<int>(depth, 1) - 1];
-        populator.placeChest(level, chest, CHEST, false, populator.randomItemId(ItemRarity::MUNDANE, content));
+        populator.placeChest(level, chest, MAZEHOLD_CHEST, false, populator.randomItemId(ItemRarity::MUNDANE, content));
     }
     for (auto const& cell : deadEnds) decorateDeadEnd(level, cell, populator);
 
@@ -229,7 +229,7 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
         }
     }
 
-    FreeCells free{getFreePositions(level)};
+    MazeholdFreeCells free{getFreePositions(level)};
     Position2D<short> cell;
     // Both altars start with three uses.
     auto altar = [&](uint8_t kind) {
@@ -239,7 +239,7 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
         tile.data1 = 0;
     };
     if (!level.hasModifier(LevelModifier::NO_SANCTUM) && free.take(cell)) altar(SANCTUM);
-    if (!level.hasModifier(LevelModifier::NO_NEXUS) && free.take(cell)) altar(PENTAGRAM);
+    if (!level.hasModifier(LevelModifier::NO_NEXUS) && free.take(cell)) altar(MAZEHOLD_PENTAGRAM);
 
     int left = 0;
     placeTraps(level, free, populator, left);
@@ -252,11 +252,11 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
         int const roll = d100();
         populator.placeBones(level, free.stack.pop(), roll > 74 ? 1 : 0);
     }
-    if (depth > 5) free.lay(level, size / 10 + 1, PORTCULLIS_OPEN);
+    if (depth > 5) free.lay(level, size / 10 + 1, MAZEHOLD_PORTCULLIS_OPEN);
     if (depth > 4) {
-        for (int i = 0; i < depth / 5 && free.take(cell); ++i) populator.placeItem(level, cell, SPELL_SCROLL);
+        for (int i = 0; i < depth / 5 && free.take(cell); ++i) populator.placeItem(level, cell, MAZEHOLD_SPELL_SCROLL);
     }
-    if (size > 9) free.lay(level, size / 10, WATERDROPS);
+    if (size > 9) free.lay(level, size / 10, MAZEHOLD_WATERDROPS);
     if (depth > 3 && d100() <= 60) {
         int const pairs = std::clamp(globalRandom.uniformInt(0, depth / 10 + 1), 1, 3);
         placeTeleporters(level, pairs, free.stack);
@@ -287,16 +287,16 @@ void Mazehold::decorateDeadEnd(Level& level, Position2D<short> const& cell, Leve
     } else if (roll <= 30) {
         populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
     } else if (roll <= 40) {
-        populator.placeItem(level, cell, CRYSTAL_BLUE);
+        populator.placeItem(level, cell, MAZEHOLD_CRYSTAL_BLUE);
     } else if (roll <= 59) {
-        populator.placeItem(level, cell, HERB);
+        populator.placeItem(level, cell, MAZEHOLD_HERB);
     } else if (roll <= 74) {
-        populator.placeItem(level, cell, MUSHROOM);
+        populator.placeItem(level, cell, MAZEHOLD_MUSHROOM);
     } else if (roll <= 95) {
-        tile.foreground = HIDDEN_TREASURE;
+        tile.foreground = MAZEHOLD_HIDDEN_TREASURE;
         tile.state = 0;
     } else {
-        tile.foreground = WEB;
+        tile.foreground = MAZEHOLD_WEB;
     }
 }
 
@@ -320,9 +320,9 @@ void Mazehold::placeWaterBand(Level& level, LevelPopulator& populator) {
             Tile& tile = useRows ? level.getTileXY(i, first + j) : level.getTileXY(first + j, i);
             tile.background = WATER;
             if (d100() > 10) continue;
-            auto const monster = populator.randomMonsterId(1, level.getDepth(), WATER_MONSTERS);
+            auto const monster = populator.randomMonsterId(1, level.getDepth(), MAZEHOLD_WATER_MONSTERS);
             if (!monster) continue;
-            tile.foreground = WATER_LURKER;
+            tile.foreground = MAZEHOLD_WATER_LURKER;
             tile.state = static_cast<uint8_t>(*monster & 0xFF);
             tile.data1 = static_cast<uint8_t>(*monster >> 8);
         }

@@ -14,7 +14,7 @@ namespace {
 
 using Creatures::MonsterID;
 
-constexpr uint8_t GRASS = 8;  // background of every tile
+constexpr uint8_t MYSTIC_FOREST_GRASS = 8;  // background of every tile
 
 // Foreground kinds.
 constexpr uint8_t SMALL_TREE = 15;
@@ -24,12 +24,12 @@ constexpr uint8_t TREE_SW = 18;
 constexpr uint8_t TREE_NW = 19;
 constexpr uint8_t TREE_MIX_WEST = 20;
 constexpr uint8_t TREE_MIX_EAST = 21;
-constexpr uint8_t PORTAL = 24;
-constexpr uint8_t BOULDER = 53;
-constexpr uint8_t WEB = 55;
+constexpr uint8_t MYSTIC_FOREST_PORTAL = 24;
+constexpr uint8_t MYSTIC_FOREST_BOULDER = 53;
+constexpr uint8_t MYSTIC_FOREST_WEB = 55;
 
-constexpr ItemID HERB = 316;
-constexpr ItemID MUSHROOM = 317;
+constexpr ItemID MYSTIC_FOREST_HERB = 316;
+constexpr ItemID MYSTIC_FOREST_MUSHROOM = 317;
 
 // DARKWOLF, GRAPPLEVINES, GIANTSNAKE, GIANTMOSQUITO, SABERTOOTHTIGER, UNICORN,
 // CENTAUR, MAMMOTH, FORESTNYMPH, GIANTWASP, LEPRECHAUN, NATURE_ANGEL,
@@ -118,12 +118,12 @@ void MysticForest::generate(Level& level, LevelPopulator& populator) {
     setAmbientLight(level, {255, 255, 255});
     resizeLevel(level, static_cast<short>(depth + 15));
     setWrapping(level, true);
-    setWallAndFloorKinds(level, GRASS, GRASS);
+    setWallAndFloorKinds(level, MYSTIC_FOREST_GRASS, MYSTIC_FOREST_GRASS);
     short const size = level.getSize();
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
             Tile& tile = level.getTileXY(x, y);
-            tile.background = GRASS;
+            tile.background = MYSTIC_FOREST_GRASS;
             tile.foreground = SMALL_TREE;
         }
     }
@@ -149,9 +149,9 @@ void MysticForest::generate(Level& level, LevelPopulator& populator) {
     }
     setEntrance(level, entrance);
     clearPaths(level);
-    level.getTile(entrance).foreground = PORTAL;
+    level.getTile(entrance).foreground = MYSTIC_FOREST_PORTAL;
     setExit(level, findFarthestPosition(level, entrance));
-    level.getTile(level.getExit()).foreground = PORTAL;
+    level.getTile(level.getExit()).foreground = MYSTIC_FOREST_PORTAL;
 
     PositionStack const ends = getDeadEnds(level);
     for (auto const& cell : ends.getCells()) {
@@ -163,17 +163,17 @@ void MysticForest::generate(Level& level, LevelPopulator& populator) {
         } else if (roll <= 70) {
             populator.placeRandomCoins(level, cell);
         } else if (roll <= 80) {
-            level.getTile(cell).foreground = WEB;
+            level.getTile(cell).foreground = MYSTIC_FOREST_WEB;
         } else {
-            level.getTile(cell).foreground = BOULDER;
+            level.getTile(cell).foreground = MYSTIC_FOREST_BOULDER;
         }
     }
 
     PositionStack free = getFreePositions(level);
     int const area = size * size;
     if (area > 63) {
-        for (int i = 0; i < area / 64 && !free.empty(); ++i) populator.placeItem(level, free.pop(), MUSHROOM);
-        for (int i = 0; i < area / 64 && !free.empty(); ++i) populator.placeItem(level, free.pop(), HERB);
+        for (int i = 0; i < area / 64 && !free.empty(); ++i) populator.placeItem(level, free.pop(), MYSTIC_FOREST_MUSHROOM);
+        for (int i = 0; i < area / 64 && !free.empty(); ++i) populator.placeItem(level, free.pop(), MYSTIC_FOREST_HERB);
     }
     if (area > 9) {
         for (int i = 0; i < area / 10 && !free.empty(); ++i) {

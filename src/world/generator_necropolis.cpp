@@ -16,17 +16,17 @@ constexpr std::array<uint8_t, 8> tombKinds{';', '<', '=', '>', '7', '8', '9', ':
 static_assert(tombKinds[0] == 59 && tombKinds[3] == 62 && tombKinds[4] == 55 && tombKinds[7] == 58);
 
 constexpr uint8_t CORRIDOR_WALL = 72;  // background, dark wall
-constexpr uint8_t PORTAL = 24;
-constexpr uint8_t PENTAGRAM = 52;
-constexpr uint8_t HIDDEN_TREASURE = 54;
-constexpr uint8_t WEB = 55;
-constexpr uint8_t PORTCULLIS_OPEN = 69;
-constexpr uint8_t PORTCULLIS_CLOSED = 70;
+constexpr uint8_t NECROPOLIS_PORTAL = 24;
+constexpr uint8_t NECROPOLIS_PENTAGRAM = 52;
+constexpr uint8_t NECROPOLIS_HIDDEN_TREASURE = 54;
+constexpr uint8_t NECROPOLIS_WEB = 55;
+constexpr uint8_t NECROPOLIS_PORTCULLIS_OPEN = 69;
+constexpr uint8_t NECROPOLIS_PORTCULLIS_CLOSED = 70;
 
-constexpr ItemID CRYSTAL_BLUE = 30;
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID GOLD_KEY = 305;
-constexpr ItemID SILVER_KEY = 306;
+constexpr ItemID NECROPOLIS_CRYSTAL_BLUE = 30;
+constexpr ItemID NECROPOLIS_SPELL_SCROLL = 295;
+constexpr ItemID NECROPOLIS_GOLD_KEY = 305;
+constexpr ItemID NECROPOLIS_SILVER_KEY = 306;
 
 constexpr auto LORD_OF_THE_UNDEAD = Creatures::MonsterID::Enum(250);
 constexpr uint8_t UNDEAD_MONSTERS = 3;
@@ -87,7 +87,7 @@ void guardCorridors(Level& level) {
                 tile.background = CORRIDOR_WALL;
             } else if ((walkableXY(level, q.x + 1, q.y) && walkableXY(level, q.x - 1, q.y)) ||
                        (walkableXY(level, q.x, q.y + 1) && walkableXY(level, q.x, q.y - 1))) {
-                tile.foreground = globalRandom.coinFlip(0.5) ? PORTCULLIS_OPEN : PORTCULLIS_CLOSED;
+                tile.foreground = globalRandom.coinFlip(0.5) ? NECROPOLIS_PORTCULLIS_OPEN : NECROPOLIS_PORTCULLIS_CLOSED;
             }
         }
     }
@@ -128,11 +128,11 @@ std::pair<Position2D<short>, Position2D<short>> pickPortals(Level const& level, 
 }
 
 // What a dead end left after the portals holds.
-constexpr std::array deadEndLoot{
+constexpr std::array necropolisDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(82),
-    DeadEndLoot::item(95, SILVER_KEY),
-    DeadEndLoot::item(100, GOLD_KEY),
+    DeadEndLoot::item(95, NECROPOLIS_SILVER_KEY),
+    DeadEndLoot::item(100, NECROPOLIS_GOLD_KEY),
 };
 
 }  // namespace
@@ -182,17 +182,17 @@ void Necropolis::generate(Level& level, LevelPopulator& populator) {
         level.getTile(end).background = CORRIDOR_WALL;
     }
     Tile& centre = level.getTileXY(mid, mid);
-    centre.foreground = PENTAGRAM;
+    centre.foreground = NECROPOLIS_PENTAGRAM;
     centre.state = 3;
 
     PositionStack deadEnds = getDeadEnds(level);
     auto const [entrance, exit] = pickPortals(level, deadEnds);
     setEntrance(level, entrance);
-    level.getTile(entrance).foreground = PORTAL;
+    level.getTile(entrance).foreground = NECROPOLIS_PORTAL;
     setExit(level, exit);
-    level.getTile(exit).foreground = PORTAL;
+    level.getTile(exit).foreground = NECROPOLIS_PORTAL;
 
-    fillDeadEnds(level, populator, deadEnds, deadEndLoot);
+    fillDeadEnds(level, populator, deadEnds, necropolisDeadEndLoot);
 
     std::vector<Position2D<short>> openCells;
     for (short x = 1; x < size - 1; ++x) {
@@ -213,12 +213,12 @@ void Necropolis::generate(Level& level, LevelPopulator& populator) {
             populator.placeBones(level, open.pop(), roll <= 19 ? 1 : 0);
         }
     }
-    for (int i = 0; i < depth / 4 + 1 && !open.empty(); ++i) populator.placeItem(level, open.pop(), SPELL_SCROLL);
-    for (int i = 0; i < depth / 4 && !open.empty(); ++i) level.getTile(open.pop()).foreground = WEB;
-    for (int i = 0; i < depth / 4 && !open.empty(); ++i) populator.placeItem(level, open.pop(), CRYSTAL_BLUE);
+    for (int i = 0; i < depth / 4 + 1 && !open.empty(); ++i) populator.placeItem(level, open.pop(), NECROPOLIS_SPELL_SCROLL);
+    for (int i = 0; i < depth / 4 && !open.empty(); ++i) level.getTile(open.pop()).foreground = NECROPOLIS_WEB;
+    for (int i = 0; i < depth / 4 && !open.empty(); ++i) populator.placeItem(level, open.pop(), NECROPOLIS_CRYSTAL_BLUE);
     for (int i = 0; i < depth / 8 && !open.empty(); ++i) {
         Tile& tile = level.getTile(open.pop());
-        tile.foreground = HIDDEN_TREASURE;
+        tile.foreground = NECROPOLIS_HIDDEN_TREASURE;
         tile.state = 0;
     }
     populator.spawnRandomMonsters(level, size * size / 12, true, 0);

@@ -10,20 +10,20 @@ namespace vorrak {
 
 namespace {
 
-constexpr uint8_t WALL = 75;   // background, dark brick
-constexpr uint8_t FLOOR = 16;  // background, dirt
-constexpr uint8_t PORTAL = 24;
+constexpr uint8_t SPIDER_HIVE_WALL = 75;   // background, dark brick
+constexpr uint8_t SPIDER_HIVE_FLOOR = 16;  // background, dirt
+constexpr uint8_t SPIDER_HIVE_PORTAL = 24;
 constexpr uint8_t CLOSED_DOOR = 40;
 constexpr uint8_t SECRET_DOOR = 42;
-constexpr uint8_t HIDDEN_TREASURE = 54;
-constexpr uint8_t WEB = 55;
+constexpr uint8_t SPIDER_HIVE_HIDDEN_TREASURE = 54;
+constexpr uint8_t SPIDER_HIVE_WEB = 55;
 
-constexpr ItemID CRYSTAL_BLUE = 30;
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID GOLD_KEY = 305;
-constexpr ItemID SILVER_KEY = 306;
-constexpr ItemID HERB = 316;
-constexpr ItemID MUSHROOM = 317;
+constexpr ItemID SPIDER_HIVE_CRYSTAL_BLUE = 30;
+constexpr ItemID SPIDER_HIVE_SPELL_SCROLL = 295;
+constexpr ItemID SPIDER_HIVE_GOLD_KEY = 305;
+constexpr ItemID SPIDER_HIVE_SILVER_KEY = 306;
+constexpr ItemID SPIDER_HIVE_HERB = 316;
+constexpr ItemID SPIDER_HIVE_MUSHROOM = 317;
 
 constexpr auto SPIDER_QUEEN = Creatures::MonsterID::Enum(22);
 constexpr uint8_t SPIDER_MONSTERS = 9;
@@ -34,7 +34,7 @@ std::optional<Creatures::MonsterID::Enum> spider(LevelPopulator& populator, uint
 
 void hideTreasure(Level& level, Position2D<short> const& cell) {
     Tile& tile = level.getTile(cell);
-    tile.foreground = HIDDEN_TREASURE;
+    tile.foreground = SPIDER_HIVE_HIDDEN_TREASURE;
     tile.state = 0;
 }
 
@@ -51,14 +51,14 @@ std::optional<Creatures::MonsterID::Enum> SpiderHive::randomMonster(uint8_t dept
 void SpiderHive::generate(Level& level, LevelPopulator& populator) {
     uint8_t const depth = level.getDepth();
     short const size = level.getSize();
-    setWallAndFloorKinds(level, WALL, FLOOR);
-    fillBackground(level, WALL);
+    setWallAndFloorKinds(level, SPIDER_HIVE_WALL, SPIDER_HIVE_FLOOR);
+    fillBackground(level, SPIDER_HIVE_WALL);
 
     setEntrance(level, getRandomPosition(level));
-    level.getTile(level.getEntrance()).foreground = PORTAL;
+    level.getTile(level.getEntrance()).foreground = SPIDER_HIVE_PORTAL;
     carveMaze(level, level.getEntrance());
     setExit(level, findFarthestPosition(level, level.getEntrance()));
-    level.getTile(level.getExit()).foreground = PORTAL;
+    level.getTile(level.getExit()).foreground = SPIDER_HIVE_PORTAL;
 
     PositionStack free = getFreePositions(level);
     // The queen's cell is taken unconditionally: a maze always leaves free floor.
@@ -76,7 +76,7 @@ void SpiderHive::generate(Level& level, LevelPopulator& populator) {
     }
     if (!ranOut && free.size() > 9) {
         int const webs = static_cast<int>(free.size()) / 10;
-        for (int i = 0; i < webs && !free.empty(); ++i) level.getTile(free.pop()).foreground = WEB;
+        for (int i = 0; i < webs && !free.empty(); ++i) level.getTile(free.pop()).foreground = SPIDER_HIVE_WEB;
     }
     for (int i = 0; i < depth && !free.empty(); ++i) populator.placeBones(level, free.pop(), 0);
     fillDeadEnds(level, populator);
@@ -104,21 +104,21 @@ void SpiderHive::fillDeadEnds(Level& level, LevelPopulator& populator) {
         if (roll <= 34) {
             populator.placeRandomCoins(level, cell);
         } else if (roll <= 50) {
-            populator.placeItem(level, cell, MUSHROOM);
+            populator.placeItem(level, cell, SPIDER_HIVE_MUSHROOM);
         } else if (roll <= 69) {
             populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
         } else if (roll <= 75) {
-            populator.placeItem(level, cell, HERB);
+            populator.placeItem(level, cell, SPIDER_HIVE_HERB);
         } else if (roll <= 84) {
             hideTreasure(level, cell);
         } else if (roll <= 88) {
-            populator.placeItem(level, cell, SILVER_KEY);
+            populator.placeItem(level, cell, SPIDER_HIVE_SILVER_KEY);
         } else if (roll <= 91) {
-            populator.placeItem(level, cell, GOLD_KEY);
+            populator.placeItem(level, cell, SPIDER_HIVE_GOLD_KEY);
         } else if (roll <= 95) {
-            populator.placeItem(level, cell, CRYSTAL_BLUE);
+            populator.placeItem(level, cell, SPIDER_HIVE_CRYSTAL_BLUE);
         } else {
-            populator.placeItem(level, cell, SPELL_SCROLL);
+            populator.placeItem(level, cell, SPIDER_HIVE_SPELL_SCROLL);
         }
     }
 }

@@ -28,28 +28,28 @@ constexpr std::array<MonsterID::Enum, 11> thieves{
 };
 
 // The pits laid among the traps: poison spikes, a hole, spikes.
-constexpr std::array<uint8_t, 3> pitKinds{104, 101, 106};
+constexpr std::array<uint8_t, 3> thievesDenPitKinds{104, 101, 106};
 
 // What a vault may hold besides coins, keys, potions and chests.
 constexpr std::array<ItemID, 8> vaultTreasures{254, 261, 201, 198, 182, 30, 292, 104};
 
-constexpr uint8_t WALL = 44;
-constexpr uint8_t FLOOR = 43;
-constexpr uint8_t VAULT_WALL = 45;
-constexpr uint8_t VAULT_FLOOR = 46;
-constexpr uint8_t PORTAL = 24;           // back to an ordinary level
-constexpr uint8_t CLOSED_DOOR = 40;
-constexpr uint8_t BOULDER = 53;
-constexpr uint8_t HIDDEN_TREASURE = 54;
-constexpr uint8_t PORTCULLIS_CLOSED = 70;
-constexpr int VAULT_SIDE = 5;
+constexpr uint8_t THIEVES_DEN_WALL = 44;
+constexpr uint8_t THIEVES_DEN_FLOOR = 43;
+constexpr uint8_t THIEVES_DEN_VAULT_WALL = 45;
+constexpr uint8_t THIEVES_DEN_VAULT_FLOOR = 46;
+constexpr uint8_t THIEVES_DEN_PORTAL = 24;           // back to an ordinary level
+constexpr uint8_t THIEVES_DEN_CLOSED_DOOR = 40;
+constexpr uint8_t THIEVES_DEN_BOULDER = 53;
+constexpr uint8_t THIEVES_DEN_HIDDEN_TREASURE = 54;
+constexpr uint8_t THIEVES_DEN_PORTCULLIS_CLOSED = 70;
+constexpr int THIEVES_DEN_VAULT_SIDE = 5;
 
-constexpr ItemID CRYSTAL_BLUE = 30;
-constexpr ItemID POTION = 296;
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID GOLD_KEY = 305;
-constexpr ItemID SILVER_KEY = 306;
-constexpr ItemID HERB = 316;
+constexpr ItemID THIEVES_DEN_CRYSTAL_BLUE = 30;
+constexpr ItemID THIEVES_DEN_POTION = 296;
+constexpr ItemID THIEVES_DEN_SPELL_SCROLL = 295;
+constexpr ItemID THIEVES_DEN_GOLD_KEY = 305;
+constexpr ItemID THIEVES_DEN_SILVER_KEY = 306;
+constexpr ItemID THIEVES_DEN_HERB = 316;
 
 template <typename T, size_t N>
 T pick(std::array<T, N> const& table) {
@@ -63,15 +63,15 @@ short vaultCoordinate(short size) {
 // A random cell of the den's wall outside every vault. The vaults cover far
 // less than the level, so the draws meet one quickly; the bound only keeps a
 // broken level from hanging, and then the first such cell is taken.
-Position2D<short> pickEntrance(Level const& level) {
+Position2D<short> thievesDenPickEntrance(Level const& level) {
     for (int attempt = 0; attempt < 10000; ++attempt) {
         Position2D<short> const p = LevelGenerator::getRandomPosition(level);
-        if (level.getTileConst(p).background == WALL) return p;
+        if (level.getTileConst(p).background == THIEVES_DEN_WALL) return p;
     }
     short const size = level.getSize();
     for (short x = 1; x < size - 1; ++x) {
         for (short y = 1; y < size - 1; ++y) {
-            if (level.getTileXY(x, y).background == WALL) return {x, y};
+            if (level.getTileXY(x, y).background == THIEVES_DEN_WALL) return {x, y};
         }
     }
     return {1, 1};
@@ -95,20 +95,20 @@ void placeVaultDoor(Level& level, Position2D<short> const& corner) {
     Position2D<short> const door =
         doors.size() == 1 ? doors[0] : doors[globalRandom.uniformInt<size_t>(0, doors.size() - 1)];
     Tile& tile = level.getTile(door);
-    tile.background = FLOOR;
-    tile.foreground = CLOSED_DOOR;
+    tile.background = THIEVES_DEN_FLOOR;
+    tile.foreground = THIEVES_DEN_CLOSED_DOOR;
     tile.state = static_cast<uint8_t>((tile.state | TileState::LOCKED) & ~TileState::CONCEALED);
 }
 
 // What a dead end holds.
-constexpr std::array deadEndLoot{
+constexpr std::array thievesDenDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(69),
-    DeadEndLoot::item(75, HERB),
-    DeadEndLoot::item(88, SILVER_KEY),
-    DeadEndLoot::item(91, GOLD_KEY),
-    DeadEndLoot::item(95, CRYSTAL_BLUE),
-    DeadEndLoot::item(100, SPELL_SCROLL),
+    DeadEndLoot::item(75, THIEVES_DEN_HERB),
+    DeadEndLoot::item(88, THIEVES_DEN_SILVER_KEY),
+    DeadEndLoot::item(91, THIEVES_DEN_GOLD_KEY),
+    DeadEndLoot::item(95, THIEVES_DEN_CRYSTAL_BLUE),
+    DeadEndLoot::item(100, THIEVES_DEN_SPELL_SCROLL),
 };
 
 }  // namespace
@@ -123,8 +123,8 @@ void ThievesDen::generate(Level& level, LevelPopulator& populator) {
     short const size = level.getSize();
     int const depth = level.getDepth();
     setAmbientLight(level, {128, 128, 128});
-    setWallAndFloorKinds(level, WALL, FLOOR);
-    fillBackground(level, WALL);
+    setWallAndFloorKinds(level, THIEVES_DEN_WALL, THIEVES_DEN_FLOOR);
+    fillBackground(level, THIEVES_DEN_WALL);
 
     std::vector<Position2D<short>> vaults;
     for (int i = 0; i < size / 15 + 2; ++i) {
@@ -133,8 +133,8 @@ void ThievesDen::generate(Level& level, LevelPopulator& populator) {
         if (placeVault(level, {x, y}, populator)) vaults.push_back({x, y});
     }
 
-    setEntrance(level, pickEntrance(level));
-    level.getTile(level.getEntrance()).foreground = PORTAL;
+    setEntrance(level, thievesDenPickEntrance(level));
+    level.getTile(level.getEntrance()).foreground = THIEVES_DEN_PORTAL;
     carveMaze(level, level.getEntrance());
 
     PositionStack free = getFreePositions(level);
@@ -154,50 +154,50 @@ void ThievesDen::generate(Level& level, LevelPopulator& populator) {
     if (monstersDone) {
         int const pits = static_cast<int>(free.size()) / 30;
         for (int i = 0; i < pits && !free.empty(); ++i) {
-            uint8_t const kind = pick(pitKinds);
+            uint8_t const kind = pick(thievesDenPitKinds);
             level.getTile(free.pop()).foreground = kind;
         }
     }
     for (int i = 0; i < depth / 8 + 2 && !free.empty(); ++i) {
         Tile& tile = level.getTile(free.pop());
-        tile.foreground = HIDDEN_TREASURE;
+        tile.foreground = THIEVES_DEN_HIDDEN_TREASURE;
         tile.state = 0;
     }
 
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
-            if (level.getTileXY(x, y).background != WALL || d100() > 32) continue;
+            if (level.getTileXY(x, y).background != THIEVES_DEN_WALL || d100() > 32) continue;
             placeRandomDoor(level, {x, y});
             // Thieves keep no boulders about: what would roll here is a gate.
             Tile& tile = level.getTileXY(x, y);
-            if (tile.foreground == BOULDER) tile.foreground = PORTCULLIS_CLOSED;
+            if (tile.foreground == THIEVES_DEN_BOULDER) tile.foreground = THIEVES_DEN_PORTCULLIS_CLOSED;
         }
     }
 
     setExit(level, findFarthestPosition(level, level.getEntrance()));
-    level.getTile(level.getExit()).foreground = PORTAL;
+    level.getTile(level.getExit()).foreground = THIEVES_DEN_PORTAL;
 
     for (auto const& corner : vaults) placeVaultDoor(level, corner);
-    fillDeadEnds(level, populator, deadEndLoot);
+    fillDeadEnds(level, populator, thievesDenDeadEndLoot);
 }
 
 bool ThievesDen::placeVault(Level& level, Position2D<short> const& corner, LevelPopulator& populator) {
-    for (int i = 0; i < VAULT_SIDE; ++i) {
-        for (int j = 0; j < VAULT_SIDE; ++j) {
+    for (int i = 0; i < THIEVES_DEN_VAULT_SIDE; ++i) {
+        for (int j = 0; j < THIEVES_DEN_VAULT_SIDE; ++j) {
             int const x = corner.x + i;
             int const y = corner.y + j;
-            if (!level.isInGrid(x, y) || level.getTileXY(x, y).background != WALL) return false;
+            if (!level.isInGrid(x, y) || level.getTileXY(x, y).background != THIEVES_DEN_WALL) return false;
         }
     }
-    for (short i = 0; i < VAULT_SIDE; ++i) {
-        for (short j = 0; j < VAULT_SIDE; ++j) {
+    for (short i = 0; i < THIEVES_DEN_VAULT_SIDE; ++i) {
+        for (short j = 0; j < THIEVES_DEN_VAULT_SIDE; ++j) {
             Position2D<short> const cell{static_cast<short>(corner.x + i), static_cast<short>(corner.y + j)};
             Tile& tile = level.getTile(cell);
-            if (i == 0 || j == 0 || i == VAULT_SIDE - 1 || j == VAULT_SIDE - 1) {
-                tile.background = VAULT_WALL;
+            if (i == 0 || j == 0 || i == THIEVES_DEN_VAULT_SIDE - 1 || j == THIEVES_DEN_VAULT_SIDE - 1) {
+                tile.background = THIEVES_DEN_VAULT_WALL;
                 continue;
             }
-            tile.background = VAULT_FLOOR;
+            tile.background = THIEVES_DEN_VAULT_FLOOR;
             int const roll = d100();
             if (roll <= 25) continue;
             if (roll <= 52) {
@@ -208,9 +208,9 @@ bool ThievesDen::placeVault(Level& level, Position2D<short> const& corner, Level
                 if (auto const gem = populator.randomItemId(ItemRarity::UNCOMMON, ItemType::GEM))
                     populator.placeItem(level, cell, *gem);
             } else if (roll <= 69) {
-                populator.placeItem(level, cell, GOLD_KEY);
+                populator.placeItem(level, cell, THIEVES_DEN_GOLD_KEY);
             } else if (roll <= 79) {
-                populator.placeItem(level, cell, POTION);
+                populator.placeItem(level, cell, THIEVES_DEN_POTION);
             } else {
                 populator.placeChest(level, cell, std::nullopt, false, std::nullopt);
             }

@@ -41,7 +41,7 @@ void LevelGameSeam::setGame(LevelGameSeam* game) { runningGame.store(game, std::
 
 namespace {
 
-constexpr uint8_t ICE_BLOCK = 59;
+constexpr uint8_t MONSTER_PASS_ICE_BLOCK = 59;
 constexpr uint8_t POISON_CLOUD = 62;
 constexpr SoundID RIFT_SOUND = 100;
 constexpr vorrak::graphics::Colour RIFT_MESSAGE_COLOUR{255, 20, 147};
@@ -97,7 +97,7 @@ void Level::processMonsterTurns() {
             tiles[p.x][p.y].foreground = kind;
         };
         if (heat && !free.empty()) place(TileKind::randomFlames());
-        if (cold) place(ICE_BLOCK);
+        if (cold) place(MONSTER_PASS_ICE_BLOCK);
         if (fog) place(POISON_CLOUD);
     }
 

@@ -9,7 +9,7 @@
 namespace vorrak::level::Rooms {
 
 namespace {
-constexpr uint8_t CLOSED_DOOR = 40;
+constexpr uint8_t ROOMS_CLOSED_DOOR = 40;
 }  // namespace
 
 void initialize() {}
@@ -49,7 +49,7 @@ bool placeRoom(Level& level, Position2D<short> const& corner) {
 
 void placeDoor(Level& level, Position2D<short> const& position, bool locked, uint8_t backgroundKind) {
     Tile& tile = level.getTile(position);
-    tile.foreground = CLOSED_DOOR;
+    tile.foreground = ROOMS_CLOSED_DOOR;
     tile.state = static_cast<uint8_t>((tile.state & ~(TileState::CONCEALED | TileState::LOCKED)) |
                                       (locked ? TileState::LOCKED : 0));
     tile.background = backgroundKind;

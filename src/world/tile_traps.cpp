@@ -29,8 +29,8 @@ constexpr uint8_t AXE = 90, SPEAR = 91, DART = 92, NET = 93, ALARM = 94, PITFALL
                   RUNE_FLAMES = 97, RUNE_FROST = 98, RUNE_POISON = 99, RUNE_ANTIMAGIC = 100;
 }  // namespace trap
 
-constexpr uint8_t PIT_HOLE = 101;
-constexpr ItemID POTION = 296, OIL = 313;
+constexpr uint8_t TILE_TRAPS_PIT_HOLE = 101;
+constexpr ItemID TILE_TRAPS_POTION = 296, OIL = 313;
 constexpr uint8_t HINT_PITFALL = 6;
 // Effects lasting longer than this are permanent and survive the antimagic rune.
 constexpr int PERMANENT_FROM = 32767;
@@ -75,7 +75,7 @@ void fallThroughPitfall(PlayableCharacter& character, Level& level) {
     int const chance = (2 * depth) / 3 + 20;
     bool broke = false;
     for (auto const& item : world.carriedItems(character)) {
-        if (!item || (item->getId() != POTION && item->getId() != OIL)) continue;
+        if (!item || (item->getId() != TILE_TRAPS_POTION && item->getId() != OIL)) continue;
         if (chance >= d100()) {
             std::string const name = item->getName();
             world.removeOneItem(character, *item);
@@ -244,7 +244,7 @@ void Tile::triggerTraps(PlayableCharacter& character) {
 
     if (auto const pit = pitRow(foreground)) {
         changeTiles([&] { foreground = pit->openKind; });
-        int const amount = pit->openKind == PIT_HOLE ? depth / 20 + 1 : uniform(pit->minimum, depth / pit->divisor + pit->addend);
+        int const amount = pit->openKind == TILE_TRAPS_PIT_HOLE ? depth / 20 + 1 : uniform(pit->minimum, depth / pit->divisor + pit->addend);
         damage(character, pit->openKind, amount, pit->type);
         switch (pit->openKind) {
             case 105: character.inflictPoison(3); break;
