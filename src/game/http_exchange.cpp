@@ -124,7 +124,9 @@ std::optional<Hop> nextHop(Origin const& from, std::string const& currentPath, s
             }
             hop.origin.port = uint16_t(port);
         }
-        hop.path = rest.empty() || rest.front() == '?' ? "/" + std::string(rest) : std::string(rest);
+        // Appended rather than "/" + text: GCC 12 warns of a false overflow there at -O2.
+        hop.path = rest.empty() || rest.front() == '?' ? "/" : "";
+        hop.path += rest;
     } else if (rest.starts_with("/")) {
         hop.path = std::string(rest);
     } else {

@@ -54,11 +54,11 @@ STEP = {"Right": (1, 0), "Left": (-1, 0), "Down": (0, 1), "Up": (0, -1)}
 
 # The seeds of the sessions' new games. Seeded, a session meets the same
 # levels on every run, so its length varies little (the fights still differ
-# with the timing of the frames). The newcomer of the first seed mostly
-# reaches the stairs of the first level alive; when he dies there, the next
-# try starts the program again with the next seed, since a new game of the
-# same seed would meet the same dangers.
-NEWCOMER_SEED = 1
+# with the timing of the frames). The newcomer dies on the first level now and
+# then; each further try starts the program again with the next seed of the
+# list, since a new game of the same seed would meet the same dangers. The
+# seeds whose newcomer got off the first level alive in trial runs come first.
+NEWCOMER_SEEDS = (1, 7, 3, 6, 9, 11, 12, 13, 14, 15)
 TWO_PLAYER_SEED = 1
 
 
@@ -776,7 +776,7 @@ def walk_down(session, walker, screens_seen):
 def newcomer_session(session):
     name = "Brenna"
     # --- 1. The main menu, New game, one hero, traits, name, the play screen.
-    session.start(VORRAK_TEST_SEED=str(NEWCOMER_SEED))
+    session.start(VORRAK_TEST_SEED=str(NEWCOMER_SEEDS[0]))
     menu = session.shot("main_menu")
     time.sleep(1.5)
     menu_later = session.shot("main_menu_later")
@@ -796,7 +796,7 @@ def newcomer_session(session):
     # level is dangerous: a hero that dies there is mourned and a new one made.
     screens_seen = False
     game_started = 0
-    for attempt in range(1, 11):
+    for attempt in range(1, len(NEWCOMER_SEEDS) + 1):
         walker = Walker(session, game_started)
         hero = walker.wait_for_hero()
         check(hero.name == name and walker.levels[hero.level]["depth"] == 1, "the hero is not on the first level")
@@ -810,20 +810,19 @@ def newcomer_session(session):
         log(f"the hero died on the first level ({walker.steps} steps); a new game")
         time.sleep(2.0)
         session.shot(f"died_on_level_1_attempt_{attempt}")
+        check(attempt < len(NEWCOMER_SEEDS), f"{attempt} heroes in a row died on the first level")
         session.click(DEATH_OK, settle=2.0)
         session.party_folder = None
         # Back at the main menu: Escape quits, and the next try's program
         # starts with the next seed.
         session.key("Escape", settle=0.5)
         session.game.wait_exit()
-        session.start(VORRAK_TEST_SEED=str(NEWCOMER_SEED + attempt))
+        session.start(VORRAK_TEST_SEED=str(NEWCOMER_SEEDS[attempt]))
         game_started = 0
         session.click(MAIN_MENU["new game"], settle=1.0)
         session.click(PLAYER_COUNT[1], settle=1.0)
         create_hero(session, 1, name, [6, 6, 5], shots=False)
         session.game.wait_for(rf"^INFO: New game for 1 players at depth 1: {name}$", 60, after=game_started)
-    else:
-        raise Failure("ten heroes in a row died on the first level")
     time.sleep(1.0)
     session.shot("level_2")
     session.game_shot("level_2")
