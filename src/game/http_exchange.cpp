@@ -124,9 +124,9 @@ std::optional<Hop> nextHop(Origin const& from, std::string const& currentPath, s
             }
             hop.origin.port = uint16_t(port);
         }
-        // Appended rather than "/" + text: GCC 12 warns of a false overflow there at -O2.
-        hop.path = rest.empty() || rest.front() == '?' ? "/" : "";
-        hop.path += rest;
+        hop.path = std::string(rest);
+        // Put in front in place: GCC 12 warns of a false overflow in "/" + text at -O2.
+        if (hop.path.empty() || hop.path.front() == '?') hop.path.insert(hop.path.begin(), '/');
     } else if (rest.starts_with("/")) {
         hop.path = std::string(rest);
     } else {
