@@ -20,6 +20,7 @@
 #include "world/level_game_seam.h"
 #include "world/level_generator.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 using vorrak::Creatures::Creature;
 using vorrak::Creatures::Monster;
@@ -38,19 +39,15 @@ constexpr uint8_t AMBUSH_LIST = 18;
 // Played when the first summoned monster has no voice of its own.
 constexpr SoundID DEFAULT_SUMMON_SOUND = 43;
 
-// Chest kinds and the mimics that hide as them.
-constexpr uint8_t LEVEL_MONSTERS_CHEST = 84;
-constexpr uint8_t BLUE_CHEST = 85;
-constexpr uint8_t LEVEL_MONSTERS_BLUE_CHEST_OPEN = 86;
-constexpr uint8_t LEVEL_MONSTERS_GREEN_CHEST = 87;
-constexpr uint8_t LEVEL_MONSTERS_GREEN_CHEST_OPEN = 88;
+namespace fg = vorrak::level::tiles::fg;
 
+// The mimic that hides as each kind of chest.
 MonsterID::Enum mimicOf(uint8_t chestKind) {
     switch (chestKind) {
-        case BLUE_CHEST:
-        case LEVEL_MONSTERS_BLUE_CHEST_OPEN: return MonsterID::MIMIC_ELDER;
-        case LEVEL_MONSTERS_GREEN_CHEST:
-        case LEVEL_MONSTERS_GREEN_CHEST_OPEN: return MonsterID::MIMIC_ANCIENT;
+        case fg::BLUE_CHEST_LOCKED:
+        case fg::BLUE_CHEST_OPEN: return MonsterID::MIMIC_ELDER;
+        case fg::GREEN_CHEST_LOCKED:
+        case fg::GREEN_CHEST_OPEN: return MonsterID::MIMIC_ANCIENT;
         default: return MonsterID::MIMIC;
     }
 }
@@ -417,11 +414,11 @@ void Level::placeChest(Position2D<short> const& p, std::optional<uint8_t> kind, 
         tile.foreground = *kind;
     } else if (float(depth) * 0.33f >= globalRandom.uniformReal(0.0f, 1.0f) * 100.0f) {
         // Deeper levels hold the better chests more often.
-        tile.foreground = vorrak::Creatures::rollRange(1, 100) <= 10 ? LEVEL_MONSTERS_GREEN_CHEST_OPEN : LEVEL_MONSTERS_GREEN_CHEST;
+        tile.foreground = vorrak::Creatures::rollRange(1, 100) <= 10 ? fg::GREEN_CHEST_OPEN : fg::GREEN_CHEST_LOCKED;
     } else if (vorrak::Creatures::rollRange(1, 100) <= 10) {
-        tile.foreground = globalRandom.uniformReal(0.0, 1.0) < 0.5 ? LEVEL_MONSTERS_BLUE_CHEST_OPEN : BLUE_CHEST;
+        tile.foreground = globalRandom.uniformReal(0.0, 1.0) < 0.5 ? fg::BLUE_CHEST_OPEN : fg::BLUE_CHEST_LOCKED;
     } else {
-        tile.foreground = LEVEL_MONSTERS_CHEST;
+        tile.foreground = fg::CHEST;
     }
     tile.state = 0;
     if (allowMimic && vorrak::Creatures::rollRange(1, 100) <= 30) {

@@ -19,6 +19,7 @@
 #include "world/level_game_seam.h"
 #include "world/level_generator.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 using vorrak::Creatures::Monster;
 using vorrak::world::LevelGameSeam;
@@ -41,8 +42,6 @@ void LevelGameSeam::setGame(LevelGameSeam* game) { runningGame.store(game, std::
 
 namespace {
 
-constexpr uint8_t MONSTER_PASS_ICE_BLOCK = 59;
-constexpr uint8_t POISON_CLOUD = 62;
 constexpr SoundID RIFT_SOUND = 100;
 constexpr vorrak::graphics::Colour RIFT_MESSAGE_COLOUR{255, 20, 147};
 
@@ -97,8 +96,8 @@ void Level::processMonsterTurns() {
             tiles[p.x][p.y].foreground = kind;
         };
         if (heat && !free.empty()) place(TileKind::randomFlames());
-        if (cold) place(MONSTER_PASS_ICE_BLOCK);
-        if (fog) place(POISON_CLOUD);
+        if (cold) place(vorrak::level::tiles::fg::ICE_BLOCK);
+        if (fog) place(vorrak::level::tiles::fg::POISON);
     }
 
     if (auto* game = vorrak::graphics::RunningGameView::getCurrent()) game->invalidateLightMap();

@@ -5,12 +5,9 @@
 #include "world/direction.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::level::Rooms {
-
-namespace {
-constexpr uint8_t ROOMS_CLOSED_DOOR = 40;
-}  // namespace
 
 void initialize() {}
 
@@ -49,7 +46,7 @@ bool placeRoom(Level& level, Position2D<short> const& corner) {
 
 void placeDoor(Level& level, Position2D<short> const& position, bool locked, uint8_t backgroundKind) {
     Tile& tile = level.getTile(position);
-    tile.foreground = ROOMS_CLOSED_DOOR;
+    tile.foreground = tiles::fg::CLOSED_DOOR;
     tile.state = static_cast<uint8_t>((tile.state & ~(TileState::CONCEALED | TileState::LOCKED)) |
                                       (locked ? TileState::LOCKED : 0));
     tile.background = backgroundKind;

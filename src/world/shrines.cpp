@@ -15,6 +15,7 @@
 #include "items/item_creation.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::level {
 
@@ -81,8 +82,6 @@ TraitID::Enum const* godOf(uint8_t kind) {
     return &gods[kind - 154];
 }
 
-int shrinesD100() { return globalRandom.uniformInt(1, 100); }
-
 AttributeID::Enum randomPrimaryAttribute() { return AttributeID::Enum(globalRandom.uniformInt(0, 8)); }
 
 void pickUp(PlayableCharacter& character, ItemID id) {
@@ -102,7 +101,7 @@ void bless(PlayableCharacter& character, Level& level, Position2D<short> const& 
             character.changeAttribute(randomPrimaryAttribute(), 5, true);
             break;
         case 154: {
-            int const roll = shrinesD100();
+            int const roll = tiles::d100();
             if (roll > 75)
                 magic.castSpell(SpellID::TRUE_SIGHT, character, power);
             else if (roll > 50)
@@ -120,7 +119,7 @@ void bless(PlayableCharacter& character, Level& level, Position2D<short> const& 
             }
             break;
         case 156: {
-            int const roll = shrinesD100();
+            int const roll = tiles::d100();
             if (roll > 60) {
                 magic.drawStar(character, Colour(255, 0, 255));
                 character.changeAttribute(AttributeID::ATTACK, 5, true);
@@ -132,7 +131,7 @@ void bless(PlayableCharacter& character, Level& level, Position2D<short> const& 
             break;
         }
         case 157: {
-            int const roll = shrinesD100();
+            int const roll = tiles::d100();
             if (roll > 75) {
                 world.applySpell(SpellID::RESTORATION, character, character, power);
             } else if (roll > 50) {
@@ -147,7 +146,7 @@ void bless(PlayableCharacter& character, Level& level, Position2D<short> const& 
             break;
         }
         case 158: {
-            int const roll = shrinesD100();
+            int const roll = tiles::d100();
             if (roll > 75) {
                 for (size_t i = 0; i < 4; ++i) {
                     level.addItem(offset(altar, neighbours[i]), createItem(ITEM_SPELL_SCROLL, 1));
