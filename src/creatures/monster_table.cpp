@@ -5,6 +5,7 @@
 #include "creatures/monster_table_a.h"
 #include "creatures/monster_table_b.h"
 #include "creatures/monster_table_c.h"
+#include "creatures/summoned_creature.h"
 #include "engine/log.h"
 #include "engine/text_sources.h"
 
@@ -68,6 +69,10 @@ void initializeMonsters() {
     }
     checkMonsterProfiles();
 
+    // The summoned kinds have no loader of their own: their names and sprites
+    // are checked with the monsters' after each language load.
+    vorrak::text_sources::setKeyCheck(vorrak::text_sources::KeyCheck::SUMMONED_CREATURES,
+                                      [] { SummonedCreature::checkGraphics(); });
     vorrak::text_sources::setKeyCheck(vorrak::text_sources::KeyCheck::MONSTERS, [] {
         for (uint16_t id = 0; id < MonsterID::COUNT; ++id) MonsterProfile::get(static_cast<MonsterID::Enum>(id)).getName();
     });

@@ -55,7 +55,8 @@ public:
     // A random stat of the grade: 0 for grade 0, else between centre - spread
     // and centre + 1.
     static int rollStat(int power, int grade);
-    // Warns about kinds whose sprite is missing (start-up).
+    // Looks up every kind's name and warns about kinds whose sprite is
+    // missing; run with the key checks after each language load.
     static void checkGraphics();
 
 protected:

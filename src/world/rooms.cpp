@@ -1,7 +1,11 @@
 #include "world/rooms.h"
 
+#include <fmt/format.h>
+
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "engine/text_sources.h"
 #include "world/direction.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
@@ -9,7 +13,15 @@
 
 namespace vorrak::level::Rooms {
 
-void initialize() {}
+void initialize() {
+    vorrak::text_sources::setKeyCheck(vorrak::text_sources::KeyCheck::ROOMS, [] {
+        for (uint8_t kind = 0; kind < RoomType::COUNT; ++kind) {
+            auto const name = roomTypeNames[RoomType::Enum(kind)];
+            (void)ResourceManager::getString(StringID(fmt::format("[ROOM_{}]", name)));
+            (void)ResourceManager::getString(StringID(fmt::format("[ROOM_{}_DESCRIPTION]", name)));
+        }
+    });
+}
 
 bool placeRoom(Level& level, Position2D<short> const& corner) {
     bool anyWalkable = false;

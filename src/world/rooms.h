@@ -44,7 +44,9 @@ inline constexpr std::array<RoomType::Enum, 3> forcedRoomTypes{RoomType::MERCHAN
 inline constexpr int roomSide = 9;
 inline constexpr uint8_t UNKNOWN_ROOM_BACKGROUND = 102;
 
-// The start-up step of the rooms; there is nothing to prepare.
+// The start-up step of the rooms: registers the look-up of every room kind's
+// title and description after each language load, so that a missing one is
+// reported then and not when a room is first entered.
 void initialize();
 
 // Reserves a room whose top-left tile is `corner`; false when the area touches

@@ -37,7 +37,9 @@ TEST(MonsterTexts, EveryMonsterHasANameAndADescription) {
         EXPECT_NE(description, descriptionKey);
         EXPECT_GT(description.size(), name.size()) << key;
     }
+    // The test folder has no pictures: only they may be missing (the summoned
+    // kinds' sprites are checked with the monsters' names).
     for (auto const& line : log.texts(LogLevel::WARNING))
-        EXPECT_TRUE(line.starts_with("File does not exist: ")) << line;
+        EXPECT_TRUE(line.starts_with("File does not exist: ") || line.ends_with("is missing a graphical file\n")) << line;
     EXPECT_TRUE(log.texts(LogLevel::ERROR).empty());
 }
