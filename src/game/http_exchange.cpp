@@ -1,11 +1,20 @@
 #include "game/http_exchange.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <string_view>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <httplib.h>
 
@@ -23,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 // the exchange fail at once. The watchdog is joined before the client goes.
 class Watchdog {
 public:
-    Watchdog(httplib::Client& client, Clock::time_point deadline, std::atomic<bool> const* stop)
+    Watchdog(httplib::ClientImpl& client, Clock::time_point deadline, std::atomic<bool> const* stop)
         : thread([this, &client, deadline, stop] { watch(client, deadline, stop); }) {}
     ~Watchdog() {
         {
@@ -37,7 +46,7 @@ public:
     Watchdog& operator=(Watchdog const&) = delete;
 
 private:
-    void watch(httplib::Client& client, Clock::time_point deadline, std::atomic<bool> const* stop) {
+    void watch(httplib::ClientImpl& client, Clock::time_point deadline, std::atomic<bool> const* stop) {
         using namespace std::chrono_literals;
         std::unique_lock lock(mutex);
         while (!finished) {
@@ -62,6 +71,158 @@ private:
 // A location longer than this is not followed: no address of the game's
 // server comes near it.
 constexpr size_t maxLocationSize = 2048;
+
+// How often a lookup or a connection that is still under way looks at the stop
+// flag and the deadline.
+constexpr std::chrono::milliseconds stepWait{10};
+
+bool ended(std::atomic<bool> const* stop, Clock::time_point deadline) {
+    return (stop && stop->load()) || Clock::now() >= deadline;
+}
+
+struct AddressListDeleter {
+    void operator()(addrinfo* list) const { freeaddrinfo(list); }
+};
+using AddressList = std::unique_ptr<addrinfo, AddressListDeleter>;
+
+// A name lookup the exchange can walk away from. The C library runs it on a
+// thread of its own and signals its end on another; the lookup is freed by
+// whichever lets go of it last, the exchange or that signal, so a lookup left
+// behind at a stop never holds the caller up and is never freed while in use.
+struct Lookup {
+    std::string host, service;
+    addrinfo hints{};
+    gaicb request{};
+    std::atomic<int> holders{2};
+
+    ~Lookup() {
+        if (request.ar_result) freeaddrinfo(request.ar_result);
+    }
+    static void release(Lookup* lookup) {
+        if (lookup->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete lookup;
+    }
+    static void finished(sigval value) { release(static_cast<Lookup*>(value.sival_ptr)); }
+};
+
+// The addresses of host:port for a stream socket. A numeric address needs no
+// lookup; a name is looked up without blocking, and the wait for it ends at once
+// when the stop flag is set or the deadline passes (no addresses then).
+AddressList resolve(std::string const& host, uint16_t port, std::atomic<bool> const* stop, Clock::time_point deadline) {
+    std::string const service = std::to_string(port);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) == 0) return AddressList(found);
+
+    auto* lookup = new Lookup;
+    lookup->host = host;
+    lookup->service = service;
+    lookup->hints.ai_family = AF_UNSPEC;
+    lookup->hints.ai_socktype = SOCK_STREAM;
+    lookup->hints.ai_flags = AI_NUMERICSERV;
+    lookup->request.ar_name = lookup->host.c_str();
+    lookup->request.ar_service = lookup->service.c_str();
+    lookup->request.ar_request = &lookup->hints;
+    sigevent done{};
+    done.sigev_notify = SIGEV_THREAD;
+    done.sigev_notify_function = &Lookup::finished;
+    done.sigev_value.sival_ptr = lookup;
+    gaicb* requests[] = {&lookup->request};
+    if (getaddrinfo_a(GAI_NOWAIT, requests, 1, &done) != 0) {
+        delete lookup;  // never queued: no signal will come
+        return nullptr;
+    }
+    while (gai_error(&lookup->request) == EAI_INPROGRESS) {
+        if (ended(stop, deadline)) {
+            // A lookup taken off the queue before it ran sends no signal.
+            if (gai_cancel(&lookup->request) == EAI_CANCELED) Lookup::release(lookup);
+            Lookup::release(lookup);
+            return nullptr;
+        }
+        std::this_thread::sleep_for(stepWait);
+    }
+    AddressList result;
+    if (gai_error(&lookup->request) == 0) {
+        result.reset(lookup->request.ar_result);
+        lookup->request.ar_result = nullptr;
+    }
+    Lookup::release(lookup);
+    return result;
+}
+
+// A connection to one address, given up when the stop flag is set, the deadline
+// passes or the connection time-out runs out; -1 then. The socket is handed
+// back in blocking mode, as the HTTP client reads it.
+int connectTo(addrinfo const& address, std::atomic<bool> const* stop, Clock::time_point deadline) {
+    int const handle = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
+    if (handle < 0) return -1;
+    auto const giveUp = [handle] {
+        ::close(handle);
+        return -1;
+    };
+    if (::connect(handle, address.ai_addr, address.ai_addrlen) != 0) {
+        if (errno != EINPROGRESS) return giveUp();
+        auto const limit = std::min(deadline, Clock::now() + connectTimeout);
+        for (;;) {
+            if ((stop && stop->load()) || Clock::now() >= limit) return giveUp();
+            pollfd ready{handle, POLLOUT, 0};
+            int const n = ::poll(&ready, 1, int(stepWait.count()));
+            if (n > 0) break;
+            if (n < 0 && errno != EINTR) return giveUp();
+        }
+        int failure = 0;
+        socklen_t size = sizeof failure;
+        if (::getsockopt(handle, SOL_SOCKET, SO_ERROR, &failure, &size) != 0 || failure != 0) return giveUp();
+    }
+    int const flags = ::fcntl(handle, F_GETFL);
+    if (flags < 0 || ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) return giveUp();
+    return handle;
+}
+
+// The plain HTTP client with a lookup and a connection of our own, which end
+// at once on the stop flag or the deadline. The client's own would block its
+// stop() for as long as they take (it holds its socket lock meanwhile).
+class StoppableClient final : public httplib::ClientImpl {
+public:
+    StoppableClient(std::string const& host, uint16_t port, Clock::time_point deadline, std::atomic<bool> const* stop)
+        : ClientImpl(host, port), deadline(deadline), stop(stop) {}
+
+private:
+    bool create_and_connect_socket(Socket& socket, httplib::Error& error) override {
+        AddressList const addresses = resolve(host_, uint16_t(port_), stop, deadline);
+        for (addrinfo const* address = addresses.get(); address && !ended(stop, deadline); address = address->ai_next) {
+            int const handle = connectTo(*address, stop, deadline);
+            if (handle >= 0) {
+                socket.sock = handle;
+                return true;
+            }
+        }
+        error = (stop && stop->load()) ? httplib::Error::Canceled : httplib::Error::Connection;
+        return false;
+    }
+
+    Clock::time_point const deadline;
+    std::atomic<bool> const* const stop;
+};
+
+// The client for one hop. A secure hop (only ever reached by a redirection of
+// the version check) connects through the TLS client, which cannot be stopped
+// while it connects: its name is looked up here, stoppably, and its connection
+// is bounded by the connection time-out. Nothing when the lookup fails or stops.
+std::unique_ptr<httplib::ClientImpl> clientFor(Origin const& origin, Clock::time_point deadline,
+                                               std::atomic<bool> const* stop) {
+    if (origin.scheme != "https") return std::make_unique<StoppableClient>(origin.host, origin.port, deadline, stop);
+    AddressList const addresses = resolve(origin.host, origin.port, stop, deadline);
+    if (!addresses) return nullptr;
+    char numeric[NI_MAXHOST];
+    if (getnameinfo(addresses->ai_addr, addresses->ai_addrlen, numeric, sizeof numeric, nullptr, 0, NI_NUMERICHOST) != 0)
+        return nullptr;
+    auto client = std::make_unique<httplib::SSLClient>(origin.host, origin.port);
+    client->set_hostname_addr_map({{origin.host, numeric}});
+    return client;
+}
 
 }  // namespace
 
@@ -157,7 +318,9 @@ std::optional<Answer> exchange(ServerSettings const& settings, Request const& re
             if (Clock::now() >= deadline) return std::nullopt;
             // Each hop has a client of its own under the same watchdog rules, so
             // no redirection escapes the deadline or the stop flag.
-            httplib::Client client(hop.origin.text());
+            auto const made = clientFor(hop.origin, deadline, request.stop);
+            if (!made) return std::nullopt;
+            httplib::ClientImpl& client = *made;
             client.set_follow_location(false);
             client.set_connection_timeout(connectTimeout.count());
             client.set_read_timeout(request.readTimeout.count());

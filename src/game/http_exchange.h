@@ -2,8 +2,10 @@
 // highscore upload), bounded in time: 3 s to connect, the read and write limits
 // the caller gives, and a deadline for the whole exchange, so a server that
 // trickles its answer a byte at a time cannot hold a thread (and the program's
-// exit) for longer than that. The frame lock is released for the exchange, so
-// drawing goes on while a screen waits for the server.
+// exit) for longer than that. The stop flag ends it at once in every state:
+// looking the name up, connecting, sending, reading, between redirections. The
+// frame lock is released for the exchange, so drawing goes on while a screen
+// waits for the server.
 #pragma once
 
 #include <atomic>

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -155,6 +156,39 @@ private:
     std::mutex mutex;
     std::string location = "/moved/here";
     std::vector<httplib::Request> moved;
+};
+
+// A listener whose queue of connections is full and never taken: the next
+// connection to it hangs in its handshake until the caller gives up, as one to
+// an unreachable leaderboard does.
+class FullServer {
+public:
+    FullServer() {
+        socketHandle = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(socketHandle, 0);
+        socklen_t length = sizeof address;
+        ::getsockname(socketHandle, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        for (int& filler : fillers) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            (void)::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the handshakes of the fillers end
+    }
+    ~FullServer() {
+        for (int filler : fillers) ::close(filler);
+        ::close(socketHandle);
+    }
+    ServerSettings settings(std::string host = "127.0.0.1") const { return {std::move(host), port, testKey, ""}; }
+
+private:
+    int socketHandle = -1;
+    std::array<int, 3> fillers{};
+    uint16_t port = 0;
 };
 
 // A port on which nothing listens: bound, then released.
@@ -475,6 +509,47 @@ TEST_F(Online, ShutdownDoesNotWaitForATrickledAnswer) {
         start = std::chrono::steady_clock::now();
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// Quitting while the main menu's retry of an owed upload waits for the
+// leaderboard: the stop ends the exchange wherever it stands (connecting to an
+// unreachable server, reached through a name or an address; waiting for an
+// answer that never comes), and the run stays owed. Without the stop each case
+// lasts at least its connection or read time-out (3 s or more); the wait
+// allowed after the stop is far longer than the stop takes.
+TEST_F(Online, QuittingStopsAnUploadInEveryState) {
+    FullServer unreachable;
+    SilentServer silent;
+    struct {
+        char const* state;
+        ServerSettings settings;
+    } const cases[] = {
+        {"connecting", unreachable.settings()},
+        {"looking up the name, then connecting", unreachable.settings("localhost")},
+        {"waiting for the answer", silent.settings()},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.state);
+        TempDir home;
+        std::filesystem::path const list = home / "index.data";
+        QuestLog run = sampleRun();
+        run.setUploadPending(true);
+        highscore::saveHighscores({run}, list);
+        std::atomic<int> tries{0};
+        {
+            highscore::SubmissionRetry threads;
+            threads.start(list, [&c, &tries, stop = &threads.stopFlag()](QuestLog const& owed) {
+                ++tries;
+                return highscore::submitHighscore(owed, c.settings, stop);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));  // well into the exchange
+            ASSERT_EQ(tries.load(), 1);
+            auto const start = std::chrono::steady_clock::now();
+            threads.stopAndJoin();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+        }
+        EXPECT_TRUE(highscore::loadHighscores(list).at(0).isUploadPending());
+    }
 }
 
 // A 200 whose body is longer than the game reads: the server took the run, so
