@@ -204,6 +204,21 @@ public:
     // --- Melee ---
     // This creature's chance in per cent to hit the defender.
     int getHitChance(Creature const& defender, bool ranged) const;
+    // The rolls of one melee blow of this creature on the defender, in the
+    // order meleeAttack makes them. Every figure a player is shown about a
+    // melee blow (the creature panel, the combat messages) comes from here.
+    struct MeleeOdds {
+        // Per cent of blows the defender blocks first: its block chance held
+        // to 0..100, or 0 when this creature's stance breaks shields.
+        int block = 0;
+        // The defender's DODGE trait: a coin flip then turns the blow aside.
+        bool evasion = false;
+        // The hit roll: a roll of 1..100 at or below it hits.
+        int hit = 0;
+        bool hits(int roll) const { return roll <= hit; }
+        bool blocks(int roll) const { return roll <= block; }
+    };
+    MeleeOdds getMeleeOdds(Creature const& defender) const;
     // One attack on the defender; true after a hit, a critical hit or a dodge.
     bool meleeAttack(Creature& defender, bool allowCritical, bool ignoreInvulnerability);
 

@@ -295,6 +295,15 @@ int Creature::getHitChance(Creature const& defender, bool ranged) const {
     return boundHitChance(f, wideOpen ? 100 : 90, floor);
 }
 
+Creature::MeleeOdds Creature::getMeleeOdds(Creature const& defender) const {
+    MeleeOdds odds;
+    if (getCombatStance() != CombatStance::SHIELDBREAKER)
+        odds.block = std::clamp<int>(defender.getAttribute(AttributeID::BLOCK_CHANCE), 0, 100);
+    odds.evasion = has(defender, TraitID::DODGE);
+    odds.hit = getHitChance(defender, false);
+    return odds;
+}
+
 bool Creature::meleeAttack(Creature& defender, bool allowCritical, bool ignoreInvulnerability) {
     if (defender.hitPoints < 1) return false;
     // Both sides stay alive as objects until the attack is over, whatever the
@@ -318,16 +327,14 @@ bool Creature::meleeAttack(Creature& defender, bool allowCritical, bool ignoreIn
         drawPosition = Position2D<float>{float(getX()), float(getY())};
     }
 
-    if (getCombatStance() != CombatStance::SHIELDBREAKER) {
-        int const block = defender.getAttribute(AttributeID::BLOCK_CHANCE);
-        if (block >= rollRange(1, 100)) {
-            creatureMeleeLog(formatTranslated("[MELEE_ATTACK_BLOCKED]", defender.getName(), getName(), block), CREATURE_MELEE_GREY);
-            show.playSound(SOUND_SHIELD_BLOCK);
-            if (has(defender, TraitID::PARRY) && coinFlip()) defender.meleeAttack(*this, false, false);
-            return false;
-        }
+    MeleeOdds const odds = getMeleeOdds(defender);
+    if (getCombatStance() != CombatStance::SHIELDBREAKER && odds.blocks(rollRange(1, 100))) {
+        creatureMeleeLog(formatTranslated("[MELEE_ATTACK_BLOCKED]", defender.getName(), getName(), odds.block), CREATURE_MELEE_GREY);
+        show.playSound(SOUND_SHIELD_BLOCK);
+        if (has(defender, TraitID::PARRY) && coinFlip()) defender.meleeAttack(*this, false, false);
+        return false;
     }
-    if (has(defender, TraitID::DODGE) && coinFlip()) {
+    if (odds.evasion && coinFlip()) {
         show.playSound(SOUND_EVASION);
         creatureMeleeLog(traitDefinitions[TraitID::DODGE].getName(), BLUE);
         return true;
@@ -335,10 +342,10 @@ bool Creature::meleeAttack(Creature& defender, bool allowCritical, bool ignoreIn
 
     std::string const cause = ResourceManager::getString(StringID("[ROD_COMBAT]"));
     PlayableCharacter* const player = asPlayer(*this);
-    int const chance = getHitChance(defender, false);
+    int const chance = odds.hit;
     bool result = true;
 
-    if (rollRange(1, 100) > chance) {
+    if (!odds.hits(rollRange(1, 100))) {
         creatureMeleeLog(formatTranslated("[ATTACK_MISSED]", getName(), defender.getName(), chance), CREATURE_MELEE_GREY);
         if (show.isInView(getPosition())) show.playSound(SOUND_MISS_FIRST + rollRange(0, 2));
         if (defender.getCombatStance() == CombatStance::COUNTERSTRIKE) {

@@ -80,8 +80,10 @@ void TileDescriptionTooltip::draw(Renderer& renderer) {
 TileDescriptionTooltip::CombatFigures TileDescriptionTooltip::combatFigures(Creature const& creature,
                                                                            Creature const* viewer) {
     if (!viewer || viewer == &creature)
-        return {creature.getAttribute(AttributeID::MELEE_HIT_CHANCE), creature.getAttribute(AttributeID::DODGE_CHANCE), false};
-    return {creature.getHitChance(*viewer, false), 100 - viewer->getHitChance(creature, false), true};
+        return {creature.getAttribute(AttributeID::MELEE_HIT_CHANCE), creature.getAttribute(AttributeID::DODGE_CHANCE),
+                creature.getAttribute(AttributeID::BLOCK_CHANCE), false};
+    auto const against = viewer->getMeleeOdds(creature);
+    return {creature.getMeleeOdds(*viewer).hit, 100 - against.hit, against.block, true};
 }
 
 void TileDescriptionTooltip::drawCreatureInfo(Renderer& renderer, Creature& creature) {
@@ -101,8 +103,8 @@ void TileDescriptionTooltip::drawCreatureInfo(Renderer& renderer, Creature& crea
         int const a = renderer.drawText(fmt::format("{} {}{} ({}-{})", iconCode(AttributeID::MELEE_HIT_CHANCE), figures.hit,
                                                     unit, low, high),
                                         x + 72, y + 4 + n, 1, white, 255);
-        int const block = creature.getAttribute(AttributeID::BLOCK_CHANCE);
-        std::string const blockText = block > 0 ? fmt::format(" ({} {}%)", iconCode(AttributeID::BLOCK_CHANCE), block) : "";
+        std::string const blockText =
+            figures.block > 0 ? fmt::format(" ({} {}%)", iconCode(AttributeID::BLOCK_CHANCE), figures.block) : "";
         renderer.drawText(fmt::format("{} {}{}{}", iconCode(AttributeID::DODGE_CHANCE), figures.dodge, unit, blockText),
                           x + 72, y + 4 + n + a, 1, white, 255);
         bottom = 68;

@@ -24,13 +24,14 @@ public:
     Position2D<short> const& getTile() const { return position; }
     Level const& getLevel() const { return *level; }
 
-    // The two figures of the attack and defence lines. Hit and dodge values are
+    // The figures of the attack and defence lines. Hit and dodge values are
     // ratings that the melee rules set against each other, not chances: seen by
-    // another hero the panel shows the chances the rules use between the two (the
-    // creature hitting the viewer, the creature escaping the viewer's blow), and
-    // otherwise the bare ratings.
+    // another hero the panel shows the rolls melee makes between the two, taken
+    // from the melee odds themselves (the creature hitting the viewer; the
+    // viewer's blow blocked, and missing the creature), and otherwise the bare
+    // ratings and the creature's block chance.
     struct CombatFigures {
-        int hit = 0, dodge = 0;
+        int hit = 0, dodge = 0, block = 0;
         bool chances = false;
     };
     static CombatFigures combatFigures(vorrak::Creatures::Creature const& creature,

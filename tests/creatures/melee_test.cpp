@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "character_fixture.h"
 #include "creatures/character_world.h"
+#include "gui/tile_description_tooltip.h"
 #include "items/item.h"
 #include "items/item_kinds.h"
 
@@ -65,6 +68,117 @@ TEST_F(MeleeTest, HitChanceOfRealCreatures) {
     hero->specials = {8};  // TRUE_STRIKE
     EXPECT_EQ(hero->getHitChance(*spider, true), 100);
     EXPECT_EQ(hero->getHitChance(*spider, false), 100);
+}
+
+// The figures the creature panel shows the hero are the rolls melee makes, with
+// every rule that moves them: a roll at the shown figure hits (or is blocked),
+// one above it misses (or gets through). The panel reads the melee odds, the
+// attack rolls against them, and the miss message names the same figure.
+TEST_F(MeleeTest, ThePanelShowsTheFiguresMeleeRollsAgainst) {
+    using vorrak::GUI::TileDescriptionTooltip;
+    hero->baseAttributes[A::MAX_HEALTH] = 100;
+    hero->baseAttributes[A::ATTACK] = 20;  // melee hit 40
+    hero->hitPoints = 100;
+    struct Situation {
+        char const* what;
+        std::function<void(TestCharacter&, TestMonster&)> set;
+        bool heroAttacks;
+    };
+    Situation const situations[] = {
+        {"a rat at the hero", [](TestCharacter&, TestMonster&) {}, false},
+        {"at an invisible hero", [](TestCharacter& h, TestMonster&) { h.addEffect(SpellID::INVISIBILITY); }, false},
+        {"at an invisible hero, by a rat that sees the invisible", [](TestCharacter& h, TestMonster& m) {
+             h.addEffect(SpellID::INVISIBILITY);
+             m.traits = {TraitID::MONSTER_SEE_INVISIBLE};
+         }, false},
+        {"at a nimble defensive hero (floor 5)", [](TestCharacter& h, TestMonster& m) {
+             h.baseAttributes[A::DEXTERITY] = 200;
+             h.stance = CombatStance::DEFENSIVE;
+             m.attributes[A::MELEE_HIT_CHANCE] = 0;
+         }, false},
+        {"a sharper rat", [](TestCharacter&, TestMonster& m) { m.attributes[A::MELEE_HIT_CHANCE] = 95; }, false},
+        {"the hero at the rat", [](TestCharacter&, TestMonster&) {}, true},
+        {"at a sleeping rat (cap 100)", [](TestCharacter& h, TestMonster& m) {
+             h.baseAttributes[A::ATTACK] = 200;
+             m.addEffect(SpellID::SLEEP);
+         }, true},
+        {"in the offensive stance (cap 100)", [](TestCharacter& h, TestMonster&) {
+             h.baseAttributes[A::ATTACK] = 200;
+             h.stance = CombatStance::OFFENSIVE;
+         }, true},
+        {"the usual cap of 90", [](TestCharacter& h, TestMonster&) { h.baseAttributes[A::ATTACK] = 200; }, true},
+        {"afraid of spiders", [](TestCharacter& h, TestMonster& m) {
+             h.setTrait(TraitID::ARACHNOPHOBIA);
+             m.types = {CreatureType::SPIDER};
+         }, true},
+        {"a hunter at an animal", [](TestCharacter& h, TestMonster& m) {
+             h.setTrait(TraitID::HUNTER);
+             m.types = {CreatureType::ANIMAL};
+         }, true},
+        {"at an invisible rat", [](TestCharacter&, TestMonster& m) { m.traits = {TraitID::MONSTER_INVISIBLE}; }, true},
+        {"a true strike", [](TestCharacter& h, TestMonster&) { h.specials = {8}; }, true},
+        {"at a rat behind a shield", [](TestCharacter&, TestMonster& m) { m.attributes[A::BLOCK_CHANCE] = 30; }, true},
+        {"at a rat behind a tower of shields", [](TestCharacter&, TestMonster& m) { m.attributes[A::BLOCK_CHANCE] = 150; }, true},
+        {"breaking the shield", [](TestCharacter& h, TestMonster& m) {
+             m.attributes[A::BLOCK_CHANCE] = 30;
+             h.stance = CombatStance::SHIELDBREAKER;
+         }, true},
+    };
+    // A seed whose melee rolls are `block` (when the block is rolled) and then `hit`.
+    auto seedFor = [](bool blockRolled, int block, int hit) {
+        for (uint64_t seed = 1;; ++seed) {
+            globalRandom.seed(seed);
+            if (blockRolled && vorrak::Creatures::rollRange(1, 100) != block) continue;
+            if (hit == 0 || vorrak::Creatures::rollRange(1, 100) == hit) return seed;
+        }
+    };
+    for (Situation const& c : situations) {
+        SCOPED_TRACE(c.what);
+        hero->stance = CombatStance::NONE;
+        hero->spellEffects.clear();
+        hero->traitLevels.fill(0);
+        hero->specials.clear();
+        hero->baseAttributes[A::ATTACK] = 20;
+        hero->baseAttributes[A::DEXTERITY] = 0;
+        auto const rat = fighter(60, 20);
+        c.set(*hero, *rat);
+        vorrak::Creatures::Creature& attacker = c.heroAttacks ? static_cast<vorrak::Creatures::Creature&>(*hero) : *rat;
+        vorrak::Creatures::Creature& defender = c.heroAttacks ? static_cast<vorrak::Creatures::Creature&>(*rat) : *hero;
+
+        auto const panel = TileDescriptionTooltip::combatFigures(*rat, hero.get());
+        ASSERT_TRUE(panel.chances);
+        int const shownHit = c.heroAttacks ? 100 - panel.dodge : panel.hit;
+        int const shownBlock = c.heroAttacks ? panel.block : 0;
+        auto const odds = attacker.getMeleeOdds(defender);
+        EXPECT_EQ(odds.hit, shownHit);
+        EXPECT_EQ(odds.block, shownBlock);
+        EXPECT_EQ(odds.hit, attacker.getHitChance(defender, false));
+
+        bool const blockRolled = attacker.getCombatStance() != CombatStance::SHIELDBREAKER;
+        auto strike = [&](uint64_t seed) {
+            shown.clear();
+            rat->setHitPoints(20);
+            hero->hitPoints = 100;
+            globalRandom.seed(seed);
+            attacker.meleeAttack(defender, false, false);
+        };
+        if (shownBlock > 0) {
+            strike(seedFor(true, shownBlock, 0));
+            EXPECT_TRUE(logged("MELEE_ATTACK_BLOCKED"));
+        }
+        if (shownBlock >= 100) continue;  // every blow is blocked
+        if (shownBlock > 0) {
+            strike(seedFor(true, shownBlock + 1, 0));
+            EXPECT_FALSE(logged("MELEE_ATTACK_BLOCKED"));
+        }
+        // Hit rolls past the block roll (when there is one).
+        strike(seedFor(blockRolled, 100, shownHit));
+        EXPECT_TRUE(logged("MELEE_ATTACK_HIT")) << "a roll of " << shownHit;
+        if (shownHit < 100) {
+            strike(seedFor(blockRolled, 100, shownHit + 1));
+            EXPECT_TRUE(logged("ATTACK_MISSED")) << "a roll of " << shownHit + 1;
+        }
+    }
 }
 
 TEST_F(MeleeTest, ADeadDefenderIsNotEvenBumped) {
