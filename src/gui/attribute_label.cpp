@@ -10,9 +10,12 @@
 #include "creatures/creature.h"
 #include "creatures/damage_type.h"
 #include "creatures/player.h"
+#include "engine/format_translated.h"
 #include "engine/resource_manager.h"
 #include "gui/button.h"
 #include "gui/hud_game.h"
+#include "world/direction.h"
+#include "world/level.h"
 
 namespace {
 
@@ -26,6 +29,27 @@ constexpr SoundID NEW_SPELLS_SOUND = 50;
 
 vorrak::Creatures::Player* asPlayer(vorrak::Creatures::Creature* creature) {
     return dynamic_cast<vorrak::Creatures::Player*>(creature);
+}
+
+// The hit and dodge rows are ratings that melee sets against a foe's: below
+// them stand the chances melee rolls between the character and each foe it
+// knows within reach of its blows, taken from the melee odds themselves.
+std::string meleeChancesWithinReach(vorrak::Creatures::Creature const& creature) {
+    auto const* character = dynamic_cast<vorrak::Creatures::PlayableCharacter const*>(&creature);
+    Level* const level = creature.getCurrentLevel();
+    if (!character || !level) return {};
+    std::string lines;
+    for (uint8_t d = Direction::UP; d <= Direction::LEFT; ++d) {
+        Position2D<short> const offset = Direction(d).getOffset();
+        Position2D<short> const next{short(creature.getX() + offset.x), short(creature.getY() + offset.y)};
+        if (!level->isWrapping() && !level->isInBoundsXY(next.x, next.y)) continue;
+        auto const foe = vorrak::Creatures::getEnemyAt(*level, level->wrap(next), creature.isHostile());
+        if (!foe || !foe->isAlive() || !character->knowsCreature(*foe)) continue;
+        if (foe->isInvisible() && !creature.canSeeInvisible()) continue;
+        lines += "\n" + vorrak::formatTranslated(StringID("[MELEE_CHANCES_AGAINST]"), foe->getName(),
+                                                 creature.getMeleeOdds(*foe).hit, foe->getMeleeOdds(creature).hit);
+    }
+    return lines;
 }
 
 }  // namespace
@@ -124,6 +148,7 @@ void AttributeLabel::refresh() {
         breakdown += fmt::format("\n{}: {}%", ResourceManager::getString(StringID("[DAMAGE_REDUCTION]")),
                                  static_cast<long>(std::lround(resistance)));
     }
+    if (id == AttributeID::MELEE_HIT_CHANCE || id == AttributeID::DODGE_CHANCE) breakdown += meleeChancesWithinReach(*creature);
     std::optional<vorrak::graphics::Colour> colour;
     if (player) {
         int const maximum = player->getAttributeMaximum(id);

@@ -2,11 +2,15 @@
 // of the tooltip, and the damage range.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "character_fixture.h"
 #include "creatures/attribute_table.h"
+#include "engine/resource_manager.h"
 #include "creatures/player.h"
 #include "gui/attribute_label.h"
 #include "gui/button.h"
+#include "support/test_support.h"
 
 namespace vorrak::testing {
 namespace {
@@ -40,6 +44,40 @@ TEST_F(AttributeRows, ValueTextTooltipAndResistanceLine) {
         std::string const tooltip = fire.getTooltipText();
         EXPECT_NE(tooltip.find(std::string(": ") + shown + "%"), std::string::npos) << tooltip;
     }
+}
+
+// Hit and dodge are ratings; their rows explain them with the chances melee
+// rolls between the character and each foe within reach of its blows (not one
+// further away, not one it cannot see), in whatever stance it fights.
+TEST_F(AttributeRows, HitAndDodgeRowsNameTheChancesMeleeRollsAgainstFoesWithinReach) {
+    {
+        TempDir folder;
+        auto const previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder.path());
+        writeFile(folder.path() / "languages" / "english" / "language.txt", "[MELEE_CHANCES_AGAINST]: \"{}|{}|{}\"\n");
+        ResourceManager::loadLanguage("english");
+        std::filesystem::current_path(previous);
+    }
+    hero->baseAttributes[AttributeID::ATTACK] = 20;
+    auto const rat = monsterAt({11, 10});
+    rat->attributes[AttributeID::MELEE_HIT_CHANCE] = 60;
+    rat->attributes[AttributeID::DODGE_CHANCE] = 20;
+    auto const ghost = monsterAt({10, 9});
+    ghost->name = "Ghost";
+    ghost->traits = {TraitID::MONSTER_INVISIBLE};
+    monsterAt({13, 10})->name = "Far rat";
+    for (CombatStance::Enum stance : {CombatStance::NONE, CombatStance::OFFENSIVE, CombatStance::DEFENSIVE}) {
+        SCOPED_TRACE(int(stance));
+        hero->stance = stance;
+        std::string const line = fmt::format("\nRat|{}|{}", hero->getMeleeOdds(*rat).hit, rat->getMeleeOdds(*hero).hit);
+        for (uint8_t id : {AttributeID::MELEE_HIT_CHANCE, AttributeID::DODGE_CHANCE}) {
+            std::string const tooltip = AttributeLabel(id, hero.get(), 4).getTooltipText();
+            EXPECT_NE(tooltip.find(line), std::string::npos) << tooltip;
+            EXPECT_EQ(std::count(tooltip.begin(), tooltip.end(), '|'), 2) << tooltip;
+        }
+    }
+    EXPECT_EQ(AttributeLabel(AttributeID::STRENGTH, hero.get(), 4).getTooltipText().find('|'), std::string::npos);
+    ResourceManager::cleanUp();
 }
 
 TEST_F(AttributeRows, AHerosPlusButtonSpendsPointsUpToTheMaximum) {
