@@ -59,7 +59,7 @@ TEST_F(AttributeRows, HitAndDodgeRowsNameTheChancesMeleeRollsAgainstFoesWithinRe
         std::filesystem::current_path(previous);
     }
     hero->baseAttributes[AttributeID::ATTACK] = 20;
-    auto const rat = monsterAt({11, 10});
+    auto const rat = monsterAt({9, 10});  // on the left, the last of the four sides looked at
     rat->attributes[AttributeID::MELEE_HIT_CHANCE] = 60;
     rat->attributes[AttributeID::DODGE_CHANCE] = 20;
     auto const ghost = monsterAt({10, 9});
