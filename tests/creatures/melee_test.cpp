@@ -124,13 +124,15 @@ TEST_F(MeleeTest, ThePanelShowsTheFiguresMeleeRollsAgainst) {
              h.stance = CombatStance::SHIELDBREAKER;
          }, true},
     };
-    // A seed whose melee rolls are `block` (when the block is rolled) and then `hit`.
-    auto seedFor = [](bool blockRolled, int block, int hit) {
-        for (uint64_t seed = 1;; ++seed) {
+    // A seed whose melee rolls are `block` (when the block is rolled) and then
+    // `hit` (any, when 0); none for a roll that cannot come.
+    auto seedFor = [](bool blockRolled, int block, int hit) -> std::optional<uint64_t> {
+        for (uint64_t seed = 1; seed < 1'000'000; ++seed) {
             globalRandom.seed(seed);
             if (blockRolled && vorrak::Creatures::rollRange(1, 100) != block) continue;
             if (hit == 0 || vorrak::Creatures::rollRange(1, 100) == hit) return seed;
         }
+        return std::nullopt;
     };
     for (Situation const& c : situations) {
         SCOPED_TRACE(c.what);
@@ -155,11 +157,12 @@ TEST_F(MeleeTest, ThePanelShowsTheFiguresMeleeRollsAgainst) {
         EXPECT_EQ(odds.hit, attacker.getHitChance(defender, false));
 
         bool const blockRolled = attacker.getCombatStance() != CombatStance::SHIELDBREAKER;
-        auto strike = [&](uint64_t seed) {
+        auto strike = [&](std::optional<uint64_t> seed) {
             shown.clear();
+            ASSERT_TRUE(seed) << "no roll of 1..100 comes out so";
             rat->setHitPoints(20);
             hero->hitPoints = 100;
-            globalRandom.seed(seed);
+            globalRandom.seed(*seed);
             attacker.meleeAttack(defender, false, false);
         };
         if (shownBlock > 0) {
