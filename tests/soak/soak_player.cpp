@@ -585,15 +585,18 @@ private:
         hero->setMana(1000);
     }
 
-    // Stealth of a hero who knows it: switched on and a step into a
-    // neighbouring enemy (sneaking onto its cell), or switched off wherever
-    // the hero stands.
+    // Stealth of a stealthy hero (the skill on its quick bar): switched on
+    // and a step into a neighbouring enemy (sneaking onto its cell), now and
+    // then switched off again right there; or switched off wherever it stands.
     void switchStealth(PlayableCharacter& character, Level& level, bool on) {
-        if (!character.knowsSpell(SpellID::STEALTH) || character.isSneaking() == on) return;
+        if (character.getTraitLevel(TraitID::STEALTHY) == 0 || character.isSneaking() == on) return;
         ++figures.stealthSwitched;
         castDirectly(character, SpellID::STEALTH);
-        if (on && character.isSneaking())
-            if (auto enemy = adjacentEnemy(character, level)) character.moveInDirection(Direction(*enemy));
+        if (!on || !character.isSneaking()) return;
+        if (auto enemy = adjacentEnemy(character, level)) {
+            character.moveInDirection(Direction(*enemy));
+            if (character.isAlive() && chance(50)) castDirectly(character, SpellID::STEALTH);
+        }
     }
 
     // A hidden pit or rune underfoot, sprung as a hero steps onto it.
