@@ -128,8 +128,9 @@ bool teleportToEntrance(Creature& caster, int, Creature& target) {
     monsterAbilitiesPause(1000);
     {
         std::lock_guard frame(frameLock());
-        // A monster on the entrance steps aside, as for a hero coming down the stairs.
-        level->makeRoomFor(level->getEntrance());
+        // A monster on the entrance steps aside, as for a hero coming down the
+        // stairs; with no room there the target stays where it is.
+        if (target.getPosition() != level->getEntrance() && !level->makeRoomFor(level->getEntrance())) return true;
         target.setPosition(level->getEntrance(), caster.getLevelId());
     }
     log(colours::BLUE, formatTranslated("[CHARACTER_TELEPORTED_TO_ENTRANCE]", target.getName()));

@@ -204,7 +204,8 @@ bool runeOfRecall(Creature& caster, int) {
     if (!level) return false;
     sound(SOUND_JINGLE);
     waitFor(portalAt(caster.getPosition(), 1.0f, 0.3f));
-    level->makeRoomFor(level->getEntrance());
+    // With no room at the entrance the rune carries no one.
+    if (caster.getPosition() != level->getEntrance() && !level->makeRoomFor(level->getEntrance())) return true;
     caster.setPosition(level->getEntrance(), caster.getLevelId());
     logKey(YELLOW, "[CHARACTER_TELEPORTED_TO_ENTRANCE]", caster.getName());
     sound(SOUND_JINGLE);

@@ -177,6 +177,10 @@ bool vanish(Creature& caster, int) {
             Tile const& tile = level->getTileXY(x, y);
             if (tile.background != level->getFloorKind() || tile.foreground != 0) continue;
             if (Creatures::getEnemyAt(*level, {x, y}, caster.isHostile())) continue;
+            // Nor onto a monster of the caster's own side (a charmed one).
+            if (auto const& there = level->getMonsterGrid()[size_t(x)][size_t(y)];
+                there && there->isAlive() && there.get() != &caster)
+                continue;
             candidates.push_back({x, y});
         }
     }

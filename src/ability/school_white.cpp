@@ -192,6 +192,8 @@ bool sanctuary(Creature& caster, int) {
         reportNoSanctum(SOUND_ABSORB);
         return true;
     }
+    // A creature on the sanctum steps aside; with no room the caster stays.
+    if (*sanctum != caster.getPosition() && !level->makeRoomFor(*sanctum)) return true;
     caster.setPosition(*sanctum, caster.getLevelId());
     sound(SOUND_PROTECTED);
     return true;

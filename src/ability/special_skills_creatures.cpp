@@ -218,7 +218,15 @@ void defineCreatureSkills(ProfileStore const& store) {
         SpellID::ZOMBIFY, 0, SpellSchool::SPECIAL, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 0, false, false,
         std::initializer_list<TargetingBits::Enum>{TargetingBits::STRAIGHT_LINE, TargetingBits::ADJACENT}, Creatures::CreatureType::HUMANOID,
         zombify));
-    self(SpellID::STEALTH, D::NOT_APPLICABLE, 0, toggle(SpellID::STEALTH, SOUND_MISSED, SOUND_EVASION, false), false);
+    self(SpellID::STEALTH, D::NOT_APPLICABLE, 0, [](Creature& caster, int) {
+        // Ending it on a monster's cell steps the sneaker off to free floor;
+        // with none within reach it goes on sneaking.
+        if (caster.isSneaking() && !caster.stepOffMonsterCell()) {
+            presentation().playSound(SOUND_EVASION);
+            return false;
+        }
+        return toggle(SpellID::STEALTH, SOUND_MISSED, SOUND_EVASION, false)(caster, 0);
+    }, false);
     self(SpellID::OPEN_MAP, D::NOT_APPLICABLE, 0, openMap, false);
     self(SpellID::REFILL_LAMP, D::NOT_APPLICABLE, 0, refillLamp, true);
     self(SpellID::CLIMB, D::NOT_APPLICABLE, 0, climb, true);

@@ -100,6 +100,9 @@ void PlayableCharacter::changeAttribute(AttributeID::Enum id, int16_t amount, bo
     default:
         break;
     }
+    // A lower base can lower a maximum built on it (a sturdy hero's health
+    // follows its strength).
+    if (amount < 0) fitToMaxima();
     if (announce) {
         std::string const& name = attributeDefinitions[id].getName();
         if (amount >= 0) {

@@ -233,7 +233,7 @@ void PlayableCharacter::fixStuckPosition() {
     takeDamage(nullptr, pit.getName(), getLevel() / 5 + 2, DamageType::TRUE, false, false);
     if (!CharacterWorld::current().changeLevelThroughExit(*this)) {
         std::lock_guard lock(frameLock());
-        setPosition(level->getEntrance(), getLevelId());
+        if (level->makeRoomFor(level->getEntrance())) setPosition(level->getEntrance(), getLevelId());
     }
 }
 

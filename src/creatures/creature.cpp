@@ -78,6 +78,17 @@ int Creature::getSpellEffectDuration(SpellID::Enum id) const {
 
 bool Creature::isSneaking() const { return hasSpellEffect(SpellID::STEALTH); }
 
+bool Creature::stepOffMonsterCell() {
+    Level* level = getCurrentLevel();
+    if (!level || !level->isInGrid(position.x, position.y)) return true;
+    auto const& there = level->getMonsterGrid()[size_t(position.x)][size_t(position.y)];
+    if (!there || !there->isAlive() || there.get() == this) return true;
+    auto const aside = level->nearestFreeCell(position);
+    if (!aside) return false;
+    setPosition(*aside, getLevelId());
+    return true;
+}
+
 bool Creature::isHostile() const { return hostile != 0 && !hasSpellEffect(SpellID::STATUS_CHARMED); }
 
 bool Creature::isInvisible() const {

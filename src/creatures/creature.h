@@ -147,6 +147,12 @@ public:
     // Remaining turns of the first effect with the id; 0 without one.
     int getSpellEffectDuration(vorrak::ability::SpellID::Enum id) const;
     bool isSneaking() const;
+    // Sneaking lets a character stand where a monster it sneaked past stands.
+    // When the sneaking ends there, the character steps to the nearest free
+    // floor (the cells a monster steps aside to for a hero landing on it);
+    // false when there is none within reach: the character stays and must
+    // keep sneaking. True at once when no other living monster is in the cell.
+    bool stepOffMonsterCell();
     // The side the level's enemy and ally look-ups compare: the side byte, but
     // false while charmed.
     bool isHostile() const;

@@ -183,10 +183,14 @@ void Creature::die(std::string const& cause, Creature* killer) {
         return;
     }
     if (hasSpellEffect(SpellID::REINCARNATION)) {
+        bool const sneaking = isSneaking();
         {
             std::lock_guard lock(frameLock());
             spellEffects.clear();
         }
+        // The sneaking ends with the other effects: off a monster's cell, or
+        // it goes on where there is no room to step to.
+        if (sneaking && !stepOffMonsterCell()) addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
         rescueWith(getAttribute(AttributeID::MAX_HEALTH) / 2);
         logMessage(formatTranslated("[CREATURE_REINCARNATED]", getName()), colours::GREEN);
         show.playSound(sounds::MAGIC_BLAST);

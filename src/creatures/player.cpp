@@ -59,6 +59,8 @@ Player::Player(int number) : PlayableCharacter(GameObject::PLAYER), playerNumber
     mana = 6;
     quickBar.getSlot(EXAMINE_TILE_SLOT).setSpell(SpellID::EXAMINE_TILE);
     setFemale(false);
+    // An item taken off, broken or run out takes its raise of a maximum with it.
+    inventory.setEquipmentObserver([this] { fitToMaxima(); });
 }
 
 // Equipment goes first (last slot first), then the backpack; the run record,

@@ -120,6 +120,9 @@ bool SaveGame::changeLevel(PlayableCharacter& character, Position2D<short> const
     uint16_t const targetId = tile.state;
     Level& target = *getLevel(targetId);
     Position2D<short> const arrival{short(tile.data1), short(tile.data2)};
+    // A monster that has walked onto the arrival cell meanwhile steps aside;
+    // with no room for it the way is shut and nothing of the arrival happens.
+    if (!target.makeRoomFor(arrival)) return false;
 
     // The hero behind the character: the owner of a transformed form, else the
     // character itself; a summoned creature has none.
@@ -136,8 +139,6 @@ bool SaveGame::changeLevel(PlayableCharacter& character, Position2D<short> const
 
     if (target.hasModifiers()) hooks.pushLevelModifiers(target);
 
-    // A monster that has walked onto the arrival cell meanwhile steps aside.
-    target.makeRoomFor(arrival);
     character.setPosition(arrival, targetId);
     character.searchForTraps();
     target.playMusic();

@@ -105,6 +105,7 @@ void Inventory::equip(ItemPtr const& item, bool dualWielding) {
         equipment[size_t(slot - equipmentSlotTypes.begin())] = item;
     }
     if (givesLight(*item)) lightChanged();
+    equipmentChanged();
 }
 
 void Inventory::equipRing(ItemPtr const& item, size_t ringIndex) {
@@ -118,14 +119,17 @@ void Inventory::equipRing(ItemPtr const& item, size_t ringIndex) {
     if (givesLight(*item)) lightChanged();
     equipment[FIRST_RING_SLOT + ringIndex] = item;
     if (givesLight(*item)) lightChanged();
+    equipmentChanged();
 }
 
 void Inventory::unequip(ItemPtr const& item) {
     if (!item) return;
     std::lock_guard lock(vorrak::frameLock());
     auto held = std::find(equipment.begin(), equipment.end(), item);
-    if (held != equipment.end()) held->reset();
+    bool const worn = held != equipment.end();
+    if (worn) held->reset();
     if (givesLight(*item)) lightChanged();
+    if (worn) equipmentChanged();
 }
 
 void Inventory::sortBackpack() {

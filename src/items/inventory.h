@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,26 @@ public:
     // go to the backpack.
     void unequip(ItemPtr const& item);
 
+    // Worn items raise maxima, so the wearer is told after every change of an
+    // equipment slot made through equip, equipRing and unequip (whatever the
+    // path: taken off, broken, run out, swapped) and fits its hit points and
+    // mana to the maxima that are left. A copy of the inventory tells no one.
+    void setEquipmentObserver(std::function<void()> observer) { equipmentObserver.call = std::move(observer); }
+    // Holds the telling back while it lives: a swap of one worn item for
+    // another is one change, judged when both halves are done.
+    class ChangeScope {
+    public:
+        explicit ChangeScope(Inventory& inventory) : held(inventory) { ++held.changesOpen; }
+        ~ChangeScope() {
+            if (--held.changesOpen == 0) held.equipmentChanged();
+        }
+        ChangeScope(ChangeScope const&) = delete;
+        ChangeScope& operator=(ChangeScope const&) = delete;
+
+    private:
+        Inventory& held;
+    };
+
     // Items first, by ascending type; empty slots last.
     void sortBackpack();
     // Identifies every backpack item and tells the player.
@@ -82,6 +103,18 @@ public:
     void deserialize(FileInputStream& stream) override;
 
 private:
+    struct Observer {
+        Observer() = default;
+        Observer(Observer const&) {}
+        Observer& operator=(Observer const&) { return *this; }
+        std::function<void()> call;
+    };
+    void equipmentChanged() {
+        if (changesOpen == 0 && equipmentObserver.call) equipmentObserver.call();
+    }
+
     std::vector<ItemPtr> backpack;
     std::array<ItemPtr, EQUIPMENT_SLOTS> equipment;
+    Observer equipmentObserver;
+    int changesOpen = 0;
 };

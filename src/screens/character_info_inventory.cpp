@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "creatures/attribute_table.h"
 #include "creatures/player.h"
@@ -174,6 +175,10 @@ void CharacterInfoScreen::inventorySlotClicked(std::shared_ptr<InventorySlot> co
         return;
     }
     Inventory& inventory = hero->getInventory();
+    // What the slot held and what the cursor brings change places in one step:
+    // the hero's maxima are judged with the new item on.
+    std::optional<Inventory::ChangeScope> exchange;
+    if (taken && dragged) exchange.emplace(inventory);
     if (taken) {
         inventory.unequip(taken);
         slot->setItem(nullptr);

@@ -196,6 +196,9 @@ public:
     // across the edge on a wrapping level). False when a living monster still
     // stands there (no free floor within reach). Two creatures never share a cell.
     bool makeRoomFor(Position2D<short> const& cell);
+    // The first free floor around the cell in the order makeRoomFor searches
+    // (walkable, no living creature); none within four tiles gives nothing.
+    std::optional<Position2D<short>> nearestFreeCell(Position2D<short> const& cell);
     // The first creature there whose side differs from (enemy) or equals (ally) `side`.
     std::shared_ptr<vorrak::Creatures::Creature> getEnemyAt(Position2D<short> const& p, bool side);
     std::shared_ptr<vorrak::Creatures::Creature> getAllyAt(Position2D<short> const& p, bool side);

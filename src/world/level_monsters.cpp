@@ -96,6 +96,13 @@ bool Level::makeRoomFor(Position2D<short> const& cell) {
     if (!isInGrid(cell.x, cell.y)) return true;
     auto const occupant = monsters[size_t(cell.x)][size_t(cell.y)];
     if (!occupant || !occupant->isAlive()) return true;
+    auto const aside = nearestFreeCell(cell);
+    if (!aside) return false;
+    occupant->setPosition(*aside, levelId);
+    return true;
+}
+
+std::optional<Position2D<short>> Level::nearestFreeCell(Position2D<short> const& cell) {
     constexpr int reach = 4;
     for (int ring = 1; ring <= reach; ++ring)
         for (int dx = -ring; dx <= ring; ++dx)
@@ -108,11 +115,9 @@ bool Level::makeRoomFor(Position2D<short> const& cell) {
                 } else if (!isInBounds(p)) {
                     continue;
                 }
-                if (!getTile(p).isWalkable() || !isUnoccupied(p.x, p.y)) continue;
-                occupant->setPosition(p, levelId);
-                return true;
+                if (getTile(p).isWalkable() && isUnoccupied(p.x, p.y)) return p;
             }
-    return false;
+    return std::nullopt;
 }
 
 CreaturePtr Level::getEnemyAt(Position2D<short> const& p, bool side) {

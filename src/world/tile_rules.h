@@ -51,6 +51,12 @@ inline constexpr uint8_t STAIRS_UP = 22, STAIRS_DOWN = 23, FINAL_EXIT = 39, CLOS
                          WATER_LURKER = 167;
 }  // namespace fg
 
+// The trap kinds (foreground), as a sprung trap names them.
+namespace trap {
+inline constexpr uint8_t AXE = 90, SPEAR = 91, DART = 92, NET = 93, ALARM = 94, PITFALL = 95, RUNE_CURSE = 96,
+                         RUNE_FLAMES = 97, RUNE_FROST = 98, RUNE_POISON = 99, RUNE_ANTIMAGIC = 100;
+}  // namespace trap
+
 // One line of the running game's message log: the key translated and filled.
 template <typename... Args>
 void logLine(graphics::Colour const& colour, char const* key, Args&&... args) {

@@ -24,11 +24,6 @@ using vorrak::QuestLog;
 
 namespace {
 
-namespace trap {
-constexpr uint8_t AXE = 90, SPEAR = 91, DART = 92, NET = 93, ALARM = 94, PITFALL = 95, RUNE_CURSE = 96,
-                  RUNE_FLAMES = 97, RUNE_FROST = 98, RUNE_POISON = 99, RUNE_ANTIMAGIC = 100;
-}  // namespace trap
-
 constexpr uint8_t TILE_TRAPS_PIT_HOLE = 101;
 constexpr ItemID TILE_TRAPS_POTION = 296, OIL = 313;
 constexpr uint8_t HINT_PITFALL = 6;
@@ -66,7 +61,9 @@ int damage(PlayableCharacter& character, uint8_t causeKind, int amount, DamageTy
 void fallThroughPitfall(PlayableCharacter& character, Level& level) {
     auto& world = vorrak::level::TileWorld::current();
     int const depth = level.getDepth();
-    if (!world.changeLevel(character, level.getExit(), true)) {
+    // No way down (an exit that is no link): back to the entrance, where a
+    // monster steps aside; with no room there the character stays.
+    if (!world.changeLevel(character, level.getExit(), true) && level.makeRoomFor(level.getEntrance())) {
         character.setPosition(level.getEntrance(), character.getLevelId());
     }
     if (auto* game = vorrak::Creatures::RunningGameSeam::getCurrent()) game->triggerHint(HINT_PITFALL);
@@ -116,6 +113,9 @@ void curse(PlayableCharacter& character, Level& level) {
         }
     }
     auto const chosen = candidates[size_t(uniform(0, int(candidates.size()) - 1))];
+    // The entrance is a candidate even when a monster stands there: it steps
+    // aside, or the rune carries no one.
+    if (!target->makeRoomFor(chosen)) return;
     character.setPosition(chosen, target->getLevelId());
 }
 

@@ -35,6 +35,7 @@
 #include "gui/quickbar_data.h"
 #include "items/inventory.h"
 #include "items/item.h"
+#include "items/item_kinds.h"
 #include "screens/character_info_screen.h"
 #include "screens/end_of_run_screen.h"
 #include "screens/item_selection_screen.h"
@@ -44,6 +45,7 @@
 #include "../screens/screen_support.h"
 #include "world/level.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::testing {
 
@@ -358,6 +360,7 @@ private:
             return character->moveInDirection(Direction(*enemy));
         }
 
+        if (chance(10)) return hazard(*character, *hud, *level);
         int const pick = roll(100);
         if (pick < 40) {
             uint8_t const d = uint8_t(roll(4));
@@ -505,6 +508,128 @@ private:
         answerScreens();
     }
 
+    // --- Hazards: the rules the plain choices seldom reach ---
+
+    // An item taken off on the sheet, wear on the body, a conjured item that
+    // runs out, stealth switched on (and a step into a neighbour) or off, a
+    // trap or rune underfoot, sanctuary onto a sanctum a monster holds, vanish.
+    void hazard(PlayableCharacter& character, HudGame& hud, Level& level) {
+        int const pick = roll(8);
+        lastAction += fmt::format("hazard {}", pick);
+        switch (pick) {
+        case 0: return takeOff(character, hud);
+        case 1:
+            if (character.getType() != GameObject::PLAYER) return;
+            ++figures.wearApplied;
+            return character.damageRandomEquipment(1 + roll(40));
+        case 2: return conjure(character);
+        case 3: return switchStealth(character, level, false);
+        case 4: return switchStealth(character, level, true);
+        case 5: return layTrap(character, level);
+        case 6: return sanctuaryOntoMonster(character, level);
+        default:
+            ++figures.vanishes;
+            castDirectly(character, SpellID::VANISH);
+            return;
+        }
+    }
+
+    bool castDirectly(PlayableCharacter& character, SpellID::Enum spell) {
+        auto* profile = vorrak::ability::SpellProfile::getSpellProfile(spell);
+        bool const cast = profile && character.castAtTarget(*profile, 50, character.getPosition(), nullptr, false);
+        answerScreens();
+        return cast;
+    }
+
+    // A worn item lifted off on the sheet, then put into the backpack or left
+    // on the cursor when the sheet closes (it goes back to the backpack).
+    void takeOff(PlayableCharacter& character, HudGame& hud) {
+        if (character.getType() != GameObject::PLAYER) return;
+        hud.openScreen(HudGame::Screen::CHARACTER_SHEET, std::dynamic_pointer_cast<PlayableCharacter>(character.getSharedPtr()));
+        auto sheet = current<CharacterInfoScreen>();
+        if (!sheet) return answerScreens();
+        std::vector<std::shared_ptr<InventorySlot>> worn;
+        for (auto const& slot : sheet->getEquipmentSlots())
+            if (slot->getItem()) worn.push_back(slot);
+        if (!worn.empty()) {
+            sheet->inventorySlotClicked(worn[size_t(roll(int(worn.size())))]);
+            ++figures.itemsTakenOff;
+            if (chance(50))
+                for (auto const& slot : sheet->getBackpackSlots())
+                    if (!slot->getItem()) {
+                        sheet->inventorySlotClicked(slot);
+                        break;
+                    }
+        }
+        answerScreens();
+    }
+
+    // A conjured leather armour raising health and mana, worn when the armour
+    // slot is free (else carried), the hero filled up to the raised maxima:
+    // it runs out within three turns.
+    void conjure(PlayableCharacter& character) {
+        auto* hero = dynamic_cast<Player*>(&character);
+        if (!hero) return;
+        constexpr ItemID SOAK_LEATHER_ARMOUR = 185;
+        auto item = std::make_shared<Item>(getItemDefinition(SOAK_LEATHER_ARMOUR));
+        item->addAttributeBonus(AttributeID::MAX_HEALTH, int16_t(10 + roll(40)));
+        item->addAttributeBonus(AttributeID::MAX_MANA, int16_t(10 + roll(40)));
+        item->setProperty(ItemProperty::CONJURED_TURNS, int16_t(1 + roll(3)));
+        Inventory& inventory = hero->getInventory();
+        if (!inventory.getEquipmentSlot(ItemType::ARMOUR))
+            inventory.equip(item, false);
+        else if (!hero->pickUpItem(item, false))
+            return;
+        ++figures.conjuredGiven;
+        hero->heal(1000);
+        hero->setMana(1000);
+    }
+
+    // Stealth of a stealthy hero (the skill on its quick bar): switched on
+    // and a step into a neighbouring enemy (sneaking onto its cell), now and
+    // then switched off again right there; or switched off wherever it stands.
+    void switchStealth(PlayableCharacter& character, Level& level, bool on) {
+        if (character.getTraitLevel(TraitID::STEALTHY) == 0 || character.isSneaking() == on) return;
+        ++figures.stealthSwitched;
+        castDirectly(character, SpellID::STEALTH);
+        if (!on || !character.isSneaking()) return;
+        if (auto enemy = adjacentEnemy(character, level)) {
+            character.moveInDirection(Direction(*enemy));
+            if (character.isAlive() && chance(50)) castDirectly(character, SpellID::STEALTH);
+        }
+    }
+
+    // A hidden pit or rune underfoot, sprung as a hero steps onto it.
+    void layTrap(PlayableCharacter& character, Level& level) {
+        namespace trap = vorrak::level::tiles::trap;
+        Tile& tile = level.getTile(character.getPosition());
+        if (tile.foreground != 0 || !tile.isWalkable()) return;
+        constexpr uint8_t laid[] = {trap::PITFALL, trap::RUNE_CURSE, trap::RUNE_CURSE, trap::RUNE_FLAMES,
+                                    trap::RUNE_ANTIMAGIC};
+        tile.foreground = laid[roll(int(std::size(laid)))];
+        tile.state = 0;
+        ++figures.trapsLaid;
+        tile.triggerTraps(character);
+        answerScreens();
+    }
+
+    // A living monster's cell made a known sanctum, and sanctuary cast.
+    void sanctuaryOntoMonster(PlayableCharacter& character, Level& level) {
+        std::vector<Position2D<short>> held;
+        auto const& grid = level.getMonsterGrid();
+        for (short x = 0; x < level.getSize(); ++x)
+            for (short y = 0; y < level.getSize(); ++y)
+                if (grid[size_t(x)][size_t(y)] && grid[size_t(x)][size_t(y)]->isAlive() &&
+                    level.getTileXY(x, y).foreground == 0)
+                    held.push_back({x, y});
+        if (held.empty()) return;
+        Position2D<short> const sanctum = held[size_t(roll(int(held.size())))];
+        level.getTile(sanctum).foreground = vorrak::level::tiles::fg::SANCTUM;
+        level.markExplored(sanctum, true);
+        ++figures.sanctuaries;
+        castDirectly(character, SpellID::SANCTUARY);
+    }
+
     // --- The game's invariants ---
 
     std::optional<std::string> checkGame() {
@@ -571,8 +696,9 @@ private:
             Position2D<short> const p = character->getPosition();
             if (level->isWrapping() ? !level->isInGrid(p.x, p.y) : !level->isInBounds(p))
                 return fmt::format("{} stands outside level {} at ({}, {})", name, character->getLevelId(), p.x, p.y);
-            // A sneaking hero steps onto the tile of a creature it sneaks past;
-            // a spirit walker or an ethereal one passes through.
+            // A sneaking hero steps onto the tile of a creature it sneaks past
+            // and stops sneaking there only by a step to free floor (else it
+            // sneaks on); a spirit walker or an ethereal one passes through.
             bool const passes = character->isSneaking() || character->hasSpellEffect(SpellID::STATUS_SPIRITWALKING) ||
                                 character->hasSpellEffect(SpellID::ETHERALNESS);
             if (auto const& monster = level->getMonsterGrid()[size_t(p.x)][size_t(p.y)];
@@ -643,15 +769,24 @@ SoakFigures& SoakFigures::operator+=(SoakFigures const& o) {
     parties += o.parties;
     heroDeaths += o.heroDeaths;
     screensAnswered += o.screensAnswered;
+    itemsTakenOff += o.itemsTakenOff;
+    wearApplied += o.wearApplied;
+    conjuredGiven += o.conjuredGiven;
+    stealthSwitched += o.stealthSwitched;
+    trapsLaid += o.trapsLaid;
+    sanctuaries += o.sanctuaries;
+    vanishes += o.vanishes;
     return *this;
 }
 
 std::string SoakFigures::describe() const {
     return fmt::format(
         "{} actions, {} turns handed over, {} levels visited, {} stairs taken, {} spells cast, {} items used, {} "
-        "picked up, {} dropped, {} saves checked, {} parties, {} end screens, {} screens answered",
+        "picked up, {} dropped, {} saves checked, {} parties, {} end screens, {} screens answered; hazards: {} "
+        "taken off, {} worn, {} conjured, {} stealth switched, {} traps laid, {} sanctuaries, {} vanishes",
         actions, handOvers, levelsVisited, stairsTaken, spellsCast, itemsUsed, itemsPickedUp, itemsDropped,
-        savesChecked, parties, heroDeaths, screensAnswered);
+        savesChecked, parties, heroDeaths, screensAnswered, itemsTakenOff, wearApplied, conjuredGiven,
+        stealthSwitched, trapsLaid, sanctuaries, vanishes);
 }
 
 std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) {

@@ -38,6 +38,14 @@ struct SoakFigures {
     long parties = 0;
     long heroDeaths = 0;
     long screensAnswered = 0;
+    // The rules the plain choices seldom reach, each tried by a hazard action.
+    long itemsTakenOff = 0;
+    long wearApplied = 0;
+    long conjuredGiven = 0;
+    long stealthSwitched = 0;
+    long trapsLaid = 0;
+    long sanctuaries = 0;
+    long vanishes = 0;
 
     SoakFigures& operator+=(SoakFigures const& other);
     std::string describe() const;

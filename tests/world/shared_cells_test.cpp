@@ -1,0 +1,258 @@
+// No rule leaves two living creatures on one cell, in a game the menus start:
+// every move that lands a character on a chosen cell (the pit's way back to
+// the entrance, the curse rune, sanctuary, vanish, the stairs) makes room the
+// one shared way, the monster there stepping to free floor nearby, or the move
+// does not happen; and a sneaking hero who stops sneaking on a monster's cell
+// steps off it, or goes on sneaking where there is no room.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "../gui/gui_environment.h"
+#include "../screens/screen_support.h"
+#include "ability/spell_effect.h"
+#include "ability/spell_id.h"
+#include "ability/spell_profile.h"
+#include "creatures/damage_type.h"
+#include "creatures/monster.h"
+#include "creatures/monster_id.h"
+#include "creatures/player.h"
+#include "engine/frame_lock.h"
+#include "game/presentation.h"
+#include "game/quest_log.h"
+#include "game/save_game.h"
+#include "world/level.h"
+#include "world/tile.h"
+#include "world/tile_rules.h"
+
+namespace {
+
+using vorrak::Creatures::Monster;
+using vorrak::Creatures::MonsterID;
+using vorrak::Creatures::Player;
+using SpellID = vorrak::ability::SpellID;
+
+constexpr uint8_t SHARED_FLOOR = 16, SHARED_WALL = 69;
+constexpr short SHARED_SIDE = 30;
+// The monster's cell; the one free cell beside it when there is room.
+constexpr Position2D<short> CROWDED{8, 10}, ASIDE{8, 11};
+// Where the hero starts, more than four tiles off, in a corridor of its own.
+constexpr Position2D<short> HERO_AT{20, 10};
+
+// A started game with a level of its own at depth 10: walls, floor at the
+// hero's corridor (19..23, 10) and at the crowded cell, plus the cell beside
+// it when there is room; a kobold on the crowded cell, which is the entrance.
+struct Crowd {
+    std::shared_ptr<Player> hero;
+    Level* level = nullptr;
+    std::shared_ptr<Monster> monster;
+    uint16_t id = 0;
+
+    static Crowd make(bool room) {
+        Crowd c;
+        c.hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann")});
+        EXPECT_TRUE(c.hero);
+        if (!c.hero) return c;
+        SaveGame& game = *SaveGame::getCurrent();
+        c.id = uint16_t(game.getLevelCount() + 1);
+        auto made = std::make_unique<Level>(c.id, 0, SHARED_SIDE, 10);
+        made->setTileKinds(SHARED_FLOOR, SHARED_WALL);
+        for (short x = 0; x < SHARED_SIDE; ++x)
+            for (short y = 0; y < SHARED_SIDE; ++y) {
+                Position2D<short> const p{x, y};
+                bool const open = p == CROWDED || (room && p == ASIDE) || (y == HERO_AT.y && x >= 19 && x <= 23);
+                made->getTileXY(x, y) = Tile(open ? SHARED_FLOOR : SHARED_WALL, 0);
+            }
+        made->getEntrance() = CROWDED;
+        made->getExit() = {23, 10};  // plain floor: no way down
+        EXPECT_EQ(game.addLevel(std::move(made)), c.id);
+        c.level = game.getLevel(c.id);
+        c.monster = c.level->spawnMonsterAt(CROWDED, MonsterID::KOBOLD, false);
+        EXPECT_TRUE(c.monster);
+        c.hero->setPosition(HERO_AT, c.id);
+        c.hero->setEnergy(int16_t(c.hero->getAttribute(AttributeID::MAX_ENERGY)));
+        // Traps always spring.
+        c.hero->changeAttribute(AttributeID::LUCK, -300, false);
+        c.hero->changeAttribute(AttributeID::DEXTERITY, -300, false);
+        return c;
+    }
+
+    // Nobody shares a cell with a living monster, and the grid agrees with
+    // where the monster stands.
+    void expectApart(char const* after) const {
+        SCOPED_TRACE(after);
+        ASSERT_TRUE(monster->isAlive());
+        EXPECT_EQ(monster->getLevelId(), id);
+        Position2D<short> const m = monster->getPosition();
+        EXPECT_EQ(level->getMonsterGrid()[size_t(m.x)][size_t(m.y)], monster);
+        if (hero->getLevelId() == id) {
+            EXPECT_NE(hero->getPosition(), m) << "the hero stands on the kobold";
+        }
+    }
+
+    bool cast(SpellID::Enum spell, Position2D<short> target) {
+        auto* profile = vorrak::ability::SpellProfile::getSpellProfile(spell);
+        EXPECT_TRUE(profile);
+        return profile && hero->castAtTarget(*profile, 50, target, nullptr, false);
+    }
+};
+
+class SharedCells : public ::testing::Test {
+protected:
+    SharedCells() : env(1024, 768) { vorrak::testing::initializeGameTables(); }
+    ~SharedCells() override { vorrak::testing::endRunningGame(); }
+
+    vorrak::testing::GuiEnvironment env;
+    vorrak::ScopedQuietPresentation shown;
+};
+
+// A pit whose level has no way down (its exit is no link, as the final
+// stronghold's) drops the hero back at the entrance.
+TEST_F(SharedCells, APitFallsBackToTheEntranceOnlyWhereRoomIsMade) {
+    for (bool const room : {true, false}) {
+        SCOPED_TRACE(room ? "room beside the entrance" : "no room");
+        std::lock_guard frame(vorrak::frameLock());
+        Crowd c = Crowd::make(room);
+        ASSERT_TRUE(c.hero);
+        Tile& pit = c.level->getTile(HERO_AT);
+        pit.foreground = vorrak::level::tiles::trap::PITFALL;
+        pit.state = 0;
+        pit.triggerTraps(*c.hero);
+        ASSERT_EQ(c.hero->getQuestLog().getCounter(vorrak::QuestLog::TRAPS_TRIGGERED), 1u);
+        EXPECT_EQ(c.hero->getPosition(), room ? CROWDED : HERO_AT);
+        EXPECT_EQ(c.monster->getPosition(), room ? ASIDE : CROWDED);
+        c.expectApart("the fall");
+        vorrak::testing::endRunningGame();
+    }
+}
+
+// The curse rune, deep enough, carries the hero to a random free cell of the
+// level or to its entrance; laid again and again until it has gone there.
+TEST_F(SharedCells, TheCurseRuneCarriesNoOneOntoAMonster) {
+    for (bool const room : {true, false}) {
+        SCOPED_TRACE(room ? "room beside the entrance" : "no room");
+        std::lock_guard frame(vorrak::frameLock());
+        Crowd c = Crowd::make(room);
+        ASSERT_TRUE(c.hero);
+        int carried = 0, toEntrance = 0;
+        for (int i = 0; i < 600 && toEntrance < 3; ++i) {
+            // A hero turned into a chicken by the curse leaves the game to its form.
+            auto const party = SaveGame::getCurrent()->getPlayableCharacters();
+            if (std::find(party.begin(), party.end(), c.hero) == party.end()) {
+                vorrak::testing::endRunningGame();
+                c = Crowd::make(room);
+                ASSERT_TRUE(c.hero);
+            }
+            c.hero->getSpellEffects().clear();
+            c.hero->heal(1000);
+            c.monster->setPosition(CROWDED, c.id);
+            c.hero->setPosition(HERO_AT, c.id);
+            Tile& rune = c.level->getTile(HERO_AT);
+            rune.foreground = vorrak::level::tiles::trap::RUNE_CURSE;
+            rune.state = 0;
+            rune.triggerTraps(*c.hero);
+            c.expectApart("the rune");
+            if (c.hero->getPosition() != HERO_AT) ++carried;
+            toEntrance += c.hero->getPosition() == CROWDED;
+        }
+        EXPECT_GT(carried, 0) << "the rune never carried the hero";
+        if (room)
+            EXPECT_EQ(toEntrance, 3) << "the rune never carried the hero to the entrance";
+        else
+            EXPECT_EQ(toEntrance, 0);
+        vorrak::testing::endRunningGame();
+    }
+}
+
+TEST_F(SharedCells, SanctuaryMakesRoomOnTheSanctum) {
+    for (bool const room : {true, false}) {
+        SCOPED_TRACE(room ? "room beside the sanctum" : "no room");
+        std::lock_guard frame(vorrak::frameLock());
+        Crowd c = Crowd::make(room);
+        ASSERT_TRUE(c.hero);
+        c.level->getTile(CROWDED).foreground = vorrak::level::tiles::fg::SANCTUM;
+        c.level->markExplored(CROWDED, true);
+        c.cast(SpellID::SANCTUARY, c.hero->getPosition());
+        EXPECT_EQ(c.hero->getPosition(), room ? CROWDED : HERO_AT);
+        EXPECT_EQ(c.monster->getPosition(), room ? ASIDE : CROWDED);
+        c.expectApart("sanctuary");
+        vorrak::testing::endRunningGame();
+    }
+}
+
+// Vanish takes the hero to a random free floor cell; a charmed monster is no
+// enemy, yet its cell is not free.
+TEST_F(SharedCells, VanishNeverLandsOnACharmedMonster) {
+    std::lock_guard frame(vorrak::frameLock());
+    Crowd c = Crowd::make(false);
+    ASSERT_TRUE(c.hero);
+    c.monster->addSpellEffect(SpellID::STATUS_CHARMED, 1000, false, {});
+    ASSERT_FALSE(c.monster->isHostile());
+    for (int i = 0; i < 40; ++i) {
+        c.cast(SpellID::VANISH, c.hero->getPosition());
+        c.expectApart("vanish");
+    }
+}
+
+// The stairs down to the crowded cell: the monster steps aside, or the way is
+// shut and the hero stays where it was.
+TEST_F(SharedCells, StairsLeadOntoAMonsterOnlyWhenItCanStepAside) {
+    for (bool const room : {true, false}) {
+        SCOPED_TRACE(room ? "room beside the arrival" : "no room");
+        std::lock_guard frame(vorrak::frameLock());
+        Crowd c = Crowd::make(room);
+        ASSERT_TRUE(c.hero);
+        SaveGame& game = *SaveGame::getCurrent();
+        Level& first = *game.getLevel(1);
+        Position2D<short> const stairs = first.getExit();
+        Tile& link = first.getTile(stairs);
+        link.state = uint8_t(c.id);
+        link.data1 = uint8_t(CROWDED.x);
+        link.data2 = uint8_t(CROWDED.y);
+        c.hero->setPosition(stairs, 1);
+        EXPECT_EQ(game.changeLevel(*c.hero, stairs, true), room);
+        EXPECT_EQ(c.hero->getLevelId(), room ? c.id : 1);
+        EXPECT_EQ(c.hero->getPosition(), room ? CROWDED : stairs);
+        EXPECT_EQ(c.monster->getPosition(), room ? ASIDE : CROWDED);
+        c.expectApart("the stairs");
+        vorrak::testing::endRunningGame();
+    }
+}
+
+// A sneaking hero stands where the kobold it sneaked past stands (the soak
+// found a thief switching stealth off there, seed 7000137).
+TEST_F(SharedCells, StealthEndsOnAMonstersCellOnlyByAStepToFreeFloor) {
+    struct Ending {
+        char const* name;
+        std::function<void(Crowd&)> end;
+    };
+    Ending const endings[] = {
+        {"switched off", [](Crowd& c) { c.cast(SpellID::STEALTH, c.hero->getPosition()); }},
+        {"cleared by reincarnation",
+         [](Crowd& c) {
+             c.hero->addSpellEffect(SpellID::REINCARNATION, 100, false, {});
+             c.hero->takeDamage(nullptr, "test", 1000, DamageType::TRUE, false, false);
+         }},
+    };
+    for (Ending const& ending : endings)
+        for (bool const room : {true, false}) {
+            SCOPED_TRACE(std::string(ending.name) + (room ? ", room beside the kobold" : ", no room"));
+            std::lock_guard frame(vorrak::frameLock());
+            Crowd c = Crowd::make(room);
+            ASSERT_TRUE(c.hero);
+            c.hero->addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
+            c.hero->setPosition(CROWDED, c.id);
+            ending.end(c);
+            ASSERT_TRUE(c.hero->isAlive());
+            EXPECT_EQ(c.hero->isSneaking(), !room);
+            EXPECT_EQ(c.hero->getPosition(), room ? ASIDE : CROWDED);
+            EXPECT_EQ(c.monster->getPosition(), CROWDED);
+            if (room) c.expectApart("the end of stealth");
+            vorrak::testing::endRunningGame();
+        }
+}
+
+}  // namespace
