@@ -194,8 +194,8 @@ public:
     // (tests and benchmarks; the file's bytes are the same).
     void writeTo(vorrak::serialization::FileOutputStream& stream) const;
     // True when the next save writes the level of this id from the bytes kept
-    // at an earlier save: nothing marked it since, and no character stands on
-    // it now or stood on it at the last save.
+    // at an earlier save: nothing marked it since (a character placed on it
+    // marks it), and no character stood on it at the last save.
     bool keepsLevelRecord(uint16_t id) const;
     // The thumbnail of a save: the current character's view of its level, a
     // grey panel on the left quarter and one row per character of the turn
@@ -275,8 +275,8 @@ private:
     // the records kept from earlier saves, writeTo's every level anew.
     template <typename WriteLevels>
     void writeBody(vorrak::serialization::FileOutputStream& stream, size_t reserveBytes, WriteLevels writeLevels) const;
-    // The level section of a save: the levels the party stands on, or stood
-    // on at the last save, are marked first.
+    // The level section of a save: the levels the party stood on at the last
+    // save are marked first.
     void writeKeptLevels(vorrak::serialization::FileOutputStream& stream);
     std::unique_ptr<Seams> seams;  // what this game answers while it is current
 

@@ -116,15 +116,12 @@ void SaveGame::writeTo(FileOutputStream& stream) const {
 void SaveGame::writeKeptLevels(FileOutputStream& stream) {
     // What the party does on a level changes records the level cannot watch
     // (a monster's hit points and effects, an item's count): the levels it
-    // stands on, and stood on at the last save, are written anew. Those it
-    // entered or left in between marked themselves.
-    std::vector<uint16_t> occupied;
-    for (auto const& character : getPlayableCharacters()) occupied.push_back(character->getLevelId());
+    // stood on at the last save are written anew. A level a character entered
+    // since (placing a character marks the level) was marked then.
     for (uint16_t id : levelsOccupiedAtSave)
         if (Level* level = getLevel(id)) level->noteChange();
-    for (uint16_t id : occupied)
-        if (Level* level = getLevel(id)) level->noteChange();
-    levelsOccupiedAtSave = std::move(occupied);
+    levelsOccupiedAtSave.clear();
+    for (auto const& character : getPlayableCharacters()) levelsOccupiedAtSave.push_back(character->getLevelId());
 
     stream.writeU16(uint16_t(levels.size()));
     for (auto const& level : levels) {
@@ -139,11 +136,7 @@ void SaveGame::writeKeptLevels(FileOutputStream& stream) {
 bool SaveGame::keepsLevelRecord(uint16_t id) const {
     Level const* level = getLevel(id);
     if (!level || !level->keepsRecord()) return false;
-    if (std::find(levelsOccupiedAtSave.begin(), levelsOccupiedAtSave.end(), id) != levelsOccupiedAtSave.end())
-        return false;
-    for (auto const& character : getPlayableCharacters())
-        if (character->getLevelId() == id) return false;
-    return true;
+    return std::find(levelsOccupiedAtSave.begin(), levelsOccupiedAtSave.end(), id) == levelsOccupiedAtSave.end();
 }
 
 template <typename WriteLevels>

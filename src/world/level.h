@@ -266,8 +266,8 @@ public:
     // (every changeable grid, cell, field and list handed out, the monster
     // pass); what the level cannot see must call noteChange: a character
     // arriving or leaving, and whatever else changes a monster's or an item's
-    // own record (the running game marks the levels the party stands on at
-    // each save, and stood on at the one before, for what the party does there).
+    // own record (for what the party does where it stands, the running game
+    // marks at each save the levels the party stood on at the save before).
     void noteChange() { recordChanged.store(true, std::memory_order_relaxed); }
     // True when the kept record still holds the level as it is: made, and
     // nothing marked the level since.

@@ -129,7 +129,11 @@ TEST_F(KeptLevelRecords, EveryKindOfChangeMarksTheLevelItChanges) {
     Change const changes[] = {
         {"a tile", [](SaveGame&, Level& far, Monster&, Player&) { far.getTile(freeCell(far)).data2 ^= 1; }},
         {"the explored map",
-         [](SaveGame&, Level& far, Monster&, Player&) { far.markExplored(far.getEntrance(), true); }},
+         [](SaveGame&, Level& far, Monster&, Player&) {
+             Position2D<short> p = freeCell(far);
+             while (far.getExplored(p) == 255) ++p.y;
+             far.markExplored(p, true);
+         }},
         {"the tile grid handed out",
          [](SaveGame&, Level& far, Monster&, Player&) { far.getTiles()[2][2].data2 ^= 1; }},
         {"an item dropped",
@@ -180,8 +184,8 @@ TEST_F(KeptLevelRecords, EveryKindOfChangeMarksTheLevelItChanges) {
 }
 
 // What the party does where it stands changes records the level cannot watch
-// (here a monster's hit points): the level the hero stands on is written
-// anew at every save, and so is the one it stood on at the save before.
+// (here a monster's hit points): the level the hero stood on at the last save
+// is written anew, and the one it entered since marked itself.
 TEST_F(KeptLevelRecords, TheLevelsThePartyStandsOnAreWrittenAnew) {
     Level& near = *game->getLevel(1);
     auto const monster = near.spawnMonsterAt(freeCell(near), MonsterID::KOBOLD, false);
