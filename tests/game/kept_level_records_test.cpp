@@ -78,9 +78,14 @@ protected:
         game = SaveGame::getCurrent();
         game->createLevel(0, 2);
         game->createLevel(0, 3);
-        // A monster on the far level, for the changes that act on one.
+        // Free cells looked up before any save: looking marks a level (the
+        // creature queries hand out what stands there for change).
+        for (uint16_t id : {1, 2, 3}) cell[id] = freeCell(*game->getLevel(id));
         Level& far = *game->getLevel(2);
-        farMonster = far.spawnMonsterAt(freeCell(far), MonsterID::KOBOLD, false);
+        spare = cell[2];
+        spare.y = short(spare.y + 1);
+        // A monster on the far level, for the changes that act on one.
+        farMonster = far.spawnMonsterAt(cell[2], MonsterID::KOBOLD, false);
         ASSERT_TRUE(farMonster);
     }
     void TearDown() override {
@@ -114,6 +119,8 @@ protected:
     std::shared_ptr<vorrak::Creatures::Player> hero;
     SaveGame* game = nullptr;
     std::shared_ptr<vorrak::Creatures::Monster> farMonster;
+    Position2D<short> cell[4];  // a free cell of each level (1-3), found before the first save
+    Position2D<short> spare;    // a cell of the far level beside its monster's
 };
 
 // Each change made to the far level (2) while the hero stands on level 1: the
@@ -126,30 +133,31 @@ TEST_F(KeptLevelRecords, EveryKindOfChangeMarksTheLevelItChanges) {
     };
     using Monster = vorrak::Creatures::Monster;
     using Player = vorrak::Creatures::Player;
+    Position2D<short> const at = cell[2];
+    Position2D<short> const beside = spare;
     Change const changes[] = {
-        {"a tile", [](SaveGame&, Level& far, Monster&, Player&) { far.getTile(freeCell(far)).data2 ^= 1; }},
+        {"a tile", [at](SaveGame&, Level& far, Monster&, Player&) { far.getTile(at).data2 ^= 1; }},
         {"the explored map",
-         [](SaveGame&, Level& far, Monster&, Player&) {
-             Position2D<short> p = freeCell(far);
+         [at](SaveGame&, Level& far, Monster&, Player&) {
+             Position2D<short> p = at;
              while (far.getExplored(p) == 255) ++p.y;
              far.markExplored(p, true);
          }},
         {"the tile grid handed out",
          [](SaveGame&, Level& far, Monster&, Player&) { far.getTiles()[2][2].data2 ^= 1; }},
         {"an item dropped",
-         [](SaveGame&, Level& far, Monster&, Player&) { far.addItem(freeCell(far), createItem(119, 1)); }},
+         [at](SaveGame&, Level& far, Monster&, Player&) { far.addItem(at, createItem(119, 1)); }},
         {"an item taken to another level",
-         [](SaveGame& game, Level& far, Monster&, Player&) {
+         [at](SaveGame& game, Level& far, Monster&, Player&) {
              auto item = createItem(119, 1);
-             far.addItem(freeCell(far), item);
+             far.addItem(at, item);
              game.toFile();  // kept with the item on it
              Level& near = *game.getLevel(1);
              item->setPosition(near.getEntrance(), 1);
          }},
-        {"a monster moved", [](SaveGame&, Level& far, Monster& monster, Player&) {
+        {"a monster moved", [beside](SaveGame&, Level& far, Monster& monster, Player&) {
              far.removeMonster(monster);
-             Position2D<short> const to = freeCell(far);
-             monster.setPosition(to, far.getLevelId());
+             monster.setPosition(beside, far.getLevelId());
          }},
         {"a monster spawned",
          [](SaveGame&, Level& far, Monster&, Player&) { far.spawnMonsterAt({1, 1}, MonsterID::KOBOLD, false); }},
@@ -188,17 +196,18 @@ TEST_F(KeptLevelRecords, EveryKindOfChangeMarksTheLevelItChanges) {
 // is written anew, and the one it entered since marked itself.
 TEST_F(KeptLevelRecords, TheLevelsThePartyStandsOnAreWrittenAnew) {
     Level& near = *game->getLevel(1);
-    auto const monster = near.spawnMonsterAt(freeCell(near), MonsterID::KOBOLD, false);
+    auto const monster = near.spawnMonsterAt(cell[1], MonsterID::KOBOLD, false);
     ASSERT_TRUE(monster);
     ASSERT_TRUE(savesAsWrittenAnew());
     EXPECT_FALSE(game->keepsLevelRecord(1));
     monster->setHitPoints(monster->getHitPoints() - 1);
     EXPECT_TRUE(savesAsWrittenAnew());
 
-    // The hero moves on to level 2 and its monster is struck there after the
-    // save: level 2 is the party's now, level 1 is kept.
+    // The hero moves on to level 2 and strikes its monster before the save,
+    // and again after it: level 2 is the party's now, level 1 is kept.
     hero->setPosition(game->getLevel(2)->getEntrance(), 2);
-    ASSERT_TRUE(savesAsWrittenAnew());
+    farMonster->setHitPoints(farMonster->getHitPoints() - 1);
+    EXPECT_TRUE(savesAsWrittenAnew());
     farMonster->setHitPoints(farMonster->getHitPoints() - 1);
     EXPECT_TRUE(savesAsWrittenAnew());
     EXPECT_TRUE(game->keepsLevelRecord(1));
@@ -228,7 +237,7 @@ TEST_F(KeptLevelRecords, ARecordIsRewrittenInPlaceOnlyOnceNoWriteHoldsIt) {
         stream->writeKept(near.keptRecord());
         stream->writeU8(2);
     }
-    near.getTile(freeCell(near)).data2 ^= 1;
+    near.getTile(cell[1]).data2 ^= 1;
     std::string const expectedAfter = freshLevelRecord(near);
     ASSERT_NE(expectedAfter, expectedBefore);
     {
