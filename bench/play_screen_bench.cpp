@@ -224,24 +224,17 @@ void runPlayScreenFrames(benchmark::State& state, bool withSave) {
         std::unique_ptr<vorrak::serialization::RecordWriter> writer;
         auto const thumbnail = fs::temp_directory_path() / "vorrak_bench_thumbnail.png";
         if (withSave) {
+            // The thumbnail shows the front of the turn list: the hero.
+            running.setCurrentPlayer(hero);
             pool = std::make_unique<vorrak::ThreadPool>(2);
             writer = std::make_unique<vorrak::serialization::RecordWriter>(*pool);
             vorrak::serialization::RecordWriter::setActive(writer.get());
         }
         for (auto _ : state) {
             if (withSave) {
-                // As the game draws a save's thumbnail: the panel in a tile
-                // batch of its own, the hero's row by SDL in its band.
-                renderer->queueRenderToDisk(thumbnail, [&](Renderer& target) {
-                    running.getLevel(1)->draw(target, hero->getDrawPosition(), *hero);
-                    target.beginTiles();
-                    target.fillRectF(0.0f, 0.0f, float(target.getWidth() / 4), float(target.getHeight()),
-                                     vorrak::graphics::Colour{64, 64, 64}, 200);
-                    target.endTiles();
-                    SDL_Rect const rows{0, 0, target.getWidth(), 144};
-                    target.confineDiskDrawing(&rows);
-                    hero->drawSprite(target, 0, 0, 64, 64, vorrak::graphics::Colour{255, 255, 255}, 255);
-                    target.drawText(hero->getName(), 72, 0, 4, vorrak::graphics::Colour{255, 255, 255}, 255);
+                // The game's own thumbnail of a save, queued as a save queues it.
+                renderer->queueRenderToDisk(thumbnail, [id = running.getUUID()](Renderer& target) {
+                    SaveGame::drawThumbnail(target, id);
                 });
             }
             frame();

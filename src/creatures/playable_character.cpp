@@ -227,11 +227,15 @@ uint8_t PlayableCharacter::getTraitLevel(TraitID::Enum trait) const {
 }
 
 void PlayableCharacter::setPosition(Position2D<short> const& position, uint16_t levelId) {
+    // Characters are not in the level's grids: the levels left and entered are
+    // told, so that the next save writes both (the party's doings there follow).
+    if (Level* left = getCurrentLevel()) left->noteChange();
     Creature::setPosition(position, levelId);
     presentation().setCamera(Position2D<float>{float(position.x), float(position.y)});
     CharacterWorld::current().invalidateLightMap();
-    if (hasSpellEffect(SpellID::CURSE_OF_KVASIR)) return;
     Level* level = getCurrentLevel();
+    if (level) level->noteChange();
+    if (hasSpellEffect(SpellID::CURSE_OF_KVASIR)) return;
     if (!level || !level->isInGrid(position.x, position.y)) return;
     level->markExplored(position, true);
     static constexpr Position2D<short> around[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1},

@@ -37,19 +37,20 @@ bool RecordWriter::touches(Job const& job, std::filesystem::path const& path) {
     return folderEnd == job.path.end() || (std::next(folderEnd) == job.path.end() && folderEnd->empty());
 }
 
-void RecordWriter::write(std::filesystem::path const& path, std::string bytes) {
+void RecordWriter::write(std::filesystem::path const& path, std::string bytes, std::vector<KeptPiece> pieces) {
     std::filesystem::path target = key(path);
     std::lock_guard lock(fileMutex);
-    queueWriteLocked(std::move(target), std::move(bytes), {});
+    queueWriteLocked(std::move(target), std::move(bytes), {}, std::move(pieces));
 }
 
 void RecordWriter::write(std::filesystem::path const& path, Producer produce) {
     std::filesystem::path target = key(path);
     std::lock_guard lock(fileMutex);
-    queueWriteLocked(std::move(target), {}, std::move(produce));
+    queueWriteLocked(std::move(target), {}, std::move(produce), {});
 }
 
-void RecordWriter::queueWriteLocked(std::filesystem::path target, std::string bytes, Producer produce) {
+void RecordWriter::queueWriteLocked(std::filesystem::path target, std::string bytes, Producer produce,
+                                    std::vector<KeptPiece> pieces) {
     // Walk back from the newest job: the not-started write of this path takes the
     // newer content, unless a removal of its folder lies between the two.
     for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
@@ -57,17 +58,18 @@ void RecordWriter::queueWriteLocked(std::filesystem::path target, std::string by
         if (it->kind == Job::Kind::WRITE && it->path == target) {
             std::swap(it->bytes, bytes);
             std::swap(it->produce, produce);
+            std::swap(it->pieces, pieces);  // the replaced write's pieces let go of their records here
             keepLocked(std::move(bytes));
             return;
         }
     }
-    queue.push_back(Job{Job::Kind::WRITE, std::move(target), std::move(bytes), std::move(produce)});
+    queue.push_back(Job{Job::Kind::WRITE, std::move(target), std::move(bytes), std::move(produce), std::move(pieces)});
     scheduleLocked();
 }
 
 void RecordWriter::removeFolder(std::filesystem::path const& folder) {
     std::lock_guard lock(fileMutex);
-    queue.push_back(Job{Job::Kind::REMOVE_FOLDER, key(folder), {}, {}});
+    queue.push_back(Job{Job::Kind::REMOVE_FOLDER, key(folder), {}, {}, {}});
     scheduleLocked();
 }
 
@@ -82,9 +84,11 @@ void RecordWriter::drain() {
     while (!queue.empty()) {
         running = std::move(queue.front());
         queue.pop_front();
-        Job job{running->kind, running->path, std::move(running->bytes), std::move(running->produce)};
+        Job job{running->kind, running->path, std::move(running->bytes), std::move(running->produce),
+                std::move(running->pieces)};
         lock.unlock();
         perform(job);
+        job.pieces.clear();  // the kept records go back to their owners
         lock.lock();
         keepLocked(std::move(job.bytes));
         running.reset();
@@ -102,7 +106,7 @@ void RecordWriter::perform(Job& job) {
             if (!made) return;
         }
         std::string error;
-        if (!platform::writeFileAtomically(job.path, job.bytes, &error)) {
+        if (!platform::writeFileAtomically(job.path, recordParts(job.bytes, job.pieces), &error)) {
             writeLogf(LogLevel::WARNING, "Unable to create file: {}", error);
         }
         return;

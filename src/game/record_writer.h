@@ -25,6 +25,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "game/serialization.h"
 
 namespace vorrak {
 class ThreadPool;
@@ -43,8 +46,10 @@ public:
     RecordWriter(RecordWriter const&) = delete;
     RecordWriter& operator=(RecordWriter const&) = delete;
 
-    // Queues a crash-safe replacement of `path` by `bytes`.
-    void write(std::filesystem::path const& path, std::string bytes);
+    // Queues a crash-safe replacement of `path` by `bytes`, with the bytes of
+    // kept records put in at their pieces' offsets (the pieces hold them until
+    // the write has read them or a newer write replaced it).
+    void write(std::filesystem::path const& path, std::string bytes, std::vector<KeptPiece> pieces = {});
     // Fills a job's bytes when its turn comes; false when it could not (it has
     // logged why), and then nothing is written.
     using Producer = std::function<bool(std::string& bytes)>;
@@ -81,11 +86,13 @@ private:
         std::filesystem::path path;
         std::string bytes;
         Producer produce;  // empty for a write of ready bytes
+        std::vector<KeptPiece> pieces;
     };
 
     static std::filesystem::path key(std::filesystem::path const& path);
     static bool touches(Job const& job, std::filesystem::path const& path);
-    void queueWriteLocked(std::filesystem::path target, std::string bytes, Producer produce);
+    void queueWriteLocked(std::filesystem::path target, std::string bytes, Producer produce,
+                          std::vector<KeptPiece> pieces);
     void scheduleLocked();
     void drain();
     static void perform(Job& job);

@@ -41,6 +41,7 @@ class FileInputStream;
 class GameObject;
 class Level;
 class LightMap;
+class Renderer;
 class ParticleEngine;
 
 namespace vorrak::serialization {
@@ -189,8 +190,17 @@ public:
     // header then the body, committed through the record writer; makes it the
     // last save. A folder that cannot be made skips the save with a warning.
     void toFile();
-    // The body as written to "vorrak.sav", header first (tests and benchmarks).
+    // The body as written to "vorrak.sav", header first, every level made anew
+    // (tests and benchmarks; the file's bytes are the same).
     void writeTo(vorrak::serialization::FileOutputStream& stream) const;
+    // True when the next save writes the level of this id from the bytes kept
+    // at an earlier save: nothing marked it since (a character placed on it
+    // marks it), and no character stood on it at the last save.
+    bool keepsLevelRecord(uint16_t id) const;
+    // The thumbnail of a save: the current character's view of its level, a
+    // grey panel on the left quarter and one row per character of the turn
+    // list. Draws nothing once the game `game` names is not the running one.
+    static void drawThumbnail(Renderer& renderer, vorrak::UUID const& game);
     // Reads the game of a save folder; empty (with a warning) when the file is
     // missing, of another version or damaged. Never throws. The game is not
     // made current.
@@ -256,6 +266,18 @@ private:
     // The size of the last record written or read: the next save reserves that
     // much up front, so a record built in new memory is not moved while it grows.
     mutable std::atomic<size_t> lastRecordBytes{0};
+    // The same for the bytes of the last save besides its kept level records.
+    size_t lastOwnBytes = 0;
+    // The levels the party stood on at the last save (see keepsLevelRecord).
+    std::vector<uint16_t> levelsOccupiedAtSave;
+    // The record with room for `reserveBytes` made up front; `writeLevels`
+    // writes the level section (count and records): toFile's by reference to
+    // the records kept from earlier saves, writeTo's every level anew.
+    template <typename WriteLevels>
+    void writeBody(vorrak::serialization::FileOutputStream& stream, size_t reserveBytes, WriteLevels writeLevels) const;
+    // The level section of a save: the levels the party stood on at the last
+    // save are marked first.
+    void writeKeptLevels(vorrak::serialization::FileOutputStream& stream);
     std::unique_ptr<Seams> seams;  // what this game answers while it is current
 
     static std::unique_ptr<SaveGame> current;

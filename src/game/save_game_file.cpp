@@ -62,10 +62,16 @@ vorrak::QuestLog const* runRecordOf(PlayableCharacter const& character) {
     return nullptr;
 }
 
-// The thumbnail: the current character's view of its level, a grey panel on
-// the left quarter and one row per character of the turn list. It draws
-// nothing once the game that asked for it is no longer the running one.
-void drawThumbnail(Renderer& renderer, vorrak::UUID const& uuid) {
+// Ends the read when a count promises more records than the bytes left can
+// hold (each record takes at least `minimumBytes`).
+void checkCount(FileInputStream& stream, uint64_t count, uint64_t minimumBytes, char const* what) {
+    auto const left = stream.bytesLeft();
+    if (left && count * minimumBytes > *left) stream.corrupt(std::string(what) + " count past the end of the file");
+}
+
+}  // namespace
+
+void SaveGame::drawThumbnail(Renderer& renderer, vorrak::UUID const& uuid) {
     SaveGame* game = SaveGame::getCurrent();
     if (!game || !(game->getUUID() == uuid)) return;
     auto const current = game->getCurrentPlayer();
@@ -93,27 +99,53 @@ void drawThumbnail(Renderer& renderer, vorrak::UUID const& uuid) {
     }
 }
 
-// Ends the read when a count promises more records than the bytes left can
-// hold (each record takes at least `minimumBytes`).
-void checkCount(FileInputStream& stream, uint64_t count, uint64_t minimumBytes, char const* what) {
-    auto const left = stream.bytesLeft();
-    if (left && count * minimumBytes > *left) stream.corrupt(std::string(what) + " count past the end of the file");
-}
-
-}  // namespace
-
 void SaveGame::writeTo(FileOutputStream& stream) const {
-    auto const characters = getPlayableCharacters();
-    std::vector<vorrak::QuestLog const*> records;
-    for (auto const& character : characters)
-        if (auto const* record = runRecordOf(*character)) records.push_back(record);
     // The tiles make most of the file: room for them and a margin for the rest
     // up front (or for a record as large as the last one, with its monsters and
     // items), so the record is not copied while it grows.
     size_t expected = 65'536;
     for (auto const& level : levels) expected += 6 * size_t(level->getSize()) * size_t(level->getSize()) + 16'384;
     size_t const start = stream.size();
-    stream.reserve(start + std::max(expected, lastRecordBytes.load(std::memory_order_relaxed) + 65'536));
+    writeBody(stream, std::max(expected, lastRecordBytes.load(std::memory_order_relaxed) + 65'536), [&] {
+        stream.writeU16(uint16_t(levels.size()));
+        for (auto const& level : levels) stream.writeSerializable(*level);
+    });
+    lastRecordBytes.store(stream.size() - start, std::memory_order_relaxed);
+}
+
+void SaveGame::writeKeptLevels(FileOutputStream& stream) {
+    // What the party does on a level changes records the level cannot watch
+    // (a monster's hit points and effects, an item's count): the levels it
+    // stood on at the last save are written anew. A level a character entered
+    // since (placing a character marks the level) was marked then.
+    for (uint16_t id : levelsOccupiedAtSave)
+        if (Level* level = getLevel(id)) level->noteChange();
+    levelsOccupiedAtSave.clear();
+    for (auto const& character : getPlayableCharacters()) levelsOccupiedAtSave.push_back(character->getLevelId());
+
+    stream.writeU16(uint16_t(levels.size()));
+    for (auto const& level : levels) {
+        if (auto const& record = level->keptRecord()) {
+            stream.writeKept(record);
+        } else {
+            stream.writeSerializable(*level);  // too large to keep: the record overflows as it would anyway
+        }
+    }
+}
+
+bool SaveGame::keepsLevelRecord(uint16_t id) const {
+    Level const* level = getLevel(id);
+    if (!level || !level->keepsRecord()) return false;
+    return std::find(levelsOccupiedAtSave.begin(), levelsOccupiedAtSave.end(), id) == levelsOccupiedAtSave.end();
+}
+
+template <typename WriteLevels>
+void SaveGame::writeBody(FileOutputStream& stream, size_t reserveBytes, WriteLevels writeLevels) const {
+    auto const characters = getPlayableCharacters();
+    std::vector<vorrak::QuestLog const*> records;
+    for (auto const& character : characters)
+        if (auto const* record = runRecordOf(*character)) records.push_back(record);
+    stream.reserve(stream.size() + reserveBytes);
 
     std::filesystem::path const folder = getSaveFolder();
     stream.writeSerializable(vorrak::savegame::SaveGameHeader(folder, uuid, records));
@@ -131,8 +163,7 @@ void SaveGame::writeTo(FileOutputStream& stream) const {
 
     stream.writeU32(uint32_t(merchants.size()));
     for (auto const& merchant : merchants) stream.writeSerializable(merchant);
-    stream.writeU16(uint16_t(levels.size()));
-    for (auto const& level : levels) stream.writeSerializable(*level);
+    writeLevels();
 
     stream.writeU8(uint8_t(characters.size()));
     for (auto const& character : characters) {
@@ -149,7 +180,6 @@ void SaveGame::writeTo(FileOutputStream& stream) const {
     std::sort(hints.begin(), hints.end());
     stream.writeU16(uint16_t(hints.size()));
     for (uint8_t hint : hints) stream.writeU8(hint);
-    lastRecordBytes.store(stream.size() - start, std::memory_order_relaxed);
 }
 
 void SaveGame::toFile() {
@@ -185,15 +215,20 @@ void SaveGame::toFile() {
     if (Renderer* renderer = gameEngine ? gameEngine->getRenderer() : nullptr; renderer && renderer->isUsable()) {
         if (renderer->isRenderToTextureSupported()) {
             renderer->queueRenderToDisk(folder / THUMBNAIL_FILE,
-                                        [id = uuid](Renderer& target) { drawThumbnail(target, id); });
+                                        [id = uuid](Renderer& target) { SaveGame::drawThumbnail(target, id); });
         } else {
             renderer->takeScreenshot(folder / THUMBNAIL_FILE);
         }
     }
 
     {
+        // Only what changed is made anew: a level untouched since the last save
+        // goes to the writer as the bytes kept from then, by reference.
         auto stream = FileOutputStream::create(folder / GAME_FILE);
-        writeTo(*stream);
+        stream->keepPieces();
+        writeBody(*stream, lastOwnBytes + 65'536, [&] { writeKeptLevels(*stream); });
+        lastOwnBytes = stream->bytes().size();
+        lastRecordBytes.store(stream->size(), std::memory_order_relaxed);
     }  // the stream's end hands the file to the record writer
     if (gameEngine && gameEngine->preferences.lastSave != uuid.toString()) {
         // Named as soon as the save exists, so Continue finds the game after a

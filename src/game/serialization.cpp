@@ -39,6 +39,59 @@ FileOutputStream::FileOutputStream(std::filesystem::path const& path) : path(pat
     rw->close = &FileOutputStream::closeCallback;
 }
 
+FileOutputStream::FileOutputStream(InMemory, std::string room) : buffer(std::move(room)), discarded(true) {
+    rebase(0);
+    rw = SDL_AllocRW();
+    if (!rw) throw std::bad_alloc();
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = this;
+    rw->size = &FileOutputStream::sizeCallback;
+    rw->seek = &FileOutputStream::seekCallback;
+    rw->read = &FileOutputStream::readCallback;
+    rw->write = &FileOutputStream::writeCallback;
+    rw->close = &FileOutputStream::closeCallback;
+}
+
+std::string FileOutputStream::takeBytes() {
+    discarded = true;
+    buffer.resize(length());  // drops the room never written, keeps the memory
+    std::string bytes = std::move(buffer);
+    buffer = std::string();
+    furthest = 0;
+    rebase(0);
+    return bytes;
+}
+
+void FileOutputStream::writeKept(std::shared_ptr<KeptRecord> const& record) {
+    if (!record) return;
+    if (!keepsPieces) {
+        writeBytes(record->bytes.data(), record->bytes.size());
+        return;
+    }
+    if (overflowed || record->bytes.size() > maxRecordSize - size()) {
+        overflowed = true;
+        limit = cursor;  // every later write takes the slow way and is dropped
+        return;
+    }
+    // Own bytes written after a piece follow it: the record's end is where it is cut.
+    pieces.emplace_back(length(), record);
+    pieceBytes += record->bytes.size();
+}
+
+std::vector<std::string_view> recordParts(std::string_view own, std::vector<KeptPiece> const& pieces) {
+    std::vector<std::string_view> parts;
+    parts.reserve(2 * pieces.size() + 1);
+    size_t at = 0;
+    for (KeptPiece const& piece : pieces) {
+        size_t const cut = std::min(piece.offset(), own.size());
+        if (cut > at) parts.push_back(own.substr(at, cut - at));
+        at = std::max(at, cut);
+        if (!piece.bytes().empty()) parts.push_back(piece.bytes());
+    }
+    if (at < own.size()) parts.push_back(own.substr(at));
+    return parts;
+}
+
 FileOutputStream::~FileOutputStream() {
     if (rw) SDL_RWclose(rw);
     if (discarded) return;
@@ -50,11 +103,11 @@ FileOutputStream::~FileOutputStream() {
     }
     buffer.resize(length());  // drops the room never written, keeps the memory
     if (RecordWriter* writer = RecordWriter::getActive()) {
-        writer->write(path, std::move(buffer));
+        writer->write(path, std::move(buffer), std::move(pieces));
         return;
     }
     std::string error;
-    if (!platform::writeFileAtomically(path, buffer, &error)) {
+    if (!platform::writeFileAtomically(path, recordParts(buffer, pieces), &error)) {
         writeLogf(LogLevel::WARNING, "Unable to create file: {}", error);
     }
 }
@@ -65,7 +118,7 @@ void FileOutputStream::rebase(size_t at) {
 }
 
 uint8_t* FileOutputStream::extend(size_t count) {
-    if (overflowed || count > maxRecordSize - position()) {
+    if (overflowed || count > maxRecordSize - pieceBytes - position()) {
         overflowed = true;
         limit = cursor;  // every later write takes the slow way and is dropped
         return nullptr;
@@ -124,6 +177,9 @@ size_t SDLCALL FileOutputStream::readCallback(SDL_RWops*, void*, size_t, size_t)
 
 Sint64 SDLCALL FileOutputStream::seekCallback(SDL_RWops* context, Sint64 offset, int whence) {
     FileOutputStream& self = *outputOf(context);
+    // Pieces are placed by the record's end when they were written: moving
+    // the position would put bytes on the wrong side of them.
+    if (!self.pieces.empty()) return SDL_SetError("Seek in a record holding kept pieces");
     Sint64 const length = static_cast<Sint64>(self.length());
     Sint64 base = 0;
     if (whence == RW_SEEK_CUR) base = static_cast<Sint64>(self.position());
@@ -137,7 +193,7 @@ Sint64 SDLCALL FileOutputStream::seekCallback(SDL_RWops* context, Sint64 offset,
 }
 
 Sint64 SDLCALL FileOutputStream::sizeCallback(SDL_RWops* context) {
-    return static_cast<Sint64>(outputOf(context)->length());
+    return static_cast<Sint64>(outputOf(context)->size());
 }
 
 int SDLCALL FileOutputStream::closeCallback(SDL_RWops* context) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <SDL_rwops.h>
 
@@ -31,6 +33,59 @@ class FileInputStream;
 namespace vorrak::serialization {
 
 class FileOutputStream;
+
+// The bytes of one record kept from one save to the next (a level nobody
+// touched since the last save keeps its bytes from then), handed to the
+// record writer by reference instead of being copied into every save. The
+// owner rewrites the bytes in place only while no write holds them.
+class KeptRecord {
+public:
+    std::string bytes;
+    // True while a queued or running write still reads `bytes`.
+    bool isHeld() const { return holds.load(std::memory_order_acquire) != 0; }
+
+private:
+    friend class KeptPiece;
+    std::atomic<int> holds{0};
+};
+
+// A kept record inside a committed record: its bytes go in at offset `at` of
+// the record's own bytes. While the piece lives, the record counts as held;
+// the last hold let go (after the write read the bytes) releases them to the
+// owner.
+class KeptPiece {
+public:
+    KeptPiece(size_t at, std::shared_ptr<KeptRecord> record) : at(at), record(std::move(record)) {
+        this->record->holds.fetch_add(1, std::memory_order_relaxed);
+    }
+    KeptPiece(KeptPiece&& other) noexcept : at(other.at), record(std::move(other.record)) {}
+    KeptPiece& operator=(KeptPiece&& other) noexcept {
+        if (this != &other) {
+            release();
+            at = other.at;
+            record = std::move(other.record);
+        }
+        return *this;
+    }
+    KeptPiece(KeptPiece const&) = delete;
+    KeptPiece& operator=(KeptPiece const&) = delete;
+    ~KeptPiece() { release(); }
+
+    size_t offset() const { return at; }
+    std::string_view bytes() const { return record->bytes; }
+
+private:
+    void release() {
+        if (record) record->holds.fetch_sub(1, std::memory_order_release);
+        record.reset();
+    }
+    size_t at;
+    std::shared_ptr<KeptRecord> record;
+};
+
+// The parts of a record in file order: its own bytes cut at each piece's
+// offset, with the pieces' bytes between them.
+std::vector<std::string_view> recordParts(std::string_view own, std::vector<KeptPiece> const& pieces);
 
 // The largest record file the format allows: every count and offset of a save
 // file stays below it, and a reader never needs more.
@@ -59,6 +114,11 @@ class FileOutputStream {
 public:
     static std::unique_ptr<FileOutputStream> create(std::filesystem::path const& path);
     explicit FileOutputStream(std::filesystem::path const& path);
+    // A stream into memory only, never committed: it writes over `room` (its
+    // bytes are overwritten, never cleared) and takeBytes() gives the record back.
+    struct InMemory {};
+    static constexpr InMemory inMemory{};
+    explicit FileOutputStream(InMemory, std::string room = {});
     // Commits the file: the bytes go to the record writer, which replaces the
     // target crash-safely. A stream that overflowed writes nothing.
     ~FileOutputStream();
@@ -121,10 +181,21 @@ public:
     // position moves past them.
     uint8_t* extend(size_t count);
 
+    // A kept record's bytes, next in the record. A stream that keeps pieces
+    // (keepPieces) hands them to the record writer by reference; any other
+    // copies them in.
+    void writeKept(std::shared_ptr<KeptRecord> const& record);
+    // From now on kept records are written by reference: the file gets their
+    // bytes, bytes() does not (a save, whose record is not read back).
+    void keepPieces() { keepsPieces = true; }
+
     // Bytes written so far (the file's size if committed now).
-    size_t size() const { return length(); }
-    // The record as written so far.
+    size_t size() const { return length() + pieceBytes; }
+    // The record as written so far, without the bytes of kept pieces.
     std::string_view bytes() const { return std::string_view(buffer.data(), length()); }
+    // Ends the record and gives its bytes back (their memory kept for the next
+    // record); the stream then commits nothing.
+    std::string takeBytes();
     // Drops the record: the destructor then writes nothing (a record built only
     // to be measured, sent or compared).
     void discard() { discarded = true; }
@@ -189,6 +260,9 @@ private:
     size_t furthest = 0;        // the end of the record when the position was last moved back
     bool overflowed = false;
     bool discarded = false;
+    bool keepsPieces = false;
+    std::vector<KeptPiece> pieces;  // kept records, in record order
+    size_t pieceBytes = 0;           // their bytes in all
 };
 
 }  // namespace vorrak::serialization

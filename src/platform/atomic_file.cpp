@@ -37,6 +37,11 @@ bool writeAll(int fd, std::string_view bytes) {
 
 bool writeFileAtomically(std::filesystem::path const& path, std::string_view bytes,
                          std::string* error) {
+    return writeFileAtomically(path, std::span<std::string_view const>(&bytes, 1), error);
+}
+
+bool writeFileAtomically(std::filesystem::path const& path, std::span<std::string_view const> parts,
+                         std::string* error) {
     // A temporary name of this write alone: two writers of one path never write
     // into each other's file, and each rename moves a whole file into place.
     std::string tmp = path.string() + ".tmp.XXXXXX";
@@ -45,7 +50,8 @@ bool writeFileAtomically(std::filesystem::path const& path, std::string_view byt
     // mkostemp makes the file private; the player's files are readable like any other.
     ::fchmod(fd, 0644);
 
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = std::all_of(parts.begin(), parts.end(), [fd](std::string_view part) { return writeAll(fd, part); }) &&
+              ::fsync(fd) == 0;
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

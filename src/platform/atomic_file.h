@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ namespace vorrak::platform {
 // (when given) receives the reason; a folder that cannot be synced is a
 // failure too, although the new content is then already in place.
 bool writeFileAtomically(std::filesystem::path const& path, std::string_view bytes,
+                         std::string* error = nullptr);
+// The same for a content given in parts, written one after the other.
+bool writeFileAtomically(std::filesystem::path const& path, std::span<std::string_view const> parts,
                          std::string* error = nullptr);
 
 // Removes the temporary files ("<path>.tmp.XXXXXX") that writes of `path` killed

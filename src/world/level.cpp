@@ -62,6 +62,7 @@ void Level::resize(int16_t newSize) {
         writeLogf(LogLevel::WARNING, "Level size out of range: {}", newSize);
         return;
     }
+    noteChange();
     size = newSize;
     auto const n = static_cast<size_t>(newSize);
     tiles.assign(n, std::vector<Tile>(n));
@@ -71,11 +72,13 @@ void Level::resize(int16_t newSize) {
 }
 
 void Level::setTileKinds(uint8_t floor, uint8_t wall) {
+    noteChange();
     floorKind = floor;
     wallKind = wall;
 }
 
 void Level::addModifier(unsigned modifier) {
+    noteChange();
     if (modifier < LevelModifier::COUNT) modifiers |= 1u << modifier;
 }
 
@@ -106,6 +109,7 @@ void Level::markExplored(Position2D<short> const& p, bool fully) {
         writeLogf(LogLevel::WARNING, "Explored mark outside the level: ({}, {})", p.x, p.y);
         return;
     }
+    noteChange();
     uint8_t& byte = explored[p.x][p.y];
     if (fully || tiles[p.x][p.y].isBlocking()) byte = 255;
     else if (byte < 128) byte = 128;
@@ -117,6 +121,7 @@ void Level::addItem(Position2D<short> const& p, ItemPtr item) {
     // list never sees it at its old place. The base operation, because the
     // item's own override calls back into addItem and removeItem.
     item->GameObject::setPosition(p, levelId);
+    noteChange();
     std::lock_guard lock(itemsMutex);
     items.push_back(std::move(item));
 }
@@ -125,6 +130,7 @@ void Level::removeItem(ItemPtr const& item) {
     std::lock_guard lock(itemsMutex);
     auto found = std::find(items.begin(), items.end(), item);
     if (found == items.end()) return;
+    noteChange();
     if (found != items.end() - 1) *found = std::move(items.back());
     items.pop_back();
 }
@@ -258,7 +264,34 @@ void Level::serialize(vorrak::serialization::FileOutputStream& stream) const {
     }
 }
 
+std::shared_ptr<vorrak::serialization::KeptRecord> const& Level::keptRecord() {
+    if (keepsRecord()) return kept;
+    recordChanged.store(false, std::memory_order_relaxed);
+    if (!kept || kept->isHeld()) {
+        // A write still reads the kept bytes: the record of the save before
+        // takes the new ones if no write holds it any more, else new memory.
+        if (spareKept && !spareKept->isHeld()) {
+            std::swap(kept, spareKept);
+        } else {
+            spareKept = std::move(kept);
+            kept = std::make_shared<vorrak::serialization::KeptRecord>();
+        }
+    }
+    using vorrak::serialization::FileOutputStream;
+    FileOutputStream stream(FileOutputStream::inMemory, std::move(kept->bytes));
+    serialize(stream);
+    bool const overflowed = stream.hasOverflowed();
+    kept->bytes = stream.takeBytes();
+    if (overflowed) {
+        // Never kept: a later save must not take a cut-off record for a whole one.
+        kept.reset();
+        recordChanged.store(true, std::memory_order_relaxed);
+    }
+    return kept;
+}
+
 void Level::deserialize(FileInputStream& stream) {
+    noteChange();
     {
         // Reading replaces the level: nothing of what it held stays.
         std::lock_guard lock(itemsMutex);

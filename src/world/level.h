@@ -18,6 +18,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -97,12 +98,24 @@ public:
     uint8_t getDepth() const { return depth; }
     int16_t getSize() const { return size; }
     bool isWrapping() const { return wrapping; }
-    void setWrapping(bool wraps) { wrapping = wraps; }
-    Position2D<short>& getExit() { return exit; }
-    Position2D<short>& getEntrance() { return entrance; }
+    void setWrapping(bool wraps) {
+        noteChange();
+        wrapping = wraps;
+    }
+    Position2D<short>& getExit() {
+        noteChange();
+        return exit;
+    }
+    Position2D<short>& getEntrance() {
+        noteChange();
+        return entrance;
+    }
     Position2D<short> const& getExit() const { return exit; }
     Position2D<short> const& getEntrance() const { return entrance; }
-    vorrak::graphics::Colour& getAmbientLight() { return ambientLight; }
+    vorrak::graphics::Colour& getAmbientLight() {
+        noteChange();
+        return ambientLight;
+    }
     vorrak::graphics::Colour const& getAmbientLight() const { return ambientLight; }
     uint8_t getFloorKind() const { return floorKind; }
     uint8_t getWallKind() const { return wallKind; }
@@ -110,11 +123,13 @@ public:
     // A caller holding a changeable grid may change any cell: the spawn index
     // looks at every cell again before its next use.
     std::vector<std::vector<Tile>>& getTiles() {
+        noteChange();
         spawnIndex.allStale = true;
         return tiles;
     }
     std::vector<std::vector<Tile>> const& getTiles() const { return tiles; }
     std::vector<std::vector<MonsterPtr>>& getMonsterGrid() {
+        noteChange();
         spawnIndex.allStale = true;
         return monsters;
     }
@@ -248,6 +263,23 @@ public:
     void serialize(vorrak::serialization::FileOutputStream& stream) const override;
     void deserialize(FileInputStream& stream) override;
 
+    // --- The record kept from one save to the next ---
+    // A save writes a level nobody touched since the last save from the bytes
+    // it kept then. Whatever the level's operations change marks the level
+    // (every changeable grid, cell, field and list handed out, the monster
+    // pass); what the level cannot see must call noteChange: a character
+    // arriving or leaving, and whatever else changes a monster's or an item's
+    // own record (for what the party does where it stands, the running game
+    // marks at each save the levels the party stood on at the save before).
+    void noteChange() { recordChanged.store(true, std::memory_order_relaxed); }
+    // True when the kept record still holds the level as it is: made, and
+    // nothing marked the level since.
+    bool keepsRecord() const { return kept && !recordChanged.load(std::memory_order_relaxed); }
+    // The level's record for the next save: the kept one when nothing changed,
+    // otherwise made anew (into the kept memory once no write reads it any
+    // more). Null when the record would be larger than a record file.
+    std::shared_ptr<vorrak::serialization::KeptRecord> const& keptRecord();
+
     // Binds a light to a particle (a glowing star of a spell) in the running game's
     // light map and has the map rebuilt; the light follows the particle and goes
     // with it (level_view.cpp).
@@ -307,6 +339,7 @@ private:
         bool madeDuringCreation = false;
     };
     void touchCell(int x, int y) {
+        noteChange();
         if (spawnIndex.allStale) return;
         if (!isInGrid(x, y)) {
             spawnIndex.allStale = true;
@@ -348,6 +381,13 @@ private:
     std::optional<std::vector<std::shared_ptr<vorrak::Creatures::Creature>>> passCharacters;
     vorrak::graphics::Colour ambientLight;
     SpawnIndex spawnIndex;
+    // The record of the last save (see keptRecord), and the one before it,
+    // whose memory the next change reuses when no write holds it.
+    std::shared_ptr<vorrak::serialization::KeptRecord> kept;
+    std::shared_ptr<vorrak::serialization::KeptRecord> spareKept;
+    // Set by whatever may change the record; only the game thread clears it.
+    // Drawing may ask for a changeable tile too, hence atomic.
+    std::atomic<bool> recordChanged{true};
 };
 
 // Checked over the whole record, not only its tiles.

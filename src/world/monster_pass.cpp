@@ -48,6 +48,8 @@ constexpr vorrak::graphics::Colour RIFT_MESSAGE_COLOUR{255, 20, 147};
 }  // namespace
 
 void Level::processMonsterTurns() {
+    // The monsters' own records change (hit points, effects) where the level does not see it.
+    noteChange();
     // The turn list cannot change while the monsters have their share of the
     // turn, so every creature query of the pass shares one copy of it.
     passCharacters.emplace();

@@ -647,11 +647,13 @@ private:
 
         std::set<vorrak::Creatures::Creature const*> seen;
         for (uint16_t id = 1; id <= game->getLevelCount(); ++id) {
-            Level& level = *game->getLevel(id);
+            // Read only: a changeable grid would mark the level as changed.
+            Level const& level = *game->getLevel(id);
             if (level.getLevelId() != id) return fmt::format("level {} holds id {}", id, level.getLevelId());
+            if (auto fault = checkKeptRecord(*game, id)) return fault;
             int const size = level.getSize();
             std::array<int, Level::leaderTypeCount> leaders{};
-            auto& grid = level.getMonsterGrid();
+            auto const& grid = level.getMonsterGrid();
             for (short x = 0; x < size; ++x)
                 for (short y = 0; y < size; ++y) {
                     auto const& monster = grid[size_t(x)][size_t(y)];
@@ -718,6 +720,25 @@ private:
         return std::nullopt;
     }
 
+    // A level the next save takes from the bytes kept at an earlier save must
+    // still be what they say: anything that changed it without marking it
+    // would reach the file as the level of an earlier turn.
+    std::optional<std::string> checkKeptRecord(SaveGame& game, uint16_t id) {
+        if (!game.keepsLevelRecord(id)) return std::nullopt;
+        Level& level = *game.getLevel(id);
+        using vorrak::serialization::FileOutputStream;
+        FileOutputStream fresh(FileOutputStream::inMemory);
+        level.serialize(fresh);
+        std::string const now = fresh.takeBytes();
+        std::string const& kept = level.keptRecord()->bytes;
+        ++figures.keptLevelsChecked;
+        if (now != kept)
+            return fmt::format("level {} changed after the last save without being marked: {} and {} bytes, first "
+                               "difference at {}",
+                               id, kept.size(), now.size(), firstDifference(kept, now));
+        return std::nullopt;
+    }
+
     // The save the hand-over wrote, read back: the game it gives saves to the
     // same bytes (the date of saving aside). Making a game draws from the
     // game's generator, so how often saves are checked is part of the case.
@@ -766,6 +787,7 @@ SoakFigures& SoakFigures::operator+=(SoakFigures const& o) {
     itemsDropped += o.itemsDropped;
     stairsTaken += o.stairsTaken;
     savesChecked += o.savesChecked;
+    keptLevelsChecked += o.keptLevelsChecked;
     parties += o.parties;
     heroDeaths += o.heroDeaths;
     screensAnswered += o.screensAnswered;
@@ -782,11 +804,12 @@ SoakFigures& SoakFigures::operator+=(SoakFigures const& o) {
 std::string SoakFigures::describe() const {
     return fmt::format(
         "{} actions, {} turns handed over, {} levels visited, {} stairs taken, {} spells cast, {} items used, {} "
-        "picked up, {} dropped, {} saves checked, {} parties, {} end screens, {} screens answered; hazards: {} "
-        "taken off, {} worn, {} conjured, {} stealth switched, {} traps laid, {} sanctuaries, {} vanishes",
+        "picked up, {} dropped, {} saves checked, {} kept levels checked, {} parties, {} end screens, {} screens "
+        "answered; hazards: {} taken off, {} worn, {} conjured, {} stealth switched, {} traps laid, {} sanctuaries, "
+        "{} vanishes",
         actions, handOvers, levelsVisited, stairsTaken, spellsCast, itemsUsed, itemsPickedUp, itemsDropped,
-        savesChecked, parties, heroDeaths, screensAnswered, itemsTakenOff, wearApplied, conjuredGiven,
-        stealthSwitched, trapsLaid, sanctuaries, vanishes);
+        savesChecked, keptLevelsChecked, parties, heroDeaths, screensAnswered, itemsTakenOff, wearApplied,
+        conjuredGiven, stealthSwitched, trapsLaid, sanctuaries, vanishes);
 }
 
 std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) {

@@ -2,8 +2,10 @@
 // templates play the game the menus start (installRunningGameAnswers, the play
 // screen, its turn loop and saves) on one dungeon kind at one depth, choosing
 // each action as a player at the keys could, and answering the screens that
-// open. After every action the game's invariants are checked, and after every
-// save the file must load into a game that saves to the same bytes.
+// open. After every action the game's invariants are checked (among them: a
+// level the next save would take from its kept bytes still serializes to
+// them), and after every save the file must load into a game that saves to
+// the same bytes.
 //
 // The player runs on its own thread, the game thread, under the frame lock
 // for each action; the caller's thread draws a frame after each action, as the
@@ -35,6 +37,9 @@ struct SoakFigures {
     long itemsDropped = 0;
     long stairsTaken = 0;
     long savesChecked = 0;
+    // Levels found unmarked since the last save whose kept bytes were
+    // compared with the level as it is.
+    long keptLevelsChecked = 0;
     long parties = 0;
     long heroDeaths = 0;
     long screensAnswered = 0;
