@@ -76,7 +76,8 @@ def main():
             session.start(LD_PRELOAD=shim, VORRAK_FRAME_TIMES=frames_path, VORRAK_TEST_LOG_EXIT=probe,
                           ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0")
             # The main menu's buttons sit in the middle column; Continue is the first.
-            session.click((width // 2, height * 525 // 1080), settle=2.0)
+            continue_at = ns.MAIN_MENU["continue"] if (width, height) == (1024, 768) else (width // 2, height * 525 // 1080)
+            session.click(continue_at, settle=2.0)
             time.sleep(8.0)  # the game loads (without the test settings nothing says when)
             session.shot(f"idle_probe{probe}")
             spans = []
