@@ -70,29 +70,38 @@ void FrameSchedule::frameDrawn(int64_t now, uint64_t changeCount) {
     drawnChanges = changeCount;
 }
 
-void runFrameLoop(GameEngine& engine, std::chrono::steady_clock::time_point until) {
+FrameLoop::FrameLoop(GameEngine& engine) : engine(engine) {
     // What the frames change asks for its own next frame; the drawing's hold
     // of the lock would otherwise ask for another frame after every frame.
     setFrameDrawingThread(std::this_thread::get_id());
+}
+
+int64_t FrameLoop::turn() {
     FrameRequests& requests = frameRequests();
-    FrameSchedule schedule;
+    engine.pumpEvents();
+    int64_t now = steadyNanoseconds();
+    // Read before the frame: a change made while this frame waits for the
+    // lock is drawn by it and, counted after this reading, once more.
+    uint64_t const changes = frameChangeCount();
+    if (now >= schedule.nextFrameAt(changes, requests.getRequestedTime())) {
+        requests.takeRequests();
+        schedule.frameDrawn(now, changes);
+        engine.renderFrame();
+        ++framesDrawn;
+        now = steadyNanoseconds();
+    }
+    // A slow frame is followed at once by the next one that is due: no
+    // catching up, no skipping.
+    int64_t const due = schedule.nextFrameAt(frameChangeCount(), requests.getRequestedTime());
+    return std::max(std::min(due, now + FrameSchedule::pumpGap), now + 1);
+}
+
+void runFrameLoop(GameEngine& engine, std::chrono::steady_clock::time_point until) {
+    FrameLoop loop(engine);
     while (engine.isRunning() && std::chrono::steady_clock::now() < until) {
-        engine.pumpEvents();
-        int64_t now = steadyNanoseconds();
-        // Read before the frame: a change made while this frame waits for the
-        // lock is drawn by it and, counted after this reading, once more.
-        uint64_t const changes = frameChangeCount();
-        if (now >= schedule.nextFrameAt(changes, requests.getRequestedTime())) {
-            requests.takeRequests();
-            schedule.frameDrawn(now, changes);
-            engine.renderFrame();
-            now = steadyNanoseconds();
-        }
-        // A slow frame is followed at once by the next one that is due: no
-        // catching up, no skipping.
-        int64_t const due = schedule.nextFrameAt(frameChangeCount(), requests.getRequestedTime());
-        int64_t const wake = std::min(due, now + FrameSchedule::pumpGap);
-        if (wake > now) std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
+        int64_t const wake = loop.turn();
+        int64_t const now = steadyNanoseconds();
+        if (wake > now + 1) std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
     }
 }
 

@@ -99,6 +99,27 @@ private:
     uint64_t drawnChanges = 0;
 };
 
+// The main thread's loop, one turn at a time: a turn pumps the events, draws
+// the frame that is due and says when the next turn is due, all on the clock of
+// steadyNanoseconds. runFrameLoop sleeps between turns; a test runs the turns
+// itself on a clock of its own, so what it counts does not depend on how busy
+// the machine is.
+class FrameLoop {
+public:
+    // Makes the calling thread the drawing thread.
+    explicit FrameLoop(GameEngine& engine);
+    // One turn; returns the steady time at which the next one is due (always
+    // later than the time the turn ended).
+    int64_t turn();
+    // Frames this loop drew.
+    uint64_t getFramesDrawn() const { return framesDrawn; }
+
+private:
+    GameEngine& engine;
+    FrameSchedule schedule;
+    uint64_t framesDrawn = 0;
+};
+
 // Main thread: pumps events and draws the frames that are due while the engine
 // runs (and, for measurements, until `until` on the steady clock).
 void runFrameLoop(GameEngine& engine,

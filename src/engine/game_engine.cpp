@@ -453,49 +453,52 @@ void GameEngine::run() {
             return;
         }
         if (eventQueue.empty()) eventQueue.waitFor(idleWait, [this] { return !isRunning(); });
-
-        std::shared_ptr<GameState> state;
-        {
-            std::lock_guard frame(vorrak::frameLock());
-            // Screens taken off the stack since the last pass end here, on the
-            // game thread, with the frame lock held (their last steps may
-            // change what the current screen shows).
-            bool const released = releaseRetired();
-            state = getCurrentState();
-            // A pass that found nothing to do asks for no frame: an idle screen
-            // is not drawn again and again for nothing.
-            bool quiet = true;
-            if (state) {
-                vorrak::expectUpdate();
-                state->update();
-                quiet = vorrak::updateSaidNothingChanged();
-            }
-            if (!released && quiet) vorrak::markFrameHoldQuiet();
-        }
-        QueuedEvent queued;
-        while (isRunning() && eventQueue.tryPop(queued)) {
-            SDL_Event const& event = queued.event;
-            // Signed: an event stamped a moment after this clock reading is fresh, not ancient.
-            if (static_cast<Sint32>(ticks() - event.common.timestamp) > static_cast<Sint32>(maxEventAgeMs)) continue;
-            std::lock_guard frame(vorrak::frameLock());
-            // Each event goes to the screen that is current now: one that a
-            // handler of this pass opened gets what came after it.
-            auto [current, changes] = currentStateAndChanges();
-            state = std::move(current);
-            if (!state) continue;
-            // A press made while another screen was current was aimed at that
-            // screen: it reaches neither the screen its action opened nor the
-            // old one, which has acted on the press before it already.
-            if (queued.screen != changes && event.type != SDL_MOUSEMOTION) continue;
-            handleEvent(event, state);
-            state->update();
-        }
-        std::lock_guard frame(vorrak::frameLock());
-        // Letting go of the current screen's handle changes nothing; the last
-        // handle of a screen that left may run its destructor here.
-        if (!state || state == getCurrentState()) vorrak::markFrameHoldQuiet();
-        state.reset();
+        runPass();
     }
+}
+
+void GameEngine::runPass() {
+    std::shared_ptr<GameState> state;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        // Screens taken off the stack since the last pass end here, on the
+        // game thread, with the frame lock held (their last steps may
+        // change what the current screen shows).
+        bool const released = releaseRetired();
+        state = getCurrentState();
+        // A pass that found nothing to do asks for no frame: an idle screen
+        // is not drawn again and again for nothing.
+        bool quiet = true;
+        if (state) {
+            vorrak::expectUpdate();
+            state->update();
+            quiet = vorrak::updateSaidNothingChanged();
+        }
+        if (!released && quiet) vorrak::markFrameHoldQuiet();
+    }
+    QueuedEvent queued;
+    while (isRunning() && eventQueue.tryPop(queued)) {
+        SDL_Event const& event = queued.event;
+        // Signed: an event stamped a moment after this clock reading is fresh, not ancient.
+        if (static_cast<Sint32>(ticks() - event.common.timestamp) > static_cast<Sint32>(maxEventAgeMs)) continue;
+        std::lock_guard frame(vorrak::frameLock());
+        // Each event goes to the screen that is current now: one that a
+        // handler of this pass opened gets what came after it.
+        auto [current, changes] = currentStateAndChanges();
+        state = std::move(current);
+        if (!state) continue;
+        // A press made while another screen was current was aimed at that
+        // screen: it reaches neither the screen its action opened nor the
+        // old one, which has acted on the press before it already.
+        if (queued.screen != changes && event.type != SDL_MOUSEMOTION) continue;
+        handleEvent(event, state);
+        state->update();
+    }
+    std::lock_guard frame(vorrak::frameLock());
+    // Letting go of the current screen's handle changes nothing; the last
+    // handle of a screen that left may run its destructor here.
+    if (!state || state == getCurrentState()) vorrak::markFrameHoldQuiet();
+    state.reset();
 }
 
 // --- Settings ----------------------------------------------------------------

@@ -76,7 +76,13 @@ public:
     void pumpEvents();
     // The input thread's body; returns when the quit flag is set.
     void run();
+    // One pass of the input thread: the current screen's update, then every
+    // queued event. run waits for events between passes; a test may call it on
+    // a thread of its own in place of run, a pass at a time.
+    void runPass();
     void clearInputQueue() { eventQueue.clear(); }
+    // True while events wait for the input thread (tests wait until it took them).
+    bool hasQueuedInput() const { return !eventQueue.empty(); }
 
     void setSoundVolume(float volume);
     void setMusicVolume(float volume);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/resource_manager.h"
@@ -78,9 +80,71 @@ int softwareDriverIndex() {
 
 }  // namespace
 
+namespace vorrak::graphics {
+
+// The memory of the pictures drawn for the disk: a save's thumbnail after every
+// turn. A frame-sized block of fresh memory costs a page fault for every page
+// the first time it is written, tens of milliseconds for a full-HD picture on
+// some machines, so the blocks are kept: each goes back here once the writer
+// stored its picture, and the first is made and written when the drawing size
+// is set, before play starts.
+struct DiskPictureMemory {
+    ~DiskPictureMemory() {
+        for (void* block : spare) SDL_free(block);
+    }
+    // A block of `bytes`; a kept one when there is one.
+    void* take(size_t bytes) {
+        {
+            std::lock_guard lock(mutex);
+            if (bytes == blockBytes && !spare.empty()) {
+                void* block = spare.back();
+                spare.pop_back();
+                return block;
+            }
+        }
+        return SDL_malloc(bytes);
+    }
+    // Any thread: a block is done with. Two are kept (one being drawn while
+    // the writer still encodes the last); others, and those of another size, go.
+    void giveBack(void* block, size_t bytes) {
+        {
+            std::lock_guard lock(mutex);
+            if (bytes == blockBytes && spare.size() < 2) {
+                spare.push_back(block);
+                return;
+            }
+        }
+        SDL_free(block);
+    }
+    // From now on blocks of `bytes`. True when that is a new size; one block
+    // of it is then made and written.
+    bool resize(size_t bytes) {
+        std::vector<void*> old;
+        {
+            std::lock_guard lock(mutex);
+            if (bytes == blockBytes) return false;
+            blockBytes = bytes;
+            old.swap(spare);
+        }
+        for (void* block : old) SDL_free(block);
+        if (void* block = SDL_malloc(bytes)) {
+            std::memset(block, 0, bytes);
+            giveBack(block, bytes);
+        }
+        return true;
+    }
+
+private:
+    std::mutex mutex;  // leaf: blockBytes, spare
+    size_t blockBytes = 0;
+    std::vector<void*> spare;
+};
+
+}  // namespace vorrak::graphics
+
 Renderer::Renderer(int requestedWidth, int requestedHeight, bool fullscreen, std::string const& renderDriver,
                    bool highQuality)
-    : mainThread(std::this_thread::get_id()) {
+    : mainThread(std::this_thread::get_id()), diskMemory(std::make_shared<vorrak::graphics::DiskPictureMemory>()) {
     std::string const title =
         fmt::format("Vorrak {}.{}.{}", vorrak::versionMajor, vorrak::versionMinor, vorrak::versionPatch);
 
@@ -257,6 +321,19 @@ void Renderer::updateLogicalSize() {
         SDL_RenderSetLogicalSize(renderer, 1920, 1080);
         SDL_RenderGetLogicalSize(renderer, &width, &height);
     }
+    prepareDiskPictures();
+}
+
+void Renderer::prepareDiskPictures() {
+    if (!renderer || !renderToTextureSupported || width <= 0 || height <= 0) return;
+    size_t const bytes = size_t(width) * size_t(height) * 4;
+    if (!diskMemory->resize(bytes)) return;
+    // The off-screen target too: SDL's memory for it is written the first
+    // time a picture's band is drawn there. The block just made is all zero.
+    SDL_Texture* target = getScratchTarget();
+    void* zeros = diskMemory->take(bytes);
+    if (target && zeros) SDL_UpdateTexture(target, nullptr, zeros, width * 4);
+    if (zeros) diskMemory->giveBack(zeros, bytes);
 }
 
 void Renderer::beginFrame() {
@@ -308,11 +385,14 @@ void Renderer::endFrame() {
 }
 
 void Renderer::storeSurface(SDL_Surface* surface, std::string path, bool opaque) {
+    storeSurface(std::shared_ptr<SDL_Surface>(surface, SDL_FreeSurface), std::move(path), opaque);
+}
+
+void Renderer::storeSurface(std::shared_ptr<SDL_Surface> owned, std::string path, bool opaque) {
     // The picture is encoded and written by the player's file writer, in the
     // order of the requests: a later screenshot or thumbnail of one path always
     // wins, and nothing of the game is touched off the main thread (the job owns
     // the surface and the path). A failure is logged with the file's name.
-    std::shared_ptr<SDL_Surface> owned(surface, SDL_FreeSurface);
     auto produce = [owned, path, opaque](std::string& bytes) {
         if (encodePNG(owned.get(), bytes, opaque) == 0) return true;
         writeLogf(LogLevel::WARNING, "Unable to store texture: {} ({})", path, SDL_GetError());
@@ -350,24 +430,27 @@ void Renderer::renderToDisk(std::filesystem::path const& path, std::function<voi
     // once at most, and not at all when a batch draws last. The file is opaque:
     // the record writer's pool makes every pixel so before encoding. Not
     // cleared first (as SDL clears a surface it allocates): every pixel is
-    // drawn, cleared or read back.
-    void* pixels = SDL_malloc(size_t(width) * size_t(height) * 4);
+    // drawn, cleared or read back. The memory is a kept block (see
+    // DiskPictureMemory), given back when the writer is done with the picture.
+    size_t const bytes = size_t(width) * size_t(height) * 4;
+    void* pixels = diskMemory->take(bytes);
     SDL_Surface* surface =
         pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888)
                : nullptr;
     if (!surface) {
-        SDL_free(pixels);
+        if (pixels) diskMemory->giveBack(pixels, bytes);
         writeLogf(LogLevel::WARNING, "Unable to store texture: {} ({})", path.string(), SDL_GetError());
         return;
     }
-    // The surface owns its pixels: SDL_FreeSurface frees them with SDL_free,
-    // as it does the pixels it allocates itself.
-    surface->flags &= ~Uint32(SDL_PREALLOC);
+    std::shared_ptr<SDL_Surface> owned(surface, [memory = diskMemory, bytes](SDL_Surface* picture) {
+        void* const block = picture->pixels;
+        SDL_FreeSurface(picture);  // not its pixels: the surface was made over them
+        memory->giveBack(block, bytes);
+    });
     std::unique_lock frame(vorrak::frameLock());
     SDL_Texture* target = getScratchTarget();
     if (!target || SDL_SetRenderTarget(renderer, target) != 0) {
         frame.unlock();
-        SDL_FreeSurface(surface);
         writeLogf(LogLevel::WARNING, "Unable to renderTarget texture: {}", SDL_GetError());
         return;
     }
@@ -387,7 +470,7 @@ void Renderer::renderToDisk(std::filesystem::path const& path, std::function<voi
     clearPending = false;
     SDL_SetRenderTarget(renderer, nullptr);
     frame.unlock();
-    storeSurface(surface, path.string(), true);
+    storeSurface(std::move(owned), path.string(), true);
 }
 
 void Renderer::diskPictureToTarget() {

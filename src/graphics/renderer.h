@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ struct DrawFingerprint {
 class Font;
 class Texture;
 class Renderer;
+
+namespace vorrak::graphics {
+struct DiskPictureMemory;
+}
 
 // The mipmap filtering hint; SDL builds that do not know it simply keep it unused.
 inline constexpr char renderMipmapHint[] = "SDL_RENDER_OPENGL_FILTER_MIPMAP";
@@ -240,6 +245,10 @@ private:
     void applyVideoMode(int width, int height, bool fullscreen);
     // opaque: the surface is ARGB8888 and its file is to be fully opaque.
     void storeSurface(SDL_Surface* surface, std::string path, bool opaque = false);
+    void storeSurface(std::shared_ptr<SDL_Surface> owned, std::string path, bool opaque);
+    // Main thread: the memory of pictures drawn for the disk and the off-screen
+    // target, made and written once for the drawing size (see renderToDisk).
+    void prepareDiskPictures();
 
     void fold(uint64_t value);
     void widen(int left, int top, int right, int bottom);
@@ -285,11 +294,14 @@ private:
     bool compositorEnabled = false;
     bool softwareWindowRenderer = false;  // the software renderer draws into the window's surface
     // From beginFrame until the frame's first draw on the software renderer:
-    // nothing is drawn yet, and the clear is put off so that a view that covers
-    // the whole window can skip it (main thread only).
+    // nothing is drawn yet, and the clear is put off so that a view that paints
+    // the whole window itself can skip it (main thread only).
     bool clearPending = false;
     SDL_Surface* tileSurface = nullptr;   // the window's picture while a batch draws into it
     SDL_Texture* scratchTarget = nullptr;  // target, the drawing size, ARGB8888
+    // Blocks of memory for the pictures drawn for the disk, kept from one to the
+    // next; shared with the writer's jobs that still hold one.
+    std::shared_ptr<vorrak::graphics::DiskPictureMemory> diskMemory;
     int scratchFailedWidth = 0;            // the size at which making it failed
     int scratchFailedHeight = 0;
     SDL_Texture* frameTexture = nullptr;  // streaming, the drawing size; the compositor's picture

@@ -376,9 +376,9 @@ void PlayingState::update() {
     HudGame* hud = HudGame::getCurrent();
     if (!player || !hud) return vorrak::updateChangedNothing();
     bool const tooltipWent = dropStaleTileTooltip(*player);
-    // The probe may change the hero it watches.
-    bool const acted = probe.isActive();
-    if (probe.isActive()) probe.observe(player, hud->findItems(*player).size(), hintBox && !hintBox->isClosed());
+    // The probe may change the hero it watches; its reading alone changes nothing.
+    bool const acted =
+        probe.isActive() && probe.observe(player, hud->findItems(*player).size(), hintBox && !hintBox->isClosed());
     std::optional<SpellID::Enum> const prepared = hud->getPreparedSpell(*player);
     if (std::optional<SpellID::Enum> const spell = prepared) {
         SpellProfile const* profile = SpellProfile::getSpellProfile(*spell);

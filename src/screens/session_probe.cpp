@@ -75,15 +75,17 @@ std::optional<uint64_t> testGameSeed() {
 SessionProbe::SessionProbe()
     : logExit(environmentSet("VORRAK_TEST_LOG_EXIT")), frail(environmentSet("VORRAK_TEST_FRAIL")) {}
 
-void SessionProbe::observe(std::shared_ptr<PlayableCharacter> const& current, size_t carried, bool hintShown) {
-    if (!isActive() || !current || !current->isAlive()) return;
+bool SessionProbe::observe(std::shared_ptr<PlayableCharacter> const& current, size_t carried, bool hintShown) {
+    if (!isActive() || !current || !current->isAlive()) return false;
+    bool changed = false;
     if (frail && std::none_of(weakened.begin(), weakened.end(),
                               [&](auto const& hero) { return hero.lock() == current; })) {
         weakened.push_back(current);
-        if (current->getHitPoints() > 1) current->setHitPoints(1);
+        changed = current->getHitPoints() > 1;
+        if (changed) current->setHitPoints(1);
     }
     Level* level = current->getCurrentLevel();
-    if (!logExit || !level) return;
+    if (!logExit || !level) return changed;
     if (hintShown != hintWasShown) {
         writeLogf(LogLevel::DEBUG, "Test: hint box {}", hintShown ? "open" : "closed");
         hintWasShown = hintShown;
@@ -92,7 +94,7 @@ void SessionProbe::observe(std::shared_ptr<PlayableCharacter> const& current, si
     auto const* hero = dynamic_cast<vorrak::items::ItemHero const*>(current.get());
     Seen const now{current.get(),         current->getLevelId(), current->getPosition(), current->getHitPoints(),
                    current->getEnergy(), carried,                hero ? hero->getGold() : 0};
-    if (now == last) return;
+    if (now == last) return changed;
     if (now.hero != last.hero || now.levelId != last.levelId) {
         writeLogf(LogLevel::DEBUG, "Test: level {} (depth {}, size {}) exit at ({}, {}), map {}", level->getLevelId(),
                   level->getDepth(), level->getSize(), level->getExit().x, level->getExit().y, layout(*level));
@@ -102,4 +104,5 @@ void SessionProbe::observe(std::shared_ptr<PlayableCharacter> const& current, si
               current->getName(), now.position.x, now.position.y, now.levelId, now.hitPoints, now.energy, carried,
               now.gold, monstersAround(*level, *current));
     last = now;
+    return changed;
 }

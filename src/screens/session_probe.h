@@ -36,8 +36,10 @@ public:
 
     bool isActive() const { return logExit || frail; }
 
-    // After every pass of the game thread over the play screen (frame lock held).
-    void observe(std::shared_ptr<vorrak::Creatures::PlayableCharacter> const& current, size_t carried, bool hintShown);
+    // After every pass of the game thread over the play screen (frame lock
+    // held). True when it changed the game (a hero brought down to one hit
+    // point); reading and logging change nothing a frame shows.
+    bool observe(std::shared_ptr<vorrak::Creatures::PlayableCharacter> const& current, size_t carried, bool hintShown);
 
 private:
     struct Seen {

@@ -111,7 +111,13 @@ std::vector<SDL_Rect> uncoveredAreas(int width, int height, std::vector<VisibleT
         return spans;
     };
     for (auto const& [left, right] : gaps(columns, tw, width)) areas.push_back({left, 0, right - left, height});
-    for (auto const& [top, bottom] : gaps(rows, th, height)) areas.push_back({0, top, width, bottom - top});
+    // The bands between rows only across the grid's columns: what lies left
+    // and right of the grid is blackened once, by the bands above.
+    int const gridLeft = std::max(columns.front(), 0);
+    int const gridRight = std::min(columns.back() + tw, width);
+    if (gridLeft < gridRight)
+        for (auto const& [top, bottom] : gaps(rows, th, height))
+            areas.push_back({gridLeft, top, gridRight - gridLeft, bottom - top});
     for (VisibleTile const& entry : visible)
         if (!opaque(entry)) areas.push_back({entry.screenX, entry.screenY, tw, th});
     return areas;
@@ -187,10 +193,10 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
 
     // 0. Where no tile puts down an opaque picture of its own (beyond the
     // level, unlit tiles, tiles whose base lets the black through, a pixel left
-    // between two rounded rows) the frame must be black. Where that is a small
-    // part of the window, the view blackens it itself and the frame's clear is
-    // skipped; a level that leaves much of the window empty keeps the clear,
-    // which fills faster than the batch's fills.
+    // between two rounded rows) the frame must be black. The view blackens just
+    // those places itself and the frame's clear is skipped, however much of the
+    // window the level leaves empty: clearing the whole window first would
+    // write every pixel a second time.
     auto const opaque = [&](VisibleTile const& entry) {
         if (isBlack(entry.light)) return false;
         Texture* base = tiles[size_t(entry.tile.x)][size_t(entry.tile.y)].getBaseSprite();
@@ -199,10 +205,7 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
     };
     std::vector<SDL_Rect> const uncovered =
         uncoveredAreas(renderer.getWidth(), renderer.getHeight(), visible, tw, th, opaque);
-    int64_t blackArea = 0;
-    for (SDL_Rect const& area : uncovered) blackArea += int64_t(area.w) * area.h;
-    bool const paintsEverything = blackArea * 4 <= int64_t(renderer.getWidth()) * renderer.getHeight();
-    if (renderer.beginTiles(paintsEverything))
+    if (renderer.beginTiles(true))
         for (SDL_Rect const& area : uncovered) renderer.fillRect(area, 0, 0, 0, 255);
 
     // 1. Tiles, and mimics shown through their chests to a viewer who senses

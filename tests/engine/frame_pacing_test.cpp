@@ -18,6 +18,7 @@
 #include "engine/game_engine.h"
 #include "graphics/renderer.h"
 #include "gui/game_state.h"
+#include "support/paced_frames.h"
 #include "support/test_support.h"
 
 namespace {
@@ -168,16 +169,8 @@ public:
     std::atomic<int> frames{0};
 };
 
-template <typename Predicate>
-bool waitUntil(Predicate done, std::chrono::milliseconds limit = 5000ms) {
-    auto const deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
+// The engine with the screen above; the input thread's passes and the main
+// loop's turns are run by the test itself, on a clock of its own.
 class FramePacingEngine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -189,14 +182,12 @@ protected:
         preferences.resolutionHeight = 600;
         gameEngine = std::make_unique<GameEngine>(preferences);
         ASSERT_TRUE(gameEngine->isUsable());
+        clock = std::make_unique<vorrak::testing::TestClock>(*gameEngine);
         gameEngine->pumpEvents();
         gameEngine->setState(screen);
     }
     void TearDown() override {
-        if (input.joinable()) {
-            gameEngine->quit();
-            input.join();
-        }
+        clock.reset();
         vorrak::setFrameDrawingThread({});
         if (gameEngine) {
             gameEngine->clearStates();
@@ -204,104 +195,84 @@ protected:
         }
         std::filesystem::current_path(previous);
     }
-    void startInput() {
-        input = std::thread([] { gameEngine->run(); });
-    }
-    // Waits for `passes` more idle passes of the input thread (each takes the frame lock).
-    void letInputIdle(int passes) {
-        for (int i = 0; i < passes; ++i) {
-            std::this_thread::sleep_for(6ms);
-            std::lock_guard frame(vorrak::frameLock());
-            vorrak::markFrameHoldQuiet();  // the test's own look is no change
-        }
-    }
-
-    // Waits until what start-up left (the pointer's first motion) is handled:
-    // the count then stands still over a few idle passes.
-    uint64_t settledCount() {
-        uint64_t count = vorrak::frameChangeCount();
-        for (int tries = 0; tries < 200; ++tries) {
-            letInputIdle(3);
-            uint64_t const now = vorrak::frameChangeCount();
-            if (now == count) break;
-            count = now;
-        }
-        return count;
+    uint64_t passesMoveTheCountBy(int passes) {
+        uint64_t const before = vorrak::frameChangeCount();
+        for (int i = 0; i < passes; ++i) gameEngine->runPass();
+        return vorrak::frameChangeCount() - before;
     }
 
     vorrak::testing::TempDir dir;
     std::filesystem::path previous;
+    std::unique_ptr<vorrak::testing::TestClock> clock;
     std::shared_ptr<FramePacingScreen> screen = std::make_shared<FramePacingScreen>();
-    std::thread input;
 };
 
 TEST_F(FramePacingEngine, IdlePassesAskForNoFrameWhileEventsAndBusyUpdatesDo) {
-    startInput();
-    uint64_t const idle = settledCount();
-    letInputIdle(10);
-    EXPECT_EQ(vorrak::frameChangeCount(), idle) << "an idle screen's passes changed nothing";
+    // The first pass handles what start-up left (the screen that came, the
+    // pointer's first motion); from then on nothing happens.
+    gameEngine->runPass();
+    EXPECT_EQ(passesMoveTheCountBy(10), 0u) << "an idle screen's passes changed nothing";
 
     // An update that does not say it changed nothing may have changed anything.
     screen->busy = true;
-    EXPECT_TRUE(waitUntil([&] { return vorrak::frameChangeCount() > idle + 2; }));
+    EXPECT_EQ(passesMoveTheCountBy(3), 3u);
     screen->busy = false;
+    EXPECT_EQ(passesMoveTheCountBy(3), 0u);
 
     // An event: the pump asks for a frame at once, and its handling counts.
-    uint64_t const beforeEvent = settledCount();
     vorrak::frameRequests().takeRequests();
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.x = 40;
     motion.motion.y = 50;
-    motion.common.timestamp = SDL_GetTicks();
+    motion.common.timestamp = Uint32(vorrak::testing::TestClock::now() / ms);
     ASSERT_EQ(SDL_PeepEvents(&motion, 1, SDL_ADDEVENT, 0, 0), 1);
     gameEngine->pumpEvents();
     EXPECT_EQ(vorrak::frameRequests().getRequestedTime(), 0);
-    EXPECT_TRUE(waitUntil([&] { return vorrak::frameChangeCount() > beforeEvent; }));
+    EXPECT_EQ(passesMoveTheCountBy(1), 1u);
+    EXPECT_EQ(passesMoveTheCountBy(3), 0u);
 }
 
 TEST_F(FramePacingEngine, LoopDrawsOnlyWhenSomethingAsksAndAtLeastOnceASecond) {
-    startInput();
-    std::atomic<bool> idleKeptStill{false}, changeDrawn{false}, requestDrawn{false}, secondIdleKeptStill{false};
-    std::atomic<bool> pauseEnded{false};
-    std::thread script([&] {
-        auto const done = [&] { gameEngine->quit(); };
-        if (!waitUntil([&] { return screen->frames >= 1; })) return done();
-        // Whatever start-up left (window events) is drawn; then nothing moves.
-        std::this_thread::sleep_for(100ms);
-        int frames = screen->frames;
-        std::this_thread::sleep_for(300ms);
-        idleKeptStill = screen->frames == frames;
+    clock.reset();  // the paced frames bring their own
+    vorrak::testing::PacedFrames paced(*gameEngine);
+    auto const framesIn = [&](std::chrono::nanoseconds span) {
+        int const before = screen->frames;
+        paced.runFor(span);
+        return screen->frames - before;
+    };
+    // Whatever start-up left (the screen, window events) is drawn; then nothing moves.
+    EXPECT_GE(framesIn(100ms), 1);
+    EXPECT_EQ(framesIn(800ms), 0) << "an idle screen is not drawn again";
 
-        // Another thread changes something under the frame lock: drawn.
-        frames = screen->frames;
-        { std::lock_guard frame(vorrak::frameLock()); }
-        changeDrawn = waitUntil([&] { return screen->frames > frames; });
+    // Another thread changes something under the frame lock: drawn once.
+    std::thread([] { std::lock_guard frame(vorrak::frameLock()); }).join();
+    EXPECT_EQ(framesIn(30ms), 1);
 
-        // An animation asks for a frame a little later: drawn.
-        frames = screen->frames;
-        vorrak::frameRequests().requestFrameIn(50ms);
-        requestDrawn = waitUntil([&] { return screen->frames > frames; });
+    // An animation asks for a frame a little later: drawn then, not before.
+    vorrak::frameRequests().requestFrameIn(50ms);
+    EXPECT_EQ(framesIn(45ms), 0);
+    EXPECT_EQ(framesIn(10ms), 1);
 
-        std::this_thread::sleep_for(50ms);
-        frames = screen->frames;
-        std::this_thread::sleep_for(300ms);
-        secondIdleKeptStill = screen->frames == frames;
+    // With nothing at all, a frame still comes once a second.
+    EXPECT_EQ(framesIn(990ms), 0);
+    EXPECT_EQ(framesIn(20ms), 1);
+    EXPECT_EQ(framesIn(5s), 5);
 
-        // With nothing at all, a frame still comes within the longest pause.
-        frames = screen->frames;
-        pauseEnded = waitUntil([&] { return screen->frames > frames; }, 3000ms);
-        done();
-    });
-    auto const started = std::chrono::steady_clock::now();
-    vorrak::runFrameLoop(*gameEngine, started + 30s);
-    script.join();
-    EXPECT_TRUE(idleKeptStill);
-    EXPECT_TRUE(changeDrawn);
-    EXPECT_TRUE(requestDrawn);
-    EXPECT_TRUE(secondIdleKeptStill);
-    EXPECT_TRUE(pauseEnded);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 25s) << "the loop ends with the quit flag";
+    // A busy update: frames at the frame rate, no faster.
+    screen->busy = true;
+    EXPECT_NEAR(framesIn(1s), 1'000 / (FrameSchedule::minFrameGap / ms), 1);
+    screen->busy = false;
+    EXPECT_EQ(framesIn(5ms + FrameSchedule::minFrameGap * 1ns), 1) << "the last change is drawn";
+    EXPECT_EQ(framesIn(500ms), 0);
+    EXPECT_EQ(paced.frames(), uint64_t(screen->frames.load()));
+}
+
+TEST_F(FramePacingEngine, TheLoopEndsWithTheQuitFlag) {
+    clock.reset();
+    gameEngine->quit();
+    vorrak::runFrameLoop(*gameEngine);  // returns at once
+    EXPECT_EQ(screen->frames, 0);
 }
 
 }  // namespace

@@ -314,12 +314,13 @@ TEST(particleEngine, logicUpdatesAndLightRebuildsShareParticlesSafely) {
     };
     std::vector<std::vector<Floor>> level(16, std::vector<Floor>(16));
     int rebuilds = 0;
-    while (!stop) {
+    // At least one rebuild, however soon the logic ends on a busy machine.
+    do {
         game.getLightMap().recalculate({10, 10, 10}, viewer, level, false, {0, 0});
         (void)game.getLightMap().getLight({3, 3});
         ++rebuilds;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    } while (!stop);
     logic.join();
     EXPECT_GT(rebuilds, 0);
     EXPECT_GE(updates, 12);

@@ -2,6 +2,7 @@
 // screenshots and render-to-disk pictures decoded from their files.
 #include "graphics/renderer.h"
 
+#include <atomic>
 #include <functional>
 
 #include "engine/frame_lock.h"
@@ -425,6 +426,72 @@ TEST_F(RendererTest, RenderToDiskStoresWhatTheDrawingShowsOnTheScreen) {
     r.fillRect(SDL_Rect{700, 500, 20, 20}, 1, 2, 3, 255);
     EXPECT_EQ(readPixel(r, 710, 510), (Pixel{1, 2, 3, 255}));
     r.endFrame();
+}
+
+// SDL's allocations of at least half a picture, counted while a test wants.
+std::atomic<int> pictureSizedAllocations{0};
+size_t pictureSizedBytes = 0;
+SDL_malloc_func sdlMalloc = nullptr;
+SDL_calloc_func sdlCalloc = nullptr;
+SDL_realloc_func sdlRealloc = nullptr;
+SDL_free_func sdlFree = nullptr;
+void* countingMalloc(size_t bytes) {
+    if (bytes >= pictureSizedBytes) ++pictureSizedAllocations;
+    return sdlMalloc(bytes);
+}
+void* countingCalloc(size_t count, size_t bytes) {
+    if (count * bytes >= pictureSizedBytes) ++pictureSizedAllocations;
+    return sdlCalloc(count, bytes);
+}
+void* countingRealloc(void* block, size_t bytes) {
+    if (bytes >= pictureSizedBytes) ++pictureSizedAllocations;
+    return sdlRealloc(block, bytes);
+}
+
+// A save's thumbnail is drawn after every turn. Fresh memory costs a fault per
+// page at its first write (the first thumbnails of a walk stalled their frames
+// for tens of milliseconds), so the picture's memory and the off-screen target
+// are made and written when the drawing size is set, and kept from one picture
+// to the next, stored inline or by the record writer's pool.
+TEST_F(RendererTest, PicturesForTheDiskUseMemoryMadeWhenTheSizeWasSet) {
+    writeImage("graphics/floor.png", 32, 32, [](int x, int y) { return Pixel{x * 8, y * 8, 90, 255}; });
+    Renderer& r = makeRenderer(800, 600);
+    ASSERT_TRUE(r.isRenderToTextureSupported());
+    Texture* floor = ResourceManager::getTexture(ResourceManager::getTextureID("floor.png"));
+    auto const thumbnail = [&](Renderer& target) {
+        target.beginTiles();
+        for (int i = 0; i < 9; ++i) target.drawTile(floor, i * 64, i * 30, 64, 64, {255, 200, 200});
+        target.endTiles();
+        SDL_Rect const band{0, 0, 800, 144};
+        target.confineDiskDrawing(&band);
+        target.fillRectF(10.0f, 10.0f, 300.0f, 60.0f, {200, 64, 64}, 150);
+    };
+    SDL_GetMemoryFunctions(&sdlMalloc, &sdlCalloc, &sdlRealloc, &sdlFree);
+    pictureSizedBytes = size_t(800) * 600 * 4 / 2;
+    pictureSizedAllocations = 0;
+    SDL_SetMemoryFunctions(countingMalloc, countingCalloc, countingRealloc, sdlFree);
+    for (int turn = 0; turn < 3; ++turn) {
+        r.queueRenderToDisk("screen.png", thumbnail);
+        r.beginFrame();
+        r.endFrame();
+    }
+    {
+        vorrak::ThreadPool pool(2);
+        vorrak::serialization::RecordWriter writer(pool);
+        vorrak::serialization::RecordWriter::setActive(&writer);
+        for (int turn = 0; turn < 3; ++turn) {
+            r.queueRenderToDisk("screen.png", thumbnail);
+            r.beginFrame();
+            r.endFrame();
+            writer.waitUntilIdle();  // the next turn comes after the picture was stored
+        }
+        vorrak::serialization::RecordWriter::setActive(nullptr);
+    }
+    SDL_SetMemoryFunctions(sdlMalloc, sdlCalloc, sdlRealloc, sdlFree);
+    EXPECT_EQ(pictureSizedAllocations, 0);
+    Pixel seen{};
+    SDL_FreeSurface(decodedColourAt("screen.png", 700, 500, seen));
+    EXPECT_EQ(seen, (Pixel{0, 0, 0, 255})) << "the kept memory's last picture does not show through";
 }
 
 TEST_F(RendererTest, VideoModeAskedFromAnotherThreadAppliesBeforeTheNextFrame) {

@@ -21,6 +21,7 @@
 #include "hud/hud_fixture.h"
 #include "screens/playing_state.h"
 #include "screens/screen_driver.h"
+#include "support/paced_frames.h"
 #include "world/direction.h"
 #include "world/level_generator.h"
 
@@ -393,6 +394,50 @@ TEST_P(PlayScreen, theSwayOfAnIntoxicatedViewLeavesTheGamesGeneratorAlone) {
         std::this_thread::sleep_for(std::chrono::milliseconds(frame == 0 ? 520 : 10));
     }
     EXPECT_EQ(globalRandom.state(), before);
+}
+
+// An idle play screen (the hero's turn, nothing pressed, the pointer resting
+// on the level, then on the quick bar) draws no frame but the one a second
+// that shows what nobody announced, over simulated seconds of the main loop
+// and the game thread. Also with the scripted session's probe on, which reads
+// the game after every pass. A moved pointer is drawn.
+TEST_P(PlayScreen, anIdlePlayScreenIsNotDrawnAgain) {
+    auto const [w, h] = GetParam();
+    for (bool const probed : {false, true}) {
+        SCOPED_TRACE(probed ? "with the session's probe" : "as a player runs it");
+        if (probed) setenv("VORRAK_TEST_LOG_EXIT", "1", 1);
+        LogCapture quiet;
+        screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
+        gameEngine->setState(screen);
+        gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
+        {
+            PacedFrames paced(*gameEngine);
+            auto const moveTo = [](int x, int y) {
+                SDL_Event motion{};
+                motion.type = SDL_MOUSEMOTION;
+                motion.motion.x = x;
+                motion.motion.y = y;
+                motion.common.timestamp = Uint32(TestClock::now() / 1'000'000);
+                SDL_PushEvent(&motion);  // the loop's next turn pumps it
+            };
+            auto const idleFrames = [&](int x, int y) {
+                moveTo(x, y);
+                paced.runFor(std::chrono::seconds(2));  // the pointer's motion, a tooltip that opens
+                uint64_t const before = paced.frames();
+                paced.runFor(std::chrono::seconds(3));
+                return paced.frames() - before;
+            };
+            EXPECT_LE(idleFrames(w / 2 + 70, h / 2 - 50), 3u) << "pointer on the level";
+            EXPECT_LE(idleFrames(w / 2, h - 10), 3u) << "pointer on the quick bar";
+            uint64_t const before = paced.frames();
+            moveTo(w / 2 + 100, h / 2 + 60);
+            paced.runFor(std::chrono::milliseconds(40));
+            EXPECT_GE(paced.frames(), before + 1) << "a moved pointer is drawn";
+        }
+        gameEngine->clearStates();
+        screen.reset();
+        unsetenv("VORRAK_TEST_LOG_EXIT");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(sizes, PlayScreen, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));

@@ -327,9 +327,22 @@ TEST_F(CharacterCreation, OnePressConfirmsExactlyOneScreen) {
     ASSERT_TRUE(eventually([&] { return trait->getChoice().getPoints() == 14; }, 3000));
     settle();
     vorrak::testing::tapOn(*trait->getOkButton());
-    ASSERT_TRUE(eventually([&] { return trait->getChoice().getPoints() <= 0; }, 3000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
-    vorrak::testing::tapOn(*trait->getOkButton());
+    // The second click while the dice roll: pumped with the frame lock held, so
+    // the handler, asleep while they roll, cannot open the next screen before
+    // it however busy the machine (it takes the lock again to do so).
+    bool clickedWhileRolling = false;
+    for (int tries = 0; tries < 3000 && !clickedWhileRolling; ++tries) {
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            if (trait->getChoice().getPoints() <= 0) {
+                ASSERT_TRUE(traitShown()) << "the dice rolled out before the second click";
+                vorrak::testing::tapOn(*trait->getOkButton());
+                clickedWhileRolling = true;
+            }
+        }
+        if (!clickedWhileRolling) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(clickedWhileRolling);
     EXPECT_TRUE(eventually(generationShown, 3000));
     settle();
     settle();

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -13,10 +15,37 @@
 
 namespace vorrak::testing {
 
+// The engine's milliseconds (event ages, key repeat) while an InputThread runs:
+// the real ticks, except while pressFor or pressOnce holds a key, when they
+// move only as far as the press is meant to last. A busy machine then cannot
+// make a held key repeat, or its press go stale, behind a test's back.
+class DriverTicks {
+public:
+    static Uint32 now() { return stopped.load() ? stoppedAt.load() : SDL_GetTicks() - lag.load(); }
+    static void stop() {
+        stoppedAt = now();
+        stopped = true;
+    }
+    static void advance(Uint32 milliseconds) { stoppedAt += milliseconds; }
+    // Goes on from where it stood.
+    static void resume() {
+        lag = SDL_GetTicks() - stoppedAt.load();
+        stopped = false;
+    }
+
+private:
+    static inline std::atomic<bool> stopped{false};
+    static inline std::atomic<Uint32> stoppedAt{0};
+    static inline std::atomic<Uint32> lag{0};
+};
+
 // Runs the engine's input thread for the life of the object.
 class InputThread {
 public:
-    InputThread() : thread([] { gameEngine->run(); }) {}
+    InputThread() {
+        gameEngine->setTickSource([] { return DriverTicks::now(); });
+        thread = std::thread([] { gameEngine->run(); });
+    }
     ~InputThread() { stop(); }
     InputThread(InputThread const&) = delete;
     InputThread& operator=(InputThread const&) = delete;
@@ -25,6 +54,7 @@ public:
         if (!thread.joinable()) return;
         gameEngine->quit();
         thread.join();
+        gameEngine->setTickSource(nullptr);
     }
 
 private:
@@ -45,7 +75,7 @@ bool eventually(Predicate const& holds, int milliseconds = 10000) {
 }
 
 inline void pushAndPump(SDL_Event event) {
-    event.common.timestamp = SDL_GetTicks();
+    event.common.timestamp = DriverTicks::now();
     SDL_PushEvent(&event);
     gameEngine->pumpEvents();
 }
@@ -80,7 +110,7 @@ inline void clickAt(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
     press.button.state = SDL_PRESSED;
     press.button.x = x;
     press.button.y = y;
-    motion.common.timestamp = press.common.timestamp = SDL_GetTicks();
+    motion.common.timestamp = press.common.timestamp = DriverTicks::now();
     SDL_PushEvent(&motion);
     SDL_PushEvent(&press);
     gameEngine->pumpEvents();
@@ -139,7 +169,7 @@ inline void settle() {
 inline void tap(SDL_Keycode key) {
     SDL_Event down = keyEvent(key, true);
     SDL_Event up = keyEvent(key, false);
-    down.common.timestamp = up.common.timestamp = SDL_GetTicks();
+    down.common.timestamp = up.common.timestamp = DriverTicks::now();
     SDL_PushEvent(&down);
     SDL_PushEvent(&up);
     gameEngine->pumpEvents();
@@ -147,14 +177,22 @@ inline void tap(SDL_Keycode key) {
 
 // A key held for the time, with the pump running about every frame meanwhile,
 // as the main loop runs it; then let go and given time to act.
+// The engine's clock moves by exactly the time held, a pump's 8 ms at a time,
+// each step after the pump's events were handled and after at least as much
+// real time (so it never runs ahead of the ticks SDL stamps its events with).
 inline void pressFor(SDL_Keycode key, int milliseconds) {
-    auto const start = std::chrono::steady_clock::now();
+    DriverTicks::stop();
     pushAndPump(keyEvent(key, true));
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(milliseconds)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    for (int held = 0; held < milliseconds; held += 8) {
+        int const step = std::min(8, milliseconds - held);
+        eventually([] { return !gameEngine->hasQueuedInput(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(step));
+        DriverTicks::advance(uint32_t(step));
         gameEngine->pumpEvents();
     }
+    eventually([] { return !gameEngine->hasQueuedInput(); });
     pushAndPump(keyEvent(key, false));
+    DriverTicks::resume();
     settle();
 }
 
@@ -173,7 +211,7 @@ inline void tapAt(int x, int y) {
     SDL_Event release = press;
     release.type = SDL_MOUSEBUTTONUP;
     release.button.state = SDL_RELEASED;
-    motion.common.timestamp = press.common.timestamp = release.common.timestamp = SDL_GetTicks();
+    motion.common.timestamp = press.common.timestamp = release.common.timestamp = DriverTicks::now();
     SDL_PushEvent(&motion);
     SDL_PushEvent(&press);
     SDL_PushEvent(&release);
@@ -187,9 +225,11 @@ void tapOn(Rect const& component) {
 
 // A key pressed and let go once the input thread had time to see it.
 inline void pressOnce(SDL_Keycode key) {
+    DriverTicks::stop();  // however long the wait, the press is not held long enough to repeat
     pushAndPump(keyEvent(key, true));
     settle();
     pushAndPump(keyEvent(key, false));
+    DriverTicks::resume();
 }
 
 }  // namespace vorrak::testing

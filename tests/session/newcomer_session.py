@@ -19,6 +19,8 @@ X server could be started).
 """
 
 import collections
+import ctypes
+import ctypes.util
 import heapq
 import os
 import re
@@ -81,6 +83,41 @@ def log(message):
 
 # --- The X server -------------------------------------------------------------
 
+class KeyboardState(ctypes.Structure):
+    _fields_ = [("key_click_percent", ctypes.c_int), ("bell_percent", ctypes.c_int),
+                ("bell_pitch", ctypes.c_uint), ("bell_duration", ctypes.c_uint),
+                ("led_mask", ctypes.c_ulong), ("global_auto_repeat", ctypes.c_int),
+                ("auto_repeats", ctypes.c_char * 32)]
+
+
+def auto_repeat_off(display):
+    """Turns the X server's own key repeat off. A key held a moment too long
+    because the machine is busy must not be pressed again by the server; the
+    game repeats held keys itself, and that repeat stays what the session
+    checks."""
+    name = ctypes.util.find_library("X11")
+    if not name:
+        raise Skip("libX11 is not installed")
+    x11 = ctypes.CDLL(name)
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    for function in (x11.XAutoRepeatOff, x11.XCloseDisplay):
+        function.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XGetKeyboardControl.argtypes = [ctypes.c_void_p, ctypes.POINTER(KeyboardState)]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise Skip(f"the X server on {display} could not be reached")
+    try:
+        x11.XAutoRepeatOff(connection)
+        x11.XSync(connection, 0)
+        state = KeyboardState()
+        x11.XGetKeyboardControl(connection, ctypes.byref(state))
+        check(state.global_auto_repeat == 0, f"the X server on {display} still repeats held keys")
+    finally:
+        x11.XCloseDisplay(connection)
+
+
 class VirtualScreen:
     def __init__(self):
         self.process = None
@@ -118,6 +155,11 @@ class VirtualScreen:
             raise Skip("Xvfb could not be started (no display number)")
         self.display = ":" + number.strip().decode()
         log(f"Xvfb on display {self.display}")
+        try:
+            auto_repeat_off(self.display)
+        except Skip:
+            self.stop()
+            raise
         return self
 
     def stop(self):
@@ -224,10 +266,11 @@ class Session:
         time.sleep(settle)
 
     def key(self, name, settle=0.15):
-        """A key held as a person holds an ordinary press: about a tenth of a second."""
-        self.xdotool("keydown", name)
-        time.sleep(0.12)
-        self.xdotool("keyup", name)
+        """A key held as a person holds an ordinary press: about a tenth of a
+        second. Press and release come from one process: a release sent by a
+        second one may start late on a busy machine, and a key held that long
+        rightly repeats in the game."""
+        self.xdotool("keydown", name, "sleep", "0.12", "keyup", name)
         time.sleep(settle)
 
     def tap(self, name, settle=0.15):

@@ -215,11 +215,13 @@ TEST(LevelViewPicture, AViewThatSkipsTheClearLooksAsOverAClearedFrame) {
         };
         // 45 + 1/128: the first column's left edge rounds to -1 and the next
         // one's to 64, so pixel column 63 belongs to no tile.
-        // The view blackens what it leaves uncovered itself where that is a
-        // small part of the window (near the level's edges), and keeps the
-        // frame's clear where it is much of it (a small level, a corner).
+        // The view blackens what it leaves uncovered itself, however much of
+        // the window that is (a small level, a corner), at both window sizes.
         Case const cases[] = {
             {"a level smaller than the view", 1920, 1080, 12, false, {6.0f, 6.0f}},
+            {"a level smaller than the small window", 1024, 768, 9, false, {4.5f, 4.2f}},
+            {"a small level off the middle", 1024, 768, 12, false, {2.3f, 10.6f}},
+            {"a wrapping level at full HD", 1920, 1080, 40, true, {39.2f, 0.7f}},
             {"near the level's top left corner", 1920, 1080, 61, false, {14.3f, 8.1f}},
             {"near the level's right edge", 1024, 768, 61, false, {53.2f, 30.5f}},
             {"near the level's bottom edge", 1920, 1080, 61, false, {30.5f, 53.2f}},
