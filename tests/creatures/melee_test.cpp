@@ -259,3 +259,53 @@ TEST_F(MeleeTest, SunderingMonstersWearTheHerosGear) {
     for (int i = 0; i < 10; ++i) troll->meleeAttack(*hero, false, false);
     EXPECT_TRUE(hero->wear.empty());
 }
+
+// A hit may be critical only where the caller allows it; a critical hit kills
+// outright. A leader never takes one; nor does an invulnerable defender unless
+// the blow ignores that, nor a critical-immune one unless the attacker knows
+// its weak spot (a golem's deficiency, an undead's burial rites); and a
+// savage strike never is one.
+TEST_F(MeleeTest, ACriticalHitKillsWhereBothSidesAllowIt) {
+    hero->baseAttributes[A::ATTACK] = 200;
+    hero->addEffect(SpellID::LUCK, {{A::MELEE_CRITICAL_CHANCE, 200}});
+    struct Case {
+        char const* what;
+        std::set<TraitID::Enum> traits;
+        std::set<CreatureType::Enum> types;
+        std::set<PerkID::Enum> perks;
+        CombatStance::Enum stance;
+        bool allowed;
+        bool ignoreInvulnerability;
+        bool critical;
+    };
+    auto const none = CombatStance::NONE;
+    auto const immune = TraitID::MONSTER_CRITICAL_IMMUNE;
+    Case const cases[] = {
+        {"plain", {}, {}, {}, none, true, false, true},
+        {"not allowed", {}, {}, {}, none, false, false, false},
+        {"leader", {TraitID::MONSTER_LEADER}, {}, {}, none, true, true, false},
+        {"invulnerable", {TraitID::MONSTER_INVULNERABLE}, {}, {}, none, true, false, false},
+        {"invulnerability ignored", {TraitID::MONSTER_INVULNERABLE}, {}, {}, none, true, true, true},
+        {"immune", {immune}, {CreatureType::ANIMAL}, {PerkID::SPOT_DEFICIENCY, PerkID::BURIAL_RITUALS}, none, true,
+         true, false},
+        {"immune golem", {immune}, {CreatureType::GOLEM}, {PerkID::BURIAL_RITUALS}, none, true, false, false},
+        {"golem's weak spot", {immune}, {CreatureType::GOLEM}, {PerkID::SPOT_DEFICIENCY}, none, true, false, true},
+        {"immune undead", {immune}, {CreatureType::UNDEAD}, {PerkID::SPOT_DEFICIENCY}, none, true, false, false},
+        {"undead's weak spot", {immune}, {CreatureType::UNDEAD}, {PerkID::BURIAL_RITUALS}, none, true, false, true},
+        {"savage strike", {}, {}, {}, CombatStance::SAVAGE_STRIKE, true, false, false},
+        {"offensive", {}, {}, {}, CombatStance::OFFENSIVE, true, false, true},
+    };
+    for (Case const& c : cases) {
+        hero->perks = c.perks;
+        hero->stance = c.stance;
+        auto const defender = fighter(0, 0);
+        defender->attributes[A::MAX_HEALTH] = 1000;
+        defender->setHitPoints(1000);
+        defender->traits = c.traits;
+        defender->types = c.types;
+        shown.clear();
+        for (int i = 0; i < 20 && defender->isAlive(); ++i) hero->meleeAttack(*defender, c.allowed, c.ignoreInvulnerability);
+        EXPECT_EQ(!defender->isAlive(), c.critical) << c.what;
+        EXPECT_EQ(logged("MELEE_ATTACK_CRITICAL_HIT"), c.critical) << c.what;
+    }
+}
