@@ -327,6 +327,12 @@ TEST_F(SaveFile, ThumbnailAndLastSaveWithARenderer) {
         gameEngine = std::make_unique<GameEngine>(preferences);
         ASSERT_TRUE(gameEngine->isUsable());
         ResourceManager::loadLanguage("english");
+        // The tables' pictures from this engine: an engine an earlier test of
+        // the process made and ended took its pictures with it.
+        TileKind::initializeTiles();
+        vorrak::ability::SpellProfile::initializeSpells();
+        initializeItems();
+        vorrak::Creatures::initializeMonsters();
     }
     SaveGame& game = playedGame();
     // The play screen computes the light of each frame; the thumbnail uses the last.
