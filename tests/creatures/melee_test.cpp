@@ -309,3 +309,49 @@ TEST_F(MeleeTest, ACriticalHitKillsWhereBothSidesAllowIt) {
         EXPECT_EQ(logged("MELEE_ATTACK_CRITICAL_HIT"), c.critical) << c.what;
     }
 }
+
+// At a critical chance of exactly 100 every hit that may be critical is one:
+// the chance is compared with a roll of 1 to 100, the roll included.
+TEST_F(MeleeTest, ACriticalChanceOfAHundredMakesEveryHitCritical) {
+    // A monster's chance is its own (a hero's stops at 25, or 45 for an assassin).
+    auto const attacker = fighter(400, 0);
+    attacker->attributes[A::MELEE_CRITICAL_CHANCE] = 100;
+    int critical = 0, plain = 0;
+    for (int i = 0; i < 600; ++i) {
+        auto const defender = fighter(0, 0);
+        shown.clear();
+        attacker->meleeAttack(*defender, true, false);
+        critical += logged("MELEE_ATTACK_CRITICAL_HIT");
+        plain += logged("MELEE_ATTACK_HIT");
+    }
+    EXPECT_GT(critical, 500);
+    EXPECT_EQ(plain, 0);
+}
+
+// A hidden blade triples the blow on a sleeping defender, and only on one.
+TEST_F(MeleeTest, AHiddenBladeTriplesTheBlowOnASleeper) {
+    hero->baseAttributes[A::ATTACK] = 200;
+    hero->damage = {4, 4};
+    struct Case {
+        CombatStance::Enum stance;
+        bool asleep;
+        int taken;
+    };
+    for (Case c : {Case{CombatStance::HIDDEN_BLADE, true, 12}, Case{CombatStance::HIDDEN_BLADE, false, 4},
+                   Case{CombatStance::NONE, true, 4}}) {
+        hero->stance = c.stance;
+        bool hit = false;
+        for (int i = 0; i < 20 && !hit; ++i) {
+            auto const defender = fighter(0, 0);
+            defender->attributes[A::MAX_HEALTH] = 100;
+            defender->setHitPoints(100);
+            if (c.asleep) defender->addEffect(SpellID::SLEEP);
+            shown.clear();
+            hero->meleeAttack(*defender, false, false);
+            if (!logged("MELEE_ATTACK_HIT")) continue;
+            hit = true;
+            EXPECT_EQ(100 - defender->getHitPoints(), c.taken) << int(c.stance) << (c.asleep ? " asleep" : " awake");
+        }
+        EXPECT_TRUE(hit);
+    }
+}
