@@ -4,18 +4,48 @@
 #include <unordered_set>
 
 #include "engine/log.h"
+#include "engine/translation_seams.h"
 
 namespace vorrak::detail {
 
+namespace {
+
+// The keys already reported, under a leaf lock.
+struct ReportedKeys {
+    std::mutex mutex;
+    std::unordered_set<std::string> keys;
+};
+
+ReportedKeys& reportedKeys() {
+    static ReportedKeys reported;
+    return reported;
+}
+
+}  // namespace
+
 void reportUnformattable(std::string_view key) {
-    static std::mutex mutex;  // leaf lock: guards the set of keys already reported
-    static std::unordered_set<std::string> reported;
+    ReportedKeys& reported = reportedKeys();
     {
-        std::lock_guard lock(mutex);
-        if (!reported.emplace(key).second) return;
+        std::lock_guard lock(reported.mutex);
+        if (!reported.keys.emplace(key).second) return;
     }
     writeLogf(LogLevel::WARNING, "Translation {} cannot be formatted", key);
 }
+
+}  // namespace vorrak::detail
+
+namespace vorrak::testing {
+
+void forgetReportedUnformattable() {
+    auto& reported = detail::reportedKeys();
+    std::lock_guard lock(reported.mutex);
+    reported.keys.clear();
+}
+
+}  // namespace vorrak::testing
+
+namespace vorrak::detail {
+
 
 bool hasOversizedField(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {

@@ -59,6 +59,8 @@ namespace vorrak::testing {
 void setSoundClock(std::function<int64_t()> clock) {
     std::unique_lock lock(audio().mutex);
     audio().clock = std::move(clock);
+    // Starts read on another clock say nothing about this one's times.
+    audio().soundStartTimes.fill(NEVER_STARTED);
 }
 void setSoundPlayObserver(std::function<void(SoundID, int)> observer) {
     std::unique_lock lock(audio().mutex);

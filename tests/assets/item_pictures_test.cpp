@@ -12,6 +12,7 @@
 
 #include "ability/spell_profile.h"
 #include "engine/random.h"
+#include "engine/resource_manager.h"
 #include "graphics/font.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
@@ -35,6 +36,9 @@ protected:
         fs::current_path(picturesGameDir);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         ASSERT_TRUE(initFreeType());
+        // Pictures belong to the renderer that loaded them: none of an earlier
+        // test's renderer may stand in for this one's.
+        ResourceManager::releaseAllTextures();
         renderer = std::make_unique<Renderer>(1024, 768, false, "software", false);
         ASSERT_TRUE(renderer->isUsable());
         renderer->loadFont("");
@@ -47,6 +51,7 @@ protected:
         SDL_RenderClear(renderer->getSDLRenderer());
     }
     void TearDown() override {
+        ResourceManager::releaseAllTextures();
         renderer.reset();
         shutdownFreeType();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

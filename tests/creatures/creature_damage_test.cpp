@@ -7,6 +7,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/monster.h"
+#include "creatures/monster_profile.h"
 #include "creatures/running_game_seam.h"
 #include "engine/random.h"
 #include "game/presentation.h"
@@ -111,6 +112,30 @@ TEST_F(damage, fireFromAMonsterToAPlayerIsCutThenResisted) {
     EXPECT_GT(seen[0], 50);  // the extra point about 30 % of the time
     EXPECT_GT(seen[1], 150);
     EXPECT_EQ(game.hints.front(), vorrak::Creatures::Hint::LOSE_LIFE);
+}
+
+// A monster's harm other than physical is cut by a third, and only above 2
+// points: 2 stays 2, 3 becomes 2. Physical harm, harm from anything but a
+// monster, and harm to anything but a hero keep their amount.
+TEST_F(damage, aMonstersNonPhysicalHarmToAHeroIsCutByAThirdOnlyAboveTwo) {
+    TestCreature other;  // a hero's ally or a trap's source: not a monster
+    TestCreature target{GameObject::MONSTER};
+    struct Case {
+        TestCreature* victim;
+        TestCreature* source;
+        DamageType::Enum type;
+        int amount;
+        int taken;
+    };
+    for (Case c : {Case{&hero, &monster, DamageType::FIRE, 2, 2}, Case{&hero, &monster, DamageType::FIRE, 3, 2},
+                   Case{&hero, &monster, DamageType::COLD, 4, 3}, Case{&hero, &monster, DamageType::MAGIC, 10, 7},
+                   Case{&hero, &monster, DamageType::TRUE, 9, 6}, Case{&hero, &monster, DamageType::PHYSICAL, 3, 3},
+                   Case{&hero, &other, DamageType::COLD, 3, 3}, Case{&target, &monster, DamageType::COLD, 3, 3}}) {
+        c.victim->setHealth(100);
+        EXPECT_EQ(c.victim->takeDamage(c.source, "harm", c.amount, c.type, true, true), c.taken)
+            << c.amount << " of type " << int(c.type) << (c.victim == &hero ? " to the hero" : " to a monster")
+            << (c.source == &monster ? " from a monster" : " from a creature");
+    }
 }
 
 TEST_F(damage, armourTakesItsShareAfterTheNumberIsShown) {
@@ -255,12 +280,17 @@ TEST_F(damage, rewardsOfTheKiller) {
 }
 
 TEST_F(onALevel, aMonsterHeldOnlyByItsCellOutlivesItsOwnDeath) {
+    // The monster's own row, whatever earlier tests of the process loaded, and
+    // fewer hit points than the blow takes.
+    vorrak::Creatures::initializeMonsters();
     auto doomed = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(1));
+    ASSERT_GE(doomed->getHitPoints(), 4);
+    doomed->setHitPoints(4);
     doomed->setPosition({5, 5}, 1);
     level->placeMonster({5, 5}, doomed);
     vorrak::Creatures::Creature& victim = *doomed;
     doomed.reset();  // the grid holds the last reference
-    EXPECT_EQ(victim.takeDamage(&hero, "sword", 10, DamageType::PHYSICAL, false, false), 1);
+    EXPECT_EQ(victim.takeDamage(&hero, "sword", 10, DamageType::PHYSICAL, true, true), 4);
     EXPECT_FALSE(level->getMonsterGrid()[5][5]);
     EXPECT_EQ(hero.monstersDefeated, 1);
 }

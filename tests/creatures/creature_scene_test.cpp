@@ -42,6 +42,7 @@ protected:
     void TearDown() override {
         renderer.reset();
         fs::current_path(previous);
+        ResourceManager::cleanUpTexts();  // later tests of the process read the keys as themselves
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     Colour pixel(int x, int y) const {

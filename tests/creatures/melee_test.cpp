@@ -376,3 +376,99 @@ TEST_F(MeleeTest, SunderingMonstersWearTheHerosGear) {
     for (int i = 0; i < 10; ++i) troll->meleeAttack(*hero, false, false);
     EXPECT_TRUE(hero->wear.empty());
 }
+
+// A hit may be critical only where the caller allows it; a critical hit kills
+// outright. A leader never takes one; nor does an invulnerable defender unless
+// the blow ignores that, nor a critical-immune one unless the attacker knows
+// its weak spot (a golem's deficiency, an undead's burial rites); and a
+// savage strike never is one.
+TEST_F(MeleeTest, ACriticalHitKillsWhereBothSidesAllowIt) {
+    hero->baseAttributes[A::ATTACK] = 200;
+    hero->addEffect(SpellID::LUCK, {{A::MELEE_CRITICAL_CHANCE, 200}});
+    struct Case {
+        char const* what;
+        std::set<TraitID::Enum> traits;
+        std::set<CreatureType::Enum> types;
+        std::set<PerkID::Enum> perks;
+        CombatStance::Enum stance;
+        bool allowed;
+        bool ignoreInvulnerability;
+        bool critical;
+    };
+    auto const none = CombatStance::NONE;
+    auto const immune = TraitID::MONSTER_CRITICAL_IMMUNE;
+    Case const cases[] = {
+        {"plain", {}, {}, {}, none, true, false, true},
+        {"not allowed", {}, {}, {}, none, false, false, false},
+        {"leader", {TraitID::MONSTER_LEADER}, {}, {}, none, true, true, false},
+        {"invulnerable", {TraitID::MONSTER_INVULNERABLE}, {}, {}, none, true, false, false},
+        {"invulnerability ignored", {TraitID::MONSTER_INVULNERABLE}, {}, {}, none, true, true, true},
+        {"immune", {immune}, {CreatureType::ANIMAL}, {PerkID::SPOT_DEFICIENCY, PerkID::BURIAL_RITUALS}, none, true,
+         true, false},
+        {"immune golem", {immune}, {CreatureType::GOLEM}, {PerkID::BURIAL_RITUALS}, none, true, false, false},
+        {"golem's weak spot", {immune}, {CreatureType::GOLEM}, {PerkID::SPOT_DEFICIENCY}, none, true, false, true},
+        {"immune undead", {immune}, {CreatureType::UNDEAD}, {PerkID::SPOT_DEFICIENCY}, none, true, false, false},
+        {"undead's weak spot", {immune}, {CreatureType::UNDEAD}, {PerkID::BURIAL_RITUALS}, none, true, false, true},
+        {"savage strike", {}, {}, {}, CombatStance::SAVAGE_STRIKE, true, false, false},
+        {"offensive", {}, {}, {}, CombatStance::OFFENSIVE, true, false, true},
+    };
+    for (Case const& c : cases) {
+        hero->perks = c.perks;
+        hero->stance = c.stance;
+        auto const defender = fighter(0, 0);
+        defender->attributes[A::MAX_HEALTH] = 1000;
+        defender->setHitPoints(1000);
+        defender->traits = c.traits;
+        defender->types = c.types;
+        shown.clear();
+        for (int i = 0; i < 20 && defender->isAlive(); ++i) hero->meleeAttack(*defender, c.allowed, c.ignoreInvulnerability);
+        EXPECT_EQ(!defender->isAlive(), c.critical) << c.what;
+        EXPECT_EQ(logged("MELEE_ATTACK_CRITICAL_HIT"), c.critical) << c.what;
+    }
+}
+
+// At a critical chance of exactly 100 every hit that may be critical is one:
+// the chance is compared with a roll of 1 to 100, the roll included.
+TEST_F(MeleeTest, ACriticalChanceOfAHundredMakesEveryHitCritical) {
+    // A monster's chance is its own (a hero's stops at 25, or 45 for an assassin).
+    auto const attacker = fighter(400, 0);
+    attacker->attributes[A::MELEE_CRITICAL_CHANCE] = 100;
+    int critical = 0, plain = 0;
+    for (int i = 0; i < 600; ++i) {
+        auto const defender = fighter(0, 0);
+        shown.clear();
+        attacker->meleeAttack(*defender, true, false);
+        critical += logged("MELEE_ATTACK_CRITICAL_HIT");
+        plain += logged("MELEE_ATTACK_HIT");
+    }
+    EXPECT_GT(critical, 500);
+    EXPECT_EQ(plain, 0);
+}
+
+// A hidden blade triples the blow on a sleeping defender, and only on one.
+TEST_F(MeleeTest, AHiddenBladeTriplesTheBlowOnASleeper) {
+    hero->baseAttributes[A::ATTACK] = 200;
+    hero->damage = {4, 4};
+    struct Case {
+        CombatStance::Enum stance;
+        bool asleep;
+        int taken;
+    };
+    for (Case c : {Case{CombatStance::HIDDEN_BLADE, true, 12}, Case{CombatStance::HIDDEN_BLADE, false, 4},
+                   Case{CombatStance::NONE, true, 4}}) {
+        hero->stance = c.stance;
+        bool hit = false;
+        for (int i = 0; i < 20 && !hit; ++i) {
+            auto const defender = fighter(0, 0);
+            defender->attributes[A::MAX_HEALTH] = 100;
+            defender->setHitPoints(100);
+            if (c.asleep) defender->addEffect(SpellID::SLEEP);
+            shown.clear();
+            hero->meleeAttack(*defender, false, false);
+            if (!logged("MELEE_ATTACK_HIT")) continue;
+            hit = true;
+            EXPECT_EQ(100 - defender->getHitPoints(), c.taken) << int(c.stance) << (c.asleep ? " asleep" : " awake");
+        }
+        EXPECT_TRUE(hit);
+    }
+}

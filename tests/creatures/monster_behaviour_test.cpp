@@ -142,6 +142,33 @@ TEST_F(behaviour, invisibleSneakingAndAnointedTargets) {
     EXPECT_TRUE(acted(*m));
 }
 
+// An invisible hero is noticed by an alert monster only right next to it, and
+// along the whole reach by one that sees the invisible.
+TEST_F(behaviour, anAlertMonsterFeelsAnInvisibleHeroOnlyNextToItself) {
+    profile().abilities = {SpellID::FIREBALL};
+    profile().perception = 20;  // reach 4
+    struct Case {
+        bool alert;
+        bool seesInvisible;
+        short distance;
+        bool acts;
+    };
+    for (Case c : {Case{true, false, 1, true}, Case{true, false, 2, false}, Case{false, false, 1, false},
+                   Case{false, true, 2, true}, Case{false, true, 4, true}, Case{true, true, 5, false}}) {
+        SCOPED_TRACE(testing::Message() << (c.alert ? "alert" : "calm") << (c.seesInvisible ? ", sees the invisible" : "")
+                                        << ", distance " << c.distance);
+        auto m = watcher();
+        if (c.alert) m->addSpellEffect(SpellID::STATUS_ALERT, 5, false, {});
+        if (c.seesInvisible) m->addSpellEffect(SpellID::VIEW_INVISIBLE, 5, false, {});
+        auto h = hero(10, short(10 + c.distance));
+        h->setEffects({SpellID::INVISIBILITY});
+        m->scanForTarget();
+        EXPECT_EQ(acted(*m), c.acts);
+        game.characters.clear();
+        m->setPosition({0, 0}, 0);
+    }
+}
+
 TEST_F(behaviour, anInvisibleMonsterIsRevealedThreeTurnsMoreEachTime) {
     auto m = watcher();
     hero(9, 10);

@@ -48,6 +48,7 @@ protected:
         SaveGame::setCurrent(nullptr);
         renderer.reset();
         ResourceManager::releaseAllTextures();
+        ResourceManager::cleanUpTexts();  // later tests of the process read the keys as themselves
         fs::current_path(previous);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }

@@ -167,11 +167,20 @@ TEST_F(CharacterTest, KnowsCreaturesBySideLevelOrLore) {
     hero->perks = {PerkID::DRACONIC_LORE};
     EXPECT_TRUE(hero->knowsCreature(dragon));
     hero->perks.clear();
-    hero->level = 26;
-    EXPECT_TRUE(hero->knowsCreature(dragon)) << "13 is above 12";
+    // By level: half the hero's level above the creature's, or a creature of
+    // level 3 or less.
+    struct Case {
+        int hero;
+        int creature;
+        bool known;
+    };
+    for (Case c : {Case{26, 12, true}, Case{25, 12, false}, Case{24, 12, false}, Case{27, 13, false},
+                   Case{28, 13, true}, Case{1, 3, true}, Case{1, 4, false}, Case{9, 4, false}, Case{10, 4, true}}) {
+        hero->level = c.hero;
+        dragon.level = c.creature;
+        EXPECT_EQ(hero->knowsCreature(dragon), c.known) << "hero " << c.hero << ", creature " << c.creature;
+    }
     hero->level = 1;
-    dragon.level = 3;
-    EXPECT_TRUE(hero->knowsCreature(dragon));
 
     TestMonster orc;
     orc.types = {CreatureType::HUMANOID, CreatureType::GOBLINOID};

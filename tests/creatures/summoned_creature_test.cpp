@@ -42,7 +42,9 @@ TEST_F(PlayerTest, SkeletonAlly) {
     for (auto trait : {TraitID::NO_MAGIC, TraitID::NIGHT_VISION, TraitID::FORSAKEN}) {
         EXPECT_EQ(skeleton.getTraitLevel(trait), 1) << int(trait);
     }
-    EXPECT_GE(skeleton.getSpellEffectDuration(SpellID::STATUS_SUMMONED), 12);
+    // power / 2 + 6 turns, held as every new effect is: with one more for the
+    // end of the turn it began in.
+    EXPECT_EQ(skeleton.getSpellEffectDuration(SpellID::STATUS_SUMMONED), 12 + 1);
     EXPECT_EQ(skeleton.getHitPoints(), skeleton.getAttribute(A::MAX_HEALTH));
     EXPECT_EQ(skeleton.getEnergy(), skeleton.getAttribute(A::MAX_ENERGY));
     EXPECT_EQ(skeleton.getSpellLevel(SpellID::DISMISS_SUMMON), 100);
@@ -55,6 +57,12 @@ TEST_F(PlayerTest, SkeletonAlly) {
     auto sword = meleeWeapon(1);
     EXPECT_FALSE(skeleton.pickUpItem(sword, false));
     EXPECT_EQ(sword->getPosition(), skeleton.getPosition());
+
+    // The summon lasts power / 2 + 6 turns, the half rounded down, whatever it is.
+    for (auto [power, turns] : {std::pair{13, 12}, std::pair{30, 21}, std::pair{1, 6}}) {
+        SummonedCreature wolf(SummonType::WOLF, power, {8, 5}, 1);
+        EXPECT_EQ(wolf.getSpellEffectDuration(SpellID::STATUS_SUMMONED), turns + 1) << "power " << power;
+    }
 }
 
 TEST_F(PlayerTest, AngelKeepsItsMagicAndFillsTheQuickBar) {

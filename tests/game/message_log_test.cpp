@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/format_translated.h"
+#include "engine/translation_seams.h"
 #include "engine/resource_manager.h"
 #include "game/save_game.h"
 #include "support/test_support.h"
@@ -53,6 +55,7 @@ TEST_F(MessageLog, PlainTextsKeepTheirBraces) {
 }
 
 TEST_F(MessageLog, ABrokenTranslationShowsUnformattedWithOneWarning) {
+    vorrak::testing::forgetReportedUnformattable();  // each key is reported once a process
     LogCapture log;
     game.addLogMessage(Colour(), StringID("[LOG_TEST_BROKEN]"), "Orm");
     game.addLogMessage(Colour(), StringID("[LOG_TEST_BROKEN]"), "Orm");

@@ -231,8 +231,8 @@ TEST_F(SaveFile, EmptyLevelAndCharacterSectionsAreRefusedWithTheirWarnings) {
 
 // The game file of the fuzz target's folder, the seed of its corpus; with
 // VORRAK_SAVE_SEED_OUT set, it is written there. Inputs the target found
-// ("save-game-*" in tests/fuzz/regressions) load or are refused, and what
-// loads writes back stably.
+// ("save-game-*" in tests/fuzz/regressions) load and write back stably, but
+// for those kept as inputs the game must refuse ("save-game-refused-*").
 TEST_F(SaveFile, FuzzSeedLoadsAndFoundInputsAreReadOrRefused) {
     std::array<uint8_t, 16> id{};
     for (uint8_t i = 0; i < 16; ++i) id[i] = i;
@@ -256,13 +256,57 @@ TEST_F(SaveFile, FuzzSeedLoadsAndFoundInputsAreReadOrRefused) {
         ++seen;
         std::ifstream file(entry.path(), std::ios::binary);
         auto const loaded = readBytes(folder, {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
-        if (!loaded) continue;
+        // A kept input the game must refuse says so in its name; any other must load.
+        if (entry.path().filename().string().find("-refused-") != std::string::npos) {
+            EXPECT_FALSE(loaded) << "kept as an input the game must refuse";
+            continue;
+        }
+        ASSERT_TRUE(loaded) << "a kept input no longer loads (name it save-game-refused-N if it must be refused)";
         std::string const first = bytesOf(*loaded);
         auto const again = readBytes(folder, first);
         ASSERT_TRUE(again);
         EXPECT_EQ(withoutDate(bytesOf(*again)), withoutDate(first));
     }
     EXPECT_GT(seen, 0u) << "no kept inputs: the replay would check nothing";
+}
+
+// Games saved by earlier builds of the game (tests/game/saves, one folder a
+// game, named by its id): each loads as the game it was and, written again,
+// gives the same bytes, the time of saving aside. A save that no longer loads
+// or reads differently fails here. With VORRAK_SAVE_FIXTURE_OUT set, today's
+// build writes the played game's folder there, to keep beside them.
+TEST_F(SaveFile, GamesSavedByEarlierBuildsLoadAndWriteBackTheSameBytes) {
+    if (char const* out = std::getenv("VORRAK_SAVE_FIXTURE_OUT")) {
+        SaveGame& game = playedGame();
+        vorrak::savegame::RunningGameHooks::current().save(game);
+        fs::path const target = fs::path(out) / game.getUUID().toString();
+        fs::create_directories(target);
+        fs::copy_file(folderOf(game) / "vorrak.sav", target / "vorrak.sav", fs::copy_options::overwrite_existing);
+        SaveGame::setCurrent(nullptr);
+    }
+    size_t seen = 0;
+    for (auto const& entry : fs::directory_iterator(fs::path(VORRAK_SOURCE_DIR) / "tests/game/saves")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        ++seen;
+        // Read where the game reads it: saves/<id>/vorrak.sav under the working folder.
+        fs::path const folder = fs::path("saves") / entry.path().filename();
+        fs::create_directories(folder);
+        fs::copy_file(entry.path() / "vorrak.sav", folder / "vorrak.sav");
+        std::string const kept = vorrak::testing::readFile(folder / "vorrak.sav");
+        auto loaded = SaveGame::fromFile(folder);
+        ASSERT_TRUE(loaded) << "a save of an earlier build no longer loads";
+        EXPECT_EQ(loaded->getUUID().toString(), entry.path().filename().string());
+        EXPECT_EQ(withoutDate(bytesOf(*loaded)), withoutDate(kept));
+        // The played game as it was saved.
+        EXPECT_EQ(loaded->getLevelCount(), 2);
+        EXPECT_EQ(loaded->getExtinctMonsters(), (std::vector<uint16_t>{12, 4}));
+        EXPECT_EQ(loaded->getActiveSpellsong(), SpellID::SERENADE_OF_HOPE);
+        EXPECT_EQ(loaded->getMerchantCount(), 2);
+        ASSERT_EQ(loaded->getPlayableCharacters().size(), 2u);
+        EXPECT_EQ(loaded->getCurrentPlayer()->getName(), "Alda");
+        EXPECT_EQ(loaded->getTemporalRiftMonsters().size(), 1u);
+    }
+    EXPECT_GT(seen, 0u) << "no kept saves: nothing checks that old games still load";
 }
 
 // With a renderer, the save queues the thumbnail, drawn after the next frame
@@ -283,6 +327,12 @@ TEST_F(SaveFile, ThumbnailAndLastSaveWithARenderer) {
         gameEngine = std::make_unique<GameEngine>(preferences);
         ASSERT_TRUE(gameEngine->isUsable());
         ResourceManager::loadLanguage("english");
+        // The tables' pictures from this engine: an engine an earlier test of
+        // the process made and ended took its pictures with it.
+        TileKind::initializeTiles();
+        vorrak::ability::SpellProfile::initializeSpells();
+        initializeItems();
+        vorrak::Creatures::initializeMonsters();
     }
     SaveGame& game = playedGame();
     // The play screen computes the light of each frame; the thumbnail uses the last.

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -66,6 +67,24 @@ void clear(SDL_Renderer* sdl) {
 
 std::string fontFile(char const* name) { return "/usr/share/fonts/truetype/open-sans/"s + name; }
 
+// The pixels of a glyph drawn in white on black at (x, y), the size of its
+// texture, that differ from its coverage bitmap by more than rounding: the ink
+// where the bitmap has it and nothing elsewhere in the advance.
+int glyphInkMismatches(Frame const& frame, vorrak::graphics::Glyph const& glyph, int x, int y, int h) {
+    int wrong = 0;
+    for (int row = 0; row < h; ++row)
+        for (int column = 0; column < glyph.advance; ++column) {
+            int const r = row - glyph.yoffset;
+            int const c = column - glyph.left;
+            int const expected = r >= 0 && r < glyph.rows && c >= 0 && c < glyph.width
+                                     ? glyph.pixels[size_t(r) * size_t(glyph.pitch) + size_t(c)]
+                                     : 0;
+            int const drawn = int((frame.at(x + column, y + row) >> 16) & 0xFF);
+            wrong += std::abs(drawn - expected) > 2;
+        }
+    return wrong;
+}
+
 }  // namespace
 
 TEST(FontCodes, DecodesUtf8CodesToCodePoints) {
@@ -113,6 +132,32 @@ TEST_F(FontTest, BuiltInFontRendersGlyphsOnceAndMakesTheirTextures) {
     SDL_Rect const where{0, 0, w, h};
     SDL_RenderCopy(sdl, texture, nullptr, &where);
     EXPECT_GT(readBack(sdl).litPixels(where), 20) << "the letter shows";
+    font.reset();  // textures before their renderer
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}
+
+// A glyph's texture holds its coverage as alpha: drawn on black, every pixel
+// shows the bitmap's grey, the bowl of an "o" stays dark and no pixel of a
+// letter is a solid box.
+TEST_F(FontTest, AGlyphsTextureShowsItsCoverageBitmapPixelForPixel) {
+    std::unique_ptr<Font> font = Font::openBuiltIn();
+    ASSERT_NE(font, nullptr);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    for (uint32_t code : {uint32_t('A'), uint32_t('o'), uint32_t('g'), uint32_t('l')}) {
+        SDL_Texture* texture = font->glyphTexture(sdl, code);
+        ASSERT_NE(texture, nullptr);
+        int w = 0, h = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+        clear(sdl);
+        SDL_Rect const where{2, 2, w, h};
+        SDL_RenderCopy(sdl, texture, nullptr, &where);
+        Frame const frame = readBack(sdl);
+        auto const& glyph = *font->getGlyph(code);
+        EXPECT_EQ(w, glyph.advance) << char(code);
+        EXPECT_EQ(glyphInkMismatches(frame, glyph, 2, 2, h), 0) << char(code);
+    }
     font.reset();  // textures before their renderer
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(target);
@@ -220,6 +265,29 @@ TEST_F(RendererTextTest, DrawsTextInItsColourWhereItMeasures) {
         }
     EXPECT_GT(green, 20);
     EXPECT_EQ(redLeft, 0);
+}
+
+// Drawn as text, each letter lands at its pen position at the size of its
+// advance and the line: the same pixels as the glyph's bitmap, letter by letter.
+TEST_F(RendererTextTest, TextShowsEachGlyphsBitmapAtItsAdvance) {
+    renderer->loadFont("");
+    Font& font = *renderer->getFont();
+    int const line = renderer->getFontHeight(0);
+    std::string const text = "log";
+    int x = 10;
+    clear(sdl);
+    renderer->drawText(text, x, 20, 0, {255, 255, 255}, 255);
+    Frame const frame = readBack(sdl);
+    for (char letter : text) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(font.glyphTexture(sdl, uint32_t(letter)), nullptr, nullptr, &w, &h);
+        ASSERT_EQ(h, line) << "a glyph's texture is one line high, so it is drawn unscaled";
+        auto const& glyph = *font.getGlyph(uint32_t(letter));
+        EXPECT_EQ(glyphInkMismatches(frame, glyph, x, 20, line), 0) << letter;
+        x += glyph.advance;
+    }
+    EXPECT_EQ(x - 10, renderer->measureText(text, 0).width);
+    EXPECT_EQ(frame.litPixels({x, 0, 800 - x, 600}), 0) << "nothing right of the last advance";
 }
 
 TEST_F(RendererTextTest, SizeClassesAndWrappingFollowTheFont) {

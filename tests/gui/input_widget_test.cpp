@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "ability/spell_profile.h"
 #include "engine/game_engine.h"
 #include "graphics/renderer.h"
 #include "gui/button.h"
@@ -271,6 +272,9 @@ TEST_F(Cursor, PositionScalesToTheLogicalSize) {
 
 TEST_F(Cursor, DrawsTheHandLastUnlessSomethingIsDragged) {
     GuiEnvironment env(800, 600, true);
+    // The dragged spell's icon from this engine's pictures, not from those of
+    // an engine an earlier test made and ended.
+    vorrak::ability::SpellProfile::initializeSpells();
     MouseCursor& cursor = MouseCursor::instance();
     cursor.attach(gameRenderer, gameEngine.get());
     ASSERT_TRUE(cursor.hasHand());

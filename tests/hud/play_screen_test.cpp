@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "engine/game_engine.h"
@@ -438,6 +439,37 @@ TEST_P(PlayScreen, anIdlePlayScreenIsNotDrawnAgain) {
         screen.reset();
         unsetenv("VORRAK_TEST_LOG_EXIT");
     }
+}
+
+// With the engine's key map in force, a key bound to one of the HUD's screen
+// buttons fires that button and no other; a key bound to nothing fires none.
+TEST_P(PlayScreen, aBoundKeyFiresOnlyItsOwnKeyMapButton) {
+    KeyAction::Enum const actions[] = {KeyAction::OPEN_INVENTORY, KeyAction::OPEN_MAP, KeyAction::OPEN_SPELLBOOK,
+                                       KeyAction::OPEN_SKILLS, KeyAction::OPEN_QUEST_LOG};
+    std::map<KeyAction::Enum, int> fired;
+    std::vector<std::unique_ptr<vorrak::GUI::QuickBarButton>> buttons;
+    for (KeyAction::Enum action : actions) {
+        buttons.push_back(std::make_unique<vorrak::GUI::QuickBarButton>("gui/gui_map.png", action));
+        buttons.back()->setCallback([&fired, action] { ++fired[action]; });
+    }
+    auto const keyMap = gameEngine->preferences.getKeyMap();
+    for (KeyAction::Enum action : actions) {
+        std::vector<SDL_Keycode> keys;
+        for (auto const& [key, bound] : keyMap)
+            if (bound == action) keys.push_back(key);
+        ASSERT_FALSE(keys.empty()) << KeyAction::names[action] << " has a default key";
+        for (SDL_Keycode key : keys) {
+            fired.clear();
+            int taken = 0;
+            for (auto const& button : buttons) taken += button->handleKeyDown(key);
+            EXPECT_EQ(taken, 1) << SDL_GetKeyName(key);
+            EXPECT_EQ(fired, (std::map<KeyAction::Enum, int>{{action, 1}})) << SDL_GetKeyName(key);
+        }
+    }
+    ASSERT_FALSE(gameEngine->preferences.getKeyAction(SDLK_F12).has_value());
+    fired.clear();
+    for (auto const& button : buttons) EXPECT_FALSE(button->handleKeyDown(SDLK_F12));
+    EXPECT_TRUE(fired.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(sizes, PlayScreen, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));

@@ -3,6 +3,7 @@
 // leaves the potions their own picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -113,6 +114,30 @@ TEST_F(Appearances, OnlyTheSetOfPngFilesMatters) {
         files.push_back("extra.png");
         PotionFolder folder(files);
         EXPECT_NE(looks(7), plain);  // one more picture changes the shuffle's input
+    }
+}
+
+// Whatever order the folder lists its files in (a file system's hash order,
+// the order they were made in), the shuffle takes the names sorted: each
+// effect gets the picture a shuffle of the sorted names gives it.
+TEST_F(Appearances, TheShuffleTakesThePictureNamesSorted) {
+    auto names = numbered(46);  // "potion10" sorts before "potion2"
+    for (bool reversed : {false, true}) {
+        auto files = names;
+        if (reversed) std::reverse(files.begin(), files.end());
+        PotionFolder folder(files);
+        for (uint64_t seed : {7u, 2026u}) {
+            auto sorted = names;
+            std::sort(sorted.begin(), sorted.end());
+            globalRandom.seed(seed);
+            assignMushroomAppearances();  // draws first, as in looks()
+            globalRandom.shuffle(sorted);
+            std::map<uint16_t, std::string> expected;
+            for (size_t i = 0; i < potionEffects.size(); ++i) expected[potionEffects[i]] = sorted[i];
+            auto const seen = looks(seed);
+            for (uint16_t e : potionEffects)
+                EXPECT_EQ(seen.at(e), expected[e]) << "effect " << e << ", seed " << seed << (reversed ? ", made in reverse" : "");
+        }
     }
 }
 

@@ -70,6 +70,7 @@ protected:
     static void SetUpTestSuite() {
         vorrak::testing::LogCapture capture;
         initializeItems();
+        loaderLog().clear();  // the last run's lines, when the suite runs again in one process
         for (auto const& line : capture.lines()) {
             // The registry reports the sprites that are not installed; that is not the loader's concern.
             if (line.text.rfind("File does not exist", 0) != 0) loaderLog().push_back(line.text);

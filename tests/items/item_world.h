@@ -12,19 +12,19 @@
 #include "items/item.h"
 #include "items/item_events.h"
 #include "items/item_kinds.h"
+#include "support/test_support.h"
 
 namespace vorrak::testing {
 
+// Loaded again at each call: a test of the process may have cleaned the texts
+// and pictures up since (an engine that ends takes its pictures with it).
 inline void loadItemWorld() {
-    static bool const loaded = [] {
-        auto const english = std::filesystem::path(VORRAK_SOURCE_DIR) / "data" / "languages" / "english";
-        ResourceManager::loadLanguageFile(english / "items.txt");
-        ResourceManager::loadLanguageFile(english / "spells.txt");
-        vorrak::ability::SpellProfile::initializeSpells();
-        initializeItems();
-        return true;
-    }();
-    (void)loaded;
+    auto const english = std::filesystem::path(VORRAK_SOURCE_DIR) / "data" / "languages" / "english";
+    vorrak::testing::LogCapture quiet;  // "Replacing already loaded translation" when they are still there
+    ResourceManager::loadLanguageFile(english / "items.txt");
+    ResourceManager::loadLanguageFile(english / "spells.txt");
+    vorrak::ability::SpellProfile::initializeSpells();
+    initializeItems();
 }
 
 // A plain item of a kind, without the random parts of createItem.

@@ -225,6 +225,8 @@ TEST_F(MerchantTest, StealChanceAndStanding) {
     EXPECT_EQ(trade::stealChance(40, 1, 100, 5), 25);
     EXPECT_EQ(trade::stealChance(40, 1, 250, 0), 10);
     EXPECT_EQ(trade::stealChance(40, 1, 399, 0), 10);
+    EXPECT_EQ(trade::stealChance(40, 1, 400, 0), -10);  // 400 is the dearest band's bound
+    EXPECT_EQ(trade::stealChance(40, 1, 99, 0), 30);
     EXPECT_EQ(trade::stealChance(200, 1, 10, 50), 90);  // never above 90
     EXPECT_EQ(trade::standingAfterPurchase(-3), -2);
     EXPECT_EQ(trade::standingAfterPurchase(0), 0);

@@ -21,6 +21,7 @@
 #include "screens/auto_map_state.h"
 #include "screens/controls_settings.h"
 #include "screens/ingame_menu.h"
+#include "gui/check_box.h"
 #include "gui/hint_box.h"
 #include "screens/new_hero.h"
 #include "screens/playing_state.h"
@@ -88,6 +89,41 @@ TEST(KeyBindingsInPlay, EscapeClosesAShownHintBeforeOpeningTheGameMenu) {
     }
     play.reset();
     vorrak::testing::endRunningGame();
+}
+
+// Unticking "Show hints" in a hint on show turns hints off: the next one is
+// neither recorded nor shown.
+TEST(KeyBindingsInPlay, UntickingShowHintsInAHintTurnsHintsOff) {
+    vorrak::testing::GuiEnvironment env(1024, 768);
+    vorrak::ScopedQuietPresentation quiet;
+    vorrak::testing::initializeGameTables();
+    Preferences& prefs = gameEngine->preferences;
+    prefs.enableGameHints = true;
+    ASSERT_TRUE(vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann")}));
+    auto play = current<PlayingState>();
+    ASSERT_TRUE(play);
+    auto trigger = [](uint8_t hint) {
+        std::lock_guard frame(vorrak::frameLock());
+        vorrak::Creatures::RunningGameSeam::getCurrent()->triggerHint(hint);
+    };
+    trigger(vorrak::GUI::HintID::PIT_TRAP);
+    gameEngine->renderFrame();  // the hint box opens the hint when it draws
+    ASSERT_FALSE(play->getHintBox().isClosed());
+    {
+        vorrak::testing::InputThread input;
+        vorrak::testing::settle();
+        EXPECT_TRUE(vorrak::testing::clickUntil(play->getHintBox().getCheckBox(), [&] { return !prefs.enableGameHints; }));
+        vorrak::testing::tap(SDLK_ESCAPE);
+        EXPECT_TRUE(vorrak::testing::eventually([&] { return play->getHintBox().isClosed(); }, 3000));
+        input.stop();
+    }
+    trigger(vorrak::GUI::HintID::STAIRS_DOWN);
+    EXPECT_EQ(SaveGame::getCurrent()->getTriggeredHints().count(vorrak::GUI::HintID::STAIRS_DOWN), 0u);
+    gameEngine->renderFrame();
+    EXPECT_TRUE(play->getHintBox().isClosed()) << "no hint opens while hints are off";
+    play.reset();
+    vorrak::testing::endRunningGame();
+    prefs.enableGameHints = true;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/format_translated.h"
+#include "engine/translation_seams.h"
 #include "engine/log.h"
 #include "engine/resource_manager.h"
 #include "text_test_support.h"
@@ -158,6 +159,7 @@ TEST(Language, AMissingFolderGivesEnglishThroughout) {
 }
 
 TEST(Language, FormattingATranslationNeverThrows) {
+    vorrak::testing::forgetReportedUnformattable();  // each key is reported once a process
     WorkingFolder folder;
     folder.language("english", "language.txt", "[GOOD]: \"{} gold\"\n[BAD]: \"{} gold {\"\n[WRONG]: \"{:d} gold\"\n");
     ResourceManager::loadLanguage("english");
@@ -176,6 +178,7 @@ TEST(Language, FormattingATranslationNeverThrows) {
 // and gigabytes (or end the program when memory runs out): the text is refused
 // like any bad placeholder. Widths up to the bound still work.
 TEST(Language, HugeWidthsAndPrecisionsAreRefused) {
+    vorrak::testing::forgetReportedUnformattable();  // each text is reported once a process
     LogCapture log;
     struct Case {
         std::string text;

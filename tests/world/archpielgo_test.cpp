@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "creatures/monster_profile.h"
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_archpielgo.h"
@@ -47,7 +48,12 @@ bool isLand(uint8_t background) { return background >= 8 && background <= 12; }
                 for (int w = 3; w <= 5 && x + w < size; ++w) closed |= level.getTileXY(x + w, y).background == 9 && (x + w) / 8 == x / 8;
                 if (!closed) faults << "island row at (" << x << ", " << y << "); ";
             }
-            if (t.foreground == 167 && (t.background != 97 || t.state != 42 || t.data1 != 0)) faults << "bad lurker; ";
+            if (t.foreground == 167) {
+                // A lurker in the sea holds a monster of the water list.
+                auto const& water = vorrak::Creatures::RandomMonsterLists[10];
+                uint16_t const id = uint16_t(t.state | t.data1 << 8);
+                if (t.background != 97 || std::find(water.begin(), water.end(), id) == water.end()) faults << "bad lurker; ";
+            }
         }
     }
     if (islands != n * n - n * n / 3) faults << islands << " islands; ";
@@ -62,6 +68,7 @@ bool isLand(uint8_t background) { return background >= 8 && background <= 12; }
 }  // namespace
 
 TEST(Archpielgo, EveryLevelPassesTheChecks) {
+    vorrak::testing::loadGenerationTables();  // lurkers need the monster lists, whatever ran before
     auto const check = [](Level& level, RecordingPopulator& placed, uint8_t, int) {
         ASSERT_TRUE(checkArchpielgo(level, placed));
     };

@@ -155,6 +155,7 @@ TEST_F(TileKinds, LanguageLoadReportsMissingTileNamesAtOnce) {
     };
     EXPECT_EQ(tileWarnings(true), std::vector<std::string>{"String not loaded: [BACKGROUND_BEACH]"});
     EXPECT_EQ(tileWarnings(false), std::vector<std::string>{});
+    ResourceManager::cleanUpTexts();  // later tests of the process start without texts
 }
 
 TEST_F(TileKinds, InitializingLogsAndRebuildsTheSameLists) {
