@@ -146,6 +146,31 @@ TEST(Overlay, AHoverTooltipStaysInsideTheScreenAndOffItsWidget) {
     }
 }
 
+// Where the place below the widget would cover another button of the screen
+// (the randomize button's tooltip over OK), the tooltip takes another place.
+TEST(Overlay, ATooltipLeavesTheScreensOtherButtonsInSight) {
+    for (auto const& [width, height] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}}) {
+        GuiEnvironment env(width, height);
+        auto screen = std::make_shared<GameState>();
+        int const x = width / 2, y = height / 2;
+        auto hovered = std::make_shared<Button>("Roll", SDLK_r);
+        hovered->setSize(64.0f, 64.0f);
+        hovered->setPosition(x, y);
+        hovered->setTooltipText("Spend the points left at random");
+        screen->addComponent(hovered);
+        auto ok = std::make_shared<Button>("OK", SDLK_RETURN);
+        ok->setSize(200.0f, 50.0f);
+        ok->setPosition(x + 40, y + 72);
+        screen->addComponent(ok);
+        env.movePointer(x + 32, y + 32);
+        Tooltip tip(hovered);
+        SDL_Rect const framed{tip.getX() - 8, tip.getY() - 8, tip.getWidth() + 16, tip.getHeight() + 16};
+        SDL_Rect const widget = hovered->getBounds(), button = ok->getBounds();
+        EXPECT_FALSE(SDL_HasIntersection(&framed, &widget)) << width << "x" << height;
+        EXPECT_FALSE(SDL_HasIntersection(&framed, &button)) << width << "x" << height;
+    }
+}
+
 // A tooltip draws its text as it was laid out when it was sized: a short one
 // on one line (it broke inside the word, "C" above "haracter"), a long one
 // inside its box, broken between words.
