@@ -160,8 +160,10 @@ void ItemDescription::draw(Renderer& renderer) {
     }
     int const X = bounds.x, Y = bounds.y, W = bounds.w, H = bounds.h;
     Colour const white(255, 255, 255);
-    renderer.fillRectF(float(X - 8), float(Y - 8), float(W + 16), float(H + 16), Colour(30, 30, 30), 200);
-    renderer.fillRectF(float(X - 4), float(Y - 4), float(W + 8), float(H + 8), Colour(10, 10, 20), 200);
+    // Opaque: a see-through box let text below it (the merchant's price under
+    // a gem's "Gem") read through its own lines and its frame.
+    renderer.fillRectF(float(X - 8), float(Y - 8), float(W + 16), float(H + 16), Colour(30, 30, 30), 255);
+    renderer.fillRectF(float(X - 4), float(Y - 4), float(W + 8), float(H + 8), Colour(10, 10, 20), 255);
     Colour const rarity = rarityColour(shown->getRarity());
     int c = Y;
     auto property = [&](ItemProperty key) { return int(shown->getProperty(key)); };
