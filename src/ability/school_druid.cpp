@@ -2,6 +2,7 @@
 // blighted, the shapes of a crow and a wolf, swarms, thorns and pestilence,
 // bonfires, satyrs and fays, healing, calm and blessings, and animals that
 // show the way out of the level.
+#include <algorithm>
 #include <cmath>
 
 #include "ability/school_helpers.h"
@@ -152,8 +153,11 @@ bool neutralizePoison(Creature&, int power, Creature& target) {
     pause(500);
     int const healed = power / 10 + Creatures::rollRange(1, 8);
     target.removeSpellEffect(S::STATUS_POISONED);
-    target.setHitPoints(int(int16_t(target.getHitPoints())) + healed);
-    say(formatTranslated("[CHARACTER_WAS_HEALED]", target.getName(), healed), WHITE_LIGHT);
+    int const before = int16_t(target.getHitPoints());
+    target.setHitPoints(before + healed);
+    // What was gained: the maximum caps the draw.
+    say(formatTranslated("[CHARACTER_WAS_HEALED]", target.getName(), std::max(0, int(int16_t(target.getHitPoints())) - before)),
+        WHITE_LIGHT);
     return true;
 }
 

@@ -136,11 +136,13 @@ void Creature::heal(int amount) {
         logMessage(spellName(SpellID::CURSE_OF_HEX), colours::RED);
         return;
     }
+    int const before = hitPoints;
     int const healed = std::min<int>(int(hitPoints) + amount, getAttribute(AttributeID::MAX_HEALTH));
     bool const wasAlive = isAlive();
     hitPoints = int16_t(std::max<int>(healed, std::numeric_limits<int16_t>::min()));
     if (wasAlive != isAlive()) tellLevelOfLifeChange();
-    logMessage(formatTranslated("[CHARACTER_WAS_HEALED]", getName(), amount), colours::WHITE);
+    // What was gained, not what was asked for: near full health the cap takes the rest.
+    logMessage(formatTranslated("[CHARACTER_WAS_HEALED]", getName(), std::max(0, int(hitPoints) - before)), colours::WHITE);
 }
 
 bool Creature::sneakPast(Creature& observer) {

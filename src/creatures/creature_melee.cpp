@@ -336,7 +336,9 @@ bool Creature::meleeAttack(Creature& defender, bool allowCritical, bool ignoreIn
     }
     if (odds.evasion && coinFlip()) {
         show.playSound(SOUND_EVASION);
-        creatureMeleeLog(traitDefinitions[TraitID::DODGE].getName(), BLUE);
+        // Said of the one who dodged: the trait's name alone was a line without a subject.
+        creatureMeleeLog(formatTranslated("[CREATURE_USES_ABILITY]", defender.getName(), traitDefinitions[TraitID::DODGE].getName()),
+                         BLUE);
         return true;
     }
 

@@ -304,18 +304,28 @@ void SaveGame::triggerHint(uint8_t hint) {
 void SaveGame::triggerHintAbout(uint8_t hint, Creature const& hero) {
     if (gameEngine && !gameEngine->preferences.enableGameHints) return;
     std::lock_guard frame(vorrak::frameLock());
-    CharacterPtr const current = getCurrentPlayer();
-    if (!current || current.get() == &hero) {
-        triggeredHints.insert(hint);
-        return;
-    }
+    // Even about the hero who plays it waits: the action that raised it may end
+    // her turn before the box opens, and the next frame belongs to the next hero.
     for (auto const& entry : getPlayableCharacters()) {
         if (entry.get() != &hero) continue;
-        heroHints.push_back({hint, entry});
+        bool const waiting = std::any_of(heroHints.begin(), heroHints.end(), [&](HeroHint const& pending) {
+            return pending.hint == hint && pending.hero.lock() == entry;
+        });
+        if (!triggeredHints.count(hint) && !waiting) heroHints.push_back({hint, entry});
         return;
     }
     // Not in the turn list (a monster's victim form, say): nobody's turn to wait for.
     triggeredHints.insert(hint);
+}
+
+std::vector<uint8_t> SaveGame::getHintsToShow() const {
+    std::lock_guard frame(vorrak::frameLock());
+    std::vector<uint8_t> hints(triggeredHints.begin(), triggeredHints.end());
+    CharacterPtr const current = getCurrentPlayer();
+    for (HeroHint const& pending : heroHints) {
+        if (pending.hero.lock() == current && !triggeredHints.count(pending.hint)) hints.push_back(pending.hint);
+    }
+    return hints;
 }
 
 void SaveGame::showHeroHints(CharacterPtr const& current) {

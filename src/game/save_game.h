@@ -156,10 +156,14 @@ public:
 
     // --- Hints and the spellsong ---
     void triggerHint(uint8_t hint);
-    // A hint about one hero waits for that hero's turn (not saved: one that
-    // never came up is triggered again by what causes it).
+    // A hint about one hero waits for that hero's turn, and is recorded as
+    // triggered when her next turn starts (not saved before: one that never came
+    // up is triggered again by what causes it).
     void triggerHintAbout(uint8_t hint, vorrak::Creatures::Creature const& hero);
     std::unordered_set<uint8_t>& getTriggeredHints() { return triggeredHints; }
+    // What the hint box may open now: the triggered hints and those waiting for
+    // the hero whose turn it is.
+    std::vector<uint8_t> getHintsToShow() const;
     std::optional<vorrak::ability::SpellID::Enum> getActiveSpellsong() const { return activeSpellsong; }
     void setActiveSpellsong(std::optional<vorrak::ability::SpellID::Enum> song);
 

@@ -1,7 +1,6 @@
 #include "graphics/text_layout.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace vorrak::graphics::text {
 
@@ -97,13 +96,19 @@ Extent layoutText(std::string_view text, int x, int y, int lineHeight, RGB const
 
 namespace {
 
-// The element that holds byte `pos`.
-Element elementHolding(std::string_view text, size_t pos) {
-    size_t p = 0;
-    for (;;) {
-        Element e = readElement(text, p);
-        if (pos <= e.last(text.size()) || p + e.length >= text.size()) return e;
-        p += e.length;
+// A line may break after a hyphen, a slash or a dash as well as at a space: the
+// words on both sides stay whole. Other punctuation belongs to its word (the
+// apostrophe of "foe's", the comma of "1,000").
+bool breaksAfter(Element const& e) {
+    if (e.kind != Element::Kind::CHARACTER) return false;
+    switch (e.code) {
+        case '-':
+        case '/':
+        case 0x9380E2:  // en dash
+        case 0x9480E2:  // em dash
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -111,50 +116,63 @@ Element elementHolding(std::string_view text, size_t pos) {
 
 std::string wrapText(std::string text, int lineHeight, int maxWidth, TextSink& widths) {
     if (maxWidth <= 0) return text;
-    int remaining = maxWidth;
-    size_t breakAt = 0;
-    int wordWidth = 0;
+    int const limit = maxWidth - lineHeight;
+    int used = 0;                           // width of the line so far
+    size_t breakAt = std::string::npos;     // the line's last break place: a space, or the last byte of a dash
+    int afterBreak = 0;                     // width of what follows that place on the line
     for (size_t pos = 0; pos < text.size();) {
         Element const e = readElement(text, pos);
         size_t i = e.last(text.size());
+        int w = 0;
         switch (e.kind) {
             case Element::Kind::LINE_BREAK:
-                remaining = maxWidth;
-                wordWidth = 0;
-                break;
-            case Element::Kind::ICON:
-                remaining -= lineHeight;
+                used = 0;
+                breakAt = std::string::npos;
+                afterBreak = 0;
                 break;
             case Element::Kind::RESTORE:
             case Element::Kind::COLOUR:
                 break;
             case Element::Kind::SPACE:
-            case Element::Kind::CHARACTER: {
-                bool const breakPlace = e.length > 1 || !std::isalnum(static_cast<unsigned char>(text[pos]));
-                if (breakPlace) {
-                    breakAt = i;
-                    wordWidth = 0;
-                }
-                int const w = widths.glyphWidth(e.code);
-                remaining -= w;
-                wordWidth += w;
+                // A space never pushes itself onto the next line: it is where
+                // the line breaks when the next word does not fit.
+                used += widths.glyphWidth(e.code);
+                breakAt = i;
+                afterBreak = 0;
                 break;
-            }
+            case Element::Kind::ICON:
+                w = lineHeight;
+                break;
+            case Element::Kind::CHARACTER:
+                w = widths.glyphWidth(e.code);
+                break;
         }
-        if (remaining <= lineHeight) {
-            // Never break inside a code (a text may begin with one); and only a
-            // real space element turns into the break, not a code byte of 0x20.
-            Element const at = elementHolding(text, breakAt);
-            if (at.kind == Element::Kind::ICON || at.kind == Element::Kind::COLOUR) breakAt = at.last(text.size());
-            if (at.kind == Element::Kind::SPACE && at.start == breakAt) {
-                text[breakAt] = LINE_BREAK;
-            } else {
-                text.insert(text.begin() + static_cast<std::ptrdiff_t>(breakAt + 1), LINE_BREAK);
-                if (breakAt + 1 <= i) ++i;
+        if (e.kind == Element::Kind::ICON || e.kind == Element::Kind::CHARACTER) {
+            used += w;
+            afterBreak += w;
+            if (used >= limit) {
+                if (breakAt != std::string::npos) {
+                    // The word that crossed the limit moves whole to the next line.
+                    if (text[breakAt] == ' ') {
+                        text[breakAt] = LINE_BREAK;
+                    } else {
+                        text.insert(text.begin() + static_cast<std::ptrdiff_t>(breakAt + 1), LINE_BREAK);
+                        ++i;
+                    }
+                    used = afterBreak;
+                } else if (used > w) {
+                    // A word longer than the line: the only break inside a word.
+                    text.insert(text.begin() + static_cast<std::ptrdiff_t>(e.start), LINE_BREAK);
+                    ++i;
+                    used = w;
+                }
+                breakAt = std::string::npos;
+                afterBreak = used;
             }
-            remaining = maxWidth - wordWidth;
-            breakAt = i;
-            wordWidth = 0;
+            if (breaksAfter(e)) {
+                breakAt = i;
+                afterBreak = 0;
+            }
         }
         pos = i + 1;
     }

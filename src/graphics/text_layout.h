@@ -66,10 +66,11 @@ struct Extent {
 Extent layoutText(std::string_view text, int x, int y, int lineHeight, RGB const& colour, TextSink& sink,
                   bool measureOnly);
 
-// Puts line breaks into `text` so that no line passes maxWidth - lineHeight,
-// breaking after the last space, non-alphanumeric byte or multi-byte character
-// before the word that crossed the limit. A break never lands inside a colour
-// or icon code.
+// Puts line breaks into `text` so that no line reaches maxWidth - lineHeight.
+// Lines break between words: a space becomes the break, or a break goes in
+// after a hyphen, slash or dash; only a word longer than a whole line is split,
+// before the character that crossed the limit. A break never lands inside a
+// colour or icon code.
 std::string wrapText(std::string text, int lineHeight, int maxWidth, TextSink& widths);
 
 }  // namespace vorrak::graphics::text

@@ -10,6 +10,7 @@
 #include "gui/mouse_cursor.h"
 #include "gui/quick_bar.h"
 #include "gui/quickbar_button.h"
+#include "gui/screen_edges.h"
 
 using vorrak::GUI::HudGame;
 using vorrak::GUI::QuickBarButton;
@@ -25,6 +26,10 @@ void open(HudGame::Screen screen) {
 }
 
 }  // namespace
+
+int vorrak::GUI::quickBarTop(int screenWidth, int screenHeight) {
+    return screenHeight - std::max(vorrak::GUI::QuickBar::slotSizeFor(screenHeight), QuickBarButton::sideFor(screenWidth));
+}
 
 QuickbarButtons GameState::createQuickbarGUIComponents(bool closeFirst) {
     int const width = MouseCursor::getScreenWidth();

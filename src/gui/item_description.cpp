@@ -2,6 +2,8 @@
 
 #include "gui/screen_edges.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "ability/spell_profile.h"
@@ -158,8 +160,10 @@ void ItemDescription::draw(Renderer& renderer) {
     }
     int const X = bounds.x, Y = bounds.y, W = bounds.w, H = bounds.h;
     Colour const white(255, 255, 255);
-    renderer.fillRectF(float(X - 8), float(Y - 8), float(W + 16), float(H + 16), Colour(30, 30, 30), 200);
-    renderer.fillRectF(float(X - 4), float(Y - 4), float(W + 8), float(H + 8), Colour(10, 10, 20), 200);
+    // Opaque: a see-through box let text below it (the merchant's price under
+    // a gem's "Gem") read through its own lines and its frame.
+    renderer.fillRectF(float(X - 8), float(Y - 8), float(W + 16), float(H + 16), Colour(30, 30, 30), 255);
+    renderer.fillRectF(float(X - 4), float(Y - 4), float(W + 8), float(H + 8), Colour(10, 10, 20), 255);
     Colour const rarity = rarityColour(shown->getRarity());
     int c = Y;
     auto property = [&](ItemProperty key) { return int(shown->getProperty(key)); };
@@ -172,7 +176,8 @@ void ItemDescription::draw(Renderer& renderer) {
     c += renderer.drawText(name, X, c, 4, rarity, 255);
     shown->render(renderer, X + W - 90, Y, 90, 90, white, 255);
     std::string const& kind = ResourceManager::getString(getItemTypeStringID(shown->getType()));
-    renderer.drawText(kind, X + W - renderer.measureText(kind, 1).width, Y + 90, 1, Colour(128, 128, 128), 255);
+    TextSize const kindSize = renderer.measureText(kind, 1);
+    renderer.drawText(kind, X + W - kindSize.width, Y + 90, 1, Colour(128, 128, 128), 255);
     c += renderer.drawText(text("[ITEM_RARITY]") + ResourceManager::getString(getItemRarityStringID(shown->getRarity())), X,
                            c, 1, rarity, 255);
 
@@ -245,9 +250,12 @@ void ItemDescription::draw(Renderer& renderer) {
     renderer.drawText(value, X + W - vw, Y + H - vh, 1, Colour(255, 255, 0), 255);
     // The box grows to what it holds and stays inside the screen with its frame
     // (and above the widget it was opened over).
-    if (d - Y + vh > H) setHeight(d - Y + vh);
+    // The weight and the value go below the text and below the picture's kind
+    // label (a gem has little text: the value ran over its kind).
+    int const above = std::max(d, Y + 90 + kindSize.height);
+    if (above - Y + vh > H) setHeight(above - Y + vh);
     if (aboveEdge && bounds.y + bounds.h + frameWidth > *aboveEdge) bounds.y = *aboveEdge - frameWidth - bounds.h;
-    SDL_Point const inside = vorrak::GUI::insideScreen(bounds, frameWidth);
+    SDL_Point const inside = vorrak::GUI::insideScreenAboveQuickBar(bounds, frameWidth);
     GUIComponent::setPosition(inside.x, inside.y);
     // This frame was drawn with the old bounds, and an idle screen draws no
     // other by itself: the frame that shows the box as it now is is asked for.

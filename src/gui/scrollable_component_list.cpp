@@ -98,6 +98,10 @@ void ScrollableComponentList::scrollDown() {
     updateButtonsEnabled();
 }
 
+void ScrollableComponentList::scrollToShow(size_t index) {
+    while (index < items.size() && index >= firstVisible + shownCount && firstVisible + shownCount < items.size()) scrollDown();
+}
+
 void ScrollableComponentList::draw(Renderer& renderer) {
     upButton->setPosition(bounds.x + bounds.w, bounds.y);
     downButton->setPosition(bounds.x + bounds.w, bounds.y + bounds.h + downButton->getHeight() / 2);

@@ -36,6 +36,8 @@ public:
 
     bool isEmpty() const { return items.empty(); }
     void layoutItems();
+    // Scrolls down until the item (an index into the items) is among those shown.
+    void scrollToShow(size_t index);
 
     size_t getFirstVisible() const { return firstVisible; }
     size_t getShownCount() const { return shownCount; }

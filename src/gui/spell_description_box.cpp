@@ -108,7 +108,7 @@ void SpellDescriptionBox::draw(Renderer& renderer) {
     // Inside the screen with its frame, at every size and from every edge (and
     // above the widget it was opened over).
     if (aboveEdge && bounds.y + bounds.h + 10 > *aboveEdge) bounds.y = *aboveEdge - 10 - bounds.h;
-    SDL_Point const inside = vorrak::GUI::insideScreen(bounds, 10);
+    SDL_Point const inside = vorrak::GUI::insideScreenAboveQuickBar(bounds, 10);
     setPosition(inside.x, inside.y);
     // This frame was drawn with the old bounds: the frame that shows the box as
     // it now is is asked for, since an idle screen draws none by itself.

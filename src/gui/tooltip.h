@@ -1,6 +1,8 @@
 // The dark box with a text that a container opens as its overlay once the pointer
-// has rested on a component with tooltip text. It sizes and places itself inside
-// the screen when made, and asks to be removed when the pointer leaves its target.
+// has rested on a component with tooltip text. It lays its text out once, at the
+// width it draws it, and places itself inside the screen and above the quick bar
+// when made, off its target and, where it can, off the screen's other buttons; it
+// asks to be removed when the pointer leaves its target.
 #pragma once
 
 #include <memory>
@@ -25,4 +27,5 @@ private:
 
     std::weak_ptr<GUIComponent> target;
     std::string text;
+    std::string laidOut;  // the text with the line breaks it is drawn with
 };

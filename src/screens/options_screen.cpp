@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -50,6 +51,8 @@ std::vector<std::pair<int, int>> displayModes() {
 std::string optionsTranslated(char const* key) { return ResourceManager::getString(StringID(key)); }
 
 Preferences& preferences() { return gameEngine->preferences; }
+
+constexpr vorrak::graphics::Colour resolutionInUse{0, 90, 0};
 
 }  // namespace
 
@@ -130,16 +133,23 @@ OptionsScreen::OptionsScreen() : GameState(false) {
     auto resolutions = std::make_shared<ScrollableComponentList>();
     resolutions->setSize(static_cast<float>(w / 3), static_cast<float>(h / 4));
     resolutions->setPosition(resolutionCaption->getX(), resolutionCaption->getY() + resolutionCaption->getHeight());
+    std::optional<size_t> inUse;
     for (auto const& [width, height] : resolutionChoices(displayModes())) {
         auto entry = std::make_shared<Button>(fmt::format("{}x{}", width, height), 0);
         entry->setImage(static_cast<Texture*>(nullptr));
         entry->setWidth(resolutions->getWidth());
+        // The size the screen is drawn at is marked, so the player sees what is in use.
+        if (width == w && height == h) {
+            entry->setBackground(resolutionInUse);
+            inUse = resolutions->getItemCount();
+        }
         entry->setOnClick([this, width = width, height = height] {
             gameEngine->setResolution(width, height, preferences().fullScreen);
             rebuildAfterSizeChange();
         });
         resolutions->addComponent(entry);
     }
+    if (inUse) resolutions->scrollToShow(*inUse);
     addComponent(resolutions);
 
     // 3: the render driver, read only when the renderer is made at start-up.

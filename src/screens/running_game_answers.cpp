@@ -363,8 +363,7 @@ public:
     std::vector<uint8_t> getTriggeredHints() const override {
         SaveGame* game = SaveGame::getCurrent();
         if (!game) return {};
-        auto const& hints = game->getTriggeredHints();
-        return {hints.begin(), hints.end()};
+        return game->getHintsToShow();
     }
     std::optional<SpellID::Enum> getPreparedSpell(PlayableCharacter const& character) const override {
         return character.getPreparedSpell();

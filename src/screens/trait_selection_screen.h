@@ -57,6 +57,7 @@ public:
     std::shared_ptr<Button> const& getRandomizeButton() const { return randomizeButton; }
     std::shared_ptr<Button> const& getClearButton() const { return clearButton; }
     std::shared_ptr<Button> const& getLoadTemplateButton() const { return loadTemplateButton; }
+    std::shared_ptr<Button> const& getBackButton() const { return backButton; }
     std::shared_ptr<Button> const& getSchoolPreviewButton() const { return schoolPreviewButton; }
     std::optional<vorrak::ability::SpellSchool> getPreviewSchool() const { return previewSchool; }
     std::shared_ptr<vorrak::GUI::DropdownList> const& getFilterList() const { return filterList; }

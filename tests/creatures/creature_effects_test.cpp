@@ -8,7 +8,9 @@
 #include "creatures/creature.h"
 #include "engine/random.h"
 #include "game/presentation.h"
+#include "engine/resource_manager.h"
 #include "support/test_creature.h"
+#include "support/test_support.h"
 
 using vorrak::ability::SpellID;
 namespace CreatureType = vorrak::Creatures::CreatureType;
@@ -134,6 +136,27 @@ TEST_F(effects, healingAndTheHexCurse) {
     hero.addSpellEffect(SpellID::CURSE_OF_HEX, 5, false, {});
     hero.heal(5);
     EXPECT_EQ(hero.getHitPoints(), 10);
+}
+
+// The line names what was gained: near full health the maximum takes the rest.
+TEST_F(effects, aHealSaysWhatWasGained) {
+    vorrak::testing::TempDir dir;
+    vorrak::testing::writeFile(dir.path() / "heal.txt", "[CHARACTER_WAS_HEALED]: \"{} recovers {} health.\"\n");
+    ResourceManager::loadLanguageFile(dir.path() / "heal.txt");
+    struct Case { int16_t before, maximum; int amount; char const* gained; } const cases[] = {
+        {19, 20, 17, "1"},
+        {10, 40, 5, "5"},
+        {40, 40, 5, "0"},
+    };
+    for (Case const& c : cases) {
+        hero.setHealth(c.maximum);
+        hero.hitPoints = c.before;
+        shown.clear();
+        hero.heal(c.amount);
+        ASSERT_EQ(shown.messages.size(), 1u);
+        EXPECT_EQ(shown.messages[0].text, hero.getName() + " recovers " + c.gained + " health.");
+    }
+    ResourceManager::cleanUp();
 }
 
 TEST_F(effects, sneakingPastAnObserver) {

@@ -7,6 +7,8 @@
 #include "gui/tile_description_tooltip.h"
 #include "items/item.h"
 #include "items/item_kinds.h"
+#include "engine/resource_manager.h"
+#include "support/test_support.h"
 
 using namespace vorrak::testing;
 using vorrak::Creatures::CharacterWorld;
@@ -210,6 +212,29 @@ TEST_F(MeleeTest, ABlockEndsTheAttackUnlessTheShieldIsBroken) {
     for (int i = 0; i < 20; ++i) attacker->meleeAttack(*wall, false, false);
     EXPECT_FALSE(logged("MELEE_ATTACK_BLOCKED"));
     EXPECT_LT(wall->getHitPoints(), 20);
+}
+
+// A dodged blow is told of the one who dodged, not as the trait's bare name.
+TEST_F(MeleeTest, ADodgeNamesTheDodger) {
+    TempDir dir;
+    writeFile(dir.path() / "dodge.txt", "[CREATURE_USES_ABILITY]: \"{} uses {}.\"\n");
+    ResourceManager::loadLanguageFile(dir.path() / "dodge.txt");
+    auto const attacker = fighter(400, 0);
+    auto const dodger = fighter(0, 0);
+    dodger->name = "Lyra";
+    dodger->traits = {TraitID::DODGE};
+    dodger->attributes[A::MAX_HEALTH] = 10000;  // alive for every blow
+    dodger->setHitPoints(10000);
+    for (int i = 0; i < 20; ++i) attacker->meleeAttack(*dodger, false, false);
+    int dodges = 0;
+    for (auto const& m : shown.messages) {
+        if (!(m.colour == vorrak::graphics::Colour(32, 32, 255))) continue;
+        ++dodges;
+        EXPECT_EQ(m.text, "Lyra uses " + traitDefinitions[TraitID::DODGE].getName() + ".");
+    }
+    EXPECT_EQ(dodges, std::count(shown.sounds.begin(), shown.sounds.end(), 27)) << "one line per dodge";
+    EXPECT_GT(dodges, 0);
+    ResourceManager::cleanUp();
 }
 
 TEST_F(MeleeTest, InvulnerableDefendersTakeAQuarter) {

@@ -537,7 +537,8 @@ TEST_F(TurnLoop, AfterADeathTheCameraIsOnTheSurvivor) {
     EXPECT_EQ(*shown.camera, heroes[1]->getDrawPosition());
 }
 
-// A hint about one hero opens on that hero's turn, never while another plays.
+// A hint about one hero opens on that hero's turn, never while another plays,
+// even when the action that raised it ends her turn before the box looks.
 TEST_F(TurnLoop, AHintAboutAHeroWaitsForThatHerosTurn) {
     constexpr uint8_t loseMana = 2, loseLife = 3;
     struct Case {
@@ -549,19 +550,35 @@ TEST_F(TurnLoop, AHintAboutAHeroWaitsForThatHerosTurn) {
         {"hurt", loseLife, [](Character& c) { c.takeDamage(nullptr, "test", 3, DamageType::PHYSICAL, true, true); }},
         {"mana spent", loseMana, [](Character& c) { c.spendMana(1); }},
     };
+    auto offered = [](uint8_t hint) {
+        auto const hints = game().getHintsToShow();
+        return std::count(hints.begin(), hints.end(), hint);
+    };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         auto heroes = start(2);
         game().getTriggeredHints().clear();
         c.cause(*heroes[1]);
-        EXPECT_EQ(game().getTriggeredHints().count(c.hint), 0u) << "the first hero's turn";
-        c.cause(*heroes[0]);
-        EXPECT_EQ(game().getTriggeredHints().count(c.hint), 1u) << "about the hero who plays";
+        EXPECT_EQ(offered(c.hint), 0) << "about the hero who waits, on the first hero's turn";
+        heroes[0]->setEnergy(0);
+        game().endTurn();
+        EXPECT_EQ(offered(c.hint), 1) << "about the second hero, on his turn";
+
+        heroes = start(2);
         game().getTriggeredHints().clear();
+        c.cause(*heroes[0]);
+        EXPECT_EQ(offered(c.hint), 1) << "about the hero who plays";
+        // The hinting action ends the turn (a spell's backlash hurts, costs mana
+        // and takes the rest of the hero's energy) before any frame is drawn.
         heroes[0]->setEnergy(0);
         game().endTurn();
         ASSERT_EQ(game().getCurrentPlayer(), heroes[1]);
-        EXPECT_EQ(game().getTriggeredHints().count(c.hint), 1u) << "the second hero's turn";
+        EXPECT_EQ(offered(c.hint), 0) << "the first hero's hint, on the second hero's turn";
+        heroes[1]->setEnergy(0);
+        game().endTurn();
+        ASSERT_EQ(game().getCurrentPlayer(), heroes[0]);
+        EXPECT_EQ(offered(c.hint), 1) << "the first hero's hint, back on her turn";
+        EXPECT_EQ(game().getTriggeredHints().count(c.hint), 1u) << "recorded, so saved, from her turn on";
     }
 }
 

@@ -110,30 +110,37 @@ TEST(TextLayout, DrawsGlyphsInTheirColoursAndIconsAtFullSize) {
     EXPECT_EQ(cut.drawn.size(), 1u) << "a cut-off icon code draws no icon";
 }
 
-TEST(TextLayout, WrapsAtTheLastBreakPlaceBeforeTheLimit) {
+TEST(TextLayout, WrapsBetweenWordsBeforeTheLimit) {
     struct Case { std::string text; int maxWidth; std::string expected; } const cases[] = {
         {"aaa bbb", 60, "aaa\nbbb"},
-        {"aaa,bbb", 60, "aaa,\nbbb"},
-        {"abcdef", 30, "a\nb\nc\nd\ne\nf"},
         {"aaa bbb", 0, "aaa bbb"},
         {"aaa bbb", -5, "aaa bbb"},
         {"ab\ncd", 60, "ab\ncd"},
-        // After a break the place moves to the character that crossed the limit,
-        // and the break's space still counts on the new line: "three" splits.
-        {"one two three", 70, "one\ntwo\nt\nhree"},
-        // Every multi-byte character is a break place; a break put in right
-        // behind the current character is read as one (the line starts afresh).
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 40, "\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9\xC3\xA9"},
+        // The word that crossed the limit moves whole; the space it left is not
+        // counted on its new line.
+        {"one two three", 70, "one\ntwo\nthree"},
+        // An apostrophe or a comma belongs to its word.
+        {"your foe's dodge", 100, "your\nfoe's\ndodge"},
+        {"a 1,000 gold", 80, "a\n1,000\ngold"},
+        // After a hyphen, a slash or a dash a line may break.
+        {"well-known", 80, "well-\nknown"},
+        {"in/out", 60, "in/\nout"},
+        {"ab\xE2\x80\x94" "cd", 50, "ab\xE2\x80\x94\ncd"},
+        // Only a word longer than the line is split, before the character that
+        // crossed the limit; accented letters split like any other.
+        {"abcdef", 30, "a\nb\nc\nd\ne\nf"},
+        {"aaa,bbb", 60, "aaa,\nbbb"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 50, "\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9\xC3\xA9"},
     };
     for (auto const& c : cases) EXPECT_EQ(wrap(c.text, c.maxWidth), c.expected) << c.text;
 }
 
 TEST(TextLayout, WrappingNeverBreaksInsideACode) {
-    // A text that begins with a colour code and has no break place: the break
-    // goes behind the code, which stays whole.
+    // A text that begins with a colour code and has no break place: the code
+    // stays whole in front of the first line.
     std::string const coloured = wrap("\x1F\xFF\x00\x00" "abcdef"s, 30);
     EXPECT_EQ(coloured.substr(0, 4), "\x1F\xFF\x00\x00"s);
-    EXPECT_EQ(coloured, "\x1F\xFF\x00\x00\nab\nc\nd\ne\nf"s);
+    EXPECT_EQ(coloured, "\x1F\xFF\x00\x00" "a\nb\nc\nd\ne\nf"s);
 
     // An icon whose last id byte is 0x20 is not taken for a space.
     std::string const icon = "aa\x1E\x00\x00\x00\x20" "bbbbbb"s;
@@ -141,7 +148,7 @@ TEST(TextLayout, WrappingNeverBreaksInsideACode) {
     size_t const at = wrapped.find('\x1E');
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(wrapped.substr(at, 5), "\x1E\x00\x00\x00\x20"s);
-    EXPECT_EQ(wrapped, "a\na\x1E\x00\x00\x00\x20\nb\nbb\nb\nbb"s);
+    EXPECT_EQ(wrapped, "aa\n\x1E\x00\x00\x00\x20" "b\nbb\nbb\nb"s);
 }
 
 TEST(TextLayout, WrappingRandomTextsOnlyTurnsSpacesIntoBreaksOrAddsBreaks) {

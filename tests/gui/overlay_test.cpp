@@ -2,7 +2,9 @@
 // tooltip) covers every component, and the pointer covers everything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "engine/game_engine.h"
 #include "graphics/png.h"
@@ -11,6 +13,7 @@
 #include "gui/dropdown_list.h"
 #include "gui/game_state.h"
 #include "gui/mouse_cursor.h"
+#include "gui/screen_edges.h"
 #include "gui/tooltip.h"
 #include "gui_environment.h"
 #include "gui_test_support.h"
@@ -105,6 +108,7 @@ TEST(Overlay, AHoverTooltipStaysInsideTheScreenAndOffItsWidget) {
         char const* what;
         int x, y, w, h;  // the widget, in fractions of 1000 of the screen for x and y
         bool fromRight, fromBottom;
+        bool longText = false;
     };
     Case const cases[] = {
         {"quick-bar button at the bottom right", 0, 0, 64, 64, true, true},
@@ -112,7 +116,11 @@ TEST(Overlay, AHoverTooltipStaysInsideTheScreenAndOffItsWidget) {
         {"tab at the top left", 10, 10, 64, 64, false, false},
         {"wide button in the middle", 400, 500, 300, 50, false, false},
         {"tall panel at the right", 0, 100, 90, 500, true, false},
+        // A row of a sheet with a long breakdown: below it the box ran under the quick bar.
+        {"row in the middle with a long text", 400, 520, 300, 20, false, false, true},
     };
+    std::string longText = "Chance of a critical hit with missiles.\n";
+    for (int i = 0; i < 12; ++i) longText += "\nDexterity x 1: +" + std::to_string(i);
     for (auto const& [width, height] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}}) {
         GuiEnvironment env(width, height);
         for (Case const& c : cases) {
@@ -122,7 +130,8 @@ TEST(Overlay, AHoverTooltipStaysInsideTheScreenAndOffItsWidget) {
             int const x = c.fromRight ? width - c.w : width * c.x / 1000;
             int const y = c.fromBottom ? height - c.h : height * c.y / 1000;
             widget->setPosition(x, y);
-            widget->setTooltipText("Opens the spell book: drag a spell onto the quick bar to cast it with a key.");
+            widget->setTooltipText(c.longText ? longText
+                                              : "Opens the spell book: drag a spell onto the quick bar to cast it with a key.");
             env.movePointer(x + c.w / 2, y + c.h / 2);
             Tooltip tip(widget);
             SDL_Rect const framed{tip.getX() - 8, tip.getY() - 8, tip.getWidth() + 16, tip.getHeight() + 16};
@@ -132,7 +141,83 @@ TEST(Overlay, AHoverTooltipStaysInsideTheScreenAndOffItsWidget) {
             EXPECT_GE(framed.x, 0);
             EXPECT_GE(framed.y, 0);
             EXPECT_LE(framed.x + framed.w, width);
-            EXPECT_LE(framed.y + framed.h, height);
+            EXPECT_LE(framed.y + framed.h, vorrak::GUI::quickBarTop(width, height)) << "above the quick bar";
+        }
+    }
+}
+
+// Where the place below the widget would cover another button of the screen
+// (the randomize button's tooltip over OK), the tooltip takes another place.
+TEST(Overlay, ATooltipLeavesTheScreensOtherButtonsInSight) {
+    for (auto const& [width, height] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}}) {
+        GuiEnvironment env(width, height);
+        auto screen = std::make_shared<GameState>();
+        int const x = width / 2, y = height / 2;
+        auto hovered = std::make_shared<Button>("Roll", SDLK_r);
+        hovered->setSize(64.0f, 64.0f);
+        hovered->setPosition(x, y);
+        hovered->setTooltipText("Spend the points left at random");
+        screen->addComponent(hovered);
+        auto ok = std::make_shared<Button>("OK", SDLK_RETURN);
+        ok->setSize(200.0f, 50.0f);
+        ok->setPosition(x + 40, y + 72);
+        screen->addComponent(ok);
+        env.movePointer(x + 32, y + 32);
+        Tooltip tip(hovered);
+        SDL_Rect const framed{tip.getX() - 8, tip.getY() - 8, tip.getWidth() + 16, tip.getHeight() + 16};
+        SDL_Rect const widget = hovered->getBounds(), button = ok->getBounds();
+        EXPECT_FALSE(SDL_HasIntersection(&framed, &widget)) << width << "x" << height;
+        EXPECT_FALSE(SDL_HasIntersection(&framed, &button)) << width << "x" << height;
+    }
+}
+
+// A tooltip draws its text as it was laid out when it was sized: a short one
+// on one line (it broke inside the word, "C" above "haracter"), a long one
+// inside its box, broken between words.
+TEST(Overlay, ATooltipDrawsItsTextOnTheLinesItWasSizedFor) {
+    struct Case {
+        char const* text;
+        int lines;  // 0: as many as the box holds
+    };
+    Case const cases[] = {
+        {"Character", 1},
+        {"Quest log", 1},
+        {"Map", 1},
+        {"Your skill at hitting in melee, set against your foe's dodge: equal values hit half the time, a lead "
+         "of 40 three times in four.", 0},
+    };
+    for (auto const& [width, height] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}}) {
+        GuiEnvironment env(width, height);
+        int const lineHeight = env.renderer().getFontHeight(3);
+        for (Case const& c : cases) {
+            SCOPED_TRACE(::testing::Message() << width << "x" << height << " " << c.text);
+            auto widget = std::make_shared<Button>("Go", SDLK_g);
+            widget->setSize(64.0f, 64.0f);
+            widget->setPosition(width / 2, height / 2);
+            widget->setTooltipText(c.text);
+            env.movePointer(width / 2 + 32, height / 2 + 32);
+            Tooltip tip(widget);
+            env.frame([&](Renderer& r) { tip.draw(r); });
+            // The white of the text: every pixel of it inside the box, on the lines expected.
+            int top = height, bottom = -1, left = width, right = -1;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    SDL_Color const p = env.pixel(x, y);
+                    if (p.r < 160 || p.g < 160 || p.b < 160) continue;
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    left = std::min(left, x), right = std::max(right, x);
+                }
+            }
+            ASSERT_GE(bottom, 0) << "text drawn";
+            EXPECT_GE(left, tip.getX());
+            EXPECT_LT(right, tip.getX() + tip.getWidth());
+            EXPECT_GE(top, tip.getY());
+            EXPECT_LT(bottom, tip.getY() + tip.getHeight());
+            int const lines = c.lines ? c.lines : (tip.getHeight() - 20) / lineHeight;
+            EXPECT_LT(bottom, tip.getY() + 5 + lines * lineHeight) << "on " << lines << " lines";
+            if (!c.lines) {
+                EXPECT_GT(lines, 1);
+            }
         }
     }
 }

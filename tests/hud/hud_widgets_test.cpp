@@ -2,6 +2,9 @@
 // hover boxes that open where the screen has room, and their keys and clicks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "engine/frame_pacing.h"
 #include "game/save_game.h"
 #include "graphics/texture.h"
@@ -13,6 +16,7 @@
 #include "gui/player_status_bars.h"
 #include "gui/quick_bar.h"
 #include "gui/quickbar_button.h"
+#include "gui/screen_edges.h"
 #include "gui/spell_description_box.h"
 #include "hud/hud_fixture.h"
 
@@ -174,9 +178,10 @@ TEST_F(HudTest, descriptionBoxesGrowToFitAndStayInsideTheScreen) {
         open(W, H);
         auto book = createItem(314, 1);  // a lore book: picture, perk and text
         hud.backpack.push_back(book);
+        int const floor = vorrak::GUI::quickBarTop(W, H);
         auto inside = [&](GUIComponent const& box, int margin) {
             return box.getX() >= margin && box.getY() >= margin && box.getX() + box.getWidth() <= W - margin &&
-                   box.getY() + box.getHeight() <= H - margin;
+                   box.getY() + box.getHeight() <= floor - margin;
         };
         for (auto [x, y] : {std::pair{0, 0}, std::pair{W, 0}, std::pair{0, H}, std::pair{W, H}, std::pair{W / 2, H / 2}}) {
             auto itemBox = std::make_shared<ItemDescription>(book);
@@ -295,6 +300,35 @@ TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
     EXPECT_EQ(hud.used.size(), 1u);
 }
 
+// A gem's box holds little text: its value and weight go below the kind
+// written under the picture, not over it ("Gem" over "Value: 300").
+TEST_F(HudTest, theValueLineStaysBelowTheKindUnderThePicture) {
+    for (auto const& size : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}}) {
+        open(size.first, size.second);
+        auto opal = createItem(37, 1);
+        ItemDescription box(opal);
+        box.setPosition(20, 20);
+        for (int i = 0; i < 2; ++i) frame([&](Renderer& r) { box.draw(r); });
+        int const X = box.getX(), Y = box.getY(), W = box.getWidth(), H = box.getHeight();
+        // Below the picture, in the right-hand column: the grey kind, then the yellow value.
+        int kindBottom = -1, valueTop = Y + H;
+        for (int y = Y + 90; y < Y + H; ++y) {
+            for (int x = X + W - 90; x < X + W; ++x) {
+                Colour const p = pixel(x, y);
+                bool const grey = p.r >= 70 && p.r <= 200 && std::abs(p.r - p.g) < 8 && std::abs(p.g - p.b) < 8;
+                bool const yellow = p.r > 150 && p.g > 150 && p.b < 80;
+                if (grey) kindBottom = std::max(kindBottom, y);
+                if (yellow) valueTop = std::min(valueTop, y);
+            }
+        }
+        SCOPED_TRACE(::testing::Message() << size.first << "x" << size.second);
+        ASSERT_GE(kindBottom, 0) << "the kind is drawn";
+        ASSERT_LT(valueTop, Y + H) << "the value is drawn";
+        EXPECT_LT(kindBottom, valueTop);
+        if (size.first == 1024) keep("gem_description_1024x768.png");
+    }
+}
+
 TEST_F(HudTest, descriptionBoxesOpenWhereTheScreenHasRoomAndGrow) {
     open(800, 600);
     auto sword = createItem(62, 1);
@@ -325,13 +359,13 @@ TEST_F(HudTest, descriptionBoxesOpenWhereTheScreenHasRoomAndGrow) {
     EXPECT_EQ(ResourceManager::getString(getItemTypeStringID(ItemType::GLOVES)), ResourceManager::getString(StringID("[ITEM_TYPE_ARMS]")));
     EXPECT_EQ(ItemDescription::getItemRarityStringID(ItemRarity(9)), StringID("[SPECIAL]"));
 
-    // A spell box fits its content, keeps the tallest height and stays 10 pixels above the bottom.
+    // A spell box fits its content, keeps the tallest height and stays 10 pixels above the quick bar.
     SpellDescriptionBox spells(hero);
     EXPECT_EQ(spells.getWidth(), 380);
     spells.setSpell(SpellID::Enum(1));
     spells.setPosition(10, 590);
     frame([&](Renderer& r) { spells.draw(r); });
-    EXPECT_EQ(spells.getY() + spells.getHeight(), 590);
+    EXPECT_EQ(spells.getY() + spells.getHeight(), vorrak::GUI::quickBarTop(800, 600) - 10);
     EXPECT_EQ(SpellDescriptionBox::getLastHeight(), spells.getHeight());
     SpellDescriptionBox empty(std::shared_ptr<vorrak::Creatures::PlayableCharacter>{});
     EXPECT_EQ(empty.getHeight(), spells.getHeight());

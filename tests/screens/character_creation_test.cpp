@@ -192,6 +192,30 @@ TEST_F(CharacterCreation, ClicksLabelsAndFilterFollowTheRules) {
     EXPECT_EQ(screen->getPreviewSchool()->getValue(), vorrak::ability::SpellSchool::FIRE_MAGIC);
 }
 
+// The trait screen's tooltips stay inside the screen, and those of the buttons
+// on the right leave the OK and Back buttons in sight.
+class TraitScreenTooltips : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(TraitScreenTooltips, LeaveTheButtonsInSight) {
+    GuiEnvironment env(GetParam().first, GetParam().second);
+    initializeTraits();
+    vorrak::ability::SpellProfile::initializeSpells();
+    auto screen = std::make_shared<TraitSelectionScreen>(1, vorrak::screens::HeroesMade{});
+    EXPECT_GE(vorrak::testing::checkTooltipPlaces(env, *screen), 2) << "the randomize and clear buttons";
+    for (auto const& button : {screen->getRandomizeButton(), screen->getClearButton()}) {
+        SDL_Rect const place = vorrak::testing::tooltipPlace(env, button);
+        for (auto const& kept : {screen->getOkButton(), screen->getBackButton()}) {
+            SDL_Rect const other = kept->getBounds();
+            EXPECT_FALSE(SDL_HasIntersection(&place, &other))
+                << GetParam().first << "x" << GetParam().second << " \"" << button->getTooltipText() << "\" over \""
+                << kept->getText() << "\"";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TraitScreenTooltips,
+                         ::testing::Values(std::make_pair(800, 600), std::make_pair(1024, 768), std::make_pair(1920, 1080)));
+
 TEST_F(CharacterCreation, SchoolPreviewListsExactlyTheSchoolsSpellsInIdOrder) {
     vorrak::ability::SpellSchool const fire(vorrak::ability::SpellSchool::FIRE_MAGIC);
     auto preview = std::make_shared<SpellSchoolPreviewScreen>(fire);

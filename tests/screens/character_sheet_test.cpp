@@ -698,6 +698,29 @@ TEST_F(CharacterSheet, TheGenerationScreenShowsTheHerosPrimaryAttributes) {
     }
 }
 
+// Every tooltip of the sheet (the attribute rows with their long breakdowns,
+// the slots, the quick bar's buttons) opens inside the screen, above the quick
+// bar and off its widget, at every size.
+class SheetTooltips : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(SheetTooltips, StayInsideTheScreenAndAboveTheQuickBar) {
+    vorrak::testing::GuiEnvironment env(GetParam().first, GetParam().second);
+    vorrak::testing::initializeGameTables();
+    vorrak::ScopedQuietPresentation shown;
+    auto hero = startGame({TraitID::STRONG});
+    ASSERT_TRUE(hero);
+    auto sheet = std::make_shared<CharacterInfoScreen>(*hero);
+    gameEngine->pushState(sheet);
+    sheet->refreshNow();
+    auto const ranged = rowOf(*sheet, AttributeID::RANGED_CRITICAL_CHANCE);
+    ASSERT_TRUE(ranged && ranged->hasTooltipText());
+    EXPECT_GT(vorrak::testing::checkTooltipPlaces(env, *sheet), 20);
+    endGame();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SheetTooltips,
+                         ::testing::Values(std::make_pair(800, 600), std::make_pair(1024, 768), std::make_pair(1920, 1080)));
+
 // The sheet drawn with the game's own pictures and texts at the two window
 // sizes players use most; with VORRAK_SCREENSHOT_DIR set the frames are kept.
 class SheetGallery : public vorrak::testing::RealAssetsTest {

@@ -3,10 +3,12 @@
 // walk from the menu to the player count and back through the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "../gui/gui_environment.h"
 #include "engine/game_engine.h"
@@ -154,19 +156,30 @@ TEST_F(MenuWalk, NewGameLeadsToThePlayerCountAndBackToANewMenu) {
     // The menu left the stack and went, its worker joined, on the input thread.
     EXPECT_TRUE(vorrak::testing::eventually([&] { return firstHandle.expired(); }));
 
-    // Four players at the top, one at the bottom; Back 70 above the bottom edge.
+    // Four players at the top, one at the bottom, the rows evenly spaced with
+    // each picture level with its button; Back 70 above the bottom edge, below all.
     int const centreX = 800 / 2 + 64;
-    for (auto [players, centreY] : {std::pair{4, 134}, {3, 250}, {2, 348}, {1, 457}}) {
+    std::vector<int> centres;
+    for (int players : {4, 3, 2, 1}) {
         Button const& button = *count->getCountButton(players);
         EXPECT_EQ(button.getX() + button.getWidth() / 2, centreX) << players;
-        EXPECT_EQ(button.getY() + button.getHeight() / 2, centreY) << players;
+        centres.push_back(button.getY() + button.getHeight() / 2);
     }
-    EXPECT_EQ(count->getBackButton()->getY(), 530);
+    EXPECT_EQ(centres[0], 134);
+    for (size_t i = 1; i < centres.size(); ++i) EXPECT_EQ(centres[i] - centres[i - 1], centres[1] - centres[0]) << i;
+    int const back = count->getBackButton()->getY();
+    EXPECT_EQ(back, 530);
+    int picturesBottom = 0;
     for (auto const& component : count->getComponents()) {
-        if (dynamic_cast<Image*>(component.get())) {
-            EXPECT_EQ(component->getX() + component->getWidth() / 2, 800 / 2 - 196);
-        }
+        if (!dynamic_cast<Image*>(component.get())) continue;
+        EXPECT_EQ(component->getX() + component->getWidth() / 2, 800 / 2 - 196);
+        int const middle = component->getY() + component->getHeight() / 2;
+        EXPECT_NE(std::find(centres.begin(), centres.end(), middle), centres.end()) << "picture at " << component->getY();
+        EXPECT_GE(component->getY(), picturesBottom) << "pictures apart";
+        picturesBottom = component->getY() + component->getHeight();
     }
+    EXPECT_LT(picturesBottom, back);
+    EXPECT_LT(count->getCountButton(1)->getY() + count->getCountButton(1)->getHeight(), back);
 
     // A count button opens the first player's trait selection; its Escape comes back here.
     vorrak::testing::settle();

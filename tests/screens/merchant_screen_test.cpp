@@ -9,12 +9,15 @@
 #include "engine/format_translated.h"
 #include "engine/game_engine.h"
 #include "gui/button.h"
+#include "gui/image.h"
+#include "gui/item_description.h"
 #include "gui/item_slot.h"
 #include "gui/label.h"
 #include "hud/hud_fixture.h"
 #include "items/item_hero_fixture.h"
 #include "items/item_world.h"
 #include "screen_driver.h"
+#include "screen_support.h"
 #include "screens/merchant_screen.h"
 
 using vorrak::Merchant;
@@ -255,6 +258,80 @@ TEST_P(MerchantScreenLook, DrawsBothSidesAndThePriceBox) {
     ASSERT_TRUE(screen->getBuyButton()->isVisible());
     draw();
     keep(fmt::format("merchant_{}x{}_buy.png", W, H));
+}
+
+// A description box opened over the price box hides it: the price box's
+// "Value: 300" showed through the box's "Gem" when the pointer rested on an opal
+// in the backpack with an opal of the stock selected.
+TEST_P(MerchantScreenLook, NothingShowsThroughTheDescriptionBoxOverThePriceBox) {
+    auto const [W, H] = GetParam();
+    open(W, H);
+    constexpr ItemID OPAL = 37;
+    ItemTestHero trader;
+    trader.place({5, 5});
+    trader.gold = 500;
+    Merchant merchant(4, vorrak::MerchantType::GENERAL_STORE);
+    merchant.getStock().insert(merchant.getStock().begin(), createItem(OPAL, 1));
+    auto draw = [&](MerchantScreen& screen) {
+        frame([&](Renderer& r) {
+            screen.render(r);
+            screen.drawComponents(r);
+        });
+    };
+    auto const priceBoxOf = [](MerchantScreen const& screen) {
+        for (auto const& image : vorrak::testing::partsOf<Image>(screen))
+            if (image->getWidth() == 100 && image->getHeight() == 100) return image;
+        return std::shared_ptr<Image>();
+    };
+    // The pointer that opens a box whose right-hand column (the kind "Gem" under
+    // the picture, then the value) lies on the price box's value line.
+    auto probe = std::make_shared<MerchantScreen>(trader, merchant, std::nullopt);
+    auto const priceBox = priceBoxOf(*probe);
+    ASSERT_TRUE(priceBox);
+    int const pointerX = W / 2 + 30 - 400, pointerY = priceBox->getY() + priceBox->getHeight() - 100;
+    auto const& grid = probe->getPlayerSlots();
+    auto const under = std::find_if(grid.begin(), grid.end(), [&](auto const& slot) { return slot->contains(pointerX, pointerY); });
+    ASSERT_NE(under, grid.end());
+    size_t const index = size_t(under - grid.begin());
+    probe.reset();
+    for (size_t i = 0; i < index; ++i) trader.carry(createItem(PICKAXE, 1));
+    trader.carry(createItem(OPAL, 1));
+    auto screen = std::make_shared<MerchantScreen>(trader, merchant, std::nullopt);
+    ASSERT_EQ(screen->getPlayerSlots()[index]->getItem()->getId(), OPAL);
+    auto const stockOpal = std::find_if(screen->getMerchantSlots().begin(), screen->getMerchantSlots().end(),
+                                        [](auto const& slot) { return slot->getItem() && slot->getItem()->getId() == OPAL; });
+    ASSERT_NE(stockOpal, screen->getMerchantSlots().end());
+
+    // The box over an empty price box, drawn twice (its first frame grows it).
+    screen->handleMouseMotion(pointerX, pointerY);
+    draw(*screen);
+    draw(*screen);
+    auto const box = std::dynamic_pointer_cast<ItemDescription>(screen->getOverlay());
+    ASSERT_TRUE(box);
+    SDL_Rect const panel{box->getX() - 8, box->getY() - 8, box->getWidth() + 16, box->getHeight() + 16};  // frame included
+    auto const pixels = [&] {
+        std::vector<vorrak::graphics::Colour> shown;
+        for (int y = panel.y; y < panel.y + panel.h; ++y)
+            for (int x = panel.x; x < panel.x + panel.w; ++x) shown.push_back(pixel(x, y));
+        return shown;
+    };
+    auto const alone = pixels();
+
+    // The stock's opal picked: the price box below shows it and its price; the
+    // backpack's box stays open and must look the same.
+    leftClick(**stockOpal);
+    ASSERT_EQ(screen->getPrice(), 300);
+    ASSERT_TRUE(screen->getOverlay());
+    draw(*screen);
+    keep(fmt::format("merchant_{}x{}_description_over_price.png", W, H));
+    EXPECT_TRUE(pixels() == alone) << "what the price box draws shows through the description box";
+
+    // The box did lie over the price box's yellow value line.
+    screen->handleMouseMotion(0, 0);
+    draw(*screen);
+    auto const uncovered = pixels();
+    EXPECT_TRUE(std::any_of(uncovered.begin(), uncovered.end(), [](vorrak::graphics::Colour c) { return c.r > 150 && c.g > 150 && c.b < 80; }))
+        << "the box is not over the price box's value";
 }
 
 INSTANTIATE_TEST_SUITE_P(sizes, MerchantScreenLook, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));

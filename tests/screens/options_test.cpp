@@ -191,6 +191,37 @@ TEST_F(OptionsTest, ChangesTakeEffectAtOnceAndReachTheSetupFile) {
     }
 }
 
+// The size the screen is drawn at is marked in the list, and shown there, at
+// every size; no other entry is marked.
+TEST(OptionsResolutions, TheSizeInUseIsMarkedAndShown) {
+    for (auto [w, h] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}}) {
+        GuiEnvironment env(w, h);
+        TileKind::initializeTiles();
+        auto options = std::make_shared<OptionsScreen>();
+        env.frame([&](Renderer& r) {
+            options->render(r);
+            options->drawComponents(r);
+        });
+        auto resolutions = part<ScrollableComponentList>(*options, RESOLUTIONS);
+        ASSERT_TRUE(resolutions);
+        int marked = 0;
+        bool inUseShown = false;
+        for (auto const& shown : resolutions->getComponents()) {
+            auto button = std::dynamic_pointer_cast<Button>(shown);
+            if (!button) continue;
+            SDL_Color const p = env.pixel(button->getX() + 2, button->getY() + button->getHeight() / 2);
+            bool const green = p.g > 40 && p.r < 20 && p.b < 20;
+            marked += green;
+            if (button->getText() == std::to_string(w) + "x" + std::to_string(h)) {
+                inUseShown = true;
+                EXPECT_TRUE(green) << w << "x" << h << ": " << int(p.r) << "," << int(p.g) << "," << int(p.b);
+            }
+        }
+        EXPECT_TRUE(inUseShown) << w << "x" << h;
+        EXPECT_EQ(marked, 1) << w << "x" << h;
+    }
+}
+
 TEST_F(OptionsTest, ANewSizeBuildsTheScreenAnewForIt) {
     gameEngine->setState(std::make_shared<MainMenuState>());
     auto options = std::make_shared<OptionsScreen>();

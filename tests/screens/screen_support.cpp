@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "../gui/gui_environment.h"
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
 #include "creatures/monster_profile.h"
@@ -18,7 +19,9 @@
 #include "gui/hud_game.h"
 #include "gui/label.h"
 #include "gui/mouse_cursor.h"
+#include "gui/screen_edges.h"
 #include "gui/scrollable_component_list.h"
+#include "gui/tooltip.h"
 #include "items/item_hero.h"
 #include "items/item_kinds.h"
 #include "screens/playing_state.h"
@@ -137,6 +140,35 @@ void RealAssetsTest::TearDown() {
     }
     gameEngine.reset();
     fs::current_path(previous);
+}
+
+SDL_Rect tooltipPlace(GuiEnvironment& env, std::shared_ptr<GUIComponent> const& component) {
+    env.movePointer(component->getX() + component->getWidth() / 2, component->getY() + component->getHeight() / 2);
+    Tooltip const tip(component);
+    int const frame = 8;
+    return {tip.getX() - frame, tip.getY() - frame, tip.getWidth() + 2 * frame, tip.getHeight() + 2 * frame};
+}
+
+int checkTooltipPlaces(GuiEnvironment& env, ComponentContainer const& screen) {
+    int const width = MouseCursor::getScreenWidth(), height = MouseCursor::getScreenHeight();
+    int const floor = vorrak::GUI::quickBarTop(width, height);
+    int opened = 0;
+    for (auto const& component : allComponents(screen)) {
+        if (!component->isVisible() || !component->hasTooltipText()) continue;
+        SDL_Rect const place = tooltipPlace(env, component);
+        SDL_Rect const widget = component->getBounds();
+        std::string const text = component->getTooltipText();
+        SCOPED_TRACE(::testing::Message() << width << "x" << height << " \"" << text.substr(0, text.find('\n')) << "\" at "
+                                          << widget.x << "," << widget.y << ": " << place.x << "," << place.y << " "
+                                          << place.w << "x" << place.h);
+        EXPECT_GE(place.x, 0);
+        EXPECT_GE(place.y, 0);
+        EXPECT_LE(place.x + place.w, width);
+        EXPECT_LE(place.y + place.h, floor) << "under the quick bar, whose top is " << floor;
+        EXPECT_FALSE(SDL_HasIntersection(&place, &widget)) << "over its widget";
+        ++opened;
+    }
+    return opened;
 }
 
 std::vector<std::shared_ptr<GUIComponent>> allComponents(ComponentContainer const& screen) {

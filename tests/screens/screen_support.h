@@ -110,6 +110,17 @@ struct Party : vorrak::Creatures::RunningGameSeam {
     std::vector<std::shared_ptr<TestCreature>> heroes;
 };
 
+class GuiEnvironment;
+
+// The place, frame included, of the hover tooltip the component opens with the
+// pointer on its centre.
+SDL_Rect tooltipPlace(GuiEnvironment& env, std::shared_ptr<GUIComponent> const& component);
+
+// Opens the tooltip of every visible component with tooltip text (the rows of
+// lists included) and fails each one that leaves the screen, reaches under the
+// quick bar or covers its component, frame included. Returns how many it opened.
+int checkTooltipPlaces(GuiEnvironment& env, ComponentContainer const& screen);
+
 // Every component of the screen, the rows of its lists included, in order.
 std::vector<std::shared_ptr<GUIComponent>> allComponents(ComponentContainer const& screen);
 

@@ -37,7 +37,7 @@ WIDTH, HEIGHT = 1024, 768
 # Where the screens put their controls at 1024x768 (from their layout code).
 MAIN_MENU = {"continue": (511, 301), "new game": (511, 364), "load game": (511, 427),
              "hall of fame": (511, 490), "options": (511, 553), "quit": (511, 616)}
-PLAYER_COUNT = {1: (575, 458), 2: (575, 349)}
+PLAYER_COUNT = {1: (575, 482), 2: (575, 366)}
 TRAIT_ROWS_X, TRAIT_FIRST_ROW_Y, TRAIT_ROW_HEIGHT = 150, 111, 32
 TRAIT_OK, TRAIT_CLEAR = (902, 724), (971, 567)
 NAME_FIELD, GENERATION_DONE = (224, 275), (902, 724)
