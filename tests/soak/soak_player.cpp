@@ -1,6 +1,7 @@
 #include "soak_player.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -137,15 +138,19 @@ size_t firstDifference(std::string const& a, std::string const& b) {
     return i;
 }
 
-// One frame drawn between each two actions, no more and no fewer: a frame
-// rebuilds what the rules read afterwards (the light map, for one), so frames
-// drawn at the pace of a clock would make the same seed play another game.
-class FrameHandshake {
+// The frames drawn while the game thread plays. With a count, that many frames
+// fall between each two actions, each drawn before the next action starts;
+// below 0, the drawing thread draws at the clock's pace whatever the player
+// does, as the game's main thread draws. The rules read nothing a frame makes,
+// so the pace must not change the game a case plays.
+class FramePacing {
 public:
-    // The game thread, between actions: waits until the drawing thread has drawn a frame.
-    void drawOne() {
+    explicit FramePacing(int perAction) : perAction(perAction) {}
+    // The game thread, between actions: waits for the frames of a count.
+    void betweenActions() {
+        if (perAction <= 0) return;
         std::unique_lock lock(mutex);
-        ++asked;
+        asked += perAction;
         changed.notify_all();
         changed.wait(lock, [&] { return drawn >= asked; });
     }
@@ -154,23 +159,32 @@ public:
         finished = true;
         changed.notify_all();
     }
-    // The drawing thread: draws each frame asked for, until the play is finished.
+    // The drawing thread: draws as paced until the play is finished.
     template <typename Draw>
     void serve(Draw&& draw) {
+        std::unique_lock lock(mutex);
         for (;;) {
-            {
-                std::unique_lock lock(mutex);
+            if (perAction < 0) {
+                if (finished) return;
+            } else {
                 changed.wait(lock, [&] { return asked > drawn || finished; });
                 if (asked == drawn) return;
             }
+            lock.unlock();
             draw();
-            std::lock_guard lock(mutex);
+            lock.lock();
             ++drawn;
             changed.notify_all();
+            if (perAction < 0) changed.wait_for(lock, std::chrono::milliseconds(16), [&] { return finished; });
         }
+    }
+    long framesDrawn() {
+        std::lock_guard lock(mutex);
+        return drawn;
     }
 
 private:
+    int const perAction;
     std::mutex mutex;
     std::condition_variable changed;
     long asked = 0;
@@ -185,7 +199,7 @@ public:
         random.seed(soak.seed ^ 0x50A4'50A4'50A4'50A4ull);
     }
 
-    std::optional<std::string> play(FrameHandshake& frames) {
+    std::optional<std::string> play(FramePacing& frames) {
         for (action = 0; action < soak.actions; ++action) {
             {
                 std::lock_guard frame(vorrak::frameLock());
@@ -202,7 +216,7 @@ public:
                 if (auto fault = log.take(); !fault.empty()) return failure(fault);
                 ++figures.actions;
             }
-            frames.drawOne();
+            frames.betweenActions();
         }
         return std::nullopt;
     }
@@ -643,25 +657,32 @@ SoakFigures& SoakFigures::operator+=(SoakFigures const& o) {
     parties += o.parties;
     heroDeaths += o.heroDeaths;
     screensAnswered += o.screensAnswered;
+    framesDrawn += o.framesDrawn;
     return *this;
 }
 
 std::string SoakFigures::describe() const {
     return fmt::format(
         "{} actions, {} turns handed over, {} levels visited, {} stairs taken, {} spells cast, {} items used, {} "
-        "picked up, {} dropped, {} saves checked, {} parties, {} end screens, {} screens answered",
+        "picked up, {} dropped, {} saves checked, {} parties, {} end screens, {} screens answered, {} frames drawn",
         actions, handOvers, levelsVisited, stairsTaken, spellsCast, itemsUsed, itemsPickedUp, itemsDropped,
-        savesChecked, parties, heroDeaths, screensAnswered);
+        savesChecked, parties, heroDeaths, screensAnswered, framesDrawn);
 }
 
 std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) {
     std::optional<std::string> fault;
-    FrameHandshake frames;
+    FramePacing frames(soak.framesPerAction);
     std::thread player([&] {
         {
             Soak play(soak, figures);
             fault = play.play(frames);
             std::lock_guard frame(vorrak::frameLock());
+            if (SaveGame const* game = SaveGame::getCurrent()) {
+                vorrak::serialization::FileOutputStream bytes("unused");
+                bytes.discard();
+                game->writeTo(bytes);
+                figures.finalGame = withoutDate(std::string(bytes.bytes()));
+            }
             endRunningGame();
         }
         unsetenv("VORRAK_TEST_SEED");
@@ -669,10 +690,10 @@ std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) 
         SDL_TLSCleanup();
         frames.finish();
     });
-    // This thread draws, as the game's main thread does, while the game thread
-    // plays: one frame after each action.
+    // This thread draws, as the game's main thread does, while the game thread plays.
     frames.serve([] { gameEngine->renderFrame(); });
     player.join();
+    figures.framesDrawn += frames.framesDrawn();
     return fault;
 }
 
