@@ -197,6 +197,10 @@ public:
     Soak(SoakCase const& soak, SoakFigures& figures)
         : soak(soak), figures(figures) {
         random.seed(soak.seed ^ 0x50A4'50A4'50A4'50A4ull);
+        // A new game draws its identifier and its order of special dungeons
+        // before it takes its own seed: from the case's seed too, so that a
+        // case plays the same game after any other case, or alone in a replay.
+        globalRandom.seed(soak.seed);
     }
 
     std::optional<std::string> play(FramePacing& frames) {
