@@ -8,7 +8,6 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "world/tile.h"
-#include "world/tile_rules.h"
 
 namespace vorrak {
 
@@ -135,12 +134,6 @@ void HallOfIllusions::generate(Level& level, LevelPopulator& populator) {
     if (exit == level.getEntrance() || level.getTileConst(exit).foreground != 0)
         exit = farthestThroughIllusions(level, level.getEntrance());
     setExit(level, exit);
-    // Where no bare cell is open at all, a teleporter under the portal takes
-    // its partner with it, so that none leads onto the portal.
-    if (Tile const& under = level.getTileConst(exit); under.foreground == vorrak::level::tiles::fg::TELEPORTER) {
-        Tile& partner = level.getTile({under.state, under.data1});
-        if (partner.foreground == vorrak::level::tiles::fg::TELEPORTER) partner = Tile(partner.background, 0, 0);
-    }
     level.getTile(exit).foreground = HALL_OF_ILLUSIONS_PORTAL;
 
     populator.spawnRandomMonsters(level, size * size / 12, true, 0);

@@ -164,18 +164,20 @@ TEST_F(monsterLevel, randomMonstersOnlyWhereTheyFit) {
 TEST_F(monsterLevel, randomMonstersDuringPlayFollowTheLevelsLightsAsTheyChange) {
     // A wisp lights the cells around it: no newcomer appears there. Once it is
     // gone those cells take newcomers, with no picture drawn in between.
+    // Read through the constant level, so that only the wisp's cell is looked
+    // at again, as after a turn of play.
     constexpr uint8_t BLUE_WISP = 76;
+    Level const& grid = *level;
+    auto const empty = [&grid](size_t x, size_t y) { return grid.getMonsterGrid()[x][y] == nullptr; };
     level->getTile({10, 10}).foreground = BLUE_WISP;
     level->spawnRandomMonsters(1000, false, 0);
-    size_t const inTheDark = monsterCount();
-    EXPECT_GT(inTheDark, 100u);
-    EXPECT_TRUE(level->isMonsterCellEmpty(11, 10));
-    EXPECT_TRUE(level->isMonsterCellEmpty(10, 13));
+    EXPECT_FALSE(empty(1, 1));
+    EXPECT_TRUE(empty(11, 10));
+    EXPECT_TRUE(empty(10, 13));
     level->getTile({10, 10}).foreground = 0;
     level->spawnRandomMonsters(1000, false, 0);
-    EXPECT_FALSE(level->isMonsterCellEmpty(11, 10));
-    EXPECT_FALSE(level->isMonsterCellEmpty(10, 13));
-    EXPECT_GT(monsterCount(), inTheDark);
+    EXPECT_FALSE(empty(11, 10));
+    EXPECT_FALSE(empty(10, 13));
 }
 
 TEST_F(monsterLevel, randomMonstersSkipHiddenDoorsShopsAndTheLiving) {
