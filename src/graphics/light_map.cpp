@@ -117,36 +117,41 @@ LightMap::ViewerSight LightMap::sightOf(vorrak::Creatures::Creature const& viewe
     return sight;
 }
 
-std::vector<LightSource> LightMap::characterLights(vorrak::Creatures::Creature const& viewer) {
+LightMap::Characters LightMap::runningGameCharacters() {
+    auto* game = vorrak::graphics::RunningGameView::getCurrent();
+    return game ? game->getPlayableCharacters() : Characters{};
+}
+
+std::vector<LightSource> LightMap::carriedLights(vorrak::Creatures::Creature const& viewer, ViewerSight const& sight,
+                                                 Characters const& characters) {
+    if (sight.blind) return {LightSource(sight.position, 1.0f, Colour(128, 128, 128))};
     std::vector<LightSource> lights;
     // Character lights. Item and effect lights are subtracted scaled from the
     // unscaled light level, and the rest is scaled once more: the game has always
     // balanced its light items this way.
     float const t = 1.0f + 0.01f * float(viewer.getAttribute(AttributeID::PERCEPTION));
-    if (auto* game = vorrak::graphics::RunningGameView::getCurrent()) {
-        for (auto const& character : game->getPlayableCharacters()) {
-            if (!character || character->getLevelId() != viewer.getLevelId()) continue;
-            auto const& position = character->getPosition();
-            float o = float(character->getAttribute(AttributeID::LIGHT_LEVEL));
-            if (character->getType() == GameObject::PLAYER) {
-                for (auto const& item : character->getEquippedItems()) {
-                    if (!item) continue;
-                    float const v = float(item->getAttributeBonus(ids::ATTRIBUTE_LIGHT_LEVEL)) * t;
-                    if (v > 0) {
-                        lights.emplace_back(position, v, Colour(255, 165, 150));
-                        o -= v;
-                    }
-                }
-            }
-            for (SpellEffect const& effect : character->getSpellEffects()) {
-                float const v = float(effect.getLightRadius()) * t;
+    for (auto const& character : characters) {
+        if (!character || character->getLevelId() != viewer.getLevelId()) continue;
+        auto const& position = character->getPosition();
+        float o = float(character->getAttribute(AttributeID::LIGHT_LEVEL));
+        if (character->getType() == GameObject::PLAYER) {
+            for (auto const& item : character->getEquippedItems()) {
+                if (!item) continue;
+                float const v = float(item->getAttributeBonus(ids::ATTRIBUTE_LIGHT_LEVEL)) * t;
                 if (v > 0) {
-                    lights.emplace_back(position, v, effect.getLightColour());
+                    lights.emplace_back(position, v, Colour(255, 165, 150));
                     o -= v;
                 }
             }
-            lights.emplace_back(position, o * t > 1.0f ? o * t : 1.0f, Colour(128, 128, 128));
         }
+        for (SpellEffect const& effect : character->getSpellEffects()) {
+            float const v = float(effect.getLightRadius()) * t;
+            if (v > 0) {
+                lights.emplace_back(position, v, effect.getLightColour());
+                o -= v;
+            }
+        }
+        lights.emplace_back(position, o * t > 1.0f ? o * t : 1.0f, Colour(128, 128, 128));
     }
 
     if (viewer.getTraitLevel(TraitID::NIGHT_VISION) != 0)

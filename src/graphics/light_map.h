@@ -86,6 +86,20 @@ public:
     void recalculate(vorrak::graphics::Colour const& ambient, vorrak::Creatures::Creature const& viewer,
                      Grid const& tiles, bool magicalDarkness, Position2D<short> const& exit);
 
+    // The light a rule reads, made of the game's own state at the moment the rule
+    // runs: the same light as drawn, from the characters given (in turn order),
+    // but without the lights bound to particles, which move on the picture's clock.
+    // No viewer: no senses and no carried lights. Rebuilt only when something it
+    // is made of differs from the last settling: the viewer's senses, the carried
+    // lights, the ambient light, the darkness, the exit, or `tilesVersion`, which
+    // the caller changes whenever a tile's share of the light may have changed.
+    // A map is either drawn (recalculate) or settled, never both. Game thread.
+    using Characters = std::vector<std::shared_ptr<vorrak::Creatures::Creature>>;
+    template <typename Grid>
+    void settle(vorrak::graphics::Colour const& ambient, vorrak::Creatures::Creature const* viewer,
+                Characters const& characters, Grid const& tiles, bool magicalDarkness, Position2D<short> const& exit,
+                uint64_t tilesVersion);
+
     // Spreads one light into the grid (caller holds `mutex`).
     template <typename Grid>
     void propagate(LightSource const& source, Grid const& tiles, bool magicalDarkness);
@@ -106,6 +120,7 @@ private:
         bool senseWater = false;
         bool acolyte = false;
         bool showsExit = false;  // SPELUNKER or FIND_EXIT
+        bool operator==(ViewerSight const&) const = default;
     };
     static ViewerSight sightOf(vorrak::Creatures::Creature const& viewer);
 
@@ -122,10 +137,29 @@ private:
 
     // Decides whether to rebuild and, if so, copies the particles' states.
     std::optional<std::vector<ParticleState>> prepareRebuild();
-    // The lights the characters on the viewer's level carry, and the viewer's
-    // night vision, in the order they are spread. Read before `mutex` is taken:
-    // the running game copies its turn list under a lock of its own.
-    static std::vector<LightSource> characterLights(vorrak::Creatures::Creature const& viewer);
+    // The lights the characters (in turn order) on the viewer's level carry, and
+    // the viewer's night vision, in the order they are spread; a blind viewer's
+    // own faint light instead. Read before `mutex` is taken: the running game
+    // copies its turn list under a lock of its own.
+    static std::vector<LightSource> carriedLights(vorrak::Creatures::Creature const& viewer, ViewerSight const& sight,
+                                                  Characters const& characters);
+    static Characters runningGameCharacters();
+    // The rebuild itself, from what recalculate or settle read.
+    template <typename Grid>
+    void rebuild(vorrak::graphics::Colour const& ambient, ViewerSight const& sight,
+                 std::vector<LightSource> const& carried, Grid const& tiles, bool magicalDarkness,
+                 Position2D<short> const& exit, std::vector<ParticleState> const& particleStates);
+    // What the last settling was made of.
+    struct SettledFrom {
+        vorrak::graphics::Colour ambient;
+        ViewerSight sight;
+        std::vector<LightSource> carried;
+        bool magicalDarkness = false;
+        Position2D<short> exit;
+        uint64_t tilesVersion = 0;
+        int size = 0;
+        bool operator==(SettledFrom const&) const = default;
+    };
     // The exit and the bound lights (caller holds `mutex`).
     void exitAndBoundLights(ViewerSight const& viewer, int size, Position2D<short> const& exit,
                             std::vector<ParticleState> const& particles);
@@ -142,6 +176,7 @@ private:
     // (guarded by `mutex`).
     mutable std::vector<uint64_t> unlit;
     mutable int unlitSide = -1;
+    std::optional<SettledFrom> settled;  // cleared by every rebuild
     mutable std::mutex mutex;
 
     // Scratch of a rebuild, reused to avoid allocations (guarded by `mutex`).
@@ -158,26 +193,52 @@ private:
 template <typename Grid>
 void LightMap::recalculate(vorrak::graphics::Colour const& ambient, vorrak::Creatures::Creature const& viewer,
                            Grid const& tiles, bool magicalDarkness, Position2D<short> const& exit) {
-    using vorrak::graphics::Colour;
-    namespace ids = vorrak::graphics::ids;
-    using Tile = std::decay_t<decltype(tiles[0][0])>;
-    using T = LightTileTraits<Tile>;
-
     auto particleStates = prepareRebuild();
     if (!particleStates) return;
-
     ViewerSight const sight = sightOf(viewer);
+    std::vector<LightSource> const carried = carriedLights(viewer, sight, runningGameCharacters());
+    rebuild(ambient, sight, carried, tiles, magicalDarkness, exit, *particleStates);
+}
+
+template <typename Grid>
+void LightMap::settle(vorrak::graphics::Colour const& ambient, vorrak::Creatures::Creature const* viewer,
+                      Characters const& characters, Grid const& tiles, bool magicalDarkness,
+                      Position2D<short> const& exit, uint64_t tilesVersion) {
+    SettledFrom from;
+    from.ambient = ambient;
+    if (viewer) {
+        from.sight = sightOf(*viewer);
+        from.carried = carriedLights(*viewer, from.sight, characters);
+    }
+    from.magicalDarkness = magicalDarkness;
+    from.exit = exit;
+    from.tilesVersion = tilesVersion;
+    from.size = int(tiles.size());
+    {
+        std::lock_guard lock(mutex);
+        if (settled == from) return;
+    }
+    rebuild(ambient, from.sight, from.carried, tiles, magicalDarkness, exit, {});
+    std::lock_guard lock(mutex);
+    settled = std::move(from);
+}
+
+template <typename Grid>
+void LightMap::rebuild(vorrak::graphics::Colour const& ambient, ViewerSight const& sight,
+                       std::vector<LightSource> const& carried, Grid const& tiles, bool magicalDarkness,
+                       Position2D<short> const& exit, std::vector<ParticleState> const& particleStates) {
+    using vorrak::graphics::Colour;
+    using Tile = std::decay_t<decltype(tiles[0][0])>;
+    using T = LightTileTraits<Tile>;
     bool const blind = sight.blind;
     bool const aurora = sight.aurora;
     bool const bright = sight.bright;
     bool const senseEarth = sight.senseEarth;
     bool const senseWater = sight.senseWater;
     bool const acolyte = sight.acolyte;
-    std::vector<LightSource> const carried =
-        blind ? std::vector<LightSource>{LightSource(sight.position, 1.0f, Colour(128, 128, 128))}
-              : characterLights(viewer);
 
     std::lock_guard lock(mutex);
+    settled.reset();
     dirty = false;
     unlitSide = -1;
     int const size = int(tiles.size());
@@ -220,7 +281,7 @@ void LightMap::recalculate(vorrak::graphics::Colour const& ambient, vorrak::Crea
 
     collected.insert(collected.end(), carried.begin(), carried.end());
     // A blind viewer sees no exit and no bound lights, and leaves them as they are.
-    if (!blind) exitAndBoundLights(sight, size, exit, *particleStates);
+    if (!blind) exitAndBoundLights(sight, size, exit, particleStates);
 
     for (LightSource const& source : collected) propagate(source, tiles, magicalDarkness);
 }

@@ -14,6 +14,7 @@ public:
     vorrak::graphics::Colour const& getColour() const { return colour; }
     float getRadius() const { return radius; }
     void setPosition(Position2D<short> const& p) { position = p; }
+    bool operator==(LightSource const&) const = default;
 
 private:
     Position2D<short> position;

@@ -81,6 +81,13 @@ void buildIsland(Level& level, int cx, int cy, LevelPopulator& populator, std::v
     for (int i = 0; i < features; ++i) {
         auto const x = static_cast<short>(globalRandom.uniformInt(x0, x0 + w));
         auto const y = static_cast<short>(globalRandom.uniformInt(y0, y0 + h));
+        // A second pick of a tile leaves what the first put there (a chest
+        // keeps its loot, coins are not walled in by a hut); only a bare
+        // tile takes a feature.
+        Position2D<short> const cell{x, y};
+        if (level.getTileConst(cell).foreground != 0 ||
+            std::find(itemCells.begin(), itemCells.end(), cell) != itemCells.end())
+            continue;
         if (addFeature(level, {x, y}, populator)) itemCells.push_back({x, y});
     }
 }

@@ -142,7 +142,8 @@ void DragonCaves::generate(Level& level, LevelPopulator& populator) {
         }
     }
 
-    setExit(level, findFarthestPosition(level, level.getEntrance()));
+    // The portal goes where it covers none of the pits and treasures.
+    setExit(level, findFarthestBarePosition(level, level.getEntrance()));
     level.getTile(level.getExit()).foreground = DRAGON_CAVES_PORTAL;
 
     for (auto const& vault : vaults) openVault(level, vault);

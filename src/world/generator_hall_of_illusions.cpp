@@ -39,6 +39,9 @@ Position2D<short> farthestThroughIllusions(Level const& level, Position2D<short>
     steps[static_cast<size_t>(start.x) * size + start.y] = 0;
     Position2D<short> best = start;
     int bestSteps = 0;
+    // The farthest that holds nothing, where there is one.
+    Position2D<short> bestBare = start;
+    int bestBareSteps = 0;
     while (!queue.empty()) {
         Position2D<short> const cell = queue.front();
         queue.pop_front();
@@ -47,6 +50,10 @@ Position2D<short> farthestThroughIllusions(Level const& level, Position2D<short>
         if (here > bestSteps && tile.isWalkable()) {
             best = cell;
             bestSteps = here;
+        }
+        if (here > bestBareSteps && tile.isWalkable() && tile.foreground == 0) {
+            bestBare = cell;
+            bestBareSteps = here;
         }
         for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
             auto const x = static_cast<short>(level.wrap(cell.x + dx));
@@ -58,7 +65,7 @@ Position2D<short> farthestThroughIllusions(Level const& level, Position2D<short>
             queue.push_back({x, y});
         }
     }
-    return best;
+    return bestBareSteps > 0 ? bestBare : best;
 }
 
 }  // namespace
@@ -119,10 +126,13 @@ void HallOfIllusions::generate(Level& level, LevelPopulator& populator) {
         }
     }
 
-    Position2D<short> exit = findFarthestPosition(level, level.getEntrance());
-    // Illusions may close every way out of the entrance; the exit then lies
-    // beyond them rather than on the entrance itself.
-    if (exit == level.getEntrance()) exit = farthestThroughIllusions(level, level.getEntrance());
+    // The portal goes where it covers neither the pentagram nor a teleporter,
+    // whose partner would lead onto it.
+    Position2D<short> exit = findFarthestBarePosition(level, level.getEntrance());
+    // Illusions may close every way out of the entrance, or in to every bare
+    // cell; the exit then lies beyond them rather than on the entrance itself.
+    if (exit == level.getEntrance() || level.getTileConst(exit).foreground != 0)
+        exit = farthestThroughIllusions(level, level.getEntrance());
     setExit(level, exit);
     level.getTile(exit).foreground = HALL_OF_ILLUSIONS_PORTAL;
 

@@ -80,7 +80,13 @@ void SpiderHive::generate(Level& level, LevelPopulator& populator) {
     }
     for (int i = 0; i < depth && !free.empty(); ++i) populator.placeBones(level, free.pop(), 0);
     fillDeadEnds(level, populator);
-    for (int i = 0; i < depth / 25 + 1 && !free.empty(); ++i) hideTreasure(level, free.pop());
+    // The dead ends were filled after the free cells were listed: a cell that
+    // now holds a chest keeps it, and the treasure goes to the next bare cell.
+    for (int i = 0; i < depth / 25 + 1 && !free.empty(); ++i) {
+        Position2D<short> cell = free.pop();
+        while (level.getTileConst(cell).foreground != 0 && !free.empty()) cell = free.pop();
+        if (level.getTileConst(cell).foreground == 0) hideTreasure(level, cell);
+    }
 
     // Every ordinary door of the hive is a secret one, drawn as the wall.
     for (short x = 1; x < size - 1; ++x) {

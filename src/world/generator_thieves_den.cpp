@@ -174,7 +174,8 @@ void ThievesDen::generate(Level& level, LevelPopulator& populator) {
         }
     }
 
-    setExit(level, findFarthestPosition(level, level.getEntrance()));
+    // The portal goes where it covers none of the traps, pits and treasures.
+    setExit(level, findFarthestBarePosition(level, level.getEntrance()));
     level.getTile(level.getExit()).foreground = THIEVES_DEN_PORTAL;
 
     for (auto const& corner : vaults) placeVaultDoor(level, corner);

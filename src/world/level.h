@@ -36,6 +36,7 @@
 #include "world/tile.h"
 #include "world/visible_tile.h"
 
+class LightMap;
 class Particle;
 class Item;
 namespace vorrak::Creatures {
@@ -337,6 +338,10 @@ private:
         size_t wordsPerColumn = 0;
         bool allStale = true;
         bool madeDuringCreation = false;
+        // What of each cell's tile the light is made of (x * size + y), and a
+        // count that changes whenever a look at the cells finds any of it changed.
+        std::vector<uint64_t> lightOfCells;
+        uint64_t lightVersion = 0;
     };
     void touchCell(int x, int y) {
         noteChange();
@@ -354,6 +359,10 @@ private:
     // Whether monsters may appear in the cell as its tile and monster are now.
     bool isSpawnCellFree(size_t x, size_t y) const;
     void refreshSpawnIndex(bool atCreation);
+    // Clears in `cells` (the spawn index's layout) every cell that is lit now,
+    // as the first living character of the turn list on this level sees it.
+    void keepUnlitCells(std::vector<uint64_t>& cells,
+                        std::vector<std::shared_ptr<vorrak::Creatures::Creature>> const& characters);
     void countLeader(vorrak::Creatures::Monster const& monster, int change);
     void readTiles(FileInputStream& stream);
     void readMonsters(FileInputStream& stream);
@@ -388,6 +397,8 @@ private:
     // Set by whatever may change the record; only the game thread clears it.
     // Drawing may ask for a changeable tile too, hence atomic.
     std::atomic<bool> recordChanged{true};
+    // The light the spawn rule reads, made when the rule runs (keepUnlitCells).
+    std::shared_ptr<LightMap> ruleLight;
 };
 
 // Checked over the whole record, not only its tiles.

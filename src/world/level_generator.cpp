@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <memory_resource>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -353,15 +354,18 @@ Position2D<short> farthestInHashOrder(Level const& level, Position2D<short> cons
 
 }  // namespace
 
-Position2D<short> LevelGenerator::findFarthestPosition(Level const& level, Position2D<short> const& start) {
+namespace {
+// The farthest of the cells `accept` takes, breadth first over non-blocking
+// tiles from start (inside the grid), several settled by the order of a hash
+// map of the reached cells; none when no reached cell but start is taken.
+template <typename Accept>
+std::optional<Position2D<short>> farthestAccepted(Level const& level, Position2D<short> const& start, Accept accept) {
     int const size = level.getSize();
-    if (!level.isInGrid(start.x, start.y)) return farthestInHashOrder(level, start);
     // Breadth first over flat distances (-1: not reached), in the same order
     // as the hash map search.
     std::vector<int> distances(static_cast<size_t>(size) * size, -1);
     std::vector<Position2D<short>> reached{start};
     distances[static_cast<size_t>(start.x) * size + start.y] = 0;
-    int farthest = 0;
     for (size_t head = 0; head < reached.size(); ++head) {
         Position2D<short> const cell = reached[head];
         int const distance = distances[static_cast<size_t>(cell.x) * size + cell.y];
@@ -371,16 +375,24 @@ Position2D<short> LevelGenerator::findFarthestPosition(Level const& level, Posit
             int& known = distances[static_cast<size_t>(next.x) * size + next.y];
             if (known >= 0) continue;
             known = distance + 1;
-            farthest = distance + 1;
             reached.push_back(next);
         }
     }
-    if (farthest == 0) return start;
-    // One farthest cell is the answer; several are settled by the hash map's order.
-    auto const first = std::find_if(reached.begin(), reached.end(), [&](Position2D<short> const& p) {
-        return distances[static_cast<size_t>(p.x) * size + p.y] == farthest;
-    });
-    if (reached.end() - first == 1) return *first;
+    auto const distanceOf = [&](Position2D<short> const& p) { return distances[static_cast<size_t>(p.x) * size + p.y]; };
+    int farthest = 0;
+    long candidates = 0;
+    for (Position2D<short> const p : reached) {
+        if (!accept(p)) continue;
+        int const distance = distanceOf(p);
+        if (distance > farthest) {
+            farthest = distance;
+            candidates = 0;
+        }
+        candidates += distance == farthest;
+    }
+    if (farthest == 0) return std::nullopt;
+    auto const isCandidate = [&](Position2D<short> const& p) { return distanceOf(p) == farthest && accept(p); };
+    if (candidates == 1) return *std::find_if(reached.begin(), reached.end(), isCandidate);
     // A set of the same keys, filled in the same order (the start, then every
     // cell as the search reached it), grows and iterates as the map does: its
     // nodes and buckets come from one arena instead of a heap call each.
@@ -388,10 +400,23 @@ Position2D<short> LevelGenerator::findFarthestPosition(Level const& level, Posit
     std::pmr::unordered_set<uint32_t> byKey(&arena);
     for (Position2D<short> const p : reached) byKey.insert(key(p.x, p.y));
     for (uint32_t const cell : byKey) {
-        Position2D<short> const p = fromKey(cell);
-        if (distances[static_cast<size_t>(p.x) * size + p.y] == farthest) return p;
+        if (isCandidate(fromKey(cell))) return fromKey(cell);
     }
-    return *first;
+    return *std::find_if(reached.begin(), reached.end(), isCandidate);
+}
+}  // namespace
+
+Position2D<short> LevelGenerator::findFarthestPosition(Level const& level, Position2D<short> const& start) {
+    if (!level.isInGrid(start.x, start.y)) return farthestInHashOrder(level, start);
+    return farthestAccepted(level, start, [](Position2D<short> const&) { return true; }).value_or(start);
+}
+
+Position2D<short> LevelGenerator::findFarthestBarePosition(Level const& level, Position2D<short> const& start) {
+    if (level.isInGrid(start.x, start.y)) {
+        auto const bare = [&](Position2D<short> const& p) { return level.getTileConst(p).foreground == 0; };
+        if (auto const cell = farthestAccepted(level, start, bare)) return *cell;
+    }
+    return findFarthestPosition(level, start);
 }
 
 namespace {

@@ -95,6 +95,11 @@ public:
     static PositionStack getFreePositions(Level const& level);
     // A cell at the greatest number of steps from start over non-blocking tiles.
     static Position2D<short> findFarthestPosition(Level const& level, Position2D<short> const& start);
+    // The same among the cells that hold nothing (no foreground), in the same
+    // order, so that a portal put there covers nothing an earlier step laid;
+    // findFarthestPosition's answer when no bare cell is reached. Its answer
+    // when that one is bare.
+    static Position2D<short> findFarthestBarePosition(Level const& level, Position2D<short> const& start);
     // Carves passages of the floor kind into a level of walls from start;
     // returns the open cell farthest from start, or (0, 0) when none qualifies
     // or start lies outside the grid.

@@ -176,6 +176,20 @@ constexpr size_t bitCount(uint64_t v) {
     return size_t((v * 0x0101010101010101ull) >> 56);
 }
 static_assert(bitCount(0) == 0 && bitCount(~uint64_t(0)) == 64 && bitCount(0x8000000000000001ull) == 2);
+
+// What of a tile the light is made of: when none of it changed, neither did
+// the tile's share of the light.
+uint64_t lightOfTile(Tile const& tile) {
+    using T = LightTileTraits<Tile>;
+    uint64_t light = uint64_t(T::foreground(tile)) | uint64_t(T::blocksSight(tile)) << 8 |
+                     uint64_t(T::isBlocking(tile)) << 9 | uint64_t(T::isWater(tile)) << 10;
+    if (T::emitsLight(tile)) {
+        auto const [radius, colour] = T::light(tile);
+        light |= uint64_t(1) << 11 | uint64_t(radius) << 16 | uint64_t(colour.r) << 24 | uint64_t(colour.g) << 32 |
+                 uint64_t(colour.b) << 40;
+    }
+    return light;
+}
 }  // namespace
 
 bool Level::isSpawnCellFree(size_t x, size_t y) const {
@@ -197,12 +211,20 @@ void Level::refreshSpawnIndex(bool atCreation) {
         index.free.assign(n * words, 0);
         index.stale.assign(n * words, 0);
         index.staleCells.clear();
+        bool lightChanged = index.lightOfCells.size() != n * n;
+        index.lightOfCells.resize(n * n);
         for (size_t x = 0; x < n; ++x) {
             uint64_t* column = index.free.data() + x * words;
             for (size_t y = 0; y < n; ++y) {
                 if (isSpawnCellFree(x, y)) column[y >> 6] |= uint64_t(1) << (y & 63);
+                uint64_t const light = lightOfTile(tiles[x][y]);
+                if (index.lightOfCells[x * n + y] != light) {
+                    index.lightOfCells[x * n + y] = light;
+                    lightChanged = true;
+                }
             }
         }
+        if (lightChanged) ++index.lightVersion;
         index.allStale = false;
         index.madeDuringCreation = atCreation;
         return;
@@ -215,8 +237,29 @@ void Level::refreshSpawnIndex(bool atCreation) {
             index.free[word] |= bit;
         else
             index.free[word] &= ~bit;
+        uint64_t const light = lightOfTile(tiles[p.x][p.y]);
+        if (uint64_t& known = index.lightOfCells[size_t(p.x) * n + size_t(p.y)]; known != light) {
+            known = light;
+            ++index.lightVersion;
+        }
     }
     index.staleCells.clear();
+}
+
+void Level::keepUnlitCells(std::vector<uint64_t>& cells, std::vector<CreaturePtr> const& characters) {
+    // Whoever's turn it is sees the level, or else the next in turn on it; the
+    // picture may show another level, or none at all.
+    CreaturePtr viewer;
+    for (CreaturePtr const& character : characters) {
+        if (character && character->getLevelId() == levelId && character->isAlive()) {
+            viewer = character;
+            break;
+        }
+    }
+    if (!ruleLight) ruleLight = std::make_shared<LightMap>();
+    ruleLight->settle(ambientLight, viewer.get(), characters, std::as_const(tiles),
+                      hasModifier(LevelModifier::MAGICAL_DARKNESS), exit, spawnIndex.lightVersion);
+    ruleLight->keepUnlit(size, cells);
 }
 
 std::vector<uint64_t> const& Level::monsterSpawnBits(bool atCreation) {
@@ -229,15 +272,15 @@ std::vector<uint64_t> const& Level::monsterSpawnBits(bool atCreation) {
 
     // The living characters of this level stand where no monster may appear.
     std::vector<CreaturePtr> fresh;
-    for (CreaturePtr const& character : playableCharacters(fresh)) {
+    auto const& characters = playableCharacters(fresh);
+    for (CreaturePtr const& character : characters) {
         if (!character || character->getLevelId() != levelId || !character->isAlive()) continue;
         Position2D<short> const p = character->getPosition();
         if (isInGrid(p.x, p.y)) take(size_t(p.x), size_t(p.y));
     }
-    // During play monsters appear only where nobody sees them appear.
-    if (!atCreation) {
-        if (auto* game = vorrak::graphics::RunningGameView::getCurrent()) game->getLightMap().keepUnlit(size, cells);
-    }
+    // During play monsters appear only where nobody sees them appear: in the
+    // dark as the level's own lights leave it now, whatever was last drawn.
+    if (!atCreation) keepUnlitCells(cells, characters);
 
     return cells;
 }

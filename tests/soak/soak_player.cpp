@@ -1,6 +1,7 @@
 #include "soak_player.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -139,15 +140,19 @@ size_t firstDifference(std::string const& a, std::string const& b) {
     return i;
 }
 
-// One frame drawn between each two actions, no more and no fewer: a frame
-// rebuilds what the rules read afterwards (the light map, for one), so frames
-// drawn at the pace of a clock would make the same seed play another game.
-class FrameHandshake {
+// The frames drawn while the game thread plays. With a count, that many frames
+// fall between each two actions, each drawn before the next action starts;
+// below 0, the drawing thread draws at the clock's pace whatever the player
+// does, as the game's main thread draws. The rules read nothing a frame makes,
+// so the pace must not change the game a case plays.
+class FramePacing {
 public:
-    // The game thread, between actions: waits until the drawing thread has drawn a frame.
-    void drawOne() {
+    explicit FramePacing(int perAction) : perAction(perAction) {}
+    // The game thread, between actions: waits for the frames of a count.
+    void betweenActions() {
+        if (perAction <= 0) return;
         std::unique_lock lock(mutex);
-        ++asked;
+        asked += perAction;
         changed.notify_all();
         changed.wait(lock, [&] { return drawn >= asked; });
     }
@@ -156,23 +161,32 @@ public:
         finished = true;
         changed.notify_all();
     }
-    // The drawing thread: draws each frame asked for, until the play is finished.
+    // The drawing thread: draws as paced until the play is finished.
     template <typename Draw>
     void serve(Draw&& draw) {
+        std::unique_lock lock(mutex);
         for (;;) {
-            {
-                std::unique_lock lock(mutex);
+            if (perAction < 0) {
+                if (finished) return;
+            } else {
                 changed.wait(lock, [&] { return asked > drawn || finished; });
                 if (asked == drawn) return;
             }
+            lock.unlock();
             draw();
-            std::lock_guard lock(mutex);
+            lock.lock();
             ++drawn;
             changed.notify_all();
+            if (perAction < 0) changed.wait_for(lock, std::chrono::milliseconds(16), [&] { return finished; });
         }
+    }
+    long framesDrawn() {
+        std::lock_guard lock(mutex);
+        return drawn;
     }
 
 private:
+    int const perAction;
     std::mutex mutex;
     std::condition_variable changed;
     long asked = 0;
@@ -185,9 +199,13 @@ public:
     Soak(SoakCase const& soak, SoakFigures& figures)
         : soak(soak), figures(figures) {
         random.seed(soak.seed ^ 0x50A4'50A4'50A4'50A4ull);
+        // A new game draws its identifier and its order of special dungeons
+        // before it takes its own seed: from the case's seed too, so that a
+        // case plays the same game after any other case, or alone in a replay.
+        globalRandom.seed(soak.seed);
     }
 
-    std::optional<std::string> play(FrameHandshake& frames) {
+    std::optional<std::string> play(FramePacing& frames) {
         for (action = 0; action < soak.actions; ++action) {
             {
                 std::lock_guard frame(vorrak::frameLock());
@@ -204,7 +222,7 @@ public:
                 if (auto fault = log.take(); !fault.empty()) return failure(fault);
                 ++figures.actions;
             }
-            frames.drawOne();
+            frames.betweenActions();
         }
         return std::nullopt;
     }
@@ -798,6 +816,7 @@ SoakFigures& SoakFigures::operator+=(SoakFigures const& o) {
     trapsLaid += o.trapsLaid;
     sanctuaries += o.sanctuaries;
     vanishes += o.vanishes;
+    framesDrawn += o.framesDrawn;
     return *this;
 }
 
@@ -805,21 +824,27 @@ std::string SoakFigures::describe() const {
     return fmt::format(
         "{} actions, {} turns handed over, {} levels visited, {} stairs taken, {} spells cast, {} items used, {} "
         "picked up, {} dropped, {} saves checked, {} kept levels checked, {} parties, {} end screens, {} screens "
-        "answered; hazards: {} taken off, {} worn, {} conjured, {} stealth switched, {} traps laid, {} sanctuaries, "
-        "{} vanishes",
+        "answered, {} frames drawn; hazards: {} taken off, {} worn, {} conjured, {} stealth switched, {} traps laid, "
+        "{} sanctuaries, {} vanishes",
         actions, handOvers, levelsVisited, stairsTaken, spellsCast, itemsUsed, itemsPickedUp, itemsDropped,
-        savesChecked, keptLevelsChecked, parties, heroDeaths, screensAnswered, itemsTakenOff, wearApplied,
-        conjuredGiven, stealthSwitched, trapsLaid, sanctuaries, vanishes);
+        savesChecked, keptLevelsChecked, parties, heroDeaths, screensAnswered, framesDrawn, itemsTakenOff,
+        wearApplied, conjuredGiven, stealthSwitched, trapsLaid, sanctuaries, vanishes);
 }
 
 std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) {
     std::optional<std::string> fault;
-    FrameHandshake frames;
+    FramePacing frames(soak.framesPerAction);
     std::thread player([&] {
         {
             Soak play(soak, figures);
             fault = play.play(frames);
             std::lock_guard frame(vorrak::frameLock());
+            if (SaveGame const* game = SaveGame::getCurrent()) {
+                vorrak::serialization::FileOutputStream bytes("unused");
+                bytes.discard();
+                game->writeTo(bytes);
+                figures.finalGame = withoutDate(std::string(bytes.bytes()));
+            }
             endRunningGame();
         }
         unsetenv("VORRAK_TEST_SEED");
@@ -827,10 +852,10 @@ std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) 
         SDL_TLSCleanup();
         frames.finish();
     });
-    // This thread draws, as the game's main thread does, while the game thread
-    // plays: one frame after each action.
+    // This thread draws, as the game's main thread does, while the game thread plays.
     frames.serve([] { gameEngine->renderFrame(); });
     player.join();
+    figures.framesDrawn += frames.framesDrawn();
     return fault;
 }
 

@@ -8,8 +8,9 @@
 // the same bytes.
 //
 // The player runs on its own thread, the game thread, under the frame lock
-// for each action; the caller's thread draws a frame after each action, as the
-// game's main thread would, and only then, so the same case plays the same game.
+// for each action; the caller's thread draws frames meanwhile, as the game's
+// main thread would. The rules read nothing that drawing makes, so a case plays
+// the same game however many frames fall between its actions.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,10 @@ struct SoakCase {
     int actions = 300;
     // A save is checked at every n-th hand-over of the turn.
     int saveCheckEvery = 1;
+    // Frames drawn between two actions, each finished before the next action;
+    // below 0, frames are drawn at the clock's pace whatever the player does,
+    // as the game's main thread draws them.
+    int framesPerAction = -1;
 };
 
 struct SoakFigures {
@@ -51,6 +56,10 @@ struct SoakFigures {
     long trapsLaid = 0;
     long sanctuaries = 0;
     long vanishes = 0;
+    long framesDrawn = 0;
+    // The bytes of the running game as it stood after the last action, the
+    // date of saving aside (not summed).
+    std::string finalGame;
 
     SoakFigures& operator+=(SoakFigures const& other);
     std::string describe() const;

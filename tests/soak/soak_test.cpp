@@ -79,6 +79,31 @@ std::string kindName(::testing::TestParamInfo<int> const& info) { return "kind" 
 INSTANTIATE_TEST_SUITE_P(Kinds, ShallowSoak, ::testing::Range(0, 16), kindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, DeepSoak, ::testing::Range(0, 16), kindName);
 
+// One case played with no frames, one frame and several frames between its
+// actions, and with frames at the clock's pace, ends in the same game byte for
+// byte: no rule reads what drawing made (where monsters may appear in the dark,
+// for one, is worked out from the level's own lights).
+TEST_F(Soak, PlaysTheSameGameAtAnyFramePace) {
+    SoakCase soak = caseOf(0, DEEP, 200);
+    std::string unpaced;
+    for (int frames : {0, 1, 3, -1}) {
+        soak.framesPerAction = frames;
+        SoakFigures figures;
+        auto const fault = vorrak::testing::playSoak(soak, figures);
+        ASSERT_FALSE(fault) << *fault;
+        ASSERT_FALSE(figures.finalGame.empty());
+        if (frames == 0) {
+            unpaced = figures.finalGame;
+            continue;
+        }
+        EXPECT_GT(figures.framesDrawn, 0);
+        EXPECT_TRUE(figures.finalGame == unpaced)
+            << "with " << (frames < 0 ? std::string("clock-paced") : std::to_string(frames))
+            << " frames between actions the game ends otherwise than with none (" << figures.finalGame.size()
+            << " and " << unpaced.size() << " bytes)";
+    }
+}
+
 // One case again, from the seed, kind and depth a failure printed.
 class SoakReplay : public Soak {};
 TEST_F(SoakReplay, OneCase) {

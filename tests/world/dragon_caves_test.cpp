@@ -111,8 +111,8 @@ constexpr uint8_t dragonList = 2;
 // The caves' chances, counts and tables measured over seeded levels: depth 20
 // (side 30), 150 seeds (s * 7901 + 20), for about 3,000 dead ends and 1,200
 // hoard cells, so each band must lie within bounds that a neighbour of half or
-// twice its width misses; the counts are exact, at depths 20 and 40 (the pits
-// but for the exit portal, which may cover one); about 900 pits tell a fifth
+// twice its width misses; the counts are exact, at depths 20 and 40 (the exit
+// portal covers no pit); about 900 pits tell a fifth
 // of them from none or two fifths; 600 vaults, each opened count / 3 times
 // among its candidates.
 TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
@@ -157,7 +157,7 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
     auto const treasures = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 54) == l.getDepth() / 8; };
     // Pits: n / 30 of the n cells left after the wandering dragons (noted
     // when the first of them came, less the cells they took); the exit
-    // portal, found later, may cover one.
+    // portal, found later, covers none of them.
     auto const pitsOf = [](std::vector<uint8_t> kinds) -> LevelCount {
         return [=](Level& l, RecordingPopulator&) {
             long n = 0;
@@ -266,8 +266,8 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
         {"depth / 8 hidden treasures", 40, 6, breaches(treasures), 0, 0},
         {"side 30 up to depth 21", 20, 150, breaches([](Level& l, RecordingPopulator&) { return l.getSize() == 30; }), 0, 0},
         {"side depth + 9 beyond", 40, 6, breaches([](Level& l, RecordingPopulator&) { return l.getSize() == 49; }), 0, 0},
-        {"n / 30 pits", 20, 150, breaches(pitCount), 0, 0.05},
-        {"n / 30 pits", 40, 6, breaches(pitCount), 0, 0.17},
+        {"n / 30 pits", 20, 150, breaches(pitCount), 0, 0},
+        {"n / 30 pits", 40, 6, breaches(pitCount), 0, 0},
         {"pit: lava a fifth", 20, 150, shareOf(pitsOf({111}), pits), 0.14, 0.27},
         {"pit: hole a fifth", 20, 150, shareOf(pitsOf({101}), pits), 0.14, 0.27},
         {"pit: hellfire spikes a fifth", 20, 150, shareOf(pitsOf({109}), pits), 0.14, 0.27},

@@ -42,8 +42,8 @@ constexpr uint8_t hallOfIllusionsKind = 6;
             if (t.foreground == 60) {
                 Tile const& other = level.getTileXY(t.state, t.data1);
                 bool const paired = other.foreground == 60 && other.state == x && other.data1 == y;
-                // The exit portal may replace one end of a pair.
-                if (!paired && !(level.getExit() == Position2D<short>(t.state, t.data1))) faults << "unpaired teleporter; ";
+                // The exit portal never replaces one end of a pair.
+                if (!paired) faults << "unpaired teleporter; ";
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "engine/random.h"
@@ -144,16 +145,39 @@ TEST_F(monsterLevel, randomMonstersOnlyWhereTheyFit) {
             }
         }
 
-    // During play only unlit tiles take newcomers.
+    // During play only unlit tiles take newcomers: lit by the level's own
+    // light as it is now, however dark the last picture drawn was.
     level->getMonsterGrid().assign(20, std::vector<Level::MonsterPtr>(20));
     vorrak::testing::FakeGame view;
-    TestCreature viewer;
-    viewer.setPosition({10, 10}, 1);
-    view.lightMap.recalculate({255, 255, 255}, viewer, level->getTiles(), false, level->getExit());
+    level->getAmbientLight() = {255, 255, 255};
     level->spawnRandomMonsters(10, false, 0);
     EXPECT_EQ(monsterCount(), 0u);
     level->spawnRandomMonsters(10, true, 0);
     EXPECT_EQ(monsterCount(), 10u);
+    // The light changes with the level, with nothing drawn in between.
+    level->getMonsterGrid().assign(20, std::vector<Level::MonsterPtr>(20));
+    level->getAmbientLight() = {0, 0, 0};
+    level->spawnRandomMonsters(10, false, 0);
+    EXPECT_EQ(monsterCount(), 10u);
+}
+
+TEST_F(monsterLevel, randomMonstersDuringPlayFollowTheLevelsLightsAsTheyChange) {
+    // A wisp lights the cells around it: no newcomer appears there. Once it is
+    // gone those cells take newcomers, with no picture drawn in between.
+    // Read through the constant level, so that only the wisp's cell is looked
+    // at again, as after a turn of play.
+    constexpr uint8_t BLUE_WISP = 76;
+    Level const& grid = *level;
+    auto const empty = [&grid](size_t x, size_t y) { return grid.getMonsterGrid()[x][y] == nullptr; };
+    level->getTile({10, 10}).foreground = BLUE_WISP;
+    level->spawnRandomMonsters(1000, false, 0);
+    EXPECT_FALSE(empty(1, 1));
+    EXPECT_TRUE(empty(11, 10));
+    EXPECT_TRUE(empty(10, 13));
+    level->getTile({10, 10}).foreground = 0;
+    level->spawnRandomMonsters(1000, false, 0);
+    EXPECT_FALSE(empty(11, 10));
+    EXPECT_FALSE(empty(10, 13));
 }
 
 TEST_F(monsterLevel, randomMonstersSkipHiddenDoorsShopsAndTheLiving) {
@@ -211,7 +235,7 @@ TEST_F(monsterLevel, randomMonstersFollowWhatChangedSinceTheLastCall) {
         {5, 5, true, nullptr},     {6, 6, false, nullptr},   {6, 8, false, nullptr},
         {7, 7, true, staying},     {9, 9, true, nullptr},    {9, 10, true, moving},
         {11, 11, true, nullptr},   {13, 13, true, nullptr},  {15, 15, true, reviving},
-        {3, 3, false, nullptr},
+        {3, 3, false, nullptr},    {4, 4, false, nullptr},
     };
     // Read through the constant level: a changeable grid would have every
     // cell looked at again.
@@ -231,7 +255,8 @@ TEST_F(monsterLevel, randomMonstersFollowWhatChangedSinceTheLastCall) {
         }
         for (auto const& gone : {removed, dying}) EXPECT_NE(here, gone);
     }
-    EXPECT_EQ(filled(), 18u * 18u - 3u);
+    // The hero's cell and the eight its own light reaches stay empty.
+    EXPECT_EQ(filled(), 18u * 18u - 3u - 8u);
 
     // Cells looked at again by that call count when they change once more.
     level->getTileXY(6, 6).background = 16;
@@ -240,7 +265,7 @@ TEST_F(monsterLevel, randomMonstersFollowWhatChangedSinceTheLastCall) {
     EXPECT_NE(grid.getMonsterGrid()[6][6], nullptr);
     EXPECT_NE(grid.getMonsterGrid()[9][10], nullptr);
     EXPECT_NE(grid.getMonsterGrid()[9][10], moving);
-    EXPECT_EQ(filled(), 18u * 18u - 2u);
+    EXPECT_EQ(filled(), 18u * 18u - 2u - 8u);
 }
 
 TEST_F(monsterLevel, aFewRandomMonstersTakeTheBackOfTheShuffledFreeCells) {
@@ -258,7 +283,8 @@ TEST_F(monsterLevel, aFewRandomMonstersTakeTheBackOfTheShuffledFreeCells) {
             Tile const& tile = grid.getTileXY(x, y);
             uint32_t const unfit = TileFlag::BLOCKS_MOVEMENT | TileFlag::LAVA | TileFlag::NO_MONSTER_SPAWN;
             if (tile.hasFlag(unfit) || !grid.isMonsterCellEmpty(x, y)) continue;
-            if (Position2D<short>{x, y} != Position2D<short>{9, 9}) freeCells.push_back({x, y});
+            // The hero's own light reaches the cells around it.
+            if (std::abs(x - 9) > 1 || std::abs(y - 9) > 1) freeCells.push_back({x, y});
         }
     }
     for (int const count : {1, 2, 4}) {
@@ -277,10 +303,7 @@ TEST_F(monsterLevel, aFewRandomMonstersTakeTheBackOfTheShuffledFreeCells) {
     }
 
     // Where everything is lit, nobody appears.
-    vorrak::testing::FakeGame view;
-    TestCreature viewer;
-    viewer.setPosition({10, 10}, 1);
-    view.lightMap.recalculate({255, 255, 255}, viewer, grid.getTiles(), false, grid.getExit());
+    level->getAmbientLight() = {255, 255, 255};
     level->spawnRandomMonsters(2, false, 0);
     EXPECT_EQ(monsterCount(), 1u);
 }
@@ -293,14 +316,16 @@ TEST_F(monsterLevel, aFewRandomMonstersInTheDarkOfALargeLevel) {
     for (int y = 1; y < 69; ++y) wide->getTileXY(33, y).background = PLAIN_WALL;
     wide->getTileXY(20, 64).background = LAVA;
     wide->spawnMonster(40, 63, MonsterID::KOBOLD, false);
-    hero(50, 65);
+    // Lit by a wisp and a campfire, and by the hero's own light: the dark the
+    // rule finds is the dark the hero's picture shows.
+    constexpr uint8_t BLUE_WISP = 76, CAMPFIRE = 72;
+    wide->getTileXY(60, 10).foreground = BLUE_WISP;
+    wide->getTileXY(6, 64).foreground = CAMPFIRE;
+    auto const seeing = hero(50, 65);
     Level const& grid = *wide;
     vorrak::testing::FakeGame view;
-    TestCreature viewer;
-    viewer.setPosition({60, 10}, 1);
-    view.lightMap.recalculate({0, 0, 0}, viewer, grid.getTiles(), false, grid.getExit());
-    view.lightMap.propagate(LightSource({60, 10}, 8.0f, {255, 255, 255}), grid.getTiles(), false);
-    view.lightMap.propagate(LightSource({6, 64}, 5.0f, {90, 90, 90}), grid.getTiles(), false);
+    view.characters = {seeing};
+    view.lightMap.recalculate(grid.getAmbientLight(), *seeing, grid.getTiles(), false, grid.getExit());
 
     std::vector<Position2D<short>> freeCells;
     size_t lit = 0;

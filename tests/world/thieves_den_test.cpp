@@ -141,7 +141,7 @@ TEST(ThievesDen, AVaultNeedsUntouchedWall) {
 // (side 29), 150 seeds (s * 104729 + 20), for about 3,000 dead ends and 3,000
 // vault cells, so a 3-5 % band lies well inside its bounds and a neighbour of
 // half or twice its width falls outside; the counts are exact, at depths 20
-// and 40 (8 seeds), but for the exit portal that may cover a pit; about 750
+// and 40 (8 seeds), the exit portal covering none of them; about 750
 // extra pits tell a third of them from none or two thirds; the 32 % door
 // chance reads about 34 % over 12,000 walls and doors (16 % and 64 % read
 // far outside).
@@ -188,7 +188,7 @@ TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
     auto const hiddenTreasures = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 54) == l.getDepth() / 8 + 2; };
     // The extra pits, not the traps: r / 30 of the r cells still free after
     // the thieves (noted when the first thief came, less the thieves). The
-    // exit portal, found later, may cover one: a level in fifty or so.
+    // exit portal, found later, covers none of them.
     LevelCount const extraPits = pitsNotTraps({104, 101, 106});
     auto const pits = [=](Level& l, RecordingPopulator& p) {
         long const left = p.notes.at("free") - long(p.monsterKinds.size());
@@ -236,8 +236,8 @@ TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
         {"side^2 / 6 thieves", 40, 8, breaches(thieves), 0, 0},
         {"depth / 8 + 2 hidden treasures", 20, 150, breaches(hiddenTreasures), 0, 0},
         {"depth / 8 + 2 hidden treasures", 40, 8, breaches(hiddenTreasures), 0, 0},
-        {"r / 30 extra pits", 20, 150, breaches(pits), 0, 0.05},
-        {"r / 30 extra pits", 40, 8, breaches(pits), 0, 0.15},
+        {"r / 30 extra pits", 20, 150, breaches(pits), 0, 0},
+        {"r / 30 extra pits", 40, 8, breaches(pits), 0, 0},
         {"extra pit: poison spikes a third", 20, 150, shareOf(pitsNotTraps({104}), extraPits), 0.27, 0.40},
         {"extra pit: hole a third", 20, 150, shareOf(pitsNotTraps({101}), extraPits), 0.27, 0.40},
         {"extra pit: spikes a third", 20, 150, shareOf(pitsNotTraps({106}), extraPits), 0.27, 0.40},
