@@ -80,6 +80,10 @@ public:
     // queued event. run waits for events between passes; a test may call it on
     // a thread of its own in place of run, a pass at a time.
     void runPass();
+    // Screens taken off the stack since the last pass end here (each pass
+    // calls it first, frame lock held; so does a test that drives the game
+    // thread itself). True when it released any screen.
+    bool releaseRetired();
     void clearInputQueue() { eventQueue.clear(); }
     // True while events wait for the input thread (tests wait until it took them).
     bool hasQueuedInput() const { return !eventQueue.empty(); }
@@ -147,8 +151,6 @@ private:
     void takeScreenshotNow();
     void setScancode(SDL_Scancode scancode, bool down);
     Uint32 ticks() const;
-    // True when it released any screen.
-    bool releaseRetired();
     // Calls leftStack once on each screen of the list (state lock not held).
     static void notifyLeftStack(std::vector<std::shared_ptr<GameState>> const& dropped);
 

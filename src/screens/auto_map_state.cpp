@@ -46,14 +46,18 @@ AutoMapState::AutoMapState(Level& shown, bool all) : GameState(true), level(show
     addComponent(compass);
 }
 
-AutoMapState::~AutoMapState() {
+AutoMapState::~AutoMapState() { stopRevealing(); }
+
+void AutoMapState::leftStack() { stopRevealing(); }
+
+void AutoMapState::stopRevealing() {
     {
         std::lock_guard lock(pauseMutex);
         stopReveal = true;
     }
     pauseEnds.notify_all();
     // The worker takes the frame lock for each cell it reveals.
-    joinUnlocked(revealThread);
+    if (revealThread.joinable()) joinUnlocked(revealThread);
 }
 
 void AutoMapState::centreOnPlayer() {

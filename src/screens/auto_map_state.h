@@ -45,6 +45,9 @@ public:
     bool handleMouseButtonDown(Uint8 button, int x, int y) override;
     bool handleMouseWheel(int delta) override;
     void render(Renderer& renderer) override;
+    // Off the stack for good: the rest of the path is revealed at once and the
+    // worker ends, while the level it writes to is sure to exist.
+    void leftStack() override;
 
     // The pause after a revealed cell with `remaining` cells still to go, in ms.
     static int pauseAfter(size_t remaining);
@@ -60,6 +63,7 @@ public:
 
 private:
     void revealPath();
+    void stopRevealing();
     void centreOnPlayer();
 
     int tileSize;

@@ -154,4 +154,23 @@ TEST_F(AutoMap, ClosingDuringTheRevealStillRevealsTheWholePath) {
     EXPECT_GE(level.getExplored({20, 14}), 128);
 }
 
+// A closed map may live on in a handle (the retired list, a pending event)
+// after the game that owns its level has gone: leaving the stack ends the
+// reveal there and then, the whole path shown, not when the last handle goes.
+TEST_F(AutoMap, LeavingTheStackEndsTheRevealWhileAHandleLives) {
+    party.add(2, 2);
+    Level level(1, 0, 30, 1);
+    std::vector<Position2D<short>> path;
+    for (short x = 2; x < 28; ++x) path.push_back({x, 15});
+    auto map = std::make_shared<AutoMapState>(level, false);
+    map->showPath(path);
+    std::lock_guard frame(vorrak::frameLock());
+    gameEngine->pushState(map);
+    gameEngine->removeState(map.get());
+    EXPECT_FALSE(map->isRevealDone()) << "still on its way while retired";
+    gameEngine->releaseRetired();
+    EXPECT_TRUE(map->isRevealDone());
+    for (auto const& cell : path) EXPECT_EQ(level.getExplored(cell), 255) << cell.x;
+}
+
 }  // namespace

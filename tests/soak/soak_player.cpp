@@ -209,6 +209,9 @@ public:
         for (action = 0; action < soak.actions; ++action) {
             {
                 std::lock_guard frame(vorrak::frameLock());
+                // As each pass of the input thread does: the screens closed by
+                // the last action leave for good (their workers stop).
+                gameEngine->releaseRetired();
                 if (!partyPlaying() && !startParty()) return failure("no game started");
                 answerScreens();
                 if (partyPlaying()) {
