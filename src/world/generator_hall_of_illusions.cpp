@@ -8,16 +8,14 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
-constexpr uint8_t HALL_OF_ILLUSIONS_WALL = 68;   // background
-constexpr uint8_t HALL_OF_ILLUSIONS_FLOOR = 67;  // background
-constexpr uint8_t HALL_OF_ILLUSIONS_PORTAL = 24;
-constexpr uint8_t PENTAGRAM = 52;
-constexpr uint8_t ILLUSIONARY_WALL = 61;
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 constexpr ItemID HALL_OF_ILLUSIONS_SPELL_SCROLL = 295;
 constexpr ItemID HALL_OF_ILLUSIONS_COINS_SMALL = 282;
@@ -53,7 +51,7 @@ Position2D<short> farthestThroughIllusions(Level const& level, Position2D<short>
             auto const y = static_cast<short>(level.wrap(cell.y + dy));
             size_t const index = static_cast<size_t>(x) * size + y;
             Tile const& next = level.getTileXY(x, y);
-            if (steps[index] >= 0 || (!next.isWalkable() && next.foreground != ILLUSIONARY_WALL)) continue;
+            if (steps[index] >= 0 || (!next.isWalkable() && next.foreground != fg::ILLUSIONARY_WALL)) continue;
             steps[index] = here + 1;
             queue.push_back({x, y});
         }
@@ -74,7 +72,7 @@ std::optional<Creatures::MonsterID::Enum> HallOfIllusions::randomMonster(uint8_t
 void HallOfIllusions::makeIllusionaryWall(Level& level, Position2D<short> const& cell) {
     Tile& tile = level.getTile(cell);
     tile.background = level.getFloorKind();
-    tile.foreground = ILLUSIONARY_WALL;
+    tile.foreground = fg::ILLUSIONARY_WALL;
     tile.state = static_cast<uint8_t>((tile.state & ~TileState::LOCKED) | TileState::CONCEALED);
     tile.data1 = level.getWallKind();
 }
@@ -89,17 +87,17 @@ void HallOfIllusions::generate(Level& level, LevelPopulator& populator) {
     short const size = level.getSize();
     setAmbientLight(level, {80, 80, 80});
     setWrapping(level, true);
-    setWallAndFloorKinds(level, HALL_OF_ILLUSIONS_WALL, HALL_OF_ILLUSIONS_FLOOR);
-    fillBackground(level, HALL_OF_ILLUSIONS_WALL);
+    setWallAndFloorKinds(level, bg::WALL_ILLUSIONS, bg::FLOOR_ILLUSIONS);
+    fillBackground(level, bg::WALL_ILLUSIONS);
 
     setEntrance(level, getRandomPosition(level));
     carvePassages(level, level.getEntrance());
-    level.getTile(level.getEntrance()).foreground = HALL_OF_ILLUSIONS_PORTAL;
+    level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
 
     PositionStack free = getFreePositions(level);
     if (!free.empty()) {
         Tile& tile = level.getTile(free.pop());
-        tile.foreground = PENTAGRAM;
+        tile.foreground = fg::PENTAGRAM;
         tile.state = 3;
     }
     placeTeleporters(level, size * size / 16, free);
@@ -124,7 +122,7 @@ void HallOfIllusions::generate(Level& level, LevelPopulator& populator) {
     // beyond them rather than on the entrance itself.
     if (exit == level.getEntrance()) exit = farthestThroughIllusions(level, level.getEntrance());
     setExit(level, exit);
-    level.getTile(exit).foreground = HALL_OF_ILLUSIONS_PORTAL;
+    level.getTile(exit).foreground = fg::PORTAL_MAZEHOLD;
 
     populator.spawnRandomMonsters(level, size * size / 12, true, 0);
 }

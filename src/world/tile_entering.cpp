@@ -23,7 +23,6 @@ using vorrak::QuestLog;
 
 namespace {
 
-constexpr uint8_t UNKNOWN_SHRINE_BACKGROUND = 103;
 constexpr uint8_t BONE_LURKER_LIST = 17;
 constexpr ItemID TRAP_TOOL_KIT = 312, CRYSTAL_BLUE = 30;
 constexpr uint8_t HINT_ITEMS = 1, HINT_STAIRS = 8;
@@ -210,14 +209,14 @@ bool Tile::tryEnterTile(PlayableCharacter& character, Position2D<short> const& p
     if ((kindFlags & TileFlag::DOOR) && (state & TileState::CONCEALED) && foreground != fg::ILLUSIONARY_WALL) {
         return false;
     }
-    if (background == vorrak::level::Rooms::UNKNOWN_ROOM_BACKGROUND) {
+    if (background == vorrak::level::tiles::bg::UNKNOWN_ROOM) {
         play(sounds::ROOM_EXPLORED);
         pause(250);
         world.addToQuestLogs(QuestLog::ROOMS_EXPLORED);
         world.enterRoom(character, *level, position);
         return false;
     }
-    if (background == UNKNOWN_SHRINE_BACKGROUND) {
+    if (background == bg::UNKNOWN_SHRINE) {
         play(sounds::PROTECTED);
         pause(250);
         world.addToQuestLogs(QuestLog::SHRINES_DISCOVERED);
