@@ -16,20 +16,20 @@ namespace bg = vorrak::level::tiles::bg;
 using Creatures::MonsterID;
 
 constexpr std::array<MonsterID::Enum, 14> beasts{
-    MonsterID::Enum(42),   // VULTURE
-    MonsterID::Enum(53),   // GIANTSNAKE
-    MonsterID::Enum(58),   // GIANTANT
-    MonsterID::Enum(67),   // GIANTSCORPION
-    MonsterID::Enum(274),  // HORNEDLIZARD
-    MonsterID::Enum(9),    // SANDMAN
-    MonsterID::Enum(279),  // BEETLE
-    MonsterID::Enum(64),   // GHOUL
-    MonsterID::Enum(290),  // GIANTCOBRA
-    MonsterID::Enum(168),  // GIANTCROW
-    MonsterID::Enum(217),  // MANTICORE
-    MonsterID::Enum(312),  // PURPLEWORM
-    MonsterID::Enum(192),  // ROC
-    MonsterID::Enum(110),  // DJINN
+    MonsterID::VULTURE,
+    MonsterID::GIANTSNAKE,
+    MonsterID::GIANTANT,
+    MonsterID::GIANTSCORPION,
+    MonsterID::HORNEDLIZARD,
+    MonsterID::SANDMAN,
+    MonsterID::BEETLE,
+    MonsterID::GHOUL,
+    MonsterID::GIANTCOBRA,
+    MonsterID::GIANTCROW,
+    MonsterID::MANTICORE,
+    MonsterID::PURPLEWORM,
+    MonsterID::ROC,
+    MonsterID::DJINN,
 };
 
 constexpr std::array<uint8_t, 4> sands{63, 64, 65, 66};

@@ -24,13 +24,14 @@ constexpr std::array<uint8_t, 3> forgottenSwampPitKinds{115, 101, 115};
 
 constexpr ItemID MUSHROOM = 317;
 
-// GRAPPLEVINES, GIANTSNAKE, GIANTMOSQUITO, GIANT_MAGGOT, MONSTROUSTURTLE,
-// GIANTLIZARD, ZOMBIE, GHAST, WILL_O_THE_WHISP, MUMMY, HORNEDTOAD,
-// POISONOUSGRAPPLEVINES, POISONOUSSUFFOCATOR, POISONOUSBEETLE, POISONMUMMY,
-// SLIMEGOLEM, OKLOB_PLANT, KILLERFROG, HYDRA, HUMANSNAKE, HORNEDLIZARD,
-// GRIMLOCK, GREENSLIME, SWAMP_WORM
-constexpr std::array<uint16_t, 24> swampMonsters{92,  53,  101, 27,  195, 172, 29,  319, 153, 43,  229, 315,
-                                                 126, 199, 303, 18,  254, 287, 25,  236, 274, 157, 214, 322};
+constexpr std::array<MonsterID::Enum, 24> swampMonsters{
+    MonsterID::GRAPPLEVINES, MonsterID::GIANTSNAKE, MonsterID::GIANTMOSQUITO, MonsterID::GIANT_MAGGOT,
+    MonsterID::MONSTROUSTURTLE, MonsterID::GIANTLIZARD, MonsterID::ZOMBIE, MonsterID::GHAST,
+    MonsterID::WILL_O_THE_WHISP, MonsterID::MUMMY, MonsterID::HORNEDTOAD, MonsterID::POISONOUSGRAPPLEVINES,
+    MonsterID::POISONOUSSUFFOCATOR, MonsterID::POISONOUSBEETLE, MonsterID::POISONMUMMY, MonsterID::SLIMEGOLEM,
+    MonsterID::OKLOB_PLANT, MonsterID::KILLERFROG, MonsterID::HYDRA, MonsterID::HUMANSNAKE, MonsterID::HORNEDLIZARD,
+    MonsterID::GRIMLOCK, MonsterID::GREENSLIME, MonsterID::SWAMP_WORM,
+};
 
 }  // namespace
 
@@ -39,7 +40,7 @@ uint8_t ForgottenSwamp::portalTileKind() { return 32; }
 void ForgottenSwamp::playMusic(Level const&) { ResourceManager::playMusic("mysteryforest.ogg"); }
 
 std::optional<Creatures::MonsterID::Enum> ForgottenSwamp::randomMonster(uint8_t) {
-    return MonsterID::Enum(swampMonsters[globalRandom.uniformInt<size_t>(0, swampMonsters.size() - 1)]);
+    return swampMonsters[globalRandom.uniformInt<size_t>(0, swampMonsters.size() - 1)];
 }
 
 void ForgottenSwamp::carvePaths(Level& level) {

@@ -18,23 +18,23 @@ namespace bg = vorrak::level::tiles::bg;
 using Creatures::MonsterID;
 
 constexpr std::array<MonsterID::Enum, 17> keepers{
-    MonsterID::Enum(135),  // APPRENTICEWIZARD
-    MonsterID::Enum(175),  // AMBERGOLEM
-    MonsterID::Enum(57),   // ARCHMAGE
-    MonsterID::Enum(132),  // BLACKMAGICIAN
-    MonsterID::Enum(97),   // CONJURER
-    MonsterID::Enum(298),  // CRYSTALGOLEM
-    MonsterID::Enum(194),  // DARKELF_CONJURER
-    MonsterID::Enum(52),   // DEMONMAN_MAGE
-    MonsterID::Enum(110),  // DJINN
-    MonsterID::Enum(252),  // FIREMAGICIAN
-    MonsterID::Enum(161),  // GOBLINDARKMAGE
-    MonsterID::Enum(285),  // HELLBINDER
-    MonsterID::Enum(90),   // MADMAGICIAN
-    MonsterID::Enum(2),    // MASTERILLUSIONIST
-    MonsterID::Enum(160),  // OBSIDIANGOLEM
-    MonsterID::Enum(306),  // ORCMAGE
-    MonsterID::Enum(41),   // PRISMATICLORD
+    MonsterID::APPRENTICEWIZARD,
+    MonsterID::AMBERGOLEM,
+    MonsterID::ARCHMAGE,
+    MonsterID::BLACKMAGICIAN,
+    MonsterID::CONJURER,
+    MonsterID::CRYSTALGOLEM,
+    MonsterID::DARKELF_CONJURER,
+    MonsterID::DEMONMAN_MAGE,
+    MonsterID::DJINN,
+    MonsterID::FIREMAGICIAN,
+    MonsterID::GOBLINDARKMAGE,
+    MonsterID::HELLBINDER,
+    MonsterID::MADMAGICIAN,
+    MonsterID::MASTERILLUSIONIST,
+    MonsterID::OBSIDIANGOLEM,
+    MonsterID::ORCMAGE,
+    MonsterID::PRISMATICLORD,
 };
 
 // Blue, green, purple, red and yellow wisp lights ("LMNOP").

@@ -21,11 +21,9 @@ constexpr ItemID HALL_OF_ILLUSIONS_SPELL_SCROLL = 295;
 constexpr ItemID HALL_OF_ILLUSIONS_COINS_SMALL = 282;
 
 using Creatures::MonsterID;
-// Apprentice wizard, will-o'-the-wisp, invisible stalker, witch, shadow,
-// phantom, master illusionist, kobold, djinn.
 constexpr std::array<MonsterID::Enum, 9> hallMonsters{
-    MonsterID::Enum(135), MonsterID::Enum(153), MonsterID::Enum(302), MonsterID::Enum(245), MonsterID::Enum(100),
-    MonsterID::Enum(16),  MonsterID::Enum(2),   MonsterID::Enum(7),   MonsterID::Enum(110)};
+    MonsterID::APPRENTICEWIZARD, MonsterID::WILL_O_THE_WHISP, MonsterID::INVISIBLESTALKER, MonsterID::WITCH,
+    MonsterID::SHADOW, MonsterID::PHANTOM, MonsterID::MASTERILLUSIONIST, MonsterID::KOBOLD, MonsterID::DJINN};
 
 // The open cell farthest on foot from start when illusionary walls count as
 // open: the fallback when every way out of the entrance is closed by an

@@ -19,16 +19,16 @@ namespace bg = vorrak::level::tiles::bg;
 using Creatures::MonsterID;
 
 constexpr std::array<MonsterID::Enum, 10> coldDwellers{
-    MonsterID::Enum(105),  // STONEGOLEM
-    MonsterID::Enum(296),  // FROSTDEMON
-    MonsterID::Enum(209),  // BLUEDRAGON
-    MonsterID::Enum(68),   // ICEGRAPPLEVINES
-    MonsterID::Enum(33),   // ICEGIANT
-    MonsterID::Enum(128),  // MAMMOTH
-    MonsterID::Enum(122),  // WRAITH
-    MonsterID::Enum(37),   // SABERTOOTHTIGER
-    MonsterID::Enum(327),  // FROST_HOUND
-    MonsterID::Enum(251),  // FROST_GIANT
+    MonsterID::STONEGOLEM,
+    MonsterID::FROSTDEMON,
+    MonsterID::BLUEDRAGON,
+    MonsterID::ICEGRAPPLEVINES,
+    MonsterID::ICEGIANT,
+    MonsterID::MAMMOTH,
+    MonsterID::WRAITH,
+    MonsterID::SABERTOOTHTIGER,
+    MonsterID::FROST_HOUND,
+    MonsterID::FROST_GIANT,
 };
 
 constexpr ItemID ICE_CAVERN_CRYSTAL_BLUE = 30;

@@ -18,7 +18,6 @@ namespace bg = vorrak::level::tiles::bg;
 
 constexpr ItemID LAVA_CAVERN_CRYSTAL_BLUE = 30;
 constexpr ItemID LAVA_CAVERN_SPELL_SCROLL = 295;
-constexpr auto LORD_OF_FIRE = Creatures::MonsterID::Enum(328);
 constexpr uint8_t FIRE_CREATURES = 16;  // monster list
 
 short upTo(short last) { return last <= 1 ? short(1) : globalRandom.uniformInt<short>(1, last); }
@@ -140,7 +139,7 @@ void LavaCavern::generate(Level& level, LevelPopulator& populator) {
     }
     // With no free cell left the guardian stays away rather than stand on the
     // border.
-    if (!free.empty()) populator.spawnMonster(level, free.pop(), LORD_OF_FIRE);
+    if (!free.empty()) populator.spawnMonster(level, free.pop(), Creatures::MonsterID::LORD_OF_FIRE);
     populator.spawnRandomMonsters(level, size * size / 12, true, 0);
 }
 

@@ -23,12 +23,13 @@ using Creatures::MonsterID;
 constexpr ItemID MYSTIC_FOREST_HERB = 316;
 constexpr ItemID MYSTIC_FOREST_MUSHROOM = 317;
 
-// DARKWOLF, GRAPPLEVINES, GIANTSNAKE, GIANTMOSQUITO, SABERTOOTHTIGER, UNICORN,
-// CENTAUR, MAMMOTH, FORESTNYMPH, GIANTWASP, LEPRECHAUN, NATURE_ANGEL,
-// LIVINGEARTH, OKLOB_PLANT, ROC, TARANTULA, WOODGOLEM, FOREST_SPIRIT, DARKELF,
-// DARKELF_CONJURER, DEEPELF, DRYAD
-constexpr std::array<uint16_t, 22> forestMonsters{174, 92,  53,  101, 37,  113, 203, 128, 210, 75,  70,
-                                                  152, 76,  254, 192, 158, 46,  269, 162, 194, 235, 323};
+constexpr std::array<MonsterID::Enum, 22> forestMonsters{
+    MonsterID::DARKWOLF, MonsterID::GRAPPLEVINES, MonsterID::GIANTSNAKE, MonsterID::GIANTMOSQUITO,
+    MonsterID::SABERTOOTHTIGER, MonsterID::UNICORN, MonsterID::CENTAUR, MonsterID::MAMMOTH, MonsterID::FORESTNYMPH,
+    MonsterID::GIANTWASP, MonsterID::LEPRECHAUN, MonsterID::NATURE_ANGEL, MonsterID::LIVINGEARTH,
+    MonsterID::OKLOB_PLANT, MonsterID::ROC, MonsterID::TARANTULA, MonsterID::WOODGOLEM, MonsterID::FOREST_SPIRIT,
+    MonsterID::DARKELF, MonsterID::DARKELF_CONJURER, MonsterID::DEEPELF, MonsterID::DRYAD,
+};
 
 // Enough random draws to find a small tree on any thicket; the scan after them
 // only guards against a grid that has none.
@@ -41,7 +42,7 @@ uint8_t MysticForest::portalTileKind() { return 31; }
 void MysticForest::playMusic(Level const&) { ResourceManager::playMusic("ancientstories.ogg"); }
 
 std::optional<Creatures::MonsterID::Enum> MysticForest::randomMonster(uint8_t) {
-    return MonsterID::Enum(forestMonsters[globalRandom.uniformInt<size_t>(0, forestMonsters.size() - 1)]);
+    return forestMonsters[globalRandom.uniformInt<size_t>(0, forestMonsters.size() - 1)];
 }
 
 void MysticForest::plantGroves(Level& level) {

@@ -24,7 +24,6 @@ constexpr ItemID NECROPOLIS_SPELL_SCROLL = 295;
 constexpr ItemID NECROPOLIS_GOLD_KEY = 305;
 constexpr ItemID NECROPOLIS_SILVER_KEY = 306;
 
-constexpr auto LORD_OF_THE_UNDEAD = Creatures::MonsterID::Enum(250);
 constexpr uint8_t UNDEAD_MONSTERS = 3;
 
 uint8_t wallVariant() { return tombKinds[globalRandom.uniformInt<size_t>(0, 3)]; }
@@ -201,7 +200,7 @@ void Necropolis::generate(Level& level, LevelPopulator& populator) {
     PositionStack open(std::move(openCells));
 
     // The lord comes first, before any other monster takes his place.
-    populator.spawnMonster(level, open.pop(), LORD_OF_THE_UNDEAD);
+    populator.spawnMonster(level, open.pop(), Creatures::MonsterID::LORDOFTHEUNDEAD);
     if (size * size > 7) {
         for (int i = 0; i < size * size / 8; ++i) {
             int const roll = d100();

@@ -21,7 +21,6 @@ constexpr ItemID SPIDER_HIVE_SILVER_KEY = 306;
 constexpr ItemID SPIDER_HIVE_HERB = 316;
 constexpr ItemID SPIDER_HIVE_MUSHROOM = 317;
 
-constexpr auto SPIDER_QUEEN = Creatures::MonsterID::Enum(22);
 constexpr uint8_t SPIDER_MONSTERS = 9;
 
 std::optional<Creatures::MonsterID::Enum> spider(LevelPopulator& populator, uint8_t depth) {
@@ -58,7 +57,7 @@ void SpiderHive::generate(Level& level, LevelPopulator& populator) {
 
     PositionStack free = getFreePositions(level);
     // The queen's cell is taken unconditionally: a maze always leaves free floor.
-    populator.spawnMonster(level, free.pop(), SPIDER_QUEEN);
+    populator.spawnMonster(level, free.pop(), Creatures::MonsterID::SPIDERQUEEN);
     bool ranOut = false;
     if (size * size > 11) {
         for (int i = 0; i < size * size / 12; ++i) {

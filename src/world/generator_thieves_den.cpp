@@ -18,17 +18,17 @@ namespace bg = vorrak::level::tiles::bg;
 using Creatures::MonsterID;
 
 constexpr std::array<MonsterID::Enum, 11> thieves{
-    MonsterID::Enum(125),  // BRIGAND
-    MonsterID::Enum(65),   // DEMONMAN_THIEF
-    MonsterID::Enum(0),    // ELDERORCTHIEF
-    MonsterID::Enum(89),   // EVILHERO
-    MonsterID::Enum(49),   // GOBLINASSASSIN
-    MonsterID::Enum(230),  // KENKU_WINGED
-    MonsterID::Enum(270),  // MASTERTHIEF
-    MonsterID::Enum(267),  // NINJA
-    MonsterID::Enum(63),   // ORCTHIEF
-    MonsterID::Enum(208),  // SKELETON_THIEF
-    MonsterID::Enum(166),  // THIEF
+    MonsterID::BRIGAND,
+    MonsterID::DEMONMAN_THIEF,
+    MonsterID::ELDERORCTHIEF,
+    MonsterID::EVILHERO,
+    MonsterID::GOBLINASSASSIN,
+    MonsterID::KENKU_WINGED,
+    MonsterID::MASTERTHIEF,
+    MonsterID::NINJA,
+    MonsterID::ORCTHIEF,
+    MonsterID::SKELETON_THIEF,
+    MonsterID::THIEF,
 };
 
 // The pits laid among the traps: poison spikes, a hole, spikes.

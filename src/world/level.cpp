@@ -16,9 +16,10 @@ namespace {
 
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
-// Ids of the tables a tile's bytes may point into.
-constexpr int highestMonsterId = 330;
-constexpr int highestItemId = 318;
+
+// Ids of the tables a tile's bytes may point into, from the tables themselves.
+constexpr int highestMonsterId = vorrak::Creatures::MonsterID::COUNT - 1;
+constexpr int highestItemId = NUMBER_OF_ITEM_KINDS;
 
 // The lists an object's record reads besides the object itself.
 void fetchLists(Monster const& monster) {
