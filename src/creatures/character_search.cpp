@@ -10,6 +10,7 @@
 #include "engine/frame_lock.h"
 #include "engine/log.h"
 #include "engine/sound_ids.h"
+#include "game/hint_id.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "items/item.h"
@@ -31,7 +32,6 @@ namespace bg = vorrak::level::tiles::bg;
 constexpr SoundID SOUND_LEVEL_UP = 39;
 constexpr SoundID SOUND_OW = 47;
 constexpr uint8_t COUNTER_SECRETS_DISCOVERED = 12;
-constexpr uint8_t HINT_UNEXPLORED_ROOM = 9;
 constexpr auto FOUND_PAUSE = milliseconds(250);
 constexpr Colour CHARACTER_SEARCH_WHITE{255, 255, 255};
 
@@ -104,7 +104,7 @@ void PlayableCharacter::searchForSecrets() {
     for (auto const& offset : examined) {
         Tile& tile = level->getTileXY(level->wrap(getX() + offset.x), level->wrap(getY() + offset.y));
         if (tile.background == bg::UNKNOWN_ROOM) {
-            if (auto* game = RunningGameSeam::getCurrent()) game->triggerHint(HINT_UNEXPLORED_ROOM);
+            if (auto* game = RunningGameSeam::getCurrent()) game->triggerHint(HintID::UNEXPLORED_ROOM);
         }
         if (tile.isDoor() && (tile.state & TileState::CONCEALED)) {
             if (rollRange(1, 100) > chance) continue;

@@ -146,7 +146,7 @@ int Creature::takeDamage(Creature* source, std::string const& cause, int amount,
     }
     hitPoints = int16_t(hitPoints - d);
     if (d > 0 && player)
-        if (auto* game = RunningGameSeam::getCurrent()) game->triggerHintAbout(Hint::LOSE_LIFE, *this);
+        if (auto* game = RunningGameSeam::getCurrent()) game->triggerHintAbout(HintID::LOSE_LIFE, *this);
     if (hitPoints <= 0) {
         die(cause, source);
         return d;

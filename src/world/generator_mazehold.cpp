@@ -1,3 +1,4 @@
+#include "game/hint_id.h"
 #include "world/generator_mazehold.h"
 
 #include <algorithm>
@@ -173,7 +174,7 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
         setAmbientLight(level, {grey, grey, grey});
     } else {
         setAmbientLight(level, {0, 0, 0});
-        populator.triggerHint(4);
+        populator.triggerHint(HintID::DARKNESS);
     }
     addModifiers(level, populator);
 

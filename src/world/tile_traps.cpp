@@ -9,6 +9,7 @@
 #include "creatures/playable_character.h"
 #include "creatures/running_game_seam.h"
 #include "engine/log.h"
+#include "game/hint_id.h"
 #include "graphics/particle.h"
 #include "items/item.h"
 #include "world/level.h"
@@ -25,7 +26,6 @@ using vorrak::QuestLog;
 namespace {
 
 constexpr ItemID TILE_TRAPS_POTION = 296, OIL = 313;
-constexpr uint8_t HINT_PITFALL = 6;
 // Effects lasting longer than this are permanent and survive the antimagic rune.
 constexpr int PERMANENT_FROM = 32767;
 
@@ -63,7 +63,7 @@ void fallThroughPitfall(PlayableCharacter& character, Level& level) {
     if (!world.changeLevel(character, level.getExit(), true)) {
         character.setPosition(level.getEntrance(), character.getLevelId());
     }
-    if (auto* game = vorrak::Creatures::RunningGameSeam::getCurrent()) game->triggerHint(HINT_PITFALL);
+    if (auto* game = vorrak::Creatures::RunningGameSeam::getCurrent()) game->triggerHint(vorrak::HintID::PIT_TRAP);
     damage(character, fg::TRAP_PITFALL, uniform(2, 10) + depth * depth / 120, DamageType::PHYSICAL);
     if (!world.isPlayer(character)) return;
     int const chance = (2 * depth) / 3 + 20;

@@ -91,7 +91,7 @@ TEST_F(damage, fireFromAMonsterToAPlayerIsCutThenResisted) {
     }
     EXPECT_GT(seen[0], 50);  // the extra point about 30 % of the time
     EXPECT_GT(seen[1], 150);
-    EXPECT_EQ(game.hints.front(), vorrak::Creatures::Hint::LOSE_LIFE);
+    EXPECT_EQ(game.hints.front(), vorrak::HintID::LOSE_LIFE);
 }
 
 TEST_F(damage, armourTakesItsShareAfterTheNumberIsShown) {
