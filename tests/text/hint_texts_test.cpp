@@ -16,9 +16,7 @@ using vorrak::testing::WorkingFolder;
 
 TEST(HintTexts, EveryHintHasATitleAndADescription) {
     WorkingFolder folder;
-    auto const source = std::filesystem::path(VORRAK_SOURCE_DIR) / "data" / "languages" / "english";
-    std::filesystem::create_directories(folder.path() / "languages");
-    std::filesystem::copy(source, folder.path() / "languages" / "english", std::filesystem::copy_options::recursive);
+    folder.copyEnglishTexts();
     ResourceManager::loadLanguage("english");
 
     std::set<std::string> titles;
