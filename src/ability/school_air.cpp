@@ -20,10 +20,14 @@
 #include "items/item.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
 using namespace school;
@@ -33,8 +37,6 @@ namespace colours = Creatures::colours;
 constexpr SoundID SOUND_WIND = 58;
 constexpr SoundID SOUND_STORM = 98;
 
-constexpr uint8_t FOREGROUND_SHAFT = 56;
-
 // --- Self-enchantments ---
 
 bool featherFall(Creature& caster, int) {
@@ -42,7 +44,7 @@ bool featherFall(Creature& caster, int) {
     auto* character = dynamic_cast<Creatures::PlayableCharacter*>(&caster);
     SaveGame* game = SaveGame::getCurrent();
     if (!level || !character || !game || !level->isInGrid(caster.getX(), caster.getY()) ||
-        level->getTile(caster.getPosition()).foreground != FOREGROUND_SHAFT) {
+        level->getTile(caster.getPosition()).foreground != fg::SHAFT) {
         sound(SOUND_ERROR);
         return false;
     }

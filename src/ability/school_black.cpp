@@ -14,10 +14,14 @@
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
 namespace CreatureType = Creatures::CreatureType;
@@ -28,7 +32,6 @@ constexpr SpellSchool::Enum BLACK_SCHOOL_BLACK = SpellSchool::BLACK_MAGIC;
 constexpr graphics::Colour RED{255, 0, 0};
 constexpr graphics::Colour BLACK_SCHOOL_ORANGE{255, 140, 0};
 constexpr graphics::Colour GREY{150, 150, 150};
-constexpr uint8_t FOREGROUND_PENTAGRAM = 52;
 constexpr ItemID ONYX = 36;
 constexpr ItemID PHYLACTERY = 285;
 
@@ -44,7 +47,7 @@ bool hasBones(Level const& level, Position2D<short> const& p) {
     return level.getTileConst(level.wrap(p)).hasFlag(TileFlag::BONES);
 }
 bool hasPentagram(Level const& level, Position2D<short> const& p) {
-    return level.getTileConst(level.wrap(p)).foreground == FOREGROUND_PENTAGRAM;
+    return level.getTileConst(level.wrap(p)).foreground == fg::PENTAGRAM;
 }
 bool isSummonedSkeleton(Creature const& candidate) {
     auto const* summoned = dynamic_cast<Creatures::SummonedCreature const*>(&candidate);

@@ -14,10 +14,14 @@
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
 namespace CreatureType = Creatures::CreatureType;
@@ -32,7 +36,6 @@ constexpr graphics::Colour DRUID_ORANGE{255, 140, 0};
 constexpr graphics::Colour APPLE_GREEN{100, 255, 100};
 constexpr graphics::Colour POISON_GREEN{0, 255, 0};
 constexpr ItemID MAGIC_APPLE_ITEM = 13;
-constexpr uint8_t FOREGROUND_CAMPFIRE = 72;
 
 constexpr SoundID SOUND_INSECT = 82;
 constexpr SoundID SOUND_WOLF = 143;
@@ -109,13 +112,13 @@ bool bonfire(Creature& caster, int power, Position2D<short> const& target) {
     // A level keeps at most three fires of this spell's kind: the fourth puts one out.
     std::vector<Position2D<short>> campfires;
     findTile(*level, [&](Position2D<short> const& p) {
-        if (level->getTileConst(p).foreground == FOREGROUND_CAMPFIRE) campfires.push_back(p);
+        if (level->getTileConst(p).foreground == fg::CAMPFIRE) campfires.push_back(p);
         return false;
     });
     if (campfires.size() >= 3) {
         setForeground(*level, campfires[size_t(Creatures::rollRange(0, int(campfires.size()) - 1))], 0);
     }
-    setForeground(*level, tile, FOREGROUND_CAMPFIRE);
+    setForeground(*level, tile, fg::CAMPFIRE);
     invalidateLight();
     return true;
 }

@@ -19,10 +19,14 @@
 #include "engine/game_engine.h"
 #include "items/item_creation.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using namespace school;
 using Creatures::Creature;
@@ -32,9 +36,6 @@ using D = AbilityDuration;
 
 constexpr SoundID SOUND_DIG = 70;
 
-constexpr uint8_t HIDDEN_TREASURE = 54, WATERDROPS = 58, ICE_BLOCK = 59, GRAVE_UNDISTURBED = 82,
-                  GRAVE_DUG = 83, GREEN_CHEST_LOCKED = 87, GREEN_CHEST_OPEN = 88, FIRST_STATUE = 145,
-                  LAST_STATUE = 149;
 constexpr ItemID CRYSTAL_BLUE = 30, BULLET_ROCK = 166, BULLET_STEEL = 167;
 constexpr uint8_t UNDEAD_LIST = 3;
 
@@ -54,13 +55,13 @@ bool breakBoulder(Creature& caster, int, Position2D<short> const& target) {
     Tile& tile = level->getTile(t);
     sound(SOUND_EARTH);
     drawStarEffectForSpell(caster.getPosition(), S::BREAK_BOULDER);
-    if (tile.foreground == ICE_BLOCK) {
+    if (tile.foreground == fg::ICE_BLOCK) {
         sound(SOUND_EARTH);
-        uint8_t const after = d100() <= 20 ? WATERDROPS : 0;
+        uint8_t const after = d100() <= 20 ? fg::WATERDROPS : 0;
         changeTiles([&] { tile.foreground = after; });
         return true;
     }
-    if (tile.foreground >= FIRST_STATUE && tile.foreground <= LAST_STATUE) {
+    if (tile.foreground >= fg::PETRIFIED_HERO_1 && tile.foreground <= fg::PETRIFIED_HERO_5) {
         Texture* statue = tile.getForegroundKind().getTexture();
         changeTiles([&] { tile.foreground = 0; });
         graphics::ParticleProperties fading = particleOn(statue, t);
@@ -206,15 +207,15 @@ bool unearthTreasure(Creature& caster, int, Position2D<short> const& target) {
     if (!level) return false;
     Position2D<short> const t = level->wrap(target);
     Tile& tile = level->getTile(t);
-    bool const grave = tile.foreground == GRAVE_UNDISTURBED && caster.getTraitLevel(TraitID::PALADIN) == 0;
-    bool const hidden = tile.foreground == HIDDEN_TREASURE && tile.state != 0;
+    bool const grave = tile.foreground == fg::GRAVE_UNDISTURBED && caster.getTraitLevel(TraitID::PALADIN) == 0;
+    bool const hidden = tile.foreground == fg::HIDDEN_TREASURE && tile.state != 0;
     if (!grave && !hidden) {
         showInvalidTargetMessage();
         return false;
     }
     sound(SOUND_DIG);
     if (grave) {
-        changeTiles([&] { tile.foreground = GRAVE_DUG; });
+        changeTiles([&] { tile.foreground = fg::GRAVE_DUG; });
         if (d100() <= 24 && level->isUnoccupied(t.x, t.y)) {
             sound(SOUND_MOAN);
             auto const kind = Creatures::randomMonsterId(1, level->getDepth(), UNDEAD_LIST);
@@ -232,8 +233,8 @@ bool unearthTreasure(Creature& caster, int, Position2D<short> const& target) {
     }
     int const r = d100();
     if (r <= 40) putItem(caster, t, createRandomCoins());
-    else if (r <= 45) level->placeChest(t, GREEN_CHEST_LOCKED, false, std::nullopt);
-    else if (r <= 48) level->placeChest(t, GREEN_CHEST_OPEN, false, std::nullopt);
+    else if (r <= 45) level->placeChest(t, fg::GREEN_CHEST_LOCKED, false, std::nullopt);
+    else if (r <= 48) level->placeChest(t, fg::GREEN_CHEST_OPEN, false, std::nullopt);
     else level->placeChest(t, std::nullopt, false, std::nullopt);
     return true;
 }
@@ -304,7 +305,7 @@ void SpellProfile::initializeEarthMagic() {
     SpellSchool const school(SpellSchool::EARTH_MAGIC);
     auto const tileFilter = [](Level& level, Position2D<short> const& p) {
         Tile const& tile = level.getTile(level.wrap(p));
-        return tile.hasFlag(TileFlag::BREAKABLE) || tile.foreground == ICE_BLOCK;
+        return tile.hasFlag(TileFlag::BREAKABLE) || tile.foreground == fg::ICE_BLOCK;
     };
     // id                                 level school target      duration          mana crystal physical bits  filter effect
     store(std::make_unique<TileTargetSpell>(S::BREAK_BOULDER, 1, school, 4, false, std::initializer_list<TargetingBits::Enum>{B::ADJACENT, B::ALLOW_DIAGONAL}, tileFilter, breakBoulder));

@@ -20,6 +20,7 @@
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
@@ -28,18 +29,15 @@ using namespace school;
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 using S = SpellID;
 using D = AbilityDuration;
 using TB = TargetingBits;
 constexpr auto FIRE_SCHOOL = SpellSchool::FIRE_MAGIC;
 
 constexpr SoundID SOUND_FLAME2 = 76;
-
-constexpr uint8_t BACKGROUND_FLOOR = 16;
-constexpr uint8_t BACKGROUND_MAGMA = 90;
-constexpr uint8_t FOREGROUND_WEB = 55;
-constexpr uint8_t FOREGROUND_WATERDROPS = 58;
-constexpr uint8_t FOREGROUND_ICE_BLOCK = 59;
 
 constexpr graphics::Colour FIRE_LIGHT{255, 128, 128};
 
@@ -126,7 +124,7 @@ bool evaporate(Creature& caster, int, Position2D<short> const& aimed) {
         ground.background = level->getFloorKind();
         return true;
     }
-    if (ground.foreground == FOREGROUND_WATERDROPS || ground.foreground == FOREGROUND_ICE_BLOCK) {
+    if (ground.foreground == fg::WATERDROPS || ground.foreground == fg::ICE_BLOCK) {
         steam(tile);
         std::lock_guard frame(frameLock());
         ground.foreground = 0;
@@ -136,7 +134,7 @@ bool evaporate(Creature& caster, int, Position2D<short> const& aimed) {
     return false;
 }
 
-bool isLava(Tile const& tile) { return tile.hasFlag(TileFlag::LAVA) || tile.background == BACKGROUND_MAGMA; }
+bool isLava(Tile const& tile) { return tile.hasFlag(TileFlag::LAVA) || tile.background == bg::MAGMA; }
 
 uint32_t fireKey(Position2D<short> const& p) { return uint32_t(uint16_t(p.x)) | (uint32_t(uint16_t(p.y)) << 16); }
 
@@ -158,7 +156,7 @@ bool lavaToRock(Creature& caster, int power, Position2D<short> const& aimed) {
         pause(300);
         {
             std::lock_guard frame(frameLock());
-            level->getTile(p).background = BACKGROUND_FLOOR;  // always plain floor, whatever the level's
+            level->getTile(p).background = bg::FLOOR_DIRT;  // always plain floor, whatever the level's
         }
         std::array<Position2D<short>, 4> around{wrapped(*level, p.x - 1, p.y), wrapped(*level, p.x + 1, p.y),
                                                 wrapped(*level, p.x, p.y - 1), wrapped(*level, p.x, p.y + 1)};
@@ -350,7 +348,7 @@ bool armageddon(Creature& caster, int power) {
             if (auto enemy = level->getEnemyAt({x, y}, caster.isHostile()))
                 spellDamage(caster, *enemy, S::ARMAGEDDON, roll(power / 2, power) * m, DamageType::FIRE);
             Tile& tile = level->getTile({x, y});
-            if (tile.foreground == FOREGROUND_WEB || tile.foreground == FOREGROUND_ICE_BLOCK) {
+            if (tile.foreground == fg::WEB || tile.foreground == fg::ICE_BLOCK) {
                 std::lock_guard frame(frameLock());
                 tile.foreground = 0;
             }

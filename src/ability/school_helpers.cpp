@@ -15,18 +15,14 @@
 #include "graphics/particle.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability::school {
 
 namespace {
 
-constexpr uint8_t HELPERS_FOREGROUND_WATERDROPS = 58;
-constexpr uint8_t HELPERS_FOREGROUND_CAMPFIRE = 72;
-constexpr uint8_t FOREGROUND_FLAMES_LARGE = 75;
-constexpr uint8_t FOREGROUND_PIT_HOLE = 101;
-constexpr uint8_t FOREGROUND_PIT_FLAMES_HIDDEN = 102;
-constexpr uint8_t FOREGROUND_PIT_FLAMES = 103;
-constexpr uint8_t HELPERS_BACKGROUND_MAGMA = 90;
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 }  // namespace
 
@@ -176,19 +172,19 @@ void setBackground(Level& level, Position2D<short> const& tile, uint8_t kind) {
 void applyPuddleRule(Level& level, Position2D<short> const& at) {
     Position2D<short> const p = level.wrap(at);
     Tile const& tile = level.getTileConst(p);
-    if (tile.foreground != 0 || tile.background == HELPERS_BACKGROUND_MAGMA) return;
+    if (tile.foreground != 0 || tile.background == bg::MAGMA) return;
     if (tile.hasFlag(TileFlag::BLOCKS_MOVEMENT | TileFlag::WATER | TileFlag::LAVA)) return;
-    setForeground(level, p, HELPERS_FOREGROUND_WATERDROPS);
+    setForeground(level, p, fg::WATERDROPS);
 }
 
 void applyDousingRule(Level& level, Position2D<short> const& at) {
     Position2D<short> const p = level.wrap(at);
     uint8_t const foreground = level.getTileConst(p).foreground;
-    if (foreground >= HELPERS_FOREGROUND_CAMPFIRE && foreground <= FOREGROUND_FLAMES_LARGE) {
+    if (foreground >= fg::CAMPFIRE && foreground <= fg::FLAMES_LARGE) {
         setForeground(level, p, 0);
         invalidateLight();
-    } else if (foreground == FOREGROUND_PIT_FLAMES_HIDDEN || foreground == FOREGROUND_PIT_FLAMES) {
-        setForeground(level, p, FOREGROUND_PIT_HOLE);
+    } else if (foreground == fg::PIT_FLAMES_HIDDEN || foreground == fg::PIT_FLAMES) {
+        setForeground(level, p, fg::PIT_HOLE);
         invalidateLight();
     }
 }

@@ -19,10 +19,14 @@
 #include "items/item_creation.h"
 #include "world/direction.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
 using namespace school;
@@ -31,7 +35,6 @@ namespace colours = Creatures::colours;
 
 constexpr SoundID SOUND_GOBLINOID = 120;
 
-constexpr uint8_t HIGH_FOREGROUND_PENTAGRAM = 52;
 constexpr ItemID CONJURED_STAFF = 115;
 
 constexpr std::array<SpellID::Enum, 8> CHAOS_FRIENDLY{S::MOONLIGHT, S::SHOCKING_GRASP, S::EARTHEN_STRENGTH,
@@ -157,7 +160,7 @@ bool findNexus(Creature& caster, int) {
         int const size = level->getSize();
         for (int x = 0; x < size && !nexus; ++x) {
             for (int y = 0; y < size; ++y) {
-                if (level->getTileXY(x, y).foreground == HIGH_FOREGROUND_PENTAGRAM) {
+                if (level->getTileXY(x, y).foreground == fg::PENTAGRAM) {
                     nexus = Position2D<short>{short(x), short(y)};
                     break;
                 }
@@ -194,7 +197,7 @@ bool createNexus(Creature& caster, int, Position2D<short> const& tile) {
     pause(400);
     std::lock_guard frame(frameLock());
     Tile& nexus = level->getTile(p);
-    nexus.foreground = HIGH_FOREGROUND_PENTAGRAM;
+    nexus.foreground = fg::PENTAGRAM;
     nexus.state = 1;
     // Every player counts as having found it: using it adds no discovery to a run.
     nexus.data1 = 255;

@@ -14,10 +14,14 @@
 #include "creatures/playable_character.h"
 #include "items/item_creation.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using namespace school;
 using Creatures::Creature;
@@ -26,7 +30,6 @@ using B = TargetingBits;
 using D = AbilityDuration;
 
 constexpr SoundID SOUND_DEATH_CRY = 20, SOUND_GENIE = 30;
-constexpr uint8_t SANCTUM = 51, PENTAGRAM = 52, FIRST_WISP = 76, LAST_WISP = 80;
 constexpr ItemID COINS_SMALL = 282, COINS_MEDIUM = 283, COINS_LARGE = 284;
 // The reach of the telekinetic push, the enemy's own tile counted.
 constexpr int PUSH_TILES = 30;
@@ -59,13 +62,13 @@ bool willOWisps(Creature& caster, int, Position2D<short> const& target) {
     for (short x = 0; x < level->getSize(); ++x) {
         for (short y = 0; y < level->getSize(); ++y) {
             uint8_t const fg = level->getTileXY(x, y).foreground;
-            if (fg >= FIRST_WISP && fg <= LAST_WISP) wisps.push_back({x, y});
+            if (fg >= fg::WISP_LIGHT_BLUE && fg <= fg::WISP_LIGHT_YELLOW) wisps.push_back({x, y});
         }
     }
     // At most three wisps light a level: with three or more, one goes out.
     std::optional<Position2D<short>> goesOut;
     if (wisps.size() >= 3) goesOut = wisps[size_t(Creatures::rollRange(0, int(wisps.size()) - 1))];
-    uint8_t const wisp = uint8_t(Creatures::rollRange(FIRST_WISP, LAST_WISP));
+    uint8_t const wisp = uint8_t(Creatures::rollRange(fg::WISP_LIGHT_BLUE, fg::WISP_LIGHT_YELLOW));
     changeTiles([&] {
         if (goesOut) level->getTile(*goesOut).foreground = 0;
         tile.foreground = wisp;
@@ -207,7 +210,7 @@ bool transmutation(Creature& caster, int, Position2D<short> const& target) {
     if (!level) return false;
     Position2D<short> const t = level->wrap(target);
     Tile& tile = level->getTile(t);
-    if (tile.foreground != SANCTUM && tile.foreground != PENTAGRAM) {
+    if (tile.foreground != fg::SANCTUM && tile.foreground != fg::PENTAGRAM) {
         showInvalidTargetMessage();
         return false;
     }
@@ -219,7 +222,7 @@ bool transmutation(Creature& caster, int, Position2D<short> const& target) {
     old.fadeSpeed = 8;
     old.growth = 0.05f;
     presentation().spawnParticle(old);
-    changeTiles([&] { tile.foreground = tile.foreground == SANCTUM ? PENTAGRAM : SANCTUM; });
+    changeTiles([&] { tile.foreground = tile.foreground == fg::SANCTUM ? fg::PENTAGRAM : fg::SANCTUM; });
     return true;
 }
 
@@ -264,7 +267,7 @@ void SpellProfile::initializeIllusionMagic() {
     SpellSchool const school(SpellSchool::ILLUSION);
     std::initializer_list<B::Enum> const line{B::STRAIGHT_LINE};
     auto const pentagram = [](Level& level, Position2D<short> const& p) {
-        return level.getTile(level.wrap(p)).foreground == PENTAGRAM;
+        return level.getTile(level.wrap(p)).foreground == fg::PENTAGRAM;
     };
     store(std::make_unique<CreatureTargetSpell>(S::BLIND, 1, school, T::ENEMY, D::MEDIUM, 3, false, false, line, C::NONE, blind));
     store(std::make_unique<TileTargetSpell>(S::WILL_O_WISPS, 2, school, 3, false, line, willOWisps));

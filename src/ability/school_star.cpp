@@ -18,18 +18,19 @@
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 using Creatures::Creature;
 using namespace school;
 using S = SpellID;
 using graphics::Colour;
-
-
-constexpr uint8_t FOREGROUND_HIDDEN_TREASURE = 54;
 
 // The view's size in tiles, for the particles that fill the screen; a fixed
 // view when no window runs.
@@ -224,7 +225,7 @@ bool astralProjection(Creature& caster, int power) {
             std::lock_guard frame(frameLock());
             Tile& tile = level->getTileXY(x, y);
             if (tile.isDoor()) tile.state &= uint8_t(~1u);
-            if (tile.foreground == FOREGROUND_HIDDEN_TREASURE) tile.state = 1;
+            if (tile.foreground == fg::HIDDEN_TREASURE) tile.state = 1;
             if (tile.isTrap()) tile.state = 1;
         }
     }

@@ -14,10 +14,14 @@
 #include "engine/game_engine.h"
 #include "graphics/renderer.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using namespace school;
 using Creatures::Creature;
@@ -26,7 +30,6 @@ using B = TargetingBits;
 using D = AbilityDuration;
 
 constexpr SoundID TIME_SOUND_WIND = 58, SOUND_TELEPORT = 100, SOUND_TIME = 101, SOUND_TIMEGATE = 102;
-constexpr uint8_t PORTAL_DEMI_PLANE = 38;
 constexpr graphics::Colour WHITE{255, 255, 255};
 
 void timeApply(SpellID::Enum spell, Creature& target, int turns, std::vector<AttributeModifier> const& modifiers = {}) {
@@ -209,7 +212,7 @@ bool demiPlane(Creature& caster, int, Position2D<short> const& target) {
     sound(SOUND_TIMEGATE);
     drawStarEffectForSpell(t, S::DEMI_PLANE);
     pause(1000);
-    graphics::ParticleProperties opening = particleOn(TileKind::foregroundKinds[PORTAL_DEMI_PLANE].getTexture(), t);
+    graphics::ParticleProperties opening = particleOn(TileKind::foregroundKinds[fg::PORTAL_DEMI_PLANE].getTexture(), t);
     opening.size = 0.05f;
     opening.growth = 0.01f;
     opening.onUpdate = [](Particle& particle) {
@@ -218,7 +221,7 @@ bool demiPlane(Creature& caster, int, Position2D<short> const& target) {
     presentation().waitForParticle(presentation().spawnParticle(opening));
     // A portal not linked yet: entering it makes the demi-plane behind it.
     changeTiles([&] {
-        tile.foreground = PORTAL_DEMI_PLANE;
+        tile.foreground = fg::PORTAL_DEMI_PLANE;
         tile.state = 0;
     });
     invalidateLight();

@@ -17,10 +17,14 @@
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
 namespace CreatureType = Creatures::CreatureType;
@@ -31,11 +35,6 @@ using M = std::vector<AttributeModifier>;
 
 constexpr SpellSchool::Enum WATER = SpellSchool::WATER_MAGIC;
 constexpr graphics::Colour CATCH_RED{255, 0, 0};
-constexpr uint8_t FOREGROUND_WELL = 57;
-constexpr uint8_t WATER_FOREGROUND_WATERDROPS = 58;
-constexpr uint8_t WATER_FOREGROUND_ICE_BLOCK = 59;
-constexpr uint8_t FOREGROUND_WATER_LURKER = 167;
-constexpr uint8_t BACKGROUND_ICE_FLOOR = 13;
 constexpr ItemID FISH = 14;
 constexpr ItemID LEATHER_BOOTS = 177;
 
@@ -136,9 +135,9 @@ bool freezeWater(Creature& caster, int power, Position2D<short> const& target) {
         waterStar(p, S::FREEZE_WATER);
         sound(SOUND_ICE);
         pause(300);
-        setBackground(*level, p, BACKGROUND_ICE_FLOOR);
+        setBackground(*level, p, bg::ICE_FLOOR);
         ++frozen;
-        if (level->getTileConst(p).foreground == FOREGROUND_WATER_LURKER) {
+        if (level->getTileConst(p).foreground == fg::WATER_LURKER) {
             setForeground(*level, p, 0);
             presentation().playRandomBlowSound();
         }
@@ -172,7 +171,7 @@ bool eternalWinter(Creature& caster, int, Creature& target) {
     }
     sound(SOUND_ICE);
     TileParticle ice;
-    ice.sprite = TileKind::foregroundKinds[WATER_FOREGROUND_ICE_BLOCK].getTexture();
+    ice.sprite = TileKind::foregroundKinds[fg::ICE_BLOCK].getTexture();
     ice.alpha = 0;
     ice.onUpdate = [](Particle& particle) {
         int const alpha = std::min(255, particle.getAlpha() + 8);
@@ -180,7 +179,7 @@ bool eternalWinter(Creature& caster, int, Creature& target) {
         if (alpha >= 255) particle.kill();
     };
     presentation().waitForParticle(spawnAt(at, ice));
-    setForeground(*level, at, WATER_FOREGROUND_ICE_BLOCK);
+    setForeground(*level, at, fg::ICE_BLOCK);
     target.die(Creatures::spellName(S::ETERNAL_WINTER), &caster);
     return true;
 }
@@ -211,8 +210,8 @@ bool extractWater(Creature& caster, int power, Creature& target) {
 
 bool isWaterSource(Level const& level, Position2D<short> const& at) {
     Tile const& tile = level.getTileConst(level.wrap(at));
-    return tile.hasFlag(TileFlag::WATER) || tile.foreground == WATER_FOREGROUND_WATERDROPS ||
-           tile.foreground == FOREGROUND_WELL || tile.foreground == WATER_FOREGROUND_ICE_BLOCK;
+    return tile.hasFlag(TileFlag::WATER) || tile.foreground == fg::WATERDROPS ||
+           tile.foreground == fg::WELL || tile.foreground == fg::ICE_BLOCK;
 }
 
 bool conjureWaterElemental(Creature& caster, int power, Position2D<short> const& target) {
@@ -220,7 +219,7 @@ bool conjureWaterElemental(Creature& caster, int power, Position2D<short> const&
     if (!level) return false;
     Position2D<short> const tile = level->wrap(target);
     uint8_t const foreground = level->getTileConst(tile).foreground;
-    if (foreground == WATER_FOREGROUND_WATERDROPS || foreground == WATER_FOREGROUND_ICE_BLOCK) setForeground(*level, tile, 0);
+    if (foreground == fg::WATERDROPS || foreground == fg::ICE_BLOCK) setForeground(*level, tile, 0);
     waterStar(tile, S::CONJURE_WATER_ELEMENTAL);
     sound(SOUND_SPLASH);
     pause(250);

@@ -10,10 +10,14 @@
 #include "engine/random.h"
 #include "engine/sound_ids.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
 using namespace school;
@@ -25,13 +29,11 @@ constexpr SpellSchool::Enum WHITE_SCHOOL_WHITE = SpellSchool::WHITE_MAGIC;
 constexpr graphics::Colour WHITE_SCHOOL_WHITE_LIGHT{255, 255, 255};
 constexpr graphics::Colour WHITE_SCHOOL_YELLOW{255, 255, 0};
 constexpr graphics::Colour FAILED_BLUE{32, 32, 255};
-constexpr uint8_t FOREGROUND_SANCTUM = 51;
-
 
 auto const whiteLine = {TargetingBits::STRAIGHT_LINE};
 
 bool isSanctum(Level const& level, Position2D<short> const& p) {
-    return level.getTileConst(level.wrap(p)).foreground == FOREGROUND_SANCTUM;
+    return level.getTileConst(level.wrap(p)).foreground == fg::SANCTUM;
 }
 
 // The shape five buffs share: a star, a sound, a pause, then the spell's own

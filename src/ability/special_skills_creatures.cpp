@@ -19,6 +19,7 @@
 #include "items/item.h"
 #include "world/level.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
 #include "world/tile_world.h"
 
 namespace vorrak::ability {
@@ -27,6 +28,9 @@ using Creatures::Creature;
 namespace colours = Creatures::colours;
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 constexpr SoundID SOUND_DISARM_ON = 17;
 constexpr SoundID SOUND_REFILL = 29;
@@ -170,10 +174,9 @@ bool refillLamp(Creature& caster, int) {
 }
 
 bool climb(Creature& caster, int) {
-    constexpr uint8_t SHAFT = 56;
     Level* level = caster.getCurrentLevel();
     auto* character = dynamic_cast<Creatures::PlayableCharacter*>(&caster);
-    if (!level || !character || level->getTile(caster.getPosition()).foreground != SHAFT ||
+    if (!level || !character || level->getTile(caster.getPosition()).foreground != fg::SHAFT ||
         !level::TileWorld::current().changeLevel(*character, level->getExit(), false)) {
         presentation().playSound(SOUND_ERROR);
         return false;

@@ -19,12 +19,16 @@
 #include "items/item_creation.h"
 #include "world/level.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
 using Creatures::Player;
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using school::sound;
 
@@ -34,7 +38,6 @@ constexpr graphics::Colour SPECIAL_SKILLS_ITEMS_ORANGE{255, 140, 0};
 constexpr graphics::Colour SPECIAL_SKILLS_ITEMS_RED{255, 0, 0};
 
 constexpr ItemID MUSHROOM = 317, SPECIAL_SKILLS_ITEMS_POTION = 296;
-constexpr uint8_t PRAYER_STATUE_BASE = 143;
 
 // What a spent stack leaves behind: a fading picture of the product that grows
 // a little as it goes.
@@ -117,7 +120,7 @@ bool sacrificialPrayer(Player& player, int, std::shared_ptr<Item> const& offerin
     Position2D<short> const at = player.getPosition();
     uint8_t const bit = uint8_t(1u << player.getPlayerNumber());
     Tile const& statue = level->getTile(at);
-    if (statue.foreground != PRAYER_STATUE_BASE || (statue.data1 & bit) != 0) return false;
+    if (statue.foreground != fg::PRAYER_BASE || (statue.data1 & bit) != 0) return false;
     player.removeOneItem(offering);
     int threshold = level->getDepth() * 7;
     if (player.getTraitLevel(TraitID::ACOLYTE) != 0) threshold /= 2;

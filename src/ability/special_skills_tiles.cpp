@@ -24,6 +24,7 @@
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
@@ -31,14 +32,15 @@ using Creatures::Creature;
 
 namespace {
 
-using school::sound;
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
+using school::sound;
 
 constexpr graphics::Colour SPECIAL_SKILLS_TILES_RED{255, 0, 0};
 constexpr graphics::Colour BLUE{32, 32, 255};
 constexpr graphics::Colour LIGHT_RED{255, 128, 128};
 
-constexpr uint8_t WEB = 55;
 constexpr ItemID TORCH = 2, SPECIAL_SKILLS_TILES_FISH = 14, SPECIAL_SKILLS_TILES_LEATHER_BOOTS = 177;
 
 bool greaterOpenLock(Creature& caster, int, Position2D<short> const& tile) {
@@ -86,7 +88,7 @@ std::vector<Position2D<short>> connectedWeb(Level& level, Position2D<short> cons
     while (!stack.empty()) {
         Position2D<short> const p = level.wrap(stack.back());
         stack.pop_back();
-        if (level.getTile(p).foreground != WEB) continue;
+        if (level.getTile(p).foreground != fg::WEB) continue;
         webs.push_back(p);
         std::array<Position2D<short>, 4> around{{{short(p.x - 1), p.y},
                                                  {short(p.x + 1), p.y},
@@ -113,7 +115,7 @@ bool burnSpiderwebs(Creature& caster, int, Position2D<short> const& tile) {
         sound(SOUND_ERROR);
         return false;
     }
-    Texture* const webSprite = TileKind::foregroundKinds[WEB].getTexture();
+    Texture* const webSprite = TileKind::foregroundKinds[fg::WEB].getTexture();
     for (Position2D<short> const& web : connectedWeb(*level, tile)) {
         presentation().playSoundThrottled(SOUND_FLAME);
         school::changeTiles([&] { level->getTile(web).foreground = 0; });
@@ -140,7 +142,7 @@ bool burnSpiderwebs(Creature& caster, int, Position2D<short> const& tile) {
 // faintly and never red, since a tile without web is merely not worth burning.
 void drawBurnCursor(Renderer& renderer, Creature const& caster, Position2D<short> const& tile) {
     Level* level = caster.getCurrentLevel();
-    bool const web = level && level->getTile(level->wrap(tile)).foreground == WEB;
+    bool const web = level && level->getTile(level->wrap(tile)).foreground == fg::WEB;
     Texture* cursor = ResourceManager::getTexture(
         ResourceManager::getTextureID(web ? "particles/target_cursor_flame.png" : "cursor.png"));
     float const w = float(renderer.getTileWidth()), h = float(renderer.getTileHeight());
@@ -159,7 +161,7 @@ void defineTileSkills(ProfileStore const& store) {
     auto webs = std::make_unique<TileTargetSpell>(
         SpellID::BURN_SPIDERWEBS, 0, SpellSchool::SPECIAL, 0, false,
         std::initializer_list<B::Enum>{B::ADJACENT, B::ALLOW_DIAGONAL},
-        [](Level& level, Position2D<short> const& tile) { return level.getTile(level.wrap(tile)).foreground == WEB; },
+        [](Level& level, Position2D<short> const& tile) { return level.getTile(level.wrap(tile)).foreground == fg::WEB; },
         burnSpiderwebs);
     webs->cursorRenderer = drawBurnCursor;
     store(std::move(webs));

@@ -7,6 +7,7 @@
 #include "creatures/playable_character.h"
 #include "creatures/running_game_seam.h"
 #include "engine/format_translated.h"
+#include "game/hint_id.h"
 #include "game/presentation.h"
 #include "items/item.h"
 #include "world/level.h"
@@ -59,7 +60,6 @@ private:
     PlayableCharacter const& c;
 };
 
-constexpr uint8_t HINT_LOSE_MANA = 2;
 
 }  // namespace
 
@@ -78,7 +78,7 @@ void PlayableCharacter::changeAttribute(AttributeID::Enum id, int16_t amount, bo
         int const value = std::max(mana + amount, 0);
         mana = static_cast<int16_t>(std::min<int>(value, getAttribute(AttributeID::MAX_MANA)));
         if (amount < 0) {
-            if (auto* game = RunningGameSeam::getCurrent()) game->triggerHintAbout(HINT_LOSE_MANA, *this);
+            if (auto* game = RunningGameSeam::getCurrent()) game->triggerHintAbout(HintID::LOSE_MANA, *this);
         }
         break;
     }

@@ -17,6 +17,7 @@
 #include "items/item.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::Creatures {
 
@@ -25,11 +26,13 @@ using std::chrono::milliseconds;
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 constexpr SoundID SOUND_FALL = 28;
 constexpr SoundID SOUND_WHIRLWIND = 57;
 constexpr uint8_t COUNTER_STEPS_TAKEN = 0;
 constexpr uint8_t COUNTER_MONSTERS_SNEAKED = 15;
-constexpr uint8_t FOREGROUND_TRAP_PITFALL = 95;
 constexpr auto KILL_PAUSE = milliseconds(200);
 
 // The neighbouring tile in a direction, across the edge of a wrapping level.
@@ -223,7 +226,7 @@ void PlayableCharacter::fixStuckPosition() {
     }
     writeLogf(LogLevel::WARNING, "Detected stuck player! Moving player to a safe spot.");
     presentation().playSound(SOUND_FALL);
-    TileKind const& pit = TileKind::foregroundKinds[FOREGROUND_TRAP_PITFALL];
+    TileKind const& pit = TileKind::foregroundKinds[fg::TRAP_PITFALL];
     vorrak::graphics::ParticleProperties properties;
     properties.sprite = pit.getTexture();
     properties.position = Position2D<float>{float(getX()), float(getY())};

@@ -10,11 +10,13 @@
 #include "engine/frame_lock.h"
 #include "engine/log.h"
 #include "engine/sound_ids.h"
+#include "game/hint_id.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "items/item.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::Creatures {
 
@@ -24,13 +26,12 @@ using std::chrono::milliseconds;
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 constexpr SoundID SOUND_LEVEL_UP = 39;
 constexpr SoundID SOUND_OW = 47;
 constexpr uint8_t COUNTER_SECRETS_DISCOVERED = 12;
-constexpr uint8_t HINT_UNEXPLORED_ROOM = 9;
-constexpr uint8_t BACKGROUND_UNKNOWN_ROOM = 102;
-constexpr uint8_t FOREGROUND_HIDDEN_TREASURE = 54;
-constexpr uint8_t FOREGROUND_ILLUSIONARY_WALL = 61;
 constexpr auto FOUND_PAUSE = milliseconds(250);
 constexpr Colour CHARACTER_SEARCH_WHITE{255, 255, 255};
 
@@ -102,12 +103,12 @@ void PlayableCharacter::searchForSecrets() {
     static constexpr Position2D<short> examined[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {0, 0}};
     for (auto const& offset : examined) {
         Tile& tile = level->getTileXY(level->wrap(getX() + offset.x), level->wrap(getY() + offset.y));
-        if (tile.background == BACKGROUND_UNKNOWN_ROOM) {
-            if (auto* game = RunningGameSeam::getCurrent()) game->triggerHint(HINT_UNEXPLORED_ROOM);
+        if (tile.background == bg::UNKNOWN_ROOM) {
+            if (auto* game = RunningGameSeam::getCurrent()) game->triggerHint(HintID::UNEXPLORED_ROOM);
         }
         if (tile.isDoor() && (tile.state & TileState::CONCEALED)) {
             if (rollRange(1, 100) > chance) continue;
-            if (tile.foreground == FOREGROUND_ILLUSIONARY_WALL) {
+            if (tile.foreground == fg::ILLUSIONARY_WALL) {
                 log(formatTranslated("[CHARACTER_FINDS_ILLUSION_WALL]"), Colour{32, 32, 255});
             } else {
                 log(formatTranslated("[CHARACTER_FINDS_SECRET_DOOR]"), CHARACTER_SEARCH_WHITE);
@@ -128,7 +129,7 @@ void PlayableCharacter::searchForSecrets() {
                 presentation().playSound(SOUND_LEVEL_UP);
             }
             countQuestEvent(COUNTER_SECRETS_DISCOVERED);
-        } else if (tile.foreground == FOREGROUND_HIDDEN_TREASURE && tile.state == 0) {
+        } else if (tile.foreground == fg::HIDDEN_TREASURE && tile.state == 0) {
             if (rollRange(1, 100) > chance) continue;
             log(formatTranslated("[CHARACTER_FINDS_BURIED_TREASURE]"), CHARACTER_SEARCH_WHITE);
             {

@@ -7,6 +7,7 @@
 #include "creatures/playable_character.h"
 #include "creatures/running_game_seam.h"
 #include "engine/sound_ids.h"
+#include "game/hint_id.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "world/level.h"
@@ -18,7 +19,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr uint8_t CHARACTER_TURN_HINT_LOSE_MANA = 2;
 constexpr unsigned MODIFIER_MANA_VOID = 11;
 constexpr int SONG_REACH = 4;
 
@@ -47,7 +47,7 @@ void PlayableCharacter::takeTurn() {
     auto drainMana = [this] {
         int const value = std::max(mana - 1, 0);
         mana = int16_t(std::min<int>(value, getAttribute(AttributeID::MAX_MANA)));
-        if (auto* game = RunningGameSeam::getCurrent()) game->triggerHintAbout(CHARACTER_TURN_HINT_LOSE_MANA, *this);
+        if (auto* game = RunningGameSeam::getCurrent()) game->triggerHintAbout(HintID::LOSE_MANA, *this);
     };
     if (hasSpellEffect(SpellID::CURSE_OF_SETH)) drainMana();
     Level* level = getCurrentLevel();

@@ -19,6 +19,7 @@
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::Creatures {
 
@@ -26,17 +27,15 @@ using vorrak::ability::SpellID;
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 // Items and chests that deaths leave behind.
 constexpr ItemID ITEM_FOOD_MEAT = 11;
 constexpr ItemID ITEM_FOOD_DRUMSTICK = 12;
 constexpr ItemID ITEM_COINS_SMALL = 282;
 constexpr ItemID ITEM_COINS_MEDIUM = 283;
 constexpr std::array<ItemID, 9> harvestDrops{22, 10, 317, 18, 29, 316, 19, 15, 17};
-constexpr uint8_t CHEST = 84;
-constexpr uint8_t CHEST_BLUE_LOCKED = 85;
-constexpr uint8_t CHEST_BLUE_OPEN = 86;
-constexpr uint8_t CHEST_GREEN_LOCKED = 87;
-constexpr uint8_t CHEST_GREEN_OPEN = 88;
 
 // The resistance attribute of each damage type; TRUE has none.
 constexpr std::array<AttributeID::Enum, DamageType::COUNT> resistanceOf{
@@ -147,7 +146,7 @@ int Creature::takeDamage(Creature* source, std::string const& cause, int amount,
     }
     hitPoints = int16_t(hitPoints - d);
     if (d > 0 && player)
-        if (auto* game = RunningGameSeam::getCurrent()) game->triggerHintAbout(Hint::LOSE_LIFE, *this);
+        if (auto* game = RunningGameSeam::getCurrent()) game->triggerHintAbout(HintID::LOSE_LIFE, *this);
     if (hitPoints <= 0) {
         die(cause, source);
         return d;
@@ -316,27 +315,27 @@ void Creature::dropTreasure() {
         if (roll <= 75)
             dropAt(*this, makeItem(ITEM_COINS_SMALL));
         else if (roll <= 95)
-            placeChest(level, position, CHEST);
+            placeChest(level, position, fg::CHEST);
         else if (roll <= 98)
-            placeChest(level, position, CHEST_BLUE_LOCKED);
+            placeChest(level, position, fg::BLUE_CHEST_LOCKED);
         else
-            placeChest(level, position, CHEST_BLUE_OPEN);
+            placeChest(level, position, fg::BLUE_CHEST_OPEN);
         return;
     }
     if (roll <= 40)
         dropAt(*this, makeItem(ITEM_COINS_MEDIUM));
     else if (roll <= 70)
-        placeChest(level, position, CHEST);
+        placeChest(level, position, fg::CHEST);
     else if (roll <= 80)
-        placeChest(level, position, CHEST_BLUE_LOCKED);
+        placeChest(level, position, fg::BLUE_CHEST_LOCKED);
     else if (roll <= 90)
-        placeChest(level, position, CHEST_BLUE_OPEN);
+        placeChest(level, position, fg::BLUE_CHEST_OPEN);
     else if (roll <= 94)
         dropAt(*this, makeRandomUncommonGem());
     else if (roll <= 98)
-        placeChest(level, position, CHEST_GREEN_LOCKED);
+        placeChest(level, position, fg::GREEN_CHEST_LOCKED);
     else
-        placeChest(level, position, CHEST_GREEN_OPEN);
+        placeChest(level, position, fg::GREEN_CHEST_OPEN);
 }
 
 }  // namespace vorrak::Creatures

@@ -12,12 +12,16 @@
 #include "game/presentation.h"
 #include "world/direction.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::Creatures {
 
 using vorrak::ability::SpellID;
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 constexpr int PERMANENT = SpellEffect::PERMANENT;
 
@@ -39,11 +43,6 @@ constexpr std::array<DamageType::Enum, 5> chaoticAuraTypes{DamageType::COLD, Dam
                                                            DamageType::MAGIC, DamageType::POISON};
 
 // Foreground kinds the auras change.
-constexpr uint8_t FOREGROUND_NONE = 0;
-constexpr uint8_t FOREGROUND_WATERDROPS = 58;
-constexpr uint8_t FOREGROUND_ICE_BLOCK = 59;
-constexpr uint8_t FOREGROUND_FLAME_FIRST = 73;
-constexpr uint8_t FOREGROUND_FLAME_LAST = 75;
 
 bool protectiveCharmResists(Creature const& creature, SpellID::Enum status) {
     if (!creature.hasSpellEffect(SpellID::PROTECTIVE_CHARM) || rollRange(1, 100) > 30) return false;
@@ -315,9 +314,9 @@ void Creature::takeTurn() {
                     enemy->takeDamage(this, spellName(SpellID::BREATH_OF_WINTER), rollRange(1, 6), DamageType::COLD,
                                       false, false);
                 Tile& tile = level->getTile(n);
-                if (tile.foreground >= FOREGROUND_FLAME_FIRST && tile.foreground <= FOREGROUND_FLAME_LAST) {
+                if (tile.foreground >= fg::FLAMES_SMALL && tile.foreground <= fg::FLAMES_LARGE) {
                     std::lock_guard lock(frameLock());
-                    tile.foreground = FOREGROUND_NONE;
+                    tile.foreground = fg::EMPTY;
                     doused = true;
                 }
             }
@@ -329,9 +328,9 @@ void Creature::takeTurn() {
                     enemy->takeDamage(this, spellName(SpellID::AURA_OF_FIRE), rollRange(1, 6), DamageType::FIRE,
                                       false, false);
                 Tile& tile = level->getTile(n);
-                if (tile.foreground == FOREGROUND_ICE_BLOCK) {
+                if (tile.foreground == fg::ICE_BLOCK) {
                     std::lock_guard lock(frameLock());
-                    tile.foreground = FOREGROUND_WATERDROPS;
+                    tile.foreground = fg::WATERDROPS;
                 }
             }
         }

@@ -138,7 +138,7 @@ void hitDefender(Creature& self, Creature& defender, bool ignoreInvulnerability,
     if (has(defender, TraitID::MONSTER_INVULNERABLE) && !ignoreInvulnerability) {
         dmg /= 4;
         creatureMeleeLog(formatTranslated("[ATTACK_IS_NOT_VERY_EFFECTIVE]", self.getName(), defender.getName()), BLUE);
-        if (auto* game = RunningGameSeam::getCurrent()) game->triggerHint(Hint::IMMUNE_CREATURE);
+        if (auto* game = RunningGameSeam::getCurrent()) game->triggerHint(HintID::IMMUNE_CREATURE);
     }
     creatureMeleeLog(formatTranslated("[MELEE_ATTACK_HIT]", self.getName(), defender.getName(), dmg), CREATURE_MELEE_WHITE);
     DamageType::Enum const type = self.hasSpellEffect(SpellID::SHOCKING_GRASP) ? DamageType::LIGHTNING : DamageType::PHYSICAL;

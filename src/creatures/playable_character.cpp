@@ -11,6 +11,7 @@
 #include "engine/format_translated.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "game/hint_id.h"
 #include "game/presentation.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
@@ -22,7 +23,6 @@ using ability::SpellID;
 using vorrak::graphics::Colour;
 
 namespace {
-constexpr uint8_t PLAYABLE_CHARACTER_HINT_LOSE_MANA = 2;
 
 void triggerHintAbout(uint8_t hint, Creature const& hero) {
     if (auto* game = RunningGameSeam::getCurrent()) game->triggerHintAbout(hint, hero);
@@ -52,7 +52,7 @@ bool PlayableCharacter::spendEnergy(int amount) {
 void PlayableCharacter::spendMana(int amount) {
     int const value = std::max(mana - amount, 0);
     mana = static_cast<int16_t>(std::min<int>(value, getAttribute(AttributeID::MAX_MANA)));
-    if (amount > 0) triggerHintAbout(PLAYABLE_CHARACTER_HINT_LOSE_MANA, *this);
+    if (amount > 0) triggerHintAbout(HintID::LOSE_MANA, *this);
 }
 
 void PlayableCharacter::setMana(int value) {

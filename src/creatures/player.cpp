@@ -10,6 +10,7 @@
 #include "creatures/damage_ranges.h"
 #include "creatures/running_game_seam.h"
 #include "engine/frame_lock.h"
+#include "game/hint_id.h"
 #include "game/presentation.h"
 #include "items/item.h"
 
@@ -281,7 +282,7 @@ void Player::changeFood(int delta) {
         return;
     }
     food = int16_t(value);
-    if (food <= 100) playerTriggerHintAbout(HINT_HUNGER_AND_THIRST, *this);
+    if (food <= 100) playerTriggerHintAbout(HintID::HUNGER_AND_THIRST, *this);
 }
 
 void Player::changeWater(int delta) {
@@ -290,7 +291,7 @@ void Player::changeWater(int delta) {
         presentation().playSound(sounds::SUCCESS);
     }
     water = int16_t(std::min<int>(std::clamp(water + delta, -32768, 32767), MAX_WATER));
-    if (water <= 100) playerTriggerHintAbout(HINT_HUNGER_AND_THIRST, *this);
+    if (water <= 100) playerTriggerHintAbout(HintID::HUNGER_AND_THIRST, *this);
 }
 
 // --- Traits, levels ---

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ability/spell_id.h"
+#include "game/hint_id.h"
 
 namespace vorrak::Creatures {
 
@@ -25,7 +26,7 @@ public:
     virtual std::optional<vorrak::ability::SpellID::Enum> getActiveSpellsong() const = 0;
     // Starts a song (replacing any other) or, with no value, stops the song.
     virtual void setActiveSpellsong(std::optional<vorrak::ability::SpellID::Enum> song) = 0;
-    // Shows a hint once per game (3 LOSE_LIFE, 7 IMMUNE_CREATURE, ...).
+    // Shows a hint (a HintID) once per game.
     virtual void triggerHint(uint8_t hint) = 0;
     // A hint about one hero (hurt, short of mana, hungry): shown on that hero's
     // turn, so that in a shared game it never opens while another hero plays.
@@ -40,11 +41,5 @@ public:
     // The running game registers itself here while it is current.
     static void setGame(RunningGameSeam* game);
 };
-
-// The hints the creature rules raise.
-namespace Hint {
-inline constexpr uint8_t LOSE_LIFE = 3;
-inline constexpr uint8_t IMMUNE_CREATURE = 7;
-}  // namespace Hint
 
 }  // namespace vorrak::Creatures

@@ -1,3 +1,4 @@
+#include "game/hint_id.h"
 #include "game/save_game.h"
 
 #include <algorithm>
@@ -163,7 +164,7 @@ void SaveGame::startNewGame(std::vector<CharacterPtr> const& players, uint8_t st
             game.startSheets.push_back(player);
         }
     }
-    game.triggerHint(HINT_WELCOME);
+    game.triggerHint(vorrak::HintID::INTRODUCTION);
 }
 
 void SaveGame::showStartSheets() {

@@ -59,8 +59,6 @@ public:
     using CharacterPtr = std::shared_ptr<vorrak::Creatures::PlayableCharacter>;
     using TurnList = std::list<CharacterPtr>;
 
-    // Hints of the game (ids of the hint box).
-    static constexpr uint8_t HINT_WELCOME = 0;
     // Summon type of the chicken form.
     static constexpr uint8_t SUMMON_CHICKEN = 15;
     // Dungeon kinds without a place in the order of special kinds.

@@ -28,6 +28,7 @@
 #include "engine/log.h"
 #include "engine/resource_manager.h"
 #include "game/game_object.h"
+#include "game/hint_id.h"
 #include "game/save_game.h"
 #include "game/record_writer.h"
 #include "game/save_game_header.h"
@@ -353,7 +354,7 @@ std::unique_ptr<SaveGame> SaveGame::fromStream(std::filesystem::path const& fold
         checkCount(stream, hintCount, 1, "hint");
         for (size_t i = 0; i < hintCount; ++i) {
             uint8_t const hint = stream.readU8();
-            if (hint >= vorrak::GUI::HintID::COUNT) stream.corrupt("hint id " + std::to_string(hint));
+            if (hint >= vorrak::HintID::COUNT) stream.corrupt("hint id " + std::to_string(hint));
             game->triggeredHints.insert(hint);
         }
 

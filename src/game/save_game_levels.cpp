@@ -22,11 +22,15 @@
 #include "world/level.h"
 #include "world/level_generator.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 using vorrak::Creatures::PlayableCharacter;
 using vorrak::savegame::RunningGameHooks;
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 // Items and sounds of the first-visit rewards.
 constexpr ItemID ITEM_SPELL_SCROLL = 295;
@@ -36,9 +40,6 @@ constexpr ItemID ITEM_AMMO_ARROW_NORMAL = 158;
 constexpr int MERCHANT_RANDOM = 11;
 
 // Tile kinds the lore perks and traits reveal.
-constexpr uint8_t BACKGROUND_UNKNOWN_ROOM = 102;
-constexpr uint8_t BACKGROUND_UNKNOWN_SHRINE = 103;
-constexpr uint8_t FOREGROUND_SANCTUM = 51;
 
 // The most levels a link byte can name (255 means "nowhere").
 constexpr uint16_t MAX_LINKED_LEVEL = 254;
@@ -182,21 +183,21 @@ void SaveGame::firstVisit(PlayableCharacter& character, PlayableCharacter& playe
         character.receiveRandomCurse(globalRandom.uniformInt(5, 11) + depth);
     uint8_t const kind = level.getDungeonKind();
     if (character.hasPerk(PerkID::ASTROLOGY) && (kind == 1 || kind == 2 || kind == 8 || kind == 7))
-        markBackground(level, BACKGROUND_UNKNOWN_ROOM);
+        markBackground(level, bg::UNKNOWN_ROOM);
     if (character.getTraitLevel(TraitID::ACOLYTE) != 0) {
         int const size = level.getSize();
         bool found = false;
         for (int x = 0; x < size && !found; ++x) {
             for (int y = 0; y < size && !found; ++y) {
-                if (level.getTileXY(x, y).foreground == FOREGROUND_SANCTUM) {
+                if (level.getTileXY(x, y).foreground == fg::SANCTUM) {
                     level.markExplored({short(x), short(y)}, true);
                     found = true;
                 }
             }
         }
     }
-    if (character.hasPerk(PerkID::ARCHITECTURE)) markBackground(level, BACKGROUND_UNKNOWN_ROOM);
-    if (character.hasPerk(PerkID::PILGRIMAGE)) markBackground(level, BACKGROUND_UNKNOWN_SHRINE);
+    if (character.hasPerk(PerkID::ARCHITECTURE)) markBackground(level, bg::UNKNOWN_ROOM);
+    if (character.hasPerk(PerkID::PILGRIMAGE)) markBackground(level, bg::UNKNOWN_SHRINE);
 }
 
 void SaveGame::regenerateLevel(uint16_t id) {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_set>
 
-#include "engine/enum_names.h"
+#include "game/hint_id.h"
 #include "gui/gui_component.h"
 
 class Button;
@@ -16,18 +16,6 @@ class Button;
 namespace vorrak::GUI {
 
 class CheckBox;
-
-struct HintID {
-    enum Enum : uint8_t {
-        INTRODUCTION = 0, ACTIVATING_TILES, LOSE_MANA, LOSE_LIFE, DARKNESS, HUNGER_AND_THIRST, PIT_TRAP,
-        IMMUNE_CREATURE, STAIRS_DOWN, UNEXPLORED_ROOM,
-    };
-    static constexpr std::size_t COUNT = 10;
-};
-inline constexpr vorrak::EnumNames<HintID::COUNT> hintNames{
-    "INTRODUCTION, ACTIVATING_TILES, LOSE_MANA, LOSE_LIFE, DARKNESS, HUNGER_AND_THIRST, PIT_TRAP, "
-    "IMMUNE_CREATURE, STAIRS_DOWN, UNEXPLORED_ROOM"};
-static_assert(hintNames.valid() && hintNames[HintID::UNEXPLORED_ROOM] == "UNEXPLORED_ROOM");
 
 class HintBox : public GUIComponent {
 public:

@@ -16,11 +16,14 @@
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::GameStates {
 
 namespace {
-constexpr uint8_t FOREGROUND_OLD_WIZARD = 166;
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 void removeTraps(Level& level) {
     for (short x = 0; x < level.getSize(); ++x) {
@@ -42,7 +45,7 @@ FriendlyWizardNPC::FriendlyWizardNPC(Position2D<short> position, Creatures::Play
     : GameState(false), position(position), player(player) {
     WishChoices choices;
     choices.title = StringID("[ROOM_WIZARD]");
-    choices.picture = std::make_shared<Image>(TileKind::foregroundKinds[FOREGROUND_OLD_WIZARD].getTexture());
+    choices.picture = std::make_shared<Image>(TileKind::foregroundKinds[fg::OLD_WIZARD].getTexture());
     for (uint8_t request = 0; request < COUNT; ++request)
         choices.keys.push_back(fmt::format("[{}]", wizardRequestNames[request]));
     choices.onChoice = [this](uint8_t request) { grantRequest(Request(request)); };

@@ -24,16 +24,18 @@
 #include "screens/wish_dialog_face.h"
 #include "world/level.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::GameStates {
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 using vorrak::ability::SpellID;
 using vorrak::Creatures::MonsterID;
 
 constexpr int squareSide = 7;
-constexpr uint8_t FOREGROUND_CLOSED_DOOR = 40, FOREGROUND_BRAZIER = 71, FOREGROUND_TRAP_PITFALL = 95;
-constexpr uint8_t BACKGROUND_WALL = 69;
 constexpr ItemID GENIE_LAMP = 300, GOLD_KEY = 305;
 constexpr uint8_t LIST_ALL = 0, LIST_UNDEAD = 3;
 
@@ -139,7 +141,7 @@ void GenieWish::twisted(Wish wish) {
                                                      MonsterID::MIMIC, MonsterID::AMBERGOLEM};
         forEachSquareTile(origin, [&](Position2D<short> const& p) {
             Tile& tile = level->getTile(p);
-            if (tile.foreground == FOREGROUND_BRAZIER) tile.foreground = 0;
+            if (tile.foreground == fg::BRAZIER) tile.foreground = 0;
             if (globalRandom.uniformInt(1, 100) < 20) {
                 placeCoins(*level, p);
             } else {
@@ -154,7 +156,7 @@ void GenieWish::twisted(Wish wish) {
         });
         break;
     case WISH_FOR_COMPLETING_LEVEL:
-        forEachSquareTile(origin, [&](Position2D<short> const& p) { level->placeTrap(p, FOREGROUND_TRAP_PITFALL); });
+        forEachSquareTile(origin, [&](Position2D<short> const& p) { level->placeTrap(p, fg::TRAP_PITFALL); });
         break;
     case WISH_FOR_ENEMIES_TO_DIE: {
         auto& grid = level->getMonsterGrid();
@@ -179,14 +181,14 @@ void GenieWish::twisted(Wish wish) {
     case WISH_FOR_GENIE_TO_BE_FREE: {
         short const x = origin.x, y = origin.y;
         for (short k = 0; k < squareSide; ++k) {
-            level->getTile({short(x + k), y}).background = BACKGROUND_WALL;
-            level->getTile({x, short(y + k)}).background = BACKGROUND_WALL;
-            level->getTile({short(x + 6), short(y + k)}).background = BACKGROUND_WALL;
-            level->getTile({short(x + k), short(y + 6)}).background = BACKGROUND_WALL;
+            level->getTile({short(x + k), y}).background = bg::BRICKWALL;
+            level->getTile({x, short(y + k)}).background = bg::BRICKWALL;
+            level->getTile({short(x + 6), short(y + k)}).background = bg::BRICKWALL;
+            level->getTile({short(x + k), short(y + 6)}).background = bg::BRICKWALL;
         }
         Tile& door = level->getTile({short(x + 3), y});
         door.background = 0;
-        door.foreground = FOREGROUND_CLOSED_DOOR;
+        door.foreground = fg::CLOSED_DOOR;
         door.state = uint8_t((door.state | 0x2) & ~0x1);
         door.data1 = 69;
         Position2D<short> const inside{short(x + 3), short(y + 2)};

@@ -26,14 +26,15 @@
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 using vorrak::Creatures::Creature;
 using vorrak::graphics::Colour;
-
-constexpr uint8_t LORE_FOREGROUND_HIDDEN_TREASURE = 54;
-constexpr uint8_t LORE_FOREGROUND_SHRINE_UNKNOWN = 150;
 
 // The numbers a creature's lore shows, in this order.
 constexpr std::array<AttributeID::Enum, 9> shownAttributes{
@@ -78,12 +79,12 @@ std::string LoreScreen::getTileName(Tile const& tile) {
     } else if (tile.isDoor()) {
         if (tile.state & TileState::CONCEALED) return name;
         suffix = tile.getForegroundKind().getName();
-    } else if (tile.foreground == LORE_FOREGROUND_HIDDEN_TREASURE) {
+    } else if (tile.foreground == fg::HIDDEN_TREASURE) {
         if ((tile.state & 1) == 0) return name;
         suffix = tile.getForegroundKind().getName();
     } else if (tile.hasFlag(TileFlag::SHRINE) && tile.data2 == 0) {
         // As it is drawn: which god's altar this is only shows once identified.
-        suffix = TileKind::foregroundKinds[LORE_FOREGROUND_SHRINE_UNKNOWN].getName();
+        suffix = TileKind::foregroundKinds[fg::SHRINE_UNKNOWN].getName();
     } else {
         suffix = tile.getForegroundKind().getName();
     }

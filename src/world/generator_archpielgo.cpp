@@ -7,27 +7,14 @@
 
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
-constexpr uint8_t SEA = 97;  // background
-constexpr uint8_t GRASS = 8;
-constexpr uint8_t EDGE_NE = 9;
-constexpr uint8_t EDGE_SE = 10;
-constexpr uint8_t EDGE_SW = 11;
-constexpr uint8_t EDGE_NW = 12;
-
-constexpr uint8_t ROCK_PILE = 2;
-constexpr uint8_t BUSH = 5;
-constexpr uint8_t HUT = 45;
-constexpr uint8_t CAMPFIRE = 72;
-constexpr uint8_t CHEST = 84;
-constexpr uint8_t BLUE_CHEST_OPEN = 86;
-constexpr uint8_t GREEN_CHEST_OPEN = 88;
-constexpr uint8_t WATER_LURKER = 167;
-constexpr uint8_t PORTAL = 24;
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 constexpr short MIN_SIZE = 32;
 constexpr int BLOCK = 8;  // side of a coarse grid cell; an island stays inside its block
@@ -40,24 +27,24 @@ bool addFeature(Level& level, Position2D<short> const& cell, LevelPopulator& pop
     if (roll <= 10) {
         populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
     } else if (roll <= 18) {
-        tile.foreground = ROCK_PILE;
+        tile.foreground = fg::ROCK_PILE;
     } else if (roll <= 25) {
         // bare grass
     } else if (roll <= 40) {
         bool const lurker = globalRandom.uniformInt(1, 100) <= 19;
         populator.placeBones(level, cell, lurker ? 1 : 0);
     } else if (roll <= 65) {
-        tile.foreground = BUSH;
+        tile.foreground = fg::BUSH;
     } else if (roll <= 73) {
-        tile.foreground = CAMPFIRE;
+        tile.foreground = fg::CAMPFIRE;
     } else if (roll <= 85) {
         populator.placeRandomCoins(level, cell);
         return true;
     } else if (roll <= 92) {
-        tile.foreground = HUT;
+        tile.foreground = fg::HUT;
     } else {
         // A mimic disguised as an open chest, with nothing inside.
-        tile.foreground = globalRandom.coinFlip(0.5) ? BLUE_CHEST_OPEN : CHEST;
+        tile.foreground = globalRandom.coinFlip(0.5) ? fg::BLUE_CHEST_OPEN : fg::CHEST;
         tile.state = 1;
         tile.data1 = 0;
         tile.data2 = 0;
@@ -71,12 +58,12 @@ void buildIsland(Level& level, int cx, int cy, LevelPopulator& populator, std::v
     int const x0 = cx * BLOCK + globalRandom.uniformInt(0, BLOCK - 1 - w);
     int const y0 = cy * BLOCK + globalRandom.uniformInt(0, BLOCK - 1 - h);
     for (int x = x0; x <= x0 + w; ++x) {
-        for (int y = y0; y <= y0 + h; ++y) level.getTileXY(x, y).background = GRASS;
+        for (int y = y0; y <= y0 + h; ++y) level.getTileXY(x, y).background = bg::ISLAND_GRASS;
     }
-    level.getTileXY(x0, y0).background = EDGE_NW;
-    level.getTileXY(x0, y0 + h).background = EDGE_SW;
-    level.getTileXY(x0 + w, y0).background = EDGE_NE;
-    level.getTileXY(x0 + w, y0 + h).background = EDGE_SE;
+    level.getTileXY(x0, y0).background = bg::WATER_EDGE_NW;
+    level.getTileXY(x0, y0 + h).background = bg::WATER_EDGE_SW;
+    level.getTileXY(x0 + w, y0).background = bg::WATER_EDGE_NE;
+    level.getTileXY(x0 + w, y0 + h).background = bg::WATER_EDGE_SE;
     int const features = globalRandom.uniformInt(0, 4);
     for (int i = 0; i < features; ++i) {
         auto const x = static_cast<short>(globalRandom.uniformInt(x0, x0 + w));
@@ -97,7 +84,7 @@ void sinkTreasure(Level& level, Position2D<short> const& cell, LevelPopulator& p
     if (roll <= 15) {
         populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
     } else if (roll <= 20) {
-        populator.placeChest(level, cell, GREEN_CHEST_OPEN, true, std::nullopt);
+        populator.placeChest(level, cell, fg::GREEN_CHEST_OPEN, true, std::nullopt);
     } else if (roll <= 60) {
         populator.placeBones(level, cell, 0);
     } else {
@@ -144,7 +131,7 @@ Position2D<short> Archpielgo::farthestIslandTile(Level const& level, Position2D<
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
             Tile const& tile = level.getTileXY(x, y);
-            if (tile.background != GRASS || tile.foreground != 0 || !reachable[static_cast<size_t>(x) * size + y]) continue;
+            if (tile.background != bg::ISLAND_GRASS || tile.foreground != 0 || !reachable[static_cast<size_t>(x) * size + y]) continue;
             if (int const d = distance(x, y); d > best) {
                 best = d;
                 exit = {x, y};
@@ -154,7 +141,6 @@ Position2D<short> Archpielgo::farthestIslandTile(Level const& level, Position2D<
     return exit;
 }
 
-
 void Archpielgo::playMusic(Level const&) { ResourceManager::playMusic("ancientstories.ogg"); }
 
 void Archpielgo::generate(Level& level, LevelPopulator& populator) {
@@ -162,8 +148,8 @@ void Archpielgo::generate(Level& level, LevelPopulator& populator) {
     if (level.getSize() < MIN_SIZE) resizeLevel(level, MIN_SIZE);
     short const size = level.getSize();
     setAmbientLight(level, {255, 255, 255});
-    setWallAndFloorKinds(level, SEA, SEA);
-    fillBackground(level, SEA);
+    setWallAndFloorKinds(level, bg::WATER, bg::WATER);
+    fillBackground(level, bg::WATER);
     setWrapping(level, true);
 
     int const n = size / BLOCK;
@@ -183,7 +169,7 @@ void Archpielgo::generate(Level& level, LevelPopulator& populator) {
     for (short x = 2; x < size - 2; ++x) {
         for (short y = 2; y < size - 2; ++y) {
             Tile const& tile = level.getTileXY(x, y);
-            if (tile.background == SEA) {
+            if (tile.background == bg::WATER) {
                 waterCells.push_back({x, y});
             } else if (tile.foreground == 0 && std::find(itemCells.begin(), itemCells.end(), Position2D<short>{x, y}) == itemCells.end()) {
                 landCells.push_back({x, y});
@@ -213,7 +199,7 @@ void Archpielgo::generate(Level& level, LevelPopulator& populator) {
             if (!id) continue;
             if (globalRandom.uniformInt(1, 100) <= 90) {
                 Tile& tile = level.getTile(cell);
-                tile.foreground = WATER_LURKER;
+                tile.foreground = fg::WATER_LURKER;
                 tile.state = static_cast<uint8_t>(*id & 0xFF);
                 tile.data1 = static_cast<uint8_t>(*id >> 8);
             } else {
@@ -225,7 +211,7 @@ void Archpielgo::generate(Level& level, LevelPopulator& populator) {
     setExit(level, farthestIslandTile(level, level.getEntrance()));
     for (Position2D<short> const p : {level.getEntrance(), level.getExit()}) {
         Tile& tile = level.getTile(p);
-        tile.foreground = PORTAL;
+        tile.foreground = fg::PORTAL_MAZEHOLD;
         tile.state = 0;
     }
 }

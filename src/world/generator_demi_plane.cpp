@@ -8,29 +8,20 @@
 #include "engine/resource_manager.h"
 #include "world/rooms.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 constexpr short SIZE = 30;
 
 // Background kinds.
-constexpr uint8_t EDGE = 92;   // the wall kind, outside the patch
-constexpr uint8_t FLOOR = 93;
-constexpr uint8_t FLOOR_VARIANT = 94;  // 94-96
 
 // Foreground kinds.
-constexpr uint8_t DEMI_PLANE_PORTAL = 24;
-constexpr uint8_t CRYSTAL_TOP = 43;
-constexpr uint8_t CRYSTAL_BOTTOM = 44;
-constexpr uint8_t BOULDER = 53;
-constexpr uint8_t HIDDEN_TREASURE = 54;
-constexpr uint8_t ICE_BLOCK = 59;
-constexpr uint8_t POISON = 62;
-constexpr uint8_t WISP_LIGHT = 76;  // 76-80
-constexpr uint8_t PIT_HOLE = 101;
-constexpr uint8_t ARCANE_POOL = 112;
 
 constexpr ItemID CRYSTAL_BLUE = 30;
 constexpr uint8_t DEMONS = 6;  // monster list
@@ -67,8 +58,8 @@ void DemiPlane::generate(Level& level, LevelPopulator& populator) {
     setAmbientLight(level, {20, 20, 20});
     setWrapping(level, true);
     resizeLevel(level, SIZE);
-    setWallAndFloorKinds(level, EDGE, FLOOR);
-    fillBackground(level, FLOOR);
+    setWallAndFloorKinds(level, bg::DIMENSION_EDGE, bg::DIMENSION_FLOOR_1);
+    fillBackground(level, bg::DIMENSION_FLOOR_1);
 
     // A diamond around the centre (distances folded, the level wraps) whose rim
     // frays by up to a third of its radius.
@@ -86,9 +77,9 @@ void DemiPlane::generate(Level& level, LevelPopulator& populator) {
             if (size > 5) distance += globalRandom.uniformInt(0, noise);
             Tile& tile = level.getTileXY(x, y);
             if (distance > radius) {
-                tile.background = EDGE;
+                tile.background = bg::DIMENSION_EDGE;
             } else if (d100() <= 24) {
-                tile.background = static_cast<uint8_t>(FLOOR_VARIANT + globalRandom.uniformInt(0, 2));
+                tile.background = static_cast<uint8_t>(bg::DIMENSION_FLOOR_2 + globalRandom.uniformInt(0, 2));
             }
         }
     }
@@ -107,8 +98,8 @@ void DemiPlane::generate(Level& level, LevelPopulator& populator) {
         Tile const& above = level.getTile(q);
         if (above.isBlocking() || above.hasFlag(TileFlag::UNKNOWN_ROOM)) continue;
         free.remove(q);
-        level.getTile(p).foreground = CRYSTAL_BOTTOM;
-        level.getTile(q).foreground = CRYSTAL_TOP;
+        level.getTile(p).foreground = fg::CRYSTAL_BOTTOM;
+        level.getTile(q).foreground = fg::CRYSTAL_TOP;
     }
     int const crystals = globalRandom.uniformInt(0, 3);
     for (int i = 0; i < crystals && !free.empty(); ++i) populator.placeItem(level, free.pop(), CRYSTAL_BLUE);
@@ -126,12 +117,12 @@ void DemiPlane::generate(Level& level, LevelPopulator& populator) {
         }
     };
     group(10, [] { return TileKind::randomFlames(); });
-    group(10, [] { return ICE_BLOCK; });
-    group(10, [] { return POISON; });
-    group(10, [] { return ARCANE_POOL; });
-    group(10, [] { return PIT_HOLE; });
-    group(3, [] { return static_cast<uint8_t>(WISP_LIGHT + globalRandom.uniformInt(0, 4)); });
-    group(3, [] { return BOULDER; });
+    group(10, [] { return fg::ICE_BLOCK; });
+    group(10, [] { return fg::POISON; });
+    group(10, [] { return fg::PIT_ARCANE_POOL; });
+    group(10, [] { return fg::PIT_HOLE; });
+    group(3, [] { return static_cast<uint8_t>(fg::WISP_LIGHT_BLUE + globalRandom.uniformInt(0, 4)); });
+    group(3, [] { return fg::BOULDER; });
     if (d100() <= 49) {
         for (int i = 0; i < 3 && !free.empty(); ++i) {
             bool const lurker = globalRandom.coinFlip(0.5);
@@ -142,10 +133,10 @@ void DemiPlane::generate(Level& level, LevelPopulator& populator) {
     int const treasures = globalRandom.uniformInt(0, 3);
     for (int i = 0; i < treasures && !free.empty(); ++i) {
         Tile& tile = level.getTile(free.pop());
-        tile.foreground = HIDDEN_TREASURE;
+        tile.foreground = fg::HIDDEN_TREASURE;
         tile.state = 0;
     }
-    level.getTile(portal).foreground = DEMI_PLANE_PORTAL;
+    level.getTile(portal).foreground = fg::PORTAL_MAZEHOLD;
     int const coins = globalRandom.uniformInt(0, 4);
     for (int i = 0; i < coins && !free.empty(); ++i) populator.placeRandomCoins(level, free.pop());
     if (d100() <= 32) populator.spawnRandomMonsters(level, 10, true, DEMONS);

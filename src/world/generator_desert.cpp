@@ -4,42 +4,37 @@
 
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 using Creatures::MonsterID;
 
 constexpr std::array<MonsterID::Enum, 14> beasts{
-    MonsterID::Enum(42),   // VULTURE
-    MonsterID::Enum(53),   // GIANTSNAKE
-    MonsterID::Enum(58),   // GIANTANT
-    MonsterID::Enum(67),   // GIANTSCORPION
-    MonsterID::Enum(274),  // HORNEDLIZARD
-    MonsterID::Enum(9),    // SANDMAN
-    MonsterID::Enum(279),  // BEETLE
-    MonsterID::Enum(64),   // GHOUL
-    MonsterID::Enum(290),  // GIANTCOBRA
-    MonsterID::Enum(168),  // GIANTCROW
-    MonsterID::Enum(217),  // MANTICORE
-    MonsterID::Enum(312),  // PURPLEWORM
-    MonsterID::Enum(192),  // ROC
-    MonsterID::Enum(110),  // DJINN
+    MonsterID::VULTURE,
+    MonsterID::GIANTSNAKE,
+    MonsterID::GIANTANT,
+    MonsterID::GIANTSCORPION,
+    MonsterID::HORNEDLIZARD,
+    MonsterID::SANDMAN,
+    MonsterID::BEETLE,
+    MonsterID::GHOUL,
+    MonsterID::GIANTCOBRA,
+    MonsterID::GIANTCROW,
+    MonsterID::MANTICORE,
+    MonsterID::PURPLEWORM,
+    MonsterID::ROC,
+    MonsterID::DJINN,
 };
 
 constexpr std::array<uint8_t, 4> sands{63, 64, 65, 66};
 
-constexpr uint8_t SAND = 63;
-constexpr uint8_t DESERT_PORTAL = 24;  // back to an ordinary level
-constexpr uint8_t CACTUS_1 = 9;
-constexpr uint8_t CACTUS_2 = 10;
-constexpr uint8_t PALM_NE = 11;
-constexpr uint8_t PALM_NW = 12;
-constexpr uint8_t PALM_SW = 13;
-constexpr uint8_t PALM_SE = 14;
-
-bool isCactus(uint8_t foreground) { return foreground == CACTUS_1 || foreground == CACTUS_2; }
+bool isCactus(uint8_t foreground) { return foreground == fg::CACTUS_1 || foreground == fg::CACTUS_2; }
 
 }  // namespace
 
@@ -57,7 +52,7 @@ void Desert::generate(Level& level, LevelPopulator& populator) {
     resizeLevel(level, static_cast<short>(depth + 15));
     short const size = level.getSize();
     setWrapping(level, true);
-    setWallAndFloorKinds(level, SAND, SAND);
+    setWallAndFloorKinds(level, bg::DESERT_1, bg::DESERT_1);
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
             level.getTileXY(x, y).background = sands[globalRandom.uniformInt<size_t>(0, sands.size() - 1)];
@@ -65,7 +60,7 @@ void Desert::generate(Level& level, LevelPopulator& populator) {
     }
 
     setEntrance(level, getRandomPosition(level));
-    level.getTile(level.getEntrance()).foreground = DESERT_PORTAL;
+    level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
     placePalms(level);
 
     PositionStack free = getFreePositions(level);
@@ -76,7 +71,7 @@ void Desert::generate(Level& level, LevelPopulator& populator) {
     if (size * size > 9) {
         for (int i = 0; i < size * size / 10 && !free.empty(); ++i) {
             Tile& tile = level.getTile(free.pop());
-            tile.foreground = globalRandom.coinFlip(0.5) ? CACTUS_1 : CACTUS_2;
+            tile.foreground = globalRandom.coinFlip(0.5) ? fg::CACTUS_1 : fg::CACTUS_2;
         }
     }
 
@@ -91,7 +86,7 @@ void Desert::generate(Level& level, LevelPopulator& populator) {
         exit = findFarthestPosition(level, entrance);
     }
     setExit(level, exit);
-    level.getTile(exit).foreground = DESERT_PORTAL;
+    level.getTile(exit).foreground = fg::PORTAL_MAZEHOLD;
 
     if (size * size > 11) {
         for (int i = 0; i < size * size / 12 && !free.empty(); ++i) {
@@ -116,10 +111,10 @@ void Desert::placePalms(Level& level) {
         Tile& sw = level.getTileXY(x, y + 1);
         Tile& se = level.getTileXY(x + 1, y + 1);
         if (nw.foreground != 0 || ne.foreground != 0 || sw.foreground != 0 || se.foreground != 0) continue;
-        nw.foreground = PALM_NW;
-        ne.foreground = PALM_NE;
-        sw.foreground = PALM_SW;
-        se.foreground = PALM_SE;
+        nw.foreground = fg::PALM_NW;
+        ne.foreground = fg::PALM_NE;
+        sw.foreground = fg::PALM_SW;
+        se.foreground = fg::PALM_SE;
         ++placed;
     }
 }

@@ -5,19 +5,14 @@
 
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
-constexpr uint8_t WALL = 77;                // background, grey stone
-constexpr uint8_t DRAGON_CAVES_FLOOR = 15;  // background, stone floor
-constexpr uint8_t VAULT_WALL = 47;          // background, dragon stone
-constexpr uint8_t VAULT_FLOOR = 23;         // background, marble
-constexpr uint8_t DRAGON_CAVES_PORTAL = 24;
-constexpr uint8_t DRAGON_CAVES_HIDDEN_TREASURE = 54;
-constexpr uint8_t PORTCULLIS_OPEN = 69;
-constexpr uint8_t GREEN_CHEST = 88;
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 // Four hidden pits and the open hole.
 constexpr std::array<uint8_t, 5> pitKinds{'o', 'e', 'm', 'q', 'f'};
@@ -69,7 +64,7 @@ void openVault(Level& level, Position2D<short> const& v) {
     size_t const passes = candidates.size() / 3;
     for (size_t i = 0; i < passes; ++i) {
         Tile& tile = level.getTile(candidates[globalRandom.uniformInt<size_t>(0, candidates.size() - 1)]);
-        tile.foreground = PORTCULLIS_OPEN;
+        tile.foreground = fg::PORTCULLIS_OPEN;
         tile.background = level.getFloorKind();
     }
 }
@@ -99,8 +94,8 @@ void DragonCaves::generate(Level& level, LevelPopulator& populator) {
     uint8_t const depth = level.getDepth();
     if (level.getSize() <= DRAGON_CAVES_MIN_SIZE) resizeLevel(level, DRAGON_CAVES_MIN_SIZE);
     short const size = level.getSize();
-    setWallAndFloorKinds(level, WALL, DRAGON_CAVES_FLOOR);
-    fillBackground(level, WALL);
+    setWallAndFloorKinds(level, bg::WALL_GRAY, bg::FLOOR_STONE);
+    fillBackground(level, bg::WALL_GRAY);
 
     std::vector<Position2D<short>> vaults;
     for (int attempt = 0; attempt < size / 15 + 2; ++attempt) {
@@ -110,7 +105,7 @@ void DragonCaves::generate(Level& level, LevelPopulator& populator) {
     }
 
     setEntrance(level, pickEntrance(level));
-    level.getTile(level.getEntrance()).foreground = DRAGON_CAVES_PORTAL;
+    level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
     carveMaze(level, level.getEntrance());
 
     PositionStack free = getFreePositions(level);
@@ -132,19 +127,19 @@ void DragonCaves::generate(Level& level, LevelPopulator& populator) {
     }
     for (int i = 0; i < depth / 8 && !free.empty(); ++i) {
         Tile& tile = level.getTile(free.pop());
-        tile.foreground = DRAGON_CAVES_HIDDEN_TREASURE;
+        tile.foreground = fg::HIDDEN_TREASURE;
         tile.state = 0;
     }
 
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
-            if (level.getTileXY(x, y).background == WALL && d100() <= 32) placeRandomDoor(level, {x, y});
+            if (level.getTileXY(x, y).background == bg::WALL_GRAY && d100() <= 32) placeRandomDoor(level, {x, y});
         }
     }
 
     // The portal goes where it covers none of the pits and treasures.
     setExit(level, findFarthestBarePosition(level, level.getEntrance()));
-    level.getTile(level.getExit()).foreground = DRAGON_CAVES_PORTAL;
+    level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
 
     for (auto const& vault : vaults) openVault(level, vault);
     fillDeadEnds(level, populator, deadEndLoot);
@@ -162,12 +157,12 @@ bool DragonCaves::placeDragonVault(Level& level, Position2D<short> const& corner
         for (short j = 0; j < VAULT_SIDE; ++j) {
             Position2D<short> const cell{short(corner.x + i), short(corner.y + j)};
             if (i == 0 || j == 0 || i == VAULT_SIDE - 1 || j == VAULT_SIDE - 1) {
-                level.getTile(cell).background = VAULT_WALL;
+                level.getTile(cell).background = bg::DRAGON_WALL;
                 continue;
             }
-            level.getTile(cell).background = VAULT_FLOOR;
+            level.getTile(cell).background = bg::FLOOR_MARBLE;
             if (i == 2 && j == 2) {
-                populator.placeChest(level, cell, GREEN_CHEST, false, std::nullopt);
+                populator.placeChest(level, cell, fg::GREEN_CHEST_OPEN, false, std::nullopt);
             } else if (i == 2 || j == 2) {
                 fillHoardCell(level, cell, populator);
             }

@@ -6,32 +6,32 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 using Creatures::MonsterID;
 
 // Background kinds.
-constexpr uint8_t TREE = 50;   // the wall kind
-constexpr uint8_t GROUND = 48; // the floor kind
-constexpr uint8_t POOL = 49;
 
 // Foreground kinds.
-constexpr uint8_t FORGOTTEN_SWAMP_PORTAL = 24;
-constexpr uint8_t FORGOTTEN_SWAMP_POISON = 62;
 constexpr std::array<uint8_t, 3> forgottenSwampPitKinds{115, 101, 115};
 
 constexpr ItemID MUSHROOM = 317;
 
-// GRAPPLEVINES, GIANTSNAKE, GIANTMOSQUITO, GIANT_MAGGOT, MONSTROUSTURTLE,
-// GIANTLIZARD, ZOMBIE, GHAST, WILL_O_THE_WHISP, MUMMY, HORNEDTOAD,
-// POISONOUSGRAPPLEVINES, POISONOUSSUFFOCATOR, POISONOUSBEETLE, POISONMUMMY,
-// SLIMEGOLEM, OKLOB_PLANT, KILLERFROG, HYDRA, HUMANSNAKE, HORNEDLIZARD,
-// GRIMLOCK, GREENSLIME, SWAMP_WORM
-constexpr std::array<uint16_t, 24> swampMonsters{92,  53,  101, 27,  195, 172, 29,  319, 153, 43,  229, 315,
-                                                 126, 199, 303, 18,  254, 287, 25,  236, 274, 157, 214, 322};
+constexpr std::array<MonsterID::Enum, 24> swampMonsters{
+    MonsterID::GRAPPLEVINES, MonsterID::GIANTSNAKE, MonsterID::GIANTMOSQUITO, MonsterID::GIANT_MAGGOT,
+    MonsterID::MONSTROUSTURTLE, MonsterID::GIANTLIZARD, MonsterID::ZOMBIE, MonsterID::GHAST,
+    MonsterID::WILL_O_THE_WHISP, MonsterID::MUMMY, MonsterID::HORNEDTOAD, MonsterID::POISONOUSGRAPPLEVINES,
+    MonsterID::POISONOUSSUFFOCATOR, MonsterID::POISONOUSBEETLE, MonsterID::POISONMUMMY, MonsterID::SLIMEGOLEM,
+    MonsterID::OKLOB_PLANT, MonsterID::KILLERFROG, MonsterID::HYDRA, MonsterID::HUMANSNAKE, MonsterID::HORNEDLIZARD,
+    MonsterID::GRIMLOCK, MonsterID::GREENSLIME, MonsterID::SWAMP_WORM,
+};
 
 }  // namespace
 
@@ -40,7 +40,7 @@ uint8_t ForgottenSwamp::portalTileKind() { return 32; }
 void ForgottenSwamp::playMusic(Level const&) { ResourceManager::playMusic("mysteryforest.ogg"); }
 
 std::optional<Creatures::MonsterID::Enum> ForgottenSwamp::randomMonster(uint8_t) {
-    return MonsterID::Enum(swampMonsters[globalRandom.uniformInt<size_t>(0, swampMonsters.size() - 1)]);
+    return swampMonsters[globalRandom.uniformInt<size_t>(0, swampMonsters.size() - 1)];
 }
 
 void ForgottenSwamp::carvePaths(Level& level) {
@@ -81,14 +81,14 @@ void ForgottenSwamp::generate(Level& level, LevelPopulator& populator) {
     short const size = level.getSize();
     setAmbientLight(level, {255, 255, 255});
     setWrapping(level, true);
-    setWallAndFloorKinds(level, TREE, GROUND);
-    fillBackground(level, TREE);
+    setWallAndFloorKinds(level, bg::SWAMP_TREE, bg::SWAMP);
+    fillBackground(level, bg::SWAMP_TREE);
 
     setEntrance(level, getRandomPosition(level));
-    level.getTile(level.getEntrance()).foreground = FORGOTTEN_SWAMP_PORTAL;
+    level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
     carvePaths(level);
     setExit(level, findFarthestPosition(level, level.getEntrance()));
-    level.getTile(level.getExit()).foreground = FORGOTTEN_SWAMP_PORTAL;
+    level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
 
     PositionStack free = getFreePositions(level);
     int const area = size * size;
@@ -115,9 +115,9 @@ void ForgottenSwamp::generate(Level& level, LevelPopulator& populator) {
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
             Tile& tile = level.getTileXY(x, y);
-            if (tile.foreground != 0 || tile.background != GROUND) continue;
-            if (draws.uniformInt(1, 100) <= 40) tile.background = POOL;
-            if (draws.uniformInt(1, 100) <= 25) tile.foreground = FORGOTTEN_SWAMP_POISON;
+            if (tile.foreground != 0 || tile.background != bg::SWAMP) continue;
+            if (draws.uniformInt(1, 100) <= 40) tile.background = bg::SWAMP_WATER;
+            if (draws.uniformInt(1, 100) <= 25) tile.foreground = fg::POISON;
         }
     }
 }

@@ -5,22 +5,18 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 // Background kinds.
-constexpr uint8_t FORTRESS_OF_STYX_WALL = 72;
-constexpr uint8_t FORTRESS_OF_STYX_FLOOR = 24;
-constexpr uint8_t STONE_WALL = 76;  // the border and the two lines beside the river
-constexpr uint8_t COBBLESTONE = 18; // the bridge
 
 // Foreground kinds.
-constexpr uint8_t FORTRESS_OF_STYX_PORTAL = 24;
-constexpr uint8_t BOSS_DOOR = 47;
-constexpr uint8_t FORTRESS_OF_STYX_BOULDER = 53;
-constexpr uint8_t PORTCULLIS_CLOSED = 70;
 constexpr std::array<uint8_t, 4> fortressOfStyxPitKinds{101, 109, 102, 106};
 
 constexpr ItemID FORTRESS_OF_STYX_CRYSTAL_BLUE = 30;
@@ -44,7 +40,7 @@ constexpr std::array fortressOfStyxDeadEndLoot{
     DeadEndLoot::item(40, COINS_MEDIUM),
     DeadEndLoot::item(50, COINS_LARGE),
     DeadEndLoot::chest(85),
-    DeadEndLoot::foreground(90, FORTRESS_OF_STYX_BOULDER),
+    DeadEndLoot::foreground(90, fg::BOULDER),
     DeadEndLoot::item(95, FORTRESS_OF_STYX_CRYSTAL_BLUE),
     DeadEndLoot::item(100, FORTRESS_OF_STYX_SPELL_SCROLL),
 };
@@ -69,7 +65,7 @@ void FortressOfStyx::placePortcullises(Level& level, int width) {
             if ((y < c - 3 || y > c + 3) && level.getTileXY(outside, y).isWalkable()) {
                 Tile& tile = level.getTileXY(line, y);
                 tile.background = level.getFloorKind();
-                tile.foreground = PORTCULLIS_CLOSED;
+                tile.foreground = fg::PORTCULLIS_CLOSED;
                 y += globalRandom.uniformInt(1, 3);
             }
         }
@@ -99,8 +95,8 @@ void FortressOfStyx::generate(Level& level, LevelPopulator& populator) {
     short const w = static_cast<short>(size / 4);
     short const h = static_cast<short>(w / 2);
     setAmbientLight(level, {120, 80, 50});
-    setWallAndFloorKinds(level, FORTRESS_OF_STYX_WALL, FORTRESS_OF_STYX_FLOOR);
-    fillBackground(level, FORTRESS_OF_STYX_WALL);
+    setWallAndFloorKinds(level, bg::WALL_DARK, bg::FLOOR_MESH);
+    fillBackground(level, bg::WALL_DARK);
 
     {
         short const y = drawOr(1, static_cast<short>(size - 2));
@@ -127,21 +123,21 @@ void FortressOfStyx::generate(Level& level, LevelPopulator& populator) {
     for (short i = 1; i <= size - 2; ++i) {
         for (auto [x, y] : {std::pair<short, short>{i, 0}, {0, i}, {i, static_cast<short>(size - 1)},
                             {static_cast<short>(size - 1), i}})
-            level.getTileXY(x, y).background = STONE_WALL;
+            level.getTileXY(x, y).background = bg::WALL_DARK_STONE;
         for (short x : {static_cast<short>(c + h), static_cast<short>(c - h)}) {
             Tile& tile = level.getTileXY(x, i);
-            if (tile.isBlocking()) tile.background = STONE_WALL;
+            if (tile.isBlocking()) tile.background = bg::WALL_DARK_STONE;
         }
     }
     for (short x = 1; x <= size - 2; ++x) {
         Tile& tile = level.getTileXY(x, c);
-        tile.background = x <= c - h || x >= c + h ? FORTRESS_OF_STYX_FLOOR : COBBLESTONE;
+        tile.background = x <= c - h || x >= c + h ? bg::FLOOR_MESH : bg::FLOOR_COBBLESTONE;
         tile.foreground = 0;
     }
-    level.getTileXY(c + h, c).foreground = BOSS_DOOR;
+    level.getTileXY(c + h, c).foreground = fg::BOSS_DOOR;
     populator.spawnMonster(level, {c, c}, HELLKNIGHT);
-    level.getTile(level.getEntrance()).foreground = FORTRESS_OF_STYX_PORTAL;
-    level.getTile(level.getExit()).foreground = FORTRESS_OF_STYX_PORTAL;
+    level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
+    level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
     placeDeadEndTreasures(level, populator);
 
     PositionStack free = getFreePositions(level);

@@ -6,28 +6,20 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 // Background kinds.
-constexpr uint8_t GOBLIN_LAIR_FLOOR = 35;
-constexpr uint8_t GOBLIN_LAIR_WALL = 39;
-constexpr uint8_t MARBLE = 91;
-constexpr uint8_t CARPET = 89;
-constexpr uint8_t GOBLIN_LAIR_STONE_WALL = 78;
 constexpr std::array<uint8_t, 4> floorShades{35, 36, 37, 38};
 constexpr std::array<uint8_t, 4> wallShades{39, 40, 41, 42};
 
 // Foreground kinds.
-constexpr uint8_t GOBLIN_LAIR_PORTAL = 24;
-constexpr uint8_t THRONE = 46;
-constexpr uint8_t GOBLIN_LAIR_BOULDER = 53;
-constexpr uint8_t WEB = 55;
-constexpr uint8_t WATERDROPS = 58;
-constexpr uint8_t BRAZIER = 71;
-constexpr uint8_t GOBLIN_LAIR_GREEN_CHEST_OPEN = 88;
 // An open hole once, a hidden poison pool twice.
 constexpr std::array<uint8_t, 3> goblinLairPitKinds{115, 101, 115};
 
@@ -48,8 +40,8 @@ constexpr std::array goblinLairDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(75),
     DeadEndLoot::item(80, GOBLIN_LAIR_HERB),
-    DeadEndLoot::foreground(85, WEB),
-    DeadEndLoot::foreground(90, GOBLIN_LAIR_BOULDER),
+    DeadEndLoot::foreground(85, fg::WEB),
+    DeadEndLoot::foreground(90, fg::BOULDER),
     DeadEndLoot::item(95, GOBLIN_LAIR_CRYSTAL_BLUE),
     DeadEndLoot::item(100, GOBLIN_LAIR_SPELL_SCROLL),
 };
@@ -68,18 +60,18 @@ void GoblinLair::buildThroneRoom(Level& level, LevelPopulator& populator) {
     short const c = static_cast<short>(level.getSize() / 2);
     for (short x = c - 3; x <= c + 3; ++x) {
         for (short y = c - 3; y <= c + 3; ++y) {
-            uint8_t background = MARBLE;
-            if (y == c - 2 && x >= c - 2 && x <= c + 2) background = GOBLIN_LAIR_STONE_WALL;
-            if (x == c && y >= c - 1 && y <= c + 2) background = CARPET;
+            uint8_t background = bg::WHITE_MARBLE;
+            if (y == c - 2 && x >= c - 2 && x <= c + 2) background = bg::WALL_GRAY_STONE;
+            if (x == c && y >= c - 1 && y <= c + 2) background = bg::CARPET;
             level.getTileXY(x, y).background = background;
         }
     }
-    level.getTileXY(c, c).foreground = THRONE;
+    level.getTileXY(c, c).foreground = fg::THRONE;
     for (auto [x, y] : {std::pair{c + 1, c - 1}, {c - 1, c - 1}, {c + 1, c}, {c - 1, c}})
-        level.getTileXY(x, y).background = GOBLIN_LAIR_STONE_WALL;
-    level.getTileXY(c + 2, c - 1).foreground = BRAZIER;
-    level.getTileXY(c - 2, c - 1).foreground = BRAZIER;
-    populator.placeChest(level, {c, static_cast<short>(c - 1)}, GOBLIN_LAIR_GREEN_CHEST_OPEN, false, std::nullopt);
+        level.getTileXY(x, y).background = bg::WALL_GRAY_STONE;
+    level.getTileXY(c + 2, c - 1).foreground = fg::BRAZIER;
+    level.getTileXY(c - 2, c - 1).foreground = fg::BRAZIER;
+    populator.placeChest(level, {c, static_cast<short>(c - 1)}, fg::GREEN_CHEST_OPEN, false, std::nullopt);
     populator.spawnMonster(level, {c, c}, GOBLINKING);
     populator.spawnMonster(level, {static_cast<short>(c - 1), static_cast<short>(c + 1)}, GOBLINCHAMPION);
     populator.spawnMonster(level, {static_cast<short>(c + 1), static_cast<short>(c + 1)}, GOBLINCHAMPION);
@@ -89,8 +81,8 @@ void GoblinLair::generate(Level& level, LevelPopulator& populator) {
     short const size = level.getSize();
     short const c = static_cast<short>(size / 2);
     uint8_t const depth = level.getDepth();
-    setWallAndFloorKinds(level, GOBLIN_LAIR_WALL, GOBLIN_LAIR_FLOOR);
-    fillBackground(level, GOBLIN_LAIR_WALL);
+    setWallAndFloorKinds(level, bg::LAIR_WALL_1, bg::LAIR_FLOOR_1);
+    fillBackground(level, bg::LAIR_WALL_1);
 
     // The entrance lies in one of the four corner regions.
     short const h = static_cast<short>(c - 8);
@@ -102,12 +94,12 @@ void GoblinLair::generate(Level& level, LevelPopulator& populator) {
     x = std::min(static_cast<short>(x + cornerShift(c)), last);
     y = std::min(static_cast<short>(y + cornerShift(c)), last);
     setEntrance(level, {x, y});
-    level.getTile(level.getEntrance()).foreground = GOBLIN_LAIR_PORTAL;
+    level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
     carveMaze(level, level.getEntrance());
     buildThroneRoom(level, populator);
 
     setExit(level, findFarthestPosition(level, level.getEntrance()));
-    level.getTile(level.getExit()).foreground = GOBLIN_LAIR_PORTAL;
+    level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
 
     PositionStack free = getFreePositions(level);
     size_t const n = free.size();
@@ -118,7 +110,7 @@ void GoblinLair::generate(Level& level, LevelPopulator& populator) {
         }
     }
     if (size > 9) {
-        for (int i = 0; i < size / 10 && !free.empty(); ++i) level.getTile(free.pop()).foreground = WATERDROPS;
+        for (int i = 0; i < size / 10 && !free.empty(); ++i) level.getTile(free.pop()).foreground = fg::WATERDROPS;
     }
     int const area = size * size;
     if (area > 11) {
@@ -141,9 +133,9 @@ void GoblinLair::generate(Level& level, LevelPopulator& populator) {
     for (short tx = 0; tx < size; ++tx) {
         for (short ty = 0; ty < size; ++ty) {
             Tile& tile = level.getTileXY(tx, ty);
-            if (tile.background == GOBLIN_LAIR_FLOOR) {
+            if (tile.background == bg::LAIR_FLOOR_1) {
                 tile.background = floorShades[globalRandom.uniformInt<size_t>(0, floorShades.size() - 1)];
-            } else if (tile.background == GOBLIN_LAIR_WALL) {
+            } else if (tile.background == bg::LAIR_WALL_1) {
                 tile.background = wallShades[globalRandom.uniformInt<size_t>(0, wallShades.size() - 1)];
                 if (d100() <= 33) placeRandomDoor(level, {tx, ty});
             }

@@ -6,42 +6,39 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 using Creatures::MonsterID;
 
 constexpr std::array<MonsterID::Enum, 17> keepers{
-    MonsterID::Enum(135),  // APPRENTICEWIZARD
-    MonsterID::Enum(175),  // AMBERGOLEM
-    MonsterID::Enum(57),   // ARCHMAGE
-    MonsterID::Enum(132),  // BLACKMAGICIAN
-    MonsterID::Enum(97),   // CONJURER
-    MonsterID::Enum(298),  // CRYSTALGOLEM
-    MonsterID::Enum(194),  // DARKELF_CONJURER
-    MonsterID::Enum(52),   // DEMONMAN_MAGE
-    MonsterID::Enum(110),  // DJINN
-    MonsterID::Enum(252),  // FIREMAGICIAN
-    MonsterID::Enum(161),  // GOBLINDARKMAGE
-    MonsterID::Enum(285),  // HELLBINDER
-    MonsterID::Enum(90),   // MADMAGICIAN
-    MonsterID::Enum(2),    // MASTERILLUSIONIST
-    MonsterID::Enum(160),  // OBSIDIANGOLEM
-    MonsterID::Enum(306),  // ORCMAGE
-    MonsterID::Enum(41),   // PRISMATICLORD
+    MonsterID::APPRENTICEWIZARD,
+    MonsterID::AMBERGOLEM,
+    MonsterID::ARCHMAGE,
+    MonsterID::BLACKMAGICIAN,
+    MonsterID::CONJURER,
+    MonsterID::CRYSTALGOLEM,
+    MonsterID::DARKELF_CONJURER,
+    MonsterID::DEMONMAN_MAGE,
+    MonsterID::DJINN,
+    MonsterID::FIREMAGICIAN,
+    MonsterID::GOBLINDARKMAGE,
+    MonsterID::HELLBINDER,
+    MonsterID::MADMAGICIAN,
+    MonsterID::MASTERILLUSIONIST,
+    MonsterID::OBSIDIANGOLEM,
+    MonsterID::ORCMAGE,
+    MonsterID::PRISMATICLORD,
 };
 
 // Blue, green, purple, red and yellow wisp lights ("LMNOP").
 constexpr std::array<uint8_t, 5> wisps{76, 77, 78, 79, 80};
-
-constexpr uint8_t GRAND_LIBRARY_WALL = 72;
-constexpr uint8_t GRAND_LIBRARY_FLOOR = 43;
-constexpr uint8_t GRAND_LIBRARY_PORTAL = 24;  // back to an ordinary level
-constexpr uint8_t GRAND_LIBRARY_BOULDER = 53;
-constexpr uint8_t BOOKCASE_TOP = 63;
-constexpr uint8_t BOOKCASE_BOTTOM = 64;
 
 constexpr ItemID GRAND_LIBRARY_CRYSTAL_BLUE = 30;
 constexpr ItemID GRAND_LIBRARY_SPELL_SCROLL = 295;
@@ -69,7 +66,7 @@ Position2D<short> grandLibraryPickEntrance(Level const& level) {
 constexpr std::array grandLibraryDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(85),
-    DeadEndLoot::foreground(90, GRAND_LIBRARY_BOULDER),
+    DeadEndLoot::foreground(90, fg::BOULDER),
     DeadEndLoot::item(95, GRAND_LIBRARY_CRYSTAL_BLUE),
     DeadEndLoot::item(100, GRAND_LIBRARY_SPELL_SCROLL),
 };
@@ -90,40 +87,40 @@ void GrandLibrary::generate(Level& level, LevelPopulator& populator) {
     // The maze at half scale.
     short const half = static_cast<short>(level.getSize() / 2);
     resizeLevel(level, half);
-    setWallAndFloorKinds(level, GRAND_LIBRARY_WALL, GRAND_LIBRARY_FLOOR);
-    fillBackground(level, GRAND_LIBRARY_WALL);
+    setWallAndFloorKinds(level, bg::WALL_DARK, bg::THIEVES_DEN_FLOOR);
+    fillBackground(level, bg::WALL_DARK);
     carveMaze(level, getRandomPosition(level));
     std::vector<bool> walls(static_cast<size_t>(half) * half);
     for (short x = 0; x < half; ++x) {
-        for (short y = 0; y < half; ++y) walls[static_cast<size_t>(x) * half + y] = level.getTileXY(x, y).background == GRAND_LIBRARY_WALL;
+        for (short y = 0; y < half; ++y) walls[static_cast<size_t>(x) * half + y] = level.getTileXY(x, y).background == bg::WALL_DARK;
     }
 
     // Each wall cell becomes a thin horizontal wall, half of the time with a
     // stub below its left end.
     resizeLevel(level, static_cast<short>(half * 2));
     short const size = level.getSize();
-    fillBackground(level, GRAND_LIBRARY_FLOOR);
+    fillBackground(level, bg::THIEVES_DEN_FLOOR);
     for (short i = 0; i < half; ++i) {
         for (short j = 0; j < half; ++j) {
             if (!walls[static_cast<size_t>(i) * half + j]) continue;
-            level.getTileXY(2 * i, 2 * j).background = GRAND_LIBRARY_WALL;
-            level.getTileXY(2 * i + 1, 2 * j).background = GRAND_LIBRARY_WALL;
-            if (globalRandom.coinFlip(0.5)) level.getTileXY(2 * i, 2 * j + 1).background = GRAND_LIBRARY_WALL;
+            level.getTileXY(2 * i, 2 * j).background = bg::WALL_DARK;
+            level.getTileXY(2 * i + 1, 2 * j).background = bg::WALL_DARK;
+            if (globalRandom.coinFlip(0.5)) level.getTileXY(2 * i, 2 * j + 1).background = bg::WALL_DARK;
         }
     }
 
     auto blocks = [&](int x, int y) { return level.getTileXY(x, y).isBlocking(); };
     auto bare = [&](int x, int y) {
         Tile const& tile = level.getTileXY(x, y);
-        return tile.background == GRAND_LIBRARY_FLOOR && tile.foreground == 0;
+        return tile.background == bg::THIEVES_DEN_FLOOR && tile.foreground == 0;
     };
     // Bookcases standing against the walls.
     for (short x = 1; x < size - 1; ++x) {
         for (short y = 1; y < size - 3; ++y) {
             if (!blocks(x, y) || !bare(x, y + 1) || !bare(x, y + 2) || !bare(x, y + 3)) continue;
             if (blocks(x + 1, y + 2) || blocks(x - 1, y + 2)) continue;
-            level.getTileXY(x, y + 1).foreground = BOOKCASE_TOP;
-            level.getTileXY(x, y + 2).foreground = BOOKCASE_BOTTOM;
+            level.getTileXY(x, y + 1).foreground = fg::BOOKCASE_TOP;
+            level.getTileXY(x, y + 2).foreground = fg::BOOKCASE_BOTTOM;
         }
     }
     // Bookcases free in the open floor.
@@ -131,9 +128,9 @@ void GrandLibrary::generate(Level& level, LevelPopulator& populator) {
         for (short y = 1; y < size - 2; ++y) {
             if (blocks(x, y) || blocks(x + 1, y + 1) || blocks(x + 1, y - 1)) continue;
             if (!bare(x - 1, y) || !bare(x + 1, y) || !bare(x, y - 1) || !bare(x, y + 1)) continue;
-            level.getTileXY(x, y).foreground = BOOKCASE_TOP;
-            level.getTileXY(x, y + 1).foreground = BOOKCASE_BOTTOM;
-            level.getTileXY(x, y + 2).background = GRAND_LIBRARY_FLOOR;
+            level.getTileXY(x, y).foreground = fg::BOOKCASE_TOP;
+            level.getTileXY(x, y + 1).foreground = fg::BOOKCASE_BOTTOM;
+            level.getTileXY(x, y + 2).background = bg::THIEVES_DEN_FLOOR;
         }
     }
     // Open cells shut in on all four sides become wall.
@@ -142,14 +139,14 @@ void GrandLibrary::generate(Level& level, LevelPopulator& populator) {
             if (blocks(x, y)) continue;
             if (blocks(level.wrap(x - 1), y) && blocks(level.wrap(x + 1), y) && blocks(x, level.wrap(y - 1)) &&
                 blocks(x, level.wrap(y + 1)))
-                level.getTileXY(x, y).background = GRAND_LIBRARY_WALL;
+                level.getTileXY(x, y).background = bg::WALL_DARK;
         }
     }
 
     setEntrance(level, grandLibraryPickEntrance(level));
-    level.getTile(level.getEntrance()).foreground = GRAND_LIBRARY_PORTAL;
+    level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
     setExit(level, findFarthestPosition(level, level.getEntrance()));
-    level.getTile(level.getExit()).foreground = GRAND_LIBRARY_PORTAL;
+    level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
 
     fillDeadEnds(level, populator, grandLibraryDeadEndLoot);
 

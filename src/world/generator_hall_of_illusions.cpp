@@ -8,26 +8,22 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
-constexpr uint8_t HALL_OF_ILLUSIONS_WALL = 68;   // background
-constexpr uint8_t HALL_OF_ILLUSIONS_FLOOR = 67;  // background
-constexpr uint8_t HALL_OF_ILLUSIONS_PORTAL = 24;
-constexpr uint8_t PENTAGRAM = 52;
-constexpr uint8_t ILLUSIONARY_WALL = 61;
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 constexpr ItemID HALL_OF_ILLUSIONS_SPELL_SCROLL = 295;
 constexpr ItemID HALL_OF_ILLUSIONS_COINS_SMALL = 282;
 
 using Creatures::MonsterID;
-// Apprentice wizard, will-o'-the-wisp, invisible stalker, witch, shadow,
-// phantom, master illusionist, kobold, djinn.
 constexpr std::array<MonsterID::Enum, 9> hallMonsters{
-    MonsterID::Enum(135), MonsterID::Enum(153), MonsterID::Enum(302), MonsterID::Enum(245), MonsterID::Enum(100),
-    MonsterID::Enum(16),  MonsterID::Enum(2),   MonsterID::Enum(7),   MonsterID::Enum(110)};
+    MonsterID::APPRENTICEWIZARD, MonsterID::WILL_O_THE_WHISP, MonsterID::INVISIBLESTALKER, MonsterID::WITCH,
+    MonsterID::SHADOW, MonsterID::PHANTOM, MonsterID::MASTERILLUSIONIST, MonsterID::KOBOLD, MonsterID::DJINN};
 
 // The open cell farthest on foot from start when illusionary walls count as
 // open: the fallback when every way out of the entrance is closed by an
@@ -60,7 +56,7 @@ Position2D<short> farthestThroughIllusions(Level const& level, Position2D<short>
             auto const y = static_cast<short>(level.wrap(cell.y + dy));
             size_t const index = static_cast<size_t>(x) * size + y;
             Tile const& next = level.getTileXY(x, y);
-            if (steps[index] >= 0 || (!next.isWalkable() && next.foreground != ILLUSIONARY_WALL)) continue;
+            if (steps[index] >= 0 || (!next.isWalkable() && next.foreground != fg::ILLUSIONARY_WALL)) continue;
             steps[index] = here + 1;
             queue.push_back({x, y});
         }
@@ -81,7 +77,7 @@ std::optional<Creatures::MonsterID::Enum> HallOfIllusions::randomMonster(uint8_t
 void HallOfIllusions::makeIllusionaryWall(Level& level, Position2D<short> const& cell) {
     Tile& tile = level.getTile(cell);
     tile.background = level.getFloorKind();
-    tile.foreground = ILLUSIONARY_WALL;
+    tile.foreground = fg::ILLUSIONARY_WALL;
     tile.state = static_cast<uint8_t>((tile.state & ~TileState::LOCKED) | TileState::CONCEALED);
     tile.data1 = level.getWallKind();
 }
@@ -96,17 +92,17 @@ void HallOfIllusions::generate(Level& level, LevelPopulator& populator) {
     short const size = level.getSize();
     setAmbientLight(level, {80, 80, 80});
     setWrapping(level, true);
-    setWallAndFloorKinds(level, HALL_OF_ILLUSIONS_WALL, HALL_OF_ILLUSIONS_FLOOR);
-    fillBackground(level, HALL_OF_ILLUSIONS_WALL);
+    setWallAndFloorKinds(level, bg::WALL_ILLUSIONS, bg::FLOOR_ILLUSIONS);
+    fillBackground(level, bg::WALL_ILLUSIONS);
 
     setEntrance(level, getRandomPosition(level));
     carvePassages(level, level.getEntrance());
-    level.getTile(level.getEntrance()).foreground = HALL_OF_ILLUSIONS_PORTAL;
+    level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
 
     PositionStack free = getFreePositions(level);
     if (!free.empty()) {
         Tile& tile = level.getTile(free.pop());
-        tile.foreground = PENTAGRAM;
+        tile.foreground = fg::PENTAGRAM;
         tile.state = 3;
     }
     placeTeleporters(level, size * size / 16, free);
@@ -134,7 +130,7 @@ void HallOfIllusions::generate(Level& level, LevelPopulator& populator) {
     if (exit == level.getEntrance() || level.getTileConst(exit).foreground != 0)
         exit = farthestThroughIllusions(level, level.getEntrance());
     setExit(level, exit);
-    level.getTile(exit).foreground = HALL_OF_ILLUSIONS_PORTAL;
+    level.getTile(exit).foreground = fg::PORTAL_MAZEHOLD;
 
     populator.spawnRandomMonsters(level, size * size / 12, true, 0);
 }

@@ -7,32 +7,29 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "items/item.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 using Creatures::MonsterID;
 
 constexpr std::array<MonsterID::Enum, 10> coldDwellers{
-    MonsterID::Enum(105),  // STONEGOLEM
-    MonsterID::Enum(296),  // FROSTDEMON
-    MonsterID::Enum(209),  // BLUEDRAGON
-    MonsterID::Enum(68),   // ICEGRAPPLEVINES
-    MonsterID::Enum(33),   // ICEGIANT
-    MonsterID::Enum(128),  // MAMMOTH
-    MonsterID::Enum(122),  // WRAITH
-    MonsterID::Enum(37),   // SABERTOOTHTIGER
-    MonsterID::Enum(327),  // FROST_HOUND
-    MonsterID::Enum(251),  // FROST_GIANT
+    MonsterID::STONEGOLEM,
+    MonsterID::FROSTDEMON,
+    MonsterID::BLUEDRAGON,
+    MonsterID::ICEGRAPPLEVINES,
+    MonsterID::ICEGIANT,
+    MonsterID::MAMMOTH,
+    MonsterID::WRAITH,
+    MonsterID::SABERTOOTHTIGER,
+    MonsterID::FROST_HOUND,
+    MonsterID::FROST_GIANT,
 };
-
-constexpr uint8_t ICE_WALL = 52;
-constexpr uint8_t SNOW = 51;
-constexpr uint8_t ICE_CAVERN_PORTAL = 24;  // back to an ordinary level
-constexpr uint8_t ICE_CAVERN_BOULDER = 53;
-constexpr uint8_t ICE_CAVERN_ICE_BLOCK = 59;
-constexpr uint8_t ICE_CAVERN_PIT_HOLE = 101;
 
 constexpr ItemID ICE_CAVERN_CRYSTAL_BLUE = 30;
 constexpr ItemID ICE_CAVERN_SPELL_SCROLL = 295;
@@ -62,7 +59,7 @@ PositionStack openFloor(Level const& level) {
 constexpr std::array iceCavernDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(85),
-    DeadEndLoot::foreground(90, ICE_CAVERN_BOULDER),
+    DeadEndLoot::foreground(90, fg::BOULDER),
     DeadEndLoot::item(95, ICE_CAVERN_CRYSTAL_BLUE),
     DeadEndLoot::item(100, ICE_CAVERN_SPELL_SCROLL),
 };
@@ -82,13 +79,13 @@ void IceCavern::generate(Level& level, LevelPopulator& populator) {
     resizeLevel(level, static_cast<short>(depth + 15));
     short const size = level.getSize();
     setAmbientLight(level, {50, 50, 100});
-    setWallAndFloorKinds(level, ICE_WALL, SNOW);
-    fillBackground(level, ICE_WALL);
+    setWallAndFloorKinds(level, bg::ICE_WALL, bg::SNOW);
+    fillBackground(level, bg::ICE_WALL);
 
     setEntrance(level, getRandomPosition(level));
     setExit(level, carveMaze(level, level.getEntrance()));
-    level.getTile(level.getEntrance()).foreground = ICE_CAVERN_PORTAL;
-    level.getTile(level.getExit()).foreground = ICE_CAVERN_PORTAL;
+    level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
+    level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
 
     // Thin walls between two passages become ice that can be broken.
     for (short x = 1; x < size - 1; ++x) {
@@ -98,8 +95,8 @@ void IceCavern::generate(Level& level, LevelPopulator& populator) {
             auto open = [&](int dx, int dy) { return level.getTileXY(x + dx, y + dy).isWalkable(); };
             if (!((open(-1, 0) && open(1, 0)) || (open(0, -1) && open(0, 1)))) continue;
             Tile& tile = level.getTileXY(x, y);
-            tile.background = SNOW;
-            tile.foreground = ICE_CAVERN_ICE_BLOCK;
+            tile.background = bg::SNOW;
+            tile.foreground = fg::ICE_BLOCK;
         }
     }
 
@@ -113,7 +110,7 @@ void IceCavern::generate(Level& level, LevelPopulator& populator) {
                 blocksDone = false;
                 break;
             }
-            level.getTile(free.pop()).foreground = ICE_CAVERN_ICE_BLOCK;
+            level.getTile(free.pop()).foreground = fg::ICE_BLOCK;
         }
     }
     if (blocksDone) placeAltars(level, free);
@@ -122,7 +119,7 @@ void IceCavern::generate(Level& level, LevelPopulator& populator) {
         for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), ICE_CAVERN_CRYSTAL_BLUE);
     }
     int const holes = static_cast<int>(free.size()) / 20 + 1;
-    for (int i = 0; i < holes && !free.empty(); ++i) level.getTile(free.pop()).foreground = ICE_CAVERN_PIT_HOLE;
+    for (int i = 0; i < holes && !free.empty(); ++i) level.getTile(free.pop()).foreground = fg::PIT_HOLE;
 
     populator.spawnRandomMonsters(level, size * size / 12, true, 0);
 }

@@ -7,23 +7,17 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
-constexpr uint8_t LAVA_CAVERN_WALL = 54;    // red pebble
-constexpr uint8_t LAVA_CAVERN_FLOOR = 53;   // volcanic floor
-constexpr uint8_t BRIDGE = 24;              // mesh floor
-constexpr uint8_t LAVA_CAVERN_PORTAL = 24;  // back to an ordinary level
-constexpr uint8_t FLAMES = 74;
-constexpr uint8_t LAVA_CAVERN_BOULDER = 53;
-constexpr uint8_t LAVA_CAVERN_PIT_HOLE = 101;
-constexpr uint8_t PIT_FLAMES = 103;
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 constexpr ItemID LAVA_CAVERN_CRYSTAL_BLUE = 30;
 constexpr ItemID LAVA_CAVERN_SPELL_SCROLL = 295;
-constexpr auto LORD_OF_FIRE = Creatures::MonsterID::Enum(328);
 constexpr uint8_t FIRE_CREATURES = 16;  // monster list
 
 short upTo(short last) { return last <= 1 ? short(1) : globalRandom.uniformInt<short>(1, last); }
@@ -55,7 +49,7 @@ void joinExit(Level& level) {
     for (int y = exit.y - 1; y >= 1; --y) {
         if (reached[index(exit.x, y)]) return;
         Tile& tile = level.getTileXY(exit.x, y);
-        if (tile.isBlocking()) tile.background = LAVA_CAVERN_FLOOR;
+        if (tile.isBlocking()) tile.background = bg::VOLCANIC_FLOOR;
         if (reached[index(exit.x - 1, y)] || reached[index(exit.x + 1, y)]) return;
     }
 }
@@ -64,7 +58,7 @@ void joinExit(Level& level) {
 constexpr std::array lavaCavernDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(85),
-    DeadEndLoot::foreground(90, LAVA_CAVERN_BOULDER),
+    DeadEndLoot::foreground(90, fg::BOULDER),
     DeadEndLoot::item(95, LAVA_CAVERN_CRYSTAL_BLUE),
     DeadEndLoot::item(100, LAVA_CAVERN_SPELL_SCROLL),
 };
@@ -87,8 +81,8 @@ void LavaCavern::generate(Level& level, LevelPopulator& populator) {
     short const h = q / 2;
     short const c = size / 2;
     setAmbientLight(level, {120, 80, 50});
-    setWallAndFloorKinds(level, LAVA_CAVERN_WALL, LAVA_CAVERN_FLOOR);
-    fillBackground(level, LAVA_CAVERN_WALL);
+    setWallAndFloorKinds(level, bg::RED_PEBBLE, bg::VOLCANIC_FLOOR);
+    fillBackground(level, bg::RED_PEBBLE);
 
     short const m = c - q;
     short const entranceY = upTo(m);
@@ -105,10 +99,10 @@ void LavaCavern::generate(Level& level, LevelPopulator& populator) {
         }
     }
     for (short x = 1; x < size - 1;) {
-        if (level.getTileXY(x, c - h).background == LAVA_CAVERN_FLOOR && level.getTileXY(x, c + h).background == LAVA_CAVERN_FLOOR) {
+        if (level.getTileXY(x, c - h).background == bg::VOLCANIC_FLOOR && level.getTileXY(x, c + h).background == bg::VOLCANIC_FLOOR) {
             for (short i = 0; i < h; ++i) {
-                level.getTileXY(x, c - i).background = BRIDGE;
-                level.getTileXY(x, c + i).background = BRIDGE;
+                level.getTileXY(x, c - i).background = bg::FLOOR_MESH;
+                level.getTileXY(x, c + i).background = bg::FLOOR_MESH;
             }
             x += 4;
         } else {
@@ -120,9 +114,9 @@ void LavaCavern::generate(Level& level, LevelPopulator& populator) {
     short const exitX = firstExitX < size - 2 ? globalRandom.uniformInt<short>(firstExitX, static_cast<short>(size - 2))
                                               : firstExitX;
     setExit(level, {exitX, static_cast<short>(size - 2)});
-    level.getTile(level.getExit()).background = LAVA_CAVERN_FLOOR;
-    level.getTile(level.getEntrance()).foreground = LAVA_CAVERN_PORTAL;
-    level.getTile(level.getExit()).foreground = LAVA_CAVERN_PORTAL;
+    level.getTile(level.getExit()).background = bg::VOLCANIC_FLOOR;
+    level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
+    level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
     joinExit(level);
 
     fillDeadEnds(level, populator, lavaCavernDeadEndLoot);
@@ -130,7 +124,7 @@ void LavaCavern::generate(Level& level, LevelPopulator& populator) {
     PositionStack free = getFreePositions(level);
     int const flames = size * size / 8;
     int laid = 0;
-    for (; laid < flames && !free.empty(); ++laid) level.getTile(free.pop()).foreground = FLAMES;
+    for (; laid < flames && !free.empty(); ++laid) level.getTile(free.pop()).foreground = fg::FLAMES_NORMAL;
     if (laid == flames) {
         placeAltars(level, free);
     }
@@ -140,12 +134,12 @@ void LavaCavern::generate(Level& level, LevelPopulator& populator) {
     }
     int const pits = static_cast<int>(free.size()) / 20 + 1;
     for (int i = 0; i < pits && !free.empty(); ++i) {
-        uint8_t const pit = globalRandom.coinFlip(0.5) ? LAVA_CAVERN_PIT_HOLE : PIT_FLAMES;
+        uint8_t const pit = globalRandom.coinFlip(0.5) ? fg::PIT_HOLE : fg::PIT_FLAMES;
         level.getTile(free.pop()).foreground = pit;
     }
     // With no free cell left the guardian stays away rather than stand on the
     // border.
-    if (!free.empty()) populator.spawnMonster(level, free.pop(), LORD_OF_FIRE);
+    if (!free.empty()) populator.spawnMonster(level, free.pop(), Creatures::MonsterID::LORD_OF_FIRE);
     populator.spawnRandomMonsters(level, size * size / 12, true, 0);
 }
 

@@ -1,3 +1,4 @@
+#include "game/hint_id.h"
 #include "world/generator_mazehold.h"
 
 #include <algorithm>
@@ -9,10 +10,14 @@
 #include "world/direction.h"
 #include "world/rooms.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 constexpr std::array<uint8_t, 19> wallKinds{69, 70, 72, 71, 74, 75, 76, 77, 78, 79,
                                             80, 81, 82, 83, 84, 85, 86, 87, 88};
@@ -23,21 +28,6 @@ constexpr std::array<ItemType::Enum, 4> chestContentByDepth{ItemType::TOOL, Item
                                                             ItemType::RANGED_WEAPON};
 
 // Foreground kinds laid by the generator.
-constexpr uint8_t STAIRS_UP = 22;
-constexpr uint8_t STAIRS_DOWN = 23;
-constexpr uint8_t FINAL_EXIT = 39;
-constexpr uint8_t SANCTUM = 51;
-constexpr uint8_t MAZEHOLD_PENTAGRAM = 52;
-constexpr uint8_t MAZEHOLD_HIDDEN_TREASURE = 54;
-constexpr uint8_t MAZEHOLD_WEB = 55;
-constexpr uint8_t SHAFT = 56;
-constexpr uint8_t MAZEHOLD_WATERDROPS = 58;
-constexpr uint8_t MAZEHOLD_ICE_BLOCK = 59;
-constexpr uint8_t MAZEHOLD_POISON = 62;
-constexpr uint8_t MAZEHOLD_PORTCULLIS_OPEN = 69;
-constexpr uint8_t MAZEHOLD_WATER_LURKER = 167;
-constexpr uint8_t MAZEHOLD_CHEST = 84;
-constexpr uint8_t WATER = 97;  // background
 
 constexpr ItemID MAZEHOLD_CRYSTAL_BLUE = 30;
 constexpr ItemID MAZEHOLD_SPELL_SCROLL = 295;
@@ -145,8 +135,8 @@ void placeHazards(Level& level, MazeholdFreeCells& free, int left) {
     float const c = 7.0f / 300.0f;
     float const quotient = static_cast<float>(left) / (5.0f - static_cast<float>(level.getDepth()) * c);
     int const count = quotient > 0 ? static_cast<int>(quotient) : 0;
-    if (level.hasModifier(LevelModifier::POISONOUS_FOG)) free.lay(level, count, MAZEHOLD_POISON);
-    if (level.hasModifier(LevelModifier::EXTREME_COLD)) free.lay(level, count, MAZEHOLD_ICE_BLOCK);
+    if (level.hasModifier(LevelModifier::POISONOUS_FOG)) free.lay(level, count, fg::POISON);
+    if (level.hasModifier(LevelModifier::EXTREME_COLD)) free.lay(level, count, fg::ICE_BLOCK);
     if (level.hasModifier(LevelModifier::EXTREME_HEAT)) {
         Position2D<short> cell;
         for (int i = 0; i < count && free.take(cell); ++i) level.getTile(cell).foreground = TileKind::randomFlames();
@@ -168,7 +158,7 @@ void placeMerchant(Level& level, MazeholdFreeCells& free, LevelPopulator& popula
 
 }  // namespace
 
-uint8_t Mazehold::portalTileKind() { return STAIRS_DOWN; }
+uint8_t Mazehold::portalTileKind() { return fg::STAIRS_DOWN; }
 
 uint8_t Mazehold::randomWallKind() { return wallKinds[globalRandom.uniformInt<size_t>(0, wallKinds.size() - 1)]; }
 
@@ -184,7 +174,7 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
         setAmbientLight(level, {grey, grey, grey});
     } else {
         setAmbientLight(level, {0, 0, 0});
-        populator.triggerHint(4);
+        populator.triggerHint(HintID::DARKNESS);
     }
     addModifiers(level, populator);
 
@@ -194,11 +184,11 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
 
     setEntrance(level, mazeholdPickEntrance(size));
     setExit(level, carveMaze(level, level.getEntrance()));
-    level.getTile(level.getEntrance()).foreground = STAIRS_UP;
+    level.getTile(level.getEntrance()).foreground = fg::STAIRS_UP;
     // Asked on every level: the answer advances the order of special dungeons.
     uint8_t const nextKind = populator.nextDungeonKind(depth);
     level.getTile(level.getExit()).foreground =
-        depth > 149 ? FINAL_EXIT : getGenerator(nextKind).portalTileKind();
+        depth > 149 ? fg::FINAL_EXIT : getGenerator(nextKind).portalTileKind();
 
     if (depth > 9 && d100() <= 25) {
         placeWaterBand(level, populator);
@@ -212,7 +202,7 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
         Position2D<short> const chest = deadEnds.back();
         deadEnds.pop_back();
         ItemType::Enum const content = chestContentByDepth[std::max<int>(depth, 1) - 1];
-        populator.placeChest(level, chest, MAZEHOLD_CHEST, false, populator.randomItemId(ItemRarity::MUNDANE, content));
+        populator.placeChest(level, chest, fg::CHEST, false, populator.randomItemId(ItemRarity::MUNDANE, content));
     }
     for (auto const& cell : deadEnds) decorateDeadEnd(level, cell, populator);
 
@@ -238,25 +228,25 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
         tile.state = 3;
         tile.data1 = 0;
     };
-    if (!level.hasModifier(LevelModifier::NO_SANCTUM) && free.take(cell)) altar(SANCTUM);
-    if (!level.hasModifier(LevelModifier::NO_NEXUS) && free.take(cell)) altar(MAZEHOLD_PENTAGRAM);
+    if (!level.hasModifier(LevelModifier::NO_SANCTUM) && free.take(cell)) altar(fg::SANCTUM);
+    if (!level.hasModifier(LevelModifier::NO_NEXUS) && free.take(cell)) altar(fg::PENTAGRAM);
 
     int left = 0;
     placeTraps(level, free, populator, left);
     placeHazards(level, free, left);
 
-    if (depth > 3 && level.getTile(level.getExit()).foreground == STAIRS_DOWN) {
-        free.lay(level, globalRandom.uniformInt(0, 2), SHAFT);
+    if (depth > 3 && level.getTile(level.getExit()).foreground == fg::STAIRS_DOWN) {
+        free.lay(level, globalRandom.uniformInt(0, 2), fg::SHAFT);
     }
     for (int i = 0; i < depth && !free.stack.empty(); ++i) {
         int const roll = d100();
         populator.placeBones(level, free.stack.pop(), roll > 74 ? 1 : 0);
     }
-    if (depth > 5) free.lay(level, size / 10 + 1, MAZEHOLD_PORTCULLIS_OPEN);
+    if (depth > 5) free.lay(level, size / 10 + 1, fg::PORTCULLIS_OPEN);
     if (depth > 4) {
         for (int i = 0; i < depth / 5 && free.take(cell); ++i) populator.placeItem(level, cell, MAZEHOLD_SPELL_SCROLL);
     }
-    if (size > 9) free.lay(level, size / 10, MAZEHOLD_WATERDROPS);
+    if (size > 9) free.lay(level, size / 10, fg::WATERDROPS);
     if (depth > 3 && d100() <= 60) {
         int const pairs = std::clamp(globalRandom.uniformInt(0, depth / 10 + 1), 1, 3);
         placeTeleporters(level, pairs, free.stack);
@@ -293,10 +283,10 @@ void Mazehold::decorateDeadEnd(Level& level, Position2D<short> const& cell, Leve
     } else if (roll <= 74) {
         populator.placeItem(level, cell, MAZEHOLD_MUSHROOM);
     } else if (roll <= 95) {
-        tile.foreground = MAZEHOLD_HIDDEN_TREASURE;
+        tile.foreground = fg::HIDDEN_TREASURE;
         tile.state = 0;
     } else {
-        tile.foreground = MAZEHOLD_WEB;
+        tile.foreground = fg::WEB;
     }
 }
 
@@ -318,11 +308,11 @@ void Mazehold::placeWaterBand(Level& level, LevelPopulator& populator) {
     for (int i = 1; i < size - 1; ++i) {
         for (int j = 0; j < width; ++j) {
             Tile& tile = useRows ? level.getTileXY(i, first + j) : level.getTileXY(first + j, i);
-            tile.background = WATER;
+            tile.background = bg::WATER;
             if (d100() > 10) continue;
             auto const monster = populator.randomMonsterId(1, level.getDepth(), MAZEHOLD_WATER_MONSTERS);
             if (!monster) continue;
-            tile.foreground = MAZEHOLD_WATER_LURKER;
+            tile.foreground = fg::WATER_LURKER;
             tile.state = static_cast<uint8_t>(*monster & 0xFF);
             tile.data1 = static_cast<uint8_t>(*monster >> 8);
         }

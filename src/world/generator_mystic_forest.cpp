@@ -7,36 +7,29 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 using Creatures::MonsterID;
 
-constexpr uint8_t MYSTIC_FOREST_GRASS = 8;  // background of every tile
-
 // Foreground kinds.
-constexpr uint8_t SMALL_TREE = 15;
-constexpr uint8_t TREE_NE = 16;
-constexpr uint8_t TREE_SE = 17;
-constexpr uint8_t TREE_SW = 18;
-constexpr uint8_t TREE_NW = 19;
-constexpr uint8_t TREE_MIX_WEST = 20;
-constexpr uint8_t TREE_MIX_EAST = 21;
-constexpr uint8_t MYSTIC_FOREST_PORTAL = 24;
-constexpr uint8_t MYSTIC_FOREST_BOULDER = 53;
-constexpr uint8_t MYSTIC_FOREST_WEB = 55;
 
 constexpr ItemID MYSTIC_FOREST_HERB = 316;
 constexpr ItemID MYSTIC_FOREST_MUSHROOM = 317;
 
-// DARKWOLF, GRAPPLEVINES, GIANTSNAKE, GIANTMOSQUITO, SABERTOOTHTIGER, UNICORN,
-// CENTAUR, MAMMOTH, FORESTNYMPH, GIANTWASP, LEPRECHAUN, NATURE_ANGEL,
-// LIVINGEARTH, OKLOB_PLANT, ROC, TARANTULA, WOODGOLEM, FOREST_SPIRIT, DARKELF,
-// DARKELF_CONJURER, DEEPELF, DRYAD
-constexpr std::array<uint16_t, 22> forestMonsters{174, 92,  53,  101, 37,  113, 203, 128, 210, 75,  70,
-                                                  152, 76,  254, 192, 158, 46,  269, 162, 194, 235, 323};
+constexpr std::array<MonsterID::Enum, 22> forestMonsters{
+    MonsterID::DARKWOLF, MonsterID::GRAPPLEVINES, MonsterID::GIANTSNAKE, MonsterID::GIANTMOSQUITO,
+    MonsterID::SABERTOOTHTIGER, MonsterID::UNICORN, MonsterID::CENTAUR, MonsterID::MAMMOTH, MonsterID::FORESTNYMPH,
+    MonsterID::GIANTWASP, MonsterID::LEPRECHAUN, MonsterID::NATURE_ANGEL, MonsterID::LIVINGEARTH,
+    MonsterID::OKLOB_PLANT, MonsterID::ROC, MonsterID::TARANTULA, MonsterID::WOODGOLEM, MonsterID::FOREST_SPIRIT,
+    MonsterID::DARKELF, MonsterID::DARKELF_CONJURER, MonsterID::DEEPELF, MonsterID::DRYAD,
+};
 
 // Enough random draws to find a small tree on any thicket; the scan after them
 // only guards against a grid that has none.
@@ -49,7 +42,7 @@ uint8_t MysticForest::portalTileKind() { return 31; }
 void MysticForest::playMusic(Level const&) { ResourceManager::playMusic("ancientstories.ogg"); }
 
 std::optional<Creatures::MonsterID::Enum> MysticForest::randomMonster(uint8_t) {
-    return MonsterID::Enum(forestMonsters[globalRandom.uniformInt<size_t>(0, forestMonsters.size() - 1)]);
+    return forestMonsters[globalRandom.uniformInt<size_t>(0, forestMonsters.size() - 1)];
 }
 
 void MysticForest::plantGroves(Level& level) {
@@ -61,23 +54,23 @@ void MysticForest::plantGroves(Level& level) {
             if (d100() <= 32) {
                 x += 1;
             } else if (d100() <= 49) {
-                set(x, y, TREE_NW);
-                set(x + 1, y, TREE_NE);
-                set(x, y + 1, TREE_SW);
-                set(x + 1, y + 1, TREE_SE);
+                set(x, y, fg::TREE_NW);
+                set(x + 1, y, fg::TREE_NE);
+                set(x, y + 1, fg::TREE_SW);
+                set(x + 1, y + 1, fg::TREE_SE);
                 x += 3;
             } else {
                 // Three trees: two side by side, their overlap in the middle.
-                set(x + 2, y, TREE_SE);
-                set(x - 1, y, TREE_SW);
-                set(x - 1, y - 1, TREE_NW);
-                set(x + 2, y - 1, TREE_NE);
-                set(x, y - 1, TREE_NE);
-                set(x + 1, y - 1, TREE_NW);
-                set(x, y, TREE_MIX_WEST);
-                set(x + 1, y, TREE_MIX_EAST);
-                set(x, y + 1, TREE_SW);
-                set(x + 1, y + 1, TREE_SE);
+                set(x + 2, y, fg::TREE_SE);
+                set(x - 1, y, fg::TREE_SW);
+                set(x - 1, y - 1, fg::TREE_NW);
+                set(x + 2, y - 1, fg::TREE_NE);
+                set(x, y - 1, fg::TREE_NE);
+                set(x + 1, y - 1, fg::TREE_NW);
+                set(x, y, fg::TREE_MIX_WEST);
+                set(x + 1, y, fg::TREE_MIX_EAST);
+                set(x, y + 1, fg::TREE_SW);
+                set(x + 1, y + 1, fg::TREE_SE);
                 x += 4;
             }
         } while (x < size - 2);
@@ -99,7 +92,7 @@ void MysticForest::clearPaths(Level& level) {
         for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
             Position2D<short> const next = level.wrap(Position2D<short>(static_cast<short>(current.x + dx),
                                                                         static_cast<short>(current.y + dy)));
-            if (mark(next) == 0 && level.getTile(next).foreground == SMALL_TREE) candidates.push_back(next);
+            if (mark(next) == 0 && level.getTile(next).foreground == fg::SMALL_TREE) candidates.push_back(next);
         }
         if (candidates.empty()) continue;
         Position2D<short> next = candidates.front();
@@ -118,40 +111,40 @@ void MysticForest::generate(Level& level, LevelPopulator& populator) {
     setAmbientLight(level, {255, 255, 255});
     resizeLevel(level, static_cast<short>(depth + 15));
     setWrapping(level, true);
-    setWallAndFloorKinds(level, MYSTIC_FOREST_GRASS, MYSTIC_FOREST_GRASS);
+    setWallAndFloorKinds(level, bg::ISLAND_GRASS, bg::ISLAND_GRASS);
     short const size = level.getSize();
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
             Tile& tile = level.getTileXY(x, y);
-            tile.background = MYSTIC_FOREST_GRASS;
-            tile.foreground = SMALL_TREE;
+            tile.background = bg::ISLAND_GRASS;
+            tile.foreground = fg::SMALL_TREE;
         }
     }
     plantGroves(level);
 
     Position2D<short> entrance = getRandomPosition(level);
-    for (int tries = 1; level.getTile(entrance).foreground != SMALL_TREE; ++tries) {
+    for (int tries = 1; level.getTile(entrance).foreground != fg::SMALL_TREE; ++tries) {
         if (tries < entranceTries) {
             entrance = getRandomPosition(level);
             continue;
         }
         writeLog(LogLevel::WARNING, "No small tree found for the forest's entrance; taking the first one");
         entrance = {1, 1};
-        for (short x = 1; x < size - 1 && level.getTile(entrance).foreground != SMALL_TREE; ++x) {
+        for (short x = 1; x < size - 1 && level.getTile(entrance).foreground != fg::SMALL_TREE; ++x) {
             for (short y = 1; y < size - 1; ++y) {
-                if (level.getTileXY(x, y).foreground == SMALL_TREE) {
+                if (level.getTileXY(x, y).foreground == fg::SMALL_TREE) {
                     entrance = {x, y};
                     break;
                 }
             }
         }
-        level.getTile(entrance).foreground = SMALL_TREE;
+        level.getTile(entrance).foreground = fg::SMALL_TREE;
     }
     setEntrance(level, entrance);
     clearPaths(level);
-    level.getTile(entrance).foreground = MYSTIC_FOREST_PORTAL;
+    level.getTile(entrance).foreground = fg::PORTAL_MAZEHOLD;
     setExit(level, findFarthestPosition(level, entrance));
-    level.getTile(level.getExit()).foreground = MYSTIC_FOREST_PORTAL;
+    level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
 
     PositionStack const ends = getDeadEnds(level);
     for (auto const& cell : ends.getCells()) {
@@ -163,9 +156,9 @@ void MysticForest::generate(Level& level, LevelPopulator& populator) {
         } else if (roll <= 70) {
             populator.placeRandomCoins(level, cell);
         } else if (roll <= 80) {
-            level.getTile(cell).foreground = MYSTIC_FOREST_WEB;
+            level.getTile(cell).foreground = fg::WEB;
         } else {
-            level.getTile(cell).foreground = MYSTIC_FOREST_BOULDER;
+            level.getTile(cell).foreground = fg::BOULDER;
         }
     }
 

@@ -6,29 +6,24 @@
 
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 // The tomb stones, walls first: each cell draws one of four variants.
 constexpr std::array<uint8_t, 8> tombKinds{';', '<', '=', '>', '7', '8', '9', ':'};
 static_assert(tombKinds[0] == 59 && tombKinds[3] == 62 && tombKinds[4] == 55 && tombKinds[7] == 58);
-
-constexpr uint8_t CORRIDOR_WALL = 72;  // background, dark wall
-constexpr uint8_t NECROPOLIS_PORTAL = 24;
-constexpr uint8_t NECROPOLIS_PENTAGRAM = 52;
-constexpr uint8_t NECROPOLIS_HIDDEN_TREASURE = 54;
-constexpr uint8_t NECROPOLIS_WEB = 55;
-constexpr uint8_t NECROPOLIS_PORTCULLIS_OPEN = 69;
-constexpr uint8_t NECROPOLIS_PORTCULLIS_CLOSED = 70;
 
 constexpr ItemID NECROPOLIS_CRYSTAL_BLUE = 30;
 constexpr ItemID NECROPOLIS_SPELL_SCROLL = 295;
 constexpr ItemID NECROPOLIS_GOLD_KEY = 305;
 constexpr ItemID NECROPOLIS_SILVER_KEY = 306;
 
-constexpr auto LORD_OF_THE_UNDEAD = Creatures::MonsterID::Enum(250);
 constexpr uint8_t UNDEAD_MONSTERS = 3;
 
 uint8_t wallVariant() { return tombKinds[globalRandom.uniformInt<size_t>(0, 3)]; }
@@ -84,10 +79,10 @@ void guardCorridors(Level& level) {
                                           Position2D<short>{x, short(mid - 1)}, Position2D<short>{x, short(mid + 1)}}) {
             Tile& tile = level.getTile(q);
             if (tile.isBlocking()) {
-                tile.background = CORRIDOR_WALL;
+                tile.background = bg::WALL_DARK;
             } else if ((walkableXY(level, q.x + 1, q.y) && walkableXY(level, q.x - 1, q.y)) ||
                        (walkableXY(level, q.x, q.y + 1) && walkableXY(level, q.x, q.y - 1))) {
-                tile.foreground = globalRandom.coinFlip(0.5) ? NECROPOLIS_PORTCULLIS_OPEN : NECROPOLIS_PORTCULLIS_CLOSED;
+                tile.foreground = globalRandom.coinFlip(0.5) ? fg::PORTCULLIS_OPEN : fg::PORTCULLIS_CLOSED;
             }
         }
     }
@@ -179,18 +174,18 @@ void Necropolis::generate(Level& level, LevelPopulator& populator) {
     guardCorridors(level);
     for (Position2D<short> const end : {Position2D<short>{mid, short(size - 1)}, Position2D<short>{mid, 0},
                                         Position2D<short>{0, mid}, Position2D<short>{short(size - 1), mid}}) {
-        level.getTile(end).background = CORRIDOR_WALL;
+        level.getTile(end).background = bg::WALL_DARK;
     }
     Tile& centre = level.getTileXY(mid, mid);
-    centre.foreground = NECROPOLIS_PENTAGRAM;
+    centre.foreground = fg::PENTAGRAM;
     centre.state = 3;
 
     PositionStack deadEnds = getDeadEnds(level);
     auto const [entrance, exit] = pickPortals(level, deadEnds);
     setEntrance(level, entrance);
-    level.getTile(entrance).foreground = NECROPOLIS_PORTAL;
+    level.getTile(entrance).foreground = fg::PORTAL_MAZEHOLD;
     setExit(level, exit);
-    level.getTile(exit).foreground = NECROPOLIS_PORTAL;
+    level.getTile(exit).foreground = fg::PORTAL_MAZEHOLD;
 
     fillDeadEnds(level, populator, deadEnds, necropolisDeadEndLoot);
 
@@ -205,7 +200,7 @@ void Necropolis::generate(Level& level, LevelPopulator& populator) {
     PositionStack open(std::move(openCells));
 
     // The lord comes first, before any other monster takes his place.
-    populator.spawnMonster(level, open.pop(), LORD_OF_THE_UNDEAD);
+    populator.spawnMonster(level, open.pop(), Creatures::MonsterID::LORDOFTHEUNDEAD);
     if (size * size > 7) {
         for (int i = 0; i < size * size / 8; ++i) {
             int const roll = d100();
@@ -214,11 +209,11 @@ void Necropolis::generate(Level& level, LevelPopulator& populator) {
         }
     }
     for (int i = 0; i < depth / 4 + 1 && !open.empty(); ++i) populator.placeItem(level, open.pop(), NECROPOLIS_SPELL_SCROLL);
-    for (int i = 0; i < depth / 4 && !open.empty(); ++i) level.getTile(open.pop()).foreground = NECROPOLIS_WEB;
+    for (int i = 0; i < depth / 4 && !open.empty(); ++i) level.getTile(open.pop()).foreground = fg::WEB;
     for (int i = 0; i < depth / 4 && !open.empty(); ++i) populator.placeItem(level, open.pop(), NECROPOLIS_CRYSTAL_BLUE);
     for (int i = 0; i < depth / 8 && !open.empty(); ++i) {
         Tile& tile = level.getTile(open.pop());
-        tile.foreground = NECROPOLIS_HIDDEN_TREASURE;
+        tile.foreground = fg::HIDDEN_TREASURE;
         tile.state = 0;
     }
     populator.spawnRandomMonsters(level, size * size / 12, true, 0);

@@ -5,18 +5,14 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
-constexpr uint8_t SPIDER_HIVE_WALL = 75;   // background, dark brick
-constexpr uint8_t SPIDER_HIVE_FLOOR = 16;  // background, dirt
-constexpr uint8_t SPIDER_HIVE_PORTAL = 24;
-constexpr uint8_t CLOSED_DOOR = 40;
-constexpr uint8_t SECRET_DOOR = 42;
-constexpr uint8_t SPIDER_HIVE_HIDDEN_TREASURE = 54;
-constexpr uint8_t SPIDER_HIVE_WEB = 55;
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 constexpr ItemID SPIDER_HIVE_CRYSTAL_BLUE = 30;
 constexpr ItemID SPIDER_HIVE_SPELL_SCROLL = 295;
@@ -25,7 +21,6 @@ constexpr ItemID SPIDER_HIVE_SILVER_KEY = 306;
 constexpr ItemID SPIDER_HIVE_HERB = 316;
 constexpr ItemID SPIDER_HIVE_MUSHROOM = 317;
 
-constexpr auto SPIDER_QUEEN = Creatures::MonsterID::Enum(22);
 constexpr uint8_t SPIDER_MONSTERS = 9;
 
 std::optional<Creatures::MonsterID::Enum> spider(LevelPopulator& populator, uint8_t depth) {
@@ -34,7 +29,7 @@ std::optional<Creatures::MonsterID::Enum> spider(LevelPopulator& populator, uint
 
 void hideTreasure(Level& level, Position2D<short> const& cell) {
     Tile& tile = level.getTile(cell);
-    tile.foreground = SPIDER_HIVE_HIDDEN_TREASURE;
+    tile.foreground = fg::HIDDEN_TREASURE;
     tile.state = 0;
 }
 
@@ -51,18 +46,18 @@ std::optional<Creatures::MonsterID::Enum> SpiderHive::randomMonster(uint8_t dept
 void SpiderHive::generate(Level& level, LevelPopulator& populator) {
     uint8_t const depth = level.getDepth();
     short const size = level.getSize();
-    setWallAndFloorKinds(level, SPIDER_HIVE_WALL, SPIDER_HIVE_FLOOR);
-    fillBackground(level, SPIDER_HIVE_WALL);
+    setWallAndFloorKinds(level, bg::WALL_DARK_BRICK, bg::FLOOR_DIRT);
+    fillBackground(level, bg::WALL_DARK_BRICK);
 
     setEntrance(level, getRandomPosition(level));
-    level.getTile(level.getEntrance()).foreground = SPIDER_HIVE_PORTAL;
+    level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
     carveMaze(level, level.getEntrance());
     setExit(level, findFarthestPosition(level, level.getEntrance()));
-    level.getTile(level.getExit()).foreground = SPIDER_HIVE_PORTAL;
+    level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
 
     PositionStack free = getFreePositions(level);
     // The queen's cell is taken unconditionally: a maze always leaves free floor.
-    populator.spawnMonster(level, free.pop(), SPIDER_QUEEN);
+    populator.spawnMonster(level, free.pop(), Creatures::MonsterID::SPIDERQUEEN);
     bool ranOut = false;
     if (size * size > 11) {
         for (int i = 0; i < size * size / 12; ++i) {
@@ -76,7 +71,7 @@ void SpiderHive::generate(Level& level, LevelPopulator& populator) {
     }
     if (!ranOut && free.size() > 9) {
         int const webs = static_cast<int>(free.size()) / 10;
-        for (int i = 0; i < webs && !free.empty(); ++i) level.getTile(free.pop()).foreground = SPIDER_HIVE_WEB;
+        for (int i = 0; i < webs && !free.empty(); ++i) level.getTile(free.pop()).foreground = fg::WEB;
     }
     for (int i = 0; i < depth && !free.empty(); ++i) populator.placeBones(level, free.pop(), 0);
     fillDeadEnds(level, populator);
@@ -94,8 +89,8 @@ void SpiderHive::generate(Level& level, LevelPopulator& populator) {
             if (d100() > 32) continue;
             placeRandomDoor(level, {x, y});
             Tile& tile = level.getTileXY(x, y);
-            if (tile.foreground != CLOSED_DOOR) continue;
-            tile.foreground = SECRET_DOOR;
+            if (tile.foreground != fg::CLOSED_DOOR) continue;
+            tile.foreground = fg::SECRET_DOOR;
             tile.state = static_cast<uint8_t>((tile.state & ~TileState::LOCKED) | TileState::CONCEALED);
             tile.data1 = level.getWallKind();
         }

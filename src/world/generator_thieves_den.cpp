@@ -6,25 +6,29 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 using Creatures::MonsterID;
 
 constexpr std::array<MonsterID::Enum, 11> thieves{
-    MonsterID::Enum(125),  // BRIGAND
-    MonsterID::Enum(65),   // DEMONMAN_THIEF
-    MonsterID::Enum(0),    // ELDERORCTHIEF
-    MonsterID::Enum(89),   // EVILHERO
-    MonsterID::Enum(49),   // GOBLINASSASSIN
-    MonsterID::Enum(230),  // KENKU_WINGED
-    MonsterID::Enum(270),  // MASTERTHIEF
-    MonsterID::Enum(267),  // NINJA
-    MonsterID::Enum(63),   // ORCTHIEF
-    MonsterID::Enum(208),  // SKELETON_THIEF
-    MonsterID::Enum(166),  // THIEF
+    MonsterID::BRIGAND,
+    MonsterID::DEMONMAN_THIEF,
+    MonsterID::ELDERORCTHIEF,
+    MonsterID::EVILHERO,
+    MonsterID::GOBLINASSASSIN,
+    MonsterID::KENKU_WINGED,
+    MonsterID::MASTERTHIEF,
+    MonsterID::NINJA,
+    MonsterID::ORCTHIEF,
+    MonsterID::SKELETON_THIEF,
+    MonsterID::THIEF,
 };
 
 // The pits laid among the traps: poison spikes, a hole, spikes.
@@ -33,15 +37,6 @@ constexpr std::array<uint8_t, 3> thievesDenPitKinds{104, 101, 106};
 // What a vault may hold besides coins, keys, potions and chests.
 constexpr std::array<ItemID, 8> vaultTreasures{254, 261, 201, 198, 182, 30, 292, 104};
 
-constexpr uint8_t THIEVES_DEN_WALL = 44;
-constexpr uint8_t THIEVES_DEN_FLOOR = 43;
-constexpr uint8_t THIEVES_DEN_VAULT_WALL = 45;
-constexpr uint8_t THIEVES_DEN_VAULT_FLOOR = 46;
-constexpr uint8_t THIEVES_DEN_PORTAL = 24;           // back to an ordinary level
-constexpr uint8_t THIEVES_DEN_CLOSED_DOOR = 40;
-constexpr uint8_t THIEVES_DEN_BOULDER = 53;
-constexpr uint8_t THIEVES_DEN_HIDDEN_TREASURE = 54;
-constexpr uint8_t THIEVES_DEN_PORTCULLIS_CLOSED = 70;
 constexpr int THIEVES_DEN_VAULT_SIDE = 5;
 
 constexpr ItemID THIEVES_DEN_CRYSTAL_BLUE = 30;
@@ -66,12 +61,12 @@ short vaultCoordinate(short size) {
 Position2D<short> thievesDenPickEntrance(Level const& level) {
     for (int attempt = 0; attempt < 10000; ++attempt) {
         Position2D<short> const p = LevelGenerator::getRandomPosition(level);
-        if (level.getTileConst(p).background == THIEVES_DEN_WALL) return p;
+        if (level.getTileConst(p).background == bg::THIEVES_DEN_WALL) return p;
     }
     short const size = level.getSize();
     for (short x = 1; x < size - 1; ++x) {
         for (short y = 1; y < size - 1; ++y) {
-            if (level.getTileXY(x, y).background == THIEVES_DEN_WALL) return {x, y};
+            if (level.getTileXY(x, y).background == bg::THIEVES_DEN_WALL) return {x, y};
         }
     }
     return {1, 1};
@@ -95,8 +90,8 @@ void placeVaultDoor(Level& level, Position2D<short> const& corner) {
     Position2D<short> const door =
         doors.size() == 1 ? doors[0] : doors[globalRandom.uniformInt<size_t>(0, doors.size() - 1)];
     Tile& tile = level.getTile(door);
-    tile.background = THIEVES_DEN_FLOOR;
-    tile.foreground = THIEVES_DEN_CLOSED_DOOR;
+    tile.background = bg::THIEVES_DEN_FLOOR;
+    tile.foreground = fg::CLOSED_DOOR;
     tile.state = static_cast<uint8_t>((tile.state | TileState::LOCKED) & ~TileState::CONCEALED);
 }
 
@@ -123,8 +118,8 @@ void ThievesDen::generate(Level& level, LevelPopulator& populator) {
     short const size = level.getSize();
     int const depth = level.getDepth();
     setAmbientLight(level, {128, 128, 128});
-    setWallAndFloorKinds(level, THIEVES_DEN_WALL, THIEVES_DEN_FLOOR);
-    fillBackground(level, THIEVES_DEN_WALL);
+    setWallAndFloorKinds(level, bg::THIEVES_DEN_WALL, bg::THIEVES_DEN_FLOOR);
+    fillBackground(level, bg::THIEVES_DEN_WALL);
 
     std::vector<Position2D<short>> vaults;
     for (int i = 0; i < size / 15 + 2; ++i) {
@@ -134,7 +129,7 @@ void ThievesDen::generate(Level& level, LevelPopulator& populator) {
     }
 
     setEntrance(level, thievesDenPickEntrance(level));
-    level.getTile(level.getEntrance()).foreground = THIEVES_DEN_PORTAL;
+    level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
     carveMaze(level, level.getEntrance());
 
     PositionStack free = getFreePositions(level);
@@ -160,23 +155,23 @@ void ThievesDen::generate(Level& level, LevelPopulator& populator) {
     }
     for (int i = 0; i < depth / 8 + 2 && !free.empty(); ++i) {
         Tile& tile = level.getTile(free.pop());
-        tile.foreground = THIEVES_DEN_HIDDEN_TREASURE;
+        tile.foreground = fg::HIDDEN_TREASURE;
         tile.state = 0;
     }
 
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
-            if (level.getTileXY(x, y).background != THIEVES_DEN_WALL || d100() > 32) continue;
+            if (level.getTileXY(x, y).background != bg::THIEVES_DEN_WALL || d100() > 32) continue;
             placeRandomDoor(level, {x, y});
             // Thieves keep no boulders about: what would roll here is a gate.
             Tile& tile = level.getTileXY(x, y);
-            if (tile.foreground == THIEVES_DEN_BOULDER) tile.foreground = THIEVES_DEN_PORTCULLIS_CLOSED;
+            if (tile.foreground == fg::BOULDER) tile.foreground = fg::PORTCULLIS_CLOSED;
         }
     }
 
     // The portal goes where it covers none of the traps, pits and treasures.
     setExit(level, findFarthestBarePosition(level, level.getEntrance()));
-    level.getTile(level.getExit()).foreground = THIEVES_DEN_PORTAL;
+    level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
 
     for (auto const& corner : vaults) placeVaultDoor(level, corner);
     fillDeadEnds(level, populator, thievesDenDeadEndLoot);
@@ -187,7 +182,7 @@ bool ThievesDen::placeVault(Level& level, Position2D<short> const& corner, Level
         for (int j = 0; j < THIEVES_DEN_VAULT_SIDE; ++j) {
             int const x = corner.x + i;
             int const y = corner.y + j;
-            if (!level.isInGrid(x, y) || level.getTileXY(x, y).background != THIEVES_DEN_WALL) return false;
+            if (!level.isInGrid(x, y) || level.getTileXY(x, y).background != bg::THIEVES_DEN_WALL) return false;
         }
     }
     for (short i = 0; i < THIEVES_DEN_VAULT_SIDE; ++i) {
@@ -195,10 +190,10 @@ bool ThievesDen::placeVault(Level& level, Position2D<short> const& corner, Level
             Position2D<short> const cell{static_cast<short>(corner.x + i), static_cast<short>(corner.y + j)};
             Tile& tile = level.getTile(cell);
             if (i == 0 || j == 0 || i == THIEVES_DEN_VAULT_SIDE - 1 || j == THIEVES_DEN_VAULT_SIDE - 1) {
-                tile.background = THIEVES_DEN_VAULT_WALL;
+                tile.background = bg::VAULT_WALL;
                 continue;
             }
-            tile.background = THIEVES_DEN_VAULT_FLOOR;
+            tile.background = bg::FLOOR_PALACE;
             int const roll = d100();
             if (roll <= 25) continue;
             if (roll <= 52) {

@@ -7,18 +7,19 @@
 #include "engine/frame_lock.h"
 #include "engine/log.h"
 #include "items/item.h"
+#include "world/tile_rules.h"
 
 using vorrak::Creatures::CreatureType::Enum;
 using vorrak::Creatures::Monster;
 
 namespace {
-// Ids of the tables a tile's bytes may point into.
-constexpr uint8_t teleporterKind = 60;
-constexpr uint8_t waterLurkerKind = 167;
-constexpr uint8_t firstChestKind = 84;
-constexpr uint8_t lastChestKind = 88;
-constexpr int highestMonsterId = 330;
-constexpr int highestItemId = 318;
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
+// Ids of the tables a tile's bytes may point into, from the tables themselves.
+constexpr int highestMonsterId = vorrak::Creatures::MonsterID::COUNT - 1;
+constexpr int highestItemId = NUMBER_OF_ITEM_KINDS;
 
 // The lists an object's record reads besides the object itself.
 void fetchLists(Monster const& monster) {
@@ -346,13 +347,13 @@ void Level::readTiles(FileInputStream& stream) {
             if (tile.background >= TileKind::backgroundCount || tile.foreground >= TileKind::foregroundCount) {
                 stream.corrupt("tile kind past the table at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
             }
-            if (tile.foreground == teleporterKind && (tile.state >= n || tile.data1 >= n)) {
+            if (tile.foreground == fg::TELEPORTER && (tile.state >= n || tile.data1 >= n)) {
                 stream.corrupt("teleporter target outside the level");
             }
-            if (tile.foreground == waterLurkerKind && (tile.state | tile.data1 << 8) > highestMonsterId) {
+            if (tile.foreground == fg::WATER_LURKER && (tile.state | tile.data1 << 8) > highestMonsterId) {
                 stream.corrupt("water lurker of an unknown monster");
             }
-            if (tile.foreground >= firstChestKind && tile.foreground <= lastChestKind &&
+            if (tile.foreground >= fg::CHEST && tile.foreground <= fg::GREEN_CHEST_OPEN &&
                 (tile.data1 | tile.data2 << 8) > highestItemId) {
                 stream.corrupt("chest content of an unknown item");
             }

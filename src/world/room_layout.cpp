@@ -18,6 +18,7 @@
 #include "world/level.h"
 #include "world/level_populator.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::level::Rooms {
 
@@ -33,24 +34,8 @@ static_assert(MonsterID::FIREDEMON == 276 && MonsterID::MAGMALIZARD == 38 && Mon
               MonsterID::MYKONID_DEEP == 44 && MonsterID::MYKONID == 294 && MonsterID::MYKONID_POISON == 284 &&
               MonsterID::ELDERMYKONID == 106 && MonsterID::WITCH == 245 && MonsterID::MEDUSA == 325);
 
-// Tile kinds of the layouts.
-namespace Bg {
-constexpr uint8_t GRASS = 1, GRAVEL = 14, STONE = 15, HEWN = 17, COBBLE = 18, CRYSTAL = 20, MARBLE = 23, MESH = 24,
-                  MUD = 34, DEN_FLOOR = 43, DEN_WALL = 44, PALACE = 46, DRAGON_WALL = 47, SWAMP = 48,
-                  SWAMP_WATER = 49, SWAMP_TREE = 50, TOMB_FLOOR = 55, TOMB_WALL = 59, BRIMSTONE_WALL = 71,
-                  DARK_WALL = 72, BRICK_WALL = 73, DARK_BRICK_WALL = 75, CARPET = 89, MAGMA = 90, WHITE_MARBLE = 91,
-                  WATER = 97;
-}  // namespace Bg
-namespace Fg {
-constexpr uint8_t ROCK_PILE = 2, BUSH = 5, TREE_NE = 16, TREE_SE = 17, TREE_SW = 18, TREE_NW = 19, TREE_MIXED_W = 20,
-                  TREE_MIXED_E = 21, CRYSTAL_TOP = 43, CRYSTAL_BOTTOM = 44, HUT = 45, THRONE = 46, SANCTUM = 51,
-                  PENTAGRAM = 52, WEB = 55, WELL = 57, WATERDROPS = 58, POISON = 62, BOOKCASE_TOP = 63,
-                  BOOKCASE_BOTTOM = 64, ALCHEMIST_TABLE = 65, ANVIL = 66, PEDESTAL_EMPTY = 67, PEDESTAL_LAMP = 68,
-                  PORTCULLIS_CLOSED = 70, BRAZIER = 71, CAMPFIRE = 72, GRAVESTONE = 81, GRAVE = 82, CHEST = 84,
-                  BLUE_CHEST_OPEN = 86, GREEN_CHEST_LOCKED = 87, GREEN_CHEST_OPEN = 88, STAFF_PIECE = 89,
-                  BONES_SPRITE = 125, GOBLIN_MERCHANT = 140, STATUE_TOP = 141, STATUE_BOTTOM = 142,
-                  PRAYER_BASE = 143, PRAYER_TOP = 144, PETRIFIED_HERO = 145, TRAINER = 161, OLD_WIZARD = 166;
-}  // namespace Fg
+namespace bg = tiles::bg;
+namespace fg = tiles::fg;
 namespace It {
 constexpr ItemID APRICOT = 10, ORANGE = 20, APPLE = 22, CHEESE = 23, CRYSTAL_BLUE = 30, MEDIUM_COINS = 283,
                  LARGE_COINS = 284, SPELL_SCROLL = 295, POTION = 296, HEAD_OF_MEDUSA = 299, GOLD_KEY = 305,
@@ -186,17 +171,17 @@ void lockedEntrance(Layout& l) {
 // braziers at his sides.
 void throneRoom(Layout& l, MonsterID::Enum ruler) {
     l.monster(4, 2, ruler);
-    l.fg(4, 2, Fg::THRONE);
+    l.fg(4, 2, fg::THRONE);
     l.item(4, 2, It::GOLD_KEY);
-    l.bgBlock(4, 4, 2, 5, Bg::CARPET);
-    l.fg(3, 2, Fg::BRAZIER);
-    l.fg(5, 2, Fg::BRAZIER);
+    l.bgBlock(4, 4, 2, 5, bg::CARPET);
+    l.fg(3, 2, fg::BRAZIER);
+    l.fg(5, 2, fg::BRAZIER);
 }
 
 void layOutFireDemon(Layout& l) {
     for (int dx = 1; dx <= 7; ++dx) {
         for (int dy = 1; dy <= 7; ++dy) {
-            if (isRing(dx, dy)) l.bg(dx, dy, Bg::BRIMSTONE_WALL);
+            if (isRing(dx, dy)) l.bg(dx, dy, bg::WALL_BRIMSTONE);
         }
     }
     l.bg(4, 1, l.level.getFloorKind());
@@ -211,10 +196,10 @@ void layOutFireDemon(Layout& l) {
 }
 
 void layOutCrystalChamber(Layout& l) {
-    l.bgBlock(1, 7, 1, 7, Bg::STONE);
+    l.bgBlock(1, 7, 1, 7, bg::FLOOR_STONE);
     for (auto [dx, dy] : {std::pair{5, 2}, std::pair{2, 4}, std::pair{7, 5}}) {
-        l.fg(dx, dy, Fg::CRYSTAL_TOP);
-        l.fg(dx, dy + 1, Fg::CRYSTAL_BOTTOM);
+        l.fg(dx, dy, fg::CRYSTAL_TOP);
+        l.fg(dx, dy + 1, fg::CRYSTAL_BOTTOM);
     }
     PositionStack free = l.freeTiles();
     for (int i = 0; i < 5; ++i) l.item(free.pop(), It::CRYSTAL_BLUE);
@@ -228,11 +213,11 @@ void layOutCrystalChamber(Layout& l) {
 }
 
 void layOutRedDragon(Layout& l) {
-    l.bgBlock(1, 7, 1, 7, Bg::MARBLE);
-    drawRoomRing(l.level, l.corner, Bg::DRAGON_WALL);
-    l.fg(2, 2, Fg::BRAZIER);
-    l.fg(6, 2, Fg::BRAZIER);
-    l.chest(4, 4, Fg::GREEN_CHEST_OPEN, false);
+    l.bgBlock(1, 7, 1, 7, bg::FLOOR_MARBLE);
+    drawRoomRing(l.level, l.corner, bg::DRAGON_WALL);
+    l.fg(2, 2, fg::BRAZIER);
+    l.fg(6, 2, fg::BRAZIER);
+    l.chest(4, 4, fg::GREEN_CHEST_OPEN, false);
     for (int dx = 3; dx <= 5; ++dx) {
         for (int dy = 3; dy <= 5; ++dy) {
             if (dx == 4 && dy == 4) continue;
@@ -243,14 +228,14 @@ void layOutRedDragon(Layout& l) {
             else l.randomItem(l.at(dx, dy), ItemRarity::UNCOMMON, ItemType::GEM);
         }
     }
-    l.bg(4, 7, Bg::MARBLE);
-    l.fg(4, 7, Fg::PORTCULLIS_CLOSED);
+    l.bg(4, 7, bg::FLOOR_MARBLE);
+    l.fg(4, 7, fg::PORTCULLIS_CLOSED);
     l.monster(4, 6, MonsterID::REDDRAGON);
 }
 
 void layOutGoblinKing(Layout& l) {
     l.sound(Sound::LAUGH);
-    drawRoomRing(l.level, l.corner, Bg::BRICK_WALL);
+    drawRoomRing(l.level, l.corner, bg::WALL_BRICK);
     lockedEntrance(l);
     throneRoom(l, MonsterID::GOBLINKING);
     for (int dx : {2, 3, 5, 6}) l.randomMonster(dx, 2, LIST_GOBLINOID);
@@ -261,20 +246,20 @@ void layOutGoblinKing(Layout& l) {
 }
 
 void layOutGuardedTreasury(Layout& l) {
-    l.bgBlock(2, 7, 2, 2, Bg::DARK_WALL);
-    l.bgBlock(2, 2, 3, 6, Bg::DARK_WALL);
-    l.bgBlock(7, 7, 3, 6, Bg::DARK_WALL);
-    l.fg(3, 3, Fg::STATUE_TOP);
-    l.fg(6, 3, Fg::STATUE_TOP);
-    l.fg(3, 4, Fg::STATUE_BOTTOM);
-    l.fg(6, 4, Fg::STATUE_BOTTOM);
+    l.bgBlock(2, 7, 2, 2, bg::WALL_DARK);
+    l.bgBlock(2, 2, 3, 6, bg::WALL_DARK);
+    l.bgBlock(7, 7, 3, 6, bg::WALL_DARK);
+    l.fg(3, 3, fg::STATUE_TOP);
+    l.fg(6, 3, fg::STATUE_TOP);
+    l.fg(3, 4, fg::STATUE_BOTTOM);
+    l.fg(6, 4, fg::STATUE_BOTTOM);
     l.randomItem(l.at(4, 3), ItemRarity::RARE, ItemType::OTHER);
-    l.chest(5, 3, Fg::BLUE_CHEST_OPEN, true);
+    l.chest(5, 3, fg::BLUE_CHEST_OPEN, true);
     l.item(4, 4, It::LARGE_COINS);
     l.item(5, 3, It::LARGE_COINS);
     for (int dx = 3; dx <= 6; ++dx) {
         for (int dy = 3; dy <= 6; ++dy) {
-            l.bg(dx, dy, Bg::HEWN);
+            l.bg(dx, dy, bg::FLOOR_HEWN);
             if (l.tile(dx, dy).foreground != 0) continue;
             if (dy == 5) l.trap(dx, dy);
             else l.randomMonster(dx, dy, LIST_ALL);
@@ -283,29 +268,29 @@ void layOutGuardedTreasury(Layout& l) {
 }
 
 void layOutMagmaTreasure(Layout& l) {
-    l.bgBlock(1, 7, 1, 7, Bg::MAGMA);
+    l.bgBlock(1, 7, 1, 7, bg::MAGMA);
     std::vector<Position2D<short>> middle;
     for (int dx = 3; dx <= 5; ++dx) {
         for (int dy = 3; dy <= 5; ++dy) {
-            l.bg(dx, dy, Bg::STONE);
+            l.bg(dx, dy, bg::FLOOR_STONE);
             middle.push_back(l.at(dx, dy));
         }
     }
     globalRandom.shuffle(middle);
-    l.level.getTile(middle[0]).foreground = Fg::BONES_SPRITE;
-    l.chest(middle[1], Fg::BLUE_CHEST_OPEN, true);
-    l.level.getTile(middle[2]).foreground = Fg::ROCK_PILE;
+    l.level.getTile(middle[0]).foreground = fg::BONES_9;
+    l.chest(middle[1], fg::BLUE_CHEST_OPEN, true);
+    l.level.getTile(middle[2]).foreground = fg::ROCK_PILE;
     l.randomItem(middle[3], ItemRarity::MUNDANE, ItemType::OTHER);
     l.item(middle[4], It::MEDIUM_COINS);
 }
 
 void layOutLordOfTheUndead(Layout& l) {
     for (int dx = 1; dx <= 7; ++dx) {
-        for (int dy = 1; dy <= 7; ++dy) l.bg(dx, dy, globalRandom.uniformInt<uint8_t>(Bg::TOMB_FLOOR, Bg::TOMB_FLOOR + 3));
+        for (int dy = 1; dy <= 7; ++dy) l.bg(dx, dy, globalRandom.uniformInt<uint8_t>(bg::TOMB_1, bg::TOMB_1 + 3));
     }
     for (int dx = 1; dx <= 7; ++dx) {
         for (int dy = 1; dy <= 7; ++dy) {
-            if (isRing(dx, dy)) l.bg(dx, dy, globalRandom.uniformInt<uint8_t>(Bg::TOMB_WALL, Bg::TOMB_WALL + 3));
+            if (isRing(dx, dy)) l.bg(dx, dy, globalRandom.uniformInt<uint8_t>(bg::TOMB_WALL_1, bg::TOMB_WALL_1 + 3));
         }
     }
     lockedEntrance(l);
@@ -321,37 +306,37 @@ void layOutLordOfTheUndead(Layout& l) {
 }
 
 void layOutOrcVillage(Layout& l, bool goblinTraditions) {
-    l.bgBlock(1, 7, 1, 7, Bg::GRASS);
-    l.fg(4, 4, Fg::CAMPFIRE);
-    if (goblinTraditions) l.merchant(3, 4, 10, Fg::GOBLIN_MERCHANT);
-    else l.chest(3, 4, Fg::BLUE_CHEST_OPEN, false);
+    l.bgBlock(1, 7, 1, 7, bg::GRASS);
+    l.fg(4, 4, fg::CAMPFIRE);
+    if (goblinTraditions) l.merchant(3, 4, 10, fg::MERCHANT_GOBLIN);
+    else l.chest(3, 4, fg::BLUE_CHEST_OPEN, false);
     PositionStack free = l.freeTiles();
-    for (int i = 0; i < 3; ++i) l.level.getTile(free.pop()).foreground = Fg::BUSH;
-    l.chest(free.pop(), Fg::CHEST, false);
-    for (int i = 0; i < 6; ++i) l.level.getTile(free.pop()).foreground = Fg::HUT;
+    for (int i = 0; i < 3; ++i) l.level.getTile(free.pop()).foreground = fg::BUSH;
+    l.chest(free.pop(), fg::CHEST, false);
+    for (int i = 0; i < 6; ++i) l.level.getTile(free.pop()).foreground = fg::HUT;
     if (!goblinTraditions) {
         for (int i = 0; i < 14; ++i) l.randomMonster(free.pop(), LIST_GOBLINOID, l.level.getDepth() + 5);
     }
 }
 
 void layOutPrison(Layout& l) {
-    l.bgBlock(1, 7, 1, 7, Bg::GRAVEL);
-    drawRoomRing(l.level, l.corner, Bg::BRICK_WALL);
-    l.bgBlock(3, 3, 2, 4, Bg::BRICK_WALL);
-    l.bgBlock(5, 5, 2, 4, Bg::BRICK_WALL);
-    l.fg(2, 6, Fg::BRAZIER);
-    l.fg(6, 6, Fg::BRAZIER);
+    l.bgBlock(1, 7, 1, 7, bg::FLOOR_GRAVEL);
+    drawRoomRing(l.level, l.corner, bg::WALL_BRICK);
+    l.bgBlock(3, 3, 2, 4, bg::WALL_BRICK);
+    l.bgBlock(5, 5, 2, 4, bg::WALL_BRICK);
+    l.fg(2, 6, fg::BRAZIER);
+    l.fg(6, 6, fg::BRAZIER);
     for (int dx : {2, 4, 6}) {
-        placeDoor(l.level, l.at(dx, 4), true, Bg::GRAVEL);
+        placeDoor(l.level, l.at(dx, 4), true, bg::FLOOR_GRAVEL);
         if (globalRandom.coinFlip(0.5)) {
             if (auto prisoner = l.host.thievesDenMonster(l.level.getDepth())) l.monster(dx, 3, *prisoner);
         }
         int const roll = d100();
         if (roll <= 15) {
         } else if (roll <= 20) {
-            l.fg(dx, 2, Fg::WELL);
+            l.fg(dx, 2, fg::WELL);
         } else if (roll <= 30) {
-            l.fg(dx, 2, Fg::WEB);
+            l.fg(dx, 2, fg::WEB);
         } else if (roll <= 55) {
             l.chest(dx, 2, std::nullopt, true);
         } else if (roll <= 80) {
@@ -362,16 +347,16 @@ void layOutPrison(Layout& l) {
             l.item(dx, 2, It::GOLD_KEY);
         }
     }
-    placeDoor(l.level, l.at(4, 7), false, Bg::GRAVEL);
+    placeDoor(l.level, l.at(4, 7), false, bg::FLOOR_GRAVEL);
     l.monster(4, 8, MonsterID::ORC_VETERAN);
     l.item(4, 8, It::SILVER_KEY);
 }
 
 void layOutRatKing(Layout& l) {
     l.sound(Sound::RAT);
-    l.bgBlock(0, 8, 0, 8, Bg::SWAMP);
+    l.bgBlock(0, 8, 0, 8, bg::SWAMP);
     l.monster(4, 4, MonsterID::KINGRAT);
-    l.chest(4, 4, Fg::GREEN_CHEST_OPEN, false);
+    l.chest(4, 4, fg::GREEN_CHEST_OPEN, false);
     for (int dx = 0; dx <= 8; ++dx) {
         for (int dy = 0; dy <= 8; ++dy) {
             if (dx == 4 && dy == 4) continue;
@@ -379,7 +364,7 @@ void layOutRatKing(Layout& l) {
             if (d100() <= 14) {
                 l.bones(dx, dy, d100() < 20);
             } else if (d100() <= 14) {
-                static constexpr std::array<uint8_t, 3> litter{Fg::POISON, Fg::WEB, Fg::WATERDROPS};
+                static constexpr std::array<uint8_t, 3> litter{fg::POISON, fg::WEB, fg::WATERDROPS};
                 l.fg(dx, dy, litter[globalRandom.uniformInt<size_t>(0, 2)]);
             }
             if (d100() < 15) l.item(dx, dy, It::CHEESE);
@@ -388,34 +373,34 @@ void layOutRatKing(Layout& l) {
 }
 
 void layOutSpiderQueen(Layout& l) {
-    drawRoomRing(l.level, l.corner, Bg::DARK_BRICK_WALL);
+    drawRoomRing(l.level, l.corner, bg::WALL_DARK_BRICK);
     l.bg(4, 1, l.level.getFloorKind());
-    l.fg(4, 1, Fg::WEB);
+    l.fg(4, 1, fg::WEB);
     l.monster(4, 2, MonsterID::SPIDERQUEEN);
     for (int dx = 2; dx <= 6; ++dx) {
         for (int dy = 2; dy <= 6; ++dy) {
             if ((dx == 4 && dy == 2) || (dx == 4 && dy == 6)) continue;
-            if (globalRandom.coinFlip(0.5)) l.fg(dx, dy, Fg::WEB);
+            if (globalRandom.coinFlip(0.5)) l.fg(dx, dy, fg::WEB);
             if (globalRandom.coinFlip(0.5)) l.randomMonster(dx, dy, LIST_SPIDER);
         }
     }
 }
 
 void layOutUndergroundForest(Layout& l) {
-    l.bgBlock(1, 7, 1, 7, Bg::GRASS);
+    l.bgBlock(1, 7, 1, 7, bg::GRASS);
     for (auto [x, y] : {std::pair{1, 1}, std::pair{6, 1}, std::pair{1, 6}, std::pair{6, 6}}) {
-        l.fg(x, y, Fg::TREE_NW);
-        l.fg(x + 1, y, Fg::TREE_NE);
-        l.fg(x, y + 1, Fg::TREE_SW);
-        l.fg(x + 1, y + 1, Fg::TREE_SE);
+        l.fg(x, y, fg::TREE_NW);
+        l.fg(x + 1, y, fg::TREE_NE);
+        l.fg(x, y + 1, fg::TREE_SW);
+        l.fg(x + 1, y + 1, fg::TREE_SE);
     }
     struct Part {
         int dx, dy;
         uint8_t kind;
     };
-    for (Part p : {Part{3, 3, Fg::TREE_NW}, Part{4, 3, Fg::TREE_NE}, Part{5, 3, Fg::TREE_NW}, Part{6, 3, Fg::TREE_NE},
-                   Part{3, 4, Fg::TREE_SW}, Part{4, 4, Fg::TREE_MIXED_W}, Part{5, 4, Fg::TREE_MIXED_E},
-                   Part{6, 4, Fg::TREE_SE}, Part{4, 5, Fg::TREE_SW}, Part{5, 5, Fg::TREE_SE}}) {
+    for (Part p : {Part{3, 3, fg::TREE_NW}, Part{4, 3, fg::TREE_NE}, Part{5, 3, fg::TREE_NW}, Part{6, 3, fg::TREE_NE},
+                   Part{3, 4, fg::TREE_SW}, Part{4, 4, fg::TREE_MIX_WEST}, Part{5, 4, fg::TREE_MIX_EAST},
+                   Part{6, 4, fg::TREE_SE}, Part{4, 5, fg::TREE_SW}, Part{5, 5, fg::TREE_SE}}) {
         l.fg(p.dx, p.dy, p.kind);
     }
     static constexpr std::array<ItemID, 3> fruits{It::APPLE, It::APRICOT, It::ORANGE};
@@ -426,99 +411,99 @@ void layOutUndergroundForest(Layout& l) {
 }
 
 void layOutShelves(Layout& l, bool library) {
-    l.bgBlock(1, 7, 1, 7, Bg::DEN_FLOOR);
-    l.fg(1, 4, Fg::BRAZIER);
-    l.fg(7, 4, Fg::BRAZIER);
+    l.bgBlock(1, 7, 1, 7, bg::THIEVES_DEN_FLOOR);
+    l.fg(1, 4, fg::BRAZIER);
+    l.fg(7, 4, fg::BRAZIER);
     for (int dx : {2, 4, 6}) {
         if (library) {
-            l.fg(dx, 3, Fg::BOOKCASE_TOP);
-            l.fg(dx, 4, Fg::BOOKCASE_BOTTOM);
+            l.fg(dx, 3, fg::BOOKCASE_TOP);
+            l.fg(dx, 4, fg::BOOKCASE_BOTTOM);
             l.item(dx, 5, globalRandom.uniformReal(0.0, 1.0) >= 0.5 ? It::SPELL_SCROLL : It::LORE_BOOK);
         } else {
-            l.fg(dx, 3, Fg::ALCHEMIST_TABLE);
+            l.fg(dx, 3, fg::ALCHEMIST_TABLE);
             l.item(dx, 4, It::POTION);
         }
     }
 }
 
 void layOutSpiralTreasureTrap(Layout& l) {
-    l.bgBlock(1, 7, 1, 7, Bg::DEN_WALL);
-    l.bgBlock(1, 6, 2, 2, Bg::MESH);
-    l.bgBlock(6, 6, 3, 6, Bg::MESH);
-    l.bgBlock(2, 5, 6, 6, Bg::MESH);
-    l.bgBlock(2, 2, 4, 5, Bg::MESH);
-    l.bgBlock(3, 4, 4, 4, Bg::MESH);
-    l.chest(4, 4, Fg::GREEN_CHEST_OPEN, false);
+    l.bgBlock(1, 7, 1, 7, bg::THIEVES_DEN_WALL);
+    l.bgBlock(1, 6, 2, 2, bg::FLOOR_MESH);
+    l.bgBlock(6, 6, 3, 6, bg::FLOOR_MESH);
+    l.bgBlock(2, 5, 6, 6, bg::FLOOR_MESH);
+    l.bgBlock(2, 2, 4, 5, bg::FLOOR_MESH);
+    l.bgBlock(3, 4, 4, 4, bg::FLOOR_MESH);
+    l.chest(4, 4, fg::GREEN_CHEST_OPEN, false);
     for (int dx = 1; dx <= 7; ++dx) {
         for (int dy = 1; dy <= 7; ++dy) {
             Tile const& t = l.tile(dx, dy);
-            if (t.background != Bg::MESH || t.foreground != 0) continue;
+            if (t.background != bg::FLOOR_MESH || t.foreground != 0) continue;
             int const roll = d100();
             if (roll <= 15) l.trap(dx, dy);
-            else if (roll <= 29) l.fg(dx, dy, Fg::PORTCULLIS_CLOSED);
-            else if (roll <= 39) l.fg(dx, dy, Fg::WEB);
+            else if (roll <= 29) l.fg(dx, dy, fg::PORTCULLIS_CLOSED);
+            else if (roll <= 39) l.fg(dx, dy, fg::WEB);
             else if (roll <= 60) l.bones(dx, dy, globalRandom.coinFlip(0.5));
         }
     }
 }
 
 void layOutMykonidColony(Layout& l) {
-    l.bgBlock(0, 8, 0, 8, Bg::SWAMP);
+    l.bgBlock(0, 8, 0, 8, bg::SWAMP);
     l.monster(4, 4, MonsterID::MYKONID_DEEP);
-    l.chest(4, 4, Fg::BLUE_CHEST_OPEN, false);
+    l.chest(4, 4, fg::BLUE_CHEST_OPEN, false);
     for (int dx = 0; dx <= 8; ++dx) {
         for (int dy = 0; dy <= 8; ++dy) {
             if (dx == 4 && dy == 4) continue;
             bool const middle = dx >= 2 && dx <= 6 && dy >= 2 && dy <= 6;
             if (d100() <= 24 && middle) {
-                l.bg(dx, dy, Bg::SWAMP_TREE);
+                l.bg(dx, dy, bg::SWAMP_TREE);
                 continue;
             }
             if (d100() <= 15) l.monster(dx, dy, MonsterID::MYKONID);
             else if (d100() <= 6) l.monster(dx, dy, MonsterID::MYKONID_POISON);
             else if (d100() <= 5) l.monster(dx, dy, MonsterID::ELDERMYKONID);
             if (d100() <= 15) l.item(dx, dy, It::MUSHROOM);
-            if (d100() <= 15) l.fg(dx, dy, Fg::POISON);
-            if (d100() <= 10) l.bg(dx, dy, Bg::SWAMP_WATER);
+            if (d100() <= 15) l.fg(dx, dy, fg::POISON);
+            if (d100() <= 10) l.bg(dx, dy, bg::SWAMP_WATER);
         }
     }
 }
 
 void layOutTrainer(Layout& l) {
-    l.bgBlock(1, 7, 1, 7, Bg::GRASS);
-    auto const kind = globalRandom.uniformInt<uint8_t>(Fg::TRAINER, Fg::TRAINER + 4);
+    l.bgBlock(1, 7, 1, 7, bg::GRASS);
+    auto const kind = globalRandom.uniformInt<uint8_t>(fg::TRAINER_1, fg::TRAINER_1 + 4);
     // Each trainer offers one of two lessons (the first at even odds or better).
     static constexpr std::array<std::pair<uint8_t, uint8_t>, 5> offers{
         std::pair<uint8_t, uint8_t>{7, 2}, {6, 1}, {0, 0}, {3, 4}, {8, 5}};
-    auto const [first, second] = offers[kind - Fg::TRAINER];
+    auto const [first, second] = offers[kind - fg::TRAINER_1];
     uint8_t offer = first;
-    if (kind != Fg::TRAINER + 2) offer = globalRandom.uniformReal(0.0, 1.0) >= 0.5 ? first : second;
+    if (kind != fg::TRAINER_1 + 2) offer = globalRandom.uniformReal(0.0, 1.0) >= 0.5 ? first : second;
     l.fgState(4, 3, kind, offer);
 }
 
 void layOutWitch(Layout& l) {
-    l.bgBlock(1, 7, 1, 7, Bg::GRASS);
-    l.fg(4, 3, Fg::HUT);
+    l.bgBlock(1, 7, 1, 7, bg::GRASS);
+    l.fg(4, 3, fg::HUT);
     l.monster(4, 4, MonsterID::WITCH);
-    l.fg(4, 5, Fg::CAMPFIRE);
+    l.fg(4, 5, fg::CAMPFIRE);
     PositionStack free = l.freeTiles();
-    for (int i = 0; i < 2; ++i) l.level.getTile(free.pop()).foreground = Fg::BUSH;
+    for (int i = 0; i < 2; ++i) l.level.getTile(free.pop()).foreground = fg::BUSH;
     for (int i = 0; i < 3; ++i) l.item(free.pop(), It::MUSHROOM);
     for (int i = 0; i < 2; ++i) l.item(free.pop(), It::HERB);
     l.sound(Sound::WITCH);
 }
 
 void layOutMedusa(Layout& l) {
-    l.bgBlock(1, 7, 1, 7, Bg::MUD);
-    l.bgBlock(3, 5, 3, 5, Bg::PALACE);
+    l.bgBlock(1, 7, 1, 7, bg::MUD_FLOOR);
+    l.bgBlock(3, 5, 3, 5, bg::FLOOR_PALACE);
     for (auto [dx, dy] : {std::pair{3, 3}, std::pair{5, 3}, std::pair{3, 5}, std::pair{5, 5}}) {
-        l.fg(dx, dy, Fg::PEDESTAL_EMPTY);
+        l.fg(dx, dy, fg::PEDESTAL_EMPTY);
     }
     l.monster(4, 4, MonsterID::MEDUSA);
-    if (d100() > 15) l.chest(4, 5, Fg::BLUE_CHEST_OPEN, false);
+    if (d100() > 15) l.chest(4, 5, fg::BLUE_CHEST_OPEN, false);
     else l.item(4, 5, It::HEAD_OF_MEDUSA);
     std::array<uint8_t, 5> heroes{};
-    for (size_t i = 0; i < heroes.size(); ++i) heroes[i] = static_cast<uint8_t>(Fg::PETRIFIED_HERO + i);
+    for (size_t i = 0; i < heroes.size(); ++i) heroes[i] = static_cast<uint8_t>(fg::PETRIFIED_HERO_1 + i);
     globalRandom.shuffle(heroes);
     constexpr std::array<std::pair<int, int>, 5> spots{std::pair{2, 2}, {3, 7}, {6, 1}, {7, 6}, {1, 4}};
     for (size_t i = 0; i < spots.size(); ++i) l.fg(spots[i].first, spots[i].second, heroes[i]);
@@ -537,9 +522,9 @@ std::optional<std::pair<int, int>> layOut(Layout& l, RoomType::Enum type, bool g
             }
             break;
         case RoomType::GREEN_CHESTS:
-            l.chest(3, 4, Fg::GREEN_CHEST_LOCKED, false);
-            l.chest(5, 4, Fg::GREEN_CHEST_LOCKED, false);
-            l.chest(4, 4, Fg::GREEN_CHEST_OPEN, false);
+            l.chest(3, 4, fg::GREEN_CHEST_LOCKED, false);
+            l.chest(5, 4, fg::GREEN_CHEST_LOCKED, false);
+            l.chest(4, 4, fg::GREEN_CHEST_OPEN, false);
             break;
         case RoomType::MONSTER_TRAP:
             for (int dx = 1; dx <= 7; ++dx) {
@@ -549,16 +534,16 @@ std::optional<std::pair<int, int>> layOut(Layout& l, RoomType::Enum type, bool g
             }
             return std::pair{4, 4};
         case RoomType::NEXUS:
-            l.fg(3, 3, Fg::STATUE_TOP);
-            l.fg(5, 3, Fg::STATUE_TOP);
-            l.fg(3, 4, Fg::STATUE_BOTTOM);
-            l.fg(5, 4, Fg::STATUE_BOTTOM);
-            l.fgState(4, 4, Fg::PENTAGRAM, 1);
+            l.fg(3, 3, fg::STATUE_TOP);
+            l.fg(5, 3, fg::STATUE_TOP);
+            l.fg(3, 4, fg::STATUE_BOTTOM);
+            l.fg(5, 4, fg::STATUE_BOTTOM);
+            l.fgState(4, 4, fg::PENTAGRAM, 1);
             break;
         case RoomType::SANCTUM:
-            l.fg(3, 4, Fg::BRAZIER);
-            l.fg(5, 4, Fg::BRAZIER);
-            l.fgState(4, 4, Fg::SANCTUM, 1);
+            l.fg(3, 4, fg::BRAZIER);
+            l.fg(5, 4, fg::BRAZIER);
+            l.fgState(4, 4, fg::SANCTUM, 1);
             break;
         case RoomType::TRAPS:
             for (int dx = 1; dx <= 7; ++dx) {
@@ -568,7 +553,7 @@ std::optional<std::pair<int, int>> layOut(Layout& l, RoomType::Enum type, bool g
             }
             return std::pair{4, 4};
         case RoomType::TREASURE:
-            for (int dx = 3; dx <= 5; ++dx) l.chest(dx, 4, Fg::CHEST, false);
+            for (int dx = 3; dx <= 5; ++dx) l.chest(dx, 4, fg::CHEST, false);
             break;
         case RoomType::FIRE_DEMON:
             layOutFireDemon(l);
@@ -583,27 +568,27 @@ std::optional<std::pair<int, int>> layOut(Layout& l, RoomType::Enum type, bool g
             layOutGoblinKing(l);
             return std::pair{4, 6};
         case RoomType::LONELY_BRAZIER:
-            l.bgBlock(1, 7, 1, 7, Bg::CRYSTAL);
-            l.fg(4, 4, Fg::BRAZIER);
+            l.bgBlock(1, 7, 1, 7, bg::FLOOR_CRYSTAL);
+            l.fg(4, 4, fg::BRAZIER);
             break;
         case RoomType::FORGE:
-            l.bgBlock(1, 7, 1, 7, Bg::COBBLE);
-            l.fg(3, 3, Fg::BRAZIER);
-            l.fg(5, 3, Fg::BRAZIER);
-            l.fgState(4, 3, Fg::ANVIL, 0);
+            l.bgBlock(1, 7, 1, 7, bg::FLOOR_COBBLESTONE);
+            l.fg(3, 3, fg::BRAZIER);
+            l.fg(5, 3, fg::BRAZIER);
+            l.fgState(4, 3, fg::ANVIL, 0);
             break;
         case RoomType::GRAVEYARD:
-            l.bgBlock(1, 7, 1, 7, Bg::MUD);
+            l.bgBlock(1, 7, 1, 7, bg::MUD_FLOOR);
             for (int dx : {2, 4, 6}) {
-                l.fg(dx, 3, Fg::GRAVESTONE);
-                l.fg(dx, 4, Fg::GRAVE);
+                l.fg(dx, 3, fg::GRAVESTONE);
+                l.fg(dx, 4, fg::GRAVE_UNDISTURBED);
             }
             break;
         case RoomType::GUARDED_TREASURY:
             layOutGuardedTreasury(l);
             break;
         case RoomType::LAKE:
-            l.bgBlock(3, 5, 3, 5, Bg::WATER);
+            l.bgBlock(3, 5, 3, 5, bg::WATER);
             break;
         case RoomType::LAVA_LAKE:
             for (int dx = 3; dx <= 5; ++dx) {
@@ -617,11 +602,11 @@ std::optional<std::pair<int, int>> layOut(Layout& l, RoomType::Enum type, bool g
             layOutLordOfTheUndead(l);
             return std::pair{4, 6};
         case RoomType::MAGIC_LAMP:
-            l.bgBlock(1, 7, 1, 7, Bg::WHITE_MARBLE);
-            l.bgBlock(4, 4, 3, 6, Bg::CARPET);
-            l.fg(3, 2, Fg::BRAZIER);
-            l.fg(5, 2, Fg::BRAZIER);
-            l.fg(4, 2, Fg::PEDESTAL_LAMP);
+            l.bgBlock(1, 7, 1, 7, bg::WHITE_MARBLE);
+            l.bgBlock(4, 4, 3, 6, bg::CARPET);
+            l.fg(3, 2, fg::BRAZIER);
+            l.fg(5, 2, fg::BRAZIER);
+            l.fg(4, 2, fg::PEDESTAL_LAMP);
             break;
         case RoomType::ORC_VILLAGE:
             layOutOrcVillage(l, goblinTraditions);
@@ -636,11 +621,11 @@ std::optional<std::pair<int, int>> layOut(Layout& l, RoomType::Enum type, bool g
             layOutSpiderQueen(l);
             return std::pair{4, 6};
         case RoomType::PRAYER_STATUE:
-            l.bgBlock(1, 7, 1, 7, Bg::WHITE_MARBLE);
-            l.fg(3, 3, Fg::BRAZIER);
-            l.fg(5, 3, Fg::BRAZIER);
-            l.fg(4, 3, Fg::PRAYER_TOP);
-            l.fg(4, 4, Fg::PRAYER_BASE);
+            l.bgBlock(1, 7, 1, 7, bg::WHITE_MARBLE);
+            l.fg(3, 3, fg::BRAZIER);
+            l.fg(5, 3, fg::BRAZIER);
+            l.fg(4, 3, fg::PRAYER_TOP);
+            l.fg(4, 4, fg::PRAYER_BASE);
             break;
         case RoomType::UNDERGROUND_FOREST:
             layOutUndergroundForest(l);
@@ -664,36 +649,36 @@ std::optional<std::pair<int, int>> layOut(Layout& l, RoomType::Enum type, bool g
             layOutWitch(l);
             break;
         case RoomType::MERCHANT:
-            l.bgBlock(1, 7, 1, 7, Bg::GRASS);
+            l.bgBlock(1, 7, 1, 7, bg::GRASS);
             l.merchant(4, 3, 11);
-            l.fg(4, 4, Fg::CAMPFIRE);
+            l.fg(4, 4, fg::CAMPFIRE);
             break;
         case RoomType::MERCHANT_SHOP:
-            l.bgBlock(1, 7, 1, 7, Bg::DEN_FLOOR);
-            drawRoomRing(l.level, l.corner, Bg::BRICK_WALL);
-            placeDoor(l.level, l.at(4, 7), false, Bg::DEN_FLOOR);
-            l.fg(2, 2, Fg::BOOKCASE_TOP);
-            l.fg(2, 3, Fg::BOOKCASE_BOTTOM);
-            l.fg(6, 2, Fg::ALCHEMIST_TABLE);
-            l.fg(6, 6, Fg::WELL);
+            l.bgBlock(1, 7, 1, 7, bg::THIEVES_DEN_FLOOR);
+            drawRoomRing(l.level, l.corner, bg::WALL_BRICK);
+            placeDoor(l.level, l.at(4, 7), false, bg::THIEVES_DEN_FLOOR);
+            l.fg(2, 2, fg::BOOKCASE_TOP);
+            l.fg(2, 3, fg::BOOKCASE_BOTTOM);
+            l.fg(6, 2, fg::ALCHEMIST_TABLE);
+            l.fg(6, 6, fg::WELL);
             l.merchant(4, 3, 11);
-            l.fg(4, 4, Fg::CAMPFIRE);
+            l.fg(4, 4, fg::CAMPFIRE);
             break;
         case RoomType::WIZARD:
-            l.bgBlock(1, 7, 1, 7, Bg::GRASS);
-            l.fg(4, 3, Fg::OLD_WIZARD);
-            l.fg(4, 4, Fg::CAMPFIRE);
+            l.bgBlock(1, 7, 1, 7, bg::GRASS);
+            l.fg(4, 3, fg::OLD_WIZARD);
+            l.fg(4, 4, fg::CAMPFIRE);
             break;
         case RoomType::WELL:
-            l.bgBlock(3, 5, 3, 5, Bg::COBBLE);
-            l.fg(4, 4, Fg::WELL);
+            l.bgBlock(3, 5, 3, 5, bg::FLOOR_COBBLESTONE);
+            l.fg(4, 4, fg::WELL);
             break;
         case RoomType::MEDUSA:
             layOutMedusa(l);
             break;
         case RoomType::STAFF_PIECE:
-            l.bgBlock(1, 7, 1, 7, Bg::WHITE_MARBLE);
-            l.fg(4, 4, Fg::STAFF_PIECE);
+            l.bgBlock(1, 7, 1, 7, bg::WHITE_MARBLE);
+            l.fg(4, 4, fg::STAFF_PIECE);
             break;
         case RoomType::COUNT:
             break;
@@ -736,8 +721,8 @@ PositionStack getFreeRoomTiles(Position2D<short> const& corner, Level const& lev
 
 Position2D<short> findRoomCorner(Level const& level, Position2D<short> const& position) {
     Position2D<short> corner = position;
-    while (corner.x > 0 && level.getTileXY(corner.x - 1, corner.y).background == UNKNOWN_ROOM_BACKGROUND) --corner.x;
-    while (corner.y > 0 && level.getTileXY(corner.x, corner.y - 1).background == UNKNOWN_ROOM_BACKGROUND) --corner.y;
+    while (corner.x > 0 && level.getTileXY(corner.x - 1, corner.y).background == tiles::bg::UNKNOWN_ROOM) --corner.x;
+    while (corner.y > 0 && level.getTileXY(corner.x, corner.y - 1).background == tiles::bg::UNKNOWN_ROOM) --corner.y;
     return corner;
 }
 

@@ -42,7 +42,6 @@ inline constexpr std::array<RoomType::Enum, 3> forcedRoomTypes{RoomType::MERCHAN
                                                                RoomType::TRAINER};
 
 inline constexpr int roomSide = 9;
-inline constexpr uint8_t UNKNOWN_ROOM_BACKGROUND = 102;
 
 // The start-up step of the rooms: registers the look-up of every room kind's
 // title and description after each language load, so that a missing one is

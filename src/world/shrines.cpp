@@ -26,6 +26,8 @@ using SpellID = ability::SpellID;
 
 namespace {
 
+namespace fg = tiles::fg;
+
 // No game runs: prayers change nothing beyond the tiles and the character.
 class QuietMagic final : public ShrineMagic {
 public:
@@ -52,8 +54,6 @@ constexpr SoundID SOUND_UNANSWERED = 69;
 
 // Floors of a built shrine: white marble, mesh.
 constexpr std::array<uint8_t, 2> shrineFloors{91, 24};
-constexpr uint8_t FOREGROUND_POISON_CLOUD = 62;
-constexpr uint8_t FOREGROUND_ICE_BLOCK = 59;
 constexpr ItemID ITEM_SPELL_SCROLL = 295;
 constexpr ItemID ITEM_MAGIC_HEARTSTONE = 304;
 constexpr uint16_t MONSTER_MUMMY_PHARAO = 215;
@@ -78,8 +78,8 @@ TraitID::Enum const* godOf(uint8_t kind) {
                                                        TraitID::GOD_OF_WAR,        TraitID::GODDESS_OF_HEALING,
                                                        TraitID::GOD_OF_MAGIC,      TraitID::GODDESS_OF_WISDOM,
                                                        TraitID::OLD_GODS};
-    if (kind < 154 || kind > LAST_SHRINE) return nullptr;
-    return &gods[kind - 154];
+    if (kind < tiles::fg::SHRINE_SECRETS || kind > tiles::fg::SHRINE_OLD) return nullptr;
+    return &gods[kind - tiles::fg::SHRINE_SECRETS];
 }
 
 AttributeID::Enum randomPrimaryAttribute() { return AttributeID::Enum(globalRandom.uniformInt(0, 8)); }
@@ -179,11 +179,11 @@ void punish(PlayableCharacter& character, Level& level, Position2D<short> const&
             break;
         case 157:
             if (globalRandom.uniformReal(0.0, 1.0) < 0.5)
-                surroundWithForeground(altar, FOREGROUND_POISON_CLOUD, level);
+                surroundWithForeground(altar, fg::POISON, level);
             else
                 curseShrineUser(character, level);
             break;
-        case 160: surroundWithForeground(altar, FOREGROUND_ICE_BLOCK, level); break;
+        case 160: surroundWithForeground(altar, fg::ICE_BLOCK, level); break;
         default: curseShrineUser(character, level); break;
     }
 }
@@ -228,15 +228,15 @@ bool reserveShrineSite(Level& level) {
         }
     }
     for (short x = sx; x <= sx + 2; ++x)
-        for (short y = sy; y <= sy + 2; ++y) level.getTileXY(x, y).background = BACKGROUND_SHRINE_SITE;
+        for (short y = sy; y <= sy + 2; ++y) level.getTileXY(x, y).background = tiles::bg::UNKNOWN_SHRINE;
     return true;
 }
 
 void buildShrine(Creature& creature, Position2D<short> const& position, Level& level) {
     if (!level.isInGrid(position.x, position.y)) return;
     Position2D<short> corner = position;
-    while (corner.x > 0 && level.getTileXY(corner.x - 1, corner.y).background == BACKGROUND_SHRINE_SITE) --corner.x;
-    while (corner.y > 0 && level.getTileXY(corner.x, corner.y - 1).background == BACKGROUND_SHRINE_SITE) --corner.y;
+    while (corner.x > 0 && level.getTileXY(corner.x - 1, corner.y).background == tiles::bg::UNKNOWN_SHRINE) --corner.x;
+    while (corner.y > 0 && level.getTileXY(corner.x, corner.y - 1).background == tiles::bg::UNKNOWN_SHRINE) --corner.y;
     if (corner.x + 2 >= level.getSize() || corner.y + 2 >= level.getSize()) {
         writeLogf(LogLevel::WARNING, "No shrine site at ({}, {})", position.x, position.y);
         return;
@@ -314,7 +314,7 @@ void activateShrine(PlayableCharacter& character, Position2D<short> const& posit
         presentation().pause(std::chrono::milliseconds(250));
         punish(character, *level, position, kind, power);
     }
-    level->getTile(position).foreground = FOREGROUND_SHRINE_SPENT;
+    level->getTile(position).foreground = tiles::fg::SHRINE_SPENT;
     presentation().pause(std::chrono::milliseconds(350));
     character.loseRemainingEnergy(false);
 }

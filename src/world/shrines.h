@@ -47,10 +47,6 @@ public:
 };
 
 // Shrine kinds and the tiles around them.
-inline constexpr uint8_t FIRST_SHRINE = 152;
-inline constexpr uint8_t LAST_SHRINE = 160;
-inline constexpr uint8_t FOREGROUND_SHRINE_SPENT = 151;
-inline constexpr uint8_t BACKGROUND_SHRINE_SITE = 103;
 
 // Tries one random 3 x 3 site and marks it; false (nothing changed) when the
 // drawn site does not fit.

@@ -4,10 +4,12 @@
 #include "engine/resource_manager.h"
 #include "graphics/renderer.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
 
 namespace {
-constexpr uint8_t FOREGROUND_HIDDEN_TREASURE = 54;
-constexpr uint8_t FOREGROUND_SHRINE_UNKNOWN = 150;
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 }  // namespace
 
 Texture* Tile::getBaseSprite() const {
@@ -31,7 +33,7 @@ void Tile::draw(Renderer& renderer, int x, int y, int width, int height, vorrak:
 
     Texture* sprite = nullptr;
     if (hasFlag(TileFlag::SHRINE) && data2 == 0) {
-        sprite = TileKind::foregroundKinds[FOREGROUND_SHRINE_UNKNOWN].getTexture();
+        sprite = TileKind::foregroundKinds[fg::SHRINE_UNKNOWN].getTexture();
     } else if (foregroundFlags & TileFlag::TRAP) {
         if (state == 0)
             sprite = nullptr;  // not found yet
@@ -39,7 +41,7 @@ void Tile::draw(Renderer& renderer, int x, int y, int width, int height, vorrak:
             sprite = ResourceManager::getTexture(ResourceManager::getTextureID("unknown_trap.png"));
         else
             sprite = foregroundKind.getTexture();
-    } else if (foreground == FOREGROUND_HIDDEN_TREASURE && state == 0) {
+    } else if (foreground == fg::HIDDEN_TREASURE && state == 0) {
         sprite = nullptr;
     } else {
         sprite = foregroundKind.getTexture();

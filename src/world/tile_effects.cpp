@@ -19,7 +19,6 @@ using vorrak::presentation;
 
 namespace {
 
-constexpr uint8_t BACKGROUND_MAGMA = 90;
 static_assert(vorrak::Creatures::MonsterID::MIMIC == 129);
 
 // Fire on the tile: put out by BREATH_OF_WINTER, else it burns and the burnt
@@ -78,7 +77,7 @@ void Tile::applyTileEffects(PlayableCharacter& character) {
         default: break;
     }
     bool const flying = character.isFlying();
-    if (background == BACKGROUND_MAGMA && !flying) {
+    if (background == bg::MAGMA && !flying) {
         if (character.takeDamage(nullptr, getBackgroundKind().getName(), 5, DamageType::FIRE, false, false) > 0) {
             character.loseRemainingEnergy(false);
         }

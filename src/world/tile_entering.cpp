@@ -7,6 +7,7 @@
 #include "creatures/playable_character.h"
 #include "creatures/running_game_seam.h"
 #include "creatures/trait_table.h"
+#include "game/hint_id.h"
 #include "items/item.h"
 #include "world/level.h"
 #include "world/rooms.h"
@@ -23,10 +24,8 @@ using vorrak::QuestLog;
 
 namespace {
 
-constexpr uint8_t UNKNOWN_SHRINE_BACKGROUND = 103;
 constexpr uint8_t BONE_LURKER_LIST = 17;
 constexpr ItemID TRAP_TOOL_KIT = 312, CRYSTAL_BLUE = 30;
-constexpr uint8_t HINT_ITEMS = 1, HINT_STAIRS = 8;
 
 void triggerHint(uint8_t hint) {
     if (auto* game = vorrak::Creatures::RunningGameSeam::getCurrent()) game->triggerHint(hint);
@@ -210,14 +209,14 @@ bool Tile::tryEnterTile(PlayableCharacter& character, Position2D<short> const& p
     if ((kindFlags & TileFlag::DOOR) && (state & TileState::CONCEALED) && foreground != fg::ILLUSIONARY_WALL) {
         return false;
     }
-    if (background == vorrak::level::Rooms::UNKNOWN_ROOM_BACKGROUND) {
+    if (background == vorrak::level::tiles::bg::UNKNOWN_ROOM) {
         play(sounds::ROOM_EXPLORED);
         pause(250);
         world.addToQuestLogs(QuestLog::ROOMS_EXPLORED);
         world.enterRoom(character, *level, position);
         return false;
     }
-    if (background == UNKNOWN_SHRINE_BACKGROUND) {
+    if (background == bg::UNKNOWN_SHRINE) {
         play(sounds::PROTECTED);
         pause(250);
         world.addToQuestLogs(QuestLog::SHRINES_DISCOVERED);
@@ -225,7 +224,7 @@ bool Tile::tryEnterTile(PlayableCharacter& character, Position2D<short> const& p
         return false;
     }
     switch (foreground) {
-        case fg::STAIRS_DOWN: triggerHint(HINT_STAIRS); break;
+        case fg::STAIRS_DOWN: triggerHint(vorrak::HintID::STAIRS_DOWN); break;
         case fg::CLOSED_DOOR:
         case fg::BOSS_DOOR: return enterDoor(*this, character);
         case fg::MAGIC_DOOR_CLOSED: return openMagicDoor(*this, character, position);
@@ -250,6 +249,6 @@ bool Tile::tryEnterTile(PlayableCharacter& character, Position2D<short> const& p
         case fg::WATER_LURKER: return raiseWaterLurker(*this, character, *level, position);
         default: break;
     }
-    if (!level->getItemsAt(position).empty()) triggerHint(HINT_ITEMS);
+    if (!level->getItemsAt(position).empty()) triggerHint(vorrak::HintID::ACTIVATING_TILES);
     return !hasFlag(TileFlag::BLOCKS_MOVEMENT);
 }

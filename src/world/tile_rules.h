@@ -38,24 +38,48 @@ inline constexpr SoundID ALARM = 0, AXE_TRAP = 1, BOW = 16, DOUSE = 23, ERROR = 
                          PROTECTED = 94, METAL = 103, JINGLE = 104, MOAN = 130;
 }  // namespace sounds
 
-// Foreground kinds the rules name.
+// The kinds the code names, by their row in the foreground table
+// (tile_kinds_foreground.cpp). Every file names a kind through these.
 namespace fg {
-inline constexpr uint8_t STAIRS_UP = 22, STAIRS_DOWN = 23, FINAL_EXIT = 39, CLOSED_DOOR = 40, OPEN_DOOR = 41,
-                         BOSS_DOOR = 47, MAGIC_DOOR_CLOSED = 49, MAGIC_DOOR_OPEN = 50, SANCTUM = 51,
-                         PENTAGRAM = 52, WEB = 55, SHAFT = 56, WELL = 57, WATERDROPS = 58, ICE_BLOCK = 59,
-                         TELEPORTER = 60, ILLUSIONARY_WALL = 61, POISON = 62, ANVIL = 66, PEDESTAL_EMPTY = 67,
-                         PEDESTAL_LAMP = 68, PORTCULLIS_OPEN = 69, PORTCULLIS_CLOSED = 70, CAMPFIRE = 72,
-                         FLAMES_SMALL = 73, FLAMES_NORMAL = 74, FLAMES_LARGE = 75, CHEST = 84,
-                         BLUE_CHEST_LOCKED = 85, BLUE_CHEST_OPEN = 86, GREEN_CHEST_LOCKED = 87,
-                         GREEN_CHEST_OPEN = 88, STAFF_PIECE = 89, PRAYER_BASE = 143, OLD_WIZARD = 166,
-                         WATER_LURKER = 167;
+inline constexpr uint8_t EMPTY = 0, ROCK_PILE = 2, BUSH = 5, CACTUS_1 = 9, CACTUS_2 = 10, PALM_NE = 11, PALM_NW = 12,
+                         PALM_SW = 13, PALM_SE = 14, SMALL_TREE = 15, TREE_NE = 16, TREE_SE = 17, TREE_SW = 18,
+                         TREE_NW = 19, TREE_MIX_WEST = 20, TREE_MIX_EAST = 21, STAIRS_UP = 22, STAIRS_DOWN = 23,
+                         PORTAL_MAZEHOLD = 24, PORTAL_DEMI_PLANE = 38, FINAL_EXIT = 39, CLOSED_DOOR = 40,
+                         OPEN_DOOR = 41, SECRET_DOOR = 42, CRYSTAL_TOP = 43, CRYSTAL_BOTTOM = 44, HUT = 45,
+                         THRONE = 46, BOSS_DOOR = 47, MAGIC_DOOR_CLOSED = 49, MAGIC_DOOR_OPEN = 50, SANCTUM = 51,
+                         PENTAGRAM = 52, BOULDER = 53, HIDDEN_TREASURE = 54, WEB = 55, SHAFT = 56, WELL = 57,
+                         WATERDROPS = 58, ICE_BLOCK = 59, TELEPORTER = 60, ILLUSIONARY_WALL = 61, POISON = 62,
+                         BOOKCASE_TOP = 63, BOOKCASE_BOTTOM = 64, ALCHEMIST_TABLE = 65, ANVIL = 66,
+                         PEDESTAL_EMPTY = 67, PEDESTAL_LAMP = 68, PORTCULLIS_OPEN = 69, PORTCULLIS_CLOSED = 70,
+                         BRAZIER = 71, CAMPFIRE = 72, FLAMES_SMALL = 73, FLAMES_NORMAL = 74, FLAMES_LARGE = 75,
+                         WISP_LIGHT_BLUE = 76, WISP_LIGHT_YELLOW = 80, GRAVESTONE = 81, GRAVE_UNDISTURBED = 82,
+                         GRAVE_DUG = 83, CHEST = 84, BLUE_CHEST_LOCKED = 85, BLUE_CHEST_OPEN = 86,
+                         GREEN_CHEST_LOCKED = 87, GREEN_CHEST_OPEN = 88, STAFF_PIECE = 89, TRAP_AXE = 90,
+                         TRAP_SPEAR = 91, TRAP_DART = 92, TRAP_NET = 93, TRAP_ALARM = 94, TRAP_PITFALL = 95,
+                         RUNE_TRAP_CURSE = 96, RUNE_TRAP_FLAMES = 97, RUNE_TRAP_FROST = 98, RUNE_TRAP_POISON = 99,
+                         RUNE_TRAP_ANTIMAGIC = 100, PIT_HOLE = 101, PIT_FLAMES_HIDDEN = 102, PIT_FLAMES = 103,
+                         PIT_ARCANE_POOL = 112, BONES_9 = 125, MERCHANT_1 = 127, MERCHANT_GOBLIN = 140,
+                         STATUE_TOP = 141, STATUE_BOTTOM = 142, PRAYER_BASE = 143, PRAYER_TOP = 144,
+                         PETRIFIED_HERO_1 = 145, PETRIFIED_HERO_5 = 149, SHRINE_UNKNOWN = 150, SHRINE_SPENT = 151,
+                         SHRINE_MUMMY = 152, SHRINE_SECRETS = 154, SHRINE_OLD = 160, TRAINER_1 = 161, OLD_WIZARD = 166, WATER_LURKER = 167;
 }  // namespace fg
 
-// The trap kinds (foreground), as a sprung trap names them.
-namespace trap {
-inline constexpr uint8_t AXE = 90, SPEAR = 91, DART = 92, NET = 93, ALARM = 94, PITFALL = 95, RUNE_CURSE = 96,
-                         RUNE_FLAMES = 97, RUNE_FROST = 98, RUNE_POISON = 99, RUNE_ANTIMAGIC = 100;
-}  // namespace trap
+// The background kinds the code names, by their row in the background table
+// (tile_kinds_background.cpp).
+namespace bg {
+inline constexpr uint8_t GRASS = 1, ISLAND_GRASS = 8, WATER_EDGE_NE = 9, WATER_EDGE_SE = 10, WATER_EDGE_SW = 11,
+                         WATER_EDGE_NW = 12, ICE_FLOOR = 13, FLOOR_GRAVEL = 14, FLOOR_STONE = 15, FLOOR_DIRT = 16,
+                         FLOOR_HEWN = 17, FLOOR_COBBLESTONE = 18, FLOOR_CRYSTAL = 20, FLOOR_MARBLE = 23,
+                         FLOOR_MESH = 24, MUD_FLOOR = 34, LAIR_FLOOR_1 = 35, LAIR_WALL_1 = 39,
+                         THIEVES_DEN_FLOOR = 43, THIEVES_DEN_WALL = 44, VAULT_WALL = 45, FLOOR_PALACE = 46,
+                         DRAGON_WALL = 47, SWAMP = 48, SWAMP_WATER = 49, SWAMP_TREE = 50, SNOW = 51, ICE_WALL = 52,
+                         VOLCANIC_FLOOR = 53, RED_PEBBLE = 54, TOMB_1 = 55, TOMB_WALL_1 = 59, DESERT_1 = 63,
+                         FLOOR_ILLUSIONS = 67, WALL_ILLUSIONS = 68, BRICKWALL = 69, WALL_BRIMSTONE = 71,
+                         WALL_DARK = 72, WALL_BRICK = 73, WALL_DARK_BRICK = 75, WALL_DARK_STONE = 76, WALL_GRAY = 77,
+                         WALL_GRAY_STONE = 78, CARPET = 89, MAGMA = 90, WHITE_MARBLE = 91, DIMENSION_EDGE = 92,
+                         DIMENSION_FLOOR_1 = 93, DIMENSION_FLOOR_2 = 94, WATER = 97, UNKNOWN_ROOM = 102,
+                         UNKNOWN_SHRINE = 103;
+}  // namespace bg
 
 // One line of the running game's message log: the key translated and filled.
 template <typename... Args>

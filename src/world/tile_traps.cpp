@@ -9,6 +9,7 @@
 #include "creatures/playable_character.h"
 #include "creatures/running_game_seam.h"
 #include "engine/log.h"
+#include "game/hint_id.h"
 #include "graphics/particle.h"
 #include "items/item.h"
 #include "world/level.h"
@@ -24,9 +25,7 @@ using vorrak::QuestLog;
 
 namespace {
 
-constexpr uint8_t TILE_TRAPS_PIT_HOLE = 101;
 constexpr ItemID TILE_TRAPS_POTION = 296, OIL = 313;
-constexpr uint8_t HINT_PITFALL = 6;
 // Effects lasting longer than this are permanent and survive the antimagic rune.
 constexpr int PERMANENT_FROM = 32767;
 
@@ -66,8 +65,8 @@ void fallThroughPitfall(PlayableCharacter& character, Level& level) {
     if (!world.changeLevel(character, level.getExit(), true) && level.makeRoomFor(level.getEntrance())) {
         character.setPosition(level.getEntrance(), character.getLevelId());
     }
-    if (auto* game = vorrak::Creatures::RunningGameSeam::getCurrent()) game->triggerHint(HINT_PITFALL);
-    damage(character, trap::PITFALL, uniform(2, 10) + depth * depth / 120, DamageType::PHYSICAL);
+    if (auto* game = vorrak::Creatures::RunningGameSeam::getCurrent()) game->triggerHint(vorrak::HintID::PIT_TRAP);
+    damage(character, fg::TRAP_PITFALL, uniform(2, 10) + depth * depth / 120, DamageType::PHYSICAL);
     if (!world.isPlayer(character)) return;
     int const chance = (2 * depth) / 3 + 20;
     bool broke = false;
@@ -135,10 +134,10 @@ void runeField(PlayableCharacter& character, Level& level, uint8_t kind) {
             }
             Tile& tile = level.getTileXY(x, y);
             if (tile.isBlocking() || tile.foreground != 0 || tile.hasFlag(TileFlag::WATER | TileFlag::LAVA)) continue;
-            uint8_t placed = kind == trap::RUNE_FROST    ? fg::ICE_BLOCK
-                             : kind == trap::RUNE_POISON ? fg::POISON
+            uint8_t placed = kind == fg::RUNE_TRAP_FROST    ? fg::ICE_BLOCK
+                             : kind == fg::RUNE_TRAP_POISON ? fg::POISON
                                                          : 0;
-            if (kind == trap::RUNE_FLAMES) {
+            if (kind == fg::RUNE_TRAP_FLAMES) {
                 static constexpr uint8_t flames[3] = {fg::FLAMES_LARGE, fg::FLAMES_NORMAL, fg::FLAMES_SMALL};
                 placed = flames[uniform(0, 2)];
             }
@@ -172,29 +171,29 @@ void springTrap(PlayableCharacter& character, Level& level, uint8_t kind) {
     int const depth = level.getDepth();
     std::string const& name = TileKind::foregroundKinds[kind].getName();
     switch (kind) {
-        case trap::AXE:
+        case fg::TRAP_AXE:
             play(sounds::AXE_TRAP);
             damage(character, kind, uniform(0, std::max(10, 2 * depth - 148)) + (2 * depth) / 3, DamageType::PHYSICAL);
             break;
-        case trap::SPEAR: {
+        case fg::TRAP_SPEAR: {
             play(sounds::AXE_TRAP);
             int const k = uniform(0, (4 * depth) / 7 + 4);
             damage(character, kind, k + 1, DamageType::PHYSICAL);
             character.inflictBleeding((k + 1) / 4);
             break;
         }
-        case trap::DART: {
+        case fg::TRAP_DART: {
             play(sounds::BOW);
             int const k = uniform(0, depth / 2 + 3);
             damage(character, kind, k + 1, DamageType::PHYSICAL);
             character.inflictPoison(k + 1);
             break;
         }
-        case trap::NET:
+        case fg::TRAP_NET:
             play(sounds::EVASION);
             castNet(character, level);
             break;
-        case trap::ALARM: {
+        case fg::TRAP_ALARM: {
             play(sounds::ALARM);
             Position2D<short> const p = character.getPosition();
             world.summonMonstersAround(level, p);
@@ -206,23 +205,23 @@ void springTrap(PlayableCharacter& character, Level& level, uint8_t kind) {
             }
             break;
         }
-        case trap::PITFALL:
+        case fg::TRAP_PITFALL:
             play(sounds::FALL);
             fallThroughPitfall(character, level);
             break;
-        case trap::RUNE_CURSE:
+        case fg::RUNE_TRAP_CURSE:
             play(sounds::DARKNESS);
             world.drawStarEffect(character.getPosition(), colours::BLACK);
             curse(character, level);
             break;
-        case trap::RUNE_FLAMES:
-        case trap::RUNE_FROST:
-        case trap::RUNE_POISON:
+        case fg::RUNE_TRAP_FLAMES:
+        case fg::RUNE_TRAP_FROST:
+        case fg::RUNE_TRAP_POISON:
             play(sounds::DARKNESS);
             world.drawStarEffect(character.getPosition(), colours::FIREBRICK);
             runeField(character, level, kind);
             break;
-        case trap::RUNE_ANTIMAGIC:
+        case fg::RUNE_TRAP_ANTIMAGIC:
             play(sounds::JINGLE);
             world.drawStarEffect(character.getPosition(), colours::YELLOW);
             dispelMagic(character);
@@ -244,7 +243,7 @@ void Tile::triggerTraps(PlayableCharacter& character) {
 
     if (auto const pit = pitRow(foreground)) {
         changeTiles([&] { foreground = pit->openKind; });
-        int const amount = pit->openKind == TILE_TRAPS_PIT_HOLE ? depth / 20 + 1 : uniform(pit->minimum, depth / pit->divisor + pit->addend);
+        int const amount = pit->openKind == fg::PIT_HOLE ? depth / 20 + 1 : uniform(pit->minimum, depth / pit->divisor + pit->addend);
         damage(character, pit->openKind, amount, pit->type);
         switch (pit->openKind) {
             case 105: character.inflictPoison(3); break;

@@ -346,15 +346,8 @@ TEST_F(PlayerTest, BreathStreamThroughTheSeam) {
     for (auto const& particle : shown.particles) EXPECT_FLOAT_EQ(particle->getSize(), 0.05f);
 }
 
-namespace {
-// The fixture's running game, with a song that can be set.
-struct SingingGame : TestGame {
-    void setActiveSpellsong(std::optional<SpellID::Enum> value) override { song = value; }
-};
-}  // namespace
-
 TEST_F(PlayerTest, SpellsongToggle) {
-    SingingGame game;  // installed over the fixture's for this test
+    vorrak::testing::RunningGameStandIn game;  // installed over the fixture's for this test
     Spellsong march(SpellID::THE_ENDLESS_MARCH, 1, 24);
     Spellsong drums(SpellID::WAR_DRUMS, 2, 24);
     EXPECT_TRUE(march.cast(*player, 10));

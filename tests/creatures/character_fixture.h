@@ -13,7 +13,7 @@
 #include "creatures/attribute_table.h"
 #include "creatures/monster.h"
 #include "creatures/playable_character.h"
-#include "creatures/running_game_seam.h"
+#include "support/running_game_stand_in.h"
 #include "creatures/trait_table.h"
 #include "engine/random.h"
 #include "game/presentation.h"
@@ -109,25 +109,6 @@ struct TestMonster : vorrak::Creatures::Monster {
     std::pair<int, int> damage{1, 1};
 };
 
-// A running game of playable characters that records the hints it is asked for.
-struct TestGame : vorrak::Creatures::RunningGameSeam {
-    TestGame() { setCurrent(this); }
-    ~TestGame() override { setCurrent(nullptr); }
-
-    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override {
-        return characters;
-    }
-    std::optional<SpellID::Enum> getActiveSpellsong() const override { return song; }
-    void setActiveSpellsong(std::optional<SpellID::Enum> value) override { song = value; }
-    void triggerHint(uint8_t hint) override { hints.push_back(hint); }
-    void triggerHintAbout(uint8_t hint, vorrak::Creatures::Creature const&) override { hints.push_back(hint); }
-    void showDeathScreen(vorrak::Creatures::Creature&) override {}
-
-    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> characters;
-    std::optional<SpellID::Enum> song;
-    std::vector<uint8_t> hints;
-};
-
 // Tables loaded, a quiet presentation, a running game and one 20 x 20 level of
 // floor (id 1) holding the hero at (10, 10).
 class CharacterTest : public ::testing::Test {
@@ -158,7 +139,7 @@ protected:
     }
 
     vorrak::ScopedQuietPresentation shown;
-    TestGame running;
+    vorrak::testing::RunningGameStandIn running;
     std::shared_ptr<TestCharacter> hero;
 };
 

@@ -9,6 +9,7 @@
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
 #include "creatures/running_game_seam.h"
+#include "support/running_game_stand_in.h"
 #include "engine/random.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
@@ -27,25 +28,6 @@ namespace CreatureType = vorrak::Creatures::CreatureType;
 
 namespace {
 
-// The running game as the creature rules see it.
-struct FakeRunningGame : vorrak::Creatures::RunningGameSeam {
-    FakeRunningGame() { setCurrent(this); }
-    ~FakeRunningGame() override { setCurrent(nullptr); }
-    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override {
-        return characters;
-    }
-    std::optional<SpellID::Enum> getActiveSpellsong() const override { return song; }
-    void setActiveSpellsong(std::optional<SpellID::Enum> value) override { song = value; }
-    void triggerHint(uint8_t hint) override { hints.push_back(hint); }
-    void triggerHintAbout(uint8_t hint, vorrak::Creatures::Creature const&) override { hints.push_back(hint); }
-    void showDeathScreen(vorrak::Creatures::Creature& player) override { deathScreens.push_back(&player); }
-
-    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> characters;
-    std::optional<SpellID::Enum> song;
-    std::vector<uint8_t> hints;
-    std::vector<vorrak::Creatures::Creature*> deathScreens;
-};
-
 class damage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,7 +41,7 @@ protected:
         return false;
     }
     vorrak::ScopedQuietPresentation shown;
-    FakeRunningGame game;
+    vorrak::testing::RunningGameStandIn game;
     TestCreature hero;
     TestCreature monster{GameObject::MONSTER};
 };
@@ -111,7 +93,7 @@ TEST_F(damage, fireFromAMonsterToAPlayerIsCutThenResisted) {
     }
     EXPECT_GT(seen[0], 50);  // the extra point about 30 % of the time
     EXPECT_GT(seen[1], 150);
-    EXPECT_EQ(game.hints.front(), vorrak::Creatures::Hint::LOSE_LIFE);
+    EXPECT_EQ(game.hints.front(), vorrak::HintID::LOSE_LIFE);
 }
 
 // A monster's harm other than physical is cut by a third, and only above 2

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
 #include "engine/random.h"
@@ -165,7 +167,7 @@ protected:
 TEST_F(MonsterTable, LoadingLogsItsCountAndNoWarning) {
     ASSERT_FALSE(loadLog.empty());
     EXPECT_EQ(loadLog.front().level, LogLevel::INFO);
-    EXPECT_EQ(loadLog.front().text, "Loading 331 monsters...");
+    EXPECT_EQ(loadLog.front().text, fmt::format("Loading {} monsters...", MonsterID::COUNT));
     for (auto const& line : loadLog) {
         // The test folder holds no pictures; the asset tests look at the sprites.
         if (line.text.starts_with("File does not exist: ")) continue;
@@ -653,10 +655,12 @@ TEST_F(MonsterTable, AMonsterTakesItsTypesFromItsKindAndRefusesAnUnknownKind) {
     EXPECT_EQ(back.getBaseType(), CreatureType::ANIMAL);
     EXPECT_EQ(back.getSubtype(), CreatureType::WATER);
 
-    for (int id : {331, 0xFFFF}) {
+    // The first id past the table and the largest a record can hold.
+    for (int id : {int(MonsterID::COUNT), 0xFFFF}) {
         record.replace(13, 2, vorrak::testing::bytes({id & 0xFF, id >> 8}));
         EXPECT_THROW(Monster(*FileInputStream::fromBytes(record)), vorrak::serialization::CorruptFileError) << id;
     }
-    record.replace(13, 2, vorrak::testing::bytes({74, 1}));  // 330, the last kind
-    EXPECT_EQ(Monster(*FileInputStream::fromBytes(record)).getMonsterID(), MonsterID::LURKING_HORROR);
+    int const last = MonsterID::COUNT - 1;
+    record.replace(13, 2, vorrak::testing::bytes({last & 0xFF, last >> 8}));
+    EXPECT_EQ(Monster(*FileInputStream::fromBytes(record)).getMonsterID(), MonsterID::Enum(last));
 }

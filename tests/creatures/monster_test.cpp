@@ -259,7 +259,7 @@ TEST_F(monster, corruptRecordsAreRefused) {
     badSpell[13] = char(0x67);  // spell 359
     badSpell[14] = char(0x01);
     Case const cases[] = {
-        {"MonsterID 331", monsterRecord(331, 0, 1)},
+        {"MonsterID past the table", monsterRecord(MonsterID::COUNT, 0, 1)},
         {"MonsterID 65535", monsterRecord(65535, 0, 1)},
         {"backup byte missing", good.substr(0, good.size() - 1)},
         {"flags missing", good.substr(0, good.size() - 2)},

@@ -67,7 +67,7 @@ TEST_F(PlayerTest, GoldFoodAndWater) {
     running.hints.clear();
     player->changeWater(-5);  // the blessing does not keep water
     EXPECT_EQ(player->getWater(), 99);
-    EXPECT_EQ(running.hints, std::vector<uint8_t>{Player::HINT_HUNGER_AND_THIRST});
+    EXPECT_EQ(running.hints, std::vector<uint8_t>{vorrak::HintID::HUNGER_AND_THIRST});
 
     player->changeWater(200);
     player->setHitPoints(10);

@@ -157,7 +157,7 @@ TEST_P(NewGame, HeroesStartOnTheEntranceAndWalkDownTwoStaircases) {
     EXPECT_EQ(kinds, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
     EXPECT_GE(g.getNextSpecialDungeonDepth(), 10);
     EXPECT_LE(g.getNextSpecialDungeonDepth(), 15);
-    EXPECT_TRUE(g.getTriggeredHints().count(SaveGame::HINT_WELCOME));
+    EXPECT_TRUE(g.getTriggeredHints().count(vorrak::HintID::INTRODUCTION));
 
     // The first level, everybody on its entrance, which leads nowhere.
     ASSERT_EQ(g.getLevelCount(), 1);

@@ -25,7 +25,7 @@
 using vorrak::GUI::BuffDebuffIndicator;
 using vorrak::GUI::HintBox;
 using vorrak::GUI::HudGame;
-using vorrak::GUI::HintID;
+using vorrak::HintID;
 using vorrak::GUI::ItemSlot;
 using vorrak::GUI::LorePerkGainedIndicator;
 using vorrak::GUI::TileDescriptionTooltip;

@@ -48,6 +48,7 @@
 #include "world/rooms.h"
 #include "world/tile.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace {
 
@@ -778,7 +779,7 @@ protected:
         for (int dx = 0; dx < 9; ++dx)
             for (int dy = 0; dy < 9; ++dy)
                 level->getTile({short(corner.x + dx), short(corner.y + dy)}) =
-                    Tile(vorrak::level::Rooms::UNKNOWN_ROOM_BACKGROUND, 0);
+                    Tile(vorrak::level::tiles::bg::UNKNOWN_ROOM, 0);
         return corner;
     }
 
@@ -807,7 +808,7 @@ TEST_F(VisionsInPlay, AStepIntoARoomShowsItsKindTheSwitchChangesItOnceAndEscapeE
         picked = visions->getChosenRoom();
         EXPECT_TRUE(shows(*visions, text(fmt::format("[ROOM_{}]", vorrak::level::Rooms::roomTypeNames[picked]).c_str())));
         EXPECT_EQ(level->getTile({short(corner.x + 4), short(corner.y + 4)}).background,
-                  vorrak::level::Rooms::UNKNOWN_ROOM_BACKGROUND)
+                  vorrak::level::tiles::bg::UNKNOWN_ROOM)
             << "the room waits for the choice";
     }
     ASSERT_TRUE(vorrak::testing::clickUntil(visions->getSwitchButton(), [&] { return visions->getChosenRoom() != picked; }));
@@ -822,7 +823,7 @@ TEST_F(VisionsInPlay, AStepIntoARoomShowsItsKindTheSwitchChangesItOnceAndEscapeE
     input.stop();
     std::lock_guard frame(vorrak::frameLock());
     EXPECT_NE(level->getTile({short(corner.x + 4), short(corner.y + 4)}).background,
-              vorrak::level::Rooms::UNKNOWN_ROOM_BACKGROUND);
+              vorrak::level::tiles::bg::UNKNOWN_ROOM);
     EXPECT_TRUE(told(alternative)) << "the room entered is the one switched to";
     EXPECT_FALSE(told(picked));
 }

@@ -33,6 +33,7 @@
 #include "world/rooms.h"
 #include "world/shrines.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
 #include "world/tile_world.h"
 
 namespace {
@@ -43,10 +44,8 @@ using vorrak::GUI::HudGame;
 using vorrak::testing::current;
 using SpellID = vorrak::ability::SpellID;
 
-namespace fg {
-constexpr uint8_t FINAL_EXIT = 39, SANCTUM = 51, WELL = 57, STAFF_PIECE = 89, ALARM_TRAP = 94;
-}  // namespace fg
-constexpr uint8_t WATER = 97, SHRINE_SITE = 103;
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 constexpr ItemID WATERSKIN = 315, BOW = 140, ARROW = 158;
 
 // A started game, its hero at `at` in a cleared 15 x 15 square of floor with no
@@ -148,28 +147,28 @@ TEST_F(InstalledRules, EveryTileRuleReachesTheGame) {
         {"stepping onto a shrine site builds the shrine",
          [](Arena& a) {
              for (int dx = 1; dx <= 3; ++dx)
-                 for (int dy = -1; dy <= 1; ++dy) a.tile(dx, dy).background = SHRINE_SITE;
+                 for (int dy = -1; dy <= 1; ++dy) a.tile(dx, dy).background = bg::UNKNOWN_SHRINE;
              a.hero->moveInDirection(Direction(Direction::RIGHT));
          },
          [](Arena& a) {
              uint8_t const altar = a.tile(2, 0).foreground;
-             EXPECT_GE(altar, vorrak::level::FIRST_SHRINE);
-             EXPECT_LE(altar, vorrak::level::LAST_SHRINE);
-             EXPECT_NE(a.tile(1, 0).background, SHRINE_SITE);
+             EXPECT_GE(altar, vorrak::level::tiles::fg::SHRINE_MUMMY);
+             EXPECT_LE(altar, vorrak::level::tiles::fg::SHRINE_OLD);
+             EXPECT_NE(a.tile(1, 0).background, bg::UNKNOWN_SHRINE);
              EXPECT_EQ(a.counter(vorrak::QuestLog::SHRINES_DISCOVERED), 1u);
          }},
         {"praying at a shrine spends it",
          [](Arena& a) {
-             a.tile(0, 0).foreground = vorrak::level::FIRST_SHRINE + 4;
+             a.tile(0, 0).foreground = vorrak::level::tiles::fg::SHRINE_MUMMY + 4;
              a.tile(0, 0).state = 1;
              a.hud->activateTile(*a.hero);
          },
-         [](Arena& a) { EXPECT_EQ(a.tile(0, 0).foreground, vorrak::level::FOREGROUND_SHRINE_SPENT); }},
+         [](Arena& a) { EXPECT_EQ(a.tile(0, 0).foreground, vorrak::level::tiles::fg::SHRINE_SPENT); }},
         {"an alarm trap calls monsters around the hero",
          [](Arena& a) {
              // The hero may dodge a trap: it is laid again until it goes off.
              for (int i = 0; i < 50 && a.counter(vorrak::QuestLog::TRAPS_TRIGGERED) == 0; ++i) {
-                 a.tile(0, 0).foreground = fg::ALARM_TRAP;
+                 a.tile(0, 0).foreground = fg::TRAP_ALARM;
                  a.tile(0, 0).state = 0;
                  a.tile(0, 0).triggerTraps(*a.hero);
              }
@@ -195,7 +194,7 @@ TEST_F(InstalledRules, EveryTileRuleReachesTheGame) {
          [](Arena& a) {
              auto skin = a.give(WATERSKIN);
              skin->setDurability(0);
-             a.tile(1, 0).background = WATER;
+             a.tile(1, 0).background = bg::WATER;
              a.hero->moveInDirection(Direction(Direction::RIGHT));
          },
          [](Arena& a) {
@@ -220,7 +219,7 @@ TEST_F(InstalledRules, EveryTileRuleReachesTheGame) {
              a.hero->moveInDirection(Direction(Direction::RIGHT));
          },
          [](Arena& a) {
-             EXPECT_NE(a.tile(1, 0).background, vorrak::level::Rooms::UNKNOWN_ROOM_BACKGROUND);
+             EXPECT_NE(a.tile(1, 0).background, vorrak::level::tiles::bg::UNKNOWN_ROOM);
              EXPECT_EQ(a.counter(vorrak::QuestLog::ROOMS_EXPLORED), 1u);
          }},
         {"a hero with visions is shown the room, which waits until the hero goes on",
@@ -232,9 +231,9 @@ TEST_F(InstalledRules, EveryTileRuleReachesTheGame) {
          [](Arena& a) {
              auto const visions = current<vorrak::GameStates::VisionsScreen>();
              ASSERT_TRUE(visions);
-             EXPECT_EQ(a.tile(1, 0).background, vorrak::level::Rooms::UNKNOWN_ROOM_BACKGROUND);
+             EXPECT_EQ(a.tile(1, 0).background, vorrak::level::tiles::bg::UNKNOWN_ROOM);
              visions->getContinueButton().click();
-             EXPECT_NE(a.tile(1, 0).background, vorrak::level::Rooms::UNKNOWN_ROOM_BACKGROUND);
+             EXPECT_NE(a.tile(1, 0).background, vorrak::level::tiles::bg::UNKNOWN_ROOM);
              EXPECT_EQ(a.counter(vorrak::QuestLog::ROOMS_EXPLORED), 1u);
          }},
         {"the room host keeps the running game's depth counters",

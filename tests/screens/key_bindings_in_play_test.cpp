@@ -72,7 +72,7 @@ TEST(KeyBindingsInPlay, EscapeClosesAShownHintBeforeOpeningTheGameMenu) {
     ASSERT_TRUE(play);
     {
         std::lock_guard frame(vorrak::frameLock());
-        vorrak::Creatures::RunningGameSeam::getCurrent()->triggerHint(vorrak::GUI::HintID::PIT_TRAP);
+        vorrak::Creatures::RunningGameSeam::getCurrent()->triggerHint(vorrak::HintID::PIT_TRAP);
     }
     gameEngine->renderFrame();  // the hint box opens the hint when it draws
     ASSERT_FALSE(play->getHintBox().isClosed());

@@ -21,6 +21,7 @@
 #include "gui/component_container.h"
 #include "gui/game_state.h"
 #include "screens/new_hero.h"
+#include "support/running_game_stand_in.h"
 #include "support/test_creature.h"
 #include "support/test_support.h"
 
@@ -85,18 +86,7 @@ private:
 };
 
 // A party of test creatures standing in for the running game's heroes while it lives.
-struct Party : vorrak::Creatures::RunningGameSeam {
-    Party() { setCurrent(this); }
-    ~Party() override { setCurrent(nullptr); }
-    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override {
-        return {heroes.begin(), heroes.end()};
-    }
-    std::optional<vorrak::ability::SpellID::Enum> getActiveSpellsong() const override { return std::nullopt; }
-    void setActiveSpellsong(std::optional<vorrak::ability::SpellID::Enum>) override {}
-    void triggerHint(uint8_t) override {}
-    void triggerHintAbout(uint8_t, vorrak::Creatures::Creature const&) override {}
-    void showDeathScreen(vorrak::Creatures::Creature&) override {}
-
+struct Party : RunningGameStandIn {
     // A hero of 10 hit points at the place on the level, drawn in magenta.
     std::shared_ptr<TestCreature> add(short x, short y, uint16_t level = 1) {
         auto hero = std::make_shared<TestCreature>();
@@ -106,6 +96,10 @@ struct Party : vorrak::Creatures::RunningGameSeam {
         hero->spriteColour = vorrak::graphics::Colour(250, 0, 250);
         heroes.push_back(hero);
         return hero;
+    }
+    // The heroes stay test creatures, so a test can read what they drew.
+    std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getPlayableCharacters() const override {
+        return {heroes.begin(), heroes.end()};
     }
     std::vector<std::shared_ptr<TestCreature>> heroes;
 };

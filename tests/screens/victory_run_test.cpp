@@ -34,6 +34,7 @@
 #include "world/level.h"
 #include "world/rooms.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
 
 namespace {
 
@@ -81,18 +82,17 @@ void backToThePlayScreen() {
 // when every room left was tried.
 std::optional<std::pair<Position2D<short>, Direction>> nextRoomEntry(Level& level,
                                                                       std::set<uint32_t> const& tried) {
-    using vorrak::level::Rooms::UNKNOWN_ROOM_BACKGROUND;
     Position2D<short> const steps[] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
     for (short x = 1; x + 1 < level.getSize(); ++x)
         for (short y = 1; y + 1 < level.getSize(); ++y) {
             Tile const& room = level.getTileXY(x, y);
-            if (room.background != UNKNOWN_ROOM_BACKGROUND) continue;
+            if (room.background != vorrak::level::tiles::bg::UNKNOWN_ROOM) continue;
             uint32_t const id = room.state | room.data1 << 8 | room.data2 << 16;
             if (tried.count(id)) continue;
             for (int d = 0; d < 4; ++d) {
                 Position2D<short> const from{short(x - steps[d].x), short(y - steps[d].y)};
                 Tile const& outside = level.getTile(from);
-                if (outside.background == UNKNOWN_ROOM_BACKGROUND || !outside.isWalkable() ||
+                if (outside.background == vorrak::level::tiles::bg::UNKNOWN_ROOM || !outside.isWalkable() ||
                     outside.foreground != 0 || !level.isUnoccupied(from.x, from.y))
                     continue;
                 return std::pair{from, Direction(uint8_t(d))};

@@ -622,11 +622,11 @@ private:
 
     // A hidden pit or rune underfoot, sprung as a hero steps onto it.
     void layTrap(PlayableCharacter& character, Level& level) {
-        namespace trap = vorrak::level::tiles::trap;
+        namespace fg = vorrak::level::tiles::fg;
         Tile& tile = level.getTile(character.getPosition());
         if (tile.foreground != 0 || !tile.isWalkable()) return;
-        constexpr uint8_t laid[] = {trap::PITFALL, trap::RUNE_CURSE, trap::RUNE_CURSE, trap::RUNE_FLAMES,
-                                    trap::RUNE_ANTIMAGIC};
+        constexpr uint8_t laid[] = {fg::TRAP_PITFALL, fg::RUNE_TRAP_CURSE, fg::RUNE_TRAP_CURSE, fg::RUNE_TRAP_FLAMES,
+                                    fg::RUNE_TRAP_ANTIMAGIC};
         tile.foreground = laid[roll(int(std::size(laid)))];
         tile.state = 0;
         ++figures.trapsLaid;

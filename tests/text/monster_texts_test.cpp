@@ -18,9 +18,7 @@ using vorrak::testing::WorkingFolder;
 
 TEST(MonsterTexts, EveryMonsterHasANameAndADescription) {
     WorkingFolder folder;
-    auto const source = std::filesystem::path(VORRAK_SOURCE_DIR) / "data" / "languages" / "english";
-    std::filesystem::create_directories(folder.path() / "languages");
-    std::filesystem::copy(source, folder.path() / "languages" / "english", std::filesystem::copy_options::recursive);
+    folder.copyEnglishTexts();
 
     LogCapture log;
     initializeMonsters();

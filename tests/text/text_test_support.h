@@ -18,6 +18,12 @@ public:
         std::filesystem::current_path(previous);
     }
     std::filesystem::path path() const { return dir.path(); }
+    // Copies the game's own English texts into languages/english.
+    void copyEnglishTexts() const {
+        auto const source = std::filesystem::path(VORRAK_SOURCE_DIR) / "data" / "languages" / "english";
+        std::filesystem::create_directories(dir.path() / "languages");
+        std::filesystem::copy(source, dir.path() / "languages" / "english", std::filesystem::copy_options::recursive);
+    }
     // Writes languages/<language>/<file>.
     void language(std::string const& language, std::string const& file, std::string const& content) const {
         writeFile(dir.path() / "languages" / language / file, content);

@@ -116,6 +116,11 @@ TEST_F(LevelRecord, WrappingModifiersAndLeaderCountersAreReadLeniently) {
 }
 
 TEST_F(LevelRecord, HostileRecordsEndAsCorrupt) {
+    // The first ids past the monster and item tables, as a record stores them.
+    int const pastMonsters = vorrak::Creatures::MonsterID::COUNT;
+    int const pastItems = NUMBER_OF_ITEM_KINDS + 1;
+    auto lowByte = [](int id) { return id & 0xFF; };
+    auto highByte = [](int id) { return id >> 8; };
     struct Case {
         char const* name;
         size_t offset;
@@ -135,8 +140,8 @@ TEST_F(LevelRecord, HostileRecordsEndAsCorrupt) {
         {"background 104", tilesAt, {104}},
         {"foreground 168", tilesAt + 1, {168}},
         {"teleporter target outside", tilesAt + 5, {16, 60, 3, 0}},
-        {"water lurker of monster 331", tilesAt + 5, {16, 167, 0x4B, 0x01}},
-        {"chest holding item 319", tilesAt + 5, {16, 84, 0, 0x3F, 0x01}},
+        {"water lurker of a monster past the table", tilesAt + 5, {16, 167, lowByte(pastMonsters), highByte(pastMonsters)}},
+        {"chest holding an item past the table", tilesAt + 5, {16, 84, 0, lowByte(pastItems), highByte(pastItems)}},
         {"monster of another level", monstersAt + 1, {2, 0}},
         {"monster outside", monstersAt + 3, {3, 0}},
         {"item outside", itemsAt + 5, {0, 1}},

@@ -10,33 +10,17 @@
 
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
-#include "creatures/running_game_seam.h"
 #include "game/save_game.h"
+#include "support/running_game_stand_in.h"
 #include "world/level.h"
 #include "world/level_game_seam.h"
 #include "world/level_support.h"
 
 namespace vorrak::testing {
 
-struct FakeMonsterGame : Creatures::RunningGameSeam, world::LevelGameSeam {
-    FakeMonsterGame() {
-        RunningGameSeam::setCurrent(this);
-        LevelGameSeam::setCurrent(this);
-    }
-    ~FakeMonsterGame() override {
-        RunningGameSeam::setCurrent(nullptr);
-        LevelGameSeam::setCurrent(nullptr);
-    }
-    FakeMonsterGame(FakeMonsterGame const&) = delete;
-    FakeMonsterGame& operator=(FakeMonsterGame const&) = delete;
-
-    // The creature rules' side.
-    std::vector<std::shared_ptr<Creatures::Creature>> getPlayableCharacters() const override { return characters; }
-    std::optional<ability::SpellID::Enum> getActiveSpellsong() const override { return std::nullopt; }
-    void setActiveSpellsong(std::optional<ability::SpellID::Enum>) override {}
-    void triggerHint(uint8_t) override {}
-    void triggerHintAbout(uint8_t, Creatures::Creature const&) override {}
-    void showDeathScreen(Creatures::Creature&) override {}
+struct FakeMonsterGame : RunningGameStandIn, world::LevelGameSeam {
+    FakeMonsterGame() { LevelGameSeam::setCurrent(this); }
+    ~FakeMonsterGame() override { LevelGameSeam::setCurrent(nullptr); }
 
     // The level's side.
     bool isExtinct(Creatures::MonsterID::Enum id) const override { return extinct.count(id) != 0; }
@@ -46,7 +30,6 @@ struct FakeMonsterGame : Creatures::RunningGameSeam, world::LevelGameSeam {
     }
     bool fasterAnimations() const override { return faster; }
 
-    std::vector<std::shared_ptr<Creatures::Creature>> characters;
     std::set<Creatures::MonsterID::Enum> extinct;
     std::vector<std::shared_ptr<Creatures::Monster>> rift;
     bool faster = false;

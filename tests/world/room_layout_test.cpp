@@ -17,6 +17,7 @@
 #include "monster_world.h"
 #include "support/test_support.h"
 #include "world/room_layout.h"
+#include "world/tile_rules.h"
 
 namespace Rooms = vorrak::level::Rooms;
 namespace RoomType = vorrak::level::Rooms::RoomType;
@@ -216,7 +217,7 @@ TEST_F(RoomLayout, EveryKindHasItsKeyFeaturesAndAReachablePlaceToStand) {
             EXPECT_TRUE(reachableFromOutside(*level, stand));
             for (int dx = 0; dx < 9; ++dx) {
                 for (int dy = 0; dy < 9; ++dy) {
-                    EXPECT_NE(level->getTile(offset(dx, dy)).background, Rooms::UNKNOWN_ROOM_BACKGROUND);
+                    EXPECT_NE(level->getTile(offset(dx, dy)).background, vorrak::level::tiles::bg::UNKNOWN_ROOM);
                     EXPECT_GE(level->getExplored(offset(dx, dy)), 128);
                 }
             }
@@ -401,7 +402,7 @@ TEST_F(RoomLayout, EnteringChoosesTheKindPlacesTheCreatureOrShowsVisions) {
     Rooms::enterRoom(hero, *level, offset(0, 4), std::nullopt, host);
     EXPECT_EQ(host.forcedDepth, std::optional<uint8_t>(12));
     EXPECT_EQ(hero.getPosition(), offset(0, 4));
-    EXPECT_NE(level->getTile(offset(4, 4)).background, Rooms::UNKNOWN_ROOM_BACKGROUND) << "revealed";
+    EXPECT_NE(level->getTile(offset(4, 4)).background, vorrak::level::tiles::bg::UNKNOWN_ROOM) << "revealed";
 
     // A given kind wins and leaves the generator where the draws would.
     auto given = levelWithRoom(6);
@@ -419,7 +420,7 @@ TEST_F(RoomLayout, EnteringChoosesTheKindPlacesTheCreatureOrShowsVisions) {
     ASSERT_EQ(seer.visions.size(), 1u);
     EXPECT_NE(seer.visions[0].first, seer.visions[0].second);
     EXPECT_NE(seer.visions[0].second, RoomType::STAFF_PIECE);
-    EXPECT_EQ(seen->getTile(offset(4, 4)).background, Rooms::UNKNOWN_ROOM_BACKGROUND);
+    EXPECT_EQ(seen->getTile(offset(4, 4)).background, vorrak::level::tiles::bg::UNKNOWN_ROOM);
 }
 
 // A staff piece is due at 10 x (depth - the last staff piece's depth) - 70 per

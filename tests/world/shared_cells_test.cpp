@@ -118,7 +118,7 @@ TEST_F(SharedCells, APitFallsBackToTheEntranceOnlyWhereRoomIsMade) {
         Crowd c = Crowd::make(room);
         ASSERT_TRUE(c.hero);
         Tile& pit = c.level->getTile(HERO_AT);
-        pit.foreground = vorrak::level::tiles::trap::PITFALL;
+        pit.foreground = vorrak::level::tiles::fg::TRAP_PITFALL;
         pit.state = 0;
         pit.triggerTraps(*c.hero);
         ASSERT_EQ(c.hero->getQuestLog().getCounter(vorrak::QuestLog::TRAPS_TRIGGERED), 1u);
@@ -151,7 +151,7 @@ TEST_F(SharedCells, TheCurseRuneCarriesNoOneOntoAMonster) {
             c.monster->setPosition(CROWDED, c.id);
             c.hero->setPosition(HERO_AT, c.id);
             Tile& rune = c.level->getTile(HERO_AT);
-            rune.foreground = vorrak::level::tiles::trap::RUNE_CURSE;
+            rune.foreground = vorrak::level::tiles::fg::RUNE_TRAP_CURSE;
             rune.state = 0;
             rune.triggerTraps(*c.hero);
             c.expectApart("the rune");

@@ -14,6 +14,7 @@
 #include "world/level.h"
 #include "world/shrines.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 using vorrak::level::ShrineMagic;
 namespace shrines = vorrak::level;
@@ -108,7 +109,7 @@ TEST_F(Shrines, ASmallLevelAlwaysGetsTheSameSiteWithoutADraw) {
     EXPECT_EQ(globalRandom.state(), before);
     for (int x = 0; x < 9; ++x)
         for (int y = 0; y < 9; ++y)
-            EXPECT_EQ(level().getTileXY(x, y).background == shrines::BACKGROUND_SHRINE_SITE,
+            EXPECT_EQ(level().getTileXY(x, y).background == vorrak::level::tiles::bg::UNKNOWN_SHRINE,
                       x >= 3 && x <= 5 && y >= 3 && y <= 5);
 }
 
@@ -142,8 +143,8 @@ TEST_F(Shrines, BuildingFindsTheCornerAndIdentifiesForTheFaithful) {
     auto const reserved = level().getTiles();
     shrines::buildShrine(*hero, {5, 5}, level());
     Tile const& altar = level().getTile({4, 4});
-    EXPECT_GE(altar.foreground, shrines::FIRST_SHRINE);
-    EXPECT_LE(altar.foreground, shrines::LAST_SHRINE);
+    EXPECT_GE(altar.foreground, vorrak::level::tiles::fg::SHRINE_MUMMY);
+    EXPECT_LE(altar.foreground, vorrak::level::tiles::fg::SHRINE_OLD);
     EXPECT_EQ(altar.state, 1);
     EXPECT_EQ(altar.data2, shrines::getShrineDevotion(*hero, altar.foreground)) << "no god known: unidentified";
     uint8_t const floor = level().getTile({3, 3}).background;
@@ -196,7 +197,7 @@ TEST_F(Shrines, APrayerSpendsTheShrineAndTheTurn) {
     for (int a = 0; a < 9; ++a) after += hero->getBaseAttribute(AttributeID::Enum(a));
     EXPECT_EQ(after, before + 2);
     EXPECT_EQ(magic.stars, (std::vector<vorrak::graphics::Colour>{{255, 255, 0}}));
-    EXPECT_EQ(level().getTile({4, 4}).foreground, shrines::FOREGROUND_SHRINE_SPENT);
+    EXPECT_EQ(level().getTile({4, 4}).foreground, vorrak::level::tiles::fg::SHRINE_SPENT);
     EXPECT_EQ(hero->getEnergy(), 0);
     EXPECT_EQ(shown.particleWaits, 1u);
     EXPECT_EQ(shown.sounds, (std::vector<SoundID>{68, 59}));
