@@ -22,6 +22,7 @@
 #include "screens/controls_settings.h"
 #include "screens/ingame_menu.h"
 #include "gui/check_box.h"
+#include "game/hint_id.h"
 #include "gui/hint_box.h"
 #include "screens/new_hero.h"
 #include "screens/playing_state.h"
@@ -106,7 +107,7 @@ TEST(KeyBindingsInPlay, UntickingShowHintsInAHintTurnsHintsOff) {
         std::lock_guard frame(vorrak::frameLock());
         vorrak::Creatures::RunningGameSeam::getCurrent()->triggerHint(hint);
     };
-    trigger(vorrak::GUI::HintID::PIT_TRAP);
+    trigger(vorrak::HintID::PIT_TRAP);
     gameEngine->renderFrame();  // the hint box opens the hint when it draws
     ASSERT_FALSE(play->getHintBox().isClosed());
     {
@@ -117,8 +118,8 @@ TEST(KeyBindingsInPlay, UntickingShowHintsInAHintTurnsHintsOff) {
         EXPECT_TRUE(vorrak::testing::eventually([&] { return play->getHintBox().isClosed(); }, 3000));
         input.stop();
     }
-    trigger(vorrak::GUI::HintID::STAIRS_DOWN);
-    EXPECT_EQ(SaveGame::getCurrent()->getTriggeredHints().count(vorrak::GUI::HintID::STAIRS_DOWN), 0u);
+    trigger(vorrak::HintID::STAIRS_DOWN);
+    EXPECT_EQ(SaveGame::getCurrent()->getTriggeredHints().count(vorrak::HintID::STAIRS_DOWN), 0u);
     gameEngine->renderFrame();
     EXPECT_TRUE(play->getHintBox().isClosed()) << "no hint opens while hints are off";
     play.reset();
