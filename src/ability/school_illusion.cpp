@@ -7,6 +7,7 @@
 #include "ability/school_helpers.h"
 #include "creatures/character_world.h"
 #include "creatures/creature.h"
+#include "creatures/monster.h"
 #include "creatures/summoned_creature.h"
 #include "engine/sound_ids.h"
 #include "game/save_game.h"

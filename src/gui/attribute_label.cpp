@@ -46,8 +46,9 @@ std::string meleeChancesWithinReach(vorrak::Creatures::Creature const& creature)
         auto const foe = vorrak::Creatures::getEnemyAt(*level, level->wrap(next), creature.isHostile());
         if (!foe || !foe->isAlive() || !character->knowsCreature(*foe)) continue;
         if (foe->isInvisible() && !creature.canSeeInvisible()) continue;
-        lines += "\n" + vorrak::formatTranslated(StringID("[MELEE_CHANCES_AGAINST]"), foe->getName(),
-                                                 creature.getMeleeOdds(*foe).hit, foe->getMeleeOdds(creature).hit);
+        lines += '\n';
+        lines += vorrak::formatTranslated(StringID("[MELEE_CHANCES_AGAINST]"), foe->getName(),
+                                          creature.getMeleeOdds(*foe).hit, foe->getMeleeOdds(creature).hit);
     }
     return lines;
 }
