@@ -17,6 +17,7 @@
 #include "creatures/player.h"
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
+#include "engine/random.h"
 #include "game/highscore.h"
 #include "game/record_writer.h"
 #include "game/save_game.h"
@@ -128,6 +129,14 @@ TEST_P(VictoryRun, ASeededRunFromTheMenuEndsOnTheVictoryScreen) {
     auto count = current<SelectNumberOfPlayersScreen>();
     ASSERT_TRUE(vorrak::testing::clickUntil(*count->getCountButton(1), [] { return current<TraitSelectionScreen>() != nullptr; }));
     vorrak::testing::settle();
+    {
+        // The trait screen's dice draw from the global generator, whose state
+        // the tests run before this one left behind. The run is planned for
+        // the hero these dice give: another could be a veteran, whose sheet
+        // opens over the play screen, or one that cannot reach the seventh piece.
+        std::lock_guard frame(vorrak::frameLock());
+        globalRandom.seed(1);
+    }
     ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_RETURN, [] { return current<CharacterGenerationScreen>() != nullptr; }));
     vorrak::testing::settle();
     ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_RETURN, [] { return current<PlayingState>() != nullptr; }));
