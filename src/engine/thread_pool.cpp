@@ -11,7 +11,9 @@ unsigned ThreadPool::workersFor(unsigned reportedProcessors) {
 
 ThreadPool::ThreadPool() : ThreadPool(std::thread::hardware_concurrency()) {}
 
-ThreadPool::ThreadPool(unsigned reportedProcessors) {
+ThreadPool::ThreadPool(unsigned reportedProcessors) : ThreadPool(reportedProcessors, std::chrono::seconds(5)) {}
+
+ThreadPool::ThreadPool(unsigned reportedProcessors, std::chrono::milliseconds idlePoll) : idlePoll(idlePoll) {
     unsigned const count = workersFor(reportedProcessors);
     workers.reserve(count);
     for (unsigned i = 0; i < count; ++i) workers.emplace_back([this] { workerLoop(); });
@@ -32,7 +34,7 @@ void ThreadPool::stop() {
 void ThreadPool::workerLoop() {
     for (;;) {
         if (stopped && jobs.empty()) return;
-        jobs.waitFor(std::chrono::seconds(5), [this] { return stopped.load(); });
+        jobs.waitFor(idlePoll, [this] { return stopped.load(); });
         std::function<void()> job;
         if (!jobs.tryPop(job)) continue;
         job();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -18,6 +19,10 @@ public:
     ThreadPool();
     // For tests: a pool with exactly this many workers (clamped as above).
     explicit ThreadPool(unsigned reportedProcessors);
+    // For tests: also how long an idle worker sleeps before looking again. A
+    // worker is woken by a job or by stop(); the poll is only a safety net,
+    // and a test makes it very long to show nothing relies on it.
+    ThreadPool(unsigned reportedProcessors, std::chrono::milliseconds idlePoll);
     ~ThreadPool();
 
     ThreadPool(ThreadPool const&) = delete;
@@ -36,6 +41,7 @@ private:
     std::vector<std::thread> workers;
     ConcurrentQueue<std::function<void()>> jobs;
     std::atomic<bool> stopped{false};
+    std::chrono::milliseconds idlePoll;
 };
 
 }  // namespace vorrak

@@ -2,6 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -47,11 +51,26 @@ TEST(ThreadPool, StopRunsQueuedJobsFirst) {
     pool.stop();  // a second stop is harmless
 }
 
-TEST(ThreadPool, IdlePoolStopsPromptly) {
-    ThreadPool pool(4);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    auto start = std::chrono::steady_clock::now();
-    pool.stop();
-    // Workers are woken, not left to their 5-second poll.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+// The workers must be woken, by a job and by stop(), never left to their
+// poll: with a poll of an hour, a lost wake-up shows as a job or a stop that
+// does not end. The bound only tells that apart from an hour, so no machine
+// is slow enough to reach it.
+TEST(ThreadPool, IdleWorkersAreWokenNotLeftToTheirPoll) {
+    using namespace std::chrono_literals;
+    auto pool = std::make_unique<ThreadPool>(4, std::chrono::milliseconds(1h));
+    std::this_thread::sleep_for(20ms);  // the workers are asleep
+    std::promise<void> ran;
+    pool->enqueue([&ran] { ran.set_value(); });
+    bool const woken = ran.get_future().wait_for(60s) == std::future_status::ready;
+    EXPECT_TRUE(woken) << "a job given to an idle pool waited for the poll";
+    std::this_thread::sleep_for(20ms);
+    auto stopped = std::async(std::launch::async, [&pool] { pool->stop(); });
+    bool const stoppedInTime = stopped.wait_for(60s) == std::future_status::ready;
+    EXPECT_TRUE(stoppedInTime) << "stop() left idle workers to their poll";
+    if (!woken || !stoppedInTime) {
+        // Joining the sleeping workers would take the hour: end the program
+        // with the failure instead of hanging until the test times out.
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
 }

@@ -494,7 +494,9 @@ TEST_F(Online, ShutdownDoesNotWaitForATrickledAnswer) {
         threads.start(list, [&settings, stop = &threads.stopFlag()](QuestLog const& owed) {
             return highscore::submitHighscore(owed, settings, stop);
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // well into the answer
+        // Well into the answer: the retry thread may connect late on a busy machine.
+        for (int i = 0; i < 6000 && server.connections() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         auto const start = std::chrono::steady_clock::now();
         threads.stopAndJoin();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
@@ -542,7 +544,9 @@ TEST_F(Online, QuittingStopsAnUploadInEveryState) {
                 ++tries;
                 return highscore::submitHighscore(owed, c.settings, stop);
             });
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));  // well into the exchange
+            // Well into the exchange: the retry thread may start late on a busy machine.
+            for (int i = 0; i < 6000 && tries.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
             ASSERT_EQ(tries.load(), 1);
             auto const start = std::chrono::steady_clock::now();
             threads.stopAndJoin();
