@@ -302,6 +302,20 @@ class Session:
         check(spread(path) > 0.02, f"{path} is a blank screen")
         return path
 
+    def shot_until(self, name, ready, timeout=15.0):
+        """Screenshots until `ready(path)` holds or the time is up; the last
+        one is kept. What a click changes is drawn by the game's next frame,
+        which a busy machine may draw late: the check waits for the picture,
+        not for a fixed time."""
+        deadline = time.time() + timeout
+        while True:
+            path = self.shot(name)
+            if ready(path) or time.time() >= deadline:
+                return path
+            os.remove(path)
+            self.shots -= 1
+            time.sleep(0.3)
+
     def game_shot(self, name):
         """The game's own screenshot key; its file is copied to the artefacts."""
         before = len(self.game.lines())
@@ -685,19 +699,23 @@ def create_hero(session, player, name, trait_rows, shots=True, instant=False):
     before = session.shot(f"player{player}_traits")
     for row in trait_rows:
         session.click((TRAIT_ROWS_X, TRAIT_FIRST_ROW_Y + row * TRAIT_ROW_HEIGHT))
-    picked = session.shot(f"player{player}_traits_picked")
     # The chosen traits move into the right-hand column and the points left fall.
+    picked = session.shot_until(f"player{player}_traits_picked",
+                                lambda path: difference(before, path, "480x300+500+95") > 0.02 and
+                                difference(before, path, "120x40+560+715") > 0.01)
     check(difference(before, picked, "480x300+500+95") > 0.02, "no trait was chosen")
     check(difference(before, picked, "120x40+560+715") > 0.01, "the trait points left did not change")
     if instant:
         session.tap_click(TRAIT_OK, settle=1.0)
     else:
         session.click(TRAIT_OK, settle=1.0)
-    generation = session.shot(f"player{player}_generation")
+    generation = session.shot_until(f"player{player}_generation",
+                                    lambda path: difference(picked, path) > 0.05)
     check(difference(picked, generation) > 0.05, "the generation screen did not open")
     session.click(NAME_FIELD)
     session.type(name)
-    named = session.shot(f"player{player}_named")
+    named = session.shot_until(f"player{player}_named",
+                               lambda path: difference(generation, path, "420x50+15+250") > 0.01)
     check(difference(generation, named, "420x50+15+250") > 0.01, "the name was not typed in")
     if instant:
         session.tap("Return", settle=1.0)
@@ -753,7 +771,7 @@ def open_and_close(session, walker, key, what, optional=False):
     close_hints(session)
     before = session.shot(f"before_{what}")
     session.key(key, settle=1.0)
-    opened = session.shot(f"{what}")
+    opened = session.shot_until(f"{what}", lambda path: difference(before, path) >= 0.05)
     if difference(before, opened) < 0.05:
         check(optional, f"the {what} did not open with its key")
         log(f"the {what} key opened nothing (the screen is not built yet)")
@@ -761,10 +779,10 @@ def open_and_close(session, walker, key, what, optional=False):
     if what != "in-game menu":
         session.game_shot(what)
     session.key(key if what != "in-game menu" else "Escape", settle=1.0)
-    after = session.shot(f"after_{what}")
+    after = session.shot_until(f"after_{what}", lambda path: difference(before, path) < 0.05, timeout=5.0)
     if difference(before, after) > 0.05 and key != "Escape":
         session.key("Escape", settle=1.0)
-        after = session.shot(f"after_{what}_escape")
+        after = session.shot_until(f"after_{what}_escape", lambda path: difference(before, path) < 0.05)
     check(difference(before, after) < 0.05, f"the {what} did not close again")
     walker.update()
     return True
@@ -883,7 +901,7 @@ def newcomer_session(session):
         check(f"[LAST_SAVE]: {folders[0]}" in file.read(), "setup.ini does not name the last save")
 
     session.start(VORRAK_TEST_FRAIL="1")
-    menu = session.shot("main_menu_continue")
+    menu = session.shot_until("main_menu_continue", lambda path: button_shown(path, MAIN_MENU["continue"]))
     check(button_shown(menu, MAIN_MENU["continue"]), "Continue is not shown after a save")
     session.game_shot("main_menu_continue")
     session.click(MAIN_MENU["continue"], settle=1.0)
@@ -918,7 +936,7 @@ def newcomer_session(session):
     session.type("Tell them I found the stairs")
     session.shot("final_words")
     session.click(DEATH_OK, settle=2.0)
-    menu = session.shot("main_menu_after_death")
+    menu = session.shot_until("main_menu_after_death", lambda path: difference(death, path) > 0.05)
     check(difference(death, menu) > 0.05, "the death screen did not close")
     check(not button_shown(menu, MAIN_MENU["continue"]), "Continue is still shown for a dead party")
     session.click(MAIN_MENU["hall of fame"], settle=1.5)
