@@ -222,6 +222,33 @@ TEST_F(ActionTest, TrapsAreFoundWithinReach) {
     EXPECT_EQ(pauses(250), 0u);
 }
 
+TEST_F(ActionTest, TheTrapSearchReachesOneTwoFiveOrSixTiles) {
+    // A sure finder: the trap at the reach is found, the one beyond it not.
+    struct Case {
+        bool revealing;
+        bool expert;
+        short reach;
+    };
+    for (Case c : {Case{false, false, 1}, Case{false, true, 2}, Case{true, false, 5}, Case{true, true, 6}}) {
+        for (short x = 11; x <= 18; ++x) {
+            Tile& t = level().getTile({x, 10});
+            t.foreground = 0;
+            t.state = 0;
+            t.data1 = 0;
+        }
+        short const at = static_cast<short>(10 + c.reach);
+        level().getTile({at, 10}).foreground = 90;
+        level().getTile({static_cast<short>(at + 1), 10}).foreground = 90;
+        hero->spellEffects.clear();
+        hero->addEffect(SpellID::AGILE, {{A::FIND_TRAPS, 200}});
+        if (c.revealing) effectFor(SpellID::REVEAL_TRAPS, 5);
+        hero->setTrait(TraitID::TRAP_EXPERTISE, c.expert ? 1 : 0);
+        hero->searchForTraps();
+        EXPECT_NE(level().getTile({at, 10}).state, 0) << "reach " << c.reach;
+        EXPECT_EQ(level().getTile({static_cast<short>(at + 1), 10}).state, 0) << "reach " << c.reach;
+    }
+}
+
 TEST_F(ActionTest, SecretsDoorsAndTreasure) {
     level().getTile({11, 10}).foreground = 42;
     level().getTile({11, 10}).state = TileState::CONCEALED;

@@ -6,6 +6,7 @@
 #include <array>
 #include <deque>
 #include <unordered_map>
+#include <optional>
 #include <set>
 
 #include "engine/random.h"
@@ -403,6 +404,60 @@ TEST(GenerationToolkit, RandomDoorNeedsAWallAcrossOnePassage) {
     auto open = picture({"#####", "#...#", "#...#", "#...#", "#####"});
     LevelGenerator::placeRandomDoor(*open, {2, 2});
     EXPECT_EQ(open->getTileXY(2, 2), Tile(16, 0));
+}
+
+TEST(GenerationToolkit, TheDoorsRollPicksItsKindAtEachBand) {
+    // The one d100 the door draws, at both ends of each band: a seed whose
+    // first roll is that value, then the door placed from the same seed.
+    struct Band {
+        int roll;
+        uint8_t foreground;
+        uint8_t lowBits;  // state bits 0 (hidden) and 1 (locked)
+    };
+    auto level = picture({"#####", "#####", "#.#.#", "#####", "#####"});
+    level->setTileKinds(18, 70);
+    for (Band band : {Band{1, 70, 0}, Band{5, 70, 0}, Band{6, 42, 1}, Band{30, 42, 1}, Band{31, 53, 0},
+                      Band{50, 53, 0}, Band{51, 40, 0}, Band{60, 40, 0}, Band{61, 40, 2}, Band{90, 40, 2},
+                      Band{91, 49, 2}, Band{100, 49, 2}}) {
+        std::optional<uint64_t> seed;
+        for (uint64_t s = 1; s < 20000 && !seed; ++s) {
+            globalRandom.seed(s);
+            if (LevelGenerator::d100() == band.roll) seed = s;
+        }
+        ASSERT_TRUE(seed) << "no seed rolls " << band.roll;
+        globalRandom.seed(*seed);
+        level->getTileXY(2, 2) = Tile(69, 0, 0x80, 0, 0);
+        LevelGenerator::placeRandomDoor(*level, {2, 2});
+        Tile const& door = level->getTileXY(2, 2);
+        EXPECT_EQ(door.foreground, band.foreground) << "roll " << band.roll;
+        EXPECT_EQ(door.state & 3, band.lowBits) << "roll " << band.roll;
+    }
+}
+
+TEST(GenerationToolkit, EachPitKindJoinsJustPastItsDepth) {
+    // Depth at and beside each bound: the kinds a thousand pits are drawn from.
+    struct Case {
+        int depth;
+        std::set<uint8_t> kinds;
+    };
+    std::set<uint8_t> const to50{101, 102, 104, 106, 109, 113, 115};
+    for (Case const& c : {Case{10, {101}}, Case{11, {101, 106}}, Case{13, {101, 106}}, Case{14, {101, 104, 106}},
+                          Case{16, {101, 104, 106}}, Case{17, {101, 102, 104, 106}}, Case{19, {101, 102, 104, 106}},
+                          Case{20, {101, 102, 104, 106, 115}}, Case{22, {101, 102, 104, 106, 115}},
+                          Case{23, {101, 102, 104, 106, 113, 115}}, Case{25, {101, 102, 104, 106, 113, 115}},
+                          Case{26, to50}, Case{50, to50}}) {
+        globalRandom.seed(3);
+        auto level = walls(34, static_cast<uint8_t>(c.depth));
+        PositionStack cells;
+        for (short x = 1; x < 33; ++x)
+            for (short y = 1; y < 33; ++y) cells.push({x, y});
+        LevelGenerator::placePits(*level, cells, 1000);
+        std::set<uint8_t> kinds;
+        for (short x = 1; x < 33; ++x)
+            for (short y = 1; y < 33; ++y) kinds.insert(level->getTileXY(x, y).foreground);
+        kinds.erase(0);
+        EXPECT_EQ(kinds, c.kinds) << "depth " << c.depth;
+    }
 }
 
 TEST(GenerationToolkit, PitKindsGrowWithDepth) {

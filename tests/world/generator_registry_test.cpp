@@ -22,6 +22,21 @@ TEST(GeneratorRegistry, EveryKindAnswersItsPortal) {
     }
 }
 
+namespace {
+// A kind that keeps the base answers: every concrete generator overrides the
+// portal, so only such a one shows what the base gives.
+class BaseAnswers final : public LevelGenerator {
+public:
+    void generate(Level&, vorrak::LevelPopulator&) override {}
+};
+}  // namespace
+
+TEST(GeneratorRegistry, TheBasePortalIsTheWayBackToAnOrdinaryLevel) {
+    BaseAnswers base;
+    EXPECT_EQ(base.portalTileKind(), 24);
+    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(base.portalTileKind()), 0);
+}
+
 TEST(GeneratorRegistry, PortalsLeadBackToTheirKinds) {
     EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(23), 0);
     EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(24), 0);  // the way back from a special level

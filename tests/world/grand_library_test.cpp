@@ -49,6 +49,15 @@ int countItems(RecordingPopulator const& placed, ItemID id) {
                 Tile const& other = level.getTileXY(t.state, t.data1);
                 if (other.foreground != 60 || other.state != x || other.data1 != y) faults << "unpaired teleporter; ";
             }
+            // The maze at half scale: a wall cell (2i, 2j) grew east to (2i + 1, 2j)
+            // and perhaps a stub down to (2i, 2j + 1); a cell at odd x and odd y
+            // is only wall when it was shut in on all four sides (and later
+            // steps only lay things on open cells).
+            if (t.background == 72 && x % 2 == 1 && y % 2 == 1) {
+                auto const blocks = [&](int dx, int dy) { return level.getTileXY(level.wrap(x + dx), level.wrap(y + dy)).isBlocking(); };
+                if (!blocks(-1, 0) || !blocks(1, 0) || !blocks(0, -1) || !blocks(0, 1))
+                    faults << "wall between the maze's lines at (" << x << ", " << y << "); ";
+            }
             wisps += t.foreground >= 76 && t.foreground <= 80;
             sanctums += t.foreground == 51;
             pentagrams += t.foreground == 52;

@@ -106,7 +106,8 @@ TEST(HallOfIllusions, CountsMeasuredOverSeededLevels) {
     auto const counts = [](Level& l, RecordingPopulator& p) {
         long const side = l.getSize();
         return itemsPlaced(p, 295) == l.getDepth() / 4 + 1 && itemsPlaced(p, 282) == side &&
-               long(p.randomSpawns.size()) == side * side / 12 && foregroundCells(l, 52) == 1;
+               long(p.randomSpawns.size()) == side * side / 12 && foregroundCells(l, 52) == 1 &&
+               foregroundCells(l, 60) == 2 * (side * side / 16);
     };
     // Illusions in walls: all of them less the side / 2 in the passages; the
     // walls that could still take one are walls open on two opposite sides
@@ -128,8 +129,8 @@ TEST(HallOfIllusions, CountsMeasuredOverSeededLevels) {
     };
     LevelCount const wallSites = [=](Level& l, RecordingPopulator& p) { return wallIllusions(l, p) + openWalls(l, p); };
     std::vector<MeasuredRule> const rules{
-        {"depth / 4 + 1 scrolls, side coins, side^2 / 12 monsters, one pentagram", 20, 10, breaches(counts), 0, 0},
-        {"depth / 4 + 1 scrolls, side coins, side^2 / 12 monsters, one pentagram", 60, 10, breaches(counts), 0, 0},
+        {"depth / 4 + 1 scrolls, side coins, side^2 / 12 monsters, one pentagram, side^2 / 16 teleporter pairs", 20, 10, breaches(counts), 0, 0},
+        {"depth / 4 + 1 scrolls, side coins, side^2 / 12 monsters, one pentagram, side^2 / 16 teleporter pairs", 60, 10, breaches(counts), 0, 0},
         {"an illusion in a wall at 14 or less", 20, 150, shareOf(wallIllusions, wallSites), 0.12, 0.165},
     };
     checkMeasuredRules(hallOfIllusionsKind, 7901, rules);

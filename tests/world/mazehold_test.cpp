@@ -7,6 +7,7 @@
 #include <bit>
 #include <map>
 #include <set>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -234,6 +235,27 @@ TEST(Mazehold, DangerousRoutesBringModifiers) {
     EXPECT_LT(withModifiers, 30);   // about 2 %
     EXPECT_GT(twoHeroes, 80);       // about 27 %
     EXPECT_LT(twoHeroes, 150);
+}
+
+TEST(Mazehold, TheFirstModifierRollsBelowTheDanger) {
+    // The level's first draw is the modifier roll: a first modifier comes
+    // when it is below L - 23 (L = depth + 25 per hero on the route).
+    struct Case {
+        int routes;
+        int roll;
+        bool modifier;
+    };
+    for (Case c : {Case{1, 2, true}, Case{1, 3, false}, Case{2, 27, true}, Case{2, 28, false}}) {
+        std::optional<uint64_t> seed;
+        for (uint64_t s = 1; s < 20000 && !seed; ++s) {
+            globalRandom.seed(s);
+            if (LevelGenerator::d100() == c.roll) seed = s;
+        }
+        ASSERT_TRUE(seed) << "no seed rolls " << c.roll;
+        RecordingPopulator placed;
+        placed.dangerousRoutes = c.routes;
+        EXPECT_EQ(generate(*seed, 1, placed)->hasModifiers(), c.modifier) << c.routes << " routes, roll " << c.roll;
+    }
 }
 
 TEST(Mazehold, TheDeepestLevelsEndTheGame) {

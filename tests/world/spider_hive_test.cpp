@@ -141,6 +141,8 @@ TEST(SpiderHive, RulesMeasuredOverSeededLevels) {
          1, 1},
         {"spiders up to level 5 at depth 1", 1, 150, shareOf(spidersAbove(5), drawn), 0, 0},
         {"spiders above level 1 at depth 1", 1, 150, shareOf(spidersAbove(1), drawn), 0.3, 1},
+        // Up to level 5 the list holds spiders of levels 3, 5 and 5.
+        {"spiders of level 5 at depth 1", 1, 150, shareOf(spidersAbove(4), drawn), 0.55, 0.78},
         {"spiders up to the depth", 20, 150, shareOf(spidersAbove(20), drawn), 0, 0},
         {"spiders above half the depth", 20, 150, shareOf(spidersAbove(10), drawn), 0.2, 1},
         {"depth bones, no lurker", 20, 150,

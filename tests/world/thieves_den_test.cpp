@@ -93,6 +93,25 @@ TEST(ThievesDen, ADepthOneDenHoldsOneVaultAtMost) {
     }
 }
 
+TEST(ThievesDen, ItTriesSideOver15PlusTwoVaults) {
+    // Each try that finds untouched wall builds a vault: the most any level
+    // holds is the number of tries, which most levels reach.
+    for (uint8_t depth : {uint8_t(20), uint8_t(40)}) {
+        int const tries = (depth + 9) / 15 + 2;
+        int most = 0;
+        for (int seed = 0; seed < 16; ++seed) {
+            RecordingPopulator placed;
+            auto level = generateKind(thievesDenKind, seed, depth, placed);
+            int vaultFloor = 0;
+            for (auto const& column : level->getTiles()) {
+                for (Tile const& t : column) vaultFloor += t.background == 46;
+            }
+            most = std::max(most, vaultFloor / 9);
+        }
+        EXPECT_EQ(most, tries) << "depth " << int(depth);
+    }
+}
+
 TEST(ThievesDen, OnlyThievesLiveThere) {
     vorrak::testing::loadGenerationTables();
     EXPECT_EQ(vorrak::testing::monstersDrawn(thievesDenKind, 21, {1, 200}, 400), thieves);
