@@ -308,8 +308,10 @@ TEST_F(EngineTest, StaleEventsAreDroppedAndFreshOnesKeepTheirOrder) {
     motion.motion.x = 1;
     motion.motion.y = 1;
     inject(motion, t - 300);
+    motion.motion.x = 3;
+    inject(motion, t - 201);  // one millisecond past the age limit: dropped
     motion.motion.x = 2;
-    inject(motion, t - 150);
+    inject(motion, t - 200);  // exactly at the limit: still delivered
     SDL_Event button{};
     button.type = SDL_MOUSEBUTTONDOWN;
     button.button.button = 3;

@@ -268,6 +268,10 @@ TEST_F(Cursor, PositionScalesToTheLogicalSize) {
     EXPECT_EQ(cursor.getPosition(), (Position2D<float>{400.0f, 300.0f}));  // no logical size
     SDL_RenderSetLogicalSize(env.renderer().getSDLRenderer(), 800, 600);
     EXPECT_EQ(cursor.getPosition(), (Position2D<float>{200.0f, 150.0f}));
+    // Each axis by its own ratio, black bars left on: 800 x 400 over 1600 x 1200.
+    SDL_RenderSetLogicalSize(env.renderer().getSDLRenderer(), 800, 400);
+    EXPECT_FLOAT_EQ(cursor.getPosition().x, 200.0f);
+    EXPECT_FLOAT_EQ(cursor.getPosition().y, 100.0f);
 }
 
 TEST_F(Cursor, DrawsTheHandLastUnlessSomethingIsDragged) {

@@ -256,6 +256,10 @@ TEST_F(Dropdown, PicksTheLastRowThePointerPassed) {
 }
 
 TEST_F(Dropdown, PressesThatCloseWithoutAPick) {
+    // Only a left press on the value box opens the list.
+    screen.handleMouseMotion(110, rowY(0));
+    screen.handleMouseButtonDown(SDL_BUTTON_RIGHT, 110, rowY(0));
+    EXPECT_EQ(dropdown->getOpenList(), nullptr);
     // Clicking without passing another row changes nothing.
     openList();
     EXPECT_TRUE(screen.handleMouseButtonDown(SDL_BUTTON_LEFT, 110, rowY(2)));

@@ -24,6 +24,7 @@ TEST_F(TraitWidgets, ButtonColourFollowsLockHoverAndActivity) {
     TraitButton button(TraitID::WEAK, box);
     EXPECT_EQ(button.getWidth(), 250);
     EXPECT_EQ(button.getHeight(), 32);
+    EXPECT_EQ(button.getFontSize(), 0);  // an 800-wide screen shows names at full size; only narrower ones shrink them
     EXPECT_FALSE(button.hasTooltipText());  // the box describes it instead
     EXPECT_EQ(button.getDrawnColour(), *getTraitTypeColour(TraitType::FLAW));
 

@@ -67,7 +67,7 @@ TEST_F(MacroTest, PrefixArgumentsEndAtLowerCasePunctuationAndBlanks) {
     LogCapture log;
     load("[A]: \"\\SPELL_FIREBALL.\"\n[B]: \"\\SPELL_FIREBALL burns\"\n[C]: \"\\SPELL_FIREBALLs\"\n"
          "[D]: \"\\SPELL_FIREBALL2\"\n[E]: \"\\SPELL_FIREBALLX and \\SPELL_FIREBALLX\"\n[F]: \"at the end \\SPELL_\"\n"
-         "[G]: \"\\SPELL_ICON_FIREBALL\"\n");
+         "[G]: \"\\SPELL_ICON_FIREBALL\"\n[H]: \"\\SPELL_FIREBALL\xC3\xA9\"\n");
     EXPECT_EQ(stringOf("[A]"), "Fireball <fireball icon>.");
     EXPECT_EQ(stringOf("[B]"), "Fireball <fireball icon> burns");
     EXPECT_EQ(stringOf("[C]"), "Fireball <fireball icon>s");
@@ -75,6 +75,7 @@ TEST_F(MacroTest, PrefixArgumentsEndAtLowerCasePunctuationAndBlanks) {
     EXPECT_EQ(stringOf("[E]"), "[INVALID_SPELL] and [INVALID_SPELL]");
     EXPECT_EQ(stringOf("[F]"), "at the end [INVALID_SPELL]");
     EXPECT_EQ(stringOf("[G]"), "<fireball icon>");
+    EXPECT_EQ(stringOf("[H]"), "Fireball <fireball icon>\xC3\xA9") << "a byte of 0x80 or above ends the argument";
     auto const warnings = log.texts(LogLevel::WARNING);
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Unable to deduce \\SPELL_* macro for FIREBALLX"), 2);
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Unable to deduce \\SPELL_* macro for FIREBALL2"), 1);
