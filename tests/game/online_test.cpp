@@ -627,6 +627,9 @@ TEST_F(Online, OnlyA200WithAVersionCounts) {
         {200, "1.9.1.2", false, "Failed to check for updates"},
         {200, "", false, "Failed to check for updates"},
         {200, "123456789012345.2.3", false, "Failed to check for updates"},
+        // The longest version text taken is 16 characters.
+        {200, "1.123456789012.1", true, "New version of Vorrak found! (1.123456789012.1)"},
+        {200, "1.1234567890123.1", false, "Failed to check for updates"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.body);

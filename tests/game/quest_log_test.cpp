@@ -190,6 +190,25 @@ TEST(RunScore, RankThresholds) {
         EXPECT_EQ(uint16_t(QuestLog::rankForScore(c.score)), c.monster);
         EXPECT_EQ(QuestLog::rankName(c.score), c.name);
     }
+    // Every rank from its least score on, and one point below it the next lower.
+    struct Rank {
+        int32_t least;
+        char const* name;
+    };
+    Rank const ranks[] = {
+        {6000, "UNDYING_ONE"}, {5000, "ANGEL_OF_DEATH"}, {4000, "DRACONIC_LORD"}, {3500, "GOLDEN_DRAGON"},
+        {3000, "BLACK_DRAGON"}, {2500, "SKELETON_DRAGON"}, {2000, "COLOSSUS"}, {1800, "PHOENIX"},
+        {1600, "FIRE_GIANT"}, {1400, "NATURE_ANGEL"}, {1200, "CYCLOPS"}, {1000, "MINOTAUR"},
+        {900, "GARGOYLE"}, {800, "ARAKNA"}, {700, "GRIFFIN"}, {600, "CENTAUR"}, {500, "OGRE"},
+        {450, "ORC_VETERAN"}, {400, "GHOUL"}, {350, "QUASIT"}, {300, "BRIGAND"}, {250, "ORC"},
+        {200, "THIEF"}, {150, "GOBLIN_WORG_RIDER"}, {100, "SKELETON_WARRIOR"}, {60, "GOBLIN"},
+        {30, "JOTUN"}, {16, "GRAPPLEVINES"}, {8, "GIANT_RAT"}, {2, "BEETLE"}, {1, "GIANT_MAGGOT"},
+    };
+    for (size_t i = 0; i + 1 < std::size(ranks); ++i) {
+        SCOPED_TRACE(ranks[i].name);
+        EXPECT_EQ(QuestLog::rankName(ranks[i].least), ranks[i].name);
+        EXPECT_EQ(QuestLog::rankName(ranks[i].least - 1), ranks[i + 1].name);
+    }
 }
 
 TEST(Highscores, ElevenRunsKeepTheTenBestBestFirst) {

@@ -261,6 +261,27 @@ TEST_F(RunningGame, TheSeedAloneDecidesTheDrawsAfterAGameBecomesCurrent) {
     EXPECT_EQ(draws(1), draws(2));
 }
 
+// Each special kind is taken from the back, one level above the next special
+// depth, and puts the next one 4 to 10 levels below the depth asked about:
+// every gap of that range turns up, and no other.
+TEST_F(RunningGame, SpecialDungeonsComeThreeToNineLevelsApart) {
+    globalRandom.seed(31);
+    std::set<int> gaps;
+    for (int round = 0; round < 6; ++round) {
+        SaveGame order(vorrak::UUID{}, 7);
+        std::vector<uint8_t> kinds = order.getSpecialDungeonKinds();
+        while (!kinds.empty()) {
+            int const asked = order.getNextSpecialDungeonDepth() - 1;
+            ASSERT_EQ(order.nextDungeonKind(uint8_t(asked)), kinds.back());
+            kinds.pop_back();
+            EXPECT_EQ(order.getSpecialDungeonKinds(), kinds);
+            gaps.insert(order.getNextSpecialDungeonDepth() - asked);
+        }
+        EXPECT_EQ(order.nextDungeonKind(uint8_t(order.getNextSpecialDungeonDepth() - 1)), 0);
+    }
+    EXPECT_EQ(gaps, (std::set<int>{4, 5, 6, 7, 8, 9, 10}));
+}
+
 TEST_F(RunningGame, TheDungeonOrderAndTheWorldKinds) {
     SaveGame::startNewGame(heroes(1), 1);
     SaveGame& g = game();

@@ -169,6 +169,10 @@ TEST_F(SaveHeader, TheRunningGamesHeader) {
     EXPECT_EQ(header.getStaffPiecesFound(), 5);
     EXPECT_EQ(header.getTitle(), "Dungeon level 4");
     EXPECT_EQ(header.getVersion(), "1.9.1");
+    // The best of the players' records, whichever comes first in the turn order.
+    SaveGameHeader const reversed("saves/" + folderName, id, {&second, &first});
+    EXPECT_EQ(reversed.getDeepestLevel(), 4);
+    EXPECT_EQ(reversed.getStaffPiecesFound(), 5);
     // "YYYY-MM-DD hh:mm:ss"
     std::string shape = header.getDate();
     for (char& c : shape) c = std::isdigit(static_cast<unsigned char>(c)) ? '9' : c;

@@ -455,6 +455,42 @@ TEST_F(monsterLevel, chestsTrapsAndBones) {
     }
 }
 
+// A chest may hide a mimic only from the mimic's own level on: each colour at
+// one level below its mimic and at it, with a given kind and a free mimic roll.
+TEST_F(monsterLevel, chestsArmTheirMimicFromTheMimicsLevelOn) {
+    struct Case {
+        uint8_t chest;
+        MonsterID::Enum mimic;
+    };
+    Case const cases[] = {{84, MonsterID::MIMIC},
+                          {85, MonsterID::MIMIC_ELDER},
+                          {86, MonsterID::MIMIC_ELDER},
+                          {87, MonsterID::MIMIC_ANCIENT},
+                          {88, MonsterID::MIMIC_ANCIENT}};
+    for (Case const& c : cases) {
+        int const mimicLevel = MonsterProfile::get(c.mimic).getLevel();
+        for (int depth : {mimicLevel - 1, mimicLevel}) {
+            if (depth < 0) continue;
+            SCOPED_TRACE(::testing::Message() << "chest " << int(c.chest) << " at depth " << depth);
+            CurrentLevel at(12, uint8_t(depth));
+            globalRandom.seed(40 + uint64_t(depth));
+            int armed = 0;
+            for (int i = 0; i < 300; ++i) {
+                at->placeChest({4, 4}, c.chest, true, std::nullopt);
+                EXPECT_EQ(at->getTileXY(4, 4).foreground, c.chest);
+                armed += at->getTileXY(4, 4).state != 0;
+            }
+            if (depth < mimicLevel) {
+                EXPECT_EQ(armed, 0);
+            } else {
+                // About 30 in 100 rolls arm it.
+                EXPECT_GT(armed, 60);
+                EXPECT_LT(armed, 120);
+            }
+        }
+    }
+}
+
 namespace {
 // A monster that steps one cell along x each turn and counts its turns.
 struct Walker : Monster {
@@ -489,6 +525,36 @@ TEST_F(monsterLevel, thePassClearsAwayTheDead) {
     EXPECT_TRUE(level->isMonsterCellEmpty(5, 5));
     EXPECT_TRUE(log.contains(LogLevel::WARNING,
                              "Cleared away monster that was no longer alive and not removed from the level"));
+}
+
+// A wandering monster comes in a pass with the chance depth / 7 + 1 per cent,
+// doubled in a swarm: about 1.14 in a hundred passes at depth 1, 2 at depth 7
+// and 4 at depth 7 in a swarm. Each one that came is taken away again.
+TEST_F(monsterLevel, wanderingMonstersComeMoreOftenTheDeeperTheLevel) {
+    struct Case {
+        uint8_t depth;
+        bool swarm;
+        int least, most;  // in 6000 passes
+    };
+    Case const cases[] = {{1, false, 45, 95}, {7, false, 90, 150}, {7, true, 195, 285}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "depth " << int(c.depth) << (c.swarm ? " swarm" : ""));
+        CurrentLevel deep(12, c.depth);
+        if (c.swarm) deep->addModifier(LevelModifier::MONSTER_SWARM);
+        globalRandom.seed(11);
+        int came = 0;
+        for (int pass = 0; pass < 6000; ++pass) {
+            deep->processMonsterTurns();
+            for (auto& column : deep->getMonsterGrid())
+                for (auto& cell : column)
+                    if (cell) {
+                        ++came;
+                        cell.reset();
+                    }
+        }
+        EXPECT_GE(came, c.least);
+        EXPECT_LE(came, c.most);
+    }
 }
 
 TEST_F(monsterLevel, hazardsTakeTheFreePositionsInOrder) {

@@ -1,6 +1,7 @@
 // Shrines: reserving a site, building a shrine on it, and praying.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "creatures/attribute_table.h"
@@ -210,4 +211,42 @@ TEST_F(Shrines, APrayerSpendsTheShrineAndTheTurn) {
     ASSERT_EQ(hero->picked.size(), 1u);
     EXPECT_EQ(hero->picked[0]->getId(), 304);
     TearDown();
+}
+
+// The seer's shrine (154) answers by a roll of 1 to 100: above 75 true sight,
+// above 50 star sight, above 25 identification, else a perk for a player.
+TEST_F(Shrines, TheSeersShrineAnswersByTheRollsQuarters) {
+    using vorrak::ability::SpellID;
+    // The seed whose roll after the prayer's own draw is the one wanted.
+    auto seedFor = [](int roll) {
+        for (uint64_t seed = 0;; ++seed) {
+            globalRandom.seed(seed);
+            (void)globalRandom.uniformReal(0.0f, 1.0f);
+            if (globalRandom.uniformInt(1, 100) == roll) return seed;
+        }
+    };
+    struct Case {
+        int roll;
+        std::optional<SpellID::Enum> spell;  // none: a perk
+    };
+    Case const cases[] = {{25, std::nullopt},        {26, SpellID::IDENTIFY},   {50, SpellID::IDENTIFY},
+                          {51, SpellID::STAR_SIGHT}, {75, SpellID::STAR_SIGHT}, {76, SpellID::TRUE_SIGHT}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.roll);
+        SetUp();
+        magic.spells.clear();
+        magic.perksLearnt = 0;
+        shrineOf(154);
+        hero->setTrait(TraitID::BLESSED);
+        globalRandom.seed(seedFor(c.roll));
+        shrines::activateShrine(*hero, {4, 4});
+        if (c.spell) {
+            EXPECT_EQ(magic.spells, (std::vector<SpellID::Enum>{*c.spell}));
+            EXPECT_EQ(magic.perksLearnt, 0);
+        } else {
+            EXPECT_TRUE(magic.spells.empty());
+            EXPECT_EQ(magic.perksLearnt, 1);
+        }
+        TearDown();
+    }
 }

@@ -1,6 +1,8 @@
 // Traps and pits acting on a hero that has just stepped onto them.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "support/test_support.h"
 #include "tile_rules_support.h"
 
@@ -39,6 +41,31 @@ TEST_F(TrapTest, PitsHurtAtOnceAndOpen) {
         EXPECT_EQ(here().foreground, c.openKind);
         EXPECT_EQ(30 - hero->hitPoints, c.damage);
         EXPECT_LE(hero->energy, 0);
+    }
+}
+
+// A fall through a pitfall hurts 2 to 10 plus the depth squared over 120:
+// nothing more at depth 10, one more at 11, thirty more at 60.
+TEST_F(TrapTest, PitfallDamageGrowsWithTheSquareOfTheDepth) {
+    hero->baseAttributes[AttributeID::MAX_HEALTH] = 1000;
+    struct Case {
+        uint8_t depth;
+        int least, most;
+    };
+    for (Case c : {Case{10, 2, 10}, Case{11, 3, 11}, Case{60, 32, 40}}) {
+        SCOPED_TRACE(int(c.depth));
+        Level& deep = deepLevel(c.depth);
+        std::set<int> dealt;
+        for (uint64_t seed = 0; seed < 60; ++seed) {
+            globalRandom.seed(seed);
+            hero->place({10, 10}, deep.getLevelId());
+            hero->hitPoints = 1000;
+            deep.getTile({10, 10}) = Tile(16, 95);
+            deep.getTile({10, 10}).triggerTraps(*hero);
+            dealt.insert(1000 - hero->hitPoints);
+        }
+        EXPECT_EQ(*dealt.begin(), c.least);
+        EXPECT_EQ(*dealt.rbegin(), c.most);
     }
 }
 
