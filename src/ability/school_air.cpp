@@ -34,9 +34,6 @@ using namespace school;
 using S = SpellID;
 namespace colours = Creatures::colours;
 
-constexpr SoundID SOUND_WIND = 58;
-constexpr SoundID SOUND_STORM = 98;
-
 // --- Self-enchantments ---
 
 bool featherFall(Creature& caster, int) {

@@ -35,11 +35,6 @@ constexpr graphics::Colour GREY{150, 150, 150};
 constexpr ItemID ONYX = 36;
 constexpr ItemID PHYLACTERY = 285;
 
-constexpr SoundID SOUND_AXETRAP = 1;
-constexpr SoundID SOUND_DAEMON = 114;
-constexpr SoundID SOUND_SKELETON = 139;
-constexpr SoundID SOUND_COINS = 153;
-
 auto const line = {TargetingBits::STRAIGHT_LINE};
 auto const lineOrDiagonal = {TargetingBits::STRAIGHT_LINE, TargetingBits::ALLOW_DIAGONAL};
 
@@ -129,7 +124,7 @@ bool deadMansGold(Creature& caster, int, Position2D<short> const& target) {
     pause(500);
     setForeground(*level, tile, 0);
     if (auto coins = createRandomCoins()) coins->setPosition(tile, caster.getLevelId());
-    sound(SOUND_COINS);
+    sound(SOUND_COINS_MEDIUM);
     return true;
 }
 
@@ -165,7 +160,7 @@ bool wordOfDeath(Creature& caster, int, Creature& target) {
     skull.sprite = iconOf(S::GENOCIDE);
     skull.fadeSpeed = 8;
     spawnAt(at, skull);
-    sound(SOUND_AXETRAP);
+    sound(SOUND_AXE_TRAP);
     return true;
 }
 

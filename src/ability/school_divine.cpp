@@ -22,9 +22,6 @@ using D = AbilityDuration;
 using A = AttributeID;
 constexpr auto DIVINE_SCHOOL = SpellSchool::DIVINE_MAGIC;
 
-constexpr SoundID SOUND_BUY = 18;
-constexpr SoundID SOUND_PAGE_FLIP = 48;
-
 constexpr graphics::Colour DIVINE_CYAN{0, 255, 255};
 
 int blessingTurns(Creature const& caster) { return caster.getLevel() / 2 + 30; }

@@ -37,9 +37,6 @@ constexpr graphics::Colour APPLE_GREEN{100, 255, 100};
 constexpr graphics::Colour POISON_GREEN{0, 255, 0};
 constexpr ItemID MAGIC_APPLE_ITEM = 13;
 
-constexpr SoundID SOUND_INSECT = 82;
-constexpr SoundID SOUND_WOLF = 143;
-
 auto const druidLine = {TargetingBits::STRAIGHT_LINE};
 
 void druidStar(Position2D<short> const& p, SpellID::Enum id) { drawStarEffectForSpell(p, id); }
@@ -86,7 +83,7 @@ CasterEffect shapeChange(SpellID::Enum id, SummonType::Enum kind, SoundID soundI
 
 bool insectSwarm(Creature& caster, int power, Creature& target) {
     druidStar(caster.getPosition(), S::INSECT_SWARM);
-    shootProjectile(caster, target.getPosition(), "insect_swarm.png", SOUND_INSECT, false);
+    shootProjectile(caster, target.getPosition(), "insect_swarm.png", SOUND_INSECT_SWARM, false);
     target.addSpellEffect(S::INSECT_SWARM, durationOf(S::INSECT_SWARM, power), true,
                           M{{A::DODGE_CHANCE, -50}, {A::SPELL_CAST_CHANCE, -50}, {A::ATTACK, -30}});
     return true;

@@ -34,8 +34,6 @@ using S = SpellID;
 using B = TargetingBits;
 using D = AbilityDuration;
 
-constexpr SoundID SOUND_DIG = 70;
-
 constexpr ItemID CRYSTAL_BLUE = 30, BULLET_ROCK = 166, BULLET_STEEL = 167;
 constexpr uint8_t UNDEAD_LIST = 3;
 

@@ -37,8 +37,6 @@ using D = AbilityDuration;
 using TB = TargetingBits;
 constexpr auto FIRE_SCHOOL = SpellSchool::FIRE_MAGIC;
 
-constexpr SoundID SOUND_FLAME2 = 76;
-
 constexpr graphics::Colour FIRE_LIGHT{255, 128, 128};
 
 SpellProfile const& fireProfileOf(SpellID::Enum id) { return *SpellProfile::getSpellProfile(id); }
@@ -181,7 +179,7 @@ bool fireball(Creature& caster, int power, Position2D<short> const& target) {
 
 bool auraOfFire(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::AURA_OF_FIRE);
-    sound(SOUND_FLAME2);
+    sound(SOUND_FLAME_2);
     pause(400);
     // Works through the rules that look for it: webs burn, ice melts, frost breath fails.
     fireApplyOwn(S::AURA_OF_FIRE, caster, power + 5);
@@ -301,7 +299,7 @@ bool phoenix(Creature& caster, int) {
 
 bool dominateFire(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::DOMINATE_FIRE);
-    sound(SOUND_FLAME2);
+    sound(SOUND_FLAME_2);
     graphics::ParticleProperties icon = particleOn("star.png", caster.getPosition());
     icon.sprite = fireProfileOf(S::DOMINATE_FIRE).getIcon();
     icon.fadeSpeed = 8;
@@ -326,7 +324,7 @@ bool armageddon(Creature& caster, int power) {
     sound(SOUND_FLAME);
     pause(500);
     int const m = doubling(caster);
-    sound(SOUND_FLAME2);
+    sound(SOUND_FLAME_2);
     // Explosions strewn over the view, not waited for.
     float const width = viewWidthInTiles();
     graphics::ParticleProperties blast = particleOn("explosion.png", centre);

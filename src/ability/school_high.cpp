@@ -33,8 +33,6 @@ using namespace school;
 using S = SpellID;
 namespace colours = Creatures::colours;
 
-constexpr SoundID SOUND_GOBLINOID = 120;
-
 constexpr ItemID CONJURED_STAFF = 115;
 
 constexpr std::array<SpellID::Enum, 8> CHAOS_FRIENDLY{S::MOONLIGHT, S::SHOCKING_GRASP, S::EARTHEN_STRENGTH,

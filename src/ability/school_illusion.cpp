@@ -30,7 +30,6 @@ using S = SpellID;
 using B = TargetingBits;
 using D = AbilityDuration;
 
-constexpr SoundID SOUND_DEATH_CRY = 20, SOUND_GENIE = 30;
 constexpr ItemID COINS_SMALL = 282, COINS_MEDIUM = 283, COINS_LARGE = 284;
 // The reach of the telekinetic push, the enemy's own tile counted.
 constexpr int PUSH_TILES = 30;

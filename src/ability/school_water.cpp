@@ -38,9 +38,6 @@ constexpr graphics::Colour CATCH_RED{255, 0, 0};
 constexpr ItemID FISH = 14;
 constexpr ItemID LEATHER_BOOTS = 177;
 
-constexpr SoundID SOUND_GULP = 34;
-constexpr SoundID SOUND_RAINFALL = 95;
-
 auto const waterLine = {TargetingBits::STRAIGHT_LINE};
 
 void waterStar(Position2D<short> const& p, SpellID::Enum id) { drawStarEffectForSpell(p, id); }

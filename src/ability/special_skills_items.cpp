@@ -32,8 +32,6 @@ namespace bg = vorrak::level::tiles::bg;
 
 using school::sound;
 
-constexpr SoundID SOUND_BREW = 160;
-
 constexpr graphics::Colour SPECIAL_SKILLS_ITEMS_ORANGE{255, 140, 0};
 constexpr graphics::Colour SPECIAL_SKILLS_ITEMS_RED{255, 0, 0};
 
@@ -70,7 +68,7 @@ bool brew(Player& player, std::shared_ptr<Item> const& item, ItemID product) {
     std::string const name = made->getName();
     player.pickUpItem(made, false);
     logTransformed(player, given, name);
-    sound(SOUND_BREW);
+    sound(SOUND_POTION);
     popAnimation(player.getPosition(), made->getTexture());
     return true;
 }

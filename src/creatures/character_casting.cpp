@@ -26,8 +26,6 @@ using ability::SpellTargetType;
 
 namespace {
 
-constexpr SoundID SOUND_HUH = 36;
-constexpr SoundID SOUND_CRITICAL = 67;
 constexpr ItemID MAGIC_WANDS[] = {286, 287, 288};
 constexpr ItemID SPELL_SCROLL = 295;
 constexpr ItemID POTION = 296;
@@ -142,7 +140,7 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
             }
             if (outcome == CastOutcome::CRITICAL) {
                 logMessage(translate("[CHARACTER_CRITICAL_SPELL]"), colours::YELLOW);
-                presentation().playSound(SOUND_CRITICAL);
+                presentation().playSound(SOUND_CRITICAL_CAST);
                 presentation().pause(std::chrono::milliseconds(500));
                 critical = true;
                 power += power / 2;

@@ -14,6 +14,7 @@
 #include "creatures/running_game_seam.h"
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "items/item.h"
@@ -140,7 +141,7 @@ int Creature::takeDamage(Creature* source, std::string const& cause, int amount,
         if (getTraitLevel(TraitID::DIEHARD) != 0 && hitPoints > 9) {
             logMessage(formatTranslated("[CREATURE_USES_ABILITY]", getName(), traitName(TraitID::DIEHARD)),
                        colours::GREEN);
-            presentation().playSound(sounds::SUCCESS);
+            presentation().playSound(SOUND_SUCCESS);
             addSpellEffect(SpellID::PROTECTION_FROM_DEATH, 0, false, {});
         }
     }
@@ -178,7 +179,7 @@ void Creature::die(std::string const& cause, Creature* killer) {
     if (hasSpellEffect(SpellID::PROTECTION_FROM_DEATH)) {
         rescueWith(1);
         logMessage(formatTranslated("[CREATURE_IMMUNE_TO_DEATH]", getName()), colours::GREEN);
-        show.playSound(sounds::PROTECTED);
+        show.playSound(SOUND_PROTECTED);
         return;
     }
     if (hasSpellEffect(SpellID::REINCARNATION)) {
@@ -192,7 +193,7 @@ void Creature::die(std::string const& cause, Creature* killer) {
         if (sneaking && !stepOffMonsterCell()) addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
         rescueWith(getAttribute(AttributeID::MAX_HEALTH) / 2);
         logMessage(formatTranslated("[CREATURE_REINCARNATED]", getName()), colours::GREEN);
-        show.playSound(sounds::MAGIC_BLAST);
+        show.playSound(SOUND_MAGIC_BLAST);
         vorrak::graphics::ParticleProperties glow;
         if (auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::REINCARNATION))
             glow.sprite = profile->getIcon();
@@ -212,7 +213,7 @@ void Creature::die(std::string const& cause, Creature* killer) {
         // Adding the effect cuts the hit points to a maximum whose raise went
         // with the effects.
         addSpellEffect(SpellID::STATUS_SPIRITWALKING, 4, false, {});
-        show.playSound(sounds::SHADE);
+        show.playSound(SOUND_SHADE);
         return;
     }
 
@@ -274,12 +275,12 @@ void Creature::die(std::string const& cause, Creature* killer) {
             killer->changeAttribute(boon, 1, false);
             logMessage(formatTranslated("[GOD_OF_WAR_BONUS]", killer->getName(), attributeDefinitions[boon].getName()),
                        colours::CYAN);
-            show.playSound(sounds::LEVEL_UP);
+            show.playSound(SOUND_LEVEL_UP);
         }
     }
 
     if (getType() == GameObject::PLAYER) {
-        show.playSound(isFemale() ? sounds::DEATH_SCREAM_FEMALE : sounds::DEATH_CRY);
+        show.playSound(isFemale() ? SOUND_DEATH_SCREAM_FEMALE : SOUND_DEATH_CRY);
         setEndReason(killer ? fmt::format("{} ({})", cause, killerName) : cause);
         show.pause(std::chrono::milliseconds(1500));
         if (auto* game = RunningGameSeam::getCurrent()) game->showDeathScreen(*this);

@@ -10,6 +10,7 @@
 #include "creatures/damage_ranges.h"
 #include "creatures/running_game_seam.h"
 #include "engine/frame_lock.h"
+#include "engine/sound_ids.h"
 #include "game/hint_id.h"
 #include "game/presentation.h"
 #include "items/item.h"
@@ -288,7 +289,7 @@ void Player::changeFood(int delta) {
 void Player::changeWater(int delta) {
     if (delta > 0 && hasSpellEffect(SpellID::WELL_OF_LIFE)) {
         heal(1);
-        presentation().playSound(sounds::SUCCESS);
+        presentation().playSound(SOUND_SUCCESS);
     }
     water = int16_t(std::min<int>(std::clamp(water + delta, -32768, 32767), MAX_WATER));
     if (water <= 100) playerTriggerHintAbout(HintID::HUNGER_AND_THIRST, *this);

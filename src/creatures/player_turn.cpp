@@ -25,7 +25,6 @@ namespace {
 constexpr unsigned LEVEL_MODIFIER_AMBUSHES = 5;
 constexpr ItemID PLAYER_TURN_SPELL_SCROLL = 295;
 constexpr ItemID PLAYER_TURN_POTION = 296;
-constexpr SoundID SOUND_COINS = 32;
 // Wear that damageRandomEquipment may pick, in this order.
 constexpr ItemType::Enum WORN_ARMOUR[] = {ItemType::ARMOUR, ItemType::GLOVES, ItemType::SHIELD,
                                          ItemType::BOOTS, ItemType::HELM, ItemType::BELT};
@@ -65,7 +64,7 @@ void Player::takeTurn() {
 
     if (getTraitLevel(TraitID::SPELLSONGS) != 0 && isSpellsongActive(SpellID::MELODY_OF_AFFLUENCE)) {
         addGold(1, true);
-        presentation().playSound(SOUND_COINS);
+        presentation().playSound(SOUND_COIN);
     }
 }
 

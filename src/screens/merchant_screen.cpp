@@ -11,6 +11,7 @@
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/renderer.h"
 #include "gui/button.h"
@@ -32,11 +33,6 @@ namespace {
 
 using vorrak::graphics::Colour;
 
-constexpr SoundID BUY_SOUND = 18;
-constexpr SoundID GOLD_SOUND = 33;
-constexpr SoundID CAUGHT_SOUND = 36;
-constexpr SoundID SUCCESS_SOUND = 59;
-constexpr SoundID FLEE_SOUND = 69;
 constexpr int BUTTON_WIDTH = 200;
 constexpr int BUTTON_HEIGHT = 50;
 constexpr int PORTRAIT_SIZE = 64;
@@ -218,7 +214,7 @@ void MerchantScreen::buySelected() {
     player.removeGold(price);
     updateGoldLabel();
     player.character().pickUpItem(item, false);
-    presentation().playSound(BUY_SOUND);
+    presentation().playSound(SOUND_BUY);
     if (player.getMerchantStanding() < 0) player.changeMerchantStanding(1);
     refreshSlots();
     clearSelection();
@@ -245,7 +241,7 @@ void MerchantScreen::sellSelected() {
     merchant.getStock().push_back(sold);
     player.addGold(price, false);
     updateGoldLabel();
-    presentation().playSound(GOLD_SOUND);
+    presentation().playSound(SOUND_GOLD);
     refreshSlots();
     clearSelection();
     sellButton->setVisible(false);
@@ -255,10 +251,10 @@ void MerchantScreen::stealSelected() {
     auto item = selectedSlot ? selectedSlot->getItem() : nullptr;
     if (!item) return;
     if (stealChance < globalRandom.uniformInt(1, 100)) {
-        presentation().playSound(CAUGHT_SOUND);
+        presentation().playSound(SOUND_HUH);
         presentation().pause(std::chrono::milliseconds(350));
         player.changeMerchantStanding(trade::CAUGHT_THIEF_STANDING);
-        presentation().playSound(FLEE_SOUND);
+        presentation().playSound(SOUND_DARKNESS);
         Level* level = player.character().GameObject::getLevel();
         if (tilePosition && level && tilePosition->x >= 0 && tilePosition->y >= 0 &&
             tilePosition->x < level->getSize() && tilePosition->y < level->getSize())
@@ -271,7 +267,7 @@ void MerchantScreen::stealSelected() {
     eraseFromStock(merchant.getStock(), item);
     presentation().addLogMessage(formatTranslated("[ITEM_WAS_STOLEN]", player.character().getName(), item->getName()),
                                  Colour(32, 32, 255));
-    presentation().playSound(SUCCESS_SOUND);
+    presentation().playSound(SOUND_SUCCESS);
     player.character().pickUpItem(item, false);
     refreshSlots();
     clearSelection();

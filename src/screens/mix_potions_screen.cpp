@@ -8,6 +8,7 @@
 #include "engine/format_translated.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "gui/button.h"
 #include "gui/item_button.h"
@@ -25,7 +26,6 @@ namespace {
 using ability::SpellID;
 
 constexpr ItemID MIX_POTIONS_POTION = 296;
-constexpr SoundID SOUND_POTION = 160;  // "items/potion.ogg"
 constexpr FontSize mixPotionsTitleFont = 5;
 constexpr FontSize mixPotionsPreviewFont = 4;
 constexpr int mixPotionsMargin = 20;

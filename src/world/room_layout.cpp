@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "world/generator_thieves_den.h"
@@ -41,9 +42,6 @@ constexpr ItemID APRICOT = 10, ORANGE = 20, APPLE = 22, CHEESE = 23, CRYSTAL_BLU
                  LARGE_COINS = 284, SPELL_SCROLL = 295, POTION = 296, HEAD_OF_MEDUSA = 299, GOLD_KEY = 305,
                  SILVER_KEY = 306, LORE_BOOK = 314, HERB = 316, MUSHROOM = 317;
 }  // namespace It
-namespace Sound {
-constexpr SoundID LAUGH = 131, RAT = 134, SNAKE = 141, WITCH = 145;
-}  // namespace Sound
 
 // Monster lists of randomMonsterId.
 constexpr uint8_t LIST_ALL = 0, LIST_UNDEAD = 3, LIST_SPIDER = 9, LIST_GOBLINOID = 11;
@@ -234,7 +232,7 @@ void layOutRedDragon(Layout& l) {
 }
 
 void layOutGoblinKing(Layout& l) {
-    l.sound(Sound::LAUGH);
+    l.sound(SOUND_MOHAHA);
     drawRoomRing(l.level, l.corner, bg::WALL_BRICK);
     lockedEntrance(l);
     throneRoom(l, MonsterID::GOBLINKING);
@@ -302,7 +300,7 @@ void layOutLordOfTheUndead(Layout& l) {
         l.randomMonster(dx, 3, LIST_UNDEAD);
         l.randomMonster(dx, 4, LIST_UNDEAD);
     }
-    l.sound(Sound::LAUGH);
+    l.sound(SOUND_MOHAHA);
 }
 
 void layOutOrcVillage(Layout& l, bool goblinTraditions) {
@@ -353,7 +351,7 @@ void layOutPrison(Layout& l) {
 }
 
 void layOutRatKing(Layout& l) {
-    l.sound(Sound::RAT);
+    l.sound(SOUND_RAT);
     l.bgBlock(0, 8, 0, 8, bg::SWAMP);
     l.monster(4, 4, MonsterID::KINGRAT);
     l.chest(4, 4, fg::GREEN_CHEST_OPEN, false);
@@ -490,7 +488,7 @@ void layOutWitch(Layout& l) {
     for (int i = 0; i < 2; ++i) l.level.getTile(free.pop()).foreground = fg::BUSH;
     for (int i = 0; i < 3; ++i) l.item(free.pop(), It::MUSHROOM);
     for (int i = 0; i < 2; ++i) l.item(free.pop(), It::HERB);
-    l.sound(Sound::WITCH);
+    l.sound(SOUND_WITCH);
 }
 
 void layOutMedusa(Layout& l) {
@@ -507,7 +505,7 @@ void layOutMedusa(Layout& l) {
     globalRandom.shuffle(heroes);
     constexpr std::array<std::pair<int, int>, 5> spots{std::pair{2, 2}, {3, 7}, {6, 1}, {7, 6}, {1, 4}};
     for (size_t i = 0; i < spots.size(); ++i) l.fg(spots[i].first, spots[i].second, heroes[i]);
-    l.sound(Sound::SNAKE);
+    l.sound(SOUND_SNAKE);
 }
 
 // The layout of one kind; returns the offset where the creature is to stand,

@@ -9,6 +9,7 @@
 #include "engine/format_translated.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "items/item.h"
@@ -47,10 +48,6 @@ constexpr std::array<Position2D<short>, 8> neighbours{
     {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, 1}, {1, -1}, {-1, 1}}};
 
 // Sounds of a prayer.
-constexpr SoundID SOUND_REFUSED = 26;
-constexpr SoundID SOUND_CEREMONY = 68;
-constexpr SoundID SOUND_ANSWERED = 59;
-constexpr SoundID SOUND_UNANSWERED = 69;
 
 // Floors of a built shrine: white marble, mesh.
 constexpr std::array<uint8_t, 2> shrineFloors{91, 24};
@@ -281,7 +278,7 @@ void activateShrine(PlayableCharacter& character, Position2D<short> const& posit
     if (character.getTraitLevel(TraitID::FORSAKEN) != 0 || character.getTraitLevel(TraitID::VAMPIRISM) != 0) {
         presentation().addLogMessage(formatTranslated(StringID("[CHARACTER_IS_FORSAKEN]"), character.getName()),
                                      Colour(255, 0, 0));
-        presentation().playSound(SOUND_REFUSED);
+        presentation().playSound(SOUND_ERROR);
         presentation().pause(std::chrono::milliseconds(500));
         return;
     }
@@ -290,7 +287,7 @@ void activateShrine(PlayableCharacter& character, Position2D<short> const& posit
     int const power = 2 * level->getDepth() + 15;
     TileKind const& shrine = TileKind::foregroundKinds[kind];
     presentation().addLogMessage(shrine.getName(), Colour(0, 255, 255));
-    presentation().playSound(SOUND_CEREMONY);
+    presentation().playSound(SOUND_DARK_BLESSING);
     graphics::ParticleProperties ceremony;
     ceremony.sprite = shrine.getTexture();
     ceremony.position = Position2D<float>{float(position.x), float(position.y)};
@@ -306,11 +303,11 @@ void activateShrine(PlayableCharacter& character, Position2D<short> const& posit
     bool const answered = chance >= u * 100.0f || getShrineDevotion(character, kind) != 0 ||
                           character.getTraitLevel(TraitID::BLESSED) != 0;
     if (answered) {
-        presentation().playSound(SOUND_ANSWERED);
+        presentation().playSound(SOUND_SUCCESS);
         presentation().pause(std::chrono::milliseconds(250));
         bless(character, *level, position, kind, power);
     } else {
-        presentation().playSound(SOUND_UNANSWERED);
+        presentation().playSound(SOUND_DARKNESS);
         presentation().pause(std::chrono::milliseconds(250));
         punish(character, *level, position, kind, power);
     }

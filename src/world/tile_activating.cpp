@@ -6,6 +6,7 @@
 #include "creatures/playable_character.h"
 #include "creatures/trait_table.h"
 #include "engine/log.h"
+#include "engine/sound_ids.h"
 #include "graphics/particle.h"
 #include "items/item.h"
 #include "world/level.h"
@@ -38,7 +39,7 @@ std::optional<CoinRow> coinRow(ItemID id) {
 
 void refusePride() {
     logText(colours::RED, traitDefinitions[TraitID::PRIDE].getName());
-    play(sounds::ERROR);
+    play(SOUND_ERROR);
 }
 
 void takeCoins(PlayableCharacter& player, Level& level, std::shared_ptr<Item> const& coins, CoinRow row,
@@ -86,7 +87,7 @@ bool Tile::activateTile(PlayableCharacter& character, Position2D<short> const& p
     auto& world = vorrak::level::TileWorld::current();
     if (character.hasSpellEffect(SpellID::STATUS_SPIRITWALKING)) {
         logLine(colours::RED, "[CREATURE_IS_SPIRITWALKING]", character.getName());
-        play(sounds::ERROR);
+        play(SOUND_ERROR);
         return false;
     }
     Level* level = character.getCurrentLevel();
@@ -117,10 +118,10 @@ bool Tile::activateTile(PlayableCharacter& character, Position2D<short> const& p
         }
         if (!world.changeLevel(character, position, false)) return false;
         if (kind == fg::STAIRS_DOWN) {
-            play(sounds::STAIRS);
+            play(SOUND_STAIRS);
             logLine(colours::WHITE, "[PLAYER_STAIRS_DOWN]", character.getName());
         } else if (kind == fg::STAIRS_UP) {
-            play(sounds::STAIRS);
+            play(SOUND_STAIRS);
             logLine(colours::WHITE, "[PLAYER_STAIRS_UP]", character.getName());
         }
         return true;
@@ -132,7 +133,7 @@ bool Tile::activateTile(PlayableCharacter& character, Position2D<short> const& p
     if (player && (merchant || trainer || wizard)) {
         if (character.getTraitLevel(TraitID::OUTCAST) != 0) {
             logLine(colours::RED, "[PLAYER_IS_OUTCAST]", character.getName());
-            play(sounds::ERROR);
+            play(SOUND_ERROR);
             return false;
         }
         if (character.getTraitLevel(TraitID::PRIDE) != 0 && !merchant) {
@@ -163,7 +164,7 @@ bool Tile::activateTile(PlayableCharacter& character, Position2D<short> const& p
     if (auto const used = useFeature(*this, character, player, position)) return *used;
     if (hasFlag(TileFlag::WATER)) {
         drinkWaterTile(character);
-        play(sounds::SPLISH);
+        play(SOUND_SPLISH);
         return true;
     }
     return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ability/special_skills.h"
+#include "engine/sound_ids.h"
 #include "ability/spell_screens.h"
 #include "ability_game.h"
 #include "engine/format_translated.h"
@@ -22,7 +23,6 @@ using vorrak::ability::SpellID;
 using vorrak::ability::SpellProfile;
 using vorrak::Creatures::MonsterID;
 
-constexpr SoundID SOUND_ERROR = 26;
 constexpr uint8_t WEB = 55, SHAFT = 56, PRAYER_STATUE = 143, MAGIC_DOOR = 49, MAGIC_DOOR_OPEN = 50;
 constexpr ItemID TORCH = 2, MUSHROOM = 317, BREWED_POTION = 296;
 

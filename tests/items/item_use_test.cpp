@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/format_translated.h"
+#include "engine/sound_ids.h"
 #include "item_hero_fixture.h"
 #include "item_world.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr ItemID TOFU = 21, BEER = 24, MEAT = 11, TORCH = 2, GENIE_LAMP = 300, SPELL_SCROLL = 295, POTION = 296,
                  LORE_BOOK = 314, WATERSKIN = 315, MUSHROOM = 317;
-constexpr SoundID ERROR_SOUND = 26;
 
 class ItemUseTest : public vorrak::testing::CharacterTest {
 protected:
@@ -40,7 +40,7 @@ protected:
     // The last line is the grey refusal text and the error sound was played.
     bool refused(std::string const& text) {
         return !shown.messages.empty() && shown.messages.back().colour == vorrak::graphics::Colour{150, 150, 150} &&
-               shown.messages.back().text == text && !shown.sounds.empty() && shown.sounds.back() == ERROR_SOUND;
+               shown.messages.back().text == text && !shown.sounds.empty() && shown.sounds.back() == SOUND_ERROR;
     }
 
     vorrak::testing::TestMerchants merchants;

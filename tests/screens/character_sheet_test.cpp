@@ -18,6 +18,7 @@
 #include "creatures/trait_table.h"
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
@@ -116,7 +117,7 @@ protected:
         vorrak::testing::initializeGameTables();
         // The sounds the tests listen for, as short tones (the environment writes a few of its own).
         fs::path const sounds = env.folder() / "sounds";
-        for (SoundID id : {CharacterInfoScreen::CLOSE_SOUND, CharacterInfoScreen::ERROR_SOUND, CharacterInfoScreen::DESTROY_SOUND}) {
+        for (SoundID id : {SOUND_CLOTH_2, SOUND_ERROR, SOUND_ABSORB}) {
             fs::create_directories((sounds / getSoundFileName(id)).parent_path());
             fs::copy_file(sounds / getSoundFileName(17), sounds / getSoundFileName(id), fs::copy_options::overwrite_existing);
         }
@@ -193,7 +194,7 @@ TEST_F(CharacterSheet, ArmourPutOnAndTakenOffByClicksChangesTheArmourRow) {
     // The sheet's own quick-bar button closes it again, with its sound.
     env.takeSounds();
     ASSERT_TRUE(vorrak::testing::clickUntil(*sheet->getQuickbar().buttons[0], [] { return current<PlayingState>() != nullptr; }));
-    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::CLOSE_SOUND));
+    EXPECT_TRUE(contains(env.takeSounds(), SOUND_CLOTH_2));
     input.stop();
 }
 
@@ -253,12 +254,12 @@ TEST_F(CharacterSheet, RefusalsPlayTheErrorSoundAndChangeNothing) {
     ASSERT_EQ(onCursor(), sword);
     env.takeSounds();
     clickDirect(*sheet->findEquipmentSlot(ItemType::MELEE_WEAPON));
-    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::ERROR_SOUND));
+    EXPECT_TRUE(contains(env.takeSounds(), SOUND_ERROR));
     EXPECT_EQ(inventory.getEquipmentSlot(ItemType::MELEE_WEAPON), nullptr);
     EXPECT_EQ(onCursor(), sword);
     // ...as is any slot that is not lit.
     clickDirect(*sheet->findEquipmentSlot(ItemType::HELM));
-    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::ERROR_SOUND));
+    EXPECT_TRUE(contains(env.takeSounds(), SOUND_ERROR));
     EXPECT_EQ(inventory.getEquipmentSlot(ItemType::HELM), nullptr);
     EXPECT_EQ(onCursor(), sword);
     // A right click on a backpack item while something hangs on the cursor does nothing.
@@ -289,7 +290,7 @@ TEST_F(CharacterSheet, RefusalsPlayTheErrorSoundAndChangeNothing) {
         MouseCursor::instance().setDraggedItem(armour);
     }
     clickDirect(*sheet->findEquipmentSlot(ItemType::ARMOUR));
-    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::ERROR_SOUND));
+    EXPECT_TRUE(contains(env.takeSounds(), SOUND_ERROR));
     EXPECT_EQ(inventory.getEquipmentSlot(ItemType::ARMOUR), nullptr);
     // It goes into the backpack slot clicked, out of the one it was in.
     clickDirect(*sheet->getBackpackSlots()[9]);
@@ -386,7 +387,7 @@ TEST_F(CharacterSheet, DroppingConjuredSpecialAndOrdinaryItems) {
     ASSERT_TRUE(sheet->getDropButton()->isVisible());
     env.takeSounds();
     drop();
-    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::DESTROY_SOUND));
+    EXPECT_TRUE(contains(env.takeSounds(), SOUND_ABSORB));
     EXPECT_EQ(onCursor(), nullptr);
     EXPECT_FALSE(sheet->getDropButton()->isVisible());
     EXPECT_TRUE(litKinds(*sheet).empty());
@@ -396,7 +397,7 @@ TEST_F(CharacterSheet, DroppingConjuredSpecialAndOrdinaryItems) {
     // Special things cannot be dropped: they stay on the cursor.
     clickDirect(*sheet->getBackpackSlots()[1]);
     drop();
-    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::ERROR_SOUND));
+    EXPECT_TRUE(contains(env.takeSounds(), SOUND_ERROR));
     EXPECT_EQ(onCursor(), coins);
     clickDirect(*sheet->getBackpackSlots()[1]);  // back where it was
     EXPECT_EQ(inventory.getBackpack()[1], coins);
@@ -603,7 +604,7 @@ TEST_F(CharacterSheet, ClosedByItsKeysByAPreparedSpellAndByExhaustion) {
             EXPECT_TRUE(sheet->handleKeyDown(key));
         }
         EXPECT_TRUE(current<PlayingState>()) << key;
-        EXPECT_FALSE(contains(env.takeSounds(), CharacterInfoScreen::CLOSE_SOUND)) << "closed silently";
+        EXPECT_FALSE(contains(env.takeSounds(), SOUND_CLOTH_2)) << "closed silently";
     }
     {
         // The key of the action OPEN_INVENTORY reaches the sheet's quick-bar button.
@@ -612,7 +613,7 @@ TEST_F(CharacterSheet, ClosedByItsKeysByAPreparedSpellAndByExhaustion) {
         std::lock_guard frame(vorrak::frameLock());
         EXPECT_TRUE(sheet->handleKeyDown(SDLK_c));
         EXPECT_TRUE(current<PlayingState>());
-        EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::CLOSE_SOUND));
+        EXPECT_TRUE(contains(env.takeSounds(), SOUND_CLOTH_2));
     }
     {
         auto sheet = openSheet();

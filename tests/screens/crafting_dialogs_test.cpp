@@ -8,6 +8,7 @@
 #include <set>
 
 #include "../gui/gui_environment.h"
+#include "engine/sound_ids.h"
 #include "ability/spell_kinds.h"
 #include "ability/spell_profile.h"
 #include "ability/spell_school.h"
@@ -60,7 +61,6 @@ using vorrak::testing::pressUntil;
 
 constexpr ItemID BREAD = 9, RUBY = 38, CLUB = 49, CRAFT_DAGGER = 46, FLAME_BLADE = 119, SPELL_SCROLL = 295,
                  POTION = 296;
-constexpr SoundID SOUND_ERROR = 26;
 
 std::string const& tr(char const* key) { return ResourceManager::getString(StringID(std::string_view(key))); }
 
