@@ -12,6 +12,7 @@
 #include "graphics/particle.h"
 #include "graphics/renderer.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile.h"
 
@@ -21,8 +22,6 @@ using Creatures::Creature;
 namespace colours = Creatures::colours;
 
 namespace {
-
-constexpr ItemID MUSKET = 157;
 
 int rollBetween(int low, int high) { return low < high ? Creatures::rollRange(low, high) : low; }
 
@@ -83,7 +82,7 @@ bool ArcheryAbility::applyToTarget(Creature& shooter, int power, std::shared_ptr
             presentation().playSound(SOUND_ERROR);
             return false;
         }
-        if (weapon->getId() == MUSKET) presentation().playSound(SOUND_MUSKET);
+        if (weapon->getId() == ItemKind::RANGED_MUSKET) presentation().playSound(SOUND_MUSKET);
         player->faceTowards(target->getPosition());
     }
     // Each arrow of the outermost shot owns the memory of whom its shock chain

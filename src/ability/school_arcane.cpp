@@ -14,6 +14,7 @@
 #include "game/quest_log.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -31,7 +32,6 @@ constexpr auto SCHOOL = SpellSchool::BASIC_MAGIC;
 constexpr auto ANY_CREATURE = Creatures::CreatureType::NONE;
 
 
-constexpr ItemID BREAD = 9;
 constexpr graphics::Colour YELLOW{255, 255, 0};
 
 SpellProfile const& profileOf(SpellID::Enum id) { return *SpellProfile::getSpellProfile(id); }
@@ -136,7 +136,7 @@ bool swordToPloughshare(Creatures::Player& player, int power, std::shared_ptr<It
     int const budget = 2 * (weapon->getPrice() / 4 + power);
     // The most nourishing food the budget buys; among equals each later kind
     // takes the place with even odds, and the bread stands from the start.
-    ItemID chosen = BREAD;
+    ItemID chosen = ItemKind::FOOD_BREAD;
     int best = 0;
     for (ItemID food : getItemIdsOfType(ItemType::FOOD)) {
         int const value = getItemDefinition(food).getProperty(ItemProperty::NUTRITION);

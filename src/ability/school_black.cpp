@@ -13,6 +13,7 @@
 #include "graphics/renderer.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile_rules.h"
 
@@ -32,8 +33,6 @@ constexpr SpellSchool::Enum BLACK_SCHOOL_BLACK = SpellSchool::BLACK_MAGIC;
 constexpr graphics::Colour RED{255, 0, 0};
 constexpr graphics::Colour BLACK_SCHOOL_ORANGE{255, 140, 0};
 constexpr graphics::Colour GREY{150, 150, 150};
-constexpr ItemID ONYX = 36;
-constexpr ItemID PHYLACTERY = 285;
 
 auto const line = {TargetingBits::STRAIGHT_LINE};
 auto const lineOrDiagonal = {TargetingBits::STRAIGHT_LINE, TargetingBits::ALLOW_DIAGONAL};
@@ -242,13 +241,13 @@ void circleCursor(Renderer& renderer, Creature const&, Position2D<short> const& 
 }
 
 bool cheatDeath(Creatures::Player& player, int, std::shared_ptr<Item> const& gem) {
-    if (!gem || gem->getId() != ONYX) {
+    if (!gem || gem->getId() != ItemKind::GEM_ONYX) {
         showInvalidTargetMessage();
         return false;
     }
     drawStarEffectForSpell(player.getPosition(), S::CHEAT_DEATH);
     sound(SOUND_DAEMON);
-    auto phylactery = createItem(PHYLACTERY, 1);
+    auto phylactery = createItem(ItemKind::PHYLACTERY, 1);
     if (!phylactery) return false;
     say(formatTranslated("[SPELL_TRANSFORMED]", player.getName(), gem->getName(), phylactery->getName()), BLACK_SCHOOL_ORANGE);
     player.removeOneItem(gem);
@@ -264,7 +263,7 @@ bool genocide(Creature& caster, int, Creature& target) {
         return false;
     }
     if (auto* player = dynamic_cast<Creatures::Player*>(&caster)) {
-        auto onyx = player->findItemById(ONYX);
+        auto onyx = player->findItemById(ItemKind::GEM_ONYX);
         if (!onyx) {
             logKey(RED, "[SPELL_MISSING_VALID_ITEM]");
             sound(SOUND_ERROR);

@@ -13,6 +13,7 @@
 #include "engine/sound_ids.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile_rules.h"
 
@@ -35,7 +36,6 @@ constexpr graphics::Colour WHITE_LIGHT{255, 255, 255};
 constexpr graphics::Colour DRUID_ORANGE{255, 140, 0};
 constexpr graphics::Colour APPLE_GREEN{100, 255, 100};
 constexpr graphics::Colour POISON_GREEN{0, 255, 0};
-constexpr ItemID MAGIC_APPLE_ITEM = 13;
 
 auto const druidLine = {TargetingBits::STRAIGHT_LINE};
 
@@ -47,7 +47,7 @@ bool magicApple(Creature& caster, int) {
         showInvalidTargetMessage();
         return false;
     }
-    auto apple = createItem(MAGIC_APPLE_ITEM, 1);
+    auto apple = createItem(ItemKind::FOOD_MAGIC_APPLE, 1);
     if (!apple) return false;
     drawStarEffect(caster.getPosition(), APPLE_GREEN);
     sound(SOUND_SUCCESS);

@@ -16,6 +16,7 @@
 #include "graphics/renderer.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile_rules.h"
 
@@ -35,8 +36,6 @@ using M = std::vector<AttributeModifier>;
 
 constexpr SpellSchool::Enum WATER = SpellSchool::WATER_MAGIC;
 constexpr graphics::Colour CATCH_RED{255, 0, 0};
-constexpr ItemID FISH = 14;
-constexpr ItemID LEATHER_BOOTS = 177;
 
 auto const waterLine = {TargetingBits::STRAIGHT_LINE};
 
@@ -108,7 +107,7 @@ bool lure(Creature& caster, int, Position2D<short> const& target) {
         showInvalidTargetMessage();
         return false;
     }
-    auto catchOfTheDay = createItem(Creatures::rollRange(1, 100) <= 95 ? FISH : LEATHER_BOOTS, 1);
+    auto catchOfTheDay = createItem(Creatures::rollRange(1, 100) <= 95 ? ItemKind::FOOD_FISH : ItemKind::BOOTS_LEATHER, 1);
     if (!catchOfTheDay) return false;
     std::string const name = catchOfTheDay->getName();
     player->pickUpItem(catchOfTheDay, false);

@@ -19,6 +19,7 @@
 #include "graphics/particle.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile_rules.h"
 
@@ -32,10 +33,6 @@ namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 // Items and chests that deaths leave behind.
-constexpr ItemID ITEM_FOOD_MEAT = 11;
-constexpr ItemID ITEM_FOOD_DRUMSTICK = 12;
-constexpr ItemID ITEM_COINS_SMALL = 282;
-constexpr ItemID ITEM_COINS_MEDIUM = 283;
 constexpr std::array<ItemID, 9> harvestDrops{22, 10, 317, 18, 29, 316, 19, 15, 17};
 
 // The resistance attribute of each damage type; TRUE has none.
@@ -225,12 +222,12 @@ void Creature::die(std::string const& cause, Creature* killer) {
     if (killer) {
         if (isCreatureType(CreatureType::ANIMAL)) {
             if (killer->getTraitLevel(TraitID::SURVIVALIST) != 0 && rollRange(1, 100) <= 10) {
-                dropAt(*this, makeItem(ITEM_FOOD_MEAT));
+                dropAt(*this, makeItem(ItemKind::FOOD_MEAT));
             } else if (killer->getTraitLevel(TraitID::HUNTER) != 0 && coinFlip()) {
                 if (coinFlip())
-                    dropAt(*this, makeItem(ITEM_COINS_SMALL));
+                    dropAt(*this, makeItem(ItemKind::COINS_SMALL));
                 else
-                    dropAt(*this, makeItem(coinFlip() ? ITEM_FOOD_DRUMSTICK : ITEM_FOOD_MEAT));
+                    dropAt(*this, makeItem(coinFlip() ? ItemKind::FOOD_DRUMSTICK : ItemKind::FOOD_MEAT));
             }
         }
         if (isCreatureType(CreatureType::PLANT) && killer->hasPerk(PerkID::HARVEST) && rollRange(1, 100) <= 10)
@@ -242,7 +239,7 @@ void Creature::die(std::string const& cause, Creature* killer) {
             if (killer->getType() != GameObject::MONSTER) killer->restoreMana(1);
         }
         if (isCreatureType(CreatureType::HUMANOID) && killer->getTraitLevel(TraitID::BOUNTY_HUNTER) != 0 && coinFlip())
-            dropAt(*this, makeItem(ITEM_COINS_SMALL));
+            dropAt(*this, makeItem(ItemKind::COINS_SMALL));
         if (killer->hasSpellEffect(SpellID::VAMPIRIC_AURA)) killer->heal(1);
     }
 
@@ -308,13 +305,13 @@ void Creature::dropTreasure() {
     Level* level = getCurrentLevel();
     if (!level || !level->isInGrid(position.x, position.y)) return;
     if (level->getTile(position).foreground != 0) {
-        dropAt(*this, makeItem(ITEM_COINS_SMALL));
+        dropAt(*this, makeItem(ItemKind::COINS_SMALL));
         return;
     }
     int const roll = rollRange(1, 100);
     if (mundane) {
         if (roll <= 75)
-            dropAt(*this, makeItem(ITEM_COINS_SMALL));
+            dropAt(*this, makeItem(ItemKind::COINS_SMALL));
         else if (roll <= 95)
             placeChest(level, position, fg::CHEST);
         else if (roll <= 98)
@@ -324,7 +321,7 @@ void Creature::dropTreasure() {
         return;
     }
     if (roll <= 40)
-        dropAt(*this, makeItem(ITEM_COINS_MEDIUM));
+        dropAt(*this, makeItem(ItemKind::COINS_MEDIUM));
     else if (roll <= 70)
         placeChest(level, position, fg::CHEST);
     else if (roll <= 80)

@@ -14,6 +14,7 @@
 #include "game/hint_id.h"
 #include "game/presentation.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 
 namespace vorrak::Creatures {
 
@@ -22,7 +23,6 @@ using ability::SpellID;
 namespace {
 
 // The phylactery that saves a hero from death once.
-constexpr ItemID PHYLACTERY = 285;
 constexpr int GOD_OF_WAR_BONUSES_PER_LEVEL = 5;
 constexpr uint16_t EXAMINE_TILE_SLOT = 9;
 
@@ -225,7 +225,7 @@ bool Player::isFightingUnarmed() const {
 }
 
 bool Player::takePhylactery() {
-    auto const phylactery = findItemById(PHYLACTERY);
+    auto const phylactery = findItemById(ItemKind::PHYLACTERY);
     if (!phylactery) return false;
     removeOneItem(phylactery);
     return true;

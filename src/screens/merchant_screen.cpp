@@ -23,6 +23,7 @@
 #include "items/inventory.h"
 #include "items/item.h"
 #include "items/item_hero.h"
+#include "items/item_ids.h"
 #include "items/merchant.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
@@ -36,8 +37,6 @@ using vorrak::graphics::Colour;
 constexpr int BUTTON_WIDTH = 200;
 constexpr int BUTTON_HEIGHT = 50;
 constexpr int PORTRAIT_SIZE = 64;
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID POTION = 296;
 
 // Takes the first stock entry that holds this very item out of the stock.
 void eraseFromStock(std::vector<std::shared_ptr<Item>>& stock, std::shared_ptr<Item> const& item) {
@@ -237,7 +236,7 @@ void MerchantScreen::sellSelected() {
     }
     if (sold->getProperty(ItemProperty::REPAIRABLE) != 0)
         sold->setDurability(sold->getProperty(ItemProperty::MAX_DURABILITY));
-    if (sold->getId() == POTION || sold->getId() == SPELL_SCROLL) sold->setProperty(ItemProperty::UNIDENTIFIED, 0);
+    if (sold->getId() == ItemKind::POTION || sold->getId() == ItemKind::SPELL_SCROLL) sold->setProperty(ItemProperty::UNIDENTIFIED, 0);
     merchant.getStock().push_back(sold);
     player.addGold(price, false);
     updateGoldLabel();

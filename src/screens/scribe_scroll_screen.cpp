@@ -21,6 +21,7 @@
 #include "gui/spell_description_box.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 
 namespace vorrak::GameStates {
 
@@ -29,7 +30,6 @@ namespace {
 using ability::SpellID;
 using ability::SpellProfile;
 
-constexpr ItemID SCRIBE_SCROLL_SPELL_SCROLL = 295;
 constexpr FontSize costFont = 4;
 constexpr int scribeScrollButtonWidth = 200;
 constexpr int scribeScrollButtonHeight = 50;
@@ -153,7 +153,7 @@ void ScribeScrollScreen::scribe(Creatures::Player& player) {
     if (player.getSpellCastChance(spell) >= globalRandom.uniformInt(1, 100)) {
         presentation().playSound(SOUND_SCRIBE_SCROLL);
         Creatures::logMessage(formatTranslated("[CHARACTER_CRAFTED_ITEM]", Creatures::spellName(spell)), orange);
-        if (auto scroll = createItem(SCRIBE_SCROLL_SPELL_SCROLL, 1)) {
+        if (auto scroll = createItem(ItemKind::SPELL_SCROLL, 1)) {
             scroll->setProperty(ItemProperty::EFFECT, int16_t(spell));
             scroll->setProperty(ItemProperty::UNIDENTIFIED, 0);
             scroll->setProperty(ItemProperty::EFFECT_POWER, int16_t(scrollPowerOf(spell)));

@@ -14,6 +14,7 @@
 #include "graphics/particle.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
@@ -51,8 +52,6 @@ constexpr std::array<Position2D<short>, 8> neighbours{
 
 // Floors of a built shrine: white marble, mesh.
 constexpr std::array<uint8_t, 2> shrineFloors{91, 24};
-constexpr ItemID ITEM_SPELL_SCROLL = 295;
-constexpr ItemID ITEM_MAGIC_HEARTSTONE = 304;
 constexpr uint16_t MONSTER_MUMMY_PHARAO = 215;
 
 Position2D<short> offset(Position2D<short> const& p, Position2D<short> const& d) {
@@ -146,7 +145,7 @@ void bless(PlayableCharacter& character, Level& level, Position2D<short> const& 
             int const roll = tiles::d100();
             if (roll > 75) {
                 for (size_t i = 0; i < 4; ++i) {
-                    level.addItem(offset(altar, neighbours[i]), createItem(ITEM_SPELL_SCROLL, 1));
+                    level.addItem(offset(altar, neighbours[i]), createItem(ItemKind::SPELL_SCROLL, 1));
                     magic.drawStarAt(offset(altar, neighbours[i]), Colour(255, 0, 255));
                 }
             } else if (roll > 50) {
@@ -162,7 +161,7 @@ void bless(PlayableCharacter& character, Level& level, Position2D<short> const& 
             magic.drawStar(character, Colour(255, 255, 0));
             character.changeAttribute(randomPrimaryAttribute(), 2, true);
             break;
-        case 160: pickUp(character, ITEM_MAGIC_HEARTSTONE); break;
+        case 160: pickUp(character, ItemKind::MAGIC_HEARTSTONE); break;
         default: break;
     }
 }

@@ -9,6 +9,7 @@
 #include "engine/sound_ids.h"
 #include "graphics/particle.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_activation.h"
@@ -23,16 +24,14 @@ using vorrak::presentation;
 
 namespace {
 
-constexpr ItemID SMALL_COINS = 282, MEDIUM_COINS = 283, LARGE_COINS = 284;
-
 struct CoinRow {
     int minimumDraw, maximumDraw, least;
 };
 std::optional<CoinRow> coinRow(ItemID id) {
     switch (id) {
-        case SMALL_COINS: return CoinRow{1, 3, 1};
-        case MEDIUM_COINS: return CoinRow{4, 8, 3};
-        case LARGE_COINS: return CoinRow{9, 15, 9};
+        case ItemKind::COINS_SMALL: return CoinRow{1, 3, 1};
+        case ItemKind::COINS_MEDIUM: return CoinRow{4, 8, 3};
+        case ItemKind::COINS_LARGE: return CoinRow{9, 15, 9};
         default: return std::nullopt;
     }
 }

@@ -10,6 +10,7 @@
 #include "engine/sound_ids.h"
 #include "game/hint_id.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/rooms.h"
 #include "world/tile.h"
@@ -26,7 +27,6 @@ using vorrak::QuestLog;
 namespace {
 
 constexpr uint8_t BONE_LURKER_LIST = 17;
-constexpr ItemID TRAP_TOOL_KIT = 312, CRYSTAL_BLUE = 30;
 
 void triggerHint(uint8_t hint) {
     if (auto* game = vorrak::Creatures::RunningGameSeam::getCurrent()) game->triggerHint(hint);
@@ -75,7 +75,7 @@ bool raiseBoneLurker(Tile& tile, PlayableCharacter& character, Level& level, Pos
 bool openMagicDoor(Tile& tile, PlayableCharacter& character, Position2D<short> const& position) {
     auto& world = vorrak::level::TileWorld::current();
     if (world.isPlayer(character)) {
-        if (auto crystal = findCarried(character, CRYSTAL_BLUE)) {
+        if (auto crystal = findCarried(character, ItemKind::CRYSTAL_BLUE)) {
             std::string const name = crystal->getName();
             world.removeOneItem(character, *crystal);
             world.drawStarEffect(position, colours::BLUE);
@@ -187,7 +187,7 @@ bool Tile::tryEnterTile(PlayableCharacter& character, Position2D<short> const& p
 
     if ((kindFlags & TileFlag::TRAP) && state != 0 && character.hasSpellEffect(SpellID::AUTO_DISARM_TRAPS) &&
         world.isPlayer(character)) {
-        if (auto kit = findCarried(character, TRAP_TOOL_KIT)) {
+        if (auto kit = findCarried(character, ItemKind::TOOL_TRAP_TOOL_KIT)) {
             world.disarmWithKit(character, kit, position);
             return false;
         }

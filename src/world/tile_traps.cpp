@@ -13,6 +13,7 @@
 #include "game/hint_id.h"
 #include "graphics/particle.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_rules.h"
@@ -26,7 +27,6 @@ using vorrak::QuestLog;
 
 namespace {
 
-constexpr ItemID TILE_TRAPS_POTION = 296, OIL = 313;
 // Effects lasting longer than this are permanent and survive the antimagic rune.
 constexpr int PERMANENT_FROM = 32767;
 
@@ -72,7 +72,7 @@ void fallThroughPitfall(PlayableCharacter& character, Level& level) {
     int const chance = (2 * depth) / 3 + 20;
     bool broke = false;
     for (auto const& item : world.carriedItems(character)) {
-        if (!item || (item->getId() != TILE_TRAPS_POTION && item->getId() != OIL)) continue;
+        if (!item || (item->getId() != ItemKind::POTION && item->getId() != ItemKind::TOOL_OIL)) continue;
         if (chance >= d100()) {
             std::string const name = item->getName();
             world.removeOneItem(character, *item);

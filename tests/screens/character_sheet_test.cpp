@@ -34,6 +34,7 @@
 #include "items/inventory.h"
 #include "items/item.h"
 #include "items/item_hero.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "screen_driver.h"
 #include "screen_support.h"
@@ -53,9 +54,6 @@ using vorrak::testing::current;
 using vorrak::testing::eventually;
 
 namespace {
-
-constexpr ItemID TORCH = 2, DAGGER = 46, GIANT_CLUB = 52, LONGSWORD = 62, ARMOUR_LEATHER = 185, BUCKLER = 213,
-                 SHEET_ARROWS = 158, COINS = 282;
 
 std::shared_ptr<Item> make(ItemID id, uint8_t count = 1) {
     auto item = std::make_shared<Item>(getItemDefinition(id));
@@ -138,7 +136,7 @@ protected:
 TEST_F(CharacterSheet, ArmourPutOnAndTakenOffByClicksChangesTheArmourRow) {
     hero = startGame();
     ASSERT_TRUE(hero);
-    auto armour = make(ARMOUR_LEATHER);
+    auto armour = make(ItemKind::ARMOUR_LEATHER);
     hero->getInventory().getBackpack()[3] = armour;
     vorrak::testing::InputThread input;
 
@@ -208,15 +206,15 @@ TEST_F(CharacterSheet, SlotsLightOnlyWhereThePickedUpItemMayGo) {
     };
     using T = ItemType;
     Case const cases[] = {
-        {"armour: its own slot", {}, ARMOUR_LEATHER, {}, {T::ARMOUR}},
-        {"two-hander with a shield worn", {}, GIANT_CLUB, {{T::SHIELD, BUCKLER}}, {}},
-        {"two-hander, hands free", {}, GIANT_CLUB, {}, {T::MELEE_WEAPON}},
-        {"two-hander with a shield, monkey grip", {TraitID::MONKEY_GRIP}, GIANT_CLUB, {{T::SHIELD, BUCKLER}}, {T::MELEE_WEAPON}},
-        {"shield while a two-hander is wielded", {}, BUCKLER, {{T::MELEE_WEAPON, GIANT_CLUB}}, {}},
-        {"one-hander of a dual wielder", {TraitID::DUAL_WEAPON_FIGHTING}, DAGGER, {}, {T::SHIELD, T::MELEE_WEAPON}},
-        {"one-hander of a dual wielder beside a two-hander", {TraitID::DUAL_WEAPON_FIGHTING}, DAGGER,
-         {{T::MELEE_WEAPON, GIANT_CLUB}}, {T::MELEE_WEAPON}},
-        {"one-hander, single wielder", {}, LONGSWORD, {}, {T::MELEE_WEAPON}},
+        {"armour: its own slot", {}, ItemKind::ARMOUR_LEATHER, {}, {T::ARMOUR}},
+        {"two-hander with a shield worn", {}, ItemKind::WEAPON_GIANT_CLUB, {{T::SHIELD, ItemKind::SHIELD_BUCKLER}}, {}},
+        {"two-hander, hands free", {}, ItemKind::WEAPON_GIANT_CLUB, {}, {T::MELEE_WEAPON}},
+        {"two-hander with a shield, monkey grip", {TraitID::MONKEY_GRIP}, ItemKind::WEAPON_GIANT_CLUB, {{T::SHIELD, ItemKind::SHIELD_BUCKLER}}, {T::MELEE_WEAPON}},
+        {"shield while a two-hander is wielded", {}, ItemKind::SHIELD_BUCKLER, {{T::MELEE_WEAPON, ItemKind::WEAPON_GIANT_CLUB}}, {}},
+        {"one-hander of a dual wielder", {TraitID::DUAL_WEAPON_FIGHTING}, ItemKind::WEAPON_DAGGER, {}, {T::SHIELD, T::MELEE_WEAPON}},
+        {"one-hander of a dual wielder beside a two-hander", {TraitID::DUAL_WEAPON_FIGHTING}, ItemKind::WEAPON_DAGGER,
+         {{T::MELEE_WEAPON, ItemKind::WEAPON_GIANT_CLUB}}, {T::MELEE_WEAPON}},
+        {"one-hander, single wielder", {}, ItemKind::WEAPON_LONGSWORD, {}, {T::MELEE_WEAPON}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,7 +240,7 @@ TEST_F(CharacterSheet, RefusalsPlayTheErrorSoundAndChangeNothing) {
     hero = startGame();
     ASSERT_TRUE(hero);
     Inventory& inventory = hero->getInventory();
-    auto sword = make(LONGSWORD);
+    auto sword = make(ItemKind::WEAPON_LONGSWORD);
     sword->setDurability(0);  // worn out
     inventory.getBackpack()[0] = sword;
     auto sheet = openSheet();
@@ -280,7 +278,7 @@ TEST_F(CharacterSheet, RefusalsPlayTheErrorSoundAndChangeNothing) {
 
     // An item that came to the cursor another way (the quick bar) lights nothing
     // and is refused by every equipment slot.
-    auto armour = make(ARMOUR_LEATHER);
+    auto armour = make(ItemKind::ARMOUR_LEATHER);
     {
         std::lock_guard frame(vorrak::frameLock());
         inventory.getBackpack()[1] = armour;
@@ -314,8 +312,8 @@ TEST_F(CharacterSheet, StacksJoinOnlyWhileTheSumFitsInOneSlot) {
         hero = startGame();
         ASSERT_TRUE(hero);
         Inventory& inventory = hero->getInventory();
-        auto moving = make(SHEET_ARROWS, c.dragged);
-        auto lying = make(SHEET_ARROWS, c.lying);
+        auto moving = make(ItemKind::AMMO_ARROW_NORMAL, c.dragged);
+        auto lying = make(ItemKind::AMMO_ARROW_NORMAL, c.lying);
         inventory.getBackpack()[0] = moving;
         inventory.getBackpack()[1] = lying;
         auto sheet = openSheet();
@@ -343,7 +341,7 @@ TEST_F(CharacterSheet, OneTorchOfAStackIsEquippedAndTheRestStaysInTheBackpack) {
     hero = startGame();
     ASSERT_TRUE(hero);
     Inventory& inventory = hero->getInventory();
-    auto torches = make(TORCH, 3);
+    auto torches = make(ItemKind::LIGHT_TORCH, 3);
     inventory.getBackpack()[4] = torches;
     auto sheet = openSheet();
     ASSERT_TRUE(sheet);
@@ -353,7 +351,7 @@ TEST_F(CharacterSheet, OneTorchOfAStackIsEquippedAndTheRestStaysInTheBackpack) {
     auto const worn = inventory.getEquipmentSlot(ItemType::LIGHT_SOURCE);
     ASSERT_TRUE(worn);
     EXPECT_EQ(worn->getCount(), 1);
-    auto rest = hero->findItems([](Item const& item) { return item.getId() == TORCH; });
+    auto rest = hero->findItems([](Item const& item) { return item.getId() == ItemKind::LIGHT_TORCH; });
     ASSERT_EQ(rest.size(), 1u);
     EXPECT_EQ(rest[0]->getCount(), 2);
     EXPECT_EQ(hero->getEnergy(), energy - CharacterInfoScreen::EQUIP_ENERGY);
@@ -363,10 +361,10 @@ TEST_F(CharacterSheet, DroppingConjuredSpecialAndOrdinaryItems) {
     hero = startGame();
     ASSERT_TRUE(hero);
     Inventory& inventory = hero->getInventory();
-    auto conjured = make(DAGGER);
+    auto conjured = make(ItemKind::WEAPON_DAGGER);
     conjured->setProperty(ItemProperty::CONJURED_TURNS, 20);
-    auto coins = make(COINS);
-    auto sword = make(LONGSWORD);
+    auto coins = make(ItemKind::COINS_SMALL);
+    auto sword = make(ItemKind::WEAPON_LONGSWORD);
     inventory.getBackpack()[0] = conjured;
     inventory.getBackpack()[1] = coins;
     inventory.getBackpack()[2] = sword;
@@ -420,7 +418,7 @@ TEST_F(CharacterSheet, DroppingConjuredSpecialAndOrdinaryItems) {
 TEST_F(CharacterSheet, TheQuickBarTakingTheDraggedItemEndsTheDrag) {
     hero = startGame();
     ASSERT_TRUE(hero);
-    auto armour = make(ARMOUR_LEATHER);
+    auto armour = make(ItemKind::ARMOUR_LEATHER);
     hero->getInventory().getBackpack()[3] = armour;
     auto sheet = openSheet();
     ASSERT_TRUE(sheet);
@@ -442,7 +440,7 @@ TEST_F(CharacterSheet, TheQuickBarTakingTheDraggedItemEndsTheDrag) {
 TEST_F(CharacterSheet, AnItemLeftOnTheCursorGoesBackWhenTheSheetCloses) {
     hero = startGame();
     ASSERT_TRUE(hero);
-    auto armour = make(ARMOUR_LEATHER);
+    auto armour = make(ItemKind::ARMOUR_LEATHER);
     hero->getInventory().getEquipmentSlot(ItemType::ARMOUR) = armour;
     auto sheet = openSheet();
     ASSERT_TRUE(sheet);
@@ -523,7 +521,7 @@ TEST_F(CharacterSheet, TheRefreshShowsPointsAndWeightAndThePlusButtonSpendsAPoin
 
     // Weight: the carried hundredths as a decimal, over the capacity.
     int const capacity = hero->getAttribute(AttributeID::MAX_CARRY_WEIGHT);
-    auto heavy = make(ARMOUR_LEATHER);
+    auto heavy = make(ItemKind::ARMOUR_LEATHER);
     {
         std::lock_guard frame(vorrak::frameLock());
         hero->getInventory().getBackpack()[0] = heavy;
@@ -536,7 +534,7 @@ TEST_F(CharacterSheet, TheRefreshShowsPointsAndWeightAndThePlusButtonSpendsAPoin
     // Hundredths read as the shortest decimal of the weight, not of a rounded product.
     {
         std::lock_guard frame(vorrak::frameLock());
-        hero->getInventory().getBackpack()[1] = make(SHEET_ARROWS, 1);  // 15 hundredths
+        hero->getInventory().getBackpack()[1] = make(ItemKind::AMMO_ARROW_NORMAL, 1);  // 15 hundredths
     }
     sheet->refreshNow();
     EXPECT_NE(sheet->getWeightLabel()->getText().find(fmt::format("{}/", (carried + 15) / 100.0)), std::string::npos)
@@ -572,21 +570,21 @@ TEST_F(CharacterSheet, WeightTurnsRedOneHundredthPastTheCapacity) {
     std::lock_guard frame(vorrak::frameLock());  // the refresh thread reads what this test fills
     int const capacity = hero->getAttribute(AttributeID::MAX_CARRY_WEIGHT);
     // Arrows weigh 15 hundredths: fill to just under, then check both sides of the line.
-    auto arrows = make(SHEET_ARROWS, 1);
+    auto arrows = make(ItemKind::AMMO_ARROW_NORMAL, 1);
     int const each = arrows->getTotalWeight();
     ASSERT_GT(each, 0);
     int const limit = capacity * 100;
     int stacks = 0;
     while (hero->getCarriedWeight() + 255 * each <= limit && stacks < 40) {
-        hero->getInventory().getBackpack()[size_t(stacks++)] = make(SHEET_ARROWS, 255);
+        hero->getInventory().getBackpack()[size_t(stacks++)] = make(ItemKind::AMMO_ARROW_NORMAL, 255);
     }
     int const left = (limit - hero->getCarriedWeight()) / each;
-    if (left > 0) hero->getInventory().getBackpack()[size_t(stacks++)] = make(SHEET_ARROWS, uint8_t(left));
+    if (left > 0) hero->getInventory().getBackpack()[size_t(stacks++)] = make(ItemKind::AMMO_ARROW_NORMAL, uint8_t(left));
     sheet->refreshNow();
     bool const exact = hero->getCarriedWeight() == limit;
     EXPECT_LE(hero->getCarriedWeight(), limit);
     EXPECT_EQ(sheet->getWeightLabel()->getColour(), vorrak::graphics::Colour(255, 255, 255)) << exact;
-    hero->getInventory().getBackpack()[size_t(stacks)] = make(SHEET_ARROWS, 1);
+    hero->getInventory().getBackpack()[size_t(stacks)] = make(ItemKind::AMMO_ARROW_NORMAL, 1);
     sheet->refreshNow();
     EXPECT_GT(hero->getCarriedWeight(), limit);
     EXPECT_EQ(sheet->getWeightLabel()->getColour(), vorrak::graphics::Colour(255, 0, 0));
@@ -739,16 +737,16 @@ TEST_P(SheetGallery, TheSheetOfAnEquippedHero) {
     ASSERT_TRUE(hero);
     hero->gainLevel();
     Inventory& inventory = hero->getInventory();
-    inventory.getEquipmentSlot(ItemType::ARMOUR) = make(ARMOUR_LEATHER);
-    inventory.getEquipmentSlot(ItemType::MELEE_WEAPON) = make(LONGSWORD);
-    inventory.getEquipmentSlot(ItemType::SHIELD) = make(BUCKLER);
-    inventory.getEquipmentSlot(ItemType::LIGHT_SOURCE) = make(TORCH);
+    inventory.getEquipmentSlot(ItemType::ARMOUR) = make(ItemKind::ARMOUR_LEATHER);
+    inventory.getEquipmentSlot(ItemType::MELEE_WEAPON) = make(ItemKind::WEAPON_LONGSWORD);
+    inventory.getEquipmentSlot(ItemType::SHIELD) = make(ItemKind::SHIELD_BUCKLER);
+    inventory.getEquipmentSlot(ItemType::LIGHT_SOURCE) = make(ItemKind::LIGHT_TORCH);
     inventory.getRingSlot(0) = make(254);
-    inventory.getBackpack()[0] = make(SHEET_ARROWS, 40);
-    inventory.getBackpack()[1] = make(DAGGER);
-    inventory.getBackpack()[2] = make(TORCH, 3);
+    inventory.getBackpack()[0] = make(ItemKind::AMMO_ARROW_NORMAL, 40);
+    inventory.getBackpack()[1] = make(ItemKind::WEAPON_DAGGER);
+    inventory.getBackpack()[2] = make(ItemKind::LIGHT_TORCH, 3);
     inventory.getBackpack()[3] = make(9, 2);
-    inventory.getBackpack()[12] = make(GIANT_CLUB);
+    inventory.getBackpack()[12] = make(ItemKind::WEAPON_GIANT_CLUB);
     auto sheet = std::make_shared<CharacterInfoScreen>(*hero);
     gameEngine->pushState(sheet);
     sheet->refreshNow();
@@ -762,8 +760,8 @@ TEST_P(SheetGallery, APackMuleWithoutMagic) {
     ASSERT_TRUE(hero);
     Inventory& inventory = hero->getInventory();
     for (size_t i = 0; i < inventory.getBackpackSize(); i += 3)
-        inventory.getBackpack()[i] = make(SHEET_ARROWS, uint8_t(i + 1));
-    inventory.getEquipmentSlot(ItemType::MELEE_WEAPON) = make(GIANT_CLUB);
+        inventory.getBackpack()[i] = make(ItemKind::AMMO_ARROW_NORMAL, uint8_t(i + 1));
+    inventory.getEquipmentSlot(ItemType::MELEE_WEAPON) = make(ItemKind::WEAPON_GIANT_CLUB);
     auto sheet = std::make_shared<CharacterInfoScreen>(*hero);
     gameEngine->pushState(sheet);
     sheet->refreshNow();
