@@ -21,8 +21,8 @@
 namespace vorrak::ability {
 
 using Creatures::Creature;
-using namespace school;
 
+namespace school {
 namespace {
 
 using S = SpellID;
@@ -214,8 +214,10 @@ bool runeOfRecall(Creature& caster, int) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeArcaneMagic() {
+    using namespace school;
     // The creature spells aim at any creature type; targeting: 0 in line, 2 adjacent.
     store(std::make_unique<CasterTargetSpell>(S::MOONLIGHT, 1, SCHOOL, D::LONG, 2, false, moonlight));
     store(std::make_unique<CasterTargetSpell>(S::MAGE_ARMOUR, 2, SCHOOL, D::MEDIUM, 4, false, mageArmour));

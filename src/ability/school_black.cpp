@@ -19,6 +19,7 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
@@ -26,7 +27,6 @@ namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
 namespace CreatureType = Creatures::CreatureType;
-using namespace school;
 using S = SpellID;
 
 constexpr SpellSchool::Enum BLACK_SCHOOL_BLACK = SpellSchool::BLACK_MAGIC;
@@ -290,8 +290,10 @@ bool genocide(Creature& caster, int, Creature& target) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeBlackMagic() {
+    using namespace school;
     using D = AbilityDuration;
     using T = SpellTargetType;
     auto const any = CreatureType::NONE;

@@ -13,8 +13,8 @@
 namespace vorrak::ability {
 
 using Creatures::Creature;
-using namespace school;
 
+namespace school {
 namespace {
 
 using S = SpellID;
@@ -84,8 +84,10 @@ bool mysticPower(Creature& caster, int) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeDivineMagic() {
+    using namespace school;
     auto blessing = [](SpellID::Enum id, AbilityDuration::Enum duration, CasterEffect effect) {
         store(std::make_unique<CasterTargetSpell>(id, 0, DIVINE_SCHOOL, duration, 0, false, std::move(effect)))
             .oncePerLevel = true;

@@ -19,6 +19,7 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
@@ -26,7 +27,6 @@ namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
 namespace CreatureType = Creatures::CreatureType;
-using namespace school;
 using S = SpellID;
 using A = AttributeID;
 using M = std::vector<AttributeModifier>;
@@ -259,8 +259,10 @@ bool pestilence(Creature& caster, int power) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeDruidMagic() {
+    using namespace school;
     using D = AbilityDuration;
     using T = SpellTargetType;
     namespace C = CreatureType;

@@ -24,12 +24,12 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-using namespace school;
 using Creatures::Creature;
 using S = SpellID;
 using B = TargetingBits;
@@ -295,8 +295,10 @@ bool energyOfTheStones(Creatures::Player& caster, int, std::shared_ptr<Item> con
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeEarthMagic() {
+    using namespace school;
     using enum SpellSchool::Enum;
     using T = SpellTargetType;
     using C = Creatures::CreatureType::Enum;

@@ -25,8 +25,8 @@
 namespace vorrak::ability {
 
 using Creatures::Creature;
-using namespace school;
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
@@ -369,8 +369,10 @@ TargetCursorRenderer flameCursor(int n) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeFireMagic() {
+    using namespace school;
     auto const inLine = std::initializer_list<TargetingBits::Enum>{TB::STRAIGHT_LINE};
     auto const anyCreature = Creatures::CreatureType::NONE;
     store(std::make_unique<CreatureTargetSpell>(S::SPARK, 1, FIRE_SCHOOL, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 3,

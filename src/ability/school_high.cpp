@@ -24,13 +24,13 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
-using namespace school;
 using S = SpellID;
 namespace colours = Creatures::colours;
 
@@ -207,8 +207,10 @@ int shortTurns(int power) { return power / 3 + 3; }
 int mediumTurns(int power) { return power / 2 + 4; }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeHighMagic() {
+    using namespace school;
     using A = AttributeID;
     using D = AbilityDuration;
     using B = TargetingBits;

@@ -20,12 +20,12 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-using namespace school;
 using Creatures::Creature;
 using S = SpellID;
 using B = TargetingBits;
@@ -260,8 +260,10 @@ bool midasTouch(Creature& caster, int power, Creature& target) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeIllusionMagic() {
+    using namespace school;
     using T = SpellTargetType;
     using C = Creatures::CreatureType::Enum;
     SpellSchool const school(SpellSchool::ILLUSION);

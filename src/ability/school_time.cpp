@@ -18,12 +18,12 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-using namespace school;
 using Creatures::Creature;
 using S = SpellID;
 using B = TargetingBits;
@@ -228,8 +228,10 @@ bool demiPlane(Creature& caster, int, Position2D<short> const& target) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeTimeMagic() {
+    using namespace school;
     using T = SpellTargetType;
     using C = Creatures::CreatureType::Enum;
     SpellSchool const school(SpellSchool::TIME_MAGIC);

@@ -22,6 +22,7 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
@@ -29,7 +30,6 @@ namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
 namespace CreatureType = Creatures::CreatureType;
-using namespace school;
 using S = SpellID;
 using A = AttributeID;
 using M = std::vector<AttributeModifier>;
@@ -335,8 +335,10 @@ bool tidalWave(Creature& caster, int power, Position2D<short> const& target) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeWaterMagic() {
+    using namespace school;
     using D = AbilityDuration;
     using T = SpellTargetType;
     namespace C = CreatureType;

@@ -21,9 +21,9 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
-using namespace school;
 using Creatures::Creature;
 using S = SpellID;
 using B = TargetingBits;
@@ -274,8 +274,10 @@ bool dragonshape(Creature& caster, int power) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeWitchcaftMagic() {
+    using namespace school;
     using T = SpellTargetType;
     using C = Creatures::CreatureType::Enum;
     SpellSchool const school(SpellSchool::WITCHCRAFT);
