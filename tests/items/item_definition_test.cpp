@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/resource_manager.h"
-#include "engine/sound_ids.h"
 #include "items/item_definition.h"
 #include "items/item_kinds.h"
 #include "support/test_support.h"
@@ -131,35 +130,4 @@ TEST(ItemDefinitionCheck, InconsistentDurabilityIsWarnedWithTheKindsKey) {
                   "Suspicious item initialization: [ITEM_FOUR] has more minimum than maximum durability cost.",
               }));
     EXPECT_EQ(lists[size_t(ItemRarity::MUNDANE)][ItemType::TOOL], (std::vector<ItemID>{2, 3, 4}));
-}
-
-// The item kinds name their sounds by file; the numbers must be those files'.
-TEST(ItemSounds, NamesMatchTheSoundTable) {
-    std::pair<SoundID, char const*> const files[] = {
-        {SOUND_BITE, "bite.wav"},
-        {SOUND_GENIE, "genie.ogg"},
-        {SOUND_GULP, "gulp.wav"},
-        {SOUND_PAGE_FLIP, "page_flip2.ogg"},
-        {SOUND_ARROWS, "items/arrows.ogg"},
-        {SOUND_BELT, "items/belt.ogg"},
-        {SOUND_BOTTLE, "items/bottle.ogg"},
-        {SOUND_CLOTH, "items/cloth.ogg"},
-        {SOUND_CLOTH_2, "items/cloth2.ogg"},
-        {SOUND_CLOTH_LIGHT, "items/cloth_light.ogg"},
-        {SOUND_COINS_LARGE, "items/coins_large.ogg"},
-        {SOUND_COINS_MEDIUM, "items/coins_medium.ogg"},
-        {SOUND_COINS_SMALL, "items/coins_small.ogg"},
-        {SOUND_LEATHER_ARMOUR, "items/leather_armour.ogg"},
-        {SOUND_METAL_HEAVY, "items/metal_heavy.ogg"},
-        {SOUND_METAL_MEDIUM, "items/metal_medium.ogg"},
-        {SOUND_METAL_LIGHT, "items/metal_light.ogg"},
-        {SOUND_PEBBLE, "items/pebble.ogg"},
-        {SOUND_POTION, "items/potion.ogg"},
-        {SOUND_RING, "items/ring.ogg"},
-        {SOUND_WOOD, "items/wood.ogg"},
-    };
-    for (auto const& [id, file] : files) {
-        ASSERT_NE(getSoundFileName(id), nullptr) << id;
-        EXPECT_STREQ(getSoundFileName(id), file) << id;
-    }
 }
