@@ -12,6 +12,7 @@
 #include "graphics/particle.h"
 #include "graphics/renderer.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile.h"
 
@@ -21,11 +22,6 @@ using Creatures::Creature;
 namespace colours = Creatures::colours;
 
 namespace {
-
-constexpr SoundID SOUND_MISS_SLING = 42;
-constexpr SoundID SOUND_LUCKY = 49;
-constexpr SoundID SOUND_MUSKET = 61;
-constexpr ItemID MUSKET = 157;
 
 int rollBetween(int low, int high) { return low < high ? Creatures::rollRange(low, high) : low; }
 
@@ -86,7 +82,7 @@ bool ArcheryAbility::applyToTarget(Creature& shooter, int power, std::shared_ptr
             presentation().playSound(SOUND_ERROR);
             return false;
         }
-        if (weapon->getId() == MUSKET) presentation().playSound(SOUND_MUSKET);
+        if (weapon->getId() == ItemKind::RANGED_MUSKET) presentation().playSound(SOUND_MUSKET);
         player->faceTowards(target->getPosition());
     }
     // Each arrow of the outermost shot owns the memory of whom its shock chain
@@ -107,7 +103,7 @@ bool ArcheryAbility::applyToTarget(Creature& shooter, int power, std::shared_ptr
 }
 
 bool ArcheryAbility::shoot(Creature& shooter, Creature& target) const {
-    SoundID const sound = weaponKind == 0 ? SOUND_BOW : SOUND_MISS_SLING;
+    SoundID const sound = weaponKind == 0 ? SOUND_BOW : SOUND_MISS_3;
     presentation().waitForParticle(spawnShot(shooter, target.getPosition(), projectileSprite, sound));
     if (!resolveHit(shooter, target)) return true;
     if (shooter.getAttribute(AttributeID::RANGED_CRITICAL_CHANCE) >= Creatures::rollRange(1, 100)) {
@@ -194,7 +190,7 @@ void SpellProfile::initializeArcheryAbilities() {
     });
     archery(S::ARROW_GOLDEN, "arrow_golden.png", 0, [](Creature& s, Creature& t, int d) {
         if (s.getAttribute(AttributeID::LUCK) >= Creatures::rollRange(1, 100)) {
-            presentation().playSound(SOUND_LUCKY);
+            presentation().playSound(SOUND_ROOM_EXPLORED);
             d += 100;
         }
         damage(s, t, S::ARROW_GOLDEN, d, P::PHYSICAL);

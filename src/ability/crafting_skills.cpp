@@ -9,12 +9,11 @@
 #include "creatures/monster.h"
 #include "creatures/player.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 
 namespace vorrak::ability {
 
 namespace {
-
-constexpr ItemID POTION = 296;
 
 bool mixPotions(Creatures::Player& player, int, std::shared_ptr<Item> const& potion) {
     SpellScreens::current().mixPotions(player, potion);
@@ -58,7 +57,7 @@ void defineCraftingSkills(ProfileStore const& store) {
     store(std::move(scribe));
 
     store(std::make_unique<ItemTargetSpell>(SpellID::MIX_POTIONS, 0, SpellSchool::SPECIAL, 0, false,
-                                            ItemFilter([](Item const& item) { return item.getId() == POTION; }),
+                                            ItemFilter([](Item const& item) { return item.getId() == ItemKind::POTION; }),
                                             mixPotions));
 
     // Talking costs no turn; whether it buys peace is the dialog's.

@@ -29,8 +29,6 @@ namespace colours = Creatures::colours;
 
 namespace {
 
-constexpr SoundID SOUND_CHARGE = 19;
-
 constexpr graphics::Colour MONSTER_ABILITIES_BLACK{0, 0, 0};
 constexpr uint8_t WEB_FOREGROUND = '7';
 constexpr uint32_t WATER_OR_LAVA = TileFlag::WATER | TileFlag::LAVA;

@@ -16,6 +16,7 @@
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "items/item_definition.h"
+#include "items/item_ids.h"
 
 namespace vorrak::ability {
 
@@ -24,8 +25,6 @@ namespace colours = Creatures::colours;
 
 namespace {
 
-constexpr ItemID STOLEN_GOLD_SPRITE = 283;
-constexpr ItemID WATERSKIN = 315;
 constexpr graphics::Colour ORANGE{255, 140, 0};
 
 void pickPocketsPause(int milliseconds) { presentation().pause(std::chrono::milliseconds(milliseconds)); }
@@ -133,12 +132,12 @@ bool SpellProfile::pickPocket(Creature& thief, Creature& victim, int bonus) {
         int const amount = low < high ? Creatures::rollRange(low, high) : low;
         victimPlayer->removeGold(amount);
         Creatures::logMessage(formatTranslated("[GOLD_WAS_STOLEN]", thief.getName(), amount), colours::RED);
-        pickPocketsSpawnAt(getItemDefinition(STOLEN_GOLD_SPRITE).getTexture(), thief.getPosition(), 0.05f);
+        pickPocketsSpawnAt(getItemDefinition(ItemKind::COINS_MEDIUM).getTexture(), thief.getPosition(), 0.05f);
         return true;
     }
     auto const item = held.size() == 1 ? held.front() : held[size_t(Creatures::rollRange(0, int(held.size()) - 1))];
     Texture* const sprite = item->getTexture();
-    if (item->getId() == WATERSKIN && item->getDurability() >= 1) {
+    if (item->getId() == ItemKind::TOOL_WATERSKIN && item->getDurability() >= 1) {
         item->reduceDurability(Creatures::rollRange(1, 3));
         Creatures::logMessage(formatTranslated("[WATER_WAS_STOLEN]", thief.getName()), colours::RED);
     } else {

@@ -24,18 +24,15 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
-using namespace school;
 using S = SpellID;
 namespace colours = Creatures::colours;
-
-constexpr SoundID SOUND_WIND = 58;
-constexpr SoundID SOUND_STORM = 98;
 
 // --- Self-enchantments ---
 
@@ -320,8 +317,10 @@ void fieldCursor(Renderer& renderer, Creature const&, Position2D<short> const& t
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeAirMagic() {
+    using namespace school;
     using A = AttributeID;
     using D = AbilityDuration;
     using B = TargetingBits;

@@ -14,14 +14,15 @@
 #include "game/quest_log.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
 namespace vorrak::ability {
 
 using Creatures::Creature;
-using namespace school;
 
+namespace school {
 namespace {
 
 using S = SpellID;
@@ -31,7 +32,6 @@ constexpr auto SCHOOL = SpellSchool::BASIC_MAGIC;
 constexpr auto ANY_CREATURE = Creatures::CreatureType::NONE;
 
 
-constexpr ItemID BREAD = 9;
 constexpr graphics::Colour YELLOW{255, 255, 0};
 
 SpellProfile const& profileOf(SpellID::Enum id) { return *SpellProfile::getSpellProfile(id); }
@@ -136,7 +136,7 @@ bool swordToPloughshare(Creatures::Player& player, int power, std::shared_ptr<It
     int const budget = 2 * (weapon->getPrice() / 4 + power);
     // The most nourishing food the budget buys; among equals each later kind
     // takes the place with even odds, and the bread stands from the start.
-    ItemID chosen = BREAD;
+    ItemID chosen = ItemKind::FOOD_BREAD;
     int best = 0;
     for (ItemID food : getItemIdsOfType(ItemType::FOOD)) {
         int const value = getItemDefinition(food).getProperty(ItemProperty::NUTRITION);
@@ -214,8 +214,10 @@ bool runeOfRecall(Creature& caster, int) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeArcaneMagic() {
+    using namespace school;
     // The creature spells aim at any creature type; targeting: 0 in line, 2 adjacent.
     store(std::make_unique<CasterTargetSpell>(S::MOONLIGHT, 1, SCHOOL, D::LONG, 2, false, moonlight));
     store(std::make_unique<CasterTargetSpell>(S::MAGE_ARMOUR, 2, SCHOOL, D::MEDIUM, 4, false, mageArmour));

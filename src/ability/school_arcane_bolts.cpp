@@ -23,8 +23,8 @@
 namespace vorrak::ability {
 
 using Creatures::Creature;
-using namespace school;
 
+namespace school {
 namespace {
 
 
@@ -73,8 +73,10 @@ std::array<Position2D<short>, 4> neighbours(Position2D<short> const& p, int size
 uint32_t key(Position2D<short> const& p) { return uint32_t(uint16_t(p.x)) | (uint32_t(uint16_t(p.y)) << 16); }
 
 }  // namespace
+}  // namespace school
 
 void ArcaneBoltFlight::operator()(Particle& bolt) {
+    using namespace school;
     // The particle thread keeps its own jitter; the game's draws stay on the game thread.
     thread_local std::minstd_rand jitter{20261216u};
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
@@ -119,6 +121,7 @@ void ArcaneBoltFlight::operator()(Particle& bolt) {
 }
 
 std::vector<std::shared_ptr<Particle>> spawnArcaneBolt(Creature& caster, Creature& target, int count, float speed) {
+    using namespace school;
     std::vector<std::shared_ptr<Particle>> bolts;
     Level* level = caster.getCurrentLevel();
     std::vector<Position2D<short>> path;
@@ -129,6 +132,7 @@ std::vector<std::shared_ptr<Particle>> spawnArcaneBolt(Creature& caster, Creatur
 }
 
 bool castArcaneBolt(Creature& caster, int power, Creature& target) {
+    using namespace school;
     auto const bolts = spawnArcaneBolt(caster, target, power / 8 + 1, 1.0f);
     int sum = 0;
     for (auto const& bolt : bolts) {
@@ -141,6 +145,7 @@ bool castArcaneBolt(Creature& caster, int power, Creature& target) {
 }
 
 std::vector<std::shared_ptr<Creature>> findStormTargets(Creature& caster) {
+    using namespace school;
     std::vector<std::shared_ptr<Creature>> targets;
     Level* level = caster.getCurrentLevel();
     if (!level || level->getSize() <= 0) return targets;
@@ -170,6 +175,7 @@ std::vector<std::shared_ptr<Creature>> findStormTargets(Creature& caster) {
 }
 
 bool castArcaneStorm(Creature& caster, int power) {
+    using namespace school;
     Level* level = caster.getCurrentLevel();
     auto const targets = findStormTargets(caster);
     float const speed = 0.1f * float(targets.size()) + 1.0f;
@@ -189,6 +195,7 @@ bool castArcaneStorm(Creature& caster, int power) {
     return true;
 }
 
+namespace school {
 namespace {
 
 // The tile of the square around the caster at (dx, dy): as it is inside the
@@ -208,8 +215,10 @@ constexpr int SPRAY_REACH = 10;
 constexpr int MAX_FLASH_PASSES = (150 / 4 + 1) * 33 / 100 + 1;
 
 }  // namespace
+}  // namespace school
 
 bool castPrismaticSpray(Creature& caster, int power) {
+    using namespace school;
     Level* level = caster.getCurrentLevel();
     Position2D<short> const centre = caster.getPosition();
 

@@ -13,11 +13,13 @@
 #include "graphics/renderer.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
@@ -25,20 +27,12 @@ namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
 namespace CreatureType = Creatures::CreatureType;
-using namespace school;
 using S = SpellID;
 
 constexpr SpellSchool::Enum BLACK_SCHOOL_BLACK = SpellSchool::BLACK_MAGIC;
 constexpr graphics::Colour RED{255, 0, 0};
 constexpr graphics::Colour BLACK_SCHOOL_ORANGE{255, 140, 0};
 constexpr graphics::Colour GREY{150, 150, 150};
-constexpr ItemID ONYX = 36;
-constexpr ItemID PHYLACTERY = 285;
-
-constexpr SoundID SOUND_AXETRAP = 1;
-constexpr SoundID SOUND_DAEMON = 114;
-constexpr SoundID SOUND_SKELETON = 139;
-constexpr SoundID SOUND_COINS = 153;
 
 auto const line = {TargetingBits::STRAIGHT_LINE};
 auto const lineOrDiagonal = {TargetingBits::STRAIGHT_LINE, TargetingBits::ALLOW_DIAGONAL};
@@ -129,7 +123,7 @@ bool deadMansGold(Creature& caster, int, Position2D<short> const& target) {
     pause(500);
     setForeground(*level, tile, 0);
     if (auto coins = createRandomCoins()) coins->setPosition(tile, caster.getLevelId());
-    sound(SOUND_COINS);
+    sound(SOUND_COINS_MEDIUM);
     return true;
 }
 
@@ -165,7 +159,7 @@ bool wordOfDeath(Creature& caster, int, Creature& target) {
     skull.sprite = iconOf(S::GENOCIDE);
     skull.fadeSpeed = 8;
     spawnAt(at, skull);
-    sound(SOUND_AXETRAP);
+    sound(SOUND_AXE_TRAP);
     return true;
 }
 
@@ -247,13 +241,13 @@ void circleCursor(Renderer& renderer, Creature const&, Position2D<short> const& 
 }
 
 bool cheatDeath(Creatures::Player& player, int, std::shared_ptr<Item> const& gem) {
-    if (!gem || gem->getId() != ONYX) {
+    if (!gem || gem->getId() != ItemKind::GEM_ONYX) {
         showInvalidTargetMessage();
         return false;
     }
     drawStarEffectForSpell(player.getPosition(), S::CHEAT_DEATH);
     sound(SOUND_DAEMON);
-    auto phylactery = createItem(PHYLACTERY, 1);
+    auto phylactery = createItem(ItemKind::PHYLACTERY, 1);
     if (!phylactery) return false;
     say(formatTranslated("[SPELL_TRANSFORMED]", player.getName(), gem->getName(), phylactery->getName()), BLACK_SCHOOL_ORANGE);
     player.removeOneItem(gem);
@@ -269,7 +263,7 @@ bool genocide(Creature& caster, int, Creature& target) {
         return false;
     }
     if (auto* player = dynamic_cast<Creatures::Player*>(&caster)) {
-        auto onyx = player->findItemById(ONYX);
+        auto onyx = player->findItemById(ItemKind::GEM_ONYX);
         if (!onyx) {
             logKey(RED, "[SPELL_MISSING_VALID_ITEM]");
             sound(SOUND_ERROR);
@@ -296,8 +290,10 @@ bool genocide(Creature& caster, int, Creature& target) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeBlackMagic() {
+    using namespace school;
     using D = AbilityDuration;
     using T = SpellTargetType;
     auto const any = CreatureType::NONE;

@@ -13,17 +13,14 @@
 namespace vorrak::ability {
 
 using Creatures::Creature;
-using namespace school;
 
+namespace school {
 namespace {
 
 using S = SpellID;
 using D = AbilityDuration;
 using A = AttributeID;
 constexpr auto DIVINE_SCHOOL = SpellSchool::DIVINE_MAGIC;
-
-constexpr SoundID SOUND_BUY = 18;
-constexpr SoundID SOUND_PAGE_FLIP = 48;
 
 constexpr graphics::Colour DIVINE_CYAN{0, 255, 255};
 
@@ -87,8 +84,10 @@ bool mysticPower(Creature& caster, int) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeDivineMagic() {
+    using namespace school;
     auto blessing = [](SpellID::Enum id, AbilityDuration::Enum duration, CasterEffect effect) {
         store(std::make_unique<CasterTargetSpell>(id, 0, DIVINE_SCHOOL, duration, 0, false, std::move(effect)))
             .oncePerLevel = true;

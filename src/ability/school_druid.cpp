@@ -13,11 +13,13 @@
 #include "engine/sound_ids.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
@@ -25,7 +27,6 @@ namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
 namespace CreatureType = Creatures::CreatureType;
-using namespace school;
 using S = SpellID;
 using A = AttributeID;
 using M = std::vector<AttributeModifier>;
@@ -35,10 +36,6 @@ constexpr graphics::Colour WHITE_LIGHT{255, 255, 255};
 constexpr graphics::Colour DRUID_ORANGE{255, 140, 0};
 constexpr graphics::Colour APPLE_GREEN{100, 255, 100};
 constexpr graphics::Colour POISON_GREEN{0, 255, 0};
-constexpr ItemID MAGIC_APPLE_ITEM = 13;
-
-constexpr SoundID SOUND_INSECT = 82;
-constexpr SoundID SOUND_WOLF = 143;
 
 auto const druidLine = {TargetingBits::STRAIGHT_LINE};
 
@@ -50,7 +47,7 @@ bool magicApple(Creature& caster, int) {
         showInvalidTargetMessage();
         return false;
     }
-    auto apple = createItem(MAGIC_APPLE_ITEM, 1);
+    auto apple = createItem(ItemKind::FOOD_MAGIC_APPLE, 1);
     if (!apple) return false;
     drawStarEffect(caster.getPosition(), APPLE_GREEN);
     sound(SOUND_SUCCESS);
@@ -86,7 +83,7 @@ CasterEffect shapeChange(SpellID::Enum id, SummonType::Enum kind, SoundID soundI
 
 bool insectSwarm(Creature& caster, int power, Creature& target) {
     druidStar(caster.getPosition(), S::INSECT_SWARM);
-    shootProjectile(caster, target.getPosition(), "insect_swarm.png", SOUND_INSECT, false);
+    shootProjectile(caster, target.getPosition(), "insect_swarm.png", SOUND_INSECT_SWARM, false);
     target.addSpellEffect(S::INSECT_SWARM, durationOf(S::INSECT_SWARM, power), true,
                           M{{A::DODGE_CHANCE, -50}, {A::SPELL_CAST_CHANCE, -50}, {A::ATTACK, -30}});
     return true;
@@ -262,8 +259,10 @@ bool pestilence(Creature& caster, int power) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeDruidMagic() {
+    using namespace school;
     using D = AbilityDuration;
     using T = SpellTargetType;
     namespace C = CreatureType;

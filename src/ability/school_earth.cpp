@@ -12,6 +12,7 @@
 #include "creatures/summoned_creature.h"
 #include "engine/sound_ids.h"
 #include "game/save_game.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
@@ -23,20 +24,17 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-using namespace school;
 using Creatures::Creature;
 using S = SpellID;
 using B = TargetingBits;
 using D = AbilityDuration;
 
-constexpr SoundID SOUND_DIG = 70;
-
-constexpr ItemID CRYSTAL_BLUE = 30, BULLET_ROCK = 166, BULLET_STEEL = 167;
 constexpr uint8_t UNDEAD_LIST = 3;
 
 graphics::Colour const& earthColour() {
@@ -68,7 +66,7 @@ bool breakBoulder(Creature& caster, int, Position2D<short> const& target) {
         fading.fadeSpeed = 4;
         presentation().spawnParticle(fading);
         bool const treasure = Creatures::coinFlip();
-        putItem(caster, t, createItem(treasure ? randomItemId(ItemRarity::SPECIAL, ItemType::OTHER) : BULLET_ROCK, 1));
+        putItem(caster, t, createItem(treasure ? randomItemId(ItemRarity::SPECIAL, ItemType::OTHER) : ItemKind::AMMO_BULLET_ROCK, 1));
         return true;
     }
     changeTiles([&] { tile.foreground = 0; });
@@ -77,9 +75,9 @@ bool breakBoulder(Creature& caster, int, Position2D<short> const& target) {
     int r = d100();
     if (caster.hasPerk(PerkID::MINING)) r /= 2;
     ItemID found = 0;
-    if (r >= 36) found = BULLET_ROCK;
-    else if (r >= 21) found = CRYSTAL_BLUE;
-    else if (r >= 8) found = BULLET_STEEL;
+    if (r >= 36) found = ItemKind::AMMO_BULLET_ROCK;
+    else if (r >= 21) found = ItemKind::CRYSTAL_BLUE;
+    else if (r >= 8) found = ItemKind::AMMO_BULLET_STEEL;
     else if (r >= 1) found = randomItemId(ItemRarity::UNCOMMON, ItemType::GEM);
     if (found != 0) putItem(caster, t, createItem(found, 1));
     return true;
@@ -287,7 +285,7 @@ bool energyOfTheStones(Creatures::Player& caster, int, std::shared_ptr<Item> con
     if (luck >= 25) {
         for (int i = 0; i < luck / 25; ++i) n = std::max(n, Creatures::rollRange(1, 3));
     }
-    auto crystals = createItem(CRYSTAL_BLUE, 1);
+    auto crystals = createItem(ItemKind::CRYSTAL_BLUE, 1);
     crystals->addCount(n);
     std::string const line = fmt::format("{}: {} {}", Creatures::spellName(S::ENERGY_OF_THE_STONES),
                                          int(crystals->getCount()), crystals->getName());
@@ -297,8 +295,10 @@ bool energyOfTheStones(Creatures::Player& caster, int, std::shared_ptr<Item> con
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeEarthMagic() {
+    using namespace school;
     using enum SpellSchool::Enum;
     using T = SpellTargetType;
     using C = Creatures::CreatureType::Enum;

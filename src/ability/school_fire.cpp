@@ -25,8 +25,8 @@
 namespace vorrak::ability {
 
 using Creatures::Creature;
-using namespace school;
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
@@ -36,8 +36,6 @@ using S = SpellID;
 using D = AbilityDuration;
 using TB = TargetingBits;
 constexpr auto FIRE_SCHOOL = SpellSchool::FIRE_MAGIC;
-
-constexpr SoundID SOUND_FLAME2 = 76;
 
 constexpr graphics::Colour FIRE_LIGHT{255, 128, 128};
 
@@ -181,7 +179,7 @@ bool fireball(Creature& caster, int power, Position2D<short> const& target) {
 
 bool auraOfFire(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::AURA_OF_FIRE);
-    sound(SOUND_FLAME2);
+    sound(SOUND_FLAME_2);
     pause(400);
     // Works through the rules that look for it: webs burn, ice melts, frost breath fails.
     fireApplyOwn(S::AURA_OF_FIRE, caster, power + 5);
@@ -301,7 +299,7 @@ bool phoenix(Creature& caster, int) {
 
 bool dominateFire(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::DOMINATE_FIRE);
-    sound(SOUND_FLAME2);
+    sound(SOUND_FLAME_2);
     graphics::ParticleProperties icon = particleOn("star.png", caster.getPosition());
     icon.sprite = fireProfileOf(S::DOMINATE_FIRE).getIcon();
     icon.fadeSpeed = 8;
@@ -326,7 +324,7 @@ bool armageddon(Creature& caster, int power) {
     sound(SOUND_FLAME);
     pause(500);
     int const m = doubling(caster);
-    sound(SOUND_FLAME2);
+    sound(SOUND_FLAME_2);
     // Explosions strewn over the view, not waited for.
     float const width = viewWidthInTiles();
     graphics::ParticleProperties blast = particleOn("explosion.png", centre);
@@ -371,8 +369,10 @@ TargetCursorRenderer flameCursor(int n) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeFireMagic() {
+    using namespace school;
     auto const inLine = std::initializer_list<TargetingBits::Enum>{TB::STRAIGHT_LINE};
     auto const anyCreature = Creatures::CreatureType::NONE;
     store(std::make_unique<CreatureTargetSpell>(S::SPARK, 1, FIRE_SCHOOL, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 3,

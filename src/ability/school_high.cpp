@@ -17,25 +17,22 @@
 #include "graphics/particle.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/direction.h"
 #include "world/level.h"
 #include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
-using namespace school;
 using S = SpellID;
 namespace colours = Creatures::colours;
-
-constexpr SoundID SOUND_GOBLINOID = 120;
-
-constexpr ItemID CONJURED_STAFF = 115;
 
 constexpr std::array<SpellID::Enum, 8> CHAOS_FRIENDLY{S::MOONLIGHT, S::SHOCKING_GRASP, S::EARTHEN_STRENGTH,
                                                       S::ICE_WARD,  S::LUCK,           S::HASTE,
@@ -128,7 +125,7 @@ bool magicStaff(Creature& caster, int power) {
     sound(SOUND_BARKSKIN);
     spawnIconParticle(S::MAGIC_STAFF, caster.getPosition(), {10});
     if (auto* player = dynamic_cast<Creatures::Player*>(&caster)) {
-        auto staff = createItem(CONJURED_STAFF, 1);
+        auto staff = createItem(ItemKind::WEAPON_CONJURED_STAFF, 1);
         if (power >= 30) {
             for (int i = 0; i < power / 30; ++i) addRandomAttributeBonus(staff);
         }
@@ -210,8 +207,10 @@ int shortTurns(int power) { return power / 3 + 3; }
 int mediumTurns(int power) { return power / 2 + 4; }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeHighMagic() {
+    using namespace school;
     using A = AttributeID;
     using D = AbilityDuration;
     using B = TargetingBits;

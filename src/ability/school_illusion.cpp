@@ -11,6 +11,7 @@
 #include "creatures/summoned_creature.h"
 #include "engine/sound_ids.h"
 #include "game/save_game.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "creatures/playable_character.h"
 #include "items/item_creation.h"
@@ -19,19 +20,17 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-using namespace school;
 using Creatures::Creature;
 using S = SpellID;
 using B = TargetingBits;
 using D = AbilityDuration;
 
-constexpr SoundID SOUND_DEATH_CRY = 20, SOUND_GENIE = 30;
-constexpr ItemID COINS_SMALL = 282, COINS_MEDIUM = 283, COINS_LARGE = 284;
 // The reach of the telekinetic push, the enemy's own tile counted.
 constexpr int PUSH_TILES = 30;
 
@@ -253,16 +252,18 @@ bool midasTouch(Creature& caster, int power, Creature& target) {
     target.die(Creatures::spellName(S::MIDAS_TOUCH), &caster);
     int const r1 = d100();
     int const r2 = d100();
-    ItemID pile = COINS_SMALL;
-    if (r2 <= 3 * power - 206) pile = COINS_LARGE;
-    else if (r1 <= 3 * power - 181) pile = COINS_MEDIUM;
+    ItemID pile = ItemKind::COINS_SMALL;
+    if (r2 <= 3 * power - 206) pile = ItemKind::COINS_LARGE;
+    else if (r1 <= 3 * power - 181) pile = ItemKind::COINS_MEDIUM;
     if (Level* level = caster.getCurrentLevel()) level->addItem(at, createItem(pile, 1));
     return true;
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeIllusionMagic() {
+    using namespace school;
     using T = SpellTargetType;
     using C = Creatures::CreatureType::Enum;
     SpellSchool const school(SpellSchool::ILLUSION);

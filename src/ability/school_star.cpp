@@ -22,13 +22,13 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
-using namespace school;
 using S = SpellID;
 using graphics::Colour;
 
@@ -233,8 +233,10 @@ bool astralProjection(Creature& caster, int power) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeStarMagic() {
+    using namespace school;
     using A = AttributeID;
     using D = AbilityDuration;
     using B = TargetingBits;

@@ -18,18 +18,17 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-using namespace school;
 using Creatures::Creature;
 using S = SpellID;
 using B = TargetingBits;
 using D = AbilityDuration;
 
-constexpr SoundID TIME_SOUND_WIND = 58, SOUND_TELEPORT = 100, SOUND_TIME = 101, SOUND_TIMEGATE = 102;
 constexpr graphics::Colour WHITE{255, 255, 255};
 
 void timeApply(SpellID::Enum spell, Creature& target, int turns, std::vector<AttributeModifier> const& modifiers = {}) {
@@ -155,7 +154,7 @@ bool timeStop(Creature& caster, int power) {
 
 bool etheralness(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::ETHERALNESS);
-    sound(TIME_SOUND_WIND);
+    sound(SOUND_WIND);
     pause(500);
     timeApply(S::ETHERALNESS, caster, power / 10 + 1);
     return true;
@@ -169,7 +168,7 @@ bool alternateTimeline(Creature& caster, int) {
         return false;
     }
     drawStarEffectForSpell(caster.getPosition(), S::ALTERNATE_TIMELINE);
-    sound(SOUND_TIMEGATE);
+    sound(SOUND_TIME_GATE);
     Renderer const* renderer = gameEngine ? gameEngine->getRenderer() : nullptr;
     float const w = renderer ? renderer->getViewWidthInTiles() : 32.0f;
     float const h = renderer ? renderer->getViewHeightInTiles() : 24.0f;
@@ -209,7 +208,7 @@ bool demiPlane(Creature& caster, int, Position2D<short> const& target) {
         showInvalidTargetMessage();
         return false;
     }
-    sound(SOUND_TIMEGATE);
+    sound(SOUND_TIME_GATE);
     drawStarEffectForSpell(t, S::DEMI_PLANE);
     pause(1000);
     graphics::ParticleProperties opening = particleOn(TileKind::foregroundKinds[fg::PORTAL_DEMI_PLANE].getTexture(), t);
@@ -229,8 +228,10 @@ bool demiPlane(Creature& caster, int, Position2D<short> const& target) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeTimeMagic() {
+    using namespace school;
     using T = SpellTargetType;
     using C = Creatures::CreatureType::Enum;
     SpellSchool const school(SpellSchool::TIME_MAGIC);

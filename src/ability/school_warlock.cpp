@@ -23,10 +23,10 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 using Creatures::Creature;
-using namespace school;
 using S = SpellID;
 
 
@@ -219,8 +219,10 @@ bool gaseousForm(Creature& caster, int, Position2D<short> const& tile) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeWarlockMagic() {
+    using namespace school;
     using A = AttributeID;
     using D = AbilityDuration;
     using B = TargetingBits;

@@ -16,11 +16,13 @@
 #include "graphics/renderer.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile_rules.h"
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
@@ -28,18 +30,12 @@ namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
 namespace CreatureType = Creatures::CreatureType;
-using namespace school;
 using S = SpellID;
 using A = AttributeID;
 using M = std::vector<AttributeModifier>;
 
 constexpr SpellSchool::Enum WATER = SpellSchool::WATER_MAGIC;
 constexpr graphics::Colour CATCH_RED{255, 0, 0};
-constexpr ItemID FISH = 14;
-constexpr ItemID LEATHER_BOOTS = 177;
-
-constexpr SoundID SOUND_GULP = 34;
-constexpr SoundID SOUND_RAINFALL = 95;
 
 auto const waterLine = {TargetingBits::STRAIGHT_LINE};
 
@@ -111,7 +107,7 @@ bool lure(Creature& caster, int, Position2D<short> const& target) {
         showInvalidTargetMessage();
         return false;
     }
-    auto catchOfTheDay = createItem(Creatures::rollRange(1, 100) <= 95 ? FISH : LEATHER_BOOTS, 1);
+    auto catchOfTheDay = createItem(Creatures::rollRange(1, 100) <= 95 ? ItemKind::FOOD_FISH : ItemKind::BOOTS_LEATHER, 1);
     if (!catchOfTheDay) return false;
     std::string const name = catchOfTheDay->getName();
     player->pickUpItem(catchOfTheDay, false);
@@ -339,8 +335,10 @@ bool tidalWave(Creature& caster, int power, Position2D<short> const& target) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeWaterMagic() {
+    using namespace school;
     using D = AbilityDuration;
     using T = SpellTargetType;
     namespace C = CreatureType;

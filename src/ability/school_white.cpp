@@ -14,13 +14,13 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::Creature;
-using namespace school;
 using S = SpellID;
 using A = AttributeID;
 using M = std::vector<AttributeModifier>;
@@ -214,8 +214,10 @@ bool findExit(Creature& caster, int power) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeWhiteMagic() {
+    using namespace school;
     using D = AbilityDuration;
     using T = SpellTargetType;
     auto const any = Creatures::CreatureType::NONE;

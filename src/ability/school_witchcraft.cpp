@@ -21,15 +21,14 @@
 
 namespace vorrak::ability {
 
+namespace school {
 namespace {
 
-using namespace school;
 using Creatures::Creature;
 using S = SpellID;
 using B = TargetingBits;
 using D = AbilityDuration;
 
-constexpr SoundID SOUND_BLACK_CAT = 110, SOUND_FROG = 118, SOUND_ROAR = 135, SOUND_SIREN = 136, SOUND_SNAKE = 141;
 constexpr Creatures::MonsterID::Enum MONSTER_TOAD = Creatures::MonsterID::TOAD;
 
 void charm(Creature& target, int turns) { target.addSpellEffect(S::STATUS_CHARMED, turns, true, {}); }
@@ -241,7 +240,7 @@ void drawCloudPreview(Renderer& renderer, Creature const& caster, Position2D<sho
 
 bool callOfTheSiren(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::CALL_OF_THE_SIREN);
-    sound(SOUND_SIREN);
+    sound(SOUND_SCREAMING_WOMAN);
     pause(500);
     Level* level = caster.getCurrentLevel();
     if (!level) return true;
@@ -275,8 +274,10 @@ bool dragonshape(Creature& caster, int power) {
 }
 
 }  // namespace
+}  // namespace school
 
 void SpellProfile::initializeWitchcaftMagic() {
+    using namespace school;
     using T = SpellTargetType;
     using C = Creatures::CreatureType::Enum;
     SpellSchool const school(SpellSchool::WITCHCRAFT);

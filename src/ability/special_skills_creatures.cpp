@@ -32,13 +32,6 @@ namespace {
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-constexpr SoundID SOUND_DISARM_ON = 17;
-constexpr SoundID SOUND_REFILL = 29;
-constexpr SoundID SOUND_MAP = 48;
-constexpr SoundID SPECIAL_SKILLS_CREATURES_SOUND_WIND = 77;
-constexpr SoundID SOUND_OPEN_DOOR = 92;
-constexpr SoundID SOUND_RAT = 134;
-
 constexpr graphics::Colour SPECIAL_SKILLS_CREATURES_BLACK{0, 0, 0};
 constexpr graphics::Colour DARK_RED{178, 34, 34};
 
@@ -90,7 +83,7 @@ bool secondWind(Creature& caster, int) {
                                                                             : graphics::ParticleFlip::NONE);
     };
     presentation().spawnParticle(gust);
-    presentation().playSound(SPECIAL_SKILLS_CREATURES_SOUND_WIND);
+    presentation().playSound(SOUND_GUST);
     specialSkillsCreaturesPause(350);
     caster.heal(caster.getAttribute(AttributeID::MAX_HEALTH) / 2);
     return true;
@@ -143,7 +136,7 @@ bool openMap(Creature& caster, int) {
             return false;
         }
     }
-    presentation().playSound(SOUND_MAP);
+    presentation().playSound(SOUND_PAGE_FLIP);
     SpellScreens::current().openAutomap(*level, cartographer, {});
     return true;
 }
@@ -167,7 +160,7 @@ bool refillLamp(Creature& caster, int) {
         presentation().playSound(SOUND_ERROR);
         return false;
     }
-    presentation().playSound(SOUND_REFILL);
+    presentation().playSound(SOUND_FILL_UP);
     std::lock_guard frame(frameLock());
     lamp->setDurability(lamp->getProperty(ItemProperty::MAX_DURABILITY));
     return true;
@@ -243,7 +236,7 @@ void defineCreatureSkills(ProfileStore const& store) {
     self(SpellID::BLOOD_SENSE, D::NOT_APPLICABLE, 1, bloodSense, true);
     self(SpellID::BAT_SHAPE, D::NOT_APPLICABLE, 6, batShape, true);
     self(SpellID::AUTO_DISARM_TRAPS, D::NOT_APPLICABLE, 0,
-         toggle(SpellID::AUTO_DISARM_TRAPS, SOUND_OPEN_DOOR, SOUND_DISARM_ON, false), false);
+         toggle(SpellID::AUTO_DISARM_TRAPS, SOUND_OPEN_DOOR, SOUND_BUTTON, false), false);
     self(SpellID::DISMISS_SUMMON, D::NOT_APPLICABLE, 0, [](Creature& caster, int) {
         caster.removeSpellEffect(SpellID::STATUS_SUMMONED);
         return true;

@@ -17,6 +17,7 @@
 #include "game/presentation.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_rules.h"
@@ -32,12 +33,8 @@ namespace bg = vorrak::level::tiles::bg;
 
 using school::sound;
 
-constexpr SoundID SOUND_BREW = 160;
-
 constexpr graphics::Colour SPECIAL_SKILLS_ITEMS_ORANGE{255, 140, 0};
 constexpr graphics::Colour SPECIAL_SKILLS_ITEMS_RED{255, 0, 0};
-
-constexpr ItemID MUSHROOM = 317, SPECIAL_SKILLS_ITEMS_POTION = 296;
 
 // What a spent stack leaves behind: a fading picture of the product that grows
 // a little as it goes.
@@ -70,13 +67,13 @@ bool brew(Player& player, std::shared_ptr<Item> const& item, ItemID product) {
     std::string const name = made->getName();
     player.pickUpItem(made, false);
     logTransformed(player, given, name);
-    sound(SOUND_BREW);
+    sound(SOUND_POTION);
     popAnimation(player.getPosition(), made->getTexture());
     return true;
 }
 
 bool brewPotion(Player& player, int, std::shared_ptr<Item> const& mushroom) {
-    return brew(player, mushroom, SPECIAL_SKILLS_ITEMS_POTION);
+    return brew(player, mushroom, ItemKind::POTION);
 }
 
 bool brewery(Player& player, int, std::shared_ptr<Item> const& food) {
@@ -175,23 +172,34 @@ bool isRepairableEquipment(Item const& item) {
 }  // namespace
 
 ItemID breweryDrinkFor(ItemID food) {
-    constexpr ItemID BEER = 24, WINE = 25, CIDER = 26, SCHNAPPS = 27;
     switch (food) {
-    case 10: case 17: case 20: return SCHNAPPS;  // apricot, pineapple, orange
-    case 13: case 16: case 22: return CIDER;     // magic apple, pear, apple
-    case 18: case 29: return WINE;               // cherry, grapes
-    default: return BEER;                        // bread, honey
+    case ItemKind::FOOD_APRICOT:
+    case ItemKind::FOOD_PINEAPPLE:
+    case ItemKind::FOOD_ORANGE: return ItemKind::FOOD_SCHNAPPS;
+    case ItemKind::FOOD_MAGIC_APPLE:
+    case ItemKind::FOOD_PEAR:
+    case ItemKind::FOOD_APPLE: return ItemKind::FOOD_CIDER;
+    case ItemKind::FOOD_CHERRY:
+    case ItemKind::FOOD_GRAPES: return ItemKind::FOOD_WINE;
+    default: return ItemKind::FOOD_BEER;  // bread, honey
     }
 }
 
 ItemID fletchingArrowsFor(ItemID gem) {
-    constexpr ItemID POISON = 159, PIERCING = 160, FROST = 161, SHOCK = 162, FLAME = 163;
     switch (gem) {
-    case 31: case 38: case 40: return FLAME;   // amber, ruby, tiger's eye
-    case 32: case 37: case 41: return SHOCK;   // diamond, opal, topaz
-    case 35: case 39: case 42: return FROST;   // moonstone, sapphire, turquoise
-    case 33: case 34: case 36: return POISON;  // emerald, jade, onyx
-    default: return PIERCING;
+    case ItemKind::GEM_AMBER:
+    case ItemKind::GEM_RUBY:
+    case ItemKind::GEM_TIGEREYE: return ItemKind::AMMO_ARROW_FLAME;
+    case ItemKind::GEM_DIAMOND:
+    case ItemKind::GEM_OPAL:
+    case ItemKind::GEM_TOPAZ: return ItemKind::AMMO_ARROW_SHOCK;
+    case ItemKind::GEM_MOONSTONE:
+    case ItemKind::GEM_SAPPHIRE:
+    case ItemKind::GEM_TURQUOISE: return ItemKind::AMMO_ARROW_FROST;
+    case ItemKind::GEM_EMERALD:
+    case ItemKind::GEM_JADE:
+    case ItemKind::GEM_ONYX: return ItemKind::AMMO_ARROW_POISON;
+    default: return ItemKind::AMMO_ARROW_PIERCING;
     }
 }
 
@@ -212,7 +220,7 @@ void defineItemSkills(ProfileStore const& store) {
         store(std::make_unique<ItemTargetSpell>(id, 0, SpellSchool::SPECIAL, 0, false, std::move(filter),
                                                 std::move(effect)));
     };
-    skill(SpellID::BREW_POTION, [](Item const& item) { return item.getId() == MUSHROOM; }, brewPotion);
+    skill(SpellID::BREW_POTION, [](Item const& item) { return item.getId() == ItemKind::MUSHROOM; }, brewPotion);
     store(std::make_unique<ItemTargetSpell>(SpellID::THAUMATURGY, 0, SpellSchool::SPECIAL, 0, false, ItemType::GEM,
                                             thaumaturgy));
     store(std::make_unique<ItemTargetSpell>(SpellID::FLETCHING, 0, SpellSchool::SPECIAL, 0, false, ItemType::GEM,

@@ -21,6 +21,7 @@
 #include "graphics/renderer.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_kind.h"
@@ -40,8 +41,6 @@ using school::sound;
 constexpr graphics::Colour SPECIAL_SKILLS_TILES_RED{255, 0, 0};
 constexpr graphics::Colour BLUE{32, 32, 255};
 constexpr graphics::Colour LIGHT_RED{255, 128, 128};
-
-constexpr ItemID TORCH = 2, SPECIAL_SKILLS_TILES_FISH = 14, SPECIAL_SKILLS_TILES_LEATHER_BOOTS = 177;
 
 bool greaterOpenLock(Creature& caster, int, Position2D<short> const& tile) {
     Level* level = caster.getCurrentLevel();
@@ -69,7 +68,7 @@ bool fishing(Creature& caster, int, Position2D<short> const& tile) {
         Creatures::logMessage(Creatures::translate("[FISHING_NOTHING]"), BLUE);
         return true;
     }
-    auto catchOfTheDay = createItem(Creatures::rollRange(1, 100) > 95 ? SPECIAL_SKILLS_TILES_LEATHER_BOOTS : SPECIAL_SKILLS_TILES_FISH, 1);
+    auto catchOfTheDay = createItem(Creatures::rollRange(1, 100) > 95 ? ItemKind::BOOTS_LEATHER : ItemKind::FOOD_FISH, 1);
     if (!catchOfTheDay) return true;
     std::string const name = catchOfTheDay->getName();
     player->pickUpItem(catchOfTheDay, false);
@@ -110,7 +109,7 @@ bool burnSpiderwebs(Creature& caster, int, Position2D<short> const& tile) {
     auto* player = dynamic_cast<Creatures::Player*>(&caster);
     auto const torch = player ? player->getEquippedItem(ItemType::LIGHT_SOURCE) : nullptr;
     Level* level = caster.getCurrentLevel();
-    if (!level || !torch || torch->getId() != TORCH || torch->getProperty(ItemProperty::MAX_DURABILITY) <= 0) {
+    if (!level || !torch || torch->getId() != ItemKind::LIGHT_TORCH || torch->getProperty(ItemProperty::MAX_DURABILITY) <= 0) {
         Creatures::logMessage(Creatures::translate("[SPELL_MISSING_VALID_ITEM]"), BLUE);
         sound(SOUND_ERROR);
         return false;

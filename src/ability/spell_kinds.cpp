@@ -33,9 +33,6 @@ namespace colours = Creatures::colours;
 
 namespace {
 
-constexpr SoundID SOUND_DODGE = 27;
-constexpr SoundID SOUND_DOUBLE_DAMAGE = 76;
-
 CreatureFilter filterForType(Creatures::CreatureType::Enum type) {
     if (type == Creatures::CreatureType::NONE) return [](Creature const&) { return true; };
     return [type](Creature const& candidate) { return candidate.isCreatureType(type); };
@@ -218,7 +215,7 @@ bool CreatureTargetSpell::applyToTarget(Creature& caster, int power, std::shared
             }
         } else if (getSpellID() != SpellID::CHARGE && getSpellID() != SpellID::PICK_POCKETS &&
                    target->getTraitLevel(TraitID::DODGE) != 0 && Creatures::uniformReal() < 0.5f) {
-            presentation().playSound(SOUND_DODGE);
+            presentation().playSound(SOUND_EVASION);
             Creatures::logMessage(Creatures::traitName(TraitID::DODGE), colours::BLUE);
             return true;
         }
@@ -335,7 +332,7 @@ bool rollDoubleDamage(Creature& caster) {
     if (caster.getType() == GameObject::MONSTER) return false;
     float const chance = float(caster.getAttribute(AttributeID::LUCK)) * 0.0025f + 0.1f;
     if (chance < Creatures::uniformReal()) return false;
-    presentation().playSound(SOUND_DOUBLE_DAMAGE);
+    presentation().playSound(SOUND_FLAME_2);
     drawStarEffect(caster.getPosition(), colours::RED);
     Creatures::logMessage(Creatures::translate("[SPELL_DOUBLE_DAMAGE]"), colours::YELLOW);
     presentation().pause(std::chrono::milliseconds(800));
@@ -438,8 +435,7 @@ void drawGlowingStar(graphics::Colour const& light, Position2D<short> const& pos
 
 std::shared_ptr<graphics::BoltParticle> spawnLightningBolt(Creature& caster, Position2D<short> const& from,
                                                            Creature& target, int damage) {
-    constexpr SoundID SOUND_THUNDER = 87;
-    presentation().playSound(SOUND_THUNDER);
+    presentation().playSound(SOUND_LIGHTNING);
     bool const fast = Creatures::CharacterWorld::current().fasterAnimations();
     auto bolt = std::make_shared<graphics::BoltParticle>(from, target.getPosition());
     bolt->setFadeSpeed(12);

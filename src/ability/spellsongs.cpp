@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ability/spell_kinds.h"
+#include "engine/sound_ids.h"
 
 namespace vorrak::ability {
 
@@ -14,14 +15,14 @@ void SpellProfile::initializeSpellsongs() {
         SoundID sound;
     };
     static constexpr Song songs[] = {
-        {SpellID::THE_ENDLESS_MARCH, 1, 24},         {SpellID::WAR_DRUMS, 2, 24},
-        {SpellID::SERENADE_OF_HOPE, 3, 84},          {SpellID::GHOST_DANCE, 4, 119},
-        {SpellID::HYMN_OF_THE_DEAD, 5, 68},          {SpellID::MAGIC_WARDING_VERSES, 6, 97},
-        {SpellID::RALLYING_FANFARE, 7, 24},          {SpellID::TUNE_OF_THE_RATTENFANGER, 8, 78},
-        {SpellID::SECRET_RHYMES, 9, 83},             {SpellID::BALLAD_OF_LONELINESS, 10, 101},
-        {SpellID::MELODY_OF_AFFLUENCE, 11, 78},      {SpellID::ENDLESS_LULLABY, 12, 78},
-        {SpellID::CHANT_OF_LIFE, 13, 35},            {SpellID::FLAME_DANCE, 14, 76},
-        {SpellID::DIRGE_OF_DEATH, 15, 105},
+        {SpellID::THE_ENDLESS_MARCH, 1, SOUND_DRUMS},        {SpellID::WAR_DRUMS, 2, SOUND_DRUMS},
+        {SpellID::SERENADE_OF_HOPE, 3, SOUND_LIGHT_LESSER},  {SpellID::GHOST_DANCE, 4, SOUND_GHOST},
+        {SpellID::HYMN_OF_THE_DEAD, 5, SOUND_DARK_BLESSING}, {SpellID::MAGIC_WARDING_VERSES, 6, SOUND_STARFIRE},
+        {SpellID::RALLYING_FANFARE, 7, SOUND_DRUMS},         {SpellID::TUNE_OF_THE_RATTENFANGER, 8, SOUND_HARP},
+        {SpellID::SECRET_RHYMES, 9, SOUND_LAAA},             {SpellID::BALLAD_OF_LONELINESS, 10, SOUND_TIME},
+        {SpellID::MELODY_OF_AFFLUENCE, 11, SOUND_HARP},      {SpellID::ENDLESS_LULLABY, 12, SOUND_HARP},
+        {SpellID::CHANT_OF_LIFE, 13, SOUND_HOLY},            {SpellID::FLAME_DANCE, 14, SOUND_FLAME_2},
+        {SpellID::DIRGE_OF_DEATH, 15, SOUND_WITHER},
     };
     static_assert(std::size(songs) == 15);
     for (Song const& song : songs) store(std::make_unique<Spellsong>(song.id, song.level, song.sound));

@@ -16,6 +16,7 @@
 #include "game/presentation.h"
 #include "graphics/texture.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 
 namespace vorrak::Creatures {
@@ -26,11 +27,7 @@ using ability::SpellTargetType;
 
 namespace {
 
-constexpr SoundID SOUND_HUH = 36;
-constexpr SoundID SOUND_CRITICAL = 67;
 constexpr ItemID MAGIC_WANDS[] = {286, 287, 288};
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID POTION = 296;
 constexpr vorrak::graphics::Colour CHARACTER_CASTING_MAGENTA{255, 0, 255};
 
 void refuse(char const* key) {
@@ -76,7 +73,7 @@ void PlayableCharacter::prepareSpell(SpellID::Enum id, std::shared_ptr<Item> sou
         if (!profile) return;
         if (profile->requiresCrystal()) {
             auto const* player = dynamic_cast<Player const*>(this);
-            if (!player || !player->findItemById(Player::CRYSTAL)) {
+            if (!player || !player->findItemById(ItemKind::CRYSTAL_BLUE)) {
                 refuse("[SPELL_REQUIRES_CRYSTAL]");
                 return;
             }
@@ -106,8 +103,8 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
     int power = 0;
     if (source) {
         power = source->getProperty(ItemProperty::EFFECT_POWER);
-        if (source->getId() == POTION && hasPerk(PerkID::ALCHEMICAL_AUGUMENTATION)) power += power / 2;
-        if (source->getId() == SPELL_SCROLL && getTraitLevel(TraitID::ARCANE_WRITINGS) != 0) power += 15;
+        if (source->getId() == ItemKind::POTION && hasPerk(PerkID::ALCHEMICAL_AUGUMENTATION)) power += power / 2;
+        if (source->getId() == ItemKind::SPELL_SCROLL && getTraitLevel(TraitID::ARCANE_WRITINGS) != 0) power += 15;
     } else {
         power = getAttribute(AttributeID::SPELL_POWER);
     }
@@ -142,7 +139,7 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
             }
             if (outcome == CastOutcome::CRITICAL) {
                 logMessage(translate("[CHARACTER_CRITICAL_SPELL]"), colours::YELLOW);
-                presentation().playSound(SOUND_CRITICAL);
+                presentation().playSound(SOUND_CRITICAL_CAST);
                 presentation().pause(std::chrono::milliseconds(500));
                 critical = true;
                 power += power / 2;
@@ -158,10 +155,10 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
         }
     }
 
-    bool const selfTarget = source && source->getId() == POTION;
+    bool const selfTarget = source && source->getId() == ItemKind::POTION;
     if (!castAtTarget(*profile, power, target, itemTarget, selfTarget)) return;
 
-    if ((!source || source->getId() == SPELL_SCROLL) && id != SpellID::FORK_MAGIC &&
+    if ((!source || source->getId() == ItemKind::SPELL_SCROLL) && id != SpellID::FORK_MAGIC &&
         hasSpellEffect(SpellID::FORK_MAGIC) && castAtTarget(*profile, power, target, itemTarget, false)) {
         removeSpellEffect(SpellID::FORK_MAGIC);
         logEffectUsed(SpellID::FORK_MAGIC, *profile);
@@ -182,7 +179,7 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
             }
         }
         if (profile->requiresCrystal() && player) {
-            if (auto crystal = player->findItemById(Player::CRYSTAL)) {
+            if (auto crystal = player->findItemById(ItemKind::CRYSTAL_BLUE)) {
                 std::string const name = crystal->getName();
                 player->removeOneItem(crystal);
                 logMessage(formatTranslated("[SPELL_CONSUMES_REAGENT]", name), colours::GREY);
@@ -205,7 +202,7 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
             if (hasPerk(PerkID::WANDLORE) && rollRange(1, 100) <= 25) {
                 kept = true;
                 if (isWand(source->getId())) logMessage(formatTranslated("[ITEM_NOT_EXPENDED]", source->getName()), CHARACTER_CASTING_MAGENTA);
-            } else if (getTraitLevel(TraitID::ARCANE_WRITINGS) != 0 && source->getId() == SPELL_SCROLL &&
+            } else if (getTraitLevel(TraitID::ARCANE_WRITINGS) != 0 && source->getId() == ItemKind::SPELL_SCROLL &&
                        rollRange(1, 100) <= 25) {
                 kept = true;
                 logMessage(formatTranslated("[ITEM_NOT_EXPENDED]", source->getName()), CHARACTER_CASTING_MAGENTA);
@@ -216,7 +213,7 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
 
     if (profile->isOncePerLevel()) spellsCastThisLevel.insert(id);
     if (profile->consumesTurn()) {
-        if (source && source->getId() != SPELL_SCROLL) {
+        if (source && source->getId() != ItemKind::SPELL_SCROLL) {
             loseRemainingEnergy(false);
         } else if (hasSpellEffect(SpellID::QUICKENING)) {
             removeSpellEffect(SpellID::QUICKENING);

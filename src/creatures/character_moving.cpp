@@ -29,8 +29,6 @@ namespace {
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-constexpr SoundID SOUND_FALL = 28;
-constexpr SoundID SOUND_WHIRLWIND = 57;
 constexpr uint8_t COUNTER_STEPS_TAKEN = 0;
 constexpr uint8_t COUNTER_MONSTERS_SNEAKED = 15;
 constexpr auto KILL_PAUSE = milliseconds(200);
@@ -178,7 +176,7 @@ void PlayableCharacter::attackInDirection(Creature& target, Direction direction)
             properties.fadeSpeed = 12;
             properties.rotationSpeed = 32.0f;
             presentation().spawnParticle(properties);
-            presentation().playSound(SOUND_WHIRLWIND);
+            presentation().playSound(SOUND_WHIRLWIND_ATTACK);
         }
         strikeAround(direction, whirlwind ? 4 : 1, magicalWeapon, killed);
         if (whirlwind ? countAdjacentEnemies() == 0 : !target.isAlive()) break;

@@ -29,8 +29,6 @@ namespace {
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-constexpr SoundID SOUND_LEVEL_UP = 39;
-constexpr SoundID SOUND_OW = 47;
 constexpr uint8_t COUNTER_SECRETS_DISCOVERED = 12;
 constexpr auto FOUND_PAUSE = milliseconds(250);
 constexpr Colour CHARACTER_SEARCH_WHITE{255, 255, 255};

@@ -14,10 +14,12 @@
 #include "creatures/running_game_seam.h"
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile_rules.h"
 
@@ -31,10 +33,6 @@ namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 // Items and chests that deaths leave behind.
-constexpr ItemID ITEM_FOOD_MEAT = 11;
-constexpr ItemID ITEM_FOOD_DRUMSTICK = 12;
-constexpr ItemID ITEM_COINS_SMALL = 282;
-constexpr ItemID ITEM_COINS_MEDIUM = 283;
 constexpr std::array<ItemID, 9> harvestDrops{22, 10, 317, 18, 29, 316, 19, 15, 17};
 
 // The resistance attribute of each damage type; TRUE has none.
@@ -140,7 +138,7 @@ int Creature::takeDamage(Creature* source, std::string const& cause, int amount,
         if (getTraitLevel(TraitID::DIEHARD) != 0 && hitPoints > 9) {
             logMessage(formatTranslated("[CREATURE_USES_ABILITY]", getName(), traitName(TraitID::DIEHARD)),
                        colours::GREEN);
-            presentation().playSound(sounds::SUCCESS);
+            presentation().playSound(SOUND_SUCCESS);
             addSpellEffect(SpellID::PROTECTION_FROM_DEATH, 0, false, {});
         }
     }
@@ -178,7 +176,7 @@ void Creature::die(std::string const& cause, Creature* killer) {
     if (hasSpellEffect(SpellID::PROTECTION_FROM_DEATH)) {
         rescueWith(1);
         logMessage(formatTranslated("[CREATURE_IMMUNE_TO_DEATH]", getName()), colours::GREEN);
-        show.playSound(sounds::PROTECTED);
+        show.playSound(SOUND_PROTECTED);
         return;
     }
     if (hasSpellEffect(SpellID::REINCARNATION)) {
@@ -192,7 +190,7 @@ void Creature::die(std::string const& cause, Creature* killer) {
         if (sneaking && !stepOffMonsterCell()) addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
         rescueWith(getAttribute(AttributeID::MAX_HEALTH) / 2);
         logMessage(formatTranslated("[CREATURE_REINCARNATED]", getName()), colours::GREEN);
-        show.playSound(sounds::MAGIC_BLAST);
+        show.playSound(SOUND_MAGIC_BLAST);
         vorrak::graphics::ParticleProperties glow;
         if (auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::REINCARNATION))
             glow.sprite = profile->getIcon();
@@ -212,7 +210,7 @@ void Creature::die(std::string const& cause, Creature* killer) {
         // Adding the effect cuts the hit points to a maximum whose raise went
         // with the effects.
         addSpellEffect(SpellID::STATUS_SPIRITWALKING, 4, false, {});
-        show.playSound(sounds::SHADE);
+        show.playSound(SOUND_SHADE);
         return;
     }
 
@@ -224,12 +222,12 @@ void Creature::die(std::string const& cause, Creature* killer) {
     if (killer) {
         if (isCreatureType(CreatureType::ANIMAL)) {
             if (killer->getTraitLevel(TraitID::SURVIVALIST) != 0 && rollRange(1, 100) <= 10) {
-                dropAt(*this, makeItem(ITEM_FOOD_MEAT));
+                dropAt(*this, makeItem(ItemKind::FOOD_MEAT));
             } else if (killer->getTraitLevel(TraitID::HUNTER) != 0 && coinFlip()) {
                 if (coinFlip())
-                    dropAt(*this, makeItem(ITEM_COINS_SMALL));
+                    dropAt(*this, makeItem(ItemKind::COINS_SMALL));
                 else
-                    dropAt(*this, makeItem(coinFlip() ? ITEM_FOOD_DRUMSTICK : ITEM_FOOD_MEAT));
+                    dropAt(*this, makeItem(coinFlip() ? ItemKind::FOOD_DRUMSTICK : ItemKind::FOOD_MEAT));
             }
         }
         if (isCreatureType(CreatureType::PLANT) && killer->hasPerk(PerkID::HARVEST) && rollRange(1, 100) <= 10)
@@ -241,7 +239,7 @@ void Creature::die(std::string const& cause, Creature* killer) {
             if (killer->getType() != GameObject::MONSTER) killer->restoreMana(1);
         }
         if (isCreatureType(CreatureType::HUMANOID) && killer->getTraitLevel(TraitID::BOUNTY_HUNTER) != 0 && coinFlip())
-            dropAt(*this, makeItem(ITEM_COINS_SMALL));
+            dropAt(*this, makeItem(ItemKind::COINS_SMALL));
         if (killer->hasSpellEffect(SpellID::VAMPIRIC_AURA)) killer->heal(1);
     }
 
@@ -274,12 +272,12 @@ void Creature::die(std::string const& cause, Creature* killer) {
             killer->changeAttribute(boon, 1, false);
             logMessage(formatTranslated("[GOD_OF_WAR_BONUS]", killer->getName(), attributeDefinitions[boon].getName()),
                        colours::CYAN);
-            show.playSound(sounds::LEVEL_UP);
+            show.playSound(SOUND_LEVEL_UP);
         }
     }
 
     if (getType() == GameObject::PLAYER) {
-        show.playSound(isFemale() ? sounds::DEATH_SCREAM_FEMALE : sounds::DEATH_CRY);
+        show.playSound(isFemale() ? SOUND_DEATH_SCREAM_FEMALE : SOUND_DEATH_CRY);
         setEndReason(killer ? fmt::format("{} ({})", cause, killerName) : cause);
         show.pause(std::chrono::milliseconds(1500));
         if (auto* game = RunningGameSeam::getCurrent()) game->showDeathScreen(*this);
@@ -307,13 +305,13 @@ void Creature::dropTreasure() {
     Level* level = getCurrentLevel();
     if (!level || !level->isInGrid(position.x, position.y)) return;
     if (level->getTile(position).foreground != 0) {
-        dropAt(*this, makeItem(ITEM_COINS_SMALL));
+        dropAt(*this, makeItem(ItemKind::COINS_SMALL));
         return;
     }
     int const roll = rollRange(1, 100);
     if (mundane) {
         if (roll <= 75)
-            dropAt(*this, makeItem(ITEM_COINS_SMALL));
+            dropAt(*this, makeItem(ItemKind::COINS_SMALL));
         else if (roll <= 95)
             placeChest(level, position, fg::CHEST);
         else if (roll <= 98)
@@ -323,7 +321,7 @@ void Creature::dropTreasure() {
         return;
     }
     if (roll <= 40)
-        dropAt(*this, makeItem(ITEM_COINS_MEDIUM));
+        dropAt(*this, makeItem(ItemKind::COINS_MEDIUM));
     else if (roll <= 70)
         placeChest(level, position, fg::CHEST);
     else if (roll <= 80)

@@ -12,6 +12,7 @@
 #include "creatures/creature_rules.h"
 #include "engine/frame_lock.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/renderer.h"
 #include "world/level.h"
@@ -101,7 +102,7 @@ void Creature::setPosition(Position2D<short> const& newPosition, uint16_t newLev
 
 void Creature::playSound() {
     if (hasSpellEffect(SpellID::SHOCKING_GRASP))
-        presentation().playSound(sounds::ZAP);
+        presentation().playSound(SOUND_ZAP);
     else
         presentation().playRandomBlowSound();
 }

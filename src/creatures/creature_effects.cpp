@@ -9,6 +9,7 @@
 #include "creatures/creature_rules.h"
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "world/direction.h"
 #include "world/level.h"
@@ -46,7 +47,7 @@ constexpr std::array<DamageType::Enum, 5> chaoticAuraTypes{DamageType::COLD, Dam
 
 bool protectiveCharmResists(Creature const& creature, SpellID::Enum status) {
     if (!creature.hasSpellEffect(SpellID::PROTECTIVE_CHARM) || rollRange(1, 100) > 30) return false;
-    presentation().playSound(sounds::ABSORB);
+    presentation().playSound(SOUND_ABSORB);
     logMessage(formatTranslated("[CREATURE_RESIST_EFFECT]", creature.getName(), spellName(status)), colours::YELLOW);
     return true;
 }
@@ -171,14 +172,14 @@ void Creature::inflictDisease(int turns, int amount) {
         return;
     }
     if (getTraitLevel(TraitID::STURDY) != 0 && coinFlip()) {
-        presentation().playSound(sounds::SUCCESS);
+        presentation().playSound(SOUND_SUCCESS);
         logMessage(formatTranslated("[CREATURE_RESIST_DISEASE]", getName()), colours::YELLOW);
         return;
     }
     if (protectiveCharmResists(*this, SpellID::STATUS_DISEASED)) return;
 
     bool const wasAlive = isAlive();
-    presentation().playSound(sounds::OW);
+    presentation().playSound(SOUND_OW);
     int threshold;
     {
         std::lock_guard lock(frameLock());
@@ -280,7 +281,7 @@ void Creature::takeTurn() {
     }
     if (hasSpellEffect(SpellID::STATUS_DISEASED) && rollRange(1, 100) <= 5) inflictDisease(1, rollRange(2, 4));
     if (hasSpellEffect(SpellID::INSECT_SWARM)) {
-        if (show.isInView(position)) show.playSound(sounds::INSECT);
+        if (show.isInView(position)) show.playSound(SOUND_INSECT_SWARM);
         int amount = rollRange(3, 10);
         if (getType() == GameObject::PLAYER) amount = std::min(amount, getLevel() / 2 + 2);
         takeDamage(nullptr, spellName(SpellID::INSECT_SWARM), amount, DamageType::PHYSICAL, false, false);
@@ -320,7 +321,7 @@ void Creature::takeTurn() {
                     doused = true;
                 }
             }
-            if (doused) show.playSound(sounds::DOUSE);
+            if (doused) show.playSound(SOUND_DOUSE);
         }
         if (fire) {
             for (auto const& n : neighbours) {
@@ -399,7 +400,7 @@ void Creature::spreadInsectSwarm() {
             auto ally = getAllyAt(*level, p, side);
             if (!ally) continue;
             if (!ally->hasSpellEffect(SpellID::INSECT_SWARM)) {
-                auto projectile = spawnProjectile(*this, p, "insect_swarm.png", sounds::INSECT);
+                auto projectile = spawnProjectile(*this, p, "insect_swarm.png", SOUND_INSECT_SWARM);
                 presentation().waitForParticle(projectile);
                 ally->addSpellEffect(SpellID::INSECT_SWARM, swarm.getDuration(), swarm.isCumulative(),
                                      swarm.getAttributeModifiers());

@@ -35,8 +35,6 @@ constexpr Colour BLUE{32, 32, 255};
 constexpr Colour CREATURE_MELEE_RED{255, 0, 0};
 
 // Sounds of melee combat.
-constexpr SoundID SOUND_AXE_TRAP = 1;
-constexpr SoundID SOUND_MISS_FIRST = 40;  // 40, 41, 42
 
 // Weapon specials (item property 26).
 namespace Special {
@@ -349,7 +347,8 @@ bool Creature::meleeAttack(Creature& defender, bool allowCritical, bool ignoreIn
 
     if (!odds.hits(rollRange(1, 100))) {
         creatureMeleeLog(formatTranslated("[ATTACK_MISSED]", getName(), defender.getName(), chance), CREATURE_MELEE_GREY);
-        if (show.isInView(getPosition())) show.playSound(SOUND_MISS_FIRST + rollRange(0, 2));
+        static_assert(SOUND_MISS_3 == SOUND_MISS_1 + 2, "the misses are consecutive rows");
+        if (show.isInView(getPosition())) show.playSound(SOUND_MISS_1 + rollRange(0, 2));
         if (defender.getCombatStance() == CombatStance::COUNTERSTRIKE) {
             creatureMeleeLog(formatTranslated("[CREATURE_USES_ABILITY]", defender.getName(),
                                  creatureMeleeSpellName(SpellID::COMBAT_STYLE_COUNTERSTRIKE)),

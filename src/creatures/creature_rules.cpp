@@ -6,6 +6,7 @@
 #include "ability/spell_profile.h"
 #include "creatures/creature.h"
 #include "creatures/trait_table.h"
+#include "engine/sound_ids.h"
 #include "engine/string_id.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
@@ -46,7 +47,7 @@ void drawHealEffect(Position2D<short> const& position) {
     circle.size = 1.0f;
     circle.rotationSpeed = 32.0f;
     presentation().spawnParticle(circle);
-    presentation().playSound(sounds::HOLY);
+    presentation().playSound(SOUND_HOLY);
 }
 
 Position2D<short> nearestCopy(Creature const& shooter, Position2D<short> const& target) {
@@ -92,7 +93,7 @@ std::shared_ptr<Particle> spawnProjectile(Creature const& shooter, Position2D<sh
 void spawnExplosion(Creature& attacker, std::string const& cause, Position2D<short> const& centre, int minimum,
                     int maximum) {
     Presentation& show = presentation();
-    show.playSound(sounds::FIREBALL);
+    show.playSound(SOUND_FIREBALL);
     vorrak::graphics::ParticleProperties blast;
     blast.sprite = creatureRulesParticleSprite("explosion.png");
     blast.position = Position2D<float>{float(centre.x), float(centre.y)};

@@ -32,24 +32,6 @@ inline constexpr vorrak::graphics::Colour GREEN{0, 255, 0};
 inline constexpr vorrak::graphics::Colour CYAN{0, 255, 255};
 }  // namespace colours
 
-// Sounds the creature rules play.
-namespace sounds {
-inline constexpr SoundID DEATH_CRY = 20;
-inline constexpr SoundID DEATH_SCREAM_FEMALE = 22;
-inline constexpr SoundID DOUSE = 23;
-inline constexpr SoundID HOLY = 35;
-inline constexpr SoundID LEVEL_UP = 39;
-inline constexpr SoundID OW = 47;
-inline constexpr SoundID SUCCESS = 59;
-inline constexpr SoundID ABSORB = 62;
-inline constexpr SoundID FIREBALL = 74;
-inline constexpr SoundID INSECT = 82;
-inline constexpr SoundID MAGIC_BLAST = 88;
-inline constexpr SoundID PROTECTED = 94;
-inline constexpr SoundID ZAP = 106;
-inline constexpr SoundID SHADE = 138;
-}  // namespace sounds
-
 // The translated text of a key such as "[ROD_COMBAT]".
 std::string const& translate(char const* key);
 // The translated name of a spell; empty for an id without a profile.

@@ -148,23 +148,23 @@ std::pair<int, int> heroMeleeDamage(PlayableCharacter const& hero, std::string* 
     case CombatStance::BLADE_FLURRY:
         minimum += static_cast<int>(float(minimum) * -0.25f);
         maximum += static_cast<int>(float(maximum) * -0.25f);
-        if (out) line(out, "{}: -25%\n", damageRangesSpellName(SpellID::Enum(315)));
+        if (out) line(out, "{}: -25%\n", damageRangesSpellName(SpellID::COMBAT_STYLE_BLADE_FLURRY));
         break;
     case CombatStance::RECKLESS_ATTACK:
         minimum *= 2;
         maximum *= 2;
-        if (out) line(out, "{}: +100%\n", damageRangesSpellName(SpellID::Enum(322)));
+        if (out) line(out, "{}: +100%\n", damageRangesSpellName(SpellID::COMBAT_STYLE_RECKLESS_ATTACK));
         break;
     case CombatStance::SAVAGE_STRIKE:
         minimum *= 2;
         maximum *= 2;
-        if (out) line(out, "{}: +100%\n", damageRangesSpellName(SpellID::Enum(319)));
+        if (out) line(out, "{}: +100%\n", damageRangesSpellName(SpellID::COMBAT_STYLE_SAVAGE_STRIKE));
         break;
     case CombatStance::DIRTY_BLOW: {
         int const bonus = attr(AttributeID::LUCK) / 5;
         minimum += bonus;
         maximum += bonus;
-        if (out) line(out, "{}: {:+}\n", damageRangesSpellName(SpellID::Enum(314)), bonus);
+        if (out) line(out, "{}: {:+}\n", damageRangesSpellName(SpellID::COMBAT_STYLE_DIRTY_BLOW), bonus);
         break;
     }
     default:

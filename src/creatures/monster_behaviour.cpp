@@ -12,6 +12,7 @@
 #include "engine/format_translated.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/game_view.h"
 #include "graphics/light_map.h"
@@ -28,7 +29,6 @@ using vorrak::ability::SpellTargetType;
 namespace {
 
 constexpr graphics::Colour MONSTER_BEHAVIOUR_MAGENTA{255, 0, 255};
-constexpr SoundID INVALID_TARGET_SOUND = 26;
 
 // Tiles a monster's sight ends on, besides blocking ones.
 constexpr uint32_t ENDS_SIGHT = TileFlag::BLOCKS_SIGHT | TileFlag::UNKNOWN_ROOM;
@@ -74,7 +74,7 @@ bool abilityTakesEffect(SpellProfile const& spell, Monster& monster, int power, 
 
 // A tile the ability cannot be aimed at.
 void showInvalidTarget() {
-    presentation().playSound(INVALID_TARGET_SOUND);
+    presentation().playSound(SOUND_ERROR);
     logMessage(translate("[SPELL_INVALID_TARGET]"), colours::RED);
 }
 
@@ -270,7 +270,7 @@ Monster::AbilityUse Monster::useAbility(SpellID::Enum ability, Creature& target)
             // Goblin lore lets its student shrug off goblin magic now and then.
             if (isCreatureType(CreatureType::GOBLINOID) && target.hasPerk(PerkID::GOBLIN_SHAMANISM) &&
                 !spell.isPhysical() && rollRange(1, 100) <= 25) {
-                presentation().playSound(sounds::ABSORB);
+                presentation().playSound(SOUND_ABSORB);
                 logMessage(formatTranslated("[CREATURE_RESIST_EFFECT]", target.getName(), spell.getName()),
                            colours::YELLOW);
                 return AbilityUse::ENDED;

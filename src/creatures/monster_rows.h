@@ -10,6 +10,7 @@
 #include "creatures/creature.h"
 #include "creatures/monster_id.h"
 #include "creatures/trait_id.h"
+#include "engine/sound_ids.h"
 
 namespace vorrak::Creatures::monster_rows {
 
@@ -65,16 +66,8 @@ inline constexpr auto ROD = CreatureType::RODENT;
 inline constexpr auto GOL = CreatureType::GOLEM;
 inline constexpr auto FIR = CreatureType::FIRE;
 
-// The monster voices, by file under "sounds/monsters" (two spell sounds serve
-// the stone and metal creatures).
+// A monster without a voice.
 inline constexpr int16_t Silent = -1;
-inline constexpr int16_t Earth = 72, Metal = 103;
-inline constexpr int16_t Beast = 108, Behemoth = 109, Blackcat = 110, Boar = 111, Brigand = 112, Crow = 113,
-                         Daemon = 114, Eerie = 115, Female = 116, FemaleLaugh = 117, Frog = 118, Ghost = 119,
-                         Goblinoid = 120, Goblinoid2 = 121, Goblinoid3 = 122, Goblinoid4 = 123, Hohoho = 125,
-                         Horse = 126, Insect = 127, Jawa = 128, Jelly = 129, Moan = 130, Mohaha = 131, Orc = 132,
-                         Plant = 133, Rat = 134, Roar = 135, ScreamingWoman = 136, Seamonster = 137, Shade = 138,
-                         Skeleton = 139, Slime = 140, Snake = 141, Vampire = 142, Wolf = 143, Witch = 145;
 
 // Traits: the monster traits without their MONSTER_ prefix, and the player
 // traits that monsters use.

@@ -10,9 +10,11 @@
 #include "creatures/damage_ranges.h"
 #include "creatures/running_game_seam.h"
 #include "engine/frame_lock.h"
+#include "engine/sound_ids.h"
 #include "game/hint_id.h"
 #include "game/presentation.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 
 namespace vorrak::Creatures {
 
@@ -21,7 +23,6 @@ using ability::SpellID;
 namespace {
 
 // The phylactery that saves a hero from death once.
-constexpr ItemID PHYLACTERY = 285;
 constexpr int GOD_OF_WAR_BONUSES_PER_LEVEL = 5;
 constexpr uint16_t EXAMINE_TILE_SLOT = 9;
 
@@ -224,7 +225,7 @@ bool Player::isFightingUnarmed() const {
 }
 
 bool Player::takePhylactery() {
-    auto const phylactery = findItemById(PHYLACTERY);
+    auto const phylactery = findItemById(ItemKind::PHYLACTERY);
     if (!phylactery) return false;
     removeOneItem(phylactery);
     return true;
@@ -288,7 +289,7 @@ void Player::changeFood(int delta) {
 void Player::changeWater(int delta) {
     if (delta > 0 && hasSpellEffect(SpellID::WELL_OF_LIFE)) {
         heal(1);
-        presentation().playSound(sounds::SUCCESS);
+        presentation().playSound(SOUND_SUCCESS);
     }
     water = int16_t(std::min<int>(std::clamp(water + delta, -32768, 32767), MAX_WATER));
     if (water <= 100) playerTriggerHintAbout(HintID::HUNGER_AND_THIRST, *this);

@@ -42,8 +42,6 @@ public:
     static constexpr int16_t MAX_FOOD = 200;
     static constexpr int16_t MAX_WATER = 200;
     static constexpr int16_t AMBUSH_COUNTER_START = -30;
-    // The crystal that crystal spells use up.
-    static constexpr ItemID CRYSTAL = 30;
 
     explicit Player(int playerNumber);
     ~Player() override;

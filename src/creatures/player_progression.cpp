@@ -11,6 +11,7 @@
 #include "creatures/player.h"
 #include "engine/format_translated.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 
 namespace vorrak::Creatures {
@@ -19,8 +20,6 @@ using ability::SpellID;
 
 namespace {
 constexpr vorrak::graphics::Colour ORANGE{255, 140, 0};
-constexpr SoundID SOUND_REFUSED_LORE = 69;
-constexpr SoundID SOUND_PERK = 50;
 }  // namespace
 
 void Player::gainLevel() {
@@ -31,7 +30,7 @@ void Player::gainLevel() {
     if (getTraitLevel(TraitID::FAST_LEARNER) != 0 && newLevel % 4 == 0) ++points;
     unspentAttributePoints = uint8_t(std::min(unspentAttributePoints + points, 255));
     logMessage(formatTranslated("[PLAYER_GAINED_LEVEL]", getName(), newLevel), colours::YELLOW);
-    presentation().playSoundThrottled(sounds::LEVEL_UP);
+    presentation().playSoundThrottled(SOUND_LEVEL_UP);
 
     if (getTraitLevel(TraitID::WISDOM) != 0) {
         bool const noMagic = getTraitLevel(TraitID::NO_MAGIC) != 0;
@@ -57,7 +56,7 @@ int Player::getLoreForNextPerk() const { return (getLearnedPerkCount() + pending
 
 void Player::gainLore(int amount) {
     if (hasSpellEffect(SpellID::CURSE_OF_KVASIR)) {
-        presentation().playSound(SOUND_REFUSED_LORE);
+        presentation().playSound(SOUND_DARKNESS);
         logMessage(spellName(SpellID::CURSE_OF_KVASIR), colours::RED);
         return;
     }
@@ -77,7 +76,7 @@ bool Player::learnPerk(PerkID::Enum perk, bool usePendingChoice) {
     learnedPerks[perk] = 1;
     std::string const perkName = ResourceManager::getString(StringID(fmt::format("[PERK_{}]", perkNames[perk])));
     logMessage(formatTranslated("[PLAYER_LEARNS_LORE]", getName(), perkName), ORANGE);
-    presentation().playSound(SOUND_PERK);
+    presentation().playSound(SOUND_SCRIBE_SCROLL);
     if (usePendingChoice) --pendingPerkChoices;
     questLog.addToCounter(QuestLog::PERKS_UNLOCKED, 1);
     return true;
@@ -130,7 +129,7 @@ void Player::receiveGodOfMagicBonus() {
     godOfMagicBonuses = uint8_t(godOfMagicBonuses + 1);
     mana = int16_t(std::min(mana + 2, 32767));
     logMessage(translate("[GOD_OF_MAGIC_BONUS]"), colours::CYAN);
-    presentation().playSound(sounds::LEVEL_UP);
+    presentation().playSound(SOUND_LEVEL_UP);
     for (uint8_t& level : spellLevels) {
         if (level != 0) level = uint8_t(std::min(level + 2, 100));
     }

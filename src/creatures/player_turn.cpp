@@ -15,6 +15,7 @@
 #include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 
 namespace vorrak::Creatures {
@@ -23,9 +24,6 @@ using ability::SpellID;
 
 namespace {
 constexpr unsigned LEVEL_MODIFIER_AMBUSHES = 5;
-constexpr ItemID PLAYER_TURN_SPELL_SCROLL = 295;
-constexpr ItemID PLAYER_TURN_POTION = 296;
-constexpr SoundID SOUND_COINS = 32;
 // Wear that damageRandomEquipment may pick, in this order.
 constexpr ItemType::Enum WORN_ARMOUR[] = {ItemType::ARMOUR, ItemType::GLOVES, ItemType::SHIELD,
                                          ItemType::BOOTS, ItemType::HELM, ItemType::BELT};
@@ -65,7 +63,7 @@ void Player::takeTurn() {
 
     if (getTraitLevel(TraitID::SPELLSONGS) != 0 && isSpellsongActive(SpellID::MELODY_OF_AFFLUENCE)) {
         addGold(1, true);
-        presentation().playSound(SOUND_COINS);
+        presentation().playSound(SOUND_COIN);
     }
 }
 
@@ -151,8 +149,8 @@ std::pair<int, std::shared_ptr<Item>> Player::damageRandomEquipmentItem(int amou
 bool Player::pickUpItem(std::shared_ptr<Item> item, bool announce) {
     if (!item) return false;
     if (inventory.contains(item)) return true;
-    bool const identify = (item->getId() == PLAYER_TURN_POTION && getTraitLevel(TraitID::ALCHEMY) != 0) ||
-                          (item->getId() == PLAYER_TURN_SPELL_SCROLL && getTraitLevel(TraitID::ILLITERATE) == 0) ||
+    bool const identify = (item->getId() == ItemKind::POTION && getTraitLevel(TraitID::ALCHEMY) != 0) ||
+                          (item->getId() == ItemKind::SPELL_SCROLL && getTraitLevel(TraitID::ILLITERATE) == 0) ||
                           (item->getType() == ItemType::HERB && getTraitLevel(TraitID::HERBALISM) != 0);
     if (identify) item->setProperty(ItemProperty::UNIDENTIFIED, 0);
     bool added = false;

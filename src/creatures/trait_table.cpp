@@ -18,7 +18,6 @@ std::array<TraitDefinition, TraitID::COUNT> traitDefinitions;
 namespace {
 
 using vorrak::graphics::Colour;
-using namespace trait_rows;
 
 struct TraitTypeRow {
     TraitType::Enum type;
@@ -102,6 +101,7 @@ Colour const* getTraitTypeColour(uint8_t type) {
 }
 
 void initializeTraits() {
+    using namespace trait_rows;
     // Start from default records, so that filling twice never doubles an exclusion list.
     traitDefinitions = {};
     writeLogf(LogLevel::INFO, "Loading {} traits...", static_cast<int>(TraitID::NR_OF_PLAYER_TRAITS));

@@ -12,6 +12,7 @@
 #include "engine/frame_pacing.h"
 #include "engine/log.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "graphics/font.h"
 #include "graphics/renderer.h"
 #include "gui/game_state.h"
@@ -30,7 +31,6 @@ constexpr Uint32 maxEventAgeMs = 200;
 constexpr Uint32 firstRepeatMs = 250;
 constexpr Uint32 repeatMs = 200;
 constexpr auto idleWait = std::chrono::milliseconds(5);
-constexpr SoundID screenshotSound = 60;
 
 float clampedVolume(float volume) {
     if (!(volume >= 0.0f)) return 0.0f;  // also NaN
@@ -284,7 +284,7 @@ void GameEngine::takeScreenshotNow() {
     std::string const name = fmt::format("screenshot_{:%Y-%m-%d-%H:%M:%S}.png", fmt::localtime(std::time(nullptr)));
     renderer->takeScreenshot(name);
     writeLogf(LogLevel::INFO, "Screenshot saved to {}", name);
-    ResourceManager::playSound(screenshotSound);
+    ResourceManager::playSound(SOUND_PHOTO);
 }
 
 void GameEngine::requestTextInput(bool wanted) { textInputRequests.fetch_add(wanted ? 1 : -1); }

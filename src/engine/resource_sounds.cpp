@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 
 namespace {
 
@@ -125,8 +126,8 @@ void ResourceManager::playSound(SoundID id) {
 }
 
 void ResourceManager::playRandomBlowSound() {
-    // One of blow1.wav .. blow13.wav; the draw advances the game's sequence.
-    playSound(3 + globalRandom.uniformInt(0, 12));
+    // One of the thirteen blows; the draw advances the game's sequence.
+    playSound(SOUND_BLOW_1 + globalRandom.uniformInt(0, SOUND_BLOW_13 - SOUND_BLOW_1));
 }
 
 void ResourceManager::playSoundThrottled(SoundID id) {

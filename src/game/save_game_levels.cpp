@@ -17,6 +17,7 @@
 #include "game/save_game.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "items/merchant.h"
 #include "world/generator_mazehold.h"
 #include "world/level.h"
@@ -33,10 +34,6 @@ namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 // Items and sounds of the first-visit rewards.
-constexpr ItemID ITEM_SPELL_SCROLL = 295;
-constexpr ItemID ITEM_POTION = 296;
-constexpr ItemID ITEM_CRYSTAL_BLUE = 30;
-constexpr ItemID ITEM_AMMO_ARROW_NORMAL = 158;
 constexpr int MERCHANT_RANDOM = 11;
 
 // Tile kinds the lore perks and traits reveal.
@@ -161,13 +158,13 @@ void SaveGame::firstVisit(PlayableCharacter& character, PlayableCharacter& playe
             player.addGold(5 * depth);
             vorrak::presentation().playSound(SOUND_GOLD);
         }
-        if (player.getTraitLevel(TraitID::ARCANE_WRITINGS) != 0) player.pickUpItem(createItem(ITEM_SPELL_SCROLL, 1), true);
-        if (player.getTraitLevel(TraitID::ALCHEMY) != 0) player.pickUpItem(createItem(ITEM_POTION, 1), true);
-        if (player.getTraitLevel(TraitID::CRYSTAL_MAGE) != 0) player.pickUpItem(createItem(ITEM_CRYSTAL_BLUE, 1), true);
+        if (player.getTraitLevel(TraitID::ARCANE_WRITINGS) != 0) player.pickUpItem(createItem(ItemKind::SPELL_SCROLL, 1), true);
+        if (player.getTraitLevel(TraitID::ALCHEMY) != 0) player.pickUpItem(createItem(ItemKind::POTION, 1), true);
+        if (player.getTraitLevel(TraitID::CRYSTAL_MAGE) != 0) player.pickUpItem(createItem(ItemKind::CRYSTAL_BLUE, 1), true);
         if (player.getTraitLevel(TraitID::FLETCHERY) != 0) {
             int const roll = d100();
             if (player.getAttribute(AttributeID::LUCK) + 25 < roll)
-                player.pickUpItem(createItem(ITEM_AMMO_ARROW_NORMAL, uint8_t(depth / 4 + 15)), true);
+                player.pickUpItem(createItem(ItemKind::AMMO_ARROW_NORMAL, uint8_t(depth / 4 + 15)), true);
             else
                 player.pickUpItem(createRandomSpecialArrows(), true);
         }

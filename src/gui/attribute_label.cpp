@@ -12,6 +12,7 @@
 #include "creatures/player.h"
 #include "engine/format_translated.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "gui/button.h"
 #include "gui/hud_game.h"
 #include "world/direction.h"
@@ -24,8 +25,6 @@ constexpr DamageType::Enum resistanceTypes[] = {DamageType::FIRE, DamageType::CO
                                                 DamageType::LIGHTNING, DamageType::PHYSICAL, DamageType::MAGIC};
 constexpr uint8_t firstResistance = 19;
 constexpr uint8_t lastPrimary = AttributeID::MAX_MANA;
-constexpr SoundID RAISE_SOUND = 37;
-constexpr SoundID NEW_SPELLS_SOUND = 50;
 
 vorrak::Creatures::Player* asPlayer(vorrak::Creatures::Creature* creature) {
     return dynamic_cast<vorrak::Creatures::Player*>(creature);
@@ -72,7 +71,7 @@ void AttributeLabel::addAttributeButton() {
     if (player->getBaseAttribute(id) >= player->getAttributeMaximum(id)) return;
     plusButton = std::make_shared<Button>("+", 0);
     plusButton->setSize(float(getHeight()), float(getHeight()));
-    plusButton->setClickSound(RAISE_SOUND);
+    plusButton->setClickSound(SOUND_INCREASE_ATTRIBUTE);
     plusButton->setOnClick([this] { raise(); });
     placeButton();
 }
@@ -93,7 +92,7 @@ void AttributeLabel::raise() {
             if (!knownBefore[spell] && player->knowsSpell(SpellID::Enum(spell))) learned.push_back(SpellID::Enum(spell));
         }
         if (!learned.empty()) {
-            ResourceManager::playSound(NEW_SPELLS_SOUND);
+            ResourceManager::playSound(SOUND_SCRIBE_SCROLL);
             if (vorrak::GUI::HudGame* game = vorrak::GUI::HudGame::getCurrent()) game->showNewSpells(*player, learned);
         }
     } else {

@@ -8,16 +8,13 @@
 #include <string>
 
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "engine/string_id.h"
 #include "graphics/colour.h"
 #include "graphics/renderer.h"
 #include "gui/gui_component.h"
 
 class Texture;
-
-// The sounds of the widgets.
-inline constexpr SoundID SOUND_BUTTON = 17;     // "button.wav": a click activates a widget
-inline constexpr SoundID SOUND_MOUSEOVER = 44;  // "mouseover.wav": the pointer enters a widget
 
 class Button : public GUIComponent {
 public:

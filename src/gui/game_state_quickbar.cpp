@@ -17,10 +17,6 @@ using vorrak::GUI::QuickBarButton;
 
 namespace {
 
-constexpr SoundID CLOTH_SOUND = 149;
-constexpr SoundID PAGE_SOUND = 48;
-constexpr SoundID BUTTON_SOUND = 17;
-
 void open(HudGame::Screen screen) {
     if (HudGame* game = HudGame::getCurrent()) game->openScreen(screen, HudGame::currentPlayer());
 }
@@ -52,7 +48,7 @@ QuickbarButtons GameState::createQuickbarGUIComponents(bool closeFirst) {
         {"gui/gui_character.png", KeyAction::OPEN_INVENTORY, "[CHARACTER_SCREEN]",
          [closeThis] {
              closeThis();
-             ResourceManager::playSound(CLOTH_SOUND);
+             ResourceManager::playSound(SOUND_CLOTH);
              open(HudGame::Screen::CHARACTER_SHEET);
          }},
         {"gui/gui_map.png", KeyAction::OPEN_MAP, "[AUTO_MAP]",
@@ -70,24 +66,24 @@ QuickbarButtons GameState::createQuickbarGUIComponents(bool closeFirst) {
                  return;
              }
              closeThis();
-             ResourceManager::playSound(PAGE_SOUND);
+             ResourceManager::playSound(SOUND_PAGE_FLIP);
              open(HudGame::Screen::SPELL_BOOK);
          }},
         {"gui/gui_skills.png", KeyAction::OPEN_SKILLS, "[ACTIVATE_SKILL_SCREEN]",
          [closeThis] {
              closeThis();
-             ResourceManager::playSound(PAGE_SOUND);
+             ResourceManager::playSound(SOUND_PAGE_FLIP);
              open(HudGame::Screen::SKILLS);
          }},
         {"gui/gui_questlog.png", KeyAction::OPEN_QUEST_LOG, "[QUEST_LOG_SCREEN]",
          [closeThis] {
              closeThis();
-             ResourceManager::playSound(PAGE_SOUND);
+             ResourceManager::playSound(SOUND_PAGE_FLIP);
              open(HudGame::Screen::QUEST_LOG);
          }},
         {"gui/gui_options.png", SDL_Keycode(SDLK_ESCAPE), "[BUTTON_OPTIONS]",
          [] {
-             ResourceManager::playSound(BUTTON_SOUND);
+             ResourceManager::playSound(SOUND_BUTTON);
              open(HudGame::Screen::INGAME_MENU);
          }},
     };

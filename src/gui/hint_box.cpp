@@ -4,6 +4,7 @@
 
 #include "engine/game_engine.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "graphics/renderer.h"
 #include "gui/button.h"
 #include "gui/check_box.h"
@@ -12,8 +13,6 @@
 namespace vorrak::GUI {
 
 namespace {
-
-constexpr SoundID SELECT_SOUND = 51;
 
 bool hintsEnabled() { return !gameEngine || gameEngine->preferences.enableGameHints; }
 
@@ -69,7 +68,7 @@ void HintBox::draw(Renderer& renderer) {
                 // An id beyond the table (only a damaged save holds one) has no texts: skipped.
                 if (hint >= HintID::COUNT || shownHints.count(hint)) continue;
                 shownHints.insert(hint);
-                ResourceManager::playSound(SELECT_SOUND);
+                ResourceManager::playSound(SOUND_SELECT);
                 currentHint = hint;
                 closed = false;
                 enabledCheckBox->setChecked(true);

@@ -18,6 +18,7 @@
 #include "gui/hud_game.h"
 #include "gui/mouse_cursor.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 
 using vorrak::ability::SpellID;
 using vorrak::ability::SpellProfile;
@@ -25,10 +26,6 @@ using vorrak::ability::SpellSchool;
 using vorrak::graphics::Colour;
 
 namespace {
-
-constexpr ItemID ITEM_DESCRIPTION_MUSHROOM = 317;
-constexpr ItemID ITEM_DESCRIPTION_SPELL_SCROLL = 295;
-constexpr ItemID ITEM_DESCRIPTION_POTION = 296;
 
 std::string const& text(std::string const& key) { return ResourceManager::getString(StringID(key)); }
 
@@ -122,10 +119,10 @@ std::optional<ItemDescription::Line> ItemDescription::powerLine(Item const& item
     int p = item.getProperty(ItemProperty::EFFECT_POWER);
     if (p == 0) return std::nullopt;
     std::string suffix;
-    if (item.getId() == ITEM_DESCRIPTION_POTION && viewerHasPerk(PerkID::ALCHEMICAL_AUGUMENTATION)) {
+    if (item.getId() == ItemKind::POTION && viewerHasPerk(PerkID::ALCHEMICAL_AUGUMENTATION)) {
         p += p / 2;
         suffix = fmt::format(" (+50% {})", text("[PERK_ALCHEMICAL_AUGUMENTATION]"));
-    } else if (item.getId() == ITEM_DESCRIPTION_SPELL_SCROLL && viewerHasTrait(TraitID::ARCANE_WRITINGS)) {
+    } else if (item.getId() == ItemKind::SPELL_SCROLL && viewerHasTrait(TraitID::ARCANE_WRITINGS)) {
         p += 15;
         suffix = fmt::format(" (+15 {})", itemDescriptionTraitName(TraitID::ARCANE_WRITINGS));
     }
@@ -170,7 +167,7 @@ void ItemDescription::draw(Renderer& renderer) {
     bool const unidentified = property(ItemProperty::UNIDENTIFIED) != 0;
 
     std::string name = shown->getName();
-    if (shown->getId() == ITEM_DESCRIPTION_MUSHROOM && !unidentified) {
+    if (shown->getId() == ItemKind::MUSHROOM && !unidentified) {
         if (SpellProfile const* effect = effectProfile(property(ItemProperty::EFFECT))) name += " (" + effect->getName() + ")";
     }
     c += renderer.drawText(name, X, c, 4, rarity, 255);

@@ -9,6 +9,7 @@
 #include "engine/clock.h"
 #include "engine/frame_pacing.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "graphics/renderer.h"
 #include "gui/hud_game.h"
 
@@ -17,7 +18,6 @@ namespace vorrak::GUI {
 using vorrak::graphics::Colour;
 
 namespace {
-constexpr SoundID SHIMMER_SOUND = 107;
 }
 
 LorePerkGainedIndicator::LorePerkGainedIndicator() {
@@ -42,7 +42,7 @@ int LorePerkGainedIndicator::starAlpha(int distance, int width) {
 
 bool LorePerkGainedIndicator::handleMouseMotion(int x, int y) {
     bool const inside = contains(x, y);
-    if (inside && !hovered.exchange(true)) ResourceManager::playSoundThrottled(SHIMMER_SOUND);
+    if (inside && !hovered.exchange(true)) ResourceManager::playSoundThrottled(SOUND_SHIMMER);
     hovered = inside;
     return false;
 }

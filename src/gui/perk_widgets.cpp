@@ -9,14 +9,13 @@
 #include "engine/frame_pacing.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "graphics/renderer.h"
 
 namespace vorrak::GUI {
 
 namespace {
 
-constexpr SoundID shimmerSound = 107;
-constexpr SoundID mouseOverSound = 44;
 constexpr int64_t fadeNanoseconds = 2'000'000'000;
 constexpr int64_t starSpawnNanoseconds = 100'000'000;
 constexpr float starSpeed = 32.0f;  // pixels per second
@@ -81,7 +80,7 @@ LearnPerkButton::LearnPerkButton(std::optional<PerkID::Enum> offered) : perk(off
 
 bool LearnPerkButton::handleMouseMotion(int x, int y) {
     bool const inside = contains(x, y);
-    if (inside && !hovered.exchange(true)) ResourceManager::playSoundThrottled(shimmerSound);
+    if (inside && !hovered.exchange(true)) ResourceManager::playSoundThrottled(SOUND_SHIMMER);
     if (!inside) hovered = false;
     return false;
 }
@@ -171,7 +170,7 @@ PerkIcon::PerkIcon(PerkID::Enum perk)
 
 bool PerkIcon::handleMouseMotion(int x, int y) {
     bool const inside = contains(x, y);
-    if (inside && !hovered.exchange(true)) ResourceManager::playSound(mouseOverSound);
+    if (inside && !hovered.exchange(true)) ResourceManager::playSound(SOUND_MOUSEOVER);
     if (!inside) hovered = false;
     return false;
 }

@@ -10,13 +10,10 @@
 #include "graphics/renderer.h"
 #include "items/appearances.h"
 #include "items/item_events.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 
 namespace {
-
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID POTION = 296;
-constexpr ItemID MUSHROOM = 317;
 
 vorrak::ability::SpellProfile const* profileOf(int16_t effect) {
     if (effect < 0 || effect >= vorrak::items::NUMBER_OF_SPELLS) return nullptr;
@@ -123,7 +120,7 @@ std::optional<WeaponEnchantment> Item::getEnchantment() const {
 
 std::string Item::getName() const {
     std::string name = getDefinition().getName();
-    if ((id == SPELL_SCROLL || id == POTION) && isIdentified()) {
+    if ((id == ItemKind::SPELL_SCROLL || id == ItemKind::POTION) && isIdentified()) {
         if (auto const* profile = profileOf(getProperty(ItemProperty::EFFECT))) {
             name += " (" + profile->getName() + ")";
         }
@@ -134,8 +131,8 @@ std::string Item::getName() const {
 Texture* Item::getTexture() const {
     Texture* appearance = nullptr;
     auto const effect = static_cast<uint16_t>(getProperty(ItemProperty::EFFECT));
-    if (id == MUSHROOM) appearance = getMushroomAppearance(effect);
-    if (id == POTION) appearance = getPotionAppearance(effect);
+    if (id == ItemKind::MUSHROOM) appearance = getMushroomAppearance(effect);
+    if (id == ItemKind::POTION) appearance = getPotionAppearance(effect);
     return appearance ? appearance : getDefinition().getTexture();
 }
 

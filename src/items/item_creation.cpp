@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "items/appearances.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 
 using A = AttributeID;
@@ -14,9 +15,6 @@ using vorrak::ability::SpellSchool;
 
 namespace {
 
-constexpr ItemID ITEM_CREATION_SPELL_SCROLL = 295;
-constexpr ItemID ITEM_CREATION_POTION = 296;
-constexpr ItemID ITEM_CREATION_MUSHROOM = 317;
 // A definition's LORE_PERK of 31 asks for a random perk.
 constexpr int16_t RANDOM_LORE_PERK = 31;
 
@@ -142,7 +140,7 @@ std::shared_ptr<Item> createItem(ItemID id, uint8_t count) {
     int hi = item->getProperty(ItemProperty::MAX_SPELL_LEVEL);
     if (hi != 0) {
         int const lo = item->getProperty(ItemProperty::MIN_SPELL_LEVEL);
-        if (id == ITEM_CREATION_SPELL_SCROLL) {
+        if (id == ItemKind::SPELL_SCROLL) {
             int const roll = itemCreationD100();
             hi = roll <= 50 ? 4 : roll <= 75 ? 8 : roll <= 95 ? 12 : 15;
         }
@@ -154,11 +152,11 @@ std::shared_ptr<Item> createItem(ItemID id, uint8_t count) {
             item->setProperty(ItemProperty::EFFECT, static_cast<int16_t>(spells[pick(spells.size())]));
         }
     }
-    if (id == ITEM_CREATION_MUSHROOM) {
+    if (id == ItemKind::MUSHROOM) {
         auto const index = globalRandom.uniformInt<size_t>(0, vorrak::items::mushroomEffects.size() - 1);
         item->setProperty(ItemProperty::EFFECT, static_cast<int16_t>(vorrak::items::mushroomEffects[index]));
     }
-    if (id == ITEM_CREATION_POTION) {
+    if (id == ItemKind::POTION) {
         auto const index = globalRandom.uniformInt<size_t>(0, vorrak::items::potionEffects.size() - 1);
         item->setProperty(ItemProperty::EFFECT, static_cast<int16_t>(vorrak::items::potionEffects[index]));
     }
@@ -189,13 +187,13 @@ ItemID randomItemId(ItemRarity rarity, ItemType::Enum type) {
         rarity = R::MUNDANE;
     }
     if (rarity == R::MUNDANE) {
-        if (itemCreationD100() <= 9) return ITEM_CREATION_SPELL_SCROLL;
+        if (itemCreationD100() <= 9) return ItemKind::SPELL_SCROLL;
         if (itemCreationD100() <= 19) return randomItemId(R::MUNDANE, ItemType::FOOD);
         if (itemCreationD100() <= 19) return randomItemId(R::MUNDANE, ItemType::LIGHT_SOURCE);
         if (itemCreationD100() <= 19) return randomItemId(R::MUNDANE, ItemType::TOOL);
-        if (itemCreationD100() <= 9) return ITEM_CREATION_POTION;
+        if (itemCreationD100() <= 9) return ItemKind::POTION;
     } else if (rarity == R::UNCOMMON) {
-        if (itemCreationD100() <= 9) return ITEM_CREATION_POTION;
+        if (itemCreationD100() <= 9) return ItemKind::POTION;
     }
     ItemType::Enum const randomType = randomItemTypeForRarity(rarity);
     auto const& list = getRandomItemList(rarity, randomType);

@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "engine/enum_names.h"
+#include "items/item_ids.h"
 #include "items/item_links.h"
 
 class Texture;
-
-// The number of an item kind; stored in saved games, so every kind keeps its number.
-using ItemID = uint16_t;
 
 // Kinds are 1..318; 0 is no kind.
 inline constexpr ItemID NUMBER_OF_ITEM_KINDS = 318;

@@ -14,6 +14,7 @@
 #include "items/item.h"
 #include "items/item_events.h"
 #include "items/item_hero.h"
+#include "items/item_ids.h"
 #include "items/merchant.h"
 #include "world/level.h"
 
@@ -22,10 +23,6 @@ namespace {
 using vorrak::ability::SpellID;
 using vorrak::graphics::Colour;
 
-constexpr ItemID TOFU = 21;
-constexpr ItemID ITEM_USE_SPELL_SCROLL = 295;
-constexpr ItemID LORE_BOOK = 314;
-constexpr ItemID ITEM_USE_MUSHROOM = 317;
 constexpr Colour REFUSAL_COLOUR{150, 150, 150};
 constexpr Colour BROKEN_COLOUR{32, 32, 255};
 constexpr int FEEDING_ENERGY = 25;
@@ -70,7 +67,7 @@ bool Item::use(vorrak::items::ItemHero& hero) {
     auto has = [&](TraitID::Enum trait) { return character.getTraitLevel(trait) != 0; };
     auto const self = std::static_pointer_cast<Item>(weak_from_this().lock());
 
-    if (has(TraitID::ILLITERATE) && (id == ITEM_USE_SPELL_SCROLL || id == LORE_BOOK))
+    if (has(TraitID::ILLITERATE) && (id == ItemKind::SPELL_SCROLL || id == ItemKind::TOOL_LORE_BOOK))
         return refuse(vorrak::formatTranslated("[PLAYER_IS_ILLITERATE]", character.getName()));
     if (getProperty(ItemProperty::MAX_DURABILITY) > 0 && durability <= 0)
         return refuse(vorrak::formatTranslated("[ITEM_HAS_NO_DURABILITY]", getName()));
@@ -95,14 +92,14 @@ bool Item::use(vorrak::items::ItemHero& hero) {
             bool const vegetarian = has(TraitID::VEGETARIAN);
             if (vegetarian && !plantFood)
                 return refuse(vorrak::formatTranslated("[PLAYER_IS_VEGETARIAN]", character.getName()));
-            if (character.hasPerk(PerkID::DWARVEN_COOKING) && id == ITEM_USE_MUSHROOM) {
+            if (character.hasPerk(PerkID::DWARVEN_COOKING) && id == ItemKind::MUSHROOM) {
                 food *= 2;
             } else {
                 if (character.hasPerk(PerkID::ELVEN_COOKING) && !plantFood) food += food / 2;
-                if (id == TOFU && vegetarian) food *= 2;
+                if (id == ItemKind::FOOD_TOFU && vegetarian) food *= 2;
             }
             if (has(TraitID::SURVIVALIST)) food *= 2;
-            if (character.hasPerk(PerkID::FUNGUS_JUICE) && id == ITEM_USE_MUSHROOM) hero.changeWater(food);
+            if (character.hasPerk(PerkID::FUNGUS_JUICE) && id == ItemKind::MUSHROOM) hero.changeWater(food);
             character.changeFood(food);
             energyCost = FEEDING_ENERGY;
         }

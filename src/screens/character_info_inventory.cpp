@@ -9,6 +9,7 @@
 #include "creatures/attribute_table.h"
 #include "creatures/player.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "gui/button.h"
 #include "gui/image.h"
 #include "gui/inventory_slot.h"
@@ -148,7 +149,7 @@ void CharacterInfoScreen::equipmentSlotClicked(std::shared_ptr<InventorySlot> co
     // taking an item off is always allowed.
     if (std::shared_ptr<Item> const dragged = draggedItem()) {
         if (!slot->isHighlighted() || isBroken(*dragged)) {
-            ResourceManager::playSound(ERROR_SOUND);
+            ResourceManager::playSound(SOUND_ERROR);
             return;
         }
     }
@@ -248,14 +249,14 @@ void CharacterInfoScreen::dropDragged() {
     QuickBarData* quickBar = hero->getQuickBar();
     if (dragged->getProperty(ItemProperty::CONJURED_TURNS) > 0) {
         // A conjured thing does not lie about: dropping it ends it.
-        ResourceManager::playSound(DESTROY_SOUND);
+        ResourceManager::playSound(SOUND_ABSORB);
         if (quickBar) quickBar->removeItem(dragged);
         endDrag();
         return;
     }
     Level* level = hero->getCurrentLevel();
     if (dragged->getRarity() == ItemRarity::SPECIAL || !level) {
-        ResourceManager::playSound(ERROR_SOUND);
+        ResourceManager::playSound(SOUND_ERROR);
         return;
     }
     dragged->playSound();

@@ -12,6 +12,7 @@
 #include "engine/frame_lock.h"
 #include "engine/frame_pacing.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "gui/attribute_label.h"
 #include "gui/button.h"
 #include "gui/hunger_thirst_indicator.h"
@@ -73,7 +74,7 @@ CharacterInfoScreen::CharacterInfoScreen(PlayableCharacter& shown)
     quickbar = createQuickbarGUIComponents(true);
     // The sheet's own button (and its hot key) closes the sheet again.
     quickbar.buttons[0]->setCallback([this] {
-        ResourceManager::playSound(CLOSE_SOUND);
+        ResourceManager::playSound(SOUND_CLOTH_2);
         close();
     });
 

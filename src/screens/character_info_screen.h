@@ -66,10 +66,6 @@ public:
 
     // The pick-up and put-down rule of a click on a slot.
     void inventorySlotClicked(std::shared_ptr<InventorySlot> const& slot);
-
-    static constexpr SoundID CLOSE_SOUND = 150;
-    static constexpr SoundID ERROR_SOUND = 26;
-    static constexpr SoundID DESTROY_SOUND = 62;
     static constexpr int EQUIP_ENERGY = 35;
     static constexpr int DROP_ENERGY = 15;
 

@@ -26,7 +26,6 @@ namespace {
 using vorrak::ability::SpellID;
 using vorrak::graphics::Colour;
 
-constexpr SoundID SOUND_LINE = 37, SOUND_EXPLORED = 49;
 constexpr int pictureSize = 128;
 constexpr float baseChance = 30.0f;
 constexpr int64_t tintNanoseconds = 2'000'000'000;
@@ -140,7 +139,7 @@ void DeathGaze::run() {
         heading = std::make_shared<Label>(StringID("[CHANCE_OF_SURVIVAL]"), 5);
         heading->centerOn(w / 2, y, true);
     }
-    line(heading, heading->getHeight(), SOUND_LINE);
+    line(heading, heading->getHeight(), SOUND_INCREASE_ATTRIBUTE);
 
     std::shared_ptr<Label> base;
     {
@@ -150,7 +149,7 @@ void DeathGaze::run() {
         base->setColour(150, 150, 150);
         base->setPosition(left, y);
     }
-    line(base, base->getHeight(), SOUND_LINE);
+    line(base, base->getHeight(), SOUND_INCREASE_ATTRIBUTE);
 
     std::shared_ptr<Label> luck;
     {
@@ -166,7 +165,7 @@ void DeathGaze::run() {
         addComponent(icon);
         y += luck->getHeight() + 10;
     }
-    if (paced) ResourceManager::playSound(SOUND_LINE);
+    if (paced) ResourceManager::playSound(SOUND_INCREASE_ATTRIBUTE);
     wait(std::chrono::seconds(1));
 
     if (blessed) {
@@ -193,7 +192,7 @@ void DeathGaze::run() {
         total->setColour(255, 255, 0);
         total->setPosition(left, y);
     }
-    line(total, total->getHeight(), SOUND_EXPLORED);
+    line(total, total->getHeight(), SOUND_ROOM_EXPLORED);
 
     bool const survives = chance >= roll;
     {

@@ -18,6 +18,7 @@
 #include "gui/mouse_cursor.h"
 #include "gui/scrollable_component_list.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "screens/item_choice_face.h"
 
 namespace vorrak::GameStates {
@@ -26,13 +27,12 @@ namespace {
 
 using W = WeaponEnchantment;
 
-constexpr ItemID FIRST_GEM = 31;
 constexpr FontSize enchantWeaponTitleFont = 5;
 constexpr FontSize previewFont = 4;
 constexpr int margin = 20;
 constexpr vorrak::graphics::Colour craftedColour{255, 140, 0};
 
-// By gem, from item 31 on: amber, diamond, emerald, jade, moonstone, onyx,
+// By gem, in id order from the amber on: amber, diamond, emerald, jade, moonstone, onyx,
 // opal, ruby, sapphire, tiger eye, topaz, turquoise.
 constexpr WeaponEnchantment gemBrands[] = {
     W::DEADLY, W::TRUE_STRIKE, W::POISON,       W::DRAGON_SLAYER, W::GLOWING,  W::VAMPYRIC,
@@ -55,11 +55,11 @@ std::string brandText(WeaponEnchantment brand) {
 }  // namespace
 
 WeaponEnchantment EnchantWeapon::brandOfGem(ItemID gem) {
-    if (gem < FIRST_GEM || gem >= FIRST_GEM + ItemID(std::size(gemBrands))) {
+    if (gem < ItemKind::GEM_AMBER || gem >= ItemKind::GEM_AMBER + ItemID(std::size(gemBrands))) {
         writeLogf(LogLevel::WARNING, "Tried to enchant weapon with invalid gem: {}", gem);
         return W::FLAMING;
     }
-    return gemBrands[gem - FIRST_GEM];
+    return gemBrands[gem - ItemKind::GEM_AMBER];
 }
 
 EnchantWeapon::EnchantWeapon(Creatures::Player& player, std::shared_ptr<Item> gem) : GameState(true) {

@@ -7,6 +7,7 @@
 #include "engine/game_engine.h"
 #include "engine/log.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/highscore.h"
 #include "game/quest_log.h"
 #include "game/record_writer.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr FontSize endOfRunTitleFont = 6;
 constexpr FontSize textFont = 5;
 constexpr size_t maxCommentBytes = 32;
-constexpr SoundID SOUND_VICTORY = 56;
 
 std::string translated(char const* key) { return ResourceManager::getString(StringID(key)); }
 

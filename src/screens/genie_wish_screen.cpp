@@ -19,6 +19,7 @@
 #include "gui/image.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "screens/death_gaze_screen.h"
 #include "screens/encounter_rules.h"
 #include "screens/wish_dialog_face.h"
@@ -36,7 +37,6 @@ using vorrak::ability::SpellID;
 using vorrak::Creatures::MonsterID;
 
 constexpr int squareSide = 7;
-constexpr ItemID GENIE_LAMP = 300, GOLD_KEY = 305;
 constexpr uint8_t LIST_ALL = 0, LIST_UNDEAD = 3;
 
 // Every tile of the wish square, column by column (x outer, y inner), the
@@ -118,7 +118,7 @@ void GenieWish::granted(Wish wish) {
         player.addSpellEffect(SpellID::MAGIC_WARD, 40, false, {{AttributeID::MAGIC_RESISTANCE, 100}});
         break;
     case WISH_FOR_GENIE_TO_BE_FREE:
-        if (level) placeItem(*level, {short(origin.x + 3), short(origin.y + 2)}, GENIE_LAMP);
+        if (level) placeItem(*level, {short(origin.x + 3), short(origin.y + 2)}, ItemKind::MAGIC_GENIE_LAMP);
         break;
     case WISH_FOR_NOTHING:
     case COUNT: break;
@@ -193,7 +193,7 @@ void GenieWish::twisted(Wish wish) {
         door.data1 = 69;
         Position2D<short> const inside{short(x + 3), short(y + 2)};
         level->spawnMonsterAt(inside, MonsterID::DJINN, false);
-        placeItem(*level, inside, GOLD_KEY);
+        placeItem(*level, inside, ItemKind::TOOL_GOLD_KEY);
         break;
     }
     case WISH_FOR_NOTHING:

@@ -11,6 +11,7 @@
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/renderer.h"
 #include "gui/button.h"
@@ -22,6 +23,7 @@
 #include "items/inventory.h"
 #include "items/item.h"
 #include "items/item_hero.h"
+#include "items/item_ids.h"
 #include "items/merchant.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
@@ -32,16 +34,9 @@ namespace {
 
 using vorrak::graphics::Colour;
 
-constexpr SoundID BUY_SOUND = 18;
-constexpr SoundID GOLD_SOUND = 33;
-constexpr SoundID CAUGHT_SOUND = 36;
-constexpr SoundID SUCCESS_SOUND = 59;
-constexpr SoundID FLEE_SOUND = 69;
 constexpr int BUTTON_WIDTH = 200;
 constexpr int BUTTON_HEIGHT = 50;
 constexpr int PORTRAIT_SIZE = 64;
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID POTION = 296;
 
 // Takes the first stock entry that holds this very item out of the stock.
 void eraseFromStock(std::vector<std::shared_ptr<Item>>& stock, std::shared_ptr<Item> const& item) {
@@ -218,7 +213,7 @@ void MerchantScreen::buySelected() {
     player.removeGold(price);
     updateGoldLabel();
     player.character().pickUpItem(item, false);
-    presentation().playSound(BUY_SOUND);
+    presentation().playSound(SOUND_BUY);
     if (player.getMerchantStanding() < 0) player.changeMerchantStanding(1);
     refreshSlots();
     clearSelection();
@@ -241,11 +236,11 @@ void MerchantScreen::sellSelected() {
     }
     if (sold->getProperty(ItemProperty::REPAIRABLE) != 0)
         sold->setDurability(sold->getProperty(ItemProperty::MAX_DURABILITY));
-    if (sold->getId() == POTION || sold->getId() == SPELL_SCROLL) sold->setProperty(ItemProperty::UNIDENTIFIED, 0);
+    if (sold->getId() == ItemKind::POTION || sold->getId() == ItemKind::SPELL_SCROLL) sold->setProperty(ItemProperty::UNIDENTIFIED, 0);
     merchant.getStock().push_back(sold);
     player.addGold(price, false);
     updateGoldLabel();
-    presentation().playSound(GOLD_SOUND);
+    presentation().playSound(SOUND_GOLD);
     refreshSlots();
     clearSelection();
     sellButton->setVisible(false);
@@ -255,10 +250,10 @@ void MerchantScreen::stealSelected() {
     auto item = selectedSlot ? selectedSlot->getItem() : nullptr;
     if (!item) return;
     if (stealChance < globalRandom.uniformInt(1, 100)) {
-        presentation().playSound(CAUGHT_SOUND);
+        presentation().playSound(SOUND_HUH);
         presentation().pause(std::chrono::milliseconds(350));
         player.changeMerchantStanding(trade::CAUGHT_THIEF_STANDING);
-        presentation().playSound(FLEE_SOUND);
+        presentation().playSound(SOUND_DARKNESS);
         Level* level = player.character().GameObject::getLevel();
         if (tilePosition && level && tilePosition->x >= 0 && tilePosition->y >= 0 &&
             tilePosition->x < level->getSize() && tilePosition->y < level->getSize())
@@ -271,7 +266,7 @@ void MerchantScreen::stealSelected() {
     eraseFromStock(merchant.getStock(), item);
     presentation().addLogMessage(formatTranslated("[ITEM_WAS_STOLEN]", player.character().getName(), item->getName()),
                                  Colour(32, 32, 255));
-    presentation().playSound(SUCCESS_SOUND);
+    presentation().playSound(SOUND_SUCCESS);
     player.character().pickUpItem(item, false);
     refreshSlots();
     clearSelection();

@@ -8,6 +8,7 @@
 #include "engine/format_translated.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "gui/button.h"
 #include "gui/item_button.h"
@@ -16,6 +17,7 @@
 #include "gui/scrollable_component_list.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "screens/item_choice_face.h"
 
 namespace vorrak::GameStates {
@@ -24,8 +26,6 @@ namespace {
 
 using ability::SpellID;
 
-constexpr ItemID MIX_POTIONS_POTION = 296;
-constexpr SoundID SOUND_POTION = 160;  // "items/potion.ogg"
 constexpr FontSize mixPotionsTitleFont = 5;
 constexpr FontSize mixPotionsPreviewFont = 4;
 constexpr int mixPotionsMargin = 20;
@@ -86,7 +86,7 @@ MixPotions::MixPotions(Creatures::Player& player, std::shared_ptr<Item> firstPot
         close();
     };
     choice.listWidth = float(MouseCursor::getScreenWidth() / 2);
-    for (auto const& potion : player.findItems([](Item const& item) { return item.getId() == MIX_POTIONS_POTION; })) {
+    for (auto const& potion : player.findItems([](Item const& item) { return item.getId() == ItemKind::POTION; })) {
         // A single potion cannot be mixed with itself; a stack can.
         if (potion == firstPotion && potion->getCount() <= 1) continue;
         choice.items.push_back(potion);
@@ -126,7 +126,7 @@ void MixPotions::mix(Creatures::Player& player, std::shared_ptr<Item> first, std
             return;
         }
     }
-    auto mixture = createItem(MIX_POTIONS_POTION, 1);
+    auto mixture = createItem(ItemKind::POTION, 1);
     if (!mixture) return;
     mixture->setProperty(ItemProperty::EFFECT, int16_t(outcome));
     player.pickUpItem(mixture, false);

@@ -18,8 +18,6 @@
 namespace vorrak::GameStates {
 
 namespace {
-constexpr SoundID SOUND_ROOM_EXPLORED = 49;  // "room_explored.wav"
-constexpr SoundID SOUND_DICE_ROLL = 25;      // "dice_roll.ogg"
 constexpr FontSize perkSelectionTitleFont = 6;
 constexpr int rowStep = 100;
 }  // namespace

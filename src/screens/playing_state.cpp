@@ -34,6 +34,7 @@
 #include "gui/quickbar_data.h"
 #include "gui/tile_description_tooltip.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "world/direction.h"
 #include "world/level.h"
 
@@ -47,7 +48,6 @@ using vorrak::graphics::Colour;
 
 namespace {
 
-constexpr ItemID PLAYING_POTION = 296;
 constexpr uint64_t TARGET_SET = uint64_t(1) << 32;
 
 uint64_t pack(std::optional<Position2D<short>> const& p) {
@@ -388,7 +388,7 @@ void PlayingState::update() {
         bool const alone = vorrak::Creatures::RunningGameSeam::getCurrent() &&
                            vorrak::Creatures::RunningGameSeam::getCurrent()->getPlayableCharacters().size() == 1;
         if (kind == SpellTargetType::SELF ||
-            (kind == SpellTargetType::FRIENDLY && ((source && source->getId() == PLAYING_POTION) || alone))) {
+            (kind == SpellTargetType::FRIENDLY && ((source && source->getId() == ItemKind::POTION) || alone))) {
             hud->castSpell(*player, player->getPosition());
         } else if (kind == SpellTargetType::ITEM) {
             hud->clearPreparedSpell(*player);

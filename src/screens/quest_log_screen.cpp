@@ -43,7 +43,7 @@ QuestLogScreen::QuestLogScreen(vorrak::QuestLog const& record) : GameState(true)
     // The button that opened the screen closes it, so it toggles the log.
     QuickbarButtons const quickbar = createQuickbarGUIComponents(true);
     quickbar.buttons[QUEST_LOG_BUTTON]->setCallback([this] {
-        ResourceManager::playSound(SOUND_CLOTH);
+        ResourceManager::playSound(SOUND_CLOTH_2);
         close();
     });
 }

@@ -24,6 +24,7 @@
 #include "gui/perk_widgets.h"
 #include "items/item.h"
 #include "items/item_hero.h"
+#include "items/item_ids.h"
 #include "screens/ability_screen.h"
 #include "screens/auto_map_state.h"
 #include "screens/character_info_screen.h"
@@ -140,7 +141,6 @@ public:
 // What the tiles ask of the running game and its heroes.
 class GameTileWorld final : public level::TileWorld {
 public:
-    static constexpr ItemID WATERSKIN = 315;
 
     uint8_t playerNumber(PlayableCharacter const& character) const override {
         Player const* player = asPlayer(character);
@@ -151,7 +151,7 @@ public:
     }
     void fillWaterskins(PlayableCharacter& character) override {
         for (auto const& item : carriedItems(character)) {
-            if (item->getId() == WATERSKIN) item->setDurability(item->getProperty(ItemProperty::MAX_DURABILITY));
+            if (item->getId() == ItemKind::TOOL_WATERSKIN) item->setDurability(item->getProperty(ItemProperty::MAX_DURABILITY));
         }
     }
     void addGold(PlayableCharacter& character, int amount) override {

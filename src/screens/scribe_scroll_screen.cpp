@@ -21,6 +21,7 @@
 #include "gui/spell_description_box.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 
 namespace vorrak::GameStates {
 
@@ -29,8 +30,6 @@ namespace {
 using ability::SpellID;
 using ability::SpellProfile;
 
-constexpr ItemID SCRIBE_SCROLL_SPELL_SCROLL = 295;
-constexpr SoundID SOUND_SCRIBE = 50;      // "scribe_scroll.ogg"
 constexpr FontSize costFont = 4;
 constexpr int scribeScrollButtonWidth = 200;
 constexpr int scribeScrollButtonHeight = 50;
@@ -61,7 +60,7 @@ ScribeScrollScreen::ScribeScrollScreen(Creatures::Player& player) : GameState(tr
     backButton = std::make_shared<Button>(StringID("[BUTTON_BACK]"), SDLK_b);
     backButton->setSize(scribeScrollButtonWidth, scribeScrollButtonHeight);
     backButton->centerOn(w - scribeScrollButtonWidth - 5, h - scribeScrollButtonHeight - 5, true);
-    backButton->setClickSound(SOUND_CLOTH);
+    backButton->setClickSound(SOUND_CLOTH_2);
     backButton->setOnClick([this] { close(); });
     addComponent(backButton);
 
@@ -152,9 +151,9 @@ void ScribeScrollScreen::scribe(Creatures::Player& player) {
     player.spendMana(mana);
     player.removeGold(gold);
     if (player.getSpellCastChance(spell) >= globalRandom.uniformInt(1, 100)) {
-        presentation().playSound(SOUND_SCRIBE);
+        presentation().playSound(SOUND_SCRIBE_SCROLL);
         Creatures::logMessage(formatTranslated("[CHARACTER_CRAFTED_ITEM]", Creatures::spellName(spell)), orange);
-        if (auto scroll = createItem(SCRIBE_SCROLL_SPELL_SCROLL, 1)) {
+        if (auto scroll = createItem(ItemKind::SPELL_SCROLL, 1)) {
             scroll->setProperty(ItemProperty::EFFECT, int16_t(spell));
             scroll->setProperty(ItemProperty::UNIDENTIFIED, 0);
             scroll->setProperty(ItemProperty::EFFECT_POWER, int16_t(scrollPowerOf(spell)));

@@ -104,7 +104,7 @@ SpellBookScreen::SpellBookScreen(vorrak::Creatures::PlayableCharacter& shown, st
     // The button that opened the book closes it, so it toggles the book.
     QuickbarButtons const quickbar = createQuickbarGUIComponents(true);
     quickbar.buttons[SPELL_BOOK_BUTTON]->setCallback([this] {
-        ResourceManager::playSound(SOUND_CLOTH);
+        ResourceManager::playSound(SOUND_CLOTH_2);
         close();
     });
 

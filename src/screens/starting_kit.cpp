@@ -11,6 +11,7 @@
 #include "items/inventory.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 
 namespace vorrak::screens {
 
@@ -18,13 +19,6 @@ namespace {
 
 using vorrak::ability::SpellID;
 
-constexpr ItemID LAMP = 3, TORCH = 2, CANDLE = 1, BREAD = 9, TOFU = 21, CRYSTAL_BLUE = 30;
-constexpr ItemID MORNINGSTAR = 43, DAGGER = 46, BROAD_AXE = 59, LONGSWORD = 62, WHIP = 65, WARHAMMER = 68;
-constexpr ItemID HALBERD = 73, SHORTBOW = 140, SLING = 150, ARROWS = 158, ROCKS = 166, BOOTS_LEATHER = 177;
-constexpr ItemID ARMOUR_LEATHER = 185, PLATE_MAIL = 189, SHIELD_ROUND = 216, HELM_LEATHER = 226;
-constexpr ItemID WAND_COMMON = 286, ROD_COMMON = 289, SPELL_SCROLL = 295, POTION = 296, GOLD_KEY = 305;
-constexpr ItemID PICKAXE = 308, ROPE = 309, SHOVEL = 310, FISHING_ROD = 311, TRAP_KIT = 312, OIL = 313;
-constexpr ItemID WATERSKIN = 315, HERB = 316;
 constexpr ItemID DRINKS[] = {24, 25, 26, 27};  // beer, wine, cider, schnapps
 constexpr uint8_t QUICK_BAR_KIT_SLOTS = 9;   // slot 9 keeps EXAMINE_TILE
 
@@ -86,52 +80,52 @@ void equipWhatFits(StartingKitHero& hero) {
 
 void giveStartingEquipment(StartingKitHero& hero) {
     using T = TraitID;
-    if (has(hero, T::ARCHERY)) giveEach(hero, {{SHORTBOW, 1}, {ARROWS, 10}});
-    if (has(hero, T::SPELUNKER)) giveEach(hero, {{PICKAXE, 1}, {ROPE, 3}, {OIL, 3}, {LAMP, 1}, {SHOVEL, 1}});
+    if (has(hero, T::ARCHERY)) giveEach(hero, {{ItemKind::RANGED_SHORTBOW_MUNDANE, 1}, {ItemKind::AMMO_ARROW_NORMAL, 10}});
+    if (has(hero, T::SPELUNKER)) giveEach(hero, {{ItemKind::TOOL_PICKAXE, 1}, {ItemKind::TOOL_ROPE, 3}, {ItemKind::TOOL_OIL, 3}, {ItemKind::LIGHT_LAMP, 1}, {ItemKind::TOOL_SHOVEL, 1}});
     if (has(hero, T::THAUMATURGY)) {
         int const gems = globalRandom.uniformInt(0, 3);
         for (int i = 0; i < gems; ++i) give(hero, randomItemId(ItemRarity::UNCOMMON, ItemType::GEM));
-        for (int i = gems; i < 5; ++i) give(hero, globalRandom.uniformInt(1, 100) <= 25 ? ROD_COMMON : WAND_COMMON);
+        for (int i = gems; i < 5; ++i) give(hero, globalRandom.uniformInt(1, 100) <= 25 ? ItemKind::MAGIC_ROD_COMMON : ItemKind::MAGIC_WAND_COMMON);
     }
-    if (has(hero, T::VETERAN)) giveEach(hero, {{ARMOUR_LEATHER, 1}, {BOOTS_LEATHER, 1}, {HELM_LEATHER, 1}, {MORNINGSTAR, 1}});
+    if (has(hero, T::VETERAN)) giveEach(hero, {{ItemKind::ARMOUR_LEATHER, 1}, {ItemKind::BOOTS_LEATHER, 1}, {ItemKind::HELM_LEATHER, 1}, {ItemKind::WEAPON_MORNINGSTAR_MUNDANE, 1}});
     if (has(hero, T::ARCANE_WRITINGS)) {
-        for (int i = 0; i < 5; ++i) give(hero, SPELL_SCROLL);
+        for (int i = 0; i < 5; ++i) give(hero, ItemKind::SPELL_SCROLL);
     }
     if (has(hero, T::ALCHEMY)) {
-        for (int i = 0; i < 5; ++i) give(hero, POTION);
+        for (int i = 0; i < 5; ++i) give(hero, ItemKind::POTION);
     }
     if (has(hero, T::RING_MASTER)) give(hero, randomItemId(ItemRarity::RARE, ItemType::RING));
     if (has(hero, T::CRYSTAL_MAGE)) {
-        if (auto crystals = createItem(CRYSTAL_BLUE, 1)) {
+        if (auto crystals = createItem(ItemKind::CRYSTAL_BLUE, 1)) {
             crystals->addCount(4);
             hero.pickUpItem(crystals);
         }
     }
-    if (has(hero, T::SURVIVALIST)) giveEach(hero, {{FISHING_ROD, 1}, {TRAP_KIT, 1}});
-    if (has(hero, T::TRAP_EXPERTISE)) give(hero, TRAP_KIT);
+    if (has(hero, T::SURVIVALIST)) giveEach(hero, {{ItemKind::TOOL_FISHING_ROD, 1}, {ItemKind::TOOL_TRAP_TOOL_KIT, 1}});
+    if (has(hero, T::TRAP_EXPERTISE)) give(hero, ItemKind::TOOL_TRAP_TOOL_KIT);
     if (has(hero, T::HEIRLOOM)) hero.addGold(5000);
     if (has(hero, T::POVERTY)) {
         // A candle and nothing of the ordinary kit.
-        give(hero, CANDLE);
+        give(hero, ItemKind::CANDLE);
         equipWhatFits(hero);
         return;
     }
-    if (has(hero, T::SLING_MASTERY)) giveEach(hero, {{SLING, 1}, {ROCKS, 20}});
-    if (has(hero, T::VEGETARIAN)) give(hero, TOFU, 3);
-    if (has(hero, T::HERBALISM)) give(hero, HERB, 3);
+    if (has(hero, T::SLING_MASTERY)) giveEach(hero, {{ItemKind::RANGED_SLING_MUNDANE, 1}, {ItemKind::AMMO_BULLET_ROCK, 20}});
+    if (has(hero, T::VEGETARIAN)) give(hero, ItemKind::FOOD_TOFU, 3);
+    if (has(hero, T::HERBALISM)) give(hero, ItemKind::HERB, 3);
     if (has(hero, T::FLETCHERY)) {
-        give(hero, ARROWS, 10);
+        give(hero, ItemKind::AMMO_ARROW_NORMAL, 10);
         if (auto special = createRandomSpecialArrows()) hero.pickUpItem(special);
     }
-    if (has(hero, T::TREASURE_HUNTER)) giveEach(hero, {{GOLD_KEY, 3}, {SHOVEL, 1}, {WHIP, 1}});
-    if (has(hero, T::SHIELD_MASTERY)) give(hero, SHIELD_ROUND);
-    if (has(hero, T::ARMOUR_MASTERY)) give(hero, PLATE_MAIL);
-    if (has(hero, T::SWORD_MASTER)) give(hero, LONGSWORD);
-    if (has(hero, T::BLUNT_MASTER)) give(hero, WARHAMMER);
-    if (has(hero, T::AXE_MASTER)) give(hero, BROAD_AXE);
-    if (has(hero, T::POLEARM_MASTER)) give(hero, HALBERD);
+    if (has(hero, T::TREASURE_HUNTER)) giveEach(hero, {{ItemKind::TOOL_GOLD_KEY, 3}, {ItemKind::TOOL_SHOVEL, 1}, {ItemKind::WEAPON_WHIP_MUNDANE, 1}});
+    if (has(hero, T::SHIELD_MASTERY)) give(hero, ItemKind::SHIELD_ROUND);
+    if (has(hero, T::ARMOUR_MASTERY)) give(hero, ItemKind::ARMOUR_PLATE_MAIL);
+    if (has(hero, T::SWORD_MASTER)) give(hero, ItemKind::WEAPON_LONGSWORD);
+    if (has(hero, T::BLUNT_MASTER)) give(hero, ItemKind::WEAPON_WARHAMMER);
+    if (has(hero, T::AXE_MASTER)) give(hero, ItemKind::WEAPON_BROAD_AXE_MUNDANE);
+    if (has(hero, T::POLEARM_MASTER)) give(hero, ItemKind::WEAPON_HALBRED_MUNDANE);
     if (has(hero, T::WEAPON_GRANDMASTER)) give(hero, randomItemId(ItemRarity::MUNDANE, ItemType::MELEE_WEAPON));
-    if (has(hero, T::DUAL_WEAPON_FIGHTING)) give(hero, DAGGER);
+    if (has(hero, T::DUAL_WEAPON_FIGHTING)) give(hero, ItemKind::WEAPON_DAGGER);
     if (has(hero, T::DRUNKEN_MASTER)) {
         for (int i = 0; i < 4; ++i) give(hero, DRINKS[globalRandom.uniformInt<size_t>(0, std::size(DRINKS) - 1)]);
     }
@@ -140,9 +134,9 @@ void giveStartingEquipment(StartingKitHero& hero) {
         auto const trait = static_cast<TraitID::Enum>(id);
         if (traitDefinitions[id].getType() == TraitType::WAY_OF_MAGIC && has(hero, trait)) ++magicTraits;
     }
-    if (magicTraits > 0) give(hero, CRYSTAL_BLUE, static_cast<uint8_t>(std::min(magicTraits, 255)));
-    giveEach(hero, {{TORCH, 3}, {DAGGER, 1}, {WATERSKIN, 1}, {BREAD, 2}});
-    if (auto potion = createItem(POTION, 1)) {
+    if (magicTraits > 0) give(hero, ItemKind::CRYSTAL_BLUE, static_cast<uint8_t>(std::min(magicTraits, 255)));
+    giveEach(hero, {{ItemKind::LIGHT_TORCH, 3}, {ItemKind::WEAPON_DAGGER, 1}, {ItemKind::TOOL_WATERSKIN, 1}, {ItemKind::FOOD_BREAD, 2}});
+    if (auto potion = createItem(ItemKind::POTION, 1)) {
         potion->setProperty(ItemProperty::EFFECT, SpellID::RESTORE_MODERATE_HEALTH);
         potion->setProperty(ItemProperty::UNIDENTIFIED, 0);
         hero.pickUpItem(potion);
@@ -157,7 +151,7 @@ void giveStartingQuickBar(StartingKitHero& hero) {
         if (!item) continue;
         ItemType::Enum const type = item->getType();
         bool const usable = type == ItemType::AMMO || type == ItemType::MAGIC ||
-                            (type == ItemType::TOOL && item->getId() != WATERSKIN);
+                            (type == ItemType::TOOL && item->getId() != ItemKind::TOOL_WATERSKIN);
         if (!usable) continue;
         bar.getSlot(slot).setItem(item);
         if (++slot == QUICK_BAR_KIT_SLOTS) return;

@@ -17,7 +17,6 @@
 namespace vorrak::GameStates {
 
 namespace {
-constexpr SoundID SOUND_LEVEL = 39;   // "lvlup.ogg"
 constexpr int primaryAttributes = 9;  // ATTACK to MAX_MANA
 }  // namespace
 
@@ -77,7 +76,7 @@ TrainerScreen::TrainerScreen(Creatures::Player& player, Tile& trainer) : GameSta
         player.changeAttribute(attribute, int16_t(player.getTraitLevel(TraitID::FAST_LEARNER) != 0 ? 8 : 4), true);
         trainer.data1 = uint8_t(trainer.data1 | (1u << (player.getPlayerNumber() % 8)));
         presentation().pause(std::chrono::milliseconds(500));
-        presentation().playSound(SOUND_LEVEL);
+        presentation().playSound(SOUND_LEVEL_UP);
         close();
     });
     addComponent(buyButton);

@@ -10,6 +10,7 @@
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "gui/button.h"
 #include "gui/dropdown_list.h"
 #include "gui/image.h"
@@ -23,10 +24,6 @@
 
 namespace {
 
-constexpr SoundID diceSound = 25;
-constexpr SoundID errorSound = 26;
-constexpr SoundID pageSound = 48;
-constexpr SoundID selectSound = 51;
 constexpr vorrak::graphics::Colour white{255, 255, 255};
 constexpr vorrak::graphics::Colour traitSelectionRed{255, 0, 0};
 constexpr vorrak::graphics::Colour imageButtonBackground{100, 0, 0};
@@ -122,18 +119,18 @@ TraitSelectionScreen::TraitSelectionScreen(int players, vorrak::screens::HeroesM
     backButton->setOnClick([this] { close(); });
     addComponent(backButton);
 
-    randomizeButton = imageButton("gui/random.png", "[BUTTON_RANDOMIZE]", diceSound);
+    randomizeButton = imageButton("gui/random.png", "[BUTTON_RANDOMIZE]", SOUND_DICE_ROLL);
     randomizeButton->setPosition(w - 84, h - 148);
     randomizeButton->setOnClick([this] { fillRandomly(); });
     addComponent(randomizeButton);
 
-    clearButton = imageButton("gui/cancel.png", "[BUTTON_CLEAR]", pageSound);
+    clearButton = imageButton("gui/cancel.png", "[BUTTON_CLEAR]", SOUND_PAGE_FLIP);
     clearButton->setPosition(randomizeButton->getX(), randomizeButton->getY() - 84);
     clearButton->setEnabled(false);
     clearButton->setOnClick([this] { clearTraits(); });
     addComponent(clearButton);
 
-    schoolPreviewButton = imageButton("gui/gui_spellbook.png", "[SCREEN_SPELLBOOK]", pageSound);
+    schoolPreviewButton = imageButton("gui/gui_spellbook.png", "[SCREEN_SPELLBOOK]", SOUND_PAGE_FLIP);
     schoolPreviewButton->setPosition(clearButton->getX(), clearButton->getY() - 84);
     schoolPreviewButton->setVisible(false);
     schoolPreviewButton->setOnClick([this] {
@@ -223,15 +220,15 @@ void TraitSelectionScreen::clickTrait(TraitID::Enum trait) {
     switch (result) {
     case Result::CHOSEN:
     case Result::GIVEN_UP:
-        ResourceManager::playSound(selectSound);
+        ResourceManager::playSound(SOUND_SELECT);
         break;
     case Result::LOCKED:
-        ResourceManager::playSound(errorSound);
+        ResourceManager::playSound(SOUND_ERROR);
         break;
     case Result::TOO_EXPENSIVE:
     case Result::CANNOT_GIVE_UP:
         colour = traitSelectionRed;
-        ResourceManager::playSound(errorSound);
+        ResourceManager::playSound(SOUND_ERROR);
         break;
     }
     if (result == Result::CHOSEN) {
@@ -328,11 +325,11 @@ void TraitSelectionScreen::hoverTrait(TraitID::Enum trait) {
 void TraitSelectionScreen::confirm() {
     if (choice.getPoints() < 0) {
         pointsLabel->setColour(traitSelectionRed);
-        ResourceManager::playSound(errorSound);
+        ResourceManager::playSound(SOUND_ERROR);
         return;
     }
     if (choice.getPoints() > 0) {
-        ResourceManager::playSound(diceSound);
+        ResourceManager::playSound(SOUND_DICE_ROLL);
         fillRandomly();
         // The player sees the traits the dice gave before the next screen comes.
         vorrak::sleepUnlocked(std::chrono::milliseconds(500));

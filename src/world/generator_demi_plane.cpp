@@ -6,6 +6,7 @@
 
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "items/item_ids.h"
 #include "world/rooms.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
@@ -23,7 +24,6 @@ constexpr short SIZE = 30;
 
 // Foreground kinds.
 
-constexpr ItemID CRYSTAL_BLUE = 30;
 constexpr uint8_t DEMONS = 6;  // monster list
 
 // The free cells, taken from the back. A cell can also be taken out of the
@@ -102,7 +102,7 @@ void DemiPlane::generate(Level& level, LevelPopulator& populator) {
         level.getTile(q).foreground = fg::CRYSTAL_TOP;
     }
     int const crystals = globalRandom.uniformInt(0, 3);
-    for (int i = 0; i < crystals && !free.empty(); ++i) populator.placeItem(level, free.pop(), CRYSTAL_BLUE);
+    for (int i = 0; i < crystals && !free.empty(); ++i) populator.placeItem(level, free.pop(), ItemKind::CRYSTAL_BLUE);
     for (auto [chance, kind] : {std::pair{50, 84}, {25, 85}, {20, 86}, {15, 87}}) {
         if (d100() <= chance && !free.empty())
             populator.placeChest(level, free.pop(), static_cast<uint8_t>(kind), true, std::nullopt);

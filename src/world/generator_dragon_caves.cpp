@@ -5,6 +5,7 @@
 
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "items/item_ids.h"
 #include "world/tile_rules.h"
 
 namespace vorrak {
@@ -20,13 +21,6 @@ static_assert(pitKinds[0] == 111 && pitKinds[1] == 101 && pitKinds[2] == 109 && 
 
 // A dragon's hoard: rings, necklaces, armour, boots, crystals, staves, blades.
 constexpr std::array<ItemID, 8> hoardItems{254, 261, 201, 198, 182, 30, 292, 104};
-
-constexpr ItemID DRAGON_CAVES_CRYSTAL_BLUE = 30;
-constexpr ItemID SPELL_SCROLL = 295;
-constexpr ItemID POTION = 296;
-constexpr ItemID GOLD_KEY = 305;
-constexpr ItemID SILVER_KEY = 306;
-constexpr ItemID HERB = 316;
 
 constexpr uint8_t DRAGON_MONSTERS = 2;
 constexpr short DRAGON_CAVES_MIN_SIZE = 30;
@@ -73,11 +67,11 @@ void openVault(Level& level, Position2D<short> const& v) {
 constexpr std::array deadEndLoot{
     DeadEndLoot::coins(33),
     DeadEndLoot::chest(50),
-    DeadEndLoot::item(75, DRAGON_CAVES_CRYSTAL_BLUE),
-    DeadEndLoot::item(88, SILVER_KEY),
-    DeadEndLoot::item(91, GOLD_KEY),
-    DeadEndLoot::item(95, HERB),
-    DeadEndLoot::item(100, SPELL_SCROLL),
+    DeadEndLoot::item(75, ItemKind::CRYSTAL_BLUE),
+    DeadEndLoot::item(88, ItemKind::TOOL_SILVER_KEY),
+    DeadEndLoot::item(91, ItemKind::TOOL_GOLD_KEY),
+    DeadEndLoot::item(95, ItemKind::HERB),
+    DeadEndLoot::item(100, ItemKind::SPELL_SCROLL),
 };
 
 }  // namespace
@@ -182,7 +176,7 @@ void DragonCaves::fillHoardCell(Level& level, Position2D<short> const& cell, Lev
     } else if (roll <= 69) {
         if (auto const gem = populator.randomItemId(ItemRarity::UNCOMMON, ItemType::GEM)) populator.placeItem(level, cell, *gem);
     } else if (roll <= 79) {
-        populator.placeItem(level, cell, POTION);
+        populator.placeItem(level, cell, ItemKind::POTION);
     } else {
         populator.placeChest(level, cell, std::nullopt, false, std::nullopt);
     }

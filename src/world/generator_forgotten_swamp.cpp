@@ -5,6 +5,7 @@
 
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "items/item_ids.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
 
@@ -21,8 +22,6 @@ using Creatures::MonsterID;
 
 // Foreground kinds.
 constexpr std::array<uint8_t, 3> forgottenSwampPitKinds{115, 101, 115};
-
-constexpr ItemID MUSHROOM = 317;
 
 constexpr std::array<MonsterID::Enum, 24> swampMonsters{
     MonsterID::GRAPPLEVINES, MonsterID::GIANTSNAKE, MonsterID::GIANTMOSQUITO, MonsterID::GIANT_MAGGOT,
@@ -97,7 +96,7 @@ void ForgottenSwamp::generate(Level& level, LevelPopulator& populator) {
             uint8_t const kind = TileKind::randomBones();
             level.getTile(free.pop()).foreground = kind;
         }
-        for (int i = 0; i < area / 40 && !free.empty(); ++i) populator.placeItem(level, free.pop(), MUSHROOM);
+        for (int i = 0; i < area / 40 && !free.empty(); ++i) populator.placeItem(level, free.pop(), ItemKind::MUSHROOM);
         for (int i = 0; i < area / 40 && !free.empty(); ++i) {
             uint8_t const kind = forgottenSwampPitKinds[globalRandom.uniformInt<size_t>(0, forgottenSwampPitKinds.size() - 1)];
             level.getTile(free.pop()).foreground = kind;

@@ -4,6 +4,7 @@
 
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "items/item_ids.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
 
@@ -19,13 +20,6 @@ namespace bg = vorrak::level::tiles::bg;
 // Foreground kinds.
 constexpr std::array<uint8_t, 4> fortressOfStyxPitKinds{101, 109, 102, 106};
 
-constexpr ItemID FORTRESS_OF_STYX_CRYSTAL_BLUE = 30;
-constexpr ItemID COINS_SMALL = 282;
-constexpr ItemID COINS_MEDIUM = 283;
-constexpr ItemID COINS_LARGE = 284;
-constexpr ItemID FORTRESS_OF_STYX_SPELL_SCROLL = 295;
-constexpr ItemID FORTRESS_OF_STYX_GOLD_KEY = 305;
-
 constexpr uint8_t FORTRESS_OF_STYX_DEMONS = 6;  // monster list
 constexpr auto HELLKNIGHT = Creatures::MonsterID::HELLKNIGHT;
 static_assert(HELLKNIGHT == 69);
@@ -36,13 +30,13 @@ short drawOr(short low, short high) { return high > low ? globalRandom.uniformIn
 
 // What a dead end without a key holds.
 constexpr std::array fortressOfStyxDeadEndLoot{
-    DeadEndLoot::item(20, COINS_SMALL),
-    DeadEndLoot::item(40, COINS_MEDIUM),
-    DeadEndLoot::item(50, COINS_LARGE),
+    DeadEndLoot::item(20, ItemKind::COINS_SMALL),
+    DeadEndLoot::item(40, ItemKind::COINS_MEDIUM),
+    DeadEndLoot::item(50, ItemKind::COINS_LARGE),
     DeadEndLoot::chest(85),
     DeadEndLoot::foreground(90, fg::BOULDER),
-    DeadEndLoot::item(95, FORTRESS_OF_STYX_CRYSTAL_BLUE),
-    DeadEndLoot::item(100, FORTRESS_OF_STYX_SPELL_SCROLL),
+    DeadEndLoot::item(95, ItemKind::CRYSTAL_BLUE),
+    DeadEndLoot::item(100, ItemKind::SPELL_SCROLL),
 };
 
 }  // namespace
@@ -79,7 +73,7 @@ void FortressOfStyx::placeDeadEndTreasures(Level& level, LevelPopulator& populat
     while (!ends.empty()) {
         Position2D<short> const cell = ends.pop();
         if (keys > 0 && cell.x < c) {
-            populator.placeItem(level, cell, FORTRESS_OF_STYX_GOLD_KEY);
+            populator.placeItem(level, cell, ItemKind::TOOL_GOLD_KEY);
             --keys;
             continue;
         }
@@ -144,7 +138,7 @@ void FortressOfStyx::generate(Level& level, LevelPopulator& populator) {
     placeAltars(level, free);
     scatterBones(level, populator, free, depth);
     if (size > 9) {
-        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), FORTRESS_OF_STYX_CRYSTAL_BLUE);
+        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), ItemKind::CRYSTAL_BLUE);
     }
     size_t const pits = free.size() / 20 + 1;
     for (size_t i = 0; i < pits && !free.empty(); ++i) {

@@ -5,6 +5,7 @@
 
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "items/item_ids.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
 
@@ -23,10 +24,6 @@ constexpr std::array<uint8_t, 4> wallShades{39, 40, 41, 42};
 // An open hole once, a hidden poison pool twice.
 constexpr std::array<uint8_t, 3> goblinLairPitKinds{115, 101, 115};
 
-constexpr ItemID GOBLIN_LAIR_CRYSTAL_BLUE = 30;
-constexpr ItemID GOBLIN_LAIR_SPELL_SCROLL = 295;
-constexpr ItemID GOBLIN_LAIR_HERB = 316;
-
 constexpr uint8_t GOBLINOIDS = 11;  // monster list
 constexpr auto GOBLINKING = Creatures::MonsterID::GOBLINKING;
 constexpr auto GOBLINCHAMPION = Creatures::MonsterID::GOBLINCHAMPION;
@@ -39,11 +36,11 @@ short cornerShift(short c) { return globalRandom.coinFlip(0.5) ? static_cast<sho
 constexpr std::array goblinLairDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(75),
-    DeadEndLoot::item(80, GOBLIN_LAIR_HERB),
+    DeadEndLoot::item(80, ItemKind::HERB),
     DeadEndLoot::foreground(85, fg::WEB),
     DeadEndLoot::foreground(90, fg::BOULDER),
-    DeadEndLoot::item(95, GOBLIN_LAIR_CRYSTAL_BLUE),
-    DeadEndLoot::item(100, GOBLIN_LAIR_SPELL_SCROLL),
+    DeadEndLoot::item(95, ItemKind::CRYSTAL_BLUE),
+    DeadEndLoot::item(100, ItemKind::SPELL_SCROLL),
 };
 
 }  // namespace

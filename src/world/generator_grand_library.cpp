@@ -5,6 +5,7 @@
 
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "items/item_ids.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
 
@@ -40,10 +41,6 @@ constexpr std::array<MonsterID::Enum, 17> keepers{
 // Blue, green, purple, red and yellow wisp lights ("LMNOP").
 constexpr std::array<uint8_t, 5> wisps{76, 77, 78, 79, 80};
 
-constexpr ItemID GRAND_LIBRARY_CRYSTAL_BLUE = 30;
-constexpr ItemID GRAND_LIBRARY_SPELL_SCROLL = 295;
-constexpr ItemID LORE_BOOK = 314;
-
 // A random open cell without foreground. The carved library has many; the
 // bound only keeps a broken level from hanging, and then the first such cell
 // in x-then-y order is taken.
@@ -67,8 +64,8 @@ constexpr std::array grandLibraryDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(85),
     DeadEndLoot::foreground(90, fg::BOULDER),
-    DeadEndLoot::item(95, GRAND_LIBRARY_CRYSTAL_BLUE),
-    DeadEndLoot::item(100, GRAND_LIBRARY_SPELL_SCROLL),
+    DeadEndLoot::item(95, ItemKind::CRYSTAL_BLUE),
+    DeadEndLoot::item(100, ItemKind::SPELL_SCROLL),
 };
 
 }  // namespace
@@ -165,11 +162,11 @@ void GrandLibrary::generate(Level& level, LevelPopulator& populator) {
     }
     if (altars) placeAltars(level, free);
     if (size > 9) {
-        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), GRAND_LIBRARY_CRYSTAL_BLUE);
+        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), ItemKind::CRYSTAL_BLUE);
     }
-    for (int i = 0; i < size / 10 + 1 && !free.empty(); ++i) populator.placeItem(level, free.pop(), LORE_BOOK);
+    for (int i = 0; i < size / 10 + 1 && !free.empty(); ++i) populator.placeItem(level, free.pop(), ItemKind::TOOL_LORE_BOOK);
     if (size * size > 31) {
-        for (int i = 0; i < size * size / 32 && !free.empty(); ++i) populator.placeItem(level, free.pop(), GRAND_LIBRARY_SPELL_SCROLL);
+        for (int i = 0; i < size * size / 32 && !free.empty(); ++i) populator.placeItem(level, free.pop(), ItemKind::SPELL_SCROLL);
     }
     for (int i = 0; i < size / 2 && !free.empty(); ++i) {
         uint8_t const wisp = wisps[globalRandom.uniformInt<size_t>(0, wisps.size() - 1)];

@@ -7,6 +7,7 @@
 
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "items/item_ids.h"
 #include "world/tile.h"
 #include "world/tile_rules.h"
 
@@ -16,9 +17,6 @@ namespace {
 
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
-
-constexpr ItemID HALL_OF_ILLUSIONS_SPELL_SCROLL = 295;
-constexpr ItemID HALL_OF_ILLUSIONS_COINS_SMALL = 282;
 
 using Creatures::MonsterID;
 constexpr std::array<MonsterID::Enum, 9> hallMonsters{
@@ -106,8 +104,8 @@ void HallOfIllusions::generate(Level& level, LevelPopulator& populator) {
         tile.state = 3;
     }
     placeTeleporters(level, size * size / 16, free);
-    for (int i = 0; i < depth / 4 + 1 && !free.empty(); ++i) populator.placeItem(level, free.pop(), HALL_OF_ILLUSIONS_SPELL_SCROLL);
-    for (int i = 0; i < size && !free.empty(); ++i) populator.placeItem(level, free.pop(), HALL_OF_ILLUSIONS_COINS_SMALL);
+    for (int i = 0; i < depth / 4 + 1 && !free.empty(); ++i) populator.placeItem(level, free.pop(), ItemKind::SPELL_SCROLL);
+    for (int i = 0; i < size && !free.empty(); ++i) populator.placeItem(level, free.pop(), ItemKind::COINS_SMALL);
     if (size > 1) {
         for (int i = 0; i < size / 2 && !free.empty(); ++i) makeIllusionaryWall(level, free.pop());
     }

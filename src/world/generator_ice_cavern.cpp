@@ -7,6 +7,7 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "world/tile_rules.h"
 
 namespace vorrak {
@@ -30,9 +31,6 @@ constexpr std::array<MonsterID::Enum, 10> coldDwellers{
     MonsterID::FROST_HOUND,
     MonsterID::FROST_GIANT,
 };
-
-constexpr ItemID ICE_CAVERN_CRYSTAL_BLUE = 30;
-constexpr ItemID ICE_CAVERN_SPELL_SCROLL = 295;
 
 // Snow cells with nothing on them or lying there, x outer, y inner, shuffled.
 PositionStack openFloor(Level const& level) {
@@ -60,8 +58,8 @@ constexpr std::array iceCavernDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(85),
     DeadEndLoot::foreground(90, fg::BOULDER),
-    DeadEndLoot::item(95, ICE_CAVERN_CRYSTAL_BLUE),
-    DeadEndLoot::item(100, ICE_CAVERN_SPELL_SCROLL),
+    DeadEndLoot::item(95, ItemKind::CRYSTAL_BLUE),
+    DeadEndLoot::item(100, ItemKind::SPELL_SCROLL),
 };
 
 }  // namespace
@@ -116,7 +114,7 @@ void IceCavern::generate(Level& level, LevelPopulator& populator) {
     if (blocksDone) placeAltars(level, free);
     scatterBones(level, populator, free, depth);
     if (size > 9) {
-        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), ICE_CAVERN_CRYSTAL_BLUE);
+        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), ItemKind::CRYSTAL_BLUE);
     }
     int const holes = static_cast<int>(free.size()) / 20 + 1;
     for (int i = 0; i < holes && !free.empty(); ++i) level.getTile(free.pop()).foreground = fg::PIT_HOLE;

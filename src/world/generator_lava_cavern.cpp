@@ -6,6 +6,7 @@
 
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "items/item_ids.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
 
@@ -16,8 +17,6 @@ namespace {
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-constexpr ItemID LAVA_CAVERN_CRYSTAL_BLUE = 30;
-constexpr ItemID LAVA_CAVERN_SPELL_SCROLL = 295;
 constexpr uint8_t FIRE_CREATURES = 16;  // monster list
 
 short upTo(short last) { return last <= 1 ? short(1) : globalRandom.uniformInt<short>(1, last); }
@@ -59,8 +58,8 @@ constexpr std::array lavaCavernDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(85),
     DeadEndLoot::foreground(90, fg::BOULDER),
-    DeadEndLoot::item(95, LAVA_CAVERN_CRYSTAL_BLUE),
-    DeadEndLoot::item(100, LAVA_CAVERN_SPELL_SCROLL),
+    DeadEndLoot::item(95, ItemKind::CRYSTAL_BLUE),
+    DeadEndLoot::item(100, ItemKind::SPELL_SCROLL),
 };
 
 }  // namespace
@@ -130,7 +129,7 @@ void LavaCavern::generate(Level& level, LevelPopulator& populator) {
     }
     scatterBones(level, populator, free, depth);
     if (size > 9) {
-        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), LAVA_CAVERN_CRYSTAL_BLUE);
+        for (int i = 0; i < size / 10 && !free.empty(); ++i) populator.placeItem(level, free.pop(), ItemKind::CRYSTAL_BLUE);
     }
     int const pits = static_cast<int>(free.size()) / 20 + 1;
     for (int i = 0; i < pits && !free.empty(); ++i) {

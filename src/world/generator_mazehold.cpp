@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/random.h"
+#include "items/item_ids.h"
 #include "world/direction.h"
 #include "world/rooms.h"
 #include "world/tile_kind.h"
@@ -28,11 +29,6 @@ constexpr std::array<ItemType::Enum, 4> chestContentByDepth{ItemType::TOOL, Item
                                                             ItemType::RANGED_WEAPON};
 
 // Foreground kinds laid by the generator.
-
-constexpr ItemID MAZEHOLD_CRYSTAL_BLUE = 30;
-constexpr ItemID MAZEHOLD_SPELL_SCROLL = 295;
-constexpr ItemID MAZEHOLD_HERB = 316;
-constexpr ItemID MAZEHOLD_MUSHROOM = 317;
 
 constexpr uint8_t MAZEHOLD_WATER_MONSTERS = 10;  // monster list of the water lurkers
 
@@ -244,7 +240,7 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
     }
     if (depth > 5) free.lay(level, size / 10 + 1, fg::PORTCULLIS_OPEN);
     if (depth > 4) {
-        for (int i = 0; i < depth / 5 && free.take(cell); ++i) populator.placeItem(level, cell, MAZEHOLD_SPELL_SCROLL);
+        for (int i = 0; i < depth / 5 && free.take(cell); ++i) populator.placeItem(level, cell, ItemKind::SPELL_SCROLL);
     }
     if (size > 9) free.lay(level, size / 10, fg::WATERDROPS);
     if (depth > 3 && d100() <= 60) {
@@ -277,11 +273,11 @@ void Mazehold::decorateDeadEnd(Level& level, Position2D<short> const& cell, Leve
     } else if (roll <= 30) {
         populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
     } else if (roll <= 40) {
-        populator.placeItem(level, cell, MAZEHOLD_CRYSTAL_BLUE);
+        populator.placeItem(level, cell, ItemKind::CRYSTAL_BLUE);
     } else if (roll <= 59) {
-        populator.placeItem(level, cell, MAZEHOLD_HERB);
+        populator.placeItem(level, cell, ItemKind::HERB);
     } else if (roll <= 74) {
-        populator.placeItem(level, cell, MAZEHOLD_MUSHROOM);
+        populator.placeItem(level, cell, ItemKind::MUSHROOM);
     } else if (roll <= 95) {
         tile.foreground = fg::HIDDEN_TREASURE;
         tile.state = 0;

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "items/item_ids.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
 
@@ -19,9 +20,6 @@ namespace bg = vorrak::level::tiles::bg;
 using Creatures::MonsterID;
 
 // Foreground kinds.
-
-constexpr ItemID MYSTIC_FOREST_HERB = 316;
-constexpr ItemID MYSTIC_FOREST_MUSHROOM = 317;
 
 constexpr std::array<MonsterID::Enum, 22> forestMonsters{
     MonsterID::DARKWOLF, MonsterID::GRAPPLEVINES, MonsterID::GIANTSNAKE, MonsterID::GIANTMOSQUITO,
@@ -165,8 +163,8 @@ void MysticForest::generate(Level& level, LevelPopulator& populator) {
     PositionStack free = getFreePositions(level);
     int const area = size * size;
     if (area > 63) {
-        for (int i = 0; i < area / 64 && !free.empty(); ++i) populator.placeItem(level, free.pop(), MYSTIC_FOREST_MUSHROOM);
-        for (int i = 0; i < area / 64 && !free.empty(); ++i) populator.placeItem(level, free.pop(), MYSTIC_FOREST_HERB);
+        for (int i = 0; i < area / 64 && !free.empty(); ++i) populator.placeItem(level, free.pop(), ItemKind::MUSHROOM);
+        for (int i = 0; i < area / 64 && !free.empty(); ++i) populator.placeItem(level, free.pop(), ItemKind::HERB);
     }
     if (area > 9) {
         for (int i = 0; i < area / 10 && !free.empty(); ++i) {

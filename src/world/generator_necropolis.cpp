@@ -6,6 +6,7 @@
 
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "items/item_ids.h"
 #include "world/tile_rules.h"
 
 namespace vorrak {
@@ -18,11 +19,6 @@ namespace bg = vorrak::level::tiles::bg;
 // The tomb stones, walls first: each cell draws one of four variants.
 constexpr std::array<uint8_t, 8> tombKinds{';', '<', '=', '>', '7', '8', '9', ':'};
 static_assert(tombKinds[0] == 59 && tombKinds[3] == 62 && tombKinds[4] == 55 && tombKinds[7] == 58);
-
-constexpr ItemID NECROPOLIS_CRYSTAL_BLUE = 30;
-constexpr ItemID NECROPOLIS_SPELL_SCROLL = 295;
-constexpr ItemID NECROPOLIS_GOLD_KEY = 305;
-constexpr ItemID NECROPOLIS_SILVER_KEY = 306;
 
 constexpr uint8_t UNDEAD_MONSTERS = 3;
 
@@ -126,8 +122,8 @@ std::pair<Position2D<short>, Position2D<short>> pickPortals(Level const& level, 
 constexpr std::array necropolisDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(82),
-    DeadEndLoot::item(95, NECROPOLIS_SILVER_KEY),
-    DeadEndLoot::item(100, NECROPOLIS_GOLD_KEY),
+    DeadEndLoot::item(95, ItemKind::TOOL_SILVER_KEY),
+    DeadEndLoot::item(100, ItemKind::TOOL_GOLD_KEY),
 };
 
 }  // namespace
@@ -208,9 +204,9 @@ void Necropolis::generate(Level& level, LevelPopulator& populator) {
             populator.placeBones(level, open.pop(), roll <= 19 ? 1 : 0);
         }
     }
-    for (int i = 0; i < depth / 4 + 1 && !open.empty(); ++i) populator.placeItem(level, open.pop(), NECROPOLIS_SPELL_SCROLL);
+    for (int i = 0; i < depth / 4 + 1 && !open.empty(); ++i) populator.placeItem(level, open.pop(), ItemKind::SPELL_SCROLL);
     for (int i = 0; i < depth / 4 && !open.empty(); ++i) level.getTile(open.pop()).foreground = fg::WEB;
-    for (int i = 0; i < depth / 4 && !open.empty(); ++i) populator.placeItem(level, open.pop(), NECROPOLIS_CRYSTAL_BLUE);
+    for (int i = 0; i < depth / 4 && !open.empty(); ++i) populator.placeItem(level, open.pop(), ItemKind::CRYSTAL_BLUE);
     for (int i = 0; i < depth / 8 && !open.empty(); ++i) {
         Tile& tile = level.getTile(open.pop());
         tile.foreground = fg::HIDDEN_TREASURE;

@@ -4,6 +4,7 @@
 
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "items/item_ids.h"
 #include "world/tile.h"
 #include "world/tile_rules.h"
 
@@ -13,13 +14,6 @@ namespace {
 
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
-
-constexpr ItemID SPIDER_HIVE_CRYSTAL_BLUE = 30;
-constexpr ItemID SPIDER_HIVE_SPELL_SCROLL = 295;
-constexpr ItemID SPIDER_HIVE_GOLD_KEY = 305;
-constexpr ItemID SPIDER_HIVE_SILVER_KEY = 306;
-constexpr ItemID SPIDER_HIVE_HERB = 316;
-constexpr ItemID SPIDER_HIVE_MUSHROOM = 317;
 
 constexpr uint8_t SPIDER_MONSTERS = 9;
 
@@ -105,21 +99,21 @@ void SpiderHive::fillDeadEnds(Level& level, LevelPopulator& populator) {
         if (roll <= 34) {
             populator.placeRandomCoins(level, cell);
         } else if (roll <= 50) {
-            populator.placeItem(level, cell, SPIDER_HIVE_MUSHROOM);
+            populator.placeItem(level, cell, ItemKind::MUSHROOM);
         } else if (roll <= 69) {
             populator.placeChest(level, cell, std::nullopt, true, std::nullopt);
         } else if (roll <= 75) {
-            populator.placeItem(level, cell, SPIDER_HIVE_HERB);
+            populator.placeItem(level, cell, ItemKind::HERB);
         } else if (roll <= 84) {
             hideTreasure(level, cell);
         } else if (roll <= 88) {
-            populator.placeItem(level, cell, SPIDER_HIVE_SILVER_KEY);
+            populator.placeItem(level, cell, ItemKind::TOOL_SILVER_KEY);
         } else if (roll <= 91) {
-            populator.placeItem(level, cell, SPIDER_HIVE_GOLD_KEY);
+            populator.placeItem(level, cell, ItemKind::TOOL_GOLD_KEY);
         } else if (roll <= 95) {
-            populator.placeItem(level, cell, SPIDER_HIVE_CRYSTAL_BLUE);
+            populator.placeItem(level, cell, ItemKind::CRYSTAL_BLUE);
         } else {
-            populator.placeItem(level, cell, SPIDER_HIVE_SPELL_SCROLL);
+            populator.placeItem(level, cell, ItemKind::SPELL_SCROLL);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "items/item_ids.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
 
@@ -38,13 +39,6 @@ constexpr std::array<uint8_t, 3> thievesDenPitKinds{104, 101, 106};
 constexpr std::array<ItemID, 8> vaultTreasures{254, 261, 201, 198, 182, 30, 292, 104};
 
 constexpr int THIEVES_DEN_VAULT_SIDE = 5;
-
-constexpr ItemID THIEVES_DEN_CRYSTAL_BLUE = 30;
-constexpr ItemID THIEVES_DEN_POTION = 296;
-constexpr ItemID THIEVES_DEN_SPELL_SCROLL = 295;
-constexpr ItemID THIEVES_DEN_GOLD_KEY = 305;
-constexpr ItemID THIEVES_DEN_SILVER_KEY = 306;
-constexpr ItemID THIEVES_DEN_HERB = 316;
 
 template <typename T, size_t N>
 T pick(std::array<T, N> const& table) {
@@ -99,11 +93,11 @@ void placeVaultDoor(Level& level, Position2D<short> const& corner) {
 constexpr std::array thievesDenDeadEndLoot{
     DeadEndLoot::coins(50),
     DeadEndLoot::chest(69),
-    DeadEndLoot::item(75, THIEVES_DEN_HERB),
-    DeadEndLoot::item(88, THIEVES_DEN_SILVER_KEY),
-    DeadEndLoot::item(91, THIEVES_DEN_GOLD_KEY),
-    DeadEndLoot::item(95, THIEVES_DEN_CRYSTAL_BLUE),
-    DeadEndLoot::item(100, THIEVES_DEN_SPELL_SCROLL),
+    DeadEndLoot::item(75, ItemKind::HERB),
+    DeadEndLoot::item(88, ItemKind::TOOL_SILVER_KEY),
+    DeadEndLoot::item(91, ItemKind::TOOL_GOLD_KEY),
+    DeadEndLoot::item(95, ItemKind::CRYSTAL_BLUE),
+    DeadEndLoot::item(100, ItemKind::SPELL_SCROLL),
 };
 
 }  // namespace
@@ -204,9 +198,9 @@ bool ThievesDen::placeVault(Level& level, Position2D<short> const& corner, Level
                 if (auto const gem = populator.randomItemId(ItemRarity::UNCOMMON, ItemType::GEM))
                     populator.placeItem(level, cell, *gem);
             } else if (roll <= 69) {
-                populator.placeItem(level, cell, THIEVES_DEN_GOLD_KEY);
+                populator.placeItem(level, cell, ItemKind::TOOL_GOLD_KEY);
             } else if (roll <= 79) {
-                populator.placeItem(level, cell, THIEVES_DEN_POTION);
+                populator.placeItem(level, cell, ItemKind::POTION);
             } else {
                 populator.placeChest(level, cell, std::nullopt, false, std::nullopt);
             }

@@ -13,6 +13,7 @@
 #include "engine/frame_lock.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/game_view.h"
 #include "graphics/light_map.h"
@@ -37,7 +38,6 @@ using CreaturePtr = std::shared_ptr<Creature>;
 constexpr uint8_t WATER_LIST = 10;
 constexpr uint8_t AMBUSH_LIST = 18;
 // Played when the first summoned monster has no voice of its own.
-constexpr SoundID DEFAULT_SUMMON_SOUND = 43;
 
 namespace fg = vorrak::level::tiles::fg;
 
@@ -436,7 +436,7 @@ bool Level::summonMonstersAround(Position2D<short> const& centre, std::optional<
     if (summoned.empty()) return false;
 
     vorrak::Presentation& show = vorrak::presentation();
-    show.playSound(summoned.front()->getProfile().getSound().value_or(DEFAULT_SUMMON_SOUND));
+    show.playSound(summoned.front()->getProfile().getSound().value_or(SOUND_MISSED));
     auto* game = LevelGameSeam::getCurrent();
     bool const faster = game && game->fasterAnimations();
     float const step = faster ? 0.04f : 0.01f;

@@ -12,6 +12,7 @@
 #include "engine/frame_lock.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/game_view.h"
 #include "graphics/particle.h"
@@ -42,7 +43,6 @@ void LevelGameSeam::setGame(LevelGameSeam* game) { runningGame.store(game, std::
 
 namespace {
 
-constexpr SoundID RIFT_SOUND = 100;
 constexpr vorrak::graphics::Colour RIFT_MESSAGE_COLOUR{255, 20, 147};
 
 }  // namespace
@@ -135,7 +135,7 @@ void Level::returnFromTemporalRift() {
 
     vorrak::Presentation& show = vorrak::presentation();
     show.addLogMessage(vorrak::formatTranslated("[SPELL_TEMPORAL_RIFT_OPENS]", monster->getName()), RIFT_MESSAGE_COLOUR);
-    show.playSound(RIFT_SOUND);
+    show.playSound(SOUND_TELEPORT);
     // The shared star effect: its jitter never draws the game's generator on the particle thread.
     vorrak::ability::drawStarEffect(*target, {255, 255, 255});
     vorrak::graphics::ParticleProperties riftProperties;

@@ -12,8 +12,10 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
+#include "items/item_ids.h"
 #include "world/generator_thieves_den.h"
 #include "world/level.h"
 #include "world/level_populator.h"
@@ -36,14 +38,6 @@ static_assert(MonsterID::FIREDEMON == 276 && MonsterID::MAGMALIZARD == 38 && Mon
 
 namespace bg = tiles::bg;
 namespace fg = tiles::fg;
-namespace It {
-constexpr ItemID APRICOT = 10, ORANGE = 20, APPLE = 22, CHEESE = 23, CRYSTAL_BLUE = 30, MEDIUM_COINS = 283,
-                 LARGE_COINS = 284, SPELL_SCROLL = 295, POTION = 296, HEAD_OF_MEDUSA = 299, GOLD_KEY = 305,
-                 SILVER_KEY = 306, LORE_BOOK = 314, HERB = 316, MUSHROOM = 317;
-}  // namespace It
-namespace Sound {
-constexpr SoundID LAUGH = 131, RAT = 134, SNAKE = 141, WITCH = 145;
-}  // namespace Sound
 
 // Monster lists of randomMonsterId.
 constexpr uint8_t LIST_ALL = 0, LIST_UNDEAD = 3, LIST_SPIDER = 9, LIST_GOBLINOID = 11;
@@ -172,7 +166,7 @@ void lockedEntrance(Layout& l) {
 void throneRoom(Layout& l, MonsterID::Enum ruler) {
     l.monster(4, 2, ruler);
     l.fg(4, 2, fg::THRONE);
-    l.item(4, 2, It::GOLD_KEY);
+    l.item(4, 2, ItemKind::TOOL_GOLD_KEY);
     l.bgBlock(4, 4, 2, 5, bg::CARPET);
     l.fg(3, 2, fg::BRAZIER);
     l.fg(5, 2, fg::BRAZIER);
@@ -202,7 +196,7 @@ void layOutCrystalChamber(Layout& l) {
         l.fg(dx, dy + 1, fg::CRYSTAL_BOTTOM);
     }
     PositionStack free = l.freeTiles();
-    for (int i = 0; i < 5; ++i) l.item(free.pop(), It::CRYSTAL_BLUE);
+    for (int i = 0; i < 5; ++i) l.item(free.pop(), ItemKind::CRYSTAL_BLUE);
     for (int i = 0; i < 2; ++i) l.randomItem(free.pop(), ItemRarity::UNCOMMON, ItemType::GEM);
     if (d100() > 50) {
         l.monster(free.pop(), MonsterID::WILL_O_THE_WHISP);
@@ -222,8 +216,8 @@ void layOutRedDragon(Layout& l) {
         for (int dy = 3; dy <= 5; ++dy) {
             if (dx == 4 && dy == 4) continue;
             int const roll = d100();
-            if (roll <= 14) l.item(dx, dy, It::POTION);
-            else if (roll <= 25) l.item(dx, dy, It::SPELL_SCROLL);
+            if (roll <= 14) l.item(dx, dy, ItemKind::POTION);
+            else if (roll <= 25) l.item(dx, dy, ItemKind::SPELL_SCROLL);
             else if (roll <= 89) l.coins(dx, dy);
             else l.randomItem(l.at(dx, dy), ItemRarity::UNCOMMON, ItemType::GEM);
         }
@@ -234,7 +228,7 @@ void layOutRedDragon(Layout& l) {
 }
 
 void layOutGoblinKing(Layout& l) {
-    l.sound(Sound::LAUGH);
+    l.sound(SOUND_MOHAHA);
     drawRoomRing(l.level, l.corner, bg::WALL_BRICK);
     lockedEntrance(l);
     throneRoom(l, MonsterID::GOBLINKING);
@@ -255,8 +249,8 @@ void layOutGuardedTreasury(Layout& l) {
     l.fg(6, 4, fg::STATUE_BOTTOM);
     l.randomItem(l.at(4, 3), ItemRarity::RARE, ItemType::OTHER);
     l.chest(5, 3, fg::BLUE_CHEST_OPEN, true);
-    l.item(4, 4, It::LARGE_COINS);
-    l.item(5, 3, It::LARGE_COINS);
+    l.item(4, 4, ItemKind::COINS_LARGE);
+    l.item(5, 3, ItemKind::COINS_LARGE);
     for (int dx = 3; dx <= 6; ++dx) {
         for (int dy = 3; dy <= 6; ++dy) {
             l.bg(dx, dy, bg::FLOOR_HEWN);
@@ -281,7 +275,7 @@ void layOutMagmaTreasure(Layout& l) {
     l.chest(middle[1], fg::BLUE_CHEST_OPEN, true);
     l.level.getTile(middle[2]).foreground = fg::ROCK_PILE;
     l.randomItem(middle[3], ItemRarity::MUNDANE, ItemType::OTHER);
-    l.item(middle[4], It::MEDIUM_COINS);
+    l.item(middle[4], ItemKind::COINS_MEDIUM);
 }
 
 void layOutLordOfTheUndead(Layout& l) {
@@ -302,7 +296,7 @@ void layOutLordOfTheUndead(Layout& l) {
         l.randomMonster(dx, 3, LIST_UNDEAD);
         l.randomMonster(dx, 4, LIST_UNDEAD);
     }
-    l.sound(Sound::LAUGH);
+    l.sound(SOUND_MOHAHA);
 }
 
 void layOutOrcVillage(Layout& l, bool goblinTraditions) {
@@ -344,16 +338,16 @@ void layOutPrison(Layout& l) {
         } else if (roll <= 90) {
             l.bones(dx, 2, globalRandom.coinFlip(0.5));
         } else {
-            l.item(dx, 2, It::GOLD_KEY);
+            l.item(dx, 2, ItemKind::TOOL_GOLD_KEY);
         }
     }
     placeDoor(l.level, l.at(4, 7), false, bg::FLOOR_GRAVEL);
     l.monster(4, 8, MonsterID::ORC_VETERAN);
-    l.item(4, 8, It::SILVER_KEY);
+    l.item(4, 8, ItemKind::TOOL_SILVER_KEY);
 }
 
 void layOutRatKing(Layout& l) {
-    l.sound(Sound::RAT);
+    l.sound(SOUND_RAT);
     l.bgBlock(0, 8, 0, 8, bg::SWAMP);
     l.monster(4, 4, MonsterID::KINGRAT);
     l.chest(4, 4, fg::GREEN_CHEST_OPEN, false);
@@ -367,7 +361,7 @@ void layOutRatKing(Layout& l) {
                 static constexpr std::array<uint8_t, 3> litter{fg::POISON, fg::WEB, fg::WATERDROPS};
                 l.fg(dx, dy, litter[globalRandom.uniformInt<size_t>(0, 2)]);
             }
-            if (d100() < 15) l.item(dx, dy, It::CHEESE);
+            if (d100() < 15) l.item(dx, dy, ItemKind::FOOD_CHEESE);
         }
     }
 }
@@ -403,11 +397,11 @@ void layOutUndergroundForest(Layout& l) {
                    Part{6, 4, fg::TREE_SE}, Part{4, 5, fg::TREE_SW}, Part{5, 5, fg::TREE_SE}}) {
         l.fg(p.dx, p.dy, p.kind);
     }
-    static constexpr std::array<ItemID, 3> fruits{It::APPLE, It::APRICOT, It::ORANGE};
+    static constexpr std::array<ItemID, 3> fruits{ItemKind::FOOD_APPLE, ItemKind::FOOD_APRICOT, ItemKind::FOOD_ORANGE};
     for (auto [dx, dy] : {std::pair{6, 5}, std::pair{3, 5}, std::pair{4, 6}, std::pair{5, 6}}) {
         l.item(dx, dy, fruits[globalRandom.uniformInt<size_t>(0, 2)]);
     }
-    l.item(1, 3, It::MUSHROOM);
+    l.item(1, 3, ItemKind::MUSHROOM);
 }
 
 void layOutShelves(Layout& l, bool library) {
@@ -418,10 +412,10 @@ void layOutShelves(Layout& l, bool library) {
         if (library) {
             l.fg(dx, 3, fg::BOOKCASE_TOP);
             l.fg(dx, 4, fg::BOOKCASE_BOTTOM);
-            l.item(dx, 5, globalRandom.uniformReal(0.0, 1.0) >= 0.5 ? It::SPELL_SCROLL : It::LORE_BOOK);
+            l.item(dx, 5, globalRandom.uniformReal(0.0, 1.0) >= 0.5 ? ItemKind::SPELL_SCROLL : ItemKind::TOOL_LORE_BOOK);
         } else {
             l.fg(dx, 3, fg::ALCHEMIST_TABLE);
-            l.item(dx, 4, It::POTION);
+            l.item(dx, 4, ItemKind::POTION);
         }
     }
 }
@@ -462,7 +456,7 @@ void layOutMykonidColony(Layout& l) {
             if (d100() <= 15) l.monster(dx, dy, MonsterID::MYKONID);
             else if (d100() <= 6) l.monster(dx, dy, MonsterID::MYKONID_POISON);
             else if (d100() <= 5) l.monster(dx, dy, MonsterID::ELDERMYKONID);
-            if (d100() <= 15) l.item(dx, dy, It::MUSHROOM);
+            if (d100() <= 15) l.item(dx, dy, ItemKind::MUSHROOM);
             if (d100() <= 15) l.fg(dx, dy, fg::POISON);
             if (d100() <= 10) l.bg(dx, dy, bg::SWAMP_WATER);
         }
@@ -488,9 +482,9 @@ void layOutWitch(Layout& l) {
     l.fg(4, 5, fg::CAMPFIRE);
     PositionStack free = l.freeTiles();
     for (int i = 0; i < 2; ++i) l.level.getTile(free.pop()).foreground = fg::BUSH;
-    for (int i = 0; i < 3; ++i) l.item(free.pop(), It::MUSHROOM);
-    for (int i = 0; i < 2; ++i) l.item(free.pop(), It::HERB);
-    l.sound(Sound::WITCH);
+    for (int i = 0; i < 3; ++i) l.item(free.pop(), ItemKind::MUSHROOM);
+    for (int i = 0; i < 2; ++i) l.item(free.pop(), ItemKind::HERB);
+    l.sound(SOUND_WITCH);
 }
 
 void layOutMedusa(Layout& l) {
@@ -501,13 +495,13 @@ void layOutMedusa(Layout& l) {
     }
     l.monster(4, 4, MonsterID::MEDUSA);
     if (d100() > 15) l.chest(4, 5, fg::BLUE_CHEST_OPEN, false);
-    else l.item(4, 5, It::HEAD_OF_MEDUSA);
+    else l.item(4, 5, ItemKind::MAGIC_HEAD_OF_MEDUSA);
     std::array<uint8_t, 5> heroes{};
     for (size_t i = 0; i < heroes.size(); ++i) heroes[i] = static_cast<uint8_t>(fg::PETRIFIED_HERO_1 + i);
     globalRandom.shuffle(heroes);
     constexpr std::array<std::pair<int, int>, 5> spots{std::pair{2, 2}, {3, 7}, {6, 1}, {7, 6}, {1, 4}};
     for (size_t i = 0; i < spots.size(); ++i) l.fg(spots[i].first, spots[i].second, heroes[i]);
-    l.sound(Sound::SNAKE);
+    l.sound(SOUND_SNAKE);
 }
 
 // The layout of one kind; returns the offset where the creature is to stand,

@@ -9,10 +9,12 @@
 #include "engine/format_translated.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
@@ -47,15 +49,9 @@ constexpr std::array<Position2D<short>, 8> neighbours{
     {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, 1}, {1, -1}, {-1, 1}}};
 
 // Sounds of a prayer.
-constexpr SoundID SOUND_REFUSED = 26;
-constexpr SoundID SOUND_CEREMONY = 68;
-constexpr SoundID SOUND_ANSWERED = 59;
-constexpr SoundID SOUND_UNANSWERED = 69;
 
 // Floors of a built shrine: white marble, mesh.
 constexpr std::array<uint8_t, 2> shrineFloors{91, 24};
-constexpr ItemID ITEM_SPELL_SCROLL = 295;
-constexpr ItemID ITEM_MAGIC_HEARTSTONE = 304;
 constexpr uint16_t MONSTER_MUMMY_PHARAO = 215;
 
 Position2D<short> offset(Position2D<short> const& p, Position2D<short> const& d) {
@@ -149,7 +145,7 @@ void bless(PlayableCharacter& character, Level& level, Position2D<short> const& 
             int const roll = tiles::d100();
             if (roll > 75) {
                 for (size_t i = 0; i < 4; ++i) {
-                    level.addItem(offset(altar, neighbours[i]), createItem(ITEM_SPELL_SCROLL, 1));
+                    level.addItem(offset(altar, neighbours[i]), createItem(ItemKind::SPELL_SCROLL, 1));
                     magic.drawStarAt(offset(altar, neighbours[i]), Colour(255, 0, 255));
                 }
             } else if (roll > 50) {
@@ -165,7 +161,7 @@ void bless(PlayableCharacter& character, Level& level, Position2D<short> const& 
             magic.drawStar(character, Colour(255, 255, 0));
             character.changeAttribute(randomPrimaryAttribute(), 2, true);
             break;
-        case 160: pickUp(character, ITEM_MAGIC_HEARTSTONE); break;
+        case 160: pickUp(character, ItemKind::MAGIC_HEARTSTONE); break;
         default: break;
     }
 }
@@ -281,7 +277,7 @@ void activateShrine(PlayableCharacter& character, Position2D<short> const& posit
     if (character.getTraitLevel(TraitID::FORSAKEN) != 0 || character.getTraitLevel(TraitID::VAMPIRISM) != 0) {
         presentation().addLogMessage(formatTranslated(StringID("[CHARACTER_IS_FORSAKEN]"), character.getName()),
                                      Colour(255, 0, 0));
-        presentation().playSound(SOUND_REFUSED);
+        presentation().playSound(SOUND_ERROR);
         presentation().pause(std::chrono::milliseconds(500));
         return;
     }
@@ -290,7 +286,7 @@ void activateShrine(PlayableCharacter& character, Position2D<short> const& posit
     int const power = 2 * level->getDepth() + 15;
     TileKind const& shrine = TileKind::foregroundKinds[kind];
     presentation().addLogMessage(shrine.getName(), Colour(0, 255, 255));
-    presentation().playSound(SOUND_CEREMONY);
+    presentation().playSound(SOUND_DARK_BLESSING);
     graphics::ParticleProperties ceremony;
     ceremony.sprite = shrine.getTexture();
     ceremony.position = Position2D<float>{float(position.x), float(position.y)};
@@ -306,11 +302,11 @@ void activateShrine(PlayableCharacter& character, Position2D<short> const& posit
     bool const answered = chance >= u * 100.0f || getShrineDevotion(character, kind) != 0 ||
                           character.getTraitLevel(TraitID::BLESSED) != 0;
     if (answered) {
-        presentation().playSound(SOUND_ANSWERED);
+        presentation().playSound(SOUND_SUCCESS);
         presentation().pause(std::chrono::milliseconds(250));
         bless(character, *level, position, kind, power);
     } else {
-        presentation().playSound(SOUND_UNANSWERED);
+        presentation().playSound(SOUND_DARKNESS);
         presentation().pause(std::chrono::milliseconds(250));
         punish(character, *level, position, kind, power);
     }

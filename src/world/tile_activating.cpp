@@ -6,8 +6,10 @@
 #include "creatures/playable_character.h"
 #include "creatures/trait_table.h"
 #include "engine/log.h"
+#include "engine/sound_ids.h"
 #include "graphics/particle.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_activation.h"
@@ -22,23 +24,21 @@ using vorrak::presentation;
 
 namespace {
 
-constexpr ItemID SMALL_COINS = 282, MEDIUM_COINS = 283, LARGE_COINS = 284;
-
 struct CoinRow {
     int minimumDraw, maximumDraw, least;
 };
 std::optional<CoinRow> coinRow(ItemID id) {
     switch (id) {
-        case SMALL_COINS: return CoinRow{1, 3, 1};
-        case MEDIUM_COINS: return CoinRow{4, 8, 3};
-        case LARGE_COINS: return CoinRow{9, 15, 9};
+        case ItemKind::COINS_SMALL: return CoinRow{1, 3, 1};
+        case ItemKind::COINS_MEDIUM: return CoinRow{4, 8, 3};
+        case ItemKind::COINS_LARGE: return CoinRow{9, 15, 9};
         default: return std::nullopt;
     }
 }
 
 void refusePride() {
     logText(colours::RED, traitDefinitions[TraitID::PRIDE].getName());
-    play(sounds::ERROR);
+    play(SOUND_ERROR);
 }
 
 void takeCoins(PlayableCharacter& player, Level& level, std::shared_ptr<Item> const& coins, CoinRow row,
@@ -86,7 +86,7 @@ bool Tile::activateTile(PlayableCharacter& character, Position2D<short> const& p
     auto& world = vorrak::level::TileWorld::current();
     if (character.hasSpellEffect(SpellID::STATUS_SPIRITWALKING)) {
         logLine(colours::RED, "[CREATURE_IS_SPIRITWALKING]", character.getName());
-        play(sounds::ERROR);
+        play(SOUND_ERROR);
         return false;
     }
     Level* level = character.getCurrentLevel();
@@ -117,10 +117,10 @@ bool Tile::activateTile(PlayableCharacter& character, Position2D<short> const& p
         }
         if (!world.changeLevel(character, position, false)) return false;
         if (kind == fg::STAIRS_DOWN) {
-            play(sounds::STAIRS);
+            play(SOUND_STAIRS);
             logLine(colours::WHITE, "[PLAYER_STAIRS_DOWN]", character.getName());
         } else if (kind == fg::STAIRS_UP) {
-            play(sounds::STAIRS);
+            play(SOUND_STAIRS);
             logLine(colours::WHITE, "[PLAYER_STAIRS_UP]", character.getName());
         }
         return true;
@@ -132,7 +132,7 @@ bool Tile::activateTile(PlayableCharacter& character, Position2D<short> const& p
     if (player && (merchant || trainer || wizard)) {
         if (character.getTraitLevel(TraitID::OUTCAST) != 0) {
             logLine(colours::RED, "[PLAYER_IS_OUTCAST]", character.getName());
-            play(sounds::ERROR);
+            play(SOUND_ERROR);
             return false;
         }
         if (character.getTraitLevel(TraitID::PRIDE) != 0 && !merchant) {
@@ -163,7 +163,7 @@ bool Tile::activateTile(PlayableCharacter& character, Position2D<short> const& p
     if (auto const used = useFeature(*this, character, player, position)) return *used;
     if (hasFlag(TileFlag::WATER)) {
         drinkWaterTile(character);
-        play(sounds::SPLISH);
+        play(SOUND_SPLISH);
         return true;
     }
     return false;

@@ -5,6 +5,7 @@
 #include "creatures/monster.h"
 #include "creatures/playable_character.h"
 #include "engine/log.h"
+#include "engine/sound_ids.h"
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_activation.h"
@@ -26,7 +27,7 @@ static_assert(vorrak::Creatures::MonsterID::MIMIC == 129);
 void burn(Tile& tile, PlayableCharacter& character, int minimum, int maximum, int energy) {
     if (character.hasSpellEffect(SpellID::BREATH_OF_WINTER)) {
         changeTiles([&] { tile.foreground = 0; });
-        play(sounds::DOUSE);
+        play(SOUND_DOUSE);
         return;
     }
     int const amount = uniform(minimum, maximum);
@@ -46,7 +47,7 @@ bool teleport(Tile const& teleporter, PlayableCharacter& character) {
     if (!level || !level->makeRoomFor(target)) return false;
     auto& world = TileWorld::current();
     world.drawStarEffect(character.getPosition(), colours::YELLOW);
-    play(sounds::JINGLE);
+    play(SOUND_JINGLE);
     pause(300);
     character.setPosition(target, character.getLevelId());
     world.drawStarEffect(target, colours::YELLOW);
@@ -91,11 +92,11 @@ void Tile::applyTileEffects(PlayableCharacter& character) {
         drinkWaterTile(character);
         world.applyWetStatus(character);
         if (character.getTraitLevel(TraitID::SWIMMING) != 0) {
-            play(sounds::SPLISH);
+            play(SOUND_SPLISH);
         } else {
             int const amount = character.hasSpellEffect(SpellID::CURSE_OF_NJORD) ? 2 : 1;
             character.takeDamage(nullptr, getBackgroundKind().getName(), amount, DamageType::TRUE, false, false);
-            play(sounds::SPLASH);
+            play(SOUND_SPLASH);
             character.loseRemainingEnergy(false);
         }
     }
@@ -112,7 +113,7 @@ bool Tile::tryLeaveTile(PlayableCharacter& character) {
     if (foreground == fg::WEB && !character.hasSpellEffect(SpellID::ETHERALNESS)) {
         if (character.hasSpellEffect(SpellID::AURA_OF_FIRE)) {
             changeTiles([&] { foreground = 0; });
-            play(sounds::FLAME);
+            play(SOUND_FLAME);
             return true;
         }
         double const chance =
@@ -127,7 +128,7 @@ bool Tile::tryLeaveTile(PlayableCharacter& character) {
             character.spendEnergy(15);
             return true;
         }
-        play(sounds::OW);
+        play(SOUND_OW);
         logLine(colours::GREY, "[CHARACTER_STUCK]", character.getName(), shown);
         character.spendEnergy(40);
         pause(200);
@@ -138,7 +139,7 @@ bool Tile::tryLeaveTile(PlayableCharacter& character) {
         if (held && character.getTraitLevel(TraitID::CLIMBING) == 0 &&
             character.getTraitLevel(TraitID::ESCAPE_ARTIST) == 0 && !character.isFlying()) {
             logLine(colours::GREY, "[CHARACTER_STUCK]", character.getName(), 50);
-            play(sounds::OW);
+            play(SOUND_OW);
             character.spendEnergy(40);
             pause(200);
             return false;
@@ -146,7 +147,7 @@ bool Tile::tryLeaveTile(PlayableCharacter& character) {
     }
     if (foreground == fg::PORTCULLIS_OPEN) {
         changeTiles([&] { foreground = fg::PORTCULLIS_CLOSED; });
-        play(sounds::METAL);
+        play(SOUND_METAL);
         logLine(colours::GREY, "[PORTCULLIS_FALL]");
     }
     return true;

@@ -7,8 +7,10 @@
 #include "creatures/playable_character.h"
 #include "creatures/running_game_seam.h"
 #include "creatures/trait_table.h"
+#include "engine/sound_ids.h"
 #include "game/hint_id.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/rooms.h"
 #include "world/tile.h"
@@ -25,7 +27,6 @@ using vorrak::QuestLog;
 namespace {
 
 constexpr uint8_t BONE_LURKER_LIST = 17;
-constexpr ItemID TRAP_TOOL_KIT = 312, CRYSTAL_BLUE = 30;
 
 void triggerHint(uint8_t hint) {
     if (auto* game = vorrak::Creatures::RunningGameSeam::getCurrent()) game->triggerHint(hint);
@@ -58,7 +59,7 @@ bool raiseBoneLurker(Tile& tile, PlayableCharacter& character, Level& level, Pos
     auto monster = vorrak::level::TileWorld::current().spawnMonsterAt(level, position, *id, true);
     if (monster) {
         if (vorrak::Creatures::MonsterProfile::get(*id).getSound()) {
-            play(sounds::MOAN);
+            play(SOUND_MOAN);
         } else {
             monster->playSound();
         }
@@ -74,11 +75,11 @@ bool raiseBoneLurker(Tile& tile, PlayableCharacter& character, Level& level, Pos
 bool openMagicDoor(Tile& tile, PlayableCharacter& character, Position2D<short> const& position) {
     auto& world = vorrak::level::TileWorld::current();
     if (world.isPlayer(character)) {
-        if (auto crystal = findCarried(character, CRYSTAL_BLUE)) {
+        if (auto crystal = findCarried(character, ItemKind::CRYSTAL_BLUE)) {
             std::string const name = crystal->getName();
             world.removeOneItem(character, *crystal);
             world.drawStarEffect(position, colours::BLUE);
-            play(sounds::SUCCESS);
+            play(SOUND_SUCCESS);
             changeTiles([&] {
                 tile.foreground = fg::MAGIC_DOOR_OPEN;
                 tile.state &= uint8_t(~TileState::LOCKED);
@@ -87,7 +88,7 @@ bool openMagicDoor(Tile& tile, PlayableCharacter& character, Position2D<short> c
         }
     }
     if (tile.foreground == fg::MAGIC_DOOR_CLOSED) {
-        play(sounds::OW);
+        play(SOUND_OW);
         logLine(colours::BLUE, "[SPELL_MISSING_VALID_ITEM]");
     }
     character.spendEnergy(8);
@@ -101,10 +102,10 @@ bool breakIce(Tile& tile, PlayableCharacter& character, Level& level) {
     bool const broken = character.hasSpellEffect(SpellID::AURA_OF_FIRE) || double(chance) > unit() * 100.0;
     if (broken) {
         changeTiles([&] { tile.foreground = 0; });
-        play(sounds::GLASS);
+        play(SOUND_GLASS);
         if (unit() < 0.5) changeTiles([&] { tile.foreground = fg::WATERDROPS; });
     } else {
-        play(sounds::OW);
+        play(SOUND_OW);
         if (!character.hasPerk(PerkID::ARCTIC_SURVIVAL)) {
             character.takeDamage(nullptr, TileKind::foregroundKinds[fg::ICE_BLOCK].getName(), 1, DamageType::COLD,
                                  false, false);
@@ -118,17 +119,17 @@ bool breakIce(Tile& tile, PlayableCharacter& character, Level& level) {
 
 bool liftPortcullis(Tile& tile, PlayableCharacter& character) {
     if (character.getTraitLevel(TraitID::ESCAPE_ARTIST) != 0) {
-        play(sounds::EVASION);
+        play(SOUND_EVASION);
         logLine(colours::YELLOW, "[PORTCULLIS_SLIP_THROUGH]", character.getName());
         return true;
     }
     int const chance = character.getAttribute(AttributeID::STRENGTH) + 25;
     if (chance >= d100()) {
         changeTiles([&] { tile.foreground = fg::PORTCULLIS_OPEN; });
-        play(sounds::METAL);
+        play(SOUND_METAL);
         logLine(colours::YELLOW, "[PORTCULLIS_LIFT_SUCCESS]", character.getName(), chance);
     } else {
-        play(sounds::OW);
+        play(SOUND_OW);
         logLine(colours::GREY, "[PORTCULLIS_LIFT_FAILED]", character.getName(), chance);
     }
     character.spendEnergy(10);
@@ -139,7 +140,7 @@ bool liftPortcullis(Tile& tile, PlayableCharacter& character) {
 bool raiseWaterLurker(Tile& tile, PlayableCharacter& character, Level& level, Position2D<short> const& position) {
     auto const id = static_cast<vorrak::Creatures::MonsterID::Enum>(tile.state | tile.data1 << 8);
     auto monster = vorrak::level::TileWorld::current().spawnMonsterAt(level, position, id, true);
-    play(sounds::SPLASH);
+    play(SOUND_SPLASH);
     if (monster) logLine(colours::BLUE, "[WATER_LURKER_RISES]", monster->getName());
     changeTiles([&] { tile.foreground = 0; });
     if (monster) fadeIn(*monster, 2, 10, 100);
@@ -151,7 +152,7 @@ bool enterDoor(Tile& tile, PlayableCharacter& character) {
     bool const locked = tile.foreground == fg::BOSS_DOOR || (tile.state & TileState::LOCKED) != 0;
     if (!locked) {
         changeTiles([&] { tile.foreground = fg::OPEN_DOOR; });
-        play(sounds::OPEN_DOOR);
+        play(SOUND_OPEN_DOOR);
         character.spendEnergy(25);
         pause(400);
         logLine(colours::WHITE, "[DOOR_WAS_OPEN]", character.getName());
@@ -159,17 +160,17 @@ bool enterDoor(Tile& tile, PlayableCharacter& character) {
         return true;
     }
     if (tile.foreground == fg::CLOSED_DOOR && character.getTraitLevel(TraitID::THIEVERY) != 0) {
-        play(sounds::LOCK_PICK);
+        play(SOUND_LOCK_PICK);
         changeTiles([&] { tile.state &= uint8_t(~TileState::LOCKED); });
         pause(300);
-        play(sounds::OPEN_DOOR);
+        play(SOUND_OPEN_DOOR);
         changeTiles([&] { tile.foreground = fg::OPEN_DOOR; });
         logLine(colours::YELLOW, "[CHARACTER_PICKS_LOCKS]", character.getName());
         character.spendEnergy(25);
         pause(400);
         return false;
     }
-    play(sounds::OW);
+    play(SOUND_OW);
     logLine(colours::RED, "[DOOR_IS_LOCKED]");
     character.spendEnergy(25);
     pause(400);
@@ -186,7 +187,7 @@ bool Tile::tryEnterTile(PlayableCharacter& character, Position2D<short> const& p
 
     if ((kindFlags & TileFlag::TRAP) && state != 0 && character.hasSpellEffect(SpellID::AUTO_DISARM_TRAPS) &&
         world.isPlayer(character)) {
-        if (auto kit = findCarried(character, TRAP_TOOL_KIT)) {
+        if (auto kit = findCarried(character, ItemKind::TOOL_TRAP_TOOL_KIT)) {
             world.disarmWithKit(character, kit, position);
             return false;
         }
@@ -200,7 +201,7 @@ bool Tile::tryEnterTile(PlayableCharacter& character, Position2D<short> const& p
     }
     if (character.getTraitLevel(TraitID::NECROPHOBIA) != 0 && hasFlag(TileFlag::BONES)) {
         if (unit() < 0.5) {
-            play(sounds::OW);
+            play(SOUND_OW);
             logText(colours::RED, traitDefinitions[TraitID::NECROPHOBIA].getName() + "!");
             character.loseRemainingEnergy(false);
             return false;
@@ -210,14 +211,14 @@ bool Tile::tryEnterTile(PlayableCharacter& character, Position2D<short> const& p
         return false;
     }
     if (background == vorrak::level::tiles::bg::UNKNOWN_ROOM) {
-        play(sounds::ROOM_EXPLORED);
+        play(SOUND_ROOM_EXPLORED);
         pause(250);
         world.addToQuestLogs(QuestLog::ROOMS_EXPLORED);
         world.enterRoom(character, *level, position);
         return false;
     }
     if (background == bg::UNKNOWN_SHRINE) {
-        play(sounds::PROTECTED);
+        play(SOUND_PROTECTED);
         pause(250);
         world.addToQuestLogs(QuestLog::SHRINES_DISCOVERED);
         world.buildShrine(character, position, *level);
@@ -233,7 +234,7 @@ bool Tile::tryEnterTile(PlayableCharacter& character, Position2D<short> const& p
             if (state & TileState::CONCEALED) {
                 changeTiles([&] { state &= uint8_t(~TileState::CONCEALED); });
                 logLine(colours::BLUE, "[CHARACTER_FINDS_ILLUSION_WALL]");
-                play(sounds::EVASION);
+                play(SOUND_EVASION);
             }
             return true;
         case fg::PORTCULLIS_CLOSED: return liftPortcullis(*this, character);

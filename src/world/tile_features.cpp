@@ -4,6 +4,7 @@
 #include "creatures/creature_rules.h"
 #include "creatures/playable_character.h"
 #include "creatures/running_game_seam.h"
+#include "engine/sound_ids.h"
 #include "graphics/particle.h"
 #include "items/item.h"
 #include "items/item_creation.h"
@@ -29,7 +30,7 @@ bool isForsaken(PlayableCharacter const& character) {
 
 bool refuseForsaken(PlayableCharacter& character) {
     logLine(colours::RED, "[CHARACTER_IS_FORSAKEN]", character.getName());
-    play(sounds::ERROR);
+    play(SOUND_ERROR);
     return true;
 }
 
@@ -43,7 +44,7 @@ void useCharge(Tile& tile, char const* vanishKey) {
     if (static_cast<int8_t>(tile.state) <= 0) {
         pause(1000);
         logLine(colours::WHITE, vanishKey);
-        play(sounds::WIND);
+        play(SOUND_WIND);
         changeTiles([&] { tile.foreground = 0; });
     }
 }
@@ -62,12 +63,12 @@ bool useSanctum(Tile& tile, PlayableCharacter& character, PlayableCharacter* pla
         if (player->getTraitLevel(TraitID::GODDESS_OF_HEALING) != 0) {
             world.grantDivineBonus(*player, TraitID::GODDESS_OF_HEALING);
             logLine(colours::CYAN, "[GODDESS_OF_HEALING_BONUS]");
-            play(sounds::LEVEL_UP);
+            play(SOUND_LEVEL_UP);
         }
         if (player->getTraitLevel(TraitID::GODDESS_OF_WISDOM) != 0) {
             world.grantDivineBonus(*player, TraitID::GODDESS_OF_WISDOM);
             logLine(colours::CYAN, "[GODDESS_OF_WISDOM_BONUS]");
-            play(sounds::LEVEL_UP);
+            play(SOUND_LEVEL_UP);
         }
         if (player->getTraitLevel(TraitID::VISIONS) != 0) world.grantDivineBonus(*player, TraitID::VISIONS);
         player->countQuestEvent(QuestLog::SANCTUMS_DISCOVERED);
@@ -104,7 +105,7 @@ bool repairAtAnvil(Tile& tile, PlayableCharacter& player) {
     auto& world = TileWorld::current();
     if (tile.data1 & playerBit(player)) return false;
     changeTiles([&] { tile.data1 |= playerBit(player); });
-    play(sounds::METAL);
+    play(SOUND_METAL);
     logLine(colours::YELLOW, "[INVENTORY_REPAIRED]");
     for (auto const& item : world.carriedItems(player)) {
         if (!item) continue;
@@ -127,7 +128,7 @@ bool repairAtAnvil(Tile& tile, PlayableCharacter& player) {
 
 bool rubLamp(Tile& tile, PlayableCharacter* player, Position2D<short> const& position) {
     if (!player) return true;
-    play(sounds::GENIE);
+    play(SOUND_GENIE);
     changeTiles([&] { tile.foreground = fg::PEDESTAL_EMPTY; });
     Position2D<float> const below{float(position.x), float(position.y + 1)};
     vorrak::graphics::ParticleProperties smoke;
@@ -170,7 +171,7 @@ bool openChest(Tile& tile, PlayableCharacter& character, PlayableCharacter* play
         return false;
     }
     uint8_t const kind = tile.foreground;
-    play(sounds::OPEN_CHEST);
+    play(SOUND_OPEN_CHEST);
     changeTiles([&] { tile.foreground = 0; });
     if (!character.hasSpellEffect(SpellID::CURSE_OF_FORSETI)) {
         if (player) player->countQuestEvent(QuestLog::TREASURES_FOUND);
@@ -186,7 +187,7 @@ bool findStaffPiece(Tile& tile, PlayableCharacter& character) {
     auto& world = TileWorld::current();
     world.addToQuestLogs(QuestLog::STAFF_PIECES_FOUND);
     changeTiles([&] { tile.foreground = 0; });
-    play(sounds::VICTORY);
+    play(SOUND_VICTORY);
     logLine(colours::GREEN, "[CREATURE_FINDS_STAFF_PIECE]", character.getName());
     auto* game = vorrak::Creatures::RunningGameSeam::getCurrent();
     if (!game) return true;
@@ -223,14 +224,14 @@ std::optional<bool> useFeature(Tile& tile, PlayableCharacter& character, Playabl
             return true;
         case fg::WELL:
             if (!player) return false;
-            play(sounds::SPLISH);
+            play(SOUND_SPLISH);
             world.changeWater(*player, 200);
             world.fillWaterskins(*player);
             player->loseRemainingEnergy(false);
             return true;
         case fg::WATERDROPS:
             if (!player || player->getTraitLevel(TraitID::VAMPIRISM) != 0) return false;
-            play(sounds::GULP);
+            play(SOUND_GULP);
             world.changeWater(*player, player->hasPerk(PerkID::FORAGING) ? 40 : 20);
             player->spendEnergy(25);
             changeTiles([&] { tile.foreground = 0; });

@@ -30,14 +30,6 @@ inline constexpr graphics::Colour BLACK{0, 0, 0};
 inline constexpr graphics::Colour FIREBRICK{178, 34, 34};
 }  // namespace colours
 
-namespace sounds {
-inline constexpr SoundID ALARM = 0, AXE_TRAP = 1, BOW = 16, DOUSE = 23, ERROR = 26, EVASION = 27, FALL = 28,
-                         GENIE = 30, GLASS = 31, GULP = 34, LEVEL_UP = 39, OPEN_CHEST = 46, OW = 47,
-                         ROOM_EXPLORED = 49, SPLASH = 53, SPLISH = 54, STAIRS = 55, VICTORY = 56, WIND = 58,
-                         SUCCESS = 59, ABSORB = 62, DARKNESS = 69, FLAME = 75, OPEN_DOOR = 92, LOCK_PICK = 93,
-                         PROTECTED = 94, METAL = 103, JINGLE = 104, MOAN = 130;
-}  // namespace sounds
-
 // The kinds the code names, by their row in the foreground table
 // (tile_kinds_foreground.cpp). Every file names a kind through these.
 namespace fg {

@@ -9,9 +9,11 @@
 #include "creatures/playable_character.h"
 #include "creatures/running_game_seam.h"
 #include "engine/log.h"
+#include "engine/sound_ids.h"
 #include "game/hint_id.h"
 #include "graphics/particle.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_rules.h"
@@ -25,7 +27,6 @@ using vorrak::QuestLog;
 
 namespace {
 
-constexpr ItemID TILE_TRAPS_POTION = 296, OIL = 313;
 // Effects lasting longer than this are permanent and survive the antimagic rune.
 constexpr int PERMANENT_FROM = 32767;
 
@@ -71,7 +72,7 @@ void fallThroughPitfall(PlayableCharacter& character, Level& level) {
     int const chance = (2 * depth) / 3 + 20;
     bool broke = false;
     for (auto const& item : world.carriedItems(character)) {
-        if (!item || (item->getId() != TILE_TRAPS_POTION && item->getId() != OIL)) continue;
+        if (!item || (item->getId() != ItemKind::POTION && item->getId() != ItemKind::TOOL_OIL)) continue;
         if (chance >= d100()) {
             std::string const name = item->getName();
             world.removeOneItem(character, *item);
@@ -79,7 +80,7 @@ void fallThroughPitfall(PlayableCharacter& character, Level& level) {
             broke = true;
         }
     }
-    if (broke) play(sounds::GLASS);
+    if (broke) play(SOUND_GLASS);
 }
 
 // The curse rune: deep enough, it carries the character up one or two levels
@@ -172,29 +173,29 @@ void springTrap(PlayableCharacter& character, Level& level, uint8_t kind) {
     std::string const& name = TileKind::foregroundKinds[kind].getName();
     switch (kind) {
         case fg::TRAP_AXE:
-            play(sounds::AXE_TRAP);
+            play(SOUND_AXE_TRAP);
             damage(character, kind, uniform(0, std::max(10, 2 * depth - 148)) + (2 * depth) / 3, DamageType::PHYSICAL);
             break;
         case fg::TRAP_SPEAR: {
-            play(sounds::AXE_TRAP);
+            play(SOUND_AXE_TRAP);
             int const k = uniform(0, (4 * depth) / 7 + 4);
             damage(character, kind, k + 1, DamageType::PHYSICAL);
             character.inflictBleeding((k + 1) / 4);
             break;
         }
         case fg::TRAP_DART: {
-            play(sounds::BOW);
+            play(SOUND_BOW);
             int const k = uniform(0, depth / 2 + 3);
             damage(character, kind, k + 1, DamageType::PHYSICAL);
             character.inflictPoison(k + 1);
             break;
         }
         case fg::TRAP_NET:
-            play(sounds::EVASION);
+            play(SOUND_EVASION);
             castNet(character, level);
             break;
         case fg::TRAP_ALARM: {
-            play(sounds::ALARM);
+            play(SOUND_ALARM);
             Position2D<short> const p = character.getPosition();
             world.summonMonstersAround(level, p);
             for (int dx = -5; dx <= 5; ++dx) {
@@ -206,23 +207,23 @@ void springTrap(PlayableCharacter& character, Level& level, uint8_t kind) {
             break;
         }
         case fg::TRAP_PITFALL:
-            play(sounds::FALL);
+            play(SOUND_FALL);
             fallThroughPitfall(character, level);
             break;
         case fg::RUNE_TRAP_CURSE:
-            play(sounds::DARKNESS);
+            play(SOUND_DARKNESS);
             world.drawStarEffect(character.getPosition(), colours::BLACK);
             curse(character, level);
             break;
         case fg::RUNE_TRAP_FLAMES:
         case fg::RUNE_TRAP_FROST:
         case fg::RUNE_TRAP_POISON:
-            play(sounds::DARKNESS);
+            play(SOUND_DARKNESS);
             world.drawStarEffect(character.getPosition(), colours::FIREBRICK);
             runeField(character, level, kind);
             break;
         case fg::RUNE_TRAP_ANTIMAGIC:
-            play(sounds::JINGLE);
+            play(SOUND_JINGLE);
             world.drawStarEffect(character.getPosition(), colours::YELLOW);
             dispelMagic(character);
             logLine(colours::BLUE, "[CREATURE_DISPELLED]", character.getName(), name);
@@ -275,7 +276,7 @@ void Tile::triggerTraps(PlayableCharacter& character) {
 
     if (hasFlag(TileFlag::RUNE_TRAP) && character.isSpellsongActive(SpellID::MAGIC_WARDING_VERSES)) {
         changeTiles([&] { revealTrap(character); });
-        play(sounds::ABSORB);
+        play(SOUND_ABSORB);
         auto const* song = vorrak::ability::SpellProfile::getSpellProfile(SpellID::MAGIC_WARDING_VERSES);
         logLine(colours::WHITE, "[CREATURE_IS_IMMUNE_TO_EFFECT]", character.getName(),
                 song ? song->getName() : std::string());
@@ -283,7 +284,7 @@ void Tile::triggerTraps(PlayableCharacter& character) {
     }
     if (chance >= unit() * 100.0) {
         logLine(colours::WHITE, "[CHARACTER_DODGED_TRAP]", character.getName(), shown);
-        play(sounds::EVASION);
+        play(SOUND_EVASION);
         changeTiles([&] { state = 1; });
         return;
     }

@@ -10,6 +10,7 @@
 #include "ability_game.h"
 #include "creatures/monster_id.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 
 namespace {
 
@@ -18,9 +19,6 @@ using vorrak::ability::SpellID;
 using vorrak::ability::SpellProfile;
 using vorrak::Creatures::Monster;
 using vorrak::Creatures::MonsterID;
-
-constexpr ItemID LONGBOW = 143;
-constexpr ItemID SLING = 150;
 
 // The hero wields the weapon, always hits, never strikes a critical blow, and
 // rolls at least 14 (so that half a roll is more than 3 armour points).
@@ -123,33 +121,33 @@ TEST_F(Archery, EachAmmunitionHitsWithItsOwnEffect) {
     };
     auto const exactly = [](int hitPoints, int armour) { return Loss{hitPoints, hitPoints, armour}; };
     Row const rows[] = {
-        {SpellID::SHOOT_ARROW, LONGBOW, false, 3, 0, [&](int d) { return exactly(d - 3, 3); }, sound(16)},
+        {SpellID::SHOOT_ARROW, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [&](int d) { return exactly(d - 3, 3); }, sound(16)},
         // D / 2 physical (the armour soaks 3) and D / 2 poison; poisoned for 3 to D / 2 + 3 turns.
-        {SpellID::ARROW_POISON, LONGBOW, false, 3, 0, [&](int d) { return exactly(d / 2 * 2 - 3, 3); },
+        {SpellID::ARROW_POISON, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [&](int d) { return exactly(d / 2 * 2 - 3, 3); },
          lasting(SpellID::STATUS_POISONED, 3, [](int d) { return d / 2 + 3; })},
         // D and the lesser of D and the armour.
-        {SpellID::ARROW_PIERCING, LONGBOW, false, 3, 0, [&](int d) { return exactly(d, 3); }, {}},
-        {SpellID::ARROW_PIERCING, LONGBOW, false, 50, 0, [&](int d) { return exactly(0, 2 * d); }, {}},
+        {SpellID::ARROW_PIERCING, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [&](int d) { return exactly(d, 3); }, {}},
+        {SpellID::ARROW_PIERCING, ItemKind::RANGED_LONGBOW_MUNDANE, false, 50, 0, [&](int d) { return exactly(0, 2 * d); }, {}},
         // D physical, then the blast on the target's tile: D / 2 to D + 2 fire.
-        {SpellID::ARROW_FLAME, LONGBOW, false, 3, 0, [](int d) { return Loss{d - 3 + d / 2, d - 3 + d + 2, 3}; },
+        {SpellID::ARROW_FLAME, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [](int d) { return Loss{d - 3 + d / 2, d - 3 + d + 2, 3}; },
          sound(74)},
-        {SpellID::ARROW_FROST, LONGBOW, false, 3, 0, [&](int d) { return exactly(d, 0); },
+        {SpellID::ARROW_FROST, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [&](int d) { return exactly(d, 0); },
          lasting(SpellID::STATUS_PARALYZED, 4, [](int) { return 8; })},
-        {SpellID::ARROW_GOLDEN, LONGBOW, false, 3, 200, [&](int d) { return exactly(d + 100 - 3, 3); }, sound(49)},
-        {SpellID::ARROW_GOLDEN, LONGBOW, false, 3, -200, [&](int d) { return exactly(d - 3, 3); }, {}},
+        {SpellID::ARROW_GOLDEN, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 200, [&](int d) { return exactly(d + 100 - 3, 3); }, sound(49)},
+        {SpellID::ARROW_GOLDEN, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, -200, [&](int d) { return exactly(d - 3, 3); }, {}},
         // It rolls neither block nor hit, so its damage roll is not the control's: D is 14 to 20.
-        {SpellID::ARROW_ARCANE, LONGBOW, false, 3, 0, [](int) { return Loss{14, 20, 0}; }, {}},
-        {SpellID::ARROW_SHOCK, LONGBOW, false, 3, 0, [&](int d) { return exactly(d, 0); }, sound(106)},
-        {SpellID::BULLET_MUNDANE, SLING, false, 3, 0, [&](int d) { return exactly(d - 3, 3); },
+        {SpellID::ARROW_ARCANE, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [](int) { return Loss{14, 20, 0}; }, {}},
+        {SpellID::ARROW_SHOCK, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [&](int d) { return exactly(d, 0); }, sound(106)},
+        {SpellID::BULLET_MUNDANE, ItemKind::RANGED_SLING_MUNDANE, false, 3, 0, [&](int d) { return exactly(d - 3, 3); },
          sound(vorrak::QuietPresentation::BLOW_SOUND)},
-        {SpellID::BULLET_STEEL, SLING, false, 3, 0, [](int d) { return Loss{d - 3 + 1, d - 3 + 4, 3}; }, sound(42)},
-        {SpellID::BULLET_EXPLOSIVE, SLING, false, 3, 0, [](int d) { return Loss{d - 3 + d / 2, d - 3 + d + 2, 3}; },
+        {SpellID::BULLET_STEEL, ItemKind::RANGED_SLING_MUNDANE, false, 3, 0, [](int d) { return Loss{d - 3 + 1, d - 3 + 4, 3}; }, sound(42)},
+        {SpellID::BULLET_EXPLOSIVE, ItemKind::RANGED_SLING_MUNDANE, false, 3, 0, [](int d) { return Loss{d - 3 + d / 2, d - 3 + d + 2, 3}; },
          sound(74)},
         // The undead take twice the damage again, past armour and resistance.
-        {SpellID::BULLET_HOLY, SLING, true, 3, 0, [&](int d) { return exactly(d - 3 + 2 * d, 3); }, sound(73)},
-        {SpellID::BULLET_HOLY, SLING, false, 3, 0, [&](int d) { return exactly(d - 3, 3); }, {}},
-        {SpellID::BULLET_RUNE, SLING, false, 3, 0, [&](int d) { return exactly(d, 0); }, {}},
-        {SpellID::ARCANE_SHOT, LONGBOW, false, 3, 0, [&](int d) { return exactly(d - 3, 3); }, {}},
+        {SpellID::BULLET_HOLY, ItemKind::RANGED_SLING_MUNDANE, true, 3, 0, [&](int d) { return exactly(d - 3 + 2 * d, 3); }, sound(73)},
+        {SpellID::BULLET_HOLY, ItemKind::RANGED_SLING_MUNDANE, false, 3, 0, [&](int d) { return exactly(d - 3, 3); }, {}},
+        {SpellID::BULLET_RUNE, ItemKind::RANGED_SLING_MUNDANE, false, 3, 0, [&](int d) { return exactly(d, 0); }, {}},
+        {SpellID::ARCANE_SHOT, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [&](int d) { return exactly(d - 3, 3); }, {}},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(vorrak::ability::spellIDNames[row.id]);
@@ -163,7 +161,7 @@ TEST_F(Archery, EachAmmunitionHitsWithItsOwnEffect) {
         // The control: a plain shot of the weapon from the seed.
         target->setArmour(0);
         globalRandom.seed(7);
-        ASSERT_TRUE(ability(row.weapon == SLING ? SpellID::BULLET_MUNDANE : SpellID::SHOOT_ARROW)
+        ASSERT_TRUE(ability(row.weapon == ItemKind::RANGED_SLING_MUNDANE ? SpellID::BULLET_MUNDANE : SpellID::SHOOT_ARROW)
                         .applyToTarget(*hero, 0, target));
         int const d = life - target->getHitPoints();
         ASSERT_GE(d, 14);
@@ -185,7 +183,7 @@ TEST_F(Archery, EachAmmunitionHitsWithItsOwnEffect) {
 // steel shot that hits takes one to four more than a plain shot from the same
 // seed, and each end is seen.
 TEST_F(Archery, TheSteelBulletAddsOneToFourToTheRoll) {
-    aim(*hero, SLING);
+    aim(*hero, ItemKind::RANGED_SLING_MUNDANE);
     auto target = plainTarget(*level, besideHero(3), false);
     ASSERT_TRUE(target);
     target->setArmour(0);
@@ -214,7 +212,7 @@ TEST_F(Archery, TheWrongWeaponIsRefusedAndNothingFlies) {
     auto target = place(MonsterID::ICEGIANT, besideHero(3));
     ASSERT_TRUE(target);
     EXPECT_FALSE(ability(SpellID::SHOOT_ARROW).applyToTarget(*hero, 0, target)) << "no weapon at all";
-    wield(SLING);
+    wield(ItemKind::RANGED_SLING_MUNDANE);
     EXPECT_FALSE(ability(SpellID::SHOOT_ARROW).applyToTarget(*hero, 0, target)) << "a sling shoots no arrows";
     EXPECT_TRUE(logged("[SPELL_MISSING_VALID_ITEM]"));
     EXPECT_EQ(shown.sounds.back(), 26);
@@ -222,7 +220,7 @@ TEST_F(Archery, TheWrongWeaponIsRefusedAndNothingFlies) {
 }
 
 TEST_F(Archery, TheWardStopsEvenTheArcaneArrowWhichOtherwiseNeverMisses) {
-    wield(LONGBOW);
+    wield(ItemKind::RANGED_LONGBOW_MUNDANE);
     auto target = place(MonsterID::ICEGIANT, besideHero(3));
     ASSERT_TRUE(target);
     auto const& arcane = ability(SpellID::ARROW_ARCANE);
@@ -233,7 +231,7 @@ TEST_F(Archery, TheWardStopsEvenTheArcaneArrowWhichOtherwiseNeverMisses) {
 }
 
 TEST_F(Archery, TheShockPassesOnAlongTheLineOfTheShot) {
-    wield(LONGBOW);
+    wield(ItemKind::RANGED_LONGBOW_MUNDANE);
     auto first = place(MonsterID::ICEGIANT, besideHero(2));
     auto second = place(MonsterID::ICEGIANT, besideHero(5));
     ASSERT_TRUE(first && second);
@@ -298,7 +296,7 @@ TEST_F(Archery, TheShockChainStopsBeforeItStrikesACreatureTwice) {
         SaveGame::setCurrent(std::move(game));
         hero->setPosition(row.from, 1);
         SaveGame::getCurrent()->setCurrentPlayer(hero);
-        aim(*hero, LONGBOW);
+        aim(*hero, ItemKind::RANGED_LONGBOW_MUNDANE);
         auto first = plainTarget(*level, row.first, false);
         auto second = plainTarget(*level, row.second, false);
         auto aside = plainTarget(*level, {short(row.first.x + 2), short(row.first.y + 1)}, false);
@@ -339,7 +337,7 @@ TEST_F(Archery, TheBlastStrikesTheNineTilesAroundItsCentreAndNoFurther) {
 }
 
 TEST_F(Archery, ZenArcheryShootsTwiceAtASurvivor) {
-    wield(LONGBOW);
+    wield(ItemKind::RANGED_LONGBOW_MUNDANE);
     hero->addTrait(TraitID::ZEN_ARCHERY);
     auto target = place(MonsterID::ICEGIANT, besideHero(3));
     ASSERT_TRUE(target);
@@ -355,7 +353,7 @@ TEST_F(Archery, ZenArcheryShootsTwiceAtASurvivor) {
 // and passes on to nobody: three shocks an arrow. A creature the chain already
 // struck still ends it, so the second shot at the second creature goes no further.
 TEST_F(Archery, EachZenArrowCarriesItsOwnShockChain) {
-    wield(LONGBOW);
+    wield(ItemKind::RANGED_LONGBOW_MUNDANE);
     hero->addTrait(TraitID::ZEN_ARCHERY);
     // Every shot hits and none is critical, so every hit shocks.
     hero->addSpellEffect(SpellID::BLESSING_OF_WAR, 100, false,

@@ -7,6 +7,7 @@
 
 #include "ability/archery.h"
 #include "graphics/particle.h"
+#include "items/item_ids.h"
 #include "school_fixture.h"
 
 namespace {
@@ -14,8 +15,6 @@ namespace {
 using vorrak::ability::SpellID;
 using vorrak::ability::SpellProfile;
 using S = vorrak::ability::SpellID;
-
-constexpr ItemID MISSILE_LONGBOW = 143;
 
 // Flies each particle a rule waits for the way the particle thread would, one
 // update at a time, and remembers how it went.
@@ -61,7 +60,7 @@ public:
     void castAt(SpellID::Enum id, Position2D<short> const& tile) {
         hero->setMana(200);
         if (auto const* archery = dynamic_cast<vorrak::ability::ArcheryAbility const*>(SpellProfile::getSpellProfile(id))) {
-            auto bow = createItem(MISSILE_LONGBOW, 1);
+            auto bow = createItem(ItemKind::RANGED_LONGBOW_MUNDANE, 1);
             hero->getInventory().equip(bow, false);
             archery->applyToTarget(*hero, 10, level().getEnemyAt(tile, hero->isHostile()));
             return;

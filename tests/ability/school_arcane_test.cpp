@@ -10,6 +10,7 @@
 
 #include "ability/school_arcane_bolts.h"
 #include "graphics/particle.h"
+#include "items/item_ids.h"
 #include "school_fixture.h"
 
 using namespace vorrak::testing;
@@ -21,10 +22,6 @@ namespace {
 
 class ArcaneSchool : public ArcaneSchoolTest {};
 
-constexpr ItemID DAGGER = 46;
-constexpr ItemID SHOVEL = 310;
-constexpr ItemID LEATHER_HELM = 226;
-constexpr ItemID POTION = 296;
 constexpr uint8_t TRAP_KIND = 90;
 
 // The highest food value among the food kinds that the budget buys (the bread's at least).
@@ -49,13 +46,13 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
     auto ploughshare = [&](int power) {
         return Row{SpellID::SWORD_TO_PLOUGHSHARE, power,
                    [&] {
-                       item = createItem(DAGGER, 1);
+                       item = createItem(ItemKind::WEAPON_DAGGER, 1);
                        hero->pickUpItem(item, false);
                        return hero->getPosition();
                    },
                    [&, power](bool done) {
                        EXPECT_TRUE(done);
-                       EXPECT_TRUE(hero->findItems([](Item const& i) { return i.getId() == DAGGER; }).empty());
+                       EXPECT_TRUE(hero->findItems([](Item const& i) { return i.getId() == ItemKind::WEAPON_DAGGER; }).empty());
                        auto food = hero->findItems([](Item const& i) { return i.getType() == ItemType::FOOD; });
                        ASSERT_EQ(food.size(), 1u);
                        EXPECT_EQ(food[0]->getProperty(ItemProperty::NUTRITION),
@@ -151,7 +148,7 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
          }},
         {SpellID::IDENTIFY, 20,
          [&] {
-             item = createItem(POTION, 1);
+             item = createItem(ItemKind::POTION, 1);
              item->setProperty(ItemProperty::UNIDENTIFIED, 1);
              hero->pickUpItem(item, false);
              return hero->getPosition();
@@ -179,7 +176,7 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
          }},
         {SpellID::REPAIR_ITEM, 25,
          [&] {
-             item = createItem(SHOVEL, 1);
+             item = createItem(ItemKind::TOOL_SHOVEL, 1);
              item->setDurability(40);
              hero->pickUpItem(item, false);
              return hero->getPosition();
@@ -190,7 +187,7 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
          }},
         {SpellID::REPAIR_ITEM, 5,
          [&] {
-             item = createItem(SHOVEL, 1);
+             item = createItem(ItemKind::TOOL_SHOVEL, 1);
              item->setDurability(10);
              hero->pickUpItem(item, false);
              return hero->getPosition();
@@ -229,10 +226,10 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
 TEST_F(ArcaneSchool, AmongEquallyNourishingFoodsTheLaterWinsHalfTheTime) {
     std::map<ItemID, int> meals;
     for (int i = 0; i < 200; ++i) {
-        auto const dagger = createItem(DAGGER, 1);
+        auto const dagger = createItem(ItemKind::WEAPON_DAGGER, 1);
         hero->pickUpItem(dagger, false);
         ASSERT_EQ(2 * (dagger->getPrice() / 4 + 16), 36);
-        ASSERT_TRUE(cast(SpellID::SWORD_TO_PLOUGHSHARE, 16, hero->getPosition(), hero->findItemById(DAGGER)));
+        ASSERT_TRUE(cast(SpellID::SWORD_TO_PLOUGHSHARE, 16, hero->getPosition(), hero->findItemById(ItemKind::WEAPON_DAGGER)));
         auto const food = hero->findItems([](Item const& item) { return item.getType() == ItemType::FOOD; });
         ASSERT_EQ(food.size(), 1u);
         EXPECT_EQ(food[0]->getProperty(ItemProperty::NUTRITION), 35);
@@ -270,15 +267,15 @@ TEST_F(ArcaneSchool, RefusedTargetsAndFilters) {
     auto* ploughshare = dynamic_cast<ItemTargetSpell*>(SpellProfile::getSpellProfile(SpellID::SWORD_TO_PLOUGHSHARE));
     auto* repair = dynamic_cast<ItemTargetSpell*>(SpellProfile::getSpellProfile(SpellID::REPAIR_ITEM));
     ASSERT_TRUE(ploughshare && repair);
-    auto dagger = createItem(DAGGER, 1);
+    auto dagger = createItem(ItemKind::WEAPON_DAGGER, 1);
     EXPECT_TRUE(ploughshare->filter(*dagger));
     dagger->setProperty(ItemProperty::CONJURED_TURNS, 10);
     EXPECT_FALSE(ploughshare->filter(*dagger)) << "a conjured weapon is not offered";
-    auto shovel = createItem(SHOVEL, 1);
+    auto shovel = createItem(ItemKind::TOOL_SHOVEL, 1);
     EXPECT_FALSE(repair->filter(*shovel)) << "undamaged";
     shovel->setDurability(10);
     EXPECT_TRUE(repair->filter(*shovel));
-    auto worn = createItem(LEATHER_HELM, 1);  // a helm wears out but cannot be repaired
+    auto worn = createItem(ItemKind::HELM_LEATHER, 1);  // a helm wears out but cannot be repaired
     worn->setDurability(1);
     ASSERT_LT(worn->getDurability(), worn->getProperty(ItemProperty::MAX_DURABILITY));
     EXPECT_FALSE(repair->filter(*worn)) << "damaged, but not repairable";

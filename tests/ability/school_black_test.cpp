@@ -1,5 +1,6 @@
 // The Black school through the running game: one row per spell, each in a
 // fresh seeded game, checking what the spell changes.
+#include "items/item_ids.h"
 #include "school_fixture.h"
 
 using namespace vorrak::ability;
@@ -15,8 +16,6 @@ using Row = vorrak::testing::SchoolGame::SpellRow;
 
 constexpr uint8_t BONES = 116;
 constexpr uint8_t PENTAGRAM = 52;
-constexpr ItemID ONYX = 36;
-constexpr ItemID PHYLACTERY = 285;
 
 }  // namespace
 
@@ -118,13 +117,13 @@ TEST_F(BlackSchool, EverySpellChangesWhatItShould) {
          }},
         {S::CHEAT_DEATH, 10, self,
          [&] {
-             EXPECT_NE(hero->findItemById(PHYLACTERY), nullptr);
-             EXPECT_EQ(hero->findItemById(ONYX), nullptr);
+             EXPECT_NE(hero->findItemById(ItemKind::PHYLACTERY), nullptr);
+             EXPECT_EQ(hero->findItemById(ItemKind::GEM_ONYX), nullptr);
          },
-         true, [&] { return give(ONYX); }},
+         true, [&] { return give(ItemKind::GEM_ONYX); }},
         {S::GENOCIDE, 10,
          [&] {
-             give(ONYX);
+             give(ItemKind::GEM_ONYX);
              foe = spawn(13, 10, CreatureType::ANIMAL);
              other = level().spawnMonster(20, 20, foe->getMonsterID(), false);
              return east;
@@ -132,7 +131,7 @@ TEST_F(BlackSchool, EverySpellChangesWhatItShould) {
          [&] {
              EXPECT_TRUE(game().isExtinct(uint16_t(foe->getMonsterID())));
              EXPECT_EQ(level().getAllCreatures().size(), 1u) << "only the hero is left";
-             EXPECT_EQ(hero->findItemById(ONYX), nullptr);
+             EXPECT_EQ(hero->findItemById(ItemKind::GEM_ONYX), nullptr);
          }},
         {S::GENOCIDE, 10, [&] { foe = spawn(13, 10, CreatureType::ANIMAL); return east; },
          [&] {

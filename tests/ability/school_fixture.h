@@ -47,6 +47,7 @@
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "items/item_hero.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "screens/running_game_answers.h"
 #include "support/test_support.h"
@@ -165,8 +166,7 @@ public:
     // from a hero who knows it well and holds five crystals; {-1, -1} when the
     // hero may not prepare it.
     static std::pair<int, int> payingCast(SchoolHero& hero, SpellID::Enum id, Position2D<short> const& target) {
-        constexpr ItemID CRYSTAL = 30;
-        hero.pickUpItem(createItem(CRYSTAL, 5), false);
+        hero.pickUpItem(createItem(ItemKind::CRYSTAL_BLUE, 5), false);
         hero.spellLevels[id] = 100;
         hero.baseAttributes[AttributeID::LUCK] = 100;  // miscasts only above 99.5
         hero.baseAttributes[AttributeID::MAX_MANA] = 200;
@@ -175,7 +175,7 @@ public:
         hero.prepareSpell(id, nullptr);
         if (!hero.getPreparedSpell()) return {-1, -1};
         hero.castSpell(id, target, nullptr);
-        auto const left = hero.findItemById(CRYSTAL);
+        auto const left = hero.findItemById(ItemKind::CRYSTAL_BLUE);
         return {200 - hero.getMana(), 5 - (left ? left->getCount() : 0)};
     }
 

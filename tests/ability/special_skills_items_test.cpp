@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "ability/special_skills.h"
+#include "engine/sound_ids.h"
 #include "ability/spell_screens.h"
 #include "ability_game.h"
 #include "engine/format_translated.h"
 #include "creatures/monster_id.h"
 #include "creatures/summoned_creature.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "world/tile_world.h"
 
 namespace {
@@ -22,9 +24,7 @@ using vorrak::ability::SpellID;
 using vorrak::ability::SpellProfile;
 using vorrak::Creatures::MonsterID;
 
-constexpr SoundID SOUND_ERROR = 26;
 constexpr uint8_t WEB = 55, SHAFT = 56, PRAYER_STATUE = 143, MAGIC_DOOR = 49, MAGIC_DOOR_OPEN = 50;
-constexpr ItemID TORCH = 2, MUSHROOM = 317, BREWED_POTION = 296;
 
 class SkillCraftGame : public vorrak::testing::AbilityGame {
 public:
@@ -61,7 +61,7 @@ public:
         hero->addGold(gold, false);
     }
     std::shared_ptr<Item> equipTorch() {
-        auto torch = createItem(TORCH, 1);
+        auto torch = createItem(ItemKind::LIGHT_TORCH, 1);
         hero->getInventory().equip(torch, false);
         return torch;
     }
@@ -95,7 +95,7 @@ TEST_F(ItemSkill, EachCraftUsesUpOneUnitAndMakesItsProduct) {
         SoundID sound;
     };
     Row const rows[] = {
-        {SpellID::BREW_POTION, MUSHROOM, {BREWED_POTION}, 1, 160},
+        {SpellID::BREW_POTION, ItemKind::MUSHROOM, {ItemKind::POTION}, 1, 160},
         {SpellID::BREWERY, 28, {24}, 1, 160},  // honey gives beer
         {SpellID::THAUMATURGY, 38, {286, 287, 288, 289, 290, 291, 292, 293, 294}, 1, 97},
         {SpellID::FLETCHING, 31, {163}, 30, 59},  // amber gives flame arrows

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 
+#include "items/item_ids.h"
 #include "school_fixture.h"
 
 #include "ability/archery.h"
@@ -88,13 +89,12 @@ protected:
         }
         // A shot wants the weapon of its kind in hand and its ammunition in the pack.
         if (auto const* archery = dynamic_cast<ArcheryAbility const*>(SpellProfile::getSpellProfile(id))) {
-            hero->getInventory().equip(createItem(archery->weaponKind == 0 ? LONGBOW : SLING, 1), false);
-            for (ItemID ammo = FIRST_AMMUNITION; ammo <= LAST_AMMUNITION; ++ammo) {
+            hero->getInventory().equip(createItem(archery->weaponKind == 0 ? ItemKind::RANGED_LONGBOW_MUNDANE : ItemKind::RANGED_SLING_MUNDANE, 1), false);
+            for (ItemID ammo = ItemKind::AMMO_ARROW_NORMAL; ammo <= ItemKind::AMMO_BULLET_RUNE; ++ammo) {
                 if (getItemDefinition(ammo).getProperty(ItemProperty::EFFECT) == id) give(ammo);
             }
         }
     }
-    static constexpr ItemID LONGBOW = 143, SLING = 150, FIRST_AMMUNITION = 158, LAST_AMMUNITION = 170;
 
     // What the cast is aimed at, placed before the game is fingerprinted: the
     // tile of a creature the spell accepts (far along the row, or next door for

@@ -10,8 +10,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
+#include <map>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -103,6 +107,35 @@ TEST(SoundTable, NamesEveryEffectOnce) {
         names.insert(name);
     }
     EXPECT_EQ(names.size(), 163u);
+}
+
+// The code plays sounds by the names of engine/sound_ids.h and the table pairs
+// each name with its file: every declared name is one id of the table, no id
+// has two names, and the table's row of that id names it (a name copied with a
+// wrong number, or left out of the table, fails here).
+TEST(SoundTable, EveryNamedIdIsItsRowOfTheTable) {
+    auto const read = [](char const* path) {
+        std::ifstream in(std::filesystem::path(VORRAK_SOURCE_DIR) / path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string const header = read("src/engine/sound_ids.h");
+    std::string const table = read("src/engine/sound_files.cpp");
+    std::map<SoundID, std::string> named;
+    std::regex const declaration(R"(constexpr SoundID (\w+) = (\d+);)");
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), declaration); it != std::sregex_iterator(); ++it) {
+        SoundID const id = std::stoi((*it)[2]);
+        EXPECT_TRUE(named.emplace(id, (*it)[1]).second) << (*it)[1] << " and " << named[id] << " both name " << id;
+        EXPECT_LT(id, SOUND_COUNT) << (*it)[1];
+    }
+    EXPECT_EQ(named.size(), size_t(SOUND_COUNT)) << "every sound has a name";
+    std::map<std::string, std::string> rows;
+    std::regex const row(R"re(\{(SOUND_\w+), "([^"]+)"\})re");
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator(); ++it)
+        EXPECT_TRUE(rows.emplace((*it)[1], (*it)[2]).second) << (*it)[1] << " has two rows";
+    for (auto const& [id, name] : named) {
+        ASSERT_NE(getSoundFileName(id), nullptr) << name;
+        EXPECT_EQ(rows[name], getSoundFileName(id)) << name << " = " << id;
+    }
 }
 
 TEST_F(SoundTest, PlaysOnAFreeChannelAndRetriesMissingFiles) {

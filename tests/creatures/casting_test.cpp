@@ -6,6 +6,7 @@
 #include "ability/spell_kinds.h"
 #include "creatures/summoned_creature.h"
 #include "graphics/particle.h"
+#include "items/item_ids.h"
 #include "player_fixture.h"
 #include "support/test_support.h"
 
@@ -296,7 +297,7 @@ TEST_F(CastingTest, WandsCrystalsAndPotions) {
     player->spellLevels[SpellID::HEAL_WOUNDS] = 100;
     player->prepareSpell(SpellID::HEAL_WOUNDS, nullptr);
     EXPECT_FALSE(player->getPreparedSpell());
-    auto crystals = std::make_shared<Item>(vorrak::Creatures::Player::CRYSTAL);
+    auto crystals = std::make_shared<Item>(ItemKind::CRYSTAL_BLUE);
     crystals->setCount(2);
     player->getInventory().addItem(crystals);
     player->prepareSpell(SpellID::HEAL_WOUNDS, nullptr);

@@ -3,6 +3,7 @@
 #include "character_fixture.h"
 #include "creatures/damage_ranges.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 
 using namespace vorrak::testing;
@@ -10,10 +11,6 @@ using namespace vorrak::Creatures;
 using A = AttributeID;
 
 namespace {
-
-constexpr ItemID DAGGER = 46;       // 1-4, light, sword kind
-constexpr ItemID MORNINGSTAR = 43;  // 3-5, blunt
-constexpr ItemID SLING = 150;       // 3-5, bullets
 
 struct Facts : HeroFacts {
     int carried = 0;
@@ -55,19 +52,19 @@ std::string tr(char const* key) { return ResourceManager::getString(StringID(key
 TEST_F(DamageRangeTest, WeaponsMasteryAndTheBetterOfStrengthAndDexterity) {
     hero->baseAttributes[A::STRENGTH] = 8;
     hero->baseAttributes[A::DEXTERITY] = 12;
-    wield(ItemType::MELEE_WEAPON, DAGGER);
+    wield(ItemType::MELEE_WEAPON, ItemKind::WEAPON_DAGGER);
     EXPECT_EQ(melee(), (std::pair{1 + 3, 4 + 3})) << "dexterity 12 / 4 beats strength 8 / 4";
     hero->setTrait(TraitID::SWORD_MASTER);
     EXPECT_EQ(melee(), (std::pair{1 + 3, 6 + 3})) << "+50%: 1-6";
     hero->setTrait(TraitID::DUELIST);
     EXPECT_EQ(melee(), (std::pair{2 + 3, 8 + 3})) << "+100%: 2-8";
 
-    wield(ItemType::MELEE_WEAPON, MORNINGSTAR);
+    wield(ItemType::MELEE_WEAPON, ItemKind::WEAPON_MORNINGSTAR_MUNDANE);
     hero->setTrait(TraitID::SWORD_MASTER, 0);
     hero->setTrait(TraitID::DUELIST, 0);
     EXPECT_EQ(melee(), (std::pair{3 + 2, 5 + 2})) << "not a light weapon: strength";
 
-    wield(ItemType::SHIELD, DAGGER);
+    wield(ItemType::SHIELD, ItemKind::WEAPON_DAGGER);
     EXPECT_EQ(melee(), (std::pair{3 + 1 + 3, 5 + 4 + 3})) << "two weapons add up; the light one lets dexterity in";
 }
 
@@ -91,10 +88,10 @@ TEST_F(DamageRangeTest, BareHandsAndStances) {
 TEST_F(DamageRangeTest, MeleeBreakdownText) {
     hero->baseAttributes[A::STRENGTH] = 8;
     hero->setTrait(TraitID::SWORD_MASTER);
-    wield(ItemType::MELEE_WEAPON, DAGGER);
+    wield(ItemType::MELEE_WEAPON, ItemKind::WEAPON_DAGGER);
     std::string breakdown;
     heroMeleeDamage(*hero, &breakdown);
-    std::string const dagger = getItemDefinition(DAGGER).getName();
+    std::string const dagger = getItemDefinition(ItemKind::WEAPON_DAGGER).getName();
     EXPECT_EQ(breakdown, greenCode + dagger + ": 1-6 (+50%)" + whiteCode + "\n" + tr("[ATTRIBUTE_MELEE_DAMAGE_BONUS]") +
                              ": +0\n" + tr("[ATTRIBUTE_STRENGTH]") + ": +2\n" + yellowCode + tr("[STAT_TOTAL]") +
                              ": 3-8\n");
@@ -106,7 +103,7 @@ TEST_F(DamageRangeTest, RangedDamage) {
     heroRangedDamage(*hero, &none);
     EXPECT_TRUE(none.empty());
 
-    wield(ItemType::RANGED_WEAPON, SLING);
+    wield(ItemType::RANGED_WEAPON, ItemKind::RANGED_SLING_MUNDANE);
     hero->setTrait(TraitID::ARCHERY);
     EXPECT_EQ(heroRangedDamage(*hero, nullptr), (std::pair{4, 7})) << "3-5 raised by half";
     hero->setTrait(TraitID::SLING_MASTERY);

@@ -8,6 +8,7 @@
 
 #include "engine/audio_seams.h"
 #include "engine/game_engine.h"
+#include "engine/sound_ids.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
 #include "gui/mouse_cursor.h"
@@ -62,7 +63,7 @@ GuiEnvironment::GuiEnvironment(int w, int h, bool withHand) : width(w), height(h
     writePicture(graphics / "gui" / "checkbox_green.png", checkedPicture);
     writePicture(graphics / "gui" / "checkbox_red.png", uncheckedPicture);
     if (withHand) writePicture(graphics / "gui" / "cursor_hand.png", handPicture);
-    for (SoundID id : {SoundID{17}, SoundID{44}}) writeSound(temp.path() / "sounds" / getSoundFileName(id));
+    for (SoundID id : {SOUND_BUTTON, SOUND_MOUSEOVER}) writeSound(temp.path() / "sounds" / getSoundFileName(id));
 
     // The project's own texts, so captions show as the player sees them.
     std::error_code copyError;

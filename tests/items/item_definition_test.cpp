@@ -131,35 +131,3 @@ TEST(ItemDefinitionCheck, InconsistentDurabilityIsWarnedWithTheKindsKey) {
               }));
     EXPECT_EQ(lists[size_t(ItemRarity::MUNDANE)][ItemType::TOOL], (std::vector<ItemID>{2, 3, 4}));
 }
-
-// The item kinds name their sounds by file; the numbers must be those files'.
-TEST(ItemSounds, NamesMatchTheSoundTable) {
-    namespace sound = vorrak::items::sound;
-    std::pair<SoundID, char const*> const files[] = {
-        {sound::BITE, "bite.wav"},
-        {sound::GENIE, "genie.ogg"},
-        {sound::GULP, "gulp.wav"},
-        {sound::PAGE_FLIP, "page_flip2.ogg"},
-        {sound::ARROWS, "items/arrows.ogg"},
-        {sound::BELT, "items/belt.ogg"},
-        {sound::BOTTLE, "items/bottle.ogg"},
-        {sound::CLOTH, "items/cloth.ogg"},
-        {sound::CLOTH2, "items/cloth2.ogg"},
-        {sound::CLOTH_LIGHT, "items/cloth_light.ogg"},
-        {sound::COINS_LARGE, "items/coins_large.ogg"},
-        {sound::COINS_MEDIUM, "items/coins_medium.ogg"},
-        {sound::COINS_SMALL, "items/coins_small.ogg"},
-        {sound::LEATHER_ARMOUR, "items/leather_armour.ogg"},
-        {sound::METAL_HEAVY, "items/metal_heavy.ogg"},
-        {sound::METAL_MEDIUM, "items/metal_medium.ogg"},
-        {sound::METAL_LIGHT, "items/metal_light.ogg"},
-        {sound::PEBBLE, "items/pebble.ogg"},
-        {sound::POTION, "items/potion.ogg"},
-        {sound::RING, "items/ring.ogg"},
-        {sound::WOOD, "items/wood.ogg"},
-    };
-    for (auto const& [id, file] : files) {
-        ASSERT_NE(getSoundFileName(id), nullptr) << id;
-        EXPECT_STREQ(getSoundFileName(id), file) << id;
-    }
-}

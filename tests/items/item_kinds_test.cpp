@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "engine/loading_steps.h"
 #include "engine/resource_manager.h"
 #include "items/item_definition.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "support/test_support.h"
 
@@ -238,6 +241,25 @@ TEST_F(ItemKinds, SharedNamesDifferOnlyInPictureAndNumbers) {
 }
 
 // Full rows: light sources, tools, food, crystal, gems, ammunition, magic items, herbs.
+// The code names kinds only through items/item_ids.h: every name there is its
+// kind's row (the row's name is the text key without "ITEM_"), and no kind has
+// two names, so a name copied with a wrong number fails here.
+TEST_F(ItemKinds, EveryNamedKindIsItsRow) {
+    std::ifstream in(std::filesystem::path(VORRAK_SOURCE_DIR) / "src/items/item_ids.h");
+    std::string const header{std::istreambuf_iterator<char>(in), {}};
+    std::regex const declaration(R"(static constexpr ItemID (\w+) = (\d+);)");
+    std::map<int, std::string> named;
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), declaration); it != std::sregex_iterator(); ++it) {
+        int const id = std::stoi((*it)[2]);
+        std::string const name = (*it)[1];
+        EXPECT_TRUE(named.emplace(id, name).second) << name << " and " << named[id] << " both name " << id;
+        ASSERT_TRUE(id >= 1 && id <= NUMBER_OF_ITEM_KINDS) << name;
+        EXPECT_EQ(kind(ItemID(id)).getNameKey(), "[ITEM_" + name + "]") << name << " = " << id;
+    }
+    EXPECT_FALSE(named.empty());
+    EXPECT_EQ(kind(ItemKind::SPELL_SCROLL).getNameKey(), "[ITEM_SPELL_SCROLL]") << "the header is the one the code uses";
+}
+
 TEST_F(ItemKinds, FixedRowsHoldTheirNumbers) {
     struct Row {
         ItemID id;

@@ -3,18 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/format_translated.h"
+#include "engine/sound_ids.h"
 #include "item_hero_fixture.h"
 #include "item_world.h"
+#include "items/item_ids.h"
 
 using vorrak::ability::SpellID;
 using vorrak::testing::plainItem;
 using Change = vorrak::testing::ItemTestHero::Change;
 
 namespace {
-
-constexpr ItemID TOFU = 21, BEER = 24, MEAT = 11, TORCH = 2, GENIE_LAMP = 300, SPELL_SCROLL = 295, POTION = 296,
-                 LORE_BOOK = 314, WATERSKIN = 315, MUSHROOM = 317;
-constexpr SoundID ERROR_SOUND = 26;
 
 class ItemUseTest : public vorrak::testing::CharacterTest {
 protected:
@@ -40,7 +38,7 @@ protected:
     // The last line is the grey refusal text and the error sound was played.
     bool refused(std::string const& text) {
         return !shown.messages.empty() && shown.messages.back().colour == vorrak::graphics::Colour{150, 150, 150} &&
-               shown.messages.back().text == text && !shown.sounds.empty() && shown.sounds.back() == ERROR_SOUND;
+               shown.messages.back().text == text && !shown.sounds.empty() && shown.sounds.back() == SOUND_ERROR;
     }
 
     vorrak::testing::TestMerchants merchants;
@@ -48,7 +46,7 @@ protected:
 };
 
 TEST_F(ItemUseTest, PotionWatersReadiesItsSpellAndStays) {
-    auto potion = user->carry(plainItem(POTION));
+    auto potion = user->carry(plainItem(ItemKind::POTION));
     potion->setProperty(ItemProperty::EFFECT, SpellID::INTOXICATE);
     EXPECT_EQ(use(potion), 25);
     EXPECT_EQ(user->changes, (std::vector<Change>{{'W', 15}}));
@@ -63,9 +61,9 @@ TEST_F(ItemUseTest, RefusalsChangeNothing) {
         TraitID::Enum trait;
         char const* key;
     };
-    for (auto [id, trait, key] : {Case{SPELL_SCROLL, TraitID::ILLITERATE, "[PLAYER_IS_ILLITERATE]"},
-                                  Case{LORE_BOOK, TraitID::ILLITERATE, "[PLAYER_IS_ILLITERATE]"},
-                                  Case{MEAT, TraitID::VEGETARIAN, "[PLAYER_IS_VEGETARIAN]"}}) {
+    for (auto [id, trait, key] : {Case{ItemKind::SPELL_SCROLL, TraitID::ILLITERATE, "[PLAYER_IS_ILLITERATE]"},
+                                  Case{ItemKind::TOOL_LORE_BOOK, TraitID::ILLITERATE, "[PLAYER_IS_ILLITERATE]"},
+                                  Case{ItemKind::FOOD_MEAT, TraitID::VEGETARIAN, "[PLAYER_IS_VEGETARIAN]"}}) {
         SCOPED_TRACE(key);
         user->setTrait(trait);
         auto item = user->carry(plainItem(id));
@@ -80,7 +78,7 @@ TEST_F(ItemUseTest, RefusalsChangeNothing) {
 }
 
 TEST_F(ItemUseTest, LoreBookTeachesItsPerkOnce) {
-    auto book = user->carry(plainItem(LORE_BOOK));
+    auto book = user->carry(plainItem(ItemKind::TOOL_LORE_BOOK));
     auto const perk = PerkID::Enum(book->getProperty(ItemProperty::LORE_PERK) - 1);
     user->quickBar.assign(0, [&] { QuickBarSlot s; s.setItem(book); return s; }());
 
@@ -109,15 +107,15 @@ TEST_F(ItemUseTest, FoodAndDrinkFollowTraitsAndPerks) {
         std::vector<Change> changes;
     };
     std::vector<Case> const cases{
-        {"tofu, vegetarian survivalist", TOFU, {TraitID::VEGETARIAN, TraitID::SURVIVALIST}, {}, {{'F', 200}}},
-        {"tofu, no traits", TOFU, {}, {}, {{'F', 50}}},
-        {"mushroom, dwarven cook, survivalist, fungus juice", MUSHROOM, {TraitID::SURVIVALIST},
+        {"tofu, vegetarian survivalist", ItemKind::FOOD_TOFU, {TraitID::VEGETARIAN, TraitID::SURVIVALIST}, {}, {{'F', 200}}},
+        {"tofu, no traits", ItemKind::FOOD_TOFU, {}, {}, {{'F', 50}}},
+        {"mushroom, dwarven cook, survivalist, fungus juice", ItemKind::MUSHROOM, {TraitID::SURVIVALIST},
          {PerkID::DWARVEN_COOKING, PerkID::FUNGUS_JUICE}, {{'W', 60}, {'F', 60}}},
-        {"mushroom, elven cook (plant food: no gain)", MUSHROOM, {}, {PerkID::ELVEN_COOKING}, {{'F', 15}}},
-        {"meat, elven cook", MEAT, {}, {PerkID::ELVEN_COOKING}, {{'F', 180}}},
-        {"beer, drunkard", BEER, {TraitID::DRUNKARD}, {}, {{'W', 50}}},
-        {"waterskin, drunkard", WATERSKIN, {TraitID::DRUNKARD}, {}, {{'W', 30}}},
-        {"waterskin", WATERSKIN, {}, {}, {{'W', 60}}},
+        {"mushroom, elven cook (plant food: no gain)", ItemKind::MUSHROOM, {}, {PerkID::ELVEN_COOKING}, {{'F', 15}}},
+        {"meat, elven cook", ItemKind::FOOD_MEAT, {}, {PerkID::ELVEN_COOKING}, {{'F', 180}}},
+        {"beer, drunkard", ItemKind::FOOD_BEER, {TraitID::DRUNKARD}, {}, {{'W', 50}}},
+        {"waterskin, drunkard", ItemKind::TOOL_WATERSKIN, {TraitID::DRUNKARD}, {}, {{'W', 30}}},
+        {"waterskin", ItemKind::TOOL_WATERSKIN, {}, {}, {{'W', 60}}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,14 +131,14 @@ TEST_F(ItemUseTest, FoodAndDrinkFollowTraitsAndPerks) {
 
 TEST_F(ItemUseTest, VampireGetsNothingFromFoodYetUsesItUp) {
     user->setTrait(TraitID::VAMPIRISM);
-    auto bread = user->carry(plainItem(TOFU));
+    auto bread = user->carry(plainItem(ItemKind::FOOD_TOFU));
     EXPECT_EQ(use(bread), 0);
     EXPECT_TRUE(user->changes.empty());
     EXPECT_FALSE(user->inventory.contains(bread));
 }
 
 TEST_F(ItemUseTest, WaterskinWearsOutAndIsNeverRemoved) {
-    auto skin = user->carry(plainItem(WATERSKIN));
+    auto skin = user->carry(plainItem(ItemKind::TOOL_WATERSKIN));
     for (int i = 0; i < 6; ++i) use(skin);
     EXPECT_EQ(skin->getDurability(), 0);
     EXPECT_EQ(user->changes.size(), 6u);
@@ -151,7 +149,7 @@ TEST_F(ItemUseTest, WaterskinWearsOutAndIsNeverRemoved) {
 }
 
 TEST_F(ItemUseTest, BreakingTakesOneFromAStackAndReportsTheLast) {
-    auto torches = user->carry(plainItem(TORCH));
+    auto torches = user->carry(plainItem(ItemKind::LIGHT_TORCH));
     torches->setCount(3);
     torches->setProperty(ItemProperty::BREAK_CHANCE_ON_USE, 100);
     EXPECT_EQ(use(torches), 0);
@@ -166,7 +164,7 @@ TEST_F(ItemUseTest, BreakingTakesOneFromAStackAndReportsTheLast) {
 }
 
 TEST_F(ItemUseTest, GenieLampCallsOneMerchantAndBreaksAQuarterOfTheTime) {
-    auto lamp = user->carry(plainItem(GENIE_LAMP));
+    auto lamp = user->carry(plainItem(ItemKind::MAGIC_GENIE_LAMP));
     level().getDepth();
     use(lamp);
     ASSERT_EQ(merchants.made.size(), 1u);
@@ -179,7 +177,7 @@ TEST_F(ItemUseTest, GenieLampCallsOneMerchantAndBreaksAQuarterOfTheTime) {
     // Later rubs meet the same merchant; about a quarter of them break the lamp.
     int broken = 0;
     for (int i = 0; i < 400; ++i) {
-        auto again = user->carry(plainItem(GENIE_LAMP));
+        auto again = user->carry(plainItem(ItemKind::MAGIC_GENIE_LAMP));
         again->setProperty(ItemProperty::MERCHANT_ID, 1);
         use(again);
         broken += !user->inventory.contains(again);

@@ -17,6 +17,7 @@
 #include "graphics/particle.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "screen_driver.h"
 #include "screen_support.h"
 #include "screens/playing_state.h"
@@ -29,9 +30,6 @@ namespace {
 using vorrak::ability::SpellID;
 using vorrak::Creatures::MonsterID;
 using vorrak::testing::current;
-
-constexpr ItemID LONGBOW = 143;
-constexpr ItemID ARROWS = 158;
 
 // Clears the floor around the hero and puts a monster three tiles away along
 // the row; the hero faces it with a bow and a quiver of arrows.
@@ -48,9 +46,9 @@ std::shared_ptr<vorrak::Creatures::Monster> setUpRange(vorrak::Creatures::Player
     int const dx = at.x < level.getSize() / 2 ? 3 : -3;
     auto monster = level.spawnMonster(short(at.x + dx), at.y, id, false);
     monster->setHitPoints(monster->getAttribute(AttributeID::MAX_HEALTH));
-    auto bow = createItem(LONGBOW, 1);
+    auto bow = createItem(ItemKind::RANGED_LONGBOW_MUNDANE, 1);
     hero.getInventory().equip(bow, false);
-    hero.getInventory().addItem(createItem(ARROWS, 12));
+    hero.getInventory().addItem(createItem(ItemKind::AMMO_ARROW_NORMAL, 12));
     return monster;
 }
 
@@ -65,7 +63,7 @@ TEST(ArcheryInPlay, TheFireKeySpendsOneArrowThatFliesAndHits) {
     {
         std::lock_guard frame(vorrak::frameLock());
         target = setUpRange(*hero, MonsterID::ICEGIANT);
-        quiver = hero->findItemById(ARROWS);
+        quiver = hero->findItemById(ItemKind::AMMO_ARROW_NORMAL);
         ASSERT_TRUE(quiver);
         ASSERT_EQ(quiver->getCount(), 12);
         shown.clear();

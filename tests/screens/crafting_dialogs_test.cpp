@@ -8,6 +8,7 @@
 #include <set>
 
 #include "../gui/gui_environment.h"
+#include "engine/sound_ids.h"
 #include "ability/spell_kinds.h"
 #include "ability/spell_profile.h"
 #include "ability/spell_school.h"
@@ -29,6 +30,7 @@
 #include "gui/scrollable_component_list.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "screen_driver.h"
 #include "screen_support.h"
 #include "screens/diplomacy_screen.h"
@@ -58,14 +60,10 @@ using vorrak::testing::current;
 using vorrak::testing::eventually;
 using vorrak::testing::pressUntil;
 
-constexpr ItemID BREAD = 9, RUBY = 38, CLUB = 49, CRAFT_DAGGER = 46, FLAME_BLADE = 119, SPELL_SCROLL = 295,
-                 POTION = 296;
-constexpr SoundID SOUND_ERROR = 26;
-
 std::string const& tr(char const* key) { return ResourceManager::getString(StringID(std::string_view(key))); }
 
 std::shared_ptr<Item> potionOf(SpellID::Enum effect) {
-    auto potion = createItem(POTION, 1);
+    auto potion = createItem(ItemKind::POTION, 1);
     potion->setProperty(ItemProperty::EFFECT, int16_t(effect));
     return potion;
 }
@@ -122,7 +120,7 @@ protected:
 
 TEST_F(CraftingInPlay, ItemSelectionWithNothingThatFitsIsRefused) {
     start();
-    carry(createItem(BREAD, 1));
+    carry(createItem(ItemKind::FOOD_BREAD, 1));
     runInput();
     prepare(SpellID::MIX_POTIONS);
     ASSERT_TRUE(eventually([&] { return logged(tr("[SPELL_MISSING_VALID_ITEM]")); }));
@@ -133,9 +131,9 @@ TEST_F(CraftingInPlay, ItemSelectionWithNothingThatFitsIsRefused) {
 TEST_F(CraftingInPlay, ItemSelectionOffersWhatTheFilterTakesMarksOneAndAbortsForNothing) {
     start();
     auto first = carry(potionOf(SpellID::VIEW_INVISIBLE));
-    carry(createItem(BREAD, 1));
+    carry(createItem(ItemKind::FOOD_BREAD, 1));
     auto second = carry(potionOf(SpellID::WEAK_POISON));
-    carry(createItem(RUBY, 1));
+    carry(createItem(ItemKind::GEM_RUBY, 1));
     int16_t const energy = hero->getEnergy();
     runInput();
     prepare(SpellID::MIX_POTIONS);
@@ -168,9 +166,9 @@ TEST_F(CraftingInPlay, ItemSelectionOffersWhatTheFilterTakesMarksOneAndAbortsFor
 // The prayer statue offers every item that is not one of a kind.
 TEST_F(CraftingInPlay, ItemSelectionAtThePrayerStatueOffersTheSacrifices) {
     start();
-    auto bread = carry(createItem(BREAD, 1));
+    auto bread = carry(createItem(ItemKind::FOOD_BREAD, 1));
     carry(createItem(13, 1));  // the magic apple, one of a kind
-    auto ruby = carry(createItem(RUBY, 1));
+    auto ruby = carry(createItem(ItemKind::GEM_RUBY, 1));
     {
         std::lock_guard frame(vorrak::frameLock());
         Position2D<short> const at = hero->getPosition();
@@ -194,12 +192,12 @@ TEST_F(CraftingInPlay, ItemSelectionAtThePrayerStatueOffersTheSacrifices) {
 // A scroll of an item spell: the chosen cast is the scroll's, not the hero's mana.
 TEST_F(CraftingInPlay, ItemSelectionCastsFromTheScrollThatPreparedTheSpell) {
     start();
-    auto scroll = createItem(SPELL_SCROLL, 1);
+    auto scroll = createItem(ItemKind::SPELL_SCROLL, 1);
     scroll->setProperty(ItemProperty::EFFECT, int16_t(SpellID::JEWELRY));
     scroll->setProperty(ItemProperty::UNIDENTIFIED, 0);
     scroll->setProperty(ItemProperty::EFFECT_POWER, 55);
     carry(scroll);
-    auto ruby = carry(createItem(RUBY, 1));
+    auto ruby = carry(createItem(ItemKind::GEM_RUBY, 1));
     {
         std::lock_guard frame(vorrak::frameLock());
         hero->setMana(0);
@@ -224,7 +222,7 @@ TEST_F(CraftingInPlay, MixPotionsTurnsTwoPotionsIntoTheirMixture) {
     start({TraitID::ALCHEMY});
     auto first = carry(potionOf(SpellID::VIEW_INVISIBLE));   // 1
     auto second = carry(potionOf(SpellID::HEAL_WOUNDS));     // 2
-    carry(createItem(BREAD, 1));
+    carry(createItem(ItemKind::FOOD_BREAD, 1));
     runInput();
     prepare(SpellID::MIX_POTIONS);
     ASSERT_TRUE(eventually([] { return current<SelectItemState>() != nullptr; }));
@@ -250,7 +248,7 @@ TEST_F(CraftingInPlay, MixPotionsTurnsTwoPotionsIntoTheirMixture) {
     std::lock_guard frame(vorrak::frameLock());
     EXPECT_FALSE(hero->getInventory().contains(first));
     EXPECT_FALSE(hero->getInventory().contains(second));
-    auto const potions = hero->findItems([](Item const& item) { return item.getId() == POTION; });
+    auto const potions = hero->findItems([](Item const& item) { return item.getId() == ItemKind::POTION; });
     ASSERT_EQ(potions.size(), 1u);
     EXPECT_EQ(potions[0]->getProperty(ItemProperty::EFFECT), SpellID::MAGIC_MASTERY);
     EXPECT_TRUE(logged(formatTranslated("[CHARACTER_CRAFTED_ITEM]", potions[0]->getName())));
@@ -283,7 +281,7 @@ TEST_F(CraftingInPlay, MixPotionsWithoutAlchemyExplodesWhenTheDrawIsBelowTheChan
         MixPotions::mix(*hero, first, second);
         EXPECT_FALSE(hero->getInventory().contains(first));
         EXPECT_FALSE(hero->getInventory().contains(second));
-        auto const potions = hero->findItems([](Item const& item) { return item.getId() == POTION; });
+        auto const potions = hero->findItems([](Item const& item) { return item.getId() == ItemKind::POTION; });
         EXPECT_EQ(potions.size(), explodes ? 0u : 1u);
         if (explodes) {
             EXPECT_FALSE(shown.particles.empty()) << "the mixture goes up in flames";
@@ -297,9 +295,9 @@ TEST_F(CraftingInPlay, MixPotionsWithoutAlchemyExplodesWhenTheDrawIsBelowTheChan
 
 TEST_F(CraftingInPlay, EnchantWeaponGivesARubysFlamesAndLeavesBrandedKindsOut) {
     start({TraitID::BLACKSMITHING});
-    auto dagger = carry(createItem(CRAFT_DAGGER, 1));
-    carry(createItem(FLAME_BLADE, 1));
-    auto ruby = carry(createItem(RUBY, 1));
+    auto dagger = carry(createItem(ItemKind::WEAPON_DAGGER, 1));
+    carry(createItem(ItemKind::WEAPON_FLAME_BLADE, 1));
+    auto ruby = carry(createItem(ItemKind::GEM_RUBY, 1));
     carry(potionOf(SpellID::HASTE));
     std::shared_ptr<Item> club;
     {
@@ -308,7 +306,7 @@ TEST_F(CraftingInPlay, EnchantWeaponGivesARubysFlamesAndLeavesBrandedKindsOut) {
         auto& worn = hero->getInventory().getEquipmentSlots();
         worn[Inventory::WEAPON_SLOT].reset();
         worn[Inventory::SHIELD_SLOT].reset();
-        club = createItem(CLUB, 1);
+        club = createItem(ItemKind::WEAPON_CLUB_MUNDANE, 1);
         hero->getInventory().equip(club, false);
     }
     int16_t const energy = hero->getEnergy();
@@ -462,7 +460,7 @@ TEST_F(CraftingInPlay, ScribeScrollPaysGoldAndManaAndWritesTheScrollOrSpoilsIt) 
         shown.clear();
     }
     auto const scrolls = [&] {
-        return hero->findItems([](Item const& item) { return item.getId() == SPELL_SCROLL; });
+        return hero->findItems([](Item const& item) { return item.getId() == ItemKind::SPELL_SCROLL; });
     };
     ASSERT_TRUE(clickUntil(*screen->getCraftButton(), [&] {
         return !scrolls().empty() || logged(tr("[SCRIBE_SCROLL_FAILED]"));
@@ -493,8 +491,8 @@ TEST_F(CraftingInPlay, EnchantingEndsTheTurnBuyingPeaceDoesNot) {
     ASSERT_GT(full, 0);
 
     hero->setEnergy(full);
-    auto ruby = createItem(RUBY, 1);
-    auto dagger = createItem(CRAFT_DAGGER, 1);
+    auto ruby = createItem(ItemKind::GEM_RUBY, 1);
+    auto dagger = createItem(ItemKind::WEAPON_DAGGER, 1);
     hero->getInventory().addItem(ruby);
     hero->getInventory().addItem(dagger);
     EnchantWeapon::enchant(*hero, ruby, dagger);
@@ -567,7 +565,7 @@ TEST_F(CraftingInPlay, ScribingSucceedsUpToTheChanceAndTheScrollCastsWithLevelTi
             EXPECT_EQ(hero->getEnergy(), full) << "scribing does not end the turn";
             EXPECT_EQ(hero->getGold(), 3);
             EXPECT_EQ(hero->getMana(), maxMana - ScribeScrollScreen::manaCostOf(spell));
-            auto const scrolls = hero->findItems([](Item const& item) { return item.getId() == SPELL_SCROLL; });
+            auto const scrolls = hero->findItems([](Item const& item) { return item.getId() == ItemKind::SPELL_SCROLL; });
             ASSERT_EQ(scrolls.size(), succeeds ? 1u : 0u);
             if (succeeds) {
                 EXPECT_EQ(scrolls[0]->getProperty(ItemProperty::EFFECT), spell);
@@ -669,9 +667,9 @@ TEST(CraftingSkillRows, TargetsTurnsAndFilters) {
     auto const* enchant =
         dynamic_cast<vorrak::ability::ItemTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::ENCHANT_WEAPON));
     ASSERT_TRUE(mix && enchant);
-    for (ItemID id : {BREAD, RUBY, CRAFT_DAGGER, POTION, ItemID(31), ItemID(42)}) {
+    for (ItemID id : {ItemKind::FOOD_BREAD, ItemKind::GEM_RUBY, ItemKind::WEAPON_DAGGER, ItemKind::POTION, ItemID(31), ItemID(42)}) {
         auto const item = createItem(id, 1);
-        EXPECT_EQ(mix->filter(*item), id == POTION) << id;
+        EXPECT_EQ(mix->filter(*item), id == ItemKind::POTION) << id;
         EXPECT_EQ(enchant->filter(*item), id >= 31 && id <= 42) << id;
     }
 }

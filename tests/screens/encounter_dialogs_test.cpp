@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "../gui/gui_environment.h"
+#include "engine/sound_ids.h"
 #include "ability/skill_screens.h"
 #include "ability/spell_kinds.h"
 #include "ability/spell_profile.h"
@@ -66,7 +67,6 @@ using vorrak::testing::shows;
 using vorrak::testing::text;
 
 constexpr uint8_t PEDESTAL_EMPTY = 67, PEDESTAL_LAMP = 68, OLD_WIZARD = 166, TRAINER = 161;
-constexpr SoundID SOUND_SUCCESS = 59, SOUND_DARKNESS = 69;
 
 // A key pressed and let go at once (a held key would repeat into the play
 // screen once the dialog has closed), again until the effect shows.

@@ -23,6 +23,7 @@
 #include "gui/hud_game.h"
 #include "gui/message_history.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "screen_support.h"
 #include "screens/auto_map_state.h"
 #include "screens/end_of_run_screen.h"
@@ -46,7 +47,6 @@ using SpellID = vorrak::ability::SpellID;
 
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
-constexpr ItemID WATERSKIN = 315, BOW = 140, ARROW = 158;
 
 // A started game, its hero at `at` in a cleared 15 x 15 square of floor with no
 // monster anywhere on the level.
@@ -179,27 +179,27 @@ TEST_F(InstalledRules, EveryTileRuleReachesTheGame) {
          }},
         {"a well fills the waterskins",
          [](Arena& a) {
-             auto skin = a.give(WATERSKIN);
+             auto skin = a.give(ItemKind::TOOL_WATERSKIN);
              skin->setDurability(0);
              a.tile(0, 0).foreground = fg::WELL;
              a.hud->activateTile(*a.hero);
          },
          [](Arena& a) {
-             auto skin = a.hero->findItemById(WATERSKIN);
+             auto skin = a.hero->findItemById(ItemKind::TOOL_WATERSKIN);
              ASSERT_TRUE(skin);
              EXPECT_EQ(skin->getDurability(), skin->getProperty(ItemProperty::MAX_DURABILITY));
              EXPECT_GT(skin->getDurability(), 0);
          }},
         {"wading into water wets the hero and fills the waterskins",
          [](Arena& a) {
-             auto skin = a.give(WATERSKIN);
+             auto skin = a.give(ItemKind::TOOL_WATERSKIN);
              skin->setDurability(0);
              a.tile(1, 0).background = bg::WATER;
              a.hero->moveInDirection(Direction(Direction::RIGHT));
          },
          [](Arena& a) {
              EXPECT_TRUE(a.hero->hasSpellEffect(SpellID::STATUS_WET));
-             EXPECT_GT(a.hero->findItemById(WATERSKIN)->getDurability(), 0);
+             EXPECT_GT(a.hero->findItemById(ItemKind::TOOL_WATERSKIN)->getDurability(), 0);
          }},
         {"a sanctum blesses a worshipper of the goddess of healing",
          [](Arena& a) {
@@ -265,13 +265,13 @@ TEST_F(InstalledRules, EveryTileRuleReachesTheGame) {
          [](Arena& a) { EXPECT_GE(a.monstersNextTo(a.at), 1); }},
         {"a shot at a visible enemy spends one arrow",
          [](Arena& a) {
-             a.hero->getInventory().getEquipmentSlot(ItemType::RANGED_WEAPON) = std::make_shared<Item>(ItemID(BOW));
-             a.give(ARROW, 5);
+             a.hero->getInventory().getEquipmentSlot(ItemType::RANGED_WEAPON) = std::make_shared<Item>(ItemID(ItemKind::RANGED_SHORTBOW_MUNDANE));
+             a.give(ItemKind::AMMO_ARROW_NORMAL, 5);
              a.level->spawnMonsterAt(a.spot(0, -3), MonsterID::KOBOLD, false);
              current<PlayingState>()->fireRangedWeapon(*a.hero, *a.level);
          },
          [](Arena& a) {
-             auto arrows = a.hero->findItemById(ARROW);
+             auto arrows = a.hero->findItemById(ItemKind::AMMO_ARROW_NORMAL);
              ASSERT_TRUE(arrows);
              EXPECT_EQ(arrows->getCount(), 4);
          }},

@@ -15,6 +15,7 @@
 #include "gui/label.h"
 #include "hud/hud_fixture.h"
 #include "items/item_hero_fixture.h"
+#include "items/item_ids.h"
 #include "items/item_world.h"
 #include "screen_driver.h"
 #include "screen_support.h"
@@ -28,9 +29,6 @@ using vorrak::testing::ItemTestHero;
 using vorrak::testing::plainItem;
 
 namespace {
-
-constexpr ItemID SHOP_BREAD = 9, TOFU = 21, SHOP_ARROWS = 158, SHOP_SPELL_SCROLL = 295, SHOP_POTION = 296,
-                 PICKAXE = 308, MAGIC_APPLE = 13, CROWN = 229;
 
 // A merchant whose stock the test lays out.
 std::unique_ptr<Merchant> merchantSelling(std::vector<std::shared_ptr<Item>> const& stock) {
@@ -59,9 +57,9 @@ protected:
 };
 
 TEST_F(MerchantScreenEvents, BuyOneSellOneAndTheGoldMoves) {
-    auto tofu = plainItem(TOFU);
+    auto tofu = plainItem(ItemKind::FOOD_TOFU);
     auto merchant = merchantSelling({tofu});
-    auto bread = user->carry(plainItem(SHOP_BREAD));
+    auto bread = user->carry(plainItem(ItemKind::FOOD_BREAD));
     user->gold = 100;
     auto screen = std::make_shared<MerchantScreen>(*user, *merchant, std::nullopt);
     gameEngine->pushState(screen);
@@ -95,14 +93,14 @@ TEST_F(MerchantScreenEvents, BuyOneSellOneAndTheGoldMoves) {
 }
 
 TEST_F(MerchantScreenEvents, SellingSplitsStacksIdentifiesAndRepairs) {
-    auto arrows = user->carry(plainItem(SHOP_ARROWS));
+    auto arrows = user->carry(plainItem(ItemKind::AMMO_ARROW_NORMAL));
     arrows->setCount(5);
     auto candles = user->carry(plainItem(1));
     candles->setCount(5);
-    auto potion = user->carry(plainItem(SHOP_POTION));
-    auto pickaxe = user->carry(plainItem(PICKAXE));
+    auto potion = user->carry(plainItem(ItemKind::POTION));
+    auto pickaxe = user->carry(plainItem(ItemKind::TOOL_PICKAXE));
     pickaxe->setDurability(10);
-    auto apple = user->carry(plainItem(MAGIC_APPLE));
+    auto apple = user->carry(plainItem(ItemKind::FOOD_MAGIC_APPLE));
     auto merchant = merchantSelling({});
     MerchantScreen screen(*user, *merchant, std::nullopt);
     auto& slots = screen.getPlayerSlots();
@@ -141,7 +139,7 @@ TEST_F(MerchantScreenEvents, SellingSplitsStacksIdentifiesAndRepairs) {
 }
 
 TEST_F(MerchantScreenEvents, BuyButtonNeedsTheGoldAndMendsStanding) {
-    auto merchant = merchantSelling({plainItem(TOFU), plainItem(TOFU)});
+    auto merchant = merchantSelling({plainItem(ItemKind::FOOD_TOFU), plainItem(ItemKind::FOOD_TOFU)});
     MerchantScreen screen(*user, *merchant, std::nullopt);
     user->standing = -3;
     user->gold = 12;  // the price at -3 is (int)(10 x 1.03) = 10
@@ -157,7 +155,7 @@ TEST_F(MerchantScreenEvents, BuyButtonNeedsTheGoldAndMendsStanding) {
 }
 
 TEST_F(MerchantScreenEvents, CaughtThiefEmptiesTheShopTileAndClosesTheScreen) {
-    auto crown = plainItem(CROWN);
+    auto crown = plainItem(ItemKind::HELM_CROWN_OF_THE_EMPEROR);
     ASSERT_GE(crown->getPrice(), 400);
     auto merchant = merchantSelling({crown});
     level().getTile({3, 4}).foreground = Merchant::FIRST_TILE_KIND;
@@ -198,7 +196,7 @@ TEST_F(MerchantScreenEvents, SuccessfulTheftCostsNothing) {
     user->pickPockets = 200;  // capped at 90
     int stolen = 0;
     for (int attempt = 0; attempt < 20 && stolen == 0; ++attempt) {
-        auto merchant = merchantSelling({plainItem(TOFU)});
+        auto merchant = merchantSelling({plainItem(ItemKind::FOOD_TOFU)});
         MerchantScreen screen(*user, *merchant, std::nullopt);
         leftClick(*screen.getMerchantSlots()[0]);
         EXPECT_EQ(screen.getStealChance(), 90);
@@ -211,12 +209,12 @@ TEST_F(MerchantScreenEvents, SuccessfulTheftCostsNothing) {
     EXPECT_EQ(user->standing, 0);
     EXPECT_NE(user->inventory.indexOf(user->inventory.getBackpack()[0]), -1);
     EXPECT_EQ(shown.messages.back().text,
-              vorrak::formatTranslated("[ITEM_WAS_STOLEN]", user->getName(), plainItem(TOFU)->getName()));
+              vorrak::formatTranslated("[ITEM_WAS_STOLEN]", user->getName(), plainItem(ItemKind::FOOD_TOFU)->getName()));
 }
 
 TEST_F(MerchantScreenEvents, OnlyTheFirstFiftyOfTheSortedStockAreShown) {
     std::vector<std::shared_ptr<Item>> stock;
-    for (int i = 0; i < 55; ++i) stock.push_back(plainItem(i % 2 ? TOFU : SHOP_SPELL_SCROLL));
+    for (int i = 0; i < 55; ++i) stock.push_back(plainItem(i % 2 ? ItemKind::FOOD_TOFU : ItemKind::SPELL_SCROLL));
     auto merchant = merchantSelling(stock);
     MerchantScreen screen(*user, *merchant, std::nullopt);
     EXPECT_EQ(merchant->getStock().size(), 55u);
@@ -240,7 +238,7 @@ TEST_P(MerchantScreenLook, DrawsBothSidesAndThePriceBox) {
     trader.setTrait(TraitID::THIEVERY);
     trader.pickPockets = 40;
     globalRandom.seed(7);
-    for (ItemID id : {SHOP_BREAD, TOFU, SHOP_POTION, PICKAXE, ItemID(119)}) trader.carry(createItem(id, 1));
+    for (ItemID id : {ItemKind::FOOD_BREAD, ItemKind::FOOD_TOFU, ItemKind::POTION, ItemKind::TOOL_PICKAXE, ItemID(119)}) trader.carry(createItem(id, 1));
     Merchant merchant(4, vorrak::MerchantType::GENERAL_STORE);
     auto screen = std::make_shared<MerchantScreen>(trader, merchant, std::nullopt);
     auto draw = [&] {
@@ -266,12 +264,11 @@ TEST_P(MerchantScreenLook, DrawsBothSidesAndThePriceBox) {
 TEST_P(MerchantScreenLook, NothingShowsThroughTheDescriptionBoxOverThePriceBox) {
     auto const [W, H] = GetParam();
     open(W, H);
-    constexpr ItemID OPAL = 37;
     ItemTestHero trader;
     trader.place({5, 5});
     trader.gold = 500;
     Merchant merchant(4, vorrak::MerchantType::GENERAL_STORE);
-    merchant.getStock().insert(merchant.getStock().begin(), createItem(OPAL, 1));
+    merchant.getStock().insert(merchant.getStock().begin(), createItem(ItemKind::GEM_OPAL, 1));
     auto draw = [&](MerchantScreen& screen) {
         frame([&](Renderer& r) {
             screen.render(r);
@@ -294,12 +291,12 @@ TEST_P(MerchantScreenLook, NothingShowsThroughTheDescriptionBoxOverThePriceBox) 
     ASSERT_NE(under, grid.end());
     size_t const index = size_t(under - grid.begin());
     probe.reset();
-    for (size_t i = 0; i < index; ++i) trader.carry(createItem(PICKAXE, 1));
-    trader.carry(createItem(OPAL, 1));
+    for (size_t i = 0; i < index; ++i) trader.carry(createItem(ItemKind::TOOL_PICKAXE, 1));
+    trader.carry(createItem(ItemKind::GEM_OPAL, 1));
     auto screen = std::make_shared<MerchantScreen>(trader, merchant, std::nullopt);
-    ASSERT_EQ(screen->getPlayerSlots()[index]->getItem()->getId(), OPAL);
+    ASSERT_EQ(screen->getPlayerSlots()[index]->getItem()->getId(), ItemKind::GEM_OPAL);
     auto const stockOpal = std::find_if(screen->getMerchantSlots().begin(), screen->getMerchantSlots().end(),
-                                        [](auto const& slot) { return slot->getItem() && slot->getItem()->getId() == OPAL; });
+                                        [](auto const& slot) { return slot->getItem() && slot->getItem()->getId() == ItemKind::GEM_OPAL; });
     ASSERT_NE(stockOpal, screen->getMerchantSlots().end());
 
     // The box over an empty price box, drawn twice (its first frame grows it).

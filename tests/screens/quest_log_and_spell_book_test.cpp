@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "../gui/gui_environment.h"
+#include "engine/sound_ids.h"
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
 #include "creatures/monster_profile.h"
@@ -70,7 +71,6 @@ std::shared_ptr<QuickBarButton> quickbarButton(ComponentContainer const& screen,
     return index < buttons.size() ? buttons[index] : nullptr;
 }
 constexpr size_t BOOK_BUTTON = 2, LOG_BUTTON = 4;
-constexpr SoundID CLOTH_SOUND = 150;  // "items/cloth2.ogg"
 
 std::vector<std::string> textsOf(ScrollableComponentList const& list) {
     std::vector<std::string> texts;
@@ -99,8 +99,8 @@ protected:
     CharacterScreens() : env(1024, 768) {
         // The closing sound of the character screens, so that its playing is heard.
         std::filesystem::path const sounds = env.folder() / "sounds";
-        std::filesystem::create_directories((sounds / getSoundFileName(CLOTH_SOUND)).parent_path());
-        std::filesystem::copy_file(sounds / getSoundFileName(SOUND_BUTTON), sounds / getSoundFileName(CLOTH_SOUND));
+        std::filesystem::create_directories((sounds / getSoundFileName(SOUND_CLOTH_2)).parent_path());
+        std::filesystem::copy_file(sounds / getSoundFileName(SOUND_BUTTON), sounds / getSoundFileName(SOUND_CLOTH_2));
         vorrak::testing::initializeGameTables();
     }
     ~CharacterScreens() override {
@@ -180,7 +180,7 @@ TEST_F(CharacterScreens, TheQuestLogShowsTheHerosCountersInOrderWithTheScore) {
     env.takeSounds();
     ASSERT_TRUE(clickUntil(*button, [] { return current<PlayingState>() != nullptr; }));
     auto const sounds = env.takeSounds();
-    EXPECT_NE(std::find(sounds.begin(), sounds.end(), CLOTH_SOUND), sounds.end());
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), SOUND_CLOTH_2), sounds.end());
     input.stop();
 }
 

@@ -17,6 +17,7 @@
 #include "graphics/particle.h"
 #include "gui/hud_game.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "screen_support.h"
 #include "screens/auto_map_state.h"
 #include "screens/playing_state.h"
@@ -97,7 +98,7 @@ TEST_P(SkySchoolsGallery, SpellsInPlay) {
         std::lock_guard frame(vorrak::frameLock());
         hero->changeAttribute(AttributeID::MAX_MANA, 100, false);
         hero->setMana(200);
-        hero->pickUpItem(createItem(vorrak::Creatures::Player::CRYSTAL, 1), false);
+        hero->pickUpItem(createItem(ItemKind::CRYSTAL_BLUE, 1), false);
         hero->prepareSpell(SpellID::DISINTEGRATION_FIELD, nullptr);
         auto play = vorrak::testing::current<PlayingState>();
         ASSERT_TRUE(play);

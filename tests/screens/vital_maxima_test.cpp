@@ -18,6 +18,7 @@
 #include "gui/mouse_cursor.h"
 #include "items/inventory.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "screen_support.h"
 #include "screens/character_info_screen.h"
@@ -27,11 +28,10 @@ namespace {
 using vorrak::Creatures::Player;
 using vorrak::testing::current;
 
-constexpr ItemID MAXIMA_LEATHER_ARMOUR = 185;
 constexpr int MAXIMA_RAISE = 40;
 
 std::shared_ptr<Item> raisingArmour(int raise) {
-    auto armour = std::make_shared<Item>(getItemDefinition(MAXIMA_LEATHER_ARMOUR));
+    auto armour = std::make_shared<Item>(getItemDefinition(ItemKind::ARMOUR_LEATHER));
     if (raise != 0) {
         armour->addAttributeBonus(AttributeID::MAX_HEALTH, int16_t(raise));
         armour->addAttributeBonus(AttributeID::MAX_MANA, int16_t(raise));

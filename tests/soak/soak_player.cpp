@@ -36,6 +36,7 @@
 #include "gui/quickbar_data.h"
 #include "items/inventory.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "screens/character_info_screen.h"
 #include "screens/end_of_run_screen.h"
@@ -591,8 +592,7 @@ private:
     void conjure(PlayableCharacter& character) {
         auto* hero = dynamic_cast<Player*>(&character);
         if (!hero) return;
-        constexpr ItemID SOAK_LEATHER_ARMOUR = 185;
-        auto item = std::make_shared<Item>(getItemDefinition(SOAK_LEATHER_ARMOUR));
+        auto item = std::make_shared<Item>(getItemDefinition(ItemKind::ARMOUR_LEATHER));
         item->addAttributeBonus(AttributeID::MAX_HEALTH, int16_t(10 + roll(40)));
         item->addAttributeBonus(AttributeID::MAX_MANA, int16_t(10 + roll(40)));
         item->setProperty(ItemProperty::CONJURED_TURNS, int16_t(1 + roll(3)));
