@@ -17,7 +17,8 @@ namespace bg = vorrak::level::tiles::bg;
 // Background kinds.
 
 // Foreground kinds.
-constexpr std::array<uint8_t, 4> fortressOfStyxPitKinds{101, 109, 102, 106};
+constexpr std::array<uint8_t, 4> fortressOfStyxPitKinds{fg::PIT_HOLE, fg::PIT_HELLFIRE_SPIKES_HIDDEN, fg::PIT_FLAMES_HIDDEN,
+                                                        fg::PIT_SPIKED_HIDDEN};
 
 constexpr ItemID FORTRESS_OF_STYX_CRYSTAL_BLUE = 30;
 constexpr ItemID COINS_SMALL = 282;

@@ -16,12 +16,12 @@ namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 // Background kinds.
-constexpr std::array<uint8_t, 4> floorShades{35, 36, 37, 38};
-constexpr std::array<uint8_t, 4> wallShades{39, 40, 41, 42};
+constexpr std::array<uint8_t, 4> floorShades{bg::LAIR_FLOOR_1, bg::LAIR_FLOOR_2, bg::LAIR_FLOOR_3, bg::LAIR_FLOOR_4};
+constexpr std::array<uint8_t, 4> wallShades{bg::LAIR_WALL_1, bg::LAIR_WALL_2, bg::LAIR_WALL_3, bg::LAIR_WALL_4};
 
 // Foreground kinds.
 // An open hole once, a hidden poison pool twice.
-constexpr std::array<uint8_t, 3> goblinLairPitKinds{115, 101, 115};
+constexpr std::array<uint8_t, 3> goblinLairPitKinds{fg::PIT_POISON_POOL_HIDDEN, fg::PIT_HOLE, fg::PIT_POISON_POOL_HIDDEN};
 
 constexpr ItemID GOBLIN_LAIR_CRYSTAL_BLUE = 30;
 constexpr ItemID GOBLIN_LAIR_SPELL_SCROLL = 295;

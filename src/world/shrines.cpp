@@ -27,6 +27,7 @@ using SpellID = ability::SpellID;
 namespace {
 
 namespace fg = tiles::fg;
+namespace bg = tiles::bg;
 
 // No game runs: prayers change nothing beyond the tiles and the character.
 class QuietMagic final : public ShrineMagic {
@@ -52,8 +53,8 @@ constexpr SoundID SOUND_CEREMONY = 68;
 constexpr SoundID SOUND_ANSWERED = 59;
 constexpr SoundID SOUND_UNANSWERED = 69;
 
-// Floors of a built shrine: white marble, mesh.
-constexpr std::array<uint8_t, 2> shrineFloors{91, 24};
+// Floors of a built shrine.
+constexpr std::array<uint8_t, 2> shrineFloors{bg::WHITE_MARBLE, bg::FLOOR_MESH};
 constexpr ItemID ITEM_SPELL_SCROLL = 295;
 constexpr ItemID ITEM_MAGIC_HEARTSTONE = 304;
 constexpr uint16_t MONSTER_MUMMY_PHARAO = 215;
