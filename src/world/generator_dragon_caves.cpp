@@ -28,7 +28,6 @@ constexpr ItemID GOLD_KEY = 305;
 constexpr ItemID SILVER_KEY = 306;
 constexpr ItemID HERB = 316;
 
-constexpr uint8_t DRAGON_MONSTERS = 2;
 constexpr short DRAGON_CAVES_MIN_SIZE = 30;
 constexpr int VAULT_SIDE = 5;
 
@@ -87,7 +86,7 @@ uint8_t DragonCaves::portalTileKind() { return 34; }
 void DragonCaves::playMusic(Level const&) { ResourceManager::playMusic("creature.ogg"); }
 
 std::optional<Creatures::MonsterID::Enum> DragonCaves::randomMonster(uint8_t depth) {
-    return LevelPopulator::standard().randomMonsterId(0, depth, DRAGON_MONSTERS);
+    return LevelPopulator::standard().randomMonsterId(0, depth, Creatures::CreatureType::DRAGON);
 }
 
 void DragonCaves::generate(Level& level, LevelPopulator& populator) {
@@ -116,7 +115,7 @@ void DragonCaves::generate(Level& level, LevelPopulator& populator) {
             break;
         }
         Position2D<short> const cell = free.pop();
-        populator.spawnMonster(level, cell, populator.randomMonsterId(0, depth, DRAGON_MONSTERS));
+        populator.spawnMonster(level, cell, populator.randomMonsterId(0, depth, Creatures::CreatureType::DRAGON));
     }
     if (!ranOut && free.size() >= 30) {
         int const pits = static_cast<int>(free.size()) / 30;
@@ -169,7 +168,7 @@ bool DragonCaves::placeDragonVault(Level& level, Position2D<short> const& corner
         }
     }
     Position2D<short> const centre{short(corner.x + 2), short(corner.y + 2)};
-    populator.spawnMonster(level, centre, populator.randomMonsterId(15, 100, DRAGON_MONSTERS));
+    populator.spawnMonster(level, centre, populator.randomMonsterId(15, 100, Creatures::CreatureType::DRAGON));
     return true;
 }
 

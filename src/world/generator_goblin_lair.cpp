@@ -27,7 +27,6 @@ constexpr ItemID GOBLIN_LAIR_CRYSTAL_BLUE = 30;
 constexpr ItemID GOBLIN_LAIR_SPELL_SCROLL = 295;
 constexpr ItemID GOBLIN_LAIR_HERB = 316;
 
-constexpr uint8_t GOBLINOIDS = 11;  // monster list
 constexpr auto GOBLINKING = Creatures::MonsterID::GOBLINKING;
 constexpr auto GOBLINCHAMPION = Creatures::MonsterID::GOBLINCHAMPION;
 static_assert(GOBLINKING == 87 && GOBLINCHAMPION == 288);
@@ -53,7 +52,7 @@ uint8_t GoblinLair::portalTileKind() { return 33; }
 void GoblinLair::playMusic(Level const&) { ResourceManager::playMusic("caravan.ogg"); }
 
 std::optional<Creatures::MonsterID::Enum> GoblinLair::randomMonster(uint8_t depth) {
-    return LevelPopulator::standard().randomMonsterId(1, depth, GOBLINOIDS);
+    return LevelPopulator::standard().randomMonsterId(1, depth, Creatures::CreatureType::GOBLINOID);
 }
 
 void GoblinLair::buildThroneRoom(Level& level, LevelPopulator& populator) {
@@ -116,7 +115,7 @@ void GoblinLair::generate(Level& level, LevelPopulator& populator) {
     if (area > 11) {
         for (int i = 0; i < area / 12 && !free.empty(); ++i) {
             Position2D<short> const cell = free.pop();
-            auto const kind = populator.randomMonsterId(1, depth, GOBLINOIDS);
+            auto const kind = populator.randomMonsterId(1, depth, Creatures::CreatureType::GOBLINOID);
             // The free cells know nothing of monsters: the throne room's guards
             // already stand on some of them, and keep their places.
             if (level.isMonsterCellEmpty(cell.x, cell.y)) populator.spawnMonster(level, cell, kind);

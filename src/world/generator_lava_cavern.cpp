@@ -18,7 +18,6 @@ namespace bg = vorrak::level::tiles::bg;
 
 constexpr ItemID LAVA_CAVERN_CRYSTAL_BLUE = 30;
 constexpr ItemID LAVA_CAVERN_SPELL_SCROLL = 295;
-constexpr uint8_t FIRE_CREATURES = 16;  // monster list
 
 short upTo(short last) { return last <= 1 ? short(1) : globalRandom.uniformInt<short>(1, last); }
 
@@ -66,7 +65,7 @@ constexpr std::array lavaCavernDeadEndLoot{
 }  // namespace
 
 std::optional<Creatures::MonsterID::Enum> LavaCavern::randomMonster(uint8_t depth) {
-    return LevelPopulator::standard().randomMonsterId(0, depth, FIRE_CREATURES);
+    return LevelPopulator::standard().randomMonsterId(0, depth, Creatures::CreatureType::FIRE);
 }
 
 void LavaCavern::playMusic(Level const&) { ResourceManager::playMusic("firescape.ogg"); }

@@ -38,7 +38,6 @@ constexpr ItemID MAZEHOLD_SPELL_SCROLL = 295;
 constexpr ItemID MAZEHOLD_HERB = 316;
 constexpr ItemID MAZEHOLD_MUSHROOM = 317;
 
-constexpr uint8_t MAZEHOLD_WATER_MONSTERS = 10;  // monster list of the water lurkers
 
 // Takes cells from the free list while it lasts.
 struct MazeholdFreeCells {
@@ -314,7 +313,7 @@ void Mazehold::placeWaterBand(Level& level, LevelPopulator& populator) {
             Tile& tile = useRows ? level.getTileXY(i, first + j) : level.getTileXY(first + j, i);
             tile.background = bg::WATER;
             if (d100() > 10) continue;
-            auto const monster = populator.randomMonsterId(1, level.getDepth(), MAZEHOLD_WATER_MONSTERS);
+            auto const monster = populator.randomMonsterId(1, level.getDepth(), Creatures::CreatureType::WATER);
             if (!monster) continue;
             tile.foreground = fg::WATER_LURKER;
             tile.state = static_cast<uint8_t>(*monster & 0xFF);

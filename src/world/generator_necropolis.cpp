@@ -24,7 +24,6 @@ constexpr ItemID NECROPOLIS_SPELL_SCROLL = 295;
 constexpr ItemID NECROPOLIS_GOLD_KEY = 305;
 constexpr ItemID NECROPOLIS_SILVER_KEY = 306;
 
-constexpr uint8_t UNDEAD_MONSTERS = 3;
 
 uint8_t wallVariant() { return tombKinds[globalRandom.uniformInt<size_t>(0, 3)]; }
 uint8_t floorVariant() { return tombKinds[4 + globalRandom.uniformInt<size_t>(0, 3)]; }
@@ -137,7 +136,7 @@ uint8_t Necropolis::portalTileKind() { return 27; }
 void Necropolis::playMusic(Level const&) { ResourceManager::playMusic("death.ogg"); }
 
 std::optional<Creatures::MonsterID::Enum> Necropolis::randomMonster(uint8_t depth) {
-    return LevelPopulator::standard().randomMonsterId(1, depth, UNDEAD_MONSTERS);
+    return LevelPopulator::standard().randomMonsterId(1, depth, Creatures::CreatureType::UNDEAD);
 }
 
 void Necropolis::generate(Level& level, LevelPopulator& populator) {

@@ -21,10 +21,9 @@ constexpr ItemID SPIDER_HIVE_SILVER_KEY = 306;
 constexpr ItemID SPIDER_HIVE_HERB = 316;
 constexpr ItemID SPIDER_HIVE_MUSHROOM = 317;
 
-constexpr uint8_t SPIDER_MONSTERS = 9;
 
 std::optional<Creatures::MonsterID::Enum> spider(LevelPopulator& populator, uint8_t depth) {
-    return populator.randomMonsterId(0, std::max<uint8_t>(depth, 5), SPIDER_MONSTERS);
+    return populator.randomMonsterId(0, std::max<uint8_t>(depth, 5), Creatures::CreatureType::SPIDER);
 }
 
 void hideTreasure(Level& level, Position2D<short> const& cell) {
