@@ -116,12 +116,12 @@ void checkMonsterProfiles() {
             writeLogf(LogLevel::WARNING, "Monster {} has ranged abilities but has 0 perception", name);
 
         if (!record.traits.test(TraitID::MONSTER_UNIQUE)) {
-            if (ambush) RandomMonsterLists[18].push_back(record.id);
-            if (record.traits.test(TraitID::MONSTER_BONELURKER)) RandomMonsterLists[17].push_back(record.id);
+            if (ambush) RandomMonsterLists[MonsterList::AMBUSHERS].push_back(record.id);
+            if (record.traits.test(TraitID::MONSTER_BONELURKER)) RandomMonsterLists[MonsterList::BONE_LURKERS].push_back(record.id);
             if (water) {
                 RandomMonsterLists[CreatureType::WATER].push_back(record.id);
             } else {
-                RandomMonsterLists[0].push_back(record.id);
+                RandomMonsterLists[MonsterList::LAND].push_back(record.id);
                 if (record.baseType != CreatureType::NONE) RandomMonsterLists[record.baseType].push_back(record.id);
                 if (record.subtype != CreatureType::NONE) RandomMonsterLists[record.subtype].push_back(record.id);
             }

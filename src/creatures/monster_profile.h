@@ -97,6 +97,11 @@ extern std::array<MonsterProfile::Record, MonsterID::COUNT> monsterProfiles;
 // creature type (10: the water monsters), 17 the bone lurkers, 18 the
 // ambushers; never a unique monster. Each is sorted by ascending level.
 inline constexpr uint8_t RANDOM_MONSTER_LIST_COUNT = 19;
+// The lists that are not one creature type's (a type's list is its CreatureType).
+namespace MonsterList {
+inline constexpr uint8_t LAND = 0, BONE_LURKERS = 17, AMBUSHERS = 18;
+}  // namespace MonsterList
+static_assert(CreatureType::COUNT == MonsterList::BONE_LURKERS, "the type lists end before the bone lurkers");
 extern std::array<std::vector<uint16_t>, RANDOM_MONSTER_LIST_COUNT> RandomMonsterLists;
 
 // Stores id, level, sprite, name key and the spell power of the level. Always true.

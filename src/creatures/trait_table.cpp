@@ -105,7 +105,7 @@ void initializeTraits() {
     // Start from default records, so that filling twice never doubles an exclusion list.
     traitDefinitions = {};
     writeLogf(LogLevel::INFO, "Loading {} traits...", static_cast<int>(TraitID::NR_OF_PLAYER_TRAITS));
-    for (TraitRow const& row : playerTraitRows) {
+    for (trait_rows::TraitRow const& row : trait_rows::playerTraitRows) {
         traitDefinitions[row.id].initialize(row.type, row.cost);
     }
     for (int id = 0; id < TraitID::COUNT; ++id) {
@@ -120,15 +120,15 @@ void initializeTraits() {
                 ResourceManager::getTextureID(fmt::format("traits/TRAIT_{}.png", name)));
         }
     }
-    for (TraitPair const& pair : exclusionPairs) addTraitExclusion(pair.a, pair.b);
+    for (trait_rows::TraitPair const& pair : trait_rows::exclusionPairs) addTraitExclusion(pair.a, pair.b);
     for (int id = 0; id < TraitID::NR_OF_PLAYER_TRAITS; ++id) {
         if (traitDefinitions[id].getType() == TraitType::WAY_OF_MAGIC) {
-            addTraitExclusion(T::NO_MAGIC, static_cast<TraitID::Enum>(id));
+            addTraitExclusion(TraitID::NO_MAGIC, static_cast<TraitID::Enum>(id));
         }
     }
     for (int id = 0; id < TraitID::NR_OF_PLAYER_TRAITS; ++id) {
         if (traitDefinitions[id].getType() == TraitType::WAY_OF_THE_GODS) {
-            addTraitExclusion(T::VAMPIRISM, static_cast<TraitID::Enum>(id));
+            addTraitExclusion(TraitID::VAMPIRISM, static_cast<TraitID::Enum>(id));
         }
     }
     for (int id = 0; id < TraitID::NR_OF_PLAYER_TRAITS; ++id) {

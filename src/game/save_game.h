@@ -36,6 +36,7 @@
 #include "game/uuid.h"
 #include "graphics/colour.h"
 #include "items/merchant.h"
+#include "world/tile_rules.h"
 
 class FileInputStream;
 class GameObject;
@@ -237,8 +238,8 @@ private:
 
     vorrak::UUID uuid;
     uint64_t seed = 0;
-    uint8_t floorKind = 16;
-    uint8_t wallKind = 69;
+    uint8_t floorKind = vorrak::level::tiles::bg::FLOOR_DIRT;
+    uint8_t wallKind = vorrak::level::tiles::bg::BRICKWALL;
     std::vector<uint8_t> specialDungeonKinds;
     uint8_t nextSpecialDungeonDepth = 10;
     uint8_t lastStaffPieceDepth = 0;

@@ -27,6 +27,8 @@
 #include "graphics/colour.h"
 #include "graphics/game_view.h"
 #include "graphics/light_source.h"
+#include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 class Particle;
 class ParticleEngine;
@@ -40,7 +42,7 @@ template <typename TileType>
 struct LightTileTraits {
     static bool blocksSight(TileType const& tile) { return tile.blocksSight(); }
     static bool isBlocking(TileType const& tile) { return tile.isBlocking(); }
-    static bool isWater(TileType const& tile) { return tile.hasFlag(0x8); }
+    static bool isWater(TileType const& tile) { return tile.hasFlag(TileFlag::WATER); }
     static bool emitsLight(TileType const& tile) { return tile.emitsLight(); }
     static uint8_t foreground(TileType const& tile) { return tile.foreground; }
     // Radius in tiles and colour of a glowing tile.
@@ -52,13 +54,6 @@ struct LightTileTraits {
 
 class LightMap {
 public:
-    // Foreground kinds the senses pick out.
-    static constexpr uint8_t FOREGROUND_SANCTUM = 51;
-    static constexpr uint8_t FOREGROUND_BOULDER = 53;
-    static constexpr uint8_t FOREGROUND_WELL = 57;
-    static constexpr uint8_t FOREGROUND_WATERDROPS = 58;
-    static constexpr uint8_t FOREGROUND_ICE_BLOCK = 59;
-
     // particles: the engine whose mutex guards the particles of bound lights (null
     // when the caller guarantees that nothing moves them during a rebuild).
     explicit LightMap(ParticleEngine* particles = nullptr);
@@ -261,11 +256,12 @@ void LightMap::rebuild(vorrak::graphics::Colour const& ambient, ViewerSight cons
                 if (anySense) {
                     Colour light;
                     uint8_t const fg = T::foreground(tile);
-                    if (senseWater && (T::isWater(tile) || fg == FOREGROUND_WELL || fg == FOREGROUND_WATERDROPS ||
-                                       fg == FOREGROUND_ICE_BLOCK))
+                    namespace kinds = vorrak::level::tiles::fg;
+                    if (senseWater && (T::isWater(tile) || fg == kinds::WELL || fg == kinds::WATERDROPS ||
+                                       fg == kinds::ICE_BLOCK))
                         light.brighten();
-                    if (senseEarth && (T::isBlocking(tile) || fg == FOREGROUND_BOULDER)) light.brighten();
-                    if (acolyte && fg == FOREGROUND_SANCTUM) light.brighten();
+                    if (senseEarth && (T::isBlocking(tile) || fg == kinds::BOULDER)) light.brighten();
+                    if (acolyte && fg == kinds::SANCTUM) light.brighten();
                     if (!blind) light += ambient;
                     out[y] = light;
                 } else {

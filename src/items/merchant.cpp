@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "items/item_creation.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
@@ -17,8 +18,13 @@ int merchantD100() { return globalRandom.uniformInt(1, 100); }
 // A coin: one real draw, heads below a half.
 bool coin() { return globalRandom.uniformReal(0.0, 1.0) < 0.5; }
 
-// The tile kinds of types 1..10 (PEDDLER draws one of 127..130).
-constexpr uint8_t tileKinds[MerchantType::COUNT] = {127, 135, 134, 131, 132, 137, 136, 133, 138, 139, 140, 0};
+namespace fg = level::tiles::fg;
+
+// The tile kinds of types 1..10 (PEDDLER draws one of the first four looks).
+constexpr uint8_t tileKinds[MerchantType::COUNT] = {
+    fg::MERCHANT_1,  fg::MERCHANT_9,  fg::MERCHANT_8,      fg::MERCHANT_5,
+    fg::MERCHANT_6,  fg::MERCHANT_11, fg::MERCHANT_10,     fg::MERCHANT_7,
+    fg::MERCHANT_12, fg::MERCHANT_GENIE, fg::MERCHANT_GOBLIN, fg::EMPTY};
 
 }  // namespace
 
@@ -28,7 +34,7 @@ Merchant::Merchant(int depth, int type) {
         type = MerchantType::RANDOM;
     }
     if (type == MerchantType::RANDOM) type = 1 + globalRandom.uniformInt(0, 8);
-    tileKind = type == MerchantType::PEDDLER ? uint8_t(127 + globalRandom.uniformInt(0, 3)) : tileKinds[type];
+    tileKind = type == MerchantType::PEDDLER ? uint8_t(fg::MERCHANT_1 + globalRandom.uniformInt(0, 3)) : tileKinds[type];
     generateStock(static_cast<uint8_t>(depth), type);
     // Merchants sell only identified items.
     for (ItemPtr const& item : stock) item->setProperty(ItemProperty::UNIDENTIFIED, 0);
@@ -213,7 +219,8 @@ void Merchant::serialize(serialization::FileOutputStream& stream) const {
 
 void Merchant::deserialize(FileInputStream& stream) {
     tileKind = stream.readU8();
-    if (tileKind < FIRST_TILE_KIND || tileKind > LAST_TILE_KIND) {
+    // The merchants' foreground kinds run from the first look to the goblin's.
+    if (tileKind < fg::MERCHANT_1 || tileKind > fg::MERCHANT_GOBLIN) {
         stream.corrupt("merchant tile kind " + std::to_string(tileKind));
     }
     uint16_t const n = stream.readU16();

@@ -27,10 +27,6 @@ inline constexpr int COUNT = 12;
 class Merchant : public serialization::Serializable {
 public:
     using ItemPtr = std::shared_ptr<Item>;
-    // The foreground tile kinds of merchants.
-    static constexpr uint8_t FIRST_TILE_KIND = 127;
-    static constexpr uint8_t LAST_TILE_KIND = 140;
-
     // A new merchant of the type (0..11) at the depth (low 8 bits used), its
     // stock generated and identified. Note the order: depth, then type.
     Merchant(int depth, int type);

@@ -22,6 +22,7 @@
 #include "engine/random.h"
 #include "world/direction.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
 
 class Renderer;
 
@@ -30,10 +31,12 @@ namespace vorrak::screens {
 class MenuBackground {
 public:
     static constexpr int cellSize = 64;
-    static constexpr uint8_t wallKind = 69;        // "brickwall.png"
-    static constexpr uint8_t floorKind = 16;       // "dirtfloor.png"
-    static constexpr uint8_t stairsUpKind = 22;
-    static constexpr uint8_t stairsDownKind = 23;
+    // The maze is brick walls on dirt floor, stairs up at the start and down
+    // at the far end (the kinds of world/tile_rules.h).
+    static constexpr uint8_t wallKind = level::tiles::bg::BRICKWALL;
+    static constexpr uint8_t floorKind = level::tiles::bg::FLOOR_DIRT;
+    static constexpr uint8_t stairsUpKind = level::tiles::fg::STAIRS_UP;
+    static constexpr uint8_t stairsDownKind = level::tiles::fg::STAIRS_DOWN;
     static constexpr uint8_t monstersPerMaze = 20;
 
     // A grid covering a screen of that many pixels; every cell floor until the

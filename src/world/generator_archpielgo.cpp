@@ -18,7 +18,6 @@ namespace bg = vorrak::level::tiles::bg;
 
 constexpr short MIN_SIZE = 32;
 constexpr int BLOCK = 8;  // side of a coarse grid cell; an island stays inside its block
-constexpr uint8_t WATER_MONSTERS = 10;
 
 // Returns whether an item was left lying on the cell.
 bool addFeature(Level& level, Position2D<short> const& cell, LevelPopulator& populator) {
@@ -195,7 +194,7 @@ void Archpielgo::generate(Level& level, LevelPopulator& populator) {
                 continue;
             }
             Position2D<short> const cell = water.pop();
-            auto const id = populator.randomMonsterId(1, depth, WATER_MONSTERS);
+            auto const id = populator.randomMonsterId(1, depth, Creatures::CreatureType::WATER);
             if (!id) continue;
             if (globalRandom.uniformInt(1, 100) <= 90) {
                 Tile& tile = level.getTile(cell);

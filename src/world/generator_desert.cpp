@@ -32,7 +32,7 @@ constexpr std::array<MonsterID::Enum, 14> beasts{
     MonsterID::DJINN,
 };
 
-constexpr std::array<uint8_t, 4> sands{63, 64, 65, 66};
+constexpr std::array<uint8_t, 4> sands{bg::DESERT_1, bg::DESERT_2, bg::DESERT_3, bg::DESERT_4};
 
 bool isCactus(uint8_t foreground) { return foreground == fg::CACTUS_1 || foreground == fg::CACTUS_2; }
 

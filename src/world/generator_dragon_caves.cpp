@@ -22,7 +22,6 @@ static_assert(pitKinds[0] == 111 && pitKinds[1] == 101 && pitKinds[2] == 109 && 
 // A dragon's hoard: rings, necklaces, armour, boots, crystals, staves, blades.
 constexpr std::array<ItemID, 8> hoardItems{254, 261, 201, 198, 182, 30, 292, 104};
 
-constexpr uint8_t DRAGON_MONSTERS = 2;
 constexpr short DRAGON_CAVES_MIN_SIZE = 30;
 constexpr int VAULT_SIDE = 5;
 
@@ -81,7 +80,7 @@ uint8_t DragonCaves::portalTileKind() { return 34; }
 void DragonCaves::playMusic(Level const&) { ResourceManager::playMusic("creature.ogg"); }
 
 std::optional<Creatures::MonsterID::Enum> DragonCaves::randomMonster(uint8_t depth) {
-    return LevelPopulator::standard().randomMonsterId(0, depth, DRAGON_MONSTERS);
+    return LevelPopulator::standard().randomMonsterId(0, depth, Creatures::CreatureType::DRAGON);
 }
 
 void DragonCaves::generate(Level& level, LevelPopulator& populator) {
@@ -110,7 +109,7 @@ void DragonCaves::generate(Level& level, LevelPopulator& populator) {
             break;
         }
         Position2D<short> const cell = free.pop();
-        populator.spawnMonster(level, cell, populator.randomMonsterId(0, depth, DRAGON_MONSTERS));
+        populator.spawnMonster(level, cell, populator.randomMonsterId(0, depth, Creatures::CreatureType::DRAGON));
     }
     if (!ranOut && free.size() >= 30) {
         int const pits = static_cast<int>(free.size()) / 30;
@@ -163,7 +162,7 @@ bool DragonCaves::placeDragonVault(Level& level, Position2D<short> const& corner
         }
     }
     Position2D<short> const centre{short(corner.x + 2), short(corner.y + 2)};
-    populator.spawnMonster(level, centre, populator.randomMonsterId(15, 100, DRAGON_MONSTERS));
+    populator.spawnMonster(level, centre, populator.randomMonsterId(15, 100, Creatures::CreatureType::DRAGON));
     return true;
 }
 

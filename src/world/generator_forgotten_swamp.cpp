@@ -21,7 +21,7 @@ using Creatures::MonsterID;
 // Background kinds.
 
 // Foreground kinds.
-constexpr std::array<uint8_t, 3> forgottenSwampPitKinds{115, 101, 115};
+constexpr std::array<uint8_t, 3> forgottenSwampPitKinds{fg::PIT_POISON_POOL_HIDDEN, fg::PIT_HOLE, fg::PIT_POISON_POOL_HIDDEN};
 
 constexpr std::array<MonsterID::Enum, 24> swampMonsters{
     MonsterID::GRAPPLEVINES, MonsterID::GIANTSNAKE, MonsterID::GIANTMOSQUITO, MonsterID::GIANT_MAGGOT,

@@ -18,7 +18,8 @@ namespace bg = vorrak::level::tiles::bg;
 // Background kinds.
 
 // Foreground kinds.
-constexpr std::array<uint8_t, 4> fortressOfStyxPitKinds{101, 109, 102, 106};
+constexpr std::array<uint8_t, 4> fortressOfStyxPitKinds{fg::PIT_HOLE, fg::PIT_HELLFIRE_SPIKES_HIDDEN, fg::PIT_FLAMES_HIDDEN,
+                                                        fg::PIT_SPIKED_HIDDEN};
 
 constexpr uint8_t FORTRESS_OF_STYX_DEMONS = 6;  // monster list
 constexpr auto HELLKNIGHT = Creatures::MonsterID::HELLKNIGHT;

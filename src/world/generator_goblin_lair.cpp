@@ -17,14 +17,13 @@ namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 // Background kinds.
-constexpr std::array<uint8_t, 4> floorShades{35, 36, 37, 38};
-constexpr std::array<uint8_t, 4> wallShades{39, 40, 41, 42};
+constexpr std::array<uint8_t, 4> floorShades{bg::LAIR_FLOOR_1, bg::LAIR_FLOOR_2, bg::LAIR_FLOOR_3, bg::LAIR_FLOOR_4};
+constexpr std::array<uint8_t, 4> wallShades{bg::LAIR_WALL_1, bg::LAIR_WALL_2, bg::LAIR_WALL_3, bg::LAIR_WALL_4};
 
 // Foreground kinds.
 // An open hole once, a hidden poison pool twice.
-constexpr std::array<uint8_t, 3> goblinLairPitKinds{115, 101, 115};
+constexpr std::array<uint8_t, 3> goblinLairPitKinds{fg::PIT_POISON_POOL_HIDDEN, fg::PIT_HOLE, fg::PIT_POISON_POOL_HIDDEN};
 
-constexpr uint8_t GOBLINOIDS = 11;  // monster list
 constexpr auto GOBLINKING = Creatures::MonsterID::GOBLINKING;
 constexpr auto GOBLINCHAMPION = Creatures::MonsterID::GOBLINCHAMPION;
 static_assert(GOBLINKING == 87 && GOBLINCHAMPION == 288);
@@ -50,7 +49,7 @@ uint8_t GoblinLair::portalTileKind() { return 33; }
 void GoblinLair::playMusic(Level const&) { ResourceManager::playMusic("caravan.ogg"); }
 
 std::optional<Creatures::MonsterID::Enum> GoblinLair::randomMonster(uint8_t depth) {
-    return LevelPopulator::standard().randomMonsterId(1, depth, GOBLINOIDS);
+    return LevelPopulator::standard().randomMonsterId(1, depth, Creatures::CreatureType::GOBLINOID);
 }
 
 void GoblinLair::buildThroneRoom(Level& level, LevelPopulator& populator) {
@@ -113,7 +112,7 @@ void GoblinLair::generate(Level& level, LevelPopulator& populator) {
     if (area > 11) {
         for (int i = 0; i < area / 12 && !free.empty(); ++i) {
             Position2D<short> const cell = free.pop();
-            auto const kind = populator.randomMonsterId(1, depth, GOBLINOIDS);
+            auto const kind = populator.randomMonsterId(1, depth, Creatures::CreatureType::GOBLINOID);
             // The free cells know nothing of monsters: the throne room's guards
             // already stand on some of them, and keep their places.
             if (level.isMonsterCellEmpty(cell.x, cell.y)) populator.spawnMonster(level, cell, kind);

@@ -39,7 +39,8 @@ constexpr std::array<MonsterID::Enum, 17> keepers{
 };
 
 // Blue, green, purple, red and yellow wisp lights ("LMNOP").
-constexpr std::array<uint8_t, 5> wisps{76, 77, 78, 79, 80};
+constexpr std::array<uint8_t, 5> wisps{fg::WISP_LIGHT_BLUE, fg::WISP_LIGHT_GREEN, fg::WISP_LIGHT_PURPLE,
+                                       fg::WISP_LIGHT_RED, fg::WISP_LIGHT_YELLOW};
 
 // A random open cell without foreground. The carved library has many; the
 // bound only keeps a broken level from hanging, and then the first such cell

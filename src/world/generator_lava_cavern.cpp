@@ -17,8 +17,6 @@ namespace {
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-constexpr uint8_t FIRE_CREATURES = 16;  // monster list
-
 short upTo(short last) { return last <= 1 ? short(1) : globalRandom.uniformInt<short>(1, last); }
 
 // The maze is one passage system, but the exit is drawn on the bottom row
@@ -65,7 +63,7 @@ constexpr std::array lavaCavernDeadEndLoot{
 }  // namespace
 
 std::optional<Creatures::MonsterID::Enum> LavaCavern::randomMonster(uint8_t depth) {
-    return LevelPopulator::standard().randomMonsterId(0, depth, FIRE_CREATURES);
+    return LevelPopulator::standard().randomMonsterId(0, depth, Creatures::CreatureType::FIRE);
 }
 
 void LavaCavern::playMusic(Level const&) { ResourceManager::playMusic("firescape.ogg"); }

@@ -20,17 +20,19 @@ namespace {
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-constexpr std::array<uint8_t, 19> wallKinds{69, 70, 72, 71, 74, 75, 76, 77, 78, 79,
-                                            80, 81, 82, 83, 84, 85, 86, 87, 88};
-static_assert(std::find(wallKinds.begin(), wallKinds.end(), 73) == wallKinds.end());
+// Every wall look but the plain brick of the merchant's walls.
+constexpr std::array<uint8_t, 19> wallKinds{
+    bg::BRICKWALL,        bg::BRICKWALL_2,      bg::WALL_DARK,        bg::WALL_BRIMSTONE,   bg::WALL_BROWN_STONE,
+    bg::WALL_DARK_BRICK,  bg::WALL_DARK_STONE,  bg::WALL_GRAY,        bg::WALL_GRAY_STONE,  bg::WALL_SANDSTONE,
+    bg::MAZEHOLD_WALL_1,  bg::MAZEHOLD_WALL_2,  bg::MAZEHOLD_WALL_3,  bg::MAZEHOLD_WALL_4,  bg::MAZEHOLD_WALL_5,
+    bg::MAZEHOLD_WALL_6,  bg::MAZEHOLD_WALL_7,  bg::MAZEHOLD_WALL_8,  bg::MAZEHOLD_WALL_9};
+static_assert(std::find(wallKinds.begin(), wallKinds.end(), bg::WALL_BRICK) == wallKinds.end());
 
 // What the guaranteed chest of the first four levels holds.
 constexpr std::array<ItemType::Enum, 4> chestContentByDepth{ItemType::TOOL, ItemType::ARMOUR, ItemType::MELEE_WEAPON,
                                                             ItemType::RANGED_WEAPON};
 
 // Foreground kinds laid by the generator.
-
-constexpr uint8_t MAZEHOLD_WATER_MONSTERS = 10;  // monster list of the water lurkers
 
 // Takes cells from the free list while it lasts.
 struct MazeholdFreeCells {
@@ -306,7 +308,7 @@ void Mazehold::placeWaterBand(Level& level, LevelPopulator& populator) {
             Tile& tile = useRows ? level.getTileXY(i, first + j) : level.getTileXY(first + j, i);
             tile.background = bg::WATER;
             if (d100() > 10) continue;
-            auto const monster = populator.randomMonsterId(1, level.getDepth(), MAZEHOLD_WATER_MONSTERS);
+            auto const monster = populator.randomMonsterId(1, level.getDepth(), Creatures::CreatureType::WATER);
             if (!monster) continue;
             tile.foreground = fg::WATER_LURKER;
             tile.state = static_cast<uint8_t>(*monster & 0xFF);

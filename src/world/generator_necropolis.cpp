@@ -20,8 +20,6 @@ namespace bg = vorrak::level::tiles::bg;
 constexpr std::array<uint8_t, 8> tombKinds{';', '<', '=', '>', '7', '8', '9', ':'};
 static_assert(tombKinds[0] == 59 && tombKinds[3] == 62 && tombKinds[4] == 55 && tombKinds[7] == 58);
 
-constexpr uint8_t UNDEAD_MONSTERS = 3;
-
 uint8_t wallVariant() { return tombKinds[globalRandom.uniformInt<size_t>(0, 3)]; }
 uint8_t floorVariant() { return tombKinds[4 + globalRandom.uniformInt<size_t>(0, 3)]; }
 
@@ -133,7 +131,7 @@ uint8_t Necropolis::portalTileKind() { return 27; }
 void Necropolis::playMusic(Level const&) { ResourceManager::playMusic("death.ogg"); }
 
 std::optional<Creatures::MonsterID::Enum> Necropolis::randomMonster(uint8_t depth) {
-    return LevelPopulator::standard().randomMonsterId(1, depth, UNDEAD_MONSTERS);
+    return LevelPopulator::standard().randomMonsterId(1, depth, Creatures::CreatureType::UNDEAD);
 }
 
 void Necropolis::generate(Level& level, LevelPopulator& populator) {

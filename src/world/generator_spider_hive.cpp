@@ -15,10 +15,8 @@ namespace {
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-constexpr uint8_t SPIDER_MONSTERS = 9;
-
 std::optional<Creatures::MonsterID::Enum> spider(LevelPopulator& populator, uint8_t depth) {
-    return populator.randomMonsterId(0, std::max<uint8_t>(depth, 5), SPIDER_MONSTERS);
+    return populator.randomMonsterId(0, std::max<uint8_t>(depth, 5), Creatures::CreatureType::SPIDER);
 }
 
 void hideTreasure(Level& level, Position2D<short> const& cell) {

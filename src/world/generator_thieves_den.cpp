@@ -33,7 +33,7 @@ constexpr std::array<MonsterID::Enum, 11> thieves{
 };
 
 // The pits laid among the traps: poison spikes, a hole, spikes.
-constexpr std::array<uint8_t, 3> thievesDenPitKinds{104, 101, 106};
+constexpr std::array<uint8_t, 3> thievesDenPitKinds{fg::PIT_POISON_SPIKE_HIDDEN, fg::PIT_HOLE, fg::PIT_SPIKED_HIDDEN};
 
 // What a vault may hold besides coins, keys, potions and chests.
 constexpr std::array<ItemID, 8> vaultTreasures{254, 261, 201, 198, 182, 30, 292, 104};

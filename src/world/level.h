@@ -378,8 +378,8 @@ private:
     uint32_t modifiers = 0;
     Position2D<short> exit;
     Position2D<short> entrance;
-    uint8_t floorKind = 16;
-    uint8_t wallKind = 69;
+    uint8_t floorKind = vorrak::level::tiles::bg::FLOOR_DIRT;
+    uint8_t wallKind = vorrak::level::tiles::bg::BRICKWALL;
     std::vector<std::vector<Tile>> tiles;          // [x][y]
     std::vector<std::vector<uint8_t>> explored;    // [x][y]
     std::vector<std::vector<MonsterPtr>> monsters;  // [x][y]

@@ -31,11 +31,14 @@
 #include "world/generator_necropolis.h"
 #include "world/generator_spider_hive.h"
 #include "world/generator_thieves_den.h"
+#include "world/tile_rules.h"
 #include "world/tile_kind.h"
 
 namespace vorrak {
 
 namespace {
+
+namespace fg = vorrak::level::tiles::fg;
 
 Mazehold mazehold;  // kind 0, the ordinary levels
 
@@ -198,27 +201,27 @@ void LevelGenerator::placeRandomDoor(Level& level, Position2D<short> const& p) {
     bool const across = (east && west && !south && !north) || (south && north && !east && !west);
     if (!across) return;
     for (Tile const* next : sides) {
-        if ((next->getForegroundKind().getFlags() & TileFlag::DOOR) || next->foreground == 53) return;
+        if ((next->getForegroundKind().getFlags() & TileFlag::DOOR) || next->foreground == fg::BOULDER) return;
     }
     tile.background = level.getFloorKind();
     int const roll = d100();
     uint8_t const kept = tile.state & ~(TileState::CONCEALED | TileState::LOCKED);
     if (roll <= 5) {
-        tile.foreground = 70;  // FOREGROUND_PORTCULLIS_CLOSED
+        tile.foreground = fg::PORTCULLIS_CLOSED;
     } else if (roll <= 30) {
-        tile.foreground = 42;  // FOREGROUND_SECRET_DOOR, drawn as the wall until found
+        tile.foreground = fg::SECRET_DOOR;  // drawn as the wall until found
         tile.state = kept | TileState::CONCEALED;
         tile.data1 = level.getWallKind();
     } else if (roll <= 50) {
-        tile.foreground = 53;  // FOREGROUND_BOULDER
+        tile.foreground = fg::BOULDER;
     } else if (roll <= 60) {
-        tile.foreground = 40;  // FOREGROUND_CLOSED_DOOR
+        tile.foreground = fg::CLOSED_DOOR;
         tile.state = kept;
     } else if (roll <= 90) {
-        tile.foreground = 40;
+        tile.foreground = fg::CLOSED_DOOR;
         tile.state = kept | TileState::LOCKED;
     } else {
-        tile.foreground = 49;  // FOREGROUND_MAGIC_DOOR_CLOSED
+        tile.foreground = fg::MAGIC_DOOR_CLOSED;
         tile.state = static_cast<uint8_t>(tile.state | TileState::LOCKED);
     }
 }
@@ -592,15 +595,15 @@ Position2D<short> LevelGenerator::carveMaze(Level& level, Position2D<short> cons
 }
 
 void LevelGenerator::placePits(Level& level, PositionStack& cells, int count) {
-    std::vector<uint8_t> kinds{101};  // FOREGROUND_PIT_HOLE
+    std::vector<uint8_t> kinds{fg::PIT_HOLE};
     int const depth = level.getDepth();
-    if (depth > 10) kinds.push_back(106);   // spiked
-    if (depth > 13) kinds.push_back(104);   // poison spike
-    if (depth > 16) kinds.push_back(102);   // flames
-    if (depth >= 20) kinds.push_back(115);  // poison pool
-    if (depth > 22) kinds.push_back(113);   // arcane pool
-    if (depth > 25) kinds.push_back(109);   // hellfire spikes
-    if (depth > 50) kinds.push_back(111);   // lava
+    if (depth > 10) kinds.push_back(fg::PIT_SPIKED_HIDDEN);
+    if (depth > 13) kinds.push_back(fg::PIT_POISON_SPIKE_HIDDEN);
+    if (depth > 16) kinds.push_back(fg::PIT_FLAMES_HIDDEN);
+    if (depth >= 20) kinds.push_back(fg::PIT_POISON_POOL_HIDDEN);
+    if (depth > 22) kinds.push_back(fg::PIT_ARCANE_POOL_HIDDEN);
+    if (depth > 25) kinds.push_back(fg::PIT_HELLFIRE_SPIKES_HIDDEN);
+    if (depth > 50) kinds.push_back(fg::PIT_LAVA_HIDDEN);
     for (int i = 0; i < count && !cells.empty(); ++i) {
         uint8_t const kind = kinds.size() == 1 ? kinds[0] : kinds[globalRandom.uniformInt<size_t>(0, kinds.size() - 1)];
         level.getTile(cells.pop()).foreground = kind;
@@ -608,7 +611,7 @@ void LevelGenerator::placePits(Level& level, PositionStack& cells, int count) {
 }
 
 void LevelGenerator::placeAltars(Level& level, PositionStack& cells) {
-    for (uint8_t altar : {51, 52}) {  // FOREGROUND_SANCTUM, FOREGROUND_PENTAGRAM
+    for (uint8_t altar : {fg::SANCTUM, fg::PENTAGRAM}) {
         if (cells.empty()) return;
         Tile& tile = level.getTile(cells.pop());
         tile.foreground = altar;
@@ -630,8 +633,8 @@ void LevelGenerator::placeTeleporters(Level& level, int pairs, PositionStack& ce
         Position2D<short> const b = cells.pop();
         Tile& from = level.getTile(a);
         Tile& to = level.getTile(b);
-        from.foreground = 60;  // FOREGROUND_TELEPORTER
-        to.foreground = 60;
+        from.foreground = fg::TELEPORTER;
+        to.foreground = fg::TELEPORTER;
         from.state = static_cast<uint8_t>(b.x);
         from.data1 = static_cast<uint8_t>(b.y);
         to.state = static_cast<uint8_t>(a.x);

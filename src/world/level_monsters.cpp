@@ -34,9 +34,6 @@ namespace {
 
 using CreaturePtr = std::shared_ptr<Creature>;
 
-// Random lists of the monster table used here.
-constexpr uint8_t WATER_LIST = 10;
-constexpr uint8_t AMBUSH_LIST = 18;
 // Played when the first summoned monster has no voice of its own.
 
 namespace fg = vorrak::level::tiles::fg;
@@ -395,7 +392,7 @@ void Level::spawnRandomMonsters(int count, bool atCreation, uint8_t list) {
         candidates.pop_back();
         std::optional<MonsterID::Enum> id;
         if (tiles[p.x][p.y].hasFlag(TileFlag::WATER))
-            id = vorrak::Creatures::randomMonsterId(0, depth, WATER_LIST);
+            id = vorrak::Creatures::randomMonsterId(0, depth, vorrak::Creatures::CreatureType::WATER);
         else if (list != 0)
             id = vorrak::Creatures::randomMonsterId(0, depth, list);
         else
@@ -416,7 +413,7 @@ void Level::spawnRandomMonsters(int count, bool atCreation, uint8_t list) {
 bool Level::summonMonstersAround(Position2D<short> const& centre, std::optional<MonsterID::Enum> id,
                                  bool canCallBackup) {
     if (!id) {
-        id = vorrak::Creatures::randomMonsterId(1, depth, AMBUSH_LIST);
+        id = vorrak::Creatures::randomMonsterId(1, depth, vorrak::Creatures::MonsterList::AMBUSHERS);
         if (!id) return false;
     }
     std::vector<MonsterPtr> summoned;
@@ -430,7 +427,7 @@ bool Level::summonMonstersAround(Position2D<short> const& centre, std::optional<
         if (tile.isBlocking() || tile.hasFlag(TileFlag::LAVA | TileFlag::NO_MONSTER_SPAWN)) continue;
         if (!isUnoccupied(p.x, p.y)) continue;
         std::optional<MonsterID::Enum> const kind =
-            tile.hasFlag(TileFlag::WATER) ? vorrak::Creatures::randomMonsterId(1, depth, WATER_LIST) : id;
+            tile.hasFlag(TileFlag::WATER) ? vorrak::Creatures::randomMonsterId(1, depth, vorrak::Creatures::CreatureType::WATER) : id;
         if (MonsterPtr monster = spawnMonster(p.x, p.y, kind, false)) summoned.push_back(std::move(monster));
     }
     if (summoned.empty()) return false;

@@ -29,6 +29,7 @@ using SpellID = ability::SpellID;
 namespace {
 
 namespace fg = tiles::fg;
+namespace bg = tiles::bg;
 
 // No game runs: prayers change nothing beyond the tiles and the character.
 class QuietMagic final : public ShrineMagic {
@@ -50,8 +51,8 @@ constexpr std::array<Position2D<short>, 8> neighbours{
 
 // Sounds of a prayer.
 
-// Floors of a built shrine: white marble, mesh.
-constexpr std::array<uint8_t, 2> shrineFloors{91, 24};
+// Floors of a built shrine.
+constexpr std::array<uint8_t, 2> shrineFloors{bg::WHITE_MARBLE, bg::FLOOR_MESH};
 constexpr uint16_t MONSTER_MUMMY_PHARAO = 215;
 
 Position2D<short> offset(Position2D<short> const& p, Position2D<short> const& d) {

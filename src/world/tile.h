@@ -12,6 +12,7 @@
 #include "engine/position.h"
 #include "graphics/colour.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 class Renderer;
 class Texture;
@@ -31,7 +32,7 @@ struct TileLight {
 
 class Tile {
 public:
-    // The default tile: floor kind 16 ("dirtfloor.png"), nothing on it.
+    // The default tile: dirt floor, nothing on it.
     Tile() = default;
     constexpr Tile(uint8_t background, uint8_t foreground, uint8_t state = 0, uint8_t data1 = 0, uint8_t data2 = 0)
         : background(background), foreground(foreground), state(state), data1(data1), data2(data2) {}
@@ -87,8 +88,8 @@ public:
 
     bool operator==(Tile const&) const = default;
 
-    uint8_t background = 16;  // id in TileKind::backgroundKinds
-    uint8_t foreground = 0;   // id in TileKind::foregroundKinds; 0 = nothing
+    uint8_t background = vorrak::level::tiles::bg::FLOOR_DIRT;  // id in TileKind::backgroundKinds
+    uint8_t foreground = vorrak::level::tiles::fg::EMPTY;       // id in TileKind::foregroundKinds
     uint8_t state = 0;        // meaning by kind: door bits, link target, trap found, ...
     uint8_t data1 = 0;
     uint8_t data2 = 0;

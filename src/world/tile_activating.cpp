@@ -19,7 +19,16 @@
 using vorrak::ability::SpellID;
 using vorrak::Creatures::PlayableCharacter;
 using vorrak::level::ScreenRequest;
-using namespace vorrak::level::tiles;
+namespace colours = vorrak::level::tiles::colours;
+namespace fg = vorrak::level::tiles::fg;
+namespace sounds = vorrak::level::tiles::sounds;
+using vorrak::level::tiles::actingPlayer;
+using vorrak::level::tiles::logLine;
+using vorrak::level::tiles::logText;
+using vorrak::level::tiles::play;
+using vorrak::level::tiles::uniform;
+using vorrak::level::tiles::unit;
+using vorrak::level::tiles::useFeature;
 using vorrak::presentation;
 
 namespace {

@@ -15,7 +15,17 @@
 using vorrak::ability::SpellID;
 using vorrak::Creatures::Creature;
 using vorrak::Creatures::PlayableCharacter;
-using namespace vorrak::level::tiles;
+namespace bg = vorrak::level::tiles::bg;
+namespace colours = vorrak::level::tiles::colours;
+namespace fg = vorrak::level::tiles::fg;
+namespace sounds = vorrak::level::tiles::sounds;
+using vorrak::level::tiles::changeTiles;
+using vorrak::level::tiles::logLine;
+using vorrak::level::tiles::pause;
+using vorrak::level::tiles::play;
+using vorrak::level::tiles::teleport;
+using vorrak::level::tiles::uniform;
+using vorrak::level::tiles::unit;
 using vorrak::presentation;
 
 namespace {

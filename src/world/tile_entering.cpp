@@ -20,13 +20,21 @@
 using vorrak::ability::SpellID;
 using vorrak::Creatures::Monster;
 using vorrak::Creatures::PlayableCharacter;
-using namespace vorrak::level::tiles;
+namespace bg = vorrak::level::tiles::bg;
+namespace colours = vorrak::level::tiles::colours;
+namespace fg = vorrak::level::tiles::fg;
+namespace sounds = vorrak::level::tiles::sounds;
+using vorrak::level::tiles::changeTiles;
+using vorrak::level::tiles::d100;
+using vorrak::level::tiles::logLine;
+using vorrak::level::tiles::logText;
+using vorrak::level::tiles::pause;
+using vorrak::level::tiles::play;
+using vorrak::level::tiles::unit;
 using vorrak::presentation;
 using vorrak::QuestLog;
 
 namespace {
-
-constexpr uint8_t BONE_LURKER_LIST = 17;
 
 void triggerHint(uint8_t hint) {
     if (auto* game = vorrak::Creatures::RunningGameSeam::getCurrent()) game->triggerHint(hint);
@@ -54,7 +62,7 @@ void fadeIn(Monster& monster, int step, int milliseconds, int end) {
 
 bool raiseBoneLurker(Tile& tile, PlayableCharacter& character, Level& level, Position2D<short> const& position) {
     changeTiles([&] { tile.state = 0; });
-    auto const id = vorrak::Creatures::randomMonsterId(0, level.getDepth(), BONE_LURKER_LIST);
+    auto const id = vorrak::Creatures::randomMonsterId(0, level.getDepth(), vorrak::Creatures::MonsterList::BONE_LURKERS);
     if (!id) return false;
     auto monster = vorrak::level::TileWorld::current().spawnMonsterAt(level, position, *id, true);
     if (monster) {

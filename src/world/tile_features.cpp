@@ -18,7 +18,15 @@ using vorrak::ability::SpellID;
 using vorrak::Creatures::PlayableCharacter;
 using vorrak::level::ScreenRequest;
 using vorrak::level::TileWorld;
-using namespace vorrak::level::tiles;
+namespace colours = vorrak::level::tiles::colours;
+namespace fg = vorrak::level::tiles::fg;
+namespace sounds = vorrak::level::tiles::sounds;
+using vorrak::level::tiles::changeTiles;
+using vorrak::level::tiles::d100;
+using vorrak::level::tiles::logLine;
+using vorrak::level::tiles::pause;
+using vorrak::level::tiles::play;
+using vorrak::level::tiles::uniform;
 using vorrak::presentation;
 using vorrak::QuestLog;
 

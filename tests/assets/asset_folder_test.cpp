@@ -17,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "ability/spell_id.h"
+#include "ability/spell_school.h"
+#include "creatures/monster_id.h"
 #include "engine/resource_manager.h"
+#include "items/item_definition.h"
 
 namespace fs = std::filesystem;
 
@@ -93,7 +97,7 @@ bool assetFolderBuilt() { return fs::is_directory(gameDir / "graphics") || fs::i
 #define SKIP_WITHOUT_ASSET_FOLDER() \
     if (!assetFolderBuilt()) GTEST_SKIP() << "no asset folder in " << gameDir << " (asset build turned off)"
 
-// The 163 sound effects by number, as the game's sound table names them.
+// The sound effects by number, as the game's sound table names them.
 // The game's own sound table is the list of files the folder must hold.
 std::vector<std::string> soundNames() {
     std::vector<std::string> names;
@@ -198,15 +202,22 @@ TEST(AssetFolder, TableCoversEveryFamilyTheGameNames) {
         }
         EXPECT_FALSE(row.source.empty()) << row.path;
     }
-    // Counts of the game's tables: monsters, spells with their 19 school icons,
-    // traits (140 of players, 21 of monsters), perks, tile kinds, summons, heroes, rooms.
+    // Every monster row has its picture, named after the row.
+    for (uint16_t id = 0; id < vorrak::Creatures::MonsterID::COUNT; ++id) {
+        std::string const path = "monsters/MONSTER_" + std::string(vorrak::Creatures::monsterIDNames[id]) + ".png";
+        EXPECT_TRUE(paths.count(path)) << "no picture for the monster row " << path;
+    }
+    // Counts of the game's tables: spells with their school icons, traits (140
+    // of players, 21 of monsters), perks, tile kinds, summons, heroes, rooms,
+    // and the item kinds with 25 mushroom and 46 potion looks.
     struct Family {
         char const* folder;
         int atLeast;
     };
-    for (Family const f : {Family{"monsters", 331}, Family{"spells", 359 + 19}, Family{"traits", 161}, Family{"perks", 31},
-                            Family{"background", 102}, Family{"foreground", 167}, Family{"creatures", 20},
-                            Family{"characters-male", 26}, Family{"rooms", 39}, Family{"slots", 12}, Family{"items", 318 + 25 + 46}})
+    for (Family const f : {Family{"spells", vorrak::ability::SpellID::COUNT + vorrak::ability::SpellSchool::COUNT},
+                            Family{"traits", 161}, Family{"perks", 31}, Family{"background", 102},
+                            Family{"foreground", 167}, Family{"creatures", 20}, Family{"characters-male", 26},
+                            Family{"rooms", 39}, Family{"slots", 12}, Family{"items", NUMBER_OF_ITEM_KINDS + 25 + 46}})
         EXPECT_GE(perFolder[f.folder], f.atLeast) << f.folder;
     // Spellings the game uses as they are, misspellings included.
     for (char const* path : {"icon.png", "cursor.png", "button.png", "gui/status_invalid.png", "gui/hot-seat4.png",
@@ -236,7 +247,7 @@ TEST_F(AudioTest, EverySoundEffectIsThereAndDecodes) {
     SKIP_WITHOUT_ASSET_FOLDER();
     auto const listed = readNames(sourceDir / "assets" / "sounds.tsv");
     auto const names = soundNames();
-    EXPECT_EQ(names.size(), 163u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "an effect named twice";
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), std::set<std::string>(names.begin(), names.end()));
     for (std::string const& name : names) {
         fs::path const file = gameDir / "sounds" / name;

@@ -69,7 +69,8 @@ TEST_F(GameTablesTest, TileKindsFindTheirSprites) {
     };
     check(TileKind::backgroundKinds);
     check(TileKind::foregroundKinds);
-    EXPECT_EQ(withSprite, 104 - 1 + 168 - 1);  // all but the two empty kinds
+    // Every kind but the empty one of each table has a picture.
+    EXPECT_EQ(withSprite, int(TileKind::backgroundKinds.size() - 1 + TileKind::foregroundKinds.size() - 1));
     for (auto const& line : log.lines()) EXPECT_EQ(line.text.find("File does not exist"), std::string::npos) << line.text;
 }
 
@@ -124,20 +125,19 @@ TEST_F(GameTablesTest, EveryMonsterFindsItsSpriteAndVoice) {
     vorrak::testing::LogCapture log;
     initializeMonsters();
     auto const table = spriteTablePaths();
-    int voiced = 0;
+    // Which monsters have a voice is the bestiary's (the monster table test);
+    // here every voice a row names must be a file of the folder.
     for (uint16_t id = 0; id < MonsterID::COUNT; ++id) {
         auto const profile = MonsterProfile::get(static_cast<MonsterID::Enum>(id));
         std::string const path = "monsters/MONSTER_" + std::string(monsterIDNames[id]) + ".png";
         EXPECT_TRUE(table.count(path)) << path;
         expectFile(profile.getSprite(), path);
         if (auto const sound = profile.getSound()) {
-            ++voiced;
             char const* name = getSoundFileName(*sound);
             ASSERT_NE(name, nullptr) << path;
             EXPECT_TRUE(fs::exists(tablesGameDir / "sounds" / name)) << name;
         }
     }
-    EXPECT_EQ(voiced, 228);
     for (auto const& line : log.lines()) EXPECT_EQ(line.level, LogLevel::INFO) << line.text;
 }
 

@@ -92,7 +92,7 @@ protected:
 }  // namespace
 
 TEST(SoundTable, NamesEveryEffectOnce) {
-    EXPECT_EQ(getSoundFileName(163), nullptr);
+    EXPECT_EQ(getSoundFileName(SOUND_COUNT), nullptr);
     EXPECT_EQ(getSoundFileName(-1), nullptr);
     EXPECT_STREQ(getSoundFileName(162), "items/wood.ogg");
     EXPECT_STREQ(getSoundFileName(25), "dice_roll.ogg");
@@ -106,7 +106,7 @@ TEST(SoundTable, NamesEveryEffectOnce) {
         EXPECT_TRUE(folder.empty() || folder == "spells" || folder == "monsters" || folder == "items") << name;
         names.insert(name);
     }
-    EXPECT_EQ(names.size(), 163u);
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(SOUND_COUNT)) << "an effect named twice";
 }
 
 // The code plays sounds by the names of engine/sound_ids.h and the table pairs
@@ -168,9 +168,13 @@ TEST_F(SoundTest, ReloadingAndPreloadingWarnForLoadedEffects) {
               (std::vector<std::string>{"Trying to re-load already loaded audio file: mouseover.wav",
                                         "Trying to re-load already loaded audio file: mouseover.wav",
                                         "Trying to re-load already loaded audio file: spells/zap.wav"}));
+    // Every effect is loaded by now: preloading again warns once for each, in order.
+    std::vector<std::string> everyEffect;
+    for (SoundID id = 0; id < SOUND_COUNT; ++id)
+        everyEffect.push_back(std::string("Trying to re-load already loaded audio file: ") + getSoundFileName(id));
     LogCapture again;
     ResourceManager::preloadSounds();
-    EXPECT_EQ(again.texts(LogLevel::WARNING).size(), 163u);
+    EXPECT_EQ(again.texts(LogLevel::WARNING), everyEffect);
 }
 
 TEST_F(SoundTest, ThrottleLetsAnEffectRepeatOnlyAfter100ms) {

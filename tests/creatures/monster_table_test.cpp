@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -108,6 +111,29 @@ constexpr char const* levelsAndTypes =
     "LORD_OF_FIRE 28 1/16; GREATER_JOTUN 9 1/11; "
     "LURKING_HORROR 65 6; ";
 
+// The rows written out above. The design's counts (how many monsters fly, how
+// long each random list is) are statements about these rows; a row added after
+// them answers to the rules that hold for every row and to the row check.
+uint16_t const designedRows = static_cast<uint16_t>(
+    std::min<long>(std::count(levelsAndTypes, levelsAndTypes + std::strlen(levelsAndTypes), ';'), MonsterID::COUNT));
+
+// The monsters the design leaves silent; every other monster has a voice.
+constexpr char const* silentMonsters =
+    "STONEGRAPPLEVINES HELLSPAWN WATERGRAPPLEVINES SANDMAN GIANTSNAIL SLUG_WIZARD SPIDERQUEEN GIANTCENTIPEDE "
+    "GIANT_MAGGOT GIANTBLOWFISH FLESHGOLEM MAGMALIZARD MYKONID_DEEP INVISIBLEGRAPPLEVINES WOODGOLEM "
+    "DANCINGBONES JUMPINGSPIDER GIANTANT DEMONMAN_THIEF GIANTSCORPION ICEGRAPPLEVINES SALAMANDER_STORMCALLER "
+    "DRAGONMAN_GREEN STONESUFFOCATOR BOULDER_BEETLE ELDERMYKONID BLUEBLOB DJINN JOTUN SCARECROW FIRESPIDER "
+    "WHITEJELLYFISH POISONOUSSUFFOCATOR MIMIC MIMIC_ELDER MIMIC_ANCIENT DEEPONE SNAPPINGTURTLE WOLFSPIDER "
+    "DROWNEDKNIGHT NATURE_ANGEL WILL_O_THE_WHISP GIANTGOLDFISH TARANTULA DARKELF TRAPDOORSPIDER "
+    "KINGCENTIPEDE GIANTELECTRICEEL BONE_HORROR GIANTLIZARD AMBERGOLEM FIRESPITTER GIANTCROSSSPIDER "
+    "GIANTSLUG GORGON EYE REDJELLYFISH BASILISK GIANTHORSEFLY FLOATINGEYES CAMOFLAGUETOAD MONSTROUSTURTLE "
+    "POISONOUSBEETLE GARGOYLE DRAGONMAN_BLUE MUMMY_PHARAO LIGHTNINGELEMENTAL BLUEJELLYFISH NOKKEN "
+    "INVISIBLESUFFOCATOR SALAMANDER_MYSTIC DEEPELF FIREGRAPPLEVINES GLOB PHASE_BAT ELEPHANT_SLUG DARKANGEL "
+    "OKLOB_PLANT GIANTSEAHORSE SPECTRAL_SPIDER FOREST_SPIRIT FIRESUFFOCATOR SCALEDLIZARD HORNEDLIZARD "
+    "ORANGEBLOB BEETLE PHOENIX MYKONID_POISON ARAKNA GIANTSTAGBEETLE MYKONID HUGESPIDER CRYSTALGOLEM "
+    "GIANTSPIDER INVISIBLESTALKER EFREET PURPLEWORM GIANTBIRDSPIDER POISONOUSGRAPPLEVINES ZOMBIE_CRAB "
+    "THORN_HUNTER DEEPELF_HIGH_PRIEST ENTROPY_WEAVER ";
+
 MonsterID::Enum idOf(std::string_view name) {
     auto id = monsterIDNames.find(name);
     EXPECT_TRUE(id) << name;
@@ -121,18 +147,20 @@ std::set<MonsterID::Enum> idsOf(std::string const& names) {
     return ids;
 }
 
+// The designed rows that carry the trait.
 std::set<MonsterID::Enum> withTrait(TraitID::Enum trait) {
     std::set<MonsterID::Enum> ids;
-    for (uint16_t id = 0; id < MonsterID::COUNT; ++id) {
+    for (uint16_t id = 0; id < designedRows; ++id) {
         auto const monster = static_cast<MonsterID::Enum>(id);
         if (MonsterProfile::get(monster).hasTrait(trait)) ids.insert(monster);
     }
     return ids;
 }
 
+// How many designed rows the predicate holds for.
 int countWhere(auto predicate) {
     int n = 0;
-    for (uint16_t id = 0; id < MonsterID::COUNT; ++id) n += predicate(MonsterProfile::get(static_cast<MonsterID::Enum>(id)));
+    for (uint16_t id = 0; id < designedRows; ++id) n += predicate(MonsterProfile::get(static_cast<MonsterID::Enum>(id)));
     return n;
 }
 
@@ -199,7 +227,39 @@ TEST_F(MonsterTable, EveryMonsterHasItsLevelTypesNameAndSprite) {
             << profile.getSprite()->getPath();
         ++id;
     }
-    EXPECT_EQ(id, MonsterID::COUNT);
+}
+
+// What a maintainer gives a new monster besides its row: the name and the
+// description in the English texts, a picture in the sprite table, a voice
+// unless the design leaves it silent, a level within the bands (1 to 100) and
+// a base type. The failure names each row that lacks something and what.
+TEST_F(MonsterTable, EveryRowHasItsTextsSpriteVoiceAndBand) {
+    std::filesystem::path const source = VORRAK_SOURCE_DIR;
+    std::set<std::string> texts, sprites;
+    std::istringstream textLines(vorrak::testing::readFile(source / "data" / "languages" / "english" / "monsters.txt"));
+    for (std::string line; std::getline(textLines, line);)
+        if (line.starts_with("[")) texts.insert(line.substr(0, line.find(']') + 1));
+    std::istringstream spriteLines(vorrak::testing::readFile(source / "assets" / "sprites.tsv"));
+    for (std::string line; std::getline(spriteLines, line);) sprites.insert(line.substr(0, line.find('\t')));
+    ASSERT_FALSE(texts.empty());
+    ASSERT_FALSE(sprites.empty());
+
+    std::set<MonsterID::Enum> const silent = idsOf(silentMonsters);
+    std::vector<std::string> lacking;
+    for (uint16_t id = 0; id < MonsterID::COUNT; ++id) {
+        std::string const name(monsterIDNames[id]);
+        auto const p = MonsterProfile::get(MonsterID::Enum(id));
+        auto lacks = [&](bool missing, char const* what) {
+            if (missing) lacking.push_back(name + ": " + what);
+        };
+        lacks(!texts.count("[MONSTER_" + name + "]"), "no name text");
+        lacks(!texts.count("[MONSTER_" + name + "_DESCRIPTION]"), "no description text");
+        lacks(!sprites.count("monsters/MONSTER_" + name + ".png"), "no row in the sprite table");
+        lacks(!p.getSound() && !silent.count(MonsterID::Enum(id)), "no voice");
+        lacks(p.getLevel() < 1 || p.getLevel() > 100, "a level in no band");
+        lacks(p.getBaseType() == CreatureType::NONE, "no base type");
+    }
+    EXPECT_EQ(lacking, std::vector<std::string>{});
 }
 
 TEST_F(MonsterTable, SpritesAreAskedForInLoadingOrder) {
@@ -301,11 +361,12 @@ TEST_F(MonsterTable, ReadsAsTheStartUpEdgeCasesSay) {
 }
 
 TEST_F(MonsterTable, LevelBandsStatRangesAndTypesHoldAcrossTheTable) {
-    auto levelsIn = [](int lo, int hi) { return countWhere([&](auto p) { return p.getLevel() >= lo && p.getLevel() <= hi; }); };
-    EXPECT_EQ(levelsIn(1, 10), 158);
-    EXPECT_EQ(levelsIn(11, 20), 90);
-    EXPECT_EQ(levelsIn(21, 40), 57);
-    EXPECT_EQ(levelsIn(41, 100), 26);
+    // The level bands (1-10, 11-20, 21-40, 41-100) cover every row; the
+    // listing above puts each designed row in its band.
+    for (uint16_t id = 0; id < MonsterID::COUNT; ++id) {
+        int const level = MonsterProfile::get(MonsterID::Enum(id)).getLevel();
+        EXPECT_TRUE(level >= 1 && level <= 100) << monsterIDNames[id] << " has level " << level << ", in no band";
+    }
     std::set<MonsterID::Enum> atHundred;
     for (uint16_t id = 0; id < MonsterID::COUNT; ++id)
         if (MonsterProfile::get(MonsterID::Enum(id)).getLevel() == 100) atHundred.insert(MonsterID::Enum(id));
@@ -353,16 +414,16 @@ TEST_F(MonsterTable, LevelBandsStatRangesAndTypesHoldAcrossTheTable) {
 }
 
 TEST_F(MonsterTable, SoundsAreTheMonsterVoices) {
+    std::set<MonsterID::Enum> const silent = idsOf(silentMonsters);
     std::set<int> used;
-    int voiced = 0;
     for (uint16_t id = 0; id < MonsterID::COUNT; ++id) {
         auto const sound = MonsterProfile::get(MonsterID::Enum(id)).getSound();
+        EXPECT_EQ(sound.has_value(), !silent.count(MonsterID::Enum(id)))
+            << monsterIDNames[id] << (sound ? " has a voice but is silent by design" : " has no voice");
         if (!sound) continue;
-        ++voiced;
         used.insert(*sound);
         EXPECT_NE(getSoundFileName(*sound), nullptr) << monsterIDNames[id];
     }
-    EXPECT_EQ(voiced, 228);
     std::set<int> voices{72, 103};
     for (int s = 108; s <= 145; ++s)
         if (s != 124 && s != 144) voices.insert(s);
@@ -420,13 +481,16 @@ TEST_F(MonsterTable, AbilitiesFollowTheDesignedFrequenciesAndPerceptionRule) {
         auto const p = MonsterProfile::get(MonsterID::Enum(id));
         auto const& abilities = p.getAbilities();
         SCOPED_TRACE(std::string(monsterIDNames[id]));
-        for (uint16_t a : std::set<uint16_t>(abilities.begin(), abilities.end())) ++listed[a];
+        // The frequencies are the designed rows'; the rules below hold for every row.
+        bool const designed = id < designedRows;
+        if (designed)
+            for (uint16_t a : std::set<uint16_t>(abilities.begin(), abilities.end())) ++listed[a];
         if (abilities.empty()) continue;
-        ++withAbilities;
+        withAbilities += designed;
         if (id != MonsterID::ARCHMAGE) mostOthers = std::max(mostOthers, abilities.size());
         EXPECT_FALSE(p.hasTrait(TraitID::MONSTER_POISONOUS) && p.hasAbility(SHOOT_ARROW));
         if (abilities == std::vector<uint16_t>{PICK_POCKETS}) {
-            pickPocketsOnly.insert(MonsterID::Enum(id));
+            if (designed) pickPocketsOnly.insert(MonsterID::Enum(id));
             EXPECT_EQ(p.getPerception(), 0);
         } else {
             EXPECT_GT(p.getPerception(), 9);
@@ -464,9 +528,13 @@ TEST_F(MonsterTable, RandomListsHoldTheirMembersSortedByLevel) {
     for (uint8_t list = 0; list < RANDOM_MONSTER_LIST_COUNT; ++list) {
         auto const& members = RandomMonsterLists[list];
         SCOPED_TRACE("list " + std::to_string(list));
-        ASSERT_EQ(members.size(), expected[list].size);
-        EXPECT_EQ(MonsterProfile::get(MonsterID::Enum(members.front())).getLevel(), expected[list].lo);
-        EXPECT_EQ(MonsterProfile::get(MonsterID::Enum(members.back())).getLevel(), expected[list].hi);
+        // The counts and level ranges the design gives are those of its rows.
+        std::vector<uint16_t> designed;
+        std::copy_if(members.begin(), members.end(), std::back_inserter(designed),
+                     [](uint16_t id) { return id < designedRows; });
+        ASSERT_EQ(designed.size(), expected[list].size);
+        EXPECT_EQ(MonsterProfile::get(MonsterID::Enum(designed.front())).getLevel(), expected[list].lo);
+        EXPECT_EQ(MonsterProfile::get(MonsterID::Enum(designed.back())).getLevel(), expected[list].hi);
         EXPECT_TRUE(std::is_sorted(members.begin(), members.end(), [](uint16_t a, uint16_t b) {
             return monsterProfiles[a].level < monsterProfiles[b].level;
         }));

@@ -67,7 +67,7 @@ std::string gameFile(fs::path const& folder, vorrak::UUID const& uuid, Counts co
     lists.merchants = [&](FileOutputStream& s) {
         s.writeU32(uint32_t(counts.merchants));
         for (size_t i = 0; i < counts.merchants; ++i) {
-            s.writeU8(vorrak::Merchant::FIRST_TILE_KIND);
+            s.writeU8(vorrak::level::tiles::fg::MERCHANT_1);
             bool const stocked = i == 0 && !counts.stockItem.empty();
             s.writeU16(stocked ? 1 : 0);
             if (stocked) {

@@ -122,7 +122,7 @@ GameFileLists memoryBoundMerchantStock() {
     lists.merchants = [n = uint32_t((maxRecordSize - memoryBoundSpare) / perMerchant)](FileOutputStream& s) {
         s.writeU32(n);
         for (uint32_t m = 0; m < n; ++m) {
-            s.writeU8(vorrak::Merchant::FIRST_TILE_KIND);
+            s.writeU8(vorrak::level::tiles::fg::MERCHANT_1);
             s.writeU16(65535);
             for (int i = 0; i < 65535; ++i) {
                 s.writeU8(1);

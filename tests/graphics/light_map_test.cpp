@@ -183,10 +183,10 @@ TEST_F(lightMap, aCleanMapIsNotRebuilt) {
 
 TEST_F(lightMap, sensesOfTheViewer) {
     grid[1][1].water = true;
-    grid[2][2].foreground = LightMap::FOREGROUND_WELL;
+    grid[2][2].foreground = vorrak::level::tiles::fg::WELL;
     grid[3][3].wall = true;
-    grid[4][4].foreground = LightMap::FOREGROUND_BOULDER;
-    grid[5][5].foreground = LightMap::FOREGROUND_SANCTUM;
+    grid[4][4].foreground = vorrak::level::tiles::fg::BOULDER;
+    grid[5][5].foreground = vorrak::level::tiles::fg::SANCTUM;
     grid[6][6].wall = true;
     grid[6][6].water = true;  // a water wall brightened twice
     viewer.position = {20, 20};

@@ -1,4 +1,4 @@
-// The 318 item kinds as loaded at start-up: the fixed rows and sets the game's
+// The item kinds as loaded at start-up: the fixed rows and sets the game's
 // rules rely on, one walk over every kind, and the English names.
 #include <gtest/gtest.h>
 
@@ -50,7 +50,11 @@ ItemDefinition const& kind(ItemID id) { return getItemDefinition(id); }
 int16_t prop(ItemID id, ItemProperty key) { return kind(id).getProperty(key); }
 int16_t bonus(ItemID id, AttributeID attribute) { return kind(id).getAttributeBonus(attribute); }
 
-std::vector<ItemID> allKinds() { return ids("1-318"); }
+std::vector<ItemID> allKinds() {
+    std::vector<ItemID> out;
+    for (ItemID id = 1; id <= NUMBER_OF_ITEM_KINDS; ++id) out.push_back(id);
+    return out;
+}
 
 std::vector<ItemID> kindsOfType(ItemType::Enum type) {
     std::vector<ItemID> out;
@@ -86,7 +90,12 @@ protected:
 };
 
 TEST_F(ItemKinds, LoaderFillsExactlyTheTableAndReportsNothing) {
-    EXPECT_EQ(itemDefinitions.size(), 319u);
+    // One record a row, each at its own id, and the empty kind 0 before them.
+    ASSERT_EQ(itemDefinitions.size(), ITEM_DEFINITION_TABLE_SIZE);
+    for (ItemID id : allKinds()) {
+        EXPECT_EQ(kind(id).getId(), id);
+        EXPECT_TRUE(kind(id).getNameKey().starts_with("[ITEM_")) << "item row " << id << ": " << kind(id).getNameKey();
+    }
     EXPECT_EQ(loaderLog(), std::vector<std::string>{"Initializing items..."});
     EXPECT_EQ(kind(0).getId(), 0);
     EXPECT_EQ(kind(0).getNameKey(), "");
@@ -94,12 +103,12 @@ TEST_F(ItemKinds, LoaderFillsExactlyTheTableAndReportsNothing) {
 
 TEST_F(ItemKinds, ReloadingRebuildsTheRandomListsInsteadOfDoublingThem) {
     initializeItems();
-    EXPECT_EQ(itemDefinitions.size(), 319u);
+    EXPECT_EQ(itemDefinitions.size(), ITEM_DEFINITION_TABLE_SIZE);
     std::size_t filed = 0;
     for (auto const& byType : RandomItemTable) {
         for (auto const& list : byType) filed += list.size();
     }
-    EXPECT_EQ(filed, 318u);
+    EXPECT_EQ(filed, std::size_t{NUMBER_OF_ITEM_KINDS}) << "every kind filed once";
 }
 
 // Walks every kind and checks what must hold for all of them.
@@ -768,7 +777,7 @@ TEST(ItemKindsAtStartUp, LoadedBehindTheThirtyFivePerCentStep) {
     ASSERT_NE(step->run, nullptr);
     itemDefinitions.clear();
     step->run();
-    EXPECT_EQ(itemDefinitions.size(), 319u);
+    EXPECT_EQ(itemDefinitions.size(), ITEM_DEFINITION_TABLE_SIZE);
     EXPECT_EQ(getItemDefinition(318).getNameKey(), "[ITEM_HERB_CLOVES]");
 }
 

@@ -158,7 +158,7 @@ TEST_F(MerchantScreenEvents, CaughtThiefEmptiesTheShopTileAndClosesTheScreen) {
     auto crown = plainItem(ItemKind::HELM_CROWN_OF_THE_EMPEROR);
     ASSERT_GE(crown->getPrice(), 400);
     auto merchant = merchantSelling({crown});
-    level().getTile({3, 4}).foreground = Merchant::FIRST_TILE_KIND;
+    level().getTile({3, 4}).foreground = vorrak::level::tiles::fg::MERCHANT_1;
     user->setTrait(TraitID::THIEVERY);
     user->pickPockets = 30;  // 30 - 0 - 50: every attempt is caught
     auto screen = std::make_shared<MerchantScreen>(*user, *merchant, Position2D<short>{3, 4});
@@ -182,12 +182,12 @@ TEST_F(MerchantScreenEvents, CaughtThiefEmptiesTheShopTileAndClosesTheScreen) {
 
     // Opened from the lamp (no shop tile): a caught thief changes no tile, and
     // the merchant still holds its wares for the next rub.
-    level().getTile({3, 4}).foreground = Merchant::FIRST_TILE_KIND;
+    level().getTile({3, 4}).foreground = vorrak::level::tiles::fg::MERCHANT_1;
     auto lampScreen = std::make_shared<MerchantScreen>(*user, *merchant, std::nullopt);
     leftClick(*lampScreen->getMerchantSlots()[0]);
     lampScreen->getStealButton()->click();
     EXPECT_EQ(user->standing, -20);
-    EXPECT_EQ(level().getTile({3, 4}).foreground, Merchant::FIRST_TILE_KIND);
+    EXPECT_EQ(level().getTile({3, 4}).foreground, vorrak::level::tiles::fg::MERCHANT_1);
     EXPECT_EQ(merchant->getStock().size(), 1u);
 }
 

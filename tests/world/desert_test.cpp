@@ -10,10 +10,12 @@
 #include <sstream>
 #include <vector>
 
+#include "creatures/monster_id.h"
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_desert.h"
 
+using vorrak::Creatures::MonsterID;
 using vorrak::LevelGenerator;
 using vorrak::testing::generateKind;
 using vorrak::testing::levelBytes;
@@ -22,7 +24,10 @@ using vorrak::testing::RecordingPopulator;
 namespace {
 
 constexpr uint8_t desertKind = 2;
-const std::set<int> beasts{42, 53, 58, 67, 274, 9, 279, 64, 290, 168, 217, 312, 192, 110};
+const std::set<int> beasts{MonsterID::VULTURE, MonsterID::GIANTSNAKE, MonsterID::GIANTANT, MonsterID::GIANTSCORPION,
+                           MonsterID::HORNEDLIZARD, MonsterID::SANDMAN, MonsterID::BEETLE, MonsterID::GHOUL,
+                           MonsterID::GIANTCOBRA, MonsterID::GIANTCROW, MonsterID::MANTICORE, MonsterID::PURPLEWORM,
+                           MonsterID::ROC, MonsterID::DJINN};
 
 // Steps from the entrance over open ground, around the edges; -1 unreached.
 std::vector<int> distances(Level const& level) {

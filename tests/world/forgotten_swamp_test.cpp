@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <set>
 
+#include "creatures/monster_id.h"
 #include "special_generation.h"
 #include "world/generator_forgotten_swamp.h"
 
+using vorrak::Creatures::MonsterID;
 using vorrak::testing::generateKind;
 using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
@@ -17,8 +19,15 @@ namespace {
 constexpr uint8_t swamp = 8;
 
 TEST(ForgottenSwamp, EveryLevelPassesTheChecks) {
-    std::set<uint16_t> const table{92,  53,  101, 27,  195, 172, 29,  319, 153, 43,  229, 315,
-                                   126, 199, 303, 18,  254, 287, 25,  236, 274, 157, 214, 322};
+    std::set<uint16_t> const table{MonsterID::GRAPPLEVINES, MonsterID::GIANTSNAKE, MonsterID::GIANTMOSQUITO,
+                                   MonsterID::GIANT_MAGGOT, MonsterID::MONSTROUSTURTLE, MonsterID::GIANTLIZARD,
+                                   MonsterID::ZOMBIE, MonsterID::GHAST, MonsterID::WILL_O_THE_WHISP,
+                                   MonsterID::MUMMY, MonsterID::HORNEDTOAD, MonsterID::POISONOUSGRAPPLEVINES,
+                                   MonsterID::POISONOUSSUFFOCATOR, MonsterID::POISONOUSBEETLE,
+                                   MonsterID::POISONMUMMY, MonsterID::SLIMEGOLEM, MonsterID::OKLOB_PLANT,
+                                   MonsterID::KILLERFROG, MonsterID::HYDRA, MonsterID::HUMANSNAKE,
+                                   MonsterID::HORNEDLIZARD, MonsterID::GRIMLOCK, MonsterID::GREENSLIME,
+                                   MonsterID::SWAMP_WORM};
     auto const check = [&](Level& level, RecordingPopulator& placed, uint8_t depth, int) {
         int const size = level.getSize();
         EXPECT_EQ(size, depth + 9);
@@ -63,9 +72,19 @@ TEST(ForgottenSwamp, RandomMonstersComeFromTheSwampTable) {
     std::set<int> seen;
     for (int i = 0; i < 2000; ++i) seen.insert(*generator.randomMonster(static_cast<uint8_t>(i % 200)));
     EXPECT_EQ(seen.size(), 24u);
-    EXPECT_TRUE(seen.contains(92) && seen.contains(322));
-    vorrak::testing::expectEvenMonsterShares(swamp, {92, 53, 101, 27, 195, 172, 29, 319, 153, 43, 229, 315,
-                                                     126, 199, 303, 18, 254, 287, 25, 236, 274, 157, 214, 322});
+    EXPECT_TRUE(seen.contains(MonsterID::GRAPPLEVINES) && seen.contains(MonsterID::SWAMP_WORM));
+    vorrak::testing::expectEvenMonsterShares(swamp, {MonsterID::GRAPPLEVINES, MonsterID::GIANTSNAKE,
+                                                     MonsterID::GIANTMOSQUITO, MonsterID::GIANT_MAGGOT,
+                                                     MonsterID::MONSTROUSTURTLE, MonsterID::GIANTLIZARD,
+                                                     MonsterID::ZOMBIE, MonsterID::GHAST,
+                                                     MonsterID::WILL_O_THE_WHISP, MonsterID::MUMMY,
+                                                     MonsterID::HORNEDTOAD, MonsterID::POISONOUSGRAPPLEVINES,
+                                                     MonsterID::POISONOUSSUFFOCATOR, MonsterID::POISONOUSBEETLE,
+                                                     MonsterID::POISONMUMMY, MonsterID::SLIMEGOLEM,
+                                                     MonsterID::OKLOB_PLANT, MonsterID::KILLERFROG, MonsterID::HYDRA,
+                                                     MonsterID::HUMANSNAKE, MonsterID::HORNEDLIZARD,
+                                                     MonsterID::GRIMLOCK, MonsterID::GREENSLIME,
+                                                     MonsterID::SWAMP_WORM});
 }
 
 }  // namespace

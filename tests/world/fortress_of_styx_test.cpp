@@ -41,7 +41,7 @@ TEST(FortressOfStyx, EveryLevelPassesTheChecks) {
         }
         EXPECT_EQ(level.getTileXY(c + h, c).foreground, 47);
         ASSERT_FALSE(placed.spawned.empty());
-        EXPECT_EQ(placed.spawned.front(), (std::pair{Position2D<short>{c, c}, vorrak::Creatures::MonsterID::Enum(69)}));
+        EXPECT_EQ(placed.spawned.front(), (std::pair{Position2D<short>{c, c}, vorrak::Creatures::MonsterID::HELLKNIGHT}));
 
         // The river runs top to bottom outside the road; the outer ring is stone.
         int lava = 0;

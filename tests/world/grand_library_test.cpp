@@ -9,10 +9,12 @@
 #include <set>
 #include <sstream>
 
+#include "creatures/monster_id.h"
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_grand_library.h"
 
+using vorrak::Creatures::MonsterID;
 using vorrak::LevelGenerator;
 using vorrak::testing::generateKind;
 using vorrak::testing::levelBytes;
@@ -21,7 +23,12 @@ using vorrak::testing::RecordingPopulator;
 namespace {
 
 constexpr uint8_t grandLibraryKind = 14;
-const std::set<int> keepers{135, 175, 57, 132, 97, 298, 194, 52, 110, 252, 161, 285, 90, 2, 160, 306, 41};
+const std::set<int> keepers{MonsterID::APPRENTICEWIZARD, MonsterID::AMBERGOLEM, MonsterID::ARCHMAGE,
+                            MonsterID::BLACKMAGICIAN, MonsterID::CONJURER, MonsterID::CRYSTALGOLEM,
+                            MonsterID::DARKELF_CONJURER, MonsterID::DEMONMAN_MAGE, MonsterID::DJINN,
+                            MonsterID::FIREMAGICIAN, MonsterID::GOBLINDARKMAGE, MonsterID::HELLBINDER,
+                            MonsterID::MADMAGICIAN, MonsterID::MASTERILLUSIONIST, MonsterID::OBSIDIANGOLEM,
+                            MonsterID::ORCMAGE, MonsterID::PRISMATICLORD};
 
 int countItems(RecordingPopulator const& placed, ItemID id) {
     return static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [&](auto const& i) { return i.item == id; }));

@@ -9,10 +9,12 @@
 #include <sstream>
 #include <string>
 
+#include "creatures/monster_id.h"
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_hall_of_illusions.h"
 
+using vorrak::Creatures::MonsterID;
 using vorrak::LevelGenerator;
 using vorrak::testing::generateKind;
 using vorrak::testing::levelBytes;
@@ -83,7 +85,9 @@ TEST(HallOfIllusions, AnEntranceClosedInByIllusionsStillGetsAnExitBeyondThem) {
 }
 
 TEST(HallOfIllusions, MonstersComeFromTheHallsList) {
-    std::set<int> const allowed{135, 153, 302, 245, 100, 16, 2, 7, 110};
+    std::set<int> const allowed{MonsterID::APPRENTICEWIZARD, MonsterID::WILL_O_THE_WHISP,
+                                MonsterID::INVISIBLESTALKER, MonsterID::WITCH, MonsterID::SHADOW, MonsterID::PHANTOM,
+                                MonsterID::MASTERILLUSIONIST, MonsterID::KOBOLD, MonsterID::DJINN};
     std::set<int> seen;
     globalRandom.seed(4);
     for (int i = 0; i < 300; ++i) {

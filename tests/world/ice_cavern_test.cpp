@@ -7,10 +7,12 @@
 #include <set>
 #include <sstream>
 
+#include "creatures/monster_id.h"
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_ice_cavern.h"
 
+using vorrak::Creatures::MonsterID;
 using vorrak::LevelGenerator;
 using vorrak::testing::generateKind;
 using vorrak::testing::levelBytes;
@@ -19,7 +21,10 @@ using vorrak::testing::RecordingPopulator;
 namespace {
 
 constexpr uint8_t iceCavernKind = 4;
-const std::set<int> coldDwellers{105, 296, 209, 68, 33, 128, 122, 37, 327, 251};
+const std::set<int> coldDwellers{MonsterID::STONEGOLEM, MonsterID::FROSTDEMON, MonsterID::BLUEDRAGON,
+                                 MonsterID::ICEGRAPPLEVINES, MonsterID::ICEGIANT, MonsterID::MAMMOTH,
+                                 MonsterID::WRAITH, MonsterID::SABERTOOTHTIGER, MonsterID::FROST_HOUND,
+                                 MonsterID::FROST_GIANT};
 
 struct Counts {
     int iceBlocks = 0, sanctums = 0, pentagrams = 0, holes = 0;

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <set>
 
+#include "creatures/monster_id.h"
 #include "special_generation.h"
 #include "world/generator_mystic_forest.h"
 
+using vorrak::Creatures::MonsterID;
 using vorrak::testing::generateKind;
 using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
@@ -17,8 +19,14 @@ namespace {
 constexpr uint8_t forest = 7;
 
 TEST(MysticForest, EveryLevelPassesTheChecks) {
-    std::set<uint16_t> const table{174, 92,  53,  101, 37,  113, 203, 128, 210, 75,  70,
-                                   152, 76,  254, 192, 158, 46,  269, 162, 194, 235, 323};
+    std::set<uint16_t> const table{MonsterID::DARKWOLF, MonsterID::GRAPPLEVINES, MonsterID::GIANTSNAKE,
+                                   MonsterID::GIANTMOSQUITO, MonsterID::SABERTOOTHTIGER, MonsterID::UNICORN,
+                                   MonsterID::CENTAUR, MonsterID::MAMMOTH, MonsterID::FORESTNYMPH,
+                                   MonsterID::GIANTWASP, MonsterID::LEPRECHAUN, MonsterID::NATURE_ANGEL,
+                                   MonsterID::LIVINGEARTH, MonsterID::OKLOB_PLANT, MonsterID::ROC,
+                                   MonsterID::TARANTULA, MonsterID::WOODGOLEM, MonsterID::FOREST_SPIRIT,
+                                   MonsterID::DARKELF, MonsterID::DARKELF_CONJURER, MonsterID::DEEPELF,
+                                   MonsterID::DRYAD};
     auto const check = [&](Level& level, RecordingPopulator& placed, uint8_t depth, int) {
         int const size = level.getSize();
         EXPECT_EQ(size, depth + 15);
@@ -84,8 +92,16 @@ TEST(MysticForest, RandomMonstersComeFromTheForestTable) {
     std::set<int> seen;
     for (int i = 0; i < 2000; ++i) seen.insert(*generator.randomMonster(10));
     EXPECT_EQ(seen.size(), 22u);
-    vorrak::testing::expectEvenMonsterShares(forest, {174, 92, 53, 101, 37, 113, 203, 128, 210, 75, 70,
-                                                      152, 76, 254, 192, 158, 46, 269, 162, 194, 235, 323});
+    vorrak::testing::expectEvenMonsterShares(forest, {MonsterID::DARKWOLF, MonsterID::GRAPPLEVINES,
+                                                      MonsterID::GIANTSNAKE, MonsterID::GIANTMOSQUITO,
+                                                      MonsterID::SABERTOOTHTIGER, MonsterID::UNICORN,
+                                                      MonsterID::CENTAUR, MonsterID::MAMMOTH, MonsterID::FORESTNYMPH,
+                                                      MonsterID::GIANTWASP, MonsterID::LEPRECHAUN,
+                                                      MonsterID::NATURE_ANGEL, MonsterID::LIVINGEARTH,
+                                                      MonsterID::OKLOB_PLANT, MonsterID::ROC, MonsterID::TARANTULA,
+                                                      MonsterID::WOODGOLEM, MonsterID::FOREST_SPIRIT,
+                                                      MonsterID::DARKELF, MonsterID::DARKELF_CONJURER,
+                                                      MonsterID::DEEPELF, MonsterID::DRYAD});
 }
 
 }  // namespace

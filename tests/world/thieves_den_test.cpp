@@ -8,10 +8,12 @@
 #include <set>
 #include <sstream>
 
+#include "creatures/monster_id.h"
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_thieves_den.h"
 
+using vorrak::Creatures::MonsterID;
 using vorrak::LevelGenerator;
 using vorrak::testing::generateKind;
 using vorrak::testing::levelBytes;
@@ -22,7 +24,10 @@ namespace {
 using P = Position2D<short>;
 
 constexpr uint8_t thievesDenKind = 10;
-const std::set<int> thieves{125, 65, 0, 89, 49, 230, 270, 267, 63, 208, 166};
+const std::set<int> thieves{MonsterID::BRIGAND, MonsterID::DEMONMAN_THIEF, MonsterID::ELDERORCTHIEF,
+                            MonsterID::EVILHERO, MonsterID::GOBLINASSASSIN, MonsterID::KENKU_WINGED,
+                            MonsterID::MASTERTHIEF, MonsterID::NINJA, MonsterID::ORCTHIEF, MonsterID::SKELETON_THIEF,
+                            MonsterID::THIEF};
 
 ::testing::AssertionResult checkDen(Level const& level, RecordingPopulator const& placed) {
     std::ostringstream faults;
