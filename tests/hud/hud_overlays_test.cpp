@@ -107,6 +107,10 @@ TEST_F(HudTest, effectColumnOrdersSizesAndOffersRecasts) {
     EXPECT_EQ(BuffDebuffIndicator::iconSizeFor(13, 82, 1080), 64);
     EXPECT_EQ(BuffDebuffIndicator::iconSizeFor(14, 82, 1080), 56);
     EXPECT_EQ(BuffDebuffIndicator::iconSizeFor(0, 82, 1080), 64);
+    // A column that ends exactly on the screen's bottom edge still fits.
+    EXPECT_EQ(BuffDebuffIndicator::iconSizeFor(10, 80, 800), 64);
+    EXPECT_EQ(BuffDebuffIndicator::iconSizeFor(11, 8, 800), 64);
+    EXPECT_EQ(BuffDebuffIndicator::iconSizeFor(12, 8, 800), 56);
 
     open(1920, 1080);
     BuffDebuffIndicator column;
@@ -207,6 +211,17 @@ TEST_F(HudTest, tileTooltipDescribesTheVisibleCreature) {
     frame([&](Renderer& r) { tooltip.draw(r); });
     EXPECT_FALSE(tooltip.isMarkedForRemoval());
     keep("tile_tooltip.png");
+    // It opens at the pointer while 200 x 100 fit left of the right edge and above the bottom 64 pixels.
+    struct Place {
+        float px, py;
+        int x, y;
+    };
+    for (Place const c : {Place{823, 603, 823, 603}, Place{824, 604, 1024 - 212, 768 - 176}, Place{10, 20, 10, 20}}) {
+        MouseCursor::instance().warpTo(c.px, c.py);
+        TileDescriptionTooltip placed(level(), Position2D<short>{11, 10});
+        EXPECT_EQ(placed.getX(), c.x) << c.px;
+        EXPECT_EQ(placed.getY(), c.y) << c.py;
+    }
     // An empty tile removes the tooltip.
     TileDescriptionTooltip empty(level(), Position2D<short>{3, 3});
     frame([&](Renderer& r) { empty.draw(r); });

@@ -33,6 +33,14 @@ namespace {
 
 struct WidgetScreen : ComponentContainer {};
 
+// A block of pixels, to compare two frames where no single pixel is known.
+std::vector<uint32_t> widgetPixels(Renderer& renderer, int x, int y, int w, int h) {
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    SDL_Rect const r{x, y, w, h};
+    SDL_RenderReadPixels(renderer.getSDLRenderer(), &r, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+    return pixels;
+}
+
 bool near(Colour a, Colour b, int tolerance = 8) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
@@ -62,7 +70,16 @@ TEST_F(HudTest, sizesFollowTheScreen) {
         EXPECT_EQ(history.getWidth(), 440);
         EXPECT_EQ(history.getHeight(), c.historyH);
     }
-    EXPECT_EQ(HungerThirstIndicator::sideFor(600), 40);
+    // The gauge: 40 up to a width of 639, a sixteenth of the width from 640 to 1039, 64 from 1040;
+    // the quick-bar buttons: a sixteenth of the width up to 1023, 64 above.
+    struct Side {
+        int width, gauge, button;
+    };
+    for (Side const c : {Side{600, 40, 37}, Side{639, 40, 39}, Side{640, 40, 40}, Side{800, 50, 50}, Side{1023, 63, 63},
+                         Side{1024, 64, 64}, Side{1039, 64, 64}, Side{1040, 64, 64}, Side{1920, 64, 64}}) {
+        EXPECT_EQ(HungerThirstIndicator::sideFor(c.width), c.gauge) << c.width;
+        EXPECT_EQ(QuickBarButton::sideFor(c.width), c.button) << c.width;
+    }
     EXPECT_EQ(QuickBar::slotSizeFor(720), 46);
     EXPECT_EQ(QuickBar::slotSizeFor(985), 64);
 }
@@ -453,6 +470,32 @@ TEST_F(HudTest, aFullMessagePanelShowsTheNewestLineAtOnce) {
     }
 }
 
+// A spell drawn for the current player is bright while its mana covers the cost,
+// also exactly, and dark one point short: on the quick bar and in its description.
+TEST_F(HudTest, aSpellIsDarkOnlyWhenTheManaFallsShortOfItsCost) {
+    open(1024, 768);
+    int const cost = vorrak::ability::SpellProfile::getSpellProfile(SpellID::STONESKIN)->getManaCost(*hero);
+    ASSERT_GT(cost, 0);
+    QuickBarSlot entry;
+    entry.setSpell(SpellID::STONESKIN);
+    auto box = std::make_shared<SpellDescriptionBox>(hero);
+    box->setSpell(SpellID::STONESKIN);
+    box->setPosition(100, 100);
+    auto drawnWith = [&](int mana) {
+        hero->mana = mana;
+        frame([&](Renderer& r) { entry.draw(r, 0, 0, 64, 64, Colour(255, 255, 255)); });
+        auto const slot = widgetPixels(*renderer, 0, 0, 64, 64);
+        frame([&](Renderer& r) { box->draw(r); });
+        return std::pair{slot, widgetPixels(*renderer, 0, 0, 1024, 768)};
+    };
+    drawnWith(cost);  // the box fits its height in its first frame
+    auto const exact = drawnWith(cost), plenty = drawnWith(cost + 50), short1 = drawnWith(cost - 1);
+    EXPECT_TRUE(exact.first == plenty.first);
+    EXPECT_FALSE(exact.first == short1.first);
+    EXPECT_TRUE(exact.second == plenty.second);
+    EXPECT_FALSE(exact.second == short1.second);
+}
+
 TEST_F(HudTest, quickBarButtonsHotKeysClicksAndGreyscale) {
     open(1024, 768);
     int calls = 0;
@@ -497,6 +540,18 @@ TEST_F(HudTest, itemFiguresFollowTheViewersTraitsAndPerks) {
     EXPECT_EQ(figure(ItemDescription::breakChanceLine(*wand)), 0);
     hero->setTrait(TraitID::THAUMATURGY, 0);
     EXPECT_EQ(figure(ItemDescription::breakChanceLine(*wand)), 1);
+    // Wand lore takes a quarter off, rounded down; thaumaturgy then halves what is left.
+    struct Chance {
+        int16_t base;
+        int thaumaturgy, shown;
+    };
+    for (Chance const c : {Chance{4, 0, 3}, Chance{3, 0, 3}, Chance{20, 0, 15}, Chance{20, 1, 7}, Chance{5, 1, 2}}) {
+        hero->setTrait(TraitID::THAUMATURGY, c.thaumaturgy);
+        wand->setProperty(ItemProperty::BREAK_CHANCE_ON_USE, c.base);
+        EXPECT_EQ(figure(ItemDescription::breakChanceLine(*wand)), c.shown) << c.base << " " << c.thaumaturgy;
+    }
+    hero->setTrait(TraitID::THAUMATURGY, 0);
+    wand->setProperty(ItemProperty::BREAK_CHANCE_ON_USE, 1);
 
     auto potion = createItem(296, 1);
     potion->setProperty(ItemProperty::EFFECT_POWER, 25);
