@@ -21,7 +21,6 @@ using vorrak::Creatures::PlayableCharacter;
 using vorrak::level::ScreenRequest;
 namespace colours = vorrak::level::tiles::colours;
 namespace fg = vorrak::level::tiles::fg;
-namespace sounds = vorrak::level::tiles::sounds;
 using vorrak::level::tiles::actingPlayer;
 using vorrak::level::tiles::logLine;
 using vorrak::level::tiles::logText;

@@ -20,7 +20,6 @@ using vorrak::level::ScreenRequest;
 using vorrak::level::TileWorld;
 namespace colours = vorrak::level::tiles::colours;
 namespace fg = vorrak::level::tiles::fg;
-namespace sounds = vorrak::level::tiles::sounds;
 using vorrak::level::tiles::changeTiles;
 using vorrak::level::tiles::d100;
 using vorrak::level::tiles::logLine;

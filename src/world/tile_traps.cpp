@@ -23,7 +23,6 @@ using vorrak::ability::SpellID;
 using vorrak::Creatures::PlayableCharacter;
 namespace colours = vorrak::level::tiles::colours;
 namespace fg = vorrak::level::tiles::fg;
-namespace sounds = vorrak::level::tiles::sounds;
 using vorrak::level::tiles::changeTiles;
 using vorrak::level::tiles::d100;
 using vorrak::level::tiles::logLine;
