@@ -570,24 +570,24 @@ TEST_F(CharacterSheet, WeightTurnsRedOneHundredthPastTheCapacity) {
     ASSERT_TRUE(sheet);
     std::lock_guard frame(vorrak::frameLock());  // the refresh thread reads what this test fills
     int const capacity = hero->getAttribute(AttributeID::MAX_CARRY_WEIGHT);
-    // Arrows weigh 15 hundredths: fill to just under, then check both sides of the line.
-    auto arrows = make(SHEET_ARROWS, 1);
-    int const each = arrows->getTotalWeight();
-    ASSERT_GT(each, 0);
     int const limit = capacity * 100;
-    int stacks = 0;
-    while (hero->getCarriedWeight() + 255 * each <= limit && stacks < 40) {
-        hero->getInventory().getBackpack()[size_t(stacks++)] = make(SHEET_ARROWS, 255);
+    // A kind whose weight divides the limit, so that the backpack weighs exactly that much.
+    ItemID kind = 0;
+    for (size_t id = 1; id < itemDefinitions.size() && kind == 0; ++id) {
+        int const weight = itemDefinitions[id].getWeight();
+        if (weight > 0 && limit % weight == 0 && limit / weight <= Item::MAX_STACK * 40) kind = ItemID(id);
     }
-    int const left = (limit - hero->getCarriedWeight()) / each;
-    if (left > 0) hero->getInventory().getBackpack()[size_t(stacks++)] = make(SHEET_ARROWS, uint8_t(left));
+    ASSERT_NE(kind, 0);
+    int const each = getItemDefinition(kind).getWeight();
+    size_t stacks = 0;
+    for (int left = limit / each; left > 0; left -= Item::MAX_STACK)
+        hero->getInventory().getBackpack()[stacks++] = make(kind, uint8_t(std::min(left, Item::MAX_STACK)));
     sheet->refreshNow();
-    bool const exact = hero->getCarriedWeight() == limit;
-    EXPECT_LE(hero->getCarriedWeight(), limit);
-    EXPECT_EQ(sheet->getWeightLabel()->getColour(), vorrak::graphics::Colour(255, 255, 255)) << exact;
-    hero->getInventory().getBackpack()[size_t(stacks)] = make(SHEET_ARROWS, 1);
+    ASSERT_EQ(hero->getCarriedWeight(), limit);
+    EXPECT_EQ(sheet->getWeightLabel()->getColour(), vorrak::graphics::Colour(255, 255, 255));
+    hero->getInventory().getBackpack()[stacks] = make(kind, 1);
     sheet->refreshNow();
-    EXPECT_GT(hero->getCarriedWeight(), limit);
+    EXPECT_EQ(hero->getCarriedWeight(), limit + each);
     EXPECT_EQ(sheet->getWeightLabel()->getColour(), vorrak::graphics::Colour(255, 0, 0));
 }
 
