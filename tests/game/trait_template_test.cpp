@@ -126,6 +126,9 @@ TEST_F(TraitTemplates, ValidationRefusesWhatAHeroCannotHave) {
         {"id past the player traits", {static_cast<TraitID::Enum>(200), static_cast<TraitID::Enum>(200)}, false,
          "Invalid TraitTemplate: Invalid TraitID entry found - 200"},
         {"monster trait", {TraitID::MONSTER_FLYING}, false, "Invalid TraitTemplate: Invalid TraitID entry found - 150"},
+        {"the last player trait", {static_cast<TraitID::Enum>(TraitID::NR_OF_PLAYER_TRAITS - 1)}, true, ""},
+        {"the first id past the player traits", {static_cast<TraitID::Enum>(TraitID::NR_OF_PLAYER_TRAITS)}, false,
+         "Invalid TraitTemplate: Invalid TraitID entry found - " + std::to_string(int(TraitID::NR_OF_PLAYER_TRAITS))},
     };
     for (Case const& c : cases) {
         TraitTemplate t;

@@ -457,6 +457,24 @@ TEST_F(CharacterCreation, TemplateScreenListsBuiltInAndSoundSavedTemplates) {
 
 // The whole walk as players do it: two heroes, a saved template reloaded by
 // the second player, and the start handed to the running game.
+// Only the left button selects an entry; any other click passes by untaken.
+TEST_F(CharacterCreation, OnlyALeftClickSelectsATemplate) {
+    auto selection = std::make_shared<TraitSelectionScreen>(1, vorrak::screens::HeroesMade{});
+    auto screen = std::make_shared<LoadTemplateScreen>(*selection);
+    auto const entries = screen->getTemplateList()->getItems();
+    ASSERT_FALSE(entries.empty());
+    auto& entry = static_cast<vorrak::GUI::TraitTemplateButton&>(*entries.front());
+    int const x = entry.getX() + entry.getWidth() / 2, y = entry.getY() + entry.getHeight() / 2;
+    for (Uint8 button : {Uint8(SDL_BUTTON_RIGHT), Uint8(SDL_BUTTON_MIDDLE)}) {
+        EXPECT_FALSE(entry.handleMouseButtonDown(button, x, y)) << int(button);
+        EXPECT_FALSE(screen->getLoadButton()->isVisible()) << int(button);
+        EXPECT_TRUE(screen->getNameLabel()->getText().empty()) << int(button);
+    }
+    EXPECT_TRUE(entry.handleMouseButtonDown(SDL_BUTTON_LEFT, x, y));
+    EXPECT_TRUE(screen->getLoadButton()->isVisible());
+    EXPECT_EQ(screen->getNameLabel()->getText(), entry.getTemplate().name);
+}
+
 TEST_F(CharacterCreation, TwoPlayersMakeTheirHeroesThroughTheScreens) {
     gameEngine->setState(std::make_shared<vorrak::GameStates::SelectNumberOfPlayersScreen>());
     auto count = current<vorrak::GameStates::SelectNumberOfPlayersScreen>();

@@ -151,4 +151,19 @@ TEST_F(TraitChoiceRules, FilterShowsUnchosenTraitsOfTheGroupInTraitOrder) {
     EXPECT_EQ(TraitChoice::groupIcon(10), TraitID::FAST_LEARNER);
 }
 
+TEST_F(TraitChoiceRules, EachGroupShowsTheIconOfItsOwnTrait) {
+    struct Case {
+        uint8_t group;
+        TraitID::Enum icon;
+    } const cases[] = {
+        {TraitType::WAY_OF_THE_WARRIOR, TraitID::STRONG},      {TraitType::WAY_OF_THE_ADVENTURER, TraitID::SURVIVALIST},
+        {TraitType::WAY_OF_THE_SHADOW, TraitID::STEALTHY},     {TraitType::WAY_OF_THE_MARKSMAN, TraitID::ARCHERY},
+        {TraitType::WAY_OF_MAGIC, TraitID::MAGIC_TALENT},      {TraitType::WAY_OF_THE_GODS, TraitID::ACOLYTE},
+        {TraitType::RACIAL, TraitID::ELF_BLOOD},               {TraitType::PROFICIENCY, TraitID::ALCHEMY},
+        {TraitType::FLAW, TraitID::UNOBSERVANT},               {TraitType::ANY, TraitID::FAST_LEARNER},
+        {TraitChoice::ALL_GROUPS, TraitID::FAST_LEARNER},
+    };
+    for (Case const& c : cases) EXPECT_EQ(TraitChoice::groupIcon(c.group), c.icon) << int(c.group);
+}
+
 }  // namespace
