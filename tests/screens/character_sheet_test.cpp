@@ -18,6 +18,7 @@
 #include "creatures/trait_table.h"
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
@@ -33,6 +34,7 @@
 #include "items/inventory.h"
 #include "items/item.h"
 #include "items/item_hero.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "screen_driver.h"
 #include "screen_support.h"
@@ -52,9 +54,6 @@ using vorrak::testing::current;
 using vorrak::testing::eventually;
 
 namespace {
-
-constexpr ItemID TORCH = 2, DAGGER = 46, GIANT_CLUB = 52, LONGSWORD = 62, ARMOUR_LEATHER = 185, BUCKLER = 213,
-                 SHEET_ARROWS = 158, COINS = 282;
 
 std::shared_ptr<Item> make(ItemID id, uint8_t count = 1) {
     auto item = std::make_shared<Item>(getItemDefinition(id));
@@ -116,7 +115,7 @@ protected:
         vorrak::testing::initializeGameTables();
         // The sounds the tests listen for, as short tones (the environment writes a few of its own).
         fs::path const sounds = env.folder() / "sounds";
-        for (SoundID id : {CharacterInfoScreen::CLOSE_SOUND, CharacterInfoScreen::ERROR_SOUND, CharacterInfoScreen::DESTROY_SOUND}) {
+        for (SoundID id : {SOUND_CLOTH_2, SOUND_ERROR, SOUND_ABSORB}) {
             fs::create_directories((sounds / getSoundFileName(id)).parent_path());
             fs::copy_file(sounds / getSoundFileName(17), sounds / getSoundFileName(id), fs::copy_options::overwrite_existing);
         }
@@ -137,7 +136,7 @@ protected:
 TEST_F(CharacterSheet, ArmourPutOnAndTakenOffByClicksChangesTheArmourRow) {
     hero = startGame();
     ASSERT_TRUE(hero);
-    auto armour = make(ARMOUR_LEATHER);
+    auto armour = make(ItemKind::ARMOUR_LEATHER);
     hero->getInventory().getBackpack()[3] = armour;
     vorrak::testing::InputThread input;
 
@@ -193,7 +192,7 @@ TEST_F(CharacterSheet, ArmourPutOnAndTakenOffByClicksChangesTheArmourRow) {
     // The sheet's own quick-bar button closes it again, with its sound.
     env.takeSounds();
     ASSERT_TRUE(vorrak::testing::clickUntil(*sheet->getQuickbar().buttons[0], [] { return current<PlayingState>() != nullptr; }));
-    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::CLOSE_SOUND));
+    EXPECT_TRUE(contains(env.takeSounds(), SOUND_CLOTH_2));
     input.stop();
 }
 
@@ -207,15 +206,15 @@ TEST_F(CharacterSheet, SlotsLightOnlyWhereThePickedUpItemMayGo) {
     };
     using T = ItemType;
     Case const cases[] = {
-        {"armour: its own slot", {}, ARMOUR_LEATHER, {}, {T::ARMOUR}},
-        {"two-hander with a shield worn", {}, GIANT_CLUB, {{T::SHIELD, BUCKLER}}, {}},
-        {"two-hander, hands free", {}, GIANT_CLUB, {}, {T::MELEE_WEAPON}},
-        {"two-hander with a shield, monkey grip", {TraitID::MONKEY_GRIP}, GIANT_CLUB, {{T::SHIELD, BUCKLER}}, {T::MELEE_WEAPON}},
-        {"shield while a two-hander is wielded", {}, BUCKLER, {{T::MELEE_WEAPON, GIANT_CLUB}}, {}},
-        {"one-hander of a dual wielder", {TraitID::DUAL_WEAPON_FIGHTING}, DAGGER, {}, {T::SHIELD, T::MELEE_WEAPON}},
-        {"one-hander of a dual wielder beside a two-hander", {TraitID::DUAL_WEAPON_FIGHTING}, DAGGER,
-         {{T::MELEE_WEAPON, GIANT_CLUB}}, {T::MELEE_WEAPON}},
-        {"one-hander, single wielder", {}, LONGSWORD, {}, {T::MELEE_WEAPON}},
+        {"armour: its own slot", {}, ItemKind::ARMOUR_LEATHER, {}, {T::ARMOUR}},
+        {"two-hander with a shield worn", {}, ItemKind::WEAPON_GIANT_CLUB, {{T::SHIELD, ItemKind::SHIELD_BUCKLER}}, {}},
+        {"two-hander, hands free", {}, ItemKind::WEAPON_GIANT_CLUB, {}, {T::MELEE_WEAPON}},
+        {"two-hander with a shield, monkey grip", {TraitID::MONKEY_GRIP}, ItemKind::WEAPON_GIANT_CLUB, {{T::SHIELD, ItemKind::SHIELD_BUCKLER}}, {T::MELEE_WEAPON}},
+        {"shield while a two-hander is wielded", {}, ItemKind::SHIELD_BUCKLER, {{T::MELEE_WEAPON, ItemKind::WEAPON_GIANT_CLUB}}, {}},
+        {"one-hander of a dual wielder", {TraitID::DUAL_WEAPON_FIGHTING}, ItemKind::WEAPON_DAGGER, {}, {T::SHIELD, T::MELEE_WEAPON}},
+        {"one-hander of a dual wielder beside a two-hander", {TraitID::DUAL_WEAPON_FIGHTING}, ItemKind::WEAPON_DAGGER,
+         {{T::MELEE_WEAPON, ItemKind::WEAPON_GIANT_CLUB}}, {T::MELEE_WEAPON}},
+        {"one-hander, single wielder", {}, ItemKind::WEAPON_LONGSWORD, {}, {T::MELEE_WEAPON}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,7 +240,7 @@ TEST_F(CharacterSheet, RefusalsPlayTheErrorSoundAndChangeNothing) {
     hero = startGame();
     ASSERT_TRUE(hero);
     Inventory& inventory = hero->getInventory();
-    auto sword = make(LONGSWORD);
+    auto sword = make(ItemKind::WEAPON_LONGSWORD);
     sword->setDurability(0);  // worn out
     inventory.getBackpack()[0] = sword;
     auto sheet = openSheet();
@@ -253,12 +252,12 @@ TEST_F(CharacterSheet, RefusalsPlayTheErrorSoundAndChangeNothing) {
     ASSERT_EQ(onCursor(), sword);
     env.takeSounds();
     clickDirect(*sheet->findEquipmentSlot(ItemType::MELEE_WEAPON));
-    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::ERROR_SOUND));
+    EXPECT_TRUE(contains(env.takeSounds(), SOUND_ERROR));
     EXPECT_EQ(inventory.getEquipmentSlot(ItemType::MELEE_WEAPON), nullptr);
     EXPECT_EQ(onCursor(), sword);
     // ...as is any slot that is not lit.
     clickDirect(*sheet->findEquipmentSlot(ItemType::HELM));
-    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::ERROR_SOUND));
+    EXPECT_TRUE(contains(env.takeSounds(), SOUND_ERROR));
     EXPECT_EQ(inventory.getEquipmentSlot(ItemType::HELM), nullptr);
     EXPECT_EQ(onCursor(), sword);
     // A right click on a backpack item while something hangs on the cursor does nothing.
@@ -279,7 +278,7 @@ TEST_F(CharacterSheet, RefusalsPlayTheErrorSoundAndChangeNothing) {
 
     // An item that came to the cursor another way (the quick bar) lights nothing
     // and is refused by every equipment slot.
-    auto armour = make(ARMOUR_LEATHER);
+    auto armour = make(ItemKind::ARMOUR_LEATHER);
     {
         std::lock_guard frame(vorrak::frameLock());
         inventory.getBackpack()[1] = armour;
@@ -289,7 +288,7 @@ TEST_F(CharacterSheet, RefusalsPlayTheErrorSoundAndChangeNothing) {
         MouseCursor::instance().setDraggedItem(armour);
     }
     clickDirect(*sheet->findEquipmentSlot(ItemType::ARMOUR));
-    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::ERROR_SOUND));
+    EXPECT_TRUE(contains(env.takeSounds(), SOUND_ERROR));
     EXPECT_EQ(inventory.getEquipmentSlot(ItemType::ARMOUR), nullptr);
     // It goes into the backpack slot clicked, out of the one it was in.
     clickDirect(*sheet->getBackpackSlots()[9]);
@@ -313,8 +312,8 @@ TEST_F(CharacterSheet, StacksJoinOnlyWhileTheSumFitsInOneSlot) {
         hero = startGame();
         ASSERT_TRUE(hero);
         Inventory& inventory = hero->getInventory();
-        auto moving = make(SHEET_ARROWS, c.dragged);
-        auto lying = make(SHEET_ARROWS, c.lying);
+        auto moving = make(ItemKind::AMMO_ARROW_NORMAL, c.dragged);
+        auto lying = make(ItemKind::AMMO_ARROW_NORMAL, c.lying);
         inventory.getBackpack()[0] = moving;
         inventory.getBackpack()[1] = lying;
         auto sheet = openSheet();
@@ -342,7 +341,7 @@ TEST_F(CharacterSheet, OneTorchOfAStackIsEquippedAndTheRestStaysInTheBackpack) {
     hero = startGame();
     ASSERT_TRUE(hero);
     Inventory& inventory = hero->getInventory();
-    auto torches = make(TORCH, 3);
+    auto torches = make(ItemKind::LIGHT_TORCH, 3);
     inventory.getBackpack()[4] = torches;
     auto sheet = openSheet();
     ASSERT_TRUE(sheet);
@@ -352,7 +351,7 @@ TEST_F(CharacterSheet, OneTorchOfAStackIsEquippedAndTheRestStaysInTheBackpack) {
     auto const worn = inventory.getEquipmentSlot(ItemType::LIGHT_SOURCE);
     ASSERT_TRUE(worn);
     EXPECT_EQ(worn->getCount(), 1);
-    auto rest = hero->findItems([](Item const& item) { return item.getId() == TORCH; });
+    auto rest = hero->findItems([](Item const& item) { return item.getId() == ItemKind::LIGHT_TORCH; });
     ASSERT_EQ(rest.size(), 1u);
     EXPECT_EQ(rest[0]->getCount(), 2);
     EXPECT_EQ(hero->getEnergy(), energy - CharacterInfoScreen::EQUIP_ENERGY);
@@ -362,10 +361,10 @@ TEST_F(CharacterSheet, DroppingConjuredSpecialAndOrdinaryItems) {
     hero = startGame();
     ASSERT_TRUE(hero);
     Inventory& inventory = hero->getInventory();
-    auto conjured = make(DAGGER);
+    auto conjured = make(ItemKind::WEAPON_DAGGER);
     conjured->setProperty(ItemProperty::CONJURED_TURNS, 20);
-    auto coins = make(COINS);
-    auto sword = make(LONGSWORD);
+    auto coins = make(ItemKind::COINS_SMALL);
+    auto sword = make(ItemKind::WEAPON_LONGSWORD);
     inventory.getBackpack()[0] = conjured;
     inventory.getBackpack()[1] = coins;
     inventory.getBackpack()[2] = sword;
@@ -386,7 +385,7 @@ TEST_F(CharacterSheet, DroppingConjuredSpecialAndOrdinaryItems) {
     ASSERT_TRUE(sheet->getDropButton()->isVisible());
     env.takeSounds();
     drop();
-    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::DESTROY_SOUND));
+    EXPECT_TRUE(contains(env.takeSounds(), SOUND_ABSORB));
     EXPECT_EQ(onCursor(), nullptr);
     EXPECT_FALSE(sheet->getDropButton()->isVisible());
     EXPECT_TRUE(litKinds(*sheet).empty());
@@ -396,7 +395,7 @@ TEST_F(CharacterSheet, DroppingConjuredSpecialAndOrdinaryItems) {
     // Special things cannot be dropped: they stay on the cursor.
     clickDirect(*sheet->getBackpackSlots()[1]);
     drop();
-    EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::ERROR_SOUND));
+    EXPECT_TRUE(contains(env.takeSounds(), SOUND_ERROR));
     EXPECT_EQ(onCursor(), coins);
     clickDirect(*sheet->getBackpackSlots()[1]);  // back where it was
     EXPECT_EQ(inventory.getBackpack()[1], coins);
@@ -419,7 +418,7 @@ TEST_F(CharacterSheet, DroppingConjuredSpecialAndOrdinaryItems) {
 TEST_F(CharacterSheet, TheQuickBarTakingTheDraggedItemEndsTheDrag) {
     hero = startGame();
     ASSERT_TRUE(hero);
-    auto armour = make(ARMOUR_LEATHER);
+    auto armour = make(ItemKind::ARMOUR_LEATHER);
     hero->getInventory().getBackpack()[3] = armour;
     auto sheet = openSheet();
     ASSERT_TRUE(sheet);
@@ -441,7 +440,7 @@ TEST_F(CharacterSheet, TheQuickBarTakingTheDraggedItemEndsTheDrag) {
 TEST_F(CharacterSheet, AnItemLeftOnTheCursorGoesBackWhenTheSheetCloses) {
     hero = startGame();
     ASSERT_TRUE(hero);
-    auto armour = make(ARMOUR_LEATHER);
+    auto armour = make(ItemKind::ARMOUR_LEATHER);
     hero->getInventory().getEquipmentSlot(ItemType::ARMOUR) = armour;
     auto sheet = openSheet();
     ASSERT_TRUE(sheet);
@@ -522,7 +521,7 @@ TEST_F(CharacterSheet, TheRefreshShowsPointsAndWeightAndThePlusButtonSpendsAPoin
 
     // Weight: the carried hundredths as a decimal, over the capacity.
     int const capacity = hero->getAttribute(AttributeID::MAX_CARRY_WEIGHT);
-    auto heavy = make(ARMOUR_LEATHER);
+    auto heavy = make(ItemKind::ARMOUR_LEATHER);
     {
         std::lock_guard frame(vorrak::frameLock());
         hero->getInventory().getBackpack()[0] = heavy;
@@ -535,7 +534,7 @@ TEST_F(CharacterSheet, TheRefreshShowsPointsAndWeightAndThePlusButtonSpendsAPoin
     // Hundredths read as the shortest decimal of the weight, not of a rounded product.
     {
         std::lock_guard frame(vorrak::frameLock());
-        hero->getInventory().getBackpack()[1] = make(SHEET_ARROWS, 1);  // 15 hundredths
+        hero->getInventory().getBackpack()[1] = make(ItemKind::AMMO_ARROW_NORMAL, 1);  // 15 hundredths
     }
     sheet->refreshNow();
     EXPECT_NE(sheet->getWeightLabel()->getText().find(fmt::format("{}/", (carried + 15) / 100.0)), std::string::npos)
@@ -603,7 +602,7 @@ TEST_F(CharacterSheet, ClosedByItsKeysByAPreparedSpellAndByExhaustion) {
             EXPECT_TRUE(sheet->handleKeyDown(key));
         }
         EXPECT_TRUE(current<PlayingState>()) << key;
-        EXPECT_FALSE(contains(env.takeSounds(), CharacterInfoScreen::CLOSE_SOUND)) << "closed silently";
+        EXPECT_FALSE(contains(env.takeSounds(), SOUND_CLOTH_2)) << "closed silently";
     }
     {
         // The key of the action OPEN_INVENTORY reaches the sheet's quick-bar button.
@@ -612,7 +611,7 @@ TEST_F(CharacterSheet, ClosedByItsKeysByAPreparedSpellAndByExhaustion) {
         std::lock_guard frame(vorrak::frameLock());
         EXPECT_TRUE(sheet->handleKeyDown(SDLK_c));
         EXPECT_TRUE(current<PlayingState>());
-        EXPECT_TRUE(contains(env.takeSounds(), CharacterInfoScreen::CLOSE_SOUND));
+        EXPECT_TRUE(contains(env.takeSounds(), SOUND_CLOTH_2));
     }
     {
         auto sheet = openSheet();
@@ -738,16 +737,16 @@ TEST_P(SheetGallery, TheSheetOfAnEquippedHero) {
     ASSERT_TRUE(hero);
     hero->gainLevel();
     Inventory& inventory = hero->getInventory();
-    inventory.getEquipmentSlot(ItemType::ARMOUR) = make(ARMOUR_LEATHER);
-    inventory.getEquipmentSlot(ItemType::MELEE_WEAPON) = make(LONGSWORD);
-    inventory.getEquipmentSlot(ItemType::SHIELD) = make(BUCKLER);
-    inventory.getEquipmentSlot(ItemType::LIGHT_SOURCE) = make(TORCH);
+    inventory.getEquipmentSlot(ItemType::ARMOUR) = make(ItemKind::ARMOUR_LEATHER);
+    inventory.getEquipmentSlot(ItemType::MELEE_WEAPON) = make(ItemKind::WEAPON_LONGSWORD);
+    inventory.getEquipmentSlot(ItemType::SHIELD) = make(ItemKind::SHIELD_BUCKLER);
+    inventory.getEquipmentSlot(ItemType::LIGHT_SOURCE) = make(ItemKind::LIGHT_TORCH);
     inventory.getRingSlot(0) = make(254);
-    inventory.getBackpack()[0] = make(SHEET_ARROWS, 40);
-    inventory.getBackpack()[1] = make(DAGGER);
-    inventory.getBackpack()[2] = make(TORCH, 3);
+    inventory.getBackpack()[0] = make(ItemKind::AMMO_ARROW_NORMAL, 40);
+    inventory.getBackpack()[1] = make(ItemKind::WEAPON_DAGGER);
+    inventory.getBackpack()[2] = make(ItemKind::LIGHT_TORCH, 3);
     inventory.getBackpack()[3] = make(9, 2);
-    inventory.getBackpack()[12] = make(GIANT_CLUB);
+    inventory.getBackpack()[12] = make(ItemKind::WEAPON_GIANT_CLUB);
     auto sheet = std::make_shared<CharacterInfoScreen>(*hero);
     gameEngine->pushState(sheet);
     sheet->refreshNow();
@@ -761,8 +760,8 @@ TEST_P(SheetGallery, APackMuleWithoutMagic) {
     ASSERT_TRUE(hero);
     Inventory& inventory = hero->getInventory();
     for (size_t i = 0; i < inventory.getBackpackSize(); i += 3)
-        inventory.getBackpack()[i] = make(SHEET_ARROWS, uint8_t(i + 1));
-    inventory.getEquipmentSlot(ItemType::MELEE_WEAPON) = make(GIANT_CLUB);
+        inventory.getBackpack()[i] = make(ItemKind::AMMO_ARROW_NORMAL, uint8_t(i + 1));
+    inventory.getEquipmentSlot(ItemType::MELEE_WEAPON) = make(ItemKind::WEAPON_GIANT_CLUB);
     auto sheet = std::make_shared<CharacterInfoScreen>(*hero);
     gameEngine->pushState(sheet);
     sheet->refreshNow();
