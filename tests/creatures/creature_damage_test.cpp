@@ -120,6 +120,33 @@ TEST_F(damage, aMonstersNonPhysicalHarmToAHeroIsCutByAThirdOnlyAboveTwo) {
     }
 }
 
+// The flame dance adds a quarter to the fire harm of anything but a monster
+// while it plays: 12 becomes 15 (a third would make 16), 3 stays 3.
+TEST_F(damage, theFlameDanceAddsAQuarterToFireHarmNotFromMonsters) {
+    TestCreature target{GameObject::MONSTER};
+    TestCreature other;
+    struct Case {
+        std::optional<SpellID::Enum> song;
+        TestCreature* source;
+        DamageType::Enum type;
+        int amount;
+        int taken;
+    };
+    for (Case c : {Case{SpellID::FLAME_DANCE, &hero, DamageType::FIRE, 12, 15},
+                   Case{SpellID::FLAME_DANCE, &other, DamageType::FIRE, 3, 3},
+                   Case{SpellID::FLAME_DANCE, &hero, DamageType::FIRE, 4, 5},
+                   Case{SpellID::FLAME_DANCE, &monster, DamageType::FIRE, 12, 12},
+                   Case{SpellID::FLAME_DANCE, &hero, DamageType::COLD, 12, 12},
+                   Case{std::nullopt, &hero, DamageType::FIRE, 12, 12}}) {
+        game.setActiveSpellsong(c.song);
+        target.setHealth(100);
+        EXPECT_EQ(target.takeDamage(c.source, "harm", c.amount, c.type, true, true), c.taken)
+            << c.amount << " of type " << int(c.type) << (c.song ? " in the dance" : " without a song")
+            << (c.source == &monster ? " from a monster" : "");
+    }
+    game.setActiveSpellsong(std::nullopt);
+}
+
 TEST_F(damage, armourTakesItsShareAfterTheNumberIsShown) {
     hero.armourPoints = 4;
     EXPECT_EQ(hero.takeDamage(nullptr, "trap", 10, DamageType::PHYSICAL, false, false), 6);

@@ -88,6 +88,15 @@ TEST_F(effects, countdownPermanentEffectsAndTheCurses) {
     cursed.takeTurn();
     EXPECT_EQ(cursed.getSpellEffectDuration(SpellID::STEALTH), 32766) << "two steps at the first countdown";
     EXPECT_EQ(cursed.getSpellEffectDuration(SpellID::CURSE_OF_HLIN), 32766);
+    // Only effects that do not add up run out faster: a cumulative one keeps
+    // its one step a turn under the curse.
+    cursed.addSpellEffect(SpellID::LEVITATE, 10, true, {});
+    cursed.addSpellEffect(SpellID::HASTE, 10, false, {});
+    int const cumulative = cursed.getSpellEffectDuration(SpellID::LEVITATE);
+    int const single = cursed.getSpellEffectDuration(SpellID::HASTE);
+    cursed.takeTurn();
+    EXPECT_EQ(cumulative - cursed.getSpellEffectDuration(SpellID::LEVITATE), 1);
+    EXPECT_EQ(single - cursed.getSpellEffectDuration(SpellID::HASTE), 2);
 
     // A curse that runs out in this countdown still takes its extra turn from the
     // effects listed after it.
