@@ -155,6 +155,29 @@ TEST_F(ItemCreation, RandomPartsStayWithinTheirRules) {
     EXPECT_EQ(lorePerks.size(), 31u);
 }
 
+// The scroll's level roll of 1..100 caps its spell's level: up to 50 at 4, up
+// to 75 at 8, up to 95 at 12, above at 15. Seeds are sorted by their roll into
+// the bands, and the highest spell level drawn in each band is its cap.
+TEST_F(ItemCreation, TheScrollLevelRollCapsTheSpellsLevel) {
+    struct Band {
+        int firstRoll, lastRoll, cap;
+    };
+    for (Band const band : {Band{1, 50, 4}, Band{51, 75, 8}, Band{76, 95, 12}, Band{91, 95, 12}, Band{96, 100, 15}}) {
+        SCOPED_TRACE("rolls " + std::to_string(band.firstRoll) + " to " + std::to_string(band.lastRoll));
+        int highest = 0, scrolls = 0;
+        for (uint64_t seed = 1; scrolls < 60 && seed < 100000; ++seed) {
+            globalRandom.seed(seed);
+            int const roll = globalRandom.uniformInt(1, 100);
+            if (roll < band.firstRoll || roll > band.lastRoll) continue;
+            globalRandom.seed(seed);
+            highest = std::max<int>(highest, profile(effectOf(createItem(295, 1))).getLevel());
+            ++scrolls;
+        }
+        EXPECT_EQ(scrolls, 60);
+        EXPECT_EQ(highest, band.cap);
+    }
+}
+
 TEST_F(ItemCreation, BonusRangesGrowWithRarity) {
     // Rings draw among 31 to 33 attributes, every one allowed for them.
     std::set<int> ringAttributes;
