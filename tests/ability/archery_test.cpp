@@ -219,6 +219,25 @@ TEST_F(Archery, TheWrongWeaponIsRefusedAndNothingFlies) {
     EXPECT_TRUE(shown.particles.empty());
 }
 
+// A shot hits when the hit chance is at least the roll of 1..100: a shooter
+// whose chance is 100 (a true-strike blade in the other hand) never misses a
+// target that cannot block.
+TEST_F(Archery, AHitChanceOfAHundredNeverMisses) {
+    aim(*hero, LONGBOW);
+    auto const blades = getItemIdsOfType(ItemType::MELEE_WEAPON);
+    ASSERT_FALSE(blades.empty());
+    auto blade = createItem(blades.front(), 1);
+    blade->setProperty(ItemProperty::ENCHANTMENT, int16_t(WeaponEnchantment::TRUE_STRIKE));
+    hero->getInventory().equip(blade, false);
+    auto target = plainTarget(*level, besideHero(3), false);
+    ASSERT_TRUE(target);
+    ASSERT_EQ(hero->getHitChance(*target, true), 100);
+    auto const& shot = ability(SpellID::SHOOT_ARROW);
+    int misses = 0;
+    for (int i = 0; i < 600; ++i) misses += !shot.resolveHit(*hero, *target);
+    EXPECT_EQ(misses, 0);
+}
+
 TEST_F(Archery, TheWardStopsEvenTheArcaneArrowWhichOtherwiseNeverMisses) {
     wield(ItemKind::RANGED_LONGBOW_MUNDANE);
     auto target = place(MonsterID::ICEGIANT, besideHero(3));

@@ -57,6 +57,13 @@ TEST_F(WaterSchool, EverySpellChangesWhatItShould) {
              EXPECT_EQ(tile(13, 10).background, ICE_FLOOR);
              EXPECT_EQ(tile(14, 10).background, SEA) << "power 10 freezes two tiles";
          }},
+        {S::FREEZE_WATER, 5, [&] { lake(); return Position2D<short>{12, 10}; },
+         [&] {
+             EXPECT_EQ(tile(12, 10).background, ICE_FLOOR);
+             EXPECT_EQ(tile(13, 10).background, SEA) << "power 5 freezes one tile";
+         }},
+        {S::FREEZE_WATER, 4, [&] { lake(); return Position2D<short>{12, 10}; },
+         [&] { EXPECT_EQ(tile(12, 10).background, SEA) << "below power 5 nothing freezes"; }},
         {S::ETERNAL_WINTER, 10, [&] { foe = spawn(13, 10, CreatureType::ANIMAL); return east; },
          [&] {
              EXPECT_FALSE(foe->isAlive());

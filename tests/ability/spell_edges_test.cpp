@@ -1,5 +1,6 @@
-// Spells at the edges of their ranges: POISON too weak to poison, and the
-// rain of RAINFALL in windows of other shapes than the usual one.
+// Spells at the edges of their ranges: POISON too weak to poison, the rain
+// of RAINFALL in windows of other shapes than the usual one, who an enemy
+// spell may be aimed at, what a counterspell does, and how far fear drives.
 #include <filesystem>
 
 #include "engine/game_engine.h"
@@ -12,6 +13,7 @@ namespace {
 using vorrak::ability::SpellID;
 
 class SpellEdges : public vorrak::testing::SkySchoolTest {};
+class SpellEdgesOnFloor : public vorrak::testing::SchoolGame {};
 
 // n = power / 5 and, when above 0, U[n, 6n]; the poison lasts n / 2 turns, so
 // it takes hold only from n = 2 on. The damage taken is n (no armour, no resistance).
@@ -33,6 +35,72 @@ TEST_F(SpellEdges, PoisonTakesHoldOnlyForAtLeastOneTurn) {
     }
     EXPECT_GT(strong, 0);
     EXPECT_GT(weak, 32) << "every cast below power 5, and some above";
+}
+
+// The creature-spell kind's target rules: an ENEMY spell is refused for a
+// creature of the caster's own side unless the caster is confused; an ally
+// aimed at that way gets no counterspell, while an enemy's counterspell
+// hits the caster for power / 5 + 4..8 magic damage (a monster's magic loses a
+// third on a hero) and the spell does nothing.
+TEST_F(SpellEdgesOnFloor, AConfusedCasterMayHitAnAllyAndACounterspellHitsBack) {
+    using namespace vorrak::ability;
+    int struck = 0;
+    CreatureTargetSpell const bolt(SpellID::FROST_BOLT, 1, SpellSchool::WATER_MAGIC, SpellTargetType::ENEMY,
+                                   AbilityDuration::NOT_APPLICABLE, 0, false, false,
+                                   std::initializer_list<TargetingBits::Enum>{}, vorrak::Creatures::CreatureType::NONE,
+                                   [&](vorrak::Creatures::Creature&, int, vorrak::Creatures::Creature&) {
+                                       ++struck;
+                                       return true;
+                                   });
+    struct Row {
+        bool confused, ally, counterspell;
+        bool valid, struck;
+    };
+    for (Row const row : {Row{false, false, false, true, true}, Row{false, true, false, false, false},
+                          Row{true, true, false, true, true}, Row{true, true, true, true, true},
+                          Row{false, false, true, true, false}}) {
+        SCOPED_TRACE(::testing::Message() << "confused " << row.confused << ", ally " << row.ally << ", counterspell "
+                                          << row.counterspell);
+        startGame(SEED);
+        auto other = spawn(14, 10, vorrak::Creatures::CreatureType::NONE);
+        ASSERT_TRUE(other);
+        other->setHostile(!row.ally);
+        if (row.confused) hero->addSpellEffect(SpellID::CONFUSION, 50, false, {});
+        if (row.counterspell) other->addSpellEffect(SpellID::COUNTERSPELL, 50, false, {});
+        EXPECT_EQ(bolt.isValidTarget(*hero, *other), row.valid);
+        sturdy(*hero);
+        struck = 0;
+        int const lost = lossTo(*hero, [&] { bolt.applyToTarget(*hero, 50, other); });
+        EXPECT_EQ(struck, row.struck ? 1 : 0);
+        if (row.counterspell && !row.ally) {
+            auto const [least, most] = spread(24, [&] { return lossTo(*hero, [&] { bolt.applyToTarget(*hero, 50, other); }); });
+            auto const onHero = [](int damage) { return damage - damage / 3; };
+            EXPECT_EQ(least, onHero(50 / 5 + 4));
+            EXPECT_EQ(most, onHero(50 / 5 + 8));
+        } else {
+            EXPECT_EQ(lost, 0);
+        }
+        TearDown();
+    }
+}
+
+// Fear drives the target away from the caster as far as power / 10 + 4 steps
+// of open floor allow, and no farther.
+TEST_F(SpellEdgesOnFloor, FearReachesPowerOverTenPlusFourStepsExactly) {
+    auto const* fear = vorrak::ability::SpellProfile::getSpellProfile(SpellID::FEAR);
+    ASSERT_NE(fear, nullptr);
+    for (auto const [power, steps] : {std::pair{0, 4}, {9, 4}, {10, 5}, {60, 10}}) {
+        SCOPED_TRACE("power " + std::to_string(power));
+        startGame(SEED);
+        auto target = spawn(11, 10, vorrak::Creatures::CreatureType::NONE);
+        ASSERT_TRUE(target);
+        vorrak::ability::applyFear(*fear, *hero, *target, power);
+        Position2D<short> const p = target->getPosition();
+        EXPECT_EQ(std::abs(p.x - 11) + std::abs(p.y - 10), steps);
+        EXPECT_EQ(std::abs(p.x - 10) + std::abs(p.y - 10), steps + 1) << "straight away from the caster";
+        EXPECT_TRUE(target->hasSpellEffect(SpellID::FEAR));
+        TearDown();
+    }
 }
 
 // The drops fall through the view as the window shows it: down to its last

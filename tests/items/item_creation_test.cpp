@@ -58,19 +58,36 @@ TEST_F(ItemCreation, DrawsAreMadeInTheirOrder) {
               value);
 
     // A scroll: the level d100, then the pick among the spells up to that level.
-    globalRandom.seed(9);
-    int const roll = globalRandom.uniformInt(1, 100);
-    int const hi = roll <= 50 ? 4 : roll <= 75 ? 8 : roll <= 95 ? 12 : 15;
-    std::vector<int16_t> spells;
-    for (uint16_t id = 0; id < 359; ++id) {
-        SpellProfile const* p = SpellProfile::getSpellProfile(vorrak::ability::SpellID::Enum(id));
-        if (p && p->getSchool().getRequiredTrait() != TraitID::NR_OF_PLAYER_TRAITS &&
-            p->getSchool() != SpellSchool::SPELLSONGS && p->getLevel() >= 1 && p->getLevel() <= hi)
-            spells.push_back(int16_t(id));
+    // The seed 9, and seeds whose level roll falls on each side of the bounds
+    // 50, 75 and 95 (levels up to 4, 8, 12 or 15).
+    auto const scrollSpell = [](uint64_t seed) {
+        globalRandom.seed(seed);
+        int const roll = globalRandom.uniformInt(1, 100);
+        int const hi = roll <= 50 ? 4 : roll <= 75 ? 8 : roll <= 95 ? 12 : 15;
+        std::vector<int16_t> spells;
+        for (uint16_t id = 0; id < vorrak::ability::SpellID::COUNT; ++id) {
+            SpellProfile const* p = SpellProfile::getSpellProfile(vorrak::ability::SpellID::Enum(id));
+            if (p && p->getSchool().getRequiredTrait() != TraitID::NR_OF_PLAYER_TRAITS &&
+                p->getSchool() != SpellSchool::SPELLSONGS && p->getLevel() >= 1 && p->getLevel() <= hi)
+                spells.push_back(int16_t(id));
+        }
+        int const spellIndex = globalRandom.uniformInt(0, int(spells.size()) - 1);
+        return spells[size_t(spellIndex)];
+    };
+    std::map<int, uint64_t> seedOfRoll;
+    for (uint64_t seed = 1; seedOfRoll.size() < 6 && seed < 100000; ++seed) {
+        globalRandom.seed(seed);
+        int const roll = globalRandom.uniformInt(1, 100);
+        if (roll == 50 || roll == 51 || roll == 75 || roll == 76 || roll == 95 || roll == 96) seedOfRoll.emplace(roll, seed);
     }
-    int const spellIndex = globalRandom.uniformInt(0, int(spells.size()) - 1);
-    globalRandom.seed(9);
-    EXPECT_EQ(effectOf(createItem(295, 1)), spells[size_t(spellIndex)]);
+    ASSERT_EQ(seedOfRoll.size(), 6u);
+    seedOfRoll.emplace(0, 9);  // the seed 9, whatever its roll
+    for (auto const [roll, seed] : seedOfRoll) {
+        SCOPED_TRACE("level roll " + std::to_string(roll) + ", seed " + std::to_string(seed));
+        int16_t const expected = scrollSpell(seed);
+        globalRandom.seed(seed);
+        EXPECT_EQ(effectOf(createItem(295, 1)), expected);
+    }
 
     // Ammunition made as one gets 5 to 20 more; the extra count is the last draw.
     globalRandom.seed(11);
@@ -136,6 +153,29 @@ TEST_F(ItemCreation, RandomPartsStayWithinTheirRules) {
     }
     EXPECT_GT(*scrollLevels.rbegin(), 12);  // the 5 % of scrolls up to level 15
     EXPECT_EQ(lorePerks.size(), 31u);
+}
+
+// The scroll's level roll of 1..100 caps its spell's level: up to 50 at 4, up
+// to 75 at 8, up to 95 at 12, above at 15. Seeds are sorted by their roll into
+// the bands, and the highest spell level drawn in each band is its cap.
+TEST_F(ItemCreation, TheScrollLevelRollCapsTheSpellsLevel) {
+    struct Band {
+        int firstRoll, lastRoll, cap;
+    };
+    for (Band const band : {Band{1, 50, 4}, Band{51, 75, 8}, Band{76, 95, 12}, Band{91, 95, 12}, Band{96, 100, 15}}) {
+        SCOPED_TRACE("rolls " + std::to_string(band.firstRoll) + " to " + std::to_string(band.lastRoll));
+        int highest = 0, scrolls = 0;
+        for (uint64_t seed = 1; scrolls < 60 && seed < 100000; ++seed) {
+            globalRandom.seed(seed);
+            int const roll = globalRandom.uniformInt(1, 100);
+            if (roll < band.firstRoll || roll > band.lastRoll) continue;
+            globalRandom.seed(seed);
+            highest = std::max<int>(highest, profile(effectOf(createItem(295, 1))).getLevel());
+            ++scrolls;
+        }
+        EXPECT_EQ(scrolls, 60);
+        EXPECT_EQ(highest, band.cap);
+    }
 }
 
 TEST_F(ItemCreation, BonusRangesGrowWithRarity) {
