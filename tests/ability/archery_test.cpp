@@ -223,7 +223,7 @@ TEST_F(Archery, TheWrongWeaponIsRefusedAndNothingFlies) {
 // whose chance is 100 (a true-strike blade in the other hand) never misses a
 // target that cannot block.
 TEST_F(Archery, AHitChanceOfAHundredNeverMisses) {
-    aim(*hero, LONGBOW);
+    aim(*hero, ItemKind::RANGED_LONGBOW_MUNDANE);
     auto const blades = getItemIdsOfType(ItemType::MELEE_WEAPON);
     ASSERT_FALSE(blades.empty());
     auto blade = createItem(blades.front(), 1);

@@ -84,6 +84,33 @@ TEST_F(HighSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
 
 // Alone, with walls all around, chaos can only pick the caster and a spell of
 // the friendly table; the log names the spell chosen.
+// The conjured staff gains one random bonus for every full 30 points of
+// power: none at 29, one at 30 and at 59, two at 60. Two draws may land on the
+// same attribute, so a case counts the largest number of added attributes
+// over a few seeds.
+TEST_F(HighSchool, TheMagicStaffGainsABonusForEachFullThirtyPower) {
+    auto added = [this](int power) {
+        size_t most = 0;
+        for (uint64_t seed = 1; seed <= 12; ++seed) {
+            startGame(seed);
+            EXPECT_TRUE(cast(SpellID::MAGIC_STAFF, power));
+            auto const staff =
+                hero->findItems([](Item const& item) { return item.getId() == ItemKind::WEAPON_CONJURED_STAFF; });
+            if (staff.size() != 1u) {
+                ADD_FAILURE() << "no conjured staff at power " << power;
+                return size_t(99);
+            }
+            size_t const base = getItemDefinition(ItemKind::WEAPON_CONJURED_STAFF).getAttributeBonuses().size();
+            most = std::max(most, staff[0]->getAttributes().size() - base);
+        }
+        return most;
+    };
+    EXPECT_EQ(added(29), 0u);
+    EXPECT_EQ(added(30), 1u);
+    EXPECT_EQ(added(59), 1u);
+    EXPECT_EQ(added(60), 2u);
+}
+
 TEST_F(HighSchool, ChaosWithNobodyInLineBlessesTheCaster) {
     for (uint64_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);

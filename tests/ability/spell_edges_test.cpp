@@ -89,7 +89,7 @@ TEST_F(SpellEdgesOnFloor, AConfusedCasterMayHitAnAllyAndACounterspellHitsBack) {
 TEST_F(SpellEdgesOnFloor, FearReachesPowerOverTenPlusFourStepsExactly) {
     auto const* fear = vorrak::ability::SpellProfile::getSpellProfile(SpellID::FEAR);
     ASSERT_NE(fear, nullptr);
-    for (auto const [power, steps] : {std::pair{0, 4}, {9, 4}, {10, 5}, {60, 10}}) {
+    for (auto const& [power, steps] : {std::pair{0, 4}, {9, 4}, {10, 5}, {60, 10}}) {
         SCOPED_TRACE("power " + std::to_string(power));
         startGame(SEED);
         auto target = spawn(11, 10, vorrak::Creatures::CreatureType::NONE);
