@@ -123,6 +123,9 @@ protected:
         SpellEdges::TearDown();
         if (gameEngine) gameEngine->clearStates();
         gameEngine.reset();
+        // The spell table takes its icons from the engine alive when it was
+        // built: built again, it holds none of the textures this one freed.
+        vorrak::ability::SpellProfile::initializeSpells();
         std::filesystem::current_path(previous);
     }
 
