@@ -177,6 +177,18 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
     runTable(rows);
 }
 
+// Evaporate's kill is the caster's: what a kill gives its killer (here the
+// vampiric aura's point of health) goes to the caster.
+TEST_F(FireSchool, EvaporateCreditsItsCasterWithTheKill) {
+    auto ogre = monsterAt(0, -2);
+    hero->addSpellEffect(SpellID::VAMPIRIC_AURA, 10, false, {});
+    hero->setHitPoints(hero->getAttribute(A::MAX_HEALTH) - 5);
+    int const before = hero->getHitPoints();
+    ASSERT_TRUE(cast(SpellID::EVAPORATE, 20, ogre->getPosition()));
+    EXPECT_FALSE(ogre->isAlive());
+    EXPECT_EQ(hero->getHitPoints(), before + 1);
+}
+
 TEST_F(FireSchool, EvaporateDriesWaterAndMeltsIceAndRefusesBareFloor) {
     uint8_t const water = waterKind();
     level->getTile(at(0, 2)).background = water;
