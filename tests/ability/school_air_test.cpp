@@ -291,6 +291,26 @@ TEST_F(AirSchool, ChainLightningNeverStrikesACreatureTwice) {
     first = monster(10, 14);
     EXPECT_TRUE(cast(SpellID::CHAIN_LIGHTNING, 9, first->getPosition()));
     EXPECT_EQ(sounds(shown, 87), 0) << "below power 10 no bolt flies";
+
+    startGame();
+    first = monster(10, 14);
+    second = monster(10, 15);
+    sturdy(*first);
+    sturdy(*second);
+    EXPECT_TRUE(cast(SpellID::CHAIN_LIGHTNING, 10, first->getPosition()));
+    EXPECT_EQ(sounds(shown, 87), 1) << "at power 10 one bolt flies, and the chain allows no second";
+
+    // power / 5 - 1 bolts where enough enemies stand within reach: 3 at 20, 4 at 25.
+    for (auto const& [power, bolts] : {std::pair{20, 3}, std::pair{25, 4}}) {
+        startGame();
+        std::vector<std::shared_ptr<vorrak::Creatures::Monster>> line;
+        for (short y = 14; y <= 19; ++y) {
+            line.push_back(monster(10, y));
+            sturdy(*line.back());
+        }
+        EXPECT_TRUE(cast(SpellID::CHAIN_LIGHTNING, power, line.front()->getPosition()));
+        EXPECT_EQ(sounds(shown, 87), bolts) << "power " << power;
+    }
 }
 
 // Read by the attack: under the grasp the hero's blow sounds its spark, and
