@@ -117,7 +117,7 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
         if (hasSpellEffect(SpellID::WEAVE_MAGIC)) power *= 2;
         ability::SpellSchool const& school = profile->getSchool();
         bool const rolled = school == ability::SpellSchool::BASIC_MAGIC ||
-                            (school.getRequiredTrait() != TraitID::Enum(140) &&
+                            (school.getRequiredTrait() != TraitID::NR_OF_PLAYER_TRAITS &&
                              school != ability::SpellSchool::SPELLSONGS);
         if (rolled) {
             CastOutcome const outcome =

@@ -23,7 +23,7 @@ using ability::SpellSchool;
 
 constexpr FontSize shapeMagicTitleFont = 6;
 // The school value of spells that no trait teaches.
-constexpr TraitID::Enum NO_TRAIT = TraitID::Enum(140);
+constexpr TraitID::Enum NO_TRAIT = TraitID::NR_OF_PLAYER_TRAITS;
 
 bool offered(SpellProfile const& profile, int level) {
     SpellSchool const& school = profile.getSchool();
