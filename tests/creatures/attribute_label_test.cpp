@@ -44,6 +44,19 @@ TEST_F(AttributeRows, ValueTextTooltipAndResistanceLine) {
         std::string const tooltip = fire.getTooltipText();
         EXPECT_NE(tooltip.find(std::string(": ") + shown + "%"), std::string::npos) << tooltip;
     }
+    // A hero's resistance above 50 counts half, so it can fall between two whole
+    // numbers: the line shows it to the nearest, a half rounded up.
+    struct Rounded {
+        int16_t value;
+        char const* shown;
+    };
+    for (auto const& [value, shown] : {Rounded{109, ": 80%"}, Rounded{108, ": 79%"}, Rounded{107, ": 79%"}}) {
+        hero->spellEffects.clear();
+        hero->addEffect(SpellID::STONESKIN, {{AttributeID::FIRE_RESISTANCE, value}});
+        std::string const tooltip = AttributeLabel(AttributeID::FIRE_RESISTANCE, hero.get(), 4).getTooltipText();
+        EXPECT_NE(tooltip.find(shown), std::string::npos) << value << tooltip;
+    }
+    hero->spellEffects.clear();
 }
 
 // Hit and dodge are ratings; their rows explain them with the chances melee
