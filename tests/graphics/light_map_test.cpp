@@ -282,6 +282,10 @@ TEST_F(lightMap, nightVisionAndTheExit) {
     grid[30][30].glow = {0, 0, 255};
     rebuild({}, false, {29, 30});
     EXPECT_EQ(at(10, 10), Colour(50, 150, 50));
+    // Radius 5: five sixths beside the viewer, a sixth three tiles away, nothing beyond.
+    EXPECT_EQ(at(11, 10), Colour(50, 150, 50) * (5.0f / 6.0f));
+    EXPECT_EQ(at(13, 10), Colour(50, 150, 50) * (1.0f / 6.0f));
+    EXPECT_EQ(at(14, 10), Colour());
     EXPECT_EQ(at(29, 30), Colour(255, 255, 255));  // set, then lit further by the glow
     viewer.traits = {};
     viewer.setEffects({ids::SPELL_FIND_EXIT});
