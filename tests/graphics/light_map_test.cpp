@@ -317,6 +317,23 @@ TEST_F(lightMap, lightsBoundToParticles) {
     rebuild();
     EXPECT_EQ(at(21, 21), Colour());
     EXPECT_EQ(map.getBoundLightCount(), 0u);
+
+    // The light stands where the particle's top-left moved by (size - 1) / 2 lands,
+    // and no further up or left for a particle smaller than a tile.
+    struct Bound {
+        float size;
+        short tile;
+    };
+    for (auto const& [size, tile] : {Bound{2.0f, 10}, Bound{4.0f, 11}, Bound{0.5f, 10}}) {
+        auto spark = std::make_shared<Particle>(nullptr, Particle::UpdateFunction{});
+        spark->setSize(size);
+        spark->setPosition({10.0f, 10.0f});
+        map.addLightSource(spark, 1, {128, 128, 128}, {0, 0});
+        rebuild();
+        EXPECT_EQ(at(tile, tile), Colour(128, 128, 128)) << size;
+        spark->kill();
+        rebuild();
+    }
 }
 
 TEST_F(lightMap, aReleasedParticleTakesItsLightAtTheNextFrame) {
