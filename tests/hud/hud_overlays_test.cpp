@@ -96,6 +96,23 @@ TEST_F(HudTest, itemAndSpellButtonsShowTheirColours) {
     button.setSelected(true);
     frame([&](Renderer& r) { button.draw(r); });
     EXPECT_TRUE(pixel(205, 38) == Colour(50, 50, 50));
+    // The name is drawn in (200, 200, 200), brightened to (250, 250, 250) only
+    // while hovered, selected or not.
+    struct Lit {
+        bool selected, hovered;
+        int brightest;
+    };
+    for (auto const& [selected, hovered, brightest] :
+         {Lit{true, false, 200}, Lit{true, true, 250}, Lit{false, true, 250}, Lit{false, false, 200}}) {
+        button.setSelected(selected);
+        button.handleMouseMotion(hovered ? 20 : 400, hovered ? 20 : 400);
+        frame([&](Renderer& r) { button.draw(r); });
+        int most = 0;
+        for (int y = 10; y < 42; ++y)
+            for (int x = 50; x < 210; ++x) most = std::max(most, int(pixel(x, y).r));
+        EXPECT_EQ(most, brightest) << selected << hovered;
+    }
+    button.handleMouseMotion(400, 400);
 
     // Away from the pointer an icon label's text is dimmed channel by channel:
     // below 100 to 50, from 100 on by 50.
