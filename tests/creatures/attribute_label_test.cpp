@@ -44,6 +44,29 @@ TEST_F(AttributeRows, ValueTextTooltipAndResistanceLine) {
         std::string const tooltip = fire.getTooltipText();
         EXPECT_NE(tooltip.find(std::string(": ") + shown + "%"), std::string::npos) << tooltip;
     }
+    // Each of the six resistance rows (and only they) names its own damage type's
+    // reduction: every row is given a value of its own.
+    for (uint8_t id = AttributeID::ARMOUR; id <= AttributeID::LIGHT_LEVEL; ++id)
+        monster->attributes[AttributeID::Enum(id)] = int16_t(id + 11);
+    for (uint8_t id = AttributeID::ARMOUR; id <= AttributeID::LIGHT_LEVEL; ++id) {
+        bool const resistance = id >= AttributeID::FIRE_RESISTANCE && id <= AttributeID::MAGIC_RESISTANCE;
+        std::string const tooltip = AttributeLabel(id, monster.get(), 4).getTooltipText();
+        EXPECT_EQ(tooltip.find(fmt::format(": {}%", id + 11)) != std::string::npos, resistance) << int(id) << tooltip;
+    }
+
+    // A hero's resistance above 50 counts half, so it can fall between two whole
+    // numbers: the line shows it to the nearest, a half rounded up.
+    struct Rounded {
+        int16_t value;
+        char const* shown;
+    };
+    for (auto const& [value, shown] : {Rounded{109, ": 80%"}, Rounded{108, ": 79%"}, Rounded{107, ": 79%"}}) {
+        hero->spellEffects.clear();
+        hero->addEffect(SpellID::STONESKIN, {{AttributeID::FIRE_RESISTANCE, value}});
+        std::string const tooltip = AttributeLabel(AttributeID::FIRE_RESISTANCE, hero.get(), 4).getTooltipText();
+        EXPECT_NE(tooltip.find(shown), std::string::npos) << value << tooltip;
+    }
+    hero->spellEffects.clear();
 }
 
 // Hit and dodge are ratings; their rows explain them with the chances melee

@@ -88,13 +88,19 @@ TEST(Preferences, BadLinesWarnOnce) {
                       "[SOUND_VOLUME] : 0.1\n"
                       "{no colon here\n"
                       "[KEY_MAP_JUMP]: Space\n"
-                      "[KEY_MAP_MOVE_UP]: NoSuchKey\n");
+                      "[KEY_MAP_MOVE_UP]: NoSuchKey\n"
+                      // A key map line only where the last "[KEY_MAP_" starts the key.
+                      "X[KEY_MAP_MOVE_UP]: T\n"
+                      "[KEY_MAP_[KEY_MAP_MOVE_UP]: T\n");
     auto warnings = log.texts(LogLevel::WARNING);
-    ASSERT_EQ(warnings.size(), 4u);
+    ASSERT_EQ(warnings.size(), 6u);
     EXPECT_EQ(warnings[0], "Unknown preference option parsed: [SOUND_VOLUME] : 0.1");
     EXPECT_EQ(warnings[1], "Malformed line (" + (dir / "setup.ini").string() + "): {no colon here");
     EXPECT_EQ(warnings[2], "Unknown key mapping parsed: JUMP");
     EXPECT_EQ(warnings[3], "Unknown key value at: [KEY_MAP_MOVE_UP]: NoSuchKey (NoSuchKey)");
+    EXPECT_EQ(warnings[4], "Unknown preference option parsed: X[KEY_MAP_MOVE_UP]: T");
+    EXPECT_EQ(warnings[5], "Unknown preference option parsed: [KEY_MAP_[KEY_MAP_MOVE_UP]: T");
+    EXPECT_NE(p.getKeyAction(SDLK_t), KeyAction::MOVE_UP);
     EXPECT_FLOAT_EQ(p.soundVolume, 0.8f);
 }
 

@@ -98,7 +98,13 @@ TEST(FontCodes, DecodesUtf8CodesToCodePoints) {
         {0x00C3, 0},                     // missing continuation byte
         {0x41C3, 0},                     // malformed continuation byte
         {0x80A0ED, 0},                   // an encoded surrogate
+        {0xBFBFED, 0},                   // the last surrogate, U+DFFF
+        {0xBF9FED, 0xD7FF},              // just below the surrogates
+        {0x8080EE, 0xE000},              // just above them
+        {0xBEBFEF, 0},                   // U+FFFE
+        {0xBDBFEF, 0xFFFD},
         {0xBFBFEF, 0},                   // U+FFFF
+        {0xBFBF8FF4, 0x10FFFF},          // the last code point
         {0x808090F4, 0},                 // above U+10FFFF
     };
     for (auto c : cases) EXPECT_EQ(vorrak::graphics::codePointOf(c.code), c.expected) << std::hex << c.code;

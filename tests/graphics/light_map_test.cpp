@@ -282,6 +282,10 @@ TEST_F(lightMap, nightVisionAndTheExit) {
     grid[30][30].glow = {0, 0, 255};
     rebuild({}, false, {29, 30});
     EXPECT_EQ(at(10, 10), Colour(50, 150, 50));
+    // Radius 5: five sixths beside the viewer, a sixth three tiles away, nothing beyond.
+    EXPECT_EQ(at(11, 10), Colour(50, 150, 50) * (5.0f / 6.0f));
+    EXPECT_EQ(at(13, 10), Colour(50, 150, 50) * (1.0f / 6.0f));
+    EXPECT_EQ(at(14, 10), Colour());
     EXPECT_EQ(at(29, 30), Colour(255, 255, 255));  // set, then lit further by the glow
     viewer.traits = {};
     viewer.setEffects({ids::SPELL_FIND_EXIT});
@@ -313,6 +317,23 @@ TEST_F(lightMap, lightsBoundToParticles) {
     rebuild();
     EXPECT_EQ(at(21, 21), Colour());
     EXPECT_EQ(map.getBoundLightCount(), 0u);
+
+    // The light stands where the particle's top-left moved by (size - 1) / 2 lands,
+    // and no further up or left for a particle smaller than a tile.
+    struct Bound {
+        float size;
+        short tile;
+    };
+    for (auto const& [size, tile] : {Bound{2.0f, 10}, Bound{4.0f, 11}, Bound{0.5f, 10}}) {
+        auto spark = std::make_shared<Particle>(nullptr, Particle::UpdateFunction{});
+        spark->setSize(size);
+        spark->setPosition({10.0f, 10.0f});
+        map.addLightSource(spark, 1, {128, 128, 128}, {0, 0});
+        rebuild();
+        EXPECT_EQ(at(tile, tile), Colour(128, 128, 128)) << size;
+        spark->kill();
+        rebuild();
+    }
 }
 
 TEST_F(lightMap, aReleasedParticleTakesItsLightAtTheNextFrame) {

@@ -85,11 +85,9 @@ TEST_F(particleDrawing, boltLinesFadeOutwards) {
         bolt.draw(*renderer, {0, 0});
         EXPECT_TRUE(near(readPixel(*renderer, 160, 160), {c.alpha, c.alpha, c.alpha, 255}, 1)) << int(c.alpha);
         for (int dx : {-1, 1})
-            EXPECT_TRUE(near(readPixel(*renderer, 160 + dx, 160), {c.inner, c.inner, 0, 255}, 1))
-                << int(c.alpha) << " " << readPixel(*renderer, 160 + dx, 160);
+            EXPECT_EQ(readPixel(*renderer, 160 + dx, 160), (Pixel{c.inner, c.inner, 0, 255})) << int(c.alpha);
         for (int dx : {-2, 2})
-            EXPECT_TRUE(near(readPixel(*renderer, 160 + dx, 160), {c.outer, c.outer, 0, 255}, 1))
-                << int(c.alpha) << " " << readPixel(*renderer, 160 + dx, 160);
+            EXPECT_EQ(readPixel(*renderer, 160 + dx, 160), (Pixel{c.outer, c.outer, 0, 255})) << int(c.alpha);
         EXPECT_EQ(readPixel(*renderer, 160, 161), (Pixel{0, 0, 0, 255}));
     }
 }

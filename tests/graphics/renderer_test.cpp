@@ -46,7 +46,16 @@ TEST_F(RendererTest, CameraAndView) {
         bool inView;
     } const cases[] = {{0, 10, false}, {20, 10, true}, {10, 16, true}, {21, 10, false}, {10, 17, false}, {1, 5, true}};
     for (auto const& c : cases) EXPECT_EQ(r.isInView(c.x, c.y), c.inView) << c.x << "," << c.y;
+    // Both ends of the view count: with 40-pixel tiles and the camera at (16, 9) it spans 0..32 by 0..18.
+    r.setTileSize(40);
+    r.setCamera(15.5f, 8.5f);
+    struct {
+        int x, y;
+        bool inView;
+    } const edges[] = {{0, 0, true}, {32, 18, true}, {-1, 0, false}, {0, -1, false}, {33, 18, false}, {32, 19, false}};
+    for (auto const& c : edges) EXPECT_EQ(r.isInView(c.x, c.y), c.inView) << c.x << "," << c.y;
 
+    r.setCamera(10, 10);
     r.setTileSize(32);
     EXPECT_EQ(r.getTileWidth(), 32);
     EXPECT_FLOAT_EQ(r.getViewWidthInTiles(), 40.0f);

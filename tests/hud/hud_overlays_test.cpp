@@ -13,6 +13,7 @@
 #include "gui/quickbar_button.h"
 #include "gui/component_container.h"
 #include "gui/hint_box.h"
+#include "gui/icon_label.h"
 #include "gui/item_button.h"
 #include "gui/item_description.h"
 #include "gui/item_slot.h"
@@ -95,6 +96,38 @@ TEST_F(HudTest, itemAndSpellButtonsShowTheirColours) {
     button.setSelected(true);
     frame([&](Renderer& r) { button.draw(r); });
     EXPECT_TRUE(pixel(205, 38) == Colour(50, 50, 50));
+    // The name is drawn in (200, 200, 200), brightened to (250, 250, 250) only
+    // while hovered, selected or not.
+    struct Lit {
+        bool selected, hovered;
+        int brightest;
+    };
+    for (auto const& [selected, hovered, brightest] :
+         {Lit{true, false, 200}, Lit{true, true, 250}, Lit{false, true, 250}, Lit{false, false, 200}}) {
+        button.setSelected(selected);
+        button.handleMouseMotion(hovered ? 20 : 400, hovered ? 20 : 400);
+        frame([&](Renderer& r) { button.draw(r); });
+        int most = 0;
+        for (int y = 10; y < 42; ++y)
+            for (int x = 50; x < 210; ++x) most = std::max(most, int(pixel(x, y).r));
+        EXPECT_EQ(most, brightest) << selected << hovered;
+    }
+    button.handleMouseMotion(400, 400);
+
+    // Away from the pointer an icon label's text is dimmed channel by channel:
+    // below 100 to 50, from 100 on by 50.
+    vorrak::GUI::IconLabel label(nullptr, "Label");
+    struct Dim {
+        Colour text, away;
+    };
+    for (auto const& [text, away] : {Dim{{120, 60, 200}, {70, 50, 150}}, Dim{{100, 99, 101}, {50, 50, 51}},
+                                     Dim{{255, 0, 150}, {205, 50, 100}}}) {
+        label.setTextColour(text);
+        label.handleMouseMotion(300, 300);
+        EXPECT_TRUE(label.getDrawnColour() == away) << int(text.r) << ' ' << int(text.g) << ' ' << int(text.b);
+        label.handleMouseMotion(5, 5);
+        EXPECT_TRUE(label.getDrawnColour() == text);
+    }
 
     SpellButton spell(SpellID::STONESKIN);
     auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::STONESKIN);
@@ -289,6 +322,9 @@ TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
         frame([&](Renderer& r) { shield.draw(r); });
         Colour const lit = pixel(124, 124);
         EXPECT_FALSE(dark == lit);
+        EXPECT_GT(dark.r, dark.g);
+        EXPECT_GT(lit.g, lit.r);
+        EXPECT_GT(lit.b, lit.r);
         // A middle press inside calls nothing and is consumed; outside it is not.
         shield.handleMouseMotion(110, 110);
         EXPECT_TRUE(shield.handleMouseButtonDown(SDL_BUTTON_MIDDLE, 110, 110));

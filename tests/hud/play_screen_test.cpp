@@ -285,6 +285,33 @@ TEST_P(PlayScreen, zoomCursorAndPointerRules) {
     EXPECT_EQ(hero->getPosition(), at);
     screen->update();
     EXPECT_EQ(game.turns.load(), 1);
+
+    // A screen over the play screen whose quick bar closes first is taken off the
+    // stack before the next screen opens; one whose bar does not stays. Neither
+    // closes for the options button, nor when a hero without magic is refused
+    // the spell book.
+    struct Sheet : GameState {};
+    for (bool const closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst);
+        gameEngine->setState(screen);
+        auto sheet = std::make_shared<Sheet>();
+        QuickbarButtons const made = sheet->createQuickbarGUIComponents(closeFirst);
+        gameEngine->pushState(sheet);
+        auto press = [&](int i) {
+            auto const& b = *made.buttons[i];
+            return sheet->handleMouseButtonDown(SDL_BUTTON_LEFT, b.getX() + 5, b.getY() + 5);
+        };
+        hero->setTrait(TraitID::NO_MAGIC);
+        EXPECT_TRUE(press(2));
+        EXPECT_EQ(gameEngine->getCurrentState(), sheet);
+        hero->setTrait(TraitID::NO_MAGIC, 0);
+        EXPECT_TRUE(press(5));
+        ASSERT_TRUE(std::dynamic_pointer_cast<MenuStub>(gameEngine->getCurrentState()));
+        gameEngine->removeState(gameEngine->getCurrentState().get());
+        EXPECT_EQ(gameEngine->getCurrentState(), sheet);
+        EXPECT_TRUE(press(0));
+        EXPECT_EQ(gameEngine->getCurrentState(), closeFirst ? std::shared_ptr<GameState>(screen) : sheet);
+    }
 }
 
 // The creature tooltip describes the tile under the pointer while nothing is
