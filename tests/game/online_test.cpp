@@ -263,6 +263,23 @@ TEST_F(Online, TheRunAsOneLineOfEscapedJson) {
     EXPECT_EQ(json.find('\n'), std::string::npos);
 }
 
+// Every byte below a space is written as a \u escape, the space and all above it as themselves
+// (apart from the quote and the backslash).
+TEST_F(Online, ControlBytesAreEscapedUpToTheSpace) {
+    struct Case {
+        std::string text;
+        std::string json;
+    } const cases[] = {
+        {std::string(1, '\0'), "\\u0000"}, {"\x01", "\\u0001"}, {"\x1f", "\\u001f"},
+        {" ", " "},                         {"!", "!"},          {"\x7f", "\x7f"},
+        {"\"", "\\\""},                     {"\\", "\\\\"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        EXPECT_EQ(highscore::escapeJson(c.text), c.json);
+    }
+}
+
 TEST_F(Online, ChecksumAndScrambling) {
     EXPECT_EQ(highscore::crc32("123456789"), 0xCBF43926u);
     EXPECT_EQ(highscore::crc32(""), 0u);

@@ -466,6 +466,18 @@ TEST_F(TurnLoop, TwoHeroesShareOneMonsterPassPerLevel) {
     EXPECT_EQ(hooks.monsterPasses, (std::vector<uint16_t>{1, 2}));
 }
 
+// The living front character keeps its turn while its energy is above 0, down
+// to its last point; at 0 or below the next character takes over.
+TEST_F(TurnLoop, TheFrontCharacterKeepsItsTurnWhileItHasEnergyLeft) {
+    for (auto const& [energy, keeps] : {std::pair{1, true}, std::pair{0, false}, std::pair{-3, false}}) {
+        SCOPED_TRACE(energy);
+        auto heroes = start(2);
+        heroes[0]->setEnergy(energy);
+        game().endTurn();
+        EXPECT_EQ(game().getCurrentPlayer(), keeps ? heroes[0] : heroes[1]);
+    }
+}
+
 TEST_F(TurnLoop, TimeStopKeepsTheFrontPlace) {
     auto heroes = start(2);
     heroes[0]->addEffect(SpellID::TIME_STOP);

@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
@@ -18,6 +19,7 @@
 #include "creatures/trait_table.h"
 #include "engine/random.h"
 #include "game_file_support.h"
+#include "game/hint_id.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "game/save_game_header.h"
@@ -46,6 +48,10 @@ struct Counts {
     size_t riftMonsters = 0;
     size_t extinct = 0;
     size_t hints = 0;
+    // Ids written instead of the counted ones, where not empty.
+    std::vector<uint8_t> kindIds;
+    std::vector<uint16_t> extinctIds;
+    std::vector<uint8_t> hintIds;
     // The record of a merchant's only stock item, or none.
     std::string stockItem;
 };
@@ -61,6 +67,11 @@ std::string gameFile(fs::path const& folder, vorrak::UUID const& uuid, Counts co
     auto monster = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(5));
     vorrak::testing::GameFileLists lists;
     lists.specialKinds = [&](FileOutputStream& s) {
+        if (!counts.kindIds.empty()) {
+            s.writeU16(uint16_t(counts.kindIds.size()));
+            for (uint8_t id : counts.kindIds) s.writeU8(id);
+            return;
+        }
         s.writeU16(uint16_t(counts.specialKinds));
         for (size_t i = 0; i < counts.specialKinds; ++i) s.writeU8(uint8_t(i % 16));
     };
@@ -88,10 +99,20 @@ std::string gameFile(fs::path const& folder, vorrak::UUID const& uuid, Counts co
         for (size_t i = 0; i < counts.riftMonsters; ++i) s.writeSerializable(*monster);
     };
     lists.extinctMonsters = [&](FileOutputStream& s) {
+        if (!counts.extinctIds.empty()) {
+            s.writeU16(uint16_t(counts.extinctIds.size()));
+            for (uint16_t id : counts.extinctIds) s.writeU16(id);
+            return;
+        }
         s.writeU16(uint16_t(counts.extinct));
         for (size_t i = 0; i < counts.extinct; ++i) s.writeU16(uint16_t(i % 300));
     };
     lists.hints = [&](FileOutputStream& s) {
+        if (!counts.hintIds.empty()) {
+            s.writeU16(uint16_t(counts.hintIds.size()));
+            for (uint8_t id : counts.hintIds) s.writeU8(id);
+            return;
+        }
         s.writeU16(uint16_t(counts.hints));
         for (size_t i = 0; i < counts.hints; ++i) s.writeU8(uint8_t(i % 10));
     };
@@ -158,6 +179,44 @@ TEST_F(SaveFileLimits, TheLargestCountsOfEveryListLoad) {
     fs::remove_all(here);
     ASSERT_TRUE(fromDisk);
     EXPECT_EQ(fromDisk->getLevelCount(), 65535);
+}
+
+// The ids a file lists are checked against their tables: the last id of each
+// table loads, the first past it makes the file corrupt.
+TEST_F(SaveFileLimits, ListedIdsLoadUpToTheLastOfTheirTable) {
+    using vorrak::Creatures::MonsterID;
+    auto withIds = [](auto Counts::*field, auto id) {
+        Counts counts;
+        (counts.*field).push_back(id);
+        return counts;
+    };
+    uint8_t const lastHint = uint8_t(vorrak::HintID::COUNT - 1);
+    uint16_t const lastMonster = uint16_t(MonsterID::COUNT - 1);
+    struct Case {
+        char const* name;
+        Counts counts;
+        bool loads;
+    } const cases[] = {
+        {"the last special kind", withIds(&Counts::kindIds, SaveGame::KIND_DEMI_PLANE), true},
+        {"a special kind past the last", withIds(&Counts::kindIds, uint8_t(SaveGame::KIND_DEMI_PLANE + 1)), false},
+        {"the last monster extinct", withIds(&Counts::extinctIds, lastMonster), true},
+        {"a monster past the last extinct", withIds(&Counts::extinctIds, uint16_t(lastMonster + 1)), false},
+        {"the last hint", withIds(&Counts::hintIds, lastHint), true},
+        {"a hint past the last", withIds(&Counts::hintIds, uint8_t(lastHint + 1)), false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorrak::testing::LogCapture log;
+        auto const game = read(gameFile(folder, uuid, c.counts));
+        ASSERT_EQ(bool(game), c.loads);
+        if (!c.loads) {
+            EXPECT_TRUE(log.contains(LogLevel::WARNING, "Save file is corrupt (exception)"));
+            continue;
+        }
+        EXPECT_EQ(game->getSpecialDungeonKinds(), c.counts.kindIds);
+        EXPECT_EQ(game->isExtinct(lastMonster), !c.counts.extinctIds.empty());
+        EXPECT_EQ(game->getTriggeredHints().count(lastHint), c.counts.hintIds.size());
+    }
 }
 
 // A stock item lies on no level, or inside the level it names.

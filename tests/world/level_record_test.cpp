@@ -395,6 +395,12 @@ TEST(GameObjectRecord, PositionPartIsSixBytesAndFindsItsLevel) {
     Item back(*FileInputStream::fromBytes(record));
     EXPECT_EQ(back.getPosition(), Position2D<short>(12, 7));
     EXPECT_EQ(back.getLevel(), third);
+    // Each id the game holds finds its own level, the first one too.
+    for (uint16_t id = 1; id <= 3; ++id) {
+        back.setPosition({1, 1}, id);
+        EXPECT_EQ(back.getLevel(), SaveGame::getCurrent()->getLevel(id)) << id;
+        EXPECT_NE(back.getLevel(), nullptr) << id;
+    }
     back.setPosition({1, 1}, 4);  // an id the game does not hold
     EXPECT_EQ(back.getLevel(), nullptr);
 

@@ -568,6 +568,28 @@ TEST_F(monsterLevel, hazardsTakeTheFreePositionsInOrder) {
     EXPECT_EQ(level->getTileXY(9, 9).foreground, 59);
 }
 
+// A hazard tile comes on a roll of 1 to 9 of 100: about 1,800 of 20,000 passes
+// of a foggy level (10 in 100 would give about 2,000).
+TEST_F(monsterLevel, aHazardComesOnNineRollsInAHundred) {
+    CurrentLevel foggy(12, 1);
+    foggy->addModifier(LevelModifier::POISONOUS_FOG);
+    globalRandom.seed(13);
+    int placed = 0;
+    for (int pass = 0; pass < 20000; ++pass) {
+        foggy->processMonsterTurns();
+        for (short x = 0; x < 12; ++x)
+            for (short y = 0; y < 12; ++y)
+                if (Tile& tile = foggy->getTileXY(x, y); tile.foreground == vorrak::level::tiles::fg::POISON) {
+                    ++placed;
+                    tile.foreground = 0;
+                }
+        for (auto& column : foggy->getMonsterGrid())
+            for (auto& cell : column) cell.reset();
+    }
+    EXPECT_GE(placed, 1720);
+    EXPECT_LE(placed, 1880);
+}
+
 TEST_F(monsterLevel, theRiftGivesBackItsMonsters) {
     // An empty rift draws nothing.
     CurrentLevel deep(20);

@@ -142,3 +142,22 @@ TEST_F(PathFinding, RandomMazesAgreeWithReachability) {
     }
     EXPECT_GT(found, 10);
 }
+
+TEST_F(PathFinding, TheEstimateWrapsOnlyADifferenceAboveHalfTheSize) {
+    // Size 20, wrapping, open everywhere: a difference of 11 counts as 9, so from
+    // (3, 5) to (13, 5) the step west (estimate 9) is taken before the step east
+    // (9 as well, pushed later); unwrapped, the step west would rank at 11.
+    Level level(1, 0, 20, 1);
+    level.setWrapping(true);
+    struct Case {
+        Position2D<short> start, goal, first;
+    };
+    for (Case const& c : {Case{{3, 5}, {13, 5}, {2, 5}}, Case{{5, 3}, {5, 13}, {5, 2}}}) {
+        SCOPED_TRACE(testing::Message() << "(" << c.start.x << "," << c.start.y << ")");
+        Path path;
+        ASSERT_TRUE(level.findPath(c.start, c.goal, path));
+        expectValidRoute(level, c.start, c.goal, path);
+        EXPECT_EQ(path.size(), 10u);
+        EXPECT_EQ(path.front(), c.first);
+    }
+}

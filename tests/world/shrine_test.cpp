@@ -70,6 +70,15 @@ struct RecordedMagic : ShrineMagic {
     int16_t standing = 0;
 };
 
+// The seed whose roll of 1 to 100 after the prayer's own draw is the one wanted.
+uint64_t seedForRoll(int roll) {
+    for (uint64_t seed = 0;; ++seed) {
+        globalRandom.seed(seed);
+        (void)globalRandom.uniformReal(0.0f, 1.0f);
+        if (globalRandom.uniformInt(1, 100) == roll) return seed;
+    }
+}
+
 class Shrines : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -217,14 +226,6 @@ TEST_F(Shrines, APrayerSpendsTheShrineAndTheTurn) {
 // above 50 star sight, above 25 identification, else a perk for a player.
 TEST_F(Shrines, TheSeersShrineAnswersByTheRollsQuarters) {
     using vorrak::ability::SpellID;
-    // The seed whose roll after the prayer's own draw is the one wanted.
-    auto seedFor = [](int roll) {
-        for (uint64_t seed = 0;; ++seed) {
-            globalRandom.seed(seed);
-            (void)globalRandom.uniformReal(0.0f, 1.0f);
-            if (globalRandom.uniformInt(1, 100) == roll) return seed;
-        }
-    };
     struct Case {
         int roll;
         std::optional<SpellID::Enum> spell;  // none: a perk
@@ -238,7 +239,7 @@ TEST_F(Shrines, TheSeersShrineAnswersByTheRollsQuarters) {
         magic.perksLearnt = 0;
         shrineOf(154);
         hero->setTrait(TraitID::BLESSED);
-        globalRandom.seed(seedFor(c.roll));
+        globalRandom.seed(seedForRoll(c.roll));
         shrines::activateShrine(*hero, {4, 4});
         if (c.spell) {
             EXPECT_EQ(magic.spells, (std::vector<SpellID::Enum>{*c.spell}));
@@ -246,6 +247,38 @@ TEST_F(Shrines, TheSeersShrineAnswersByTheRollsQuarters) {
         } else {
             EXPECT_TRUE(magic.spells.empty());
             EXPECT_EQ(magic.perksLearnt, 1);
+        }
+        TearDown();
+    }
+}
+
+// The war shrine (156) answers by a roll of 1 to 100: above 60 a star and
+// ATTACK + 5, above 30 a special armour, else a special melee weapon.
+TEST_F(Shrines, TheWarShrineAnswersByTheRoll) {
+    struct Case {
+        int roll;
+        int attack;
+        std::optional<ItemType::Enum> picked;  // none: the star and the attack
+    };
+    Case const cases[] = {{30, 0, ItemType::MELEE_WEAPON}, {31, 0, ItemType::ARMOUR},
+                          {60, 0, ItemType::ARMOUR},       {61, 5, std::nullopt}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.roll);
+        SetUp();
+        magic.stars.clear();
+        shrineOf(156);
+        hero->setTrait(TraitID::BLESSED);
+        int const before = hero->getBaseAttribute(AttributeID::ATTACK);
+        globalRandom.seed(seedForRoll(c.roll));
+        shrines::activateShrine(*hero, {4, 4});
+        EXPECT_EQ(hero->getBaseAttribute(AttributeID::ATTACK), before + c.attack);
+        if (c.picked) {
+            ASSERT_EQ(hero->picked.size(), 1u);
+            EXPECT_EQ(hero->picked[0]->getType(), *c.picked);
+            EXPECT_TRUE(magic.stars.empty());
+        } else {
+            EXPECT_TRUE(hero->picked.empty());
+            EXPECT_EQ(magic.stars, (std::vector<vorrak::graphics::Colour>{{255, 0, 255}}));
         }
         TearDown();
     }

@@ -180,6 +180,23 @@ TEST_F(TileRulesTest, ChestsGiveTheirContentUnlessForsetiCurses) {
     EXPECT_EQ(world.spawned.size(), 1u);
 }
 
+// A plain chest's random content is uncommon when a roll of 1 to 100 is at most
+// LUCK / 2 + 10, else mundane: with LUCK 0 a roll of 10 gives uncommon, 11 mundane.
+TEST_F(TileRulesTest, APlainChestsContentIsUncommonUpToTheBound) {
+    namespace fg = vorrak::level::tiles::fg;
+    hero->baseAttributes[AttributeID::LUCK] = 0;
+    ASSERT_EQ(hero->getAttribute(AttributeID::LUCK), 0);
+    for (auto const& [roll, rarity] : {std::pair{10, ItemRarity::UNCOMMON}, std::pair{11, ItemRarity::MUNDANE}}) {
+        SCOPED_TRACE(roll);
+        picker().picked.clear();
+        here() = Tile(16, fg::CHEST);
+        globalRandom.seed(vorrak::testing::seedWhoseFirstRollIs(roll));
+        EXPECT_TRUE(here().activateTile(*hero, spot, true));
+        ASSERT_EQ(picker().picked.size(), 1u);
+        EXPECT_EQ(createItem(picker().picked[0], 1)->getRarity(), rarity);
+    }
+}
+
 TEST_F(TileRulesTest, AnvilsRepairOncePerPlayer) {
     auto sword = createItem(40, 1);
     world.inventory.push_back(sword);

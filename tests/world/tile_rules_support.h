@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "creatures/character_fixture.h"
+#include "engine/random.h"
 #include "generation_support.h"
 #include "items/item.h"
 #include "items/item_creation.h"
@@ -80,6 +81,15 @@ public:
     std::vector<std::pair<Position2D<short>, bool>> levelChanges;
     std::vector<level::ScreenRequest> screens;
 };
+
+// A seed whose first roll of 1 to 100 is the one given: for a rule whose first
+// draw is such a roll, to put it at either side of its bound.
+inline uint64_t seedWhoseFirstRollIs(int roll) {
+    for (uint64_t seed = 0;; ++seed) {
+        globalRandom.seed(seed);
+        if (globalRandom.uniformInt(1, 100) == roll) return seed;
+    }
+}
 
 // A hero who keeps what it picks up.
 struct PickingHero : TestCharacter {

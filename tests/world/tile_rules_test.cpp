@@ -88,6 +88,22 @@ TEST_F(TileRulesTest, StrongHeroesAlwaysLiftPortcullises) {
     }
 }
 
+// A closed portcullis lifts when STRENGTH + 25 reaches a roll of 1 to 100: with
+// STRENGTH 10 a roll of 35 lifts it and 36 does not; the chance is told.
+TEST_F(TileRulesTest, APortcullisLiftsWhenStrengthAndTwentyFiveReachTheRoll) {
+    namespace fg = vorrak::level::tiles::fg;
+    hero->baseAttributes[AttributeID::STRENGTH] = 10;
+    for (auto const& [roll, lifts] : {std::pair{35, true}, std::pair{36, false}}) {
+        SCOPED_TRACE(roll);
+        shown.clear();
+        tile(11, 10) = Tile(16, fg::PORTCULLIS_CLOSED);
+        globalRandom.seed(vorrak::testing::seedWhoseFirstRollIs(roll));
+        EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
+        EXPECT_EQ(tile(11, 10).foreground, lifts ? fg::PORTCULLIS_OPEN : fg::PORTCULLIS_CLOSED);
+        EXPECT_EQ(messagesWith("(35%)"), 1u);
+    }
+}
+
 TEST_F(TileRulesTest, MagicDoorsTakeACrystalFromAPlayer) {
     world.inventory.push_back(createItem(30, 1));
     tile(11, 10) = Tile(16, 49, TileState::LOCKED | 0x80);
@@ -202,6 +218,27 @@ TEST_F(TileRulesTest, EffectsOfTheTileEntered) {
         EXPECT_EQ(world.water, c.water);
         EXPECT_EQ(here().foreground, c.foregroundAfter);
     }
+}
+
+// Flames that deal no damage cost no time: a campfire's one point is resisted
+// away most times by a hero warded against fire, and only a burn costs 10.
+TEST_F(TileRulesTest, FlamesThatDealNoDamageCostNoEnergy) {
+    namespace fg = vorrak::level::tiles::fg;
+    hero->addEffect(SpellID::FIRE_WARD, {AttributeModifier{AttributeID::FIRE_RESISTANCE, 1000}});
+    int unhurt = 0, burnt = 0;
+    for (uint64_t seed = 0; seed < 40; ++seed) {
+        SCOPED_TRACE(seed);
+        globalRandom.seed(seed);
+        hero->hitPoints = 30;
+        hero->energy = 100;
+        here() = Tile(16, fg::CAMPFIRE);
+        here().applyTileEffects(*hero);
+        bool const hurt = hero->hitPoints < 30;
+        (hurt ? burnt : unhurt) += 1;
+        EXPECT_EQ(hero->energy, hurt ? 90 : 100);
+    }
+    EXPECT_GT(unhurt, 0);
+    EXPECT_GT(burnt, 0);
 }
 
 TEST_F(TileRulesTest, TeleportersMoveUnlessShielded) {

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "items/item_ids.h"
 #include "support/test_support.h"
 #include "tile_rules_support.h"
 
@@ -244,4 +245,33 @@ TEST_F(TrapTest, PitfallsChangeLevelAndBreakPotions) {
     here().triggerTraps(*hero);
     EXPECT_EQ(hero->getPosition(), other.getEntrance());
     EXPECT_FALSE(played(31));
+}
+
+// Each potion and flask of oil a falling hero carries breaks when
+// (2 x depth) / 3 + 20 reaches a roll of 1 to 100: about one in five at depth
+// 1, not every one at depth 117 (98), every one at depth 120 (100).
+TEST_F(TrapTest, PotionsBreakInAFallByTheDepthsChance) {
+    namespace fg = vorrak::level::tiles::fg;
+    constexpr size_t carried = 1000;
+    struct Case {
+        uint8_t depth;
+        size_t least, most;
+    };
+    for (Case c : {Case{1, 165, 235}, Case{117, 960, carried - 1}, Case{120, carried, carried}}) {
+        SCOPED_TRACE(int(c.depth));
+        TearDown();
+        SetUp();
+        hero->baseAttributes[AttributeID::MAX_HEALTH] = 1000;
+        hero->hitPoints = 1000;
+        Level& deep = deepLevel(c.depth);
+        world.nextLevel = 1;
+        world.inventory.clear();
+        world.removed.clear();
+        for (size_t i = 0; i < carried; ++i)
+            world.inventory.push_back(createItem(i % 2 != 0 ? ItemKind::POTION : ItemKind::TOOL_OIL, 1));
+        deep.getTile({10, 10}) = Tile(16, fg::TRAP_PITFALL);
+        here().triggerTraps(*hero);
+        EXPECT_GE(world.removed.size(), c.least);
+        EXPECT_LE(world.removed.size(), c.most);
+    }
 }
