@@ -33,6 +33,8 @@
 #include "screens/high_score_screen.h"
 #include "screens/main_menu_state.h"
 #include "screens/running_game_answers.h"
+#include "support/running_game_stand_in.h"
+#include "support/test_creature.h"
 #include "support/test_support.h"
 #include "world/tile_kind.h"
 
@@ -313,6 +315,41 @@ TEST_F(EndScreens, AScreenDroppedWithTheStackStillRecordsItsRun) {
     ASSERT_TRUE(vorrak::testing::eventually([] { return vorrak::highscore::loadHighscores().size() == 2; }));
     for (auto const& run : vorrak::highscore::loadHighscores()) EXPECT_EQ(run.getComment(), "") << run.getName();
     EXPECT_EQ(first->run.getTraits(), first->traits);
+}
+
+// In a hot-seat game OK takes the death screen off the stack and the play
+// screen below goes on with whoever is left; only when nobody of the party is
+// alive does a new main menu replace the whole stack.
+TEST_F(EndScreens, OkLeadsToTheMainMenuOnlyWhenThePartyIsDead) {
+    gameEngine->preferences.uploadHighscore = false;
+    struct Case {
+        char const* what;
+        int alive;  // of two heroes
+    };
+    for (Case const& c : {Case{"one of two still alive", 1}, Case{"both dead", 0}}) {
+        SCOPED_TRACE(c.what);
+        vorrak::testing::RunningGameStandIn party;
+        for (int i = 0; i < 2; ++i) {
+            auto hero = std::make_shared<vorrak::testing::TestCreature>();
+            hero->hitPoints = i < c.alive ? 10 : 0;
+            party.characters.push_back(hero);
+        }
+        auto const below = std::make_shared<GameState>();  // the play screen the party plays on
+        gameEngine->setState(below);
+        auto death = std::make_shared<DeathScreen>(std::make_shared<Runner>("Ada"));
+        gameEngine->pushState(death);
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            death->getOkButton().click();
+        }
+        auto const current = gameEngine->getCurrentState();
+        if (c.alive) {
+            EXPECT_EQ(current, below);
+        } else {
+            EXPECT_TRUE(std::dynamic_pointer_cast<MainMenuState>(current));
+        }
+        gameEngine->clearStates();
+    }
 }
 
 // A victory with the upload box left checked, the server answering with the
