@@ -16,10 +16,14 @@
 #include "graphics/game_view.h"
 #include "graphics/light_map.h"
 #include "graphics/particle_engine.h"
+#include "gui/buff_debuff_indicator.h"
+#include "gui/hunger_thirst_indicator.h"
+#include "gui/message_history.h"
 #include "gui/quick_bar.h"
 #include "gui/quickbar_button.h"
 #include "gui/tile_description_tooltip.h"
 #include "hud/hud_fixture.h"
+#include "items/item_ids.h"
 #include "screens/playing_state.h"
 #include "screens/screen_driver.h"
 #include "support/paced_frames.h"
@@ -77,13 +81,18 @@ struct PlayGame : HudTestGame {
         if (screen == Screen::INGAME_MENU) gameEngine->pushState(std::make_shared<MenuStub>());
     }
 
-    vorrak::graphics::Colour getLight(Position2D<short> const& p) const override { return view->lightMap.getLight(p); }
+    vorrak::graphics::Colour getLight(Position2D<short> const& p) const override {
+        return fixedLight ? *fixedLight : view->lightMap.getLight(p);
+    }
+    std::shared_ptr<Item> getPreparedSpellSource(vorrak::Creatures::PlayableCharacter const&) const override { return source; }
 
     PlayView* view = nullptr;
     std::shared_ptr<TestCharacter> hero;
     std::atomic<int> turns{0};
     std::atomic<int> delays{0};
     std::optional<SpellID::Enum> preparedSpell;
+    std::shared_ptr<Item> source;                           // the item the prepared spell comes from
+    std::optional<vorrak::graphics::Colour> fixedLight;     // the light of every tile, when set
     std::vector<std::pair<SpellID::Enum, Position2D<short>>> casts;
 };
 
@@ -230,6 +239,24 @@ TEST_P(PlayScreen, zoomCursorAndPointerRules) {
     EXPECT_EQ(bar.getY() + bar.getHeight(), h);
     EXPECT_EQ(bar.getX(), w / 2 - bar.getWidth() / 2);
     EXPECT_EQ(screen->getQuickbar().buttons[3]->getX(), bar.getX() + bar.getWidth());
+    // The gauges at the top right (thirst outermost), the effect list under
+    // them, the message log a sixteenth of the height above the bottom.
+    std::vector<std::shared_ptr<vorrak::GUI::HungerThirstIndicator>> gauges;
+    std::shared_ptr<vorrak::GUI::BuffDebuffIndicator> effects;
+    std::shared_ptr<MessageHistory> history;
+    for (auto const& component : screen->getComponents()) {
+        if (auto gauge = std::dynamic_pointer_cast<vorrak::GUI::HungerThirstIndicator>(component)) gauges.push_back(gauge);
+        if (auto list = std::dynamic_pointer_cast<vorrak::GUI::BuffDebuffIndicator>(component)) effects = list;
+        if (auto log = std::dynamic_pointer_cast<MessageHistory>(component)) history = log;
+    }
+    ASSERT_EQ(gauges.size(), 2u);
+    ASSERT_TRUE(effects && history);
+    auto const& thirst = *gauges[0];
+    auto const& hunger = *gauges[1];
+    EXPECT_EQ(std::pair(thirst.getX(), thirst.getY()), std::pair(w - thirst.getWidth() - 32, 10));
+    EXPECT_EQ(std::pair(hunger.getX(), hunger.getY()), std::pair(thirst.getX() - hunger.getWidth() - 8, 10));
+    EXPECT_EQ(std::pair(effects->getX(), effects->getY()), std::pair(w - 80, hunger.getY() + hunger.getHeight() + 8));
+    EXPECT_EQ(std::pair(history->getX(), history->getY()), std::pair(10, h - history->getHeight() - h / 16));
 
     // Zoom: 16 pixels a step, limited to 16..255.
     gameRenderer->setTileSize(64);
@@ -404,6 +431,78 @@ TEST_P(PlayScreen, aimingFindsTheEnemyAndTheBowlessShotIsRefused) {
     EXPECT_EQ(log.back()->getText(), ResourceManager::getString(StringID("[SPELL_MISSING_VALID_ITEM]")));
     EXPECT_TRUE(log.back()->getColour() == vorrak::graphics::Colour(32, 32, 255));
     EXPECT_TRUE(game.casts.empty());
+}
+
+// With no spell prepared the hover cursor is drawn on its tile only where the
+// tile's light is not black: any one channel above 0 is enough. Seen in what
+// a frame would draw, with the target and without it.
+TEST_P(PlayScreen, theHoverCursorIsDrawnOnlyOnALitTile) {
+    screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
+    gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
+    auto const frame = [&] {
+        DrawFingerprint print;
+        std::lock_guard lock(vorrak::frameLock());
+        gameRenderer->beginFingerprint(print);
+        screen->render(*gameRenderer);
+        gameRenderer->endFingerprint();
+        return print;
+    };
+    game.fixedLight = vorrak::graphics::Colour(0, 0, 0);
+    DrawFingerprint const untargeted = frame();
+    screen->moveTarget(level(), 0, 0);  // the target on the hero's tile
+    ASSERT_EQ(screen->getTarget(), std::optional(hero->getPosition()));
+    struct Case {
+        vorrak::graphics::Colour light;
+        bool cursor;
+    };
+    for (Case const& c : {Case{{0, 0, 0}, false}, Case{{1, 0, 0}, true}, Case{{0, 1, 0}, true}, Case{{0, 0, 1}, true}}) {
+        game.fixedLight = c.light;
+        EXPECT_EQ(!(frame() == untargeted), c.cursor)
+            << "light " << int(c.light.r) << ", " << int(c.light.g) << ", " << int(c.light.b);
+    }
+}
+
+// A friendly spell is cast on the hero at once when the hero plays alone or
+// the spell comes from the potion; otherwise it is aimed like an attack.
+TEST_P(PlayScreen, aFriendlySpellIsAimedUnlessTheHeroIsAloneOrItComesFromThePotion) {
+    screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
+    gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
+    auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::HEAL_WOUNDS);
+    ASSERT_TRUE(profile && profile->getTargetType() == vorrak::ability::SpellTargetType::FRIENDLY);
+    auto const companion = std::make_shared<TestCharacter>();
+    struct Case {
+        char const* what;
+        int heroes;
+        std::shared_ptr<Item> source;
+        bool atOnce;
+    };
+    Case const cases[] = {
+        {"alone, from knowledge", 1, nullptr, true},
+        {"two heroes, from knowledge", 2, nullptr, false},
+        {"two heroes, from the potion", 2, createItem(ItemKind::POTION, 1), true},
+        {"two heroes, from a scroll", 2, createItem(ItemKind::SPELL_SCROLL, 1), false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        running.characters.resize(1);
+        if (c.heroes == 2) running.characters.push_back(companion);
+        game.casts.clear();
+        game.source = c.source;
+        game.preparedSpell = SpellID::HEAL_WOUNDS;
+        screen->update();
+        if (c.atOnce) {
+            EXPECT_EQ(game.casts, (std::vector{std::pair{SpellID::HEAL_WOUNDS, hero->getPosition()}}));
+        } else {
+            EXPECT_TRUE(game.casts.empty());
+            EXPECT_EQ(game.preparedSpell, std::optional(SpellID::HEAL_WOUNDS)) << "still waiting to be aimed";
+            auto const log = SaveGame::getCurrent()->getLogMessages();
+            ASSERT_FALSE(log.empty());
+            EXPECT_EQ(log.back()->getText(), ResourceManager::getString(StringID("[SPELL_SELECT_TARGET]")));
+        }
+        game.preparedSpell.reset();
+        screen->update();  // idle again: the next spell is announced anew
+    }
+    game.source.reset();
 }
 
 // An intoxicated hero's view sways at the frames' pace; the sway draws from a

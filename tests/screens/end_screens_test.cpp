@@ -26,6 +26,7 @@
 #include "gui/button.h"
 #include "gui/check_box.h"
 #include "gui/high_score_entry.h"
+#include "gui/label.h"
 #include "gui/scrollable_component_list.h"
 #include "gui/text_input_field.h"
 #include "screen_driver.h"
@@ -33,6 +34,8 @@
 #include "screens/high_score_screen.h"
 #include "screens/main_menu_state.h"
 #include "screens/running_game_answers.h"
+#include "support/running_game_stand_in.h"
+#include "support/test_creature.h"
 #include "support/test_support.h"
 #include "world/tile_kind.h"
 
@@ -313,6 +316,82 @@ TEST_F(EndScreens, AScreenDroppedWithTheStackStillRecordsItsRun) {
     ASSERT_TRUE(vorrak::testing::eventually([] { return vorrak::highscore::loadHighscores().size() == 2; }));
     for (auto const& run : vorrak::highscore::loadHighscores()) EXPECT_EQ(run.getComment(), "") << run.getName();
     EXPECT_EQ(first->run.getTraits(), first->traits);
+}
+
+// In a hot-seat game OK takes the death screen off the stack and the play
+// screen below goes on with whoever is left; only when nobody of the party is
+// alive does a new main menu replace the whole stack.
+TEST_F(EndScreens, OkLeadsToTheMainMenuOnlyWhenThePartyIsDead) {
+    gameEngine->preferences.uploadHighscore = false;
+    struct Case {
+        char const* what;
+        int alive;  // of two heroes
+    };
+    for (Case const& c : {Case{"one of two still alive", 1}, Case{"both dead", 0}}) {
+        SCOPED_TRACE(c.what);
+        vorrak::testing::RunningGameStandIn party;
+        for (int i = 0; i < 2; ++i) {
+            auto hero = std::make_shared<vorrak::testing::TestCreature>();
+            hero->hitPoints = i < c.alive ? 10 : 0;
+            party.characters.push_back(hero);
+        }
+        auto const below = std::make_shared<GameState>();  // the play screen the party plays on
+        gameEngine->setState(below);
+        auto death = std::make_shared<DeathScreen>(std::make_shared<Runner>("Ada"));
+        gameEngine->pushState(death);
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            death->getOkButton().click();
+        }
+        auto const current = gameEngine->getCurrentState();
+        if (c.alive) {
+            EXPECT_EQ(current, below);
+        } else {
+            EXPECT_TRUE(std::dynamic_pointer_cast<MainMenuState>(current));
+        }
+        gameEngine->clearStates();
+    }
+}
+
+// The headings of the highscore list and of the two end screens stand where
+// each screen places them (a screen of 1024 x 768).
+TEST_F(EndScreens, TheHeadingsStandInTheirPlaces) {
+    auto const placeOf = [](GameState const& screen, char const* key) {
+        std::string const text = ResourceManager::getString(StringID(key));
+        for (auto const& component : screen.getComponents())
+            if (auto const* label = dynamic_cast<Label const*>(component.get()); label && label->getText() == text)
+                return std::pair(label->getX(), label->getY());
+        return std::pair(-1, -1);
+    };
+    vorrak::UUID const game(std::array<uint8_t, 16>{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7});
+    auto const list = std::make_shared<HighScoreScreen>();
+    auto const death = std::make_shared<DeathScreen>(std::make_shared<Runner>("Ada"));
+    auto const victory = std::make_shared<VictoryScreen>(std::make_shared<Runner>("Tobin"), game);
+    struct Case {
+        GameState const* screen;
+        char const* key;
+        std::pair<int, int> place;
+    };
+    Case const cases[] = {
+        {list.get(), "[NAME]", {1024 / 8, 4}},
+        {list.get(), "[HIGH_SCORE]", {1024 / 8 + 1024 / 4, 4}},
+        {list.get(), "[SCORE_RANKING]", {1024 / 8 + 1024 / 4 + 1024 / 3, 4}},
+        {death.get(), "[YOU_HAVE_DIED]", {100, 50}},
+        {death.get(), "[HIGH_SCORE]", {1024 / 4 + 1024 / 8, 768 / 4}},
+        {death.get(), "[SCORE_RANKING]", {1024 - 1024 / 4, 768 / 4}},
+        {victory.get(), "[VICTORY_SCREEN]", {100, 50}},
+        {victory.get(), "[SCORE_RANKING]", {1024 / 8, 768 / 4}},
+        {victory.get(), "[HIGH_SCORE]", {1024 / 8 + 1024 / 4, 768 / 4}},
+    };
+    for (Case const& c : cases) EXPECT_EQ(placeOf(*c.screen, c.key), c.place) << c.key;
+}
+
+// The last words hold 32 bytes: typing goes on to the 32nd and stops there.
+TEST_F(EndScreens, TheLastWordsHoldThirtyTwoBytes) {
+    auto const death = std::make_shared<DeathScreen>(std::make_shared<Runner>("Ada"));
+    auto& field = death->getCommentField();
+    for (int i = 0; i < 40; ++i) field.handleTextInput("x");
+    EXPECT_EQ(field.getText(), std::string(32, 'x'));
 }
 
 // A victory with the upload box left checked, the server answering with the

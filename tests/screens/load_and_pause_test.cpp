@@ -100,6 +100,13 @@ TEST_F(Screens, LoadListsTheSaveFoldersAndRefusesACorruptGame) {
     ASSERT_EQ(screen->getList().getItemCount(), 3u);
     EXPECT_FALSE(screen->getLoadButton().isVisible());
     EXPECT_EQ(screen->getList().getWidth(), int(1024 * 0.33f));
+    // Load at the right and Back at the left, both 250 x 50 under the list.
+    int const underList = screen->getList().getY() + screen->getList().getHeight();
+    for (auto const& [button, x] : {std::pair<Button*, int>{&screen->getLoadButton(), 1024 - 250 - 20},
+                                    std::pair<Button*, int>{&screen->getBackButton(), 20}}) {
+        EXPECT_EQ(std::tuple(button->getX(), button->getY(), button->getWidth(), button->getHeight()),
+                  std::tuple(x, underList, 250, 50));
+    }
 
     auto entryFor = [&](fs::path const& folder) -> Button* {
         auto const& headers = screen->getHeaders();

@@ -84,7 +84,8 @@ constexpr uint8_t demons = 6;
 // s * 7901 + 20); each chance is one roll a level. The chests, 2,000 levels:
 // each chance within 2.5 points, so that two chances 5 points apart cannot
 // trade places. The hazards and the demons, 400 levels: within 6 points, so
-// that a neighbour 10 points away falls outside.
+// that a neighbour 10 points away falls outside; the varied floor, drawn for
+// every cell of the patch, within about 2 points.
 TEST(DemiPlane, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
@@ -98,6 +99,13 @@ TEST(DemiPlane, RulesMeasuredOverSeededLevels) {
             return n == 0;
         });
     };
+    // The patch's floors: kind 93, or one of 94 to 96 (a room may lay its own).
+    auto const backgroundCells = [](Level const& l, uint8_t low, uint8_t high) {
+        long n = 0;
+        for (auto const& column : l.getTiles())
+            for (Tile const& t : column) n += t.background >= low && t.background <= high;
+        return n;
+    };
     std::vector<MeasuredRule> const rules{
         {"a chest of kind 84 at 50 or less", 20, 2000, chestOf(84), 0.475, 0.525},
         {"a chest of kind 85 at 25 or less", 20, 2000, chestOf(85), 0.225, 0.275},
@@ -106,6 +114,10 @@ TEST(DemiPlane, RulesMeasuredOverSeededLevels) {
         {"flames at 49 or less", 20, 400, hazard({73, 74, 75}), 0.42, 0.56},
         {"ice blocks at 49 or less", 20, 400, hazard({59}), 0.42, 0.56},
         {"holes at 49 or less", 20, 400, hazard({101}), 0.42, 0.56},
+        {"a floor cell of the patch varies at 24 or less", 20, 400,
+         shareOf([=](Level& l, RecordingPopulator&) { return backgroundCells(l, 94, 96); },
+                 [=](Level& l, RecordingPopulator&) { return backgroundCells(l, 93, 96); }),
+         0.215, 0.26},
         {"ten demons at 32 or less", 20, 400,
          breaches([](Level&, RecordingPopulator& p) { return p.randomSpawns.size() == 10; }), 0.62, 0.74},
         {"only demons", 20, 400,

@@ -116,6 +116,32 @@ TEST(GrandLibrary, SizeTenCounts) {
     EXPECT_LE(countItems(placed, 314), 2);
 }
 
+// One teleporter pair for every 60 cells still free when they are laid: read
+// at the first rune trap, the next step, on levels of side 48.
+TEST(GrandLibrary, OneTeleporterPairForEverySixtyFreeCells) {
+    for (uint64_t const seed : {11, 12, 13, 14, 15, 16}) {
+        RecordingPopulator placed;
+        placed.watch = [&](Level const& level, RecordingPopulator::Placing what, Position2D<short> const&) {
+            if (what != RecordingPopulator::Placing::trap || placed.notes.contains("pairs")) return;
+            // The recorded items stay off the level: their cells count as free.
+            long bare = 0, teleporters = 0;
+            for (short x = 0; x < level.getSize(); ++x) {
+                for (short y = 0; y < level.getSize(); ++y) {
+                    Tile const& t = level.getTileXY(x, y);
+                    teleporters += t.foreground == 60;
+                    bare += t.background == 43 && t.foreground == 0;
+                }
+            }
+            placed.notes["pairs"] = teleporters / 2;
+            placed.notes["free"] = bare + teleporters + 1;  // the trap's own cell was free too
+        };
+        auto level = generateKind(grandLibraryKind, seed, 40, placed);
+        ASSERT_EQ(level->getSize(), 48);
+        ASSERT_TRUE(placed.notes.contains("pairs")) << seed;
+        EXPECT_EQ(placed.notes["pairs"], placed.notes["free"] / 60) << seed << ": " << placed.notes["free"] << " free";
+    }
+}
+
 TEST(GrandLibrary, OnlyItsKeepersLiveThere) {
     EXPECT_EQ(vorrak::testing::monstersDrawn(grandLibraryKind, 21, {1, 200}, 500), keepers);
     vorrak::testing::expectEvenMonsterShares(grandLibraryKind, keepers);

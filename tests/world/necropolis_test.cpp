@@ -141,7 +141,32 @@ TEST(Necropolis, RulesMeasuredOverSeededLevels) {
         return long(p.randomSpawns.size()) == sq(l) / 12 && singleSpawnsWhere(p, [](auto id) { return id == 250; }) == 1;
     };
     LevelCount const spawns = [](Level&, RecordingPopulator& p) { return long(p.randomSpawns.size()); };
+    // The maze's shape, read from the tomb floors alone: its dead ends among
+    // its cells, and the side passages that reach the corridors (each gets a
+    // portcullis) among the flank cells. The frontier's reshuffle on a d100 of
+    // 9 or less decides both: without it the maze grows depth first from one
+    // flank and leaves about 8 % dead ends and 3 % passages; at 20 it leaves
+    // 12 % and 17 %.
+    auto const mazeCells = [](Level& l, bool endsOnly) {
+        int const size = l.getSize();
+        int const mid = size / 2;
+        long n = 0;
+        auto const floor = [&](int x, int y) { return isTombFloor(l.getTileXY(x, y).background); };
+        for (int x = 1; x < size - 1; ++x)
+            for (int y = 1; y < size - 1; ++y) {
+                if (x == mid || y == mid || !floor(x, y)) continue;
+                int const sides = floor(x - 1, y) + floor(x + 1, y) + floor(x, y - 1) + floor(x, y + 1);
+                n += !endsOnly || sides == 1;
+            }
+        return n;
+    };
+    LevelCount const mazeEnds = [=](Level& l, RecordingPopulator&) { return mazeCells(l, true); };
+    LevelCount const maze = [=](Level& l, RecordingPopulator&) { return mazeCells(l, false); };
+    LevelCount const passages = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 69) + foregroundCells(l, 70); };
+    LevelCount const flanks = [](Level& l, RecordingPopulator&) { return 4L * (l.getSize() - 1); };
     std::vector<MeasuredRule> const rules{
+        {"the maze's dead ends", 20, 300, shareOf(mazeEnds, maze), 0.10, 0.115},
+        {"side passages reaching the corridors", 20, 300, shareOf(passages, flanks), 0.11, 0.15},
         {"dead end: coins 1-50", 20, 300, shareOf(coins, deadEnds), 0.46, 0.54},
         {"dead end: chest 51-82", 20, 300, shareOf(chests, deadEnds), 0.28, 0.36},
         {"dead end: silver key 83-95", 20, 300, shareOf(silver, deadEnds), 0.11, 0.15},
