@@ -79,7 +79,12 @@ TEST_F(drawing, monsterBarsOnlyWhenHurtAndNeverFromANonPositiveMaximum) {
     EXPECT_NE(pixel(10, 5), Colour()) << "the armour bar below the health bar";
 
     // The health bar is green while the monster is poisoned, red otherwise (read
-    // right of the corner where the poison's icon may sit).
+    // right of the corner where the poison's icon sits). The icons are looked up
+    // again here: an earlier test's may belong to textures long gone.
+    {
+        vorrak::testing::LogCapture quiet;  // this folder has no spell icons
+        vorrak::ability::SpellProfile::initializeSpells();
+    }
     monster.attributes[AttributeID::ARMOUR] = 0;
     monster.hitPoints = 39;
     for (bool const poisoned : {true, false}) {
