@@ -4,6 +4,7 @@
 
 #include "../graphics/graphics_fixture.h"
 #include "ability/spell_kinds.h"
+#include "engine/sound_ids.h"
 #include "creatures/summoned_creature.h"
 #include "graphics/particle.h"
 #include "items/item_ids.h"
@@ -70,6 +71,24 @@ TEST_F(CastingTest, HeroCastsABoltAndASelfSpell) {
         EXPECT_EQ(player->getMana(), 13);
     }
     EXPECT_EQ(player->getSpellLevel(SpellID::MAGE_ARMOUR), before + 5) << "practice, success or failure";
+}
+
+// Weave magic doubles the power of a spell cast from the caster's own power;
+// a critical cast then adds half. The bolt harms by its power.
+TEST_F(CastingTest, WeaveMagicDoublesTheCastersOwnPower) {
+    auto monster = monsterAt({8, 5});
+    for (bool const weave : {false, true}) {
+        monster->setHitPoints(100);
+        player->energy = 35;
+        player->mana = 20;
+        if (weave) player->addSpellEffect(SpellID::WEAVE_MAGIC, 10, false, {});
+        shown.clear();
+        player->prepareSpell(SpellID::ARCANE_BOLT, nullptr);
+        player->castSpell(SpellID::ARCANE_BOLT, {8, 5}, nullptr);
+        int const power = weave ? 20 : 10;
+        bool const critical = std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_CRITICAL_CAST) != 0;
+        EXPECT_EQ(100 - monster->getHitPoints(), critical ? power + power / 2 : power) << (weave ? "woven" : "plain");
+    }
 }
 
 TEST_F(CastingTest, RefusalsAndInvalidTargets) {

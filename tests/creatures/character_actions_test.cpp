@@ -2,6 +2,10 @@
 
 #include "character_fixture.h"
 #include "creatures/character_world.h"
+#include "engine/random.h"
+#include "items/item.h"
+#include "items/item_ids.h"
+#include "items/item_kinds.h"
 
 using namespace vorrak::testing;
 using vorrak::Creatures::CharacterWorld;
@@ -153,6 +157,11 @@ TEST_F(ActionTest, BumpingIntoTheInvisible) {
     hero->moveInDirection(Direction::RIGHT);
     EXPECT_TRUE(logged("CREATURE_BUMPED_INVISIBLE"));
     EXPECT_TRUE(ghost->hasSpellEffect(SpellID::STATUS_REVEALED));
+    auto const threeTurns = std::make_shared<TestMonster>();
+    threeTurns->addSpellEffect(SpellID::STATUS_REVEALED, 3, true, {});
+    EXPECT_EQ(ghost->getSpellEffectDuration(SpellID::STATUS_REVEALED),
+              threeTurns->getSpellEffectDuration(SpellID::STATUS_REVEALED))
+        << "revealed for three turns";
     EXPECT_EQ(hero->energy, 0);
     EXPECT_EQ(hero->getPosition(), (Position2D<short>{10, 10}));
 
@@ -302,6 +311,60 @@ TEST_F(ActionTest, FumblesFollowAttackLuckAndClumsiness) {
     for (int i = 0; i < 100; ++i) EXPECT_FALSE(hero->fumble());
 }
 
+// A hero fumbles when a uniform draw times 100 is at or below
+// 5 - (ATTACK x 0.05 + LUCK x 0.02), twice that when clumsy; a master of the
+// wielded weapon's class (sword, axe, blunt, polearm) never does. The draws
+// are replayed from one seed: each fumble shakes the hero with 10 more.
+TEST_F(ActionTest, FumbleOddsAndTheMastersOfEachWeaponClass) {
+    initializeItems();
+    hero->setTrait(TraitID::WEAPON_GRANDMASTER, 0);
+    using T = TraitID;
+    struct Case {
+        int attack, luck;
+        bool clumsy;
+        ItemID weapon;  // 0: none
+        T::Enum master;
+        float threshold;  // below 0: never
+    };
+    auto const none = T::NR_OF_PLAYER_TRAITS;
+    Case const cases[] = {
+        {0, 0, false, 0, none, 5.0f},
+        {0, 0, true, 0, none, 10.0f},
+        {20, 50, false, 0, none, 3.0f},
+        {20, 50, true, 0, none, 6.0f},
+        {0, 0, true, ItemKind::WEAPON_DAGGER, T::SWORD_MASTER, -1.0f},
+        {0, 0, true, ItemKind::WEAPON_BROAD_AXE_MUNDANE, T::AXE_MASTER, -1.0f},
+        {0, 0, true, ItemKind::WEAPON_MORNINGSTAR_MUNDANE, T::BLUNT_MASTER, -1.0f},
+        {0, 0, true, ItemKind::WEAPON_HALBRED_MUNDANE, T::POLEARM_MASTER, -1.0f},
+        {0, 0, true, ItemKind::WEAPON_DAGGER, T::AXE_MASTER, 10.0f},
+        {0, 0, true, ItemKind::WEAPON_WHIP_MUNDANE, T::SWORD_MASTER, 10.0f},
+    };
+    for (Case const& c : cases) {
+        hero->baseAttributes[A::ATTACK] = int16_t(c.attack);
+        hero->baseAttributes[A::LUCK] = int16_t(c.luck);
+        hero->setTrait(T::CLUMSY, c.clumsy ? 1 : 0);
+        for (T::Enum m : {T::SWORD_MASTER, T::AXE_MASTER, T::BLUNT_MASTER, T::POLEARM_MASTER})
+            hero->setTrait(m, m == c.master ? 1 : 0);
+        hero->equipment.clear();
+        if (c.weapon != 0) hero->equipment[ItemType::MELEE_WEAPON] = std::make_shared<Item>(c.weapon);
+        globalRandom.seed(31);
+        int expected = 0;
+        for (int i = 0; i < 400; ++i) {
+            if (vorrak::Creatures::uniformReal() * 100.0f > c.threshold) continue;
+            ++expected;
+            for (int k = 0; k < 10; ++k) vorrak::Creatures::uniformReal();
+        }
+        globalRandom.seed(31);
+        int fumbles = 0;
+        for (int i = 0; i < 400; ++i) fumbles += hero->fumble();
+        EXPECT_EQ(fumbles, expected) << "attack " << c.attack << ", luck " << c.luck << (c.clumsy ? ", clumsy" : "")
+                                     << ", weapon " << c.weapon;
+        if (c.threshold > 0) {
+            EXPECT_GT(expected, 0);
+        }
+    }
+}
+
 TEST_F(ActionTest, AFumbleEndsTheTurnWithoutAnAttack) {
     hero->setTrait(TraitID::WEAPON_GRANDMASTER, 0);
     hero->setTrait(TraitID::CLUMSY);
@@ -383,6 +446,15 @@ TEST_F(ActionTest, ChronoShieldUndoesTheLastTurnsWounds) {
     hero->hitPoints = 25;
     hero->takeTurn();
     EXPECT_EQ(hero->getHitPoints(), 25) << "a gain is not undone";
+
+    // Only wounds: a turn that left the hit points as they were never calls on the shield.
+    shown.clear();
+    for (int i = 0; i < 40; ++i) {
+        hero->hitPointsLastTurn = 25;
+        hero->hitPoints = 25;
+        hero->takeTurn();
+    }
+    EXPECT_EQ(sounds(65), 0u);
 }
 
 TEST_F(ActionTest, LullabyAndDirgeSpareWhatTheyCannotReach) {

@@ -166,6 +166,26 @@ TEST_F(damage, armourTakesItsShareAfterTheNumberIsShown) {
     EXPECT_EQ(hero.takeDamage(nullptr, "fire", 5, DamageType::FIRE, false, false), 1);
 }
 
+// A sturdy creature takes one point less of physical harm, and only of
+// physical harm, and only where resistance applies (magic never is resisted).
+TEST_F(damage, sturdinessTakesOnePointOffPhysicalHarmOnly) {
+    struct Case {
+        bool sturdy;
+        DamageType::Enum type;
+        bool ignoreResistance;
+        int taken;
+    };
+    for (Case c : {Case{true, DamageType::PHYSICAL, false, 9}, Case{false, DamageType::PHYSICAL, false, 10},
+                   Case{true, DamageType::FIRE, false, 10}, Case{true, DamageType::POISON, false, 10},
+                   Case{true, DamageType::MAGIC, false, 10}, Case{true, DamageType::PHYSICAL, true, 10}}) {
+        TestCreature victim;
+        victim.setHealth(100);
+        if (c.sturdy) victim.traits[TraitID::STURDY] = 1;
+        EXPECT_EQ(victim.takeDamage(nullptr, "harm", 10, c.type, c.ignoreResistance, true), c.taken)
+            << (c.sturdy ? "sturdy, " : "") << "type " << int(c.type) << (c.ignoreResistance ? ", unresisted" : "");
+    }
+}
+
 TEST_F(damage, curseOfAchillesDoublesBeforeTheResistanceOfTheUndoubledAmount) {
     monster.attributes[AttributeID::COLD_RESISTANCE] = 50;
     monster.addSpellEffect(SpellID::CURSE_OF_ACHILLES, 5, false, {});

@@ -78,6 +78,25 @@ TEST_F(drawing, monsterBarsOnlyWhenHurtAndNeverFromANonPositiveMaximum) {
     monster.render(*renderer, 0, 0, 64, 64, white, 255);
     EXPECT_NE(pixel(10, 5), Colour()) << "the armour bar below the health bar";
 
+    // The health bar is green while the monster is poisoned, red otherwise (read
+    // right of the corner where the poison's icon sits). The icons are looked up
+    // again here: an earlier test's may belong to textures long gone.
+    {
+        vorrak::testing::LogCapture quiet;  // this folder has no spell icons
+        vorrak::ability::SpellProfile::initializeSpells();
+    }
+    monster.attributes[AttributeID::ARMOUR] = 0;
+    monster.hitPoints = 39;
+    for (bool const poisoned : {true, false}) {
+        clear();
+        monster.setEffects(poisoned ? std::set<uint16_t>{SpellID::STATUS_POISONED} : std::set<uint16_t>{});
+        monster.render(*renderer, 0, 0, 64, 64, white, 255);
+        Colour const bar = pixel(40, 1);
+        EXPECT_EQ(bar.g > bar.r, poisoned) << bar;
+        EXPECT_GT(std::max(bar.g, bar.r), 0) << bar;
+    }
+    monster.setEffects({});
+
     // A disease that took the maximum to 0 or below leaves no health bar and no division by it.
     clear();
     monster.attributes[AttributeID::MAX_HEALTH] = 0;

@@ -188,6 +188,26 @@ TEST_F(effects, sneakingPastAnObserver) {
     EXPECT_FALSE(hero.sneakPast(spider));
 }
 
+// The chance to slip by is sneak chance minus the observer's secret finding,
+// at most 80 without STEALTHY: measured over 2000 tries from one seed.
+TEST_F(effects, theSneakChanceStopsAtEightyUnlessStealthy) {
+    struct Case {
+        int sneak;
+        bool stealthy;
+        double noticed;
+    };
+    for (Case c : {Case{150, false, 0.20}, Case{100, false, 0.20}, Case{90, false, 0.30}, Case{110, true, 0.10}}) {
+        TestCreature observer(GameObject::MONSTER);
+        observer.attributes = {{AttributeID::FIND_SECRETS, 20}};
+        TestCreature sneak;
+        sneak.attributes[AttributeID::SNEAK_CHANCE] = int16_t(c.sneak);
+        if (c.stealthy) sneak.traits[TraitID::STEALTHY] = 1;
+        int noticed = 0;
+        for (int i = 0; i < 2000; ++i) noticed += sneak.sneakPast(observer) ? 0 : 1;
+        EXPECT_NEAR(noticed / 2000.0, c.noticed, 0.04) << "sneak " << c.sneak << (c.stealthy ? ", stealthy" : "");
+    }
+}
+
 TEST_F(effects, sleepAndWaking) {
     TestCreature monster(GameObject::MONSTER);
     monster.wakeUp();

@@ -128,6 +128,23 @@ TEST_F(straightPath, rowsColumnsAndDiagonals) {
     EXPECT_FALSE(walker.hasStraightPathToCreature(other, false));
 }
 
+// A diagonal line makes 2 x |dx| tests, one fewer with the end-tile rule; the
+// tests left once the offsets reach 0 look at the creature's own tile, so a
+// creature standing where sight ends sees one diagonal step only with that rule.
+TEST_F(straightPath, diagonalTestsEndOnTheCreaturesOwnTile) {
+    wall(10, 10);
+    struct Case {
+        short x, y;
+        bool endTileRule;
+        bool straight;
+    };
+    for (Case c : {Case{11, 11, true, true}, Case{11, 11, false, false}, Case{9, 11, true, true},
+                   Case{12, 12, true, false}, Case{12, 12, false, false}}) {
+        EXPECT_EQ(walker.hasStraightPathTo(c.x, c.y, true, c.endTileRule), c.straight)
+            << c.x << "," << c.y << (c.endTileRule ? " with" : " without") << " the end-tile rule";
+    }
+}
+
 TEST(creatureRecord, fieldsAndEffectsInOrder) {
     TestCreature c(GameObject::MONSTER);
     c.setPosition({3, -2}, 2);

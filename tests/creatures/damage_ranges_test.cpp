@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "character_fixture.h"
 #include "creatures/damage_ranges.h"
 #include "items/item.h"
@@ -126,6 +128,28 @@ TEST_F(DamageRangeTest, HeroAdditionsAndTheCap) {
     EXPECT_EQ(heroAttribute(*hero, facts, A::MELEE_HIT_CHANCE, &breakdown), 15) << "unarmed: half of 30";
     EXPECT_NE(breakdown.find(tr("[YOU_ARE_UNARMED]") + ": -15\n"), std::string::npos) << breakdown;
     EXPECT_TRUE(breakdown.ends_with(yellowCode + tr("[STAT_TOTAL]") + ": 15")) << "no line break after the total";
+}
+
+// What only a hero adds to its attributes, each on its own: a glowing weapon
+// 7 light, the goddess of healing 3 health and the god of magic 2 mana for each
+// of their bonuses (2 and 3 in these facts).
+TEST_F(DamageRangeTest, AGlowingWeaponAndTheGodsBonusesAddTheirShare) {
+    struct Case {
+        A::Enum id;
+        std::optional<TraitID::Enum> trait;
+        std::optional<uint8_t> special;
+        int added;
+    };
+    for (Case const& c : {Case{A::LIGHT_LEVEL, std::nullopt, 7, 7}, Case{A::LIGHT_LEVEL, std::nullopt, 8, 0},
+                          Case{A::MAX_HEALTH, TraitID::GODDESS_OF_HEALING, std::nullopt, 6},
+                          Case{A::MAX_MANA, TraitID::GOD_OF_MAGIC, std::nullopt, 6}}) {
+        hero->traitLevels = {};
+        hero->specials.clear();
+        int const before = heroAttribute(*hero, facts, c.id, nullptr);
+        if (c.trait) hero->setTrait(*c.trait);
+        if (c.special) hero->specials = {*c.special};
+        EXPECT_EQ(heroAttribute(*hero, facts, c.id, nullptr), before + c.added) << int(c.id);
+    }
 }
 
 TEST_F(DamageRangeTest, EncumbranceNeverHelps) {

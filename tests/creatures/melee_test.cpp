@@ -72,6 +72,42 @@ TEST_F(MeleeTest, HitChanceOfRealCreatures) {
     EXPECT_EQ(hero->getHitChance(*spider, false), 100);
 }
 
+// Hunters aim better at their own prey only: x1.3 for each trait and prey that
+// match, x1.5 for a ghost hunter against a spirit, then halved against an
+// unseen invisible defender. Equal hit and dodge start from 50.
+TEST_F(MeleeTest, HuntersAimBetterAtTheirPreyOnly) {
+    using T = TraitID;
+    namespace C = CreatureType;
+    struct Case {
+        std::set<T::Enum> hunter;
+        std::set<C::Enum> types;
+        std::set<T::Enum> preyTraits;
+        int chance;
+    };
+    Case const cases[] = {
+        {{}, {C::SPIRIT}, {}, 50},
+        {{T::GHOST_HUNTER}, {C::SPIRIT}, {}, 75},
+        {{T::GHOST_HUNTER}, {C::ANIMAL}, {}, 50},
+        {{T::HUNTER}, {C::ANIMAL}, {}, 65},
+        {{T::HUNTER}, {C::SPIRIT}, {}, 50},
+        {{T::BOUNTY_HUNTER}, {}, {T::THIEVERY}, 65},
+        {{T::DRAGON_SLAYER}, {C::DRAGON}, {}, 65},
+        {{T::PALADIN}, {C::UNDEAD}, {}, 65},
+        {{T::HERBALISM}, {C::PLANT}, {}, 65},
+        {{T::HUNTER, T::GHOST_HUNTER}, {C::ANIMAL, C::SPIRIT}, {T::MONSTER_INVISIBLE}, 48},  // 50 x 1.3 x 1.5 / 2
+    };
+    for (Case const& c : cases) {
+        auto const attacker = fighter(30, 0);
+        auto const defender = fighter(0, 30);
+        attacker->traits = c.hunter;
+        defender->types = c.types;
+        defender->traits = c.preyTraits;
+        EXPECT_EQ(attacker->getHitChance(*defender, false), c.chance)
+            << c.hunter.size() << " hunter traits against " << c.types.size() << " types, " << c.preyTraits.size()
+            << " traits";
+    }
+}
+
 // The figures the creature panel shows the hero are the rolls melee makes, with
 // every rule that moves them: a roll at the shown figure hits (or is blocked),
 // one above it misses (or gets through). The panel reads the melee odds, the

@@ -215,6 +215,25 @@ TEST_F(PlayerTest, AmbushCounter) {
     running.song = SpellID::BALLAD_OF_LONELINESS;
     player->takeTurn();
     EXPECT_EQ(player->getAmbushCounter(), -30);
+
+    // The first roll comes when the counter reaches -9, not before: a cursed
+    // hero's reduction of -60 lets a roll win at once.
+    running.song.reset();
+    player->removeSpellEffect(SpellID::HASTE);
+    player->addSpellEffect(SpellID::CURSE_OF_HEIMDALL, 32767, false, {});
+    ASSERT_EQ(player->getAttribute(A::AMBUSH_REDUCTION), -60);
+    for (int const before : {-11, -10}) {
+        world.calls = 0;
+        for (int i = 0; i < 20; ++i) {
+            player->ambushCounter = int16_t(before);
+            player->takeTurn();
+        }
+        if (before == -11) {
+            EXPECT_EQ(world.calls, 0) << "no roll at -10";
+        } else {
+            EXPECT_GT(world.calls, 0) << "rolls at -9";
+        }
+    }
 }
 
 TEST_F(PlayerTest, BurningAndConjuredEquipment) {
@@ -236,6 +255,12 @@ TEST_F(PlayerTest, BurningAndConjuredEquipment) {
     EXPECT_EQ(player->getEquippedItem(ItemType::MELEE_WEAPON), nullptr);
     EXPECT_TRUE(player->getQuickBar()->getSlotInRow(0, 2).isEmpty());
     EXPECT_EQ(dagger->getProperty(ItemProperty::CONJURED_TURNS), 2);
+    // A conjured item lasts to its last turn, and is gone after it.
+    player->takeTurn();
+    EXPECT_EQ(dagger->getProperty(ItemProperty::CONJURED_TURNS), 1);
+    EXPECT_TRUE(player->getInventory().contains(dagger));
+    player->takeTurn();
+    EXPECT_FALSE(player->getInventory().contains(dagger));
 }
 
 TEST_F(PlayerTest, WearAndPickingUp) {

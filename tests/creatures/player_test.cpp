@@ -35,6 +35,12 @@ TEST_F(PlayerTest, NewHeroStartsWithTheTableValues) {
     EXPECT_EQ(hero.getSpritePath(), "characters-male/female3.png");
     EXPECT_TRUE(hero.isCreatureType(CreatureType::HUMANOID));
     EXPECT_FALSE(hero.isCreatureType(CreatureType::UNDEAD));
+
+    // Every new level gives back three pickpocket attempts.
+    for (int i = 0; i < 4; ++i) hero.usePickpocket();
+    EXPECT_EQ(hero.getPickpocketsLeft(), 0);
+    hero.resetLevelLimits();
+    EXPECT_EQ(hero.getPickpocketsLeft(), 3);
 }
 
 TEST_F(PlayerTest, GoldFoodAndWater) {

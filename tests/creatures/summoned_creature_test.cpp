@@ -63,6 +63,17 @@ TEST_F(PlayerTest, SkeletonAlly) {
         SummonedCreature wolf(SummonType::WOLF, power, {8, 5}, 1);
         EXPECT_EQ(wolf.getSpellEffectDuration(SpellID::STATUS_SUMMONED), turns + 1) << "power " << power;
     }
+
+    // Health is the health roll x 1.5 + 3: a skeleton's roll at power 12 is 2 or
+    // 3, so its health is 6 or 7 (7.5 truncated).
+    int lowest = 1000, highest = 0;
+    for (int i = 0; i < 40; ++i) {
+        SummonedCreature bones(SummonType::SKELETON, 12, {8, 5}, 1);
+        lowest = std::min<int>(lowest, bones.getBaseAttribute(A::MAX_HEALTH));
+        highest = std::max<int>(highest, bones.getBaseAttribute(A::MAX_HEALTH));
+    }
+    EXPECT_EQ(lowest, 6);
+    EXPECT_EQ(highest, 7);
 }
 
 TEST_F(PlayerTest, AngelKeepsItsMagicAndFillsTheQuickBar) {
