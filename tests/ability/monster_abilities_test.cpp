@@ -193,6 +193,34 @@ TEST_F(MonsterAbilities, EachBreathDealsTwoThirdsOfTheRollToTheRollAndOneMore) {
     }
 }
 
+// Stone on stone cracks: a petrified target takes power / 10 + 2 to
+// power / 5 + 4 true damage (4 to 8 at power 20, 7 to 14 at power 50), each
+// end reached and nothing beyond.
+TEST_F(MonsterAbilities, PetrifyOnStoneCracksForATenthPlusTwoToAFifthPlusFour) {
+    auto target = place(MonsterID::KOBOLD, besideHero(1));
+    ASSERT_TRUE(target);
+    target->addSpellEffect(SpellID::LUCK, 1000, false, {{AttributeID::MAX_HEALTH, 1000}});
+    auto const* spell = dynamic_cast<CreatureTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::PETRIFY));
+    ASSERT_NE(spell, nullptr);
+    struct Row {
+        int power, least, most;
+    };
+    for (Row const& row : {Row{20, 4, 8}, Row{50, 7, 14}}) {
+        SCOPED_TRACE(row.power);
+        int least = 1000, most = 0;
+        for (int i = 0; i < 120; ++i) {
+            target->setHitPoints(target->getAttribute(AttributeID::MAX_HEALTH));
+            target->addSpellEffect(SpellID::PETRIFY, 5, true, {});
+            int const before = target->getHitPoints();
+            ASSERT_TRUE(spell->applyToTarget(*hero, row.power, target));
+            least = std::min(least, before - target->getHitPoints());
+            most = std::max(most, before - target->getHitPoints());
+        }
+        EXPECT_EQ(least, row.least);
+        EXPECT_EQ(most, row.most);
+    }
+}
+
 // Draining at power 20 takes 2 and up to a fifth of the power more; the drainer gains nothing.
 TEST_F(MonsterAbilities, DrainingTakesTwoAndUpToAFifthOfThePowerMore) {
     auto drainer = place(MonsterID::ICEGIANT, besideHero(3));

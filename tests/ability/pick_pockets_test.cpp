@@ -133,6 +133,38 @@ TEST_F(PickPockets, ASkillOfThirtySucceedsInThirtyAttemptsOfAHundred) {
     EXPECT_NEAR(double(successes) / tries, 0.30, 0.05);
 }
 
+// An attempt fails only when the roll of 1 to 100 is above the skill: a skill
+// of 100 never fails, one of 1 succeeds on a roll of 1 alone, 0 never succeeds.
+TEST_F(PickPockets, AnAttemptSucceedsWhenTheRollIsAtMostTheSkill) {
+    auto mark = place(MonsterID::KOBOLD, besideHero(1));
+    ASSERT_TRUE(mark);
+    struct Row {
+        int skill, tries, least, most;
+    };
+    Row const rows[] = {{100, 400, 400, 400}, {1, 1000, 1, 25}, {0, 400, 0, 0}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.skill);
+        hero->removeSpellEffect(SpellID::LUCK);
+        mark->removeSpellEffect(SpellID::STATUS_ALERT);
+        int const needed =
+            row.skill - hero->getAttribute(AttributeID::PICK_POCKETS) + mark->getAttribute(AttributeID::THEFT_RESISTANCE);
+        hero->addSpellEffect(SpellID::LUCK, 10000, false, {{AttributeID::PICK_POCKETS, int16_t(needed)}});
+        int successes = 0;
+        for (int i = 0; i < row.tries; ++i) {
+            for (auto& item : hero->getInventory().getBackpack()) item.reset();
+            mark->removeSpellEffect(SpellID::STATUS_ALERT);
+            mark->setStolenFrom(false);
+            hero->resetLevelLimits();
+            ASSERT_EQ(hero->getAttribute(AttributeID::PICK_POCKETS) - mark->getAttribute(AttributeID::THEFT_RESISTANCE),
+                      row.skill);
+            ASSERT_TRUE(steal(*hero, mark));
+            successes += mark->wasStolenFrom();
+        }
+        EXPECT_GE(successes, row.least);
+        EXPECT_LE(successes, row.most);
+    }
+}
+
 // What a robbed monster's pockets hold follows its treasure trait.
 TEST_F(PickPockets, TheLootsRarityFollowsTheMarksTreasure) {
     struct Row {
