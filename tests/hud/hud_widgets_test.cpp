@@ -414,6 +414,34 @@ TEST_F(HudTest, messageHistoryScrollsAndFollowsNewMessages) {
     EXPECT_EQ(history.getFirstShown(), following + 1);
 }
 
+// The square on the right edge that shows where the view lies in the log is
+// drawn from V messages on (V the lines the panel holds, at least 6), not
+// before; wherever the view has jumped, it stays within the inner area's column.
+TEST_F(HudTest, messageHistoryScrollSquareFromAFullPanelOfMessages) {
+    for (auto const& [width, height] : {std::pair{800, 600}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(height);
+        open(width, height);
+        SaveGame game(vorrak::UUID{}, 1);  // an empty log of its own
+        MessageHistory history(game);
+        int const top = height - history.getHeight() - height / 16;
+        history.setPosition(10, top);
+        history.handleMouseMotion(20, top + 10);  // hovered: the square is light
+        int const m = history.getMargin(), visible = history.getVisibleLines(*renderer);
+        ASSERT_GE(visible, 6);
+        ASSERT_LT(game.getLogMessages().size(), size_t(visible));
+        int const squareX = 10 + history.getWidth() - 3 * m + m;  // the square's middle column
+        size_t const before = game.getLogMessages().size();
+        for (size_t count = before; count <= before + size_t(visible) + 1; ++count) {
+            if (count > before) game.addLogText(Colour(255, 255, 255), "Hit.");
+            frame([&](Renderer& r) { history.draw(r); });
+            bool square = false;
+            for (int y = top + m; y < top + history.getHeight() - m && !square; ++y)
+                square = near(pixel(squareX, y), Colour(160, 160, 160), 24);
+            EXPECT_EQ(square, count >= size_t(visible)) << count << " messages of " << visible;
+        }
+    }
+}
+
 // A full panel shows the newest line in the frame that follows its arrival,
 // also when older lines wrap: an idle screen draws no second frame, and a
 // player must not miss the line that says their hero was hit.
