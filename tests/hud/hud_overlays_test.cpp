@@ -3,6 +3,8 @@
 // boxes open, and which clicks and keys they take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "creatures/monster.h"
 #include "game/save_game.h"
 #include "gui/buff_debuff_indicator.h"
@@ -70,8 +72,23 @@ TEST_F(HudTest, itemSlotOpensOneBoxAndReportsClicks) {
     EXPECT_TRUE(slot->handleMouseButtonDown(SDL_BUTTON_LEFT, 710, 110));
     EXPECT_EQ(lefts, 1);
 
-    // Selected and hovered: the green frame is drawn last.
+    // The pointer leaving closes the box; hovered, the slot shows the frame untinted.
+    box.reset();  // the first box is gone from the screen
     slot->setItem(sword);
+    slot->handleMouseMotion(710, 110);
+    auto const second = slot->getDescription();
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->isMarkedForRemoval());
+    frame([&](Renderer& r) { slot->draw(r); });
+    Colour const hoveredEdge = pixel(701, 101);
+    slot->handleMouseMotion(600, 300);
+    EXPECT_TRUE(second->isMarkedForRemoval());
+    frame([&](Renderer& r) { slot->draw(r); });
+    EXPECT_FALSE(pixel(701, 101) == hoveredEdge);
+    EXPECT_GT(std::min({hoveredEdge.r, hoveredEdge.g, hoveredEdge.b}), 150) << "white, not tinted";
+
+    // Selected and hovered: the green frame is drawn last.
+    slot->handleMouseMotion(710, 110);
     slot->setSelected(true);
     frame([&](Renderer& r) { slot->draw(r); });
     Colour const edge = pixel(701, 101);
