@@ -10,6 +10,15 @@ namespace vorrak::GUI {
 
 namespace {
 Texture* picture(std::string const& path) { return ResourceManager::getTexture(ResourceManager::getTextureID(path)); }
+
+// The whole picture stretched into the rectangle, through the one drawing
+// operation that honours the renderer's greyscale switch: an inactive button
+// must show grey, and the plain texture drawing ignores the switch.
+void drawWholePicture(Renderer& renderer, Texture* texture, int x, int y, int w, int h,
+                      vorrak::graphics::Colour const& tint) {
+    if (!texture) return;
+    renderer.drawTexturePart(texture, 0, 0, texture->getWidth(), texture->getHeight(), x, y, w, h, tint, 255);
+}
 }  // namespace
 
 QuickBarButton::QuickBarButton(std::string const& iconPath, HotKey key) : hotKey(key) {
@@ -52,16 +61,16 @@ void QuickBarButton::draw(Renderer& renderer) {
         tint = vorrak::graphics::Colour(255, 255, 255);
     }
     if (hovered) tint = vorrak::graphics::Colour(255, 255, 255);
-    float const x = float(bounds.x), y = float(bounds.y), w = float(bounds.w), h = float(bounds.h);
-    renderer.drawTexture(background, x, y, w, h, vorrak::graphics::Colour(255, 255, 255), 255, 0.0f);
+    float const w = float(bounds.w), h = float(bounds.h);
+    drawWholePicture(renderer, background, bounds.x, bounds.y, bounds.w, bounds.h, vorrak::graphics::Colour(255, 255, 255));
     int fw = bounds.w, fh = bounds.h;
     if (blank && background && background->getWidth() > 0 && background->getHeight() > 0) {
         fw = int(float(blank->getWidth()) / float(background->getWidth()) * w);
         fh = int(float(blank->getHeight()) / float(background->getHeight()) * h);
     }
-    float const fx = float(bounds.x + (bounds.w - fw) / 2), fy = float(bounds.y + (bounds.h - fh) / 2);
-    renderer.drawTexture(blank, fx, fy, float(fw), float(fh), tint, 255, 0.0f);
-    renderer.drawTexture(icon, fx, fy, float(fw), float(fh), tint, 255, 0.0f);
+    int const fx = bounds.x + (bounds.w - fw) / 2, fy = bounds.y + (bounds.h - fh) / 2;
+    drawWholePicture(renderer, blank, fx, fy, fw, fh, tint);
+    drawWholePicture(renderer, icon, fx, fy, fw, fh, tint);
     renderer.setGreyscale(false);
 }
 

@@ -364,3 +364,43 @@ TEST_F(AirSchool, DisintegrationSparesProtectedTiles) {
     EXPECT_EQ(level().getTile({13, 10}).foreground, kind);
     EXPECT_TRUE(level().getItemsAt({13, 10}).empty());
 }
+
+// The storm's square grows by two tiles a side per 40 power (side power / 20 + 2,
+// halved and doubled): 2 by 2 up to 39, 4 by 4 from 40, 6 by 6 from 80, its
+// lower right quarter starting at the target. Flames on every tile around show
+// which tiles it swept.
+TEST_F(AirSchool, HurricaneSweepsASquareThatGrowsEveryFortyPower) {
+    for (auto const& [power, half] : {std::pair{20, 1}, std::pair{39, 1}, std::pair{40, 2}, std::pair{79, 2},
+                                      std::pair{80, 3}}) {
+        SCOPED_TRACE(power);
+        startGame();
+        for (short x = 8; x <= 17; ++x)
+            for (short y = 5; y <= 14; ++y) level().getTile({x, y}).foreground = 74;
+        ASSERT_TRUE(cast(SpellID::HURRICANE, power, {13, 10}));
+        for (short x = 8; x <= 17; ++x) {
+            for (short y = 5; y <= 14; ++y) {
+                bool const swept = x >= 13 - half && x <= 13 + half - 1 && y >= 10 - half && y <= 10 + half - 1;
+                EXPECT_EQ(level().getTile({x, y}).foreground, swept ? 0 : 74) << x << "," << y;
+            }
+        }
+    }
+}
+
+// A creature resists disintegration when its magic resistance is at least the
+// roll of 1..100: with 100 it resists every cast of a seeded run whose rolls
+// include 100 (the second one), with 0 none.
+TEST_F(AirSchool, DisintegrationIsResistedFromTheRollUp) {
+    startGame(1);
+    auto target = monster(13, 10);
+    target->addSpellEffect(SpellID::MAGIC_BANDAGE, 1000, false, {AttributeModifier{AttributeID::MAGIC_RESISTANCE, 100}});
+    ASSERT_EQ(target->getResistance(DamageType::MAGIC), 100.0f);
+    for (int i = 0; i < 30 && target->isAlive(); ++i) cast(SpellID::DISINTEGRATE, 10, {13, 10});
+    EXPECT_TRUE(target->isAlive()) << sounds(shown, 62) << " casts resisted";
+    EXPECT_EQ(sounds(shown, 62), 30) << "each cast resisted";
+
+    startGame();
+    target = monster(13, 10);
+    ASSERT_EQ(target->getResistance(DamageType::MAGIC), 0.0f);
+    EXPECT_TRUE(cast(SpellID::DISINTEGRATE, 10, {13, 10}));
+    EXPECT_FALSE(target->isAlive());
+}

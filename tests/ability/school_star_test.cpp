@@ -267,3 +267,18 @@ TEST_F(StarSchool, CastsPayTheirManaAndCrystals) {
     startGame();
     EXPECT_EQ(payingCast(*hero, SpellID::TRUE_SIGHT, hero->getPosition()), (std::pair<int, int>{12, 0}));
 }
+
+// Starfire reaches power / 8 tiles to the left (and up): one tile at 15, two at
+// 16 and 23, three at 24; the tile beyond stays untouched.
+TEST_F(StarSchool, StarfireReachesAnEighthOfThePower) {
+    for (auto const& [power, reach] : {std::pair{15, 1}, std::pair{16, 2}, std::pair{23, 2}, std::pair{24, 3}}) {
+        SCOPED_TRACE(power);
+        startGame();
+        auto struck = monster(short(10 - reach), 10), spared = monster(short(10 - reach - 1), 10);
+        ASSERT_TRUE(struck && spared);
+        int const struckStart = struck->getHitPoints(), sparedStart = spared->getHitPoints();
+        cast(SpellID::STARFIRE, power);
+        EXPECT_LT(struck->getHitPoints(), struckStart);
+        EXPECT_EQ(spared->getHitPoints(), sparedStart);
+    }
+}

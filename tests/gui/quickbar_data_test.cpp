@@ -71,6 +71,26 @@ TEST_F(QuickBar, AssignMovesWithinTheRowAndEmptyClearsOnlyItsEntry) {
     EXPECT_FALSE(bar.getSlot(0) == bar.getSlot(5));  // cleared to the empty entry, which equals nothing
 }
 
+// Entry 9 is the last of a row and the one beyond it changes nothing in any
+// row; a move clears the entry's old place in the row shown and only there.
+TEST_F(QuickBar, AssignReachesEntryNineAndMovesOnlyWithinTheRowShown) {
+    for (unsigned shown : {0u, 1u, 2u}) {
+        SCOPED_TRACE(shown);
+        QuickBarData bar;
+        for (unsigned r = 0; r < QuickBarData::ROWS; ++r) bar.getSlotInRow(3, r) = spell(Spell::HASTE);
+        bar.setRow(shown);
+        bar.assign(QuickBarData::SLOTS_PER_ROW - 1, spell(Spell::HASTE));
+        bar.assign(QuickBarData::SLOTS_PER_ROW, spell(Spell::LUCK));
+        for (unsigned r = 0; r < QuickBarData::ROWS; ++r) {
+            EXPECT_EQ(bar.getSlotInRow(3, r).isEmpty(), r == shown) << "row " << r;
+            EXPECT_EQ(bar.getSlotInRow(QuickBarData::SLOTS_PER_ROW - 1, r).getSpell() == Spell::HASTE, r == shown)
+                << "row " << r;
+            for (size_t n = 0; n < QuickBarData::SLOTS_PER_ROW; ++n)
+                EXPECT_NE(bar.getSlotInRow(n, r).getSpell(), Spell::LUCK) << "row " << r << " entry " << n;
+        }
+    }
+}
+
 TEST_F(QuickBar, RemoveItemClearsItInEveryRow) {
     QuickBarData bar;
     auto bread = vorrak::testing::plainItem(9), other = vorrak::testing::plainItem(10);

@@ -3,6 +3,8 @@
 // boxes open, and which clicks and keys they take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "creatures/monster.h"
 #include "game/save_game.h"
 #include "gui/buff_debuff_indicator.h"
@@ -71,8 +73,23 @@ TEST_F(HudTest, itemSlotOpensOneBoxAndReportsClicks) {
     EXPECT_TRUE(slot->handleMouseButtonDown(SDL_BUTTON_LEFT, 710, 110));
     EXPECT_EQ(lefts, 1);
 
-    // Selected and hovered: the green frame is drawn last.
+    // The pointer leaving closes the box; hovered, the slot shows the frame untinted.
+    box.reset();  // the first box is gone from the screen
     slot->setItem(sword);
+    slot->handleMouseMotion(710, 110);
+    auto const second = slot->getDescription();
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->isMarkedForRemoval());
+    frame([&](Renderer& r) { slot->draw(r); });
+    Colour const hoveredEdge = pixel(701, 101);
+    slot->handleMouseMotion(600, 300);
+    EXPECT_TRUE(second->isMarkedForRemoval());
+    frame([&](Renderer& r) { slot->draw(r); });
+    EXPECT_FALSE(pixel(701, 101) == hoveredEdge);
+    EXPECT_GT(std::min({hoveredEdge.r, hoveredEdge.g, hoveredEdge.b}), 150) << "white, not tinted";
+
+    // Selected and hovered: the green frame is drawn last.
+    slot->handleMouseMotion(710, 110);
     slot->setSelected(true);
     frame([&](Renderer& r) { slot->draw(r); });
     Colour const edge = pixel(701, 101);
@@ -175,6 +192,39 @@ TEST_F(HudTest, effectColumnOrdersSizesAndOffersRecasts) {
     EXPECT_FALSE(column.handleMouseButtonDown(SDL_BUTTON_LEFT, 0, 0));
     // The creature's own list keeps its order.
     EXPECT_EQ(hero->spellEffects[0].getSpellID(), SpellID::STONESKIN);
+}
+
+// The turns left stand in the lower left of an entry up to 999 and not from
+// 1000 (a permanent effect holds 32767); a curse's turns only for a creature
+// with visions. An entry's square is compared between frames, so its icon
+// does not matter.
+TEST_F(HudTest, effectTurnsAreShownUpTo999AndACursesOnlyToVisions) {
+    open(1920, 1080);
+    BuffDebuffIndicator column;
+    column.setPosition(1920 - 80, 82);
+    column.setCreature(hero);
+    auto entryWith = [&](SpellID::Enum id, int turns) {
+        hero->spellEffects.clear();
+        hero->spellEffects.emplace_back(id, turns - 1, false, std::vector<AttributeModifier>{});  // one more is kept
+        EXPECT_EQ(hero->spellEffects.back().getDuration(), turns);
+        frame([&](Renderer& r) { column.draw(r); });
+        std::vector<uint32_t> square(64 * 64);
+        SDL_Rect const r{1920 - 80, 82, 64, 64};
+        SDL_RenderReadPixels(renderer->getSDLRenderer(), &r, SDL_PIXELFORMAT_ARGB8888, square.data(), 64 * 4);
+        return square;
+    };
+    auto const none = entryWith(SpellID::STONESKIN, SpellEffect::PERMANENT);
+    EXPECT_TRUE(entryWith(SpellID::STONESKIN, 1000) == none);
+    EXPECT_FALSE(entryWith(SpellID::STONESKIN, 999) == none);
+    EXPECT_FALSE(entryWith(SpellID::STONESKIN, 998) == entryWith(SpellID::STONESKIN, 999));
+
+    SpellID::Enum const curse = SpellID::CURSE_OF_ODIN;
+    ASSERT_EQ(vorrak::ability::SpellProfile::getSpellProfile(curse)->getSchool(), vorrak::ability::SpellSchool::CURSE);
+    auto const hidden = entryWith(curse, 1000);
+    EXPECT_TRUE(entryWith(curse, 5) == hidden);
+    hero->setTrait(TraitID::VISIONS);
+    EXPECT_TRUE(entryWith(curse, 1000) == hidden);
+    EXPECT_FALSE(entryWith(curse, 999) == hidden);
 }
 
 TEST_F(HudTest, hintBoxShowsEachHintOnceAndHiddenControlsTakeNoClicks) {

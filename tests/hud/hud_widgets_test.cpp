@@ -101,6 +101,25 @@ TEST_F(HudTest, statusBarsShowFiguresStepsAndSkipEmptyMaxima) {
     EXPECT_TRUE(near(pixel(barLeft + 148, 12), Colour(64, 64, 64)));  // right of 23/40 of the fill
     // The armour bar stands W + H + 8 to the right.
     EXPECT_TRUE(near(pixel(10 + 182 + 24 + 4 + 3, 12), Colour(150, 150, 150)));
+    // The energy bar (23 of 40, a step costs 5) reads "23/40 (4" with the steps
+    // picture and a bracket: its white text spans well beyond the health bar's "23/40".
+    auto whiteSpan = [&](int top) {
+        int left = 150, right = -1;
+        auto const bar = widgetPixels(*renderer, barLeft, top, 150, 24);
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 150; ++x) {
+                uint32_t const p = bar[size_t(y * 150 + x)];
+                if (std::min({(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff}) > 200) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return right - left;
+    };
+    ASSERT_EQ(hero->getMoveEnergyCost(), 5);
+    EXPECT_GT(whiteSpan(10), 10);
+    EXPECT_GT(whiteSpan(10 + 24 + 4), whiteSpan(10) + 12);
     // Poisoned: the health bar turns green; no mana maximum: no mana bar.
     hero->addEffect(SpellID::STATUS_POISONED);
     hero->baseAttributes[AttributeID::MAX_MANA] = 0;
@@ -129,6 +148,26 @@ TEST_F(HudTest, gaugesFollowTraitsAndTheCurrentCharacter) {
     };
     EXPECT_TRUE(drawn(hunger));
     EXPECT_TRUE(drawn(thirst));
+    // The figure in the middle is black: between 150 and 160 food, the pixels
+    // that change in the gauge's middle band (the fill's edge lies higher) are
+    // black in one of the two frames and white in neither.
+    auto middle = [&](int food) {
+        hud.supplies = std::pair<int, int>(food, 90);
+        frame([&](Renderer& r) { hunger.draw(r); });
+        return widgetPixels(*renderer, hunger.getX(), 10 + 24, 64, 16);
+    };
+    auto const fewer = middle(150), more = middle(160);
+    int black = 0, white = 0;
+    for (size_t i = 0; i < fewer.size(); ++i) {
+        if (fewer[i] == more[i]) continue;
+        for (uint32_t const p : {fewer[i], more[i]}) {
+            black += (p & 0xffffff) == 0;
+            white += (p & 0xffffff) == 0xffffff;
+        }
+    }
+    EXPECT_GT(black, 10);
+    EXPECT_EQ(white, 0);
+    hud.supplies = std::pair<int, int>(150, 90);
     hero->setTrait(TraitID::VAMPIRISM);
     EXPECT_FALSE(drawn(hunger));
     EXPECT_TRUE(drawn(thirst));
@@ -414,6 +453,34 @@ TEST_F(HudTest, messageHistoryScrollsAndFollowsNewMessages) {
     EXPECT_EQ(history.getFirstShown(), following + 1);
 }
 
+// The square on the right edge that shows where the view lies in the log is
+// drawn from V messages on (V the lines the panel holds, at least 6), not
+// before; wherever the view has jumped, it stays within the inner area's column.
+TEST_F(HudTest, messageHistoryScrollSquareFromAFullPanelOfMessages) {
+    for (auto const& [width, height] : {std::pair{800, 600}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(height);
+        open(width, height);
+        SaveGame game(vorrak::UUID{}, 1);  // an empty log of its own
+        MessageHistory history(game);
+        int const top = height - history.getHeight() - height / 16;
+        history.setPosition(10, top);
+        history.handleMouseMotion(20, top + 10);  // hovered: the square is light
+        int const m = history.getMargin(), visible = history.getVisibleLines(*renderer);
+        ASSERT_GE(visible, 6);
+        ASSERT_LT(game.getLogMessages().size(), size_t(visible));
+        int const squareX = 10 + history.getWidth() - 3 * m + m;  // the square's middle column
+        size_t const before = game.getLogMessages().size();
+        for (size_t count = before; count <= before + size_t(visible) + 1; ++count) {
+            if (count > before) game.addLogText(Colour(255, 255, 255), "Hit.");
+            frame([&](Renderer& r) { history.draw(r); });
+            bool square = false;
+            for (int y = top + m; y < top + history.getHeight() - m && !square; ++y)
+                square = near(pixel(squareX, y), Colour(160, 160, 160), 24);
+            EXPECT_EQ(square, count >= size_t(visible)) << count << " messages of " << visible;
+        }
+    }
+}
+
 // A full panel shows the newest line in the frame that follows its arrival,
 // also when older lines wrap: an idle screen draws no second frame, and a
 // player must not miss the line that says their hero was hit.
@@ -494,6 +561,25 @@ TEST_F(HudTest, aSpellIsDarkOnlyWhenTheManaFallsShortOfItsCost) {
     EXPECT_FALSE(exact.first == short1.first);
     EXPECT_TRUE(exact.second == plenty.second);
     EXPECT_FALSE(exact.second == short1.second);
+
+    // A once-per-level spell already cast on this level is drawn grey with its
+    // mark, mana to spare or not; before its cast it is drawn bright.
+    SpellID::Enum once = SpellID::Enum(0);
+    for (uint16_t id = 1; id < SpellID::COUNT && once == SpellID::Enum(0); ++id) {
+        auto const* p = vorrak::ability::SpellProfile::getSpellProfile(SpellID::Enum(id));
+        if (p && p->isOncePerLevel() && p->getIcon()) once = SpellID::Enum(id);
+    }
+    ASSERT_NE(once, SpellID::Enum(0));
+    entry.setSpell(once);
+    hero->mana = 500;
+    auto slotPixels = [&] {
+        frame([&](Renderer& r) { entry.draw(r, 0, 0, 64, 64, Colour(255, 255, 255)); });
+        return widgetPixels(*renderer, 0, 0, 64, 64);
+    };
+    auto const fresh = slotPixels();
+    hero->spellsCastThisLevel.insert(uint16_t(once));
+    EXPECT_FALSE(slotPixels() == fresh);
+    hero->spellsCastThisLevel.clear();
 }
 
 TEST_F(HudTest, quickBarButtonsHotKeysClicksAndGreyscale) {
@@ -512,8 +598,21 @@ TEST_F(HudTest, quickBarButtonsHotKeysClicksAndGreyscale) {
     QuickBarButton book("gui/gui_spellbook.png", KeyAction::OPEN_SPELLBOOK);
     book.setCallback([&] { ++calls; });
     EXPECT_FALSE(book.handleKeyDown(SDLK_b));
-    escape.setEnabled(false);
-    frame([&](Renderer& r) { escape.draw(r); });
+    // Disabled, it is drawn in grey (and the renderer is in colour again after it);
+    // enabled, its picture keeps its colours.
+    book.setPosition(100, 10);  // the purple spell book
+    auto colouredPixels = [&] {
+        frame([&](Renderer& r) { book.draw(r); });
+        int n = 0;
+        for (uint32_t const p : widgetPixels(*renderer, 100, 10, book.getWidth(), book.getHeight())) {
+            int const r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
+            n += std::max({r, g, b}) - std::min({r, g, b}) > 24;
+        }
+        return n;
+    };
+    EXPECT_GT(colouredPixels(), 20);
+    book.setEnabled(false);
+    EXPECT_EQ(colouredPixels(), 0);
     EXPECT_FALSE(renderer->isGreyscale());
 }
 
