@@ -337,6 +337,29 @@ TEST_F(CraftingInPlay, EnchantWeaponGivesARubysFlamesAndLeavesBrandedKindsOut) {
     EXPECT_FALSE(club->getEnchantment());
     EXPECT_TRUE(logged(formatTranslated("[CHARACTER_CRAFTED_ITEM]", dagger->getName())));
     EXPECT_NE(std::find(shown.sounds.begin(), shown.sounds.end(), 103), shown.sounds.end());
+
+    // The off hand joins the list last, and only with a melee weapon of a kind
+    // without a brand: a shield or a flame blade there stays out.
+    struct OffHand {
+        char const* what;
+        ItemID kind;
+        bool listed;
+    };
+    OffHand const offHands[] = {
+        {"a dagger", ItemKind::WEAPON_DAGGER, true},
+        {"a shield", ItemKind::SHIELD_BUCKLER, false},
+        {"a flame blade", ItemKind::WEAPON_FLAME_BLADE, false},
+    };
+    auto const sapphire = createItem(ItemKind::GEM_SAPPHIRE, 1);
+    size_t const emptyHanded = std::make_shared<EnchantWeapon>(*hero, sapphire)->getItemButtons().size();
+    for (OffHand const& c : offHands) {
+        SCOPED_TRACE(c.what);
+        auto const off = createItem(c.kind, 1);
+        hero->getInventory().getEquipmentSlots()[Inventory::SHIELD_SLOT] = off;
+        auto const dialog = std::make_shared<EnchantWeapon>(*hero, sapphire);
+        ASSERT_EQ(dialog->getItemButtons().size(), emptyHanded + (c.listed ? 1 : 0));
+        EXPECT_EQ(dialog->getItemButtons().back()->getItem() == off, c.listed);
+    }
 }
 
 // --- Diplomacy ---
@@ -620,16 +643,25 @@ TEST_F(CraftingInPlay, ShapeMagicPreparesTheChosenSpellAndADraggedThingIsOnlyDro
 TEST(ShapeMagicOffer, OneLevelFromTheTaughtSchoolsInNameOrder) {
     vorrak::testing::GuiEnvironment env;
     vorrak::testing::initializeGameTables();
-    for (int level : {6, 14}) {
+    // Every level a spell has, not only the two the High school spells ask
+    // for: the High school and the spellsongs have spells at some of them.
+    int top = 0;
+    for (uint16_t id = 0; id < SpellID::COUNT; ++id)
+        if (auto const* profile = SpellProfile::getSpellProfile(SpellID::Enum(id))) top = std::max(top, int(profile->getLevel()));
+    ASSERT_GE(top, 14);
+    for (int level = 0; level <= top; ++level) {
+        SCOPED_TRACE(::testing::Message() << "level " << level);
         auto const offered = ShapeMagicState::offeredSpells(level);
-        ASSERT_FALSE(offered.empty()) << level;
+        if (level == 6 || level == 14) {
+            ASSERT_FALSE(offered.empty());
+        }
         std::string previous;
         for (SpellID::Enum spell : offered) {
             SpellProfile const& profile = *SpellProfile::getSpellProfile(spell);
             EXPECT_EQ(profile.getLevel(), level) << profile.getName();
             EXPECT_NE(profile.getSchool(), vorrak::ability::SpellSchool::HIGH_MAGIC) << profile.getName();
             EXPECT_NE(profile.getSchool(), vorrak::ability::SpellSchool::SPELLSONGS) << profile.getName();
-            EXPECT_NE(profile.getSchool().getRequiredTrait(), TraitID::Enum(140)) << profile.getName();
+            EXPECT_NE(profile.getSchool().getRequiredTrait(), TraitID::NR_OF_PLAYER_TRAITS) << profile.getName();
             EXPECT_FALSE(profile.requiresCrystal()) << profile.getName();
             EXPECT_FALSE(profile.isOncePerLevel()) << profile.getName();
             EXPECT_LE(previous, profile.getName());
