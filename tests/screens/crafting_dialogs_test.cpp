@@ -255,21 +255,36 @@ TEST_F(CraftingInPlay, MixPotionsTurnsTwoPotionsIntoTheirMixture) {
 }
 
 // Without ALCHEMY a mixture may explode: both potions are gone first, and only
-// a mixture that holds gives a new one. The draw is the generator's next real.
+// a mixture that holds gives a new one. The draw is the generator's next real;
+// the mixture explodes when it is at most 0.15714 - LUCK / 70: about 15.7 % at
+// LUCK 0, 1.4 % at LUCK 10, never from LUCK 11. Each case takes the first seed
+// whose draw lies in its window, at or just beside the chance.
 TEST_F(CraftingInPlay, MixPotionsWithoutAlchemyExplodesWhenTheDrawIsBelowTheChance) {
     start();
     std::lock_guard frame(vorrak::frameLock());
-    float const chance = 0.15714f - float(hero->getAttribute(AttributeID::LUCK)) * (1.0f / 70.0f);
-    ASSERT_GT(chance, 0.0f) << "a hero of little luck";
-    std::optional<uint64_t> exploding, holding;
-    for (uint64_t seed = 1; seed < 500 && (!exploding || !holding); ++seed) {
-        globalRandom.seed(seed);
-        float const draw = globalRandom.uniformReal(0.0f, 1.0f);
-        (chance >= draw ? exploding : holding) = seed;
-    }
-    ASSERT_TRUE(exploding && holding);
-    for (bool explodes : {true, false}) {
-        SCOPED_TRACE(explodes ? "explodes" : "holds");
+    struct Case {
+        int luck;
+        float from, to;  // the window of the draw
+        bool explodes;
+    };
+    Case const cases[] = {
+        {0, 0.15f, 0.1571f, true},  {0, 0.1572f, 0.165f, false}, {10, 0.0f, 0.0142f, true},
+        {10, 0.0143f, 0.03f, false}, {11, 0.0f, 0.005f, false},
+    };
+    int const luck = hero->getAttribute(AttributeID::LUCK);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "LUCK " << c.luck << ", a draw in [" << c.from << ", " << c.to << ")");
+        hero->removeSpellEffect(SpellID::BLESSING_OF_WEALTH);
+        hero->addSpellEffect(SpellID::BLESSING_OF_WEALTH, SpellEffect::PERMANENT, false,
+                             {AttributeModifier{AttributeID::LUCK, int16_t(c.luck - luck)}});
+        ASSERT_EQ(hero->getAttribute(AttributeID::LUCK), c.luck);
+        std::optional<uint64_t> found;
+        for (uint64_t seed = 1; seed < 20000 && !found; ++seed) {
+            globalRandom.seed(seed);
+            float const draw = globalRandom.uniformReal(0.0f, 1.0f);
+            if (draw >= c.from && draw < c.to) found = seed;
+        }
+        ASSERT_TRUE(found);
         for (auto& slot : hero->getInventory().getBackpack()) slot.reset();
         auto first = potionOf(SpellID::VIEW_INVISIBLE);
         auto second = potionOf(SpellID::HEAL_WOUNDS);
@@ -277,15 +292,15 @@ TEST_F(CraftingInPlay, MixPotionsWithoutAlchemyExplodesWhenTheDrawIsBelowTheChan
         hero->getInventory().addItem(second);
         hero->setHitPoints(hero->getAttribute(AttributeID::MAX_HEALTH));
         shown.clear();
-        globalRandom.seed(explodes ? *exploding : *holding);
+        globalRandom.seed(*found);
         MixPotions::mix(*hero, first, second);
         EXPECT_FALSE(hero->getInventory().contains(first));
         EXPECT_FALSE(hero->getInventory().contains(second));
         auto const potions = hero->findItems([](Item const& item) { return item.getId() == ItemKind::POTION; });
-        EXPECT_EQ(potions.size(), explodes ? 0u : 1u);
-        if (explodes) {
+        EXPECT_EQ(potions.size(), c.explodes ? 0u : 1u);
+        if (c.explodes) {
             EXPECT_FALSE(shown.particles.empty()) << "the mixture goes up in flames";
-        } else {
+        } else if (!potions.empty()) {
             EXPECT_EQ(potions[0]->getProperty(ItemProperty::EFFECT), SpellID::MAGIC_MASTERY);
         }
     }
