@@ -375,6 +375,35 @@ TEST_F(ArcaneSchool, TheAttacksRollTheirWholeRange) {
     }
 }
 
+// The heal and the armour, seeded casts on the hero: the least and the most
+// seen are the rule's bounds, at powers where the divisor shows.
+TEST_F(ArcaneSchool, TheHealAndTheArmourRollTheirWholeRange) {
+    struct Case {
+        SpellID::Enum id;
+        int power;
+        std::pair<int, int> range;
+    };
+    std::vector<Case> const cases = {
+        {SpellID::HEAL_WOUNDS, 0, {2, 5}},   // power / 4 + U[2, 5]
+        {SpellID::HEAL_WOUNDS, 43, {12, 15}},
+        {SpellID::MAGE_ARMOUR, 39, {6, 8}},  // U[2, 4] + power / 8
+        {SpellID::MAGE_ARMOUR, 40, {7, 9}},
+    };
+    openToHits(*hero);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << spellIDNames[c.id] << " at power " << c.power);
+        EXPECT_EQ(spread(60,
+                         [&] {
+                             hero->setHitPoints(1);
+                             hero->setArmour(0);
+                             hero->removeSpellEffect(SpellID::MAGE_ARMOUR);
+                             EXPECT_TRUE(cast(c.id, c.power, hero->getPosition()));
+                             return c.id == SpellID::HEAL_WOUNDS ? hero->getHitPoints() - 1 : hero->getArmour();
+                         }),
+                  c.range);
+    }
+}
+
 // The storm takes at most SPELL_POWER / 5 + 3 targets and searches up to
 // SPELL_POWER / 10 + 10 steps and the ring one step beyond.
 TEST_F(ArcaneSchool, TheStormsReachFollowsTheCastersSpellPower) {

@@ -237,6 +237,34 @@ TEST_F(EarthSchool, TheAttacksRollTheirWholeRange) {
     EXPECT_EQ(right->getHitPoints(), hp[1]);
 }
 
+// The gem blast blinds when the roll of 1 to 100 is below the power: never at
+// power 1, about half the time at 50, and for power / 5 + 1 turns.
+TEST_F(EarthSchool, TheGemBlastBlindsOnARollBelowThePower) {
+    struct Case {
+        int power;
+        int times;
+        std::pair<int, int> blinded;  // the least and the most blinded casts of the times
+    };
+    std::vector<Case> const cases{{1, 400, {0, 0}}, {50, 100, {35, 65}}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "power " << c.power);
+        startGame(SEED);
+        auto const foe = plainMonster(FAR_EAST);
+        int const full = foe->getHitPoints();
+        int blinded = 0;
+        for (int i = 0; i < c.times; ++i) {
+            foe->setHitPoints(full);
+            EXPECT_TRUE(castAt(S::GEM_BLAST, c.power, FAR_EAST));
+            if (!foe->hasSpellEffect(S::BLIND)) continue;
+            ++blinded;
+            EXPECT_EQ(turnsOf(*foe, S::BLIND), c.power / 5 + 1);
+            foe->removeSpellEffect(S::BLIND);
+        }
+        EXPECT_GE(blinded, c.blinded.first);
+        EXPECT_LE(blinded, c.blinded.second);
+    }
+}
+
 // The filters keep the tile spells off tiles they cannot change; a refused
 // cast costs nothing.
 TEST_F(EarthSchool, FiltersRefuseWhatTheSpellCannotChange) {

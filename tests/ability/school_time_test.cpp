@@ -164,12 +164,15 @@ TEST_F(TimeSchool, DurationsAndBonusesFollowThePower) {
 }
 
 TEST_F(TimeSchool, RefusalsCostNothingButAWallHurts) {
-    // Teleport into a wall: 4 to 8 true damage, no cast.
+    // Teleport into a wall: U[4, 8] true damage, no cast; seeded tries show the range whole.
     tile({10, 12}).background = WALL;
-    int const hp = hero->getHitPoints();
-    cast(S::TELEPORT, {10, 12});
-    EXPECT_GE(hp - hero->getHitPoints(), 4);
-    EXPECT_LE(hp - hero->getHitPoints(), 8);
+    EXPECT_EQ(spread(40,
+                     [&] {
+                         hero->setHitPoints(100);
+                         cast(S::TELEPORT, {10, 12});
+                         return 100 - hero->getHitPoints();
+                     }),
+              std::make_pair(4, 8));
     EXPECT_EQ(hero->getPosition(), HOME);
     EXPECT_EQ(hero->getMana(), 200);
     // An unexplored room is no destination either, though it does not block.

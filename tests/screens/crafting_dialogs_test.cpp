@@ -255,21 +255,36 @@ TEST_F(CraftingInPlay, MixPotionsTurnsTwoPotionsIntoTheirMixture) {
 }
 
 // Without ALCHEMY a mixture may explode: both potions are gone first, and only
-// a mixture that holds gives a new one. The draw is the generator's next real.
+// a mixture that holds gives a new one. The draw is the generator's next real;
+// the mixture explodes when it is at most 0.15714 - LUCK / 70: about 15.7 % at
+// LUCK 0, 1.4 % at LUCK 10, never from LUCK 11. Each case takes the first seed
+// whose draw lies in its window, at or just beside the chance.
 TEST_F(CraftingInPlay, MixPotionsWithoutAlchemyExplodesWhenTheDrawIsBelowTheChance) {
     start();
     std::lock_guard frame(vorrak::frameLock());
-    float const chance = 0.15714f - float(hero->getAttribute(AttributeID::LUCK)) * (1.0f / 70.0f);
-    ASSERT_GT(chance, 0.0f) << "a hero of little luck";
-    std::optional<uint64_t> exploding, holding;
-    for (uint64_t seed = 1; seed < 500 && (!exploding || !holding); ++seed) {
-        globalRandom.seed(seed);
-        float const draw = globalRandom.uniformReal(0.0f, 1.0f);
-        (chance >= draw ? exploding : holding) = seed;
-    }
-    ASSERT_TRUE(exploding && holding);
-    for (bool explodes : {true, false}) {
-        SCOPED_TRACE(explodes ? "explodes" : "holds");
+    struct Case {
+        int luck;
+        float from, to;  // the window of the draw
+        bool explodes;
+    };
+    Case const cases[] = {
+        {0, 0.15f, 0.1571f, true},  {0, 0.1572f, 0.165f, false}, {10, 0.0f, 0.0142f, true},
+        {10, 0.0143f, 0.03f, false}, {11, 0.0f, 0.005f, false},
+    };
+    int const luck = hero->getAttribute(AttributeID::LUCK);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "LUCK " << c.luck << ", a draw in [" << c.from << ", " << c.to << ")");
+        hero->removeSpellEffect(SpellID::BLESSING_OF_WEALTH);
+        hero->addSpellEffect(SpellID::BLESSING_OF_WEALTH, SpellEffect::PERMANENT, false,
+                             {AttributeModifier{AttributeID::LUCK, int16_t(c.luck - luck)}});
+        ASSERT_EQ(hero->getAttribute(AttributeID::LUCK), c.luck);
+        std::optional<uint64_t> found;
+        for (uint64_t seed = 1; seed < 20000 && !found; ++seed) {
+            globalRandom.seed(seed);
+            float const draw = globalRandom.uniformReal(0.0f, 1.0f);
+            if (draw >= c.from && draw < c.to) found = seed;
+        }
+        ASSERT_TRUE(found);
         for (auto& slot : hero->getInventory().getBackpack()) slot.reset();
         auto first = potionOf(SpellID::VIEW_INVISIBLE);
         auto second = potionOf(SpellID::HEAL_WOUNDS);
@@ -277,15 +292,15 @@ TEST_F(CraftingInPlay, MixPotionsWithoutAlchemyExplodesWhenTheDrawIsBelowTheChan
         hero->getInventory().addItem(second);
         hero->setHitPoints(hero->getAttribute(AttributeID::MAX_HEALTH));
         shown.clear();
-        globalRandom.seed(explodes ? *exploding : *holding);
+        globalRandom.seed(*found);
         MixPotions::mix(*hero, first, second);
         EXPECT_FALSE(hero->getInventory().contains(first));
         EXPECT_FALSE(hero->getInventory().contains(second));
         auto const potions = hero->findItems([](Item const& item) { return item.getId() == ItemKind::POTION; });
-        EXPECT_EQ(potions.size(), explodes ? 0u : 1u);
-        if (explodes) {
+        EXPECT_EQ(potions.size(), c.explodes ? 0u : 1u);
+        if (c.explodes) {
             EXPECT_FALSE(shown.particles.empty()) << "the mixture goes up in flames";
-        } else {
+        } else if (!potions.empty()) {
             EXPECT_EQ(potions[0]->getProperty(ItemProperty::EFFECT), SpellID::MAGIC_MASTERY);
         }
     }
@@ -337,6 +352,29 @@ TEST_F(CraftingInPlay, EnchantWeaponGivesARubysFlamesAndLeavesBrandedKindsOut) {
     EXPECT_FALSE(club->getEnchantment());
     EXPECT_TRUE(logged(formatTranslated("[CHARACTER_CRAFTED_ITEM]", dagger->getName())));
     EXPECT_NE(std::find(shown.sounds.begin(), shown.sounds.end(), 103), shown.sounds.end());
+
+    // The off hand joins the list last, and only with a melee weapon of a kind
+    // without a brand: a shield or a flame blade there stays out.
+    struct OffHand {
+        char const* what;
+        ItemID kind;
+        bool listed;
+    };
+    OffHand const offHands[] = {
+        {"a dagger", ItemKind::WEAPON_DAGGER, true},
+        {"a shield", ItemKind::SHIELD_BUCKLER, false},
+        {"a flame blade", ItemKind::WEAPON_FLAME_BLADE, false},
+    };
+    auto const sapphire = createItem(ItemKind::GEM_SAPPHIRE, 1);
+    size_t const emptyHanded = std::make_shared<EnchantWeapon>(*hero, sapphire)->getItemButtons().size();
+    for (OffHand const& c : offHands) {
+        SCOPED_TRACE(c.what);
+        auto const off = createItem(c.kind, 1);
+        hero->getInventory().getEquipmentSlots()[Inventory::SHIELD_SLOT] = off;
+        auto const dialog = std::make_shared<EnchantWeapon>(*hero, sapphire);
+        ASSERT_EQ(dialog->getItemButtons().size(), emptyHanded + (c.listed ? 1 : 0));
+        EXPECT_EQ(dialog->getItemButtons().back()->getItem() == off, c.listed);
+    }
 }
 
 // --- Diplomacy ---
@@ -620,16 +658,25 @@ TEST_F(CraftingInPlay, ShapeMagicPreparesTheChosenSpellAndADraggedThingIsOnlyDro
 TEST(ShapeMagicOffer, OneLevelFromTheTaughtSchoolsInNameOrder) {
     vorrak::testing::GuiEnvironment env;
     vorrak::testing::initializeGameTables();
-    for (int level : {6, 14}) {
+    // Every level a spell has, not only the two the High school spells ask
+    // for: the High school and the spellsongs have spells at some of them.
+    int top = 0;
+    for (uint16_t id = 0; id < SpellID::COUNT; ++id)
+        if (auto const* profile = SpellProfile::getSpellProfile(SpellID::Enum(id))) top = std::max(top, int(profile->getLevel()));
+    ASSERT_GE(top, 14);
+    for (int level = 0; level <= top; ++level) {
+        SCOPED_TRACE(::testing::Message() << "level " << level);
         auto const offered = ShapeMagicState::offeredSpells(level);
-        ASSERT_FALSE(offered.empty()) << level;
+        if (level == 6 || level == 14) {
+            ASSERT_FALSE(offered.empty());
+        }
         std::string previous;
         for (SpellID::Enum spell : offered) {
             SpellProfile const& profile = *SpellProfile::getSpellProfile(spell);
             EXPECT_EQ(profile.getLevel(), level) << profile.getName();
             EXPECT_NE(profile.getSchool(), vorrak::ability::SpellSchool::HIGH_MAGIC) << profile.getName();
             EXPECT_NE(profile.getSchool(), vorrak::ability::SpellSchool::SPELLSONGS) << profile.getName();
-            EXPECT_NE(profile.getSchool().getRequiredTrait(), TraitID::Enum(140)) << profile.getName();
+            EXPECT_NE(profile.getSchool().getRequiredTrait(), TraitID::NR_OF_PLAYER_TRAITS) << profile.getName();
             EXPECT_FALSE(profile.requiresCrystal()) << profile.getName();
             EXPECT_FALSE(profile.isOncePerLevel()) << profile.getName();
             EXPECT_LE(previous, profile.getName());

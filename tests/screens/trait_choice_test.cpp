@@ -70,6 +70,12 @@ TEST_F(TraitChoiceRules, ClicksFollowTheBudgetAndTheLocks) {
     EXPECT_EQ(c.getPoints(), 0);
     EXPECT_FALSE(c.isLocked(TraitID::STRONG));
     EXPECT_FALSE(c.canRandomize());
+    // The last points buy a trait that costs exactly that much, and a point more is too dear.
+    EXPECT_EQ(c.click(TraitID::FIRE_MAGIC), Result::GIVEN_UP);
+    EXPECT_EQ(c.getPoints(), 2);
+    EXPECT_EQ(c.click(TraitID::FIRE_MAGIC), Result::CHOSEN);
+    EXPECT_EQ(c.getPoints(), 0);
+    EXPECT_EQ(c.click(TraitID::FAST_LEARNER), Result::TOO_EXPENSIVE);
     expectConsistent(c);
 }
 
