@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ability/school_helpers.h"
+#include "ability/school_illusion.h"
 #include "creatures/character_world.h"
 #include "creatures/creature.h"
 #include "creatures/monster.h"
@@ -252,15 +253,19 @@ bool midasTouch(Creature& caster, int power, Creature& target) {
     target.die(Creatures::spellName(S::MIDAS_TOUCH), &caster);
     int const r1 = d100();
     int const r2 = d100();
-    ItemID pile = ItemKind::COINS_SMALL;
-    if (r2 <= 3 * power - 206) pile = ItemKind::COINS_LARGE;
-    else if (r1 <= 3 * power - 181) pile = ItemKind::COINS_MEDIUM;
+    ItemID const pile = midasPile(power, r1, r2);
     if (Level* level = caster.getCurrentLevel()) level->addItem(at, createItem(pile, 1));
     return true;
 }
 
 }  // namespace
 }  // namespace school
+
+ItemID midasPile(int power, int firstRoll, int secondRoll) {
+    if (secondRoll <= 3 * power - 206) return ItemKind::COINS_LARGE;
+    if (firstRoll <= 3 * power - 181) return ItemKind::COINS_MEDIUM;
+    return ItemKind::COINS_SMALL;
+}
 
 void SpellProfile::initializeIllusionMagic() {
     using namespace school;

@@ -3,6 +3,7 @@
 // level), the wisps' limit and the thresholds of Midas's touch.
 #include <functional>
 
+#include "ability/school_illusion.h"
 #include "creatures/summoned_creature.h"
 #include "school_fixture.h"
 
@@ -248,6 +249,30 @@ TEST_F(IllusionSchool, MidasThresholds) {
     std::set<ItemID> seen;
     for (int i = 0; i < 60; ++i) seen.insert(pileAt(75));
     EXPECT_EQ(seen, (std::set<ItemID>{282, 283, 284}));
+}
+
+TEST(MidasPile, EachPileFromItsRollAtAndBesideItsBound) {
+    using vorrak::ability::midasPile;
+    struct Row {
+        int power, first, second;
+        ItemID pile;
+    };
+    Row const rows[] = {
+        {60, 1, 1, ItemKind::COINS_SMALL},     // 3 x 60 - 181 is -1: no roll is that low
+        {61, 2, 100, ItemKind::COINS_MEDIUM},  // the first roll at its bound, 2
+        {61, 3, 100, ItemKind::COINS_SMALL},   // and one above it
+        {68, 1, 1, ItemKind::COINS_MEDIUM},    // 3 x 68 - 206 is -2: no large pile yet
+        {69, 100, 1, ItemKind::COINS_LARGE},   // the second roll at its bound, 1
+        {69, 100, 2, ItemKind::COINS_SMALL},   // one above it, and a first roll too high
+        {69, 26, 2, ItemKind::COINS_MEDIUM},   // the first roll's bound at 69, 26
+        {69, 27, 2, ItemKind::COINS_SMALL},
+        {75, 100, 19, ItemKind::COINS_LARGE},  // the large pile wins over the medium one
+        {102, 100, 100, ItemKind::COINS_LARGE},
+    };
+    for (Row const& row : rows) {
+        EXPECT_EQ(midasPile(row.power, row.first, row.second), row.pile)
+            << "power " << row.power << ", rolls " << row.first << " and " << row.second;
+    }
 }
 
 TEST_F(IllusionSchool, TransmutationTurnsASanctumIntoAPentagramAndBack) {
