@@ -133,9 +133,11 @@ TEST_F(HudTest, itemAndSpellButtonsShowTheirColours) {
     std::string calls;
     label.setOnLeftClick([&] { calls += 'L'; });
     label.setOnRightClick([&] { calls += 'R'; });
-    for (Uint8 press : {SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT, SDL_BUTTON_LEFT})
+    for (auto const& [press, after] : {std::pair<Uint8, char const*>{SDL_BUTTON_MIDDLE, ""},
+                                       {SDL_BUTTON_RIGHT, "R"}, {SDL_BUTTON_LEFT, "RL"}}) {
         EXPECT_TRUE(label.handleMouseButtonDown(press, 5, 5)) << int(press);
-    EXPECT_EQ(calls, "RL");
+        EXPECT_EQ(calls, after) << int(press);
+    }
     label.handleMouseMotion(300, 300);
     EXPECT_FALSE(label.handleMouseButtonDown(SDL_BUTTON_RIGHT, 300, 300));
     EXPECT_EQ(calls, "RL");
@@ -342,9 +344,11 @@ TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
         shield.setOnLeftClick([&] { calls += 'L'; });
         shield.setOnRightClick([&] { calls += 'R'; });
         shield.handleMouseMotion(110, 110);
-        for (Uint8 button : {SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT, SDL_BUTTON_LEFT})
+        for (auto const& [button, after] : {std::pair<Uint8, char const*>{SDL_BUTTON_MIDDLE, ""},
+                                            {SDL_BUTTON_RIGHT, "R"}, {SDL_BUTTON_LEFT, "RL"}}) {
             EXPECT_TRUE(shield.handleMouseButtonDown(button, 110, 110)) << int(button);
-        EXPECT_EQ(calls, "RL");
+            EXPECT_EQ(calls, after) << int(button);
+        }
         shield.handleMouseMotion(10, 10);
         EXPECT_FALSE(shield.handleMouseButtonDown(SDL_BUTTON_LEFT, 10, 10));
         EXPECT_EQ(calls, "RL");
