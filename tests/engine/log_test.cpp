@@ -49,3 +49,21 @@ TEST_F(LogTest, ErrorIsLoggedAndWarningFormatsBraces) {
     std::string file = readFile("log.txt");
     EXPECT_NE(file.find("ERROR: something broke\nWARNING: double {braces}\n"), std::string::npos);
 }
+
+// A long text in a warning is cut to its first bytes, never inside a character,
+// and says how long it was.
+TEST(LogExcerpt, CutsLongTextsBetweenCharacters) {
+    struct Case {
+        std::string text;
+        size_t limit;
+        std::string excerpt;
+    };
+    Case const cases[] = {
+        {"abcdef", 6, "abcdef"},
+        {"abcdefg", 6, "abcdef... (7 bytes)"},
+        {"abcd\xC3\xA9z", 5, "abcd... (7 bytes)"},     // the limit falls inside the two bytes of "é"
+        {"abcd\xC3\xA9z", 6, "abcd\xC3\xA9... (7 bytes)"},
+        {"ab\xE2\x82\xAC", 4, "ab... (5 bytes)"},     // inside the three bytes of "€"
+    };
+    for (Case const& c : cases) EXPECT_EQ(logExcerpt(c.text, c.limit), c.excerpt) << c.text << " " << c.limit;
+}

@@ -145,6 +145,19 @@ TEST_F(HudTest, itemAndSpellButtonsShowTheirColours) {
         label.handleMouseMotion(5, 5);
         EXPECT_TRUE(label.getDrawnColour() == text);
     }
+    // Over the label a left press calls the left action, a right press the right
+    // one and a middle press nothing; each is consumed. Away from it none is.
+    std::string calls;
+    label.setOnLeftClick([&] { calls += 'L'; });
+    label.setOnRightClick([&] { calls += 'R'; });
+    for (auto const& [press, after] : {std::pair<Uint8, char const*>{SDL_BUTTON_MIDDLE, ""},
+                                       {SDL_BUTTON_RIGHT, "R"}, {SDL_BUTTON_LEFT, "RL"}}) {
+        EXPECT_TRUE(label.handleMouseButtonDown(press, 5, 5)) << int(press);
+        EXPECT_EQ(calls, after) << int(press);
+    }
+    label.handleMouseMotion(300, 300);
+    EXPECT_FALSE(label.handleMouseButtonDown(SDL_BUTTON_RIGHT, 300, 300));
+    EXPECT_EQ(calls, "RL");
 
     SpellButton spell(SpellID::STONESKIN);
     auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::STONESKIN);
@@ -375,11 +388,20 @@ TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
         EXPECT_GT(dark.r, dark.g);
         EXPECT_GT(lit.g, lit.r);
         EXPECT_GT(lit.b, lit.r);
-        // A middle press inside calls nothing and is consumed; outside it is not.
+        // Inside, a left press calls the left action, a right press the right one
+        // and a middle press nothing; each is consumed. Outside none is.
+        std::string calls;
+        shield.setOnLeftClick([&] { calls += 'L'; });
+        shield.setOnRightClick([&] { calls += 'R'; });
         shield.handleMouseMotion(110, 110);
-        EXPECT_TRUE(shield.handleMouseButtonDown(SDL_BUTTON_MIDDLE, 110, 110));
+        for (auto const& [button, after] : {std::pair<Uint8, char const*>{SDL_BUTTON_MIDDLE, ""},
+                                            {SDL_BUTTON_RIGHT, "R"}, {SDL_BUTTON_LEFT, "RL"}}) {
+            EXPECT_TRUE(shield.handleMouseButtonDown(button, 110, 110)) << int(button);
+            EXPECT_EQ(calls, after) << int(button);
+        }
         shield.handleMouseMotion(10, 10);
         EXPECT_FALSE(shield.handleMouseButtonDown(SDL_BUTTON_LEFT, 10, 10));
+        EXPECT_EQ(calls, "RL");
     }
     HudGame::setCurrent(&hud);
 }

@@ -112,8 +112,10 @@ protected:
     }
 
     void startGame(std::vector<TraitID::Enum> const& traits = {}) {
-        hero = vorrak::testing::startRunningGame(
-            {vorrak::testing::newHero("Ann", traits), vorrak::testing::newHero("Bo")});
+        // Two players, as the menus seat them: Ann is player 0, Bo player 1.
+        auto second = vorrak::testing::newHero("Bo");
+        second.playerNumber = 1;
+        hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann", traits), second});
         ASSERT_TRUE(hero);
         level = hero->getCurrentLevel();
         ASSERT_NE(level, nullptr);
@@ -730,37 +732,48 @@ TEST_F(TrainerInPlay, WithoutMagicNoManaOrSpellPowerLessonsWhateverTheGold) {
 }
 
 // A lesson raises the attribute by 4, by 8 for a FAST_LEARNER, and takes the
-// price the dialog showed (a quarter off with CHARISMA).
+// price the dialog showed (a quarter off with CHARISMA); the trainer marks the
+// bit of the player who bought it (the second player's is bit 1).
 TEST_F(TrainerInPlay, ALessonRaisesByFourOrEightForAFastLearner) {
     struct Case {
         std::vector<TraitID::Enum> traits;
         AttributeID::Enum attribute;
         int raise;
+        uint8_t player;  // the player number of the buyer
     };
     Case const cases[] = {
-        {{}, AttributeID::STRENGTH, 4},
-        {{TraitID::FAST_LEARNER}, AttributeID::STRENGTH, 8},
-        {{TraitID::FAST_LEARNER, TraitID::CHARISMA}, AttributeID::MAX_ENERGY, 8},
+        {{}, AttributeID::STRENGTH, 4, 0},
+        {{TraitID::FAST_LEARNER}, AttributeID::STRENGTH, 8, 0},
+        {{TraitID::FAST_LEARNER, TraitID::CHARISMA}, AttributeID::MAX_ENERGY, 8, 0},
+        {{}, AttributeID::DEXTERITY, 4, 1},
     };
     for (Case const& c : cases) {
-        SCOPED_TRACE(int(c.attribute) * 10 + int(c.traits.size()));
+        SCOPED_TRACE(int(c.attribute) * 10 + int(c.traits.size()) + 100 * c.player);
         ASSERT_NO_FATAL_FAILURE(startGame(c.traits));
         std::lock_guard frame(vorrak::frameLock());
-        int const base = hero->getBaseAttribute(c.attribute);
+        std::shared_ptr<vorrak::Creatures::Player> buyer;
+        for (auto const& member : SaveGame::getCurrent()->getPlayableCharacters()) {
+            auto player = std::dynamic_pointer_cast<vorrak::Creatures::Player>(member);
+            if (player && player->getPlayerNumber() == c.player) buyer = player;
+        }
+        ASSERT_TRUE(buyer);
+        int const base = buyer->getBaseAttribute(c.attribute);
         int const square = base * base;
         int price = square <= 77 ? 25 : square / 3;
         if (c.attribute == AttributeID::MAX_ENERGY) price /= 2;
-        if (hero->getTraitLevel(TraitID::CHARISMA) != 0) price -= price / 4;
-        setGold(price + 7);
+        if (buyer->getTraitLevel(TraitID::CHARISMA) != 0) price -= price / 4;
+        buyer->removeGold(buyer->getGold());
+        buyer->addGold(price + 7, false);
         Tile trainerTile(16, 161, c.attribute, 0);
-        auto screen = std::make_shared<TrainerScreen>(*hero, trainerTile);
+        auto screen = std::make_shared<TrainerScreen>(*buyer, trainerTile);
         EXPECT_EQ(screen->getPrice(), price);
         gameEngine->pushState(screen);
         ASSERT_TRUE(screen->getBuyButton().isEnabled());
         screen->getBuyButton().click();
-        EXPECT_EQ(hero->getBaseAttribute(c.attribute), base + c.raise);
-        EXPECT_EQ(hero->getGold(), 7);
-        EXPECT_EQ(trainerTile.data1, 1u << hero->getPlayerNumber());
+        EXPECT_EQ(buyer->getBaseAttribute(c.attribute), base + c.raise);
+        EXPECT_EQ(buyer->getGold(), 7);
+        EXPECT_EQ(trainerTile.data1, 1u << c.player);
+        buyer.reset();
         hero.reset();
         vorrak::testing::endRunningGame();
     }

@@ -45,6 +45,17 @@ TEST(LevelModifiers, ShowsEachModifierInValueOrder) {
     }
     EXPECT_EQ(screen.getBackButton().getX(), 1024 - 240);
     EXPECT_EQ(screen.getBackButton().getY(), 768 - 80);
+
+    // Only what the level has: neither the first value nor the last shows on a level without them.
+    Level other(2, 0, 20, 3);
+    other.addModifier(LevelModifier::SECRET_DOORS);
+    other.addModifier(LevelModifier::FIERCE_TRAPS);
+    LevelModifiersScreen second(other);
+    EXPECT_EQ(labelTexts(second),
+              (std::vector<std::string>{
+                  text("[HEADER_LEVEL_HAS_MODIFIERS]"), text("[LEVEL_MODIFIER_FIERCE_TRAPS]"),
+                  text("[LEVEL_MODIFIER_FIERCE_TRAPS_DESCRIPTION]"), text("[LEVEL_MODIFIER_SECRET_DOORS]"),
+                  text("[LEVEL_MODIFIER_SECRET_DOORS_DESCRIPTION]")}));
 }
 
 TEST(LevelModifiers, SpaceDismissesIt) {

@@ -278,6 +278,14 @@ TEST_F(LoreInPlay, ARightClickShowsTheCreatureTheItemsAndTheTileAndClosingReturn
     }
     EXPECT_TRUE(vorrak::testing::pressUntil(SDLK_c, [] { return current<PlayingState>() != nullptr; }));
     input.stop();
+
+    // A hero and a monster on one tile: only the monster, the first creature there, is shown.
+    std::lock_guard frame(vorrak::frameLock());
+    hero->setPosition(monsterTile, level->getLevelId());
+    ASSERT_EQ(level->getCreaturesAt(monsterTile).size(), 2u);
+    auto const shared = std::make_shared<LoreScreen>(*level, monsterTile);
+    EXPECT_TRUE(shows(*shared, snailName));
+    EXPECT_FALSE(shows(*shared, hero->getName()));
 }
 
 TEST_F(LoreInPlay, EveryHeroExaminesFromTheQuickBarWithoutSpendingTheTurn) {
