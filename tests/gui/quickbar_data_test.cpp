@@ -168,6 +168,7 @@ TEST_F(QuickBar, HostileRecordsAreRefused) {
     Case const cases[] = {
         {"row 4", withEntry({0x04, 0x00}, {0x00}), &backpack},
         {"saved row 7", withEntry({0x00, 0x01, 0x07}, {0x00}), &backpack},
+        {"saved row 4", withEntry({0x00, 0x01, 0x04}, {0x00}), &backpack},
         {"backpack slot 44", withEntry({0x00, 0x00}, {0x01, 44}), &backpack},
         {"item without a backpack", withEntry({0x00, 0x00}, {0x01, 0}), nullptr},
         {"spell 359", withEntry({0x00, 0x00}, {0x02, 0x67, 0x01}), &backpack},
@@ -178,6 +179,11 @@ TEST_F(QuickBar, HostileRecordsAreRefused) {
         QuickBarData bar;
         EXPECT_THROW(bar.deserialize(*FileInputStream::fromBytes(c.record), c.backpack), CorruptFileError);
     }
+    // Row 3 and saved row 3 are the last a bar holds: read, not refused.
+    QuickBarData last;
+    EXPECT_NO_THROW(last.deserialize(*FileInputStream::fromBytes(withEntry({0x03, 0x01, 0x03}, {0x00})), &backpack));
+    EXPECT_EQ(last.getRow(), 3);
+    EXPECT_EQ(last.savedRow, 3);
     // An empty backpack slot makes an entry that counts as empty; an unknown
     // kind byte has no payload and leaves the entry empty.
     QuickBarData bar;

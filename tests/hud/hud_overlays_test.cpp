@@ -259,6 +259,8 @@ TEST_F(HudTest, hintBoxShowsEachHintOnceAndHiddenControlsTakeNoClicks) {
     frame([&](Renderer& r) { box.draw(r); });
     EXPECT_GT(box.getHeight(), 20);
     keep("hint_box.png");
+    EXPECT_FALSE(box.handleKeyDown(SDLK_SPACE));  // only Escape closes it
+    EXPECT_FALSE(box.isClosed());
     EXPECT_TRUE(box.handleKeyDown(SDLK_ESCAPE));
     frame([&](Renderer& r) { box.draw(r); });
     EXPECT_EQ(box.getCurrentHint(), HintID::STAIRS_DOWN);

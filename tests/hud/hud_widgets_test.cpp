@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "creatures/summoned_creature.h"
 #include "engine/frame_pacing.h"
 #include "game/save_game.h"
 #include "graphics/texture.h"
@@ -120,6 +121,13 @@ TEST_F(HudTest, statusBarsShowFiguresStepsAndSkipEmptyMaxima) {
     ASSERT_EQ(hero->getMoveEnergyCost(), 5);
     EXPECT_GT(whiteSpan(10), 10);
     EXPECT_GT(whiteSpan(10 + 24 + 4), whiteSpan(10) + 12);
+    // Diseased or poisoned, each alone: the health bar turns green.
+    hero->addEffect(SpellID::STATUS_DISEASED);
+    frame([&](Renderer& r) { bars.draw(r); });
+    EXPECT_TRUE(near(pixel(barLeft + 4, 12), Colour(0, 255, 0)));
+    std::erase_if(hero->spellEffects, [](SpellEffect const& e) { return e.getSpellID() == SpellID::STATUS_DISEASED; });
+    frame([&](Renderer& r) { bars.draw(r); });
+    EXPECT_TRUE(near(pixel(barLeft + 4, 12), Colour(178, 34, 34)));
     // Poisoned: the health bar turns green; no mana maximum: no mana bar.
     hero->addEffect(SpellID::STATUS_POISONED);
     hero->baseAttributes[AttributeID::MAX_MANA] = 0;
@@ -148,6 +156,12 @@ TEST_F(HudTest, gaugesFollowTraitsAndTheCurrentCharacter) {
     };
     EXPECT_TRUE(drawn(hunger));
     EXPECT_TRUE(drawn(thirst));
+    // Only a player eats and drinks: while a summoned creature has the turn, both are blank.
+    hud.current = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::SATYR, 10,
+                                                                       Position2D<short>{11, 14}, 1);
+    EXPECT_FALSE(drawn(hunger));
+    EXPECT_FALSE(drawn(thirst));
+    hud.current = hero;
     // The figure in the middle is black: between 150 and 160 food, the pixels
     // that change in the gauge's middle band (the fill's edge lies higher) are
     // black in one of the two frames and white in neither.
