@@ -118,7 +118,7 @@ bool reachableFromOutside(Level const& level, Position2D<short> goal) {
     auto passable = [&](int x, int y) {
         Tile const& t = level.getTileXY(x, y);
         if (!t.isBlocking()) return true;
-        bool const openable = t.hasFlag(TileFlag::DOOR) || t.foreground == 70;
+        bool const openable = t.hasFlag(TileFlag::DOOR) || t.foreground == fg::PORTCULLIS_CLOSED;
         return openable && !(t.getBackgroundKind().getFlags() & TileFlag::BLOCKS_MOVEMENT);
     };
     std::vector<std::vector<bool>> seen(levelSide, std::vector<bool>(levelSide, false));
@@ -307,7 +307,7 @@ TEST_F(RoomLayout, GoblinVillageTradesWithThoseWhoKnowTheirWays) {
     int huts = 0, bushes = 0;
     for (int dx = 1; dx <= 6; ++dx) {
         for (int dy = 1; dy <= 6; ++dy) {
-            huts += hostile->getTile(offset(dx, dy)).foreground == 45;
+            huts += hostile->getTile(offset(dx, dy)).foreground == fg::HUT;
             bushes += hostile->getTile(offset(dx, dy)).foreground == 5;
         }
     }
@@ -385,7 +385,7 @@ TEST_F(RoomLayout, FreeTilesLeaveOutTheLastColumnAndRowAndTakenTiles) {
     Rooms::drawRoomRing(*level, corner, 73);
     int ring = 0;
     for (int dx = 0; dx < 9; ++dx) {
-        for (int dy = 0; dy < 9; ++dy) ring += level->getTile(offset(dx, dy)).background == 73;
+        for (int dy = 0; dy < 9; ++dy) ring += level->getTile(offset(dx, dy)).background == bg::WALL_BRICK;
     }
     EXPECT_EQ(ring, 24);
     Rooms::fillRoomInterior(*level, corner, 1);
