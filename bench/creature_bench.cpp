@@ -20,7 +20,7 @@ using vorrak::ability::SpellID;
 
 // A monster whose attributes are those of a middling dungeon dweller.
 struct BenchMonster : vorrak::Creatures::Monster {
-    BenchMonster() : Monster(vorrak::Creatures::MonsterID::Enum(1)) {}
+    BenchMonster() : Monster(vorrak::Creatures::MonsterID::GHOST) {}
     int16_t getBaseAttribute(AttributeID::Enum attribute) const override {
         switch (attribute) {
             case AttributeID::MAX_HEALTH: return 30000;

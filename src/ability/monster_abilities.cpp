@@ -153,7 +153,7 @@ bool summonMonster(Creature& caster, int, Position2D<short> const& tile) {
     presentation().waitForParticle(presentation().spawnParticle(swirl));
     // A cell holds one creature: a summons onto a wall or a taken tile calls nobody.
     if (level->getTile(at).isBlocking() || !level->isUnoccupied(at.x, at.y)) return true;
-    auto const id = Creatures::randomMonsterId(0, caster.getLevel(), 0);
+    auto const id = Creatures::randomMonsterId(0, caster.getLevel(), Creatures::MonsterList::LAND);
     std::lock_guard frame(frameLock());
     level->spawnMonster(at.x, at.y, id, false);
     return true;

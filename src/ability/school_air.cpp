@@ -169,7 +169,9 @@ bool whirlwind(Creature& caster, int power, Creature& target) {
     return true;
 }
 
-bool blownAway(uint8_t foreground) { return foreground == 62 || (foreground >= 73 && foreground <= 75); }
+bool blownAway(uint8_t foreground) {
+    return foreground == fg::POISON || (foreground >= fg::FLAMES_SMALL && foreground <= fg::FLAMES_LARGE);
+}
 bool carriedOff(Tile const& tile) {
     uint8_t const f = tile.foreground;
     return tile.hasFlag(TileFlag::BONES) || f == 55 || f == 58 || (f >= 84 && f <= 88);

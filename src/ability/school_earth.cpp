@@ -35,8 +35,6 @@ using S = SpellID;
 using B = TargetingBits;
 using D = AbilityDuration;
 
-constexpr uint8_t UNDEAD_LIST = 3;
-
 graphics::Colour const& earthColour() {
     static graphics::Colour const colour = SpellSchool(SpellSchool::EARTH_MAGIC).getColour();
     return colour;
@@ -216,7 +214,7 @@ bool unearthTreasure(Creature& caster, int, Position2D<short> const& target) {
         changeTiles([&] { tile.foreground = fg::GRAVE_DUG; });
         if (d100() <= 24 && level->isUnoccupied(t.x, t.y)) {
             sound(SOUND_MOAN);
-            auto const kind = Creatures::randomMonsterId(1, level->getDepth(), UNDEAD_LIST);
+            auto const kind = Creatures::randomMonsterId(1, level->getDepth(), Creatures::CreatureType::UNDEAD);
             if (auto risen = level->spawnMonsterAt(t, kind, true)) {
                 for (int i = 0; i < 100; ++i) {
                     risen->setAppearProgress(float(i) * 0.01f);

@@ -53,7 +53,6 @@ constexpr bool rowsInOrder() {
     return true;
 }
 static_assert(rowsInOrder(), "school rows must be in value order, one per school");
-static_assert(schoolRows[School::ILLUSION].requiredTrait == 78 && schoolRows[School::SPELLSONGS].requiredTrait == 85);
 
 }  // namespace
 

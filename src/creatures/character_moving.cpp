@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/sound_ids.h"
 #include "game/presentation.h"
+#include "game/quest_log.h"
 #include "graphics/particle.h"
 #include "items/item.h"
 #include "world/level.h"
@@ -29,8 +30,6 @@ namespace {
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-constexpr uint8_t COUNTER_STEPS_TAKEN = 0;
-constexpr uint8_t COUNTER_MONSTERS_SNEAKED = 15;
 constexpr auto KILL_PAUSE = milliseconds(200);
 
 // The neighbouring tile in a direction, across the edge of a wrapping level.
@@ -73,7 +72,7 @@ void PlayableCharacter::moveInDirection(Direction direction) {
                     loseRemainingEnergy(false);
                     return;
                 }
-                countQuestEvent(COUNTER_MONSTERS_SNEAKED);
+                countQuestEvent(QuestLog::MONSTERS_SNEAKED);
             } else {
                 presentation().addLogMessage(
                     formatTranslated("[CREATURE_BUMPED_INVISIBLE]", getName(), creature->getName()),
@@ -107,7 +106,7 @@ void PlayableCharacter::moveInDirection(Direction direction) {
         std::lock_guard lock(frameLock());
         setPosition(target, getLevelId());
     }
-    countQuestEvent(COUNTER_STEPS_TAKEN);
+    countQuestEvent(QuestLog::STEPS_TAKEN);
     if (!spiritwalking) {
         searchForSecrets();
         searchForTraps();

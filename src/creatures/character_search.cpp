@@ -12,6 +12,7 @@
 #include "engine/sound_ids.h"
 #include "game/hint_id.h"
 #include "game/presentation.h"
+#include "game/quest_log.h"
 #include "graphics/particle.h"
 #include "items/item.h"
 #include "world/level.h"
@@ -29,7 +30,6 @@ namespace {
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-constexpr uint8_t COUNTER_SECRETS_DISCOVERED = 12;
 constexpr auto FOUND_PAUSE = milliseconds(250);
 constexpr Colour CHARACTER_SEARCH_WHITE{255, 255, 255};
 
@@ -126,7 +126,7 @@ void PlayableCharacter::searchForSecrets() {
                     Colour{0, 255, 255});
                 presentation().playSound(SOUND_LEVEL_UP);
             }
-            countQuestEvent(COUNTER_SECRETS_DISCOVERED);
+            countQuestEvent(QuestLog::SECRETS_DISCOVERED);
         } else if (tile.foreground == fg::HIDDEN_TREASURE && tile.state == 0) {
             if (rollRange(1, 100) > chance) continue;
             log(formatTranslated("[CHARACTER_FINDS_BURIED_TREASURE]"), CHARACTER_SEARCH_WHITE);
@@ -136,7 +136,7 @@ void PlayableCharacter::searchForSecrets() {
             }
             presentation().playSound(SOUND_EVASION);
             presentation().pause(FOUND_PAUSE);
-            countQuestEvent(COUNTER_SECRETS_DISCOVERED);
+            countQuestEvent(QuestLog::SECRETS_DISCOVERED);
         }
     }
 }

@@ -19,7 +19,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr unsigned MODIFIER_MANA_VOID = 11;
 constexpr int SONG_REACH = 4;
 
 void spawnOn(Position2D<short> const& tile, char const* file, float growth, uint8_t fadeStep, float rotation) {
@@ -51,7 +50,7 @@ void PlayableCharacter::takeTurn() {
     };
     if (hasSpellEffect(SpellID::CURSE_OF_SETH)) drainMana();
     Level* level = getCurrentLevel();
-    if (level && level->hasModifier(MODIFIER_MANA_VOID)) drainMana();
+    if (level && level->hasModifier(LevelModifier::MANA_VOID)) drainMana();
 
     // The chant heals the living only: a hero killed earlier in this turn stays dead.
     if (hitPoints > 0 && isSpellsongActive(SpellID::CHANT_OF_LIFE)) heal(1);

@@ -1,5 +1,6 @@
 // The attribute rules of playable characters, one block per attribute, each
 // contribution in the order the character sheet lists it.
+#include "ability/combat_stance.h"
 #include "creatures/creature_attributes.h"
 
 #include <algorithm>
@@ -19,14 +20,6 @@ using ability::SpellID;
 using vorrak::graphics::Colour;
 
 namespace {
-
-// Combat stance numbers that change attributes.
-constexpr uint8_t STANCE_OFFENSIVE = 1;
-constexpr uint8_t STANCE_DEFENSIVE = 2;
-constexpr uint8_t STANCE_COUNTERSTRIKE = 5;
-constexpr uint8_t STANCE_VITAL_STRIKE = 7;
-constexpr uint8_t STANCE_RECKLESS_ATTACK = 9;
-constexpr uint8_t STANCE_CRUSHING_BLOW = 12;
 
 std::string const& attributeName(AttributeID::Enum id) {
     static std::string const none;
@@ -118,8 +111,8 @@ void applyPrimaryRules(AttributeInputs const& in, AttributeID::Enum id, Tally& t
         t.attribute(A::ENCUMBERANCE,
                     static_cast<int>(float(attr(A::ENCUMBERANCE)) * (float(t.total) * 0.01f)));
         t.ifEffect(SpellID::CURSE_OF_THOR, -50);
-        t.ifStance(STANCE_OFFENSIVE, SpellID::COMBAT_STYLE_OFFENSIVE, [&] { return t.total / 2; });
-        t.ifStance(STANCE_DEFENSIVE, SpellID::COMBAT_STYLE_DEFENSIVE, [&] { return t.halfOff(); });
+        t.ifStance(CombatStance::OFFENSIVE, SpellID::COMBAT_STYLE_OFFENSIVE, [&] { return t.total / 2; });
+        t.ifStance(CombatStance::DEFENSIVE, SpellID::COMBAT_STYLE_DEFENSIVE, [&] { return t.halfOff(); });
         break;
     case A::STRENGTH:
         t.growingTrait(TraitID::STRONG);
@@ -190,8 +183,8 @@ void applyCombatRules(AttributeInputs const& in, AttributeID::Enum id, Tally& t)
         if (kind == 3) t.ifTrait(TraitID::BLUNT_MASTER, 10);
         if (kind == 4) t.ifTrait(TraitID::POLEARM_MASTER, 10);
         if (kind >= 0) t.ifTrait(TraitID::WEAPON_GRANDMASTER, 10);
-        t.ifStance(STANCE_VITAL_STRIKE, SpellID::COMBAT_STYLE_VITAL_STRIKE, [&] { return t.halfOff(); });
-        t.ifStance(STANCE_CRUSHING_BLOW, SpellID::COMBAT_STYLE_CRUSHING_BLOW, [&] { return t.halfOff(); });
+        t.ifStance(CombatStance::VITAL_STRIKE, SpellID::COMBAT_STYLE_VITAL_STRIKE, [&] { return t.halfOff(); });
+        t.ifStance(CombatStance::CRUSHING_BLOW, SpellID::COMBAT_STYLE_CRUSHING_BLOW, [&] { return t.halfOff(); });
         break;
     }
     case A::MELEE_CRITICAL_CHANCE: {
@@ -200,7 +193,7 @@ void applyCombatRules(AttributeInputs const& in, AttributeID::Enum id, Tally& t)
         t.attribute(A::LUCK, luck / 10);
         bool const assassin = in.traitLevel(TraitID::ASSASSINATE) != 0;
         if (assassin) t.trait(TraitID::ASSASSINATE, dex / 10 + luck / 10);
-        t.ifStance(STANCE_VITAL_STRIKE, SpellID::COMBAT_STYLE_VITAL_STRIKE, [&] { return t.total / 2; });
+        t.ifStance(CombatStance::VITAL_STRIKE, SpellID::COMBAT_STYLE_VITAL_STRIKE, [&] { return t.total / 2; });
         t.total = std::min(t.total, assassin ? 45 : 25);
         break;
     }
@@ -230,9 +223,9 @@ void applyCombatRules(AttributeInputs const& in, AttributeID::Enum id, Tally& t)
         t.attribute(A::LUCK, attr(A::LUCK) / 5);
         t.attribute(A::ENCUMBERANCE, attr(A::ENCUMBERANCE));
         t.ifEffect(SpellID::CURSE_OF_TYR, -50);
-        t.ifStance(STANCE_DEFENSIVE, SpellID::COMBAT_STYLE_DEFENSIVE, [&] { return t.total; });
-        t.ifStance(STANCE_RECKLESS_ATTACK, SpellID::COMBAT_STYLE_RECKLESS_ATTACK, [&] { return t.halfOff(); });
-        t.ifStance(STANCE_OFFENSIVE, SpellID::COMBAT_STYLE_OFFENSIVE, [&] { return t.halfOff(); });
+        t.ifStance(CombatStance::DEFENSIVE, SpellID::COMBAT_STYLE_DEFENSIVE, [&] { return t.total; });
+        t.ifStance(CombatStance::RECKLESS_ATTACK, SpellID::COMBAT_STYLE_RECKLESS_ATTACK, [&] { return t.halfOff(); });
+        t.ifStance(CombatStance::OFFENSIVE, SpellID::COMBAT_STYLE_OFFENSIVE, [&] { return t.halfOff(); });
         break;
     case A::BLOCK_CHANCE:
         t.ifTrait(TraitID::PARRY, 15);
@@ -245,7 +238,7 @@ void applyCombatRules(AttributeInputs const& in, AttributeID::Enum id, Tally& t)
         t.attribute(A::MAGIC_ARMOUR, attr(A::MAGIC_ARMOUR));
         break;
     case A::NUMBER_OF_ATTACKS:
-        if (in.combatStance() != STANCE_COUNTERSTRIKE) {
+        if (in.combatStance() != CombatStance::COUNTERSTRIKE) {
             if (int const attack = attr(A::ATTACK); attack > 0) t.attribute(A::ATTACK, attack / 25);
             if (in.traitLevel(TraitID::DUAL_WEAPON_FIGHTING) != 0) {
                 if (int const dex = attr(A::DEXTERITY); dex > 0) t.trait(TraitID::DUAL_WEAPON_FIGHTING, dex / 25);

@@ -17,9 +17,11 @@
 #include "engine/frame_lock.h"
 #include "engine/resource_manager.h"
 #include "engine/sound_ids.h"
+#include "game/game_object.h"
 #include "game/presentation.h"
 #include "graphics/particle.h"
 #include "items/item.h"
+#include "items/item_definition.h"
 #include "world/level.h"
 
 namespace vorrak::Creatures {
@@ -34,16 +36,6 @@ constexpr Colour CREATURE_MELEE_GREY{150, 150, 150};
 constexpr Colour BLUE{32, 32, 255};
 constexpr Colour CREATURE_MELEE_RED{255, 0, 0};
 
-// Sounds of melee combat.
-
-// Weapon specials (item property 26).
-namespace Special {
-constexpr uint8_t FLAMING = 0, POISON = 1, FREEZING = 2, SHOCKING = 3, VAMPYRIC = 4, DEMON_SLAYER = 5,
-                  DRAGON_SLAYER = 6, TRUE_STRIKE = 8, HOLY = 9, DEADLY = 10, ARCANE = 11;
-}
-
-constexpr uint8_t PLAYER_KIND = 2;
-constexpr uint8_t MONSTER_KIND = 0;
 constexpr auto BLAST_PAUSE = std::chrono::milliseconds(500);
 
 bool has(Creature const& creature, TraitID::Enum trait) { return creature.getTraitLevel(trait) != 0; }
@@ -51,10 +43,10 @@ bool has(Creature const& creature, TraitID::Enum trait) { return creature.getTra
 // The attacker as a hero, or null: only heroes carry weapon specials, wear
 // their weapons and eat their victims.
 PlayableCharacter* asPlayer(Creature& creature) {
-    return creature.getType() == PLAYER_KIND ? dynamic_cast<PlayableCharacter*>(&creature) : nullptr;
+    return creature.getType() == GameObject::PLAYER ? dynamic_cast<PlayableCharacter*>(&creature) : nullptr;
 }
 PlayableCharacter const* asPlayer(Creature const& creature) {
-    return creature.getType() == PLAYER_KIND ? dynamic_cast<PlayableCharacter const*>(&creature) : nullptr;
+    return creature.getType() == GameObject::PLAYER ? dynamic_cast<PlayableCharacter const*>(&creature) : nullptr;
 }
 
 std::string const& creatureMeleeSpellName(SpellID::Enum spell) {
@@ -129,9 +121,9 @@ void hitDefender(Creature& self, Creature& defender, bool ignoreInvulnerability,
                 dmg *= 2;
             }
         };
-        slayer(isDragon(defender), Special::DRAGON_SLAYER);
-        slayer(defender.isCreatureType(CreatureType::DEMON), Special::DEMON_SLAYER);
-        slayer(isUndead(defender), Special::HOLY);
+        slayer(isDragon(defender), brandNumber(WeaponEnchantment::DRAGON_SLAYER));
+        slayer(defender.isCreatureType(CreatureType::DEMON), brandNumber(WeaponEnchantment::DEMON_SLAYER));
+        slayer(isUndead(defender), brandNumber(WeaponEnchantment::HOLY));
     }
     if (has(defender, TraitID::MONSTER_INVULNERABLE) && !ignoreInvulnerability) {
         dmg /= 4;
@@ -141,7 +133,7 @@ void hitDefender(Creature& self, Creature& defender, bool ignoreInvulnerability,
     creatureMeleeLog(formatTranslated("[MELEE_ATTACK_HIT]", self.getName(), defender.getName(), dmg), CREATURE_MELEE_WHITE);
     DamageType::Enum const type = self.hasSpellEffect(SpellID::SHOCKING_GRASP) ? DamageType::LIGHTNING : DamageType::PHYSICAL;
     defender.takeDamage(&self, cause, dmg, type, false, false);
-    if (player && player->wieldsWeaponSpecial(Special::VAMPYRIC) && !isUndead(defender)) self.heal(1);
+    if (player && player->wieldsWeaponSpecial(brandNumber(WeaponEnchantment::VAMPYRIC)) && !isUndead(defender)) self.heal(1);
 
     if (!defender.isAlive()) {
         if (player && has(self, TraitID::VAMPIRISM) && defender.isCreatureType(CreatureType::HUMANOID)) {
@@ -207,12 +199,12 @@ void playerRiders(Creature& self, Creature& defender, int dmg, int minimum, int 
             }
         }
     }
-    if (player.wieldsWeaponSpecial(Special::POISON)) {
+    if (player.wieldsWeaponSpecial(brandNumber(WeaponEnchantment::POISON))) {
         show.pause(BLAST_PAUSE);
         defender.takeDamage(&self, combat, dmg / 3, DamageType::POISON, false, false);
         defender.inflictPoison(dmg);
     }
-    if (player.wieldsWeaponSpecial(Special::SHOCKING)) {
+    if (player.wieldsWeaponSpecial(brandNumber(WeaponEnchantment::SHOCKING))) {
         show.pause(BLAST_PAUSE);
         if (rollRange(1, 100) <= 25) {
             show.playSound(SOUND_LIGHTNING);
@@ -222,7 +214,7 @@ void playerRiders(Creature& self, Creature& defender, int dmg, int minimum, int 
         }
         defender.takeDamage(&self, combat, dmg / 3, DamageType::LIGHTNING, false, false);
     }
-    if (player.wieldsWeaponSpecial(Special::FLAMING)) {
+    if (player.wieldsWeaponSpecial(brandNumber(WeaponEnchantment::FLAMING))) {
         show.pause(BLAST_PAUSE);
         int base = dmg / 3;
         if (rollRange(1, 100) <= 25) {
@@ -233,7 +225,7 @@ void playerRiders(Creature& self, Creature& defender, int dmg, int minimum, int 
         }
         defender.takeDamage(&self, combat, base, DamageType::FIRE, false, false);
     }
-    if (player.wieldsWeaponSpecial(Special::FREEZING)) {
+    if (player.wieldsWeaponSpecial(brandNumber(WeaponEnchantment::FREEZING))) {
         show.pause(BLAST_PAUSE);
         if (rollRange(1, 100) <= 25) {
             show.playSound(SOUND_ICE);
@@ -243,7 +235,7 @@ void playerRiders(Creature& self, Creature& defender, int dmg, int minimum, int 
         }
         defender.takeDamage(&self, combat, dmg / 3, DamageType::COLD, false, false);
     }
-    if (player.wieldsWeaponSpecial(Special::ARCANE)) {
+    if (player.wieldsWeaponSpecial(brandNumber(WeaponEnchantment::ARCANE))) {
         show.playSound(SOUND_MISSILE);
         show.pause(BLAST_PAUSE);
         defender.takeDamage(&self, combat, dmg / 3, DamageType::MAGIC, false, false);
@@ -252,7 +244,7 @@ void playerRiders(Creature& self, Creature& defender, int dmg, int minimum, int 
             CharacterWorld::current().applySpell(SpellID::DIMENSIONAL_SWAP, self, defender, 0);
         }
     }
-    if (player.wieldsWeaponSpecial(Special::DEADLY) && rollRange(1, 100) <= 5) {
+    if (player.wieldsWeaponSpecial(brandNumber(WeaponEnchantment::DEADLY)) && rollRange(1, 100) <= 5) {
         show.playSound(SOUND_AXE_TRAP);
         show.pause(BLAST_PAUSE);
         blastOn(defender, "skull.png", 5);
@@ -278,7 +270,7 @@ int Creature::getHitChance(Creature const& defender, bool ranged) const {
         if (has(*this, TraitID::ARACHNOPHOBIA) && defender.isCreatureType(CreatureType::SPIDER)) hit /= 2;
         if (has(*this, TraitID::NECROPHOBIA) && defender.isCreatureType(CreatureType::UNDEAD)) hit /= 2;
     }
-    if (auto const* player = asPlayer(*this); player && player->wieldsWeaponSpecial(Special::TRUE_STRIKE)) return 100;
+    if (auto const* player = asPlayer(*this); player && player->wieldsWeaponSpecial(brandNumber(WeaponEnchantment::TRUE_STRIKE))) return 100;
 
     float f = hitChanceCurve(hit, dodge);
     for (Prey const& prey : hitPrey) {
@@ -380,7 +372,7 @@ bool Creature::meleeAttack(Creature& defender, bool allowCritical, bool ignoreIn
 
     // Final steps after a miss, a critical hit or a hit.
     if (has(defender, TraitID::MONSTER_BACKUP) && defender.isAlive() && rollRange(1, 100) <= 33 &&
-        defender.getType() == MONSTER_KIND) {
+        defender.getType() == GameObject::MONSTER) {
         auto& monster = static_cast<Monster&>(defender);
         Level* level = getCurrentLevel();
         if (monster.canCallBackup && level &&

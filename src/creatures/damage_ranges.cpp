@@ -11,6 +11,7 @@
 #include "engine/resource_manager.h"
 #include "graphics/colour.h"
 #include "items/item.h"
+#include "items/item_definition.h"
 
 namespace vorrak::Creatures {
 
@@ -71,8 +72,6 @@ int weaponMastery(PlayableCharacter const& hero, int kind) {
     default: return 0;
     }
 }
-
-constexpr uint8_t SPECIAL_GLOWING = 7;
 
 }  // namespace
 
@@ -234,7 +233,7 @@ int16_t heroAttribute(PlayableCharacter const& hero, HeroFacts const& facts, Att
             addTrait(TraitID::SHIELD_MASTERY, offHand->getAttributeBonus(A::BLOCK_CHANCE));
         break;
     case A::LIGHT_LEVEL:
-        if (hero.wieldsWeaponSpecial(SPECIAL_GLOWING)) add(7, out ? text("[GLOWING]") : std::string());
+        if (hero.wieldsWeaponSpecial(brandNumber(WeaponEnchantment::GLOWING))) add(7, out ? text("[GLOWING]") : std::string());
         break;
     case A::ENCUMBERANCE: {
         int const capacity = hero.getAttribute(A::MAX_CARRY_WEIGHT) * 100;

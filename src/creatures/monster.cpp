@@ -27,7 +27,8 @@ Monster::Monster(MonsterID::Enum id) : Creature(GameObject::MONSTER, 1), monster
     armourPoints = int16_t(uint16_t(getBaseAttribute(AttributeID::ARMOUR)));
 }
 
-Monster::Monster(FileInputStream& stream) : Monster(MonsterID::Enum(0)) { deserialize(stream); }
+// Any kind will do: the record names the monster's own.
+Monster::Monster(FileInputStream& stream) : Monster(MonsterID::ELDERORCTHIEF) { deserialize(stream); }
 
 // --- Record ---
 

@@ -23,7 +23,6 @@ namespace vorrak::Creatures {
 using ability::SpellID;
 
 namespace {
-constexpr unsigned LEVEL_MODIFIER_AMBUSHES = 5;
 // Wear that damageRandomEquipment may pick, in this order.
 constexpr ItemType::Enum WORN_ARMOUR[] = {ItemType::ARMOUR, ItemType::GLOVES, ItemType::SHIELD,
                                          ItemType::BOOTS, ItemType::HELM, ItemType::BELT};
@@ -45,7 +44,7 @@ void Player::takeTurn() {
     }
 
     Level* level = getCurrentLevel();
-    if (level && level->hasModifier(LEVEL_MODIFIER_AMBUSHES)) ambushCounter = int16_t(ambushCounter + 2);
+    if (level && level->hasModifier(LevelModifier::AMBUSHES)) ambushCounter = int16_t(ambushCounter + 2);
     if (!isSpellsongActive(SpellID::BALLAD_OF_LONELINESS) && !hasSpellEffect(SpellID::FUTURE_SIGHT)) {
         ambushCounter = int16_t(std::min(ambushCounter + 1, 32767));
         if (ambushCounter >= -9) {

@@ -9,45 +9,44 @@ namespace vorrak {
 namespace {
 
 // The ranks, best first: the first row whose minimum a score reaches names it.
-// Columns: minimum score, monster id, the monster's enumeration name.
+// Columns: minimum score, monster.
 struct RankRow {
     int32_t minimum;
-    uint16_t monster;  // a MonsterID
-    std::string_view name;
+    Creatures::MonsterID::Enum monster;
 };
 constexpr std::array<RankRow, 31> rankRows{{
-    {6000, 273, "UNDYING_ONE"},
-    {5000, 123, "ANGEL_OF_DEATH"},
-    {4000,  94, "DRACONIC_LORD"},
-    {3500, 190, "GOLDEN_DRAGON"},
-    {3000, 241, "BLACK_DRAGON"},
-    {2500, 213, "SKELETON_DRAGON"},
-    {2000,  56, "COLOSSUS"},
-    {1800, 283, "PHOENIX"},
-    {1600, 139, "FIRE_GIANT"},
-    {1400, 152, "NATURE_ANGEL"},
-    {1200, 159, "CYCLOPS"},
-    {1000, 188, "MINOTAUR"},
-    { 900, 201, "GARGOYLE"},
-    { 800, 289, "ARAKNA"},
-    { 700, 176, "GRIFFIN"},
-    { 600, 203, "CENTAUR"},
-    { 500, 310, "OGRE"},
-    { 450, 140, "ORC_VETERAN"},
-    { 400,  64, "GHOUL"},
-    { 350, 143, "QUASIT"},
-    { 300, 125, "BRIGAND"},
-    { 250, 238, "ORC"},
-    { 200, 166, "THIEF"},
-    { 150, 150, "GOBLIN_WORG_RIDER"},
-    { 100, 127, "SKELETON_WARRIOR"},
-    {  60, 299, "GOBLIN"},
-    {  30, 112, "JOTUN"},
-    {  16,  92, "GRAPPLEVINES"},
-    {   8, 246, "GIANT_RAT"},
-    {   2, 279, "BEETLE"},
+    {6000, Creatures::MonsterID::UNDYING_ONE},
+    {5000, Creatures::MonsterID::ANGEL_OF_DEATH},
+    {4000, Creatures::MonsterID::DRACONIC_LORD},
+    {3500, Creatures::MonsterID::GOLDEN_DRAGON},
+    {3000, Creatures::MonsterID::BLACK_DRAGON},
+    {2500, Creatures::MonsterID::SKELETON_DRAGON},
+    {2000, Creatures::MonsterID::COLOSSUS},
+    {1800, Creatures::MonsterID::PHOENIX},
+    {1600, Creatures::MonsterID::FIRE_GIANT},
+    {1400, Creatures::MonsterID::NATURE_ANGEL},
+    {1200, Creatures::MonsterID::CYCLOPS},
+    {1000, Creatures::MonsterID::MINOTAUR},
+    { 900, Creatures::MonsterID::GARGOYLE},
+    { 800, Creatures::MonsterID::ARAKNA},
+    { 700, Creatures::MonsterID::GRIFFIN},
+    { 600, Creatures::MonsterID::CENTAUR},
+    { 500, Creatures::MonsterID::OGRE},
+    { 450, Creatures::MonsterID::ORC_VETERAN},
+    { 400, Creatures::MonsterID::GHOUL},
+    { 350, Creatures::MonsterID::QUASIT},
+    { 300, Creatures::MonsterID::BRIGAND},
+    { 250, Creatures::MonsterID::ORC},
+    { 200, Creatures::MonsterID::THIEF},
+    { 150, Creatures::MonsterID::GOBLIN_WORG_RIDER},
+    { 100, Creatures::MonsterID::SKELETON_WARRIOR},
+    {  60, Creatures::MonsterID::GOBLIN},
+    {  30, Creatures::MonsterID::JOTUN},
+    {  16, Creatures::MonsterID::GRAPPLEVINES},
+    {   8, Creatures::MonsterID::GIANT_RAT},
+    {   2, Creatures::MonsterID::BEETLE},
     // Everything below 2, negative scores included.
-    {std::numeric_limits<int32_t>::min(), 27, "GIANT_MAGGOT"},
+    {std::numeric_limits<int32_t>::min(), Creatures::MonsterID::GIANT_MAGGOT},
 }};
 constexpr bool ranksDescend() {
     for (size_t i = 1; i < rankRows.size(); ++i) {
@@ -56,13 +55,6 @@ constexpr bool ranksDescend() {
     return true;
 }
 static_assert(ranksDescend());
-constexpr bool ranksNameTheirMonsters() {
-    for (RankRow const& row : rankRows) {
-        if (row.monster >= Creatures::MonsterID::COUNT || Creatures::monsterIDNames[row.monster] != row.name) return false;
-    }
-    return true;
-}
-static_assert(ranksNameTheirMonsters(), "each rank's name is its monster's name");
 
 RankRow const& rankRow(int32_t score) {
     for (RankRow const& row : rankRows) {
@@ -195,10 +187,10 @@ float QuestLog::computeScorePart(uint8_t category) const {
 }
 
 Creatures::MonsterID::Enum QuestLog::rankForScore(int32_t score) {
-    return static_cast<Creatures::MonsterID::Enum>(rankRow(score).monster);
+    return rankRow(score).monster;
 }
 
-std::string_view QuestLog::rankName(int32_t score) { return rankRow(score).name; }
+std::string_view QuestLog::rankName(int32_t score) { return Creatures::monsterIDNames[rankRow(score).monster]; }
 
 void QuestLog::saveToHighscore() const { highscore::addToHighscores(*this, highscore::defaultPath()); }
 

@@ -51,9 +51,6 @@ namespace {
 constexpr char const* GAME_FILE = "vorrak.sav";
 constexpr char const* THUMBNAIL_FILE = "screen.png";
 constexpr char const* SETUP_FILE = "setup.ini";
-// The special dungeon kinds are dungeon kinds 0..15.
-constexpr uint8_t DUNGEON_KIND_COUNT = 16;
-
 // The run record a character adds to the header: its own as a hero, its
 // owner's as a hero's form; none for an ally.
 vorrak::QuestLog const* runRecordOf(PlayableCharacter const& character) {
@@ -281,7 +278,7 @@ std::unique_ptr<SaveGame> SaveGame::fromStream(std::filesystem::path const& fold
         game->specialDungeonKinds.clear();
         for (size_t i = 0; i < specialCount; ++i) {
             uint8_t const kind = stream.readU8();
-            if (kind >= DUNGEON_KIND_COUNT) stream.corrupt("special dungeon kind " + std::to_string(kind));
+            if (kind >= Level::dungeonKindCount) stream.corrupt("special dungeon kind " + std::to_string(kind));
             game->specialDungeonKinds.push_back(kind);
         }
         game->nextSpecialDungeonDepth = stream.readU8();

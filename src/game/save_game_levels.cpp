@@ -33,11 +33,6 @@ namespace {
 namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
-// Items and sounds of the first-visit rewards.
-constexpr int MERCHANT_RANDOM = 11;
-
-// Tile kinds the lore perks and traits reveal.
-
 // The most levels a link byte can name (255 means "nowhere").
 constexpr uint16_t MAX_LINKED_LEVEL = 254;
 
@@ -169,7 +164,7 @@ void SaveGame::firstVisit(PlayableCharacter& character, PlayableCharacter& playe
                 player.pickUpItem(createRandomSpecialArrows(), true);
         }
         if (player.getTraitLevel(TraitID::MERCHANT) != 0 && d100() <= 20 && ownForm) {
-            uint16_t const merchant = addMerchant(MERCHANT_RANDOM, depth);
+            uint16_t const merchant = addMerchant(vorrak::MerchantType::RANDOM, depth);
             hooks.pushMerchantScreen(player, merchant);
         }
     }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "creatures/attribute_id.h"
 #include "creatures/creature.h"
 #include "graphics/particle.h"
 #include "graphics/particle_engine.h"
 #include "items/item.h"
 
 using vorrak::graphics::Colour;
-namespace ids = vorrak::graphics::ids;
 
 LightMap::LightMap(ParticleEngine* particles) : particles(particles) {}
 
@@ -137,7 +137,7 @@ std::vector<LightSource> LightMap::carriedLights(vorrak::Creatures::Creature con
         if (character->getType() == GameObject::PLAYER) {
             for (auto const& item : character->getEquippedItems()) {
                 if (!item) continue;
-                float const v = float(item->getAttributeBonus(ids::ATTRIBUTE_LIGHT_LEVEL)) * t;
+                float const v = float(item->getAttributeBonus(AttributeID::LIGHT_LEVEL)) * t;
                 if (v > 0) {
                     lights.emplace_back(position, v, Colour(255, 165, 150));
                     o -= v;

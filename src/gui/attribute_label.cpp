@@ -23,7 +23,6 @@ namespace {
 // The damage type of each resistance attribute, FIRE_RESISTANCE to MAGIC_RESISTANCE.
 constexpr DamageType::Enum resistanceTypes[] = {DamageType::FIRE, DamageType::COLD, DamageType::POISON,
                                                 DamageType::LIGHTNING, DamageType::PHYSICAL, DamageType::MAGIC};
-constexpr uint8_t firstResistance = 19;
 constexpr uint8_t lastPrimary = AttributeID::MAX_MANA;
 
 vorrak::Creatures::Player* asPlayer(vorrak::Creatures::Creature* creature) {
@@ -143,8 +142,8 @@ void AttributeLabel::refresh() {
     std::string breakdown;
     int16_t const value = creature->getAttribute(id, &breakdown);
     std::string const text = attribute->formatValue(value);
-    if (id >= firstResistance && id < firstResistance + std::size(resistanceTypes)) {
-        float const resistance = creature->getResistance(resistanceTypes[id - firstResistance]);
+    if (id >= AttributeID::FIRE_RESISTANCE && id < AttributeID::FIRE_RESISTANCE + std::size(resistanceTypes)) {
+        float const resistance = creature->getResistance(resistanceTypes[id - AttributeID::FIRE_RESISTANCE]);
         breakdown += fmt::format("\n{}: {}%", ResourceManager::getString(StringID("[DAMAGE_REDUCTION]")),
                                  static_cast<long>(std::lround(resistance)));
     }

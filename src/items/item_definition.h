@@ -81,6 +81,8 @@ enum class WeaponEnchantment : uint8_t {
     FLAMING = 0, POISON = 1, FREEZING = 2, SHOCKING = 3, VAMPYRIC = 4, DEMON_SLAYER = 5,
     DRAGON_SLAYER = 6, GLOWING = 7, TRUE_STRIKE = 8, HOLY = 9, DEADLY = 10, ARCANE = 11,
 };
+// The number of a brand as a weapon's item property 26 holds it.
+constexpr uint8_t brandNumber(WeaponEnchantment brand) { return static_cast<uint8_t>(brand); }
 inline constexpr std::size_t NUMBER_OF_WEAPON_ENCHANTMENTS = 12;
 inline constexpr vorrak::EnumNames<NUMBER_OF_WEAPON_ENCHANTMENTS> weaponEnchantmentNames{
     "FLAMING, POISON, FREEZING, SHOCKING, VAMPYRIC, DEMON_SLAYER, DRAGON_SLAYER, GLOWING, "

@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/tile_rules.h"
 
 namespace vorrak {
@@ -67,15 +68,15 @@ void Merchant::generateStock(uint8_t depth, int type) {
         addRandomStock(depth, T::BOOTS, 2);
         addRandomStock(depth, T::SHIELD, 3);
         addRandomStock(depth, T::RANGED_WEAPON, 2);
-        addItem(158, 2);
-        addItem(166);
-        addItem(167);
+        addItem(ItemKind::AMMO_ARROW_NORMAL, 2);
+        addItem(ItemKind::AMMO_BULLET_ROCK);
+        addItem(ItemKind::AMMO_BULLET_STEEL);
         break;
     case MerchantType::ALCHEMIST:
-        addItem(296, 8);
+        addItem(ItemKind::POTION, 8);
         addRandom(4, R::UNCOMMON, T::GEM);
         addRandom(4, R::MUNDANE, T::TOOL);
-        addItem(295, 3);
+        addItem(ItemKind::SPELL_SCROLL, 3);
         addRandomStock(depth, T::RING, globalRandom.uniformInt(1, 4));
         break;
     case MerchantType::GENERAL_STORE: {
@@ -88,38 +89,38 @@ void Merchant::generateStock(uint8_t depth, int type) {
         break;
     }
     case MerchantType::MAGIC_SHOP:
-        addItem(30, 3);
+        addItem(ItemKind::CRYSTAL_BLUE, 3);
         addRandom(2, R::UNCOMMON, T::GEM);
-        addItem(296, 6);
+        addItem(ItemKind::POTION, 6);
         for (int i = 0; i < 2; ++i) {
             addRandom(1, R::UNCOMMON, T::MAGIC);
             addRandom(1, R::RARE, T::MAGIC);
         }
-        addItem(295, 7);
+        addItem(ItemKind::SPELL_SCROLL, 7);
         addRandomStock(depth, T::RING, globalRandom.uniformInt(3, 8));
         addRandomStock(depth, T::ARMOUR, 2);
         addRandomStock(depth, T::MELEE_WEAPON, 2);
         break;
     case MerchantType::JEWELLER:
-        addItem(2);
-        addItem(1);
-        addItem(315);
-        addItem(312);
+        addItem(ItemKind::LIGHT_TORCH);
+        addItem(ItemKind::CANDLE);
+        addItem(ItemKind::TOOL_WATERSKIN);
+        addItem(ItemKind::TOOL_TRAP_TOOL_KIT);
         addRandomStock(depth, T::AMULET, globalRandom.uniformInt(3, 8));
         addRandomStock(depth, T::RING, globalRandom.uniformInt(3, 8));
-        addItem(30, 2);
-        addItem(296, 2);
+        addItem(ItemKind::CRYSTAL_BLUE, 2);
+        addItem(ItemKind::POTION, 2);
         addRandom(4, R::MUNDANE, T::TOOL);
-        addItem(306);
-        addItem(305);
+        addItem(ItemKind::TOOL_SILVER_KEY);
+        addItem(ItemKind::TOOL_GOLD_KEY);
         addRandom(2, R::UNCOMMON, T::MAGIC);
         break;
     case MerchantType::WEAPON_DEALER:
-        addItem(296, 2);
+        addItem(ItemKind::POTION, 2);
         addRandomStock(depth, T::MELEE_WEAPON, 8);
         addRandomStock(depth, T::SHIELD, 4);
         addRandomStock(depth, T::RANGED_WEAPON, 2);
-        addItem(158);
+        addItem(ItemKind::AMMO_ARROW_NORMAL);
         addRandom(3, R::UNCOMMON, T::AMMO);
         addRandom(4, R::UNCOMMON, T::MELEE_WEAPON);
         addRandom(1, R::RARE, T::MELEE_WEAPON);
@@ -137,10 +138,10 @@ void Merchant::generateStock(uint8_t depth, int type) {
         addRandom(1, R::RARE, T::ARMOUR);
         break;
     case MerchantType::CURIO_DEALER:
-        addItem(30, 4);
-        if (merchantD100() <= 32) addItem(307);
-        if (merchantD100() <= 24) addItem(6);
-        addItem(248);
+        addItem(ItemKind::CRYSTAL_BLUE, 4);
+        if (merchantD100() <= 32) addItem(ItemKind::TOOL_KEY_SKELETON);
+        if (merchantD100() <= 24) addItem(ItemKind::LIGHT_STAR_FRAGMENT);
+        addItem(ItemKind::ENCHANTED_CLOAK_UNCOMMON);
         addRandom(4, R::MUNDANE, T::MAGIC);
         addRandom(2, R::UNCOMMON, T::MAGIC);
         addRandom(1, R::RARE, T::MAGIC);
@@ -150,12 +151,12 @@ void Merchant::generateStock(uint8_t depth, int type) {
         break;
     case MerchantType::GENIE:
         addRandom(5, R::MUNDANE, T::FOOD);
-        addItem(315);
-        addItem(4);
+        addItem(ItemKind::TOOL_WATERSKIN);
+        addItem(ItemKind::LIGHT_LAMP_OF_WARNING);
         addRandom(4, R::MUNDANE, T::MAGIC);
         addRandom(3, R::UNCOMMON, T::MAGIC);
         for (int i = 0; i < 3; ++i) {
-            addItem(30);
+            addItem(ItemKind::CRYSTAL_BLUE);
             addRandom(1, R::UNCOMMON, T::GEM);
         }
         addRandom(8, R::UNCOMMON, T::OTHER);
@@ -164,13 +165,16 @@ void Merchant::generateStock(uint8_t depth, int type) {
         addRandomStock(depth, T::TOOL, 4);
         break;
     case MerchantType::GOBLIN:
-        for (ItemID id : {11, 12, 24, 209, 108, 78, 77, 186, 226}) addItem(id);
+        for (ItemID id : {ItemKind::FOOD_MEAT, ItemKind::FOOD_DRUMSTICK, ItemKind::FOOD_BEER,
+                          ItemKind::ARMOUR_ORCISH_PLATE, ItemKind::WEAPON_ORCISH_GLAIVE, ItemKind::WEAPON_SCIMITAR,
+                          ItemKind::WEAPON_BARDICHE, ItemKind::ARMOUR_LEATHER_HIDE, ItemKind::HELM_LEATHER})
+            addItem(id);
         addRandom(3, R::MUNDANE, T::OTHER);
         addRandom(1, R::UNCOMMON, T::OTHER);
-        addItem(308);
-        addItem(309);
-        addItem(310);
-        addItem(306, 3);
+        addItem(ItemKind::TOOL_PICKAXE);
+        addItem(ItemKind::TOOL_ROPE);
+        addItem(ItemKind::TOOL_SHOVEL);
+        addItem(ItemKind::TOOL_SILVER_KEY, 3);
         break;
     default:
         break;
@@ -193,18 +197,18 @@ void Merchant::addRandomStock(uint8_t depth, ItemType::Enum type, int count) {
 
 void Merchant::generatePeddlerStock() {
     switch (globalRandom.uniformInt(0, 11)) {
-    case 0: addItem(315); addRandom(1, R::MUNDANE, T::FOOD); break;
-    case 1: addItem(2, 2); break;
-    case 2: addItem(295, 2); break;
-    case 3: addItem(306); addItem(305); break;
+    case 0: addItem(ItemKind::TOOL_WATERSKIN); addRandom(1, R::MUNDANE, T::FOOD); break;
+    case 1: addItem(ItemKind::LIGHT_TORCH, 2); break;
+    case 2: addItem(ItemKind::SPELL_SCROLL, 2); break;
+    case 3: addItem(ItemKind::TOOL_SILVER_KEY); addItem(ItemKind::TOOL_GOLD_KEY); break;
     case 4: addRandom(2, R::MUNDANE, T::TOOL); break;
     case 5: addRandom(2, R::UNCOMMON, T::GEM); break;
     case 6: addRandom(2, R::MUNDANE, T::ARMOUR); break;
-    case 7: addItem(22, 2); break;
+    case 7: addItem(ItemKind::FOOD_APPLE, 2); break;
     case 8: addRandom(2, R::MUNDANE, T::FOOD); break;
-    case 9: addItem(1, 2); break;
-    case 10: addItem(150); addItem(166, 2, 10); addItem(167, 1, 10); break;
-    default: addItem(147); addItem(158, 2, 10); addItem(160, 1, 10); break;
+    case 9: addItem(ItemKind::CANDLE, 2); break;
+    case 10: addItem(ItemKind::RANGED_SLING_MUNDANE); addItem(ItemKind::AMMO_BULLET_ROCK, 2, 10); addItem(ItemKind::AMMO_BULLET_STEEL, 1, 10); break;
+    default: addItem(ItemKind::RANGED_CROSSBOW_MUNDANE); addItem(ItemKind::AMMO_ARROW_NORMAL, 2, 10); addItem(ItemKind::AMMO_ARROW_PIERCING, 1, 10); break;
     }
 }
 

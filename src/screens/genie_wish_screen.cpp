@@ -37,7 +37,6 @@ using vorrak::ability::SpellID;
 using vorrak::Creatures::MonsterID;
 
 constexpr int squareSide = 7;
-constexpr uint8_t LIST_ALL = 0, LIST_UNDEAD = 3;
 
 // Every tile of the wish square, column by column (x outer, y inner), the
 // order in which the random draws are made.
@@ -152,7 +151,7 @@ void GenieWish::twisted(Wish wish) {
     }
     case WISH_FOR_EXPERIENCE:
         forEachSquareTile(origin, [&](Position2D<short> const& p) {
-            level->spawnMonster(p.x, p.y, Creatures::randomMonsterId(1, depth, LIST_ALL), false);
+            level->spawnMonster(p.x, p.y, Creatures::randomMonsterId(1, depth, Creatures::MonsterList::LAND), false);
         });
         break;
     case WISH_FOR_COMPLETING_LEVEL:
@@ -166,7 +165,7 @@ void GenieWish::twisted(Wish wish) {
                 if (!monster || monster->isCreatureType(Creatures::CreatureType::UNDEAD)) continue;
                 level->removeMonster(*monster);
                 grid[x][y].reset();
-                level->spawnMonster(short(x), short(y), Creatures::randomMonsterId(1, depth, LIST_UNDEAD), false);
+                level->spawnMonster(short(x), short(y), Creatures::randomMonsterId(1, depth, Creatures::CreatureType::UNDEAD), false);
             }
         }
         break;

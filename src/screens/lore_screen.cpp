@@ -41,8 +41,6 @@ constexpr std::array<AttributeID::Enum, 9> shownAttributes{
     AttributeID::MELEE_DAMAGE_BONUS, AttributeID::MELEE_HIT_CHANCE,      AttributeID::DODGE_CHANCE,
     AttributeID::SPELL_POWER,        AttributeID::POISON_RESISTANCE,     AttributeID::LIGHTNING_RESISTANCE,
     AttributeID::FIRE_RESISTANCE,    AttributeID::COLD_RESISTANCE,       AttributeID::MAGIC_RESISTANCE};
-static_assert(shownAttributes[0] == 10 && shownAttributes[2] == 16 && shownAttributes[3] == 5 &&
-              shownAttributes[4] == 21 && shownAttributes[6] == 19 && shownAttributes[8] == 24);
 
 constexpr FontSize nameFont = 6;
 constexpr FontSize loreHeadingFont = 5;

@@ -50,8 +50,6 @@ constexpr std::array<SpellID::Enum, 46> mixtures{
     SpellID::GUIDANCE,          SpellID::BRAVERY,               SpellID::NEUTRALIZE_POISON,
     SpellID::TELEPORT_SHIELD,
 };
-static_assert(mixtures[0] == 1 && mixtures[23] == 18 && mixtures[27] == 296 && mixtures[45] == 150,
-              "the mixing table is in its fixed order");
 
 // Half the screen, but never past its right edge (the preview starts beside a
 // list that is itself half the screen wide).

@@ -190,7 +190,7 @@ void Archpielgo::generate(Level& level, LevelPopulator& populator) {
             int const roll = globalRandom.uniformInt(1, 100);
             if (roll <= 15 && !land.empty()) {
                 Position2D<short> const cell = land.pop();
-                populator.spawnMonster(level, cell, populator.randomMonsterId(1, depth, 0));
+                populator.spawnMonster(level, cell, populator.randomMonsterId(1, depth, Creatures::MonsterList::LAND));
                 continue;
             }
             Position2D<short> const cell = water.pop();

@@ -20,12 +20,6 @@ namespace bg = vorrak::level::tiles::bg;
 
 constexpr short SIZE = 30;
 
-// Background kinds.
-
-// Foreground kinds.
-
-constexpr uint8_t DEMONS = 6;  // monster list
-
 // The free cells, taken from the back. A cell can also be taken out of the
 // middle (its place goes to the last entry).
 struct FreeCells {
@@ -46,12 +40,12 @@ struct FreeCells {
 
 }  // namespace
 
-uint8_t DemiPlane::portalTileKind() { return 38; }
+uint8_t DemiPlane::portalTileKind() { return fg::PORTAL_DEMI_PLANE; }
 
 void DemiPlane::playMusic(Level const&) { ResourceManager::playMusic("whispersfrombeyond.ogg"); }
 
 std::optional<Creatures::MonsterID::Enum> DemiPlane::randomMonster(uint8_t depth) {
-    return LevelPopulator::standard().randomMonsterId(1, depth, DEMONS);
+    return LevelPopulator::standard().randomMonsterId(1, depth, Creatures::CreatureType::DEMON);
 }
 
 void DemiPlane::generate(Level& level, LevelPopulator& populator) {
@@ -139,7 +133,7 @@ void DemiPlane::generate(Level& level, LevelPopulator& populator) {
     level.getTile(portal).foreground = fg::PORTAL_MAZEHOLD;
     int const coins = globalRandom.uniformInt(0, 4);
     for (int i = 0; i < coins && !free.empty(); ++i) populator.placeRandomCoins(level, free.pop());
-    if (d100() <= 32) populator.spawnRandomMonsters(level, 10, true, DEMONS);
+    if (d100() <= 32) populator.spawnRandomMonsters(level, 10, true, Creatures::CreatureType::DEMON);
 }
 
 }  // namespace vorrak

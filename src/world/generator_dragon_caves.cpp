@@ -6,6 +6,7 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "items/item_ids.h"
+#include "world/generator_lists.h"
 #include "world/tile_rules.h"
 
 namespace vorrak {
@@ -16,11 +17,8 @@ namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 // Four hidden pits and the open hole.
-constexpr std::array<uint8_t, 5> pitKinds{'o', 'e', 'm', 'q', 'f'};
-static_assert(pitKinds[0] == 111 && pitKinds[1] == 101 && pitKinds[2] == 109 && pitKinds[3] == 113 && pitKinds[4] == 102);
-
-// A dragon's hoard: rings, necklaces, armour, boots, crystals, staves, blades.
-constexpr std::array<ItemID, 8> hoardItems{254, 261, 201, 198, 182, 30, 292, 104};
+constexpr std::array<uint8_t, 5> pitKinds{fg::PIT_LAVA_HIDDEN, fg::PIT_HOLE, fg::PIT_HELLFIRE_SPIKES_HIDDEN,
+                                          fg::PIT_ARCANE_POOL_HIDDEN, fg::PIT_FLAMES_HIDDEN};
 
 constexpr short DRAGON_CAVES_MIN_SIZE = 30;
 constexpr int VAULT_SIDE = 5;
@@ -171,7 +169,7 @@ void DragonCaves::fillHoardCell(Level& level, Position2D<short> const& cell, Lev
     if (roll <= 49) {
         populator.placeRandomCoins(level, cell);
     } else if (roll <= 56) {
-        populator.placeItem(level, cell, hoardItems[globalRandom.uniformInt<size_t>(0, hoardItems.size() - 1)]);
+        populator.placeItem(level, cell, hoardTreasures[globalRandom.uniformInt<size_t>(0, hoardTreasures.size() - 1)]);
     } else if (roll <= 69) {
         if (auto const gem = populator.randomItemId(ItemRarity::UNCOMMON, ItemType::GEM)) populator.placeItem(level, cell, *gem);
     } else if (roll <= 79) {

@@ -6,6 +6,7 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "items/item_ids.h"
+#include "world/generator_lists.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
 
@@ -17,11 +18,6 @@ namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 using Creatures::MonsterID;
-
-// Background kinds.
-
-// Foreground kinds.
-constexpr std::array<uint8_t, 3> forgottenSwampPitKinds{fg::PIT_POISON_POOL_HIDDEN, fg::PIT_HOLE, fg::PIT_POISON_POOL_HIDDEN};
 
 constexpr std::array<MonsterID::Enum, 24> swampMonsters{
     MonsterID::GRAPPLEVINES, MonsterID::GIANTSNAKE, MonsterID::GIANTMOSQUITO, MonsterID::GIANT_MAGGOT,
@@ -98,7 +94,7 @@ void ForgottenSwamp::generate(Level& level, LevelPopulator& populator) {
         }
         for (int i = 0; i < area / 40 && !free.empty(); ++i) populator.placeItem(level, free.pop(), ItemKind::MUSHROOM);
         for (int i = 0; i < area / 40 && !free.empty(); ++i) {
-            uint8_t const kind = forgottenSwampPitKinds[globalRandom.uniformInt<size_t>(0, forgottenSwampPitKinds.size() - 1)];
+            uint8_t const kind = poisonPoolPitKinds[globalRandom.uniformInt<size_t>(0, poisonPoolPitKinds.size() - 1)];
             level.getTile(free.pop()).foreground = kind;
         }
     }

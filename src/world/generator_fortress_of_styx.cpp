@@ -21,9 +21,6 @@ namespace bg = vorrak::level::tiles::bg;
 constexpr std::array<uint8_t, 4> fortressOfStyxPitKinds{fg::PIT_HOLE, fg::PIT_HELLFIRE_SPIKES_HIDDEN, fg::PIT_FLAMES_HIDDEN,
                                                         fg::PIT_SPIKED_HIDDEN};
 
-constexpr uint8_t FORTRESS_OF_STYX_DEMONS = 6;  // monster list
-constexpr auto HELLKNIGHT = Creatures::MonsterID::HELLKNIGHT;
-static_assert(HELLKNIGHT == 69);
 
 // A uniform draw from low to high, or low without a draw when the range is empty
 // or a single value.
@@ -47,7 +44,7 @@ uint8_t FortressOfStyx::portalTileKind() { return 36; }
 void FortressOfStyx::playMusic(Level const&) { ResourceManager::playMusic("firescape.ogg"); }
 
 std::optional<Creatures::MonsterID::Enum> FortressOfStyx::randomMonster(uint8_t depth) {
-    return LevelPopulator::standard().randomMonsterId(0, depth, FORTRESS_OF_STYX_DEMONS);
+    return LevelPopulator::standard().randomMonsterId(0, depth, Creatures::CreatureType::DEMON);
 }
 
 void FortressOfStyx::placePortcullises(Level& level, int width) {
@@ -130,7 +127,7 @@ void FortressOfStyx::generate(Level& level, LevelPopulator& populator) {
         tile.foreground = 0;
     }
     level.getTileXY(c + h, c).foreground = fg::BOSS_DOOR;
-    populator.spawnMonster(level, {c, c}, HELLKNIGHT);
+    populator.spawnMonster(level, {c, c}, Creatures::MonsterID::HELLKNIGHT);
     level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
     level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
     placeDeadEndTreasures(level, populator);

@@ -6,6 +6,7 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "items/item_ids.h"
+#include "world/generator_lists.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
 
@@ -20,13 +21,6 @@ namespace bg = vorrak::level::tiles::bg;
 constexpr std::array<uint8_t, 4> floorShades{bg::LAIR_FLOOR_1, bg::LAIR_FLOOR_2, bg::LAIR_FLOOR_3, bg::LAIR_FLOOR_4};
 constexpr std::array<uint8_t, 4> wallShades{bg::LAIR_WALL_1, bg::LAIR_WALL_2, bg::LAIR_WALL_3, bg::LAIR_WALL_4};
 
-// Foreground kinds.
-// An open hole once, a hidden poison pool twice.
-constexpr std::array<uint8_t, 3> goblinLairPitKinds{fg::PIT_POISON_POOL_HIDDEN, fg::PIT_HOLE, fg::PIT_POISON_POOL_HIDDEN};
-
-constexpr auto GOBLINKING = Creatures::MonsterID::GOBLINKING;
-constexpr auto GOBLINCHAMPION = Creatures::MonsterID::GOBLINCHAMPION;
-static_assert(GOBLINKING == 87 && GOBLINCHAMPION == 288);
 
 // 0 or the corner offset c + 7, on a fair coin.
 short cornerShift(short c) { return globalRandom.coinFlip(0.5) ? static_cast<short>(c + 7) : short(0); }
@@ -68,9 +62,9 @@ void GoblinLair::buildThroneRoom(Level& level, LevelPopulator& populator) {
     level.getTileXY(c + 2, c - 1).foreground = fg::BRAZIER;
     level.getTileXY(c - 2, c - 1).foreground = fg::BRAZIER;
     populator.placeChest(level, {c, static_cast<short>(c - 1)}, fg::GREEN_CHEST_OPEN, false, std::nullopt);
-    populator.spawnMonster(level, {c, c}, GOBLINKING);
-    populator.spawnMonster(level, {static_cast<short>(c - 1), static_cast<short>(c + 1)}, GOBLINCHAMPION);
-    populator.spawnMonster(level, {static_cast<short>(c + 1), static_cast<short>(c + 1)}, GOBLINCHAMPION);
+    populator.spawnMonster(level, {c, c}, Creatures::MonsterID::GOBLINKING);
+    populator.spawnMonster(level, {static_cast<short>(c - 1), static_cast<short>(c + 1)}, Creatures::MonsterID::GOBLINCHAMPION);
+    populator.spawnMonster(level, {static_cast<short>(c + 1), static_cast<short>(c + 1)}, Creatures::MonsterID::GOBLINCHAMPION);
 }
 
 void GoblinLair::generate(Level& level, LevelPopulator& populator) {
@@ -121,7 +115,7 @@ void GoblinLair::generate(Level& level, LevelPopulator& populator) {
     size_t const m = free.size();
     if (m > 19) {
         for (size_t i = 0; i < m / 20 && !free.empty(); ++i) {
-            uint8_t const kind = goblinLairPitKinds[globalRandom.uniformInt<size_t>(0, goblinLairPitKinds.size() - 1)];
+            uint8_t const kind = poisonPoolPitKinds[globalRandom.uniformInt<size_t>(0, poisonPoolPitKinds.size() - 1)];
             level.getTile(free.pop()).foreground = kind;
         }
     }

@@ -17,8 +17,8 @@ namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 // The tomb stones, walls first: each cell draws one of four variants.
-constexpr std::array<uint8_t, 8> tombKinds{';', '<', '=', '>', '7', '8', '9', ':'};
-static_assert(tombKinds[0] == 59 && tombKinds[3] == 62 && tombKinds[4] == 55 && tombKinds[7] == 58);
+constexpr std::array<uint8_t, 8> tombKinds{bg::TOMB_WALL_1, bg::TOMB_WALL_2, bg::TOMB_WALL_3, bg::TOMB_WALL_4,
+                                           bg::TOMB_1,      bg::TOMB_2,      bg::TOMB_3,      bg::TOMB_4};
 
 uint8_t wallVariant() { return tombKinds[globalRandom.uniformInt<size_t>(0, 3)]; }
 uint8_t floorVariant() { return tombKinds[4 + globalRandom.uniformInt<size_t>(0, 3)]; }

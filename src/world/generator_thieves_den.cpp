@@ -6,6 +6,7 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "items/item_ids.h"
+#include "world/generator_lists.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
 
@@ -34,9 +35,6 @@ constexpr std::array<MonsterID::Enum, 11> thieves{
 
 // The pits laid among the traps: poison spikes, a hole, spikes.
 constexpr std::array<uint8_t, 3> thievesDenPitKinds{fg::PIT_POISON_SPIKE_HIDDEN, fg::PIT_HOLE, fg::PIT_SPIKED_HIDDEN};
-
-// What a vault may hold besides coins, keys, potions and chests.
-constexpr std::array<ItemID, 8> vaultTreasures{254, 261, 201, 198, 182, 30, 292, 104};
 
 constexpr int THIEVES_DEN_VAULT_SIDE = 5;
 
@@ -193,7 +191,7 @@ bool ThievesDen::placeVault(Level& level, Position2D<short> const& corner, Level
             if (roll <= 52) {
                 populator.placeRandomCoins(level, cell);
             } else if (roll <= 55) {
-                populator.placeItem(level, cell, pick(vaultTreasures));
+                populator.placeItem(level, cell, pick(hoardTreasures));
             } else if (roll <= 64) {
                 if (auto const gem = populator.randomItemId(ItemRarity::UNCOMMON, ItemType::GEM))
                     populator.placeItem(level, cell, *gem);

@@ -126,7 +126,7 @@ uint8_t LevelGenerator::dungeonKindOfPortal(uint8_t foregroundKind) {
 }
 
 std::optional<Creatures::MonsterID::Enum> LevelGenerator::randomMonster(uint8_t depth) {
-    return LevelPopulator::standard().randomMonsterId(1, depth, 0);
+    return LevelPopulator::standard().randomMonsterId(1, depth, Creatures::MonsterList::LAND);
 }
 
 std::string const& LevelGenerator::musicOfDepth(uint8_t depth) {

@@ -20,28 +20,14 @@
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
 
 using vorrak::graphics::Colour;
-namespace ids = vorrak::graphics::ids;
 
-// The views name these values by number; they must be the enumerations' own.
 namespace spells = vorrak::ability;
-static_assert(ids::SPELL_SENSE_EARTH == spells::SpellID::SENSE_EARTH && ids::SPELL_SENSE_WATER == spells::SpellID::SENSE_WATER &&
-              ids::SPELL_BLIND == spells::SpellID::BLIND && ids::SPELL_AURORA == spells::SpellID::AURORA &&
-              ids::SPELL_TRUE_SIGHT == spells::SpellID::TRUE_SIGHT && ids::SPELL_FIND_EXIT == spells::SpellID::FIND_EXIT &&
-              ids::SPELL_BLOOD_SENSE == spells::SpellID::BLOOD_SENSE &&
-              ids::SPELL_STATUS_REVEALED == spells::SpellID::STATUS_REVEALED);
-static_assert(ids::TRAIT_NIGHT_VISION == TraitID::NIGHT_VISION && ids::TRAIT_TREASURE_HUNTER == TraitID::TREASURE_HUNTER &&
-              ids::TRAIT_SENSE_EARTH == TraitID::SENSE_EARTH && ids::TRAIT_SPELUNKER == TraitID::SPELUNKER &&
-              ids::TRAIT_SENSE_MONSTERS == TraitID::SENSE_MONSTERS && ids::TRAIT_GHOST_HUNTER == TraitID::GHOST_HUNTER &&
-              ids::TRAIT_CRYSTAL_MAGE == TraitID::CRYSTAL_MAGE && ids::TRAIT_ACOLYTE == TraitID::ACOLYTE &&
-              ids::TRAIT_HERBALISM == TraitID::HERBALISM);
-static_assert(ids::ATTRIBUTE_PERCEPTION == AttributeID::PERCEPTION && ids::ATTRIBUTE_LIGHT_LEVEL == AttributeID::LIGHT_LEVEL);
-static_assert(ids::CREATURE_TYPE_HUMANOID == vorrak::Creatures::CreatureType::HUMANOID &&
-              ids::CREATURE_TYPE_SPIRIT == vorrak::Creatures::CreatureType::SPIRIT);
-static_assert(ids::OBJECT_MONSTER == GameObject::MONSTER && ids::OBJECT_ITEM == GameObject::ITEM &&
-              ids::OBJECT_PLAYER == GameObject::PLAYER && ids::OBJECT_SUMMONED == GameObject::SUMMONED_CREATURE);
+namespace fg = vorrak::level::tiles::fg;
 
 namespace {
 
@@ -53,11 +39,11 @@ bool isBlack(Colour const& c) { return c.r == 0 && c.g == 0 && c.b == 0; }
 Texture* mimicSprite(uint8_t chest) {
     char const* path = nullptr;
     switch (chest) {
-        case 84: path = "monsters/MONSTER_MIMIC.png"; break;
-        case 85:
-        case 86: path = "monsters/MONSTER_MIMIC_ELDER.png"; break;
-        case 87:
-        case 88: path = "monsters/MONSTER_MIMIC_ANCIENT.png"; break;
+        case fg::CHEST: path = "monsters/MONSTER_MIMIC.png"; break;
+        case fg::BLUE_CHEST_LOCKED:
+        case fg::BLUE_CHEST_OPEN: path = "monsters/MONSTER_MIMIC_ELDER.png"; break;
+        case fg::GREEN_CHEST_LOCKED:
+        case fg::GREEN_CHEST_OPEN: path = "monsters/MONSTER_MIMIC_ANCIENT.png"; break;
         default: return nullptr;
     }
     return ResourceManager::getTexture(ResourceManager::getTextureID(path));
@@ -261,7 +247,7 @@ void Level::draw(Renderer& renderer, Position2D<float> const& camera,
         Colour colour = treasureHunter ? white : entry.light;  // once white, white for the rest of the tile
         for (auto at = first; at != itemsInView.end() && at->first == key; ++at) {
             ItemPtr const& item = at->second;
-            if ((crystalMage && item->getId() == ids::ITEM_CRYSTAL_BLUE) ||
+            if ((crystalMage && item->getId() == ItemKind::CRYSTAL_BLUE) ||
                 (herbalism && item->getType() == ItemType::HERB))
                 colour = white;
             if (isBlack(colour)) continue;

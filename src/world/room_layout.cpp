@@ -28,19 +28,8 @@ namespace {
 
 using Creatures::MonsterID;
 
-// Monsters named by the layouts, by their stored numbers.
-static_assert(MonsterID::FIREDEMON == 276 && MonsterID::MAGMALIZARD == 38 && MonsterID::WILL_O_THE_WHISP == 153 &&
-              MonsterID::EVILFAERIE == 60 && MonsterID::CRYSTALGOLEM == 298 && MonsterID::REDDRAGON == 86 &&
-              MonsterID::GOBLINKING == 87 && MonsterID::LORDOFTHEUNDEAD == 250 && MonsterID::ORC_VETERAN == 140 &&
-              MonsterID::KINGRAT == 23 && MonsterID::PLAGUERAT == 83 && MonsterID::SPIDERQUEEN == 22 &&
-              MonsterID::MYKONID_DEEP == 44 && MonsterID::MYKONID == 294 && MonsterID::MYKONID_POISON == 284 &&
-              MonsterID::ELDERMYKONID == 106 && MonsterID::WITCH == 245 && MonsterID::MEDUSA == 325);
-
 namespace bg = tiles::bg;
 namespace fg = tiles::fg;
-
-// Monster lists of randomMonsterId.
-constexpr uint8_t LIST_ALL = 0, LIST_UNDEAD = 3, LIST_SPIDER = 9, LIST_GOBLINOID = 11;
 
 int d100() { return globalRandom.uniformInt(1, 100); }
 
@@ -232,10 +221,10 @@ void layOutGoblinKing(Layout& l) {
     drawRoomRing(l.level, l.corner, bg::WALL_BRICK);
     lockedEntrance(l);
     throneRoom(l, MonsterID::GOBLINKING);
-    for (int dx : {2, 3, 5, 6}) l.randomMonster(dx, 2, LIST_GOBLINOID);
+    for (int dx : {2, 3, 5, 6}) l.randomMonster(dx, 2, Creatures::CreatureType::GOBLINOID);
     for (int dx = 2; dx <= 6; ++dx) {
-        l.randomMonster(dx, 3, LIST_GOBLINOID);
-        l.randomMonster(dx, 4, LIST_GOBLINOID);
+        l.randomMonster(dx, 3, Creatures::CreatureType::GOBLINOID);
+        l.randomMonster(dx, 4, Creatures::CreatureType::GOBLINOID);
     }
 }
 
@@ -256,7 +245,7 @@ void layOutGuardedTreasury(Layout& l) {
             l.bg(dx, dy, bg::FLOOR_HEWN);
             if (l.tile(dx, dy).foreground != 0) continue;
             if (dy == 5) l.trap(dx, dy);
-            else l.randomMonster(dx, dy, LIST_ALL);
+            else l.randomMonster(dx, dy, Creatures::MonsterList::LAND);
         }
     }
 }
@@ -293,8 +282,8 @@ void layOutLordOfTheUndead(Layout& l) {
         for (int dy = 3; dy <= 6; ++dy) l.bones(dx, dy, globalRandom.coinFlip(0.5));
     }
     for (int dx = 2; dx <= 6; ++dx) {
-        l.randomMonster(dx, 3, LIST_UNDEAD);
-        l.randomMonster(dx, 4, LIST_UNDEAD);
+        l.randomMonster(dx, 3, Creatures::CreatureType::UNDEAD);
+        l.randomMonster(dx, 4, Creatures::CreatureType::UNDEAD);
     }
     l.sound(SOUND_MOHAHA);
 }
@@ -309,7 +298,7 @@ void layOutOrcVillage(Layout& l, bool goblinTraditions) {
     l.chest(free.pop(), fg::CHEST, false);
     for (int i = 0; i < 6; ++i) l.level.getTile(free.pop()).foreground = fg::HUT;
     if (!goblinTraditions) {
-        for (int i = 0; i < 14; ++i) l.randomMonster(free.pop(), LIST_GOBLINOID, l.level.getDepth() + 5);
+        for (int i = 0; i < 14; ++i) l.randomMonster(free.pop(), Creatures::CreatureType::GOBLINOID, l.level.getDepth() + 5);
     }
 }
 
@@ -375,7 +364,7 @@ void layOutSpiderQueen(Layout& l) {
         for (int dy = 2; dy <= 6; ++dy) {
             if ((dx == 4 && dy == 2) || (dx == 4 && dy == 6)) continue;
             if (globalRandom.coinFlip(0.5)) l.fg(dx, dy, fg::WEB);
-            if (globalRandom.coinFlip(0.5)) l.randomMonster(dx, dy, LIST_SPIDER);
+            if (globalRandom.coinFlip(0.5)) l.randomMonster(dx, dy, Creatures::CreatureType::SPIDER);
         }
     }
 }
@@ -523,7 +512,7 @@ std::optional<std::pair<int, int>> layOut(Layout& l, RoomType::Enum type, bool g
         case RoomType::MONSTER_TRAP:
             for (int dx = 1; dx <= 7; ++dx) {
                 for (int dy = 1; dy <= 7; ++dy) {
-                    if (dx != 4 || dy != 4) l.randomMonster(dx, dy, LIST_ALL);
+                    if (dx != 4 || dy != 4) l.randomMonster(dx, dy, Creatures::MonsterList::LAND);
                 }
             }
             return std::pair{4, 4};

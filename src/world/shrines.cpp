@@ -53,7 +53,6 @@ constexpr std::array<Position2D<short>, 8> neighbours{
 
 // Floors of a built shrine.
 constexpr std::array<uint8_t, 2> shrineFloors{bg::WHITE_MARBLE, bg::FLOOR_MESH};
-constexpr uint16_t MONSTER_MUMMY_PHARAO = 215;
 
 Position2D<short> offset(Position2D<short> const& p, Position2D<short> const& d) {
     return {short(p.x + d.x), short(p.y + d.y)};
@@ -89,15 +88,15 @@ void bless(PlayableCharacter& character, Level& level, Position2D<short> const& 
     auto& magic = ShrineMagic::current();
     auto& world = Creatures::CharacterWorld::current();
     switch (kind) {
-        case 152: pickUp(character, randomItemId(ItemRarity::RARE, ItemType::OTHER)); break;
-        case 153:
+        case fg::SHRINE_MUMMY: pickUp(character, randomItemId(ItemRarity::RARE, ItemType::OTHER)); break;
+        case fg::SHRINE_JADE_ELEPHANT:
             magic.drawStar(character, Colour(255, 0, 0));
             character.changeAttribute(randomPrimaryAttribute(), -5, true);
             presentation().pause(std::chrono::milliseconds(300));
             magic.drawStar(character, Colour(255, 215, 0));
             character.changeAttribute(randomPrimaryAttribute(), 5, true);
             break;
-        case 154: {
+        case fg::SHRINE_SECRETS: {
             int const roll = tiles::d100();
             if (roll > 75)
                 magic.castSpell(SpellID::TRUE_SIGHT, character, power);
@@ -109,13 +108,13 @@ void bless(PlayableCharacter& character, Level& level, Position2D<short> const& 
                 magic.learnRandomPerk(character);
             break;
         }
-        case 155:
+        case fg::SHRINE_WEALTH:
             for (auto const& d : neighbours) {
                 level.addItem(offset(altar, d), createRandomCoins());
                 magic.drawStarAt(offset(altar, d), Colour(255, 255, 0));
             }
             break;
-        case 156: {
+        case fg::SHRINE_WAR: {
             int const roll = tiles::d100();
             if (roll > 60) {
                 magic.drawStar(character, Colour(255, 0, 255));
@@ -127,7 +126,7 @@ void bless(PlayableCharacter& character, Level& level, Position2D<short> const& 
             }
             break;
         }
-        case 157: {
+        case fg::SHRINE_HEALING: {
             int const roll = tiles::d100();
             if (roll > 75) {
                 world.applySpell(SpellID::RESTORATION, character, character, power);
@@ -142,7 +141,7 @@ void bless(PlayableCharacter& character, Level& level, Position2D<short> const& 
             }
             break;
         }
-        case 158: {
+        case fg::SHRINE_MAGIC: {
             int const roll = tiles::d100();
             if (roll > 75) {
                 for (size_t i = 0; i < 4; ++i) {
@@ -158,29 +157,29 @@ void bless(PlayableCharacter& character, Level& level, Position2D<short> const& 
             }
             break;
         }
-        case 159:
+        case fg::SHRINE_WISDOM:
             magic.drawStar(character, Colour(255, 255, 0));
             character.changeAttribute(randomPrimaryAttribute(), 2, true);
             break;
-        case 160: pickUp(character, ItemKind::MAGIC_HEARTSTONE); break;
+        case fg::SHRINE_OLD: pickUp(character, ItemKind::MAGIC_HEARTSTONE); break;
         default: break;
     }
 }
 
 void punish(PlayableCharacter& character, Level& level, Position2D<short> const& altar, uint8_t kind, int power) {
     switch (kind) {
-        case 152: Creatures::CharacterWorld::current().summonMonstersAround(level, altar, MONSTER_MUMMY_PHARAO); break;
-        case 153:
-            ShrineMagic::current().spawnExplosion(character, TileKind::foregroundKinds[153].getName(), altar,
+        case fg::SHRINE_MUMMY: Creatures::CharacterWorld::current().summonMonstersAround(level, altar, Creatures::MonsterID::MUMMY_PHARAO); break;
+        case fg::SHRINE_JADE_ELEPHANT:
+            ShrineMagic::current().spawnExplosion(character, TileKind::foregroundKinds[fg::SHRINE_JADE_ELEPHANT].getName(), altar,
                                                   power / 10 + 1, power / 5 + 2);
             break;
-        case 157:
+        case fg::SHRINE_HEALING:
             if (globalRandom.uniformReal(0.0, 1.0) < 0.5)
                 surroundWithForeground(altar, fg::POISON, level);
             else
                 curseShrineUser(character, level);
             break;
-        case 160: surroundWithForeground(altar, fg::ICE_BLOCK, level); break;
+        case fg::SHRINE_OLD: surroundWithForeground(altar, fg::ICE_BLOCK, level); break;
         default: curseShrineUser(character, level); break;
     }
 }

@@ -1,8 +1,10 @@
 #include "world/tile.h"
 
 #include "creatures/creature.h"
+#include "world/tile_rules.h"
 
 namespace {
+namespace fg = vorrak::level::tiles::fg;
 TileKind const blankKind{};
 }  // namespace
 
@@ -17,16 +19,16 @@ TileKind const& Tile::getForegroundKind() const {
 TileLight Tile::getLightSource() const {
     using vorrak::graphics::Colour;
     switch (foreground) {
-        case 71: return {5, Colour(255, 80, 40)};   // brazier
-        case 72: return {6, Colour(255, 80, 40)};   // campfire
-        case 76: return {8, Colour(50, 50, 255)};   // blue wisp
-        case 77: return {8, Colour(50, 255, 50)};   // green wisp
-        case 78: return {8, Colour(255, 0, 255)};   // purple wisp
-        case 79: return {8, Colour(255, 50, 50)};   // red wisp
-        case 80: return {8, Colour(255, 255, 0)};   // yellow wisp
-        case 103:                                   // burning pit
-        case 110: return {1, Colour(255, 80, 40)};  // lava pit
-        case 112: return {1, Colour(255, 0, 255)};  // arcane pool
+        case fg::BRAZIER: return {5, Colour(255, 80, 40)};
+        case fg::CAMPFIRE: return {6, Colour(255, 80, 40)};
+        case fg::WISP_LIGHT_BLUE: return {8, Colour(50, 50, 255)};
+        case fg::WISP_LIGHT_GREEN: return {8, Colour(50, 255, 50)};
+        case fg::WISP_LIGHT_PURPLE: return {8, Colour(255, 0, 255)};
+        case fg::WISP_LIGHT_RED: return {8, Colour(255, 50, 50)};
+        case fg::WISP_LIGHT_YELLOW: return {8, Colour(255, 255, 0)};
+        case fg::PIT_FLAMES:
+        case fg::PIT_LAVA: return {1, Colour(255, 80, 40)};
+        case fg::PIT_ARCANE_POOL: return {1, Colour(255, 0, 255)};
         default: return {};
     }
 }

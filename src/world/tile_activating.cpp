@@ -13,22 +13,9 @@
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_activation.h"
+#include "world/tile_play.h"
 #include "world/tile_rules.h"
 #include "world/tile_world.h"
-
-using vorrak::ability::SpellID;
-using vorrak::Creatures::PlayableCharacter;
-using vorrak::level::ScreenRequest;
-namespace colours = vorrak::level::tiles::colours;
-namespace fg = vorrak::level::tiles::fg;
-using vorrak::level::tiles::actingPlayer;
-using vorrak::level::tiles::logLine;
-using vorrak::level::tiles::logText;
-using vorrak::level::tiles::play;
-using vorrak::level::tiles::uniform;
-using vorrak::level::tiles::unit;
-using vorrak::level::tiles::useFeature;
-using vorrak::presentation;
 
 namespace {
 

@@ -9,27 +9,11 @@
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_activation.h"
+#include "world/tile_play.h"
 #include "world/tile_rules.h"
 #include "world/tile_world.h"
 
-using vorrak::ability::SpellID;
-using vorrak::Creatures::Creature;
-using vorrak::Creatures::PlayableCharacter;
-namespace bg = vorrak::level::tiles::bg;
-namespace colours = vorrak::level::tiles::colours;
-namespace fg = vorrak::level::tiles::fg;
-using vorrak::level::tiles::changeTiles;
-using vorrak::level::tiles::logLine;
-using vorrak::level::tiles::pause;
-using vorrak::level::tiles::play;
-using vorrak::level::tiles::teleport;
-using vorrak::level::tiles::uniform;
-using vorrak::level::tiles::unit;
-using vorrak::presentation;
-
 namespace {
-
-static_assert(vorrak::Creatures::MonsterID::MIMIC == 129);
 
 // Fire on the tile: put out by BREATH_OF_WINTER, else it burns and the burnt
 // character loses time.

@@ -14,24 +14,9 @@
 #include "world/level.h"
 #include "world/rooms.h"
 #include "world/tile.h"
+#include "world/tile_play.h"
 #include "world/tile_rules.h"
 #include "world/tile_world.h"
-
-using vorrak::ability::SpellID;
-using vorrak::Creatures::Monster;
-using vorrak::Creatures::PlayableCharacter;
-namespace bg = vorrak::level::tiles::bg;
-namespace colours = vorrak::level::tiles::colours;
-namespace fg = vorrak::level::tiles::fg;
-using vorrak::level::tiles::changeTiles;
-using vorrak::level::tiles::d100;
-using vorrak::level::tiles::logLine;
-using vorrak::level::tiles::logText;
-using vorrak::level::tiles::pause;
-using vorrak::level::tiles::play;
-using vorrak::level::tiles::unit;
-using vorrak::presentation;
-using vorrak::QuestLog;
 
 namespace {
 

@@ -11,23 +11,9 @@
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_activation.h"
+#include "world/tile_play.h"
 #include "world/tile_rules.h"
 #include "world/tile_world.h"
-
-using vorrak::ability::SpellID;
-using vorrak::Creatures::PlayableCharacter;
-using vorrak::level::ScreenRequest;
-using vorrak::level::TileWorld;
-namespace colours = vorrak::level::tiles::colours;
-namespace fg = vorrak::level::tiles::fg;
-using vorrak::level::tiles::changeTiles;
-using vorrak::level::tiles::d100;
-using vorrak::level::tiles::logLine;
-using vorrak::level::tiles::pause;
-using vorrak::level::tiles::play;
-using vorrak::level::tiles::uniform;
-using vorrak::presentation;
-using vorrak::QuestLog;
 
 namespace {
 

@@ -36,7 +36,7 @@ namespace fg {
 inline constexpr uint8_t EMPTY = 0, ROCK_PILE = 2, BUSH = 5, CACTUS_1 = 9, CACTUS_2 = 10, PALM_NE = 11, PALM_NW = 12,
                          PALM_SW = 13, PALM_SE = 14, SMALL_TREE = 15, TREE_NE = 16, TREE_SE = 17, TREE_SW = 18,
                          TREE_NW = 19, TREE_MIX_WEST = 20, TREE_MIX_EAST = 21, STAIRS_UP = 22, STAIRS_DOWN = 23,
-                         PORTAL_MAZEHOLD = 24, PORTAL_DEMI_PLANE = 38, FINAL_EXIT = 39, CLOSED_DOOR = 40,
+                         PORTAL_MAZEHOLD = 24, PORTAL_THIEVES_DEN = 34, PORTAL_DEMI_PLANE = 38, FINAL_EXIT = 39, CLOSED_DOOR = 40,
                          OPEN_DOOR = 41, SECRET_DOOR = 42, CRYSTAL_TOP = 43, CRYSTAL_BOTTOM = 44, HUT = 45,
                          THRONE = 46, BOSS_DOOR = 47, MAGIC_DOOR_CLOSED = 49, MAGIC_DOOR_OPEN = 50, SANCTUM = 51,
                          PENTAGRAM = 52, BOULDER = 53, HIDDEN_TREASURE = 54, WEB = 55, SHAFT = 56, WELL = 57,
@@ -51,15 +51,18 @@ inline constexpr uint8_t EMPTY = 0, ROCK_PILE = 2, BUSH = 5, CACTUS_1 = 9, CACTU
                          TRAP_SPEAR = 91, TRAP_DART = 92, TRAP_NET = 93, TRAP_ALARM = 94, TRAP_PITFALL = 95,
                          RUNE_TRAP_CURSE = 96, RUNE_TRAP_FLAMES = 97, RUNE_TRAP_FROST = 98, RUNE_TRAP_POISON = 99,
                          RUNE_TRAP_ANTIMAGIC = 100, PIT_HOLE = 101, PIT_FLAMES_HIDDEN = 102, PIT_FLAMES = 103,
-                         PIT_POISON_SPIKE_HIDDEN = 104, PIT_SPIKED_HIDDEN = 106, PIT_HELLFIRE_SPIKES_HIDDEN = 109,
+                         PIT_POISON_SPIKE_HIDDEN = 104, PIT_POISON_SPIKE = 105, PIT_SPIKED_HIDDEN = 106,
+                         PIT_SPIKED = 107, PIT_HELLFIRE_SPIKES = 108, PIT_HELLFIRE_SPIKES_HIDDEN = 109, PIT_LAVA = 110,
                          PIT_LAVA_HIDDEN = 111, PIT_ARCANE_POOL = 112, PIT_ARCANE_POOL_HIDDEN = 113,
-                         PIT_POISON_POOL_HIDDEN = 115, BONES_9 = 125, MERCHANT_1 = 127, MERCHANT_2 = 128,
+                         PIT_POISON_POOL = 114, PIT_POISON_POOL_HIDDEN = 115, BONES_0 = 116, BONES_9 = 125, MERCHANT_1 = 127, MERCHANT_2 = 128,
                          MERCHANT_3 = 129, MERCHANT_4 = 130, MERCHANT_5 = 131, MERCHANT_6 = 132, MERCHANT_7 = 133,
                          MERCHANT_8 = 134, MERCHANT_9 = 135, MERCHANT_10 = 136, MERCHANT_11 = 137, MERCHANT_12 = 138,
                          MERCHANT_GENIE = 139, MERCHANT_GOBLIN = 140,
                          STATUE_TOP = 141, STATUE_BOTTOM = 142, PRAYER_BASE = 143, PRAYER_TOP = 144,
-                         PETRIFIED_HERO_1 = 145, PETRIFIED_HERO_5 = 149, SHRINE_UNKNOWN = 150, SHRINE_SPENT = 151,
-                         SHRINE_MUMMY = 152, SHRINE_SECRETS = 154, SHRINE_OLD = 160, TRAINER_1 = 161, OLD_WIZARD = 166, WATER_LURKER = 167;
+                         PETRIFIED_HERO_1 = 145, PETRIFIED_HERO_3 = 147, PETRIFIED_HERO_5 = 149, SHRINE_UNKNOWN = 150, SHRINE_SPENT = 151,
+                         SHRINE_MUMMY = 152, SHRINE_JADE_ELEPHANT = 153, SHRINE_SECRETS = 154,
+                         SHRINE_WEALTH = 155, SHRINE_WAR = 156, SHRINE_HEALING = 157, SHRINE_MAGIC = 158,
+                         SHRINE_WISDOM = 159, SHRINE_OLD = 160, TRAINER_1 = 161, OLD_WIZARD = 166, WATER_LURKER = 167;
 }  // namespace fg
 
 // The background kinds the code names, by their row in the background table
@@ -72,7 +75,8 @@ inline constexpr uint8_t GRASS = 1, ISLAND_GRASS = 8, WATER_EDGE_NE = 9, WATER_E
                          LAIR_FLOOR_4 = 38, LAIR_WALL_1 = 39, LAIR_WALL_2 = 40, LAIR_WALL_3 = 41, LAIR_WALL_4 = 42,
                          THIEVES_DEN_FLOOR = 43, THIEVES_DEN_WALL = 44, VAULT_WALL = 45, FLOOR_PALACE = 46,
                          DRAGON_WALL = 47, SWAMP = 48, SWAMP_WATER = 49, SWAMP_TREE = 50, SNOW = 51, ICE_WALL = 52,
-                         VOLCANIC_FLOOR = 53, RED_PEBBLE = 54, TOMB_1 = 55, TOMB_WALL_1 = 59, DESERT_1 = 63, DESERT_2 = 64, DESERT_3 = 65,
+                         VOLCANIC_FLOOR = 53, RED_PEBBLE = 54, TOMB_1 = 55, TOMB_2 = 56, TOMB_3 = 57,
+                         TOMB_4 = 58, TOMB_WALL_1 = 59, TOMB_WALL_2 = 60, TOMB_WALL_3 = 61, TOMB_WALL_4 = 62, DESERT_1 = 63, DESERT_2 = 64, DESERT_3 = 65,
                          DESERT_4 = 66,
                          FLOOR_ILLUSIONS = 67, WALL_ILLUSIONS = 68, BRICKWALL = 69, BRICKWALL_2 = 70, WALL_BRIMSTONE = 71,
                          WALL_DARK = 72, WALL_BRICK = 73, WALL_BROWN_STONE = 74, WALL_DARK_BRICK = 75,

@@ -16,22 +16,9 @@
 #include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile.h"
+#include "world/tile_play.h"
 #include "world/tile_rules.h"
 #include "world/tile_world.h"
-
-using vorrak::ability::SpellID;
-using vorrak::Creatures::PlayableCharacter;
-namespace colours = vorrak::level::tiles::colours;
-namespace fg = vorrak::level::tiles::fg;
-using vorrak::level::tiles::changeTiles;
-using vorrak::level::tiles::d100;
-using vorrak::level::tiles::logLine;
-using vorrak::level::tiles::pause;
-using vorrak::level::tiles::play;
-using vorrak::level::tiles::uniform;
-using vorrak::level::tiles::unit;
-using vorrak::presentation;
-using vorrak::QuestLog;
 
 namespace {
 
@@ -47,17 +34,24 @@ struct PitRow {
     DamageType::Enum type;
 };
 
-// The open kind of a pit kind 101-115 and its damage.
+// The open kind of a pit kind (hidden or open) and its damage.
 std::optional<PitRow> pitRow(uint8_t kind) {
     switch (kind) {
-        case 101: return PitRow{101, 0, 20, 1, DamageType::PHYSICAL};
-        case 102: case 103: return PitRow{103, 2, 15, 3, DamageType::FIRE};
-        case 104: case 105: return PitRow{105, 2, 18, 3, DamageType::PHYSICAL};
-        case 106: case 107: return PitRow{107, 2, 18, 3, DamageType::PHYSICAL};
-        case 108: case 109: return PitRow{108, 3, 18, 3, DamageType::FIRE};
-        case 110: case 111: return PitRow{110, 8, 15, 10, DamageType::FIRE};
-        case 112: case 113: return PitRow{112, 3, 18, 3, DamageType::MAGIC};
-        case 114: case 115: return PitRow{114, 3, 18, 3, DamageType::POISON};
+        case fg::PIT_HOLE: return PitRow{fg::PIT_HOLE, 0, 20, 1, DamageType::PHYSICAL};
+        case fg::PIT_FLAMES_HIDDEN:
+        case fg::PIT_FLAMES: return PitRow{fg::PIT_FLAMES, 2, 15, 3, DamageType::FIRE};
+        case fg::PIT_POISON_SPIKE_HIDDEN:
+        case fg::PIT_POISON_SPIKE: return PitRow{fg::PIT_POISON_SPIKE, 2, 18, 3, DamageType::PHYSICAL};
+        case fg::PIT_SPIKED_HIDDEN:
+        case fg::PIT_SPIKED: return PitRow{fg::PIT_SPIKED, 2, 18, 3, DamageType::PHYSICAL};
+        case fg::PIT_HELLFIRE_SPIKES:
+        case fg::PIT_HELLFIRE_SPIKES_HIDDEN: return PitRow{fg::PIT_HELLFIRE_SPIKES, 3, 18, 3, DamageType::FIRE};
+        case fg::PIT_LAVA:
+        case fg::PIT_LAVA_HIDDEN: return PitRow{fg::PIT_LAVA, 8, 15, 10, DamageType::FIRE};
+        case fg::PIT_ARCANE_POOL:
+        case fg::PIT_ARCANE_POOL_HIDDEN: return PitRow{fg::PIT_ARCANE_POOL, 3, 18, 3, DamageType::MAGIC};
+        case fg::PIT_POISON_POOL:
+        case fg::PIT_POISON_POOL_HIDDEN: return PitRow{fg::PIT_POISON_POOL, 3, 18, 3, DamageType::POISON};
         default: return std::nullopt;
     }
 }
@@ -255,10 +249,10 @@ void Tile::triggerTraps(PlayableCharacter& character) {
         int const amount = pit->openKind == fg::PIT_HOLE ? depth / 20 + 1 : uniform(pit->minimum, depth / pit->divisor + pit->addend);
         damage(character, pit->openKind, amount, pit->type);
         switch (pit->openKind) {
-            case 105: character.inflictPoison(3); break;
-            case 108: character.inflictParalysis(3); break;
-            case 112: character.spendMana(5); break;
-            case 114: character.inflictPoison(6); break;
+            case fg::PIT_POISON_SPIKE: character.inflictPoison(3); break;
+            case fg::PIT_HELLFIRE_SPIKES: character.inflictParalysis(3); break;
+            case fg::PIT_ARCANE_POOL: character.spendMana(5); break;
+            case fg::PIT_POISON_POOL: character.inflictPoison(6); break;
             default: break;
         }
     }

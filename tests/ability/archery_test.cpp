@@ -9,6 +9,7 @@
 #include "ability/archery.h"
 #include "ability_game.h"
 #include "creatures/monster_id.h"
+#include "engine/sound_ids.h"
 #include "items/item.h"
 #include "items/item_ids.h"
 
@@ -215,7 +216,7 @@ TEST_F(Archery, TheWrongWeaponIsRefusedAndNothingFlies) {
     wield(ItemKind::RANGED_SLING_MUNDANE);
     EXPECT_FALSE(ability(SpellID::SHOOT_ARROW).applyToTarget(*hero, 0, target)) << "a sling shoots no arrows";
     EXPECT_TRUE(logged("[SPELL_MISSING_VALID_ITEM]"));
-    EXPECT_EQ(shown.sounds.back(), 26);
+    EXPECT_EQ(shown.sounds.back(), SOUND_ERROR);
     EXPECT_TRUE(shown.particles.empty());
 }
 
@@ -323,7 +324,7 @@ TEST_F(Archery, TheShockChainStopsBeforeItStrikesACreatureTwice) {
         int const full = first->getHitPoints();
         shown.clear();
         EXPECT_TRUE(ability(SpellID::ARROW_SHOCK).applyToTarget(*hero, 0, first));
-        EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SoundID(16)), row.shots) << "arrows loosed";
+        EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_BOW), row.shots) << "arrows loosed";
         EXPECT_GE(full - first->getHitPoints(), 14);
         if (row.shots == 2) {
             EXPECT_GE(full - second->getHitPoints(), 14);
@@ -392,8 +393,8 @@ TEST_F(Archery, EachZenArrowCarriesItsOwnShockChain) {
     }
     shown.clear();
     ASSERT_TRUE(ability(SpellID::ARROW_SHOCK).applyToTarget(*hero, 0, first));
-    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 106), 6) << "zaps";
-    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 16), 6) << "bows";
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_ZAP), 6) << "zaps";
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_BOW), 6) << "bows";
 }
 
 }  // namespace

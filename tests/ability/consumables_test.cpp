@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "ability_game.h"
+#include "engine/sound_ids.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ TEST_F(Consumables, TwoDrinksAddTheirTurnsAndVigourSoundsBeforeItsStar) {
     shown.clear();
     drink(SpellID::VIGOUR);
     ASSERT_FALSE(shown.sounds.empty());
-    EXPECT_EQ(shown.sounds.front(), 126);
+    EXPECT_EQ(shown.sounds.front(), SOUND_HORSE);
     EXPECT_FALSE(shown.particles.empty());
 }
 
@@ -196,7 +197,7 @@ TEST_F(Consumables, ANoMagicHeroCannotUseACrystalUnlessMystic) {
         dynamic_cast<vorrak::ability::CasterTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::MANA_CRYSTAL));
     ASSERT_NE(crystal, nullptr);
     EXPECT_FALSE(crystal->cast(*hero, 0));
-    EXPECT_EQ(shown.sounds.back(), 26);
+    EXPECT_EQ(shown.sounds.back(), SOUND_ERROR);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "creatures/monster_id.h"
 #include "items/item.h"
 #include "items/item_definition.h"
+#include "items/item_ids.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(MonsterAbilities, EachBreathDealsTwoThirdsOfTheRollToTheRollAndOneMore) {
     for (auto id : {SpellID::POISON_BREATH, SpellID::FROST_BREATH, SpellID::FIRE_BREATH}) {
         SCOPED_TRACE(vorrak::ability::spellIDNames[id]);
         SetUp();
-        auto sling = createItem(150, 1);
+        auto sling = createItem(ItemKind::RANGED_SLING_MUNDANE, 1);
         ASSERT_TRUE(sling);
         hero->getInventory().equip(sling, false);
         int const raise = 24 - hero->getRangedDamage(nullptr).first;

@@ -6,6 +6,8 @@
 #include "ability_game.h"
 #include "engine/format_translated.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
+#include "items/item_ids.h"
 #include "support/test_support.h"
 #include "items/item_definition.h"
 #include "creatures/monster_id.h"
@@ -68,7 +70,7 @@ TEST_F(PickPockets, AHeroStealsOnceFromEachMonsterAndThreeTimesALevel) {
         } else {
             EXPECT_FALSE(took) << "the fourth theft of the level is refused";
             EXPECT_TRUE(logged("[PICKPOCKET_LIMIT]"));
-            EXPECT_EQ(shown.sounds.back(), 26);
+            EXPECT_EQ(shown.sounds.back(), SOUND_ERROR);
         }
     }
 }
@@ -95,7 +97,7 @@ TEST_F(PickPockets, AClumsyThiefIsCaughtAndTheMarkWakesUp) {
     EXPECT_EQ(shown.messages.back().text,
               vorrak::formatTranslated("[CREATURE_RESIST_THIEVERY]", mark->getName(), hero->getName(), 100 - skill));
     EXPECT_NE(shown.messages.back().text.find("(" + std::to_string(100 - skill) + "%"), std::string::npos);
-    EXPECT_EQ(shown.sounds.back(), 43);
+    EXPECT_EQ(shown.sounds.back(), SOUND_MISSED);
     EXPECT_FALSE(mark->wasStolenFrom());
     EXPECT_EQ(backpackCount(), before);
     EXPECT_GT(mark->getAttribute(AttributeID::THEFT_RESISTANCE), resistance) << "the mark is alert now";
@@ -228,7 +230,7 @@ TEST_F(PickPockets, AMonsterTakesAShareOfTheGoldOrWaterOrAPiece) {
         int const thefts = 400;
         for (int i = 0; i < thefts; ++i) {
             for (auto& item : hero->getInventory().getBackpack()) item.reset();
-            ASSERT_TRUE(hero->getInventory().addItem(createItem(158, 20)));
+            ASSERT_TRUE(hero->getInventory().addItem(createItem(ItemKind::AMMO_ARROW_NORMAL, 20)));
             hero->removeGold(hero->getGold());
             hero->addGold(row.gold, false);
             ASSERT_TRUE(steal(*thief, hero, SpellID::PILFERING_HAND));
@@ -251,7 +253,7 @@ TEST_F(PickPockets, AMonsterTakesAShareOfTheGoldOrWaterOrAPiece) {
     for (int water : {10, 0}) {
         SCOPED_TRACE(water);
         for (auto& item : hero->getInventory().getBackpack()) item.reset();
-        auto skin = createItem(315, 1);
+        auto skin = createItem(ItemKind::TOOL_WATERSKIN, 1);
         ASSERT_TRUE(skin);
         skin->setDurability(water);
         int const held = skin->getDurability();
@@ -273,7 +275,7 @@ TEST_F(PickPockets, AMonsterRobsTheHerosBackpackButNotAnEmptyOne) {
     ASSERT_TRUE(thief);
     for (auto& item : hero->getInventory().getBackpack()) item.reset();
     EXPECT_FALSE(steal(*thief, hero, SpellID::PILFERING_HAND)) << "nothing to take, not even gold";
-    ASSERT_TRUE(hero->getInventory().addItem(createItem(158, 20)));
+    ASSERT_TRUE(hero->getInventory().addItem(createItem(ItemKind::AMMO_ARROW_NORMAL, 20)));
     int robbed = 0;
     for (int i = 0; i < 30 && robbed == 0; ++i) {
         size_t const before = backpackCount();

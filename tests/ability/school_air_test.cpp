@@ -1,12 +1,17 @@
 // The Air school in the running game as installed: one row per spell, each
 // cast by a hero at a fixed power on a fresh seeded game, checking what the
 // spell changes; then the hurricane's sweep in detail and a seeded replay.
+#include "engine/sound_ids.h"
 #include "school_fixture.h"
 
 #include <set>
 
 #include "creatures/summoned_creature.h"
 #include "engine/format_translated.h"
+#include "items/item_ids.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using namespace vorrak::testing;
 using vorrak::Creatures::Creature;
@@ -57,9 +62,9 @@ TEST_F(AirSchool, EverySpellChangesWhatItsRuleSays) {
          false, [](SkySchoolTest& t) { EXPECT_EQ(AirSchool::sounds(t.shown, 26), 1); }},
         {"feather fall down a shaft", SpellID::FEATHER_FALL, 10,
          [](SkySchoolTest& t) {
-             SkySchoolTest::level().getTile(t.hero->getPosition()).foreground = 56;
+             SkySchoolTest::level().getTile(t.hero->getPosition()).foreground = fg::SHAFT;
              SkySchoolTest::level().getExit() = {15, 15};
-             SkySchoolTest::level().getTile({15, 15}).foreground = 23;
+             SkySchoolTest::level().getTile({15, 15}).foreground = fg::STAIRS_DOWN;
              return Position2D<short>{-1, -1};
          },
          true,
@@ -124,8 +129,8 @@ TEST_F(AirSchool, EverySpellChangesWhatItsRuleSays) {
         {"disintegrate", SpellID::DISINTEGRATE, 10,
          [&](SkySchoolTest& t) {
              target = t.monster(13, 10);
-             SkySchoolTest::level().getTile({13, 10}).foreground = 55;  // a web
-             SkySchoolTest::level().addItem({13, 10}, createItem(14, 1));
+             SkySchoolTest::level().getTile({13, 10}).foreground = fg::WEB;  // a web
+             SkySchoolTest::level().addItem({13, 10}, createItem(ItemKind::FOOD_FISH, 1));
              return Position2D<short>{13, 10};
          },
          true, [&](SkySchoolTest&) {
@@ -136,7 +141,7 @@ TEST_F(AirSchool, EverySpellChangesWhatItsRuleSays) {
         {"hurricane", SpellID::HURRICANE, 0,
          [&](SkySchoolTest& t) {
              target = t.monster(13, 10);
-             SkySchoolTest::level().getTile({12, 9}).foreground = 74;  // flames
+             SkySchoolTest::level().getTile({12, 9}).foreground = fg::FLAMES_NORMAL;  // flames
              return Position2D<short>{13, 10};
          },
          true, [&](SkySchoolTest&) {
@@ -162,7 +167,7 @@ TEST_F(AirSchool, EverySpellChangesWhatItsRuleSays) {
         {"disintegration field", SpellID::DISINTEGRATION_FIELD, 10,
          [](SkySchoolTest&) {
              for (short x = 12; x <= 14; ++x)
-                 for (short y = 9; y <= 11; ++y) SkySchoolTest::level().getTile({x, y}).foreground = 84;  // chests
+                 for (short y = 9; y <= 11; ++y) SkySchoolTest::level().getTile({x, y}).foreground = fg::CHEST;  // chests
              return Position2D<short>{13, 10};
          },
          true, [](SkySchoolTest&) {
@@ -214,7 +219,7 @@ TEST_F(AirSchool, ASeededGameSavesTheSameBytesTwice) {
         startGame(99);
         monster(10, 13);
         monster(13, 10);
-        level().getTile({13, 9}).foreground = 58;
+        level().getTile({13, 9}).foreground = fg::WATERDROPS;
         cast(SpellID::HURRICANE, 45, {13, 10});
         cast(SpellID::CHAIN_LIGHTNING, 20, {10, 13});
         cast(SpellID::WHIRLWIND, 12, {10, 13});
@@ -267,7 +272,7 @@ TEST_F(AirSchool, ChainLightningNeverStrikesACreatureTwice) {
     int const allyLife = ally->getHitPoints();
     int const heroLife = hero->getHitPoints();
     ASSERT_TRUE(cast(SpellID::CHAIN_LIGHTNING, 30, first->getPosition()));
-    EXPECT_EQ(sounds(shown, 87), 2) << "two bolts, though power 30 allows five";
+    EXPECT_EQ(sounds(shown, SOUND_LIGHTNING), 2) << "two bolts, though power 30 allows five";
     EXPECT_EQ(int(ally->getHitPoints()), allyLife) << "the chain leaves the caster's side alone";
     EXPECT_EQ(int(hero->getHitPoints()), heroLife);
     for (auto const& struck : {first, second}) {
@@ -290,7 +295,7 @@ TEST_F(AirSchool, ChainLightningNeverStrikesACreatureTwice) {
     startGame();
     first = monster(10, 14);
     EXPECT_TRUE(cast(SpellID::CHAIN_LIGHTNING, 9, first->getPosition()));
-    EXPECT_EQ(sounds(shown, 87), 0) << "below power 10 no bolt flies";
+    EXPECT_EQ(sounds(shown, SOUND_LIGHTNING), 0) << "below power 10 no bolt flies";
 
     startGame();
     first = monster(10, 14);
@@ -298,7 +303,7 @@ TEST_F(AirSchool, ChainLightningNeverStrikesACreatureTwice) {
     sturdy(*first);
     sturdy(*second);
     EXPECT_TRUE(cast(SpellID::CHAIN_LIGHTNING, 10, first->getPosition()));
-    EXPECT_EQ(sounds(shown, 87), 1) << "at power 10 one bolt flies, and the chain allows no second";
+    EXPECT_EQ(sounds(shown, SOUND_LIGHTNING), 1) << "at power 10 one bolt flies, and the chain allows no second";
 
     // power / 5 - 1 bolts where enough enemies stand within reach: 3 at 20, 4 at 25.
     for (auto const& [power, bolts] : {std::pair{20, 3}, std::pair{25, 4}}) {
@@ -309,7 +314,7 @@ TEST_F(AirSchool, ChainLightningNeverStrikesACreatureTwice) {
             sturdy(*line.back());
         }
         EXPECT_TRUE(cast(SpellID::CHAIN_LIGHTNING, power, line.front()->getPosition()));
-        EXPECT_EQ(sounds(shown, 87), bolts) << "power " << power;
+        EXPECT_EQ(sounds(shown, SOUND_LIGHTNING), bolts) << "power " << power;
     }
 }
 
@@ -321,7 +326,7 @@ TEST_F(AirSchool, ShockingGraspShowsOnTheAttack) {
     hero->addSpellEffect(SpellID::STATUS_ALERT, 1000, false, {AttributeModifier{AttributeID::ATTACK, 300}});
     shown.everythingInView = true;  // the attack sounds only where it is seen
     hero->meleeAttack(*target, false, false);
-    EXPECT_EQ(sounds(shown, 106), 0);
+    EXPECT_EQ(sounds(shown, SOUND_ZAP), 0);
     EXPECT_EQ(sounds(shown, vorrak::QuietPresentation::BLOW_SOUND), 1);
     EXPECT_LT(target->getHitPoints(), 500) << "the blow landed";
     ASSERT_TRUE(cast(SpellID::SHOCKING_GRASP, 20));
@@ -329,7 +334,7 @@ TEST_F(AirSchool, ShockingGraspShowsOnTheAttack) {
     shown.clear();
     int const before = target->getHitPoints();
     hero->meleeAttack(*target, false, false);
-    EXPECT_EQ(sounds(shown, 106), 1);
+    EXPECT_EQ(sounds(shown, SOUND_ZAP), 1);
     EXPECT_LT(target->getHitPoints(), before);
 }
 
@@ -359,7 +364,7 @@ TEST_F(AirSchool, DisintegrationSparesProtectedTiles) {
         if (TileKind::foregroundKinds[k].getFlags() & TileFlag::PROTECTED) kind = uint8_t(k);
     ASSERT_NE(kind, 0);
     level().getTile({13, 10}).foreground = kind;
-    level().addItem({13, 10}, createItem(14, 1));
+    level().addItem({13, 10}, createItem(ItemKind::FOOD_FISH, 1));
     EXPECT_TRUE(cast(SpellID::DISINTEGRATE, 10, {13, 10}));
     EXPECT_EQ(level().getTile({13, 10}).foreground, kind);
     EXPECT_TRUE(level().getItemsAt({13, 10}).empty());

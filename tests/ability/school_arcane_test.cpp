@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ability/school_arcane_bolts.h"
+#include "engine/sound_ids.h"
 #include "graphics/particle.h"
 #include "items/item_ids.h"
 #include "school_fixture.h"
@@ -78,7 +79,7 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
              EXPECT_TRUE(done);
              EXPECT_GE(hero->getHitPoints(), 3 + 10 + 2) << "power / 4 + U[2, 5]";
              EXPECT_LE(hero->getHitPoints(), 3 + 10 + 5);
-             EXPECT_EQ(shown.sounds.front(), 35) << "the heal circle's sound";
+             EXPECT_EQ(shown.sounds.front(), SOUND_HOLY) << "the heal circle's sound";
          }},
         {SpellID::MAGE_ARMOUR, 40, [&] { hero->setArmour(0); return hero->getPosition(); },
          [&](bool done) {
@@ -262,7 +263,7 @@ TEST_F(ArcaneSchool, RefusedTargetsAndFilters) {
     level->placeTrap(at(0, 2), TRAP_KIND);  // hidden
     EXPECT_FALSE(cast(SpellID::REMOVE_TRAP, 20, at(0, 2)));
     EXPECT_EQ(level->getTile(at(0, 2)).foreground, TRAP_KIND);
-    EXPECT_EQ(shown.sounds.back(), 26);
+    EXPECT_EQ(shown.sounds.back(), SOUND_ERROR);
 
     auto* ploughshare = dynamic_cast<ItemTargetSpell*>(SpellProfile::getSpellProfile(SpellID::SWORD_TO_PLOUGHSHARE));
     auto* repair = dynamic_cast<ItemTargetSpell*>(SpellProfile::getSpellProfile(SpellID::REPAIR_ITEM));
@@ -441,7 +442,7 @@ TEST_F(ArcaneSchool, TheQuickBarCastPaysManaAndCrystal) {
     hero->energy = 35;
     hero->prepareSpell(SpellID::HEAL_WOUNDS, nullptr);
     EXPECT_FALSE(hero->getPreparedSpell()) << "no crystal";
-    hero->pickUpItem(createItem(30, 2), false);
+    hero->pickUpItem(createItem(ItemKind::CRYSTAL_BLUE, 2), false);
     hero->prepareSpell(SpellID::HEAL_WOUNDS, nullptr);
     ASSERT_TRUE(hero->getPreparedSpell());
     hero->castSpell(SpellID::HEAL_WOUNDS, hero->getPosition(), nullptr);

@@ -1,6 +1,9 @@
 // The Druid school through the running game: one row per spell, each in a
 // fresh seeded game, checking what the spell changes.
 #include "school_fixture.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using namespace vorrak::ability;
 namespace CreatureType = vorrak::Creatures::CreatureType;
@@ -56,7 +59,7 @@ TEST_F(DruidSchool, EverySpellChangesWhatItShould) {
              EXPECT_EQ(tile(10, 13).foreground, CAMPFIRE);
              EXPECT_EQ(campfires(), 3) << "one of the older fires went out";
          }},
-        {S::BONFIRE, 10, [&] { tile(10, 13).foreground = 116; return Position2D<short>{10, 13}; },
+        {S::BONFIRE, 10, [&] { tile(10, 13).foreground = fg::BONES_0; return Position2D<short>{10, 13}; },
          [&] { EXPECT_EQ(tile(10, 13).foreground, 116); }, false},
         {S::BARKSKIN, 3, self,
          [&] {
@@ -106,7 +109,7 @@ TEST_F(DruidSchool, EverySpellChangesWhatItShould) {
              EXPECT_FALSE(hero->hasSpellEffect(S::STATUS_BLEEDING));
              EXPECT_EQ(duration(S::REGENERATION), 8 + 1);
          }},
-        {S::SUMMON_ELDER_FAY, 10, [&] { tile(10, 14).foreground = 116; return Position2D<short>{10, 14}; },
+        {S::SUMMON_ELDER_FAY, 10, [&] { tile(10, 14).foreground = fg::BONES_0; return Position2D<short>{10, 14}; },
          [&] {
              EXPECT_EQ(tile(10, 14).foreground, 0);
              EXPECT_EQ(summonCount(SummonType::ELDER_FAY), 1);
@@ -188,7 +191,7 @@ TEST_F(DruidSchool, HarmfulSpellsDealTheirFormulas) {
     EXPECT_LE(burnt, 24);
     EXPECT_EQ(tile(13, 10).foreground, CAMPFIRE);
     foe->addSpellEffect(S::ICE_WARD, 50, false, {AttributeModifier{AttributeID::FIRE_RESISTANCE, 100}});
-    tile(13, 10).foreground = 0;
+    tile(13, 10).foreground = fg::EMPTY;
     EXPECT_EQ(lossTo(*foe, [&] { cast(S::BONFIRE, 50, {13, 10}); }), 0) << "fire, which it now shrugs off";
 }
 

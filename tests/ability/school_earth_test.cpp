@@ -7,6 +7,9 @@
 #include "creatures/creature_rules.h"
 #include "creatures/summoned_creature.h"
 #include "school_fixture.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using namespace vorrak::testing;
 using vorrak::Creatures::SummonedCreature;
@@ -50,7 +53,7 @@ TEST_F(EarthSchool, EverySpellChangesWhatItShould) {
     int before = 0;
     std::shared_ptr<Item> gem;
     std::vector<EarthRow> const rows{
-        {S::BREAK_BOULDER, [&] { tile(EAST).foreground = 53; return EAST; },
+        {S::BREAK_BOULDER, [&] { tile(EAST).foreground = fg::BOULDER; return EAST; },
          [&] {
              EXPECT_EQ(tile(EAST).foreground, 0);
              EXPECT_TRUE(logged("[BOULDER_DESTROYED]"));
@@ -90,7 +93,7 @@ TEST_F(EarthSchool, EverySpellChangesWhatItShould) {
          }},
         {S::MENDING, [&] { hero->setArmour(3); return HOME; },
          [&] { EXPECT_GE(hero->getArmour(), 3 + 40 / 6 + 5); }},
-        {S::CREATE_GOLEM, [&] { tile(SOUTH).foreground = 53; return SOUTH; },
+        {S::CREATE_GOLEM, [&] { tile(SOUTH).foreground = fg::BOULDER; return SOUTH; },
          [&] {
              EXPECT_EQ(tile(SOUTH).foreground, 0);
              EXPECT_TRUE(summonAt(SummonType::GOLEM, SOUTH));
@@ -102,12 +105,12 @@ TEST_F(EarthSchool, EverySpellChangesWhatItShould) {
          }},
         {S::UNEARTH_TREASURE,
          [&] {
-             tile(EAST).foreground = 54;
+             tile(EAST).foreground = fg::HIDDEN_TREASURE;
              tile(EAST).state = 1;
              return EAST;
          },
          [&] {
-             bool const chest = tile(EAST).foreground != 0;
+             bool const chest = tile(EAST).foreground != fg::EMPTY;
              EXPECT_NE(tile(EAST).foreground, 54);
              EXPECT_TRUE(chest || !level().getItemsAt(EAST).empty()) << "coins or a chest";
          }},
@@ -276,11 +279,11 @@ TEST_F(EarthSchool, FiltersRefuseWhatTheSpellCannotChange) {
     std::vector<Refusal> const refusals{
         {S::BREAK_BOULDER, EAST, [] {}},                                // bare floor
         {S::PORTAL, {10, 23}, [] {}},                                   // the border of a level that does not wrap
-        {S::PORTAL, SOUTH, [&] { tile(SOUTH).foreground = 53; }},       // a boulder blocks, but is no wall
-        {S::CREATE_GOLEM, SOUTH, [&] { tile(SOUTH).foreground = 59; }},  // ice cannot walk
-        {S::UNEARTH_TREASURE, EAST, [&] { tile(EAST).foreground = 54; }},  // already found (state 0)
+        {S::PORTAL, SOUTH, [&] { tile(SOUTH).foreground = fg::BOULDER; }},       // a boulder blocks, but is no wall
+        {S::CREATE_GOLEM, SOUTH, [&] { tile(SOUTH).foreground = fg::ICE_BLOCK; }},  // ice cannot walk
+        {S::UNEARTH_TREASURE, EAST, [&] { tile(EAST).foreground = fg::HIDDEN_TREASURE; }},  // already found (state 0)
         {S::UNEARTH_TREASURE, EAST, [&] {
-             tile(EAST).foreground = 82;
+             tile(EAST).foreground = fg::GRAVE_UNDISTURBED;
              hero->setTrait(TraitID::PALADIN);
          }},
     };
@@ -361,10 +364,10 @@ TEST_F(EarthSchool, IceMeltsAndStatuesCrumbleIntoLoot) {
     // 50 would leave them 100 times, one of 10 about 20 times.
     int waterdrops = 0;
     for (int i = 0; i < 200; ++i) {
-        tile(EAST).foreground = 59;
+        tile(EAST).foreground = fg::ICE_BLOCK;
         ASSERT_TRUE(castAt(S::BREAK_BOULDER, 10, EAST));
-        EXPECT_TRUE(tile(EAST).foreground == 0 || tile(EAST).foreground == 58);
-        waterdrops += tile(EAST).foreground == 58;
+        EXPECT_TRUE(tile(EAST).foreground == fg::EMPTY || tile(EAST).foreground == fg::WATERDROPS);
+        waterdrops += tile(EAST).foreground == fg::WATERDROPS;
         EXPECT_TRUE(level().getItemsAt(EAST).empty()) << "ice never yields an item";
     }
     EXPECT_GE(waterdrops, 28);
@@ -395,7 +398,7 @@ TEST_F(EarthSchool, IceMeltsAndStatuesCrumbleIntoLoot) {
         }
         std::map<std::string, int> found;
         for (int i = 0; i < 2000; ++i) {
-            tile(EAST).foreground = 53;
+            tile(EAST).foreground = fg::BOULDER;
             ASSERT_TRUE(castAt(S::BREAK_BOULDER, 10, EAST));
             auto const items = level().getItemsAt(EAST);
             ASSERT_LE(items.size(), 1u);
@@ -416,7 +419,7 @@ TEST_F(EarthSchool, IceMeltsAndStatuesCrumbleIntoLoot) {
     }
 
     startGame(SEED);
-    tile(EAST).foreground = 147;
+    tile(EAST).foreground = fg::PETRIFIED_HERO_3;
     cast(S::BREAK_BOULDER, EAST);
     EXPECT_EQ(tile(EAST).foreground, 0);
     EXPECT_EQ(level().getItemsAt(EAST).size(), 1u);
@@ -450,11 +453,11 @@ TEST_F(EarthSchool, TheEarthquakeShakesAnAsymmetricSquare) {
 TEST_F(EarthSchool, TheSameSeedSavesTheSameBytes) {
     auto play = [&] {
         startGame(SEED);
-        tile(EAST).foreground = 53;
+        tile(EAST).foreground = fg::BOULDER;
         cast(S::BREAK_BOULDER, EAST);
         monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST);
         cast(S::GEM_BLAST, FAR_EAST);
-        tile(SOUTH).foreground = 53;
+        tile(SOUTH).foreground = fg::BOULDER;
         cast(S::CREATE_GOLEM, SOUTH);
         cast(S::EARTHQUAKE);
         return saveBytes();

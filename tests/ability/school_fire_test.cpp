@@ -4,6 +4,7 @@
 // seeded casts of all three schools of this half.
 #include <gtest/gtest.h>
 
+#include "engine/sound_ids.h"
 #include "graphics/particle.h"
 #include "school_fixture.h"
 
@@ -199,7 +200,7 @@ TEST_F(FireSchool, EvaporateDriesWaterAndMeltsIceAndRefusesBareFloor) {
     EXPECT_TRUE(cast(SpellID::EVAPORATE, 10, at(0, 3)));
     EXPECT_EQ(level->getTile(at(0, 3)).foreground, 0);
     EXPECT_FALSE(cast(SpellID::EVAPORATE, 10, at(0, 4)));
-    EXPECT_EQ(shown.sounds.back(), 26);
+    EXPECT_EQ(shown.sounds.back(), SOUND_ERROR);
     EXPECT_FALSE(cast(SpellID::LAVA_TO_ROCK, 10, at(0, 4))) << "neither lava nor magma";
     EXPECT_FALSE(cast(SpellID::FIRELANCE, 10, hero->getPosition())) << "not at the caster's own tile";
 }

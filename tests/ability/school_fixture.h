@@ -568,7 +568,7 @@ public:
         hero->mana = 200;
         hero->setHitPoints(100);
         hero->setPosition(HOME, 1);
-        hero->pickUpItem(createItem(30, 20), false);  // blue crystals
+        hero->pickUpItem(createItem(ItemKind::CRYSTAL_BLUE, 20), false);  // blue crystals
         game().setCurrentPlayer(hero);
     }
 

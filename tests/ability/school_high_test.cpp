@@ -1,6 +1,7 @@
 // The High school in the running game as installed: one row per spell, each
 // cast by a hero at a fixed power on a fresh seeded game; the random spell,
 // the nexus spells, the casts that keep the turn; a seeded replay.
+#include "items/item_ids.h"
 #include "school_fixture.h"
 
 #include <set>
@@ -47,7 +48,7 @@ TEST_F(HighSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
          }},
         {"magic staff", SpellID::MAGIC_STAFF, 30,
          [](SkySchoolTest& t) {
-             auto const staff = t.hero->findItems([](Item const& item) { return item.getId() == 115; });
+             auto const staff = t.hero->findItems([](Item const& item) { return item.getId() == ItemKind::WEAPON_CONJURED_STAFF; });
              ASSERT_EQ(staff.size(), 1u);
              EXPECT_EQ(staff[0]->getProperty(ItemProperty::CONJURED_TURNS), 35);
          }},

@@ -5,7 +5,12 @@
 
 #include "ability/school_illusion.h"
 #include "creatures/summoned_creature.h"
+#include "engine/sound_ids.h"
 #include "school_fixture.h"
+#include "items/item_ids.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using namespace vorrak::testing;
 using vorrak::Creatures::SummonedCreature;
@@ -44,7 +49,7 @@ TEST_F(IllusionSchool, EverySpellChangesWhatItShould) {
         {S::BLIND, [&] { return ogre(FAR_EAST); },
          [&] {
              EXPECT_TRUE(foe->hasSpellEffect(S::BLIND));
-             EXPECT_EQ(shown.sounds.back(), 65);
+             EXPECT_EQ(shown.sounds.back(), SOUND_CHAOS);
          }},
         {S::WILL_O_WISPS, [&] { return SOUTH; },
          [&] {
@@ -78,7 +83,7 @@ TEST_F(IllusionSchool, EverySpellChangesWhatItShould) {
              return FAR_EAST;
          },
          [&] { EXPECT_FALSE(foe->isAlive()); }},
-        {S::TRANSMUTATION, [&] { tile(SOUTH).foreground = 51; return SOUTH; },
+        {S::TRANSMUTATION, [&] { tile(SOUTH).foreground = fg::SANCTUM; return SOUTH; },
          [&] { EXPECT_EQ(tile(SOUTH).foreground, 52); }},
         {S::MASS_CONFUSION, [&] { return ogre({15, 15}); }, [&] { EXPECT_TRUE(foe->hasSpellEffect(S::CONFUSION)); }},
         {S::MIDAS_TOUCH, [&] { return ogre(EAST); },
@@ -88,7 +93,7 @@ TEST_F(IllusionSchool, EverySpellChangesWhatItShould) {
              for (auto const& item : level().getItemsAt(EAST)) small = small || item->getId() == 282;
              EXPECT_TRUE(small) << "below power 61 the pile is always small";
          }},
-        {S::CONJURE_DJINNI, [&] { tile(SOUTH).foreground = 52; return SOUTH; },
+        {S::CONJURE_DJINNI, [&] { tile(SOUTH).foreground = fg::PENTAGRAM; return SOUTH; },
          [&] {
              bool djinni = false;
              for (auto const& member : game().getPlayableCharacters()) {
@@ -170,7 +175,7 @@ TEST_F(IllusionSchool, RefusalsCostNothing) {
     auto awake = monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST);
     cast(S::NIGHTMARE, FAR_EAST);
     EXPECT_TRUE(awake->isAlive());
-    tile(SOUTH).foreground = 40;
+    tile(SOUTH).foreground = fg::CLOSED_DOOR;
     cast(S::WILL_O_WISPS, SOUTH);
     cast(S::TRANSMUTATION, SOUTH);
     cast(S::CONJURE_DJINNI, SOUTH);
@@ -212,13 +217,13 @@ TEST_F(IllusionSchool, TelekinesisPushesWithinTheLevel) {
 
 TEST_F(IllusionSchool, TelekinesisOnAnEmptyTileWorksItLikeTheCastersHand) {
     // What lies there comes to hand, as if the hero had stepped there and taken it.
-    level().addItem(SOUTH, createItem(30, 1));
+    level().addItem(SOUTH, createItem(ItemKind::CRYSTAL_BLUE, 1));
     auto const* spell = dynamic_cast<vorrak::ability::TileTargetSpell const*>(SpellProfile::getSpellProfile(S::TELEKINESIS));
     EXPECT_TRUE(spell->effect(*hero, 0, SOUTH));
     EXPECT_TRUE(level().getItemsAt(SOUTH).empty());
     EXPECT_EQ(hero->findItemById(30)->getCount(), 21);
     // Stairs do not take the caster anywhere.
-    tile(SOUTH).foreground = 23;
+    tile(SOUTH).foreground = fg::STAIRS_DOWN;
     EXPECT_FALSE(spell->effect(*hero, 0, SOUTH));
     EXPECT_EQ(hero->getLevelId(), 1);
 }
@@ -276,7 +281,7 @@ TEST(MidasPile, EachPileFromItsRollAtAndBesideItsBound) {
 }
 
 TEST_F(IllusionSchool, TransmutationTurnsASanctumIntoAPentagramAndBack) {
-    tile(SOUTH).foreground = 51;
+    tile(SOUTH).foreground = fg::SANCTUM;
     EXPECT_TRUE(castAt(S::TRANSMUTATION, 0, SOUTH));
     EXPECT_EQ(tile(SOUTH).foreground, 52);
     EXPECT_TRUE(castAt(S::TRANSMUTATION, 0, SOUTH));

@@ -5,6 +5,10 @@
 #include "creatures/summoned_creature.h"
 #include "engine/format_translated.h"
 #include "graphics/light_map.h"
+#include "items/item_ids.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using namespace vorrak::testing;
 using vorrak::Creatures::Creature;
@@ -126,7 +130,7 @@ TEST_F(StarSchool, EverySpellChangesWhatItsRuleSays) {
              l.getTile({3, 3}).state = 1;
              l.getTile({4, 3}).foreground = kindWith(TileFlag::TRAP);
              l.getTile({4, 3}).state = 0;
-             l.getTile({5, 3}).foreground = 54;  // buried treasure
+             l.getTile({5, 3}).foreground = fg::HIDDEN_TREASURE;  // buried treasure
              return Position2D<short>{-1, -1};
          },
          [&](SkySchoolTest&) {
@@ -154,7 +158,7 @@ TEST_F(StarSchool, EverySpellChangesWhatItsRuleSays) {
 // Jewelry takes one gem of a stack and gives a rare ring; star sight opens the
 // whole map (its screen is recorded here: the game's needs a window).
 TEST_F(StarSchool, JewelryAndStarSight) {
-    auto gems = createItem(36, 2);
+    auto gems = createItem(ItemKind::GEM_ONYX, 2);
     ASSERT_TRUE(hero->pickUpItem(gems, false));
     std::string const gemName = gems->getName();
     ASSERT_TRUE(cast(SpellID::JEWELRY, 10, hero->getPosition(), gems));

@@ -6,6 +6,11 @@
 
 #include "school_fixture.h"
 #include "support/test_support.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using namespace vorrak::testing;
 using S = SpellID;
@@ -176,7 +181,7 @@ TEST_F(TimeSchool, RefusalsCostNothingButAWallHurts) {
     EXPECT_EQ(hero->getPosition(), HOME);
     EXPECT_EQ(hero->getMana(), 200);
     // An unexplored room is no destination either, though it does not block.
-    tile({11, 12}).background = 102;
+    tile({11, 12}).background = bg::UNKNOWN_ROOM;
     ASSERT_FALSE(tile({11, 12}).isBlocking());
     int const hurt = hero->getHitPoints();
     cast(S::TELEPORT, {11, 12});
@@ -188,7 +193,7 @@ TEST_F(TimeSchool, RefusalsCostNothingButAWallHurts) {
     EXPECT_EQ(hero->getPosition(), HOME);
     EXPECT_EQ(hero->findItemById(30)->getCount(), 20);
     // A portal only on a tile without a foreground.
-    tile(SOUTH).foreground = 40;
+    tile(SOUTH).foreground = fg::CLOSED_DOOR;
     cast(S::DEMI_PLANE, SOUTH);
     EXPECT_EQ(tile(SOUTH).foreground, 40);
     // The rift takes only monsters; the swap fails while an enemy shares the caster's tile.

@@ -1,7 +1,12 @@
 // The Warlock school in the running game as installed: one row per spell, each
 // cast by a hero at a fixed power on a fresh seeded game; the conjured weapon's
 // choice and enchantment; the gaseous passage; a seeded replay.
+#include "engine/sound_ids.h"
 #include "school_fixture.h"
+#include "items/item_ids.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using namespace vorrak::testing;
 using vorrak::Creatures::Creature;
@@ -91,7 +96,7 @@ TEST_F(WarlockSchool, ElderBlastHurtsOrStrikesCritically) {
     int const start = target->getHitPoints();
     ASSERT_TRUE(cast(SpellID::ELDERITCH_BLAST, 10, target->getPosition()));
     EXPECT_LT(target->getHitPoints(), start);
-    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 91), 1);
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_MISSILE), 1);
     EXPECT_EQ(shown.particleWaits, 1u) << "the bolt flies before it lands";
 }
 
@@ -113,7 +118,7 @@ TEST_F(WarlockSchool, MagicWeaponOffersFourWeaponsAndEnchantsTheChosenOne) {
         vorrak::ability::SpellProfile::getSpellProfile(SpellID::CONJURE_MAGIC_WEAPON_EFFECT));
     ASSERT_NE(effect, nullptr);
     EXPECT_TRUE(effect->filter(*screens.items[0]));
-    EXPECT_FALSE(effect->filter(*createItem(225, 1)));
+    EXPECT_FALSE(effect->filter(*createItem(ItemKind::SHIELD_CONJURED, 1)));
 }
 
 TEST_F(WarlockSchool, GaseousFormFlowsThroughADoorOrBack) {
@@ -121,27 +126,27 @@ TEST_F(WarlockSchool, GaseousFormFlowsThroughADoorOrBack) {
     // The caster's own tile: refused, nothing spent.
     EXPECT_FALSE(cast(SpellID::GASEOUS_FORM, 10, {10, 10}));
     // A closed door with open floor behind it.
-    l.getTile({11, 10}).foreground = 40;
+    l.getTile({11, 10}).foreground = fg::CLOSED_DOOR;
     EXPECT_TRUE(cast(SpellID::GASEOUS_FORM, 10, {11, 10}));
     EXPECT_EQ(hero->getPosition(), (Position2D<short>{12, 10}));
     // A door with another door behind it: the gas flows back, the cast counts.
-    l.getTile({12, 11}).foreground = 40;
-    l.getTile({12, 12}).foreground = 40;
+    l.getTile({12, 11}).foreground = fg::CLOSED_DOOR;
+    l.getTile({12, 12}).foreground = fg::CLOSED_DOOR;
     EXPECT_TRUE(cast(SpellID::GASEOUS_FORM, 10, {12, 11}));
     EXPECT_EQ(hero->getPosition(), (Position2D<short>{12, 10}));
-    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 23), 3) << "out, out, and back";
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_DOUSE), 3) << "out, out, and back";
 }
 
 // Nothing tested the far side for a creature, so the caster settled on the
 // cell of the monster standing there.
 TEST_F(WarlockSchool, GaseousFormFlowsBackFromACreaturesCell) {
-    level().getTile({11, 10}).foreground = 40;
+    level().getTile({11, 10}).foreground = fg::CLOSED_DOOR;
     auto const behind = monster(12, 10);
     ASSERT_TRUE(behind);
     EXPECT_TRUE(cast(SpellID::GASEOUS_FORM, 10, {11, 10})) << "the cast counts";
     EXPECT_EQ(hero->getPosition(), (Position2D<short>{10, 10}));
     EXPECT_EQ(behind->getPosition(), (Position2D<short>{12, 10}));
-    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 23), 2) << "out and back";
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_DOUSE), 2) << "out and back";
 }
 
 TEST_F(WarlockSchool, ASeededGameSavesTheSameBytesTwice) {
@@ -250,7 +255,7 @@ TEST_F(WarlockSchool, ConjuredItemsAreEnchantedByPower) {
         EXPECT_EQ(item->getProperty(ItemProperty::CONJURED_TURNS), c.power + 5);
     }
     startGame();
-    auto blade = createItem(111, 1);
+    auto blade = createItem(ItemKind::WEAPON_CONJURED_BLADE, 1);
     ASSERT_TRUE(cast(SpellID::CONJURE_MAGIC_WEAPON_EFFECT, 0, hero->getPosition(), blade));
     auto const held = carried(*this, 111);
     ASSERT_NE(held, nullptr);

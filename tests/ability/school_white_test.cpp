@@ -1,5 +1,6 @@
 // The White school through the running game: one row per spell, each in a
 // fresh seeded game, checking what the spell changes.
+#include "engine/sound_ids.h"
 #include "school_fixture.h"
 
 using namespace vorrak::ability;
@@ -20,7 +21,7 @@ protected:
                 return MonsterID::Enum(id);
         }
         ADD_FAILURE() << "no plain undead";
-        return MonsterID::Enum(1);
+        return MonsterID::GHOST;
     }
 };
 
@@ -46,7 +47,7 @@ TEST_F(WhiteSchool, EverySpellChangesWhatItShould) {
          [&] {
              ASSERT_TRUE(hero->hasSpellEffect(S::POISON_PROTECTION));
              EXPECT_EQ(hero->getSpellEffectDuration(S::POISON_PROTECTION), 10 / 2 + 4 + 1);
-             EXPECT_EQ(shown.sounds.front(), 71);
+             EXPECT_EQ(shown.sounds.front(), SOUND_DING);
          }},
         {S::VITALITY, 40, self,
          [&] {

@@ -8,6 +8,9 @@
 #include "creatures/summoned_creature.h"
 #include "graphics/renderer.h"
 #include "school_fixture.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using namespace vorrak::testing;
 using vorrak::Creatures::SummonedCreature;
@@ -88,7 +91,7 @@ TEST_F(WitchcraftSchool, EverySpellChangesWhatItShould) {
              // Permanent: stored one above 32767, counted down once to 32767 and never again.
              EXPECT_EQ(foe->getSpellEffectDuration(S::STATUS_CHARMED), 32768);
          }},
-        {S::OPEN_LOCK, [&] { tile(EAST).foreground = 40; return EAST; },
+        {S::OPEN_LOCK, [&] { tile(EAST).foreground = fg::CLOSED_DOOR; return EAST; },
          [&] { EXPECT_EQ(tile(EAST).foreground, 41); }},
         {S::SUMMON_TIGER, [&] { return SOUTH; },
          [&] {

@@ -16,7 +16,10 @@
 #include "creatures/summoned_creature.h"
 #include "items/item.h"
 #include "items/item_ids.h"
+#include "world/tile_rules.h"
 #include "world/tile_world.h"
+
+namespace bg = vorrak::level::tiles::bg;
 
 namespace {
 
@@ -129,7 +132,7 @@ TEST_F(ItemSkill, EachCraftUsesUpOneUnitAndMakesItsProduct) {
 }
 
 TEST_F(ItemSkill, AnItemTheHeroNoLongerCarriesMakesNothing) {
-    auto const gem = createItem(31, 1);  // never put into the backpack
+    auto const gem = createItem(ItemKind::GEM_AMBER, 1);  // never put into the backpack
     for (SpellID::Enum skill : {SpellID::FLETCHING, SpellID::THAUMATURGY}) {
         SCOPED_TRACE(vorrak::ability::spellIDNames[skill]);
         EXPECT_FALSE(use(skill, hero->getPosition(), gem));
@@ -297,7 +300,7 @@ TEST_F(ItemSkill, RepairCostsAGoldPieceForEveryFiveMissingPointsAndOneMore) {
         } else {
             EXPECT_EQ(item->getDurability(), full);
             EXPECT_EQ(hero->getGold(), row.gold - row.cost);
-            EXPECT_EQ(sounds(103), 1u);
+            EXPECT_EQ(sounds(SOUND_METAL), 1u);
         }
     }
 }
@@ -309,7 +312,7 @@ TEST_F(TileSkill, StrongLocksOpenAndOtherTilesAreRefused) {
     tileAt(door) = Tile(16, MAGIC_DOOR);
     EXPECT_TRUE(use(SpellID::GREATER_OPEN_LOCK, door));
     EXPECT_EQ(tileAt(door).foreground, MAGIC_DOOR_OPEN);
-    EXPECT_EQ(sounds(93), 1u);
+    EXPECT_EQ(sounds(SOUND_LOCK_PICK), 1u);
 
     shown.clear();
     EXPECT_FALSE(use(SpellID::GREATER_OPEN_LOCK, door)) << "an open door has no lock";
@@ -321,7 +324,7 @@ TEST_F(TileSkill, FishingNeedsWaterAndLuckDecidesTheCatch) {
     EXPECT_FALSE(use(SpellID::FISHING, pond));
     EXPECT_TRUE(logged("[SPELL_INVALID_TARGET]"));
 
-    tileAt(pond).background = 97;  // water
+    tileAt(pond).background = bg::WATER;  // water
     ASSERT_TRUE(tileAt(pond).hasFlag(TileFlag::WATER));
     // Lucky enough, every cast catches a fish (or, rarely, boots).
     setLuck(5);
@@ -360,7 +363,7 @@ TEST_F(TileSkill, ATorchBurnsTheWholeConnectedWebAndTheFoesInIt) {
     EXPECT_TRUE(use(SpellID::BURN_SPIDERWEBS, webs[0]));
     for (auto const& p : webs) EXPECT_EQ(tileAt(p).foreground, 0);
     EXPECT_EQ(tileAt(apart).foreground, WEB) << "a web that does not touch stays";
-    EXPECT_EQ(sounds(75), 5u);
+    EXPECT_EQ(sounds(SOUND_FLAME), 5u);
     EXPECT_EQ(shown.pauses.size(), 5u);
     EXPECT_EQ(torch->getDurability(), torchLife - 5) << "the torch pays once";
     EXPECT_LT(foe->getHitPoints(), foeHealth);
@@ -375,7 +378,7 @@ TEST_F(TileSkill, AWebAcrossTheBorderOfAWrappingLevelBurnsOnce) {
     equipTorch();
     EXPECT_TRUE(use(SpellID::BURN_SPIDERWEBS, {0, y}));
     for (short x : {short(0), last, short(last - 1)}) EXPECT_EQ(tileAt({x, y}).foreground, 0);
-    EXPECT_EQ(sounds(75), 3u) << "each web burns once";
+    EXPECT_EQ(sounds(SOUND_FLAME), 3u) << "each web burns once";
 }
 
 // --- The caster ---

@@ -7,7 +7,9 @@
 #include "ability/spell_screens.h"
 #include "ability_game.h"
 #include "creatures/monster_id.h"
+#include "engine/sound_ids.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 
 namespace {
 
@@ -88,7 +90,7 @@ TEST_F(SpecialSkills, EachSkillChangesWhatItShould) {
          }},
         {SpellID::REFILL_LAMP,
          [](SpecialSkills& t) {
-             auto lamp = createItem(3, 1);
+             auto lamp = createItem(ItemKind::LIGHT_LAMP, 1);
              lamp->setDurability(10);
              t.hero->getInventory().addItem(lamp);
          },
@@ -163,7 +165,7 @@ TEST_F(SpecialSkills, EachCasterSkillAnswersAndChangesByItsRule) {
          },
          true, [](SpecialSkills& t) { EXPECT_EQ(t.hero->getHitPoints(), 10 + 27); }},
         {SpellID::REFILL_LAMP, {}, false, [](SpecialSkills& t) { EXPECT_TRUE(t.logged("[SPELL_MISSING_VALID_ITEM]")); }},
-        {SpellID::CLIMB, {}, false, [](SpecialSkills& t) { EXPECT_EQ(t.shown.sounds.back(), 26); }},
+        {SpellID::CLIMB, {}, false, [](SpecialSkills& t) { EXPECT_EQ(t.shown.sounds.back(), SOUND_ERROR); }},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(vorrak::ability::spellIDNames[row.id]);

@@ -13,6 +13,9 @@
 #include "ability/archery.h"
 #include "game/serialization.h"
 #include "items/item_definition.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using namespace vorrak::ability;
 namespace CreatureType = vorrak::Creatures::CreatureType;
@@ -54,10 +57,10 @@ protected:
         // An alert enemy close by, and an undead one on the hero's diagonal.
         if (auto foe = trySpawn(12, 12, CreatureType::ANIMAL)) foe->addSpellEffect(SpellID::STATUS_ALERT, 30, false, {});
         trySpawn(8, 8, CreatureType::UNDEAD);
-        tile(10, 12).foreground = 116;  // bones
-        tile(10, 13).foreground = 51;   // sanctum
-        tile(10, 14).foreground = 52;   // pentagram
-        tile(10, 15).foreground = 58;   // puddle
+        tile(10, 12).foreground = fg::BONES_0;  // bones
+        tile(10, 13).foreground = fg::SANCTUM;   // sanctum
+        tile(10, 14).foreground = fg::PENTAGRAM;   // pentagram
+        tile(10, 15).foreground = fg::WATERDROPS;   // puddle
         tile(11, 10).background = SEA;
         tile(12, 10).background = SEA;
     }
@@ -69,12 +72,12 @@ protected:
     // underfoot (with stairs down at the exit).
     void dressSceneFor(SpellID::Enum id) {
         switch (id) {
-        case SpellID::GREATER_OPEN_LOCK: tile(9, 10).foreground = 49; break;  // a magic door
+        case SpellID::GREATER_OPEN_LOCK: tile(9, 10).foreground = fg::MAGIC_DOOR_CLOSED; break;  // a magic door
         case SpellID::BURN_SPIDERWEBS:
-            tile(9, 10).foreground = 55;
-            hero->getInventory().equip(createItem(2, 1), false);
+            tile(9, 10).foreground = fg::WEB;
+            hero->getInventory().equip(createItem(ItemKind::LIGHT_TORCH, 1), false);
             break;
-        case SpellID::SACRFICIAL_PRAYER: tile(10, 10).foreground = 143; break;
+        case SpellID::SACRFICIAL_PRAYER: tile(10, 10).foreground = fg::PRAYER_BASE; break;
         case SpellID::REFILL_LAMP: {
             auto lamp = give(3);
             lamp->setDurability(lamp->getDurability() / 2);
@@ -82,8 +85,8 @@ protected:
         }
         case SpellID::OPEN_MAP: hero->setTrait(TraitID::CARTOGRAPHY); break;
         case SpellID::CLIMB:
-            tile(10, 10).foreground = 56;
-            tile(28, 28).foreground = 23;
+            tile(10, 10).foreground = fg::SHAFT;
+            tile(28, 28).foreground = fg::STAIRS_DOWN;
             break;
         default: break;
         }

@@ -8,6 +8,7 @@
 
 #include "ability_game.h"
 #include "game/serialization.h"
+#include "items/item_ids.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(Spellsongs, EachSongStartsForEveryoneAndStopsWhenSungAgain) {
         {SpellID::FLAME_DANCE, {{A::FIRE_RESISTANCE, 25}}},
     };
     // A dagger in hand: empty hands would halve the melee bonuses.
-    hero->getInventory().equip(createItem(46, 1), false);
+    hero->getInventory().equip(createItem(ItemKind::WEAPON_DAGGER, 1), false);
     std::array<int, A::COUNT> quiet{};
     for (uint8_t a = 0; a < A::COUNT; ++a) quiet[a] = hero->getAttribute(A::Enum(a));
     int songs = 0;

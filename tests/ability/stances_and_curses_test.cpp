@@ -7,6 +7,7 @@
 #include "ability/combat_stance.h"
 #include "ability_game.h"
 #include "creatures/monster_id.h"
+#include "engine/sound_ids.h"
 #include "items/item.h"
 #include "items/item_definition.h"
 
@@ -72,7 +73,7 @@ TEST_F(Stances, EachStanceTakesItsWeaponAndIsDroppedWhenChosenAgain) {
         choose(row.id);
         EXPECT_EQ(hero->getCombatStance(), row.stance);
         ASSERT_FALSE(shown.sounds.empty());
-        EXPECT_EQ(shown.sounds.back(), 59);
+        EXPECT_EQ(shown.sounds.back(), SOUND_SUCCESS);
         ASSERT_FALSE(shown.messages.empty());
         EXPECT_EQ(shown.messages.back().text, SpellProfile::getSpellProfile(row.id)->getName());
         EXPECT_EQ(hero->getEnergy(), energy) << "a stance ends no turn";
@@ -88,7 +89,7 @@ TEST_F(Stances, EachStanceTakesItsWeaponAndIsDroppedWhenChosenAgain) {
             hold(row.misfits);
             choose(row.id);
             EXPECT_EQ(hero->getCombatStance(), S::NONE);
-            EXPECT_EQ(shown.sounds.back(), 26);
+            EXPECT_EQ(shown.sounds.back(), SOUND_ERROR);
             EXPECT_TRUE(logged("[SPELL_MISSING_VALID_ITEM]"));
             hold(row.fits);
             EXPECT_EQ(hero->getCombatStance(), S::NONE) << "the refused stance was not kept";
@@ -103,7 +104,7 @@ TEST_F(Stances, ANewStanceReplacesTheActiveOneInOneStep) {
     ASSERT_EQ(hero->getCombatStance(), CombatStance::BLADE_FLURRY);
     choose(SpellID::COMBAT_STYLE_COUNTERSTRIKE);
     EXPECT_EQ(hero->getCombatStance(), CombatStance::COUNTERSTRIKE);
-    EXPECT_EQ(shown.sounds.back(), 59);
+    EXPECT_EQ(shown.sounds.back(), SOUND_SUCCESS);
 }
 
 using Curses = vorrak::testing::AbilityGame;

@@ -20,6 +20,8 @@
 #include "ability/spell_id.h"
 #include "ability/spell_school.h"
 #include "creatures/monster_id.h"
+#include "creatures/perk_id.h"
+#include "creatures/trait_id.h"
 #include "engine/resource_manager.h"
 #include "items/item_definition.h"
 
@@ -207,15 +209,15 @@ TEST(AssetFolder, TableCoversEveryFamilyTheGameNames) {
         std::string const path = "monsters/MONSTER_" + std::string(vorrak::Creatures::monsterIDNames[id]) + ".png";
         EXPECT_TRUE(paths.count(path)) << "no picture for the monster row " << path;
     }
-    // Counts of the game's tables: spells with their school icons, traits (140
-    // of players, 21 of monsters), perks, tile kinds, summons, heroes, rooms,
+    // Counts of the game's tables: spells with their school icons, traits (all
+    // but the players' end marker), perks, tile kinds, summons, heroes, rooms,
     // and the item kinds with 25 mushroom and 46 potion looks.
     struct Family {
         char const* folder;
         int atLeast;
     };
     for (Family const f : {Family{"spells", vorrak::ability::SpellID::COUNT + vorrak::ability::SpellSchool::COUNT},
-                            Family{"traits", 161}, Family{"perks", 31}, Family{"background", 102},
+                            Family{"traits", TraitID::COUNT - 1}, Family{"perks", PerkID::COUNT}, Family{"background", 102},
                             Family{"foreground", 167}, Family{"creatures", 20}, Family{"characters-male", 26},
                             Family{"rooms", 39}, Family{"slots", 12}, Family{"items", NUMBER_OF_ITEM_KINDS + 25 + 46}})
         EXPECT_GE(perFolder[f.folder], f.atLeast) << f.folder;

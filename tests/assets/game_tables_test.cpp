@@ -94,7 +94,7 @@ TEST_F(GameTablesTest, TraitAttributeAndSchoolIconsAreThere) {
         expectFile(vorrak::ability::SpellSchool(static_cast<vorrak::ability::SpellSchool::Enum>(school)).getIcon(),
                    "school " + std::to_string(school));
     }
-    EXPECT_GE(icons, 140 + 19);
+    EXPECT_GE(icons, TraitID::NR_OF_PLAYER_TRAITS + vorrak::ability::SpellSchool::COUNT);
     for (auto const& line : log.lines()) EXPECT_EQ(line.text.find("File does not exist"), std::string::npos) << line.text;
 }
 

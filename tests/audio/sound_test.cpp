@@ -24,6 +24,7 @@
 #include "engine/audio_seams.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "support/test_support.h"
 
 using vorrak::testing::LogCapture;
@@ -94,10 +95,10 @@ protected:
 TEST(SoundTable, NamesEveryEffectOnce) {
     EXPECT_EQ(getSoundFileName(SOUND_COUNT), nullptr);
     EXPECT_EQ(getSoundFileName(-1), nullptr);
-    EXPECT_STREQ(getSoundFileName(162), "items/wood.ogg");
-    EXPECT_STREQ(getSoundFileName(25), "dice_roll.ogg");
-    EXPECT_STREQ(getSoundFileName(32), "coin.wav");
-    EXPECT_STREQ(getSoundFileName(60), "photo.ogg");
+    EXPECT_STREQ(getSoundFileName(SOUND_WOOD), "items/wood.ogg");
+    EXPECT_STREQ(getSoundFileName(SOUND_DICE_ROLL), "dice_roll.ogg");
+    EXPECT_STREQ(getSoundFileName(SOUND_COIN), "coin.wav");
+    EXPECT_STREQ(getSoundFileName(SOUND_PHOTO), "photo.ogg");
     std::set<std::string> names;
     for (SoundID id = 0; id < SOUND_COUNT; ++id) {
         std::string const name = getSoundFileName(id);
@@ -139,30 +140,30 @@ TEST(SoundTable, EveryNamedIdIsItsRowOfTheTable) {
 }
 
 TEST_F(SoundTest, PlaysOnAFreeChannelAndRetriesMissingFiles) {
-    sound(17);
-    ResourceManager::playSound(17);
+    sound(SOUND_BUTTON);
+    ResourceManager::playSound(SOUND_BUTTON);
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_GE(plays[0].channel, 0);
 
     LogCapture log;
-    ResourceManager::playSound(0);
-    ResourceManager::playSound(0);
+    ResourceManager::playSound(SOUND_ALARM);
+    ResourceManager::playSound(SOUND_ALARM);
     auto const warnings = log.texts(LogLevel::WARNING);
     ASSERT_EQ(warnings.size(), 2u) << "each play tries the load again";
     EXPECT_TRUE(warnings[0].starts_with("Unable to load sound (sounds/alarm.ogg): ")) << warnings[0];
     EXPECT_EQ(plays.size(), 1u);
 
-    sound(0);  // the file appears: the next play loads it
-    ResourceManager::playSound(0);
+    sound(SOUND_ALARM);  // the file appears: the next play loads it
+    ResourceManager::playSound(SOUND_ALARM);
     EXPECT_EQ(plays.size(), 2u);
 }
 
 TEST_F(SoundTest, ReloadingAndPreloadingWarnForLoadedEffects) {
     for (SoundID id = 0; id < SOUND_COUNT; ++id) sound(id, 10);
-    ResourceManager::playSound(44);
-    ResourceManager::playSound(106);
+    ResourceManager::playSound(SOUND_MOUSEOVER);
+    ResourceManager::playSound(SOUND_ZAP);
     LogCapture log;
-    ResourceManager::loadSound(44);
+    ResourceManager::loadSound(SOUND_MOUSEOVER);
     ResourceManager::preloadSounds();
     EXPECT_EQ(log.texts(LogLevel::WARNING),
               (std::vector<std::string>{"Trying to re-load already loaded audio file: mouseover.wav",
@@ -178,8 +179,8 @@ TEST_F(SoundTest, ReloadingAndPreloadingWarnForLoadedEffects) {
 }
 
 TEST_F(SoundTest, ThrottleLetsAnEffectRepeatOnlyAfter100ms) {
-    sound(44);
-    sound(17);
+    sound(SOUND_MOUSEOVER);
+    sound(SOUND_BUTTON);
     int64_t now = 5'000'000'000;
     vorrak::testing::setSoundClock([&now] { return now; });
     struct Step { SoundID id; int64_t advanceMs; bool throttled; size_t playsAfter; } const steps[] = {
@@ -201,7 +202,7 @@ TEST_F(SoundTest, ThrottleLetsAnEffectRepeatOnlyAfter100ms) {
 }
 
 TEST_F(SoundTest, BlowSoundsAreTheThirteenHitsAndDrawFromTheGame) {
-    for (SoundID id = 3; id <= 15; ++id) sound(id, 10);
+    for (SoundID id = SOUND_BLOW_1; id <= SOUND_BLOW_13; ++id) sound(id, 10);
     globalRandom.seed(7);
     std::set<SoundID> heard;
     for (int i = 0; i < 300; ++i) {
@@ -218,10 +219,10 @@ TEST_F(SoundTest, BlowSoundsAreTheThirteenHitsAndDrawFromTheGame) {
 
 TEST_F(SoundTest, BusyChannelsReportThePlayFailure) {
     Mix_AllocateChannels(1);
-    sound(55, 44100);
+    sound(SOUND_STAIRS, 44100);
     LogCapture log;
-    ResourceManager::playSound(55);
-    ResourceManager::playSound(55);
+    ResourceManager::playSound(SOUND_STAIRS);
+    ResourceManager::playSound(SOUND_STAIRS);
     ASSERT_EQ(log.texts(LogLevel::WARNING).size(), 1u);
     EXPECT_TRUE(log.texts(LogLevel::WARNING)[0].starts_with("Unable to play sound effect (stairs.ogg): "));
 }
@@ -254,7 +255,7 @@ TEST_F(SoundTest, MusicIsCachedAndTheCurrentTrackNeverRestarts) {
 // A track is opened and decoded outside the audio tables' lock: an effect still
 // plays while a track's file is slow to read (here a pipe that gives nothing).
 TEST_F(SoundTest, ATrackSlowToReadDoesNotHoldUpEffects) {
-    sound(44);
+    sound(SOUND_MOUSEOVER);
     std::filesystem::create_directories(dir / "music");
     auto const pipe = dir / "music" / "slow.wav";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -274,7 +275,7 @@ TEST_F(SoundTest, ATrackSlowToReadDoesNotHoldUpEffects) {
         if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_GE(writer, 0);
-    auto effect = std::async(std::launch::async, [] { ResourceManager::playSound(44); });
+    auto effect = std::async(std::launch::async, [] { ResourceManager::playSound(SOUND_MOUSEOVER); });
     bool const played = effect.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
     ::close(writer);  // the end of the file: the track fails to load
     SDL_WaitThread(music, nullptr);
@@ -283,14 +284,14 @@ TEST_F(SoundTest, ATrackSlowToReadDoesNotHoldUpEffects) {
 }
 
 TEST_F(SoundTest, FirstPlaysOnTwoThreadsLoadTheEffectOnce) {
-    sound(44, 10);
+    sound(SOUND_MOUSEOVER, 10);
     // Enough channels for every play: a failing play would leave SDL's per-thread
     // error text behind in the short-lived threads.
     Mix_AllocateChannels(64);
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; ++t)
         threads.emplace_back([] {
-            for (int i = 0; i < 20; ++i) ResourceManager::playSound(44);
+            for (int i = 0; i < 20; ++i) ResourceManager::playSound(SOUND_MOUSEOVER);
             // SDL keeps a per-thread error record for threads it did not start
             // (a busy mixer may still set one); such threads free it themselves.
             SDL_TLSCleanup();
@@ -298,6 +299,6 @@ TEST_F(SoundTest, FirstPlaysOnTwoThreadsLoadTheEffectOnce) {
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(plays.size(), 40u);
     LogCapture log;
-    ResourceManager::loadSound(44);
+    ResourceManager::loadSound(SOUND_MOUSEOVER);
     EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 1u) << "loaded, and only one chunk kept";
 }

@@ -6,10 +6,14 @@
 #include "ability/spell_kinds.h"
 #include "engine/sound_ids.h"
 #include "creatures/summoned_creature.h"
+#include "engine/sound_ids.h"
 #include "graphics/particle.h"
 #include "items/item_ids.h"
 #include "player_fixture.h"
 #include "support/test_support.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using namespace vorrak::testing;
 using namespace vorrak::ability;
@@ -95,7 +99,7 @@ TEST_F(CastingTest, RefusalsAndInvalidTargets) {
     player->mana = 2;
     player->prepareSpell(SpellID::ARCANE_BOLT, nullptr);
     EXPECT_FALSE(player->getPreparedSpell());
-    EXPECT_EQ(shown.sounds.back(), 26);
+    EXPECT_EQ(shown.sounds.back(), SOUND_ERROR);
     player->mana = 20;
 
     // Nobody at the tile: the invalid-target message, and nothing is paid.
@@ -125,10 +129,10 @@ TEST_F(PlayerTest, StanceSwitch) {
     ASSERT_TRUE(offensive && flurry);
     EXPECT_FALSE(offensive->cast(*player, 10)) << "a stance change is never a cast";
     EXPECT_EQ(player->getCombatStance(), CombatStance::OFFENSIVE);
-    EXPECT_EQ(shown.sounds.back(), 59);
+    EXPECT_EQ(shown.sounds.back(), SOUND_SUCCESS);
     EXPECT_FALSE(flurry->cast(*player, 10));
     EXPECT_EQ(player->getCombatStance(), CombatStance::NONE) << "empty hands do not fit";
-    EXPECT_EQ(shown.sounds.back(), 26);
+    EXPECT_EQ(shown.sounds.back(), SOUND_ERROR);
     equip(meleeWeapon(1));
     flurry->cast(*player, 10);
     EXPECT_EQ(player->getCombatStance(), CombatStance::BLADE_FLURRY);
@@ -273,7 +277,7 @@ TEST_F(CastingTest, CounterspellAndResistance) {
     monster->attributes[A::MAGIC_RESISTANCE] = 100;
     EXPECT_TRUE(bolt->applyToTarget(*player, 20, monster));
     EXPECT_EQ(monster->getHitPoints(), 100);
-    EXPECT_EQ(shown.sounds.back(), 62);
+    EXPECT_EQ(shown.sounds.back(), SOUND_ABSORB);
     player->addSpellEffect(SpellID::PENETRATION, 5, false, {});
     EXPECT_TRUE(bolt->applyToTarget(*player, 20, monster));
     EXPECT_LT(monster->getHitPoints(), 100);
@@ -282,7 +286,7 @@ TEST_F(CastingTest, CounterspellAndResistance) {
 
 TEST_F(CastingTest, WandsCrystalsAndPotions) {
     // A wand of the bolt: 1 to 3 durability per cast, gone at 0, the turn always ends.
-    auto wand = std::make_shared<Item>(ItemID(286));
+    auto wand = std::make_shared<Item>(ItemID(ItemKind::MAGIC_WAND_COMMON));
     wand->setProperty(ItemProperty::EFFECT_POWER, 7);
     wand->setProperty(ItemProperty::MIN_DURABILITY_COST, 1);
     wand->setProperty(ItemProperty::MAX_DURABILITY_COST, 3);
@@ -333,7 +337,7 @@ TEST_F(CastingTest, WandsCrystalsAndPotions) {
             healed = &target;
             return true;
         });
-    auto potion = std::make_shared<Item>(ItemID(296));
+    auto potion = std::make_shared<Item>(ItemID(ItemKind::POTION));
     potion->setProperty(ItemProperty::EFFECT_POWER, 10);
     potion->setProperty(ItemProperty::CONSUMED_ON_USE, 1);
     player->getInventory().addItem(potion);
@@ -359,7 +363,7 @@ TEST_F(PlayerTest, FearFleesToTheFarthestFreeTile) {
 TEST_F(PlayerTest, BreathStreamThroughTheSeam) {
     shown.clear();
     spawnBreathAttack({5, 5}, {9, 5}, "fire.png", 74);
-    EXPECT_EQ(shown.sounds, std::vector<SoundID>{74});
+    EXPECT_EQ(shown.sounds, std::vector<SoundID>{SOUND_FIREBALL});
     ASSERT_EQ(shown.particles.size(), 20u);
     EXPECT_EQ(shown.pauses, std::vector<std::chrono::milliseconds>(20, std::chrono::milliseconds(25)));
     EXPECT_EQ(shown.particleWaits, 1u);
@@ -458,7 +462,7 @@ TEST_F(CastingTest, ForkMagicAndTileChecks) {
     EXPECT_FALSE(hit);
     EXPECT_EQ(player->getMana(), mana);
     EXPECT_EQ(player->getEnergy(), 35);
-    EXPECT_EQ(shown.sounds.back(), 26);
+    EXPECT_EQ(shown.sounds.back(), SOUND_ERROR);
     player->prepareSpell(SpellID::REMOVE_TRAP, nullptr);
     player->castSpell(SpellID::REMOVE_TRAP, {5, 8}, nullptr);
     EXPECT_TRUE(hit);
@@ -504,7 +508,7 @@ TEST_F(PlayerTest, LightningBoltTrailAndDamage) {
     monster->setHitPoints(50);
     shown.clear();
     spawnLightningBolt(*player, player->getPosition(), *monster, 7);
-    EXPECT_EQ(shown.sounds.front(), 87);
+    EXPECT_EQ(shown.sounds.front(), SOUND_LIGHTNING);
     EXPECT_EQ(scene.bolts, 1);
     EXPECT_EQ(scene.invalidations, 2);
     EXPECT_EQ(monster->getHitPoints(), 43);
@@ -570,7 +574,7 @@ TEST_F(SpellCursorTest, FishingAimsLikeATileSpellAndBurningWebsShowsAFlameOverAW
     EXPECT_EQ(cursorOver(SpellID::FISHING, {-1, 5}), red) << "outside the level";
     EXPECT_FALSE(SpellProfile::getSpellProfile(SpellID::BAT_SHAPE)->cursorRenderer) << "a caster spell aims at nothing";
 
-    level().getTile({6, 5}).foreground = 55;
+    level().getTile({6, 5}).foreground = fg::WEB;
     auto const near = [](Pixel const& p, Pixel const& q) {
         return std::abs(p.r - q.r) <= 2 && std::abs(p.g - q.g) <= 2 && std::abs(p.b - q.b) <= 2;
     };

@@ -6,6 +6,10 @@
 #include "items/item.h"
 #include "items/item_ids.h"
 #include "items/item_kinds.h"
+#include "engine/sound_ids.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using namespace vorrak::testing;
 using vorrak::Creatures::CharacterWorld;
@@ -139,7 +143,7 @@ TEST_F(ActionTest, WhirlwindStrikesAllAroundOnlyAmongSeveralEnemies) {
     front->setHitPoints(500);
     hero->moveInDirection(Direction::RIGHT);
     EXPECT_EQ(pauses(15), 10u) << "one enemy: one strike";
-    EXPECT_EQ(sounds(57), 0u);
+    EXPECT_EQ(sounds(SOUND_WHIRLWIND_ATTACK), 0u);
 
     auto const behind = monsterAt({9, 10});
     behind->attributes[A::MAX_HEALTH] = 500;
@@ -147,7 +151,7 @@ TEST_F(ActionTest, WhirlwindStrikesAllAroundOnlyAmongSeveralEnemies) {
     shown.clear();
     hero->energy = 30;
     hero->moveInDirection(Direction::RIGHT);
-    EXPECT_EQ(sounds(57), 1u);
+    EXPECT_EQ(sounds(SOUND_WHIRLWIND_ATTACK), 1u);
     EXPECT_EQ(pauses(15), 20u) << "both sides struck in the one attack";
 }
 
@@ -201,15 +205,15 @@ TEST_F(ActionTest, AWalledInCharacterIsHurtAndMovedToSafety) {
     EXPECT_EQ(hero->getPosition(), (Position2D<short>{3, 3}));
     EXPECT_EQ(hero->getHitPoints(), 28) << "level 1: 1 / 5 + 2 true damage";
     EXPECT_EQ(shown.particleWaits, 1u);
-    EXPECT_EQ(sounds(28), 1u);
+    EXPECT_EQ(sounds(SOUND_FALL), 1u);
 }
 
 // --- Searching and fumbling ---
 
 TEST_F(ActionTest, TrapsAreFoundWithinReach) {
-    level().getTile({11, 10}).foreground = 90;
-    level().getTile({12, 12}).foreground = 91;
-    level().getTile({16, 10}).foreground = 92;
+    level().getTile({11, 10}).foreground = fg::TRAP_AXE;
+    level().getTile({12, 12}).foreground = fg::TRAP_SPEAR;
+    level().getTile({16, 10}).foreground = fg::TRAP_DART;
     hero->addEffect(SpellID::AGILE, {{A::FIND_TRAPS, -20}});
     hero->searchForTraps();
     EXPECT_EQ(level().getTile({11, 10}).state, 0) << "FIND_TRAPS 0 finds nothing";
@@ -221,7 +225,7 @@ TEST_F(ActionTest, TrapsAreFoundWithinReach) {
     EXPECT_NE(level().getTile({11, 10}).state, 0);
     EXPECT_NE(level().getTile({12, 12}).state, 0) << "two tiles away with trap expertise";
     EXPECT_EQ(level().getTile({16, 10}).state, 0);
-    EXPECT_EQ(sounds(27), 1u);
+    EXPECT_EQ(sounds(SOUND_EVASION), 1u);
     EXPECT_EQ(pauses(250), 1u) << "the trap next to the character pauses";
 
     effectFor(SpellID::REVEAL_TRAPS, 5);
@@ -241,13 +245,13 @@ TEST_F(ActionTest, TheTrapSearchReachesOneTwoFiveOrSixTiles) {
     for (Case c : {Case{false, false, 1}, Case{false, true, 2}, Case{true, false, 5}, Case{true, true, 6}}) {
         for (short x = 11; x <= 18; ++x) {
             Tile& t = level().getTile({x, 10});
-            t.foreground = 0;
+            t.foreground = fg::EMPTY;
             t.state = 0;
             t.data1 = 0;
         }
         short const at = static_cast<short>(10 + c.reach);
-        level().getTile({at, 10}).foreground = 90;
-        level().getTile({static_cast<short>(at + 1), 10}).foreground = 90;
+        level().getTile({at, 10}).foreground = fg::TRAP_AXE;
+        level().getTile({static_cast<short>(at + 1), 10}).foreground = fg::TRAP_AXE;
         hero->spellEffects.clear();
         hero->addEffect(SpellID::AGILE, {{A::FIND_TRAPS, 200}});
         if (c.revealing) effectFor(SpellID::REVEAL_TRAPS, 5);
@@ -259,9 +263,9 @@ TEST_F(ActionTest, TheTrapSearchReachesOneTwoFiveOrSixTiles) {
 }
 
 TEST_F(ActionTest, SecretsDoorsAndTreasure) {
-    level().getTile({11, 10}).foreground = 42;
+    level().getTile({11, 10}).foreground = fg::SECRET_DOOR;
     level().getTile({11, 10}).state = TileState::CONCEALED;
-    level().getTile({10, 10}).foreground = 54;
+    level().getTile({10, 10}).foreground = fg::HIDDEN_TREASURE;
     hero->addEffect(SpellID::AGILE, {{A::FIND_SECRETS, 100}});
     hero->searchForSecrets();
     EXPECT_EQ(level().getTile({11, 10}).state & TileState::CONCEALED, 0);
@@ -277,7 +281,7 @@ TEST_F(ActionTest, GodOfSecretsSparesMagicForTheMagicless) {
     hero->addEffect(SpellID::AGILE, {{A::FIND_SECRETS, 100}});
     auto const before = hero->baseAttributes;
     for (int i = 0; i < 40; ++i) {
-        level().getTile({11, 10}).foreground = 61;
+        level().getTile({11, 10}).foreground = fg::ILLUSIONARY_WALL;
         level().getTile({11, 10}).state = TileState::CONCEALED;
         hero->searchForSecrets();
     }
@@ -303,7 +307,7 @@ TEST_F(ActionTest, FumblesFollowAttackLuckAndClumsiness) {
     for (int i = 0; i < 300; ++i) fumbles += hero->fumble();
     EXPECT_GT(fumbles, 10) << "10 per cent";
     EXPECT_LT(fumbles, 60);
-    EXPECT_EQ(sounds(47), size_t(fumbles));
+    EXPECT_EQ(sounds(SOUND_OW), size_t(fumbles));
     EXPECT_EQ(pauses(100), size_t(fumbles) * 5);
     EXPECT_EQ(hero->getDrawPosition(), (Position2D<float>{10, 10}));
 
@@ -440,7 +444,7 @@ TEST_F(ActionTest, ChronoShieldUndoesTheLastTurnsWounds) {
     }
     EXPECT_GT(restored, 2);
     EXPECT_LT(restored, 25);
-    EXPECT_EQ(sounds(65), size_t(restored));
+    EXPECT_EQ(sounds(SOUND_CHAOS), size_t(restored));
 
     hero->hitPointsLastTurn = 20;
     hero->hitPoints = 25;

@@ -82,7 +82,7 @@ struct TestCharacter : vorrak::Creatures::PlayableCharacter {
 };
 
 struct TestMonster : vorrak::Creatures::Monster {
-    TestMonster() : Monster(vorrak::Creatures::MonsterID::Enum(1)) {}
+    TestMonster() : Monster(vorrak::Creatures::MonsterID::GHOST) {}
 
     std::pair<int, int> getMeleeDamage(std::string*) const override { return damage; }
     int16_t getAttribute(AttributeID::Enum attribute, std::string* = nullptr) const override {

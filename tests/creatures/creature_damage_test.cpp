@@ -9,6 +9,7 @@
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
 #include "creatures/running_game_seam.h"
+#include "engine/sound_ids.h"
 #include "support/running_game_stand_in.h"
 #include "engine/random.h"
 #include "game/presentation.h"
@@ -21,6 +22,11 @@
 #include "items/item_kinds.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::ability::SpellID;
 using vorrak::testing::TestCreature;
@@ -56,7 +62,7 @@ protected:
         auto save = std::make_unique<SaveGame>();
         auto made = std::make_unique<Level>(1, 0, 20, 1);
         for (int x = 0; x < 20; ++x)
-            for (int y = 0; y < 20; ++y) made->getTileXY(x, y).background = 16;
+            for (int y = 0; y < 20; ++y) made->getTileXY(x, y).background = bg::FLOOR_DIRT;
         level = made.get();
         save->addLevel(std::move(made));
         SaveGame::setCurrent(std::move(save));
@@ -284,7 +290,7 @@ TEST_F(damage, aPlayersDeathHandsOverToTheDeathScreen) {
     EXPECT_EQ(hero.endReason, "claws (Fake)");
     ASSERT_EQ(game.deathScreens.size(), 1u);
     EXPECT_EQ(game.deathScreens[0], &hero);
-    EXPECT_EQ(shown.sounds.back(), 22);
+    EXPECT_EQ(shown.sounds.back(), SOUND_DEATH_SCREAM_FEMALE);
     EXPECT_EQ(shown.pauses.back(), std::chrono::milliseconds(1500));
 }
 
@@ -312,7 +318,7 @@ TEST_F(onALevel, aMonsterHeldOnlyByItsCellOutlivesItsOwnDeath) {
     // The monster's own row, whatever earlier tests of the process loaded, and
     // fewer hit points than the blow takes.
     vorrak::Creatures::initializeMonsters();
-    auto doomed = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(1));
+    auto doomed = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::GHOST);
     ASSERT_GE(doomed->getHitPoints(), 4);
     doomed->setHitPoints(4);
     doomed->setPosition({5, 5}, 1);
@@ -340,7 +346,7 @@ TEST_F(onALevel, treasureTablesAndDrops) {
     for (int kind : found) EXPECT_TRUE(kind == -282 || (kind >= 84 && kind <= 86)) << kind;
 
     // A tile with a foreground gets small coins, never a chest.
-    level->getTileXY(3, 18).foreground = 53;
+    level->getTileXY(3, 18).foreground = fg::BOULDER;
     for (int i = 0; i < 20; ++i) {
         TestCreature dropper(GameObject::MONSTER);
         dropper.traits = {{TraitID::MONSTER_DROP_UNCOMMON_TREASURE, 1}};
@@ -370,7 +376,7 @@ TEST_F(onALevel, criticalHitsKillAndExplodersBurnTheirNeighbours) {
 }
 
 TEST_F(onALevel, aDyingMonsterEmptiesOnlyItsOwnCell) {
-    auto occupant = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(1));
+    auto occupant = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::GHOST);
     occupant->setPosition({6, 6}, 1);
     level->placeMonster({6, 6}, occupant);
     TestCreature stray(GameObject::MONSTER);  // stands there but is not in the grid
@@ -381,7 +387,7 @@ TEST_F(onALevel, aDyingMonsterEmptiesOnlyItsOwnCell) {
 }
 
 TEST_F(onALevel, aDyingCarrierPassesItsSwarmToTheNearestAllyInSight) {
-    auto ally = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(1));
+    auto ally = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::GHOST);
     ally->setPosition({5, 8}, 1);
     level->placeMonster({5, 8}, ally);
     TestCreature carrier(GameObject::MONSTER);
@@ -394,7 +400,7 @@ TEST_F(onALevel, aDyingCarrierPassesItsSwarmToTheNearestAllyInSight) {
 
     // A wall in between hides the ally.
     ally->removeSpellEffect(SpellID::INSECT_SWARM);
-    level->getTileXY(5, 7).background = 69;
+    level->getTileXY(5, 7).background = bg::BRICKWALL;
     TestCreature second(GameObject::MONSTER);
     second.setHealth(5);
     second.setPosition({5, 5}, 1);

@@ -12,6 +12,9 @@
 #include "support/test_creature.h"
 #include "world/headless_view.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::ability::SpellID;
 using vorrak::graphics::Colour;
@@ -164,7 +167,7 @@ TEST(walking, stepsAnimateInViewAndAnUnreachableTargetIsReachedAtOnce) {
     walker.moveTo({2, 2});
     EXPECT_TRUE(shown.pauses.empty()) << "out of view a walk takes no time";
 
-    for (int y = 1; y < 11; ++y) level->getTileXY(8, y).background = 69;  // wall off the right side
+    for (int y = 1; y < 11; ++y) level->getTileXY(8, y).background = bg::BRICKWALL;  // wall off the right side
     walker.moveTo({9, 5});
     EXPECT_EQ(walker.getPosition(), (Position2D<short>{9, 5}));
     SaveGame::setCurrent(nullptr);
@@ -183,7 +186,7 @@ TEST(walking, framesReadDrawPositionsAndEffectsWhileTheGameChangesThem) {
     auto save = std::make_unique<SaveGame>();
     auto made = std::make_unique<Level>(1, 0, 12, 1);
     for (int x = 0; x < 12; ++x)
-        for (int y = 0; y < 12; ++y) made->getTileXY(x, y).background = 16;
+        for (int y = 0; y < 12; ++y) made->getTileXY(x, y).background = bg::FLOOR_DIRT;
     save->addLevel(std::move(made));
     SaveGame::setCurrent(std::move(save));
     auto walker = std::make_shared<TestCreature>();

@@ -7,6 +7,7 @@
 #include "../ability/ability_game.h"
 #include "creatures/creature.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "engine/resource_manager.h"
 #include "support/test_creature.h"
@@ -478,7 +479,7 @@ TEST_F(effectsInPlay, theChronoShieldGivesBackNoMoreThanTheLoweredMaximum) {
         passTurn();  // the raise runs out, the shield may give back
         ASSERT_FALSE(hero->hasSpellEffect(SpellID::VITALITY));
         bool const gaveBack =
-            std::count(shown.sounds.begin() + std::ptrdiff_t(sounds), shown.sounds.end(), SoundID(65)) > 0;
+            std::count(shown.sounds.begin() + std::ptrdiff_t(sounds), shown.sounds.end(), SOUND_CHAOS) > 0;
         restored += gaveBack;
         if (gaveBack)
             EXPECT_EQ(int(hero->getHitPoints()), baseHealth) << "given back up to the lowered maximum";

@@ -8,6 +8,9 @@
 #include "support/test_creature.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::ability::SpellID;
 using vorrak::Creatures::rollRange;
@@ -91,14 +94,14 @@ protected:
         auto game = std::make_unique<SaveGame>();
         auto level = std::make_unique<Level>(1, 0, 20, 1);
         for (int x = 0; x < 20; ++x)
-            for (int y = 0; y < 20; ++y) level->getTileXY(x, y).background = 16;  // floor
+            for (int y = 0; y < 20; ++y) level->getTileXY(x, y).background = bg::FLOOR_DIRT;  // floor
         levelPtr = level.get();
         game->addLevel(std::move(level));
         SaveGame::setCurrent(std::move(game));
         walker.setPosition({10, 10}, 1);
     }
     void TearDown() override { SaveGame::setCurrent(nullptr); }
-    void wall(int x, int y) { levelPtr->getTileXY(x, y).background = 69; }
+    void wall(int x, int y) { levelPtr->getTileXY(x, y).background = bg::BRICKWALL; }
 
     Level* levelPtr = nullptr;
     TestCreature walker;

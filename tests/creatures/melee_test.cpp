@@ -4,8 +4,10 @@
 
 #include "character_fixture.h"
 #include "creatures/character_world.h"
+#include "engine/sound_ids.h"
 #include "gui/tile_description_tooltip.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "engine/resource_manager.h"
 #include "support/test_support.h"
@@ -239,8 +241,8 @@ TEST_F(MeleeTest, ABlockEndsTheAttackUnlessTheShieldIsBroken) {
     for (int i = 0; i < 20; ++i) EXPECT_FALSE(attacker->meleeAttack(*wall, false, false));
     EXPECT_EQ(pauses(15), 200u) << "every attack bumps";
     EXPECT_TRUE(logged("MELEE_ATTACK_BLOCKED"));
-    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 52), 20);
-    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 27), 0) << "no dodge after a block";
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_SHIELD_BLOCK), 20);
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_EVASION), 0) << "no dodge after a block";
     EXPECT_EQ(wall->getHitPoints(), 20);
 
     attacker->stance = CombatStance::SHIELDBREAKER;
@@ -268,7 +270,7 @@ TEST_F(MeleeTest, ADodgeNamesTheDodger) {
         ++dodges;
         EXPECT_EQ(m.text, "Lyra uses " + traitDefinitions[TraitID::DODGE].getName() + ".");
     }
-    EXPECT_EQ(dodges, std::count(shown.sounds.begin(), shown.sounds.end(), 27)) << "one line per dodge";
+    EXPECT_EQ(dodges, std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_EVASION)) << "one line per dodge";
     EXPECT_GT(dodges, 0);
     ResourceManager::cleanUp();
 }
@@ -303,7 +305,7 @@ TEST_F(MeleeTest, SlayersDoubleAfterTheTraitBonus) {
     dragon->addEffect(SpellID::SLEEP);
     EXPECT_TRUE(hero->meleeAttack(*dragon, false, false));
     EXPECT_EQ(dragon->getHitPoints(), 12) << "3 + 3 / 2 = 4, doubled to 8";
-    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 81), 1);
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_IMPACT), 1);
 }
 
 TEST_F(MeleeTest, CounterstrikeAnswersAMiss) {
@@ -377,7 +379,7 @@ TEST_F(MeleeTest, AShieldBashPushesOnlyOntoFreeFloor) {
     hero->baseAttributes[A::ATTACK] = 200;
     hero->stance = CombatStance::OFFENSIVE;
     hero->setTrait(TraitID::SHIELD_BASH);
-    hero->equipment[ItemType::SHIELD] = std::make_shared<Item>(ItemID(213));
+    hero->equipment[ItemType::SHIELD] = std::make_shared<Item>(ItemID(ItemKind::SHIELD_BUCKLER));
     auto bash = [&](std::shared_ptr<TestMonster> const& target) {
         for (int i = 0; i < 40 && target->getPosition() == Position2D<short>{11, 10}; ++i) {
             target->setHitPoints(100);
@@ -405,12 +407,12 @@ TEST_F(MeleeTest, AShieldBashPushesOnlyOntoFreeFloor) {
     }
     level().getTile({12, 10}) = Tile();
     EXPECT_EQ(bash(blocked), (Position2D<short>{12, 10}));
-    EXPECT_GE(std::count(shown.sounds.begin(), shown.sounds.end(), 52), 1);
+    EXPECT_GE(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_SHIELD_BLOCK), 1);
 }
 
 TEST_F(MeleeTest, SunderingMonstersWearTheHerosGear) {
     initializeItems();
-    hero->equipment[ItemType::MELEE_WEAPON] = std::make_shared<Item>(ItemID(46));
+    hero->equipment[ItemType::MELEE_WEAPON] = std::make_shared<Item>(ItemID(ItemKind::WEAPON_DAGGER));
     hero->baseAttributes[A::MAX_HEALTH] = 1000;
     hero->hitPoints = 1000;
     auto const troll = fighter(1000, 0);
@@ -422,7 +424,7 @@ TEST_F(MeleeTest, SunderingMonstersWearTheHerosGear) {
     EXPECT_EQ(hero->wear[0].first, ItemType::MELEE_WEAPON);
     EXPECT_GE(hero->wear[0].second, 2 + 2);
     EXPECT_LE(hero->wear[0].second, 2 + 6);
-    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 66), 1);
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_CRACKING), 1);
     EXPECT_EQ(shown.particleWaits, 1u);
     auto const sunder = std::find_if(shown.messages.begin(), shown.messages.end(), [](auto const& m) {
         return m.colour == vorrak::graphics::Colour{255, 0, 0};

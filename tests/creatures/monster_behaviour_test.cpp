@@ -8,10 +8,14 @@
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "support/test_creature.h"
 #include "support/test_support.h"
 #include "world/monster_world.h"
+#include "world/tile_rules.h"
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::ability::SpellID;
 using vorrak::Creatures::Monster;
@@ -224,14 +228,14 @@ TEST_F(behaviour, goblinLoreResistsGoblinMagic) {
     auto h = hero(12, 10);
     h->perks.insert(PerkID::GOBLIN_SHAMANISM);
     for (int i = 0; i < 400; ++i) m->scanForTarget();
-    auto const absorbed = size_t(std::count(shown.sounds.begin(), shown.sounds.end(), 62));
+    auto const absorbed = size_t(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_ABSORB));
     EXPECT_GT(absorbed, 60u);
     EXPECT_LT(absorbed, 140u);
 
     shown.clear();
     profile().baseType = CreatureType::HUMANOID;
     for (int i = 0; i < 100; ++i) m->scanForTarget();
-    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 62), 0) << "only goblins' magic";
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_ABSORB), 0) << "only goblins' magic";
 }
 
 TEST_F(behaviour, friendlyCandidates) {
@@ -288,7 +292,7 @@ TEST_F(behaviour, confusedInADeadEndStaysAndSometimesLosesItsTurn) {
     EXPECT_LT(lost, 50u);
 
     // In the open it staggers along a line now and then, never onto a creature.
-    for (auto [x, y] : {std::pair{9, 10}, {11, 10}, {10, 9}, {10, 11}}) level->getTileXY(x, y).background = 16;
+    for (auto [x, y] : {std::pair{9, 10}, {11, 10}, {10, 9}, {10, 11}}) level->getTileXY(x, y).background = bg::FLOOR_DIRT;
     auto h = hero(10, 12);
     bool moved = false;
     for (int i = 0; i < 100 && !moved; ++i) {

@@ -6,12 +6,16 @@
 #include "ability/spell_profile.h"
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "gui/tile_description_tooltip.h"
 #include "support/record_support.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::ability::SpellID;
 namespace CreatureType = vorrak::Creatures::CreatureType;
@@ -37,7 +41,7 @@ protected:
         auto game = std::make_unique<SaveGame>();
         auto made = std::make_unique<Level>(1, 0, 10, 1);
         for (int x = 0; x < 10; ++x)
-            for (int y = 0; y < 10; ++y) made->getTileXY(x, y).background = 16;
+            for (int y = 0; y < 10; ++y) made->getTileXY(x, y).background = bg::FLOOR_DIRT;
         level = made.get();
         game->addLevel(std::move(made));
         SaveGame::setCurrent(std::move(game));
@@ -325,10 +329,10 @@ TEST_F(monster, sinksOnlyWhereItNeitherFliesNorWalksOnWater) {
 }
 
 TEST_F(monster, voiceFromTheProfileOrTheBlowSound) {
-    profile().sound = 77;
+    profile().sound = SOUND_GUST;
     auto m = make();
     m->playSound();
     profile().sound.reset();
     m->playSound();
-    EXPECT_EQ(shown.sounds, (std::vector<SoundID>{77, vorrak::QuietPresentation::BLOW_SOUND}));
+    EXPECT_EQ(shown.sounds, (std::vector<SoundID>{SOUND_GUST, vorrak::QuietPresentation::BLOW_SOUND}));
 }

@@ -5,6 +5,7 @@
 #include "creatures/character_world.h"
 #include "creatures/creature_attributes.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "support/record_support.h"
 
@@ -326,7 +327,7 @@ TEST_F(CharacterTest, CursesLastLongerForTheCursedAndShorterForTheBlessed) {
 
 TEST_F(CharacterTest, AFoundItemIsAnnouncedAndShown) {
     initializeItems();
-    auto const dagger = std::make_shared<Item>(ItemID(46));
+    auto const dagger = std::make_shared<Item>(ItemID(ItemKind::WEAPON_DAGGER));
     EXPECT_FALSE(hero->pickUpItem(dagger, false));
     EXPECT_TRUE(shown.messages.empty());
     EXPECT_TRUE(shown.particles.empty());

@@ -9,6 +9,7 @@
 #include "character_fixture.h"
 #include "creatures/player.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 
 namespace vorrak::testing {
@@ -47,7 +48,7 @@ protected:
             if (accept(*item)) return item;
         }
         ADD_FAILURE() << "no such item in the table";
-        return std::make_shared<Item>(ItemID(1));
+        return std::make_shared<Item>(ItemID(ItemKind::CANDLE));
     }
     static std::shared_ptr<Item> meleeWeapon(int kind) {
         return firstItem([kind](Item const& item) {

@@ -2,6 +2,7 @@
 
 #include "creatures/character_world.h"
 #include "player_fixture.h"
+#include "items/item_ids.h"
 
 using namespace vorrak::testing;
 using vorrak::QuestLog;
@@ -289,14 +290,14 @@ TEST_F(PlayerTest, WearAndPickingUp) {
     EXPECT_EQ(player->getEquippedItem(ItemType::BELT), nullptr);
     EXPECT_TRUE(player->getInventory().contains(belt)) << "a broken item goes back to the backpack";
 
-    auto scroll = std::make_shared<Item>(ItemID(295));
+    auto scroll = std::make_shared<Item>(ItemID(ItemKind::SPELL_SCROLL));
     scroll->setProperty(ItemProperty::UNIDENTIFIED, 1);
     player->setTrait(TraitID::ILLITERATE);
     EXPECT_TRUE(player->pickUpItem(scroll, false));
     EXPECT_FALSE(scroll->isIdentified());
     EXPECT_TRUE(player->pickUpItem(scroll, true)) << "already held";
     EXPECT_EQ(scroll->getCount(), 1);
-    auto potion = std::make_shared<Item>(ItemID(296));
+    auto potion = std::make_shared<Item>(ItemID(ItemKind::POTION));
     potion->setProperty(ItemProperty::UNIDENTIFIED, 1);
     player->setTrait(TraitID::ALCHEMY);
     EXPECT_TRUE(player->pickUpItem(potion, false));
@@ -304,7 +305,7 @@ TEST_F(PlayerTest, WearAndPickingUp) {
 
     // A full backpack: the item lands at the hero's feet, a conjured one is lost.
     for (auto& slot : player->getInventory().getBackpack()) {
-        if (!slot) slot = std::make_shared<Item>(ItemID(295));
+        if (!slot) slot = std::make_shared<Item>(ItemID(ItemKind::SPELL_SCROLL));
     }
     auto axe = meleeWeapon(2);
     EXPECT_FALSE(player->pickUpItem(axe, true));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "player_fixture.h"
+#include "items/item_ids.h"
 #include "support/record_support.h"
 
 using namespace vorrak::testing;
@@ -138,7 +139,7 @@ TEST_F(PlayerTest, StanceNeedsAFittingWeapon) {
 
 TEST_F(PlayerTest, ItemsWeightMasteryAndSpecials) {
     auto const sword = meleeWeapon(1);
-    auto const potion = std::make_shared<Item>(ItemID(296));
+    auto const potion = std::make_shared<Item>(ItemID(ItemKind::POTION));
     equip(sword);
     ASSERT_TRUE(player->getInventory().addItem(potion));
     EXPECT_EQ(player->findItemById(296), potion);
@@ -206,7 +207,7 @@ TEST_F(PlayerTest, RecordRoundTripKeepsEveryField) {
         if (withVisits) {
             for (uint32_t id : {1u, 7u, 70000u, 4000000000u}) hero.addVisitedLevel(id);
         }
-        auto const scroll = std::make_shared<Item>(ItemID(295));
+        auto const scroll = std::make_shared<Item>(ItemID(ItemKind::SPELL_SCROLL));
         hero.getInventory().addItem(scroll);
         hero.getInventory().getEquipmentSlot(ItemType::MELEE_WEAPON) = meleeWeapon(2);
         hero.getQuickBar()->getSlot(0).setItem(scroll);

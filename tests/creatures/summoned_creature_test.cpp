@@ -3,6 +3,7 @@
 #include "creatures/summoned_creature.h"
 #include "graphics/particle.h"
 #include "player_fixture.h"
+#include "items/item_ids.h"
 #include "support/record_support.h"
 #include "support/test_support.h"
 
@@ -127,7 +128,7 @@ TEST_F(PlayerTest, BatAndChickenForms) {
 }
 
 TEST_F(PlayerTest, FormRecordRestoresItsOwner) {
-    auto const potion = std::make_shared<Item>(ItemID(296));
+    auto const potion = std::make_shared<Item>(ItemID(ItemKind::POTION));
     player->getInventory().addItem(potion);
     player->getQuestLog().addToCounter(vorrak::QuestLog::STEPS_TAKEN, 42);
     SummonedCreature bat(SummonType::BAT, 30, player);

@@ -22,6 +22,7 @@
 #include "game/serialization.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "support/test_support.h"
 #include "world/level.h"
 
@@ -146,10 +147,10 @@ TEST_F(KeptLevelRecords, EveryKindOfChangeMarksTheLevelItChanges) {
         {"the tile grid handed out",
          [](SaveGame&, Level& far, Monster&, Player&) { far.getTiles()[2][2].data2 ^= 1; }},
         {"an item dropped",
-         [at](SaveGame&, Level& far, Monster&, Player&) { far.addItem(at, createItem(119, 1)); }},
+         [at](SaveGame&, Level& far, Monster&, Player&) { far.addItem(at, createItem(ItemKind::WEAPON_FLAME_BLADE, 1)); }},
         {"an item taken to another level",
          [at](SaveGame& game, Level& far, Monster&, Player&) {
-             auto item = createItem(119, 1);
+             auto item = createItem(ItemKind::WEAPON_FLAME_BLADE, 1);
              far.addItem(at, item);
              game.toFile();  // kept with the item on it
              Level& near = *game.getLevel(1);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/frame_lock.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "graphics/particle.h"
@@ -19,7 +20,7 @@ TEST(presentation, theQuietOneIsTheDefaultAndRecordsEverything) {
         vorrak::ScopedQuietPresentation quiet;
         EXPECT_EQ(&vorrak::presentation(), &quiet);
         quiet.pause(300ms);
-        quiet.playSound(59);
+        quiet.playSound(SOUND_SUCCESS);
         quiet.playRandomBlowSound();
         quiet.addLogMessage("hello", {1, 2, 3});
         quiet.setCamera({4.5f, 6.0f});
@@ -33,7 +34,7 @@ TEST(presentation, theQuietOneIsTheDefaultAndRecordsEverything) {
         EXPECT_FALSE(particle->isAlive());
 
         EXPECT_EQ(quiet.pauses, std::vector<std::chrono::milliseconds>{300ms});
-        EXPECT_EQ(quiet.sounds, (std::vector<SoundID>{59, vorrak::QuietPresentation::BLOW_SOUND}));
+        EXPECT_EQ(quiet.sounds, (std::vector<SoundID>{SOUND_SUCCESS, vorrak::QuietPresentation::BLOW_SOUND}));
         ASSERT_EQ(quiet.messages.size(), 1u);
         EXPECT_EQ(quiet.messages[0].text, "hello");
         EXPECT_EQ(quiet.particleWaits, 1u);

@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "engine/sound_ids.h"
 #include "game_file_support.h"
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
@@ -34,6 +35,9 @@
 #include "support/test_support.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using vorrak::Creatures::Creature;
 using vorrak::Creatures::PlayableCharacter;
@@ -310,7 +314,7 @@ TEST_F(RunningGame, TheDungeonOrderAndTheWorldKinds) {
     Level& level = *g.getLevel(fourth);
     auto hero = g.getCurrentPlayer();
     hero->setPosition(level.getEntrance(), fourth);
-    level.getTile(level.getExit()).foreground = 34;
+    level.getTile(level.getExit()).foreground = fg::PORTAL_THIEVES_DEN;
     ASSERT_TRUE(g.changeLevel(*hero, level.getExit(), false));
     EXPECT_EQ(g.getLevel(hero->getLevelId())->getDungeonKind(), 10);
 }
@@ -516,7 +520,7 @@ TEST_F(TurnLoop, TheDeadLeaveAndFormsBringTheirHeroesBack) {
     EXPECT_EQ(order(), (std::vector<PlayableCharacter*>{&hero}));
     EXPECT_EQ(hero.getPosition(), (Position2D<short>{2, 3}));
     EXPECT_EQ(hero.getHitPoints(), health - hero.getAttribute(AttributeID::MAX_HEALTH) / 2);
-    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), 144), 1);
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_CHICKEN), 1);
     EXPECT_NE(std::find(shown.pauses.begin(), shown.pauses.end(), std::chrono::milliseconds(1000)), shown.pauses.end());
     EXPECT_GE(hooks.saves, 1);
 }

@@ -64,7 +64,7 @@ Counts with(size_t Counts::*field, size_t value) {
 }
 
 std::string gameFile(fs::path const& folder, vorrak::UUID const& uuid, Counts const& counts) {
-    auto monster = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(5));
+    auto monster = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::HELLSPAWN);
     vorrak::testing::GameFileLists lists;
     lists.specialKinds = [&](FileOutputStream& s) {
         if (!counts.kindIds.empty()) {

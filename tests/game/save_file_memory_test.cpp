@@ -146,7 +146,7 @@ GameFileLists memoryBoundLevelItems() {
 
 // Monsters beyond the temporal rift, each under 65,535 effects of 13 bytes.
 GameFileLists memoryBoundEffects() {
-    vorrak::Creatures::Monster monster(vorrak::Creatures::MonsterID::Enum(5));
+    vorrak::Creatures::Monster monster(vorrak::Creatures::MonsterID::HELLSPAWN);
     monster.getSpellEffects().assign(65535, SpellEffect(vorrak::ability::SpellID::Enum(1), 5, false, {}));
     auto const record = std::make_shared<std::string>(recordBytes([&](FileOutputStream& s) { s.writeSerializable(monster); }));
     GameFileLists lists;

@@ -105,7 +105,7 @@ protected:
         auto ally = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::WOLF, 3,
                                                                           hero->getPosition(), 1);
         game.addSummonedCreature(*hero, ally);
-        game.sendToTemporalRift(std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(5)));
+        game.sendToTemporalRift(std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::HELLSPAWN));
         return game;
     }
 

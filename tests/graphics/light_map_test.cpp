@@ -8,18 +8,20 @@
 #include "graphics/light_map.h"
 #include "graphics/particle.h"
 #include "view_fakes.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using vorrak::graphics::Colour;
 using vorrak::testing::FakeCreature;
 using vorrak::testing::FakeGame;
-namespace ids = vorrak::graphics::ids;
 
 namespace {
 
 struct LTile {
     bool wall = false;
     bool water = false;
-    uint8_t foreground = 0;
+    uint8_t foreground = fg::EMPTY;
     bool glows = false;
     uint8_t radius = 0;
     Colour glow;
@@ -198,13 +200,13 @@ TEST_F(lightMap, sensesOfTheViewer) {
     };
     Colour const once(100, 100, 100), twice(150, 150, 150), none;
     std::vector<Case> const cases = {
-        {"water", {ids::SPELL_SENSE_WATER}, {},
+        {"water", {vorrak::ability::SpellID::SENSE_WATER}, {},
          {{{1, 1}, once}, {{2, 2}, once}, {{3, 3}, none}, {{4, 4}, none}, {{6, 6}, once}}},
-        {"earth trait", {}, {{ids::TRAIT_SENSE_EARTH, 1}},
+        {"earth trait", {}, {{TraitID::SENSE_EARTH, 1}},
          {{{1, 1}, none}, {{3, 3}, once}, {{4, 4}, once}, {{5, 5}, none}}},
-        {"earth spell and water", {ids::SPELL_SENSE_EARTH, ids::SPELL_SENSE_WATER}, {},
+        {"earth spell and water", {vorrak::ability::SpellID::SENSE_EARTH, vorrak::ability::SpellID::SENSE_WATER}, {},
          {{{3, 3}, once}, {{6, 6}, twice}}},
-        {"acolyte", {}, {{ids::TRAIT_ACOLYTE, 1}}, {{{5, 5}, once}, {{4, 4}, none}}},
+        {"acolyte", {}, {{TraitID::ACOLYTE, 1}}, {{{5, 5}, once}, {{4, 4}, none}}},
     };
     for (auto const& c : cases) {
         viewer.setEffects(c.effects);
@@ -221,18 +223,18 @@ TEST_F(lightMap, trueSightAuroraAndBlindness) {
     character->position = {20, 20};
     game.characters = {character};
 
-    viewer.setEffects({ids::SPELL_TRUE_SIGHT});
+    viewer.setEffects({vorrak::ability::SpellID::TRUE_SIGHT});
     rebuild({50, 50, 50});
     EXPECT_EQ(at(5, 6), Colour(255, 255, 255));
 
-    viewer.setEffects({ids::SPELL_AURORA});
+    viewer.setEffects({vorrak::ability::SpellID::AURORA});
     rebuild({50, 50, 50});
     EXPECT_EQ(at(5, 6), Colour(128, 128, 255));            // no ambient, no glowing tile
     EXPECT_EQ(at(20, 20), Colour(255, 255, 255));          // the character's light on top, saturating
     EXPECT_EQ(at(21, 20), Colour(192, 192, 255));          // + half of its grey
 
-    viewer.setEffects({ids::SPELL_BLIND});
-    viewer.traits = {{ids::TRAIT_NIGHT_VISION, 1}};
+    viewer.setEffects({vorrak::ability::SpellID::BLIND});
+    viewer.traits = {{TraitID::NIGHT_VISION, 1}};
     rebuild({50, 50, 50});
     EXPECT_EQ(at(20, 20), Colour(128, 128, 128));
     EXPECT_EQ(at(21, 20), Colour(64, 64, 64));
@@ -240,7 +242,7 @@ TEST_F(lightMap, trueSightAuroraAndBlindness) {
     EXPECT_EQ(at(22, 20), Colour());  // no night vision, no ambient, no glow
     EXPECT_EQ(at(5, 5), Colour());
 
-    viewer.setEffects({ids::SPELL_BLIND, ids::SPELL_TRUE_SIGHT});
+    viewer.setEffects({vorrak::ability::SpellID::BLIND, vorrak::ability::SpellID::TRUE_SIGHT});
     rebuild();
     EXPECT_EQ(at(20, 20), Colour(255, 255, 255));
 }
@@ -250,15 +252,15 @@ TEST_F(lightMap, characterLightsScaleWithPerception) {
     // item light of radius 3 and an own light of radius (6 - 3) x 1.5 = 4.5.
     auto hero = std::make_shared<FakeCreature>();
     hero->position = {10, 10};
-    hero->attributes = {{ids::ATTRIBUTE_LIGHT_LEVEL, 6}};
+    hero->attributes = {{AttributeID::LIGHT_LEVEL, 6}};
     auto torch = std::make_shared<Item>(ItemDefinition{});
-    torch->addAttributeBonus(ids::ATTRIBUTE_LIGHT_LEVEL, 2);
+    torch->addAttributeBonus(AttributeID::LIGHT_LEVEL, 2);
     hero->equipped = {torch};
     auto elsewhere = std::make_shared<FakeCreature>(*hero);
     elsewhere->levelId = 2;
     elsewhere->position = {25, 25};
     game.characters = {hero, elsewhere};
-    viewer.attributes = {{ids::ATTRIBUTE_PERCEPTION, 50}};
+    viewer.attributes = {{AttributeID::PERCEPTION, 50}};
     viewer.position = {10, 10};
     rebuild();
     EXPECT_EQ(at(10, 12), Colour(121, 99, 95));  // own 58 + item (63, 41, 37)
@@ -266,9 +268,9 @@ TEST_F(lightMap, characterLightsScaleWithPerception) {
     EXPECT_EQ(at(25, 25), Colour());             // a character on another level gives no light
 
     // A summoned creature's items do not count; its effects do.
-    hero->type = ids::OBJECT_SUMMONED;
+    hero->type = GameObject::SUMMONED_CREATURE;
     hero->addLight(2, {0, 0, 200});
-    hero->attributes = {{ids::ATTRIBUTE_LIGHT_LEVEL, 4}};  // the effect's own modifier makes it 6 again
+    hero->attributes = {{AttributeID::LIGHT_LEVEL, 4}};  // the effect's own modifier makes it 6 again
     rebuild();
     EXPECT_EQ(at(10, 10), Colour(128, 128, 255));
     EXPECT_EQ(at(10, 12), Colour(58, 58, 108));  // own (6 - 3) x 1.5: 58; effect radius 3: 200/4
@@ -276,7 +278,7 @@ TEST_F(lightMap, characterLightsScaleWithPerception) {
 
 TEST_F(lightMap, nightVisionAndTheExit) {
     viewer.position = {10, 10};
-    viewer.traits = {{ids::TRAIT_NIGHT_VISION, 1}, {ids::TRAIT_SPELUNKER, 1}};
+    viewer.traits = {{TraitID::NIGHT_VISION, 1}, {TraitID::SPELUNKER, 1}};
     grid[30][30].glows = true;
     grid[30][30].radius = 2;
     grid[30][30].glow = {0, 0, 255};
@@ -288,7 +290,7 @@ TEST_F(lightMap, nightVisionAndTheExit) {
     EXPECT_EQ(at(14, 10), Colour());
     EXPECT_EQ(at(29, 30), Colour(255, 255, 255));  // set, then lit further by the glow
     viewer.traits = {};
-    viewer.setEffects({ids::SPELL_FIND_EXIT});
+    viewer.setEffects({vorrak::ability::SpellID::FIND_EXIT});
     rebuild({}, false, {3, 3});
     EXPECT_EQ(at(3, 3), Colour(255, 255, 255));
     EXPECT_EQ(at(10, 10), Colour());

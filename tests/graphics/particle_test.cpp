@@ -13,6 +13,9 @@
 #include "graphics/particle_engine.h"
 #include "support/test_support.h"
 #include "view_fakes.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using vorrak::graphics::BoltParticle;
 using vorrak::graphics::Colour;
@@ -305,7 +308,7 @@ TEST(particleEngine, logicUpdatesAndLightRebuildsShareParticlesSafely) {
         bool isBlocking() const { return false; }
         bool hasFlag(uint32_t) const { return false; }
         bool emitsLight() const { return false; }
-        uint8_t foreground = 0;
+        uint8_t foreground = fg::EMPTY;
         struct L {
             uint8_t radius = 0;
             Colour colour;

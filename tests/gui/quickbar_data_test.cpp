@@ -4,6 +4,7 @@
 
 #include "gui/quickbar_data.h"
 #include "items/inventory.h"
+#include "items/item_ids.h"
 #include "items/item_world.h"
 #include "support/record_support.h"
 #include "support/test_support.h"
@@ -63,8 +64,8 @@ TEST_F(QuickBar, AssignMovesWithinTheRowAndEmptyClearsOnlyItsEntry) {
     for (size_t n = 0; n < 10; ++n) EXPECT_NE(bar.getSlot(n).getSpell(), Spell::LUCK);
 
     // Two destroyed items compare equal: assigning one clears the other.
-    bar.assign(0, item(vorrak::testing::plainItem(9)));
-    bar.assign(1, item(vorrak::testing::plainItem(9)));
+    bar.assign(0, item(vorrak::testing::plainItem(ItemKind::FOOD_BREAD)));
+    bar.assign(1, item(vorrak::testing::plainItem(ItemKind::FOOD_BREAD)));
     EXPECT_TRUE(bar.getSlot(0).isEmpty());
     EXPECT_EQ(bar.getSlot(0), bar.getSlot(1));
     bar.assign(5, bar.getSlot(1));
@@ -93,7 +94,7 @@ TEST_F(QuickBar, AssignReachesEntryNineAndMovesOnlyWithinTheRowShown) {
 
 TEST_F(QuickBar, RemoveItemClearsItInEveryRow) {
     QuickBarData bar;
-    auto bread = vorrak::testing::plainItem(9), other = vorrak::testing::plainItem(10);
+    auto bread = vorrak::testing::plainItem(ItemKind::FOOD_BREAD), other = vorrak::testing::plainItem(ItemKind::FOOD_APRICOT);
     bar.getSlotInRow(0, 0) = item(bread);
     bar.getSlotInRow(9, 3) = item(bread);
     bar.getSlotInRow(1, 0) = item(other);
@@ -108,7 +109,7 @@ TEST_F(QuickBar, RemoveItemClearsItInEveryRow) {
 
 TEST_F(QuickBar, RecordFixtureWithBackpackIndices) {
     Inventory backpack(44);
-    auto bread = vorrak::testing::plainItem(9);
+    auto bread = vorrak::testing::plainItem(ItemKind::FOOD_BREAD);
     backpack.getBackpack()[43] = bread;
     std::vector<int> fixture = {0x02, 0x05, 0x01};  // row 2, saved row 1 (flag 5)
     fixture.insert(fixture.end(), {0x01, 43});     // row 0 entry 0: backpack slot 43
@@ -138,7 +139,7 @@ TEST_F(QuickBar, RecordFixtureWithBackpackIndices) {
 
 TEST_F(QuickBar, ItemsOutsideTheBackpackAreSavedEmptyWithAWarning) {
     Inventory backpack(4);
-    auto sword = vorrak::testing::plainItem(62);
+    auto sword = vorrak::testing::plainItem(ItemKind::WEAPON_LONGSWORD);
     backpack.equip(sword, false);
     QuickBarData bar;
     bar.getSlotInRow(3, 0) = item(sword);

@@ -24,6 +24,7 @@
 #include "gui/lore_perk_indicator.h"
 #include "gui/tile_description_tooltip.h"
 #include "hud/hud_fixture.h"
+#include "items/item_ids.h"
 
 using vorrak::GUI::BuffDebuffIndicator;
 using vorrak::GUI::HintBox;
@@ -48,7 +49,7 @@ TEST_F(HudTest, itemSlotOpensOneBoxAndReportsClicks) {
     slot->setSize(48, 48);
     slot->setPosition(700, 100);
     screen->addComponent(slot);
-    auto sword = createItem(62, 1);
+    auto sword = createItem(ItemKind::WEAPON_LONGSWORD, 1);
     slot->setItem(sword);
     int lefts = 0;
     slot->setOnClick([&](ItemSlot& s) { lefts += s.getItem() == sword; });
@@ -99,7 +100,7 @@ TEST_F(HudTest, itemSlotOpensOneBoxAndReportsClicks) {
 
 TEST_F(HudTest, itemAndSpellButtonsShowTheirColours) {
     open(800, 600);
-    vorrak::GUI::ItemButton button(createItem(62, 1));
+    vorrak::GUI::ItemButton button(createItem(ItemKind::WEAPON_LONGSWORD, 1));
     EXPECT_EQ(button.getWidth(), 200);
     button.setPosition(10, 10);
     int clicks = 0;
@@ -355,7 +356,7 @@ TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
 
         // A stack of three: one equipped, two handed back, 35 energy spent.
         hero->energy = 40;
-        auto daggers = createItem(46, 1);
+        auto daggers = createItem(ItemKind::WEAPON_DAGGER, 1);
         daggers->setCount(3);
         weapon.setItem(daggers);
         EXPECT_EQ(weapon.getItem(), daggers);
@@ -363,7 +364,7 @@ TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
         EXPECT_EQ(hero->energy, 5);
         EXPECT_TRUE(weapon.getTooltipText().empty());
         // Backpack entries cost nothing; an empty item empties the entry.
-        auto potion = createItem(296, 1);
+        auto potion = createItem(ItemKind::POTION, 1);
         pack.setItem(potion);
         EXPECT_EQ(game.inventory.getBackpackSlot(3), potion);
         pack.setItem(nullptr);

@@ -15,6 +15,7 @@
 #include "gui/quickbar_button.h"
 #include "gui/spell_description_box.h"
 #include "hud/hud_fixture.h"
+#include "items/item_ids.h"
 
 using vorrak::GUI::HungerThirstIndicator;
 using vorrak::GUI::PlayerStatusBars;
@@ -66,8 +67,8 @@ TEST_P(HudScreen, everyWidgetInItsPlace) {
         screen->addComponent(button);
     }
 
-    auto sword = createItem(119, 1);
-    auto potion = createItem(296, 2);
+    auto sword = createItem(ItemKind::WEAPON_FLAME_BLADE, 1);
+    auto potion = createItem(ItemKind::POTION, 2);
     hud.backpack = {sword, potion};
     bar().getSlot(0).setItem(sword);
     bar().getSlot(1).setItem(potion);

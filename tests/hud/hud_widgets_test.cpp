@@ -20,6 +20,7 @@
 #include "gui/screen_edges.h"
 #include "gui/spell_description_box.h"
 #include "hud/hud_fixture.h"
+#include "items/item_ids.h"
 
 using vorrak::GUI::HungerThirstIndicator;
 using vorrak::GUI::PlayerStatusBars;
@@ -246,7 +247,7 @@ TEST_F(HudTest, descriptionBoxesGrowToFitAndStayInsideTheScreen) {
         int const W = size.first;
         int const H = size.second;
         open(W, H);
-        auto book = createItem(314, 1);  // a lore book: picture, perk and text
+        auto book = createItem(ItemKind::TOOL_LORE_BOOK, 1);  // a lore book: picture, perk and text
         hud.backpack.push_back(book);
         int const floor = vorrak::GUI::quickBarTop(W, H);
         auto inside = [&](GUIComponent const& box, int margin) {
@@ -319,7 +320,7 @@ TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
     quick->setPosition((1024 - quick->getWidth()) / 2, 768 - S);
     auto slotCentre = [&](int i) { return std::pair<int, int>(quick->getX() + B + i * S + S / 2, quick->getY() + S / 2); };
 
-    auto sword = createItem(62, 1);
+    auto sword = createItem(ItemKind::WEAPON_LONGSWORD, 1);
     hud.backpack.push_back(sword);
     bar().getSlot(2).setItem(sword);
     bar().getSlot(4).setSpell(SpellID::Enum(1));
@@ -375,7 +376,7 @@ TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
 TEST_F(HudTest, theValueLineStaysBelowTheKindUnderThePicture) {
     for (auto const& size : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}}) {
         open(size.first, size.second);
-        auto opal = createItem(37, 1);
+        auto opal = createItem(ItemKind::GEM_OPAL, 1);
         ItemDescription box(opal);
         box.setPosition(20, 20);
         for (int i = 0; i < 2; ++i) frame([&](Renderer& r) { box.draw(r); });
@@ -401,7 +402,7 @@ TEST_F(HudTest, theValueLineStaysBelowTheKindUnderThePicture) {
 
 TEST_F(HudTest, descriptionBoxesOpenWhereTheScreenHasRoomAndGrow) {
     open(800, 600);
-    auto sword = createItem(62, 1);
+    auto sword = createItem(ItemKind::WEAPON_LONGSWORD, 1);
     ItemDescription box(sword);
     box.setPosition(700, 100);
     EXPECT_EQ(box.getX(), 300);
@@ -412,7 +413,7 @@ TEST_F(HudTest, descriptionBoxesOpenWhereTheScreenHasRoomAndGrow) {
     box.setPosition(100, 500);
     EXPECT_EQ(box.getY(), 380);
     // A branded weapon with a bonus needs more than 120 pixels; the box grows once drawn.
-    auto blade = createItem(119, 1);
+    auto blade = createItem(ItemKind::WEAPON_FLAME_BLADE, 1);
     ItemDescription tall(blade);
     tall.setPosition(10, 10);
     frame([&](Renderer& r) { tall.draw(r); });
@@ -643,7 +644,7 @@ TEST_F(HudTest, itemFiguresFollowTheViewersTraitsAndPerks) {
         size_t const at = t.find_first_of("-0123456789");
         return at == std::string::npos ? -1000 : std::stoi(t.substr(at));
     };
-    auto wand = createItem(287, 1);  // break chance 10
+    auto wand = createItem(ItemKind::MAGIC_WAND_ELDER, 1);  // break chance 10
     EXPECT_EQ(figure(ItemDescription::breakChanceLine(*wand)), 10);
     hero->perks.insert(PerkID::WANDLORE);
     EXPECT_EQ(figure(ItemDescription::breakChanceLine(*wand)), 8);
@@ -666,14 +667,14 @@ TEST_F(HudTest, itemFiguresFollowTheViewersTraitsAndPerks) {
     hero->setTrait(TraitID::THAUMATURGY, 0);
     wand->setProperty(ItemProperty::BREAK_CHANCE_ON_USE, 1);
 
-    auto potion = createItem(296, 1);
+    auto potion = createItem(ItemKind::POTION, 1);
     potion->setProperty(ItemProperty::EFFECT_POWER, 25);
     potion->setProperty(ItemProperty::HYDRATION, 10);
     potion->setProperty(ItemProperty::EFFECT, int16_t(SpellID::STONESKIN));
     EXPECT_NE(text(ItemDescription::powerLine(*potion)).find(": 25"), std::string::npos);
     hero->perks.insert(PerkID::ALCHEMICAL_AUGUMENTATION);
     EXPECT_NE(text(ItemDescription::powerLine(*potion)).find(": 37 (+50% "), std::string::npos);
-    auto scroll = createItem(295, 1);
+    auto scroll = createItem(ItemKind::SPELL_SCROLL, 1);
     scroll->setProperty(ItemProperty::EFFECT_POWER, 20);
     hero->setTrait(TraitID::ARCANE_WRITINGS);
     EXPECT_NE(text(ItemDescription::powerLine(*scroll)).find(": 35 (+15 "), std::string::npos);
@@ -688,7 +689,7 @@ TEST_F(HudTest, itemFiguresFollowTheViewersTraitsAndPerks) {
     potion->setProperty(ItemProperty::HYDRATION, -5);
     EXPECT_TRUE(ItemDescription::hydrationLine(*potion)->colour == Colour(255, 0, 0));
 
-    auto food = createItem(296, 1);
+    auto food = createItem(ItemKind::POTION, 1);
     food->setProperty(ItemProperty::NUTRITION, 30);
     EXPECT_NE(text(ItemDescription::nutritionLine(*food)).find(": 30"), std::string::npos);
     hero->setTrait(TraitID::SURVIVALIST);

@@ -13,6 +13,7 @@
 #include "graphics/texture.h"
 #include "items/appearances.h"
 #include "item_world.h"
+#include "items/item_ids.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -86,10 +87,10 @@ TEST_F(Appearances, TheSeedDecidesEveryLook) {
     EXPECT_EQ(getMushroomAppearance(149), nullptr);  // a potion effect only
 
     // An item draws its effect's look.
-    auto potion = vorrak::testing::plainItem(296);
+    auto potion = vorrak::testing::plainItem(ItemKind::POTION);
     potion->setProperty(ItemProperty::EFFECT, 149);
     EXPECT_EQ(potion->getTexture(), getPotionAppearance(149));
-    auto mushroom = vorrak::testing::plainItem(317);
+    auto mushroom = vorrak::testing::plainItem(ItemKind::MUSHROOM);
     mushroom->setProperty(ItemProperty::EFFECT, 294);
     EXPECT_EQ(mushroom->getTexture(), getMushroomAppearance(294));
 }
@@ -150,7 +151,7 @@ TEST_F(Appearances, MissingOrShortFolderIsReportedAndNeverReadPast) {
         EXPECT_TRUE(log.contains(LogLevel::ERROR,
                                  "There are not enough potion appearances to cover all unique potion effects!"));
         for (uint16_t e : potionEffects) EXPECT_EQ(none.at(e), "");
-        auto potion = vorrak::testing::plainItem(296);
+        auto potion = vorrak::testing::plainItem(ItemKind::POTION);
         potion->setProperty(ItemProperty::EFFECT, 149);
         EXPECT_EQ(potion->getTexture(), getItemDefinition(296).getTexture());
         EXPECT_NE(none.at(1000 + 280), "");  // mushrooms do not need the folder

@@ -10,6 +10,7 @@
 #include "gui/quickbar_data.h"
 #include "items/inventory.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "items/merchant.h"
 #include "item_world.h"
 #include "support/record_support.h"
@@ -61,8 +62,8 @@ TEST_F(HostileRecords, DamagedItemInventoryMerchantAndQuickBarRecords) {
 
     Inventory inventory(12);
     for (size_t i = 0; i < 6; ++i) inventory.getBackpack()[i * 2] = merchant.getStock()[i];
-    inventory.equip(createItem(62, 1), false);
-    inventory.equip(createItem(2, 1), false);
+    inventory.equip(createItem(ItemKind::WEAPON_LONGSWORD, 1), false);
+    inventory.equip(createItem(ItemKind::LIGHT_TORCH, 1), false);
     std::string const inventoryRecord = recordBytes([&](auto& s) { s.writeSerializable(inventory); });
     damage(inventoryRecord, [](std::string const& bytes) {
         Inventory back(0);

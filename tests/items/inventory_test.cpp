@@ -5,6 +5,7 @@
 
 #include "items/inventory.h"
 #include "item_world.h"
+#include "items/item_ids.h"
 #include "support/record_support.h"
 #include "support/test_support.h"
 
@@ -32,11 +33,11 @@ std::shared_ptr<Item> stack(ItemID id, int count) {
 
 TEST_F(InventoryTest, AddingMergesIntoStacksAndFillsTheFirstEmptySlot) {
     Inventory inventory(3);
-    auto sword = plainItem(62);
+    auto sword = plainItem(ItemKind::WEAPON_LONGSWORD);
     auto arrows = stack(158, 10);
     inventory.getBackpack() = {sword, nullptr, arrows};
     // A matching stack takes them all, even without an empty slot elsewhere.
-    inventory.getBackpack()[1] = plainItem(9);
+    inventory.getBackpack()[1] = plainItem(ItemKind::FOOD_BREAD);
     EXPECT_TRUE(inventory.addItem(stack(158, 5)));
     EXPECT_EQ(arrows->getCount(), 15);
     inventory.getBackpack()[1] = nullptr;
@@ -45,7 +46,7 @@ TEST_F(InventoryTest, AddingMergesIntoStacksAndFillsTheFirstEmptySlot) {
     EXPECT_TRUE(inventory.addItem(steel));
     EXPECT_EQ(inventory.getBackpack()[1], steel);
     // Full: refused, nothing changes.
-    auto club = plainItem(49);
+    auto club = plainItem(ItemKind::WEAPON_CLUB_MUNDANE);
     EXPECT_FALSE(inventory.addItem(club));
     EXPECT_FALSE(inventory.contains(club));
     EXPECT_FALSE(inventory.addItem(nullptr));
@@ -62,7 +63,7 @@ TEST_F(InventoryTest, AddingMergesIntoStacksAndFillsTheFirstEmptySlot) {
 TEST_F(InventoryTest, MergingNeverTakesAStackPast255) {
     Inventory inventory(4);
     auto first = stack(158, 250), second = stack(158, 253);
-    inventory.getBackpack() = {first, plainItem(62), second, nullptr};
+    inventory.getBackpack() = {first, plainItem(ItemKind::WEAPON_LONGSWORD), second, nullptr};
     auto incoming = stack(158, 10);
     EXPECT_TRUE(inventory.addItem(incoming));
     EXPECT_EQ(first->getCount(), 255);
@@ -92,12 +93,12 @@ TEST_F(InventoryTest, TakingAwayFindsTheObjectNotTheKind) {
     EXPECT_FALSE(inventory.contains(arrows));
     EXPECT_TRUE(inventory.contains(twin));
     EXPECT_EQ(inventory.indexOf(twin), 0);
-    inventory.removeOne(plainItem(1));  // not held: nothing happens
+    inventory.removeOne(plainItem(ItemKind::CANDLE));  // not held: nothing happens
 }
 
 TEST_F(InventoryTest, EquippingByTypeDualWieldingAndRings) {
     Inventory inventory(4);
-    auto first = plainItem(62), second = plainItem(46);
+    auto first = plainItem(ItemKind::WEAPON_LONGSWORD), second = plainItem(ItemKind::WEAPON_DAGGER);
     inventory.equip(second, true);  // the weapon slot is empty: slot 1
     EXPECT_EQ(inventory.getEquipmentSlots()[1], second);
     inventory.equip(first, true);  // now the shield slot
@@ -105,7 +106,7 @@ TEST_F(InventoryTest, EquippingByTypeDualWieldingAndRings) {
     inventory.equip(first, false);  // without dual wielding: the weapon slot
     EXPECT_EQ(inventory.getEquipmentSlots()[1], first);
 
-    auto ring = plainItem(254), other = plainItem(255);
+    auto ring = plainItem(ItemKind::MAGIC_RING_GOLD), other = plainItem(255);
     inventory.equip(ring, false);
     EXPECT_EQ(inventory.getEquipmentSlots()[11], ring);
     inventory.equip(other, false);  // always the first ring slot
@@ -123,13 +124,13 @@ TEST_F(InventoryTest, EquippingByTypeDualWieldingAndRings) {
     EXPECT_FALSE(inventory.contains(ring));  // not back in the backpack
     inventory.equip(nullptr, false);
     inventory.unequip(nullptr);
-    inventory.equip(plainItem(9), false);  // food has no slot
+    inventory.equip(plainItem(ItemKind::FOOD_BREAD), false);  // food has no slot
     EXPECT_EQ(events.lightChanges, 0);
 }
 
 TEST_F(InventoryTest, LightSourcesHaveTheLightMapRebuilt) {
     Inventory inventory(2);
-    auto torch = plainItem(2);
+    auto torch = plainItem(ItemKind::LIGHT_TORCH);
     inventory.equip(torch, false);
     EXPECT_EQ(inventory.getEquipmentSlots()[0], torch);
     EXPECT_EQ(events.lightChanges, 1);
@@ -137,7 +138,7 @@ TEST_F(InventoryTest, LightSourcesHaveTheLightMapRebuilt) {
     EXPECT_EQ(events.lightChanges, 2);
     inventory.unequip(torch);  // also when no slot held it
     EXPECT_EQ(events.lightChanges, 3);
-    auto glowing = plainItem(254);
+    auto glowing = plainItem(ItemKind::MAGIC_RING_GOLD);
     glowing->addAttributeBonus(AttributeID::LIGHT_LEVEL, 2);
     inventory.equipRing(glowing, 0);
     EXPECT_EQ(events.lightChanges, 5);
@@ -145,7 +146,7 @@ TEST_F(InventoryTest, LightSourcesHaveTheLightMapRebuilt) {
 
 TEST_F(InventoryTest, SortingPutsItemsByTypeThenEmptySlots) {
     Inventory inventory(5);
-    auto ring = plainItem(254), sword = plainItem(62), torch = plainItem(2);
+    auto ring = plainItem(ItemKind::MAGIC_RING_GOLD), sword = plainItem(ItemKind::WEAPON_LONGSWORD), torch = plainItem(ItemKind::LIGHT_TORCH);
     inventory.getBackpack() = {nullptr, ring, sword, nullptr, torch};
     inventory.sortBackpack();
     EXPECT_EQ(inventory.getBackpack(), (std::vector<std::shared_ptr<Item>>{torch, sword, ring, nullptr, nullptr}));
@@ -159,7 +160,7 @@ TEST_F(InventoryTest, SortingPutsItemsByTypeThenEmptySlots) {
 
 TEST_F(InventoryTest, IdentifyingTellsThePlayerEvenWithNothingToIdentify) {
     Inventory inventory(3);
-    auto potion = plainItem(296), equippedScroll = plainItem(295);
+    auto potion = plainItem(ItemKind::POTION), equippedScroll = plainItem(ItemKind::SPELL_SCROLL);
     inventory.getBackpack()[2] = potion;
     inventory.equip(equippedScroll, false);  // no slot: stays out; equipment is not visited anyway
     inventory.identifyAll();
@@ -173,7 +174,7 @@ TEST_F(InventoryTest, IdentifyingTellsThePlayerEvenWithNothingToIdentify) {
 
 TEST_F(InventoryTest, ResizingDropsTheItemsOfDroppedSlots) {
     Inventory inventory(44);
-    auto kept = plainItem(62), lost = plainItem(9);
+    auto kept = plainItem(ItemKind::WEAPON_LONGSWORD), lost = plainItem(ItemKind::FOOD_BREAD);
     inventory.getBackpack()[10] = kept;
     inventory.getBackpack()[43] = lost;
     inventory.resize(55);
@@ -208,9 +209,9 @@ TEST_F(InventoryTest, RecordFixtureAndHostileRecords) {
 
     // The size of a 44-slot record with two items and a torch.
     Inventory full(44);
-    full.getBackpack()[3] = plainItem(9);
-    full.getBackpack()[40] = plainItem(62);
-    full.equip(plainItem(2), false);
+    full.getBackpack()[3] = plainItem(ItemKind::FOOD_BREAD);
+    full.getBackpack()[40] = plainItem(ItemKind::WEAPON_LONGSWORD);
+    full.equip(plainItem(ItemKind::LIGHT_TORCH), false);
     size_t const itemRecords = 15 + (15 + 3 * getItemDefinition(62).getAttributeBonuses().size()) + 18;
     EXPECT_EQ(recordBytes([&](auto& s) { s.writeSerializable(full); }).size(), 2 + 44 + 19 + itemRecords);
 

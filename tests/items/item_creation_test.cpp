@@ -12,6 +12,7 @@
 #include "items/appearances.h"
 #include "items/item_creation.h"
 #include "item_world.h"
+#include "items/item_ids.h"
 #include "support/test_support.h"
 
 using vorrak::ability::SpellProfile;
@@ -39,7 +40,7 @@ TEST_F(ItemCreation, DrawsAreMadeInTheirOrder) {
     globalRandom.seed(77);
     int const potionIndex = globalRandom.uniformInt(0, 45);
     globalRandom.seed(77);
-    auto potion = createItem(296, 1);
+    auto potion = createItem(ItemKind::POTION, 1);
     EXPECT_EQ(effectOf(potion), vorrak::items::potionEffects[size_t(potionIndex)]);
     EXPECT_EQ(potion->getProperty(ItemProperty::EFFECT_POWER), 5 * profile(effectOf(potion)).getLevel() + 10);
     EXPECT_EQ(potion->getCount(), 1);
@@ -51,7 +52,7 @@ TEST_F(ItemCreation, DrawsAreMadeInTheirOrder) {
     int const attributeIndex = globalRandom.uniformInt(0, 5);
     int const value = globalRandom.uniformInt(2, 10);
     globalRandom.seed(5);
-    auto helm = createItem(231, 1);
+    auto helm = createItem(ItemKind::HELM_ELVEN, 1);
     AttributeID::Enum const attributes[] = {AttributeID::STRENGTH, AttributeID::DEXTERITY, AttributeID::PERCEPTION,
                                             AttributeID::LUCK,     AttributeID::ATTACK,    AttributeID::SPELL_POWER};
     EXPECT_EQ(helm->getAttributeBonus(attributes[attributeIndex]) - getItemDefinition(231).getAttributeBonus(attributes[attributeIndex]),
@@ -82,28 +83,28 @@ TEST_F(ItemCreation, DrawsAreMadeInTheirOrder) {
     }
     ASSERT_EQ(seedOfRoll.size(), 6u);
     seedOfRoll.emplace(0, 9);  // the seed 9, whatever its roll
-    for (auto const [roll, seed] : seedOfRoll) {
+    for (auto const& [roll, seed] : seedOfRoll) {
         SCOPED_TRACE("level roll " + std::to_string(roll) + ", seed " + std::to_string(seed));
         int16_t const expected = scrollSpell(seed);
         globalRandom.seed(seed);
-        EXPECT_EQ(effectOf(createItem(295, 1)), expected);
+        EXPECT_EQ(effectOf(createItem(ItemKind::SPELL_SCROLL, 1)), expected);
     }
 
     // Ammunition made as one gets 5 to 20 more; the extra count is the last draw.
     globalRandom.seed(11);
     int const extra = globalRandom.uniformInt(5, 20);
     globalRandom.seed(11);
-    EXPECT_EQ(createItem(158, 1)->getCount(), 1 + extra);
+    EXPECT_EQ(createItem(ItemKind::AMMO_ARROW_NORMAL, 1)->getCount(), 1 + extra);
 }
 
 TEST_F(ItemCreation, CountsFollowStackingAndAmmunition) {
     globalRandom.seed(3);
-    EXPECT_EQ(createItem(62, 0)->getCount(), 1);
-    EXPECT_EQ(createItem(62, 1)->getCount(), 1);
-    EXPECT_EQ(createItem(62, 9)->getCount(), 1);  // not stackable
-    EXPECT_EQ(createItem(9, 7)->getCount(), 7);
+    EXPECT_EQ(createItem(ItemKind::WEAPON_LONGSWORD, 0)->getCount(), 1);
+    EXPECT_EQ(createItem(ItemKind::WEAPON_LONGSWORD, 1)->getCount(), 1);
+    EXPECT_EQ(createItem(ItemKind::WEAPON_LONGSWORD, 9)->getCount(), 1);  // not stackable
+    EXPECT_EQ(createItem(ItemKind::FOOD_BREAD, 7)->getCount(), 7);
     auto const before = globalRandom.state();
-    EXPECT_EQ(createItem(166, 30)->getCount(), 30);  // no draw for the count
+    EXPECT_EQ(createItem(ItemKind::AMMO_BULLET_ROCK, 30)->getCount(), 30);  // no draw for the count
     EXPECT_EQ(globalRandom.state(), before);
     for (int i = 0; i < 200; ++i) {
         int const count = createItem(vorrak::items::specialArrowItemIds[size_t(i % 7)], 1)->getCount();
@@ -119,7 +120,7 @@ TEST_F(ItemCreation, RandomPartsStayWithinTheirRules) {
     std::set<int> scrollLevels, lorePerks;
     for (uint64_t seed = 1; seed <= 400; ++seed) {
         globalRandom.seed(seed);
-        auto scroll = createItem(295, 1);
+        auto scroll = createItem(ItemKind::SPELL_SCROLL, 1);
         SpellProfile const& spell = profile(effectOf(scroll));
         EXPECT_GE(spell.getLevel(), 1);
         EXPECT_LE(spell.getLevel(), 15);
@@ -129,26 +130,26 @@ TEST_F(ItemCreation, RandomPartsStayWithinTheirRules) {
             EXPECT_NE(spell.getSchool(), school);
         EXPECT_EQ(scroll->getProperty(ItemProperty::UNIDENTIFIED), 1);
 
-        auto rod = createItem(289, 1);
+        auto rod = createItem(ItemKind::MAGIC_ROD_COMMON, 1);
         EXPECT_GE(profile(effectOf(rod)).getLevel(), 6);
         EXPECT_LE(profile(effectOf(rod)).getLevel(), 10);
 
-        auto potion = createItem(296, 1);
+        auto potion = createItem(ItemKind::POTION, 1);
         EXPECT_TRUE(potionSet.count(effectOf(potion)));
-        auto mushroom = createItem(317, 1);
+        auto mushroom = createItem(ItemKind::MUSHROOM, 1);
         EXPECT_TRUE(mushroomSet.count(effectOf(mushroom)));
         EXPECT_EQ(mushroom->getProperty(ItemProperty::EFFECT_POWER), 5 * profile(effectOf(mushroom)).getLevel() + 10);
 
-        int const perk = createItem(314, 1)->getProperty(ItemProperty::LORE_PERK);
+        int const perk = createItem(ItemKind::TOOL_LORE_BOOK, 1)->getProperty(ItemProperty::LORE_PERK);
         EXPECT_GE(perk, 1);
         EXPECT_LE(perk, 31);
         lorePerks.insert(perk);
 
         // A fixed effect without power gets one from its spell's level.
-        auto crystal = createItem(30, 1);
+        auto crystal = createItem(ItemKind::CRYSTAL_BLUE, 1);
         EXPECT_EQ(crystal->getProperty(ItemProperty::EFFECT_POWER), 5 * profile(241).getLevel() + 10);
         // A drink keeps the power of its kind.
-        EXPECT_EQ(createItem(24, 1)->getProperty(ItemProperty::EFFECT_POWER), 15);
+        EXPECT_EQ(createItem(ItemKind::FOOD_BEER, 1)->getProperty(ItemProperty::EFFECT_POWER), 15);
 
     }
     EXPECT_GT(*scrollLevels.rbegin(), 12);  // the 5 % of scrolls up to level 15
@@ -170,7 +171,7 @@ TEST_F(ItemCreation, TheScrollLevelRollCapsTheSpellsLevel) {
             int const roll = globalRandom.uniformInt(1, 100);
             if (roll < band.firstRoll || roll > band.lastRoll) continue;
             globalRandom.seed(seed);
-            highest = std::max<int>(highest, profile(effectOf(createItem(295, 1))).getLevel());
+            highest = std::max<int>(highest, profile(effectOf(createItem(ItemKind::SPELL_SCROLL, 1))).getLevel());
             ++scrolls;
         }
         EXPECT_EQ(scrolls, 60);
@@ -206,10 +207,10 @@ TEST_F(ItemCreation, BonusRangesGrowWithRarity) {
     std::set<int> helm, shield;
     for (uint64_t seed = 1; seed <= 500; ++seed) {
         globalRandom.seed(seed);
-        auto h = plainItem(226);
+        auto h = plainItem(ItemKind::HELM_LEATHER);
         addRandomAttributeBonus(h);
         helm.insert(h->getAttributes().back().attribute);
-        auto s = plainItem(213);
+        auto s = plainItem(ItemKind::SHIELD_BUCKLER);
         auto const before = s->getAttributes();
         addRandomAttributeBonus(s);
         for (auto const& b : s->getAttributes()) {

@@ -11,6 +11,7 @@
 #include "graphics/font.h"
 #include "graphics/renderer.h"
 #include "item_world.h"
+#include "items/item_ids.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
 }  // namespace
 
 TEST_F(ItemDrawing, StackCountStandsByTheNumberOfDigits) {
-    auto arrows = vorrak::testing::plainItem(158);
+    auto arrows = vorrak::testing::plainItem(ItemKind::AMMO_ARROW_NORMAL);
     int const w = 96;
     EXPECT_EQ(leftmostLit(*arrows, 40, 40, w, w), -1);  // one arrow: no number
 

@@ -251,8 +251,9 @@ TEST_F(ItemKinds, SharedNamesDifferOnlyInPictureAndNumbers) {
 
 // Full rows: light sources, tools, food, crystal, gems, ammunition, magic items, herbs.
 // The code names kinds only through items/item_ids.h: every name there is its
-// kind's row (the row's name is the text key without "ITEM_"), and no kind has
-// two names, so a name copied with a wrong number fails here.
+// kind's row (the row's name is the text key without "ITEM_"; a row whose name
+// other rows share is named by it and what sets it apart, MAGIC_RING_GOLD), and
+// no kind has two names, so a name copied with a wrong number fails here.
 TEST_F(ItemKinds, EveryNamedKindIsItsRow) {
     std::ifstream in(std::filesystem::path(VORRAK_SOURCE_DIR) / "src/items/item_ids.h");
     std::string const header{std::istreambuf_iterator<char>(in), {}};
@@ -263,7 +264,13 @@ TEST_F(ItemKinds, EveryNamedKindIsItsRow) {
         std::string const name = (*it)[1];
         EXPECT_TRUE(named.emplace(id, name).second) << name << " and " << named[id] << " both name " << id;
         ASSERT_TRUE(id >= 1 && id <= NUMBER_OF_ITEM_KINDS) << name;
-        EXPECT_EQ(kind(ItemID(id)).getNameKey(), "[ITEM_" + name + "]") << name << " = " << id;
+        std::string const key = kind(ItemID(id)).getNameKey();
+        if (key == "[ITEM_" + name + "]") continue;
+        std::string const rowName = key.substr(6, key.size() - 7);
+        bool const shared = std::count_if(itemDefinitions.begin(), itemDefinitions.end(), [&](auto const& row) {
+                                return row.getNameKey() == key;
+                            }) > 1;
+        EXPECT_TRUE(shared && name.rfind(rowName + "_", 0) == 0) << name << " = " << id << " is the row " << key;
     }
     EXPECT_FALSE(named.empty());
     EXPECT_EQ(kind(ItemKind::SPELL_SCROLL).getNameKey(), "[ITEM_SPELL_SCROLL]") << "the header is the one the code uses";

@@ -7,6 +7,7 @@
 #include "items/appearances.h"
 #include "items/item.h"
 #include "item_world.h"
+#include "items/item_ids.h"
 #include "support/record_support.h"
 #include "support/test_support.h"
 #include "world/level.h"
@@ -52,7 +53,7 @@ TEST_F(ItemObject, RecordFixtureReadsAndWritesBackByteForByte) {
     EXPECT_EQ(hex(recordBytes([&](auto& s) { s.writeSerializable(item); })), hex(record));
 
     // A new item without bonuses or own properties is 15 bytes.
-    auto bread = plainItem(9);
+    auto bread = plainItem(ItemKind::FOOD_BREAD);
     EXPECT_EQ(recordBytes([&](auto& s) { s.writeSerializable(*bread); }),
               bytes({0, 0, 0, 0, 0, 0, 9, 0, 1, 0, 0, 0, 0, 0, 0}));
 }
@@ -91,7 +92,7 @@ TEST_F(ItemObject, HostileRecordsAreRefused) {
 }
 
 TEST_F(ItemObject, OwnPropertiesHideTheKindsAndBrandsAreTheKeysPresence) {
-    auto potion = plainItem(296);
+    auto potion = plainItem(ItemKind::POTION);
     EXPECT_EQ(potion->getProperty(ItemProperty::UNIDENTIFIED), 1);
     potion->setProperty(ItemProperty::UNIDENTIFIED, 0);
     potion->setProperty(ItemProperty::UNIDENTIFIED, 0);
@@ -99,8 +100,8 @@ TEST_F(ItemObject, OwnPropertiesHideTheKindsAndBrandsAreTheKeysPresence) {
     EXPECT_EQ(potion->getOwnProperties().size(), 1u);
     EXPECT_EQ(getItemDefinition(296).getProperty(ItemProperty::UNIDENTIFIED), 1);
 
-    EXPECT_EQ(plainItem(119)->getEnchantment(), WeaponEnchantment::FLAMING);  // FLAMING is 0
-    auto sword = plainItem(62);
+    EXPECT_EQ(plainItem(ItemKind::WEAPON_FLAME_BLADE)->getEnchantment(), WeaponEnchantment::FLAMING);  // FLAMING is 0
+    auto sword = plainItem(ItemKind::WEAPON_LONGSWORD);
     EXPECT_EQ(sword->getEnchantment(), std::nullopt);
     sword->setProperty(ItemProperty::ENCHANTMENT, 0);
     EXPECT_EQ(sword->getEnchantment(), WeaponEnchantment::FLAMING);
@@ -108,7 +109,7 @@ TEST_F(ItemObject, OwnPropertiesHideTheKindsAndBrandsAreTheKeysPresence) {
     EXPECT_EQ(sword->getType(), ItemType::MELEE_WEAPON);
     EXPECT_EQ(sword->GameObject::getType(), GameObject::ITEM);
     EXPECT_EQ(sword->getDurability(), getItemDefinition(62).getProperty(ItemProperty::MAX_DURABILITY));
-    auto arrows = plainItem(158);
+    auto arrows = plainItem(ItemKind::AMMO_ARROW_NORMAL);
     arrows->setCount(12);
     EXPECT_EQ(arrows->getTotalWeight(), 12 * 15);
     EXPECT_EQ(arrows->getPrice(), 2);
@@ -116,7 +117,7 @@ TEST_F(ItemObject, OwnPropertiesHideTheKindsAndBrandsAreTheKeysPresence) {
 
 // A stack holds 1 to 255 things and never wraps.
 TEST_F(ItemObject, StackCountsStayWithinOneTo255) {
-    auto arrows = plainItem(158);
+    auto arrows = plainItem(ItemKind::AMMO_ARROW_NORMAL);
     arrows->setCount(250);
     vorrak::testing::LogCapture log;
     arrows->addCount(10);
@@ -130,26 +131,26 @@ TEST_F(ItemObject, StackCountsStayWithinOneTo255) {
 }
 
 TEST_F(ItemObject, StackingComparesKindDurabilityAndEffectOnly) {
-    auto a = plainItem(158), b = plainItem(158);
+    auto a = plainItem(ItemKind::AMMO_ARROW_NORMAL), b = plainItem(ItemKind::AMMO_ARROW_NORMAL);
     EXPECT_TRUE(a->canStackWith(*b));
     b->setDurability(0);
     b->setProperty(ItemProperty::MAX_DURABILITY, 10);
     b->setDurability(5);
     EXPECT_FALSE(a->canStackWith(*b));  // other durability
 
-    auto known = plainItem(296), unknown = plainItem(296);
+    auto known = plainItem(ItemKind::POTION), unknown = plainItem(ItemKind::POTION);
     known->setProperty(ItemProperty::EFFECT, 149);
     unknown->setProperty(ItemProperty::EFFECT, 149);
     known->setProperty(ItemProperty::UNIDENTIFIED, 0);
     EXPECT_TRUE(known->canStackWith(*unknown));
     unknown->setProperty(ItemProperty::EFFECT, 3);
     EXPECT_FALSE(known->canStackWith(*unknown));
-    EXPECT_FALSE(plainItem(62)->canStackWith(*plainItem(62)));  // not a stackable kind
+    EXPECT_FALSE(plainItem(ItemKind::WEAPON_LONGSWORD)->canStackWith(*plainItem(ItemKind::WEAPON_LONGSWORD)));  // not a stackable kind
 }
 
 TEST_F(ItemObject, DurabilityIsBoundedAndWarnsOnceWhenLow) {
     vorrak::testing::RecordedItemEvents events;
-    auto pickaxe = plainItem(308);  // maximum 100
+    auto pickaxe = plainItem(ItemKind::TOOL_PICKAXE);  // maximum 100
     ASSERT_EQ(pickaxe->getDurability(), 100);
     pickaxe->setDurability(500);
     EXPECT_EQ(pickaxe->getDurability(), 100);
@@ -159,7 +160,7 @@ TEST_F(ItemObject, DurabilityIsBoundedAndWarnsOnceWhenLow) {
     EXPECT_TRUE(events.lines.empty());
 
     // The test looks at the durability before the change.
-    pickaxe = plainItem(308);
+    pickaxe = plainItem(ItemKind::TOOL_PICKAXE);
     pickaxe->setDurability(21);
     pickaxe->setDurability(20);
     EXPECT_TRUE(events.lines.empty());  // judged from 21
@@ -183,7 +184,7 @@ TEST_F(ItemObject, DurabilityIsBoundedAndWarnsOnceWhenLow) {
     pickaxe->setDurability(19);
     EXPECT_EQ(events.lines.size(), 2u);
 
-    auto bread = plainItem(9);  // no durability
+    auto bread = plainItem(ItemKind::FOOD_BREAD);  // no durability
     bread->setDurability(50);
     bread->reduceDurability(10);
     EXPECT_EQ(bread->getDurability(), 0);
@@ -191,27 +192,27 @@ TEST_F(ItemObject, DurabilityIsBoundedAndWarnsOnceWhenLow) {
 }
 
 TEST_F(ItemObject, IdentifiedScrollsAndPotionsNameTheirSpell) {
-    auto scroll = plainItem(295);
+    auto scroll = plainItem(ItemKind::SPELL_SCROLL);
     scroll->setProperty(ItemProperty::EFFECT, 3);  // MAGE_ARMOUR
     EXPECT_EQ(scroll->getName(), "Spell Scroll");
     scroll->setProperty(ItemProperty::UNIDENTIFIED, 0);
     EXPECT_EQ(scroll->getName(), "Spell Scroll (Arcane Armour)");
-    auto potion = plainItem(296);
+    auto potion = plainItem(ItemKind::POTION);
     potion->setProperty(ItemProperty::EFFECT, 149);
     potion->setProperty(ItemProperty::UNIDENTIFIED, 0);
     EXPECT_EQ(potion->getName(), "Potion (Haste)");
-    auto mushroom = plainItem(317);
+    auto mushroom = plainItem(ItemKind::MUSHROOM);
     mushroom->setProperty(ItemProperty::EFFECT, 280);
     mushroom->setProperty(ItemProperty::UNIDENTIFIED, 0);
     EXPECT_EQ(mushroom->getName(), "Mushroom");
 }
 
 TEST_F(ItemObject, PotionWithoutAnAppearanceShowsTheKindsPicture) {
-    auto potion = plainItem(296);
+    auto potion = plainItem(ItemKind::POTION);
     potion->setProperty(ItemProperty::EFFECT, 2);  // no potion effect has spell 2
     EXPECT_EQ(getPotionAppearance(2), nullptr);
     EXPECT_EQ(potion->getTexture(), getItemDefinition(296).getTexture());
-    EXPECT_EQ(plainItem(62)->getTexture(), getItemDefinition(62).getTexture());
+    EXPECT_EQ(plainItem(ItemKind::WEAPON_LONGSWORD)->getTexture(), getItemDefinition(62).getTexture());
 }
 
 TEST_F(ItemObject, MovingBetweenLevelsMovesTheItemBetweenTheirLists) {
@@ -222,7 +223,7 @@ TEST_F(ItemObject, MovingBetweenLevelsMovesTheItemBetweenTheirLists) {
     Level* second = game->getLevel(2);
     SaveGame::setCurrent(std::move(game));
 
-    auto item = plainItem(62);
+    auto item = plainItem(ItemKind::WEAPON_LONGSWORD);
     item->setPosition({2, 2}, 1);
     EXPECT_EQ(first->getItems(), std::vector{item});
     item->setPosition({3, 4}, 1);  // same level: no list changes
@@ -245,7 +246,7 @@ TEST_F(ItemObject, MovingBetweenLevelsMovesTheItemBetweenTheirLists) {
 }
 
 TEST_F(ItemObject, CopyIsANewObjectWithEveryField) {
-    auto pickaxe = plainItem(308);
+    auto pickaxe = plainItem(ItemKind::TOOL_PICKAXE);
     pickaxe->addAttributeBonus(AttributeID::STRENGTH, 3);
     pickaxe->setProperty(ItemProperty::EFFECT_POWER, 7);
     pickaxe->setDurability(20);

@@ -6,6 +6,7 @@
 
 #include "engine/random.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "items/merchant.h"
 #include "item_world.h"
 #include "support/record_support.h"
@@ -182,7 +183,7 @@ TEST_F(MerchantTest, RecordFixtureEmptyMerchantAndHostileRecords) {
 }
 
 TEST_F(MerchantTest, PricesFollowTraitsStandingAndStacks) {
-    auto worth100 = plainItem(312);  // TOOL_TRAP_TOOL_KIT, price 100
+    auto worth100 = plainItem(ItemKind::TOOL_TRAP_TOOL_KIT);  // TOOL_TRAP_TOOL_KIT, price 100
     ASSERT_EQ(worth100->getPrice(), 100);
     struct Case {
         bool merchant, charisma;
@@ -201,16 +202,16 @@ TEST_F(MerchantTest, PricesFollowTraitsStandingAndStacks) {
     EXPECT_EQ(trade::sellPrice(*worth100, false, false, false, -200), 0);  // never below 0
 
     // Ammunition sells as a stack, anything else by the thing; buying takes the stack.
-    auto arrows = plainItem(158);
+    auto arrows = plainItem(ItemKind::AMMO_ARROW_NORMAL);
     arrows->setCount(5);
     EXPECT_EQ(trade::sellPrice(*arrows, false, false, false, 0), 2);
-    auto candles = plainItem(1);
+    auto candles = plainItem(ItemKind::CANDLE);
     candles->setCount(5);
     EXPECT_EQ(trade::sellPrice(*candles, false, false, false, 0), 0);  // one candle of 2 gold
     EXPECT_EQ(trade::buyPrice(*candles, false, false, 0), 10);
 
     // Gem cutting raises what gems fetch, and only gems.
-    auto ruby = plainItem(38);  // price 600
+    auto ruby = plainItem(ItemKind::GEM_RUBY);  // price 600
     EXPECT_EQ(trade::sellPrice(*ruby, false, false, true, 0), 187);
     EXPECT_EQ(trade::sellPrice(*ruby, true, false, true, 0), 215);
     EXPECT_EQ(trade::sellPrice(*worth100, false, false, true, 0), 25);

@@ -11,6 +11,7 @@
 #include "ability/spell_profile.h"
 #include "creatures/trait_table.h"
 #include "engine/game_engine.h"
+#include "engine/sound_ids.h"
 #include "game/serialization.h"
 #include "gui/button.h"
 #include "gui/dropdown_list.h"
@@ -67,7 +68,7 @@ protected:
         // The screens' sounds, so that the recorder hears them.
         std::filesystem::path const sounds = env.folder() / "sounds";
         for (SoundID id : {25, 26, 48, 51})
-            std::filesystem::copy_file(sounds / getSoundFileName(17), sounds / getSoundFileName(id));
+            std::filesystem::copy_file(sounds / getSoundFileName(SOUND_BUTTON), sounds / getSoundFileName(id));
         initializeTraits();
         vorrak::ability::SpellProfile::initializeSpells();
     }
@@ -126,7 +127,7 @@ TEST_F(CharacterCreation, ClicksLabelsAndFilterFollowTheRules) {
     EXPECT_TRUE(screen->getTraitButton(TraitID::STRONG)->isLocked());
     screen->clickTrait(TraitID::STRONG);  // locked
     EXPECT_FALSE(screen->getChoice().isChosen(TraitID::STRONG));
-    EXPECT_EQ(env.takeSounds(), (std::vector<SoundID>{51, 26}));
+    EXPECT_EQ(env.takeSounds(), (std::vector<SoundID>{SOUND_SELECT, SOUND_ERROR}));
     // Locked traits stay listed; the chosen one moved over.
     auto listed = [&](TraitID::Enum t) {
         auto const& available = screen->getAvailableList()->getItems();
@@ -179,7 +180,7 @@ TEST_F(CharacterCreation, ClicksLabelsAndFilterFollowTheRules) {
     auto const before = gameEngine->getCurrentState();
     screen->confirm();
     EXPECT_EQ(gameEngine->getCurrentState(), before);
-    EXPECT_EQ(env.takeSounds(), (std::vector<SoundID>{26}));
+    EXPECT_EQ(env.takeSounds(), (std::vector<SoundID>{SOUND_ERROR}));
 
     // Hovering a school's trait offers its preview; the school stays when the pointer leaves.
     TraitButton& fire = *screen->getTraitButton(TraitID::FIRE_MAGIC);

@@ -117,7 +117,7 @@ protected:
         fs::path const sounds = env.folder() / "sounds";
         for (SoundID id : {SOUND_CLOTH_2, SOUND_ERROR, SOUND_ABSORB}) {
             fs::create_directories((sounds / getSoundFileName(id)).parent_path());
-            fs::copy_file(sounds / getSoundFileName(17), sounds / getSoundFileName(id), fs::copy_options::overwrite_existing);
+            fs::copy_file(sounds / getSoundFileName(SOUND_BUTTON), sounds / getSoundFileName(id), fs::copy_options::overwrite_existing);
         }
     }
     ~CharacterSheet() override { endGame(); }

@@ -15,6 +15,7 @@
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "screen_support.h"
+#include "items/item_ids.h"
 #include "screens/diplomacy_screen.h"
 #include "screens/enchant_weapon_screen.h"
 #include "screens/friendly_wizard_screen.h"
@@ -51,7 +52,7 @@ protected:
 };
 
 std::shared_ptr<Item> galleryPotionOf(SpellID::Enum effect) {
-    auto potion = createItem(296, 1);
+    auto potion = createItem(ItemKind::POTION, 1);
     potion->setProperty(ItemProperty::EFFECT, int16_t(effect));
     return potion;
 }
@@ -70,10 +71,10 @@ TEST_P(CraftingDialogsGallery, EveryDialog) {
         potions = {first, galleryPotionOf(SpellID::STRONG_POISON), galleryPotionOf(SpellID::HASTE),
                    galleryPotionOf(SpellID::BARKSKIN)};
         for (auto const& potion : potions) hero->getInventory().addItem(potion);
-        gem = createItem(38, 1);
+        gem = createItem(ItemKind::GEM_RUBY, 1);
         hero->getInventory().addItem(gem);
-        hero->getInventory().addItem(createItem(46, 1));
-        hero->getInventory().addItem(createItem(52, 1));
+        hero->getInventory().addItem(createItem(ItemKind::WEAPON_DAGGER, 1));
+        hero->getInventory().addItem(createItem(ItemKind::WEAPON_GIANT_CLUB, 1));
         hero->addGold(40, false);
     }
 

@@ -42,6 +42,9 @@
 #include "screens/shape_magic_screen.h"
 #include "world/level.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 namespace {
 
@@ -167,13 +170,13 @@ TEST_F(CraftingInPlay, ItemSelectionOffersWhatTheFilterTakesMarksOneAndAbortsFor
 TEST_F(CraftingInPlay, ItemSelectionAtThePrayerStatueOffersTheSacrifices) {
     start();
     auto bread = carry(createItem(ItemKind::FOOD_BREAD, 1));
-    carry(createItem(13, 1));  // the magic apple, one of a kind
+    carry(createItem(ItemKind::FOOD_MAGIC_APPLE, 1));  // the magic apple, one of a kind
     auto ruby = carry(createItem(ItemKind::GEM_RUBY, 1));
     {
         std::lock_guard frame(vorrak::frameLock());
         Position2D<short> const at = hero->getPosition();
         Tile& tile = hero->getCurrentLevel()->getTile(at);
-        tile.foreground = 143;
+        tile.foreground = fg::PRAYER_BASE;
         tile.data1 = 0;
         tile.activateTile(*hero, at, true);
     }

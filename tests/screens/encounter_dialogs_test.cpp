@@ -51,6 +51,8 @@
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
 
+namespace fg = vorrak::level::tiles::fg;
+
 namespace {
 
 using vorrak::ability::SpellID;
@@ -566,7 +568,7 @@ TEST_F(FriendlyWizardInPlay, BackKeepsTheWizardARequestRemovesHimAndEndsTheTurn)
     // Asked again: 2 removes every trap of the level, found or not.
     ASSERT_TRUE(tapUntil(SDLK_e, [] { return current<FriendlyWizardNPC>() != nullptr; }));
     vorrak::testing::settle();
-    ASSERT_TRUE(tapUntil(SDLK_2, [&] { return level->getTile(trap).foreground == 0; }));
+    ASSERT_TRUE(tapUntil(SDLK_2, [&] { return level->getTile(trap).foreground == fg::EMPTY; }));
     EXPECT_TRUE(eventually([&] { return current<PlayingState>() != nullptr && !heroesTurn(); }));
     input.stop();
     std::lock_guard frame(vorrak::frameLock());

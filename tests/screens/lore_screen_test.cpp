@@ -36,6 +36,7 @@
 #include "gui/scrollable_component_list.h"
 #include "items/item_creation.h"
 #include "items/item_hero.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "screen_driver.h"
 #include "screen_support.h"
@@ -48,7 +49,10 @@
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 #include "world/tile_world.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using vorrak::Creatures::MonsterID;
 using vorrak::GameStates::SelectNumberOfPlayersScreen;
@@ -207,9 +211,9 @@ TEST_F(LoreInPlay, ARightClickShowsTheCreatureTheItemsAndTheTileAndClosingReturn
         ASSERT_TRUE(troll);
         ASSERT_GT(troll->getLevel(), 3) << "a creature the new hero cannot judge";
         ASSERT_FALSE(hero->knowsCreature(*troll));
-        bread = createItem(9, 1);
+        bread = createItem(ItemKind::FOOD_BREAD, 1);
         level->addItem(itemTile, bread);
-        level->getTile(itemTile).foreground = 53;
+        level->getTile(itemTile).foreground = fg::BOULDER;
     }
     vorrak::testing::InputThread input;
 

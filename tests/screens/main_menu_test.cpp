@@ -21,6 +21,9 @@
 #include "screens/trait_selection_screen.h"
 #include "world/tile_kind.h"
 #include "creatures/trait_table.h"
+#include "world/tile_rules.h"
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::GameStates::SelectNumberOfPlayersScreen;
 using vorrak::testing::GuiEnvironment;
@@ -117,7 +120,7 @@ TEST(MainMenu, DrawsTheMazeBehindTheButtons) {
     vorrak::testing::writePicture(env.folder() / "graphics" / TileKind::backgroundKinds[69].getSpritePath(), wall);
     vorrak::testing::writePicture(env.folder() / "graphics" / TileKind::backgroundKinds[16].getSpritePath(), {40, 160, 40});
     auto menu = std::make_shared<MainMenuState>();
-    ASSERT_TRUE(vorrak::testing::eventually([&] { return menu->getBackground().getCell(0, 0).background == 69; }));
+    ASSERT_TRUE(vorrak::testing::eventually([&] { return menu->getBackground().getCell(0, 0).background == bg::BRICKWALL; }));
     env.frame([&](Renderer& renderer) {
         menu->render(renderer);
         menu->drawComponents(renderer);

@@ -8,6 +8,7 @@
 #include "../gui/gui_environment.h"
 #include "engine/format_translated.h"
 #include "engine/game_engine.h"
+#include "engine/sound_ids.h"
 #include "gui/button.h"
 #include "gui/image.h"
 #include "gui/item_description.h"
@@ -95,7 +96,7 @@ TEST_F(MerchantScreenEvents, BuyOneSellOneAndTheGoldMoves) {
 TEST_F(MerchantScreenEvents, SellingSplitsStacksIdentifiesAndRepairs) {
     auto arrows = user->carry(plainItem(ItemKind::AMMO_ARROW_NORMAL));
     arrows->setCount(5);
-    auto candles = user->carry(plainItem(1));
+    auto candles = user->carry(plainItem(ItemKind::CANDLE));
     candles->setCount(5);
     auto potion = user->carry(plainItem(ItemKind::POTION));
     auto pickaxe = user->carry(plainItem(ItemKind::TOOL_PICKAXE));
@@ -173,7 +174,7 @@ TEST_F(MerchantScreenEvents, CaughtThiefEmptiesTheShopTileAndClosesTheScreen) {
     EXPECT_EQ(level().getTile({3, 4}).foreground, 0);
     EXPECT_EQ(merchant->getStock().size(), 1u) << "the merchant keeps its wares";
     EXPECT_FALSE(user->inventory.contains(crown));
-    EXPECT_EQ(shown.sounds, (std::vector<SoundID>{36, 69}));
+    EXPECT_EQ(shown.sounds, (std::vector<SoundID>{SOUND_HUH, SOUND_DARKNESS}));
     EXPECT_EQ(shown.pauses, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(350)}));
     ASSERT_EQ(shown.messages.size(), 1u);
     EXPECT_EQ(shown.messages[0].text, ResourceManager::getString(StringID("[MERCHANT_RUNS_AWAY]")));

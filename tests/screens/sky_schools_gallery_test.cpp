@@ -24,6 +24,9 @@
 #include "screens/screen_links.h"
 #include "world/level.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using SpellID = vorrak::ability::SpellID;
 using vorrak::Creatures::MonsterID;
@@ -77,7 +80,7 @@ TEST_P(SkySchoolsGallery, SpellsInPlay) {
                 level.getTile(p) = Tile(16, 0);
                 level.markExplored(p, true);
             }
-        level.getTile(level.wrap(at + side + Position2D<short>{short(side.y != 0), short(side.x != 0)})).foreground = 84;
+        level.getTile(level.wrap(at + side + Position2D<short>{short(side.y != 0), short(side.x != 0)})).foreground = fg::CHEST;
         // The tests' quiet presentation leaves the camera alone: centre it on the hero.
         vorrak::SdlPresentation().setCamera(Position2D<float>{float(at.x), float(at.y)});
         SaveGame::getCurrent()->invalidateLightMap();

@@ -9,8 +9,12 @@
 #include "creatures/summoned_creature.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "screens/playing_state.h"
 #include "spell_yard_gallery.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using vorrak::ability::SpellID;
 using vorrak::ability::SpellProfile;
@@ -23,9 +27,9 @@ class SpecialSkillsGallery : public vorrak::testing::SpellYardGallery {};
 
 TEST_P(SpecialSkillsGallery, BurningWebsWithTheFlameCursor) {
     // A web running east from the hero and turning south.
-    for (int dx = 1; dx <= 3; ++dx) level->getTile(at(dx, 0)).foreground = 55;
-    for (int dy = 1; dy <= 2; ++dy) level->getTile(at(3, dy)).foreground = 55;
-    hero->getInventory().equip(createItem(2, 1), false);  // a torch in hand
+    for (int dx = 1; dx <= 3; ++dx) level->getTile(at(dx, 0)).foreground = fg::WEB;
+    for (int dy = 1; dy <= 2; ++dy) level->getTile(at(3, dy)).foreground = fg::WEB;
+    hero->getInventory().equip(createItem(ItemKind::LIGHT_TORCH, 1), false);  // a torch in hand
     hero->prepareSpell(SpellID::BURN_SPIDERWEBS, nullptr);
     ASSERT_EQ(hero->getPreparedSpell(), SpellID::BURN_SPIDERWEBS);
     auto play = vorrak::testing::current<PlayingState>();
@@ -40,7 +44,7 @@ TEST_P(SpecialSkillsGallery, BurningWebsWithTheFlameCursor) {
 }
 
 TEST_P(SpecialSkillsGallery, ABrewedPotionAndTheBatShape) {
-    auto mushroom = createItem(317, 1);
+    auto mushroom = createItem(ItemKind::MUSHROOM, 1);
     ASSERT_TRUE(hero->getInventory().addItem(mushroom));
     hero->castSpell(SpellID::BREW_POTION, hero->getPosition(), mushroom);
     EXPECT_TRUE(hero->findItemById(296));

@@ -37,6 +37,8 @@
 #include "world/tile.h"
 #include "world/tile_rules.h"
 
+namespace fg = vorrak::level::tiles::fg;
+
 namespace {
 
 using vorrak::Creatures::Player;
@@ -94,7 +96,7 @@ std::optional<std::pair<Position2D<short>, Direction>> nextRoomEntry(Level& leve
                 Position2D<short> const from{short(x - steps[d].x), short(y - steps[d].y)};
                 Tile const& outside = level.getTile(from);
                 if (outside.background == vorrak::level::tiles::bg::UNKNOWN_ROOM || !outside.isWalkable() ||
-                    outside.foreground != 0 || !level.isUnoccupied(from.x, from.y))
+                    outside.foreground != fg::EMPTY || !level.isUnoccupied(from.x, from.y))
                     continue;
                 return std::pair{from, Direction(uint8_t(d))};
             }

@@ -49,6 +49,8 @@
 #include "world/tile.h"
 #include "world/tile_rules.h"
 
+namespace fg = vorrak::level::tiles::fg;
+
 namespace vorrak::testing {
 
 namespace {
@@ -624,7 +626,7 @@ private:
     void layTrap(PlayableCharacter& character, Level& level) {
         namespace fg = vorrak::level::tiles::fg;
         Tile& tile = level.getTile(character.getPosition());
-        if (tile.foreground != 0 || !tile.isWalkable()) return;
+        if (tile.foreground != fg::EMPTY || !tile.isWalkable()) return;
         constexpr uint8_t laid[] = {fg::TRAP_PITFALL, fg::RUNE_TRAP_CURSE, fg::RUNE_TRAP_CURSE, fg::RUNE_TRAP_FLAMES,
                                     fg::RUNE_TRAP_ANTIMAGIC};
         tile.foreground = laid[roll(int(std::size(laid)))];
@@ -641,7 +643,7 @@ private:
         for (short x = 0; x < level.getSize(); ++x)
             for (short y = 0; y < level.getSize(); ++y)
                 if (grid[size_t(x)][size_t(y)] && grid[size_t(x)][size_t(y)]->isAlive() &&
-                    level.getTileXY(x, y).foreground == 0)
+                    level.getTileXY(x, y).foreground == fg::EMPTY)
                     held.push_back({x, y});
         if (held.empty()) return;
         Position2D<short> const sanctum = held[size_t(roll(int(held.size())))];

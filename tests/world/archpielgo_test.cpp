@@ -12,6 +12,11 @@
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_archpielgo.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::LevelGenerator;
 using vorrak::testing::generateKind;
@@ -39,27 +44,27 @@ bool isLand(uint8_t background) { return background >= 8 && background <= 12; }
         for (int y = 0; y < size; ++y) {
             Tile const& t = level.getTileXY(x, y);
             ++foregrounds[t.foreground];
-            if (t.background != 97 && !isLand(t.background)) faults << "foreign background; ";
+            if (t.background != bg::WATER && !isLand(t.background)) faults << "foreign background; ";
             if (isLand(t.background) && (x >= n * 8 || y >= n * 8)) faults << "land outside the grid; ";
-            if (t.background == 12) {
+            if (t.background == bg::WATER_EDGE_NW) {
                 ++islands;
                 // An island stays inside its block: its far corner is in the same block.
                 bool closed = false;
-                for (int w = 3; w <= 5 && x + w < size; ++w) closed |= level.getTileXY(x + w, y).background == 9 && (x + w) / 8 == x / 8;
+                for (int w = 3; w <= 5 && x + w < size; ++w) closed |= level.getTileXY(x + w, y).background == bg::WATER_EDGE_NE && (x + w) / 8 == x / 8;
                 if (!closed) faults << "island row at (" << x << ", " << y << "); ";
             }
-            if (t.foreground == 167) {
+            if (t.foreground == fg::WATER_LURKER) {
                 // A lurker in the sea holds a monster of the water list.
                 auto const& water = vorrak::Creatures::RandomMonsterLists[10];
                 uint16_t const id = uint16_t(t.state | t.data1 << 8);
-                if (t.background != 97 || std::find(water.begin(), water.end(), id) == water.end()) faults << "bad lurker; ";
+                if (t.background != bg::WATER || std::find(water.begin(), water.end(), id) == water.end()) faults << "bad lurker; ";
             }
         }
     }
     if (islands != n * n - n * n / 3) faults << islands << " islands; ";
-    if (foregrounds[24] != 2) faults << foregrounds[24] << " portals; ";
+    if (foregrounds[fg::PORTAL_MAZEHOLD] != 2) faults << foregrounds[fg::PORTAL_MAZEHOLD] << " portals; ";
     if (!isLand(level.getTileConst(level.getEntrance()).background)) faults << "entrance in the sea; ";
-    if (level.getTileConst(level.getExit()).background != 8) faults << "exit off the island grass; ";
+    if (level.getTileConst(level.getExit()).background != bg::ISLAND_GRASS) faults << "exit off the island grass; ";
     if (placed.monstersAsked != 0) faults << "random spawns; ";
     if (faults.str().empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "depth " << d << ": " << faults.str();
@@ -81,19 +86,19 @@ TEST(Archpielgo, TheExitIsNeverATileClosedInByBushesAndHuts) {
     LevelGenerator::setWrapping(level, true);
     LevelGenerator::fillBackground(level, 97);
     for (short x = 2; x <= 14; ++x)
-        for (short y = 2; y <= 4; ++y) level.getTileXY(x, y).background = 8;
-    level.getTileXY(13, 2).background = 97;
-    level.getTileXY(13, 4).background = 97;
+        for (short y = 2; y <= 4; ++y) level.getTileXY(x, y).background = bg::ISLAND_GRASS;
+    level.getTileXY(13, 2).background = bg::WATER;
+    level.getTileXY(13, 4).background = bg::WATER;
     Position2D<short> const entrance{2, 3};
     // The farthest tile (14, 3) is ringed by bushes and a hut ...
-    level.getTileXY(13, 3).foreground = 5;
-    level.getTileXY(14, 2).foreground = 5;
-    level.getTileXY(14, 4).foreground = 45;
-    level.getTileXY(15, 3).foreground = 5;
+    level.getTileXY(13, 3).foreground = fg::BUSH;
+    level.getTileXY(14, 2).foreground = fg::BUSH;
+    level.getTileXY(14, 4).foreground = fg::HUT;
+    level.getTileXY(15, 3).foreground = fg::BUSH;
     // ... so the exit is the farthest tile that can be walked to; of the two
     // tied at distance 11 the first in scan order.
     EXPECT_EQ(vorrak::Archpielgo::farthestIslandTile(level, entrance), Position2D<short>(12, 2));
-    level.getTileXY(15, 3).foreground = 0;  // open to the sea
+    level.getTileXY(15, 3).foreground = fg::EMPTY;  // open to the sea
     EXPECT_EQ(vorrak::Archpielgo::farthestIslandTile(level, entrance), Position2D<short>(14, 3));
 }
 
@@ -107,7 +112,6 @@ TEST(Archpielgo, WithoutWaterMonstersNothingLurks) {
     EXPECT_TRUE(placed.monsters.empty());
 }
 
-
 // The islands' chances measured over seeded levels: depth 30 (side 39), 120
 // seeds (s * 7901 + 30), for 3,600 sunken treasures, 15,000 monsters and
 // 2,400 island features, so each band must lie within bounds that a neighbour
@@ -116,7 +120,7 @@ TEST(Archpielgo, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     using P = Position2D<short>;
     loadGenerationTables();
-    auto const water = [](Level& l, P const& p) { return l.getTile(p).background == 97; };
+    auto const water = [](Level& l, P const& p) { return l.getTile(p).background == bg::WATER; };
     LevelCount const sunkenChests = [=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return water(l, c.position) && !c.kind; }); };
     LevelCount const greenChests = [=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return water(l, c.position) && c.kind == 88; }); };
     LevelCount const sunkenBones = [=](Level& l, RecordingPopulator& p) {
@@ -135,7 +139,7 @@ TEST(Archpielgo, RulesMeasuredOverSeededLevels) {
     LevelCount const monsters = [=](Level& l, RecordingPopulator& p) { return onLand(l, p) + inWater(l, p); };
     // The features of the islands, k = U(0, 4) to an island: what they leave
     // on land (the 7 % of nothing leaves no trace, so each share is of 93).
-    auto const land = [](Level& l, P const& p) { return l.getTile(p).background != 97; };
+    auto const land = [](Level& l, P const& p) { return l.getTile(p).background != bg::WATER; };
     LevelCount const landChests = [=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return land(l, c.position); }); };
     LevelCount const landBones = [=](Level& l, RecordingPopulator& p) {
         return long(std::count_if(p.bones.begin(), p.bones.end(), [&](auto const& b) { return land(l, b); }));
@@ -149,7 +153,7 @@ TEST(Archpielgo, RulesMeasuredOverSeededLevels) {
             long n = 0;
             for (auto const& column : l.getTiles())
                 for (Tile const& t : column)
-                    n += t.background != 97 && t.state == 1 && std::count(kinds.begin(), kinds.end(), t.foreground) > 0;
+                    n += t.background != bg::WATER && t.state == 1 && std::count(kinds.begin(), kinds.end(), t.foreground) > 0;
             return n;
         };
     };

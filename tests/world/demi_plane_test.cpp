@@ -6,6 +6,9 @@
 
 #include "special_generation.h"
 #include "world/generator_demi_plane.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using vorrak::testing::generateKind;
 using vorrak::testing::levelBytes;
@@ -46,7 +49,7 @@ TEST(DemiPlane, EveryLevelIsARaggedPatchWithOnePortal) {
                 if (dx + dy <= 10 && !tile.hasFlag(TileFlag::UNKNOWN_ROOM)) {
                     EXPECT_TRUE(tile.background >= 93 && tile.background <= 96) << x << ", " << y;
                 }
-                if (tile.foreground == 44) {
+                if (tile.foreground == fg::CRYSTAL_BOTTOM) {
                     // A crystal formation: its upper half right above it (or
                     // the portal, laid back over it).
                     uint8_t const above = level.getTileXY(x, (y + 29) % 30).foreground;

@@ -14,6 +14,9 @@
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_desert.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using vorrak::Creatures::MonsterID;
 using vorrak::LevelGenerator;
@@ -59,8 +62,8 @@ std::vector<int> distances(Level const& level) {
     if (!level.isWrapping()) faults << "does not wrap; ";
     if (level.getWallKind() != 63 || level.getFloorKind() != 63) faults << "kinds; ";
     if (!(level.getAmbientLight() == vorrak::graphics::Colour(255, 255, 255))) faults << "light; ";
-    if (level.getTileConst(level.getEntrance()).foreground != 24) faults << "entrance not a portal; ";
-    if (level.getTileConst(level.getExit()).foreground != 24) faults << "exit not a portal; ";
+    if (level.getTileConst(level.getEntrance()).foreground != fg::PORTAL_MAZEHOLD) faults << "entrance not a portal; ";
+    if (level.getTileConst(level.getExit()).foreground != fg::PORTAL_MAZEHOLD) faults << "exit not a portal; ";
     if (!placed.chests.empty() || !placed.items.empty() || !placed.traps.empty()) faults << "loot or traps; ";
     if (static_cast<int>(placed.bones.size()) > d) faults << "bones; ";
     if (static_cast<int>(placed.monsters.size()) > size * size / 12) faults << "too many beasts; ";
@@ -74,11 +77,11 @@ std::vector<int> distances(Level const& level) {
             if (t.background < 63 || t.background > 66) faults << "no sand at (" << x << ", " << y << "); ";
             bool const obstacle = (t.foreground >= 9 && t.foreground <= 14);
             if (t.isBlocking() != obstacle) faults << "odd obstacle at (" << x << ", " << y << "); ";
-            cacti += t.foreground == 9 || t.foreground == 10;
-            if (t.foreground == 12) {
+            cacti += t.foreground == fg::CACTUS_1 || t.foreground == fg::CACTUS_2;
+            if (t.foreground == fg::PALM_NW) {
                 ++groves;
-                if (x + 1 >= size || y + 1 >= size || level.getTileXY(x + 1, y).foreground != 11 ||
-                    level.getTileXY(x, y + 1).foreground != 13 || level.getTileXY(x + 1, y + 1).foreground != 14)
+                if (x + 1 >= size || y + 1 >= size || level.getTileXY(x + 1, y).foreground != fg::PALM_NE ||
+                    level.getTileXY(x, y + 1).foreground != fg::PALM_SW || level.getTileXY(x + 1, y + 1).foreground != fg::PALM_SE)
                     faults << "broken grove at (" << x << ", " << y << "); ";
             }
         }
@@ -108,7 +111,7 @@ TEST(Desert, ADepthOneDesert) {
     auto level = generateKind(desertKind, 3, 1, placed);
     int cacti = 0;
     for (auto const& column : level->getTiles()) {
-        for (Tile const& t : column) cacti += t.foreground == 9 || t.foreground == 10;
+        for (Tile const& t : column) cacti += t.foreground == fg::CACTUS_1 || t.foreground == fg::CACTUS_2;
     }
     EXPECT_EQ(level->getSize(), 16);
     EXPECT_EQ(placed.bones.size(), 1u);
@@ -138,7 +141,7 @@ TEST(Desert, PalmsGiveUpOnAFullDesert) {
     globalRandom.seed(8);
     Level level(1, desertKind, 9, 1);
     for (auto& column : level.getTiles()) {
-        for (Tile& t : column) t.foreground = 9;
+        for (Tile& t : column) t.foreground = fg::CACTUS_1;
     }
     vorrak::Desert::placePalms(level);
     for (auto const& column : level.getTiles()) {

@@ -13,6 +13,11 @@
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_dragon_caves.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::LevelGenerator;
 using vorrak::testing::generateKind;
@@ -36,16 +41,16 @@ using P = Position2D<short>;
         for (int y = 0; y < size; ++y) {
             Tile const& t = level.getTileXY(x, y);
             ++foregrounds[t.foreground];
-            if (t.foreground == 69) {
-                bool const byVault = level.getTileXY(x - 1, y).background == 23 || level.getTileXY(x + 1, y).background == 23 ||
-                                     level.getTileXY(x, y - 1).background == 23 || level.getTileXY(x, y + 1).background == 23;
-                if (!byVault || t.background != 15) faults << "portcullis off a vault wall; ";
+            if (t.foreground == fg::PORTCULLIS_OPEN) {
+                bool const byVault = level.getTileXY(x - 1, y).background == bg::FLOOR_MARBLE || level.getTileXY(x + 1, y).background == bg::FLOOR_MARBLE ||
+                                     level.getTileXY(x, y - 1).background == bg::FLOOR_MARBLE || level.getTileXY(x, y + 1).background == bg::FLOOR_MARBLE;
+                if (!byVault || t.background != bg::FLOOR_STONE) faults << "portcullis off a vault wall; ";
             }
             if (t.foreground >= 101 && t.foreground <= 115 && std::string("oemqf").find(char(t.foreground)) == std::string::npos)
                 faults << "pit kind " << int(t.foreground) << "; ";
         }
     }
-    if (foregrounds[24] != 2) faults << foregrounds[24] << " portals; ";
+    if (foregrounds[fg::PORTAL_MAZEHOLD] != 2) faults << foregrounds[fg::PORTAL_MAZEHOLD] << " portals; ";
     uint8_t const exitGround = level.getTileConst(level.getExit()).background;
     if (exitGround == 23 || exitGround == 47) faults << "exit inside a vault; ";
 
@@ -59,7 +64,7 @@ using P = Position2D<short>;
             for (int j = -2; j <= 2; ++j) {
                 Tile const& t = level.getTileXY(c.x + i, c.y + j);
                 bool const ring = i == -2 || i == 2 || j == -2 || j == 2;
-                if (ring ? !(t.background == 47 || t.foreground == 69) : t.background != 23) faults << "broken vault; ";
+                if (ring ? !(t.background == bg::DRAGON_WALL || t.foreground == fg::PORTCULLIS_OPEN) : t.background != bg::FLOOR_MARBLE) faults << "broken vault; ";
             }
         }
         bool const guarded = std::any_of(placed.spawnCalls.begin(), placed.spawnCalls.end(),
@@ -104,7 +109,6 @@ TEST(DragonCaves, AVaultNeedsUntouchedRock) {
     EXPECT_TRUE(vorrak::DragonCaves::placeDragonVault(level, {10, 5}, placed));
 }
 
-
 // The random monster list the rules below check against.
 constexpr uint8_t dragonList = 2;
 
@@ -119,7 +123,7 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
     auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
-    auto const inVault = [](Level& l, P const& p) { return l.getTile(p).background == 23; };
+    auto const inVault = [](Level& l, P const& p) { return l.getTile(p).background == bg::FLOOR_MARBLE; };
     auto const deadEndItems = [=](ItemID id) -> LevelCount {
         return [=](Level& l, RecordingPopulator& p) { return placedWhere(p, [&](auto const& i) { return i.item == id && !inVault(l, i.position); }); };
     };
@@ -131,7 +135,7 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
     LevelCount const hoardCells = [](Level& l, RecordingPopulator&) {
         long n = 0;
         for (auto const& column : l.getTiles())
-            for (Tile const& t : column) n += t.background == 23;
+            for (Tile const& t : column) n += t.background == bg::FLOOR_MARBLE;
         return n / 9 * 4;
     };
     auto const hoardItems = [=](ItemID id) -> LevelCount {
@@ -183,7 +187,7 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
             Opening o;
             auto const look = [&](short k, int side, P const& cell, P const& outside) {
                 bool const candidate = l.getTile(outside).isWalkable();
-                bool const open = l.getTile(cell).foreground == 69;
+                bool const open = l.getTile(cell).foreground == fg::PORTCULLIS_OPEN;
                 o.candidates += candidate;
                 o.opened += open;
                 o.openedOff += open && !candidate;
@@ -285,7 +289,7 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
     // stands on its chest).
     checkMeasuredRules(dragonCavesKind, 7901, rules, [](RecordingPopulator& placed) {
         placed.watch = [&placed](Level const& l, RecordingPopulator::Placing what, Position2D<short> const& cell) {
-            if (what == RecordingPopulator::Placing::monster && l.getTileConst(cell).foreground == 0 && !placed.notes.contains("free"))
+            if (what == RecordingPopulator::Placing::monster && l.getTileConst(cell).foreground == fg::EMPTY && !placed.notes.contains("free"))
                 placed.notes["free"] = freeCellCount(l);
         };
     });

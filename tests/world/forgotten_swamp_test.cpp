@@ -8,6 +8,11 @@
 #include "creatures/monster_id.h"
 #include "special_generation.h"
 #include "world/generator_forgotten_swamp.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::Creatures::MonsterID;
 using vorrak::testing::generateKind;
@@ -49,11 +54,11 @@ TEST(ForgottenSwamp, EveryLevelPassesTheChecks) {
         for (short x = 0; x < size; ++x) {
             for (short y = 0; y < size; ++y) {
                 Tile const& tile = level.getTileXY(x, y);
-                ASSERT_TRUE(tile.background == 48 || tile.background == 49 || tile.background == 50)
+                ASSERT_TRUE(tile.background == bg::SWAMP || tile.background == bg::SWAMP_WATER || tile.background == bg::SWAMP_TREE)
                     << int(tile.background);
-                paths += tile.background != 50;
-                pools += tile.background == 49;
-                if (tile.foreground == 62) {
+                paths += tile.background != bg::SWAMP_TREE;
+                pools += tile.background == bg::SWAMP_WATER;
+                if (tile.foreground == fg::POISON) {
                     ++poison;
                     EXPECT_NE(tile.background, 50);
                 }
@@ -102,13 +107,13 @@ TEST(ForgottenSwamp, RulesMeasuredOverSeededLevels) {
     LevelCount const open = [](Level& l, RecordingPopulator&) {
         long n = 0;
         for (auto const& column : l.getTiles())
-            for (Tile const& t : column) n += (t.background == 48 || t.background == 49) && (t.foreground == 0 || t.foreground == 62);
+            for (Tile const& t : column) n += (t.background == bg::SWAMP || t.background == bg::SWAMP_WATER) && (t.foreground == fg::EMPTY || t.foreground == fg::POISON);
         return n;
     };
     LevelCount const pools = [](Level& l, RecordingPopulator&) {
         long n = 0;
         for (auto const& column : l.getTiles())
-            for (Tile const& t : column) n += t.background == 49 && (t.foreground == 0 || t.foreground == 62);
+            for (Tile const& t : column) n += t.background == bg::SWAMP_WATER && (t.foreground == fg::EMPTY || t.foreground == fg::POISON);
         return n;
     };
     LevelCount const holes = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 101); };

@@ -7,6 +7,9 @@
 
 #include "special_generation.h"
 #include "world/generator_fortress_of_styx.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using vorrak::testing::generateKind;
 using vorrak::testing::levelBytes;
@@ -57,7 +60,7 @@ TEST(FortressOfStyx, EveryLevelPassesTheChecks) {
         for (short x = 0; x < size; ++x) {
             short last = -10;
             for (short y = 0; y < size; ++y) {
-                if (level.getTileXY(x, y).foreground != 70) continue;
+                if (level.getTileXY(x, y).foreground != fg::PORTCULLIS_CLOSED) continue;
                 EXPECT_TRUE(x == c - h || x == c + h) << x;
                 EXPECT_TRUE(y < c - 3 || y > c + 3) << y;
                 EXPECT_GE(y - last, 2);

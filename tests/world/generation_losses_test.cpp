@@ -12,6 +12,8 @@
 #include "world/tile.h"
 #include "world/tile_rules.h"
 
+namespace fg = vorrak::level::tiles::fg;
+
 using vorrak::testing::generateKind;
 using vorrak::testing::RecordingPopulator;
 
@@ -113,7 +115,7 @@ TEST(GenerationLosses, ExitLeavesThePitsAndHiddenTreasures) {
             placed.watch = [&](Level const& l, RecordingPopulator::Placing what, Position2D<short> const& cell) {
                 if (free >= 0) return;
                 if (k.kind == 10 && what == RecordingPopulator::Placing::trap) free = vorrak::testing::freeCellCount(l) + 1;
-                if (k.kind == 12 && what == RecordingPopulator::Placing::monster && l.getTileConst(cell).foreground == 0)
+                if (k.kind == 12 && what == RecordingPopulator::Placing::monster && l.getTileConst(cell).foreground == fg::EMPTY)
                     free = vorrak::testing::freeCellCount(l);
             };
             auto const level = generateKind(k.kind, uint64_t(seed) * 15485863 + depth, depth, placed);

@@ -10,6 +10,9 @@
 #include "items/item_kinds.h"
 #include "world/level_generator.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 namespace vorrak::testing {
 
@@ -60,7 +63,7 @@ void RecordingPopulator::placeTrap(Level& level, Position2D<short> const& p, uin
 void RecordingPopulator::placeBones(Level& level, Position2D<short> const& p, uint8_t lurker) {
     bones.push_back(p);
     Tile& tile = level.getTile(p);
-    tile.foreground = 116;  // FOREGROUND_BONES (no draw: the recorder keeps the generator's draws alone)
+    tile.foreground = fg::BONES_0;  // FOREGROUND_BONES (no draw: the recorder keeps the generator's draws alone)
     tile.state = lurker;
     if (watch) watch(level, Placing::bones, p);
 }
@@ -155,7 +158,7 @@ long freeCellCount(Level const& level) {
     for (int x = 0; x < size; ++x) {
         for (int y = 0; y < size; ++y) {
             Tile const& tile = level.getTileXY(x, y);
-            n += tile.foreground == 0 && (tile.getBackgroundKind().getFlags() | bare) == TileFlag::REGISTERED &&
+            n += tile.foreground == fg::EMPTY && (tile.getBackgroundKind().getFlags() | bare) == TileFlag::REGISTERED &&
                  !items[static_cast<size_t>(x) * size + y];
         }
     }
@@ -170,7 +173,7 @@ long deadEndCount(Level const& level) {
     for (int x = 1; x < size - 1; ++x) {
         for (int y = 1; y < size - 1; ++y) {
             Tile const& tile = level.getTileXY(x, y);
-            if (tile.background != level.getFloorKind() || tile.foreground != 0 || !tile.isWalkable()) continue;
+            if (tile.background != level.getFloorKind() || tile.foreground != fg::EMPTY || !tile.isWalkable()) continue;
             if (items[static_cast<size_t>(x) * size + y]) continue;
             int const sides = open(x - 1, y) + open(x + 1, y) + open(x, y - 1) + open(x, y + 1);
             int const corners = open(x - 1, y - 1) + open(x - 1, y + 1) + open(x + 1, y - 1) + open(x + 1, y + 1);

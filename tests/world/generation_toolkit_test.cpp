@@ -15,6 +15,11 @@
 #include "support/test_support.h"
 #include "world/frontier_set.h"
 #include "world/level_generator.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::LevelGenerator;
 using vorrak::testing::LogCapture;
@@ -92,16 +97,16 @@ TEST(GenerationToolkit, TouchesOtherPassageLooksBeyondTheCell) {
     // (2, 2) is carved from (1, 2) to its west; its far diagonals are (3, 1) and (3, 3).
     auto level = picture({"#####", "#####", "#.###", "#####", "#####"});
     EXPECT_FALSE(LevelGenerator::touchesOtherPassage(*level, {2, 2}));
-    level->getTileXY(3, 3).background = 16;
+    level->getTileXY(3, 3).background = bg::FLOOR_DIRT;
     EXPECT_TRUE(LevelGenerator::touchesOtherPassage(*level, {2, 2}));
     // An open diagonal on the near side alone does not count.
-    level->getTileXY(3, 3).background = 69;
-    level->getTileXY(1, 1).background = 16;
+    level->getTileXY(3, 3).background = bg::BRICKWALL;
+    level->getTileXY(1, 1).background = bg::FLOOR_DIRT;
     EXPECT_FALSE(LevelGenerator::touchesOtherPassage(*level, {2, 2}));
     // Neighbours wrap: a cell on the border looks across the grid.
     auto edge = picture({"#####", "#####", "#####", "#####", "#####"});
-    edge->getTileXY(4, 1).background = 16;  // west of (0, 1), wrapped
-    edge->getTileXY(1, 2).background = 16;  // its far diagonal (+1, +1)
+    edge->getTileXY(4, 1).background = bg::FLOOR_DIRT;  // west of (0, 1), wrapped
+    edge->getTileXY(1, 2).background = bg::FLOOR_DIRT;  // its far diagonal (+1, +1)
     EXPECT_TRUE(LevelGenerator::touchesOtherPassage(*edge, {0, 1}));
 }
 
@@ -116,7 +121,7 @@ TEST(GenerationToolkit, CarveMazeOpensAConnectedMazeAndReturnsItsFarEnd) {
     int open = 0;
     for (int x = 0; x < 12; ++x) {
         for (int y = 0; y < 12; ++y) {
-            bool const carved = level->getTileXY(x, y).background == 18;
+            bool const carved = level->getTileXY(x, y).background == bg::FLOOR_COBBLESTONE;
             open += carved;
             if (x == 0 || y == 0 || x == 11 || y == 11) { EXPECT_FALSE(carved) << x << "," << y; }
         }
@@ -133,7 +138,7 @@ TEST(GenerationToolkit, CarveMazeOpensAConnectedMazeAndReturnsItsFarEnd) {
 TEST(GenerationToolkit, CarveMazeFromACellThatTouchesAnotherPassageCarvesNothing) {
     // The start (2, 2) has an open east neighbour and an open far diagonal (1, 1).
     auto level = picture({"######", "#.####", "###.##", "######", "######", "######"});
-    level->getTileXY(3, 2).background = 16;
+    level->getTileXY(3, 2).background = bg::FLOOR_DIRT;
     auto before = level->getTiles();
     P const result = LevelGenerator::carveMaze(*level, {2, 2});
     EXPECT_EQ(level->getTiles(), before);
@@ -147,8 +152,8 @@ TEST(GenerationToolkit, CarveMazeOnAWrappingLevelCrossesTheBorder) {
     LevelGenerator::carveMaze(*level, {0, 5});
     int border = 0;
     for (int i = 0; i < 10; ++i) {
-        border += level->getTileXY(0, i).background == 16;
-        border += level->getTileXY(9, i).background == 16;
+        border += level->getTileXY(0, i).background == bg::FLOOR_DIRT;
+        border += level->getTileXY(9, i).background == bg::FLOOR_DIRT;
     }
     EXPECT_GT(border, 1);
 }
@@ -219,7 +224,7 @@ P plainCarve(Level& level, P const& start) {
     for (short x = 1; x < size - 1; ++x) {
         for (short y = 1; y < size - 1; ++y) {
             Tile const& tile = level.getTileXY(x, y);
-            if (cellAt({x, y}).steps <= bestSteps || tile.foreground != 0 || !tile.isWalkable() ||
+            if (cellAt({x, y}).steps <= bestSteps || tile.foreground != fg::EMPTY || !tile.isWalkable() ||
                 tile.hasFlag(TileFlag::WATER | TileFlag::LAVA)) {
                 continue;
             }
@@ -240,10 +245,10 @@ std::unique_ptr<Level> strewn(int16_t size, uint64_t seed, int openPercent, uint
     random.seed(seed);
     for (auto& column : level->getTiles()) {
         for (Tile& tile : column) {
-            if (random.uniformInt(1, 100) <= openPercent) tile.background = 16;
+            if (random.uniformInt(1, 100) <= openPercent) tile.background = bg::FLOOR_DIRT;
             if (random.uniformInt(1, 100) <= 2) {
                 tile.foreground = std::array<uint8_t, 4>{40, 42, 53, 60}[random.uniformInt(0, 3)];
-                tile.state = tile.foreground == 42 ? TileState::CONCEALED : 0;
+                tile.state = tile.foreground == fg::SECRET_DOOR ? TileState::CONCEALED : 0;
             }
         }
     }
@@ -288,7 +293,7 @@ TEST(GenerationToolkit, FindFarthestPositionWalksAroundBlocks) {
     auto level = picture({"#####", "#...#", "###.#", "#...#", "#####"});
     EXPECT_EQ(LevelGenerator::findFarthestPosition(*level, {1, 1}), P(1, 3));
     // A closed door blocks the search.
-    level->getTileXY(3, 2).foreground = 40;
+    level->getTileXY(3, 2).foreground = fg::CLOSED_DOOR;
     EXPECT_EQ(LevelGenerator::findFarthestPosition(*level, {1, 1}), P(3, 1));
     // Alone on its cell the start is the answer.
     auto closed = picture({"###", "#.#", "###"});
@@ -334,7 +339,7 @@ TEST(GenerationToolkit, FindFarthestPositionSettlesTiesAsTheHashMapDid) {
     // Open halls tie at every distance; carved mazes, wrapping or not, tie now and then.
     for (int16_t const size : {int16_t(9), int16_t(61), int16_t(161)}) {
         auto hall = picture(std::vector<std::string>(size, "#" + std::string(size - 2, '.') + "#"));
-        for (short x = 0; x < size; ++x) hall->getTileXY(x, 0).background = hall->getTileXY(x, size - 1).background = 69;
+        for (short x = 0; x < size; ++x) hall->getTileXY(x, 0).background = hall->getTileXY(x, size - 1).background = bg::BRICKWALL;
         for (P const start : {P(1, 1), P(short(size / 2), short(size / 2)), P(short(size - 2), 3)})
             EXPECT_EQ(LevelGenerator::findFarthestPosition(*hall, start), farthestByHashMap(*hall, start)) << size;
         for (bool const wrapping : {false, true}) {
@@ -355,18 +360,18 @@ TEST(GenerationToolkit, DeadEndsAreFloorCellsWithOneWayIn) {
     level->setTileKinds(16, 69);
     EXPECT_EQ(cellsOf(LevelGenerator::getDeadEnds(*level)), (std::set<std::pair<short, short>>{{1, 3}, {5, 2}}));
     // Another floor kind, a foreground or an item rules a cell out.
-    level->getTileXY(1, 3).background = 17;
-    level->getTileXY(5, 2).foreground = 55;
+    level->getTileXY(1, 3).background = bg::FLOOR_HEWN;
+    level->getTileXY(5, 2).foreground = fg::WEB;
     EXPECT_TRUE(LevelGenerator::getDeadEnds(*level).empty());
-    level->getTileXY(1, 3).background = 16;
+    level->getTileXY(1, 3).background = bg::FLOOR_DIRT;
     level->addItem({1, 3}, vorrak::testing::itemOfKind(ItemID(30)));
     EXPECT_TRUE(LevelGenerator::getDeadEnds(*level).empty());
 }
 
 TEST(GenerationToolkit, FreePositionsArePlainFloorWithNothingOnIt) {
     auto level = picture({"####", "#..#", "#..#", "####"});
-    level->getTileXY(1, 1).foreground = 60;    // a teleporter
-    level->getTileXY(2, 1).background = 97;    // water
+    level->getTileXY(1, 1).foreground = fg::TELEPORTER;    // a teleporter
+    level->getTileXY(2, 1).background = bg::WATER;    // water
     EXPECT_EQ(cellsOf(LevelGenerator::getFreePositions(*level)), (std::set<std::pair<short, short>>{{1, 2}, {2, 2}}));
     level->addItem({2, 2}, vorrak::testing::itemOfKind(ItemID(30)));
     EXPECT_EQ(cellsOf(LevelGenerator::getFreePositions(*level)), (std::set<std::pair<short, short>>{{1, 2}}));
@@ -385,9 +390,9 @@ TEST(GenerationToolkit, RandomDoorNeedsAWallAcrossOnePassage) {
         ASSERT_EQ(door.background, 18);
         kinds.insert(door.foreground);
         EXPECT_EQ(door.state & 0x80, 0x80) << "other state bits are kept";
-        if (door.foreground == 42) { EXPECT_EQ(door.data1, 70); }
-        if (door.foreground == 42) { EXPECT_EQ(door.state & 3, 1); }
-        if (door.foreground == 49) { EXPECT_EQ(door.state & 2, 2); }
+        if (door.foreground == fg::SECRET_DOOR) { EXPECT_EQ(door.data1, 70); }
+        if (door.foreground == fg::SECRET_DOOR) { EXPECT_EQ(door.state & 3, 1); }
+        if (door.foreground == fg::MAGIC_DOOR_CLOSED) { EXPECT_EQ(door.state & 2, 2); }
     }
     EXPECT_EQ(kinds, (std::set<uint8_t>{40, 42, 49, 53, 70}));
 
@@ -397,7 +402,7 @@ TEST(GenerationToolkit, RandomDoorNeedsAWallAcrossOnePassage) {
     EXPECT_EQ(tee->getTileXY(2, 2), Tile(69, 0));
     // Next to a boulder or a door: no door.
     auto byBoulder = picture({"#####", "#####", "#.#.#", "#####", "#####"});
-    byBoulder->getTileXY(3, 2).foreground = 53;
+    byBoulder->getTileXY(3, 2).foreground = fg::BOULDER;
     LevelGenerator::placeRandomDoor(*byBoulder, {2, 2});
     EXPECT_EQ(byBoulder->getTileXY(2, 2).foreground, 0);
     // On the border or on a walkable cell: nothing.

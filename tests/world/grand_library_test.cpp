@@ -13,6 +13,11 @@
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_grand_library.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::Creatures::MonsterID;
 using vorrak::LevelGenerator;
@@ -41,33 +46,33 @@ int countItems(RecordingPopulator const& placed, ItemID id) {
     if (size != (d + 9) / 2 * 2) faults << "size " << size << "; ";
     if (!level.isWrapping()) faults << "does not wrap; ";
     if (level.getWallKind() != 72 || level.getFloorKind() != 43) faults << "kinds; ";
-    if (level.getTileConst(level.getEntrance()).foreground != 24) faults << "entrance not a portal; ";
-    if (level.getTileConst(level.getExit()).foreground != 24) faults << "exit not a portal; ";
+    if (level.getTileConst(level.getEntrance()).foreground != fg::PORTAL_MAZEHOLD) faults << "entrance not a portal; ";
+    if (level.getTileConst(level.getExit()).foreground != fg::PORTAL_MAZEHOLD) faults << "exit not a portal; ";
     int wisps = 0, sanctums = 0, pentagrams = 0;
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
             Tile const& t = level.getTileXY(x, y);
-            if (t.background != 72 && t.background != 43) faults << "background " << int(t.background) << "; ";
-            if (t.foreground == 63 && (y + 1 >= size || level.getTileXY(x, y + 1).foreground != 64))
+            if (t.background != bg::WALL_DARK && t.background != bg::THIEVES_DEN_FLOOR) faults << "background " << int(t.background) << "; ";
+            if (t.foreground == fg::BOOKCASE_TOP && (y + 1 >= size || level.getTileXY(x, y + 1).foreground != fg::BOOKCASE_BOTTOM))
                 faults << "half a bookcase at (" << x << ", " << y << "); ";
-            if (t.foreground == 64 && (y == 0 || level.getTileXY(x, y - 1).foreground != 63))
+            if (t.foreground == fg::BOOKCASE_BOTTOM && (y == 0 || level.getTileXY(x, y - 1).foreground != fg::BOOKCASE_TOP))
                 faults << "bookcase foot alone at (" << x << ", " << y << "); ";
-            if (t.foreground == 60) {
+            if (t.foreground == fg::TELEPORTER) {
                 Tile const& other = level.getTileXY(t.state, t.data1);
-                if (other.foreground != 60 || other.state != x || other.data1 != y) faults << "unpaired teleporter; ";
+                if (other.foreground != fg::TELEPORTER || other.state != x || other.data1 != y) faults << "unpaired teleporter; ";
             }
             // The maze at half scale: a wall cell (2i, 2j) grew east to (2i + 1, 2j)
             // and perhaps a stub down to (2i, 2j + 1); a cell at odd x and odd y
             // is only wall when it was shut in on all four sides (and later
             // steps only lay things on open cells).
-            if (t.background == 72 && x % 2 == 1 && y % 2 == 1) {
+            if (t.background == bg::WALL_DARK && x % 2 == 1 && y % 2 == 1) {
                 auto const blocks = [&](int dx, int dy) { return level.getTileXY(level.wrap(x + dx), level.wrap(y + dy)).isBlocking(); };
                 if (!blocks(-1, 0) || !blocks(1, 0) || !blocks(0, -1) || !blocks(0, 1))
                     faults << "wall between the maze's lines at (" << x << ", " << y << "); ";
             }
             wisps += t.foreground >= 76 && t.foreground <= 80;
-            sanctums += t.foreground == 51;
-            pentagrams += t.foreground == 52;
+            sanctums += t.foreground == fg::SANCTUM;
+            pentagrams += t.foreground == fg::PENTAGRAM;
         }
     }
     // Wisps come last of the free cells: with all of them laid, every earlier
@@ -96,7 +101,7 @@ TEST(GrandLibrary, EveryLevelPassesTheChecks) {
         ASSERT_TRUE(checkLibrary(level, placed, freeLasted));
         lasted += freeLasted;
         for (auto const& column : level.getTiles()) {
-            for (Tile const& t : column) bookcases += t.foreground == 63;
+            for (Tile const& t : column) bookcases += t.foreground == fg::BOOKCASE_TOP;
         }
     };
     vorrak::testing::sweepLevels(grandLibraryKind, {{1, 40}, {2, 40}, {10, 40}, {23, 40}, {50, 8}, {150, 8}}, 32452843,

@@ -13,6 +13,11 @@
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_hall_of_illusions.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::Creatures::MonsterID;
 using vorrak::LevelGenerator;
@@ -37,20 +42,20 @@ constexpr uint8_t hallOfIllusionsKind = 6;
         for (int y = 0; y < size; ++y) {
             Tile const& t = level.getTileXY(x, y);
             ++foregrounds[t.foreground];
-            if (t.background != 67 && t.background != 68) faults << "foreign background; ";
-            if (t.foreground == 61 && (t.background != 67 || t.data1 != 68 || !(t.state & TileState::CONCEALED) ||
+            if (t.background != bg::FLOOR_ILLUSIONS && t.background != bg::WALL_ILLUSIONS) faults << "foreign background; ";
+            if (t.foreground == fg::ILLUSIONARY_WALL && (t.background != bg::FLOOR_ILLUSIONS || t.data1 != 68 || !(t.state & TileState::CONCEALED) ||
                                        (t.state & TileState::LOCKED) || !t.isBlocking()))
                 faults << "illusion at (" << x << ", " << y << ") not drawn as the wall; ";
-            if (t.foreground == 60) {
+            if (t.foreground == fg::TELEPORTER) {
                 Tile const& other = level.getTileXY(t.state, t.data1);
-                bool const paired = other.foreground == 60 && other.state == x && other.data1 == y;
+                bool const paired = other.foreground == fg::TELEPORTER && other.state == x && other.data1 == y;
                 // The exit portal never replaces one end of a pair.
                 if (!paired) faults << "unpaired teleporter; ";
             }
         }
     }
-    if (foregrounds[24] != 2) faults << foregrounds[24] << " portals; ";
-    if (foregrounds[52] > 1) faults << "pentagrams; ";
+    if (foregrounds[fg::PORTAL_MAZEHOLD] != 2) faults << foregrounds[fg::PORTAL_MAZEHOLD] << " portals; ";
+    if (foregrounds[fg::PENTAGRAM] > 1) faults << "pentagrams; ";
     int const scrolls = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [](auto const& i) { return i.item == 295; }));
     int const coins = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [](auto const& i) { return i.item == 282; }));
     if (scrolls > d / 4 + 1 || coins > size) faults << "items; ";
@@ -99,7 +104,6 @@ TEST(HallOfIllusions, MonstersComeFromTheHallsList) {
     vorrak::testing::expectEvenMonsterShares(hallOfIllusionsKind, allowed);
 }
 
-
 // The hall's counts at two depths, 20 and 60 (sides 29 and 69), 10 seeds each
 // (s * 7901 + depth): exact on every level; the chance of an illusion in a
 // wall over 150 seeds at depth 20, about 30,000 walls that could take one:
@@ -125,7 +129,7 @@ TEST(HallOfIllusions, CountsMeasuredOverSeededLevels) {
         for (int x = 0; x < size; ++x) {
             for (int y = 0; y < size; ++y) {
                 Tile const& t = l.getTileXY(x, y);
-                if (t.foreground != 0 || t.background != 68) continue;
+                if (t.foreground != fg::EMPTY || t.background != bg::WALL_ILLUSIONS) continue;
                 n += (open(x - 1, y) && open(x + 1, y)) || (open(x, y - 1) && open(x, y + 1));
             }
         }

@@ -11,6 +11,11 @@
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_ice_cavern.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::Creatures::MonsterID;
 using vorrak::LevelGenerator;
@@ -37,22 +42,22 @@ struct Counts {
     if (size != d + 15) faults << "size " << size << "; ";
     if (level.getWallKind() != 52 || level.getFloorKind() != 51) faults << "kinds; ";
     if (!(level.getAmbientLight() == vorrak::graphics::Colour(50, 50, 100))) faults << "light; ";
-    if (level.getTileConst(level.getEntrance()).foreground != 24) faults << "entrance not a portal; ";
-    if (level.getTileConst(level.getExit()).foreground != 24) faults << "exit not a portal; ";
+    if (level.getTileConst(level.getEntrance()).foreground != fg::PORTAL_MAZEHOLD) faults << "entrance not a portal; ";
+    if (level.getTileConst(level.getExit()).foreground != fg::PORTAL_MAZEHOLD) faults << "exit not a portal; ";
     if (static_cast<int>(placed.bones.size()) > d) faults << "bones; ";
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
             Tile const& t = level.getTileXY(x, y);
-            if (t.background != 51 && t.background != 52) faults << "background " << int(t.background) << "; ";
-            if (t.foreground == 59) {
+            if (t.background != bg::SNOW && t.background != bg::ICE_WALL) faults << "background " << int(t.background) << "; ";
+            if (t.foreground == fg::ICE_BLOCK) {
                 ++counts.iceBlocks;
-                if (t.background != 51) faults << "ice block on a wall; ";
+                if (t.background != bg::SNOW) faults << "ice block on a wall; ";
             }
-            if (t.foreground == 51 || t.foreground == 52) {
-                (t.foreground == 51 ? counts.sanctums : counts.pentagrams) += 1;
+            if (t.foreground == fg::SANCTUM || t.foreground == fg::PENTAGRAM) {
+                (t.foreground == fg::SANCTUM ? counts.sanctums : counts.pentagrams) += 1;
                 if (t.state != 3 || t.data1 != 0) faults << "altar without three uses; ";
             }
-            counts.holes += t.foreground == 101;
+            counts.holes += t.foreground == fg::PIT_HOLE;
         }
     }
     if (faults.str().empty()) return ::testing::AssertionSuccess();
@@ -104,7 +109,7 @@ TEST(IceCavern, RulesMeasuredOverSeededLevels) {
     auto const openFloor = [](Level& l) {
         long n = 0;
         for (auto const& column : l.getTiles())
-            for (Tile const& t : column) n += t.background == l.getFloorKind() && t.foreground == 0;
+            for (Tile const& t : column) n += t.background == l.getFloorKind() && t.foreground == fg::EMPTY;
         return n;
     };
     auto const holes = [=](Level& l, RecordingPopulator&) {

@@ -12,6 +12,11 @@
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_lava_cavern.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::LevelGenerator;
 using vorrak::testing::generateKind;
@@ -36,13 +41,13 @@ bool isLava(uint8_t background) { return background >= 98 && background <= 101; 
     auto const exit = level.getExit();
     if (entrance.x > c - q || entrance.y > c - q) faults << "entrance not in the upper left; ";
     if (exit.y != size - 2 || exit.x < q + c + 1) faults << "exit not on the bottom right; ";
-    if (level.getTileConst(entrance).foreground != 24 || level.getTileConst(exit).foreground != 24) faults << "portals; ";
+    if (level.getTileConst(entrance).foreground != fg::PORTAL_MAZEHOLD || level.getTileConst(exit).foreground != fg::PORTAL_MAZEHOLD) faults << "portals; ";
 
     // Every river cell is lava or bridge; a bridge spans the river and has
     // floor on both banks.
     int lastBridge = -100;
     for (int x = 1; x < size - 1; ++x) {
-        bool const bridge = level.getTileXY(x, c).background == 24;
+        bool const bridge = level.getTileXY(x, c).background == bg::FLOOR_MESH;
         for (int y = c - h + 1; y <= c + h - 1; ++y) {
             uint8_t const bg = level.getTileXY(x, y).background;
             if (bridge ? bg != 24 : !isLava(bg)) faults << "river broken at (" << x << ", " << y << "); ";
@@ -54,9 +59,9 @@ bool isLava(uint8_t background) { return background >= 98 && background <= 101; 
     int flames = 0, sanctums = 0, pentagrams = 0;
     for (auto const& column : level.getTiles()) {
         for (Tile const& t : column) {
-            flames += t.foreground == 74;
-            sanctums += t.foreground == 51 && t.state == 3;
-            pentagrams += t.foreground == 52 && t.state == 3;
+            flames += t.foreground == fg::FLAMES_NORMAL;
+            sanctums += t.foreground == fg::SANCTUM && t.state == 3;
+            pentagrams += t.foreground == fg::PENTAGRAM && t.state == 3;
         }
     }
     if (flames > size * size / 8) faults << flames << " flames; ";
@@ -81,7 +86,7 @@ TEST(LavaCavern, EveryLevelPassesTheChecks) {
         lords += static_cast<int>(std::count(placed.monsterKinds.begin(), placed.monsterKinds.end(), 328));
         ++levels;
         int const c = level.getSize() / 2;
-        for (int x = 0; x < level.getSize(); ++x) bridges += level.getTileXY(x, c).background == 24;
+        for (int x = 0; x < level.getSize(); ++x) bridges += level.getTileXY(x, c).background == bg::FLOOR_MESH;
     };
     vorrak::testing::sweepLevels(lavaCavernKind, {{1, 60}, {10, 60}, {50, 8}, {150, 8}}, 15485863, check);
     EXPECT_EQ(lords, levels) << "a lord of fire in every cavern with cells to spare";
@@ -102,7 +107,7 @@ TEST(LavaCavern, ADepthOneCavern) {
         for (int x = 1; x < 15; ++x) {
             EXPECT_FALSE(isLava(level->getTileXY(x, 6).background));
             EXPECT_FALSE(isLava(level->getTileXY(x, 10).background));
-            EXPECT_TRUE(isLava(level->getTileXY(x, 8).background) || level->getTileXY(x, 8).background == 24);
+            EXPECT_TRUE(isLava(level->getTileXY(x, 8).background) || level->getTileXY(x, 8).background == bg::FLOOR_MESH);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "game/record_writer.h"
 #include "game/save_game.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "level_support.h"
 #include "support/record_support.h"
@@ -190,7 +191,7 @@ TEST_F(LevelRecord, ObjectCountsAreBoundedByWhatALevelCanHold) {
 TEST_F(LevelRecord, TheWriterStoresNoMoreThanTheReaderAccepts) {
     initializeItems();
     auto level = vorrak::testing::ringedLevel(8, false);
-    for (size_t i = 0; i < Level::maxItems + 2; ++i) level->addItem({2, 2}, std::make_shared<Item>(ItemID(298)));
+    for (size_t i = 0; i < Level::maxItems + 2; ++i) level->addItem({2, 2}, std::make_shared<Item>(ItemID(ItemKind::MAGIC_HAND_OF_DEATH)));
     vorrak::testing::LogCapture log;
     std::string const record = recordBytes([&](auto& stream) { stream.writeSerializable(*level); });
     EXPECT_TRUE(log.contains(LogLevel::WARNING, "Level 1 holds more than it can store: 0 monsters and 2 items not saved"));
@@ -201,7 +202,7 @@ TEST_F(LevelRecord, TheWriterStoresNoMoreThanTheReaderAccepts) {
     size_t placed = 0;
     for (short x = 0; x < 257 && placed < Level::maxMonsters + 2; ++x) {
         for (short y = 0; y < 257 && placed < Level::maxMonsters + 2; ++y, ++placed) {
-            auto monster = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::Enum(1));
+            auto monster = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::GHOST);
             monster->GameObject::setPosition({x, y}, 1);
             crowded->placeMonster({x, y}, monster);
         }

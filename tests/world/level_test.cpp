@@ -12,6 +12,11 @@
 #include "support/record_support.h"
 #include "support/test_support.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::Creatures::CreatureType::Enum;
 namespace CreatureType = vorrak::Creatures::CreatureType;
@@ -41,7 +46,7 @@ TEST_F(LevelTest, ConstructionGivesDefaultsAndSquareGrids) {
         ASSERT_EQ(column.size(), 12u);
         for (Tile const& tile : column) EXPECT_EQ(tile, Tile());
     }
-    level.getTileXY(4, 4).foreground = 23;
+    level.getTileXY(4, 4).foreground = fg::STAIRS_DOWN;
     level.markExplored({4, 4}, true);
     level.getExit() = {4, 4};
     level.resize(20);
@@ -98,16 +103,16 @@ TEST_F(LevelTest, SightOutsideTheLevelDependsOnWrapping) {
     EXPECT_FALSE(level.blocksSightAt(5, 5));
     level.setWrapping(true);
     EXPECT_FALSE(level.blocksSightAt(-1, 5));  // the floor at (9, 5)
-    level.getTileXY(9, 5).background = 69;
+    level.getTileXY(9, 5).background = bg::BRICKWALL;
     EXPECT_TRUE(level.blocksSightAt(-1, 5));
     EXPECT_TRUE(level.blocksSightAt(9, 5));
-    level.getTileXY(5, 5).foreground = 40;  // a closed door inside
+    level.getTileXY(5, 5).foreground = fg::CLOSED_DOOR;  // a closed door inside
     EXPECT_TRUE(level.blocksSightAt(5, 5));
 }
 
 TEST_F(LevelTest, MarkExploredRemembersWallsFullyAndFloorsAsSeen) {
     Level level(1, 0, 10, 1);
-    level.getTileXY(3, 3).background = 69;
+    level.getTileXY(3, 3).background = bg::BRICKWALL;
     struct Case {
         short x, y;
         uint8_t before;

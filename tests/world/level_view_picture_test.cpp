@@ -29,7 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace ids = vorrak::graphics::ids;
 using vorrak::graphics::PixelLoops;
 
 std::vector<uint32_t> drawView(Renderer& renderer, Level const& level, vorrak::testing::FakeCreature const& viewer,
@@ -76,7 +75,7 @@ TEST(LevelViewPicture, TheCompositorDrawsTheGamesTilesAsSDLDoes) {
         vorrak::testing::FakeGame game;
         auto viewer = std::make_shared<vorrak::testing::FakeCreature>();
         viewer->position = {30, 30};
-        viewer->attributes = {{ids::ATTRIBUTE_LIGHT_LEVEL, 6}};
+        viewer->attributes = {{AttributeID::LIGHT_LEVEL, 6}};
         game.characters = {viewer};
         game.lightMap.recalculate(level->getAmbientLight(), *viewer, level->getTiles(), false, level->getExit());
 
@@ -171,7 +170,7 @@ TEST(LevelViewPicture, TheCompositorDrawsItemsAndCreaturesAsSDLDoes) {
         vorrak::testing::FakeGame game;
         auto viewer = std::make_shared<vorrak::testing::FakeCreature>();
         viewer->position = {30, 30};
-        viewer->attributes = {{ids::ATTRIBUTE_LIGHT_LEVEL, 4}};
+        viewer->attributes = {{AttributeID::LIGHT_LEVEL, 4}};
         viewer->spriteTexture = vorrak::Creatures::MonsterProfile::get(MonsterID::GOBLINPEON).getSprite();
         game.characters = {viewer};
         game.lightMap.recalculate(level->getAmbientLight(), *viewer, level->getTiles(), false, level->getExit());
@@ -254,7 +253,7 @@ TEST(LevelViewPicture, AViewThatSkipsTheClearLooksAsOverAClearedFrame) {
             vorrak::testing::FakeGame game;
             auto viewer = std::make_shared<vorrak::testing::FakeCreature>();
             viewer->position = {short(c.camera.x), short(c.camera.y)};
-            viewer->attributes = {{ids::ATTRIBUTE_LIGHT_LEVEL, 9}};
+            viewer->attributes = {{AttributeID::LIGHT_LEVEL, 9}};
             game.characters = {viewer};
             game.lightMap.recalculate(level->getAmbientLight(), *viewer, level->getTiles(), false, level->getExit());
 

@@ -10,6 +10,7 @@
 #include "graphics/particle.h"
 #include "headless_view.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "graphics/view_fakes.h"
 #include "level_support.h"
 #include "world/level.h"
@@ -17,7 +18,6 @@
 using vorrak::graphics::Colour;
 using vorrak::testing::FakeCreature;
 using vorrak::testing::FakeGame;
-namespace ids = vorrak::graphics::ids;
 
 namespace {
 
@@ -150,7 +150,7 @@ TEST_F(view, aLitLevelIsDrawnAndDarknessStaysBlack) {
     level->getTile({10, 6}) = Tile(16, 71);
     auto hero = std::make_shared<FakeCreature>();
     hero->position = {6, 6};
-    hero->attributes = {{ids::ATTRIBUTE_LIGHT_LEVEL, 3}};
+    hero->attributes = {{AttributeID::LIGHT_LEVEL, 3}};
     game.characters = {hero};
     light(*level, *hero);
     Position2D<float> const camera{6.5f, 6.5f};  // tile (6, 6) centred: left 1.5 tiles, top 2.0 tiles
@@ -213,7 +213,7 @@ TEST_F(view, itemsShowInTheLightOrToTheTraitsThatSenseThem) {
     auto level = makeLevel(20, false);
     level->getAmbientLight() = {0, 0, 0};
     auto onLit = std::make_shared<TestItem>(5);
-    auto crystal = std::make_shared<TestItem>(ids::ITEM_CRYSTAL_BLUE);
+    auto crystal = std::make_shared<TestItem>(ItemKind::CRYSTAL_BLUE);
     auto herb = std::make_shared<TestItem>(316);  // HERB
     auto afterHerb = std::make_shared<TestItem>(8);
     level->addItem({5, 5}, onLit);
@@ -233,12 +233,12 @@ TEST_F(view, itemsShowInTheLightOrToTheTraitsThatSenseThem) {
     };
     Case const cases[] = {
         {"plain", {}, 0, 0, 0, {}, {128, 128, 128}},
-        {"crystal mage", {{ids::TRAIT_CRYSTAL_MAGE, 1}}, 1, 0, 0, {}, {128, 128, 128}},
-        {"herbalism", {{ids::TRAIT_HERBALISM, 1}}, 0, 1, 1, {255, 255, 255}, {128, 128, 128}},
-        {"treasure hunter", {{ids::TRAIT_TREASURE_HUNTER, 1}}, 1, 1, 1, {255, 255, 255}, {255, 255, 255}},
+        {"crystal mage", {{TraitID::CRYSTAL_MAGE, 1}}, 1, 0, 0, {}, {128, 128, 128}},
+        {"herbalism", {{TraitID::HERBALISM, 1}}, 0, 1, 1, {255, 255, 255}, {128, 128, 128}},
+        {"treasure hunter", {{TraitID::TREASURE_HUNTER, 1}}, 1, 1, 1, {255, 255, 255}, {255, 255, 255}},
     };
     // Light around (5, 5) only: a blind viewer's own light gives exactly that.
-    viewer.setEffects({ids::SPELL_BLIND});
+    viewer.setEffects({vorrak::ability::SpellID::BLIND});
     light(*level, viewer);
     for (auto const& c : cases) {
         for (auto* item : {onLit.get(), crystal.get(), herb.get(), afterHerb.get()}) item->drawn = {};
@@ -259,7 +259,7 @@ TEST_F(view, monstersShowInTheLightOrToTheSensesThatFindThem) {
     auto level = makeLevel(20, false);
     FakeCreature viewer;
     viewer.position = {5, 5};
-    viewer.setEffects({ids::SPELL_BLIND});  // light around (5, 5) only
+    viewer.setEffects({vorrak::ability::SpellID::BLIND});  // light around (5, 5) only
     light(*level, viewer);
     viewer.setEffects({});
     auto const monster = [&](Position2D<short> p, bool invisible, std::set<uint8_t> types,
@@ -273,9 +273,9 @@ TEST_F(view, monstersShowInTheLightOrToTheSensesThatFindThem) {
     };
     auto lit = monster({5, 5}, false, {});
     auto dark = monster({10, 10}, false, {});
-    auto darkHumanoid = monster({11, 11}, false, {ids::CREATURE_TYPE_HUMANOID});
-    auto ghost = monster({6, 5}, true, {ids::CREATURE_TYPE_SPIRIT});
-    auto revealed = monster({4, 5}, true, {}, {ids::SPELL_STATUS_REVEALED});
+    auto darkHumanoid = monster({11, 11}, false, {vorrak::Creatures::CreatureType::HUMANOID});
+    auto ghost = monster({6, 5}, true, {vorrak::Creatures::CreatureType::SPIRIT});
+    auto revealed = monster({4, 5}, true, {}, {vorrak::ability::SpellID::STATUS_REVEALED});
     auto hidden = monster({5, 4}, true, {});
 
     Colour const white(255, 255, 255), grey(128, 128, 128), half(64, 64, 64);
@@ -290,12 +290,12 @@ TEST_F(view, monstersShowInTheLightOrToTheSensesThatFindThem) {
         {"plain", {}, {}, false,
          {{lit.get(), grey}, {dark.get(), {}}, {darkHumanoid.get(), {}}, {ghost.get(), {}}, {revealed.get(), half},
           {hidden.get(), {}}}},
-        {"sense monsters", {{ids::TRAIT_SENSE_MONSTERS, 1}}, {}, false,
+        {"sense monsters", {{TraitID::SENSE_MONSTERS, 1}}, {}, false,
          // Sensing monsters also sees invisible ones.
          {{lit.get(), white}, {dark.get(), white}, {darkHumanoid.get(), white}, {hidden.get(), white}}},
-        {"blood sense", {}, {ids::SPELL_BLOOD_SENSE}, false,
+        {"blood sense", {}, {vorrak::ability::SpellID::BLOOD_SENSE}, false,
          {{lit.get(), grey}, {dark.get(), Colour()}, {darkHumanoid.get(), Colour(255, 0, 0)}, {hidden.get(), {}}}},
-        {"ghost hunter", {{ids::TRAIT_GHOST_HUNTER, 1}}, {}, false, {{ghost.get(), half}, {hidden.get(), {}}}},
+        {"ghost hunter", {{TraitID::GHOST_HUNTER, 1}}, {}, false, {{ghost.get(), half}, {hidden.get(), {}}}},
         {"sees invisible", {}, {}, true, {{ghost.get(), half}, {hidden.get(), half}}},
     };
     for (auto const& c : cases) {
@@ -325,7 +325,7 @@ TEST_F(view, aSensingViewerSeesMimicsThroughTheirChests) {
     Position2D<float> const camera{8.5f, 8.5f};  // left 0.5, top 4.0: tile (9, 9) at (544, 320)
     level->draw(*renderer, camera, viewer);
     EXPECT_EQ(pixel(544 + 32, 320 + 8), Colour());
-    viewer.traits = {{ids::TRAIT_SENSE_MONSTERS, 1}};
+    viewer.traits = {{TraitID::SENSE_MONSTERS, 1}};
     level->draw(*renderer, camera, viewer);
     EXPECT_TRUE(near(pixel(544 + 32, 320 + 8), MIMIC)) << pixel(544 + 32, 320 + 8);
     EXPECT_EQ(pixel(544 + 32, 320 + 48), Colour()) << "the floor below stays unlit";
@@ -338,14 +338,14 @@ TEST_F(view, playableCharactersAreDrawnOnceWithTheViewerOnTop) {
     viewer->position = {2, 2};
     auto ally = std::make_shared<FakeCreature>();
     ally->position = {2, 2};
-    ally->type = ids::OBJECT_SUMMONED;
+    ally->type = GameObject::SUMMONED_CREATURE;
     auto unlitAlly = std::make_shared<FakeCreature>();
     unlitAlly->position = {5, 5};
     auto elsewhere = std::make_shared<FakeCreature>();
     elsewhere->levelId = 2;
     elsewhere->position = {2, 2};
     game.characters = {viewer, ally, unlitAlly, elsewhere};
-    viewer->setEffects({ids::SPELL_BLIND});  // only (2, 2) and its neighbours lit
+    viewer->setEffects({vorrak::ability::SpellID::BLIND});  // only (2, 2) and its neighbours lit
     light(*level, *viewer);
 
     std::vector<FakeCreature const*> order;

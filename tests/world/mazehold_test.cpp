@@ -20,6 +20,11 @@
 #include "support/record_support.h"
 #include "world/generator_mazehold.h"
 #include "world/rooms.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::LevelGenerator;
 using vorrak::Mazehold;
@@ -57,7 +62,7 @@ bool isPit(uint8_t kind) { return kind >= 101 && kind <= 115; }
     if (size != d + 11) faults << "size " << size << "; ";
     P const entrance = level.getEntrance();
     if (entrance.x != 1 && entrance.y != 1 && entrance.x != size - 2 && entrance.y != size - 2) faults << "entrance off the border; ";
-    if (level.getTileConst(entrance).foreground != 22) faults << "no stairs up; ";
+    if (level.getTileConst(entrance).foreground != fg::STAIRS_UP) faults << "no stairs up; ";
     uint8_t const exitKind = level.getTileConst(level.getExit()).foreground;
     uint8_t const wantExit = d > 149 ? 39 : LevelGenerator::getGenerator(placed.nextKind).portalTileKind();
     if (exitKind != wantExit) faults << "exit kind " << int(exitKind) << "; ";
@@ -78,11 +83,11 @@ bool isPit(uint8_t kind) { return kind >= 101 && kind <= 115; }
         for (short y = 0; y < size; ++y) {
             Tile const& t = level.getTileXY(x, y);
             ++kinds[t.foreground];
-            if (t.background == 97) ++water;
-            if (t.background == 102) ++rooms[vorrak::level::Rooms::roomIdAt(level, {x, y})];
-            if (t.foreground == 60) {
+            if (t.background == bg::WATER) ++water;
+            if (t.background == bg::UNKNOWN_ROOM) ++rooms[vorrak::level::Rooms::roomIdAt(level, {x, y})];
+            if (t.foreground == fg::TELEPORTER) {
                 Tile const& other = level.getTileXY(t.state, t.data1);
-                if (other.foreground != 60 || other.state != x || other.data1 != y) faults << "unpaired teleporter; ";
+                if (other.foreground != fg::TELEPORTER || other.state != x || other.data1 != y) faults << "unpaired teleporter; ";
             }
         }
     }
@@ -291,8 +296,8 @@ TEST(Mazehold, WorldKindsAndRooms) {
         bool room = false, lake = false;
         for (auto const& column : l->getTiles()) {
             for (Tile const& t : column) {
-                room = room || t.background == 102;
-                lake = lake || t.background == 97;
+                room = room || t.background == bg::UNKNOWN_ROOM;
+                lake = lake || t.background == bg::WATER;
             }
         }
         rooms += room;
@@ -326,22 +331,22 @@ TEST(Mazehold, DeadEndLoot) {
         vorrak::testing::loadTileKinds();
         auto level = std::make_unique<Level>(1, 0, 5, 3);
         for (int x = 0; x < 5; ++x)
-            for (int y = 0; y < 5; ++y) level->getTileXY(x, y).background = 69;
-        level->getTileXY(2, 2).background = 16;
-        level->getTileXY(2, 1).background = 16;
+            for (int y = 0; y < 5; ++y) level->getTileXY(x, y).background = bg::BRICKWALL;
+        level->getTileXY(2, 2).background = bg::FLOOR_DIRT;
+        level->getTileXY(2, 1).background = bg::FLOOR_DIRT;
         RecordingPopulator placed;
         globalRandom.seed(seed);
         Mazehold::decorateDeadEnd(*level, {2, 2}, placed);
         Tile const& t = level->getTileXY(2, 2);
         if (!placed.items.empty()) outcomes.insert(placed.items[0].item);
         if (!placed.chests.empty()) outcomes.insert(-1);
-        if (t.foreground == 54 || t.foreground == 55) outcomes.insert(1000 + t.foreground);
+        if (t.foreground == fg::HIDDEN_TREASURE || t.foreground == fg::WEB) outcomes.insert(1000 + t.foreground);
     }
     EXPECT_EQ(outcomes, (std::set<int>{-1, 0, 30, 316, 317, 1054, 1055}));
 
     // A dead end with a foreground is left alone.
     auto level = std::make_unique<Level>(1, 0, 5, 3);
-    level->getTileXY(2, 2).foreground = 84;
+    level->getTileXY(2, 2).foreground = fg::CHEST;
     RecordingPopulator placed;
     auto const before = globalRandom.state();
     Mazehold::decorateDeadEnd(*level, {2, 2}, placed);
@@ -362,7 +367,7 @@ TEST(Mazehold, TheLakeSparesEntranceAndExitLines) {
         int water = 0;
         for (short x = 0; x < 40; ++x) {
             for (short y = 0; y < 40; ++y) {
-                if (level->getTileXY(x, y).background != 97) continue;
+                if (level->getTileXY(x, y).background != bg::WATER) continue;
                 ++water;
                 columns.insert(x);
                 rows.insert(y);
@@ -393,7 +398,7 @@ TEST(Mazehold, TheRunningGamesPopulatorLaysRealThings) {
                 for (Tile const& t : column) {
                     traps += t.isTrap();
                     bones += t.hasFlag(TileFlag::BONES);
-                    if (t.foreground == 84 && (t.data1 | t.data2 << 8) != 0) {
+                    if (t.foreground == fg::CHEST && (t.data1 | t.data2 << 8) != 0) {
                         ++chestsWithContent;
                         EXPECT_EQ(getItemDefinition(static_cast<ItemID>(t.data1 | t.data2 << 8)).getType(), ItemType::ARMOUR);
                     }
@@ -409,7 +414,6 @@ TEST(Mazehold, TheRunningGamesPopulatorLaysRealThings) {
     }
     EXPECT_GT(chestsWithContent, 15) << "the guaranteed chest of depth 2 holds armour";
 }
-
 
 // The ordinary level's chances, counts and tables measured over seeded levels:
 // depth 20 (side 31), 300 seeds (s * 7901 + 20), for about 6,000 dead ends,

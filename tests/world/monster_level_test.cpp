@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "graphics/view_fakes.h"
 #include "support/record_support.h"
@@ -16,6 +17,11 @@
 #include "world/level_generator.h"
 #include "world/monster_world.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::Creatures::Monster;
 using vorrak::Creatures::MonsterID;
@@ -174,7 +180,7 @@ TEST_F(monsterLevel, randomMonstersDuringPlayFollowTheLevelsLightsAsTheyChange) 
     EXPECT_FALSE(empty(1, 1));
     EXPECT_TRUE(empty(11, 10));
     EXPECT_TRUE(empty(10, 13));
-    level->getTile({10, 10}).foreground = 0;
+    level->getTile({10, 10}).foreground = fg::EMPTY;
     level->spawnRandomMonsters(1000, false, 0);
     EXPECT_FALSE(empty(11, 10));
     EXPECT_FALSE(empty(10, 13));
@@ -216,7 +222,7 @@ TEST_F(monsterLevel, randomMonstersFollowWhatChangedSinceTheLastCall) {
     reviving->setHitPoints(-1);
     level->spawnRandomMonsters(0, false, 0);
 
-    level->getTileXY(5, 5).background = 16;
+    level->getTileXY(5, 5).background = bg::FLOOR_DIRT;
     level->getTile({6, 6}).background = PLAIN_WALL;
     level->getTileXY(6, 8).background = LAVA;
     moving->setPosition({9, 10}, 1);
@@ -259,7 +265,7 @@ TEST_F(monsterLevel, randomMonstersFollowWhatChangedSinceTheLastCall) {
     EXPECT_EQ(filled(), 18u * 18u - 3u - 8u);
 
     // Cells looked at again by that call count when they change once more.
-    level->getTileXY(6, 6).background = 16;
+    level->getTileXY(6, 6).background = bg::FLOOR_DIRT;
     level->removeMonster(*moving);
     level->spawnRandomMonsters(1000, false, 0);
     EXPECT_NE(grid.getMonsterGrid()[6][6], nullptr);
@@ -352,7 +358,7 @@ TEST_F(monsterLevel, aFewRandomMonstersAmongHardlyMoreFreeCells) {
     for (int x = 1; x < 19; ++x)
         for (int y = 1; y < 19; ++y) level->getTileXY(x, y).background = PLAIN_WALL;
     std::vector<Position2D<short>> const freeCells{{2, 3}, {5, 9}, {5, 10}, {11, 4}, {17, 17}, {18, 1}};
-    for (Position2D<short> const& p : freeCells) level->getTileXY(p.x, p.y).background = 16;
+    for (Position2D<short> const& p : freeCells) level->getTileXY(p.x, p.y).background = bg::FLOOR_DIRT;
     expectTheBackOfTheShuffle(*level, freeCells, 0, 40);
 }
 
@@ -560,11 +566,11 @@ TEST_F(monsterLevel, wanderingMonstersComeMoreOftenTheDeeperTheLevel) {
 TEST_F(monsterLevel, hazardsTakeTheFreePositionsInOrder) {
     // Exactly one free floor tile: a successful roll places only the ice block.
     for (int x = 1; x < 19; ++x)
-        for (int y = 1; y < 19; ++y) level->getTileXY(x, y).foreground = 55;  // a web everywhere
-    level->getTileXY(9, 9).foreground = 0;
+        for (int y = 1; y < 19; ++y) level->getTileXY(x, y).foreground = fg::WEB;  // a web everywhere
+    level->getTileXY(9, 9).foreground = fg::EMPTY;
     level->addModifier(LevelModifier::POISONOUS_FOG);
     level->addModifier(LevelModifier::EXTREME_COLD);
-    for (int pass = 0; pass < 300 && level->getTileXY(9, 9).foreground == 0; ++pass) level->processMonsterTurns();
+    for (int pass = 0; pass < 300 && level->getTileXY(9, 9).foreground == fg::EMPTY; ++pass) level->processMonsterTurns();
     EXPECT_EQ(level->getTileXY(9, 9).foreground, 59);
 }
 
@@ -606,14 +612,14 @@ TEST_F(monsterLevel, theRiftGivesBackItsMonsters) {
     deep->returnFromTemporalRift();
     EXPECT_EQ(game.rift.size(), 100u);
 
-    deep->getTileXY(9, 10).background = 16;
+    deep->getTileXY(9, 10).background = bg::FLOOR_DIRT;
     deep->returnFromTemporalRift();
     EXPECT_EQ(game.rift.size(), 99u) << "one entry leaves the rift";
     EXPECT_EQ(deep->getMonsterGrid()[9][10], banished);
     EXPECT_EQ(banished->getLevelId(), 1);
     ASSERT_FALSE(shown.messages.empty());
     EXPECT_EQ(shown.messages.back().colour, vorrak::graphics::Colour(255, 20, 147));
-    EXPECT_EQ(shown.sounds.back(), 100);
+    EXPECT_EQ(shown.sounds.back(), SOUND_TELEPORT);
     EXPECT_EQ(shown.particles.size(), 17u) << "sixteen sparkles and the rift";
     EXPECT_EQ(shown.particleWaits, 1u) << "only the rift is waited for";
 }

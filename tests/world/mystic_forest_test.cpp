@@ -8,6 +8,11 @@
 #include "creatures/monster_id.h"
 #include "special_generation.h"
 #include "world/generator_mystic_forest.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::Creatures::MonsterID;
 using vorrak::testing::generateKind;
@@ -49,7 +54,7 @@ TEST(MysticForest, EveryLevelPassesTheChecks) {
             for (short y = 0; y < size; ++y) {
                 Tile const& tile = level.getTileXY(x, y);
                 ASSERT_EQ(tile.background, 8);
-                open += tile.foreground == 0;
+                open += tile.foreground == fg::EMPTY;
                 largeTrees += tile.foreground >= 16 && tile.foreground <= 21;
             }
         }
@@ -69,8 +74,8 @@ TEST(MysticForest, LargeTreesAreNeverCleared) {
         // Replays the first steps: the thicket, then the groves, as generate does.
         for (auto& column : fresh.getTiles()) {
             for (Tile& tile : column) {
-                tile.background = 8;
-                tile.foreground = 15;
+                tile.background = bg::ISLAND_GRASS;
+                tile.foreground = fg::SMALL_TREE;
             }
         }
         vorrak::MysticForest::plantGroves(fresh);

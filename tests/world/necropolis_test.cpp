@@ -12,6 +12,11 @@
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_necropolis.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::LevelGenerator;
 using vorrak::testing::generateKind;
@@ -39,10 +44,10 @@ bool isTombWall(uint8_t kind) { return kind >= 59 && kind <= 62; }
             faults << "corridor broken at " << i << "; ";
     }
     for (auto [x, y] : {std::pair{mid, 0}, {mid, size - 1}, {0, mid}, {size - 1, mid}}) {
-        if (level.getTileXY(x, y).background != 72) faults << "open corridor end; ";
+        if (level.getTileXY(x, y).background != bg::WALL_DARK) faults << "open corridor end; ";
     }
     Tile const& centre = level.getTileXY(mid, mid);
-    if (centre.foreground != 52 || centre.state != 3) faults << "no pentagram at the crossing; ";
+    if (centre.foreground != fg::PENTAGRAM || centre.state != 3) faults << "no pentagram at the crossing; ";
 
     std::map<uint8_t, int> foregrounds;
     for (int x = 0; x < size; ++x) {
@@ -50,18 +55,18 @@ bool isTombWall(uint8_t kind) { return kind >= 59 && kind <= 62; }
             Tile const& t = level.getTileXY(x, y);
             ++foregrounds[t.foreground];
             bool const flank = (x == mid - 1 || x == mid + 1 || y == mid - 1 || y == mid + 1) && x != mid && y != mid;
-            if (t.background == 72 && !flank && !((x == mid || y == mid) && (x == 0 || y == 0 || x == size - 1 || y == size - 1)))
+            if (t.background == bg::WALL_DARK && !flank && !((x == mid || y == mid) && (x == 0 || y == 0 || x == size - 1 || y == size - 1)))
                 faults << "dark wall off the corridors at (" << x << ", " << y << "); ";
-            if (flank && t.isBlocking() && t.background != 72) faults << "unlined flank at (" << x << ", " << y << "); ";
-            if ((t.foreground == 69 || t.foreground == 70) && !flank) faults << "portcullis off the flanks; ";
-            if (!isTombFloor(t.background) && !isTombWall(t.background) && t.background != 72) faults << "foreign kind; ";
+            if (flank && t.isBlocking() && t.background != bg::WALL_DARK) faults << "unlined flank at (" << x << ", " << y << "); ";
+            if ((t.foreground == fg::PORTCULLIS_OPEN || t.foreground == fg::PORTCULLIS_CLOSED) && !flank) faults << "portcullis off the flanks; ";
+            if (!isTombFloor(t.background) && !isTombWall(t.background) && t.background != bg::WALL_DARK) faults << "foreign kind; ";
         }
     }
-    if (foregrounds[24] != 2) faults << foregrounds[24] << " portals; ";
-    if (level.getTileConst(level.getEntrance()).foreground != 24 || level.getTileConst(level.getExit()).foreground != 24)
+    if (foregrounds[fg::PORTAL_MAZEHOLD] != 2) faults << foregrounds[fg::PORTAL_MAZEHOLD] << " portals; ";
+    if (level.getTileConst(level.getEntrance()).foreground != fg::PORTAL_MAZEHOLD || level.getTileConst(level.getExit()).foreground != fg::PORTAL_MAZEHOLD)
         faults << "portal missing; ";
 
-    if (placed.spawnCalls.empty() || placed.spawnCalls.front().id != vorrak::Creatures::MonsterID::Enum(250))
+    if (placed.spawnCalls.empty() || placed.spawnCalls.front().id != vorrak::Creatures::MonsterID::LORDOFTHEUNDEAD)
         faults << "the lord is not the first monster; ";
 
     // Exact counts while the open floor lasted (some of it is left at the end).
@@ -71,7 +76,7 @@ bool isTombWall(uint8_t kind) { return kind >= 59 && kind <= 62; }
     for (int x = 1; x < size - 1; ++x)
         for (int y = 1; y < size - 1; ++y) {
             Tile const& t = level.getTileXY(x, y);
-            openLeft += !t.isBlocking() && t.foreground == 0 && !itemCells.contains({short(x), short(y)});
+            openLeft += !t.isBlocking() && t.foreground == fg::EMPTY && !itemCells.contains({short(x), short(y)});
         }
     auto countItems = [&](ItemID id) {
         return static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [&](auto const& i) { return i.item == id; }));
@@ -80,7 +85,7 @@ bool isTombWall(uint8_t kind) { return kind >= 59 && kind <= 62; }
     if (openLeft > 1) {
         if (bones != size * size / 8) faults << "bones " << bones << "; ";
         if (countItems(295) != d / 4 + 1) faults << "scrolls " << countItems(295) << "; ";
-        if (foregrounds[55] != d / 4) faults << "webs " << foregrounds[55] << "; ";
+        if (foregrounds[fg::WEB] != d / 4) faults << "webs " << foregrounds[fg::WEB] << "; ";
         if (countItems(30) != d / 4) faults << "crystals " << countItems(30) << "; ";
     }
     if (placed.monstersAsked != size * size / 12) faults << "monsters asked " << placed.monstersAsked << "; ";
@@ -108,11 +113,10 @@ TEST(Necropolis, DepthEightCounts) {
     auto level = generateKind(necropolisKind, 8, 8, placed);
     int treasures = 0;
     for (auto const& column : level->getTiles())
-        for (Tile const& t : column) treasures += t.foreground == 54;
+        for (Tile const& t : column) treasures += t.foreground == fg::HIDDEN_TREASURE;
     EXPECT_EQ(treasures, 1);
     EXPECT_EQ(std::count_if(placed.items.begin(), placed.items.end(), [](auto const& i) { return i.item == 295; }), 3);
 }
-
 
 // The random monster list the rules below check against.
 constexpr uint8_t undeadList = 3;

@@ -7,6 +7,9 @@
 #include "engine/random.h"
 #include "level_support.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
+
+namespace bg = vorrak::level::tiles::bg;
 
 using Path = std::vector<Position2D<short>>;
 
@@ -74,9 +77,9 @@ TEST_F(PathFinding, OpenFloorGoesStraightToTheGoal) {
 
 TEST_F(PathFinding, RefusedGoalsLeaveThePathUntouched) {
     auto level = vorrak::testing::ringedLevel(12);
-    level->getTileXY(8, 8).background = 69;
+    level->getTileXY(8, 8).background = bg::BRICKWALL;
     // A walled-off pocket around (3, 8).
-    for (auto p : {Position2D<short>{2, 8}, {4, 8}, {3, 7}, {3, 9}}) level->getTile(p).background = 69;
+    for (auto p : {Position2D<short>{2, 8}, {4, 8}, {3, 7}, {3, 9}}) level->getTile(p).background = bg::BRICKWALL;
     struct Case {
         char const* name;
         Position2D<short> goal;
@@ -130,8 +133,8 @@ TEST_F(PathFinding, RandomMazesAgreeWithReachability) {
         }
         Position2D<short> start{short(globalRandom.uniformInt(1, 29)), short(globalRandom.uniformInt(1, 29))};
         Position2D<short> goal{short(globalRandom.uniformInt(1, 29)), short(globalRandom.uniformInt(1, 29))};
-        level->getTile(start).background = 16;
-        level->getTile(goal).background = 16;
+        level->getTile(start).background = bg::FLOOR_DIRT;
+        level->getTile(goal).background = bg::FLOOR_DIRT;
         Path path;
         bool const routed = level->findPath(start, goal, path);
         ASSERT_EQ(routed, reachable(*level, start, goal)) << "round " << round;

@@ -22,6 +22,8 @@
 namespace Rooms = vorrak::level::Rooms;
 namespace RoomType = vorrak::level::Rooms::RoomType;
 using vorrak::Creatures::MonsterID;
+namespace bg = vorrak::level::tiles::bg;
+namespace fg = vorrak::level::tiles::fg;
 using vorrak::testing::LogCapture;
 using vorrak::testing::RecordingPopulator;
 
@@ -116,7 +118,7 @@ bool reachableFromOutside(Level const& level, Position2D<short> goal) {
     auto passable = [&](int x, int y) {
         Tile const& t = level.getTileXY(x, y);
         if (!t.isBlocking()) return true;
-        bool const openable = t.hasFlag(TileFlag::DOOR) || t.foreground == 70;
+        bool const openable = t.hasFlag(TileFlag::DOOR) || t.foreground == fg::PORTCULLIS_CLOSED;
         return openable && !(t.getBackgroundKind().getFlags() & TileFlag::BLOCKS_MOVEMENT);
     };
     std::vector<std::vector<bool>> seen(levelSide, std::vector<bool>(levelSide, false));
@@ -148,8 +150,8 @@ struct RoomCase {
     std::vector<Feature> features;
 };
 
-Feature bg(int dx, int dy, int kind) { return {Feature::BACKGROUND, dx, dy, kind}; }
-Feature fg(int dx, int dy, int kind) { return {Feature::FOREGROUND, dx, dy, kind}; }
+Feature back(int dx, int dy, int kind) { return {Feature::BACKGROUND, dx, dy, kind}; }
+Feature fore(int dx, int dy, int kind) { return {Feature::FOREGROUND, dx, dy, kind}; }
 Feature mon(int dx, int dy, int id) { return {Feature::MONSTER, dx, dy, id}; }
 // A monster of whatever kind the populator picked.
 constexpr int anyMonster = -1;
@@ -157,45 +159,45 @@ Feature item(int dx, int dy, int id) { return {Feature::ITEM, dx, dy, id}; }
 
 std::vector<RoomCase> const& roomCases() {
     static std::vector<RoomCase> const cases{
-        {RoomType::EMPTY, {}, {bg(4, 4, 16), fg(4, 4, 0)}},
+        {RoomType::EMPTY, {}, {back(4, 4, bg::FLOOR_DIRT), fore(4, 4, fg::EMPTY)}},
         {RoomType::GOLD, {}, {item(3, 3, 0), item(5, 5, 0), item(4, 4, 0)}},
-        {RoomType::GREEN_CHESTS, {}, {fg(3, 4, 87), fg(5, 4, 87), fg(4, 4, 88)}},
+        {RoomType::GREEN_CHESTS, {}, {fore(3, 4, fg::GREEN_CHEST_LOCKED), fore(5, 4, fg::GREEN_CHEST_LOCKED), fore(4, 4, fg::GREEN_CHEST_OPEN)}},
         {RoomType::MONSTER_TRAP, std::pair{4, 4}, {mon(1, 1, anyMonster), mon(7, 7, anyMonster)}},
-        {RoomType::NEXUS, {}, {fg(3, 3, 141), fg(5, 4, 142), fg(4, 4, 52)}},
-        {RoomType::SANCTUM, {}, {fg(3, 4, 71), fg(5, 4, 71), fg(4, 4, 51)}},
-        {RoomType::TRAPS, std::pair{4, 4}, {fg(4, 4, 0)}},
-        {RoomType::TREASURE, {}, {fg(3, 4, 84), fg(4, 4, 84), fg(5, 4, 84)}},
-        {RoomType::FIRE_DEMON, std::pair{4, 6}, {bg(1, 1, 71), bg(4, 1, 16), mon(4, 2, 276), mon(2, 3, 38), mon(6, 4, 38)}},
-        {RoomType::CRYSTAL_CHAMBER, {}, {bg(1, 1, 15), fg(5, 2, 43), fg(5, 3, 44), fg(7, 6, 44)}},
-        {RoomType::RED_DRAGON, {}, {bg(4, 4, 23), bg(1, 4, 47), fg(4, 4, 88), bg(4, 7, 23), fg(4, 7, 70), mon(4, 6, 86)}},
-        {RoomType::GOBLIN_KING, std::pair{4, 6}, {bg(1, 4, 73), fg(4, 1, 40), fg(4, 2, 46), mon(4, 2, 87), item(4, 2, 305), bg(4, 5, 89)}},
-        {RoomType::LONELY_BRAZIER, {}, {bg(1, 1, 20), fg(4, 4, 71)}},
-        {RoomType::FORGE, {}, {bg(7, 7, 18), fg(4, 3, 66), fg(3, 3, 71)}},
-        {RoomType::GRAVEYARD, {}, {bg(1, 1, 34), fg(2, 3, 81), fg(6, 4, 82)}},
-        {RoomType::GUARDED_TREASURY, {}, {bg(2, 2, 72), bg(7, 6, 72), fg(3, 3, 141), item(5, 3, 284), item(4, 4, 284), bg(6, 6, 17)}},
-        {RoomType::LAKE, {}, {bg(3, 3, 97), bg(5, 5, 97), bg(2, 2, 16)}},
-        {RoomType::LAVA_LAKE, {}, {bg(2, 2, 16)}},
-        {RoomType::MAGMA_TREASURE, {}, {bg(1, 1, 90), bg(4, 4, 15)}},
-        {RoomType::LORD_OF_THE_UNDEAD, std::pair{4, 6}, {fg(4, 1, 40), bg(4, 1, 16), mon(4, 2, 250), item(4, 2, 305), fg(4, 2, 46)}},
-        {RoomType::MAGIC_LAMP, {}, {bg(1, 1, 91), bg(4, 6, 89), fg(4, 2, 68)}},
-        {RoomType::ORC_VILLAGE, {}, {bg(1, 1, 1), fg(4, 4, 72), fg(3, 4, 86)}},
-        {RoomType::PRISON, {}, {bg(1, 1, 73), bg(3, 3, 73), fg(2, 4, 40), fg(4, 7, 40), mon(4, 8, 140), item(4, 8, 306)}},
-        {RoomType::RAT_KING, {}, {bg(0, 0, 48), bg(8, 8, 48), mon(4, 4, 23), fg(4, 4, 88)}},
-        {RoomType::SPIDER_QUEEN, std::pair{4, 6}, {bg(1, 1, 75), bg(4, 1, 16), fg(4, 1, 55), mon(4, 2, 22)}},
-        {RoomType::PRAYER_STATUE, {}, {bg(1, 1, 91), fg(4, 3, 144), fg(4, 4, 143)}},
-        {RoomType::UNDERGROUND_FOREST, {}, {fg(1, 1, 19), fg(7, 7, 17), fg(4, 4, 20), item(1, 3, 317)}},
-        {RoomType::LIBRARY, {}, {bg(1, 1, 43), fg(2, 3, 63), fg(6, 4, 64)}},
-        {RoomType::ALCHEMIST_LAB, {}, {fg(4, 3, 65), item(2, 4, 296), item(6, 4, 296)}},
-        {RoomType::SPIRAL_TREASURE_TRAP, {}, {bg(1, 1, 44), bg(1, 2, 24), bg(6, 6, 24), fg(4, 4, 88)}},
-        {RoomType::MYKONID_COLONY, {}, {mon(4, 4, 44), fg(4, 4, 86)}},
-        {RoomType::TRAINER, {}, {bg(1, 1, 1)}},
-        {RoomType::WITCH, {}, {fg(4, 3, 45), mon(4, 4, 245), fg(4, 5, 72)}},
-        {RoomType::MERCHANT, {}, {bg(1, 1, 1), fg(4, 3, 127), fg(4, 4, 72)}},
-        {RoomType::MERCHANT_SHOP, {}, {bg(1, 1, 73), bg(2, 2, 43), fg(4, 7, 40), fg(6, 6, 57), fg(4, 3, 127)}},
-        {RoomType::WIZARD, {}, {fg(4, 3, 166), fg(4, 4, 72)}},
-        {RoomType::WELL, {}, {bg(3, 3, 18), fg(4, 4, 57)}},
-        {RoomType::MEDUSA, {}, {bg(1, 1, 34), bg(4, 4, 46), fg(3, 3, 67), mon(4, 4, 325)}},
-        {RoomType::STAFF_PIECE, {}, {bg(1, 1, 91), fg(4, 4, 89)}},
+        {RoomType::NEXUS, {}, {fore(3, 3, fg::STATUE_TOP), fore(5, 4, fg::STATUE_BOTTOM), fore(4, 4, fg::PENTAGRAM)}},
+        {RoomType::SANCTUM, {}, {fore(3, 4, fg::BRAZIER), fore(5, 4, fg::BRAZIER), fore(4, 4, fg::SANCTUM)}},
+        {RoomType::TRAPS, std::pair{4, 4}, {fore(4, 4, fg::EMPTY)}},
+        {RoomType::TREASURE, {}, {fore(3, 4, fg::CHEST), fore(4, 4, fg::CHEST), fore(5, 4, fg::CHEST)}},
+        {RoomType::FIRE_DEMON, std::pair{4, 6}, {back(1, 1, bg::WALL_BRIMSTONE), back(4, 1, bg::FLOOR_DIRT), mon(4, 2, MonsterID::FIREDEMON), mon(2, 3, MonsterID::MAGMALIZARD), mon(6, 4, MonsterID::MAGMALIZARD)}},
+        {RoomType::CRYSTAL_CHAMBER, {}, {back(1, 1, bg::FLOOR_STONE), fore(5, 2, fg::CRYSTAL_TOP), fore(5, 3, fg::CRYSTAL_BOTTOM), fore(7, 6, fg::CRYSTAL_BOTTOM)}},
+        {RoomType::RED_DRAGON, {}, {back(4, 4, bg::FLOOR_MARBLE), back(1, 4, bg::DRAGON_WALL), fore(4, 4, fg::GREEN_CHEST_OPEN), back(4, 7, bg::FLOOR_MARBLE), fore(4, 7, fg::PORTCULLIS_CLOSED), mon(4, 6, MonsterID::REDDRAGON)}},
+        {RoomType::GOBLIN_KING, std::pair{4, 6}, {back(1, 4, bg::WALL_BRICK), fore(4, 1, fg::CLOSED_DOOR), fore(4, 2, fg::THRONE), mon(4, 2, MonsterID::GOBLINKING), item(4, 2, ItemKind::TOOL_GOLD_KEY), back(4, 5, bg::CARPET)}},
+        {RoomType::LONELY_BRAZIER, {}, {back(1, 1, bg::FLOOR_CRYSTAL), fore(4, 4, fg::BRAZIER)}},
+        {RoomType::FORGE, {}, {back(7, 7, bg::FLOOR_COBBLESTONE), fore(4, 3, fg::ANVIL), fore(3, 3, fg::BRAZIER)}},
+        {RoomType::GRAVEYARD, {}, {back(1, 1, bg::MUD_FLOOR), fore(2, 3, fg::GRAVESTONE), fore(6, 4, fg::GRAVE_UNDISTURBED)}},
+        {RoomType::GUARDED_TREASURY, {}, {back(2, 2, bg::WALL_DARK), back(7, 6, bg::WALL_DARK), fore(3, 3, fg::STATUE_TOP), item(5, 3, ItemKind::COINS_LARGE), item(4, 4, ItemKind::COINS_LARGE), back(6, 6, bg::FLOOR_HEWN)}},
+        {RoomType::LAKE, {}, {back(3, 3, bg::WATER), back(5, 5, bg::WATER), back(2, 2, bg::FLOOR_DIRT)}},
+        {RoomType::LAVA_LAKE, {}, {back(2, 2, bg::FLOOR_DIRT)}},
+        {RoomType::MAGMA_TREASURE, {}, {back(1, 1, bg::MAGMA), back(4, 4, bg::FLOOR_STONE)}},
+        {RoomType::LORD_OF_THE_UNDEAD, std::pair{4, 6}, {fore(4, 1, fg::CLOSED_DOOR), back(4, 1, bg::FLOOR_DIRT), mon(4, 2, MonsterID::LORDOFTHEUNDEAD), item(4, 2, ItemKind::TOOL_GOLD_KEY), fore(4, 2, fg::THRONE)}},
+        {RoomType::MAGIC_LAMP, {}, {back(1, 1, bg::WHITE_MARBLE), back(4, 6, bg::CARPET), fore(4, 2, fg::PEDESTAL_LAMP)}},
+        {RoomType::ORC_VILLAGE, {}, {back(1, 1, bg::GRASS), fore(4, 4, fg::CAMPFIRE), fore(3, 4, fg::BLUE_CHEST_OPEN)}},
+        {RoomType::PRISON, {}, {back(1, 1, bg::WALL_BRICK), back(3, 3, bg::WALL_BRICK), fore(2, 4, fg::CLOSED_DOOR), fore(4, 7, fg::CLOSED_DOOR), mon(4, 8, MonsterID::ORC_VETERAN), item(4, 8, ItemKind::TOOL_SILVER_KEY)}},
+        {RoomType::RAT_KING, {}, {back(0, 0, bg::SWAMP), back(8, 8, bg::SWAMP), mon(4, 4, MonsterID::KINGRAT), fore(4, 4, fg::GREEN_CHEST_OPEN)}},
+        {RoomType::SPIDER_QUEEN, std::pair{4, 6}, {back(1, 1, bg::WALL_DARK_BRICK), back(4, 1, bg::FLOOR_DIRT), fore(4, 1, fg::WEB), mon(4, 2, MonsterID::SPIDERQUEEN)}},
+        {RoomType::PRAYER_STATUE, {}, {back(1, 1, bg::WHITE_MARBLE), fore(4, 3, fg::PRAYER_TOP), fore(4, 4, fg::PRAYER_BASE)}},
+        {RoomType::UNDERGROUND_FOREST, {}, {fore(1, 1, fg::TREE_NW), fore(7, 7, fg::TREE_SE), fore(4, 4, fg::TREE_MIX_WEST), item(1, 3, ItemKind::MUSHROOM)}},
+        {RoomType::LIBRARY, {}, {back(1, 1, bg::THIEVES_DEN_FLOOR), fore(2, 3, fg::BOOKCASE_TOP), fore(6, 4, fg::BOOKCASE_BOTTOM)}},
+        {RoomType::ALCHEMIST_LAB, {}, {fore(4, 3, fg::ALCHEMIST_TABLE), item(2, 4, ItemKind::POTION), item(6, 4, ItemKind::POTION)}},
+        {RoomType::SPIRAL_TREASURE_TRAP, {}, {back(1, 1, bg::THIEVES_DEN_WALL), back(1, 2, bg::FLOOR_MESH), back(6, 6, bg::FLOOR_MESH), fore(4, 4, fg::GREEN_CHEST_OPEN)}},
+        {RoomType::MYKONID_COLONY, {}, {mon(4, 4, MonsterID::MYKONID_DEEP), fore(4, 4, fg::BLUE_CHEST_OPEN)}},
+        {RoomType::TRAINER, {}, {back(1, 1, bg::GRASS)}},
+        {RoomType::WITCH, {}, {fore(4, 3, fg::HUT), mon(4, 4, MonsterID::WITCH), fore(4, 5, fg::CAMPFIRE)}},
+        {RoomType::MERCHANT, {}, {back(1, 1, bg::GRASS), fore(4, 3, fg::MERCHANT_1), fore(4, 4, fg::CAMPFIRE)}},
+        {RoomType::MERCHANT_SHOP, {}, {back(1, 1, bg::WALL_BRICK), back(2, 2, bg::THIEVES_DEN_FLOOR), fore(4, 7, fg::CLOSED_DOOR), fore(6, 6, fg::WELL), fore(4, 3, fg::MERCHANT_1)}},
+        {RoomType::WIZARD, {}, {fore(4, 3, fg::OLD_WIZARD), fore(4, 4, fg::CAMPFIRE)}},
+        {RoomType::WELL, {}, {back(3, 3, bg::FLOOR_COBBLESTONE), fore(4, 4, fg::WELL)}},
+        {RoomType::MEDUSA, {}, {back(1, 1, bg::MUD_FLOOR), back(4, 4, bg::FLOOR_PALACE), fore(3, 3, fg::PEDESTAL_EMPTY), mon(4, 4, MonsterID::MEDUSA)}},
+        {RoomType::STAFF_PIECE, {}, {back(1, 1, bg::WHITE_MARBLE), fore(4, 4, fg::STAFF_PIECE)}},
     };
     return cases;
 }
@@ -217,7 +219,7 @@ TEST_F(RoomLayout, EveryKindHasItsKeyFeaturesAndAReachablePlaceToStand) {
             EXPECT_TRUE(reachableFromOutside(*level, stand));
             for (int dx = 0; dx < 9; ++dx) {
                 for (int dy = 0; dy < 9; ++dy) {
-                    EXPECT_NE(level->getTile(offset(dx, dy)).background, vorrak::level::tiles::bg::UNKNOWN_ROOM);
+                    EXPECT_NE(level->getTile(offset(dx, dy)).background, bg::UNKNOWN_ROOM);
                     EXPECT_GE(level->getExplored(offset(dx, dy)), 128);
                 }
             }
@@ -305,7 +307,7 @@ TEST_F(RoomLayout, GoblinVillageTradesWithThoseWhoKnowTheirWays) {
     int huts = 0, bushes = 0;
     for (int dx = 1; dx <= 6; ++dx) {
         for (int dy = 1; dy <= 6; ++dy) {
-            huts += hostile->getTile(offset(dx, dy)).foreground == 45;
+            huts += hostile->getTile(offset(dx, dy)).foreground == fg::HUT;
             bushes += hostile->getTile(offset(dx, dy)).foreground == 5;
         }
     }
@@ -383,7 +385,7 @@ TEST_F(RoomLayout, FreeTilesLeaveOutTheLastColumnAndRowAndTakenTiles) {
     Rooms::drawRoomRing(*level, corner, 73);
     int ring = 0;
     for (int dx = 0; dx < 9; ++dx) {
-        for (int dy = 0; dy < 9; ++dy) ring += level->getTile(offset(dx, dy)).background == 73;
+        for (int dy = 0; dy < 9; ++dy) ring += level->getTile(offset(dx, dy)).background == bg::WALL_BRICK;
     }
     EXPECT_EQ(ring, 24);
     Rooms::fillRoomInterior(*level, corner, 1);
@@ -402,7 +404,7 @@ TEST_F(RoomLayout, EnteringChoosesTheKindPlacesTheCreatureOrShowsVisions) {
     Rooms::enterRoom(hero, *level, offset(0, 4), std::nullopt, host);
     EXPECT_EQ(host.forcedDepth, std::optional<uint8_t>(12));
     EXPECT_EQ(hero.getPosition(), offset(0, 4));
-    EXPECT_NE(level->getTile(offset(4, 4)).background, vorrak::level::tiles::bg::UNKNOWN_ROOM) << "revealed";
+    EXPECT_NE(level->getTile(offset(4, 4)).background, bg::UNKNOWN_ROOM) << "revealed";
 
     // A given kind wins and leaves the generator where the draws would.
     auto given = levelWithRoom(6);
@@ -420,7 +422,7 @@ TEST_F(RoomLayout, EnteringChoosesTheKindPlacesTheCreatureOrShowsVisions) {
     ASSERT_EQ(seer.visions.size(), 1u);
     EXPECT_NE(seer.visions[0].first, seer.visions[0].second);
     EXPECT_NE(seer.visions[0].second, RoomType::STAFF_PIECE);
-    EXPECT_EQ(seen->getTile(offset(4, 4)).background, vorrak::level::tiles::bg::UNKNOWN_ROOM);
+    EXPECT_EQ(seen->getTile(offset(4, 4)).background, bg::UNKNOWN_ROOM);
 }
 
 // A staff piece is due at 10 x (depth - the last staff piece's depth) - 70 per

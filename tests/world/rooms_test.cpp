@@ -10,6 +10,11 @@
 #include "level_support.h"
 #include "support/test_support.h"
 #include "world/rooms.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 namespace Rooms = vorrak::level::Rooms;
 using vorrak::testing::LogCapture;
@@ -24,7 +29,7 @@ std::unique_ptr<Level> openLevel(int16_t size = 30) {
 
 TEST(Rooms, ReservingMarksEightyOneTilesWithOneId) {
     auto level = openLevel();
-    level->getTileXY(6, 6).foreground = 40;
+    level->getTileXY(6, 6).foreground = fg::CLOSED_DOOR;
     globalRandom.seed(77);
     ASSERT_TRUE(Rooms::placeRoom(*level, {5, 5}));
     globalRandom.seed(77);
@@ -60,7 +65,7 @@ TEST(Rooms, UnsuitableAreasAreRefused) {
     // Nothing walkable.
     auto walls = openLevel();
     for (int x = 0; x < 30; ++x)
-        for (int y = 0; y < 30; ++y) walls->getTileXY(x, y).background = 69;
+        for (int y = 0; y < 30; ++y) walls->getTileXY(x, y).background = bg::BRICKWALL;
     EXPECT_FALSE(Rooms::placeRoom(*walls, {5, 5}));
 }
 

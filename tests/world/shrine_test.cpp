@@ -8,6 +8,7 @@
 #include "creatures/playable_character.h"
 #include "creatures/trait_table.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "items/item.h"
@@ -16,6 +17,10 @@
 #include "world/shrines.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::level::ShrineMagic;
 namespace shrines = vorrak::level;
@@ -130,9 +135,9 @@ TEST_F(Shrines, SitesThatDoNotFitAreRefusedUnchanged) {
     };
     Case const cases[] = {
         {"covers the entrance", [](Level& l) { l.getEntrance() = {4, 5}; }},
-        {"covers a foreground", [](Level& l) { l.getTile({5, 3}).foreground = 84; }},
-        {"covers another kind of floor", [](Level& l) { l.getTile({3, 4}).background = 24; }},
-        {"touches an unrevealed room", [](Level& l) { l.getTile({6, 6}).background = 102; }},
+        {"covers a foreground", [](Level& l) { l.getTile({5, 3}).foreground = fg::CHEST; }},
+        {"covers another kind of floor", [](Level& l) { l.getTile({3, 4}).background = bg::FLOOR_MESH; }},
+        {"touches an unrevealed room", [](Level& l) { l.getTile({6, 6}).background = bg::UNKNOWN_ROOM; }},
         {"leaves a diagonal-only floor", [](Level& l) {
              l.getTile({2, 3}).background = WALL_KIND;
              l.getTile({3, 2}).background = WALL_KIND;
@@ -193,7 +198,7 @@ TEST_F(Shrines, TheForsakenAreRefusedAndKeepTheirTurn) {
     EXPECT_EQ(hero->getEnergy(), 10);
     ASSERT_EQ(shown.messages.size(), 1u);
     EXPECT_EQ(shown.messages[0].colour, vorrak::graphics::Colour(255, 0, 0));
-    EXPECT_EQ(shown.sounds, (std::vector<SoundID>{26}));
+    EXPECT_EQ(shown.sounds, (std::vector<SoundID>{SOUND_ERROR}));
 }
 
 TEST_F(Shrines, APrayerSpendsTheShrineAndTheTurn) {
@@ -210,7 +215,7 @@ TEST_F(Shrines, APrayerSpendsTheShrineAndTheTurn) {
     EXPECT_EQ(level().getTile({4, 4}).foreground, vorrak::level::tiles::fg::SHRINE_SPENT);
     EXPECT_EQ(hero->getEnergy(), 0);
     EXPECT_EQ(shown.particleWaits, 1u);
-    EXPECT_EQ(shown.sounds, (std::vector<SoundID>{68, 59}));
+    EXPECT_EQ(shown.sounds, (std::vector<SoundID>{SOUND_DARK_BLESSING, SOUND_SUCCESS}));
 
     // The old gods punish with ice around the altar; answered, a heartstone.
     SetUp();

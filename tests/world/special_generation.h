@@ -27,6 +27,9 @@
 #include "support/record_support.h"
 #include "world/level_generator.h"
 #include "world/level_populator.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 namespace vorrak::testing {
 
@@ -287,7 +290,7 @@ inline DoorSites doorSites(Level const& level, std::function<bool(Tile const&)> 
     DoorSites sites;
     short const size = level.getSize();
     auto isDoor = [](Tile const& t) {
-        return t.foreground == 40 || t.foreground == 42 || t.foreground == 49 || t.foreground == 53 || t.foreground == 70;
+        return t.foreground == fg::CLOSED_DOOR || t.foreground == fg::SECRET_DOOR || t.foreground == fg::MAGIC_DOOR_CLOSED || t.foreground == fg::BOULDER || t.foreground == fg::PORTCULLIS_CLOSED;
     };
     for (short x = 1; x < size - 1; ++x) {
         for (short y = 1; y < size - 1; ++y) {
@@ -300,7 +303,7 @@ inline DoorSites doorSites(Level const& level, std::function<bool(Tile const&)> 
             bool const across = (e.isWalkable() && w.isWalkable()) != (s.isWalkable() && n.isWalkable());
             if (isDoor(t)) {
                 sites.doors += (e.isWalkable() && w.isWalkable()) || (s.isWalkable() && n.isWalkable());
-            } else if (t.foreground == 0 && isWall(t) && across && !e.isWalkable() + !w.isWalkable() + !s.isWalkable() + !n.isWalkable() == 2 &&
+            } else if (t.foreground == fg::EMPTY && isWall(t) && across && !e.isWalkable() + !w.isWalkable() + !s.isWalkable() + !n.isWalkable() == 2 &&
                        !isDoor(e) && !isDoor(w) && !isDoor(s) && !isDoor(n)) {
                 ++sites.walls;
             }

@@ -10,6 +10,11 @@
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_spider_hive.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::LevelGenerator;
 using vorrak::testing::generateKind;
@@ -31,14 +36,14 @@ constexpr uint8_t spiderHiveKind = 11;
         for (int y = 0; y < size; ++y) {
             Tile const& t = level.getTileXY(x, y);
             ++foregrounds[t.foreground];
-            if (t.background != 75 && t.background != 16) faults << "foreign background; ";
-            if (t.foreground == 42 && (!(t.state & TileState::CONCEALED) || (t.state & TileState::LOCKED) || t.data1 != 75))
+            if (t.background != bg::WALL_DARK_BRICK && t.background != bg::FLOOR_DIRT) faults << "foreign background; ";
+            if (t.foreground == fg::SECRET_DOOR && (!(t.state & TileState::CONCEALED) || (t.state & TileState::LOCKED) || t.data1 != 75))
                 faults << "secret door not drawn as the wall at (" << x << ", " << y << "); ";
         }
     }
-    if (foregrounds[40] != 0) faults << foregrounds[40] << " ordinary doors; ";
-    if (foregrounds[24] != 2) faults << foregrounds[24] << " portals; ";
-    if (placed.spawnCalls.empty() || placed.spawnCalls.front().id != vorrak::Creatures::MonsterID::Enum(22))
+    if (foregrounds[fg::CLOSED_DOOR] != 0) faults << foregrounds[fg::CLOSED_DOOR] << " ordinary doors; ";
+    if (foregrounds[fg::PORTAL_MAZEHOLD] != 2) faults << foregrounds[fg::PORTAL_MAZEHOLD] << " portals; ";
+    if (placed.spawnCalls.empty() || placed.spawnCalls.front().id != vorrak::Creatures::MonsterID::SPIDERQUEEN)
         faults << "the queen is not the first monster; ";
     if (static_cast<int>(placed.spawnCalls.size()) > 1 + size * size / 12) faults << "too many spiders; ";
     for (auto const& p : placed.bones) {
@@ -66,12 +71,11 @@ TEST(SpiderHive, HiddenTreasuresGrowWithDepth) {
         auto level = generateKind(spiderHiveKind, 5, static_cast<uint8_t>(depth), placed);
         int treasures = 0;
         for (auto const& column : level->getTiles())
-            for (Tile const& t : column) treasures += t.foreground == 54 && t.state == 0;
+            for (Tile const& t : column) treasures += t.foreground == fg::HIDDEN_TREASURE && t.state == 0;
         EXPECT_GE(treasures, least) << "depth " << depth;
         EXPECT_EQ(static_cast<int>(placed.bones.size()), depth);
     }
 }
-
 
 // The random monster list the rules below check against.
 constexpr uint8_t spiderList = 9;
@@ -112,7 +116,7 @@ TEST(SpiderHive, RulesMeasuredOverSeededLevels) {
     LevelCount const levels = [](Level&, RecordingPopulator&) { return 1L; };
     auto const doors = [](bool wallsToo) -> LevelCount {
         return [=](Level& l, RecordingPopulator&) {
-            DoorSites const sites = doorSites(l, [](Tile const& t) { return t.background == 75; });
+            DoorSites const sites = doorSites(l, [](Tile const& t) { return t.background == bg::WALL_DARK_BRICK; });
             return sites.doors + (wallsToo ? sites.walls : 0);
         };
     };

@@ -12,6 +12,11 @@
 #include "engine/random.h"
 #include "special_generation.h"
 #include "world/generator_thieves_den.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::Creatures::MonsterID;
 using vorrak::LevelGenerator;
@@ -36,8 +41,8 @@ const std::set<int> thieves{MonsterID::BRIGAND, MonsterID::DEMONMAN_THIEF, Monst
     if (size != d + 9) faults << "size " << size << "; ";
     if (level.getWallKind() != 44 || level.getFloorKind() != 43) faults << "kinds; ";
     if (!(level.getAmbientLight() == vorrak::graphics::Colour(128, 128, 128))) faults << "light; ";
-    if (level.getTileConst(level.getEntrance()).foreground != 24) faults << "entrance not a portal; ";
-    if (level.getTileConst(level.getExit()).foreground != 24) faults << "exit not a portal; ";
+    if (level.getTileConst(level.getEntrance()).foreground != fg::PORTAL_MAZEHOLD) faults << "entrance not a portal; ";
+    if (level.getTileConst(level.getExit()).foreground != fg::PORTAL_MAZEHOLD) faults << "exit not a portal; ";
     if (static_cast<int>(placed.monsters.size()) > size * size / 6) faults << "too many thieves; ";
     if (static_cast<int>(placed.traps.size()) > size * size / 8) faults << "too many traps; ";
     for (auto id : placed.monsterKinds) {
@@ -47,14 +52,14 @@ const std::set<int> thieves{MonsterID::BRIGAND, MonsterID::DEMONMAN_THIEF, Monst
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
             Tile const& t = level.getTileXY(x, y);
-            if (t.foreground == 53) faults << "a boulder at (" << x << ", " << y << "); ";
-            if (t.background == 46) {
+            if (t.foreground == fg::BOULDER) faults << "a boulder at (" << x << ", " << y << "); ";
+            if (t.background == bg::FLOOR_PALACE) {
                 ++vaultFloor;
                 // An inner vault cell is enclosed by vault cells and vault doors.
                 for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
                     Tile const& n = level.getTileXY(x + dx, y + dy);
-                    bool const door = n.foreground == 40 && (n.state & 0x3) == 0x2;
-                    if (n.background != 45 && n.background != 46 && !door) faults << "vault open at (" << x << ", " << y << "); ";
+                    bool const door = n.foreground == fg::CLOSED_DOOR && (n.state & 0x3) == 0x2;
+                    if (n.background != bg::VAULT_WALL && n.background != bg::FLOOR_PALACE && !door) faults << "vault open at (" << x << ", " << y << "); ";
                 }
             }
         }
@@ -72,9 +77,9 @@ TEST(ThievesDen, EveryLevelPassesTheChecks) {
         ASSERT_TRUE(checkDen(level, placed));
         for (auto const& column : level.getTiles()) {
             for (Tile const& t : column) {
-                vaults += t.background == 45;
-                lockedVaultDoors += t.foreground == 40 && t.state == 2;
-                hiddenTreasures += t.foreground == 54;
+                vaults += t.background == bg::VAULT_WALL;
+                lockedVaultDoors += t.foreground == fg::CLOSED_DOOR && t.state == 2;
+                hiddenTreasures += t.foreground == fg::HIDDEN_TREASURE;
             }
         }
     };
@@ -92,7 +97,7 @@ TEST(ThievesDen, ADepthOneDenHoldsOneVaultAtMost) {
         auto level = generateKind(thievesDenKind, seed, 1, placed);
         int vaultFloor = 0;
         for (auto const& column : level->getTiles()) {
-            for (Tile const& t : column) vaultFloor += t.background == 46;
+            for (Tile const& t : column) vaultFloor += t.background == bg::FLOOR_PALACE;
         }
         EXPECT_EQ(vaultFloor, 9) << "seed " << seed;
     }
@@ -109,7 +114,7 @@ TEST(ThievesDen, ItTriesSideOver15PlusTwoVaults) {
             auto level = generateKind(thievesDenKind, seed, depth, placed);
             int vaultFloor = 0;
             for (auto const& column : level->getTiles()) {
-                for (Tile const& t : column) vaultFloor += t.background == 46;
+                for (Tile const& t : column) vaultFloor += t.background == bg::FLOOR_PALACE;
             }
             most = std::max(most, vaultFloor / 9);
         }
@@ -172,7 +177,7 @@ TEST(ThievesDen, AVaultNeedsUntouchedWall) {
 TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
-    auto const inVault = [](Level& l, P const& p) { return l.getTile(p).background == 46; };
+    auto const inVault = [](Level& l, P const& p) { return l.getTile(p).background == bg::FLOOR_PALACE; };
     // Outside the vaults, every item and chest lies in a dead end.
     auto const deadEndItems = [=](ItemID id) -> LevelCount {
         return [=](Level& l, RecordingPopulator& p) { return placedWhere(p, [&](auto const& i) { return i.item == id && !inVault(l, i.position); }); };
@@ -187,7 +192,7 @@ TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
     LevelCount const vaultCells = [](Level& l, RecordingPopulator&) {
         long n = 0;
         for (auto const& column : l.getTiles())
-            for (Tile const& t : column) n += t.background == 46;
+            for (Tile const& t : column) n += t.background == bg::FLOOR_PALACE;
         return n;
     };
     LevelCount const gems = [](Level&, RecordingPopulator& p) { return long(std::count(p.itemTypesAsked.begin(), p.itemTypesAsked.end(), ItemType::GEM)); };
@@ -230,7 +235,7 @@ TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
     };
     auto const doors = [=](bool wallsToo) -> LevelCount {
         return [=](Level& l, RecordingPopulator&) {
-            DoorSites const sites = doorSites(l, [](Tile const& t) { return t.background == 44; }, byVault(l));
+            DoorSites const sites = doorSites(l, [](Tile const& t) { return t.background == bg::THIEVES_DEN_WALL; }, byVault(l));
             return sites.doors + (wallsToo ? sites.walls : 0);
         };
     };

@@ -2,6 +2,7 @@
 // and stairs with the tile rules installed.
 #include <gtest/gtest.h>
 
+#include "items/item_ids.h"
 #include "support/test_support.h"
 #include "tile_rules_support.h"
 #include "world/direction.h"
@@ -198,7 +199,7 @@ TEST_F(TileRulesTest, APlainChestsContentIsUncommonUpToTheBound) {
 }
 
 TEST_F(TileRulesTest, AnvilsRepairOncePerPlayer) {
-    auto sword = createItem(40, 1);
+    auto sword = createItem(ItemKind::GEM_TIGEREYE, 1);
     world.inventory.push_back(sword);
     here() = Tile(16, 66);
     EXPECT_TRUE(here().activateTile(*hero, spot, true));
@@ -261,7 +262,7 @@ TEST_F(TileRulesTest, AScriptedWalk) {
     EXPECT_EQ(hero->getPosition(), (Position2D<short>{5, 5}));
     EXPECT_EQ(tile(12, 10).foreground, 0);
 
-    below.addItem({5, 5}, createItem(284, 1));
+    below.addItem({5, 5}, createItem(ItemKind::COINS_LARGE, 1));
     hero->energy = 100;
     EXPECT_TRUE(below.getTile({5, 5}).activateTile(*hero, {5, 5}, true));
     EXPECT_EQ(world.gold.size(), 1u);

@@ -1,10 +1,14 @@
 // Tiles in play: entering, leaving, tile effects, traps and pits, activating.
 #include <gtest/gtest.h>
 
+#include "items/item_ids.h"
 #include "support/test_support.h"
 #include "tile_rules_support.h"
 #include "world/direction.h"
 #include "world/tile_character_world.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using vorrak::ability::SpellID;
 using vorrak::level::ScreenRequest;
@@ -57,7 +61,7 @@ TEST_F(TileRulesTest, EnteringEachKindOfTile) {
         if (c.effect) hero->addEffect(*c.effect);
         EXPECT_EQ(tile(11, 10).tryEnterTile(*hero, east), c.entered);
         if (c.foregroundAfter == 0xFF) {
-            EXPECT_TRUE(tile(11, 10).foreground == 0 || tile(11, 10).foreground == 58);
+            EXPECT_TRUE(tile(11, 10).foreground == fg::EMPTY || tile(11, 10).foreground == fg::WATERDROPS);
         } else {
             EXPECT_EQ(tile(11, 10).foreground, c.foregroundAfter);
         }
@@ -105,7 +109,7 @@ TEST_F(TileRulesTest, APortcullisLiftsWhenStrengthAndTwentyFiveReachTheRoll) {
 }
 
 TEST_F(TileRulesTest, MagicDoorsTakeACrystalFromAPlayer) {
-    world.inventory.push_back(createItem(30, 1));
+    world.inventory.push_back(createItem(ItemKind::CRYSTAL_BLUE, 1));
     tile(11, 10) = Tile(16, 49, TileState::LOCKED | 0x80);
     EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
     EXPECT_EQ(tile(11, 10), Tile(16, 50, 0x80));
@@ -117,7 +121,7 @@ TEST_F(TileRulesTest, MagicDoorsTakeACrystalFromAPlayer) {
 TEST_F(TileRulesTest, IceChanceFollowsAttackAndDepth) {
     // ATTACK 0 at depth 1: -0.5 + 10 = 9 (shown as 9).
     tile(11, 10) = Tile(16, 59);
-    for (uint64_t seed = 0; seed < 40 && tile(11, 10).foreground == 59; ++seed) {
+    for (uint64_t seed = 0; seed < 40 && tile(11, 10).foreground == fg::ICE_BLOCK; ++seed) {
         globalRandom.seed(seed);
         tile(11, 10).tryEnterTile(*hero, east);
     }
@@ -130,7 +134,7 @@ TEST_F(TileRulesTest, LurkersRiseAndEndTheTurn) {
     tile(11, 10) = Tile(97, 167, 0x2C, 0x01);
     EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
     ASSERT_EQ(world.spawned.size(), 1u);
-    EXPECT_EQ(world.spawned[0].second, vorrak::Creatures::MonsterID::Enum(300));
+    EXPECT_EQ(world.spawned[0].second, vorrak::Creatures::MonsterID::GIANTSPIDER);
     EXPECT_EQ(tile(11, 10).foreground, 0);
     EXPECT_EQ(hero->energy, 0);
     EXPECT_EQ(std::count(shown.pauses.begin(), shown.pauses.end(), std::chrono::milliseconds(10)), 50);
@@ -161,7 +165,7 @@ TEST_F(TileRulesTest, FoundTrapsAreDisarmedWithTheKitOnly) {
     hero->addEffect(SpellID::AUTO_DISARM_TRAPS);
     tile(11, 10) = Tile(16, 90, 1);
     EXPECT_TRUE(tile(11, 10).tryEnterTile(*hero, east)) << "no kit: entered normally";
-    world.inventory.push_back(createItem(312, 1));
+    world.inventory.push_back(createItem(ItemKind::TOOL_TRAP_TOOL_KIT, 1));
     EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
     EXPECT_EQ(world.disarmed, std::vector<Position2D<short>>{east});
 }

@@ -6,6 +6,11 @@
 #include "items/item_ids.h"
 #include "support/test_support.h"
 #include "tile_rules_support.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::ability::SpellID;
 using vorrak::testing::TileRulesTest;
@@ -93,7 +98,7 @@ TEST_F(TrapTest, DodgeChanceIsCappedForUnfoundTrapsAndStaysBelowAHundred) {
         shown.clear();
         here() = Tile(16, 90);
         here().triggerTraps(*hero);
-        if (here().foreground == 90) {
+        if (here().foreground == fg::TRAP_AXE) {
             ++dodged;
             EXPECT_EQ(here().state, 1) << "a dodged trap is found and stays";
             EXPECT_EQ(messagesWith("(25%)"), 1u);
@@ -173,10 +178,10 @@ TEST_F(TrapTest, RuneFieldsSpareWaterAndLavaAndReachFurtherUpAndLeft) {
     for (int x = 0; x < 20; ++x) {
         for (int y = 0; y < 20; ++y) {
             Tile const& t = deep.getTileXY(x, y);
-            if (t.background == 97) {
+            if (t.background == bg::WATER) {
                 EXPECT_EQ(t.foreground, 0);
             }
-            clouds += t.foreground == 62;
+            clouds += t.foreground == fg::POISON;
         }
     }
     EXPECT_GT(clouds, 100);
@@ -220,8 +225,8 @@ TEST_F(TrapTest, TheCurseNeverClimbsThroughAMissingLink) {
 TEST_F(TrapTest, PitfallsChangeLevelAndBreakPotions) {
     Level& deep = deepLevel(60);
     world.nextLevel = 1;
-    for (int i = 0; i < 6; ++i) world.inventory.push_back(createItem(296, 1));
-    world.inventory.push_back(createItem(22, 1));
+    for (int i = 0; i < 6; ++i) world.inventory.push_back(createItem(ItemKind::POTION, 1));
+    world.inventory.push_back(createItem(ItemKind::FOOD_APPLE, 1));
     deep.getTile({10, 10}) = Tile(16, 95);
     here().triggerTraps(*hero);
     ASSERT_EQ(world.levelChanges.size(), 1u);
