@@ -231,3 +231,22 @@ TEST(Highscores, ElevenRunsKeepTheTenBestBestFirst) {
     // The worst run (no staff piece) is the one that left.
     for (auto const& run : list) EXPECT_NE(run.getName(), "run 0");
 }
+
+// Equal scores keep the order they were entered in: the older run stays ahead,
+// also when a better run goes in front of them all.
+TEST(Highscores, EqualScoresKeepTheOlderRunAhead) {
+    TempDir dir;
+    auto const path = dir / "index.data";
+    for (char const* name : {"first", "second", "third"}) {
+        QuestLog run;
+        run.setName(name);
+        vorrak::highscore::addToHighscores(run, path);
+    }
+    QuestLog best;
+    best.setCounter(QuestLog::STAFF_PIECES_FOUND, 1);
+    best.setName("best");
+    vorrak::highscore::addToHighscores(best, path);
+    std::vector<std::string> names;
+    for (auto const& run : vorrak::highscore::loadHighscores(path)) names.push_back(run.getName());
+    EXPECT_EQ(names, (std::vector<std::string>{"best", "first", "second", "third"}));
+}

@@ -596,6 +596,41 @@ TEST_F(monsterLevel, aHazardComesOnNineRollsInAHundred) {
     EXPECT_LE(placed, 1880);
 }
 
+// Each monster in the rift adds one in a hundred to the chance of a return:
+// with ten inside, about 300 returns in 3,000 tries (two in a hundred would give 600).
+TEST_F(monsterLevel, theRiftReturnsOneInAHundredForEachMonsterInIt) {
+    CurrentLevel deep(20);
+    auto h = hero(10, 10);
+    auto banished = std::make_shared<Monster>(MonsterID::KOBOLD);
+    globalRandom.seed(17);
+    int returned = 0;
+    for (int i = 0; i < 3000; ++i) {
+        game.rift = std::vector<std::shared_ptr<Monster>>(10, banished);
+        deep->returnFromTemporalRift();
+        if (game.rift.size() == 10) continue;
+        ++returned;
+        deep->removeMonster(*banished);
+    }
+    EXPECT_GE(returned, 250);
+    EXPECT_LE(returned, 350);
+}
+
+// Room is made next to an occupied cell up to four tiles away and no further.
+TEST_F(monsterLevel, theNearestFreeCellIsLookedForUpToFourTilesAway) {
+    CurrentLevel deep(20);
+    for (auto const& [distance, found] : {std::pair{4, true}, std::pair{5, false}}) {
+        SCOPED_TRACE(distance);
+        for (short x = 0; x < 20; ++x)
+            for (short y = 0; y < 20; ++y) deep->getTileXY(x, y).background = PLAIN_WALL;
+        deep->getTileXY(10, 10).background = 16;
+        deep->getTileXY(10 + distance, 10).background = 16;
+        auto const aside = deep->nearestFreeCell({10, 10});
+        std::optional<Position2D<short>> const expected =
+            found ? std::optional(Position2D<short>(short(10 + distance), 10)) : std::nullopt;
+        EXPECT_EQ(aside, expected);
+    }
+}
+
 TEST_F(monsterLevel, theRiftGivesBackItsMonsters) {
     // An empty rift draws nothing.
     CurrentLevel deep(20);

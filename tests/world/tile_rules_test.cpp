@@ -81,6 +81,14 @@ TEST_F(TileRulesTest, DoorsOpenForPlayersCountAndPause) {
     tile(12, 10).tryEnterTile(*hero, {12, 10});
     EXPECT_EQ(messagesWith("only an illusion"), 1u);
     EXPECT_EQ(tile(12, 10).state, 0);
+
+    // A summoned creature opens doors too, but only a player's doors are counted.
+    auto summoned = std::make_shared<vorrak::testing::TestCharacter>(GameObject::SUMMONED_CREATURE);
+    summoned->place({12, 12});
+    tile(13, 12) = Tile(16, vorrak::level::tiles::fg::CLOSED_DOOR);
+    EXPECT_TRUE(tile(13, 12).tryEnterTile(*summoned, {13, 12}));
+    EXPECT_EQ(tile(13, 12).foreground, vorrak::level::tiles::fg::OPEN_DOOR);
+    EXPECT_TRUE(summoned->counters.empty());
 }
 
 TEST_F(TileRulesTest, StrongHeroesAlwaysLiftPortcullises) {
@@ -173,6 +181,7 @@ TEST_F(TileRulesTest, FoundTrapsAreDisarmedWithTheKitOnly) {
 // --- Effects of the tile entered ---
 
 TEST_F(TileRulesTest, EffectsOfTheTileEntered) {
+    namespace fg = vorrak::level::tiles::fg;
     struct Case {
         char const* what;
         Tile tile;
@@ -190,6 +199,8 @@ TEST_F(TileRulesTest, EffectsOfTheTileEntered) {
         {"campfire doused", Tile(16, 72), SpellID::BREATH_OF_WINTER, {}, 0, 100, 0, 0},
         {"large flames doused", Tile(16, 75), SpellID::BREATH_OF_WINTER, {}, 0, 100, 0, 0},
         {"large flames", Tile(16, 75), {}, {}, -1, 70, 0, 75},
+        {"small flames", Tile(16, fg::FLAMES_SMALL), {}, {}, 1, 90, 0, fg::FLAMES_SMALL},
+        {"normal flames", Tile(16, fg::FLAMES_NORMAL), {}, {}, -1, 80, 0, fg::FLAMES_NORMAL},
         {"magma", Tile(90, 0), {}, {}, 5, 0, 0, 0},
         {"magma flown over", Tile(90, 0), SpellID::LEVITATE, {}, 0, 100, 0, 0},
         {"lava", Tile(98, 0), {}, {}, 10, 0, 0, 0},

@@ -13,6 +13,7 @@
 #include "support/test_support.h"
 #include "world/tile.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace {
 
@@ -217,6 +218,7 @@ TEST_F(TileKinds, CombinedFlagsFollowTheKindsAndTheConcealedBit) {
 
 TEST_F(TileKinds, LightDependsOnTheForegroundAlone) {
     using vorrak::graphics::Colour;
+    namespace fg = vorrak::level::tiles::fg;
     struct Case {
         uint8_t background, foreground;
         bool emits;
@@ -228,6 +230,11 @@ TEST_F(TileKinds, LightDependsOnTheForegroundAlone) {
         {16, 110, true, {1, Colour(255, 80, 40)}}, {16, 112, true, {1, Colour(255, 0, 255)}},
         {16, 73, true, {0, Colour()}},             {98, 0, true, {0, Colour()}},
         {16, 0, false, {0, Colour()}},
+        // Every wisp has its own colour; a fire pit lights like the lava pit.
+        {16, fg::WISP_LIGHT_GREEN, true, {8, Colour(50, 255, 50)}},
+        {16, fg::WISP_LIGHT_PURPLE, true, {8, Colour(255, 0, 255)}},
+        {16, fg::WISP_LIGHT_RED, true, {8, Colour(255, 50, 50)}},
+        {16, fg::PIT_FLAMES, true, {1, Colour(255, 80, 40)}},
     };
     for (Case const& c : cases) {
         Tile tile(c.background, c.foreground);
