@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
+#include <utility>
 
 #include "../gui/gui_environment.h"
 #include "engine/game_engine.h"

@@ -168,8 +168,8 @@ TEST_F(MenuWalk, NewGameLeadsToThePlayerCountAndBackToANewMenu) {
         EXPECT_EQ(button.getX() + button.getWidth() / 2, centreX) << players;
         centres.push_back(button.getY() + button.getHeight() / 2);
     }
-    EXPECT_EQ(centres[0], 134);
-    for (size_t i = 1; i < centres.size(); ++i) EXPECT_EQ(centres[i] - centres[i - 1], centres[1] - centres[0]) << i;
+    // The rows 116 pixels apart from the first at 134.
+    EXPECT_EQ(centres, (std::vector<int>{134, 134 + 116, 134 + 2 * 116, 134 + 3 * 116}));
     int const back = count->getBackButton()->getY();
     EXPECT_EQ(back, 530);
     int picturesBottom = 0;
