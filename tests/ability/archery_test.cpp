@@ -180,6 +180,20 @@ TEST_F(Archery, EachAmmunitionHitsWithItsOwnEffect) {
     }
 }
 
+// A poison arrow whose roll D halves to nothing still poisons, for exactly 3
+// turns (with D / 2 above 0, for 3 to D / 2 + 3).
+TEST_F(Archery, APoisonArrowOfNoDamagePoisonsForExactlyThreeTurns) {
+    aim(*hero, ItemKind::RANGED_LONGBOW_MUNDANE);
+    int const cut = hero->getRangedDamage(nullptr).second - 1;
+    hero->addSpellEffect(SpellID::GUIDANCE, 100, false, {{AttributeID::RANGED_DAMAGE_BONUS, int16_t(-cut)}});
+    ASSERT_LE(hero->getRangedDamage(nullptr).second, 1);
+    auto target = plainTarget(*level, besideHero(3), false);
+    ASSERT_TRUE(target);
+    for (int i = 0; i < 40 && !target->hasSpellEffect(SpellID::STATUS_POISONED); ++i)
+        EXPECT_TRUE(ability(SpellID::ARROW_POISON).applyToTarget(*hero, 0, target));
+    EXPECT_EQ(target->getSpellEffectDuration(SpellID::STATUS_POISONED) - 1, 3);
+}
+
 // The steel bullet adds U[1, 4] to the plain roll: over the seeds 1 to 60 a
 // steel shot that hits takes one to four more than a plain shot from the same
 // seed, and each end is seen.

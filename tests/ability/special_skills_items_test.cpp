@@ -188,6 +188,19 @@ TEST_F(ItemSkill, ThaumaturgyOffersMoreStavesToHigherScores) {
                   held(294),
               8);
     EXPECT_EQ(held(292) + held(293) + held(294), 0) << "a score of at most 100 + 16 + 0 never reaches the staves";
+    // A ruby (600 gold) adds 600 / 12 = 50 to a novice's roll: the score
+    // reaches 150 at most, so ancient rods and common staves come out, never
+    // the elder or the ancient staff (those need more than 150).
+    ASSERT_LT(hero->getLevel(), 4);
+    int aboveOneTwenty = 0, aboveOneFifty = 0;
+    for (int i = 0; i < 300; ++i) {
+        for (auto& item : hero->getInventory().getBackpack()) item.reset();
+        use(SpellID::THAUMATURGY, hero->getPosition(), carry(ItemKind::GEM_RUBY));
+        aboveOneTwenty += held(291) + held(292);
+        aboveOneFifty += held(293) + held(294);
+    }
+    EXPECT_GT(aboveOneTwenty, 0);
+    EXPECT_EQ(aboveOneFifty, 0);
 }
 
 TEST_F(ItemSkill, TheStatueTakesOneOfferingFromEachHeroWorthWhatTheDepthAsks) {

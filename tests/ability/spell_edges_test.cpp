@@ -85,20 +85,59 @@ TEST_F(SpellEdgesOnFloor, AConfusedCasterMayHitAnAllyAndACounterspellHitsBack) {
 }
 
 // Fear drives the target away from the caster as far as power / 10 + 4 steps
-// of open floor allow, and no farther.
+// of open floor allow, and no farther. Many tiles lie that far from both; of
+// those that score alike the search keeps the first one it found.
 TEST_F(SpellEdgesOnFloor, FearReachesPowerOverTenPlusFourStepsExactly) {
     auto const* fear = vorrak::ability::SpellProfile::getSpellProfile(SpellID::FEAR);
     ASSERT_NE(fear, nullptr);
-    for (auto const& [power, steps] : {std::pair{0, 4}, {9, 4}, {10, 5}, {60, 10}}) {
-        SCOPED_TRACE("power " + std::to_string(power));
+    struct Row {
+        int power, steps;
+        Position2D<short> tile;
+    };
+    for (Row const& row : {Row{0, 4, {12, 13}}, Row{9, 4, {12, 13}}, Row{10, 5, {12, 14}}, Row{60, 10, {12, 19}}}) {
+        SCOPED_TRACE("power " + std::to_string(row.power));
         startGame(SEED);
         auto target = spawn(11, 10, vorrak::Creatures::CreatureType::NONE);
         ASSERT_TRUE(target);
-        vorrak::ability::applyFear(*fear, *hero, *target, power);
+        vorrak::ability::applyFear(*fear, *hero, *target, row.power);
         Position2D<short> const p = target->getPosition();
-        EXPECT_EQ(std::abs(p.x - 11) + std::abs(p.y - 10), steps);
-        EXPECT_EQ(std::abs(p.x - 10) + std::abs(p.y - 10), steps + 1) << "straight away from the caster";
+        EXPECT_EQ(std::abs(p.x - 11) + std::abs(p.y - 10), row.steps);
+        EXPECT_EQ(std::abs(p.x - 10) + std::abs(p.y - 10), row.steps + 1) << "straight away from the caster";
+        EXPECT_EQ(p, row.tile) << "the first of the tiles that score alike";
         EXPECT_TRUE(target->hasSpellEffect(SpellID::FEAR));
+        TearDown();
+    }
+}
+
+// A creature with the trait DODGE sidesteps half the physical abilities aimed
+// at it, but never a charge or a hand in its pocket.
+TEST_F(SpellEdgesOnFloor, ADodgerSidestepsHalfThePhysicalAbilitiesButNoChargeOrTheft) {
+    using namespace vorrak::ability;
+    int struck = 0;
+    auto const counting = [&](vorrak::Creatures::Creature&, int, vorrak::Creatures::Creature&) {
+        ++struck;
+        return true;
+    };
+    struct Row {
+        SpellID::Enum id;
+        int least, most;
+    };
+    int const tries = 60;
+    for (Row const& row : {Row{SpellID::CHARGE, tries, tries}, Row{SpellID::PICK_POCKETS, tries, tries},
+                           Row{SpellID::ROCK_THROW, tries / 4, tries * 3 / 4}}) {
+        SCOPED_TRACE(spellIDNames[row.id]);
+        startGame(SEED);
+        hero->setTrait(TraitID::DODGE);
+        auto attacker = spawn(14, 10, vorrak::Creatures::CreatureType::NONE);
+        ASSERT_TRUE(attacker);
+        CreatureTargetSpell const ability(row.id, 1, SpellSchool::SPECIAL, SpellTargetType::ENEMY,
+                                          AbilityDuration::NOT_APPLICABLE, 0, false, true,
+                                          std::initializer_list<TargetingBits::Enum>{},
+                                          vorrak::Creatures::CreatureType::NONE, counting);
+        struck = 0;
+        for (int i = 0; i < tries; ++i) ability.applyToTarget(*attacker, 50, hero);
+        EXPECT_GE(struck, row.least);
+        EXPECT_LE(struck, row.most);
         TearDown();
     }
 }

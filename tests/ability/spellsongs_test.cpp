@@ -53,6 +53,7 @@ TEST_F(Spellsongs, EachSongStartsForEveryoneAndStopsWhenSungAgain) {
         ++songs;
         SCOPED_TRACE(vorrak::ability::spellIDNames[id]);
         EXPECT_EQ(profile->getManaCost(*hero), 0);
+        EXPECT_EQ(profile->getLevel(), songs) << "the songs' levels run from 1 to 15 in id order";
         shown.clear();
         sing(SpellID::Enum(id));
         EXPECT_EQ(playing(), SpellID::Enum(id));
