@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -30,7 +31,9 @@
 #include "game/quest_log.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
+#include "items/item_creation.h"
 #include "items/item_events.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "support/test_support.h"
 #include "world/level.h"
@@ -62,6 +65,10 @@ struct Character : PlayableCharacter {
     std::shared_ptr<Creature> getOwner() const override { return owner; }
     void addGold(int amount) override { gold += amount; }
     bool hasPerk(PerkID::Enum perk) const override { return perks.count(perk) != 0; }
+    bool pickUpItem(std::shared_ptr<Item> item, bool) override {
+        picked.push_back(item->getId());
+        return true;
+    }
 
     void setTrait(TraitID::Enum trait) { traitLevels[trait] = 1; }
     void setEnergy(int value) { energy = int16_t(value); }
@@ -73,6 +80,7 @@ struct Character : PlayableCharacter {
     std::shared_ptr<Creature> owner;
     int gold = 0;
     std::set<PerkID::Enum> perks;
+    std::vector<ItemID> picked;
 };
 
 // Hero records, screens, the monsters' pass and the saves, as the game's own
@@ -83,7 +91,10 @@ struct Hooks : vorrak::savegame::RunningGameHooks {
 
     bool hasVisitedLevel(PlayableCharacter& c, uint16_t id) override { return visited[&c].count(id) != 0; }
     void addVisitedLevel(PlayableCharacter& c, uint16_t id) override { visited[&c].insert(id); }
-    void gainLevel(PlayableCharacter& c) override { ++levelsGained[&c]; }
+    void gainLevel(PlayableCharacter& c) override {
+        ++levelsGained[&c];
+        if (onGainLevel) onGainLevel();
+    }
     void resetLevelLimits(PlayableCharacter& c) override { ++limitsReset[&c]; }
     vorrak::QuestLog* getQuestLog(PlayableCharacter& c) override { return &questLogs[&c]; }
     uint8_t getSummonType(PlayableCharacter const& c) override {
@@ -108,6 +119,7 @@ struct Hooks : vorrak::savegame::RunningGameHooks {
     std::vector<std::string> screens;
     std::vector<uint16_t> monsterPasses;
     int saves = 0;
+    std::function<void()> onGainLevel;  // runs as a first visit starts its rewards
 };
 
 class RunningGame : public ::testing::Test {
@@ -346,6 +358,32 @@ TEST_F(RunningGame, ACorruptLinkIsMadeAgainAndATrapFallGrantsNoRewards) {
     ASSERT_TRUE(g.changeLevel(*hero, g.getLevel(3)->getEntrance(), false));
     ASSERT_TRUE(g.changeLevel(*hero, second.getExit(), false));
     EXPECT_EQ(hero->gold, 25);
+}
+
+// FLETCHERY's arrows on a first visit: plain arrows (depth / 4 + 15 of them)
+// only when the roll is above LUCK + 25, special ones at or below it. The
+// generator is seeded as the rewards start, so the roll is the one chosen.
+TEST_F(RunningGame, FletcheryGivesPlainArrowsOnlyOnARollAboveLuckPlusTwentyFive) {
+    for (int const above : {0, 1}) {
+        auto players = heroes(1);
+        auto hero = std::static_pointer_cast<Character>(players[0]);
+        hero->setTrait(TraitID::FLETCHERY);
+        SaveGame::startNewGame(players, 8);
+        SaveGame& g = game();
+        int const roll = hero->getAttribute(AttributeID::LUCK) + 25 + above;
+        uint64_t seed = 0;
+        for (;; ++seed) {
+            globalRandom.seed(seed);
+            if (globalRandom.uniformInt(1, 100) == roll) break;
+        }
+        hooks.onGainLevel = [seed] { globalRandom.seed(seed); };
+        Level& first = *g.getLevel(1);
+        ASSERT_TRUE(g.changeLevel(*hero, first.getExit(), false));
+        hooks.onGainLevel = nullptr;
+        ASSERT_EQ(hero->picked.size(), 1u) << "roll " << roll;
+        auto const plain = createItem(ItemKind::AMMO_ARROW_NORMAL, 1);
+        EXPECT_EQ(hero->picked[0] == plain->getId(), above == 1) << "roll " << roll;
+    }
 }
 
 TEST_F(RunningGame, SummonLimitsAndForms) {
