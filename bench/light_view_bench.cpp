@@ -21,7 +21,6 @@
 
 namespace {
 
-namespace ids = vorrak::graphics::ids;
 using vorrak::graphics::Colour;
 
 // The viewer: a plain character with no senses.
