@@ -103,8 +103,13 @@ struct ItemKind {
     static constexpr ItemID PHYLACTERY = 285;
     static constexpr ItemID MAGIC_WAND_COMMON = 286;
     static constexpr ItemID MAGIC_WAND_ELDER = 287;
+    static constexpr ItemID MAGIC_WAND_ANCIENT = 288;
     static constexpr ItemID MAGIC_ROD_COMMON = 289;
+    static constexpr ItemID MAGIC_ROD_ELDER = 290;
+    static constexpr ItemID MAGIC_ROD_ANCIENT = 291;
     static constexpr ItemID MAGIC_STAFF_COMMON = 292;
+    static constexpr ItemID MAGIC_STAFF_ELDER = 293;
+    static constexpr ItemID MAGIC_STAFF_ANCIENT = 294;
     static constexpr ItemID SPELL_SCROLL = 295;
     static constexpr ItemID POTION = 296;
     static constexpr ItemID MAGIC_HAND_OF_DEATH = 298;

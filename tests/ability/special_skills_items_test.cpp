@@ -136,7 +136,7 @@ TEST_F(ItemSkill, AnItemTheHeroNoLongerCarriesMakesNothing) {
     for (SpellID::Enum skill : {SpellID::FLETCHING, SpellID::THAUMATURGY}) {
         SCOPED_TRACE(vorrak::ability::spellIDNames[skill]);
         EXPECT_FALSE(use(skill, hero->getPosition(), gem));
-        EXPECT_EQ(held(163), 0);
+        EXPECT_EQ(held(ItemKind::AMMO_ARROW_FLAME), 0);
     }
     EXPECT_TRUE(shown.messages.empty());
 }
@@ -181,13 +181,14 @@ TEST_F(ItemSkill, ThaumaturgyOffersMoreStavesToHigherScores) {
     // Without a good roll, a cheap gem and a novice, only the common three come out.
     for (auto& item : hero->getInventory().getBackpack()) item.reset();
     for (int i = 0; i < 8; ++i) {
-        auto gem = carry(40);  // tiger's eye, 200 gold: +16
+        auto gem = carry(ItemKind::GEM_TIGEREYE);  // tiger's eye, 200 gold: +16
         use(SpellID::THAUMATURGY, hero->getPosition(), gem);
     }
-    EXPECT_EQ(held(286) + held(287) + held(288) + held(289) + held(290) + held(291) + held(292) + held(293) +
-                  held(294),
-              8);
-    EXPECT_EQ(held(292) + held(293) + held(294), 0) << "a score of at most 100 + 16 + 0 never reaches the staves";
+    int const wands = held(ItemKind::MAGIC_WAND_COMMON) + held(ItemKind::MAGIC_WAND_ELDER) + held(ItemKind::MAGIC_WAND_ANCIENT);
+    int const rods = held(ItemKind::MAGIC_ROD_COMMON) + held(ItemKind::MAGIC_ROD_ELDER) + held(ItemKind::MAGIC_ROD_ANCIENT);
+    int const staves = held(ItemKind::MAGIC_STAFF_COMMON) + held(ItemKind::MAGIC_STAFF_ELDER) + held(ItemKind::MAGIC_STAFF_ANCIENT);
+    EXPECT_EQ(wands + rods + staves, 8);
+    EXPECT_EQ(staves, 0) << "a score of at most 100 + 16 + 0 never reaches the staves";
     // A ruby (600 gold) adds 600 / 12 = 50 to a novice's roll: the score
     // reaches 150 at most, so ancient rods and common staves come out, never
     // the elder or the ancient staff (those need more than 150).
@@ -196,8 +197,8 @@ TEST_F(ItemSkill, ThaumaturgyOffersMoreStavesToHigherScores) {
     for (int i = 0; i < 300; ++i) {
         for (auto& item : hero->getInventory().getBackpack()) item.reset();
         use(SpellID::THAUMATURGY, hero->getPosition(), carry(ItemKind::GEM_RUBY));
-        aboveOneTwenty += held(291) + held(292);
-        aboveOneFifty += held(293) + held(294);
+        aboveOneTwenty += held(ItemKind::MAGIC_ROD_ANCIENT) + held(ItemKind::MAGIC_STAFF_COMMON);
+        aboveOneFifty += held(ItemKind::MAGIC_STAFF_ELDER) + held(ItemKind::MAGIC_STAFF_ANCIENT);
     }
     EXPECT_GT(aboveOneTwenty, 0);
     EXPECT_EQ(aboveOneFifty, 0);
@@ -237,7 +238,7 @@ TEST_F(ItemSkill, TheStatueTakesOneOfferingFromEachHeroWorthWhatTheDepthAsks) {
     // Once accepted, the statue refuses this hero quietly; away from it nothing happens.
     SetUp();
     tileAt(hero->getPosition()) = Tile(16, PRAYER_STATUE, 0, 1);
-    auto const bread = carry(9);
+    auto const bread = carry(ItemKind::FOOD_BREAD);
     EXPECT_FALSE(use(SpellID::SACRFICIAL_PRAYER, hero->getPosition(), bread));
     tileAt(hero->getPosition()) = Tile(16, 0);
     EXPECT_FALSE(use(SpellID::SACRFICIAL_PRAYER, hero->getPosition(), bread));
@@ -269,8 +270,8 @@ struct ItemSkillChoosingScreens : vorrak::ability::QuietSpellScreens {
 TEST_F(ItemSkill, UsingThePrayerStatueOffersWhatMayBeSacrificed) {
     ItemSkillChoosingScreens screens;
     for (auto& item : hero->getInventory().getBackpack()) item.reset();
-    carry(13);  // the magic apple is SPECIAL: never offered
-    auto const bread = carry(9);
+    carry(ItemKind::FOOD_MAGIC_APPLE);  // the magic apple is SPECIAL: never offered
+    auto const bread = carry(ItemKind::FOOD_BREAD);
     Position2D<short> const at = hero->getPosition();
     tileAt(at) = Tile(16, PRAYER_STATUE);
     setLuck(0);

@@ -27,6 +27,7 @@
 #include "graphics/particle.h"
 #include "graphics/particle_engine.h"
 #include "engine/random.h"
+#include "game/hint_id.h"
 #include "game/presentation.h"
 #include "game/quest_log.h"
 #include "game/running_game_hooks.h"
@@ -757,8 +758,8 @@ TEST_F(RunningGame, WhileCurrentTheGameAnswersTheCreaturesAndTheGenerators) {
     auto* seam = vorrak::Creatures::RunningGameSeam::getCurrent();
     ASSERT_NE(seam, nullptr);
     EXPECT_EQ(seam->getPlayableCharacters().size(), 2u);
-    seam->triggerHint(7);
-    EXPECT_TRUE(g.getTriggeredHints().count(7));
+    seam->triggerHint(vorrak::HintID::IMMUNE_CREATURE);
+    EXPECT_TRUE(g.getTriggeredHints().count(vorrak::HintID::IMMUNE_CREATURE));
 
     // A fall through the exit (a trap, a rescue) is an involuntary level change.
     ASSERT_TRUE(vorrak::Creatures::CharacterWorld::current().changeLevelThroughExit(*players[1]));

@@ -34,6 +34,7 @@
 #include "graphics/light_map.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
+#include "game/hint_id.h"
 #include "game/presentation.h"
 #include "game/record_writer.h"
 #include "game/running_game_hooks.h"
@@ -242,7 +243,7 @@ TEST_F(SaveFile, FuzzSeedLoadsAndFoundInputsAreReadOrRefused) {
     auto hero = std::make_shared<vorrak::Creatures::Player>(1);
     hero->setPosition(game.getLevel(level)->getEntrance(), level);
     game.setCurrentPlayer(hero);
-    game.triggerHint(3);
+    game.triggerHint(vorrak::HintID::LOSE_LIFE);
     fs::path const folder = "saves/000102030405060708090a0b0c0d0e0f";
     std::string const seed = bytesOf(game);
     ASSERT_TRUE(readBytes(folder, seed));

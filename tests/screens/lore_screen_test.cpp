@@ -346,7 +346,7 @@ TEST_P(LoreGallery, UnknownAndKnownCreatures) {
     // What acts on a creature shows even when the creature itself is unknown.
     troll->addSpellEffect(vorrak::ability::SpellID::STATUS_POISONED, 6, false, {});
     troll->addSpellEffect(vorrak::ability::SpellID::STATUS_WET, 10, false, {});
-    for (ItemID id : {ItemID(2), ItemID(9), ItemID(31), ItemID(177)}) level.addItem(east, createItem(id, 1));
+    for (ItemID id : {ItemKind::LIGHT_TORCH, ItemKind::FOOD_BREAD, ItemKind::GEM_AMBER, ItemKind::BOOTS_LEATHER}) level.addItem(east, createItem(id, 1));
     level.getTile(west) = Tile(16, 41);  // an open door
     auto snail = level.spawnMonsterAt(west, MonsterID::GIANTSNAIL, false);
     ASSERT_TRUE(snail);

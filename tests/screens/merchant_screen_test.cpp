@@ -239,7 +239,7 @@ TEST_P(MerchantScreenLook, DrawsBothSidesAndThePriceBox) {
     trader.setTrait(TraitID::THIEVERY);
     trader.pickPockets = 40;
     globalRandom.seed(7);
-    for (ItemID id : {ItemKind::FOOD_BREAD, ItemKind::FOOD_TOFU, ItemKind::POTION, ItemKind::TOOL_PICKAXE, ItemID(119)}) trader.carry(createItem(id, 1));
+    for (ItemID id : {ItemKind::FOOD_BREAD, ItemKind::FOOD_TOFU, ItemKind::POTION, ItemKind::TOOL_PICKAXE, ItemKind::WEAPON_FLAME_BLADE}) trader.carry(createItem(id, 1));
     Merchant merchant(4, vorrak::MerchantType::GENERAL_STORE);
     auto screen = std::make_shared<MerchantScreen>(trader, merchant, std::nullopt);
     auto draw = [&] {
