@@ -9,6 +9,7 @@
 #include "creatures/summoned_creature.h"
 #include "engine/sound_ids.h"
 #include "game/save_game.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "creatures/monster.h"
 #include "engine/game_engine.h"
@@ -163,7 +164,7 @@ bool etheralness(Creature& caster, int power) {
 bool alternateTimeline(Creature& caster, int) {
     Level* level = caster.getCurrentLevel();
     SaveGame* game = SaveGame::getCurrent();
-    if (!level || !game || level->getDungeonKind() == SaveGame::KIND_DEMI_PLANE) {
+    if (!level || !game || level->getDungeonKind() == vorrak::dungeon::DEMI_PLANE) {
         showInvalidTargetMessage();
         return false;
     }

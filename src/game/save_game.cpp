@@ -26,6 +26,7 @@
 #include "graphics/particle_engine.h"
 #include "graphics/renderer.h"
 #include "items/appearances.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/level_game_seam.h"
 #include "world/tile_character_world.h"
@@ -153,7 +154,7 @@ void SaveGame::startNewGame(std::vector<CharacterPtr> const& players, uint8_t st
     }
     if (!players.empty()) game.setCurrentPlayer(players.front());
 
-    uint16_t const id = game.createLevel(KIND_MAZEHOLD, startDepth);
+    uint16_t const id = game.createLevel(vorrak::dungeon::MAZEHOLD, startDepth);
     Level& level = *game.getLevel(id);
     auto& hooks = RunningGameHooks::current();
     for (auto const& player : players) {

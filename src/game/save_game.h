@@ -60,11 +60,6 @@ public:
     using CharacterPtr = std::shared_ptr<vorrak::Creatures::PlayableCharacter>;
     using TurnList = std::list<CharacterPtr>;
 
-    // Summon type of the chicken form.
-    static constexpr uint8_t SUMMON_CHICKEN = 15;
-    // Dungeon kinds without a place in the order of special kinds.
-    static constexpr uint8_t KIND_MAZEHOLD = 0;
-    static constexpr uint8_t KIND_DEMI_PLANE = 15;
 
     // Draws the next special depth and shuffles the special kinds from the
     // global generator in whatever state it is (a loaded game overwrites them).

@@ -48,7 +48,7 @@ void markBackground(Level& level, uint8_t background) {
 }  // namespace
 
 uint8_t SaveGame::nextDungeonKind(uint8_t depth) {
-    if (specialDungeonKinds.empty() || int(depth) + 1 < int(nextSpecialDungeonDepth)) return KIND_MAZEHOLD;
+    if (specialDungeonKinds.empty() || int(depth) + 1 < int(nextSpecialDungeonDepth)) return vorrak::dungeon::MAZEHOLD;
     int const r = globalRandom.uniformInt(0, 6);
     // The next special level lies 3 to 9 levels below the one chosen now.
     nextSpecialDungeonDepth = uint8_t(std::min(int(depth) + 4 + r, 255));
@@ -127,7 +127,7 @@ bool SaveGame::changeLevel(PlayableCharacter& character, Position2D<short> const
         player = &character;
 
     auto& hooks = RunningGameHooks::current();
-    if (player && target.getDungeonKind() != KIND_DEMI_PLANE && !hooks.hasVisitedLevel(*player, targetId))
+    if (player && target.getDungeonKind() != vorrak::dungeon::DEMI_PLANE && !hooks.hasVisitedLevel(*player, targetId))
         firstVisit(character, *player, target, involuntary);
 
     if (target.hasModifiers()) hooks.pushLevelModifiers(target);
@@ -174,7 +174,8 @@ void SaveGame::firstVisit(PlayableCharacter& character, PlayableCharacter& playe
     if (character.getTraitLevel(TraitID::CURSED) != 0 && d100() < std::min(int(depth) + 20, 90))
         character.receiveRandomCurse(globalRandom.uniformInt(5, 11) + depth);
     uint8_t const kind = level.getDungeonKind();
-    if (character.hasPerk(PerkID::ASTROLOGY) && (kind == 1 || kind == 2 || kind == 8 || kind == 7))
+    if (character.hasPerk(PerkID::ASTROLOGY) && (kind == vorrak::dungeon::ARCHPIELGO || kind == vorrak::dungeon::DESERT ||
+                                                   kind == vorrak::dungeon::FORGOTTEN_SWAMP || kind == vorrak::dungeon::MYSTIC_FOREST))
         markBackground(level, bg::UNKNOWN_ROOM);
     if (character.getTraitLevel(TraitID::ACOLYTE) != 0) {
         int const size = level.getSize();

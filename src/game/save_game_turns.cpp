@@ -14,6 +14,7 @@
 
 #include "ability/spell_profile.h"
 #include "creatures/playable_character.h"
+#include "creatures/summon_rows.h"
 #include "engine/frame_lock.h"
 #include "engine/log.h"
 #include "engine/sound_ids.h"
@@ -108,7 +109,7 @@ void SaveGame::returnDeadForms() {
         auto const& facing = form->getFacing().getOffset();
         owner->faceTowards({short(form->getPosition().x + facing.x), short(form->getPosition().y + facing.y)});
         owner->loseRemainingEnergy(false);
-        if (hooks.getSummonType(*form) == SUMMON_CHICKEN && form->hasSpellEffect(SpellID::STATUS_SHAPESHIFT)) {
+        if (hooks.getSummonType(*form) == vorrak::Creatures::SummonType::CHICKEN && form->hasSpellEffect(SpellID::STATUS_SHAPESHIFT)) {
             vorrak::presentation().playSound(SOUND_CHICKEN);
             vorrak::presentation().pause(CHICKEN_PAUSE);
             auto const* curse = vorrak::ability::SpellProfile::getSpellProfile(SpellID::CURSE_CHICKEN);

@@ -40,31 +40,47 @@ namespace {
 
 namespace fg = vorrak::level::tiles::fg;
 
-Mazehold mazehold;  // kind 0, the ordinary levels
-
-// The special dungeon kinds, by kind id.
-Archpielgo archpielgo;                                     // 1
-Desert desert;                                             // 2
-Necropolis necropolis;                                     // 3
-IceCavern iceCavern;                                       // 4
-LavaCavern lavaCavern;                                     // 5
-HallOfIllusions hallOfIllusions;                           // 6
-MysticForest mysticForest;                                 // 7
-ForgottenSwamp forgottenSwamp;                             // 8
-GoblinLair goblinLair;                                     // 9
-ThievesDen thievesDen;                                     // 10
-SpiderHive spiderHive;                                     // 11
+Mazehold mazehold;  // the ordinary levels
+// The special dungeon kinds.
+Archpielgo archpielgo;
+Desert desert;
+Necropolis necropolis;
+IceCavern iceCavern;
+LavaCavern lavaCavern;
+HallOfIllusions hallOfIllusions;
+MysticForest mysticForest;
+ForgottenSwamp forgottenSwamp;
+GoblinLair goblinLair;
+ThievesDen thievesDen;
+SpiderHive spiderHive;
 // The tile kinds have no portal of the dragon caves: its levels answer the
-// thieves' den portal, so a level change never reaches kind 12.
-DragonCaves dragonCaves;                                   // 12
-FortressOfStyx fortressOfStyx;                             // 13
-GrandLibrary grandLibrary;                                 // 14
-DemiPlane demiPlane;                                       // 15
+// thieves' den portal, so a level change never reaches them.
+DragonCaves dragonCaves;
+FortressOfStyx fortressOfStyx;
+GrandLibrary grandLibrary;
+DemiPlane demiPlane;
 
-std::array<LevelGenerator*, Level::dungeonKindCount> const generators{
-    &mazehold, &archpielgo, &desert, &necropolis, &iceCavern, &lavaCavern,
-    &hallOfIllusions, &mysticForest, &forgottenSwamp, &goblinLair, &thievesDen, &spiderHive,
-    &dragonCaves, &fortressOfStyx, &grandLibrary, &demiPlane};
+// The registry: each kind's generator at the kind's place.
+std::array<LevelGenerator*, Level::dungeonKindCount> const generators = [] {
+    std::array<LevelGenerator*, Level::dungeonKindCount> byKind{};
+    byKind[dungeon::MAZEHOLD] = &mazehold;
+    byKind[dungeon::ARCHPIELGO] = &archpielgo;
+    byKind[dungeon::DESERT] = &desert;
+    byKind[dungeon::NECROPOLIS] = &necropolis;
+    byKind[dungeon::ICE_CAVERN] = &iceCavern;
+    byKind[dungeon::LAVA_CAVERN] = &lavaCavern;
+    byKind[dungeon::HALL_OF_ILLUSIONS] = &hallOfIllusions;
+    byKind[dungeon::MYSTIC_FOREST] = &mysticForest;
+    byKind[dungeon::FORGOTTEN_SWAMP] = &forgottenSwamp;
+    byKind[dungeon::GOBLIN_LAIR] = &goblinLair;
+    byKind[dungeon::THIEVES_DEN] = &thievesDen;
+    byKind[dungeon::SPIDER_HIVE] = &spiderHive;
+    byKind[dungeon::DRAGON_CAVES] = &dragonCaves;
+    byKind[dungeon::FORTRESS_OF_STYX] = &fortressOfStyx;
+    byKind[dungeon::GRAND_LIBRARY] = &grandLibrary;
+    byKind[dungeon::DEMI_PLANE] = &demiPlane;
+    return byKind;
+}();
 
 // The frontier and distance keys of the carving and the distance search.
 uint32_t key(int x, int y) { return static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16; }

@@ -13,6 +13,7 @@
 #include "creatures/monster.h"
 #include "engine/position.h"
 #include "graphics/colour.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/level_populator.h"
 #include "world/position_stack.h"
@@ -33,6 +34,8 @@ struct DeadEndLoot {
     static constexpr DeadEndLoot item(int upTo, uint16_t item) { return {upTo, Kind::ITEM, item}; }
     static constexpr DeadEndLoot foreground(int upTo, uint8_t kind) { return {upTo, Kind::FOREGROUND, kind}; }
 };
+
+static_assert(dungeon::DEMI_PLANE + 1 == Level::dungeonKindCount, "every dungeon kind has a name");
 
 class LevelGenerator {
 public:

@@ -12,6 +12,7 @@
 #include "engine/sound_ids.h"
 #include "items/item.h"
 #include "items/item_ids.h"
+#include "world/dungeon_kind.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ TEST_F(Archery, TheShockChainStopsBeforeItStrikesACreatureTwice) {
         SCOPED_TRACE(row.what);
         SetUp();
         auto game = std::make_unique<SaveGame>(vorrak::UUID{}, 20261217);
-        auto made = std::make_unique<Level>(1, SaveGame::KIND_MAZEHOLD, 16, 3);
+        auto made = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 16, 3);
         made->setWrapping(true);
         made->setTileKinds(16, 69);
         for (short x = 0; x < 16; ++x)

@@ -51,6 +51,7 @@
 #include "items/item_kinds.h"
 #include "screens/running_game_answers.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 #include "world/tile_world.h"
@@ -450,7 +451,7 @@ public:
         for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(seed >> (i % 8));
         SaveGame::setCurrent(std::make_unique<SaveGame>(vorrak::UUID(bytes), seed));
         game = SaveGame::getCurrent();
-        levelId = game->createLevel(SaveGame::KIND_MAZEHOLD, 20);
+        levelId = game->createLevel(vorrak::dungeon::MAZEHOLD, 20);
         level = game->getLevel(levelId);
         for (auto const& creature : level->getAllCreatures())
             if (creature->getType() == GameObject::MONSTER) level->removeMonster(*creature);
@@ -548,7 +549,7 @@ public:
     void startGame(uint64_t seed, bool wrapping = false) {
         globalRandom.seed(seed);  // the new game draws its dungeon order before it reseeds
         auto fresh = std::make_unique<SaveGame>(vorrak::UUID{}, seed);
-        auto made = std::make_unique<Level>(1, SaveGame::KIND_MAZEHOLD, SIZE, 3);
+        auto made = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, SIZE, 3);
         made->setWrapping(wrapping);
         made->setTileKinds(FLOOR, WALL);
         for (int x = 0; x < SIZE; ++x) {

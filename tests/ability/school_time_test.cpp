@@ -6,6 +6,7 @@
 
 #include "school_fixture.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
@@ -91,7 +92,7 @@ TEST_F(TimeSchool, EverySpellChangesWhatItShould) {
         {S::ALTERNATE_TIMELINE, [&] { old = &level(); return HOME; },
          [&] {
              EXPECT_NE(&level(), old) << "a new level in the old one's place";
-             EXPECT_EQ(level().getDungeonKind(), SaveGame::KIND_MAZEHOLD);
+             EXPECT_EQ(level().getDungeonKind(), vorrak::dungeon::MAZEHOLD);
              EXPECT_EQ(hero->getPosition(), level().getEntrance());
          }},
         {S::DEMI_PLANE, [&] { return SOUTH; },
@@ -272,7 +273,7 @@ TEST_F(TimeSchool, TheAlternateTimelineIsRefusedInsideTheDemiPlaneAndThePortalLe
     ASSERT_TRUE(game().changeLevel(*hero, SOUTH, false));
     Level* plane = hero->getCurrentLevel();
     ASSERT_TRUE(plane);
-    EXPECT_EQ(plane->getDungeonKind(), SaveGame::KIND_DEMI_PLANE);
+    EXPECT_EQ(plane->getDungeonKind(), vorrak::dungeon::DEMI_PLANE);
     uint16_t const count = game().getLevelCount();
     cast(S::ALTERNATE_TIMELINE);
     EXPECT_EQ(hero->getMana(), 200) << "no cast inside the demi-plane";

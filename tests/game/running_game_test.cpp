@@ -21,6 +21,7 @@
 #include "creatures/monster_profile.h"
 #include "creatures/playable_character.h"
 #include "creatures/running_game_seam.h"
+#include "creatures/summon_rows.h"
 #include "creatures/trait_table.h"
 #include "engine/frame_lock.h"
 #include "graphics/light_map.h"
@@ -37,6 +38,7 @@
 #include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
@@ -545,7 +547,7 @@ TEST_F(TurnLoop, TheDeadLeaveAndFormsBringTheirHeroesBack) {
     chicken->owner = heroes[0];
     chicken->setPosition({2, 3}, 1);
     chicken->addEffect(SpellID::STATUS_SHAPESHIFT);
-    hooks.summonTypes[chicken.get()] = SaveGame::SUMMON_CHICKEN;
+    hooks.summonTypes[chicken.get()] = vorrak::Creatures::SummonType::CHICKEN;
     g.addSummonedCreature(hero, chicken);
     ASSERT_EQ(order(), (std::vector<PlayableCharacter*>{ally.get(), chicken.get()}));
 
@@ -795,7 +797,7 @@ TEST_F(RunningGame, AFormCountsForItsOwnerAndTheDemiPlaneIsNeverAFirstVisit) {
     EXPECT_TRUE(hooks.screens.empty()) << "no sheet for a form";
 
     // A demi-plane with modifiers: its screen shows, but it is no first visit.
-    uint16_t const plane = g.createLevel(SaveGame::KIND_DEMI_PLANE, 2);
+    uint16_t const plane = g.createLevel(vorrak::dungeon::DEMI_PLANE, 2);
     g.getLevel(plane)->addModifier(0);
     Tile& portal = g.getLevel(2)->getTile(g.getLevel(2)->getExit());
     portal.state = uint8_t(plane);

@@ -30,6 +30,7 @@
 #include "items/merchant.h"
 #include "support/record_support.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -197,8 +198,8 @@ TEST_F(SaveFileLimits, ListedIdsLoadUpToTheLastOfTheirTable) {
         Counts counts;
         bool loads;
     } const cases[] = {
-        {"the last special kind", withIds(&Counts::kindIds, SaveGame::KIND_DEMI_PLANE), true},
-        {"a special kind past the last", withIds(&Counts::kindIds, uint8_t(SaveGame::KIND_DEMI_PLANE + 1)), false},
+        {"the last special kind", withIds(&Counts::kindIds, vorrak::dungeon::DEMI_PLANE), true},
+        {"a special kind past the last", withIds(&Counts::kindIds, uint8_t(vorrak::dungeon::DEMI_PLANE + 1)), false},
         {"the last monster extinct", withIds(&Counts::extinctIds, lastMonster), true},
         {"a monster past the last extinct", withIds(&Counts::extinctIds, uint16_t(lastMonster + 1)), false},
         {"the last hint", withIds(&Counts::hintIds, lastHint), true},

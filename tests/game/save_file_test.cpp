@@ -42,6 +42,7 @@
 #include "game/serialization.h"
 #include "items/item_kinds.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -200,7 +201,7 @@ TEST_F(SaveFile, EmptyLevelAndCharacterSectionsAreRefusedWithTheirWarnings) {
     fs::path const folder = folderOf(bare);
     std::string const noLevels = bytesOf(bare);
 
-    bare.createLevel(SaveGame::KIND_MAZEHOLD, 1);
+    bare.createLevel(vorrak::dungeon::MAZEHOLD, 1);
     std::string const noCharacters = bytesOf(bare);
     // No song, rift, extinct kinds or hints: the character count is 9 bytes from the end.
     std::string oddKind = noCharacters;
@@ -239,7 +240,7 @@ TEST_F(SaveFile, FuzzSeedLoadsAndFoundInputsAreReadOrRefused) {
     for (uint8_t i = 0; i < 16; ++i) id[i] = i;
     SaveGame::setCurrent(std::make_unique<SaveGame>(vorrak::UUID(id), 42));
     SaveGame& game = *SaveGame::getCurrent();
-    uint16_t const level = game.createLevel(SaveGame::KIND_MAZEHOLD, 1);
+    uint16_t const level = game.createLevel(vorrak::dungeon::MAZEHOLD, 1);
     auto hero = std::make_shared<vorrak::Creatures::Player>(1);
     hero->setPosition(game.getLevel(level)->getEntrance(), level);
     game.setCurrentPlayer(hero);
