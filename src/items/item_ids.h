@@ -21,9 +21,11 @@ struct ItemKind {
     static constexpr ItemID FOOD_DRUMSTICK = 12;
     static constexpr ItemID FOOD_MAGIC_APPLE = 13;
     static constexpr ItemID FOOD_FISH = 14;
+    static constexpr ItemID FOOD_STRAWBERRY = 15;
     static constexpr ItemID FOOD_PEAR = 16;
     static constexpr ItemID FOOD_PINEAPPLE = 17;
     static constexpr ItemID FOOD_CHERRY = 18;
+    static constexpr ItemID FOOD_TOMATO = 19;
     static constexpr ItemID FOOD_ORANGE = 20;
     static constexpr ItemID FOOD_TOFU = 21;
     static constexpr ItemID FOOD_APPLE = 22;
@@ -61,6 +63,9 @@ struct ItemKind {
     static constexpr ItemID WEAPON_CLAYMORE_UNCOMMON = 104;
     static constexpr ItemID WEAPON_ORCISH_GLAIVE = 108;
     static constexpr ItemID WEAPON_CONJURED_BLADE = 111;
+    static constexpr ItemID WEAPON_CONJURED_AXE = 112;
+    static constexpr ItemID WEAPON_CONJURED_MACE = 113;
+    static constexpr ItemID WEAPON_CONJURED_SPEAR = 114;
     static constexpr ItemID WEAPON_CONJURED_STAFF = 115;
     static constexpr ItemID WEAPON_FLAME_BLADE = 119;
     static constexpr ItemID RANGED_SHORTBOW_MUNDANE = 140;
@@ -74,6 +79,8 @@ struct ItemKind {
     static constexpr ItemID AMMO_ARROW_FROST = 161;
     static constexpr ItemID AMMO_ARROW_SHOCK = 162;
     static constexpr ItemID AMMO_ARROW_FLAME = 163;
+    static constexpr ItemID AMMO_ARROW_GOLDEN = 164;
+    static constexpr ItemID AMMO_ARROW_ARCANE = 165;
     static constexpr ItemID AMMO_BULLET_ROCK = 166;
     static constexpr ItemID AMMO_BULLET_STEEL = 167;
     static constexpr ItemID AMMO_BULLET_RUNE = 170;
