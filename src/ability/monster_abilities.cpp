@@ -21,8 +21,11 @@
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability {
+
+namespace fg = vorrak::level::tiles::fg;
 
 using Creatures::Creature;
 namespace colours = Creatures::colours;
@@ -30,7 +33,6 @@ namespace colours = Creatures::colours;
 namespace {
 
 constexpr graphics::Colour MONSTER_ABILITIES_BLACK{0, 0, 0};
-constexpr uint8_t WEB_FOREGROUND = '7';
 constexpr uint32_t WATER_OR_LAVA = TileFlag::WATER | TileFlag::LAVA;
 
 // A uniform draw from low to high, or low when the range is empty.
@@ -47,10 +49,10 @@ bool web(Creature& caster, int, Creature& target) {
     if (!level) return false;
     Position2D<short> const at = target.getPosition();
     Tile const& tile = level->getTile(at);
-    if (tile.foreground != 0 || tile.hasFlag(WATER_OR_LAVA)) return false;
+    if (tile.foreground != fg::EMPTY || tile.hasFlag(WATER_OR_LAVA)) return false;
     presentation().waitForParticle(Creatures::spawnProjectile(caster, at, "web.png", SOUND_EVASION));
     std::lock_guard frame(frameLock());
-    level->getTile(at).foreground = WEB_FOREGROUND;
+    level->getTile(at).foreground = fg::WEB;
     return true;
 }
 

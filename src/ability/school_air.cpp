@@ -213,17 +213,17 @@ bool hurricane(Creature& caster, int rawPower, Position2D<short> const& tile) {
             {
                 std::lock_guard frame(frameLock());
                 Tile& t = level->getTile(p);
-                if (blownAway(t.foreground)) t.foreground = 0;
+                if (blownAway(t.foreground)) t.foreground = fg::EMPTY;
                 if (carriedOff(t)) {
                     carried.push_back(t.foreground);
-                    t.foreground = 0;
+                    t.foreground = fg::EMPTY;
                 }
             }
             // A monster of the caster's side is not lifted: its cell is no spot,
             // or a creature set down there would take its place in the grid.
             if (level->isMonsterCellEmpty(p.x, p.y)) creatureSpots.push_back(p);
             itemSpots.push_back(p);
-            if (level->getTile(p).foreground == 0) freeSpots.push_back(p);
+            if (level->getTile(p).foreground == fg::EMPTY) freeSpots.push_back(p);
         }
     }
     pause(1000);
@@ -268,7 +268,7 @@ void disintegrateTile(Creature& caster, Position2D<short> const& p) {
         std::lock_guard frame(frameLock());
         Tile& tile = level->getTile(p);
         if (!tile.hasFlag(TileFlag::PROTECTED)) {
-            tile.foreground = 0;
+            tile.foreground = fg::EMPTY;
             if (!tile.isBlocking()) tile.background = level->getFloorKind();
         }
     }

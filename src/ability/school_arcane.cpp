@@ -17,8 +17,11 @@
 #include "items/item_ids.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::ability {
+
+namespace fg = vorrak::level::tiles::fg;
 
 using Creatures::Creature;
 
@@ -28,8 +31,6 @@ namespace {
 using S = SpellID;
 using D = AbilityDuration;
 using TB = TargetingBits;
-constexpr auto SCHOOL = SpellSchool::BASIC_MAGIC;
-constexpr auto ANY_CREATURE = Creatures::CreatureType::NONE;
 
 
 constexpr graphics::Colour YELLOW{255, 255, 0};
@@ -120,7 +121,7 @@ bool removeTrap(Creature& caster, int, Position2D<short> const& aimed) {
     logKey(YELLOW, "[CHARACTER_REMOVES_TRAP]", caster.getName(), TileKind::foregroundKinds[trap].getName());
     {
         std::lock_guard frame(frameLock());
-        level->getTile(tile).foreground = 0;
+        level->getTile(tile).foreground = fg::EMPTY;
     }
     if (auto* player = dynamic_cast<Creatures::Player*>(&caster))
         player->getQuestLog().addToCounter(QuestLog::TRAPS_DISARMED, 1);
@@ -218,34 +219,36 @@ bool runeOfRecall(Creature& caster, int) {
 
 void SpellProfile::initializeArcaneMagic() {
     using namespace school;
+    auto const basic = SpellSchool::BASIC_MAGIC;
+    auto const anyCreature = Creatures::CreatureType::NONE;
     // The creature spells aim at any creature type; targeting: 0 in line, 2 adjacent.
-    store(std::make_unique<CasterTargetSpell>(S::MOONLIGHT, 1, SCHOOL, D::LONG, 2, false, moonlight));
-    store(std::make_unique<CasterTargetSpell>(S::MAGE_ARMOUR, 2, SCHOOL, D::MEDIUM, 4, false, mageArmour));
-    store(std::make_unique<CreatureTargetSpell>(S::HEAL_WOUNDS, 3, SCHOOL, SpellTargetType::FRIENDLY,
+    store(std::make_unique<CasterTargetSpell>(S::MOONLIGHT, 1, basic, D::LONG, 2, false, moonlight));
+    store(std::make_unique<CasterTargetSpell>(S::MAGE_ARMOUR, 2, basic, D::MEDIUM, 4, false, mageArmour));
+    store(std::make_unique<CreatureTargetSpell>(S::HEAL_WOUNDS, 3, basic, SpellTargetType::FRIENDLY,
                                                 D::NOT_APPLICABLE, 4, true, false,
-                                                std::initializer_list<TargetingBits::Enum>{TB::STRAIGHT_LINE}, ANY_CREATURE, healWounds));
-    store(std::make_unique<CasterTargetSpell>(S::VIEW_INVISIBLE, 4, SCHOOL, D::LONG, 3, false, viewInvisible));
-    store(std::make_unique<CasterTargetSpell>(S::REVEAL_TRAPS, 5, SCHOOL, D::FLEETING, 4, false, revealTraps));
-    store(std::make_unique<CreatureTargetSpell>(S::ARCANE_BOLT, 6, SCHOOL, SpellTargetType::ENEMY, D::NOT_APPLICABLE,
-                                                3, false, false, std::initializer_list<TB::Enum>{}, ANY_CREATURE,
+                                                std::initializer_list<TargetingBits::Enum>{TB::STRAIGHT_LINE}, anyCreature, healWounds));
+    store(std::make_unique<CasterTargetSpell>(S::VIEW_INVISIBLE, 4, basic, D::LONG, 3, false, viewInvisible));
+    store(std::make_unique<CasterTargetSpell>(S::REVEAL_TRAPS, 5, basic, D::FLEETING, 4, false, revealTraps));
+    store(std::make_unique<CreatureTargetSpell>(S::ARCANE_BOLT, 6, basic, SpellTargetType::ENEMY, D::NOT_APPLICABLE,
+                                                3, false, false, std::initializer_list<TB::Enum>{}, anyCreature,
                                                 castArcaneBolt));
-    store(std::make_unique<CreatureTargetSpell>(S::MAGIC_BANDAGE, 6, SCHOOL, SpellTargetType::FRIENDLY,
+    store(std::make_unique<CreatureTargetSpell>(S::MAGIC_BANDAGE, 6, basic, SpellTargetType::FRIENDLY,
                                                 D::NOT_APPLICABLE, 2, false, false,
-                                                std::initializer_list<TargetingBits::Enum>{TB::ADJACENT}, ANY_CREATURE, magicBandage));
-    store(std::make_unique<TileTargetSpell>(S::REMOVE_TRAP, 8, SCHOOL, 5, false,
+                                                std::initializer_list<TargetingBits::Enum>{TB::ADJACENT}, anyCreature, magicBandage));
+    store(std::make_unique<TileTargetSpell>(S::REMOVE_TRAP, 8, basic, 5, false,
                                             std::initializer_list<TargetingBits::Enum>{TB::STRAIGHT_LINE}, removeTrap));
-    store(std::make_unique<ItemTargetSpell>(S::SWORD_TO_PLOUGHSHARE, 9, SCHOOL, 16, false, isPloughshareWeapon,
+    store(std::make_unique<ItemTargetSpell>(S::SWORD_TO_PLOUGHSHARE, 9, basic, 16, false, isPloughshareWeapon,
                                             swordToPloughshare));
-    store(std::make_unique<CasterTargetSpell>(S::ARCANE_STORM, 10, SCHOOL, D::NOT_APPLICABLE, 8, false,
+    store(std::make_unique<CasterTargetSpell>(S::ARCANE_STORM, 10, basic, D::NOT_APPLICABLE, 8, false,
                                               castArcaneStorm));
-    store(std::make_unique<CasterTargetSpell>(S::IDENTIFY, 11, SCHOOL, D::NOT_APPLICABLE, 10, false, identify));
-    store(std::make_unique<CreatureTargetSpell>(S::PROTECTIVE_CHARM, 12, SCHOOL, SpellTargetType::FRIENDLY, D::LONG,
+    store(std::make_unique<CasterTargetSpell>(S::IDENTIFY, 11, basic, D::NOT_APPLICABLE, 10, false, identify));
+    store(std::make_unique<CreatureTargetSpell>(S::PROTECTIVE_CHARM, 12, basic, SpellTargetType::FRIENDLY, D::LONG,
                                                 5, false, false, std::initializer_list<TargetingBits::Enum>{TB::STRAIGHT_LINE},
-                                                ANY_CREATURE, protectiveCharm));
-    store(std::make_unique<ItemTargetSpell>(S::REPAIR_ITEM, 13, SCHOOL, 2, true, isRepairable, repairItem));
-    store(std::make_unique<CasterTargetSpell>(S::RUNE_OF_RECALL, 14, SCHOOL, D::NOT_APPLICABLE, 10, true,
+                                                anyCreature, protectiveCharm));
+    store(std::make_unique<ItemTargetSpell>(S::REPAIR_ITEM, 13, basic, 2, true, isRepairable, repairItem));
+    store(std::make_unique<CasterTargetSpell>(S::RUNE_OF_RECALL, 14, basic, D::NOT_APPLICABLE, 10, true,
                                               runeOfRecall));
-    store(std::make_unique<CasterTargetSpell>(S::PRISMATIC_SPRAY, 15, SCHOOL, D::NOT_APPLICABLE, 12, false,
+    store(std::make_unique<CasterTargetSpell>(S::PRISMATIC_SPRAY, 15, basic, D::NOT_APPLICABLE, 12, false,
                                               castPrismaticSpray));
 }
 

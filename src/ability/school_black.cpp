@@ -29,7 +29,6 @@ using Creatures::Creature;
 namespace CreatureType = Creatures::CreatureType;
 using S = SpellID;
 
-constexpr SpellSchool::Enum BLACK_SCHOOL_BLACK = SpellSchool::BLACK_MAGIC;
 constexpr graphics::Colour RED{255, 0, 0};
 constexpr graphics::Colour BLACK_SCHOOL_ORANGE{255, 140, 0};
 constexpr graphics::Colour GREY{150, 150, 150};
@@ -299,7 +298,8 @@ void SpellProfile::initializeBlackMagic() {
     auto const any = CreatureType::NONE;
     auto creature = [](S::Enum id, uint8_t level, T::Enum target, D::Enum duration, uint8_t mana, CreatureFilter filter,
                        CreatureEffect effect) {
-        return &store(std::make_unique<CreatureTargetSpell>(id, level, BLACK_SCHOOL_BLACK, target, duration, mana, false, false, line,
+        return &store(std::make_unique<CreatureTargetSpell>(id, level, SpellSchool::BLACK_MAGIC,
+                                                            target, duration, mana, false, false, line,
                                                             std::move(filter), std::move(effect)));
     };
     auto ofType = [](CreatureType::Enum type) -> CreatureFilter {
@@ -308,7 +308,8 @@ void SpellProfile::initializeBlackMagic() {
     };
     auto tile = [](S::Enum id, uint8_t level, uint8_t mana, bool crystal, std::initializer_list<TargetingBits::Enum> bits,
                    TileFilter filter, TileEffect effect) {
-        return &store(std::make_unique<TileTargetSpell>(id, level, BLACK_SCHOOL_BLACK, mana, crystal, bits, std::move(filter),
+        return &store(std::make_unique<TileTargetSpell>(id, level, SpellSchool::BLACK_MAGIC,
+                                                        mana, crystal, bits, std::move(filter),
                                                         std::move(effect)));
     };
     // id                                  level target     duration           mana filter / effect
@@ -324,12 +325,14 @@ void SpellProfile::initializeBlackMagic() {
     tile(S::DARK_MANA,                      8, 1, false, line, {}, darkMana);
     creature(S::WORD_OF_DEATH,              9, T::ENEMY,    D::NOT_APPLICABLE,  5, ofType(CreatureType::HUMANOID),
              wordOfDeath);
-    store(std::make_unique<CasterTargetSpell>(S::VAMPIRIC_AURA, 10, BLACK_SCHOOL_BLACK, D::LONG, 5, false, vampiricAura));
+    store(std::make_unique<CasterTargetSpell>(S::VAMPIRIC_AURA, 10, SpellSchool::BLACK_MAGIC,
+                                              D::LONG, 5, false, vampiricAura));
     tile(S::CONTROL_UNDEAD,                11, 8, false, lineOrDiagonal, {}, controlUndead);
     tile(S::CIRCLE_OF_DEATH,               12, 12, true, lineOrDiagonal, {}, circleOfDeath)->cursorRenderer = circleCursor;
     tile(S::SUMMON_DAEMON,                 13, 30, true, line, hasPentagram,
          summonOnTile(S::SUMMON_DAEMON, SummonType::DAEMON, SOUND_DAEMON, false));
-    store(std::make_unique<ItemTargetSpell>(S::CHEAT_DEATH, 14, BLACK_SCHOOL_BLACK, 15, false, ItemType::GEM, cheatDeath));
+    store(std::make_unique<ItemTargetSpell>(S::CHEAT_DEATH, 14, SpellSchool::BLACK_MAGIC,
+                                            15, false, ItemType::GEM, cheatDeath));
     creature(S::GENOCIDE,                  15, T::ENEMY,    D::PERMANENT,      50, ofType(any), genocide)->oncePerLevel = true;
 }
 

@@ -20,7 +20,6 @@ namespace {
 using S = SpellID;
 using D = AbilityDuration;
 using A = AttributeID;
-constexpr auto DIVINE_SCHOOL = SpellSchool::DIVINE_MAGIC;
 
 constexpr graphics::Colour DIVINE_CYAN{0, 255, 255};
 
@@ -89,7 +88,8 @@ bool mysticPower(Creature& caster, int) {
 void SpellProfile::initializeDivineMagic() {
     using namespace school;
     auto blessing = [](SpellID::Enum id, AbilityDuration::Enum duration, CasterEffect effect) {
-        store(std::make_unique<CasterTargetSpell>(id, 0, DIVINE_SCHOOL, duration, 0, false, std::move(effect)))
+        store(std::make_unique<CasterTargetSpell>(id, 0, SpellSchool::DIVINE_MAGIC,
+                                                  duration, 0, false, std::move(effect)))
             .oncePerLevel = true;
     };
     blessing(S::BLESSING_OF_HEALTH, D::NOT_APPLICABLE, blessingOfHealth);
@@ -107,7 +107,7 @@ void SpellProfile::initializeDivineMagic() {
     blessing(S::BLESSING_OF_WISDOM, D::SPECIAL, lastingBlessing(S::BLESSING_OF_WISDOM, SOUND_HARP, [](Creature const&) {
                  return std::vector<AttributeModifier>{};
              }));
-    store(std::make_unique<CreatureTargetSpell>(S::MYSTIC_ATTACK, 0, DIVINE_SCHOOL, SpellTargetType::ENEMY,
+    store(std::make_unique<CreatureTargetSpell>(S::MYSTIC_ATTACK, 0, SpellSchool::DIVINE_MAGIC, SpellTargetType::ENEMY,
                                                 D::NOT_APPLICABLE, 0, false, true,
                                                 std::initializer_list<TargetingBits::Enum>{TargetingBits::STRAIGHT_LINE},
                                                 Creatures::CreatureType::NONE, mysticAttack));

@@ -31,7 +31,6 @@ using S = SpellID;
 using A = AttributeID;
 using M = std::vector<AttributeModifier>;
 
-constexpr SpellSchool::Enum DRUID = SpellSchool::DRUID_MAGIC;
 constexpr graphics::Colour WHITE_LIGHT{255, 255, 255};
 constexpr graphics::Colour DRUID_ORANGE{255, 140, 0};
 constexpr graphics::Colour APPLE_GREEN{100, 255, 100};
@@ -94,7 +93,7 @@ bool bonfire(Creature& caster, int power, Position2D<short> const& target) {
     if (!level) return false;
     Position2D<short> const tile = level->wrap(target);
     Tile const& ground = level->getTileConst(tile);
-    if (ground.foreground != 0 || ground.hasFlag(TileFlag::WATER | TileFlag::LAVA) || ground.isBlocking()) {
+    if (ground.foreground != fg::EMPTY || ground.hasFlag(TileFlag::WATER | TileFlag::LAVA) || ground.isBlocking()) {
         showInvalidTargetMessage();
         return false;
     }
@@ -268,14 +267,17 @@ void SpellProfile::initializeDruidMagic() {
     namespace C = CreatureType;
     auto creature = [](S::Enum id, uint8_t level, T::Enum target, D::Enum duration, uint8_t mana, bool crystal,
                        bool physical, C::Enum type, CreatureEffect effect) {
-        store(std::make_unique<CreatureTargetSpell>(id, level, DRUID, target, duration, mana, crystal, physical, druidLine,
+        store(std::make_unique<CreatureTargetSpell>(id, level, SpellSchool::DRUID_MAGIC,
+                                                    target, duration, mana, crystal, physical, druidLine,
                                                     type, std::move(effect)));
     };
     auto caster = [](S::Enum id, uint8_t level, D::Enum duration, uint8_t mana, bool crystal, CasterEffect effect) {
-        store(std::make_unique<CasterTargetSpell>(id, level, DRUID, duration, mana, crystal, std::move(effect)));
+        store(std::make_unique<CasterTargetSpell>(id, level, SpellSchool::DRUID_MAGIC,
+                                                  duration, mana, crystal, std::move(effect)));
     };
     auto tile = [](S::Enum id, uint8_t level, uint8_t mana, bool crystal, TileEffect effect) {
-        store(std::make_unique<TileTargetSpell>(id, level, DRUID, mana, crystal, druidLine, std::move(effect)));
+        store(std::make_unique<TileTargetSpell>(id, level, SpellSchool::DRUID_MAGIC,
+                                                mana, crystal, druidLine, std::move(effect)));
     };
     // id                                  level target       duration           mana crystal physical filter
     caster(S::MAGIC_APPLE,                  1,              D::PERMANENT,       3, true,  magicApple);

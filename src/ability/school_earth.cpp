@@ -59,7 +59,7 @@ bool breakBoulder(Creature& caster, int, Position2D<short> const& target) {
     }
     if (tile.foreground >= fg::PETRIFIED_HERO_1 && tile.foreground <= fg::PETRIFIED_HERO_5) {
         Texture* statue = tile.getForegroundKind().getTexture();
-        changeTiles([&] { tile.foreground = 0; });
+        changeTiles([&] { tile.foreground = fg::EMPTY; });
         graphics::ParticleProperties fading = particleOn(statue, t);
         fading.fadeSpeed = 4;
         presentation().spawnParticle(fading);
@@ -67,7 +67,7 @@ bool breakBoulder(Creature& caster, int, Position2D<short> const& target) {
         putItem(caster, t, createItem(treasure ? randomItemId(ItemRarity::SPECIAL, ItemType::OTHER) : ItemKind::AMMO_BULLET_ROCK, 1));
         return true;
     }
-    changeTiles([&] { tile.foreground = 0; });
+    changeTiles([&] { tile.foreground = fg::EMPTY; });
     Creatures::logMessage(Creatures::translate("[BOULDER_DESTROYED]"), Creatures::colours::BLUE);
     spawnIconParticle(S::BREAK_BOULDER, t, {4});
     int r = d100();
@@ -225,7 +225,7 @@ bool unearthTreasure(Creature& caster, int, Position2D<short> const& target) {
             return true;
         }
     } else {
-        changeTiles([&] { tile.foreground = 0; });
+        changeTiles([&] { tile.foreground = fg::EMPTY; });
     }
     int const r = d100();
     if (r <= 40) putItem(caster, t, createRandomCoins());

@@ -35,7 +35,6 @@ namespace bg = vorrak::level::tiles::bg;
 using S = SpellID;
 using D = AbilityDuration;
 using TB = TargetingBits;
-constexpr auto FIRE_SCHOOL = SpellSchool::FIRE_MAGIC;
 
 constexpr graphics::Colour FIRE_LIGHT{255, 128, 128};
 
@@ -125,7 +124,7 @@ bool evaporate(Creature& caster, int, Position2D<short> const& aimed) {
     if (ground.foreground == fg::WATERDROPS || ground.foreground == fg::ICE_BLOCK) {
         steam(tile);
         std::lock_guard frame(frameLock());
-        ground.foreground = 0;
+        ground.foreground = fg::EMPTY;
         return true;
     }
     showInvalidTargetMessage();
@@ -348,7 +347,7 @@ bool armageddon(Creature& caster, int power) {
             Tile& tile = level->getTile({x, y});
             if (tile.foreground == fg::WEB || tile.foreground == fg::ICE_BLOCK) {
                 std::lock_guard frame(frameLock());
-                tile.foreground = 0;
+                tile.foreground = fg::EMPTY;
             }
         }
     }
@@ -373,31 +372,32 @@ TargetCursorRenderer flameCursor(int n) {
 
 void SpellProfile::initializeFireMagic() {
     using namespace school;
+    auto const fire = SpellSchool::FIRE_MAGIC;
     auto const inLine = std::initializer_list<TargetingBits::Enum>{TB::STRAIGHT_LINE};
     auto const anyCreature = Creatures::CreatureType::NONE;
-    store(std::make_unique<CreatureTargetSpell>(S::SPARK, 1, FIRE_SCHOOL, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 3,
+    store(std::make_unique<CreatureTargetSpell>(S::SPARK, 1, fire, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 3,
                                                 false, false, inLine, anyCreature, spark));
-    store(std::make_unique<CasterTargetSpell>(S::FIRE_WARD, 2, FIRE_SCHOOL, D::MEDIUM, 2, false,
+    store(std::make_unique<CasterTargetSpell>(S::FIRE_WARD, 2, fire, D::MEDIUM, 2, false,
                                               selfEnchantment(S::FIRE_WARD, {SOUND_FLAME, 500, [](int power) {
                                                                   return std::vector<AttributeModifier>{
                                                                       {AttributeID::FIRE_RESISTANCE, int16_t(power + 20)}};
                                                               }})));
-    store(std::make_unique<CasterTargetSpell>(S::TORCH, 3, FIRE_SCHOOL, D::SHORT, 3, false, torch));
-    store(std::make_unique<CreatureTargetSpell>(S::FIRE_BOLT, 4, FIRE_SCHOOL, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 4,
+    store(std::make_unique<CasterTargetSpell>(S::TORCH, 3, fire, D::SHORT, 3, false, torch));
+    store(std::make_unique<CreatureTargetSpell>(S::FIRE_BOLT, 4, fire, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 4,
                                                 false, false, inLine, anyCreature, fireBolt));
-    store(std::make_unique<TileTargetSpell>(S::EVAPORATE, 5, FIRE_SCHOOL, 6, false, inLine, evaporate));
-    store(std::make_unique<TileTargetSpell>(S::LAVA_TO_ROCK, 6, FIRE_SCHOOL, 8, false, inLine, lavaToRock));
-    store(std::make_unique<TileTargetSpell>(S::FIREBALL, 7, FIRE_SCHOOL, 8, false, inLine, fireball)).cursorRenderer =
+    store(std::make_unique<TileTargetSpell>(S::EVAPORATE, 5, fire, 6, false, inLine, evaporate));
+    store(std::make_unique<TileTargetSpell>(S::LAVA_TO_ROCK, 6, fire, 8, false, inLine, lavaToRock));
+    store(std::make_unique<TileTargetSpell>(S::FIREBALL, 7, fire, 8, false, inLine, fireball)).cursorRenderer =
         flameCursor(3);
-    store(std::make_unique<CasterTargetSpell>(S::AURA_OF_FIRE, 9, FIRE_SCHOOL, D::LONG, 5, false, auraOfFire));
-    store(std::make_unique<TileTargetSpell>(S::DRAGON_FIRE, 10, FIRE_SCHOOL, 20, false, inLine, dragonFire))
+    store(std::make_unique<CasterTargetSpell>(S::AURA_OF_FIRE, 9, fire, D::LONG, 5, false, auraOfFire));
+    store(std::make_unique<TileTargetSpell>(S::DRAGON_FIRE, 10, fire, 20, false, inLine, dragonFire))
         .cursorRenderer = flameCursor(4);
-    store(std::make_unique<TileTargetSpell>(S::FIRELANCE, 11, FIRE_SCHOOL, 8, false, inLine, fireLance));
-    store(std::make_unique<CasterTargetSpell>(S::SOUL_OF_FIRE, 12, FIRE_SCHOOL, D::LONG, 4, false, soulOfFire));
-    store(std::make_unique<CasterTargetSpell>(S::PHOENIX, 13, FIRE_SCHOOL, D::NOT_APPLICABLE, 20, false, phoenix))
+    store(std::make_unique<TileTargetSpell>(S::FIRELANCE, 11, fire, 8, false, inLine, fireLance));
+    store(std::make_unique<CasterTargetSpell>(S::SOUL_OF_FIRE, 12, fire, D::LONG, 4, false, soulOfFire));
+    store(std::make_unique<CasterTargetSpell>(S::PHOENIX, 13, fire, D::NOT_APPLICABLE, 20, false, phoenix))
         .oncePerLevel = true;
-    store(std::make_unique<CasterTargetSpell>(S::DOMINATE_FIRE, 14, FIRE_SCHOOL, D::LONG, 16, true, dominateFire));
-    store(std::make_unique<CasterTargetSpell>(S::ARMAGEDDON, 15, FIRE_SCHOOL, D::NOT_APPLICABLE, 20, true, armageddon))
+    store(std::make_unique<CasterTargetSpell>(S::DOMINATE_FIRE, 14, fire, D::LONG, 16, true, dominateFire));
+    store(std::make_unique<CasterTargetSpell>(S::ARMAGEDDON, 15, fire, D::NOT_APPLICABLE, 20, true, armageddon))
         .oncePerLevel = true;
 }
 

@@ -172,7 +172,7 @@ void setBackground(Level& level, Position2D<short> const& tile, uint8_t kind) {
 void applyPuddleRule(Level& level, Position2D<short> const& at) {
     Position2D<short> const p = level.wrap(at);
     Tile const& tile = level.getTileConst(p);
-    if (tile.foreground != 0 || tile.background == bg::MAGMA) return;
+    if (tile.foreground != fg::EMPTY || tile.background == bg::MAGMA) return;
     if (tile.hasFlag(TileFlag::BLOCKS_MOVEMENT | TileFlag::WATER | TileFlag::LAVA)) return;
     setForeground(level, p, fg::WATERDROPS);
 }

@@ -177,14 +177,14 @@ bool findNexus(Creature& caster, int) {
 }
 
 bool emptyForeground(Level& level, Position2D<short> const& tile) {
-    return level.getTile(level.wrap(tile)).foreground == 0;
+    return level.getTile(level.wrap(tile)).foreground == fg::EMPTY;
 }
 
 bool createNexus(Creature& caster, int, Position2D<short> const& tile) {
     Level* level = caster.getCurrentLevel();
     if (!level) return false;
     Position2D<short> const p = level->wrap(tile);
-    if (level->getTile(p).foreground != 0) {
+    if (level->getTile(p).foreground != fg::EMPTY) {
         showInvalidTargetMessage();
         return false;
     }

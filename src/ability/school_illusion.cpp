@@ -52,7 +52,7 @@ bool willOWisps(Creature& caster, int, Position2D<short> const& target) {
     if (!level) return false;
     Position2D<short> const t = level->wrap(target);
     Tile& tile = level->getTile(t);
-    if (tile.foreground != 0 || tile.isBlocking()) {
+    if (tile.foreground != fg::EMPTY || tile.isBlocking()) {
         showInvalidTargetMessage();
         return false;
     }
@@ -71,7 +71,7 @@ bool willOWisps(Creature& caster, int, Position2D<short> const& target) {
     if (wisps.size() >= 3) goesOut = wisps[size_t(Creatures::rollRange(0, int(wisps.size()) - 1))];
     uint8_t const wisp = uint8_t(Creatures::rollRange(fg::WISP_LIGHT_BLUE, fg::WISP_LIGHT_YELLOW));
     changeTiles([&] {
-        if (goesOut) level->getTile(*goesOut).foreground = 0;
+        if (goesOut) level->getTile(*goesOut).foreground = fg::EMPTY;
         tile.foreground = wisp;
     });
     invalidateLight();
@@ -179,7 +179,7 @@ bool vanish(Creature& caster, int) {
     for (short x = 1; x <= level->getSize() - 2; ++x) {
         for (short y = 1; y <= level->getSize() - 2; ++y) {
             Tile const& tile = level->getTileXY(x, y);
-            if (tile.background != level->getFloorKind() || tile.foreground != 0) continue;
+            if (tile.background != level->getFloorKind() || tile.foreground != fg::EMPTY) continue;
             if (Creatures::getEnemyAt(*level, {x, y}, caster.isHostile())) continue;
             // Nor onto a monster of the caster's own side (a charmed one).
             if (auto const& there = level->getMonsterGrid()[size_t(x)][size_t(y)];

@@ -205,7 +205,7 @@ bool demiPlane(Creature& caster, int, Position2D<short> const& target) {
     if (!level) return false;
     Position2D<short> const t = level->wrap(target);
     Tile& tile = level->getTile(t);
-    if (tile.foreground != 0) {
+    if (tile.foreground != fg::EMPTY) {
         showInvalidTargetMessage();
         return false;
     }

@@ -34,7 +34,6 @@ using S = SpellID;
 using A = AttributeID;
 using M = std::vector<AttributeModifier>;
 
-constexpr SpellSchool::Enum WATER = SpellSchool::WATER_MAGIC;
 constexpr graphics::Colour CATCH_RED{255, 0, 0};
 
 auto const waterLine = {TargetingBits::STRAIGHT_LINE};
@@ -155,7 +154,7 @@ bool eternalWinter(Creature& caster, int, Creature& target) {
     waterStar(target.getPosition(), S::ETERNAL_WINTER);
     Level* level = caster.getCurrentLevel();
     Position2D<short> const at = target.getPosition();
-    if (!level || level->getTileConst(level->wrap(at)).foreground != 0 ||
+    if (!level || level->getTileConst(level->wrap(at)).foreground != fg::EMPTY ||
         target.isCreatureType(CreatureType::UNDEAD)) {
         showResistMagicMessage(target);
         return false;
@@ -343,15 +342,18 @@ void SpellProfile::initializeWaterMagic() {
     using T = SpellTargetType;
     namespace C = CreatureType;
     auto caster = [](S::Enum id, uint8_t level, D::Enum duration, uint8_t mana, bool crystal, CasterEffect effect) {
-        store(std::make_unique<CasterTargetSpell>(id, level, WATER, duration, mana, crystal, std::move(effect)));
+        store(std::make_unique<CasterTargetSpell>(id, level, SpellSchool::WATER_MAGIC,
+                                                  duration, mana, crystal, std::move(effect)));
     };
     auto creature = [](S::Enum id, uint8_t level, D::Enum duration, uint8_t mana, C::Enum type, CreatureEffect effect) {
-        store(std::make_unique<CreatureTargetSpell>(id, level, WATER, T::ENEMY, duration, mana, false, false, waterLine, type,
+        store(std::make_unique<CreatureTargetSpell>(id, level, SpellSchool::WATER_MAGIC,
+                                                    T::ENEMY, duration, mana, false, false, waterLine, type,
                                                     std::move(effect)));
     };
     auto tile = [](S::Enum id, uint8_t level, uint8_t mana, bool crystal, std::initializer_list<TargetingBits::Enum> bits,
                    TileFilter filter, TileEffect effect) {
-        store(std::make_unique<TileTargetSpell>(id, level, WATER, mana, crystal, bits, std::move(filter),
+        store(std::make_unique<TileTargetSpell>(id, level, SpellSchool::WATER_MAGIC,
+                                                mana, crystal, bits, std::move(filter),
                                                 std::move(effect)));
     };
     auto const isWater = [](Level& level, Position2D<short> const& p) {

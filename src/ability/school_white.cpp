@@ -25,7 +25,6 @@ using S = SpellID;
 using A = AttributeID;
 using M = std::vector<AttributeModifier>;
 
-constexpr SpellSchool::Enum WHITE_SCHOOL_WHITE = SpellSchool::WHITE_MAGIC;
 constexpr graphics::Colour WHITE_SCHOOL_WHITE_LIGHT{255, 255, 255};
 constexpr graphics::Colour WHITE_SCHOOL_YELLOW{255, 255, 0};
 constexpr graphics::Colour FAILED_BLUE{32, 32, 255};
@@ -223,11 +222,13 @@ void SpellProfile::initializeWhiteMagic() {
     auto const any = Creatures::CreatureType::NONE;
     auto creature = [](S::Enum id, uint8_t level, T::Enum target, D::Enum duration, uint8_t mana, bool crystal,
                        Creatures::CreatureType::Enum type, CreatureEffect effect) {
-        store(std::make_unique<CreatureTargetSpell>(id, level, WHITE_SCHOOL_WHITE, target, duration, mana, crystal, false, whiteLine,
+        store(std::make_unique<CreatureTargetSpell>(id, level, SpellSchool::WHITE_MAGIC,
+                                                    target, duration, mana, crystal, false, whiteLine,
                                                     type, std::move(effect)));
     };
     auto caster = [](S::Enum id, uint8_t level, D::Enum duration, uint8_t mana, bool crystal, CasterEffect effect) {
-        store(std::make_unique<CasterTargetSpell>(id, level, WHITE_SCHOOL_WHITE, duration, mana, crystal, std::move(effect)));
+        store(std::make_unique<CasterTargetSpell>(id, level, SpellSchool::WHITE_MAGIC,
+                                                  duration, mana, crystal, std::move(effect)));
     };
     // id                                  level target       duration           mana crystal filter effect
     creature(S::WORD_OF_HEALING,            1, T::FRIENDLY, D::NOT_APPLICABLE,  5, false, any, wordOfHealing);
@@ -241,7 +242,8 @@ void SpellProfile::initializeWhiteMagic() {
     caster(S::FIND_SANCTUM,                 7,              D::NOT_APPLICABLE, 10, false, findSanctum);
     creature(S::REMOVE_CURSES,              8, T::FRIENDLY, D::NOT_APPLICABLE,  5, false, any, removeCurses);
     creature(S::TRUE_HEALING,               9, T::FRIENDLY, D::NOT_APPLICABLE, 21, true,  any, trueHealing);
-    store(std::make_unique<TileTargetSpell>(S::SUMMON_ANGEL, 10, WHITE_SCHOOL_WHITE, 12, true, whiteLine, isSanctum, summonAngel));
+    store(std::make_unique<TileTargetSpell>(S::SUMMON_ANGEL, 10, SpellSchool::WHITE_MAGIC,
+                                            12, true, whiteLine, isSanctum, summonAngel));
     caster(S::EXORCISM,                    11,              D::NOT_APPLICABLE, 12, false, exorcism);
     caster(S::SANCTUARY,                   12,              D::NOT_APPLICABLE, 10, false, sanctuary);
     creature(S::BRAVERY,                   13, T::FRIENDLY, D::MEDIUM,          6, false, any, buffEffect(bravery));

@@ -29,7 +29,6 @@ using S = SpellID;
 using B = TargetingBits;
 using D = AbilityDuration;
 
-constexpr Creatures::MonsterID::Enum MONSTER_TOAD = Creatures::MonsterID::TOAD;
 
 void charm(Creature& target, int turns) { target.addSpellEffect(S::STATUS_CHARMED, turns, true, {}); }
 
@@ -138,7 +137,7 @@ bool toad(Creature& caster, int, Creature& target) {
         std::lock_guard lock(frameLock());
         home->removeMonster(target);
     }
-    home->spawnMonster(at.x, at.y, MONSTER_TOAD, false);
+    home->spawnMonster(at.x, at.y, Creatures::MonsterID::TOAD, false);
     return true;
 }
 

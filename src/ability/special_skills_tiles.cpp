@@ -117,7 +117,7 @@ bool burnSpiderwebs(Creature& caster, int, Position2D<short> const& tile) {
     Texture* const webSprite = TileKind::foregroundKinds[fg::WEB].getTexture();
     for (Position2D<short> const& web : connectedWeb(*level, tile)) {
         presentation().playSoundThrottled(SOUND_FLAME);
-        school::changeTiles([&] { level->getTile(web).foreground = 0; });
+        school::changeTiles([&] { level->getTile(web).foreground = fg::EMPTY; });
         graphics::ParticleProperties fading = school::particleOn(webSprite, web);
         fading.fadeSpeed = 8;
         presentation().spawnParticle(fading);

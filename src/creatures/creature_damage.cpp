@@ -33,7 +33,10 @@ namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 // Items and chests that deaths leave behind.
-constexpr std::array<ItemID, 9> harvestDrops{22, 10, 317, 18, 29, 316, 19, 15, 17};
+constexpr std::array<ItemID, 9> harvestDrops{ItemKind::FOOD_APPLE, ItemKind::FOOD_APRICOT, ItemKind::MUSHROOM,
+                                             ItemKind::FOOD_CHERRY, ItemKind::FOOD_GRAPES, ItemKind::HERB,
+                                             ItemKind::FOOD_TOMATO, ItemKind::FOOD_STRAWBERRY,
+                                             ItemKind::FOOD_PINEAPPLE};
 
 // The resistance attribute of each damage type; TRUE has none.
 constexpr std::array<AttributeID::Enum, DamageType::COUNT> resistanceOf{
@@ -304,7 +307,7 @@ void Creature::dropTreasure() {
     if (!coinFlip()) return;
     Level* level = getCurrentLevel();
     if (!level || !level->isInGrid(position.x, position.y)) return;
-    if (level->getTile(position).foreground != 0) {
+    if (level->getTile(position).foreground != fg::EMPTY) {
         dropAt(*this, makeItem(ItemKind::COINS_SMALL));
         return;
     }

@@ -11,6 +11,7 @@
 #include "graphics/texture.h"
 #include "world/level.h"
 #include "world/tile.h"
+#include "world/tile_kind.h"
 
 namespace vorrak::Creatures {
 
@@ -18,7 +19,7 @@ using vorrak::ability::SpellID;
 
 namespace {
 // Tile flags under which a monster that neither flies nor walks on water is half sunk.
-constexpr uint32_t SINKING_TILE_FLAGS = 0x8 | 0x400;  // water, lava
+constexpr uint32_t SINKING_TILE_FLAGS = TileFlag::WATER | TileFlag::LAVA;
 }  // namespace
 
 Monster::Monster(MonsterID::Enum id) : Creature(GameObject::MONSTER, 1), monsterID(id) {

@@ -69,7 +69,7 @@ constexpr std::array<IconMacro, 9> iconMacros{{
     {"\\DAMAGE_POISON", "[DAMAGE_TYPE_POISON]", "icons/ATTRIBUTE_POISON_RESISTANCE.png"},
     {"\\DAMAGE_MAGIC", "[DAMAGE_TYPE_MAGIC]", "icons/ATTRIBUTE_MAGIC_RESISTANCE.png"},
     {"\\DAMAGE_TRUE", "[DAMAGE_TYPE_TRUE]", "icons/DAMAGETYPE_TRUE.png"},
-    // Foreground tile kinds 51 and 52: their name keys and sprites.
+    // The sanctum and pentagram foreground kinds: their name keys and sprites.
     {"\\SANCTUM", "[FOREGROUND_SANCTUM]", "foreground/FOREGROUND_SANCTUM.png"},
     {"\\NEXUS", "[FOREGROUND_PENTAGRAM]", "foreground/FOREGROUND_PENTAGRAM.png"},
 }};

@@ -29,7 +29,7 @@ void removeTraps(Level& level) {
     for (short x = 0; x < level.getSize(); ++x) {
         for (short y = 0; y < level.getSize(); ++y) {
             Tile& tile = level.getTileXY(x, y);
-            if (tile.hasFlag(TileFlag::TRAP | TileFlag::RUNE_TRAP)) tile.foreground = 0;
+            if (tile.hasFlag(TileFlag::TRAP | TileFlag::RUNE_TRAP)) tile.foreground = fg::EMPTY;
         }
     }
 }
@@ -78,7 +78,7 @@ void FriendlyWizardNPC::grantRequest(Request request) {
     }
 
     presentation().playSound(SOUND_SUCCESS);
-    if (level && level->isInGrid(position.x, position.y)) level->getTile(position).foreground = 0;
+    if (level && level->isInGrid(position.x, position.y)) level->getTile(position).foreground = fg::EMPTY;
     std::string const key = fmt::format("[{}]", wizardRequestNames[request]);
     presentation().addLogMessage(formatTranslated(StringID(key)), graphics::Colour{255, 255, 0});
     encounter::countWish(player);

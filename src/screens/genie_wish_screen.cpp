@@ -140,7 +140,7 @@ void GenieWish::twisted(Wish wish) {
                                                      MonsterID::MIMIC, MonsterID::AMBERGOLEM};
         forEachSquareTile(origin, [&](Position2D<short> const& p) {
             Tile& tile = level->getTile(p);
-            if (tile.foreground == fg::BRAZIER) tile.foreground = 0;
+            if (tile.foreground == fg::BRAZIER) tile.foreground = fg::EMPTY;
             if (globalRandom.uniformInt(1, 100) < 20) {
                 placeCoins(*level, p);
             } else {
@@ -186,10 +186,10 @@ void GenieWish::twisted(Wish wish) {
             level->getTile({short(x + k), short(y + 6)}).background = bg::BRICKWALL;
         }
         Tile& door = level->getTile({short(x + 3), y});
-        door.background = 0;
+        door.background = bg::EMPTY;
         door.foreground = fg::CLOSED_DOOR;
         door.state = uint8_t((door.state | 0x2) & ~0x1);
-        door.data1 = 69;
+        door.data1 = bg::BRICKWALL;  // the wall drawn behind the door
         Position2D<short> const inside{short(x + 3), short(y + 2)};
         level->spawnMonsterAt(inside, MonsterID::DJINN, false);
         placeItem(*level, inside, ItemKind::TOOL_GOLD_KEY);

@@ -64,7 +64,7 @@ std::string LoreScreen::getTileName(Tile const& tile) {
         return TileKind::backgroundKinds[tile.data1].getName();
     }
     std::string name = tile.getBackgroundKind().getName();
-    if (tile.foreground == 0) return name;
+    if (tile.foreground == fg::EMPTY) return name;
 
     // A pit nobody has seen yet poses as plain floor; naming it would warn of it.
     if (foregroundFlags & TileFlag::HIDDEN_PIT) return name;

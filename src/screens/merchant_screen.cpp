@@ -27,8 +27,11 @@
 #include "items/merchant.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::GameStates {
+
+namespace fg = vorrak::level::tiles::fg;
 
 namespace {
 
@@ -257,7 +260,7 @@ void MerchantScreen::stealSelected() {
         Level* level = player.character().GameObject::getLevel();
         if (tilePosition && level && tilePosition->x >= 0 && tilePosition->y >= 0 &&
             tilePosition->x < level->getSize() && tilePosition->y < level->getSize())
-            level->getTile(*tilePosition).foreground = 0;
+            level->getTile(*tilePosition).foreground = fg::EMPTY;
         presentation().addLogMessage(ResourceManager::getString(StringID("[MERCHANT_RUNS_AWAY]")), Colour(255, 0, 0));
         clearSelection();
         close();
