@@ -103,7 +103,7 @@ bool ArcheryAbility::applyToTarget(Creature& shooter, int power, std::shared_ptr
 }
 
 bool ArcheryAbility::shoot(Creature& shooter, Creature& target) const {
-    SoundID const sound = weaponKind == 0 ? SOUND_BOW : SOUND_MISS_3;
+    SoundID const sound = weaponKind == int(AmmoKind::ARROWS) ? SOUND_BOW : SOUND_MISS_3;
     presentation().waitForParticle(spawnShot(shooter, target.getPosition(), projectileSprite, sound));
     if (!resolveHit(shooter, target)) return true;
     if (shooter.getAttribute(AttributeID::RANGED_CRITICAL_CHANCE) >= Creatures::rollRange(1, 100)) {
@@ -161,65 +161,66 @@ void ArcheryAbility::passShockOn(Creature& shooter, Creature& target) const {
 void SpellProfile::initializeArcheryAbilities() {
     using S = SpellID;
     using P = DamageType;
-    auto const archery = [](SpellID::Enum id, char const* sprite, int weaponKind, ArcheryHitEffect effect) -> ArcheryAbility& {
-        return store(std::make_unique<ArcheryAbility>(id, sprite, weaponKind, std::move(effect)));
+    auto const archery = [](SpellID::Enum id, char const* sprite, AmmoKind ammo,
+                            ArcheryHitEffect effect) -> ArcheryAbility& {
+        return store(std::make_unique<ArcheryAbility>(id, sprite, int(ammo), std::move(effect)));
     };
     auto const blow = [] { presentation().playRandomBlowSound(); };
 
-    archery(S::SHOOT_ARROW, "arrow.png", 0, [](Creature& s, Creature& t, int d) {
+    archery(S::SHOOT_ARROW, "arrow.png", AmmoKind::ARROWS, [](Creature& s, Creature& t, int d) {
         damage(s, t, S::SHOOT_ARROW, d, P::PHYSICAL);
     });
-    archery(S::ARROW_POISON, "arrow_poison.png", 0, [](Creature& s, Creature& t, int d) {
+    archery(S::ARROW_POISON, "arrow_poison.png", AmmoKind::ARROWS, [](Creature& s, Creature& t, int d) {
         damage(s, t, S::ARROW_POISON, d / 2, P::PHYSICAL);
         archeryPause(600);
         damage(s, t, S::ARROW_POISON, d / 2, P::POISON);
         t.inflictPoison(d / 2 <= 0 ? 3 : Creatures::rollRange(3, d / 2 + 3));
     });
-    archery(S::ARROW_PIERCING, "arrow_piercing.png", 0, [](Creature& s, Creature& t, int d) {
+    archery(S::ARROW_PIERCING, "arrow_piercing.png", AmmoKind::ARROWS, [](Creature& s, Creature& t, int d) {
         damage(s, t, S::ARROW_PIERCING, d + std::min(d, int(t.getArmour())), P::PHYSICAL);
     });
-    archery(S::ARROW_FLAME, "arrow.png", 0, [](Creature& s, Creature& t, int d) {
+    archery(S::ARROW_FLAME, "arrow.png", AmmoKind::ARROWS, [](Creature& s, Creature& t, int d) {
         damage(s, t, S::ARROW_FLAME, d, P::PHYSICAL);
         archeryPause(300);
         Creatures::spawnExplosion(s, Creatures::spellName(S::ARROW_FLAME), t.getPosition(), d / 2, d + 2);
     });
-    archery(S::ARROW_FROST, "arrow.png", 0, [](Creature& s, Creature& t, int d) {
+    archery(S::ARROW_FROST, "arrow.png", AmmoKind::ARROWS, [](Creature& s, Creature& t, int d) {
         damage(s, t, S::ARROW_FROST, d, P::COLD);
         presentation().playSound(SOUND_ICE);
         t.inflictParalysis(Creatures::rollRange(4, 8));
     });
-    archery(S::ARROW_GOLDEN, "arrow_golden.png", 0, [](Creature& s, Creature& t, int d) {
+    archery(S::ARROW_GOLDEN, "arrow_golden.png", AmmoKind::ARROWS, [](Creature& s, Creature& t, int d) {
         if (s.getAttribute(AttributeID::LUCK) >= Creatures::rollRange(1, 100)) {
             presentation().playSound(SOUND_ROOM_EXPLORED);
             d += 100;
         }
         damage(s, t, S::ARROW_GOLDEN, d, P::PHYSICAL);
     });
-    archery(S::ARROW_ARCANE, "arrow.png", 0, [](Creature& s, Creature& t, int d) {
+    archery(S::ARROW_ARCANE, "arrow.png", AmmoKind::ARROWS, [](Creature& s, Creature& t, int d) {
         damage(s, t, S::ARROW_ARCANE, d, P::MAGIC);
     });
     // The shock chain needs the ability itself, which exists only once stored.
-    auto& shock = archery(S::ARROW_SHOCK, "arrow.png", 0, {});
+    auto& shock = archery(S::ARROW_SHOCK, "arrow.png", AmmoKind::ARROWS, {});
     shock.hitEffect = [ability = &shock](Creature& s, Creature& t, int d) {
         damage(s, t, S::ARROW_SHOCK, d, P::LIGHTNING);
         presentation().playSound(SOUND_ZAP);
         ability->passShockOn(s, t);
     };
-    archery(S::BULLET_MUNDANE, "bullet_rock.png", 1, [blow](Creature& s, Creature& t, int d) {
+    archery(S::BULLET_MUNDANE, "bullet_rock.png", AmmoKind::BULLETS, [blow](Creature& s, Creature& t, int d) {
         damage(s, t, S::BULLET_MUNDANE, d, P::PHYSICAL);
         blow();
     });
-    archery(S::BULLET_STEEL, "bullet_steel.png", 1, [blow](Creature& s, Creature& t, int d) {
+    archery(S::BULLET_STEEL, "bullet_steel.png", AmmoKind::BULLETS, [blow](Creature& s, Creature& t, int d) {
         damage(s, t, S::BULLET_STEEL, d + Creatures::rollRange(1, 4), P::PHYSICAL);
         blow();
     });
-    archery(S::BULLET_EXPLOSIVE, "bullet_explosive.png", 1, [blow](Creature& s, Creature& t, int d) {
+    archery(S::BULLET_EXPLOSIVE, "bullet_explosive.png", AmmoKind::BULLETS, [blow](Creature& s, Creature& t, int d) {
         damage(s, t, S::BULLET_EXPLOSIVE, d, P::PHYSICAL);
         blow();
         archeryPause(300);
         Creatures::spawnExplosion(s, Creatures::spellName(S::BULLET_EXPLOSIVE), t.getPosition(), d / 2, d + 2);
     });
-    archery(S::BULLET_HOLY, "bullet_holy.png", 1, [blow](Creature& s, Creature& t, int d) {
+    archery(S::BULLET_HOLY, "bullet_holy.png", AmmoKind::BULLETS, [blow](Creature& s, Creature& t, int d) {
         damage(s, t, S::BULLET_HOLY, d, P::PHYSICAL);
         blow();
         // The dead need no second blessing.
@@ -229,11 +230,11 @@ void SpellProfile::initializeArcheryAbilities() {
             damage(s, t, S::BULLET_HOLY, 2 * d, P::TRUE);
         }
     });
-    archery(S::BULLET_RUNE, "bullet_rune.png", 1, [blow](Creature& s, Creature& t, int d) {
+    archery(S::BULLET_RUNE, "bullet_rune.png", AmmoKind::BULLETS, [blow](Creature& s, Creature& t, int d) {
         damage(s, t, S::BULLET_RUNE, d, P::MAGIC);
         blow();
     });
-    archery(S::ARCANE_SHOT, "arrow.png", 0, [blow](Creature& s, Creature& t, int d) {
+    archery(S::ARCANE_SHOT, "arrow.png", AmmoKind::ARROWS, [blow](Creature& s, Creature& t, int d) {
         damage(s, t, S::ARCANE_SHOT, d, P::PHYSICAL);
         blow();
     });

@@ -33,7 +33,7 @@ public:
 
     ArcheryHitEffect hitEffect;  // set once, while the table is built
     std::string const projectileSprite;
-    int const weaponKind;
+    int const weaponKind;  // the AmmoKind its ranged weapon must shoot, as the item property holds it
 
 private:
     bool shoot(Creatures::Creature& shooter, Creatures::Creature& target) const;

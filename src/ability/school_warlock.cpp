@@ -30,8 +30,11 @@ using Creatures::Creature;
 using S = SpellID;
 
 
-constexpr std::array<ItemID, 4> CONJURED_WEAPONS{111, 112, 113, 114};  // blade, axe, mace, spear
-constexpr std::array<ItemID, 5> MAGIC_ARROWS{163, 165, 162, 159, 161};  // flame, arcane, shock, poison, frost
+constexpr std::array<ItemID, 4> CONJURED_WEAPONS{ItemKind::WEAPON_CONJURED_BLADE, ItemKind::WEAPON_CONJURED_AXE,
+                                                 ItemKind::WEAPON_CONJURED_MACE, ItemKind::WEAPON_CONJURED_SPEAR};
+constexpr std::array<ItemID, 5> MAGIC_ARROWS{ItemKind::AMMO_ARROW_FLAME, ItemKind::AMMO_ARROW_ARCANE,
+                                             ItemKind::AMMO_ARROW_SHOCK, ItemKind::AMMO_ARROW_POISON,
+                                             ItemKind::AMMO_ARROW_FROST};
 
 using WarlockModifiers = std::vector<AttributeModifier> (*)(int power);
 std::vector<AttributeModifier> warlockNone(int) { return {}; }

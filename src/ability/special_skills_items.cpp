@@ -154,7 +154,11 @@ bool repairEquipment(Player& player, int, std::shared_ptr<Item> const& item) {
 }
 
 bool isBrewableFood(Item const& item) {
-    static constexpr std::array<ItemID, 10> foods{9, 10, 13, 16, 17, 18, 20, 22, 28, 29};
+    static constexpr std::array<ItemID, 10> foods{ItemKind::FOOD_BREAD, ItemKind::FOOD_APRICOT,
+                                                  ItemKind::FOOD_MAGIC_APPLE, ItemKind::FOOD_PEAR,
+                                                  ItemKind::FOOD_PINEAPPLE, ItemKind::FOOD_CHERRY,
+                                                  ItemKind::FOOD_ORANGE, ItemKind::FOOD_APPLE, ItemKind::FOOD_HONEY,
+                                                  ItemKind::FOOD_GRAPES};
     for (ItemID id : foods) {
         if (item.getId() == id) return true;
     }
@@ -204,10 +208,10 @@ ItemID fletchingArrowsFor(ItemID gem) {
 }
 
 std::vector<ItemID> thaumaturgyCandidates(int score) {
-    std::vector<ItemID> candidates{286, 287, 289};
-    if (score > 90) candidates.insert(candidates.end(), {288, 290});
-    if (score > 120) candidates.insert(candidates.end(), {292, 291});
-    if (score > 150) candidates.insert(candidates.end(), {293, 294});
+    std::vector<ItemID> candidates{ItemKind::MAGIC_WAND_COMMON, ItemKind::MAGIC_WAND_ELDER, ItemKind::MAGIC_ROD_COMMON};
+    if (score > 90) candidates.insert(candidates.end(), {ItemKind::MAGIC_WAND_ANCIENT, ItemKind::MAGIC_ROD_ELDER});
+    if (score > 120) candidates.insert(candidates.end(), {ItemKind::MAGIC_STAFF_COMMON, ItemKind::MAGIC_ROD_ANCIENT});
+    if (score > 150) candidates.insert(candidates.end(), {ItemKind::MAGIC_STAFF_ELDER, ItemKind::MAGIC_STAFF_ANCIENT});
     return candidates;
 }
 

@@ -27,7 +27,8 @@ using ability::SpellTargetType;
 
 namespace {
 
-constexpr ItemID MAGIC_WANDS[] = {286, 287, 288};
+constexpr ItemID MAGIC_WANDS[] = {ItemKind::MAGIC_WAND_COMMON, ItemKind::MAGIC_WAND_ELDER,
+                                  ItemKind::MAGIC_WAND_ANCIENT};
 constexpr vorrak::graphics::Colour CHARACTER_CASTING_MAGENTA{255, 0, 255};
 
 void refuse(char const* key) {

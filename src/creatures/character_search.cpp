@@ -153,7 +153,9 @@ bool PlayableCharacter::fumble() {
                                                     TraitID::AXE_MASTER, TraitID::BLUNT_MASTER,
                                                     TraitID::POLEARM_MASTER};
         int const kind = getItemDefinition(weapon->getId()).getProperty(ItemProperty::WEAPON_CLASS);
-        if (kind >= 1 && kind <= 4 && getTraitLevel(masters[kind]) != 0) return false;
+        bool const mastered = kind >= int(WeaponClass::SWORD) && kind <= int(WeaponClass::POLEARM) &&
+                              getTraitLevel(masters[kind]) != 0;
+        if (mastered) return false;
     }
 
     presentation().playSound(SOUND_OW);

@@ -13,6 +13,7 @@
 #include "creatures/trait_table.h"
 #include "engine/resource_manager.h"
 #include "graphics/colour.h"
+#include "items/item_definition.h"
 
 namespace vorrak::Creatures {
 
@@ -178,10 +179,10 @@ void applyCombatRules(AttributeInputs const& in, AttributeID::Enum id, Tally& t)
     case A::MELEE_HIT_CHANCE: {
         t.attribute(A::ATTACK, attr(A::ATTACK) * 2);
         int const kind = in.meleeWeaponKind();
-        if (kind == 1) t.ifTrait(TraitID::SWORD_MASTER, 10);
-        if (kind == 2) t.ifTrait(TraitID::AXE_MASTER, 10);
-        if (kind == 3) t.ifTrait(TraitID::BLUNT_MASTER, 10);
-        if (kind == 4) t.ifTrait(TraitID::POLEARM_MASTER, 10);
+        if (kind == int(WeaponClass::SWORD)) t.ifTrait(TraitID::SWORD_MASTER, 10);
+        if (kind == int(WeaponClass::AXE)) t.ifTrait(TraitID::AXE_MASTER, 10);
+        if (kind == int(WeaponClass::BLUNT)) t.ifTrait(TraitID::BLUNT_MASTER, 10);
+        if (kind == int(WeaponClass::POLEARM)) t.ifTrait(TraitID::POLEARM_MASTER, 10);
         if (kind >= 0) t.ifTrait(TraitID::WEAPON_GRANDMASTER, 10);
         t.ifStance(CombatStance::VITAL_STRIKE, SpellID::COMBAT_STYLE_VITAL_STRIKE, [&] { return t.halfOff(); });
         t.ifStance(CombatStance::CRUSHING_BLOW, SpellID::COMBAT_STYLE_CRUSHING_BLOW, [&] { return t.halfOff(); });

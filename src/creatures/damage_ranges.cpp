@@ -65,10 +65,10 @@ bool damageRangesHas(PlayableCharacter const& c, TraitID::Enum trait) { return c
 int weaponMastery(PlayableCharacter const& hero, int kind) {
     if (int const grand = hero.getTraitLevel(TraitID::WEAPON_GRANDMASTER)) return grand;
     switch (kind) {
-    case 1: return hero.getTraitLevel(TraitID::SWORD_MASTER);
-    case 2: return hero.getTraitLevel(TraitID::AXE_MASTER);
-    case 3: return hero.getTraitLevel(TraitID::BLUNT_MASTER);
-    case 4: return hero.getTraitLevel(TraitID::POLEARM_MASTER);
+    case int(WeaponClass::SWORD): return hero.getTraitLevel(TraitID::SWORD_MASTER);
+    case int(WeaponClass::AXE): return hero.getTraitLevel(TraitID::AXE_MASTER);
+    case int(WeaponClass::BLUNT): return hero.getTraitLevel(TraitID::BLUNT_MASTER);
+    case int(WeaponClass::POLEARM): return hero.getTraitLevel(TraitID::POLEARM_MASTER);
     default: return 0;
     }
 }
@@ -178,7 +178,8 @@ std::pair<int, int> heroRangedDamage(PlayableCharacter const& hero, std::string*
     if (!weapon) return {0, 0};
     auto [minimum, maximum] = damageRange(*weapon);
     int bonus = damageRangesHas(hero, TraitID::ARCHERY) ? 50 : 0;
-    if (damageRangesHas(hero, TraitID::SLING_MASTERY) && property(*weapon, ItemProperty::AMMO_KIND) == 1) bonus += 100;
+    bool const slingBullets = property(*weapon, ItemProperty::AMMO_KIND) == int(AmmoKind::BULLETS);
+    if (damageRangesHas(hero, TraitID::SLING_MASTERY) && slingBullets) bonus += 100;
     std::string const name = out ? kindOf(*weapon).getName() : std::string();
     if (bonus == 0) {
         line(out, "{}: {}\n", name, range(minimum, maximum));

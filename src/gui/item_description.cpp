@@ -103,7 +103,7 @@ std::optional<ItemDescription::Line> ItemDescription::breakChanceLine(Item const
     if (b == 0) return std::nullopt;
     std::string suffix;
     ItemID const id = item.getId();
-    if (viewerHasPerk(PerkID::WANDLORE) && id >= 286 && id <= 288) {
+    if (viewerHasPerk(PerkID::WANDLORE) && id >= ItemKind::MAGIC_WAND_COMMON && id <= ItemKind::MAGIC_WAND_ANCIENT) {
         b -= b / 4;
         suffix = fmt::format(" (-25% {})", text("[PERK_WANDLORE]"));
     }

@@ -15,11 +15,23 @@ namespace vorrak::items {
 
 // The effects a potion can hold, in the order creation draws an index into.
 inline constexpr std::array<uint16_t, 46> potionEffects{
-    1, 285, 286, 177, 30, 34, 45, 19, 59, 22, 75, 78, 88, 98, 133, 3, 4, 31, 42, 58, 195, 64, 149,
-    18, 281, 283, 284, 296, 60, 297, 298, 203, 23, 51, 165, 161, 163, 168, 180, 186, 134, 136, 135, 144, 200, 150};
+    SpellID::VIEW_INVISIBLE, SpellID::WEAK_POISON, SpellID::STRONG_POISON, SpellID::MAGIC_MASTERY,
+    SpellID::EARTHEN_STRENGTH, SpellID::PROTECTION_FROM_PETRIFICTATION, SpellID::FIRE_WARD,
+    SpellID::LIGHTNING_WARD, SpellID::ICE_WARD, SpellID::AGILE, SpellID::ILLUSION, SpellID::INVISIBILITY,
+    SpellID::LUCK, SpellID::BLESSING_OF_THE_STARS, SpellID::POISON_PROTECTION, SpellID::MAGE_ARMOUR,
+    SpellID::REVEAL_TRAPS, SpellID::SENSE_EARTH, SpellID::STONESKIN, SpellID::REFRESH, SpellID::BARKSKIN,
+    SpellID::BREATH_OF_WINTER, SpellID::HASTE, SpellID::WARD_AGAINST_MISSILES,
+    SpellID::RESTORE_MODERATE_HEALTH, SpellID::RESTORE_MODERATE_MANA, SpellID::RESTORE_FULL_MANA,
+    SpellID::POWER, SpellID::WALK_ON_WATER, SpellID::VIGOUR, SpellID::UNGUENT_OF_UNDEATH,
+    SpellID::REGENERATION, SpellID::LEVITATE, SpellID::AURA_OF_FIRE, SpellID::SHADOW_CLOAK,
+    SpellID::RUNE_STRIKE, SpellID::PRISMATIC_BULWARK, SpellID::THOUSAND_BLADES, SpellID::MAGIC_WARD,
+    SpellID::ARCANE_MIGHT, SpellID::VITALITY, SpellID::RESTORATION, SpellID::GUIDANCE, SpellID::BRAVERY,
+    SpellID::NEUTRALIZE_POISON, SpellID::TELEPORT_SHIELD};
 // The effects a mushroom can hold, in the same sense.
-inline constexpr std::array<uint16_t, 13> mushroomEffects{280, 282, 285, 286, 287, 288, 289,
-                                                          290, 291, 292, 293, 294, 295};
+inline constexpr std::array<uint16_t, 13> mushroomEffects{
+    SpellID::REGAIN_MINOR_HEALTH, SpellID::REGAIN_MINOR_MANA, SpellID::WEAK_POISON, SpellID::STRONG_POISON,
+    SpellID::WEAKNESS, SpellID::REGAIN_MANA, SpellID::LOSE_LIFE, SpellID::GAIN_LIFE, SpellID::LOSE_MANA,
+    SpellID::GAIN_MANA, SpellID::POISON_WEAKNESS, SpellID::PARALYSIS, SpellID::LETHARGY};
 
 // The mushroom sprites, in the order the shuffle takes them.
 inline constexpr std::array<char const*, 25> mushroomSprites{

@@ -15,9 +15,6 @@ using vorrak::ability::SpellSchool;
 
 namespace {
 
-// A definition's LORE_PERK of 31 asks for a random perk.
-constexpr int16_t RANDOM_LORE_PERK = 31;
-
 int itemCreationD100() { return globalRandom.uniformInt(1, 100); }
 
 // A uniform index into a list of n entries; a single entry is taken without a draw.
@@ -165,7 +162,8 @@ std::shared_ptr<Item> createItem(ItemID id, uint8_t count) {
         item->setProperty(ItemProperty::EFFECT_POWER, static_cast<int16_t>(5 * spellLevelOf(effect) + 10));
     }
     if (item->getProperty(ItemProperty::LORE_PERK) == RANDOM_LORE_PERK) {
-        item->setProperty(ItemProperty::LORE_PERK, static_cast<int16_t>(globalRandom.uniformInt(0, 30) + 1));
+        int const perk = globalRandom.uniformInt(0, PerkID::COUNT - 1);
+        item->setProperty(ItemProperty::LORE_PERK, static_cast<int16_t>(perk + 1));
     }
     if (count > 1 && definition.isStackable()) item->addCount(count - 1);
     if (definition.getType() == ItemType::AMMO && count == 1) item->addCount(globalRandom.uniformInt(5, 20));
@@ -226,11 +224,13 @@ std::vector<ItemID> getItemIdsOfType(ItemType::Enum type) {
 }
 
 std::shared_ptr<Item> createRandomCoins() {
-    return createItem(vorrak::items::coinItemIds[globalRandom.uniformInt<size_t>(0, 2)], 1);
+    auto const& coins = vorrak::items::coinItemIds;
+    return createItem(coins[globalRandom.uniformInt<size_t>(0, coins.size() - 1)], 1);
 }
 
 std::shared_ptr<Item> createRandomSpecialArrows() {
-    return createItem(vorrak::items::specialArrowItemIds[globalRandom.uniformInt<size_t>(0, 6)], 1);
+    auto const& arrows = vorrak::items::specialArrowItemIds;
+    return createItem(arrows[globalRandom.uniformInt<size_t>(0, arrows.size() - 1)], 1);
 }
 
 void addRandomAttributeBonus(std::shared_ptr<Item> const& item) {

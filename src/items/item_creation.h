@@ -15,14 +15,18 @@
 
 namespace vorrak::items {
 
-inline constexpr std::array<ItemID, 3> coinItemIds{282, 283, 284};
-inline constexpr std::array<ItemID, 7> specialArrowItemIds{165, 163, 161, 164, 160, 162, 159};
+inline constexpr std::array<ItemID, 3> coinItemIds{ItemKind::COINS_SMALL, ItemKind::COINS_MEDIUM,
+                                                   ItemKind::COINS_LARGE};
+inline constexpr std::array<ItemID, 7> specialArrowItemIds{ItemKind::AMMO_ARROW_ARCANE, ItemKind::AMMO_ARROW_FLAME,
+                                                           ItemKind::AMMO_ARROW_FROST, ItemKind::AMMO_ARROW_GOLDEN,
+                                                           ItemKind::AMMO_ARROW_PIERCING, ItemKind::AMMO_ARROW_SHOCK,
+                                                           ItemKind::AMMO_ARROW_POISON};
 
 // Random attribute bonus ranges by AttributeID (rarer items go above the maximum).
-inline constexpr std::array<int8_t, 40> randomBonusMinimum{
+inline constexpr std::array<int8_t, NUMBER_OF_ATTRIBUTES> randomBonusMinimum{
     2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 1, 5, 1, 1, 5, 1, 5, 5, 1, 15,
     15, 15, 15, 10, 15, 1, 1, 1, 15, 15, 25, 25, 5, 15, 15, 10, 20, 1, 20, 5};
-inline constexpr std::array<int8_t, 40> randomBonusMaximum{
+inline constexpr std::array<int8_t, NUMBER_OF_ATTRIBUTES> randomBonusMaximum{
     10, 10, 10, 10, 10, 10, 20, 15, 20, 0, 5, 20, 5, 5, 20, 5, 15, 10, 6, 20,
     20, 20, 20, 20, 20, 3, 6, 5, 40, 40, 50, 40, 10, 40, 40, 20, 40, 1, 40, 10};
 

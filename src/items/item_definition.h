@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "creatures/perk_id.h"
 #include "engine/enum_names.h"
 #include "items/item_ids.h"
 #include "items/item_links.h"
@@ -74,6 +75,10 @@ enum class ItemProperty : uint8_t {
     REPAIRABLE = 27,
 };
 inline constexpr std::size_t NUMBER_OF_ITEM_PROPERTIES = 28;
+
+// LORE_PERK holds the perk an item teaches as its PerkID + 1 (0: none). In a
+// kind's row the value PerkID::COUNT asks for a perk drawn when the item is made.
+inline constexpr int16_t RANDOM_LORE_PERK = PerkID::COUNT;
 
 // A weapon's brand. FLAMING is 0, so a brand is told apart by the presence of
 // the ENCHANTMENT key, never by its value.

@@ -15,6 +15,7 @@
 #include "gui/label.h"
 #include "gui/mouse_cursor.h"
 #include "gui/scrollable_component_list.h"
+#include "items/appearances.h"
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "items/item_ids.h"
@@ -30,26 +31,6 @@ constexpr FontSize mixPotionsTitleFont = 5;
 constexpr FontSize mixPotionsPreviewFont = 4;
 constexpr int mixPotionsMargin = 20;
 constexpr vorrak::graphics::Colour mixPotionsCraftedColour{255, 140, 0};
-
-// What two potions give, by the sum of their effects.
-constexpr std::array<SpellID::Enum, 46> mixtures{
-    SpellID::VIEW_INVISIBLE,    SpellID::WEAK_POISON,           SpellID::STRONG_POISON,
-    SpellID::MAGIC_MASTERY,     SpellID::EARTHEN_STRENGTH,      SpellID::PROTECTION_FROM_PETRIFICTATION,
-    SpellID::FIRE_WARD,         SpellID::LIGHTNING_WARD,        SpellID::ICE_WARD,
-    SpellID::AGILE,             SpellID::ILLUSION,              SpellID::INVISIBILITY,
-    SpellID::LUCK,              SpellID::BLESSING_OF_THE_STARS, SpellID::POISON_PROTECTION,
-    SpellID::MAGE_ARMOUR,       SpellID::REVEAL_TRAPS,          SpellID::SENSE_EARTH,
-    SpellID::STONESKIN,         SpellID::REFRESH,               SpellID::BARKSKIN,
-    SpellID::BREATH_OF_WINTER,  SpellID::HASTE,                 SpellID::WARD_AGAINST_MISSILES,
-    SpellID::RESTORE_MODERATE_HEALTH, SpellID::RESTORE_MODERATE_MANA, SpellID::RESTORE_FULL_MANA,
-    SpellID::POWER,             SpellID::WALK_ON_WATER,         SpellID::VIGOUR,
-    SpellID::UNGUENT_OF_UNDEATH, SpellID::REGENERATION,         SpellID::LEVITATE,
-    SpellID::AURA_OF_FIRE,      SpellID::SHADOW_CLOAK,          SpellID::RUNE_STRIKE,
-    SpellID::PRISMATIC_BULWARK, SpellID::THOUSAND_BLADES,       SpellID::MAGIC_WARD,
-    SpellID::ARCANE_MIGHT,      SpellID::VITALITY,              SpellID::RESTORATION,
-    SpellID::GUIDANCE,          SpellID::BRAVERY,               SpellID::NEUTRALIZE_POISON,
-    SpellID::TELEPORT_SHIELD,
-};
 
 // Half the screen, but never past its right edge (the preview starts beside a
 // list that is itself half the screen wide).
@@ -71,7 +52,9 @@ std::string outcomeText(SpellID::Enum outcome) {
 SpellID::Enum MixPotions::mixtureOf(int firstEffect, int secondEffect) {
     // The effects are 16-bit values; their sum is taken as a non-negative number.
     int const sum = int(uint16_t(firstEffect)) + int(uint16_t(secondEffect));
-    return mixtures[size_t(sum) % mixtures.size()];
+    // What two potions give is the potion effect at that sum, round the list.
+    auto const& mixtures = vorrak::items::potionEffects;
+    return SpellID::Enum(mixtures[size_t(sum) % mixtures.size()]);
 }
 
 MixPotions::MixPotions(Creatures::Player& player, std::shared_ptr<Item> firstPotion) : GameState(true) {
