@@ -2,6 +2,7 @@
 // tick, freeing it when walled in, new energy, mana drains, the songs of a
 // singer and the chrono shield's second chance.
 #include <algorithm>
+#include <optional>
 
 #include "ability/spell_profile.h"
 #include "creatures/playable_character.h"
@@ -56,12 +57,12 @@ void PlayableCharacter::takeTurn() {
     if (hitPoints > 0 && isSpellsongActive(SpellID::CHANT_OF_LIFE)) heal(1);
 
     if (level && getTraitLevel(TraitID::SPELLSONGS) != 0) {
-        SpellID::Enum song = SpellID::Enum(0);
+        std::optional<SpellID::Enum> song;
         for (SpellID::Enum candidate :
              {SpellID::TUNE_OF_THE_RATTENFANGER, SpellID::ENDLESS_LULLABY, SpellID::DIRGE_OF_DEATH}) {
             if (isSpellsongActive(candidate)) song = candidate;
         }
-        if (song != SpellID::Enum(0)) singTo(*level, song);
+        if (song) singTo(*level, *song);
     }
 
     if (hasSpellEffect(SpellID::CHRONO_SHIELD) && hitPoints < hitPointsLastTurn && rollRange(1, 100) <= 25) {

@@ -55,6 +55,8 @@ public:
     static_assert(FIXED_RECORD_SIZE == 549);
     // Energy one melee attack costs.
     static constexpr int ATTACK_ENERGY = 15;
+    // Energy putting an item on from the inventory costs.
+    static constexpr int EQUIP_ENERGY = 35;
 
     ~PlayableCharacter() override;
 

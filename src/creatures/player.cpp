@@ -24,7 +24,6 @@ namespace {
 
 // The phylactery that saves a hero from death once.
 constexpr int GOD_OF_WAR_BONUSES_PER_LEVEL = 5;
-constexpr uint16_t EXAMINE_TILE_SLOT = 9;
 
 // What the hero's attribute additions read of the Player.
 class PlayerFacts final : public HeroFacts {
@@ -59,7 +58,7 @@ Player::Player(int number) : PlayableCharacter(GameObject::PLAYER), playerNumber
     baseAttributes[AttributeID::MAX_MANA] = 6;
     energy = 35;
     mana = 6;
-    quickBar.getSlot(EXAMINE_TILE_SLOT).setSpell(SpellID::EXAMINE_TILE);
+    quickBar.getSlot(QuickBarData::EXAMINE_TILE_SLOT).setSpell(SpellID::EXAMINE_TILE);
     setFemale(false);
     // An item taken off, broken or run out takes its raise of a maximum with it.
     inventory.setEquipmentObserver([this] { fitToMaxima(); });
@@ -179,15 +178,15 @@ CombatStance::Enum Player::getCombatStance() const {
     auto const weapon = getEquippedItem(ItemType::MELEE_WEAPON);
     if (stored == S::DIRTY_BLOW || stored == S::GO_FOR_THE_EYES) {
         if (isFightingUnarmed()) return combatStance;
-        return weapon && weaponKind(*weapon) == 0 ? combatStance : S::NONE;
+        return weapon && weaponKind(*weapon) == int(WeaponClass::NONE) ? combatStance : S::NONE;
     }
-    int needed = 1;
-    if (stored >= S::DEFENSIVE_STANCE && stored <= S::LUNGE) needed = 4;
-    else if (stored == S::RECKLESS_ATTACK || stored == S::SHIELDBREAKER) needed = 2;
-    else if (stored == S::SAVAGE_STRIKE || stored == S::CRUSHING_BLOW) needed = 3;
+    WeaponClass needed = WeaponClass::SWORD;
+    if (stored >= S::DEFENSIVE_STANCE && stored <= S::LUNGE) needed = WeaponClass::POLEARM;
+    else if (stored == S::RECKLESS_ATTACK || stored == S::SHIELDBREAKER) needed = WeaponClass::AXE;
+    else if (stored == S::SAVAGE_STRIKE || stored == S::CRUSHING_BLOW) needed = WeaponClass::BLUNT;
     // A value above 14 never passes the record's check; it would stay inactive.
     if (stored >= S::COUNT) return S::NONE;
-    return weapon && weaponKind(*weapon) == needed ? combatStance : S::NONE;
+    return weapon && weaponKind(*weapon) == int(needed) ? combatStance : S::NONE;
 }
 
 std::shared_ptr<Item> Player::getEquippedItem(ItemType::Enum type) const {
@@ -364,10 +363,10 @@ int Player::getCarriedWeight() const {
 uint8_t Player::getWeaponMastery(int kind) const {
     if (uint8_t const grand = getTraitLevel(TraitID::WEAPON_GRANDMASTER)) return grand;
     switch (kind) {
-    case 1: return getTraitLevel(TraitID::SWORD_MASTER);
-    case 2: return getTraitLevel(TraitID::AXE_MASTER);
-    case 3: return getTraitLevel(TraitID::BLUNT_MASTER);
-    case 4: return getTraitLevel(TraitID::POLEARM_MASTER);
+    case int(WeaponClass::SWORD): return getTraitLevel(TraitID::SWORD_MASTER);
+    case int(WeaponClass::AXE): return getTraitLevel(TraitID::AXE_MASTER);
+    case int(WeaponClass::BLUNT): return getTraitLevel(TraitID::BLUNT_MASTER);
+    case int(WeaponClass::POLEARM): return getTraitLevel(TraitID::POLEARM_MASTER);
     default: return 0;
     }
 }

@@ -99,7 +99,10 @@ SaveGame::SaveGame(vorrak::UUID const& uuid, uint64_t const& seed) : uuid(uuid),
     nextSpecialDungeonDepth = globalRandom.uniformInt<uint8_t>(10, 15);
     particleEngine = std::make_unique<ParticleEngine>();
     lightMap = std::make_unique<LightMap>(particleEngine.get());
-    for (uint8_t kind = 1; kind <= 14; ++kind) specialDungeonKinds.push_back(kind);
+    // The special dungeons: every kind between the maze-hold and the demi-plane.
+    for (uint8_t kind = vorrak::dungeon::ARCHPIELGO; kind <= vorrak::dungeon::GRAND_LIBRARY; ++kind) {
+        specialDungeonKinds.push_back(kind);
+    }
     globalRandom.shuffle(specialDungeonKinds);
     seams = std::make_unique<Seams>(*this);
 }

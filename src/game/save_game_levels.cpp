@@ -34,7 +34,7 @@ namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 // The most levels a link byte can name (255 means "nowhere").
-constexpr uint16_t MAX_LINKED_LEVEL = 254;
+constexpr uint16_t MAX_LINKED_LEVEL = TileState::LINK_NOWHERE - 1;
 
 int d100() { return globalRandom.uniformInt(1, 100); }
 

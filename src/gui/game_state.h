@@ -7,6 +7,7 @@
 // `render` runs on the main thread. Both hold the frame lock.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "gui/component_container.h"
@@ -19,11 +20,11 @@ class QuickBar;
 class QuickBarButton;
 }
 
-// The quick bar's six buttons as a screen built them: character sheet, automap,
-// spell book, skills, quest log, options.
+// The quick bar's six buttons as a screen built them, at these places.
 struct QuickbarButtons {
+    enum Place : size_t { CHARACTER_SHEET, AUTOMAP, SPELL_BOOK, SKILLS, QUEST_LOG, OPTIONS, COUNT };
     std::shared_ptr<vorrak::GUI::QuickBar> quickBar;
-    std::shared_ptr<vorrak::GUI::QuickBarButton> buttons[6];
+    std::shared_ptr<vorrak::GUI::QuickBarButton> buttons[COUNT];
 };
 
 class GameState : public ComponentContainer {

@@ -44,7 +44,7 @@ QuickbarButtons GameState::createQuickbarGUIComponents(bool closeFirst) {
         char const* tooltip;
         std::function<void()> action;
     };
-    Row const rows[6] = {
+    Row const rows[QuickbarButtons::COUNT] = {
         {"gui/gui_character.png", KeyAction::OPEN_INVENTORY, "[CHARACTER_SCREEN]",
          [closeThis] {
              closeThis();
@@ -89,8 +89,8 @@ QuickbarButtons GameState::createQuickbarGUIComponents(bool closeFirst) {
     };
     int const side = QuickBarButton::sideFor(width);
     int const barX = made.quickBar->getX(), barRight = barX + made.quickBar->getWidth();
-    int const xs[6] = {barX - side, barX - 2 * side, barX - 3 * side, barRight, barRight + side, barRight + 2 * side};
-    for (int i = 0; i < 6; ++i) {
+    int const xs[QuickbarButtons::COUNT] = {barX - side, barX - 2 * side, barX - 3 * side, barRight, barRight + side, barRight + 2 * side};
+    for (size_t i = 0; i < QuickbarButtons::COUNT; ++i) {
         auto button = std::make_shared<QuickBarButton>(rows[i].icon, rows[i].key);
         button->setPosition(xs[i], height - side);
         button->setCallback(rows[i].action);

@@ -13,8 +13,6 @@ using vorrak::graphics::Colour;
 
 namespace {
 
-constexpr int EQUIP_ENERGY = 35;
-
 char const* placeholderOf(uint8_t kind) {
     switch (kind) {
     case ItemType::LIGHT_SOURCE: return "slots/slot_light.png";
@@ -91,7 +89,7 @@ void InventorySlot::setItem(std::shared_ptr<Item> const& item) {
         }
         held->equip(item, player.getTraitLevel(TraitID::DUAL_WEAPON_FIGHTING) != 0);
     }
-    player.spendEnergy(EQUIP_ENERGY);
+    player.spendEnergy(vorrak::Creatures::PlayableCharacter::EQUIP_ENERGY);
     setTooltipText("");
 }
 

@@ -22,6 +22,9 @@ class QuickBarData {
 public:
     static constexpr size_t ROWS = 4;
     static constexpr size_t SLOTS_PER_ROW = 10;
+    // A new hero's bar keeps the examine-tile ability in the last entry of
+    // its first row; the starting kit fills the entries before it.
+    static constexpr size_t EXAMINE_TILE_SLOT = SLOTS_PER_ROW - 1;
 
     // Entry n (0..9) of the current row; of the given row (0..3). Not tested.
     QuickBarSlot& getSlot(size_t n) { return slots[row][n]; }

@@ -34,7 +34,9 @@ Merchant::Merchant(int depth, int type) {
         writeLogf(LogLevel::WARNING, "Unknown merchant type {}, a random one is made", type);
         type = MerchantType::RANDOM;
     }
-    if (type == MerchantType::RANDOM) type = 1 + globalRandom.uniformInt(0, 8);
+    if (type == MerchantType::RANDOM) {
+        type = MerchantType::WEAPONSMITH + globalRandom.uniformInt(0, MerchantType::GENIE - MerchantType::WEAPONSMITH);
+    }
     tileKind = type == MerchantType::PEDDLER ? uint8_t(fg::MERCHANT_1 + globalRandom.uniformInt(0, 3)) : tileKinds[type];
     generateStock(static_cast<uint8_t>(depth), type);
     // Merchants sell only identified items.

@@ -171,7 +171,7 @@ AbilityScreen::AbilityScreen(Creatures::PlayableCharacter& shown) : GameState(tr
 
     quickbar = createQuickbarGUIComponents(true);
     // The skills button closes this screen again.
-    quickbar.buttons[3]->setCallback([this] { close(); });
+    quickbar.buttons[QuickbarButtons::SKILLS]->setCallback([this] { close(); });
 }
 
 AbilityScreen::~AbilityScreen() = default;

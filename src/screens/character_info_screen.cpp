@@ -73,7 +73,7 @@ CharacterInfoScreen::CharacterInfoScreen(PlayableCharacter& shown)
 
     quickbar = createQuickbarGUIComponents(true);
     // The sheet's own button (and its hot key) closes the sheet again.
-    quickbar.buttons[0]->setCallback([this] {
+    quickbar.buttons[QuickbarButtons::CHARACTER_SHEET]->setCallback([this] {
         ResourceManager::playSound(SOUND_CLOTH_2);
         close();
     });

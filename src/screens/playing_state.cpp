@@ -108,7 +108,7 @@ PlayingState::PlayingState(SaveGame& running) : GameState(false), game(running) 
     hunger->setPosition(thirst->getX() - hunger->getWidth() - 8, 10);
     addComponent(hunger);
     quickbar = createQuickbarGUIComponents(false);
-    auto const& skills = quickbar.buttons[3];
+    auto const& skills = quickbar.buttons[QuickbarButtons::SKILLS];
     loreIndicator = std::make_shared<vorrak::GUI::LorePerkGainedIndicator>();
     loreIndicator->centerOn(skills->getX() + skills->getWidth() / 2, skills->getY() - skills->getHeight() - 10, true);
     addComponent(loreIndicator);

@@ -12,10 +12,6 @@
 
 namespace vorrak::GameStates {
 
-namespace {
-constexpr int QUEST_LOG_BUTTON = 4;   // the place of the quest-log button among the quick-bar buttons
-}  // namespace
-
 QuestLogScreen::QuestLogScreen(vorrak::QuestLog const& record) : GameState(true) {
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();
@@ -42,7 +38,7 @@ QuestLogScreen::QuestLogScreen(vorrak::QuestLog const& record) : GameState(true)
 
     // The button that opened the screen closes it, so it toggles the log.
     QuickbarButtons const quickbar = createQuickbarGUIComponents(true);
-    quickbar.buttons[QUEST_LOG_BUTTON]->setCallback([this] {
+    quickbar.buttons[QuickbarButtons::QUEST_LOG]->setCallback([this] {
         ResourceManager::playSound(SOUND_CLOTH_2);
         close();
     });

@@ -22,7 +22,6 @@ using vorrak::ability::SpellSchool;
 
 namespace {
 
-constexpr int SPELL_BOOK_BUTTON = 2;  // the place of the spell-book button among the quick-bar buttons
 constexpr int TAB_SIDE = 32;
 constexpr int TAB_GAP = 8;
 constexpr int TABS_X = 300;
@@ -103,7 +102,7 @@ SpellBookScreen::SpellBookScreen(vorrak::Creatures::PlayableCharacter& shown, st
 
     // The button that opened the book closes it, so it toggles the book.
     QuickbarButtons const quickbar = createQuickbarGUIComponents(true);
-    quickbar.buttons[SPELL_BOOK_BUTTON]->setCallback([this] {
+    quickbar.buttons[QuickbarButtons::SPELL_BOOK]->setCallback([this] {
         ResourceManager::playSound(SOUND_CLOTH_2);
         close();
     });

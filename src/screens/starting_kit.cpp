@@ -19,8 +19,7 @@ namespace {
 
 using vorrak::ability::SpellID;
 
-constexpr ItemID DRINKS[] = {24, 25, 26, 27};  // beer, wine, cider, schnapps
-constexpr uint8_t QUICK_BAR_KIT_SLOTS = 9;   // slot 9 keeps EXAMINE_TILE
+constexpr ItemID DRINKS[] = {ItemKind::FOOD_BEER, ItemKind::FOOD_WINE, ItemKind::FOOD_CIDER, ItemKind::FOOD_SCHNAPPS};
 
 bool has(StartingKitHero const& hero, TraitID::Enum trait) { return hero.getTraitLevel(trait) != 0; }
 
@@ -154,7 +153,7 @@ void giveStartingQuickBar(StartingKitHero& hero) {
                             (type == ItemType::TOOL && item->getId() != ItemKind::TOOL_WATERSKIN);
         if (!usable) continue;
         bar.getSlot(slot).setItem(item);
-        if (++slot == QUICK_BAR_KIT_SLOTS) return;
+        if (++slot == QuickBarData::EXAMINE_TILE_SLOT) return;
     }
     std::vector<SpellID::Enum> abilities;
     using T = TraitID;
@@ -178,7 +177,7 @@ void giveStartingQuickBar(StartingKitHero& hero) {
         if (hero.knowsSpell(spell)) abilities.push_back(spell);
     }
     for (SpellID::Enum spell : abilities) {
-        if (slot == QUICK_BAR_KIT_SLOTS) return;
+        if (slot == QuickBarData::EXAMINE_TILE_SLOT) return;
         bar.getSlot(slot++).setSpell(spell);
     }
 }

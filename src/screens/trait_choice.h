@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <forward_list>
 
+#include "creatures/trait_id.h"
 #include "engine/random.h"
 #include "game/trait_template.h"
 
@@ -24,8 +25,8 @@ public:
         TOO_EXPENSIVE,     // costs more than the points left
         CANNOT_GIVE_UP,    // a flaw whose points have been spent already
     };
-    // The group value that stands for every group.
-    static constexpr uint8_t ALL_GROUPS = 10;
+    // The group value that stands for every group: one past the last group.
+    static constexpr uint8_t ALL_GROUPS = TraitType::COUNT;
 
     TraitChoice();
 

@@ -40,8 +40,12 @@ std::shared_ptr<Button> imageButton(char const* image, char const* tooltipKey, S
     return button;
 }
 
-// The filter's options: groups 0 to 8, then "all".
-constexpr uint8_t filterGroups[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, vorrak::TraitChoice::ALL_GROUPS};
+// The filter's options: the groups a player trait belongs to, then "all".
+constexpr uint8_t filterGroups[] = {TraitType::WAY_OF_THE_WARRIOR, TraitType::WAY_OF_THE_ADVENTURER,
+                                    TraitType::WAY_OF_THE_SHADOW,  TraitType::WAY_OF_THE_MARKSMAN,
+                                    TraitType::WAY_OF_MAGIC,       TraitType::WAY_OF_THE_GODS,
+                                    TraitType::RACIAL,             TraitType::PROFICIENCY,
+                                    TraitType::FLAW,               vorrak::TraitChoice::ALL_GROUPS};
 
 }  // namespace
 
