@@ -2,10 +2,16 @@
 // and stairs with the tile rules installed.
 #include <gtest/gtest.h>
 
+#include "engine/sound_ids.h"
 #include "items/item_ids.h"
 #include "support/test_support.h"
 #include "tile_rules_support.h"
 #include "world/direction.h"
+#include "world/dungeon_kind.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::ability::SpellID;
 using vorrak::level::ScreenRequest;
@@ -32,20 +38,20 @@ TEST_F(TileRulesTest, ActivatingEachKindOfTile) {
         std::optional<ScreenRequest::Kind> screen;
     };
     Case const cases[] = {
-        {"floor", Tile(16, 0), false, 0, {}},
-        {"water", Tile(97, 0), true, 0, {}},
-        {"final exit", Tile(16, 39), true, 39, ScreenRequest::VICTORY},
-        {"merchant", Tile(16, 127, 2, 1), true, 127, ScreenRequest::MERCHANT},
-        {"trainer", Tile(16, 161, 3, 0), true, 161, ScreenRequest::TRAINER},
-        {"trainer already used", Tile(16, 161, 3, 1), false, 161, {}},
-        {"old wizard", Tile(16, 166), true, 166, ScreenRequest::WIZARD},
-        {"lamp", Tile(16, 68), true, 67, ScreenRequest::GENIE_WISH},
-        {"prayer statue", Tile(16, 143), true, 143, ScreenRequest::SACRIFICE},
-        {"prayer statue used", Tile(16, 143, 0, 1), false, 143, {}},
-        {"water drops", Tile(16, 58), true, 0, {}},
-        {"locked chest", Tile(16, 87), true, 87, {}},
-        {"shaft", Tile(16, 56), true, 56, {}},
-        {"teleporter unshielded", Tile(16, 60, 2, 2), false, 60, {}},
+        {"floor", Tile(bg::FLOOR_DIRT, fg::EMPTY), false, fg::EMPTY, {}},
+        {"water", Tile(bg::WATER, fg::EMPTY), true, fg::EMPTY, {}},
+        {"final exit", Tile(bg::FLOOR_DIRT, fg::FINAL_EXIT), true, fg::FINAL_EXIT, ScreenRequest::VICTORY},
+        {"merchant", Tile(bg::FLOOR_DIRT, fg::MERCHANT_1, 2, 1), true, fg::MERCHANT_1, ScreenRequest::MERCHANT},
+        {"trainer", Tile(bg::FLOOR_DIRT, fg::TRAINER_1, 3, 0), true, fg::TRAINER_1, ScreenRequest::TRAINER},
+        {"trainer already used", Tile(bg::FLOOR_DIRT, fg::TRAINER_1, 3, 1), false, fg::TRAINER_1, {}},
+        {"old wizard", Tile(bg::FLOOR_DIRT, fg::OLD_WIZARD), true, fg::OLD_WIZARD, ScreenRequest::WIZARD},
+        {"lamp", Tile(bg::FLOOR_DIRT, fg::PEDESTAL_LAMP), true, fg::PEDESTAL_EMPTY, ScreenRequest::GENIE_WISH},
+        {"prayer statue", Tile(bg::FLOOR_DIRT, fg::PRAYER_BASE), true, fg::PRAYER_BASE, ScreenRequest::SACRIFICE},
+        {"prayer statue used", Tile(bg::FLOOR_DIRT, fg::PRAYER_BASE, 0, 1), false, fg::PRAYER_BASE, {}},
+        {"water drops", Tile(bg::FLOOR_DIRT, fg::WATERDROPS), true, fg::EMPTY, {}},
+        {"locked chest", Tile(bg::FLOOR_DIRT, fg::GREEN_CHEST_LOCKED), true, fg::GREEN_CHEST_LOCKED, {}},
+        {"shaft", Tile(bg::FLOOR_DIRT, fg::SHAFT), true, fg::SHAFT, {}},
+        {"teleporter unshielded", Tile(bg::FLOOR_DIRT, fg::TELEPORTER, 2, 2), false, fg::TELEPORTER, {}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -66,16 +72,16 @@ TEST_F(TileRulesTest, ActivatingEachKindOfTile) {
 }
 
 TEST_F(TileRulesTest, MerchantIdAndRefusals) {
-    here() = Tile(16, 127, 0x05, 0x01);
+    here() = Tile(bg::FLOOR_DIRT, fg::MERCHANT_1, 0x05, 0x01);
     EXPECT_TRUE(here().activateTile(*hero, spot, true));
     EXPECT_EQ(world.screens.back().merchantId, 0x105);
     // PRIDE trades but trains with nobody; OUTCAST deals with nobody.
     hero->setTrait(TraitID::PRIDE);
     EXPECT_TRUE(here().activateTile(*hero, spot, true));
-    here() = Tile(16, 166);
+    here() = Tile(bg::FLOOR_DIRT, fg::OLD_WIZARD);
     EXPECT_FALSE(here().activateTile(*hero, spot, true));
     hero->setTrait(TraitID::OUTCAST);
-    here() = Tile(16, 127, 1);
+    here() = Tile(bg::FLOOR_DIRT, fg::MERCHANT_1, 1);
     EXPECT_FALSE(here().activateTile(*hero, spot, true));
     EXPECT_EQ(world.screens.size(), 2u);
     EXPECT_EQ(messagesWith("outcast"), 1u);
@@ -83,25 +89,26 @@ TEST_F(TileRulesTest, MerchantIdAndRefusals) {
 
 TEST_F(TileRulesTest, StairsAndPortalsOnlyWithTheActivateKey) {
     world.nextLevel = 1;
-    here() = Tile(16, 23, 1);
+    here() = Tile(bg::FLOOR_DIRT, fg::STAIRS_DOWN, 1);
     EXPECT_FALSE(here().activateTile(*hero, spot, false)) << "telekinesis";
     EXPECT_TRUE(world.levelChanges.empty());
     EXPECT_TRUE(here().activateTile(*hero, spot, true));
     EXPECT_EQ(world.levelChanges.size(), 1u);
     EXPECT_FALSE(world.levelChanges[0].second);
-    EXPECT_TRUE(played(55));
+    EXPECT_TRUE(played(SOUND_STAIRS));
     // PRIDE refuses stairs up, not portals.
     hero->place(spot);
     hero->setTrait(TraitID::PRIDE);
-    here() = Tile(16, 22, 1);
+    here() = Tile(bg::FLOOR_DIRT, fg::STAIRS_UP, 1);
     EXPECT_FALSE(here().activateTile(*hero, spot, true));
-    here() = Tile(16, 24, 1);
+    here() = Tile(bg::FLOOR_DIRT, fg::PORTAL_MAZEHOLD, 1);
     EXPECT_TRUE(here().activateTile(*hero, spot, true));
 }
 
 TEST_F(TileRulesTest, CoinsPayAtLeastTheirMinimum) {
     hero->addEffect(SpellID::CURSE_OF_FORSETI, {AttributeModifier{AttributeID::GOLD_FIND, -500}});
-    for (auto [id, least] : {std::pair{ItemID(282), 1}, std::pair{ItemID(283), 3}, std::pair{ItemID(284), 9}}) {
+    for (auto [id, least] : {std::pair{ItemKind::COINS_SMALL, 1}, std::pair{ItemKind::COINS_MEDIUM, 3},
+                                  std::pair{ItemKind::COINS_LARGE, 9}}) {
         world.gold.clear();
         lay(level(), id);
         EXPECT_TRUE(here().activateTile(*hero, spot, true));
@@ -113,11 +120,11 @@ TEST_F(TileRulesTest, CoinsPayAtLeastTheirMinimum) {
 }
 
 TEST_F(TileRulesTest, TheLastItemIsTakenFirstAndSpecialItemsAreKept) {
-    auto const apple = lay(level(), 22);
-    auto const conjured = lay(level(), 13);  // a conjured apple: special, but no coins
+    auto const apple = lay(level(), ItemKind::FOOD_APPLE);
+    auto const conjured = lay(level(), ItemKind::FOOD_MAGIC_APPLE);  // a conjured apple: special, but no coins
     ASSERT_EQ(conjured->getRarity(), ItemRarity::SPECIAL);
     EXPECT_TRUE(here().activateTile(*hero, spot, true));
-    EXPECT_EQ(picker().picked, std::vector<ItemID>{13});
+    EXPECT_EQ(picker().picked, std::vector<ItemID>{ItemKind::FOOD_MAGIC_APPLE});
     EXPECT_EQ(level().getItemsAt(spot), std::vector<std::shared_ptr<Item>>{apple});
     // A full backpack leaves the item where it lies, and still answers true.
     picker().backpackFull = true;
@@ -128,55 +135,55 @@ TEST_F(TileRulesTest, TheLastItemIsTakenFirstAndSpecialItemsAreKept) {
 
 TEST_F(TileRulesTest, SanctumsCountTheirUsesAndRewardEachPlayerOnce) {
     hero->setTrait(TraitID::GODDESS_OF_WISDOM);
-    here() = Tile(16, 51, 3);
+    here() = Tile(bg::FLOOR_DIRT, fg::SANCTUM, 3);
     for (int use = 1; use <= 3; ++use) {
         hero->energy = 100;
         EXPECT_TRUE(here().activateTile(*hero, spot, true));
         EXPECT_EQ(hero->energy, 0);
     }
-    EXPECT_EQ(here().foreground, 0) << "three uses";
+    EXPECT_EQ(here().foreground, fg::EMPTY) << "three uses";
     EXPECT_EQ(world.bonuses, std::vector<TraitID::Enum>{TraitID::GODDESS_OF_WISDOM});
     EXPECT_EQ(std::count(world.spells.begin(), world.spells.end(), SpellID::BLESSING_OF_HEALTH), 3);
     // A second player gets the reward; a sanctum at 0 vanishes on its first use.
     world.number = 1;
-    here() = Tile(16, 51, 0, 1);
+    here() = Tile(bg::FLOOR_DIRT, fg::SANCTUM, 0, 1);
     EXPECT_TRUE(here().activateTile(*hero, spot, true));
     EXPECT_EQ(here().data1, 3);
-    EXPECT_EQ(here().foreground, 0);
+    EXPECT_EQ(here().foreground, fg::EMPTY);
     EXPECT_EQ(world.bonuses.size(), 2u);
     // The forsaken are turned away.
     hero->setTrait(TraitID::VAMPIRISM);
-    here() = Tile(16, 51, 2);
+    here() = Tile(bg::FLOOR_DIRT, fg::SANCTUM, 2);
     EXPECT_TRUE(here().activateTile(*hero, spot, true));
     EXPECT_EQ(here().state, 2);
 }
 
 TEST_F(TileRulesTest, PentagramsBlessAndHealGeniekind) {
     hero->setTrait(TraitID::NO_MAGIC);
-    here() = Tile(16, 52, 1);
+    here() = Tile(bg::FLOOR_DIRT, fg::PENTAGRAM, 1);
     EXPECT_FALSE(here().activateTile(*hero, spot, true));
     hero->setTrait(TraitID::GENIEKIND);
     hero->hitPoints = 20;
     EXPECT_TRUE(here().activateTile(*hero, spot, true));
     EXPECT_GT(hero->hitPoints, 20);
     EXPECT_TRUE(world.spells.empty()) << "no blessing of magic without magic";
-    EXPECT_EQ(here().foreground, 0);
+    EXPECT_EQ(here().foreground, fg::EMPTY);
 }
 
 TEST_F(TileRulesTest, ChestsGiveTheirContentUnlessForsetiCurses) {
-    here() = Tile(16, 88, 0, 0x2C, 0x01);  // fixed content 300
+    here() = Tile(bg::FLOOR_DIRT, fg::GREEN_CHEST_OPEN, 0, 0x2C, 0x01);  // fixed content 300, the genie lamp
     EXPECT_TRUE(here().activateTile(*hero, spot, true));
-    EXPECT_EQ(picker().picked, std::vector<ItemID>{300});
-    EXPECT_EQ(here().foreground, 0);
+    EXPECT_EQ(picker().picked, std::vector<ItemID>{ItemKind::MAGIC_GENIE_LAMP});
+    EXPECT_EQ(here().foreground, fg::EMPTY);
     EXPECT_EQ(hero->energy, 80);
-    here() = Tile(16, 84, 0, 22);
+    here() = Tile(bg::FLOOR_DIRT, fg::CHEST, 0, 22);  // fixed content 22, an apple
     hero->addEffect(SpellID::CURSE_OF_FORSETI);
     EXPECT_TRUE(here().activateTile(*hero, spot, true));
     EXPECT_EQ(picker().picked.size(), 1u);
-    EXPECT_EQ(here().foreground, 0);
+    EXPECT_EQ(here().foreground, fg::EMPTY);
     EXPECT_EQ(std::count(hero->counters.begin(), hero->counters.end(), vorrak::QuestLog::TREASURES_FOUND), 1);
     // A mimic in a chest.
-    here() = Tile(16, 86, 1);
+    here() = Tile(bg::FLOOR_DIRT, fg::BLUE_CHEST_OPEN, 1);
     EXPECT_FALSE(here().activateTile(*hero, spot, true));
     EXPECT_EQ(world.spawned.size(), 1u);
 }
@@ -190,7 +197,7 @@ TEST_F(TileRulesTest, APlainChestsContentIsUncommonUpToTheBound) {
     for (auto const& [roll, rarity] : {std::pair{10, ItemRarity::UNCOMMON}, std::pair{11, ItemRarity::MUNDANE}}) {
         SCOPED_TRACE(roll);
         picker().picked.clear();
-        here() = Tile(16, fg::CHEST);
+        here() = Tile(bg::FLOOR_DIRT, fg::CHEST);
         globalRandom.seed(vorrak::testing::seedWhoseFirstRollIs(roll));
         EXPECT_TRUE(here().activateTile(*hero, spot, true));
         ASSERT_EQ(picker().picked.size(), 1u);
@@ -201,7 +208,7 @@ TEST_F(TileRulesTest, APlainChestsContentIsUncommonUpToTheBound) {
 TEST_F(TileRulesTest, AnvilsRepairOncePerPlayer) {
     auto sword = createItem(ItemKind::GEM_TIGEREYE, 1);
     world.inventory.push_back(sword);
-    here() = Tile(16, 66);
+    here() = Tile(bg::FLOOR_DIRT, fg::ANVIL);
     EXPECT_TRUE(here().activateTile(*hero, spot, true));
     EXPECT_FALSE(here().activateTile(*hero, spot, true));
     world.number = 2;
@@ -211,25 +218,25 @@ TEST_F(TileRulesTest, AnvilsRepairOncePerPlayer) {
 
 TEST_F(TileRulesTest, TheSeventhStaffPieceWinsForEveryPlayerWithSeven) {
     world.counters[vorrak::QuestLog::STAFF_PIECES_FOUND] = 6;
-    here() = Tile(16, 89);
+    here() = Tile(bg::FLOOR_DIRT, fg::STAFF_PIECE);
     EXPECT_TRUE(here().activateTile(*hero, spot, true));
-    EXPECT_EQ(here().foreground, 0);
+    EXPECT_EQ(here().foreground, fg::EMPTY);
     ASSERT_EQ(world.screens.size(), 1u);
     EXPECT_EQ(world.screens[0].kind, ScreenRequest::VICTORY);
 }
 
 TEST_F(TileRulesTest, WellsFillAPlayerAndEndItsTurn) {
-    here() = Tile(16, 57);
+    here() = Tile(bg::FLOOR_DIRT, fg::WELL);
     EXPECT_TRUE(here().activateTile(*hero, spot, true));
     EXPECT_EQ(world.water, 200);
     EXPECT_EQ(world.skinsFilled, 1);
     EXPECT_EQ(hero->energy, 0);
-    EXPECT_EQ(here().foreground, 57);
+    EXPECT_EQ(here().foreground, fg::WELL);
 }
 
 TEST_F(TileRulesTest, SpiritsTouchNothing) {
     hero->addEffect(SpellID::STATUS_SPIRITWALKING);
-    lay(level(), 282);
+    lay(level(), ItemKind::COINS_SMALL);
     EXPECT_FALSE(here().activateTile(*hero, spot, true));
     EXPECT_EQ(level().getItemsAt(spot).size(), 1u);
 }
@@ -246,21 +253,21 @@ TEST_F(TileRulesTest, AScriptedWalk) {
     } tiles;
     vorrak::Creatures::CharacterWorld::install(&tiles);
     auto* game = SaveGame::getCurrent();
-    uint16_t const lower = game->addLevel(std::make_unique<Level>(2, 0, 20, 2));
+    uint16_t const lower = game->addLevel(std::make_unique<Level>(2, vorrak::dungeon::MAZEHOLD, 20, 2));
     Level& below = *game->getLevel(lower);
     below.getEntrance() = {5, 5};
     world.nextLevel = lower;
 
-    tile(11, 10) = Tile(16, 40);
-    tile(12, 10) = Tile(16, 95);  // a hidden pitfall: no dexterity, no luck, no dodge
+    tile(11, 10) = Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR);
+    tile(12, 10) = Tile(bg::FLOOR_DIRT, fg::TRAP_PITFALL);  // a hidden pitfall: no dexterity, no luck, no dodge
     hero->moveInDirection(Direction::RIGHT);
     EXPECT_EQ(hero->getPosition(), (Position2D<short>{11, 10}));
-    EXPECT_EQ(tile(11, 10).foreground, 41);
+    EXPECT_EQ(tile(11, 10).foreground, fg::OPEN_DOOR);
     hero->energy = 100;
     hero->moveInDirection(Direction::RIGHT);
     EXPECT_EQ(hero->getLevelId(), lower);
     EXPECT_EQ(hero->getPosition(), (Position2D<short>{5, 5}));
-    EXPECT_EQ(tile(12, 10).foreground, 0);
+    EXPECT_EQ(tile(12, 10).foreground, fg::EMPTY);
 
     below.addItem({5, 5}, createItem(ItemKind::COINS_LARGE, 1));
     hero->energy = 100;
@@ -268,7 +275,7 @@ TEST_F(TileRulesTest, AScriptedWalk) {
     EXPECT_EQ(world.gold.size(), 1u);
     EXPECT_GE(world.gold[0], 9);
 
-    below.getTile({5, 5}) = Tile(16, 23, 1);
+    below.getTile({5, 5}) = Tile(bg::FLOOR_DIRT, fg::STAIRS_DOWN, 1);
     world.nextLevel = 1;
     EXPECT_TRUE(below.getTile({5, 5}).activateTile(*hero, {5, 5}, true));
     EXPECT_EQ(hero->getLevelId(), 1);
@@ -302,14 +309,14 @@ TEST_F(TileRulesTest, ASummonedCreatureWorksForItsOwner) {
     pet->place(spot);
     pet->energy = 100;
     pet->hitPoints = 30;
-    lay(level(), 22);
+    lay(level(), ItemKind::FOOD_APPLE);
     EXPECT_TRUE(here().activateTile(*pet, spot, true));
-    EXPECT_EQ(picker().picked, std::vector<ItemID>{22}) << "the owner picks it up";
+    EXPECT_EQ(picker().picked, std::vector<ItemID>{ItemKind::FOOD_APPLE}) << "the owner picks it up";
     EXPECT_EQ(hero->energy, 70) << "and pays the energy";
     EXPECT_EQ(pet->energy, 100);
 
     // In water the summoned creature gets wet and hurt but drinks nothing.
-    here() = Tile(97, 0);
+    here() = Tile(bg::WATER, fg::EMPTY);
     here().applyTileEffects(*pet);
     EXPECT_EQ(world.water, 0);
     EXPECT_EQ(world.wet, 1);

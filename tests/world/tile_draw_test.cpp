@@ -3,6 +3,10 @@
 
 #include "headless_view.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::graphics::Colour;
 
@@ -18,18 +22,18 @@ TEST_F(viewTile, showsOnlyWhatThePlayerMaySee) {
         Colour top, bottom;  // the foreground covers the top half of its tile
     };
     Case const cases[] = {
-        {"nothing", Tile(0, 0), none, none},
-        {"floor", Tile(16, 0), FLOOR, FLOOR},
-        {"hidden trap", Tile(16, 90, 0, 0), FLOOR, FLOOR},
-        {"found trap", Tile(16, 90, 1, 0), UNKNOWN_TRAP, FLOOR},
-        {"identified trap", Tile(16, 90, 1, 1), TRAP, FLOOR},
-        {"concealed secret door", Tile(16, 42, 1, 69), WALL, WALL},
-        {"found secret door", Tile(16, 42, 0, 69), SECRET_DOOR, FLOOR},
-        {"unknown shrine", Tile(16, 152, 0, 0, 0), SHRINE_UNKNOWN, FLOOR},
-        {"identified shrine", Tile(16, 152, 0, 0, 1), SHRINE, FLOOR},
-        {"hidden treasure", Tile(16, 54, 0), FLOOR, FLOOR},
-        {"found treasure", Tile(16, 54, 1), TREASURE, FLOOR},
-        {"brazier on water", Tile(5, 71), BRAZIER, WATER},
+        {"nothing", Tile(bg::EMPTY, fg::EMPTY), none, none},
+        {"floor", Tile(bg::FLOOR_DIRT, fg::EMPTY), FLOOR, FLOOR},
+        {"hidden trap", Tile(bg::FLOOR_DIRT, fg::TRAP_AXE, 0, 0), FLOOR, FLOOR},
+        {"found trap", Tile(bg::FLOOR_DIRT, fg::TRAP_AXE, 1, 0), UNKNOWN_TRAP, FLOOR},
+        {"identified trap", Tile(bg::FLOOR_DIRT, fg::TRAP_AXE, 1, 1), TRAP, FLOOR},
+        {"concealed secret door", Tile(bg::FLOOR_DIRT, fg::SECRET_DOOR, 1, bg::BRICKWALL), WALL, WALL},
+        {"found secret door", Tile(bg::FLOOR_DIRT, fg::SECRET_DOOR, 0, bg::BRICKWALL), SECRET_DOOR, FLOOR},
+        {"unknown shrine", Tile(bg::FLOOR_DIRT, fg::SHRINE_MUMMY, 0, 0, 0), SHRINE_UNKNOWN, FLOOR},
+        {"identified shrine", Tile(bg::FLOOR_DIRT, fg::SHRINE_MUMMY, 0, 0, 1), SHRINE, FLOOR},
+        {"hidden treasure", Tile(bg::FLOOR_DIRT, fg::HIDDEN_TREASURE, 0), FLOOR, FLOOR},
+        {"found treasure", Tile(bg::FLOOR_DIRT, fg::HIDDEN_TREASURE, 1), TREASURE, FLOOR},
+        {"brazier on water", Tile(bg::SEA, fg::BRAZIER), BRAZIER, WATER},
     };
     int x = 0;
     for (auto const& c : cases) {
@@ -44,7 +48,7 @@ TEST_F(viewTile, showsOnlyWhatThePlayerMaySee) {
 
 TEST_F(viewTile, spritesAreTintedByTheLight) {
     Colour const light(128, 64, 255);
-    Tile(16, 71).draw(*renderer, 10, 20, 32, 32, light);
+    Tile(bg::FLOOR_DIRT, fg::BRAZIER).draw(*renderer, 10, 20, 32, 32, light);
     EXPECT_TRUE(near(pixel(26, 24), lit(BRAZIER, light))) << pixel(26, 24);
     EXPECT_TRUE(near(pixel(26, 48), lit(FLOOR, light))) << pixel(26, 48);
     EXPECT_EQ(pixel(43, 24), Colour());

@@ -19,14 +19,18 @@
 #include "gui/hud_game.h"
 #include "world/direction.h"
 #include "world/level.h"
+#include "world/dungeon_kind.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 namespace {
 
 using vorrak::Creatures::MonsterID;
 using SpellID = vorrak::ability::SpellID;
 
-constexpr uint8_t FLOOR = 16, WALL = 69, TELEPORTER = 60;
 constexpr short SIDE = 30;
 
 struct TeleportCase {
@@ -74,8 +78,8 @@ TEST_F(TileEffects, ATeleporterLandsNoHeroOnALivingMonster) {
         ASSERT_TRUE(hero);
         SaveGame& game = *SaveGame::getCurrent();
         uint16_t const id = uint16_t(game.getLevelCount() + 1);
-        auto made = std::make_unique<Level>(id, 0, SIDE, 10);
-        made->setTileKinds(FLOOR, WALL);
+        auto made = std::make_unique<Level>(id, vorrak::dungeon::MAZEHOLD, SIDE, 10);
+        made->setTileKinds(bg::FLOOR_DIRT, bg::BRICKWALL);
         made->setWrapping(c.wrapping);
         for (short x = 0; x < SIDE; ++x)
             for (short y = 0; y < SIDE; ++y) {
@@ -84,12 +88,12 @@ TEST_F(TileEffects, ATeleporterLandsNoHeroOnALivingMonster) {
                 int const dy = std::min<int>(std::abs(y - c.target.y), SIDE - std::abs(y - c.target.y));
                 bool const walled = c.walledIn && std::max(dx, dy) <= 5 && (dx || dy) &&
                                     Position2D<short>{x, y} != c.freeCell;
-                made->getTileXY(x, y) = Tile(edge || walled ? WALL : FLOOR, 0);
+                made->getTileXY(x, y) = Tile(edge || walled ? bg::BRICKWALL : bg::FLOOR_DIRT, fg::EMPTY);
             }
         ASSERT_EQ(game.addLevel(std::move(made)), id);
         Level& level = *game.getLevel(id);
         Position2D<short> const teleporter{short(from.x + 1), from.y};
-        level.getTile(teleporter) = Tile(FLOOR, TELEPORTER, uint8_t(c.target.x), uint8_t(c.target.y));
+        level.getTile(teleporter) = Tile(bg::FLOOR_DIRT, fg::TELEPORTER, uint8_t(c.target.x), uint8_t(c.target.y));
         auto const monster = level.spawnMonsterAt(c.target, MonsterID::KOBOLD, false);
         ASSERT_TRUE(monster);
         if (c.shielded) {

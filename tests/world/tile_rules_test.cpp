@@ -9,6 +9,7 @@
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::ability::SpellID;
 using vorrak::level::ScreenRequest;
@@ -33,24 +34,28 @@ TEST_F(TileRulesTest, EnteringEachKindOfTile) {
         int energySpent;
     };
     Case const cases[] = {
-        {"floor", Tile(16, 0), {}, {}, true, 0, 0},
-        {"wall", Tile(69, 0), {}, {}, false, 0, 0},
-        {"water", Tile(97, 0), {}, {}, true, 0, 0},
-        {"open door", Tile(16, 41), {}, {}, true, 41, 0},
-        {"closed door", Tile(16, 40), {}, {}, true, 41, 25},
-        {"locked door", Tile(16, 40, TileState::LOCKED), {}, {}, false, 40, 25},
-        {"picked lock", Tile(16, 40, TileState::LOCKED), TraitID::THIEVERY, {}, false, 41, 25},
-        {"boss door", Tile(16, 47), TraitID::THIEVERY, {}, false, 47, 25},
-        {"secret door", Tile(16, 40, TileState::CONCEALED), {}, {}, false, 40, 0},
-        {"illusionary wall", Tile(16, 61, TileState::CONCEALED), {}, {}, true, 61, 0},
-        {"found illusionary wall", Tile(16, 61), {}, {}, true, 61, 0},
-        {"portcullis slipped", Tile(16, 70), TraitID::ESCAPE_ARTIST, {}, true, 70, 0},
-        {"magic door without crystal", Tile(16, 49, TileState::LOCKED), {}, {}, false, 49, 8},
-        {"ice melted by aura", Tile(16, 59), {}, SpellID::AURA_OF_FIRE, false, 0xFF, 8},
-        {"chest", Tile(16, 84), {}, {}, true, 84, 0},
-        {"mimic chest", Tile(16, 86, 1), {}, {}, false, 0, 100},
-        {"bones without lurker", Tile(16, 116), {}, {}, true, 116, 0},
-        {"tree", Tile(16, 16), {}, {}, false, 16, 0},
+        {"floor", Tile(bg::FLOOR_DIRT, fg::EMPTY), {}, {}, true, fg::EMPTY, 0},
+        {"wall", Tile(bg::BRICKWALL, fg::EMPTY), {}, {}, false, fg::EMPTY, 0},
+        {"water", Tile(bg::WATER, fg::EMPTY), {}, {}, true, fg::EMPTY, 0},
+        {"open door", Tile(bg::FLOOR_DIRT, fg::OPEN_DOOR), {}, {}, true, fg::OPEN_DOOR, 0},
+        {"closed door", Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR), {}, {}, true, fg::OPEN_DOOR, 25},
+        {"locked door", Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR, TileState::LOCKED), {}, {}, false, fg::CLOSED_DOOR, 25},
+        {"picked lock", Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR, TileState::LOCKED), TraitID::THIEVERY, {}, false,
+         fg::OPEN_DOOR, 25},
+        {"boss door", Tile(bg::FLOOR_DIRT, fg::BOSS_DOOR), TraitID::THIEVERY, {}, false, fg::BOSS_DOOR, 25},
+        {"secret door", Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR, TileState::CONCEALED), {}, {}, false, fg::CLOSED_DOOR, 0},
+        {"illusionary wall", Tile(bg::FLOOR_DIRT, fg::ILLUSIONARY_WALL, TileState::CONCEALED), {}, {}, true,
+         fg::ILLUSIONARY_WALL, 0},
+        {"found illusionary wall", Tile(bg::FLOOR_DIRT, fg::ILLUSIONARY_WALL), {}, {}, true, fg::ILLUSIONARY_WALL, 0},
+        {"portcullis slipped", Tile(bg::FLOOR_DIRT, fg::PORTCULLIS_CLOSED), TraitID::ESCAPE_ARTIST, {}, true,
+         fg::PORTCULLIS_CLOSED, 0},
+        {"magic door without crystal", Tile(bg::FLOOR_DIRT, fg::MAGIC_DOOR_CLOSED, TileState::LOCKED), {}, {}, false,
+         fg::MAGIC_DOOR_CLOSED, 8},
+        {"ice melted by aura", Tile(bg::FLOOR_DIRT, fg::ICE_BLOCK), {}, SpellID::AURA_OF_FIRE, false, 0xFF, 8},
+        {"chest", Tile(bg::FLOOR_DIRT, fg::CHEST), {}, {}, true, fg::CHEST, 0},
+        {"mimic chest", Tile(bg::FLOOR_DIRT, fg::BLUE_CHEST_OPEN, 1), {}, {}, false, fg::EMPTY, 100},
+        {"bones without lurker", Tile(bg::FLOOR_DIRT, fg::BONES_0), {}, {}, true, fg::BONES_0, 0},
+        {"tree", Tile(bg::FLOOR_DIRT, fg::TREE_NE), {}, {}, false, fg::TREE_NE, 0},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,13 +75,13 @@ TEST_F(TileRulesTest, EnteringEachKindOfTile) {
 }
 
 TEST_F(TileRulesTest, DoorsOpenForPlayersCountAndPause) {
-    tile(11, 10) = Tile(16, 40);
+    tile(11, 10) = Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR);
     EXPECT_TRUE(tile(11, 10).tryEnterTile(*hero, east));
     EXPECT_EQ(std::count(hero->counters.begin(), hero->counters.end(), vorrak::QuestLog::DOORS_OPENED), 1);
     EXPECT_EQ(shown.pauses.back(), std::chrono::milliseconds(400));
     EXPECT_EQ(messagesWith("pushes the door open"), 1u);
     // The illusionary wall tells of itself only the first time.
-    tile(12, 10) = Tile(16, 61, TileState::CONCEALED);
+    tile(12, 10) = Tile(bg::FLOOR_DIRT, fg::ILLUSIONARY_WALL, TileState::CONCEALED);
     tile(12, 10).tryEnterTile(*hero, {12, 10});
     tile(12, 10).tryEnterTile(*hero, {12, 10});
     EXPECT_EQ(messagesWith("only an illusion"), 1u);
@@ -85,18 +90,18 @@ TEST_F(TileRulesTest, DoorsOpenForPlayersCountAndPause) {
     // A summoned creature opens doors too, but only a player's doors are counted.
     auto summoned = std::make_shared<vorrak::testing::TestCharacter>(GameObject::SUMMONED_CREATURE);
     summoned->place({12, 12});
-    tile(13, 12) = Tile(16, vorrak::level::tiles::fg::CLOSED_DOOR);
+    tile(13, 12) = Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR);
     EXPECT_TRUE(tile(13, 12).tryEnterTile(*summoned, {13, 12}));
-    EXPECT_EQ(tile(13, 12).foreground, vorrak::level::tiles::fg::OPEN_DOOR);
+    EXPECT_EQ(tile(13, 12).foreground, fg::OPEN_DOOR);
     EXPECT_TRUE(summoned->counters.empty());
 }
 
 TEST_F(TileRulesTest, StrongHeroesAlwaysLiftPortcullises) {
     hero->baseAttributes[AttributeID::STRENGTH] = 75;
     for (int i = 0; i < 20; ++i) {
-        tile(11, 10) = Tile(16, 70);
+        tile(11, 10) = Tile(bg::FLOOR_DIRT, fg::PORTCULLIS_CLOSED);
         EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
-        EXPECT_EQ(tile(11, 10).foreground, 69);
+        EXPECT_EQ(tile(11, 10).foreground, fg::PORTCULLIS_OPEN);
     }
 }
 
@@ -108,7 +113,7 @@ TEST_F(TileRulesTest, APortcullisLiftsWhenStrengthAndTwentyFiveReachTheRoll) {
     for (auto const& [roll, lifts] : {std::pair{35, true}, std::pair{36, false}}) {
         SCOPED_TRACE(roll);
         shown.clear();
-        tile(11, 10) = Tile(16, fg::PORTCULLIS_CLOSED);
+        tile(11, 10) = Tile(bg::FLOOR_DIRT, fg::PORTCULLIS_CLOSED);
         globalRandom.seed(vorrak::testing::seedWhoseFirstRollIs(roll));
         EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
         EXPECT_EQ(tile(11, 10).foreground, lifts ? fg::PORTCULLIS_OPEN : fg::PORTCULLIS_CLOSED);
@@ -118,17 +123,17 @@ TEST_F(TileRulesTest, APortcullisLiftsWhenStrengthAndTwentyFiveReachTheRoll) {
 
 TEST_F(TileRulesTest, MagicDoorsTakeACrystalFromAPlayer) {
     world.inventory.push_back(createItem(ItemKind::CRYSTAL_BLUE, 1));
-    tile(11, 10) = Tile(16, 49, TileState::LOCKED | 0x80);
+    tile(11, 10) = Tile(bg::FLOOR_DIRT, fg::MAGIC_DOOR_CLOSED, TileState::LOCKED | 0x80);
     EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
-    EXPECT_EQ(tile(11, 10), Tile(16, 50, 0x80));
-    EXPECT_EQ(world.removed, std::vector<ItemID>{30});
+    EXPECT_EQ(tile(11, 10), Tile(bg::FLOOR_DIRT, fg::MAGIC_DOOR_OPEN, 0x80));
+    EXPECT_EQ(world.removed, std::vector<ItemID>{ItemKind::CRYSTAL_BLUE});
     EXPECT_EQ(world.stars.size(), 1u);
     EXPECT_EQ(messagesWith("[SPELL_MISSING_VALID_ITEM]"), 0u);
 }
 
 TEST_F(TileRulesTest, IceChanceFollowsAttackAndDepth) {
     // ATTACK 0 at depth 1: -0.5 + 10 = 9 (shown as 9).
-    tile(11, 10) = Tile(16, 59);
+    tile(11, 10) = Tile(bg::FLOOR_DIRT, fg::ICE_BLOCK);
     for (uint64_t seed = 0; seed < 40 && tile(11, 10).foreground == fg::ICE_BLOCK; ++seed) {
         globalRandom.seed(seed);
         tile(11, 10).tryEnterTile(*hero, east);
@@ -139,11 +144,11 @@ TEST_F(TileRulesTest, IceChanceFollowsAttackAndDepth) {
 
 TEST_F(TileRulesTest, LurkersRiseAndEndTheTurn) {
     // A water lurker holds its monster id in state and data1.
-    tile(11, 10) = Tile(97, 167, 0x2C, 0x01);
+    tile(11, 10) = Tile(bg::WATER, fg::WATER_LURKER, 0x2C, 0x01);
     EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
     ASSERT_EQ(world.spawned.size(), 1u);
     EXPECT_EQ(world.spawned[0].second, vorrak::Creatures::MonsterID::GIANTSPIDER);
-    EXPECT_EQ(tile(11, 10).foreground, 0);
+    EXPECT_EQ(tile(11, 10).foreground, fg::EMPTY);
     EXPECT_EQ(hero->energy, 0);
     EXPECT_EQ(std::count(shown.pauses.begin(), shown.pauses.end(), std::chrono::milliseconds(10)), 50);
     auto const monster = level().getMonsterGrid()[11][10];
@@ -151,7 +156,7 @@ TEST_F(TileRulesTest, LurkersRiseAndEndTheTurn) {
     EXPECT_EQ(monster->getAppearProgress(), 1.0f);
 
     // Bones with a lurker stay quiet while a monster stands on them.
-    tile(10, 11) = Tile(16, 116, 1);
+    tile(10, 11) = Tile(bg::FLOOR_DIRT, fg::BONES_0, 1);
     monsterAt({10, 11});
     EXPECT_TRUE(tile(10, 11).tryEnterTile(*hero, {10, 11})) << "the monster is met in combat, not by the tile";
     EXPECT_EQ(tile(10, 11).state, 1);
@@ -159,11 +164,11 @@ TEST_F(TileRulesTest, LurkersRiseAndEndTheTurn) {
 }
 
 TEST_F(TileRulesTest, RoomsAndShrineSitesAreRevealedNotEntered) {
-    tile(11, 10) = Tile(102, 0, 1, 2, 3);
+    tile(11, 10) = Tile(bg::UNKNOWN_ROOM, fg::EMPTY, 1, 2, 3);
     EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
     EXPECT_EQ(world.rooms, std::vector<Position2D<short>>{east});
     EXPECT_EQ(world.counters[vorrak::QuestLog::ROOMS_EXPLORED], 1);
-    tile(11, 10) = Tile(103, 0);
+    tile(11, 10) = Tile(bg::UNKNOWN_SHRINE, fg::EMPTY);
     EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
     EXPECT_EQ(world.shrines, std::vector<Position2D<short>>{east});
     EXPECT_EQ(world.counters[vorrak::QuestLog::SHRINES_DISCOVERED], 1);
@@ -171,7 +176,7 @@ TEST_F(TileRulesTest, RoomsAndShrineSitesAreRevealedNotEntered) {
 
 TEST_F(TileRulesTest, FoundTrapsAreDisarmedWithTheKitOnly) {
     hero->addEffect(SpellID::AUTO_DISARM_TRAPS);
-    tile(11, 10) = Tile(16, 90, 1);
+    tile(11, 10) = Tile(bg::FLOOR_DIRT, fg::TRAP_AXE, 1);
     EXPECT_TRUE(tile(11, 10).tryEnterTile(*hero, east)) << "no kit: entered normally";
     world.inventory.push_back(createItem(ItemKind::TOOL_TRAP_TOOL_KIT, 1));
     EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
@@ -193,21 +198,22 @@ TEST_F(TileRulesTest, EffectsOfTheTileEntered) {
         uint8_t foregroundAfter;
     };
     Case const cases[] = {
-        {"poison cloud", Tile(16, 62), {}, {}, 1, 100, 0, 62},
-        {"poison cloud flown through", Tile(16, 62), SpellID::LEVITATE, {}, 1, 100, 0, 62},
-        {"campfire", Tile(16, 72), {}, {}, 1, 90, 0, 72},
-        {"campfire doused", Tile(16, 72), SpellID::BREATH_OF_WINTER, {}, 0, 100, 0, 0},
-        {"large flames doused", Tile(16, 75), SpellID::BREATH_OF_WINTER, {}, 0, 100, 0, 0},
-        {"large flames", Tile(16, 75), {}, {}, -1, 70, 0, 75},
-        {"small flames", Tile(16, fg::FLAMES_SMALL), {}, {}, 1, 90, 0, fg::FLAMES_SMALL},
-        {"normal flames", Tile(16, fg::FLAMES_NORMAL), {}, {}, -1, 80, 0, fg::FLAMES_NORMAL},
-        {"magma", Tile(90, 0), {}, {}, 5, 0, 0, 0},
-        {"magma flown over", Tile(90, 0), SpellID::LEVITATE, {}, 0, 100, 0, 0},
-        {"lava", Tile(98, 0), {}, {}, 10, 0, 0, 0},
-        {"water", Tile(97, 0), {}, {}, 1, 0, 200, 0},
-        {"water, cursed", Tile(97, 0), SpellID::CURSE_OF_NJORD, {}, 2, 0, 200, 0},
-        {"water, swimming", Tile(97, 0), {}, TraitID::SWIMMING, 0, 100, 200, 0},
-        {"water, walked on", Tile(97, 0), SpellID::WALK_ON_WATER, {}, 0, 100, 0, 0},
+        {"poison cloud", Tile(bg::FLOOR_DIRT, fg::POISON), {}, {}, 1, 100, 0, fg::POISON},
+        {"poison cloud flown through", Tile(bg::FLOOR_DIRT, fg::POISON), SpellID::LEVITATE, {}, 1, 100, 0, fg::POISON},
+        {"campfire", Tile(bg::FLOOR_DIRT, fg::CAMPFIRE), {}, {}, 1, 90, 0, fg::CAMPFIRE},
+        {"campfire doused", Tile(bg::FLOOR_DIRT, fg::CAMPFIRE), SpellID::BREATH_OF_WINTER, {}, 0, 100, 0, fg::EMPTY},
+        {"large flames doused", Tile(bg::FLOOR_DIRT, fg::FLAMES_LARGE), SpellID::BREATH_OF_WINTER, {}, 0, 100, 0,
+         fg::EMPTY},
+        {"large flames", Tile(bg::FLOOR_DIRT, fg::FLAMES_LARGE), {}, {}, -1, 70, 0, fg::FLAMES_LARGE},
+        {"small flames", Tile(bg::FLOOR_DIRT, fg::FLAMES_SMALL), {}, {}, 1, 90, 0, fg::FLAMES_SMALL},
+        {"normal flames", Tile(bg::FLOOR_DIRT, fg::FLAMES_NORMAL), {}, {}, -1, 80, 0, fg::FLAMES_NORMAL},
+        {"magma", Tile(bg::MAGMA, fg::EMPTY), {}, {}, 5, 0, 0, fg::EMPTY},
+        {"magma flown over", Tile(bg::MAGMA, fg::EMPTY), SpellID::LEVITATE, {}, 0, 100, 0, fg::EMPTY},
+        {"lava", Tile(bg::LAVA_1, fg::EMPTY), {}, {}, 10, 0, 0, fg::EMPTY},
+        {"water", Tile(bg::WATER, fg::EMPTY), {}, {}, 1, 0, 200, fg::EMPTY},
+        {"water, cursed", Tile(bg::WATER, fg::EMPTY), SpellID::CURSE_OF_NJORD, {}, 2, 0, 200, fg::EMPTY},
+        {"water, swimming", Tile(bg::WATER, fg::EMPTY), {}, TraitID::SWIMMING, 0, 100, 200, fg::EMPTY},
+        {"water, walked on", Tile(bg::WATER, fg::EMPTY), SpellID::WALK_ON_WATER, {}, 0, 100, 0, fg::EMPTY},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,7 +252,7 @@ TEST_F(TileRulesTest, FlamesThatDealNoDamageCostNoEnergy) {
         globalRandom.seed(seed);
         hero->hitPoints = 30;
         hero->energy = 100;
-        here() = Tile(16, fg::CAMPFIRE);
+        here() = Tile(bg::FLOOR_DIRT, fg::CAMPFIRE);
         here().applyTileEffects(*hero);
         bool const hurt = hero->hitPoints < 30;
         (hurt ? burnt : unhurt) += 1;
@@ -257,12 +263,12 @@ TEST_F(TileRulesTest, FlamesThatDealNoDamageCostNoEnergy) {
 }
 
 TEST_F(TileRulesTest, TeleportersMoveUnlessShielded) {
-    here() = Tile(16, 60, 3, 4);
+    here() = Tile(bg::FLOOR_DIRT, fg::TELEPORTER, 3, 4);
     here().applyTileEffects(*hero);
     EXPECT_EQ(hero->getPosition(), (Position2D<short>{3, 4}));
     EXPECT_EQ(world.stars.size(), 2u);
     hero->place({10, 10});
-    here() = Tile(16, 60, 3, 4);
+    here() = Tile(bg::FLOOR_DIRT, fg::TELEPORTER, 3, 4);
     hero->addEffect(SpellID::TELEPORT_SHIELD);
     here().applyTileEffects(*hero);
     EXPECT_EQ(hero->getPosition(), (Position2D<short>{10, 10}));
@@ -274,23 +280,23 @@ TEST_F(TileRulesTest, TeleportersMoveUnlessShielded) {
 // --- Leaving ---
 
 TEST_F(TileRulesTest, WebsPitsAndPortcullisesWhenLeaving) {
-    here() = Tile(16, 55);
+    here() = Tile(bg::FLOOR_DIRT, fg::WEB);
     hero->setTrait(TraitID::ESCAPE_ARTIST);
     EXPECT_TRUE(here().tryLeaveTile(*hero));
     EXPECT_EQ(hero->energy, 85);
-    EXPECT_EQ(here().foreground, 55);
+    EXPECT_EQ(here().foreground, fg::WEB);
 
     hero->addEffect(SpellID::AURA_OF_FIRE);
     EXPECT_TRUE(here().tryLeaveTile(*hero));
-    EXPECT_EQ(here().foreground, 0) << "the web burns";
-    here() = Tile(16, 55);
+    EXPECT_EQ(here().foreground, fg::EMPTY) << "the web burns";
+    here() = Tile(bg::FLOOR_DIRT, fg::WEB);
     hero->addEffect(SpellID::ETHERALNESS);
     EXPECT_TRUE(here().tryLeaveTile(*hero));
-    EXPECT_EQ(here().foreground, 55) << "an ethereal hero passes through and the web stays";
+    EXPECT_EQ(here().foreground, fg::WEB) << "an ethereal hero passes through and the web stays";
 
-    here() = Tile(16, 69);
+    here() = Tile(bg::FLOOR_DIRT, fg::PORTCULLIS_OPEN);
     EXPECT_TRUE(here().tryLeaveTile(*hero));
-    EXPECT_EQ(here().foreground, 70);
+    EXPECT_EQ(here().foreground, fg::PORTCULLIS_CLOSED);
     EXPECT_EQ(messagesWith("crashes down behind"), 1u);
 }
 
@@ -298,13 +304,13 @@ TEST_F(TileRulesTest, WeakHeroesAreHeldByWebsAndPits) {
     int held = 0;
     for (uint64_t seed = 0; seed < 50; ++seed) {
         globalRandom.seed(seed);
-        here() = Tile(16, 55);
+        here() = Tile(bg::FLOOR_DIRT, fg::WEB);
         held += !here().tryLeaveTile(*hero);
     }
     EXPECT_GT(held, 35) << "a chance of 10 % to break free";
     EXPECT_GE(messagesWith("(10%)"), 1u);
     int pitHeld = 0;
-    here() = Tile(16, 101);
+    here() = Tile(bg::FLOOR_DIRT, fg::PIT_HOLE);
     for (uint64_t seed = 0; seed < 50; ++seed) pitHeld += !here().tryLeaveTile(*hero);
     EXPECT_GT(pitHeld, 10);
     EXPECT_LT(pitHeld, 40);
@@ -314,13 +320,13 @@ TEST_F(TileRulesTest, WeakHeroesAreHeldByWebsAndPits) {
 
 TEST_F(TileRulesTest, OnlyMimicsAreRevealed) {
     vorrak::testing::LogCapture log;
-    here() = Tile(16, 84, 0);
+    here() = Tile(bg::FLOOR_DIRT, fg::CHEST, 0);
     here().revealMimic(*hero, {10, 10});
     EXPECT_TRUE(log.contains(LogLevel::WARNING, "Tried to reveal a mimic on a tile that is not flagged as a mimic tile"));
-    EXPECT_EQ(here().foreground, 84);
-    here() = Tile(16, 88, 1);
+    EXPECT_EQ(here().foreground, fg::CHEST);
+    here() = Tile(bg::FLOOR_DIRT, fg::GREEN_CHEST_OPEN, 1);
     here().revealMimic(*hero, {10, 10});
-    EXPECT_EQ(here(), Tile(16, 0));
+    EXPECT_EQ(here(), Tile(bg::FLOOR_DIRT, fg::EMPTY));
     ASSERT_EQ(world.spawned.size(), 1u);
     EXPECT_EQ(world.spawned[0].second, vorrak::Creatures::MonsterID::MIMIC);
 }
@@ -329,7 +335,7 @@ TEST_F(TileRulesTest, BonesRaiseLurkersUnlessHymnedAndFrightenTheNecrophobic) {
     // CURSE_OF_HEL wakes a lurker in any bones; HYMN_OF_THE_DEAD keeps it down.
     hero->addEffect(SpellID::CURSE_OF_HEL);
     running.song = SpellID::HYMN_OF_THE_DEAD;
-    tile(11, 10) = Tile(16, 116, 0);
+    tile(11, 10) = Tile(bg::FLOOR_DIRT, fg::BONES_0, 0);
     EXPECT_TRUE(tile(11, 10).tryEnterTile(*hero, east));
     EXPECT_EQ(tile(11, 10).state, 1);
     EXPECT_TRUE(world.spawned.empty());
@@ -338,7 +344,7 @@ TEST_F(TileRulesTest, BonesRaiseLurkersUnlessHymnedAndFrightenTheNecrophobic) {
     tile(11, 10).tryEnterTile(*hero, east);
     EXPECT_EQ(tile(11, 10).state, 0);
     if (!world.spawned.empty()) {
-        EXPECT_EQ(tile(11, 10).foreground, 0);
+        EXPECT_EQ(tile(11, 10).foreground, fg::EMPTY);
         EXPECT_EQ(hero->energy, 0);
     }
 
@@ -348,7 +354,7 @@ TEST_F(TileRulesTest, BonesRaiseLurkersUnlessHymnedAndFrightenTheNecrophobic) {
     int refused = 0;
     for (uint64_t seed = 0; seed < 40; ++seed) {
         globalRandom.seed(seed);
-        tile(10, 11) = Tile(16, 117, 0);
+        tile(10, 11) = Tile(bg::FLOOR_DIRT, fg::BONES_1, 0);
         refused += !tile(10, 11).tryEnterTile(*hero, {10, 11});
     }
     EXPECT_GT(refused, 10);

@@ -15,6 +15,9 @@
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 namespace {
 
 class TileKinds : public ::testing::Test {
@@ -51,7 +54,7 @@ TEST_F(TileKinds, EveryKindIsRegisteredWithItsIdKeySpriteAndTexture) {
             EXPECT_EQ(kind.getNameKey().view().back(), ']');
             EXPECT_TRUE(kind.getFlags() & TileFlag::REGISTERED);
             EXPECT_EQ(kind.getFlags() & ~TileFlag::ALL, 0u);
-            if (id == 0) {
+            if (id == (background ? bg::EMPTY : fg::EMPTY)) {
                 EXPECT_TRUE(kind.getSpritePath().empty());
                 EXPECT_EQ(kind.getTexture(), nullptr);
             } else {
@@ -70,10 +73,10 @@ TEST_F(TileKinds, EveryKindIsRegisteredWithItsIdKeySpriteAndTexture) {
 }
 
 TEST_F(TileKinds, PickListsHoldTheirFamiliesInIdOrder) {
-    EXPECT_EQ(TileKind::trapKinds, range(90, 95));
-    EXPECT_EQ(TileKind::runeTrapKinds, range(96, 100));
-    EXPECT_EQ(TileKind::bonesKinds, range(116, 126));
-    EXPECT_EQ(TileKind::lavaKinds, range(98, 101));
+    EXPECT_EQ(TileKind::trapKinds, range(fg::TRAP_AXE, fg::TRAP_PITFALL));
+    EXPECT_EQ(TileKind::runeTrapKinds, range(fg::RUNE_TRAP_CURSE, fg::RUNE_TRAP_ANTIMAGIC));
+    EXPECT_EQ(TileKind::bonesKinds, range(fg::BONES_0, fg::BONES_10));
+    EXPECT_EQ(TileKind::lavaKinds, range(bg::LAVA_1, bg::LAVA_4));
     for (uint8_t id : TileKind::runeTrapKinds) EXPECT_EQ(TileKind::foregroundKinds[id].getFlags(), 0x61u);
 }
 
@@ -86,18 +89,18 @@ TEST_F(TileKinds, RowsKeepTheirNamesSpritesAndFlags) {
         uint32_t flags;
     };
     Row const rows[] = {
-        {true, 16, "[BACKGROUND_FLOOR]", "background/dirtfloor.png", 0x1},
-        {true, 46, "[BACKGROUND_WALL]", "background/BACKGROUND_FLOOR_PALACE.png", 0x1},
-        {true, 69, "[BACKGROUND_WALL]", "background/brickwall.png", 0x7},
-        {true, 92, "[BACKGROUND_DIMENSION_EDGE]", "background/BACKGROUND_FLOOR_ILLUSIONS.png", 0x13},
-        {true, 101, "[BACKGROUND_LAVA]", "background/lava4.png", 0xe01},
-        {true, 103, "[BACKGROUND_UNKNOWN_ROOM]", "background/BACKGROUND_UNKNOWN_SHRINE.png", 0x20811},
-        {false, 40, "[FOREGROUND_CLOSED_DOOR]", "foreground/FOREGROUND_DOOR_CLOSED.png", 0x107},
-        {false, 47, "[FOREGROUND_CLOSED_DOOR]", "foreground/FOREGROUND_BOSS_DOOR_CLOSED.png", 0x103},
-        {false, 53, "[FOREGROUND_BOULDER]", "foreground/FOREGROUND_BOULDER.png", 0x80007},
-        {false, 126, "[FOREGROUND_BONES]", "foreground/FOREGROUND_BONES10.png", 0x81},
-        {false, 140, "[FOREGROUND_MERCHANT]", "foreground/FOREGROUND_MERCHANT_GOBLIN.png", 0x4801},
-        {false, 167, "[FOREGROUND_WATER_LURKER]", "foreground/water_lurker.png", 0x809},
+        {true, bg::FLOOR_DIRT, "[BACKGROUND_FLOOR]", "background/dirtfloor.png", 0x1},
+        {true, bg::FLOOR_PALACE, "[BACKGROUND_WALL]", "background/BACKGROUND_FLOOR_PALACE.png", 0x1},
+        {true, bg::BRICKWALL, "[BACKGROUND_WALL]", "background/brickwall.png", 0x7},
+        {true, bg::DIMENSION_EDGE, "[BACKGROUND_DIMENSION_EDGE]", "background/BACKGROUND_FLOOR_ILLUSIONS.png", 0x13},
+        {true, bg::LAVA_4, "[BACKGROUND_LAVA]", "background/lava4.png", 0xe01},
+        {true, bg::UNKNOWN_SHRINE, "[BACKGROUND_UNKNOWN_ROOM]", "background/BACKGROUND_UNKNOWN_SHRINE.png", 0x20811},
+        {false, fg::CLOSED_DOOR, "[FOREGROUND_CLOSED_DOOR]", "foreground/FOREGROUND_DOOR_CLOSED.png", 0x107},
+        {false, fg::BOSS_DOOR, "[FOREGROUND_CLOSED_DOOR]", "foreground/FOREGROUND_BOSS_DOOR_CLOSED.png", 0x103},
+        {false, fg::BOULDER, "[FOREGROUND_BOULDER]", "foreground/FOREGROUND_BOULDER.png", 0x80007},
+        {false, fg::BONES_10, "[FOREGROUND_BONES]", "foreground/FOREGROUND_BONES10.png", 0x81},
+        {false, fg::MERCHANT_GOBLIN, "[FOREGROUND_MERCHANT]", "foreground/FOREGROUND_MERCHANT_GOBLIN.png", 0x4801},
+        {false, fg::WATER_LURKER, "[FOREGROUND_WATER_LURKER]", "foreground/water_lurker.png", 0x809},
     };
     for (Row const& row : rows) {
         TileKind const& kind = row.background ? TileKind::backgroundKinds[row.id] : TileKind::foregroundKinds[row.id];
@@ -107,7 +110,8 @@ TEST_F(TileKinds, RowsKeepTheirNamesSpritesAndFlags) {
         EXPECT_EQ(kind.getFlags(), row.flags);
     }
     // One key, one text.
-    EXPECT_EQ(&TileKind::backgroundKinds[13].getName(), &TileKind::backgroundKinds[38].getName());
+    EXPECT_EQ(&TileKind::backgroundKinds[bg::ICE_FLOOR].getName(),
+              &TileKind::backgroundKinds[bg::LAIR_FLOOR_4].getName());
 }
 
 TEST_F(TileKinds, EveryNameKeyHasAnEnglishText) {
@@ -163,7 +167,7 @@ TEST_F(TileKinds, InitializingLogsAndRebuildsTheSameLists) {
     vorrak::testing::LogCapture log;
     TileKind::initializeTiles();
     EXPECT_TRUE(log.contains(LogLevel::INFO, "Initializing tiles..."));
-    EXPECT_EQ(TileKind::trapKinds.size(), 6u);
+    EXPECT_EQ(TileKind::trapKinds, range(fg::TRAP_AXE, fg::TRAP_PITFALL)) << "rebuilt, not added to";
 }
 
 TEST_F(TileKinds, PickersStayInsideTheirFamilies) {
@@ -177,11 +181,11 @@ TEST_F(TileKinds, PickersStayInsideTheirFamilies) {
         flames.insert(TileKind::randomFlames());
     }
     auto asSet = [](std::vector<uint8_t> const& ids) { return std::set<uint8_t>(ids.begin(), ids.end()); };
-    EXPECT_EQ(traps, asSet(range(90, 95)));
-    EXPECT_EQ(runes, asSet(range(96, 100)));
-    EXPECT_EQ(bones, asSet(range(116, 126)));
-    EXPECT_EQ(lava, asSet(range(98, 101)));
-    EXPECT_EQ(flames, asSet(range(73, 75)));
+    EXPECT_EQ(traps, asSet(range(fg::TRAP_AXE, fg::TRAP_PITFALL)));
+    EXPECT_EQ(runes, asSet(range(fg::RUNE_TRAP_CURSE, fg::RUNE_TRAP_ANTIMAGIC)));
+    EXPECT_EQ(bones, asSet(range(fg::BONES_0, fg::BONES_10)));
+    EXPECT_EQ(lava, asSet(range(bg::LAVA_1, bg::LAVA_4)));
+    EXPECT_EQ(flames, asSet(range(fg::FLAMES_SMALL, fg::FLAMES_LARGE)));
 }
 
 TEST_F(TileKinds, CombinedFlagsFollowTheKindsAndTheConcealedBit) {
@@ -193,15 +197,15 @@ TEST_F(TileKinds, CombinedFlagsFollowTheKindsAndTheConcealedBit) {
     };
     Case const cases[] = {
         {"default floor", Tile(), false, false, false, false, 0x1},
-        {"secret door found", Tile(16, 42, 0), false, false, true, false, 0x101},
-        {"secret door concealed", Tile(16, 42, 1), true, true, true, false, 0x107},
-        {"illusory wall concealed", Tile(16, 61, 3), true, true, true, false, 0x107},
-        {"closed door open state", Tile(16, 40, 0), true, true, true, false, 0x107},
-        {"wall background", Tile(69, 0), true, true, false, false, 0x7},
-        {"palace floor named wall", Tile(46, 0), false, false, false, false, 0x1},
-        {"dimension edge", Tile(92, 0), true, false, false, false, 0x13},
-        {"water lurker", Tile(16, 167), false, false, false, true, 0x809},
-        {"concealed bit on a non-door", Tile(16, 84, 1), false, false, false, false, 0x1},
+        {"secret door found", Tile(bg::FLOOR_DIRT, fg::SECRET_DOOR, 0), false, false, true, false, 0x101},
+        {"secret door concealed", Tile(bg::FLOOR_DIRT, fg::SECRET_DOOR, 1), true, true, true, false, 0x107},
+        {"illusory wall concealed", Tile(bg::FLOOR_DIRT, fg::ILLUSIONARY_WALL, 3), true, true, true, false, 0x107},
+        {"closed door open state", Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR, 0), true, true, true, false, 0x107},
+        {"wall background", Tile(bg::BRICKWALL, fg::EMPTY), true, true, false, false, 0x7},
+        {"palace floor named wall", Tile(bg::FLOOR_PALACE, fg::EMPTY), false, false, false, false, 0x1},
+        {"dimension edge", Tile(bg::DIMENSION_EDGE, fg::EMPTY), true, false, false, false, 0x13},
+        {"water lurker", Tile(bg::FLOOR_DIRT, fg::WATER_LURKER), false, false, false, true, 0x809},
+        {"concealed bit on a non-door", Tile(bg::FLOOR_DIRT, fg::CHEST, 1), false, false, false, false, 0x1},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,16 +229,20 @@ TEST_F(TileKinds, LightDependsOnTheForegroundAlone) {
         TileLight light;
     };
     Case const cases[] = {
-        {16, 71, true, {5, Colour(255, 80, 40)}},  {16, 72, true, {6, Colour(255, 80, 40)}},
-        {16, 76, true, {8, Colour(50, 50, 255)}},  {16, 80, true, {8, Colour(255, 255, 0)}},
-        {16, 110, true, {1, Colour(255, 80, 40)}}, {16, 112, true, {1, Colour(255, 0, 255)}},
-        {16, 73, true, {0, Colour()}},             {98, 0, true, {0, Colour()}},
-        {16, 0, false, {0, Colour()}},
+        {bg::FLOOR_DIRT, fg::BRAZIER, true, {5, Colour(255, 80, 40)}},
+        {bg::FLOOR_DIRT, fg::CAMPFIRE, true, {6, Colour(255, 80, 40)}},
+        {bg::FLOOR_DIRT, fg::WISP_LIGHT_BLUE, true, {8, Colour(50, 50, 255)}},
+        {bg::FLOOR_DIRT, fg::WISP_LIGHT_YELLOW, true, {8, Colour(255, 255, 0)}},
+        {bg::FLOOR_DIRT, fg::PIT_LAVA, true, {1, Colour(255, 80, 40)}},
+        {bg::FLOOR_DIRT, fg::PIT_ARCANE_POOL, true, {1, Colour(255, 0, 255)}},
+        {bg::FLOOR_DIRT, fg::FLAMES_SMALL, true, {0, Colour()}},
+        {bg::LAVA_1, fg::EMPTY, true, {0, Colour()}},
+        {bg::FLOOR_DIRT, fg::EMPTY, false, {0, Colour()}},
         // Every wisp has its own colour; a fire pit lights like the lava pit.
-        {16, fg::WISP_LIGHT_GREEN, true, {8, Colour(50, 255, 50)}},
-        {16, fg::WISP_LIGHT_PURPLE, true, {8, Colour(255, 0, 255)}},
-        {16, fg::WISP_LIGHT_RED, true, {8, Colour(255, 50, 50)}},
-        {16, fg::PIT_FLAMES, true, {1, Colour(255, 80, 40)}},
+        {bg::FLOOR_DIRT, fg::WISP_LIGHT_GREEN, true, {8, Colour(50, 255, 50)}},
+        {bg::FLOOR_DIRT, fg::WISP_LIGHT_PURPLE, true, {8, Colour(255, 0, 255)}},
+        {bg::FLOOR_DIRT, fg::WISP_LIGHT_RED, true, {8, Colour(255, 50, 50)}},
+        {bg::FLOOR_DIRT, fg::PIT_FLAMES, true, {1, Colour(255, 80, 40)}},
     };
     for (Case const& c : cases) {
         Tile tile(c.background, c.foreground);
@@ -255,12 +263,15 @@ TEST_F(TileKinds, RevealTrapMarksFoundAndIdentifiesWithTheRightLore) {
         Tile expected;
     };
     Case const cases[] = {
-        {"rune trap, rune lore", Tile(16, 97), &runeReader, Tile(16, 97, 1, 1)},
-        {"rune trap, mechanic", Tile(16, 97), &mechanic, Tile(16, 97, 1, 0)},
-        {"axe trap, mechanic", Tile(16, 90), &mechanic, Tile(16, 90, 1, 1)},
-        {"axe trap, no lore", Tile(16, 90), &nobody, Tile(16, 90, 1, 0)},
-        {"identified rune trap", Tile(16, 96, 0, 7), &nobody, Tile(16, 96, 1, 7)},
-        {"no trap", Tile(16, 84, 5, 0), &runeReader, Tile(16, 84, 5, 0)},
+        {"rune trap, rune lore", Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_FLAMES), &runeReader,
+         Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_FLAMES, 1, 1)},
+        {"rune trap, mechanic", Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_FLAMES), &mechanic,
+         Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_FLAMES, 1, 0)},
+        {"axe trap, mechanic", Tile(bg::FLOOR_DIRT, fg::TRAP_AXE), &mechanic, Tile(bg::FLOOR_DIRT, fg::TRAP_AXE, 1, 1)},
+        {"axe trap, no lore", Tile(bg::FLOOR_DIRT, fg::TRAP_AXE), &nobody, Tile(bg::FLOOR_DIRT, fg::TRAP_AXE, 1, 0)},
+        {"identified rune trap", Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_CURSE, 0, 7), &nobody,
+         Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_CURSE, 1, 7)},
+        {"no trap", Tile(bg::FLOOR_DIRT, fg::CHEST, 5, 0), &runeReader, Tile(bg::FLOOR_DIRT, fg::CHEST, 5, 0)},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

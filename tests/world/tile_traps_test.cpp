@@ -3,9 +3,12 @@
 
 #include <set>
 
+#include "engine/sound_ids.h"
+#include "game/hint_id.h"
 #include "items/item_ids.h"
 #include "support/test_support.h"
 #include "tile_rules_support.h"
+#include "world/dungeon_kind.h"
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
@@ -22,7 +25,8 @@ class TrapTest : public TileRulesTest {
 protected:
     Level& deepLevel(uint8_t depth) {
         auto* game = SaveGame::getCurrent();
-        uint16_t const id = game->addLevel(std::make_unique<Level>(uint16_t(game->getLevelCount() + 1), 0, 20, depth));
+        uint16_t const id = game->addLevel(
+            std::make_unique<Level>(uint16_t(game->getLevelCount() + 1), vorrak::dungeon::MAZEHOLD, 20, depth));
         Level& deep = *game->getLevel(id);
         deep.getEntrance() = {2, 2};
         hero->place({10, 10}, id);
@@ -38,11 +42,14 @@ TEST_F(TrapTest, PitsHurtAtOnceAndOpen) {
         int damage;
     };
     // At depth 1 these ranges hold one value: fixed damage.
-    for (Case c : {Case{101, 101, 1}, Case{109, 108, 3}, Case{113, 112, 3}, Case{115, 114, 3}}) {
+    for (Case c : {Case{fg::PIT_HOLE, fg::PIT_HOLE, 1},
+                   Case{fg::PIT_HELLFIRE_SPIKES_HIDDEN, fg::PIT_HELLFIRE_SPIKES, 3},
+                   Case{fg::PIT_ARCANE_POOL_HIDDEN, fg::PIT_ARCANE_POOL, 3},
+                   Case{fg::PIT_POISON_POOL_HIDDEN, fg::PIT_POISON_POOL, 3}}) {
         SCOPED_TRACE(int(c.kind));
         TearDown();
         SetUp();
-        here() = Tile(16, c.kind);
+        here() = Tile(bg::FLOOR_DIRT, c.kind);
         here().triggerTraps(*hero);
         EXPECT_EQ(here().foreground, c.openKind);
         EXPECT_EQ(30 - hero->hitPoints, c.damage);
@@ -66,7 +73,7 @@ TEST_F(TrapTest, PitfallDamageGrowsWithTheSquareOfTheDepth) {
             globalRandom.seed(seed);
             hero->place({10, 10}, deep.getLevelId());
             hero->hitPoints = 1000;
-            deep.getTile({10, 10}) = Tile(16, 95);
+            deep.getTile({10, 10}) = Tile(bg::FLOOR_DIRT, fg::TRAP_PITFALL);
             deep.getTile({10, 10}).triggerTraps(*hero);
             dealt.insert(1000 - hero->hitPoints);
         }
@@ -77,33 +84,33 @@ TEST_F(TrapTest, PitfallDamageGrowsWithTheSquareOfTheDepth) {
 
 TEST_F(TrapTest, FliersCrossPitsAndMechanicalTrapsButNotRunes) {
     hero->addEffect(SpellID::LEVITATE);
-    for (uint8_t kind : {101, 90, 95}) {
-        here() = Tile(16, kind);
+    for (uint8_t kind : {fg::PIT_HOLE, fg::TRAP_AXE, fg::TRAP_PITFALL}) {
+        here() = Tile(bg::FLOOR_DIRT, kind);
         here().triggerTraps(*hero);
         EXPECT_EQ(here().foreground, kind);
     }
     EXPECT_EQ(hero->energy, 100);
-    here() = Tile(16, 100);  // antimagic rune: the hero cannot dodge it
+    here() = Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_ANTIMAGIC);  // antimagic rune: the hero cannot dodge it
     here().triggerTraps(*hero);
-    EXPECT_EQ(here(), Tile(16, 0, 1, 1));
+    EXPECT_EQ(here(), Tile(bg::FLOOR_DIRT, fg::EMPTY, 1, 1));
 }
 
 TEST_F(TrapTest, DodgeChanceIsCappedForUnfoundTrapsAndStaysBelowAHundred) {
     hero->baseAttributes[AttributeID::DEXTERITY] = 100;
     hero->baseAttributes[AttributeID::LUCK] = 0;
-    here() = Tile(16, 90);
+    here() = Tile(bg::FLOOR_DIRT, fg::TRAP_AXE);
     int dodged = 0;
     for (uint64_t seed = 0; seed < 60; ++seed) {
         globalRandom.seed(seed);
         shown.clear();
-        here() = Tile(16, 90);
+        here() = Tile(bg::FLOOR_DIRT, fg::TRAP_AXE);
         here().triggerTraps(*hero);
         if (here().foreground == fg::TRAP_AXE) {
             ++dodged;
             EXPECT_EQ(here().state, 1) << "a dodged trap is found and stays";
             EXPECT_EQ(messagesWith("(25%)"), 1u);
         } else {
-            EXPECT_EQ(here(), Tile(16, 0, 1, 1));
+            EXPECT_EQ(here(), Tile(bg::FLOOR_DIRT, fg::EMPTY, 1, 1));
         }
         hero->hitPoints = 30;
         hero->energy = 100;
@@ -112,7 +119,7 @@ TEST_F(TrapTest, DodgeChanceIsCappedForUnfoundTrapsAndStaysBelowAHundred) {
     EXPECT_LT(dodged, 30);
     // Found and identified: 200 + 30, flattened to just below 100.
     shown.clear();
-    here() = Tile(16, 90, 1, 1);
+    here() = Tile(bg::FLOOR_DIRT, fg::TRAP_AXE, 1, 1);
     globalRandom.seed(3);
     here().triggerTraps(*hero);
     EXPECT_EQ(messagesWith("(99.34"), 1u);
@@ -120,37 +127,37 @@ TEST_F(TrapTest, DodgeChanceIsCappedForUnfoundTrapsAndStaysBelowAHundred) {
 
 TEST_F(TrapTest, SprungTrapsDoTheirEffect) {
     // No dexterity, no luck: nothing is dodged.
-    here() = Tile(16, 92);
+    here() = Tile(bg::FLOOR_DIRT, fg::TRAP_DART);
     here().triggerTraps(*hero);
-    EXPECT_EQ(here(), Tile(16, 0, 1, 1));
+    EXPECT_EQ(here(), Tile(bg::FLOOR_DIRT, fg::EMPTY, 1, 1));
     EXPECT_LT(hero->hitPoints, 30);
     EXPECT_EQ(std::count(hero->counters.begin(), hero->counters.end(), vorrak::QuestLog::TRAPS_TRIGGERED), 1);
     EXPECT_EQ(shown.particleWaits, 1u);
 
     // The alarm calls monsters and wakes those of the other side around.
     hero->energy = 100;
-    here() = Tile(16, 94);
+    here() = Tile(bg::FLOOR_DIRT, fg::TRAP_ALARM);
     here().triggerTraps(*hero);
     EXPECT_EQ(world.summoned.size(), 1u);
 }
 
 TEST_F(TrapTest, NetsWrapAroundTheEdgeOfANonWrappingLevel) {
     hero->place({0, 5});
-    here() = Tile(16, 93);
-    tile(1, 5) = Tile(69, 0);  // a wall keeps its place
+    here() = Tile(bg::FLOOR_DIRT, fg::TRAP_NET);
+    tile(1, 5) = Tile(bg::BRICKWALL, fg::EMPTY);  // a wall keeps its place
     here().triggerTraps(*hero);
-    EXPECT_EQ(tile(0, 5).foreground, 55);
-    EXPECT_EQ(tile(19, 5).foreground, 55) << "x - 1 wraps to the far edge";
-    EXPECT_EQ(tile(0, 4).foreground, 55);
-    EXPECT_EQ(tile(0, 6).foreground, 55);
-    EXPECT_EQ(tile(1, 5).foreground, 0);
+    EXPECT_EQ(tile(0, 5).foreground, fg::WEB);
+    EXPECT_EQ(tile(19, 5).foreground, fg::WEB) << "x - 1 wraps to the far edge";
+    EXPECT_EQ(tile(0, 4).foreground, fg::WEB);
+    EXPECT_EQ(tile(0, 6).foreground, fg::WEB);
+    EXPECT_EQ(tile(1, 5).foreground, fg::EMPTY);
 }
 
 TEST_F(TrapTest, WardingVersesOnlyRevealRunes) {
     running.song = SpellID::MAGIC_WARDING_VERSES;
-    here() = Tile(16, 97);
+    here() = Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_FLAMES);
     here().triggerTraps(*hero);
-    EXPECT_EQ(here().foreground, 97);
+    EXPECT_EQ(here().foreground, fg::RUNE_TRAP_FLAMES);
     EXPECT_NE(here().state, 0);
     EXPECT_EQ(hero->energy, 100);
     EXPECT_EQ(hero->hitPoints, 30);
@@ -160,7 +167,7 @@ TEST_F(TrapTest, AntimagicKeepsPermanentAndCumulativeEffects) {
     hero->addEffect(SpellID::HASTE, {}, 10);
     hero->addEffect(SpellID::BLESSING_OF_HEALTH, {}, 32767);
     hero->spellEffects.emplace_back(SpellID::STATUS_POISONED, 5, true, std::vector<AttributeModifier>{});
-    here() = Tile(16, 100);
+    here() = Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_ANTIMAGIC);
     here().triggerTraps(*hero);
     EXPECT_FALSE(hero->hasSpellEffect(SpellID::HASTE));
     EXPECT_TRUE(hero->hasSpellEffect(SpellID::BLESSING_OF_HEALTH));
@@ -170,23 +177,24 @@ TEST_F(TrapTest, AntimagicKeepsPermanentAndCumulativeEffects) {
 TEST_F(TrapTest, RuneFieldsSpareWaterAndLavaAndReachFurtherUpAndLeft) {
     Level& deep = deepLevel(30);  // r = ceil(19.8) = 20, h = 10: dx from -12 to 11
     for (int x = 0; x < 20; ++x) {
-        for (int y = 0; y < 20; ++y) deep.getTileXY(x, y) = Tile((x + y) % 5 == 0 ? 97 : 16, 0);
+        for (int y = 0; y < 20; ++y)
+            deep.getTileXY(x, y) = Tile((x + y) % 5 == 0 ? bg::WATER : bg::FLOOR_DIRT, fg::EMPTY);
     }
-    deep.getTile({10, 10}) = Tile(16, 99);
+    deep.getTile({10, 10}) = Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_POISON);
     here().triggerTraps(*hero);
     int clouds = 0;
     for (int x = 0; x < 20; ++x) {
         for (int y = 0; y < 20; ++y) {
             Tile const& t = deep.getTileXY(x, y);
             if (t.background == bg::WATER) {
-                EXPECT_EQ(t.foreground, 0);
+                EXPECT_EQ(t.foreground, fg::EMPTY);
             }
             clouds += t.foreground == fg::POISON;
         }
     }
     EXPECT_GT(clouds, 100);
     // Only the inside of a level that does not wrap gets clouds.
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(deep.getTileXY(0, i).foreground, 0);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(deep.getTileXY(0, i).foreground, fg::EMPTY);
 }
 
 TEST_F(TrapTest, TheCurseNeverClimbsThroughAMissingLink) {
@@ -198,9 +206,9 @@ TEST_F(TrapTest, TheCurseNeverClimbsThroughAMissingLink) {
             TearDown();
             SetUp();
             Level& deep = deepLevel(10);
-            deep.getTile(deep.getEntrance()) = Tile(16, 22, link);
+            deep.getTile(deep.getEntrance()) = Tile(bg::FLOOR_DIRT, fg::STAIRS_UP, link);
             globalRandom.seed(seed);
-            deep.getTile({10, 10}) = Tile(16, 96);
+            deep.getTile({10, 10}) = Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_CURSE);
             here().triggerTraps(*hero);
             EXPECT_EQ(hero->getLevelId(), 2) << "stays on its own level";
             carried += hero->getPosition() != Position2D<short>{10, 10};
@@ -213,9 +221,9 @@ TEST_F(TrapTest, TheCurseNeverClimbsThroughAMissingLink) {
         TearDown();
         SetUp();
         Level& deep = deepLevel(10);
-        deep.getTile(deep.getEntrance()) = Tile(16, 22, 1);
+        deep.getTile(deep.getEntrance()) = Tile(bg::FLOOR_DIRT, fg::STAIRS_UP, 1);
         globalRandom.seed(seed);
-        deep.getTile({10, 10}) = Tile(16, 96);
+        deep.getTile({10, 10}) = Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_CURSE);
         here().triggerTraps(*hero);
         up += hero->getLevelId() == 1;
     }
@@ -227,17 +235,17 @@ TEST_F(TrapTest, PitfallsChangeLevelAndBreakPotions) {
     world.nextLevel = 1;
     for (int i = 0; i < 6; ++i) world.inventory.push_back(createItem(ItemKind::POTION, 1));
     world.inventory.push_back(createItem(ItemKind::FOOD_APPLE, 1));
-    deep.getTile({10, 10}) = Tile(16, 95);
+    deep.getTile({10, 10}) = Tile(bg::FLOOR_DIRT, fg::TRAP_PITFALL);
     here().triggerTraps(*hero);
     ASSERT_EQ(world.levelChanges.size(), 1u);
     EXPECT_EQ(world.levelChanges[0].first, deep.getExit());
     EXPECT_TRUE(world.levelChanges[0].second) << "involuntary";
     EXPECT_EQ(hero->getLevelId(), 1);
-    EXPECT_NE(std::find(running.hints.begin(), running.hints.end(), 6), running.hints.end());
+    EXPECT_NE(std::find(running.hints.begin(), running.hints.end(), vorrak::HintID::PIT_TRAP), running.hints.end());
     // t = 40 + 20 = 60 %: some of six potions break, the apple never.
     EXPECT_GT(world.removed.size(), 0u);
-    for (ItemID id : world.removed) EXPECT_EQ(id, 296);
-    EXPECT_TRUE(played(31));
+    for (ItemID id : world.removed) EXPECT_EQ(id, ItemKind::POTION);
+    EXPECT_TRUE(played(SOUND_GLASS));
 
     // Without a level change the hero lands on its own entrance; no potions, no glass.
     TearDown();
@@ -245,11 +253,11 @@ TEST_F(TrapTest, PitfallsChangeLevelAndBreakPotions) {
     world.nextLevel.reset();
     world.inventory.clear();
     Level& other = deepLevel(8);
-    other.getTile({10, 10}) = Tile(16, 95);
+    other.getTile({10, 10}) = Tile(bg::FLOOR_DIRT, fg::TRAP_PITFALL);
     shown.clear();
     here().triggerTraps(*hero);
     EXPECT_EQ(hero->getPosition(), other.getEntrance());
-    EXPECT_FALSE(played(31));
+    EXPECT_FALSE(played(SOUND_GLASS));
 }
 
 // Each potion and flask of oil a falling hero carries breaks when
@@ -274,7 +282,7 @@ TEST_F(TrapTest, PotionsBreakInAFallByTheDepthsChance) {
         world.removed.clear();
         for (size_t i = 0; i < carried; ++i)
             world.inventory.push_back(createItem(i % 2 != 0 ? ItemKind::POTION : ItemKind::TOOL_OIL, 1));
-        deep.getTile({10, 10}) = Tile(16, fg::TRAP_PITFALL);
+        deep.getTile({10, 10}) = Tile(bg::FLOOR_DIRT, fg::TRAP_PITFALL);
         here().triggerTraps(*hero);
         EXPECT_GE(world.removed.size(), c.least);
         EXPECT_LE(world.removed.size(), c.most);
