@@ -11,6 +11,7 @@
 #include "creatures/monster_profile.h"
 #include "engine/random.h"
 #include "special_generation.h"
+#include "world/dungeon_kind.h"
 #include "world/generator_archpielgo.h"
 #include "world/tile_rules.h"
 
@@ -25,9 +26,7 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t archipelagoKind = 1;
-
-bool isLand(uint8_t background) { return background >= 8 && background <= 12; }
+bool isLand(uint8_t background) { return background >= bg::ISLAND_GRASS && background <= bg::WATER_EDGE_NW; }
 
 ::testing::AssertionResult checkArchpielgo(Level const& level, RecordingPopulator const& placed) {
     std::ostringstream faults;
@@ -36,7 +35,7 @@ bool isLand(uint8_t background) { return background >= 8 && background <= 12; }
     if (size != std::max(32, d + 9)) faults << "size " << size << "; ";
     if (!level.isWrapping()) faults << "not wrapping; ";
     if (!(level.getAmbientLight() == vorrak::graphics::Colour(255, 255, 255))) faults << "light; ";
-    if (level.getWallKind() != 97 || level.getFloorKind() != 97) faults << "kinds; ";
+    if (level.getWallKind() != bg::WATER || level.getFloorKind() != bg::WATER) faults << "kinds; ";
     int const n = size / 8;
     int islands = 0;
     std::map<uint8_t, int> foregrounds;
@@ -55,7 +54,7 @@ bool isLand(uint8_t background) { return background >= 8 && background <= 12; }
             }
             if (t.foreground == fg::WATER_LURKER) {
                 // A lurker in the sea holds a monster of the water list.
-                auto const& water = vorrak::Creatures::RandomMonsterLists[10];
+                auto const& water = vorrak::Creatures::RandomMonsterLists[vorrak::Creatures::CreatureType::WATER];
                 uint16_t const id = uint16_t(t.state | t.data1 << 8);
                 if (t.background != bg::WATER || std::find(water.begin(), water.end(), id) == water.end()) faults << "bad lurker; ";
             }
@@ -77,14 +76,14 @@ TEST(Archpielgo, EveryLevelPassesTheChecks) {
     auto const check = [](Level& level, RecordingPopulator& placed, uint8_t, int) {
         ASSERT_TRUE(checkArchpielgo(level, placed));
     };
-    vorrak::testing::sweepLevels(archipelagoKind, {{1, 80}, {31, 40}, {50, 15}, {150, 3}}, 3571, check);
+    vorrak::testing::sweepLevels(vorrak::dungeon::ARCHPIELGO, {{1, 80}, {31, 40}, {50, 15}, {150, 3}}, 3571, check);
 }
 
 TEST(Archpielgo, TheExitIsNeverATileClosedInByBushesAndHuts) {
     vorrak::testing::loadTileKinds();
-    Level level(1, 1, 32, 5);
+    Level level(1, vorrak::dungeon::ARCHPIELGO, 32, 5);
     LevelGenerator::setWrapping(level, true);
-    LevelGenerator::fillBackground(level, 97);
+    LevelGenerator::fillBackground(level, bg::WATER);
     for (short x = 2; x <= 14; ++x)
         for (short y = 2; y <= 4; ++y) level.getTileXY(x, y).background = bg::ISLAND_GRASS;
     level.getTileXY(13, 2).background = bg::WATER;
@@ -106,9 +105,9 @@ TEST(Archpielgo, WithoutWaterMonstersNothingLurks) {
     RecordingPopulator placed;
     placed.answerAsAsked = false;
     placed.monsterAnswer = std::nullopt;
-    auto level = generateKind(archipelagoKind, 9, 10, placed);
+    auto level = generateKind(vorrak::dungeon::ARCHPIELGO, 9, 10, placed);
     for (auto const& column : level->getTiles())
-        for (Tile const& t : column) EXPECT_NE(t.foreground, 167);
+        for (Tile const& t : column) EXPECT_NE(t.foreground, fg::WATER_LURKER);
     EXPECT_TRUE(placed.monsters.empty());
 }
 
@@ -122,7 +121,7 @@ TEST(Archpielgo, RulesMeasuredOverSeededLevels) {
     loadGenerationTables();
     auto const water = [](Level& l, P const& p) { return l.getTile(p).background == bg::WATER; };
     LevelCount const sunkenChests = [=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return water(l, c.position) && !c.kind; }); };
-    LevelCount const greenChests = [=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return water(l, c.position) && c.kind == 88; }); };
+    LevelCount const greenChests = [=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return water(l, c.position) && c.kind == fg::GREEN_CHEST_OPEN; }); };
     LevelCount const sunkenBones = [=](Level& l, RecordingPopulator& p) {
         return long(std::count_if(p.bones.begin(), p.bones.end(), [&](auto const& b) { return water(l, b) && l.getTile(b).state == 0; }));
     };
@@ -131,7 +130,7 @@ TEST(Archpielgo, RulesMeasuredOverSeededLevels) {
         return sunkenChests(l, p) + greenChests(l, p) + sunkenBones(l, p) + sunkenCoins(l, p);
     };
     // Every monster the level holds: spawned, or hidden as a water lurker.
-    LevelCount const lurkers = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 167); };
+    LevelCount const lurkers = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::WATER_LURKER); };
     LevelCount const onLand = [=](Level& l, RecordingPopulator& p) {
         return long(std::count_if(p.spawned.begin(), p.spawned.end(), [&](auto const& s) { return !water(l, s.first); }));
     };
@@ -157,13 +156,13 @@ TEST(Archpielgo, RulesMeasuredOverSeededLevels) {
             return n;
         };
     };
-    LevelCount const mimics = mimicsOf({84, 86});
+    LevelCount const mimics = mimicsOf({fg::CHEST, fg::BLUE_CHEST_OPEN});
     auto const cells = [](uint8_t foreground) -> LevelCount { return [=](Level& l, RecordingPopulator&) { return foregroundCells(l, foreground); }; };
     LevelCount const features = [=](Level& l, RecordingPopulator& p) {
-        return landChests(l, p) + cells(2)(l, p) + landBones(l, p) + cells(5)(l, p) + cells(72)(l, p) + landCoins(l, p) +
-               cells(45)(l, p) + mimics(l, p);
+        return landChests(l, p) + cells(fg::ROCK_PILE)(l, p) + landBones(l, p) + cells(fg::BUSH)(l, p) + cells(fg::CAMPFIRE)(l, p) + landCoins(l, p) +
+               cells(fg::HUT)(l, p) + mimics(l, p);
     };
-    LevelCount const islands = [](Level& l, RecordingPopulator&) { return backgroundCells(l, 12); };
+    LevelCount const islands = [](Level& l, RecordingPopulator&) { return backgroundCells(l, bg::WATER_EDGE_NW); };
     std::vector<MeasuredRule> const rules{
         {"sunken: a chest 1-15", 30, 120, shareOf(sunkenChests, sunken), 0.12, 0.18},
         {"sunken: a green chest 16-20", 30, 120, shareOf(greenChests, sunken), 0.033, 0.07},
@@ -176,15 +175,15 @@ TEST(Archpielgo, RulesMeasuredOverSeededLevels) {
          breaches([=](Level& l, RecordingPopulator& p) { return monsters(l, p) == long(l.getSize()) * l.getSize() / 12; }), 0, 0},
         {"island: two features on average, U(0, 4), 93 % seen", 30, 120, shareOf(features, islands), 1.7, 2.0},
         {"island feature: a chest 1-10", 30, 120, shareOf(landChests, features), 0.08, 0.14},
-        {"island feature: a rock pile 11-18", 30, 120, shareOf(cells(2), features), 0.06, 0.115},
+        {"island feature: a rock pile 11-18", 30, 120, shareOf(cells(fg::ROCK_PILE), features), 0.06, 0.115},
         {"island feature: bones 26-40", 30, 120, shareOf(landBones, features), 0.13, 0.20},
-        {"island feature: a bush 41-65", 30, 120, shareOf(cells(5), features), 0.23, 0.31},
-        {"island feature: a campfire 66-73", 30, 120, shareOf(cells(72), features), 0.06, 0.115},
+        {"island feature: a bush 41-65", 30, 120, shareOf(cells(fg::BUSH), features), 0.23, 0.31},
+        {"island feature: a campfire 66-73", 30, 120, shareOf(cells(fg::CAMPFIRE), features), 0.06, 0.115},
         {"island feature: coins 74-85", 30, 120, shareOf(landCoins, features), 0.10, 0.16},
-        {"island feature: a hut 86-92", 30, 120, shareOf(cells(45), features), 0.05, 0.10},
+        {"island feature: a hut 86-92", 30, 120, shareOf(cells(fg::HUT), features), 0.05, 0.10},
         {"island feature: a mimic 93-100", 30, 120, shareOf(mimics, features), 0.06, 0.115},
         {"island bones hide a lurker at 19 or less", 30, 120, shareOf(landLurkers, landBones), 0.14, 0.25},
-        {"a mimic is blue on a fair coin", 30, 120, shareOf(mimicsOf({86}), mimics), 0.38, 0.62},
+        {"a mimic is blue on a fair coin", 30, 120, shareOf(mimicsOf({fg::BLUE_CHEST_OPEN}), mimics), 0.38, 0.62},
     };
-    checkMeasuredRules(archipelagoKind, 7901, rules);
+    checkMeasuredRules(vorrak::dungeon::ARCHPIELGO, 7901, rules);
 }

@@ -5,18 +5,19 @@
 #include <cstdlib>
 
 #include "special_generation.h"
+#include "world/dungeon_kind.h"
 #include "world/generator_demi_plane.h"
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::testing::generateKind;
 using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
 
 namespace {
-
-constexpr uint8_t demiPlane = 15;
 
 TEST(DemiPlane, EveryLevelIsARaggedPatchWithOnePortal) {
     int rooms = 0, monsterLevels = 0, levels = 0;
@@ -25,13 +26,13 @@ TEST(DemiPlane, EveryLevelIsARaggedPatchWithOnePortal) {
         ASSERT_EQ(level.getSize(), 30);
         EXPECT_TRUE(level.isWrapping());
         EXPECT_TRUE(level.getAmbientLight() == vorrak::graphics::Colour(20, 20, 20));
-        EXPECT_EQ(level.getWallKind(), 92);
-        EXPECT_EQ(level.getFloorKind(), 93);
+        EXPECT_EQ(level.getWallKind(), bg::DIMENSION_EDGE);
+        EXPECT_EQ(level.getFloorKind(), bg::DIMENSION_FLOOR_1);
         auto const portal = level.getEntrance();
         EXPECT_EQ(level.getExit(), portal);
         ASSERT_TRUE(level.isInGrid(portal.x, portal.y));
         Tile const& portalTile = level.getTileConst(portal);
-        EXPECT_EQ(portalTile.foreground, 24);
+        EXPECT_EQ(portalTile.foreground, fg::PORTAL_MAZEHOLD);
         EXPECT_TRUE(portalTile.isWalkable());
         EXPECT_FALSE(placed.occupiedCells().contains({portal.x, portal.y}));
 
@@ -44,16 +45,16 @@ TEST(DemiPlane, EveryLevelIsARaggedPatchWithOnePortal) {
                 Tile const& tile = level.getTileXY(x, y);
                 room = room || tile.hasFlag(TileFlag::UNKNOWN_ROOM);
                 if (dx + dy >= 16) {
-                    EXPECT_EQ(tile.background, 92) << x << ", " << y;
+                    EXPECT_EQ(tile.background, bg::DIMENSION_EDGE) << x << ", " << y;
                 }
                 if (dx + dy <= 10 && !tile.hasFlag(TileFlag::UNKNOWN_ROOM)) {
-                    EXPECT_TRUE(tile.background >= 93 && tile.background <= 96) << x << ", " << y;
+                    EXPECT_TRUE(tile.background >= bg::DIMENSION_FLOOR_1 && tile.background <= bg::DIMENSION_FLOOR_4) << x << ", " << y;
                 }
                 if (tile.foreground == fg::CRYSTAL_BOTTOM) {
                     // A crystal formation: its upper half right above it (or
                     // the portal, laid back over it).
                     uint8_t const above = level.getTileXY(x, (y + 29) % 30).foreground;
-                    EXPECT_TRUE(above == 43 || above == 24) << x << ", " << y;
+                    EXPECT_TRUE(above == fg::CRYSTAL_TOP || above == fg::PORTAL_MAZEHOLD) << x << ", " << y;
                 }
             }
         }
@@ -65,7 +66,7 @@ TEST(DemiPlane, EveryLevelIsARaggedPatchWithOnePortal) {
     };
     // One portal is entrance and exit at once: the checks above stand in for
     // the shared invariants.
-    vorrak::testing::sweepLevels(demiPlane, {{10, 40}, {50, 40}, {150, 40}}, 31, check,
+    vorrak::testing::sweepLevels(vorrak::dungeon::DEMI_PLANE, {{10, 40}, {50, 40}, {150, 40}}, 31, check,
                                  vorrak::testing::Invariants::leftToTheKind);
     // About a quarter of the planes hold a room, about a third wait with demons.
     EXPECT_GT(rooms, levels / 10);
@@ -75,13 +76,10 @@ TEST(DemiPlane, EveryLevelIsARaggedPatchWithOnePortal) {
 }
 
 TEST(DemiPlane, RandomMonstersComeFromTheStandardTable) {
-    vorrak::testing::monstersMatchStandardList(demiPlane, 60, 6);
+    vorrak::testing::monstersMatchStandardList(vorrak::dungeon::DEMI_PLANE, 60, vorrak::Creatures::CreatureType::DEMON);
 }
 
 }  // namespace
-
-// The random monster list the rules below check against.
-constexpr uint8_t demons = 6;
 
 // The plane's chances measured over seeded levels at depth 20 (seeds
 // s * 7901 + 20); each chance is one roll a level. The chests, 2,000 levels:
@@ -102,7 +100,8 @@ TEST(DemiPlane, RulesMeasuredOverSeededLevels) {
             return n == 0;
         });
     };
-    // The patch's floors: kind 93, or one of 94 to 96 (a room may lay its own).
+    // The patch's floors: the first dimension floor, or one of the other three (a
+    // room may lay its own).
     auto const backgroundCells = [](Level const& l, uint8_t low, uint8_t high) {
         long n = 0;
         for (auto const& column : l.getTiles())
@@ -110,24 +109,24 @@ TEST(DemiPlane, RulesMeasuredOverSeededLevels) {
         return n;
     };
     std::vector<MeasuredRule> const rules{
-        {"a chest of kind 84 at 50 or less", 20, 2000, chestOf(84), 0.475, 0.525},
-        {"a chest of kind 85 at 25 or less", 20, 2000, chestOf(85), 0.225, 0.275},
-        {"a chest of kind 86 at 20 or less", 20, 2000, chestOf(86), 0.177, 0.223},
-        {"a chest of kind 87 at 15 or less", 20, 2000, chestOf(87), 0.127, 0.173},
-        {"flames at 49 or less", 20, 400, hazard({73, 74, 75}), 0.42, 0.56},
-        {"ice blocks at 49 or less", 20, 400, hazard({59}), 0.42, 0.56},
-        {"holes at 49 or less", 20, 400, hazard({101}), 0.42, 0.56},
+        {"a chest at 50 or less", 20, 2000, chestOf(fg::CHEST), 0.475, 0.525},
+        {"a locked blue chest at 25 or less", 20, 2000, chestOf(fg::BLUE_CHEST_LOCKED), 0.225, 0.275},
+        {"an open blue chest at 20 or less", 20, 2000, chestOf(fg::BLUE_CHEST_OPEN), 0.177, 0.223},
+        {"a locked green chest at 15 or less", 20, 2000, chestOf(fg::GREEN_CHEST_LOCKED), 0.127, 0.173},
+        {"flames at 49 or less", 20, 400, hazard({fg::FLAMES_SMALL, fg::FLAMES_NORMAL, fg::FLAMES_LARGE}), 0.42, 0.56},
+        {"ice blocks at 49 or less", 20, 400, hazard({fg::ICE_BLOCK}), 0.42, 0.56},
+        {"holes at 49 or less", 20, 400, hazard({fg::PIT_HOLE}), 0.42, 0.56},
         {"a floor cell of the patch varies at 24 or less", 20, 400,
-         shareOf([=](Level& l, RecordingPopulator&) { return backgroundCells(l, 94, 96); },
-                 [=](Level& l, RecordingPopulator&) { return backgroundCells(l, 93, 96); }),
+         shareOf([=](Level& l, RecordingPopulator&) { return backgroundCells(l, bg::DIMENSION_FLOOR_2, bg::DIMENSION_FLOOR_4); },
+                 [=](Level& l, RecordingPopulator&) { return backgroundCells(l, bg::DIMENSION_FLOOR_1, bg::DIMENSION_FLOOR_4); }),
          0.215, 0.26},
         {"ten demons at 32 or less", 20, 400,
          breaches([](Level&, RecordingPopulator& p) { return p.randomSpawns.size() == 10; }), 0.62, 0.74},
         {"only demons", 20, 400,
          breaches([](Level&, RecordingPopulator& p) {
-             return std::all_of(p.randomSpawns.begin(), p.randomSpawns.end(), [](auto const& s) { return s.list == demons && s.id && inMonsterList(*s.id, demons); });
+             return std::all_of(p.randomSpawns.begin(), p.randomSpawns.end(), [](auto const& s) { return s.list == vorrak::Creatures::CreatureType::DEMON && s.id && inMonsterList(*s.id, vorrak::Creatures::CreatureType::DEMON); });
          }),
          0, 0},
     };
-    checkMeasuredRules(demiPlane, 7901, rules);
+    checkMeasuredRules(vorrak::dungeon::DEMI_PLANE, 7901, rules);
 }

@@ -13,10 +13,13 @@
 #include "creatures/monster_id.h"
 #include "engine/random.h"
 #include "special_generation.h"
+#include "world/dungeon_kind.h"
 #include "world/generator_desert.h"
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::Creatures::MonsterID;
 using vorrak::LevelGenerator;
@@ -26,7 +29,6 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t desertKind = 2;
 const std::set<int> beasts{MonsterID::VULTURE, MonsterID::GIANTSNAKE, MonsterID::GIANTANT, MonsterID::GIANTSCORPION,
                            MonsterID::HORNEDLIZARD, MonsterID::SANDMAN, MonsterID::BEETLE, MonsterID::GHOUL,
                            MonsterID::GIANTCOBRA, MonsterID::GIANTCROW, MonsterID::MANTICORE, MonsterID::PURPLEWORM,
@@ -60,7 +62,7 @@ std::vector<int> distances(Level const& level) {
     int const size = level.getSize();
     if (size != d + 15) faults << "size " << size << "; ";
     if (!level.isWrapping()) faults << "does not wrap; ";
-    if (level.getWallKind() != 63 || level.getFloorKind() != 63) faults << "kinds; ";
+    if (level.getWallKind() != bg::DESERT_1 || level.getFloorKind() != bg::DESERT_1) faults << "kinds; ";
     if (!(level.getAmbientLight() == vorrak::graphics::Colour(255, 255, 255))) faults << "light; ";
     if (level.getTileConst(level.getEntrance()).foreground != fg::PORTAL_MAZEHOLD) faults << "entrance not a portal; ";
     if (level.getTileConst(level.getExit()).foreground != fg::PORTAL_MAZEHOLD) faults << "exit not a portal; ";
@@ -74,8 +76,8 @@ std::vector<int> distances(Level const& level) {
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
             Tile const& t = level.getTileXY(x, y);
-            if (t.background < 63 || t.background > 66) faults << "no sand at (" << x << ", " << y << "); ";
-            bool const obstacle = (t.foreground >= 9 && t.foreground <= 14);
+            if (t.background < bg::DESERT_1 || t.background > bg::DESERT_4) faults << "no sand at (" << x << ", " << y << "); ";
+            bool const obstacle = (t.foreground >= fg::CACTUS_1 && t.foreground <= fg::PALM_SE);
             if (t.isBlocking() != obstacle) faults << "odd obstacle at (" << x << ", " << y << "); ";
             cacti += t.foreground == fg::CACTUS_1 || t.foreground == fg::CACTUS_2;
             if (t.foreground == fg::PALM_NW) {
@@ -102,13 +104,13 @@ TEST(Desert, EveryLevelPassesTheChecks) {
     auto const check = [](Level& level, RecordingPopulator& placed, uint8_t, int) {
         ASSERT_TRUE(checkDesert(level, placed));
     };
-    vorrak::testing::sweepLevels(desertKind, {{1, 50}, {10, 50}, {50, 6}, {150, 6}}, 7727, check);
+    vorrak::testing::sweepLevels(vorrak::dungeon::DESERT, {{1, 50}, {10, 50}, {50, 6}, {150, 6}}, 7727, check);
 }
 
 TEST(Desert, ADepthOneDesert) {
     // Size 16: 5 groves, 1 bone pile, 25 cacti and 21 beasts.
     RecordingPopulator placed;
-    auto level = generateKind(desertKind, 3, 1, placed);
+    auto level = generateKind(vorrak::dungeon::DESERT, 3, 1, placed);
     int cacti = 0;
     for (auto const& column : level->getTiles()) {
         for (Tile const& t : column) cacti += t.foreground == fg::CACTUS_1 || t.foreground == fg::CACTUS_2;
@@ -120,12 +122,12 @@ TEST(Desert, ADepthOneDesert) {
 }
 
 TEST(Desert, OnlyDesertBeastsLiveThere) {
-    EXPECT_EQ(vorrak::testing::monstersDrawn(desertKind, 21, {1, 200}, 500), beasts);
-    vorrak::testing::expectEvenMonsterShares(desertKind, beasts);
+    EXPECT_EQ(vorrak::testing::monstersDrawn(vorrak::dungeon::DESERT, 21, {1, 200}, 500), beasts);
+    vorrak::testing::expectEvenMonsterShares(vorrak::dungeon::DESERT, beasts);
 }
 
 TEST(Desert, TheRunningGamesPopulatorLaysRealThings) {
-    vorrak::testing::sweepWithGamePopulator(desertKind, 20, 11, 4, [](Level& level) {
+    vorrak::testing::sweepWithGamePopulator(vorrak::dungeon::DESERT, 20, 11, 4, [](Level& level) {
         std::vector<int> monsters;
         ASSERT_NO_FATAL_FAILURE(vorrak::testing::collectMonsterIds(level, monsters));
         for (int id : monsters) EXPECT_TRUE(beasts.contains(id));
@@ -139,13 +141,13 @@ TEST(Desert, PalmsGiveUpOnAFullDesert) {
     // drawing forever, and changes nothing.
     vorrak::testing::loadTileKinds();
     globalRandom.seed(8);
-    Level level(1, desertKind, 9, 1);
+    Level level(1, vorrak::dungeon::DESERT, 9, 1);
     for (auto& column : level.getTiles()) {
         for (Tile& t : column) t.foreground = fg::CACTUS_1;
     }
     vorrak::Desert::placePalms(level);
     for (auto const& column : level.getTiles()) {
-        for (Tile const& t : column) EXPECT_EQ(t.foreground, 9);
+        for (Tile const& t : column) EXPECT_EQ(t.foreground, fg::CACTUS_1);
     }
 }
 
@@ -157,10 +159,10 @@ TEST(Desert, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
     auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
-    LevelCount const cacti = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 9) + foregroundCells(l, 10); };
+    LevelCount const cacti = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::CACTUS_1) + foregroundCells(l, fg::CACTUS_2); };
     auto const cactusCount = [=](Level& l, RecordingPopulator& p) { return cacti(l, p) == sq(l) / 10; };
     auto const groves = [](Level& l, RecordingPopulator&) {
-        return foregroundCells(l, 12) == l.getSize() / 3 && foregroundCells(l, 14) == l.getSize() / 3;
+        return foregroundCells(l, fg::PALM_NW) == l.getSize() / 3 && foregroundCells(l, fg::PALM_SE) == l.getSize() / 3;
     };
     auto const beasts = [=](Level& l, RecordingPopulator& p) { return long(p.monsterKinds.size()) == sq(l) / 12; };
     auto const bones = [](Level& l, RecordingPopulator& p) { return long(p.bones.size()) == l.getDepth(); };
@@ -172,11 +174,11 @@ TEST(Desert, RulesMeasuredOverSeededLevels) {
         {"depth bones", 60, 4, breaches(bones), 0, 0},
         {"side^2 / 10 cacti", 20, 60, breaches(cactusCount), 0, 0},
         {"side^2 / 10 cacti", 60, 4, breaches(cactusCount), 0, 0},
-        {"a coin flip between the two cacti", 20, 60, shareOf([](Level& l, RecordingPopulator&) { return foregroundCells(l, 9); }, cacti), 0.47, 0.53},
+        {"a coin flip between the two cacti", 20, 60, shareOf([](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::CACTUS_1); }, cacti), 0.47, 0.53},
         {"side / 3 groves", 20, 60, breaches(groves), 0, 0},
         {"side / 3 groves", 60, 4, breaches(groves), 0, 0},
         {"side^2 / 12 beasts", 20, 60, breaches(beasts), 0, 0},
         {"side^2 / 12 beasts", 60, 4, breaches(beasts), 0, 0},
     };
-    checkMeasuredRules(desertKind, 7901, rules);
+    checkMeasuredRules(vorrak::dungeon::DESERT, 7901, rules);
 }

@@ -8,10 +8,11 @@
 #include <cmath>
 #include <map>
 #include <sstream>
-#include <string>
 
 #include "engine/random.h"
+#include "items/item_ids.h"
 #include "special_generation.h"
+#include "world/dungeon_kind.h"
 #include "world/generator_dragon_caves.h"
 #include "world/tile_rules.h"
 
@@ -26,7 +27,9 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t dragonCavesKind = 12;
+// The pits the caves lay.
+constexpr std::array<uint8_t, 5> dragonCavePits{fg::PIT_LAVA_HIDDEN, fg::PIT_HOLE, fg::PIT_HELLFIRE_SPIKES_HIDDEN,
+                                                fg::PIT_ARCANE_POOL_HIDDEN, fg::PIT_FLAMES_HIDDEN};
 
 using P = Position2D<short>;
 
@@ -35,7 +38,7 @@ using P = Position2D<short>;
     int const d = level.getDepth();
     int const size = level.getSize();
     if (size != std::max(30, d + 9)) faults << "size " << size << "; ";
-    if (level.getWallKind() != 77 || level.getFloorKind() != 15) faults << "kinds; ";
+    if (level.getWallKind() != bg::WALL_GRAY || level.getFloorKind() != bg::FLOOR_STONE) faults << "kinds; ";
     std::map<uint8_t, int> foregrounds;
     for (int x = 0; x < size; ++x) {
         for (int y = 0; y < size; ++y) {
@@ -46,18 +49,19 @@ using P = Position2D<short>;
                                      level.getTileXY(x, y - 1).background == bg::FLOOR_MARBLE || level.getTileXY(x, y + 1).background == bg::FLOOR_MARBLE;
                 if (!byVault || t.background != bg::FLOOR_STONE) faults << "portcullis off a vault wall; ";
             }
-            if (t.foreground >= 101 && t.foreground <= 115 && std::string("oemqf").find(char(t.foreground)) == std::string::npos)
+            if (t.foreground >= fg::PIT_HOLE && t.foreground <= fg::PIT_POISON_POOL_HIDDEN &&
+                std::find(dragonCavePits.begin(), dragonCavePits.end(), t.foreground) == dragonCavePits.end())
                 faults << "pit kind " << int(t.foreground) << "; ";
         }
     }
     if (foregrounds[fg::PORTAL_MAZEHOLD] != 2) faults << foregrounds[fg::PORTAL_MAZEHOLD] << " portals; ";
     uint8_t const exitGround = level.getTileConst(level.getExit()).background;
-    if (exitGround == 23 || exitGround == 47) faults << "exit inside a vault; ";
+    if (exitGround == bg::FLOOR_MARBLE || exitGround == bg::DRAGON_WALL) faults << "exit inside a vault; ";
 
     // Every green chest without mimic is a vault's centre, ringed and guarded.
     int vaults = 0;
     for (auto const& chest : placed.chests) {
-        if (chest.kind != uint8_t(88) || chest.allowMimic) continue;
+        if (chest.kind != fg::GREEN_CHEST_OPEN || chest.allowMimic) continue;
         ++vaults;
         P const c = chest.position;
         for (int i = -2; i <= 2; ++i) {
@@ -84,33 +88,30 @@ TEST(DragonCaves, EveryLevelPassesTheChecks) {
     auto const check = [&](Level& level, RecordingPopulator& placed, uint8_t, int) {
         ASSERT_TRUE(checkDragonCaves(level, placed));
         vaults += static_cast<int>(std::count_if(placed.chests.begin(), placed.chests.end(), [](auto const& ch) {
-            return ch.kind == uint8_t(88) && !ch.allowMimic;
+            return ch.kind == fg::GREEN_CHEST_OPEN && !ch.allowMimic;
         }));
     };
-    vorrak::testing::sweepLevels(dragonCavesKind, {{1, 60}, {22, 30}, {50, 12}, {150, 3}}, 6151, check);
+    vorrak::testing::sweepLevels(vorrak::dungeon::DRAGON_CAVES, {{1, 60}, {22, 30}, {50, 12}, {150, 3}}, 6151, check);
     EXPECT_GT(vaults, 100);
 }
 
 TEST(DragonCaves, AVaultNeedsUntouchedRock) {
     vorrak::testing::loadTileKinds();
     globalRandom.seed(3);
-    Level level(1, 12, 30, 10);
-    LevelGenerator::setWallAndFloorKinds(level, 77, 15);
-    LevelGenerator::fillBackground(level, 77);
+    Level level(1, vorrak::dungeon::DRAGON_CAVES, 30, 10);
+    LevelGenerator::setWallAndFloorKinds(level, bg::WALL_GRAY, bg::FLOOR_STONE);
+    LevelGenerator::fillBackground(level, bg::WALL_GRAY);
     RecordingPopulator placed;
     ASSERT_TRUE(vorrak::DragonCaves::placeDragonVault(level, {5, 5}, placed));
-    EXPECT_EQ(level.getTileXY(7, 7).foreground, 88);
+    EXPECT_EQ(level.getTileXY(7, 7).foreground, fg::GREEN_CHEST_OPEN);
     ASSERT_EQ(placed.spawnCalls.size(), 1u);
     EXPECT_EQ(placed.spawnCalls[0].position, P(7, 7));
     // Overlapping the first vault fails and changes nothing.
     EXPECT_FALSE(vorrak::DragonCaves::placeDragonVault(level, {9, 9}, placed));
-    EXPECT_EQ(level.getTileXY(12, 12).background, 77);
+    EXPECT_EQ(level.getTileXY(12, 12).background, bg::WALL_GRAY);
     // Side by side is fine.
     EXPECT_TRUE(vorrak::DragonCaves::placeDragonVault(level, {10, 5}, placed));
 }
-
-// The random monster list the rules below check against.
-constexpr uint8_t dragonList = 2;
 
 // The caves' chances, counts and tables measured over seeded levels: depth 20
 // (side 30), 150 seeds (s * 7901 + 20), for about 3,000 dead ends and 1,200
@@ -143,11 +144,11 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
     };
     LevelCount const gems = [](Level&, RecordingPopulator& p) { return long(std::count(p.itemTypesAsked.begin(), p.itemTypesAsked.end(), ItemType::GEM)); };
     LevelCount const hoardTable = [=](Level& l, RecordingPopulator& p) {
-        return placedWhere(p, [&](auto const& i) { return inVault(l, i.position); }) - hoardItems(0)(l, p) - hoardItems(296)(l, p) - gems(l, p);
+        return placedWhere(p, [&](auto const& i) { return inVault(l, i.position); }) - hoardItems(0)(l, p) - hoardItems(ItemKind::POTION)(l, p) - gems(l, p);
     };
-    // The dragon of a vault stands on its chest of kind 88.
+    // The dragon of a vault stands on its green chest.
     auto const vaultDragon = [](RecordingPopulator const& p, P const& cell) {
-        return std::any_of(p.chests.begin(), p.chests.end(), [&](auto const& c) { return c.kind == 88 && c.position == cell; });
+        return std::any_of(p.chests.begin(), p.chests.end(), [&](auto const& c) { return c.kind == fg::GREEN_CHEST_OPEN && c.position == cell; });
     };
     auto const dragons = [=](bool inVaults, auto test) -> LevelCount {
         return [=](Level&, RecordingPopulator& p) {
@@ -158,7 +159,7 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
     };
     auto const any = [](auto) { return true; };
     auto const wanderers = [=](Level& l, RecordingPopulator& p) { return dragons(false, any)(l, p) == sq(l) / 12; };
-    auto const treasures = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 54) == l.getDepth() / 8; };
+    auto const treasures = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::HIDDEN_TREASURE) == l.getDepth() / 8; };
     // Pits: n / 30 of the n cells left after the wandering dragons (noted
     // when the first of them came, less the cells they took); the exit
     // portal, found later, covers none of them.
@@ -169,7 +170,7 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
             return n;
         };
     };
-    LevelCount const pits = pitsOf({111, 101, 109, 113, 102});
+    LevelCount const pits = pitsOf({dragonCavePits.begin(), dragonCavePits.end()});
     auto const pitCount = [=](Level& l, RecordingPopulator& p) { return pits(l, p) == (p.notes.at("free") - sq(l) / 12) / 30; };
     // A vault's openings: of its twelve middle ring cells, those whose outer
     // neighbour is open are the candidates; count / 3 draws among them make
@@ -182,7 +183,7 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
     auto const openings = [](Level& l, RecordingPopulator& p) {
         std::vector<Opening> vaults;
         for (auto const& chest : p.chests) {
-            if (chest.kind != uint8_t(88) || chest.allowMimic) continue;
+            if (chest.kind != fg::GREEN_CHEST_OPEN || chest.allowMimic) continue;
             P const v{short(chest.position.x - 2), short(chest.position.y - 2)};
             Opening o;
             auto const look = [&](short k, int side, P const& cell, P const& outside) {
@@ -205,7 +206,7 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
         return vaults;
     };
     LevelCount const vaults = [](Level&, RecordingPopulator& p) {
-        return chestsWhere(p, [](auto const& c) { return c.kind == uint8_t(88) && !c.allowMimic; });
+        return chestsWhere(p, [](auto const& c) { return c.kind == fg::GREEN_CHEST_OPEN && !c.allowMimic; });
     };
     LevelCount const vaultsBreakingTheOpenings = [=](Level& l, RecordingPopulator& p) {
         long n = 0;
@@ -245,25 +246,25 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
     std::vector<MeasuredRule> const rules{
         {"dead end: coins 1-33", 20, 150, shareOf(deadEndItems(0), deadEnds), 0.29, 0.37},
         {"dead end: chest 34-50", 20, 150, shareOf(deadEndChests, deadEnds), 0.14, 0.20},
-        {"dead end: crystal 51-75", 20, 150, shareOf(deadEndItems(30), deadEnds), 0.22, 0.28},
-        {"dead end: silver key 76-88", 20, 150, shareOf(deadEndItems(306), deadEnds), 0.105, 0.155},
-        {"dead end: gold key 89-91", 20, 150, shareOf(deadEndItems(305), deadEnds), 0.018, 0.042},
-        {"dead end: herb 92-95", 20, 150, shareOf(deadEndItems(316), deadEnds), 0.028, 0.055},
-        {"dead end: scroll 96-100", 20, 150, shareOf(deadEndItems(295), deadEnds), 0.035, 0.067},
+        {"dead end: crystal 51-75", 20, 150, shareOf(deadEndItems(ItemKind::CRYSTAL_BLUE), deadEnds), 0.22, 0.28},
+        {"dead end: silver key 76-88", 20, 150, shareOf(deadEndItems(ItemKind::TOOL_SILVER_KEY), deadEnds), 0.105, 0.155},
+        {"dead end: gold key 89-91", 20, 150, shareOf(deadEndItems(ItemKind::TOOL_GOLD_KEY), deadEnds), 0.018, 0.042},
+        {"dead end: herb 92-95", 20, 150, shareOf(deadEndItems(ItemKind::HERB), deadEnds), 0.028, 0.055},
+        {"dead end: scroll 96-100", 20, 150, shareOf(deadEndItems(ItemKind::SPELL_SCROLL), deadEnds), 0.035, 0.067},
         {"hoard: coins 1-49", 20, 150, shareOf(hoardItems(0), hoardCells), 0.44, 0.54},
         {"hoard: an item of the hoard table 50-56", 20, 150, shareOf(hoardTable, hoardCells), 0.045, 0.10},
         {"hoard: an uncommon gem 57-69", 20, 150, shareOf(gems, hoardCells), 0.095, 0.165},
-        {"hoard: potion 70-79", 20, 150, shareOf(hoardItems(296), hoardCells), 0.07, 0.13},
+        {"hoard: potion 70-79", 20, 150, shareOf(hoardItems(ItemKind::POTION), hoardCells), 0.07, 0.13},
         {"hoard: chest 80-100, never a mimic", 20, 150,
          shareOf([=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return inVault(l, c.position) && !c.kind && !c.allowMimic; }); }, hoardCells),
          0.17, 0.25},
         {"a vault's dragon is of level 14 or more", 20, 150,
          shareOf(dragons(true, [](auto id) { return monsterLevel(id) < 14; }), dragons(true, any)), 0, 0},
         {"a vault's dragon comes from the dragon list", 20, 150,
-         shareOf(dragons(true, [](auto id) { return inMonsterList(id, dragonList); }), dragons(true, any)), 1, 1},
+         shareOf(dragons(true, [](auto id) { return inMonsterList(id, vorrak::Creatures::CreatureType::DRAGON); }), dragons(true, any)), 1, 1},
         {"wandering dragons up to the depth", 20, 150, shareOf(dragons(false, [](auto id) { return monsterLevel(id) > 20; }), dragons(false, any)), 0, 0},
         {"wandering dragons of the dragon list", 20, 150,
-         shareOf(dragons(false, [](auto id) { return inMonsterList(id, dragonList); }), dragons(false, any)), 1, 1},
+         shareOf(dragons(false, [](auto id) { return inMonsterList(id, vorrak::Creatures::CreatureType::DRAGON); }), dragons(false, any)), 1, 1},
         {"side^2 / 12 wandering dragons", 20, 150, breaches(wanderers), 0, 0},
         {"side^2 / 12 wandering dragons", 40, 6, breaches(wanderers), 0, 0},
         {"depth / 8 hidden treasures", 20, 150, breaches(treasures), 0, 0},
@@ -272,11 +273,11 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
         {"side depth + 9 beyond", 40, 6, breaches([](Level& l, RecordingPopulator&) { return l.getSize() == 49; }), 0, 0},
         {"n / 30 pits", 20, 150, breaches(pitCount), 0, 0},
         {"n / 30 pits", 40, 6, breaches(pitCount), 0, 0},
-        {"pit: lava a fifth", 20, 150, shareOf(pitsOf({111}), pits), 0.14, 0.27},
-        {"pit: hole a fifth", 20, 150, shareOf(pitsOf({101}), pits), 0.14, 0.27},
-        {"pit: hellfire spikes a fifth", 20, 150, shareOf(pitsOf({109}), pits), 0.14, 0.27},
-        {"pit: arcane pool a fifth", 20, 150, shareOf(pitsOf({113}), pits), 0.14, 0.27},
-        {"pit: flames a fifth", 20, 150, shareOf(pitsOf({102}), pits), 0.14, 0.27},
+        {"pit: lava a fifth", 20, 150, shareOf(pitsOf({fg::PIT_LAVA_HIDDEN}), pits), 0.14, 0.27},
+        {"pit: hole a fifth", 20, 150, shareOf(pitsOf({fg::PIT_HOLE}), pits), 0.14, 0.27},
+        {"pit: hellfire spikes a fifth", 20, 150, shareOf(pitsOf({fg::PIT_HELLFIRE_SPIKES_HIDDEN}), pits), 0.14, 0.27},
+        {"pit: arcane pool a fifth", 20, 150, shareOf(pitsOf({fg::PIT_ARCANE_POOL_HIDDEN}), pits), 0.14, 0.27},
+        {"pit: flames a fifth", 20, 150, shareOf(pitsOf({fg::PIT_FLAMES_HIDDEN}), pits), 0.14, 0.27},
         {"a vault opens count / 3 times on its candidates", 20, 150, shareOf(vaultsBreakingTheOpenings, vaults), 0, 0.02},
         {"a vault opens on its ring's third cells too", 20, 150, shareOf(openedThirdCells, opened), 0.25, 0.42},
         {"a vault's openings drawn among all its candidates", 20, 150, shareOf(openedThousandths, expectedOpenedThousandths), 0.96, 1.04},
@@ -287,7 +288,7 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
     };
     // The free cells when the first wandering dragon came (a vault's dragon
     // stands on its chest).
-    checkMeasuredRules(dragonCavesKind, 7901, rules, [](RecordingPopulator& placed) {
+    checkMeasuredRules(vorrak::dungeon::DRAGON_CAVES, 7901, rules, [](RecordingPopulator& placed) {
         placed.watch = [&placed](Level const& l, RecordingPopulator::Placing what, Position2D<short> const& cell) {
             if (what == RecordingPopulator::Placing::monster && l.getTileConst(cell).foreground == fg::EMPTY && !placed.notes.contains("free"))
                 placed.notes["free"] = freeCellCount(l);

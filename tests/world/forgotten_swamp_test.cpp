@@ -6,7 +6,9 @@
 #include <set>
 
 #include "creatures/monster_id.h"
+#include "items/item_ids.h"
 #include "special_generation.h"
+#include "world/dungeon_kind.h"
 #include "world/generator_forgotten_swamp.h"
 #include "world/tile_rules.h"
 
@@ -20,8 +22,6 @@ using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
 
 namespace {
-
-constexpr uint8_t swamp = 8;
 
 TEST(ForgottenSwamp, EveryLevelPassesTheChecks) {
     std::set<uint16_t> const table{MonsterID::GRAPPLEVINES, MonsterID::GIANTSNAKE, MonsterID::GIANTMOSQUITO,
@@ -38,14 +38,14 @@ TEST(ForgottenSwamp, EveryLevelPassesTheChecks) {
         EXPECT_EQ(size, depth + 9);
         EXPECT_TRUE(level.isWrapping());
         EXPECT_TRUE(level.getAmbientLight() == vorrak::graphics::Colour(255, 255, 255));
-        EXPECT_EQ(level.getWallKind(), 50);
-        EXPECT_EQ(level.getFloorKind(), 48);
-        EXPECT_EQ(level.getTileConst(level.getEntrance()).foreground, 24);
-        EXPECT_EQ(level.getTileConst(level.getExit()).foreground, 24);
+        EXPECT_EQ(level.getWallKind(), bg::SWAMP_TREE);
+        EXPECT_EQ(level.getFloorKind(), bg::SWAMP);
+        EXPECT_EQ(level.getTileConst(level.getEntrance()).foreground, fg::PORTAL_MAZEHOLD);
+        EXPECT_EQ(level.getTileConst(level.getExit()).foreground, fg::PORTAL_MAZEHOLD);
 
         int const area = size * size;
         int const mushrooms = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(),
-                                                             [](auto const& item) { return item.item == 317; }));
+                                                             [](auto const& item) { return item.item == ItemKind::MUSHROOM; }));
         EXPECT_LE(mushrooms, area / 40);
         EXPECT_LE(static_cast<int>(placed.spawned.size()), area / 10);
         for (auto const& [cell, id] : placed.spawned) EXPECT_TRUE(table.contains(id)) << id;
@@ -60,7 +60,7 @@ TEST(ForgottenSwamp, EveryLevelPassesTheChecks) {
                 pools += tile.background == bg::SWAMP_WATER;
                 if (tile.foreground == fg::POISON) {
                     ++poison;
-                    EXPECT_NE(tile.background, 50);
+                    EXPECT_NE(tile.background, bg::SWAMP_TREE);
                 }
             }
         }
@@ -68,17 +68,17 @@ TEST(ForgottenSwamp, EveryLevelPassesTheChecks) {
         EXPECT_GT(pools, 0);
         EXPECT_GT(poison, 0);
     };
-    vorrak::testing::sweepLevels(swamp, {{10, 25}, {11, 25}, {50, 25}, {150, 5}}, 31, check);
+    vorrak::testing::sweepLevels(vorrak::dungeon::FORGOTTEN_SWAMP, {{10, 25}, {11, 25}, {50, 25}, {150, 5}}, 31, check);
 }
 
 TEST(ForgottenSwamp, RandomMonstersComeFromTheSwampTable) {
-    auto& generator = vorrak::LevelGenerator::getGenerator(swamp);
+    auto& generator = vorrak::LevelGenerator::getGenerator(vorrak::dungeon::FORGOTTEN_SWAMP);
     globalRandom.seed(1);
     std::set<int> seen;
     for (int i = 0; i < 2000; ++i) seen.insert(*generator.randomMonster(static_cast<uint8_t>(i % 200)));
     EXPECT_EQ(seen.size(), 24u);
     EXPECT_TRUE(seen.contains(MonsterID::GRAPPLEVINES) && seen.contains(MonsterID::SWAMP_WORM));
-    vorrak::testing::expectEvenMonsterShares(swamp, {MonsterID::GRAPPLEVINES, MonsterID::GIANTSNAKE,
+    vorrak::testing::expectEvenMonsterShares(vorrak::dungeon::FORGOTTEN_SWAMP, {MonsterID::GRAPPLEVINES, MonsterID::GIANTSNAKE,
                                                      MonsterID::GIANTMOSQUITO, MonsterID::GIANT_MAGGOT,
                                                      MonsterID::MONSTROUSTURTLE, MonsterID::GIANTLIZARD,
                                                      MonsterID::ZOMBIE, MonsterID::GHAST,
@@ -116,15 +116,17 @@ TEST(ForgottenSwamp, RulesMeasuredOverSeededLevels) {
             for (Tile const& t : column) n += t.background == bg::SWAMP_WATER && (t.foreground == fg::EMPTY || t.foreground == fg::POISON);
         return n;
     };
-    LevelCount const holes = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 101); };
-    LevelCount const pits = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 101) + foregroundCells(l, 115); };
-    auto const mushrooms = [=](Level& l, RecordingPopulator& p) { return itemsPlaced(p, 317) == sq(l) / 40; };
+    LevelCount const holes = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::PIT_HOLE); };
+    LevelCount const pits = [](Level& l, RecordingPopulator&) {
+        return foregroundCells(l, fg::PIT_HOLE) + foregroundCells(l, fg::PIT_POISON_POOL_HIDDEN);
+    };
+    auto const mushrooms = [=](Level& l, RecordingPopulator& p) { return itemsPlaced(p, ItemKind::MUSHROOM) == sq(l) / 40; };
     auto const pitCount = [=](Level& l, RecordingPopulator& p) { return pits(l, p) == sq(l) / 40; };
     auto const monsters = [=](Level& l, RecordingPopulator& p) { return long(p.monsterKinds.size()) == sq(l) / 10; };
     std::vector<MeasuredRule> const rules{
         {"a path cell becomes a pool at 40 or less", 20, 40, shareOf(pools, open), 0.37, 0.43},
         {"a path cell gets poison at 25 or less", 20, 40,
-         shareOf([](Level& l, RecordingPopulator&) { return foregroundCells(l, 62); }, open), 0.22, 0.28},
+         shareOf([](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::POISON); }, open), 0.22, 0.28},
         {"a third of the pits are holes", 20, 40, shareOf(holes, pits), 0.27, 0.40},
         {"side^2 / 40 mushrooms", 20, 40, breaches(mushrooms), 0, 0},
         {"side^2 / 40 mushrooms", 60, 4, breaches(mushrooms), 0, 0},
@@ -133,5 +135,5 @@ TEST(ForgottenSwamp, RulesMeasuredOverSeededLevels) {
         {"side^2 / 10 monsters", 20, 40, breaches(monsters), 0, 0},
         {"side^2 / 10 monsters", 60, 4, breaches(monsters), 0, 0},
     };
-    checkMeasuredRules(swamp, 7901, rules);
+    checkMeasuredRules(vorrak::dungeon::FORGOTTEN_SWAMP, 7901, rules);
 }

@@ -44,7 +44,7 @@ void RecordingPopulator::placeChest(Level& level, Position2D<short> const& p, st
                                     bool allowMimic, std::optional<ItemID> content) {
     chests.push_back({p, kind, allowMimic, content});
     Tile& tile = level.getTile(p);
-    tile.foreground = kind.value_or(84);
+    tile.foreground = kind.value_or(fg::CHEST);
     tile.state = 0;
     tile.data1 = static_cast<uint8_t>(content.value_or(0) & 0xFF);
     tile.data2 = static_cast<uint8_t>(content.value_or(0) >> 8);
@@ -63,7 +63,7 @@ void RecordingPopulator::placeTrap(Level& level, Position2D<short> const& p, uin
 void RecordingPopulator::placeBones(Level& level, Position2D<short> const& p, uint8_t lurker) {
     bones.push_back(p);
     Tile& tile = level.getTile(p);
-    tile.foreground = fg::BONES_0;  // FOREGROUND_BONES (no draw: the recorder keeps the generator's draws alone)
+    tile.foreground = fg::BONES_0;  // no draw: the recorder keeps the generator's draws alone
     tile.state = lurker;
     if (watch) watch(level, Placing::bones, p);
 }
@@ -90,7 +90,6 @@ void RecordingPopulator::spawnRandomMonsters(Level& level, int count, bool atCre
         }
     }
     globalRandom.shuffle(candidates);
-    constexpr uint8_t waterList = 10;
     uint8_t const depth = level.getDepth();
     for (int i = 0; i < count && !candidates.empty(); ++i) {
         Position2D<short> const p = candidates.back();
@@ -98,7 +97,7 @@ void RecordingPopulator::spawnRandomMonsters(Level& level, int count, bool atCre
         monsters.push_back(p);
         std::optional<Creatures::MonsterID::Enum> id;
         if (level.getTile(p).hasFlag(TileFlag::WATER))
-            id = randomMonsterId(0, depth, waterList);
+            id = randomMonsterId(0, depth, Creatures::CreatureType::WATER);
         else if (list != 0)
             id = randomMonsterId(0, depth, list);
         else if (answerAsAsked)
@@ -124,13 +123,13 @@ namespace {
 bool passable(Tile const& tile) {
     if (tile.isWalkable()) return true;
     switch (tile.foreground) {
-        case 40:  // closed door
-        case 42:  // secret door
-        case 47:  // boss door
-        case 49:  // magic door
-        case 53:  // boulder
-        case 59:  // ice block
-        case 61:  // illusionary wall
+        case fg::CLOSED_DOOR:
+        case fg::SECRET_DOOR:
+        case fg::BOSS_DOOR:
+        case fg::MAGIC_DOOR_CLOSED:
+        case fg::BOULDER:
+        case fg::ICE_BLOCK:
+        case fg::ILLUSIONARY_WALL:
             return !(tile.getBackgroundKind().getFlags() & TileFlag::BLOCKS_MOVEMENT);
         default:
             return false;
@@ -151,7 +150,7 @@ std::vector<uint8_t> itemCells(Level const& level) {
 }  // namespace
 
 long freeCellCount(Level const& level) {
-    uint32_t const bare = TileKind::foregroundKinds[0].getFlags();
+    uint32_t const bare = TileKind::foregroundKinds[fg::EMPTY].getFlags();
     auto const items = itemCells(level);
     int const size = level.getSize();
     long n = 0;

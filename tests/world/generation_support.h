@@ -14,6 +14,7 @@
 
 #include "world/level.h"
 #include "world/level_populator.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::testing {
 
@@ -34,8 +35,8 @@ public:
     };
 
     // Answers.
-    uint8_t floorKind = 16;
-    uint8_t wallKind = 69;
+    uint8_t floorKind = level::tiles::bg::FLOOR_DIRT;
+    uint8_t wallKind = level::tiles::bg::BRICKWALL;
     uint8_t nextKind = 0;
     int dangerousRoutes = 0;
     // The monster and item picks answer as asked (the game's own pick for the

@@ -4,20 +4,30 @@
 #include "creatures/monster_profile.h"
 #include "engine/random.h"
 #include "generation_support.h"
+#include "world/dungeon_kind.h"
+#include "world/level.h"
 #include "world/level_generator.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 using vorrak::LevelGenerator;
 
 TEST(GeneratorRegistry, KindsOutsideTheTableGetTheOrdinaryGenerator) {
-    LevelGenerator& ordinary = LevelGenerator::getGenerator(0);
-    EXPECT_EQ(&LevelGenerator::getGenerator(16), &ordinary);
+    LevelGenerator& ordinary = LevelGenerator::getGenerator(vorrak::dungeon::MAZEHOLD);
+    EXPECT_EQ(&LevelGenerator::getGenerator(Level::dungeonKindCount), &ordinary);
     EXPECT_EQ(&LevelGenerator::getGenerator(255), &ordinary);
-    EXPECT_EQ(ordinary.portalTileKind(), 23);
+    EXPECT_EQ(ordinary.portalTileKind(), fg::STAIRS_DOWN);
 }
 
 TEST(GeneratorRegistry, EveryKindAnswersItsPortal) {
-    uint8_t const portals[16] = {23, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 34, 36, 37, 38};
-    for (uint8_t kind = 0; kind < 16; ++kind) {
+    // In dungeon kind order; the dragon caves share the thieves' den's portal.
+    uint8_t const portals[Level::dungeonKindCount] = {
+        fg::STAIRS_DOWN, fg::PORTAL_ISLANDS, fg::PORTAL_DESERT, fg::PORTAL_NECROPOLIS, fg::PORTAL_ICE_CAVES,
+        fg::PORTAL_LAVA_CAVES, fg::PORTAL_HALL_OF_ILLUSIONS, fg::PORTAL_MYSTIC_FOREST, fg::PORTAL_FORGOTTEN_SWAMP,
+        fg::PORTAL_GOBLIN_LAIR, fg::PORTAL_THIEVES_DEN, fg::PORTAL_SPIDER_HIVE, fg::PORTAL_THIEVES_DEN,
+        fg::PORTAL_FORTRESS_OF_STYX, fg::PORTAL_GRAND_LIBRARY, fg::PORTAL_DEMI_PLANE};
+    for (uint8_t kind = 0; kind < Level::dungeonKindCount; ++kind) {
         EXPECT_EQ(LevelGenerator::getGenerator(kind).portalTileKind(), portals[kind]) << int(kind);
     }
 }
@@ -33,17 +43,17 @@ public:
 
 TEST(GeneratorRegistry, TheBasePortalIsTheWayBackToAnOrdinaryLevel) {
     BaseAnswers base;
-    EXPECT_EQ(base.portalTileKind(), 24);
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(base.portalTileKind()), 0);
+    EXPECT_EQ(base.portalTileKind(), fg::PORTAL_MAZEHOLD);
+    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(base.portalTileKind()), vorrak::dungeon::MAZEHOLD);
 }
 
 TEST(GeneratorRegistry, PortalsLeadBackToTheirKinds) {
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(23), 0);
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(24), 0);  // the way back from a special level
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(34), 10);  // never the dragon caves
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(25), 1);
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(38), 15);
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(40), 0);
+    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(fg::STAIRS_DOWN), vorrak::dungeon::MAZEHOLD);
+    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(fg::PORTAL_MAZEHOLD), vorrak::dungeon::MAZEHOLD);  // the way back from a special level
+    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(fg::PORTAL_THIEVES_DEN), vorrak::dungeon::THIEVES_DEN);  // never the dragon caves
+    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(fg::PORTAL_ISLANDS), vorrak::dungeon::ARCHPIELGO);
+    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(fg::PORTAL_DEMI_PLANE), vorrak::dungeon::DEMI_PLANE);
+    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(fg::CLOSED_DOOR), vorrak::dungeon::MAZEHOLD);
 }
 
 TEST(GeneratorRegistry, OrdinaryMusicChangesEveryFourLevels) {
@@ -61,9 +71,9 @@ TEST(GeneratorRegistry, TheBaseRandomMonsterComesFromTheWholeListUpToTheDepth) {
     vorrak::testing::loadGenerationTables();
     for (uint8_t depth : {uint8_t(1), uint8_t(20), uint8_t(80)}) {
         globalRandom.seed(depth);
-        auto const fromGenerator = LevelGenerator::getGenerator(1).randomMonster(depth);
+        auto const fromGenerator = LevelGenerator::getGenerator(vorrak::dungeon::ARCHPIELGO).randomMonster(depth);
         globalRandom.seed(depth);
-        EXPECT_EQ(fromGenerator, vorrak::Creatures::randomMonsterId(1, depth, 0));
+        EXPECT_EQ(fromGenerator, vorrak::Creatures::randomMonsterId(1, depth, vorrak::Creatures::MonsterList::LAND));
         ASSERT_TRUE(fromGenerator.has_value());
         EXPECT_LE(vorrak::Creatures::MonsterProfile::get(*fromGenerator).getLevel(), depth);
     }

@@ -11,7 +11,9 @@
 
 #include "creatures/monster_id.h"
 #include "engine/random.h"
+#include "items/item_ids.h"
 #include "special_generation.h"
+#include "world/dungeon_kind.h"
 #include "world/generator_grand_library.h"
 #include "world/tile_rules.h"
 
@@ -27,7 +29,6 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t grandLibraryKind = 14;
 const std::set<int> keepers{MonsterID::APPRENTICEWIZARD, MonsterID::AMBERGOLEM, MonsterID::ARCHMAGE,
                             MonsterID::BLACKMAGICIAN, MonsterID::CONJURER, MonsterID::CRYSTALGOLEM,
                             MonsterID::DARKELF_CONJURER, MonsterID::DEMONMAN_MAGE, MonsterID::DJINN,
@@ -45,7 +46,7 @@ int countItems(RecordingPopulator const& placed, ItemID id) {
     int const size = level.getSize();
     if (size != (d + 9) / 2 * 2) faults << "size " << size << "; ";
     if (!level.isWrapping()) faults << "does not wrap; ";
-    if (level.getWallKind() != 72 || level.getFloorKind() != 43) faults << "kinds; ";
+    if (level.getWallKind() != bg::WALL_DARK || level.getFloorKind() != bg::THIEVES_DEN_FLOOR) faults << "kinds; ";
     if (level.getTileConst(level.getEntrance()).foreground != fg::PORTAL_MAZEHOLD) faults << "entrance not a portal; ";
     if (level.getTileConst(level.getExit()).foreground != fg::PORTAL_MAZEHOLD) faults << "exit not a portal; ";
     int wisps = 0, sanctums = 0, pentagrams = 0;
@@ -70,7 +71,7 @@ int countItems(RecordingPopulator const& placed, ItemID id) {
                 if (!blocks(-1, 0) || !blocks(1, 0) || !blocks(0, -1) || !blocks(0, 1))
                     faults << "wall between the maze's lines at (" << x << ", " << y << "); ";
             }
-            wisps += t.foreground >= 76 && t.foreground <= 80;
+            wisps += t.foreground >= fg::WISP_LIGHT_BLUE && t.foreground <= fg::WISP_LIGHT_YELLOW;
             sanctums += t.foreground == fg::SANCTUM;
             pentagrams += t.foreground == fg::PENTAGRAM;
         }
@@ -83,9 +84,9 @@ int countItems(RecordingPopulator const& placed, ItemID id) {
         int const runeTraps = size > 31 ? size / 32 : 0;
         if (static_cast<int>(placed.traps.size()) != runeTraps) faults << placed.traps.size() << " rune traps; ";
         if (sanctums != 1 || pentagrams != 1) faults << "altars; ";
-        if (countItems(placed, 314) != size / 10 + 1) faults << "lore books; ";
-        if (countItems(placed, 295) < size * size / 32) faults << "scrolls; ";
-        if (countItems(placed, 30) < size / 10) faults << "crystals; ";
+        if (countItems(placed, ItemKind::TOOL_LORE_BOOK) != size / 10 + 1) faults << "lore books; ";
+        if (countItems(placed, ItemKind::SPELL_SCROLL) < size * size / 32) faults << "scrolls; ";
+        if (countItems(placed, ItemKind::CRYSTAL_BLUE) < size / 10) faults << "crystals; ";
     }
     if (placed.monstersAsked != size * size / 12) faults << "monsters asked " << placed.monstersAsked << "; ";
     if (faults.str().empty()) return ::testing::AssertionSuccess();
@@ -104,7 +105,7 @@ TEST(GrandLibrary, EveryLevelPassesTheChecks) {
             for (Tile const& t : column) bookcases += t.foreground == fg::BOOKCASE_TOP;
         }
     };
-    vorrak::testing::sweepLevels(grandLibraryKind, {{1, 40}, {2, 40}, {10, 40}, {23, 40}, {50, 8}, {150, 8}}, 32452843,
+    vorrak::testing::sweepLevels(vorrak::dungeon::GRAND_LIBRARY, {{1, 40}, {2, 40}, {10, 40}, {23, 40}, {50, 8}, {150, 8}}, 32452843,
                                  check);
     EXPECT_GT(lasted, 0);
     EXPECT_GT(bookcases, 0);
@@ -114,11 +115,11 @@ TEST(GrandLibrary, SizeTenCounts) {
     // Depth 1: carved at 5, built at 10: 1 crystal, 2 lore books, 3 scrolls
     // and 5 wisps while free cells last, and 8 monsters asked for.
     RecordingPopulator placed;
-    auto level = generateKind(grandLibraryKind, 6, 1, placed);
+    auto level = generateKind(vorrak::dungeon::GRAND_LIBRARY, 6, 1, placed);
     ASSERT_EQ(level->getSize(), 10);
     EXPECT_EQ(placed.monstersAsked, 8);
     EXPECT_TRUE(placed.traps.empty());
-    EXPECT_LE(countItems(placed, 314), 2);
+    EXPECT_LE(countItems(placed, ItemKind::TOOL_LORE_BOOK), 2);
 }
 
 // One teleporter pair for every 60 cells still free when they are laid: read
@@ -133,14 +134,14 @@ TEST(GrandLibrary, OneTeleporterPairForEverySixtyFreeCells) {
             for (short x = 0; x < level.getSize(); ++x) {
                 for (short y = 0; y < level.getSize(); ++y) {
                     Tile const& t = level.getTileXY(x, y);
-                    teleporters += t.foreground == 60;
-                    bare += t.background == 43 && t.foreground == 0;
+                    teleporters += t.foreground == fg::TELEPORTER;
+                    bare += t.background == bg::THIEVES_DEN_FLOOR && t.foreground == fg::EMPTY;
                 }
             }
             placed.notes["pairs"] = teleporters / 2;
             placed.notes["free"] = bare + teleporters + 1;  // the trap's own cell was free too
         };
-        auto level = generateKind(grandLibraryKind, seed, 40, placed);
+        auto level = generateKind(vorrak::dungeon::GRAND_LIBRARY, seed, 40, placed);
         ASSERT_EQ(level->getSize(), 48);
         ASSERT_TRUE(placed.notes.contains("pairs")) << seed;
         EXPECT_EQ(placed.notes["pairs"], placed.notes["free"] / 60) << seed << ": " << placed.notes["free"] << " free";
@@ -148,18 +149,18 @@ TEST(GrandLibrary, OneTeleporterPairForEverySixtyFreeCells) {
 }
 
 TEST(GrandLibrary, OnlyItsKeepersLiveThere) {
-    EXPECT_EQ(vorrak::testing::monstersDrawn(grandLibraryKind, 21, {1, 200}, 500), keepers);
-    vorrak::testing::expectEvenMonsterShares(grandLibraryKind, keepers);
+    EXPECT_EQ(vorrak::testing::monstersDrawn(vorrak::dungeon::GRAND_LIBRARY, 21, {1, 200}, 500), keepers);
+    vorrak::testing::expectEvenMonsterShares(vorrak::dungeon::GRAND_LIBRARY, keepers);
 }
 
 TEST(GrandLibrary, TheRunningGamesPopulatorLaysRealThings) {
-    vorrak::testing::sweepWithGamePopulator(grandLibraryKind, 34, 25, 4, [](Level& level) {
+    vorrak::testing::sweepWithGamePopulator(vorrak::dungeon::GRAND_LIBRARY, 34, 25, 4, [](Level& level) {
         std::vector<int> monsters;
         ASSERT_NO_FATAL_FAILURE(vorrak::testing::collectMonsterIds(level, monsters));
         for (int id : monsters) EXPECT_TRUE(keepers.contains(id));
         EXPECT_GT(monsters.size(), 0u);
         int books = 0;
-        for (auto const& item : level.getItems()) books += item->getId() == 314;
+        for (auto const& item : level.getItems()) books += item->getId() == ItemKind::TOOL_LORE_BOOK;
         EXPECT_GT(books, 0);
     });
 }
@@ -174,16 +175,17 @@ TEST(GrandLibrary, RulesMeasuredOverSeededLevels) {
     auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
     LevelCount const coins = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 0); };
     LevelCount const chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
-    LevelCount const boulders = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 53); };
+    LevelCount const boulders = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::BOULDER); };
     // Less the side / 10 crystals and side^2 / 32 scrolls of the open floor.
-    LevelCount const crystals = [](Level& l, RecordingPopulator& p) { return itemsPlaced(p, 30) - l.getSize() / 10; };
-    LevelCount const scrolls = [=](Level& l, RecordingPopulator& p) { return itemsPlaced(p, 295) - sq(l) / 32; };
+    LevelCount const crystals = [](Level& l, RecordingPopulator& p) { return itemsPlaced(p, ItemKind::CRYSTAL_BLUE) - l.getSize() / 10; };
+    LevelCount const scrolls = [=](Level& l, RecordingPopulator& p) { return itemsPlaced(p, ItemKind::SPELL_SCROLL) - sq(l) / 32; };
     LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
         return coins(l, p) + chests(l, p) + boulders(l, p) + crystals(l, p) + scrolls(l, p);
     };
     auto const counts = [=](Level& l, RecordingPopulator& p) {
-        return itemsPlaced(p, 314) == l.getSize() / 10 + 1 && long(p.traps.size()) == (l.getSize() > 31 ? l.getSize() / 32 : 0) &&
-               long(p.randomSpawns.size()) == sq(l) / 12 && foregroundCells(l, 51) == 1 && foregroundCells(l, 52) == 1;
+        return itemsPlaced(p, ItemKind::TOOL_LORE_BOOK) == l.getSize() / 10 + 1 &&
+               long(p.traps.size()) == (l.getSize() > 31 ? l.getSize() / 32 : 0) && long(p.randomSpawns.size()) == sq(l) / 12 &&
+               foregroundCells(l, fg::SANCTUM) == 1 && foregroundCells(l, fg::PENTAGRAM) == 1;
     };
     std::vector<MeasuredRule> const rules{
         {"dead end: coins 1-50", 20, 120, shareOf(coins, deadEnds), 0.46, 0.54},
@@ -194,5 +196,5 @@ TEST(GrandLibrary, RulesMeasuredOverSeededLevels) {
         {"lore books, rune traps, altars and keepers by side", 20, 120, breaches(counts), 0, 0},
         {"lore books, rune traps, altars and keepers by side", 60, 4, breaches(counts), 0, 0},
     };
-    checkMeasuredRules(grandLibraryKind, 7901, rules);
+    checkMeasuredRules(vorrak::dungeon::GRAND_LIBRARY, 7901, rules);
 }

@@ -11,7 +11,9 @@
 
 #include "creatures/monster_id.h"
 #include "engine/random.h"
+#include "items/item_ids.h"
 #include "special_generation.h"
+#include "world/dungeon_kind.h"
 #include "world/generator_hall_of_illusions.h"
 #include "world/tile_rules.h"
 
@@ -27,8 +29,6 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t hallOfIllusionsKind = 6;
-
 ::testing::AssertionResult checkHall(Level const& level, RecordingPopulator const& placed) {
     std::ostringstream faults;
     int const d = level.getDepth();
@@ -36,14 +36,14 @@ constexpr uint8_t hallOfIllusionsKind = 6;
     if (size != d + 9) faults << "size " << size << "; ";
     if (!level.isWrapping()) faults << "not wrapping; ";
     if (!(level.getAmbientLight() == vorrak::graphics::Colour(80, 80, 80))) faults << "light; ";
-    if (level.getWallKind() != 68 || level.getFloorKind() != 67) faults << "kinds; ";
+    if (level.getWallKind() != bg::WALL_ILLUSIONS || level.getFloorKind() != bg::FLOOR_ILLUSIONS) faults << "kinds; ";
     std::map<uint8_t, int> foregrounds;
     for (int x = 0; x < size; ++x) {
         for (int y = 0; y < size; ++y) {
             Tile const& t = level.getTileXY(x, y);
             ++foregrounds[t.foreground];
             if (t.background != bg::FLOOR_ILLUSIONS && t.background != bg::WALL_ILLUSIONS) faults << "foreign background; ";
-            if (t.foreground == fg::ILLUSIONARY_WALL && (t.background != bg::FLOOR_ILLUSIONS || t.data1 != 68 || !(t.state & TileState::CONCEALED) ||
+            if (t.foreground == fg::ILLUSIONARY_WALL && (t.background != bg::FLOOR_ILLUSIONS || t.data1 != bg::WALL_ILLUSIONS || !(t.state & TileState::CONCEALED) ||
                                        (t.state & TileState::LOCKED) || !t.isBlocking()))
                 faults << "illusion at (" << x << ", " << y << ") not drawn as the wall; ";
             if (t.foreground == fg::TELEPORTER) {
@@ -56,8 +56,8 @@ constexpr uint8_t hallOfIllusionsKind = 6;
     }
     if (foregrounds[fg::PORTAL_MAZEHOLD] != 2) faults << foregrounds[fg::PORTAL_MAZEHOLD] << " portals; ";
     if (foregrounds[fg::PENTAGRAM] > 1) faults << "pentagrams; ";
-    int const scrolls = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [](auto const& i) { return i.item == 295; }));
-    int const coins = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [](auto const& i) { return i.item == 282; }));
+    int const scrolls = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [](auto const& i) { return i.item == ItemKind::SPELL_SCROLL; }));
+    int const coins = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [](auto const& i) { return i.item == ItemKind::COINS_SMALL; }));
     if (scrolls > d / 4 + 1 || coins > size) faults << "items; ";
     if (coins > 0 && scrolls != d / 4 + 1) faults << "scrolls " << scrolls << "; ";
     if (placed.monstersAsked != size * size / 12) faults << "monsters asked " << placed.monstersAsked << "; ";
@@ -71,7 +71,7 @@ TEST(HallOfIllusions, EveryLevelPassesTheChecks) {
     auto const check = [](Level& level, RecordingPopulator& placed, uint8_t, int) {
         ASSERT_TRUE(checkHall(level, placed));
     };
-    vorrak::testing::sweepLevels(hallOfIllusionsKind, {{1, 200}, {10, 80}, {50, 15}, {150, 3}}, 2399, check);
+    vorrak::testing::sweepLevels(vorrak::dungeon::HALL_OF_ILLUSIONS, {{1, 200}, {10, 80}, {50, 15}, {150, 3}}, 2399, check);
 }
 
 TEST(HallOfIllusions, AnEntranceClosedInByIllusionsStillGetsAnExitBeyondThem) {
@@ -80,7 +80,7 @@ TEST(HallOfIllusions, AnEntranceClosedInByIllusionsStillGetsAnExitBeyondThem) {
     int closedIn = 0;
     for (int seed = 0; seed < 300; ++seed) {
         RecordingPopulator placed;
-        auto level = generateKind(hallOfIllusionsKind, static_cast<uint64_t>(seed) * 6007 + 1, 1, placed);
+        auto level = generateKind(vorrak::dungeon::HALL_OF_ILLUSIONS, static_cast<uint64_t>(seed) * 6007 + 1, 1, placed);
         ASSERT_NE(level->getEntrance(), level->getExit()) << "seed " << seed;
         // Reachable on foot alone, the exit portal counting as open?
         closedIn += LevelGenerator::findFarthestPosition(*level, level->getEntrance()) == level->getEntrance();
@@ -96,12 +96,12 @@ TEST(HallOfIllusions, MonstersComeFromTheHallsList) {
     std::set<int> seen;
     globalRandom.seed(4);
     for (int i = 0; i < 300; ++i) {
-        auto const id = LevelGenerator::getGenerator(hallOfIllusionsKind).randomMonster(static_cast<uint8_t>(i % 200));
+        auto const id = LevelGenerator::getGenerator(vorrak::dungeon::HALL_OF_ILLUSIONS).randomMonster(static_cast<uint8_t>(i % 200));
         ASSERT_TRUE(id.has_value());
         seen.insert(*id);
     }
     EXPECT_EQ(seen, allowed);
-    vorrak::testing::expectEvenMonsterShares(hallOfIllusionsKind, allowed);
+    vorrak::testing::expectEvenMonsterShares(vorrak::dungeon::HALL_OF_ILLUSIONS, allowed);
 }
 
 // The hall's counts at two depths, 20 and 60 (sides 29 and 69), 10 seeds each
@@ -113,15 +113,15 @@ TEST(HallOfIllusions, CountsMeasuredOverSeededLevels) {
     loadGenerationTables();
     auto const counts = [](Level& l, RecordingPopulator& p) {
         long const side = l.getSize();
-        return itemsPlaced(p, 295) == l.getDepth() / 4 + 1 && itemsPlaced(p, 282) == side &&
-               long(p.randomSpawns.size()) == side * side / 12 && foregroundCells(l, 52) == 1 &&
-               foregroundCells(l, 60) == 2 * (side * side / 16);
+        return itemsPlaced(p, ItemKind::SPELL_SCROLL) == l.getDepth() / 4 + 1 && itemsPlaced(p, ItemKind::COINS_SMALL) == side &&
+               long(p.randomSpawns.size()) == side * side / 12 && foregroundCells(l, fg::PENTAGRAM) == 1 &&
+               foregroundCells(l, fg::TELEPORTER) == 2 * (side * side / 16);
     };
     // Illusions in walls: all of them less the side / 2 in the passages; the
     // walls that could still take one are walls open on two opposite sides
     // (wrapped); illusions placed before make some walls drop out of both
     // sides alike.
-    LevelCount const wallIllusions = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 61) - l.getSize() / 2; };
+    LevelCount const wallIllusions = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::ILLUSIONARY_WALL) - l.getSize() / 2; };
     LevelCount const openWalls = [](Level& l, RecordingPopulator&) {
         int const size = l.getSize();
         auto open = [&](int x, int y) { return l.getTileXY(l.wrap(x), l.wrap(y)).isWalkable(); };
@@ -141,5 +141,5 @@ TEST(HallOfIllusions, CountsMeasuredOverSeededLevels) {
         {"depth / 4 + 1 scrolls, side coins, side^2 / 12 monsters, one pentagram, side^2 / 16 teleporter pairs", 60, 10, breaches(counts), 0, 0},
         {"an illusion in a wall at 14 or less", 20, 150, shareOf(wallIllusions, wallSites), 0.12, 0.165},
     };
-    checkMeasuredRules(hallOfIllusionsKind, 7901, rules);
+    checkMeasuredRules(vorrak::dungeon::HALL_OF_ILLUSIONS, 7901, rules);
 }

@@ -10,6 +10,7 @@
 #include "creatures/monster_id.h"
 #include "engine/random.h"
 #include "special_generation.h"
+#include "world/dungeon_kind.h"
 #include "world/generator_ice_cavern.h"
 #include "world/tile_rules.h"
 
@@ -25,7 +26,6 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t iceCavernKind = 4;
 const std::set<int> coldDwellers{MonsterID::STONEGOLEM, MonsterID::FROSTDEMON, MonsterID::BLUEDRAGON,
                                  MonsterID::ICEGRAPPLEVINES, MonsterID::ICEGIANT, MonsterID::MAMMOTH,
                                  MonsterID::WRAITH, MonsterID::SABERTOOTHTIGER, MonsterID::FROST_HOUND,
@@ -40,7 +40,7 @@ struct Counts {
     int const d = level.getDepth();
     int const size = level.getSize();
     if (size != d + 15) faults << "size " << size << "; ";
-    if (level.getWallKind() != 52 || level.getFloorKind() != 51) faults << "kinds; ";
+    if (level.getWallKind() != bg::ICE_WALL || level.getFloorKind() != bg::SNOW) faults << "kinds; ";
     if (!(level.getAmbientLight() == vorrak::graphics::Colour(50, 50, 100))) faults << "light; ";
     if (level.getTileConst(level.getEntrance()).foreground != fg::PORTAL_MAZEHOLD) faults << "entrance not a portal; ";
     if (level.getTileConst(level.getExit()).foreground != fg::PORTAL_MAZEHOLD) faults << "exit not a portal; ";
@@ -77,16 +77,16 @@ TEST(IceCavern, EveryLevelPassesTheChecks) {
         EXPECT_GE(counts.holes, 1);
         EXPECT_EQ(placed.monstersAsked, size * size / 12);
     };
-    vorrak::testing::sweepLevels(iceCavernKind, {{1, 60}, {10, 60}, {50, 8}, {150, 8}}, 6151, check);
+    vorrak::testing::sweepLevels(vorrak::dungeon::ICE_CAVERN, {{1, 60}, {10, 60}, {50, 8}, {150, 8}}, 6151, check);
 }
 
 TEST(IceCavern, OnlyColdDwellersLiveThere) {
-    EXPECT_EQ(vorrak::testing::monstersDrawn(iceCavernKind, 21, {1, 200}, 300), coldDwellers);
-    vorrak::testing::expectEvenMonsterShares(iceCavernKind, coldDwellers);
+    EXPECT_EQ(vorrak::testing::monstersDrawn(vorrak::dungeon::ICE_CAVERN, 21, {1, 200}, 300), coldDwellers);
+    vorrak::testing::expectEvenMonsterShares(vorrak::dungeon::ICE_CAVERN, coldDwellers);
 }
 
 TEST(IceCavern, TheRunningGamesPopulatorLaysRealThings) {
-    vorrak::testing::sweepWithGamePopulator(iceCavernKind, 20, 11, 4, [](Level& level) {
+    vorrak::testing::sweepWithGamePopulator(vorrak::dungeon::ICE_CAVERN, 20, 11, 4, [](Level& level) {
         std::vector<int> monsters;
         ASSERT_NO_FATAL_FAILURE(vorrak::testing::collectMonsterIds(level, monsters));
         for (int id : monsters) EXPECT_TRUE(coldDwellers.contains(id));
@@ -113,7 +113,7 @@ TEST(IceCavern, RulesMeasuredOverSeededLevels) {
         return n;
     };
     auto const holes = [=](Level& l, RecordingPopulator&) {
-        long const holes = foregroundCells(l, 101);
+        long const holes = foregroundCells(l, fg::PIT_HOLE);
         return holes == (openFloor(l) - l.getSize() / 10 + holes) / 20 + 1;
     };
     // Thin walls between two passages that stayed walls, against those made
@@ -121,7 +121,7 @@ TEST(IceCavern, RulesMeasuredOverSeededLevels) {
     // on the finished level, walls that only became thin as their neighbours
     // broke count too, so 20 % shows as about 18 % (17,279 walls: 18.3 %)
     // and 25 % as about 23 %.
-    LevelCount const breakable = [=](Level& l, RecordingPopulator&) { return foregroundCells(l, 59) - sq(l) / 8; };
+    LevelCount const breakable = [=](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::ICE_BLOCK) - sq(l) / 8; };
     LevelCount const thinWalls = [=](Level& l, RecordingPopulator& p) {
         auto const floor = [&](int x, int y) { return l.getTileXY(x, y).background == l.getFloorKind(); };
         long n = 0;
@@ -145,11 +145,11 @@ TEST(IceCavern, RulesMeasuredOverSeededLevels) {
         {"depth bones", 10, 120, breaches([](Level&, RecordingPopulator& p) { return p.bones.size() == 10; }), 0, 0},
         {"depth bones", 30, 10, breaches([](Level&, RecordingPopulator& p) { return p.bones.size() == 30; }), 0, 0},
         {"a sanctum and a pentagram", 10, 120,
-         breaches([](Level& l, RecordingPopulator&) { return foregroundCells(l, 51) == 1 && foregroundCells(l, 52) == 1; }), 0, 0},
+         breaches([](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::SANCTUM) == 1 && foregroundCells(l, fg::PENTAGRAM) == 1; }), 0, 0},
         {"open / 20 + 1 holes", 10, 120, breaches(holes), 0, 0},
         {"open / 20 + 1 holes", 30, 10, breaches(holes), 0, 0},
         {"side^2 / 12 wandering monsters", 10, 120, breaches(wanderers), 0, 0},
         {"side^2 / 12 wandering monsters", 30, 10, breaches(wanderers), 0, 0},
     };
-    checkMeasuredRules(iceCavernKind, 7919, rules);
+    checkMeasuredRules(vorrak::dungeon::ICE_CAVERN, 7919, rules);
 }

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <sstream>
 
+#include "creatures/monster_id.h"
 #include "creatures/monster_profile.h"
 #include "engine/random.h"
 #include "special_generation.h"
+#include "world/dungeon_kind.h"
 #include "world/generator_lava_cavern.h"
 #include "world/tile_rules.h"
 
@@ -25,9 +27,7 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t lavaCavernKind = 5;
-
-bool isLava(uint8_t background) { return background >= 98 && background <= 101; }
+bool isLava(uint8_t background) { return background >= bg::LAVA_1 && background <= bg::LAVA_4; }
 
 ::testing::AssertionResult checkCavern(Level const& level, RecordingPopulator const& placed) {
     std::ostringstream faults;
@@ -35,7 +35,7 @@ bool isLava(uint8_t background) { return background >= 98 && background <= 101; 
     int const size = level.getSize();
     int const q = size / 4, h = q / 2, c = size / 2;
     if (size != d + 15) faults << "size " << size << "; ";
-    if (level.getWallKind() != 54 || level.getFloorKind() != 53) faults << "kinds; ";
+    if (level.getWallKind() != bg::RED_PEBBLE || level.getFloorKind() != bg::VOLCANIC_FLOOR) faults << "kinds; ";
     if (!(level.getAmbientLight() == vorrak::graphics::Colour(120, 80, 50))) faults << "light; ";
     auto const entrance = level.getEntrance();
     auto const exit = level.getExit();
@@ -49,8 +49,8 @@ bool isLava(uint8_t background) { return background >= 98 && background <= 101; 
     for (int x = 1; x < size - 1; ++x) {
         bool const bridge = level.getTileXY(x, c).background == bg::FLOOR_MESH;
         for (int y = c - h + 1; y <= c + h - 1; ++y) {
-            uint8_t const bg = level.getTileXY(x, y).background;
-            if (bridge ? bg != 24 : !isLava(bg)) faults << "river broken at (" << x << ", " << y << "); ";
+            uint8_t const ground = level.getTileXY(x, y).background;
+            if (bridge ? ground != bg::FLOOR_MESH : !isLava(ground)) faults << "river broken at (" << x << ", " << y << "); ";
         }
         if (!bridge) continue;
         if (x - lastBridge < 4) faults << "bridges at " << lastBridge << " and " << x << "; ";
@@ -67,7 +67,7 @@ bool isLava(uint8_t background) { return background >= 98 && background <= 101; 
     if (flames > size * size / 8) faults << flames << " flames; ";
     if (flames == size * size / 8 && (sanctums != 1 || pentagrams != 1)) faults << "altars missing; ";
     if (flames < size * size / 8 && (sanctums != 0 || pentagrams != 0)) faults << "altars without flames; ";
-    auto const lords = std::count(placed.monsterKinds.begin(), placed.monsterKinds.end(), 328);
+    auto const lords = std::count(placed.monsterKinds.begin(), placed.monsterKinds.end(), vorrak::Creatures::MonsterID::LORD_OF_FIRE);
     if (lords > 1) faults << lords << " lords of fire; ";
     for (auto const& p : placed.monsters) {
         if (!level.isInBounds(p)) faults << "a monster on the border; ";
@@ -83,12 +83,12 @@ TEST(LavaCavern, EveryLevelPassesTheChecks) {
     int lords = 0, levels = 0, bridges = 0;
     auto const check = [&](Level& level, RecordingPopulator& placed, uint8_t, int) {
         ASSERT_TRUE(checkCavern(level, placed));
-        lords += static_cast<int>(std::count(placed.monsterKinds.begin(), placed.monsterKinds.end(), 328));
+        lords += static_cast<int>(std::count(placed.monsterKinds.begin(), placed.monsterKinds.end(), vorrak::Creatures::MonsterID::LORD_OF_FIRE));
         ++levels;
         int const c = level.getSize() / 2;
         for (int x = 0; x < level.getSize(); ++x) bridges += level.getTileXY(x, c).background == bg::FLOOR_MESH;
     };
-    vorrak::testing::sweepLevels(lavaCavernKind, {{1, 60}, {10, 60}, {50, 8}, {150, 8}}, 15485863, check);
+    vorrak::testing::sweepLevels(vorrak::dungeon::LAVA_CAVERN, {{1, 60}, {10, 60}, {50, 8}, {150, 8}}, 15485863, check);
     EXPECT_EQ(lords, levels) << "a lord of fire in every cavern with cells to spare";
     EXPECT_GT(bridges, levels) << "the maze meets both banks somewhere";
 }
@@ -98,7 +98,7 @@ TEST(LavaCavern, ADepthOneCavern) {
     // exit at x 13 or 14 on row 14.
     for (int seed = 0; seed < 30; ++seed) {
         RecordingPopulator placed;
-        auto level = generateKind(lavaCavernKind, seed, 1, placed);
+        auto level = generateKind(vorrak::dungeon::LAVA_CAVERN, seed, 1, placed);
         ASSERT_EQ(level->getSize(), 16);
         EXPECT_LE(level->getEntrance().x, 4);
         EXPECT_LE(level->getEntrance().y, 4);
@@ -114,26 +114,23 @@ TEST(LavaCavern, ADepthOneCavern) {
 
 TEST(LavaCavern, WanderingMonstersAreFireCreatures) {
     vorrak::testing::loadGenerationTables();
-    auto& cavern = LevelGenerator::getGenerator(lavaCavernKind);
+    auto& cavern = LevelGenerator::getGenerator(vorrak::dungeon::LAVA_CAVERN);
     // Wandering monsters are fire creatures up to the depth, from level 0.
     for (uint8_t depth : {uint8_t(1), uint8_t(20), uint8_t(80)}) {
         globalRandom.seed(depth);
         auto const fromGenerator = cavern.randomMonster(depth);
         globalRandom.seed(depth);
-        EXPECT_EQ(fromGenerator, vorrak::Creatures::randomMonsterId(0, depth, 16)) << int(depth);
+        EXPECT_EQ(fromGenerator, vorrak::Creatures::randomMonsterId(0, depth, vorrak::Creatures::CreatureType::FIRE)) << int(depth);
     }
 }
 
 TEST(LavaCavern, TheRunningGamesPopulatorLaysRealThings) {
-    vorrak::testing::sweepWithGamePopulator(lavaCavernKind, 20, 11, 4, [](Level& level) {
+    vorrak::testing::sweepWithGamePopulator(vorrak::dungeon::LAVA_CAVERN, 20, 11, 4, [](Level& level) {
         std::vector<int> monsters;
         ASSERT_NO_FATAL_FAILURE(vorrak::testing::collectMonsterIds(level, monsters));
-        EXPECT_EQ(std::count(monsters.begin(), monsters.end(), 328), 1);
+        EXPECT_EQ(std::count(monsters.begin(), monsters.end(), vorrak::Creatures::MonsterID::LORD_OF_FIRE), 1);
     });
 }
-
-// The random monster list the rules below check against.
-constexpr uint8_t fire = 16;
 
 // The cavern's chances, counts and tables measured over seeded levels. Depth
 // 10 (side 25), 120 seeds (s * 7919 + 10): about 2,000 dead ends, 1,200 bones
@@ -148,11 +145,11 @@ TEST(LavaCavern, RulesMeasuredOverSeededLevels) {
     // end are those, less the pits, plus the side / 10 crystal cells taken
     // before (the recorder keeps items off the tiles).
     auto const pitsFollowTheFreeCells = [](Level& level, RecordingPopulator&) {
-        long const pits = foregroundCells(level, 101) + foregroundCells(level, 103);
+        long const pits = foregroundCells(level, fg::PIT_HOLE) + foregroundCells(level, fg::PIT_FLAMES);
         long const freeBefore = long(LevelGenerator::getFreePositions(level).size()) - level.getSize() / 10 + pits;
         return pits == freeBefore / 20 + 1;
     };
-    auto const flames = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 74) == l.getSize() * l.getSize() / 8; };
+    auto const flames = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::FLAMES_NORMAL) == l.getSize() * l.getSize() / 8; };
     auto const wanderers = [](Level& l, RecordingPopulator& p) { return long(p.randomSpawns.size()) == l.getSize() * l.getSize() / 12; };
     LevelCount const randomSpawns = [](Level&, RecordingPopulator& p) { return long(p.randomSpawns.size()); };
     std::vector<MeasuredRule> const rules{
@@ -172,22 +169,22 @@ TEST(LavaCavern, RulesMeasuredOverSeededLevels) {
         {"side^2 / 8 flames", 10, 120, breaches(flames), 0, 0},
         {"side^2 / 8 flames", 30, 10, breaches(flames), 0, 0},
         {"a sanctum and a pentagram", 10, 120,
-         breaches([](Level& l, RecordingPopulator&) { return foregroundCells(l, 51) == 1 && foregroundCells(l, 52) == 1; }), 0, 0},
+         breaches([](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::SANCTUM) == 1 && foregroundCells(l, fg::PENTAGRAM) == 1; }), 0, 0},
         // Side 45: four crystals on the open floor (side / 12 would lay three),
         // so the dead ends' share comes out right only with side / 10 taken off.
         {"dead end: crystal 91-95, side / 10 more on the floor", 30, 40, shareOf(crystals, deadEnds), 0.04, 0.06},
         {"free / 20 + 1 pits", 10, 120, breaches(pitsFollowTheFreeCells), 0, 0},
         {"free / 20 + 1 pits", 30, 10, breaches(pitsFollowTheFreeCells), 0, 0},
         {"half the pits are holes", 10, 120,
-         shareOf([](Level& l, RecordingPopulator&) { return foregroundCells(l, 101); },
-                 [](Level& l, RecordingPopulator&) { return foregroundCells(l, 101) + foregroundCells(l, 103); }),
+         shareOf([](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::PIT_HOLE); },
+                 [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::PIT_HOLE) + foregroundCells(l, fg::PIT_FLAMES); }),
          0.45, 0.55},
         {"one lord of fire", 10, 120,
-         breaches([](Level&, RecordingPopulator& p) { return singleSpawnsWhere(p, [](auto id) { return id == 328; }) == 1; }), 0, 0},
+         breaches([](Level&, RecordingPopulator& p) { return singleSpawnsWhere(p, [](auto id) { return id == vorrak::Creatures::MonsterID::LORD_OF_FIRE; }) == 1; }), 0, 0},
         {"side^2 / 12 wandering monsters", 10, 120, breaches(wanderers), 0, 0},
         {"side^2 / 12 wandering monsters", 30, 10, breaches(wanderers), 0, 0},
         {"wandering monsters are fire creatures", 10, 120,
-         shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return inMonsterList(id, fire); }); }, randomSpawns),
+         shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return inMonsterList(id, vorrak::Creatures::CreatureType::FIRE); }); }, randomSpawns),
          1, 1},
         // Levels 0 to the depth: none above it, and a fair share in its upper half.
         {"wandering monsters up to the depth", 10, 120,
@@ -197,5 +194,5 @@ TEST(LavaCavern, RulesMeasuredOverSeededLevels) {
          shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return monsterLevel(id) > 5; }); }, randomSpawns),
          0.2, 1},
     };
-    checkMeasuredRules(lavaCavernKind, 7919, rules);
+    checkMeasuredRules(vorrak::dungeon::LAVA_CAVERN, 7919, rules);
 }

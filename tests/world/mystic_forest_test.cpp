@@ -6,7 +6,9 @@
 #include <set>
 
 #include "creatures/monster_id.h"
+#include "items/item_ids.h"
 #include "special_generation.h"
+#include "world/dungeon_kind.h"
 #include "world/generator_mystic_forest.h"
 #include "world/tile_rules.h"
 
@@ -20,8 +22,6 @@ using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
 
 namespace {
-
-constexpr uint8_t forest = 7;
 
 TEST(MysticForest, EveryLevelPassesTheChecks) {
     std::set<uint16_t> const table{MonsterID::DARKWOLF, MonsterID::GRAPPLEVINES, MonsterID::GIANTSNAKE,
@@ -37,39 +37,39 @@ TEST(MysticForest, EveryLevelPassesTheChecks) {
         EXPECT_EQ(size, depth + 15);
         EXPECT_TRUE(level.isWrapping());
         EXPECT_TRUE(level.getAmbientLight() == vorrak::graphics::Colour(255, 255, 255));
-        EXPECT_EQ(level.getWallKind(), 8);
-        EXPECT_EQ(level.getFloorKind(), 8);
-        EXPECT_EQ(level.getTileConst(level.getEntrance()).foreground, 24);
-        EXPECT_EQ(level.getTileConst(level.getExit()).foreground, 24);
+        EXPECT_EQ(level.getWallKind(), bg::ISLAND_GRASS);
+        EXPECT_EQ(level.getFloorKind(), bg::ISLAND_GRASS);
+        EXPECT_EQ(level.getTileConst(level.getEntrance()).foreground, fg::PORTAL_MAZEHOLD);
+        EXPECT_EQ(level.getTileConst(level.getExit()).foreground, fg::PORTAL_MAZEHOLD);
 
         int const area = size * size;
         EXPECT_LE(static_cast<int>(placed.spawned.size()), area / 10);
         for (auto const& [cell, id] : placed.spawned) EXPECT_TRUE(table.contains(id)) << id;
         int const herbs = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(),
-                                                         [](auto const& item) { return item.item == 316; }));
+                                                         [](auto const& item) { return item.item == ItemKind::HERB; }));
         EXPECT_EQ(herbs, area / 64);
 
         int open = 0, largeTrees = 0;
         for (short x = 0; x < size; ++x) {
             for (short y = 0; y < size; ++y) {
                 Tile const& tile = level.getTileXY(x, y);
-                ASSERT_EQ(tile.background, 8);
+                ASSERT_EQ(tile.background, bg::ISLAND_GRASS);
                 open += tile.foreground == fg::EMPTY;
-                largeTrees += tile.foreground >= 16 && tile.foreground <= 21;
+                largeTrees += tile.foreground >= fg::TREE_NE && tile.foreground <= fg::TREE_MIX_EAST;
             }
         }
         EXPECT_GT(open, area / 5) << "paths wind through the thicket";
         EXPECT_GT(largeTrees, 0);
     };
-    vorrak::testing::sweepLevels(forest, {{10, 20}, {11, 20}, {50, 20}, {150, 3}}, 31, check);
+    vorrak::testing::sweepLevels(vorrak::dungeon::MYSTIC_FOREST, {{10, 20}, {11, 20}, {50, 20}, {150, 3}}, 31, check);
 }
 
 TEST(MysticForest, LargeTreesAreNeverCleared) {
     // Clearing the paths leaves every large tree that the groves planted.
     for (int seed = 0; seed < 10; ++seed) {
         RecordingPopulator placed;
-        auto level = generateKind(forest, 1000 + seed, 10, placed);
-        Level fresh(1, forest, 25, 10);
+        auto level = generateKind(vorrak::dungeon::MYSTIC_FOREST, 1000 + seed, 10, placed);
+        Level fresh(1, vorrak::dungeon::MYSTIC_FOREST, 25, 10);
         globalRandom.seed(1000 + seed);
         // Replays the first steps: the thicket, then the groves, as generate does.
         for (auto& column : fresh.getTiles()) {
@@ -82,7 +82,7 @@ TEST(MysticForest, LargeTreesAreNeverCleared) {
         for (short x = 0; x < 25; ++x) {
             for (short y = 0; y < 25; ++y) {
                 uint8_t const planted = fresh.getTileXY(x, y).foreground;
-                if (planted >= 16 && planted <= 21) {
+                if (planted >= fg::TREE_NE && planted <= fg::TREE_MIX_EAST) {
                     uint8_t const now = level->getTileXY(x, y).foreground;
                     ASSERT_EQ(now, planted) << x << ", " << y;
                 }
@@ -92,12 +92,12 @@ TEST(MysticForest, LargeTreesAreNeverCleared) {
 }
 
 TEST(MysticForest, RandomMonstersComeFromTheForestTable) {
-    auto& generator = vorrak::LevelGenerator::getGenerator(forest);
+    auto& generator = vorrak::LevelGenerator::getGenerator(vorrak::dungeon::MYSTIC_FOREST);
     globalRandom.seed(2);
     std::set<int> seen;
     for (int i = 0; i < 2000; ++i) seen.insert(*generator.randomMonster(10));
     EXPECT_EQ(seen.size(), 22u);
-    vorrak::testing::expectEvenMonsterShares(forest, {MonsterID::DARKWOLF, MonsterID::GRAPPLEVINES,
+    vorrak::testing::expectEvenMonsterShares(vorrak::dungeon::MYSTIC_FOREST, {MonsterID::DARKWOLF, MonsterID::GRAPPLEVINES,
                                                       MonsterID::GIANTSNAKE, MonsterID::GIANTMOSQUITO,
                                                       MonsterID::SABERTOOTHTIGER, MonsterID::UNICORN,
                                                       MonsterID::CENTAUR, MonsterID::MAMMOTH, MonsterID::FORESTNYMPH,
@@ -121,18 +121,18 @@ TEST(MysticForest, RulesMeasuredOverSeededLevels) {
     auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
     LevelCount const bones = [](Level& l, RecordingPopulator&) {
         long n = 0;
-        for (uint8_t k = 116; k <= 126; ++k) n += foregroundCells(l, k);
+        for (uint8_t k = fg::BONES_0; k <= fg::BONES_10; ++k) n += foregroundCells(l, k);
         return n;
     };
     LevelCount const chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
     LevelCount const coins = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 0); };
-    LevelCount const webs = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 55); };
-    LevelCount const boulders = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 53); };
+    LevelCount const webs = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::WEB); };
+    LevelCount const boulders = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::BOULDER); };
     LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
         return bones(l, p) + chests(l, p) + coins(l, p) + webs(l, p) + boulders(l, p);
     };
     auto const counts = [=](Level& l, RecordingPopulator& p) {
-        return itemsPlaced(p, 317) == sq(l) / 64 && itemsPlaced(p, 316) == sq(l) / 64 && long(p.monsterKinds.size()) == sq(l) / 10;
+        return itemsPlaced(p, ItemKind::MUSHROOM) == sq(l) / 64 && itemsPlaced(p, ItemKind::HERB) == sq(l) / 64 && long(p.monsterKinds.size()) == sq(l) / 10;
     };
     std::vector<MeasuredRule> const rules{
         {"dead end: bones 1-25", 20, 60, shareOf(bones, deadEnds), 0.22, 0.28},
@@ -143,5 +143,5 @@ TEST(MysticForest, RulesMeasuredOverSeededLevels) {
         {"mushrooms, herbs and monsters by side", 20, 60, breaches(counts), 0, 0},
         {"mushrooms, herbs and monsters by side", 60, 4, breaches(counts), 0, 0},
     };
-    checkMeasuredRules(forest, 7901, rules);
+    checkMeasuredRules(vorrak::dungeon::MYSTIC_FOREST, 7901, rules);
 }

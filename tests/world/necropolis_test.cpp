@@ -10,7 +10,9 @@
 #include <string>
 
 #include "engine/random.h"
+#include "items/item_ids.h"
 #include "special_generation.h"
+#include "world/dungeon_kind.h"
 #include "world/generator_necropolis.h"
 #include "world/tile_rules.h"
 
@@ -25,12 +27,10 @@ using vorrak::testing::RecordingPopulator;
 
 namespace {
 
-constexpr uint8_t necropolisKind = 3;
-
 using P = Position2D<short>;
 
-bool isTombFloor(uint8_t kind) { return kind >= 55 && kind <= 58; }
-bool isTombWall(uint8_t kind) { return kind >= 59 && kind <= 62; }
+bool isTombFloor(uint8_t kind) { return kind >= bg::TOMB_1 && kind <= bg::TOMB_4; }
+bool isTombWall(uint8_t kind) { return kind >= bg::TOMB_WALL_1 && kind <= bg::TOMB_WALL_4; }
 
 ::testing::AssertionResult checkNecropolis(Level const& level, RecordingPopulator const& placed) {
     std::ostringstream faults;
@@ -84,9 +84,9 @@ bool isTombWall(uint8_t kind) { return kind >= 59 && kind <= 62; }
     int const bones = static_cast<int>(placed.bones.size());
     if (openLeft > 1) {
         if (bones != size * size / 8) faults << "bones " << bones << "; ";
-        if (countItems(295) != d / 4 + 1) faults << "scrolls " << countItems(295) << "; ";
+        if (countItems(ItemKind::SPELL_SCROLL) != d / 4 + 1) faults << "scrolls " << countItems(ItemKind::SPELL_SCROLL) << "; ";
         if (foregrounds[fg::WEB] != d / 4) faults << "webs " << foregrounds[fg::WEB] << "; ";
-        if (countItems(30) != d / 4) faults << "crystals " << countItems(30) << "; ";
+        if (countItems(ItemKind::CRYSTAL_BLUE) != d / 4) faults << "crystals " << countItems(ItemKind::CRYSTAL_BLUE) << "; ";
     }
     if (placed.monstersAsked != size * size / 12) faults << "monsters asked " << placed.monstersAsked << "; ";
     if (faults.str().empty()) return ::testing::AssertionSuccess();
@@ -102,7 +102,7 @@ TEST(Necropolis, EveryLevelPassesTheChecks) {
         for (P const p : {level.getEntrance(), level.getExit()})
             offFloorPortals += level.getTileConst(p).background != level.getFloorKind();
     };
-    vorrak::testing::sweepLevels(necropolisKind, {{1, 120}, {8, 60}, {50, 15}, {150, 3}}, 104729, check);
+    vorrak::testing::sweepLevels(vorrak::dungeon::NECROPOLIS, {{1, 120}, {8, 60}, {50, 15}, {150, 3}}, 104729, check);
     // Levels with fewer than two dead ends of their own floor kind still get two
     // distinct portals, taken from the other tomb floors.
     EXPECT_GT(offFloorPortals, 0);
@@ -110,16 +110,13 @@ TEST(Necropolis, EveryLevelPassesTheChecks) {
 
 TEST(Necropolis, DepthEightCounts) {
     RecordingPopulator placed;
-    auto level = generateKind(necropolisKind, 8, 8, placed);
+    auto level = generateKind(vorrak::dungeon::NECROPOLIS, 8, 8, placed);
     int treasures = 0;
     for (auto const& column : level->getTiles())
         for (Tile const& t : column) treasures += t.foreground == fg::HIDDEN_TREASURE;
     EXPECT_EQ(treasures, 1);
-    EXPECT_EQ(std::count_if(placed.items.begin(), placed.items.end(), [](auto const& i) { return i.item == 295; }), 3);
+    EXPECT_EQ(std::count_if(placed.items.begin(), placed.items.end(), [](auto const& i) { return i.item == ItemKind::SPELL_SCROLL; }), 3);
 }
-
-// The random monster list the rules below check against.
-constexpr uint8_t undeadList = 3;
 
 // The tomb's chances, counts and tables measured over seeded levels: depth 20
 // (side 35), 300 seeds (s * 7901 + 20), for about 2,900 dead ends of the
@@ -133,16 +130,17 @@ TEST(Necropolis, RulesMeasuredOverSeededLevels) {
     auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
     LevelCount const coins = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 0); };
     LevelCount const chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
-    LevelCount const silver = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 306); };
-    LevelCount const gold = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 305); };
+    LevelCount const silver = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, ItemKind::TOOL_SILVER_KEY); };
+    LevelCount const gold = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, ItemKind::TOOL_GOLD_KEY); };
     LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) { return coins(l, p) + chests(l, p) + silver(l, p) + gold(l, p); };
     auto const byDepth = [=](Level& l, RecordingPopulator& p) {
         long const d = l.getDepth();
-        return itemsPlaced(p, 295) == d / 4 + 1 && foregroundCells(l, 55) == d / 4 && itemsPlaced(p, 30) == d / 4 &&
-               foregroundCells(l, 54) == d / 8 && long(p.bones.size()) == sq(l) / 8;
+        return itemsPlaced(p, ItemKind::SPELL_SCROLL) == d / 4 + 1 && foregroundCells(l, fg::WEB) == d / 4 &&
+               itemsPlaced(p, ItemKind::CRYSTAL_BLUE) == d / 4 && foregroundCells(l, fg::HIDDEN_TREASURE) == d / 8 &&
+               long(p.bones.size()) == sq(l) / 8;
     };
     auto const undead = [=](Level& l, RecordingPopulator& p) {
-        return long(p.randomSpawns.size()) == sq(l) / 12 && singleSpawnsWhere(p, [](auto id) { return id == 250; }) == 1;
+        return long(p.randomSpawns.size()) == sq(l) / 12 && singleSpawnsWhere(p, [](auto id) { return id == vorrak::Creatures::MonsterID::LORDOFTHEUNDEAD; }) == 1;
     };
     LevelCount const spawns = [](Level&, RecordingPopulator& p) { return long(p.randomSpawns.size()); };
     // The maze's shape, read from the tomb floors alone: its dead ends among
@@ -166,7 +164,7 @@ TEST(Necropolis, RulesMeasuredOverSeededLevels) {
     };
     LevelCount const mazeEnds = [=](Level& l, RecordingPopulator&) { return mazeCells(l, true); };
     LevelCount const maze = [=](Level& l, RecordingPopulator&) { return mazeCells(l, false); };
-    LevelCount const passages = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 69) + foregroundCells(l, 70); };
+    LevelCount const passages = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::PORTCULLIS_OPEN) + foregroundCells(l, fg::PORTCULLIS_CLOSED); };
     LevelCount const flanks = [](Level& l, RecordingPopulator&) { return 4L * (l.getSize() - 1); };
     std::vector<MeasuredRule> const rules{
         {"the maze's dead ends", 20, 300, shareOf(mazeEnds, maze), 0.10, 0.115},
@@ -179,19 +177,19 @@ TEST(Necropolis, RulesMeasuredOverSeededLevels) {
          shareOf([](Level& l, RecordingPopulator& p) { return lurkingBones(l, p); }, [](Level&, RecordingPopulator& p) { return long(p.bones.size()); }),
          0.17, 0.21},
         {"a portcullis is open on a coin flip", 20, 300,
-         shareOf([](Level& l, RecordingPopulator&) { return foregroundCells(l, 69); },
-                 [](Level& l, RecordingPopulator&) { return foregroundCells(l, 69) + foregroundCells(l, 70); }),
+         shareOf([](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::PORTCULLIS_OPEN); },
+                 [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::PORTCULLIS_OPEN) + foregroundCells(l, fg::PORTCULLIS_CLOSED); }),
          0.45, 0.55},
         {"scrolls, webs, crystals, treasures and bones by depth and side", 20, 300, breaches(byDepth), 0, 0},
         {"scrolls, webs, crystals, treasures and bones by depth and side", 40, 6, breaches(byDepth), 0, 0},
         {"one lord and side^2 / 12 undead", 20, 300, breaches(undead), 0, 0},
         {"one lord and side^2 / 12 undead", 40, 6, breaches(undead), 0, 0},
         {"the undead of the undead list", 20, 300,
-         shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return inMonsterList(id, undeadList); }); }, spawns), 1, 1},
+         shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return inMonsterList(id, vorrak::Creatures::CreatureType::UNDEAD); }); }, spawns), 1, 1},
         {"the undead up to the depth", 20, 300,
          shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return monsterLevel(id) > 20; }); }, spawns), 0, 0},
         {"the undead above half the depth", 20, 300,
          shareOf([](Level&, RecordingPopulator& p) { return randomSpawnsWhere(p, [](auto id) { return monsterLevel(id) > 10; }); }, spawns), 0.1, 1},
     };
-    checkMeasuredRules(necropolisKind, 7901, rules);
+    checkMeasuredRules(vorrak::dungeon::NECROPOLIS, 7901, rules);
 }

@@ -23,6 +23,7 @@
 #include "creatures/monster_profile.h"
 #include "engine/random.h"
 #include "generation_support.h"
+#include "items/item_ids.h"
 #include "level_support.h"
 #include "support/record_support.h"
 #include "world/level_generator.h"
@@ -263,9 +264,9 @@ inline CavernDeadEnds cavernDeadEnds() {
     CavernDeadEnds ends;
     ends.coins = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 0); };
     ends.chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
-    ends.boulders = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 53); };
-    ends.crystals = [](Level& l, RecordingPopulator& p) { return itemsPlaced(p, 30) - l.getSize() / 10; };
-    ends.scrolls = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, 295); };
+    ends.boulders = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::BOULDER); };
+    ends.crystals = [](Level& l, RecordingPopulator& p) { return itemsPlaced(p, ItemKind::CRYSTAL_BLUE) - l.getSize() / 10; };
+    ends.scrolls = [](Level&, RecordingPopulator& p) { return itemsPlaced(p, ItemKind::SPELL_SCROLL); };
     ends.all = [=](Level& l, RecordingPopulator& p) {
         return ends.coins(l, p) + ends.chests(l, p) + ends.boulders(l, p) + ends.crystals(l, p) + ends.scrolls(l, p);
     };

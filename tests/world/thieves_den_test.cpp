@@ -10,7 +10,9 @@
 
 #include "creatures/monster_id.h"
 #include "engine/random.h"
+#include "items/item_ids.h"
 #include "special_generation.h"
+#include "world/dungeon_kind.h"
 #include "world/generator_thieves_den.h"
 #include "world/tile_rules.h"
 
@@ -28,7 +30,6 @@ namespace {
 
 using P = Position2D<short>;
 
-constexpr uint8_t thievesDenKind = 10;
 const std::set<int> thieves{MonsterID::BRIGAND, MonsterID::DEMONMAN_THIEF, MonsterID::ELDERORCTHIEF,
                             MonsterID::EVILHERO, MonsterID::GOBLINASSASSIN, MonsterID::KENKU_WINGED,
                             MonsterID::MASTERTHIEF, MonsterID::NINJA, MonsterID::ORCTHIEF, MonsterID::SKELETON_THIEF,
@@ -39,7 +40,7 @@ const std::set<int> thieves{MonsterID::BRIGAND, MonsterID::DEMONMAN_THIEF, Monst
     int const d = level.getDepth();
     int const size = level.getSize();
     if (size != d + 9) faults << "size " << size << "; ";
-    if (level.getWallKind() != 44 || level.getFloorKind() != 43) faults << "kinds; ";
+    if (level.getWallKind() != bg::THIEVES_DEN_WALL || level.getFloorKind() != bg::THIEVES_DEN_FLOOR) faults << "kinds; ";
     if (!(level.getAmbientLight() == vorrak::graphics::Colour(128, 128, 128))) faults << "light; ";
     if (level.getTileConst(level.getEntrance()).foreground != fg::PORTAL_MAZEHOLD) faults << "entrance not a portal; ";
     if (level.getTileConst(level.getExit()).foreground != fg::PORTAL_MAZEHOLD) faults << "exit not a portal; ";
@@ -83,7 +84,7 @@ TEST(ThievesDen, EveryLevelPassesTheChecks) {
             }
         }
     };
-    vorrak::testing::sweepLevels(thievesDenKind, {{1, 60}, {10, 60}, {50, 10}, {150, 10}}, 104729, check);
+    vorrak::testing::sweepLevels(vorrak::dungeon::THIEVES_DEN, {{1, 60}, {10, 60}, {50, 10}, {150, 10}}, 104729, check);
     EXPECT_GT(vaults, 0);
     EXPECT_GT(lockedVaultDoors, 0);
     EXPECT_GT(hiddenTreasures, 0);
@@ -94,7 +95,7 @@ TEST(ThievesDen, ADepthOneDenHoldsOneVaultAtMost) {
     // overlaps the first.
     for (int seed = 0; seed < 40; ++seed) {
         RecordingPopulator placed;
-        auto level = generateKind(thievesDenKind, seed, 1, placed);
+        auto level = generateKind(vorrak::dungeon::THIEVES_DEN, seed, 1, placed);
         int vaultFloor = 0;
         for (auto const& column : level->getTiles()) {
             for (Tile const& t : column) vaultFloor += t.background == bg::FLOOR_PALACE;
@@ -111,7 +112,7 @@ TEST(ThievesDen, ItTriesSideOver15PlusTwoVaults) {
         int most = 0;
         for (int seed = 0; seed < 16; ++seed) {
             RecordingPopulator placed;
-            auto level = generateKind(thievesDenKind, seed, depth, placed);
+            auto level = generateKind(vorrak::dungeon::THIEVES_DEN, seed, depth, placed);
             int vaultFloor = 0;
             for (auto const& column : level->getTiles()) {
                 for (Tile const& t : column) vaultFloor += t.background == bg::FLOOR_PALACE;
@@ -124,13 +125,13 @@ TEST(ThievesDen, ItTriesSideOver15PlusTwoVaults) {
 
 TEST(ThievesDen, OnlyThievesLiveThere) {
     vorrak::testing::loadGenerationTables();
-    EXPECT_EQ(vorrak::testing::monstersDrawn(thievesDenKind, 21, {1, 200}, 400), thieves);
-    vorrak::testing::expectEvenMonsterShares(thievesDenKind, thieves);
-    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(24), 0);
+    EXPECT_EQ(vorrak::testing::monstersDrawn(vorrak::dungeon::THIEVES_DEN, 21, {1, 200}, 400), thieves);
+    vorrak::testing::expectEvenMonsterShares(vorrak::dungeon::THIEVES_DEN, thieves);
+    EXPECT_EQ(LevelGenerator::dungeonKindOfPortal(fg::PORTAL_MAZEHOLD), vorrak::dungeon::MAZEHOLD);
 }
 
 TEST(ThievesDen, TheRunningGamesPopulatorLaysRealThings) {
-    vorrak::testing::sweepWithGamePopulator(thievesDenKind, 20, 11, 5, [](Level& level) {
+    vorrak::testing::sweepWithGamePopulator(vorrak::dungeon::THIEVES_DEN, 20, 11, 5, [](Level& level) {
         std::vector<int> monsters;
         ASSERT_NO_FATAL_FAILURE(vorrak::testing::collectMonsterIds(level, monsters));
         for (int id : monsters) EXPECT_TRUE(thieves.contains(id));
@@ -143,14 +144,14 @@ TEST(ThievesDen, AVaultNeedsUntouchedWall) {
     vorrak::testing::loadTileKinds();
     globalRandom.seed(2);
     RecordingPopulator placed;
-    Level level(1, thievesDenKind, 12, 3);
-    LevelGenerator::setWallAndFloorKinds(level, 44, 43);
-    LevelGenerator::fillBackground(level, 44);
+    Level level(1, vorrak::dungeon::THIEVES_DEN, 12, 3);
+    LevelGenerator::setWallAndFloorKinds(level, bg::THIEVES_DEN_WALL, bg::THIEVES_DEN_FLOOR);
+    LevelGenerator::fillBackground(level, bg::THIEVES_DEN_WALL);
     ASSERT_TRUE(vorrak::ThievesDen::placeVault(level, {1, 1}, placed));
-    EXPECT_EQ(level.getTileXY(1, 1).background, 45);
-    EXPECT_EQ(level.getTileXY(3, 3).background, 46);
-    EXPECT_EQ(level.getTileXY(5, 5).background, 45);
-    EXPECT_EQ(level.getTileXY(6, 6).background, 44);
+    EXPECT_EQ(level.getTileXY(1, 1).background, bg::VAULT_WALL);
+    EXPECT_EQ(level.getTileXY(3, 3).background, bg::FLOOR_PALACE);
+    EXPECT_EQ(level.getTileXY(5, 5).background, bg::VAULT_WALL);
+    EXPECT_EQ(level.getTileXY(6, 6).background, bg::THIEVES_DEN_WALL);
     // Overlapping the first, or reaching past the grid: refused, untouched.
     std::string const before = levelBytes(level);
     auto const itemsBefore = placed.items.size();
@@ -159,9 +160,9 @@ TEST(ThievesDen, AVaultNeedsUntouchedWall) {
     EXPECT_EQ(levelBytes(level), before);
     EXPECT_EQ(placed.items.size(), itemsBefore);
     // Everything in a vault lies on its floor.
-    for (auto const& item : placed.items) EXPECT_EQ(level.getTileConst(item.position).background, 46);
+    for (auto const& item : placed.items) EXPECT_EQ(level.getTileConst(item.position).background, bg::FLOOR_PALACE);
     for (auto const& chest : placed.chests) {
-        EXPECT_EQ(level.getTileConst(chest.position).background, 46);
+        EXPECT_EQ(level.getTileConst(chest.position).background, bg::FLOOR_PALACE);
         EXPECT_FALSE(chest.allowMimic);
     }
 }
@@ -208,17 +209,17 @@ TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
     // gems, keys and potions of their own bands.
     LevelCount const vaultTreasures = [=](Level& l, RecordingPopulator& p) {
         long n = placedWhere(p, [&](auto const& i) { return inVault(l, i.position); });
-        for (ItemID id : {ItemID(0), ItemID(305), ItemID(296)}) n -= vaultItems(id)(l, p);
+        for (ItemID id : {ItemID(0), ItemKind::TOOL_GOLD_KEY, ItemKind::POTION}) n -= vaultItems(id)(l, p);
         return n - gems(l, p);
     };
     auto const sq = [](Level& l) { return long(l.getSize()) * l.getSize(); };
     auto const traps = [=](Level& l, RecordingPopulator& p) { return long(p.traps.size()) == sq(l) / 8; };
     auto const thieves = [=](Level& l, RecordingPopulator& p) { return long(p.monsterKinds.size()) == sq(l) / 6; };
-    auto const hiddenTreasures = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 54) == l.getDepth() / 8 + 2; };
+    auto const hiddenTreasures = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::HIDDEN_TREASURE) == l.getDepth() / 8 + 2; };
     // The extra pits, not the traps: r / 30 of the r cells still free after
     // the thieves (noted when the first thief came, less the thieves). The
     // exit portal, found later, covers none of them.
-    LevelCount const extraPits = pitsNotTraps({104, 101, 106});
+    LevelCount const extraPits = pitsNotTraps({fg::PIT_POISON_SPIKE_HIDDEN, fg::PIT_HOLE, fg::PIT_SPIKED_HIDDEN});
     auto const pits = [=](Level& l, RecordingPopulator& p) {
         long const left = p.notes.at("free") - long(p.monsterKinds.size());
         return extraPits(l, p) == left / 30;
@@ -228,7 +229,7 @@ TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
         return [&l](short x, short y) {
             for (auto [dx, dy] : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
                 uint8_t const b = l.getTileXY(x + dx, y + dy).background;
-                if (b == 45 || b == 46) return true;
+                if (b == bg::VAULT_WALL || b == bg::FLOOR_PALACE) return true;
             }
             return false;
         };
@@ -242,11 +243,11 @@ TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
     std::vector<MeasuredRule> const rules{
         {"dead end: coins 0-49", 20, 150, shareOf(deadEndItems(0), deadEnds), 0.46, 0.54},
         {"dead end: chest 50-68", 20, 150, shareOf(deadEndChests, deadEnds), 0.16, 0.22},
-        {"dead end: herb 69-74", 20, 150, shareOf(deadEndItems(316), deadEnds), 0.045, 0.08},
-        {"dead end: silver key 75-87", 20, 150, shareOf(deadEndItems(306), deadEnds), 0.11, 0.155},
-        {"dead end: gold key 88-90", 20, 150, shareOf(deadEndItems(305), deadEnds), 0.018, 0.042},
-        {"dead end: crystal 91-94", 20, 150, shareOf(deadEndItems(30), deadEnds), 0.028, 0.055},
-        {"dead end: scroll 95-99", 20, 150, shareOf(deadEndItems(295), deadEnds), 0.035, 0.067},
+        {"dead end: herb 69-74", 20, 150, shareOf(deadEndItems(ItemKind::HERB), deadEnds), 0.045, 0.08},
+        {"dead end: silver key 75-87", 20, 150, shareOf(deadEndItems(ItemKind::TOOL_SILVER_KEY), deadEnds), 0.11, 0.155},
+        {"dead end: gold key 88-90", 20, 150, shareOf(deadEndItems(ItemKind::TOOL_GOLD_KEY), deadEnds), 0.018, 0.042},
+        {"dead end: crystal 91-94", 20, 150, shareOf(deadEndItems(ItemKind::CRYSTAL_BLUE), deadEnds), 0.028, 0.055},
+        {"dead end: scroll 95-99", 20, 150, shareOf(deadEndItems(ItemKind::SPELL_SCROLL), deadEnds), 0.035, 0.067},
         {"dead-end chests may be mimics", 20, 150,
          breaches([=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return !inVault(l, c.position) && !c.allowMimic; }) == 0; }),
          0, 0},
@@ -254,8 +255,8 @@ TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
         {"vault: coins 26-52", 20, 150, shareOf(vaultItems(0), vaultCells), 0.24, 0.30},
         {"vault: a treasure of the list 53-55", 20, 150, shareOf(vaultTreasures, vaultCells), 0.018, 0.045},
         {"vault: an uncommon gem 56-64", 20, 150, shareOf(gems, vaultCells), 0.07, 0.11},
-        {"vault: gold key 65-69", 20, 150, shareOf(vaultItems(305), vaultCells), 0.035, 0.068},
-        {"vault: potion 70-79", 20, 150, shareOf(vaultItems(296), vaultCells), 0.08, 0.12},
+        {"vault: gold key 65-69", 20, 150, shareOf(vaultItems(ItemKind::TOOL_GOLD_KEY), vaultCells), 0.035, 0.068},
+        {"vault: potion 70-79", 20, 150, shareOf(vaultItems(ItemKind::POTION), vaultCells), 0.08, 0.12},
         {"vault: chest 80-100, never a mimic", 20, 150,
          shareOf([=](Level& l, RecordingPopulator& p) { return chestsWhere(p, [&](auto const& c) { return inVault(l, c.position) && !c.allowMimic; }); }, vaultCells),
          0.18, 0.24},
@@ -267,13 +268,13 @@ TEST(ThievesDen, RulesMeasuredOverSeededLevels) {
         {"depth / 8 + 2 hidden treasures", 40, 8, breaches(hiddenTreasures), 0, 0},
         {"r / 30 extra pits", 20, 150, breaches(pits), 0, 0},
         {"r / 30 extra pits", 40, 8, breaches(pits), 0, 0},
-        {"extra pit: poison spikes a third", 20, 150, shareOf(pitsNotTraps({104}), extraPits), 0.27, 0.40},
-        {"extra pit: hole a third", 20, 150, shareOf(pitsNotTraps({101}), extraPits), 0.27, 0.40},
-        {"extra pit: spikes a third", 20, 150, shareOf(pitsNotTraps({106}), extraPits), 0.27, 0.40},
+        {"extra pit: poison spikes a third", 20, 150, shareOf(pitsNotTraps({fg::PIT_POISON_SPIKE_HIDDEN}), extraPits), 0.27, 0.40},
+        {"extra pit: hole a third", 20, 150, shareOf(pitsNotTraps({fg::PIT_HOLE}), extraPits), 0.27, 0.40},
+        {"extra pit: spikes a third", 20, 150, shareOf(pitsNotTraps({fg::PIT_SPIKED_HIDDEN}), extraPits), 0.27, 0.40},
         {"a door in a wall at 32 or less", 20, 150, shareOf(doors(false), doors(true)), 0.28, 0.41},
     };
     // The free cells when the first thief came: the traps laid, no thief yet.
-    checkMeasuredRules(thievesDenKind, 104729, rules, [](RecordingPopulator& placed) {
+    checkMeasuredRules(vorrak::dungeon::THIEVES_DEN, 104729, rules, [](RecordingPopulator& placed) {
         placed.watch = [&placed](Level const& l, RecordingPopulator::Placing what, Position2D<short> const&) {
             if (what == RecordingPopulator::Placing::monster && !placed.notes.contains("free")) placed.notes["free"] = freeCellCount(l);
         };
