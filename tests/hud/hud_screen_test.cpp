@@ -72,7 +72,7 @@ TEST_P(HudScreen, everyWidgetInItsPlace) {
     hud.backpack = {sword, potion};
     bar().getSlot(0).setItem(sword);
     bar().getSlot(1).setItem(potion);
-    bar().getSlot(2).setSpell(SpellID::Enum(1));
+    bar().getSlot(2).setSpell(SpellID::VIEW_INVISIBLE);
     bar().getSlot(3).setSpell(SpellID::STONESKIN);
     hero->mana = 0;  // the stone skin costs more than is left: drawn dark
 

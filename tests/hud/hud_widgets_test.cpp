@@ -196,10 +196,10 @@ TEST_F(HudTest, gaugesFollowTraitsAndTheCurrentCharacter) {
 TEST_F(HudTest, quickBarKeysRowsAndHeldModifiers) {
     open(1024, 768);
     QuickBar quick;
-    bar().getSlotInRow(9, 0).setSpell(SpellID::Enum(1));
+    bar().getSlotInRow(9, 0).setSpell(SpellID::VIEW_INVISIBLE);
     EXPECT_TRUE(quick.handleKeyDown(SDLK_0));
     ASSERT_EQ(hud.prepared.size(), 1u);
-    EXPECT_EQ(hud.prepared[0], SpellID::Enum(1));
+    EXPECT_EQ(hud.prepared[0], SpellID::VIEW_INVISIBLE);
     EXPECT_FALSE(quick.handleKeyDown(SDLK_KP_1));
     EXPECT_TRUE(quick.handleKeyDown(SDLK_F4));
     EXPECT_EQ(bar().getRow(), 3);
@@ -258,7 +258,7 @@ TEST_F(HudTest, descriptionBoxesGrowToFitAndStayInsideTheScreen) {
             auto itemBox = std::make_shared<ItemDescription>(book);
             itemBox->setPosition(x, y);
             auto spellBox = std::make_shared<SpellDescriptionBox>(hero);
-            spellBox->setSpell(SpellID::Enum(1));
+            spellBox->setSpell(SpellID::VIEW_INVISIBLE);
             spellBox->setPosition(x, y);
             for (int i = 0; i < 2; ++i) {
                 frame([&](Renderer& r) {
@@ -323,7 +323,7 @@ TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
     auto sword = createItem(ItemKind::WEAPON_LONGSWORD, 1);
     hud.backpack.push_back(sword);
     bar().getSlot(2).setItem(sword);
-    bar().getSlot(4).setSpell(SpellID::Enum(1));
+    bar().getSlot(4).setSpell(SpellID::VIEW_INVISIBLE);
 
     // Hovering an item opens its description above the pointer, as the overlay.
     auto [x2, y2] = slotCentre(2);
@@ -433,7 +433,7 @@ TEST_F(HudTest, descriptionBoxesOpenWhereTheScreenHasRoomAndGrow) {
     // A spell box fits its content, keeps the tallest height and stays 10 pixels above the quick bar.
     SpellDescriptionBox spells(hero);
     EXPECT_EQ(spells.getWidth(), 380);
-    spells.setSpell(SpellID::Enum(1));
+    spells.setSpell(SpellID::VIEW_INVISIBLE);
     spells.setPosition(10, 590);
     frame([&](Renderer& r) { spells.draw(r); });
     EXPECT_EQ(spells.getY() + spells.getHeight(), vorrak::GUI::quickBarTop(800, 600) - 10);

@@ -214,9 +214,9 @@ TEST_P(PlayScreen, aPlayerDrivesTheScreen) {
     // cursor starts on the hero when no enemy is in sight; Escape cancels without the menu.
     {
         std::lock_guard frame(vorrak::frameLock());
-        game.bars[hero.get()].getSlot(0).setSpell(SpellID::Enum(1));
+        game.bars[hero.get()].getSlot(0).setSpell(SpellID::VIEW_INVISIBLE);
     }
-    auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::Enum(1));
+    auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::VIEW_INVISIBLE);
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(pressUntil(SDLK_1, [&] { return game.preparedSpell.has_value() || !game.casts.empty(); }));
     if (profile->getTargetType() == vorrak::ability::SpellTargetType::SELF) {
@@ -349,7 +349,7 @@ TEST_P(PlayScreen, theCreatureTooltipGoesWithItsTile) {
     gameEngine->setState(screen);
     auto const [w, h] = GetParam();
     auto const& bar = *screen->getQuickbar().quickBar;
-    game.bars[hero.get()].getSlot(0).setSpell(SpellID::Enum(1));
+    game.bars[hero.get()].getSlot(0).setSpell(SpellID::VIEW_INVISIBLE);
     Position2D<float> const onHero{float(hero->getPosition().x), float(hero->getPosition().y)};
     struct Case {
         char const* what;

@@ -24,6 +24,10 @@
 #include "screens/screen_links.h"
 #include "world/level.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 namespace {
 
@@ -40,7 +44,7 @@ std::shared_ptr<vorrak::Creatures::Monster> setUpRange(vorrak::Creatures::Player
         for (int y = at.y - 5; y <= at.y + 5; ++y) {
             if (x < 1 || y < 1 || x >= level.getSize() - 1 || y >= level.getSize() - 1) continue;
             if (auto monster = level.getMonsterGrid()[x][y]) level.removeMonster(*monster);
-            level.getTileXY(x, y) = Tile(16, 0);
+            level.getTileXY(x, y) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
         }
     }
     int const dx = at.x < level.getSize() / 2 ? 3 : -3;

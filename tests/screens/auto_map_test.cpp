@@ -14,8 +14,12 @@
 #include "screen_support.h"
 #include "screens/auto_map_state.h"
 #include "support/test_creature.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::GameStates::AutoMapState;
 using vorrak::testing::GuiEnvironment;
@@ -29,8 +33,8 @@ class AutoMap : public ::testing::Test {
 protected:
     AutoMap() {
         TileKind::initializeTiles();
-        vorrak::testing::writePicture(env.folder() / "graphics" / TileKind::backgroundKinds[16].getSpritePath(),
-                                      {40, 160, 40});
+        vorrak::testing::writePicture(
+            env.folder() / "graphics" / TileKind::backgroundKinds[bg::FLOOR_DIRT].getSpritePath(), {40, 160, 40});
         TileKind::initializeTiles();
     }
     GuiEnvironment env{1024, 768};
@@ -39,8 +43,8 @@ protected:
 
 TEST_F(AutoMap, OpensOnThePlayerWithCellsThatFitTheHeight) {
     party.add(5, 6);
-    Level small(1, 0, 20, 1);
-    Level large(1, 0, 40, 1);
+    Level small(1, vorrak::dungeon::MAZEHOLD, 20, 1);
+    Level large(1, vorrak::dungeon::MAZEHOLD, 40, 1);
     AutoMapState onSmall(small, false);
     AutoMapState onLarge(large, false);
     EXPECT_EQ(onSmall.getTileSize(), 768 / 20);
@@ -53,8 +57,8 @@ TEST_F(AutoMap, OpensOnThePlayerWithCellsThatFitTheHeight) {
 
 TEST_F(AutoMap, PanningWrapsOrClampsAndZoomStaysInItsLimits) {
     party.add(3, 3);
-    Level flat(1, 0, 30, 1);
-    Level round(1, 0, 30, 1);
+    Level flat(1, vorrak::dungeon::MAZEHOLD, 30, 1);
+    Level round(1, vorrak::dungeon::MAZEHOLD, 30, 1);
     round.setWrapping(true);
     AutoMapState onFlat(flat, false);
     AutoMapState onRound(round, false);
@@ -102,7 +106,7 @@ TEST_F(AutoMap, PanningWrapsOrClampsAndZoomStaysInItsLimits) {
 TEST_F(AutoMap, DrawsExploredCellsAndThePartyOnThisLevelOnly) {
     auto hero = party.add(10, 10);
     party.add(11, 10, 2);  // on another level: never drawn
-    Level level(1, 0, 20, 1);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 20, 1);
     for (short x = 8; x <= 12; ++x) level.markExplored({x, 10}, true);
     AutoMapState map(level, false);
     int const t = map.getTileSize();
@@ -135,7 +139,7 @@ TEST(AutoMapReveal, PausesShortenTowardsTheEnd) {
 
 TEST_F(AutoMap, ClosingDuringTheRevealStillRevealsTheWholePath) {
     party.add(2, 2);
-    Level level(1, 0, 30, 1);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 30, 1);
     std::vector<Position2D<short>> path;
     for (short x = 2; x < 28; ++x) path.push_back({x, 15});
     level.markExplored({2, 15}, true);  // already known: skipped at once
@@ -159,7 +163,7 @@ TEST_F(AutoMap, ClosingDuringTheRevealStillRevealsTheWholePath) {
 // reveal there and then, the whole path shown, not when the last handle goes.
 TEST_F(AutoMap, LeavingTheStackEndsTheRevealWhileAHandleLives) {
     party.add(2, 2);
-    Level level(1, 0, 30, 1);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 30, 1);
     std::vector<Position2D<short>> path;
     for (short x = 2; x < 28; ++x) path.push_back({x, 15});
     auto map = std::make_shared<AutoMapState>(level, false);

@@ -67,7 +67,7 @@ protected:
     CharacterCreation() : env(1024, 768) {
         // The screens' sounds, so that the recorder hears them.
         std::filesystem::path const sounds = env.folder() / "sounds";
-        for (SoundID id : {25, 26, 48, 51})
+        for (SoundID id : {SOUND_DICE_ROLL, SOUND_ERROR, SOUND_PAGE_FLIP, SOUND_SELECT})
             std::filesystem::copy_file(sounds / getSoundFileName(SOUND_BUTTON), sounds / getSoundFileName(id));
         initializeTraits();
         vorrak::ability::SpellProfile::initializeSpells();

@@ -261,7 +261,7 @@ TEST_F(CharacterSheet, RefusalsPlayTheErrorSoundAndChangeNothing) {
     EXPECT_EQ(inventory.getEquipmentSlot(ItemType::HELM), nullptr);
     EXPECT_EQ(onCursor(), sword);
     // A right click on a backpack item while something hangs on the cursor does nothing.
-    auto bread = make(9);
+    auto bread = make(ItemKind::FOOD_BREAD);
     {
         std::lock_guard frame(vorrak::frameLock());
         inventory.getBackpack()[5] = bread;
@@ -495,7 +495,7 @@ TEST_F(CharacterSheet, ThePanelFollowsTheHerosTraitsAndTheScreenSize) {
         EXPECT_EQ(backpack[10]->getX() - backpack[0]->getX(), 10 * s);
         EXPECT_EQ(backpack[11]->getX(), backpack[0]->getX());
         // Ring slot i reads ring slot i of the inventory.
-        auto ring = make(254);
+        auto ring = make(ItemKind::MAGIC_RING_GOLD);
         {
             std::lock_guard frame(vorrak::frameLock());
             hero->getInventory().getRingSlot(c.rings - 1) = ring;
@@ -741,11 +741,11 @@ TEST_P(SheetGallery, TheSheetOfAnEquippedHero) {
     inventory.getEquipmentSlot(ItemType::MELEE_WEAPON) = make(ItemKind::WEAPON_LONGSWORD);
     inventory.getEquipmentSlot(ItemType::SHIELD) = make(ItemKind::SHIELD_BUCKLER);
     inventory.getEquipmentSlot(ItemType::LIGHT_SOURCE) = make(ItemKind::LIGHT_TORCH);
-    inventory.getRingSlot(0) = make(254);
+    inventory.getRingSlot(0) = make(ItemKind::MAGIC_RING_GOLD);
     inventory.getBackpack()[0] = make(ItemKind::AMMO_ARROW_NORMAL, 40);
     inventory.getBackpack()[1] = make(ItemKind::WEAPON_DAGGER);
     inventory.getBackpack()[2] = make(ItemKind::LIGHT_TORCH, 3);
-    inventory.getBackpack()[3] = make(9, 2);
+    inventory.getBackpack()[3] = make(ItemKind::FOOD_BREAD, 2);
     inventory.getBackpack()[12] = make(ItemKind::WEAPON_GIANT_CLUB);
     auto sheet = std::make_shared<CharacterInfoScreen>(*hero);
     gameEngine->pushState(sheet);

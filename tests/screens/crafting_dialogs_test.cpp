@@ -45,6 +45,7 @@
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 namespace {
 
@@ -354,7 +355,7 @@ TEST_F(CraftingInPlay, EnchantWeaponGivesARubysFlamesAndLeavesBrandedKindsOut) {
     EXPECT_EQ(dagger->getEnchantment(), WeaponEnchantment::FLAMING) << "a ruby's brand is kept";
     EXPECT_FALSE(club->getEnchantment());
     EXPECT_TRUE(logged(formatTranslated("[CHARACTER_CRAFTED_ITEM]", dagger->getName())));
-    EXPECT_NE(std::find(shown.sounds.begin(), shown.sounds.end(), 103), shown.sounds.end());
+    EXPECT_NE(std::find(shown.sounds.begin(), shown.sounds.end(), SOUND_METAL), shown.sounds.end());
 
     // The off hand joins the list last, and only with a melee weapon of a kind
     // without a brand: a shield or a flame blade there stays out.
@@ -392,7 +393,7 @@ TEST_F(CraftingInPlay, DiplomacyBuysAMonstersPeaceForTwiceItsLevel) {
         Position2D<short> const at = hero->getPosition();
         short const x = short(at.x < level.getSize() / 2 ? at.x + 1 : at.x - 1);
         if (auto standing = level.getMonsterGrid()[x][at.y]) level.removeMonster(*standing);
-        level.getTileXY(x, at.y) = Tile(16, 0);
+        level.getTileXY(x, at.y) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
         monster = level.spawnMonster(x, at.y, MonsterID::ICEGIANT, false);
         ASSERT_TRUE(monster);
         ASSERT_TRUE(monster->isHostile());
@@ -413,7 +414,7 @@ TEST_F(CraftingInPlay, DiplomacyBuysAMonstersPeaceForTwiceItsLevel) {
     std::lock_guard frame(vorrak::frameLock());
     EXPECT_EQ(hero->getGold(), 0);
     EXPECT_FALSE(monster->isHostile());
-    EXPECT_NE(std::find(shown.sounds.begin(), shown.sounds.end(), 33), shown.sounds.end());
+    EXPECT_NE(std::find(shown.sounds.begin(), shown.sounds.end(), SOUND_GOLD), shown.sounds.end());
 }
 
 TEST_F(CraftingInPlay, DiplomacyWithoutTheGoldCanOnlyBeLeft) {
@@ -717,47 +718,71 @@ TEST(CraftingSkillRows, TargetsTurnsAndFilters) {
     auto const* enchant =
         dynamic_cast<vorrak::ability::ItemTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::ENCHANT_WEAPON));
     ASSERT_TRUE(mix && enchant);
-    for (ItemID id : {ItemKind::FOOD_BREAD, ItemKind::GEM_RUBY, ItemKind::WEAPON_DAGGER, ItemKind::POTION, ItemID(31), ItemID(42)}) {
+    for (ItemID id : {ItemKind::FOOD_BREAD, ItemKind::GEM_RUBY, ItemKind::WEAPON_DAGGER, ItemKind::POTION, ItemKind::GEM_AMBER,
+                       ItemKind::GEM_TURQUOISE}) {
         auto const item = createItem(id, 1);
         EXPECT_EQ(mix->filter(*item), id == ItemKind::POTION) << id;
-        EXPECT_EQ(enchant->filter(*item), id >= 31 && id <= 42) << id;
+        EXPECT_EQ(enchant->filter(*item), id >= ItemKind::GEM_AMBER && id <= ItemKind::GEM_TURQUOISE) << id;
     }
 }
 
 TEST(MixPotionsTable, TheSumOfTheEffectsPicksTheMixture) {
     // The mixture of effects a and b is entry (a + b) mod 46 of this table.
-    int const mixtures[46] = {
-        1,   285, 286, 177, 30,  34,  45,  19,  59,  22,  75,  78,  88,  98,  133, 3,
-        4,   31,  42,  58,  195, 64,  149, 18,  281, 283, 284, 296, 60,  297, 298, 203,
-        23,  51,  165, 161, 163, 168, 180, 186, 134, 136, 135, 144, 200, 150,
+    SpellID::Enum const mixtures[46] = {
+        SpellID::VIEW_INVISIBLE, SpellID::WEAK_POISON, SpellID::STRONG_POISON,
+        SpellID::MAGIC_MASTERY, SpellID::EARTHEN_STRENGTH, SpellID::PROTECTION_FROM_PETRIFICTATION,
+        SpellID::FIRE_WARD, SpellID::LIGHTNING_WARD, SpellID::ICE_WARD,
+        SpellID::AGILE, SpellID::ILLUSION, SpellID::INVISIBILITY,
+        SpellID::LUCK, SpellID::BLESSING_OF_THE_STARS, SpellID::POISON_PROTECTION,
+        SpellID::MAGE_ARMOUR, SpellID::REVEAL_TRAPS, SpellID::SENSE_EARTH,
+        SpellID::STONESKIN, SpellID::REFRESH, SpellID::BARKSKIN,
+        SpellID::BREATH_OF_WINTER, SpellID::HASTE, SpellID::WARD_AGAINST_MISSILES,
+        SpellID::RESTORE_MODERATE_HEALTH, SpellID::RESTORE_MODERATE_MANA, SpellID::RESTORE_FULL_MANA,
+        SpellID::POWER, SpellID::WALK_ON_WATER, SpellID::VIGOUR,
+        SpellID::UNGUENT_OF_UNDEATH, SpellID::REGENERATION, SpellID::LEVITATE,
+        SpellID::AURA_OF_FIRE, SpellID::SHADOW_CLOAK, SpellID::RUNE_STRIKE,
+        SpellID::PRISMATIC_BULWARK, SpellID::THOUSAND_BLADES, SpellID::MAGIC_WARD,
+        SpellID::ARCANE_MIGHT, SpellID::VITALITY, SpellID::RESTORATION,
+        SpellID::GUIDANCE, SpellID::BRAVERY, SpellID::NEUTRALIZE_POISON,
+        SpellID::TELEPORT_SHIELD,
     };
     for (int index = 0; index < 46; ++index) {
-        EXPECT_EQ(int(MixPotions::mixtureOf(index, 0)), mixtures[index]) << index;
+        EXPECT_EQ(MixPotions::mixtureOf(index, 0), mixtures[index]) << index;
         // Split between the two potions, in either order.
-        EXPECT_EQ(int(MixPotions::mixtureOf(index / 2, index - index / 2)), mixtures[index]) << index;
-        EXPECT_EQ(int(MixPotions::mixtureOf(46 + index - index / 2, index / 2)), mixtures[index]) << index;
+        EXPECT_EQ(MixPotions::mixtureOf(index / 2, index - index / 2), mixtures[index]) << index;
+        EXPECT_EQ(MixPotions::mixtureOf(46 + index - index / 2, index / 2), mixtures[index]) << index;
     }
     struct Case {
         int first, second;
-        int expected;  // a SpellID
+        SpellID::Enum expected;
     };
     Case const cases[] = {
-        {296, 296, 134},    // a stack mixed with itself: 592 mod 46 = 40, VITALITY
-        {65535, 1, 23},     // a 16-bit effect counts as non-negative: 65536 mod 46 = 32, LEVITATE
-        {-1, 1, 23},        // the same effect read as a signed value
+        {296, 296, SpellID::VITALITY},  // a stack mixed with itself: 592 mod 46 = 40
+        {65535, 1, SpellID::LEVITATE},  // a 16-bit effect counts as non-negative: 65536 mod 46 = 32
+        {-1, 1, SpellID::LEVITATE},     // the same effect read as a signed value
     };
     for (Case const& c : cases) {
-        EXPECT_EQ(int(MixPotions::mixtureOf(c.first, c.second)), c.expected) << c.first << " + " << c.second;
+        EXPECT_EQ(MixPotions::mixtureOf(c.first, c.second), c.expected) << c.first << " + " << c.second;
     }
 }
 
 TEST(EnchantWeaponBrands, EachGemItsBrandAndAnythingElseFlames) {
     std::pair<ItemID, WeaponEnchantment> const table[] = {
-        {31, WeaponEnchantment::DEADLY},   {32, WeaponEnchantment::TRUE_STRIKE},   {33, WeaponEnchantment::POISON},
-        {34, WeaponEnchantment::DRAGON_SLAYER}, {35, WeaponEnchantment::GLOWING}, {36, WeaponEnchantment::VAMPYRIC},
-        {37, WeaponEnchantment::HOLY},     {38, WeaponEnchantment::FLAMING},       {39, WeaponEnchantment::FREEZING},
-        {40, WeaponEnchantment::DEMON_SLAYER}, {41, WeaponEnchantment::SHOCKING}, {42, WeaponEnchantment::ARCANE},
-        {30, WeaponEnchantment::FLAMING},  {43, WeaponEnchantment::FLAMING},
+        {ItemKind::GEM_AMBER, WeaponEnchantment::DEADLY},
+        {ItemKind::GEM_DIAMOND, WeaponEnchantment::TRUE_STRIKE},
+        {ItemKind::GEM_EMERALD, WeaponEnchantment::POISON},
+        {ItemKind::GEM_JADE, WeaponEnchantment::DRAGON_SLAYER},
+        {ItemKind::GEM_MOONSTONE, WeaponEnchantment::GLOWING},
+        {ItemKind::GEM_ONYX, WeaponEnchantment::VAMPYRIC},
+        {ItemKind::GEM_OPAL, WeaponEnchantment::HOLY},
+        {ItemKind::GEM_RUBY, WeaponEnchantment::FLAMING},
+        {ItemKind::GEM_SAPPHIRE, WeaponEnchantment::FREEZING},
+        {ItemKind::GEM_TIGEREYE, WeaponEnchantment::DEMON_SLAYER},
+        {ItemKind::GEM_TOPAZ, WeaponEnchantment::SHOCKING},
+        {ItemKind::GEM_TURQUOISE, WeaponEnchantment::ARCANE},
+        // the kinds on either side of the gems
+        {ItemKind::GEM_AMBER - 1, WeaponEnchantment::FLAMING},
+        {ItemKind::GEM_TURQUOISE + 1, WeaponEnchantment::FLAMING},
     };
     for (auto const& [gem, brand] : table) EXPECT_EQ(EnchantWeapon::brandOfGem(gem), brand) << gem;
 }

@@ -16,6 +16,9 @@
 #include "screen_support.h"
 #include "screens/spell_book_screen.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
 
 namespace {
 
@@ -50,7 +53,7 @@ TEST_P(EarthSchoolsGallery, SpellsInPlay) {
             for (int dy = -4; dy <= 4; ++dy) {
                 Position2D<short> const p = level.wrap(Position2D<short>{short(at.x + dx), short(at.y + dy)});
                 if (p == at) continue;
-                level.getTile(p) = Tile(level.getFloorKind(), 0);
+                level.getTile(p) = Tile(level.getFloorKind(), fg::EMPTY);
                 level.getMonsterGrid()[p.x][p.y].reset();
             }
         }

@@ -35,6 +35,7 @@
 #include "gui/label.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "screen_driver.h"
 #include "screen_support.h"
 #include "screens/death_gaze_screen.h"
@@ -52,6 +53,7 @@
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 namespace {
 
@@ -67,8 +69,6 @@ using vorrak::testing::current;
 using vorrak::testing::eventually;
 using vorrak::testing::shows;
 using vorrak::testing::text;
-
-constexpr uint8_t PEDESTAL_EMPTY = 67, PEDESTAL_LAMP = 68, OLD_WIZARD = 166, TRAINER = 161;
 
 // A key pressed and let go at once (a held key would repeat into the play
 // screen once the dialog has closed), again until the effect shows.
@@ -137,7 +137,7 @@ protected:
                 Position2D<short> const p{short(x), short(y)};
                 if (auto monster = level->getMonsterGrid()[x][y]) level->removeMonster(*monster);
                 for (auto const& item : level->getItemsAt(p)) level->removeItem(item);
-                level->getTile(p) = Tile(16, 0);
+                level->getTile(p) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
             }
         }
     }
@@ -162,7 +162,7 @@ TEST_F(GenieWishInPlay, TheLampOpensTheWishesEscapeDoesNothingAndADigitKeyWishes
     uint8_t levelBefore = 0;
     {
         std::lock_guard frame(vorrak::frameLock());
-        underHero().foreground = PEDESTAL_LAMP;
+        underHero().foreground = fg::PEDESTAL_LAMP;
         levelBefore = hero->getLevel();
     }
     vorrak::testing::InputThread input;
@@ -170,7 +170,7 @@ TEST_F(GenieWishInPlay, TheLampOpensTheWishesEscapeDoesNothingAndADigitKeyWishes
     vorrak::testing::settle();
     {
         std::lock_guard frame(vorrak::frameLock());
-        EXPECT_EQ(underHero().foreground, PEDESTAL_EMPTY) << "the lamp is spent before a wish is made";
+        EXPECT_EQ(underHero().foreground, fg::PEDESTAL_EMPTY) << "the lamp is spent before a wish is made";
         auto const wishes = current<GenieWish>();
         EXPECT_TRUE(shows(*wishes, text("[ROOM_MAGIC_LAMP]")));
         EXPECT_EQ(wishes->getWishButtons()[2]->getText(), "3 - " + text("[WISH_FOR_EXPERIENCE]"));
@@ -195,7 +195,7 @@ TEST_F(GenieWishInPlay, BackMakesNoWishCostsNothingButTheLampStaysSpent) {
     ASSERT_NO_FATAL_FAILURE(startGame());
     {
         std::lock_guard frame(vorrak::frameLock());
-        underHero().foreground = PEDESTAL_LAMP;
+        underHero().foreground = fg::PEDESTAL_LAMP;
     }
     vorrak::testing::InputThread input;
     ASSERT_TRUE(tapUntil(SDLK_e, [] { return current<GenieWish>() != nullptr; }));
@@ -214,7 +214,7 @@ TEST_F(GenieWishInPlay, BackMakesNoWishCostsNothingButTheLampStaysSpent) {
     EXPECT_EQ(wishesGranted(*hero), 0u);
     EXPECT_TRUE(heroesTurn());
     EXPECT_EQ(hero->getEnergy(), energy);
-    EXPECT_EQ(underHero().foreground, PEDESTAL_EMPTY);
+    EXPECT_EQ(underHero().foreground, fg::PEDESTAL_EMPTY);
 }
 
 // Each wish on the running game's level, granted and twisted; the dialog is
@@ -293,7 +293,7 @@ TEST_F(GenieWishRules, GrantedWishes) {
     ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_GENIE_TO_BE_FREE, true));
     auto const lamp = level->getItemsAt(at(3, 2));
     ASSERT_EQ(lamp.size(), 1u);
-    EXPECT_EQ(lamp[0]->getId(), 300);
+    EXPECT_EQ(lamp[0]->getId(), ItemKind::MAGIC_GENIE_LAMP);
     next();
 
     // Nothing: still a granted wish that ends the turn.
@@ -340,7 +340,7 @@ TEST_F(GenieWishRules, TwistedWishes) {
     // The way down: a pitfall on each tile of the square, hidden.
     ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_COMPLETING_LEVEL, false));
     for (int i = 0; i < 7; ++i)
-        for (int j = 0; j < 7; ++j) EXPECT_EQ(level->getTile(at(i, j)).foreground, 95) << i << "," << j;
+        for (int j = 0; j < 7; ++j) EXPECT_EQ(level->getTile(at(i, j)).foreground, fg::TRAP_PITFALL) << i << "," << j;
     clearAround(centre, 8);
     refill();
 
@@ -365,22 +365,22 @@ TEST_F(GenieWishRules, TwistedWishes) {
     ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_GENIE_TO_BE_FREE, false));
     for (int k = 0; k < 7; ++k) {
         if (k != 3) {
-            EXPECT_EQ(level->getTile(at(k, 0)).background, 69);
+            EXPECT_EQ(level->getTile(at(k, 0)).background, bg::BRICKWALL);
         }
-        EXPECT_EQ(level->getTile(at(0, k)).background, 69);
-        EXPECT_EQ(level->getTile(at(6, k)).background, 69);
-        EXPECT_EQ(level->getTile(at(k, 6)).background, 69);
+        EXPECT_EQ(level->getTile(at(0, k)).background, bg::BRICKWALL);
+        EXPECT_EQ(level->getTile(at(6, k)).background, bg::BRICKWALL);
+        EXPECT_EQ(level->getTile(at(k, 6)).background, bg::BRICKWALL);
     }
     Tile const& door = level->getTile(at(3, 0));
-    EXPECT_EQ(door.foreground, 40);
+    EXPECT_EQ(door.foreground, fg::CLOSED_DOOR);
     EXPECT_EQ(door.state & 0x3, 0x2) << "locked, not hidden";
-    EXPECT_EQ(door.data1, 69);
+    EXPECT_EQ(door.data1, bg::BRICKWALL);
     auto const djinn = level->getMonsterGrid()[at(3, 2).x][at(3, 2).y];
     ASSERT_TRUE(djinn);
     EXPECT_EQ(djinn->getMonsterID(), MonsterID::DJINN);
     auto const key = level->getItemsAt(at(3, 2));
     ASSERT_EQ(key.size(), 1u);
-    EXPECT_EQ(key[0]->getId(), 305);
+    EXPECT_EQ(key[0]->getId(), ItemKind::TOOL_GOLD_KEY);
     clearAround(centre, 8);
     refill();
 
@@ -544,10 +544,10 @@ TEST_F(FriendlyWizardInPlay, BackKeepsTheWizardARequestRemovesHimAndEndsTheTurn)
         chest{centre.x, short(centre.y + 3)};
     {
         std::lock_guard frame(vorrak::frameLock());
-        underHero().foreground = OLD_WIZARD;
-        level->getTile(trap) = Tile(16, 90);  // hidden: nobody found it
-        level->getTile(rune) = Tile(16, 96);
-        level->getTile(chest) = Tile(16, 53);
+        underHero().foreground = fg::OLD_WIZARD;
+        level->getTile(trap) = Tile(bg::FLOOR_DIRT, fg::TRAP_AXE);  // hidden: nobody found it
+        level->getTile(rune) = Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_CURSE);
+        level->getTile(chest) = Tile(bg::FLOOR_DIRT, fg::BOULDER);
     }
     vorrak::testing::InputThread input;
     ASSERT_TRUE(tapUntil(SDLK_e, [] { return current<FriendlyWizardNPC>() != nullptr; }));
@@ -560,7 +560,7 @@ TEST_F(FriendlyWizardInPlay, BackKeepsTheWizardARequestRemovesHimAndEndsTheTurn)
     vorrak::testing::settle();
     {
         std::lock_guard frame(vorrak::frameLock());
-        EXPECT_EQ(underHero().foreground, OLD_WIZARD);
+        EXPECT_EQ(underHero().foreground, fg::OLD_WIZARD);
         EXPECT_EQ(wishesGranted(*hero), 0u);
         EXPECT_TRUE(heroesTurn());
     }
@@ -572,9 +572,9 @@ TEST_F(FriendlyWizardInPlay, BackKeepsTheWizardARequestRemovesHimAndEndsTheTurn)
     EXPECT_TRUE(eventually([&] { return current<PlayingState>() != nullptr && !heroesTurn(); }));
     input.stop();
     std::lock_guard frame(vorrak::frameLock());
-    EXPECT_EQ(level->getTile(rune).foreground, 0);
-    EXPECT_EQ(level->getTile(chest).foreground, 53) << "only traps go";
-    EXPECT_EQ(level->getTile(centre).foreground, 0) << "the wizard is gone";
+    EXPECT_EQ(level->getTile(rune).foreground, fg::EMPTY);
+    EXPECT_EQ(level->getTile(chest).foreground, fg::BOULDER) << "only traps go";
+    EXPECT_EQ(level->getTile(centre).foreground, fg::EMPTY) << "the wizard is gone";
     EXPECT_EQ(wishesGranted(*hero), 1u);
     auto const said = std::find_if(shown.messages.begin(), shown.messages.end(),
                                    [](auto const& m) { return m.text == text("[ASK_TO_REMOVE_TRAPS]"); });
@@ -586,12 +586,12 @@ TEST_F(FriendlyWizardInPlay, EachRequestIsGrantedAndTheWizardLeaves) {
     ASSERT_NO_FATAL_FAILURE(startGame());
     std::lock_guard frame(vorrak::frameLock());
     auto const ask = [&](FriendlyWizardNPC::Request request) {
-        underHero().foreground = OLD_WIZARD;
+        underHero().foreground = fg::OLD_WIZARD;
         uint32_t const before = wishesGranted(*hero);
         auto dialog = std::make_shared<FriendlyWizardNPC>(hero->getPosition(), *hero);
         gameEngine->pushState(dialog);
         dialog->grantRequest(request);
-        EXPECT_EQ(underHero().foreground, 0);
+        EXPECT_EQ(underHero().foreground, fg::EMPTY);
         EXPECT_EQ(wishesGranted(*hero), before + 1);
         EXPECT_EQ(hero->getEnergy(), 0);
         hero->setEnergy(hero->getAttribute(AttributeID::MAX_ENERGY));
@@ -668,7 +668,7 @@ TEST_F(TrainerInPlay, ALessonCostsItsPriceRaisesTheAttributeAndIsSoldOnce) {
     int16_t dexterity = 0;
     {
         std::lock_guard frame(vorrak::frameLock());
-        underHero() = Tile(16, TRAINER, AttributeID::DEXTERITY, 0);
+        underHero() = Tile(bg::FLOOR_DIRT, fg::TRAINER_1, AttributeID::DEXTERITY, 0);
         dexterity = hero->getBaseAttribute(AttributeID::DEXTERITY);
         price = TrainerScreen::lessonPrice(dexterity, AttributeID::DEXTERITY,
                                            hero->getTraitLevel(TraitID::CHARISMA) != 0);
@@ -727,7 +727,7 @@ TEST_F(TrainerInPlay, WithoutMagicNoManaOrSpellPowerLessonsWhateverTheGold) {
     std::lock_guard frame(vorrak::frameLock());
     setGold(100000);
     for (auto const attribute : {AttributeID::SPELL_POWER, AttributeID::MAX_MANA, AttributeID::STRENGTH}) {
-        Tile trainerTile(16, 165, attribute, 0);
+        Tile trainerTile(bg::FLOOR_DIRT, fg::TRAINER_5, attribute, 0);
         TrainerScreen screen(*hero, trainerTile);
         EXPECT_EQ(screen.getBuyButton().isEnabled(), attribute == AttributeID::STRENGTH) << int(attribute);
     }
@@ -766,7 +766,7 @@ TEST_F(TrainerInPlay, ALessonRaisesByFourOrEightForAFastLearner) {
         if (buyer->getTraitLevel(TraitID::CHARISMA) != 0) price -= price / 4;
         buyer->removeGold(buyer->getGold());
         buyer->addGold(price + 7, false);
-        Tile trainerTile(16, 161, c.attribute, 0);
+        Tile trainerTile(bg::FLOOR_DIRT, fg::TRAINER_1, c.attribute, 0);
         auto screen = std::make_shared<TrainerScreen>(*buyer, trainerTile);
         EXPECT_EQ(screen->getPrice(), price);
         gameEngine->pushState(screen);
@@ -794,7 +794,7 @@ protected:
         for (int dx = 0; dx < 9; ++dx)
             for (int dy = 0; dy < 9; ++dy)
                 level->getTile({short(corner.x + dx), short(corner.y + dy)}) =
-                    Tile(vorrak::level::tiles::bg::UNKNOWN_ROOM, 0);
+                    Tile(bg::UNKNOWN_ROOM, fg::EMPTY);
         return corner;
     }
 
@@ -823,7 +823,7 @@ TEST_F(VisionsInPlay, AStepIntoARoomShowsItsKindTheSwitchChangesItOnceAndEscapeE
         picked = visions->getChosenRoom();
         EXPECT_TRUE(shows(*visions, text(fmt::format("[ROOM_{}]", vorrak::level::Rooms::roomTypeNames[picked]).c_str())));
         EXPECT_EQ(level->getTile({short(corner.x + 4), short(corner.y + 4)}).background,
-                  vorrak::level::tiles::bg::UNKNOWN_ROOM)
+                  bg::UNKNOWN_ROOM)
             << "the room waits for the choice";
     }
     ASSERT_TRUE(vorrak::testing::clickUntil(visions->getSwitchButton(), [&] { return visions->getChosenRoom() != picked; }));
@@ -838,7 +838,7 @@ TEST_F(VisionsInPlay, AStepIntoARoomShowsItsKindTheSwitchChangesItOnceAndEscapeE
     input.stop();
     std::lock_guard frame(vorrak::frameLock());
     EXPECT_NE(level->getTile({short(corner.x + 4), short(corner.y + 4)}).background,
-              vorrak::level::tiles::bg::UNKNOWN_ROOM);
+              bg::UNKNOWN_ROOM);
     EXPECT_TRUE(told(alternative)) << "the room entered is the one switched to";
     EXPECT_FALSE(told(picked));
 }
@@ -867,7 +867,7 @@ TEST_P(EncounterDialogsGallery, EveryDialog) {
     show("genie_wish");
     replace(std::make_shared<FriendlyWizardNPC>(hero->getPosition(), *hero));
     show("friendly_wizard");
-    Tile trainerTile(16, 164, AttributeID::LUCK, 0);
+    Tile trainerTile(bg::FLOOR_DIRT, fg::TRAINER_4, AttributeID::LUCK, 0);
     replace(std::make_shared<TrainerScreen>(*hero, trainerTile));
     show("trainer");
 

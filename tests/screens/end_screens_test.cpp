@@ -57,7 +57,7 @@ struct Runner : FinishedRunPlayer {
     std::vector<TraitID::Enum> getTraits() const override { return traits; }
     std::string name;
     QuestLog run;
-    std::vector<TraitID::Enum> traits{TraitID::Enum(3), TraitID::Enum(7)};
+    std::vector<TraitID::Enum> traits{TraitID::BLOODLUST, TraitID::ARMOUR_MASTERY};
 };
 
 QuestLog runScoring(uint32_t monsters, std::string const& name, uint8_t players = 1) {

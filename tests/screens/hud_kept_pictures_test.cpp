@@ -124,7 +124,7 @@ TEST_P(HudKeptPictures, EveryChangeShowsOnTheNextFrameAsAFreshDrawShowsIt) {
         {"new message",
          [&](PlayingState&, SaveGame& g) { g.addLogText({255, 64, 64}, "A new message in red at the bottom."); }},
         {"quick bar slot",
-         [&](PlayingState&, SaveGame&) { bar()->getSlot(4).setSpell(vorrak::ability::SpellID::Enum(5)); }},
+         [&](PlayingState&, SaveGame&) { bar()->getSlot(4).setSpell(vorrak::ability::SpellID::ARCANE_BOLT); }},
         {"quick bar row", [&](PlayingState&, SaveGame&) { bar()->setRow(2); }},
         {"hover highlight", [&](PlayingState& s, SaveGame&) { s.handleMouseMotion(slotX + 2 * slot, slotY); }},
         {"hover gone", [&](PlayingState& s, SaveGame&) { s.handleMouseMotion(slotX, 5); }},

@@ -29,6 +29,7 @@
 #include "screens/end_of_run_screen.h"
 #include "screens/playing_state.h"
 #include "screens/visions_screen.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/room_layout.h"
 #include "world/rooms.h"
@@ -80,16 +81,16 @@ Arena startArena() {
     EXPECT_TRUE(a.hero);
     a.game = SaveGame::getCurrent();
     a.hud = HudGame::getCurrent();
-    // A second level of the game, of stone floor within a wall, at depth 10:
+    // A second level of the game, of dirt floor within a brick wall, at depth 10:
     // room enough for a room and a shrine whatever the first level's size.
     constexpr short side = 40;
     uint16_t const id = uint16_t(a.game->getLevelCount() + 1);
-    auto level = std::make_unique<Level>(id, 0, side, 10);
-    level->setTileKinds(16, 69);
+    auto level = std::make_unique<Level>(id, vorrak::dungeon::MAZEHOLD, side, 10);
+    level->setTileKinds(bg::FLOOR_DIRT, bg::BRICKWALL);
     for (short x = 0; x < side; ++x)
         for (short y = 0; y < side; ++y) {
             bool const edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
-            level->getTileXY(x, y) = Tile(edge ? 69 : 16, 0);
+            level->getTileXY(x, y) = Tile(edge ? bg::BRICKWALL : bg::FLOOR_DIRT, fg::EMPTY);
         }
     EXPECT_EQ(a.game->addLevel(std::move(level)), id);
     a.level = a.game->getLevel(id);
@@ -131,7 +132,7 @@ TEST_F(InstalledRules, EveryTileRuleReachesTheGame) {
          },
          [](Arena& a) {
              EXPECT_EQ(a.counter(vorrak::QuestLog::STAFF_PIECES_FOUND), 7u);
-             EXPECT_EQ(a.tile(0, 0).foreground, 0);
+             EXPECT_EQ(a.tile(0, 0).foreground, fg::EMPTY);
              EXPECT_TRUE(current<vorrak::GameStates::VictoryScreen>());
          }},
         {"a sixth staff piece is counted and wins nothing",
@@ -152,18 +153,18 @@ TEST_F(InstalledRules, EveryTileRuleReachesTheGame) {
          },
          [](Arena& a) {
              uint8_t const altar = a.tile(2, 0).foreground;
-             EXPECT_GE(altar, vorrak::level::tiles::fg::SHRINE_MUMMY);
-             EXPECT_LE(altar, vorrak::level::tiles::fg::SHRINE_OLD);
+             EXPECT_GE(altar, fg::SHRINE_MUMMY);
+             EXPECT_LE(altar, fg::SHRINE_OLD);
              EXPECT_NE(a.tile(1, 0).background, bg::UNKNOWN_SHRINE);
              EXPECT_EQ(a.counter(vorrak::QuestLog::SHRINES_DISCOVERED), 1u);
          }},
         {"praying at a shrine spends it",
          [](Arena& a) {
-             a.tile(0, 0).foreground = vorrak::level::tiles::fg::SHRINE_MUMMY + 4;
+             a.tile(0, 0).foreground = fg::SHRINE_WAR;
              a.tile(0, 0).state = 1;
              a.hud->activateTile(*a.hero);
          },
-         [](Arena& a) { EXPECT_EQ(a.tile(0, 0).foreground, vorrak::level::tiles::fg::SHRINE_SPENT); }},
+         [](Arena& a) { EXPECT_EQ(a.tile(0, 0).foreground, fg::SHRINE_SPENT); }},
         {"an alarm trap calls monsters around the hero",
          [](Arena& a) {
              // The hero may dodge a trap: it is laid again until it goes off.
@@ -211,7 +212,7 @@ TEST_F(InstalledRules, EveryTileRuleReachesTheGame) {
          [](Arena& a) {
              EXPECT_EQ(a.hero->getGoddessOfHealingBonuses(), 1);
              EXPECT_EQ(a.counter(vorrak::QuestLog::SANCTUMS_DISCOVERED), 1u);
-             EXPECT_EQ(a.tile(0, 0).foreground, 0) << "its one use is spent";
+             EXPECT_EQ(a.tile(0, 0).foreground, fg::EMPTY) << "its one use is spent";
          }},
         {"a room is laid out when entered and counted once",
          [](Arena& a) {
@@ -219,7 +220,7 @@ TEST_F(InstalledRules, EveryTileRuleReachesTheGame) {
              a.hero->moveInDirection(Direction(Direction::RIGHT));
          },
          [](Arena& a) {
-             EXPECT_NE(a.tile(1, 0).background, vorrak::level::tiles::bg::UNKNOWN_ROOM);
+             EXPECT_NE(a.tile(1, 0).background, bg::UNKNOWN_ROOM);
              EXPECT_EQ(a.counter(vorrak::QuestLog::ROOMS_EXPLORED), 1u);
          }},
         {"a hero with visions is shown the room, which waits until the hero goes on",
@@ -231,9 +232,9 @@ TEST_F(InstalledRules, EveryTileRuleReachesTheGame) {
          [](Arena& a) {
              auto const visions = current<vorrak::GameStates::VisionsScreen>();
              ASSERT_TRUE(visions);
-             EXPECT_EQ(a.tile(1, 0).background, vorrak::level::tiles::bg::UNKNOWN_ROOM);
+             EXPECT_EQ(a.tile(1, 0).background, bg::UNKNOWN_ROOM);
              visions->getContinueButton().click();
-             EXPECT_NE(a.tile(1, 0).background, vorrak::level::tiles::bg::UNKNOWN_ROOM);
+             EXPECT_NE(a.tile(1, 0).background, bg::UNKNOWN_ROOM);
              EXPECT_EQ(a.counter(vorrak::QuestLog::ROOMS_EXPLORED), 1u);
          }},
         {"the room host keeps the running game's depth counters",

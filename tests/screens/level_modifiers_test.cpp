@@ -11,6 +11,7 @@
 #include "screen_support.h"
 #include "screens/level_modifiers_screen.h"
 #include "screens/main_menu_state.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -23,7 +24,7 @@ using vorrak::testing::text;
 
 TEST(LevelModifiers, ShowsEachModifierInValueOrder) {
     vorrak::testing::GuiEnvironment env(1024, 768);
-    Level level(1, 0, 20, 3);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 20, 3);
     level.addModifier(LevelModifier::MANA_VOID);
     level.addModifier(LevelModifier::AMBUSHES);
     level.addModifier(LevelModifier::MAGICAL_DARKNESS);
@@ -47,7 +48,7 @@ TEST(LevelModifiers, ShowsEachModifierInValueOrder) {
     EXPECT_EQ(screen.getBackButton().getY(), 768 - 80);
 
     // Only what the level has: neither the first value nor the last shows on a level without them.
-    Level other(2, 0, 20, 3);
+    Level other(2, vorrak::dungeon::MAZEHOLD, 20, 3);
     other.addModifier(LevelModifier::SECRET_DOORS);
     other.addModifier(LevelModifier::FIERCE_TRAPS);
     LevelModifiersScreen second(other);
@@ -61,7 +62,7 @@ TEST(LevelModifiers, ShowsEachModifierInValueOrder) {
 TEST(LevelModifiers, SpaceDismissesIt) {
     vorrak::testing::GuiEnvironment env(1024, 768);
     TileKind::initializeTiles();
-    Level level(1, 0, 20, 3);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 20, 3);
     level.addModifier(LevelModifier::SECRET_DOORS);
     auto beneath = std::make_shared<MainMenuState>();
     gameEngine->setState(beneath);

@@ -46,6 +46,7 @@
 #include "screens/screen_links.h"
 #include "screens/select_number_of_players_screen.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_kind.h"
@@ -53,6 +54,7 @@
 #include "world/tile_world.h"
 
 namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::Creatures::MonsterID;
 using vorrak::GameStates::SelectNumberOfPlayersScreen;
@@ -70,10 +72,10 @@ using vorrak::testing::text;
 TEST(LoreScreenTileName, NamesOnlyWhatThePlayerMayKnow) {
     vorrak::testing::GuiEnvironment env(1024, 768);
     TileKind::initializeTiles();
-    auto const& fg = TileKind::foregroundKinds;
-    auto const& bg = TileKind::backgroundKinds;
-    std::string const floor = bg[16].getName();
-    std::string const wall = bg[69].getName();
+    auto const& fgKinds = TileKind::foregroundKinds;
+    auto const& bgKinds = TileKind::backgroundKinds;
+    std::string const floor = bgKinds[bg::FLOOR_DIRT].getName();
+    std::string const wall = bgKinds[bg::BRICKWALL].getName();
     auto const with = [&](std::string const& suffix) { return floor + " (" + suffix + ")"; };
 
     struct Case {
@@ -82,28 +84,33 @@ TEST(LoreScreenTileName, NamesOnlyWhatThePlayerMayKnow) {
         std::string name;
     };
     Case const cases[] = {
-        {"bare floor", Tile(16, 0), floor},
-        {"an object", Tile(16, 53), with(fg[53].getName())},
-        {"an unfound trap", Tile(16, 90, 0, 1), floor},
-        {"a found, unknown trap", Tile(16, 90, 1, 0), with(text("[UNIDENTIFIED_TRAP]"))},
-        {"a found, identified trap", Tile(16, 90, 1, 1), with(fg[90].getName())},
-        {"an identified rune trap", Tile(16, 96, 1, 1), with(fg[96].getName())},
-        {"an open door", Tile(16, 41), with(fg[41].getName())},
-        {"a closed door (hides nothing)", Tile(16, 40, TileState::LOCKED), with(fg[40].getName())},
-        {"an undiscovered secret door", Tile(16, 42, TileState::CONCEALED, 69), wall},
-        {"a discovered secret door", Tile(16, 42, 0, 69), with(fg[42].getName())},
-        {"an illusionary wall", Tile(16, 61, TileState::CONCEALED, 69), wall},
-        {"a hidden pit", Tile(16, 106), floor},
-        {"an open pit", Tile(16, 101), with(fg[101].getName())},
-        {"buried treasure", Tile(16, 54, 0), floor},
-        {"dug-up treasure", Tile(16, 54, 1), with(fg[54].getName())},
-        {"an unidentified shrine", Tile(91, 152, 1, 0, 0), bg[91].getName() + " (" + fg[150].getName() + ")"},
-        {"an identified shrine", Tile(91, 152, 1, 0, 1), bg[91].getName() + " (" + fg[152].getName() + ")"},
+        {"bare floor", Tile(bg::FLOOR_DIRT, fg::EMPTY), floor},
+        {"an object", Tile(bg::FLOOR_DIRT, fg::BOULDER), with(fgKinds[fg::BOULDER].getName())},
+        {"an unfound trap", Tile(bg::FLOOR_DIRT, fg::TRAP_AXE, 0, 1), floor},
+        {"a found, unknown trap", Tile(bg::FLOOR_DIRT, fg::TRAP_AXE, 1, 0), with(text("[UNIDENTIFIED_TRAP]"))},
+        {"a found, identified trap", Tile(bg::FLOOR_DIRT, fg::TRAP_AXE, 1, 1), with(fgKinds[fg::TRAP_AXE].getName())},
+        {"an identified rune trap", Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_CURSE, 1, 1),
+         with(fgKinds[fg::RUNE_TRAP_CURSE].getName())},
+        {"an open door", Tile(bg::FLOOR_DIRT, fg::OPEN_DOOR), with(fgKinds[fg::OPEN_DOOR].getName())},
+        {"a closed door (hides nothing)", Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR, TileState::LOCKED),
+         with(fgKinds[fg::CLOSED_DOOR].getName())},
+        {"an undiscovered secret door", Tile(bg::FLOOR_DIRT, fg::SECRET_DOOR, TileState::CONCEALED, bg::BRICKWALL), wall},
+        {"a discovered secret door", Tile(bg::FLOOR_DIRT, fg::SECRET_DOOR, 0, bg::BRICKWALL),
+         with(fgKinds[fg::SECRET_DOOR].getName())},
+        {"an illusionary wall", Tile(bg::FLOOR_DIRT, fg::ILLUSIONARY_WALL, TileState::CONCEALED, bg::BRICKWALL), wall},
+        {"a hidden pit", Tile(bg::FLOOR_DIRT, fg::PIT_SPIKED_HIDDEN), floor},
+        {"an open pit", Tile(bg::FLOOR_DIRT, fg::PIT_HOLE), with(fgKinds[fg::PIT_HOLE].getName())},
+        {"buried treasure", Tile(bg::FLOOR_DIRT, fg::HIDDEN_TREASURE, 0), floor},
+        {"dug-up treasure", Tile(bg::FLOOR_DIRT, fg::HIDDEN_TREASURE, 1), with(fgKinds[fg::HIDDEN_TREASURE].getName())},
+        {"an unidentified shrine", Tile(bg::WHITE_MARBLE, fg::SHRINE_MUMMY, 1, 0, 0),
+         bgKinds[bg::WHITE_MARBLE].getName() + " (" + fgKinds[fg::SHRINE_UNKNOWN].getName() + ")"},
+        {"an identified shrine", Tile(bg::WHITE_MARBLE, fg::SHRINE_MUMMY, 1, 0, 1),
+         bgKinds[bg::WHITE_MARBLE].getName() + " (" + fgKinds[fg::SHRINE_MUMMY].getName() + ")"},
     };
     for (Case const& c : cases) EXPECT_EQ(LoreScreen::getTileName(c.tile), c.name) << c.what;
     // The table above means something only when the kinds have distinct names.
-    EXPECT_NE(fg[90].getName(), text("[UNIDENTIFIED_TRAP]"));
-    EXPECT_NE(fg[150].getName(), fg[152].getName());
+    EXPECT_NE(fgKinds[fg::TRAP_AXE].getName(), text("[UNIDENTIFIED_TRAP]"));
+    EXPECT_NE(fgKinds[fg::SHRINE_UNKNOWN].getName(), fgKinds[fg::SHRINE_MUMMY].getName());
     EXPECT_NE(floor, wall);
 }
 
@@ -111,8 +118,8 @@ TEST(LoreScreenTileName, NamesOnlyWhatThePlayerMayKnow) {
 TEST(LoreScreenLayout, ABareTileShowsOnlyItsPictureAndName) {
     vorrak::testing::GuiEnvironment env(1024, 768);
     TileKind::initializeTiles();
-    Level level(1, 0, 20, 3);
-    level.getTileXY(5, 5) = Tile(16, 0);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 20, 3);
+    level.getTileXY(5, 5) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
     LoreScreen screen(level, {5, 5});
     auto const components = screen.getComponents();
     ASSERT_EQ(components.size(), 4u);
@@ -127,7 +134,7 @@ TEST(LoreScreenLayout, ABareTileShowsOnlyItsPictureAndName) {
     EXPECT_EQ(components[2]->getWidth(), 128);
     auto const* name = dynamic_cast<Label const*>(components[3].get());
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->getText(), TileKind::backgroundKinds[16].getName());
+    EXPECT_EQ(name->getText(), TileKind::backgroundKinds[bg::FLOOR_DIRT].getName());
 }
 
 // --- In play ---
@@ -156,7 +163,7 @@ protected:
         EXPECT_FALSE(p == hero->getPosition()) << "no such neighbour inside the level";
         if (auto monster = level->getMonsterGrid()[p.x][p.y]) level->removeMonster(*monster);
         for (auto const& item : level->getItemsAt(p)) level->removeItem(item);
-        level->getTile(p) = Tile(16, 0);
+        level->getTile(p) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
         return p;
     }
 
@@ -224,7 +231,7 @@ TEST_F(LoreInPlay, ARightClickShowsTheCreatureTheItemsAndTheTileAndClosingReturn
         std::lock_guard frame(vorrak::frameLock());
         EXPECT_TRUE(shows(*lore, "???"));
         EXPECT_TRUE(shows(*lore, text("[NEED_MORE_LORE]")));
-        EXPECT_TRUE(shows(*lore, TileKind::backgroundKinds[16].getName()));
+        EXPECT_TRUE(shows(*lore, TileKind::backgroundKinds[bg::FLOOR_DIRT].getName()));
         EXPECT_FALSE(shows(*lore, text("[CHARACTER_ATTRIBUTES]")));
         EXPECT_FALSE(shows(*lore, text("[TRAITS]")));
         EXPECT_EQ(countOf<AttributeLabel>(*lore), 0u);
@@ -338,16 +345,16 @@ TEST_P(LoreGallery, UnknownAndKnownCreatures) {
     Position2D<short> const west = level.wrap(hero->getPosition() + Position2D<short>{-1, 0});
     for (Position2D<short> p : {east, west}) {
         if (auto monster = level.getMonsterGrid()[p.x][p.y]) level.removeMonster(*monster);
-        level.getTile(p) = Tile(16, 0);
+        level.getTile(p) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
     }
-    level.getTile(east) = Tile(16, 90, 1, 0);  // a found trap, not yet identified
+    level.getTile(east) = Tile(bg::FLOOR_DIRT, fg::TRAP_AXE, 1, 0);  // a found trap, not yet identified
     auto troll = level.spawnMonsterAt(east, MonsterID::TROLL, false);
     ASSERT_TRUE(troll);
     // What acts on a creature shows even when the creature itself is unknown.
     troll->addSpellEffect(vorrak::ability::SpellID::STATUS_POISONED, 6, false, {});
     troll->addSpellEffect(vorrak::ability::SpellID::STATUS_WET, 10, false, {});
     for (ItemID id : {ItemKind::LIGHT_TORCH, ItemKind::FOOD_BREAD, ItemKind::GEM_AMBER, ItemKind::BOOTS_LEATHER}) level.addItem(east, createItem(id, 1));
-    level.getTile(west) = Tile(16, 41);  // an open door
+    level.getTile(west) = Tile(bg::FLOOR_DIRT, fg::OPEN_DOOR);  // an open door
     auto snail = level.spawnMonsterAt(west, MonsterID::GIANTSNAIL, false);
     ASSERT_TRUE(snail);
     show("play_before_lore");  // also lights the tiles the lore screen pictures

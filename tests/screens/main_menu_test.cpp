@@ -117,8 +117,8 @@ TEST(MainMenu, DrawsTheMazeBehindTheButtons) {
     // The maze's pictures; the kinds take their textures from this folder.
     TileKind::initializeTiles();
     vorrak::graphics::Colour const wall{160, 40, 40};
-    vorrak::testing::writePicture(env.folder() / "graphics" / TileKind::backgroundKinds[69].getSpritePath(), wall);
-    vorrak::testing::writePicture(env.folder() / "graphics" / TileKind::backgroundKinds[16].getSpritePath(), {40, 160, 40});
+    vorrak::testing::writePicture(env.folder() / "graphics" / TileKind::backgroundKinds[bg::BRICKWALL].getSpritePath(), wall);
+    vorrak::testing::writePicture(env.folder() / "graphics" / TileKind::backgroundKinds[bg::FLOOR_DIRT].getSpritePath(), {40, 160, 40});
     auto menu = std::make_shared<MainMenuState>();
     ASSERT_TRUE(vorrak::testing::eventually([&] { return menu->getBackground().getCell(0, 0).background == bg::BRICKWALL; }));
     env.frame([&](Renderer& renderer) {

@@ -21,6 +21,7 @@
 #include "screen_driver.h"
 #include "screen_support.h"
 #include "screens/merchant_screen.h"
+#include "world/tile_rules.h"
 
 using vorrak::Merchant;
 using vorrak::GameStates::MerchantScreen;
@@ -28,6 +29,8 @@ using vorrak::testing::clickUntil;
 using vorrak::testing::eventually;
 using vorrak::testing::ItemTestHero;
 using vorrak::testing::plainItem;
+
+namespace fg = vorrak::level::tiles::fg;
 
 namespace {
 
@@ -159,7 +162,7 @@ TEST_F(MerchantScreenEvents, CaughtThiefEmptiesTheShopTileAndClosesTheScreen) {
     auto crown = plainItem(ItemKind::HELM_CROWN_OF_THE_EMPEROR);
     ASSERT_GE(crown->getPrice(), 400);
     auto merchant = merchantSelling({crown});
-    level().getTile({3, 4}).foreground = vorrak::level::tiles::fg::MERCHANT_1;
+    level().getTile({3, 4}).foreground = fg::MERCHANT_1;
     user->setTrait(TraitID::THIEVERY);
     user->pickPockets = 30;  // 30 - 0 - 50: every attempt is caught
     auto screen = std::make_shared<MerchantScreen>(*user, *merchant, Position2D<short>{3, 4});
@@ -171,7 +174,7 @@ TEST_F(MerchantScreenEvents, CaughtThiefEmptiesTheShopTileAndClosesTheScreen) {
     screen->getStealButton()->click();
 
     EXPECT_EQ(user->standing, -10);
-    EXPECT_EQ(level().getTile({3, 4}).foreground, 0);
+    EXPECT_EQ(level().getTile({3, 4}).foreground, fg::EMPTY);
     EXPECT_EQ(merchant->getStock().size(), 1u) << "the merchant keeps its wares";
     EXPECT_FALSE(user->inventory.contains(crown));
     EXPECT_EQ(shown.sounds, (std::vector<SoundID>{SOUND_HUH, SOUND_DARKNESS}));
@@ -183,12 +186,12 @@ TEST_F(MerchantScreenEvents, CaughtThiefEmptiesTheShopTileAndClosesTheScreen) {
 
     // Opened from the lamp (no shop tile): a caught thief changes no tile, and
     // the merchant still holds its wares for the next rub.
-    level().getTile({3, 4}).foreground = vorrak::level::tiles::fg::MERCHANT_1;
+    level().getTile({3, 4}).foreground = fg::MERCHANT_1;
     auto lampScreen = std::make_shared<MerchantScreen>(*user, *merchant, std::nullopt);
     leftClick(*lampScreen->getMerchantSlots()[0]);
     lampScreen->getStealButton()->click();
     EXPECT_EQ(user->standing, -20);
-    EXPECT_EQ(level().getTile({3, 4}).foreground, vorrak::level::tiles::fg::MERCHANT_1);
+    EXPECT_EQ(level().getTile({3, 4}).foreground, fg::MERCHANT_1);
     EXPECT_EQ(merchant->getStock().size(), 1u);
 }
 

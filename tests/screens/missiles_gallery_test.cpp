@@ -20,6 +20,10 @@
 #include "screens/screen_links.h"
 #include "world/level.h"
 #include "world/tile.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 namespace {
 
@@ -48,7 +52,7 @@ protected:
             for (int y = row - 4; y <= row + 4; ++y) {
                 Position2D<short> const q{level.wrap(x), level.wrap(y)};
                 if (auto monster = level.getMonsterGrid()[q.x][q.y]) level.removeMonster(*monster);
-                level.getTile(q) = Tile(16, 0);
+                level.getTile(q) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
             }
         ASSERT_GE(size, 8) << "a level too small to show the edge";
         hero.setPosition({1, row}, hero.getLevelId());

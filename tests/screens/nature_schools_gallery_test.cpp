@@ -9,6 +9,10 @@
 #include "game/save_game.h"
 #include "screen_support.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 namespace {
 
@@ -50,7 +54,7 @@ TEST_P(NatureSchoolsGallery, SpellsWhileTheirParticlesFly) {
             Position2D<short> const p = at(dx, dy);
             if (auto monster = level.getMonsterGrid()[p.x][p.y]) level.removeMonster(*monster);
             bool const pond = dx >= 4 && dx <= 6 && dy >= -1 && dy <= 1;
-            level.getTile(p) = Tile(pond ? 5 : 16, 0);
+            level.getTile(p) = Tile(pond ? bg::SEA : bg::FLOOR_DIRT, fg::EMPTY);
             level.markExplored(p, true);
         }
     level.getAmbientLight() = vorrak::graphics::Colour(200, 200, 200);

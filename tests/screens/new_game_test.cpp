@@ -22,6 +22,7 @@
 #include "gui/hud_game.h"
 #include "items/item_hero.h"
 #include "items/item_kinds.h"
+#include "items/merchant.h"
 #include "screen_driver.h"
 #include "screen_support.h"
 #include "screens/auto_map_state.h"
@@ -36,10 +37,14 @@
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 #include "world/tile_world.h"
 
 using vorrak::GameStates::CharacterGenerationScreen;
 using vorrak::GameStates::SelectNumberOfPlayersScreen;
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 namespace {
 
@@ -112,7 +117,7 @@ TEST_F(NewGameFromMenu, OneHeroStartsAtTheEntranceOfLevelOneAndWalks) {
                 Position2D<short> const next = start + offset;
                 if (!level->isInBounds(next)) continue;
                 if (auto monster = level->getMonsterGrid()[next.x][next.y]) level->removeMonster(*monster);
-                level->getTile(next) = Tile(16, 0);
+                level->getTile(next) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
                 key = arrow;
                 break;
             }
@@ -171,7 +176,7 @@ TEST_F(NewGameFromMenu, TheStartedGameAnswersTheHudHooksAndMerchants) {
 
     auto* merchants = vorrak::items::MerchantDirectory::current();
     ASSERT_NE(merchants, nullptr);
-    int const id = merchants->addMerchant(0, 1);
+    int const id = merchants->addMerchant(vorrak::MerchantType::PEDDLER, 1);
     EXPECT_EQ(id, game.getMerchantCount());
     EXPECT_EQ(merchants->getMerchant(id), &game.getMerchant(uint16_t(id)));
     EXPECT_EQ(merchants->getMerchant(id + 1), nullptr);

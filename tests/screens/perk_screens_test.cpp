@@ -196,7 +196,8 @@ TEST_F(PerkScreens, FewLearnablePerksStandInTheFirstRowAndOnlyLeftAndRightMove) 
         std::set<PerkID::Enum> open;
         std::vector<int> centres;
     };
-    for (Case const& c : {Case{{PerkID::Enum(3), PerkID::Enum(30)}, {256, 512}}, Case{{PerkID::Enum(0)}, {256}}}) {
+    for (Case const& c : {Case{{PerkID::RUNEOLOGY, PerkID::PILGRIMAGE}, {256, 512}},
+                          Case{{PerkID::ALCHEMICAL_AUGUMENTATION}, {256}}}) {
         player = std::make_shared<vorrak::testing::TestPlayer>(1);
         player->setTrait(TraitID::LORE_MASTER);
         player->pendingPerkChoices = 1;
@@ -310,8 +311,8 @@ TEST_F(PerkScreens, TraitsBringTheirAbilitiesAndAHeroSeesItsLore) {
     player->setTrait(TraitID::MYSTIC);
     player->setTrait(TraitID::NO_MAGIC);
     player->setTrait(TraitID::BLACKSMITHING);
-    player->learnPerk(PerkID::Enum(4), false);
-    player->learnPerk(PerkID::Enum(20), false);
+    player->learnPerk(PerkID::GOLEM_CONSTRUCTION, false);
+    player->learnPerk(PerkID::ARCTIC_SURVIVAL, false);
     player->lore = 150;
     AbilityScreen screen(*player);
     auto const& listed = screen.getAbilities();
@@ -338,7 +339,7 @@ TEST_F(PerkScreens, TraitsBringTheirAbilitiesAndAHeroSeesItsLore) {
     ASSERT_TRUE(screen.getPerkList());
     ASSERT_EQ(screen.getPerkList()->getItemCount(), 2u);
     EXPECT_EQ(std::dynamic_pointer_cast<PerkIcon>(screen.getPerkList()->getItems()[1])->getName(),
-              ResourceManager::getString(StringID(fmt::format("[PERK_{}]", perkNames[20]))));
+              ResourceManager::getString(StringID(fmt::format("[PERK_{}]", perkNames[PerkID::ARCTIC_SURVIVAL]))));
     ASSERT_TRUE(screen.getLoreBar());
     EXPECT_EQ(screen.getLoreBar()->getY(), 768 - 120);
     EXPECT_EQ(screen.getPendingLabel()->getText(), vorrak::formatTranslated(StringID("[UNSPENT_LORE_PERKS]"), 0));
@@ -464,7 +465,8 @@ TEST_P(PerkScreensLook, ChoiceBonusAndSkills) {
     for (TraitID::Enum trait : {TraitID::FIGHTING_STYLES, TraitID::BLACKSMITHING, TraitID::THIEVERY, TraitID::ALCHEMY,
                                 TraitID::CLIMBING, TraitID::STRONG, TraitID::AGILE})
         hero->setTrait(trait);
-    for (uint8_t perk : {0, 9, 17, 25}) hero->learnPerk(PerkID::Enum(perk), false);
+    for (PerkID::Enum perk : {PerkID::ALCHEMICAL_AUGUMENTATION, PerkID::FUNGUS_JUICE, PerkID::HARVEST, PerkID::CELESTIAL_LORE})
+        hero->learnPerk(perk, false);
     hero->lore = 230;
     AbilityScreen skills(*hero);
     auto const& first = *skills.getAbilityList()->getItems()[1];

@@ -223,7 +223,7 @@ TEST_F(CharacterScreens, TheQuestLogOfAFormIsItsOwnersRecord) {
         return log ? textsOf(*partsOf<ScrollableComponentList>(*log).front())[QuestLog::DOORS_OPENED] : std::string();
     };
 
-    auto form = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::Enum(0), 10, hero);
+    auto form = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::SKELETON, 10, hero);
     hud->openScreen(vorrak::GUI::HudGame::Screen::QUEST_LOG, form);
     EXPECT_EQ(doorsLine(), "Doors opened: 9");
     current<QuestLogScreen>()->close();

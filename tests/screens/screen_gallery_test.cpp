@@ -45,13 +45,28 @@
 #include "screens/trait_selection_screen.h"
 #include "support/test_creature.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
+namespace bg = vorrak::level::tiles::bg;
 namespace fs = std::filesystem;
-using namespace vorrak::GameStates;
 
 namespace {
+
+using vorrak::GameStates::AutoMapState;
+using vorrak::GameStates::CharacterGenerationScreen;
+using vorrak::GameStates::ControlsSettings;
+using vorrak::GameStates::FinishedRunPlayer;
+using vorrak::GameStates::HighScoreScreen;
+using vorrak::GameStates::IngameMenu;
+using vorrak::GameStates::LevelModifiersScreen;
+using vorrak::GameStates::LoadGameScreen;
+using vorrak::GameStates::LoadTemplateScreen;
+using vorrak::GameStates::SelectNumberOfPlayersScreen;
+using vorrak::GameStates::SpellSchoolPreviewScreen;
+using vorrak::GameStates::VictoryScreen;
 
 struct GalleryRunner : FinishedRunPlayer {
     GalleryRunner() {
@@ -151,11 +166,11 @@ TEST_P(Gallery, EveryScreen) {
     hero->position = {14, 12};
     hero->spriteTexture = ResourceManager::getTexture(ResourceManager::getTextureID("gui/single_player.png"));
     party.heroes.push_back(hero);
-    Level level(1, 0, 40, 1);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 40, 1);
     for (short x = 0; x < 40; ++x)
         for (short y = 0; y < 40; ++y) {
             bool const wall = x == 0 || y == 0 || x == 39 || y == 39 || (x % 6 == 0 && y % 5 != 2) || (y % 8 == 0 && x % 7 == 3);
-            level.getTileXY(x, y).background = wall ? 69 : 16;
+            level.getTileXY(x, y).background = wall ? bg::BRICKWALL : bg::FLOOR_DIRT;
             if (std::abs(x - 14) + std::abs(y - 12) < 16) level.markExplored({x, y}, (x + y) % 5 != 0);
         }
     auto map = std::make_shared<AutoMapState>(level, false);

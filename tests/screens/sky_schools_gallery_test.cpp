@@ -31,6 +31,8 @@ namespace fg = vorrak::level::tiles::fg;
 using SpellID = vorrak::ability::SpellID;
 using vorrak::Creatures::MonsterID;
 
+namespace bg = vorrak::level::tiles::bg;
+
 namespace {
 
 // Particles go into the running game and fly, but nothing waits for them, so a
@@ -77,7 +79,7 @@ TEST_P(SkySchoolsGallery, SpellsInPlay) {
             for (int dy = -4; dy <= 4; ++dy) {
                 Position2D<short> const p = level.wrap(at + Position2D<short>{short(dx), short(dy)});
                 if (auto monster = level.getMonsterGrid()[size_t(p.x)][size_t(p.y)]) level.removeMonster(*monster);
-                level.getTile(p) = Tile(16, 0);
+                level.getTile(p) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
                 level.markExplored(p, true);
             }
         level.getTile(level.wrap(at + side + Position2D<short>{short(side.y != 0), short(side.x != 0)})).foreground = fg::CHEST;

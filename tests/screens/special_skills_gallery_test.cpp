@@ -38,7 +38,7 @@ TEST_P(SpecialSkillsGallery, BurningWebsWithTheFlameCursor) {
     show("skill_burn_webs_cursor");
     hero->clearPreparedSpell();
     hero->castSpell(SpellID::BURN_SPIDERWEBS, at(1, 0), nullptr);
-    EXPECT_EQ(level->getTile(at(3, 2)).foreground, 0);
+    EXPECT_EQ(level->getTile(at(3, 2)).foreground, fg::EMPTY);
     EXPECT_GE(liveParticles(), 10u);
     show("skill_burn_webs");
 }
@@ -47,7 +47,7 @@ TEST_P(SpecialSkillsGallery, ABrewedPotionAndTheBatShape) {
     auto mushroom = createItem(ItemKind::MUSHROOM, 1);
     ASSERT_TRUE(hero->getInventory().addItem(mushroom));
     hero->castSpell(SpellID::BREW_POTION, hero->getPosition(), mushroom);
-    EXPECT_TRUE(hero->findItemById(296));
+    EXPECT_TRUE(hero->findItemById(ItemKind::POTION));
     show("skill_brew_potion");
 
     hero->castSpell(SpellID::BAT_SHAPE, hero->getPosition(), nullptr);

@@ -22,6 +22,8 @@
 #include "graphics/renderer.h"
 #include "screen_support.h"
 #include "world/level.h"
+#include "world/tile.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::testing {
 
@@ -51,7 +53,7 @@ protected:
             for (int dy = -r; dy <= r; ++dy) {
                 Position2D<short> const q = at(dx, dy);
                 if (auto monster = level->getMonsterGrid()[q.x][q.y]) level->removeMonster(*monster);
-                level->getTile(q) = Tile(16, 0);
+                level->getTile(q) = Tile(vorrak::level::tiles::bg::FLOOR_DIRT, vorrak::level::tiles::fg::EMPTY);
             }
         hero->setPosition(centre, hero->getLevelId());
         {

@@ -38,6 +38,7 @@
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 namespace {
 
@@ -46,8 +47,6 @@ using vorrak::GameStates::CharacterGenerationScreen;
 using vorrak::GameStates::SelectNumberOfPlayersScreen;
 using vorrak::GameStates::VictoryScreen;
 using vorrak::testing::current;
-
-constexpr uint8_t STAFF_PIECE = 89;
 
 // Sets the game seed for the test's lifetime.
 struct ScopedSeed {
@@ -89,13 +88,13 @@ std::optional<std::pair<Position2D<short>, Direction>> nextRoomEntry(Level& leve
     for (short x = 1; x + 1 < level.getSize(); ++x)
         for (short y = 1; y + 1 < level.getSize(); ++y) {
             Tile const& room = level.getTileXY(x, y);
-            if (room.background != vorrak::level::tiles::bg::UNKNOWN_ROOM) continue;
+            if (room.background != bg::UNKNOWN_ROOM) continue;
             uint32_t const id = room.state | room.data1 << 8 | room.data2 << 16;
             if (tried.count(id)) continue;
             for (int d = 0; d < 4; ++d) {
                 Position2D<short> const from{short(x - steps[d].x), short(y - steps[d].y)};
                 Tile const& outside = level.getTile(from);
-                if (outside.background == vorrak::level::tiles::bg::UNKNOWN_ROOM || !outside.isWalkable() ||
+                if (outside.background == bg::UNKNOWN_ROOM || !outside.isWalkable() ||
                     outside.foreground != fg::EMPTY || !level.isUnoccupied(from.x, from.y))
                     continue;
                 return std::pair{from, Direction(uint8_t(d))};
@@ -176,10 +175,10 @@ TEST_P(VictoryRun, ASeededRunFromTheMenuEndsOnTheVictoryScreen) {
             hero->setPosition(entry->first, level->getLevelId());
             hero->moveInDirection(entry->second);
             keepAlive(*hero);
-            if (auto piece = findForeground(*level, STAFF_PIECE)) {
+            if (auto piece = findForeground(*level, fg::STAFF_PIECE)) {
                 hero->setPosition(*piece, level->getLevelId());
                 hud.activateTile(*hero);
-                EXPECT_EQ(level->getTile(*piece).foreground, 0);
+                EXPECT_EQ(level->getTile(*piece).foreground, fg::EMPTY);
                 ++piecesFound;
                 ++piecesByDepth[level->getDepth()];
                 if (current<VictoryScreen>()) break;
