@@ -11,10 +11,14 @@
 #include "engine/random.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace {
+
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::ability::SpellID;
 
@@ -58,10 +62,10 @@ void BM_EffectTickPass(benchmark::State& state) {
     globalRandom.seed(161);
     vorrak::ScopedQuietPresentation quiet;
     auto save = std::make_unique<SaveGame>();
-    auto made = std::make_unique<Level>(1, 0, 161, 1);
+    auto made = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 161, 1);
     for (int x = 0; x < 161; ++x)
         for (int y = 0; y < 161; ++y)
-            made->getTileXY(x, y).background = (x == 0 || y == 0 || x == 160 || y == 160) ? 69 : 16;
+            made->getTileXY(x, y).background = (x == 0 || y == 0 || x == 160 || y == 160) ? bg::BRICKWALL : bg::FLOOR_DIRT;
     Level* level = made.get();
     save->addLevel(std::move(made));
     SaveGame::setCurrent(std::move(save));

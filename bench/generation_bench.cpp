@@ -7,11 +7,15 @@
 #include "creatures/monster_profile.h"
 #include "engine/random.h"
 #include "items/item_kinds.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/level_generator.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace {
+
+namespace bg = vorrak::level::tiles::bg;
 
 void loadGenerationBenchTables() {
     static bool const tablesLoaded = [] {
@@ -30,8 +34,8 @@ void generateMazehold(benchmark::State& state) {
     uint64_t seed = 1;
     for (auto _ : state) {
         globalRandom.seed(seed++);
-        Level level(1, 0, static_cast<int16_t>(depth + 9), depth);
-        vorrak::LevelGenerator::getGenerator(0).generate(level);
+        Level level(1, vorrak::dungeon::MAZEHOLD, static_cast<int16_t>(depth + 9), depth);
+        vorrak::LevelGenerator::getGenerator(vorrak::dungeon::MAZEHOLD).generate(level);
         benchmark::DoNotOptimize(level.getExit());
     }
 }
@@ -51,7 +55,7 @@ void generateKindAtDepth150(benchmark::State& state) {
         benchmark::DoNotOptimize(level.getExit());
     }
 }
-BENCHMARK(generateKindAtDepth150)->DenseRange(0, 15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(generateKindAtDepth150)->DenseRange(0, Level::dungeonKindCount - 1)->Unit(benchmark::kMicrosecond);
 
 // The maze carving alone on a level of walls, from a random inside cell.
 // Argument: the side (161 is Mazehold at depth 150; the wrapping variant
@@ -60,13 +64,13 @@ void carveMaze(benchmark::State& state) {
     loadGenerationBenchTables();
     auto const side = static_cast<int16_t>(state.range(0));
     bool const wrapping = state.range(1) != 0;
-    Level level(1, 0, side, 150);
-    vorrak::LevelGenerator::setWallAndFloorKinds(level, 69, 20);
+    Level level(1, vorrak::dungeon::MAZEHOLD, side, 150);
+    vorrak::LevelGenerator::setWallAndFloorKinds(level, bg::BRICKWALL, bg::FLOOR_CRYSTAL);
     vorrak::LevelGenerator::setWrapping(level, wrapping);
     uint64_t seed = 1;
     for (auto _ : state) {
         state.PauseTiming();
-        vorrak::LevelGenerator::fillBackground(level, 69);
+        vorrak::LevelGenerator::fillBackground(level, bg::BRICKWALL);
         globalRandom.seed(seed++);
         Position2D<short> const start = vorrak::LevelGenerator::getRandomPosition(level);
         state.ResumeTiming();

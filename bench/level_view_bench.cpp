@@ -28,6 +28,7 @@
 #include "graphics/particle_engine.h"
 #include "graphics/renderer.h"
 #include "tile_drawing.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/level_generator.h"
 #include "world/tile_kind.h"
@@ -80,8 +81,8 @@ void smallLevelView(benchmark::State& state) {
         initializeItems();
         vorrak::Creatures::initializeMonsters();
         globalRandom.seed(1216);
-        auto level = std::make_unique<Level>(1, 0, 12, 1);
-        vorrak::LevelGenerator::getGenerator(0).generate(*level);
+        auto level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 12, 1);
+        vorrak::LevelGenerator::getGenerator(vorrak::dungeon::MAZEHOLD).generate(*level);
         level->getAmbientLight() = {220, 200, 170};
         SmallLevelView view;
         Onlooker viewer;

@@ -15,11 +15,16 @@
 #include "graphics/png.h"
 #include "graphics/renderer.h"
 #include "engine/resource_manager.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 #include "tile_drawing.h"
 
 namespace {
+
+namespace bg = vorrak::level::tiles::bg;
+namespace fg = vorrak::level::tiles::fg;
 
 using vorrak::graphics::Colour;
 
@@ -54,15 +59,15 @@ struct Game : vorrak::graphics::RunningGameView {
 std::unique_ptr<Level> makeLevel() {
     TileKind::initializeTiles();  // the kinds' sprites are found under the working folder
     globalRandom.seed(161);
-    auto level = std::make_unique<Level>(1, 0, 161, 1);
+    auto level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 161, 1);
     for (int x = 0; x < 161; ++x)
         for (int y = 0; y < 161; ++y)
             if (x == 0 || y == 0 || x == 160 || y == 160 || globalRandom.uniformInt(0, 99) < 15)
-                level->getTile({short(x), short(y)}) = Tile(69, 0);
+                level->getTile({short(x), short(y)}) = Tile(bg::BRICKWALL, fg::EMPTY);
     for (int i = 0; i < 20; ++i) {
         short const x = short(60 + (i % 5) * 10);
         short const y = short(60 + (i / 5) * 10);
-        level->getTile({x, y}) = Tile(16, i % 2 ? 71 : 72);
+        level->getTile({x, y}) = Tile(bg::FLOOR_DIRT, i % 2 ? fg::BRAZIER : fg::CAMPFIRE);
     }
     level->getAmbientLight() = {20, 20, 30};
     return level;

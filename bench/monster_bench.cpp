@@ -19,11 +19,15 @@
 #include "monster_pass_heroes.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/level_generator.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace {
+
+namespace bg = vorrak::level::tiles::bg;
 
 using Hero = vorrak::bench::MonsterPassHero;
 using Heroes = vorrak::bench::MonsterPassHeroes;
@@ -33,12 +37,12 @@ constexpr int16_t SIZE = 161;
 // A level of rooms: walls on the ring and on a grid of partitions with gaps.
 Level* buildLevel(Heroes& heroes) {
     auto game = std::make_unique<SaveGame>();
-    auto made = std::make_unique<Level>(1, 1, SIZE, 8);
+    auto made = std::make_unique<Level>(1, vorrak::dungeon::ARCHPIELGO, SIZE, 8);
     for (int x = 0; x < SIZE; ++x) {
         for (int y = 0; y < SIZE; ++y) {
             bool const edge = x == 0 || y == 0 || x == SIZE - 1 || y == SIZE - 1;
             bool const partition = (x % 16 == 0 && y % 8 != 4) || (y % 16 == 0 && x % 8 != 4);
-            made->getTileXY(x, y).background = edge || partition ? 69 : 16;
+            made->getTileXY(x, y).background = edge || partition ? bg::BRICKWALL : bg::FLOOR_DIRT;
         }
     }
     Level* level = made.get();
@@ -86,8 +90,8 @@ BENCHMARK(BM_MonsterPass)->Unit(benchmark::kMicrosecond);
 Level* buildGeneratedLevel(Heroes& heroes, uint64_t seed) {
     SaveGame::setCurrent(std::make_unique<SaveGame>());
     globalRandom.seed(seed);
-    auto made = std::make_unique<Level>(1, 0, 159, 150);
-    vorrak::LevelGenerator::getGenerator(0).generate(*made);
+    auto made = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 159, 150);
+    vorrak::LevelGenerator::getGenerator(vorrak::dungeon::MAZEHOLD).generate(*made);
     Level* level = made.get();
     SaveGame::getCurrent()->addLevel(std::move(made));
     heroes.list.clear();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 
 #include "ability/spell_profile.h"
@@ -33,8 +34,10 @@
 #include "gui/mouse_cursor.h"
 #include "gui/quickbar_data.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "screens/playing_state.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/level_generator.h"
 #include "world/tile_kind.h"
@@ -132,8 +135,8 @@ void runPlayScreenFrames(benchmark::State& state, bool withSave) {
 
         auto game = std::make_unique<SaveGame>();
         globalRandom.seed(1216);
-        auto level = std::make_unique<Level>(1, 0, 161, 150);
-        vorrak::LevelGenerator::getGenerator(0).generate(*level);
+        auto level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 161, 150);
+        vorrak::LevelGenerator::getGenerator(vorrak::dungeon::MAZEHOLD).generate(*level);
         // Lit all over (deep levels are dark but for the hero's torch), in a warm
         // light rather than white, so every sprite is tinted as in a lit room.
         level->getAmbientLight() = {220, 200, 170};
@@ -161,9 +164,13 @@ void runPlayScreenFrames(benchmark::State& state, bool withSave) {
         view.hero = hero;
         Hud hud;
         hud.hero = hero;
-        auto items = std::vector{createItem(119, 1), createItem(296, 3), createItem(62, 1)};
+        auto items = std::vector{createItem(ItemKind::WEAPON_FLAME_BLADE, 1), createItem(ItemKind::POTION, 3),
+                                 createItem(ItemKind::WEAPON_LONGSWORD, 1)};
         for (size_t i = 0; i < items.size(); ++i) hud.bar.getSlot(i).setItem(items[i]);
-        for (size_t i = 3; i < 10; ++i) hud.bar.getSlot(i).setSpell(SpellID::Enum(i));
+        SpellID::Enum const spells[] = {SpellID::MAGE_ARMOUR, SpellID::REVEAL_TRAPS, SpellID::ARCANE_BOLT,
+                                        SpellID::MAGIC_BANDAGE, SpellID::REMOVE_TRAP, SpellID::SWORD_TO_PLOUGHSHARE,
+                                        SpellID::ARCANE_STORM};
+        for (size_t i = 0; i < std::size(spells); ++i) hud.bar.getSlot(items.size() + i).setSpell(spells[i]);
         renderer->setCameraPosition({float(entrance.x), float(entrance.y)});
 
         // A dozen monsters on free tiles around the hero (the level's own ones in

@@ -31,6 +31,7 @@
 #include "game/save_game.h"
 #include "game/serialization.h"
 #include "items/item_kinds.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -64,7 +65,7 @@ SaveGame& gameWithLevels(int levels) {
     for (int n = 0; n < 4; ++n) party.push_back(std::make_shared<vorrak::Creatures::Player>(n));
     SaveGame::startNewGame(party, firstDepth, 150);
     SaveGame& game = *SaveGame::getCurrent();
-    for (int i = 1; i < levels; ++i) game.createLevel(0, uint8_t(firstDepth + i));
+    for (int i = 1; i < levels; ++i) game.createLevel(vorrak::dungeon::MAZEHOLD, uint8_t(firstDepth + i));
     Level& last = *game.getLevel(game.getLevelCount());
     for (auto const& hero : party) hero->setPosition(last.getEntrance(), last.getLevelId());
     return game;

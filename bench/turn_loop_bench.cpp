@@ -20,6 +20,7 @@
 #include "game/presentation.h"
 #include "game/running_game_hooks.h"
 #include "game/save_game.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -89,7 +90,7 @@ void BM_TurnLoopRound(benchmark::State& state) {
 
     SaveGame::setCurrent(std::make_unique<SaveGame>());
     SaveGame& game = *SaveGame::getCurrent();
-    game.addLevel(std::make_unique<Level>(1, 0, 161, 150));
+    game.addLevel(std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 161, 150));
     Level& level = *game.getLevel(1);
     auto const kinds = steadyKinds(50);
     globalRandom.seed(300);

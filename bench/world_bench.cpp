@@ -12,10 +12,14 @@
 #include "game/serialization.h"
 #include "items/item.h"
 #include "items/item_kinds.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace {
+
+namespace bg = vorrak::level::tiles::bg;
 
 constexpr int16_t side = 161;
 
@@ -25,17 +29,17 @@ std::unique_ptr<Level> makeMaze() {
     static bool const tilesLoaded = (TileKind::initializeTiles(), initializeItems(), true);
     (void)tilesLoaded;
     globalRandom.seed(161);
-    auto level = std::make_unique<Level>(1, 0, side, 1);
+    auto level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, side, 1);
     for (int x = 0; x < side; ++x)
-        for (int y = 0; y < side; ++y) level->getTileXY(x, y).background = 69;
+        for (int y = 0; y < side; ++y) level->getTileXY(x, y).background = bg::BRICKWALL;
     std::vector<Position2D<short>> stack{{1, 1}};
-    level->getTileXY(1, 1).background = 16;
+    level->getTileXY(1, 1).background = bg::FLOOR_DIRT;
     while (!stack.empty()) {
         auto c = stack.back();
         std::vector<Position2D<short>> next;
         for (auto d : {Position2D<short>{2, 0}, {-2, 0}, {0, 2}, {0, -2}}) {
             Position2D<short> n = c + d;
-            if (n.x > 0 && n.y > 0 && n.x < side - 1 && n.y < side - 1 && level->getTile(n).background == 69) {
+            if (n.x > 0 && n.y > 0 && n.x < side - 1 && n.y < side - 1 && level->getTile(n).background == bg::BRICKWALL) {
                 next.push_back(n);
             }
         }
@@ -44,17 +48,18 @@ std::unique_ptr<Level> makeMaze() {
             continue;
         }
         auto n = next[globalRandom.uniformInt<size_t>(0, next.size() - 1)];
-        level->getTileXY((c.x + n.x) / 2, (c.y + n.y) / 2).background = 16;
-        level->getTile(n).background = 16;
+        level->getTileXY((c.x + n.x) / 2, (c.y + n.y) / 2).background = bg::FLOOR_DIRT;
+        level->getTile(n).background = bg::FLOOR_DIRT;
         stack.push_back(n);
     }
     // Some of what a played level carries: explored tiles, monsters, items.
     for (short i = 1; i < side - 1; i += 2) {
         level->markExplored({i, i}, false);
-        auto monster = std::make_shared<vorrak::Creatures::Monster>(static_cast<vorrak::Creatures::MonsterID::Enum>(i % 300));
+        auto monster = std::make_shared<vorrak::Creatures::Monster>(
+            static_cast<vorrak::Creatures::MonsterID::Enum>(i % vorrak::Creatures::MonsterID::COUNT));
         monster->GameObject::setPosition({i, short(side - 1 - i)}, 1);
         level->placeMonster(monster->getPosition(), monster);
-        level->addItem({i, 1}, std::make_shared<Item>(getItemDefinition(ItemID(1 + i % 300))));
+        level->addItem({i, 1}, std::make_shared<Item>(getItemDefinition(ItemID(1 + i % NUMBER_OF_ITEM_KINDS))));
     }
     return level;
 }

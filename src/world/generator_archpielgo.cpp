@@ -71,7 +71,7 @@ void buildIsland(Level& level, int cx, int cy, LevelPopulator& populator, std::v
         // keeps its loot, coins are not walled in by a hut); only a bare
         // tile takes a feature.
         Position2D<short> const cell{x, y};
-        if (level.getTileConst(cell).foreground != 0 ||
+        if (level.getTileConst(cell).foreground != fg::EMPTY ||
             std::find(itemCells.begin(), itemCells.end(), cell) != itemCells.end())
             continue;
         if (addFeature(level, {x, y}, populator)) itemCells.push_back({x, y});
@@ -114,7 +114,7 @@ std::vector<uint8_t> reachableFrom(Level const& level, Position2D<short> const& 
 
 }  // namespace
 
-uint8_t Archpielgo::portalTileKind() { return 25; }
+uint8_t Archpielgo::portalTileKind() { return fg::PORTAL_ISLANDS; }
 
 // Bushes and huts can close a tile in: such a tile is never the exit.
 Position2D<short> Archpielgo::farthestIslandTile(Level const& level, Position2D<short> const& entrance) {
@@ -130,7 +130,7 @@ Position2D<short> Archpielgo::farthestIslandTile(Level const& level, Position2D<
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
             Tile const& tile = level.getTileXY(x, y);
-            if (tile.background != bg::ISLAND_GRASS || tile.foreground != 0 || !reachable[static_cast<size_t>(x) * size + y]) continue;
+            if (tile.background != bg::ISLAND_GRASS || tile.foreground != fg::EMPTY || !reachable[static_cast<size_t>(x) * size + y]) continue;
             if (int const d = distance(x, y); d > best) {
                 best = d;
                 exit = {x, y};
@@ -170,7 +170,7 @@ void Archpielgo::generate(Level& level, LevelPopulator& populator) {
             Tile const& tile = level.getTileXY(x, y);
             if (tile.background == bg::WATER) {
                 waterCells.push_back({x, y});
-            } else if (tile.foreground == 0 && std::find(itemCells.begin(), itemCells.end(), Position2D<short>{x, y}) == itemCells.end()) {
+            } else if (tile.foreground == fg::EMPTY && std::find(itemCells.begin(), itemCells.end(), Position2D<short>{x, y}) == itemCells.end()) {
                 landCells.push_back({x, y});
             }
         }

@@ -97,7 +97,8 @@ void DemiPlane::generate(Level& level, LevelPopulator& populator) {
     }
     int const crystals = globalRandom.uniformInt(0, 3);
     for (int i = 0; i < crystals && !free.empty(); ++i) populator.placeItem(level, free.pop(), ItemKind::CRYSTAL_BLUE);
-    for (auto [chance, kind] : {std::pair{50, 84}, {25, 85}, {20, 86}, {15, 87}}) {
+    for (auto [chance, kind] : {std::pair{50, fg::CHEST}, {25, fg::BLUE_CHEST_LOCKED}, {20, fg::BLUE_CHEST_OPEN},
+                                {15, fg::GREEN_CHEST_LOCKED}}) {
         if (d100() <= chance && !free.empty())
             populator.placeChest(level, free.pop(), static_cast<uint8_t>(kind), true, std::nullopt);
     }

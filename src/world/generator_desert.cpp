@@ -44,7 +44,7 @@ std::optional<Creatures::MonsterID::Enum> Desert::randomMonster(uint8_t) {
 
 void Desert::playMusic(Level const&) { ResourceManager::playMusic("caravan.ogg"); }
 
-uint8_t Desert::portalTileKind() { return 26; }
+uint8_t Desert::portalTileKind() { return fg::PORTAL_DESERT; }
 
 void Desert::generate(Level& level, LevelPopulator& populator) {
     int const depth = level.getDepth();
@@ -81,7 +81,7 @@ void Desert::generate(Level& level, LevelPopulator& populator) {
         // Cacti all round the entrance would leave no way out: they give way.
         for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
             Tile& tile = level.getTileXY(level.wrap(entrance.x + dx), level.wrap(entrance.y + dy));
-            if (isCactus(tile.foreground)) tile.foreground = 0;
+            if (isCactus(tile.foreground)) tile.foreground = fg::EMPTY;
         }
         exit = findFarthestPosition(level, entrance);
     }
@@ -110,7 +110,7 @@ void Desert::placePalms(Level& level) {
         Tile& ne = level.getTileXY(x + 1, y);
         Tile& sw = level.getTileXY(x, y + 1);
         Tile& se = level.getTileXY(x + 1, y + 1);
-        if (nw.foreground != 0 || ne.foreground != 0 || sw.foreground != 0 || se.foreground != 0) continue;
+        if (nw.foreground != fg::EMPTY || ne.foreground != fg::EMPTY || sw.foreground != fg::EMPTY || se.foreground != fg::EMPTY) continue;
         nw.foreground = fg::PALM_NW;
         ne.foreground = fg::PALM_NE;
         sw.foreground = fg::PALM_SW;

@@ -73,7 +73,9 @@ constexpr std::array deadEndLoot{
 
 }  // namespace
 
-uint8_t DragonCaves::portalTileKind() { return 34; }
+// The tile kinds have no portal of the dragon caves: they answer the thieves' den's,
+// and a lookup by portal meets the thieves' den first.
+uint8_t DragonCaves::portalTileKind() { return fg::PORTAL_THIEVES_DEN; }
 
 void DragonCaves::playMusic(Level const&) { ResourceManager::playMusic("creature.ogg"); }
 

@@ -30,7 +30,7 @@ constexpr std::array<MonsterID::Enum, 24> swampMonsters{
 
 }  // namespace
 
-uint8_t ForgottenSwamp::portalTileKind() { return 32; }
+uint8_t ForgottenSwamp::portalTileKind() { return fg::PORTAL_FORGOTTEN_SWAMP; }
 
 void ForgottenSwamp::playMusic(Level const&) { ResourceManager::playMusic("mysteryforest.ogg"); }
 
@@ -110,7 +110,7 @@ void ForgottenSwamp::generate(Level& level, LevelPopulator& populator) {
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
             Tile& tile = level.getTileXY(x, y);
-            if (tile.foreground != 0 || tile.background != bg::SWAMP) continue;
+            if (tile.foreground != fg::EMPTY || tile.background != bg::SWAMP) continue;
             if (draws.uniformInt(1, 100) <= 40) tile.background = bg::SWAMP_WATER;
             if (draws.uniformInt(1, 100) <= 25) tile.foreground = fg::POISON;
         }

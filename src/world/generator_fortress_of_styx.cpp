@@ -39,7 +39,7 @@ constexpr std::array fortressOfStyxDeadEndLoot{
 
 }  // namespace
 
-uint8_t FortressOfStyx::portalTileKind() { return 36; }
+uint8_t FortressOfStyx::portalTileKind() { return fg::PORTAL_FORTRESS_OF_STYX; }
 
 void FortressOfStyx::playMusic(Level const&) { ResourceManager::playMusic("firescape.ogg"); }
 
@@ -124,7 +124,7 @@ void FortressOfStyx::generate(Level& level, LevelPopulator& populator) {
     for (short x = 1; x <= size - 2; ++x) {
         Tile& tile = level.getTileXY(x, c);
         tile.background = x <= c - h || x >= c + h ? bg::FLOOR_MESH : bg::FLOOR_COBBLESTONE;
-        tile.foreground = 0;
+        tile.foreground = fg::EMPTY;
     }
     level.getTileXY(c + h, c).foreground = fg::BOSS_DOOR;
     populator.spawnMonster(level, {c, c}, Creatures::MonsterID::HELLKNIGHT);

@@ -38,7 +38,7 @@ constexpr std::array goblinLairDeadEndLoot{
 
 }  // namespace
 
-uint8_t GoblinLair::portalTileKind() { return 33; }
+uint8_t GoblinLair::portalTileKind() { return fg::PORTAL_GOBLIN_LAIR; }
 
 void GoblinLair::playMusic(Level const&) { ResourceManager::playMusic("caravan.ogg"); }
 

@@ -46,7 +46,7 @@ constexpr std::array<uint8_t, 5> wisps{fg::WISP_LIGHT_BLUE, fg::WISP_LIGHT_GREEN
 // bound only keeps a broken level from hanging, and then the first such cell
 // in x-then-y order is taken.
 Position2D<short> grandLibraryPickEntrance(Level const& level) {
-    auto fits = [&](Tile const& tile) { return !tile.isBlocking() && tile.foreground == 0; };
+    auto fits = [&](Tile const& tile) { return !tile.isBlocking() && tile.foreground == fg::EMPTY; };
     for (int attempt = 0; attempt < 10000; ++attempt) {
         Position2D<short> const p = LevelGenerator::getRandomPosition(level);
         if (fits(level.getTileConst(p))) return p;
@@ -77,7 +77,7 @@ std::optional<Creatures::MonsterID::Enum> GrandLibrary::randomMonster(uint8_t) {
 
 void GrandLibrary::playMusic(Level const&) { ResourceManager::playMusic("windofstories.ogg"); }
 
-uint8_t GrandLibrary::portalTileKind() { return 37; }
+uint8_t GrandLibrary::portalTileKind() { return fg::PORTAL_GRAND_LIBRARY; }
 
 void GrandLibrary::generate(Level& level, LevelPopulator& populator) {
     setWrapping(level, true);
@@ -110,7 +110,7 @@ void GrandLibrary::generate(Level& level, LevelPopulator& populator) {
     auto blocks = [&](int x, int y) { return level.getTileXY(x, y).isBlocking(); };
     auto bare = [&](int x, int y) {
         Tile const& tile = level.getTileXY(x, y);
-        return tile.background == bg::THIEVES_DEN_FLOOR && tile.foreground == 0;
+        return tile.background == bg::THIEVES_DEN_FLOOR && tile.foreground == fg::EMPTY;
     };
     // Bookcases standing against the walls.
     for (short x = 1; x < size - 1; ++x) {

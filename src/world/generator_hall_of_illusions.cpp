@@ -45,7 +45,7 @@ Position2D<short> farthestThroughIllusions(Level const& level, Position2D<short>
             best = cell;
             bestSteps = here;
         }
-        if (here > bestBareSteps && tile.isWalkable() && tile.foreground == 0) {
+        if (here > bestBareSteps && tile.isWalkable() && tile.foreground == fg::EMPTY) {
             bestBare = cell;
             bestBareSteps = here;
         }
@@ -64,7 +64,7 @@ Position2D<short> farthestThroughIllusions(Level const& level, Position2D<short>
 
 }  // namespace
 
-uint8_t HallOfIllusions::portalTileKind() { return 30; }
+uint8_t HallOfIllusions::portalTileKind() { return fg::PORTAL_HALL_OF_ILLUSIONS; }
 
 void HallOfIllusions::playMusic(Level const&) { ResourceManager::playMusic("windofstories.ogg"); }
 
@@ -125,7 +125,7 @@ void HallOfIllusions::generate(Level& level, LevelPopulator& populator) {
     Position2D<short> exit = findFarthestBarePosition(level, level.getEntrance());
     // Illusions may close every way out of the entrance, or in to every bare
     // cell; the exit then lies beyond them rather than on the entrance itself.
-    if (exit == level.getEntrance() || level.getTileConst(exit).foreground != 0)
+    if (exit == level.getEntrance() || level.getTileConst(exit).foreground != fg::EMPTY)
         exit = farthestThroughIllusions(level, level.getEntrance());
     setExit(level, exit);
     level.getTile(exit).foreground = fg::PORTAL_MAZEHOLD;

@@ -44,7 +44,7 @@ PositionStack openFloor(Level const& level) {
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
             Tile const& tile = level.getTileXY(x, y);
-            if (tile.background != level.getFloorKind() || tile.foreground != 0) continue;
+            if (tile.background != level.getFloorKind() || tile.foreground != fg::EMPTY) continue;
             if (withItems.contains(static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16)) continue;
             cells.push_back({x, y});
         }
@@ -70,7 +70,7 @@ std::optional<Creatures::MonsterID::Enum> IceCavern::randomMonster(uint8_t) {
 
 void IceCavern::playMusic(Level const&) { ResourceManager::playMusic("cavesofsorrow.ogg"); }
 
-uint8_t IceCavern::portalTileKind() { return 28; }
+uint8_t IceCavern::portalTileKind() { return fg::PORTAL_ICE_CAVES; }
 
 void IceCavern::generate(Level& level, LevelPopulator& populator) {
     int const depth = level.getDepth();

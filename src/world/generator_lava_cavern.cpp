@@ -68,7 +68,7 @@ std::optional<Creatures::MonsterID::Enum> LavaCavern::randomMonster(uint8_t dept
 
 void LavaCavern::playMusic(Level const&) { ResourceManager::playMusic("firescape.ogg"); }
 
-uint8_t LavaCavern::portalTileKind() { return 29; }
+uint8_t LavaCavern::portalTileKind() { return fg::PORTAL_LAVA_CAVES; }
 
 void LavaCavern::generate(Level& level, LevelPopulator& populator) {
     int const depth = level.getDepth();

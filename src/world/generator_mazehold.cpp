@@ -8,6 +8,7 @@
 
 #include "engine/random.h"
 #include "items/item_ids.h"
+#include "items/merchant.h"
 #include "world/direction.h"
 #include "world/rooms.h"
 #include "world/tile_kind.h"
@@ -98,7 +99,7 @@ std::vector<Position2D<short>> findDeadEnds(Level const& level) {
     for (short x = 1; x < size - 1; ++x) {
         for (short y = 1; y < size - 1; ++y) {
             Tile const& tile = level.getTileXY(x, y);
-            if (tile.background != level.getFloorKind() || tile.foreground != 0) continue;
+            if (tile.background != level.getFloorKind() || tile.foreground != fg::EMPTY) continue;
             int const open = !level.getTileXY(x - 1, y).isBlocking() + !level.getTileXY(x + 1, y).isBlocking() +
                              !level.getTileXY(x, y - 1).isBlocking() + !level.getTileXY(x, y + 1).isBlocking();
             if (open == 1) cells.push_back({x, y});
@@ -146,7 +147,7 @@ void placeMerchant(Level& level, MazeholdFreeCells& free, LevelPopulator& popula
     int const depth = level.getDepth();
     float const chance = 33.0f - static_cast<float>(depth) * 0.23f;
     if (!(chance >= globalRandom.uniformReal(0.0f, 1.0f) * 100.0f)) return;
-    auto const merchant = populator.addMerchant(0, static_cast<uint8_t>(depth));
+    auto const merchant = populator.addMerchant(MerchantType::PEDDLER, static_cast<uint8_t>(depth));
     if (!merchant) return;
     Tile& tile = level.getTile(free.stack.pop());
     tile.foreground = merchant->tileKind;
@@ -160,7 +161,7 @@ uint8_t Mazehold::portalTileKind() { return fg::STAIRS_DOWN; }
 
 uint8_t Mazehold::randomWallKind() { return wallKinds[globalRandom.uniformInt<size_t>(0, wallKinds.size() - 1)]; }
 
-uint8_t Mazehold::randomFloorKind() { return globalRandom.uniformInt<uint8_t>(14, 33); }
+uint8_t Mazehold::randomFloorKind() { return globalRandom.uniformInt<uint8_t>(bg::FLOOR_GRAVEL, bg::MAZEHOLD_FLOOR_8); }
 
 void Mazehold::generate(Level& level, LevelPopulator& populator) {
     uint8_t const depth = level.getDepth();
@@ -261,7 +262,7 @@ void Mazehold::generate(Level& level, LevelPopulator& populator) {
 }
 
 void Mazehold::decorateDeadEnd(Level& level, Position2D<short> const& cell, LevelPopulator& populator) {
-    if (level.getTile(cell).foreground != 0) return;
+    if (level.getTile(cell).foreground != fg::EMPTY) return;
     std::array<Position2D<short>, 4> sides{};
     for (uint8_t d = 0; d < 4; ++d) sides[d] = cell + Direction(d).getOffset();
     globalRandom.shuffle(sides);

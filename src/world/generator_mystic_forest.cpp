@@ -35,7 +35,7 @@ constexpr int entranceTries = 10000;
 
 }  // namespace
 
-uint8_t MysticForest::portalTileKind() { return 31; }
+uint8_t MysticForest::portalTileKind() { return fg::PORTAL_MYSTIC_FOREST; }
 
 void MysticForest::playMusic(Level const&) { ResourceManager::playMusic("ancientstories.ogg"); }
 
@@ -85,7 +85,7 @@ void MysticForest::clearPaths(Level& level) {
         Position2D<short> const current = stack.back();
         stack.pop_back();
         if (touchesOtherPassage(level, current)) continue;
-        level.getTile(current).foreground = 0;
+        level.getTile(current).foreground = fg::EMPTY;
         candidates.clear();
         for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
             Position2D<short> const next = level.wrap(Position2D<short>(static_cast<short>(current.x + dx),

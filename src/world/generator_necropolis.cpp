@@ -96,7 +96,7 @@ std::pair<Position2D<short>, Position2D<short>> pickPortals(Level const& level, 
             for (short y = 1; y < size - 1; ++y) {
                 Tile const& tile = level.getTileXY(x, y);
                 Position2D<short> const p{x, y};
-                if (tile.isBlocking() || tile.foreground != 0 || (!picked.empty() && picked[0] == p)) continue;
+                if (tile.isBlocking() || tile.foreground != fg::EMPTY || (!picked.empty() && picked[0] == p)) continue;
                 int const ways = walkableXY(level, x - 1, y) + walkableXY(level, x + 1, y) + walkableXY(level, x, y - 1) +
                                  walkableXY(level, x, y + 1);
                 (ways == 1 ? otherEnds : open).push_back(p);
@@ -126,7 +126,7 @@ constexpr std::array necropolisDeadEndLoot{
 
 }  // namespace
 
-uint8_t Necropolis::portalTileKind() { return 27; }
+uint8_t Necropolis::portalTileKind() { return fg::PORTAL_NECROPOLIS; }
 
 void Necropolis::playMusic(Level const&) { ResourceManager::playMusic("death.ogg"); }
 
@@ -187,7 +187,7 @@ void Necropolis::generate(Level& level, LevelPopulator& populator) {
     for (short x = 1; x < size - 1; ++x) {
         for (short y = 1; y < size - 1; ++y) {
             Tile const& tile = level.getTileXY(x, y);
-            if (!tile.isBlocking() && tile.foreground == 0) openCells.push_back({x, y});
+            if (!tile.isBlocking() && tile.foreground == fg::EMPTY) openCells.push_back({x, y});
         }
     }
     globalRandom.shuffle(openCells);

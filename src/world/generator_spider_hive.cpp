@@ -27,7 +27,7 @@ void hideTreasure(Level& level, Position2D<short> const& cell) {
 
 }  // namespace
 
-uint8_t SpiderHive::portalTileKind() { return 35; }
+uint8_t SpiderHive::portalTileKind() { return fg::PORTAL_SPIDER_HIVE; }
 
 void SpiderHive::playMusic(Level const&) { ResourceManager::playMusic("creature.ogg"); }
 
@@ -71,8 +71,8 @@ void SpiderHive::generate(Level& level, LevelPopulator& populator) {
     // now holds a chest keeps it, and the treasure goes to the next bare cell.
     for (int i = 0; i < depth / 25 + 1 && !free.empty(); ++i) {
         Position2D<short> cell = free.pop();
-        while (level.getTileConst(cell).foreground != 0 && !free.empty()) cell = free.pop();
-        if (level.getTileConst(cell).foreground == 0) hideTreasure(level, cell);
+        while (level.getTileConst(cell).foreground != fg::EMPTY && !free.empty()) cell = free.pop();
+        if (level.getTileConst(cell).foreground == fg::EMPTY) hideTreasure(level, cell);
     }
 
     // Every ordinary door of the hive is a secret one, drawn as the wall.

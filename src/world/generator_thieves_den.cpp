@@ -104,7 +104,7 @@ std::optional<Creatures::MonsterID::Enum> ThievesDen::randomMonster(uint8_t) { r
 
 void ThievesDen::playMusic(Level const&) { ResourceManager::playMusic("dungeontheme.ogg"); }
 
-uint8_t ThievesDen::portalTileKind() { return 34; }
+uint8_t ThievesDen::portalTileKind() { return fg::PORTAL_THIEVES_DEN; }
 
 void ThievesDen::generate(Level& level, LevelPopulator& populator) {
     short const size = level.getSize();

@@ -153,7 +153,7 @@ std::vector<Level::ItemPtr> Level::getItems() const {
 void Level::countLeader(Monster const& monster, int change) {
     if (monster.getTraitLevel(TraitID::MONSTER_LEADER) == 0) return;
     for (Enum type : {monster.getBaseType(), monster.getSubtype()}) {
-        if (type == 0 || type >= leaderTypeCount) continue;
+        if (type == vorrak::Creatures::CreatureType::NONE || type >= leaderTypeCount) continue;
         // A counter never wraps: removing a leader that was never counted leaves 0.
         int const count = leaderCount[type] + change;
         leaderCount[type] = static_cast<uint8_t>(std::clamp(count, 0, 255));

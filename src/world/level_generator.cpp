@@ -131,14 +131,14 @@ constexpr std::array<bool, 256> touchesByNeighbours = [] {
 }  // namespace
 
 LevelGenerator& LevelGenerator::getGenerator(uint8_t dungeonKind) {
-    return dungeonKind < generators.size() ? *generators[dungeonKind] : *generators[0];
+    return dungeonKind < generators.size() ? *generators[dungeonKind] : *generators[dungeon::MAZEHOLD];
 }
 
 uint8_t LevelGenerator::dungeonKindOfPortal(uint8_t foregroundKind) {
     for (uint8_t kind = 0; kind < generators.size(); ++kind) {
         if (generators[kind]->portalTileKind() == foregroundKind) return kind;
     }
-    return 0;
+    return dungeon::MAZEHOLD;
 }
 
 std::optional<Creatures::MonsterID::Enum> LevelGenerator::randomMonster(uint8_t depth) {
@@ -155,7 +155,7 @@ std::string const& LevelGenerator::musicOfDepth(uint8_t depth) {
 
 void LevelGenerator::playMusic(Level const& level) { ResourceManager::playMusic(musicOfDepth(level.getDepth())); }
 
-uint8_t LevelGenerator::portalTileKind() { return 24; }
+uint8_t LevelGenerator::portalTileKind() { return fg::PORTAL_MAZEHOLD; }
 
 int LevelGenerator::d100() { return globalRandom.uniformInt(1, 100); }
 
@@ -207,7 +207,7 @@ bool LevelGenerator::touchesOtherPassage(Level const& level, Position2D<short> c
 void LevelGenerator::placeRandomDoor(Level& level, Position2D<short> const& p) {
     if (!level.isInBounds(p)) return;
     Tile& tile = level.getTile(p);
-    if (tile.foreground != 0 || !tile.isBlocking()) return;
+    if (tile.foreground != fg::EMPTY || !tile.isBlocking()) return;
     // Inside the bounds: the four neighbours lie in the grid as they are.
     auto const& tiles = level.getTiles();
     std::array<Tile const*, 4> const sides{&tiles[p.x + 1][p.y], &tiles[p.x - 1][p.y], &tiles[p.x][p.y + 1],
@@ -268,7 +268,7 @@ PositionStack LevelGenerator::getDeadEnds(Level const& level) {
         std::vector<Tile> const& east = tiles[x + 1];
         for (int y = 1; y < size - 1; ++y) {
             Tile const& tile = column[y];
-            if (tile.background != level.getFloorKind() || tile.foreground != 0 || !kinds.walkable(tile)) continue;
+            if (tile.background != level.getFloorKind() || tile.foreground != fg::EMPTY || !kinds.walkable(tile)) continue;
             if (items[static_cast<size_t>(x) * size + y]) continue;
             auto open = [&](Tile const& next) { return static_cast<int>(kinds.walkable(next)); };
             int const sides = open(west[y]) + open(east[y]) + open(column[y - 1]) + open(column[y + 1]);
@@ -335,7 +335,7 @@ PositionStack LevelGenerator::getFreePositions(Level const& level) {
         for (int y = 0; y < size; ++y) {
             Tile const& tile = column[y];
             cells[count] = {static_cast<short>(x), static_cast<short>(y)};
-            count += static_cast<size_t>((tile.foreground == 0) & freeBackground[tile.background] & (itemsHere[y] == 0));
+            count += static_cast<size_t>((tile.foreground == fg::EMPTY) & freeBackground[tile.background] & (itemsHere[y] == 0));
         }
     }
     cells.resize(count);
@@ -432,7 +432,7 @@ Position2D<short> LevelGenerator::findFarthestPosition(Level const& level, Posit
 
 Position2D<short> LevelGenerator::findFarthestBarePosition(Level const& level, Position2D<short> const& start) {
     if (level.isInGrid(start.x, start.y)) {
-        auto const bare = [&](Position2D<short> const& p) { return level.getTileConst(p).foreground == 0; };
+        auto const bare = [&](Position2D<short> const& p) { return level.getTileConst(p).foreground == fg::EMPTY; };
         if (auto const cell = farthestAccepted(level, start, bare)) return *cell;
     }
     return findFarthestPosition(level, start);
@@ -591,7 +591,7 @@ Position2D<short> carveWith(Level& level, Position2D<short> const& start) {
             int64_t const count = (grid[i] & VISITS) != 0 ? steps[i] : 0;
             if (count <= bestSteps) continue;
             Tile const& tile = column[y];
-            if (tile.foreground != 0 ||
+            if (tile.foreground != fg::EMPTY ||
                 (kinds.of(tile) & (TileFlag::BLOCKS_MOVEMENT | TileFlag::WATER | TileFlag::LAVA)) != 0) {
                 continue;
             }

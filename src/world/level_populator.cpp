@@ -7,9 +7,11 @@
 #include "game/save_game.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/shrines.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak {
 
@@ -24,11 +26,12 @@ class StandardPopulator final : public LevelPopulator {
 public:
     std::pair<uint8_t, uint8_t> getTileKinds() override {
         SaveGame const* game = SaveGame::getCurrent();
-        return game ? game->getTileKinds() : std::pair<uint8_t, uint8_t>{16, 69};
+        if (!game) return {level::tiles::bg::FLOOR_DIRT, level::tiles::bg::BRICKWALL};
+        return game->getTileKinds();
     }
     uint8_t nextDungeonKind(uint8_t depth) override {
         SaveGame* game = SaveGame::getCurrent();
-        return game ? game->nextDungeonKind(depth) : 0;
+        return game ? game->nextDungeonKind(depth) : dungeon::MAZEHOLD;
     }
     void triggerHint(uint8_t hint) override {
         if (SaveGame* game = SaveGame::getCurrent()) game->triggerHint(hint);

@@ -15,7 +15,9 @@
 #include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
+#include "creatures/attribute_id.h"
 #include "items/item_ids.h"
+#include "items/merchant.h"
 #include "world/generator_thieves_den.h"
 #include "world/level.h"
 #include "world/level_populator.h"
@@ -243,7 +245,7 @@ void layOutGuardedTreasury(Layout& l) {
     for (int dx = 3; dx <= 6; ++dx) {
         for (int dy = 3; dy <= 6; ++dy) {
             l.bg(dx, dy, bg::FLOOR_HEWN);
-            if (l.tile(dx, dy).foreground != 0) continue;
+            if (l.tile(dx, dy).foreground != fg::EMPTY) continue;
             if (dy == 5) l.trap(dx, dy);
             else l.randomMonster(dx, dy, Creatures::MonsterList::LAND);
         }
@@ -269,11 +271,11 @@ void layOutMagmaTreasure(Layout& l) {
 
 void layOutLordOfTheUndead(Layout& l) {
     for (int dx = 1; dx <= 7; ++dx) {
-        for (int dy = 1; dy <= 7; ++dy) l.bg(dx, dy, globalRandom.uniformInt<uint8_t>(bg::TOMB_1, bg::TOMB_1 + 3));
+        for (int dy = 1; dy <= 7; ++dy) l.bg(dx, dy, globalRandom.uniformInt<uint8_t>(bg::TOMB_1, bg::TOMB_4));
     }
     for (int dx = 1; dx <= 7; ++dx) {
         for (int dy = 1; dy <= 7; ++dy) {
-            if (isRing(dx, dy)) l.bg(dx, dy, globalRandom.uniformInt<uint8_t>(bg::TOMB_WALL_1, bg::TOMB_WALL_1 + 3));
+            if (isRing(dx, dy)) l.bg(dx, dy, globalRandom.uniformInt<uint8_t>(bg::TOMB_WALL_1, bg::TOMB_WALL_4));
         }
     }
     lockedEntrance(l);
@@ -291,7 +293,7 @@ void layOutLordOfTheUndead(Layout& l) {
 void layOutOrcVillage(Layout& l, bool goblinTraditions) {
     l.bgBlock(1, 7, 1, 7, bg::GRASS);
     l.fg(4, 4, fg::CAMPFIRE);
-    if (goblinTraditions) l.merchant(3, 4, 10, fg::MERCHANT_GOBLIN);
+    if (goblinTraditions) l.merchant(3, 4, MerchantType::GOBLIN, fg::MERCHANT_GOBLIN);
     else l.chest(3, 4, fg::BLUE_CHEST_OPEN, false);
     PositionStack free = l.freeTiles();
     for (int i = 0; i < 3; ++i) l.level.getTile(free.pop()).foreground = fg::BUSH;
@@ -420,7 +422,7 @@ void layOutSpiralTreasureTrap(Layout& l) {
     for (int dx = 1; dx <= 7; ++dx) {
         for (int dy = 1; dy <= 7; ++dy) {
             Tile const& t = l.tile(dx, dy);
-            if (t.background != bg::FLOOR_MESH || t.foreground != 0) continue;
+            if (t.background != bg::FLOOR_MESH || t.foreground != fg::EMPTY) continue;
             int const roll = d100();
             if (roll <= 15) l.trap(dx, dy);
             else if (roll <= 29) l.fg(dx, dy, fg::PORTCULLIS_CLOSED);
@@ -454,13 +456,17 @@ void layOutMykonidColony(Layout& l) {
 
 void layOutTrainer(Layout& l) {
     l.bgBlock(1, 7, 1, 7, bg::GRASS);
-    auto const kind = globalRandom.uniformInt<uint8_t>(fg::TRAINER_1, fg::TRAINER_1 + 4);
+    auto const kind = globalRandom.uniformInt<uint8_t>(fg::TRAINER_1, fg::TRAINER_5);
     // Each trainer offers one of two lessons (the first at even odds or better).
     static constexpr std::array<std::pair<uint8_t, uint8_t>, 5> offers{
-        std::pair<uint8_t, uint8_t>{7, 2}, {6, 1}, {0, 0}, {3, 4}, {8, 5}};
+        std::pair<uint8_t, uint8_t>{AttributeID::MAX_ENERGY, AttributeID::DEXTERITY},
+        {AttributeID::MAX_HEALTH, AttributeID::STRENGTH},
+        {AttributeID::ATTACK, AttributeID::ATTACK},
+        {AttributeID::PERCEPTION, AttributeID::LUCK},
+        {AttributeID::MAX_MANA, AttributeID::SPELL_POWER}};
     auto const [first, second] = offers[kind - fg::TRAINER_1];
     uint8_t offer = first;
-    if (kind != fg::TRAINER_1 + 2) offer = globalRandom.uniformReal(0.0, 1.0) >= 0.5 ? first : second;
+    if (kind != fg::TRAINER_3) offer = globalRandom.uniformReal(0.0, 1.0) >= 0.5 ? first : second;
     l.fgState(4, 3, kind, offer);
 }
 
@@ -633,7 +639,7 @@ std::optional<std::pair<int, int>> layOut(Layout& l, RoomType::Enum type, bool g
             break;
         case RoomType::MERCHANT:
             l.bgBlock(1, 7, 1, 7, bg::GRASS);
-            l.merchant(4, 3, 11);
+            l.merchant(4, 3, MerchantType::RANDOM);
             l.fg(4, 4, fg::CAMPFIRE);
             break;
         case RoomType::MERCHANT_SHOP:
@@ -644,7 +650,7 @@ std::optional<std::pair<int, int>> layOut(Layout& l, RoomType::Enum type, bool g
             l.fg(2, 3, fg::BOOKCASE_BOTTOM);
             l.fg(6, 2, fg::ALCHEMIST_TABLE);
             l.fg(6, 6, fg::WELL);
-            l.merchant(4, 3, 11);
+            l.merchant(4, 3, MerchantType::RANDOM);
             l.fg(4, 4, fg::CAMPFIRE);
             break;
         case RoomType::WIZARD:
@@ -695,7 +701,7 @@ PositionStack getFreeRoomTiles(Position2D<short> const& corner, Level const& lev
     for (int dx = 1; dx <= 6; ++dx) {
         for (int dy = 1; dy <= 6; ++dy) {
             Position2D<short> const p{static_cast<short>(corner.x + dx), static_cast<short>(corner.y + dy)};
-            if (level.getTileConst(p).foreground == 0) cells.push_back(p);
+            if (level.getTileConst(p).foreground == fg::EMPTY) cells.push_back(p);
         }
     }
     globalRandom.shuffle(cells);

@@ -49,7 +49,7 @@ bool placeRoom(Level& level, Position2D<short> const& corner) {
     uint32_t const id = globalRandom.uniformInt<uint32_t>(0, 0xFFFFFFFFu) & 0xFFFFFF;
     for (int x = corner.x; x < corner.x + roomSide; ++x) {
         for (int y = corner.y; y < corner.y + roomSide; ++y) {
-            level.getTileXY(x, y) = Tile(tiles::bg::UNKNOWN_ROOM, 0, static_cast<uint8_t>(id & 0xFF),
+            level.getTileXY(x, y) = Tile(tiles::bg::UNKNOWN_ROOM, tiles::fg::EMPTY, static_cast<uint8_t>(id & 0xFF),
                                          static_cast<uint8_t>(id >> 8 & 0xFF), static_cast<uint8_t>(id >> 16));
         }
     }

@@ -78,7 +78,9 @@ TraitID::Enum const* godOf(uint8_t kind) {
     return &gods[kind - tiles::fg::SHRINE_SECRETS];
 }
 
-AttributeID::Enum randomPrimaryAttribute() { return AttributeID::Enum(globalRandom.uniformInt(0, 8)); }
+AttributeID::Enum randomPrimaryAttribute() {
+    return AttributeID::Enum(globalRandom.uniformInt(int(AttributeID::ATTACK), int(AttributeID::MAX_MANA)));
+}
 
 void pickUp(PlayableCharacter& character, ItemID id) {
     if (id != 0) character.pickUpItem(createItem(id, 1), true);
@@ -219,7 +221,7 @@ bool reserveShrineSite(Level& level) {
         for (short y = sy; y <= sy + 2; ++y) {
             Position2D<short> const p{x, y};
             Tile const& tile = level.getTile(p);
-            if (p == level.getExit() || p == level.getEntrance() || tile.foreground != 0) return false;
+            if (p == level.getExit() || p == level.getEntrance() || tile.foreground != fg::EMPTY) return false;
             if (tile.background != level.getWallKind() && tile.background != level.getFloorKind()) return false;
         }
     }
@@ -334,7 +336,7 @@ void surroundWithForeground(Position2D<short> const& position, uint8_t foregroun
         auto const p = offset(position, d);
         if (!level.isInGrid(p.x, p.y)) continue;
         Tile& tile = level.getTile(p);
-        if (tile.foreground == 0) tile.foreground = foreground;
+        if (tile.foreground == fg::EMPTY) tile.foreground = foreground;
     }
 }
 

@@ -15,7 +15,7 @@ namespace bg = vorrak::level::tiles::bg;
 Texture* Tile::getBaseSprite() const {
     if ((getForegroundKind().getFlags() & TileFlag::DOOR) && (state & TileState::CONCEALED))
         return data1 < TileKind::backgroundCount ? TileKind::backgroundKinds[data1].getTexture() : nullptr;
-    return background != 0 ? getBackgroundKind().getTexture() : nullptr;
+    return background != bg::EMPTY ? getBackgroundKind().getTexture() : nullptr;
 }
 
 void Tile::draw(Renderer& renderer, int x, int y, int width, int height, vorrak::graphics::Colour const& light) const {
@@ -29,7 +29,7 @@ void Tile::draw(Renderer& renderer, int x, int y, int width, int height, vorrak:
     drawSprite(getBaseSprite());
     // A concealed door shows only the wall it poses as.
     if ((foregroundFlags & TileFlag::DOOR) && (state & TileState::CONCEALED)) return;
-    if (foreground == 0) return;
+    if (foreground == fg::EMPTY) return;
 
     Texture* sprite = nullptr;
     if (hasFlag(TileFlag::SHRINE) && data2 == 0) {

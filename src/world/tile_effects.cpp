@@ -19,7 +19,7 @@ namespace {
 // character loses time.
 void burn(Tile& tile, PlayableCharacter& character, int minimum, int maximum, int energy) {
     if (character.hasSpellEffect(SpellID::BREATH_OF_WINTER)) {
-        changeTiles([&] { tile.foreground = 0; });
+        changeTiles([&] { tile.foreground = fg::EMPTY; });
         play(SOUND_DOUSE);
         return;
     }
@@ -105,7 +105,7 @@ void Tile::drinkWaterTile(PlayableCharacter& character) {
 bool Tile::tryLeaveTile(PlayableCharacter& character) {
     if (foreground == fg::WEB && !character.hasSpellEffect(SpellID::ETHERALNESS)) {
         if (character.hasSpellEffect(SpellID::AURA_OF_FIRE)) {
-            changeTiles([&] { foreground = 0; });
+            changeTiles([&] { foreground = fg::EMPTY; });
             play(SOUND_FLAME);
             return true;
         }
@@ -152,7 +152,7 @@ void Tile::revealMimic(Creature& disturber, Position2D<short> const& position) {
         return;
     }
     changeTiles([&] {
-        foreground = 0;
+        foreground = fg::EMPTY;
         state = 0;
     });
     if (Level* level = disturber.getCurrentLevel()) {

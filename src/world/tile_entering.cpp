@@ -59,7 +59,7 @@ bool raiseBoneLurker(Tile& tile, PlayableCharacter& character, Level& level, Pos
         bool const fast = vorrak::Creatures::CharacterWorld::current().fasterAnimations();
         fadeIn(*monster, fast ? 4 : 1, fast ? 5 : 10, 100);
     }
-    changeTiles([&] { tile.foreground = 0; });
+    changeTiles([&] { tile.foreground = fg::EMPTY; });
     character.loseRemainingEnergy(true);
     return true;
 }
@@ -93,7 +93,7 @@ bool breakIce(Tile& tile, PlayableCharacter& character, Level& level) {
     chance = chance > -5.0f ? chance + 10.0f : 5.0f;
     bool const broken = character.hasSpellEffect(SpellID::AURA_OF_FIRE) || double(chance) > unit() * 100.0;
     if (broken) {
-        changeTiles([&] { tile.foreground = 0; });
+        changeTiles([&] { tile.foreground = fg::EMPTY; });
         play(SOUND_GLASS);
         if (unit() < 0.5) changeTiles([&] { tile.foreground = fg::WATERDROPS; });
     } else {
@@ -134,7 +134,7 @@ bool raiseWaterLurker(Tile& tile, PlayableCharacter& character, Level& level, Po
     auto monster = vorrak::level::TileWorld::current().spawnMonsterAt(level, position, id, true);
     play(SOUND_SPLASH);
     if (monster) logLine(colours::BLUE, "[WATER_LURKER_RISES]", monster->getName());
-    changeTiles([&] { tile.foreground = 0; });
+    changeTiles([&] { tile.foreground = fg::EMPTY; });
     if (monster) fadeIn(*monster, 2, 10, 100);
     character.loseRemainingEnergy(true);
     return false;

@@ -38,7 +38,7 @@ void useCharge(Tile& tile, char const* vanishKey) {
         pause(1000);
         logLine(colours::WHITE, vanishKey);
         play(SOUND_WIND);
-        changeTiles([&] { tile.foreground = 0; });
+        changeTiles([&] { tile.foreground = fg::EMPTY; });
     }
 }
 
@@ -165,7 +165,7 @@ bool openChest(Tile& tile, PlayableCharacter& character, PlayableCharacter* play
     }
     uint8_t const kind = tile.foreground;
     play(SOUND_OPEN_CHEST);
-    changeTiles([&] { tile.foreground = 0; });
+    changeTiles([&] { tile.foreground = fg::EMPTY; });
     if (!character.hasSpellEffect(SpellID::CURSE_OF_FORSETI)) {
         if (player) player->countQuestEvent(QuestLog::TREASURES_FOUND);
         ItemID content = static_cast<ItemID>(tile.data1 | tile.data2 << 8);
@@ -179,7 +179,7 @@ bool openChest(Tile& tile, PlayableCharacter& character, PlayableCharacter* play
 bool findStaffPiece(Tile& tile, PlayableCharacter& character) {
     auto& world = TileWorld::current();
     world.addToQuestLogs(QuestLog::STAFF_PIECES_FOUND);
-    changeTiles([&] { tile.foreground = 0; });
+    changeTiles([&] { tile.foreground = fg::EMPTY; });
     play(SOUND_VICTORY);
     logLine(colours::GREEN, "[CREATURE_FINDS_STAFF_PIECE]", character.getName());
     auto* game = vorrak::Creatures::RunningGameSeam::getCurrent();
@@ -227,7 +227,7 @@ std::optional<bool> useFeature(Tile& tile, PlayableCharacter& character, Playabl
             play(SOUND_GULP);
             world.changeWater(*player, player->hasPerk(PerkID::FORAGING) ? 40 : 20);
             player->spendEnergy(25);
-            changeTiles([&] { tile.foreground = 0; });
+            changeTiles([&] { tile.foreground = fg::EMPTY; });
             return true;
         case fg::TELEPORTER: {
             if (!character.hasSpellEffect(SpellID::TELEPORT_SHIELD)) return false;

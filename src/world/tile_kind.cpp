@@ -7,6 +7,7 @@
 #include "engine/resource_manager.h"
 #include "engine/text_sources.h"
 #include "world/tile_kind_table.h"
+#include "world/tile_rules.h"
 
 std::array<TileKind, TileKind::backgroundCount> TileKind::backgroundKinds;
 std::array<TileKind, TileKind::foregroundCount> TileKind::foregroundKinds;
@@ -99,6 +100,7 @@ uint8_t TileKind::randomBones() { return pick(bonesKinds); }
 uint8_t TileKind::randomLava() { return pick(lavaKinds); }
 
 uint8_t TileKind::randomFlames() {
-    static constexpr uint8_t flames[] = {73, 74, 75};
+    namespace fg = vorrak::level::tiles::fg;
+    static constexpr uint8_t flames[] = {fg::FLAMES_SMALL, fg::FLAMES_NORMAL, fg::FLAMES_LARGE};
     return flames[globalRandom.uniformInt(0, 2)];
 }

@@ -136,7 +136,7 @@ void runeField(PlayableCharacter& character, Level& level, uint8_t kind) {
                 y = level.wrap(y);
             }
             Tile& tile = level.getTileXY(x, y);
-            if (tile.isBlocking() || tile.foreground != 0 || tile.hasFlag(TileFlag::WATER | TileFlag::LAVA)) continue;
+            if (tile.isBlocking() || tile.foreground != fg::EMPTY || tile.hasFlag(TileFlag::WATER | TileFlag::LAVA)) continue;
             uint8_t placed = kind == fg::RUNE_TRAP_FROST    ? fg::ICE_BLOCK
                              : kind == fg::RUNE_TRAP_POISON ? fg::POISON
                                                          : 0;
@@ -156,7 +156,7 @@ void castNet(PlayableCharacter& character, Level& level) {
         level.getTile(p).foreground = fg::WEB;
         for (auto [ox, oy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
             Tile& tile = level.getTileXY(level.wrap(p.x + ox), level.wrap(p.y + oy));
-            if (tile.foreground == 0 && !tile.isBlocking()) tile.foreground = fg::WEB;
+            if (tile.foreground == fg::EMPTY && !tile.isBlocking()) tile.foreground = fg::WEB;
         }
     });
 }
@@ -295,7 +295,7 @@ void Tile::triggerTraps(PlayableCharacter& character) {
     if (vorrak::level::TileWorld::current().isPlayer(character)) character.countQuestEvent(QuestLog::TRAPS_TRIGGERED);
     // The tile may be left behind by the effect (a fall, a curse): remember it.
     Tile* self = this;
-    changeTiles([&] { foreground = 0; });
+    changeTiles([&] { foreground = fg::EMPTY; });
     vorrak::graphics::ParticleProperties properties;
     properties.sprite = TileKind::foregroundKinds[kind].getTexture();
     properties.position = Position2D<float>{float(character.getX()), float(character.getY())};
