@@ -15,6 +15,7 @@
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
+namespace dungeon = vorrak::dungeon;
 
 using vorrak::testing::generateKind;
 using vorrak::testing::RecordingPopulator;
@@ -87,7 +88,7 @@ TEST(GenerationLosses, HallOfIllusionsKeepsItsPentagramAndTeleporters) {
     for (int seed = 0; seed < 200; ++seed) {
         RecordingPopulator placed;
         uint8_t const depth = uint8_t(2 + seed % 40);
-        auto const level = generateKind(vorrak::dungeon::HALL_OF_ILLUSIONS, uint64_t(seed) * 104729 + depth, depth, placed);
+        auto const level = generateKind(dungeon::HALL_OF_ILLUSIONS, uint64_t(seed) * 104729 + depth, depth, placed);
         withoutPentagram += countForegrounds(*level, {fg::PENTAGRAM}) != 1;
         unpaired += lossesOf(*level, placed).teleporters;
     }
@@ -105,8 +106,8 @@ TEST(GenerationLosses, ExitLeavesThePitsAndHiddenTreasures) {
         std::set<uint8_t> pits;
     };
     Kind const kinds[] = {
-        {vorrak::dungeon::THIEVES_DEN, {fg::PIT_POISON_SPIKE_HIDDEN, fg::PIT_HOLE, fg::PIT_SPIKED_HIDDEN}},
-        {vorrak::dungeon::DRAGON_CAVES,
+        {dungeon::THIEVES_DEN, {fg::PIT_POISON_SPIKE_HIDDEN, fg::PIT_HOLE, fg::PIT_SPIKED_HIDDEN}},
+        {dungeon::DRAGON_CAVES,
          {fg::PIT_LAVA_HIDDEN, fg::PIT_HOLE, fg::PIT_HELLFIRE_SPIKES_HIDDEN, fg::PIT_ARCANE_POOL_HIDDEN,
           fg::PIT_FLAMES_HIDDEN}}};
     for (Kind const& k : kinds) {
@@ -117,8 +118,10 @@ TEST(GenerationLosses, ExitLeavesThePitsAndHiddenTreasures) {
             long free = -1;
             placed.watch = [&](Level const& l, RecordingPopulator::Placing what, Position2D<short> const& cell) {
                 if (free >= 0) return;
-                if (k.kind == vorrak::dungeon::THIEVES_DEN && what == RecordingPopulator::Placing::trap) free = vorrak::testing::freeCellCount(l) + 1;
-                if (k.kind == vorrak::dungeon::DRAGON_CAVES && what == RecordingPopulator::Placing::monster && l.getTileConst(cell).foreground == fg::EMPTY)
+                if (k.kind == dungeon::THIEVES_DEN && what == RecordingPopulator::Placing::trap)
+                    free = vorrak::testing::freeCellCount(l) + 1;
+                if (k.kind == dungeon::DRAGON_CAVES && what == RecordingPopulator::Placing::monster &&
+                    l.getTileConst(cell).foreground == fg::EMPTY)
                     free = vorrak::testing::freeCellCount(l);
             };
             auto const level = generateKind(k.kind, uint64_t(seed) * 15485863 + depth, depth, placed);
@@ -127,13 +130,13 @@ TEST(GenerationLosses, ExitLeavesThePitsAndHiddenTreasures) {
             // The cells the traps and monsters took; the pits come only when
             // every monster found a cell.
             long const traps = long(placed.traps.size());
-            long const monsterCalls = k.kind == vorrak::dungeon::THIEVES_DEN ? size * size / 6 : size * size / 12;
-            long const monsters = k.kind == vorrak::dungeon::THIEVES_DEN ? long(placed.spawnCalls.size())
+            long const monsterCalls = k.kind == dungeon::THIEVES_DEN ? size * size / 6 : size * size / 12;
+            long const monsters = k.kind == dungeon::THIEVES_DEN ? long(placed.spawnCalls.size())
                                                : std::min(monsterCalls, std::max(free, 0L));
             long const left = free - traps - monsters;
             if (monsters < monsterCalls || left < 0) continue;
-            long const pits = k.kind == vorrak::dungeon::THIEVES_DEN ? left / 30 : (left >= 30 ? left / 30 : 0);
-            long const treasuresAsked = k.kind == vorrak::dungeon::THIEVES_DEN ? depth / 8 + 2 : depth / 8;
+            long const pits = k.kind == dungeon::THIEVES_DEN ? left / 30 : (left >= 30 ? left / 30 : 0);
+            long const treasuresAsked = k.kind == dungeon::THIEVES_DEN ? depth / 8 + 2 : depth / 8;
             long const treasures = std::min(treasuresAsked, left - pits);
             std::set<uint8_t> laid = k.pits;
             laid.insert(fg::HIDDEN_TREASURE);

@@ -150,8 +150,10 @@ TEST_F(LevelRecord, HostileRecordsEndAsCorrupt) {
         {"background past the table", tilesAt, {pastBackgrounds}},
         {"foreground past the table", tilesAt + 1, {pastForegrounds}},
         {"teleporter target outside", tilesAt + 5, {bg::FLOOR_DIRT, fg::TELEPORTER, 3, 0}},
-        {"water lurker of a monster past the table", tilesAt + 5, {bg::FLOOR_DIRT, fg::WATER_LURKER, lowByte(pastMonsters), highByte(pastMonsters)}},
-        {"chest holding an item past the table", tilesAt + 5, {bg::FLOOR_DIRT, fg::CHEST, 0, lowByte(pastItems), highByte(pastItems)}},
+        {"water lurker of a monster past the table", tilesAt + 5,
+         {bg::FLOOR_DIRT, fg::WATER_LURKER, lowByte(pastMonsters), highByte(pastMonsters)}},
+        {"chest holding an item past the table", tilesAt + 5,
+         {bg::FLOOR_DIRT, fg::CHEST, 0, lowByte(pastItems), highByte(pastItems)}},
         {"monster of another level", monstersAt + 1, {2, 0}},
         {"monster outside", monstersAt + 3, {3, 0}},
         {"item outside", itemsAt + 5, {0, 1}},
@@ -285,7 +287,7 @@ TEST_F(LevelRecord, AWrittenLevelReadsBackTheSame) {
     level->addModifier(LevelModifier::POISONOUS_FOG);
     level->getAmbientLight() = {1, 2, 3};
     level->setTileKinds(bg::FLOOR_CRYSTAL, bg::BRICKWALL_2);
-    level->getTileXY(5, 6) = Tile(bg::FLOOR_DIRT, fg::SECRET_DOOR, 1, 69, 0);
+    level->getTileXY(5, 6) = Tile(bg::FLOOR_DIRT, fg::SECRET_DOOR, 1, bg::BRICKWALL, 0);  // drawn as a brick wall
     level->getTileXY(7, 7) = Tile(bg::LAVA_1, fg::FLAMES_SMALL, 0, 0, 0);
     for (short i = 1; i < 39; i += 3) {
         level->markExplored({i, short(39 - i)}, i % 2);
@@ -364,13 +366,16 @@ TEST_F(LevelRecord, TheLoadedGameChecksItsLevelsTogether) {
         return game;
     };
     auto game = gameOf({10, 4});
-    game->getLevel(1)->getTileXY(5, 5) = Tile(bg::FLOOR_DIRT, fg::PORTAL_MAZEHOLD, 2, 3, 3);  // stairs to level 2, arriving at (3, 3)
+    // A portal to level 2, arriving at (3, 3).
+    game->getLevel(1)->getTileXY(5, 5) = Tile(bg::FLOOR_DIRT, fg::PORTAL_MAZEHOLD, 2, 3, 3);
     game->getLevel(2)->getTileXY(1, 1) = Tile(bg::FLOOR_DIRT, fg::MERCHANT_1, 1, 0);  // merchant 1
     EXPECT_NO_THROW(game->checkLoadedLevels(*stream, 1));
     EXPECT_THROW(game->checkLoadedLevels(*stream, 0), CorruptFileError) << "no merchant 1";
-    game->getLevel(1)->getTileXY(5, 5) = Tile(bg::FLOOR_DIRT, fg::PORTAL_MAZEHOLD, 2, 4, 3);  // arriving outside the small level
+    // Arriving outside the small level.
+    game->getLevel(1)->getTileXY(5, 5) = Tile(bg::FLOOR_DIRT, fg::PORTAL_MAZEHOLD, 2, 4, 3);
     EXPECT_THROW(game->checkLoadedLevels(*stream, 1), CorruptFileError);
-    game->getLevel(1)->getTileXY(5, 5) = Tile(bg::FLOOR_DIRT, fg::PORTAL_MAZEHOLD, 3, 1, 1);  // a level the game does not hold
+    // A level the game does not hold.
+    game->getLevel(1)->getTileXY(5, 5) = Tile(bg::FLOOR_DIRT, fg::PORTAL_MAZEHOLD, 3, 1, 1);
     EXPECT_THROW(game->checkLoadedLevels(*stream, 1), CorruptFileError);
 
     auto swapped = std::make_unique<SaveGame>();

@@ -71,7 +71,8 @@ TEST(LevelViewPicture, TheCompositorDrawsTheGamesTilesAsSDLDoes) {
         for (short x = 0; x < 61; ++x)
             for (short y = 0; y < 61; ++y) {
                 auto const background = uint8_t(1 + (x * 7 + y) % (TileKind::backgroundCount - 1));
-                auto const foreground = (x + y) % 3 == 0 ? uint8_t((x * 13 + y * 5) % TileKind::foregroundCount) : fg::EMPTY;
+                auto const foreground =
+                    (x + y) % 3 == 0 ? uint8_t((x * 13 + y * 5) % TileKind::foregroundCount) : fg::EMPTY;
                 level->getTile({x, y}) = Tile(background, foreground);
             }
         for (short y = 0; y < 61; y += 9)

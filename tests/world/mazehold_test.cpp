@@ -130,7 +130,8 @@ bool isPit(uint8_t kind) { return kind >= fg::PIT_HOLE && kind <= fg::PIT_POISON
 
     // Cells still free at the end (scrolls lie on free cells without changing them).
     std::set<std::pair<short, short>> scrollCells;
-    for (auto const& i : placed.items) if (i.item == ItemKind::SPELL_SCROLL) scrollCells.insert({i.position.x, i.position.y});
+    for (auto const& i : placed.items)
+        if (i.item == ItemKind::SPELL_SCROLL) scrollCells.insert({i.position.x, i.position.y});
     int freeLeft = 0;
     PositionStack const stillFree = LevelGenerator::getFreePositions(level);
     for (auto const& p : stillFree.getCells()) freeLeft += !scrollCells.contains({p.x, p.y});
@@ -437,8 +438,9 @@ TEST(Mazehold, RulesMeasuredOverSeededLevels) {
     auto const cells = [](uint8_t foreground) -> LevelCount { return [=](Level& l, RecordingPopulator&) { return foregroundCells(l, foreground); }; };
     LevelCount const chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
     LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
-        return items(recordedCoins)(l, p) + chests(l, p) + items(ItemKind::CRYSTAL_BLUE)(l, p) + items(ItemKind::HERB)(l, p) +
-               items(ItemKind::MUSHROOM)(l, p) + cells(fg::HIDDEN_TREASURE)(l, p) + cells(fg::WEB)(l, p);
+        return items(recordedCoins)(l, p) + chests(l, p) + items(ItemKind::CRYSTAL_BLUE)(l, p) +
+               items(ItemKind::HERB)(l, p) + items(ItemKind::MUSHROOM)(l, p) + cells(fg::HIDDEN_TREASURE)(l, p) +
+               cells(fg::WEB)(l, p);
     };
     LevelCount const water = [](Level& l, RecordingPopulator&) { return backgroundCells(l, bg::WATER); };
     auto const counts = [](Level& l, RecordingPopulator& p) {
@@ -497,8 +499,12 @@ TEST(Mazehold, StepsMeasuredOverSeededLevels) {
     };
     LevelCount const levels = [](Level&, RecordingPopulator&) { return 1L; };
     LevelCount const shafts = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::SHAFT); };
-    LevelCount const teleporterPairs = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::TELEPORTER) / 2; };
-    LevelCount const withTeleporters = [](Level& l, RecordingPopulator&) { return long(foregroundCells(l, fg::TELEPORTER) > 0); };
+    LevelCount const teleporterPairs = [](Level& l, RecordingPopulator&) {
+        return foregroundCells(l, fg::TELEPORTER) / 2;
+    };
+    LevelCount const withTeleporters = [](Level& l, RecordingPopulator&) {
+        return long(foregroundCells(l, fg::TELEPORTER) > 0);
+    };
     // Pits, not traps of a pit kind: U(1, m / 20 + 1) of the m cells free
     // before them (those free when the monsters came, less the scrolls lying
     // on free cells, plus the pits and the merchant taken since), against
@@ -513,7 +519,8 @@ TEST(Mazehold, StepsMeasuredOverSeededLevels) {
     // Twice the mean of the pit draw, against twice the pits.
     LevelCount const twicePits = [=](Level& l, RecordingPopulator& p) { return 2 * pits(l, p); };
     LevelCount const twiceMeanPits = [=](Level& l, RecordingPopulator& p) {
-        long const before = p.notes.at("left") - itemsPlaced(p, ItemKind::SPELL_SCROLL) + pits(l, p) + long(p.merchants.size());
+        long const before =
+            p.notes.at("left") - itemsPlaced(p, ItemKind::SPELL_SCROLL) + pits(l, p) + long(p.merchants.size());
         long const q = before / 20;
         return q == 0 ? 2 : q + 2;
     };

@@ -371,7 +371,8 @@ TEST_F(RoomLayout, AnUnknownKindIsClearedAndWarnedAbout) {
     RecordingHost host;
     auto const stand = reveal(*level, RoomType::Enum(RoomType::COUNT), host, 3, 3);
     EXPECT_EQ(stand, offset(3, 3));
-    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Trying to reveal unknown room type: " + std::to_string(RoomType::COUNT)));
+    EXPECT_TRUE(
+        log.contains(LogLevel::WARNING, "Trying to reveal unknown room type: " + std::to_string(RoomType::COUNT)));
     EXPECT_TRUE(shown.messages.empty());
     for (int dx = 0; dx < 9; ++dx) {
         for (int dy = 0; dy < 9; ++dy) EXPECT_EQ(level->getTile(offset(dx, dy)), Tile(bg::FLOOR_DIRT, fg::EMPTY));
