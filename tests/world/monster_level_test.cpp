@@ -32,6 +32,7 @@ using vorrak::testing::FakeMonsterGame;
 using vorrak::testing::LogCapture;
 using vorrak::testing::TestCreature;
 namespace CreatureType = vorrak::Creatures::CreatureType;
+namespace MonsterList = vorrak::Creatures::MonsterList;
 
 // The fixture shares its name with the monsterLevel() helper the generation
 // tests call: a namespace of its own keeps the two apart where several test
@@ -71,7 +72,7 @@ protected:
             globalRandom.shuffle(taken);
             taken.erase(taken.begin(), taken.end() - count);
             globalRandom.seed(900 + uint64_t(round));
-            where.spawnRandomMonsters(count, false, 0);
+            where.spawnRandomMonsters(count, false, MonsterList::LAND);
             for (Position2D<short> const& p : taken) {
                 Level::MonsterPtr const monster = grid.getMonsterGrid()[size_t(p.x)][size_t(p.y)];
                 ASSERT_NE(monster, nullptr) << round << ": " << p.x << ", " << p.y;
@@ -136,7 +137,7 @@ TEST_F(monsterLevel, randomMonstersOnlyWhereTheyFit) {
     for (int x = 1; x < 19; ++x) level->getTileXY(x, 5).background = bg::LAVA_1;
     level->getEntrance() = {2, 2};
     hero(3, 3);
-    level->spawnRandomMonsters(1000, true, 0);
+    level->spawnRandomMonsters(1000, true, MonsterList::LAND);
     EXPECT_EQ(monsterCount(), 18u * 18u - 18u - 2u);
     EXPECT_TRUE(level->isMonsterCellEmpty(2, 2));
     EXPECT_TRUE(level->isMonsterCellEmpty(3, 3));
@@ -153,14 +154,14 @@ TEST_F(monsterLevel, randomMonstersOnlyWhereTheyFit) {
     level->getMonsterGrid().assign(20, std::vector<Level::MonsterPtr>(20));
     vorrak::testing::FakeGame view;
     level->getAmbientLight() = {255, 255, 255};
-    level->spawnRandomMonsters(10, false, 0);
+    level->spawnRandomMonsters(10, false, MonsterList::LAND);
     EXPECT_EQ(monsterCount(), 0u);
-    level->spawnRandomMonsters(10, true, 0);
+    level->spawnRandomMonsters(10, true, MonsterList::LAND);
     EXPECT_EQ(monsterCount(), 10u);
     // The light changes with the level, with nothing drawn in between.
     level->getMonsterGrid().assign(20, std::vector<Level::MonsterPtr>(20));
     level->getAmbientLight() = {0, 0, 0};
-    level->spawnRandomMonsters(10, false, 0);
+    level->spawnRandomMonsters(10, false, MonsterList::LAND);
     EXPECT_EQ(monsterCount(), 10u);
 }
 
@@ -172,12 +173,12 @@ TEST_F(monsterLevel, randomMonstersDuringPlayFollowTheLevelsLightsAsTheyChange) 
     Level const& grid = *level;
     auto const empty = [&grid](size_t x, size_t y) { return grid.getMonsterGrid()[x][y] == nullptr; };
     level->getTile({10, 10}).foreground = fg::WISP_LIGHT_BLUE;
-    level->spawnRandomMonsters(1000, false, 0);
+    level->spawnRandomMonsters(1000, false, MonsterList::LAND);
     EXPECT_FALSE(empty(1, 1));
     EXPECT_TRUE(empty(11, 10));
     EXPECT_TRUE(empty(10, 13));
     level->getTile({10, 10}).foreground = fg::EMPTY;
-    level->spawnRandomMonsters(1000, false, 0);
+    level->spawnRandomMonsters(1000, false, MonsterList::LAND);
     EXPECT_FALSE(empty(11, 10));
     EXPECT_FALSE(empty(10, 13));
 }
@@ -192,7 +193,7 @@ TEST_F(monsterLevel, randomMonstersSkipHiddenDoorsShopsAndTheLiving) {
     auto const living = level->spawnMonster(8, 8, MonsterID::KOBOLD, false);
     auto const dead = level->spawnMonster(8, 10, MonsterID::KOBOLD, false);
     dead->setHitPoints(-1);
-    level->spawnRandomMonsters(1000, true, 0);
+    level->spawnRandomMonsters(1000, true, MonsterList::LAND);
 
     for (auto const& [x, y] : {std::pair{4, 4}, std::pair{6, 4}, std::pair{12, 7}}) {
         EXPECT_TRUE(level->isMonsterCellEmpty(x, y)) << x << ", " << y;
@@ -214,7 +215,7 @@ TEST_F(monsterLevel, randomMonstersFollowWhatChangedSinceTheLastCall) {
     auto const dying = level->spawnMonster(13, 13, MonsterID::KOBOLD, false);
     auto const reviving = level->spawnMonster(15, 15, MonsterID::KOBOLD, false);
     reviving->setHitPoints(-1);
-    level->spawnRandomMonsters(0, false, 0);
+    level->spawnRandomMonsters(0, false, MonsterList::LAND);
 
     level->getTileXY(5, 5).background = bg::FLOOR_DIRT;
     level->getTile({6, 6}).background = bg::BRICKWALL;
@@ -224,7 +225,7 @@ TEST_F(monsterLevel, randomMonstersFollowWhatChangedSinceTheLastCall) {
     dying->setHitPoints(-1);
     reviving->setHitPoints(5);
     hero(3, 3);
-    level->spawnRandomMonsters(1000, false, 0);
+    level->spawnRandomMonsters(1000, false, MonsterList::LAND);
 
     struct Cell {
         short x, y;
@@ -261,7 +262,7 @@ TEST_F(monsterLevel, randomMonstersFollowWhatChangedSinceTheLastCall) {
     // Cells looked at again by that call count when they change once more.
     level->getTileXY(6, 6).background = bg::FLOOR_DIRT;
     level->removeMonster(*moving);
-    level->spawnRandomMonsters(1000, false, 0);
+    level->spawnRandomMonsters(1000, false, MonsterList::LAND);
     EXPECT_NE(grid.getMonsterGrid()[6][6], nullptr);
     EXPECT_NE(grid.getMonsterGrid()[9][10], nullptr);
     EXPECT_NE(grid.getMonsterGrid()[9][10], moving);
@@ -293,7 +294,7 @@ TEST_F(monsterLevel, aFewRandomMonstersTakeTheBackOfTheShuffledFreeCells) {
         globalRandom.shuffle(taken);
         taken.erase(taken.begin(), taken.end() - count);
         globalRandom.seed(100 + count);
-        level->spawnRandomMonsters(count, false, 0);
+        level->spawnRandomMonsters(count, false, MonsterList::LAND);
         EXPECT_EQ(monsterCount(), 1u + size_t(count)) << count;
         for (Position2D<short> const& p : taken) {
             Level::MonsterPtr const monster = grid.getMonsterGrid()[size_t(p.x)][size_t(p.y)];
@@ -304,7 +305,7 @@ TEST_F(monsterLevel, aFewRandomMonstersTakeTheBackOfTheShuffledFreeCells) {
 
     // Where everything is lit, nobody appears.
     level->getAmbientLight() = {255, 255, 255};
-    level->spawnRandomMonsters(2, false, 0);
+    level->spawnRandomMonsters(2, false, MonsterList::LAND);
     EXPECT_EQ(monsterCount(), 1u);
 }
 
@@ -359,7 +360,7 @@ TEST_F(monsterLevel, randomMonstersOnWaterComeFromTheWaterList) {
     for (int x = 1; x < 19; ++x)
         for (int y = 1; y < 19; ++y) level->getTileXY(x, y).background = bg::SEA;
     level->addModifier(LevelModifier::ALERTED_MONSTERS);
-    level->spawnRandomMonsters(30, true, 4);
+    level->spawnRandomMonsters(30, true, CreatureType::ANIMAL);
     EXPECT_EQ(monsterCount(), 30u);
     auto const& water = vorrak::Creatures::RandomMonsterLists[CreatureType::WATER];
     for (auto const& column : level->getMonsterGrid()) {
@@ -373,7 +374,7 @@ TEST_F(monsterLevel, randomMonstersOnWaterComeFromTheWaterList) {
 
 TEST_F(monsterLevel, noMonstersStillShuffles) {
     auto const before = peekRandom();
-    level->spawnRandomMonsters(0, true, 0);
+    level->spawnRandomMonsters(0, true, MonsterList::LAND);
     EXPECT_NE(peekRandom(), before);
     EXPECT_EQ(monsterCount(), 0u);
 }
@@ -699,7 +700,7 @@ std::string playPasses(uint64_t seed, int passes) {
         h->setPosition({short(5 + 20 * i), 20}, 1);
         game.characters.push_back(h);
     }
-    level->spawnRandomMonsters(300, true, 0);
+    level->spawnRandomMonsters(300, true, MonsterList::LAND);
     for (int pass = 0; pass < passes; ++pass) level->processMonsterTurns();
 
     // The run did play: the heroes were fought and the crowd changed.
