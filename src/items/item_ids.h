@@ -14,7 +14,9 @@ struct ItemKind {
     static constexpr ItemID LIGHT_TORCH = 2;
     static constexpr ItemID LIGHT_LAMP = 3;
     static constexpr ItemID LIGHT_LAMP_OF_WARNING = 4;
+    static constexpr ItemID LIGHT_LONGBURN_LAMP = 5;
     static constexpr ItemID LIGHT_STAR_FRAGMENT = 6;
+    static constexpr ItemID LIGHT_ORB_OF_MAGIC = 8;
     static constexpr ItemID FOOD_BREAD = 9;
     static constexpr ItemID FOOD_APRICOT = 10;
     static constexpr ItemID FOOD_MEAT = 11;

@@ -9,18 +9,18 @@
 #include <sstream>
 
 #include "special_generation.h"
+#include "world/dungeon_kind.h"
+#include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
+namespace dungeon = vorrak::dungeon;
 
 using vorrak::testing::generateKind;
 using vorrak::testing::RecordingPopulator;
 
 namespace {
-
-namespace fg = vorrak::level::tiles::fg;
-constexpr uint8_t lossHiddenTreasure = 54;
 
 bool isChestKind(uint8_t kind) { return kind >= fg::CHEST && kind <= fg::GREEN_CHEST_OPEN; }
 
@@ -61,7 +61,7 @@ long countForegrounds(Level const& level, std::set<uint8_t> const& kinds) {
 TEST(GenerationLosses, NoKindLosesAChestATrapOrATeleportersPartner) {
     std::ostringstream lossesByKind;
     long levels = 0;
-    for (uint8_t kind = 0; kind < 16; ++kind) {
+    for (uint8_t kind = 0; kind < Level::dungeonKindCount; ++kind) {
         Losses kindLosses;
         for (uint8_t depth : {2, 12, 40}) {
             for (int seed = 0; seed < 70; ++seed) {
@@ -88,7 +88,7 @@ TEST(GenerationLosses, HallOfIllusionsKeepsItsPentagramAndTeleporters) {
     for (int seed = 0; seed < 200; ++seed) {
         RecordingPopulator placed;
         uint8_t const depth = uint8_t(2 + seed % 40);
-        auto const level = generateKind(6, uint64_t(seed) * 104729 + depth, depth, placed);
+        auto const level = generateKind(dungeon::HALL_OF_ILLUSIONS, uint64_t(seed) * 104729 + depth, depth, placed);
         withoutPentagram += countForegrounds(*level, {fg::PENTAGRAM}) != 1;
         unpaired += lossesOf(*level, placed).teleporters;
     }
@@ -105,7 +105,11 @@ TEST(GenerationLosses, ExitLeavesThePitsAndHiddenTreasures) {
         uint8_t kind;
         std::set<uint8_t> pits;
     };
-    Kind const kinds[] = {{10, {104, 101, 106}}, {12, {111, 101, 109, 113, 102}}};
+    Kind const kinds[] = {
+        {dungeon::THIEVES_DEN, {fg::PIT_POISON_SPIKE_HIDDEN, fg::PIT_HOLE, fg::PIT_SPIKED_HIDDEN}},
+        {dungeon::DRAGON_CAVES,
+         {fg::PIT_LAVA_HIDDEN, fg::PIT_HOLE, fg::PIT_HELLFIRE_SPIKES_HIDDEN, fg::PIT_ARCANE_POOL_HIDDEN,
+          fg::PIT_FLAMES_HIDDEN}}};
     for (Kind const& k : kinds) {
         long levels = 0, short_ = 0;
         for (int seed = 0; seed < 200; ++seed) {
@@ -114,8 +118,10 @@ TEST(GenerationLosses, ExitLeavesThePitsAndHiddenTreasures) {
             long free = -1;
             placed.watch = [&](Level const& l, RecordingPopulator::Placing what, Position2D<short> const& cell) {
                 if (free >= 0) return;
-                if (k.kind == 10 && what == RecordingPopulator::Placing::trap) free = vorrak::testing::freeCellCount(l) + 1;
-                if (k.kind == 12 && what == RecordingPopulator::Placing::monster && l.getTileConst(cell).foreground == fg::EMPTY)
+                if (k.kind == dungeon::THIEVES_DEN && what == RecordingPopulator::Placing::trap)
+                    free = vorrak::testing::freeCellCount(l) + 1;
+                if (k.kind == dungeon::DRAGON_CAVES && what == RecordingPopulator::Placing::monster &&
+                    l.getTileConst(cell).foreground == fg::EMPTY)
                     free = vorrak::testing::freeCellCount(l);
             };
             auto const level = generateKind(k.kind, uint64_t(seed) * 15485863 + depth, depth, placed);
@@ -124,16 +130,16 @@ TEST(GenerationLosses, ExitLeavesThePitsAndHiddenTreasures) {
             // The cells the traps and monsters took; the pits come only when
             // every monster found a cell.
             long const traps = long(placed.traps.size());
-            long const monsterCalls = k.kind == 10 ? size * size / 6 : size * size / 12;
-            long const monsters = k.kind == 10 ? long(placed.spawnCalls.size())
+            long const monsterCalls = k.kind == dungeon::THIEVES_DEN ? size * size / 6 : size * size / 12;
+            long const monsters = k.kind == dungeon::THIEVES_DEN ? long(placed.spawnCalls.size())
                                                : std::min(monsterCalls, std::max(free, 0L));
             long const left = free - traps - monsters;
             if (monsters < monsterCalls || left < 0) continue;
-            long const pits = k.kind == 10 ? left / 30 : (left >= 30 ? left / 30 : 0);
-            long const treasuresAsked = k.kind == 10 ? depth / 8 + 2 : depth / 8;
+            long const pits = k.kind == dungeon::THIEVES_DEN ? left / 30 : (left >= 30 ? left / 30 : 0);
+            long const treasuresAsked = k.kind == dungeon::THIEVES_DEN ? depth / 8 + 2 : depth / 8;
             long const treasures = std::min(treasuresAsked, left - pits);
             std::set<uint8_t> laid = k.pits;
-            laid.insert(lossHiddenTreasure);
+            laid.insert(fg::HIDDEN_TREASURE);
             ++levels;
             short_ += pits + treasures - countForegrounds(*level, laid);
         }

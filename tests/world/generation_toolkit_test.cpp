@@ -11,8 +11,10 @@
 
 #include "engine/random.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "level_support.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/frontier_set.h"
 #include "world/level_generator.h"
 #include "world/tile_rules.h"
@@ -33,9 +35,10 @@ using P = Position2D<short>;
 std::unique_ptr<Level> picture(std::vector<std::string> const& rows, uint8_t depth = 1) {
     vorrak::testing::loadTileKinds();
     auto const size = static_cast<int16_t>(rows.size());
-    auto level = std::make_unique<Level>(1, 0, size, depth);
+    auto level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, size, depth);
     for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) level->getTileXY(x, y).background = rows[y][x] == '.' ? 16 : 69;
+        for (int x = 0; x < size; ++x)
+            level->getTileXY(x, y).background = rows[y][x] == '.' ? bg::FLOOR_DIRT : bg::BRICKWALL;
     }
     return level;
 }
@@ -54,13 +57,13 @@ std::set<std::pair<short, short>> cellsOf(PositionStack const& stack) {
 
 TEST(GenerationToolkit, SettersStoreOneValueEach) {
     auto level = walls(6);
-    level->getTileXY(2, 2) = Tile(69, 40, 3, 4, 5);
-    LevelGenerator::fillBackground(*level, 20);
-    EXPECT_EQ(level->getTileXY(2, 2), Tile(20, 40, 3, 4, 5));
-    EXPECT_EQ(level->getTileXY(0, 5).background, 20);
-    LevelGenerator::setWallAndFloorKinds(*level, 70, 18);
-    EXPECT_EQ(level->getWallKind(), 70);
-    EXPECT_EQ(level->getFloorKind(), 18);
+    level->getTileXY(2, 2) = Tile(bg::BRICKWALL, fg::CLOSED_DOOR, 3, 4, 5);
+    LevelGenerator::fillBackground(*level, bg::FLOOR_CRYSTAL);
+    EXPECT_EQ(level->getTileXY(2, 2), Tile(bg::FLOOR_CRYSTAL, fg::CLOSED_DOOR, 3, 4, 5));
+    EXPECT_EQ(level->getTileXY(0, 5).background, bg::FLOOR_CRYSTAL);
+    LevelGenerator::setWallAndFloorKinds(*level, bg::BRICKWALL_2, bg::FLOOR_COBBLESTONE);
+    EXPECT_EQ(level->getWallKind(), bg::BRICKWALL_2);
+    EXPECT_EQ(level->getFloorKind(), bg::FLOOR_COBBLESTONE);
     LevelGenerator::addModifier(*level, LevelModifier::MANA_VOID);
     LevelGenerator::addModifier(*level, LevelModifier::FIERCE_TRAPS);
     EXPECT_EQ(level->getModifiers(), (1u << 11) | (1u << 1));
@@ -113,11 +116,11 @@ TEST(GenerationToolkit, TouchesOtherPassageLooksBeyondTheCell) {
 TEST(GenerationToolkit, CarveMazeOpensAConnectedMazeAndReturnsItsFarEnd) {
     globalRandom.seed(12);
     auto level = walls(12);
-    level->setTileKinds(18, 69);
+    level->setTileKinds(bg::FLOOR_COBBLESTONE, bg::BRICKWALL);
     P const far = LevelGenerator::carveMaze(*level, {1, 1});
-    EXPECT_EQ(level->getTileXY(1, 1).background, 18);
+    EXPECT_EQ(level->getTileXY(1, 1).background, bg::FLOOR_COBBLESTONE);
     EXPECT_NE(far, P(1, 1));
-    EXPECT_EQ(level->getTile(far).background, 18);
+    EXPECT_EQ(level->getTile(far).background, bg::FLOOR_COBBLESTONE);
     int open = 0;
     for (int x = 0; x < 12; ++x) {
         for (int y = 0; y < 12; ++y) {
@@ -132,7 +135,7 @@ TEST(GenerationToolkit, CarveMazeOpensAConnectedMazeAndReturnsItsFarEnd) {
     level->getEntrance() = {1, 1};
     level->getExit() = far;
     P const farthest = LevelGenerator::findFarthestPosition(*level, {1, 1});
-    EXPECT_EQ(level->getTile(farthest).background, 18);
+    EXPECT_EQ(level->getTile(farthest).background, bg::FLOOR_COBBLESTONE);
 }
 
 TEST(GenerationToolkit, CarveMazeFromACellThatTouchesAnotherPassageCarvesNothing) {
@@ -239,7 +242,7 @@ P plainCarve(Level& level, P const& start) {
 // strewn over them, the same for the same seed.
 std::unique_ptr<Level> strewn(int16_t size, uint64_t seed, int openPercent, uint8_t floorKind, bool wrapping) {
     auto level = walls(size);
-    level->setTileKinds(floorKind, 69);
+    level->setTileKinds(floorKind, bg::BRICKWALL);
     level->setWrapping(wrapping);
     Xoshiro256StarStar random;
     random.seed(seed);
@@ -247,7 +250,8 @@ std::unique_ptr<Level> strewn(int16_t size, uint64_t seed, int openPercent, uint
         for (Tile& tile : column) {
             if (random.uniformInt(1, 100) <= openPercent) tile.background = bg::FLOOR_DIRT;
             if (random.uniformInt(1, 100) <= 2) {
-                tile.foreground = std::array<uint8_t, 4>{40, 42, 53, 60}[random.uniformInt(0, 3)];
+                std::array<uint8_t, 4> const strewnKinds{fg::CLOSED_DOOR, fg::SECRET_DOOR, fg::BOULDER, fg::TELEPORTER};
+                tile.foreground = strewnKinds[random.uniformInt(0, 3)];
                 tile.state = tile.foreground == fg::SECRET_DOOR ? TileState::CONCEALED : 0;
             }
         }
@@ -265,13 +269,13 @@ TEST(GenerationToolkit, CarveMazeMatchesThePlainCarving) {
         bool wrapping;
         P start;
         int openPercent;
-        uint8_t floorKind = 18;
+        uint8_t floorKind = bg::FLOOR_COBBLESTONE;
     };
     for (Case const& c : {Case{1, true, {0, 0}, 0}, Case{2, true, {1, 0}, 0}, Case{2, false, {0, 0}, 0},
                           Case{3, false, {1, 1}, 0}, Case{12, false, {1, 1}, 0}, Case{12, true, {0, 11}, 10},
                           Case{40, false, {0, 7}, 5}, Case{40, true, {20, 39}, 5}, Case{61, false, {30, 30}, 0},
-                          Case{61, true, {3, 3}, 2, 97}, Case{61, false, {5, 9}, 0, 97}, Case{260, false, {1, 258}, 1},
-                          Case{260, true, {259, 0}, 0}}) {
+                          Case{61, true, {3, 3}, 2, bg::WATER}, Case{61, false, {5, 9}, 0, bg::WATER},
+                          Case{260, false, {1, 258}, 1}, Case{260, true, {259, 0}, 0}}) {
         for (uint64_t seed : {1, 2}) {
             auto fast = strewn(c.size, seed, c.openPercent, c.floorKind, c.wrapping);
             auto plain = strewn(c.size, seed, c.openPercent, c.floorKind, c.wrapping);
@@ -357,14 +361,14 @@ TEST(GenerationToolkit, FindFarthestPositionSettlesTiesAsTheHashMapDid) {
 
 TEST(GenerationToolkit, DeadEndsAreFloorCellsWithOneWayIn) {
     auto level = picture({"#######", "#.....#", "#.###.#", "#.#####", "#######", "#######", "#######"});
-    level->setTileKinds(16, 69);
+    level->setTileKinds(bg::FLOOR_DIRT, bg::BRICKWALL);
     EXPECT_EQ(cellsOf(LevelGenerator::getDeadEnds(*level)), (std::set<std::pair<short, short>>{{1, 3}, {5, 2}}));
     // Another floor kind, a foreground or an item rules a cell out.
     level->getTileXY(1, 3).background = bg::FLOOR_HEWN;
     level->getTileXY(5, 2).foreground = fg::WEB;
     EXPECT_TRUE(LevelGenerator::getDeadEnds(*level).empty());
     level->getTileXY(1, 3).background = bg::FLOOR_DIRT;
-    level->addItem({1, 3}, vorrak::testing::itemOfKind(ItemID(30)));
+    level->addItem({1, 3}, vorrak::testing::itemOfKind(ItemKind::CRYSTAL_BLUE));
     EXPECT_TRUE(LevelGenerator::getDeadEnds(*level).empty());
 }
 
@@ -373,42 +377,43 @@ TEST(GenerationToolkit, FreePositionsArePlainFloorWithNothingOnIt) {
     level->getTileXY(1, 1).foreground = fg::TELEPORTER;    // a teleporter
     level->getTileXY(2, 1).background = bg::WATER;    // water
     EXPECT_EQ(cellsOf(LevelGenerator::getFreePositions(*level)), (std::set<std::pair<short, short>>{{1, 2}, {2, 2}}));
-    level->addItem({2, 2}, vorrak::testing::itemOfKind(ItemID(30)));
+    level->addItem({2, 2}, vorrak::testing::itemOfKind(ItemKind::CRYSTAL_BLUE));
     EXPECT_EQ(cellsOf(LevelGenerator::getFreePositions(*level)), (std::set<std::pair<short, short>>{{1, 2}}));
 }
 
 TEST(GenerationToolkit, RandomDoorNeedsAWallAcrossOnePassage) {
     // A wall at (2, 2) between open cells east and west, walls north and south.
     auto level = picture({"#####", "#####", "#.#.#", "#####", "#####"});
-    level->setTileKinds(18, 70);
+    level->setTileKinds(bg::FLOOR_COBBLESTONE, bg::BRICKWALL_2);
     std::set<uint8_t> kinds;
     for (uint64_t seed = 0; seed < 300; ++seed) {
         globalRandom.seed(seed);
-        level->getTileXY(2, 2) = Tile(69, 0, 0x80, 0, 0);
+        level->getTileXY(2, 2) = Tile(bg::BRICKWALL, fg::EMPTY, 0x80, 0, 0);
         LevelGenerator::placeRandomDoor(*level, {2, 2});
         Tile const& door = level->getTileXY(2, 2);
-        ASSERT_EQ(door.background, 18);
+        ASSERT_EQ(door.background, bg::FLOOR_COBBLESTONE);
         kinds.insert(door.foreground);
         EXPECT_EQ(door.state & 0x80, 0x80) << "other state bits are kept";
-        if (door.foreground == fg::SECRET_DOOR) { EXPECT_EQ(door.data1, 70); }
+        if (door.foreground == fg::SECRET_DOOR) { EXPECT_EQ(door.data1, bg::BRICKWALL_2); }
         if (door.foreground == fg::SECRET_DOOR) { EXPECT_EQ(door.state & 3, 1); }
         if (door.foreground == fg::MAGIC_DOOR_CLOSED) { EXPECT_EQ(door.state & 2, 2); }
     }
-    EXPECT_EQ(kinds, (std::set<uint8_t>{40, 42, 49, 53, 70}));
+    EXPECT_EQ(kinds, (std::set<uint8_t>{fg::CLOSED_DOOR, fg::SECRET_DOOR, fg::MAGIC_DOOR_CLOSED, fg::BOULDER,
+                                        fg::PORTCULLIS_CLOSED}));
 
     // Open on one more side: no door.
     auto tee = picture({"#####", "##.##", "#.#.#", "#####", "#####"});
     LevelGenerator::placeRandomDoor(*tee, {2, 2});
-    EXPECT_EQ(tee->getTileXY(2, 2), Tile(69, 0));
+    EXPECT_EQ(tee->getTileXY(2, 2), Tile(bg::BRICKWALL, fg::EMPTY));
     // Next to a boulder or a door: no door.
     auto byBoulder = picture({"#####", "#####", "#.#.#", "#####", "#####"});
     byBoulder->getTileXY(3, 2).foreground = fg::BOULDER;
     LevelGenerator::placeRandomDoor(*byBoulder, {2, 2});
-    EXPECT_EQ(byBoulder->getTileXY(2, 2).foreground, 0);
+    EXPECT_EQ(byBoulder->getTileXY(2, 2).foreground, fg::EMPTY);
     // On the border or on a walkable cell: nothing.
     auto open = picture({"#####", "#...#", "#...#", "#...#", "#####"});
     LevelGenerator::placeRandomDoor(*open, {2, 2});
-    EXPECT_EQ(open->getTileXY(2, 2), Tile(16, 0));
+    EXPECT_EQ(open->getTileXY(2, 2), Tile(bg::FLOOR_DIRT, fg::EMPTY));
 }
 
 TEST(GenerationToolkit, TheDoorsRollPicksItsKindAtEachBand) {
@@ -420,10 +425,12 @@ TEST(GenerationToolkit, TheDoorsRollPicksItsKindAtEachBand) {
         uint8_t lowBits;  // state bits 0 (hidden) and 1 (locked)
     };
     auto level = picture({"#####", "#####", "#.#.#", "#####", "#####"});
-    level->setTileKinds(18, 70);
-    for (Band band : {Band{1, 70, 0}, Band{5, 70, 0}, Band{6, 42, 1}, Band{30, 42, 1}, Band{31, 53, 0},
-                      Band{50, 53, 0}, Band{51, 40, 0}, Band{60, 40, 0}, Band{61, 40, 2}, Band{90, 40, 2},
-                      Band{91, 49, 2}, Band{100, 49, 2}}) {
+    level->setTileKinds(bg::FLOOR_COBBLESTONE, bg::BRICKWALL_2);
+    for (Band band : {Band{1, fg::PORTCULLIS_CLOSED, 0}, Band{5, fg::PORTCULLIS_CLOSED, 0},
+                      Band{6, fg::SECRET_DOOR, 1}, Band{30, fg::SECRET_DOOR, 1}, Band{31, fg::BOULDER, 0},
+                      Band{50, fg::BOULDER, 0}, Band{51, fg::CLOSED_DOOR, 0}, Band{60, fg::CLOSED_DOOR, 0},
+                      Band{61, fg::CLOSED_DOOR, 2}, Band{90, fg::CLOSED_DOOR, 2}, Band{91, fg::MAGIC_DOOR_CLOSED, 2},
+                      Band{100, fg::MAGIC_DOOR_CLOSED, 2}}) {
         std::optional<uint64_t> seed;
         for (uint64_t s = 1; s < 20000 && !seed; ++s) {
             globalRandom.seed(s);
@@ -431,7 +438,7 @@ TEST(GenerationToolkit, TheDoorsRollPicksItsKindAtEachBand) {
         }
         ASSERT_TRUE(seed) << "no seed rolls " << band.roll;
         globalRandom.seed(*seed);
-        level->getTileXY(2, 2) = Tile(69, 0, 0x80, 0, 0);
+        level->getTileXY(2, 2) = Tile(bg::BRICKWALL, fg::EMPTY, 0x80, 0, 0);
         LevelGenerator::placeRandomDoor(*level, {2, 2});
         Tile const& door = level->getTileXY(2, 2);
         EXPECT_EQ(door.foreground, band.foreground) << "roll " << band.roll;
@@ -445,12 +452,26 @@ TEST(GenerationToolkit, EachPitKindJoinsJustPastItsDepth) {
         int depth;
         std::set<uint8_t> kinds;
     };
-    std::set<uint8_t> const to50{101, 102, 104, 106, 109, 113, 115};
-    for (Case const& c : {Case{10, {101}}, Case{11, {101, 106}}, Case{13, {101, 106}}, Case{14, {101, 104, 106}},
-                          Case{16, {101, 104, 106}}, Case{17, {101, 102, 104, 106}}, Case{19, {101, 102, 104, 106}},
-                          Case{20, {101, 102, 104, 106, 115}}, Case{22, {101, 102, 104, 106, 115}},
-                          Case{23, {101, 102, 104, 106, 113, 115}}, Case{25, {101, 102, 104, 106, 113, 115}},
-                          Case{26, to50}, Case{50, to50}}) {
+    std::set<uint8_t> const to50{fg::PIT_HOLE, fg::PIT_FLAMES_HIDDEN, fg::PIT_POISON_SPIKE_HIDDEN,
+                                 fg::PIT_SPIKED_HIDDEN, fg::PIT_HELLFIRE_SPIKES_HIDDEN,
+                                 fg::PIT_ARCANE_POOL_HIDDEN, fg::PIT_POISON_POOL_HIDDEN};
+    for (Case const& c : {
+             Case{10, {fg::PIT_HOLE}},
+             Case{11, {fg::PIT_HOLE, fg::PIT_SPIKED_HIDDEN}},
+             Case{13, {fg::PIT_HOLE, fg::PIT_SPIKED_HIDDEN}},
+             Case{14, {fg::PIT_HOLE, fg::PIT_POISON_SPIKE_HIDDEN, fg::PIT_SPIKED_HIDDEN}},
+             Case{16, {fg::PIT_HOLE, fg::PIT_POISON_SPIKE_HIDDEN, fg::PIT_SPIKED_HIDDEN}},
+             Case{17, {fg::PIT_HOLE, fg::PIT_FLAMES_HIDDEN, fg::PIT_POISON_SPIKE_HIDDEN, fg::PIT_SPIKED_HIDDEN}},
+             Case{19, {fg::PIT_HOLE, fg::PIT_FLAMES_HIDDEN, fg::PIT_POISON_SPIKE_HIDDEN, fg::PIT_SPIKED_HIDDEN}},
+             Case{20, {fg::PIT_HOLE, fg::PIT_FLAMES_HIDDEN, fg::PIT_POISON_SPIKE_HIDDEN, fg::PIT_SPIKED_HIDDEN,
+                    fg::PIT_POISON_POOL_HIDDEN}},
+             Case{22, {fg::PIT_HOLE, fg::PIT_FLAMES_HIDDEN, fg::PIT_POISON_SPIKE_HIDDEN, fg::PIT_SPIKED_HIDDEN,
+                    fg::PIT_POISON_POOL_HIDDEN}},
+             Case{23, {fg::PIT_HOLE, fg::PIT_FLAMES_HIDDEN, fg::PIT_POISON_SPIKE_HIDDEN, fg::PIT_SPIKED_HIDDEN,
+                    fg::PIT_ARCANE_POOL_HIDDEN, fg::PIT_POISON_POOL_HIDDEN}},
+             Case{25, {fg::PIT_HOLE, fg::PIT_FLAMES_HIDDEN, fg::PIT_POISON_SPIKE_HIDDEN, fg::PIT_SPIKED_HIDDEN,
+                    fg::PIT_ARCANE_POOL_HIDDEN, fg::PIT_POISON_POOL_HIDDEN}},
+             Case{26, to50}, Case{50, to50}}) {
         globalRandom.seed(3);
         auto level = walls(34, static_cast<uint8_t>(c.depth));
         PositionStack cells;
@@ -460,14 +481,17 @@ TEST(GenerationToolkit, EachPitKindJoinsJustPastItsDepth) {
         std::set<uint8_t> kinds;
         for (short x = 1; x < 33; ++x)
             for (short y = 1; y < 33; ++y) kinds.insert(level->getTileXY(x, y).foreground);
-        kinds.erase(0);
+        kinds.erase(fg::EMPTY);
         EXPECT_EQ(kinds, c.kinds) << "depth " << c.depth;
     }
 }
 
 TEST(GenerationToolkit, PitKindsGrowWithDepth) {
-    for (auto [depth, expected] : {std::pair{10, std::set<uint8_t>{101}},
-                                   std::pair{51, std::set<uint8_t>{101, 102, 104, 106, 109, 111, 113, 115}}}) {
+    for (auto [depth, expected] :
+         {std::pair{10, std::set<uint8_t>{fg::PIT_HOLE}},
+          std::pair{51, std::set<uint8_t>{fg::PIT_HOLE, fg::PIT_FLAMES_HIDDEN, fg::PIT_POISON_SPIKE_HIDDEN,
+                                          fg::PIT_SPIKED_HIDDEN, fg::PIT_HELLFIRE_SPIKES_HIDDEN, fg::PIT_LAVA_HIDDEN,
+                                          fg::PIT_ARCANE_POOL_HIDDEN, fg::PIT_POISON_POOL_HIDDEN}}}) {
         globalRandom.seed(1);
         auto level = walls(30, static_cast<uint8_t>(depth));
         PositionStack cells;
@@ -477,7 +501,7 @@ TEST(GenerationToolkit, PitKindsGrowWithDepth) {
         std::set<uint8_t> kinds;
         for (short x = 1; x < 29; ++x)
             for (short y = 1; y < 29; ++y) kinds.insert(level->getTileXY(x, y).foreground);
-        kinds.erase(0);  // cells left over
+        kinds.erase(fg::EMPTY);  // cells left over
         EXPECT_EQ(kinds, expected) << "depth " << depth;
         EXPECT_EQ(cells.size(), 28u * 28u - 600u);
     }
@@ -496,10 +520,10 @@ TEST(GenerationToolkit, TeleportersComeInLinkedPairs) {
     PositionStack cells({{5, 6}, {1, 2}, {3, 4}, {6, 1}, {2, 2}});
     LevelGenerator::placeTeleporters(*level, 5, cells);
     // Popped (2,2)+(6,1), then (3,4)+(1,2); (5,6) stays.
-    EXPECT_EQ(level->getTileXY(2, 2), Tile(69, 60, 6, 1));
-    EXPECT_EQ(level->getTileXY(6, 1), Tile(69, 60, 2, 2));
-    EXPECT_EQ(level->getTileXY(3, 4), Tile(69, 60, 1, 2));
-    EXPECT_EQ(level->getTileXY(1, 2), Tile(69, 60, 3, 4));
+    EXPECT_EQ(level->getTileXY(2, 2), Tile(bg::BRICKWALL, fg::TELEPORTER, 6, 1));
+    EXPECT_EQ(level->getTileXY(6, 1), Tile(bg::BRICKWALL, fg::TELEPORTER, 2, 2));
+    EXPECT_EQ(level->getTileXY(3, 4), Tile(bg::BRICKWALL, fg::TELEPORTER, 1, 2));
+    EXPECT_EQ(level->getTileXY(1, 2), Tile(bg::BRICKWALL, fg::TELEPORTER, 3, 4));
     ASSERT_EQ(cells.size(), 1u);
     EXPECT_EQ(cells.getCells()[0], P(5, 6));
 }

@@ -16,7 +16,13 @@
 #include "level_support.h"
 #include "support/record_support.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
+#include "world/tile_kind.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::serialization::CorruptFileError;
 using vorrak::testing::bytes;
@@ -45,9 +51,9 @@ std::vector<int> const fixture = {
     // column 2: three walls, never seen
     0x45, 0, 0, 0, 0, 0x45, 0, 0, 0, 0, 0x45, 0, 0, 0, 0, 0x00, 0x00, 0x00,
     // monsters: one at (1, 1), hostile, 10 hit points, 2 armour, no effects,
-    // MonsterID 5, not stolen from, may call backup
+    // MonsterID 5 (the hellspawn), not stolen from, may call backup
     0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x0A, 0x00, 0x02, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x01, 0x00,
-    // items: one at (1, 1), ItemID 298, a single thing without durability, bonuses or properties
+    // items: one at (1, 1), ItemID 298 (the hand of death), a single thing without durability, bonuses or properties
     0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x2A, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
 };
 constexpr size_t tilesAt = 43;
@@ -69,7 +75,7 @@ protected:
 TEST_F(LevelRecord, FixtureReadsIntoTheLevelAndWritesBackToTheSameBytes) {
     std::string const record = bytes(fixture);
     auto level = read(record);
-    EXPECT_EQ(level->getDungeonKind(), 2);
+    EXPECT_EQ(level->getDungeonKind(), vorrak::dungeon::DESERT);
     EXPECT_EQ(level->getLevelId(), 1);
     EXPECT_EQ(level->getDepth(), 4);
     EXPECT_EQ(level->getSize(), 3);
@@ -79,24 +85,24 @@ TEST_F(LevelRecord, FixtureReadsIntoTheLevelAndWritesBackToTheSameBytes) {
     EXPECT_TRUE(level->hasModifier(LevelModifier::MAGICAL_DARKNESS));
     EXPECT_TRUE(level->hasModifier(LevelModifier::MONSTER_SWARM));
     EXPECT_EQ(level->getModifiers(), 5u);
-    EXPECT_EQ(level->getFloorKind(), 16);
-    EXPECT_EQ(level->getWallKind(), 69);
+    EXPECT_EQ(level->getFloorKind(), bg::FLOOR_DIRT);
+    EXPECT_EQ(level->getWallKind(), bg::BRICKWALL);
     EXPECT_EQ(level->getAmbientLight(), vorrak::graphics::Colour(0x10, 0x20, 0x30));
-    EXPECT_EQ(level->getTileXY(1, 1), Tile(16, 23, 0, 2, 1));
-    EXPECT_EQ(level->getTileXY(2, 2), Tile(69, 0));
+    EXPECT_EQ(level->getTileXY(1, 1), Tile(bg::FLOOR_DIRT, fg::STAIRS_DOWN, 0, 2, 1));
+    EXPECT_EQ(level->getTileXY(2, 2), Tile(bg::BRICKWALL, fg::EMPTY));
     EXPECT_EQ(level->getExplored({1, 1}), 0x80);
     EXPECT_EQ(level->getExplored({0, 2}), 0xFF);
     EXPECT_EQ(level->getExplored({2, 0}), 0x00);
     auto const& monster = level->getMonsterGrid()[1][1];
     ASSERT_NE(monster, nullptr);
-    EXPECT_EQ(monster->getMonsterID(), 5);
+    EXPECT_EQ(monster->getMonsterID(), vorrak::Creatures::MonsterID::HELLSPAWN);
     EXPECT_EQ(monster->getPosition(), Position2D<short>(1, 1));
     EXPECT_TRUE(monster->canCallBackup);
     EXPECT_EQ(monster->getHitPoints(), 10) << "hit points and armour come from the record";
     EXPECT_EQ(monster->getArmour(), 2);
     auto items = level->getItemsAt({1, 1});
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0]->getId(), 298);
+    EXPECT_EQ(items[0]->getId(), ItemKind::MAGIC_HAND_OF_DEATH);
     EXPECT_EQ(items[0]->getLevelId(), 1);
 
     std::string const written = recordBytes([&](auto& s) { s.writeSerializable(*level); });
@@ -117,7 +123,10 @@ TEST_F(LevelRecord, WrappingModifiersAndLeaderCountersAreReadLeniently) {
 }
 
 TEST_F(LevelRecord, HostileRecordsEndAsCorrupt) {
-    // The first ids past the monster and item tables, as a record stores them.
+    // The first ids past the kind, monster and item tables, as a record stores them.
+    int const pastDungeons = Level::dungeonKindCount;
+    int const pastBackgrounds = int(TileKind::backgroundCount);
+    int const pastForegrounds = int(TileKind::foregroundCount);
     int const pastMonsters = vorrak::Creatures::MonsterID::COUNT;
     int const pastItems = NUMBER_OF_ITEM_KINDS + 1;
     auto lowByte = [](int id) { return id & 0xFF; };
@@ -128,7 +137,7 @@ TEST_F(LevelRecord, HostileRecordsEndAsCorrupt) {
         std::vector<int> replacement;
     };
     Case const cases[] = {
-        {"dungeon kind 16", 0, {16}},
+        {"dungeon kind past the table", 0, {pastDungeons}},
         {"level id 0", 1, {0, 0}},
         {"size 0", 4, {0, 0}},
         {"negative size", 4, {0xFF, 0xFF}},
@@ -136,13 +145,15 @@ TEST_F(LevelRecord, HostileRecordsEndAsCorrupt) {
         {"size larger than the record", 4, {0x00, 0x02}},
         {"exit outside", 6, {0x03, 0x00}},
         {"entrance negative", 12, {0xFF, 0xFF}},
-        {"floor kind 104", 19, {104}},
+        {"floor kind past the table", 19, {pastBackgrounds}},
         {"wall kind 255", 20, {255}},
-        {"background 104", tilesAt, {104}},
-        {"foreground 168", tilesAt + 1, {168}},
-        {"teleporter target outside", tilesAt + 5, {16, 60, 3, 0}},
-        {"water lurker of a monster past the table", tilesAt + 5, {16, 167, lowByte(pastMonsters), highByte(pastMonsters)}},
-        {"chest holding an item past the table", tilesAt + 5, {16, 84, 0, lowByte(pastItems), highByte(pastItems)}},
+        {"background past the table", tilesAt, {pastBackgrounds}},
+        {"foreground past the table", tilesAt + 1, {pastForegrounds}},
+        {"teleporter target outside", tilesAt + 5, {bg::FLOOR_DIRT, fg::TELEPORTER, 3, 0}},
+        {"water lurker of a monster past the table", tilesAt + 5,
+         {bg::FLOOR_DIRT, fg::WATER_LURKER, lowByte(pastMonsters), highByte(pastMonsters)}},
+        {"chest holding an item past the table", tilesAt + 5,
+         {bg::FLOOR_DIRT, fg::CHEST, 0, lowByte(pastItems), highByte(pastItems)}},
         {"monster of another level", monstersAt + 1, {2, 0}},
         {"monster outside", monstersAt + 3, {3, 0}},
         {"item outside", itemsAt + 5, {0, 1}},
@@ -220,7 +231,7 @@ TEST_F(LevelRecord, TheWriterStoresNoMoreThanTheReaderAccepts) {
 // The largest level the reader accepts can be saved: its whole record fits in
 // one record file, and one cell more per side would not.
 TEST_F(LevelRecord, TheLargestAcceptedLevelCanBeSaved) {
-    Level largest(1, 0, Level::maxSize, 1);
+    Level largest(1, vorrak::dungeon::MAZEHOLD, Level::maxSize, 1);
     ASSERT_EQ(largest.getSize(), Level::maxSize);
     vorrak::serialization::FileOutputStream stream("");
     stream.writeSerializable(largest);
@@ -275,9 +286,9 @@ TEST_F(LevelRecord, AWrittenLevelReadsBackTheSame) {
     level->getExit() = {35, 36};
     level->addModifier(LevelModifier::POISONOUS_FOG);
     level->getAmbientLight() = {1, 2, 3};
-    level->setTileKinds(20, 70);
-    level->getTileXY(5, 6) = Tile(16, 42, 1, 69, 0);
-    level->getTileXY(7, 7) = Tile(98, 73, 0, 0, 0);
+    level->setTileKinds(bg::FLOOR_CRYSTAL, bg::BRICKWALL_2);
+    level->getTileXY(5, 6) = Tile(bg::FLOOR_DIRT, fg::SECRET_DOOR, 1, bg::BRICKWALL, 0);  // drawn as a brick wall
+    level->getTileXY(7, 7) = Tile(bg::LAVA_1, fg::FLAMES_SMALL, 0, 0, 0);
     for (short i = 1; i < 39; i += 3) {
         level->markExplored({i, short(39 - i)}, i % 2);
         auto monster = std::make_shared<vorrak::Creatures::Monster>(static_cast<vorrak::Creatures::MonsterID::Enum>(i));
@@ -321,18 +332,18 @@ TEST_F(LevelRecord, ReferencesToOtherLevelsAndMerchantsAreChecked) {
         bool corrupt;
     };
     Case const cases[] = {
-        {"link not made", Tile(16, 23, 0, 9, 9), false},
-        {"link nowhere", Tile(16, 22, 255, 9, 9), false},
-        {"link to level 2", Tile(16, 24, 2, 2, 2), false},
-        {"link to level 3", Tile(16, 24, 3, 1, 1), true},
-        {"link arriving outside", Tile(16, 24, 1, 3, 1), true},
-        {"merchant 2", Tile(16, 127, 2, 0), false},
-        {"merchant 0", Tile(16, 127, 0, 0), true},
-        {"merchant 257", Tile(16, 130, 1, 1), true},
+        {"link not made", Tile(bg::FLOOR_DIRT, fg::STAIRS_DOWN, 0, 9, 9), false},
+        {"link nowhere", Tile(bg::FLOOR_DIRT, fg::STAIRS_UP, 255, 9, 9), false},
+        {"link to level 2", Tile(bg::FLOOR_DIRT, fg::PORTAL_MAZEHOLD, 2, 2, 2), false},
+        {"link to level 3", Tile(bg::FLOOR_DIRT, fg::PORTAL_MAZEHOLD, 3, 1, 1), true},
+        {"link arriving outside", Tile(bg::FLOOR_DIRT, fg::PORTAL_MAZEHOLD, 1, 3, 1), true},
+        {"merchant 2", Tile(bg::FLOOR_DIRT, fg::MERCHANT_1, 2, 0), false},
+        {"merchant 0", Tile(bg::FLOOR_DIRT, fg::MERCHANT_1, 0, 0), true},
+        {"merchant 257", Tile(bg::FLOOR_DIRT, fg::MERCHANT_4, 1, 1), true},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        Level level(1, 0, 3, 1);
+        Level level(1, vorrak::dungeon::MAZEHOLD, 3, 1);
         level.getTileXY(1, 1) = c.tile;
         auto stream = FileInputStream::fromBytes("");
         if (c.corrupt) {
@@ -350,26 +361,29 @@ TEST_F(LevelRecord, TheLoadedGameChecksItsLevelsTogether) {
     auto gameOf = [](std::vector<int16_t> sizes) {
         auto game = std::make_unique<SaveGame>();
         for (size_t i = 0; i < sizes.size(); ++i) {
-            game->addLevel(std::make_unique<Level>(uint16_t(i + 1), 0, sizes[i], 1));
+            game->addLevel(std::make_unique<Level>(uint16_t(i + 1), vorrak::dungeon::MAZEHOLD, sizes[i], 1));
         }
         return game;
     };
     auto game = gameOf({10, 4});
-    game->getLevel(1)->getTileXY(5, 5) = Tile(16, 24, 2, 3, 3);  // stairs to level 2, arriving at (3, 3)
-    game->getLevel(2)->getTileXY(1, 1) = Tile(16, 127, 1, 0);    // merchant 1
+    // A portal to level 2, arriving at (3, 3).
+    game->getLevel(1)->getTileXY(5, 5) = Tile(bg::FLOOR_DIRT, fg::PORTAL_MAZEHOLD, 2, 3, 3);
+    game->getLevel(2)->getTileXY(1, 1) = Tile(bg::FLOOR_DIRT, fg::MERCHANT_1, 1, 0);  // merchant 1
     EXPECT_NO_THROW(game->checkLoadedLevels(*stream, 1));
     EXPECT_THROW(game->checkLoadedLevels(*stream, 0), CorruptFileError) << "no merchant 1";
-    game->getLevel(1)->getTileXY(5, 5) = Tile(16, 24, 2, 4, 3);   // arriving outside the small level
+    // Arriving outside the small level.
+    game->getLevel(1)->getTileXY(5, 5) = Tile(bg::FLOOR_DIRT, fg::PORTAL_MAZEHOLD, 2, 4, 3);
     EXPECT_THROW(game->checkLoadedLevels(*stream, 1), CorruptFileError);
-    game->getLevel(1)->getTileXY(5, 5) = Tile(16, 24, 3, 1, 1);   // a level the game does not hold
+    // A level the game does not hold.
+    game->getLevel(1)->getTileXY(5, 5) = Tile(bg::FLOOR_DIRT, fg::PORTAL_MAZEHOLD, 3, 1, 1);
     EXPECT_THROW(game->checkLoadedLevels(*stream, 1), CorruptFileError);
 
     auto swapped = std::make_unique<SaveGame>();
-    swapped->addLevel(std::make_unique<Level>(2, 0, 5, 1));
-    swapped->addLevel(std::make_unique<Level>(1, 0, 5, 1));
+    swapped->addLevel(std::make_unique<Level>(2, vorrak::dungeon::MAZEHOLD, 5, 1));
+    swapped->addLevel(std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 5, 1));
     EXPECT_THROW(swapped->checkLoadedLevels(*stream, 0), CorruptFileError);
 
-    Item carried(ItemID(1));
+    Item carried(ItemKind::CANDLE);
     EXPECT_NO_THROW(game->checkPlacement(*stream, carried));  // on no level
     carried.setPosition({9, 9}, 1);
     EXPECT_NO_THROW(game->checkPlacement(*stream, carried));
@@ -380,7 +394,7 @@ TEST_F(LevelRecord, TheLoadedGameChecksItsLevelsTogether) {
 }
 
 TEST(GameObjectRecord, PositionPartIsSixBytesAndFindsItsLevel) {
-    Item item(*vorrak::testing::itemOfKind(ItemID(1)));
+    Item item(*vorrak::testing::itemOfKind(ItemKind::CANDLE));
     EXPECT_EQ(item.getLevelId(), 0);
     EXPECT_EQ(item.getLevel(), nullptr);  // no game needed for an object on no level
 
@@ -389,7 +403,7 @@ TEST(GameObjectRecord, PositionPartIsSixBytesAndFindsItsLevel) {
     EXPECT_EQ(record.substr(0, 6), bytes({0x03, 0x00, 0x0C, 0x00, 0x07, 0x00}));
 
     auto game = std::make_unique<SaveGame>();
-    for (uint16_t id = 1; id <= 3; ++id) game->addLevel(std::make_unique<Level>(id, 0, 20, 1));
+    for (uint16_t id = 1; id <= 3; ++id) game->addLevel(std::make_unique<Level>(id, vorrak::dungeon::MAZEHOLD, 20, 1));
     Level* third = game->getLevel(3);
     SaveGame::setCurrent(std::move(game));
 
@@ -432,7 +446,7 @@ TEST_F(LevelRecord, LevelsSavedThroughTheWriterLoadFromTheFile) {
     std::vector<std::unique_ptr<Level>> levels;
     for (uint16_t id = 1; id <= 3; ++id) {
         levels.push_back(vorrak::testing::ringedLevel(static_cast<int16_t>(30 + id * 10), id == 2));
-        levels.back()->getTileXY(5, 5) = Tile(16, 23, static_cast<uint8_t>(id % 3 + 1), 4, 4);
+        levels.back()->getTileXY(5, 5) = Tile(bg::FLOOR_DIRT, fg::STAIRS_DOWN, static_cast<uint8_t>(id % 3 + 1), 4, 4);
     }
     {
         auto stream = vorrak::serialization::FileOutputStream::create(dir / "vorrak.sav");

@@ -9,8 +9,10 @@
 #include "creatures/monster_profile.h"
 #include "items/item.h"
 #include "items/item_kinds.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::testing {
 
@@ -41,12 +43,13 @@ inline std::shared_ptr<Item> itemOfKind(ItemID id) {
 
 // A level of the given side, walls on the outer ring and floor inside.
 inline std::unique_ptr<Level> ringedLevel(int16_t size, bool wrapping = false) {
-    auto level = std::make_unique<Level>(1, 0, size, 1);
+    namespace bg = level::tiles::bg;
+    auto level = std::make_unique<Level>(1, dungeon::MAZEHOLD, size, 1);
     level->setWrapping(wrapping);
     for (int x = 0; x < size; ++x) {
         for (int y = 0; y < size; ++y) {
             bool const edge = x == 0 || y == 0 || x == size - 1 || y == size - 1;
-            level->getTileXY(x, y).background = edge ? 69 : 16;
+            level->getTileXY(x, y).background = edge ? bg::BRICKWALL : bg::FLOOR_DIRT;
         }
     }
     return level;

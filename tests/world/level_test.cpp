@@ -8,9 +8,11 @@
 
 #include "creatures/monster.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "level_support.h"
 #include "support/record_support.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_rules.h"
 
@@ -30,15 +32,15 @@ protected:
 };
 
 TEST_F(LevelTest, ConstructionGivesDefaultsAndSquareGrids) {
-    Level level(3, 5, 12, 2);
+    Level level(3, vorrak::dungeon::LAVA_CAVERN, 12, 2);
     EXPECT_EQ(level.getLevelId(), 3);
-    EXPECT_EQ(level.getDungeonKind(), 5);
+    EXPECT_EQ(level.getDungeonKind(), vorrak::dungeon::LAVA_CAVERN);
     EXPECT_EQ(level.getDepth(), 2);
     EXPECT_EQ(level.getSize(), 12);
     EXPECT_FALSE(level.isWrapping());
     EXPECT_FALSE(level.hasModifiers());
-    EXPECT_EQ(level.getFloorKind(), 16);
-    EXPECT_EQ(level.getWallKind(), 69);
+    EXPECT_EQ(level.getFloorKind(), bg::FLOOR_DIRT);
+    EXPECT_EQ(level.getWallKind(), bg::BRICKWALL);
     EXPECT_EQ(level.getExit(), Position2D<short>(0, 0));
     EXPECT_EQ(level.getAmbientLight(), vorrak::graphics::Colour(0, 0, 0));
     ASSERT_EQ(level.getTiles().size(), 12u);
@@ -58,7 +60,7 @@ TEST_F(LevelTest, ConstructionGivesDefaultsAndSquareGrids) {
 }
 
 TEST_F(LevelTest, InsideAndWrappingRules) {
-    Level level(1, 0, 10, 1);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 10, 1);
     struct Case {
         short x, y;
         bool inside;
@@ -80,7 +82,7 @@ TEST_F(LevelTest, InsideAndWrappingRules) {
 // Wrapping is c modulo size, never negative, for every coordinate: beyond one
 // level's width to the left too, where an absolute value would mirror it.
 TEST_F(LevelTest, WrapIsATrueModuloForEveryCoordinate) {
-    Level level(1, 0, 10, 1);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 10, 1);
     struct Wrap {
         int c;
         short wrapped;
@@ -98,7 +100,7 @@ TEST_F(LevelTest, WrapIsATrueModuloForEveryCoordinate) {
 }
 
 TEST_F(LevelTest, SightOutsideTheLevelDependsOnWrapping) {
-    Level level(1, 0, 10, 1);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 10, 1);
     EXPECT_TRUE(level.blocksSightAt(-1, 5));
     EXPECT_FALSE(level.blocksSightAt(5, 5));
     level.setWrapping(true);
@@ -111,7 +113,7 @@ TEST_F(LevelTest, SightOutsideTheLevelDependsOnWrapping) {
 }
 
 TEST_F(LevelTest, MarkExploredRemembersWallsFullyAndFloorsAsSeen) {
-    Level level(1, 0, 10, 1);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 10, 1);
     level.getTileXY(3, 3).background = bg::BRICKWALL;
     struct Case {
         short x, y;
@@ -136,7 +138,7 @@ TEST_F(LevelTest, MarkExploredRemembersWallsFullyAndFloorsAsSeen) {
 }
 
 TEST_F(LevelTest, ItemListKeepsOrderAndMovesTheLastIntoAGap) {
-    Level level(4, 0, 10, 1);
+    Level level(4, vorrak::dungeon::MAZEHOLD, 10, 1);
     std::vector<std::shared_ptr<Item>> items;
     for (int i = 0; i < 4; ++i) {
         items.push_back(vorrak::testing::itemOfKind(ItemID(100 + i)));
@@ -147,14 +149,14 @@ TEST_F(LevelTest, ItemListKeepsOrderAndMovesTheLastIntoAGap) {
     EXPECT_EQ(level.getItemsAt({2, 3}), (std::vector{items[0], items[2]}));
     level.removeItem(items[1]);
     EXPECT_EQ(level.getItems(), (std::vector{items[0], items[3], items[2]}));
-    level.removeItem(vorrak::testing::itemOfKind(ItemID(1)));
+    level.removeItem(vorrak::testing::itemOfKind(ItemKind::CANDLE));
     level.removeItem(items[2]);  // the last entry
     EXPECT_EQ(level.getItems(), (std::vector{items[0], items[3]}));
     EXPECT_EQ(items[1]->getLevelId(), 4);  // removing leaves the item's own place alone
 }
 
 TEST_F(LevelTest, LeadersAreCountedForBaseTypeAndSubtype) {
-    Level level(1, 0, 10, 1);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 10, 1);
     using vorrak::Creatures::Monster;
     using vorrak::Creatures::MonsterID;
     // A rodent and animal leader, a spider leader and a rodent that leads nobody.
@@ -184,7 +186,7 @@ TEST_F(LevelTest, LeadersAreCountedForBaseTypeAndSubtype) {
 }
 
 TEST_F(LevelTest, ModifiersAreBitsOfTheSet) {
-    Level level(1, 0, 10, 1);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 10, 1);
     level.addModifier(LevelModifier::EXTREME_COLD);
     level.addModifier(40);  // not a modifier
     EXPECT_TRUE(level.hasModifier(LevelModifier::EXTREME_COLD));
@@ -198,7 +200,7 @@ TEST_F(LevelTest, ItemListCanBeReadWhileGameLogicChangesIt) {
     // Drawing reads the items through getItemsAt while the game thread adds and
     // removes them; the list's own lock keeps both safe (ThreadSanitizer and
     // AddressSanitizer watch this test).
-    Level level(1, 0, 10, 1);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 10, 1);
     std::atomic<bool> done{false};
     std::thread reader([&] {
         while (!done) {

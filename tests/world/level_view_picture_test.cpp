@@ -17,18 +17,23 @@
 #include "creatures/trait_table.h"
 #include "engine/resource_manager.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "graphics/view_fakes.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 using vorrak::graphics::PixelLoops;
 
 std::vector<uint32_t> drawView(Renderer& renderer, Level const& level, vorrak::testing::FakeCreature const& viewer,
@@ -62,15 +67,16 @@ TEST(LevelViewPicture, TheCompositorDrawsTheGamesTilesAsSDLDoes) {
 
         // Every background kind in columns, every foreground kind over them,
         // a wall now and then, braziers for light.
-        auto level = std::make_unique<Level>(1, 0, 61, 1);
+        auto level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 61, 1);
         for (short x = 0; x < 61; ++x)
             for (short y = 0; y < 61; ++y) {
                 auto const background = uint8_t(1 + (x * 7 + y) % (TileKind::backgroundCount - 1));
-                auto const foreground = (x + y) % 3 == 0 ? uint8_t((x * 13 + y * 5) % TileKind::foregroundCount) : 0;
+                auto const foreground =
+                    (x + y) % 3 == 0 ? uint8_t((x * 13 + y * 5) % TileKind::foregroundCount) : fg::EMPTY;
                 level->getTile({x, y}) = Tile(background, foreground);
             }
         for (short y = 0; y < 61; y += 9)
-            for (short x = 0; x < 61; x += 11) level->getTile({x, y}) = Tile(16, 71);
+            for (short x = 0; x < 61; x += 11) level->getTile({x, y}) = Tile(bg::FLOOR_DIRT, fg::BRAZIER);
         level->getAmbientLight() = {60, 50, 70};
         vorrak::testing::FakeGame game;
         auto viewer = std::make_shared<vorrak::testing::FakeCreature>();
@@ -130,14 +136,15 @@ TEST(LevelViewPicture, TheCompositorDrawsItemsAndCreaturesAsSDLDoes) {
         renderer->loadFont("");
         ASSERT_TRUE(renderer->isTileCompositorEnabled());
 
-        auto level = std::make_unique<Level>(1, 0, 61, 1);
+        auto level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 61, 1);
         for (short x = 0; x < 61; ++x)
-            for (short y = 0; y < 61; ++y) level->getTile({x, y}) = Tile(uint8_t(1 + (x + y) % 3), 0);
+            for (short y = 0; y < 61; ++y) level->getTile({x, y}) = Tile(uint8_t(1 + (x + y) % 3), fg::EMPTY);
         level->getAmbientLight() = {170, 150, 190};
 
         // Items, one pile with a count (text inside the batch) and one with two items.
         Position2D<short> const itemsAt[] = {{20, 25}, {22, 26}, {24, 27}, {24, 27}, {38, 33}};
-        ItemID const itemIds[] = {119, 296, 62, 119, 62};
+        ItemID const itemIds[] = {ItemKind::WEAPON_FLAME_BLADE, ItemKind::POTION, ItemKind::WEAPON_LONGSWORD,
+                                  ItemKind::WEAPON_FLAME_BLADE, ItemKind::WEAPON_LONGSWORD};
         for (size_t i = 0; i < std::size(itemsAt); ++i)
             level->addItem(itemsAt[i], createItem(itemIds[i], i == 1 ? 3 : 1));
 
@@ -240,14 +247,14 @@ TEST(LevelViewPicture, AViewThatSkipsTheClearLooksAsOverAClearedFrame) {
                 auto const* sprite = texture ? texture->getPreparedSprite(64, 64) : nullptr;
                 if (sprite && !sprite->opaque) seeThrough = kind;
             }
-            auto level = std::make_unique<Level>(1, 0, c.side, 1);
+            auto level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, c.side, 1);
             level->setWrapping(c.wrapping);
             for (short x = 0; x < c.side; ++x)
                 for (short y = 0; y < c.side; ++y) {
                     // Every seventh tile has no base, only a foreground sprite.
                     bool const bare = (x * 3 + y) % 23 == 0;
                     uint8_t const base = seeThrough && (x + y * 2) % 19 == 0 ? seeThrough : uint8_t(1 + (x + y) % 3);
-                    level->getTile({x, y}) = Tile(bare ? 0 : base, bare ? 71 : 0);
+                    level->getTile({x, y}) = Tile(bare ? bg::EMPTY : base, bare ? fg::BRAZIER : fg::EMPTY);
                 }
             level->getAmbientLight() = {0, 0, 0};  // the viewer's light only
             vorrak::testing::FakeGame game;

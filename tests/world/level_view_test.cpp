@@ -13,7 +13,12 @@
 #include "items/item_ids.h"
 #include "graphics/view_fakes.h"
 #include "level_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::graphics::Colour;
 using vorrak::testing::FakeCreature;
@@ -64,7 +69,7 @@ protected:
         reopen(1024, 576);  // 16 x 9 tiles of 64 pixels
     }
     std::unique_ptr<Level> makeLevel(int size, bool wrapping) {
-        auto level = std::make_unique<Level>(1, 0, int16_t(size), 1);
+        auto level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, int16_t(size), 1);
         level->setWrapping(wrapping);
         return level;
     }
@@ -115,7 +120,7 @@ TEST_F(view, visibleRangeFollowsTheCameraAndTheWrapping) {
 TEST_F(view, lightComesFromTheLightMapAndMagicalDarknessHalvesIt) {
     auto level = makeLevel(20, false);
     level->getAmbientLight() = {255, 255, 255};
-    level->getTile({4, 4}) = Tile(5, 0);  // water
+    level->getTile({4, 4}) = Tile(bg::SEA, fg::EMPTY);
     FakeCreature viewer;
     light(*level, viewer);
     auto tiles = level->getVisibleTiles(*renderer, {4.5f, 4.5f});
@@ -146,8 +151,8 @@ TEST_F(view, aLitLevelIsDrawnAndDarknessStaysBlack) {
     // A room of floor with a brick wall across it and a brazier; the hero's own
     // light and the brazier light the room, the far side of the wall stays dark.
     auto level = makeLevel(30, false);
-    for (int y = 0; y < 30; ++y) level->getTile({12, short(y)}) = Tile(69, 0);
-    level->getTile({10, 6}) = Tile(16, 71);
+    for (int y = 0; y < 30; ++y) level->getTile({12, short(y)}) = Tile(bg::BRICKWALL, fg::EMPTY);
+    level->getTile({10, 6}) = Tile(bg::FLOOR_DIRT, fg::BRAZIER);
     auto hero = std::make_shared<FakeCreature>();
     hero->position = {6, 6};
     hero->attributes = {{AttributeID::LIGHT_LEVEL, 3}};
@@ -183,9 +188,9 @@ TEST_F(view, overlappingTilesAreDrawnColumnByColumn) {
     reopen(1920, 1080);
     auto level = makeLevel(30, true);
     level->getAmbientLight() = {255, 255, 255};
-    level->getTile({26, 25}) = Tile(69, 0);  // tile (-4, -5): brick wall
-    level->getTile({25, 26}) = Tile(16, 0);  // tile (-5, -4): dirt floor
-    level->getTile({26, 26}) = Tile(1, 0);   // tile (-4, -4): a sprite this scene lacks, keyed out
+    level->getTile({26, 25}) = Tile(bg::BRICKWALL, fg::EMPTY);  // tile (-4, -5)
+    level->getTile({25, 26}) = Tile(bg::FLOOR_DIRT, fg::EMPTY);  // tile (-5, -4)
+    level->getTile({26, 26}) = Tile(bg::GRASS, fg::EMPTY);  // tile (-4, -4): a sprite this scene lacks, keyed out
     auto hero = std::make_shared<FakeCreature>();
     hero->position = {3, 3};
     game.characters = {hero};
@@ -212,10 +217,10 @@ TEST_F(view, overlappingTilesAreDrawnColumnByColumn) {
 TEST_F(view, itemsShowInTheLightOrToTheTraitsThatSenseThem) {
     auto level = makeLevel(20, false);
     level->getAmbientLight() = {0, 0, 0};
-    auto onLit = std::make_shared<TestItem>(5);
+    auto onLit = std::make_shared<TestItem>(ItemKind::LIGHT_LONGBURN_LAMP);
     auto crystal = std::make_shared<TestItem>(ItemKind::CRYSTAL_BLUE);
-    auto herb = std::make_shared<TestItem>(316);  // HERB
-    auto afterHerb = std::make_shared<TestItem>(8);
+    auto herb = std::make_shared<TestItem>(ItemKind::HERB);
+    auto afterHerb = std::make_shared<TestItem>(ItemKind::LIGHT_ORB_OF_MAGIC);
     level->addItem({5, 5}, onLit);
     level->addItem({9, 9}, crystal);
     level->addItem({10, 10}, herb);
@@ -318,8 +323,8 @@ TEST_F(view, monstersShowInTheLightOrToTheSensesThatFindThem) {
 
 TEST_F(view, aSensingViewerSeesMimicsThroughTheirChests) {
     auto level = makeLevel(20, false);
-    level->getTile({9, 9}) = Tile(16, 84, 1);  // an armed mimic, on an unlit tile
-    level->getTile({10, 9}) = Tile(16, 84, 0);  // a plain chest
+    level->getTile({9, 9}) = Tile(bg::FLOOR_DIRT, fg::CHEST, 1);  // an armed mimic, on an unlit tile
+    level->getTile({10, 9}) = Tile(bg::FLOOR_DIRT, fg::CHEST, 0);  // a plain chest
     FakeCreature viewer;
     light(*level, viewer);
     Position2D<float> const camera{8.5f, 8.5f};  // left 0.5, top 4.0: tile (9, 9) at (544, 320)

@@ -12,12 +12,15 @@
 #include <string>
 
 #include "engine/random.h"
+#include "game/hint_id.h"
 #include "generation_support.h"
 #include "items/item.h"
 #include "items/item_definition.h"
+#include "items/item_ids.h"
 #include "level_support.h"
 #include "special_generation.h"
 #include "support/record_support.h"
+#include "world/dungeon_kind.h"
 #include "world/generator_mazehold.h"
 #include "world/rooms.h"
 #include "world/tile_rules.h"
@@ -35,12 +38,14 @@ namespace {
 using P = Position2D<short>;
 
 constexpr uint8_t depths[] = {1, 5, 10, 150};
+// Random coins, as the recording populator notes them (no item kind of its own).
+constexpr ItemID recordedCoins = 0;
 
 std::unique_ptr<Level> generate(uint64_t seed, uint8_t depth, RecordingPopulator& populator) {
     vorrak::testing::loadTileKinds();
     globalRandom.seed(seed);
-    auto level = std::make_unique<Level>(1, 0, static_cast<int16_t>(depth + 9), depth);
-    LevelGenerator::getGenerator(0).generate(*level, populator);
+    auto level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, static_cast<int16_t>(depth + 9), depth);
+    LevelGenerator::getGenerator(vorrak::dungeon::MAZEHOLD).generate(*level, populator);
     return level;
 }
 
@@ -50,8 +55,8 @@ std::string bytesOf(Level const& level) {
     return vorrak::testing::recordBytes([&](vorrak::serialization::FileOutputStream& stream) { level.serialize(stream); });
 }
 
-bool isFlames(uint8_t kind) { return kind >= 73 && kind <= 75; }
-bool isPit(uint8_t kind) { return kind >= 101 && kind <= 115; }
+bool isFlames(uint8_t kind) { return kind >= fg::FLAMES_SMALL && kind <= fg::FLAMES_LARGE; }
+bool isPit(uint8_t kind) { return kind >= fg::PIT_HOLE && kind <= fg::PIT_POISON_POOL_HIDDEN; }
 
 // The counts of every step after the free list was made. Exact while the free
 // list lasted (some free cell is left at the end), bounded otherwise.
@@ -64,14 +69,15 @@ bool isPit(uint8_t kind) { return kind >= 101 && kind <= 115; }
     if (entrance.x != 1 && entrance.y != 1 && entrance.x != size - 2 && entrance.y != size - 2) faults << "entrance off the border; ";
     if (level.getTileConst(entrance).foreground != fg::STAIRS_UP) faults << "no stairs up; ";
     uint8_t const exitKind = level.getTileConst(level.getExit()).foreground;
-    uint8_t const wantExit = d > 149 ? 39 : LevelGenerator::getGenerator(placed.nextKind).portalTileKind();
+    uint8_t const wantExit = d > 149 ? fg::FINAL_EXIT : LevelGenerator::getGenerator(placed.nextKind).portalTileKind();
     if (exitKind != wantExit) faults << "exit kind " << int(exitKind) << "; ";
     if (placed.depthsAsked != std::vector<uint8_t>{uint8_t(d)}) faults << "dungeon order not asked once; ";
 
     auto const light = level.getAmbientLight();
     uint8_t const grey = d <= 4 ? uint8_t(120 / d) : 0;
     if (!(light == vorrak::graphics::Colour(grey, grey, grey))) faults << "light; ";
-    if ((d > 4) != (std::count(placed.hints.begin(), placed.hints.end(), 4) == 1)) faults << "hint 4; ";
+    if ((d > 4) != (std::count(placed.hints.begin(), placed.hints.end(), vorrak::HintID::DARKNESS) == 1))
+        faults << "darkness hint; ";
     int const danger = d + 25 * placed.dangerousRoutes;
     if (danger <= 24 && level.hasModifiers()) faults << "modifiers on a safe level; ";
     if (std::popcount(level.getModifiers()) > 3) faults << "more than three modifiers; ";
@@ -102,17 +108,18 @@ bool isPit(uint8_t kind) { return kind >= 101 && kind <= 115; }
 
     // The first four levels hold one chest of mundane loot of their kind.
     int forced = 0;
-    for (auto const& chest : placed.chests) forced += chest.kind == uint8_t(84) && !chest.allowMimic;
+    for (auto const& chest : placed.chests) forced += chest.kind == fg::CHEST && !chest.allowMimic;
     if (forced > (d <= 4 ? 1 : 0)) faults << "forced chests " << forced << "; ";
 
     int const items = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(),
-                                                     [](auto const& i) { return i.item == 295; }));
+                                                     [](auto const& i) { return i.item == ItemKind::SPELL_SCROLL; }));
     int const merchants = static_cast<int>(placed.merchants.size());
     if (d >= 144 && merchants > 0) faults << "merchant below depth 143; ";
     if (merchants > 1) faults << "two merchants; ";
 
-    int const sanctum = kinds[51], pentagram = kinds[52], poison = kinds[62], ice = kinds[59], shafts = kinds[56],
-              portcullis = kinds[69], drops = kinds[58], teleporters = kinds[60];
+    int const sanctum = kinds[fg::SANCTUM], pentagram = kinds[fg::PENTAGRAM], poison = kinds[fg::POISON],
+              ice = kinds[fg::ICE_BLOCK], shafts = kinds[fg::SHAFT], portcullis = kinds[fg::PORTCULLIS_OPEN],
+              drops = kinds[fg::WATERDROPS], teleporters = kinds[fg::TELEPORTER];
     int flames = 0, pits = 0;
     for (auto const& [kind, count] : kinds) {
         if (isFlames(kind)) flames += count;
@@ -123,13 +130,14 @@ bool isPit(uint8_t kind) { return kind >= 101 && kind <= 115; }
 
     // Cells still free at the end (scrolls lie on free cells without changing them).
     std::set<std::pair<short, short>> scrollCells;
-    for (auto const& i : placed.items) if (i.item == 295) scrollCells.insert({i.position.x, i.position.y});
+    for (auto const& i : placed.items)
+        if (i.item == ItemKind::SPELL_SCROLL) scrollCells.insert({i.position.x, i.position.y});
     int freeLeft = 0;
     PositionStack const stillFree = LevelGenerator::getFreePositions(level);
     for (auto const& p : stillFree.getCells()) freeLeft += !scrollCells.contains({p.x, p.y});
     bool const lasted = freeLeft > 0;
 
-    if (shafts > 2 || (shafts > 0 && (d <= 3 || exitKind != 23))) faults << "shafts " << shafts << "; ";
+    if (shafts > 2 || (shafts > 0 && (d <= 3 || exitKind != fg::STAIRS_DOWN))) faults << "shafts " << shafts << "; ";
     if (teleporters % 2 != 0 || teleporters > 6 || (d <= 3 && teleporters > 0)) faults << "teleporters " << teleporters << "; ";
     if (d <= 6 && pits > 0) faults << "pits above depth 7; ";
     if (d <= 2 && traps > 0) faults << "traps on depth " << d << "; ";
@@ -194,12 +202,12 @@ TEST(Mazehold, EveryLevelPassesTheChecks) {
         int chests = 0;
         for (int seed = 0; seed < seeds; ++seed) {
             RecordingPopulator placed;
-            placed.nextKind = static_cast<uint8_t>(seed % 16);
+            placed.nextKind = static_cast<uint8_t>(seed % Level::dungeonKindCount);
             placed.dangerousRoutes = seed % 5 == 0 ? 1 : 0;
             auto level = generate(static_cast<uint64_t>(seed) * 7919 + depth, depth, placed);
             ASSERT_TRUE(vorrak::testing::checkLevelInvariants(*level, placed)) << "seed " << seed;
             ASSERT_TRUE(checkMazeholdSteps(*level, placed)) << "seed " << seed;
-            chests += !placed.chests.empty() && placed.chests.front().kind == uint8_t(84);
+            chests += !placed.chests.empty() && placed.chests.front().kind == fg::CHEST;
         }
         if (depth <= 4) { EXPECT_GT(chests, seeds * 9 / 10) << "the first levels keep their chest"; }
     }
@@ -221,7 +229,7 @@ TEST(Mazehold, ShallowLevelsAreLitAndSafe) {
     auto five = generate(7, 5, deeper);
     EXPECT_EQ(five->getSize(), 16);
     EXPECT_EQ(five->getAmbientLight(), vorrak::graphics::Colour(0, 0, 0));
-    EXPECT_EQ(deeper.hints, std::vector<uint8_t>{4});
+    EXPECT_EQ(deeper.hints, std::vector<uint8_t>{vorrak::HintID::DARKNESS});
 }
 
 TEST(Mazehold, DangerousRoutesBringModifiers) {
@@ -264,29 +272,29 @@ TEST(Mazehold, TheFirstModifierRollsBelowTheDanger) {
 }
 
 TEST(Mazehold, TheDeepestLevelsEndTheGame) {
-    for (uint8_t next : {uint8_t(0), uint8_t(10)}) {
+    for (uint8_t next : {vorrak::dungeon::MAZEHOLD, vorrak::dungeon::THIEVES_DEN}) {
         RecordingPopulator placed;
         placed.nextKind = next;
         auto level = generate(3, 150, placed);
-        EXPECT_EQ(level->getTileConst(level->getExit()).foreground, 39);
+        EXPECT_EQ(level->getTileConst(level->getExit()).foreground, fg::FINAL_EXIT);
         EXPECT_EQ(placed.depthsAsked, std::vector<uint8_t>{150});
         EXPECT_TRUE(placed.merchants.empty());
     }
     RecordingPopulator portal;
-    portal.nextKind = 12;  // the dragon caves answer the thieves' den portal
+    portal.nextKind = vorrak::dungeon::DRAGON_CAVES;  // the dragon caves answer the thieves' den portal
     auto level = generate(3, 20, portal);
-    EXPECT_EQ(level->getTileConst(level->getExit()).foreground, 34);
+    EXPECT_EQ(level->getTileConst(level->getExit()).foreground, fg::PORTAL_THIEVES_DEN);
 }
 
 TEST(Mazehold, WorldKindsAndRooms) {
     RecordingPopulator placed;
-    placed.floorKind = 25;
-    placed.wallKind = 80;
+    placed.floorKind = bg::FLOOR_SANDSTONE;
+    placed.wallKind = bg::MAZEHOLD_WALL_1;
     auto level = generate(11, 40, placed);
-    EXPECT_EQ(level->getFloorKind(), 25);
-    EXPECT_EQ(level->getWallKind(), 80);
-    EXPECT_EQ(level->getTileConst({0, 0}).background, 80);
-    EXPECT_EQ(level->getTileConst(level->getEntrance()).background, 25);
+    EXPECT_EQ(level->getFloorKind(), bg::FLOOR_SANDSTONE);
+    EXPECT_EQ(level->getWallKind(), bg::MAZEHOLD_WALL_1);
+    EXPECT_EQ(level->getTileConst({0, 0}).background, bg::MAZEHOLD_WALL_1);
+    EXPECT_EQ(level->getTileConst(level->getEntrance()).background, bg::FLOOR_SANDSTONE);
 
     // Over many seeds, deep levels get rooms or a lake.
     int rooms = 0, lakes = 0;
@@ -316,12 +324,12 @@ TEST(Mazehold, KindPickers) {
         floors.insert(Mazehold::randomFloorKind());
     }
     EXPECT_EQ(walls.size(), 19u);
-    EXPECT_FALSE(walls.contains(73));
-    EXPECT_EQ(*walls.begin(), 69);
-    EXPECT_EQ(*walls.rbegin(), 88);
+    EXPECT_FALSE(walls.contains(bg::WALL_BRICK));
+    EXPECT_EQ(*walls.begin(), bg::BRICKWALL);
+    EXPECT_EQ(*walls.rbegin(), bg::MAZEHOLD_WALL_9);
     EXPECT_EQ(floors.size(), 20u);
-    EXPECT_EQ(*floors.begin(), 14);
-    EXPECT_EQ(*floors.rbegin(), 33);
+    EXPECT_EQ(*floors.begin(), bg::FLOOR_GRAVEL);
+    EXPECT_EQ(*floors.rbegin(), bg::MAZEHOLD_FLOOR_8);
 }
 
 TEST(Mazehold, DeadEndLoot) {
@@ -329,7 +337,7 @@ TEST(Mazehold, DeadEndLoot) {
     std::set<int> outcomes;
     for (int seed = 0; seed < 300; ++seed) {
         vorrak::testing::loadTileKinds();
-        auto level = std::make_unique<Level>(1, 0, 5, 3);
+        auto level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 5, 3);
         for (int x = 0; x < 5; ++x)
             for (int y = 0; y < 5; ++y) level->getTileXY(x, y).background = bg::BRICKWALL;
         level->getTileXY(2, 2).background = bg::FLOOR_DIRT;
@@ -342,10 +350,11 @@ TEST(Mazehold, DeadEndLoot) {
         if (!placed.chests.empty()) outcomes.insert(-1);
         if (t.foreground == fg::HIDDEN_TREASURE || t.foreground == fg::WEB) outcomes.insert(1000 + t.foreground);
     }
-    EXPECT_EQ(outcomes, (std::set<int>{-1, 0, 30, 316, 317, 1054, 1055}));
+    EXPECT_EQ(outcomes, (std::set<int>{-1, recordedCoins, ItemKind::CRYSTAL_BLUE, ItemKind::HERB, ItemKind::MUSHROOM,
+                                        1000 + fg::HIDDEN_TREASURE, 1000 + fg::WEB}));
 
     // A dead end with a foreground is left alone.
-    auto level = std::make_unique<Level>(1, 0, 5, 3);
+    auto level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 5, 3);
     level->getTileXY(2, 2).foreground = fg::CHEST;
     RecordingPopulator placed;
     auto const before = globalRandom.state();
@@ -356,7 +365,7 @@ TEST(Mazehold, DeadEndLoot) {
 TEST(Mazehold, TheLakeSparesEntranceAndExitLines) {
     vorrak::testing::loadTileKinds();
     for (int seed = 0; seed < 60; ++seed) {
-        auto level = std::make_unique<Level>(1, 0, 40, 30);
+        auto level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 40, 30);
         level->getEntrance() = {1, static_cast<short>(5 + seed % 10)};
         level->getExit() = {38, static_cast<short>(30 - seed % 7)};
         RecordingPopulator placed;
@@ -390,8 +399,8 @@ TEST(Mazehold, TheRunningGamesPopulatorLaysRealThings) {
     for (uint8_t depth : {uint8_t(2), uint8_t(8), uint8_t(30)}) {
         for (uint64_t seed = 0; seed < 20; ++seed) {
             globalRandom.seed(seed);
-            Level level(1, 0, static_cast<int16_t>(depth + 9), depth);
-            LevelGenerator::getGenerator(0).generate(level);
+            Level level(1, vorrak::dungeon::MAZEHOLD, static_cast<int16_t>(depth + 9), depth);
+            LevelGenerator::getGenerator(vorrak::dungeon::MAZEHOLD).generate(level);
             ASSERT_TRUE(vorrak::testing::checkLevelInvariants(level, nothing));
             int traps = 0, bones = 0;
             for (auto const& column : level.getTiles()) {
@@ -408,7 +417,7 @@ TEST(Mazehold, TheRunningGamesPopulatorLaysRealThings) {
             EXPECT_GT(bones, 0);
             // The spell scrolls of the deeper levels lie on the level.
             int scrolls = 0;
-            for (auto const& item : level.getItems()) scrolls += item->getId() == 295;
+            for (auto const& item : level.getItems()) scrolls += item->getId() == ItemKind::SPELL_SCROLL;
             EXPECT_EQ(scrolls, depth > 4 ? depth / 5 : 0);
         }
     }
@@ -429,30 +438,33 @@ TEST(Mazehold, RulesMeasuredOverSeededLevels) {
     auto const cells = [](uint8_t foreground) -> LevelCount { return [=](Level& l, RecordingPopulator&) { return foregroundCells(l, foreground); }; };
     LevelCount const chests = [](Level&, RecordingPopulator& p) { return long(p.chests.size()); };
     LevelCount const deadEnds = [=](Level& l, RecordingPopulator& p) {
-        return items(0)(l, p) + chests(l, p) + items(30)(l, p) + items(316)(l, p) + items(317)(l, p) + cells(54)(l, p) + cells(55)(l, p);
+        return items(recordedCoins)(l, p) + chests(l, p) + items(ItemKind::CRYSTAL_BLUE)(l, p) +
+               items(ItemKind::HERB)(l, p) + items(ItemKind::MUSHROOM)(l, p) + cells(fg::HIDDEN_TREASURE)(l, p) +
+               cells(fg::WEB)(l, p);
     };
-    LevelCount const water = [](Level& l, RecordingPopulator&) { return backgroundCells(l, 97); };
+    LevelCount const water = [](Level& l, RecordingPopulator&) { return backgroundCells(l, bg::WATER); };
     auto const counts = [](Level& l, RecordingPopulator& p) {
         long const d = l.getDepth(), side = l.getSize();
-        return long(p.bones.size()) == d && itemsPlaced(p, 295) == d / 5 && foregroundCells(l, 58) == side / 10 &&
-               long(p.randomSpawns.size()) == side * side / 12 && foregroundCells(l, 51) == 1 && foregroundCells(l, 52) == 1;
+        return long(p.bones.size()) == d && itemsPlaced(p, ItemKind::SPELL_SCROLL) == d / 5 &&
+               foregroundCells(l, fg::WATERDROPS) == side / 10 && long(p.randomSpawns.size()) == side * side / 12 &&
+               foregroundCells(l, fg::SANCTUM) == 1 && foregroundCells(l, fg::PENTAGRAM) == 1;
     };
     std::vector<MeasuredRule> const rules{
-        {"dead end: coins 1-20", 20, 300, shareOf(items(0), deadEnds), 0.18, 0.22},
+        {"dead end: coins 1-20", 20, 300, shareOf(items(recordedCoins), deadEnds), 0.18, 0.22},
         {"dead end: chest 21-30", 20, 300, shareOf(chests, deadEnds), 0.085, 0.115},
-        {"dead end: crystal 31-40", 20, 300, shareOf(items(30), deadEnds), 0.085, 0.115},
-        {"dead end: herb 41-59", 20, 300, shareOf(items(316), deadEnds), 0.17, 0.21},
-        {"dead end: mushroom 60-74", 20, 300, shareOf(items(317), deadEnds), 0.13, 0.17},
-        {"dead end: hidden treasure 75-95", 20, 300, shareOf(cells(54), deadEnds), 0.19, 0.23},
-        {"dead end: web 96-100", 20, 300, shareOf(cells(55), deadEnds), 0.04, 0.06},
+        {"dead end: crystal 31-40", 20, 300, shareOf(items(ItemKind::CRYSTAL_BLUE), deadEnds), 0.085, 0.115},
+        {"dead end: herb 41-59", 20, 300, shareOf(items(ItemKind::HERB), deadEnds), 0.17, 0.21},
+        {"dead end: mushroom 60-74", 20, 300, shareOf(items(ItemKind::MUSHROOM), deadEnds), 0.13, 0.17},
+        {"dead end: hidden treasure 75-95", 20, 300, shareOf(cells(fg::HIDDEN_TREASURE), deadEnds), 0.19, 0.23},
+        {"dead end: web 96-100", 20, 300, shareOf(cells(fg::WEB), deadEnds), 0.04, 0.06},
         {"a bone hides a lurker above 74", 20, 300,
          shareOf([](Level& l, RecordingPopulator& p) { return lurkingBones(l, p); }, [](Level&, RecordingPopulator& p) { return long(p.bones.size()); }),
          0.23, 0.29},
         // The lake takes the place of the rooms, which otherwise always fit on
         // a side of 31; the lake itself may find no line to lie on.
         {"the lake instead of rooms at 25 or less", 20, 300,
-         breaches([](Level& l, RecordingPopulator&) { return backgroundCells(l, 102) > 0; }), 0.19, 0.31},
-        {"a lake cell hides a lurker at 10 or less", 20, 300, shareOf(cells(167), water), 0.09, 0.11},
+         breaches([](Level& l, RecordingPopulator&) { return backgroundCells(l, bg::UNKNOWN_ROOM) > 0; }), 0.19, 0.31},
+        {"a lake cell hides a lurker at 10 or less", 20, 300, shareOf(cells(fg::WATER_LURKER), water), 0.09, 0.11},
         {"a merchant below 33 - depth x 0.23", 20, 300, breaches([](Level&, RecordingPopulator& p) { return p.merchants.empty(); }), 0.225, 0.345},
         {"bones, scrolls, drops, monsters and altars by depth and side", 20, 300, breaches(counts), 0, 0},
         {"bones, scrolls, drops, monsters and altars by depth and side", 15, 40, breaches(counts), 0, 0},
@@ -486,9 +498,13 @@ TEST(Mazehold, StepsMeasuredOverSeededLevels) {
         return long(std::count_if(p.traps.begin(), p.traps.end(), [&](P const& t) { return isRune(l.getTile(t).foreground); }));
     };
     LevelCount const levels = [](Level&, RecordingPopulator&) { return 1L; };
-    LevelCount const shafts = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 56); };
-    LevelCount const teleporterPairs = [](Level& l, RecordingPopulator&) { return foregroundCells(l, 60) / 2; };
-    LevelCount const withTeleporters = [](Level& l, RecordingPopulator&) { return long(foregroundCells(l, 60) > 0); };
+    LevelCount const shafts = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::SHAFT); };
+    LevelCount const teleporterPairs = [](Level& l, RecordingPopulator&) {
+        return foregroundCells(l, fg::TELEPORTER) / 2;
+    };
+    LevelCount const withTeleporters = [](Level& l, RecordingPopulator&) {
+        return long(foregroundCells(l, fg::TELEPORTER) > 0);
+    };
     // Pits, not traps of a pit kind: U(1, m / 20 + 1) of the m cells free
     // before them (those free when the monsters came, less the scrolls lying
     // on free cells, plus the pits and the merchant taken since), against
@@ -496,14 +512,15 @@ TEST(Mazehold, StepsMeasuredOverSeededLevels) {
     LevelCount const pits = [](Level& l, RecordingPopulator& p) {
         long n = 0;
         for (auto const& column : l.getTiles())
-            for (Tile const& t : column) n += t.foreground >= 101 && t.foreground <= 115;
-        for (P const& t : p.traps) n -= l.getTile(t).foreground >= 101 && l.getTile(t).foreground <= 115;
+            for (Tile const& t : column) n += isPit(t.foreground);
+        for (P const& t : p.traps) n -= isPit(l.getTile(t).foreground);
         return n;
     };
     // Twice the mean of the pit draw, against twice the pits.
     LevelCount const twicePits = [=](Level& l, RecordingPopulator& p) { return 2 * pits(l, p); };
     LevelCount const twiceMeanPits = [=](Level& l, RecordingPopulator& p) {
-        long const before = p.notes.at("left") - itemsPlaced(p, 295) + pits(l, p) + long(p.merchants.size());
+        long const before =
+            p.notes.at("left") - itemsPlaced(p, ItemKind::SPELL_SCROLL) + pits(l, p) + long(p.merchants.size());
         long const q = before / 20;
         return q == 0 ? 2 : q + 2;
     };
@@ -538,13 +555,15 @@ TEST(Mazehold, StepsMeasuredOverSeededLevels) {
         float const quotient = static_cast<float>(free - wantTraps) / (5.0f - 20.0f * (7.0f / 300.0f));
         long const hazard = static_cast<long>(quotient);
         long flames = 0;
-        for (uint8_t k : {73, 74, 75}) flames += foregroundCells(l, k);
-        return traps(l, p) == wantTraps && foregroundCells(l, 62) == (l.hasModifier(LevelModifier::POISONOUS_FOG) ? hazard : 0) &&
-               foregroundCells(l, 59) == (l.hasModifier(LevelModifier::EXTREME_COLD) ? hazard : 0) &&
+        for (uint8_t k : {fg::FLAMES_SMALL, fg::FLAMES_NORMAL, fg::FLAMES_LARGE}) flames += foregroundCells(l, k);
+        return traps(l, p) == wantTraps &&
+               foregroundCells(l, fg::POISON) == (l.hasModifier(LevelModifier::POISONOUS_FOG) ? hazard : 0) &&
+               foregroundCells(l, fg::ICE_BLOCK) == (l.hasModifier(LevelModifier::EXTREME_COLD) ? hazard : 0) &&
                flames == (l.hasModifier(LevelModifier::EXTREME_HEAT) ? hazard : 0) &&
                long(p.randomSpawns.size()) == side * side / 12 * (l.hasModifier(LevelModifier::MONSTER_SWARM) ? 2 : 1) &&
-               foregroundCells(l, 51) == !l.hasModifier(LevelModifier::NO_SANCTUM) &&
-               foregroundCells(l, 52) == !l.hasModifier(LevelModifier::NO_NEXUS) && foregroundCells(l, 56) == 0;
+               foregroundCells(l, fg::SANCTUM) == !l.hasModifier(LevelModifier::NO_SANCTUM) &&
+               foregroundCells(l, fg::PENTAGRAM) == !l.hasModifier(LevelModifier::NO_NEXUS) &&
+               foregroundCells(l, fg::SHAFT) == 0;
     };
     std::vector<MeasuredRule> dangerous{
         {"a first modifier at d100 < L - 23", 20, 600, shareOf(atLeast(1), levels), 0.65, 0.77},
@@ -559,6 +578,6 @@ TEST(Mazehold, StepsMeasuredOverSeededLevels) {
     checkMeasuredRules(0, 7919, dangerous, [=](RecordingPopulator& placed) {
         watchFreeCells(placed);
         placed.dangerousRoutes = 3;
-        placed.nextKind = 10;
+        placed.nextKind = vorrak::dungeon::THIEVES_DEN;
     });
 }

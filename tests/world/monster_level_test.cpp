@@ -13,6 +13,7 @@
 #include "support/record_support.h"
 #include "support/test_creature.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/generation_support.h"
 #include "world/level_generator.h"
 #include "world/monster_world.h"
@@ -31,6 +32,7 @@ using vorrak::testing::FakeMonsterGame;
 using vorrak::testing::LogCapture;
 using vorrak::testing::TestCreature;
 namespace CreatureType = vorrak::Creatures::CreatureType;
+namespace MonsterList = vorrak::Creatures::MonsterList;
 
 // The fixture shares its name with the monsterLevel() helper the generation
 // tests call: a namespace of its own keeps the two apart where several test
@@ -38,10 +40,6 @@ namespace CreatureType = vorrak::Creatures::CreatureType;
 namespace monster_level_tests {
 
 namespace {
-
-constexpr uint8_t WATER = 5;
-constexpr uint8_t LAVA = 98;
-constexpr uint8_t PLAIN_WALL = 69;
 
 class monsterLevel : public ::testing::Test {
 protected:
@@ -74,7 +72,7 @@ protected:
             globalRandom.shuffle(taken);
             taken.erase(taken.begin(), taken.end() - count);
             globalRandom.seed(900 + uint64_t(round));
-            where.spawnRandomMonsters(count, false, 0);
+            where.spawnRandomMonsters(count, false, MonsterList::LAND);
             for (Position2D<short> const& p : taken) {
                 Level::MonsterPtr const monster = grid.getMonsterGrid()[size_t(p.x)][size_t(p.y)];
                 ASSERT_NE(monster, nullptr) << round << ": " << p.x << ", " << p.y;
@@ -136,10 +134,10 @@ TEST_F(monsterLevel, spawnRefusalsWarn) {
 
 TEST_F(monsterLevel, randomMonstersOnlyWhereTheyFit) {
     // Lava, walls and a hero's tile are never chosen; the entrance only after creation.
-    for (int x = 1; x < 19; ++x) level->getTileXY(x, 5).background = LAVA;
+    for (int x = 1; x < 19; ++x) level->getTileXY(x, 5).background = bg::LAVA_1;
     level->getEntrance() = {2, 2};
     hero(3, 3);
-    level->spawnRandomMonsters(1000, true, 0);
+    level->spawnRandomMonsters(1000, true, MonsterList::LAND);
     EXPECT_EQ(monsterCount(), 18u * 18u - 18u - 2u);
     EXPECT_TRUE(level->isMonsterCellEmpty(2, 2));
     EXPECT_TRUE(level->isMonsterCellEmpty(3, 3));
@@ -156,14 +154,14 @@ TEST_F(monsterLevel, randomMonstersOnlyWhereTheyFit) {
     level->getMonsterGrid().assign(20, std::vector<Level::MonsterPtr>(20));
     vorrak::testing::FakeGame view;
     level->getAmbientLight() = {255, 255, 255};
-    level->spawnRandomMonsters(10, false, 0);
+    level->spawnRandomMonsters(10, false, MonsterList::LAND);
     EXPECT_EQ(monsterCount(), 0u);
-    level->spawnRandomMonsters(10, true, 0);
+    level->spawnRandomMonsters(10, true, MonsterList::LAND);
     EXPECT_EQ(monsterCount(), 10u);
     // The light changes with the level, with nothing drawn in between.
     level->getMonsterGrid().assign(20, std::vector<Level::MonsterPtr>(20));
     level->getAmbientLight() = {0, 0, 0};
-    level->spawnRandomMonsters(10, false, 0);
+    level->spawnRandomMonsters(10, false, MonsterList::LAND);
     EXPECT_EQ(monsterCount(), 10u);
 }
 
@@ -172,16 +170,15 @@ TEST_F(monsterLevel, randomMonstersDuringPlayFollowTheLevelsLightsAsTheyChange) 
     // gone those cells take newcomers, with no picture drawn in between.
     // Read through the constant level, so that only the wisp's cell is looked
     // at again, as after a turn of play.
-    constexpr uint8_t BLUE_WISP = 76;
     Level const& grid = *level;
     auto const empty = [&grid](size_t x, size_t y) { return grid.getMonsterGrid()[x][y] == nullptr; };
-    level->getTile({10, 10}).foreground = BLUE_WISP;
-    level->spawnRandomMonsters(1000, false, 0);
+    level->getTile({10, 10}).foreground = fg::WISP_LIGHT_BLUE;
+    level->spawnRandomMonsters(1000, false, MonsterList::LAND);
     EXPECT_FALSE(empty(1, 1));
     EXPECT_TRUE(empty(11, 10));
     EXPECT_TRUE(empty(10, 13));
     level->getTile({10, 10}).foreground = fg::EMPTY;
-    level->spawnRandomMonsters(1000, false, 0);
+    level->spawnRandomMonsters(1000, false, MonsterList::LAND);
     EXPECT_FALSE(empty(11, 10));
     EXPECT_FALSE(empty(10, 13));
 }
@@ -189,16 +186,14 @@ TEST_F(monsterLevel, randomMonstersDuringPlayFollowTheLevelsLightsAsTheyChange) 
 TEST_F(monsterLevel, randomMonstersSkipHiddenDoorsShopsAndTheLiving) {
     // A concealed door blocks like a wall until it is found; a merchant's tile
     // takes no monster; a living monster keeps its cell, a dead one's is free.
-    constexpr uint8_t SECRET_DOOR = 42;
-    constexpr uint8_t MERCHANT = 127;
-    level->getTileXY(4, 4) = Tile(16, SECRET_DOOR, TileState::CONCEALED);
-    level->getTileXY(4, 6) = Tile(16, SECRET_DOOR, 0);
-    level->getTileXY(6, 4).foreground = MERCHANT;
+    level->getTileXY(4, 4) = Tile(bg::FLOOR_DIRT, fg::SECRET_DOOR, TileState::CONCEALED);
+    level->getTileXY(4, 6) = Tile(bg::FLOOR_DIRT, fg::SECRET_DOOR, 0);
+    level->getTileXY(6, 4).foreground = fg::MERCHANT_1;
     level->getEntrance() = {12, 7};
     auto const living = level->spawnMonster(8, 8, MonsterID::KOBOLD, false);
     auto const dead = level->spawnMonster(8, 10, MonsterID::KOBOLD, false);
     dead->setHitPoints(-1);
-    level->spawnRandomMonsters(1000, true, 0);
+    level->spawnRandomMonsters(1000, true, MonsterList::LAND);
 
     for (auto const& [x, y] : {std::pair{4, 4}, std::pair{6, 4}, std::pair{12, 7}}) {
         EXPECT_TRUE(level->isMonsterCellEmpty(x, y)) << x << ", " << y;
@@ -213,24 +208,24 @@ TEST_F(monsterLevel, randomMonstersSkipHiddenDoorsShopsAndTheLiving) {
 TEST_F(monsterLevel, randomMonstersFollowWhatChangedSinceTheLastCall) {
     // The free cells are kept between calls: every change of a tile or a
     // monster cell after one call must count in the next.
-    level->getTileXY(5, 5).background = PLAIN_WALL;
+    level->getTileXY(5, 5).background = bg::BRICKWALL;
     auto const staying = level->spawnMonster(7, 7, MonsterID::KOBOLD, false);
     auto const moving = level->spawnMonster(9, 9, MonsterID::KOBOLD, false);
     auto const removed = level->spawnMonster(11, 11, MonsterID::KOBOLD, false);
     auto const dying = level->spawnMonster(13, 13, MonsterID::KOBOLD, false);
     auto const reviving = level->spawnMonster(15, 15, MonsterID::KOBOLD, false);
     reviving->setHitPoints(-1);
-    level->spawnRandomMonsters(0, false, 0);
+    level->spawnRandomMonsters(0, false, MonsterList::LAND);
 
     level->getTileXY(5, 5).background = bg::FLOOR_DIRT;
-    level->getTile({6, 6}).background = PLAIN_WALL;
-    level->getTileXY(6, 8).background = LAVA;
+    level->getTile({6, 6}).background = bg::BRICKWALL;
+    level->getTileXY(6, 8).background = bg::LAVA_1;
     moving->setPosition({9, 10}, 1);
     level->removeMonster(*removed);
     dying->setHitPoints(-1);
     reviving->setHitPoints(5);
     hero(3, 3);
-    level->spawnRandomMonsters(1000, false, 0);
+    level->spawnRandomMonsters(1000, false, MonsterList::LAND);
 
     struct Cell {
         short x, y;
@@ -267,7 +262,7 @@ TEST_F(monsterLevel, randomMonstersFollowWhatChangedSinceTheLastCall) {
     // Cells looked at again by that call count when they change once more.
     level->getTileXY(6, 6).background = bg::FLOOR_DIRT;
     level->removeMonster(*moving);
-    level->spawnRandomMonsters(1000, false, 0);
+    level->spawnRandomMonsters(1000, false, MonsterList::LAND);
     EXPECT_NE(grid.getMonsterGrid()[6][6], nullptr);
     EXPECT_NE(grid.getMonsterGrid()[9][10], nullptr);
     EXPECT_NE(grid.getMonsterGrid()[9][10], moving);
@@ -278,8 +273,8 @@ TEST_F(monsterLevel, aFewRandomMonstersTakeTheBackOfTheShuffledFreeCells) {
     // During play a call for a few monsters works out only the cells it takes:
     // they must be the last ones of every free cell in grid order, shuffled,
     // or the same seed would make another level.
-    for (int x = 1; x < 19; ++x) level->getTileXY(x, 7).background = PLAIN_WALL;
-    level->getTileXY(3, 12).background = LAVA;
+    for (int x = 1; x < 19; ++x) level->getTileXY(x, 7).background = bg::BRICKWALL;
+    level->getTileXY(3, 12).background = bg::LAVA_1;
     level->spawnMonster(4, 4, MonsterID::KOBOLD, false);
     hero(9, 9);
     Level const& grid = *level;
@@ -299,7 +294,7 @@ TEST_F(monsterLevel, aFewRandomMonstersTakeTheBackOfTheShuffledFreeCells) {
         globalRandom.shuffle(taken);
         taken.erase(taken.begin(), taken.end() - count);
         globalRandom.seed(100 + count);
-        level->spawnRandomMonsters(count, false, 0);
+        level->spawnRandomMonsters(count, false, MonsterList::LAND);
         EXPECT_EQ(monsterCount(), 1u + size_t(count)) << count;
         for (Position2D<short> const& p : taken) {
             Level::MonsterPtr const monster = grid.getMonsterGrid()[size_t(p.x)][size_t(p.y)];
@@ -310,7 +305,7 @@ TEST_F(monsterLevel, aFewRandomMonstersTakeTheBackOfTheShuffledFreeCells) {
 
     // Where everything is lit, nobody appears.
     level->getAmbientLight() = {255, 255, 255};
-    level->spawnRandomMonsters(2, false, 0);
+    level->spawnRandomMonsters(2, false, MonsterList::LAND);
     EXPECT_EQ(monsterCount(), 1u);
 }
 
@@ -319,14 +314,13 @@ TEST_F(monsterLevel, aFewRandomMonstersInTheDarkOfALargeLevel) {
     // four monsters still take the back of all unlit free cells, shuffled,
     // whichever of the shuffle's steps put them there.
     CurrentLevel wide(70);  // replaces the game's level
-    for (int y = 1; y < 69; ++y) wide->getTileXY(33, y).background = PLAIN_WALL;
-    wide->getTileXY(20, 64).background = LAVA;
+    for (int y = 1; y < 69; ++y) wide->getTileXY(33, y).background = bg::BRICKWALL;
+    wide->getTileXY(20, 64).background = bg::LAVA_1;
     wide->spawnMonster(40, 63, MonsterID::KOBOLD, false);
     // Lit by a wisp and a campfire, and by the hero's own light: the dark the
     // rule finds is the dark the hero's picture shows.
-    constexpr uint8_t BLUE_WISP = 76, CAMPFIRE = 72;
-    wide->getTileXY(60, 10).foreground = BLUE_WISP;
-    wide->getTileXY(6, 64).foreground = CAMPFIRE;
+    wide->getTileXY(60, 10).foreground = fg::WISP_LIGHT_BLUE;
+    wide->getTileXY(6, 64).foreground = fg::CAMPFIRE;
     auto const seeing = hero(50, 65);
     Level const& grid = *wide;
     vorrak::testing::FakeGame view;
@@ -356,7 +350,7 @@ TEST_F(monsterLevel, aFewRandomMonstersAmongHardlyMoreFreeCells) {
     // Among a handful of free cells the shuffle's last steps often swap into
     // the very places a call takes.
     for (int x = 1; x < 19; ++x)
-        for (int y = 1; y < 19; ++y) level->getTileXY(x, y).background = PLAIN_WALL;
+        for (int y = 1; y < 19; ++y) level->getTileXY(x, y).background = bg::BRICKWALL;
     std::vector<Position2D<short>> const freeCells{{2, 3}, {5, 9}, {5, 10}, {11, 4}, {17, 17}, {18, 1}};
     for (Position2D<short> const& p : freeCells) level->getTileXY(p.x, p.y).background = bg::FLOOR_DIRT;
     expectTheBackOfTheShuffle(*level, freeCells, 0, 40);
@@ -364,11 +358,11 @@ TEST_F(monsterLevel, aFewRandomMonstersAmongHardlyMoreFreeCells) {
 
 TEST_F(monsterLevel, randomMonstersOnWaterComeFromTheWaterList) {
     for (int x = 1; x < 19; ++x)
-        for (int y = 1; y < 19; ++y) level->getTileXY(x, y).background = WATER;
+        for (int y = 1; y < 19; ++y) level->getTileXY(x, y).background = bg::SEA;
     level->addModifier(LevelModifier::ALERTED_MONSTERS);
-    level->spawnRandomMonsters(30, true, 4);
+    level->spawnRandomMonsters(30, true, CreatureType::ANIMAL);
     EXPECT_EQ(monsterCount(), 30u);
-    auto const& water = vorrak::Creatures::RandomMonsterLists[10];
+    auto const& water = vorrak::Creatures::RandomMonsterLists[CreatureType::WATER];
     for (auto const& column : level->getMonsterGrid()) {
         for (auto const& m : column) {
             if (!m) continue;
@@ -380,24 +374,24 @@ TEST_F(monsterLevel, randomMonstersOnWaterComeFromTheWaterList) {
 
 TEST_F(monsterLevel, noMonstersStillShuffles) {
     auto const before = peekRandom();
-    level->spawnRandomMonsters(0, true, 0);
+    level->spawnRandomMonsters(0, true, MonsterList::LAND);
     EXPECT_NE(peekRandom(), before);
     EXPECT_EQ(monsterCount(), 0u);
 }
 
 TEST_F(monsterLevel, summoningAroundACentre) {
     // Walls all round: nothing, and nothing heard.
-    for (auto [x, y] : {std::pair{4, 5}, {6, 5}, {5, 4}, {5, 6}}) level->getTileXY(x, y).background = PLAIN_WALL;
+    for (auto [x, y] : {std::pair{4, 5}, {6, 5}, {5, 4}, {5, 6}}) level->getTileXY(x, y).background = bg::BRICKWALL;
     EXPECT_FALSE(level->summonMonstersAround({5, 5}, MonsterID::KOBOLD, true));
     EXPECT_TRUE(shown.sounds.empty());
 
     // Water beside the centre gets a water monster whatever was asked for.
-    level->getTileXY(11, 10).background = WATER;
+    level->getTileXY(11, 10).background = bg::SEA;
     hero(10, 11);  // one neighbour taken
     game.faster = true;
     EXPECT_TRUE(level->summonMonstersAround({10, 10}, MonsterID::KOBOLD, true));
     EXPECT_TRUE(level->isMonsterCellEmpty(10, 11));
-    auto const& water = vorrak::Creatures::RandomMonsterLists[10];
+    auto const& water = vorrak::Creatures::RandomMonsterLists[CreatureType::WATER];
     auto swimmer = level->getMonsterGrid()[11][10];
     ASSERT_NE(swimmer, nullptr);
     EXPECT_NE(std::find(water.begin(), water.end(), swimmer->getMonsterID()), water.end());
@@ -420,19 +414,19 @@ TEST_F(monsterLevel, summoningAroundACentre) {
 }
 
 TEST_F(monsterLevel, chestsTrapsAndBones) {
-    level->placeChest({3, 3}, 85, false, uint16_t(0x0123));
+    level->placeChest({3, 3}, fg::BLUE_CHEST_LOCKED, false, uint16_t(0x0123));
     Tile const& chest = level->getTileXY(3, 3);
-    EXPECT_EQ(chest.foreground, 85);
+    EXPECT_EQ(chest.foreground, fg::BLUE_CHEST_LOCKED);
     EXPECT_EQ(chest.state, 0);
     EXPECT_EQ(chest.data1, 0x23);
     EXPECT_EQ(chest.data2, 0x01);
 
     LogCapture log;
-    level->placeTrap({6, 6}, 92);
-    EXPECT_EQ(level->getTileXY(6, 6).foreground, 92);
-    level->placeTrap({7, 7}, 84);
+    level->placeTrap({6, 6}, fg::TRAP_DART);
+    EXPECT_EQ(level->getTileXY(6, 6).foreground, fg::TRAP_DART);
+    level->placeTrap({7, 7}, fg::CHEST);
     level->placeTrap({7, 7}, 250);
-    EXPECT_EQ(level->getTileXY(7, 7).foreground, 0);
+    EXPECT_EQ(level->getTileXY(7, 7).foreground, fg::EMPTY);
     auto const warnings = log.texts(LogLevel::WARNING);
     EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
                             [](std::string const& w) {
@@ -451,8 +445,8 @@ TEST_F(monsterLevel, chestsTrapsAndBones) {
     for (int i = 0; i < 200; ++i) {
         shallow->placeChest({4, 4}, std::nullopt, true, std::nullopt);
         Tile const& t = shallow->getTileXY(4, 4);
-        EXPECT_GE(t.foreground, 84);
-        EXPECT_LE(t.foreground, 88);
+        EXPECT_GE(t.foreground, fg::CHEST);
+        EXPECT_LE(t.foreground, fg::GREEN_CHEST_OPEN);
         EXPECT_EQ(t.data1, 0);
         EXPECT_EQ(t.data2, 0);
         if (!mimicAllowed) {
@@ -468,11 +462,11 @@ TEST_F(monsterLevel, chestsArmTheirMimicFromTheMimicsLevelOn) {
         uint8_t chest;
         MonsterID::Enum mimic;
     };
-    Case const cases[] = {{84, MonsterID::MIMIC},
-                          {85, MonsterID::MIMIC_ELDER},
-                          {86, MonsterID::MIMIC_ELDER},
-                          {87, MonsterID::MIMIC_ANCIENT},
-                          {88, MonsterID::MIMIC_ANCIENT}};
+    Case const cases[] = {{fg::CHEST, MonsterID::MIMIC},
+                          {fg::BLUE_CHEST_LOCKED, MonsterID::MIMIC_ELDER},
+                          {fg::BLUE_CHEST_OPEN, MonsterID::MIMIC_ELDER},
+                          {fg::GREEN_CHEST_LOCKED, MonsterID::MIMIC_ANCIENT},
+                          {fg::GREEN_CHEST_OPEN, MonsterID::MIMIC_ANCIENT}};
     for (Case const& c : cases) {
         int const mimicLevel = MonsterProfile::get(c.mimic).getLevel();
         for (int depth : {mimicLevel - 1, mimicLevel}) {
@@ -571,7 +565,7 @@ TEST_F(monsterLevel, hazardsTakeTheFreePositionsInOrder) {
     level->addModifier(LevelModifier::POISONOUS_FOG);
     level->addModifier(LevelModifier::EXTREME_COLD);
     for (int pass = 0; pass < 300 && level->getTileXY(9, 9).foreground == fg::EMPTY; ++pass) level->processMonsterTurns();
-    EXPECT_EQ(level->getTileXY(9, 9).foreground, 59);
+    EXPECT_EQ(level->getTileXY(9, 9).foreground, fg::ICE_BLOCK);
 }
 
 // A hazard tile comes on a roll of 1 to 9 of 100: about 1,800 of 20,000 passes
@@ -585,9 +579,9 @@ TEST_F(monsterLevel, aHazardComesOnNineRollsInAHundred) {
         foggy->processMonsterTurns();
         for (short x = 0; x < 12; ++x)
             for (short y = 0; y < 12; ++y)
-                if (Tile& tile = foggy->getTileXY(x, y); tile.foreground == vorrak::level::tiles::fg::POISON) {
+                if (Tile& tile = foggy->getTileXY(x, y); tile.foreground == fg::POISON) {
                     ++placed;
-                    tile.foreground = 0;
+                    tile.foreground = fg::EMPTY;
                 }
         for (auto& column : foggy->getMonsterGrid())
             for (auto& cell : column) cell.reset();
@@ -621,9 +615,9 @@ TEST_F(monsterLevel, theNearestFreeCellIsLookedForUpToFourTilesAway) {
     for (auto const& [distance, found] : {std::pair{4, true}, std::pair{5, false}}) {
         SCOPED_TRACE(distance);
         for (short x = 0; x < 20; ++x)
-            for (short y = 0; y < 20; ++y) deep->getTileXY(x, y).background = PLAIN_WALL;
-        deep->getTileXY(10, 10).background = 16;
-        deep->getTileXY(10 + distance, 10).background = 16;
+            for (short y = 0; y < 20; ++y) deep->getTileXY(x, y).background = bg::BRICKWALL;
+        deep->getTileXY(10, 10).background = bg::FLOOR_DIRT;
+        deep->getTileXY(10 + distance, 10).background = bg::FLOOR_DIRT;
         auto const aside = deep->nearestFreeCell({10, 10});
         std::optional<Position2D<short>> const expected =
             found ? std::optional(Position2D<short>(short(10 + distance), 10)) : std::nullopt;
@@ -642,7 +636,7 @@ TEST_F(monsterLevel, theRiftGivesBackItsMonsters) {
     // Walls and monsters all round: the monster stays banished.
     auto banished = std::make_shared<Monster>(MonsterID::KOBOLD);
     game.rift = std::vector<std::shared_ptr<Monster>>(100, banished);  // a certain return
-    for (auto [x, y] : {std::pair{9, 10}, {11, 10}, {10, 9}}) deep->getTileXY(x, y).background = PLAIN_WALL;
+    for (auto [x, y] : {std::pair{9, 10}, {11, 10}, {10, 9}}) deep->getTileXY(x, y).background = bg::BRICKWALL;
     deep->spawnMonster(10, 11, MonsterID::GIANT_RAT, false);
     deep->returnFromTemporalRift();
     EXPECT_EQ(game.rift.size(), 100u);
@@ -665,8 +659,8 @@ TEST(monstersAtGeneration, aGeneratedLevelHoldsItsMonstersBeforeTheGameHasIt) {
     vorrak::testing::loadMonsters();
     vorrak::ScopedQuietPresentation quiet;
     globalRandom.seed(3);
-    Level level(1, 0, 30, 6);
-    vorrak::LevelGenerator::getGenerator(0).generate(level);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 30, 6);
+    vorrak::LevelGenerator::getGenerator(vorrak::dungeon::MAZEHOLD).generate(level);
     int count = 0;
     for (short x = 0; x < level.getSize(); ++x) {
         for (short y = 0; y < level.getSize(); ++y) {
@@ -693,8 +687,8 @@ std::string playPasses(uint64_t seed, int passes) {
     CurrentLevel level(40, 12);
     for (int x = 1; x < 39; ++x) {
         for (int y = 1; y < 39; ++y) {
-            if (x % 9 == 0 && y % 4 != 0) level->getTileXY(x, y).background = PLAIN_WALL;
-            if (x > 30 && y > 30) level->getTileXY(x, y).background = WATER;
+            if (x % 9 == 0 && y % 4 != 0) level->getTileXY(x, y).background = bg::BRICKWALL;
+            if (x > 30 && y > 30) level->getTileXY(x, y).background = bg::SEA;
         }
     }
     level->addModifier(LevelModifier::EXTREME_HEAT);
@@ -706,7 +700,7 @@ std::string playPasses(uint64_t seed, int passes) {
         h->setPosition({short(5 + 20 * i), 20}, 1);
         game.characters.push_back(h);
     }
-    level->spawnRandomMonsters(300, true, 0);
+    level->spawnRandomMonsters(300, true, MonsterList::LAND);
     for (int pass = 0; pass < passes; ++pass) level->processMonsterTurns();
 
     // The run did play: the heroes were fought and the crowd changed.

@@ -12,9 +12,11 @@
 #include "creatures/monster_profile.h"
 #include "game/save_game.h"
 #include "support/running_game_stand_in.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/level_game_seam.h"
 #include "world/level_support.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::testing {
 
@@ -42,12 +44,13 @@ struct CurrentLevel {
         loadTileKinds();
         loadMonsters();
         auto game = std::make_unique<SaveGame>();
-        auto made = std::make_unique<Level>(1, 1, size, depth);
+        namespace bg = level::tiles::bg;
+        auto made = std::make_unique<Level>(1, dungeon::ARCHPIELGO, size, depth);
         made->setWrapping(wrapping);
         for (int x = 0; x < size; ++x) {
             for (int y = 0; y < size; ++y) {
                 bool const edge = x == 0 || y == 0 || x == size - 1 || y == size - 1;
-                made->getTileXY(x, y).background = edge ? 69 : 16;
+                made->getTileXY(x, y).background = edge ? bg::BRICKWALL : bg::FLOOR_DIRT;
             }
         }
         level = made.get();

@@ -6,6 +6,7 @@
 
 #include "engine/random.h"
 #include "level_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_rules.h"
 
@@ -95,7 +96,7 @@ TEST_F(PathFinding, RefusedGoalsLeaveThePathUntouched) {
 TEST_F(PathFinding, WrappingLevelsRouteOverTheSeam) {
     // Size 20, wrapping, open everywhere: from (1, 5) to (18, 5) the short way
     // runs over the edge through (0, 5) and (19, 5).
-    Level level(1, 0, 20, 1);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 20, 1);
     level.setWrapping(true);
     Path path;
     ASSERT_TRUE(level.findPath({1, 5}, {18, 5}, path));
@@ -128,7 +129,7 @@ TEST_F(PathFinding, RandomMazesAgreeWithReachability) {
             for (int y = 0; y < 31; ++y) {
                 bool edge = x == 0 || y == 0 || x == 30 || y == 30;
                 bool wall = globalRandom.uniformInt(0, 99) < 35;
-                if (!edge || wraps) level->getTileXY(x, y).background = wall ? 69 : 16;
+                if (!edge || wraps) level->getTileXY(x, y).background = wall ? bg::BRICKWALL : bg::FLOOR_DIRT;
             }
         }
         Position2D<short> start{short(globalRandom.uniformInt(1, 29)), short(globalRandom.uniformInt(1, 29))};
@@ -150,7 +151,7 @@ TEST_F(PathFinding, TheEstimateWrapsOnlyADifferenceAboveHalfTheSize) {
     // Size 20, wrapping, open everywhere: a difference of 11 counts as 9, so from
     // (3, 5) to (13, 5) the step west (estimate 9) is taken before the step east
     // (9 as well, pushed later); unwrapped, the step west would rank at 11.
-    Level level(1, 0, 20, 1);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 20, 1);
     level.setWrapping(true);
     struct Case {
         Position2D<short> start, goal, first;

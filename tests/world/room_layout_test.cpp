@@ -13,9 +13,12 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "game/presentation.h"
+#include "items/item_ids.h"
+#include "items/merchant.h"
 #include "generation_support.h"
 #include "monster_world.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/room_layout.h"
 #include "world/tile_rules.h"
 
@@ -89,12 +92,12 @@ public:
 // A floor level of stone floor with one reserved room at `corner`.
 std::unique_ptr<Level> levelWithRoom(uint64_t seed, uint8_t depth = 12) {
     vorrak::testing::loadGenerationTables();
-    auto level = std::make_unique<Level>(1, 0, levelSide, depth);
-    level->setTileKinds(16, 69);
+    auto level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, levelSide, depth);
+    level->setTileKinds(bg::FLOOR_DIRT, bg::BRICKWALL);
     for (int x = 0; x < levelSide; ++x) {
         for (int y = 0; y < levelSide; ++y) {
             bool const edge = x == 0 || y == 0 || x == levelSide - 1 || y == levelSide - 1;
-            level->getTileXY(x, y).background = edge ? 69 : 16;
+            level->getTileXY(x, y).background = edge ? bg::BRICKWALL : bg::FLOOR_DIRT;
         }
     }
     globalRandom.seed(seed);
@@ -156,11 +159,13 @@ Feature mon(int dx, int dy, int id) { return {Feature::MONSTER, dx, dy, id}; }
 // A monster of whatever kind the populator picked.
 constexpr int anyMonster = -1;
 Feature item(int dx, int dy, int id) { return {Feature::ITEM, dx, dy, id}; }
+// Random coins, as the recording populator notes them (no item kind of its own).
+constexpr int randomCoins = 0;
 
 std::vector<RoomCase> const& roomCases() {
     static std::vector<RoomCase> const cases{
         {RoomType::EMPTY, {}, {back(4, 4, bg::FLOOR_DIRT), fore(4, 4, fg::EMPTY)}},
-        {RoomType::GOLD, {}, {item(3, 3, 0), item(5, 5, 0), item(4, 4, 0)}},
+        {RoomType::GOLD, {}, {item(3, 3, randomCoins), item(5, 5, randomCoins), item(4, 4, randomCoins)}},
         {RoomType::GREEN_CHESTS, {}, {fore(3, 4, fg::GREEN_CHEST_LOCKED), fore(5, 4, fg::GREEN_CHEST_LOCKED), fore(4, 4, fg::GREEN_CHEST_OPEN)}},
         {RoomType::MONSTER_TRAP, std::pair{4, 4}, {mon(1, 1, anyMonster), mon(7, 7, anyMonster)}},
         {RoomType::NEXUS, {}, {fore(3, 3, fg::STATUE_TOP), fore(5, 4, fg::STATUE_BOTTOM), fore(4, 4, fg::PENTAGRAM)}},
@@ -279,7 +284,7 @@ TEST_F(RoomLayout, TrapsAndMonsterTrapsFillTheWholeInterior) {
     for (auto const& ask : crowdHost.places.monsterAsks) {
         EXPECT_EQ(ask.minLevel, 1);
         EXPECT_EQ(ask.maxLevel, crowd->getDepth());
-        EXPECT_EQ(ask.list, 0);
+        EXPECT_EQ(ask.list, vorrak::Creatures::MonsterList::LAND);
     }
     std::set<MonsterID::Enum> kinds;
     for (auto const& spawn : crowdHost.spawns) {
@@ -294,21 +299,21 @@ TEST_F(RoomLayout, GoblinVillageTradesWithThoseWhoKnowTheirWays) {
     RecordingHost host;
     reveal(*level, RoomType::ORC_VILLAGE, host, 0, 4, true);
     ASSERT_EQ(host.places.merchants.size(), 1u);
-    EXPECT_EQ(host.places.merchants[0], (std::pair<int, uint8_t>{10, 12}));
-    EXPECT_EQ(level->getTile(offset(3, 4)), Tile(1, 140, 1, 0, 0));
+    EXPECT_EQ(host.places.merchants[0], (std::pair<int, uint8_t>{vorrak::MerchantType::GOBLIN, 12}));
+    EXPECT_EQ(level->getTile(offset(3, 4)), Tile(bg::GRASS, fg::MERCHANT_GOBLIN, 1, 0, 0));
     EXPECT_TRUE(host.spawns.empty());
 
     auto hostile = levelWithRoom(8);
     RecordingHost hostileHost;
     reveal(*hostile, RoomType::ORC_VILLAGE, hostileHost, 0, 4, false);
     EXPECT_TRUE(hostileHost.places.merchants.empty());
-    EXPECT_EQ(hostile->getTile(offset(3, 4)).foreground, 86);
+    EXPECT_EQ(hostile->getTile(offset(3, 4)).foreground, fg::BLUE_CHEST_OPEN);
     EXPECT_EQ(hostileHost.spawns.size(), 14u);
     int huts = 0, bushes = 0;
     for (int dx = 1; dx <= 6; ++dx) {
         for (int dy = 1; dy <= 6; ++dy) {
             huts += hostile->getTile(offset(dx, dy)).foreground == fg::HUT;
-            bushes += hostile->getTile(offset(dx, dy)).foreground == 5;
+            bushes += hostile->getTile(offset(dx, dy)).foreground == fg::BUSH;
         }
     }
     EXPECT_EQ(huts, 6);
@@ -324,7 +329,7 @@ TEST_F(RoomLayout, CrystalGolemOnlyBelowDepthSixty) {
         for (auto const& s : host.spawns) found += s.id == MonsterID::CRYSTALGOLEM;
         EXPECT_EQ(found, golems) << depth;
         int crystals = 0;
-        for (auto const& i : host.places.items) crystals += i.item == 30;
+        for (auto const& i : host.places.items) crystals += i.item == ItemKind::CRYSTAL_BLUE;
         EXPECT_EQ(crystals, 5);
     }
 }
@@ -350,7 +355,8 @@ TEST_F(RoomLayout, TrainersOfferOneOfTheirTwoLessons) {
         offers[t.foreground].insert(t.state);
         EXPECT_EQ(t.data1, 0);
     }
-    std::map<int, std::set<int>> const allowed{{161, {7, 2}}, {162, {6, 1}}, {163, {0}}, {164, {3, 4}}, {165, {8, 5}}};
+    std::map<int, std::set<int>> const allowed{{fg::TRAINER_1, {7, 2}}, {fg::TRAINER_2, {6, 1}}, {fg::TRAINER_3, {0}},
+                                               {fg::TRAINER_4, {3, 4}}, {fg::TRAINER_5, {8, 5}}};
     for (auto const& [kind, seen] : offers) {
         ASSERT_TRUE(allowed.contains(kind)) << kind;
         for (int offer : seen) EXPECT_TRUE(allowed.at(kind).contains(offer)) << kind << " " << offer;
@@ -363,34 +369,35 @@ TEST_F(RoomLayout, AnUnknownKindIsClearedAndWarnedAbout) {
     LogCapture log;
     auto level = levelWithRoom(2);
     RecordingHost host;
-    auto const stand = reveal(*level, RoomType::Enum(39), host, 3, 3);
+    auto const stand = reveal(*level, RoomType::Enum(RoomType::COUNT), host, 3, 3);
     EXPECT_EQ(stand, offset(3, 3));
-    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Trying to reveal unknown room type: 39"));
+    EXPECT_TRUE(
+        log.contains(LogLevel::WARNING, "Trying to reveal unknown room type: " + std::to_string(RoomType::COUNT)));
     EXPECT_TRUE(shown.messages.empty());
     for (int dx = 0; dx < 9; ++dx) {
-        for (int dy = 0; dy < 9; ++dy) EXPECT_EQ(level->getTile(offset(dx, dy)), Tile(16, 0));
+        for (int dy = 0; dy < 9; ++dy) EXPECT_EQ(level->getTile(offset(dx, dy)), Tile(bg::FLOOR_DIRT, fg::EMPTY));
     }
 }
 
 TEST_F(RoomLayout, FreeTilesLeaveOutTheLastColumnAndRowAndTakenTiles) {
     auto level = levelWithRoom(2);
-    level->getTile(offset(2, 2)).foreground = 5;
-    level->getTile(offset(7, 3)).foreground = 0;
+    level->getTile(offset(2, 2)).foreground = fg::BUSH;
+    level->getTile(offset(7, 3)).foreground = fg::EMPTY;
     auto free = Rooms::getFreeRoomTiles(corner, *level);
     EXPECT_EQ(free.size(), 35u);
     for (auto const& p : free.getCells()) {
         EXPECT_TRUE(p.x >= corner.x + 1 && p.x <= corner.x + 6 && p.y >= corner.y + 1 && p.y <= corner.y + 6);
         EXPECT_NE(p, offset(2, 2));
     }
-    Rooms::drawRoomRing(*level, corner, 73);
+    Rooms::drawRoomRing(*level, corner, bg::WALL_BRICK);
     int ring = 0;
     for (int dx = 0; dx < 9; ++dx) {
         for (int dy = 0; dy < 9; ++dy) ring += level->getTile(offset(dx, dy)).background == bg::WALL_BRICK;
     }
     EXPECT_EQ(ring, 24);
-    Rooms::fillRoomInterior(*level, corner, 1);
-    EXPECT_EQ(level->getTile(offset(1, 1)).background, 1);
-    EXPECT_EQ(level->getTile(offset(0, 0)).background, 102);
+    Rooms::fillRoomInterior(*level, corner, bg::GRASS);
+    EXPECT_EQ(level->getTile(offset(1, 1)).background, bg::GRASS);
+    EXPECT_EQ(level->getTile(offset(0, 0)).background, bg::UNKNOWN_ROOM);
 }
 
 TEST_F(RoomLayout, EnteringChoosesTheKindPlacesTheCreatureOrShowsVisions) {

@@ -39,10 +39,10 @@ TEST(Rooms, ReservingMarksEightyOneTilesWithOneId) {
             bool const inside = x >= 5 && x <= 13 && y >= 5 && y <= 13;
             Tile const& t = level->getTileXY(x, y);
             if (inside) {
-                EXPECT_EQ(t, Tile(102, 0, id & 0xFF, id >> 8 & 0xFF, id >> 16));
+                EXPECT_EQ(t, Tile(bg::UNKNOWN_ROOM, fg::EMPTY, id & 0xFF, id >> 8 & 0xFF, id >> 16));
                 EXPECT_EQ(Rooms::roomIdAt(*level, {x, y}), id);
             } else {
-                EXPECT_EQ(t.background, 16);
+                EXPECT_EQ(t.background, bg::FLOOR_DIRT);
             }
         }
     }
@@ -54,8 +54,9 @@ TEST(Rooms, UnsuitableAreasAreRefused) {
         short x, y;
         uint8_t background, foreground;
     };
-    for (Case c : {Case{"water", 13, 13, 97, 0}, Case{"lava", 5, 9, 98, 0}, Case{"stairs", 9, 5, 16, 22},
-                   Case{"another room", 8, 8, 102, 0}}) {
+    for (Case c : {Case{"water", 13, 13, bg::WATER, fg::EMPTY}, Case{"lava", 5, 9, bg::LAVA_1, fg::EMPTY},
+                   Case{"stairs", 9, 5, bg::FLOOR_DIRT, fg::STAIRS_UP},
+                   Case{"another room", 8, 8, bg::UNKNOWN_ROOM, fg::EMPTY}}) {
         auto level = openLevel();
         level->getTileXY(c.x, c.y) = Tile(c.background, c.foreground);
         auto const before = level->getTiles();
@@ -80,19 +81,19 @@ TEST(Rooms, RoomsKeepTheirDistance) {
 
 TEST(Rooms, DoorsOnWallsMakeAPassage) {
     auto level = openLevel();
-    level->setTileKinds(18, 69);
+    level->setTileKinds(bg::FLOOR_COBBLESTONE, bg::BRICKWALL);
     LogCapture log;
     level->getTileXY(3, 3).state = 0x81;
-    Rooms::placeDoor(*level, {3, 3}, true, 69);
-    EXPECT_EQ(level->getTileXY(3, 3), Tile(18, 40, 0x82));
+    Rooms::placeDoor(*level, {3, 3}, true, bg::BRICKWALL);
+    EXPECT_EQ(level->getTileXY(3, 3), Tile(bg::FLOOR_COBBLESTONE, fg::CLOSED_DOOR, 0x82));
     auto warnings = [&] {
         int count = 0;
         for (auto const& text : log.texts(LogLevel::WARNING)) count += text.starts_with("Placing a door on a tile");
         return count;
     };
     EXPECT_EQ(warnings(), 1);
-    Rooms::placeDoor(*level, {4, 4}, false, 20);
-    EXPECT_EQ(level->getTileXY(4, 4), Tile(20, 40, 0));
+    Rooms::placeDoor(*level, {4, 4}, false, bg::FLOOR_CRYSTAL);
+    EXPECT_EQ(level->getTileXY(4, 4), Tile(bg::FLOOR_CRYSTAL, fg::CLOSED_DOOR, 0));
     EXPECT_EQ(warnings(), 1);
 }
 
@@ -105,7 +106,7 @@ TEST(Rooms, KindNamesFollowTheEnumeration) {
 
 TEST(Rooms, EnteringSeedsFromTheRoomAndTheDepth) {
     auto level = openLevel();
-    level->getTileXY(5, 5) = Tile(102, 0, 0x11, 0x22, 0x33);
+    level->getTileXY(5, 5) = Tile(bg::UNKNOWN_ROOM, fg::EMPTY, 0x11, 0x22, 0x33);
     Rooms::seedFromRoom(*level, {5, 5});
     auto const fromRoom = globalRandom.state();
     globalRandom.seed(0x33221101);  // id << 8 | depth 1
@@ -138,7 +139,7 @@ TEST(Rooms, StaffPiecesAndForcedKindsFollowTheDepthCounters) {
 
 TEST(Rooms, AGivenKindDrawsTheSame) {
     auto level = openLevel();
-    level->getTileXY(5, 5) = Tile(102, 0, 1, 2, 3);
+    level->getTileXY(5, 5) = Tile(bg::UNKNOWN_ROOM, fg::EMPTY, 1, 2, 3);
     Rooms::seedFromRoom(*level, {5, 5});
     auto const first = Rooms::chooseRoomType(15, 0, 0);
     auto const after = globalRandom.state();

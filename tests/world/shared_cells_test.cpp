@@ -24,18 +24,21 @@
 #include "game/presentation.h"
 #include "game/quest_log.h"
 #include "game/save_game.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_rules.h"
 
 namespace {
 
+namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
+
 using vorrak::Creatures::Monster;
 using vorrak::Creatures::MonsterID;
 using vorrak::Creatures::Player;
 using SpellID = vorrak::ability::SpellID;
 
-constexpr uint8_t SHARED_FLOOR = 16, SHARED_WALL = 69;
 constexpr short SHARED_SIDE = 30;
 // The monster's cell; the one free cell beside it when there is room.
 constexpr Position2D<short> CROWDED{8, 10}, ASIDE{8, 11};
@@ -58,13 +61,13 @@ struct Crowd {
         if (!c.hero) return c;
         SaveGame& game = *SaveGame::getCurrent();
         c.id = uint16_t(game.getLevelCount() + 1);
-        auto made = std::make_unique<Level>(c.id, 0, SHARED_SIDE, 10);
-        made->setTileKinds(SHARED_FLOOR, SHARED_WALL);
+        auto made = std::make_unique<Level>(c.id, vorrak::dungeon::MAZEHOLD, SHARED_SIDE, 10);
+        made->setTileKinds(bg::FLOOR_DIRT, bg::BRICKWALL);
         for (short x = 0; x < SHARED_SIDE; ++x)
             for (short y = 0; y < SHARED_SIDE; ++y) {
                 Position2D<short> const p{x, y};
                 bool const open = p == CROWDED || (room && p == ASIDE) || (y == HERO_AT.y && x >= 19 && x <= 23);
-                made->getTileXY(x, y) = Tile(open ? SHARED_FLOOR : SHARED_WALL, 0);
+                made->getTileXY(x, y) = Tile(open ? bg::FLOOR_DIRT : bg::BRICKWALL, fg::EMPTY);
             }
         made->getEntrance() = CROWDED;
         made->getExit() = {23, 10};  // plain floor: no way down
@@ -118,7 +121,7 @@ TEST_F(SharedCells, APitFallsBackToTheEntranceOnlyWhereRoomIsMade) {
         Crowd c = Crowd::make(room);
         ASSERT_TRUE(c.hero);
         Tile& pit = c.level->getTile(HERO_AT);
-        pit.foreground = vorrak::level::tiles::fg::TRAP_PITFALL;
+        pit.foreground = fg::TRAP_PITFALL;
         pit.state = 0;
         pit.triggerTraps(*c.hero);
         ASSERT_EQ(c.hero->getQuestLog().getCounter(vorrak::QuestLog::TRAPS_TRIGGERED), 1u);
@@ -151,7 +154,7 @@ TEST_F(SharedCells, TheCurseRuneCarriesNoOneOntoAMonster) {
             c.monster->setPosition(CROWDED, c.id);
             c.hero->setPosition(HERO_AT, c.id);
             Tile& rune = c.level->getTile(HERO_AT);
-            rune.foreground = vorrak::level::tiles::fg::RUNE_TRAP_CURSE;
+            rune.foreground = fg::RUNE_TRAP_CURSE;
             rune.state = 0;
             rune.triggerTraps(*c.hero);
             c.expectApart("the rune");
@@ -173,7 +176,7 @@ TEST_F(SharedCells, SanctuaryMakesRoomOnTheSanctum) {
         std::lock_guard frame(vorrak::frameLock());
         Crowd c = Crowd::make(room);
         ASSERT_TRUE(c.hero);
-        c.level->getTile(CROWDED).foreground = vorrak::level::tiles::fg::SANCTUM;
+        c.level->getTile(CROWDED).foreground = fg::SANCTUM;
         c.level->markExplored(CROWDED, true);
         c.cast(SpellID::SANCTUARY, c.hero->getPosition());
         EXPECT_EQ(c.hero->getPosition(), room ? CROWDED : HERO_AT);

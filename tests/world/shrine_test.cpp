@@ -12,7 +12,9 @@
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "items/item.h"
+#include "items/item_ids.h"
 #include "level_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/shrines.h"
 #include "world/tile_kind.h"
@@ -26,9 +28,6 @@ using vorrak::level::ShrineMagic;
 namespace shrines = vorrak::level;
 
 namespace {
-
-constexpr uint8_t FLOOR_KIND = 16;
-constexpr uint8_t WALL_KIND = 69;
 
 struct Worshipper : vorrak::Creatures::PlayableCharacter {
     Worshipper() : PlayableCharacter(GameObject::PLAYER) {
@@ -92,10 +91,10 @@ protected:
         initializeTraits();
         initializeItems();
         auto game = std::make_unique<SaveGame>();
-        game->addLevel(std::make_unique<Level>(1, 0, 9, 4));
+        game->addLevel(std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 9, 4));
         SaveGame::setCurrent(std::move(game));
         globalRandom.seed(107);
-        level().setTileKinds(FLOOR_KIND, WALL_KIND);
+        level().setTileKinds(bg::FLOOR_DIRT, bg::BRICKWALL);
         level().getEntrance() = {1, 1};
         level().getExit() = {7, 7};
         hero = std::make_shared<Worshipper>();
@@ -124,7 +123,7 @@ TEST_F(Shrines, ASmallLevelAlwaysGetsTheSameSiteWithoutADraw) {
     EXPECT_EQ(globalRandom.state(), before);
     for (int x = 0; x < 9; ++x)
         for (int y = 0; y < 9; ++y)
-            EXPECT_EQ(level().getTileXY(x, y).background == vorrak::level::tiles::bg::UNKNOWN_SHRINE,
+            EXPECT_EQ(level().getTileXY(x, y).background == bg::UNKNOWN_SHRINE,
                       x >= 3 && x <= 5 && y >= 3 && y <= 5);
 }
 
@@ -139,8 +138,8 @@ TEST_F(Shrines, SitesThatDoNotFitAreRefusedUnchanged) {
         {"covers another kind of floor", [](Level& l) { l.getTile({3, 4}).background = bg::FLOOR_MESH; }},
         {"touches an unrevealed room", [](Level& l) { l.getTile({6, 6}).background = bg::UNKNOWN_ROOM; }},
         {"leaves a diagonal-only floor", [](Level& l) {
-             l.getTile({2, 3}).background = WALL_KIND;
-             l.getTile({3, 2}).background = WALL_KIND;
+             l.getTile({2, 3}).background = bg::BRICKWALL;
+             l.getTile({3, 2}).background = bg::BRICKWALL;
          }},
     };
     for (auto const& c : cases) {
@@ -158,27 +157,27 @@ TEST_F(Shrines, BuildingFindsTheCornerAndIdentifiesForTheFaithful) {
     auto const reserved = level().getTiles();
     shrines::buildShrine(*hero, {5, 5}, level());
     Tile const& altar = level().getTile({4, 4});
-    EXPECT_GE(altar.foreground, vorrak::level::tiles::fg::SHRINE_MUMMY);
-    EXPECT_LE(altar.foreground, vorrak::level::tiles::fg::SHRINE_OLD);
+    EXPECT_GE(altar.foreground, fg::SHRINE_MUMMY);
+    EXPECT_LE(altar.foreground, fg::SHRINE_OLD);
     EXPECT_EQ(altar.state, 1);
     EXPECT_EQ(altar.data2, shrines::getShrineDevotion(*hero, altar.foreground)) << "no god known: unidentified";
     uint8_t const floor = level().getTile({3, 3}).background;
-    EXPECT_TRUE(floor == 91 || floor == 24);
+    EXPECT_TRUE(floor == bg::WHITE_MARBLE || floor == bg::FLOOR_MESH);
 
     // From the centre the same site is found; an acolyte knows every shrine.
     level().getTiles() = reserved;
     hero->setTrait(TraitID::ACOLYTE);
     shrines::buildShrine(*hero, {4, 4}, level());
-    EXPECT_NE(level().getTile({4, 4}).foreground, 0);
+    EXPECT_NE(level().getTile({4, 4}).foreground, fg::EMPTY);
     EXPECT_EQ(level().getTile({4, 4}).data2, 1);
     EXPECT_EQ(level().getTile({3, 3}).background, level().getTile({5, 5}).background);
 
     // A worshipper of the god recognises its shrine.
     Worshipper healer;
     healer.setTrait(TraitID::GODDESS_OF_HEALING);
-    EXPECT_EQ(shrines::getShrineDevotion(healer, 157), 1);
-    EXPECT_EQ(shrines::getShrineDevotion(healer, 156), 0);
-    EXPECT_EQ(shrines::getShrineDevotion(healer, 152), 0);
+    EXPECT_EQ(shrines::getShrineDevotion(healer, fg::SHRINE_HEALING), 1);
+    EXPECT_EQ(shrines::getShrineDevotion(healer, fg::SHRINE_WAR), 0);
+    EXPECT_EQ(shrines::getShrineDevotion(healer, fg::SHRINE_MUMMY), 0);
 }
 
 TEST_F(Shrines, TheChanceOfAnAnswer) {
@@ -191,10 +190,10 @@ TEST_F(Shrines, TheChanceOfAnAnswer) {
 }
 
 TEST_F(Shrines, TheForsakenAreRefusedAndKeepTheirTurn) {
-    shrineOf(159);
+    shrineOf(fg::SHRINE_WISDOM);
     hero->setTrait(TraitID::FORSAKEN);
     shrines::activateShrine(*hero, {4, 4});
-    EXPECT_EQ(level().getTile({4, 4}).foreground, 159);
+    EXPECT_EQ(level().getTile({4, 4}).foreground, fg::SHRINE_WISDOM);
     EXPECT_EQ(hero->getEnergy(), 10);
     ASSERT_EQ(shown.messages.size(), 1u);
     EXPECT_EQ(shown.messages[0].colour, vorrak::graphics::Colour(255, 0, 0));
@@ -203,7 +202,7 @@ TEST_F(Shrines, TheForsakenAreRefusedAndKeepTheirTurn) {
 
 TEST_F(Shrines, APrayerSpendsTheShrineAndTheTurn) {
     // The devoted are always answered: the goddess of wisdom raises an attribute by 2.
-    shrineOf(159);
+    shrineOf(fg::SHRINE_WISDOM);
     hero->setTrait(TraitID::GODDESS_OF_WISDOM);
     int before = 0;
     for (int a = 0; a < 9; ++a) before += hero->getBaseAttribute(AttributeID::Enum(a));
@@ -212,22 +211,22 @@ TEST_F(Shrines, APrayerSpendsTheShrineAndTheTurn) {
     for (int a = 0; a < 9; ++a) after += hero->getBaseAttribute(AttributeID::Enum(a));
     EXPECT_EQ(after, before + 2);
     EXPECT_EQ(magic.stars, (std::vector<vorrak::graphics::Colour>{{255, 255, 0}}));
-    EXPECT_EQ(level().getTile({4, 4}).foreground, vorrak::level::tiles::fg::SHRINE_SPENT);
+    EXPECT_EQ(level().getTile({4, 4}).foreground, fg::SHRINE_SPENT);
     EXPECT_EQ(hero->getEnergy(), 0);
     EXPECT_EQ(shown.particleWaits, 1u);
     EXPECT_EQ(shown.sounds, (std::vector<SoundID>{SOUND_DARK_BLESSING, SOUND_SUCCESS}));
 
     // The old gods punish with ice around the altar; answered, a heartstone.
     SetUp();
-    shrineOf(160);
+    shrineOf(fg::SHRINE_OLD);
     hero->setTrait(TraitID::BLESSED);
     shrines::activateShrine(*hero, {4, 4});
     ASSERT_EQ(hero->picked.size(), 1u);
-    EXPECT_EQ(hero->picked[0]->getId(), 304);
+    EXPECT_EQ(hero->picked[0]->getId(), ItemKind::MAGIC_HEARTSTONE);
     TearDown();
 }
 
-// The seer's shrine (154) answers by a roll of 1 to 100: above 75 true sight,
+// The seer's shrine answers by a roll of 1 to 100: above 75 true sight,
 // above 50 star sight, above 25 identification, else a perk for a player.
 TEST_F(Shrines, TheSeersShrineAnswersByTheRollsQuarters) {
     using vorrak::ability::SpellID;
@@ -242,7 +241,7 @@ TEST_F(Shrines, TheSeersShrineAnswersByTheRollsQuarters) {
         SetUp();
         magic.spells.clear();
         magic.perksLearnt = 0;
-        shrineOf(154);
+        shrineOf(fg::SHRINE_SECRETS);
         hero->setTrait(TraitID::BLESSED);
         globalRandom.seed(seedForRoll(c.roll));
         shrines::activateShrine(*hero, {4, 4});
@@ -257,7 +256,7 @@ TEST_F(Shrines, TheSeersShrineAnswersByTheRollsQuarters) {
     }
 }
 
-// The war shrine (156) answers by a roll of 1 to 100: above 60 a star and
+// The war shrine answers by a roll of 1 to 100: above 60 a star and
 // ATTACK + 5, above 30 a special armour, else a special melee weapon.
 TEST_F(Shrines, TheWarShrineAnswersByTheRoll) {
     struct Case {
@@ -271,7 +270,7 @@ TEST_F(Shrines, TheWarShrineAnswersByTheRoll) {
         SCOPED_TRACE(c.roll);
         SetUp();
         magic.stars.clear();
-        shrineOf(156);
+        shrineOf(fg::SHRINE_WAR);
         hero->setTrait(TraitID::BLESSED);
         int const before = hero->getBaseAttribute(AttributeID::ATTACK);
         globalRandom.seed(seedForRoll(c.roll));

@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "special_generation.h"
+#include "world/dungeon_kind.h"
+#include "world/tile_rules.h"
+
+namespace fg = vorrak::level::tiles::fg;
+namespace dungeon = vorrak::dungeon;
 
 using vorrak::testing::generateKind;
 using vorrak::testing::levelBytes;
@@ -43,21 +48,31 @@ void PrintTo(KindSeeds const& row, std::ostream* out) { *out << row.name; }
 
 // name, kind id, seeds (depth, seed, other seed), portal tile, the kind it leads to
 std::vector<KindSeeds> const kinds{
-    {"Archpielgo", 1, {{30, 17, 18}}, 25, 1},
-    {"Desert", 2, offsetSeeds({1, 10, 50, 150}, 1357, 11), 26, 2},
-    {"Necropolis", 3, offsetSeeds({1, 40}, 77, 5), 27, 3},
-    {"IceCavern", 4, offsetSeeds({1, 10, 50, 150}, 9753, 17), 28, 4},
-    {"LavaCavern", 5, offsetSeeds({1, 10, 50, 150}, 2468, 13), 29, 5},
-    {"HallOfIllusions", 6, {{15, 23, 24}}, 30, 6},
-    {"MysticForest", 7, offsetSeeds({10, 11, 50, 150}, 5, 77), 31, 7},
-    {"ForgottenSwamp", 8, offsetSeeds({10, 11, 50, 150}, 5, 77), 32, 8},
-    {"GoblinLair", 9, offsetSeeds({10, 11, 50, 150}, 5, 77), 33, 9},
-    {"ThievesDen", 10, offsetSeeds({1, 10, 50, 150}, 4321, 77), 34, 10},
-    {"SpiderHive", 11, {{12, 31, 32}}, 35, 11},
-    {"DragonCaves", 12, {{20, 71, 72}}, 34, 10},  // the thieves' den comes first for its portal
-    {"FortressOfStyx", 13, offsetSeeds({10, 11, 50, 150}, 5, 77), 36, 13},
-    {"GrandLibrary", 14, offsetSeeds({1, 2, 10, 23, 50, 150}, 8642, 19), 37, 14},
-    {"DemiPlane", 15, offsetSeeds({10, 50, 150}, 5, 77), 38, 15},
+    {"Archpielgo", dungeon::ARCHPIELGO, {{30, 17, 18}}, fg::PORTAL_ISLANDS, dungeon::ARCHPIELGO},
+    {"Desert", dungeon::DESERT, offsetSeeds({1, 10, 50, 150}, 1357, 11), fg::PORTAL_DESERT, dungeon::DESERT},
+    {"Necropolis", dungeon::NECROPOLIS, offsetSeeds({1, 40}, 77, 5), fg::PORTAL_NECROPOLIS, dungeon::NECROPOLIS},
+    {"IceCavern", dungeon::ICE_CAVERN, offsetSeeds({1, 10, 50, 150}, 9753, 17), fg::PORTAL_ICE_CAVES,
+     dungeon::ICE_CAVERN},
+    {"LavaCavern", dungeon::LAVA_CAVERN, offsetSeeds({1, 10, 50, 150}, 2468, 13), fg::PORTAL_LAVA_CAVES,
+     dungeon::LAVA_CAVERN},
+    {"HallOfIllusions", dungeon::HALL_OF_ILLUSIONS, {{15, 23, 24}}, fg::PORTAL_HALL_OF_ILLUSIONS,
+     dungeon::HALL_OF_ILLUSIONS},
+    {"MysticForest", dungeon::MYSTIC_FOREST, offsetSeeds({10, 11, 50, 150}, 5, 77), fg::PORTAL_MYSTIC_FOREST,
+     dungeon::MYSTIC_FOREST},
+    {"ForgottenSwamp", dungeon::FORGOTTEN_SWAMP, offsetSeeds({10, 11, 50, 150}, 5, 77), fg::PORTAL_FORGOTTEN_SWAMP,
+     dungeon::FORGOTTEN_SWAMP},
+    {"GoblinLair", dungeon::GOBLIN_LAIR, offsetSeeds({10, 11, 50, 150}, 5, 77), fg::PORTAL_GOBLIN_LAIR,
+     dungeon::GOBLIN_LAIR},
+    {"ThievesDen", dungeon::THIEVES_DEN, offsetSeeds({1, 10, 50, 150}, 4321, 77), fg::PORTAL_THIEVES_DEN,
+     dungeon::THIEVES_DEN},
+    {"SpiderHive", dungeon::SPIDER_HIVE, {{12, 31, 32}}, fg::PORTAL_SPIDER_HIVE, dungeon::SPIDER_HIVE},
+    // the thieves' den comes first for its portal
+    {"DragonCaves", dungeon::DRAGON_CAVES, {{20, 71, 72}}, fg::PORTAL_THIEVES_DEN, dungeon::THIEVES_DEN},
+    {"FortressOfStyx", dungeon::FORTRESS_OF_STYX, offsetSeeds({10, 11, 50, 150}, 5, 77), fg::PORTAL_FORTRESS_OF_STYX,
+     dungeon::FORTRESS_OF_STYX},
+    {"GrandLibrary", dungeon::GRAND_LIBRARY, offsetSeeds({1, 2, 10, 23, 50, 150}, 8642, 19),
+     fg::PORTAL_GRAND_LIBRARY, dungeon::GRAND_LIBRARY},
+    {"DemiPlane", dungeon::DEMI_PLANE, offsetSeeds({10, 50, 150}, 5, 77), fg::PORTAL_DEMI_PLANE, dungeon::DEMI_PLANE},
 };
 
 class SpecialGenerator : public ::testing::TestWithParam<KindSeeds> {};
