@@ -18,7 +18,7 @@
 #include "support/test_support.h"
 #include "text/text_test_support.h"
 
-using namespace vorrak::ability;
+namespace vorrak::ability {
 
 namespace {
 
@@ -188,3 +188,5 @@ TEST(EnglishTexts, ShownNamesAreOurOwn) {
     }
     for (char const* key : {"[MONSTER_GREENHORNET]", "[MONSTER_HORNEDRAT]"}) EXPECT_EQ(keys.count(key), 1u) << key;
 }
+
+}  // namespace vorrak::ability

@@ -13,7 +13,7 @@
 
 namespace fg = vorrak::level::tiles::fg;
 
-using namespace vorrak::testing;
+namespace vorrak::testing {
 using vorrak::Creatures::Creature;
 using SpellID = vorrak::ability::SpellID;
 namespace CT = vorrak::Creatures::CreatureType;
@@ -409,3 +409,5 @@ TEST_F(AirSchool, DisintegrationIsResistedFromTheRollUp) {
     EXPECT_TRUE(cast(SpellID::DISINTEGRATE, 10, {13, 10}));
     EXPECT_FALSE(target->isAlive());
 }
+
+}  // namespace vorrak::testing

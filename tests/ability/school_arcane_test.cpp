@@ -14,9 +14,12 @@
 #include "items/item_ids.h"
 #include "school_fixture.h"
 
-using namespace vorrak::testing;
-using namespace vorrak::ability;
+namespace vorrak::testing {
 using vorrak::Creatures::Creature;
+using vorrak::ability::findStormTargets;
+using vorrak::ability::ItemTargetSpell;
+using vorrak::ability::spawnArcaneBolt;
+using vorrak::ability::spellIDNames;
 using A = AttributeID;
 
 namespace {
@@ -469,3 +472,5 @@ TEST_F(ArcaneSchool, BoltsInFlightWhenTheGameEnds) {
     vorrak::setPresentation(&shown);
     for (auto const& bolt : bolts) EXPECT_GE(bolt.use_count(), 1);
 }
+
+}  // namespace vorrak::testing

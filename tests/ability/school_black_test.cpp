@@ -3,7 +3,7 @@
 #include "items/item_ids.h"
 #include "school_fixture.h"
 
-using namespace vorrak::ability;
+namespace vorrak::ability {
 namespace CreatureType = vorrak::Creatures::CreatureType;
 using vorrak::Creatures::SummonedCreature;
 using S = SpellID;
@@ -223,3 +223,5 @@ TEST_F(BlackSchool, DrainLifeGivesWhatTheTargetLost) {
         EXPECT_EQ(int(hero->getHitPoints()), 100 + dealt);
     }
 }
+
+}  // namespace vorrak::ability

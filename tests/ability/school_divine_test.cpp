@@ -6,8 +6,7 @@
 #include "school_fixture.h"
 #include "world/tile_world.h"
 
-using namespace vorrak::testing;
-using namespace vorrak::ability;
+namespace vorrak::testing {
 using vorrak::Creatures::Creature;
 using A = AttributeID;
 
@@ -159,3 +158,5 @@ TEST_F(DivineSchool, NoMagicAndTheShrines) {
     EXPECT_EQ(hero->getHitPoints(), hero->getAttribute(A::MAX_HEALTH));
     EXPECT_EQ(hero->getMana(), hero->getAttribute(A::MAX_MANA));
 }
+
+}  // namespace vorrak::testing

@@ -5,7 +5,7 @@
 
 namespace fg = vorrak::level::tiles::fg;
 
-using namespace vorrak::ability;
+namespace vorrak::ability {
 namespace CreatureType = vorrak::Creatures::CreatureType;
 using S = SpellID;
 
@@ -238,3 +238,5 @@ TEST_F(DruidSchool, CastsPayTheirManaAndCrystals) {
     startGame(SEED);
     EXPECT_EQ(paidFor(S::BARKSKIN), (std::pair<int, int>{8, 0}));
 }
+
+}  // namespace vorrak::ability

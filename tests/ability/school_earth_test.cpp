@@ -11,7 +11,7 @@
 
 namespace fg = vorrak::level::tiles::fg;
 
-using namespace vorrak::testing;
+namespace vorrak::testing {
 using vorrak::Creatures::SummonedCreature;
 using vorrak::Creatures::SummonType;
 using S = SpellID;
@@ -467,3 +467,4 @@ TEST_F(EarthSchool, TheSameSeedSavesTheSameBytes) {
 }
 
 }  // namespace
+}  // namespace vorrak::testing

@@ -8,9 +8,10 @@
 #include "graphics/particle.h"
 #include "school_fixture.h"
 
-using namespace vorrak::testing;
-using namespace vorrak::ability;
+namespace vorrak::testing {
 using vorrak::Creatures::Creature;
+using vorrak::ability::spellIDNames;
+using vorrak::ability::TileTargetSpell;
 using A = AttributeID;
 
 namespace {
@@ -333,3 +334,5 @@ TEST_F(FireSchool, SeededCastsOfTheseSchoolsGiveTheSameSaveBytesTwice) {
     EXPECT_GT(first.size(), 1000u);
     EXPECT_TRUE(first == second) << "the same seed and casts give the same game";
 }
+
+}  // namespace vorrak::testing

@@ -9,7 +9,7 @@
 #include "creatures/summoned_creature.h"
 #include "creatures/creature_rules.h"
 
-using namespace vorrak::testing;
+namespace vorrak::testing {
 using vorrak::Creatures::Creature;
 using SpellID = vorrak::ability::SpellID;
 
@@ -257,3 +257,5 @@ TEST_F(HighSchool, CastsPayTheirManaAndCrystals) {
         EXPECT_TRUE(hero->hasSpellEffect(c.id));
     }
 }
+
+}  // namespace vorrak::testing

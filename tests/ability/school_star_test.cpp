@@ -10,7 +10,7 @@
 
 namespace fg = vorrak::level::tiles::fg;
 
-using namespace vorrak::testing;
+namespace vorrak::testing {
 using vorrak::Creatures::Creature;
 using SpellID = vorrak::ability::SpellID;
 
@@ -286,3 +286,5 @@ TEST_F(StarSchool, StarfireReachesAnEighthOfThePower) {
         EXPECT_EQ(spared->getHitPoints(), sparedStart);
     }
 }
+
+}  // namespace vorrak::testing

@@ -13,7 +13,7 @@ namespace fg = vorrak::level::tiles::fg;
 
 namespace bg = vorrak::level::tiles::bg;
 
-using namespace vorrak::testing;
+namespace vorrak::testing {
 using S = SpellID;
 
 namespace {
@@ -297,3 +297,4 @@ TEST_F(TimeSchool, TheSameSeedSavesTheSameBytes) {
 }
 
 }  // namespace
+}  // namespace vorrak::testing

@@ -8,7 +8,7 @@
 
 namespace fg = vorrak::level::tiles::fg;
 
-using namespace vorrak::testing;
+namespace vorrak::testing {
 using vorrak::Creatures::Creature;
 using SpellID = vorrak::ability::SpellID;
 
@@ -310,3 +310,5 @@ TEST_F(WarlockSchool, RebukeReturnsHalfOfAPhysicalBlow) {
     EXPECT_EQ(lossTo(*striker, [&] { hero->takeDamage(striker.get(), "blow", 20, DamageType::PHYSICAL, true, true); }), 10);
     EXPECT_EQ(lossTo(*striker, [&] { hero->takeDamage(striker.get(), "burn", 20, DamageType::FIRE, true, true); }), 0);
 }
+
+}  // namespace vorrak::testing

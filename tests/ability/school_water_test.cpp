@@ -2,7 +2,7 @@
 // fresh seeded game, checking what the spell changes.
 #include "school_fixture.h"
 
-using namespace vorrak::ability;
+namespace vorrak::ability {
 namespace CreatureType = vorrak::Creatures::CreatureType;
 using S = SpellID;
 
@@ -204,3 +204,5 @@ TEST_F(WaterSchool, CastsPayTheirManaAndCrystals) {
     startGame(SEED);
     EXPECT_EQ(paidFor(S::ICE_WARD), (std::pair<int, int>{3, 0}));
 }
+
+}  // namespace vorrak::ability

@@ -3,7 +3,7 @@
 #include "engine/sound_ids.h"
 #include "school_fixture.h"
 
-using namespace vorrak::ability;
+namespace vorrak::ability {
 namespace CreatureType = vorrak::Creatures::CreatureType;
 using S = SpellID;
 
@@ -306,3 +306,5 @@ TEST_F(WhiteSchool, ASeededGameSavesTheSameBytesTwice) {
     std::string const first = play();
     EXPECT_EQ(first, play());
 }
+
+}  // namespace vorrak::ability

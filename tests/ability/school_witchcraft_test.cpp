@@ -12,7 +12,7 @@
 
 namespace fg = vorrak::level::tiles::fg;
 
-using namespace vorrak::testing;
+namespace vorrak::testing {
 using vorrak::Creatures::SummonedCreature;
 using vorrak::Creatures::SummonType;
 using S = SpellID;
@@ -319,3 +319,4 @@ TEST_F(WitchcraftSchool, TheSameSeedSavesTheSameBytes) {
 }
 
 }  // namespace
+}  // namespace vorrak::testing

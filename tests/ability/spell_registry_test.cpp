@@ -8,7 +8,7 @@
 #include "graphics/texture.h"
 #include "support/test_support.h"
 
-using namespace vorrak::ability;
+namespace vorrak::ability {
 using vorrak::testing::LogCapture;
 
 namespace {
@@ -400,3 +400,5 @@ TEST_F(SpellRegistryTest, ReloadingLogsNoErrorAndFillsEverySlot) {
     EXPECT_EQ(SpellProfile::getSpellProfile(SpellID::FIREBALL)->getSpellID(), SpellID::FIREBALL);
     EXPECT_EQ(SpellProfile::getCurses().size(), 24u);
 }
+
+}  // namespace vorrak::ability

@@ -17,7 +17,7 @@
 
 namespace fg = vorrak::level::tiles::fg;
 
-using namespace vorrak::ability;
+namespace vorrak::ability {
 namespace CreatureType = vorrak::Creatures::CreatureType;
 using vorrak::Creatures::MonsterID;
 using vorrak::Creatures::MonsterProfile;
@@ -333,3 +333,5 @@ TEST_F(SpellSweep, ASeededGameThatCastsTheseSchoolsSavesTheSameBytesTwice) {
     auto const differ = std::mismatch(first.begin(), first.end(), second.begin());
     EXPECT_TRUE(differ.first == first.end()) << "the saves differ from byte " << (differ.first - first.begin());
 }
+
+}  // namespace vorrak::ability

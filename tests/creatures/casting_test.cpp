@@ -15,9 +15,15 @@
 
 namespace fg = vorrak::level::tiles::fg;
 
-using namespace vorrak::testing;
-using namespace vorrak::ability;
+namespace vorrak::ability {
 using vorrak::Creatures::Creature;
+using vorrak::testing::LogCapture;
+using vorrak::testing::Pixel;
+using vorrak::testing::PlayerTest;
+using vorrak::testing::readPixel;
+using vorrak::testing::TempDir;
+using vorrak::testing::writeImage;
+namespace CreatureType = vorrak::Creatures::CreatureType;
 using A = AttributeID;
 
 namespace {
@@ -583,3 +589,5 @@ TEST_F(SpellCursorTest, FishingAimsLikeATileSpellAndBurningWebsShowsAFlameOverAW
     Pixel const plain = cursorOver(SpellID::BURN_SPIDERWEBS, {9, 9});
     EXPECT_TRUE(near(plain, Pixel{128, 128, 128, 255})) << plain << ": the plain cursor, faint and never red, elsewhere";
 }
+
+}  // namespace vorrak::ability

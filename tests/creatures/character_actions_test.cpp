@@ -11,7 +11,7 @@
 
 namespace fg = vorrak::level::tiles::fg;
 
-using namespace vorrak::testing;
+namespace vorrak::testing {
 using vorrak::Creatures::CharacterWorld;
 using A = AttributeID;
 
@@ -484,3 +484,5 @@ TEST_F(ActionTest, LullabyAndDirgeSpareWhatTheyCannotReach) {
     for (int i = 0; i < 40; ++i) hero->takeTurn();
     EXPECT_TRUE(rat->isAlive());
 }
+
+}  // namespace vorrak::testing

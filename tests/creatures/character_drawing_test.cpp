@@ -4,7 +4,7 @@
 #include "character_fixture.h"
 #include "graphics/texture.h"
 
-using namespace vorrak::testing;
+namespace vorrak::testing {
 
 namespace {
 
@@ -74,3 +74,5 @@ TEST_F(CharacterDrawingTest, HalfSunkInWaterUnlessFloating) {
     hero->addEffect(SpellID::LEVITATE);
     EXPECT_TRUE(near(draw(renderer, {{16, 24}})[0], Pixel{145, 0, 0, 255}, 3));
 }
+
+}  // namespace vorrak::testing

@@ -8,7 +8,7 @@
 #include "character_fixture.h"
 #include "graphics/texture.h"
 
-using namespace vorrak::testing;
+namespace vorrak::testing {
 
 namespace {
 
@@ -89,3 +89,5 @@ TEST_P(CharacterSceneTest, HeroesOnFloorWaterAndLava) {
 
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, CharacterSceneTest,
                          ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
+
+}  // namespace vorrak::testing

@@ -12,7 +12,7 @@
 #include "engine/resource_manager.h"
 #include "graphics/colour.h"
 
-using namespace vorrak::Creatures;
+namespace vorrak::Creatures {
 using vorrak::ability::SpellID;
 using A = AttributeID;
 
@@ -404,3 +404,5 @@ TEST_F(CharacterAttributesTest, EveryRowWithAllItsContributions) {
         EXPECT_EQ(f.value(c.id), c.expected);
     }
 }
+
+}  // namespace vorrak::Creatures

@@ -8,8 +8,10 @@
 #include "items/item_ids.h"
 #include "items/item_kinds.h"
 
-using namespace vorrak::testing;
-using namespace vorrak::Creatures;
+namespace vorrak::Creatures {
+using vorrak::ability::SpellID;
+using vorrak::testing::CharacterTest;
+using vorrak::testing::TestCharacter;
 using A = AttributeID;
 
 namespace {
@@ -173,3 +175,5 @@ TEST_F(DamageRangeTest, SummonedCreatureDamage) {
     EXPECT_EQ(breakdown, tr("[STAT_BASE]") + ": 4-8\n" + tr("[ATTRIBUTE_MELEE_DAMAGE_BONUS]") + ": 0\n" +
                              tr("[ATTRIBUTE_STRENGTH]") + ": 20%\n" + yellowCode + tr("[STAT_TOTAL]") + ": 4-9\n");
 }
+
+}  // namespace vorrak::Creatures

@@ -2,7 +2,7 @@
 
 #include "creatures/hit_chance.h"
 
-using namespace vorrak::Creatures;
+namespace vorrak::Creatures {
 
 TEST(HitChance, CurveCapsAndFloors) {
     struct Case {
@@ -42,3 +42,5 @@ TEST(HitChance, CurveIsMonotonicAndSymmetric) {
     }
     EXPECT_EQ(hitChanceCurve(60, 20), 75.0f);
 }
+
+}  // namespace vorrak::Creatures

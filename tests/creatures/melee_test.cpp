@@ -12,7 +12,7 @@
 #include "engine/resource_manager.h"
 #include "support/test_support.h"
 
-using namespace vorrak::testing;
+namespace vorrak::testing {
 using vorrak::Creatures::CharacterWorld;
 using A = AttributeID;
 
@@ -535,3 +535,5 @@ TEST_F(MeleeTest, AHiddenBladeTriplesTheBlowOnASleeper) {
         EXPECT_TRUE(hit);
     }
 }
+
+}  // namespace vorrak::testing

@@ -22,7 +22,7 @@
 #include "support/record_support.h"
 #include "support/test_support.h"
 
-using namespace vorrak::Creatures;
+namespace vorrak::Creatures {
 using vorrak::ability::SpellID;
 using vorrak::testing::LogCapture;
 
@@ -732,3 +732,5 @@ TEST_F(MonsterTable, AMonsterTakesItsTypesFromItsKindAndRefusesAnUnknownKind) {
     record.replace(13, 2, vorrak::testing::bytes({last & 0xFF, last >> 8}));
     EXPECT_EQ(Monster(*FileInputStream::fromBytes(record)).getMonsterID(), MonsterID::Enum(last));
 }
+
+}  // namespace vorrak::Creatures

@@ -9,7 +9,7 @@
 #include "items/item_kinds.h"
 #include "support/record_support.h"
 
-using namespace vorrak::testing;
+namespace vorrak::testing {
 using vorrak::Creatures::PlayableCharacter;
 using A = AttributeID;
 
@@ -371,3 +371,5 @@ TEST_F(CharacterInPlay, TheMysticPowersSwapStaysWithinTheSwappedMaxima) {
         hero->swapHealthAndMana();  // the base maxima back in place for the next row
     }
 }
+
+}  // namespace vorrak::testing

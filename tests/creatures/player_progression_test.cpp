@@ -4,7 +4,7 @@
 #include "player_fixture.h"
 #include "items/item_ids.h"
 
-using namespace vorrak::testing;
+namespace vorrak::testing {
 using vorrak::QuestLog;
 using vorrak::Creatures::Player;
 using vorrak::Creatures::starvationDamage;
@@ -312,3 +312,5 @@ TEST_F(PlayerTest, WearAndPickingUp) {
     EXPECT_EQ(axe->getPosition(), player->getPosition());
     EXPECT_EQ(shown.messages.back().colour, (vorrak::graphics::Colour{255, 0, 0}));
 }
+
+}  // namespace vorrak::testing

@@ -4,7 +4,7 @@
 #include "items/item_ids.h"
 #include "support/record_support.h"
 
-using namespace vorrak::testing;
+namespace vorrak::testing {
 using vorrak::QuestLog;
 using vorrak::Creatures::Player;
 using A = AttributeID;
@@ -296,3 +296,5 @@ TEST_F(PlayerTest, CorruptRecordsAreRefused) {
         EXPECT_THROW(read.deserialize(*stream), vorrak::serialization::CorruptFileError) << c.what;
     }
 }
+
+}  // namespace vorrak::testing

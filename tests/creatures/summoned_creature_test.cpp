@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace vorrak::testing;
+namespace vorrak::testing {
 using vorrak::Creatures::SummonedCreature;
 using vorrak::Creatures::SummonType;
 using A = AttributeID;
@@ -198,3 +198,5 @@ TEST(SummonGraphics, MissingSpritesAreReported) {
     }
     EXPECT_EQ(missing, 19u);
 }
+
+}  // namespace vorrak::testing
