@@ -301,7 +301,7 @@ void Player::addTrait(TraitID::Enum trait) {
     traitLevels[trait] = 1;
     switch (trait) {
     case TraitID::TRAP_EXPERTISE:
-        addSpellEffect(SpellID::AUTO_DISARM_TRAPS, 32767, false, {});
+        addSpellEffect(SpellID::AUTO_DISARM_TRAPS, SpellEffect::PERMANENT, false, {});
         break;
     case TraitID::PACK_MULE:
         if (inventory.getBackpackSize() < 55) {
