@@ -74,6 +74,8 @@ struct ItemKind {
     static constexpr ItemID AMMO_ARROW_FROST = 161;
     static constexpr ItemID AMMO_ARROW_SHOCK = 162;
     static constexpr ItemID AMMO_ARROW_FLAME = 163;
+    static constexpr ItemID AMMO_ARROW_GOLDEN = 164;
+    static constexpr ItemID AMMO_ARROW_ARCANE = 165;
     static constexpr ItemID AMMO_BULLET_ROCK = 166;
     static constexpr ItemID AMMO_BULLET_STEEL = 167;
     static constexpr ItemID AMMO_BULLET_RUNE = 170;
@@ -96,6 +98,7 @@ struct ItemKind {
     // them apart.
     static constexpr ItemID ENCHANTED_CLOAK_UNCOMMON = 248;
     static constexpr ItemID MAGIC_RING_GOLD = 254;
+    static constexpr ItemID MAGIC_RING_MOONSTONE = 255;
     static constexpr ItemID MAGIC_RING_GOLD_RED_JEWELED = 257;
     static constexpr ItemID MAGIC_NECKLACE_LEGENDARY = 261;
     static constexpr ItemID COINS_SMALL = 282;
