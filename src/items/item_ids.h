@@ -61,6 +61,9 @@ struct ItemKind {
     static constexpr ItemID WEAPON_CLAYMORE_UNCOMMON = 104;
     static constexpr ItemID WEAPON_ORCISH_GLAIVE = 108;
     static constexpr ItemID WEAPON_CONJURED_BLADE = 111;
+    static constexpr ItemID WEAPON_CONJURED_AXE = 112;
+    static constexpr ItemID WEAPON_CONJURED_MACE = 113;
+    static constexpr ItemID WEAPON_CONJURED_SPEAR = 114;
     static constexpr ItemID WEAPON_CONJURED_STAFF = 115;
     static constexpr ItemID WEAPON_FLAME_BLADE = 119;
     static constexpr ItemID RANGED_SHORTBOW_MUNDANE = 140;
