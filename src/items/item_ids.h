@@ -105,6 +105,7 @@ struct ItemKind {
     // them apart.
     static constexpr ItemID ENCHANTED_CLOAK_UNCOMMON = 248;
     static constexpr ItemID MAGIC_RING_GOLD = 254;
+    static constexpr ItemID MAGIC_RING_MOONSTONE = 255;
     static constexpr ItemID MAGIC_RING_GOLD_RED_JEWELED = 257;
     static constexpr ItemID MAGIC_NECKLACE_LEGENDARY = 261;
     static constexpr ItemID COINS_SMALL = 282;

@@ -29,7 +29,11 @@
 #include "world/level.h"
 #include "world/tile.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 #include "world/tile_world.h"
+
+namespace bg = vorrak::level::tiles::bg;
+namespace fg = vorrak::level::tiles::fg;
 
 namespace vorrak::testing {
 
@@ -81,7 +85,7 @@ public:
             for (int y = at.y - 7; y <= at.y + 7; ++y) {
                 if (x < 1 || y < 1 || x >= level->getSize() - 1 || y >= level->getSize() - 1) continue;
                 if (auto monster = level->getMonsterGrid()[x][y]) level->removeMonster(*monster);
-                level->getTileXY(short(x), short(y)) = Tile(16, 0);
+                level->getTileXY(short(x), short(y)) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
             }
         }
     }

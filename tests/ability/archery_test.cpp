@@ -123,7 +123,7 @@ TEST_F(Archery, EachAmmunitionHitsWithItsOwnEffect) {
     };
     auto const exactly = [](int hitPoints, int armour) { return Loss{hitPoints, hitPoints, armour}; };
     Row const rows[] = {
-        {SpellID::SHOOT_ARROW, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [&](int d) { return exactly(d - 3, 3); }, sound(16)},
+        {SpellID::SHOOT_ARROW, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [&](int d) { return exactly(d - 3, 3); }, sound(SOUND_BOW)},
         // D / 2 physical (the armour soaks 3) and D / 2 poison; poisoned for 3 to D / 2 + 3 turns.
         {SpellID::ARROW_POISON, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [&](int d) { return exactly(d / 2 * 2 - 3, 3); },
          lasting(SpellID::STATUS_POISONED, 3, [](int d) { return d / 2 + 3; })},
@@ -132,21 +132,21 @@ TEST_F(Archery, EachAmmunitionHitsWithItsOwnEffect) {
         {SpellID::ARROW_PIERCING, ItemKind::RANGED_LONGBOW_MUNDANE, false, 50, 0, [&](int d) { return exactly(0, 2 * d); }, {}},
         // D physical, then the blast on the target's tile: D / 2 to D + 2 fire.
         {SpellID::ARROW_FLAME, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [](int d) { return Loss{d - 3 + d / 2, d - 3 + d + 2, 3}; },
-         sound(74)},
+         sound(SOUND_FIREBALL)},
         {SpellID::ARROW_FROST, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [&](int d) { return exactly(d, 0); },
          lasting(SpellID::STATUS_PARALYZED, 4, [](int) { return 8; })},
-        {SpellID::ARROW_GOLDEN, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 200, [&](int d) { return exactly(d + 100 - 3, 3); }, sound(49)},
+        {SpellID::ARROW_GOLDEN, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 200, [&](int d) { return exactly(d + 100 - 3, 3); }, sound(SOUND_ROOM_EXPLORED)},
         {SpellID::ARROW_GOLDEN, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, -200, [&](int d) { return exactly(d - 3, 3); }, {}},
         // It rolls neither block nor hit, so its damage roll is not the control's: D is 14 to 20.
         {SpellID::ARROW_ARCANE, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [](int) { return Loss{14, 20, 0}; }, {}},
-        {SpellID::ARROW_SHOCK, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [&](int d) { return exactly(d, 0); }, sound(106)},
+        {SpellID::ARROW_SHOCK, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [&](int d) { return exactly(d, 0); }, sound(SOUND_ZAP)},
         {SpellID::BULLET_MUNDANE, ItemKind::RANGED_SLING_MUNDANE, false, 3, 0, [&](int d) { return exactly(d - 3, 3); },
          sound(vorrak::QuietPresentation::BLOW_SOUND)},
-        {SpellID::BULLET_STEEL, ItemKind::RANGED_SLING_MUNDANE, false, 3, 0, [](int d) { return Loss{d - 3 + 1, d - 3 + 4, 3}; }, sound(42)},
+        {SpellID::BULLET_STEEL, ItemKind::RANGED_SLING_MUNDANE, false, 3, 0, [](int d) { return Loss{d - 3 + 1, d - 3 + 4, 3}; }, sound(SOUND_MISS_3)},
         {SpellID::BULLET_EXPLOSIVE, ItemKind::RANGED_SLING_MUNDANE, false, 3, 0, [](int d) { return Loss{d - 3 + d / 2, d - 3 + d + 2, 3}; },
-         sound(74)},
+         sound(SOUND_FIREBALL)},
         // The undead take twice the damage again, past armour and resistance.
-        {SpellID::BULLET_HOLY, ItemKind::RANGED_SLING_MUNDANE, true, 3, 0, [&](int d) { return exactly(d - 3 + 2 * d, 3); }, sound(73)},
+        {SpellID::BULLET_HOLY, ItemKind::RANGED_SLING_MUNDANE, true, 3, 0, [&](int d) { return exactly(d - 3 + 2 * d, 3); }, sound(SOUND_EXORCISM)},
         {SpellID::BULLET_HOLY, ItemKind::RANGED_SLING_MUNDANE, false, 3, 0, [&](int d) { return exactly(d - 3, 3); }, {}},
         {SpellID::BULLET_RUNE, ItemKind::RANGED_SLING_MUNDANE, false, 3, 0, [&](int d) { return exactly(d, 0); }, {}},
         {SpellID::ARCANE_SHOT, ItemKind::RANGED_LONGBOW_MUNDANE, false, 3, 0, [&](int d) { return exactly(d - 3, 3); }, {}},
@@ -323,9 +323,9 @@ TEST_F(Archery, TheShockChainStopsBeforeItStrikesACreatureTwice) {
         auto game = std::make_unique<SaveGame>(vorrak::UUID{}, 20261217);
         auto made = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 16, 3);
         made->setWrapping(true);
-        made->setTileKinds(16, 69);
+        made->setTileKinds(bg::FLOOR_DIRT, bg::BRICKWALL);
         for (short x = 0; x < 16; ++x)
-            for (short y = 0; y < 16; ++y) made->getTileXY(x, y) = Tile(row.wall == Position2D<short>{x, y} ? 69 : 16, 0);
+            for (short y = 0; y < 16; ++y) made->getTileXY(x, y) = Tile(row.wall == Position2D<short>{x, y} ? bg::BRICKWALL : bg::FLOOR_DIRT, fg::EMPTY);
         level = made.get();
         game->addLevel(std::move(made));
         SaveGame::setCurrent(std::move(game));

@@ -88,7 +88,10 @@ std::vector<std::string> keysOfTheTables() {
 TEST(EnglishTexts, EveryTableKeyHasOneNonEmptyText) {
     auto english = readEnglish();
     auto keys = keysOfTheTables();
-    EXPECT_EQ(keys.size(), 2u * 39 + 2u * 161 + 10 + 2u * 359 + 19 + 6);
+    // Two texts per attribute but the empty one, per trait but the players' end
+    // marker and per spell; one per trait type, school and target type.
+    EXPECT_EQ(keys.size(), 2u * (AttributeID::COUNT - 1) + 2u * (TraitID::COUNT - 1) + TraitType::COUNT +
+                               2u * SpellID::COUNT + SpellSchool::COUNT + SpellTargetType::COUNT);
     std::set<std::string> shownNames;
     for (std::string const& key : keys) {
         SCOPED_TRACE(key);

@@ -59,7 +59,7 @@ TEST_F(AirSchool, EverySpellChangesWhatItsRuleSays) {
              EXPECT_EQ(t.shown.particleWaits, 1u) << "the tornado is waited for";
          }},
         {"feather fall off a shaft", SpellID::FEATHER_FALL, 10, [](SkySchoolTest&) { return Position2D<short>{-1, -1}; },
-         false, [](SkySchoolTest& t) { EXPECT_EQ(AirSchool::sounds(t.shown, 26), 1); }},
+         false, [](SkySchoolTest& t) { EXPECT_EQ(AirSchool::sounds(t.shown, SOUND_ERROR), 1); }},
         {"feather fall down a shaft", SpellID::FEATHER_FALL, 10,
          [](SkySchoolTest& t) {
              SkySchoolTest::level().getTile(t.hero->getPosition()).foreground = fg::SHAFT;
@@ -100,7 +100,7 @@ TEST_F(AirSchool, EverySpellChangesWhatItsRuleSays) {
          },
          true, [&](SkySchoolTest& t) {
              EXPECT_LT(target->getHitPoints(), start);
-             EXPECT_EQ(AirSchool::sounds(t.shown, 87), 1);
+             EXPECT_EQ(AirSchool::sounds(t.shown, SOUND_LIGHTNING), 1);
          }},
         {"agile", SpellID::AGILE, 7, [](SkySchoolTest&) { return Position2D<short>{-1, -1}; }, true,
          [](SkySchoolTest& t) { EXPECT_EQ(static_cast<AirSchool&>(t).attribute(AttributeID::DEXTERITY), 7); }},
@@ -113,7 +113,7 @@ TEST_F(AirSchool, EverySpellChangesWhatItsRuleSays) {
          },
          true, [&](SkySchoolTest& t) {
              EXPECT_FALSE(target->isAlive());
-             EXPECT_EQ(AirSchool::sounds(t.shown, 58), 1);
+             EXPECT_EQ(AirSchool::sounds(t.shown, SOUND_WIND), 1);
          }},
         {"vacuum on a golem", SpellID::VACUUM, 10,
          [&](SkySchoolTest& t) {
@@ -124,7 +124,7 @@ TEST_F(AirSchool, EverySpellChangesWhatItsRuleSays) {
          },
          true, [&](SkySchoolTest& t) {
              EXPECT_TRUE(target->isAlive());
-             EXPECT_EQ(AirSchool::sounds(t.shown, 62), 1);
+             EXPECT_EQ(AirSchool::sounds(t.shown, SOUND_ABSORB), 1);
          }},
         {"disintegrate", SpellID::DISINTEGRATE, 10,
          [&](SkySchoolTest& t) {
@@ -135,7 +135,7 @@ TEST_F(AirSchool, EverySpellChangesWhatItsRuleSays) {
          },
          true, [&](SkySchoolTest&) {
              EXPECT_FALSE(target->isAlive());
-             EXPECT_EQ(SkySchoolTest::level().getTile({13, 10}).foreground, 0);
+             EXPECT_EQ(SkySchoolTest::level().getTile({13, 10}).foreground, fg::EMPTY);
              EXPECT_TRUE(SkySchoolTest::level().getItemsAt({13, 10}).empty());
          }},
         {"hurricane", SpellID::HURRICANE, 0,
@@ -148,7 +148,7 @@ TEST_F(AirSchool, EverySpellChangesWhatItsRuleSays) {
              Position2D<short> const p = target->getPosition();
              EXPECT_TRUE(p.x >= 12 && p.x <= 13 && p.y >= 9 && p.y <= 10) << p.x << "," << p.y;
              EXPECT_EQ(SkySchoolTest::level().getMonsterGrid()[size_t(p.x)][size_t(p.y)].get(), target.get());
-             EXPECT_EQ(SkySchoolTest::level().getTile({12, 9}).foreground, 0);
+             EXPECT_EQ(SkySchoolTest::level().getTile({12, 9}).foreground, fg::EMPTY);
          }},
         {"chain lightning at power 15", SpellID::CHAIN_LIGHTNING, 15,
          [&](SkySchoolTest& t) {
@@ -162,7 +162,7 @@ TEST_F(AirSchool, EverySpellChangesWhatItsRuleSays) {
              EXPECT_LT(target->getHitPoints(), start);
              EXPECT_LT(other->getHitPoints(), otherStart);
              EXPECT_EQ(far->getHitPoints(), farStart);
-             EXPECT_EQ(AirSchool::sounds(t.shown, 87), 2) << "power 15 fires two bolts";
+             EXPECT_EQ(AirSchool::sounds(t.shown, SOUND_LIGHTNING), 2) << "power 15 fires two bolts";
          }},
         {"disintegration field", SpellID::DISINTEGRATION_FIELD, 10,
          [](SkySchoolTest&) {
@@ -173,7 +173,7 @@ TEST_F(AirSchool, EverySpellChangesWhatItsRuleSays) {
          true, [](SkySchoolTest&) {
              for (short x = 12; x <= 14; ++x)
                  for (short y = 9; y <= 11; ++y)
-                     EXPECT_EQ(SkySchoolTest::level().getTile({x, y}).foreground, 0) << x << "," << y;
+                     EXPECT_EQ(SkySchoolTest::level().getTile({x, y}).foreground, fg::EMPTY) << x << "," << y;
          }},
     };
     for (AirRow const& row : rows) {
@@ -359,10 +359,10 @@ TEST_F(AirSchool, CastsPayTheirManaAndCrystals) {
 // Disintegration unmakes what lies on a tile but spares what the level
 // protects (stairs, portals and the like).
 TEST_F(AirSchool, DisintegrationSparesProtectedTiles) {
-    uint8_t kind = 0;
+    uint8_t kind = fg::EMPTY;
     for (size_t k = 1; k < TileKind::foregroundCount && !kind; ++k)
         if (TileKind::foregroundKinds[k].getFlags() & TileFlag::PROTECTED) kind = uint8_t(k);
-    ASSERT_NE(kind, 0);
+    ASSERT_NE(kind, fg::EMPTY);
     level().getTile({13, 10}).foreground = kind;
     level().addItem({13, 10}, createItem(ItemKind::FOOD_FISH, 1));
     EXPECT_TRUE(cast(SpellID::DISINTEGRATE, 10, {13, 10}));
@@ -380,12 +380,12 @@ TEST_F(AirSchool, HurricaneSweepsASquareThatGrowsEveryFortyPower) {
         SCOPED_TRACE(power);
         startGame();
         for (short x = 8; x <= 17; ++x)
-            for (short y = 5; y <= 14; ++y) level().getTile({x, y}).foreground = 74;
+            for (short y = 5; y <= 14; ++y) level().getTile({x, y}).foreground = fg::FLAMES_NORMAL;
         ASSERT_TRUE(cast(SpellID::HURRICANE, power, {13, 10}));
         for (short x = 8; x <= 17; ++x) {
             for (short y = 5; y <= 14; ++y) {
                 bool const swept = x >= 13 - half && x <= 13 + half - 1 && y >= 10 - half && y <= 10 + half - 1;
-                EXPECT_EQ(level().getTile({x, y}).foreground, swept ? 0 : 74) << x << "," << y;
+                EXPECT_EQ(level().getTile({x, y}).foreground, swept ? fg::EMPTY : fg::FLAMES_NORMAL) << x << "," << y;
             }
         }
     }
@@ -400,8 +400,8 @@ TEST_F(AirSchool, DisintegrationIsResistedFromTheRollUp) {
     target->addSpellEffect(SpellID::MAGIC_BANDAGE, 1000, false, {AttributeModifier{AttributeID::MAGIC_RESISTANCE, 100}});
     ASSERT_EQ(target->getResistance(DamageType::MAGIC), 100.0f);
     for (int i = 0; i < 30 && target->isAlive(); ++i) cast(SpellID::DISINTEGRATE, 10, {13, 10});
-    EXPECT_TRUE(target->isAlive()) << sounds(shown, 62) << " casts resisted";
-    EXPECT_EQ(sounds(shown, 62), 30) << "each cast resisted";
+    EXPECT_TRUE(target->isAlive()) << sounds(shown, SOUND_ABSORB) << " casts resisted";
+    EXPECT_EQ(sounds(shown, SOUND_ABSORB), 30) << "each cast resisted";
 
     startGame();
     target = monster(13, 10);

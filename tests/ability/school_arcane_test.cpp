@@ -26,8 +26,6 @@ namespace {
 
 class ArcaneSchool : public ArcaneSchoolTest {};
 
-constexpr uint8_t TRAP_KIND = 90;
-
 // The highest food value among the food kinds that the budget buys (the bread's at least).
 int bestFoodWithin(int budget) {
     int best = 0;
@@ -120,13 +118,13 @@ TEST_F(ArcaneSchool, EachSpellChangesWhatItShould) {
          }},
         {SpellID::REMOVE_TRAP, 20,
          [&] {
-             level->placeTrap(at(0, 3), TRAP_KIND);
+             level->placeTrap(at(0, 3), fg::TRAP_AXE);
              level->getTile(at(0, 3)).state = 1;  // found
              return at(0, 3);
          },
          [&](bool done) {
              EXPECT_TRUE(done);
-             EXPECT_EQ(level->getTile(at(0, 3)).foreground, 0);
+             EXPECT_EQ(level->getTile(at(0, 3)).foreground, fg::EMPTY);
              EXPECT_EQ(hero->getQuestLog().getCounter(vorrak::QuestLog::TRAPS_DISARMED), 1u);
              EXPECT_EQ(shown.messages.back().colour, vorrak::graphics::Colour(255, 255, 0));
          }},
@@ -263,9 +261,9 @@ TEST_F(ArcaneSchool, RecallMakesAMonsterOnTheEntranceStepAside) {
 }
 
 TEST_F(ArcaneSchool, RefusedTargetsAndFilters) {
-    level->placeTrap(at(0, 2), TRAP_KIND);  // hidden
+    level->placeTrap(at(0, 2), fg::TRAP_AXE);  // hidden
     EXPECT_FALSE(cast(SpellID::REMOVE_TRAP, 20, at(0, 2)));
-    EXPECT_EQ(level->getTile(at(0, 2)).foreground, TRAP_KIND);
+    EXPECT_EQ(level->getTile(at(0, 2)).foreground, fg::TRAP_AXE);
     EXPECT_EQ(shown.sounds.back(), SOUND_ERROR);
 
     auto* ploughshare = dynamic_cast<ItemTargetSpell*>(SpellProfile::getSpellProfile(SpellID::SWORD_TO_PLOUGHSHARE));
@@ -297,7 +295,7 @@ TEST_F(ArcaneSchool, ABoltWithoutAWayMakesAnEmptyHit) {
     // Walls all round the ogre: no walk reaches it.
     for (int dx = 4; dx <= 6; ++dx)
         for (int dy = 4; dy <= 6; ++dy)
-            if (dx != 5 || dy != 5) level->getTile(at(dx, dy)) = Tile(69, 0);
+            if (dx != 5 || dy != 5) level->getTile(at(dx, dy)) = Tile(bg::BRICKWALL, fg::EMPTY);
     int const before = ogre->getHitPoints();
     EXPECT_TRUE(cast(SpellID::ARCANE_BOLT, 40, ogre->getPosition()));
     EXPECT_EQ(ogre->getHitPoints(), before);
@@ -327,7 +325,7 @@ TEST_F(ArcaneSchool, TheStormFindsTheNearestVisibleEnemiesByWalk) {
     hero->baseAttributes[A::SPELL_POWER] = 0;  // three targets within ten steps (and one more)
     auto near = monsterAt(2, 0);
     auto behindWall = monsterAt(0, 3);
-    for (int dx = -12; dx <= 12; ++dx) level->getTile(at(dx, 2)) = Tile(69, 0);  // a wall across the square
+    for (int dx = -12; dx <= 12; ++dx) level->getTile(at(dx, 2)) = Tile(bg::BRICKWALL, fg::EMPTY);  // a wall across the square
     auto middle = monsterAt(-4, 0);
     auto unseen = monsterAt(0, -1);
     unseen->addSpellEffect(SpellID::INVISIBILITY, 10, false, {});
@@ -430,7 +428,7 @@ TEST_F(ArcaneSchool, TheStormsReachFollowsTheCastersSpellPower) {
 
 TEST_F(ArcaneSchool, TheSprayStopsAtTheBorderOfALevelThatDoesNotWrap) {
     // The hero near the corner: the square would reach past the border.
-    level->getTile({2, 2}) = Tile(16, 0);
+    level->getTile({2, 2}) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
     hero->setPosition({2, 2}, levelId);
     auto ogre = level->spawnMonsterAt({5, 0}, MonsterID::TWO_HEADEDOGRE, false);  // on the outer ring
     ogre->setArmour(0);

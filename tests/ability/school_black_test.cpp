@@ -14,9 +14,6 @@ class BlackSchool : public vorrak::testing::SchoolGame {};
 
 using Row = vorrak::testing::SchoolGame::SpellRow;
 
-constexpr uint8_t BONES = 116;
-constexpr uint8_t PENTAGRAM = 52;
-
 }  // namespace
 
 TEST_F(BlackSchool, EverySpellChangesWhatItShould) {
@@ -26,9 +23,9 @@ TEST_F(BlackSchool, EverySpellChangesWhatItShould) {
     Position2D<short> const east{13, 10};
     auto const self = [] { return Position2D<short>{10, 10}; };
     std::vector<Row> const rows = {
-        {S::ANIMATE_SKELETON, 10, [&] { tile(10, 13).foreground = BONES; return Position2D<short>{10, 13}; },
+        {S::ANIMATE_SKELETON, 10, [&] { tile(10, 13).foreground = fg::BONES_0; return Position2D<short>{10, 13}; },
          [&] {
-             EXPECT_EQ(tile(10, 13).foreground, 0);
+             EXPECT_EQ(tile(10, 13).foreground, fg::EMPTY);
              EXPECT_EQ(summonCount(SummonType::SKELETON), 1);
          }},
         {S::ANIMATE_SKELETON, 10, [&] { return Position2D<short>{10, 13}; },
@@ -65,24 +62,24 @@ TEST_F(BlackSchool, EverySpellChangesWhatItShould) {
              return east;
          },
          [&] { EXPECT_EQ(int(foe->getHitPoints()), before - (before / 2 + 1)); }},
-        {S::DEAD_MANS_GOLD, 10, [&] { tile(10, 13).foreground = BONES; return Position2D<short>{10, 13}; },
+        {S::DEAD_MANS_GOLD, 10, [&] { tile(10, 13).foreground = fg::BONES_0; return Position2D<short>{10, 13}; },
          [&] {
-             EXPECT_EQ(tile(10, 13).foreground, 0);
+             EXPECT_EQ(tile(10, 13).foreground, fg::EMPTY);
              EXPECT_EQ(level().getItemsAt({10, 13}).size(), 1u);
          }},
         {S::DEAD_MANS_GOLD, 10, [&] { return Position2D<short>{10, 13}; },
          [&] { EXPECT_TRUE(logged(tr("[SPELL_INVALID_TARGET]"))); }, false},
-        {S::CREATE_MUMMY, 10, [&] { tile(10, 13).foreground = BONES; return Position2D<short>{10, 13}; },
+        {S::CREATE_MUMMY, 10, [&] { tile(10, 13).foreground = fg::BONES_0; return Position2D<short>{10, 13}; },
          [&] { EXPECT_EQ(summonCount(SummonType::MUMMY), 1); }},
         {S::DARK_MANA, 8,
          [&] {
-             tile(10, 13).foreground = BONES;
+             tile(10, 13).foreground = fg::BONES_0;
              hero->setMana(0);
              return Position2D<short>{10, 13};
          },
          [&] {
              EXPECT_EQ(hero->getMana(), std::min(8 / 8 + 3, int(hero->getAttribute(AttributeID::MAX_MANA))));
-             EXPECT_EQ(tile(10, 13).foreground, 0);
+             EXPECT_EQ(tile(10, 13).foreground, fg::EMPTY);
          }},
         {S::WORD_OF_DEATH, 10, [&] { foe = spawn(13, 10, CreatureType::HUMANOID); return east; },
          [&] { EXPECT_FALSE(foe->isAlive()); }},
@@ -110,10 +107,10 @@ TEST_F(BlackSchool, EverySpellChangesWhatItShould) {
              EXPECT_FALSE(other->isAlive());
              EXPECT_TRUE(undead->isAlive());
          }},
-        {S::SUMMON_DAEMON, 10, [&] { tile(10, 14).foreground = PENTAGRAM; return Position2D<short>{10, 14}; },
+        {S::SUMMON_DAEMON, 10, [&] { tile(10, 14).foreground = fg::PENTAGRAM; return Position2D<short>{10, 14}; },
          [&] {
              EXPECT_EQ(summonCount(SummonType::DAEMON), 1);
-             EXPECT_EQ(tile(10, 14).foreground, PENTAGRAM);
+             EXPECT_EQ(tile(10, 14).foreground, fg::PENTAGRAM);
          }},
         {S::CHEAT_DEATH, 10, self,
          [&] {
@@ -203,7 +200,7 @@ TEST_F(BlackSchool, CastsPayTheirManaAndCrystals) {
     spawn(13, 10, CreatureType::ANIMAL);
     EXPECT_EQ(paidFor(S::CIRCLE_OF_DEATH, {13, 10}), (std::pair<int, int>{12, 1}));
     startGame(SEED);
-    tile(10, 13).foreground = PENTAGRAM;
+    tile(10, 13).foreground = fg::PENTAGRAM;
     EXPECT_EQ(paidFor(S::SUMMON_DAEMON, {10, 13}), (std::pair<int, int>{30, 1}));
     startGame(SEED);
     EXPECT_EQ(paidFor(S::VAMPIRIC_AURA), (std::pair<int, int>{5, 0}));

@@ -56,7 +56,7 @@ TEST_F(DivineSchool, EachAbilityChangesWhatItShould) {
         {SpellID::BLESSING_OF_WISDOM, 0, [&] { return hero->getPosition(); },
          [&](bool done) {
              EXPECT_TRUE(done);
-             EXPECT_TRUE(hero->hasPerk(PerkID::Enum(0))) << "every perk counts as held";
+             EXPECT_TRUE(hero->hasPerk(PerkID::ALCHEMICAL_AUGUMENTATION)) << "every perk counts as held";
          }},
         {SpellID::MYSTIC_ATTACK, 0,
          [&] {

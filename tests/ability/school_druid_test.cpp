@@ -21,10 +21,9 @@ protected:
     int campfires() {
         int n = 0;
         for (short x = 0; x < SIZE; ++x)
-            for (short y = 0; y < SIZE; ++y) n += tile(x, y).foreground == CAMPFIRE;
+            for (short y = 0; y < SIZE; ++y) n += tile(x, y).foreground == fg::CAMPFIRE;
         return n;
     }
-    static constexpr uint8_t CAMPFIRE = 72;
 };
 
 using Row = vorrak::testing::SchoolGame::SpellRow;
@@ -38,7 +37,7 @@ TEST_F(DruidSchool, EverySpellChangesWhatItShould) {
     auto const self = [] { return Position2D<short>{10, 10}; };
     auto const duration = [&](SpellID::Enum id) { return hero->getSpellEffectDuration(id); };
     std::vector<Row> const rows = {
-        {S::MAGIC_APPLE, 10, self, [&] { EXPECT_NE(hero->findItemById(13), nullptr); }},
+        {S::MAGIC_APPLE, 10, self, [&] { EXPECT_NE(hero->findItemById(ItemKind::FOOD_MAGIC_APPLE), nullptr); }},
         {S::BANISH_ANIMALS, 10, [&] { foe = spawn(13, 10, CreatureType::ANIMAL); return east; },
          [&] { EXPECT_FALSE(foe->isAlive()); }},
         {S::BIRD_SHAPE, 10, self,
@@ -50,17 +49,17 @@ TEST_F(DruidSchool, EverySpellChangesWhatItShould) {
          [&] { EXPECT_EQ(foe->getSpellEffectDuration(S::INSECT_SWARM), 10 / 2 + 4 + 1); }},
         {S::BONFIRE, 10,
          [&] {
-             tile(3, 3).foreground = CAMPFIRE;
-             tile(3, 5).foreground = CAMPFIRE;
-             tile(5, 3).foreground = CAMPFIRE;
+             tile(3, 3).foreground = fg::CAMPFIRE;
+             tile(3, 5).foreground = fg::CAMPFIRE;
+             tile(5, 3).foreground = fg::CAMPFIRE;
              return Position2D<short>{10, 13};
          },
          [&] {
-             EXPECT_EQ(tile(10, 13).foreground, CAMPFIRE);
+             EXPECT_EQ(tile(10, 13).foreground, fg::CAMPFIRE);
              EXPECT_EQ(campfires(), 3) << "one of the older fires went out";
          }},
         {S::BONFIRE, 10, [&] { tile(10, 13).foreground = fg::BONES_0; return Position2D<short>{10, 13}; },
-         [&] { EXPECT_EQ(tile(10, 13).foreground, 116); }, false},
+         [&] { EXPECT_EQ(tile(10, 13).foreground, fg::BONES_0); }, false},
         {S::BARKSKIN, 3, self,
          [&] {
              ASSERT_EQ(duration(S::BARKSKIN), 3 / 5 + 3 + 1);
@@ -111,7 +110,7 @@ TEST_F(DruidSchool, EverySpellChangesWhatItShould) {
          }},
         {S::SUMMON_ELDER_FAY, 10, [&] { tile(10, 14).foreground = fg::BONES_0; return Position2D<short>{10, 14}; },
          [&] {
-             EXPECT_EQ(tile(10, 14).foreground, 0);
+             EXPECT_EQ(tile(10, 14).foreground, fg::EMPTY);
              EXPECT_EQ(summonCount(SummonType::ELDER_FAY), 1);
          }},
         {S::BLESSING_OF_EDEN, 8, self, [&] { EXPECT_EQ(duration(S::BLESSING_OF_EDEN), 8 / 4 + 4 + 1); }},
@@ -189,7 +188,7 @@ TEST_F(DruidSchool, HarmfulSpellsDealTheirFormulas) {
     int const burnt = lossTo(*foe, [&] { EXPECT_TRUE(cast(S::BONFIRE, 100, {13, 10})); });
     EXPECT_GE(burnt, 21);
     EXPECT_LE(burnt, 24);
-    EXPECT_EQ(tile(13, 10).foreground, CAMPFIRE);
+    EXPECT_EQ(tile(13, 10).foreground, fg::CAMPFIRE);
     foe->addSpellEffect(S::ICE_WARD, 50, false, {AttributeModifier{AttributeID::FIRE_RESISTANCE, 100}});
     tile(13, 10).foreground = fg::EMPTY;
     EXPECT_EQ(lossTo(*foe, [&] { cast(S::BONFIRE, 50, {13, 10}); }), 0) << "fire, which it now shrugs off";

@@ -30,7 +30,7 @@ protected:
     }
     int crystals() const {
         int count = 0;
-        for (auto const& item : hero->findItems([](Item const& i) { return i.getId() == 30; })) count += item->getCount();
+        for (auto const& item : hero->findItems([](Item const& i) { return i.getId() == ItemKind::CRYSTAL_BLUE; })) count += item->getCount();
         return count;
     }
     bool logged(char const* key) const {
@@ -55,7 +55,7 @@ TEST_F(EarthSchool, EverySpellChangesWhatItShould) {
     std::vector<EarthRow> const rows{
         {S::BREAK_BOULDER, [&] { tile(EAST).foreground = fg::BOULDER; return EAST; },
          [&] {
-             EXPECT_EQ(tile(EAST).foreground, 0);
+             EXPECT_EQ(tile(EAST).foreground, fg::EMPTY);
              EXPECT_TRUE(logged("[BOULDER_DESTROYED]"));
              EXPECT_EQ(level().getItemsAt(EAST).size(), 1u) << "every roll of 1 or more leaves something";
          }},
@@ -95,7 +95,7 @@ TEST_F(EarthSchool, EverySpellChangesWhatItShould) {
          [&] { EXPECT_GE(hero->getArmour(), 3 + 40 / 6 + 5); }},
         {S::CREATE_GOLEM, [&] { tile(SOUTH).foreground = fg::BOULDER; return SOUTH; },
          [&] {
-             EXPECT_EQ(tile(SOUTH).foreground, 0);
+             EXPECT_EQ(tile(SOUTH).foreground, fg::EMPTY);
              EXPECT_TRUE(summonAt(SummonType::GOLEM, SOUTH));
          }},
         {S::ACID, [&] { foe = monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST); before = foe->getHitPoints(); return FAR_EAST; },
@@ -111,7 +111,7 @@ TEST_F(EarthSchool, EverySpellChangesWhatItShould) {
          },
          [&] {
              bool const chest = tile(EAST).foreground != fg::EMPTY;
-             EXPECT_NE(tile(EAST).foreground, 54);
+             EXPECT_NE(tile(EAST).foreground, fg::HIDDEN_TREASURE);
              EXPECT_TRUE(chest || !level().getItemsAt(EAST).empty()) << "coins or a chest";
          }},
         {S::EARTHQUAKE, [&] { foe = monster(MonsterID::TWO_HEADEDOGRE, {11, 11}); before = foe->getHitPoints(); return HOME; },
@@ -407,7 +407,9 @@ TEST_F(EarthSchool, IceMeltsAndStatuesCrumbleIntoLoot) {
                 continue;
             }
             ItemID const id = items.front()->getId();
-            found[id == 166 ? "rock" : id == 30 ? "crystal" : id == 167 ? "steel"
+            found[id == ItemKind::AMMO_BULLET_ROCK    ? "rock"
+                  : id == ItemKind::CRYSTAL_BLUE      ? "crystal"
+                  : id == ItemKind::AMMO_BULLET_STEEL ? "steel"
                   : items.front()->getType() == ItemType::GEM ? "gem" : "other"] += 1;
             level().removeItem(items.front());
         }
@@ -421,7 +423,7 @@ TEST_F(EarthSchool, IceMeltsAndStatuesCrumbleIntoLoot) {
     startGame(SEED);
     tile(EAST).foreground = fg::PETRIFIED_HERO_3;
     cast(S::BREAK_BOULDER, EAST);
-    EXPECT_EQ(tile(EAST).foreground, 0);
+    EXPECT_EQ(tile(EAST).foreground, fg::EMPTY);
     EXPECT_EQ(level().getItemsAt(EAST).size(), 1u);
 }
 

@@ -23,16 +23,10 @@ protected:
     }
 };
 
-constexpr uint8_t WALL = 69;
-constexpr uint8_t NO_WATER = 0;
-constexpr uint8_t MAGMA = 90;
-constexpr uint8_t FOREGROUND_WEB = 55;
-constexpr uint8_t FOREGROUND_WATERDROPS = 58;
-
 uint8_t waterKind() {
     for (size_t kind = 0; kind < TileKind::backgroundCount; ++kind)
         if (Tile(uint8_t(kind), 0).hasFlag(TileFlag::WATER) && !Tile(uint8_t(kind), 0).isBlocking()) return uint8_t(kind);
-    return NO_WATER;
+    return bg::EMPTY;
 }
 
 }  // namespace
@@ -71,13 +65,13 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
          }},
         {SpellID::LAVA_TO_ROCK, 25,
          [&] {
-             for (int dx = 1; dx <= 8; ++dx) level->getTile(at(dx, 0)).background = MAGMA;
+             for (int dx = 1; dx <= 8; ++dx) level->getTile(at(dx, 0)).background = bg::MAGMA;
              return at(1, 0);
          },
          [&](bool done) {
              EXPECT_TRUE(done);
-             for (int dx = 1; dx <= 5; ++dx) EXPECT_EQ(level->getTile(at(dx, 0)).background, 16) << dx;
-             EXPECT_EQ(level->getTile(at(6, 0)).background, MAGMA) << "five tiles at power 25";
+             for (int dx = 1; dx <= 5; ++dx) EXPECT_EQ(level->getTile(at(dx, 0)).background, bg::FLOOR_DIRT) << dx;
+             EXPECT_EQ(level->getTile(at(6, 0)).background, bg::MAGMA) << "five tiles at power 25";
          }},
         {SpellID::FIREBALL, 0,
          [&] {
@@ -102,10 +96,10 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
          [&] {
              // A corridor: walls on both sides of the row y = 3 from x = -3 to 3.
              for (int dx = -3; dx <= 3; ++dx) {
-                 level->getTile(at(dx, 2)) = Tile(WALL, 0);
-                 level->getTile(at(dx, 4)) = Tile(WALL, 0);
+                 level->getTile(at(dx, 2)) = Tile(bg::BRICKWALL, fg::EMPTY);
+                 level->getTile(at(dx, 4)) = Tile(bg::BRICKWALL, fg::EMPTY);
              }
-             level->getTile(at(0, 2)) = Tile(16, 0);  // the way in from the hero
+             level->getTile(at(0, 2)) = Tile(bg::FLOOR_DIRT, fg::EMPTY);  // the way in from the hero
              ogre = monsterAt(2, 3);
              other = monsterAt(1, 5);  // inside the square, behind the wall
              third = monsterAt(3, 3);  // along the corridor, three tiles from the target
@@ -165,7 +159,7 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
         {SpellID::ARMAGEDDON, 20,
          [&] {
              ogre = monsterAt(12, -12);
-             level->getTile(at(-5, 5)).foreground = FOREGROUND_WEB;
+             level->getTile(at(-5, 5)).foreground = fg::WEB;
              return hero->getPosition();
          },
          [&](bool done) {
@@ -173,7 +167,7 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
              EXPECT_GE(taken(ogre), 10);
              EXPECT_LE(taken(ogre), 20);
              EXPECT_EQ(taken(hero), 0) << "the caster is spared";
-             EXPECT_EQ(level->getTile(at(-5, 5)).foreground, 0) << "webs burn everywhere";
+             EXPECT_EQ(level->getTile(at(-5, 5)).foreground, fg::EMPTY) << "webs burn everywhere";
          }},
     };
     runTable(rows);
@@ -197,9 +191,9 @@ TEST_F(FireSchool, EvaporateDriesWaterAndMeltsIceAndRefusesBareFloor) {
     ASSERT_TRUE(level->getTile(at(0, 2)).hasFlag(TileFlag::WATER));
     EXPECT_TRUE(cast(SpellID::EVAPORATE, 10, at(0, 2)));
     EXPECT_EQ(level->getTile(at(0, 2)).background, level->getFloorKind());
-    level->getTile(at(0, 3)).foreground = FOREGROUND_WATERDROPS;
+    level->getTile(at(0, 3)).foreground = fg::WATERDROPS;
     EXPECT_TRUE(cast(SpellID::EVAPORATE, 10, at(0, 3)));
-    EXPECT_EQ(level->getTile(at(0, 3)).foreground, 0);
+    EXPECT_EQ(level->getTile(at(0, 3)).foreground, fg::EMPTY);
     EXPECT_FALSE(cast(SpellID::EVAPORATE, 10, at(0, 4)));
     EXPECT_EQ(shown.sounds.back(), SOUND_ERROR);
     EXPECT_FALSE(cast(SpellID::LAVA_TO_ROCK, 10, at(0, 4))) << "neither lava nor magma";
@@ -208,7 +202,7 @@ TEST_F(FireSchool, EvaporateDriesWaterAndMeltsIceAndRefusesBareFloor) {
 
 TEST_F(FireSchool, TheLanceEndsAtAWallAndTheLavaSpreadsBreadthFirst) {
     auto beyond = monsterAt(3, 0);
-    level->getTile(at(2, 0)) = Tile(WALL, 0);
+    level->getTile(at(2, 0)) = Tile(bg::BRICKWALL, fg::EMPTY);
     EXPECT_TRUE(cast(SpellID::FIRELANCE, 30, at(1, 0))) << "aimed short of the wall, it runs on into it";
     EXPECT_EQ(taken(beyond), 0);
     // Power 30 reaches six tiles.
@@ -219,12 +213,12 @@ TEST_F(FireSchool, TheLanceEndsAtAWallAndTheLavaSpreadsBreadthFirst) {
     EXPECT_EQ(taken(seventh), 0);
 
     // A plus of magma: the centre first, then its four neighbours.
-    for (auto [dx, dy] : std::initializer_list<std::pair<int, int>>{{0, 3}, {1, 3}, {-1, 3}, {0, 4}, {0, 2}, {0, 5}}) level->getTile(at(dx, dy)).background = MAGMA;
+    for (auto [dx, dy] : std::initializer_list<std::pair<int, int>>{{0, 3}, {1, 3}, {-1, 3}, {0, 4}, {0, 2}, {0, 5}}) level->getTile(at(dx, dy)).background = bg::MAGMA;
     EXPECT_TRUE(cast(SpellID::LAVA_TO_ROCK, 25, at(0, 3)));
-    for (auto [dx, dy] : std::initializer_list<std::pair<int, int>>{{0, 3}, {1, 3}, {-1, 3}, {0, 4}, {0, 2}}) EXPECT_EQ(level->getTile(at(dx, dy)).background, 16);
-    EXPECT_EQ(level->getTile(at(0, 5)).background, MAGMA) << "one ring further, beyond five tiles";
+    for (auto [dx, dy] : std::initializer_list<std::pair<int, int>>{{0, 3}, {1, 3}, {-1, 3}, {0, 4}, {0, 2}}) EXPECT_EQ(level->getTile(at(dx, dy)).background, bg::FLOOR_DIRT);
+    EXPECT_EQ(level->getTile(at(0, 5)).background, bg::MAGMA) << "one ring further, beyond five tiles";
     EXPECT_TRUE(cast(SpellID::LAVA_TO_ROCK, 4, at(0, 5))) << "power below 5 converts nothing and counts as cast";
-    EXPECT_EQ(level->getTile(at(0, 5)).background, MAGMA);
+    EXPECT_EQ(level->getTile(at(0, 5)).background, bg::MAGMA);
 }
 
 // The damage of the fire attacks, seeded casts at one ogre: the least and the
@@ -312,7 +306,7 @@ TEST_F(FireSchool, SeededCastsOfTheseSchoolsGiveTheSameSaveBytesTwice) {
         auto ogre = monsterAt(0, 3);
         auto lizard = monsterAt(5, -5, MonsterID::MAGMALIZARD);
         auto far = monsterAt(-8, 6);
-        level->getTile(at(3, 0)).background = MAGMA;
+        level->getTile(at(3, 0)).background = bg::MAGMA;
         hero->energy = 35;
         cast(SpellID::ARCANE_BOLT, 20, ogre->getPosition());
         cast(SpellID::MAGE_ARMOUR, 20);

@@ -54,9 +54,12 @@
 #include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 #include "world/tile_world.h"
 
 using vorrak::Creatures::SummonType;
+namespace bg = vorrak::level::tiles::bg;
+namespace fg = vorrak::level::tiles::fg;
 
 namespace vorrak::testing {
 
@@ -220,9 +223,8 @@ struct RecordedSpellScreens : vorrak::ability::QuietSpellScreens {
 // A walled 32 x 32 floor, the hero at (10, 10).
 class SchoolGame : public SchoolFixture {
 public:
-    static constexpr uint8_t FLOOR = 16;
-    static constexpr uint8_t WALL = 69;
-    static constexpr uint8_t SEA = 5;
+    static constexpr uint8_t FLOOR = bg::FLOOR_DIRT;
+    static constexpr uint8_t WALL = bg::BRICKWALL;
     static constexpr short SIZE = 32;
     static constexpr uint64_t SEED = 20261216;
 
@@ -242,12 +244,12 @@ public:
         std::array<uint8_t, 16> id{};
         id[0] = 7;
         auto game = std::make_unique<SaveGame>(vorrak::UUID(id), seed);
-        auto made = std::make_unique<Level>(1, 0, SIZE, 1);
+        auto made = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, SIZE, 1);
         map = made.get();
         for (int x = 0; x < SIZE; ++x)
             for (int y = 0; y < SIZE; ++y) {
                 bool const wall = x == 0 || y == 0 || x == SIZE - 1 || y == SIZE - 1;
-                map->getTileXY(x, y) = Tile(wall ? WALL : FLOOR, 0);
+                map->getTileXY(x, y) = Tile(wall ? WALL : FLOOR, fg::EMPTY);
             }
         map->getEntrance() = {2, 2};
         map->getExit() = {28, 28};
@@ -364,7 +366,7 @@ public:
         // The new game draws from the global generator before it reseeds it.
         globalRandom.seed(seed);
         SaveGame::setCurrent(std::make_unique<SaveGame>(vorrak::UUID{}, seed));
-        game().addLevel(std::make_unique<Level>(1, 0, SIZE, 1));
+        game().addLevel(std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, SIZE, 1));
         hero = std::make_shared<SchoolHero>(1);
         hero->getQuestLog().setName("Alda");
         hero->setHitPoints(50);
@@ -457,7 +459,7 @@ public:
             if (creature->getType() == GameObject::MONSTER) level->removeMonster(*creature);
         centre = {short(level->getSize() / 2), short(level->getSize() / 2)};
         for (int dx = -12; dx <= 12; ++dx)
-            for (int dy = -12; dy <= 12; ++dy) level->getTile(at(dx, dy)) = Tile(16, 0);
+            for (int dy = -12; dy <= 12; ++dy) level->getTile(at(dx, dy)) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
         hero = std::make_shared<SchoolHero>(0);
         hero->getQuestLog().setName("Alda");
         hero->baseAttributes[AttributeID::SPELL_POWER] = 20;
@@ -533,7 +535,7 @@ public:
 class EarthSchoolTest : public SchoolFixture {
 public:
     static constexpr int16_t SIZE = 24;
-    static constexpr uint8_t FLOOR = 16, WALL = 69;
+    static constexpr uint8_t FLOOR = bg::FLOOR_DIRT, WALL = bg::BRICKWALL;
     static constexpr uint64_t SEED = 20261216;
     static constexpr Position2D<short> HOME{10, 10};
     // The cells the spell tables aim at: beside the hero, three steps east, three south.
@@ -555,7 +557,7 @@ public:
         for (int x = 0; x < SIZE; ++x) {
             for (int y = 0; y < SIZE; ++y) {
                 bool const edge = x == 0 || y == 0 || x == SIZE - 1 || y == SIZE - 1;
-                made->getTileXY(x, y) = Tile(edge && !wrapping ? WALL : FLOOR, 0);
+                made->getTileXY(x, y) = Tile(edge && !wrapping ? WALL : FLOOR, fg::EMPTY);
             }
         }
         fresh->addLevel(std::move(made));

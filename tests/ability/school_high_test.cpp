@@ -149,7 +149,7 @@ TEST_F(HighSchool, FindAndCreateANexus) {
 
     EXPECT_TRUE(cast(SpellID::CREATE_NEXUS, 10, {14, 10}));
     Tile const& nexus = level().getTile({14, 10});
-    EXPECT_EQ(nexus.foreground, 52);
+    EXPECT_EQ(nexus.foreground, fg::PENTAGRAM);
     EXPECT_EQ(nexus.state, 1);
     EXPECT_EQ(nexus.data1, 255);
     EXPECT_FALSE(cast(SpellID::CREATE_NEXUS, 10, {14, 10})) << "a tile with a foreground is refused";

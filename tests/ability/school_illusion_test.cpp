@@ -24,7 +24,7 @@ protected:
     int wisps() {
         int count = 0;
         for (short x = 0; x < SIZE; ++x) {
-            for (short y = 0; y < SIZE; ++y) count += tile({x, y}).foreground >= 76 && tile({x, y}).foreground <= 80;
+            for (short y = 0; y < SIZE; ++y) count += tile({x, y}).foreground >= fg::WISP_LIGHT_BLUE && tile({x, y}).foreground <= fg::WISP_LIGHT_YELLOW;
         }
         return count;
     }
@@ -53,8 +53,8 @@ TEST_F(IllusionSchool, EverySpellChangesWhatItShould) {
          }},
         {S::WILL_O_WISPS, [&] { return SOUTH; },
          [&] {
-             EXPECT_GE(tile(SOUTH).foreground, 76);
-             EXPECT_LE(tile(SOUTH).foreground, 80);
+             EXPECT_GE(tile(SOUTH).foreground, fg::WISP_LIGHT_BLUE);
+             EXPECT_LE(tile(SOUTH).foreground, fg::WISP_LIGHT_YELLOW);
          }},
         {S::ILLUSION, [&] { return HOME; }, lasts(S::ILLUSION)},
         {S::SLEEP, [&] { return ogre(FAR_EAST); },
@@ -74,7 +74,7 @@ TEST_F(IllusionSchool, EverySpellChangesWhatItShould) {
          [&] {
              EXPECT_NE(hero->getPosition(), HOME);
              EXPECT_EQ(tile(hero->getPosition()).background, FLOOR);
-             EXPECT_EQ(hero->findItemById(30)->getCount(), 19);
+             EXPECT_EQ(hero->findItemById(ItemKind::CRYSTAL_BLUE)->getCount(), 19);
          }},
         {S::NIGHTMARE,
          [&] {
@@ -84,13 +84,13 @@ TEST_F(IllusionSchool, EverySpellChangesWhatItShould) {
          },
          [&] { EXPECT_FALSE(foe->isAlive()); }},
         {S::TRANSMUTATION, [&] { tile(SOUTH).foreground = fg::SANCTUM; return SOUTH; },
-         [&] { EXPECT_EQ(tile(SOUTH).foreground, 52); }},
+         [&] { EXPECT_EQ(tile(SOUTH).foreground, fg::PENTAGRAM); }},
         {S::MASS_CONFUSION, [&] { return ogre({15, 15}); }, [&] { EXPECT_TRUE(foe->hasSpellEffect(S::CONFUSION)); }},
         {S::MIDAS_TOUCH, [&] { return ogre(EAST); },
          [&] {
              EXPECT_FALSE(foe->isAlive());
              bool small = false;
-             for (auto const& item : level().getItemsAt(EAST)) small = small || item->getId() == 282;
+             for (auto const& item : level().getItemsAt(EAST)) small = small || item->getId() == ItemKind::COINS_SMALL;
              EXPECT_TRUE(small) << "below power 61 the pile is always small";
          }},
         {S::CONJURE_DJINNI, [&] { tile(SOUTH).foreground = fg::PENTAGRAM; return SOUTH; },
@@ -102,7 +102,7 @@ TEST_F(IllusionSchool, EverySpellChangesWhatItShould) {
                                      summoned->getPosition() == SOUTH);
              }
              EXPECT_TRUE(djinni);
-             EXPECT_EQ(tile(SOUTH).foreground, 52) << "the pentagram stays";
+             EXPECT_EQ(tile(SOUTH).foreground, fg::PENTAGRAM) << "the pentagram stays";
          }},
     };
     ASSERT_EQ(rows.size(), 14u);
@@ -183,7 +183,7 @@ TEST_F(IllusionSchool, RefusalsCostNothing) {
     cast(S::TELEKINESIS, {10, 12});
     EXPECT_EQ(hero->getMana(), 200);
     EXPECT_EQ(hero->getEnergy(), 35);
-    EXPECT_EQ(tile(SOUTH).foreground, 40);
+    EXPECT_EQ(tile(SOUTH).foreground, fg::CLOSED_DOOR);
 }
 
 // The push scans from the enemy away from the caster, passes over other
@@ -221,7 +221,7 @@ TEST_F(IllusionSchool, TelekinesisOnAnEmptyTileWorksItLikeTheCastersHand) {
     auto const* spell = dynamic_cast<vorrak::ability::TileTargetSpell const*>(SpellProfile::getSpellProfile(S::TELEKINESIS));
     EXPECT_TRUE(spell->effect(*hero, 0, SOUTH));
     EXPECT_TRUE(level().getItemsAt(SOUTH).empty());
-    EXPECT_EQ(hero->findItemById(30)->getCount(), 21);
+    EXPECT_EQ(hero->findItemById(ItemKind::CRYSTAL_BLUE)->getCount(), 21);
     // Stairs do not take the caster anywhere.
     tile(SOUTH).foreground = fg::STAIRS_DOWN;
     EXPECT_FALSE(spell->effect(*hero, 0, SOUTH));
@@ -243,17 +243,17 @@ TEST_F(IllusionSchool, MidasThresholds) {
         spell->applyEffect(*hero, power, *snail);
         ItemID id = 0;
         for (auto const& item : level().getItemsAt(EAST)) {
-            if (item->getId() >= 282 && item->getId() <= 284) id = item->getId();
+            if (item->getId() >= ItemKind::COINS_SMALL && item->getId() <= ItemKind::COINS_LARGE) id = item->getId();
             level().removeItem(item);
         }
         return id;
     };
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(pileAt(60), 282);
-    for (int i = 0; i < 40; ++i) EXPECT_NE(pileAt(68), 284) << "large piles from power 69";
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(pileAt(102), 284);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(pileAt(60), ItemKind::COINS_SMALL);
+    for (int i = 0; i < 40; ++i) EXPECT_NE(pileAt(68), ItemKind::COINS_LARGE) << "large piles from power 69";
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(pileAt(102), ItemKind::COINS_LARGE);
     std::set<ItemID> seen;
     for (int i = 0; i < 60; ++i) seen.insert(pileAt(75));
-    EXPECT_EQ(seen, (std::set<ItemID>{282, 283, 284}));
+    EXPECT_EQ(seen, (std::set<ItemID>{ItemKind::COINS_SMALL, ItemKind::COINS_MEDIUM, ItemKind::COINS_LARGE}));
 }
 
 TEST(MidasPile, EachPileFromItsRollAtAndBesideItsBound) {
@@ -283,9 +283,9 @@ TEST(MidasPile, EachPileFromItsRollAtAndBesideItsBound) {
 TEST_F(IllusionSchool, TransmutationTurnsASanctumIntoAPentagramAndBack) {
     tile(SOUTH).foreground = fg::SANCTUM;
     EXPECT_TRUE(castAt(S::TRANSMUTATION, 0, SOUTH));
-    EXPECT_EQ(tile(SOUTH).foreground, 52);
+    EXPECT_EQ(tile(SOUTH).foreground, fg::PENTAGRAM);
     EXPECT_TRUE(castAt(S::TRANSMUTATION, 0, SOUTH));
-    EXPECT_EQ(tile(SOUTH).foreground, 51);
+    EXPECT_EQ(tile(SOUTH).foreground, fg::SANCTUM);
 }
 
 TEST_F(IllusionSchool, TheSameSeedSavesTheSameBytes) {

@@ -4,6 +4,7 @@
 
 #include "creatures/summoned_creature.h"
 #include "engine/format_translated.h"
+#include "engine/sound_ids.h"
 #include "graphics/light_map.h"
 #include "items/item_ids.h"
 #include "world/tile_rules.h"
@@ -67,7 +68,7 @@ TEST_F(StarSchool, EverySpellChangesWhatItsRuleSays) {
          },
          [&](SkySchoolTest& t) {
              EXPECT_LT(target->getHitPoints(), start);
-             EXPECT_EQ(sounds(t.shown, 75) + sounds(t.shown, 80) + sounds(t.shown, 87), 3);
+             EXPECT_EQ(sounds(t.shown, SOUND_FLAME) + sounds(t.shown, SOUND_ICE) + sounds(t.shown, SOUND_LIGHTNING), 3);
              EXPECT_EQ(t.shown.particleWaits, 3u);
          }},
         {"sunlight", SpellID::SUNLIGHT, 7, self,
@@ -100,7 +101,7 @@ TEST_F(StarSchool, EverySpellChangesWhatItsRuleSays) {
          },
          [&](SkySchoolTest& t) {
              EXPECT_LT(target->getHitPoints(), start);
-             EXPECT_EQ(sounds(t.shown, 74), 1);
+             EXPECT_EQ(sounds(t.shown, SOUND_FIREBALL), 1);
          }},
         {"blessing of the stars", SpellID::BLESSING_OF_THE_STARS, 8, self,
          [](SkySchoolTest& t) {

@@ -79,7 +79,7 @@ TEST_F(TimeSchool, EverySpellChangesWhatItShould) {
         {S::TELEPORT, [&] { return Position2D<short>{12, 11}; },
          [&] {
              EXPECT_EQ(hero->getPosition(), (Position2D<short>{12, 11}));
-             EXPECT_EQ(hero->findItemById(30)->getCount(), 19);
+             EXPECT_EQ(hero->findItemById(ItemKind::CRYSTAL_BLUE)->getCount(), 19);
          }},
         {S::TIME_STOP, [&] { return HOME; }, lasts(S::TIME_STOP)},
         {S::ETHERALNESS, [&] { return HOME; },
@@ -97,7 +97,7 @@ TEST_F(TimeSchool, EverySpellChangesWhatItShould) {
          }},
         {S::DEMI_PLANE, [&] { return SOUTH; },
          [&] {
-             EXPECT_EQ(tile(SOUTH).foreground, 38);
+             EXPECT_EQ(tile(SOUTH).foreground, fg::PORTAL_DEMI_PLANE);
              EXPECT_EQ(tile(SOUTH).state, 0);
          }},
     };
@@ -192,11 +192,11 @@ TEST_F(TimeSchool, RefusalsCostNothingButAWallHurts) {
     // Out of range: SPELL_POWER 40 reaches 8 tiles; (19, 10) is 9 away.
     cast(S::TELEPORT, {19, 10});
     EXPECT_EQ(hero->getPosition(), HOME);
-    EXPECT_EQ(hero->findItemById(30)->getCount(), 20);
+    EXPECT_EQ(hero->findItemById(ItemKind::CRYSTAL_BLUE)->getCount(), 20);
     // A portal only on a tile without a foreground.
     tile(SOUTH).foreground = fg::CLOSED_DOOR;
     cast(S::DEMI_PLANE, SOUTH);
-    EXPECT_EQ(tile(SOUTH).foreground, 40);
+    EXPECT_EQ(tile(SOUTH).foreground, fg::CLOSED_DOOR);
     // The rift takes only monsters; the swap fails while an enemy shares the caster's tile.
     auto const* rift = dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(SpellProfile::getSpellProfile(S::TEMPORAL_RIFT));
     EXPECT_FALSE(rift->applyEffect(*hero, 40, *hero));
@@ -268,7 +268,7 @@ TEST_F(TimeSchool, TimeStopKeepsTheTurnWithTheCaster) {
 
 TEST_F(TimeSchool, TheAlternateTimelineIsRefusedInsideTheDemiPlaneAndThePortalLeadsThere) {
     cast(S::DEMI_PLANE, SOUTH);
-    ASSERT_EQ(tile(SOUTH).foreground, 38);
+    ASSERT_EQ(tile(SOUTH).foreground, fg::PORTAL_DEMI_PLANE);
     hero->setPosition(SOUTH, 1);
     ASSERT_TRUE(game().changeLevel(*hero, SOUTH, false));
     Level* plane = hero->getCurrentLevel();

@@ -107,7 +107,8 @@ TEST_F(WarlockSchool, MagicWeaponOffersFourWeaponsAndEnchantsTheChosenOne) {
     ASSERT_EQ(screens.items.size(), 4u);
     std::vector<ItemID> offered;
     for (auto const& item : screens.items) offered.push_back(item->getId());
-    EXPECT_EQ(offered, (std::vector<ItemID>{111, 112, 113, 114}));
+    EXPECT_EQ(offered, (std::vector<ItemID>{ItemKind::WEAPON_CONJURED_BLADE, ItemKind::WEAPON_CONJURED_AXE,
+                                          ItemKind::WEAPON_CONJURED_MACE, ItemKind::WEAPON_CONJURED_SPEAR}));
     EXPECT_EQ(screens.spell, SpellID::CONJURE_MAGIC_WEAPON_EFFECT);
 
     ASSERT_TRUE(cast(SpellID::CONJURE_MAGIC_WEAPON_EFFECT, 20, hero->getPosition(), screens.items[2]));

@@ -12,11 +12,6 @@ class WaterSchool : public vorrak::testing::SchoolGame {};
 
 using Row = vorrak::testing::SchoolGame::SpellRow;
 
-constexpr uint8_t ICE_FLOOR = 13;
-constexpr uint8_t PUDDLE = 58;
-constexpr uint8_t ICE_BLOCK = 59;
-constexpr uint8_t CAMPFIRE = 72;
-
 }  // namespace
 
 TEST_F(WaterSchool, EverySpellChangesWhatItShould) {
@@ -26,7 +21,7 @@ TEST_F(WaterSchool, EverySpellChangesWhatItShould) {
     auto const self = [] { return Position2D<short>{10, 10}; };
     auto const duration = [&](SpellID::Enum id) { return hero->getSpellEffectDuration(id); };
     auto const lake = [&] {
-        for (short x = 12; x <= 20; ++x) tile(x, 10).background = SEA;
+        for (short x = 12; x <= 20; ++x) tile(x, 10).background = bg::SEA;
     };
     std::vector<Row> const rows = {
         {S::REFRESH, 10, [&] { hero->changeWater(-100); before = hero->getWater(); return self(); },
@@ -42,9 +37,9 @@ TEST_F(WaterSchool, EverySpellChangesWhatItShould) {
          [&] { EXPECT_LT(int(foe->getHitPoints()), before); }},
         {S::BANISH_FIRE, 10, [&] { foe = spawn(13, 10, CreatureType::FIRE); return east; },
          [&] { EXPECT_FALSE(foe->isAlive()); }},
-        {S::LURE, 10, [&] { tile(11, 10).background = SEA; return Position2D<short>{11, 10}; },
+        {S::LURE, 10, [&] { tile(11, 10).background = bg::SEA; return Position2D<short>{11, 10}; },
          [&] {
-             auto const caught = hero->findItemById(14) ? hero->findItemById(14) : hero->findItemById(177);
+             auto const caught = hero->findItemById(ItemKind::FOOD_FISH) ? hero->findItemById(ItemKind::FOOD_FISH) : hero->findItemById(ItemKind::BOOTS_LEATHER);
              ASSERT_NE(caught, nullptr);
              EXPECT_TRUE(logged(vorrak::formatTranslated("[FISHING_CATCH]", hero->getName(), caught->getName())));
          }},
@@ -53,26 +48,26 @@ TEST_F(WaterSchool, EverySpellChangesWhatItShould) {
         {S::BREATH_OF_WINTER, 10, self, [&] { EXPECT_EQ(duration(S::BREATH_OF_WINTER), 10 + 5 + 1); }},
         {S::FREEZE_WATER, 10, [&] { lake(); return Position2D<short>{12, 10}; },
          [&] {
-             EXPECT_EQ(tile(12, 10).background, ICE_FLOOR);
-             EXPECT_EQ(tile(13, 10).background, ICE_FLOOR);
-             EXPECT_EQ(tile(14, 10).background, SEA) << "power 10 freezes two tiles";
+             EXPECT_EQ(tile(12, 10).background, bg::ICE_FLOOR);
+             EXPECT_EQ(tile(13, 10).background, bg::ICE_FLOOR);
+             EXPECT_EQ(tile(14, 10).background, bg::SEA) << "power 10 freezes two tiles";
          }},
         {S::FREEZE_WATER, 5, [&] { lake(); return Position2D<short>{12, 10}; },
          [&] {
-             EXPECT_EQ(tile(12, 10).background, ICE_FLOOR);
-             EXPECT_EQ(tile(13, 10).background, SEA) << "power 5 freezes one tile";
+             EXPECT_EQ(tile(12, 10).background, bg::ICE_FLOOR);
+             EXPECT_EQ(tile(13, 10).background, bg::SEA) << "power 5 freezes one tile";
          }},
         {S::FREEZE_WATER, 4, [&] { lake(); return Position2D<short>{12, 10}; },
-         [&] { EXPECT_EQ(tile(12, 10).background, SEA) << "below power 5 nothing freezes"; }},
+         [&] { EXPECT_EQ(tile(12, 10).background, bg::SEA) << "below power 5 nothing freezes"; }},
         {S::ETERNAL_WINTER, 10, [&] { foe = spawn(13, 10, CreatureType::ANIMAL); return east; },
          [&] {
              EXPECT_FALSE(foe->isAlive());
-             EXPECT_EQ(tile(13, 10).foreground, ICE_BLOCK);
+             EXPECT_EQ(tile(13, 10).foreground, fg::ICE_BLOCK);
          }},
         {S::ETERNAL_WINTER, 10,
          [&] {
              foe = spawn(13, 10, CreatureType::ANIMAL);
-             tile(13, 10).foreground = PUDDLE;
+             tile(13, 10).foreground = fg::WATERDROPS;
              return east;
          },
          [&] { EXPECT_TRUE(foe->isAlive()); }, false},
@@ -84,18 +79,18 @@ TEST_F(WaterSchool, EverySpellChangesWhatItShould) {
          },
          [&] {
              EXPECT_LT(int(foe->getHitPoints()), before);
-             EXPECT_EQ(tile(13, 10).foreground, PUDDLE);
+             EXPECT_EQ(tile(13, 10).foreground, fg::WATERDROPS);
          }},
         {S::SENSE_WATER, 10, self, [&] { EXPECT_EQ(duration(S::SENSE_WATER), 10 + 5 + 1); }},
         {S::WELL_OF_LIFE, 10, self, [&] { EXPECT_EQ(duration(S::WELL_OF_LIFE), 10 + 5 + 1); }},
-        {S::CONJURE_WATER_ELEMENTAL, 10, [&] { tile(10, 13).foreground = PUDDLE; return Position2D<short>{10, 13}; },
+        {S::CONJURE_WATER_ELEMENTAL, 10, [&] { tile(10, 13).foreground = fg::WATERDROPS; return Position2D<short>{10, 13}; },
          [&] {
-             EXPECT_EQ(tile(10, 13).foreground, 0) << "the puddle is used up";
+             EXPECT_EQ(tile(10, 13).foreground, fg::EMPTY) << "the puddle is used up";
              EXPECT_EQ(summonCount(SummonType::WATER_ELEMENTAL), 1);
          }},
-        {S::RAINFALL, 0, [&] { tile(12, 12).foreground = CAMPFIRE; return self(); },
+        {S::RAINFALL, 0, [&] { tile(12, 12).foreground = fg::CAMPFIRE; return self(); },
          [&] {
-             EXPECT_EQ(tile(12, 12).foreground, 0);
+             EXPECT_EQ(tile(12, 12).foreground, fg::EMPTY);
              EXPECT_TRUE(hero->hasSpellEffect(S::STATUS_WET));
          }},
         {S::TIDAL_WAVE, 30,
@@ -115,16 +110,16 @@ TEST_F(WaterSchool, EverySpellChangesWhatItShould) {
 
 TEST_F(WaterSchool, FreezingFollowsWaterAcrossTheEdgeOfAWrappingLevel) {
     // Not the fixture's level: a wrapping one, water along row 5 across the edge.
-    auto made = std::make_unique<Level>(2, 0, SIZE, 1);
+    auto made = std::make_unique<Level>(2, vorrak::dungeon::MAZEHOLD, SIZE, 1);
     Level& sea = *made;
     sea.setWrapping(true);
     for (short x = 0; x < SIZE; ++x)
-        for (short y = 0; y < SIZE; ++y) sea.getTileXY(x, y) = Tile(y == 5 && (x <= 1 || x >= SIZE - 2) ? SEA : FLOOR, 0);
+        for (short y = 0; y < SIZE; ++y) sea.getTileXY(x, y) = Tile(y == 5 && (x <= 1 || x >= SIZE - 2) ? bg::SEA : FLOOR, fg::EMPTY);
     uint16_t const id = game().addLevel(std::move(made));
     hero->setPosition({0, 8}, id);
     EXPECT_TRUE(cast(S::FREEZE_WATER, 20, {0, 5}));
     int frozen = 0;
-    for (short x : {short(0), short(1), short(SIZE - 2), short(SIZE - 1)}) frozen += sea.getTileXY(x, 5).background == ICE_FLOOR;
+    for (short x : {short(0), short(1), short(SIZE - 2), short(SIZE - 1)}) frozen += sea.getTileXY(x, 5).background == bg::ICE_FLOOR;
     EXPECT_EQ(frozen, 4);
 }
 
@@ -157,7 +152,7 @@ TEST_F(WaterSchool, ExtractWaterDoublesOnPlantsAndSparesTheUndead) {
     auto const undead = spawn(10, 13, CreatureType::UNDEAD);
     sturdy(*undead);
     EXPECT_EQ(lossTo(*undead, [&] { EXPECT_FALSE(cast(S::EXTRACT_WATER, 20, {10, 13})); }), 0);
-    EXPECT_EQ(tile(10, 13).foreground, 0) << "no puddle";
+    EXPECT_EQ(tile(10, 13).foreground, fg::EMPTY) << "no puddle";
 }
 
 // The wave hurts enemies for power / 3 .. power / 2 and wets them, but leaves
@@ -193,7 +188,7 @@ TEST_F(WaterSchool, WardsAndTargetsFollowTheirRules) {
     auto const undead = spawn(10, 13, CreatureType::UNDEAD);
     EXPECT_FALSE(cast(S::ETERNAL_WINTER, 10, {10, 13}));
     EXPECT_TRUE(undead->isAlive());
-    EXPECT_EQ(tile(10, 13).foreground, 0);
+    EXPECT_EQ(tile(10, 13).foreground, fg::EMPTY);
 }
 
 TEST_F(WaterSchool, CastsPayTheirManaAndCrystals) {

@@ -30,7 +30,6 @@ using Row = vorrak::testing::SchoolGame::SpellRow;
 }  // namespace
 
 TEST_F(WhiteSchool, EverySpellChangesWhatItShould) {
-    constexpr uint8_t SANCTUM = 51;
     std::shared_ptr<vorrak::Creatures::Monster> undead, far;
     auto const self = [] { return Position2D<short>{10, 10}; };
     std::vector<Row> const rows = {
@@ -78,8 +77,8 @@ TEST_F(WhiteSchool, EverySpellChangesWhatItShould) {
          [&] { EXPECT_FALSE(undead->isAlive()); }},
         {S::FIND_SANCTUM, 10,
          [&] {
-             tile(20, 5).foreground = SANCTUM;
-             tile(5, 25).foreground = SANCTUM;
+             tile(20, 5).foreground = fg::SANCTUM;
+             tile(5, 25).foreground = fg::SANCTUM;
              return self();
          },
          [&] {
@@ -102,7 +101,7 @@ TEST_F(WhiteSchool, EverySpellChangesWhatItShould) {
              EXPECT_EQ(int(hero->getHitPoints()), hero->getAttribute(AttributeID::MAX_HEALTH));
              EXPECT_TRUE(logged(vorrak::formatTranslated("[CHARACTER_RESTORE_ALL_LIFE]", hero->getName())));
          }},
-        {S::SUMMON_ANGEL, 10, [&] { tile(10, 14).foreground = SANCTUM; return Position2D<short>{10, 14}; },
+        {S::SUMMON_ANGEL, 10, [&] { tile(10, 14).foreground = fg::SANCTUM; return Position2D<short>{10, 14}; },
          [&] { EXPECT_EQ(summonCount(SummonType::ANGEL), 1); }},
         {S::SUMMON_ANGEL, 10, [&] { return Position2D<short>{10, 14}; },
          [&] {
@@ -122,12 +121,12 @@ TEST_F(WhiteSchool, EverySpellChangesWhatItShould) {
          }},
         {S::SANCTUARY, 10,
          [&] {
-             tile(20, 12).foreground = SANCTUM;
+             tile(20, 12).foreground = fg::SANCTUM;
              level().markExplored({20, 12}, false);
              return self();
          },
          [&] { EXPECT_EQ(hero->getPosition(), (Position2D<short>{20, 12})); }},
-        {S::SANCTUARY, 10, [&] { tile(20, 12).foreground = SANCTUM; return self(); },
+        {S::SANCTUARY, 10, [&] { tile(20, 12).foreground = fg::SANCTUM; return self(); },
          [&] {
              EXPECT_EQ(hero->getPosition(), (Position2D<short>{10, 10})) << "an unexplored sanctum is not known";
              EXPECT_TRUE(logged(tr("[CHARACTER_FAILS_SPELL]")));
@@ -258,10 +257,10 @@ TEST_F(WhiteSchool, ExorcismKillsOnlyUndeadEnemiesInItsRange) {
 }
 
 TEST_F(WhiteSchool, ExorcismCountsStepsAcrossTheEdgeOfAWrappingLevel) {
-    auto made = std::make_unique<Level>(2, 0, SIZE, 1);
+    auto made = std::make_unique<Level>(2, vorrak::dungeon::MAZEHOLD, SIZE, 1);
     made->setWrapping(true);
     for (short x = 0; x < SIZE; ++x)
-        for (short y = 0; y < SIZE; ++y) made->getTileXY(x, y) = Tile(FLOOR, 0);
+        for (short y = 0; y < SIZE; ++y) made->getTileXY(x, y) = Tile(FLOOR, fg::EMPTY);
     Level& ring = *made;
     uint16_t const id = game().addLevel(std::move(made));
     hero->setPosition({1, 5}, id);

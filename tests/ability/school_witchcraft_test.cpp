@@ -92,7 +92,7 @@ TEST_F(WitchcraftSchool, EverySpellChangesWhatItShould) {
              EXPECT_EQ(foe->getSpellEffectDuration(S::STATUS_CHARMED), 32768);
          }},
         {S::OPEN_LOCK, [&] { tile(EAST).foreground = fg::CLOSED_DOOR; return EAST; },
-         [&] { EXPECT_EQ(tile(EAST).foreground, 41); }},
+         [&] { EXPECT_EQ(tile(EAST).foreground, fg::OPEN_DOOR); }},
         {S::SUMMON_TIGER, [&] { return SOUTH; },
          [&] {
              auto tiger = summoned(SummonType::TIGER);
@@ -121,7 +121,7 @@ TEST_F(WitchcraftSchool, EverySpellChangesWhatItShould) {
         {S::DRAGONSHAPE, [&] { return HOME; },
          [&] {
              EXPECT_TRUE(summoned(SummonType::DRAGON));
-             EXPECT_EQ(hero->findItemById(30)->getCount(), 19) << "the crystal is used up";
+             EXPECT_EQ(hero->findItemById(ItemKind::CRYSTAL_BLUE)->getCount(), 19) << "the crystal is used up";
          }},
     };
     ASSERT_EQ(rows.size(), 15u);

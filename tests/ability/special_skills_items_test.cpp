@@ -20,14 +20,13 @@
 #include "world/tile_world.h"
 
 namespace bg = vorrak::level::tiles::bg;
+namespace fg = vorrak::level::tiles::fg;
 
 namespace {
 
 using vorrak::ability::SpellID;
 using vorrak::ability::SpellProfile;
 using vorrak::Creatures::MonsterID;
-
-constexpr uint8_t WEB = 55, SHAFT = 56, PRAYER_STATUE = 143, MAGIC_DOOR = 49, MAGIC_DOOR_OPEN = 50;
 
 class SkillCraftGame : public vorrak::testing::AbilityGame {
 public:
@@ -147,8 +146,16 @@ TEST_F(ItemSkill, TheDrinkFollowsTheFoodAndTheArrowsFollowTheGem) {
         ItemID from, to;
     };
     // Bread and honey give beer; the fruits give schnapps, cider or wine.
-    for (Pair const p : {Pair{9, 24}, Pair{10, 27}, Pair{13, 26}, Pair{16, 26}, Pair{17, 27}, Pair{18, 25},
-                         Pair{20, 27}, Pair{22, 26}, Pair{28, 24}, Pair{29, 25}}) {
+    for (Pair const p : {Pair{ItemKind::FOOD_BREAD, ItemKind::FOOD_BEER},
+                         Pair{ItemKind::FOOD_APRICOT, ItemKind::FOOD_SCHNAPPS},
+                         Pair{ItemKind::FOOD_MAGIC_APPLE, ItemKind::FOOD_CIDER},
+                         Pair{ItemKind::FOOD_PEAR, ItemKind::FOOD_CIDER},
+                         Pair{ItemKind::FOOD_PINEAPPLE, ItemKind::FOOD_SCHNAPPS},
+                         Pair{ItemKind::FOOD_CHERRY, ItemKind::FOOD_WINE},
+                         Pair{ItemKind::FOOD_ORANGE, ItemKind::FOOD_SCHNAPPS},
+                         Pair{ItemKind::FOOD_APPLE, ItemKind::FOOD_CIDER},
+                         Pair{ItemKind::FOOD_HONEY, ItemKind::FOOD_BEER},
+                         Pair{ItemKind::FOOD_GRAPES, ItemKind::FOOD_WINE}}) {
         SCOPED_TRACE(p.from);
         auto food = carry(p.from);
         use(SpellID::BREWERY, hero->getPosition(), food);
@@ -157,14 +164,24 @@ TEST_F(ItemSkill, TheDrinkFollowsTheFoodAndTheArrowsFollowTheGem) {
         hero->getInventory().removeItem(hero->findItemById(p.to));
     }
     // Each gem gives thirty arrows of its colour; a gem of no colour piercing ones.
-    for (Pair const p : {Pair{31, 163}, Pair{38, 163}, Pair{40, 163}, Pair{32, 162}, Pair{37, 162}, Pair{41, 162},
-                         Pair{35, 161}, Pair{39, 161}, Pair{42, 161}, Pair{33, 159}, Pair{34, 159}, Pair{36, 159}}) {
+    for (Pair const p : {Pair{ItemKind::GEM_AMBER, ItemKind::AMMO_ARROW_FLAME},
+                         Pair{ItemKind::GEM_RUBY, ItemKind::AMMO_ARROW_FLAME},
+                         Pair{ItemKind::GEM_TIGEREYE, ItemKind::AMMO_ARROW_FLAME},
+                         Pair{ItemKind::GEM_DIAMOND, ItemKind::AMMO_ARROW_SHOCK},
+                         Pair{ItemKind::GEM_OPAL, ItemKind::AMMO_ARROW_SHOCK},
+                         Pair{ItemKind::GEM_TOPAZ, ItemKind::AMMO_ARROW_SHOCK},
+                         Pair{ItemKind::GEM_MOONSTONE, ItemKind::AMMO_ARROW_FROST},
+                         Pair{ItemKind::GEM_SAPPHIRE, ItemKind::AMMO_ARROW_FROST},
+                         Pair{ItemKind::GEM_TURQUOISE, ItemKind::AMMO_ARROW_FROST},
+                         Pair{ItemKind::GEM_EMERALD, ItemKind::AMMO_ARROW_POISON},
+                         Pair{ItemKind::GEM_JADE, ItemKind::AMMO_ARROW_POISON},
+                         Pair{ItemKind::GEM_ONYX, ItemKind::AMMO_ARROW_POISON}}) {
         SCOPED_TRACE(p.from);
         use(SpellID::FLETCHING, hero->getPosition(), carry(p.from));
         EXPECT_EQ(held(p.to), 30);
         hero->getInventory().removeItem(hero->findItemById(p.to));
     }
-    EXPECT_EQ(vorrak::ability::fletchingArrowsFor(30), 160);
+    EXPECT_EQ(vorrak::ability::fletchingArrowsFor(ItemKind::CRYSTAL_BLUE), ItemKind::AMMO_ARROW_PIERCING);
 }
 
 TEST_F(ItemSkill, ThaumaturgyOffersMoreStavesToHigherScores) {
@@ -225,7 +242,7 @@ TEST_F(ItemSkill, TheStatueTakesOneOfferingFromEachHeroWorthWhatTheDepthAsks) {
         SetUp();
         for (TraitID::Enum trait : row.traits) hero->addTrait(trait);
         setLuck(row.luck);
-        tileAt(hero->getPosition()) = Tile(16, PRAYER_STATUE);
+        tileAt(hero->getPosition()) = Tile(bg::FLOOR_DIRT, fg::PRAYER_BASE);
         int const heroLevel = hero->getLevel();
         EXPECT_TRUE(use(SpellID::SACRFICIAL_PRAYER, hero->getPosition(), carry(row.offering)));
         EXPECT_EQ(held(row.offering), 0) << "the offering is gone either way";
@@ -237,12 +254,12 @@ TEST_F(ItemSkill, TheStatueTakesOneOfferingFromEachHeroWorthWhatTheDepthAsks) {
 
     // Once accepted, the statue refuses this hero quietly; away from it nothing happens.
     SetUp();
-    tileAt(hero->getPosition()) = Tile(16, PRAYER_STATUE, 0, 1);
+    tileAt(hero->getPosition()) = Tile(bg::FLOOR_DIRT, fg::PRAYER_BASE, 0, 1);
     auto const bread = carry(ItemKind::FOOD_BREAD);
     EXPECT_FALSE(use(SpellID::SACRFICIAL_PRAYER, hero->getPosition(), bread));
-    tileAt(hero->getPosition()) = Tile(16, 0);
+    tileAt(hero->getPosition()) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
     EXPECT_FALSE(use(SpellID::SACRFICIAL_PRAYER, hero->getPosition(), bread));
-    EXPECT_EQ(held(9), 1);
+    EXPECT_EQ(held(ItemKind::FOOD_BREAD), 1);
     EXPECT_TRUE(shown.messages.empty());
 }
 
@@ -273,7 +290,7 @@ TEST_F(ItemSkill, UsingThePrayerStatueOffersWhatMayBeSacrificed) {
     carry(ItemKind::FOOD_MAGIC_APPLE);  // the magic apple is SPECIAL: never offered
     auto const bread = carry(ItemKind::FOOD_BREAD);
     Position2D<short> const at = hero->getPosition();
-    tileAt(at) = Tile(16, PRAYER_STATUE);
+    tileAt(at) = Tile(bg::FLOOR_DIRT, fg::PRAYER_BASE);
     setLuck(0);
     int const heroLevel = hero->getLevel();
     tileAt(at).activateTile(*hero, at, true);
@@ -282,7 +299,7 @@ TEST_F(ItemSkill, UsingThePrayerStatueOffersWhatMayBeSacrificed) {
     ASSERT_EQ(screens.offered.size(), 1u);
     EXPECT_EQ(screens.offered.front(), bread);
     EXPECT_EQ(hero->getLevel(), heroLevel + 1);
-    EXPECT_EQ(held(9), 0);
+    EXPECT_EQ(held(ItemKind::FOOD_BREAD), 0);
     EXPECT_EQ(tileAt(at).data1 & 1, 1);
 
     screens.offered.clear();
@@ -323,9 +340,9 @@ TEST_F(ItemSkill, RepairCostsAGoldPieceForEveryFiveMissingPointsAndOneMore) {
 
 TEST_F(TileSkill, StrongLocksOpenAndOtherTilesAreRefused) {
     Position2D<short> const door = besideHero(1);
-    tileAt(door) = Tile(16, MAGIC_DOOR);
+    tileAt(door) = Tile(bg::FLOOR_DIRT, fg::MAGIC_DOOR_CLOSED);
     EXPECT_TRUE(use(SpellID::GREATER_OPEN_LOCK, door));
-    EXPECT_EQ(tileAt(door).foreground, MAGIC_DOOR_OPEN);
+    EXPECT_EQ(tileAt(door).foreground, fg::MAGIC_DOOR_OPEN);
     EXPECT_EQ(sounds(SOUND_LOCK_PICK), 1u);
 
     shown.clear();
@@ -343,14 +360,14 @@ TEST_F(TileSkill, FishingNeedsWaterAndLuckDecidesTheCatch) {
     // Lucky enough, every cast catches a fish (or, rarely, boots).
     setLuck(5);
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(use(SpellID::FISHING, pond));
-    EXPECT_EQ(held(14) + held(177), 10);
+    EXPECT_EQ(held(ItemKind::FOOD_FISH) + held(ItemKind::BOOTS_LEATHER), 10);
     EXPECT_TRUE(logged("[FISHING_CATCH]"));
     // Without luck most casts bring nothing up, yet each takes the turn.
     setLuck(0);
     shown.clear();
-    int const before = held(14) + held(177);
+    int const before = held(ItemKind::FOOD_FISH) + held(ItemKind::BOOTS_LEATHER);
     for (int i = 0; i < 40; ++i) EXPECT_TRUE(use(SpellID::FISHING, pond));
-    int const caught = held(14) + held(177) - before;
+    int const caught = held(ItemKind::FOOD_FISH) + held(ItemKind::BOOTS_LEATHER) - before;
     EXPECT_GT(caught, 0);
     EXPECT_LT(caught, 20);
     EXPECT_TRUE(logged("[FISHING_NOTHING]"));
@@ -360,23 +377,23 @@ TEST_F(TileSkill, ATorchBurnsTheWholeConnectedWebAndTheFoesInIt) {
     // Five webs in a row from the hero's side, and one web not touching them.
     std::vector<Position2D<short>> webs;
     for (int i = 1; i <= 5; ++i) webs.push_back(besideHero(i));
-    for (auto const& p : webs) tileAt(p).foreground = WEB;
+    for (auto const& p : webs) tileAt(p).foreground = fg::WEB;
     Position2D<short> const apart{hero->getX(), short(hero->getY() + 2)};
-    tileAt(apart).foreground = WEB;
+    tileAt(apart).foreground = fg::WEB;
     auto const foe = place(MonsterID::KOBOLD, webs[3]);
     ASSERT_TRUE(foe);
     int const foeHealth = foe->getHitPoints();
 
     EXPECT_FALSE(use(SpellID::BURN_SPIDERWEBS, webs[0])) << "no torch in hand";
     EXPECT_TRUE(logged("[SPELL_MISSING_VALID_ITEM]"));
-    EXPECT_EQ(tileAt(webs[0]).foreground, WEB);
+    EXPECT_EQ(tileAt(webs[0]).foreground, fg::WEB);
 
     auto const torch = equipTorch();
     int const torchLife = torch->getDurability();
     shown.clear();
     EXPECT_TRUE(use(SpellID::BURN_SPIDERWEBS, webs[0]));
-    for (auto const& p : webs) EXPECT_EQ(tileAt(p).foreground, 0);
-    EXPECT_EQ(tileAt(apart).foreground, WEB) << "a web that does not touch stays";
+    for (auto const& p : webs) EXPECT_EQ(tileAt(p).foreground, fg::EMPTY);
+    EXPECT_EQ(tileAt(apart).foreground, fg::WEB) << "a web that does not touch stays";
     EXPECT_EQ(sounds(SOUND_FLAME), 5u);
     EXPECT_EQ(shown.pauses.size(), 5u);
     EXPECT_EQ(torch->getDurability(), torchLife - 5) << "the torch pays once";
@@ -387,11 +404,11 @@ TEST_F(TileSkill, AWebAcrossTheBorderOfAWrappingLevelBurnsOnce) {
     level->setWrapping(true);
     short const y = hero->getY(), last = short(level->getSize() - 1);
     hero->setPosition({1, y}, hero->getLevelId());
-    tileAt({1, y}) = Tile(16, 0);
-    for (short x : {short(0), last, short(last - 1)}) tileAt({x, y}) = Tile(16, WEB);
+    tileAt({1, y}) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
+    for (short x : {short(0), last, short(last - 1)}) tileAt({x, y}) = Tile(bg::FLOOR_DIRT, fg::WEB);
     equipTorch();
     EXPECT_TRUE(use(SpellID::BURN_SPIDERWEBS, {0, y}));
-    for (short x : {short(0), last, short(last - 1)}) EXPECT_EQ(tileAt({x, y}).foreground, 0);
+    for (short x : {short(0), last, short(last - 1)}) EXPECT_EQ(tileAt({x, y}).foreground, fg::EMPTY);
     EXPECT_EQ(sounds(SOUND_FLAME), 3u) << "each web burns once";
 }
 
@@ -422,8 +439,8 @@ TEST_F(ShapeAndShaftSkill, BatShapeAndClimbingChangeWhereTheHeroIs) {
     EXPECT_FALSE(use(SpellID::CLIMB, hero->getPosition()));
     EXPECT_EQ(sounds(SOUND_ERROR), 1u);
     uint16_t const from = hero->getLevelId();
-    tileAt(hero->getPosition()).foreground = SHAFT;
-    tileAt(level->getExit()) = Tile(16, 23);  // stairs down, not yet linked (the arena may have cleared them)
+    tileAt(hero->getPosition()).foreground = fg::SHAFT;
+    tileAt(level->getExit()) = Tile(bg::FLOOR_DIRT, fg::STAIRS_DOWN);  // stairs down, not yet linked (the arena may have cleared them)
     EXPECT_TRUE(use(SpellID::CLIMB, hero->getPosition()));
     EXPECT_NE(hero->getLevelId(), from);
     EXPECT_TRUE(logged("[CHARACTER_USES_SHAFT]"));

@@ -95,7 +95,7 @@ TEST_F(SpecialSkills, EachSkillChangesWhatItShould) {
              t.hero->getInventory().addItem(lamp);
          },
          [](SpecialSkills& t) {
-             auto lamp = t.hero->findItemById(3);
+             auto lamp = t.hero->findItemById(ItemKind::LIGHT_LAMP);
              ASSERT_TRUE(lamp);
              EXPECT_EQ(lamp->getDurability(), lamp->getProperty(ItemProperty::MAX_DURABILITY));
          }},

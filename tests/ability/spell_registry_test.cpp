@@ -273,11 +273,11 @@ TEST_F(SpellRegistryTest, LoadsEveryIdWithoutAnError) {
         if (!line.text.starts_with("File does not exist")) {
             EXPECT_NE(line.level, LogLevel::WARNING) << line.text;
         }
-        announced |= line.level == LogLevel::INFO && line.text == "Loading 359 spells and abilities";
+        announced |= line.level == LogLevel::INFO && line.text == "Loading " + std::to_string(SpellID::COUNT) + " spells and abilities";
     }
     EXPECT_TRUE(announced);
-    EXPECT_EQ(SpellProfile::spellProfiles.size(), 359u);
-    EXPECT_EQ(SpellProfile::getSpellProfile(static_cast<SpellID::Enum>(359)), nullptr);
+    EXPECT_EQ(SpellProfile::spellProfiles.size(), size_t(SpellID::COUNT));
+    EXPECT_EQ(SpellProfile::getSpellProfile(static_cast<SpellID::Enum>(SpellID::COUNT)), nullptr);
 }
 
 TEST_F(SpellRegistryTest, EveryProfileIsConsistentWithItsId) {

@@ -61,8 +61,8 @@ protected:
         tile(10, 13).foreground = fg::SANCTUM;   // sanctum
         tile(10, 14).foreground = fg::PENTAGRAM;   // pentagram
         tile(10, 15).foreground = fg::WATERDROPS;   // puddle
-        tile(11, 10).background = SEA;
-        tile(12, 10).background = SEA;
+        tile(11, 10).background = bg::SEA;
+        tile(12, 10).background = bg::SEA;
     }
     static constexpr Position2D<short> tiles[] = {{8, 8},   {10, 16}, {10, 12}, {10, 13}, {10, 14},
                                                   {10, 15}, {11, 10}, {12, 10}, {9, 10}};

@@ -152,7 +152,7 @@ TEST_F(Curses, TheChickenCurseLeavesAMonsterAsItWas) {
     EXPECT_TRUE(chicken->applyToTarget(*hero, 50, monster)) << "it still counts as cast";
     EXPECT_TRUE(monster->isAlive());
     EXPECT_EQ(SaveGame::getCurrent()->getPlayableCharacters().size(), party);
-    EXPECT_TRUE(shown.sounds.empty() || shown.sounds.back() != 144);
+    EXPECT_TRUE(shown.sounds.empty() || shown.sounds.back() != SOUND_CHICKEN);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,9 +22,12 @@
 #include "ability/spell_school.h"
 #include "creatures/monster_id.h"
 #include "creatures/perk_id.h"
+#include "creatures/summon_rows.h"
 #include "creatures/trait_id.h"
 #include "engine/resource_manager.h"
 #include "items/item_definition.h"
+#include "world/rooms.h"
+#include "world/tile_kind_table.h"
 
 namespace fs = std::filesystem;
 
@@ -210,16 +214,26 @@ TEST(AssetFolder, TableCoversEveryFamilyTheGameNames) {
         EXPECT_TRUE(paths.count(path)) << "no picture for the monster row " << path;
     }
     // Counts of the game's tables: spells with their school icons, traits (all
-    // but the players' end marker), perks, tile kinds, summons, heroes, rooms,
-    // and the item kinds with 25 mushroom and 46 potion looks.
+    // but the players' end marker), perks, the tile kinds' pictures (rows may
+    // share one), summons, heroes, rooms, and the item kinds with 25 mushroom
+    // and 46 potion looks.
     struct Family {
         char const* folder;
         int atLeast;
     };
+    auto const tilePictures = [](std::span<vorrak::tiles::TileKindRow const> table) {
+        std::set<std::string> pictures;
+        for (auto const& row : table)
+            if (row.sprite) pictures.insert(row.sprite);
+        return int(pictures.size());
+    };
     for (Family const f : {Family{"spells", vorrak::ability::SpellID::COUNT + vorrak::ability::SpellSchool::COUNT},
-                            Family{"traits", TraitID::COUNT - 1}, Family{"perks", PerkID::COUNT}, Family{"background", 102},
-                            Family{"foreground", 167}, Family{"creatures", 20}, Family{"characters-male", 26},
-                            Family{"rooms", 39}, Family{"slots", 12}, Family{"items", NUMBER_OF_ITEM_KINDS + 25 + 46}})
+                            Family{"traits", TraitID::COUNT - 1}, Family{"perks", PerkID::COUNT},
+                            Family{"background", tilePictures(vorrak::tiles::backgroundTable())},
+                            Family{"foreground", tilePictures(vorrak::tiles::foregroundTable())},
+                            Family{"creatures", vorrak::Creatures::SummonType::COUNT}, Family{"characters-male", 26},
+                            Family{"rooms", vorrak::level::Rooms::RoomType::COUNT}, Family{"slots", 12},
+                            Family{"items", NUMBER_OF_ITEM_KINDS + 25 + 46}})
         EXPECT_GE(perFolder[f.folder], f.atLeast) << f.folder;
     // Spellings the game uses as they are, misspellings included.
     for (char const* path : {"icon.png", "cursor.png", "button.png", "gui/status_invalid.png", "gui/hot-seat4.png",

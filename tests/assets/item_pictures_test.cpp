@@ -19,6 +19,7 @@
 #include "items/appearances.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "support/test_support.h"
 
@@ -89,7 +90,7 @@ TEST_F(ItemPictures, KindsLooksCountsAndIconsReachTheScreen) {
     int x = 0;
     for (uint16_t effect : vorrak::items::potionEffects) {
         if (x + 2 * side > 1024) break;
-        auto potion = std::make_shared<Item>(getItemDefinition(296));
+        auto potion = std::make_shared<Item>(getItemDefinition(ItemKind::POTION));
         potion->setProperty(ItemProperty::EFFECT, int16_t(effect));
         potion->render(*renderer, x, row - side, side, side, white, 255);
         int const plain = lit(x + side - side / 2 - 6, row - side + 4, side / 2, side / 2);
@@ -104,26 +105,26 @@ TEST_F(ItemPictures, KindsLooksCountsAndIconsReachTheScreen) {
         }
         x += side;
     }
-    EXPECT_NE(getPotionAppearance(149), getItemDefinition(296).getTexture());
+    EXPECT_NE(getPotionAppearance(vorrak::ability::SpellID::HASTE), getItemDefinition(ItemKind::POTION).getTexture());
 
     // The mushroom looks, a stack of twelve arrows, and a torch in the backpack and burning.
     x = 0;
     int const low = row + 2 * side;
     for (uint16_t effect : vorrak::items::mushroomEffects) {
-        auto mushroom = std::make_shared<Item>(getItemDefinition(317));
+        auto mushroom = std::make_shared<Item>(getItemDefinition(ItemKind::MUSHROOM));
         mushroom->setProperty(ItemProperty::EFFECT, int16_t(effect));
         EXPECT_NE(mushroom->getTexture(), nullptr);
         mushroom->render(*renderer, x, low, side, side, white, 255);
         EXPECT_GT(lit(x, low, side, side), side * side / 20) << "mushroom " << effect;
         x += side;
     }
-    auto arrows = std::make_shared<Item>(getItemDefinition(158));
+    auto arrows = std::make_shared<Item>(getItemDefinition(ItemKind::AMMO_ARROW_NORMAL));
     arrows->setCount(12);
     arrows->render(*renderer, x + side, low, side, side, white, 255);
-    auto torch = std::make_shared<Item>(getItemDefinition(2));
+    auto torch = std::make_shared<Item>(getItemDefinition(ItemKind::LIGHT_TORCH));
     torch->render(*renderer, x + 3 * side, low, side, side, white, 255);
     torch->drawEquipped(*renderer, x + 4 * side, low, side, side, white, 255);
-    EXPECT_NE(getItemDefinition(2).getEquippedTexture(), getItemDefinition(2).getTexture());
+    EXPECT_NE(getItemDefinition(ItemKind::LIGHT_TORCH).getEquippedTexture(), getItemDefinition(ItemKind::LIGHT_TORCH).getTexture());
     EXPECT_GT(lit(x + 4 * side, low, side, side), side * side / 20);
 
     if (char const* shot = std::getenv("VORRAK_ITEM_SHOT")) {

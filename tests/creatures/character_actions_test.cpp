@@ -458,7 +458,7 @@ TEST_F(ActionTest, ChronoShieldUndoesTheLastTurnsWounds) {
         hero->hitPoints = 25;
         hero->takeTurn();
     }
-    EXPECT_EQ(sounds(65), 0u);
+    EXPECT_EQ(sounds(SOUND_CHAOS), 0u);
 }
 
 TEST_F(ActionTest, LullabyAndDirgeSpareWhatTheyCannotReach) {

@@ -3,8 +3,11 @@
 #include "../graphics/graphics_fixture.h"
 #include "character_fixture.h"
 #include "graphics/texture.h"
+#include "world/dungeon_kind.h"
+#include "world/tile_rules.h"
 
 namespace vorrak::testing {
+namespace bg = vorrak::level::tiles::bg;
 
 namespace {
 
@@ -16,7 +19,7 @@ protected:
         writeImage("graphics/hero.png", 32, 4, [](int x, int) { return Pixel{20 + 25 * (x / 4), 0, 0, 255}; });
         TileKind::initializeTiles();
         auto game = std::make_unique<SaveGame>();
-        game->addLevel(std::make_unique<Level>(1, 0, 20, 1));
+        game->addLevel(std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 20, 1));
         SaveGame::setCurrent(std::move(game));
         hero = std::make_shared<TestCharacter>();
         hero->place({5, 5});
@@ -60,10 +63,10 @@ TEST_F(CharacterDrawingTest, FrameFollowsFacingAndWalkFrame) {
 
 TEST_F(CharacterDrawingTest, HalfSunkInWaterUnlessFloating) {
     Renderer& renderer = makeRenderer(800, 600);
-    uint8_t water = 0;
+    uint8_t water = bg::EMPTY;
     for (auto const& kind : TileKind::backgroundKinds)
         if (kind.getFlags() & TileFlag::WATER) water = kind.getId();
-    ASSERT_NE(water, 0);
+    ASSERT_NE(water, bg::EMPTY);
     SaveGame::getCurrent()->getLevel(1)->getTile({5, 5}).background = water;
     hero->facing = Direction(Direction::DOWN);  // frame 5: red 145
     auto const pixels = draw(renderer, {{16, 8}, {16, 24}});

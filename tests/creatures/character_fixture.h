@@ -18,6 +18,7 @@
 #include "engine/random.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -119,7 +120,7 @@ protected:
         initializeTraits();
         TileKind::initializeTiles();
         auto game = std::make_unique<SaveGame>();
-        game->addLevel(std::make_unique<Level>(1, 0, 20, 1));
+        game->addLevel(std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 20, 1));
         SaveGame::setCurrent(std::move(game));
         hero = std::make_shared<TestCharacter>();
         hero->place({10, 10});

@@ -7,6 +7,7 @@
 #include "../graphics/graphics_fixture.h"
 #include "character_fixture.h"
 #include "graphics/texture.h"
+#include "world/dungeon_kind.h"
 
 namespace vorrak::testing {
 
@@ -23,7 +24,7 @@ protected:
         ResourceManager::cleanUp();
         TileKind::initializeTiles();
         auto game = std::make_unique<SaveGame>();
-        game->addLevel(std::make_unique<Level>(1, 0, 20, 1));
+        game->addLevel(std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 20, 1));
         SaveGame::setCurrent(std::move(game));
     }
     void TearDown() override {

@@ -10,6 +10,7 @@
 #include "creatures/monster_profile.h"
 #include "creatures/running_game_seam.h"
 #include "engine/sound_ids.h"
+#include "items/item_ids.h"
 #include "support/running_game_stand_in.h"
 #include "engine/random.h"
 #include "game/presentation.h"
@@ -20,6 +21,7 @@
 #include "support/test_support.h"
 #include "support/test_creature.h"
 #include "items/item_kinds.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
@@ -60,7 +62,7 @@ protected:
         TileKind::initializeTiles();
         initializeItems();  // drops are made from the item table
         auto save = std::make_unique<SaveGame>();
-        auto made = std::make_unique<Level>(1, 0, 20, 1);
+        auto made = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 20, 1);
         for (int x = 0; x < 20; ++x)
             for (int y = 0; y < 20; ++y) made->getTileXY(x, y).background = bg::FLOOR_DIRT;
         level = made.get();
@@ -353,8 +355,8 @@ TEST_F(onALevel, treasureTablesAndDrops) {
         dropper.setPosition({3, 18}, 1);
         dropper.dropTreasure();
     }
-    EXPECT_EQ(level->getTileXY(3, 18).foreground, 53);
-    for (auto const& item : level->getItemsAt({3, 18})) EXPECT_EQ(item->getId(), 282);
+    EXPECT_EQ(level->getTileXY(3, 18).foreground, fg::BOULDER);
+    for (auto const& item : level->getItemsAt({3, 18})) EXPECT_EQ(item->getId(), ItemKind::COINS_SMALL);
     EXPECT_FALSE(level->getItemsAt({3, 18}).empty());
 }
 

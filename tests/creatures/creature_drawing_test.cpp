@@ -10,6 +10,7 @@
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "support/test_creature.h"
+#include "world/dungeon_kind.h"
 #include "world/headless_view.h"
 #include "world/level.h"
 #include "world/tile_rules.h"
@@ -146,7 +147,7 @@ TEST_F(drawing, effectIconsFillAGridRowByRow) {
 TEST(walking, stepsAnimateInViewAndAnUnreachableTargetIsReachedAtOnce) {
     TileKind::initializeTiles();
     auto save = std::make_unique<SaveGame>();
-    auto made = std::make_unique<Level>(1, 0, 12, 1);
+    auto made = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 12, 1);
     for (int x = 0; x < 12; ++x)
         for (int y = 0; y < 12; ++y) made->getTileXY(x, y).background = (x == 0 || y == 0 || x == 11 || y == 11) ? 69 : 16;
     Level* level = made.get();
@@ -184,7 +185,7 @@ TEST(walking, framesReadDrawPositionsAndEffectsWhileTheGameChangesThem) {
     vorrak::setPresentation(&pacing);
     TileKind::initializeTiles();
     auto save = std::make_unique<SaveGame>();
-    auto made = std::make_unique<Level>(1, 0, 12, 1);
+    auto made = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 12, 1);
     for (int x = 0; x < 12; ++x)
         for (int y = 0; y < 12; ++y) made->getTileXY(x, y).background = bg::FLOOR_DIRT;
     save->addLevel(std::move(made));

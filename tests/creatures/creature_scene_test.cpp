@@ -17,13 +17,17 @@
 #include "graphics/view_fakes.h"
 #include "support/test_creature.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 using vorrak::ability::SpellID;
 using vorrak::graphics::Colour;
 using vorrak::testing::TestCreature;
 namespace fs = std::filesystem;
+namespace bg = vorrak::level::tiles::bg;
+namespace fg = vorrak::level::tiles::fg;
 
 namespace {
 
@@ -78,11 +82,11 @@ TEST_P(scene, heroesAndHurtMonstersInALitRoom) {
     vorrak::ScopedQuietPresentation shown;
     vorrak::testing::FakeGame game;
 
-    Level level(1, 0, 24, 1);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 24, 1);
     for (int x = 0; x < 24; ++x)
         for (int y = 0; y < 24; ++y) {
             bool const wall = x == 0 || y == 0 || x == 23 || y == 23 || (x == 8 && y > 3 && y < 9);
-            level.getTileXY(x, y) = Tile(wall ? 69 : 16, 0);
+            level.getTileXY(x, y) = Tile(wall ? bg::BRICKWALL : bg::FLOOR_DIRT, fg::EMPTY);
         }
     level.getAmbientLight() = Colour(60, 60, 70);
 

@@ -6,6 +6,7 @@
 #include "game/save_game.h"
 #include "support/record_support.h"
 #include "support/test_creature.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
@@ -92,7 +93,7 @@ protected:
     void SetUp() override {
         TileKind::initializeTiles();
         auto game = std::make_unique<SaveGame>();
-        auto level = std::make_unique<Level>(1, 0, 20, 1);
+        auto level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 20, 1);
         for (int x = 0; x < 20; ++x)
             for (int y = 0; y < 20; ++y) level->getTileXY(x, y).background = bg::FLOOR_DIRT;  // floor
         levelPtr = level.get();

@@ -431,7 +431,7 @@ TEST_F(MeleeTest, SunderingMonstersWearTheHerosGear) {
     });
     ASSERT_NE(sunder, shown.messages.end());
     EXPECT_EQ(sunder->text, traitDefinitions[TraitID::MONSTER_SUNDER_WEAPON].getName() + ": " +
-                                std::to_string(hero->wear[0].second) + " (" + getItemDefinition(46).getName() + ")");
+                                std::to_string(hero->wear[0].second) + " (" + getItemDefinition(ItemKind::WEAPON_DAGGER).getName() + ")");
 
     // Without a weapon nothing is sundered.
     hero->equipment.clear();

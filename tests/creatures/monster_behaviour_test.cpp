@@ -29,7 +29,6 @@ namespace CreatureType = vorrak::Creatures::CreatureType;
 namespace {
 
 constexpr MonsterID::Enum SUBJECT = MonsterID::KOBOLD;
-constexpr uint8_t WALL = 69;
 
 class behaviour : public ::testing::Test {
 protected:
@@ -120,7 +119,7 @@ TEST_F(behaviour, sightEndsAtWallsButNotAtSkippedCreatures) {
     EXPECT_TRUE(acted(*m)) << "the spirit walker hides nobody";
 
     m->removeSpellEffect(SpellID::STATUS_REVEALED);
-    level->getTileXY(12, 10).background = WALL;
+    level->getTileXY(12, 10).background = bg::BRICKWALL;
     m->scanForTarget();
     EXPECT_FALSE(acted(*m));
 }
@@ -242,7 +241,7 @@ TEST_F(behaviour, friendlyCandidates) {
     auto m = watcher();
     auto ally = level->spawnMonster(10, 14, MonsterID::GOBLINPEON, false);
     auto walledOff = level->spawnMonster(14, 10, MonsterID::GOBLINPEON, false);
-    level->getTileXY(12, 10).background = WALL;
+    level->getTileXY(12, 10).background = bg::BRICKWALL;
     auto h = hero(10, 7);
     EXPECT_TRUE(m->isUnsuitableFriendlyTarget(*h, SpellID::HEAL_WOUNDS)) << "the other side";
     EXPECT_TRUE(m->isUnsuitableFriendlyTarget(*walledOff, SpellID::MAGE_ARMOUR)) << "no straight path";
@@ -283,7 +282,7 @@ TEST_F(behaviour, summoningNeedsSightBeyondItsOwnTile) {
 
 TEST_F(behaviour, confusedInADeadEndStaysAndSometimesLosesItsTurn) {
     auto m = watcher();
-    for (auto [x, y] : {std::pair{9, 10}, {11, 10}, {10, 9}, {10, 11}}) level->getTileXY(x, y).background = WALL;
+    for (auto [x, y] : {std::pair{9, 10}, {11, 10}, {10, 9}, {10, 11}}) level->getTileXY(x, y).background = bg::BRICKWALL;
     m->addSpellEffect(SpellID::CONFUSION, 32767, false, {});
     for (int i = 0; i < 100; ++i) m->takeTurn();
     EXPECT_EQ(m->getPosition(), (Position2D<short>{10, 10}));

@@ -19,13 +19,17 @@
 #include "graphics/view_fakes.h"
 #include "support/test_creature.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
+#include "world/tile_rules.h"
 
 using vorrak::Creatures::Monster;
 using vorrak::Creatures::MonsterID;
 using vorrak::graphics::Colour;
 namespace fs = std::filesystem;
+namespace bg = vorrak::level::tiles::bg;
+namespace fg = vorrak::level::tiles::fg;
 
 namespace {
 
@@ -86,7 +90,7 @@ TEST_P(monsterScene, standingRisingSunkAndFlying) {
     vorrak::testing::FakeGame view;
 
     auto game = std::make_unique<SaveGame>();
-    auto made = std::make_unique<Level>(1, 0, 24, 1);
+    auto made = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 24, 1);
     Level& level = *made;
     game->addLevel(std::move(made));
     SaveGame::setCurrent(std::move(game));
@@ -95,10 +99,10 @@ TEST_P(monsterScene, standingRisingSunkAndFlying) {
     for (int x = 0; x < 24; ++x) {
         for (int y = 0; y < 24; ++y) {
             bool const wall = x == 0 || y == 0 || x == 23 || y == 23;
-            uint8_t ground = 16;
-            if (y == 13 && x >= 12) ground = 5;  // sea
-            if (y == 13 && x < 12) ground = 98;  // lava
-            level.getTileXY(x, y) = Tile(wall ? 69 : ground, 0);
+            uint8_t ground = bg::FLOOR_DIRT;
+            if (y == 13 && x >= 12) ground = bg::SEA;
+            if (y == 13 && x < 12) ground = bg::LAVA_1;
+            level.getTileXY(x, y) = Tile(wall ? bg::BRICKWALL : ground, fg::EMPTY);
         }
     }
     level.getAmbientLight() = Colour(255, 255, 255);

@@ -18,6 +18,7 @@
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
 #include "engine/random.h"
+#include "engine/sound_ids.h"
 #include "graphics/texture.h"
 #include "support/record_support.h"
 #include "support/test_support.h"
@@ -290,22 +291,22 @@ TEST_F(MonsterTable, RowsGivenInFullReadBackExactly) {
     };
     using enum SpellID::Enum;
     Row const rows[] = {
-        {"ELDERORCTHIEF", 132, {0, 0, 0, 0, 0}, {17, 2, 35, 20, 15, 0, 0}, "STEALTHY THIEVERY MONSTER_AMBUSH", {PICK_POCKETS}},
-        {"GHOST", 119, {25, 0, 100, 0, 100}, {17, 0, 25, 20, 25, 0, 0}, "MONSTER_CRITICAL_IMMUNE MONSTER_INVULNERABLE", {}},
-        {"TROLL", 132, {0, 0, 0, 0, 100}, {84, 4, 50, 45, 20, 20, 0}, "MONSTER_DROP_MUNDANE_TREASURE MONSTER_REGENERATION", {ROCK_THROW}},
-        {"KRAKEN", 137, {50, 0, 0, 0, 0}, {126, 5, 60, 80, 40, 0, 0}, "", {}},
-        {"CHERUB", 109, {75, 100, 0, 0, 100}, {551, 25, 135, 205, 125, 50, 0},
+        {"ELDERORCTHIEF", SOUND_ORC, {0, 0, 0, 0, 0}, {17, 2, 35, 20, 15, 0, 0}, "STEALTHY THIEVERY MONSTER_AMBUSH", {PICK_POCKETS}},
+        {"GHOST", SOUND_GHOST, {25, 0, 100, 0, 100}, {17, 0, 25, 20, 25, 0, 0}, "MONSTER_CRITICAL_IMMUNE MONSTER_INVULNERABLE", {}},
+        {"TROLL", SOUND_ORC, {0, 0, 0, 0, 100}, {84, 4, 50, 45, 20, 20, 0}, "MONSTER_DROP_MUNDANE_TREASURE MONSTER_REGENERATION", {ROCK_THROW}},
+        {"KRAKEN", SOUND_SEA_MONSTER, {50, 0, 0, 0, 0}, {126, 5, 60, 80, 40, 0, 0}, "", {}},
+        {"CHERUB", SOUND_BEHEMOTH, {75, 100, 0, 0, 100}, {551, 25, 135, 205, 125, 50, 0},
          "MONSTER_CRITICAL_IMMUNE MONSTER_DROP_UNCOMMON_TREASURE MONSTER_FLYING MONSTER_INVULNERABLE MONSTER_PETRIFY MONSTER_LEADER",
          {FROST_BREATH, THUNDERBOLT, POISON_BREATH, FIRE_BREATH, PETRIFY}},
-        {"GOBLINPEON", 120, {0, 0, 0, 0, 0}, {2, 0, 10, 5, 5, 0, 0}, "", {}},
+        {"GOBLINPEON", SOUND_GOBLINOID, {0, 0, 0, 0, 0}, {2, 0, 10, 5, 5, 0, 0}, "", {}},
         {"SPIDERQUEEN", std::nullopt, {0, -100, 100, 0, 0}, {159, 15, 80, 115, 45, 0, 0},
          "MONSTER_CRITICAL_IMMUNE MONSTER_POISONOUS MONSTER_UNIQUE MONSTER_LEADER", {}},
-        {"SKELETON_ARCHER", 139, {0, 0, 100, 0, 0}, {2, 0, 15, 10, 5, 15, 0}, "ARCHERY MONSTER_BONELURKER", {SHOOT_ARROW}},
-        {"ARCHMAGE", 131, {0, 0, -25, 0, 0}, {167, 3, 60, 80, 35, 40, 0}, "MONSTER_DROP_UNCOMMON_TREASURE",
+        {"SKELETON_ARCHER", SOUND_SKELETON, {0, 0, 100, 0, 0}, {2, 0, 15, 10, 5, 15, 0}, "ARCHERY MONSTER_BONELURKER", {SHOOT_ARROW}},
+        {"ARCHMAGE", SOUND_MOHAHA, {0, 0, -25, 0, 0}, {167, 3, 60, 80, 35, 40, 0}, "MONSTER_DROP_UNCOMMON_TREASURE",
          {SPARK, CURSE, PILFERING_HAND, DRAIN_MANA, DRAIN_LIFE, FROST_BOLT, TELEPORT_TARGET_BACK_TO_ENTRANCE, DISPEL,
           FIRELANCE, SUMMON_MONSTER, THUNDERBOLT, COSMIC_BLAST, ILLUSION, ARCANE_BOLT, COUNTERSPELL, BLIND, FEAR, MAGE_ARMOUR}},
-        {"MEDUSA", 141, {0, 0, 100, 0, 0}, {50, 6, 30, 25, 30, 30, 0}, "MONSTER_PETRIFY MONSTER_POISONOUS", {PETRIFY}},
-        {"LORD_OF_FIRE", 132, {0, 100, 0, 0, -100}, {159, 15, 80, 115, 45, 25, 0},
+        {"MEDUSA", SOUND_SNAKE, {0, 0, 100, 0, 0}, {50, 6, 30, 25, 30, 30, 0}, "MONSTER_PETRIFY MONSTER_POISONOUS", {PETRIFY}},
+        {"LORD_OF_FIRE", SOUND_ORC, {0, 100, 0, 0, -100}, {159, 15, 80, 115, 45, 25, 0},
          "MONSTER_CRITICAL_IMMUNE MONSTER_UNIQUE MONSTER_LEADER", {FIRELANCE, SPARK}},
     };
     for (Row const& row : rows) {
@@ -424,9 +425,9 @@ TEST_F(MonsterTable, SoundsAreTheMonsterVoices) {
         used.insert(*sound);
         EXPECT_NE(getSoundFileName(*sound), nullptr) << monsterIDNames[id];
     }
-    std::set<int> voices{72, 103};
-    for (int s = 108; s <= 145; ++s)
-        if (s != 124 && s != 144) voices.insert(s);
+    std::set<int> voices{SOUND_EARTH, SOUND_METAL};
+    for (int s = SOUND_BEAST; s <= SOUND_WITCH; ++s)
+        if (s != SOUND_GROWL && s != SOUND_CHICKEN) voices.insert(s);
     EXPECT_EQ(used, voices);
 }
 
@@ -640,16 +641,16 @@ TEST_F(MonsterTable, AbilityUseChanceCountsAbilities) {
 class RandomMonster : public MonsterTable {
 protected:
     void TearDown() override { reload(); }
-    // Fills list 0 with monsters of the given names (their table levels).
+    // Fills the land list with monsters of the given names (their table levels).
     static void useList(std::string const& names) {
-        RandomMonsterLists[0].clear();
+        RandomMonsterLists[MonsterList::LAND].clear();
         std::istringstream in(names);
-        for (std::string name; in >> name;) RandomMonsterLists[0].push_back(idOf(name));
+        for (std::string name; in >> name;) RandomMonsterLists[MonsterList::LAND].push_back(idOf(name));
     }
     static std::set<std::string> picks(uint8_t minLevel, uint8_t maxLevel, int draws = 300) {
         std::set<std::string> seen;
         for (int i = 0; i < draws; ++i) {
-            auto id = randomMonsterId(minLevel, maxLevel, 0);
+            auto id = randomMonsterId(minLevel, maxLevel, MonsterList::LAND);
             if (id) seen.insert(std::string(monsterIDNames[*id]));
         }
         return seen;
@@ -671,9 +672,9 @@ TEST_F(RandomMonster, FallsBackToTheStrongestBelowTheRangeWithoutDrawing) {
     useList("GOBLINPEON DANCINGBONES GIANTSNAIL KINGRAT");  // levels 1, 2, 3, 10
     LogCapture log;
     auto const before = globalRandom.state();
-    EXPECT_EQ(randomMonsterId(8, 9, 0), MonsterID::GIANTSNAIL);
+    EXPECT_EQ(randomMonsterId(8, 9, MonsterList::LAND), MonsterID::GIANTSNAIL);
     // The only entry at or below the maximum is the first one.
-    EXPECT_EQ(randomMonsterId(1, 1, 0), MonsterID::GOBLINPEON);
+    EXPECT_EQ(randomMonsterId(1, 1, MonsterList::LAND), MonsterID::GOBLINPEON);
     EXPECT_EQ(globalRandom.state(), before);
     EXPECT_TRUE(log.lines().empty());
 }
@@ -681,11 +682,11 @@ TEST_F(RandomMonster, FallsBackToTheStrongestBelowTheRangeWithoutDrawing) {
 TEST_F(RandomMonster, RefusesAReversedRangeAndAnEmptyOne) {
     useList("DANCINGBONES ZOMBIE");  // levels 2, 4
     LogCapture log;
-    EXPECT_EQ(randomMonsterId(1, 0, 0), std::nullopt);
+    EXPECT_EQ(randomMonsterId(1, 0, MonsterList::LAND), std::nullopt);
     EXPECT_EQ(log.texts(LogLevel::ERROR), std::vector<std::string>{"Random monster min level cannot be > max level! (1>0)"});
-    EXPECT_EQ(randomMonsterId(1, 1, 0), std::nullopt);
-    RandomMonsterLists[0].clear();
-    EXPECT_EQ(randomMonsterId(1, 50, 0), std::nullopt);
+    EXPECT_EQ(randomMonsterId(1, 1, MonsterList::LAND), std::nullopt);
+    RandomMonsterLists[MonsterList::LAND].clear();
+    EXPECT_EQ(randomMonsterId(1, 50, MonsterList::LAND), std::nullopt);
     EXPECT_EQ(log.texts(LogLevel::WARNING), (std::vector<std::string>{"Unable to generate random monster of dungeonLevel 1",
                                                                       "Unable to generate random monster of dungeonLevel 50"}));
 }

@@ -11,6 +11,7 @@
 #include "game/save_game.h"
 #include "gui/tile_description_tooltip.h"
 #include "support/record_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
@@ -39,7 +40,7 @@ protected:
     void SetUp() override {
         saved = monsterProfiles[SUBJECT_KIND];
         auto game = std::make_unique<SaveGame>();
-        auto made = std::make_unique<Level>(1, 0, 10, 1);
+        auto made = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 10, 1);
         for (int x = 0; x < 10; ++x)
             for (int y = 0; y < 10; ++y) made->getTileXY(x, y).background = bg::FLOOR_DIRT;
         level = made.get();
@@ -260,8 +261,8 @@ TEST_F(monster, corruptRecordsAreRefused) {
     };
     std::string const good = monsterRecord(SUBJECT_KIND, 0, 1);
     std::string badSpell = good;
-    badSpell[13] = char(0x67);  // spell 359
-    badSpell[14] = char(0x01);
+    badSpell[13] = char(SpellID::COUNT & 0xff);  // one past the last spell
+    badSpell[14] = char(SpellID::COUNT >> 8);
     Case const cases[] = {
         {"MonsterID past the table", monsterRecord(MonsterID::COUNT, 0, 1)},
         {"MonsterID 65535", monsterRecord(65535, 0, 1)},
@@ -314,11 +315,11 @@ TEST_F(monster, sinksOnlyWhereItNeitherFliesNorWalksOnWater) {
     auto m = make();
     m->setPosition({2, 2}, 1);
     EXPECT_FALSE(m->isSunk());
-    uint8_t water = 0;
+    uint8_t water = bg::EMPTY;
     for (size_t id = 0; id < TileKind::backgroundCount; ++id)
         if (TileKind::backgroundKinds[id].getFlags() & TileFlag::WATER && !(TileKind::backgroundKinds[id].getFlags() & TileFlag::BLOCKS_MOVEMENT))
             water = uint8_t(id);
-    ASSERT_NE(water, 0);
+    ASSERT_NE(water, bg::EMPTY);
     level->getTileXY(2, 2).background = water;
     EXPECT_TRUE(m->isSunk());
     m->addSpellEffect(SpellID::WALK_ON_WATER, 3, false, {});

@@ -8,6 +8,7 @@
 #include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "support/record_support.h"
+#include "world/dungeon_kind.h"
 
 namespace vorrak::testing {
 using vorrak::Creatures::PlayableCharacter;
@@ -23,9 +24,9 @@ std::string handWrittenRecord() {
                        0, 0};             // no effects
     std::vector<int> const base{0xfe, 0xff, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 9, 0};  // ATTACK -2, then 2..9
     b.insert(b.end(), base.begin(), base.end());
-    std::vector<int> spells(359, 0);
-    spells[5] = 50;
-    spells[358] = 100;
+    std::vector<int> spells(SpellID::COUNT, 0);
+    spells[SpellID::ARCANE_BOLT] = 50;
+    spells[SpellID::STATUS_SHAPESHIFT] = 100;
     b.insert(b.end(), spells.begin(), spells.end());
     std::vector<int> const middle{20, 0,  // energy
                                   7, 0,   // mana
@@ -34,11 +35,11 @@ std::string handWrittenRecord() {
                                   3, 0,   // pickpockets left, reserved byte
                                   1};     // facing RIGHT
     b.insert(b.end(), middle.begin(), middle.end());
-    std::vector<int> traits(162, 0);
+    std::vector<int> traits(TraitID::COUNT, 0);
     traits[TraitID::STRONG] = 1;
     traits[TraitID::ELEMENTAL_MASTERY] = 2;
     b.insert(b.end(), traits.begin(), traits.end());
-    std::vector<int> const cast{1, 0, 44, 0};  // one spell cast this level: 44
+    std::vector<int> const cast{1, 0, SpellID::SPARK, 0};  // one spell cast this level
     b.insert(b.end(), cast.begin(), cast.end());
     return bytes(b);
 }
@@ -56,8 +57,8 @@ TEST_F(CharacterTest, RecordReadsAndWritesTheFixedLayout) {
     EXPECT_EQ(read.getHitPoints(), 12);
     EXPECT_EQ(read.baseAttributes[A::ATTACK], -2);
     EXPECT_EQ(read.baseAttributes[A::MAX_MANA], 9);
-    EXPECT_EQ(read.getSpellLevel(SpellID::Enum(5)), 50);
-    EXPECT_EQ(read.getSpellLevel(SpellID::Enum(358)), 100);
+    EXPECT_EQ(read.getSpellLevel(SpellID::ARCANE_BOLT), 50);
+    EXPECT_EQ(read.getSpellLevel(SpellID::STATUS_SHAPESHIFT), 100);
     EXPECT_EQ(read.energy, 20);
     EXPECT_EQ(read.getMana(), 7);
     EXPECT_EQ(read.getMissStreak(), 2);
@@ -65,7 +66,7 @@ TEST_F(CharacterTest, RecordReadsAndWritesTheFixedLayout) {
     EXPECT_EQ(read.getPickpocketsLeft(), 3);
     EXPECT_EQ(read.getFacing(), Direction(Direction::RIGHT));
     EXPECT_EQ(read.getTraitLevel(TraitID::STRONG), 1);
-    EXPECT_EQ(read.spellsCastThisLevel, (std::unordered_set<uint16_t>{44}));
+    EXPECT_EQ(read.spellsCastThisLevel, (std::unordered_set<uint16_t>{SpellID::SPARK}));
     EXPECT_EQ(read.getDrawPosition(), (Position2D<float>{3, 4}));
 
     std::string const written = recordBytes([&](auto& out) { read.serialize(out); });
@@ -79,11 +80,11 @@ TEST_F(CharacterTest, HostileRecordsAreRefused) {
         std::string bytes;
     };
     std::string badSpell = record;
-    badSpell[badSpell.size() - 2] = char(0x67);  // spell 359: past the table
-    badSpell[badSpell.size() - 1] = char(0x01);
+    badSpell[badSpell.size() - 2] = char(SpellID::COUNT & 0xff);  // the first id past the table
+    badSpell[badSpell.size() - 1] = char(SpellID::COUNT >> 8);
     std::string hugeCount = record.substr(0, record.size() - 4) + bytes({0xff, 0xff, 44, 0});
     std::string badFacing = record;
-    badFacing[13 + 18 + 359 + 9] = char(7);
+    badFacing[13 + 18 + SpellID::COUNT + 9] = char(7);
     for (auto const& c : {Case{"spell id past the table", badSpell}, Case{"count the bytes cannot hold", hugeCount},
                           Case{"facing past NONE", badFacing}}) {
         SCOPED_TRACE(c.what);
@@ -236,7 +237,7 @@ TEST_F(CharacterTest, AttributesComeFromTheRulesAndTheEffects) {
     EXPECT_EQ(hero->getAttribute(A::FIND_TRAPS), 20 + 5 * 2) << "base 20 and the perception of dragon blood";
 
     // The depth of the level stood on costs trap finding.
-    SaveGame::getCurrent()->addLevel(std::make_unique<Level>(2, 0, 20, 6));
+    SaveGame::getCurrent()->addLevel(std::make_unique<Level>(2, vorrak::dungeon::MAZEHOLD, 20, 6));
     hero->place({5, 5}, 2);
     EXPECT_EQ(hero->getAttribute(A::FIND_TRAPS), 25);
 }
@@ -244,9 +245,9 @@ TEST_F(CharacterTest, AttributesComeFromTheRulesAndTheEffects) {
 TEST_F(CharacterTest, LearnsTheOpenSpellsUpToItsSpellPower) {
     vorrak::ability::SpellProfile::initializeSpells();
     hero->baseAttributes[A::SPELL_POWER] = 14;
-    hero->spellLevels[0] = 80;
+    hero->spellLevels[SpellID::MOONLIGHT] = 80;
     hero->learnAvailableSpells();
-    EXPECT_EQ(hero->getSpellLevel(SpellID::Enum(0)), 80) << "a known spell is never changed";
+    EXPECT_EQ(hero->getSpellLevel(SpellID::MOONLIGHT), 80) << "a known spell is never changed";
     int learned = 0;
     for (uint16_t id = 1; id < SpellID::COUNT; ++id) {
         auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::Enum(id));

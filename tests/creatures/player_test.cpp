@@ -142,9 +142,9 @@ TEST_F(PlayerTest, ItemsWeightMasteryAndSpecials) {
     auto const potion = std::make_shared<Item>(ItemID(ItemKind::POTION));
     equip(sword);
     ASSERT_TRUE(player->getInventory().addItem(potion));
-    EXPECT_EQ(player->findItemById(296), potion);
+    EXPECT_EQ(player->findItemById(ItemKind::POTION), potion);
     EXPECT_EQ(player->findItemById(sword->getId()), nullptr) << "equipped items are not searched";
-    EXPECT_EQ(player->findItems([](Item const& i) { return i.getId() == 296; }).size(), 1u);
+    EXPECT_EQ(player->findItems([](Item const& i) { return i.getId() == ItemKind::POTION; }).size(), 1u);
     int const plain = sword->getTotalWeight() + potion->getTotalWeight();
     EXPECT_EQ(player->getCarriedWeight(), plain);
     player->addSpellEffect(SpellID::CURSE_OF_MAGNETO, 10, true, {});
@@ -235,8 +235,8 @@ TEST_F(PlayerTest, RecordRoundTripKeepsEveryField) {
         EXPECT_EQ(read.getName(), "Brann");
         EXPECT_EQ(read.getLevel(), 2);
         EXPECT_EQ(read.getTraitLevel(TraitID::STRONG), 1);
-        ASSERT_NE(read.findItemById(295), nullptr);
-        EXPECT_EQ(read.getQuickBar()->getSlot(0).getItem(), read.findItemById(295));
+        ASSERT_NE(read.findItemById(ItemKind::SPELL_SCROLL), nullptr);
+        EXPECT_EQ(read.getQuickBar()->getSlot(0).getItem(), read.findItemById(ItemKind::SPELL_SCROLL));
         ASSERT_NE(read.getEquippedItem(ItemType::MELEE_WEAPON), nullptr);
     }
 }

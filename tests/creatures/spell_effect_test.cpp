@@ -80,10 +80,10 @@ TEST(spellEffect, aHostileRecordIsRefused) {
         std::string record;
     };
     std::string badSpell = good;
-    badSpell[0] = char(0x67);  // 359: one past the last spell
-    badSpell[1] = char(0x01);
+    badSpell[0] = char(SpellID::COUNT & 0xff);  // one past the last spell
+    badSpell[1] = char(SpellID::COUNT >> 8);
     std::string badAttribute = good;
-    badAttribute[9] = 40;  // one past the last attribute
+    badAttribute[9] = char(AttributeID::COUNT);  // one past the last attribute
     std::string hugeCount = good;
     hugeCount[7] = char(0xFF);
     hugeCount[8] = char(0xFF);

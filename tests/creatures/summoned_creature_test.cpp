@@ -143,7 +143,7 @@ TEST_F(PlayerTest, FormRecordRestoresItsOwner) {
     ASSERT_NE(owner, nullptr);
     EXPECT_EQ(owner->getName(), "Alda");
     EXPECT_EQ(owner->getQuestLog().getCounter(vorrak::QuestLog::STEPS_TAKEN), 42u);
-    EXPECT_NE(owner->findItemById(296), nullptr);
+    EXPECT_NE(owner->findItemById(ItemKind::POTION), nullptr);
     EXPECT_EQ(read.getSummonType(), SummonType::BAT);
 
     // An owner record that carries an owner of its own, a kind past the table,

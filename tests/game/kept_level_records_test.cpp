@@ -24,6 +24,7 @@
 #include "items/item_creation.h"
 #include "items/item_ids.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 
 namespace fs = std::filesystem;
@@ -77,8 +78,8 @@ protected:
         hero = std::make_shared<vorrak::Creatures::Player>(0);
         SaveGame::startNewGame({hero}, 1);
         game = SaveGame::getCurrent();
-        game->createLevel(0, 2);
-        game->createLevel(0, 3);
+        game->createLevel(vorrak::dungeon::MAZEHOLD, 2);
+        game->createLevel(vorrak::dungeon::MAZEHOLD, 3);
         // Free cells looked up before any save: looking marks a level (the
         // creature queries hand out what stands there for change).
         for (uint16_t id : {1, 2, 3}) cell[id] = freeCell(*game->getLevel(id));

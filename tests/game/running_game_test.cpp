@@ -44,6 +44,7 @@
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
+namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::Creatures::Creature;
 using vorrak::Creatures::PlayableCharacter;
@@ -201,7 +202,7 @@ TEST_P(NewGame, HeroesStartOnTheEntranceAndWalkDownTwoStaircases) {
     ASSERT_EQ(g.getLevelCount(), 2);
     Level& second = *g.getLevel(2);
     EXPECT_EQ(second.getDepth(), 2);
-    EXPECT_EQ(second.getDungeonKind(), 0);
+    EXPECT_EQ(second.getDungeonKind(), vorrak::dungeon::MAZEHOLD);
     EXPECT_EQ(linkOf(first, exit1).level, 2);
     EXPECT_EQ(linkOf(first, exit1).arrival, second.getEntrance());
     EXPECT_EQ(linkOf(second, second.getEntrance()).level, 1);
@@ -315,23 +316,23 @@ TEST_F(RunningGame, TheDungeonOrderAndTheWorldKinds) {
     EXPECT_LE(g.getNextSpecialDungeonDepth(), depth - 1 + 10);
 
     // The first four levels use the first world kinds; the fourth redraws them.
-    EXPECT_EQ(g.getTileKinds(), (std::pair<uint8_t, uint8_t>{16, 69}));
-    g.createLevel(0, 2);
-    g.createLevel(0, 3);
-    EXPECT_EQ(g.getTileKinds(), (std::pair<uint8_t, uint8_t>{16, 69}));
-    uint16_t const fourth = g.createLevel(0, 4);
-    EXPECT_EQ(g.getLevel(fourth)->getFloorKind(), 16);
+    EXPECT_EQ(g.getTileKinds(), (std::pair<uint8_t, uint8_t>{bg::FLOOR_DIRT, bg::BRICKWALL}));
+    g.createLevel(vorrak::dungeon::MAZEHOLD, 2);
+    g.createLevel(vorrak::dungeon::MAZEHOLD, 3);
+    EXPECT_EQ(g.getTileKinds(), (std::pair<uint8_t, uint8_t>{bg::FLOOR_DIRT, bg::BRICKWALL}));
+    uint16_t const fourth = g.createLevel(vorrak::dungeon::MAZEHOLD, 4);
+    EXPECT_EQ(g.getLevel(fourth)->getFloorKind(), bg::FLOOR_DIRT);
     auto const after = g.getTileKinds();
-    EXPECT_GE(after.first, 14);
-    EXPECT_LE(after.first, 33);
+    EXPECT_GE(after.first, bg::FLOOR_GRAVEL);
+    EXPECT_LE(after.first, bg::MAZEHOLD_FLOOR_8);
 
-    // A portal of kind 34 leads into a ThievesDen level (kind 10), never kind 12.
+    // A thieves' den portal leads into a thieves' den level, never a dragon cave.
     Level& level = *g.getLevel(fourth);
     auto hero = g.getCurrentPlayer();
     hero->setPosition(level.getEntrance(), fourth);
     level.getTile(level.getExit()).foreground = fg::PORTAL_THIEVES_DEN;
     ASSERT_TRUE(g.changeLevel(*hero, level.getExit(), false));
-    EXPECT_EQ(g.getLevel(hero->getLevelId())->getDungeonKind(), 10);
+    EXPECT_EQ(g.getLevel(hero->getLevelId())->getDungeonKind(), vorrak::dungeon::THIEVES_DEN);
 }
 
 TEST_F(RunningGame, ACorruptLinkIsMadeAgainAndATrapFallGrantsNoRewards) {
@@ -501,7 +502,7 @@ TEST_F(TurnLoop, TwoHeroesShareOneMonsterPassPerLevel) {
     EXPECT_EQ(hooks.saves, 2);
 
     // On two levels, each level gets one pass, the front character's first.
-    game().createLevel(0, 2);
+    game().createLevel(vorrak::dungeon::MAZEHOLD, 2);
     heroes[1]->setPosition(game().getLevel(2)->getEntrance(), 2);
     hooks.monsterPasses.clear();
     heroes[0]->setEnergy(0);
@@ -618,15 +619,15 @@ TEST_F(TurnLoop, AfterADeathTheCameraIsOnTheSurvivor) {
 // A hint about one hero opens on that hero's turn, never while another plays,
 // even when the action that raised it ends her turn before the box looks.
 TEST_F(TurnLoop, AHintAboutAHeroWaitsForThatHerosTurn) {
-    constexpr uint8_t loseMana = 2, loseLife = 3;
     struct Case {
         char const* what;
         uint8_t hint;
         void (*cause)(Character&);
     };
     Case const cases[] = {
-        {"hurt", loseLife, [](Character& c) { c.takeDamage(nullptr, "test", 3, DamageType::PHYSICAL, true, true); }},
-        {"mana spent", loseMana, [](Character& c) { c.spendMana(1); }},
+        {"hurt", vorrak::HintID::LOSE_LIFE,
+         [](Character& c) { c.takeDamage(nullptr, "test", 3, DamageType::PHYSICAL, true, true); }},
+        {"mana spent", vorrak::HintID::LOSE_MANA, [](Character& c) { c.spendMana(1); }},
     };
     auto offered = [](uint8_t hint) {
         auto const hints = game().getHintsToShow();

@@ -26,6 +26,7 @@
 #include "game/serialization.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "items/merchant.h"
 #include "support/record_support.h"
@@ -222,7 +223,7 @@ TEST_F(SaveFileLimits, ListedIdsLoadUpToTheLastOfTheirTable) {
 
 // A stock item lies on no level, or inside the level it names.
 TEST_F(SaveFileLimits, MerchantStockOutsideItsLevelIsRefused) {
-    auto const item = createItem(ItemID(1), 1);
+    auto const item = createItem(ItemKind::CANDLE, 1);
     std::string const record = recordBytes([&](FileOutputStream& s) { s.writeSerializable(*item); });
     auto placed = [&](uint16_t level, int16_t x, int16_t y) {
         std::string bytes = record;

@@ -50,6 +50,7 @@ int __sanitizer_get_ownership(void const volatile* pointer);
 #include "items/merchant.h"
 #include "support/record_support.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 
@@ -147,7 +148,7 @@ GameFileLists memoryBoundLevelItems() {
 // Monsters beyond the temporal rift, each under 65,535 effects of 13 bytes.
 GameFileLists memoryBoundEffects() {
     vorrak::Creatures::Monster monster(vorrak::Creatures::MonsterID::HELLSPAWN);
-    monster.getSpellEffects().assign(65535, SpellEffect(vorrak::ability::SpellID::Enum(1), 5, false, {}));
+    monster.getSpellEffects().assign(65535, SpellEffect(vorrak::ability::SpellID::VIEW_INVISIBLE, 5, false, {}));
     auto const record = std::make_shared<std::string>(recordBytes([&](FileOutputStream& s) { s.writeSerializable(monster); }));
     GameFileLists lists;
     lists.riftMonsters = [record, n = uint16_t((maxRecordSize - memoryBoundSpare) / record->size())](FileOutputStream& s) {
@@ -165,7 +166,7 @@ std::string memoryBoundRealGame(fs::path& folder) {
     for (int n = 0; n < 2; ++n) party.push_back(std::make_shared<vorrak::Creatures::Player>(n));
     SaveGame::startNewGame(party, 20);
     SaveGame& game = *SaveGame::getCurrent();
-    for (uint8_t depth = 21; depth < 24; ++depth) game.createLevel(0, depth);
+    for (uint8_t depth = 21; depth < 24; ++depth) game.createLevel(vorrak::dungeon::MAZEHOLD, depth);
     FileOutputStream stream("");
     game.writeTo(stream);
     stream.discard();

@@ -228,8 +228,8 @@ protected:
 
 TEST_F(Cursor, DraggedEntries) {
     MouseCursor& cursor = MouseCursor::instance();
-    auto spell = static_cast<vorrak::ability::SpellID::Enum>(7);
-    auto other = static_cast<vorrak::ability::SpellID::Enum>(9);
+    auto spell = vorrak::ability::SpellID::REMOVE_TRAP;
+    auto other = vorrak::ability::SpellID::ARCANE_STORM;
     EXPECT_FALSE(cursor.isDragging());
     cursor.toggleDraggedSpell(spell);
     EXPECT_TRUE(cursor.isDragging());
@@ -289,7 +289,7 @@ TEST_F(Cursor, DrawsTheHandLastUnlessSomethingIsDragged) {
     env.readScreen();
     EXPECT_EQ(env.pixel(110, 110).r, 250);
     EXPECT_EQ(env.pixel(99, 99).r, 0);
-    cursor.toggleDraggedSpell(static_cast<vorrak::ability::SpellID::Enum>(1));
+    cursor.toggleDraggedSpell(vorrak::ability::SpellID::VIEW_INVISIBLE);
     env.renderer().beginFrame();
     env.renderer().endFrame();
     env.readScreen();
@@ -321,9 +321,10 @@ TEST_F(Cursor, AHandThatCannotBeDecodedLeavesTheSystemPointer) {
 }
 
 TEST(QuickBarSlotTest, EqualityFollowsTheEntry) {
-    auto spell = [](int id) {
+    using vorrak::ability::SpellID;
+    auto spell = [](vorrak::ability::SpellID::Enum id) {
         QuickBarSlot slot;
-        slot.setSpell(static_cast<vorrak::ability::SpellID::Enum>(id));
+        slot.setSpell(id);
         return slot;
     };
     auto holder = std::make_shared<int>(1);
@@ -339,14 +340,14 @@ TEST(QuickBarSlotTest, EqualityFollowsTheEntry) {
         expiredB.setItem(goneItem);
     }
     QuickBarSlot const empty;
-    EXPECT_TRUE(spell(3) == spell(3));
-    EXPECT_FALSE(spell(3) == spell(4));
+    EXPECT_TRUE(spell(SpellID::MAGE_ARMOUR) == spell(SpellID::MAGE_ARMOUR));
+    EXPECT_FALSE(spell(SpellID::MAGE_ARMOUR) == spell(SpellID::REVEAL_TRAPS));
     EXPECT_TRUE(withItem == withItem);
     EXPECT_TRUE(expiredA == expiredB);  // both lock to no object
     EXPECT_FALSE(empty == empty);       // an empty entry equals nothing
-    EXPECT_FALSE(withItem == spell(3));
+    EXPECT_FALSE(withItem == spell(SpellID::MAGE_ARMOUR));
     EXPECT_TRUE(expiredA.isEmpty());
-    EXPECT_FALSE(spell(0).isEmpty());
+    EXPECT_FALSE(spell(SpellID::MOONLIGHT).isEmpty());
     EXPECT_EQ(withItem.getItem(), item);
     EXPECT_EQ(withItem.getSpell(), std::nullopt);
 }

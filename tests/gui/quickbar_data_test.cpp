@@ -172,7 +172,7 @@ TEST_F(QuickBar, HostileRecordsAreRefused) {
         {"saved row 4", withEntry({0x00, 0x01, 0x04}, {0x00}), &backpack},
         {"backpack slot 44", withEntry({0x00, 0x00}, {0x01, 44}), &backpack},
         {"item without a backpack", withEntry({0x00, 0x00}, {0x01, 0}), nullptr},
-        {"spell 359", withEntry({0x00, 0x00}, {0x02, 0x67, 0x01}), &backpack},
+        {"spell one past the table", withEntry({0x00, 0x00}, {0x02, Spell::COUNT & 0xff, Spell::COUNT >> 8}), &backpack},
         {"cut short", bytes({0x00, 0x00, 0x00}), &backpack},
     };
     for (Case const& c : cases) {

@@ -153,7 +153,7 @@ TEST_F(Appearances, MissingOrShortFolderIsReportedAndNeverReadPast) {
         for (uint16_t e : potionEffects) EXPECT_EQ(none.at(e), "");
         auto potion = vorrak::testing::plainItem(ItemKind::POTION);
         potion->setProperty(ItemProperty::EFFECT, 149);
-        EXPECT_EQ(potion->getTexture(), getItemDefinition(296).getTexture());
+        EXPECT_EQ(potion->getTexture(), getItemDefinition(ItemKind::POTION).getTexture());
         EXPECT_NE(none.at(1000 + 280), "");  // mushrooms do not need the folder
     }
     {

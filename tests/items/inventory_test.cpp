@@ -34,15 +34,15 @@ std::shared_ptr<Item> stack(ItemID id, int count) {
 TEST_F(InventoryTest, AddingMergesIntoStacksAndFillsTheFirstEmptySlot) {
     Inventory inventory(3);
     auto sword = plainItem(ItemKind::WEAPON_LONGSWORD);
-    auto arrows = stack(158, 10);
+    auto arrows = stack(ItemKind::AMMO_ARROW_NORMAL, 10);
     inventory.getBackpack() = {sword, nullptr, arrows};
     // A matching stack takes them all, even without an empty slot elsewhere.
     inventory.getBackpack()[1] = plainItem(ItemKind::FOOD_BREAD);
-    EXPECT_TRUE(inventory.addItem(stack(158, 5)));
+    EXPECT_TRUE(inventory.addItem(stack(ItemKind::AMMO_ARROW_NORMAL, 5)));
     EXPECT_EQ(arrows->getCount(), 15);
     inventory.getBackpack()[1] = nullptr;
     // Without a matching stack, the first empty slot, not after the last item.
-    auto steel = stack(167, 3);
+    auto steel = stack(ItemKind::AMMO_BULLET_STEEL, 3);
     EXPECT_TRUE(inventory.addItem(steel));
     EXPECT_EQ(inventory.getBackpack()[1], steel);
     // Full: refused, nothing changes.
@@ -51,7 +51,7 @@ TEST_F(InventoryTest, AddingMergesIntoStacksAndFillsTheFirstEmptySlot) {
     EXPECT_FALSE(inventory.contains(club));
     EXPECT_FALSE(inventory.addItem(nullptr));
     // Another durability is another stack.
-    auto worn = stack(158, 2);
+    auto worn = stack(ItemKind::AMMO_ARROW_NORMAL, 2);
     worn->setProperty(ItemProperty::MAX_DURABILITY, 5);
     worn->setDurability(3);
     EXPECT_FALSE(inventory.addItem(worn));
@@ -62,16 +62,16 @@ TEST_F(InventoryTest, AddingMergesIntoStacksAndFillsTheFirstEmptySlot) {
 // caller treats it as no room.
 TEST_F(InventoryTest, MergingNeverTakesAStackPast255) {
     Inventory inventory(4);
-    auto first = stack(158, 250), second = stack(158, 253);
+    auto first = stack(ItemKind::AMMO_ARROW_NORMAL, 250), second = stack(ItemKind::AMMO_ARROW_NORMAL, 253);
     inventory.getBackpack() = {first, plainItem(ItemKind::WEAPON_LONGSWORD), second, nullptr};
-    auto incoming = stack(158, 10);
+    auto incoming = stack(ItemKind::AMMO_ARROW_NORMAL, 10);
     EXPECT_TRUE(inventory.addItem(incoming));
     EXPECT_EQ(first->getCount(), 255);
     EXPECT_EQ(second->getCount(), 255);
     EXPECT_EQ(inventory.getBackpack()[3], incoming);
     EXPECT_EQ(incoming->getCount(), 3);
 
-    auto more = stack(158, 7);
+    auto more = stack(ItemKind::AMMO_ARROW_NORMAL, 7);
     incoming->setCount(250);
     EXPECT_FALSE(inventory.addItem(more));  // full otherwise
     EXPECT_EQ(incoming->getCount(), 255);
@@ -81,7 +81,7 @@ TEST_F(InventoryTest, MergingNeverTakesAStackPast255) {
 
 TEST_F(InventoryTest, TakingAwayFindsTheObjectNotTheKind) {
     Inventory inventory(4);
-    auto arrows = stack(158, 2), twin = stack(158, 2);
+    auto arrows = stack(ItemKind::AMMO_ARROW_NORMAL, 2), twin = stack(ItemKind::AMMO_ARROW_NORMAL, 2);
     inventory.getBackpack() = {twin, arrows, nullptr, arrows};
     inventory.removeOne(arrows);
     EXPECT_EQ(arrows->getCount(), 1);
@@ -106,7 +106,7 @@ TEST_F(InventoryTest, EquippingByTypeDualWieldingAndRings) {
     inventory.equip(first, false);  // without dual wielding: the weapon slot
     EXPECT_EQ(inventory.getEquipmentSlots()[1], first);
 
-    auto ring = plainItem(ItemKind::MAGIC_RING_GOLD), other = plainItem(255);
+    auto ring = plainItem(ItemKind::MAGIC_RING_GOLD), other = plainItem(ItemKind::MAGIC_RING_MOONSTONE);
     inventory.equip(ring, false);
     EXPECT_EQ(inventory.getEquipmentSlots()[11], ring);
     inventory.equip(other, false);  // always the first ring slot
@@ -152,7 +152,7 @@ TEST_F(InventoryTest, SortingPutsItemsByTypeThenEmptySlots) {
     EXPECT_EQ(inventory.getBackpack(), (std::vector<std::shared_ptr<Item>>{torch, sword, ring, nullptr, nullptr}));
 
     Inventory big(60);
-    for (size_t i = 0; i < 60; i += 2) big.getBackpack()[i] = plainItem(ItemID(1 + (i * 37) % 318));
+    for (size_t i = 0; i < 60; i += 2) big.getBackpack()[i] = plainItem(ItemID(1 + (i * 37) % NUMBER_OF_ITEM_KINDS));
     big.sortBackpack();
     for (size_t i = 1; i < 30; ++i) EXPECT_LE(big.getBackpack()[i - 1]->getType(), big.getBackpack()[i]->getType());
     for (size_t i = 30; i < 60; ++i) EXPECT_EQ(big.getBackpack()[i], nullptr);
@@ -212,7 +212,7 @@ TEST_F(InventoryTest, RecordFixtureAndHostileRecords) {
     full.getBackpack()[3] = plainItem(ItemKind::FOOD_BREAD);
     full.getBackpack()[40] = plainItem(ItemKind::WEAPON_LONGSWORD);
     full.equip(plainItem(ItemKind::LIGHT_TORCH), false);
-    size_t const itemRecords = 15 + (15 + 3 * getItemDefinition(62).getAttributeBonuses().size()) + 18;
+    size_t const itemRecords = 15 + (15 + 3 * getItemDefinition(ItemKind::WEAPON_LONGSWORD).getAttributeBonuses().size()) + 18;
     EXPECT_EQ(recordBytes([&](auto& s) { s.writeSerializable(full); }).size(), 2 + 44 + 19 + itemRecords);
 
     // Hostile: a count the record cannot hold, a damaged item, a cut-off record.

@@ -47,7 +47,7 @@ TEST_F(ItemCreation, DrawsAreMadeInTheirOrder) {
 
     // An uncommon helm with one random bonus: six candidates without draws,
     // the pick, then the value within the attribute's plain range.
-    ASSERT_EQ(getItemDefinition(231).getProperty(ItemProperty::RANDOM_ATTRIBUTE_BONUSES), 1);
+    ASSERT_EQ(getItemDefinition(ItemKind::HELM_ELVEN).getProperty(ItemProperty::RANDOM_ATTRIBUTE_BONUSES), 1);
     globalRandom.seed(5);
     int const attributeIndex = globalRandom.uniformInt(0, 5);
     int const value = globalRandom.uniformInt(2, 10);
@@ -55,7 +55,7 @@ TEST_F(ItemCreation, DrawsAreMadeInTheirOrder) {
     auto helm = createItem(ItemKind::HELM_ELVEN, 1);
     AttributeID::Enum const attributes[] = {AttributeID::STRENGTH, AttributeID::DEXTERITY, AttributeID::PERCEPTION,
                                             AttributeID::LUCK,     AttributeID::ATTACK,    AttributeID::SPELL_POWER};
-    EXPECT_EQ(helm->getAttributeBonus(attributes[attributeIndex]) - getItemDefinition(231).getAttributeBonus(attributes[attributeIndex]),
+    EXPECT_EQ(helm->getAttributeBonus(attributes[attributeIndex]) - getItemDefinition(ItemKind::HELM_ELVEN).getAttributeBonus(attributes[attributeIndex]),
               value);
 
     // A scroll: the level d100, then the pick among the spells up to that level.
@@ -185,23 +185,23 @@ TEST_F(ItemCreation, BonusRangesGrowWithRarity) {
     std::map<int, std::set<int>> values;  // (rarity, attribute) -> values seen
     for (uint64_t seed = 1; seed <= 3000; ++seed) {
         globalRandom.seed(seed);
-        for (ItemID ring : {ItemID(254), ItemID(257)}) {  // RARE, LEGENDARY
+        for (ItemID ring : {ItemKind::MAGIC_RING_GOLD, ItemKind::MAGIC_RING_GOLD_RED_JEWELED}) {  // RARE, LEGENDARY
             auto item = plainItem(ring);
             addRandomAttributeBonus(item);
             ASSERT_EQ(item->getAttributes().size(), 1u);
             auto const bonus = item->getAttributes()[0];
             ringAttributes.insert(bonus.attribute);
             int const m = vorrak::items::randomBonusMaximum[bonus.attribute];
-            int const lo = ring == 254 ? m : m + m / 2;
-            int const hi = ring == 254 ? m + m / 2 : 2 * m;
+            int const lo = ring == ItemKind::MAGIC_RING_GOLD ? m : m + m / 2;
+            int const hi = ring == ItemKind::MAGIC_RING_GOLD ? m + m / 2 : 2 * m;
             EXPECT_GE(bonus.value, lo);
             EXPECT_LE(bonus.value, hi);
             values[ring * 100 + bonus.attribute].insert(bonus.value);
         }
     }
     EXPECT_EQ(ringAttributes.size(), 33u);
-    EXPECT_EQ(values[254 * 100 + AttributeID::LIGHT_LEVEL], (std::set<int>{3, 4}));
-    EXPECT_EQ(values[257 * 100 + AttributeID::LIGHT_LEVEL], (std::set<int>{4, 5, 6}));
+    EXPECT_EQ(values[ItemKind::MAGIC_RING_GOLD * 100 + AttributeID::LIGHT_LEVEL], (std::set<int>{3, 4}));
+    EXPECT_EQ(values[ItemKind::MAGIC_RING_GOLD_RED_JEWELED * 100 + AttributeID::LIGHT_LEVEL], (std::set<int>{4, 5, 6}));
 
     // A helm draws among the six base attributes; a shield among 2 or 7.
     std::set<int> helm, shield;
@@ -229,7 +229,7 @@ TEST_F(ItemCreation, RandomKindsFollowRarityAndType) {
         globalRandom.seed(seed);
         ItemID const any = randomItemId(R::SPECIAL, ItemType::OTHER);
         ASSERT_GE(any, 1);
-        ASSERT_LE(any, 318);
+        ASSERT_LE(any, NUMBER_OF_ITEM_KINDS);
         EXPECT_NE(getItemDefinition(any).getRarity(), R::SPECIAL);
         ItemID const weapon = randomItemId(R::SPECIAL, ItemType::MELEE_WEAPON);
         EXPECT_EQ(getItemDefinition(weapon).getType(), ItemType::MELEE_WEAPON);
@@ -259,7 +259,7 @@ TEST_F(ItemCreation, RandomKindsFollowRarityAndType) {
     auto const weapons = getItemIdsOfType(ItemType::MELEE_WEAPON);
     EXPECT_EQ(weapons.front(), 43);
     EXPECT_EQ(weapons.back(), 115);  // the SPECIAL conjured ones last
-    EXPECT_EQ(getItemIdsOfType(ItemType::OTHER), (std::vector<ItemID>{282, 283, 284, 285}));
+    EXPECT_EQ(getItemIdsOfType(ItemType::OTHER), (std::vector<ItemID>{ItemKind::COINS_SMALL, ItemKind::COINS_MEDIUM, ItemKind::COINS_LARGE, ItemKind::PHYLACTERY}));
 
     std::set<ItemID> coins, arrows;
     for (uint64_t seed = 1; seed <= 100; ++seed) {
@@ -267,8 +267,10 @@ TEST_F(ItemCreation, RandomKindsFollowRarityAndType) {
         coins.insert(createRandomCoins()->getId());
         arrows.insert(createRandomSpecialArrows()->getId());
     }
-    EXPECT_EQ(coins, (std::set<ItemID>{282, 283, 284}));
-    EXPECT_EQ(arrows, (std::set<ItemID>{159, 160, 161, 162, 163, 164, 165}));
+    EXPECT_EQ(coins, (std::set<ItemID>{ItemKind::COINS_SMALL, ItemKind::COINS_MEDIUM, ItemKind::COINS_LARGE}));
+    EXPECT_EQ(arrows, (std::set<ItemID>{ItemKind::AMMO_ARROW_POISON, ItemKind::AMMO_ARROW_PIERCING, ItemKind::AMMO_ARROW_FROST,
+                                     ItemKind::AMMO_ARROW_SHOCK, ItemKind::AMMO_ARROW_FLAME, ItemKind::AMMO_ARROW_GOLDEN,
+                                     ItemKind::AMMO_ARROW_ARCANE}));
 }
 
 // A seeded game makes the same items every time; these sequences pin the order

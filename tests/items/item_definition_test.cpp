@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "items/item_definition.h"
 #include "items/item_kinds.h"
 #include "support/test_support.h"
@@ -32,10 +33,10 @@ TEST(ItemDefinition, InitMakesWearingTypesRepairable) {
                    Case{ItemType::GLOVES, 1}, Case{ItemType::BOOTS, 1}, Case{ItemType::RING, 0},
                    Case{ItemType::HELM, 0}, Case{ItemType::TOOL, 0}}) {
         ItemDefinition kind;
-        EXPECT_TRUE(kind.init(7, "[ITEM_X]", "x.png", 161, 5, c.type, ItemRarity::RARE, 20, false));
+        EXPECT_TRUE(kind.init(7, "[ITEM_X]", "x.png", SOUND_RING, 5, c.type, ItemRarity::RARE, 20, false));
         EXPECT_EQ(kind.getProperty(ItemProperty::REPAIRABLE), c.repairable) << ItemType::names[c.type];
         EXPECT_EQ(kind.getSpritePath(), "items/x.png");
-        EXPECT_EQ(kind.getHandlingSound(), 161);
+        EXPECT_EQ(kind.getHandlingSound(), SOUND_RING);
     }
 }
 
@@ -86,9 +87,9 @@ namespace {
 // A small table of four kinds where entry 2 was never filled.
 std::vector<ItemDefinition> tableWithGap() {
     std::vector<ItemDefinition> table(5);
-    table[1].init(1, "[ITEM_ONE]", "one.png", 161, 1, ItemType::RING, ItemRarity::RARE, 20, false);
-    table[3].init(3, "[ITEM_THREE]", "three.png", 162, 1, ItemType::TOOL, ItemRarity::MUNDANE, 20, false);
-    table[4].init(4, "[ITEM_FOUR]", "four.png", 162, 1, ItemType::TOOL, ItemRarity::MUNDANE, 20, false);
+    table[1].init(1, "[ITEM_ONE]", "one.png", SOUND_RING, 1, ItemType::RING, ItemRarity::RARE, 20, false);
+    table[3].init(3, "[ITEM_THREE]", "three.png", SOUND_WOOD, 1, ItemType::TOOL, ItemRarity::MUNDANE, 20, false);
+    table[4].init(4, "[ITEM_FOUR]", "four.png", SOUND_WOOD, 1, ItemType::TOOL, ItemRarity::MUNDANE, 20, false);
     return table;
 }
 
@@ -107,7 +108,7 @@ TEST(ItemDefinitionCheck, UnfilledKindIsAnErrorAndNeverFiled) {
 
 TEST(ItemDefinitionCheck, InconsistentDurabilityIsWarnedWithTheKindsKey) {
     auto table = tableWithGap();
-    table[2].init(2, "[ITEM_TWO]", "two.png", 162, 1, ItemType::TOOL, ItemRarity::MUNDANE, 20, false);
+    table[2].init(2, "[ITEM_TWO]", "two.png", SOUND_WOOD, 1, ItemType::TOOL, ItemRarity::MUNDANE, 20, false);
     // No durability but costs it, is repaired and breaks at zero.
     table[3].addProperty(ItemProperty::MAX_DURABILITY_COST, 4);
     table[3].addProperty(ItemProperty::REPAIRABLE, 1);

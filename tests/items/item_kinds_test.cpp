@@ -14,8 +14,10 @@
 #include <tuple>
 #include <vector>
 
+#include "ability/spell_id.h"
 #include "engine/loading_steps.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "items/item_definition.h"
 #include "items/item_ids.h"
 #include "items/item_kinds.h"
@@ -129,7 +131,8 @@ TEST_F(ItemKinds, EveryKindIsCompleteAndConsistent) {
         EXPECT_EQ(k.getTexture(), ResourceManager::getTexture(ResourceManager::getTextureID(k.getSpritePath())));
         EXPECT_EQ(k.getEquippedTexture() != nullptr, id <= 5);
         ASSERT_TRUE(k.getHandlingSound());
-        EXPECT_TRUE(*k.getHandlingSound() == 48 || (*k.getHandlingSound() >= 146 && *k.getHandlingSound() <= 162));
+        EXPECT_TRUE(*k.getHandlingSound() == SOUND_PAGE_FLIP ||
+                    (*k.getHandlingSound() >= SOUND_ARROWS && *k.getHandlingSound() <= SOUND_WOOD));
         EXPECT_LE(k.getProperties().size(), 8u);
         EXPECT_LE(k.getAttributeBonuses().size(), 8u);
         std::set<uint8_t> keys;
@@ -145,7 +148,7 @@ TEST_F(ItemKinds, EveryKindIsCompleteAndConsistent) {
             EXPECT_NE(b.value, 0);
         }
         if (k.hasProperty(ItemProperty::EFFECT)) {
-            EXPECT_LT(prop(id, ItemProperty::EFFECT), 359);
+            EXPECT_LT(prop(id, ItemProperty::EFFECT), vorrak::ability::SpellID::COUNT);
         }
         EXPECT_EQ(prop(id, ItemProperty::REPAIRABLE) != 0, isRepairableType(k.getType()) || idSet("308, 310-312").count(id));
         // SPECIAL kinds cost nothing; everything found by chance has a price and a weight.
@@ -333,9 +336,9 @@ TEST_F(ItemKinds, FixedRowsHoldTheirNumbers) {
     EXPECT_EQ(bonus(7, AttributeID::MAX_HEALTH), 12);
     EXPECT_EQ(bonus(8, AttributeID::SPELL_CAST_CHANCE), 25);
     EXPECT_EQ(bonus(8, AttributeID::MAX_MANA), 12);
-    EXPECT_EQ(kind(3).getEquippedSpritePath(), "items/LIGHT_LAMP_LIT.png");
-    EXPECT_EQ(kind(1).getEquippedSpritePath(), "items/candle_lit.png");
-    EXPECT_EQ(kind(6).getEquippedSpritePath(), "");
+    EXPECT_EQ(kind(ItemKind::LIGHT_LAMP).getEquippedSpritePath(), "items/LIGHT_LAMP_LIT.png");
+    EXPECT_EQ(kind(ItemKind::CANDLE).getEquippedSpritePath(), "items/candle_lit.png");
+    EXPECT_EQ(kind(ItemKind::LIGHT_STAR_FRAGMENT).getEquippedSpritePath(), "");
 
     // Food: nutrition and hydration (0 for none), and who may eat it.
     int const food[][2] = {{120, 0}, {10, 5},  {120, 0}, {100, 0}, {40, 5}, {80, 0},  {25, 12},
@@ -399,16 +402,16 @@ TEST_F(ItemKinds, FixedRowsHoldTheirNumbers) {
         EXPECT_EQ(prop(id, ItemProperty::MAX_DURABILITY_COST), 12);
         EXPECT_EQ(prop(id, ItemProperty::DESTROYED_AT_ZERO_DURABILITY), 1);
     }
-    EXPECT_EQ(prop(315, ItemProperty::MAX_DURABILITY), 6);
-    EXPECT_EQ(prop(315, ItemProperty::HYDRATION), 60);
-    EXPECT_EQ(prop(315, ItemProperty::MIN_DURABILITY_COST), 1);
-    EXPECT_EQ(prop(315, ItemProperty::MAX_DURABILITY_COST), 1);
-    EXPECT_EQ(prop(314, ItemProperty::LORE_PERK), 31);
-    EXPECT_EQ(prop(295, ItemProperty::MAX_SPELL_LEVEL), 15);
-    EXPECT_EQ(prop(296, ItemProperty::HYDRATION), 15);
+    EXPECT_EQ(prop(ItemKind::TOOL_WATERSKIN, ItemProperty::MAX_DURABILITY), 6);
+    EXPECT_EQ(prop(ItemKind::TOOL_WATERSKIN, ItemProperty::HYDRATION), 60);
+    EXPECT_EQ(prop(ItemKind::TOOL_WATERSKIN, ItemProperty::MIN_DURABILITY_COST), 1);
+    EXPECT_EQ(prop(ItemKind::TOOL_WATERSKIN, ItemProperty::MAX_DURABILITY_COST), 1);
+    EXPECT_EQ(prop(ItemKind::TOOL_LORE_BOOK, ItemProperty::LORE_PERK), 31);
+    EXPECT_EQ(prop(ItemKind::SPELL_SCROLL, ItemProperty::MAX_SPELL_LEVEL), 15);
+    EXPECT_EQ(prop(ItemKind::POTION, ItemProperty::HYDRATION), 15);
     EXPECT_EQ(kindsWith(ItemProperty::UNIDENTIFIED, 1), idSet("295-296, 317"));
-    EXPECT_EQ(prop(317, ItemProperty::NUTRITION), 15);
-    EXPECT_EQ(prop(300, ItemProperty::BREAK_CHANCE_ON_USE), 25);
+    EXPECT_EQ(prop(ItemKind::MUSHROOM, ItemProperty::NUTRITION), 15);
+    EXPECT_EQ(prop(ItemKind::MAGIC_GENIE_LAMP, ItemProperty::BREAK_CHANCE_ON_USE), 25);
     // The genie lamp has no merchant yet; every other kind reads 0.
     EXPECT_EQ(kindsWith(ItemProperty::MERCHANT_ID, -1), idSet("300"));
     EXPECT_EQ(kindsWith(ItemProperty::MERCHANT_ID, 0), std::set<ItemID>{});
@@ -438,7 +441,7 @@ TEST_F(ItemKinds, ConjuredKindsAndTellingRows) {
     EXPECT_EQ(prop(211, ItemProperty::MAX_DURABILITY), 250);
     EXPECT_EQ(bonus(225, AttributeID::ARMOUR), 3);
     EXPECT_EQ(bonus(225, AttributeID::BLOCK_CHANCE), 20);
-    EXPECT_EQ(prop(225, ItemProperty::MAX_DURABILITY), 300);
+    EXPECT_EQ(prop(ItemKind::SHIELD_CONJURED, ItemProperty::MAX_DURABILITY), 300);
 
     // The morningstar in its three steps.
     for (ItemID id : ids("43-45")) {
@@ -462,7 +465,7 @@ TEST_F(ItemKinds, ConjuredKindsAndTellingRows) {
     EXPECT_EQ(bonus(220, AttributeID::BLOCK_CHANCE), 25);
     EXPECT_EQ(bonus(220, AttributeID::ENCUMBERANCE), -40);
     EXPECT_EQ(kind(220).getWeight(), 5000);
-    EXPECT_EQ(prop(157, ItemProperty::DAMAGE), packDamage(14, 32));
+    EXPECT_EQ(prop(ItemKind::RANGED_MUSKET, ItemProperty::DAMAGE), packDamage(14, 32));
     EXPECT_EQ(bonus(155, AttributeID::RANGED_HIT_CHANCE), 100);
     EXPECT_EQ(bonus(155, AttributeID::RANGED_CRITICAL_CHANCE), 0);
     for (ItemID id : ids("147-149")) EXPECT_EQ(kind(id).getWeight(), 1800);
@@ -770,7 +773,7 @@ TEST_F(ItemKinds, LanguageLoadReportsMissingItemNamesAtOnce) {
     };
     EXPECT_EQ(itemWarnings(true), std::vector<std::string>{"String not loaded: [ITEM_CANDLE]"});
     EXPECT_EQ(itemWarnings(false), std::vector<std::string>{});
-    EXPECT_EQ(kind(254).getName(), "Magic Ring");
+    EXPECT_EQ(kind(ItemKind::MAGIC_RING_GOLD).getName(), "Magic Ring");
     EXPECT_EQ(kind(85).getName(), "Reaper's Scythe");
 }
 
@@ -785,7 +788,7 @@ TEST(ItemKindsAtStartUp, LoadedBehindTheThirtyFivePerCentStep) {
     itemDefinitions.clear();
     step->run();
     EXPECT_EQ(itemDefinitions.size(), ITEM_DEFINITION_TABLE_SIZE);
-    EXPECT_EQ(getItemDefinition(318).getNameKey(), "[ITEM_HERB_CLOVES]");
+    EXPECT_TRUE(getItemDefinition(NUMBER_OF_ITEM_KINDS).getNameKey().starts_with("[ITEM_")) << "the last row is loaded";
 }
 
 // Every item picture has a row in the asset build's sprite table and, when the

@@ -3,6 +3,7 @@
 // between levels.
 #include <gtest/gtest.h>
 
+#include "ability/spell_id.h"
 #include "game/save_game.h"
 #include "items/appearances.h"
 #include "items/item.h"
@@ -10,6 +11,7 @@
 #include "items/item_ids.h"
 #include "support/record_support.h"
 #include "support/test_support.h"
+#include "world/dungeon_kind.h"
 #include "world/level.h"
 
 using vorrak::serialization::CorruptFileError;
@@ -85,9 +87,11 @@ TEST_F(ItemObject, HostileRecordsAreRefused) {
     SCOPED_TRACE("cut short");
     std::string const record = bytes(arrowRecord);
     EXPECT_THROW(Item(*FileInputStream::fromBytes(record.substr(0, record.size() - 1))), CorruptFileError);
-    // No effect at all (359) is a valid value.
+    // No effect at all (one past the last spell) is a valid value.
     std::string noEffect = record;
-    noEffect[18] = 0x01, noEffect[19] = 0x67, noEffect[20] = 0x01;
+    noEffect[18] = 0x01;
+    noEffect[19] = char(vorrak::ability::SpellID::COUNT & 0xff);
+    noEffect[20] = char(vorrak::ability::SpellID::COUNT >> 8);
     EXPECT_NO_THROW(Item(*FileInputStream::fromBytes(noEffect)));
 }
 
@@ -98,7 +102,7 @@ TEST_F(ItemObject, OwnPropertiesHideTheKindsAndBrandsAreTheKeysPresence) {
     potion->setProperty(ItemProperty::UNIDENTIFIED, 0);
     EXPECT_EQ(potion->getProperty(ItemProperty::UNIDENTIFIED), 0);
     EXPECT_EQ(potion->getOwnProperties().size(), 1u);
-    EXPECT_EQ(getItemDefinition(296).getProperty(ItemProperty::UNIDENTIFIED), 1);
+    EXPECT_EQ(getItemDefinition(ItemKind::POTION).getProperty(ItemProperty::UNIDENTIFIED), 1);
 
     EXPECT_EQ(plainItem(ItemKind::WEAPON_FLAME_BLADE)->getEnchantment(), WeaponEnchantment::FLAMING);  // FLAMING is 0
     auto sword = plainItem(ItemKind::WEAPON_LONGSWORD);
@@ -108,7 +112,7 @@ TEST_F(ItemObject, OwnPropertiesHideTheKindsAndBrandsAreTheKeysPresence) {
 
     EXPECT_EQ(sword->getType(), ItemType::MELEE_WEAPON);
     EXPECT_EQ(sword->GameObject::getType(), GameObject::ITEM);
-    EXPECT_EQ(sword->getDurability(), getItemDefinition(62).getProperty(ItemProperty::MAX_DURABILITY));
+    EXPECT_EQ(sword->getDurability(), getItemDefinition(ItemKind::WEAPON_LONGSWORD).getProperty(ItemProperty::MAX_DURABILITY));
     auto arrows = plainItem(ItemKind::AMMO_ARROW_NORMAL);
     arrows->setCount(12);
     EXPECT_EQ(arrows->getTotalWeight(), 12 * 15);
@@ -211,14 +215,14 @@ TEST_F(ItemObject, PotionWithoutAnAppearanceShowsTheKindsPicture) {
     auto potion = plainItem(ItemKind::POTION);
     potion->setProperty(ItemProperty::EFFECT, 2);  // no potion effect has spell 2
     EXPECT_EQ(getPotionAppearance(2), nullptr);
-    EXPECT_EQ(potion->getTexture(), getItemDefinition(296).getTexture());
-    EXPECT_EQ(plainItem(ItemKind::WEAPON_LONGSWORD)->getTexture(), getItemDefinition(62).getTexture());
+    EXPECT_EQ(potion->getTexture(), getItemDefinition(ItemKind::POTION).getTexture());
+    EXPECT_EQ(plainItem(ItemKind::WEAPON_LONGSWORD)->getTexture(), getItemDefinition(ItemKind::WEAPON_LONGSWORD).getTexture());
 }
 
 TEST_F(ItemObject, MovingBetweenLevelsMovesTheItemBetweenTheirLists) {
     auto game = std::make_unique<SaveGame>();
-    game->addLevel(std::make_unique<Level>(1, 0, 10, 1));
-    game->addLevel(std::make_unique<Level>(2, 0, 10, 2));
+    game->addLevel(std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 10, 1));
+    game->addLevel(std::make_unique<Level>(2, vorrak::dungeon::MAZEHOLD, 10, 2));
     Level* first = game->getLevel(1);
     Level* second = game->getLevel(2);
     SaveGame::setCurrent(std::move(game));
@@ -237,7 +241,7 @@ TEST_F(ItemObject, MovingBetweenLevelsMovesTheItemBetweenTheirLists) {
     EXPECT_EQ(item->getLevel(), nullptr);
 
     // An item without a shared owner moves its place only.
-    Item loose(getItemDefinition(62));
+    Item loose(getItemDefinition(ItemKind::WEAPON_LONGSWORD));
     vorrak::testing::LogCapture log;
     loose.setPosition({1, 1}, 1);
     EXPECT_TRUE(first->getItems().empty());

@@ -1,5 +1,5 @@
 // Long play through every dungeon kind: seeded parties of one to four heroes of
-// the class templates play the started game on each of the sixteen kinds, at a
+// the class templates play the started game on each of the dungeon kinds, at a
 // shallow and a deep depth, with the game's invariants checked after every
 // action and every save read back (soak_player.h). The number of actions per
 // case comes from VORRAK_SOAK_ACTIONS (the short soak's own when unset; the
@@ -18,6 +18,8 @@
 #include "game/presentation.h"
 #include "items/appearances.h"
 #include "soak_player.h"
+#include "world/dungeon_kind.h"
+#include "world/level.h"
 
 namespace {
 
@@ -76,15 +78,15 @@ TEST_P(ShallowSoak, PlaysWithoutBreakingTheGame) { play(caseOf(uint8_t(GetParam(
 TEST_P(DeepSoak, PlaysWithoutBreakingTheGame) { play(caseOf(uint8_t(GetParam()), DEEP, 200)); }
 
 std::string kindName(::testing::TestParamInfo<int> const& info) { return "kind" + std::to_string(info.param); }
-INSTANTIATE_TEST_SUITE_P(Kinds, ShallowSoak, ::testing::Range(0, 16), kindName);
-INSTANTIATE_TEST_SUITE_P(Kinds, DeepSoak, ::testing::Range(0, 16), kindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, ShallowSoak, ::testing::Range(0, int(Level::dungeonKindCount)), kindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, DeepSoak, ::testing::Range(0, int(Level::dungeonKindCount)), kindName);
 
 // One case played with no frames, one frame and several frames between its
 // actions, and with frames at the clock's pace, ends in the same game byte for
 // byte: no rule reads what drawing made (where monsters may appear in the dark,
 // for one, is worked out from the level's own lights).
 TEST_F(Soak, PlaysTheSameGameAtAnyFramePace) {
-    SoakCase soak = caseOf(0, DEEP, 200);
+    SoakCase soak = caseOf(vorrak::dungeon::MAZEHOLD, DEEP, 200);
     std::string unpaced;
     for (int frames : {0, 1, 3, -1}) {
         soak.framesPerAction = frames;
@@ -110,7 +112,7 @@ TEST_F(SoakReplay, OneCase) {
     if (!std::getenv("VORRAK_SOAK_SEED")) GTEST_SKIP() << "VORRAK_SOAK_SEED, _KIND, _DEPTH and _ACTIONS name the case";
     SoakCase soak;
     soak.seed = uint64_t(fromEnvironment("VORRAK_SOAK_SEED", 0));
-    soak.kind = uint8_t(fromEnvironment("VORRAK_SOAK_KIND", 0));
+    soak.kind = uint8_t(fromEnvironment("VORRAK_SOAK_KIND", vorrak::dungeon::MAZEHOLD));
     soak.depth = uint8_t(fromEnvironment("VORRAK_SOAK_DEPTH", SHALLOW));
     soak.actions = int(fromEnvironment("VORRAK_SOAK_ACTIONS", 200));
     soak.saveCheckEvery = int(fromEnvironment("VORRAK_SOAK_SAVE_EVERY", 1));
