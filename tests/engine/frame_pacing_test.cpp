@@ -23,7 +23,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using vorrak::FrameLock;
 using vorrak::FrameRequests;
 using vorrak::FrameSchedule;
@@ -54,6 +53,7 @@ TEST(FramePacingSchedule, NextFrameFollowsChangesRequestsAndTheLongestPause) {
 }
 
 TEST(FramePacingRequests, EarliestRequestWinsUntilAFrameTakesThem) {
+    using namespace std::chrono_literals;
     FrameRequests requests;
     EXPECT_EQ(requests.getRequestedTime(), FrameRequests::never);
     requests.requestFrameAt(900);
@@ -234,6 +234,7 @@ TEST_F(FramePacingEngine, IdlePassesAskForNoFrameWhileEventsAndBusyUpdatesDo) {
 }
 
 TEST_F(FramePacingEngine, LoopDrawsOnlyWhenSomethingAsksAndAtLeastOnceASecond) {
+    using namespace std::chrono_literals;
     clock.reset();  // the paced frames bring their own
     vorrak::testing::PacedFrames paced(*gameEngine);
     auto const framesIn = [&](std::chrono::nanoseconds span) {

@@ -24,10 +24,9 @@
 #include "screens/main_menu_state.h"
 #include "support/test_support.h"
 
+namespace vorrak::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using namespace vorrak::testing;
 
 // What every recording screen writes into.
 struct Journal {
@@ -103,11 +102,11 @@ private:
 };
 
 template <typename Predicate>
-bool waitFor(Predicate done, std::chrono::milliseconds limit = 3000ms) {
+bool waitFor(Predicate done, std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
     auto const deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
@@ -181,9 +180,9 @@ protected:
     // Waits until `call` was recorded `times` times, then a little longer to see
     // that no further one follows.
     ::testing::AssertionResult settlesAt(std::string const& call, size_t times) {
-        waitFor([&] { return journal->count(call) >= times; }, 2000ms);
+        waitFor([&] { return journal->count(call) >= times; }, std::chrono::milliseconds(2000));
         int const updatesBefore = journal->updates;
-        waitFor([&] { return journal->updates >= updatesBefore + 3; }, 2000ms);
+        waitFor([&] { return journal->updates >= updatesBefore + 3; }, std::chrono::milliseconds(2000));
         size_t const seen = journal->count(call);
         if (seen == times) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << call << " seen " << seen << " times, expected " << times;
@@ -542,7 +541,7 @@ TEST_F(EngineTest, ClickAfterAScreenChangeReachesTheNewScreenInTheSamePass) {
         gameEngine->removeState(a.get());
         changed = true;
         // Busy a while, as a handler under load is; the click comes meanwhile.
-        while (!clicked) std::this_thread::sleep_for(1ms);
+        while (!clicked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     auto b = screen("B");
     gameEngine->setState(b);
@@ -662,7 +661,7 @@ TEST_F(EngineTest, PanicKeyEndsTheProcessWithCodeOne) {
     inject(key(SDL_KEYDOWN, SDLK_c), now);
     pumpAt(now);
     std::thread watcher(vorrak::watchPanicKey);
-    std::this_thread::sleep_for(600ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_TRUE(gameEngine->isRunning());
     gameEngine->quit();
     watcher.join();
@@ -701,3 +700,4 @@ TEST_F(EngineTest, VideoQualityDecidesTheEnlargementOfSmallSpritesFromTheNextFra
 }
 
 }  // namespace
+}  // namespace vorrak::testing

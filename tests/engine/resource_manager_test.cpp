@@ -10,9 +10,8 @@
 #include "graphics/texture.h"
 #include "support/test_support.h"
 
+namespace vorrak::testing {
 namespace {
-
-using namespace vorrak::testing;
 
 class TextureRegistry : public ::testing::Test {
 protected:
@@ -105,3 +104,4 @@ TEST_F(TextureRegistry, ConcurrentRegistrationGivesEachPathOneId) {
 }
 
 }  // namespace
+}  // namespace vorrak::testing

@@ -14,10 +14,9 @@
 #include "platform/single_instance.h"
 #include "support/test_support.h"
 
+namespace vorrak::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using namespace vorrak::testing;
 namespace fs = std::filesystem;
 
 // A folder that holds the program's asset folders (empty ones do).
@@ -50,17 +49,17 @@ pid_t startGame(fs::path const& program, fs::path const& workingDir, std::string
     return pid;
 }
 
-bool waitForText(fs::path const& file, std::string const& text, std::chrono::seconds limit = 60s) {
+bool waitForText(fs::path const& file, std::string const& text, std::chrono::seconds limit = std::chrono::seconds(60)) {
     auto const deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         std::error_code error;
         if (fs::exists(file, error) && readFile(file).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
 }
 
-int waitForExit(pid_t pid, std::chrono::seconds limit = 60s) {
+int waitForExit(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(60)) {
     auto const deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -69,7 +68,7 @@ int waitForExit(pid_t pid, std::chrono::seconds limit = 60s) {
             waitpid(pid, &status, 0);
             return -1;
         }
-        std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -89,7 +88,7 @@ TEST(Startup, StartedElsewhereItMovesToItsOwnFolderAndExitsCleanly) {
     pid_t const pid = startGame(program, elsewhere.path(), lockEnv(locks));
     ASSERT_TRUE(waitForText(home / "log.txt", "Successfully initialized Vorrak game engine 1.9.1..."))
         << readFile(elsewhere / "output.txt");
-    std::this_thread::sleep_for(300ms);  // let it draw a few frames
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let it draw a few frames
     kill(pid, SIGTERM);
     EXPECT_EQ(waitForExit(pid), 0) << readFile(elsewhere / "output.txt");
 
@@ -144,3 +143,4 @@ TEST(Startup, NoWindowMeansCodeOne) {
 }
 
 }  // namespace
+}  // namespace vorrak::testing

@@ -14,10 +14,9 @@
 #include "game/loopback_server.h"
 #include "support/test_support.h"
 
+namespace vorrak::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using namespace vorrak::testing;
 namespace fs = std::filesystem;
 
 // Starts the program in `folder` with no display; its output goes to "output.txt".
@@ -42,17 +41,17 @@ pid_t startGame(fs::path const& folder, std::string const& lockEnv) {
     return pid;
 }
 
-bool waitForText(fs::path const& file, std::string const& text, std::chrono::seconds limit = 60s) {
+bool waitForText(fs::path const& file, std::string const& text, std::chrono::seconds limit = std::chrono::seconds(60)) {
     auto const deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         std::error_code error;
         if (fs::exists(file, error) && readFile(file).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
 }
 
-int waitForExit(pid_t pid, std::chrono::seconds limit = 60s) {
+int waitForExit(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(60)) {
     auto const deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -61,7 +60,7 @@ int waitForExit(pid_t pid, std::chrono::seconds limit = 60s) {
             waitpid(pid, &status, 0);
             return -1;
         }
-        std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -106,3 +105,5 @@ TEST(OnlineGame, StartUpAsksForTheVersionAndTheMenuSendsOwedRuns) {
     EXPECT_EQ(list[1].getName(), "Owed");
     EXPECT_FALSE(list[1].isUploadPending());
 }
+
+}  // namespace vorrak::testing

@@ -12,14 +12,12 @@
 #include "game/save_game.h"
 #include "graphics/particle.h"
 
-using namespace std::chrono_literals;
-
 TEST(presentation, theQuietOneIsTheDefaultAndRecordsEverything) {
     vorrak::Presentation* const before = &vorrak::presentation();
     {
         vorrak::ScopedQuietPresentation quiet;
         EXPECT_EQ(&vorrak::presentation(), &quiet);
-        quiet.pause(300ms);
+        quiet.pause(std::chrono::milliseconds(300));
         quiet.playSound(SOUND_SUCCESS);
         quiet.playRandomBlowSound();
         quiet.addLogMessage("hello", {1, 2, 3});
@@ -33,7 +31,7 @@ TEST(presentation, theQuietOneIsTheDefaultAndRecordsEverything) {
         quiet.waitForParticle(particle);  // finished at once, nothing waits
         EXPECT_FALSE(particle->isAlive());
 
-        EXPECT_EQ(quiet.pauses, std::vector<std::chrono::milliseconds>{300ms});
+        EXPECT_EQ(quiet.pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(300)});
         EXPECT_EQ(quiet.sounds, (std::vector<SoundID>{SOUND_SUCCESS, vorrak::QuietPresentation::BLOW_SOUND}));
         ASSERT_EQ(quiet.messages.size(), 1u);
         EXPECT_EQ(quiet.messages[0].text, "hello");
@@ -65,7 +63,7 @@ TEST(presentation, theGamesPausesAndWaitsLetTheFrameLockGo) {
         std::lock_guard lock(vorrak::frameLock());
         framed = true;
     });
-    while (!framed) game.pause(1ms);
+    while (!framed) game.pause(std::chrono::milliseconds(1));
     frame.join();
 
     // A particle that another thread finishes: the wait gives up the lock meanwhile.

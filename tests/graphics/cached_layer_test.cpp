@@ -13,11 +13,11 @@
 #include "graphics/texture.h"
 #include "graphics_fixture.h"
 
+namespace vorrak::testing {
 namespace {
 
 using vorrak::graphics::CachedLayer;
 using vorrak::graphics::Colour;
-using namespace vorrak::testing;
 
 constexpr int layerWidth = 800;
 constexpr int layerHeight = 600;
@@ -166,3 +166,4 @@ TEST_F(HudCachedLayer, AFingerprintDrawsNothingAndAnswersAsTheDraw) {
 }
 
 }  // namespace
+}  // namespace vorrak::testing

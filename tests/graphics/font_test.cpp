@@ -19,7 +19,6 @@
 #include "platform/message_box.h"
 #include "support/test_support.h"
 
-using namespace std::string_literals;
 using vorrak::testing::LogCapture;
 using vorrak::testing::TempDir;
 
@@ -65,7 +64,7 @@ void clear(SDL_Renderer* sdl) {
     SDL_RenderClear(sdl);
 }
 
-std::string fontFile(char const* name) { return "/usr/share/fonts/truetype/open-sans/"s + name; }
+std::string fontFile(char const* name) { return std::string("/usr/share/fonts/truetype/open-sans/") + name; }
 
 // The pixels of a glyph drawn in white on black at (x, y), the size of its
 // texture, that differ from its coverage bitmap by more than rounding: the ink
@@ -239,6 +238,7 @@ protected:
 };
 
 TEST_F(RendererTextTest, DrawsTextInItsColourWhereItMeasures) {
+    using namespace std::string_literals;
     renderer->loadFont("");
     ASSERT_NE(renderer->getFont(), nullptr);
     clear(sdl);
@@ -362,6 +362,7 @@ TEST_F(RendererTextTest, FallsBackToTheBuiltInFont) {
 }
 
 TEST_F(RendererTextTest, InlineIconsDrawAtFullOpacity) {
+    using namespace std::string_literals;
     TempDir dir;
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888);
     SDL_FillRect(picture, nullptr, SDL_MapRGBA(picture->format, 255, 0, 0, 255));

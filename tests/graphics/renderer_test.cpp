@@ -12,9 +12,8 @@
 #include "graphics/texture.h"
 #include "graphics_fixture.h"
 
+namespace vorrak::testing {
 namespace {
-
-using namespace vorrak::testing;
 
 class RendererTest : public GraphicsTest {};
 
@@ -518,8 +517,6 @@ TEST_F(RendererTest, VideoModeAskedFromAnotherThreadAppliesBeforeTheNextFrame) {
 
 namespace {
 
-using namespace vorrak::testing;
-
 class LoadingBarTest : public GraphicsTest {};
 
 TEST_F(LoadingBarTest, BoxAndBarFollowTheDrawingSizeAndShare) {
@@ -604,3 +601,4 @@ TEST_F(RendererTest, ABatchOverTheFrameDrawsIntoTheWindowsPictureOnly) {
 }
 
 }  // namespace
+}  // namespace vorrak::testing

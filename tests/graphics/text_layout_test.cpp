@@ -7,7 +7,8 @@
 
 #include "graphics/text_layout.h"
 
-using namespace vorrak::graphics::text;
+namespace vorrak::graphics::text {
+
 using namespace std::string_literals;
 
 namespace {
@@ -187,3 +188,5 @@ TEST(TextLayout, WrappingRandomTextsOnlyTurnsSpacesIntoBreaksOrAddsBreaks) {
         }
     }
 }
+
+}  // namespace vorrak::graphics::text

@@ -4,10 +4,10 @@
 #include "graphics/colour.h"
 #include "graphics_fixture.h"
 
+namespace vorrak::testing {
 namespace {
 
 using vorrak::graphics::Colour;
-using namespace vorrak::testing;
 
 TEST(Colour, OperationsSaturateAndTruncate) {
     struct {
@@ -139,3 +139,4 @@ TEST_F(TextureTest, QualityChangeReleasesEveryTextureAtTheNextFrame) {
 }
 
 }  // namespace
+}  // namespace vorrak::testing

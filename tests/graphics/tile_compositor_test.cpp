@@ -11,9 +11,9 @@
 #include "graphics/texture.h"
 #include "graphics_fixture.h"
 
+namespace vorrak::testing {
 namespace {
 
-using namespace vorrak::testing;
 using vorrak::graphics::Colour;
 using vorrak::graphics::PixelLoops;
 using vorrak::graphics::PreparedSprite;
@@ -357,3 +357,4 @@ TEST_P(FrameCompositorSprites, CreatureAndItemDrawsLookAsSDLDrawsThem) {
 INSTANTIATE_TEST_SUITE_P(Scaling, FrameCompositorSprites, ::testing::Values("nearest", "best"));
 
 }  // namespace
+}  // namespace vorrak::testing

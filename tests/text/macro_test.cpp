@@ -7,7 +7,6 @@
 #include "graphics/texture.h"
 #include "text_test_support.h"
 
-using namespace std::string_literals;
 using vorrak::testing::LogCapture;
 using vorrak::testing::WorkingFolder;
 namespace sources = vorrak::text_sources;
@@ -83,6 +82,7 @@ TEST_F(MacroTest, PrefixArgumentsEndAtLowerCasePunctuationAndBlanks) {
 }
 
 TEST_F(MacroTest, ItemsSpritesSchoolsAndTraits) {
+    using namespace std::string_literals;
     LogCapture log;
     load("[ITEM_SWORD]: \"Sword\"\n[SPELL_SCHOOL_FIRE_MAGIC]: \"Fire magic\"\n"
          "[I]: \"\\ITEM_SWORD\"\n[EMPTY]: \"\\ITEM_\"\n[S]: \"\\SCHOOL_FIRE_MAGIC\"\n[BADS]: \"\\SCHOOL_COOKING\"\n"

@@ -12,7 +12,7 @@
 #include "engine/resource_manager.h"
 #include "text_test_support.h"
 
-using namespace vorrak::Creatures;
+namespace vorrak::Creatures {
 using vorrak::testing::LogCapture;
 using vorrak::testing::WorkingFolder;
 
@@ -41,3 +41,5 @@ TEST(MonsterTexts, EveryMonsterHasANameAndADescription) {
         EXPECT_TRUE(line.starts_with("File does not exist: ") || line.ends_with("is missing a graphical file\n")) << line;
     EXPECT_TRUE(log.texts(LogLevel::ERROR).empty());
 }
+
+}  // namespace vorrak::Creatures

@@ -14,6 +14,8 @@
 #include "engine/text_sources.h"
 #include "text_test_support.h"
 
+using vorrak::Creatures::SummonType;
+using vorrak::Creatures::summonTypeNames;
 using vorrak::testing::LogCapture;
 using vorrak::testing::WorkingFolder;
 
