@@ -49,7 +49,7 @@
 #include "world/tile_kind.h"
 
 namespace fs = std::filesystem;
-using namespace vorrak::GameStates;
+namespace vorrak::GameStates {
 
 namespace {
 
@@ -202,3 +202,4 @@ TEST_P(Gallery, MenusAndTheMakingOfAHero) {
 INSTANTIATE_TEST_SUITE_P(Sizes, Gallery, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
 
 }  // namespace
+}  // namespace vorrak::GameStates
