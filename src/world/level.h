@@ -33,6 +33,7 @@
 #include "engine/position.h"
 #include "game/serialization.h"
 #include "graphics/colour.h"
+#include "world/dungeon_kind.h"
 #include "world/tile.h"
 #include "world/visible_tile.h"
 
@@ -370,7 +371,7 @@ private:
     void checkObject(FileInputStream& stream, GameObject const& object, char const* what) const;
     void checkRoomForRecord(FileInputStream& stream, size_t count, size_t limit, char const* what) const;
 
-    uint8_t dungeonKind = 0;
+    uint8_t dungeonKind = vorrak::dungeon::MAZEHOLD;
     uint16_t levelId = 0;
     uint8_t depth = 0;
     int16_t size = 0;
