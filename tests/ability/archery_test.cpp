@@ -325,7 +325,9 @@ TEST_F(Archery, TheShockChainStopsBeforeItStrikesACreatureTwice) {
         made->setWrapping(true);
         made->setTileKinds(bg::FLOOR_DIRT, bg::BRICKWALL);
         for (short x = 0; x < 16; ++x)
-            for (short y = 0; y < 16; ++y) made->getTileXY(x, y) = Tile(row.wall == Position2D<short>{x, y} ? bg::BRICKWALL : bg::FLOOR_DIRT, fg::EMPTY);
+            for (short y = 0; y < 16; ++y)
+                made->getTileXY(x, y) =
+                    Tile(row.wall == Position2D<short>{x, y} ? bg::BRICKWALL : bg::FLOOR_DIRT, fg::EMPTY);
         level = made.get();
         game->addLevel(std::move(made));
         SaveGame::setCurrent(std::move(game));

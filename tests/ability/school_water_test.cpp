@@ -39,7 +39,8 @@ TEST_F(WaterSchool, EverySpellChangesWhatItShould) {
          [&] { EXPECT_FALSE(foe->isAlive()); }},
         {S::LURE, 10, [&] { tile(11, 10).background = bg::SEA; return Position2D<short>{11, 10}; },
          [&] {
-             auto const caught = hero->findItemById(ItemKind::FOOD_FISH) ? hero->findItemById(ItemKind::FOOD_FISH) : hero->findItemById(ItemKind::BOOTS_LEATHER);
+             auto const caught = hero->findItemById(ItemKind::FOOD_FISH) ? hero->findItemById(ItemKind::FOOD_FISH)
+                                                                          : hero->findItemById(ItemKind::BOOTS_LEATHER);
              ASSERT_NE(caught, nullptr);
              EXPECT_TRUE(logged(vorrak::formatTranslated("[FISHING_CATCH]", hero->getName(), caught->getName())));
          }},

@@ -273,7 +273,8 @@ TEST_F(SpellRegistryTest, LoadsEveryIdWithoutAnError) {
         if (!line.text.starts_with("File does not exist")) {
             EXPECT_NE(line.level, LogLevel::WARNING) << line.text;
         }
-        announced |= line.level == LogLevel::INFO && line.text == "Loading " + std::to_string(SpellID::COUNT) + " spells and abilities";
+        announced |= line.level == LogLevel::INFO &&
+                     line.text == "Loading " + std::to_string(SpellID::COUNT) + " spells and abilities";
     }
     EXPECT_TRUE(announced);
     EXPECT_EQ(SpellProfile::spellProfiles.size(), size_t(SpellID::COUNT));

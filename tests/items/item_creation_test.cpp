@@ -259,7 +259,8 @@ TEST_F(ItemCreation, RandomKindsFollowRarityAndType) {
     auto const weapons = getItemIdsOfType(ItemType::MELEE_WEAPON);
     EXPECT_EQ(weapons.front(), 43);
     EXPECT_EQ(weapons.back(), 115);  // the SPECIAL conjured ones last
-    EXPECT_EQ(getItemIdsOfType(ItemType::OTHER), (std::vector<ItemID>{ItemKind::COINS_SMALL, ItemKind::COINS_MEDIUM, ItemKind::COINS_LARGE, ItemKind::PHYLACTERY}));
+    EXPECT_EQ(getItemIdsOfType(ItemType::OTHER), (std::vector<ItemID>{ItemKind::COINS_SMALL, ItemKind::COINS_MEDIUM,
+                                                                      ItemKind::COINS_LARGE, ItemKind::PHYLACTERY}));
 
     std::set<ItemID> coins, arrows;
     for (uint64_t seed = 1; seed <= 100; ++seed) {
