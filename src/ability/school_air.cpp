@@ -174,7 +174,7 @@ bool blownAway(uint8_t foreground) {
 }
 bool carriedOff(Tile const& tile) {
     uint8_t const f = tile.foreground;
-    return tile.hasFlag(TileFlag::BONES) || f == 55 || f == 58 || (f >= 84 && f <= 88);
+    return tile.hasFlag(TileFlag::BONES) || f == fg::WEB || f == fg::WATERDROPS || (f >= fg::CHEST && f <= fg::GREEN_CHEST_OPEN);
 }
 
 bool hurricane(Creature& caster, int rawPower, Position2D<short> const& tile) {

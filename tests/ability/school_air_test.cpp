@@ -391,6 +391,32 @@ TEST_F(AirSchool, HurricaneSweepsASquareThatGrowsEveryFortyPower) {
     }
 }
 
+// What the storm carries off (webs, puddles, chests, bones) it sets down only on
+// swept ground left bare: a kind that stays where it is (a sanctum) is never
+// covered. At power 80 the square is x 10..15, y 7..12; every cell but one
+// holds a sanctum, the web's own cell and the last one are the bare ground.
+TEST_F(AirSchool, HurricaneSetsCarriedThingsDownOnlyOnBareGround) {
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        startGame(seed);
+        for (short x = 10; x <= 15; ++x)
+            for (short y = 7; y <= 12; ++y) level().getTile({x, y}).foreground = fg::SANCTUM;
+        level().getTile({10, 7}).foreground = fg::WEB;
+        level().getTile({15, 12}).foreground = fg::EMPTY;
+        ASSERT_TRUE(cast(SpellID::HURRICANE, 80, {13, 10}));
+        int sanctums = 0, webs = 0;
+        for (short x = 10; x <= 15; ++x) {
+            for (short y = 7; y <= 12; ++y) {
+                uint8_t const f = level().getTile({x, y}).foreground;
+                sanctums += f == fg::SANCTUM;
+                webs += f == fg::WEB;
+            }
+        }
+        EXPECT_EQ(sanctums, 34) << "no sanctum covered";
+        EXPECT_EQ(webs, 1) << "the web set down again";
+    }
+}
+
 // A creature resists disintegration when its magic resistance is at least the
 // roll of 1..100: with 100 it resists every cast of a seeded run whose rolls
 // include 100 (the second one), with 0 none.

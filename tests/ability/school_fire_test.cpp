@@ -214,6 +214,8 @@ TEST_F(FireSchool, TheLanceEndsAtAWallAndTheLavaSpreadsBreadthFirst) {
 
     // A plus of magma: the centre first, then its four neighbours.
     for (auto [dx, dy] : std::initializer_list<std::pair<int, int>>{{0, 3}, {1, 3}, {-1, 3}, {0, 4}, {0, 2}, {0, 5}}) level->getTile(at(dx, dy)).background = bg::MAGMA;
+    // The rock is plain dirt floor whatever the level's own floor kind.
+    level->setTileKinds(bg::FLOOR_MARBLE, level->getWallKind());
     EXPECT_TRUE(cast(SpellID::LAVA_TO_ROCK, 25, at(0, 3)));
     for (auto [dx, dy] : std::initializer_list<std::pair<int, int>>{{0, 3}, {1, 3}, {-1, 3}, {0, 4}, {0, 2}}) EXPECT_EQ(level->getTile(at(dx, dy)).background, bg::FLOOR_DIRT);
     EXPECT_EQ(level->getTile(at(0, 5)).background, bg::MAGMA) << "one ring further, beyond five tiles";

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "creatures/attribute_id.h"
 #include "creatures/character_fixture.h"
 #include "creatures/monster_profile.h"
 #include "engine/frame_lock.h"
@@ -355,8 +356,12 @@ TEST_F(RoomLayout, TrainersOfferOneOfTheirTwoLessons) {
         offers[t.foreground].insert(t.state);
         EXPECT_EQ(t.data1, 0);
     }
-    std::map<int, std::set<int>> const allowed{{fg::TRAINER_1, {7, 2}}, {fg::TRAINER_2, {6, 1}}, {fg::TRAINER_3, {0}},
-                                               {fg::TRAINER_4, {3, 4}}, {fg::TRAINER_5, {8, 5}}};
+    using A = AttributeID;
+    std::map<int, std::set<int>> const allowed{{fg::TRAINER_1, {A::MAX_ENERGY, A::DEXTERITY}},
+                                               {fg::TRAINER_2, {A::MAX_HEALTH, A::STRENGTH}},
+                                               {fg::TRAINER_3, {A::ATTACK}},
+                                               {fg::TRAINER_4, {A::PERCEPTION, A::LUCK}},
+                                               {fg::TRAINER_5, {A::MAX_MANA, A::SPELL_POWER}}};
     for (auto const& [kind, seen] : offers) {
         ASSERT_TRUE(allowed.contains(kind)) << kind;
         for (int offer : seen) EXPECT_TRUE(allowed.at(kind).contains(offer)) << kind << " " << offer;
