@@ -222,7 +222,4 @@ inline constexpr EnumNames<AbilityDuration::COUNT> abilityDurationNames{
     "NOT_APPLICABLE, SPECIAL, FLEETING, SHORT, MEDIUM, LONG, PERMANENT"};
 static_assert(abilityDurationNames.valid());
 
-// Effect turns that mean "for ever": never counted down.
-inline constexpr int PERMANENT_TURNS = 32767;
-
 }  // namespace vorrak::ability

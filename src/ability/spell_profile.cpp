@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "ability/spell_effect.h"
 #include "engine/log.h"
 #include "engine/resource_manager.h"
 #include "engine/text_sources.h"
@@ -55,7 +56,7 @@ int SpellProfile::calculateDuration(AbilityDuration::Enum duration, int power) {
         case AbilityDuration::SHORT: return power / 3 + 3;
         case AbilityDuration::MEDIUM: return power / 2 + 4;
         case AbilityDuration::LONG: return power + 5;
-        case AbilityDuration::PERMANENT: return PERMANENT_TURNS;
+        case AbilityDuration::PERMANENT: return SpellEffect::PERMANENT;
         case AbilityDuration::NOT_APPLICABLE:
         case AbilityDuration::SPECIAL:
         default: return 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ability/spell_effect.h"
 #include "ability/spell_profile.h"
 #include "creatures/character_world.h"
 #include "creatures/playable_character.h"
@@ -21,9 +22,6 @@
 #include "world/tile_world.h"
 
 namespace {
-
-// Effects lasting longer than this are permanent and survive the antimagic rune.
-constexpr int PERMANENT_FROM = 32767;
 
 // A pit: its open kind, its damage and what follows.
 struct PitRow {
@@ -161,10 +159,11 @@ void castNet(PlayableCharacter& character, Level& level) {
     });
 }
 
+// Permanent effects survive the antimagic rune.
 void dispelMagic(PlayableCharacter& character) {
     std::vector<SpellID::Enum> fading;
     for (auto const& effect : character.getSpellEffects()) {
-        if (!effect.isCumulative() && effect.getDuration() < PERMANENT_FROM) fading.push_back(effect.getSpellID());
+        if (!effect.isCumulative() && effect.getDuration() < SpellEffect::PERMANENT) fading.push_back(effect.getSpellID());
     }
     for (SpellID::Enum id : fading) character.removeSpellEffect(id);
 }
