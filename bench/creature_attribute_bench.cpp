@@ -27,7 +27,7 @@ struct BenchCharacter : vorrak::Creatures::PlayableCharacter {
         spellEffects.emplace_back(SpellID::BLIND, 20, false,
                                   std::vector<AttributeModifier>{{AttributeID::ATTACK, -25},
                                                                  {AttributeID::DODGE_CHANCE, -30}});
-        spellEffects.emplace_back(SpellID::STEALTH, 32767, false, std::vector<AttributeModifier>{});
+        spellEffects.emplace_back(SpellID::STEALTH, SpellEffect::PERMANENT, false, std::vector<AttributeModifier>{});
         hitPoints = 40;
     }
     std::pair<int, int> getMeleeDamage(std::string*) const override { return {1, 4}; }

@@ -79,15 +79,15 @@ void BM_EffectTickPass(benchmark::State& state) {
         level->placeMonster(p, monster);
         // One in ten poisoned, one in twenty with a fire aura, one in ten with a lasting buff.
         if (i % 10 == 0) monster->addSpellEffect(SpellID::STATUS_POISONED, 40, true, {});
-        if (i % 20 == 0) monster->addSpellEffect(SpellID::AURA_OF_FIRE, 32767, false, {});
-        if (i % 10 == 5) monster->addSpellEffect(SpellID::STONESKIN, 32767, false, {{AttributeID::ARMOUR, 5}});
+        if (i % 20 == 0) monster->addSpellEffect(SpellID::AURA_OF_FIRE, SpellEffect::PERMANENT, false, {});
+        if (i % 10 == 5) monster->addSpellEffect(SpellID::STONESKIN, SpellEffect::PERMANENT, false, {{AttributeID::ARMOUR, 5}});
         creatures.push_back(monster);
     }
     for (int i = 0; i < 4; ++i) {
         auto hero = std::make_shared<BenchHero>();
         hero->setPosition({short(80 + i), 80}, 1);
         hero->setHitPoints(30000);
-        hero->addSpellEffect(SpellID::REGENERATION, 32767, false, {});
+        hero->addSpellEffect(SpellID::REGENERATION, SpellEffect::PERMANENT, false, {});
         creatures.push_back(hero);
     }
 

@@ -94,19 +94,19 @@ TEST_F(MonsterAbilities, EachAbilityChangesWhatItShould) {
          [](MonsterAbilities& t) {
              t.hero->addSpellEffect(SpellID::MAGE_ARMOUR, 10, false, {});
              t.hero->addSpellEffect(SpellID::STATUS_POISONED, 10, true, {});
-             t.hero->addSpellEffect(SpellID::HEARTSTONE, 32767, false, {});
+             t.hero->addSpellEffect(SpellID::HEARTSTONE, SpellEffect::PERMANENT, false, {});
              // Kept for 32766 turns, the longest that is not permanent; kept
              // for 32767 (what a permanent effect counts down to), permanent.
              t.hero->addSpellEffect(SpellID::HASTE, 32765, false, {});
              t.hero->addSpellEffect(SpellID::GUIDANCE, 32766, false, {});
              ASSERT_EQ(t.hero->getSpellEffectDuration(SpellID::HASTE), 32766);
-             ASSERT_EQ(t.hero->getSpellEffectDuration(SpellID::GUIDANCE), 32767);
+             ASSERT_EQ(t.hero->getSpellEffectDuration(SpellID::GUIDANCE), SpellEffect::PERMANENT);
          },
          [](MonsterAbilities& t, bool took) {
              EXPECT_TRUE(took);
              EXPECT_FALSE(t.hero->hasSpellEffect(SpellID::MAGE_ARMOUR));
              EXPECT_FALSE(t.hero->hasSpellEffect(SpellID::HASTE)) << "32766 turns are not permanent";
-             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::GUIDANCE)) << "32767 turns are";
+             EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::GUIDANCE)) << "PERMANENT turns are";
              EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::STATUS_POISONED)) << "cumulative effects stay";
              EXPECT_TRUE(t.hero->hasSpellEffect(SpellID::HEARTSTONE)) << "permanent effects stay";
          }},

@@ -221,7 +221,7 @@ TEST_F(WitchcraftSchool, EnthrallingACharmedCreatureCapsItsCharmAtPermanent) {
     auto const foe = monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST);
     foe->addSpellEffect(S::STATUS_CHARMED, 15, true, {});
     EXPECT_TRUE(enthrall->applyEffect(*hero, 10, *foe));
-    EXPECT_EQ(foe->getSpellEffectDuration(S::STATUS_CHARMED), 32767);
+    EXPECT_EQ(foe->getSpellEffectDuration(S::STATUS_CHARMED), SpellEffect::PERMANENT);
 }
 
 TEST_F(WitchcraftSchool, RefusalsCostNothing) {

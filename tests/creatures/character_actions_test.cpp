@@ -433,7 +433,7 @@ TEST_F(ActionTest, TheRatCatchersTuneReachesFourTiles) {
 }
 
 TEST_F(ActionTest, ChronoShieldUndoesTheLastTurnsWounds) {
-    effectFor(SpellID::CHRONO_SHIELD, 32767);
+    effectFor(SpellID::CHRONO_SHIELD, SpellEffect::PERMANENT);
     int restored = 0;
     for (int i = 0; i < 40; ++i) {
         hero->hitPointsLastTurn = 30;

@@ -65,7 +65,7 @@ struct TestCharacter : vorrak::Creatures::PlayableCharacter {
     }
 
     // A permanent effect with the given modifiers.
-    void addEffect(SpellID::Enum id, std::vector<AttributeModifier> const& modifiers = {}, int turns = 32767) {
+    void addEffect(SpellID::Enum id, std::vector<AttributeModifier> const& modifiers = {}, int turns = SpellEffect::PERMANENT) {
         spellEffects.emplace_back(id, turns, false, modifiers);
     }
     void setTrait(TraitID::Enum trait, uint8_t value = 1) { traitLevels[trait] = value; }
@@ -99,7 +99,7 @@ struct TestMonster : vorrak::Creatures::Monster {
     CombatStance::Enum getCombatStance() const override { return stance; }
 
     void setHitPoints(int value) { hitPoints = int16_t(value); }
-    void addEffect(SpellID::Enum id) { spellEffects.emplace_back(id, 32767, false, std::vector<AttributeModifier>{}); }
+    void addEffect(SpellID::Enum id) { spellEffects.emplace_back(id, SpellEffect::PERMANENT, false, std::vector<AttributeModifier>{}); }
 
     std::map<AttributeID::Enum, int16_t> attributes;
     std::set<TraitID::Enum> traits;

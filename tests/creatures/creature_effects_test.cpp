@@ -48,7 +48,7 @@ TEST_F(effects, repeatedApplicationsCombineByTheFlagOfTheEffectPresent) {
 
     hero.addSpellEffect(SpellID::STATUS_POISONED, 32000, true, {});
     hero.addSpellEffect(SpellID::STATUS_POISONED, 1000, false, {});
-    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::STATUS_POISONED), 32767) << "capped, and now permanent";
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::STATUS_POISONED), SpellEffect::PERMANENT) << "capped, and now permanent";
     ASSERT_EQ(hero.getSpellEffects().size(), 2u);
     EXPECT_TRUE(hero.removeSpellEffect(SpellID::MAGE_ARMOUR));
     EXPECT_FALSE(hero.removeSpellEffect(SpellID::MAGE_ARMOUR));
@@ -72,20 +72,20 @@ TEST_F(effects, stabilizeDoublesTheNextNonCumulativeEffectOnce) {
 }
 
 TEST_F(effects, countdownPermanentEffectsAndTheCurses) {
-    hero.addSpellEffect(SpellID::STEALTH, 32767, false, {});
+    hero.addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
     hero.addSpellEffect(SpellID::HASTE, 5, false, {});
     for (int turn = 1; turn <= 5; ++turn) hero.takeTurn();
     EXPECT_TRUE(hero.hasSpellEffect(SpellID::HASTE));
     hero.takeTurn();
     EXPECT_FALSE(hero.hasSpellEffect(SpellID::HASTE)) << "gone after six countdown steps";
-    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::STEALTH), 32767);
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::STEALTH), SpellEffect::PERMANENT);
     hero.takeTurn();
-    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::STEALTH), 32767);
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::STEALTH), SpellEffect::PERMANENT);
 
     TestCreature cursed;
     cursed.setHealth(40);
-    cursed.addSpellEffect(SpellID::CURSE_OF_HLIN, 32767, false, {});
-    cursed.addSpellEffect(SpellID::STEALTH, 32767, false, {});
+    cursed.addSpellEffect(SpellID::CURSE_OF_HLIN, SpellEffect::PERMANENT, false, {});
+    cursed.addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
     cursed.takeTurn();
     EXPECT_EQ(cursed.getSpellEffectDuration(SpellID::STEALTH), 32766) << "two steps at the first countdown";
     EXPECT_EQ(cursed.getSpellEffectDuration(SpellID::CURSE_OF_HLIN), 32766);
@@ -120,7 +120,7 @@ TEST_F(effects, poisonTicksByItsTurnsAndLokiKeepsIt) {
     ASSERT_EQ(shown.pauses.size(), 1u);
     EXPECT_EQ(shown.pauses[0], std::chrono::milliseconds(300));
 
-    hero.addSpellEffect(SpellID::CURSE_OF_LOKI, 32767, false, {});
+    hero.addSpellEffect(SpellID::CURSE_OF_LOKI, SpellEffect::PERMANENT, false, {});
     for (int i = 0; i < 3; ++i) hero.takeTurn();
     EXPECT_EQ(hero.getSpellEffectDuration(SpellID::STATUS_POISONED), 44);
 
@@ -332,7 +332,7 @@ TEST_F(effects, regenerationAndInsectSwarm) {
 TEST_F(effects, anEndedRaiseLeavesALivingCreatureAtLeastOneHitPoint) {
     hero.hitPoints = 40;
     hero.addSpellEffect(SpellID::VITALITY, 1, false, {{AttributeID::MAX_HEALTH, 20}});
-    hero.addSpellEffect(SpellID::ARCANE_MIGHT, 32767, false, {{AttributeID::MAX_HEALTH, -50}});  // a lasting loss
+    hero.addSpellEffect(SpellID::ARCANE_MIGHT, SpellEffect::PERMANENT, false, {{AttributeID::MAX_HEALTH, -50}});  // a lasting loss
     hero.takeTurn();
     hero.takeTurn();
     ASSERT_FALSE(hero.hasSpellEffect(SpellID::VITALITY));
@@ -357,7 +357,7 @@ protected:
     // The hero's effects: none but foresight, which keeps ambushes away.
     void clearEffects() {
         hero->getSpellEffects().clear();
-        hero->addSpellEffect(SpellID::FUTURE_SIGHT, 32767, false, {});
+        hero->addSpellEffect(SpellID::FUTURE_SIGHT, SpellEffect::PERMANENT, false, {});
     }
     // The hero ends its turn; the running game's turn loop ticks its effects.
     void passTurn() {
@@ -468,7 +468,7 @@ TEST_F(effectsInPlay, theChronoShieldGivesBackNoMoreThanTheLoweredMaximum) {
     int restored = 0;
     for (int trial = 0; trial < 40; ++trial) {
         clearEffects();
-        hero->addSpellEffect(SpellID::CHRONO_SHIELD, 32767, false, {});
+        hero->addSpellEffect(SpellID::CHRONO_SHIELD, SpellEffect::PERMANENT, false, {});
         hero->addSpellEffect(SpellID::VITALITY, 1, false, {{AttributeID::MAX_HEALTH, 10}});
         hero->setHitPoints(maxHealth());
         passTurn();  // last turn's hit points: near the raised maximum

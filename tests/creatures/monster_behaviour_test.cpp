@@ -48,7 +48,7 @@ protected:
     // A subject at (10, 10) that gives itself away (STATUS_REVEALED) whenever it acts.
     std::shared_ptr<Monster> watcher() {
         auto m = level->spawnMonster(10, 10, SUBJECT, false);
-        m->addSpellEffect(SpellID::INVISIBILITY, 32767, false, {});
+        m->addSpellEffect(SpellID::INVISIBILITY, SpellEffect::PERMANENT, false, {});
         return m;
     }
     static bool acted(Monster const& m) { return m.hasSpellEffect(SpellID::STATUS_REVEALED); }
@@ -201,7 +201,7 @@ TEST_F(behaviour, fumblesFollowTheCastChance) {
     for (int i = 0; i < 200; ++i) m->scanForTarget();
     EXPECT_EQ(count("[CREATURE_FUMBLES_ABILITY]"), 0u) << "a cast chance of 100 never fumbles";
 
-    m->addSpellEffect(SpellID::CURSE, 32767, false, {{AttributeID::SPELL_CAST_CHANCE, -40}});
+    m->addSpellEffect(SpellID::CURSE, SpellEffect::PERMANENT, false, {{AttributeID::SPELL_CAST_CHANCE, -40}});
     for (int i = 0; i < 400; ++i) m->scanForTarget();
     EXPECT_GT(count("[CREATURE_FUMBLES_ABILITY]"), 120u);
     EXPECT_LT(count("[CREATURE_FUMBLES_ABILITY]"), 200u);
@@ -283,7 +283,7 @@ TEST_F(behaviour, summoningNeedsSightBeyondItsOwnTile) {
 TEST_F(behaviour, confusedInADeadEndStaysAndSometimesLosesItsTurn) {
     auto m = watcher();
     for (auto [x, y] : {std::pair{9, 10}, {11, 10}, {10, 9}, {10, 11}}) level->getTileXY(x, y).background = bg::BRICKWALL;
-    m->addSpellEffect(SpellID::CONFUSION, 32767, false, {});
+    m->addSpellEffect(SpellID::CONFUSION, SpellEffect::PERMANENT, false, {});
     for (int i = 0; i < 100; ++i) m->takeTurn();
     EXPECT_EQ(m->getPosition(), (Position2D<short>{10, 10}));
     size_t const lost = count("[CREATURE_IS_CONFUSED]");
@@ -305,7 +305,7 @@ TEST_F(behaviour, confusedInADeadEndStaysAndSometimesLosesItsTurn) {
 
 TEST_F(behaviour, aSleepingLeaderCallsNobodyAnAwakeOneDoes) {
     auto king = level->spawnMonster(10, 10, MonsterID::KINGRAT, false);
-    king->addSpellEffect(SpellID::SLEEP, 32767, false, {});
+    king->addSpellEffect(SpellID::SLEEP, SpellEffect::PERMANENT, false, {});
     hero(10, 11);
     for (int i = 0; i < 50; ++i) king->takeTurn();
     EXPECT_EQ(monsterCount(), 1u);

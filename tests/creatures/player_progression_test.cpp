@@ -204,7 +204,7 @@ TEST_F(PlayerTest, AmbushCounter) {
     EXPECT_EQ(world.calls, 0) << "no roll before turn 21";
 
     // AMBUSH_REDUCTION 100: the counter must reach 101 before any roll can win.
-    player->addSpellEffect(SpellID::HASTE, 32767, false, {{A::AMBUSH_REDUCTION, 100}});
+    player->addSpellEffect(SpellID::HASTE, SpellEffect::PERMANENT, false, {{A::AMBUSH_REDUCTION, 100}});
     player->ambushCounter = 99;
     player->takeTurn();  // 100 - 100 is below every roll
     EXPECT_EQ(world.calls, 0);
@@ -221,7 +221,7 @@ TEST_F(PlayerTest, AmbushCounter) {
     // hero's reduction of -60 lets a roll win at once.
     running.song.reset();
     player->removeSpellEffect(SpellID::HASTE);
-    player->addSpellEffect(SpellID::CURSE_OF_HEIMDALL, 32767, false, {});
+    player->addSpellEffect(SpellID::CURSE_OF_HEIMDALL, SpellEffect::PERMANENT, false, {});
     ASSERT_EQ(player->getAttribute(A::AMBUSH_REDUCTION), -60);
     for (int const before : {-11, -10}) {
         world.calls = 0;

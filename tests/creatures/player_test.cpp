@@ -100,7 +100,7 @@ TEST_F(PlayerTest, TraitStartEffects) {
     EXPECT_EQ(player->getBaseAttribute(A::MAX_MANA), 0);
 
     player->addTrait(TraitID::TRAP_EXPERTISE);
-    EXPECT_GE(player->getSpellEffectDuration(SpellID::AUTO_DISARM_TRAPS), 32767);
+    EXPECT_GE(player->getSpellEffectDuration(SpellID::AUTO_DISARM_TRAPS), SpellEffect::PERMANENT);
 }
 
 TEST_F(PlayerTest, StanceNeedsAFittingWeapon) {

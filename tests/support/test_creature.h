@@ -42,14 +42,14 @@ struct TestCreature : vorrak::Creatures::Creature {
     void setEffects(std::set<uint16_t> const& spells) {
         spellEffects.clear();
         for (uint16_t spell : spells)
-            spellEffects.emplace_back(vorrak::ability::SpellID::Enum(spell), 32767, false,
+            spellEffects.emplace_back(vorrak::ability::SpellID::Enum(spell), SpellEffect::PERMANENT, false,
                                       std::vector<AttributeModifier>{});
     }
     // Sees invisible creatures through the effect VIEW_INVISIBLE.
     void setSeesInvisible(bool sees) {
         removeSpellEffectNamed(vorrak::ability::SpellID::VIEW_INVISIBLE);
         if (sees)
-            spellEffects.emplace_back(vorrak::ability::SpellID::VIEW_INVISIBLE, 32767, false,
+            spellEffects.emplace_back(vorrak::ability::SpellID::VIEW_INVISIBLE, SpellEffect::PERMANENT, false,
                                       std::vector<AttributeModifier>{});
     }
     // A light-giving effect.

@@ -43,7 +43,7 @@ struct TestMonster : vorrak::Creatures::Monster {
     void setEffects(std::set<uint16_t> const& spells) {
         spellEffects.clear();
         for (uint16_t spell : spells)
-            spellEffects.emplace_back(vorrak::ability::SpellID::Enum(spell), 32767, false,
+            spellEffects.emplace_back(vorrak::ability::SpellID::Enum(spell), SpellEffect::PERMANENT, false,
                                       std::vector<AttributeModifier>{});
     }
     void render(Renderer&, int x, int y, int, int, Colour const& light, uint8_t) override {

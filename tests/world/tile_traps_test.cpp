@@ -163,14 +163,22 @@ TEST_F(TrapTest, WardingVersesOnlyRevealRunes) {
     EXPECT_EQ(hero->hitPoints, 30);
 }
 
+// A permanent effect survives the rune both as it is made and once its first
+// countdown has brought it to PERMANENT; an effect one turn short of that fades.
 TEST_F(TrapTest, AntimagicKeepsPermanentAndCumulativeEffects) {
     hero->addEffect(SpellID::HASTE, {}, 10);
-    hero->addEffect(SpellID::BLESSING_OF_HEALTH, {}, 32767);
+    hero->addEffect(SpellID::BLESSING_OF_HEALTH, {}, SpellEffect::PERMANENT);
+    hero->addEffect(SpellID::STONESKIN, {}, SpellEffect::PERMANENT);
+    hero->spellEffects.back().setDuration(SpellEffect::PERMANENT);
+    hero->addEffect(SpellID::LEVITATE, {}, SpellEffect::PERMANENT);
+    hero->spellEffects.back().setDuration(SpellEffect::PERMANENT - 1);
     hero->spellEffects.emplace_back(SpellID::STATUS_POISONED, 5, true, std::vector<AttributeModifier>{});
     here() = Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_ANTIMAGIC);
     here().triggerTraps(*hero);
     EXPECT_FALSE(hero->hasSpellEffect(SpellID::HASTE));
     EXPECT_TRUE(hero->hasSpellEffect(SpellID::BLESSING_OF_HEALTH));
+    EXPECT_TRUE(hero->hasSpellEffect(SpellID::STONESKIN)) << "counted down to PERMANENT";
+    EXPECT_FALSE(hero->hasSpellEffect(SpellID::LEVITATE)) << "one turn short of PERMANENT";
     EXPECT_TRUE(hero->hasSpellEffect(SpellID::STATUS_POISONED));
 }
 
