@@ -61,7 +61,8 @@ bool isType(std::shared_ptr<Item> const& item, ItemType::Enum type) {
 
 bool damageRangesHas(PlayableCharacter const& c, TraitID::Enum trait) { return c.getTraitLevel(trait) != 0; }
 
-// The trait level of the mastery of a weapon kind (the grandmaster masters all).
+}  // namespace
+
 int weaponMastery(PlayableCharacter const& hero, int kind) {
     if (int const grand = hero.getTraitLevel(TraitID::WEAPON_GRANDMASTER)) return grand;
     switch (kind) {
@@ -72,8 +73,6 @@ int weaponMastery(PlayableCharacter const& hero, int kind) {
     default: return 0;
     }
 }
-
-}  // namespace
 
 int raiseByPercent(int value, int percent) {
     return value + static_cast<int>(float(value) * 0.01f * float(percent));

@@ -36,6 +36,10 @@ public:
 // percent, in single precision.
 int raiseByPercent(int value, int percent);
 
+// The trait level of the hero's mastery of a weapon class (WEAPON_CLASS of
+// the weapon): the grandmaster masters all, any other class has none.
+int weaponMastery(PlayableCharacter const& hero, int weaponClass);
+
 // The hero's melee and ranged damage ranges (minimum, maximum).
 std::pair<int, int> heroMeleeDamage(PlayableCharacter const& hero, std::string* breakdown);
 std::pair<int, int> heroRangedDamage(PlayableCharacter const& hero, std::string* breakdown);

@@ -360,15 +360,6 @@ int Player::getCarriedWeight() const {
     return hasSpellEffect(SpellID::CURSE_OF_MAGNETO) ? weight * 2 : weight;
 }
 
-uint8_t Player::getWeaponMastery(int kind) const {
-    if (uint8_t const grand = getTraitLevel(TraitID::WEAPON_GRANDMASTER)) return grand;
-    switch (kind) {
-    case int(WeaponClass::SWORD): return getTraitLevel(TraitID::SWORD_MASTER);
-    case int(WeaponClass::AXE): return getTraitLevel(TraitID::AXE_MASTER);
-    case int(WeaponClass::BLUNT): return getTraitLevel(TraitID::BLUNT_MASTER);
-    case int(WeaponClass::POLEARM): return getTraitLevel(TraitID::POLEARM_MASTER);
-    default: return 0;
-    }
-}
+uint8_t Player::getWeaponMastery(int kind) const { return uint8_t(weaponMastery(*this, kind)); }
 
 }  // namespace vorrak::Creatures

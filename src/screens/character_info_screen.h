@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "creatures/playable_character.h"
 #include "gui/game_state.h"
 #include "items/item_definition.h"
 
@@ -33,6 +32,7 @@ class Item;
 class Label;
 
 namespace vorrak::Creatures {
+class PlayableCharacter;
 class Player;
 }  // namespace vorrak::Creatures
 
@@ -66,7 +66,6 @@ public:
 
     // The pick-up and put-down rule of a click on a slot.
     void inventorySlotClicked(std::shared_ptr<InventorySlot> const& slot);
-    static constexpr int EQUIP_ENERGY = vorrak::Creatures::PlayableCharacter::EQUIP_ENERGY;
     static constexpr int DROP_ENERGY = 15;
 
 private:

@@ -155,6 +155,18 @@ TEST_F(PlayerTest, ItemsWeightMasteryAndSpecials) {
     EXPECT_EQ(player->getWeaponMastery(2), 0);
     player->setTrait(TraitID::WEAPON_GRANDMASTER, 3);
     EXPECT_EQ(player->getWeaponMastery(2), 3);
+    player->setTrait(TraitID::SWORD_MASTER, 0);
+    player->setTrait(TraitID::WEAPON_GRANDMASTER, 0);
+    // Each weapon class has its own master; no other class shares it.
+    for (auto const& [master, weaponClass] : {std::pair{TraitID::SWORD_MASTER, WeaponClass::SWORD},
+                                              std::pair{TraitID::AXE_MASTER, WeaponClass::AXE},
+                                              std::pair{TraitID::BLUNT_MASTER, WeaponClass::BLUNT},
+                                              std::pair{TraitID::POLEARM_MASTER, WeaponClass::POLEARM}}) {
+        player->setTrait(master, 4);
+        for (int other = int(WeaponClass::NONE); other <= int(WeaponClass::POLEARM) + 1; ++other)
+            EXPECT_EQ(player->getWeaponMastery(other), other == int(weaponClass) ? 4 : 0) << master << " " << other;
+        player->setTrait(master, 0);
+    }
 
     EXPECT_FALSE(player->wieldsWeaponSpecial(0)) << "an unbranded weapon is not FLAMING";
     sword->setProperty(ItemProperty::ENCHANTMENT, 0);

@@ -169,7 +169,7 @@ TEST_F(CharacterSheet, ArmourPutOnAndTakenOffByClicksChangesTheArmourRow) {
     {
         std::lock_guard frame(vorrak::frameLock());
         EXPECT_EQ(std::stoi(armourRow->getValueText()), std::stoi(bare) + 2);
-        EXPECT_EQ(hero->getEnergy(), energy - CharacterInfoScreen::EQUIP_ENERGY);
+        EXPECT_EQ(hero->getEnergy(), energy - 35);
         EXPECT_EQ(onCursor(), nullptr);
         EXPECT_FALSE(sheet->getDropButton()->isVisible());
         energy = hero->getEnergy();
@@ -354,7 +354,7 @@ TEST_F(CharacterSheet, OneTorchOfAStackIsEquippedAndTheRestStaysInTheBackpack) {
     auto rest = hero->findItems([](Item const& item) { return item.getId() == ItemKind::LIGHT_TORCH; });
     ASSERT_EQ(rest.size(), 1u);
     EXPECT_EQ(rest[0]->getCount(), 2);
-    EXPECT_EQ(hero->getEnergy(), energy - CharacterInfoScreen::EQUIP_ENERGY);
+    EXPECT_EQ(hero->getEnergy(), energy - vorrak::Creatures::PlayableCharacter::EQUIP_ENERGY);
 }
 
 TEST_F(CharacterSheet, DroppingConjuredSpecialAndOrdinaryItems) {
