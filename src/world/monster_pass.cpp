@@ -113,7 +113,10 @@ void Level::returnFromTemporalRift() {
     float const chance = float(rift.size()) * 0.01f;
     if (chance < globalRandom.uniformReal(0.0f, 1.0f)) return;
 
-    // The rift opens next to the current player (its coordinates, on this level).
+    // The rift opens next to the current player (its coordinates, on this level),
+    // on a neighbour where no living creature stands: another hero of the party
+    // may stand there, and a monster never lands on a hero. With no such
+    // neighbour the monster stays in the rift.
     auto const player = game->getCurrentPlayer();
     if (!player) return;
     Position2D<short> const p = player->getPosition();
@@ -123,7 +126,7 @@ void Level::returnFromTemporalRift() {
     std::optional<Position2D<short>> target;
     for (Position2D<short> const& neighbour : ring) {
         Position2D<short> const q = wrap(neighbour);
-        if (isMonsterCellEmpty(q.x, q.y) && tiles[q.x][q.y].isWalkable()) {
+        if (isMonsterCellEmpty(q.x, q.y) && isUnoccupied(q.x, q.y) && tiles[q.x][q.y].isWalkable()) {
             target = q;
             break;
         }

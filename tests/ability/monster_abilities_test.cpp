@@ -265,6 +265,52 @@ TEST_F(MonsterAbilities, AMonsterOnTheEntranceStepsAsideForTheHeroSentThere) {
     EXPECT_EQ(level->getMonsterGrid()[size_t(aside.x)][size_t(aside.y)], kobold);
 }
 
+// A charmed monster sent to the entrance while the hero stands there lands on
+// the nearest free floor, or, with none within reach, is not sent at all; it
+// never shares the hero's cell.
+TEST_F(MonsterAbilities, ACharmedMonsterSentToTheEntranceNeverLandsOnTheHero) {
+    Position2D<short> const entrance = level->getEntrance();
+    ASSERT_EQ(hero->getPosition(), entrance);
+    auto const* spell = dynamic_cast<CreatureTargetSpell const*>(
+        SpellProfile::getSpellProfile(SpellID::TELEPORT_TARGET_BACK_TO_ENTRANCE));
+    ASSERT_NE(spell, nullptr);
+    for (bool const room : {true, false}) {
+        SCOPED_TRACE(room ? "free floor around the entrance" : "walls all round the entrance");
+        clearArena();
+        shown.clear();
+        if (!room) {
+            // Nothing free within four tiles of the entrance.
+            for (int dx = -4; dx <= 4; ++dx)
+                for (int dy = -4; dy <= 4; ++dy) {
+                    Position2D<short> const p{short(entrance.x + dx), short(entrance.y + dy)};
+                    if (p != entrance && level->isInGrid(p.x, p.y)) level->getTile(p) = Tile(bg::BRICKWALL, fg::EMPTY);
+                }
+        }
+        Position2D<short> const from = besideHero(6);
+        auto const charmed = place(MonsterID::KOBOLD, from);
+        auto const caster = place(MonsterID::ICEGIANT, besideHero(7));
+        ASSERT_TRUE(charmed && caster);
+        charmed->addSpellEffect(SpellID::STATUS_CHARMED, 100, false, {});
+        ASSERT_FALSE(charmed->isHostile());
+        caster->addSpellEffect(SpellID::PENETRATION, 100, false, {});  // no resistance roll
+        EXPECT_TRUE(spell->applyToTarget(*caster, 20, charmed));
+        Position2D<short> const landed = charmed->getPosition();
+        EXPECT_NE(landed, entrance) << "on the hero's cell";
+        EXPECT_EQ(hero->getPosition(), entrance);
+        EXPECT_EQ(level->getMonsterGrid()[size_t(entrance.x)][size_t(entrance.y)], nullptr);
+        EXPECT_EQ(level->getMonsterGrid()[size_t(landed.x)][size_t(landed.y)], charmed);
+        if (room) {
+            EXPECT_EQ(std::max(std::abs(landed.x - entrance.x), std::abs(landed.y - entrance.y)), 1) << "beside the entrance";
+            EXPECT_TRUE(logged("[CHARACTER_TELEPORTED_TO_ENTRANCE]"));
+        } else {
+            EXPECT_EQ(landed, from) << "not sent";
+            EXPECT_FALSE(logged("[CHARACTER_TELEPORTED_TO_ENTRANCE]"));
+        }
+        level->removeMonster(*charmed);
+        level->removeMonster(*caster);
+    }
+}
+
 TEST_F(MonsterAbilities, ChargeEndsNextToTheTargetAndFailsFromNextDoor) {
     auto ogre = place(MonsterID::TWO_HEADEDOGRE, besideHero(4));
     ASSERT_TRUE(ogre);

@@ -653,6 +653,36 @@ TEST_F(monsterLevel, theRiftGivesBackItsMonsters) {
     EXPECT_EQ(shown.particleWaits, 1u) << "only the rift is waited for";
 }
 
+// Another hero of the party beside the current player is no free cell: the
+// monster comes back on the free neighbour, or with none stays in the rift.
+TEST_F(monsterLevel, theRiftNeverOpensOnAHero) {
+    CurrentLevel deep(20);
+    auto h = hero(10, 10);
+    auto friendBeside = hero(9, 10);
+    for (auto [x, y] : {std::pair{11, 10}, {10, 9}}) deep->getTileXY(x, y).background = bg::BRICKWALL;
+    auto banished = std::make_shared<Monster>(MonsterID::KOBOLD);
+    for (bool const room : {true, false}) {
+        SCOPED_TRACE(room ? "a free neighbour too" : "only the hero's neighbour");
+        deep->getTileXY(10, 11).background = room ? bg::FLOOR_DIRT : bg::BRICKWALL;
+        // Each seed shuffles the four neighbours anew.
+        for (uint64_t seed = 0; seed < 12; ++seed) {
+            globalRandom.seed(seed);
+            game.rift = std::vector<std::shared_ptr<Monster>>(100, banished);  // a certain return
+            deep->returnFromTemporalRift();
+            EXPECT_EQ(deep->getMonsterGrid()[9][10], nullptr) << "seed " << seed;
+            if (room) {
+                EXPECT_EQ(game.rift.size(), 99u) << "seed " << seed;
+                EXPECT_EQ(deep->getMonsterGrid()[10][11], banished) << "seed " << seed;
+                deep->removeMonster(*banished);
+            } else {
+                EXPECT_EQ(game.rift.size(), 100u) << "seed " << seed;
+                if (deep->getMonsterGrid()[9][10]) deep->removeMonster(*banished);
+            }
+        }
+    }
+    EXPECT_EQ(friendBeside->getPosition(), (Position2D<short>{9, 10}));
+}
+
 TEST(monstersAtGeneration, aGeneratedLevelHoldsItsMonstersBeforeTheGameHasIt) {
     // The level is not in any running game yet: its monsters still land in its grid.
     vorrak::testing::loadGenerationTables();
