@@ -45,6 +45,13 @@ void markBackground(Level& level, uint8_t background) {
             if (level.getTileXY(x, y).background == background) level.markExplored({short(x), short(y)}, true);
 }
 
+// The characters arrive on a new level's entrance: a monster its generator put
+// there is dropped, so that nobody lands on a monster.
+void clearEntrance(Level& level) {
+    Position2D<short> const entrance = level.getEntrance();
+    level.getMonsterGrid()[size_t(entrance.x)][size_t(entrance.y)].reset();
+}
+
 }  // namespace
 
 uint8_t SaveGame::nextDungeonKind(uint8_t depth) {
@@ -67,10 +74,9 @@ uint16_t SaveGame::createLevel(uint8_t dungeonKind, uint8_t depth) {
     }
     // Nobody stands on the level yet, so nothing draws it while it is built.
     vorrak::LevelGenerator::getGenerator(dungeonKind).generate(level);
-    auto const& entrance = level.getEntrance();
-    level.getMonsterGrid()[size_t(entrance.x)][size_t(entrance.y)].reset();
+    clearEntrance(level);
     level.getTile(level.getExit()).state = TileState::LINK_NOT_MADE;
-    level.getTile(entrance).state = TileState::LINK_NOWHERE;
+    level.getTile(level.getEntrance()).state = TileState::LINK_NOWHERE;
     if (levels.size() % 4 == 0) {
         // The level that brought the count here was made with the old kinds.
         floorKind = vorrak::Mazehold::randomFloorKind();
@@ -205,6 +211,8 @@ void SaveGame::regenerateLevel(uint16_t id) {
     levels[id - 1] = std::move(fresh);
     Level& level = *levels[id - 1];
     vorrak::LevelGenerator::getGenerator(level.getDungeonKind()).generate(level);
+    // Everyone on the level lands on its entrance, cleared as a new level's is.
+    clearEntrance(level);
     for (auto const& character : getPlayableCharacters())
         if (character->getLevelId() == id) character->setPosition(level.getEntrance(), id);
 }

@@ -38,6 +38,7 @@
 #include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "support/test_support.h"
+#include "world/level_game_seam.h"
 #include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
@@ -685,6 +686,51 @@ TEST_F(RunningGame, RegeneratingALevelPutsEveryoneOnItsEntrance) {
     EXPECT_EQ(after.getLevelId(), 1);
     EXPECT_EQ(after.getSize(), size);
     for (auto const& p : players) EXPECT_EQ(p->getPosition(), after.getEntrance());
+}
+
+// A generator may leave a monster on the entrance, which a new level's making
+// drops; no generator does so today. This stand-in of the level's view of the
+// game puts a kobold on the entrance of the level being made the first time
+// the making asks about a monster kind (after the entrance is chosen), so that
+// the regenerated level starts with a monster where the party lands.
+struct EntranceSquatter : vorrak::world::LevelGameSeam {
+    explicit EntranceSquatter(uint16_t levelId) : id(levelId) { setCurrent(this); }
+    ~EntranceSquatter() override { setCurrent(nullptr); }
+    EntranceSquatter(EntranceSquatter const&) = delete;
+    EntranceSquatter& operator=(EntranceSquatter const&) = delete;
+
+    bool isExtinct(vorrak::Creatures::MonsterID::Enum) const override {
+        if (!squatter && !placing) {
+            placing = true;
+            Level& level = *SaveGame::getCurrent()->getLevel(id);
+            squatter = level.spawnMonsterAt(level.getEntrance(), vorrak::Creatures::MonsterID::KOBOLD, false);
+        }
+        return false;
+    }
+    std::vector<std::shared_ptr<vorrak::Creatures::Monster>>& getTemporalRiftMonsters() override {
+        return SaveGame::getCurrent()->getTemporalRiftMonsters();
+    }
+    std::shared_ptr<Creature> getCurrentPlayer() const override { return SaveGame::getCurrent()->getCurrentPlayer(); }
+    bool fasterAnimations() const override { return false; }
+
+    uint16_t id;
+    mutable bool placing = false;
+    mutable std::shared_ptr<vorrak::Creatures::Monster> squatter;
+};
+
+TEST_F(RunningGame, RegeneratingALevelClearsItsEntranceAsANewLevelsMakingDoes) {
+    auto players = heroes(2);
+    SaveGame::startNewGame(players, 1);
+    SaveGame& g = game();
+    players[1]->setPosition(g.getLevel(1)->getExit(), 1);
+    EntranceSquatter squatting(1);
+    g.regenerateLevel(1);
+    Level& after = *g.getLevel(1);
+    ASSERT_TRUE(squatting.squatter) << "the making asked about no monster";
+    Position2D<short> const entrance = after.getEntrance();
+    ASSERT_EQ(squatting.squatter->getPosition(), entrance) << "put there after the entrance was chosen";
+    EXPECT_EQ(after.getMonsterGrid()[size_t(entrance.x)][size_t(entrance.y)], nullptr) << "the party lands on a monster";
+    for (auto const& p : players) EXPECT_EQ(p->getPosition(), entrance);
 }
 
 TEST_F(RunningGame, VeteransGainThreeLevelsAndTheirSheetsWaitForThePlayScreen) {
