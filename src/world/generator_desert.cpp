@@ -76,14 +76,16 @@ void Desert::generate(Level& level, LevelPopulator& populator) {
     }
 
     Position2D<short> const entrance = level.getEntrance();
-    Position2D<short> exit = findFarthestPosition(level, entrance);
+    // Farthest among the cells that hold nothing: never on bones, where a
+    // lurker may wait.
+    Position2D<short> exit = findFarthestBarePosition(level, entrance);
     if (exit == entrance) {
         // Cacti all round the entrance would leave no way out: they give way.
         for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
             Tile& tile = level.getTileXY(level.wrap(entrance.x + dx), level.wrap(entrance.y + dy));
             if (isCactus(tile.foreground)) tile.foreground = fg::EMPTY;
         }
-        exit = findFarthestPosition(level, entrance);
+        exit = findFarthestBarePosition(level, entrance);
     }
     setExit(level, exit);
     level.getTile(exit).foreground = fg::PORTAL_MAZEHOLD;

@@ -82,7 +82,7 @@ void ForgottenSwamp::generate(Level& level, LevelPopulator& populator) {
     setEntrance(level, getRandomPosition(level));
     level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
     carvePaths(level);
-    setExit(level, findFarthestPosition(level, level.getEntrance()));
+    setExit(level, findFarthestBarePosition(level, level.getEntrance()));
     level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
 
     PositionStack free = getFreePositions(level);

@@ -88,7 +88,7 @@ void GoblinLair::generate(Level& level, LevelPopulator& populator) {
     carveMaze(level, level.getEntrance());
     buildThroneRoom(level, populator);
 
-    setExit(level, findFarthestPosition(level, level.getEntrance()));
+    setExit(level, findFarthestBarePosition(level, level.getEntrance()));
     level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
 
     PositionStack free = getFreePositions(level);

@@ -143,7 +143,8 @@ void GrandLibrary::generate(Level& level, LevelPopulator& populator) {
 
     setEntrance(level, grandLibraryPickEntrance(level));
     level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
-    setExit(level, findFarthestPosition(level, level.getEntrance()));
+    // Farthest among the cells that hold nothing: never half a bookcase.
+    setExit(level, findFarthestBarePosition(level, level.getEntrance()));
     level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
 
     fillDeadEnds(level, populator, grandLibraryDeadEndLoot);

@@ -141,7 +141,7 @@ void MysticForest::generate(Level& level, LevelPopulator& populator) {
     setEntrance(level, entrance);
     clearPaths(level);
     level.getTile(entrance).foreground = fg::PORTAL_MAZEHOLD;
-    setExit(level, findFarthestPosition(level, entrance));
+    setExit(level, findFarthestBarePosition(level, entrance));
     level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
 
     PositionStack const ends = getDeadEnds(level);

@@ -44,7 +44,7 @@ void SpiderHive::generate(Level& level, LevelPopulator& populator) {
     setEntrance(level, getRandomPosition(level));
     level.getTile(level.getEntrance()).foreground = fg::PORTAL_MAZEHOLD;
     carveMaze(level, level.getEntrance());
-    setExit(level, findFarthestPosition(level, level.getEntrance()));
+    setExit(level, findFarthestBarePosition(level, level.getEntrance()));
     level.getTile(level.getExit()).foreground = fg::PORTAL_MAZEHOLD;
 
     PositionStack free = getFreePositions(level);

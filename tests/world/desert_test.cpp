@@ -90,10 +90,17 @@ std::vector<int> distances(Level const& level) {
     }
     if (groves != size / 3) faults << groves << " groves; ";
     if (cacti > size * size / 10) faults << cacti << " cacti; ";
+    // The exit lies as far as any cell that holds nothing (later steps lay
+    // only beasts, which stand on no foreground).
     auto const steps = distances(level);
-    int const farthest = *std::max_element(steps.begin(), steps.end());
     auto const exit = level.getExit();
-    if (steps[static_cast<size_t>(exit.x) * size + exit.y] != farthest) faults << "exit not the farthest cell; ";
+    int farthest = 0;
+    for (short x = 0; x < size; ++x) {
+        for (short y = 0; y < size; ++y) {
+            if (level.getTileXY(x, y).foreground == fg::EMPTY) farthest = std::max(farthest, steps[static_cast<size_t>(x) * size + y]);
+        }
+    }
+    if (steps[static_cast<size_t>(exit.x) * size + exit.y] < farthest) faults << "a bare cell lies farther than the exit; ";
     if (faults.str().empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "depth " << d << ": " << faults.str();
 }
@@ -154,7 +161,9 @@ TEST(Desert, PalmsGiveUpOnAFullDesert) {
 // The desert's chances and counts measured over seeded levels: depth 20
 // (side 35), 60 seeds (s * 7901 + 20), 1,200 bones and 7,300 cacti, so the
 // lurkers' 24 % lies within 20-28 % and 19 % or 30 % fall outside; the counts
-// are exact, at depths 20 and 60.
+// are exact, at depths 20 and 60. The exit portal, laid after the bones,
+// covers none of them, where a lurker may wait (it covered bones in 8 of the
+// 300 deserts at depth 20).
 TEST(Desert, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
@@ -166,6 +175,9 @@ TEST(Desert, RulesMeasuredOverSeededLevels) {
     };
     auto const beasts = [=](Level& l, RecordingPopulator& p) { return long(p.monsterKinds.size()) == sq(l) / 12; };
     auto const bones = [](Level& l, RecordingPopulator& p) { return long(p.bones.size()) == l.getDepth(); };
+    auto const exitOffBones = [](Level& l, RecordingPopulator& p) {
+        return std::find(p.bones.begin(), p.bones.end(), l.getExit()) == p.bones.end();
+    };
     std::vector<MeasuredRule> const rules{
         {"a bone hides a lurker at 24 or less", 20, 60,
          shareOf([](Level& l, RecordingPopulator& p) { return lurkingBones(l, p); }, [](Level&, RecordingPopulator& p) { return long(p.bones.size()); }),
@@ -179,6 +191,8 @@ TEST(Desert, RulesMeasuredOverSeededLevels) {
         {"side / 3 groves", 60, 4, breaches(groves), 0, 0},
         {"side^2 / 12 beasts", 20, 60, breaches(beasts), 0, 0},
         {"side^2 / 12 beasts", 60, 4, breaches(beasts), 0, 0},
+        {"the exit covers no bones", 20, 300, breaches(exitOffBones), 0, 0},
+        {"the exit covers no bones", 60, 4, breaches(exitOffBones), 0, 0},
     };
     checkMeasuredRules(vorrak::dungeon::DESERT, 7901, rules);
 }

@@ -36,6 +36,21 @@ const std::set<int> keepers{MonsterID::APPRENTICEWIZARD, MonsterID::AMBERGOLEM, 
                             MonsterID::MADMAGICIAN, MonsterID::MASTERILLUSIONIST, MonsterID::OBSIDIANGOLEM,
                             MonsterID::ORCMAGE, MonsterID::PRISMATICLORD};
 
+// Every bookcase top stands on its foot and every foot under its top.
+bool bookcasesWhole(Level const& level) {
+    int const size = level.getSize();
+    for (short x = 0; x < size; ++x) {
+        for (short y = 0; y < size; ++y) {
+            uint8_t const here = level.getTileXY(x, y).foreground;
+            if (here == fg::BOOKCASE_TOP && (y + 1 >= size || level.getTileXY(x, y + 1).foreground != fg::BOOKCASE_BOTTOM))
+                return false;
+            if (here == fg::BOOKCASE_BOTTOM && (y == 0 || level.getTileXY(x, y - 1).foreground != fg::BOOKCASE_TOP))
+                return false;
+        }
+    }
+    return true;
+}
+
 int countItems(RecordingPopulator const& placed, ItemID id) {
     return static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [&](auto const& i) { return i.item == id; }));
 }
@@ -168,7 +183,9 @@ TEST(GrandLibrary, TheRunningGamesPopulatorLaysRealThings) {
 // The library's chances, counts and tables measured over seeded levels: depth
 // 20 (side 28), 120 seeds (s * 7901 + 20), for about 2,000 dead ends, so a 5 %
 // band lies within 3.5-6.5 % and a neighbour of half or twice its width falls
-// outside; the counts are exact, at depths 20 and 60 (side 68).
+// outside; the counts are exact, at depths 20 and 60 (side 68). The exit
+// portal, laid after the bookcases, takes half of none of them (it took one
+// in 6 of the 300 libraries at depth 2, side 10, and in 2 of the 120 at depth 20).
 TEST(GrandLibrary, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
@@ -195,6 +212,8 @@ TEST(GrandLibrary, RulesMeasuredOverSeededLevels) {
         {"dead end: scroll 96-100", 20, 120, shareOf(scrolls, deadEnds), 0.035, 0.065},
         {"lore books, rune traps, altars and keepers by side", 20, 120, breaches(counts), 0, 0},
         {"lore books, rune traps, altars and keepers by side", 60, 4, breaches(counts), 0, 0},
+        {"the exit leaves every bookcase whole", 2, 300, breaches([](Level& l, RecordingPopulator&) { return bookcasesWhole(l); }), 0, 0},
+        {"the exit leaves every bookcase whole", 20, 120, breaches([](Level& l, RecordingPopulator&) { return bookcasesWhole(l); }), 0, 0},
     };
     checkMeasuredRules(vorrak::dungeon::GRAND_LIBRARY, 7901, rules);
 }
