@@ -52,8 +52,10 @@ void SpellDescriptionBox::draw(Renderer& renderer) {
     if (!profile) return;
     int const x = bounds.x, y = bounds.y, w = bounds.w, h = bounds.h;
     Colour const white(255, 255, 255), cyan(0, 255, 255);
-    renderer.fillRectF(float(x - 8), float(y - 8), float(w + 16), float(h + 16), Colour(30, 30, 30), 200);
-    renderer.fillRectF(float(x - 4), float(y - 4), float(w + 8), float(h + 8), Colour(10, 10, 20), 200);
+    // Opaque, as the item box: drawn over the character sheet's rows or a
+    // screen's labels, a see-through box let their text read through its own.
+    renderer.fillRectF(float(x - 8), float(y - 8), float(w + 16), float(h + 16), Colour(30, 30, 30), 255);
+    renderer.fillRectF(float(x - 4), float(y - 4), float(w + 8), float(h + 8), Colour(10, 10, 20), 255);
     renderer.drawText(profile->getName(), x, y, 5, white, 255);
     if (profile->getIcon()) renderer.drawTexture(profile->getIcon(), float(x + w - 64), float(y), 64.0f, 64.0f, white, 255, 0.0f);
 
