@@ -59,7 +59,7 @@ bool wardAgainstMissiles(Creature& caster, int power) {
     say(formatTranslated("[CREATURE_PROTECTED_FROM_MISSILES]", caster.getName()), colours::WHITE);
     sound(SOUND_HARP);
     SpellProfile const& profile = own(S::WARD_AGAINST_MISSILES);
-    caster.addSpellEffect(S::WARD_AGAINST_MISSILES, profile.calculateDuration(power), false, {});
+    caster.addSpellEffect(S::WARD_AGAINST_MISSILES, profile.effectTurns(caster, power), false, {});
     return true;
 }
 

@@ -37,10 +37,10 @@ constexpr graphics::Colour YELLOW{255, 255, 0};
 
 SpellProfile const& profileOf(SpellID::Enum id) { return *SpellProfile::getSpellProfile(id); }
 
-// The spell's effect on the caster for its duration class at the power, not cumulative.
+// The spell's effect on the caster for the turns its rule gives at the power, not cumulative.
 void applyOwn(SpellID::Enum id, Creature& target, int power, std::vector<AttributeModifier> const& modifiers = {}) {
     SpellProfile const& profile = profileOf(id);
-    profile.applyEffect(target, profile.calculateDuration(power), false, modifiers);
+    profile.applyEffect(target, profile.effectTurns(target, power), false, modifiers);
 }
 
 // The spell's icon rising from the caster's tile (not waited for).
@@ -55,8 +55,9 @@ graphics::ParticleProperties iconOn(SpellID::Enum id, Position2D<short> const& t
 bool moonlight(Creature& caster, int power) {
     sound(SOUND_LIGHT_LESSER);
     drawStarEffectForSpell(caster.getPosition(), S::MOONLIGHT);
-    // As many turns as the power itself, not the LONG class.
-    profileOf(S::MOONLIGHT).applyLightEffect(caster, power, 4, graphics::Colour{132, 112, 255});
+    // As many turns as the power itself, not the LONG class (its turns rule).
+    SpellProfile const& profile = profileOf(S::MOONLIGHT);
+    profile.applyLightEffect(caster, profile.effectTurns(caster, power), 4, graphics::Colour{132, 112, 255});
     return true;
 }
 
@@ -222,7 +223,7 @@ void SpellProfile::initializeArcaneMagic() {
     auto const basic = SpellSchool::BASIC_MAGIC;
     auto const anyCreature = Creatures::CreatureType::NONE;
     // The creature spells aim at any creature type; targeting: 0 in line, 2 adjacent.
-    store(std::make_unique<CasterTargetSpell>(S::MOONLIGHT, 1, basic, D::LONG, 2, false, moonlight));
+    store(std::make_unique<CasterTargetSpell>(S::MOONLIGHT, 1, basic, D::LONG, 2, false, moonlight)).turnsRule = powerAsTurns;
     store(std::make_unique<CasterTargetSpell>(S::MAGE_ARMOUR, 2, basic, D::MEDIUM, 4, false, mageArmour));
     store(std::make_unique<CreatureTargetSpell>(S::HEAL_WOUNDS, 3, basic, SpellTargetType::FRIENDLY,
                                                 D::NOT_APPLICABLE, 4, true, false,

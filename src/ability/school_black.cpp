@@ -166,7 +166,8 @@ bool vampiricAura(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::VAMPIRIC_AURA);
     sound(SOUND_DARK_BLESSING);
     pause(300);
-    caster.addSpellEffect(S::VAMPIRIC_AURA, power, false, {});
+    // As many turns as the power itself, not the LONG class (its turns rule).
+    caster.addSpellEffect(S::VAMPIRIC_AURA, own(S::VAMPIRIC_AURA).effectTurns(caster, power), false, {});
     return true;
 }
 
@@ -326,7 +327,7 @@ void SpellProfile::initializeBlackMagic() {
     creature(S::WORD_OF_DEATH,              9, T::ENEMY,    D::NOT_APPLICABLE,  5, ofType(CreatureType::HUMANOID),
              wordOfDeath);
     store(std::make_unique<CasterTargetSpell>(S::VAMPIRIC_AURA, 10, SpellSchool::BLACK_MAGIC,
-                                              D::LONG, 5, false, vampiricAura));
+                                              D::LONG, 5, false, vampiricAura)).turnsRule = powerAsTurns;
     tile(S::CONTROL_UNDEAD,                11, 8, false, lineOrDiagonal, {}, controlUndead);
     tile(S::CIRCLE_OF_DEATH,               12, 12, true, lineOrDiagonal, {}, circleOfDeath)->cursorRenderer = circleCursor;
     tile(S::SUMMON_DAEMON,                 13, 30, true, line, hasPentagram,

@@ -23,16 +23,18 @@ using A = AttributeID;
 
 constexpr graphics::Colour DIVINE_CYAN{0, 255, 255};
 
-int blessingTurns(Creature const& caster) { return caster.getLevel() / 2 + 30; }
+// The lasting blessings last by the caster's level, whatever the power.
+int blessingTurns(Creature const& caster, int) { return caster.getLevel() / 2 + 30; }
 
 // The lasting blessings: a sparkle, the god's sound, then the bonus.
 CasterEffect lastingBlessing(SpellID::Enum id, SoundID godSound,
                              std::function<std::vector<AttributeModifier>(Creature const&)> modifiers) {
-    return [id, godSound, modifiers = std::move(modifiers)](Creature& caster, int) {
+    return [id, godSound, modifiers = std::move(modifiers)](Creature& caster, int power) {
         drawStarEffect(caster.getPosition(), DIVINE_CYAN);
         sound(godSound);
         pause(500);
-        SpellProfile::getSpellProfile(id)->applyEffect(caster, blessingTurns(caster), false, modifiers(caster));
+        SpellProfile const& profile = own(id);
+        profile.applyEffect(caster, profile.effectTurns(caster, power), false, modifiers(caster));
         return true;
     };
 }
@@ -113,6 +115,8 @@ void SpellProfile::initializeDivineMagic() {
                                                 Creatures::CreatureType::NONE, mysticAttack));
     // PERMANENT is only the class shown; the swap adds no effect.
     blessing(S::MYSTIC_POWER, D::PERMANENT, mysticPower);
+    for (SpellID::Enum id : {S::BLESSING_OF_WAR, S::BLESSING_OF_WEALTH, S::BLESSING_OF_SECRETS, S::BLESSING_OF_WISDOM})
+        spellProfiles[id]->turnsRule = blessingTurns;
 }
 
 }  // namespace vorrak::ability

@@ -83,7 +83,7 @@ CasterEffect shapeChange(SpellID::Enum id, SummonType::Enum kind, SoundID soundI
 bool insectSwarm(Creature& caster, int power, Creature& target) {
     druidStar(caster.getPosition(), S::INSECT_SWARM);
     shootProjectile(caster, target.getPosition(), "insect_swarm.png", SOUND_INSECT_SWARM, false);
-    target.addSpellEffect(S::INSECT_SWARM, durationOf(S::INSECT_SWARM, power), true,
+    target.addSpellEffect(S::INSECT_SWARM, durationOf(S::INSECT_SWARM, caster, power), true,
                           M{{A::DODGE_CHANCE, -50}, {A::SPELL_CAST_CHANCE, -50}, {A::ATTACK, -30}});
     return true;
 }
@@ -182,7 +182,7 @@ bool talkWithAnimals(Creature& caster, int power, Creature& target) {
         std::vector<Position2D<short>> path;
         if (level->findPath(caster.getPosition(), level->getExit(), path)) SpellScreens::current().openAutomap(*level, false, path);
     }
-    target.addSpellEffect(S::STATUS_CHARMED, durationOf(S::TALK_WITH_ANIMALS, power), true, {});
+    target.addSpellEffect(S::STATUS_CHARMED, durationOf(S::TALK_WITH_ANIMALS, caster, power), true, {});
     return true;
 }
 
@@ -191,7 +191,7 @@ bool barkskin(Creature& caster, int power) {
     druidStar(caster.getPosition(), S::BARKSKIN);
     sound(SOUND_BARKSKIN);
     pause(500);
-    caster.addSpellEffect(S::BARKSKIN, durationOf(S::BARKSKIN, power), false,
+    caster.addSpellEffect(S::BARKSKIN, durationOf(S::BARKSKIN, caster, power), false,
                           M{{A::MAGIC_ARMOUR, int16_t(power / 4)}, {A::ARMOUR_REGENERATION, 10}});
     return true;
 }
@@ -201,24 +201,28 @@ bool regeneration(Creature& caster, int power) {
     sound(SOUND_DING);
     pause(300);
     caster.removeSpellEffect(S::STATUS_BLEEDING);
-    caster.addSpellEffect(S::REGENERATION, power, false, {});
+    // As many turns as the power itself, not the LONG class (its turns rule).
+    caster.addSpellEffect(S::REGENERATION, own(S::REGENERATION).effectTurns(caster, power), false, {});
     return true;
 }
 
-bool blessingOfEden(Creature&, int power, Creature& target) {
+// Longer than the FLEETING class says: a quarter of the power and four.
+int blessingOfEdenTurns(Creature const&, int power) { return power / 4 + 4; }
+
+bool blessingOfEden(Creature& caster, int power, Creature& target) {
     druidStar(target.getPosition(), S::BLESSING_OF_EDEN);
     sound(SOUND_BARKSKIN);
     pause(500);
-    target.addSpellEffect(S::BLESSING_OF_EDEN, power / 4 + 4, false,
+    target.addSpellEffect(S::BLESSING_OF_EDEN, own(S::BLESSING_OF_EDEN).effectTurns(caster, power), false,
                           M{{A::STRENGTH, 25}, {A::POISON_RESISTANCE, 30}});
     return true;
 }
 
-bool reincarnation(Creature&, int power, Creature& target) {
+bool reincarnation(Creature& caster, int power, Creature& target) {
     druidStar(target.getPosition(), S::REINCARNATION);
     sound(SOUND_HARP);
     pause(500);
-    target.addSpellEffect(S::REINCARNATION, durationOf(S::REINCARNATION, power), false, {});
+    target.addSpellEffect(S::REINCARNATION, durationOf(S::REINCARNATION, caster, power), false, {});
     return true;
 }
 
@@ -302,6 +306,9 @@ void SpellProfile::initializeDruidMagic() {
     creature(S::BLESSING_OF_EDEN,          13, T::FRIENDLY, D::FLEETING,       12, false, false, C::NONE, blessingOfEden);
     caster(S::PESTILENCE,                  14,              D::NOT_APPLICABLE, 15, false, pestilence);
     creature(S::REINCARNATION,             15, T::FRIENDLY, D::LONG,           12, true,  false, C::NONE, reincarnation);
+    // Effects whose turns are not their duration class's.
+    spellProfiles[S::REGENERATION]->turnsRule = powerAsTurns;
+    spellProfiles[S::BLESSING_OF_EDEN]->turnsRule = blessingOfEdenTurns;
 }
 
 }  // namespace vorrak::ability

@@ -85,8 +85,8 @@ bool earthenStrength(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::EARTHEN_STRENGTH);
     sound(SOUND_CATAPULT);
     pause(500);
-    SpellProfile::getSpellProfile(S::EARTHEN_STRENGTH)
-        ->applyEffect(caster, power + 5, false, std::vector{AttributeModifier{AttributeID::STRENGTH, int16_t(power)}});
+    own(S::EARTHEN_STRENGTH).applyEffect(caster, own(S::EARTHEN_STRENGTH).effectTurns(caster, power), false,
+                                         std::vector{AttributeModifier{AttributeID::STRENGTH, int16_t(power)}});
     return true;
 }
 
@@ -94,7 +94,7 @@ bool senseEarth(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::SENSE_EARTH);
     sound(SOUND_DING);
     pause(500);
-    SpellProfile::getSpellProfile(S::SENSE_EARTH)->applyEffect(caster, power / 5 + 3, false, std::vector<AttributeModifier>{});
+    own(S::SENSE_EARTH).applyEffect(caster, own(S::SENSE_EARTH).effectTurns(caster, power), false, std::vector<AttributeModifier>{});
     return true;
 }
 
@@ -128,8 +128,8 @@ bool protectionFromPetrification(Creature& caster, int power, Creature& target) 
     sound(SOUND_EARTH);
     pause(500);
     target.removeSpellEffect(S::PETRIFY);
-    SpellProfile::getSpellProfile(S::PROTECTION_FROM_PETRIFICTATION)
-        ->applyEffect(target, power + 5, false, std::vector<AttributeModifier>{});
+    own(S::PROTECTION_FROM_PETRIFICTATION)
+        .applyEffect(target, own(S::PROTECTION_FROM_PETRIFICTATION).effectTurns(caster, power), false, std::vector<AttributeModifier>{});
     return true;
 }
 
@@ -265,8 +265,8 @@ bool stoneskin(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::STONESKIN);
     sound(SOUND_EARTH);
     pause(500);
-    SpellProfile::getSpellProfile(S::STONESKIN)
-        ->applyEffect(caster, power / 2 + 4, false, std::vector{AttributeModifier{AttributeID::ARMOUR, int16_t(power / 2)}});
+    own(S::STONESKIN).applyEffect(caster, own(S::STONESKIN).effectTurns(caster, power), false,
+                                  std::vector{AttributeModifier{AttributeID::ARMOUR, int16_t(power / 2)}});
     caster.setArmour(caster.getArmour() + power / 2);
     return true;
 }

@@ -40,8 +40,9 @@ constexpr graphics::Colour FIRE_LIGHT{255, 128, 128};
 
 SpellProfile const& fireProfileOf(SpellID::Enum id) { return *SpellProfile::getSpellProfile(id); }
 
-void fireApplyOwn(SpellID::Enum id, Creature& caster, int turns, std::vector<AttributeModifier> const& modifiers = {}) {
-    fireProfileOf(id).applyEffect(caster, turns, false, modifiers);
+void fireApplyOwn(SpellID::Enum id, Creature& caster, int power, std::vector<AttributeModifier> const& modifiers = {}) {
+    SpellProfile const& profile = fireProfileOf(id);
+    profile.applyEffect(caster, profile.effectTurns(caster, power), false, modifiers);
 }
 
 // The width of the player's view in tiles; a screen's worth where none is shown (headless).
@@ -83,8 +84,9 @@ bool spark(Creature& caster, int power, Creature& target) {
 
 bool torch(Creature& caster, int power) {
     sound(SOUND_FLAME);
-    // As many turns as the power itself, not the SHORT class.
-    fireProfileOf(S::TORCH).applyLightEffect(caster, power, 5, graphics::Colour{255, 132, 112});
+    // As many turns as the power itself, not the SHORT class (its turns rule).
+    SpellProfile const& profile = fireProfileOf(S::TORCH);
+    profile.applyLightEffect(caster, profile.effectTurns(caster, power), 5, graphics::Colour{255, 132, 112});
     return true;
 }
 
@@ -181,7 +183,7 @@ bool auraOfFire(Creature& caster, int power) {
     sound(SOUND_FLAME_2);
     pause(400);
     // Works through the rules that look for it: webs burn, ice melts, frost breath fails.
-    fireApplyOwn(S::AURA_OF_FIRE, caster, power + 5);
+    fireApplyOwn(S::AURA_OF_FIRE, caster, power);
     return true;
 }
 
@@ -275,7 +277,7 @@ bool soulOfFire(Creature& caster, int power) {
     sound(SOUND_FLAME);
     pause(500);
     // Works through the cast: each fire spell of the bearer heals it.
-    fireApplyOwn(S::SOUL_OF_FIRE, caster, power + 5);
+    fireApplyOwn(S::SOUL_OF_FIRE, caster, power);
     return true;
 }
 
@@ -306,7 +308,7 @@ bool dominateFire(Creature& caster, int power) {
     waitFor(spawn(icon));
     Level* level = caster.getCurrentLevel();
     if (!level) return true;
-    int const turns = fireProfileOf(S::DOMINATE_FIRE).calculateDuration(power);
+    int const turns = fireProfileOf(S::DOMINATE_FIRE).effectTurns(caster, power);
     for (short x = 0; x < level->getSize(); ++x) {
         for (short y = 0; y < level->getSize(); ++y) {
             auto enemy = level->getEnemyAt({x, y}, caster.isHostile());
@@ -382,7 +384,7 @@ void SpellProfile::initializeFireMagic() {
                                                                   return std::vector<AttributeModifier>{
                                                                       {AttributeID::FIRE_RESISTANCE, int16_t(power + 20)}};
                                                               }})));
-    store(std::make_unique<CasterTargetSpell>(S::TORCH, 3, fire, D::SHORT, 3, false, torch));
+    store(std::make_unique<CasterTargetSpell>(S::TORCH, 3, fire, D::SHORT, 3, false, torch)).turnsRule = powerAsTurns;
     store(std::make_unique<CreatureTargetSpell>(S::FIRE_BOLT, 4, fire, SpellTargetType::ENEMY, D::NOT_APPLICABLE, 4,
                                                 false, false, inLine, anyCreature, fireBolt));
     store(std::make_unique<TileTargetSpell>(S::EVAPORATE, 5, fire, 6, false, inLine, evaporate));

@@ -36,9 +36,9 @@ int spellDamage(Creature& caster, Creature& target, SpellID::Enum spell, int amo
     return target.takeDamage(&caster, Creatures::spellName(spell), amount, type, false, false);
 }
 
-int durationOf(SpellID::Enum spell, int power) {
+int durationOf(SpellID::Enum spell, Creature const& caster, int power) {
     SpellProfile const* profile = SpellProfile::getSpellProfile(spell);
-    return profile ? profile->calculateDuration(power) : 0;
+    return profile ? profile->effectTurns(caster, power) : 0;
 }
 
 SpellProfile const& own(SpellID::Enum spell) { return *SpellProfile::getSpellProfile(spell); }
@@ -125,7 +125,7 @@ CasterEffect selfEnchantment(SpellID::Enum id, SelfEnchantment how) {
         sound(how.sound);
         if (how.pauseMs > 0) pause(how.pauseMs);
         SpellProfile const& profile = own(id);
-        profile.applyEffect(caster, profile.calculateDuration(power), false, how.modifiers(power));
+        profile.applyEffect(caster, profile.effectTurns(caster, power), false, how.modifiers(power));
         return true;
     };
 }

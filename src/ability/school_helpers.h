@@ -57,8 +57,9 @@ inline int d100() { return Creatures::rollRange(1, 100); }
 // A spell's hit: the caster is the source and the spell's name the cause;
 // resistance and armour count. The damage taken off the hit points.
 int spellDamage(Creature& caster, Creature& target, SpellID::Enum spell, int amount, DamageType::Enum type);
-// The turns of the spell's own duration class at the power.
-int durationOf(SpellID::Enum spell, int power);
+// The turns the spell's effect gets from the caster at the power (its own
+// rule, else its duration class): what its description box shows.
+int durationOf(SpellID::Enum spell, Creature const& caster, int power);
 // The spell's own profile (the registry entry of its id).
 SpellProfile const& own(SpellID::Enum spell);
 

@@ -47,8 +47,8 @@ std::vector<AttributeModifier> none(int) { return {}; }
 enum class Order { SOUND_STAR, STAR_SOUND };
 
 // Sound and star in the given order, an optional pause, then the effect of the
-// spell's own id on the caster for the given turns.
-CasterEffect marker(SpellID::Enum id, Order order, SoundID soundId, int pauseMs, int (*turns)(int), Modifiers modifiers) {
+// spell's own id on the caster for the turns of its rule.
+CasterEffect marker(SpellID::Enum id, Order order, SoundID soundId, int pauseMs, Modifiers modifiers) {
     return [=](Creature& caster, int power) {
         if (order == Order::SOUND_STAR) {
             sound(soundId);
@@ -58,23 +58,27 @@ CasterEffect marker(SpellID::Enum id, Order order, SoundID soundId, int pauseMs,
             sound(soundId);
         }
         if (pauseMs > 0) pause(pauseMs);
-        own(id).applyEffect(caster, turns(power), false, modifiers(power));
+        own(id).applyEffect(caster, own(id).effectTurns(caster, power), false, modifiers(power));
         return true;
     };
 }
 
-bool arcaneMight(Creature& caster, int power) {
-    // The bonus of an active cast is taken off first, so a recast does not build on itself.
-    int p = power;
+// The power a cast of arcane might builds on: the bonus of an active cast is
+// taken off first, so a recast does not build on itself.
+int arcaneMightBase(Creature const& caster, int power) {
     for (SpellEffect const& effect : caster.getSpellEffects()) {
-        if (effect.getSpellID() == S::ARCANE_MIGHT) {
-            p -= effect.getAttributeModifier(AttributeID::SPELL_POWER);
-            break;
-        }
+        if (effect.getSpellID() == S::ARCANE_MIGHT) return power - effect.getAttributeModifier(AttributeID::SPELL_POWER);
     }
+    return power;
+}
+// The SHORT formula on that base, not on the power the active bonus has raised.
+int arcaneMightTurns(Creature const& caster, int power) { return arcaneMightBase(caster, power) / 3 + 3; }
+
+bool arcaneMight(Creature& caster, int power) {
+    int const p = arcaneMightBase(caster, power);
     sound(SOUND_STARFIRE);
     star(caster.getPosition(), S::ARCANE_MIGHT);
-    own(S::ARCANE_MIGHT).applyEffect(caster, p / 3 + 3, false,
+    own(S::ARCANE_MIGHT).applyEffect(caster, own(S::ARCANE_MIGHT).effectTurns(caster, power), false,
                                      std::vector<AttributeModifier>{{AttributeID::SPELL_POWER, int16_t(p / 3)}});
     return true;
 }
@@ -129,7 +133,7 @@ bool magicStaff(Creature& caster, int power) {
         if (power >= 30) {
             for (int i = 0; i < power / 30; ++i) addRandomAttributeBonus(staff);
         }
-        staff->setProperty(ItemProperty::CONJURED_TURNS, int16_t(own(S::MAGIC_STAFF).calculateDuration(power)));
+        staff->setProperty(ItemProperty::CONJURED_TURNS, int16_t(own(S::MAGIC_STAFF).effectTurns(caster, power)));
         player->pickUpItem(staff, true);
     }
     return true;
@@ -201,10 +205,8 @@ bool createNexus(Creature& caster, int, Position2D<short> const& tile) {
     return true;
 }
 
-int fourTurns(int) { return 4; }
-int longTurns(int power) { return power + 5; }
-int shortTurns(int power) { return power / 3 + 3; }
-int mediumTurns(int power) { return power / 2 + 4; }
+// The markers of the SPECIAL class last four turns.
+int fourTurns(Creature const&, int) { return 4; }
 
 }  // namespace
 }  // namespace school
@@ -221,29 +223,30 @@ void SpellProfile::initializeHighMagic() {
                                             std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, summonHomunculus));
     store(std::make_unique<CasterTargetSpell>(
         S::MAGIC_MASTERY, 4, high, D::LONG, 2, false,
-        marker(S::MAGIC_MASTERY, Order::SOUND_STAR, SOUND_JINGLE, 0, longTurns, [](int power) {
+        marker(S::MAGIC_MASTERY, Order::SOUND_STAR, SOUND_JINGLE, 0, [](int power) {
             return std::vector<AttributeModifier>{{A::SPELL_CAST_CHANCE, int16_t(power + 20)}};
         })));
     store(std::make_unique<CasterTargetSpell>(S::MAGIC_STAFF, 5, high, D::LONG, 12, false, magicStaff));
     store(std::make_unique<CasterTargetSpell>(S::STABILIZE, 11, high, D::SPECIAL, 3, false,
-                                              marker(S::STABILIZE, Order::SOUND_STAR, SOUND_DING, 0, fourTurns, none)));
+                                              marker(S::STABILIZE, Order::SOUND_STAR, SOUND_DING, 0, none)));
     store(std::make_unique<CasterTargetSpell>(
         S::MAGIC_WARD, 7, high, D::SHORT, 2, true,
-        marker(S::MAGIC_WARD, Order::STAR_SOUND, SOUND_PROTECTED, 500, shortTurns, [](int power) {
+        marker(S::MAGIC_WARD, Order::STAR_SOUND, SOUND_PROTECTED, 500, [](int power) {
             return std::vector<AttributeModifier>{{A::MAGIC_RESISTANCE, int16_t(power + 20)}};
         })));
     store(std::make_unique<CasterTargetSpell>(S::SHAPE_MAGIC, 8, high, D::NOT_APPLICABLE, 5, false,
                                               shapeMagic(S::SHAPE_MAGIC, 6)));
     store(std::make_unique<CasterTargetSpell>(S::FORK_MAGIC, 11, high, D::SPECIAL, 3, false,
-                                              marker(S::FORK_MAGIC, Order::SOUND_STAR, SOUND_CHAOS, 0, fourTurns, none)));
+                                              marker(S::FORK_MAGIC, Order::SOUND_STAR, SOUND_CHAOS, 0, none)));
     store(std::make_unique<CasterTargetSpell>(S::FIND_NEXUS, 9, high, D::NOT_APPLICABLE, 10, false, findNexus));
     store(std::make_unique<CasterTargetSpell>(S::PENETRATION, 10, high, D::LONG, 5, false,
-                                              marker(S::PENETRATION, Order::SOUND_STAR, SOUND_DING, 0, longTurns, none)));
+                                              marker(S::PENETRATION, Order::SOUND_STAR, SOUND_DING, 0, none)));
     store(std::make_unique<CasterTargetSpell>(S::QUICKENING, 11, high, D::SPECIAL, 8, false,
-                                              marker(S::QUICKENING, Order::SOUND_STAR, SOUND_DING, 0, fourTurns, none)));
-    store(std::make_unique<CasterTargetSpell>(S::ARCANE_MIGHT, 12, high, D::SHORT, 12, true, arcaneMight));
+                                              marker(S::QUICKENING, Order::SOUND_STAR, SOUND_DING, 0, none)));
+    store(std::make_unique<CasterTargetSpell>(S::ARCANE_MIGHT, 12, high, D::SHORT, 12, true, arcaneMight)).turnsRule =
+        arcaneMightTurns;
     store(std::make_unique<CasterTargetSpell>(S::MANA_WELL, 13, high, D::MEDIUM, 16, true,
-                                              marker(S::MANA_WELL, Order::SOUND_STAR, SOUND_DING, 0, mediumTurns, none)));
+                                              marker(S::MANA_WELL, Order::SOUND_STAR, SOUND_DING, 0, none)));
     auto& create = store(std::make_unique<TileTargetSpell>(S::CREATE_NEXUS, 14, high, 5, true,
                                                            std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE}, emptyForeground,
                                                            createNexus));
@@ -251,7 +254,10 @@ void SpellProfile::initializeHighMagic() {
                                               shapeMagic(S::ARCHMAGIC, 14)));
 
     // Casting these three leaves the caster's turn running.
-    for (SpellID::Enum id : {S::STABILIZE, S::FORK_MAGIC, S::QUICKENING}) spellProfiles[id]->turnConsuming = false;
+    for (SpellID::Enum id : {S::STABILIZE, S::FORK_MAGIC, S::QUICKENING}) {
+        spellProfiles[id]->turnConsuming = false;
+        spellProfiles[id]->turnsRule = fourTurns;
+    }
     create.oncePerLevel = true;
 }
 

@@ -35,15 +35,20 @@ using D = AbilityDuration;
 // The reach of the telekinetic push, the enemy's own tile counted.
 constexpr int PUSH_TILES = 30;
 
-void apply(SpellID::Enum spell, Creature& target, int power, bool cumulative,
+void apply(SpellID::Enum spell, Creature const& caster, Creature& target, int power, bool cumulative,
            std::vector<AttributeModifier> const& modifiers = {}) {
     SpellProfile const& profile = *SpellProfile::getSpellProfile(spell);
-    profile.applyEffect(target, profile.calculateDuration(power), cumulative, modifiers);
+    profile.applyEffect(target, profile.effectTurns(caster, power), cumulative, modifiers);
 }
 
-bool blind(Creature&, int power, Creature& target) {
+// A turn shorter than the MEDIUM class: half the power and three.
+int blindTurns(Creature const&, int power) { return power / 2 + 3; }
+// Two turns longer than the SHORT class: a third of the power and five.
+int illusionTurns(Creature const&, int power) { return power / 3 + 5; }
+
+bool blind(Creature& caster, int power, Creature& target) {
     spawnIconParticle(S::BLIND, target.getPosition(), {10});
-    sound(target.inflictBlindness(power / 2 + 3) ? SOUND_CHAOS : SOUND_ABSORB);
+    sound(target.inflictBlindness(own(S::BLIND).effectTurns(caster, power)) ? SOUND_CHAOS : SOUND_ABSORB);
     return true;
 }
 
@@ -81,7 +86,8 @@ bool willOWisps(Creature& caster, int, Position2D<short> const& target) {
 bool illusion(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::ILLUSION);
     sound(SOUND_GUST);
-    caster.addSpellEffect(S::ILLUSION, power / 3 + 5, false, {AttributeModifier{AttributeID::DODGE_CHANCE, 50}});
+    caster.addSpellEffect(S::ILLUSION, own(S::ILLUSION).effectTurns(caster, power), false,
+                          {AttributeModifier{AttributeID::DODGE_CHANCE, 50}});
     return true;
 }
 
@@ -150,22 +156,22 @@ bool telekinesis(Creature& caster, int power, Position2D<short> const& target) {
 bool invisibility(Creature& caster, int power) {
     sound(SOUND_JINGLE);
     drawStarEffectForSpell(caster.getPosition(), S::INVISIBILITY);
-    apply(S::INVISIBILITY, caster, power, false,
+    apply(S::INVISIBILITY, caster, caster, power, false,
           {AttributeModifier{AttributeID::DODGE_CHANCE, 50}, AttributeModifier{AttributeID::ATTACK, 30}});
     return true;
 }
 
-bool confusion(Creature&, int power, Creature& target) {
+bool confusion(Creature& caster, int power, Creature& target) {
     sound(SOUND_CHAOS);
     drawStarEffectForSpell(target.getPosition(), S::CONFUSION);
-    apply(S::CONFUSION, target, power, true);
+    apply(S::CONFUSION, caster, target, power, true);
     return true;
 }
 
 bool counterspell(Creature& caster, int power) {
     sound(SOUND_DING);
     drawStarEffectForSpell(caster.getPosition(), S::COUNTERSPELL);
-    apply(S::COUNTERSPELL, caster, power, false);
+    apply(S::COUNTERSPELL, caster, caster, power, false);
     return true;
 }
 
@@ -238,7 +244,7 @@ bool massConfusion(Creature& caster, int power) {
             if (!level->isWrapping() && !level->isInGrid(p.x, p.y)) continue;
             auto const enemy = Creatures::getEnemyAt(*level, p, caster.isHostile());
             if (!enemy) continue;
-            apply(S::CONFUSION, *enemy, power, true);
+            apply(S::CONFUSION, caster, *enemy, power, true);
             drawStarEffectForSpell(enemy->getPosition(), S::MASS_CONFUSION);
         }
     }
@@ -276,9 +282,10 @@ void SpellProfile::initializeIllusionMagic() {
     auto const pentagram = [](Level& level, Position2D<short> const& p) {
         return level.getTile(level.wrap(p)).foreground == fg::PENTAGRAM;
     };
-    store(std::make_unique<CreatureTargetSpell>(S::BLIND, 1, school, T::ENEMY, D::MEDIUM, 3, false, false, line, C::NONE, blind));
+    store(std::make_unique<CreatureTargetSpell>(S::BLIND, 1, school, T::ENEMY, D::MEDIUM, 3, false, false, line, C::NONE, blind))
+        .turnsRule = blindTurns;
     store(std::make_unique<TileTargetSpell>(S::WILL_O_WISPS, 2, school, 3, false, line, willOWisps));
-    store(std::make_unique<CasterTargetSpell>(S::ILLUSION, 3, school, D::SHORT, 5, false, illusion));
+    store(std::make_unique<CasterTargetSpell>(S::ILLUSION, 3, school, D::SHORT, 5, false, illusion)).turnsRule = illusionTurns;
     store(std::make_unique<CreatureTargetSpell>(S::SLEEP, 4, school, T::ENEMY, D::NOT_APPLICABLE, 3, false, false, line, C::NONE, sleep));
     store(std::make_unique<TileTargetSpell>(S::TELEKINESIS, 5, school, 5, false, line, telekinesis));
     store(std::make_unique<CasterTargetSpell>(S::INVISIBILITY, 6, school, D::FLEETING, 8, false, invisibility));

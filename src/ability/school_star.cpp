@@ -43,11 +43,12 @@ float viewHeight() {
     return renderer ? renderer->getViewHeightInTiles() : 12.0f;
 }
 
-// A light that lasts as many turns as the cast's power.
+// A light that lasts as many turns as the cast's power (the lights' turns
+// rule, not their SHORT class).
 CasterEffect light(SpellID::Enum id, SoundID soundId, uint8_t radius, Colour colour) {
     return [=](Creature& caster, int power) {
         sound(soundId);
-        own(id).applyLightEffect(caster, power, radius, colour);
+        own(id).applyLightEffect(caster, own(id).effectTurns(caster, power), radius, colour);
         return true;
     };
 }
@@ -282,6 +283,7 @@ void SpellProfile::initializeStarMagic() {
                                                        }})));
     store(std::make_unique<CasterTargetSpell>(S::ASTRAL_PROJECTION, 15, stars, D::NOT_APPLICABLE, 45, false,
                                               astralProjection));
+    for (SpellID::Enum id : {S::STARLIGHT, S::POLAR_LIGHT, S::SUNLIGHT}) spellProfiles[id]->turnsRule = powerAsTurns;
 }
 
 }  // namespace vorrak::ability

@@ -153,11 +153,14 @@ bool timeStop(Creature& caster, int power) {
     return true;
 }
 
+// A tenth of the power and one: etherealness is short whatever the power.
+int etheralnessTurns(Creature const&, int power) { return power / 10 + 1; }
+
 bool etheralness(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::ETHERALNESS);
     sound(SOUND_WIND);
     pause(500);
-    timeApply(S::ETHERALNESS, caster, power / 10 + 1);
+    timeApply(S::ETHERALNESS, caster, own(S::ETHERALNESS).effectTurns(caster, power));
     return true;
 }
 
@@ -251,7 +254,9 @@ void SpellProfile::initializeTimeMagic() {
     store(std::make_unique<CreatureTargetSpell>(S::TEMPORAL_RIFT, 8, school, T::ENEMY, D::SPECIAL, 3, false, false, line, C::NONE, temporalRift));
     store(std::make_unique<TileTargetSpell>(S::TELEPORT, 10, school, 6, true, std::initializer_list<TargetingBits::Enum>{B::ALLOW_DIAGONAL}, teleport));
     store(std::make_unique<CasterTargetSpell>(S::TIME_STOP, 12, school, D::SPECIAL, 12, true, timeStop));
-    store(std::make_unique<CasterTargetSpell>(S::ETHERALNESS, 13, school, D::SPECIAL, 20, true, etheralness)).oncePerLevel = true;
+    auto& etheral = store(std::make_unique<CasterTargetSpell>(S::ETHERALNESS, 13, school, D::SPECIAL, 20, true, etheralness));
+    etheral.oncePerLevel = true;
+    etheral.turnsRule = etheralnessTurns;
     store(std::make_unique<CasterTargetSpell>(S::ALTERNATE_TIMELINE, 14, school, D::PERMANENT, 30, false, alternateTimeline)).oncePerLevel = true;
     store(std::make_unique<TileTargetSpell>(S::DEMI_PLANE, 15, school, 50, false, line, demiPlane)).oncePerLevel = true;
 }

@@ -40,9 +40,9 @@ using WarlockModifiers = std::vector<AttributeModifier> (*)(int power);
 std::vector<AttributeModifier> warlockNone(int) { return {}; }
 
 // A timed effect of the spell's own id on the creature, not cumulative.
-void strengthen(SpellID::Enum id, Creature& creature, int power, WarlockModifiers modifiers) {
+void strengthen(SpellID::Enum id, Creature const& caster, Creature& creature, int power, WarlockModifiers modifiers) {
     SpellProfile const& profile = own(id);
-    profile.applyEffect(creature, profile.calculateDuration(power), false, modifiers(power));
+    profile.applyEffect(creature, profile.effectTurns(caster, power), false, modifiers(power));
 }
 
 // Star, then sound, then the effect on the caster.
@@ -50,7 +50,7 @@ CasterEffect aura(SpellID::Enum id, SoundID soundId, WarlockModifiers modifiers)
     return [=](Creature& caster, int power) {
         star(caster.getPosition(), id);
         sound(soundId);
-        strengthen(id, caster, power, modifiers);
+        strengthen(id, caster, caster, power, modifiers);
         return true;
     };
 }
@@ -61,7 +61,7 @@ CreatureEffect blessAlly(SpellID::Enum id, WarlockModifiers modifiers, bool icon
         sound(SOUND_DING);
         star(caster.getPosition(), id);
         if (iconOnTarget) spawnIconParticle(id, target.getPosition(), {10});
-        strengthen(id, target, power, modifiers);
+        strengthen(id, caster, target, power, modifiers);
         return true;
     };
 }
@@ -69,7 +69,7 @@ CreatureEffect blessAlly(SpellID::Enum id, WarlockModifiers modifiers, bool icon
 bool powerStrike(Creature& caster, int power) {
     star(caster.getPosition(), S::POWER_STRIKE);
     sound(SOUND_MISSILE);
-    strengthen(S::POWER_STRIKE, caster, power, [](int p) {
+    strengthen(S::POWER_STRIKE, caster, caster, power, [](int p) {
         return std::vector<AttributeModifier>{{AttributeID::MELEE_DAMAGE_BONUS, int16_t(p / 3)},
                                               {AttributeID::RANGED_DAMAGE_BONUS, int16_t(p / 3)}};
     });
@@ -92,7 +92,7 @@ bool shadowCloak(Creature& caster, int power) {
         cloud.fadeSpeed = 4;
         presentation().spawnParticle(cloud);
     }
-    strengthen(S::SHADOW_CLOAK, caster, power, [](int p) {
+    strengthen(S::SHADOW_CLOAK, caster, caster, power, [](int p) {
         return std::vector<AttributeModifier>{{AttributeID::ARMOUR, int16_t(p / 15 + 2)},
                                               {AttributeID::SNEAK_CHANCE, int16_t(p)},
                                               {AttributeID::AMBUSH_REDUCTION, int16_t(p)}};
@@ -104,7 +104,7 @@ bool thousandBlades(Creature& caster, int power) {
     star(caster.getPosition(), S::THOUSAND_BLADES);
     sound(SOUND_GUST);
     auto const blades = spawnIconParticle(S::THOUSAND_BLADES, caster.getPosition(), {10, 0.0f, 32.0f});
-    strengthen(S::THOUSAND_BLADES, caster, power, [](int p) {
+    strengthen(S::THOUSAND_BLADES, caster, caster, power, [](int p) {
         return std::vector<AttributeModifier>{{AttributeID::NUMBER_OF_ATTACKS, int16_t(p / 15)}};
     });
     presentation().waitForParticle(blades);
@@ -115,7 +115,7 @@ bool invulnerability(Creature& caster, int power) {
     star(caster.getPosition(), S::INVULNERABILITY);
     sound(SOUND_MAGIC_BLAST);
     spawnIconParticle(S::INVULNERABILITY, caster.getPosition(), {6, 0.1f});
-    strengthen(S::INVULNERABILITY, caster, power, [](int) {
+    strengthen(S::INVULNERABILITY, caster, caster, power, [](int) {
         return std::vector<AttributeModifier>{{AttributeID::PHYSICAL_RESISTANCE, 100}};
     });
     return true;
@@ -144,7 +144,7 @@ bool magicWeapon(Creature& caster, int) {
 
 bool enchantConjuredWeapon(Creatures::Player& player, int power, std::shared_ptr<Item> const& weapon) {
     if (!weapon) return false;
-    giveConjured(player, weapon, std::max(power / 30 + 1, 0), own(S::MAGIC_WEAPON).calculateDuration(power));
+    giveConjured(player, weapon, std::max(power / 30 + 1, 0), own(S::MAGIC_WEAPON).effectTurns(player, power));
     return true;
 }
 
@@ -154,7 +154,7 @@ CasterEffect conjure(SpellID::Enum id, SoundID soundId, ItemID item) {
         sound(soundId);
         spawnIconParticle(id, caster.getPosition(), {10});
         if (auto* player = dynamic_cast<Creatures::Player*>(&caster)) {
-            giveConjured(*player, createItem(item, 1), power >= 30 ? power / 30 : 0, own(id).calculateDuration(power));
+            giveConjured(*player, createItem(item, 1), power >= 30 ? power / 30 : 0, own(id).effectTurns(caster, power));
         }
         return true;
     };

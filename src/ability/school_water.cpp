@@ -59,7 +59,7 @@ CasterEffect selfBuff(SpellID::Enum id, SoundID soundId, int pauseMs, M (*modifi
         sound(soundId);
         pause(pauseMs);
         if (after >= 0) sound(after);
-        caster.addSpellEffect(id, durationOf(id, power), false, modifiers(power));
+        caster.addSpellEffect(id, durationOf(id, caster, power), false, modifiers(power));
         return true;
     };
 }

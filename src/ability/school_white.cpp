@@ -51,7 +51,7 @@ void applyBuff(Buff const& buff, Creature& caster, int power, Creature& receiver
     else drawStarEffect(star, WHITE_SCHOOL_WHITE_LIGHT);
     sound(buff.sound);
     pause(500);
-    receiver.addSpellEffect(buff.id, durationOf(buff.id, power), false, buff.modifiers(power));
+    receiver.addSpellEffect(buff.id, durationOf(buff.id, caster, power), false, buff.modifiers(power));
 }
 
 CreatureEffect buffEffect(Buff buff) {
@@ -207,7 +207,7 @@ bool findExit(Creature& caster, int power) {
         std::vector<Position2D<short>> path;
         if (level->findPath(caster.getPosition(), level->getExit(), path)) SpellScreens::current().openAutomap(*level, false, path);
     }
-    caster.addSpellEffect(S::FIND_EXIT, durationOf(S::FIND_EXIT, power), false, {});
+    caster.addSpellEffect(S::FIND_EXIT, durationOf(S::FIND_EXIT, caster, power), false, {});
     invalidateLight();
     return true;
 }

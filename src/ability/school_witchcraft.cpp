@@ -36,6 +36,12 @@ void witchcraftApply(SpellID::Enum spell, Creature& target, int turns, std::vect
     SpellProfile::getSpellProfile(spell)->applyEffect(target, turns, false, modifiers);
 }
 
+// A form lives by its summon level (the power, the caster's level and a
+// master conjurer's half again), not by the MEDIUM class of the power alone.
+int formTurns(Creature const& caster, int power) {
+    return Creatures::SummonedCreature::shapeshiftTurns(getSummonLevel(caster, power));
+}
+
 // The caster takes a shape: the form stands in for it in the turn list.
 void changeShape(Creature& caster, Creatures::SummonType::Enum kind, int power) {
     SaveGame* game = SaveGame::getCurrent();
@@ -50,7 +56,7 @@ bool charmSpell(Creature& caster, int power, Creature& target) {
     drawStarEffectForSpell(target.getPosition(), S::CHARM);
     sound(SOUND_LAAA);
     pause(200);
-    charm(target, power + 5);
+    charm(target, own(S::CHARM).effectTurns(caster, power));
     return true;
 }
 
@@ -58,7 +64,8 @@ bool witchSight(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::WITCH_SIGHT);
     sound(SOUND_DARK_BLESSING);
     spawnIconParticle(S::WITCH_SIGHT, caster.getPosition(), {4});
-    witchcraftApply(S::WITCH_SIGHT, caster, power + 5, {AttributeModifier{AttributeID::PERCEPTION, int16_t(power)}});
+    witchcraftApply(S::WITCH_SIGHT, caster, own(S::WITCH_SIGHT).effectTurns(caster, power),
+                    {AttributeModifier{AttributeID::PERCEPTION, int16_t(power)}});
     return true;
 }
 
@@ -257,7 +264,7 @@ bool callOfTheSiren(Creature& caster, int power) {
                 showResistMagicMessage(*enemy);
                 continue;
             }
-            charm(*enemy, power / 5 + 3);
+            charm(*enemy, own(S::CALL_OF_THE_SIREN).effectTurns(caster, power));
             drawStarEffectForSpell(enemy->getPosition(), S::CALL_OF_THE_SIREN);
         }
     }
@@ -284,7 +291,7 @@ void SpellProfile::initializeWitchcaftMagic() {
     // Built in this order; the registry slots are by id.
     store(std::make_unique<CreatureTargetSpell>(S::CHARM, 1, school, T::ENEMY, D::LONG, 4, false, false, line, C::HUMANOID, charmSpell));
     store(std::make_unique<CasterTargetSpell>(S::WITCH_SIGHT, 2, school, D::LONG, 3, false, witchSight));
-    store(std::make_unique<CasterTargetSpell>(S::CAT_SHAPE, 3, school, D::MEDIUM, 5, false, catShape));
+    store(std::make_unique<CasterTargetSpell>(S::CAT_SHAPE, 3, school, D::MEDIUM, 5, false, catShape)).turnsRule = formTurns;
     store(std::make_unique<CreatureTargetSpell>(S::POISON, 4, school, T::ENEMY, D::NOT_APPLICABLE, 5, false, false, line, C::NONE, poison));
     store(std::make_unique<TileTargetSpell>(S::CONJURE_SPIDER, 5, school, 10, false, line,
                                             summonOnTile(S::CONJURE_SPIDER, Creatures::SummonType::SPIDER, SOUND_SNAKE, false)));
@@ -302,7 +309,7 @@ void SpellProfile::initializeWitchcaftMagic() {
     auto& cloud = store(std::make_unique<TileTargetSpell>(S::CLOUD_OF_DEATH, 13, school, 9, false, std::initializer_list<TargetingBits::Enum>{B::STRAIGHT_LINE, B::ALLOW_DIAGONAL}, cloudOfDeath));
     cloud.cursorRenderer = drawCloudPreview;
     store(std::make_unique<CasterTargetSpell>(S::CALL_OF_THE_SIREN, 14, school, D::FLEETING, 12, false, callOfTheSiren));
-    store(std::make_unique<CasterTargetSpell>(S::DRAGONSHAPE, 15, school, D::MEDIUM, 12, true, dragonshape));
+    store(std::make_unique<CasterTargetSpell>(S::DRAGONSHAPE, 15, school, D::MEDIUM, 12, true, dragonshape)).turnsRule = formTurns;
 }
 
 }  // namespace vorrak::ability

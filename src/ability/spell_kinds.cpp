@@ -408,7 +408,7 @@ void applyFear(SpellProfile const& profile, Creature& caster, Creature& target, 
         }
     }
     target.moveTo(best);
-    target.addSpellEffect(SpellID::FEAR, profile.calculateDuration(power), true,
+    target.addSpellEffect(SpellID::FEAR, profile.effectTurns(caster, power), true,
                           {AttributeModifier{AttributeID::MELEE_HIT_CHANCE, -25},
                            AttributeModifier{AttributeID::BLOCK_CHANCE, -25},
                            AttributeModifier{AttributeID::SPELL_CAST_CHANCE, -25}});

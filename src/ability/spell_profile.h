@@ -88,6 +88,18 @@ public:
     }
     // Turns of the profile's effect at a casting power.
     int calculateDuration(int power) const { return calculateDuration(duration, power); }
+    // A rule of the spell's own for its effect's turns, where the duration class
+    // is not what the effect gets (the power itself, a formula, the caster's level,
+    // a form's summon level, a constant).
+    using TurnsRule = int (*)(Creatures::Creature const& caster, int power);
+    // The turns the spell's effect gets from this caster at the power: its own
+    // rule, else its duration class. The spell and its description box both ask
+    // this, so the box shows what the cast gives.
+    int effectTurns(Creatures::Creature const& caster, int power) const {
+        return turnsRule ? turnsRule(caster, power) : calculateDuration(power);
+    }
+    // The turns rule of the lights and markers that last as many turns as the power.
+    static int powerAsTurns(Creatures::Creature const&, int power) { return power; }
     static int calculateDuration(AbilityDuration::Enum duration, int power);
     // The cost rule on its own: ELDER_MAGIC takes one off, WEAVE_MAGIC (tested on
     // the unreduced cost) adds 2 up to cost 3 and half above, MANA_WELL takes a third off.
@@ -150,6 +162,7 @@ public:
 
     // Written by definition functions right after construction, never later.
     TargetCursorRenderer cursorRenderer;
+    TurnsRule turnsRule = nullptr;
     bool oncePerLevel = false;
     bool turnConsuming = true;
 

@@ -92,6 +92,11 @@ void PlayableCharacter::prepareSpell(SpellID::Enum id, std::shared_ptr<Item> sou
     preparedSpellSource = std::move(source);
 }
 
+int PlayableCharacter::getCastingPower() const {
+    int const power = getAttribute(AttributeID::SPELL_POWER);
+    return hasSpellEffect(SpellID::WEAVE_MAGIC) ? power * 2 : power;
+}
+
 void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& target,
                                   std::shared_ptr<Item> const& itemTarget) {
     SpellProfile* profile = SpellProfile::getSpellProfile(id);
@@ -107,7 +112,7 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
         if (source->getId() == ItemKind::POTION && hasPerk(PerkID::ALCHEMICAL_AUGUMENTATION)) power += power / 2;
         if (source->getId() == ItemKind::SPELL_SCROLL && getTraitLevel(TraitID::ARCANE_WRITINGS) != 0) power += 15;
     } else {
-        power = getAttribute(AttributeID::SPELL_POWER);
+        power = getCastingPower();
     }
     if (profile->getTargetType() == SpellTargetType::ITEM && !itemTarget) return;
 
@@ -115,7 +120,6 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
     bool critical = false;
     if (!source) {
         if (mana < manaCost) return;
-        if (hasSpellEffect(SpellID::WEAVE_MAGIC)) power *= 2;
         ability::SpellSchool const& school = profile->getSchool();
         bool const rolled = school == ability::SpellSchool::BASIC_MAGIC ||
                             (school.getRequiredTrait() != TraitID::NR_OF_PLAYER_TRAITS &&

@@ -124,6 +124,10 @@ public:
     // Stores the spell to be aimed, or says why it cannot be used now; source is
     // the item the spell comes from (empty for a spell the character knows).
     void prepareSpell(vorrak::ability::SpellID::Enum id, std::shared_ptr<Item> source);
+    // The power a cast of a spell the character knows carries into its effect
+    // (before a critical cast's half again): SPELL_POWER, doubled while
+    // WEAVE_MAGIC lasts. The spell description box shows turns for this power.
+    int getCastingPower() const;
     // Casts the prepared spell at the tile (or the item, for spells on items) and pays.
     void castSpell(vorrak::ability::SpellID::Enum id, Position2D<short> const& target,
                    std::shared_ptr<Item> const& itemTarget);

@@ -67,7 +67,7 @@ SummonedCreature::SummonedCreature(SummonType::Enum kind, int power, std::shared
         if (auto const* character = dynamic_cast<PlayableCharacter const*>(owner.get())) facing = character->getFacing();
         level = owner->getLevel();
     }
-    addSpellEffect(SpellID::STATUS_SHAPESHIFT, power / 2 + 4, kind == SummonType::CHICKEN, {});
+    addSpellEffect(SpellID::STATUS_SHAPESHIFT, shapeshiftTurns(power), kind == SummonType::CHICKEN, {});
     if (kind == SummonType::CHICKEN) {
         int const ownerHitPoints = owner ? owner->getHitPoints() : 0;
         hitPoints = int16_t(std::min<int>(getAttribute(AttributeID::MAX_HEALTH), ownerHitPoints));

@@ -29,6 +29,8 @@ public:
     SummonedCreature(SummonType::Enum kind, int power, Position2D<short> const& position, int levelId);
     // A form of the kind standing in for the owner (or for the owner's own owner).
     SummonedCreature(SummonType::Enum kind, int power, std::shared_ptr<Creature> owner);
+    // The turns a form of the power lives (its STATUS_SHAPESHIFT).
+    static int shapeshiftTurns(int power) { return power / 2 + 4; }
     ~SummonedCreature() override;
 
     void serialize(vorrak::serialization::FileOutputStream& stream) const override;

@@ -110,7 +110,9 @@ void BuffDebuffIndicator::draw(Renderer& renderer) {
     auto const& modifiers = hovered->getAttributeModifiers();
     int const lineHeight = renderer.getFontHeight(3);
     int const boxHeight = renderer.measureText(description, 3, 300).height + int(modifiers.size()) * lineHeight + 64;
-    renderer.fillRectF(float(bx), float(by), 300.0f, float(boxHeight), Colour(0, 0, 0), 220);
+    // Opaque, as the item and spell boxes: over the lore screen's rows (or the
+    // message log) a see-through box let their text read through its own.
+    renderer.fillRectF(float(bx), float(by), 300.0f, float(boxHeight), Colour(0, 0, 0), 255);
     int line = by + renderer.drawText(hovered->getName(), bx, by, 4, Colour(255, 255, 255), 255);
     line += renderer.drawText(description, bx, line, 3, Colour(255, 255, 255), 255, 300);
     for (AttributeModifier const& modifier : modifiers) {

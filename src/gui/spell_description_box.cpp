@@ -52,8 +52,10 @@ void SpellDescriptionBox::draw(Renderer& renderer) {
     if (!profile) return;
     int const x = bounds.x, y = bounds.y, w = bounds.w, h = bounds.h;
     Colour const white(255, 255, 255), cyan(0, 255, 255);
-    renderer.fillRectF(float(x - 8), float(y - 8), float(w + 16), float(h + 16), Colour(30, 30, 30), 200);
-    renderer.fillRectF(float(x - 4), float(y - 4), float(w + 8), float(h + 8), Colour(10, 10, 20), 200);
+    // Opaque, as the item box: drawn over the character sheet's rows or a
+    // screen's labels, a see-through box let their text read through its own.
+    renderer.fillRectF(float(x - 8), float(y - 8), float(w + 16), float(h + 16), Colour(30, 30, 30), 255);
+    renderer.fillRectF(float(x - 4), float(y - 4), float(w + 8), float(h + 8), Colour(10, 10, 20), 255);
     renderer.drawText(profile->getName(), x, y, 5, white, 255);
     if (profile->getIcon()) renderer.drawTexture(profile->getIcon(), float(x + w - 64), float(y), 64.0f, 64.0f, white, 255, 0.0f);
 
@@ -64,15 +66,7 @@ void SpellDescriptionBox::draw(Renderer& renderer) {
         renderer.drawText(school.getName(), x + 40, y + 35, 4, school.getColour(), 255);
         line = y + 60;
     }
-    auto const duration = profile->getDuration();
-    if (duration != vorrak::ability::AbilityDuration::NOT_APPLICABLE) {
-        std::string name = ResourceManager::getString(
-            StringID(fmt::format("[SPELL_DURATION_{}]", vorrak::ability::abilityDurationNames[duration])));
-        std::string lineText = fmt::format("{}: {}", spellDescriptionBoxText("[SPELL_DURATION]"), name);
-        if (caster && duration != vorrak::ability::AbilityDuration::SPECIAL &&
-            duration != vorrak::ability::AbilityDuration::PERMANENT) {
-            lineText += fmt::format(" ({} turns)", profile->calculateDuration(caster->getAttribute(AttributeID::SPELL_POWER)));
-        }
+    if (std::string const lineText = durationLineOf(*profile); !lineText.empty()) {
         renderer.drawText(lineText, x, line, 4, white, 255);
         line += 30;
     }
@@ -113,6 +107,29 @@ void SpellDescriptionBox::draw(Renderer& renderer) {
     // This frame was drawn with the old bounds: the frame that shows the box as
     // it now is is asked for, since an idle screen draws none by itself.
     if (bounds.y != y || bounds.h != h || bounds.x != x) vorrak::frameRequests().requestFrame();
+}
+
+std::string SpellDescriptionBox::durationLine() const {
+    int const shown = spell;
+    SpellProfile const* profile = shown < 0 ? nullptr : SpellProfile::getSpellProfile(SpellID::Enum(shown));
+    return profile ? durationLineOf(*profile) : std::string();
+}
+
+std::string SpellDescriptionBox::durationLineOf(SpellProfile const& profile) const {
+    auto const duration = profile.getDuration();
+    if (duration == vorrak::ability::AbilityDuration::NOT_APPLICABLE) return {};
+    std::string const& name = ResourceManager::getString(
+        StringID(fmt::format("[SPELL_DURATION_{}]", vorrak::ability::abilityDurationNames[duration])));
+    std::string lineText = fmt::format("{}: {}", spellDescriptionBoxText("[SPELL_DURATION]"), name);
+    // The turns the cast gives this caster, by the spell's own rule where it has
+    // one (a SPECIAL spell shows them only then): a box that showed its class's
+    // turns promised what the spell did not give.
+    bool const counted = duration == vorrak::ability::AbilityDuration::SPECIAL ? profile.turnsRule != nullptr
+                                                                              : duration != vorrak::ability::AbilityDuration::PERMANENT;
+    if (caster && counted) {
+        lineText += fmt::format(" ({} turns)", profile.effectTurns(*caster, caster->getCastingPower()));
+    }
+    return lineText;
 }
 
 void SpellDescriptionBox::keepAbove(int edge) {

@@ -5,12 +5,16 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "ability/spell_id.h"
 #include "gui/gui_component.h"
 
 namespace vorrak::Creatures {
 class PlayableCharacter;
+}
+namespace vorrak::ability {
+class SpellProfile;
 }
 
 class SpellDescriptionBox : public GUIComponent {
@@ -26,6 +30,9 @@ public:
         return vorrak::ability::SpellID::Enum(shown);
     }
     void draw(Renderer& renderer) override;
+    // The duration line the box shows ("Duration: Long (45 turns)"); empty
+    // without a spell or for a spell whose duration does not apply.
+    std::string durationLine() const;
     // A box opened over a widget at the screen's bottom (the quick bar) keeps
     // its frame above `edge` as it grows, so that it never covers it.
     void keepAbove(int edge);
@@ -37,6 +44,8 @@ public:
     static bool isManaSpell(vorrak::ability::SpellID::Enum id);
 
 private:
+    std::string durationLineOf(vorrak::ability::SpellProfile const& profile) const;
+
     bool sized = false;
     std::optional<int> aboveEdge;
     // -1 while no spell is set; one whole value, so drawing never sees half a change.

@@ -10,6 +10,7 @@
 #include "game/save_game.h"
 #include "graphics/texture.h"
 #include "gui/button.h"
+#include "gui/buff_debuff_indicator.h"
 #include "gui/component_container.h"
 #include "gui/hunger_thirst_indicator.h"
 #include "gui/item_description.h"
@@ -19,6 +20,8 @@
 #include "gui/quickbar_button.h"
 #include "gui/screen_edges.h"
 #include "gui/spell_description_box.h"
+#include "gui/tooltip.h"
+#include "gui/trait_button.h"
 #include "hud/hud_fixture.h"
 #include "items/item_ids.h"
 
@@ -307,6 +310,109 @@ TEST_F(HudTest, descriptionBoxesGrowToFitAndStayInsideTheScreen) {
         }
         bar().getSlot(0).clear();
         bar().getSlot(9).clear();
+        hud.backpack.clear();
+    }
+}
+
+// A box that describes a thing opens over whatever the screen shows, rows of
+// text included: the spell box over the sheet's attribute rows let them read
+// through its own lines. Each box a player can open (an item's, a spell's, a
+// quick-bar entry's, a trait's) looks the same over a wall of text as over black.
+TEST_F(HudTest, descriptionBoxesHideTheTextBeneathThem) {
+    for (auto const& size : {std::pair{1024, 768}, std::pair{1920, 1080}}) {
+        int const W = size.first;
+        int const H = size.second;
+        SCOPED_TRACE(::testing::Message() << W << "x" << H);
+        open(W, H);
+        auto book = createItem(ItemKind::TOOL_LORE_BOOK, 1);
+        hud.backpack.push_back(book);
+        // The wall: white rows of the sheet's kind, top to bottom, edge to edge.
+        auto const wall = [&](Renderer& r) {
+            std::string row;
+            while (int(row.size()) < W / 4) row += "Strength 12  Luck 7  ";
+            for (int y = 0; y < H; y += r.getFontHeight(3)) r.drawText(row, 0, y, 3, Colour(255, 255, 255), 255);
+        };
+        auto quick = std::make_shared<QuickBar>();
+        auto screen = std::make_shared<WidgetScreen>();
+        screen->addComponent(quick);
+        int const S = quick->getSlotSize(), B = S / 3;
+        quick->setPosition((W - quick->getWidth()) / 2, H - S);
+        bar().setRow(0);
+        bar().getSlot(0).setItem(book);
+        bar().getSlot(1).setSpell(SpellID::MOONLIGHT);
+        auto const onTheBar = [&](int slot) {
+            quick->handleMouseMotion(quick->getX() + B + slot * S + S / 2, quick->getY() + S / 2);
+            return quick->getDescription();
+        };
+        auto trait = std::make_shared<TraitButton>(TraitID::TROLL_BLOOD, nullptr);
+        trait->setPosition(W / 2, H / 3);
+
+        struct Case {
+            char const* name;
+            std::shared_ptr<GUIComponent> box;
+            int frame;  // the frame drawn around the box's bounds
+        };
+        auto itemBox = std::make_shared<ItemDescription>(book);
+        itemBox->setPosition(W / 4, H / 4);
+        auto spellBox = std::make_shared<SpellDescriptionBox>(hero);
+        spellBox->setSpell(SpellID::STONESKIN);
+        spellBox->setPosition(W / 3, H / 5);
+        std::vector<Case> const cases{
+            {"item", itemBox, 8},
+            {"spell", spellBox, 8},
+            {"quick-bar item", onTheBar(0), 8},
+            {"quick-bar spell", onTheBar(1), 8},
+            {"trait", std::make_shared<Tooltip>(trait), 8},
+        };
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(c.box);
+            // Twice over black: the first frame fits the box to its text.
+            frame([&](Renderer& r) { c.box->draw(r); });
+            frame([&](Renderer& r) { c.box->draw(r); });
+            SDL_Rect const panel{c.box->getX() - c.frame, c.box->getY() - c.frame, c.box->getWidth() + 2 * c.frame,
+                                 c.box->getHeight() + 2 * c.frame};
+            auto const pixels = [&] {
+                std::vector<Colour> shown;
+                for (int y = panel.y; y < panel.y + panel.h; ++y)
+                    for (int x = panel.x; x < panel.x + panel.w; ++x) shown.push_back(pixel(x, y));
+                return shown;
+            };
+            auto const alone = pixels();
+            frame(wall);
+            auto const wallAlone = pixels();
+            ASSERT_TRUE(std::any_of(wallAlone.begin(), wallAlone.end(), [](Colour c) { return c.r > 200 && c.g > 200; }))
+                << "the wall's text lies under the box";
+            frame([&](Renderer& r) {
+                wall(r);
+                c.box->draw(r);
+            });
+            keep(fmt::format("box_over_text_{}_{}x{}.png", c.name, W, H));
+            EXPECT_TRUE(pixels() == alone) << "the text beneath shows through the box";
+        }
+        // An effect's box, to the left of the pointer on the effect column, at least 64 high.
+        vorrak::GUI::BuffDebuffIndicator column;
+        column.setPosition(W - 80, 82);
+        hero->spellEffects.clear();
+        hero->spellEffects.emplace_back(SpellID::STONESKIN, 5, false, std::vector<AttributeModifier>{{AttributeID::ARMOUR, 4}});
+        column.setCreature(hero);
+        int const mx = W - 70, my = 82 + 10;
+        column.handleMouseMotion(mx, my);
+        auto const effectBox = [&] {
+            std::vector<Colour> shown;
+            for (int y = my; y < my + 64; ++y)
+                for (int x = mx - 300; x < mx; ++x) shown.push_back(pixel(x, y));
+            return shown;
+        };
+        frame([&](Renderer& r) { column.draw(r); });
+        auto const effectAlone = effectBox();
+        frame([&](Renderer& r) {
+            wall(r);
+            column.draw(r);
+        });
+        keep(fmt::format("box_over_text_effect_{}x{}.png", W, H));
+        EXPECT_TRUE(effectBox() == effectAlone) << "the text beneath shows through the effect's box";
+        quick->handleMouseMotion(0, 0);
         hud.backpack.clear();
     }
 }

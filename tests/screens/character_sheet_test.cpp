@@ -31,6 +31,7 @@
 #include "gui/mouse_cursor.h"
 #include "gui/quick_bar.h"
 #include "gui/quickbar_button.h"
+#include "gui/spell_description_box.h"
 #include "items/inventory.h"
 #include "items/item.h"
 #include "items/item_hero.h"
@@ -774,6 +775,52 @@ TEST_P(SheetGallery, TheGenerationScreenWithItsAttributeRows) {
         vorrak::screens::HeroesMade{});
     gameEngine->pushState(screen);
     show(screen, "generation_attributes", 50);
+}
+
+// The spell box a quick-bar entry opens above the bar lies over the sheet's
+// attribute rows: drawn see-through, the rows read through "Examine"'s lines.
+// The box on the sheet must look as it does alone on black.
+TEST_P(SheetGallery, AQuickBarSpellBoxHidesTheRowsBeneathIt) {
+    auto hero = startGame({TraitID::STRONG});
+    ASSERT_TRUE(hero);
+    hero->getQuickBar()->setRow(0);
+    hero->getQuickBar()->getSlot(1).setSpell(vorrak::ability::SpellID::EXAMINE_TILE);
+    auto sheet = std::make_shared<CharacterInfoScreen>(*hero);
+    gameEngine->pushState(sheet);
+    sheet->refreshNow();
+    auto& bar = *sheet->getQuickbar().quickBar;
+    int const S = bar.getSlotSize();
+    auto const hover = [&](int x, int y) {
+        std::lock_guard frame(vorrak::frameLock());
+        bar.handleMouseMotion(x, y);
+    };
+    hover(bar.getX() + S / 3 + S + S / 2, bar.getY() + S / 2);
+    auto const box = std::dynamic_pointer_cast<SpellDescriptionBox>(bar.getDescription());
+    ASSERT_TRUE(box);
+    show(sheet, "character_sheet_spell_box");  // its frames also fit the box to its text
+    SDL_Rect const panel{box->getX() - 8, box->getY() - 8, box->getWidth() + 16, box->getHeight() + 16};
+    Renderer& renderer = *gameEngine->getRenderer();
+    auto const drawn = [&](auto const& draw) {
+        std::vector<uint32_t> pixels(size_t(panel.w) * size_t(panel.h));
+        std::lock_guard frame(vorrak::frameLock());
+        renderer.beginFrame();
+        SDL_SetRenderDrawColor(renderer.getSDLRenderer(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer.getSDLRenderer());
+        draw(renderer);
+        SDL_RenderReadPixels(renderer.getSDLRenderer(), &panel, SDL_PIXELFORMAT_ARGB8888, pixels.data(), panel.w * 4);
+        renderer.endFrame();
+        return pixels;
+    };
+    auto const sheetFrame = [&](Renderer& r) {
+        sheet->render(r);
+        sheet->drawComponents(r);
+    };
+    auto const onSheet = drawn(sheetFrame);
+    auto const alone = drawn([&](Renderer& r) { box->draw(r); });
+    EXPECT_TRUE(onSheet == alone) << "the sheet beneath shows through the spell box";
+    // The box did lie over the sheet's rows.
+    hover(0, 0);
+    EXPECT_FALSE(drawn(sheetFrame) == alone) << "nothing of the sheet lies beneath the box";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SheetGallery, ::testing::Values(std::make_pair(1024, 768), std::make_pair(1920, 1080)));
