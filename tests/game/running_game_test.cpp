@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -158,6 +159,20 @@ struct Link {
 Link linkOf(Level& level, Position2D<short> p) {
     Tile const& t = level.getTile(p);
     return {t.state, {short(t.data1), short(t.data2)}};
+}
+
+// A blank level of the kind and depth (default tiles, nothing explored, no
+// monsters) behind the first level's exit, arriving at its corner (0, 0): what
+// a first visit marks on it stands apart from the arrival's own marks.
+Level& blankLevelBehindTheFirstExit(SaveGame& game, uint8_t kind, uint8_t depth) {
+    Level& level = *game.getLevel(game.createLevel(kind, depth));
+    level.resize(12);
+    Level& first = *game.getLevel(1);
+    Tile& exit = first.getTile(first.getExit());
+    exit.state = uint8_t(level.getLevelId());
+    exit.data1 = 0;
+    exit.data2 = 0;
+    return level;
 }
 
 }  // namespace
@@ -375,11 +390,7 @@ TEST_F(RunningGame, FletcheryGivesPlainArrowsOnlyOnARollAboveLuckPlusTwentyFive)
         SaveGame::startNewGame(players, 8);
         SaveGame& g = game();
         int const roll = hero->getAttribute(AttributeID::LUCK) + 25 + above;
-        uint64_t seed = 0;
-        for (;; ++seed) {
-            globalRandom.seed(seed);
-            if (globalRandom.uniformInt(1, 100) == roll) break;
-        }
+        uint64_t const seed = vorrak::testing::seedWhoseFirstRollIs(roll);
         hooks.onGainLevel = [seed] { globalRandom.seed(seed); };
         Level& first = *g.getLevel(1);
         ASSERT_TRUE(g.changeLevel(*hero, first.getExit(), false));
@@ -387,6 +398,147 @@ TEST_F(RunningGame, FletcheryGivesPlainArrowsOnlyOnARollAboveLuckPlusTwentyFive)
         ASSERT_EQ(hero->picked.size(), 1u) << "roll " << roll;
         auto const plain = createItem(ItemKind::AMMO_ARROW_NORMAL, 1);
         EXPECT_EQ(hero->picked[0] == plain->getId(), above == 1) << "roll " << roll;
+    }
+}
+
+// The items of a first visit: each trait gives its own, and together they
+// come as scroll, potion, crystal.
+TEST_F(RunningGame, ScrollPotionAndCrystalRewardTheirOwnTraitsOnAFirstVisit) {
+    struct Row {
+        std::vector<TraitID::Enum> traits;
+        std::vector<ItemID> picked;
+    };
+    Row const rows[] = {
+        {{TraitID::ARCANE_WRITINGS}, {ItemKind::SPELL_SCROLL}},
+        {{TraitID::ALCHEMY}, {ItemKind::POTION}},
+        {{TraitID::CRYSTAL_MAGE}, {ItemKind::CRYSTAL_BLUE}},
+        {{TraitID::CRYSTAL_MAGE, TraitID::ALCHEMY, TraitID::ARCANE_WRITINGS},
+         {ItemKind::SPELL_SCROLL, ItemKind::POTION, ItemKind::CRYSTAL_BLUE}},
+    };
+    for (Row const& row : rows) {
+        auto players = heroes(1);
+        auto hero = std::static_pointer_cast<Character>(players[0]);
+        for (TraitID::Enum trait : row.traits) hero->setTrait(trait);
+        SaveGame::startNewGame(players, 1);
+        ASSERT_TRUE(game().changeLevel(*hero, game().getLevel(1)->getExit(), false));
+        EXPECT_EQ(hero->picked, row.picked) << int(row.traits.front());
+    }
+}
+
+// A MERCHANT hero meets a merchant on a roll of 20 or less, in its own form
+// only; the screens of one first visit stack as sheet, merchant, modifiers.
+TEST_F(RunningGame, AMerchantComesOnTwentyOrLessAndTheScreensStackSheetMerchantModifiers) {
+    struct Row {
+        char const* what;
+        bool asForm;
+        int roll;
+        bool merchant;
+    };
+    for (Row const& row : {Row{"roll 20", false, 20, true}, Row{"roll 21", false, 21, false},
+                           Row{"a form, roll 20", true, 20, false}}) {
+        SCOPED_TRACE(row.what);
+        auto players = heroes(1);
+        auto hero = std::static_pointer_cast<Character>(players[0]);
+        hero->setTrait(TraitID::MERCHANT);
+        SaveGame::startNewGame(players, 1);
+        SaveGame& g = game();
+        Level& target = blankLevelBehindTheFirstExit(g, vorrak::dungeon::MAZEHOLD, 2);
+        target.addModifier(0);
+        std::shared_ptr<Character> walker = hero;
+        if (row.asForm) {
+            walker = std::make_shared<Character>(GameObject::SUMMONED_CREATURE, "Bat");
+            walker->owner = hero;
+            walker->setPosition(g.getLevel(1)->getExit(), 1);
+            g.addSummonedCreature(*hero, walker);
+        }
+        uint16_t const merchants = g.getMerchantCount();
+        hooks.screens.clear();
+        uint64_t const seed = vorrak::testing::seedWhoseFirstRollIs(row.roll);
+        hooks.onGainLevel = [seed] { globalRandom.seed(seed); };
+        ASSERT_TRUE(g.changeLevel(*walker, g.getLevel(1)->getExit(), false));
+        hooks.onGainLevel = nullptr;
+
+        std::vector<std::string> screens;
+        if (!row.asForm) screens.push_back("sheet Hero 1");
+        if (row.merchant) screens.push_back("merchant " + std::to_string(merchants + 1));
+        screens.push_back("modifiers " + std::to_string(target.getLevelId()));
+        EXPECT_EQ(hooks.screens, screens);
+        EXPECT_EQ(g.getMerchantCount(), merchants + (row.merchant ? 1 : 0));
+    }
+}
+
+// A CURSED character is cursed on a first visit when a roll of 1 to 100 is
+// below depth + 20, never at 90 or above; the curse lasts 5 to 11 turns plus
+// the depth, doubled as CURSED doubles every curse.
+TEST_F(RunningGame, CursedCharactersAreCursedBelowDepthPlusTwentyAtMostNinety) {
+    struct Row {
+        int depth;
+        int roll;
+        bool cursed;
+    };
+    for (Row const& row : {Row{8, 27, true}, Row{8, 28, false}, Row{75, 89, true}, Row{75, 90, false}}) {
+        SCOPED_TRACE(::testing::Message() << "depth " << row.depth << ", roll " << row.roll);
+        auto players = heroes(1);
+        auto hero = std::static_pointer_cast<Character>(players[0]);
+        hero->setTrait(TraitID::CURSED);
+        SaveGame::startNewGame(players, 1);
+        SaveGame& g = game();
+        blankLevelBehindTheFirstExit(g, vorrak::dungeon::MAZEHOLD, uint8_t(row.depth));
+        uint64_t const seed = vorrak::testing::seedWhoseFirstRollIs(row.roll);
+        hooks.onGainLevel = [seed] { globalRandom.seed(seed); };
+        ASSERT_TRUE(g.changeLevel(*hero, g.getLevel(1)->getExit(), false));
+        hooks.onGainLevel = nullptr;
+        auto const& effects = hero->getSpellEffects();
+        ASSERT_EQ(effects.size(), row.cursed ? 1u : 0u);
+        if (!row.cursed) continue;
+        // A new effect holds one turn more, the one it begins in.
+        EXPECT_GE(effects[0].getDuration(), 2 * (5 + row.depth) + 1);
+        EXPECT_LE(effects[0].getDuration(), 2 * (11 + row.depth) + 1);
+    }
+}
+
+// A character's own traits and lore mark parts of a level on a first visit,
+// a fall included: ASTROLOGY the unknown rooms of the four open-sky kinds,
+// ARCHITECTURE those of every kind, PILGRIMAGE the unknown shrines, ACOLYTE
+// the first sanctum in x-major order only.
+TEST_F(RunningGame, FirstVisitMarksOfTraitsAndLore) {
+    Position2D<short> const room{4, 5}, shrine{5, 4}, firstSanctum{3, 7}, laterSanctum{6, 2};
+    struct Row {
+        char const* what;
+        std::optional<TraitID::Enum> trait;
+        std::optional<PerkID::Enum> perk;
+        uint8_t kind;
+        std::vector<Position2D<short>> marked;
+    };
+    namespace dungeon = vorrak::dungeon;
+    Row const rows[] = {
+        {"astrology, archipelago", {}, PerkID::ASTROLOGY, dungeon::ARCHPIELGO, {room}},
+        {"astrology, desert", {}, PerkID::ASTROLOGY, dungeon::DESERT, {room}},
+        {"astrology, mystic forest", {}, PerkID::ASTROLOGY, dungeon::MYSTIC_FOREST, {room}},
+        {"astrology, forgotten swamp", {}, PerkID::ASTROLOGY, dungeon::FORGOTTEN_SWAMP, {room}},
+        {"astrology under a roof", {}, PerkID::ASTROLOGY, dungeon::MAZEHOLD, {}},
+        {"architecture", {}, PerkID::ARCHITECTURE, dungeon::MAZEHOLD, {room}},
+        {"pilgrimage", {}, PerkID::PILGRIMAGE, dungeon::MAZEHOLD, {shrine}},
+        {"acolyte", TraitID::ACOLYTE, {}, dungeon::MAZEHOLD, {firstSanctum}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto players = heroes(1);
+        auto hero = std::static_pointer_cast<Character>(players[0]);
+        if (row.trait) hero->setTrait(*row.trait);
+        if (row.perk) hero->perks.insert(*row.perk);
+        SaveGame::startNewGame(players, 1);
+        SaveGame& g = game();
+        Level& target = blankLevelBehindTheFirstExit(g, row.kind, 2);
+        target.getTile(room).background = bg::UNKNOWN_ROOM;
+        target.getTile(shrine).background = bg::UNKNOWN_SHRINE;
+        target.getTile(firstSanctum).foreground = fg::SANCTUM;
+        target.getTile(laterSanctum).foreground = fg::SANCTUM;
+        ASSERT_TRUE(g.changeLevel(*hero, g.getLevel(1)->getExit(), true));
+        for (Position2D<short> const cell : {room, shrine, firstSanctum, laterSanctum}) {
+            bool const marked = std::find(row.marked.begin(), row.marked.end(), cell) != row.marked.end();
+            EXPECT_EQ(target.getExplored(cell), marked ? 255 : 0) << cell.x << "," << cell.y;
+        }
     }
 }
 
