@@ -141,6 +141,14 @@ protected:
         return list;
     }
     static SaveGame& game() { return *SaveGame::getCurrent(); }
+    // A form (a bat) of the hero, standing on the first level's exit.
+    static std::shared_ptr<Character> formOnTheFirstExit(std::shared_ptr<Character> const& hero) {
+        auto form = std::make_shared<Character>(GameObject::SUMMONED_CREATURE, "Bat");
+        form->owner = hero;
+        form->setPosition(game().getLevel(1)->getExit(), 1);
+        game().addSummonedCreature(*hero, form);
+        return form;
+    }
     static std::vector<PlayableCharacter*> order() {
         std::vector<PlayableCharacter*> list;
         for (auto const& c : game().getPlayableCharacters()) list.push_back(c.get());
@@ -430,7 +438,7 @@ TEST_F(RunningGame, ScrollPotionAndCrystalRewardTheirOwnTraitsOnAFirstVisit) {
 TEST_F(RunningGame, AMerchantComesOnTwentyOrLessAndTheScreensStackSheetMerchantModifiers) {
     struct Row {
         char const* what;
-        bool asForm;
+        bool inForm;
         int roll;
         bool merchant;
     };
@@ -444,13 +452,7 @@ TEST_F(RunningGame, AMerchantComesOnTwentyOrLessAndTheScreensStackSheetMerchantM
         SaveGame& g = game();
         Level& target = blankLevelBehindTheFirstExit(g, vorrak::dungeon::MAZEHOLD, 2);
         target.addModifier(0);
-        std::shared_ptr<Character> walker = hero;
-        if (row.asForm) {
-            walker = std::make_shared<Character>(GameObject::SUMMONED_CREATURE, "Bat");
-            walker->owner = hero;
-            walker->setPosition(g.getLevel(1)->getExit(), 1);
-            g.addSummonedCreature(*hero, walker);
-        }
+        auto const walker = row.inForm ? formOnTheFirstExit(hero) : hero;
         uint16_t const merchants = g.getMerchantCount();
         hooks.screens.clear();
         uint64_t const seed = vorrak::testing::seedWhoseFirstRollIs(row.roll);
@@ -459,7 +461,7 @@ TEST_F(RunningGame, AMerchantComesOnTwentyOrLessAndTheScreensStackSheetMerchantM
         hooks.onGainLevel = nullptr;
 
         std::vector<std::string> screens;
-        if (!row.asForm) screens.push_back("sheet Hero 1");
+        if (!row.inForm) screens.push_back("sheet Hero 1");
         if (row.merchant) screens.push_back("merchant " + std::to_string(merchants + 1));
         screens.push_back("modifiers " + std::to_string(target.getLevelId()));
         EXPECT_EQ(hooks.screens, screens);
@@ -469,26 +471,30 @@ TEST_F(RunningGame, AMerchantComesOnTwentyOrLessAndTheScreensStackSheetMerchantM
 
 // A CURSED character is cursed on a first visit when a roll of 1 to 100 is
 // below depth + 20, never at 90 or above; the curse lasts 5 to 11 turns plus
-// the depth, doubled as CURSED doubles every curse.
+// the depth, doubled as CURSED doubles every curse. A form is cursed by its
+// own trait, not by its hero's.
 TEST_F(RunningGame, CursedCharactersAreCursedBelowDepthPlusTwentyAtMostNinety) {
     struct Row {
         int depth;
         int roll;
         bool cursed;
+        bool inForm;
     };
-    for (Row const& row : {Row{8, 27, true}, Row{8, 28, false}, Row{75, 89, true}, Row{75, 90, false}}) {
-        SCOPED_TRACE(::testing::Message() << "depth " << row.depth << ", roll " << row.roll);
+    for (Row const& row : {Row{8, 27, true, false}, Row{8, 28, false, false}, Row{75, 89, true, false},
+                           Row{75, 90, false, false}, Row{8, 27, true, true}}) {
+        SCOPED_TRACE(::testing::Message() << "depth " << row.depth << ", roll " << row.roll << (row.inForm ? ", a form" : ""));
         auto players = heroes(1);
         auto hero = std::static_pointer_cast<Character>(players[0]);
-        hero->setTrait(TraitID::CURSED);
         SaveGame::startNewGame(players, 1);
         SaveGame& g = game();
+        auto const walker = row.inForm ? formOnTheFirstExit(hero) : hero;
+        walker->setTrait(TraitID::CURSED);
         blankLevelBehindTheFirstExit(g, vorrak::dungeon::MAZEHOLD, uint8_t(row.depth));
         uint64_t const seed = vorrak::testing::seedWhoseFirstRollIs(row.roll);
         hooks.onGainLevel = [seed] { globalRandom.seed(seed); };
-        ASSERT_TRUE(g.changeLevel(*hero, g.getLevel(1)->getExit(), false));
+        ASSERT_TRUE(g.changeLevel(*walker, g.getLevel(1)->getExit(), false));
         hooks.onGainLevel = nullptr;
-        auto const& effects = hero->getSpellEffects();
+        auto const& effects = walker->getSpellEffects();
         ASSERT_EQ(effects.size(), row.cursed ? 1u : 0u);
         if (!row.cursed) continue;
         // A new effect holds one turn more, the one it begins in.
@@ -498,11 +504,12 @@ TEST_F(RunningGame, CursedCharactersAreCursedBelowDepthPlusTwentyAtMostNinety) {
 }
 
 // A character's own traits and lore mark parts of a level on a first visit,
-// a fall included: ASTROLOGY the unknown rooms of the four open-sky kinds,
+// a fall included: SPELUNKER the exit, ASTROLOGY the unknown rooms of the four open-sky kinds,
 // ARCHITECTURE those of every kind, PILGRIMAGE the unknown shrines, ACOLYTE
-// the first sanctum in x-major order only.
+// the first sanctum in x-major order only. A form marks by its own, not by
+// its hero's.
 TEST_F(RunningGame, FirstVisitMarksOfTraitsAndLore) {
-    Position2D<short> const room{4, 5}, shrine{5, 4}, firstSanctum{3, 7}, laterSanctum{6, 2};
+    Position2D<short> const room{4, 5}, shrine{5, 4}, firstSanctum{3, 7}, laterSanctum{6, 2}, exit{9, 9};
     struct Row {
         char const* what;
         std::optional<TraitID::Enum> trait;
@@ -512,6 +519,7 @@ TEST_F(RunningGame, FirstVisitMarksOfTraitsAndLore) {
     };
     namespace dungeon = vorrak::dungeon;
     Row const rows[] = {
+        {"spelunker", TraitID::SPELUNKER, {}, dungeon::MAZEHOLD, {exit}},
         {"astrology, archipelago", {}, PerkID::ASTROLOGY, dungeon::ARCHPIELGO, {room}},
         {"astrology, desert", {}, PerkID::ASTROLOGY, dungeon::DESERT, {room}},
         {"astrology, mystic forest", {}, PerkID::ASTROLOGY, dungeon::MYSTIC_FOREST, {room}},
@@ -522,22 +530,26 @@ TEST_F(RunningGame, FirstVisitMarksOfTraitsAndLore) {
         {"acolyte", TraitID::ACOLYTE, {}, dungeon::MAZEHOLD, {firstSanctum}},
     };
     for (Row const& row : rows) {
-        SCOPED_TRACE(row.what);
-        auto players = heroes(1);
-        auto hero = std::static_pointer_cast<Character>(players[0]);
-        if (row.trait) hero->setTrait(*row.trait);
-        if (row.perk) hero->perks.insert(*row.perk);
-        SaveGame::startNewGame(players, 1);
-        SaveGame& g = game();
-        Level& target = blankLevelBehindTheFirstExit(g, row.kind, 2);
-        target.getTile(room).background = bg::UNKNOWN_ROOM;
-        target.getTile(shrine).background = bg::UNKNOWN_SHRINE;
-        target.getTile(firstSanctum).foreground = fg::SANCTUM;
-        target.getTile(laterSanctum).foreground = fg::SANCTUM;
-        ASSERT_TRUE(g.changeLevel(*hero, g.getLevel(1)->getExit(), true));
-        for (Position2D<short> const cell : {room, shrine, firstSanctum, laterSanctum}) {
-            bool const marked = std::find(row.marked.begin(), row.marked.end(), cell) != row.marked.end();
-            EXPECT_EQ(target.getExplored(cell), marked ? 255 : 0) << cell.x << "," << cell.y;
+        for (bool const inForm : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << row.what << (inForm ? ", a form with it, its hero without" : ""));
+            auto players = heroes(1);
+            auto hero = std::static_pointer_cast<Character>(players[0]);
+            SaveGame::startNewGame(players, 1);
+            SaveGame& g = game();
+            auto const walker = inForm ? formOnTheFirstExit(hero) : hero;
+            if (row.trait) walker->setTrait(*row.trait);
+            if (row.perk) walker->perks.insert(*row.perk);
+            Level& target = blankLevelBehindTheFirstExit(g, row.kind, 2);
+            target.getTile(room).background = bg::UNKNOWN_ROOM;
+            target.getTile(shrine).background = bg::UNKNOWN_SHRINE;
+            target.getTile(firstSanctum).foreground = fg::SANCTUM;
+            target.getTile(laterSanctum).foreground = fg::SANCTUM;
+            target.getExit() = exit;
+            ASSERT_TRUE(g.changeLevel(*walker, g.getLevel(1)->getExit(), true));
+            for (Position2D<short> const cell : {room, shrine, firstSanctum, laterSanctum, exit}) {
+                bool const marked = std::find(row.marked.begin(), row.marked.end(), cell) != row.marked.end();
+                EXPECT_EQ(target.getExplored(cell), marked ? 255 : 0) << cell.x << "," << cell.y;
+            }
         }
     }
 }
