@@ -130,6 +130,8 @@ TEST_F(AttributeRows, AHerosPlusButtonSpendsPointsUpToTheMaximum) {
     EXPECT_TRUE(plus->isMarkedForRemoval());
     strength.refresh();
     EXPECT_EQ(strength.getValueColour(), graphics::Colour(0, 255, 0)) << "at the maximum";
+    EXPECT_FALSE(AttributeLabel(AttributeID::STRENGTH, player.get(), 4).getAttributeButton())
+        << "a row made at its maximum gets none, though a point is left";
 
     // The last point: every other row's button goes at its next refresh.
     AttributeLabel attack(AttributeID::ATTACK, player.get(), 4);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "creatures/character_world.h"
 #include "player_fixture.h"
 #include "items/item_ids.h"
@@ -290,18 +292,30 @@ TEST_F(PlayerTest, WearAndPickingUp) {
     EXPECT_EQ(player->getEquippedItem(ItemType::BELT), nullptr);
     EXPECT_TRUE(player->getInventory().contains(belt)) << "a broken item goes back to the backpack";
 
-    auto scroll = std::make_shared<Item>(ItemID(ItemKind::SPELL_SCROLL));
-    scroll->setProperty(ItemProperty::UNIDENTIFIED, 1);
-    player->setTrait(TraitID::ILLITERATE);
-    EXPECT_TRUE(player->pickUpItem(scroll, false));
-    EXPECT_FALSE(scroll->isIdentified());
-    EXPECT_TRUE(player->pickUpItem(scroll, true)) << "already held";
-    EXPECT_EQ(scroll->getCount(), 1);
-    auto potion = std::make_shared<Item>(ItemID(ItemKind::POTION));
-    potion->setProperty(ItemProperty::UNIDENTIFIED, 1);
-    player->setTrait(TraitID::ALCHEMY);
-    EXPECT_TRUE(player->pickUpItem(potion, false));
-    EXPECT_TRUE(potion->isIdentified());
+    // Picking up identifies a scroll unless the hero is ILLITERATE, a potion
+    // only with ALCHEMY, a herb only with HERBALISM.
+    struct Pick {
+        ItemID id;
+        std::optional<TraitID::Enum> trait;
+        bool identified;
+    };
+    Pick const picks[] = {
+        {ItemKind::SPELL_SCROLL, TraitID::ILLITERATE, false}, {ItemKind::SPELL_SCROLL, {}, true},
+        {ItemKind::POTION, {}, false},                        {ItemKind::POTION, TraitID::ALCHEMY, true},
+        {ItemKind::MUSHROOM, {}, false},                      {ItemKind::MUSHROOM, TraitID::HERBALISM, true},
+    };
+    for (Pick const& pick : picks) {
+        SCOPED_TRACE(::testing::Message() << pick.id << (pick.trait ? " with the trait" : ""));
+        if (pick.trait) player->setTrait(*pick.trait);
+        auto const item = std::make_shared<Item>(pick.id);
+        item->setProperty(ItemProperty::UNIDENTIFIED, 1);
+        EXPECT_TRUE(player->pickUpItem(item, false));
+        EXPECT_EQ(item->isIdentified(), pick.identified);
+        if (pick.trait) player->setTrait(*pick.trait, 0);
+        if (&pick != &picks[0]) continue;
+        EXPECT_TRUE(player->pickUpItem(item, true)) << "already held";
+        EXPECT_EQ(item->getCount(), 1);
+    }
 
     // A full backpack: the item lands at the hero's feet, a conjured one is lost.
     for (auto& slot : player->getInventory().getBackpack()) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -141,6 +142,14 @@ protected:
         return list;
     }
     static SaveGame& game() { return *SaveGame::getCurrent(); }
+    // A form (a bat) of the hero, standing on the first level's exit.
+    static std::shared_ptr<Character> formOnTheFirstExit(std::shared_ptr<Character> const& hero) {
+        auto form = std::make_shared<Character>(GameObject::SUMMONED_CREATURE, "Bat");
+        form->owner = hero;
+        form->setPosition(game().getLevel(1)->getExit(), 1);
+        game().addSummonedCreature(*hero, form);
+        return form;
+    }
     static std::vector<PlayableCharacter*> order() {
         std::vector<PlayableCharacter*> list;
         for (auto const& c : game().getPlayableCharacters()) list.push_back(c.get());
@@ -159,6 +168,20 @@ struct Link {
 Link linkOf(Level& level, Position2D<short> p) {
     Tile const& t = level.getTile(p);
     return {t.state, {short(t.data1), short(t.data2)}};
+}
+
+// A blank level of the kind and depth (default tiles, nothing explored, no
+// monsters) behind the first level's exit, arriving at its corner (0, 0): what
+// a first visit marks on it stands apart from the arrival's own marks.
+Level& blankLevelBehindTheFirstExit(SaveGame& game, uint8_t kind, uint8_t depth) {
+    Level& level = *game.getLevel(game.createLevel(kind, depth));
+    level.resize(12);
+    Level& first = *game.getLevel(1);
+    Tile& exit = first.getTile(first.getExit());
+    exit.state = uint8_t(level.getLevelId());
+    exit.data1 = 0;
+    exit.data2 = 0;
+    return level;
 }
 
 }  // namespace
@@ -376,11 +399,7 @@ TEST_F(RunningGame, FletcheryGivesPlainArrowsOnlyOnARollAboveLuckPlusTwentyFive)
         SaveGame::startNewGame(players, 8);
         SaveGame& g = game();
         int const roll = hero->getAttribute(AttributeID::LUCK) + 25 + above;
-        uint64_t seed = 0;
-        for (;; ++seed) {
-            globalRandom.seed(seed);
-            if (globalRandom.uniformInt(1, 100) == roll) break;
-        }
+        uint64_t const seed = vorrak::testing::seedWhoseFirstRollIs(roll);
         hooks.onGainLevel = [seed] { globalRandom.seed(seed); };
         Level& first = *g.getLevel(1);
         ASSERT_TRUE(g.changeLevel(*hero, first.getExit(), false));
@@ -388,6 +407,151 @@ TEST_F(RunningGame, FletcheryGivesPlainArrowsOnlyOnARollAboveLuckPlusTwentyFive)
         ASSERT_EQ(hero->picked.size(), 1u) << "roll " << roll;
         auto const plain = createItem(ItemKind::AMMO_ARROW_NORMAL, 1);
         EXPECT_EQ(hero->picked[0] == plain->getId(), above == 1) << "roll " << roll;
+    }
+}
+
+// The items of a first visit: each trait gives its own, and together they
+// come as scroll, potion, crystal.
+TEST_F(RunningGame, ScrollPotionAndCrystalRewardTheirOwnTraitsOnAFirstVisit) {
+    struct Row {
+        std::vector<TraitID::Enum> traits;
+        std::vector<ItemID> picked;
+    };
+    Row const rows[] = {
+        {{TraitID::ARCANE_WRITINGS}, {ItemKind::SPELL_SCROLL}},
+        {{TraitID::ALCHEMY}, {ItemKind::POTION}},
+        {{TraitID::CRYSTAL_MAGE}, {ItemKind::CRYSTAL_BLUE}},
+        {{TraitID::CRYSTAL_MAGE, TraitID::ALCHEMY, TraitID::ARCANE_WRITINGS},
+         {ItemKind::SPELL_SCROLL, ItemKind::POTION, ItemKind::CRYSTAL_BLUE}},
+    };
+    for (Row const& row : rows) {
+        auto players = heroes(1);
+        auto hero = std::static_pointer_cast<Character>(players[0]);
+        for (TraitID::Enum trait : row.traits) hero->setTrait(trait);
+        SaveGame::startNewGame(players, 1);
+        ASSERT_TRUE(game().changeLevel(*hero, game().getLevel(1)->getExit(), false));
+        EXPECT_EQ(hero->picked, row.picked) << int(row.traits.front());
+    }
+}
+
+// A MERCHANT hero meets a merchant on a roll of 20 or less, in its own form
+// only; the screens of one first visit stack as sheet, merchant, modifiers.
+TEST_F(RunningGame, AMerchantComesOnTwentyOrLessAndTheScreensStackSheetMerchantModifiers) {
+    struct Row {
+        char const* what;
+        bool inForm;
+        int roll;
+        bool merchant;
+    };
+    for (Row const& row : {Row{"roll 20", false, 20, true}, Row{"roll 21", false, 21, false},
+                           Row{"a form, roll 20", true, 20, false}}) {
+        SCOPED_TRACE(row.what);
+        auto players = heroes(1);
+        auto hero = std::static_pointer_cast<Character>(players[0]);
+        hero->setTrait(TraitID::MERCHANT);
+        SaveGame::startNewGame(players, 1);
+        SaveGame& g = game();
+        Level& target = blankLevelBehindTheFirstExit(g, vorrak::dungeon::MAZEHOLD, 2);
+        target.addModifier(0);
+        auto const walker = row.inForm ? formOnTheFirstExit(hero) : hero;
+        uint16_t const merchants = g.getMerchantCount();
+        hooks.screens.clear();
+        uint64_t const seed = vorrak::testing::seedWhoseFirstRollIs(row.roll);
+        hooks.onGainLevel = [seed] { globalRandom.seed(seed); };
+        ASSERT_TRUE(g.changeLevel(*walker, g.getLevel(1)->getExit(), false));
+        hooks.onGainLevel = nullptr;
+
+        std::vector<std::string> screens;
+        if (!row.inForm) screens.push_back("sheet Hero 1");
+        if (row.merchant) screens.push_back("merchant " + std::to_string(merchants + 1));
+        screens.push_back("modifiers " + std::to_string(target.getLevelId()));
+        EXPECT_EQ(hooks.screens, screens);
+        EXPECT_EQ(g.getMerchantCount(), merchants + (row.merchant ? 1 : 0));
+    }
+}
+
+// A CURSED character is cursed on a first visit when a roll of 1 to 100 is
+// below depth + 20, never at 90 or above; the curse lasts 5 to 11 turns plus
+// the depth, doubled as CURSED doubles every curse. A form is cursed by its
+// own trait, not by its hero's.
+TEST_F(RunningGame, CursedCharactersAreCursedBelowDepthPlusTwentyAtMostNinety) {
+    struct Row {
+        int depth;
+        int roll;
+        bool cursed;
+        bool inForm;
+    };
+    for (Row const& row : {Row{8, 27, true, false}, Row{8, 28, false, false}, Row{75, 89, true, false},
+                           Row{75, 90, false, false}, Row{8, 27, true, true}}) {
+        SCOPED_TRACE(::testing::Message() << "depth " << row.depth << ", roll " << row.roll << (row.inForm ? ", a form" : ""));
+        auto players = heroes(1);
+        auto hero = std::static_pointer_cast<Character>(players[0]);
+        SaveGame::startNewGame(players, 1);
+        SaveGame& g = game();
+        auto const walker = row.inForm ? formOnTheFirstExit(hero) : hero;
+        walker->setTrait(TraitID::CURSED);
+        blankLevelBehindTheFirstExit(g, vorrak::dungeon::MAZEHOLD, uint8_t(row.depth));
+        uint64_t const seed = vorrak::testing::seedWhoseFirstRollIs(row.roll);
+        hooks.onGainLevel = [seed] { globalRandom.seed(seed); };
+        ASSERT_TRUE(g.changeLevel(*walker, g.getLevel(1)->getExit(), false));
+        hooks.onGainLevel = nullptr;
+        auto const& effects = walker->getSpellEffects();
+        ASSERT_EQ(effects.size(), row.cursed ? 1u : 0u);
+        if (!row.cursed) continue;
+        // A new effect holds one turn more, the one it begins in.
+        EXPECT_GE(effects[0].getDuration(), 2 * (5 + row.depth) + 1);
+        EXPECT_LE(effects[0].getDuration(), 2 * (11 + row.depth) + 1);
+    }
+}
+
+// A character's own traits and lore mark parts of a level on a first visit,
+// a fall included: SPELUNKER the exit, ASTROLOGY the unknown rooms of the four open-sky kinds,
+// ARCHITECTURE those of every kind, PILGRIMAGE the unknown shrines, ACOLYTE
+// the first sanctum in x-major order only. A form marks by its own, not by
+// its hero's.
+TEST_F(RunningGame, FirstVisitMarksOfTraitsAndLore) {
+    Position2D<short> const room{4, 5}, shrine{5, 4}, firstSanctum{3, 7}, laterSanctum{6, 2}, exit{9, 9};
+    struct Row {
+        char const* what;
+        std::optional<TraitID::Enum> trait;
+        std::optional<PerkID::Enum> perk;
+        uint8_t kind;
+        std::vector<Position2D<short>> marked;
+    };
+    namespace dungeon = vorrak::dungeon;
+    Row const rows[] = {
+        {"spelunker", TraitID::SPELUNKER, {}, dungeon::MAZEHOLD, {exit}},
+        {"astrology, archipelago", {}, PerkID::ASTROLOGY, dungeon::ARCHPIELGO, {room}},
+        {"astrology, desert", {}, PerkID::ASTROLOGY, dungeon::DESERT, {room}},
+        {"astrology, mystic forest", {}, PerkID::ASTROLOGY, dungeon::MYSTIC_FOREST, {room}},
+        {"astrology, forgotten swamp", {}, PerkID::ASTROLOGY, dungeon::FORGOTTEN_SWAMP, {room}},
+        {"astrology under a roof", {}, PerkID::ASTROLOGY, dungeon::MAZEHOLD, {}},
+        {"architecture", {}, PerkID::ARCHITECTURE, dungeon::MAZEHOLD, {room}},
+        {"pilgrimage", {}, PerkID::PILGRIMAGE, dungeon::MAZEHOLD, {shrine}},
+        {"acolyte", TraitID::ACOLYTE, {}, dungeon::MAZEHOLD, {firstSanctum}},
+    };
+    for (Row const& row : rows) {
+        for (bool const inForm : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << row.what << (inForm ? ", a form with it, its hero without" : ""));
+            auto players = heroes(1);
+            auto hero = std::static_pointer_cast<Character>(players[0]);
+            SaveGame::startNewGame(players, 1);
+            SaveGame& g = game();
+            auto const walker = inForm ? formOnTheFirstExit(hero) : hero;
+            if (row.trait) walker->setTrait(*row.trait);
+            if (row.perk) walker->perks.insert(*row.perk);
+            Level& target = blankLevelBehindTheFirstExit(g, row.kind, 2);
+            target.getTile(room).background = bg::UNKNOWN_ROOM;
+            target.getTile(shrine).background = bg::UNKNOWN_SHRINE;
+            target.getTile(firstSanctum).foreground = fg::SANCTUM;
+            target.getTile(laterSanctum).foreground = fg::SANCTUM;
+            target.getExit() = exit;
+            ASSERT_TRUE(g.changeLevel(*walker, g.getLevel(1)->getExit(), true));
+            for (Position2D<short> const cell : {room, shrine, firstSanctum, laterSanctum, exit}) {
+                bool const marked = std::find(row.marked.begin(), row.marked.end(), cell) != row.marked.end();
+                EXPECT_EQ(target.getExplored(cell), marked ? 255 : 0) << cell.x << "," << cell.y;
+            }
+        }
     }
 }
 

@@ -475,6 +475,24 @@ TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
     EXPECT_TRUE(quick->handleKeyDown(SDLK_5));
     EXPECT_TRUE(bar().getSlot(4).isEmpty());
     EXPECT_EQ(hud.used.size(), 1u);
+
+    // An item from outside any backpack (dragged off the floor) is picked up by
+    // the current hero as it lands on that hero's bar.
+    struct Picker : TestCharacter {
+        explicit Picker(HudTestGame& game) : game(game) {}
+        bool pickUpItem(std::shared_ptr<Item> item, bool) override {
+            game.backpack.push_back(std::move(item));
+            return true;
+        }
+        HudTestGame& game;
+    };
+    auto const picker = std::make_shared<Picker>(hud);
+    hud.current = picker;
+    auto const potion = createItem(ItemKind::POTION, 1);
+    MouseCursor::instance().setDraggedItem(potion);
+    EXPECT_TRUE(quick->handleMouseButtonDown(SDL_BUTTON_LEFT, x2, y2));
+    EXPECT_EQ(hud.bars[picker.get()].getSlot(2).getItem(), potion);
+    EXPECT_EQ(hud.backpack, (std::vector<std::shared_ptr<Item>>{potion}));
 }
 
 // A gem's box holds little text: its value and weight go below the kind

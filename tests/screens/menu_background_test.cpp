@@ -62,6 +62,17 @@ TEST_F(MenuBackgroundTest, AFinishedMazeIsOneCorridorSystemInsideAWallRing) {
         }
         EXPECT_GT(floors, 20) << seed;
 
+        // Corridors never touch: two floor cells meeting at a corner share a
+        // floor neighbour, the bend of the one corridor that joins them.
+        for (int x = 0; x + 1 < 13; ++x) {
+            for (int y = 0; y + 1 < 10; ++y) {
+                bool const a = isFloor(maze, x, y), b = isFloor(maze, x + 1, y);
+                bool const c = isFloor(maze, x, y + 1), d = isFloor(maze, x + 1, y + 1);
+                EXPECT_FALSE(a && d && !b && !c) << x << "," << y << " seed " << seed;
+                EXPECT_FALSE(b && c && !a && !d) << x << "," << y << " seed " << seed;
+            }
+        }
+
         // Every dug cell is reached from the start along the corridors.
         auto const start = maze.getStartCell();
         ASSERT_TRUE(isFloor(maze, start.x, start.y));

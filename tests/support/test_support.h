@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/random.h"
 
 namespace vorrak::testing {
 
@@ -59,5 +60,14 @@ struct ProcessResult {
 ProcessResult runProcess(std::filesystem::path const& program, std::vector<std::string> const& args,
                          std::filesystem::path const& workingDir,
                          std::vector<std::string> const& extraEnv = {}, int timeoutSeconds = 60);
+
+// A seed whose first roll of 1 to 100 is the one given: for a rule whose first
+// draw is such a roll, to put it at either side of its bound.
+inline uint64_t seedWhoseFirstRollIs(int roll) {
+    for (uint64_t seed = 0;; ++seed) {
+        globalRandom.seed(seed);
+        if (globalRandom.uniformInt(1, 100) == roll) return seed;
+    }
+}
 
 }  // namespace vorrak::testing

@@ -85,10 +85,20 @@ TEST_F(PathFinding, RefusedGoalsLeaveThePathUntouched) {
         char const* name;
         Position2D<short> goal;
     };
-    for (Case c : {Case{"outer ring", {0, 5}}, Case{"far ring", {11, 5}}, Case{"outside", {-3, 40}},
-                   Case{"wall", {8, 8}}, Case{"walled off", {3, 8}}}) {
+    for (Case c : {Case{"outside", {-3, 40}}, Case{"wall", {8, 8}}, Case{"walled off", {3, 8}}}) {
         Path path{{1, 1}};
         EXPECT_FALSE(level->findPath({5, 5}, c.goal, path)) << c.name;
+        EXPECT_EQ(path, (Path{{1, 1}})) << c.name;
+    }
+    // The outer ring is refused by its place alone: here it is floor on a
+    // wrapping level, open all round, which a search would reach.
+    Level open(1, vorrak::dungeon::MAZEHOLD, 12, 1);
+    open.setWrapping(true);
+    for (Case c : {Case{"west ring", {0, 5}}, Case{"east ring", {11, 5}}, Case{"north ring", {5, 0}},
+                   Case{"south ring", {5, 11}}}) {
+        ASSERT_TRUE(open.getTile(c.goal).isWalkable()) << c.name;
+        Path path{{1, 1}};
+        EXPECT_FALSE(open.findPath({1, 1}, c.goal, path)) << c.name;
         EXPECT_EQ(path, (Path{{1, 1}})) << c.name;
     }
 }

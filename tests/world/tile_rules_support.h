@@ -82,15 +82,6 @@ public:
     std::vector<level::ScreenRequest> screens;
 };
 
-// A seed whose first roll of 1 to 100 is the one given: for a rule whose first
-// draw is such a roll, to put it at either side of its bound.
-inline uint64_t seedWhoseFirstRollIs(int roll) {
-    for (uint64_t seed = 0;; ++seed) {
-        globalRandom.seed(seed);
-        if (globalRandom.uniformInt(1, 100) == roll) return seed;
-    }
-}
-
 // A hero who keeps what it picks up.
 struct PickingHero : TestCharacter {
     bool pickUpItem(std::shared_ptr<Item> item, bool) override {

@@ -314,8 +314,12 @@ TEST_F(TileRulesTest, WeakHeroesAreHeldByWebsAndPits) {
     for (uint64_t seed = 0; seed < 50; ++seed) pitHeld += !here().tryLeaveTile(*hero);
     EXPECT_GT(pitHeld, 10);
     EXPECT_LT(pitHeld, 40);
-    hero->setTrait(TraitID::CLIMBING);
-    for (uint64_t seed = 0; seed < 20; ++seed) EXPECT_TRUE(here().tryLeaveTile(*hero));
+    // A climber, an escape artist and a flier are never held, each on its own.
+    for (TraitID::Enum const trait : {TraitID::CLIMBING, TraitID::ESCAPE_ARTIST, TraitID::MONSTER_FLYING}) {
+        hero->setTrait(trait);
+        for (uint64_t seed = 0; seed < 20; ++seed) EXPECT_TRUE(here().tryLeaveTile(*hero)) << int(trait);
+        hero->setTrait(trait, 0);
+    }
 }
 
 TEST_F(TileRulesTest, OnlyMimicsAreRevealed) {
