@@ -204,6 +204,11 @@ TEST_F(PlayerTest, TheHitChanceNamesWhatTheMissesInARowAddAfterTheCap) {
         player->missStreak = c.misses;
         EXPECT_EQ(player->getAttribute(A::ATTACK), std::min(c.attack + 5 * c.misses, 1500));
         EXPECT_EQ(player->getAttributeWithoutMissStreak(A::ATTACK), std::min<int>(c.attack, 1500));
+        player->missStreak = 0;
+        int16_t const afterAHit = player->getAttribute(A::MELEE_HIT_CHANCE);
+        player->missStreak = c.misses;
+        EXPECT_EQ(player->getAttributeWithoutMissStreak(A::MELEE_HIT_CHANCE), afterAHit)
+            << "what reads ATTACK reads it without the misses too";
         for (A::Enum id : {A::MELEE_HIT_CHANCE, A::RANGED_HIT_CHANCE}) {
             std::string breakdown;
             int16_t const value = player->getAttribute(id, &breakdown);
