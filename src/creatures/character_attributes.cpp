@@ -20,13 +20,20 @@ namespace {
 
 // The character as the attribute rules see it. Every question goes through
 // the character's own virtual operations, so a hero's additions count
-// wherever one attribute depends on another.
+// wherever one attribute depends on another. Asked `withoutMissStreak`, it
+// answers as after a hit or a step, down to every other attribute it reads.
 class CharacterInputs final : public AttributeInputs {
 public:
-    explicit CharacterInputs(PlayableCharacter const& character) : c(character) {}
+    explicit CharacterInputs(PlayableCharacter const& character, bool withoutMissStreak = false)
+        : c(character), steady(withoutMissStreak) {}
 
     int16_t baseAttribute(AttributeID::Enum id) const override { return c.getBaseAttribute(id); }
-    int16_t attribute(AttributeID::Enum id) const override { return c.getAttribute(id, nullptr); }
+    int16_t attribute(AttributeID::Enum id) const override {
+        return steady ? c.getAttributeWithoutMissStreak(id) : c.getAttribute(id, nullptr);
+    }
+    int16_t attributeWithoutMissStreak(AttributeID::Enum id) const override {
+        return c.getAttributeWithoutMissStreak(id);
+    }
     uint8_t traitLevel(TraitID::Enum trait) const override { return c.getTraitLevel(trait); }
     bool hasPerk(PerkID::Enum perk) const override { return c.hasPerk(perk); }
     uint8_t combatStance() const override { return c.getCombatStance(); }
@@ -37,7 +44,7 @@ public:
         Level const* level = c.getCurrentLevel();
         return level ? level->getDepth() - 1 : 0;
     }
-    int missStreak() const override { return c.getMissStreak(); }
+    int missStreak() const override { return steady ? 0 : c.getMissStreak(); }
     int currentHitPoints() const override { return c.getHitPoints(); }
     int meleeWeaponKind() const override {
         auto const weapon = c.getEquippedItem(ItemType::MELEE_WEAPON);
@@ -58,6 +65,7 @@ public:
 
 private:
     PlayableCharacter const& c;
+    bool const steady;
 };
 
 
@@ -65,6 +73,12 @@ private:
 
 int16_t PlayableCharacter::getAttribute(AttributeID::Enum attribute, std::string* breakdown) const {
     return computeCharacterAttribute(CharacterInputs(*this), attribute, breakdown);
+}
+
+int16_t PlayableCharacter::getAttributeWithoutMissStreak(AttributeID::Enum attribute) const {
+    // The own rules only: a subclass adds its part on top of either value.
+    if (missStreak == 0) return PlayableCharacter::getAttribute(attribute);
+    return computeCharacterAttribute(CharacterInputs(*this, true), attribute, nullptr);
 }
 
 void PlayableCharacter::changeAttribute(AttributeID::Enum id, int16_t amount, bool announce) {

@@ -11,6 +11,7 @@
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
 #include "creatures/trait_table.h"
+#include "engine/format_translated.h"
 #include "engine/resource_manager.h"
 #include "graphics/colour.h"
 #include "items/item_definition.h"
@@ -90,6 +91,27 @@ public:
     void depth() {
         add(-in.depthMalus(), [] { return keyText("[DUNGEON_LEVEL]"); });
     }
+    // COMBAT_EXPERTISE's part, named with the misses it counts: it comes and
+    // goes from swing to swing while nothing else on screen changes, so its
+    // line stands even at 0.
+    void missStreak(int amount) {
+        add(amount, [this] {
+            return formatTranslated("[MISSES_IN_A_ROW]", creatureAttributesTraitName(TraitID::COMBAT_EXPERTISE),
+                                    in.missStreak());
+        });
+    }
+    // ATTACK counts twice in a hit chance. Explained, the part the miss streak
+    // adds to it is a line of its own; the sum is the same.
+    void attackTwice() {
+        int const attack = in.attribute(AttributeID::ATTACK);
+        if (!out || in.traitLevel(TraitID::COMBAT_EXPERTISE) == 0) {
+            attribute(AttributeID::ATTACK, attack * 2);
+            return;
+        }
+        int const steady = in.attributeWithoutMissStreak(AttributeID::ATTACK);
+        attribute(AttributeID::ATTACK, steady * 2);
+        missStreak((attack - steady) * 2);
+    }
     int halfOff() const { return -(total / 2); }
 
 private:
@@ -103,7 +125,7 @@ void applyPrimaryRules(AttributeInputs const& in, AttributeID::Enum id, Tally& t
     switch (id) {
     case A::ATTACK:
         t.growingTrait(TraitID::COMBAT_TRAINING);
-        if (in.missStreak() != 0) t.ifTrait(TraitID::COMBAT_EXPERTISE, in.missStreak() * 5);
+        if (in.traitLevel(TraitID::COMBAT_EXPERTISE) != 0) t.missStreak(in.missStreak() * 5);
         t.ifTrait(TraitID::DRAGON_BLOOD, 5);
         t.ifTrait(TraitID::BLOODLUST, [&] { return attr(A::STRENGTH) / 2; });
         t.ifTrait(TraitID::DUELIST, [&] { return attr(A::DEXTERITY) / 2; });
@@ -177,7 +199,7 @@ void applyCombatRules(AttributeInputs const& in, AttributeID::Enum id, Tally& t)
         t.ifSong(SpellID::WAR_DRUMS, 4);
         break;
     case A::MELEE_HIT_CHANCE: {
-        t.attribute(A::ATTACK, attr(A::ATTACK) * 2);
+        t.attackTwice();
         int const kind = in.meleeWeaponKind();
         if (kind == int(WeaponClass::SWORD)) t.ifTrait(TraitID::SWORD_MASTER, 10);
         if (kind == int(WeaponClass::AXE)) t.ifTrait(TraitID::AXE_MASTER, 10);
@@ -204,7 +226,7 @@ void applyCombatRules(AttributeInputs const& in, AttributeID::Enum id, Tally& t)
         t.ifSong(SpellID::WAR_DRUMS, 4);
         break;
     case A::RANGED_HIT_CHANCE:
-        t.attribute(A::ATTACK, attr(A::ATTACK) * 2);
+        t.attackTwice();
         t.ifTrait(TraitID::PRECISE_SHOT, [&] { return attr(A::PERCEPTION); });
         t.ifTrait(TraitID::ARCHERY, 10);
         t.ifTrait(TraitID::ONE_EYED, [&] { return t.halfOff(); });

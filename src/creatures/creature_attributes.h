@@ -26,6 +26,10 @@ public:
     virtual int16_t baseAttribute(AttributeID::Enum id) const = 0;
     // The effective value of another attribute, computed without breakdown.
     virtual int16_t attribute(AttributeID::Enum id) const = 0;
+    // The same value as it stands after a hit or a step, with no misses in a
+    // row: what the miss streak adds to a value comes and goes from swing to
+    // swing, so an explanation names that part apart.
+    virtual int16_t attributeWithoutMissStreak(AttributeID::Enum id) const = 0;
     virtual uint8_t traitLevel(TraitID::Enum trait) const = 0;
     virtual bool hasPerk(PerkID::Enum perk) const = 0;
     // The combat stance number, 0 for none.

@@ -201,10 +201,12 @@ std::pair<int, int> heroRangedDamage(PlayableCharacter const& hero, std::string*
     return {minimum, maximum};
 }
 
-int16_t heroAttribute(PlayableCharacter const& hero, HeroFacts const& facts, AttributeID::Enum id,
+namespace {
+
+// The hero's additions, equipment and cap on top of the playable character's value.
+int16_t heroAdditions(PlayableCharacter const& hero, HeroFacts const& facts, AttributeID::Enum id, int value,
                       std::string* out) {
     using A = AttributeID;
-    int value = hero.PlayableCharacter::getAttribute(id, out);
     auto add = [&](int amount, std::string const& label) { addAttributeContribution(out, value, amount, label); };
     auto addTrait = [&](TraitID::Enum trait, int amount) {
         add(amount, out ? damageRangesTraitName(trait) : std::string());
@@ -271,6 +273,17 @@ int16_t heroAttribute(PlayableCharacter const& hero, HeroFacts const& facts, Att
     if (value > m) value = std::min(value, m + m / 2);
     if (out) line(out, "{}{}: {}", yellow(), text("[STAT_TOTAL]"), value);
     return static_cast<int16_t>(std::clamp(value, -32768, 32767));
+}
+
+}  // namespace
+
+int16_t heroAttribute(PlayableCharacter const& hero, HeroFacts const& facts, AttributeID::Enum id,
+                      std::string* out) {
+    return heroAdditions(hero, facts, id, hero.PlayableCharacter::getAttribute(id, out), out);
+}
+
+int16_t heroAttributeWithoutMissStreak(PlayableCharacter const& hero, HeroFacts const& facts, AttributeID::Enum id) {
+    return heroAdditions(hero, facts, id, hero.PlayableCharacter::getAttributeWithoutMissStreak(id), nullptr);
 }
 
 std::pair<int, int> summonedDamage(PlayableCharacter const& creature, std::string* out) {

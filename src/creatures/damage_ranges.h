@@ -47,6 +47,8 @@ std::pair<int, int> heroRangedDamage(PlayableCharacter const& hero, std::string*
 // hero's additions, equipment, the cap and the closing total line.
 int16_t heroAttribute(PlayableCharacter const& hero, HeroFacts const& facts, AttributeID::Enum id,
                       std::string* breakdown);
+// The same with no misses in a row (PlayableCharacter::getAttributeWithoutMissStreak).
+int16_t heroAttributeWithoutMissStreak(PlayableCharacter const& hero, HeroFacts const& facts, AttributeID::Enum id);
 // A summoned creature's damage range (melee and ranged alike).
 std::pair<int, int> summonedDamage(PlayableCharacter const& creature, std::string* breakdown);
 

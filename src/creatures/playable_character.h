@@ -66,6 +66,9 @@ public:
     // Places the character, centres the camera on it and explores around it.
     void setPosition(Position2D<short> const& position, uint16_t levelId) override;
     int16_t getAttribute(AttributeID::Enum attribute, std::string* breakdown = nullptr) const override;
+    // The effective value as it stands after a hit or a step (no misses in a
+    // row), for explanations that name the miss streak's part apart.
+    virtual int16_t getAttributeWithoutMissStreak(AttributeID::Enum attribute) const;
     int16_t getBaseAttribute(AttributeID::Enum attribute) const override;
     void drawSprite(Renderer& renderer, int x, int y, int width, int height, vorrak::graphics::Colour const& colour,
                     uint8_t alpha) override;

@@ -157,6 +157,10 @@ int16_t Player::getAttribute(AttributeID::Enum attribute, std::string* breakdown
     return heroAttribute(*this, PlayerFacts(*this), attribute, breakdown);
 }
 
+int16_t Player::getAttributeWithoutMissStreak(AttributeID::Enum attribute) const {
+    return heroAttributeWithoutMissStreak(*this, PlayerFacts(*this), attribute);
+}
+
 int16_t Player::getBaseAttribute(AttributeID::Enum attribute) const {
     if (attribute == AttributeID::MAX_CARRY_WEIGHT) return 75;
     return PlayableCharacter::getBaseAttribute(attribute);

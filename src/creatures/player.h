@@ -54,6 +54,7 @@ public:
     std::pair<int, int> getMeleeDamage(std::string* breakdown) const override;
     std::pair<int, int> getRangedDamage(std::string* breakdown) const override;
     int16_t getAttribute(AttributeID::Enum attribute, std::string* breakdown = nullptr) const override;
+    int16_t getAttributeWithoutMissStreak(AttributeID::Enum attribute) const override;
     int16_t getBaseAttribute(AttributeID::Enum attribute) const override;
     bool isCreatureType(CreatureType::Enum type) const override { return type == CreatureType::HUMANOID; }
     std::string const& getName() const override { return questLog.getName(); }

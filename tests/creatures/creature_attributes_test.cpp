@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "creatures/creature_attributes.h"
 #include "creatures/trait_table.h"
 #include "engine/resource_manager.h"
+#include "support/test_support.h"
 #include "graphics/colour.h"
 
 namespace vorrak::Creatures {
@@ -36,6 +38,11 @@ struct FakeCharacter : AttributeInputs {
 
     int16_t baseAttribute(A::Enum id) const override { return id < 40 ? base[id] : 0; }
     int16_t attribute(A::Enum id) const override { return computeCharacterAttribute(*this, id, nullptr); }
+    int16_t attributeWithoutMissStreak(A::Enum id) const override {
+        FakeCharacter steady = *this;
+        steady.misses = 0;
+        return computeCharacterAttribute(steady, id, nullptr);
+    }
     uint8_t traitLevel(TraitID::Enum t) const override { return traits.count(t) ? 1 : 0; }
     bool hasPerk(PerkID::Enum p) const override { return perks.count(p) != 0; }
     uint8_t combatStance() const override { return stance; }
@@ -286,6 +293,80 @@ TEST_F(CharacterAttributesTest, BreakdownLinesOfCapsStancesAndFixedLabels) {
     breakdown.clear();
     EXPECT_EQ(computeCharacterAttribute(philosopher, A::LORE_GAIN, &breakdown), 10);
     EXPECT_TRUE(breakdown.ends_with(green + text("[PERK_PHILOSOPHY]") + ": 10\n")) << breakdown;
+}
+
+// What COMBAT_EXPERTISE's misses in a row add to ATTACK changes from swing to
+// swing with nothing else on screen changing. The hit chances' explanations
+// name that part on a line of its own, with the misses it counts, even at 0;
+// ATTACK's line keeps the rest, and the lines add up to the value rolled.
+TEST_F(CharacterAttributesTest, HitChancesNameTheMissStreaksPartOfAttack) {
+    {
+        vorrak::testing::TempDir folder;
+        auto const previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder.path());
+        vorrak::testing::writeFile(folder.path() / "languages" / "english" / "language.txt",
+                                   "[MISSES_IN_A_ROW]: \"{}|{}\"\n");
+        ResourceManager::loadLanguage("english");
+        std::filesystem::current_path(previous);
+    }
+    std::string const& attack = attributeDefinitions[A::ATTACK].getName();
+    std::string const expertise = traitDefinitions[TraitID::COMBAT_EXPERTISE].getName() + "|";
+    struct Case {
+        char const* what;
+        A::Enum id;
+        bool expert;
+        int misses;
+        uint8_t stance;
+        int load;
+        int attackPart;
+        int streakPart;  // no line without the trait
+        int total;
+    };
+    // ATTACK 20, +5 a miss; the offensive stance adds half of what was built,
+    // the defensive one takes half; the load takes its share of it.
+    Case const cases[] = {
+        {"no misses yet", A::MELEE_HIT_CHANCE, true, 0, 0, 0, 40, 0, 40},
+        {"two misses", A::MELEE_HIT_CHANCE, true, 2, 0, 0, 40, 20, 60},
+        {"two misses, offensive", A::MELEE_HIT_CHANCE, true, 2, 1, 0, 60, 30, 90},
+        {"three misses, defensive", A::MELEE_HIT_CHANCE, true, 3, 2, 0, 20, 16, 36},
+        // The load takes int(-10 x 20 x 0.01f) = -1 of 20, but -2 of 25: the
+        // miss is worth 4 ATTACK here, and the lines say so.
+        {"one miss under a load", A::MELEE_HIT_CHANCE, true, 1, 0, -10, 38, 8, 46},
+        {"two misses, shooting", A::RANGED_HIT_CHANCE, true, 2, 0, 0, 40, 20, 60},
+        {"misses count nothing without the trait", A::MELEE_HIT_CHANCE, false, 2, 0, 0, 40, 0, 40},
+    };
+    for (Case const& test : cases) {
+        SCOPED_TRACE(test.what);
+        FakeCharacter f;
+        f.base[A::ATTACK] = 20;
+        if (test.expert) f.traits = {TraitID::COMBAT_EXPERTISE};
+        f.misses = test.misses;
+        f.stance = test.stance;
+        if (test.load != 0) f.modifiers = {{A::ENCUMBERANCE, test.load, "load"}};
+        std::string breakdown;
+        EXPECT_EQ(computeCharacterAttribute(f, test.id, &breakdown), test.total);
+        EXPECT_EQ(f.value(test.id), test.total);
+        EXPECT_NE(breakdown.find(green + attack + ": " + std::to_string(test.attackPart) + "\n"), std::string::npos)
+            << breakdown;
+        std::string const streakLine = expertise + std::to_string(test.misses) + ": " + std::to_string(test.streakPart) + "\n";
+        EXPECT_EQ(breakdown.find(streakLine) != std::string::npos, test.expert) << breakdown;
+        EXPECT_EQ(breakdown.find(expertise) != std::string::npos, test.expert) << breakdown;
+    }
+
+    // ATTACK's own explanation names the streak as well, also before a miss.
+    FakeCharacter f;
+    f.base[A::ATTACK] = 20;
+    f.traits = {TraitID::COMBAT_EXPERTISE};
+    for (int misses : {0, 3}) {
+        f.misses = misses;
+        std::string breakdown;
+        computeCharacterAttribute(f, A::ATTACK, &breakdown);
+        std::string const colour = misses == 0 ? white : green;
+        EXPECT_NE(breakdown.find(colour + expertise + std::to_string(misses) + ": " + std::to_string(misses * 5) + "\n"),
+                  std::string::npos)
+            << breakdown;
+    }
+    ResourceManager::cleanUp();
 }
 
 TEST_F(CharacterAttributesTest, NoMagicLeavesTheBreakdownUntouched) {

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <set>
+
+#include <fmt/format.h>
 
 #include "character_fixture.h"
 #include "creatures/character_world.h"
+#include "creatures/trait_table.h"
+#include "gui/attribute_label.h"
 #include "engine/sound_ids.h"
 #include "gui/tile_description_tooltip.h"
 #include "items/item.h"
@@ -157,6 +163,15 @@ TEST_F(MeleeTest, ThePanelShowsTheFiguresMeleeRollsAgainst) {
          }, true},
         {"at an invisible rat", [](TestCharacter&, TestMonster& m) { m.traits = {TraitID::MONSTER_INVISIBLE}; }, true},
         {"a true strike", [](TestCharacter& h, TestMonster&) { h.specials = {8}; }, true},
+        {"an expert after two misses in a row", [](TestCharacter& h, TestMonster&) {
+             h.setTrait(TraitID::COMBAT_EXPERTISE);
+             h.missStreak = 2;
+         }, true},
+        {"an expert after five misses, offensive", [](TestCharacter& h, TestMonster&) {
+             h.setTrait(TraitID::COMBAT_EXPERTISE);
+             h.missStreak = 5;
+             h.stance = CombatStance::OFFENSIVE;
+         }, true},
         {"at a rat behind a shield", [](TestCharacter&, TestMonster& m) { m.attributes[A::BLOCK_CHANCE] = 30; }, true},
         {"at a rat behind a tower of shields", [](TestCharacter&, TestMonster& m) { m.attributes[A::BLOCK_CHANCE] = 150; }, true},
         {"breaking the shield", [](TestCharacter& h, TestMonster& m) {
@@ -180,6 +195,7 @@ TEST_F(MeleeTest, ThePanelShowsTheFiguresMeleeRollsAgainst) {
         hero->spellEffects.clear();
         hero->traitLevels.fill(0);
         hero->specials.clear();
+        hero->missStreak = 0;
         hero->baseAttributes[A::ATTACK] = 20;
         hero->baseAttributes[A::DEXTERITY] = 0;
         auto const rat = fighter(60, 20);
@@ -222,6 +238,81 @@ TEST_F(MeleeTest, ThePanelShowsTheFiguresMeleeRollsAgainst) {
             EXPECT_TRUE(logged("ATTACK_MISSED")) << "a roll of " << shownHit + 1;
         }
     }
+}
+
+// A hero with COMBAT_EXPERTISE swings twice a turn at a rat, turn after turn:
+// each miss raises its ATTACK until a hit, so its chance moves from swing to
+// swing. At every swing (read while the hero leans in, just before the roll)
+// the creature panel, the sheet's line for the rat and the miss message read
+// one figure, and the sheet's explanation names the misses in a row with the
+// part they add.
+TEST_F(MeleeTest, EverySwingsMessageReadsThePanelAndTheSheetOfThatSwing) {
+    using vorrak::GUI::TileDescriptionTooltip;
+    {
+        TempDir folder;
+        auto const previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder.path());
+        writeFile(folder.path() / "languages" / "english" / "language.txt",
+                  "[ATTACK_MISSED]: \"{}|{}|{}\"\n[MELEE_CHANCES_AGAINST]: \"{}|{}|{}\"\n"
+                  "[MISSES_IN_A_ROW]: \"{}|{}\"\n");
+        ResourceManager::loadLanguage("english");
+        std::filesystem::current_path(previous);
+    }
+    auto const rat = monsterAt({11, 10});
+    rat->attributes[A::MAX_HEALTH] = 1000;
+    rat->setHitPoints(1000);
+    rat->attributes[A::DODGE_CHANCE] = 70;
+    hero->baseAttributes[A::ATTACK] = 25;  // two swings a turn; hit 50 against dodge 70
+    hero->setTrait(TraitID::COMBAT_EXPERTISE);
+    hero->setTrait(TraitID::WEAPON_GRANDMASTER);  // no fumbles
+    std::string const expertise = traitDefinitions[TraitID::COMBAT_EXPERTISE].getName() + "|";
+
+    // What the screen shows while the hero leans in, just before the roll.
+    struct Swing {
+        int panel = -1;
+        std::string sheet;
+        int misses = 0;
+    } current;
+    struct SwingWatch : QuietPresentation {
+        std::function<void()> leaning;
+        std::function<void(std::string const&)> logged;
+        void pause(std::chrono::milliseconds duration) override {
+            QuietPresentation::pause(duration);
+            if (duration == std::chrono::milliseconds(15)) leaning();
+        }
+        void addLogMessage(std::string const& text, graphics::Colour const& colour) override {
+            QuietPresentation::addLogMessage(text, colour);
+            logged(text);
+        }
+    } watch;
+    watch.leaning = [&] {
+        current.panel = 100 - TileDescriptionTooltip::combatFigures(*rat, hero.get()).dodge;
+        current.sheet = AttributeLabel(A::MELEE_HIT_CHANCE, hero.get(), 4).getTooltipText();
+        current.misses = hero->getMissStreak();
+    };
+    std::set<int> figures;
+    int misses = 0;
+    watch.logged = [&](std::string const& text) {
+        if (!text.starts_with("Hero|Rat|")) return;
+        SCOPED_TRACE(text);
+        ++misses;
+        int const reported = std::stoi(text.substr(9));
+        figures.insert(reported);
+        EXPECT_EQ(reported, current.panel);
+        EXPECT_NE(current.sheet.find(fmt::format("\nRat|{}|", reported)), std::string::npos) << current.sheet;
+        EXPECT_NE(current.sheet.find(fmt::format("{}{}: {}\n", expertise, current.misses, 10 * current.misses)),
+                  std::string::npos)
+            << current.sheet;
+    };
+    setPresentation(&watch);
+    for (int turn = 0; turn < 12; ++turn) {
+        hero->energy = 30;
+        hero->moveInDirection(Direction::RIGHT);
+    }
+    EXPECT_GE(misses, 6);
+    EXPECT_GE(figures.size(), 3u) << "the misses in a row moved the chance";
+    setPresentation(&shown);
+    ResourceManager::cleanUp();
 }
 
 TEST_F(MeleeTest, ADeadDefenderIsNotEvenBumped) {

@@ -27,6 +27,7 @@ struct TestPlayer : vorrak::Creatures::Player {
     using Player::lore;
     using Player::pendingPerkChoices;
     using Player::energy;
+    using Player::missStreak;
 };
 
 class PlayerTest : public CharacterTest {

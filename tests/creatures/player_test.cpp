@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "player_fixture.h"
+#include "creatures/attribute_table.h"
+#include "creatures/trait_table.h"
+#include "engine/format_translated.h"
 #include "items/item_ids.h"
 #include "support/record_support.h"
 
@@ -178,6 +183,42 @@ TEST_F(PlayerTest, ItemsWeightMasteryAndSpecials) {
     player->getInventory().getEquipmentSlot(ItemType::MELEE_WEAPON) = nullptr;
     player->getInventory().getEquipmentSlot(ItemType::SHIELD) = sword;  // a second weapon
     EXPECT_TRUE(player->wieldsWeaponSpecial(7));
+}
+
+// A hero's hit chance explanation names the misses in a row apart from
+// ATTACK, with the part they add to the ATTACK the hero fights with, after its
+// equipment and its cap (1.5 x the maximum of 1000): near the cap the misses
+// add less, at the cap nothing. The lines still add up to the value rolled.
+TEST_F(PlayerTest, TheHitChanceNamesWhatTheMissesInARowAddAfterTheCap) {
+    player->setTrait(TraitID::COMBAT_EXPERTISE);
+    equip(meleeWeapon(int(WeaponClass::SWORD)));
+    std::string const& attack = attributeDefinitions[A::ATTACK].getName();
+    struct Case {
+        int16_t attack;
+        uint8_t misses;
+        int attackPart, streakPart;
+    };
+    for (Case const& c : {Case{20, 0, 40, 0}, Case{20, 2, 40, 20}, Case{1495, 2, 2990, 10}, Case{1510, 3, 3000, 0}}) {
+        SCOPED_TRACE(c.attack * 10 + c.misses);
+        player->baseAttributes[A::ATTACK] = c.attack;
+        player->missStreak = c.misses;
+        EXPECT_EQ(player->getAttribute(A::ATTACK), std::min(c.attack + 5 * c.misses, 1500));
+        EXPECT_EQ(player->getAttributeWithoutMissStreak(A::ATTACK), std::min<int>(c.attack, 1500));
+        player->missStreak = 0;
+        int16_t const afterAHit = player->getAttribute(A::MELEE_HIT_CHANCE);
+        player->missStreak = c.misses;
+        EXPECT_EQ(player->getAttributeWithoutMissStreak(A::MELEE_HIT_CHANCE), afterAHit)
+            << "what reads ATTACK reads it without the misses too";
+        for (A::Enum id : {A::MELEE_HIT_CHANCE, A::RANGED_HIT_CHANCE}) {
+            std::string breakdown;
+            int16_t const value = player->getAttribute(id, &breakdown);
+            EXPECT_EQ(value, player->getAttribute(id)) << "explained or not, one value";
+            EXPECT_NE(breakdown.find(fmt::format("{}: {}\n", attack, c.attackPart)), std::string::npos) << breakdown;
+            std::string const streak = formatTranslated(
+                "[MISSES_IN_A_ROW]", traitDefinitions[TraitID::COMBAT_EXPERTISE].getName(), int(c.misses));
+            EXPECT_NE(breakdown.find(fmt::format("{}: {}\n", streak, c.streakPart)), std::string::npos) << breakdown;
+        }
+    }
 }
 
 TEST_F(PlayerTest, BlessingOfWisdomKnowsEveryPerk) {

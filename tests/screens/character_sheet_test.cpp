@@ -16,8 +16,10 @@
 #include "creatures/player.h"
 #include "creatures/summoned_creature.h"
 #include "creatures/trait_table.h"
+#include "engine/format_translated.h"
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
+#include "engine/random.h"
 #include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/running_game_hooks.h"
@@ -32,6 +34,8 @@
 #include "gui/quick_bar.h"
 #include "gui/quickbar_button.h"
 #include "gui/spell_description_box.h"
+#include "gui/tile_description_tooltip.h"
+#include "gui/tooltip.h"
 #include "items/inventory.h"
 #include "items/item.h"
 #include "items/item_hero.h"
@@ -46,6 +50,7 @@
 #include "screens/screen_links.h"
 #include "screens/select_number_of_players_screen.h"
 #include "world/level.h"
+#include "world/tile.h"
 #include "world/tile_kind.h"
 #include "world/tile_world.h"
 
@@ -821,6 +826,78 @@ TEST_P(SheetGallery, AQuickBarSpellBoxHidesTheRowsBeneathIt) {
     // The box did lie over the sheet's rows.
     hover(0, 0);
     EXPECT_FALSE(drawn(sheetFrame) == alone) << "nothing of the sheet lies beneath the box";
+}
+
+// A hero with COMBAT_EXPERTISE swings at a Jotun Whelp until it has missed
+// twice in a row: the creature panel beside the pointer and the sheet's hit
+// chance explanation, drawn as the player sees them, read the chance its next
+// swing rolls, and the explanation names the misses in a row with their part.
+TEST_P(SheetGallery, AnExpertsHitChanceAfterTwoMissesInARow) {
+    auto hero = startGame({TraitID::COMBAT_EXPERTISE});
+    ASSERT_TRUE(hero);
+    Level& level = *hero->getCurrentLevel();
+    // A side away from the level's rim, where the hero can reach.
+    Direction side(Direction::RIGHT);
+    for (uint8_t d : {Direction::RIGHT, Direction::LEFT, Direction::DOWN, Direction::UP}) {
+        Position2D<short> const p = hero->getPosition() + Direction(d).getOffset();
+        side = Direction(d);
+        if (p.x >= 1 && p.y >= 1 && p.x <= level.getSize() - 2 && p.y <= level.getSize() - 2) break;
+    }
+    Position2D<short> const east = hero->getPosition() + side.getOffset();
+    if (auto monster = level.getMonsterGrid()[east.x][east.y]) level.removeMonster(*monster);
+    level.getTile(east) = Tile(vorrak::level::tiles::bg::FLOOR_DIRT, vorrak::level::tiles::fg::EMPTY);
+    globalRandom.seed(20261218);
+    std::shared_ptr<vorrak::Creatures::Monster> whelp;
+    for (int swing = 0; swing < 400 && hero->getMissStreak() < 2; ++swing) {
+        if (!whelp || !whelp->isAlive()) {
+            if (whelp) level.removeMonster(*whelp);
+            whelp = level.spawnMonsterAt(east, vorrak::Creatures::MonsterID::JOTUN, false);
+            ASSERT_TRUE(whelp);
+        }
+        hero->spendEnergy(-1000);
+        hero->moveInDirection(side);
+    }
+    ASSERT_EQ(hero->getMissStreak(), 2);
+    ASSERT_TRUE(whelp && whelp->isAlive());
+    hero->spendEnergy(-1000);
+    int const chance = hero->getMeleeOdds(*whelp).hit;
+
+    auto const play = current<PlayingState>();
+    ASSERT_TRUE(play);
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        gameRenderer->setCameraPosition({float(hero->getX()), float(hero->getY())});
+        int const tile = gameRenderer->getTileSize();
+        int const x = int((float(east.x) - gameRenderer->getViewLeft()) * float(tile)) + tile / 2;
+        int const y = int((float(east.y) - gameRenderer->getViewTop()) * float(tile)) + tile / 2;
+        MouseCursor::instance().warpTo(float(x), float(y));
+        play->handleMouseMotion(x, y);
+    }
+    auto const panel = std::dynamic_pointer_cast<vorrak::GUI::TileDescriptionTooltip>(play->getOverlay());
+    ASSERT_TRUE(panel);
+    auto const figures = vorrak::GUI::TileDescriptionTooltip::combatFigures(*whelp, hero.get());
+    EXPECT_EQ(100 - figures.dodge, chance);
+    show(play, "hit_chance_panel");
+
+    auto sheet = std::make_shared<CharacterInfoScreen>(*hero);
+    gameEngine->pushState(sheet);
+    sheet->refreshNow();
+    auto const row = rowOf(*sheet, AttributeID::MELEE_HIT_CHANCE);
+    ASSERT_TRUE(row);
+    std::string const explanation = row->getTooltipText();
+    EXPECT_NE(explanation.find(vorrak::formatTranslated("[MISSES_IN_A_ROW]", traitDefinitions[TraitID::COMBAT_EXPERTISE].getName(), 2)),
+              std::string::npos)
+        << explanation;
+    EXPECT_NE(explanation.find(vorrak::formatTranslated("[MELEE_CHANCES_AGAINST]", whelp->getName(), chance,
+                                                        whelp->getMeleeOdds(*hero).hit)),
+              std::string::npos)
+        << explanation;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        MouseCursor::instance().warpTo(float(row->getX() + row->getWidth() / 2), float(row->getY() + row->getHeight() / 2));
+        sheet->setTooltip(std::make_shared<Tooltip>(row));
+    }
+    show(sheet, "hit_chance_sheet");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SheetGallery, ::testing::Values(std::make_pair(1024, 768), std::make_pair(1920, 1080)));
