@@ -42,6 +42,7 @@
 #include "screen_support.h"
 #include "screens/lore_screen.h"
 #include "screens/new_hero.h"
+#include "screens/options_screen.h"
 #include "screens/playing_state.h"
 #include "screens/screen_links.h"
 #include "screens/select_number_of_players_screen.h"
@@ -378,6 +379,58 @@ TEST_P(LoreGallery, UnknownAndKnownCreatures) {
     show("lore_hero");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LoreGallery, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
+INSTANTIATE_TEST_SUITE_P(Sizes, LoreGallery,
+                         ::testing::Values(std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}));
+
+// --- Laid out for every window size the options offer ---
+
+// A hero's lore at each size: the first row of its trait list is among the rows
+// the list shows, inside the window and clear of the Back button, without any
+// scrolling.
+class LoreEverySize : public vorrak::testing::RealAssetsTest {};
+
+TEST_P(LoreEverySize, TheFirstTraitRowIsInViewWithoutScrolling) {
+    ASSERT_TRUE(vorrak::screens::startNewGame(
+        {vorrak::testing::newHero("Ann", {TraitID::STRONG, TraitID::COMBAT_EXPERTISE})}, 1, 1));
+    auto hero = SaveGame::getCurrent()->getCurrentPlayer();
+    Level& level = *hero->getCurrentLevel();
+    std::string firstTrait;
+    for (uint8_t id = 0; id < TraitID::COUNT && firstTrait.empty(); ++id)
+        if (hero->getTraitLevel(TraitID::Enum(id)) != 0) firstTrait = traitDefinitions[id].getName();
+    ASSERT_FALSE(firstTrait.empty());
+
+    std::lock_guard frame(vorrak::frameLock());
+    Renderer const& renderer = *gameEngine->getRenderer();
+    int const w = renderer.getWidth(), h = renderer.getHeight();
+    auto const lore = std::make_shared<LoreScreen>(level, hero->getPosition());
+    std::shared_ptr<GUIComponent> row;
+    std::shared_ptr<ScrollableComponentList> holder;
+    std::shared_ptr<Button> back;
+    for (auto const& component : lore->getComponents()) {
+        if (auto button = std::dynamic_pointer_cast<Button>(component); button && button->getText() == text("[BUTTON_BACK]"))
+            back = button;
+        auto list = std::dynamic_pointer_cast<ScrollableComponentList>(component);
+        if (!list) continue;
+        for (auto const& item : list->getItems())
+            if (auto label = std::dynamic_pointer_cast<Label>(item); label && label->getText() == firstTrait) {
+                row = item;
+                holder = list;
+            }
+    }
+    ASSERT_TRUE(row) << "no row names " << firstTrait;
+    ASSERT_TRUE(back);
+    auto const shown = holder->getComponents();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), row), shown.end())
+        << firstTrait << " only after scrolling, at " << w << " x " << h;
+    SDL_Rect const place{row->getX(), row->getY(), row->getWidth(), row->getHeight()};
+    EXPECT_GE(place.x, 0);
+    EXPECT_GE(place.y, 0);
+    EXPECT_LE(place.x + place.w, w);
+    EXPECT_LE(place.y + place.h, h);
+    SDL_Rect const backPlace{back->getX(), back->getY(), back->getWidth(), back->getHeight()};
+    EXPECT_FALSE(SDL_HasIntersection(&place, &backPlace)) << "under the Back button";
+}
+
+INSTANTIATE_TEST_SUITE_P(OfferedSizes, LoreEverySize, ::testing::ValuesIn(OptionsScreen::resolutionChoices({})));
 
 }  // namespace
