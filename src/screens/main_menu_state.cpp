@@ -25,6 +25,9 @@ namespace {
 constexpr int mainMenuButtonWidth = 200;
 constexpr int mainMenuButtonHeight = 50;
 constexpr FontSize creditFont = 4;
+constexpr FontSize refusalFont = 5;
+constexpr vorrak::graphics::Colour refusalColour{255, 90, 90};
+constexpr vorrak::graphics::Colour refusalBackground{30, 0, 0};
 
 constexpr char creditsLine[] = "Thanks to the tile artists who share their work, and to every tester.";
 constexpr char developerCredit[] = "Made by the Vorrak team";
@@ -121,7 +124,9 @@ MainMenuState::MainMenuState()
     std::error_code error;
     bool const saveExists = !saveFile.empty() && std::filesystem::is_regular_file(saveFile, error);
     buttons[0]->setVisible(saveExists);
-    buttons[0]->setOnClick([folder = saveFile.parent_path()] { vorrak::screens::continueSavedGame(folder); });
+    buttons[0]->setOnClick([this, folder = saveFile.parent_path()] {
+        if (!vorrak::screens::continueSavedGame(folder)) sayLoadFailed();
+    });
     buttons[1]->setOnClick([] { gameEngine->setState(std::make_shared<vorrak::GameStates::SelectNumberOfPlayersScreen>()); });
     buttons[2]->setOnClick([] { vorrak::screens::openLoadGame(); });
     buttons[3]->setOnClick([] { vorrak::screens::openHighscores(); });
@@ -130,6 +135,23 @@ MainMenuState::MainMenuState()
 
     worker = std::thread(&MainMenuState::animateBackground, this);
     vorrak::screens::retryPendingUploads();
+}
+
+void MainMenuState::sayLoadFailed() {
+    if (loadFailureLine) return;  // already said
+    int const w = MouseCursor::getScreenWidth();
+    // Beside Continue, where the player looks after clicking it: the column of
+    // buttons and the credits at the left leave that side free at every size.
+    Button const& proceed = *buttons.front();
+    int const left = proceed.getX() + proceed.getWidth() + 16;
+    int const room = w - left - 16;
+    loadFailureLine = std::make_shared<Label>(
+        fmt::format("{}\n{}", vorrak::screens::loadFailureTitle, vorrak::screens::loadFailureText), refusalFont);
+    loadFailureLine->setColour(refusalColour);
+    loadFailureLine->setBackground(refusalBackground);  // readable over the maze
+    if (loadFailureLine->getWidth() > room) loadFailureLine->setWrapWidth(room);
+    loadFailureLine->setPosition(left, proceed.getY());
+    addComponent(loadFailureLine);
 }
 
 MainMenuState::~MainMenuState() {
