@@ -25,9 +25,6 @@ namespace {
 constexpr int mainMenuButtonWidth = 200;
 constexpr int mainMenuButtonHeight = 50;
 constexpr FontSize creditFont = 4;
-constexpr FontSize refusalFont = 5;
-constexpr vorrak::graphics::Colour refusalColour{255, 90, 90};
-constexpr vorrak::graphics::Colour refusalBackground{30, 0, 0};
 
 constexpr char creditsLine[] = "Thanks to the tile artists who share their work, and to every tester.";
 constexpr char developerCredit[] = "Made by the Vorrak team";
@@ -144,12 +141,7 @@ void MainMenuState::sayLoadFailed() {
     // buttons and the credits at the left leave that side free at every size.
     Button const& proceed = *buttons.front();
     int const left = proceed.getX() + proceed.getWidth() + 16;
-    int const room = w - left - 16;
-    loadFailureLine = std::make_shared<Label>(
-        fmt::format("{}\n{}", vorrak::screens::loadFailureTitle, vorrak::screens::loadFailureText), refusalFont);
-    loadFailureLine->setColour(refusalColour);
-    loadFailureLine->setBackground(refusalBackground);  // readable over the maze
-    if (loadFailureLine->getWidth() > room) loadFailureLine->setWrapWidth(room);
+    loadFailureLine = vorrak::screens::makeLoadFailureLine(w - left - 16);
     loadFailureLine->setPosition(left, proceed.getY());
     addComponent(loadFailureLine);
 }

@@ -16,6 +16,7 @@
 #include "engine/game_engine.h"
 #include "engine/log.h"
 #include "graphics/renderer.h"
+#include "gui/label.h"
 #include "platform/message_box.h"
 #include "screens/high_score_screen.h"
 #include "screens/load_game_screen.h"
@@ -92,6 +93,17 @@ bool showLoadFailure() {
     }
     if (!shown) writeLogf(LogLevel::WARNING, "Unable to show the message box: {}", SDL_GetError());
     return shown;
+}
+
+std::shared_ptr<Label> makeLoadFailureLine(int maxWidth) {
+    constexpr FontSize lineFont = 5;
+    constexpr graphics::Colour letters{255, 90, 90};
+    constexpr graphics::Colour ground{30, 0, 0};
+    auto line = std::make_shared<Label>(fmt::format("{}\n{}", loadFailureTitle, loadFailureText), lineFont);
+    line->setColour(letters);
+    line->setBackground(ground);
+    if (line->getWidth() > maxWidth) line->setWrapWidth(maxWidth);
+    return line;
 }
 
 void saveCurrentGame() {

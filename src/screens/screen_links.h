@@ -18,6 +18,7 @@ namespace vorrak::Creatures {
 class Creature;
 }
 
+class Label;
 class Texture;
 class Xoshiro256StarStar;
 
@@ -47,6 +48,9 @@ bool showLoadFailure();
 // What that box says, for a screen that must say it itself.
 inline constexpr char loadFailureTitle[] = "Load game failed";
 inline constexpr char loadFailureText[] = "Save file is incompatible or corrupt.";
+// The same two lines as a label of the screen, readable over any background,
+// wrapped to at most that width; the screen places it.
+std::shared_ptr<Label> makeLoadFailureLine(int maxWidth);
 
 // Writes the current game (file and thumbnail, on the record writer) and makes
 // it the last save; nothing without a current game.

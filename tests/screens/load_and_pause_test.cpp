@@ -282,7 +282,7 @@ TEST_F(Screens, InGameMenuPausesOverTheScreenBeneath) {
 // Continue on a save the game refuses. Where the system can show the box, the box
 // (over the game's window) tells the player and the menu stays as it was; where
 // it cannot (a desktop without the helper SDL needs), the menu itself says it,
-// beside Continue, in lines the player can read.
+// beside Continue, in lines the player can read; so does the load screen.
 class RefusedContinue : public vorrak::testing::RealAssetsTest {};
 
 TEST_P(RefusedContinue, TheMenuSaysSoWhenNoBoxCanBeShown) {
@@ -355,6 +355,31 @@ TEST_P(RefusedContinue, TheMenuSaysSoWhenNoBoxCanBeShown) {
         int const area = place.w * place.h;
         EXPECT_GT(letters, area / 50) << "the line's letters";
         EXPECT_GT(dark, area / 3) << "the line's ground";
+
+        // The same save picked on the load screen: its Load says it, over the top of
+        // the save's picture, right of the list.
+        auto loading = std::make_shared<LoadGameScreen>();
+        gameEngine->pushState(loading);
+        ASSERT_EQ(loading->getList().getItemCount(), 1u);
+        auto const entry = loading->getList().getComponents().at(0);
+        {
+            vorrak::testing::InputThread input;
+            vorrak::testing::moveTo(entry->getX() + 5, entry->getY() + 5);
+            ASSERT_TRUE(vorrak::testing::eventually([&] { return loading->getLoadButton().isEnabled(); }));
+            ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_ESCAPE, [&] { return loading->getLoadFailureLine() != nullptr; }));
+            vorrak::testing::settle();
+        }
+        gameEngine->quitRequested = false;
+        EXPECT_EQ(boxes.boxes().size(), 2u);
+        EXPECT_EQ(gameEngine->getCurrentState(), loading);
+        show("load_game_refused");
+        auto const& onLoad = *loading->getLoadFailureLine();
+        EXPECT_EQ(onLoad.getText(), refusal);
+        auto const& list = loading->getList();
+        EXPECT_GE(onLoad.getX(), list.getX() + list.getWidth());
+        EXPECT_LE(onLoad.getX() + onLoad.getWidth(), w);
+        EXPECT_LE(onLoad.getY() + onLoad.getHeight(), loading->getLoadButton().getY());
+        loading.reset();
         menu.reset();
         gameEngine->clearStates();
     }
