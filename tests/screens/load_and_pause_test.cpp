@@ -375,6 +375,7 @@ TEST_P(RefusedContinue, TheMenuSaysSoWhenNoBoxCanBeShown) {
         show("load_game_refused");
         auto const& onLoad = *loading->getLoadFailureLine();
         EXPECT_EQ(onLoad.getText(), refusal);
+        EXPECT_TRUE(vorrak::testing::shows(*loading, refusal)) << "drawn with the screen";
         auto const& list = loading->getList();
         EXPECT_GE(onLoad.getX(), list.getX() + list.getWidth());
         EXPECT_LE(onLoad.getX() + onLoad.getWidth(), w);
