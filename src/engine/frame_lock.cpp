@@ -24,6 +24,18 @@ void FrameLock::lock() {
     if (this == &frameLock()) frameHoldBegins();
 }
 
+void FrameLock::lockMeanwhile(std::chrono::milliseconds interval, std::function<void()> const& meanwhile) {
+    auto const self = std::this_thread::get_id();
+    if (owner.load(std::memory_order_acquire) == self) {
+        ++depth;
+        return;
+    }
+    while (!mutex.try_lock_for(interval)) meanwhile();
+    owner.store(self, std::memory_order_release);
+    depth = 1;
+    if (this == &frameLock()) frameHoldBegins();
+}
+
 bool FrameLock::try_lock() {
     auto const self = std::this_thread::get_id();
     if (owner.load(std::memory_order_acquire) == self) {

@@ -44,6 +44,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -61,6 +62,9 @@ public:
     void lock();
     bool try_lock();
     void unlock();
+    // Takes the lock, calling `meanwhile` every `interval` while another thread
+    // holds it (the main thread goes on taking events while it waits for a frame).
+    void lockMeanwhile(std::chrono::milliseconds interval, std::function<void()> const& meanwhile);
 
     bool heldByCurrentThread() const;
 
@@ -86,7 +90,7 @@ public:
     };
 
 private:
-    std::mutex mutex;
+    std::timed_mutex mutex;
     std::atomic<std::thread::id> owner{};
     unsigned depth = 0;  // written only by the owner
 };

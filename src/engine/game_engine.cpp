@@ -251,7 +251,9 @@ void GameEngine::syncWindowMode() {
 }
 
 void GameEngine::renderFrame() {
-    renderer->beginFrame();
+    // While the game thread is busy with the frame lock, presses are still taken
+    // as they come: each is then known as made on the screen the player saw.
+    renderer->beginFrame([this] { pumpEvents(); });
     // A mode asked from the game thread has been applied by now.
     if (videoModeAsked.load() && !renderer->isVideoModePending()) {
         videoModeAsked = false;
@@ -324,7 +326,7 @@ void GameEngine::applyTextInput() {
     if (warp && renderer && renderer->getWindow()) SDL_WarpMouseInWindow(renderer->getWindow(), warp->x, warp->y);
 }
 
-void GameEngine::queue(SDL_Event const& event) { eventQueue.push(QueuedEvent{event, screenChanges.load()}); }
+void GameEngine::queue(SDL_Event const& event, uint64_t screen) { eventQueue.push(QueuedEvent{event, screen}); }
 
 void GameEngine::pumpEvents() {
     applyTextInput();
@@ -333,6 +335,10 @@ void GameEngine::pumpEvents() {
         // Whatever came (input, a window shown, exposed or resized) may change
         // the picture or need it drawn again: the next frame is drawn.
         vorrak::frameRequests().requestFrame();
+        // The system puts the text a key types right behind that key's press or
+        // repeat; anything else in between ends that key's typing.
+        std::optional<uint64_t> typedBy;
+        typedBy.swap(typingScreen);
         switch (event.type) {
             case SDL_QUIT:
                 quit();
@@ -345,8 +351,18 @@ void GameEngine::pumpEvents() {
                 break;
             case SDL_KEYDOWN: {
                 setScancode(event.key.keysym.scancode, true);
-                if (event.key.repeat) break;
                 SDL_Keycode const key = event.key.keysym.sym;
+                if (event.key.repeat) {
+                    // Not delivered, but the text it types belongs to the press; a
+                    // key held since before the game saw it counts as pressed on
+                    // no screen at all.
+                    auto const press = pressedScreen.find(key);
+                    typingScreen = press != pressedScreen.end() ? press->second : 0;
+                    break;
+                }
+                uint64_t const screen = screenChanges.load();
+                pressedScreen[key] = screen;
+                typingScreen = screen;
                 auto const action = preferences.getKeyAction(key);
                 if (action && *action == KeyAction::SCREENSHOT) {
                     takeScreenshotNow();
@@ -354,23 +370,29 @@ void GameEngine::pumpEvents() {
                     heldKeys.insert(key);
                     repeatDeadline = ticks() + firstRepeatMs;
                 }
-                queue(event);
+                queue(event, screen);
                 break;
             }
             case SDL_KEYUP:
                 setScancode(event.key.keysym.scancode, false);
                 heldKeys.erase(event.key.keysym.sym);
+                pressedScreen.erase(event.key.keysym.sym);
                 break;
             case SDL_MOUSEMOTION:
                 lastPointerX.store(static_cast<float>(event.motion.x));
                 lastPointerY.store(static_cast<float>(event.motion.y));
-                queue(event);
+                queue(event, screenChanges.load());
                 break;
             case SDL_TEXTEDITING:
             case SDL_TEXTINPUT:
+                // Text without a key before it (an input method's) is typed now;
+                // a long text comes in several events, all of the one press.
+                queue(event, typedBy.value_or(screenChanges.load()));
+                typingScreen = typedBy;
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEWHEEL:
-                queue(event);
+                queue(event, screenChanges.load());
                 break;
             default:
                 break;
@@ -389,7 +411,9 @@ void GameEngine::pumpEvents() {
             repeat.key.keysym.scancode = SDL_GetScancodeFromKey(key);
             repeat.key.keysym.sym = key;
             repeat.key.keysym.mod = static_cast<Uint16>(SDL_GetModState());
-            queue(repeat);
+            // A repeat is its press held on: it belongs to the screen of the press.
+            auto const press = pressedScreen.find(key);
+            queue(repeat, press != pressedScreen.end() ? press->second : 0);
         }
     }
 }

@@ -23,11 +23,17 @@
 //   input thread got to it (remote desktops, on-screen keyboards and scripted
 //   input send press and release together);
 // - a held key first repeats after 250 ms, so an ordinary press never acts twice;
-// - each queued event remembers which screen was current when it was pumped. A
-//   press, click, wheel turn or typed text meant for a screen that is no longer
-//   current is dropped, and the repeats of a held key reach only the screen its
-//   press reached: a press can never act on the screen its own action opened.
-//   Pointer motion always goes to the current screen, so hovering stays right.
+// - each queued event remembers which screen was current when its press was
+//   made. A press, click, wheel turn or typed text meant for a screen that is no
+//   longer current is dropped, and the repeats of a held key reach only the
+//   screen its press reached: a press can never act on the screen its own action
+//   opened. The text a key types belongs to that key's press, also the text the
+//   system types again while the key is held, so a key held across a change of
+//   screen types nothing into the new screen's field. Pointer motion always goes
+//   to the current screen, so hovering stays right.
+// - the pump goes on taking events while the main thread waits for the frame
+//   lock, so a press made while the game thread is busy is known as made on the
+//   screen the player saw, not on one that game thread opened meanwhile.
 #pragma once
 
 #include <SDL.h>
@@ -132,14 +138,15 @@ public:
     vorrak::highscore::SubmissionRetry highscoreRetry;
 
 private:
-    // An event as the pump queued it, with the screen that was current then.
+    // An event as the pump queued it, with the screen its press was made on
+    // (counted by screenChanges).
     struct QueuedEvent {
         SDL_Event event;
         uint64_t screen;
     };
 
     bool initSubsystems();
-    void queue(SDL_Event const& event);
+    void queue(SDL_Event const& event, uint64_t screen);
     void applyTextInput();
     // Main thread, frame lock held: the drawing size follows the window that
     // exists, and the preferences keep the mode it really has.
@@ -179,6 +186,11 @@ private:
     bool textRectChanged = false;
     std::optional<SDL_Point> pendingWarp;
     std::unordered_set<SDL_Keycode> heldKeys;  // main thread only
+    // Main thread only: the screen each held key was pressed on, and the screen
+    // of the last key press or system repeat while the text it types may still
+    // follow.
+    std::unordered_map<SDL_Keycode, uint64_t> pressedScreen;
+    std::optional<uint64_t> typingScreen;
     Uint32 repeatDeadline = 0;                 // main thread only, in ticks
     std::array<std::atomic<bool>, SDL_NUM_SCANCODES> scancodesDown{};
     std::atomic<bool> panicKeyDown{false};

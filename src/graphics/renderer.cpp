@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -24,6 +25,8 @@ namespace {
 // Outputs narrower than this draw at 800 x 600; wider than the cap at 1920 x 1080.
 constexpr int minimumWidth = 800;
 constexpr int maximumWidth = 1920;
+// How often a frame that waits for the frame lock lets its waiting work run.
+constexpr std::chrono::milliseconds frameLockPoll{2};
 
 char const* yesNo(bool value) { return value ? "Yes" : "No"; }
 
@@ -336,9 +339,13 @@ void Renderer::prepareDiskPictures() {
     if (zeros) diskMemory->giveBack(zeros, bytes);
 }
 
-void Renderer::beginFrame() {
+void Renderer::beginFrame(std::function<void()> const& whileWaiting) {
     applyPendingVideoMode();
-    vorrak::frameLock().lock();
+    if (whileWaiting) {
+        vorrak::frameLock().lockMeanwhile(frameLockPoll, whileWaiting);
+    } else {
+        vorrak::frameLock().lock();
+    }
     if (reloadTextures.exchange(false)) {
         ResourceManager::releaseAllTextures();
         ++pictureGeneration;

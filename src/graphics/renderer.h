@@ -84,8 +84,9 @@ public:
     }
     void updateLogicalSize();
 
-    // Frame protocol (main thread only).
-    void beginFrame();
+    // Frame protocol (main thread only). While another thread holds the frame
+    // lock, beginFrame calls `whileWaiting` every few milliseconds.
+    void beginFrame(std::function<void()> const& whileWaiting = {});
     void endFrame();
     // The frame lock, for other threads that change what a frame shows.
     std::unique_lock<vorrak::FrameLock> lock() { return std::unique_lock<vorrak::FrameLock>(vorrak::frameLock()); }

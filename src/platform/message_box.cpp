@@ -16,15 +16,15 @@ testing::SimpleBoxHandler simpleBoxHandler;
 void setMessageBoxesEnabled(bool enabled) { boxesEnabled = enabled; }
 bool messageBoxesEnabled() { return boxesEnabled; }
 
-bool showSimpleMessageBox(Uint32 flags, std::string const& title, std::string const& text) {
+bool showSimpleMessageBox(Uint32 flags, std::string const& title, std::string const& text, SDL_Window* parent) {
     testing::SimpleBoxHandler handler;
     {
         std::lock_guard lock(handlersMutex);
         handler = simpleBoxHandler;
     }
-    if (handler) return handler(flags, title, text);
+    if (handler) return handler(flags, title, text, parent);
     if (!boxesEnabled) return false;
-    return SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), nullptr) == 0;
+    return SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), parent) == 0;
 }
 
 int showChoiceBox(Uint32 flags, std::string const& title, std::string const& text,

@@ -15,9 +15,11 @@ namespace vorrak::platform {
 void setMessageBoxesEnabled(bool enabled);
 bool messageBoxesEnabled();
 
-// SDL's simple box (flags as SDL_MESSAGEBOX_ERROR etc.); blocks until closed.
-// Returns false when no box could be shown.
-bool showSimpleMessageBox(Uint32 flags, std::string const& title, std::string const& text);
+// SDL's simple box (flags as SDL_MESSAGEBOX_ERROR etc.), over the parent window
+// when one is given; blocks until closed. Returns false when no box could be
+// shown (SDL_GetError tells why), so the caller can say it another way.
+bool showSimpleMessageBox(Uint32 flags, std::string const& title, std::string const& text,
+                          SDL_Window* parent = nullptr);
 
 struct ChoiceButton {
     int id;
@@ -43,7 +45,8 @@ using ChoiceHandler = std::function<int(std::string const& title, std::string co
 void setChoiceHandler(ChoiceHandler handler);
 using URLHandler = std::function<bool(std::string const& url)>;
 void setURLHandler(URLHandler handler);
-using SimpleBoxHandler = std::function<bool(Uint32 flags, std::string const& title, std::string const& text)>;
+using SimpleBoxHandler =
+    std::function<bool(Uint32 flags, std::string const& title, std::string const& text, SDL_Window* parent)>;
 void setSimpleBoxHandler(SimpleBoxHandler handler);
 }  // namespace testing
 

@@ -36,7 +36,7 @@ LoadGameScreen::LoadGameScreen(Loader loadGame) : GameState(false), loader(std::
     list->setSize(static_cast<float>(w) * 0.33f, static_cast<float>(h - title->getY() - 100));
     addComponent(list);
 
-    auto picture = std::make_shared<Image>(
+    picture = std::make_shared<Image>(
         Image::DrawFunction([this](Renderer& renderer, SDL_Rect const& area) { drawSelection(renderer, area); }));
     picture->setPosition(list->getX() + list->getWidth() + 50, 20);
     int const pictureWidth = w - picture->getX();
@@ -106,7 +106,12 @@ void LoadGameScreen::load() {
     if (!selectedHeader || !selectedHeader->isValid()) return;
     if (loader && loader(selectedHeader->getFolder())) return;
     // The reader has logged why; the player learns that this save cannot be played.
-    vorrak::screens::showLoadFailure();
+    if (vorrak::screens::showLoadFailure() || loadFailureLine) return;
+    // No box could say it: the screen does, over the top of the picked save's
+    // picture, the one place that stays free at every size.
+    loadFailureLine = vorrak::screens::makeLoadFailureLine(picture->getWidth() - 16);
+    loadFailureLine->setPosition(picture->getX(), picture->getY());
+    addComponent(loadFailureLine);
 }
 
 void LoadGameScreen::drawSelection(Renderer& renderer, SDL_Rect const& area) {

@@ -1,7 +1,8 @@
 // The saved games under "saves", one entry per game folder, with the picked
 // game's thumbnail, version and staff pieces on the right. Load starts the picked
 // game (only one whose header reads as valid); a game whose body cannot be read
-// leaves the screen as it was and says so in a message box. Back returns to the
+// leaves the screen as it was and says so in a message box, or, where no box
+// can be shown, over the top of the picked save's picture. Back returns to the
 // main menu.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include "gui/game_state.h"
 
 class Button;
+class Label;
 class ScrollableComponentList;
 
 namespace vorrak::GameStates {
@@ -33,6 +35,8 @@ public:
     ScrollableComponentList& getList() { return *list; }
     Button& getLoadButton() { return *loadButton; }
     Button& getBackButton() { return *backButton; }
+    // The lines that say a save was refused, once no box could say it; null until then.
+    std::shared_ptr<Label> const& getLoadFailureLine() const { return loadFailureLine; }
 
 private:
     void scanSaves();
@@ -46,8 +50,10 @@ private:
     vorrak::savegame::SaveGameHeader* selectedHeader = nullptr;
     Loader loader;
     std::shared_ptr<ScrollableComponentList> list;
+    std::shared_ptr<GUIComponent> picture;  // the picked save's thumbnail, version and staff pieces
     std::shared_ptr<Button> loadButton;
     std::shared_ptr<Button> backButton;
+    std::shared_ptr<Label> loadFailureLine;
 };
 
 }  // namespace vorrak::GameStates

@@ -1,7 +1,9 @@
 #include "screens/lore_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "creatures/attribute_id.h"
 #include "creatures/attribute_table.h"
@@ -46,6 +48,8 @@ constexpr FontSize nameFont = 6;
 constexpr FontSize loreHeadingFont = 5;
 constexpr FontSize rowFont = 4;
 constexpr Colour headingColour{255, 255, 0};
+// Between the creature's list and the Back button below it, and the picture beside it.
+constexpr int listGap = 16;
 
 std::shared_ptr<Label> heading(char const* key) {
     auto label = std::make_shared<Label>(StringID(std::string_view(key)), loreHeadingFont);
@@ -159,23 +163,50 @@ LoreScreen::LoreScreen(Level& level, Position2D<short> const& position) : GameSt
         icon->centerOn(sprite->getX(), hint->getY() + hint->getHeight(), true);
         addComponent(icon);
     } else {
-        auto list = std::make_shared<ScrollableComponentList>();
-        list->setPosition(nameX, spriteBottom);
-        list->setSize(float(w / 2 - 64), float(h / 2));
-        int const rowWidth = list->getWidth();
-        auto const addRow = [&](std::shared_ptr<GUIComponent> const& row) {
-            row->setWidth(rowWidth);
-            list->addComponent(row);
+        // The rows first: where the list goes depends on how tall they are.
+        std::vector<std::shared_ptr<GUIComponent>> rows;
+        std::vector<bool> fullWidth;
+        auto const addRow = [&](std::shared_ptr<GUIComponent> row, bool wide) {
+            rows.push_back(std::move(row));
+            fullWidth.push_back(wide);
         };
-        list->addComponent(heading("[CHARACTER_ATTRIBUTES]"));
-        addRow(std::make_shared<vorrak::GUI::DamageRangeLabel>(true, creature.get(), rowFont));
+        addRow(heading("[CHARACTER_ATTRIBUTES]"), false);
+        addRow(std::make_shared<vorrak::GUI::DamageRangeLabel>(true, creature.get(), rowFont), true);
         for (AttributeID::Enum attribute : shownAttributes)
-            addRow(std::make_shared<AttributeLabel>(attribute, creature.get(), rowFont));
-        list->addComponent(std::make_shared<Label>(" ", loreHeadingFont));
-        list->addComponent(heading("[TRAITS]"));
+            addRow(std::make_shared<AttributeLabel>(attribute, creature.get(), rowFont), true);
+        addRow(std::make_shared<Label>(" ", loreHeadingFont), false);
+        addRow(heading("[TRAITS]"), false);
+        size_t const traitsHeading = rows.size() - 1;
         for (uint8_t id = 0; id < TraitID::COUNT; ++id) {
             if (creature->getTraitLevel(TraitID::Enum(id)) == 0) continue;
-            addRow(std::make_shared<Label>(traitDefinitions[id].getName(), rowFont));
+            addRow(std::make_shared<Label>(traitDefinitions[id].getName(), rowFont), true);
+        }
+
+        // The list shows a row while the rows down to it fit its height, and
+        // draws each row one row lower than that sum; so the list ends a tallest
+        // row above the Back button, and shows the traits' first row (or their
+        // heading alone) only when its height passes the rows down to that one.
+        int tallest = 0;
+        int throughFirstTrait = 0;
+        size_t const firstTrait = std::min(traitsHeading + 1, rows.size() - 1);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            tallest = std::max(tallest, rows[i]->getHeight());
+            if (i <= firstTrait) throughFirstTrait += rows[i]->getHeight();
+        }
+        int const listEnd = back->getY() - listGap - tallest;
+        int top = spriteBottom;
+        if (listEnd - top <= throughFirstTrait) {
+            // A low window: the picture stands left of the list instead of over
+            // it, and the list starts under the name.
+            top = name->getY() + name->getHeight();
+            sprite->setPosition(nameX - listGap - sprite->getWidth(), top);
+        }
+        auto list = std::make_shared<ScrollableComponentList>();
+        list->setPosition(nameX, top);
+        list->setSize(float(w / 2 - 64), float(std::max(listEnd - top, 0)));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (fullWidth[i]) rows[i]->setWidth(list->getWidth());
+            list->addComponent(rows[i]);
         }
         addComponent(list);
     }

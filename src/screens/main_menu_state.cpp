@@ -121,7 +121,9 @@ MainMenuState::MainMenuState()
     std::error_code error;
     bool const saveExists = !saveFile.empty() && std::filesystem::is_regular_file(saveFile, error);
     buttons[0]->setVisible(saveExists);
-    buttons[0]->setOnClick([folder = saveFile.parent_path()] { vorrak::screens::continueSavedGame(folder); });
+    buttons[0]->setOnClick([this, folder = saveFile.parent_path()] {
+        if (!vorrak::screens::continueSavedGame(folder)) sayLoadFailed();
+    });
     buttons[1]->setOnClick([] { gameEngine->setState(std::make_shared<vorrak::GameStates::SelectNumberOfPlayersScreen>()); });
     buttons[2]->setOnClick([] { vorrak::screens::openLoadGame(); });
     buttons[3]->setOnClick([] { vorrak::screens::openHighscores(); });
@@ -130,6 +132,18 @@ MainMenuState::MainMenuState()
 
     worker = std::thread(&MainMenuState::animateBackground, this);
     vorrak::screens::retryPendingUploads();
+}
+
+void MainMenuState::sayLoadFailed() {
+    if (loadFailureLine) return;  // already said
+    int const w = MouseCursor::getScreenWidth();
+    // Beside Continue, where the player looks after clicking it: the column of
+    // buttons and the credits at the left leave that side free at every size.
+    Button const& proceed = *buttons.front();
+    int const left = proceed.getX() + proceed.getWidth() + 16;
+    loadFailureLine = vorrak::screens::makeLoadFailureLine(w - left - 16);
+    loadFailureLine->setPosition(left, proceed.getY());
+    addComponent(loadFailureLine);
 }
 
 MainMenuState::~MainMenuState() {

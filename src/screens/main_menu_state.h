@@ -21,6 +21,7 @@
 #include "screens/menu_background.h"
 
 class Button;
+class Label;
 
 class MainMenuState : public GameState {
 public:
@@ -38,6 +39,9 @@ public:
     vorrak::screens::MenuBackground const& getBackground() const { return background; }
     // The six buttons in screen order: continue, new game, load, highscores, options, exit.
     std::shared_ptr<Button> const& getButton(size_t index) const { return buttons.at(index); }
+    // The lines beside Continue that say its save was refused, once the refusal
+    // could not be shown in a message box; null until then.
+    std::shared_ptr<Label> const& getLoadFailureLine() const { return loadFailureLine; }
 
     // The save file that Continue loads: "saves"/<last save>/"vorrak.sav" under
     // the working directory. Empty when the preference holds no folder name of a
@@ -51,8 +55,12 @@ public:
     static constexpr char const* titleMusic = "archonsoflight.ogg";
 
 private:
+    // Game thread, frame lock held: Continue's save was refused and no box told the player.
+    void sayLoadFailed();
+
     vorrak::screens::MenuBackground background;
     std::array<std::shared_ptr<Button>, 6> buttons;
+    std::shared_ptr<Label> loadFailureLine;
 
     std::atomic<bool> stopWorker{false};
     // Lets the destructor cut the worker's pause short instead of waiting for it.

@@ -15,6 +15,8 @@
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
+#include "graphics/renderer.h"
+#include "gui/label.h"
 #include "platform/message_box.h"
 #include "screens/high_score_screen.h"
 #include "screens/load_game_screen.h"
@@ -67,9 +69,7 @@ Texture* monsterSprite(uint16_t monster) {
     return Creatures::MonsterProfile::get(Creatures::MonsterID::Enum(monster)).getSprite();
 }
 
-void continueSavedGame(std::filesystem::path const& folder) {
-    if (!loadSavedGame(folder)) showLoadFailure();
-}
+bool continueSavedGame(std::filesystem::path const& folder) { return loadSavedGame(folder) || showLoadFailure(); }
 
 bool loadSavedGame(std::filesystem::path const& folder) {
     auto game = SaveGame::fromFile(folder);
@@ -81,9 +81,29 @@ bool loadSavedGame(std::filesystem::path const& folder) {
     return true;
 }
 
-void showLoadFailure() {
-    FrameLock::Unlocked unlocked(frameLock());
-    platform::showSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Load game failed", "Save file is incompatible or corrupt.");
+bool showLoadFailure() {
+    // Owned by the window's thread, which outlives every screen; SDL only names it
+    // as the box's parent, so the box stays over the game and with it.
+    SDL_Window* const window = gameEngine && gameEngine->getRenderer() ? gameEngine->getRenderer()->getWindow() : nullptr;
+    bool shown = false;
+    {
+        FrameLock::Unlocked unlocked(frameLock());
+        SDL_ClearError();  // what SDL says next is about the box
+        shown = platform::showSimpleMessageBox(SDL_MESSAGEBOX_WARNING, loadFailureTitle, loadFailureText, window);
+    }
+    if (!shown) writeLogf(LogLevel::WARNING, "Unable to show the message box: {}", SDL_GetError());
+    return shown;
+}
+
+std::shared_ptr<Label> makeLoadFailureLine(int maxWidth) {
+    constexpr FontSize lineFont = 5;
+    constexpr graphics::Colour letters{255, 90, 90};
+    constexpr graphics::Colour ground{30, 0, 0};
+    auto line = std::make_shared<Label>(fmt::format("{}\n{}", loadFailureTitle, loadFailureText), lineFont);
+    line->setColour(letters);
+    line->setBackground(ground);
+    if (line->getWidth() > maxWidth) line->setWrapWidth(maxWidth);
+    return line;
 }
 
 void saveCurrentGame() {

@@ -18,6 +18,7 @@ namespace vorrak::Creatures {
 class Creature;
 }
 
+class Label;
 class Texture;
 class Xoshiro256StarStar;
 
@@ -32,16 +33,24 @@ std::optional<uint16_t> randomMenuMonster(Xoshiro256StarStar& random);
 // The sprite of that monster; null when it has none.
 Texture* monsterSprite(uint16_t monster);
 
-// Loads the game saved in that folder and shows it; on failure the caller's
-// screen stays as it is.
-void continueSavedGame(std::filesystem::path const& folder);
+// Loads the game saved in that folder and shows it. On failure the caller's
+// screen stays as it is, and the load failure is shown; false when its box
+// could not be shown either, so the caller's screen must say it.
+bool continueSavedGame(std::filesystem::path const& folder);
 // Reads the game of that folder, makes it the current game and shows it on a
 // new play screen that replaces every screen. False when the game could not be
 // read: nothing has changed then.
 bool loadSavedGame(std::filesystem::path const& folder);
-// The message box of a save that passed its header check but cannot be read;
-// the frame lock is let go while the box is open.
-void showLoadFailure();
+// The message box of a save that passed its header check but cannot be read,
+// over the game's window; the frame lock is let go while the box is open. False
+// when no box could be shown (a desktop without the helper SDL needs for it).
+bool showLoadFailure();
+// What that box says, for a screen that must say it itself.
+inline constexpr char loadFailureTitle[] = "Load game failed";
+inline constexpr char loadFailureText[] = "Save file is incompatible or corrupt.";
+// The same two lines as a label of the screen, readable over any background,
+// wrapped to at most that width; the screen places it.
+std::shared_ptr<Label> makeLoadFailureLine(int maxWidth);
 
 // Writes the current game (file and thumbnail, on the record writer) and makes
 // it the last save; nothing without a current game.

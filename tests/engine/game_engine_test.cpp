@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <thread>
 
@@ -527,6 +528,40 @@ TEST_F(EngineTest, PressNeverReachesTheScreenItsOwnActionOpened) {
     EXPECT_TRUE(settlesAt("A button 1 5,6", 1));
     EXPECT_EQ(journal->count("B button 1 5,6"), 0u);
     EXPECT_EQ(gameEngine->getCurrentState() != a, true);
+}
+
+// A key held while another screen came and went: the screen it was pressed on
+// is current again, but it opened again after the press, so the key's repeats
+// do not reach it (nor does the text the system types for the held key); a new
+// press does.
+TEST_F(EngineTest, HeldKeyDoesNotRepeatIntoAScreenThatBecameCurrentAgain) {
+    makeEngine();
+    auto a = screen("A");
+    gameEngine->setState(a);
+    startInput();
+    Uint32 const t = now;
+    inject(key(SDL_KEYDOWN, SDLK_x), t);
+    pumpAt(t);
+    ASSERT_TRUE(settlesAt("A key X", 1));
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        auto b = screen("B");
+        gameEngine->pushState(b);
+        gameEngine->removeState(b.get());
+    }
+    ASSERT_EQ(current(), a);
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "x");
+    inject(key(SDL_KEYDOWN, SDLK_x, 1), t + 100);
+    inject(typed, t + 100);
+    for (Uint32 at = 100; at <= 900; at += 16) pumpAt(t + at);
+    EXPECT_TRUE(settlesAt("A key X", 1));
+    EXPECT_EQ(journal->count("A text x"), 0u);
+    inject(key(SDL_KEYUP, SDLK_x), t + 910);
+    inject(key(SDL_KEYDOWN, SDLK_x), t + 920);
+    pumpAt(t + 920);
+    EXPECT_TRUE(settlesAt("A key X", 2));
 }
 
 // A click made after a handler replaced the screen, but before the input thread

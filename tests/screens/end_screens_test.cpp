@@ -7,8 +7,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include "../game/loopback_server.h"
 #include "../gui/gui_environment.h"
@@ -294,6 +299,91 @@ TEST_F(EndScreens, AVictoryIsRecordedAndRemovesTheSaveFolder) {
     EXPECT_EQ(list[0].getEndReason(), ResourceManager::getString(StringID("[VICTORY_SCREEN]")));
     EXPECT_FALSE(list[0].isUploadPending());
     EXPECT_TRUE(server.requests().empty());
+}
+
+// Waits for the condition without the frame lock (a thread that holds it may be
+// waiting for this one); false after the time.
+template <typename Predicate>
+bool holdsWithoutFrameLock(Predicate const& holds, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    auto const until = std::chrono::steady_clock::now() + limit;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The play screen where the skip key ends the last hero's turn in death: the
+// turn keeps the frame lock busy a while (as monsters act), the death screen
+// opens at its end. `during` runs while the turn holds the lock.
+class SkipIntoDeathScreen : public GameState {
+public:
+    explicit SkipIntoDeathScreen(std::shared_ptr<vorrak::Creatures::Player> hero) : hero(std::move(hero)) {}
+    bool handleKeyDown(SDL_Keycode key) override {
+        if (key != SDLK_x || deathShown.exchange(true)) return false;
+        turnBusy = true;
+        holdsWithoutFrameLock([&] { return pressedMeanwhile.load(); });
+        // Long enough for the frame that waits meanwhile to take the presses.
+        holdsWithoutFrameLock([] { return gameEngine->hasQueuedInput(); }, std::chrono::seconds(1));
+        vorrak::savegame::RunningGameHooks::current().showDeathScreen(*hero);
+        return true;
+    }
+    std::shared_ptr<vorrak::Creatures::Player> hero;
+    std::atomic<bool> deathShown{false};
+    std::atomic<bool> turnBusy{false};
+    std::atomic<bool> pressedMeanwhile{false};
+};
+
+// What the player pressed before the death screen opened never reaches its
+// last words: neither a key pressed while the deadly turn was still going on,
+// nor the letters the system types again while the skip key is held. A key
+// pressed once the screen is up types as usual.
+TEST_F(EndScreens, KeysPressedBeforeTheDeathScreenOpenedTypeNothingIntoTheLastWords) {
+    gameEngine->preferences.uploadHighscore = false;
+    vorrak::screens::installRunningGameAnswers();
+    auto hero = std::make_shared<vorrak::Creatures::Player>(1);
+    hero->getQuestLog().setName("Ilka");
+    auto play = std::make_shared<SkipIntoDeathScreen>(hero);
+    gameEngine->setState(play);
+    auto const typeKey = [](SDL_Keycode key, char const* text, bool systemRepeat) {
+        SDL_Event down = vorrak::testing::keyEvent(key, true);
+        down.key.repeat = systemRepeat ? 1 : 0;
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        std::snprintf(typed.text.text, sizeof typed.text.text, "%s", text);
+        SDL_PushEvent(&down);
+        SDL_PushEvent(&typed);
+    };
+    auto const field = [] {
+        std::lock_guard frame(vorrak::frameLock());
+        auto death = std::dynamic_pointer_cast<DeathScreen>(gameEngine->getCurrentState());
+        return death ? std::optional<std::string>(death->getCommentField().getText()) : std::nullopt;
+    };
+
+    // The engine's clock stands still: nothing here is dropped for its age.
+    vorrak::testing::DriverTicks::stop();
+    vorrak::testing::InputThread input;
+    vorrak::testing::pushAndPump(vorrak::testing::keyEvent(SDLK_x, true));
+    ASSERT_TRUE(holdsWithoutFrameLock([&] { return play->turnBusy.load(); }));
+    // z pressed while the turn still runs (SDL has it, the game thread holds the
+    // lock); the main thread's frame waits for the lock meanwhile.
+    typeKey(SDLK_z, "z", false);
+    play->pressedMeanwhile = true;
+    gameEngine->renderFrame();
+    ASSERT_TRUE(vorrak::testing::eventually([&] { return field().has_value(); }));
+    // The skip key is still held: the system repeats it, typing "x" each time.
+    typeKey(SDLK_x, "x", true);
+    typeKey(SDLK_x, "x", true);
+    gameEngine->pumpEvents();
+    vorrak::testing::pushAndPump(vorrak::testing::keyEvent(SDLK_x, false));
+    vorrak::testing::pushAndPump(vorrak::testing::keyEvent(SDLK_z, false));
+    typeKey(SDLK_y, "y", false);
+    gameEngine->pumpEvents();
+    EXPECT_TRUE(vorrak::testing::eventually([&] { return field().value_or("").find('y') != std::string::npos; }));
+    vorrak::testing::settle();
+    EXPECT_EQ(field(), "y");
+    input.stop();
+    vorrak::testing::DriverTicks::resume();
 }
 
 // Two players die in the same turn: OK on the upper screen replaces the stack,

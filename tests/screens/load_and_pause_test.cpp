@@ -4,19 +4,26 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
 #include <utility>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "../gui/gui_environment.h"
 #include "engine/game_engine.h"
 #include "game/save_game_header.h"
 #include "game/serialization.h"
+#include "graphics/renderer.h"
 #include "gui/button.h"
+#include "gui/label.h"
 #include "gui/scrollable_component_list.h"
 #include "platform/message_box.h"
 #include "screen_driver.h"
+#include "screen_support.h"
 #include "screens/ingame_menu.h"
 #include "screens/high_score_screen.h"
 #include "screens/load_game_screen.h"
@@ -55,17 +62,21 @@ fs::path writeSave(std::string const& playerName, uint8_t mark) {
 
 struct MessageBoxes {
     MessageBoxes() {
-        vorrak::platform::testing::setSimpleBoxHandler([this](Uint32 flags, std::string const& title, std::string const& text) {
-            std::lock_guard lock(mutex);
-            shown.push_back({flags, title, text});
-            return true;
-        });
+        vorrak::platform::testing::setSimpleBoxHandler(
+            [this](Uint32 flags, std::string const& title, std::string const& text, SDL_Window* parent) {
+                std::lock_guard lock(mutex);
+                shown.push_back({flags, title, text, parent});
+                return showable.load();
+            });
     }
     ~MessageBoxes() { vorrak::platform::testing::setSimpleBoxHandler(nullptr); }
     struct Box {
         Uint32 flags;
         std::string title, text;
+        SDL_Window* parent;
     };
+    // False: the system cannot show a box (no desktop helper), as SDL then reports.
+    std::atomic<bool> showable{true};
     std::vector<Box> boxes() {
         std::lock_guard lock(mutex);
         return shown;
@@ -139,6 +150,8 @@ TEST_F(Screens, LoadListsTheSaveFoldersAndRefusesACorruptGame) {
     ASSERT_TRUE(vorrak::testing::eventually([&] { return screen->getLoadButton().isEnabled(); }));
     ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_ESCAPE, [&] { return !boxes.boxes().empty(); }));
     auto const shown = boxes.boxes();
+    EXPECT_EQ(shown[0].parent, gameEngine->getRenderer()->getWindow()) << "over the game's window";
+    EXPECT_NE(shown[0].parent, nullptr);
     EXPECT_EQ(shown[0].flags, Uint32(SDL_MESSAGEBOX_WARNING));
     EXPECT_EQ(shown[0].title, "Load game failed");
     EXPECT_EQ(shown[0].text, "Save file is incompatible or corrupt.");
@@ -265,5 +278,114 @@ TEST_F(Screens, InGameMenuPausesOverTheScreenBeneath) {
     vorrak::testing::settle();
     EXPECT_TRUE(vorrak::testing::clickUntil(saveAndExit, [] { return !gameEngine->isRunning(); }));
 }
+
+// Continue on a save the game refuses. Where the system can show the box, the box
+// (over the game's window) tells the player and the menu stays as it was; where
+// it cannot (a desktop without the helper SDL needs), the menu itself says it,
+// beside Continue, in lines the player can read; so does the load screen.
+class RefusedContinue : public vorrak::testing::RealAssetsTest {};
+
+TEST_P(RefusedContinue, TheMenuSaysSoWhenNoBoxCanBeShown) {
+    auto const [w, h] = GetParam();
+    fs::path const folder = writeSave("Orm", 0x33);  // a header only: the game itself cannot be read
+    gameEngine->preferences.lastSave = folder.filename().string();
+    std::string const refusal = "Load game failed\nSave file is incompatible or corrupt.";
+    auto const line = [&](MainMenuState const& menu) -> std::shared_ptr<Label> {
+        for (auto const& label : vorrak::testing::partsOf<Label>(menu))
+            if (label->getText() == refusal) return label;
+        return nullptr;
+    };
+    for (bool const showable : {true, false}) {
+        SCOPED_TRACE(showable ? "the box can be shown" : "no box can be shown");
+        MessageBoxes boxes;
+        boxes.showable = showable;
+        auto menu = std::make_shared<MainMenuState>();
+        Button const& proceed = *menu->getButton(0);
+        ASSERT_TRUE(proceed.isVisible());
+        gameEngine->setState(menu);
+        {
+            vorrak::testing::InputThread input;
+            ASSERT_TRUE(vorrak::testing::clickUntil(proceed, [&] { return !boxes.boxes().empty(); }));
+            vorrak::testing::settle();
+        }
+        gameEngine->quitRequested = false;  // the input thread ends by asking the engine to quit
+        auto const tried = boxes.boxes();
+        ASSERT_EQ(tried.size(), 1u);
+        EXPECT_EQ(tried[0].title, "Load game failed");
+        EXPECT_EQ(tried[0].text, "Save file is incompatible or corrupt.");
+        EXPECT_EQ(tried[0].parent, gameEngine->getRenderer()->getWindow());
+        EXPECT_EQ(gameEngine->getCurrentState(), menu) << "the refused game is not played";
+        std::shared_ptr<Label> said;
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            said = line(*menu);
+        }
+        if (showable) {
+            EXPECT_FALSE(said) << "the box said it already";
+            continue;
+        }
+        ASSERT_TRUE(said);
+        show("main_menu_refused_continue");
+        // Drawn where the player sees it: inside the window, level with Continue
+        // and right of the buttons (the credits take the left side).
+        SDL_Rect const place{said->getX(), said->getY(), said->getWidth(), said->getHeight()};
+        EXPECT_EQ(place.y, proceed.getY());
+        EXPECT_GE(place.x, proceed.getX() + proceed.getWidth());
+        EXPECT_LE(place.x + place.w, w);
+        EXPECT_LE(place.y + place.h, h);
+        Renderer& renderer = *gameEngine->getRenderer();
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            renderer.beginFrame();
+            menu->render(renderer);
+            menu->drawComponents(renderer);
+            SDL_RenderReadPixels(renderer.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+            renderer.endFrame();
+        }
+        // Light red letters on a dark ground: nothing else on the menu is that red.
+        int letters = 0, dark = 0;
+        for (int y = place.y; y < place.y + place.h; ++y)
+            for (int x = place.x; x < place.x + place.w; ++x) {
+                uint32_t const p = pixels[size_t(y) * size_t(w) + size_t(x)];
+                int const r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+                letters += r > 200 && g < 140 && b < 140;
+                dark += r + g + b < 150;
+            }
+        int const area = place.w * place.h;
+        EXPECT_GT(letters, area / 50) << "the line's letters";
+        EXPECT_GT(dark, area / 3) << "the line's ground";
+
+        // The same save picked on the load screen: its Load says it, over the top of
+        // the save's picture, right of the list.
+        auto loading = std::make_shared<LoadGameScreen>();
+        gameEngine->pushState(loading);
+        ASSERT_EQ(loading->getList().getItemCount(), 1u);
+        auto const entry = loading->getList().getComponents().at(0);
+        {
+            vorrak::testing::InputThread input;
+            vorrak::testing::moveTo(entry->getX() + 5, entry->getY() + 5);
+            ASSERT_TRUE(vorrak::testing::eventually([&] { return loading->getLoadButton().isEnabled(); }));
+            ASSERT_TRUE(vorrak::testing::pressUntil(SDLK_ESCAPE, [&] { return loading->getLoadFailureLine() != nullptr; }));
+            vorrak::testing::settle();
+        }
+        gameEngine->quitRequested = false;
+        EXPECT_EQ(boxes.boxes().size(), 2u);
+        EXPECT_EQ(gameEngine->getCurrentState(), loading);
+        show("load_game_refused");
+        auto const& onLoad = *loading->getLoadFailureLine();
+        EXPECT_EQ(onLoad.getText(), refusal);
+        EXPECT_TRUE(vorrak::testing::shows(*loading, refusal)) << "drawn with the screen";
+        auto const& list = loading->getList();
+        EXPECT_GE(onLoad.getX(), list.getX() + list.getWidth());
+        EXPECT_LE(onLoad.getX() + onLoad.getWidth(), w);
+        EXPECT_LE(onLoad.getY() + onLoad.getHeight(), loading->getLoadButton().getY());
+        loading.reset();
+        menu.reset();
+        gameEngine->clearStates();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RefusedContinue, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
 
 }  // namespace

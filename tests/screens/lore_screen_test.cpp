@@ -42,6 +42,7 @@
 #include "screen_support.h"
 #include "screens/lore_screen.h"
 #include "screens/new_hero.h"
+#include "screens/options_screen.h"
 #include "screens/playing_state.h"
 #include "screens/screen_links.h"
 #include "screens/select_number_of_players_screen.h"
@@ -378,6 +379,82 @@ TEST_P(LoreGallery, UnknownAndKnownCreatures) {
     show("lore_hero");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LoreGallery, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
+INSTANTIATE_TEST_SUITE_P(Sizes, LoreGallery,
+                         ::testing::Values(std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}));
+
+// --- Laid out for every window size the options offer ---
+
+// A hero's lore: the first row of its trait list is among the rows the list
+// shows, without any scrolling, and every row shown lies inside the window and
+// clear of the Back button (the list draws each row one row lower than the sum
+// of the rows above it).
+void expectTraitsInView(Level& level, vorrak::Creatures::Creature const& hero, std::string const& firstTrait) {
+    Renderer const& renderer = *gameEngine->getRenderer();
+    int const w = renderer.getWidth(), h = renderer.getHeight();
+    SCOPED_TRACE(::testing::Message() << w << " x " << h);
+    auto const lore = std::make_shared<LoreScreen>(level, hero.getPosition());
+    std::shared_ptr<GUIComponent> row;
+    std::shared_ptr<ScrollableComponentList> holder;
+    std::shared_ptr<Button> back;
+    for (auto const& component : lore->getComponents()) {
+        if (auto button = std::dynamic_pointer_cast<Button>(component); button && button->getText() == text("[BUTTON_BACK]"))
+            back = button;
+        auto list = std::dynamic_pointer_cast<ScrollableComponentList>(component);
+        if (!list) continue;
+        for (auto const& item : list->getItems())
+            if (auto label = std::dynamic_pointer_cast<Label>(item); label && label->getText() == firstTrait) {
+                row = item;
+                holder = list;
+            }
+    }
+    ASSERT_TRUE(row) << "no row names " << firstTrait;
+    ASSERT_TRUE(back);
+    auto const shown = holder->getComponents();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), row), shown.end()) << firstTrait << " only after scrolling";
+    SDL_Rect const backPlace{back->getX(), back->getY(), back->getWidth(), back->getHeight()};
+    for (auto const& item : shown) {
+        SDL_Rect const place{item->getX(), item->getY(), item->getWidth(), item->getHeight()};
+        EXPECT_TRUE(place.x >= 0 && place.y >= 0 && place.x + place.w <= w && place.y + place.h <= h)
+            << "a row outside the window at " << place.x << "," << place.y;
+        EXPECT_FALSE(SDL_HasIntersection(&place, &backPlace)) << "a row under the Back button at " << place.y;
+    }
+}
+
+// A hero with more traits than any window shows at once.
+class LoreEverySize : public vorrak::testing::RealAssetsTest {
+protected:
+    void SetUp() override {
+        RealAssetsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        std::vector<TraitID::Enum> traits;
+        for (uint8_t id = TraitID::STRONG; id <= TraitID::TRAP_EXPERTISE; ++id) traits.push_back(TraitID::Enum(id));
+        ASSERT_TRUE(vorrak::screens::startNewGame({vorrak::testing::newHero("Ann", traits)}, 1, 1));
+        hero = SaveGame::getCurrent()->getCurrentPlayer();
+        firstTrait = traitDefinitions[TraitID::STRONG].getName();
+    }
+    SaveGame::CharacterPtr hero;
+    std::string firstTrait;
+};
+
+TEST_P(LoreEverySize, TheFirstTraitRowIsInViewWithoutScrolling) {
+    std::lock_guard frame(vorrak::frameLock());
+    expectTraitsInView(*hero->getCurrentLevel(), *hero, firstTrait);
+}
+
+// Between the offered sizes too, every height from the lowest to the highest:
+// the picture moves beside the list exactly where the list would otherwise
+// show the traits' heading but not their first row.
+TEST_P(LoreEverySize, AndAtEveryHeightBetween) {
+    if (GetParam() != std::pair{1024, 768}) GTEST_SKIP() << "swept once";
+    for (int height = 600; height <= 1080; height += 3) {
+        gameEngine->setResolution(1024, height, false);
+        std::lock_guard frame(vorrak::frameLock());
+        ASSERT_EQ(gameEngine->getRenderer()->getHeight(), height);
+        expectTraitsInView(*hero->getCurrentLevel(), *hero, firstTrait);
+        if (HasFailure()) break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OfferedSizes, LoreEverySize, ::testing::ValuesIn(OptionsScreen::resolutionChoices({})));
 
 }  // namespace
