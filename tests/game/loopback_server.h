@@ -54,6 +54,9 @@ public:
         });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
+        // Running before anyone can stop it: a stop that comes before the
+        // listening loop begins is lost, and the loop then never ends.
+        EXPECT_TRUE(holdsWithin([this] { return server.is_running(); })) << "the loopback server did not start";
     }
     ~LoopbackServer() {
         server.stop();

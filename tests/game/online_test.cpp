@@ -134,6 +134,9 @@ public:
         server.Get("/moved/.*", take);
         port = uint16_t(server.bind_to_any_port("127.0.0.1"));
         thread = std::thread([this] { server.listen_after_bind(); });
+        // Running before anyone can stop it (see LoopbackServer).
+        EXPECT_TRUE(vorrak::testing::holdsWithin([this] { return server.is_running(); }))
+            << "the redirecting server did not start";
     }
     ~RedirectingServer() {
         server.stop();
