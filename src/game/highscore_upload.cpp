@@ -119,12 +119,14 @@ int64_t traitCost(QuestLog const& run) {
     return sum;
 }
 
+bool withinTraitLimit(QuestLog const& run) { return traitCost(run) <= maxTraitCost; }
+
 bool submitHighscore(QuestLog const& run, std::atomic<bool> const* stop) {
     return submitHighscore(run, ServerSettings::load(), stop);
 }
 
 bool submitHighscore(QuestLog const& run, ServerSettings const& settings, std::atomic<bool> const* stop) {
-    if (traitCost(run) > maxTraitCost) {
+    if (!withinTraitLimit(run)) {
         writeLog(LogLevel::WARNING, "Failed to upload highscore (error 14)");
         return false;
     }

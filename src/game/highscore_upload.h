@@ -31,6 +31,8 @@ uint32_t crc32(std::string_view bytes);
 std::string scrambleToHex(std::string_view text, std::string_view key);
 // The sum of the costs of the run's traits.
 int64_t traitCost(QuestLog const& run);
+// Whether the leaderboard takes the run: its traits cost at most maxTraitCost.
+bool withinTraitLimit(QuestLog const& run);
 
 // Sends the run to the server of "server.ini"; true only when it answered 200
 // (also when the answer's body was too long to read whole: the server took the

@@ -59,6 +59,7 @@ struct TestCharacter : vorrak::Creatures::PlayableCharacter {
     }
     void countQuestEvent(uint8_t counter) override { counters.push_back(counter); }
     bool wieldsWeaponSpecial(uint8_t special) const override { return specials.count(special) != 0; }
+    bool isFightingUnarmed() const override { return unarmed; }
     int damageEquipment(ItemType::Enum type, int amount) override {
         wear.emplace_back(type, amount);
         return amount;
@@ -79,6 +80,7 @@ struct TestCharacter : vorrak::Creatures::PlayableCharacter {
     std::map<ItemType::Enum, std::shared_ptr<Item>> equipment;
     std::vector<uint8_t> counters;
     std::set<uint8_t> specials;
+    bool unarmed = false;
     std::vector<std::pair<ItemType::Enum, int>> wear;
 };
 

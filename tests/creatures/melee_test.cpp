@@ -43,6 +43,54 @@ protected:
     }
 };
 
+// One draw of the generator as a blow makes it, and whether the value it gives
+// is the one a case wants. Every draw of a roll or a real takes one step of the
+// generator, so a list of them replays a blow's draws from a seed.
+using ScriptedDraw = std::function<bool(Xoshiro256StarStar&)>;
+// A draw whose value the case leaves open (a real, or a roll that decides nothing here).
+ScriptedDraw anyDraw() {
+    return [](Xoshiro256StarStar& g) { return g.next(), true; };
+}
+// A roll of lo..hi that comes out at least `from` and at most `to`.
+ScriptedDraw rollOf(int lo, int hi, int from, int to) {
+    return [=](Xoshiro256StarStar& g) {
+        int const v = g.uniformInt(lo, hi);
+        return v >= from && v <= to;
+    };
+}
+ScriptedDraw rollOf(int lo, int hi, int value) { return rollOf(lo, hi, value, value); }
+// A uniform real of 0..1 at or above `least`.
+ScriptedDraw realAtLeast(float least) {
+    return [=](Xoshiro256StarStar& g) { return g.uniformReal(0.0f, 1.0f) >= least; };
+}
+
+// A seed whose draws come out as the script says, and the generator's state
+// after them; none when no seed below a million does.
+std::optional<std::pair<uint64_t, std::array<uint64_t, 4>>> seedForDraws(std::vector<ScriptedDraw> const& script) {
+    for (uint64_t seed = 1; seed < 1'000'000; ++seed) {
+        Xoshiro256StarStar g;
+        g.seed(seed);
+        if (std::all_of(script.begin(), script.end(), [&g](ScriptedDraw const& d) { return d(g); }))
+            return std::pair(seed, g.state());
+    }
+    return std::nullopt;
+}
+
+// The spells a hit casts through the world (the fear of spiders, the arcane swap).
+struct SpellWatch : vorrak::Creatures::QuietCharacterWorld {
+    struct Cast {
+        uint16_t spell;
+        vorrak::Creatures::Creature const* caster;
+        vorrak::Creatures::Creature const* target;
+        int power;
+    };
+    void applySpell(uint16_t spell, vorrak::Creatures::Creature& caster, vorrak::Creatures::Creature& target,
+                    int power) override {
+        casts.push_back({spell, &caster, &target, power});
+    }
+    std::vector<Cast> casts;
+};
+
 }  // namespace
 
 TEST_F(MeleeTest, HitChanceOfRealCreatures) {
@@ -313,6 +361,181 @@ TEST_F(MeleeTest, EverySwingsMessageReadsThePanelAndTheSheetOfThatSwing) {
     EXPECT_GE(figures.size(), 3u) << "the misses in a row moved the chance";
     setPresentation(&shown);
     ResourceManager::cleanUp();
+}
+
+// What a hit carries beyond its damage: each rider of a monster's traits, of a
+// hero's weapon special, of empty hands and of the eye-gouging stance, with its
+// condition, its chance at the bound and one past it, and its effect on the
+// defender (statuses and their turns, hit points, a spell cast) or the attacker.
+// Every draw of the blow is scripted from a seed: the block roll, the hit roll,
+// the damage roll of a range, two for the damage taken (resistance, the number's angle; one for magic),
+// then the riders' own; a hero's hit ends with the unarmed roll and the wear's
+// real (scripted above any wear).
+TEST_F(MeleeTest, WhatAHitCarries) {
+    SpellWatch world;
+    CharacterWorld::install(&world);
+    using T = TraitID;
+    using S = SpellID;
+    using Brand = WeaponEnchantment;
+    auto const any = anyDraw();
+    auto const roll = [](int lo, int hi, int value) { return rollOf(lo, hi, value); };
+    auto const percent = [](int value) { return rollOf(1, 100, value); };
+    auto const brand = [](Brand b) { return std::set<uint8_t>{brandNumber(b)}; };
+    struct Case {
+        char const* what;
+        bool heroAttacks;  // else a monster of level 5 (or as set)
+        std::function<void(TestCharacter& hero, TestMonster& beast, TestMonster& defender)> set;
+        std::vector<ScriptedDraw> draws;   // after the blow's own
+        std::map<S::Enum, int> effects;    // the defender's, with the turns given (the alert of waking aside)
+        int lost;                          // the defender's hit points, of 100
+        int weakened;                      // the defender's maximum health lowered by
+        std::optional<std::pair<S::Enum, int>> cast;  // on the defender, with its power
+        int healed;                        // the attacker's hit points gained
+    };
+    auto const none = std::nullopt;
+    auto const nothing = [](TestCharacter&, TestMonster&, TestMonster&) {};
+    auto const spiderAtArachnophobe = [](TestCharacter&, TestMonster& m, TestMonster& d) {
+        m.types = {CreatureType::SPIDER};
+        d.traits = {T::ARACHNOPHOBIA};
+    };
+    Case const cases[] = {
+        {"a plain monster's blow", false, nothing, {}, {}, 9, 0, none, 0},
+        {"poisonous: 1 to level / 7 + 2 turns", false,
+         [](TestCharacter&, TestMonster& m, TestMonster&) { m.traits = {T::MONSTER_POISONOUS}, m.level = 7; },
+         {roll(1, 3, 3), any /* the poison's resistance roll */}, {{S::STATUS_POISONED, 3}}, 9, 0, none, 0},
+        {"bloodlust: bleeding for damage / 4 + 2", false,
+         [](TestCharacter&, TestMonster& m, TestMonster&) { m.traits = {T::BLOODLUST}; },
+         {}, {{S::STATUS_BLEEDING, 4}}, 9, 0, none, 0},
+        // Damage 2 to 6: the disease weakens by 1 to 6 / 2 + 1 for 1 to 6 / 2 + 2 turns.
+        {"contagious at level + 20", false,
+         [](TestCharacter&, TestMonster& m, TestMonster&) { m.traits = {T::MONSTER_CONTAGIOUS}, m.damage = {2, 6}; },
+         {percent(25), roll(1, 4, 4), roll(1, 5, 5)}, {{S::STATUS_DISEASED, 5}}, 4 /* cut to the maximum */, 4, none, 0},
+        {"contagious past level + 20", false,
+         [](TestCharacter&, TestMonster& m, TestMonster&) { m.traits = {T::MONSTER_CONTAGIOUS}, m.damage = {2, 6}; },
+         {percent(26)}, {}, 2, 0, none, 0},
+        // Damage 2 to 6: n of 2 to 6, then 1 to n + 1 turns.
+        {"paralysing at level + 20", false,
+         [](TestCharacter&, TestMonster& m, TestMonster&) { m.traits = {T::MONSTER_PARALYSIS}, m.damage = {2, 6}; },
+         {percent(25), roll(2, 6, 6), roll(1, 7, 7)}, {{S::STATUS_PARALYZED, 7}}, 2, 0, none, 0},
+        {"paralysing past level + 20", false,
+         [](TestCharacter&, TestMonster& m, TestMonster&) { m.traits = {T::MONSTER_PARALYSIS}, m.damage = {2, 6}; },
+         {percent(26)}, {}, 2, 0, none, 0},
+        {"a spider frightens the arachnophobe at 10", false, spiderAtArachnophobe, {percent(10)}, {}, 9, 0,
+         std::pair(S::FEAR, 15), 0},
+        {"a spider does not at 11", false, spiderAtArachnophobe, {percent(11)}, {}, 9, 0, none, 0},
+        {"what is no spider does not", false,
+         [](TestCharacter&, TestMonster&, TestMonster& d) { d.traits = {T::ARACHNOPHOBIA}; },
+         {percent(10)}, {}, 9, 0, none, 0},
+        {"going for the eyes at 25", false,
+         [](TestCharacter&, TestMonster& m, TestMonster&) { m.stance = CombatStance::GO_FOR_THE_EYES; },
+         {percent(25), roll(3, 6, 6)}, {{S::BLIND, 6}}, 9, 0, none, 0},
+        {"going for the eyes past 25", false,
+         [](TestCharacter&, TestMonster& m, TestMonster&) { m.stance = CombatStance::GO_FOR_THE_EYES; },
+         {percent(26)}, {}, 9, 0, none, 0},
+
+        {"a plain hero's blow", true, nothing, {any}, {}, 9, 0, none, 0},
+        {"poison: a third more, poisoned for the damage", true,
+         [&](TestCharacter& h, TestMonster&, TestMonster&) { h.specials = brand(Brand::POISON); },
+         {any, any, any /* the poison's resistance roll */, any}, {{S::STATUS_POISONED, 9}}, 12, 0, none, 0},
+        {"shocking blinds at 25", true,
+         [&](TestCharacter& h, TestMonster&, TestMonster&) { h.specials = brand(Brand::SHOCKING); },
+         {percent(25), any, any, any}, {{S::BLIND, 5}}, 12, 0, none, 0},
+        {"shocking past 25", true,
+         [&](TestCharacter& h, TestMonster&, TestMonster&) { h.specials = brand(Brand::SHOCKING); },
+         {percent(26), any, any, any}, {}, 12, 0, none, 0},
+        {"flaming doubles its third at 25", true,
+         [&](TestCharacter& h, TestMonster&, TestMonster&) { h.specials = brand(Brand::FLAMING); },
+         {percent(25), any, any, any}, {}, 15, 0, none, 0},
+        {"flaming past 25", true,
+         [&](TestCharacter& h, TestMonster&, TestMonster&) { h.specials = brand(Brand::FLAMING); },
+         {percent(26), any, any, any}, {}, 12, 0, none, 0},
+        {"freezing paralyses at 25", true,
+         [&](TestCharacter& h, TestMonster&, TestMonster&) { h.specials = brand(Brand::FREEZING); },
+         {percent(25), any, any, any}, {{S::STATUS_PARALYZED, 5}}, 12, 0, none, 0},
+        {"freezing past 25", true,
+         [&](TestCharacter& h, TestMonster&, TestMonster&) { h.specials = brand(Brand::FREEZING); },
+         {percent(26), any, any, any}, {}, 12, 0, none, 0},
+        {"arcane swaps at 25", true,
+         [&](TestCharacter& h, TestMonster&, TestMonster&) { h.specials = brand(Brand::ARCANE); },
+         {any /* magic meets no resistance */, percent(25), any}, {}, 12, 0, std::pair(S::DIMENSIONAL_SWAP, 0), 0},
+        {"arcane past 25", true,
+         [&](TestCharacter& h, TestMonster&, TestMonster&) { h.specials = brand(Brand::ARCANE); },
+         {any, percent(26), any}, {}, 12, 0, none, 0},
+        {"deadly slays at 5", true,
+         [&](TestCharacter& h, TestMonster&, TestMonster&) { h.specials = brand(Brand::DEADLY); },
+         {percent(5), any}, {}, 100, 0, none, 0},
+        {"deadly past 5", true,
+         [&](TestCharacter& h, TestMonster&, TestMonster&) { h.specials = brand(Brand::DEADLY); },
+         {percent(6), any}, {}, 9, 0, none, 0},
+        {"unarmed paralyses at 15 for min to max + 1", true,
+         [](TestCharacter& h, TestMonster&, TestMonster&) { h.unarmed = true, h.damage = {2, 6}; },
+         {percent(15), roll(2, 7, 7)}, {{S::STATUS_PARALYZED, 7}}, 2, 0, none, 0},
+        {"unarmed past 15", true, [](TestCharacter& h, TestMonster&, TestMonster&) { h.unarmed = true; },
+         {percent(16)}, {}, 9, 0, none, 0},
+        {"armed at 15", true, nothing, {percent(15)}, {}, 9, 0, none, 0},
+        {"vampyric heals one", true,
+         [&](TestCharacter& h, TestMonster&, TestMonster&) { h.specials = brand(Brand::VAMPYRIC); },
+         {any}, {}, 9, 0, none, 1},
+        {"vampyric draws nothing from the undead", true,
+         [&](TestCharacter& h, TestMonster&, TestMonster& d) {
+             h.specials = brand(Brand::VAMPYRIC);
+             d.types = {CreatureType::UNDEAD};
+         },
+         {any}, {}, 9, 0, none, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        hero->specials.clear();
+        hero->unarmed = false;
+        hero->stance = CombatStance::NONE;
+        hero->baseAttributes[A::ATTACK] = 200;
+        hero->baseAttributes[A::MAX_HEALTH] = 100;
+        hero->hitPoints = 50;
+        hero->damage = {9, 9};
+        auto const beast = fighter(400, 0);
+        beast->level = 5;
+        beast->damage = {9, 9};
+        auto const defender = fighter(0, 0);
+        defender->attributes[A::MAX_HEALTH] = 100;
+        defender->setHitPoints(100);
+        c.set(*hero, *beast, *defender);
+        vorrak::Creatures::Creature& attacker =
+            c.heroAttacks ? static_cast<vorrak::Creatures::Creature&>(*hero) : *beast;
+
+        std::vector<ScriptedDraw> script{any, rollOf(1, 100, 1, attacker.getHitChance(*defender, false))};
+        // A range of damage is rolled: here to its lowest.
+        auto const [least, most] = attacker.getMeleeDamage(nullptr);
+        if (most > least) script.push_back(rollOf(least, most, least));
+        script.insert(script.end(), {any, any});
+        script.insert(script.end(), c.draws.begin(), c.draws.end());
+        if (c.heroAttacks) script.push_back(realAtLeast(0.15f));  // no wear
+        auto const seed = seedForDraws(script);
+        ASSERT_TRUE(seed) << "no seed draws so";
+        world.casts.clear();
+        int const attackerBefore = attacker.getHitPoints();
+        globalRandom.seed(seed->first);
+        EXPECT_TRUE(attacker.meleeAttack(*defender, false, false));
+        EXPECT_EQ(globalRandom.state(), seed->second) << "the blow drew other than the script";
+
+        // The turns given: an effect holds one more, for the turn it began in.
+        std::map<S::Enum, int> effects;
+        for (auto const& effect : defender->getSpellEffects())
+            if (effect.getSpellID() != S::STATUS_ALERT) effects[effect.getSpellID()] = effect.getDuration() - 1;
+        EXPECT_EQ(effects, c.effects);
+        EXPECT_EQ(100 - defender->getHitPoints(), c.lost);
+        EXPECT_EQ(100 - defender->getAttribute(A::MAX_HEALTH), c.weakened);
+        if (c.cast) {
+            ASSERT_EQ(world.casts.size(), 1u);
+            EXPECT_EQ(world.casts[0].spell, c.cast->first);
+            EXPECT_EQ(world.casts[0].caster, &attacker);
+            EXPECT_EQ(world.casts[0].target, defender.get());
+            EXPECT_EQ(world.casts[0].power, c.cast->second);
+        } else {
+            EXPECT_TRUE(world.casts.empty());
+        }
+        EXPECT_EQ(attacker.getHitPoints() - attackerBefore, c.healed);
+    }
+    CharacterWorld::install(nullptr);
 }
 
 TEST_F(MeleeTest, ADeadDefenderIsNotEvenBumped) {

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "game/highscore.h"
 #include "game/loopback_server.h"
@@ -41,14 +43,22 @@ pid_t startGame(fs::path const& folder, std::string const& lockEnv) {
     return pid;
 }
 
-bool waitForText(fs::path const& file, std::string const& text, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    auto const deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::error_code error;
-        if (fs::exists(file, error) && readFile(file).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+// The first of the texts to appear in the file, or none when none did within
+// the limit (a guard against a hang only).
+std::optional<std::string> waitForFirstOf(fs::path const& file, std::vector<std::string> const& texts,
+                                          std::chrono::seconds limit = serverWaitLimit) {
+    std::optional<std::string> found;
+    holdsWithin(
+        [&] {
+            std::error_code error;
+            if (!fs::exists(file, error)) return false;
+            std::string const content = readFile(file);
+            for (auto const& text : texts)
+                if (content.find(text) != std::string::npos) found = text;
+            return found.has_value();
+        },
+        limit);
+    return found;
 }
 
 int waitForExit(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(60)) {
@@ -85,7 +95,12 @@ TEST(OnlineGame, StartUpAsksForTheVersionAndTheMenuSendsOwedRuns) {
     vorrak::highscore::saveHighscores({sent, owed}, home / "saves" / "index.data");
 
     pid_t const pid = startGame(home.path(), "XDG_RUNTIME_DIR=" + locks.path().string());
-    EXPECT_TRUE(waitForText(home / "log.txt", "Submitted highscore to the leaderboards!")) << readFile(home / "log.txt");
+    // The owed run is sent, or its upload fails: either ends the wait at once.
+    auto const upload = waitForFirstOf(home / "log.txt", {"Submitted highscore to the leaderboards!",
+                                                          "Failed to upload highscore"});
+    EXPECT_EQ(upload.value_or("no word of the upload within " + std::to_string(serverWaitLimit.count()) + " s"),
+              "Submitted highscore to the leaderboards!")
+        << readFile(home / "log.txt");
     kill(pid, SIGTERM);
     EXPECT_EQ(waitForExit(pid), 0) << readFile(home / "output.txt");
 

@@ -134,6 +134,9 @@ public:
         server.Get("/moved/.*", take);
         port = uint16_t(server.bind_to_any_port("127.0.0.1"));
         thread = std::thread([this] { server.listen_after_bind(); });
+        // Running before anyone can stop it (see LoopbackServer).
+        EXPECT_TRUE(vorrak::testing::holdsWithin([this] { return server.is_running(); }))
+            << "the redirecting server did not start";
     }
     ~RedirectingServer() {
         server.stop();
@@ -505,14 +508,20 @@ TEST_F(Online, ShutdownDoesNotWaitForATrickledAnswer) {
     run.setUploadPending(true);
     highscore::saveHighscores({run}, list);
     {
-        highscore::SubmissionRetry threads;
+        // What the retry thread uses outlives it, also when an assertion ends the test early.
         LogCapture log;
         auto const settings = server.settings();
-        threads.start(list, [&settings, stop = &threads.stopFlag()](QuestLog const& owed) {
-            return highscore::submitHighscore(owed, settings, stop);
+        std::atomic<bool> over{false};
+        highscore::SubmissionRetry threads;
+        threads.start(list, [&settings, &over, stop = &threads.stopFlag()](QuestLog const& owed) {
+            bool const sent = highscore::submitHighscore(owed, settings, stop);
+            over = true;
+            return sent;
         });
         // Well into the answer: the retry thread may connect late on a busy machine.
-        for (int i = 0; i < 6000 && server.connections() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        vorrak::testing::holdsWithin([&] { return server.connections() > 0 || over.load(); });
+        ASSERT_GT(server.connections(), 0) << "the owed run did not reach the server: "
+                                          << ::testing::PrintToString(log.texts(LogLevel::WARNING));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         auto const start = std::chrono::steady_clock::now();
         threads.stopAndJoin();
@@ -562,7 +571,7 @@ TEST_F(Online, QuittingStopsAnUploadInEveryState) {
                 return highscore::submitHighscore(owed, c.settings, stop);
             });
             // Well into the exchange: the retry thread may start late on a busy machine.
-            for (int i = 0; i < 6000 && tries.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_TRUE(vorrak::testing::holdsWithin([&] { return tries.load() > 0; })) << "the retry never began";
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             ASSERT_EQ(tries.load(), 1);
             auto const start = std::chrono::steady_clock::now();
@@ -594,17 +603,23 @@ TEST_F(Online, AnAcceptedUploadWithAnOverlongAnswerIsNotSentAgain) {
 }
 
 TEST_F(Online, TooManyTraitPointsAreNeverSent) {
-    LoopbackServer server;
-    QuestLog run;
-    // STRONG costs 2, COMBAT_EXPERTISE 1.
+    // STRONG costs 2, COMBAT_EXPERTISE 1: the most a run may spend, 14, and one more.
+    QuestLog atMost, past;
     std::vector<TraitID::Enum> traits(7, TraitID::STRONG);
-    run.setTraits(traits);
-    EXPECT_EQ(highscore::traitCost(run), 14);
-    EXPECT_TRUE(highscore::submitHighscore(run, server.settings()));
+    atMost.setTraits(traits);
     traits.push_back(TraitID::COMBAT_EXPERTISE);
-    run.setTraits(traits);
+    past.setTraits(traits);
+    ASSERT_EQ(highscore::traitCost(atMost), 14);
+    ASSERT_EQ(highscore::traitCost(past), 15);
+    // The bound itself, without a server: a moved bound fails here, not in a
+    // test that waits for an upload.
+    EXPECT_TRUE(highscore::withinTraitLimit(atMost));
+    EXPECT_FALSE(highscore::withinTraitLimit(past));
+
+    LoopbackServer server;
+    EXPECT_TRUE(highscore::submitHighscore(atMost, server.settings()));
     LogCapture log;
-    EXPECT_FALSE(highscore::submitHighscore(run, server.settings()));
+    EXPECT_FALSE(highscore::submitHighscore(past, server.settings()));
     EXPECT_TRUE(log.contains(LogLevel::WARNING, "Failed to upload highscore (error 14)"));
     EXPECT_EQ(server.requests().size(), 1u);
 }

@@ -216,7 +216,7 @@ TEST_F(EndScreens, ADeathIsRecordedAndUploaded) {
     }));
     EXPECT_TRUE(vorrak::testing::eventually([&] { return deathHandle.expired(); }));
 
-    ASSERT_TRUE(vorrak::testing::eventually([&] { return !server.requests().empty(); }));
+    ASSERT_TRUE(server.waitForRequests(1));
     ASSERT_TRUE(vorrak::testing::eventually([] {
         auto const list = vorrak::highscore::loadHighscores();
         return list.size() == 1 && !list[0].isUploadPending();
@@ -255,7 +255,7 @@ TEST_F(EndScreens, AHeroWithElementalMasteryIsRecordedWithItsChosenTraitsAndSent
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(hero->getQuestLog().getTraits(), sorted);
     EXPECT_LE(vorrak::highscore::traitCost(hero->getQuestLog()), vorrak::highscore::maxTraitCost);
-    ASSERT_TRUE(vorrak::testing::eventually([&] { return !server.requests().empty(); }));
+    ASSERT_TRUE(server.waitForRequests(1));
     ASSERT_TRUE(vorrak::testing::eventually([] {
         auto const list = vorrak::highscore::loadHighscores();
         return list.size() == 1 && !list[0].isUploadPending();
@@ -510,7 +510,7 @@ void playVictoryWithUpload(int status) {
     ASSERT_TRUE(vorrak::testing::eventually([&] { return handle.expired(); }));
     input.stop();
     // The upload runs on its own thread; the new menu may also retry a refused one.
-    ASSERT_TRUE(vorrak::testing::eventually([&] { return !server.requests().empty(); }));
+    ASSERT_TRUE(server.waitForRequests(1));
     gameEngine->highscoreRetry.stopAndJoin();
     gameEngine->recordWriter.waitUntilIdle();
     EXPECT_FALSE(fs::exists(folder));
