@@ -311,7 +311,7 @@ std::optional<Answer> exchange(ServerSettings const& settings, Request const& re
             bool const carries = !payload.empty() || !headers.empty();
             if (carries && next->origin != home) {
                 writeLogf(LogLevel::WARNING, "Server redirection to another server ({}) not followed",
-                          next->origin.text().substr(0, 200));
+                          logExcerpt(next->origin.text(), 200));
                 return Answer{code, std::move(body), false};
             }
             hop = *next;
