@@ -90,6 +90,7 @@ TEST(LogExcerpt, EscapesWhatATerminalWouldObey) {
         {"\xC2\x9B" "31m", "\\xc2\\x9b31m"},                      // U+009B, the one-byte CSI
         {"\x9B" "31m", "\\x9b31m"},                              // a stray continuation byte
         {"\xC0\xAF \xE0\x80\xAF", "\\xc0\\xaf \\xe0\\x80\\xaf"},  // overlong forms of "/"
+        {"\xE0\x82\xA0", "\\xe0\\x82\\xa0"},                      // an overlong no-break space
         {"\xED\xA0\x80", "\\xed\\xa0\\x80"},                      // a surrogate
         {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},              // past U+10FFFF
         {"cut \xE2\x82", "cut \\xe2\\x82"},                        // a character cut short at the end
