@@ -265,7 +265,7 @@ bool PlayableCharacter::castAtTarget(SpellProfile& profile, int power, Position2
     }
     default:
         writeLogf(LogLevel::WARNING, "Player character tried to use an ability ({}) of EFFECT type which is not castable.",
-                  profile.getName());
+                  logExcerpt(profile.getName()));
         return false;
     }
 }

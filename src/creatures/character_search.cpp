@@ -80,7 +80,7 @@ void PlayableCharacter::searchForTraps() {
                                                    [&](auto const& pair) { return pair.first == tile.foreground; });
                     if (twin == std::end(pitTwins)) {
                         writeLogf(LogLevel::WARNING, "Unknown pit trap type detected: {}",
-                                  tile.getForegroundKind().getName());
+                                  logExcerpt(tile.getForegroundKind().getName()));
                     } else {
                         tile.foreground = twin->second;
                     }

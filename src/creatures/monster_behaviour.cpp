@@ -279,7 +279,7 @@ Monster::AbilityUse Monster::useAbility(SpellID::Enum ability, Creature& target)
         case SpellTargetType::ANY: return outcome(useTileAbility(spell, target.getPosition()));
         default:
             writeLogf(LogLevel::WARNING, "An monster ({}) tried to use an ability ({}) not intended for monsters",
-                      getName(), spell.getName());
+                      logExcerpt(getName()), logExcerpt(spell.getName()));
             return AbilityUse::FAILED;
     }
 }

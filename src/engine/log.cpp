@@ -71,11 +71,65 @@ void writeLog(LogLevel level, std::string const& message) {
     }
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 character at the start of `text` that a
+// terminal shows as text, or 0: a stray or overlong byte, a surrogate, a code
+// past U+10FFFF, a character cut short, or a C1 control (U+0080 to U+009F,
+// which some terminals obey as escape sequences).
+size_t shownCharacterLength(std::string_view text) {
+    auto const byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char const lead = byte(0);
+    size_t length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        code = code << 6 | (byte(i) & 0x3F);
+    }
+    char32_t const least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    if (code <= 0x9F) return 0;
+    return length;
+}
+
+}  // namespace
+
 std::string logExcerpt(std::string_view text, size_t limit) {
-    if (text.size() <= limit) return std::string(text);
-    size_t length = limit;
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-    return fmt::format("{}... ({} bytes)", text.substr(0, length), text.size());
+    std::string shown;
+    size_t at = 0;
+    while (at < text.size()) {
+        unsigned char const c = static_cast<unsigned char>(text[at]);
+        size_t const length = c >= 0x80 ? shownCharacterLength(text.substr(at)) : 1;
+        if (at + std::max<size_t>(length, 1) > limit) break;
+        if (length > 1) {
+            shown.append(text.substr(at, length));
+            at += length;
+            continue;
+        }
+        if (c == '\\') {
+            shown += "\\\\";
+        } else if (c < 0x20 || c >= 0x7F) {
+            shown += fmt::format("\\x{:02x}", c);
+        } else {
+            shown += char(c);
+        }
+        ++at;
+    }
+    if (at < text.size()) shown += fmt::format("... ({} bytes)", text.size());
+    return shown;
 }
 
 bool FileWarnings::admit(std::string_view key) {
@@ -87,7 +141,7 @@ bool FileWarnings::admit(std::string_view key) {
 }
 
 void FileWarnings::finish() {
-    if (heldBack > 0) writeLogf(LogLevel::WARNING, "{} more warnings about {} not shown", heldBack, file);
+    if (heldBack > 0) writeLogf(LogLevel::WARNING, "{} more warnings about {} not shown", heldBack, logExcerpt(file, logPathLimit));
     heldBack = 0;
 }
 

@@ -30,10 +30,19 @@ void writeLogf(LogLevel level, fmt::format_string<Args...> format, Args&&... arg
     writeLog(level, fmt::format(format, std::forward<Args>(args)...));
 }
 
-// A value read from outside (a file's line, a server's page) as the log shows
-// it: at most `limit` bytes, cut on a character boundary and followed by
-// "... (N bytes)" when it was longer, so one bad line never floods the log.
+// A value from outside the program (a line of a language file or of a settings
+// file, a server's answer, a name the player typed, a file's name) as the log
+// shows it. At most `limit` bytes of it are quoted, cut between characters and
+// followed by "... (N bytes)" when it was longer, so one bad line never floods
+// the log. Control bytes, a backslash and bytes that are no well-formed UTF-8
+// are written as text ("\x1b", "\\"), so a quoted value can never move the
+// cursor of a terminal showing the console or log.txt, nor pass for a byte it
+// is not; well-formed UTF-8 characters are quoted as they are.
 std::string logExcerpt(std::string_view text, size_t limit = 120);
+
+// The limit for a file's path: the longest the system takes, so a path is
+// escaped but never cut.
+inline constexpr size_t logPathLimit = 4096;
 
 // The warnings of one outside file: the first few of each kind reach the log,
 // the rest are only counted, and the count is logged once when the limiter

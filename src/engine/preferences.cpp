@@ -176,7 +176,7 @@ void Preferences::load(std::filesystem::path const& path) {
     std::ifstream file;
     if (!ec && size <= maxSetupFileSize) file.open(path, std::ios::binary);
     if (!file.is_open()) {
-        writeLogf(LogLevel::WARNING, "Failed to load preferences from {}", path.string());
+        writeLogf(LogLevel::WARNING, "Failed to load preferences from {}", logExcerpt(path.string(), logPathLimit));
         return;
     }
 
@@ -187,7 +187,7 @@ void Preferences::load(std::filesystem::path const& path) {
     bool tooLong = false;
     while (safeGetline(file, rawLine, maxTextLineSize, &tooLong)) {
         if (tooLong) {
-            warnings.warn("Line longer than {} bytes skipped ({})", maxTextLineSize, path.string());
+            warnings.warn("Line longer than {} bytes skipped ({})", maxTextLineSize, logExcerpt(path.string(), logPathLimit));
             continue;
         }
         std::string_view line = trim(rawLine);
@@ -195,7 +195,7 @@ void Preferences::load(std::filesystem::path const& path) {
 
         size_t colon = line.find(':');
         if (colon == std::string_view::npos) {
-            warnings.warn("Malformed line ({}): {}", path.string(), logExcerpt(line));
+            warnings.warn("Malformed line ({}): {}", logExcerpt(path.string(), logPathLimit), logExcerpt(line));
             continue;
         }
         std::string_view const key = line.substr(0, colon);
@@ -230,7 +230,8 @@ void Preferences::load(std::filesystem::path const& path) {
 void Preferences::save(std::filesystem::path const& path) const {
     std::string error;
     if (!vorrak::platform::writeFileAtomically(path, fileText(), &error)) {
-        writeLogf(LogLevel::WARNING, "Failed to store preferences to {} ({})", path.string(), error);
+        writeLogf(LogLevel::WARNING, "Failed to store preferences to {} ({})", logExcerpt(path.string(), logPathLimit),
+                  logExcerpt(error, logPathLimit));
     }
 }
 

@@ -39,9 +39,10 @@ uint32_t ResourceManager::getTextureID(std::filesystem::path const& path) {
     // Only the registering thread gets here, so each path is reported once; the
     // disk is asked and the log written outside the lock.
     if (resolveError) {
-        writeLogf(LogLevel::WARNING, "Unable to resolve texture path: {} ({})", key.string(), resolveError.message());
+        writeLogf(LogLevel::WARNING, "Unable to resolve texture path: {} ({})", logExcerpt(key.string(), logPathLimit),
+                  resolveError.message());
     } else if (std::error_code error; !std::filesystem::exists(key, error)) {
-        writeLogf(LogLevel::WARNING, "File does not exist: {}", key.string());
+        writeLogf(LogLevel::WARNING, "File does not exist: {}", logExcerpt(key.string(), logPathLimit));
     }
     return id;
 }

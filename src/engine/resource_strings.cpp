@@ -96,14 +96,14 @@ std::string const& ResourceManager::getString(StringID const& key) {
         // From now on the key shows as itself, without a further warning.
         text = &tables.strings.try_emplace(key, key.str()).first->second;
     }
-    if (firstReport) writeLogf(LogLevel::WARNING, "String not loaded: {}", key.view());
+    if (firstReport) writeLogf(LogLevel::WARNING, "String not loaded: {}", logExcerpt(key.view()));
     return *text;
 }
 
 void ResourceManager::loadLanguageFile(std::filesystem::path const& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        writeLogf(LogLevel::WARNING, "Could not find language file: {}", path.string());
+        writeLogf(LogLevel::WARNING, "Could not find language file: {}", logExcerpt(path.string(), logPathLimit));
         return;
     }
     auto& tables = textTables();
@@ -113,14 +113,14 @@ void ResourceManager::loadLanguageFile(std::filesystem::path const& path) {
     bool tooLong = false;
     for (size_t lineNumber = 0; safeGetline(file, line, maxTextLineSize, &tooLong); ++lineNumber) {
         if (tooLong) {
-            warnings.warn("Line {} of {} is longer than {} bytes and was skipped", lineNumber, path.string(),
+            warnings.warn("Line {} of {} is longer than {} bytes and was skipped", lineNumber, logExcerpt(path.string(), logPathLimit),
                           maxTextLineSize);
             continue;
         }
         if (line.empty() || line[0] == '#') continue;
         size_t const colon = line.find(':');
         if (colon == std::string::npos) {
-            warnings.warn("Malformed line ({}:{}): {}", path.string(), lineNumber, logExcerpt(line));
+            warnings.warn("Malformed line ({}:{}): {}", logExcerpt(path.string(), logPathLimit), lineNumber, logExcerpt(line));
             continue;
         }
         std::string const keyText = line.substr(0, colon);
@@ -166,7 +166,7 @@ void ResourceManager::loadLanguage(std::string const& language) {
     parseMacros();
     if (gameRenderer) gameRenderer->loadFont(folder.string());
     crossCheckLanguage(language);
-    writeLogf(LogLevel::INFO, "Loaded language: {}", language);
+    writeLogf(LogLevel::INFO, "Loaded language: {}", logExcerpt(language));
 }
 
 void ResourceManager::crossCheckLanguage(std::string const& language) {
@@ -186,8 +186,8 @@ void ResourceManager::crossCheckLanguage(std::string const& language) {
             for (auto const& [key, english] : tables.englishStrings) {
                 if (tables.strings.contains(key)) continue;
                 found.emplace_back(missing, fmt::format(
-                    "Language {} is missing translation for {}: (fallback to English translation: \"{}\")", language,
-                    key.view(), bracesAsParentheses(english)));
+                    "Language {} is missing translation for {}: (fallback to English translation: \"{}\")", logExcerpt(language),
+                    logExcerpt(key.view()), logExcerpt(bracesAsParentheses(english), maxTextLineSize)));
                 tables.strings.emplace(key, english);
             }
             for (auto const& [key, text] : tables.strings) {
@@ -195,11 +195,11 @@ void ResourceManager::crossCheckLanguage(std::string const& language) {
                 if (english == tables.englishStrings.end()) {
                     found.emplace_back(unused, fmt::format(
                         "StringID {} in language {} is not used (determined by cross checking with english translation)",
-                        logExcerpt(key.view()), language));
+                        logExcerpt(key.view()), logExcerpt(language)));
                 } else if (countPlaceholders(text) != countPlaceholders(english->second)) {
                     found.emplace_back(placeholders, fmt::format(
                         "Translation {} for language {} has different number of escape characters from English language",
-                        key.view(), language));
+                        logExcerpt(key.view()), logExcerpt(language)));
                 }
             }
         }

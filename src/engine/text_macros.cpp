@@ -102,7 +102,8 @@ using PrefixFunction = std::function<std::string(std::string const&)>;
 
 std::string invalid(fmt::format_string<std::string const&> warning, std::string const& argument,
                     char const* fallback) {
-    writeLogf(LogLevel::WARNING, warning, argument);
+    std::string const shown = logExcerpt(argument);
+    writeLogf(LogLevel::WARNING, warning, shown);
     return fallback;
 }
 

@@ -41,7 +41,8 @@ std::vector<QuestLog> readHighscores(FileInputStream& stream) {
         try {
             list.push_back(QuestLog::read(stream));
         } catch (serialization::CorruptFileError const& error) {
-            writeLogf(LogLevel::WARNING, "Unable to load highscore entry {} of {} ({})", i + 1, count, error.what());
+            writeLogf(LogLevel::WARNING, "Unable to load highscore entry {} of {} ({})", i + 1, count,
+                      logExcerpt(error.what(), logPathLimit));
             break;
         }
     }

@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 
 #include "engine/frame_lock.h"
 #include "engine/log.h"
+#include "game/name_lookup.h"
 
 namespace vorrak::http {
 
@@ -72,84 +72,12 @@ private:
 // server comes near it.
 constexpr size_t maxLocationSize = 2048;
 
-// How often a lookup or a connection that is still under way looks at the stop
-// flag and the deadline.
+// How often a connection that is still under way looks at the stop flag and
+// the deadline.
 constexpr std::chrono::milliseconds stepWait{10};
 
 bool ended(std::atomic<bool> const* stop, Clock::time_point deadline) {
     return (stop && stop->load()) || Clock::now() >= deadline;
-}
-
-struct AddressListDeleter {
-    void operator()(addrinfo* list) const { freeaddrinfo(list); }
-};
-using AddressList = std::unique_ptr<addrinfo, AddressListDeleter>;
-
-// A name lookup the exchange can walk away from. The C library runs it on a
-// thread of its own and signals its end on another; the lookup is freed by
-// whichever lets go of it last, the exchange or that signal, so a lookup left
-// behind at a stop never holds the caller up and is never freed while in use.
-struct Lookup {
-    std::string host, service;
-    addrinfo hints{};
-    gaicb request{};
-    std::atomic<int> holders{2};
-
-    ~Lookup() {
-        if (request.ar_result) freeaddrinfo(request.ar_result);
-    }
-    static void release(Lookup* lookup) {
-        if (lookup->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete lookup;
-    }
-    static void finished(sigval value) { release(static_cast<Lookup*>(value.sival_ptr)); }
-};
-
-// The addresses of host:port for a stream socket. A numeric address needs no
-// lookup; a name is looked up without blocking, and the wait for it ends at once
-// when the stop flag is set or the deadline passes (no addresses then).
-AddressList resolve(std::string const& host, uint16_t port, std::atomic<bool> const* stop, Clock::time_point deadline) {
-    std::string const service = std::to_string(port);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) == 0) return AddressList(found);
-
-    auto* lookup = new Lookup;
-    lookup->host = host;
-    lookup->service = service;
-    lookup->hints.ai_family = AF_UNSPEC;
-    lookup->hints.ai_socktype = SOCK_STREAM;
-    lookup->hints.ai_flags = AI_NUMERICSERV;
-    lookup->request.ar_name = lookup->host.c_str();
-    lookup->request.ar_service = lookup->service.c_str();
-    lookup->request.ar_request = &lookup->hints;
-    sigevent done{};
-    done.sigev_notify = SIGEV_THREAD;
-    done.sigev_notify_function = &Lookup::finished;
-    done.sigev_value.sival_ptr = lookup;
-    gaicb* requests[] = {&lookup->request};
-    if (getaddrinfo_a(GAI_NOWAIT, requests, 1, &done) != 0) {
-        delete lookup;  // never queued: no signal will come
-        return nullptr;
-    }
-    while (gai_error(&lookup->request) == EAI_INPROGRESS) {
-        if (ended(stop, deadline)) {
-            // A lookup taken off the queue before it ran sends no signal.
-            if (gai_cancel(&lookup->request) == EAI_CANCELED) Lookup::release(lookup);
-            Lookup::release(lookup);
-            return nullptr;
-        }
-        std::this_thread::sleep_for(stepWait);
-    }
-    AddressList result;
-    if (gai_error(&lookup->request) == 0) {
-        result.reset(lookup->request.ar_result);
-        lookup->request.ar_result = nullptr;
-    }
-    Lookup::release(lookup);
-    return result;
 }
 
 // A connection to one address, given up when the stop flag is set, the deadline
@@ -191,7 +119,7 @@ public:
 
 private:
     bool create_and_connect_socket(Socket& socket, httplib::Error& error) override {
-        AddressList const addresses = resolve(host_, uint16_t(port_), stop, deadline);
+        AddressList const addresses = lookUpAddresses(host_, uint16_t(port_), stop, deadline);
         for (addrinfo const* address = addresses.get(); address && !ended(stop, deadline); address = address->ai_next) {
             int const handle = connectTo(*address, stop, deadline);
             if (handle >= 0) {
@@ -214,7 +142,7 @@ private:
 std::unique_ptr<httplib::ClientImpl> clientFor(Origin const& origin, Clock::time_point deadline,
                                                std::atomic<bool> const* stop) {
     if (origin.scheme != "https") return std::make_unique<StoppableClient>(origin.host, origin.port, deadline, stop);
-    AddressList const addresses = resolve(origin.host, origin.port, stop, deadline);
+    AddressList const addresses = lookUpAddresses(origin.host, origin.port, stop, deadline);
     if (!addresses) return nullptr;
     char numeric[NI_MAXHOST];
     if (getnameinfo(addresses->ai_addr, addresses->ai_addrlen, numeric, sizeof numeric, nullptr, 0, NI_NUMERICHOST) != 0)
@@ -383,7 +311,7 @@ std::optional<Answer> exchange(ServerSettings const& settings, Request const& re
             bool const carries = !payload.empty() || !headers.empty();
             if (carries && next->origin != home) {
                 writeLogf(LogLevel::WARNING, "Server redirection to another server ({}) not followed",
-                          next->origin.text().substr(0, 200));
+                          logExcerpt(next->origin.text(), 200));
                 return Answer{code, std::move(body), false};
             }
             hop = *next;

@@ -6,6 +6,7 @@
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
+#include "engine/resource_manager.h"
 #include "game/save_game.h"
 #include "graphics/particle.h"
 #include "graphics/renderer.h"
@@ -65,8 +66,9 @@ void SdlPresentation::addLogMessage(std::string const& text, graphics::Colour co
         game->addLogText(colour, text);
         return;
     }
-    // No game to show it in (a rule run outside play): keep it in the program's log.
-    writeLogf(LogLevel::INFO, "{}", text);
+    // No game to show it in (a rule run outside play): keep it in the program's
+    // log, escaped, as it quotes translations and names.
+    writeLogf(LogLevel::INFO, "{}", logExcerpt(text, maxTextLineSize));
 }
 
 bool SdlPresentation::hasFastAnimations() const { return gameEngine && gameEngine->preferences.fasterAnimations; }

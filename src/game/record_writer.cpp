@@ -107,13 +107,16 @@ void RecordWriter::perform(Job& job) {
         }
         std::string error;
         if (!platform::writeFileAtomically(job.path, recordParts(job.bytes, job.pieces), &error)) {
-            writeLogf(LogLevel::WARNING, "Unable to create file: {}", error);
+            writeLogf(LogLevel::WARNING, "Unable to create file: {}", logExcerpt(error, logPathLimit));
         }
         return;
     }
     std::error_code error;
     std::filesystem::remove_all(job.path, error);
-    if (error) writeLogf(LogLevel::WARNING, "Unable to remove folder: {} ({})", job.path.string(), error.message());
+    if (error) {
+        writeLogf(LogLevel::WARNING, "Unable to remove folder: {} ({})", logExcerpt(job.path.string(), logPathLimit),
+                  error.message());
+    }
 }
 
 void RecordWriter::keepLocked(std::string&& buffer) {

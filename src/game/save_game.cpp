@@ -348,7 +348,7 @@ void SaveGame::setActiveSpellsong(std::optional<SpellID::Enum> song) {
         if (!profile || !(profile->getSchool() == vorrak::ability::SpellSchool::SPELLSONGS)) {
             activeSpellsong.reset();
             writeLogf(LogLevel::WARNING, "Tried to set active spellsong to a non-spellsong SpellID: {}",
-                      profile ? profile->getName() : std::to_string(int(*song)));
+                      profile ? logExcerpt(profile->getName()) : std::to_string(int(*song)));
             return;
         }
     }

@@ -203,7 +203,8 @@ void SaveGame::toFile() {
             std::filesystem::create_directories(made, error);
         });
         if (error) {
-            writeLogf(LogLevel::WARNING, "Unable to create save folder {}: {}", made.string(), error.message());
+            writeLogf(LogLevel::WARNING, "Unable to create save folder {}: {}", logExcerpt(made.string(), logPathLimit),
+                      error.message());
             return;
         }
         saveFolderMade = made;
@@ -237,7 +238,7 @@ void SaveGame::toFile() {
         if (auto* writer = vorrak::serialization::RecordWriter::getActive()) {
             writer->write(SETUP_FILE, std::move(text));
         } else if (std::string error; !vorrak::platform::writeFileAtomically(SETUP_FILE, text, &error)) {
-            writeLogf(LogLevel::WARNING, "Failed to store preferences to {} ({})", SETUP_FILE, error);
+            writeLogf(LogLevel::WARNING, "Failed to store preferences to {} ({})", SETUP_FILE, logExcerpt(error, logPathLimit));
         }
     }
 }
@@ -246,13 +247,15 @@ std::unique_ptr<SaveGame> SaveGame::fromFile(std::filesystem::path const& folder
     std::filesystem::path const file = folder / GAME_FILE;
     auto stream = FileInputStream::open(file);
     if (!stream) {
-        writeLogf(LogLevel::WARNING, "Unable open save file: {} ({})", file.string(), SDL_GetError());
+        writeLogf(LogLevel::WARNING, "Unable open save file: {} ({})", logExcerpt(file.string(), logPathLimit),
+                  logExcerpt(SDL_GetError(), logPathLimit));
         return nullptr;
     }
     // Opening waited for this game's pending writes, so temporary files left in
     // the folder are from writes a crash or a kill cut short.
     if (int const removed = vorrak::platform::removeLeftoverTemporaries(file))
-        writeLogf(LogLevel::INFO, "Removed {} unfinished save file(s) from {}", removed, folder.string());
+        writeLogf(LogLevel::INFO, "Removed {} unfinished save file(s) from {}", removed,
+                  logExcerpt(folder.string(), logPathLimit));
     return fromStream(folder, *stream);
 }
 
@@ -371,7 +374,7 @@ std::unique_ptr<SaveGame> SaveGame::fromStream(std::filesystem::path const& fold
         game->setCurrentPlayer(characters.front());
         return game;
     } catch (std::exception const& exception) {
-        writeLogf(LogLevel::DEBUG, "Reading the save file failed: {}", exception.what());
+        writeLogf(LogLevel::DEBUG, "Reading the save file failed: {}", logExcerpt(exception.what(), logPathLimit));
         writeLog(LogLevel::WARNING, "Save file is corrupt (exception)");
         return nullptr;
     }

@@ -134,7 +134,7 @@ void SaveGameHeader::deserialize(FileInputStream& stream) {
     std::string const uuidText = uuid.toString();
     if (folderText.size() < uuidText.size() ||
         folderText.compare(folderText.size() - uuidText.size(), uuidText.size(), uuidText) != 0) {
-        writeLogf(LogLevel::WARNING, "Save {} in incorrect folder", folderText);
+        writeLogf(LogLevel::WARNING, "Save {} in incorrect folder", logExcerpt(folderText, logPathLimit));
         ok = false;
     }
 

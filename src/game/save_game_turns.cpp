@@ -42,7 +42,10 @@ void removeSaveFolder(std::string const& folder) {
     }
     std::error_code error;
     std::filesystem::remove_all(folder, error);
-    if (error) writeLogf(LogLevel::WARNING, "Unable to remove save folder {}: {}", folder, error.message());
+    if (error) {
+        writeLogf(LogLevel::WARNING, "Unable to remove save folder {}: {}", logExcerpt(folder, logPathLimit),
+                  error.message());
+    }
 }
 
 }  // namespace

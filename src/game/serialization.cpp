@@ -97,7 +97,7 @@ FileOutputStream::~FileOutputStream() {
     if (discarded) return;
     if (overflowed) {
         // The previous file stays: a cut-off record would be worse than an old one.
-        writeLogf(LogLevel::ERROR, "Unable to create file: {} (record larger than {} bytes)", path.string(),
+        writeLogf(LogLevel::ERROR, "Unable to create file: {} (record larger than {} bytes)", logExcerpt(path.string(), logPathLimit),
                   maxRecordSize);
         return;
     }
@@ -108,7 +108,7 @@ FileOutputStream::~FileOutputStream() {
     }
     std::string error;
     if (!platform::writeFileAtomically(path, recordParts(buffer, pieces), &error)) {
-        writeLogf(LogLevel::WARNING, "Unable to create file: {}", error);
+        writeLogf(LogLevel::WARNING, "Unable to create file: {}", logExcerpt(error, logPathLimit));
     }
 }
 
@@ -207,7 +207,8 @@ void FileOutputStream::writeString(std::string const& text) {
         length = maxTextSize;
         // Never split a UTF-8 character: back up over continuation bytes.
         while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-        writeLogf(LogLevel::WARNING, "Text of {} bytes cut to {} bytes in {}", text.size(), length, path.string());
+        writeLogf(LogLevel::WARNING, "Text of {} bytes cut to {} bytes in {}", text.size(), length,
+                  logExcerpt(path.string(), logPathLimit));
     }
     writeU16(static_cast<uint16_t>(length));
     writeBytes(text.data(), length);

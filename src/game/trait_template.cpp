@@ -120,7 +120,8 @@ void TraitTemplate::deserialize(FileInputStream& stream) {
 
 bool TraitTemplate::validate() const {
     if (!readError.empty()) {
-        writeLogf(LogLevel::WARNING, "Invalid TraitTemplate: damaged file {} ({})", path.string(), readError);
+        writeLogf(LogLevel::WARNING, "Invalid TraitTemplate: damaged file {} ({})", logExcerpt(path.string(), logPathLimit),
+                  readError);
         return false;
     }
     int32_t sum = 0;
@@ -159,7 +160,7 @@ std::optional<TraitTemplate> readTemplateFile(std::filesystem::path const& path)
         auto const size = std::filesystem::file_size(path, error);
         if (!error && size > TraitTemplate::MAX_RECORD_SIZE) {
             writeLogf(LogLevel::WARNING, "Invalid TraitTemplate: {} is larger than a template can be ({} bytes)",
-                      path.string(), size);
+                      logExcerpt(path.string(), logPathLimit), size);
             return std::nullopt;
         }
     }

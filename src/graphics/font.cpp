@@ -303,7 +303,8 @@ SDL_Texture* Font::glyphTexture(SDL_Renderer* renderer, uint32_t code) {
     if (w <= 0 || h <= 0) return nullptr;  // nothing to show: takes no room, draws nothing
 
     auto warn = [&] {
-        writeLogf(LogLevel::WARNING, "Failed to create glyph texture for '{}': {}", static_cast<char>(code & 0xff),
+        writeLogf(LogLevel::WARNING, "Failed to create glyph texture for '{}': {}",
+                  logExcerpt(std::string(1, static_cast<char>(code & 0xff))),
                   SDL_GetError());
     };
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -182,7 +182,7 @@ Renderer::Renderer(int requestedWidth, int requestedHeight, bool fullscreen, std
     SDL_WarpMouseInWindow(window, requestedWidth / 2, requestedHeight / 2);
     if (fullscreen) SDL_SetWindowGrab(window, SDL_TRUE);
 
-    writeLogf(LogLevel::INFO, "Requested render backend: \"{}\" ({}x{})", renderDriver, requestedWidth,
+    writeLogf(LogLevel::INFO, "Requested render backend: \"{}\" ({}x{})", logExcerpt(renderDriver), requestedWidth,
               requestedHeight);
     if (renderDriver != "auto") SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderDriver.c_str());
     if (!SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, highQuality ? "best" : "nearest", SDL_HINT_OVERRIDE)) {
@@ -402,7 +402,7 @@ void Renderer::storeSurface(std::shared_ptr<SDL_Surface> owned, std::string path
     // the surface and the path). A failure is logged with the file's name.
     auto produce = [owned, path, opaque](std::string& bytes) {
         if (encodePNG(owned.get(), bytes, opaque) == 0) return true;
-        writeLogf(LogLevel::WARNING, "Unable to store texture: {} ({})", path, SDL_GetError());
+        writeLogf(LogLevel::WARNING, "Unable to store texture: {} ({})", logExcerpt(path, logPathLimit), SDL_GetError());
         return false;
     };
     if (auto* writer = vorrak::serialization::RecordWriter::getActive()) {
@@ -446,7 +446,8 @@ void Renderer::renderToDisk(std::filesystem::path const& path, std::function<voi
                : nullptr;
     if (!surface) {
         if (pixels) diskMemory->giveBack(pixels, bytes);
-        writeLogf(LogLevel::WARNING, "Unable to store texture: {} ({})", path.string(), SDL_GetError());
+        writeLogf(LogLevel::WARNING, "Unable to store texture: {} ({})", logExcerpt(path.string(), logPathLimit),
+                  SDL_GetError());
         return;
     }
     std::shared_ptr<SDL_Surface> owned(surface, [memory = diskMemory, bytes](SDL_Surface* picture) {

@@ -160,14 +160,15 @@ void Renderer::loadFont(std::string const& language) {
             auto const ttf = std::find_if(entries.begin(), entries.end(),
                                           [](auto const& path) { return path.extension() == ".ttf"; });
             if (ttf != entries.end()) {
-                writeLogf(LogLevel::INFO, "Loading font {} for language: '{}'", ttf->string(), language);
+                writeLogf(LogLevel::INFO, "Loading font {} for language: '{}'", logExcerpt(ttf->string(), logPathLimit),
+                          logExcerpt(language));
                 if (SDL_RWops* stream = SDL_RWFromFile(ttf->string().c_str(), "rb"))
                     font = Font::open(stream, true, Font::LIGHT).release();
                 else
                     writeLog(LogLevel::WARNING, "Couldn't load font file");
             }
         } else {
-            writeLogf(LogLevel::ERROR, "Language folder does not exist: {}", folder.string());
+            writeLogf(LogLevel::ERROR, "Language folder does not exist: {}", logExcerpt(folder.string(), logPathLimit));
         }
     }
     if (!font) font = Font::openBuiltIn().release();

@@ -91,7 +91,8 @@ vorrak::graphics::PreparedSprite const* Texture::getPreparedSprite(SDL_Rect cons
     SDL_Texture* image = scaler ? SDL_CreateTextureFromSurface(scaler, source) : nullptr;
     bool const drawn = image && SDL_SetTextureBlendMode(image, SDL_BLENDMODE_NONE) == 0 &&
                        SDL_RenderCopy(scaler, image, part, nullptr) == 0 && SDL_RenderFlush(scaler) == 0;
-    if (!drawn) writeLogf(LogLevel::WARNING, "Unable to create texture from {}! ({})", path, SDL_GetError());
+    if (!drawn)
+        writeLogf(LogLevel::WARNING, "Unable to create texture from {}! ({})", logExcerpt(path, logPathLimit), SDL_GetError());
     if (image) SDL_DestroyTexture(image);
     if (scaler) SDL_DestroyRenderer(scaler);
     if (target) SDL_FreeSurface(target);
@@ -108,7 +109,7 @@ void Texture::load() {
     freeSurface(surface);
     surface = loadPNG(path);
     if (!surface) {
-        writeLogf(LogLevel::WARNING, "Unable to load texture {}! ({})", path, SDL_GetError());
+        writeLogf(LogLevel::WARNING, "Unable to load texture {}! ({})", logExcerpt(path, logPathLimit), SDL_GetError());
         surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ABGR8888);
         if (!surface) return;
         SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 255));

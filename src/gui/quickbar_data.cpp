@@ -52,7 +52,7 @@ void QuickBarData::serialize(vorrak::serialization::FileOutputStream& stream, In
                 int const index = backpack ? backpack->indexOf(item) : -1;
                 if (index < 0 || index > 255) {
                     stream.writeU8(KIND_EMPTY);
-                    writeLogf(LogLevel::WARNING, "Failed to serialize quickbar slot item: {}", item->getName());
+                    writeLogf(LogLevel::WARNING, "Failed to serialize quickbar slot item: {}", logExcerpt(item->getName()));
                 } else {
                     stream.writeU8(KIND_ITEM);
                     stream.writeU8(static_cast<uint8_t>(index));

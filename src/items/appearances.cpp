@@ -88,7 +88,8 @@ void assignPotionAppearances() {
         auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(vorrak::ability::SpellID::Enum(potionEffects[i]));
         if (profile && profile->getTargetType() != vorrak::ability::SpellTargetType::SELF &&
             profile->getTargetType() != vorrak::ability::SpellTargetType::FRIENDLY) {
-            writeLogf(LogLevel::ERROR, "Potion of type {} is not a SELF or FRIENDLY target spell", profile->getName());
+            writeLogf(LogLevel::ERROR, "Potion of type {} is not a SELF or FRIENDLY target spell",
+                      logExcerpt(profile->getName()));
         }
     }
 }

@@ -146,7 +146,7 @@ CharacterGenerationScreen::CharacterGenerationScreen(TraitList const& chosen, st
         std::string const heroName = nameField->getText();
         if (heroName.empty()) return;
         if (!vorrak::isSafeTemplateName(heroName)) {
-            writeLogf(LogLevel::WARNING, "Refused to save a template under the name \"{}\"", heroName);
+            writeLogf(LogLevel::WARNING, "Refused to save a template under the name \"{}\"", logExcerpt(heroName));
             return;
         }
         saveTemplate(heroName + ".template", traits);
@@ -184,17 +184,13 @@ bool CharacterGenerationScreen::saveTemplate(std::string const& fileName, TraitL
     // hero ("Save template") refuses "." and ".." itself.
     if (fileName.empty() || !vorrak::isSafeTemplateName(fileName) || target.parent_path() != folder ||
         !vorrak::isAllowedHeroName(nameField->getText())) {
-        std::string shown = fileName;
-        for (char& c : shown) {
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-        }
-        writeLogf(LogLevel::WARNING, "Refused to save a template under the name \"{}\"", shown);
+        writeLogf(LogLevel::WARNING, "Refused to save a template under the name \"{}\"", logExcerpt(fileName));
         return false;
     }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        writeLogf(LogLevel::WARNING, "Unable to create folder {}: {}", folder.string(), error.message());
+        writeLogf(LogLevel::WARNING, "Unable to create folder {}: {}", logExcerpt(folder.string(), logPathLimit), error.message());
         return false;
     }
     vorrak::TraitTemplate const heroTemplate(nameField->getText(), female, portrait, heroTraits);

@@ -169,7 +169,7 @@ void VictoryScreen::afterRecording() {
     }
     std::error_code error;
     std::filesystem::remove_all(folder, error);
-    if (error) writeLogf(LogLevel::WARNING, "Unable to remove {}: {}", folder.string(), error.message());
+    if (error) writeLogf(LogLevel::WARNING, "Unable to remove {}: {}", logExcerpt(folder.string(), logPathLimit), error.message());
 }
 
 }  // namespace vorrak::GameStates

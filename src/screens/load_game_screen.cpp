@@ -81,7 +81,7 @@ void LoadGameScreen::scanSaves() {
         if (!entry->is_directory(kindError)) continue;  // the highscore list, templates, ...
         fs::path const folder = entry->path();
         if (!fs::exists(folder / "vorrak.sav", kindError)) {
-            writeLogf(LogLevel::WARNING, "Save {} is missing vorrak.sav", folder.string());
+            writeLogf(LogLevel::WARNING, "Save {} is missing vorrak.sav", logExcerpt(folder.string(), logPathLimit));
             continue;
         }
         headers.emplace_back(folder);

@@ -219,7 +219,7 @@ void LoadTemplateScreen::deleteSelected() {
     std::filesystem::path const& file = selected->getTemplate().getPath();
     std::error_code error;
     if (!std::filesystem::remove(file, error)) {
-        writeLogf(LogLevel::WARNING, "Unable to delete template: {}", file.string());
+        writeLogf(LogLevel::WARNING, "Unable to delete template: {}", logExcerpt(file.string(), logPathLimit));
         return;
     }
     selected->markForRemoval();

@@ -141,7 +141,7 @@ void openCharacterCreation(int players) {
 
 bool startNewGame(HeroesMade const& heroes, unsigned long long players, uint8_t startDepth) {
     std::string names;
-    for (NewHero const& hero : heroes) names += (names.empty() ? "" : ", ") + hero.name;
+    for (NewHero const& hero : heroes) names += (names.empty() ? "" : ", ") + logExcerpt(hero.name);
     writeLogf(LogLevel::INFO, "New game for {} players at depth {}: {}", players, startDepth, names);
     if (heroes.empty() || !gameEngine) return false;
 

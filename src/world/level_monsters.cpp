@@ -144,7 +144,8 @@ Level::MonsterPtr Level::spawnMonster(short x, short y, std::optional<MonsterID:
         return nullptr;
     }
     if (auto* game = LevelGameSeam::getCurrent(); game && game->isExtinct(*id)) {
-        writeLogf(LogLevel::WARNING, "Tried to spawn extinct monster: {}", MonsterProfile::get(*id).getName());
+        writeLogf(LogLevel::WARNING, "Tried to spawn extinct monster: {}",
+                  logExcerpt(MonsterProfile::get(*id).getName()));
         return nullptr;
     }
     auto monster = std::make_shared<Monster>(*id);
@@ -482,7 +483,8 @@ void Level::placeTrap(Position2D<short> const& p, uint8_t kind) {
     }
     TileKind const& trap = TileKind::foregroundKinds[kind];
     if (!(trap.getFlags() & TileFlag::TRAP)) {
-        writeLogf(LogLevel::WARNING, "Tried to place a trap which is not a trap type tile: {}", trap.getName());
+        writeLogf(LogLevel::WARNING, "Tried to place a trap which is not a trap type tile: {}",
+                  logExcerpt(trap.getName()));
         return;
     }
     touchCell(p.x, p.y);

@@ -273,7 +273,7 @@ void activateShrine(PlayableCharacter& character, Position2D<short> const& posit
     Tile& tile = level->getTile(position);
     if (!(tile.getFlags() & TileFlag::SHRINE)) {
         writeLogf(LogLevel::WARNING, "Tried to activate non-shrine tile as a shrine: {}",
-                  tile.getForegroundKind().getName());
+                  logExcerpt(tile.getForegroundKind().getName()));
         return;
     }
     if (character.getTraitLevel(TraitID::FORSAKEN) != 0 || character.getTraitLevel(TraitID::VAMPIRISM) != 0) {

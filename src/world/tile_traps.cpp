@@ -230,7 +230,7 @@ void springTrap(PlayableCharacter& character, Level& level, uint8_t kind) {
             logLine(colours::BLUE, "[CREATURE_DISPELLED]", character.getName(), name);
             break;
         default:
-            writeLogf(LogLevel::WARNING, "Unknown trap type unhandled: {}\n", name);
+            writeLogf(LogLevel::WARNING, "Unknown trap type unhandled: {}\n", logExcerpt(name));
             break;
     }
 }

@@ -90,21 +90,23 @@ public:
 private:
     void serve() {
         auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        std::vector<int> clients;
+        // Each client gets the answer from its first byte, however late it came.
+        std::vector<std::pair<int, size_t>> clients;  // socket, bytes sent
         std::string const trickle = "HTTP/1.1 200 OK\r\nX-Slow: " + std::string(1000, 'a');
-        size_t sent = 0;
         while (!stopping && std::chrono::steady_clock::now() < end) {
             pollfd waiting{socketHandle, POLLIN, 0};
             if (::poll(&waiting, 1, 100) > 0) {
-                clients.push_back(::accept(socketHandle, nullptr, nullptr));
+                clients.emplace_back(::accept(socketHandle, nullptr, nullptr), 0);
                 ++accepted;
             }
             char request[4096];
-            for (int client : clients) (void)::recv(client, request, sizeof request, MSG_DONTWAIT);
-            for (int client : clients) (void)::send(client, &trickle[sent % trickle.size()], 1, MSG_NOSIGNAL);
-            ++sent;
+            for (auto const& client : clients) (void)::recv(client.first, request, sizeof request, MSG_DONTWAIT);
+            for (auto& [client, sent] : clients) {
+                (void)::send(client, &trickle[sent % trickle.size()], 1, MSG_NOSIGNAL);
+                ++sent;
+            }
         }
-        for (int client : clients) ::close(client);
+        for (auto const& client : clients) ::close(client.first);
     }
 
     int socketHandle = -1;

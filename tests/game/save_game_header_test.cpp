@@ -48,6 +48,8 @@ protected:
     static void SetUpTestSuite() {
         ResourceManager::loadLanguageFile(std::filesystem::path(VORRAK_SOURCE_DIR) / "data/languages/english/language.txt");
     }
+    // Later tests of the process read the keys as themselves (a save's title among them).
+    static void TearDownTestSuite() { ResourceManager::cleanUpTexts(); }
 };
 
 }  // namespace

@@ -146,6 +146,28 @@ TEST(Language, OtherLanguagesAreCheckedAgainstEnglish) {
     EXPECT_TRUE(log.contains(LogLevel::INFO, "Loaded language: deutsch"));
 }
 
+// What the cross-check and the macros quote of a language file reaches the log
+// escaped: control bytes in a key, a text or a macro's argument.
+TEST(Language, QuotedKeysTextsAndMacroArgumentsAreEscaped) {
+    WorkingFolder folder;
+    folder.language("english", "language.txt",
+                    "[CTRL\x05]: \"Gold\x1b[2J\"\n[SCHOOL]: \"\\SCHOOL_\x1b[2J\"\n[ITEM]: \"\\ITEM_\x05X\"\n");
+    folder.language("deutsch", "language.txt", "[EXTRA\x1b]: \"mehr\"\n");
+    LogCapture log;
+    ResourceManager::loadLanguage("english");
+    ResourceManager::loadLanguage("deutsch");
+    for (char const* expected : {
+             "Language deutsch is missing translation for [CTRL\\x05]: (fallback to English translation: \"Gold\\x1b[2J\")",
+             "StringID [EXTRA\\x1b] in language deutsch is not used (determined by cross checking with english translation)",
+             "Unable to deduce \\SCHOOL* macro for \\x1b",
+             "String not loaded: [ITEM_\\x05X]",
+         })
+        EXPECT_TRUE(log.contains(LogLevel::WARNING, expected)) << expected;
+    for (auto const& line : log.texts(LogLevel::WARNING)) {
+        EXPECT_EQ(line.find_first_of(std::string("\x05\x1b", 2)), std::string::npos) << line;
+    }
+}
+
 TEST(Language, AMissingFolderGivesEnglishThroughout) {
     WorkingFolder folder;
     folder.language("english", "language.txt", "[HELLO]: \"Hello\"\n");
