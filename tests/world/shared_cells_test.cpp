@@ -372,6 +372,30 @@ TEST_F(SharedCells, AFormEndingOnAMonstersCellReturnsItsOwnerOnFreeFloor) {
         }
 }
 
+// A hero sneaking on the kobold's cell turns into a bat there: the bat steps
+// to free floor, or, with none within reach, sneaks on in the hero's stead.
+TEST_F(SharedCells, AFormTakenOnAMonstersCellStepsOffIt) {
+    for (bool const room : {true, false}) {
+        SCOPED_TRACE(room ? "room beside the kobold" : "no room");
+        std::lock_guard frame(vorrak::frameLock());
+        Crowd c = Crowd::make(room ? Aside::FREE : Aside::HELD);
+        ASSERT_TRUE(c.hero);
+        c.hero->addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
+        c.hero->setPosition(CROWDED, c.id);
+        auto* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::BAT_SHAPE);
+        ASSERT_TRUE(profile);
+        ASSERT_TRUE(c.hero->castAtTarget(*profile, 50, CROWDED, nullptr, false));
+        auto const party = SaveGame::getCurrent()->getPlayableCharacters();
+        ASSERT_EQ(party.size(), 1u);
+        auto const& form = party.front();
+        ASSERT_EQ(form->getOwner(), c.hero);
+        EXPECT_EQ(form->getPosition(), room ? ASIDE : CROWDED);
+        EXPECT_EQ(form->isSneaking(), !room);
+        EXPECT_EQ(c.monster->getPosition(), CROWDED);
+        vorrak::testing::endRunningGame();
+    }
+}
+
 // An ethereal hero passes through what a tile is, not through a creature on
 // it: a mimic or a lurker its step raises holds the cell, and the hero stays.
 TEST_F(SharedCells, AnEtherealStepNeverLandsOnTheMonsterItRaises) {
