@@ -396,6 +396,59 @@ TEST_F(SharedCells, AFormTakenOnAMonstersCellStepsOffIt) {
     }
 }
 
+// A hero sneaks past the kobold onto its cell, where a mimic chest or a water
+// lurker lies under it: what hides there stays hidden (as a bone lurker does
+// under a monster), and the kobold keeps its cell; a chest the hero then
+// opens there does not raise the mimic onto it either.
+TEST_F(SharedCells, NoMimicOrLurkerRisesUnderAMonster) {
+    struct Hidden {
+        char const* name;
+        void (*lay)(Tile&);
+        bool opened;  // the chest opened where the hero stands
+    };
+    Hidden const hidden[] = {
+        {"a mimic chest entered",
+         [](Tile& t) {
+             t.foreground = fg::CHEST;
+             t.state = 1;
+         },
+         false},
+        {"a mimic chest opened",
+         [](Tile& t) {
+             t.foreground = fg::CHEST;
+             t.state = 1;
+         },
+         true},
+        {"a water lurker",
+         [](Tile& t) {
+             t.foreground = fg::WATER_LURKER;
+             t.state = uint8_t(MonsterID::KOBOLD & 0xFF);
+             t.data1 = uint8_t(MonsterID::KOBOLD >> 8);
+         },
+         false},
+    };
+    for (Hidden const& h : hidden) {
+        SCOPED_TRACE(h.name);
+        std::lock_guard frame(vorrak::frameLock());
+        Crowd c = Crowd::make(true);
+        ASSERT_TRUE(c.hero);
+        Tile& tile = c.level->getTile(CROWDED);
+        h.lay(tile);
+        Tile const before = tile;
+        if (h.opened) {
+            c.hero->setPosition(CROWDED, c.id);
+            tile.revealMimic(*c.hero, CROWDED);
+        } else {
+            EXPECT_TRUE(tile.tryEnterTile(*c.hero, CROWDED)) << "entered as any tile";
+        }
+        EXPECT_EQ(c.level->getMonsterGrid()[size_t(CROWDED.x)][size_t(CROWDED.y)], c.monster);
+        EXPECT_EQ(tile.foreground, before.foreground);
+        EXPECT_EQ(tile.state, before.state);
+        EXPECT_TRUE(c.monster->isAlive());
+        vorrak::testing::endRunningGame();
+    }
+}
+
 // An ethereal hero passes through what a tile is, not through a creature on
 // it: a mimic or a lurker its step raises holds the cell, and the hero stays.
 TEST_F(SharedCells, AnEtherealStepNeverLandsOnTheMonsterItRaises) {
