@@ -228,6 +228,7 @@ public:
                     answerScreens();
                     update();
                 }
+                if (auto fault = std::exchange(midActionFault, std::nullopt)) return failure(*fault);
                 if (auto fault = checkGame()) return failure(*fault);
                 if (auto fault = log.take(); !fault.empty()) return failure(fault);
                 ++figures.actions;
@@ -607,6 +608,10 @@ private:
         answerScreens();
         if (!hero->isAlive() || !hero->hasSpellEffect(SpellID::STATUS_SPIRITWALKING)) return;
         ++figures.phylacteries;
+        // The invariant looks at the moment the rescue ended the sneaking, before
+        // the spirit walk may lead back onto the cell the hero stepped off.
+        if (Level* now = hero->getCurrentLevel(); now && !midActionFault)
+            midActionFault = checkSharedCell(std::dynamic_pointer_cast<PlayableCharacter>(hero->getSharedPtr()), *now);
         if (Level* now = hero->getCurrentLevel()) {
             stepOntoNeighbour(*hero, *now);
             figures.spiritWalks += hero->standsOnMonster();
@@ -985,6 +990,8 @@ private:
     std::set<uint16_t> levelsSeen;
     std::map<PlayableCharacter const*, Standing> standings;
     std::map<PlayableCharacter const*, Standing> afterAct;
+    // A fault the invariant found in the middle of an action.
+    std::optional<std::string> midActionFault;
     std::vector<std::weak_ptr<PlayableCharacter const>> formsOnMonsters;
 };
 
