@@ -217,8 +217,9 @@ void defineCreatureSkills(ProfileStore const& store) {
     self(SpellID::STEALTH, D::NOT_APPLICABLE, 0, [](Creature& caster, int) {
         // Ending it on a monster's cell steps the sneaker off to free floor;
         // with none within reach it goes on sneaking.
-        if (caster.isSneaking() && !caster.stepOffMonsterCell()) {
-            presentation().playSound(SOUND_EVASION);
+        if (caster.isSneaking()) {
+            caster.removeSpellEffect(SpellID::STEALTH);
+            presentation().playSound(caster.isSneaking() ? SOUND_EVASION : SOUND_MISSED);
             return false;
         }
         return toggle(SpellID::STEALTH, SOUND_MISSED, SOUND_EVASION, false)(caster, 0);
@@ -229,6 +230,13 @@ void defineCreatureSkills(ProfileStore const& store) {
     self(SpellID::WEAVE_MAGIC, D::NOT_APPLICABLE, 0, toggle(SpellID::WEAVE_MAGIC, SOUND_DOUSE, SOUND_ZAP, true), false);
     self(SpellID::SECOND_WIND, D::NOT_APPLICABLE, 0, secondWind, false).oncePerLevel = true;
     self(SpellID::END_SHAPESHIFT, D::NOT_APPLICABLE, 0, [](Creature& caster, int) {
+        // The owner comes back where the form stands: a form that sneaked onto
+        // a monster's cell steps off it first, and stays a form where no floor
+        // is free within reach.
+        if (!caster.stepOffMonsterCell()) {
+            presentation().playSound(SOUND_EVASION);
+            return false;
+        }
         presentation().playSound(SOUND_ABSORB);
         caster.removeSpellEffect(SpellID::STATUS_SHAPESHIFT);
         return true;

@@ -90,6 +90,10 @@ void PlayableCharacter::moveInDirection(Direction direction) {
         }
         if (!world.tryEnterTile(*this, target)) {
             if (!hasSpellEffect(SpellID::ETHERALNESS)) return;
+            // Etherealness passes through the tile, not through a creature on
+            // it: a mimic or a lurker the refusal has just raised holds the cell.
+            for (auto const& there : level->getCreaturesAt(target))
+                if (there.get() != this) return;
             // Passing through costs each etherealness a turn.
             std::lock_guard lock(frameLock());
             for (SpellEffect& effect : spellEffects) {

@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 
 #include "creatures/monster.h"
 #include "creatures/running_game_seam.h"
+#include "engine/frame_lock.h"
 #include "engine/random.h"
 #include "world/level.h"
 
@@ -78,15 +80,43 @@ int Creature::getSpellEffectDuration(SpellID::Enum id) const {
 
 bool Creature::isSneaking() const { return hasSpellEffect(SpellID::STEALTH); }
 
-bool Creature::stepOffMonsterCell() {
-    Level* level = getCurrentLevel();
-    if (!level || !level->isInGrid(position.x, position.y)) return true;
+bool Creature::excusesSharedCell(SpellID::Enum id) {
+    return id == SpellID::STEALTH || id == SpellID::STATUS_SPIRITWALKING || id == SpellID::ETHERALNESS;
+}
+
+bool Creature::hasSharedCellExcuse() const {
+    return std::any_of(spellEffects.begin(), spellEffects.end(),
+                       [](SpellEffect const& effect) { return excusesSharedCell(effect.getSpellID()); });
+}
+
+bool Creature::standsOnMonster() const {
+    Level const* level = getCurrentLevel();
+    if (!level || !level->isInGrid(position.x, position.y)) return false;
+    // Read only: a changeable grid would mark the level as changed.
     auto const& there = level->getMonsterGrid()[size_t(position.x)][size_t(position.y)];
-    if (!there || !there->isAlive() || there.get() == this) return true;
-    auto const aside = level->nearestFreeCell(position);
+    return there && there->isAlive() && there.get() != this;
+}
+
+bool Creature::stepOffMonsterCell() {
+    if (!standsOnMonster()) return true;
+    auto const aside = getCurrentLevel()->nearestFreeCell(position);
     if (!aside) return false;
     setPosition(*aside, getLevelId());
     return true;
+}
+
+bool Creature::endSharedCellExcuses(std::vector<SpellEffect> ended) {
+    std::erase_if(ended, [](SpellEffect const& effect) { return !excusesSharedCell(effect.getSpellID()); });
+    if (ended.empty() || hasSharedCellExcuse() || stepOffMonsterCell()) return true;
+    // No floor to step to: the excuses go on, each at least one more turn, and
+    // the step is tried again when they end.
+    std::lock_guard lock(frameLock());
+    for (SpellEffect& effect : ended) {
+        if (hasSpellEffect(effect.getSpellID())) continue;
+        if (effect.getDuration() <= 0) effect.setDuration(1);
+        spellEffects.push_back(std::move(effect));
+    }
+    return false;
 }
 
 bool Creature::isHostile() const { return hostile != 0 && !hasSpellEffect(SpellID::STATUS_CHARMED); }

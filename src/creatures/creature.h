@@ -147,12 +147,24 @@ public:
     // Remaining turns of the first effect with the id; 0 without one.
     int getSpellEffectDuration(vorrak::ability::SpellID::Enum id) const;
     bool isSneaking() const;
-    // Sneaking lets a character stand where a monster it sneaked past stands.
-    // When the sneaking ends there, the character steps to the nearest free
-    // floor (the cells a monster steps aside to for a hero landing on it);
-    // false when there is none within reach: the character stays and must
-    // keep sneaking. True at once when no other living monster is in the cell.
+    // Sneaking, spirit walking and etherealness are the excuses for standing
+    // where a living monster stands (a sneaker sneaks past it, a spirit walker
+    // passes through it); nothing else lets two creatures share a cell.
+    static bool excusesSharedCell(vorrak::ability::SpellID::Enum id);
+    bool hasSharedCellExcuse() const;
+    // Another living monster stands in this creature's cell.
+    bool standsOnMonster() const;
+    // Steps to the nearest free floor (the cells a monster steps aside to for
+    // a hero landing on it) when another living monster is in the cell; false
+    // when there is none within reach and the creature stays. True at once
+    // when no other living monster is in the cell.
     bool stepOffMonsterCell();
+    // Sharing a cell lasts only while an excuse does. Called when the excuses
+    // `ended` (effects just taken off; others in the list are ignored) have
+    // gone: with no excuse left on another living monster's cell, the creature
+    // steps off to the nearest free floor; with none within reach they go on
+    // (one that ran out for one turn more) and the result is false.
+    bool endSharedCellExcuses(std::vector<SpellEffect> ended);
     // The side the level's enemy and ally look-ups compare: the side byte, but
     // false while charmed.
     bool isHostile() const;
@@ -177,8 +189,13 @@ public:
                         std::vector<AttributeModifier> const& modifiers);
     void addLightEffect(vorrak::ability::SpellID::Enum id, int turns, uint8_t lightRadius,
                         vorrak::graphics::Colour const& colour);
-    // Removes the first effect of the id, keeping the order of the others.
+    // Removes the first effect of the id, keeping the order of the others;
+    // true when it is gone. An excuse for sharing a cell taken off on a
+    // monster's cell steps the creature off it, or stays where no floor is
+    // free (endSharedCellExcuses), and the result is false.
     bool removeSpellEffect(vorrak::ability::SpellID::Enum id);
+    // Removes every effect, under the same rule for the excuses among them.
+    void clearSpellEffects();
     bool fallAsleep(bool silent);
     // Ends SLEEP; a monster that was awake becomes alert instead.
     void wakeUp();

@@ -183,14 +183,9 @@ void Creature::die(std::string const& cause, Creature* killer) {
         return;
     }
     if (hasSpellEffect(SpellID::REINCARNATION)) {
-        bool const sneaking = isSneaking();
-        {
-            std::lock_guard lock(frameLock());
-            spellEffects.clear();
-        }
-        // The sneaking ends with the other effects: off a monster's cell, or
-        // it goes on where there is no room to step to.
-        if (sneaking && !stepOffMonsterCell()) addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
+        // Sneaking and the other excuses for sharing a cell end with the rest:
+        // off a monster's cell, or they go on where there is no room to step to.
+        clearSpellEffects();
         rescueWith(getAttribute(AttributeID::MAX_HEALTH) / 2);
         logMessage(formatTranslated("[CREATURE_REINCARNATED]", getName()), colours::GREEN);
         show.playSound(SOUND_MAGIC_BLAST);
@@ -206,10 +201,9 @@ void Creature::die(std::string const& cause, Creature* killer) {
     }
     if (getType() == GameObject::PLAYER && takePhylactery()) {
         rescueWith(getAttribute(AttributeID::MAX_HEALTH) / 4);  // before the effects go
-        {
-            std::lock_guard lock(frameLock());
-            spellEffects.clear();
-        }
+        // As with reincarnation, sneaking ends off a monster's cell, not on it;
+        // the spirit walk then starts from where the hero stands.
+        clearSpellEffects();
         // Adding the effect cuts the hit points to a maximum whose raise went
         // with the effects.
         addSpellEffect(SpellID::STATUS_SPIRITWALKING, 4, false, {});

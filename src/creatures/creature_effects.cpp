@@ -99,10 +99,21 @@ bool Creature::removeSpellEffect(SpellID::Enum id) {
     std::lock_guard lock(frameLock());
     auto const it = std::find(spellEffects.begin(), spellEffects.end(), id);
     if (it == spellEffects.end()) return false;
+    SpellEffect const removed = *it;
     spellEffects.erase(it);
     // The effect may have raised the maxima the hit points stood at.
     fitToMaxima();
+    if (excusesSharedCell(id)) return endSharedCellExcuses({removed});
     return true;
+}
+
+void Creature::clearSpellEffects() {
+    std::vector<SpellEffect> removed;
+    {
+        std::lock_guard lock(frameLock());
+        removed.swap(spellEffects);
+    }
+    endSharedCellExcuses(std::move(removed));
 }
 
 void Creature::fitToMaxima() {
@@ -337,6 +348,7 @@ void Creature::takeTurn() {
         }
     }
 
+    std::vector<SpellEffect> endedExcuses;
     if (!spellEffects.empty()) {
         std::lock_guard lock(frameLock());
         // Every effect counts down against the whole list as it stands (a curse that
@@ -357,11 +369,16 @@ void Creature::takeTurn() {
             if (!spent(i)) {
                 if (kept != i) spellEffects[kept] = std::move(spellEffects[i]);
                 ++kept;
+            } else if (excusesSharedCell(spellEffects[i].getSpellID())) {
+                endedExcuses.push_back(spellEffects[i]);
             }
         spellEffects.erase(spellEffects.begin() + std::ptrdiff_t(kept), spellEffects.end());
         // A spent effect that raised a maximum takes its raise with it.
         if (kept < n) fitToMaxima();
     }
+    // A sneaker, spirit walker or ethereal one whose last excuse ran out on a
+    // monster's cell steps off it, or the excuse lasts one more turn.
+    if (!endedExcuses.empty()) endSharedCellExcuses(std::move(endedExcuses));
 
     // A creature the tick has just killed stays dead: regeneration heals only
     // the living (the death rule already ran, or the monster is off the grid).

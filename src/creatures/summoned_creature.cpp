@@ -186,6 +186,13 @@ void SummonedCreature::takeTurn() {
     PlayableCharacter::takeTurn();
     if (!isAlive()) return;
     if (owner && !hasSpellEffect(SpellID::STATUS_SHAPESHIFT)) {
+        // The owner comes back where the form ends: off a monster's cell the
+        // form sneaked onto, or the form lasts another turn where no floor is
+        // free within reach.
+        if (!stepOffMonsterCell()) {
+            addSpellEffect(SpellID::STATUS_SHAPESHIFT, 0, false, {});
+            return;
+        }
         die(spellName(SpellID::STATUS_SHAPESHIFT), nullptr);
     } else if (!owner && !hasSpellEffect(SpellID::STATUS_SUMMONED)) {
         die(spellName(SpellID::STATUS_SUMMONED), nullptr);

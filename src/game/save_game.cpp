@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "ability/spell_profile.h"
 #include "ability/spell_school.h"
@@ -233,6 +234,14 @@ void SaveGame::nextPlayableCharacter() {
 
 void SaveGame::addSummonedCreature(Creature& summoner, CharacterPtr const& creature) {
     if (!creature) return;
+    // A form stands where its owner stood. On a monster's cell the owner
+    // sneaked onto, the owner's excuse ends with its shape: the form steps to
+    // free floor, or, with none within reach, keeps the owner's excuses, a
+    // turn at a time.
+    if (auto const owner = creature->getOwner(); owner && !creature->stepOffMonsterCell())
+        for (SpellEffect const& effect : std::as_const(*owner).getSpellEffects())
+            if (Creature::excusesSharedCell(effect.getSpellID()))
+                creature->addSpellEffect(effect.getSpellID(), 0, false, {});
     // Decided before the list is locked: the trait is asked of the summoner.
     size_t const limit = summoner.getTraitLevel(TraitID::MASTER_CONJURER) != 0 ? 2 : 1;
     std::lock_guard lock(playableCharactersMutex);

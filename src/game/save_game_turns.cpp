@@ -109,6 +109,15 @@ void SaveGame::returnDeadForms() {
         auto const owner = std::dynamic_pointer_cast<PlayableCharacter>(form->getOwner());
         if (!owner) continue;
         owner->setPosition(form->getPosition(), form->getLevelId());
+        // A form that ran out or was ended stepped off any monster's cell
+        // first. One killed on a monster's cell it sneaked onto leaves its
+        // owner there, who steps to free floor; with none within reach the
+        // owner keeps the form's excuse (its sneaking), a turn at a time,
+        // until a step is possible.
+        if (!owner->stepOffMonsterCell())
+            for (SpellEffect const& effect : form->getSpellEffects())
+                if (PlayableCharacter::excusesSharedCell(effect.getSpellID()))
+                    owner->addSpellEffect(effect.getSpellID(), 0, false, {});
         auto const& facing = form->getFacing().getOffset();
         owner->faceTowards({short(form->getPosition().x + facing.x), short(form->getPosition().y + facing.y)});
         owner->loseRemainingEnergy(false);

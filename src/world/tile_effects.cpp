@@ -151,6 +151,9 @@ void Tile::revealMimic(Creature& disturber, Position2D<short> const& position) {
         writeLog(LogLevel::WARNING, "Tried to reveal a mimic on a tile that is not flagged as a mimic tile");
         return;
     }
+    // A monster standing on the chest keeps the mimic hidden, as one on bones
+    // keeps a bone lurker down: two monsters never share a cell.
+    if (Level* level = disturber.getCurrentLevel(); level && !level->isMonsterCellEmpty(position.x, position.y)) return;
     changeTiles([&] {
         foreground = fg::EMPTY;
         state = 0;

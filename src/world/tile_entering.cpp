@@ -235,11 +235,16 @@ bool Tile::tryEnterTile(PlayableCharacter& character, Position2D<short> const& p
         case fg::BLUE_CHEST_OPEN:
         case fg::GREEN_CHEST_LOCKED:
         case fg::GREEN_CHEST_OPEN:
-            if (state == 0) return true;
+            // A monster standing on it (one the character sneaks past) keeps
+            // the mimic hidden: the chest is entered like any other.
+            if (state == 0 || !level->isMonsterCellEmpty(position.x, position.y)) return true;
             revealMimic(character, position);
             character.loseRemainingEnergy(true);
             return false;
-        case fg::WATER_LURKER: return raiseWaterLurker(*this, character, *level, position);
+        case fg::WATER_LURKER:
+            // As with bones, a monster standing there keeps the lurker down for later.
+            if (!level->isMonsterCellEmpty(position.x, position.y)) break;
+            return raiseWaterLurker(*this, character, *level, position);
         default: break;
     }
     if (!level->getItemsAt(position).empty()) triggerHint(vorrak::HintID::ACTIVATING_TILES);

@@ -18,6 +18,7 @@
 #include "ability/spell_id.h"
 #include "ability/spell_profile.h"
 #include "creatures/monster.h"
+#include "creatures/monster_profile.h"
 #include "creatures/player.h"
 #include "creatures/playable_character.h"
 #include "creatures/trait_id.h"
@@ -36,6 +37,7 @@
 #include "gui/quickbar_data.h"
 #include "items/inventory.h"
 #include "items/item.h"
+#include "items/item_creation.h"
 #include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "screens/character_info_screen.h"
@@ -217,13 +219,16 @@ public:
                 gameEngine->releaseRetired();
                 if (!partyPlaying() && !startParty()) return failure("no game started");
                 answerScreens();
+                afterAct.clear();
                 if (partyPlaying()) {
                     act();
+                    noteStandings(afterAct);
                     // The input thread updates the current screen after every event.
                     update();
                     answerScreens();
                     update();
                 }
+                if (auto fault = std::exchange(midActionFault, std::nullopt)) return failure(*fault);
                 if (auto fault = checkGame()) return failure(*fault);
                 if (auto fault = log.take(); !fault.empty()) return failure(fault);
                 ++figures.actions;
@@ -303,6 +308,9 @@ private:
         }
         handedOver = false;
         levelsSeen.clear();
+        standings.clear();
+        afterAct.clear();
+        formsOnMonsters.clear();
         levelsSeen.insert(id);
         ++figures.levelsVisited;
         return true;
@@ -536,9 +544,12 @@ private:
 
     // An item taken off on the sheet, wear on the body, a conjured item that
     // runs out, stealth switched on (and a step into a neighbour) or off, a
-    // trap or rune underfoot, sanctuary onto a sanctum a monster holds, vanish.
+    // trap or rune underfoot, sanctuary onto a sanctum a monster holds, vanish,
+    // a deadly blow the phylactery rescues from (and a spirit walk onto a
+    // neighbour), a bat form sneaking onto a neighbour and ending there, an
+    // ethereal step into a mimic or a lurker.
     void hazard(PlayableCharacter& character, HudGame& hud, Level& level) {
-        int const pick = roll(8);
+        int const pick = roll(11);
         lastAction += fmt::format("hazard {}", pick);
         switch (pick) {
         case 0: return takeOff(character, hud);
@@ -551,11 +562,113 @@ private:
         case 4: return switchStealth(character, level, true);
         case 5: return layTrap(character, level);
         case 6: return sanctuaryOntoMonster(character, level);
+        case 7: return phylacteryRescue(character, level);
+        case 8: return batForm(character, level);
+        case 9: return etherealIntoLurker(character, level);
         default:
             ++figures.vanishes;
             castDirectly(character, SpellID::VANISH);
             return;
         }
+    }
+
+    // The direction of a neighbouring enemy; where there is none, a monster of
+    // the level's depth comes up on a free neighbouring floor cell (as a trap
+    // summons one), so that the hazards after it meet a monster next door.
+    std::optional<uint8_t> neighbourEnemy(PlayableCharacter& character, Level& level) {
+        if (auto enemy = adjacentEnemy(character, level)) return enemy;
+        uint8_t const d = uint8_t(roll(4));
+        Position2D<short> const p = level.wrap(character.getPosition() + Direction(d).getOffset());
+        if (!level.isInBounds(p) || !level.isUnoccupied(p.x, p.y) || !level.getTile(p).isWalkable()) return std::nullopt;
+        auto const id = vorrak::Creatures::randomMonsterId(1, level.getDepth(), vorrak::Creatures::MonsterList::LAND);
+        if (!id || !level.spawnMonsterAt(p, *id, false)) return std::nullopt;
+        return d;
+    }
+
+    // A step into a neighbouring enemy: sneaking past it where the sneaking
+    // holds, walking through it as a spirit.
+    void stepOntoNeighbour(PlayableCharacter& character, Level& level) {
+        if (auto enemy = neighbourEnemy(character, level)) character.moveInDirection(Direction(*enemy));
+    }
+
+    // A hero carrying a phylactery takes a deadly blow, half the time after
+    // sneaking onto a neighbour's cell: the rescue clears every effect, the
+    // sneaking too, and starts a spirit walk, in which the hero walks onto a
+    // neighbouring enemy (the walk ends a few turns later, wherever it is).
+    void phylacteryRescue(PlayableCharacter& character, Level& level) {
+        auto* hero = dynamic_cast<Player*>(&character);
+        if (!hero || hero->hasSpellEffect(SpellID::STATUS_SPIRITWALKING)) return;
+        if (!hero->pickUpItem(createItem(ItemKind::PHYLACTERY, 1), false)) return;
+        if (chance(50)) {
+            hero->addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
+            stepOntoNeighbour(*hero, level);
+        }
+        if (!hero->isAlive()) return;
+        hero->takeDamage(nullptr, "soak", hero->getHitPoints(), DamageType::TRUE, true, true);
+        answerScreens();
+        if (!hero->isAlive() || !hero->hasSpellEffect(SpellID::STATUS_SPIRITWALKING)) return;
+        ++figures.phylacteries;
+        // The invariant looks at the moment the rescue ended the sneaking, before
+        // the spirit walk may lead back onto the cell the hero stepped off.
+        if (Level* now = hero->getCurrentLevel(); now && !midActionFault)
+            midActionFault = checkSharedCell(std::dynamic_pointer_cast<PlayableCharacter>(hero->getSharedPtr()), *now);
+        if (Level* now = hero->getCurrentLevel()) {
+            stepOntoNeighbour(*hero, *now);
+            figures.spiritWalks += hero->standsOnMonster();
+        }
+    }
+
+    // A hero becomes a bat (a form standing in for it until the shape change
+    // ends), or a bat plays on: it sneaks onto a neighbouring enemy's cell
+    // and, half the time, ends the shape change right there (else it runs
+    // out later, or the bat is killed there).
+    void batForm(PlayableCharacter& character, Level& level) {
+        std::shared_ptr<PlayableCharacter> form;
+        if (character.getOwner()) {
+            form = std::dynamic_pointer_cast<PlayableCharacter>(character.getSharedPtr());
+        } else {
+            if (character.getType() != GameObject::PLAYER) return;
+            castDirectly(character, SpellID::BAT_SHAPE);
+            for (auto const& entry : SaveGame::getCurrent()->getPlayableCharacters())
+                if (entry->getOwner().get() == &character) form = entry;
+            if (!form) return;
+            ++figures.formsTaken;
+        }
+        if (!form->isSneaking()) castDirectly(*form, SpellID::STEALTH);
+        if (form->isSneaking()) stepOntoNeighbour(*form, level);
+        if (form->isAlive() && form->standsOnMonster() && chance(50))
+            figures.formsEndedOnMonsters += castDirectly(*form, SpellID::END_SHAPESHIFT);
+    }
+
+    // An ethereal hero steps into a neighbouring mimic chest, bones a lurker
+    // waits under, or water a lurker hides in, laid on free floor.
+    void etherealIntoLurker(PlayableCharacter& character, Level& level) {
+        uint8_t const d = uint8_t(roll(4));
+        Position2D<short> const p = level.wrap(character.getPosition() + Direction(d).getOffset());
+        if (!level.isInBounds(p) || !level.isUnoccupied(p.x, p.y)) return;
+        Tile& tile = level.getTile(p);
+        if (tile.foreground != fg::EMPTY || !tile.isWalkable()) return;
+        switch (roll(3)) {
+        case 0:
+            tile.foreground = fg::CHEST;
+            tile.state = 1;
+            break;
+        case 1:
+            tile.foreground = fg::BONES_0;
+            tile.state = 1;
+            break;
+        default: {
+            auto const id = vorrak::Creatures::randomMonsterId(1, level.getDepth(), vorrak::Creatures::CreatureType::WATER);
+            if (!id) return;
+            tile.foreground = fg::WATER_LURKER;
+            tile.state = uint8_t(*id & 0xFF);
+            tile.data1 = uint8_t(*id >> 8);
+        }
+        }
+        character.addSpellEffect(SpellID::ETHERALNESS, 1 + roll(3), false, {});
+        character.moveInDirection(Direction(d));
+        auto const& risen = std::as_const(level).getMonsterGrid()[size_t(p.x)][size_t(p.y)];
+        figures.etherealRaises += risen && risen->isAlive();
     }
 
     bool castDirectly(PlayableCharacter& character, SpellID::Enum spell) {
@@ -721,15 +834,7 @@ private:
             Position2D<short> const p = character->getPosition();
             if (level->isWrapping() ? !level->isInGrid(p.x, p.y) : !level->isInBounds(p))
                 return fmt::format("{} stands outside level {} at ({}, {})", name, character->getLevelId(), p.x, p.y);
-            // A sneaking hero steps onto the tile of a creature it sneaks past
-            // and stops sneaking there only by a step to free floor (else it
-            // sneaks on); a spirit walker or an ethereal one passes through.
-            bool const passes = character->isSneaking() || character->hasSpellEffect(SpellID::STATUS_SPIRITWALKING) ||
-                                character->hasSpellEffect(SpellID::ETHERALNESS);
-            if (auto const& monster = level->getMonsterGrid()[size_t(p.x)][size_t(p.y)];
-                monster && monster->isAlive() && !passes)
-                return fmt::format("{} shares ({}, {}) of level {} with {}", name, p.x, p.y, character->getLevelId(),
-                                   monster->getName());
+            if (auto fault = checkSharedCell(character, *level)) return fault;
             int const maxHealth = character->getAttribute(AttributeID::MAX_HEALTH);
             if (character->getHitPoints() > std::max(maxHealth, 1) && !character->hasSpellEffect(SpellID::CURSE_OF_HEX))
                 return fmt::format("{} has {} of {} hit points", name, character->getHitPoints(), maxHealth);
@@ -740,7 +845,94 @@ private:
                 for (auto const& other : characters)
                     if (other == owner) return fmt::format("{} and its form {} are both in the turn list", owner->getName(), name);
         }
+        countFormsEnded(characters);
         return std::nullopt;
+    }
+
+    // The excuses for standing where a living monster stands, as a set of bits.
+    static unsigned sharedCellExcuses(PlayableCharacter const& character) {
+        return unsigned(character.isSneaking()) | unsigned(character.hasSpellEffect(SpellID::STATUS_SPIRITWALKING)) << 1 |
+               unsigned(character.hasSpellEffect(SpellID::ETHERALNESS)) << 2;
+    }
+    static constexpr unsigned SNEAKING = 1, SPIRIT_WALKING = 2;
+
+    // What a character stood on at the last check: where, with which excuses,
+    // and whether a living monster stood there too.
+    struct Standing {
+        std::weak_ptr<PlayableCharacter const> who;
+        uint16_t levelId = 0;
+        Position2D<short> at{};
+        unsigned excuses = 0;
+        bool shared = false;
+    };
+
+    // Where each character stands now, with its excuses (the monster's cell
+    // is not looked at).
+    void noteStandings(std::map<PlayableCharacter const*, Standing>& into) {
+        into.clear();
+        for (auto const& character : SaveGame::getCurrent()->getPlayableCharacters())
+            into[character.get()] = Standing{character, character->getLevelId(), character->getPosition(),
+                                             sharedCellExcuses(*character), false};
+    }
+
+    // One living creature per cell: a character stands where a living monster
+    // stands only while an excuse for it lasts. It gets there only by sneaking
+    // past the monster or walking through it as a spirit (as the action left
+    // it, before the turn's end may run the excuse out); and where it stays,
+    // the excuse that let it stay must go on: the moment the excuses it had end
+    // (a new one, like the spirit walk of the phylactery's rescue, does not
+    // count), it must have stepped off.
+    std::optional<std::string> checkSharedCell(std::shared_ptr<PlayableCharacter> const& held, Level const& level) {
+        PlayableCharacter const& character = *held;
+        Position2D<short> const p = character.getPosition();
+        auto const& monster = level.getMonsterGrid()[size_t(p.x)][size_t(p.y)];
+        bool const shared = monster && monster->isAlive();
+        unsigned const excuses = sharedCellExcuses(character);
+        Standing& last = standings[&character];
+        bool const known = last.who.lock().get() == &character;
+        bool const stayed = known && last.levelId == character.getLevelId() && last.at == p;
+        auto const acted = afterAct.find(&character);
+        unsigned const arrivedWith =
+            excuses | (acted != afterAct.end() && acted->second.who.lock().get() == &character &&
+                               acted->second.levelId == character.getLevelId() && acted->second.at == p
+                           ? acted->second.excuses
+                           : 0u);
+        if (known && last.shared && (last.excuses & ~excuses) != 0 && (!stayed || !shared)) ++figures.excusesEnded;
+        std::string const where = fmt::format("{} at ({}, {}) of level {}", character.getName(), p.x, p.y,
+                                              character.getLevelId());
+        if (shared) {
+            if (excuses == 0) return fmt::format("{} shares the cell with {}", where, monster->getName());
+            if (stayed && last.shared && (last.excuses & excuses) == 0)
+                return fmt::format("{} stays on {}'s cell after its excuses (bits {}) ended; now bits {}", where,
+                                   monster->getName(), last.excuses, excuses);
+            if (!stayed && (arrivedWith & (SNEAKING | SPIRIT_WALKING)) == 0)
+                return fmt::format("{} came onto {}'s cell neither sneaking nor spirit walking (excuse bits {}; "
+                                   "before at ({}, {}) of level {})",
+                                   where, monster->getName(), excuses, last.at.x, last.at.y, last.levelId);
+        }
+        last = Standing{held, character.getLevelId(), p, excuses, shared};
+        if (shared && character.getOwner() &&
+            std::none_of(formsOnMonsters.begin(), formsOnMonsters.end(),
+                         [&](auto const& form) { return form.lock().get() == &character; }))
+            formsOnMonsters.push_back(last.who);
+        return std::nullopt;
+    }
+
+    // Forms last seen on a monster's cell that have left the turn list since
+    // (run out or killed there); one that stepped off as a form counts no more.
+    template <typename Characters>
+    void countFormsEnded(Characters const& characters) {
+        std::erase_if(formsOnMonsters, [&](std::weak_ptr<PlayableCharacter const> const& weak) {
+            auto const form = weak.lock();
+            bool const playing = form && form->isAlive() &&
+                                 std::any_of(characters.begin(), characters.end(),
+                                             [&](auto const& c) { return c.get() == form.get(); });
+            if (!playing) {
+                ++figures.formsEndedOnMonsters;
+                return true;
+            }
+            return !standings[form.get()].shared;
+        });
     }
 
     // A level the next save takes from the bytes kept at an earlier save must
@@ -796,6 +988,11 @@ private:
     std::string lastAction;
     uint64_t partySeed = 0;
     std::set<uint16_t> levelsSeen;
+    std::map<PlayableCharacter const*, Standing> standings;
+    std::map<PlayableCharacter const*, Standing> afterAct;
+    // A fault the invariant found in the middle of an action.
+    std::optional<std::string> midActionFault;
+    std::vector<std::weak_ptr<PlayableCharacter const>> formsOnMonsters;
 };
 
 }  // namespace
@@ -822,6 +1019,12 @@ SoakFigures& SoakFigures::operator+=(SoakFigures const& o) {
     sanctuaries += o.sanctuaries;
     vanishes += o.vanishes;
     framesDrawn += o.framesDrawn;
+    phylacteries += o.phylacteries;
+    spiritWalks += o.spiritWalks;
+    formsTaken += o.formsTaken;
+    formsEndedOnMonsters += o.formsEndedOnMonsters;
+    etherealRaises += o.etherealRaises;
+    excusesEnded += o.excusesEnded;
     return *this;
 }
 
@@ -830,10 +1033,13 @@ std::string SoakFigures::describe() const {
         "{} actions, {} turns handed over, {} levels visited, {} stairs taken, {} spells cast, {} items used, {} "
         "picked up, {} dropped, {} saves checked, {} kept levels checked, {} parties, {} end screens, {} screens "
         "answered, {} frames drawn; hazards: {} taken off, {} worn, {} conjured, {} stealth switched, {} traps laid, "
-        "{} sanctuaries, {} vanishes",
+        "{} sanctuaries, {} vanishes, {} phylactery rescues, {} spirit walks onto a monster, {} bat forms taken, {} "
+        "forms ended on a monster's cell, {} lurkers raised by an ethereal step; {} excuses for sharing a cell ended "
+        "there",
         actions, handOvers, levelsVisited, stairsTaken, spellsCast, itemsUsed, itemsPickedUp, itemsDropped,
         savesChecked, keptLevelsChecked, parties, heroDeaths, screensAnswered, framesDrawn, itemsTakenOff,
-        wearApplied, conjuredGiven, stealthSwitched, trapsLaid, sanctuaries, vanishes);
+        wearApplied, conjuredGiven, stealthSwitched, trapsLaid, sanctuaries, vanishes, phylacteries, spiritWalks,
+        formsTaken, formsEndedOnMonsters, etherealRaises, excusesEnded);
 }
 
 std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) {

@@ -56,6 +56,17 @@ struct SoakFigures {
     long trapsLaid = 0;
     long sanctuaries = 0;
     long vanishes = 0;
+    long phylacteries = 0;
+    // Steps onto a monster's cell in the spirit walk the phylactery starts.
+    long spiritWalks = 0;
+    long formsTaken = 0;
+    // Forms gone from the turn list (ended, run out or killed) that stood on
+    // a living monster's cell when last looked at.
+    long formsEndedOnMonsters = 0;
+    long etherealRaises = 0;
+    // The invariant's own count: a character sharing a monster's cell whose
+    // excuse for it (sneaking, spirit walking, etherealness) has ended since.
+    long excusesEnded = 0;
     long framesDrawn = 0;
     // The bytes of the running game as it stood after the last action, the
     // date of saving aside (not summed).

@@ -2,8 +2,9 @@
 // every move that lands a character on a chosen cell (the pit's way back to
 // the entrance, the curse rune, sanctuary, vanish, the stairs) makes room the
 // one shared way, the monster there stepping to free floor nearby, or the move
-// does not happen; and a sneaking hero who stops sneaking on a monster's cell
-// steps off it, or goes on sneaking where there is no room.
+// does not happen; and a hero whose excuse for sharing a monster's cell ends
+// there (sneaking, spirit walking, a form) steps off it, or the excuse goes on
+// where there is no room.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,10 +21,14 @@
 #include "creatures/monster.h"
 #include "creatures/monster_id.h"
 #include "creatures/player.h"
+#include "creatures/summoned_creature.h"
 #include "engine/frame_lock.h"
 #include "game/presentation.h"
 #include "game/quest_log.h"
 #include "game/save_game.h"
+#include "items/item.h"
+#include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile.h"
@@ -45,16 +50,23 @@ constexpr Position2D<short> CROWDED{8, 10}, ASIDE{8, 11};
 // Where the hero starts, more than four tiles off, in a corridor of its own.
 constexpr Position2D<short> HERO_AT{20, 10};
 
+// Beside the crowded cell: free floor, a wall, or floor another (sleeping)
+// kobold holds, so that the crowded cell is not walled in.
+enum class Aside { FREE, WALL, HELD };
+
 // A started game with a level of its own at depth 10: walls, floor at the
 // hero's corridor (19..23, 10) and at the crowded cell, plus the cell beside
-// it when there is room; a kobold on the crowded cell, which is the entrance.
+// it unless a wall is there; a kobold on the crowded cell, which is the
+// entrance.
 struct Crowd {
     std::shared_ptr<Player> hero;
     Level* level = nullptr;
     std::shared_ptr<Monster> monster;
     uint16_t id = 0;
 
-    static Crowd make(bool room) {
+    static Crowd make(bool room) { return make(room ? Aside::FREE : Aside::WALL); }
+    static Crowd make(Aside aside) {
+        bool const room = aside != Aside::WALL;
         Crowd c;
         c.hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann")});
         EXPECT_TRUE(c.hero);
@@ -75,6 +87,10 @@ struct Crowd {
         c.level = game.getLevel(c.id);
         c.monster = c.level->spawnMonsterAt(CROWDED, MonsterID::KOBOLD, false);
         EXPECT_TRUE(c.monster);
+        if (aside == Aside::HELD) {
+            auto const holder = c.level->spawnMonsterAt(ASIDE, MonsterID::KOBOLD, false);
+            EXPECT_TRUE(holder && holder->fallAsleep(true));
+        }
         c.hero->setPosition(HERO_AT, c.id);
         c.hero->setEnergy(int16_t(c.hero->getAttribute(AttributeID::MAX_ENERGY)));
         // Traps always spring.
@@ -239,6 +255,13 @@ TEST_F(SharedCells, StealthEndsOnAMonstersCellOnlyByAStepToFreeFloor) {
              c.hero->addSpellEffect(SpellID::REINCARNATION, 100, false, {});
              c.hero->takeDamage(nullptr, "test", 1000, DamageType::TRUE, false, false);
          }},
+        // The rescue clears every effect and starts a spirit walk of its own.
+        {"cleared by the phylactery's rescue",
+         [](Crowd& c) {
+             ASSERT_TRUE(c.hero->pickUpItem(createItem(ItemKind::PHYLACTERY, 1), false));
+             c.hero->takeDamage(nullptr, "test", 1000, DamageType::TRUE, false, false);
+             EXPECT_TRUE(c.hero->hasSpellEffect(SpellID::STATUS_SPIRITWALKING));
+         }},
     };
     for (Ending const& ending : endings)
         for (bool const room : {true, false}) {
@@ -256,6 +279,217 @@ TEST_F(SharedCells, StealthEndsOnAMonstersCellOnlyByAStepToFreeFloor) {
             if (room) c.expectApart("the end of stealth");
             vorrak::testing::endRunningGame();
         }
+}
+
+// Spirit walking passes through anything, monsters included. When it ends on
+// a monster's cell, run out or taken off, the hero steps to free floor; with
+// none within reach the walk lasts another turn.
+TEST_F(SharedCells, SpiritWalkEndsOnAMonstersCellOnlyByAStepToFreeFloor) {
+    struct Ending {
+        char const* name;
+        std::function<void(Crowd&)> end;
+        int turns;      // of the walk
+        int turnsLeft;  // of the walk where there is no room (as the effect counts them)
+    };
+    Ending const endings[] = {
+        {"run out", [](Crowd& c) { c.hero->takeTurn(); }, 0, 1},
+        {"taken off", [](Crowd& c) { c.hero->removeSpellEffect(SpellID::STATUS_SPIRITWALKING); }, 4, 5},
+    };
+    for (Ending const& ending : endings)
+        for (bool const room : {true, false}) {
+            SCOPED_TRACE(std::string(ending.name) + (room ? ", room beside the kobold" : ", no room"));
+            std::lock_guard frame(vorrak::frameLock());
+            Crowd c = Crowd::make(room ? Aside::FREE : Aside::HELD);
+            ASSERT_TRUE(c.hero);
+            c.monster->fallAsleep(true);
+            // Through the wall beside the kobold and onto it.
+            c.hero->setPosition({short(CROWDED.x + 1), CROWDED.y}, c.id);
+            c.hero->addSpellEffect(SpellID::STATUS_SPIRITWALKING, ending.turns, false, {});
+            c.hero->moveInDirection(Direction(Direction::LEFT));
+            ASSERT_EQ(c.hero->getPosition(), CROWDED);
+            ending.end(c);
+            EXPECT_EQ(c.hero->getSpellEffectDuration(SpellID::STATUS_SPIRITWALKING), room ? 0 : ending.turnsLeft);
+            EXPECT_EQ(c.hero->getPosition(), room ? ASIDE : CROWDED);
+            EXPECT_EQ(c.monster->getPosition(), CROWDED);
+            if (room) c.expectApart("the end of the spirit walk");
+            vorrak::testing::endRunningGame();
+        }
+}
+
+// A bat form sneaks onto the kobold's cell; the form ends there. Its owner
+// comes back on free floor beside it; where there is none the form stays
+// (END_SHAPESHIFT is refused, a form that runs out lasts another turn), and
+// a form killed there leaves its owner sneaking in its stead.
+TEST_F(SharedCells, AFormEndingOnAMonstersCellReturnsItsOwnerOnFreeFloor) {
+    enum class End { RUNS_OUT, ENDED, KILLED };
+    struct Ending {
+        char const* name;
+        End end;
+    };
+    Ending const endings[] = {{"runs out", End::RUNS_OUT}, {"END_SHAPESHIFT", End::ENDED}, {"killed", End::KILLED}};
+    for (Ending const& ending : endings)
+        for (bool const room : {true, false}) {
+            SCOPED_TRACE(std::string(ending.name) + (room ? ", room beside the kobold" : ", no room"));
+            std::lock_guard frame(vorrak::frameLock());
+            Crowd c = Crowd::make(room ? Aside::FREE : Aside::HELD);
+            ASSERT_TRUE(c.hero);
+            SaveGame& game = *SaveGame::getCurrent();
+            c.monster->fallAsleep(true);
+            auto form = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::BAT, 30,
+                                                                              c.hero);
+            game.addSummonedCreature(*c.hero, form);
+            game.setCurrentPlayer(form);
+            form->setPosition(CROWDED, c.id);
+            form->addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
+            form->removeSpellEffect(SpellID::STATUS_SHAPESHIFT);
+            form->addSpellEffect(SpellID::STATUS_SHAPESHIFT, ending.end == End::RUNS_OUT ? 0 : 20, false, {});
+            switch (ending.end) {
+            case End::RUNS_OUT: break;
+            case End::ENDED: {
+                auto* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::END_SHAPESHIFT);
+                ASSERT_TRUE(profile);
+                EXPECT_EQ(form->castAtTarget(*profile, 50, form->getPosition(), nullptr, false), room);
+                break;
+            }
+            case End::KILLED: form->takeDamage(nullptr, "test", 1000, DamageType::TRUE, false, false); break;
+            }
+            form->setEnergy(0);
+            game.endTurn();
+            auto const party = game.getPlayableCharacters();
+            bool const formStays = !room && ending.end != End::KILLED;
+            ASSERT_EQ(party.size(), 1u);
+            EXPECT_EQ(party.front(), formStays ? std::shared_ptr<vorrak::Creatures::PlayableCharacter>(form)
+                                               : std::shared_ptr<vorrak::Creatures::PlayableCharacter>(c.hero));
+            EXPECT_EQ(party.front()->getPosition(), room ? ASIDE : CROWDED);
+            if (formStays) {
+                EXPECT_TRUE(form->hasSpellEffect(SpellID::STATUS_SHAPESHIFT));
+            } else if (!room) {
+                EXPECT_TRUE(c.hero->isSneaking()) << "the owner sneaks on in its form's stead";
+            }
+            EXPECT_EQ(c.monster->getPosition(), CROWDED);
+            if (room) c.expectApart("the end of the form");
+            vorrak::testing::endRunningGame();
+        }
+}
+
+// A hero sneaking on the kobold's cell turns into a bat there: the bat steps
+// to free floor, or, with none within reach, sneaks on in the hero's stead.
+TEST_F(SharedCells, AFormTakenOnAMonstersCellStepsOffIt) {
+    for (bool const room : {true, false}) {
+        SCOPED_TRACE(room ? "room beside the kobold" : "no room");
+        std::lock_guard frame(vorrak::frameLock());
+        Crowd c = Crowd::make(room ? Aside::FREE : Aside::HELD);
+        ASSERT_TRUE(c.hero);
+        c.hero->addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
+        c.hero->setPosition(CROWDED, c.id);
+        auto* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::BAT_SHAPE);
+        ASSERT_TRUE(profile);
+        ASSERT_TRUE(c.hero->castAtTarget(*profile, 50, CROWDED, nullptr, false));
+        auto const party = SaveGame::getCurrent()->getPlayableCharacters();
+        ASSERT_EQ(party.size(), 1u);
+        auto const& form = party.front();
+        ASSERT_EQ(form->getOwner(), c.hero);
+        EXPECT_EQ(form->getPosition(), room ? ASIDE : CROWDED);
+        EXPECT_EQ(form->isSneaking(), !room);
+        EXPECT_EQ(c.monster->getPosition(), CROWDED);
+        vorrak::testing::endRunningGame();
+    }
+}
+
+// A hero sneaks past the kobold onto its cell, where a mimic chest or a water
+// lurker lies under it: what hides there stays hidden (as a bone lurker does
+// under a monster), and the kobold keeps its cell; a chest the hero then
+// opens there does not raise the mimic onto it either.
+TEST_F(SharedCells, NoMimicOrLurkerRisesUnderAMonster) {
+    struct Hidden {
+        char const* name;
+        void (*lay)(Tile&);
+        bool opened;  // the chest opened where the hero stands
+    };
+    Hidden const hidden[] = {
+        {"a mimic chest entered",
+         [](Tile& t) {
+             t.foreground = fg::CHEST;
+             t.state = 1;
+         },
+         false},
+        {"a mimic chest opened",
+         [](Tile& t) {
+             t.foreground = fg::CHEST;
+             t.state = 1;
+         },
+         true},
+        {"a water lurker",
+         [](Tile& t) {
+             t.foreground = fg::WATER_LURKER;
+             t.state = uint8_t(MonsterID::KOBOLD & 0xFF);
+             t.data1 = uint8_t(MonsterID::KOBOLD >> 8);
+         },
+         false},
+    };
+    for (Hidden const& h : hidden) {
+        SCOPED_TRACE(h.name);
+        std::lock_guard frame(vorrak::frameLock());
+        Crowd c = Crowd::make(true);
+        ASSERT_TRUE(c.hero);
+        Tile& tile = c.level->getTile(CROWDED);
+        h.lay(tile);
+        Tile const before = tile;
+        if (h.opened) {
+            c.hero->setPosition(CROWDED, c.id);
+            tile.revealMimic(*c.hero, CROWDED);
+        } else {
+            EXPECT_TRUE(tile.tryEnterTile(*c.hero, CROWDED)) << "entered as any tile";
+        }
+        EXPECT_EQ(c.level->getMonsterGrid()[size_t(CROWDED.x)][size_t(CROWDED.y)], c.monster);
+        EXPECT_EQ(tile.foreground, before.foreground);
+        EXPECT_EQ(tile.state, before.state);
+        EXPECT_TRUE(c.monster->isAlive());
+        vorrak::testing::endRunningGame();
+    }
+}
+
+// An ethereal hero passes through what a tile is, not through a creature on
+// it: a mimic or a lurker its step raises holds the cell, and the hero stays.
+TEST_F(SharedCells, AnEtherealStepNeverLandsOnTheMonsterItRaises) {
+    struct Raised {
+        char const* name;
+        void (*lay)(Tile&);
+    };
+    Raised const raised[] = {
+        {"a mimic",
+         [](Tile& t) {
+             t.foreground = fg::CHEST;
+             t.state = 1;
+         }},
+        {"a bone lurker",
+         [](Tile& t) {
+             t.foreground = fg::BONES_0;
+             t.state = 1;
+         }},
+        {"a water lurker",
+         [](Tile& t) {
+             t.foreground = fg::WATER_LURKER;
+             t.state = uint8_t(MonsterID::KOBOLD & 0xFF);
+             t.data1 = uint8_t(MonsterID::KOBOLD >> 8);
+         }},
+    };
+    constexpr Position2D<short> lurking{short(HERO_AT.x + 1), HERO_AT.y};
+    for (Raised const& r : raised) {
+        SCOPED_TRACE(r.name);
+        std::lock_guard frame(vorrak::frameLock());
+        Crowd c = Crowd::make(true);
+        ASSERT_TRUE(c.hero);
+        r.lay(c.level->getTile(lurking));
+        c.hero->addSpellEffect(SpellID::ETHERALNESS, 5, false, {});
+        int const ethereal = c.hero->getSpellEffectDuration(SpellID::ETHERALNESS);
+        c.hero->moveInDirection(Direction(Direction::RIGHT));
+        auto const& risen = c.level->getMonsterGrid()[size_t(lurking.x)][size_t(lurking.y)];
+        ASSERT_TRUE(risen && risen->isAlive()) << "nothing rose";
+        EXPECT_EQ(c.hero->getPosition(), HERO_AT);
+        EXPECT_EQ(c.hero->getSpellEffectDuration(SpellID::ETHERALNESS), ethereal);
+        vorrak::testing::endRunningGame();
+    }
 }
 
 }  // namespace
