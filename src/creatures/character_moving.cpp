@@ -62,6 +62,7 @@ void PlayableCharacter::moveInDirection(Direction direction) {
 
     bool const spiritwalking = hasSpellEffect(SpellID::STATUS_SPIRITWALKING);
     if (!spiritwalking) {
+        bool sneakedPast = false;
         if (auto const creature = getEnemyAt(*level, target, isHostile())) {
             if (!creature->isInvisible() || creature->hasSpellEffect(SpellID::STATUS_REVEALED) || canSeeInvisible()) {
                 if (!isSneaking() || creature->hasSpellEffect(SpellID::STATUS_ALERT)) {
@@ -73,6 +74,7 @@ void PlayableCharacter::moveInDirection(Direction direction) {
                     return;
                 }
                 countQuestEvent(QuestLog::MONSTERS_SNEAKED);
+                sneakedPast = true;
             } else {
                 presentation().addLogMessage(
                     formatTranslated("[CREATURE_BUMPED_INVISIBLE]", getName(), creature->getName()),
@@ -103,6 +105,10 @@ void PlayableCharacter::moveInDirection(Direction direction) {
                           [](SpellEffect const& e) { return e == SpellID::ETHERALNESS && e.getDuration() <= 0; });
         }
         if (!world.tryLeaveTile(*this)) return;
+        // A monster of the hero's own side there (a charmed one) is neither
+        // attacked nor shared with: it steps aside to free floor, or the step
+        // does not happen. Only sneaking past an enemy lets the hero share.
+        if (!sneakedPast && !level->makeRoomFor(target)) return;
     }
 
     walkAnimation(direction);

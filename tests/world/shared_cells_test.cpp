@@ -216,6 +216,30 @@ TEST_F(SharedCells, VanishNeverLandsOnACharmedMonster) {
     }
 }
 
+// A step onto a charmed monster: it is no enemy, so the hero does not strike
+// it, and it is a living creature, so the hero does not share its cell either.
+// It steps aside to free floor, or the hero stays where it was.
+TEST_F(SharedCells, AStepOntoACharmedMonsterMakesRoomOrIsNotTaken) {
+    for (bool const room : {true, false}) {
+        SCOPED_TRACE(room ? "room beside the kobold" : "no room");
+        std::lock_guard frame(vorrak::frameLock());
+        Crowd c = Crowd::make(room);
+        ASSERT_TRUE(c.hero);
+        Position2D<short> const east{short(CROWDED.x + 1), CROWDED.y};
+        c.level->getTile(east) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
+        c.monster->addSpellEffect(SpellID::STATUS_CHARMED, 1000, false, {});
+        ASSERT_FALSE(c.monster->isHostile());
+        c.hero->setPosition(east, c.id);
+        int const health = c.monster->getHitPoints();
+        c.hero->moveInDirection(Direction(Direction::LEFT));
+        EXPECT_EQ(c.monster->getHitPoints(), health) << "the hero struck its friend";
+        EXPECT_EQ(c.hero->getPosition(), room ? CROWDED : east);
+        EXPECT_EQ(c.monster->getPosition(), room ? ASIDE : CROWDED);
+        c.expectApart("a step onto a charmed monster");
+        vorrak::testing::endRunningGame();
+    }
+}
+
 // The stairs down to the crowded cell: the monster steps aside, or the way is
 // shut and the hero stays where it was.
 TEST_F(SharedCells, StairsLeadOntoAMonsterOnlyWhenItCanStepAside) {
