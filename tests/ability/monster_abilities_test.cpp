@@ -271,6 +271,12 @@ TEST_F(MonsterAbilities, AMonsterOnTheEntranceStepsAsideForTheHeroSentThere) {
 TEST_F(MonsterAbilities, ACharmedMonsterSentToTheEntranceNeverLandsOnTheHero) {
     Position2D<short> const entrance = level->getEntrance();
     ASSERT_EQ(hero->getPosition(), entrance);
+    // Just out of the entrance's reach, on whichever side of it the level has
+    // room (the first level may be as small as 12 tiles), and the caster beside.
+    short const size = short(level->getSize());
+    Position2D<short> const from{short(entrance.x + 5 < size - 1 ? entrance.x + 5 : entrance.x - 5), entrance.y};
+    Position2D<short> const casterAt{from.x, short(from.y + 1 < size - 1 ? from.y + 1 : from.y - 1)};
+    ASSERT_TRUE(level->isInBounds(from) && level->isInBounds(casterAt));
     auto const* spell = dynamic_cast<CreatureTargetSpell const*>(
         SpellProfile::getSpellProfile(SpellID::TELEPORT_TARGET_BACK_TO_ENTRANCE));
     ASSERT_NE(spell, nullptr);
@@ -286,9 +292,8 @@ TEST_F(MonsterAbilities, ACharmedMonsterSentToTheEntranceNeverLandsOnTheHero) {
                     if (p != entrance && level->isInGrid(p.x, p.y)) level->getTile(p) = Tile(bg::BRICKWALL, fg::EMPTY);
                 }
         }
-        Position2D<short> const from = besideHero(6);
         auto const charmed = place(MonsterID::KOBOLD, from);
-        auto const caster = place(MonsterID::ICEGIANT, besideHero(7));
+        auto const caster = place(MonsterID::ICEGIANT, casterAt);
         ASSERT_TRUE(charmed && caster);
         charmed->addSpellEffect(SpellID::STATUS_CHARMED, 100, false, {});
         ASSERT_FALSE(charmed->isHostile());
