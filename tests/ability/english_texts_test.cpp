@@ -151,35 +151,42 @@ TEST(EnglishTexts, MacrosNameRealObjects) {
 // Loaded through the game's own loader, after the tables have registered their
 // texts: the tables' keys are all found, and the macros can name spells and traits.
 TEST(EnglishTexts, LoadWithTheTablesRegistered) {
-    vorrak::testing::WorkingFolder folder;
-    std::filesystem::copy(std::filesystem::path(VORRAK_SOURCE_DIR) / "data/languages",
-                          folder.path() / "languages", std::filesystem::copy_options::recursive);
+    {
+        vorrak::testing::WorkingFolder folder;
+        std::filesystem::copy(std::filesystem::path(VORRAK_SOURCE_DIR) / "data/languages",
+                              folder.path() / "languages", std::filesystem::copy_options::recursive);
+        initializeAttributes();
+        initializeTraits();
+        SpellProfile::initializeSpells();
+
+        vorrak::testing::LogCapture log;
+        ResourceManager::loadLanguage("english");
+        for (std::string const& line : log.texts(LogLevel::WARNING)) {
+            EXPECT_FALSE(line.starts_with("String not loaded: [SPELL") || line.starts_with("String not loaded: [TRAIT") ||
+                         line.starts_with("String not loaded: [ATTRIBUTE") || line.starts_with("Unable to deduce"))
+                << line;
+        }
+        EXPECT_TRUE(log.texts(LogLevel::ERROR).empty());
+
+        auto spell = vorrak::text_sources::spellLookup()("CURSE_OF_THE_LEPERCHAUN");
+        ASSERT_TRUE(spell.has_value());
+        EXPECT_EQ(spell->name, SpellProfile::getSpellProfile(SpellID::CURSE_OF_THE_LEPERCHAUN)->getName());
+        EXPECT_NE(spell->name, "[SPELL_CURSE_OF_THE_LEPERCHAUN]");
+        EXPECT_FALSE(vorrak::text_sources::spellLookup()("CURSE_OF_THE_LEPRECHAUN").has_value());
+
+        auto trait = vorrak::text_sources::traitLookup()("STRONG");
+        ASSERT_TRUE(trait.has_value());
+        EXPECT_EQ(trait->colour, (vorrak::graphics::Colour{255, 0, 0}));
+        EXPECT_EQ(trait->name, traitDefinitions[TraitID::STRONG].getName());
+        EXPECT_FALSE(trait->iconCode.empty());
+        EXPECT_FALSE(vorrak::text_sources::traitLookup()("NR_OF_PLAYER_TRAITS").has_value());
+        EXPECT_TRUE(vorrak::text_sources::traitLookup()("MONSTER_FLYING")->iconCode.empty());
+    }
+    // The folder took its textures with it: the tables register their icons
+    // again, so that no later test reads a spell's or trait's freed icon.
     initializeAttributes();
     initializeTraits();
     SpellProfile::initializeSpells();
-
-    vorrak::testing::LogCapture log;
-    ResourceManager::loadLanguage("english");
-    for (std::string const& line : log.texts(LogLevel::WARNING)) {
-        EXPECT_FALSE(line.starts_with("String not loaded: [SPELL") || line.starts_with("String not loaded: [TRAIT") ||
-                     line.starts_with("String not loaded: [ATTRIBUTE") || line.starts_with("Unable to deduce"))
-            << line;
-    }
-    EXPECT_TRUE(log.texts(LogLevel::ERROR).empty());
-
-    auto spell = vorrak::text_sources::spellLookup()("CURSE_OF_THE_LEPERCHAUN");
-    ASSERT_TRUE(spell.has_value());
-    EXPECT_EQ(spell->name, SpellProfile::getSpellProfile(SpellID::CURSE_OF_THE_LEPERCHAUN)->getName());
-    EXPECT_NE(spell->name, "[SPELL_CURSE_OF_THE_LEPERCHAUN]");
-    EXPECT_FALSE(vorrak::text_sources::spellLookup()("CURSE_OF_THE_LEPRECHAUN").has_value());
-
-    auto trait = vorrak::text_sources::traitLookup()("STRONG");
-    ASSERT_TRUE(trait.has_value());
-    EXPECT_EQ(trait->colour, (vorrak::graphics::Colour{255, 0, 0}));
-    EXPECT_EQ(trait->name, traitDefinitions[TraitID::STRONG].getName());
-    EXPECT_FALSE(trait->iconCode.empty());
-    EXPECT_FALSE(vorrak::text_sources::traitLookup()("NR_OF_PLAYER_TRAITS").has_value());
-    EXPECT_TRUE(vorrak::text_sources::traitLookup()("MONSTER_FLYING")->iconCode.empty());
 }
 
 // Where a key borrows a name that belongs to another work of fiction, the name
