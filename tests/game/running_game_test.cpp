@@ -709,6 +709,10 @@ TEST_F(TurnLoop, TheDeadLeaveAndFormsBringTheirHeroesBack) {
     ally->setPosition(hero.getPosition(), 1);
     g.addSummonedCreature(hero, ally);
 
+    // The form ends on a cell of its own: a monster the level was made with
+    // there would rightly send its hero to free floor beside it.
+    Level& level = *g.getLevel(1);
+    if (auto const there = level.getMonsterGrid()[2][3]) level.removeMonster(*there);
     auto chicken = std::make_shared<Character>(GameObject::SUMMONED_CREATURE, "Chicken");
     chicken->owner = heroes[0];
     chicken->setPosition({2, 3}, 1);
