@@ -129,19 +129,14 @@ bool teleportToEntrance(Creature& caster, int, Creature& target) {
     {
         std::lock_guard frame(frameLock());
         // A monster on the entrance steps aside, as for a hero coming down the
-        // stairs; with no room there the target stays where it is.
-        Position2D<short> destination = level->getEntrance();
-        if (target.getPosition() != destination) {
-            if (!level->makeRoomFor(destination)) return true;
-            // A monster sent there (a charmed one) never lands on a hero standing
-            // on the entrance: it lands on the nearest free floor, or stays.
-            if (target.getType() == GameObject::MONSTER && !level->isUnoccupied(destination.x, destination.y)) {
-                auto const aside = level->nearestFreeCell(destination);
-                if (!aside) return true;
-                destination = *aside;
-            }
-        }
-        target.setPosition(destination, caster.getLevelId());
+        // stairs, and a hero shares it with the party; with no room there the
+        // target stays where it is. A monster or a summons sent there (a
+        // charmed one) never lands on a hero standing on the entrance: it
+        // lands on the nearest free floor, or stays.
+        Position2D<short> const entrance = level->getEntrance();
+        if (!level->placeCreature(target, entrance, Level::Landing::WITH_PARTY) &&
+            !level->placeCreature(target, entrance, Level::Landing::NEAREST))
+            return true;
     }
     log(colours::BLUE, formatTranslated("[CHARACTER_TELEPORTED_TO_ENTRANCE]", target.getName()));
     return true;

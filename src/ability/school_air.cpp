@@ -67,8 +67,7 @@ bool summonBird(Creature& caster, int power, Position2D<short> const& tile) {
     star(tile, S::SUMMON_BIRD);
     sound(SOUND_CROW);
     pause(250);
-    summon(caster, Creatures::SummonType::CROW, power, tile);
-    return true;
+    return summon(caster, Creatures::SummonType::CROW, power, tile);
 }
 
 // --- Lightning ---
@@ -221,7 +220,8 @@ bool hurricane(Creature& caster, int rawPower, Position2D<short> const& tile) {
             }
             // A monster of the caster's side is not lifted: its cell is no spot,
             // or a creature set down there would take its place in the grid.
-            if (level->isMonsterCellEmpty(p.x, p.y)) creatureSpots.push_back(p);
+            // Nor is the cell of a hero or an ally who stays.
+            if (level->isMonsterCellEmpty(p.x, p.y) && level->isUnoccupied(p.x, p.y)) creatureSpots.push_back(p);
             itemSpots.push_back(p);
             if (level->getTile(p).foreground == fg::EMPTY) freeSpots.push_back(p);
         }
@@ -230,10 +230,14 @@ bool hurricane(Creature& caster, int rawPower, Position2D<short> const& tile) {
     globalRandom.shuffle(creatureSpots);
     globalRandom.shuffle(freeSpots);
     for (auto const& creature : movedCreatures) {
-        if (creatureSpots.empty()) break;
-        Position2D<short> const spot = creatureSpots.back();
-        creatureSpots.pop_back();
-        creature->setPosition(spot, creature->getLevelId());
+        bool placed = false;
+        while (!placed && !creatureSpots.empty()) {
+            placed = level->placeCreature(*creature, creatureSpots.back(), Level::Landing::EXACT).has_value();
+            creatureSpots.pop_back();
+        }
+        // Lifted out of the grid and no spot left: it comes down where it
+        // was, or beside it, never nowhere.
+        if (!placed) level->placeCreature(*creature, creature->getPosition(), Level::Landing::NEAREST);
     }
     if (!itemSpots.empty()) {
         for (auto const& item : movedItems) {

@@ -206,9 +206,8 @@ bool runeOfRecall(Creature& caster, int) {
     if (!level) return false;
     sound(SOUND_JINGLE);
     waitFor(portalAt(caster.getPosition(), 1.0f, 0.3f));
-    // With no room at the entrance the rune carries no one.
-    if (caster.getPosition() != level->getEntrance() && !level->makeRoomFor(level->getEntrance())) return true;
-    caster.setPosition(level->getEntrance(), caster.getLevelId());
+    // With no room at the entrance the rune carries no one; the party shares it.
+    if (!level->placeCreature(caster, level->getEntrance(), Level::Landing::WITH_PARTY)) return true;
     logKey(YELLOW, "[CHARACTER_TELEPORTED_TO_ENTRANCE]", caster.getName());
     sound(SOUND_JINGLE);
     waitFor(portalAt(caster.getPosition(), 4.0f, -0.3f));

@@ -60,8 +60,7 @@ bool accolateDeathKnight(Creature& caster, int power, Creature& skeleton) {
     sound(SOUND_DARK_BLESSING);
     pause(250);
     skeleton.setHitPoints(0);
-    summon(caster, SummonType::DEATH_KNIGHT, power, at);
-    return true;
+    return summon(caster, SummonType::DEATH_KNIGHT, power, at);
 }
 
 bool fear(Creature& caster, int power, Creature& target) {

@@ -139,17 +139,26 @@ TileEffect summonOnTile(SpellID::Enum id, SummonType::Enum kind, SoundID soundId
         star(tile, id);
         sound(soundId);
         pause(250);
-        summon(caster, kind, power, tile);
-        return true;
+        return summon(caster, kind, power, tile);
     };
 }
 
-void summon(Creature& caster, SummonType::Enum kind, int power, Position2D<short> const& tile) {
+bool summon(Creature& caster, SummonType::Enum kind, int power, Position2D<short> const& tile) {
     SaveGame* game = SaveGame::getCurrent();
-    if (!game) return;
+    Level* level = caster.getCurrentLevel();
+    if (!game || !level) return false;
+    // Made on the tile, but not in the turn list yet, so it holds no cell
+    // until the level's door sets it down: on the tile when it is free, else
+    // on the nearest free floor; with none the summons is refused as a
+    // blocked target is.
     auto creature = std::make_shared<Creatures::SummonedCreature>(kind, getSummonLevel(caster, power), tile,
                                                                   caster.getLevelId());
+    if (!level->placeCreature(*creature, tile, Level::Landing::NEAREST)) {
+        showInvalidTargetMessage();
+        return false;
+    }
     game->addSummonedCreature(caster, creature);
+    return true;
 }
 
 void transform(Creature& caster, SummonType::Enum kind, int power) {

@@ -141,10 +141,12 @@ CasterEffect selfEnchantment(SpellID::Enum id, SelfEnchantment how);
 
 // --- summons ---------------------------------------------------------------------
 
-// A new summoned ally of the kind at the tile of the caster's level, of the
-// summon level the caster's power gives, joining the running game's turn list
-// (which may dismiss earlier summons); none without a running game.
-void summon(Creature& caster, SummonType::Enum kind, int power, Position2D<short> const& tile);
+// A new summoned ally of the kind at the tile of the caster's level (or the
+// nearest free floor when a creature holds it), of the summon level the
+// caster's power gives, joining the running game's turn list (which may
+// dismiss earlier summons). False, with the invalid-target message, when no
+// cell is free; false without a running game.
+bool summon(Creature& caster, SummonType::Enum kind, int power, Position2D<short> const& tile);
 // A summon on the target tile of the caster's level: what lies on the tile
 // taken first (when `clearTile`: bones, a corpse), the sparkle, the sound and
 // a short pause, then the summon; nothing without a level.

@@ -120,8 +120,7 @@ bool summonHomunculus(Creature& caster, int power, Position2D<short> const& tile
     star(tile, S::SUMMON_HOMUNCULUS);
     sound(SOUND_GOBLINOID);
     pause(250);
-    summon(caster, Creatures::SummonType::HOMUNCULUS, power, tile);
-    return true;
+    return summon(caster, Creatures::SummonType::HOMUNCULUS, power, tile);
 }
 
 bool magicStaff(Creature& caster, int power) {

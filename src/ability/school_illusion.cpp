@@ -10,6 +10,7 @@
 #include "creatures/creature.h"
 #include "creatures/monster.h"
 #include "creatures/summoned_creature.h"
+#include "engine/frame_lock.h"
 #include "engine/sound_ids.h"
 #include "game/save_game.h"
 #include "items/item_ids.h"
@@ -146,8 +147,13 @@ bool telekinesis(Creature& caster, int power, Position2D<short> const& target) {
         if (level->isUnoccupied(line[i].x, line[i].y)) goal = i;
     }
     if (!goal) return true;
+    // It passes over the creatures on its way: it is set down (through the
+    // level's door) only on the free tiles, and over a held one only drawn.
     for (size_t i = 1; i <= *goal; ++i) {
-        enemy->setPosition(line[i], enemy->getLevelId());
+        if (!level->placeCreature(*enemy, line[i], Level::Landing::EXACT)) {
+            std::lock_guard lock(frameLock());
+            enemy->getDrawPosition() = {float(line[i].x), float(line[i].y)};
+        }
         pause(200);
     }
     return true;
@@ -186,17 +192,14 @@ bool vanish(Creature& caster, int) {
         for (short y = 1; y <= level->getSize() - 2; ++y) {
             Tile const& tile = level->getTileXY(x, y);
             if (tile.background != level->getFloorKind() || tile.foreground != fg::EMPTY) continue;
-            if (Creatures::getEnemyAt(*level, {x, y}, caster.isHostile())) continue;
-            // Nor onto a monster of the caster's own side (a charmed one).
-            if (auto const& there = level->getMonsterGrid()[size_t(x)][size_t(y)];
-                there && there->isAlive() && there.get() != &caster)
-                continue;
+            // Nor onto anyone else: an enemy, a charmed monster, a hero or an ally.
+            if (level->isHeldByOther({x, y}, &caster)) continue;
             candidates.push_back({x, y});
         }
     }
     if (candidates.empty()) return true;
     Position2D<short> const to = candidates[size_t(Creatures::rollRange(0, int(candidates.size()) - 1))];
-    caster.setPosition(to, level->getLevelId());
+    level->placeCreature(caster, to, Level::Landing::EXACT);
     return true;
 }
 

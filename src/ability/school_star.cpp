@@ -123,8 +123,7 @@ bool summonStarFaerie(Creature& caster, int power, Position2D<short> const& tile
     star(tile, S::SUMMON_STAR_FAERIE);
     sound(SOUND_JINGLE);
     pause(250);
-    summon(caster, Creatures::SummonType::STAR_FAERIE, power, tile);
-    return true;
+    return summon(caster, Creatures::SummonType::STAR_FAERIE, power, tile);
 }
 
 bool jewelry(Creatures::Player& player, int, std::shared_ptr<Item> const& gem) {

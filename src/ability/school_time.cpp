@@ -1,7 +1,9 @@
 // The Time school: foresight, the chrono shield, haste, the teleport shield,
 // the dimensional swap, balance, stasis, the temporal rift, teleport, time
 // stop, etherealness, the alternate timeline and the portal to the demi-plane.
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "ability/school_helpers.h"
 #include "creatures/character_world.h"
@@ -36,8 +38,12 @@ void timeApply(SpellID::Enum spell, Creature& target, int turns, std::vector<Att
     SpellProfile::getSpellProfile(spell)->applyEffect(target, turns, false, modifiers);
 }
 
-// Moves a creature on its own level (a monster changes its cell).
-void moveCreature(Creature& creature, Position2D<short> const& to) { creature.setPosition(to, creature.getLevelId()); }
+// True when a living creature other than the two stands in the cell.
+bool heldByOthers(Level& level, Position2D<short> const& cell, Creature const& one, Creature const& other) {
+    auto const there = level.getCreaturesAt(cell);
+    return std::any_of(there.begin(), there.end(),
+                       [&](auto const& creature) { return creature.get() != &one && creature.get() != &other; });
+}
 
 // FUTURE_SIGHT, CHRONO_SHIELD and TELEPORT_SHIELD are their effect alone;
 // HASTE adds energy and dodging (selfEnchantment in the table below).
@@ -52,18 +58,26 @@ bool dimensionalSwap(Creature& caster, int, Creature& target) {
         showInvalidTargetMessage();
         return false;
     }
+    // Each lands where the other leaves: anyone else on either cell (a second
+    // hero on the caster's stairs, a monster the target sneaked onto) would
+    // be shared, so the swap is refused as for a blocked target.
+    Position2D<short> const a = caster.getPosition(), b = target.getPosition();
+    if (target.getLevelId() != caster.getLevelId() || heldByOthers(*level, a, caster, target) ||
+        heldByOthers(*level, b, caster, target)) {
+        showInvalidTargetMessage();
+        return false;
+    }
     drawStarEffectForSpell(caster.getPosition(), S::DIMENSIONAL_SWAP);
     drawStarEffectForSpell(target.getPosition(), S::DIMENSIONAL_SWAP);
     sound(SOUND_TELEPORT);
     pause(300);
-    Position2D<short> const a = caster.getPosition(), b = target.getPosition();
-    // A monster target leaves its cell first, so a monster caster finds it free.
-    if (target.getType() == GameObject::MONSTER) {
-        std::lock_guard lock(frameLock());
-        level->removeMonster(target);
-    }
-    moveCreature(caster, b);
-    moveCreature(target, a);
+    // The low-level moves, as a swap needs: the question above found nobody
+    // but the two on either cell, and each cell is left by the one leaving.
+    // A monster target leaves the grid first, so a monster caster finds it free.
+    std::lock_guard lock(frameLock());
+    if (target.getType() == GameObject::MONSTER) level->removeMonster(target);
+    caster.setPosition(b, caster.getLevelId());
+    target.setPosition(a, target.getLevelId());
     return true;
 }
 
@@ -132,11 +146,19 @@ bool teleport(Creature& caster, int, Position2D<short> const& target) {
         showInvalidTargetMessage();
         return false;
     }
+    // A creature on the target: the caster lands on the nearest free floor
+    // beside it, or, with none, the spell is refused as for a blocked target.
+    std::optional<Position2D<short>> landing = t;
+    if (level->isHeldByOther(t, &caster)) landing = level->nearestFreeCell(t, &caster);
+    if (!landing) {
+        showInvalidTargetMessage();
+        return false;
+    }
     drawStarEffectForSpell(caster.getPosition(), S::TELEPORT);
     sound(SOUND_TELEPORT);
     pause(500);
-    moveCreature(caster, t);
-    drawStarEffectForSpell(t, S::TELEPORT);
+    if (!level->placeCreature(caster, *landing, Level::Landing::EXACT)) return false;
+    drawStarEffectForSpell(*landing, S::TELEPORT);
     return true;
 }
 

@@ -217,7 +217,7 @@ bool gaseousForm(Creature& caster, int, Position2D<short> const& tile) {
         showInvalidTargetMessage();
         return true;
     }
-    caster.setPosition(destination, caster.getLevelId());
+    level->placeCreature(caster, destination, Level::Landing::EXACT);
     return true;
 }
 

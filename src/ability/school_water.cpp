@@ -218,8 +218,7 @@ bool conjureWaterElemental(Creature& caster, int power, Position2D<short> const&
     waterStar(tile, S::CONJURE_WATER_ELEMENTAL);
     sound(SOUND_SPLASH);
     pause(250);
-    summon(caster, SummonType::WATER_ELEMENTAL, power, tile);
-    return true;
+    return summon(caster, SummonType::WATER_ELEMENTAL, power, tile);
 }
 
 // The part of the level on screen when the rain began, in tiles: the drops

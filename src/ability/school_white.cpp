@@ -157,8 +157,7 @@ bool summonAngel(Creature& caster, int power, Position2D<short> const& tile) {
     drawStarEffectForSpell(tile, S::SUMMON_ANGEL);
     sound(SOUND_LAAA);
     pause(250);
-    summon(caster, SummonType::ANGEL, power, tile);
-    return true;
+    return summon(caster, SummonType::ANGEL, power, tile);
 }
 
 bool exorcism(Creature& caster, int power) {
@@ -193,9 +192,9 @@ bool sanctuary(Creature& caster, int) {
         reportNoSanctum(SOUND_ABSORB);
         return true;
     }
-    // A creature on the sanctum steps aside; with no room the caster stays.
-    if (*sanctum != caster.getPosition() && !level->makeRoomFor(*sanctum)) return true;
-    caster.setPosition(*sanctum, caster.getLevelId());
+    // A monster or a summons on the sanctum steps aside; with no room, or a
+    // hero there, the caster stays.
+    if (!level->placeCreature(caster, *sanctum, Level::Landing::MAKE_ROOM)) return true;
     sound(SOUND_PROTECTED);
     return true;
 }

@@ -113,6 +113,8 @@ void PlayableCharacter::moveInDirection(Direction direction) {
 
     walkAnimation(direction);
     {
+        // The move rule's own step: the tests above decided the cell (room
+        // made for a friend, an enemy sneaked past, a spirit walk passing).
         std::lock_guard lock(frameLock());
         setPosition(target, getLevelId());
     }
@@ -243,7 +245,7 @@ void PlayableCharacter::fixStuckPosition() {
     takeDamage(nullptr, pit.getName(), getLevel() / 5 + 2, DamageType::TRUE, false, false);
     if (!CharacterWorld::current().changeLevelThroughExit(*this)) {
         std::lock_guard lock(frameLock());
-        if (level->makeRoomFor(level->getEntrance())) setPosition(level->getEntrance(), getLevelId());
+        level->placeCreature(*this, level->getEntrance(), Level::Landing::WITH_PARTY);
     }
 }
 

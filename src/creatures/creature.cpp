@@ -99,10 +99,9 @@ bool Creature::standsOnMonster() const {
 
 bool Creature::stepOffMonsterCell() {
     if (!standsOnMonster()) return true;
-    auto const aside = getCurrentLevel()->nearestFreeCell(position);
-    if (!aside) return false;
-    setPosition(*aside, getLevelId());
-    return true;
+    Level& level = *getCurrentLevel();
+    auto const aside = level.nearestFreeCell(position, this);
+    return aside && level.placeCreature(*this, *aside, Level::Landing::EXACT);
 }
 
 bool Creature::endSharedCellExcuses(std::vector<SpellEffect> ended) {

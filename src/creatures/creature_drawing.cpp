@@ -132,7 +132,15 @@ void Creature::moveTo(Position2D<short> const& target) {
         std::lock_guard lock(frameLock());
         drawPosition = {float(p.x), float(p.y)};
     }
-    setPosition(target, levelId);
+    // The walk's callers chose a free cell; the level's door asks again, and
+    // a cell taken meanwhile leaves the creature where it was.
+    Level* level = getCurrentLevel();
+    if (!level) {
+        setPosition(target, levelId);
+    } else if (!level->placeCreature(*this, target, Level::Landing::EXACT)) {
+        std::lock_guard lock(frameLock());
+        drawPosition = {float(position.x), float(position.y)};
+    }
 }
 
 }  // namespace vorrak::Creatures

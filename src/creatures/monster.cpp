@@ -1,11 +1,14 @@
 // A monster's construction, record, attributes, damage range, moving and drawing.
 #include "creatures/monster.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "creatures/attribute_table.h"
 #include "creatures/creature_rules.h"
 #include "engine/frame_lock.h"
+#include "engine/log.h"
 #include "game/presentation.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
@@ -63,6 +66,16 @@ void Monster::setPosition(Position2D<short> const& newPosition, uint16_t newLeve
 void Monster::setPosition(Position2D<short> const& newPosition, uint16_t newLevelId,
                           std::shared_ptr<Monster> const& self) {
     std::lock_guard lock(frameLock());
+    // The low-level move (loading and the level's door use it): a cell held
+    // by another living monster is refused here too, so no monster is ever
+    // lost from the grid under another; the monster stays where it was.
+    if (Level* target = levelWithId(newLevelId); target && target->isInGrid(newPosition.x, newPosition.y)) {
+        auto const& there = std::as_const(*target).getMonsterGrid()[size_t(newPosition.x)][size_t(newPosition.y)];
+        if (there && there != self && there->isAlive()) {
+            writeLogf(LogLevel::WARNING, "Monster placed on another monster at ({}, {})", newPosition.x, newPosition.y);
+            return;
+        }
+    }
     if (Level* old = getCurrentLevel()) old->removeMonster(*this);
     Creature::setPosition(newPosition, newLevelId);
     if (Level* now = getCurrentLevel()) now->placeMonster(newPosition, self);

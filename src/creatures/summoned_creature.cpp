@@ -32,6 +32,8 @@ SummonedCreature::SummonedCreature(SummonType::Enum kind, int power, Position2D<
     traitLevels[TraitID::NO_MAGIC] = 1;
     traitLevels[TraitID::FORSAKEN] = 1;
     setSummonType(kind, power);
+    // Where it is made, not where it lands: a summons holds no cell until the
+    // level's door sets it down and it joins the turn list (summon()).
     setPosition(position, uint16_t(levelId));
     spellLevels[SpellID::DISMISS_SUMMON] = 100;
     addSpellEffect(SpellID::STATUS_SUMMONED, power / 2 + 6, false, {});
@@ -63,6 +65,8 @@ SummonedCreature::SummonedCreature(SummonType::Enum kind, int power, std::shared
         baseAttributes[AttributeID::PERCEPTION] =
             std::max(baseAttributes[AttributeID::PERCEPTION], owner->getBaseAttribute(AttributeID::PERCEPTION));
         baseAttributes[AttributeID::SPELL_POWER] = owner->getBaseAttribute(AttributeID::SPELL_POWER);
+        // A form takes its owner's place, which its owner leaves with the turn
+        // list (SaveGame::addSummonedCreature): the cell was held by the owner.
         setPosition(owner->getPosition(), owner->getLevelId());
         if (auto const* character = dynamic_cast<PlayableCharacter const*>(owner.get())) facing = character->getFacing();
         level = owner->getLevel();

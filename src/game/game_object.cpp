@@ -17,8 +17,10 @@ void GameObject::setPosition(Position2D<short> const& newPosition, uint16_t newL
     levelId = newLevelId;
 }
 
-Level* GameObject::getLevel() const {
-    if (levelId == 0) return nullptr;
+Level* GameObject::getLevel() const { return levelWithId(levelId); }
+
+Level* GameObject::levelWithId(uint16_t id) {
+    if (id == 0) return nullptr;
     SaveGame* game = SaveGame::getCurrent();
-    return game ? game->getLevel(levelId) : nullptr;
+    return game ? game->getLevel(id) : nullptr;
 }

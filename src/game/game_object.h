@@ -49,6 +49,8 @@ public:
     // The level the object stands on: null on no level, and null for an id the
     // running game does not hold (never for a game that was loaded checked).
     Level* getLevel() const;
+    // The running game's level of that id; null for 0, an unknown id or no game.
+    static Level* levelWithId(uint16_t id);
 
     // For a record just read: corrupt unless the object is on no level, or on
     // one of `levelCount` levels at a cell of that level's grid (`levelSize` of

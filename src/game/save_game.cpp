@@ -162,7 +162,8 @@ void SaveGame::startNewGame(std::vector<CharacterPtr> const& players, uint8_t st
     Level& level = *game.getLevel(id);
     auto& hooks = RunningGameHooks::current();
     for (auto const& player : players) {
-        player->setPosition(level.getEntrance(), id);
+        // A new first level holds no monster on its entrance; the party shares it.
+        level.placeCreature(*player, level.getEntrance(), Level::Landing::WITH_PARTY);
         hooks.addVisitedLevel(*player, id);
         if (player->getTraitLevel(TraitID::VETERAN) != 0) {
             for (int i = 0; i < 3; ++i) hooks.gainLevel(*player);

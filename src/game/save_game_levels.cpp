@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include "creatures/monster.h"
 #include "creatures/playable_character.h"
@@ -49,7 +50,9 @@ void markBackground(Level& level, uint8_t background) {
 // there is dropped, so that nobody lands on a monster.
 void clearEntrance(Level& level) {
     Position2D<short> const entrance = level.getEntrance();
-    level.getMonsterGrid()[size_t(entrance.x)][size_t(entrance.y)].reset();
+    // Taken out the level's way, so that its leader count follows.
+    if (auto const there = std::as_const(level).getMonsterGrid()[size_t(entrance.x)][size_t(entrance.y)])
+        level.removeMonster(*there);
 }
 
 }  // namespace
@@ -119,8 +122,9 @@ bool SaveGame::changeLevel(PlayableCharacter& character, Position2D<short> const
     uint16_t const targetId = tile.state;
     Level& target = *getLevel(targetId);
     Position2D<short> const arrival{short(tile.data1), short(tile.data2)};
-    // A monster that has walked onto the arrival cell meanwhile steps aside;
-    // with no room for it the way is shut and nothing of the arrival happens.
+    // A monster or a summons that has walked onto the arrival cell meanwhile
+    // steps aside; with no room for it the way is shut and nothing of the
+    // arrival happens. Heroes arriving share the cell with the party there.
     if (!target.makeRoomFor(arrival)) return false;
 
     // The hero behind the character: the owner of a transformed form, else the
@@ -138,7 +142,11 @@ bool SaveGame::changeLevel(PlayableCharacter& character, Position2D<short> const
 
     if (target.hasModifiers()) hooks.pushLevelModifiers(target);
 
-    character.setPosition(arrival, targetId);
+    // Room was made above; a summons there with no floor to step to leaves
+    // the arrival the nearest free floor.
+    if (!target.placeCreature(character, arrival, Level::Landing::WITH_PARTY) &&
+        !target.placeCreature(character, arrival, Level::Landing::NEAREST))
+        return false;
     character.searchForTraps();
     target.playMusic();
     return true;
@@ -214,5 +222,5 @@ void SaveGame::regenerateLevel(uint16_t id) {
     // Everyone on the level lands on its entrance, cleared as a new level's is.
     clearEntrance(level);
     for (auto const& character : getPlayableCharacters())
-        if (character->getLevelId() == id) character->setPosition(level.getEntrance(), id);
+        if (character->getLevelId() == id) level.placeCreature(*character, level.getEntrance(), Level::Landing::WITH_PARTY);
 }

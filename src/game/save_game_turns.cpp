@@ -108,6 +108,8 @@ void SaveGame::returnDeadForms() {
         if (form->isAlive()) continue;
         auto const owner = std::dynamic_pointer_cast<PlayableCharacter>(form->getOwner());
         if (!owner) continue;
+        // The owner takes its dead form's place (the form holds no cell any
+        // more); the step off a monster's cell below goes through the door.
         owner->setPosition(form->getPosition(), form->getLevelId());
         // A form that ran out or was ended stepped off any monster's cell
         // first. One killed on a monster's cell it sneaked onto leaves its

@@ -160,21 +160,26 @@ void Level::countLeader(Monster const& monster, int change) {
     }
 }
 
-void Level::placeMonster(Position2D<short> const& p, MonsterPtr monster) {
+bool Level::placeMonster(Position2D<short> const& p, MonsterPtr monster) {
     if (!isInGrid(p.x, p.y)) {
         writeLogf(LogLevel::WARNING, "Monster placed outside the level: ({}, {})", p.x, p.y);
-        return;
+        return false;
     }
     std::lock_guard lock(vorrak::frameLock());
-    touchCell(p.x, p.y);
     MonsterPtr& cell = monsters[p.x][p.y];
     if (cell && cell != monster) {
-        // Two monsters never share a cell: the one replaced is lost to the level.
-        if (cell->isAlive()) writeLogf(LogLevel::WARNING, "Monster placed on another monster at ({}, {})", p.x, p.y);
+        // Two monsters never share a cell, and a living one is never lost to
+        // the level by another put on top of it.
+        if (cell->isAlive()) {
+            writeLogf(LogLevel::WARNING, "Monster placed on another monster at ({}, {})", p.x, p.y);
+            return false;
+        }
         countLeader(*cell, -1);
     }
+    touchCell(p.x, p.y);
     if (monster && cell != monster) countLeader(*monster, +1);
     cell = std::move(monster);
+    return true;
 }
 
 void Level::removeMonster(vorrak::Creatures::Creature& creature) {

@@ -190,10 +190,10 @@ public:
 
     // Puts the monster into the cell and counts a leader for its base type and
     // subtype. The monster's own position is not changed (its setPosition does
-    // both). A monster already in the cell is replaced and uncounted, with a
-    // warning: callers pass free cells. A position outside the grid is refused
-    // with a warning. Under the frame lock.
-    void placeMonster(Position2D<short> const& p, MonsterPtr monster);
+    // both). A living monster already in the cell is never replaced: the call
+    // is refused with a warning and false (a dead one left there is dropped).
+    // A position outside the grid is refused with a warning. Under the frame lock.
+    bool placeMonster(Position2D<short> const& p, MonsterPtr monster);
     // Empties the cell at the creature's own position and uncounts a leader,
     // when that cell holds this creature; a cell holding another monster is
     // left alone. Under the frame lock.
@@ -206,16 +206,47 @@ public:
     // The living monster of the cell, then the living playable characters
     // standing there, later ones of the turn list first.
     std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getCreaturesAt(Position2D<short> const& p);
-    bool isUnoccupied(int x, int y);
+
+    // One living creature per cell is decided here, and only here.
+    //
+    // The one question: does a living creature other than `self` stand in the
+    // cell? It counts the grid's monster and every hero, ally, summons and
+    // form of the turn list standing on this level, so it costs a grid cell
+    // and the turn list's few entries. Every rule that looks for a free cell
+    // or a landing cell asks it. Wrapped; false on a level without cells.
+    bool isHeldByOther(Position2D<short> const& cell, vorrak::Creatures::Creature const* self = nullptr);
+    bool isUnoccupied(int x, int y) { return !isHeldByOther({short(x), short(y)}); }
+
+    // How the door treats a cell another creature holds.
+    enum class Landing : uint8_t {
+        EXACT,       // the cell only when free; otherwise no
+        NEAREST,     // the cell when free, else the nearest free floor (nearestFreeCell); none: no
+        MAKE_ROOM,   // a monster or a summons there steps aside to free floor; a hero or form
+                     // there, or no floor to step to: no
+        WITH_PARTY,  // as MAKE_ROOM, except that a hero or form arriving shares the cell with the
+                     // heroes and forms already there (the party arrives together)
+    };
+    // The one door: every rule that puts a creature on a cell it chose (a
+    // spell, a summons, a lurker or a mimic rising, a room's population, an
+    // arrival, a rescue) puts it there through this, onto this level, by the
+    // creature's own setPosition. The result is the cell it now stands on, or
+    // nothing, and then the creature stays where it was. A monster in the
+    // grid is never overwritten. Ordinary steps go through the move rule
+    // instead (sneaking, spirit walking and etherealness are its excuses).
+    std::optional<Position2D<short>> placeCreature(vorrak::Creatures::Creature& creature, Position2D<short> const& cell,
+                                                   Landing how);
     // Makes room for a character about to land on the cell: a living monster
-    // there steps aside to the nearest free floor (rings of growing distance up
-    // to four tiles, in a fixed order, so the game's generator is not drawn;
-    // across the edge on a wrapping level). False when a living monster still
-    // stands there (no free floor within reach). Two creatures never share a cell.
+    // there steps aside to the nearest free floor (through the door). False
+    // when a living monster still stands there (no free floor within reach).
+    // Only the grid's monster moves: the step rule asks this for a charmed one.
     bool makeRoomFor(Position2D<short> const& cell);
-    // The first free floor around the cell in the order makeRoomFor searches
-    // (walkable, no living creature); none within four tiles gives nothing.
-    std::optional<Position2D<short>> nearestFreeCell(Position2D<short> const& cell);
+    // The first free floor around the cell (rings of growing distance up to
+    // four tiles, in a fixed order, so the game's generator is not drawn;
+    // across the edge on a wrapping level): walkable, hiding no creature (an
+    // armed mimic chest, a lurker's bones or water), and held by no living
+    // creature other than `self`. None within reach gives nothing.
+    std::optional<Position2D<short>> nearestFreeCell(Position2D<short> const& cell,
+                                                     vorrak::Creatures::Creature const* self = nullptr);
     // The first creature there whose side differs from (enemy) or equals (ally) `side`.
     std::shared_ptr<vorrak::Creatures::Creature> getEnemyAt(Position2D<short> const& p, bool side);
     std::shared_ptr<vorrak::Creatures::Creature> getAllyAt(Position2D<short> const& p, bool side);
@@ -223,8 +254,9 @@ public:
     // on this level in turn order, alive or not.
     std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getAllCreatures();
 
-    // A new monster at (x, y), neither tested nor wrapped; empty with a warning
-    // without an id or for a kind that is extinct. startTransparent: appear
+    // A new monster at (x, y), not wrapped; empty with a warning without an id
+    // or for a kind that is extinct, and empty where a living creature
+    // already stands (the door's question). startTransparent: appear
     // progress 0, for the caller to fade it in.
     MonsterPtr spawnMonster(short x, short y, std::optional<vorrak::Creatures::MonsterID::Enum> id,
                             bool startTransparent);

@@ -9,6 +9,7 @@
 #include "creatures/creature.h"
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
+#include "creatures/playable_character.h"
 #include "creatures/running_game_seam.h"
 #include "engine/frame_lock.h"
 #include "engine/log.h"
@@ -85,21 +86,66 @@ std::vector<CreaturePtr> Level::getCreaturesAt(Position2D<short> const& position
     return found;
 }
 
-bool Level::isUnoccupied(int x, int y) {
-    return !findCreatureAt({short(x), short(y)}, [](Creature&) { return true; });
+bool Level::isHeldByOther(Position2D<short> const& cell, Creature const* self) {
+    return findCreatureAt(cell, [self](Creature const& creature) { return &creature != self; }) != nullptr;
+}
+
+namespace {
+// A hero or the form standing in for one: the party that may arrive together.
+bool isOfParty(Creature const& creature) {
+    if (creature.getType() == GameObject::PLAYER) return true;
+    auto const* character = dynamic_cast<vorrak::Creatures::PlayableCharacter const*>(&creature);
+    return character && character->getOwner() != nullptr;
+}
+
+// A tile hiding a creature that rises when the tile is disturbed: nobody is
+// set down there, or the creature would rise onto whoever stands on it.
+bool hidesCreature(Tile const& tile) {
+    if (tile.state == 0) return false;
+    return tile.hasFlag(TileFlag::BONES) || tile.foreground == fg::WATER_LURKER ||
+           (tile.foreground >= fg::CHEST && tile.foreground <= fg::GREEN_CHEST_OPEN);
+}
+}  // namespace
+
+std::optional<Position2D<short>> Level::placeCreature(Creature& creature, Position2D<short> const& wanted,
+                                                      Landing how) {
+    if (size <= 0) return std::nullopt;
+    Position2D<short> cell = wrapping ? wrap(wanted) : wanted;
+    if (!isInGrid(cell.x, cell.y)) return std::nullopt;
+    std::lock_guard lock(vorrak::frameLock());
+    bool const arriving = how == Landing::WITH_PARTY && isOfParty(creature);
+    auto const blocks = [&](Creature const& other) { return &other != &creature && !(arriving && isOfParty(other)); };
+    // A monster and a summons may both hold the cell: each steps aside in turn.
+    for (int tries = 0;; ++tries) {
+        CreaturePtr const holder = findCreatureAt(cell, blocks);
+        if (!holder) break;
+        if (how == Landing::EXACT || tries > 2) return std::nullopt;
+        if (how == Landing::NEAREST) {
+            auto const free = nearestFreeCell(cell, &creature);
+            if (!free) return std::nullopt;
+            cell = *free;
+            break;
+        }
+        // Heroes and forms are never pushed aside by a rule.
+        if (isOfParty(*holder)) return std::nullopt;
+        auto const aside = nearestFreeCell(cell, holder.get());
+        if (!aside || !placeCreature(*holder, *aside, Landing::EXACT)) return std::nullopt;
+    }
+    creature.setPosition(cell, levelId);
+    // The low-level move refuses a cell of the grid held by another monster.
+    if (creature.getLevelId() != levelId || creature.getPosition() != cell) return std::nullopt;
+    return cell;
 }
 
 bool Level::makeRoomFor(Position2D<short> const& cell) {
     if (!isInGrid(cell.x, cell.y)) return true;
     auto const occupant = monsters[size_t(cell.x)][size_t(cell.y)];
     if (!occupant || !occupant->isAlive()) return true;
-    auto const aside = nearestFreeCell(cell);
-    if (!aside) return false;
-    occupant->setPosition(*aside, levelId);
-    return true;
+    auto const aside = nearestFreeCell(cell, occupant.get());
+    return aside && placeCreature(*occupant, *aside, Landing::EXACT);
 }
 
-std::optional<Position2D<short>> Level::nearestFreeCell(Position2D<short> const& cell) {
+std::optional<Position2D<short>> Level::nearestFreeCell(Position2D<short> const& cell, Creature const* self) {
     constexpr int reach = 4;
     for (int ring = 1; ring <= reach; ++ring)
         for (int dx = -ring; dx <= ring; ++dx)
@@ -112,7 +158,8 @@ std::optional<Position2D<short>> Level::nearestFreeCell(Position2D<short> const&
                 } else if (!isInBounds(p)) {
                     continue;
                 }
-                if (getTile(p).isWalkable() && isUnoccupied(p.x, p.y)) return p;
+                Tile const& tile = tiles[size_t(p.x)][size_t(p.y)];
+                if (tile.isWalkable() && !hidesCreature(tile) && !isHeldByOther(p, self)) return p;
             }
     return std::nullopt;
 }
@@ -148,10 +195,12 @@ Level::MonsterPtr Level::spawnMonster(short x, short y, std::optional<MonsterID:
                   logExcerpt(MonsterProfile::get(*id).getName()));
         return nullptr;
     }
+    // One hold for the question, the move and the placing below (each takes the lock again).
+    std::lock_guard lock(vorrak::frameLock());
+    // The door's question: a new monster never appears on a living creature.
+    if (isInGrid(x, y) && isHeldByOther({x, y})) return nullptr;
     auto monster = std::make_shared<Monster>(*id);
     if (startTransparent) monster->setAppearProgress(0.0f);
-    // One hold for the move and the placing below (both take the lock again).
-    std::lock_guard lock(vorrak::frameLock());
     monster->setPosition({x, y}, levelId, monster);
     // A level being generated is not in the running game yet, so the monster's
     // own move could not find it: this level places it itself.

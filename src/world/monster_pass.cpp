@@ -153,6 +153,7 @@ void Level::returnFromTemporalRift() {
     riftProperties.colour = {255, 255, 255};
     show.waitForParticle(show.spawnParticle(riftProperties));
 
-    monster->setPosition(*target, levelId);
+    // The particle's wait lets the party act on nothing, yet the door asks again.
+    if (!placeCreature(*monster, *target, Landing::EXACT)) return;
     if (auto it = std::find(rift.begin(), rift.end(), monster); it != rift.end()) rift.erase(it);
 }

@@ -775,7 +775,9 @@ void enterRoom(Creatures::Creature& creature, Level& level, Position2D<short> co
     }
     Position2D<short> const stand =
         revealRoom(position, level, type, creature.hasPerk(PerkID::GOBLIN_TRADITIONS), host);
-    creature.setPosition(stand, level.getLevelId());
+    // The room's own monsters, or anyone who stood in it before, may hold the
+    // place it gives: the character lands on the nearest free floor, or stays.
+    level.placeCreature(creature, stand, Level::Landing::NEAREST);
 }
 
 }  // namespace vorrak::level::Rooms

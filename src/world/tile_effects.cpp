@@ -1,6 +1,7 @@
 // What the tile a playable character has just entered does to it, drinking
 // from water, whether the character may step off its tile, and mimics.
 #include <algorithm>
+#include <optional>
 
 #include "creatures/monster.h"
 #include "creatures/playable_character.h"
@@ -36,13 +37,14 @@ namespace vorrak::level::tiles {
 bool teleport(Tile const& teleporter, PlayableCharacter& character) {
     Level* level = character.getCurrentLevel();
     Position2D<short> const target{short(teleporter.state), short(teleporter.data1)};
-    // Nobody lands on a living monster: it makes room, or the way is shut.
-    if (!level || !level->makeRoomFor(target)) return false;
+    // Nobody lands on a living creature: a monster there makes room; a hero,
+    // an ally or a monster with no room to step to shuts the way.
+    if (!level || !level->makeRoomFor(target) || level->isHeldByOther(target, &character)) return false;
     auto& world = TileWorld::current();
     world.drawStarEffect(character.getPosition(), colours::YELLOW);
     play(SOUND_JINGLE);
     pause(300);
-    character.setPosition(target, character.getLevelId());
+    if (!level->placeCreature(character, target, Level::Landing::EXACT)) return false;
     world.drawStarEffect(target, colours::YELLOW);
     return true;
 }
@@ -151,16 +153,19 @@ void Tile::revealMimic(Creature& disturber, Position2D<short> const& position) {
         writeLog(LogLevel::WARNING, "Tried to reveal a mimic on a tile that is not flagged as a mimic tile");
         return;
     }
-    // A monster standing on the chest keeps the mimic hidden, as one on bones
-    // keeps a bone lurker down: two monsters never share a cell.
-    if (Level* level = disturber.getCurrentLevel(); level && !level->isMonsterCellEmpty(position.x, position.y)) return;
+    // Anyone else standing on the chest keeps the mimic hidden, as one on
+    // bones keeps a bone lurker down: two creatures never share a cell. The
+    // disturber standing on it itself (a spirit walk took it there) has the
+    // mimic leap out onto the nearest free floor; with none it stays hidden.
+    Level* level = disturber.getCurrentLevel();
+    if (!level || level->isHeldByOther(position, &disturber)) return;
+    std::optional<Position2D<short>> rises = position;
+    if (disturber.getPosition() == position) rises = level->nearestFreeCell(position, &disturber);
+    if (!rises) return;
     changeTiles([&] {
         foreground = fg::EMPTY;
         state = 0;
     });
-    if (Level* level = disturber.getCurrentLevel()) {
-        vorrak::level::TileWorld::current().spawnMonsterAt(*level, position, vorrak::Creatures::MonsterID::MIMIC,
-                                                          false);
-    }
+    vorrak::level::TileWorld::current().spawnMonsterAt(*level, *rises, vorrak::Creatures::MonsterID::MIMIC, false);
     logLine(colours::RED, "[CREATURE_DISTURBS_MIMIC]", disturber.getName());
 }

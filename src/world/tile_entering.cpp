@@ -187,7 +187,9 @@ bool Tile::tryEnterTile(PlayableCharacter& character, Position2D<short> const& p
     if (hasFlag(TileFlag::BONES) && character.hasSpellEffect(SpellID::CURSE_OF_HEL)) {
         changeTiles([&] { state = 1; });
     }
-    if (hasFlag(TileFlag::BONES) && state != 0 && level->isMonsterCellEmpty(position.x, position.y) &&
+    // Anyone standing on the bones (a monster the character sneaks past, a
+    // hero who spirit walked there) keeps the lurker down: it would rise onto them.
+    if (hasFlag(TileFlag::BONES) && state != 0 && !level->isHeldByOther(position, &character) &&
         !character.isSpellsongActive(SpellID::HYMN_OF_THE_DEAD)) {
         if (raiseBoneLurker(*this, character, *level, position)) return false;
     }
@@ -235,15 +237,15 @@ bool Tile::tryEnterTile(PlayableCharacter& character, Position2D<short> const& p
         case fg::BLUE_CHEST_OPEN:
         case fg::GREEN_CHEST_LOCKED:
         case fg::GREEN_CHEST_OPEN:
-            // A monster standing on it (one the character sneaks past) keeps
-            // the mimic hidden: the chest is entered like any other.
-            if (state == 0 || !level->isMonsterCellEmpty(position.x, position.y)) return true;
+            // Anyone standing on it (a monster the character sneaks past, a
+            // hero) keeps the mimic hidden: the chest is entered like any other.
+            if (state == 0 || level->isHeldByOther(position, &character)) return true;
             revealMimic(character, position);
             character.loseRemainingEnergy(true);
             return false;
         case fg::WATER_LURKER:
-            // As with bones, a monster standing there keeps the lurker down for later.
-            if (!level->isMonsterCellEmpty(position.x, position.y)) break;
+            // As with bones, anyone standing there keeps the lurker down for later.
+            if (level->isHeldByOther(position, &character)) break;
             return raiseWaterLurker(*this, character, *level, position);
         default: break;
     }

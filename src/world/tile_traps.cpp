@@ -63,9 +63,8 @@ void fallThroughPitfall(PlayableCharacter& character, Level& level) {
     int const depth = level.getDepth();
     // No way down (an exit that is no link): back to the entrance, where a
     // monster steps aside; with no room there the character stays.
-    if (!world.changeLevel(character, level.getExit(), true) && level.makeRoomFor(level.getEntrance())) {
-        character.setPosition(level.getEntrance(), character.getLevelId());
-    }
+    if (!world.changeLevel(character, level.getExit(), true))
+        level.placeCreature(character, level.getEntrance(), Level::Landing::WITH_PARTY);
     if (auto* game = vorrak::Creatures::RunningGameSeam::getCurrent()) game->triggerHint(vorrak::HintID::PIT_TRAP);
     damage(character, fg::TRAP_PITFALL, uniform(2, 10) + depth * depth / 120, DamageType::PHYSICAL);
     if (!world.isPlayer(character)) return;
@@ -114,9 +113,10 @@ void curse(PlayableCharacter& character, Level& level) {
     }
     auto const chosen = candidates[size_t(uniform(0, int(candidates.size()) - 1))];
     // The entrance is a candidate even when a monster stands there: it steps
-    // aside, or the rune carries no one.
-    if (!target->makeRoomFor(chosen)) return;
-    character.setPosition(chosen, target->getLevelId());
+    // aside, or the rune carries no one; a hero, an ally or a summons on the
+    // chosen cell shuts it too (the party shares the entrance it arrived at).
+    target->placeCreature(character, chosen,
+                          chosen == target->getEntrance() ? Level::Landing::WITH_PARTY : Level::Landing::MAKE_ROOM);
 }
 
 // Flames, ice or poison clouds around the character.

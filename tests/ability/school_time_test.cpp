@@ -200,7 +200,11 @@ TEST_F(TimeSchool, RefusalsCostNothingButAWallHurts) {
     // The rift takes only monsters; the swap fails while an enemy shares the caster's tile.
     auto const* rift = dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(SpellProfile::getSpellProfile(S::TEMPORAL_RIFT));
     EXPECT_FALSE(rift->applyEffect(*hero, 40, *hero));
-    auto beside = monster(MonsterID::GOBLIN, HOME);
+    // No rule puts a monster on a hero: the low-level setter stands in for the
+    // step it sneaked past the hero with.
+    auto beside = monster(MonsterID::GOBLIN, SOUTH);
+    beside->setPosition(HOME, 1);
+    ASSERT_EQ(beside->getPosition(), HOME);
     auto target = monster(MonsterID::GOBLIN, FAR_EAST);
     cast(S::DIMENSIONAL_SWAP, FAR_EAST);
     EXPECT_EQ(hero->getPosition(), HOME);

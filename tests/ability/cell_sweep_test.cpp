@@ -1,0 +1,336 @@
+// One living creature per cell, swept: every rule that can place a creature,
+// tried against every kind of cell it may aim at, in a running game with other
+// heroes, an ally and monsters around. The rules come from the tables, so a new
+// spell, room kind or tile kind is swept without a new row: every spell and
+// monster ability of the registry (cast by a hero, and by a monster where a
+// monster knows it), every room kind revealed with heroes, an ally and a
+// monster standing in the room, every tile kind armed and stepped on where a
+// creature already stands, and every tile kind used by a hero standing on it.
+// After each, and after one monster pass: every monster that was on the level
+// is still in the grid where it stands unless a rule killed it or sent it into
+// the rift, and no two living creatures share a cell unless they did before
+// (two heroes who arrived together) or one is a hero whose excuse lasts.
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "school_fixture.h"
+
+#include "world/room_layout.h"
+#include "world/rooms.h"
+
+namespace vorrak::ability {
+namespace {
+
+using vorrak::Creatures::Creature;
+using vorrak::Creatures::Monster;
+using vorrak::Creatures::MonsterProfile;
+using vorrak::Creatures::SummonedCreature;
+namespace Rooms = vorrak::level::Rooms;
+
+// What holds the cell a rule aims at (or, for the last kind, the caster's).
+enum class Held { FLOOR, HOSTILE, CHARMED, HERO, ALLY, TWO_HEROES, CASTER_SHARES, COUNT };
+constexpr char const* heldNames[] = {"empty floor",        "a hostile monster", "a charmed monster",
+                                     "a hero",             "an ally",           "two heroes",
+                                     "a monster, with the caster's cell shared by a second hero"};
+static_assert(std::size(heldNames) == size_t(Held::COUNT));
+
+constexpr Position2D<short> CASTER{10, 10}, TARGET{13, 10};
+
+using CreaturePtr = std::shared_ptr<Creature>;
+
+class CellSweep : public vorrak::testing::SchoolGame {
+protected:
+    std::shared_ptr<vorrak::testing::SchoolHero> bob, cid;
+
+    std::shared_ptr<vorrak::testing::SchoolHero> extraHero(char const* name) {
+        auto made = std::make_shared<vorrak::testing::SchoolHero>(0);
+        made->getQuestLog().setName(name);
+        made->setPosition({3, 3}, 1);
+        made->setHitPoints(made->getAttribute(AttributeID::MAX_HEALTH));
+        game().setCurrentPlayer(made);
+        return made;
+    }
+    std::shared_ptr<Monster> kobold(Position2D<short> p) {
+        auto made = here().spawnMonster(p.x, p.y, MonsterID::KOBOLD, false);
+        EXPECT_TRUE(made) << "no kobold at (" << p.x << ", " << p.y << ")";
+        return made;
+    }
+    std::shared_ptr<SummonedCreature> ally(Position2D<short> p) {
+        auto made = std::make_shared<SummonedCreature>(SummonType::SKELETON, 20, p, 1);
+        game().addSummonedCreature(*hero, made);
+        return made;
+    }
+
+    // A fresh game of three heroes: the caster at CASTER, whose turn it is, the
+    // others aside unless the kind puts them on the target; monsters around
+    // the target (asleep, so that the pass leaves them where they are unless
+    // a rule woke them); and the kind's holder of the target.
+    void arrange(Held held, uint64_t seed) {
+        startGame(seed);
+        partyMayShare = false;
+        hero->baseAttributes[AttributeID::SPELL_POWER] = 40;
+        hero->baseAttributes[AttributeID::MAX_MANA] = 300;
+        hero->mana = 300;
+        bob = extraHero("Bob");
+        cid = extraHero("Cid");
+        game().setCurrentPlayer(hero);
+        for (Position2D<short> p : {Position2D<short>{13, 12}, Position2D<short>{15, 10}, Position2D<short>{10, 13}})
+            if (auto m = kobold(p)) m->fallAsleep(true);
+        switch (held) {
+        case Held::FLOOR: break;
+        case Held::HOSTILE: kobold(TARGET); break;
+        case Held::CHARMED:
+            if (auto m = kobold(TARGET)) m->addSpellEffect(SpellID::STATUS_CHARMED, 1000, false, {});
+            break;
+        case Held::HERO: bob->setPosition(TARGET, 1); break;
+        case Held::ALLY: ally(TARGET); break;
+        case Held::TWO_HEROES:
+            bob->setPosition(TARGET, 1);
+            cid->setPosition(TARGET, 1);
+            break;
+        case Held::CASTER_SHARES:
+            kobold(TARGET);
+            cid->setPosition(CASTER, 1);
+            break;
+        case Held::COUNT: break;
+        }
+        shown.clear();
+    }
+
+    // The first level as the game holds it now (a spell may make it anew).
+    Level& here() { return *game().getLevel(1); }
+
+    // --- What must hold ---
+    std::vector<std::shared_ptr<Monster>> monstersBefore;
+    std::set<std::pair<Creature const*, Creature const*>> sharedBefore;
+
+    std::vector<CreaturePtr> livingOnLevel() {
+        std::vector<CreaturePtr> living;
+        for (auto const& c : here().getAllCreatures())
+            if (c->isAlive() && c->getLevelId() == 1) living.push_back(c);
+        return living;
+    }
+    // A form stands in for its owner: it shares what its owner shared.
+    static Creature const* standingFor(Creature const& c) {
+        auto const* character = dynamic_cast<vorrak::Creatures::PlayableCharacter const*>(&c);
+        auto const owner = character ? character->getOwner() : nullptr;
+        return owner ? owner.get() : &c;
+    }
+    std::set<std::pair<Creature const*, Creature const*>> sharedPairs() {
+        std::set<std::pair<Creature const*, Creature const*>> pairs;
+        auto const living = livingOnLevel();
+        for (size_t i = 0; i < living.size(); ++i)
+            for (size_t j = i + 1; j < living.size(); ++j)
+                if (living[i]->getPosition() == living[j]->getPosition())
+                    pairs.insert(std::minmax(standingFor(*living[i]), standingFor(*living[j])));
+        return pairs;
+    }
+    Level const* levelBefore = nullptr;
+    void noteBefore() {
+        levelBefore = &here();
+        monstersBefore.clear();
+        for (auto const& column : std::as_const(here()).getMonsterGrid())
+            for (auto const& m : column)
+                if (m && m->isAlive()) monstersBefore.push_back(m);
+        sharedBefore = sharedPairs();
+    }
+    // A hero may stand on a monster only while an excuse of its own lasts.
+    static bool excused(Creature const& a, Creature const& b) {
+        auto const onMonster = [](Creature const& hero, Creature const& other) {
+            return hero.getType() != GameObject::MONSTER && other.getType() == GameObject::MONSTER &&
+                   hero.hasSharedCellExcuse();
+        };
+        return onMonster(a, b) || onMonster(b, a);
+    }
+    // Where a rule chose the cell, nobody lands on anyone; an ordinary step
+    // may take a hero onto a hero's or an ally's cell (it checks only for a
+    // creature of the other side), so a step sweep lets the party share.
+    bool partyMayShare = false;
+    static bool isMonster(Creature const& c) { return c.getType() == GameObject::MONSTER; }
+
+    // Faults found; each names the creatures and the cell.
+    std::vector<std::string> faults() {
+        std::vector<std::string> found;
+        auto const& rift = game().getTemporalRiftMonsters();
+        // A level made anew (another timeline) holds none of the old one's
+        // monsters, and the party arrives together on its entrance.
+        bool const remade = &here() != levelBefore;
+        for (auto const& m : monstersBefore) {
+            if (remade) break;
+            if (!m->isAlive() || std::find(rift.begin(), rift.end(), m) != rift.end()) continue;
+            Level* on = game().getLevel(m->getLevelId());
+            Position2D<short> const p = m->getPosition();
+            if (on && on->isInGrid(p.x, p.y)) {
+                auto const& there = std::as_const(*on).getMonsterGrid()[size_t(p.x)][size_t(p.y)];
+                if (there == m) continue;
+                // Turned into another monster where it stood (a toad): a new
+                // monster holds its cell, not one that was there before.
+                if (there && std::find(monstersBefore.begin(), monstersBefore.end(), there) == monstersBefore.end())
+                    continue;
+            }
+            found.push_back(m->getName() + " vanished from the grid at (" + std::to_string(p.x) + ", " +
+                                std::to_string(p.y) + ")");
+        }
+        for (auto const& [a, b] : sharedPairs()) {
+            if (sharedBefore.count({a, b}) || excused(*a, *b)) continue;
+            if ((partyMayShare || remade) && !isMonster(*a) && !isMonster(*b)) continue;
+            found.push_back(a->getName() + " and " + b->getName() + " share (" + std::to_string(a->getX()) + ", " +
+                            std::to_string(a->getY()) + ")");
+        }
+        return found;
+    }
+    // Checks after the rule and after one monster pass.
+    void expectOnePerCell(std::string const& what) {
+        for (auto const& fault : faults()) ADD_FAILURE() << what << ": " << fault;
+        noteBefore();
+        here().processMonsterTurns();
+        for (auto const& fault : faults()) ADD_FAILURE() << what << ", after a monster pass: " << fault;
+    }
+
+    // --- The rules ---
+    CreaturePtr firstLivingAt(Position2D<short> p, Creature const* not_) {
+        for (auto const& c : here().getCreaturesAt(p))
+            if (c.get() != not_) return c;
+        return nullptr;
+    }
+    // The monster's use of an ability at the cell, as its turn uses one.
+    bool monsterUses(SpellProfile const& spell, Monster& monster, Position2D<short> at) {
+        int const power = 40;
+        if (auto const* tile = dynamic_cast<TileTargetSpell const*>(&spell))
+            return tile->isValidTile(monster, at) && tile->effect(monster, power, at);
+        if (auto const* self = dynamic_cast<CasterTargetSpell const*>(&spell)) return self->cast(monster, power);
+        if (auto const* creature = dynamic_cast<CreatureTargetSpell const*>(&spell)) {
+            auto const target = firstLivingAt(at, &monster);
+            return target && creature->applyToTarget(monster, power, target);
+        }
+        return false;
+    }
+};
+
+bool isMonsterAbility(SpellID::Enum id) {
+    for (int m = 1; m < MonsterID::COUNT; ++m) {
+        auto const& abilities = MonsterProfile::get(MonsterID::Enum(m)).getAbilities();
+        if (std::find(abilities.begin(), abilities.end(), uint16_t(id)) != abilities.end()) return true;
+    }
+    return false;
+}
+
+TEST_F(CellSweep, EverySpellAndAbilityPlacesNobodyOnAHeldCell) {
+    vorrak::testing::RecordedSpellScreens screens;
+    int heroCasts = 0, monsterCasts = 0;
+    for (int i = 0; i < SpellID::COUNT; ++i) {
+        auto const id = SpellID::Enum(i);
+        SpellProfile* profile = SpellProfile::getSpellProfile(id);
+        // Effects are no casts, and item spells aim at no cell.
+        if (!profile || profile->getTargetType() == SpellTargetType::EFFECT ||
+            profile->getTargetType() == SpellTargetType::ITEM)
+            continue;
+        bool const byMonster = isMonsterAbility(id);
+        for (int h = 0; h < int(Held::COUNT); ++h) {
+            std::string const what = std::string(spellIDNames[id]) + " at " + heldNames[h];
+            SCOPED_TRACE(what);
+            arrange(Held(h), SEED + uint64_t(i));
+            noteBefore();
+            hero->castAtTarget(*profile, 50, TARGET, nullptr, false);
+            ++heroCasts;
+            expectOnePerCell("a hero's " + what);
+            TearDown();
+            // The monster casts from the caster's cell, the hero aside (a cell
+            // it shares is the heroes' own kind of cell).
+            if (!byMonster || Held(h) == Held::CASTER_SHARES) continue;
+            arrange(Held(h), SEED + uint64_t(i));
+            hero->setPosition({3, 5}, 1);
+            auto const caster = here().spawnMonster(CASTER.x, CASTER.y, MonsterID::GOBLINSHAMAN, false);
+            ASSERT_TRUE(caster);
+            noteBefore();
+            monsterUses(*profile, *caster, TARGET);
+            ++monsterCasts;
+            expectOnePerCell("a monster's " + what);
+            TearDown();
+        }
+    }
+    EXPECT_GT(heroCasts, 0);
+    EXPECT_GT(monsterCasts, 0);
+}
+
+// A hero reveals a room by a step into it; another hero, an ally and a monster
+// stand inside already (a spirit walk, a summons, a monster's walk took them
+// there). Each kind of room, with many seeds of the room's own draws.
+TEST_F(CellSweep, EveryRoomKindPopulatesAroundWhoeverStandsInIt) {
+    constexpr Position2D<short> corner{12, 12}, door{11, 15};
+    for (int type = 0; type < Rooms::RoomType::COUNT; ++type) {
+        for (uint64_t seed = 0; seed < 12; ++seed) {
+            std::string const what = std::string(Rooms::roomTypeNames[type]) + ", seed " + std::to_string(seed);
+            SCOPED_TRACE(what);
+            arrange(Held::FLOOR, SEED + seed);
+            ASSERT_TRUE(Rooms::placeRoom(here(), corner));
+            hero->setPosition(door, 1);
+            // Spread over the interior, so that some seeds lay a monster, a
+            // chest or the place to stand where they stand.
+            auto const inside = [&](int k) {
+                return Position2D<short>{short(corner.x + 1 + int((seed + uint64_t(k) * 3) % 7)),
+                                         short(corner.y + 1 + int((seed * 5 + uint64_t(k)) % 7))};
+            };
+            bob->setPosition(inside(0), 1);
+            ally(inside(1));
+            kobold(inside(2));
+            noteBefore();
+            Rooms::enterRoom(*hero, here(), {short(door.x + 1), door.y}, Rooms::RoomType::Enum(type));
+            expectOnePerCell("room " + what);
+            TearDown();
+        }
+    }
+}
+
+// Every tile kind, armed (state 1; a water lurker names a kobold), stepped on
+// by a hero while another creature already stands there: nothing rises onto
+// it, and the hero does not land on it either.
+TEST_F(CellSweep, NoSteppedTileRaisesACreatureOntoAHeldCell) {
+    for (size_t kind = 0; kind < TileKind::foregroundCount; ++kind) {
+        for (Held held : {Held::HERO, Held::HOSTILE, Held::ALLY, Held::TWO_HEROES}) {
+            std::string const what = TileKind::foregroundKinds[kind].getName() + " under " +
+                                     heldNames[size_t(held)];
+            SCOPED_TRACE(what);
+            arrange(held, SEED + kind);
+            Position2D<short> const from{short(TARGET.x - 1), TARGET.y};
+            hero->setPosition(from, 1);
+            Tile& t = tile(TARGET.x, TARGET.y);
+            t.foreground = uint8_t(kind);
+            t.state = 1;
+            t.data1 = uint8_t(MonsterID::KOBOLD >> 8);
+            if (kind == fg::WATER_LURKER) t.state = uint8_t(MonsterID::KOBOLD & 0xFF);
+            // The first rider, as a hero that spirit walked there would be.
+            if (auto first = firstLivingAt(TARGET, nullptr))
+                first->addSpellEffect(SpellID::STATUS_SPIRITWALKING, 0, false, {});
+            partyMayShare = true;
+            noteBefore();
+            hero->moveInDirection(Direction(Direction::RIGHT));
+            expectOnePerCell("a step onto " + what);
+            TearDown();
+        }
+    }
+}
+
+// Every tile kind a hero stands on (a second hero with it, a monster and an
+// ally beside), used as the use key does (no stairs or portals).
+TEST_F(CellSweep, NoFeatureUsedUnderfootPlacesACreatureOnAHeldCell) {
+    for (size_t kind = 0; kind < TileKind::foregroundCount; ++kind) {
+        std::string const what = TileKind::foregroundKinds[kind].getName();
+        SCOPED_TRACE(what);
+        arrange(Held::CASTER_SHARES, SEED + kind);
+        ally({CASTER.x, short(CASTER.y - 1)});
+        Tile& t = tile(CASTER.x, CASTER.y);
+        t.foreground = uint8_t(kind);
+        t.state = 1;
+        noteBefore();
+        t.activateTile(*hero, CASTER, false);
+        expectOnePerCell("using " + what);
+        TearDown();
+    }
+}
+
+}  // namespace
+}  // namespace vorrak::ability
