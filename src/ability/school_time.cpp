@@ -148,8 +148,7 @@ bool teleport(Creature& caster, int, Position2D<short> const& target) {
     }
     // A creature on the target: the caster lands on the nearest free floor
     // beside it, or, with none, the spell is refused as for a blocked target.
-    std::optional<Position2D<short>> landing = t;
-    if (level->isHeldByOther(t, &caster)) landing = level->nearestFreeCell(t, &caster);
+    auto const landing = level->isHeldByOther(t, &caster) ? level->nearestFreeCell(t, &caster) : std::optional(t);
     if (!landing) {
         showInvalidTargetMessage();
         return false;

@@ -274,6 +274,7 @@ private:
     bool startParty() {
         if (started) endRunningGame();
         started = false;
+        monstersInGrids.clear();
         partySeed = soak.seed * 1000 + uint64_t(figures.parties % 1000);
         ++figures.parties;
         setenv("VORRAK_TEST_SEED", std::to_string(partySeed).c_str(), 1);
@@ -782,6 +783,7 @@ private:
         }
 
         std::set<vorrak::Creatures::Creature const*> seen;
+        std::vector<GridMonster> inGrids;
         for (uint16_t id = 1; id <= game->getLevelCount(); ++id) {
             // Read only: a changeable grid would mark the level as changed.
             Level const& level = *game->getLevel(id);
@@ -794,6 +796,7 @@ private:
                 for (short y = 0; y < size; ++y) {
                     auto const& monster = grid[size_t(x)][size_t(y)];
                     if (!monster) continue;
+                    inGrids.push_back({monster, &level});
                     if (!seen.insert(monster.get()).second)
                         return fmt::format("monster {} in two cells (level {} ({}, {}))", monster->getName(), id, x, y);
                     if (monster->getLevelId() != id || monster->getPosition() != Position2D<short>{x, y})
@@ -820,6 +823,9 @@ private:
                     return fmt::format("an item lies outside level {} at ({}, {})", id, item->getPosition().x,
                                        item->getPosition().y);
         }
+
+        if (auto fault = checkNoMonsterVanished(*game, seen)) return fault;
+        monstersInGrids = std::move(inGrids);
 
         if (game->allPlayersDead()) return std::nullopt;
         std::set<PlayableCharacter const*> inTurn;
@@ -849,6 +855,29 @@ private:
         return std::nullopt;
     }
 
+    // A monster in a grid at the last check, and the level that held it.
+    struct GridMonster {
+        std::weak_ptr<vorrak::Creatures::Monster const> monster;
+        Level const* level = nullptr;
+    };
+    // A living monster leaves the grids only by a rule that moves it (into
+    // the temporal rift) or by its level being made anew; a monster put onto
+    // its cell never takes its place (one that a rule turned into another, a
+    // toad, is let go, so it is not alive here any more).
+    std::optional<std::string> checkNoMonsterVanished(SaveGame& game, std::set<vorrak::Creatures::Creature const*> const& seen) {
+        auto const& rift = game.getTemporalRiftMonsters();
+        for (GridMonster const& was : monstersInGrids) {
+            auto const monster = was.monster.lock();
+            if (!monster || !monster->isAlive() || seen.count(monster.get())) continue;
+            if (std::any_of(rift.begin(), rift.end(), [&](auto const& m) { return m.get() == monster.get(); })) continue;
+            Level const* now = game.getLevel(monster->getLevelId());
+            if (now != was.level) continue;
+            return fmt::format("monster {} vanished from level {} at ({}, {}) alive", monster->getName(),
+                               monster->getLevelId(), monster->getX(), monster->getY());
+        }
+        return std::nullopt;
+    }
+
     // The excuses for standing where a living monster stands, as a set of bits.
     static unsigned sharedCellExcuses(PlayableCharacter const& character) {
         return unsigned(character.isSneaking()) | unsigned(character.hasSpellEffect(SpellID::STATUS_SPIRITWALKING)) << 1 |
@@ -875,8 +904,9 @@ private:
                                              sharedCellExcuses(*character), false};
     }
 
-    // One living creature per cell: a character stands where a living monster
-    // stands only while an excuse for it lasts. It gets there only by sneaking
+    // One living creature per cell: a character of the turn list (a hero, a
+    // form, a summoned ally alike) stands where a living monster stands only
+    // while an excuse for it lasts. It gets there only by sneaking
     // past the monster or walking through it as a spirit (as the action left
     // it, before the turn's end may run the excuse out); and where it stays,
     // the excuse that let it stay must go on: the moment the excuses it had end
@@ -993,6 +1023,7 @@ private:
     // A fault the invariant found in the middle of an action.
     std::optional<std::string> midActionFault;
     std::vector<std::weak_ptr<PlayableCharacter const>> formsOnMonsters;
+    std::vector<GridMonster> monstersInGrids;
 };
 
 }  // namespace
