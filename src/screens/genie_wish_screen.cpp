@@ -107,7 +107,10 @@ void GenieWish::granted(Wish wish) {
         break;
     case WISH_FOR_EXPERIENCE: player.gainLevel(); break;
     case WISH_FOR_COMPLETING_LEVEL:
-        if (level) player.setPosition(level->getExit(), level->getLevelId());
+        // A monster on the exit steps aside (the party may share it); with no
+        // room the hero lands on the nearest free floor, or stays.
+        if (level && !level->placeCreature(player, level->getExit(), Level::Landing::WITH_PARTY))
+            level->placeCreature(player, level->getExit(), Level::Landing::NEAREST);
         break;
     case WISH_FOR_ENEMIES_TO_DIE:
         if (level) encounter::emptyMonsterGrid(*level);

@@ -79,6 +79,12 @@ protected:
         game().setCurrentPlayer(hero);
         for (Position2D<short> p : {Position2D<short>{13, 12}, Position2D<short>{15, 10}, Position2D<short>{10, 13}})
             if (auto m = kobold(p)) m->fallAsleep(true);
+        // The first cells a search for free floor around the target looks at
+        // (off the caster's row) hide a mimic and a bone lurker.
+        tile(12, 9).foreground = fg::CHEST;
+        tile(12, 9).state = 1;
+        tile(12, 11).foreground = fg::BONES_0;
+        tile(12, 11).state = 1;
         switch (held) {
         case Held::FLOOR: break;
         case Held::HOSTILE: kobold(TARGET); break;
@@ -129,8 +135,11 @@ protected:
         return pairs;
     }
     Level const* levelBefore = nullptr;
+    std::map<Creature const*, Position2D<short>> placesBefore;
     void noteBefore() {
         levelBefore = &here();
+        placesBefore.clear();
+        for (auto const& c : livingOnLevel()) placesBefore[c.get()] = c->getPosition();
         monstersBefore.clear();
         for (auto const& column : std::as_const(here()).getMonsterGrid())
             for (auto const& m : column)
@@ -174,6 +183,20 @@ protected:
             found.push_back(m->getName() + " vanished from the grid at (" + std::to_string(p.x) + ", " +
                                 std::to_string(p.y) + ")");
         }
+        // No hero or ally is set down where a creature hides: it would rise
+        // onto them (a monster standing there keeps it down).
+        for (auto const& c : livingOnLevel()) {
+            if (remade || partyMayShare || afterPass) break;
+            if (isMonster(*c)) continue;
+            auto const before = placesBefore.find(c.get());
+            if (before != placesBefore.end() && before->second == c->getPosition()) continue;
+            Tile const& t = here().getTileConst(c->getPosition());
+            bool const hides = t.state != 0 && (t.hasFlag(TileFlag::BONES) || t.foreground == fg::WATER_LURKER ||
+                                                (t.foreground >= fg::CHEST && t.foreground <= fg::GREEN_CHEST_OPEN));
+            if (hides)
+                found.push_back(c->getName() + " set down on a hiding " + t.getForegroundKind().getName() + " at (" +
+                                std::to_string(c->getX()) + ", " + std::to_string(c->getY()) + ")");
+        }
         for (auto const& [a, b] : sharedPairs()) {
             if (sharedBefore.count({a, b}) || excused(*a, *b)) continue;
             if ((partyMayShare || remade) && !isMonster(*a) && !isMonster(*b)) continue;
@@ -183,10 +206,13 @@ protected:
         return found;
     }
     // Checks after the rule and after one monster pass.
+    bool afterPass = false;
     void expectOnePerCell(std::string const& what) {
+        afterPass = false;
         for (auto const& fault : faults()) ADD_FAILURE() << what << ": " << fault;
         noteBefore();
         here().processMonsterTurns();
+        afterPass = true;
         for (auto const& fault : faults()) ADD_FAILURE() << what << ", after a monster pass: " << fault;
     }
 
@@ -314,21 +340,25 @@ TEST_F(CellSweep, NoSteppedTileRaisesACreatureOntoAHeldCell) {
     }
 }
 
-// Every tile kind a hero stands on (a second hero with it, a monster and an
-// ally beside), used as the use key does (no stairs or portals).
+// Every tile kind, armed, that a hero stands on (alone, or with a second hero;
+// a monster and an ally beside), used as the use key does (no stairs or portals).
 TEST_F(CellSweep, NoFeatureUsedUnderfootPlacesACreatureOnAHeldCell) {
     for (size_t kind = 0; kind < TileKind::foregroundCount; ++kind) {
-        std::string const what = TileKind::foregroundKinds[kind].getName();
-        SCOPED_TRACE(what);
-        arrange(Held::CASTER_SHARES, SEED + kind);
-        ally({CASTER.x, short(CASTER.y - 1)});
-        Tile& t = tile(CASTER.x, CASTER.y);
-        t.foreground = uint8_t(kind);
-        t.state = 1;
-        noteBefore();
-        t.activateTile(*hero, CASTER, false);
-        expectOnePerCell("using " + what);
-        TearDown();
+        for (Held held : {Held::HOSTILE, Held::CASTER_SHARES}) {
+            std::string const what =
+                TileKind::foregroundKinds[kind].getName() + (held == Held::HOSTILE ? " alone" : " shared");
+            SCOPED_TRACE(what);
+            arrange(held, SEED + kind);
+            ally({CASTER.x, short(CASTER.y - 1)});
+            kobold({short(CASTER.x - 1), CASTER.y});
+            Tile& t = tile(CASTER.x, CASTER.y);
+            t.foreground = uint8_t(kind);
+            t.state = 1;
+            noteBefore();
+            t.activateTile(*hero, CASTER, false);
+            expectOnePerCell("using " + what);
+            TearDown();
+        }
     }
 }
 

@@ -473,6 +473,63 @@ TEST_F(SharedCells, NoMimicOrLurkerRisesUnderAMonster) {
     }
 }
 
+// The free floor a hero steps aside to hides no creature: beside the kobold
+// lies an armed mimic chest, lurker bones or a water lurker, and the hero
+// whose stealth ends on the kobold's cell stays there sneaking rather than
+// stand on what would rise onto it. A mimic chest opened underfoot (a spirit
+// walk took the hero onto it) lets the mimic out onto free floor beside.
+TEST_F(SharedCells, NobodyIsSetDownWhereACreatureHides) {
+    struct Hidden {
+        char const* name;
+        void (*lay)(Tile&);
+    };
+    Hidden const hidden[] = {
+        {"a mimic chest",
+         [](Tile& t) {
+             t.foreground = fg::CHEST;
+             t.state = 1;
+         }},
+        {"lurker bones",
+         [](Tile& t) {
+             t.foreground = fg::BONES_0;
+             t.state = 1;
+         }},
+        {"a water lurker",
+         [](Tile& t) {
+             t.foreground = fg::WATER_LURKER;
+             t.state = uint8_t(MonsterID::KOBOLD & 0xFF);
+             t.data1 = uint8_t(MonsterID::KOBOLD >> 8);
+         }},
+    };
+    for (Hidden const& h : hidden) {
+        SCOPED_TRACE(h.name);
+        std::lock_guard frame(vorrak::frameLock());
+        Crowd c = Crowd::make(true);
+        ASSERT_TRUE(c.hero);
+        h.lay(c.level->getTile(ASIDE));
+        c.hero->addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
+        c.hero->setPosition(CROWDED, c.id);
+        c.cast(SpellID::STEALTH, c.hero->getPosition());
+        EXPECT_EQ(c.hero->getPosition(), CROWDED);
+        EXPECT_TRUE(c.hero->isSneaking());
+        vorrak::testing::endRunningGame();
+    }
+    std::lock_guard frame(vorrak::frameLock());
+    Crowd c = Crowd::make(true);
+    ASSERT_TRUE(c.hero);
+    c.monster->setPosition(HERO_AT, c.id);
+    Tile& chest = c.level->getTile(CROWDED);
+    chest.foreground = fg::CHEST;
+    chest.state = 1;
+    c.hero->setPosition(CROWDED, c.id);
+    ASSERT_FALSE(chest.activateTile(*c.hero, CROWDED, false));
+    auto const& mimic = c.level->getMonsterGrid()[size_t(ASIDE.x)][size_t(ASIDE.y)];
+    ASSERT_TRUE(mimic && mimic->isAlive()) << "no mimic beside the hero";
+    EXPECT_EQ(mimic->getMonsterID(), MonsterID::MIMIC);
+    EXPECT_EQ(c.level->getMonsterGrid()[size_t(CROWDED.x)][size_t(CROWDED.y)], nullptr);
+    EXPECT_EQ(c.hero->getPosition(), CROWDED);
+}
+
 // An ethereal hero passes through what a tile is, not through a creature on
 // it: a mimic or a lurker its step raises holds the cell, and the hero stays.
 TEST_F(SharedCells, AnEtherealStepNeverLandsOnTheMonsterItRaises) {
