@@ -1,6 +1,7 @@
 #include "screens/genie_wish_screen.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -144,7 +145,9 @@ void GenieWish::twisted(Wish wish) {
         forEachSquareTile(origin, [&](Position2D<short> const& p) {
             Tile& tile = level->getTile(p);
             if (tile.foreground == fg::BRAZIER) tile.foreground = fg::EMPTY;
-            if (globalRandom.uniformInt(1, 100) < 20) {
+            // No guard is set down on the hero (or anyone) standing in the
+            // square: coins lie there instead.
+            if (globalRandom.uniformInt(1, 100) < 20 || level->isHeldByOther(p)) {
                 placeCoins(*level, p);
             } else {
                 level->spawnMonsterAt(p, guards[globalRandom.uniformInt(0, 3)], false);
@@ -194,7 +197,10 @@ void GenieWish::twisted(Wish wish) {
         door.state = uint8_t((door.state | 0x2) & ~0x1);
         door.data1 = bg::BRICKWALL;  // the wall drawn behind the door
         Position2D<short> const inside{short(x + 3), short(y + 2)};
-        level->spawnMonsterAt(inside, MonsterID::DJINN, false);
+        // The hero stands where the djinn would: it appears on the nearest
+        // free floor inside the walls.
+        if (auto const spot = level->isHeldByOther(inside) ? level->nearestFreeCell(inside) : std::optional(inside))
+            level->spawnMonsterAt(*spot, MonsterID::DJINN, false);
         placeItem(*level, inside, ItemKind::TOOL_GOLD_KEY);
         break;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "../gui/gui_environment.h"
 #include "engine/sound_ids.h"
@@ -423,6 +424,9 @@ TEST_F(CraftingInPlay, DiplomacyWithoutTheGoldCanOnlyBeLeft) {
     {
         std::lock_guard frame(vorrak::frameLock());
         Level& level = *hero->getCurrentLevel();
+        // A monster the level was made with may stand there: a new one never
+        // takes its cell.
+        if (auto const there = std::as_const(level).getMonsterGrid()[1][1]) level.removeMonster(*there);
         monster = level.spawnMonster(1, 1, MonsterID::ICEGIANT, false);
         ASSERT_TRUE(monster);
         hero->removeGold(hero->getGold());
@@ -543,6 +547,7 @@ TEST_F(CraftingInPlay, EnchantingEndsTheTurnBuyingPeaceDoesNot) {
     hero->setEnergy(full);
     hero->addGold(100000, false);
     Level& level = *hero->getCurrentLevel();
+    if (auto const there = std::as_const(level).getMonsterGrid()[1][1]) level.removeMonster(*there);
     auto monster = level.spawnMonster(1, 1, MonsterID::ICEGIANT, false);
     ASSERT_TRUE(monster);
     auto talk = std::make_shared<DiplomacyScreen>(*hero, *monster);

@@ -319,13 +319,15 @@ TEST_F(GenieWishRules, TwistedWishes) {
     EXPECT_EQ(hero->getSpellEffectDuration(SpellID::CURSE_OF_HEX), hero->getLevel() + 30 + 1);
     refill();
 
-    // Treasure: every tile of the square gets coins or one of the four guards.
+    // Treasure: every tile of the square gets coins or one of the four guards;
+    // the hero's own tile gets coins, as no guard lands on the hero.
     ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_TREASURE, false));
     for (int i = 0; i < 7; ++i) {
         for (int j = 0; j < 7; ++j) {
             auto const monster = level->getMonsterGrid()[at(i, j).x][at(i, j).y];
             bool const coins = !level->getItemsAt(at(i, j)).empty();
             EXPECT_NE(coins, monster != nullptr) << i << "," << j;
+            if (at(i, j) == hero->getPosition()) EXPECT_TRUE(coins);
             if (monster) {
                 auto const id = monster->getMonsterID();
                 EXPECT_TRUE(id == MonsterID::GOLDEN_DRAGON || id == MonsterID::CRYSTALGOLEM ||
@@ -375,7 +377,9 @@ TEST_F(GenieWishRules, TwistedWishes) {
     EXPECT_EQ(door.foreground, fg::CLOSED_DOOR);
     EXPECT_EQ(door.state & 0x3, 0x2) << "locked, not hidden";
     EXPECT_EQ(door.data1, bg::BRICKWALL);
-    auto const djinn = level->getMonsterGrid()[at(3, 2).x][at(3, 2).y];
+    // The djinn appears beside the hero, who stands where the key lies.
+    ASSERT_EQ(hero->getPosition(), at(3, 2));
+    auto const djinn = level->getMonsterGrid()[at(2, 1).x][at(2, 1).y];
     ASSERT_TRUE(djinn);
     EXPECT_EQ(djinn->getMonsterID(), MonsterID::DJINN);
     auto const key = level->getItemsAt(at(3, 2));
