@@ -119,6 +119,30 @@ struct Crowd {
     }
 };
 
+// What hides a creature on a tile until the tile is disturbed, and how to lay it.
+struct Hiding {
+    char const* name;
+    void (*lay)(Tile&);
+};
+constexpr Hiding hidings[] = {
+    {"a mimic chest",
+     [](Tile& t) {
+         t.foreground = fg::CHEST;
+         t.state = 1;
+     }},
+    {"lurker bones",
+     [](Tile& t) {
+         t.foreground = fg::BONES_0;
+         t.state = 1;
+     }},
+    {"a water lurker",
+     [](Tile& t) {
+         t.foreground = fg::WATER_LURKER;
+         t.state = uint8_t(MonsterID::KOBOLD & 0xFF);
+         t.data1 = uint8_t(MonsterID::KOBOLD >> 8);
+     }},
+};
+
 class SharedCells : public ::testing::Test {
 protected:
     SharedCells() : env(1024, 768) { vorrak::testing::initializeGameTables(); }
@@ -479,29 +503,7 @@ TEST_F(SharedCells, NoMimicOrLurkerRisesUnderAMonster) {
 // stand on what would rise onto it. A mimic chest opened underfoot (a spirit
 // walk took the hero onto it) lets the mimic out onto free floor beside.
 TEST_F(SharedCells, NobodyIsSetDownWhereACreatureHides) {
-    struct Hidden {
-        char const* name;
-        void (*lay)(Tile&);
-    };
-    Hidden const hidden[] = {
-        {"a mimic chest",
-         [](Tile& t) {
-             t.foreground = fg::CHEST;
-             t.state = 1;
-         }},
-        {"lurker bones",
-         [](Tile& t) {
-             t.foreground = fg::BONES_0;
-             t.state = 1;
-         }},
-        {"a water lurker",
-         [](Tile& t) {
-             t.foreground = fg::WATER_LURKER;
-             t.state = uint8_t(MonsterID::KOBOLD & 0xFF);
-             t.data1 = uint8_t(MonsterID::KOBOLD >> 8);
-         }},
-    };
-    for (Hidden const& h : hidden) {
+    for (Hiding const& h : hidings) {
         SCOPED_TRACE(h.name);
         std::lock_guard frame(vorrak::frameLock());
         Crowd c = Crowd::make(true);
@@ -533,30 +535,8 @@ TEST_F(SharedCells, NobodyIsSetDownWhereACreatureHides) {
 // An ethereal hero passes through what a tile is, not through a creature on
 // it: a mimic or a lurker its step raises holds the cell, and the hero stays.
 TEST_F(SharedCells, AnEtherealStepNeverLandsOnTheMonsterItRaises) {
-    struct Raised {
-        char const* name;
-        void (*lay)(Tile&);
-    };
-    Raised const raised[] = {
-        {"a mimic",
-         [](Tile& t) {
-             t.foreground = fg::CHEST;
-             t.state = 1;
-         }},
-        {"a bone lurker",
-         [](Tile& t) {
-             t.foreground = fg::BONES_0;
-             t.state = 1;
-         }},
-        {"a water lurker",
-         [](Tile& t) {
-             t.foreground = fg::WATER_LURKER;
-             t.state = uint8_t(MonsterID::KOBOLD & 0xFF);
-             t.data1 = uint8_t(MonsterID::KOBOLD >> 8);
-         }},
-    };
     constexpr Position2D<short> lurking{short(HERO_AT.x + 1), HERO_AT.y};
-    for (Raised const& r : raised) {
+    for (Hiding const& r : hidings) {
         SCOPED_TRACE(r.name);
         std::lock_guard frame(vorrak::frameLock());
         Crowd c = Crowd::make(true);
