@@ -362,5 +362,33 @@ TEST_F(CellSweep, NoFeatureUsedUnderfootPlacesACreatureOnAHeldCell) {
     }
 }
 
+// Making room moves monsters and summons, never a hero: sanctuary onto a
+// sanctum another creature holds takes the caster there only when the holder
+// can step aside, and a hero or a form on it shuts it.
+TEST_F(CellSweep, MakingRoomMovesMonstersAndSummonsButNoHero) {
+    struct Row {
+        Held held;
+        bool landed;  // the caster stands on the sanctum after the cast
+    };
+    for (Row const row : {Row{Held::HOSTILE, true}, Row{Held::CHARMED, true}, Row{Held::ALLY, true},
+                          Row{Held::HERO, false}, Row{Held::TWO_HEROES, false}}) {
+        SCOPED_TRACE(heldNames[size_t(row.held)]);
+        arrange(row.held, SEED);
+        auto const holders = here().getCreaturesAt(TARGET);
+        ASSERT_FALSE(holders.empty());
+        tile(TARGET.x, TARGET.y).foreground = fg::SANCTUM;
+        here().markExplored(TARGET, true);
+        noteBefore();
+        cast(SpellID::SANCTUARY, 50, CASTER);
+        EXPECT_EQ(hero->getPosition(), row.landed ? TARGET : CASTER);
+        for (auto const& holder : holders) {
+            EXPECT_TRUE(holder->isAlive());
+            EXPECT_EQ(holder->getPosition() == TARGET, !row.landed) << holder->getName();
+        }
+        for (auto const& fault : faults()) ADD_FAILURE() << fault;
+        TearDown();
+    }
+}
+
 }  // namespace
 }  // namespace vorrak::ability
