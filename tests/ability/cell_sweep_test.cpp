@@ -333,7 +333,17 @@ TEST_F(CellSweep, NoSteppedTileRaisesACreatureOntoAHeldCell) {
                 first->addSpellEffect(SpellID::STATUS_SPIRITWALKING, 0, false, {});
             partyMayShare = true;
             noteBefore();
+            Tile const armed = t;
+            size_t const monsters = monstersBefore.size();
             hero->moveInDirection(Direction(Direction::RIGHT));
+            // A creature hiding there stays hidden for later, not used up unseen.
+            noteBefore();
+            bool const hides = armed.hasFlag(TileFlag::BONES) || armed.foreground == fg::WATER_LURKER ||
+                               (armed.foreground >= fg::CHEST && armed.foreground <= fg::GREEN_CHEST_OPEN);
+            if (hides && monstersBefore.size() == monsters) {
+                EXPECT_TRUE(t.foreground == armed.foreground && t.state == armed.state)
+                    << "the tile was disarmed and nothing rose";
+            }
             expectOnePerCell("a step onto " + what);
             TearDown();
         }
