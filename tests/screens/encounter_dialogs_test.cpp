@@ -327,7 +327,9 @@ TEST_F(GenieWishRules, TwistedWishes) {
             auto const monster = level->getMonsterGrid()[at(i, j).x][at(i, j).y];
             bool const coins = !level->getItemsAt(at(i, j)).empty();
             EXPECT_NE(coins, monster != nullptr) << i << "," << j;
-            if (at(i, j) == hero->getPosition()) EXPECT_TRUE(coins);
+            if (at(i, j) == hero->getPosition()) {
+                EXPECT_TRUE(coins);
+            }
             if (monster) {
                 auto const id = monster->getMonsterID();
                 EXPECT_TRUE(id == MonsterID::GOLDEN_DRAGON || id == MonsterID::CRYSTALGOLEM ||
