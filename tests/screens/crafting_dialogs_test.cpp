@@ -89,6 +89,16 @@ protected:
         hero.reset();
         vorrak::testing::endRunningGame();
     }
+    // An ice giant on floor beside the hero, in place of whatever stood there
+    // (a new monster never takes a held cell). Under the frame lock.
+    std::shared_ptr<vorrak::Creatures::Monster> iceGiantBeside() {
+        Level& level = *hero->getCurrentLevel();
+        Position2D<short> const at = hero->getPosition();
+        short const x = short(at.x < level.getSize() / 2 ? at.x + 1 : at.x - 1);
+        if (auto standing = std::as_const(level).getMonsterGrid()[x][at.y]) level.removeMonster(*standing);
+        level.getTileXY(x, at.y) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
+        return level.spawnMonster(x, at.y, MonsterID::ICEGIANT, false);
+    }
     std::shared_ptr<Item> carry(std::shared_ptr<Item> item) {
         std::lock_guard frame(vorrak::frameLock());
         EXPECT_TRUE(hero->getInventory().addItem(item));
@@ -390,12 +400,7 @@ TEST_F(CraftingInPlay, DiplomacyBuysAMonstersPeaceForTwiceItsLevel) {
     int price = 0;
     {
         std::lock_guard frame(vorrak::frameLock());
-        Level& level = *hero->getCurrentLevel();
-        Position2D<short> const at = hero->getPosition();
-        short const x = short(at.x < level.getSize() / 2 ? at.x + 1 : at.x - 1);
-        if (auto standing = level.getMonsterGrid()[x][at.y]) level.removeMonster(*standing);
-        level.getTileXY(x, at.y) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
-        monster = level.spawnMonster(x, at.y, MonsterID::ICEGIANT, false);
+        monster = iceGiantBeside();
         ASSERT_TRUE(monster);
         ASSERT_TRUE(monster->isHostile());
         price = 2 * int(monster->getProfile().getLevel());
@@ -423,11 +428,7 @@ TEST_F(CraftingInPlay, DiplomacyWithoutTheGoldCanOnlyBeLeft) {
     std::shared_ptr<vorrak::Creatures::Monster> monster;
     {
         std::lock_guard frame(vorrak::frameLock());
-        Level& level = *hero->getCurrentLevel();
-        // A monster the level was made with may stand there: a new one never
-        // takes its cell.
-        if (auto const there = std::as_const(level).getMonsterGrid()[1][1]) level.removeMonster(*there);
-        monster = level.spawnMonster(1, 1, MonsterID::ICEGIANT, false);
+        monster = iceGiantBeside();
         ASSERT_TRUE(monster);
         hero->removeGold(hero->getGold());
         hero->addGold(2 * int(monster->getProfile().getLevel()) - 1, false);
@@ -546,9 +547,7 @@ TEST_F(CraftingInPlay, EnchantingEndsTheTurnBuyingPeaceDoesNot) {
 
     hero->setEnergy(full);
     hero->addGold(100000, false);
-    Level& level = *hero->getCurrentLevel();
-    if (auto const there = std::as_const(level).getMonsterGrid()[1][1]) level.removeMonster(*there);
-    auto monster = level.spawnMonster(1, 1, MonsterID::ICEGIANT, false);
+    auto monster = iceGiantBeside();
     ASSERT_TRUE(monster);
     auto talk = std::make_shared<DiplomacyScreen>(*hero, *monster);
     gameEngine->pushState(talk);
