@@ -11,7 +11,10 @@
  * back to the window: the thumbnail of a save), the whole-picture read-backs
  * in the frame (SDL_RenderReadPixels without a rectangle), the time the
  * presenting thread waited for a mutex another thread held (the frame lock
- * while the game thread plays and saves), and the thread's CPU time in the
+ * while the game thread plays and saves: a lock call that did not get it at
+ * once, or the span from a failed try of a mutex to the call that takes it,
+ * which is how the frame lock waits while the loop goes on taking events),
+ * and the thread's CPU time in the
  * off-screen drawing. The clears, copies and fills drawn off-screen are each
  * flushed at once (SDL would batch them into the next read-back), so each
  * holds its own work; what the off-screen time holds besides them and the
@@ -64,6 +67,8 @@ static int64_t offscreenSum;
 static int64_t offscreenCpuSum;
 static int64_t readBackSum;
 static int64_t lockWaitSum;
+static pthread_mutex_t* tried;  /* the mutex a try of the presenting thread found held, 0 while none */
+static int64_t triedSince;
 static size_t count;
 static pthread_t presenter;
 static int presenterKnown;
@@ -106,6 +111,7 @@ static void endFrame(int64_t at) {
     }
     for (int i = 0; i < 2 * slots; ++i) callSums[i] = 0;
     offscreenSum = offscreenCpuSum = readBackSum = lockWaitSum = 0;
+    tried = 0;  /* a try given up: its wait ended with the frame */
     clearSum = copySum = fillSum = 0;
     if (presented) lastPresent = presented;
     presented = 0;
@@ -238,22 +244,53 @@ TIMED_CALL(int, SDL_UpdateTexture, slotUpdate, otherSum,
            (SDL_Texture* texture, SDL_Rect const* rect, void const* pixels, int pitch), (texture, rect, pixels, pitch))
 #undef FLUSHED
 
+static int (*realTryLock)(pthread_mutex_t*);
+
+static int tryLockOnce(pthread_mutex_t* mutex) {
+    if (!realTryLock) realTryLock = (int (*)(pthread_mutex_t*))dlsym(RTLD_NEXT, "pthread_mutex_trylock");
+    return realTryLock(mutex);
+}
+
+/* The presenting thread took `mutex`: a wait that began with a failed try of it ends. */
+static void taken(pthread_mutex_t* mutex) {
+    if (tried != mutex) return;
+    lockWaitSum += now() - triedSince;
+    tried = 0;
+}
+
 /* Only a lock that is not free at once is timed: the wait is what counts. */
 int pthread_mutex_lock(pthread_mutex_t* mutex) {
     static int (*real)(pthread_mutex_t*);
-    static int (*tryLock)(pthread_mutex_t*);
-    if (!real) {
-        real = (int (*)(pthread_mutex_t*))dlsym(RTLD_NEXT, "pthread_mutex_lock");
-        tryLock = (int (*)(pthread_mutex_t*))dlsym(RTLD_NEXT, "pthread_mutex_trylock");
-    }
-    if (!onPresenter() || tryLock(mutex) != 0) {
-        if (!onPresenter()) return real(mutex);
+    if (!real) real = (int (*)(pthread_mutex_t*))dlsym(RTLD_NEXT, "pthread_mutex_lock");
+    if (!onPresenter()) return real(mutex);
+    if (tryLockOnce(mutex) != 0) {
         int64_t const start = now();
         int const result = real(mutex);
-        lockWaitSum += now() - start;
+        /* Inside a wait made of tries, that wait's span holds this one. */
+        if (tried) {
+            taken(mutex);
+        } else {
+            lockWaitSum += now() - start;
+        }
         return result;
     }
+    taken(mutex);
     return 0;
+}
+
+/* A wait made of tries (the frame lock's, which sleeps on a condition between
+ * them) counts from the first try that finds the mutex held to the call that
+ * takes it. */
+int pthread_mutex_trylock(pthread_mutex_t* mutex) {
+    int const result = tryLockOnce(mutex);
+    if (!onPresenter()) return result;
+    if (result == 0) {
+        taken(mutex);
+    } else if (!tried) {
+        tried = mutex;
+        triedSince = now();
+    }
+    return result;
 }
 
 static void beforeSleep(void) {

@@ -30,7 +30,28 @@ void FrameLock::lockMeanwhile(std::chrono::milliseconds interval, std::function<
         ++depth;
         return;
     }
-    while (!mutex.try_lock_for(interval)) meanwhile();
+    auto due = std::chrono::steady_clock::now() + interval;
+    for (;;) {
+        // The count is read before the try: a release after a failed try
+        // changes it, so the wait below cannot miss it.
+        unsigned long seen = 0;
+        {
+            std::lock_guard signal(releaseMutex);
+            seen = releases;
+        }
+        if (mutex.try_lock()) break;
+        bool freed = false;
+        {
+            std::unique_lock signal(releaseMutex);
+            freed = released.wait_until(signal, due, [&] { return releases != seen; });
+        }
+        // The interval runs across releases that another thread won: events
+        // are still taken every `interval` while the lock passes between others.
+        if (!freed) {
+            meanwhile();
+            due = std::chrono::steady_clock::now() + interval;
+        }
+    }
     owner.store(self, std::memory_order_release);
     depth = 1;
     if (this == &frameLock()) frameHoldBegins();
@@ -52,8 +73,7 @@ bool FrameLock::try_lock() {
 void FrameLock::unlock() {
     if (--depth == 0) {
         if (this == &frameLock()) frameHoldEnds();
-        owner.store(std::thread::id{}, std::memory_order_release);
-        mutex.unlock();
+        release();
     }
 }
 
@@ -66,9 +86,18 @@ unsigned FrameLock::releaseAll() {
     unsigned const held = depth;
     depth = 0;
     if (this == &frameLock()) frameHoldEnds();
+    release();
+    return held;
+}
+
+void FrameLock::release() {
     owner.store(std::thread::id{}, std::memory_order_release);
     mutex.unlock();
-    return held;
+    {
+        std::lock_guard signal(releaseMutex);
+        ++releases;
+    }
+    released.notify_all();
 }
 
 void FrameLock::restore(unsigned held) {

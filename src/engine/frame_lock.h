@@ -8,8 +8,10 @@
 //   or change, holding nothing else, never calling out): the engine's state lock,
 //   the event queue, the thread pool's queue, the key-map lock, the random
 //   generator, the texture registry's and the other resource tables' shared
-//   mutexes, the sound effects' decoder lock, the text locks of widgets, the glyph caches, the render-to-disk
-//   queue, the mouse cursor's lock. The random generator's lock is also held
+//   mutexes, the sound effects' decoder lock, the text locks of widgets, the
+//   glyph caches, the render-to-disk queue, the mouse cursor's lock, and the
+//   frame lock's own release signal (taken, after the lock is let go, only to
+//   count a release or to wait for one). The random generator's lock is also held
 //   across a generation loop through a held generator (Xoshiro256StarStar::Held);
 //   such a loop only reads and writes tiles, taking no lock and logging nothing.
 // - The main thread holds it for each whole frame (beginFrame to endFrame) and
@@ -44,6 +46,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -64,6 +67,11 @@ public:
     void unlock();
     // Takes the lock, calling `meanwhile` every `interval` while another thread
     // holds it (the main thread goes on taking events while it waits for a frame).
+    // It tries the lock and sleeps on the release signal between tries, waking
+    // at each release and when `interval` has passed: a plain try-lock and a
+    // condition wait, which every tool that watches locks sees (a timed lock
+    // waits in a call that ThreadSanitizer does not intercept, so it would
+    // never see this thread hold the lock).
     void lockMeanwhile(std::chrono::milliseconds interval, std::function<void()> const& meanwhile);
 
     bool heldByCurrentThread() const;
@@ -90,9 +98,17 @@ public:
     };
 
 private:
-    std::timed_mutex mutex;
+    // Drops the mutex and wakes a thread in lockMeanwhile.
+    void release();
+
+    std::mutex mutex;
     std::atomic<std::thread::id> owner{};
     unsigned depth = 0;  // written only by the owner
+    // The release signal: counts the releases of `mutex`, so that a thread in
+    // lockMeanwhile that found it held sleeps until the next one.
+    std::mutex releaseMutex;  // leaf
+    std::condition_variable released;
+    unsigned long releases = 0;  // under releaseMutex
 };
 
 // Marks, for its lifetime, that the calling thread holds a lock ordered inside

@@ -125,6 +125,11 @@ bool UpdateCheck::run(ServerSettings const& settings, std::chrono::milliseconds 
     });
     bool const inTime = waitUnlocked([&] { return outcome.wait_for(limit) == std::future_status::ready; });
     if (!inTime) return report({});
+    // The answer is in and the thread is ending: joined now rather than at the
+    // end of the program, so no finished thread waits to be joined while the
+    // program runs (a system box on X11 runs in a forked copy of the program,
+    // and ThreadSanitizer reports such a thread there as leaked).
+    joinUnlocked(worker);
     return report(outcome.get());
 }
 

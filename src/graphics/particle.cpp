@@ -37,10 +37,23 @@ void AbstractParticle::update() {
         if (Particle* particle = asParticle()) onUpdate(*particle);
 }
 
+void AbstractParticle::advance() {
+    bool const wasAlive = isAlive();
+    advancing.store(true, std::memory_order_relaxed);
+    update();
+    advancing.store(false, std::memory_order_relaxed);
+    if (wasAlive && !isAlive()) releaseWaiters();
+}
+
 void AbstractParticle::kill() {
+    alive.store(false, std::memory_order_release);
+    if (!advancing.load(std::memory_order_relaxed)) releaseWaiters();
+}
+
+void AbstractParticle::releaseWaiters() {
     {
         std::lock_guard lock(finishedMutex);
-        alive.store(false, std::memory_order_release);
+        released = true;
     }
     finished.notify_all();
 }
@@ -50,7 +63,7 @@ void AbstractParticle::waitUntilFinished() {
     // or the animation being waited for would never be seen.
     vorrak::waitUnlocked([this] {
         std::unique_lock lock(finishedMutex);
-        finished.wait(lock, [this] { return !alive.load(std::memory_order_acquire); });
+        finished.wait(lock, [this] { return released; });
     });
 }
 

@@ -9,6 +9,9 @@
 // changes a live particle after spawning it takes the engine's lock first
 // (ParticleEngine::lock). `alive` is atomic and its change to false is signalled
 // through the particle's own mutex, so isAlive and waitUntilFinished work anywhere.
+// A particle killed during the particle thread's step (its expiry, its fading or
+// its update function) releases its waiters when that step is over: the step
+// goes on changing the particle after the kill, and a released waiter reads it.
 #pragma once
 
 #include <SDL.h>
@@ -46,10 +49,14 @@ public:
 
     // One step of the particle thread: expiry, fading, then the update function.
     virtual void update();
+    // The engine's step of the particle: update, then the release of the
+    // waiters if the update killed it.
+    void advance();
     // Draws the particle with the view's top-left corner at origin (tiles).
     virtual void draw(Renderer& renderer, Position2D<float> const& origin) = 0;
 
-    // Final: wakes every thread waiting for the particle.
+    // Final: wakes every thread waiting for the particle (from within advance,
+    // once the step is over).
     void kill();
     // Blocks until the particle is dead; returns at once for a dead particle. A
     // thread that holds the frame lock gives it up for the wait and has it again
@@ -80,8 +87,12 @@ protected:
     UpdateFunction onUpdate;
 
 private:
+    void releaseWaiters();
+
+    std::atomic<bool> advancing{false};  // inside advance, on the particle thread
     std::mutex finishedMutex;
     std::condition_variable finished;
+    bool released = false;  // under finishedMutex: the waiters may go
 };
 
 }  // namespace vorrak::graphics

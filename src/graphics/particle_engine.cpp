@@ -49,7 +49,7 @@ void ParticleEngine::step() {
     // shows it, the one after the last particle died included.
     vorrak::frameRequests().requestFrame();
     // By index: an update function may spawn particles, which go to `pending`.
-    for (size_t i = 0; i < active.size(); ++i) active[i]->update();
+    for (size_t i = 0; i < active.size(); ++i) active[i]->advance();
     std::erase_if(active, [](auto const& particle) { return !particle->isAlive(); });
 }
 

@@ -53,6 +53,53 @@ TEST(FrameLock, UnlockedScopeReleasesEveryLevelAndRestoresThem) {
     EXPECT_FALSE(lock.heldByCurrentThread());
 }
 
+TEST(FrameLock, LockMeanwhileKeepsCallingWhileAnotherThreadHoldsIt) {
+    FrameLock lock;
+    std::atomic<bool> holding{false};
+    std::atomic<bool> letGo{false};
+    int written = 0;  // guarded by the lock alone: a wait that does not synchronise races here
+    std::thread holder([&] {
+        std::lock_guard held(lock);
+        written = 42;
+        holding = true;
+        while (!letGo) std::this_thread::yield();
+    });
+    while (!holding) std::this_thread::yield();
+
+    // Only the calls made while waiting can let the holder go, so the lock is
+    // taken only after several of them.
+    int calls = 0;
+    lock.lockMeanwhile(std::chrono::milliseconds(1), [&] {
+        EXPECT_FALSE(lock.heldByCurrentThread());
+        if (++calls == 3) letGo = true;
+    });
+    EXPECT_GE(calls, 3);
+    EXPECT_TRUE(lock.heldByCurrentThread());
+    EXPECT_EQ(written, 42);
+    written = 7;
+
+    // Already held: one level deeper, nothing to wait for; nor for a free lock.
+    int const callsWhileWaiting = calls;
+    lock.lockMeanwhile(std::chrono::milliseconds(1), [&] { ++calls; });
+    EXPECT_EQ(calls, callsWhileWaiting);
+    FrameLock free;
+    free.lockMeanwhile(std::chrono::milliseconds(1), [&] { ++calls; });
+    EXPECT_EQ(calls, callsWhileWaiting);
+    EXPECT_TRUE(free.heldByCurrentThread());
+    free.unlock();
+    lock.unlock();
+    EXPECT_TRUE(lock.heldByCurrentThread());
+    lock.unlock();
+    holder.join();
+
+    int seen = 0;
+    std::thread([&] {
+        std::lock_guard held(lock);
+        seen = written;
+    }).join();
+    EXPECT_EQ(seen, 7);
+}
+
 TEST(FrameLock, BlockingHelpersLetOtherThreadsTakeTheLock) {
     std::lock_guard held(vorrak::frameLock());
     // A thread that needs the lock to finish: joining it under the lock would hang.

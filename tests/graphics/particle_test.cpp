@@ -337,6 +337,37 @@ TEST(particleEngine, logicUpdatesAndLightRebuildsShareParticlesSafely) {
     }
 }
 
+// The update function of a particle that fades out still runs after the kill,
+// so its waiters go only when the particle thread's step is over: a waiter let
+// go at the kill would read the particle while the step still changes it. The
+// step after the kill gives such a waiter many turns of the processor to show
+// itself (with the waiters held, it just takes them all).
+TEST(particleEngine, WaitersOfAParticleKilledInItsStepGoWhenTheStepIsOver) {
+    FakeGame game(true);
+    std::atomic<bool> waiterGone{false};
+    bool waiterGoneDuringTheStep = false;
+    int updatesAfterTheKill = 0;
+    ParticleProperties properties;
+    properties.fadeSpeed = 255;  // dies at its first update
+    properties.onUpdate = [&](Particle& p) {
+        if (p.isAlive()) return;
+        for (int turn = 0; turn < 20000 && !waiterGone; ++turn) std::this_thread::yield();
+        waiterGoneDuringTheStep = waiterGone;
+        p.move(1.0f, 0.0f);
+        ++updatesAfterTheKill;
+    };
+    auto particle = vorrak::graphics::spawnParticle(properties);
+    ASSERT_TRUE(particle);
+    std::thread waiter([&] {
+        particle->waitUntilFinished();
+        waiterGone = true;
+    });
+    particle->waitUntilFinished();
+    waiter.join();
+    EXPECT_EQ(updatesAfterTheKill, 1);
+    EXPECT_FALSE(waiterGoneDuringTheStep);
+}
+
 TEST(particleBolt, pathWandersBesideTheLineBetweenTheTileCentres) {
     globalRandom.seed(7);
     BoltParticle down({5, 2}, {5, 3});

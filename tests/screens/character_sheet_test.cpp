@@ -12,6 +12,7 @@
 #include "../gui/gui_environment.h"
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
+#include "creatures/monster.h"
 #include "creatures/monster_profile.h"
 #include "creatures/player.h"
 #include "creatures/summoned_creature.h"
