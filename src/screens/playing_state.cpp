@@ -389,6 +389,8 @@ void PlayingState::update() {
         shown.hintsClosed = hintBox ? hintBox->getClosings() : 0;
         shown.hintsOpened = hintBox ? hintBox->getOpenings() : 0;
         shown.keysTaken = keysTaken;
+        shown.keysDropped = gameEngine ? gameEngine->getDroppedKeyPresses() : 0;
+        shown.screenChanges = gameEngine ? gameEngine->getScreenChanges() : 0;
         acted = probe.observe(player, hud->findItems(*player).size(), shown);
     }
     std::optional<SpellID::Enum> const prepared = hud->getPreparedSpell(*player);

@@ -102,7 +102,9 @@ bool SessionProbe::observe(std::shared_ptr<PlayableCharacter> const& current, si
                    current->getEnergy(),
                    carried,
                    hero ? hero->getGold() : 0,
-                   screen.keysTaken};
+                   screen.keysTaken,
+                   screen.keysDropped,
+                   screen.screenChanges};
     if (now == last) return changed;
     if (!now.sameHero(last) || now.levelId != last.levelId) {
         writeLogf(LogLevel::DEBUG, "Test: level {} (depth {}, size {}) exit at ({}, {}), map {}", level->getLevelId(),
@@ -110,9 +112,9 @@ bool SessionProbe::observe(std::shared_ptr<PlayableCharacter> const& current, si
     }
     writeLogf(LogLevel::DEBUG,
               "Test: {} at ({}, {}) on level {}, {} hit points, {} energy, carrying {} items, {} gold, {} keys, "
-              "monsters {}",
+              "{} dropped, screen {}, monsters {}",
               current->getName(), now.position.x, now.position.y, now.levelId, now.hitPoints, now.energy, carried,
-              now.gold, now.keysTaken, monstersAround(*level, *current));
+              now.gold, now.keysTaken, now.keysDropped, now.screenChanges, monstersAround(*level, *current));
     last = now;
     return changed;
 }

@@ -6,8 +6,11 @@
 //                         hero stands whenever the hero, place, hit points,
 //                         energy, load carried or gold change, with the
 //                         level's monsters then and how many keys the play
-//                         screen has taken, so a script can walk by keys and
-//                         knows when a key it sent was taken; and each time
+//                         screen has taken and the engine dropped, so a script
+//                         can walk by keys and knows what became of a key it
+//                         sent, and how often the current screen changed, so
+//                         it knows when screens a key opened over the play
+//                         screen have closed again; and each time
 //                         the hint box opens or closes, since a hint takes the
 //                         next Escape press;
 //   VORRAK_TEST_FRAIL     each hero this play screen shows is brought down to
@@ -39,11 +42,14 @@ public:
     bool isActive() const { return logExit || frail; }
 
     // What the play screen tells besides the game: hints opened and closed
-    // (closings read first, see HintBox) and keys taken, each counted so far.
+    // (closings read first, see HintBox), keys taken and key presses the
+    // engine dropped, each counted so far.
     struct Screen {
         unsigned hintsClosed = 0;
         unsigned hintsOpened = 0;
         unsigned keysTaken = 0;
+        unsigned keysDropped = 0;
+        uint64_t screenChanges = 0;  // the engine's count
     };
 
     // After every pass of the game thread over the play screen (frame lock
@@ -63,6 +69,8 @@ private:
         size_t carried = 0;
         int32_t gold = 0;
         unsigned keysTaken = 0;
+        unsigned keysDropped = 0;
+        uint64_t screenChanges = 0;
         bool sameHero(Seen const& other) const {
             auto const mine = hero.lock();
             return mine && mine == other.hero.lock();
@@ -70,7 +78,8 @@ private:
         bool operator==(Seen const& other) const {
             return sameHero(other) && levelId == other.levelId && position == other.position &&
                    hitPoints == other.hitPoints && energy == other.energy && carried == other.carried &&
-                   gold == other.gold && keysTaken == other.keysTaken;
+                   gold == other.gold && keysTaken == other.keysTaken &&
+                   keysDropped == other.keysDropped && screenChanges == other.screenChanges;
         }
     };
 

@@ -87,14 +87,14 @@ TEST_F(ProbeTest, AHeroMadeWhereAFreedOneLayIsToldAnew) {
 
 // Each opening and closing of the hint box is told in turn, also of a hint
 // that opened and closed between two looks (a script waits for its closing),
-// and when the closings, read first, lag behind; each key the screen took is
-// told, even one that changed nothing else.
+// and when the closings, read first, lag behind; each key the screen took and
+// each press the engine dropped is told, even one that changed nothing else.
 TEST_F(ProbeTest, EveryHintOpenedOrClosedAndEveryKeyTakenIsTold) {
     void* const place = ::operator new(sizeof(ProbedHero));
     auto hero = heroIn(place, "Borin");
     probe->observe(hero, 0, {});
     struct Look {
-        SessionProbe::Screen screen;  // hints closed, hints opened, keys taken
+        SessionProbe::Screen screen;  // hints closed and opened, keys taken, presses dropped, screen changes
         std::vector<std::string> told;
     };
     Look const looks[] = {
@@ -107,6 +107,8 @@ TEST_F(ProbeTest, EveryHintOpenedOrClosedAndEveryKeyTakenIsTold) {
         {{5, 5, 1}, {"Borin"}},
         {{5, 5, 1}, {}},
         {{5, 5, 2}, {"Borin"}},
+        {{5, 5, 2, 1}, {"Borin"}},     // a press the engine dropped
+        {{5, 5, 2, 1, 1}, {"Borin"}},  // a screen opened (and closed) since
     };
     for (size_t i = 0; i < std::size(looks); ++i) {
         vorrak::testing::LogCapture log;
