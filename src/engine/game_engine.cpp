@@ -503,8 +503,14 @@ void GameEngine::runPass() {
     QueuedEvent queued;
     while (isRunning() && eventQueue.tryPop(queued)) {
         SDL_Event const& event = queued.event;
+        auto const dropped = [&] {
+            if (event.type == SDL_KEYDOWN && event.key.repeat == 0) droppedKeyPresses.fetch_add(1);
+        };
         // Signed: an event stamped a moment after this clock reading is fresh, not ancient.
-        if (static_cast<Sint32>(ticks() - event.common.timestamp) > static_cast<Sint32>(maxEventAgeMs)) continue;
+        if (static_cast<Sint32>(ticks() - event.common.timestamp) > static_cast<Sint32>(maxEventAgeMs)) {
+            dropped();
+            continue;
+        }
         std::lock_guard frame(vorrak::frameLock());
         // Each event goes to the screen that is current now: one that a
         // handler of this pass opened gets what came after it.
@@ -514,7 +520,10 @@ void GameEngine::runPass() {
         // A press made while another screen was current was aimed at that
         // screen: it reaches neither the screen its action opened nor the
         // old one, which has acted on the press before it already.
-        if (queued.screen != changes && event.type != SDL_MOUSEMOTION) continue;
+        if (queued.screen != changes && event.type != SDL_MOUSEMOTION) {
+            dropped();
+            continue;
+        }
         handleEvent(event, state);
         state->update();
     }

@@ -120,6 +120,12 @@ public:
 
     // What the pump has seen of the keyboard (any thread).
     bool isScancodeDown(SDL_Scancode scancode) const;
+    // Key presses the game thread let go unhandled so far: come too late, or
+    // made while another screen was current. A scripted session that sees
+    // its press dropped presses again.
+    unsigned getDroppedKeyPresses() const { return droppedKeyPresses; }
+    // How often the current screen changed so far (a screen opened or closed).
+    uint64_t getScreenChanges() const { return screenChanges.load(); }
     bool isPanicKeyDown() const { return panicKeyDown.load(); }
 
     // Where the pointer is, for the motion event a screen gets when it becomes
@@ -172,6 +178,7 @@ private:
     std::vector<std::shared_ptr<GameState>> retired;
     // Counts every change of the current screen (under the state lock; read by the pump).
     std::atomic<uint64_t> screenChanges{0};
+    std::atomic<unsigned> droppedKeyPresses{0};
     std::atomic<uint64_t> layoutChanges{0};
     std::atomic<bool> videoModeAsked{false};  // a mode was asked; synced once the main thread applied it
 

@@ -27,7 +27,7 @@ HintBox::HintBox() {
     closeButton = std::make_unique<Button>(0);
     closeButton->setImage(std::string("close_button.png"));
     closeButton->setSize(24.0f, 24.0f);
-    closeButton->setOnClick([this] { closed = true; });
+    closeButton->setOnClick([this] { close(); });
     enabledCheckBox = std::make_unique<CheckBox>(ResourceManager::getString(StringID("[OPTION_HINTS_ENABLED]")), true);
     enabledCheckBox->setOnToggle([](bool on) {
         if (gameEngine) gameEngine->preferences.enableGameHints = on;
@@ -38,6 +38,10 @@ HintBox::HintBox() {
 }
 
 HintBox::~HintBox() = default;
+
+void HintBox::close() {
+    if (!closed.exchange(true)) ++closings;
+}
 
 // While no hint is shown its controls are not on screen, so they take no mouse
 // input: a click on the map where they last stood must reach the map.
@@ -55,7 +59,7 @@ bool HintBox::handleMouseButtonDown(Uint8 button, int x, int y) {
 
 bool HintBox::handleKeyDown(SDL_Keycode key) {
     if (key != SDLK_ESCAPE || closed) return false;
-    closed = true;
+    close();
     return true;
 }
 
@@ -70,6 +74,7 @@ void HintBox::draw(Renderer& renderer) {
                 shownHints.insert(hint);
                 ResourceManager::playSound(SOUND_SELECT);
                 currentHint = hint;
+                ++openings;
                 closed = false;
                 enabledCheckBox->setChecked(true);
                 return;

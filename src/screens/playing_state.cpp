@@ -272,6 +272,12 @@ bool PlayingState::handleMouseMotion(int x, int y) {
 }
 
 bool PlayingState::handleKeyDown(SDL_Keycode key) {
+    // Counted once the key's handling is done, so the probe's next look shows
+    // what the key did.
+    struct Counted {
+        std::atomic<unsigned>& keys;
+        ~Counted() { ++keys; }
+    } const counted{keysTaken};
     auto const player = HudGame::currentPlayer();
     HudGame* hud = HudGame::getCurrent();
     bool const prepared = player && hud && hud->getPreparedSpell(*player);
@@ -377,8 +383,16 @@ void PlayingState::update() {
     if (!player || !hud) return vorrak::updateChangedNothing();
     bool const tooltipWent = dropStaleTileTooltip(*player);
     // The probe may change the hero it watches; its reading alone changes nothing.
-    bool const acted =
-        probe.isActive() && probe.observe(player, hud->findItems(*player).size(), hintBox && !hintBox->isClosed());
+    bool acted = false;
+    if (probe.isActive()) {
+        SessionProbe::Screen shown;
+        shown.hintsClosed = hintBox ? hintBox->getClosings() : 0;
+        shown.hintsOpened = hintBox ? hintBox->getOpenings() : 0;
+        shown.keysTaken = keysTaken;
+        shown.keysDropped = gameEngine ? gameEngine->getDroppedKeyPresses() : 0;
+        shown.screenChanges = gameEngine ? gameEngine->getScreenChanges() : 0;
+        acted = probe.observe(player, hud->findItems(*player).size(), shown);
+    }
     std::optional<SpellID::Enum> const prepared = hud->getPreparedSpell(*player);
     if (std::optional<SpellID::Enum> const spell = prepared) {
         SpellProfile const* profile = SpellProfile::getSpellProfile(*spell);

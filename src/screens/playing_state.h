@@ -83,4 +83,6 @@ private:
     // same however often the screen is drawn.
     Xoshiro256StarStar swayRandom;
     SessionProbe probe;
+    // Keys this screen was given, for the probe: a script sees its key taken.
+    std::atomic<unsigned> keysTaken{0};
 };

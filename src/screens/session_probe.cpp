@@ -75,7 +75,7 @@ std::optional<uint64_t> testGameSeed() {
 SessionProbe::SessionProbe()
     : logExit(environmentSet("VORRAK_TEST_LOG_EXIT")), frail(environmentSet("VORRAK_TEST_FRAIL")) {}
 
-bool SessionProbe::observe(std::shared_ptr<PlayableCharacter> const& current, size_t carried, bool hintShown) {
+bool SessionProbe::observe(std::shared_ptr<PlayableCharacter> const& current, size_t carried, Screen screen) {
     if (!isActive() || !current || !current->isAlive()) return false;
     bool changed = false;
     if (frail && std::none_of(weakened.begin(), weakened.end(),
@@ -86,23 +86,35 @@ bool SessionProbe::observe(std::shared_ptr<PlayableCharacter> const& current, si
     }
     Level* level = current->getCurrentLevel();
     if (!logExit || !level) return changed;
-    if (hintShown != hintWasShown) {
-        writeLogf(LogLevel::DEBUG, "Test: hint box {}", hintShown ? "open" : "closed");
-        hintWasShown = hintShown;
+    // Each opening and each closing in turn: a script that pressed Escape on a
+    // hint waits for its closing, however briefly the hint was shown.
+    while (hintsClosedTold < screen.hintsClosed || hintsOpenedTold < screen.hintsOpened) {
+        bool const opening = hintsOpenedTold == hintsClosedTold;
+        writeLogf(LogLevel::DEBUG, "Test: hint box {}", opening ? "open" : "closed");
+        ++(opening ? hintsOpenedTold : hintsClosedTold);
     }
 
     auto const* hero = dynamic_cast<vorrak::items::ItemHero const*>(current.get());
-    Seen const now{current.get(),         current->getLevelId(), current->getPosition(), current->getHitPoints(),
-                   current->getEnergy(), carried,                hero ? hero->getGold() : 0};
+    Seen const now{current,
+                   current->getLevelId(),
+                   current->getPosition(),
+                   current->getHitPoints(),
+                   current->getEnergy(),
+                   carried,
+                   hero ? hero->getGold() : 0,
+                   screen.keysTaken,
+                   screen.keysDropped,
+                   screen.screenChanges};
     if (now == last) return changed;
-    if (now.hero != last.hero || now.levelId != last.levelId) {
+    if (!now.sameHero(last) || now.levelId != last.levelId) {
         writeLogf(LogLevel::DEBUG, "Test: level {} (depth {}, size {}) exit at ({}, {}), map {}", level->getLevelId(),
                   level->getDepth(), level->getSize(), level->getExit().x, level->getExit().y, layout(*level));
     }
     writeLogf(LogLevel::DEBUG,
-              "Test: {} at ({}, {}) on level {}, {} hit points, {} energy, carrying {} items, {} gold, monsters {}",
+              "Test: {} at ({}, {}) on level {}, {} hit points, {} energy, carrying {} items, {} gold, {} keys, "
+              "{} dropped, screen {}, monsters {}",
               current->getName(), now.position.x, now.position.y, now.levelId, now.hitPoints, now.energy, carried,
-              now.gold, monstersAround(*level, *current));
+              now.gold, now.keysTaken, now.keysDropped, now.screenChanges, monstersAround(*level, *current));
     last = now;
     return changed;
 }

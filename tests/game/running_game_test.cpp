@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
 #include <thread>
@@ -87,7 +86,20 @@ struct Character : PlayableCharacter {
     int gold = 0;
     std::set<PerkID::Enum> perks;
     std::vector<ItemID> picked;
+    // The records the game keeps of a hero, kept on the character as the game
+    // keeps them on its own: a character made where a freed one lay starts
+    // with none of its predecessor's visits, levels or counters.
+    struct Records {
+        std::set<uint16_t> visited;
+        int levelsGained = 0;
+        int limitsReset = 0;
+        vorrak::QuestLog questLog;
+        uint8_t summonType = 255;  // none
+    } records;
 };
+
+Character::Records& recordsOf(PlayableCharacter& c) { return dynamic_cast<Character&>(c).records; }
+Character::Records const& recordsOf(PlayableCharacter const& c) { return dynamic_cast<Character const&>(c).records; }
 
 // Hero records, screens, the monsters' pass and the saves, as the game's own
 // classes will answer them, recorded for the test.
@@ -95,18 +107,15 @@ struct Hooks : vorrak::savegame::RunningGameHooks {
     Hooks() { install(this); }
     ~Hooks() override { install(nullptr); }
 
-    bool hasVisitedLevel(PlayableCharacter& c, uint16_t id) override { return visited[&c].count(id) != 0; }
-    void addVisitedLevel(PlayableCharacter& c, uint16_t id) override { visited[&c].insert(id); }
+    bool hasVisitedLevel(PlayableCharacter& c, uint16_t id) override { return recordsOf(c).visited.count(id) != 0; }
+    void addVisitedLevel(PlayableCharacter& c, uint16_t id) override { recordsOf(c).visited.insert(id); }
     void gainLevel(PlayableCharacter& c) override {
-        ++levelsGained[&c];
+        ++recordsOf(c).levelsGained;
         if (onGainLevel) onGainLevel();
     }
-    void resetLevelLimits(PlayableCharacter& c) override { ++limitsReset[&c]; }
-    vorrak::QuestLog* getQuestLog(PlayableCharacter& c) override { return &questLogs[&c]; }
-    uint8_t getSummonType(PlayableCharacter const& c) override {
-        auto it = summonTypes.find(&c);
-        return it == summonTypes.end() ? 255 : it->second;
-    }
+    void resetLevelLimits(PlayableCharacter& c) override { ++recordsOf(c).limitsReset; }
+    vorrak::QuestLog* getQuestLog(PlayableCharacter& c) override { return &recordsOf(c).questLog; }
+    uint8_t getSummonType(PlayableCharacter const& c) override { return recordsOf(c).summonType; }
     void spawnSummonParticle(PlayableCharacter& c) override { vanished.push_back(&c); }
     void pushCharacterSheet(PlayableCharacter& c) override { screens.push_back("sheet " + c.getName()); }
     void pushMerchantScreen(PlayableCharacter&, uint16_t id) override { screens.push_back("merchant " + std::to_string(id)); }
@@ -115,12 +124,7 @@ struct Hooks : vorrak::savegame::RunningGameHooks {
     void processMonsterTurns(Level& level) override { monsterPasses.push_back(level.getLevelId()); }
     void save(SaveGame&) override { ++saves; }
 
-    std::map<PlayableCharacter const*, std::set<uint16_t>> visited;
-    std::map<PlayableCharacter const*, int> levelsGained;
-    std::map<PlayableCharacter const*, int> limitsReset;
     std::vector<vorrak::Creatures::Creature const*> deaths;
-    std::map<PlayableCharacter const*, vorrak::QuestLog> questLogs;
-    std::map<PlayableCharacter const*, uint8_t> summonTypes;
     std::vector<PlayableCharacter const*> vanished;
     std::vector<std::string> screens;
     std::vector<uint16_t> monsterPasses;
@@ -219,7 +223,7 @@ TEST_P(NewGame, HeroesStartOnTheEntranceAndWalkDownTwoStaircases) {
         EXPECT_EQ(order()[i], players[i].get());
         EXPECT_EQ(players[i]->getLevelId(), 1);
         EXPECT_EQ(players[i]->getPosition(), first.getEntrance());
-        EXPECT_TRUE(hooks.visited[players[i].get()].count(1));
+        EXPECT_TRUE(recordsOf(*players[i]).visited.count(1));
     }
     EXPECT_FALSE(g.changeLevel(*players[0], first.getEntrance(), false)) << "the first entrance leads nowhere";
 
@@ -256,12 +260,12 @@ TEST_P(NewGame, HeroesStartOnTheEntranceAndWalkDownTwoStaircases) {
     EXPECT_EQ(hero.getPosition(), exit2);
 
     // Counters: the deepest level and one level gain per new level, for the walker only.
-    EXPECT_EQ(hooks.questLogs[&hero].getCounter(vorrak::QuestLog::DEEPEST_DUNGEON_LEVEL), 3u);
-    EXPECT_EQ(hooks.levelsGained[&hero], 2);
+    EXPECT_EQ(recordsOf(hero).questLog.getCounter(vorrak::QuestLog::DEEPEST_DUNGEON_LEVEL), 3u);
+    EXPECT_EQ(recordsOf(hero).levelsGained, 2);
     EXPECT_EQ(std::count(hooks.screens.begin(), hooks.screens.end(), "sheet " + hero.getName()), 2);
     for (size_t i = 0; i + 1 < players.size(); ++i) {
         EXPECT_EQ(players[i]->getLevelId(), 1);
-        EXPECT_EQ(hooks.levelsGained[players[i].get()], 0);
+        EXPECT_EQ(recordsOf(*players[i]).levelsGained, 0);
     }
 
     // The log: what the rules show goes into this game's message log, in order.
@@ -378,8 +382,8 @@ TEST_F(RunningGame, ACorruptLinkIsMadeAgainAndATrapFallGrantsNoRewards) {
     EXPECT_TRUE(logged.contains(LogLevel::WARNING, "Found corrupt levelID. Fixing it locally to avoid further errors."));
     Level& second = *g.getLevel(2);
     EXPECT_EQ(second.getDepth(), 4);
-    EXPECT_EQ(hooks.questLogs[hero.get()].getCounter(vorrak::QuestLog::DEEPEST_DUNGEON_LEVEL), 4u);
-    EXPECT_EQ(hooks.levelsGained[hero.get()], 0) << "a fall is no way down of one's own";
+    EXPECT_EQ(recordsOf(*hero).questLog.getCounter(vorrak::QuestLog::DEEPEST_DUNGEON_LEVEL), 4u);
+    EXPECT_EQ(recordsOf(*hero).levelsGained, 0) << "a fall is no way down of one's own";
     EXPECT_EQ(hero->gold, 0);
     EXPECT_TRUE(hooks.screens.empty());
     EXPECT_NE(second.getExplored(second.getExit()), 0) << "SPELUNKER shows the exit on every first visit";
@@ -588,10 +592,10 @@ TEST_F(RunningGame, SummonLimitsAndForms) {
 
     // Run-record counters reach each living hero once, through a living form too.
     g.addToQuestLogs(0, 3);
-    EXPECT_EQ(hooks.questLogs[hero.get()].getCounter(0), 0u) << "a dead form counts for nobody";
+    EXPECT_EQ(recordsOf(*hero).questLog.getCounter(0), 0u) << "a dead form counts for nobody";
     form->revive();
     g.addToQuestLogs(0, 3);
-    EXPECT_EQ(hooks.questLogs[hero.get()].getCounter(0), 3u);
+    EXPECT_EQ(recordsOf(*hero).questLog.getCounter(0), 3u);
 }
 
 TEST_F(RunningGame, SmallOperations) {
@@ -721,7 +725,7 @@ TEST_F(TurnLoop, TheDeadLeaveAndFormsBringTheirHeroesBack) {
     chicken->owner = heroes[0];
     chicken->setPosition({2, 3}, 1);
     chicken->addEffect(SpellID::STATUS_SHAPESHIFT);
-    hooks.summonTypes[chicken.get()] = vorrak::Creatures::SummonType::CHICKEN;
+    recordsOf(*chicken).summonType = vorrak::Creatures::SummonType::CHICKEN;
     g.addSummonedCreature(hero, chicken);
     ASSERT_EQ(order(), (std::vector<PlayableCharacter*>{ally.get(), chicken.get()}));
 
@@ -914,9 +918,9 @@ TEST_F(RunningGame, VeteransGainThreeLevelsAndTheirSheetsWaitForThePlayScreen) {
     SaveGame& g = game();
     EXPECT_EQ(g.getLevel(1)->getDepth(), 5);
     for (auto const& p : players) EXPECT_EQ(p->getPosition(), g.getLevel(1)->getEntrance());
-    EXPECT_EQ(hooks.levelsGained[players[0].get()], 3);
-    EXPECT_EQ(hooks.levelsGained[players[1].get()], 0);
-    EXPECT_EQ(hooks.levelsGained[players[2].get()], 3);
+    EXPECT_EQ(recordsOf(*players[0]).levelsGained, 3);
+    EXPECT_EQ(recordsOf(*players[1]).levelsGained, 0);
+    EXPECT_EQ(recordsOf(*players[2]).levelsGained, 3);
 
     // A screen set in place of the stack would drop sheets pushed now.
     EXPECT_TRUE(hooks.screens.empty());
@@ -985,7 +989,7 @@ TEST_F(RunningGame, WhileCurrentTheGameAnswersTheCreaturesAndTheGenerators) {
     // A fall through the exit (a trap, a rescue) is an involuntary level change.
     ASSERT_TRUE(vorrak::Creatures::CharacterWorld::current().changeLevelThroughExit(*players[1]));
     EXPECT_EQ(players[1]->getLevelId(), 2);
-    EXPECT_EQ(hooks.levelsGained[players[1].get()], 0);
+    EXPECT_EQ(recordsOf(*players[1]).levelsGained, 0);
 
     // Item messages reach the message log through the presentation (the quiet
     // one here records them; the game's own appends them to the log).
@@ -1010,9 +1014,9 @@ TEST_F(RunningGame, AFormCountsForItsOwnerAndTheDemiPlaneIsNeverAFirstVisit) {
     g.addSummonedCreature(*hero, form);
 
     ASSERT_TRUE(g.changeLevel(*form, g.getLevel(1)->getExit(), false));
-    EXPECT_TRUE(hooks.visited[hero.get()].count(2));
-    EXPECT_EQ(hooks.levelsGained[hero.get()], 1);
-    EXPECT_EQ(hooks.questLogs[hero.get()].getCounter(vorrak::QuestLog::DEEPEST_DUNGEON_LEVEL), 2u);
+    EXPECT_TRUE(recordsOf(*hero).visited.count(2));
+    EXPECT_EQ(recordsOf(*hero).levelsGained, 1);
+    EXPECT_EQ(recordsOf(*hero).questLog.getCounter(vorrak::QuestLog::DEEPEST_DUNGEON_LEVEL), 2u);
     EXPECT_TRUE(hooks.screens.empty()) << "no sheet for a form";
 
     // A demi-plane with modifiers: its screen shows, but it is no first visit.
@@ -1024,8 +1028,8 @@ TEST_F(RunningGame, AFormCountsForItsOwnerAndTheDemiPlaneIsNeverAFirstVisit) {
     portal.data2 = uint8_t(g.getLevel(plane)->getEntrance().y);
     ASSERT_TRUE(g.changeLevel(*form, g.getLevel(2)->getExit(), false));
     EXPECT_EQ(form->getLevelId(), plane);
-    EXPECT_FALSE(hooks.visited[hero.get()].count(plane));
-    EXPECT_EQ(hooks.levelsGained[hero.get()], 1);
+    EXPECT_FALSE(recordsOf(*hero).visited.count(plane));
+    EXPECT_EQ(recordsOf(*hero).levelsGained, 1);
     EXPECT_EQ(hooks.screens, (std::vector<std::string>{"modifiers " + std::to_string(plane)}));
 }
 

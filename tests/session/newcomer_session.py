@@ -34,15 +34,22 @@ import time
 SKIP = 77
 WIDTH, HEIGHT = 1024, 768
 
+# Nothing waits a fixed time for the game: each step waits for what the screen
+# shows (a screenshot) or what the game's probe logs, and fails with what it
+# waited for when this guard runs out. Generous: the sanitizer build on a
+# machine busy with other tests may take many seconds for one screen.
+GUARD = 120
+
 # Where the screens put their controls at 1024x768 (from their layout code).
 MAIN_MENU = {"continue": (511, 301), "new game": (511, 364), "load game": (511, 427),
              "hall of fame": (511, 490), "options": (511, 553), "quit": (511, 616)}
 PLAYER_COUNT = {1: (575, 482), 2: (575, 366)}
 TRAIT_ROWS_X, TRAIT_FIRST_ROW_Y, TRAIT_ROW_HEIGHT = 150, 111, 32
 TRAIT_OK, TRAIT_CLEAR = (902, 724), (971, 567)
-NAME_FIELD, GENERATION_DONE = (224, 275), (902, 724)
+NAME_FIELD, GENERATION_DONE, GENERATION_MIDDLE = (224, 275), (902, 724), (511, 724)
 INGAME_MENU = {"continue": (511, 226), "options": (511, 296), "main menu": (511, 366), "save and quit": (511, 436)}
 DEATH_OK = (824, 668)
+FINAL_WORDS_FIELD = "512x40+256+360"
 
 # Warnings a complete, fresh install gives: no settings file before the first
 # exit, and the leaderboard server in server.ini is a placeholder address.
@@ -79,6 +86,18 @@ def check(condition, message):
 
 def log(message):
     print(f"[session {time.strftime('%H:%M:%S')}] {message}", flush=True)
+
+
+def wait_until(what, ready, timeout=GUARD):
+    """Polls `ready` until it gives something true, which it returns; fails
+    naming `what` once the guard runs out."""
+    deadline = time.time() + timeout
+    while True:
+        result = ready()
+        if result:
+            return result
+        check(time.time() < deadline, f"{what}: not seen within {timeout} s")
+        time.sleep(0.05)
 
 
 # --- The X server -------------------------------------------------------------
@@ -207,7 +226,7 @@ class Game:
         except FileNotFoundError:
             return []
 
-    def wait_for(self, pattern, timeout=30, after=0):
+    def wait_for(self, pattern, timeout=GUARD, after=0):
         """The first match of `pattern` among this run's log lines from index `after`."""
         expression = re.compile(pattern)
         deadline = time.time() + timeout
@@ -222,7 +241,7 @@ class Game:
                 raise Failure(f"no log line {pattern!r} within {timeout} s")
             time.sleep(0.05)
 
-    def wait_exit(self, timeout=60):
+    def wait_exit(self, timeout=GUARD):
         try:
             code = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -253,43 +272,37 @@ class Session:
 
     # --- input, as a person gives it ---
 
+    # A gesture's own pauses (the pointer resting before a press, a press held
+    # for a moment) are part of the gesture, as a person makes it, and go to
+    # xdotool with it; no input waits for the game afterwards: what it changes
+    # is waited for on the screen or in the log.
+
     def xdotool(self, *arguments):
         subprocess.run(["xdotool", *arguments], check=True, env=dict(os.environ, DISPLAY=self.display))
 
-    def click(self, position, settle=0.6):
+    def click(self, position):
         x, y = position
-        self.xdotool("mousemove", str(x), str(y))
-        time.sleep(0.1)
-        self.xdotool("mousedown", "1")
-        time.sleep(0.15)
-        self.xdotool("mouseup", "1")
-        time.sleep(settle)
+        self.xdotool("mousemove", str(x), str(y), "sleep", "0.1", "mousedown", "1", "sleep", "0.15", "mouseup", "1")
 
-    def key(self, name, settle=0.15):
+    def key(self, name):
         """A key held as a person holds an ordinary press: about a tenth of a
         second. Press and release come from one process: a release sent by a
         second one may start late on a busy machine, and a key held that long
         rightly repeats in the game."""
         self.xdotool("keydown", name, "sleep", "0.12", "keyup", name)
-        time.sleep(settle)
 
-    def tap(self, name, settle=0.15):
+    def tap(self, name):
         """A key pressed and let go in the same instant, as remote desktops,
         on-screen keyboards and scripted input send it."""
         self.xdotool("key", "--delay", "0", name)
-        time.sleep(settle)
 
-    def tap_click(self, position, settle=0.6):
+    def tap_click(self, position):
         """A click whose release comes with its press (touchpad tap-to-click)."""
         x, y = position
-        self.xdotool("mousemove", str(x), str(y))
-        time.sleep(0.1)
-        self.xdotool("click", "1")
-        time.sleep(settle)
+        self.xdotool("mousemove", str(x), str(y), "sleep", "0.1", "click", "1")
 
     def type(self, text):
         self.xdotool("type", "--delay", "120", text)
-        time.sleep(0.3)
 
     # --- screenshots ---
 
@@ -302,36 +315,37 @@ class Session:
         check(spread(path) > 0.02, f"{path} is a blank screen")
         return path
 
-    def shot_until(self, name, ready, timeout=15.0):
-        """Screenshots until `ready(path)` holds or the time is up; the last
-        one is kept. What a click changes is drawn by the game's next frame,
-        which a busy machine may draw late: the check waits for the picture,
-        not for a fixed time."""
-        deadline = time.time() + timeout
+    def see(self, what, ready, name="seen"):
+        """Screenshots until `ready(path)` holds, and the one that showed it,
+        kept as an artefact. What an input changes is
+        drawn by one of the game's next frames, which a busy machine may draw
+        late: this waits for the picture, not for a time. Fails naming `what`
+        when the guard runs out; the last screenshot is kept then."""
+        deadline = time.time() + GUARD
         while True:
             path = self.shot(name)
-            if ready(path) or time.time() >= deadline:
+            if ready(path):
                 return path
+            if time.time() >= deadline:
+                raise Failure(f"{what}: not shown within {GUARD} s (last screenshot {path})")
             os.remove(path)
             self.shots -= 1
-            time.sleep(0.3)
 
     def game_shot(self, name):
         """The game's own screenshot key; its file is copied to the artefacts."""
         before = len(self.game.lines())
-        # The file name has the second in it: a second shot in the same second would replace the first.
-        time.sleep(1.05)
         self.key("F5")
-        _, found = self.game.wait_for(r"^INFO: Screenshot saved to (\S+)$", 10, before)
+        _, found = self.game.wait_for(r"^INFO: Screenshot saved to (\S+)$", after=before)
         source = os.path.join(self.folder, found.group(1))
-        deadline = time.time() + 10
-        while not (os.path.exists(source) and os.path.getsize(source) > 0):
-            check(time.time() < deadline, f"the game's screenshot {source} was not written")
-            time.sleep(0.1)
-        time.sleep(0.3)
+        # The picture is written with the game's next frame, after the log line:
+        # waited for until its last chunk is there.
+        wait_until(f"the game's screenshot {source}", lambda: png_complete(source))
         self.shots += 1
         path = os.path.join(self.artefacts, f"{self.shots:02d}_{name}_game.png")
         shutil.copyfile(source, path)
+        # The file name has the second in it: a second shot within the same
+        # second takes the same name, and is waited for anew.
+        os.remove(source)
         check(spread(path) > 0.02, f"the game's screenshot {path} is blank")
         return path
 
@@ -348,9 +362,10 @@ class Session:
         return self.party_folder is not None and self.party_folder not in folders
 
     def start(self, **extra_env):
+        """Starts the program; returns the first screenshot of its main menu."""
         self.game = Game(self, self.folder, extra_env)
-        self.game.wait_for(r"^INFO: Loaded language: english$", 90)
-        time.sleep(2.0)
+        self.game.wait_for(r"^INFO: Loaded language: english$")
+        return self.see("the main menu", main_menu_shown, "main_menu")
 
     def finish(self):
         if self.game:
@@ -413,6 +428,44 @@ def button_shown(path, position):
     return b > r and b > g and spread(path, f"160x8+{x - 80}+{y - 20}") < 0.06
 
 
+def brightness(path, crop):
+    """The mean grey level of a part of the picture (0 black, 1 white)."""
+    return float(magick(path, "-crop", crop, "+repage", "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"))
+
+
+def png_complete(path):
+    """True once the file is a whole PNG picture: its closing chunk is written."""
+    try:
+        with open(path, "rb") as file:
+            file.seek(0, os.SEEK_END)
+            if file.tell() < 12:
+                return False
+            file.seek(-12, os.SEEK_END)
+            return file.read() == b"\x00\x00\x00\x00IEND\xaeB`\x82"
+    except FileNotFoundError:
+        return False
+
+
+# What tells the screens apart at 1024x768: the main menu's buttons stand on
+# bricks; the others' on black. The trait screen has OK where the hero
+# generation screen has Done, and only the latter a button between them.
+def main_menu_shown(path):
+    return button_shown(path, MAIN_MENU["new game"]) and brightness(path, "200x60+0+0") > 0.15
+
+
+def player_count_shown(path):
+    return (brightness(path, "200x60+0+0") < 0.05 and button_shown(path, (575, 135))
+            and button_shown(path, PLAYER_COUNT[1]))
+
+
+def traits_shown(path):
+    return button_shown(path, TRAIT_OK) and not button_shown(path, GENERATION_MIDDLE)
+
+
+def generation_shown(path):
+    return button_shown(path, GENERATION_DONE) and button_shown(path, GENERATION_MIDDLE)
+
+
 def character_sheet_shown(path):
     """The character sheet's close button, a grey plate with a light cross in the
     top right corner; the play screen shows the level there."""
@@ -429,7 +482,7 @@ def character_sheet_shown(path):
 HINT_COUNT = 10
 LEVEL_LINE = re.compile(r"^DEBUG: Test: level (\d+) \(depth (\d+), size (\d+)\) exit at \((\d+), (\d+)\), map (\S+)$")
 HERO_LINE = re.compile(r"^DEBUG: Test: (.+) at \((\d+), (\d+)\) on level (\d+), (\d+) hit points, (-?\d+) energy, "
-                       r"carrying (\d+) items, (-?\d+) gold, monsters (.+)$")
+                       r"carrying (\d+) items, (-?\d+) gold, (\d+) keys, (\d+) dropped, screen (\d+), monsters (.+)$")
 
 
 class Hero:
@@ -441,8 +494,16 @@ class Hero:
         self.energy = int(found.group(6))
         self.carried = int(found.group(7))
         self.gold = int(found.group(8))
-        self.monsters = set() if found.group(9) == "-" else {
-            tuple(int(value) for value in pair.split(",")) for pair in found.group(9).split()}
+        self.keys = int(found.group(9))  # keys the play screen has taken
+        self.dropped = int(found.group(10))  # key presses the game let go (too late, or for another screen)
+        self.screens = int(found.group(11))  # how often the current screen changed
+        self.monsters = set() if found.group(12) == "-" else {
+            tuple(int(value) for value in pair.split(",")) for pair in found.group(12).split()}
+
+    def same_state(self, other):
+        """The same hero in the same place and state (keys taken aside)."""
+        return (self.name, self.level, self.position, self.hit_points, self.energy, self.carried, self.gold) == \
+            (other.name, other.level, other.position, other.hit_points, other.energy, other.carried, other.gold)
 
 
 class Walker:
@@ -464,6 +525,11 @@ class Walker:
         self.heroes_seen = []
         self.pickups = []
         self.presses = 0
+        # (name, level, place) of every line the probe told, and the last
+        # step key with the hero before it and where the trail stood then.
+        self.trail = []
+        self.trail_before_key = 0
+        self.last_step = None
         self.update()
 
     def update(self):
@@ -491,26 +557,34 @@ class Walker:
                 self.most_hit_points = max(self.most_hit_points, hero.hit_points)
                 if not self.heroes_seen or self.heroes_seen[-1] != hero.name:
                     self.heroes_seen.append(hero.name)
+                self.trail.append((hero.name, hero.level, hero.position))
                 self.hero = hero
         self.read = len(lines)
         return self.hero
 
-    def wait_for_hero(self, timeout=30):
-        deadline = time.time() + timeout
+    def wait_for_hero(self):
+        deadline = time.time() + GUARD
         next_look = time.time() + 3.0
         while self.update() is None or self.hero.level not in self.levels:
-            check(time.time() < deadline, "the game never told where the hero stands")
+            check(time.time() < deadline, f"the game never told where the hero stands within {GUARD} s")
             check(self.session.game.process.poll() is None, "the game ended")
-            # A hero whose random traits include the veteran's starts with the
-            # character sheet open over the play screen, which tells nothing
-            # while it covers it: a player closes it first.
             if time.time() > next_look:
+                self.uncover()
                 next_look = time.time() + 3.0
-                if character_sheet_shown(self.session.shot("waiting_for_the_hero")):
-                    log("a character sheet covers the play screen: closed")
-                    self.session.key("Escape", settle=1.0)
             time.sleep(0.1)
         return self.hero
+
+    def uncover(self):
+        """A hero whose random traits include the veteran's starts with the
+        character sheet open over the play screen, and a level gained opens it
+        too; it covers the play screen, whose probe then tells nothing: a
+        player closes it first. True when it was closed."""
+        if not character_sheet_shown(self.session.shot("looking_for_the_hero")):
+            return False
+        log("a character sheet covers the play screen: closed")
+        self.session.key("Escape")
+        self.session.see("the character sheet closing", lambda path: not character_sheet_shown(path))
+        return True
 
     def free(self, level, cell):
         rows = self.levels[level]["rows"]
@@ -604,42 +678,99 @@ class Walker:
         self.pickups.append((self.hero.position, before, after))
         log(f"picked up at {self.hero.position}: (items, gold) {before} -> {after}")
 
-    def press(self, key, timeout=2.0):
+    def press(self, key):
         """One key, held and tapped in turn; true when the hero's place, hit
         points, energy, load or turn changed."""
+        self.check_single_step()
         before = self.hero
-        self.presses += 1
-        if self.presses % 2:
-            self.session.tap(key, settle=0.05)
-        else:
-            self.session.key(key, settle=0.05)
-        if not self.wait_for_change(before, timeout):
-            return False
-        # One press is one step: the hero never walks two tiles for it (a
-        # repeat that came too early, or the press handled twice).
+        self.trail_before_key = len(self.trail)
+        self.send(key)
         if key in STEP:
-            time.sleep(0.2)
-            self.update()
-            dx, dy = STEP[key]
-            twice = (before.position[0] + 2 * dx, before.position[1] + 2 * dy)
-            check(not (self.hero.name == before.name and self.hero.level == before.level and
-                       self.hero.position == twice),
-                  f"one press of {key} walked the hero two steps, from {before.position} to {twice}")
+            self.last_step = (key, before, self.trail_before_key)
         # Out of energy: the monsters have their turn; keys pressed meanwhile
         # would be dropped, so wait until someone may act again.
         if self.hero.energy <= 0:
-            self.wait_for_change(self.hero, 15.0)
-        return True
+            wait_until("a hero's turn after the monsters'",
+                       lambda: self.update().energy > 0 or self.hero.name != before.name or
+                       self.session.party_gone() or self.session.game.process.poll() is not None)
+        return not self.hero.same_state(before)
 
-    def wait_for_change(self, before, timeout):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if self.update() is not before:
-                return True
-            if self.session.game.process.poll() is not None:
-                return False
+    def send(self, key, tap=None, opens_screen=False):
+        """Sends a key to the play screen until the game takes it. The probe
+        counts the keys the play screen took and the presses the game let go
+        (one that came while a pass was busy too long, or for another screen):
+        its line past this press tells which, and a dropped press is sent
+        again. Screens it opened over the play screen are closed again, unless
+        opening one is what it is sent for. True when the play screen took it."""
+        for _ in range(20):
+            before = self.update()
+            self.presses += 1
+            if self.presses % 2 if tap is None else tap:
+                self.session.tap(key)
+            else:
+                self.session.key(key)
+            outcome = self.wait_for_key(before)
+            if outcome == "taken" and self.hero.screens != before.screens and not opens_screen:
+                self.close_screens_over(self.hero.screens)
+            if outcome != "dropped":
+                return outcome == "taken"
+            log(f"the game let the press of {key} go; pressed again")
+        raise Failure(f"the game let twenty presses of {key} go")
+
+    def wait_for_key(self, before):
+        """What became of the press after `before`: "taken", "dropped", or
+        "gone" (the turn passed, the party or the game is gone, a screen over
+        the play screen took it). A character sheet over the play screen is
+        closed."""
+        deadline = time.time() + GUARD
+        next_look = time.time() + 5.0
+        while True:
+            self.update()
+            if self.hero.keys > before.keys:
+                return "taken"
+            if self.hero.dropped > before.dropped:
+                return "dropped"
+            if self.hero.name != before.name:
+                return "gone"
+            if self.session.party_gone() or self.session.game.process.poll() is not None:
+                return "gone"
+            check(time.time() < deadline, f"the game told nothing of a key press within {GUARD} s")
+            if time.time() > next_look:
+                if self.uncover():
+                    return "gone"
+                next_look = time.time() + 5.0
             time.sleep(0.03)
-        return False
+
+    def close_screens_over(self, opened):
+        """A key opened screens over the play screen (a first visit down the
+        stairs gains a level and opens the character sheet; a level with
+        modifiers lists them over it): each is closed by Escape, the next
+        press once the picture shows the last one's effect, until the play
+        screen, current again, tells a line of its own (its probe looks only
+        while it is current), with the screen count past `opened`."""
+        log("a key opened a screen over the play screen: closed")
+        for _ in range(6):
+            if self.update().screens != opened:
+                return
+            before = self.session.shot("over_the_play_screen")
+            self.session.key("Escape")
+            self.session.see("a screen over the play screen closing on Escape",
+                             lambda path: self.update().screens != opened or difference(before, path) > 0.05)
+        check(self.update().screens != opened, "the screens over the play screen did not close on Escape")
+
+    def check_single_step(self):
+        """One press is one step: the hero never walks two tiles for it (a
+        repeat that came too early, or the press handled twice). Checked on
+        what the probe told since the last step key, before the next key."""
+        if not self.last_step:
+            return
+        key, before, start = self.last_step
+        self.last_step = None
+        self.update()
+        dx, dy = STEP[key]
+        twice = (before.position[0] + 2 * dx, before.position[1] + 2 * dy)
+        check((before.name, before.level, twice) not in self.trail[start:],
+              f"one press of {key} walked the hero two steps, from {before.position} to {twice}")
 
     def walk_to(self, goal, max_keys=400, stop=None):
         """Walks by arrow keys until the hero stands on `goal` (or `stop` says so)."""
@@ -680,112 +811,122 @@ class Walker:
 
 # --- the sessions ------------------------------------------------------------------
 
+def pick_traits(session, trait_rows, clicker):
+    """Clicks the trait rows one by one; each chosen trait moves into the
+    right-hand column, which is waited for before the next click (a row's
+    place in the list changes with it)."""
+    for row in trait_rows:
+        before = session.see("the trait screen", traits_shown)
+        clicker((TRAIT_ROWS_X, TRAIT_FIRST_ROW_Y + row * TRAIT_ROW_HEIGHT))
+        session.see(f"the trait of row {row} chosen",
+                    lambda path: difference(before, path, "480x300+500+95") > 0.02)
+
+
 def create_hero(session, player, name, trait_rows, shots=True, instant=False):
     """Trait selection (traits picked with the mouse) and the generation screen.
     With `instant`, OK is an instant click and the name is confirmed by an
-    instant tap of Return; otherwise both are clicks held for a moment."""
+    instant tap of Return; otherwise both are clicks held for a moment. Gives
+    the last screenshot of the generation screen (none without `shots`)."""
     if not shots:
         # The screens remember the seat's last hero: cleared first.
+        session.see("the trait screen", traits_shown)
         session.click(TRAIT_CLEAR)
-        for row in trait_rows:
-            session.click((TRAIT_ROWS_X, TRAIT_FIRST_ROW_Y + row * TRAIT_ROW_HEIGHT))
-        session.click(TRAIT_OK, settle=1.0)
+        pick_traits(session, trait_rows, session.click)
+        session.click(TRAIT_OK)
+        session.see("the hero generation screen", generation_shown)
         session.click(NAME_FIELD)
         for _ in range(20):
-            session.key("BackSpace", settle=0.05)
+            session.key("BackSpace")
         session.type(name)
-        session.click(GENERATION_DONE, settle=1.0)
-        return
-    before = session.shot(f"player{player}_traits")
-    for row in trait_rows:
-        session.click((TRAIT_ROWS_X, TRAIT_FIRST_ROW_Y + row * TRAIT_ROW_HEIGHT))
-    # The chosen traits move into the right-hand column and the points left fall.
-    picked = session.shot_until(f"player{player}_traits_picked",
-                                lambda path: difference(before, path, "480x300+500+95") > 0.02 and
-                                difference(before, path, "120x40+560+715") > 0.01)
+        session.click(GENERATION_DONE)
+        return None
+    before = session.see(f"player {player}'s trait screen", traits_shown, f"player{player}_traits")
+    pick_traits(session, trait_rows, session.click)
+    # The chosen traits moved into the right-hand column and the points left fell.
+    picked = session.see("the trait points left falling",
+                         lambda path: difference(before, path, "120x40+560+715") > 0.01,
+                         f"player{player}_traits_picked")
     check(difference(before, picked, "480x300+500+95") > 0.02, "no trait was chosen")
-    check(difference(before, picked, "120x40+560+715") > 0.01, "the trait points left did not change")
     if instant:
-        session.tap_click(TRAIT_OK, settle=1.0)
+        session.tap_click(TRAIT_OK)
     else:
-        session.click(TRAIT_OK, settle=1.0)
-    generation = session.shot_until(f"player{player}_generation",
-                                    lambda path: difference(picked, path) > 0.05)
-    check(difference(picked, generation) > 0.05, "the generation screen did not open")
+        session.click(TRAIT_OK)
+    generation = session.see("the hero generation screen", generation_shown, f"player{player}_generation")
     session.click(NAME_FIELD)
     session.type(name)
-    named = session.shot_until(f"player{player}_named",
-                               lambda path: difference(generation, path, "420x50+15+250") > 0.01)
-    check(difference(generation, named, "420x50+15+250") > 0.01, "the name was not typed in")
+    named = session.see("the name typed in", lambda path: difference(generation, path, "420x50+15+250") > 0.01,
+                        f"player{player}_named")
     if instant:
-        session.tap("Return", settle=1.0)
+        session.tap("Return")
     else:
-        session.click(GENERATION_DONE, settle=1.0)
+        session.click(GENERATION_DONE)
+    return named
 
 
 HINT_LINE = re.compile(r"^DEBUG: Test: hint box (open|closed)$")
 
 
+def hint_lines(session, after=0):
+    """The game's words on the hint box from log line `after` on."""
+    return [found.group(1) for found in map(HINT_LINE.match, session.game.lines()[after:]) if found]
+
+
 def hint_shown(session):
     """Whether the play screen shows a hint box now, by the game's last word on it."""
-    state = "closed"
-    for line in session.game.lines():
-        found = HINT_LINE.match(line)
-        if found:
-            state = found.group(1)
-    return state == "open"
+    told = hint_lines(session)
+    return bool(told) and told[-1] == "open"
 
 
-def close_hints(session):
-    """Escape closes the hint box; closing one may show the next hint that waited behind it, a
-    frame later."""
+def close_hints(walker):
+    """Escape closes the hint box: the probe tells the closing in the pass
+    that took the press. A hint that waited behind it opens a frame later, and
+    is closed in turn once it is told."""
+    session = walker.session
     for _ in range(HINT_COUNT + 1):
-        time.sleep(0.5)
         if not hint_shown(session):
             return
-        session.tap("Escape", settle=0.2)
-        deadline = time.time() + 5.0
-        while hint_shown(session) and time.time() < deadline:
-            time.sleep(0.1)
+        mark = len(session.game.lines())
+        walker.send("Escape", tap=True, opens_screen=True)
+        wait_until("the hint box closing on Escape", lambda: "closed" in hint_lines(session, mark))
     check(not hint_shown(session), "Escape did not close the hint box")
 
 
-def open_ingame_menu(session):
-    """Escape opens the game menu once no hint box takes the press."""
-    close_hints(session)
-    for _ in range(3):
-        session.tap("Escape", settle=0.5)
-        # A busy machine draws the menu late; a second press too early would close it again.
-        deadline = time.time() + 5.0
-        while True:
-            if button_shown(session.shot("ingame_menu"), INGAME_MENU["save and quit"]):
-                return
-            if time.time() > deadline:
-                break
-            time.sleep(0.5)
+def ingame_menu_shown(path):
+    return button_shown(path, INGAME_MENU["save and quit"])
+
+
+def open_ingame_menu(walker):
+    """Escape opens the game menu once no hint box takes the press: the pass
+    that takes a press tells whether it closed a hint; one that did not opens
+    the menu, which the screen then shows."""
+    session = walker.session
+    for _ in range(HINT_COUNT + 2):
+        mark = len(session.game.lines())
+        check(walker.send("Escape", tap=True, opens_screen=True), "the play screen did not take Escape")
+        if "closed" in hint_lines(session, mark):
+            continue
+        session.see("the in-game menu", ingame_menu_shown, "ingame_menu")
+        return
     raise Failure("Escape did not open the in-game menu")
 
 
-def open_and_close(session, walker, key, what, optional=False):
-    """Opens a screen with its key and closes it again; true when it opened."""
-    close_hints(session)
+# Compared below the top, where a hint box may open over the play screen.
+BELOW_THE_HINTS = f"{WIDTH}x{HEIGHT - 200}+0+200"
+
+
+def open_and_close(session, walker, key, what):
+    """Opens a screen with its key and closes it again with the same key."""
+    close_hints(walker)
     before = session.shot(f"before_{what}")
-    session.key(key, settle=1.0)
-    opened = session.shot_until(f"{what}", lambda path: difference(before, path) >= 0.05)
-    if difference(before, opened) < 0.05:
-        check(optional, f"the {what} did not open with its key")
-        log(f"the {what} key opened nothing (the screen is not built yet)")
-        return False
-    if what != "in-game menu":
-        session.game_shot(what)
-    session.key(key if what != "in-game menu" else "Escape", settle=1.0)
-    after = session.shot_until(f"after_{what}", lambda path: difference(before, path) < 0.05, timeout=5.0)
-    if difference(before, after) > 0.05 and key != "Escape":
-        session.key("Escape", settle=1.0)
-        after = session.shot_until(f"after_{what}_escape", lambda path: difference(before, path) < 0.05)
-    check(difference(before, after) < 0.05, f"the {what} did not close again")
+    check(walker.send(key, tap=False, opens_screen=True), f"the play screen did not take the {what}'s key")
+    opened = session.see(f"the {what} opening with its key",
+                         lambda path: difference(before, path, BELOW_THE_HINTS) >= 0.05, what)
+    session.game_shot(what)
+    session.key(key)
+    session.see(f"the {what} closing with its key",
+                lambda path: difference(before, path, BELOW_THE_HINTS) < 0.05 and difference(opened, path) >= 0.05,
+                f"after_{what}")
     walker.update()
-    return True
 
 
 def walk_down(session, walker, screens_seen):
@@ -806,9 +947,8 @@ def walk_down(session, walker, screens_seen):
             if session.party_gone():
                 return False
             session.shot("walked")
-            open_and_close(session, walker, "c", "character sheet", optional=True)
+            open_and_close(session, walker, "c", "character sheet")
             open_and_close(session, walker, "m", "automap")
-            open_and_close(session, walker, "Escape", "in-game menu")
             walker.screens_seen = True
         elif walker.hero.position == exit_cell and enough:
             break
@@ -823,34 +963,50 @@ def walk_down(session, walker, screens_seen):
         check(after[0] > before[0] or after[1] > before[1],
               f"nothing was picked up at {cell}: (items, gold) {before} -> {after}")
     session.shot("on_the_stairs")
-    deadline = time.time() + 20
-    while walker.hero.level == start_level:
-        if session.party_gone():
-            return False
-        check(time.time() < deadline, "the stairs did not lead down")
-        walker.press("space", timeout=3)
+    # The use key takes the stairs; a press the game takes without leaving
+    # (a monster's blow came first) is followed by another.
+    for _ in range(10):
+        if walker.hero.level != start_level or session.party_gone():
+            break
+        walker.press("space")
+    if session.party_gone():
+        return False
+    check(walker.hero.level != start_level, "the stairs did not lead down")
     walker.wait_for_hero()
     check(walker.levels[walker.hero.level]["depth"] == 2, "the stairs did not lead to depth 2")
     return True
 
 
+def play_screen_shown(last_other):
+    """The play screen drawn over what showed before it (`last_other`)."""
+    return lambda path: difference(last_other, path) > 0.05
+
+
+def death_screen_shown(path):
+    """The death screen's OK plate (its upper half: the caption lies below)."""
+    return button_shown(path, (DEATH_OK[0], DEATH_OK[1] + 27))
+
+
+def leave_for_the_main_menu(session, death):
+    """OK on the death screen leads to the main menu."""
+    session.click(DEATH_OK)
+    return session.see("the main menu after the death screen",
+                       lambda path: main_menu_shown(path) and difference(death, path) > 0.05, "main_menu_after_death")
+
+
 def newcomer_session(session):
     name = "Brenna"
     # --- 1. The main menu, New game, one hero, traits, name, the play screen.
-    session.start(VORRAK_TEST_SEED=str(NEWCOMER_SEEDS[0]))
-    menu = session.shot("main_menu")
-    time.sleep(1.5)
-    menu_later = session.shot("main_menu_later")
-    check(difference(menu, menu_later) > 0.001, "the main menu's background does not move")
+    menu = session.start(VORRAK_TEST_SEED=str(NEWCOMER_SEEDS[0]))
+    session.see("the main menu's background moving", lambda path: difference(menu, path) > 0.001, "main_menu_later")
     check(not button_shown(menu, MAIN_MENU["continue"]), "Continue is shown before any game was played")
-    check(button_shown(menu, MAIN_MENU["new game"]), "the main menu shows no New game button")
     session.game_shot("main_menu")
-    session.click(MAIN_MENU["new game"], settle=1.0)
-    session.shot("player_count")
-    session.click(PLAYER_COUNT[1], settle=1.0)
+    session.click(MAIN_MENU["new game"])
+    session.see("the number of heroes", player_count_shown, "player_count")
+    session.click(PLAYER_COUNT[1])
     # Constitution, Dodge and Combat Training: a newcomer's guess at staying alive.
-    create_hero(session, 1, name, [6, 6, 5], instant=True)
-    session.game.wait_for(rf"^INFO: New game for 1 players at depth 1: {name}$", 60)
+    last_shown = create_hero(session, 1, name, [6, 6, 5], instant=True)
+    session.game.wait_for(rf"^INFO: New game for 1 players at depth 1: {name}$")
 
     # --- 2. and 3. Walk by the arrow keys towards the stairs down: at least 20
     # steps or a monster fought on the way; the screens by their keys. The first
@@ -861,37 +1017,35 @@ def newcomer_session(session):
         walker = Walker(session, game_started)
         hero = walker.wait_for_hero()
         check(hero.name == name and walker.levels[hero.level]["depth"] == 1, "the hero is not on the first level")
-        time.sleep(1.0)
         if attempt == 1:
-            session.shot("play_screen")
+            session.see("the play screen", play_screen_shown(last_shown), "play_screen")
             session.game_shot("play_screen")
         if walk_down(session, walker, screens_seen):
             break
         screens_seen = screens_seen or walker.screens_seen
         log(f"the hero died on the first level ({walker.steps} steps); a new game")
-        time.sleep(2.0)
-        session.shot(f"died_on_level_1_attempt_{attempt}")
+        death = session.see("the death screen", death_screen_shown, f"died_on_level_1_attempt_{attempt}")
         check(attempt < len(NEWCOMER_SEEDS), f"{attempt} heroes in a row died on the first level")
-        session.click(DEATH_OK, settle=2.0)
+        leave_for_the_main_menu(session, death)
         session.party_folder = None
         # Back at the main menu: Escape quits, and the next try's program
         # starts with the next seed.
-        session.key("Escape", settle=0.5)
+        session.key("Escape")
         session.game.wait_exit()
         session.start(VORRAK_TEST_SEED=str(NEWCOMER_SEEDS[attempt]))
         game_started = 0
-        session.click(MAIN_MENU["new game"], settle=1.0)
-        session.click(PLAYER_COUNT[1], settle=1.0)
+        session.click(MAIN_MENU["new game"])
+        session.see("the number of heroes", player_count_shown)
+        session.click(PLAYER_COUNT[1])
         create_hero(session, 1, name, [6, 6, 5], shots=False)
-        session.game.wait_for(rf"^INFO: New game for 1 players at depth 1: {name}$", 60, after=game_started)
-    time.sleep(1.0)
+        session.game.wait_for(rf"^INFO: New game for 1 players at depth 1: {name}$", after=game_started)
     session.shot("level_2")
     session.game_shot("level_2")
     saved = walker.hero
 
     # --- 4. Save and quit from the in-game menu; Continue brings the hero back.
-    open_ingame_menu(session)
-    session.click(INGAME_MENU["save and quit"], settle=0.5)
+    open_ingame_menu(walker)
+    session.click(INGAME_MENU["save and quit"])
     session.game.wait_exit()
     saves = os.path.join(session.folder, "saves")
     folders = [entry for entry in os.listdir(saves) if re.fullmatch(r"[0-9a-f]{32}", entry)]
@@ -901,18 +1055,16 @@ def newcomer_session(session):
         check(f"[LAST_SAVE]: {folders[0]}" in file.read(), "setup.ini does not name the last save")
 
     session.start(VORRAK_TEST_FRAIL="1")
-    menu = session.shot_until("main_menu_continue", lambda path: button_shown(path, MAIN_MENU["continue"]))
-    check(button_shown(menu, MAIN_MENU["continue"]), "Continue is not shown after a save")
+    menu = session.see("Continue on the main menu after a save",
+                       lambda path: button_shown(path, MAIN_MENU["continue"]), "main_menu_continue")
     session.game_shot("main_menu_continue")
-    session.click(MAIN_MENU["continue"], settle=1.0)
+    session.click(MAIN_MENU["continue"])
     walker = Walker(session)
     hero = walker.wait_for_hero()
     check((hero.name, hero.level, hero.position) == (saved.name, saved.level, saved.position),
           f"Continue loaded {hero.name} at {hero.position} on level {hero.level}, "
           f"not {saved.name} at {saved.position} on level {saved.level}")
-    walker.wait_for_hero()
-    time.sleep(1.0)
-    session.shot("continued")
+    session.see("the play screen after Continue", play_screen_shown(menu), "continued")
 
     # --- 5. Death by the rules (the hero is frail now), final words, the hall of fame.
     dead = session.party_gone
@@ -927,28 +1079,27 @@ def newcomer_session(session):
             for _ in range(5):
                 if dead():
                     break
-                walker.press("x", timeout=3)
+                walker.press("x")
     check(dead(), "the frail hero did not die")
-    time.sleep(2.0)
-    death = session.shot("death_screen")
+    death = session.see("the death screen", death_screen_shown, "death_screen")
     session.game_shot("death_screen")
     session.click((WIDTH // 2, 330))
     session.type("Tell them I found the stairs")
-    session.shot("final_words")
-    session.click(DEATH_OK, settle=2.0)
-    menu = session.shot_until("main_menu_after_death", lambda path: difference(death, path) > 0.05)
-    check(difference(death, menu) > 0.05, "the death screen did not close")
+    session.see("the final words typed in", lambda path: difference(death, path, FINAL_WORDS_FIELD) > 0.01,
+                "final_words")
+    menu = leave_for_the_main_menu(session, death)
     check(not button_shown(menu, MAIN_MENU["continue"]), "Continue is still shown for a dead party")
-    session.click(MAIN_MENU["hall of fame"], settle=1.5)
-    session.shot("hall_of_fame")
+    session.click(MAIN_MENU["hall of fame"])
+    session.see("the hall of fame", lambda path: not main_menu_shown(path) and difference(menu, path) > 0.05,
+                "hall_of_fame")
     session.game_shot("hall_of_fame")
     with open(os.path.join(saves, "index.data"), "rb") as file:
         scores = file.read()
     check(name.encode() in scores and b"Tell them I found the stairs" in scores,
           "the hall of fame file does not hold the run and its final words")
-    session.key("Escape", settle=1.0)
-    session.shot("main_menu_end")
-    session.key("Escape", settle=0.5)
+    session.key("Escape")
+    session.see("the main menu after the hall of fame", main_menu_shown, "main_menu_end")
+    session.key("Escape")
     session.game.wait_exit()
     session.check_log()
 
@@ -956,43 +1107,43 @@ def newcomer_session(session):
 def two_player_session(session):
     names = ["Ayla", "Borin"]
     session.start(VORRAK_TEST_SEED=str(TWO_PLAYER_SEED))
-    session.shot("main_menu")
-    session.click(MAIN_MENU["new game"], settle=1.0)
-    session.click(PLAYER_COUNT[2], settle=1.0)
+    session.click(MAIN_MENU["new game"])
+    session.see("the number of heroes", player_count_shown, "player_count")
+    session.click(PLAYER_COUNT[2])
     # The first hero's screens are confirmed by instant clicks and taps, the
     # second's by held ones; neither confirms the screen that follows it.
     create_hero(session, 1, names[0], [0, 3], instant=True)
-    create_hero(session, 2, names[1], [1, 4])
-    session.game.wait_for(rf"^INFO: New game for 2 players at depth 1: {names[0]}, {names[1]}$", 60)
+    last_shown = create_hero(session, 2, names[1], [1, 4])
+    session.game.wait_for(rf"^INFO: New game for 2 players at depth 1: {names[0]}, {names[1]}$")
     walker = Walker(session)
     walker.wait_for_hero()
-    time.sleep(1.0)
-    session.shot("play_screen")
+    session.see("the play screen", play_screen_shown(last_shown), "play_screen")
     session.game_shot("play_screen")
 
-    # Each hero walks until the turn passes to the other.
+    # Each hero walks until the turn passes to the other. The view and the HUD
+    # follow the hero whose turn it is: where the two stand apart, the screen
+    # changes with the turn (waited for, since the next frame shows it).
     views = []
     for turn in range(4):
         hero = walker.hero
         check(hero.name == names[turn % 2], f"turn {turn} is {hero.name}'s, not {names[turn % 2]}'s")
-        views.append((hero.position, session.shot(f"turn_{turn}_{hero.name}")))
+        if views and views[-1][0] != hero.position:
+            previous = views[-1][1]
+            shown = session.see(f"the view following the turn to {hero.name}",
+                                lambda path: difference(previous, path) > 0.01, f"turn_{turn}_{hero.name}")
+        else:
+            shown = session.shot(f"turn_{turn}_{hero.name}")
+        views.append((hero.position, shown))
         passed = lambda: walker.hero.name != hero.name
         for _ in range(10):
             if passed():
                 break
             walker.walk_to(walker.farthest(), max_keys=30, stop=passed)
         check(passed(), f"the turn never passed from {hero.name}")
-        time.sleep(0.8)
-        walker.update()
     check(walker.heroes_seen[:4] == [names[0], names[1], names[0], names[1]],
           f"the turn did not alternate: {walker.heroes_seen}")
-    # The view and the HUD follow the hero whose turn it is: where the two
-    # stand apart, the screen changes with the turn.
-    for (here, first), (there, second) in zip(views, views[1:]):
-        if here != there:
-            check(difference(first, second) > 0.01, f"the view did not follow the turn ({first}, {second})")
-    open_ingame_menu(session)
-    session.click(INGAME_MENU["save and quit"], settle=0.5)
+    open_ingame_menu(walker)
+    session.click(INGAME_MENU["save and quit"])
     session.game.wait_exit()
     session.check_log()
 
