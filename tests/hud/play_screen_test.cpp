@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <thread>
@@ -507,19 +508,31 @@ TEST_P(PlayScreen, aFriendlySpellIsAimedUnlessTheHeroIsAloneOrItComesFromThePoti
 
 // An intoxicated hero's view sways at the frames' pace; the sway draws from a
 // generator of the screen's own, so drawing never moves the game's generator.
-TEST_P(PlayScreen, theSwayOfAnIntoxicatedViewLeavesTheGamesGeneratorAlone) {
+// It runs on the steady clock: half a second between two frames carries the
+// view half a step further (less a quarter of that pull back to the hero), and
+// a frame drawn at the same moment leaves it where it was.
+TEST_P(PlayScreen, theSwayOfAnIntoxicatedViewFollowsTheSteadyClockAndLeavesTheGamesGeneratorAlone) {
+    vorrak::testing::TestClock clock(*gameEngine);
     screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
     gameEngine->setState(screen);
     gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
     hero->addSpellEffect(SpellID::INTOXICATE, 20, false, {});
     auto const before = globalRandom.state();
-    for (int frame = 0; frame < 3; ++frame) {
-        {
-            std::lock_guard lock(vorrak::frameLock());
-            gameEngine->renderFrame();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(frame == 0 ? 520 : 10));
-    }
+    auto const frame = [&] {
+        std::lock_guard lock(vorrak::frameLock());
+        gameEngine->renderFrame();
+        return screen->getSwayOffset();
+    };
+    // The first frame takes a whole step in a fresh direction.
+    Position2D<float> const first = frame();
+    ASSERT_GT(std::abs(first.x) + std::abs(first.y), 0.0f);
+    clock.advance(std::chrono::milliseconds(500));
+    Position2D<float> const later = frame();
+    EXPECT_NEAR(later.x, first.x * 1.375f, 1e-4f);
+    EXPECT_NEAR(later.y, first.y * 1.375f, 1e-4f);
+    Position2D<float> const same = frame();
+    EXPECT_EQ(same.x, later.x);
+    EXPECT_EQ(same.y, later.y);
     EXPECT_EQ(globalRandom.state(), before);
 }
 
