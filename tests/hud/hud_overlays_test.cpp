@@ -205,7 +205,9 @@ TEST_F(HudTest, effectColumnOrdersSizesAndOffersRecasts) {
     SDL_SetModState(KMOD_NONE);
     ASSERT_EQ(hud.prepared.size(), 1u);
     EXPECT_EQ(hud.prepared[0], SpellID::STONESKIN);
-    // Hovering the cumulative effect offers nothing, so the click passes on.
+    // Hovering the cumulative effect offers nothing, so the click passes on,
+    // also where the hero knows its spell.
+    hero->spellLevels[SpellID::STATUS_POISONED] = 1;
     column.handleMouseMotion(1920 - 80 + 10, 82 + 10);
     frame([&](Renderer& r) {
         column.draw(r);
