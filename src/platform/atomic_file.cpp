@@ -46,13 +46,12 @@ int createLockedTemporary(std::string& tmp, std::string const& pattern) {
         tmp = pattern;
         int const fd = ::mkostemp(tmp.data(), O_CLOEXEC);
         if (fd < 0) return -1;
-        if (::flock(fd, LOCK_EX) != 0) {
-            int const code = errno;
-            ::unlink(tmp.c_str());
-            ::close(fd);
-            errno = code;
-            return -1;
+        int locked = 0;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
+        // A file system without locks still gets its file; a sweep there can
+        // lock nothing either, so it takes no temporary at all.
+        if (locked != 0) return fd;
         // Between making the file and locking it, a sweep may have taken it for
         // a leftover: then the name is gone (or another's), and this write
         // starts again with a new one.
