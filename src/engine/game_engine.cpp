@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <string_view>
 
 #include <fmt/chrono.h>
 
@@ -16,6 +17,7 @@
 #include "graphics/font.h"
 #include "graphics/renderer.h"
 #include "gui/game_state.h"
+#include "platform/atomic_file.h"
 #include "screens/main_menu_state.h"
 
 std::unique_ptr<GameEngine> gameEngine;
@@ -282,7 +284,14 @@ bool GameEngine::isScancodeDown(SDL_Scancode scancode) const {
     return scancodesDown[static_cast<size_t>(scancode)].load();
 }
 
+int GameEngine::removeUnfinishedScreenshots(std::filesystem::path const& folder) {
+    return vorrak::platform::removeLeftoverTemporaries(folder, [](std::string_view target) {
+        return target.starts_with("screenshot_") && target.ends_with(".png");
+    });
+}
+
 void GameEngine::takeScreenshotNow() {
+    removeUnfinishedScreenshots(".");
     std::string const name = fmt::format("screenshot_{:%Y-%m-%d-%H:%M:%S}.png", fmt::localtime(std::time(nullptr)));
     renderer->takeScreenshot(name);
     writeLogf(LogLevel::INFO, "Screenshot saved to {}", name);

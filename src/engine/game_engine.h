@@ -36,6 +36,8 @@
 //   screen the player saw, not on one that game thread opened meanwhile.
 #pragma once
 
+#include <filesystem>
+
 #include <SDL.h>
 
 #include <array>
@@ -64,6 +66,11 @@ class GameEngine : vorrak::NonCopyable {
 public:
     explicit GameEngine(Preferences const& preferences);
     ~GameEngine();
+
+    // Each screenshot has a name of its own, so no later write of the same file
+    // takes away what a write a kill cut short left: the next screenshot takes
+    // the unfinished ones of `folder`. Returns how many went.
+    static int removeUnfinishedScreenshots(std::filesystem::path const& folder);
 
     bool isRunning() const { return !quitRequested.load(); }
     void quit() { quitRequested.store(true); }

@@ -171,6 +171,9 @@ void Preferences::copyFrom(Preferences const& other) {
 }
 
 void Preferences::load(std::filesystem::path const& path) {
+    // A write of the file that a kill or a crash cut short left its temporary.
+    if (int const removed = vorrak::platform::removeLeftoverTemporaries(path))
+        writeLogf(LogLevel::INFO, "Removed {} unfinished file(s) of {}", removed, logExcerpt(path.string(), logPathLimit));
     std::error_code ec;
     auto const size = std::filesystem::file_size(path, ec);
     std::ifstream file;

@@ -251,11 +251,8 @@ std::unique_ptr<SaveGame> SaveGame::fromFile(std::filesystem::path const& folder
                   logExcerpt(SDL_GetError(), logPathLimit));
         return nullptr;
     }
-    // Opening waited for this game's pending writes, so temporary files left in
-    // the folder are from writes a crash or a kill cut short.
-    if (int const removed = vorrak::platform::removeLeftoverTemporaries(file))
-        writeLogf(LogLevel::INFO, "Removed {} unfinished save file(s) from {}", removed,
-                  logExcerpt(folder.string(), logPathLimit));
+    // Opening waited for this game's pending writes and took the game file's
+    // leftovers away; the header takes the thumbnail's.
     return fromStream(folder, *stream);
 }
 

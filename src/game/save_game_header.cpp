@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/resource_manager.h"
 #include "engine/startup.h"
+#include "game/serialization.h"
 
 namespace vorrak::savegame {
 namespace {
@@ -69,7 +70,10 @@ SaveGameHeader::SaveGameHeader(std::filesystem::path const& folder, UUID const& 
 SaveGameHeader::SaveGameHeader(std::filesystem::path const& folder, bool loadThumbnail)
     : folder(folder), uuid(std::array<uint8_t, 16>{}) {
     // The registry only notes the path; the picture is read when first drawn.
+    // Its folder is read now: a thumbnail write a kill cut short left its
+    // temporary file, which goes here (a live write's temporary stays).
     if (loadThumbnail) {
+        vorrak::serialization::removeUnfinishedWrites(folder / "screen.png");
         std::error_code error;
         std::filesystem::path const picture = std::filesystem::absolute(folder / "screen.png", error);
         if (!error) thumbnail = ResourceManager::getTexture(ResourceManager::getTextureID(picture));

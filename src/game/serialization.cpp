@@ -21,6 +21,11 @@ FileOutputStream* outputOf(SDL_RWops* context) {
 }
 }  // namespace
 
+void removeUnfinishedWrites(std::filesystem::path const& path) {
+    if (int const removed = platform::removeLeftoverTemporaries(path))
+        writeLogf(LogLevel::INFO, "Removed {} unfinished file(s) of {}", removed, logExcerpt(path.string(), logPathLimit));
+}
+
 std::unique_ptr<FileOutputStream> FileOutputStream::create(std::filesystem::path const& path) {
     return std::make_unique<FileOutputStream>(path);
 }
@@ -240,6 +245,9 @@ std::unique_ptr<FileInputStream> FileInputStream::openStart(std::filesystem::pat
     }
     std::string bytes;
     bool const read = vorrak::waitUnlocked([&] {
+        // The writes of this path have finished: a temporary left beside it is
+        // one a kill or a crash cut short.
+        vorrak::serialization::removeUnfinishedWrites(path);
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error)) {
             SDL_SetError("Not a regular file");

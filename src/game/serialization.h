@@ -87,6 +87,10 @@ private:
 // offset, with the pieces' bytes between them.
 std::vector<std::string_view> recordParts(std::string_view own, std::vector<KeptPiece> const& pieces);
 
+// Removes what writes of `path` that a kill or a crash cut short left beside
+// it (their temporary files), with a line in the log when there were any.
+void removeUnfinishedWrites(std::filesystem::path const& path);
+
 // The largest record file the format allows: every count and offset of a save
 // file stays below it, and a reader never needs more.
 inline constexpr size_t maxRecordSize = 25'165'824;

@@ -102,8 +102,18 @@ void BuffDebuffIndicator::draw(Renderer& renderer) {
         top += size + 8;
     }
     recastSpell = -1;
+    opened.reset();
     if (!hovered) return;
+    auto character = std::dynamic_pointer_cast<vorrak::Creatures::PlayableCharacter>(shown);
+    bool const recast = !hovered->isCumulative() && character && character->knowsSpell(hovered->getSpellID());
+    if (recast) recastSpell = int(hovered->getSpellID());
+    opened = OpenedBox{*hovered, mx, my, recast};
+}
 
+void BuffDebuffIndicator::drawOpened(Renderer& renderer) {
+    if (!opened) return;
+    SpellEffect const* hovered = &opened->effect;
+    int const mx = opened->x, my = opened->y;
     SpellProfile const* profile = SpellProfile::getSpellProfile(hovered->getSpellID());
     std::string const description = profile ? profile->getDescription() : std::string();
     int const bx = mx - 300, by = my;
@@ -120,11 +130,7 @@ void BuffDebuffIndicator::draw(Renderer& renderer) {
         line += renderer.drawText(fmt::format("{}: {:+}", name, modifier.value), bx, line, 3,
                                   modifier.value > 0 ? Colour(0, 255, 0) : Colour(255, 0, 0), 255);
     }
-    auto character = std::dynamic_pointer_cast<vorrak::Creatures::PlayableCharacter>(shown);
-    if (!hovered->isCumulative() && character && character->knowsSpell(hovered->getSpellID())) {
-        renderer.drawText("Shift+Click to recast", bx, line + 16, 3, Colour(150, 150, 150), 255);
-        recastSpell = int(hovered->getSpellID());
-    }
+    if (opened->recast) renderer.drawText("Shift+Click to recast", bx, line + 16, 3, Colour(150, 150, 150), 255);
 }
 
 }  // namespace vorrak::GUI

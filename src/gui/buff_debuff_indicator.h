@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
+#include "ability/spell_effect.h"
 #include "gui/gui_component.h"
 
 namespace vorrak::Creatures {
@@ -24,6 +26,8 @@ public:
     bool handleMouseMotion(int x, int y) override;
     bool handleMouseButtonDown(Uint8 button, int x, int y) override;
     void draw(Renderer& renderer) override;
+    // The box of the hovered entry, over every panel of the screen.
+    void drawOpened(Renderer& renderer) override;
 
     // The icon side for n entries below y on a screen of that height.
     static int iconSizeFor(int entries, int y, int screenHeight);
@@ -36,6 +40,15 @@ private:
     std::atomic<int> mouseY{-1};
     // One whole value (spell id, or -1 for none), so a click reads both at once.
     std::atomic<int> recastSpell{-1};
+    // The box the last draw found hovered (main thread only): the effect, where
+    // the pointer was, and whether it offers a recast.
+    struct OpenedBox {
+        SpellEffect effect;
+        int x;
+        int y;
+        bool recast;
+    };
+    std::optional<OpenedBox> opened;
 };
 
 }  // namespace vorrak::GUI

@@ -180,6 +180,9 @@ void ComponentContainer::drawComponents(Renderer& renderer) {
                 if (component->isVisible() && !component->isMarkedForRemoval()) component->draw(renderer);
             }
         }
+        for (auto const& component : components) {
+            if (component->isVisible() && !component->isMarkedForRemoval()) component->drawOpened(renderer);
+        }
         // A marked overlay is gone from this frame on: the cleanup below drops
         // it after the frame, and an idle screen might not draw the next one
         // for a while.

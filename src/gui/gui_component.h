@@ -35,6 +35,11 @@ public:
     ~GUIComponent() override;
 
     virtual void draw(Renderer& renderer) = 0;
+    // What the pointer opened from this widget and the widget draws itself (a
+    // box describing the hovered entry): drawn once every component of the
+    // container has drawn, so it lies over every panel, as a tooltip does.
+    // Main thread, in the same frame as draw and after it.
+    virtual void drawOpened(Renderer&) {}
     virtual void setEnabled(bool value);
     virtual void setWidth(int width);
     virtual void setHeight(int height);

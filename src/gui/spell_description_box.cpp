@@ -116,16 +116,22 @@ std::string SpellDescriptionBox::durationLine() const {
 }
 
 std::string SpellDescriptionBox::durationLineOf(SpellProfile const& profile) const {
+    using vorrak::ability::AbilityDuration;
     auto const duration = profile.getDuration();
-    if (duration == vorrak::ability::AbilityDuration::NOT_APPLICABLE) return {};
-    std::string const& name = ResourceManager::getString(
-        StringID(fmt::format("[SPELL_DURATION_{}]", vorrak::ability::abilityDurationNames[duration])));
-    std::string lineText = fmt::format("{}: {}", spellDescriptionBoxText("[SPELL_DURATION]"), name);
+    if (duration == AbilityDuration::NOT_APPLICABLE) return {};
     // The turns the cast gives this caster, by the spell's own rule where it has
     // one (a SPECIAL spell shows them only then): a box that showed its class's
     // turns promised what the spell did not give.
-    bool const counted = duration == vorrak::ability::AbilityDuration::SPECIAL ? profile.turnsRule != nullptr
-                                                                              : duration != vorrak::ability::AbilityDuration::PERMANENT;
+    bool const ownRule = profile.turnsRule != nullptr && duration != AbilityDuration::PERMANENT;
+    bool const counted = duration == AbilityDuration::SPECIAL ? ownRule : duration != AbilityDuration::PERMANENT;
+    // The word says how the turns are found: a class's word names the class's
+    // growth with the power, which turns of the spell's own rule do not follow
+    // ("short (15 turns)" for a light that lasts the power); those are the
+    // turns a spell computes itself, what "special" names.
+    auto const named = ownRule ? AbilityDuration::SPECIAL : duration;
+    std::string const& name = ResourceManager::getString(
+        StringID(fmt::format("[SPELL_DURATION_{}]", vorrak::ability::abilityDurationNames[named])));
+    std::string lineText = fmt::format("{}: {}", spellDescriptionBoxText("[SPELL_DURATION]"), name);
     if (caster && counted) {
         lineText += fmt::format(" ({} turns)", profile.effectTurns(*caster, caster->getCastingPower()));
     }

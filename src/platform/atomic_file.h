@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,20 +16,26 @@ namespace vorrak::platform {
 // in the target's own folder, checks every write, fsyncs the file, renames it
 // over `path` and fsyncs the folder. Writers of one path on several threads
 // never touch each other's temporary file: each sees the truth, and the path
-// always holds one whole content (the last renamed). On failure the temporary
-// file is removed, the old file is untouched, false is returned and `error`
-// (when given) receives the reason; a folder that cannot be synced is a
-// failure too, although the new content is then already in place.
+// always holds one whole content (the last renamed). The temporary stays locked
+// until it has its final name, and the leftovers of earlier writes of `path`
+// that died half-way go first. On failure the temporary file is removed, the
+// old file is untouched, false is returned and `error` (when given) receives
+// the reason; a file that cannot be closed or a folder that cannot be synced is
+// a failure too, although the new content is then already in place.
 bool writeFileAtomically(std::filesystem::path const& path, std::string_view bytes,
                          std::string* error = nullptr);
 // The same for a content given in parts, written one after the other.
 bool writeFileAtomically(std::filesystem::path const& path, std::span<std::string_view const> parts,
                          std::string* error = nullptr);
 
-// Removes the temporary files ("<path>.tmp.XXXXXX") that writes of `path` killed
-// half-way left behind; returns how many went. Only for a moment when no write
-// of `path` is under way, or it would take that write's file from under it.
+// Removes the temporary files ("<path>.tmp.XXXXXX", plain files only) that
+// writes of `path` killed half-way left behind; returns how many went. Safe at
+// any moment: a temporary a live write holds (in this process or another) stays.
 int removeLeftoverTemporaries(std::filesystem::path const& path);
+// The same for every file of `folder` whose name `ofTarget` accepts (the name
+// the temporary was to become, as "screenshot_....png").
+int removeLeftoverTemporaries(std::filesystem::path const& folder,
+                              std::function<bool(std::string_view target)> const& ofTarget);
 
 // Reads the whole file into `bytes` with one open and as few reads as the
 // system allows; false (with the reason in `error`) when it cannot be opened

@@ -21,6 +21,7 @@
 #include "gui/perk_widgets.h"
 #include "gui/progress_bar.h"
 #include "gui/quickbar_button.h"
+#include "gui/screen_edges.h"
 #include "gui/scrollable_component_list.h"
 #include "gui/spell_description_box.h"
 #include "gui/trait_button.h"
@@ -133,6 +134,15 @@ AbilityScreen::AbilityScreen(Creatures::PlayableCharacter& shown) : GameState(tr
         lorePerks->setPosition(traitsLabel->getX(), traitList->getY() + traitList->getHeight() + 64);
         addComponent(lorePerks);
 
+        pendingLabel = std::make_shared<Label>(
+            formatTranslated(StringID("[UNSPENT_LORE_PERKS]"), int(player->getPendingPerkChoices())), pendingFont);
+        // The lore bar stands at H - 120 where the line below it still ends
+        // above the quick bar and its buttons; higher where it would not (at
+        // 1024 x 768 the quick bar cut the line's lower half).
+        float const barHeight = 32.0f;
+        int const barY = std::min(int(float(h) - 120.0f), vorrak::GUI::quickBarTop(w, h) - 4 - pendingLabel->getHeight() -
+                                                              4 - int(barHeight));
+
         perkList = std::make_shared<ScrollableComponentList>();
         perkList->setPosition(lorePerks->getX(), lorePerks->getY());
         perkList->setSize(float(traitList->getWidth()), float(h - 120 - perkList->getY()));
@@ -144,13 +154,11 @@ AbilityScreen::AbilityScreen(Creatures::PlayableCharacter& shown) : GameState(tr
         AttributeDefinition const& loreGain = attributeDefinitions[AttributeID::LORE_GAIN];
         loreBar = std::make_shared<GUI::ProgressBar>(float(player->getLore()), float(player->getLoreForNextPerk()),
                                                      loreGain.icon, loreColour);
-        loreBar->setSize(float(w) * 0.4f, 32.0f);
-        loreBar->setPosition(10, int(float(h) - 120.0f));
+        loreBar->setSize(float(w) * 0.4f, barHeight);
+        loreBar->setPosition(10, barY);
         loreBar->setTooltipText(fmt::format("{}: {}%", loreGain.getName(), player->getAttribute(AttributeID::LORE_GAIN)));
         addComponent(loreBar);
 
-        pendingLabel = std::make_shared<Label>(
-            formatTranslated(StringID("[UNSPENT_LORE_PERKS]"), int(player->getPendingPerkChoices())), pendingFont);
         pendingLabel->setPosition(loreBar->getX(), loreBar->getY() + loreBar->getHeight() + 4);
         addComponent(pendingLabel);
 

@@ -1,5 +1,7 @@
 #include "screens/load_template_screen.h"
 
+#include <string_view>
+
 #include <fmt/format.h>
 
 #include "engine/log.h"
@@ -11,6 +13,7 @@
 #include "gui/mouse_cursor.h"
 #include "gui/scrollable_component_list.h"
 #include "gui/trait_button.h"
+#include "platform/atomic_file.h"
 #include "screens/trait_selection_screen.h"
 
 namespace vorrak::GUI {
@@ -179,6 +182,8 @@ void LoadTemplateScreen::loadSavedTemplates() {
     std::error_code error;
     std::filesystem::path const folder("saves");
     if (!std::filesystem::is_directory(folder, error)) return;
+    // Template writes a kill or a crash cut short left their temporary files.
+    vorrak::platform::removeLeftoverTemporaries(folder, [](std::string_view target) { return target.ends_with(".template"); });
     std::filesystem::directory_iterator it(folder, error);
     if (error) {
         writeLogf(LogLevel::WARNING, "Unable to list templates in {}: {}", folder.string(), error.message());

@@ -1,7 +1,6 @@
 #include "screens/playing_state.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -191,9 +190,9 @@ void PlayingState::render(Renderer& renderer) {
 
 void PlayingState::advanceSway(Position2D<float>& offset) {
     Position2D<float> const start = offset;
-    int64_t const now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    // The steady clock: a wall clock set back would hold the view off the hero
+    // for as long as it was set back.
+    int64_t const now = vorrak::steadyNanoseconds();
     if (nextSwayChange < now) {
         nextSwayChange = now + 500'000'000;
         swayDirection.x = 2.0f * swayRandom.uniformReal(0.0f, 1.0f) - 1.0f;

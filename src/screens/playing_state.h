@@ -51,6 +51,8 @@ public:
 
     QuickbarButtons const& getQuickbar() const { return quickbar; }
     vorrak::GUI::HintBox& getHintBox() const { return *hintBox; }
+    // How far the intoxicated hero's view is drawn off the hero, in tiles.
+    Position2D<float> getSwayOffset() const { return swayOffset; }
 
 private:
     void setTarget(std::optional<Position2D<short>> value);

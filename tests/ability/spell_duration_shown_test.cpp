@@ -177,6 +177,44 @@ TEST_F(SpellDurationShown, TheBoxShowsTheTurnsTheCastGivesForSpellsWithATurnsRul
     }
 }
 
+// The word beside the figure describes it: a class's word stands only beside
+// the turns of that class's rule at the caster's power; turns a spell computes
+// by a rule of its own are "special" (a light of the power's turns is no
+// "short" spell). At two powers, where the classes' turns part.
+TEST_F(SpellDurationShown, TheDurationWordDescribesTheTurnsShownForEverySpell) {
+    using vorrak::ability::AbilityDuration;
+    std::regex const counted(R"(\[SPELL_DURATION_([A-Z_]+)\] \((-?\d+) turns\))");
+    int seen = 0;
+    int special = 0;
+    for (int power : {15, 40}) {
+        startGame(SEED);
+        ready(SpellID::TORCH, power);
+        int const castingPower = hero->getCastingPower();
+        for (int i = 0; i < SpellID::COUNT; ++i) {
+            SpellProfile const* profile = SpellProfile::getSpellProfile(SpellID::Enum(i));
+            if (!profile) continue;
+            SCOPED_TRACE(::testing::Message() << spellIDNames[i] << " at power " << power);
+            shownTurns(SpellID::Enum(i));
+            std::smatch found;
+            if (!std::regex_search(line, found, counted)) continue;
+            ++seen;
+            int const turns = std::stoi(found[2]);
+            EXPECT_EQ(turns, profile->effectTurns(*hero, castingPower));
+            if (found[1] == "SPECIAL") {
+                ++special;
+                continue;
+            }
+            std::optional<size_t> const named = abilityDurationNames.find(found[1].str());
+            ASSERT_TRUE(named) << line;
+            EXPECT_EQ(turns, SpellProfile::calculateDuration(AbilityDuration::Enum(*named), castingPower))
+                << "the box said \"" << line << "\"";
+        }
+        TearDown();
+    }
+    EXPECT_GT(seen, 100);
+    EXPECT_GT(special, 20) << "the spells of their own rules";
+}
+
 // With no caster (the school preview) the box shows no count at all.
 TEST_F(SpellDurationShown, WithoutACasterTheBoxShowsNoCount) {
     for (SpellID::Enum id : {SpellID::MOONLIGHT, SpellID::STONESKIN, SpellID::STABILIZE}) {

@@ -185,10 +185,16 @@ TEST_F(HudTest, effectColumnOrdersSizesAndOffersRecasts) {
     column.setCreature(hero);
     // The cumulative effect comes first: the second entry (top 82 + 72) is the stone skin.
     column.handleMouseMotion(1920 - 80 + 10, 82 + 72 + 10);
-    frame([&](Renderer& r) { column.draw(r); });
+    frame([&](Renderer& r) {
+        column.draw(r);
+        column.drawOpened(r);
+    });
     EXPECT_EQ(column.getRecastOffer(), -1);  // not known: no recast
     hero->spellLevels[SpellID::STONESKIN] = 1;
-    frame([&](Renderer& r) { column.draw(r); });
+    frame([&](Renderer& r) {
+        column.draw(r);
+        column.drawOpened(r);
+    });
     EXPECT_EQ(column.getRecastOffer(), int(SpellID::STONESKIN));
     keep("effects_hover.png");
     // Left Shift + left click prepares it; the right Shift alone does nothing.
@@ -199,9 +205,14 @@ TEST_F(HudTest, effectColumnOrdersSizesAndOffersRecasts) {
     SDL_SetModState(KMOD_NONE);
     ASSERT_EQ(hud.prepared.size(), 1u);
     EXPECT_EQ(hud.prepared[0], SpellID::STONESKIN);
-    // Hovering the cumulative effect offers nothing, so the click passes on.
+    // Hovering the cumulative effect offers nothing, so the click passes on,
+    // also where the hero knows its spell.
+    hero->spellLevels[SpellID::STATUS_POISONED] = 1;
     column.handleMouseMotion(1920 - 80 + 10, 82 + 10);
-    frame([&](Renderer& r) { column.draw(r); });
+    frame([&](Renderer& r) {
+        column.draw(r);
+        column.drawOpened(r);
+    });
     EXPECT_EQ(column.getRecastOffer(), -1);
     EXPECT_FALSE(column.handleMouseButtonDown(SDL_BUTTON_LEFT, 0, 0));
     // The creature's own list keeps its order.
@@ -221,7 +232,10 @@ TEST_F(HudTest, effectTurnsAreShownUpTo999AndACursesOnlyToVisions) {
         hero->spellEffects.clear();
         hero->spellEffects.emplace_back(id, turns - 1, false, std::vector<AttributeModifier>{});  // one more is kept
         EXPECT_EQ(hero->spellEffects.back().getDuration(), turns);
-        frame([&](Renderer& r) { column.draw(r); });
+        frame([&](Renderer& r) {
+        column.draw(r);
+        column.drawOpened(r);
+    });
         std::vector<uint32_t> square(64 * 64);
         SDL_Rect const r{1920 - 80, 82, 64, 64};
         SDL_RenderReadPixels(renderer->getSDLRenderer(), &r, SDL_PIXELFORMAT_ARGB8888, square.data(), 64 * 4);

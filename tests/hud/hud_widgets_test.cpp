@@ -404,11 +404,15 @@ TEST_F(HudTest, descriptionBoxesHideTheTextBeneathThem) {
                 for (int x = mx - 300; x < mx; ++x) shown.push_back(pixel(x, y));
             return shown;
         };
-        frame([&](Renderer& r) { column.draw(r); });
+        frame([&](Renderer& r) {
+        column.draw(r);
+        column.drawOpened(r);
+    });
         auto const effectAlone = effectBox();
         frame([&](Renderer& r) {
             wall(r);
             column.draw(r);
+            column.drawOpened(r);
         });
         keep(fmt::format("box_over_text_effect_{}x{}.png", W, H));
         EXPECT_TRUE(effectBox() == effectAlone) << "the text beneath shows through the effect's box";

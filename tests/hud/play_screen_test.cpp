@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <thread>
@@ -17,6 +18,8 @@
 #include "graphics/light_map.h"
 #include "graphics/particle_engine.h"
 #include "gui/buff_debuff_indicator.h"
+#include "gui/hint_box.h"
+#include "game/hint_id.h"
 #include "gui/hunger_thirst_indicator.h"
 #include "gui/message_history.h"
 #include "gui/quick_bar.h"
@@ -507,20 +510,78 @@ TEST_P(PlayScreen, aFriendlySpellIsAimedUnlessTheHeroIsAloneOrItComesFromThePoti
 
 // An intoxicated hero's view sways at the frames' pace; the sway draws from a
 // generator of the screen's own, so drawing never moves the game's generator.
-TEST_P(PlayScreen, theSwayOfAnIntoxicatedViewLeavesTheGamesGeneratorAlone) {
+// It runs on the steady clock: half a second between two frames carries the
+// view half a step further (less a quarter of that pull back to the hero), and
+// a frame drawn at the same moment leaves it where it was.
+TEST_P(PlayScreen, theSwayOfAnIntoxicatedViewFollowsTheSteadyClockAndLeavesTheGamesGeneratorAlone) {
+    vorrak::testing::TestClock clock(*gameEngine);
     screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
     gameEngine->setState(screen);
     gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
     hero->addSpellEffect(SpellID::INTOXICATE, 20, false, {});
     auto const before = globalRandom.state();
-    for (int frame = 0; frame < 3; ++frame) {
-        {
-            std::lock_guard lock(vorrak::frameLock());
-            gameEngine->renderFrame();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(frame == 0 ? 520 : 10));
-    }
+    auto const frame = [&] {
+        std::lock_guard lock(vorrak::frameLock());
+        gameEngine->renderFrame();
+        return screen->getSwayOffset();
+    };
+    // The first frame takes a whole step in a fresh direction.
+    Position2D<float> const first = frame();
+    ASSERT_GT(std::abs(first.x) + std::abs(first.y), 0.0f);
+    clock.advance(std::chrono::milliseconds(500));
+    Position2D<float> const later = frame();
+    EXPECT_NEAR(later.x, first.x * 1.375f, 1e-4f);
+    EXPECT_NEAR(later.y, first.y * 1.375f, 1e-4f);
+    Position2D<float> const same = frame();
+    EXPECT_EQ(same.x, later.x);
+    EXPECT_EQ(same.y, later.y);
     EXPECT_EQ(globalRandom.state(), before);
+}
+
+// A box the pointer opens lies over every panel: hovering an effect while a
+// hint is open, the effect's box is whole, as drawn alone (at 1024 x 768 the
+// box reaches under the hint, "Bleeding" showed as "leeding"; at 1920 x 1080
+// they lie apart).
+TEST_P(PlayScreen, anEffectsBoxLiesOverAnOpenHint) {
+    auto const [w, h] = GetParam();
+    screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
+    gameEngine->setState(screen);
+    gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
+    hero->addSpellEffect(SpellID::STATUS_BLEEDING, 20, true, {});
+    game.hints = {HintID::LOSE_LIFE};
+    std::shared_ptr<vorrak::GUI::BuffDebuffIndicator> column;
+    for (auto const& component : screen->getComponents())
+        if (auto found = std::dynamic_pointer_cast<vorrak::GUI::BuffDebuffIndicator>(component)) column = found;
+    ASSERT_TRUE(column);
+    int const mx = column->getX() + 10, my = column->getY() + 10;
+    screen->handleMouseMotion(mx, my);
+    SDL_Rect const box{mx - 300, my, 290, 64};  // the box, left of the column's entry
+    auto const shown = [&](auto const& draw) {
+        std::lock_guard lock(vorrak::frameLock());
+        gameRenderer->beginFrame();
+        draw();
+        std::vector<uint32_t> pixels(size_t(box.w) * size_t(box.h));
+        SDL_RenderReadPixels(gameRenderer->getSDLRenderer(), &box, SDL_PIXELFORMAT_ARGB8888, pixels.data(), box.w * 4);
+        gameRenderer->endFrame();
+        return pixels;
+    };
+    auto const wholeScreen = [&] {
+        screen->render(*gameRenderer);
+        screen->drawComponents(*gameRenderer);
+    };
+    for (int i = 0; i < 3; ++i) shown(wholeScreen);  // the hint opens and fits its height
+    ASSERT_FALSE(screen->getHintBox().isClosed());
+    SDL_Rect const hint = screen->getHintBox().getBounds();
+    if (w == 1024) {
+        ASSERT_TRUE(SDL_HasIntersection(&hint, &box)) << "the box reaches under the hint";
+    }
+    auto const onScreen = shown(wholeScreen);
+    auto const alone = shown([&] {
+        column->draw(*gameRenderer);
+        column->drawOpened(*gameRenderer);
+    });
+    EXPECT_TRUE(onScreen == alone) << "a panel lies over the effect's box";
+    keep(fmt::format("effect_box_over_hint_{}x{}.png", w, h));
 }
 
 // An idle play screen (the hero's turn, nothing pressed, the pointer resting

@@ -405,11 +405,19 @@ TEST_F(CharacterCreation, TemplateScreenListsBuiltInAndSoundSavedTemplates) {
                       TraitID::STURDY, TraitID::HEIRLOOM, TraitID::FAST_LEARNER};
     writeTemplate(saves / "Dear.template", tooDear);
     vorrak::testing::writeFile(saves / "Broken.template", std::string("\xfe\x09\x00Brok", 6));
+    // A first save of a template that a kill cut short: the list takes its
+    // temporary away, and no other file (another kind's, a name beside the pattern).
+    vorrak::testing::writeFile(saves / "Gone.template.tmp.A1b2C3", "x");
+    vorrak::testing::writeFile(saves / "player1.lastused.tmp.A1b2C3", "x");
+    vorrak::testing::writeFile(saves / "Kept.template.tmp.A1b2C", "x");
 
     auto selection = std::make_shared<TraitSelectionScreen>(1, vorrak::screens::HeroesMade{});
     LogCapture log;
     auto screen = std::make_shared<LoadTemplateScreen>(*selection);
     EXPECT_TRUE(logged(log, LogLevel::WARNING, "Invalid TraitTemplate (too expensive 15)"));
+    EXPECT_FALSE(std::filesystem::exists(saves / "Gone.template.tmp.A1b2C3"));
+    EXPECT_TRUE(std::filesystem::exists(saves / "player1.lastused.tmp.A1b2C3"));
+    EXPECT_TRUE(std::filesystem::exists(saves / "Kept.template.tmp.A1b2C"));
     auto const entries = screen->getTemplateList()->getItems();
     std::vector<std::string> names;
     for (auto const& e : entries) names.push_back(static_cast<vorrak::GUI::TraitTemplateButton&>(*e).getTemplate().name);

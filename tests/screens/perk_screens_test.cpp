@@ -24,6 +24,7 @@
 #include "gui/progress_bar.h"
 #include "gui/quick_bar.h"
 #include "gui/quickbar_button.h"
+#include "gui/screen_edges.h"
 #include "gui/scrollable_component_list.h"
 #include "gui/spell_description_box.h"
 #include "gui/trait_button.h"
@@ -341,7 +342,7 @@ TEST_F(PerkScreens, TraitsBringTheirAbilitiesAndAHeroSeesItsLore) {
     EXPECT_EQ(std::dynamic_pointer_cast<PerkIcon>(screen.getPerkList()->getItems()[1])->getName(),
               ResourceManager::getString(StringID(fmt::format("[PERK_{}]", perkNames[PerkID::ARCTIC_SURVIVAL]))));
     ASSERT_TRUE(screen.getLoreBar());
-    EXPECT_EQ(screen.getLoreBar()->getY(), 768 - 120);
+    EXPECT_LE(screen.getLoreBar()->getY(), 768 - 120) << "at H - 120, or higher to keep the line below it clear";
     EXPECT_EQ(screen.getPendingLabel()->getText(), vorrak::formatTranslated(StringID("[UNSPENT_LORE_PERKS]"), 0));
     EXPECT_FALSE(screen.getChoosePerkButton()) << "no choice pending";
 }
@@ -406,7 +407,7 @@ TEST_F(PerkScreens, TheChoosePerkButtonAndTheSkillsButtonLeaveTheScreen) {
     ASSERT_TRUE(choose);
     EXPECT_EQ(choose->getWidth(), 48);
     EXPECT_EQ(choose->getX() + 24, 10 + int(1024 * 0.4f) / 2);
-    EXPECT_EQ(choose->getY(), 768 - 120 - 32 - 50);
+    EXPECT_EQ(choose->getY(), screen->getLoreBar()->getY() - 32 - 50);
     gameEngine->pushState(screen);
     vorrak::testing::InputThread input;
     ASSERT_TRUE(clickUntil(*choose, [] { return currentAs<PerkSelectionScreen>() != nullptr; }));
@@ -476,6 +477,32 @@ TEST_P(PerkScreensLook, ChoiceBonusAndSkills) {
     for (uint8_t perk = 0; perk < PerkID::COUNT; ++perk) hero->learnPerk(PerkID::Enum(perk), false);
     PerkSelectionScreen bonus(*hero);
     draw(bonus, "perk_selection_bonus");
+}
+
+// The lore bar's line ("Perk choices waiting: 0") stands whole under its bar
+// and above the quick bar and its buttons; at 1024 x 768 the bar's buttons
+// cut it.
+TEST_P(PerkScreensLook, TheLoreLineStandsAboveTheQuickBar) {
+    auto const [W, H] = GetParam();
+    open(W, H);
+    auto hero = std::make_shared<vorrak::testing::TestPlayer>(0);
+    hero->setPosition({5, 5}, 1);
+    running.characters = {hero};
+    hud.current = hero;
+    AbilityScreen skills(*hero);
+    SDL_Rect const line = skills.getPendingLabel()->getBounds();
+    SDL_Rect const bar = skills.getLoreBar()->getBounds();
+    EXPECT_GE(line.y, bar.y + bar.h);
+    EXPECT_LE(line.y + line.h, vorrak::GUI::quickBarTop(W, H));
+    QuickbarButtons const& quick = skills.getQuickbarButtons();
+    EXPECT_FALSE(SDL_HasIntersection(&line, &quick.quickBar->getBounds()));
+    for (auto const& button : quick.buttons) EXPECT_FALSE(SDL_HasIntersection(&line, &button->getBounds()));
+    EXPECT_GE(bar.y, H - 120 - 40) << "the bar moves no higher than the line needs";
+    frame([&](Renderer& r) {
+        skills.render(r);
+        skills.drawComponents(r);
+    });
+    keep(fmt::format("ability_screen_lore_line_{}x{}.png", W, H));
 }
 
 INSTANTIATE_TEST_SUITE_P(sizes, PerkScreensLook, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
