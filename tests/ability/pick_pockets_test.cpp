@@ -2,12 +2,14 @@
 // monsters with its limits, and a monster's hand in the hero's backpack.
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "ability_game.h"
 #include "engine/format_translated.h"
 #include "engine/resource_manager.h"
 #include "engine/sound_ids.h"
 #include "items/item_ids.h"
+#include "support/scripted_draws.h"
 #include "support/test_support.h"
 #include "items/item_definition.h"
 #include "creatures/monster_id.h"
@@ -164,6 +166,57 @@ TEST_F(PickPockets, AnAttemptSucceedsWhenTheRollIsAtMostTheSkill) {
         }
         EXPECT_GE(successes, row.least);
         EXPECT_LE(successes, row.most);
+    }
+}
+
+// The loot's rarity by its rolls, at and beside each bound: with mundane
+// treasure UNCOMMON on 1-20; with uncommon treasure RARE on 1-10, else a
+// second roll, UNCOMMON on 1-40. The theft's own roll comes first.
+TEST_F(PickPockets, TheLootsRarityByItsRolls) {
+    using vorrak::testing::rollOf;
+    struct Case {
+        TraitID::Enum trait;
+        std::vector<vorrak::testing::ScriptedDraw> rolls;
+        ItemRarity rarity;
+        char const* what;
+    };
+    Case const cases[] = {
+        {TraitID::MONSTER_DROP_MUNDANE_TREASURE, {rollOf(1, 100, 20)}, ItemRarity::UNCOMMON, "mundane, 20"},
+        {TraitID::MONSTER_DROP_MUNDANE_TREASURE, {rollOf(1, 100, 21)}, ItemRarity::MUNDANE, "mundane, 21"},
+        {TraitID::MONSTER_DROP_UNCOMMON_TREASURE, {rollOf(1, 100, 10)}, ItemRarity::RARE, "uncommon, 10"},
+        {TraitID::MONSTER_DROP_UNCOMMON_TREASURE, {rollOf(1, 100, 11), rollOf(1, 100, 40)}, ItemRarity::UNCOMMON,
+         "uncommon, 11 then 40"},
+        {TraitID::MONSTER_DROP_UNCOMMON_TREASURE, {rollOf(1, 100, 11), rollOf(1, 100, 41)}, ItemRarity::MUNDANE,
+         "uncommon, 11 then 41"},
+    };
+    hero->addSpellEffect(SpellID::LUCK, 10000, false, {{AttributeID::PICK_POCKETS, 1000}});
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<vorrak::Creatures::Monster> mark;
+        for (int id = 1; id < MonsterID::COUNT && !mark; ++id) {
+            auto const profile = vorrak::Creatures::MonsterProfile::get(MonsterID::Enum(id));
+            bool const mundane = profile.hasTrait(TraitID::MONSTER_DROP_MUNDANE_TREASURE);
+            bool const uncommon = profile.hasTrait(TraitID::MONSTER_DROP_UNCOMMON_TREASURE);
+            if (!profile.hasTrait(c.trait) || mundane == uncommon || profile.hasTrait(TraitID::MONSTER_UNIQUE) ||
+                !profile.isCreatureType(vorrak::Creatures::CreatureType::HUMANOID))
+                continue;
+            mark = place(MonsterID::Enum(id), besideHero(1));
+        }
+        ASSERT_TRUE(mark);
+        for (auto& item : hero->getInventory().getBackpack()) item.reset();
+        hero->resetLevelLimits();
+        std::vector<vorrak::testing::ScriptedDraw> script{rollOf(1, 100, 1, 100)};
+        script.insert(script.end(), c.rolls.begin(), c.rolls.end());
+        auto const seed = vorrak::testing::seedForDraws(script);
+        ASSERT_TRUE(seed);
+        globalRandom.seed(seed->first);
+        ASSERT_TRUE(steal(*hero, mark));
+        std::shared_ptr<Item> loot;
+        for (auto const& item : hero->getInventory().getBackpack())
+            if (item) loot = item;
+        ASSERT_TRUE(loot);
+        EXPECT_EQ(loot->getDefinition().getRarity(), c.rarity);
+        level->removeMonster(*mark);
     }
 }
 
