@@ -101,6 +101,19 @@ TEST_F(ActionTest, RefusedEntryCostsNothingButEtherealnessPasses) {
     hero->moveInDirection(Direction::RIGHT);
     EXPECT_EQ(hero->getPosition(), (Position2D<short>{12, 10}));
     EXPECT_FALSE(hero->hasSpellEffect(SpellID::ETHERALNESS));
+
+    // Two at once: each loses the turn, the one at 1 goes, the other stays
+    // behind the effect before it.
+    effectFor(SpellID::HASTE, 9);
+    effectFor(SpellID::ETHERALNESS, 1);
+    effectFor(SpellID::ETHERALNESS, 4);
+    wall({13, 10});
+    hero->moveInDirection(Direction::RIGHT);
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{13, 10}));
+    ASSERT_EQ(hero->spellEffects.size(), 2u);
+    EXPECT_EQ(hero->spellEffects[0].getSpellID(), SpellID::HASTE);
+    EXPECT_EQ(hero->spellEffects[1].getSpellID(), SpellID::ETHERALNESS);
+    EXPECT_EQ(hero->spellEffects[1].getDuration(), 3);
 }
 
 TEST_F(ActionTest, AMonsterInTheWayIsAttackedOrSneakedUpon) {
