@@ -42,6 +42,20 @@ public:
         EXPECT_NE(spell, nullptr);
         return spell && spell->applyToTarget(thief, power, victim);
     }
+    // A humanoid, not unique, beside the hero, carrying exactly the one
+    // treasure trait given (or none).
+    std::shared_ptr<vorrak::Creatures::Monster> placeMarkWith(std::optional<TraitID::Enum> treasure) {
+        for (int id = 1; id < MonsterID::COUNT; ++id) {
+            auto const profile = vorrak::Creatures::MonsterProfile::get(MonsterID::Enum(id));
+            bool const mundane = profile.hasTrait(TraitID::MONSTER_DROP_MUNDANE_TREASURE);
+            bool const uncommon = profile.hasTrait(TraitID::MONSTER_DROP_UNCOMMON_TREASURE);
+            bool const fits = treasure ? profile.hasTrait(*treasure) && (mundane != uncommon) : !mundane && !uncommon;
+            if (fits && !profile.hasTrait(TraitID::MONSTER_UNIQUE) &&
+                profile.isCreatureType(vorrak::Creatures::CreatureType::HUMANOID))
+                return place(MonsterID::Enum(id), besideHero(1));
+        }
+        return nullptr;
+    }
     size_t backpackCount() const {
         size_t count = 0;
         for (auto const& item : hero->getInventory().getBackpack()) count += item ? item->getCount() : 0;
@@ -192,16 +206,7 @@ TEST_F(PickPockets, TheLootsRarityByItsRolls) {
     hero->addSpellEffect(SpellID::LUCK, 10000, false, {{AttributeID::PICK_POCKETS, 1000}});
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
-        std::shared_ptr<vorrak::Creatures::Monster> mark;
-        for (int id = 1; id < MonsterID::COUNT && !mark; ++id) {
-            auto const profile = vorrak::Creatures::MonsterProfile::get(MonsterID::Enum(id));
-            bool const mundane = profile.hasTrait(TraitID::MONSTER_DROP_MUNDANE_TREASURE);
-            bool const uncommon = profile.hasTrait(TraitID::MONSTER_DROP_UNCOMMON_TREASURE);
-            if (!profile.hasTrait(c.trait) || mundane == uncommon || profile.hasTrait(TraitID::MONSTER_UNIQUE) ||
-                !profile.isCreatureType(vorrak::Creatures::CreatureType::HUMANOID))
-                continue;
-            mark = place(MonsterID::Enum(id), besideHero(1));
-        }
+        auto const mark = placeMarkWith(c.trait);
         ASSERT_TRUE(mark);
         for (auto& item : hero->getInventory().getBackpack()) item.reset();
         hero->resetLevelLimits();
@@ -234,17 +239,7 @@ TEST_F(PickPockets, TheLootsRarityFollowsTheMarksTreasure) {
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
-        std::shared_ptr<vorrak::Creatures::Monster> mark;
-        for (int id = 1; id < MonsterID::COUNT && !mark; ++id) {
-            auto const profile = vorrak::Creatures::MonsterProfile::get(MonsterID::Enum(id));
-            bool const mundane = profile.hasTrait(TraitID::MONSTER_DROP_MUNDANE_TREASURE);
-            bool const uncommon = profile.hasTrait(TraitID::MONSTER_DROP_UNCOMMON_TREASURE);
-            bool const fits = row.trait ? profile.hasTrait(*row.trait) && (mundane != uncommon) : !mundane && !uncommon;
-            if (!fits || profile.hasTrait(TraitID::MONSTER_UNIQUE) ||
-                !profile.isCreatureType(vorrak::Creatures::CreatureType::HUMANOID))
-                continue;
-            mark = place(MonsterID::Enum(id), besideHero(1));
-        }
+        auto const mark = placeMarkWith(row.trait);
         ASSERT_TRUE(mark);
         hero->addSpellEffect(SpellID::LUCK, 10000, false, {{AttributeID::PICK_POCKETS, 1000}});
         int rare = 0, uncommon = 0;
