@@ -335,9 +335,13 @@ TEST_F(ItemCreation, TheRarityAndKindTablesByRoll) {
         ItemType::Enum const type = getItemDefinition(id).getType();
         EXPECT_EQ(id == ItemKind::SPELL_SCROLL, c.outcome == SCROLL) << id;
         EXPECT_EQ(id == ItemKind::POTION, c.outcome == POTION) << id;
-        if (c.outcome == FOOD) EXPECT_EQ(type, ItemType::FOOD);
-        if (c.outcome == LIGHT) EXPECT_EQ(type, ItemType::LIGHT_SOURCE);
-        if (c.outcome == TOOL) EXPECT_EQ(type, ItemType::TOOL);
+        if (c.outcome == FOOD) {
+            EXPECT_EQ(type, ItemType::FOOD);
+        } else if (c.outcome == LIGHT) {
+            EXPECT_EQ(type, ItemType::LIGHT_SOURCE);
+        } else if (c.outcome == TOOL) {
+            EXPECT_EQ(type, ItemType::TOOL);
+        }
     }
 }
 
