@@ -2,12 +2,14 @@
 // monsters with its limits, and a monster's hand in the hero's backpack.
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "ability_game.h"
 #include "engine/format_translated.h"
 #include "engine/resource_manager.h"
 #include "engine/sound_ids.h"
 #include "items/item_ids.h"
+#include "support/scripted_draws.h"
 #include "support/test_support.h"
 #include "items/item_definition.h"
 #include "creatures/monster_id.h"
@@ -39,6 +41,20 @@ public:
         auto const* spell = dynamic_cast<CreatureTargetSpell const*>(SpellProfile::getSpellProfile(id));
         EXPECT_NE(spell, nullptr);
         return spell && spell->applyToTarget(thief, power, victim);
+    }
+    // A humanoid, not unique, beside the hero, carrying exactly the one
+    // treasure trait given (or none).
+    std::shared_ptr<vorrak::Creatures::Monster> placeMarkWith(std::optional<TraitID::Enum> treasure) {
+        for (int id = 1; id < MonsterID::COUNT; ++id) {
+            auto const profile = vorrak::Creatures::MonsterProfile::get(MonsterID::Enum(id));
+            bool const mundane = profile.hasTrait(TraitID::MONSTER_DROP_MUNDANE_TREASURE);
+            bool const uncommon = profile.hasTrait(TraitID::MONSTER_DROP_UNCOMMON_TREASURE);
+            bool const fits = treasure ? profile.hasTrait(*treasure) && (mundane != uncommon) : !mundane && !uncommon;
+            if (fits && !profile.hasTrait(TraitID::MONSTER_UNIQUE) &&
+                profile.isCreatureType(vorrak::Creatures::CreatureType::HUMANOID))
+                return place(MonsterID::Enum(id), besideHero(1));
+        }
+        return nullptr;
     }
     size_t backpackCount() const {
         size_t count = 0;
@@ -167,6 +183,48 @@ TEST_F(PickPockets, AnAttemptSucceedsWhenTheRollIsAtMostTheSkill) {
     }
 }
 
+// The loot's rarity by its rolls, at and beside each bound: with mundane
+// treasure UNCOMMON on 1-20; with uncommon treasure RARE on 1-10, else a
+// second roll, UNCOMMON on 1-40. The theft's own roll comes first.
+TEST_F(PickPockets, TheLootsRarityByItsRolls) {
+    using vorrak::testing::rollOf;
+    struct Case {
+        TraitID::Enum trait;
+        std::vector<vorrak::testing::ScriptedDraw> rolls;
+        ItemRarity rarity;
+        char const* what;
+    };
+    Case const cases[] = {
+        {TraitID::MONSTER_DROP_MUNDANE_TREASURE, {rollOf(1, 100, 20)}, ItemRarity::UNCOMMON, "mundane, 20"},
+        {TraitID::MONSTER_DROP_MUNDANE_TREASURE, {rollOf(1, 100, 21)}, ItemRarity::MUNDANE, "mundane, 21"},
+        {TraitID::MONSTER_DROP_UNCOMMON_TREASURE, {rollOf(1, 100, 10)}, ItemRarity::RARE, "uncommon, 10"},
+        {TraitID::MONSTER_DROP_UNCOMMON_TREASURE, {rollOf(1, 100, 11), rollOf(1, 100, 40)}, ItemRarity::UNCOMMON,
+         "uncommon, 11 then 40"},
+        {TraitID::MONSTER_DROP_UNCOMMON_TREASURE, {rollOf(1, 100, 11), rollOf(1, 100, 41)}, ItemRarity::MUNDANE,
+         "uncommon, 11 then 41"},
+    };
+    hero->addSpellEffect(SpellID::LUCK, 10000, false, {{AttributeID::PICK_POCKETS, 1000}});
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto const mark = placeMarkWith(c.trait);
+        ASSERT_TRUE(mark);
+        for (auto& item : hero->getInventory().getBackpack()) item.reset();
+        hero->resetLevelLimits();
+        std::vector<vorrak::testing::ScriptedDraw> script{rollOf(1, 100, 1, 100)};
+        script.insert(script.end(), c.rolls.begin(), c.rolls.end());
+        auto const seed = vorrak::testing::seedForDraws(script);
+        ASSERT_TRUE(seed);
+        globalRandom.seed(seed->first);
+        ASSERT_TRUE(steal(*hero, mark));
+        std::shared_ptr<Item> loot;
+        for (auto const& item : hero->getInventory().getBackpack())
+            if (item) loot = item;
+        ASSERT_TRUE(loot);
+        EXPECT_EQ(loot->getDefinition().getRarity(), c.rarity);
+        level->removeMonster(*mark);
+    }
+}
+
 // What a robbed monster's pockets hold follows its treasure trait.
 TEST_F(PickPockets, TheLootsRarityFollowsTheMarksTreasure) {
     struct Row {
@@ -181,17 +239,7 @@ TEST_F(PickPockets, TheLootsRarityFollowsTheMarksTreasure) {
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
-        std::shared_ptr<vorrak::Creatures::Monster> mark;
-        for (int id = 1; id < MonsterID::COUNT && !mark; ++id) {
-            auto const profile = vorrak::Creatures::MonsterProfile::get(MonsterID::Enum(id));
-            bool const mundane = profile.hasTrait(TraitID::MONSTER_DROP_MUNDANE_TREASURE);
-            bool const uncommon = profile.hasTrait(TraitID::MONSTER_DROP_UNCOMMON_TREASURE);
-            bool const fits = row.trait ? profile.hasTrait(*row.trait) && (mundane != uncommon) : !mundane && !uncommon;
-            if (!fits || profile.hasTrait(TraitID::MONSTER_UNIQUE) ||
-                !profile.isCreatureType(vorrak::Creatures::CreatureType::HUMANOID))
-                continue;
-            mark = place(MonsterID::Enum(id), besideHero(1));
-        }
+        auto const mark = placeMarkWith(row.trait);
         ASSERT_TRUE(mark);
         hero->addSpellEffect(SpellID::LUCK, 10000, false, {{AttributeID::PICK_POCKETS, 1000}});
         int rare = 0, uncommon = 0;

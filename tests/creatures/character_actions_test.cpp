@@ -101,6 +101,19 @@ TEST_F(ActionTest, RefusedEntryCostsNothingButEtherealnessPasses) {
     hero->moveInDirection(Direction::RIGHT);
     EXPECT_EQ(hero->getPosition(), (Position2D<short>{12, 10}));
     EXPECT_FALSE(hero->hasSpellEffect(SpellID::ETHERALNESS));
+
+    // Two at once: each loses the turn, the one at 1 goes, the other stays
+    // behind the effect before it.
+    effectFor(SpellID::HASTE, 9);
+    effectFor(SpellID::ETHERALNESS, 1);
+    effectFor(SpellID::ETHERALNESS, 4);
+    wall({13, 10});
+    hero->moveInDirection(Direction::RIGHT);
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{13, 10}));
+    ASSERT_EQ(hero->spellEffects.size(), 2u);
+    EXPECT_EQ(hero->spellEffects[0].getSpellID(), SpellID::HASTE);
+    EXPECT_EQ(hero->spellEffects[1].getSpellID(), SpellID::ETHERALNESS);
+    EXPECT_EQ(hero->spellEffects[1].getDuration(), 3);
 }
 
 TEST_F(ActionTest, AMonsterInTheWayIsAttackedOrSneakedUpon) {
@@ -176,6 +189,25 @@ TEST_F(ActionTest, BumpingIntoTheInvisible) {
     hero->moveInDirection(Direction::DOWN);
     EXPECT_EQ(hero->energy, 30) << "danger sense keeps the turn";
     EXPECT_EQ(pauses(200), 1u);
+
+    // Revealed by the bump, the first is struck like any monster; so is an
+    // unrevealed one that the hero sees through VIEW_INVISIBLE.
+    ghost->attributes[A::MAX_HEALTH] = 500;
+    ghost->setHitPoints(500);
+    shown.clear();
+    hero->moveInDirection(Direction::RIGHT);
+    EXPECT_FALSE(logged("CREATURE_BUMPED_INVISIBLE")) << "a revealed monster is not bumped into";
+    EXPECT_EQ(pauses(15), 10u) << "it is attacked";
+    auto const unseen = monsterAt({9, 10});
+    unseen->traits = {TraitID::MONSTER_INVISIBLE};
+    unseen->attributes[A::MAX_HEALTH] = 500;
+    unseen->setHitPoints(500);
+    hero->addEffect(SpellID::VIEW_INVISIBLE);
+    shown.clear();
+    hero->energy = 30;
+    hero->moveInDirection(Direction::LEFT);
+    EXPECT_FALSE(logged("CREATURE_BUMPED_INVISIBLE")) << "the hero sees it";
+    EXPECT_EQ(pauses(15), 10u) << "it is attacked";
 }
 
 TEST_F(ActionTest, MoveEnergyCosts) {
@@ -200,6 +232,10 @@ TEST_F(ActionTest, AWalledInCharacterIsHurtAndMovedToSafety) {
     effectFor(SpellID::ETHERALNESS, 5);
     hero->fixStuckPosition();
     EXPECT_EQ(hero->getPosition(), (Position2D<short>{10, 10})) << "etherealness needs no rescue";
+    hero->spellEffects.clear();
+    effectFor(SpellID::STATUS_SPIRITWALKING, 5);
+    hero->fixStuckPosition();
+    EXPECT_EQ(hero->getPosition(), (Position2D<short>{10, 10})) << "nor does a spirit walk";
     hero->spellEffects.clear();
     hero->fixStuckPosition();
     EXPECT_EQ(hero->getPosition(), (Position2D<short>{3, 3}));

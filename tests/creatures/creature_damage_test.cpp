@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "creatures/creature.h"
 #include "creatures/monster.h"
@@ -12,11 +13,13 @@
 #include "engine/sound_ids.h"
 #include "items/item_ids.h"
 #include "support/running_game_stand_in.h"
+#include "support/scripted_draws.h"
 #include "engine/random.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
 #include "graphics/particle.h"
 #include "items/item.h"
+#include "items/item_definition.h"
 #include "items/item_kinds.h"
 #include "support/test_support.h"
 #include "support/test_creature.h"
@@ -358,6 +361,71 @@ TEST_F(onALevel, treasureTablesAndDrops) {
     EXPECT_EQ(level->getTileXY(3, 18).foreground, fg::BOULDER);
     for (auto const& item : level->getItemsAt({3, 18})) EXPECT_EQ(item->getId(), ItemKind::COINS_SMALL);
     EXPECT_FALSE(level->getItemsAt({3, 18}).empty());
+}
+
+// Each treasure table by its roll, at and beside every bound: the coin flip
+// comes first (tails drops nothing), then the d100.
+TEST_F(onALevel, treasureTablesByRoll) {
+    using vorrak::testing::coinOf;
+    using vorrak::testing::rollOf;
+    constexpr int GEM = -1;  // a random uncommon gem
+    struct Case {
+        bool mundane;
+        bool heads;
+        int roll;
+        int item;       // the item dropped, GEM, or 0 for none
+        uint8_t chest;  // the chest placed, or EMPTY
+    };
+    Case const cases[] = {
+        {true, false, 1, 0, fg::EMPTY},
+        {true, true, 1, ItemKind::COINS_SMALL, fg::EMPTY},
+        {true, true, 75, ItemKind::COINS_SMALL, fg::EMPTY},
+        {true, true, 76, 0, fg::CHEST},
+        {true, true, 95, 0, fg::CHEST},
+        {true, true, 96, 0, fg::BLUE_CHEST_LOCKED},
+        {true, true, 98, 0, fg::BLUE_CHEST_LOCKED},
+        {true, true, 99, 0, fg::BLUE_CHEST_OPEN},
+        {true, true, 100, 0, fg::BLUE_CHEST_OPEN},
+        {false, false, 1, 0, fg::EMPTY},
+        {false, true, 1, ItemKind::COINS_MEDIUM, fg::EMPTY},
+        {false, true, 40, ItemKind::COINS_MEDIUM, fg::EMPTY},
+        {false, true, 41, 0, fg::CHEST},
+        {false, true, 70, 0, fg::CHEST},
+        {false, true, 71, 0, fg::BLUE_CHEST_LOCKED},
+        {false, true, 80, 0, fg::BLUE_CHEST_LOCKED},
+        {false, true, 81, 0, fg::BLUE_CHEST_OPEN},
+        {false, true, 90, 0, fg::BLUE_CHEST_OPEN},
+        {false, true, 91, GEM, fg::EMPTY},
+        {false, true, 94, GEM, fg::EMPTY},
+        {false, true, 95, 0, fg::GREEN_CHEST_LOCKED},
+        {false, true, 98, 0, fg::GREEN_CHEST_LOCKED},
+        {false, true, 99, 0, fg::GREEN_CHEST_OPEN},
+        {false, true, 100, 0, fg::GREEN_CHEST_OPEN},
+    };
+    short i = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.mundane ? "mundane" : "uncommon") + (c.heads ? ", roll " : ", tails, roll ") +
+                     std::to_string(c.roll));
+        auto const seed = vorrak::testing::seedForDraws({coinOf(c.heads), rollOf(1, 100, c.roll)});
+        ASSERT_TRUE(seed);
+        TestCreature dropper(GameObject::MONSTER);
+        dropper.traits = {{c.mundane ? TraitID::MONSTER_DROP_MUNDANE_TREASURE : TraitID::MONSTER_DROP_UNCOMMON_TREASURE, 1}};
+        Position2D<short> const at{short(1 + i % 18), short(1 + i / 18)};
+        ++i;
+        dropper.setPosition(at, 1);
+        globalRandom.seed(seed->first);
+        dropper.dropTreasure();
+        EXPECT_EQ(level->getTile(at).foreground, c.chest);
+        auto const items = level->getItemsAt(at);
+        ASSERT_EQ(items.size(), c.item != 0 ? 1u : 0u);
+        if (c.item == GEM) {
+            ItemDefinition const& kind = getItemDefinition(items.front()->getId());
+            EXPECT_EQ(kind.getType(), ItemType::GEM);
+            EXPECT_EQ(kind.getRarity(), ItemRarity::UNCOMMON);
+        } else if (c.item != 0) {
+            EXPECT_EQ(items.front()->getId(), c.item);
+        }
+    }
 }
 
 TEST_F(onALevel, criticalHitsKillAndExplodersBurnTheirNeighbours) {

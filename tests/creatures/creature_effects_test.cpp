@@ -10,6 +10,7 @@
 #include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "engine/resource_manager.h"
+#include "support/scripted_draws.h"
 #include "support/test_creature.h"
 #include "support/test_support.h"
 
@@ -206,6 +207,30 @@ TEST_F(effects, theSneakChanceStopsAtEightyUnlessStealthy) {
         int noticed = 0;
         for (int i = 0; i < 2000; ++i) noticed += sneak.sneakPast(observer) ? 0 : 1;
         EXPECT_NEAR(noticed / 2000.0, c.noticed, 0.04) << "sneak " << c.sneak << (c.stealthy ? ", stealthy" : "");
+    }
+}
+
+// The roll at and beside the chance: a - b, capped at 80 (a chance of 81 is
+// 80) unless STEALTHY.
+TEST_F(effects, theSneakRollAtAndBesideItsChance) {
+    struct Case {
+        int sneak;
+        bool stealthy;
+        int roll;
+        bool unnoticed;
+    };
+    for (Case c : {Case{70, false, 50, true}, Case{70, false, 51, false}, Case{101, false, 80, true},
+                   Case{101, false, 81, false}, Case{110, true, 90, true}, Case{110, true, 91, false}}) {
+        SCOPED_TRACE(::testing::Message() << "sneak " << c.sneak << (c.stealthy ? ", stealthy" : "") << ", roll " << c.roll);
+        TestCreature observer(GameObject::MONSTER);
+        observer.attributes = {{AttributeID::FIND_SECRETS, 20}};
+        TestCreature sneak;
+        sneak.attributes[AttributeID::SNEAK_CHANCE] = int16_t(c.sneak);
+        if (c.stealthy) sneak.traits[TraitID::STEALTHY] = 1;
+        auto const seed = vorrak::testing::seedForDraws({vorrak::testing::rollOf(1, 100, c.roll)});
+        ASSERT_TRUE(seed);
+        globalRandom.seed(seed->first);
+        EXPECT_EQ(sneak.sneakPast(observer), c.unnoticed);
     }
 }
 

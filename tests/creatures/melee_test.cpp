@@ -16,6 +16,7 @@
 #include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "engine/resource_manager.h"
+#include "support/scripted_draws.h"
 #include "support/test_support.h"
 
 namespace vorrak::testing {
@@ -42,39 +43,6 @@ protected:
         return size_t(std::count(shown.pauses.begin(), shown.pauses.end(), std::chrono::milliseconds(ms)));
     }
 };
-
-// One draw of the generator as a blow makes it, and whether the value it gives
-// is the one a case wants. Every draw of a roll or a real takes one step of the
-// generator, so a list of them replays a blow's draws from a seed.
-using ScriptedDraw = std::function<bool(Xoshiro256StarStar&)>;
-// A draw whose value the case leaves open (a real, or a roll that decides nothing here).
-ScriptedDraw anyDraw() {
-    return [](Xoshiro256StarStar& g) { return g.next(), true; };
-}
-// A roll of lo..hi that comes out at least `from` and at most `to`.
-ScriptedDraw rollOf(int lo, int hi, int from, int to) {
-    return [=](Xoshiro256StarStar& g) {
-        int const v = g.uniformInt(lo, hi);
-        return v >= from && v <= to;
-    };
-}
-ScriptedDraw rollOf(int lo, int hi, int value) { return rollOf(lo, hi, value, value); }
-// A uniform real of 0..1 at or above `least`.
-ScriptedDraw realAtLeast(float least) {
-    return [=](Xoshiro256StarStar& g) { return g.uniformReal(0.0f, 1.0f) >= least; };
-}
-
-// A seed whose draws come out as the script says, and the generator's state
-// after them; none when no seed below a million does.
-std::optional<std::pair<uint64_t, std::array<uint64_t, 4>>> seedForDraws(std::vector<ScriptedDraw> const& script) {
-    for (uint64_t seed = 1; seed < 1'000'000; ++seed) {
-        Xoshiro256StarStar g;
-        g.seed(seed);
-        if (std::all_of(script.begin(), script.end(), [&g](ScriptedDraw const& d) { return d(g); }))
-            return std::pair(seed, g.state());
-    }
-    return std::nullopt;
-}
 
 // The spells a hit casts through the world (the fear of spiders, the arcane swap).
 struct SpellWatch : vorrak::Creatures::QuietCharacterWorld {

@@ -141,6 +141,24 @@ TEST_F(CharacterTest, EnergyEndsOnlyWhenItMay) {
     hero->loseRemainingEnergy(true);
     EXPECT_EQ(hero->energy, 0);
     EXPECT_EQ(shown.messages.size(), 2u) << "nothing to save: no message";
+    hero->energy = 0;
+    hero->loseRemainingEnergy(true);
+    EXPECT_EQ(shown.messages.size(), 2u) << "no energy left to save at 0";
+    hero->energy = 1;
+    hero->loseRemainingEnergy(true);
+    EXPECT_EQ(hero->getEnergy(), 1) << "the last point is saved";
+
+    // With both, future sight is named; the trait alone saves the turn too.
+    hero->setTrait(TraitID::DANGER_SENSE);
+    shown.clear();
+    hero->loseRemainingEnergy(true);
+    EXPECT_EQ(hero->getEnergy(), 1);
+    hero->removeSpellEffect(SpellID::FUTURE_SIGHT);
+    hero->loseRemainingEnergy(true);
+    EXPECT_EQ(hero->getEnergy(), 1);
+    ASSERT_EQ(shown.messages.size(), 2u);
+    EXPECT_NE(shown.messages[0].text, shown.messages[1].text) << "each names what saved the turn";
+    EXPECT_EQ(shown.messages[1].text, traitDefinitions[TraitID::DANGER_SENSE].getName() + "!");
 
     hero->energy = 12;
     hero->addEffect(SpellID::PETRIFY);

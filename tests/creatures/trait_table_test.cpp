@@ -66,6 +66,54 @@ GroupListing const groupListings[] = {
      "136 ONE_EYED -1, 137 ARACHNOPHOBIA -1, 138 NECROPHOBIA -2, 139 PRIDE -1"},
 };
 
+// The pairs of traits that exclude each other, as the character-creation
+// rules name them, in the order they are added: "A with B, C" pairs A with B,
+// then A with C.
+char const* const exclusionListing[] = {
+    "FRAIL with CONSTITUTION, STURDY, DRAGON_BLOOD",
+    "CLUMSY with AGILE, THIEVERY, STEALTHY, ARCHERY, FLETCHERY, SHARPSHOOTER, PRECISE_SHOT, ZEN_ARCHERY, "
+    "DUAL_WEAPON_FIGHTING, BLACKSMITHING, ONE_EYED",
+    "NEAR_SIGHTED with SHARPSHOOTER, PRECISE_SHOT",
+    "STUPID with WISDOM, FAST_LEARNER",
+    "MAGIC_WEAKNESS with MAGIC_RESISTANCE",
+    "UNLUCKY with LUCKY",
+    "POVERTY with HEIRLOOM, VETERAN, SPELUNKER, THAUMATURGY, SLING_MASTERY",
+    "CRIPPLED with AGILE",
+    "POISON_WEAKNESS with POISON_RESISTANCE",
+    "ELF_BLOOD with UNLUCKY, NO_MAGIC",
+    "WEAPON_GRANDMASTER with BLUNT_MASTER, SWORD_MASTER, AXE_MASTER, POLEARM_MASTER",
+    "ARCANE_SHOT with NO_MAGIC",
+    "UNOBSERVANT with PERCEPTIVE, DANGER_SENSE",
+    "CURSED with WHITE_MAGIC, ACOLYTE, BLESSED, PALADIN",
+    "FORSAKEN with BLESSED",
+    "BLESSED with UNLUCKY",
+    "FORSAKEN with ACOLYTE, GOD_OF_MAGIC, GOD_OF_SECRETS, GOD_OF_WEALTH, GODDESS_OF_HEALING, GODDESS_OF_WISDOM, "
+    "GOD_OF_WAR, MYSTIC, OLD_GODS",
+    "OLD_GODS with GOD_OF_MAGIC, GOD_OF_SECRETS, GOD_OF_WEALTH, GODDESS_OF_HEALING, GODDESS_OF_WISDOM, GOD_OF_WAR",
+    "GOD_OF_MAGIC with NO_MAGIC",
+    "NEAR_SIGHTED with PERCEPTIVE",
+    "ELEMENTAL_MASTERY with FIRE_MAGIC, EARTH_MAGIC, WATER_MAGIC, AIR_MAGIC",
+    "ILLITERATE with ARCANE_WRITINGS, LORE_MASTER",
+    "HEDGE_WIZARD with NO_MAGIC, MAGIC_TALENT",
+    "OUTCAST with CHARISMA, MERCHANT, PRIDE",
+    "WEAK with STRONG, MONKEY_GRIP, PACK_MULE, BLACKSMITHING",
+    "ONE_EYED with PRECISE_SHOT, SHARPSHOOTER, DODGE",
+    "NECROPHOBIA with BLACK_MAGIC, GHOST_HUNTER, PALADIN",
+    "HUNTER with VEGETARIAN",
+    "VAMPIRISM with WHITE_MAGIC, SURVIVALIST, NO_MAGIC, NECROPHOBIA, FORSAKEN",
+    "DIEHARD with FRAIL",
+    "SURVIVALIST with GLUTTONY",
+    "SWIFTNESS with CLUMSY",
+    "GENIEKIND with VAMPIRISM, GLUTTONY, DRUNKARD, SURVIVALIST, VEGETARIAN",
+};
+
+// The id of a player trait by its enumerator name; -1 for none.
+int playerTraitNamed(std::string const& name) {
+    for (int id = 0; id < TraitID::NR_OF_PLAYER_TRAITS; ++id)
+        if (traitIDNames[id] == name) return id;
+    return -1;
+}
+
 std::vector<uint8_t> ids(std::initializer_list<TraitID::Enum> list) {
     return std::vector<uint8_t>(list.begin(), list.end());
 }
@@ -165,6 +213,52 @@ TEST_F(TraitTableTest, ExclusionListsKeepTheOrderOfAddition) {
                    T::PRECISE_SHOT, T::ZEN_ARCHERY, T::DUAL_WEAPON_FIGHTING, T::BLACKSMITHING, T::ONE_EYED,
                    T::SWIFTNESS}));
     EXPECT_TRUE(traitDefinitions[T::MONSTER_FLYING].getExclusions().empty());
+}
+
+// Every trait's list is exactly what the listed pairs and the two group rules
+// (NO_MAGIC against every trait of magic, VAMPIRISM against every trait of the
+// gods, in ascending id) give it, in the order they are added.
+TEST_F(TraitTableTest, EveryExclusionListIsWhatTheListedPairsGiveIt) {
+    std::vector<std::vector<uint8_t>> expected(TraitID::COUNT);
+    auto const pair = [&](int a, int b) {
+        expected[size_t(a)].push_back(uint8_t(b));
+        expected[size_t(b)].push_back(uint8_t(a));
+    };
+    size_t pairs = 0;
+    for (char const* line : exclusionListing) {
+        std::string const text(line);
+        size_t const with = text.find(" with ");
+        ASSERT_NE(with, std::string::npos) << text;
+        int const a = playerTraitNamed(text.substr(0, with));
+        ASSERT_GE(a, 0) << text;
+        std::istringstream others(text.substr(with + 6));
+        std::string name;
+        while (std::getline(others, name, ',')) {
+            name.erase(0, name.find_first_not_of(' '));
+            int const b = playerTraitNamed(name);
+            ASSERT_GE(b, 0) << name;
+            pair(a, b);
+            ++pairs;
+        }
+    }
+    EXPECT_EQ(pairs, 94u);
+    for (auto const& [group, against] : {std::pair{TraitType::WAY_OF_MAGIC, TraitID::NO_MAGIC},
+                                         std::pair{TraitType::WAY_OF_THE_GODS, TraitID::VAMPIRISM}}) {
+        for (auto const& [type, entries] : groupListings) {
+            if (type != group) continue;
+            std::istringstream in(entries);
+            std::string entry;
+            while (std::getline(in, entry, ',')) {
+                int id = -1;
+                std::istringstream(entry) >> id;
+                pair(against, id);
+            }
+        }
+    }
+    for (int id = 0; id < TraitID::COUNT; ++id) {
+        SCOPED_TRACE(traitIDNames[id]);
+        EXPECT_EQ(traitDefinitions[id].getExclusions(), expected[size_t(id)]);
+    }
 }
 
 TEST_F(TraitTableTest, MonsterTraitKeepsDefaultsButItsName) {

@@ -25,7 +25,8 @@ using LookupClock = std::chrono::steady_clock;
 using vorrak::http::lookUpAddresses;
 
 // A look-up that answers 127.0.0.1 (or `failure`) once opened, and records
-// what it was asked. Shared with the look-up's thread, which may outlive the test's wait.
+// what it was asked. Like the system's, it refuses a name it is told to take
+// as a numeric address. Shared with the look-up's thread, which may outlive the test's wait.
 struct HeldLookup {
     std::mutex mutex;
     std::condition_variable changed;
@@ -34,7 +35,7 @@ struct HeldLookup {
     bool answered = false;
     int failure = 0;
     std::string host, service;
-    int family = -1, socketType = -1;
+    int family = -1, socketType = -1, flags = -1;
 
     void letGo() {
         std::lock_guard lock(mutex);
@@ -55,12 +56,17 @@ vorrak::http::BlockingLookup heldBy(std::shared_ptr<HeldLookup> const& held, std
         held->service = service;
         held->family = hints->ai_family;
         held->socketType = hints->ai_socktype;
+        held->flags = hints->ai_flags;
         held->changed.notify_all();
         // The stop comes while the look-up is under way, as a quit does.
         if (stopOnAsk) stopOnAsk->store(true);
         held->changed.wait(lock, [&] { return held->open; });
         held->answered = true;
         if (held->failure != 0) return held->failure;
+        in6_addr parsed{};
+        if ((hints->ai_flags & AI_NUMERICHOST) != 0 && inet_pton(AF_INET, host, &parsed) != 1 &&
+            inet_pton(AF_INET6, host, &parsed) != 1)
+            return EAI_NONAME;
         addrinfo numeric{};
         numeric.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
         numeric.ai_socktype = SOCK_STREAM;
@@ -106,6 +112,7 @@ TEST(NameLookup, AnAnswerOrAFailureOfTheLookupIsWhatTheWaitGives) {
         EXPECT_EQ(held->service, "8080");
         EXPECT_EQ(held->family, AF_UNSPEC);
         EXPECT_EQ(held->socketType, SOCK_STREAM);
+        EXPECT_EQ(held->flags, AI_NUMERICSERV) << "a name is resolved; only the port is a number";
         lock.unlock();
         EXPECT_TRUE(lookupBlockFreed(held));
     }
@@ -119,6 +126,20 @@ TEST(NameLookup, ANumericAddressIsNotLookedUp) {
         EXPECT_NE(found, nullptr);
         std::lock_guard lock(held->mutex);
         EXPECT_FALSE(held->asked);
+    }
+}
+
+// The system's own look-up resolves a name (the machine's own, which needs no
+// name server), on the port asked for.
+TEST(NameLookup, TheSystemsLookupResolvesAName) {
+    auto const found = lookUpAddresses("localhost", 8080, nullptr, LookupClock::now() + std::chrono::seconds(60));
+    ASSERT_NE(found, nullptr) << "localhost was not resolved";
+    for (addrinfo const* a = found.get(); a; a = a->ai_next) {
+        EXPECT_EQ(a->ai_socktype, SOCK_STREAM);
+        ASSERT_TRUE(a->ai_family == AF_INET || a->ai_family == AF_INET6) << a->ai_family;
+        uint16_t const port = a->ai_family == AF_INET ? reinterpret_cast<sockaddr_in const*>(a->ai_addr)->sin_port
+                                                      : reinterpret_cast<sockaddr_in6 const*>(a->ai_addr)->sin6_port;
+        EXPECT_EQ(ntohs(port), 8080);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "ability/spell_profile.h"
 #include "engine/random.h"
@@ -13,6 +15,7 @@
 #include "items/item_creation.h"
 #include "item_world.h"
 #include "items/item_ids.h"
+#include "support/scripted_draws.h"
 #include "support/test_support.h"
 
 using vorrak::ability::SpellProfile;
@@ -272,6 +275,74 @@ TEST_F(ItemCreation, RandomKindsFollowRarityAndType) {
     EXPECT_EQ(arrows, (std::set<ItemID>{ItemKind::AMMO_ARROW_POISON, ItemKind::AMMO_ARROW_PIERCING, ItemKind::AMMO_ARROW_FROST,
                                      ItemKind::AMMO_ARROW_SHOCK, ItemKind::AMMO_ARROW_FLAME, ItemKind::AMMO_ARROW_GOLDEN,
                                      ItemKind::AMMO_ARROW_ARCANE}));
+}
+
+// The rolls of the kind tables at and beside every bound: the rarity a SPECIAL
+// asks for (a melee weapon, which every rarity has), and the d100 chain of a
+// MUNDANE or UNCOMMON item of any type.
+TEST_F(ItemCreation, TheRarityAndKindTablesByRoll) {
+    using vorrak::testing::rollOf;
+    struct RarityCase {
+        int roll;
+        R rarity;
+    };
+    for (RarityCase c : {RarityCase{50, R::MUNDANE}, {51, R::UNCOMMON}, {80, R::UNCOMMON}, {81, R::RARE},
+                         {90, R::RARE}, {91, R::UNIQUE}, {95, R::UNIQUE}, {96, R::LEGENDARY}}) {
+        SCOPED_TRACE("rarity roll " + std::to_string(c.roll));
+        auto const seed = vorrak::testing::seedForDraws({rollOf(1, 100, c.roll)});
+        ASSERT_TRUE(seed);
+        globalRandom.seed(seed->first);
+        ItemDefinition const& weapon = getItemDefinition(randomItemId(R::SPECIAL, ItemType::MELEE_WEAPON));
+        EXPECT_EQ(weapon.getType(), ItemType::MELEE_WEAPON);
+        EXPECT_EQ(weapon.getRarity(), c.rarity);
+    }
+
+    // Each d100 of the chain is drawn only when the one before it failed: a
+    // case's last roll lies at or beside its bound, the failed rolls before it
+    // anywhere past theirs.
+    enum Outcome { SCROLL, FOOD, LIGHT, TOOL, POTION, NEITHER };
+    struct Roll {
+        int from, to;
+    };
+    struct ChainCase {
+        R rarity;
+        std::vector<Roll> rolls;
+        Outcome outcome;
+    };
+    Roll const ten{10, 10}, twenty{20, 20}, failedScroll{10, 100}, failedTwenty{20, 100};
+    ChainCase const chains[] = {
+        {R::MUNDANE, {{9, 9}}, SCROLL},
+        {R::MUNDANE, {ten, {19, 19}}, FOOD},
+        {R::MUNDANE, {failedScroll, twenty, {19, 19}}, LIGHT},
+        {R::MUNDANE, {failedScroll, failedTwenty, twenty, {19, 19}}, TOOL},
+        {R::MUNDANE, {failedScroll, failedTwenty, failedTwenty, twenty, {9, 9}}, POTION},
+        {R::MUNDANE, {failedScroll, failedTwenty, failedTwenty, failedTwenty, ten}, NEITHER},
+        {R::UNCOMMON, {{9, 9}}, POTION},
+        {R::UNCOMMON, {ten}, NEITHER},
+    };
+    for (ChainCase const& c : chains) {
+        std::vector<vorrak::testing::ScriptedDraw> script;
+        std::string rolls;
+        for (Roll const roll : c.rolls) {
+            script.push_back(rollOf(1, 100, roll.from, roll.to));
+            rolls += " " + std::to_string(roll.from) + (roll.to != roll.from ? "+" : "");
+        }
+        SCOPED_TRACE(std::string(c.rarity == R::MUNDANE ? "mundane," : "uncommon,") + rolls);
+        auto const seed = vorrak::testing::seedForDraws(script);
+        ASSERT_TRUE(seed);
+        globalRandom.seed(seed->first);
+        ItemID const id = randomItemId(c.rarity, ItemType::OTHER);
+        ItemType::Enum const type = getItemDefinition(id).getType();
+        EXPECT_EQ(id == ItemKind::SPELL_SCROLL, c.outcome == SCROLL) << id;
+        EXPECT_EQ(id == ItemKind::POTION, c.outcome == POTION) << id;
+        if (c.outcome == FOOD) {
+            EXPECT_EQ(type, ItemType::FOOD);
+        } else if (c.outcome == LIGHT) {
+            EXPECT_EQ(type, ItemType::LIGHT_SOURCE);
+        } else if (c.outcome == TOOL) {
+            EXPECT_EQ(type, ItemType::TOOL);
+        }
+    }
 }
 
 // A seeded game makes the same items every time; these sequences pin the order

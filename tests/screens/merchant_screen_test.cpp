@@ -158,6 +158,40 @@ TEST_F(MerchantScreenEvents, BuyButtonNeedsTheGoldAndMendsStanding) {
     EXPECT_FALSE(screen.getBuyButton()->isEnabled());
 }
 
+// The buy button is there for gold at or above the price (10 for the tofu at
+// each standing below); a purchase mends a bad standing by one, up to 0, and
+// leaves 0 as it is.
+TEST_F(MerchantScreenEvents, TheBuyButtonAndTheStandingAtTheirBounds) {
+    struct Case {
+        int32_t gold;
+        int16_t standing;
+        bool bought;
+        int16_t standingAfter;
+    };
+    Case const cases[] = {
+        {9, 0, false, 0}, {10, 0, true, 0}, {11, 0, true, 0},
+        {10, -1, true, 0}, {10, -3, true, -2},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(fmt::format("gold {}, standing {}", c.gold, c.standing));
+        user = std::make_shared<ItemTestHero>();  // with an empty backpack
+        user->place({5, 5});
+        auto tofu = plainItem(ItemKind::FOOD_TOFU);
+        auto merchant = merchantSelling({tofu});
+        MerchantScreen screen(*user, *merchant, std::nullopt);
+        user->gold = c.gold;
+        user->standing = c.standing;
+        leftClick(*screen.getMerchantSlots()[0]);
+        ASSERT_EQ(screen.getPrice(), 10);
+        EXPECT_TRUE(screen.getBuyButton()->isVisible());
+        EXPECT_EQ(screen.getBuyButton()->isEnabled(), c.bought);
+        if (c.bought) screen.getBuyButton()->click();
+        EXPECT_EQ(user->inventory.contains(tofu), c.bought);
+        EXPECT_EQ(user->gold, c.bought ? c.gold - 10 : c.gold);
+        EXPECT_EQ(user->standing, c.standingAfter);
+    }
+}
+
 TEST_F(MerchantScreenEvents, CaughtThiefEmptiesTheShopTileAndClosesTheScreen) {
     auto crown = plainItem(ItemKind::HELM_CROWN_OF_THE_EMPEROR);
     ASSERT_GE(crown->getPrice(), 400);

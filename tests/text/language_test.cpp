@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/format_translated.h"
 #include "engine/translation_seams.h"
@@ -123,6 +125,25 @@ TEST(Language, LaterFilesWinAndMissingKeysReportOncePerLoad) {
     ResourceManager::loadLanguage("english");
     EXPECT_EQ(text("[NOWHERE]"), "[NOWHERE]");
     EXPECT_EQ(lookups.texts(LogLevel::WARNING).back(), "String not loaded: [NOWHERE]");
+}
+
+// A key in all eight files: each file in turn replaces the text of the one
+// before it, in the fixed order, and the last one's text stays.
+TEST(Language, AKeyInEveryFileTakesTheTextsInTheFixedOrder) {
+    std::vector<std::string> const order{"language.txt", "monsters.txt", "traits.txt", "items.txt",
+                                         "spells.txt",   "tiles.txt",    "rooms.txt",  "perks.txt"};
+    WorkingFolder folder;
+    for (std::string const& file : order) folder.language("english", file, "[EVERYWHERE]: \"" + file + "\"\n");
+    LogCapture log;
+    ResourceManager::loadLanguage("english");
+    EXPECT_EQ(text("[EVERYWHERE]"), "perks.txt");
+    std::vector<std::string> expected, replaced;
+    for (size_t i = 1; i < order.size(); ++i)
+        expected.push_back("Replacing already loaded translation [EVERYWHERE]: '" + order[i - 1] + "' with '" +
+                           order[i] + "'");
+    for (auto const& line : log.texts(LogLevel::WARNING))
+        if (line.starts_with("Replacing already loaded translation")) replaced.push_back(line);
+    EXPECT_EQ(replaced, expected);
 }
 
 TEST(Language, OtherLanguagesAreCheckedAgainstEnglish) {

@@ -186,6 +186,9 @@ TEST(GrandLibrary, TheRunningGamesPopulatorLaysRealThings) {
 // outside; the counts are exact, at depths 20 and 60 (side 68). The exit
 // portal, laid after the bookcases, takes half of none of them (it took one
 // in 6 of the 300 libraries at depth 2, side 10, and in 2 of the 120 at depth 20).
+// Half of the maze's walls, drawn as a pair of tiles at (2i, 2j) and
+// (2i + 1, 2j), get a stub below the left one: some 11,000 walls, so the
+// share lies well within 47-53 %.
 TEST(GrandLibrary, RulesMeasuredOverSeededLevels) {
     using namespace vorrak::testing;
     loadGenerationTables();
@@ -204,7 +207,21 @@ TEST(GrandLibrary, RulesMeasuredOverSeededLevels) {
                long(p.traps.size()) == (l.getSize() > 31 ? l.getSize() / 32 : 0) && long(p.randomSpawns.size()) == sq(l) / 12 &&
                foregroundCells(l, fg::SANCTUM) == 1 && foregroundCells(l, fg::PENTAGRAM) == 1;
     };
+    auto const wall = [](Level& l, int x, int y) { return l.getTileXY(short(x), short(y)).background == bg::WALL_DARK; };
+    LevelCount const walls = [=](Level& l, RecordingPopulator&) {
+        long n = 0;
+        for (int x = 0; x + 1 < l.getSize(); x += 2)
+            for (int y = 0; y + 1 < l.getSize(); y += 2) n += wall(l, x, y) && wall(l, x + 1, y);
+        return n;
+    };
+    LevelCount const stubs = [=](Level& l, RecordingPopulator&) {
+        long n = 0;
+        for (int x = 0; x + 1 < l.getSize(); x += 2)
+            for (int y = 0; y + 1 < l.getSize(); y += 2) n += wall(l, x, y) && wall(l, x + 1, y) && wall(l, x, y + 1);
+        return n;
+    };
     std::vector<MeasuredRule> const rules{
+        {"a wall of the maze has a stub below half of the time", 20, 120, shareOf(stubs, walls), 0.47, 0.53},
         {"dead end: coins 1-50", 20, 120, shareOf(coins, deadEnds), 0.46, 0.54},
         {"dead end: chest 51-85", 20, 120, shareOf(chests, deadEnds), 0.31, 0.39},
         {"dead end: boulder 86-90", 20, 120, shareOf(boulders, deadEnds), 0.035, 0.065},

@@ -7,6 +7,7 @@
 // where there is no room.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "creatures/monster_id.h"
 #include "creatures/player.h"
 #include "creatures/summoned_creature.h"
+#include "creatures/trait_id.h"
 #include "engine/frame_lock.h"
 #include "game/presentation.h"
 #include "game/quest_log.h"
@@ -65,10 +67,10 @@ struct Crowd {
     uint16_t id = 0;
 
     static Crowd make(bool room) { return make(room ? Aside::FREE : Aside::WALL); }
-    static Crowd make(Aside aside) {
+    static Crowd make(Aside aside, std::vector<TraitID::Enum> const& traits = {}) {
         bool const room = aside != Aside::WALL;
         Crowd c;
-        c.hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann")});
+        c.hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann", traits)});
         EXPECT_TRUE(c.hero);
         if (!c.hero) return c;
         SaveGame& game = *SaveGame::getCurrent();
@@ -110,6 +112,20 @@ struct Crowd {
         if (hero->getLevelId() == id) {
             EXPECT_NE(hero->getPosition(), m) << "the hero stands on the kobold";
         }
+    }
+
+    // The cell east of the kobold's, opened for the hero to step from.
+    static constexpr Position2D<short> EAST{short(CROWDED.x + 1), CROWDED.y};
+
+    // The hero, STEALTHY and under a shadow cloak far too dark to be seen
+    // through, sneaks from the east onto the kobold's cell by a step.
+    void sneakOntoTheKobold() {
+        level->getTile(EAST) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
+        hero->setPosition(EAST, id);
+        hero->addSpellEffect(SpellID::SHADOW_CLOAK, SpellEffect::PERMANENT, false, {{AttributeID::SNEAK_CHANCE, 1000}});
+        hero->addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
+        ASSERT_FALSE(monster->hasSpellEffect(SpellID::STATUS_ALERT));
+        hero->moveInDirection(Direction(Direction::LEFT));
     }
 
     bool cast(SpellID::Enum spell, Position2D<short> target) {
@@ -285,6 +301,84 @@ TEST_F(SharedCells, StairsLeadOntoAMonsterOnlyWhenItCanStepAside) {
         EXPECT_EQ(c.hero->getPosition(), room ? CROWDED : stairs);
         EXPECT_EQ(c.monster->getPosition(), room ? ASIDE : CROWDED);
         c.expectApart("the stairs");
+        vorrak::testing::endRunningGame();
+    }
+}
+
+// A sneaking hero that steps onto an unalert kobold sneaks past it onto its
+// cell and shares it: the kobold keeps its cell, whether or not there is free
+// floor beside it to step to.
+TEST_F(SharedCells, ASneakingStepOntoAnEnemySharesItsCell) {
+    for (bool const room : {true, false}) {
+        SCOPED_TRACE(room ? "room beside the kobold" : "no room");
+        std::lock_guard frame(vorrak::frameLock());
+        Crowd c = Crowd::make(room ? Aside::FREE : Aside::WALL, {TraitID::STEALTHY});
+        ASSERT_TRUE(c.hero);
+        int const health = c.monster->getHitPoints();
+        c.sneakOntoTheKobold();
+        EXPECT_EQ(c.hero->getPosition(), CROWDED);
+        EXPECT_EQ(c.monster->getPosition(), CROWDED);
+        EXPECT_EQ(c.level->getMonsterGrid()[size_t(CROWDED.x)][size_t(CROWDED.y)], c.monster);
+        EXPECT_EQ(c.monster->getHitPoints(), health);
+        EXPECT_EQ(c.hero->getQuestLog().getCounter(vorrak::QuestLog::MONSTERS_SNEAKED), 1u);
+        vorrak::testing::endRunningGame();
+    }
+}
+
+// A hero on the kobold's cell with two excuses stays while either lasts and
+// steps to the free floor beside it only when the last one ends: sneaking with
+// etherealness, and sneaking with a spirit walk, each ending first in turn.
+// The first is taken off; the last runs out as turns pass, or is switched off.
+TEST_F(SharedCells, TwoExcusesKeepTheHeroOnAMonstersCellUntilTheLastEnds) {
+    struct Case {
+        char const* name;
+        SpellID::Enum other;  // the excuse besides sneaking
+        bool sneakingEndsFirst;
+    };
+    Case const cases[] = {
+        {"sneaking ends, then etherealness runs out", SpellID::ETHERALNESS, true},
+        {"etherealness ends, then sneaking", SpellID::ETHERALNESS, false},
+        {"sneaking ends, then the spirit walk runs out", SpellID::STATUS_SPIRITWALKING, true},
+        {"the spirit walk ends, then sneaking", SpellID::STATUS_SPIRITWALKING, false},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::lock_guard frame(vorrak::frameLock());
+        Crowd c = Crowd::make(Aside::FREE, {TraitID::STEALTHY});
+        ASSERT_TRUE(c.hero);
+        if (k.other == SpellID::STATUS_SPIRITWALKING) {
+            // Through the wall east of the kobold and onto it, then sneaking there.
+            c.monster->fallAsleep(true);
+            c.hero->setPosition(Crowd::EAST, c.id);
+            c.hero->addSpellEffect(SpellID::STATUS_SPIRITWALKING, 3, false, {});
+            c.hero->moveInDirection(Direction(Direction::LEFT));
+            c.hero->addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
+        } else {
+            c.sneakOntoTheKobold();
+            c.hero->addSpellEffect(SpellID::ETHERALNESS, 3, false, {});
+        }
+        ASSERT_EQ(c.hero->getPosition(), CROWDED);
+        ASSERT_TRUE(c.hero->isSneaking() && c.hero->hasSpellEffect(k.other));
+
+        SpellID::Enum const first = k.sneakingEndsFirst ? SpellID::STEALTH : k.other;
+        c.hero->removeSpellEffect(first);
+        EXPECT_FALSE(c.hero->hasSpellEffect(first));
+        EXPECT_EQ(c.hero->getPosition(), CROWDED) << "the hero stepped off while an excuse lasted";
+
+        if (k.sneakingEndsFirst) {
+            for (int turn = 0; turn < 6 && c.hero->hasSpellEffect(k.other); ++turn) {
+                EXPECT_EQ(c.hero->getPosition(), CROWDED) << "turn " << turn;
+                c.hero->takeTurn();
+            }
+        } else {
+            c.hero->removeSpellEffect(SpellID::STEALTH);
+        }
+        EXPECT_FALSE(c.hero->hasSpellEffect(SpellID::STEALTH) || c.hero->hasSpellEffect(k.other));
+        // To free floor beside the kobold (below it, or east where the sneaker came from).
+        Position2D<short> const at = c.hero->getPosition();
+        EXPECT_EQ(std::abs(at.x - CROWDED.x) + std::abs(at.y - CROWDED.y), 1) << at.x << ", " << at.y;
+        EXPECT_EQ(c.monster->getPosition(), CROWDED);
+        c.expectApart("the end of the last excuse");
         vorrak::testing::endRunningGame();
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "creatures/attribute_table.h"
@@ -252,6 +253,45 @@ TEST_F(Shrines, TheSeersShrineAnswersByTheRollsQuarters) {
             EXPECT_TRUE(magic.spells.empty());
             EXPECT_EQ(magic.perksLearnt, 1);
         }
+        TearDown();
+    }
+}
+
+// The shrines of healing and of magic answer by a roll of 1 to 100 in three
+// bands: above 75, above 50, else; each bound tried at and beside it.
+TEST_F(Shrines, TheShrinesOfHealingAndMagicAnswerByTheRoll) {
+    using vorrak::ability::SpellID;
+    struct Case {
+        uint8_t kind;
+        int roll;
+        std::vector<SpellID::Enum> spells;  // cast through the shrine's magic
+        size_t starTiles;                   // items dropped around the altar, each with a star
+    };
+    Case const cases[] = {
+        {fg::SHRINE_HEALING, 50, {}, 8},
+        {fg::SHRINE_HEALING, 51, {SpellID::RESTORE_MODERATE_HEALTH}, 0},
+        {fg::SHRINE_HEALING, 75, {SpellID::RESTORE_MODERATE_HEALTH}, 0},
+        {fg::SHRINE_HEALING, 76, {}, 0},  // restoration, applied to the hero itself
+        {fg::SHRINE_MAGIC, 50, {SpellID::RESTORE_MODERATE_MANA}, 0},
+        {fg::SHRINE_MAGIC, 51, {SpellID::ILLUSION, SpellID::TELEPORT_SHIELD}, 0},
+        {fg::SHRINE_MAGIC, 75, {SpellID::ILLUSION, SpellID::TELEPORT_SHIELD}, 0},
+        {fg::SHRINE_MAGIC, 76, {}, 4},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + ", roll " + std::to_string(c.roll));
+        SetUp();
+        magic.spells.clear();
+        magic.starTiles.clear();
+        shrineOf(c.kind);
+        hero->setTrait(TraitID::BLESSED);
+        globalRandom.seed(seedForRoll(c.roll));
+        shrines::activateShrine(*hero, {4, 4});
+        EXPECT_EQ(magic.spells, c.spells);
+        EXPECT_EQ(magic.starTiles.size(), c.starTiles);
+        size_t items = 0;
+        for (short x = 3; x <= 5; ++x)
+            for (short y = 3; y <= 5; ++y) items += level().getItemsAt({x, y}).size();
+        EXPECT_EQ(items, c.starTiles);
         TearDown();
     }
 }

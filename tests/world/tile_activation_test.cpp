@@ -158,6 +158,19 @@ TEST_F(TileRulesTest, SanctumsCountTheirUsesAndRewardEachPlayerOnce) {
     EXPECT_EQ(here().state, 2);
 }
 
+// An acolyte's prayer at a sanctum: restoration, the blessing of magic and the
+// lifting of curses at power 100 come before the blessing of health everyone gets.
+TEST_F(TileRulesTest, AnAcolytesSanctumRestoresBlessesAndLiftsCurses) {
+    hero->setTrait(TraitID::ACOLYTE);
+    here() = Tile(bg::FLOOR_DIRT, fg::SANCTUM, 3);
+    EXPECT_TRUE(here().activateTile(*hero, spot, true));
+    EXPECT_EQ(world.spells, (std::vector<SpellID::Enum>{SpellID::RESTORATION, SpellID::BLESSING_OF_MAGIC,
+                                                        SpellID::REMOVE_CURSES, SpellID::BLESSING_OF_HEALTH}));
+    EXPECT_EQ(world.spellPowers, (std::vector<int>{0, 0, 100, 0}));
+    EXPECT_EQ(here().state, 2);
+    EXPECT_EQ(hero->energy, 0);
+}
+
 TEST_F(TileRulesTest, PentagramsBlessAndHealGeniekind) {
     hero->setTrait(TraitID::NO_MAGIC);
     here() = Tile(bg::FLOOR_DIRT, fg::PENTAGRAM, 1);

@@ -38,8 +38,9 @@ public:
     void addToQuestLogs(QuestLog::Counter counter) override { ++counters[counter]; }
     void drawStarEffect(Position2D<short> const& p, graphics::Colour const&) override { stars.push_back(p); }
     void applyWetStatus(Creatures::Creature&) override { ++wet; }
-    void applySpellToSelf(ability::SpellID::Enum spell, Creatures::PlayableCharacter&, int) override {
+    void applySpellToSelf(ability::SpellID::Enum spell, Creatures::PlayableCharacter&, int power) override {
         spells.push_back(spell);
+        spellPowers.push_back(power);
     }
     void disarmWithKit(Creatures::PlayableCharacter&, std::shared_ptr<Item> const&, Position2D<short> const& p) override {
         disarmed.push_back(p);
@@ -76,6 +77,7 @@ public:
     std::map<QuestLog::Counter, int> counters;
     std::vector<Position2D<short>> stars, disarmed, summoned, rooms, shrines;
     std::vector<ability::SpellID::Enum> spells;
+    std::vector<int> spellPowers;  // of each spell, in the same order
     std::vector<TraitID::Enum> bonuses;
     std::vector<std::pair<Position2D<short>, Creatures::MonsterID::Enum>> spawned;
     std::vector<std::pair<Position2D<short>, bool>> levelChanges;

@@ -141,6 +141,37 @@ TEST_F(TrapTest, SprungTrapsDoTheirEffect) {
     EXPECT_EQ(world.summoned.size(), 1u);
 }
 
+// A sprung trap takes the rest of the turn, which DANGER_SENSE or FUTURE_SIGHT
+// may save; a pit takes it whatever the hero has.
+TEST_F(TrapTest, DangerSenseAndFutureSightKeepTheTurnATrapTakesButNotAPits) {
+    enum class Excuse { NONE, DANGER_SENSE, FUTURE_SIGHT };
+    struct Case {
+        char const* what;
+        uint8_t kind, sprung;  // the foreground before and after
+        Excuse excuse;
+        bool keepsEnergy;
+    };
+    Case const cases[] = {
+        {"a dart trap", fg::TRAP_DART, fg::EMPTY, Excuse::NONE, false},
+        {"a dart trap, danger sense", fg::TRAP_DART, fg::EMPTY, Excuse::DANGER_SENSE, true},
+        {"a dart trap, future sight", fg::TRAP_DART, fg::EMPTY, Excuse::FUTURE_SIGHT, true},
+        {"a pit, danger sense", fg::PIT_HOLE, fg::PIT_HOLE, Excuse::DANGER_SENSE, false},
+        {"a pit, future sight", fg::PIT_HOLE, fg::PIT_HOLE, Excuse::FUTURE_SIGHT, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        hero->setTrait(TraitID::DANGER_SENSE, c.excuse == Excuse::DANGER_SENSE ? 1 : 0);
+        hero->getSpellEffects().clear();
+        if (c.excuse == Excuse::FUTURE_SIGHT) hero->addEffect(SpellID::FUTURE_SIGHT);
+        hero->hitPoints = 30;
+        hero->energy = 100;
+        here() = Tile(bg::FLOOR_DIRT, c.kind);
+        here().triggerTraps(*hero);
+        ASSERT_EQ(here().foreground, c.sprung) << "the trap did not spring";
+        EXPECT_EQ(hero->energy, c.keepsEnergy ? 100 : 0);
+    }
+}
+
 TEST_F(TrapTest, NetsWrapAroundTheEdgeOfANonWrappingLevel) {
     hero->place({0, 5});
     here() = Tile(bg::FLOOR_DIRT, fg::TRAP_NET);
