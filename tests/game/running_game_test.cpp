@@ -140,15 +140,11 @@ protected:
     }
     void TearDown() override { SaveGame::setCurrent(nullptr); }
 
-    // Every hero made lives to the end of the test: the hooks keep their records
-    // by address, and a hero made where a freed one lived would inherit them.
-    std::vector<SaveGame::CharacterPtr> heroes(int count) {
+    static std::vector<SaveGame::CharacterPtr> heroes(int count) {
         std::vector<SaveGame::CharacterPtr> list;
         for (int i = 0; i < count; ++i) list.push_back(std::make_shared<Character>(GameObject::PLAYER, "Hero " + std::to_string(i + 1)));
-        made.insert(made.end(), list.begin(), list.end());
         return list;
     }
-    std::vector<SaveGame::CharacterPtr> made;
     static SaveGame& game() { return *SaveGame::getCurrent(); }
     // A form (a bat) of the hero, standing on the first level's exit.
     static std::shared_ptr<Character> formOnTheFirstExit(std::shared_ptr<Character> const& hero) {
