@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -162,7 +163,11 @@ TEST_F(KeptLevelRecords, EveryKindOfChangeMarksTheLevelItChanges) {
              monster.setPosition(beside, far.getLevelId());
          }},
         {"a monster spawned",
-         [](SaveGame&, Level& far, Monster&, Player&) { far.spawnMonsterAt({1, 1}, MonsterID::KOBOLD, false); }},
+         [](SaveGame&, Level& far, Monster&, Player&) {
+             // A new monster never takes a cell the level's own monster holds.
+             if (auto const there = std::as_const(far).getMonsterGrid()[1][1]) far.removeMonster(*there);
+             ASSERT_TRUE(far.spawnMonsterAt({1, 1}, MonsterID::KOBOLD, false));
+         }},
         {"a monster pass", [](SaveGame&, Level& far, Monster&, Player&) { far.processMonsterTurns(); }},
         {"the ambient light", [](SaveGame&, Level& far, Monster&, Player&) { far.getAmbientLight() = {9, 8, 7}; }},
         {"a modifier", [](SaveGame&, Level& far, Monster&, Player&) { far.addModifier(LevelModifier::AMBUSHES); }},

@@ -3,6 +3,8 @@
 // players use most, each with something marked so that its preview shows.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "ability/spell_profile.h"
 #include "creatures/monster.h"
 #include "creatures/monster_id.h"
@@ -93,7 +95,11 @@ TEST_P(CraftingDialogsGallery, EveryDialog) {
     std::shared_ptr<vorrak::Creatures::Monster> monster;
     {
         std::lock_guard frame(vorrak::frameLock());
-        monster = hero->getCurrentLevel()->spawnMonster(1, 1, vorrak::Creatures::MonsterID::ICEGIANT, false);
+        // A monster the level was made with may stand there: a new one never
+        // takes its cell.
+        Level& level = *hero->getCurrentLevel();
+        if (auto const there = std::as_const(level).getMonsterGrid()[1][1]) level.removeMonster(*there);
+        monster = level.spawnMonster(1, 1, vorrak::Creatures::MonsterID::ICEGIANT, false);
         ASSERT_TRUE(monster);
     }
     showMarked(std::make_shared<vorrak::GameStates::DiplomacyScreen>(*hero, *monster), nullptr, "crafting_diplomacy");
