@@ -690,6 +690,48 @@ void Renderer::setTileCompositorEnabled(bool on) {
     compositorEnabled = on;
 }
 
+bool Renderer::windowPictureUsable() {
+    if (!softwareWindowRenderer || !window || !renderer || SDL_GetRenderTarget(renderer)) return false;
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+    SDL_RenderGetLogicalSize(renderer, &logicalWidth, &logicalHeight);
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer, &viewport);
+    if (logicalWidth != 0 || logicalHeight != 0 || scaleX != 1.0f || scaleY != 1.0f || SDL_RenderIsClipEnabled(renderer) ||
+        viewport.x != 0 || viewport.y != 0 || viewport.w != width || viewport.h != height)
+        return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w != width || surface->h != height || !surface->pixels) return false;
+    Uint32 const format = surface->format->format;
+    return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+bool Renderer::drawsIntoWindowPicture() {
+    return !fingerprint && diskPicture == DiskPicture::NONE && windowPictureUsable();
+}
+
+bool Renderer::putFramePicture(uint32_t const* pixels, int pitch) {
+    if (!pixels || !drawsIntoWindowPicture()) return false;
+    endTiles();
+    // Every pixel is covered: the frame's clear, where it still waits, is not needed.
+    bool const wasPending = clearPending;
+    clearPending = false;
+    SDL_Surface* surface = windowPictureForTiles();
+    if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
+        clearPending = wasPending;
+        return false;
+    }
+    auto* to = static_cast<uint8_t*>(surface->pixels);
+    auto const* from = reinterpret_cast<uint8_t const*>(pixels);
+    size_t const row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y) std::memcpy(to + size_t(y) * size_t(surface->pitch), from + size_t(y) * size_t(pitch), row);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
+}
+
 SDL_Surface* Renderer::windowPictureForTiles() {
     if (!softwareWindowRenderer || !window || SDL_GetRenderTarget(renderer)) return nullptr;
     settleClear();
@@ -771,6 +813,14 @@ bool Renderer::beginTiles(bool paintsEverything) {
     return paintsEverything;
 }
 
+bool Renderer::beginTilesInto(uint32_t* pixels, int pitch, int pictureWidth, int pictureHeight) {
+    if (!renderer || !pixels || fingerprint || !compositorEnabled || pictureWidth <= 0 || pictureHeight <= 0) return false;
+    endTiles();
+    callerBatch = true;
+    compositor.begin(pixels, pitch, pictureWidth, pictureHeight, false);
+    return true;
+}
+
 bool Renderer::beginTilesOver() {
     if (compositor.isDrawing()) return tileSurface != nullptr;
     if (!renderer || fingerprint || !compositorEnabled || width <= 0 || height <= 0) return false;
@@ -794,6 +844,10 @@ void Renderer::drawTile(Texture* texture, int x, int y, int w, int h, vorrak::gr
 void Renderer::endTiles() {
     if (!compositor.isDrawing()) return;
     compositor.end();
+    if (callerBatch) {
+        callerBatch = false;
+        return;
+    }
     if (diskBatch) {
         diskBatch = false;
         return;

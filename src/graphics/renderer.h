@@ -154,9 +154,23 @@ public:
     // picture: true then (and when such a batch is already open). Elsewhere
     // false, no batch is opened, and the draws go through SDL as before.
     bool beginTilesOver();
+    // A tile batch into a picture of the caller's (a layer kept from frame to
+    // frame), width x height ARGB8888 pixels in rows of pitch bytes, drawn over
+    // what it holds: the batch's draws go there and nothing reaches the frame.
+    // False where the compositor is off or a fingerprint is taken; no batch is
+    // opened then. Closed by endTiles.
+    bool beginTilesInto(uint32_t* pixels, int pitch, int pictureWidth, int pictureHeight);
     void drawTile(Texture* texture, int x, int y, int w, int h, vorrak::graphics::Colour const& light,
                   uint8_t alpha = 255);
     void endTiles();
+    // Whether the frame is drawn straight into the window's picture, so that
+    // putFramePicture can put a picture there (main thread, inside a frame).
+    bool drawsIntoWindowPicture();
+    // An opaque picture of the drawing size (ARGB8888, rows of pitch bytes)
+    // copied over the whole frame, in place of the frame's clear: true where
+    // the frame is drawn straight into the window's picture, else false and
+    // nothing is drawn (main thread, inside a frame).
+    bool putFramePicture(uint32_t const* pixels, int pitch);
     // On by default with the software renderer, where it is several times
     // faster than SDL's blitter; GPU renderers draw tiles faster themselves.
     void setTileCompositorEnabled(bool on);
@@ -290,6 +304,8 @@ private:
     // The window's own picture when the compositor can draw into it directly
     // (flushes what SDL has queued); null otherwise.
     SDL_Surface* windowPictureForTiles();
+    // The same test without flushing or settling the clear.
+    bool windowPictureUsable();
 
     vorrak::graphics::TileCompositor compositor;
     bool compositorEnabled = false;
@@ -323,6 +339,7 @@ private:
     uint32_t* diskPixels = nullptr;  // the stored surface's, the drawing size, ARGB8888
     int diskPitch = 0;
     bool diskBatch = false;  // the open batch draws into diskPixels
+    bool callerBatch = false;  // the open batch draws into a picture of the caller's (beginTilesInto)
     SDL_Rect diskArea{0, 0, 0, 0};  // where SDL may draw; empty: everywhere
     // The part of the picture SDL may change (the whole, or diskArea) and
     // its first pixel in diskPixels.

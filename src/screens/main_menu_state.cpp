@@ -68,6 +68,9 @@ MainMenuState::MainMenuState()
     : GameState(false),
       background(MouseCursor::getScreenWidth(), MouseCursor::getScreenHeight(), backgroundSeed()) {
     ResourceManager::playMusic(titleMusic);
+    // The logo, texts and buttons are drawn again only when they change: the
+    // maze beneath them changes ten times a second, they seldom do.
+    setKeepComponentPictures(true);
 
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();

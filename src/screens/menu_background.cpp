@@ -204,13 +204,60 @@ milliseconds MenuBackground::finishStep() {
     return monsterCount >= monstersPerMaze ? lastMonsterPause : monsterPause;
 }
 
-void MenuBackground::draw(Renderer& renderer) const {
+bool MenuBackground::updateLayer(Renderer& renderer) {
+    int const width = renderer.getWidth();
+    int const height = renderer.getHeight();
+    size_t const cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+    if (layer.width != width || layer.height != height || layer.pictureGeneration != renderer.getPictureGeneration()) {
+        layer.width = width;
+        layer.height = height;
+        layer.pictureGeneration = renderer.getPictureGeneration();
+        // Opaque black, as the frame's clear leaves it, beneath the first cells.
+        layer.pixels.assign(size_t(width) * size_t(height), 0xFF000000u);
+        layer.shown.assign(cells, 0);
+        layer.valid = false;
+    }
+    if (!renderer.beginTilesInto(layer.pixels.data(), width * 4, width, height)) return false;
+    // Cells do not overlap: each tile is drawn whole over its own square.
+    vorrak::graphics::Colour const light{255, 255, 255};
+    for (int x = 0; x < columns; ++x) {
+        for (int y = 0; y < rows; ++y) {
+            size_t const i = index(x, y);
+            uint16_t const shown = shownCell(i);
+            if (layer.valid && layer.shown[i] == shown) continue;
+            layer.shown[i] = shown;
+            ++layer.cellDraws;
+            Tile(uint8_t(shown & 0xFF), uint8_t(shown >> 8)).draw(renderer, x * cellSize, y * cellSize, cellSize, cellSize, light);
+        }
+    }
+    renderer.endTiles();
+    layer.valid = true;
+    return true;
+}
+
+void MenuBackground::draw(Renderer& renderer) {
+    // Ten steps a second change a cell each: the frame takes the kept picture
+    // whole instead of drawing every cell again.
+    if (renderer.drawsIntoWindowPicture() && updateLayer(renderer) &&
+        renderer.putFramePicture(layer.pixels.data(), layer.width * 4)) {
+        drawMonsters(renderer);
+        return;
+    }
+    drawWhole(renderer);
+}
+
+void MenuBackground::drawWhole(Renderer& renderer) const {
     vorrak::graphics::Colour const light{255, 255, 255};
     // The maze in one tile batch, the monsters on top (cells do not overlap).
     renderer.beginTiles();
     for (int x = 0; x < columns; ++x)
         for (int y = 0; y < rows; ++y) getCell(x, y).draw(renderer, x * cellSize, y * cellSize, cellSize, cellSize, light);
     renderer.endTiles();
+    drawMonsters(renderer);
+}
+
+void MenuBackground::drawMonsters(Renderer& renderer) const {
+    vorrak::graphics::Colour const light{255, 255, 255};
     for (int x = 0; x < columns; ++x) {
         for (int y = 0; y < rows; ++y) {
             int const left = x * cellSize;

@@ -52,7 +52,16 @@ public:
     bool isOpenCell(Position2D<short> cell) const;
 
     // Main thread: every cell at its place from the screen's top-left corner.
-    void draw(Renderer& renderer) const;
+    // Where the frame is drawn straight into the window's picture the tiles
+    // are kept in a picture of their own from frame to frame, and only the
+    // cells that changed since it was last put in the frame are drawn again
+    // (a step changes one cell, a reset all); the few monsters are drawn over
+    // it every frame. Elsewhere as drawWhole.
+    void draw(Renderer& renderer);
+    // Main thread: every cell drawn anew into the frame.
+    void drawWhole(Renderer& renderer) const;
+    // How many cells' tiles were drawn into the kept picture since the menu was made.
+    uint64_t getLayerCellDraws() const { return layer.cellDraws; }
 
     int getColumns() const { return columns; }
     int getRows() const { return rows; }
@@ -74,6 +83,15 @@ private:
     std::chrono::milliseconds finishStep();
     bool mayDig(Position2D<short> cell) const;
     void dig(Position2D<short> cell);
+    // What cell i shows in the kept picture: its two kinds in one value.
+    uint16_t shownCell(size_t i) const {
+        return uint16_t(backgrounds[i].load() | foregrounds[i].load() << 8);
+    }
+    // The monsters over the maze, drawn through SDL as they always were.
+    void drawMonsters(Renderer& renderer) const;
+    // Brings the kept picture up to the cells as they are now; false where it
+    // cannot be drawn (the compositor is off).
+    bool updateLayer(Renderer& renderer);
 
     int columns;
     int rows;
@@ -95,6 +113,18 @@ private:
     bool stairsDownPlaced = false;
     bool downStairsDue = false;  // the pause before the down stairs has begun
     uint8_t monsterCount = 0;
+
+    // The kept picture of the maze: the main thread's alone.
+    struct Layer {
+        std::vector<uint32_t> pixels;  // ARGB8888, width x height
+        std::vector<uint16_t> shown;   // per cell: what its pixels show (shownCell)
+        int width = 0;
+        int height = 0;
+        uint64_t pictureGeneration = 0;
+        bool valid = false;  // false: every cell is drawn again
+        uint64_t cellDraws = 0;
+    };
+    Layer layer;
 };
 
 }  // namespace vorrak::screens
