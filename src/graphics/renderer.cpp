@@ -350,6 +350,7 @@ void Renderer::beginFrame(std::function<void()> const& whileWaiting) {
         ResourceManager::releaseAllTextures();
         ++pictureGeneration;
     }
+    ++frameNumber;
     if (!renderer) return;
     // Where the tile batch can draw into the window's picture, the clear waits
     // for the frame's first draw (a full 1920 x 1080 clear costs most of a
@@ -359,8 +360,21 @@ void Renderer::beginFrame(std::function<void()> const& whileWaiting) {
 }
 
 void Renderer::endFrame() {
-    if (cursorDrawer) cursorDrawer(*this);
+    lastCursorBounds = SDL_Rect{0, 0, 0, 0};
+    if (cursorDrawer) {
+        // Where it lands, for a next frame that repaints only what changed.
+        DrawFingerprint print;
+        beginFingerprint(print);
+        cursorDrawer(*this);
+        endFingerprint();
+        lastCursorBounds = print.bounds;
+        cursorDrawer(*this);
+    }
     if (renderer) settleClear();  // a frame that drew nothing still shows black
+    SDL_Surface* shown = softwareWindowRenderer && window ? SDL_GetWindowSurface(window) : nullptr;
+    lastFramePixels = shown ? shown->pixels : nullptr;
+    lastFrameWidth = shown ? shown->w : 0;
+    lastFrameHeight = shown ? shown->h : 0;
     std::string screenshot;
     screenshot.swap(pendingScreenshot);
     Font* oldFont = replacedFont;
@@ -713,22 +727,12 @@ bool Renderer::drawsIntoWindowPicture() {
     return !fingerprint && diskPicture == DiskPicture::NONE && windowPictureUsable();
 }
 
-bool Renderer::putFramePicture(uint32_t const* pixels, int pitch) {
-    if (!pixels || !drawsIntoWindowPicture()) return false;
-    endTiles();
-    // Every pixel is covered: the frame's clear, where it still waits, is not needed.
-    bool const wasPending = clearPending;
-    clearPending = false;
-    SDL_Surface* surface = windowPictureForTiles();
-    if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
-        clearPending = wasPending;
+bool Renderer::keepPreviousFrame(uint64_t previous) {
+    if (previous == 0 || previous + 1 != frameNumber || !clearPending || !drawsIntoWindowPicture()) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->pixels != lastFramePixels || lastFrameWidth != width || lastFrameHeight != height)
         return false;
-    }
-    auto* to = static_cast<uint8_t*>(surface->pixels);
-    auto const* from = reinterpret_cast<uint8_t const*>(pixels);
-    size_t const row = size_t(width) * 4;
-    for (int y = 0; y < height; ++y) std::memcpy(to + size_t(y) * size_t(surface->pitch), from + size_t(y) * size_t(pitch), row);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    clearPending = false;
     return true;
 }
 
@@ -813,14 +817,6 @@ bool Renderer::beginTiles(bool paintsEverything) {
     return paintsEverything;
 }
 
-bool Renderer::beginTilesInto(uint32_t* pixels, int pitch, int pictureWidth, int pictureHeight) {
-    if (!renderer || !pixels || fingerprint || !compositorEnabled || pictureWidth <= 0 || pictureHeight <= 0) return false;
-    endTiles();
-    callerBatch = true;
-    compositor.begin(pixels, pitch, pictureWidth, pictureHeight, false);
-    return true;
-}
-
 bool Renderer::beginTilesOver() {
     if (compositor.isDrawing()) return tileSurface != nullptr;
     if (!renderer || fingerprint || !compositorEnabled || width <= 0 || height <= 0) return false;
@@ -844,10 +840,6 @@ void Renderer::drawTile(Texture* texture, int x, int y, int w, int h, vorrak::gr
 void Renderer::endTiles() {
     if (!compositor.isDrawing()) return;
     compositor.end();
-    if (callerBatch) {
-        callerBatch = false;
-        return;
-    }
     if (diskBatch) {
         diskBatch = false;
         return;

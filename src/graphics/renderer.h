@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/concurrent_queue.h"
 #include "engine/frame_lock.h"
@@ -154,23 +155,21 @@ public:
     // picture: true then (and when such a batch is already open). Elsewhere
     // false, no batch is opened, and the draws go through SDL as before.
     bool beginTilesOver();
-    // A tile batch into a picture of the caller's (a layer kept from frame to
-    // frame), width x height ARGB8888 pixels in rows of pitch bytes, drawn over
-    // what it holds: the batch's draws go there and nothing reaches the frame.
-    // False where the compositor is off or a fingerprint is taken; no batch is
-    // opened then. Closed by endTiles.
-    bool beginTilesInto(uint32_t* pixels, int pitch, int pictureWidth, int pictureHeight);
     void drawTile(Texture* texture, int x, int y, int w, int h, vorrak::graphics::Colour const& light,
                   uint8_t alpha = 255);
     void endTiles();
-    // Whether the frame is drawn straight into the window's picture, so that
-    // putFramePicture can put a picture there (main thread, inside a frame).
-    bool drawsIntoWindowPicture();
-    // An opaque picture of the drawing size (ARGB8888, rows of pitch bytes)
-    // copied over the whole frame, in place of the frame's clear: true where
-    // the frame is drawn straight into the window's picture, else false and
-    // nothing is drawn (main thread, inside a frame).
-    bool putFramePicture(uint32_t const* pixels, int pitch);
+    // The number of the frame being drawn (beginFrame counts from 1).
+    uint64_t getFrameNumber() const { return frameNumber; }
+    // For a view that repaints only what changed: where the frame is drawn
+    // straight into the window's picture, nothing was drawn yet in this frame,
+    // and that picture is still the one frame `previous` (the frame just
+    // before this one) was drawn into, the frame's clear is skipped and true
+    // is returned. The picture then holds frame `previous` as presented, the
+    // pointer (getLastCursorBounds) included, and the caller owes every pixel
+    // that is to change. Else false, and the frame is drawn as usual.
+    bool keepPreviousFrame(uint64_t previous);
+    // Where the pointer was drawn at the end of the last frame; empty when it was not.
+    SDL_Rect getLastCursorBounds() const { return lastCursorBounds; }
     // On by default with the software renderer, where it is several times
     // faster than SDL's blitter; GPU renderers draw tiles faster themselves.
     void setTileCompositorEnabled(bool on);
@@ -271,6 +270,12 @@ private:
     void foldTexture(Texture* texture, SDL_Texture* image);
 
     DrawFingerprint* fingerprint = nullptr;
+    uint64_t frameNumber = 0;
+    // The window's picture the last frame was drawn into, and where its pointer went.
+    void const* lastFramePixels = nullptr;
+    int lastFrameWidth = 0;
+    int lastFrameHeight = 0;
+    SDL_Rect lastCursorBounds{0, 0, 0, 0};
     uint64_t pictureGeneration = 0;
 
     SDL_Renderer* renderer = nullptr;
@@ -306,6 +311,8 @@ private:
     SDL_Surface* windowPictureForTiles();
     // The same test without flushing or settling the clear.
     bool windowPictureUsable();
+    // Whether the frame is drawn straight into the window's picture.
+    bool drawsIntoWindowPicture();
 
     vorrak::graphics::TileCompositor compositor;
     bool compositorEnabled = false;
@@ -339,7 +346,6 @@ private:
     uint32_t* diskPixels = nullptr;  // the stored surface's, the drawing size, ARGB8888
     int diskPitch = 0;
     bool diskBatch = false;  // the open batch draws into diskPixels
-    bool callerBatch = false;  // the open batch draws into a picture of the caller's (beginTilesInto)
     SDL_Rect diskArea{0, 0, 0, 0};  // where SDL may draw; empty: everywhere
     // The part of the picture SDL may change (the whole, or diskArea) and
     // its first pixel in diskPixels.

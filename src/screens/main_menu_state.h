@@ -58,6 +58,12 @@ private:
     // Game thread, frame lock held: Continue's save was refused and no box told the player.
     void sayLoadFailed();
 
+    // Main thread: what the components drew in the last frame this screen drew
+    // as the current one (one fingerprint of them all), and that frame's number.
+    uint64_t componentsPrint(Renderer& renderer);
+    uint64_t lastComponentsPrint = 0;
+    uint64_t lastFrame = 0;
+
     vorrak::screens::MenuBackground background;
     std::array<std::shared_ptr<Button>, 6> buttons;
     std::shared_ptr<Label> loadFailureLine;

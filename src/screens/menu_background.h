@@ -10,6 +10,8 @@
 // the object's life.
 #pragma once
 
+#include <SDL_rect.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -52,16 +54,18 @@ public:
     bool isOpenCell(Position2D<short> cell) const;
 
     // Main thread: every cell at its place from the screen's top-left corner.
-    // Where the frame is drawn straight into the window's picture the tiles
-    // are kept in a picture of their own from frame to frame, and only the
-    // cells that changed since it was last put in the frame are drawn again
-    // (a step changes one cell, a reset all); the few monsters are drawn over
-    // it every frame. Elsewhere as drawWhole.
-    void draw(Renderer& renderer);
-    // Main thread: every cell drawn anew into the frame.
+    void draw(Renderer& renderer) { draw(renderer, nullptr, nullptr); }
+    // With `kept` (the window's picture still holds the last frame this drew,
+    // see Renderer::keepPreviousFrame), only the cells that changed since that
+    // frame and those under the rectangles of `kept` (what was drawn over the
+    // maze there, such as the pointer) are drawn again; a step changes a cell,
+    // a reset all. `redrawn` receives the cells drawn (whole cells, none
+    // twice), or the whole drawing area where everything was drawn.
+    void draw(Renderer& renderer, std::vector<SDL_Rect> const* kept, std::vector<SDL_Rect>* redrawn);
+    // Main thread: every cell drawn anew, as read now.
     void drawWhole(Renderer& renderer) const;
-    // How many cells' tiles were drawn into the kept picture since the menu was made.
-    uint64_t getLayerCellDraws() const { return layer.cellDraws; }
+    // How many cells were drawn again in frames that kept the one before.
+    uint64_t getRepaintedCells() const { return repaintedCells; }
 
     int getColumns() const { return columns; }
     int getRows() const { return rows; }
@@ -83,15 +87,14 @@ private:
     std::chrono::milliseconds finishStep();
     bool mayDig(Position2D<short> cell) const;
     void dig(Position2D<short> cell);
-    // What cell i shows in the kept picture: its two kinds in one value.
-    uint16_t shownCell(size_t i) const {
-        return uint16_t(backgrounds[i].load() | foregrounds[i].load() << 8);
+    // What cell i shows: its kinds and its monster in one value.
+    uint32_t shownCell(size_t i) const {
+        return uint32_t(backgrounds[i].load()) | uint32_t(foregrounds[i].load()) << 8 | uint32_t(monsters[i].load()) << 16;
     }
-    // The monsters over the maze, drawn through SDL as they always were.
-    void drawMonsters(Renderer& renderer) const;
-    // Brings the kept picture up to the cells as they are now; false where it
-    // cannot be drawn (the compositor is off).
-    bool updateLayer(Renderer& renderer);
+    std::vector<uint32_t> shownCells() const;
+    // The cells marked in `which` (every cell when null) as `shown` gives them:
+    // the tiles in one batch, then the monsters over them.
+    void drawCells(Renderer& renderer, std::vector<uint32_t> const& shown, std::vector<bool> const* which) const;
 
     int columns;
     int rows;
@@ -114,17 +117,10 @@ private:
     bool downStairsDue = false;  // the pause before the down stairs has begun
     uint8_t monsterCount = 0;
 
-    // The kept picture of the maze: the main thread's alone.
-    struct Layer {
-        std::vector<uint32_t> pixels;  // ARGB8888, width x height
-        std::vector<uint16_t> shown;   // per cell: what its pixels show (shownCell)
-        int width = 0;
-        int height = 0;
-        uint64_t pictureGeneration = 0;
-        bool valid = false;  // false: every cell is drawn again
-        uint64_t cellDraws = 0;
-    };
-    Layer layer;
+    // The main thread's: what the last frame drew of each cell, and how many
+    // cells frames that kept the one before drew again.
+    std::vector<uint32_t> drawnCells;
+    uint64_t repaintedCells = 0;
 };
 
 }  // namespace vorrak::screens

@@ -1,7 +1,9 @@
 // The main menu's maze drawn from its kept picture, cell by cell as the steps
 // change it, against the whole grid drawn anew: the same pixels after every
 // step of a maze's whole life (digging, stairs, twenty monsters, the reset and
-// the next maze's first cells), with the game's own pictures.
+// the next maze's first cells), with the game's own pictures, in frames put
+// whole and in frames that repaint only the changed cells and the last
+// pointer's over the frame before.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -9,6 +11,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -39,21 +43,20 @@ protected:
 
 TEST_P(MazeFrames, TheKeptPictureShowsWhatTheWholeGridDrawnAnewShows) {
     Renderer& renderer = *gameEngine->getRenderer();
-    // Without the hand the frame is the maze alone.
-    renderer.setCursorDrawer({});
-    {
-        std::lock_guard frame(vorrak::frameLock());
-        renderer.beginFrame();
-        ASSERT_TRUE(renderer.drawsIntoWindowPicture()) << "the software renderer draws into the window's picture";
-        renderer.endFrame();
-    }
+    // A pointer of our own, half transparent and moving every frame: a frame
+    // that repaints only what changed must take the last one's away.
+    renderer.setCursorDrawer([](Renderer& r) {
+        int const x = int(r.getFrameNumber() * 97 % uint64_t(r.getWidth() - 20));
+        r.fillRect(SDL_Rect{x, x % (r.getHeight() - 20), 20, 20}, 250, 0, 250, 128);
+    });
     MenuBackground maze(renderer.getWidth(), renderer.getHeight(), 2024);
     maze.reset();
     size_t const cells = size_t(maze.getColumns()) * size_t(maze.getRows());
 
     int frames = 0;
     int framesOfTheNextMaze = 0;
-    std::vector<std::pair<uint8_t, uint8_t>> lastTiles;
+    std::vector<std::tuple<uint8_t, uint8_t, std::optional<uint16_t>>> lastCells;
+    int repaintedFrames = 0;
     bool reset = false;
     bool sawMonsters = false;
     for (int step = 0; framesOfTheNextMaze < 10; ++step) {
@@ -65,22 +68,40 @@ TEST_P(MazeFrames, TheKeptPictureShowsWhatTheWholeGridDrawnAnewShows) {
         // Some frames come after two steps, as when the worker outpaces the frames.
         if (step % 3 == 1) continue;
         sawMonsters = sawMonsters || maze.getMonsterCount() > 0;
-        // The tiles that changed since the last frame: the cells drawn again.
-        std::vector<std::pair<uint8_t, uint8_t>> tiles;
+        // The cells that changed since the last frame: the ones a repaint draws
+        // again, with the up to four under the last pointer.
+        std::vector<std::tuple<uint8_t, uint8_t, std::optional<uint16_t>>> cellsNow;
         for (int x = 0; x < maze.getColumns(); ++x)
-            for (int y = 0; y < maze.getRows(); ++y) tiles.emplace_back(maze.getCell(x, y).background, maze.getCell(x, y).foreground);
+            for (int y = 0; y < maze.getRows(); ++y)
+                cellsNow.emplace_back(maze.getCell(x, y).background, maze.getCell(x, y).foreground, maze.getMonster(x, y));
         uint64_t changed = 0;
-        for (size_t i = 0; i < tiles.size(); ++i) changed += lastTiles.empty() || tiles[i] != lastTiles[i];
-        lastTiles = tiles;
-        uint64_t const drawsBefore = maze.getLayerCellDraws();
-        std::vector<uint32_t> const kept = frameOf(renderer, [&] { maze.draw(renderer); });
-        uint64_t const drawn = maze.getLayerCellDraws() - drawsBefore;
+        for (size_t i = 0; i < cellsNow.size(); ++i) changed += lastCells.empty() || cellsNow[i] != lastCells[i];
+        lastCells = cellsNow;
+        uint64_t const repaintedBefore = maze.getRepaintedCells();
+        // Every other frame repaints only what changed over the frame before
+        // (which was the whole grid drawn anew, with a pointer over it).
+        bool const repaint = frames % 2 == 1;
+        bool keptPrevious = false;
+        std::vector<uint32_t> const kept = frameOf(renderer, [&] {
+            if (!repaint) {
+                maze.draw(renderer);
+                return;
+            }
+            keptPrevious = renderer.keepPreviousFrame(renderer.getFrameNumber() - 1);
+            std::vector<SDL_Rect> const pointer{renderer.getLastCursorBounds()};
+            std::vector<SDL_Rect> redrawn;
+            maze.draw(renderer, &pointer, &redrawn);
+            EXPECT_EQ(redrawn.size(), maze.getRepaintedCells() - repaintedBefore);
+        });
+        ASSERT_EQ(keptPrevious, repaint) << "the software renderer draws into the window's picture";
+        uint64_t const repainted = maze.getRepaintedCells() - repaintedBefore;
         std::vector<uint32_t> const whole = frameOf(renderer, [&] { maze.drawWhole(renderer); });
         ++frames;
         if (reset && !finished) ++framesOfTheNextMaze;
-        EXPECT_EQ(drawn, changed) << "step " << step;
-        if (frames == 1) {
-            EXPECT_EQ(drawn, cells);  // the first frame draws every cell
+        if (repaint) {
+            EXPECT_GE(repainted, changed) << "step " << step;
+            EXPECT_LE(repainted, changed + 4) << "step " << step;
+            repaintedFrames += repainted < cells / 2;
         }
         ASSERT_EQ(kept.size(), whole.size());
         for (size_t i = 0; i < kept.size(); ++i) {
@@ -90,6 +111,7 @@ TEST_P(MazeFrames, TheKeptPictureShowsWhatTheWholeGridDrawnAnewShows) {
     }
     EXPECT_TRUE(sawMonsters);
     EXPECT_GE(frames, 50);
+    EXPECT_GE(repaintedFrames, 20);  // most repaints draw a handful of cells
 }
 
 // A size that cuts the last column and the last row at the window's edges.
