@@ -12,8 +12,6 @@
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
-#include "graphics/renderer.h"
-#include "graphics/texture.h"
 #include "items/item_kinds.h"
 #include "world/rooms.h"
 #include "world/tile_kind.h"
@@ -22,18 +20,6 @@ namespace vorrak {
 namespace {
 
 bool preferredLanguageIsNotEnglish() { return gameEngine && gameEngine->preferences.language != "english"; }
-
-// The pictures that screens stretch over much of the window: decoded on the
-// first frame that shows them, they made that frame the slowest of a run (the
-// death screen's after the last blow). Decoded here instead, on the main
-// thread that makes textures, once the tables are in.
-constexpr char const* screenPictures[] = {"gamelogo.png", "deathscreen.png", "victoryscreen.png"};
-
-void loadScreenPictures() {
-    if (!gameRenderer) return;  // nothing to make textures for
-    for (char const* path : screenPictures)
-        if (Texture* picture = ResourceManager::getTexture(ResourceManager::getTextureID(path))) picture->getSDLTexture();
-}
 
 constexpr std::array steps{
     LoadingStep{0, nullptr, [] {
@@ -49,7 +35,7 @@ constexpr std::array steps{
     LoadingStep{80, nullptr, [] { vorrak::level::Rooms::initialize(); }},
     LoadingStep{86, nullptr, [] { ResourceManager::loadLanguage("english"); }},
     LoadingStep{92, preferredLanguageIsNotEnglish, [] { ResourceManager::loadLanguage(gameEngine->preferences.language); }},
-    LoadingStep{100, nullptr, loadScreenPictures},
+    LoadingStep{100, nullptr, nullptr},
 };
 
 constexpr bool ascending() {
