@@ -737,26 +737,11 @@ bool Renderer::keepPreviousFrame(uint64_t previous) {
 }
 
 SDL_Surface* Renderer::windowPictureForTiles() {
-    if (!softwareWindowRenderer || !window || SDL_GetRenderTarget(renderer)) return nullptr;
+    if (!windowPictureUsable()) return nullptr;
     settleClear();
-    int logicalWidth = 0;
-    int logicalHeight = 0;
-    SDL_RenderGetLogicalSize(renderer, &logicalWidth, &logicalHeight);
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
-    SDL_Rect viewport{};
-    SDL_RenderGetViewport(renderer, &viewport);
-    if (logicalWidth != 0 || logicalHeight != 0 || scaleX != 1.0f || scaleY != 1.0f || SDL_RenderIsClipEnabled(renderer) ||
-        viewport.x != 0 || viewport.y != 0 || viewport.w != width || viewport.h != height)
-        return nullptr;
     // What SDL has queued (the frame's clear) lands before the compositor draws.
     if (SDL_RenderFlush(renderer) != 0) return nullptr;
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface || surface->w != width || surface->h != height || !surface->pixels) return nullptr;
-    Uint32 const format = surface->format->format;
-    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
-    return surface;
+    return SDL_GetWindowSurface(window);
 }
 
 bool Renderer::beginTiles(bool paintsEverything) {

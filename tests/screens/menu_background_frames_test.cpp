@@ -45,9 +45,13 @@ TEST_P(MazeFrames, TheKeptPictureShowsWhatTheWholeGridDrawnAnewShows) {
     Renderer& renderer = *gameEngine->getRenderer();
     // A pointer of our own, half transparent and moving every frame: a frame
     // that repaints only what changed must take the last one's away.
+    // Its bounds (a pixel beyond the fill each way) end on the first pixel
+    // of a cell every other frame, and inside one the others.
     renderer.setCursorDrawer([](Renderer& r) {
-        int const x = int(r.getFrameNumber() * 97 % uint64_t(r.getWidth() - 20));
-        r.fillRect(SDL_Rect{x, x % (r.getHeight() - 20), 20, 20}, 250, 0, 250, 128);
+        uint64_t const n = r.getFrameNumber();
+        int const x = int(64 * (1 + n % 13)) - 20 - int(n % 2) * 7;
+        int const y = int(64 * (1 + n % 9)) - 20 - int(n % 2) * 7;
+        r.fillRect(SDL_Rect{x, y, 20, 20}, 250, 0, 250, 128);
     });
     MenuBackground maze(renderer.getWidth(), renderer.getHeight(), 2024);
     maze.reset();
@@ -87,6 +91,8 @@ TEST_P(MazeFrames, TheKeptPictureShowsWhatTheWholeGridDrawnAnewShows) {
                 maze.draw(renderer);
                 return;
             }
+            // Only the frame just before is kept: one with another between is not.
+            EXPECT_FALSE(renderer.keepPreviousFrame(renderer.getFrameNumber() - 2));
             keptPrevious = renderer.keepPreviousFrame(renderer.getFrameNumber() - 1);
             std::vector<SDL_Rect> const pointer{renderer.getLastCursorBounds()};
             std::vector<SDL_Rect> redrawn;
