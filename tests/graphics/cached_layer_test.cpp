@@ -134,8 +134,9 @@ TEST_F(HudCachedLayer, KeptPiecesLookAsDrawnDirectlyAndAreNotDrawnAgainUnchanged
 TEST_F(HudCachedLayer, AClippedDrawPutsThePicturesIntoTheRepaintedPartsOnly) {
     CachedLayer layer;
     frame(&layer);
-    // Two parts cutting through the opaque plate, translucent edges, the badges and the text.
-    std::vector<SDL_Rect> const parts{{450, 290, 100, 80}, {0, 430, 128, 64}};
+    // Two parts whose edges cut through the opaque plate, the translucent
+    // panel, the badges and the text.
+    std::vector<SDL_Rect> const parts{{500, 290, 100, 80}, {40, 430, 128, 64}};
     auto const repaint = [&] {
         for (SDL_Rect const& part : parts) renderer->fillRect(part, 200, 120, 30, 255);
     };

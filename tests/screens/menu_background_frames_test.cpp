@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -20,7 +21,9 @@
 #include "engine/game_engine.h"
 #include "graphics/renderer.h"
 #include "screen_support.h"
+#include "screens/main_menu_state.h"
 #include "screens/menu_background.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -118,6 +121,40 @@ TEST_P(MazeFrames, TheKeptPictureShowsWhatTheWholeGridDrawnAnewShows) {
     EXPECT_TRUE(sawMonsters);
     EXPECT_GE(frames, 50);
     EXPECT_GE(repaintedFrames, 20);  // most repaints draw a handful of cells
+}
+
+// The menu itself: a frame that keeps the one before leaves the cells that
+// did not change as they were, the texts over them included. The bottom row
+// is wall from the first reset on and carries the credits, so two frames
+// show it alike (the texts blended twice would not be).
+TEST_P(MazeFrames, TheMenuLeavesTheTextsOverUnchangedCellsAsTheyWere) {
+    Renderer& renderer = *gameEngine->getRenderer();
+    auto menu = std::make_shared<MainMenuState>();
+    MenuBackground const& maze = menu->getBackground();
+    // The first reset has walled the last cell it writes.
+    ASSERT_TRUE(vorrak::testing::eventually(
+        [&] { return maze.getCell(maze.getColumns() - 1, maze.getRows() - 1).background == MenuBackground::wallKind; }));
+    gameEngine->setState(menu);
+    int const top = (maze.getRows() - 1) * MenuBackground::cellSize;
+    auto const bottomRow = [&] {
+        std::vector<uint32_t> band(size_t(renderer.getWidth()) * size_t(renderer.getHeight() - top));
+        std::lock_guard frame(vorrak::frameLock());
+        gameEngine->renderFrame();
+        SDL_Rect const area{0, top, renderer.getWidth(), renderer.getHeight() - top};
+        SDL_RenderReadPixels(renderer.getSDLRenderer(), &area, SDL_PIXELFORMAT_ARGB8888, band.data(), renderer.getWidth() * 4);
+        return band;
+    };
+    std::vector<uint32_t> const first = bottomRow();
+    uint64_t const repainted = maze.getRepaintedCells();
+    // Frames one after the other until one has repainted a cell the maze changed.
+    std::vector<uint32_t> later;
+    ASSERT_TRUE(vorrak::testing::eventually([&] {
+        later = bottomRow();
+        return maze.getRepaintedCells() > repainted;
+    }));
+    EXPECT_EQ(later, first);
+    std::lock_guard frame(vorrak::frameLock());
+    gameEngine->clearStates();
 }
 
 // A size that cuts the last column and the last row at the window's edges.
