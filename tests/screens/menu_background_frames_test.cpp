@@ -21,6 +21,7 @@
 #include "engine/game_engine.h"
 #include "graphics/renderer.h"
 #include "screen_support.h"
+#include "screens/ingame_menu.h"
 #include "screens/main_menu_state.h"
 #include "screens/menu_background.h"
 #include "support/test_support.h"
@@ -125,8 +126,9 @@ TEST_P(MazeFrames, TheKeptPictureShowsWhatTheWholeGridDrawnAnewShows) {
 
 // The menu itself: a frame that keeps the one before leaves the cells that
 // did not change as they were, the texts over them included. The bottom row
-// is wall from the first reset on and carries the credits, so two frames
-// show it alike (the texts blended twice would not be).
+// is wall from the first reset on and carries the credits, so frames show it
+// alike (the texts blended twice would not be), also when the menu is drawn
+// beneath the in-game menu's veil, which must not darken what it kept.
 TEST_P(MazeFrames, TheMenuLeavesTheTextsOverUnchangedCellsAsTheyWere) {
     Renderer& renderer = *gameEngine->getRenderer();
     auto menu = std::make_shared<MainMenuState>();
@@ -134,7 +136,6 @@ TEST_P(MazeFrames, TheMenuLeavesTheTextsOverUnchangedCellsAsTheyWere) {
     // The first reset has walled the last cell it writes.
     ASSERT_TRUE(vorrak::testing::eventually(
         [&] { return maze.getCell(maze.getColumns() - 1, maze.getRows() - 1).background == MenuBackground::wallKind; }));
-    gameEngine->setState(menu);
     int const top = (maze.getRows() - 1) * MenuBackground::cellSize;
     auto const bottomRow = [&] {
         std::vector<uint32_t> band(size_t(renderer.getWidth()) * size_t(renderer.getHeight() - top));
@@ -144,15 +145,28 @@ TEST_P(MazeFrames, TheMenuLeavesTheTextsOverUnchangedCellsAsTheyWere) {
         SDL_RenderReadPixels(renderer.getSDLRenderer(), &area, SDL_PIXELFORMAT_ARGB8888, band.data(), renderer.getWidth() * 4);
         return band;
     };
-    std::vector<uint32_t> const first = bottomRow();
-    uint64_t const repainted = maze.getRepaintedCells();
-    // Frames one after the other until one has repainted a cell the maze changed.
-    std::vector<uint32_t> later;
-    ASSERT_TRUE(vorrak::testing::eventually([&] {
-        later = bottomRow();
-        return maze.getRepaintedCells() > repainted;
-    }));
-    EXPECT_EQ(later, first);
+    auto const cells = [&] {
+        std::vector<uint8_t> kinds;
+        for (int x = 0; x < maze.getColumns(); ++x)
+            for (int y = 0; y < maze.getRows(); ++y) kinds.push_back(maze.getCell(x, y).background);
+        return kinds;
+    };
+    for (bool const beneath : {false, true}) {
+        std::shared_ptr<GameState> const shown =
+            beneath ? std::shared_ptr<GameState>(std::make_shared<vorrak::GameStates::IngameMenu>(menu)) : menu;
+        gameEngine->setState(shown);
+        std::vector<uint32_t> const first = bottomRow();
+        uint64_t const repainted = maze.getRepaintedCells();
+        auto const dug = cells();
+        // Frames one after the other until one came after a step of the maze
+        // (and, for the menu alone, repainted what it changed).
+        std::vector<uint32_t> later;
+        ASSERT_TRUE(vorrak::testing::eventually([&] {
+            later = bottomRow();
+            return cells() != dug && (beneath || maze.getRepaintedCells() > repainted);
+        })) << beneath;
+        EXPECT_EQ(later, first) << (beneath ? "beneath the in-game menu" : "the menu alone");
+    }
     std::lock_guard frame(vorrak::frameLock());
     gameEngine->clearStates();
 }
