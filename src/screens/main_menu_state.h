@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -58,8 +59,9 @@ private:
     // Game thread, frame lock held: Continue's save was refused and no box told the player.
     void sayLoadFailed();
 
-    // Main thread: what the components drew in the last frame this screen drew
-    // as the current one (one fingerprint of them all), and that frame's number.
+    // Main thread: one fingerprint of everything the components draw now; the
+    // one of the last frame this screen drew as the current one, and that
+    // frame's number (0 when the last frame drew it beneath another screen).
     uint64_t componentsPrint(Renderer& renderer);
     uint64_t lastComponentsPrint = 0;
     uint64_t lastFrame = 0;
