@@ -6,13 +6,16 @@
 // The save after a hand-over runs on the game thread under the frame lock and
 // hands the file to the record writer, whose pool puts it on disk. Its CPU
 // time (the benchmark's CPU column) is the game thread's; the counters give
-// the writer's CPU and the bytes it writes per save.
+// the writer's CPU and the bytes it writes per save (counted by the writer as
+// it puts each file in place, so a save that writes more or less than its
+// file's size shows).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -124,6 +127,7 @@ void BM_SaveTurn(benchmark::State& state) {
 
     double gameThread = 0;
     double allThreads = 0;
+    uint64_t const writtenBefore = writer.getWrittenBytes();
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 1; i <= changed; ++i) (void)game.getLevel(uint16_t(i))->getTiles();
@@ -141,7 +145,8 @@ void BM_SaveTurn(benchmark::State& state) {
     std::error_code error;
     double const fileBytes = double(std::filesystem::file_size(here / game.getSaveFolder() / "vorrak.sav", error));
     state.counters["file_bytes"] = fileBytes;
-    state.counters["written_bytes_per_save"] = fileBytes;
+    state.counters["written_bytes_per_save"] =
+        benchmark::Counter(double(writer.getWrittenBytes() - writtenBefore), benchmark::Counter::kAvgIterations);
     state.counters["writer_cpu_ms_per_save"] =
         benchmark::Counter(1e3 * (allThreads - gameThread), benchmark::Counter::kAvgIterations);
     state.counters["levels"] = double(game.getLevelCount());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
 #include "engine/log.h"
@@ -87,7 +88,7 @@ void RecordWriter::drain() {
         Job job{running->kind, running->path, std::move(running->bytes), std::move(running->produce),
                 std::move(running->pieces)};
         lock.unlock();
-        perform(job);
+        writtenBytes += perform(job);
         job.pieces.clear();  // the kept records go back to their owners
         lock.lock();
         keepLocked(std::move(job.bytes));
@@ -98,18 +99,22 @@ void RecordWriter::drain() {
     changed.notify_all();
 }
 
-void RecordWriter::perform(Job& job) {
+uint64_t RecordWriter::perform(Job& job) {
     if (job.kind == Job::Kind::WRITE) {
         if (job.produce) {
             bool const made = job.produce(job.bytes);
             job.produce = nullptr;  // what it held goes now, off the game's threads
-            if (!made) return;
+            if (!made) return 0;
         }
         std::string error;
-        if (!platform::writeFileAtomically(job.path, recordParts(job.bytes, job.pieces), &error)) {
+        auto const parts = recordParts(job.bytes, job.pieces);
+        if (!platform::writeFileAtomically(job.path, parts, &error)) {
             writeLogf(LogLevel::WARNING, "Unable to create file: {}", logExcerpt(error, logPathLimit));
+            return 0;
         }
-        return;
+        uint64_t written = 0;
+        for (std::string_view part : parts) written += part.size();
+        return written;
     }
     std::error_code error;
     std::filesystem::remove_all(job.path, error);
@@ -117,6 +122,7 @@ void RecordWriter::perform(Job& job) {
         writeLogf(LogLevel::WARNING, "Unable to remove folder: {} ({})", logExcerpt(job.path.string(), logPathLimit),
                   error.message());
     }
+    return 0;
 }
 
 void RecordWriter::keepLocked(std::string&& buffer) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -65,6 +66,10 @@ public:
     void waitForPath(std::filesystem::path const& path);
     // Blocks until the queue is empty and nothing runs.
     void waitUntilIdle();
+    // The bytes of every file this writer has put in place so far: each
+    // write's whole content, counted once its replacement succeeded (a failed
+    // or replaced write adds nothing).
+    uint64_t getWrittenBytes() const { return writtenBytes.load(); }
 
     // A buffer for the next record, keeping the memory of one that was written
     // before: a save of the same size then grows no memory on the game thread.
@@ -95,7 +100,8 @@ private:
                           std::vector<KeptPiece> pieces);
     void scheduleLocked();
     void drain();
-    static void perform(Job& job);
+    // The bytes it put on disk: 0 for a removal or a failed write.
+    static uint64_t perform(Job& job);
     void keepLocked(std::string&& buffer);
 
     ThreadPool& pool;
@@ -105,6 +111,7 @@ private:
     std::optional<Job> running;  // the job being carried out, its bytes already moved out
     bool draining = false;
     std::string spare;  // the largest buffer given back, for the next record
+    std::atomic<uint64_t> writtenBytes{0};
 
     static std::atomic<RecordWriter*> active;
 };

@@ -2,7 +2,9 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "graphics/renderer.h"
 
@@ -11,6 +13,9 @@ namespace vorrak::graphics {
 void CachedLayer::forget() { pieces.clear(); }
 
 void CachedLayer::draw(Renderer& renderer, size_t count, std::function<void(Renderer&, size_t)> const& drawPiece) {
+    std::vector<SDL_Rect> clip;
+    bool const clipped = std::exchange(clipSet, false);
+    clip.swap(nextClip);
     SDL_Surface* picture = renderer.getWindowPicture();
     if (!picture) {
         for (size_t i = 0; i < count; ++i) drawPiece(renderer, i);
@@ -43,7 +48,7 @@ void CachedLayer::draw(Renderer& renderer, size_t count, std::function<void(Rend
         for (size_t i = 0; i < count; ++i) drawPiece(renderer, i);
         return;
     }
-    for (Piece const& piece : pieces) blend(piece, *picture);
+    for (Piece const& piece : pieces) blend(piece, *picture, clipped ? &clip : nullptr);
     if (SDL_MUSTLOCK(picture)) SDL_UnlockSurface(picture);
 }
 
@@ -151,17 +156,31 @@ void blendSpan(uint32_t* to, uint32_t const* from, int length) {
 
 }  // namespace
 
-void CachedLayer::blend(Piece const& piece, SDL_Surface& target) {
+void CachedLayer::blend(Piece const& piece, SDL_Surface& target, std::vector<SDL_Rect> const* clip) {
     auto* base = static_cast<uint8_t*>(target.pixels);
     int const w = piece.bounds.w;
-    for (Span const& span : piece.spans) {
-        uint32_t const* from = piece.pixels.data() + size_t(span.y) * size_t(w) + size_t(span.x);
-        auto* to = reinterpret_cast<uint32_t*>(base + size_t(piece.bounds.y + span.y) * size_t(target.pitch)) +
-                   piece.bounds.x + span.x;
+    auto put = [&](Span const& span, int from, int to) {
+        uint32_t const* source = piece.pixels.data() + size_t(span.y) * size_t(w) + size_t(from);
+        auto* destination = reinterpret_cast<uint32_t*>(base + size_t(piece.bounds.y + span.y) * size_t(target.pitch)) +
+                            piece.bounds.x + from;
         if (span.opaque)
-            std::memcpy(to, from, size_t(span.length) * 4);
+            std::memcpy(destination, source, size_t(to - from) * 4);
         else
-            blendSpan(to, from, span.length);
+            blendSpan(destination, source, to - from);
+    };
+    for (Span const& span : piece.spans) {
+        if (!clip) {
+            put(span, span.x, span.x + span.length);
+            continue;
+        }
+        // The parts of the span inside each rectangle (in the piece's own coordinates).
+        int const y = piece.bounds.y + span.y;
+        for (SDL_Rect const& part : *clip) {
+            if (y < part.y || y >= part.y + part.h) continue;
+            int const from = std::max(span.x, part.x - piece.bounds.x);
+            int const to = std::min(span.x + span.length, part.x + part.w - piece.bounds.x);
+            if (from < to) put(span, from, to);
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/non_copyable.h"
@@ -37,6 +38,11 @@ public:
     uint64_t getRedrawCount() const { return redraws; }
     // Drops every kept picture: the next frame draws all pieces again.
     void forget();
+    // For the next draw only: the kept pictures go into the frame only inside
+    // these rectangles, which must not overlap (a view that repainted only
+    // those parts of the picture beneath, the rest still showing the last
+    // frame with the pictures on it). Without it (the default) everywhere.
+    void clipNextDraw(std::vector<SDL_Rect> parts) { nextClip = std::move(parts); clipSet = true; }
 
 private:
     struct Span {
@@ -56,9 +62,11 @@ private:
     bool redrawPieces(Renderer& renderer, std::vector<size_t> const& changed,
                       std::function<void(Renderer&, size_t)> const& drawPiece);
     static void findSpans(Piece& piece);
-    static void blend(Piece const& piece, SDL_Surface& target);
+    static void blend(Piece const& piece, SDL_Surface& target, std::vector<SDL_Rect> const* clip);
 
     std::vector<Piece> pieces;
+    std::vector<SDL_Rect> nextClip;
+    bool clipSet = false;
     uint64_t redraws = 0;
 };
 

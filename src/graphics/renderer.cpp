@@ -350,6 +350,7 @@ void Renderer::beginFrame(std::function<void()> const& whileWaiting) {
         ResourceManager::releaseAllTextures();
         ++pictureGeneration;
     }
+    ++frameNumber;
     if (!renderer) return;
     // Where the tile batch can draw into the window's picture, the clear waits
     // for the frame's first draw (a full 1920 x 1080 clear costs most of a
@@ -359,8 +360,21 @@ void Renderer::beginFrame(std::function<void()> const& whileWaiting) {
 }
 
 void Renderer::endFrame() {
-    if (cursorDrawer) cursorDrawer(*this);
+    lastCursorBounds = SDL_Rect{0, 0, 0, 0};
+    if (cursorDrawer) {
+        // Where it lands, for a next frame that repaints only what changed.
+        DrawFingerprint print;
+        beginFingerprint(print);
+        cursorDrawer(*this);
+        endFingerprint();
+        lastCursorBounds = print.bounds;
+        cursorDrawer(*this);
+    }
     if (renderer) settleClear();  // a frame that drew nothing still shows black
+    SDL_Surface* shown = softwareWindowRenderer && window ? SDL_GetWindowSurface(window) : nullptr;
+    lastFramePixels = shown ? shown->pixels : nullptr;
+    lastFrameWidth = shown ? shown->w : 0;
+    lastFrameHeight = shown ? shown->h : 0;
     std::string screenshot;
     screenshot.swap(pendingScreenshot);
     Font* oldFont = replacedFont;
@@ -690,9 +704,8 @@ void Renderer::setTileCompositorEnabled(bool on) {
     compositorEnabled = on;
 }
 
-SDL_Surface* Renderer::windowPictureForTiles() {
-    if (!softwareWindowRenderer || !window || SDL_GetRenderTarget(renderer)) return nullptr;
-    settleClear();
+bool Renderer::windowPictureUsable() {
+    if (!softwareWindowRenderer || !window || !renderer || SDL_GetRenderTarget(renderer)) return false;
     int logicalWidth = 0;
     int logicalHeight = 0;
     SDL_RenderGetLogicalSize(renderer, &logicalWidth, &logicalHeight);
@@ -703,14 +716,32 @@ SDL_Surface* Renderer::windowPictureForTiles() {
     SDL_RenderGetViewport(renderer, &viewport);
     if (logicalWidth != 0 || logicalHeight != 0 || scaleX != 1.0f || scaleY != 1.0f || SDL_RenderIsClipEnabled(renderer) ||
         viewport.x != 0 || viewport.y != 0 || viewport.w != width || viewport.h != height)
-        return nullptr;
+        return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w != width || surface->h != height || !surface->pixels) return false;
+    Uint32 const format = surface->format->format;
+    return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+bool Renderer::drawsIntoWindowPicture() {
+    return !fingerprint && diskPicture == DiskPicture::NONE && windowPictureUsable();
+}
+
+bool Renderer::keepPreviousFrame(uint64_t previous) {
+    if (previous == 0 || previous + 1 != frameNumber || !clearPending || !drawsIntoWindowPicture()) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->pixels != lastFramePixels || lastFrameWidth != width || lastFrameHeight != height)
+        return false;
+    clearPending = false;
+    return true;
+}
+
+SDL_Surface* Renderer::windowPictureForTiles() {
+    if (!windowPictureUsable()) return nullptr;
+    settleClear();
     // What SDL has queued (the frame's clear) lands before the compositor draws.
     if (SDL_RenderFlush(renderer) != 0) return nullptr;
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface || surface->w != width || surface->h != height || !surface->pixels) return nullptr;
-    Uint32 const format = surface->format->format;
-    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
-    return surface;
+    return SDL_GetWindowSurface(window);
 }
 
 bool Renderer::beginTiles(bool paintsEverything) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/concurrent_queue.h"
 #include "engine/frame_lock.h"
@@ -157,6 +158,18 @@ public:
     void drawTile(Texture* texture, int x, int y, int w, int h, vorrak::graphics::Colour const& light,
                   uint8_t alpha = 255);
     void endTiles();
+    // The number of the frame being drawn (beginFrame counts from 1).
+    uint64_t getFrameNumber() const { return frameNumber; }
+    // For a view that repaints only what changed: where the frame is drawn
+    // straight into the window's picture, nothing was drawn yet in this frame,
+    // and that picture is still the one frame `previous` (the frame just
+    // before this one) was drawn into, the frame's clear is skipped and true
+    // is returned. The picture then holds frame `previous` as presented, the
+    // pointer (getLastCursorBounds) included, and the caller owes every pixel
+    // that is to change. Else false, and the frame is drawn as usual.
+    bool keepPreviousFrame(uint64_t previous);
+    // Where the pointer was drawn at the end of the last frame; empty when it was not.
+    SDL_Rect getLastCursorBounds() const { return lastCursorBounds; }
     // On by default with the software renderer, where it is several times
     // faster than SDL's blitter; GPU renderers draw tiles faster themselves.
     void setTileCompositorEnabled(bool on);
@@ -257,6 +270,12 @@ private:
     void foldTexture(Texture* texture, SDL_Texture* image);
 
     DrawFingerprint* fingerprint = nullptr;
+    uint64_t frameNumber = 0;
+    // The window's picture the last frame was drawn into, and where its pointer went.
+    void const* lastFramePixels = nullptr;
+    int lastFrameWidth = 0;
+    int lastFrameHeight = 0;
+    SDL_Rect lastCursorBounds{0, 0, 0, 0};
     uint64_t pictureGeneration = 0;
 
     SDL_Renderer* renderer = nullptr;
@@ -290,6 +309,10 @@ private:
     // The window's own picture when the compositor can draw into it directly
     // (flushes what SDL has queued); null otherwise.
     SDL_Surface* windowPictureForTiles();
+    // The same test without flushing or settling the clear.
+    bool windowPictureUsable();
+    // Whether the frame is drawn straight into the window's picture.
+    bool drawsIntoWindowPicture();
 
     vorrak::graphics::TileCompositor compositor;
     bool compositorEnabled = false;

@@ -1,6 +1,7 @@
 #include "gui/component_container.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/clock.h"
 #include "engine/frame_lock.h"
@@ -189,6 +190,11 @@ void ComponentContainer::drawComponents(Renderer& renderer) {
         if (overlay && !overlay->isMarkedForRemoval()) overlay->draw(renderer);
     }
     updateTooltip();
+}
+
+void ComponentContainer::clipKeptPictures(std::vector<SDL_Rect> parts) {
+    std::lock_guard lock(componentsMutex);
+    if (keptPictures) keptPictures->clipNextDraw(std::move(parts));
 }
 
 void ComponentContainer::setKeepComponentPictures(bool on) {

@@ -18,6 +18,8 @@
 #include <mutex>
 #include <vector>
 
+#include <SDL_rect.h>
+
 #include "gui/input_listener.h"
 
 class GUIComponent;
@@ -58,6 +60,9 @@ public:
     // For a screen whose widgets draw over a busy picture; off by default.
     void setKeepComponentPictures(bool on);
     vorrak::graphics::CachedLayer const* getKeptPictures() const { return keptPictures.get(); }
+    // Main thread, before drawComponents: the kept pictures of the next frame
+    // go only into these rectangles (see CachedLayer::clipNextDraw).
+    void clipKeptPictures(std::vector<SDL_Rect> parts);
 
     // For tests and compound widgets: a copy of the list, and the overlay.
     std::vector<std::shared_ptr<GUIComponent>> getComponents() const;

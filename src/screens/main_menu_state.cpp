@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -13,6 +15,7 @@
 #include "game/record_writer.h"
 #include "graphics/renderer.h"
 #include "gui/button.h"
+#include "gui/gui_component.h"
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/mouse_cursor.h"
@@ -68,6 +71,9 @@ MainMenuState::MainMenuState()
     : GameState(false),
       background(MouseCursor::getScreenWidth(), MouseCursor::getScreenHeight(), backgroundSeed()) {
     ResourceManager::playMusic(titleMusic);
+    // The logo, texts and buttons are drawn again only when they change: the
+    // maze beneath them changes ten times a second, they seldom do.
+    setKeepComponentPictures(true);
 
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();
@@ -167,4 +173,38 @@ void MainMenuState::animateBackground() {
     }
 }
 
-void MainMenuState::render(Renderer& renderer) { background.draw(renderer); }
+uint64_t MainMenuState::componentsPrint(Renderer& renderer) {
+    uint64_t print = 0;
+    for (auto const& component : getComponents()) {
+        if (!component->isVisible() || component->isMarkedForRemoval()) continue;
+        DrawFingerprint piece;
+        renderer.beginFingerprint(piece);
+        component->draw(renderer);
+        renderer.endFingerprint();
+        print = (print ^ piece.hash) * 0x9E3779B97F4A7C15ull + uint64_t(uint32_t(piece.bounds.x)) +
+                (uint64_t(uint32_t(piece.bounds.w)) << 32);
+    }
+    return print;
+}
+
+void MainMenuState::render(Renderer& renderer) {
+    // A step changes a cell or two of the maze, and the logo, texts and buttons
+    // seldom change: while the window's picture still holds this screen's last
+    // frame, only the changed cells and those under the last frame's pointer
+    // are drawn again, with the components' kept pictures over them. Anything
+    // else (the first frame, another screen's frames in between, a component
+    // that changed, an overlay, this screen drawn beneath another) draws all.
+    bool const current = gameEngine && gameEngine->getCurrentState().get() == this;
+    uint64_t const print = componentsPrint(renderer);
+    bool const kept = current && print == lastComponentsPrint && !getOverlay() && renderer.keepPreviousFrame(lastFrame);
+    lastComponentsPrint = print;
+    lastFrame = current ? renderer.getFrameNumber() : 0;
+    if (!kept) {
+        background.draw(renderer);
+        return;
+    }
+    std::vector<SDL_Rect> const pointer{renderer.getLastCursorBounds()};
+    std::vector<SDL_Rect> redrawn;
+    background.draw(renderer, &pointer, &redrawn);
+    clipKeptPictures(std::move(redrawn));
+}

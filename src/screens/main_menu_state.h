@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,13 @@ public:
 private:
     // Game thread, frame lock held: Continue's save was refused and no box told the player.
     void sayLoadFailed();
+
+    // Main thread: one fingerprint of everything the components draw now; the
+    // one of the last frame this screen drew as the current one, and that
+    // frame's number (0 when the last frame drew it beneath another screen).
+    uint64_t componentsPrint(Renderer& renderer);
+    uint64_t lastComponentsPrint = 0;
+    uint64_t lastFrame = 0;
 
     vorrak::screens::MenuBackground background;
     std::array<std::shared_ptr<Button>, 6> buttons;

@@ -1,5 +1,7 @@
 #include "screens/menu_background.h"
 
+#include <algorithm>
+
 #include "graphics/renderer.h"
 #include "screens/screen_links.h"
 #include "world/tile_kind.h"
@@ -204,24 +206,73 @@ milliseconds MenuBackground::finishStep() {
     return monsterCount >= monstersPerMaze ? lastMonsterPause : monsterPause;
 }
 
-void MenuBackground::draw(Renderer& renderer) const {
+std::vector<uint32_t> MenuBackground::shownCells() const {
+    std::vector<uint32_t> shown(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    for (size_t i = 0; i < shown.size(); ++i) shown[i] = shownCell(i);
+    return shown;
+}
+
+void MenuBackground::drawCells(Renderer& renderer, std::vector<uint32_t> const& shown,
+                               std::vector<bool> const* which) const {
     vorrak::graphics::Colour const light{255, 255, 255};
     // The maze in one tile batch, the monsters on top (cells do not overlap).
     renderer.beginTiles();
-    for (int x = 0; x < columns; ++x)
-        for (int y = 0; y < rows; ++y) getCell(x, y).draw(renderer, x * cellSize, y * cellSize, cellSize, cellSize, light);
+    for (int x = 0; x < columns; ++x) {
+        for (int y = 0; y < rows; ++y) {
+            size_t const i = index(x, y);
+            if (which && !(*which)[i]) continue;
+            Tile(uint8_t(shown[i] & 0xFF), uint8_t(shown[i] >> 8 & 0xFF))
+                .draw(renderer, x * cellSize, y * cellSize, cellSize, cellSize, light);
+        }
+    }
     renderer.endTiles();
     for (int x = 0; x < columns; ++x) {
         for (int y = 0; y < rows; ++y) {
-            int const left = x * cellSize;
-            int const top = y * cellSize;
-            std::optional<uint16_t> const monster = getMonster(x, y);
-            if (!monster) continue;
-            if (Texture* sprite = monsterSprite(*monster)) {
-                renderer.drawTexture(sprite, float(left), float(top), float(cellSize), float(cellSize), light, 255, 0.0f);
+            size_t const i = index(x, y);
+            if (which && !(*which)[i]) continue;
+            auto const monster = uint16_t(shown[i] >> 16);
+            if (monster == noMonster) continue;
+            if (Texture* sprite = monsterSprite(monster)) {
+                renderer.drawTexture(sprite, float(x * cellSize), float(y * cellSize), float(cellSize),
+                                     float(cellSize), light, 255, 0.0f);
             }
         }
     }
+}
+
+void MenuBackground::drawWhole(Renderer& renderer) const { drawCells(renderer, shownCells(), nullptr); }
+
+void MenuBackground::draw(Renderer& renderer, std::vector<SDL_Rect> const* kept, std::vector<SDL_Rect>* redrawn) {
+    std::vector<uint32_t> shown = shownCells();
+    if (redrawn) redrawn->clear();
+    if (!kept || drawnCells.size() != shown.size()) {
+        drawCells(renderer, shown, nullptr);
+        drawnCells = std::move(shown);
+        if (redrawn) redrawn->push_back(SDL_Rect{0, 0, renderer.getWidth(), renderer.getHeight()});
+        return;
+    }
+    // The window's picture shows the last frame: the cells that changed since,
+    // and those under what was drawn over the maze, are drawn again.
+    std::vector<bool> changed(shown.size(), false);
+    for (size_t i = 0; i < shown.size(); ++i) changed[i] = shown[i] != drawnCells[i];
+    for (SDL_Rect const& area : *kept) {
+        if (SDL_RectEmpty(&area)) continue;
+        int const left = std::max(0, area.x / cellSize);
+        int const top = std::max(0, area.y / cellSize);
+        int const right = std::min(columns - 1, (area.x + area.w - 1) / cellSize);
+        int const bottom = std::min(rows - 1, (area.y + area.h - 1) / cellSize);
+        for (int x = left; x <= right; ++x)
+            for (int y = top; y <= bottom; ++y) changed[index(x, y)] = true;
+    }
+    drawCells(renderer, shown, &changed);
+    for (int x = 0; x < columns; ++x) {
+        for (int y = 0; y < rows; ++y) {
+            if (!changed[index(x, y)]) continue;
+            ++repaintedCells;
+            if (redrawn) redrawn->push_back(SDL_Rect{x * cellSize, y * cellSize, cellSize, cellSize});
+        }
+    }
+    drawnCells = std::move(shown);
 }
 
 }  // namespace vorrak::screens

@@ -10,6 +10,8 @@
 // the object's life.
 #pragma once
 
+#include <SDL_rect.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -52,7 +54,18 @@ public:
     bool isOpenCell(Position2D<short> cell) const;
 
     // Main thread: every cell at its place from the screen's top-left corner.
-    void draw(Renderer& renderer) const;
+    void draw(Renderer& renderer) { draw(renderer, nullptr, nullptr); }
+    // With `kept` (the window's picture still holds the last frame this drew,
+    // see Renderer::keepPreviousFrame), only the cells that changed since that
+    // frame and those under the rectangles of `kept` (what was drawn over the
+    // maze there, such as the pointer) are drawn again; a step changes a cell,
+    // a reset all. `redrawn` receives the cells drawn (whole cells, none
+    // twice), or the whole drawing area where everything was drawn.
+    void draw(Renderer& renderer, std::vector<SDL_Rect> const* kept, std::vector<SDL_Rect>* redrawn);
+    // Main thread: every cell drawn anew, as read now.
+    void drawWhole(Renderer& renderer) const;
+    // How many cells were drawn again in frames that kept the one before.
+    uint64_t getRepaintedCells() const { return repaintedCells; }
 
     int getColumns() const { return columns; }
     int getRows() const { return rows; }
@@ -74,6 +87,14 @@ private:
     std::chrono::milliseconds finishStep();
     bool mayDig(Position2D<short> cell) const;
     void dig(Position2D<short> cell);
+    // What cell i shows: its kinds and its monster in one value.
+    uint32_t shownCell(size_t i) const {
+        return uint32_t(backgrounds[i].load()) | uint32_t(foregrounds[i].load()) << 8 | uint32_t(monsters[i].load()) << 16;
+    }
+    std::vector<uint32_t> shownCells() const;
+    // The cells marked in `which` (every cell when null) as `shown` gives them:
+    // the tiles in one batch, then the monsters over them.
+    void drawCells(Renderer& renderer, std::vector<uint32_t> const& shown, std::vector<bool> const* which) const;
 
     int columns;
     int rows;
@@ -95,6 +116,11 @@ private:
     bool stairsDownPlaced = false;
     bool downStairsDue = false;  // the pause before the down stairs has begun
     uint8_t monsterCount = 0;
+
+    // The main thread's: what the last frame drew of each cell, and how many
+    // cells frames that kept the one before drew again.
+    std::vector<uint32_t> drawnCells;
+    uint64_t repaintedCells = 0;
 };
 
 }  // namespace vorrak::screens

@@ -215,6 +215,25 @@ TEST(RecordWriter, AFailedWriteLeavesTheOldFileAndWarns) {
     EXPECT_EQ(warnings[0].rfind("Unable to create file: ", 0), 0u) << warnings[0];
 }
 
+// The count the save benchmark reports: what reached the disk, not what was
+// committed. A write replaced while it waited and a write that failed add nothing.
+TEST(RecordWriter, CountsTheBytesOfTheFilesItPutInPlace) {
+    TempDir dir;
+    vorrak::testing::LogCapture log;
+    HeldPool held;
+    ActiveWriter active(held.pool);
+    for (int i = 0; i < 5; ++i) commit(dir / "game.sav", "save " + std::to_string(i));
+    commit(dir / "index.data", "scores");
+    commit(dir / "missing-folder" / "game.sav", "lost");
+    EXPECT_EQ(active.writer.getWrittenBytes(), 0u);
+    held.release();
+    active.writer.waitUntilIdle();
+    EXPECT_EQ(active.writer.getWrittenBytes(), std::string("save 4").size() + std::string("scores").size());
+    commit(dir / "game.sav", std::string(1000, 'g'));
+    active.writer.waitUntilIdle();
+    EXPECT_EQ(active.writer.getWrittenBytes(), 12u + 1000u);
+}
+
 TEST(RecordWriter, WrittenBuffersComeBackForTheNextRecord) {
     TempDir dir;
     vorrak::ThreadPool pool(1);

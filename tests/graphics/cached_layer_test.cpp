@@ -128,6 +128,36 @@ TEST_F(HudCachedLayer, KeptPiecesLookAsDrawnDirectlyAndAreNotDrawnAgainUnchanged
     EXPECT_GT(largestDifference(frame(nullptr), direct), 50);
 }
 
+// A frame that keeps the one before and repaints only some rectangles puts
+// the kept pictures into those rectangles only: the rest already shows them,
+// and blending them there again would darken every translucent pixel.
+TEST_F(HudCachedLayer, AClippedDrawPutsThePicturesIntoTheRepaintedPartsOnly) {
+    CachedLayer layer;
+    frame(&layer);
+    // Two parts whose edges cut through the opaque plate, the translucent
+    // panel, the badges and the text.
+    std::vector<SDL_Rect> const parts{{500, 290, 100, 80}, {40, 430, 128, 64}};
+    auto const repaint = [&] {
+        for (SDL_Rect const& part : parts) renderer->fillRect(part, 200, 120, 30, 255);
+    };
+    uint64_t const before = renderer->getFrameNumber();
+    renderer->beginFrame();
+    ASSERT_TRUE(renderer->keepPreviousFrame(before));
+    repaint();
+    layer.clipNextDraw(parts);
+    layer.draw(*renderer, pieces.size(), [&](Renderer& r, size_t i) { pieces[i](r); });
+    auto const clipped = readFrame();
+    renderer->endFrame();
+    // The same picture drawn whole: the background, the new parts, all of the pictures.
+    renderer->beginFrame();
+    background();
+    repaint();
+    layer.draw(*renderer, pieces.size(), [&](Renderer& r, size_t i) { pieces[i](r); });
+    auto const whole = readFrame();
+    renderer->endFrame();
+    EXPECT_EQ(clipped, whole);
+}
+
 TEST_F(HudCachedLayer, OnlyAChangedPieceIsDrawnAgain) {
     CachedLayer layer;
     frame(&layer);
