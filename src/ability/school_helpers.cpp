@@ -135,6 +135,8 @@ TileEffect summonOnTile(SpellID::Enum id, SummonType::Enum kind, SoundID soundId
         Level* level = caster.getCurrentLevel();
         if (!level) return false;
         Position2D<short> const tile = level->wrap(target);
+        // One living creature per cell: a servant does not come up where one stands.
+        if (!level->isUnoccupied(tile.x, tile.y)) return false;
         if (clearTile) setForeground(*level, tile, 0);
         star(tile, id);
         sound(soundId);
