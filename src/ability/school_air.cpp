@@ -64,6 +64,7 @@ bool wardAgainstMissiles(Creature& caster, int power) {
 }
 
 bool summonBird(Creature& caster, int power, Position2D<short> const& tile) {
+    if (!mayComeUpAt(caster, tile)) return false;
     star(tile, S::SUMMON_BIRD);
     sound(SOUND_CROW);
     pause(250);

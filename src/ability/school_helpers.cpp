@@ -135,8 +135,7 @@ TileEffect summonOnTile(SpellID::Enum id, SummonType::Enum kind, SoundID soundId
         Level* level = caster.getCurrentLevel();
         if (!level) return false;
         Position2D<short> const tile = level->wrap(target);
-        // One living creature per cell: a servant does not come up where one stands.
-        if (!level->isUnoccupied(tile.x, tile.y)) return false;
+        if (!mayComeUpAt(caster, tile)) return false;
         if (clearTile) setForeground(*level, tile, 0);
         star(tile, id);
         sound(soundId);
@@ -144,6 +143,13 @@ TileEffect summonOnTile(SpellID::Enum id, SummonType::Enum kind, SoundID soundId
         summon(caster, kind, power, tile);
         return true;
     };
+}
+
+bool mayComeUpAt(Creature& caster, Position2D<short> const& tile) {
+    Level* level = caster.getCurrentLevel();
+    if (!level) return false;
+    Position2D<short> const cell = level->wrap(tile);
+    return level->isUnoccupied(cell.x, cell.y);
 }
 
 void summon(Creature& caster, SummonType::Enum kind, int power, Position2D<short> const& tile) {

@@ -145,6 +145,10 @@ CasterEffect selfEnchantment(SpellID::Enum id, SelfEnchantment how);
 // summon level the caster's power gives, joining the running game's turn list
 // (which may dismiss earlier summons); none without a running game.
 void summon(Creature& caster, SummonType::Enum kind, int power, Position2D<short> const& tile);
+// Whether a servant may come up on the cell of the caster's level: no living
+// creature stands there (one living creature per cell). A summoning spell
+// aimed at a held cell summons nothing and does not take place.
+bool mayComeUpAt(Creature& caster, Position2D<short> const& tile);
 // A summon on the target tile of the caster's level: what lies on the tile
 // taken first (when `clearTile`: bones, a corpse), the sparkle, the sound and
 // a short pause, then the summon; nothing without a level.

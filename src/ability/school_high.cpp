@@ -117,6 +117,7 @@ bool chaos(Creature& caster, int power) {
 }
 
 bool summonHomunculus(Creature& caster, int power, Position2D<short> const& tile) {
+    if (!mayComeUpAt(caster, tile)) return false;
     star(tile, S::SUMMON_HOMUNCULUS);
     sound(SOUND_GOBLINOID);
     pause(250);

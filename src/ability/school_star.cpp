@@ -120,6 +120,7 @@ bool aurora(Creature& caster, int power) {
 }
 
 bool summonStarFaerie(Creature& caster, int power, Position2D<short> const& tile) {
+    if (!mayComeUpAt(caster, tile)) return false;
     star(tile, S::SUMMON_STAR_FAERIE);
     sound(SOUND_JINGLE);
     pause(250);

@@ -213,6 +213,7 @@ bool conjureWaterElemental(Creature& caster, int power, Position2D<short> const&
     Level* level = caster.getCurrentLevel();
     if (!level) return false;
     Position2D<short> const tile = level->wrap(target);
+    if (!mayComeUpAt(caster, tile)) return false;
     uint8_t const foreground = level->getTileConst(tile).foreground;
     if (foreground == fg::WATERDROPS || foreground == fg::ICE_BLOCK) setForeground(*level, tile, 0);
     waterStar(tile, S::CONJURE_WATER_ELEMENTAL);

@@ -154,6 +154,7 @@ bool trueHealing(Creature&, int, Creature& target) {
 }
 
 bool summonAngel(Creature& caster, int power, Position2D<short> const& tile) {
+    if (!mayComeUpAt(caster, tile)) return false;
     drawStarEffectForSpell(tile, S::SUMMON_ANGEL);
     sound(SOUND_LAAA);
     pause(250);

@@ -30,26 +30,6 @@ TEST_F(BlackSchool, EverySpellChangesWhatItShould) {
          }},
         {S::ANIMATE_SKELETON, 10, [&] { return Position2D<short>{10, 13}; },
          [&] { EXPECT_EQ(summonCount(SummonType::SKELETON), 0); }, false},
-        // Bones a monster stands on, and a pentagram: no servant comes up on its cell.
-        {S::ANIMATE_SKELETON, 10,
-         [&] {
-             tile(10, 13).foreground = fg::BONES_0;
-             foe = spawn(10, 13, CreatureType::ANIMAL);
-             return Position2D<short>{10, 13};
-         },
-         [&] {
-             EXPECT_EQ(summonCount(SummonType::SKELETON), 0);
-             EXPECT_EQ(tile(10, 13).foreground, fg::BONES_0);
-             EXPECT_TRUE(foe->isAlive());
-         },
-         false},
-        {S::SUMMON_DAEMON, 10,
-         [&] {
-             tile(10, 14).foreground = fg::PENTAGRAM;
-             foe = spawn(10, 14, CreatureType::ANIMAL);
-             return Position2D<short>{10, 14};
-         },
-         [&] { EXPECT_EQ(summonCount(SummonType::DAEMON), 0); }, false},
         {S::FEAR, 10, [&] { foe = spawn(13, 10, CreatureType::ANIMAL); return east; },
          [&] { EXPECT_TRUE(foe->hasSpellEffect(S::FEAR)); }},
         {S::DRAIN_LIFE, 20,

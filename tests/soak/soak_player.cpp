@@ -327,7 +327,7 @@ private:
             answerScreens();
         }
         for (auto const& character : game.getPlayableCharacters())
-            if (auto* hero = dynamic_cast<Player*>(character.get()); hero && chance(70)) season(*hero);
+            if (auto* hero = dynamic_cast<Player*>(character.get()); hero && chance(80)) season(*hero);
         handedOver = false;
         ledger.clear();
         featuresUsed.clear();
@@ -401,7 +401,7 @@ private:
             figures.itemsPickedUp += hud->findItems(*character).size() > before;
             return;
         }
-        if ((tile.getFlags() & TileFlag::LEVEL_LINK) && chance(50)) {
+        if ((tile.getFlags() & TileFlag::LEVEL_LINK) && chance(20)) {
             lastAction += "take the stairs";
             uint16_t const from = character->getLevelId();
             hud->activateTile(*character);
@@ -418,6 +418,13 @@ private:
             if (chance(keyShare)) return press(*playing, KeyAction::ACTIVATE_TILE);
             return hud->activateTile(*character);
         }
+        // Near half the actions cast from the book (the drill goes through the
+        // schools the party knows), some use the skills screen's abilities.
+        if (int const drill = roll(100); drill < 55) {
+            lastAction += drill < 45 ? "spell" : "ability";
+            if (drill < 45) return castSpell(*character, *hud, *playing, *level, false);
+            return useAbility(*character, *hud, *playing, *level);
+        }
         if (auto enemy = adjacentEnemy(*character, *level); enemy && chance(70)) {
             lastAction += fmt::format("attack direction {}", *enemy);
             if (chance(keyShare)) return press(*playing, moveKeys[*enemy]);
@@ -431,15 +438,15 @@ private:
 
         if (chance(10)) return hazard(*character, *hud, *level);
         int const pick = roll(100);
-        if (pick < 40) {
+        if (pick < 30) {
             uint8_t const d = uint8_t(roll(4));
             lastAction += fmt::format("step direction {}", d);
             if (chance(keyShare)) return press(*playing, moveKeys[d]);
             return character->moveInDirection(Direction(d));
         }
         lastAction += fmt::format("choice {}", pick);
-        if (pick < 48) return travel(*character, *level);
-        if (pick < 58) return visitFeature(*character, *level);
+        if (pick < 38) return travel(*character, *level);
+        if (pick < 50) return visitFeature(*character, *level);
         if (pick < 72) return castSpell(*character, *hud, *playing, *level, false);
         if (pick < 76) return castSpell(*character, *hud, *playing, *level, true);
         if (pick < 80) return useAbility(*character, *hud, *playing, *level);
@@ -503,6 +510,7 @@ private:
     void castSpell(PlayableCharacter& character, HudGame& hud, PlayingState& playing, Level& level, bool fromBar) {
         Marks const before = marks(character);
         std::optional<SpellID::Enum> cast;
+        std::optional<Position2D<short>> aim;
         if (fromBar) {
             QuickBarData* bar = hud.getQuickBar(character);
             if (!bar) return;
@@ -536,11 +544,16 @@ private:
             // Mostly a spell this case has not cast yet, with the mana for it
             // (as a potion of mana gives): the deep spells of every school
             // are cast within a short run.
-            bool const drill = !fresh.empty() && chance(70);
+            bool const drill = !fresh.empty() && chance(85);
             auto const& from = drill ? fresh : known;
             SpellID::Enum const spell = from[size_t(roll(int(from.size())))];
             lastAction += fmt::format(", cast {}", int(spell));
             if (drill) character.setMana(character.getAttribute(AttributeID::MAX_MANA));
+            // An enemy's spell finds one next door.
+            auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(spell);
+            if (drill && profile && profile->getTargetType() == vorrak::ability::SpellTargetType::ENEMY)
+                if (auto d = neighbourEnemy(character, level))
+                    aim = level.wrap(character.getPosition() + Direction(*d).getOffset());
             hud.prepareSpell(character, spell);
             cast = spell;
         }
@@ -548,8 +561,10 @@ private:
         update();
         answerScreens();
         if (hud.getPreparedSpell(character)) {
-            Position2D<short> target = playing.getTarget() ? playing.getWrappedTarget(level) : character.getPosition();
-            if (chance(30)) {
+            Position2D<short> target = aim                  ? *aim
+                                       : playing.getTarget() ? playing.getWrappedTarget(level)
+                                                             : character.getPosition();
+            if (!aim && chance(30)) {
                 target.x = short(std::clamp<int>(target.x + roll(7) - 3, 1, level.getSize() - 2));
                 target.y = short(std::clamp<int>(target.y + roll(7) - 3, 1, level.getSize() - 2));
             }
@@ -770,7 +785,7 @@ private:
     // power (which teaches the deeper spells). A button never raises an
     // attribute past its maximum.
     void season(Player& hero) {
-        for (int n = 2 + roll(22); n > 0; --n) hero.gainLevel();
+        for (int n = 10 + roll(16); n > 0; --n) hero.gainLevel();
         bool const caster = hero.getTraitLevel(TraitID::MAGIC_TALENT) != 0 || hero.getTraitLevel(TraitID::MANA) != 0;
         hud()->openScreen(HudGame::Screen::CHARACTER_SHEET,
                           std::dynamic_pointer_cast<PlayableCharacter>(hero.getSharedPtr()));

@@ -45,6 +45,11 @@ protected:
                                               ("potion" + std::to_string(i) + ".png"),
                                           {uint8_t(i * 5), 0, 200});
         vorrak::testing::initializeGameTables();
+        // The totals of the reach line, made before any case plays: making
+        // them makes heroes, which must not draw from a case's generators.
+        vorrak::testing::castableSpells();
+        vorrak::testing::usableAbilities();
+        vorrak::testing::featureKindCount();
         gameEngine->preferences.uploadHighscore = false;
     }
 
@@ -109,6 +114,7 @@ TEST_F(Soak, PlaysTheSameGameAtAnyFramePace) {
         ASSERT_FALSE(fault) << *fault;
         ASSERT_FALSE(figures.finalGame.empty());
         if (frames == 0) {
+            reached() += figures.reach;
             unpaced = figures.finalGame;
             continue;
         }

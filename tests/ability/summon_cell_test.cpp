@@ -1,0 +1,44 @@
+// Summoning onto a cell a living creature holds: nothing comes up there and
+// the spell does not take place (one living creature per cell), for every
+// spell that summons a servant onto the cell it is aimed at.
+#include "school_fixture.h"
+
+namespace vorrak::ability {
+namespace CreatureType = vorrak::Creatures::CreatureType;
+using vorrak::Creatures::SummonedCreature;
+using S = SpellID;
+
+namespace {
+
+class SummonCell : public vorrak::testing::SchoolGame {};
+
+}  // namespace
+
+TEST_F(SummonCell, NoServantComesUpOnAHeldCell) {
+    std::shared_ptr<vorrak::Creatures::Monster> foe;
+    Position2D<short> const held{10, 13};
+    // What the spell needs on its cell besides the monster standing there.
+    auto onCell = [&](uint8_t foreground) {
+        return [&, foreground] {
+            tile(held.x, held.y).foreground = foreground;
+            foe = spawn(held.x, held.y, CreatureType::ANIMAL);
+            return held;
+        };
+    };
+    auto noServant = [&] {
+        for (auto const& member : game().getPlayableCharacters())
+            EXPECT_FALSE(dynamic_cast<SummonedCreature const*>(member.get())) << member->getName() << " came up";
+        EXPECT_TRUE(foe->isAlive());
+        EXPECT_EQ(foe->getPosition(), held);
+    };
+    std::vector<SpellRow> rows;
+    for (auto [spell, foreground] : {std::pair{S::SUMMON_BIRD, fg::EMPTY}, std::pair{S::SUMMON_HOMUNCULUS, fg::EMPTY},
+                                     std::pair{S::SUMMON_STAR_FAERIE, fg::EMPTY}, std::pair{S::SUMMON_ANGEL, fg::EMPTY},
+                                     std::pair{S::CONJURE_WATER_ELEMENTAL, fg::WATERDROPS},
+                                     std::pair{S::SUMMON_TIGER, fg::EMPTY}, std::pair{S::SUMMON_DAEMON, fg::PENTAGRAM},
+                                     std::pair{S::ANIMATE_SKELETON, fg::BONES_0}})
+        rows.push_back({spell, 20, onCell(foreground), noServant, false});
+    runSpellRows(rows);
+}
+
+}  // namespace vorrak::ability
