@@ -151,9 +151,14 @@ void Tile::revealMimic(Creature& disturber, Position2D<short> const& position) {
         writeLog(LogLevel::WARNING, "Tried to reveal a mimic on a tile that is not flagged as a mimic tile");
         return;
     }
-    // A monster standing on the chest keeps the mimic hidden, as one on bones
-    // keeps a bone lurker down: two monsters never share a cell.
-    if (Level* level = disturber.getCurrentLevel(); level && !level->isMonsterCellEmpty(position.x, position.y)) return;
+    // A creature standing on the chest other than the one disturbing it keeps
+    // the mimic hidden, as a monster on bones keeps a bone lurker down: the
+    // mimic never comes up on a cell another living creature holds.
+    if (Level* level = disturber.getCurrentLevel()) {
+        auto const standing = level->getCreaturesAt(position);
+        if (std::any_of(standing.begin(), standing.end(), [&](auto const& c) { return c.get() != &disturber; }))
+            return;
+    }
     changeTiles([&] {
         foreground = fg::EMPTY;
         state = 0;

@@ -33,7 +33,7 @@ TEST_F(SummonCell, NoServantComesUpOnAHeldCell) {
     };
     std::vector<SpellRow> rows;
     for (auto [spell, foreground] : {std::pair{S::SUMMON_BIRD, fg::EMPTY}, std::pair{S::SUMMON_HOMUNCULUS, fg::EMPTY},
-                                     std::pair{S::SUMMON_STAR_FAERIE, fg::EMPTY}, std::pair{S::SUMMON_ANGEL, fg::EMPTY},
+                                     std::pair{S::SUMMON_STAR_FAERIE, fg::EMPTY}, std::pair{S::SUMMON_ANGEL, fg::SANCTUM},
                                      std::pair{S::CONJURE_WATER_ELEMENTAL, fg::WATERDROPS},
                                      std::pair{S::SUMMON_TIGER, fg::EMPTY}, std::pair{S::SUMMON_DAEMON, fg::PENTAGRAM},
                                      std::pair{S::ANIMATE_SKELETON, fg::BONES_0}})
