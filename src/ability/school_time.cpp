@@ -132,6 +132,12 @@ bool teleport(Creature& caster, int, Position2D<short> const& target) {
         showInvalidTargetMessage();
         return false;
     }
+    // One living creature per cell: a monster on the target steps aside, as
+    // for any landing on a chosen cell; a cell still held is no target.
+    if (!level->makeRoomFor(t) || !level->isUnoccupied(t.x, t.y)) {
+        showInvalidTargetMessage();
+        return false;
+    }
     drawStarEffectForSpell(caster.getPosition(), S::TELEPORT);
     sound(SOUND_TELEPORT);
     pause(500);

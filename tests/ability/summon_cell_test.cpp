@@ -1,6 +1,5 @@
-// Summoning onto a cell a living creature holds: nothing comes up there and
-// the spell does not take place (one living creature per cell), for every
-// spell that summons a servant onto the cell it is aimed at.
+// Spells aimed at a cell a living creature holds (one living creature per
+// cell): no servant comes up there, and a teleport lands only where room is made.
 #include "school_fixture.h"
 
 namespace vorrak::ability {
@@ -39,6 +38,22 @@ TEST_F(SummonCell, NoServantComesUpOnAHeldCell) {
                                      std::pair{S::ANIMATE_SKELETON, fg::BONES_0}})
         rows.push_back({spell, 20, onCell(foreground), noServant, false});
     runSpellRows(rows);
+}
+
+// A teleport aimed at a monster's cell lands there only once the monster has
+// stepped aside to free floor, as every landing on a chosen cell does.
+TEST_F(SummonCell, ATeleportOntoAMonsterMakesRoomFirst) {
+    std::shared_ptr<vorrak::Creatures::Monster> foe;
+    Position2D<short> const held{10, 12};
+    runSpellRows({{S::TELEPORT, 40, [&] {
+                       foe = spawn(held.x, held.y, CreatureType::ANIMAL);
+                       return held;
+                   },
+                   [&] {
+                       EXPECT_EQ(hero->getPosition(), held);
+                       EXPECT_TRUE(foe->isAlive());
+                       EXPECT_NE(foe->getPosition(), held);
+                   }}});
 }
 
 }  // namespace vorrak::ability

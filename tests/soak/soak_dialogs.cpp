@@ -57,6 +57,20 @@ bool liesAtFeet(Player const& hero, std::shared_ptr<Item> const& item) {
     return std::find(lying.begin(), lying.end(), item) != lying.end();
 }
 
+// How many of the item's kind the hero carries or has at its feet: a bought
+// or stolen item may join a stack of its kind instead of a slot of its own.
+int carried(Player const& hero, std::shared_ptr<Item> const& like) {
+    int n = 0;
+    auto add = [&](std::shared_ptr<Item> const& item) {
+        if (item && item->getId() == like->getId()) n += std::max<int>(item->getCount(), 1);
+    };
+    for (auto const& item : hero.getInventory().getBackpack()) add(item);
+    for (auto const& item : hero.getInventory().getEquipmentSlots()) add(item);
+    if (Level const* level = hero.getCurrentLevel())
+        for (auto const& item : level->getItemsAt(hero.getPosition())) add(item);
+    return n;
+}
+
 template <typename Slots>
 std::vector<std::shared_ptr<GUI::ItemSlot>> filled(Slots const& slots) {
     std::vector<std::shared_ptr<GUI::ItemSlot>> found;
@@ -82,6 +96,7 @@ std::optional<std::string> trade(std::shared_ptr<GameStates::MerchantScreen> con
         int const price = shop->getPrice();
         int32_t const gold = hero.getGold();
         int const count = item->getCount();
+        int const had = carried(hero, item);
         std::string const name = item->getName();
         if (buying) {
             bool const steal = kind == 2 && shop->getStealButton()->isVisible();
@@ -94,7 +109,7 @@ std::optional<std::string> trade(std::shared_ptr<GameStates::MerchantScreen> con
             clickOn(shop, button);
             ++reach.trades;
             ++reach.tradesByKind[steal ? "theft" : affordable ? "purchase" : "purchase refused"];
-            bool const taken = holds(hero, item) || liesAtFeet(hero, item);
+            bool const taken = holds(hero, item) || liesAtFeet(hero, item) || carried(hero, item) > had;
             int32_t const paid = gold - hero.getGold();
             if (steal) {
                 if (paid != 0) return fmt::format("stealing {} changed the gold by {}", name, -paid);

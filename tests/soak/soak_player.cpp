@@ -720,15 +720,18 @@ private:
         Marks const before = marks(character);
         hud.prepareSpell(character, ability);
         update();
+        // A skill that asks for an item or opens its own screen took the action.
+        bool opened = gameEngine->getCurrentState() != current<PlayingState>();
         answerScreens();
         if (hud.getPreparedSpell(character)) {
             Position2D<short> const target =
                 playing.getTarget() ? playing.getWrappedTarget(level) : character.getPosition();
             hud.castSpell(character, target);
+            opened = opened || gameEngine->getCurrentState() != current<PlayingState>();
             answerScreens();
             if (hud.getPreparedSpell(character)) hud.clearPreparedSpell(character);
         }
-        if (before != marks(character) || gameEngine->getCurrentState() != current<PlayingState>()) noteCast(ability);
+        if (before != marks(character) || opened) noteCast(ability);
         answerScreens();
     }
 
@@ -780,12 +783,15 @@ private:
         fire(character, playing, level);
     }
 
-    // A hero of some standing: levels gained, and the points they bring spent
-    // on the character sheet with its "+" buttons, a caster's mostly on spell
+    // A hero of some standing: levels gained (with gold gathered on the way),
+    // and the points they bring spent on the character sheet with its "+" buttons, a caster's mostly on spell
     // power (which teaches the deeper spells). A button never raises an
     // attribute past its maximum.
     void season(Player& hero) {
-        for (int n = 10 + roll(16); n > 0; --n) hero.gainLevel();
+        int const levels = 10 + roll(16);
+        for (int n = levels; n > 0; --n) hero.gainLevel();
+        // The gold such a hero has gathered, to trade with.
+        hero.addGold(levels * (20 + roll(60)), false);
         bool const caster = hero.getTraitLevel(TraitID::MAGIC_TALENT) != 0 || hero.getTraitLevel(TraitID::MANA) != 0;
         hud()->openScreen(HudGame::Screen::CHARACTER_SHEET,
                           std::dynamic_pointer_cast<PlayableCharacter>(hero.getSharedPtr()));
