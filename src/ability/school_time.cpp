@@ -1,6 +1,7 @@
 // The Time school: foresight, the chrono shield, haste, the teleport shield,
 // the dimensional swap, balance, stasis, the temporal rift, teleport, time
 // stop, etherealness, the alternate timeline and the portal to the demi-plane.
+#include <algorithm>
 #include <array>
 
 #include "ability/school_helpers.h"
@@ -49,6 +50,14 @@ std::vector<AttributeModifier> hasteModifiers(int power) {
 bool dimensionalSwap(Creature& caster, int, Creature& target) {
     Level* level = caster.getCurrentLevel();
     if (!level || Creatures::getEnemyAt(*level, caster.getPosition(), caster.isHostile())) {
+        showInvalidTargetMessage();
+        return false;
+    }
+    // One living creature per cell: the target comes to the caster's cell, so
+    // a friend standing there with the caster (heroes arrive on one entrance)
+    // leaves no room for it.
+    auto const withCaster = level->getCreaturesAt(caster.getPosition());
+    if (std::any_of(withCaster.begin(), withCaster.end(), [&](auto const& c) { return c.get() != &caster; })) {
         showInvalidTargetMessage();
         return false;
     }

@@ -56,4 +56,30 @@ TEST_F(SummonCell, ATeleportOntoAMonsterMakesRoomFirst) {
                    }}});
 }
 
+// A dimensional swap brings its target to the caster's cell: with a friend
+// standing there too, there is no room for it and nothing moves.
+TEST_F(SummonCell, ADimensionalSwapNeedsTheCastersCellToItself) {
+    std::shared_ptr<vorrak::Creatures::Monster> foe;
+    std::shared_ptr<SummonedCreature> friendly;
+    Position2D<short> const east{13, 10}, home{10, 10};
+    for (bool const shared : {false, true}) {
+        SCOPED_TRACE(shared ? "a friend on the caster's cell" : "the caster alone");
+        runSpellRows({{S::DIMENSIONAL_SWAP, 20,
+                       [&] {
+                           if (shared) {
+                               friendly = std::make_shared<SummonedCreature>(SummonType::SKELETON, 10,
+                                                                             hero->getPosition(), hero->getLevelId());
+                               game().addSummonedCreature(*hero, friendly);
+                           }
+                           foe = spawn(east.x, east.y, CreatureType::ANIMAL);
+                           return east;
+                       },
+                       [&] {
+                           EXPECT_EQ(hero->getPosition(), shared ? home : east);
+                           EXPECT_EQ(foe->getPosition(), shared ? east : home);
+                       },
+                       !shared}});
+    }
+}
+
 }  // namespace vorrak::ability
