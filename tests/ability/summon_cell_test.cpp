@@ -82,4 +82,25 @@ TEST_F(SummonCell, ADimensionalSwapNeedsTheCastersCellToItself) {
     }
 }
 
+// A form takes no other shape: a shape change cast by a form does not take
+// place, and the owner stays out of the turn list until its own form ends.
+TEST_F(SummonCell, AFormTakesNoOtherShape) {
+    for (S::Enum const second : {S::BAT_SHAPE, S::DRAGONSHAPE, S::CAT_SHAPE, S::WOLF_SHAPE}) {
+        SCOPED_TRACE(spellIDNames[second]);
+        startGame(SEED);
+        ASSERT_TRUE(cast(S::CAT_SHAPE, 20, hero->getPosition(), nullptr));
+        auto const party = game().getPlayableCharacters();
+        ASSERT_EQ(party.size(), 1u);
+        auto const form = party.front();
+        ASSERT_EQ(form->getOwner(), hero);
+        auto* profile = SpellProfile::getSpellProfile(second);
+        ASSERT_TRUE(profile);
+        EXPECT_FALSE(form->castAtTarget(*profile, 20, form->getPosition(), nullptr, false));
+        auto const after = game().getPlayableCharacters();
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after.front(), form);
+        TearDown();
+    }
+}
+
 }  // namespace vorrak::ability
