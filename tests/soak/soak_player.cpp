@@ -1337,6 +1337,11 @@ std::string SoakFigures::describe() const {
 std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) {
     std::optional<std::string> fault;
     FramePacing frames(soak.framesPerAction);
+    // The seed of each party goes through the environment, which SDL reads on
+    // the drawing thread: the variable exists before that thread draws and
+    // goes after it stops, so that setting it only replaces its value (adding
+    // or removing one moves the environment under a reader).
+    setenv("VORRAK_TEST_SEED", "0", 1);
     std::thread player([&] {
         {
             Soak play(soak, figures);
@@ -1350,7 +1355,6 @@ std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) 
             }
             endRunningGame();
         }
-        unsetenv("VORRAK_TEST_SEED");
         // SDL keeps its error text per thread; a thread it did not start hands it back.
         SDL_TLSCleanup();
         frames.finish();
@@ -1358,6 +1362,7 @@ std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) 
     // This thread draws, as the game's main thread does, while the game thread plays.
     frames.serve([] { gameEngine->renderFrame(); });
     player.join();
+    unsetenv("VORRAK_TEST_SEED");
     figures.framesDrawn += frames.framesDrawn();
     return fault;
 }
