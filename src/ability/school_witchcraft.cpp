@@ -70,6 +70,8 @@ bool witchSight(Creature& caster, int power) {
 }
 
 bool catShape(Creature& caster, int power) {
+    // A form takes no other shape: its owner comes back only through it.
+    if (caster.hasSpellEffect(SpellID::STATUS_SHAPESHIFT)) return false;
     drawStarEffectForSpell(caster.getPosition(), S::CAT_SHAPE);
     sound(SOUND_SUCCESS);
     pause(500);
@@ -272,6 +274,8 @@ bool callOfTheSiren(Creature& caster, int power) {
 }
 
 bool dragonshape(Creature& caster, int power) {
+    // A form takes no other shape: its owner comes back only through it.
+    if (caster.hasSpellEffect(SpellID::STATUS_SHAPESHIFT)) return false;
     drawStarEffectForSpell(caster.getPosition(), S::DRAGONSHAPE);
     sound(SOUND_ROAR);
     pause(500);

@@ -181,6 +181,8 @@ bool climb(Creature& caster, int) {
 // The caster becomes a bat for a while: the form stands in for it in the turn
 // order until its shape change ends.
 bool batShape(Creature& caster, int power) {
+    // A form takes no other shape: its owner comes back only through it.
+    if (caster.hasSpellEffect(SpellID::STATUS_SHAPESHIFT)) return false;
     drawStarEffect(caster.getPosition(), SPECIAL_SKILLS_CREATURES_BLACK);
     presentation().playSound(SOUND_RAT);
     specialSkillsCreaturesPause(500);

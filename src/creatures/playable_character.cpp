@@ -2,6 +2,7 @@
 #include "creatures/playable_character.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ability/spell_profile.h"
 #include "ability/spell_school.h"
@@ -295,7 +296,11 @@ void PlayableCharacter::serialize(vorrak::serialization::FileOutputStream& strea
     stream.writeBytes(traitLevels.data(), traitLevels.size());
     serializeQuickBar(stream);
     stream.writeU16(static_cast<uint16_t>(spellsCastThisLevel.size()));
-    for (uint16_t id : spellsCastThisLevel) stream.writeU16(id);
+    // In ascending order: the set's own order depends on how it was filled, and
+    // a game read back must write the same bytes.
+    std::vector<uint16_t> cast(spellsCastThisLevel.begin(), spellsCastThisLevel.end());
+    std::sort(cast.begin(), cast.end());
+    for (uint16_t id : cast) stream.writeU16(id);
 }
 
 void PlayableCharacter::deserialize(FileInputStream& stream) {

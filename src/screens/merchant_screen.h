@@ -47,6 +47,8 @@ public:
     std::shared_ptr<Button> const& getSellButton() const { return sellButton; }
     std::shared_ptr<Button> const& getStealButton() const { return stealButton; }
     std::shared_ptr<Label> const& getGoldLabel() const { return goldLabel; }
+    // The hero who trades here.
+    items::ItemHero& getHero() const { return player; }
 
     static constexpr int STOCK_SLOTS = 50;
 

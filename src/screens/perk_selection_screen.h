@@ -39,6 +39,8 @@ public:
 
     std::vector<GUI::LearnPerkButton*> const& getPerkButtons() const { return perkButtons; }
     uint32_t getSelectedIndex() const { return selectedIndex; }
+    // The hero who chooses.
+    Creatures::Player& getHero() const { return *player; }
     std::shared_ptr<Label> const& getTitle() const { return title; }
     // The attribute point offered once every perk is known; null otherwise.
     std::shared_ptr<Button> const& getBonusButton() const { return bonusButton; }

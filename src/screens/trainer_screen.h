@@ -29,8 +29,11 @@ public:
     int getPrice() const { return price; }
     Button& getBuyButton() { return *buyButton; }
     Button& getBackButton() { return *backButton; }
+    // The hero the lesson is offered to.
+    Creatures::Player& getHero() const { return hero; }
 
 private:
+    Creatures::Player& hero;
     int price = 0;
     std::shared_ptr<Button> buyButton;
     std::shared_ptr<Button> backButton;

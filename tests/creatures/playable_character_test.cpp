@@ -73,6 +73,30 @@ TEST_F(CharacterTest, RecordReadsAndWritesTheFixedLayout) {
     EXPECT_EQ(hex(written), hex(record));
 }
 
+// The spells cast this level go to the record in ascending order, whatever
+// order they were cast or read in: a game read back writes the same bytes.
+TEST_F(CharacterTest, SpellsCastThisLevelAreWrittenInAscendingOrder) {
+    std::string const record = handWrittenRecord();
+    std::string const head = record.substr(0, record.size() - 4);
+    std::vector<uint16_t> const ascending{SpellID::SPARK, SpellID::SECOND_WIND, SpellID::BLESSING_OF_WAR,
+                                          SpellID::BLESSING_OF_WISDOM};
+    auto tail = [](std::vector<uint16_t> const& ids) {
+        std::vector<int> b{int(ids.size()), 0};
+        for (uint16_t id : ids) b.insert(b.end(), {id & 0xff, id >> 8});
+        return bytes(b);
+    };
+    for (std::vector<uint16_t> order : {ascending, std::vector<uint16_t>(ascending.rbegin(), ascending.rend()),
+                                        std::vector<uint16_t>{ascending[2], ascending[0], ascending[3], ascending[1]}}) {
+        auto stream = FileInputStream::fromBytes(head + tail(order));
+        TestCharacter read;
+        read.deserialize(*stream);
+        // Cast again in this order after the read, as a level's play adds them.
+        read.spellsCastThisLevel.clear();
+        for (uint16_t id : order) read.spellsCastThisLevel.insert(id);
+        EXPECT_EQ(hex(recordBytes([&](auto& out) { read.serialize(out); })), hex(head + tail(ascending)));
+    }
+}
+
 TEST_F(CharacterTest, HostileRecordsAreRefused) {
     std::string const record = handWrittenRecord();
     struct Case {

@@ -25,6 +25,7 @@
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
+#include "engine/preferences.h"
 #include "engine/random.h"
 #include "game/record_writer.h"
 #include "game/save_game.h"
@@ -37,9 +38,12 @@
 #include "gui/quickbar_data.h"
 #include "items/inventory.h"
 #include "items/item.h"
+#include "items/item_definition.h"
 #include "items/item_creation.h"
 #include "items/item_ids.h"
 #include "items/item_kinds.h"
+#include "gui/attribute_label.h"
+#include "screens/ability_screen.h"
 #include "screens/character_info_screen.h"
 #include "screens/end_of_run_screen.h"
 #include "screens/item_selection_screen.h"
@@ -47,8 +51,11 @@
 #include "screens/playing_state.h"
 #include "screens/screen_links.h"
 #include "../screens/screen_support.h"
+#include "soak_dialogs.h"
+#include "soak_reach.h"
 #include "world/level.h"
 #include "world/tile.h"
+#include "world/tile_kind.h"
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
@@ -101,6 +108,18 @@ std::vector<HeroTemplate> const& heroTemplates() {
         {"Monk",
          {T::AGILE, T::DODGE, T::MARTIAL_ARTS, T::ESCAPE_ARTIST, T::DRUNKEN_MASTER, T::BLIND_FIGHTING, T::EARTH_MAGIC,
           T::WHITE_MAGIC, T::ACOLYTE, T::MYSTIC, T::WISDOM, T::POVERTY, T::HEDGE_WIZARD}},
+        // The schools and abilities the class templates leave out: time, high
+        // magic and air; warlock and witchcraft; the spellsongs with archery,
+        // the stances and the trading and godly traits.
+        {"Chronomancer",
+         {T::TIME_MAGIC, T::HIGH_MAGIC, T::AIR_MAGIC, T::MAGIC_TALENT, T::MANA, T::SPELL_WEAVING, T::ARCANE_WRITINGS,
+          T::GODDESS_OF_WISDOM, T::FAST_LEARNER, T::FRAIL, T::WEAK}},
+        {"Warlock",
+         {T::WARLOCK, T::WITCHCRAFT, T::MAGIC_TALENT, T::MANA, T::ELDER_MAGIC, T::VAMPIRISM, T::BLACKSMITHING,
+          T::CLIMBING, T::GOD_OF_SECRETS, T::CONSTITUTION, T::CLUMSY}},
+        {"Bard",
+         {T::SPELLSONGS, T::CHARISMA, T::ARCHERY, T::ARCANE_SHOT, T::FLETCHERY, T::FIGHTING_STYLES, T::THIEVERY,
+          T::MERCHANT, T::GOD_OF_WEALTH, T::GODDESS_OF_HEALING, T::LORE_MASTER, T::MAGIC_TALENT, T::SHARPSHOOTER}},
     };
     return rows;
 }
@@ -230,6 +249,7 @@ public:
                 }
                 if (auto fault = std::exchange(midActionFault, std::nullopt)) return failure(*fault);
                 if (auto fault = checkGame()) return failure(*fault);
+                if (auto fault = ledger.check(figures.reach, lastAction)) return failure(*fault);
                 if (auto fault = log.take(); !fault.empty()) return failure(fault);
                 ++figures.actions;
             }
@@ -307,7 +327,11 @@ private:
             if (!game.changeLevel(*character, first.getExit(), false)) return false;
             answerScreens();
         }
+        for (auto const& character : game.getPlayableCharacters())
+            if (auto* hero = dynamic_cast<Player*>(character.get()); hero && chance(80)) season(*hero);
         handedOver = false;
+        ledger.clear();
+        featuresUsed.clear();
         levelsSeen.clear();
         standings.clear();
         afterAct.clear();
@@ -328,9 +352,8 @@ private:
             // The run is over (the menus are back): the next party starts it again.
             if (!end && !partyPlaying()) return;
             ++figures.screensAnswered;
-            if (auto perks = std::dynamic_pointer_cast<vorrak::GameStates::PerkSelectionScreen>(top)) {
-                for (int i = roll(4); i > 0; --i) perks->handleKeyDown(SDLK_RIGHT);
-                perks->handleKeyDown(SDLK_RETURN);
+            if (vorrak::testing::answerDialog(top, [this](int n) { return roll(n); }, figures.reach,
+                                              midActionFault)) {
             } else if (auto choice = std::dynamic_pointer_cast<vorrak::GameStates::SelectItemState>(top)) {
                 auto const& buttons = choice->getItemButtons();
                 if (!buttons.empty()) {
@@ -338,6 +361,7 @@ private:
                     choice->handleMouseButtonDown(SDL_BUTTON_LEFT, button->getX() + button->getWidth() / 2,
                                                   button->getY() + button->getHeight() / 2);
                 }
+                ++figures.reach.dialogs["item choice"];
                 if (choice->getSelectedItem())
                     choice->getSelectButton()->click();
                 else
@@ -378,7 +402,7 @@ private:
             figures.itemsPickedUp += hud->findItems(*character).size() > before;
             return;
         }
-        if ((tile.getFlags() & TileFlag::LEVEL_LINK) && chance(50)) {
+        if ((tile.getFlags() & TileFlag::LEVEL_LINK) && chance(20)) {
             lastAction += "take the stairs";
             uint16_t const from = character->getLevelId();
             hud->activateTile(*character);
@@ -388,26 +412,50 @@ private:
             }
             return;
         }
+        if (auto kind = featureKind(tile); kind && !featuresUsed.count(featureAt(*character)) && chance(85)) {
+            lastAction += fmt::format("activate feature {}", *kind);
+            featuresUsed.insert(featureAt(*character));
+            figures.reach.featureKinds.insert(*kind);
+            if (chance(keyShare)) return press(*playing, KeyAction::ACTIVATE_TILE);
+            return hud->activateTile(*character);
+        }
+        // Near half the actions cast from the book (the drill goes through the
+        // schools the party knows), some use the skills screen's abilities.
+        if (int const drill = roll(100); drill < 55) {
+            lastAction += drill < 45 ? "spell" : "ability";
+            if (drill < 45) return castSpell(*character, *hud, *playing, *level, false);
+            return useAbility(*character, *hud, *playing, *level);
+        }
         if (auto enemy = adjacentEnemy(*character, *level); enemy && chance(70)) {
             lastAction += fmt::format("attack direction {}", *enemy);
+            if (chance(keyShare)) return press(*playing, moveKeys[*enemy]);
             return character->moveInDirection(Direction(*enemy));
+        }
+        if (auto* hero = dynamic_cast<Player*>(character.get()); hero && hero->getPendingPerkChoices() != 0 && chance(30)) {
+            lastAction += "choose a perk";
+            hud->openPerkSelection(*hero);
+            return answerScreens();
         }
 
         if (chance(10)) return hazard(*character, *hud, *level);
         int const pick = roll(100);
-        if (pick < 40) {
+        if (pick < 30) {
             uint8_t const d = uint8_t(roll(4));
             lastAction += fmt::format("step direction {}", d);
+            if (chance(keyShare)) return press(*playing, moveKeys[d]);
             return character->moveInDirection(Direction(d));
         }
         lastAction += fmt::format("choice {}", pick);
-        if (pick < 58) return travel(*character, *level);
+        if (pick < 38) return travel(*character, *level);
+        if (pick < 50) return visitFeature(*character, *level);
         if (pick < 72) return castSpell(*character, *hud, *playing, *level, false);
-        if (pick < 78) return castSpell(*character, *hud, *playing, *level, true);
+        if (pick < 76) return castSpell(*character, *hud, *playing, *level, true);
+        if (pick < 80) return useAbility(*character, *hud, *playing, *level);
         if (pick < 84) return useItem(*character, *hud);
-        if (pick < 87) return playing->fireRangedWeapon(*character, *level);
+        if (pick < 87) return fire(*character, *playing, *level);
         if (pick < 91) return rearrange(*character, *hud);
         if (pick < 93 && SaveGame::getCurrent()->getPlayableCharacters().size() > 1) return hud->nextPlayableCharacter();
+        if (chance(keyShare)) return press(*playing, KeyAction::SKIP_TURN);
         skipTurn(*character);
     }
 
@@ -461,35 +509,63 @@ private:
     // A spell or skill from the hero's book, or an entry of its quick bar,
     // aimed as the play screen aims it (or at a tile near the hero).
     void castSpell(PlayableCharacter& character, HudGame& hud, PlayingState& playing, Level& level, bool fromBar) {
+        Marks const before = marks(character);
+        std::optional<SpellID::Enum> cast;
+        std::optional<Position2D<short>> aim;
         if (fromBar) {
             QuickBarData* bar = hud.getQuickBar(character);
             if (!bar) return;
-            std::vector<QuickBarSlot*> filled;
+            std::vector<size_t> filled;
             for (size_t n = 0; n < QuickBarData::SLOTS_PER_ROW; ++n)
-                if (!bar->getSlot(n).isEmpty()) filled.push_back(&bar->getSlot(n));
+                if (!bar->getSlot(n).isEmpty()) filled.push_back(n);
             if (filled.empty()) return;
-            QuickBarSlot slot = *filled[size_t(roll(int(filled.size())))];
-            bool const item = !slot.getSpell();
-            slot.activate(std::dynamic_pointer_cast<PlayableCharacter>(character.getSharedPtr()));
+            size_t const n = filled[size_t(roll(int(filled.size())))];
+            QuickBarSlot slot = bar->getSlot(n);
+            cast = slot.getSpell();
+            bool const item = !cast;
+            // The slot's number key on the play screen, or the slot itself.
+            if (chance(keyShare)) {
+                lastAction += fmt::format(", key of slot {}", n + 1);
+                pressKey(current<PlayingState>(), n < 9 ? SDL_Keycode(SDLK_1 + int(n)) : SDLK_0);
+            } else {
+                slot.activate(std::dynamic_pointer_cast<PlayableCharacter>(character.getSharedPtr()));
+            }
             if (item) {
                 ++figures.itemsUsed;
                 return answerScreens();
             }
         } else {
-            std::vector<SpellID::Enum> known;
+            std::vector<SpellID::Enum> known, fresh;
             for (uint16_t id = 1; id < SpellID::COUNT; ++id)
-                if (character.knowsSpell(SpellID::Enum(id))) known.push_back(SpellID::Enum(id));
+                if (character.knowsSpell(SpellID::Enum(id))) {
+                    known.push_back(SpellID::Enum(id));
+                    if (!figures.reach.spells.count(id)) fresh.push_back(SpellID::Enum(id));
+                }
             if (known.empty()) return;
-            SpellID::Enum const spell = known[size_t(roll(int(known.size())))];
+            // Mostly a spell this case has not cast yet, with the mana for it
+            // (as a potion of mana gives): the deep spells of every school
+            // are cast within a short run.
+            bool const drill = !fresh.empty() && chance(85);
+            auto const& from = drill ? fresh : known;
+            SpellID::Enum const spell = from[size_t(roll(int(from.size())))];
             lastAction += fmt::format(", cast {}", int(spell));
+            if (drill) character.setMana(character.getAttribute(AttributeID::MAX_MANA));
+            // An enemy's spell finds one next door.
+            auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(spell);
+            if (drill && profile && profile->getTargetType() == vorrak::ability::SpellTargetType::ENEMY)
+                if (auto d = neighbourEnemy(character, level))
+                    aim = level.wrap(character.getPosition() + Direction(*d).getOffset());
             hud.prepareSpell(character, spell);
+            cast = spell;
         }
         int16_t const energy = character.getEnergy();
         update();
         answerScreens();
         if (hud.getPreparedSpell(character)) {
-            Position2D<short> target = playing.getTarget() ? playing.getWrappedTarget(level) : character.getPosition();
-            if (chance(30)) {
+            Position2D<short> target = aim                  ? *aim
+                                       : playing.getTarget() ? playing.getWrappedTarget(level)
+                                                             : character.getPosition();
+            if (!aim && chance(30)) {
                 target.x = short(std::clamp<int>(target.x + roll(7) - 3, 1, level.getSize() - 2));
                 target.y = short(std::clamp<int>(target.y + roll(7) - 3, 1, level.getSize() - 2));
             }
@@ -498,6 +574,7 @@ private:
             if (hud.getPreparedSpell(character)) hud.clearPreparedSpell(character);
         }
         if (character.getEnergy() != energy || !character.isAlive()) ++figures.spellsCast;
+        if (cast && before != marks(character)) noteCast(*cast);
     }
 
     void useItem(PlayableCharacter& character, HudGame& hud) {
@@ -541,6 +618,214 @@ private:
         answerScreens();
     }
 
+    // --- The wider game: features, abilities, shots, seasoned heroes, the keys ---
+
+    // A share of the actions a player makes with the keys goes through the play
+    // screen's own input, as the window's key presses come.
+    static constexpr int keyShare = 30;
+    static constexpr std::array<KeyAction::Enum, 4> moveKeys{KeyAction::MOVE_UP, KeyAction::MOVE_RIGHT,
+                                                             KeyAction::MOVE_DOWN, KeyAction::MOVE_LEFT};
+
+    void press(PlayingState&, KeyAction::Enum action) {
+        auto const keys = gameEngine->preferences.getKeysFor(action);
+        auto playing = current<PlayingState>();
+        if (keys.empty() || !playing) return;
+        lastAction += fmt::format(" (key {})", KeyAction::names[action]);
+        pressKey(playing, keys.front());
+    }
+    // The key to the play screen; the update the input thread makes after it
+    // follows the action (the hand-over it may make is the soak's to see).
+    void pressKey(std::shared_ptr<PlayingState> const& playing, SDL_Keycode key) {
+        if (!playing) return;
+        ++figures.reach.inputEvents;
+        playing->handleKeyDown(key);
+    }
+
+    // What a cast, a shot or a stance may change of the caster: that anything
+    // changed tells the rule took the action.
+    struct Marks {
+        int energy, mana, health, effects, stance, gold;
+        bool alive;
+        bool operator==(Marks const&) const = default;
+    };
+    Marks marks(PlayableCharacter const& character) {
+        auto const* hero = dynamic_cast<Player const*>(&character);
+        return Marks{character.getEnergy(),
+                     character.getMana(),
+                     character.getHitPoints(),
+                     int(character.getSpellEffects().size()),
+                     hero ? int(hero->getStoredCombatStance()) : 0,
+                     hero ? int(hero->getGold()) : 0,
+                     character.isAlive()};
+    }
+    void noteCast(SpellID::Enum spell) {
+        if (vorrak::testing::isCastableSpell(spell)) figures.reach.spells.insert(spell);
+        if (vorrak::testing::isUsableAbility(spell)) figures.reach.abilities.insert(spell);
+    }
+
+    // The level and cell of the feature a character stands on.
+    static uint64_t featureAt(uint16_t levelId, Position2D<short> p) {
+        return uint64_t(levelId) << 32 | uint64_t(uint16_t(p.x)) << 16 | uint16_t(p.y);
+    }
+    static uint64_t featureAt(PlayableCharacter const& character) {
+        return featureAt(character.getLevelId(), character.getPosition());
+    }
+
+    // One step along the shortest walk to the nearest feature not used yet, or
+    // into a room not entered yet (which shows what it holds).
+    void visitFeature(PlayableCharacter& character, Level& level) {
+        int const size = level.getSize();
+        std::vector<int> from(size_t(size * size), -1);
+        auto index = [size](Position2D<short> p) { return size_t(p.x * size + p.y); };
+        Position2D<short> const start = character.getPosition();
+        std::deque<Position2D<short>> open{start};
+        from[index(start)] = int(index(start));
+        std::optional<Position2D<short>> goal;
+        while (!open.empty() && !goal) {
+            Position2D<short> const p = open.front();
+            open.pop_front();
+            for (uint8_t d = 0; d < 4 && !goal; ++d) {
+                Position2D<short> const next = level.wrap(p + Direction(d).getOffset());
+                if (!level.isInBounds(next) || from[index(next)] >= 0) continue;
+                Tile const& tile = level.getTileConst(next);
+                bool const wanted = (featureKind(tile) && !featuresUsed.count(featureAt(level.getLevelId(), next))) ||
+                                    tile.hasFlag(TileFlag::UNKNOWN_ROOM);
+                if (!tile.isWalkable() && !wanted) continue;
+                from[index(next)] = int(index(p));
+                if (wanted) goal = next;
+                open.push_back(next);
+            }
+        }
+        if (!goal) return travel(character, level);
+        lastAction += fmt::format(" to the feature at ({}, {})", goal->x, goal->y);
+        Position2D<short> step = *goal;
+        while (from[index(step)] != int(index(start))) {
+            int const back = from[index(step)];
+            step = {short(back / size), short(back % size)};
+        }
+        for (uint8_t d = 0; d < 4; ++d)
+            if (level.wrap(start + Direction(d).getOffset()) == step) return character.moveInDirection(Direction(d));
+    }
+
+    // An ability of the hero's skills screen, activated as its button does
+    // (a stance switched, a skill aimed as a spell is).
+    void useAbility(PlayableCharacter& character, HudGame& hud, PlayingState& playing, Level& level) {
+        auto const abilities = vorrak::GameStates::AbilityScreen::gatherAbilities(character);
+        if (abilities.empty()) return;
+        std::vector<SpellID::Enum> fresh;
+        for (SpellID::Enum id : abilities)
+            if (!figures.reach.abilities.count(id)) fresh.push_back(id);
+        auto const& from = !fresh.empty() && chance(70) ? fresh : abilities;
+        SpellID::Enum const ability = from[size_t(roll(int(from.size())))];
+        lastAction += fmt::format(", ability {}", int(ability));
+        Marks const before = marks(character);
+        hud.prepareSpell(character, ability);
+        update();
+        // A skill that asks for an item or opens its own screen took the action.
+        bool opened = gameEngine->getCurrentState() != current<PlayingState>();
+        answerScreens();
+        if (hud.getPreparedSpell(character)) {
+            Position2D<short> const target =
+                playing.getTarget() ? playing.getWrappedTarget(level) : character.getPosition();
+            hud.castSpell(character, target);
+            opened = opened || gameEngine->getCurrentState() != current<PlayingState>();
+            answerScreens();
+            if (hud.getPreparedSpell(character)) hud.clearPreparedSpell(character);
+        }
+        if (before != marks(character) || opened) noteCast(ability);
+        answerScreens();
+    }
+
+    // A shot of the ranged weapon (its key now and then): the shot is the
+    // ammunition's own ability.
+    void fire(PlayableCharacter& character, PlayingState& playing, Level& level) {
+        std::optional<SpellID::Enum> shot;
+        if (auto weapon = character.getEquippedItem(ItemType::RANGED_WEAPON))
+            if (auto* hero = dynamic_cast<Player*>(&character))
+                for (auto const& item : hero->getInventory().getBackpack())
+                    if (item && item->getType() == ItemType::AMMO &&
+                        item->getProperty(ItemProperty(18)) == weapon->getProperty(ItemProperty(18))) {
+                        shot = SpellID::Enum(item->getProperty(ItemProperty::EFFECT));
+                        break;
+                    }
+        Marks const before = marks(character);
+        if (chance(keyShare))
+            press(playing, KeyAction::FIRE_RANGED_WEAPON);
+        else
+            playing.fireRangedWeapon(character, level);
+        answerScreens();
+        if (shot && before != marks(character)) noteCast(*shot);
+    }
+
+    // A bow or a sling where the hero has no ranged weapon, ammunition of a
+    // drawn kind for it first in the pack, and a shot at a neighbour.
+    void quiver(PlayableCharacter& character, PlayingState& playing, Level& level) {
+        auto* hero = dynamic_cast<Player*>(&character);
+        if (!hero) return;
+        Inventory& inventory = hero->getInventory();
+        std::shared_ptr<Item> weapon = character.getEquippedItem(ItemType::RANGED_WEAPON);
+        if (!weapon) {
+            weapon = createItem(chance(60) ? ItemKind::RANGED_SHORTBOW_MUNDANE : ItemKind::RANGED_SLING_MUNDANE, 1);
+            if (!weapon || inventory.getEquipmentSlot(ItemType::RANGED_WEAPON)) return;
+            inventory.equip(weapon, false);
+        }
+        std::vector<ItemID> kinds;
+        for (ItemID id = 0; id < itemDefinitions.size(); ++id)
+            if (itemDefinitions[id].getType() == ItemType::AMMO &&
+                itemDefinitions[id].getProperty(ItemProperty(18)) == weapon->getProperty(ItemProperty(18)))
+                kinds.push_back(id);
+        if (kinds.empty()) return;
+        auto ammunition = createItem(kinds[size_t(roll(int(kinds.size())))], uint8_t(1 + roll(5)));
+        if (!ammunition || !hero->pickUpItem(ammunition, false)) return;
+        auto& backpack = inventory.getBackpack();
+        auto const at = std::find(backpack.begin(), backpack.end(), ammunition);
+        if (at != backpack.end()) std::iter_swap(backpack.begin(), at);
+        neighbourEnemy(character, level);
+        fire(character, playing, level);
+    }
+
+    // A hero of some standing: levels gained (with gold gathered on the way),
+    // and the points they bring spent on the character sheet with its "+" buttons, a caster's mostly on spell
+    // power (which teaches the deeper spells). A button never raises an
+    // attribute past its maximum.
+    void season(Player& hero) {
+        int const levels = 10 + roll(16);
+        for (int n = levels; n > 0; --n) hero.gainLevel();
+        // The gold such a hero has gathered, to trade with.
+        hero.addGold(levels * (20 + roll(60)), false);
+        bool const caster = hero.getTraitLevel(TraitID::MAGIC_TALENT) != 0 || hero.getTraitLevel(TraitID::MANA) != 0;
+        hud()->openScreen(HudGame::Screen::CHARACTER_SHEET,
+                          std::dynamic_pointer_cast<PlayableCharacter>(hero.getSharedPtr()));
+        for (int guard = 0; hero.getUnspentAttributePoints() != 0 && guard < 200; ++guard) {
+            auto sheet = current<CharacterInfoScreen>();
+            if (!sheet) break;
+            std::vector<std::shared_ptr<AttributeLabel>> open;
+            std::shared_ptr<AttributeLabel> power;
+            for (auto const& label : sheet->getAttributeLabels())
+                if (auto plus = label->getAttributeButton(); plus && plus->isVisible()) {
+                    open.push_back(label);
+                    if (label->getAttributeId() == AttributeID::SPELL_POWER) power = label;
+                }
+            if (open.empty()) break;
+            auto const& label = caster && power && chance(80) ? power : open[size_t(roll(int(open.size())))];
+            auto const id = AttributeID::Enum(label->getAttributeId());
+            vorrak::testing::clickOn(sheet, *label->getAttributeButton());
+            ++figures.reach.inputEvents;
+            if (hero.getBaseAttribute(id) > hero.getAttributeMaximum(id) && !midActionFault)
+                midActionFault = fmt::format("{}'s {} rose to {} past its maximum {} on the sheet", hero.getName(),
+                                             int(id), hero.getBaseAttribute(id), hero.getAttributeMaximum(id));
+            // A list of the spells the raise taught opens over the sheet.
+            while (current<CharacterInfoScreen>() != sheet && gameEngine->getCurrentState() &&
+                   !current<PlayingState>()) {
+                auto top = gameEngine->getCurrentState();
+                top->handleKeyDown(SDLK_ESCAPE);
+                if (gameEngine->getCurrentState() == top) gameEngine->removeState(top.get());
+            }
+        }
+        answerScreens();
+    }
+    static HudGame* hud() { return HudGame::getCurrent(); }
+
     // --- Hazards: the rules the plain choices seldom reach ---
 
     // An item taken off on the sheet, wear on the body, a conjured item that
@@ -550,7 +835,7 @@ private:
     // neighbour), a bat form sneaking onto a neighbour and ending there, an
     // ethereal step into a mimic or a lurker.
     void hazard(PlayableCharacter& character, HudGame& hud, Level& level) {
-        int const pick = roll(11);
+        int const pick = roll(12);
         lastAction += fmt::format("hazard {}", pick);
         switch (pick) {
         case 0: return takeOff(character, hud);
@@ -566,6 +851,9 @@ private:
         case 7: return phylacteryRescue(character, level);
         case 8: return batForm(character, level);
         case 9: return etherealIntoLurker(character, level);
+        case 10:
+            if (auto playing = current<PlayingState>()) quiver(character, *playing, level);
+            return;
         default:
             ++figures.vanishes;
             castDirectly(character, SpellID::VANISH);
@@ -1024,6 +1312,9 @@ private:
     std::optional<std::string> midActionFault;
     std::vector<std::weak_ptr<PlayableCharacter const>> formsOnMonsters;
     std::vector<GridMonster> monstersInGrids;
+    HeroLedger ledger;
+    // The features each hero has used, by level and cell: each is used once.
+    std::set<uint64_t> featuresUsed;
 };
 
 }  // namespace
@@ -1056,6 +1347,7 @@ SoakFigures& SoakFigures::operator+=(SoakFigures const& o) {
     formsEndedOnMonsters += o.formsEndedOnMonsters;
     etherealRaises += o.etherealRaises;
     excusesEnded += o.excusesEnded;
+    reach += o.reach;
     return *this;
 }
 
@@ -1076,6 +1368,11 @@ std::string SoakFigures::describe() const {
 std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) {
     std::optional<std::string> fault;
     FramePacing frames(soak.framesPerAction);
+    // The seed of each party goes through the environment, which SDL reads on
+    // the drawing thread: the variable exists before that thread draws and
+    // goes after it stops, so that setting it only replaces its value (adding
+    // or removing one moves the environment under a reader).
+    setenv("VORRAK_TEST_SEED", "0", 1);
     std::thread player([&] {
         {
             Soak play(soak, figures);
@@ -1089,7 +1386,6 @@ std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) 
             }
             endRunningGame();
         }
-        unsetenv("VORRAK_TEST_SEED");
         // SDL keeps its error text per thread; a thread it did not start hands it back.
         SDL_TLSCleanup();
         frames.finish();
@@ -1097,6 +1393,7 @@ std::optional<std::string> playSoak(SoakCase const& soak, SoakFigures& figures) 
     // This thread draws, as the game's main thread does, while the game thread plays.
     frames.serve([] { gameEngine->renderFrame(); });
     player.join();
+    unsetenv("VORRAK_TEST_SEED");
     figures.framesDrawn += frames.framesDrawn();
     return fault;
 }

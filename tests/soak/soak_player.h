@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "soak_reach.h"
+
 namespace vorrak::testing {
 
 struct SoakCase {
@@ -68,6 +70,8 @@ struct SoakFigures {
     // excuse for it (sneaking, spirit walking, etherealness) has ended since.
     long excusesEnded = 0;
     long framesDrawn = 0;
+    // What the case reached of the game (summed as sets and counts).
+    SoakReach reach;
     // The bytes of the running game as it stood after the last action, the
     // date of saving aside (not summed).
     std::string finalGame;

@@ -25,6 +25,7 @@ namespace {
 
 using vorrak::testing::SoakCase;
 using vorrak::testing::SoakFigures;
+using vorrak::testing::SoakReach;
 
 long fromEnvironment(char const* name, long fallback) {
     char const* value = std::getenv(name);
@@ -44,6 +45,11 @@ protected:
                                               ("potion" + std::to_string(i) + ".png"),
                                           {uint8_t(i * 5), 0, 200});
         vorrak::testing::initializeGameTables();
+        // The totals of the reach line, made before any case plays: making
+        // them makes heroes, which must not draw from a case's generators.
+        vorrak::testing::castableSpells();
+        vorrak::testing::usableAbilities();
+        vorrak::testing::featureKindCount();
         gameEngine->preferences.uploadHighscore = false;
     }
 
@@ -51,6 +57,7 @@ protected:
         SoakFigures figures;
         auto const fault = vorrak::testing::playSoak(soak, figures);
         std::cout << "kind " << int(soak.kind) << " depth " << int(soak.depth) << ": " << figures.describe() << "\n";
+        reached() += figures.reach;
         EXPECT_FALSE(fault) << *fault;
         EXPECT_EQ(figures.actions, soak.actions) << "the play ended early";
         EXPECT_GT(figures.savesChecked, 0);
@@ -65,6 +72,18 @@ protected:
         soak.actions = int(fromEnvironment("VORRAK_SOAK_ACTIONS", actions));
         soak.saveCheckEvery = int(fromEnvironment("VORRAK_SOAK_SAVE_EVERY", 1));
         return soak;
+    }
+
+    // What the cases of the test played so far reached together; printed in one
+    // line when the test ends, in the ci run and the long soak alike.
+    static SoakReach& reached() {
+        static SoakReach reach;
+        return reach;
+    }
+    static void TearDownTestSuite() {
+        std::cout << reached().line() << "\n" << reached().detail() << "\n";
+        if (std::getenv("VORRAK_SOAK_MISSING")) std::cout << reached().missing() << "\n";
+        reached() = SoakReach{};
     }
 
     vorrak::testing::GuiEnvironment env;
@@ -95,6 +114,7 @@ TEST_F(Soak, PlaysTheSameGameAtAnyFramePace) {
         ASSERT_FALSE(fault) << *fault;
         ASSERT_FALSE(figures.finalGame.empty());
         if (frames == 0) {
+            reached() += figures.reach;
             unpaced = figures.finalGame;
             continue;
         }

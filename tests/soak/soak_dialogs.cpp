@@ -1,0 +1,281 @@
+#include "soak_dialogs.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "creatures/attribute_id.h"
+#include "creatures/player.h"
+#include "engine/game_engine.h"
+#include "gui/gui_component.h"
+#include "game/save_game.h"
+#include "gui/button.h"
+#include "gui/game_state.h"
+#include "gui/item_slot.h"
+#include "gui/perk_widgets.h"
+#include "items/inventory.h"
+#include "items/item.h"
+#include "items/merchant.h"
+#include "screens/friendly_wizard_screen.h"
+#include "screens/genie_wish_screen.h"
+#include "screens/merchant_screen.h"
+#include "screens/perk_selection_screen.h"
+#include "screens/trainer_screen.h"
+#include "soak_reach.h"
+#include "world/level.h"
+
+namespace vorrak::testing {
+
+using Creatures::Player;
+
+// As the engine hands an event of the window to the current screen: the
+// screen's handler, then its update.
+void clickOn(std::shared_ptr<GameState> const& screen, GUIComponent const& component) {
+    int const x = component.getX() + component.getWidth() / 2;
+    int const y = component.getY() + component.getHeight() / 2;
+    screen->handleMouseMotion(x, y);
+    screen->update();
+    screen->handleMouseButtonDown(SDL_BUTTON_LEFT, x, y);
+    screen->update();
+}
+
+void pressKey(std::shared_ptr<GameState> const& screen, SDL_Keycode key) {
+    screen->handleKeyDown(key);
+    screen->update();
+}
+
+namespace {
+
+bool onTop(std::shared_ptr<GameState> const& screen) { return gameEngine->getCurrentState() == screen; }
+
+bool holds(Player const& hero, std::shared_ptr<Item> const& item) { return hero.getInventory().contains(item); }
+
+bool liesAtFeet(Player const& hero, std::shared_ptr<Item> const& item) {
+    Level const* level = hero.getCurrentLevel();
+    if (!level) return false;
+    auto const lying = level->getItemsAt(hero.getPosition());
+    return std::find(lying.begin(), lying.end(), item) != lying.end();
+}
+
+// How many of the item's kind the hero carries or has at its feet: a bought
+// or stolen item may join a stack of its kind instead of a slot of its own.
+int carried(Player const& hero, std::shared_ptr<Item> const& like) {
+    int n = 0;
+    auto add = [&](std::shared_ptr<Item> const& item) {
+        if (item && item->getId() == like->getId()) n += std::max<int>(item->getCount(), 1);
+    };
+    for (auto const& item : hero.getInventory().getBackpack()) add(item);
+    for (auto const& item : hero.getInventory().getEquipmentSlots()) add(item);
+    if (Level const* level = hero.getCurrentLevel())
+        for (auto const& item : level->getItemsAt(hero.getPosition())) add(item);
+    return n;
+}
+
+template <typename Slots>
+std::vector<std::shared_ptr<GUI::ItemSlot>> filled(Slots const& slots) {
+    std::vector<std::shared_ptr<GUI::ItemSlot>> found;
+    for (auto const& slot : slots)
+        if (slot->getItem()) found.push_back(slot);
+    return found;
+}
+
+// One to three trades at a merchant (a purchase, a sale, a theft where the
+// hero may steal), then the screen is left. Each moves exactly the price the
+// box showed and the item the slot held.
+std::optional<std::string> trade(std::shared_ptr<GameStates::MerchantScreen> const& shop, Player& hero,
+                                 std::function<int(int)> const& roll, SoakReach& reach) {
+    for (int round = 1 + roll(3); round > 0 && onTop(shop); --round) {
+        int const kind = roll(3);
+        bool const buying = kind != 1;
+        auto const slots = filled(buying ? shop->getMerchantSlots() : shop->getPlayerSlots());
+        if (slots.empty()) continue;
+        auto const& slot = slots[size_t(roll(int(std::min<size_t>(slots.size(), 12))))];
+        std::shared_ptr<Item> const item = slot->getItem();
+        clickOn(shop, *slot);
+        if (!slot->isSelected()) return fmt::format("a click on the slot of {} did not select it", item->getName());
+        int const price = shop->getPrice();
+        int32_t const gold = hero.getGold();
+        int const count = item->getCount();
+        int const had = carried(hero, item);
+        std::string const name = item->getName();
+        if (buying) {
+            bool const steal = kind == 2 && shop->getStealButton()->isVisible();
+            Button& button = steal ? *shop->getStealButton() : *shop->getBuyButton();
+            if (!button.isVisible()) return fmt::format("no buy button for {} in the stock", name);
+            bool const affordable = price <= gold;
+            if (!steal && button.isEnabled() != affordable)
+                return fmt::format("the buy button of {} at {} gold is {} with {} gold", name, price,
+                                   button.isEnabled() ? "enabled" : "disabled", gold);
+            clickOn(shop, button);
+            ++reach.trades;
+            ++reach.tradesByKind[steal ? "theft" : affordable ? "purchase" : "purchase refused"];
+            bool const taken = holds(hero, item) || liesAtFeet(hero, item) || carried(hero, item) > had;
+            int32_t const paid = gold - hero.getGold();
+            if (steal) {
+                if (paid != 0) return fmt::format("stealing {} changed the gold by {}", name, -paid);
+                if (onTop(shop) && !taken) return fmt::format("{} stolen is neither in the pack nor at the feet", name);
+                if (!onTop(shop) && taken) return fmt::format("{} caught stealing holds it all the same", name);
+            } else if (affordable) {
+                if (paid != price) return fmt::format("buying {} at {} gold took {}", name, price, paid);
+                if (!taken) return fmt::format("{} bought is neither in the pack nor at the feet", name);
+            } else if (paid != 0 || taken) {
+                return fmt::format("{} at {} gold was bought with {} gold", name, price, gold);
+            }
+        } else {
+            if (!shop->getSellButton()->isVisible()) continue;  // an item no merchant takes
+            clickOn(shop, *shop->getSellButton());
+            ++reach.trades;
+            ++reach.tradesByKind["sale"];
+            int32_t const got = hero.getGold() - gold;
+            if (got != price) return fmt::format("selling {} at {} gold gave {}", name, price, got);
+            bool const whole = count < 2 || item->getType() == ItemType::AMMO;
+            if (whole && holds(hero, item)) return fmt::format("{} sold is still in the pack", name);
+            if (!whole && item->getCount() != count - 1)
+                return fmt::format("selling one of {} {} left {}", count, name, item->getCount());
+        }
+    }
+    if (onTop(shop)) pressKey(shop, SDLK_ESCAPE);
+    return std::nullopt;
+}
+
+// The lesson bought (when affordable) or declined: a purchase takes the price
+// shown and marks the hero as taught there.
+std::optional<std::string> train(std::shared_ptr<GameStates::TrainerScreen> const& screen, Player& hero,
+                                 std::function<int(int)> const& roll, SoakReach& reach) {
+    int32_t const gold = hero.getGold();
+    int const price = screen->getPrice();
+    Button& buy = screen->getBuyButton();
+    if (buy.isEnabled() && roll(4) != 0) {
+        clickOn(screen, buy);
+        ++reach.trades;
+        ++reach.tradesByKind["lesson"];
+        if (gold - hero.getGold() != price)
+            return fmt::format("a lesson at {} gold took {}", price, gold - hero.getGold());
+    } else {
+        clickOn(screen, screen->getBackButton());
+        if (hero.getGold() != gold) return fmt::format("leaving the trainer changed the gold by {}", hero.getGold() - gold);
+    }
+    return std::nullopt;
+}
+
+// A waiting perk taken with the keys: an offered perk is one not learned yet,
+// and taking it learns it once and spends one choice.
+std::optional<std::string> takePerk(std::shared_ptr<GameStates::PerkSelectionScreen> const& screen, Player& hero,
+                                    std::function<int(int)> const& roll, SoakReach& reach) {
+    for (auto const* button : screen->getPerkButtons())
+        if (auto perk = button->getPerk(); perk && !hero.canLearnPerk(*perk))
+            return fmt::format("the perk screen offers perk {}, learned already", int(*perk));
+    int const learned = hero.getLearnedPerkCount();
+    int const pending = hero.getPendingPerkChoices();
+    for (int i = roll(4); i > 0; --i) pressKey(screen, SDLK_RIGHT);
+    std::optional<PerkID::Enum> chosen;
+    auto const& buttons = screen->getPerkButtons();
+    if (screen->getSelectedIndex() < buttons.size()) chosen = buttons[screen->getSelectedIndex()]->getPerk();
+    pressKey(screen, SDLK_RETURN);
+    if (!chosen) return std::nullopt;
+    ++reach.perksTaken;
+    if (hero.getLearnedPerkCount() != learned + 1 || hero.canLearnPerk(*chosen))
+        return fmt::format("taking perk {} left {} perks learned of {} before", int(*chosen), hero.getLearnedPerkCount(),
+                           learned);
+    if (hero.getPendingPerkChoices() != pending - 1)
+        return fmt::format("taking a perk left {} choices of {}", int(hero.getPendingPerkChoices()), pending);
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool answerDialog(std::shared_ptr<GameState> const& top, std::function<int(int)> const& roll,
+                  SoakReach& reach, std::optional<std::string>& fault) {
+    auto note = [&](char const* kind, std::optional<std::string> found) {
+        ++reach.dialogs[kind];
+        if (found && !fault) fault = std::move(found);
+        return true;
+    };
+    if (auto perks = std::dynamic_pointer_cast<GameStates::PerkSelectionScreen>(top))
+        return note("perk", takePerk(perks, perks->getHero(), roll, reach));
+    if (auto shop = std::dynamic_pointer_cast<GameStates::MerchantScreen>(top)) {
+        auto* trader = dynamic_cast<Player*>(&shop->getHero().character());
+        if (!trader) return false;
+        return note("merchant", trade(shop, *trader, roll, reach));
+    }
+    if (auto trainer = std::dynamic_pointer_cast<GameStates::TrainerScreen>(top))
+        return note("trainer", train(trainer, trainer->getHero(), roll, reach));
+    if (auto wizard = std::dynamic_pointer_cast<GameStates::FriendlyWizardNPC>(top)) {
+        auto const& requests = wizard->getRequestButtons();
+        int const pick = roll(int(requests.size()) + 1);
+        clickOn(top, pick < int(requests.size()) ? *requests[size_t(pick)] : wizard->getBackButton());
+        return note("wizard", std::nullopt);
+    }
+    if (auto genie = std::dynamic_pointer_cast<GameStates::GenieWish>(top)) {
+        auto const& wishes = genie->getWishButtons();
+        int const pick = roll(int(wishes.size()) + 1);
+        clickOn(top, pick < int(wishes.size()) ? *wishes[size_t(pick)] : genie->getBackButton());
+        return note("genie", std::nullopt);
+    }
+    return false;
+}
+
+std::optional<std::string> HeroLedger::check(SoakReach& reach, std::string const& action) {
+    SaveGame* game = SaveGame::getCurrent();
+    if (!game) return std::nullopt;
+    std::map<std::shared_ptr<Item>, Holding> now;
+    std::set<Player const*> present;
+    auto place = [&](std::shared_ptr<Item> const& item, std::shared_ptr<Player const> const& hero,
+                     std::string where) -> std::optional<std::string> {
+        if (!item) return std::nullopt;
+        auto [at, fresh] = now.emplace(item, Holding{hero, where});
+        if (!fresh) return fmt::format("{} is held in two places: {} and {}", item->getName(), at->second.where, where);
+        return std::nullopt;
+    };
+    for (auto const& character : game->getPlayableCharacters()) {
+        auto const hero = std::dynamic_pointer_cast<Player const>(character);
+        if (!hero) continue;
+        present.insert(hero.get());
+        std::string const& name = hero->getName();
+        if (hero->getGold() < 0) return fmt::format("{} has {} gold", name, hero->getGold());
+        if (hero->getFood() > Player::MAX_FOOD || hero->getWater() > Player::MAX_WATER)
+            return fmt::format("{} has {} food and {} water", name, hero->getFood(), hero->getWater());
+        int const perks = hero->getLearnedPerkCount();
+        auto const [last, first] = learned.emplace(hero.get(), perks);
+        if (!first && perks < last->second)
+            return fmt::format("{} knew {} perks and knows {}", name, last->second, perks);
+        last->second = perks;
+        Inventory const& inventory = hero->getInventory();
+        for (auto const& item : inventory.getBackpack())
+            if (auto fault = place(item, hero, name + "'s pack")) return fault;
+        for (auto const& item : inventory.getEquipmentSlots())
+            if (auto fault = place(item, hero, name + "'s body")) return fault;
+    }
+    std::set<std::shared_ptr<Item>> elsewhere;
+    for (uint16_t id = 1; id <= game->getLevelCount(); ++id)
+        for (auto const& item : std::as_const(*game->getLevel(id)).getItems()) {
+            if (now.count(item)) return fmt::format("{} lies on level {} and is held by a hero", item->getName(), id);
+            elsewhere.insert(item);
+        }
+    std::set<std::shared_ptr<Item>> stocked;
+    for (uint16_t id = 1; id <= game->getMerchantCount(); ++id)
+        for (auto const& item : game->getMerchant(id).getStock()) {
+            if (now.count(item)) return fmt::format("{} is in a merchant's stock and held by a hero", item->getName());
+            stocked.insert(item);
+        }
+    for (auto const& [item, was] : held) {
+        if (now.count(item)) continue;
+        // A hero out of the turn list (a form stands in for it, or it died):
+        // its pack is not looked at until it is back.
+        auto const holder = was.hero.lock();
+        if (!holder || !present.count(holder.get())) {
+            if (holder && holder->isAlive()) now.emplace(item, was);
+            continue;
+        }
+        char const* rule = elsewhere.count(item)     ? "dropped"
+                           : stocked.count(item)     ? "sold"
+                           : action.find("use") != std::string::npos || action.find("cast") != std::string::npos
+                               ? "used"
+                               : "taken by a rule";
+        ++reach.itemsLeft[rule];
+    }
+    held = std::move(now);
+    return std::nullopt;
+}
+
+}  // namespace vorrak::testing

@@ -1,0 +1,84 @@
+// A mimic chest disturbed while another living creature stands on it stays
+// hidden: the mimic never comes up on a cell another creature holds. Opened
+// by the hero standing on it, it leaps out beside. Two heroes of one party:
+// one stands on the chest, the other disturbs it.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "../gui/gui_environment.h"
+#include "../screens/screen_support.h"
+#include "creatures/monster.h"
+#include "creatures/player.h"
+#include "engine/frame_lock.h"
+#include "game/presentation.h"
+#include "game/save_game.h"
+#include "world/level.h"
+#include "world/tile.h"
+#include "world/tile_rules.h"
+
+namespace {
+
+namespace fg = vorrak::level::tiles::fg;
+using vorrak::Creatures::PlayableCharacter;
+
+class MimicCell : public ::testing::Test {
+protected:
+    MimicCell() : env(1024, 768) { vorrak::testing::initializeGameTables(); }
+    ~MimicCell() override { vorrak::testing::endRunningGame(); }
+
+    vorrak::testing::GuiEnvironment env;
+    vorrak::ScopedQuietPresentation shown;
+};
+
+// The living monsters on the eight cells around the cell.
+int monstersAround(Level const& level, Position2D<short> const& cell) {
+    int count = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            auto const& m = level.getMonsterGrid()[size_t(cell.x + dx)][size_t(cell.y + dy)];
+            count += (dx || dy) && m && m->isAlive();
+        }
+    return count;
+}
+
+TEST_F(MimicCell, StaysHiddenUnderAnotherCreature) {
+    struct Case {
+        char const* what;
+        bool otherOnChest;      // the second hero stands on the chest
+        bool disturberOnChest;  // the one disturbing it stands there itself
+        bool rises;
+        bool beside;            // it leaps out beside the chest, not on it
+    };
+    for (Case const& c : {Case{"nobody on the chest", false, false, true, false},
+                          Case{"the disturber alone on it", false, true, true, true},
+                          Case{"another hero on it", true, false, false, false},
+                          Case{"both on it", true, true, false, false}}) {
+        SCOPED_TRACE(c.what);
+        std::lock_guard frame(vorrak::frameLock());
+        ASSERT_TRUE(vorrak::testing::startRunningGame(
+            {vorrak::testing::newHero("Ann"), vorrak::testing::newHero("Bob")}));
+        auto const party = SaveGame::getCurrent()->getPlayableCharacters();
+        ASSERT_EQ(party.size(), 2u);
+        PlayableCharacter& disturber = *party.front();
+        PlayableCharacter& other = *party.back();
+        Level& level = *disturber.getCurrentLevel();
+        Position2D<short> const chest = level.getExit() + Position2D<short>{1, 0};
+        Position2D<short> const away = level.getExit();
+        level.getTile(chest) = Tile(level.getTile(away).background, fg::CHEST);
+        level.getTile(chest).state = 1;
+        other.setPosition(c.otherOnChest ? chest : away, disturber.getLevelId());
+        disturber.setPosition(c.disturberOnChest ? chest : away, disturber.getLevelId());
+        ASSERT_TRUE(level.isMonsterCellEmpty(chest.x, chest.y));
+
+        int const before = monstersAround(level, chest);
+        level.getTile(chest).revealMimic(disturber, chest);
+        auto const& onChest = std::as_const(level).getMonsterGrid()[size_t(chest.x)][size_t(chest.y)];
+        EXPECT_EQ(onChest && onChest->isAlive(), c.rises && !c.beside);
+        EXPECT_EQ(monstersAround(level, chest), before + (c.beside ? 1 : 0));
+        EXPECT_EQ(level.getTile(chest).foreground, c.rises ? fg::EMPTY : fg::CHEST);
+        vorrak::testing::endRunningGame();
+    }
+}
+
+}  // namespace
