@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <utility>
 
 #include "../gui/gui_environment.h"
 #include "../screens/screen_support.h"
@@ -31,14 +32,11 @@ protected:
     vorrak::ScopedQuietPresentation shown;
 };
 
-// The living monsters on the eight cells around the cell.
-int monstersAround(Level const& level, Position2D<short> const& cell) {
+// The living monsters on the level's grid.
+int livingMonsters(Level const& level) {
     int count = 0;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            auto const& m = level.getMonsterGrid()[size_t(cell.x + dx)][size_t(cell.y + dy)];
-            count += (dx || dy) && m && m->isAlive();
-        }
+    for (auto const& column : level.getMonsterGrid())
+        for (auto const& m : column) count += m && m->isAlive();
     return count;
 }
 
@@ -69,13 +67,16 @@ TEST_F(MimicCell, StaysHiddenUnderAnotherCreature) {
         level.getTile(chest).state = 1;
         other.setPosition(c.otherOnChest ? chest : away, disturber.getLevelId());
         disturber.setPosition(c.disturberOnChest ? chest : away, disturber.getLevelId());
+        // The level's own monster may stand there: the chest is the heroes' alone.
+        if (auto const there = std::as_const(level).getMonsterGrid()[size_t(chest.x)][size_t(chest.y)])
+            level.removeMonster(*there);
         ASSERT_TRUE(level.isMonsterCellEmpty(chest.x, chest.y));
 
-        int const before = monstersAround(level, chest);
+        int const before = livingMonsters(level);
         level.getTile(chest).revealMimic(disturber, chest);
         auto const& onChest = std::as_const(level).getMonsterGrid()[size_t(chest.x)][size_t(chest.y)];
         EXPECT_EQ(onChest && onChest->isAlive(), c.rises && !c.beside);
-        EXPECT_EQ(monstersAround(level, chest), before + (c.beside ? 1 : 0));
+        EXPECT_EQ(livingMonsters(level), before + (c.rises ? 1 : 0));
         EXPECT_EQ(level.getTile(chest).foreground, c.rises ? fg::EMPTY : fg::CHEST);
         vorrak::testing::endRunningGame();
     }
