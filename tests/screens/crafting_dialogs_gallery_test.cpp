@@ -3,8 +3,6 @@
 // players use most, each with something marked so that its preview shows.
 #include <gtest/gtest.h>
 
-#include <utility>
-
 #include "ability/spell_profile.h"
 #include "creatures/monster.h"
 #include "creatures/monster_id.h"
@@ -95,11 +93,11 @@ TEST_P(CraftingDialogsGallery, EveryDialog) {
     std::shared_ptr<vorrak::Creatures::Monster> monster;
     {
         std::lock_guard frame(vorrak::frameLock());
-        // A monster the level was made with may stand there: a new one never
-        // takes its cell.
+        // On free floor by the hero: a new monster never takes a held cell.
         Level& level = *hero->getCurrentLevel();
-        if (auto const there = std::as_const(level).getMonsterGrid()[1][1]) level.removeMonster(*there);
-        monster = level.spawnMonster(1, 1, vorrak::Creatures::MonsterID::ICEGIANT, false);
+        auto const at = level.nearestFreeCell(hero->getPosition());
+        ASSERT_TRUE(at);
+        monster = level.spawnMonster(at->x, at->y, vorrak::Creatures::MonsterID::ICEGIANT, false);
         ASSERT_TRUE(monster);
     }
     showMarked(std::make_shared<vorrak::GameStates::DiplomacyScreen>(*hero, *monster), nullptr, "crafting_diplomacy");
