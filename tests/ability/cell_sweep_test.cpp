@@ -26,6 +26,7 @@ namespace {
 
 using vorrak::Creatures::Creature;
 using vorrak::Creatures::Monster;
+using vorrak::Creatures::MonsterID;
 using vorrak::Creatures::MonsterProfile;
 using vorrak::Creatures::SummonedCreature;
 namespace Rooms = vorrak::level::Rooms;

@@ -20,6 +20,7 @@
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
 #include "graphics/renderer.h"
+#include "screen_driver.h"
 #include "screen_support.h"
 #include "screens/ingame_menu.h"
 #include "screens/main_menu_state.h"
