@@ -217,7 +217,8 @@ void MerchantScreen::buySelected() {
     updateGoldLabel();
     player.character().pickUpItem(item, false);
     presentation().playSound(SOUND_BUY);
-    if (player.getMerchantStanding() < 0) player.changeMerchantStanding(1);
+    int16_t const standing = player.getMerchantStanding();
+    player.changeMerchantStanding(trade::standingAfterPurchase(standing) - standing);
     refreshSlots();
     clearSelection();
     buyButton->setVisible(false);
