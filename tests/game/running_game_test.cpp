@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "support/test_hero.h"
 #include "engine/sound_ids.h"
 #include "game_file_support.h"
 #include "ability/spell_profile.h"
@@ -54,19 +55,9 @@ using SpellID = vorrak::ability::SpellID;
 namespace {
 
 // A hero (kind 2) or a summoned creature or form (kind 3) whose values a test sets.
-struct Character : PlayableCharacter {
-    explicit Character(uint8_t kind = GameObject::PLAYER, std::string name = "Hero")
-        : PlayableCharacter(kind), name(std::move(name)) {
-        hitPoints = 20;
-        energy = 10;
-        baseAttributes.fill(10);
-    }
+struct Character : vorrak::testing::TestHero {
+    explicit Character(uint8_t kind = GameObject::PLAYER, std::string name = "Hero") : TestHero(std::move(name), kind) {}
 
-    std::pair<int, int> getMeleeDamage(std::string*) const override { return {1, 1}; }
-    std::pair<int, int> getRangedDamage(std::string*) const override { return {0, 0}; }
-    std::string const& getName() const override { return name; }
-    uint8_t getLevel() const override { return 1; }
-    std::shared_ptr<Item> getEquippedItem(ItemType::Enum) const override { return nullptr; }
     std::shared_ptr<Creature> getOwner() const override { return owner; }
     void addGold(int amount) override { gold += amount; }
     bool hasPerk(PerkID::Enum perk) const override { return perks.count(perk) != 0; }
@@ -81,7 +72,6 @@ struct Character : PlayableCharacter {
     void revive() { hitPoints = 5; }
     void addEffect(SpellID::Enum id) { spellEffects.emplace_back(id, 5, false, std::vector<AttributeModifier>{}); }
 
-    std::string name;
     std::shared_ptr<Creature> owner;
     int gold = 0;
     std::set<PerkID::Enum> perks;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_hero.h"
 #include "creatures/playable_character.h"
 #include "engine/log.h"
 #include "game/save_game.h"
@@ -18,20 +19,7 @@
 
 namespace {
 
-struct ProbedHero : vorrak::Creatures::PlayableCharacter {
-    explicit ProbedHero(std::string name) : PlayableCharacter(GameObject::PLAYER), name(std::move(name)) {
-        hitPoints = 20;
-        energy = 10;
-        baseAttributes.fill(10);
-    }
-    std::pair<int, int> getMeleeDamage(std::string*) const override { return {1, 1}; }
-    std::pair<int, int> getRangedDamage(std::string*) const override { return {0, 0}; }
-    std::string const& getName() const override { return name; }
-    uint8_t getLevel() const override { return 1; }
-    std::shared_ptr<Item> getEquippedItem(ItemType::Enum) const override { return nullptr; }
-
-    std::string name;
-};
+using ProbedHero = vorrak::testing::TestHero;
 
 class ProbeTest : public ::testing::Test {
 protected:

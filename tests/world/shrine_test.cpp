@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_hero.h"
 #include "creatures/attribute_table.h"
 #include "creatures/playable_character.h"
 #include "creatures/trait_table.h"
@@ -30,17 +31,8 @@ namespace shrines = vorrak::level;
 
 namespace {
 
-struct Worshipper : vorrak::Creatures::PlayableCharacter {
-    Worshipper() : PlayableCharacter(GameObject::PLAYER) {
-        hitPoints = 20;
-        energy = 10;
-        baseAttributes.fill(10);
-    }
-    std::pair<int, int> getMeleeDamage(std::string*) const override { return {1, 1}; }
-    std::pair<int, int> getRangedDamage(std::string*) const override { return {0, 0}; }
-    std::string const& getName() const override { return name; }
-    uint8_t getLevel() const override { return 1; }
-    std::shared_ptr<Item> getEquippedItem(ItemType::Enum) const override { return nullptr; }
+struct Worshipper : vorrak::testing::TestHero {
+    Worshipper() : TestHero("Ilse") {}
     bool hasPerk(PerkID::Enum perk) const override { return perk == PerkID::THEOLOGY && theology; }
     bool pickUpItem(std::shared_ptr<Item> item, bool) override {
         picked.push_back(item);
@@ -48,7 +40,6 @@ struct Worshipper : vorrak::Creatures::PlayableCharacter {
     }
     void setTrait(TraitID::Enum trait) { traitLevels[trait] = 1; }
 
-    std::string name = "Ilse";
     bool theology = false;
     std::vector<std::shared_ptr<Item>> picked;
 };
