@@ -8,6 +8,13 @@
 # build of every preset includes them the same way, and they halve the check's
 # time. A file is parsed again only when it, a header it reads or its flags
 # changed since it last passed, so a second run costs next to nothing.
+#
+# What passed is also kept in scripts/compile_alone.sums: for each file, its
+# flags and every file it read (sources, headers, the compiler), by their
+# contents. A fresh clone parses only the files whose record no longer matches,
+# so a change is checked at the cost of what it touched; a record that is out
+# of date only costs time, never a file left unparsed. Commit the file as the
+# check leaves it.
 #   scripts/compile_alone.sh [jobs]
 # Fails naming each file that does not compile on its own; the compiler's
 # messages are above the names.
@@ -15,14 +22,21 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 check="$root/build/compile-alone"
 jobs="${1:-$(nproc)}"
+mkdir -p "$check"
 # The ci preset's flags, one file at a time and without the shared header.
 cmake --preset ci -B "$check" -DVORRAK_UNITY_BUILD=OFF >"$check.configure.log" 2>&1 ||
   { cat "$check.configure.log"; exit 1; }
 failures="$check/failures.txt"
 : >"$failures"
-python3 - "$check/compile_commands.json" "$check/alone.ninja" "$failures" "$root" <<'EOF'
+sums="$root/scripts/compile_alone.sums"
+compiler="$(c++ --version | head -n 1)"
+export VORRAK_ALONE_COMPILER="$compiler"
+python3 - "$check/compile_commands.json" "$check/alone.ninja" "$failures" "$root" "$sums" <<'EOF'
 import json, os, shlex, sys
-commands, out, failures, root = sys.argv[1:]
+commands, out, failures, root, sums = sys.argv[1:]
+sys.path.insert(0, os.path.join(root, "scripts"))
+from compile_alone_sums import Sums
+kept_sums = Sums(root, sums)
 def esc(text):
     return text.replace("$", "$$").replace(" ", "$ ").replace(":", "$:")
 lines = ["rule alone",
@@ -71,6 +85,8 @@ for entry in entries:
     flags.append(kept)
     suffix = ".%d" % len(flags) if len(flags) > 1 else ""
     stamp = os.path.join(os.path.dirname(out), "alone", name + suffix + ".ok")
+    if kept_sums.still_passes(os.path.relpath(stamp, os.path.dirname(out)), kept):
+        continue  # nothing it reads changed since it passed
     pch = [headers[args[i + 1]] for i in range(len(args) - 1) if args[i] == "-include" and args[i + 1] in headers]
     lines += ["build %s: alone %s%s" % (esc(stamp), esc(source), "".join(" | " + esc(h) for h in pch)),
               "  dir = " + shlex.quote(entry["directory"]),
@@ -78,9 +94,17 @@ for entry in entries:
               "  src = " + shlex.quote(source).replace("$", "$$"),
               "  name = " + shlex.quote(name).replace("$", "$$"), ""]
 open(out, "w").write("\n".join(lines))
+kept_sums.save_flags(os.path.dirname(out))
 EOF
 status=0
 ninja -f "$check/alone.ninja" -C "$check" -k 0 -j "$jobs" || status=$?
+# The records of what passed now, kept for the next run and the next clone.
+ninja -f "$check/alone.ninja" -C "$check" -t deps | python3 -c '
+import os, sys
+sys.path.insert(0, os.path.join(sys.argv[1], "scripts"))
+from compile_alone_sums import Sums
+Sums(sys.argv[1], sys.argv[2]).update(sys.argv[3], sys.stdin)
+' "$root" "$sums" "$check"
 if ((status)); then
   if [ -s "$failures" ]; then
     sort "$failures" | sed 's/^/Does not compile on its own (include what it uses): /'
