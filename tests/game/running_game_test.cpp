@@ -884,7 +884,11 @@ TEST_F(RunningGame, RegeneratingALevelClearsItsEntranceAsANewLevelsMakingDoes) {
     auto players = heroes(2);
     SaveGame::startNewGame(players, 1);
     SaveGame& g = game();
-    players[1]->setPosition(g.getLevel(1)->getExit(), 1);
+    // On the level's border, where the new level's entrance never lies: a hero
+    // standing where the entrance comes would keep the kobold off it (no
+    // monster is made on a living creature), and the case would test nothing.
+    players[0]->setPosition({0, 0}, 1);
+    players[1]->setPosition({0, 1}, 1);
     EntranceSquatter squatting(1);
     g.regenerateLevel(1);
     Level& after = *g.getLevel(1);
