@@ -137,10 +137,14 @@ protected:
     }
     Level const* levelBefore = nullptr;
     std::map<Creature const*, Position2D<short>> placesBefore;
+    // Held to the check, so no creature made by the action lives where one
+    // noted before lay and inherits its place or its shared cell.
+    std::vector<CreaturePtr> livingBefore;
     void noteBefore() {
         levelBefore = &here();
         placesBefore.clear();
-        for (auto const& c : livingOnLevel()) placesBefore[c.get()] = c->getPosition();
+        livingBefore = livingOnLevel();
+        for (auto const& c : livingBefore) placesBefore[c.get()] = c->getPosition();
         monstersBefore.clear();
         for (auto const& column : std::as_const(here()).getMonsterGrid())
             for (auto const& m : column)
