@@ -125,6 +125,15 @@ protected:
         centre = {short(level->getSize() / 2), short(level->getSize() / 2)};
         clearAround(centre, 8);
         hero->setPosition(centre, level->getLevelId());
+        // Bo waits on the cleared floor, off the cells the tests use around
+        // Ann (the lamp's square reaches 3 to her right): where the level put
+        // the heroes depends on the level a test gets, and a hero on a cell
+        // keeps a monster the test sets there off it.
+        for (auto const& other : SaveGame::getCurrent()->getPlayableCharacters()) {
+            if (other == hero || other->getCurrentLevel() != level) continue;
+            short const corner = short(std::min(centre.x + 5, level->getSize() - 1));
+            ASSERT_TRUE(level->placeCreature(*other, {corner, corner}, Level::Landing::EXACT));
+        }
         hero->getSpellEffects().clear();
         shown.clear();
     }
