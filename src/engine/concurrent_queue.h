@@ -48,7 +48,18 @@ public:
     template <typename Rep, typename Period, typename Predicate>
     void waitFor(std::chrono::duration<Rep, Period> duration, Predicate wake) {
         std::unique_lock lock(mutex);
+        ++sleepers;
         signal.wait_for(lock, duration, [&] { return !items.empty() || wake(); });
+        --sleepers;
+    }
+
+    // Threads asleep in the predicate form of waitFor: counted under the mutex
+    // that the wait lets go, so a thread counted here is inside the wait and
+    // only a notification (or its duration) ends it. For tests that must know
+    // a push meets a sleeping thread.
+    size_t sleeping() const {
+        std::lock_guard lock(mutex);
+        return sleepers;
     }
 
     bool empty() const {
@@ -80,4 +91,5 @@ private:
     mutable std::mutex mutex;
     std::condition_variable signal;
     std::deque<T> items;
+    size_t sleepers = 0;
 };

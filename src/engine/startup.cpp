@@ -55,15 +55,18 @@ void fadeOut(Renderer& renderer) {
 
 }  // namespace
 
+void checkPanicKey() {
+    if (!gameEngine->isPanicKeyDown()) return;
+    platform::showSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Vorrak", "Panic key was pressed (CTRL+C)");
+    logWarning("Performing a forced exit");
+    gameEngine->quit();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    platform::panicExit(1);
+}
+
 void watchPanicKey() {
     while (gameEngine->isRunning()) {
-        if (gameEngine->isPanicKeyDown()) {
-            platform::showSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Vorrak", "Panic key was pressed (CTRL+C)");
-            logWarning("Performing a forced exit");
-            gameEngine->quit();
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            platform::panicExit(1);
-        }
+        checkPanicKey();
         std::this_thread::sleep_for(panicPoll);
     }
 }

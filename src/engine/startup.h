@@ -15,9 +15,11 @@ inline constexpr int versionPatch = VORRAK_VERSION_PATCH;
 // renderer cannot be made, or when the panic key ended the program.
 int runGame(int argc, char* argv[]);
 
-// The panic-key watcher's loop: while the engine runs, polls the pump's panic
-// flag twice a second; on left Ctrl + C it shows its box, logs, sets the quit
-// flag and ends the process with code 1 one second later.
+// One look at the pump's panic flag: on left Ctrl + C it shows its box, logs,
+// sets the quit flag and ends the process with code 1 one second later;
+// otherwise it returns at once.
+void checkPanicKey();
+// The panic-key watcher's loop: while the engine runs, checkPanicKey twice a second.
 void watchPanicKey();
 
 // Draws the start-up progress bar over the current picture and presents it.

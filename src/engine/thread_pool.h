@@ -33,6 +33,8 @@ public:
     void stop();
 
     size_t workerCount() const { return workers.size(); }
+    // Workers asleep waiting for a job (tests: a job given now must wake one).
+    size_t sleepingWorkers() const { return jobs.sleeping(); }
     static unsigned workersFor(unsigned reportedProcessors);
 
 private:

@@ -49,6 +49,8 @@ public:
     // Counts of the two lists (tests).
     size_t getActiveCount() const;
     size_t getPendingCount() const;
+    // The destructor has begun: the thread ends after the step in flight (tests).
+    bool isStopping() const { return !running.load(); }
 
     static constexpr int stepMilliseconds = 33;
 

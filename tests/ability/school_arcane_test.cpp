@@ -11,6 +11,7 @@
 #include "ability/school_arcane_bolts.h"
 #include "engine/sound_ids.h"
 #include "graphics/particle.h"
+#include "graphics/particle_engine.h"
 #include "items/item_ids.h"
 #include "school_fixture.h"
 
@@ -463,7 +464,13 @@ TEST_F(ArcaneSchool, BoltsInFlightWhenTheGameEnds) {
     auto ogre = monsterAt(6, 0);
     auto bolts = spawnArcaneBolt(*hero, *ogre, 4, 1.0f);
     EXPECT_EQ(bolts.size(), 4u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    // In flight: the particle thread has taken them up (it adopts and moves
+    // them in one step under its lock).
+    ParticleEngine& particles = SaveGame::getCurrent()->getParticleEngine();
+    auto const guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (particles.getPendingCount() > 0 && std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(particles.getPendingCount(), 0u) << "the particle thread never took the bolts up";
     hero.reset();
     ogre.reset();
     SaveGame::setCurrent(nullptr);

@@ -690,14 +690,16 @@ TEST_F(EngineTest, PanicKeyEndsTheProcessWithCodeOne) {
             vorrak::watchPanicKey();
         },
         ::testing::ExitedWithCode(1), "");
-    // Right Ctrl does nothing: the watcher keeps polling until the engine quits.
+    // Right Ctrl does nothing: a look at the keys returns, the engine runs on,
+    // and the watcher goes on looking until the engine quits.
     makeEngine();
     inject(key(SDL_KEYDOWN, SDLK_RCTRL), now);
     inject(key(SDL_KEYDOWN, SDLK_c), now);
     pumpAt(now);
-    std::thread watcher(vorrak::watchPanicKey);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_FALSE(gameEngine->isPanicKeyDown());
+    vorrak::checkPanicKey();
     EXPECT_TRUE(gameEngine->isRunning());
+    std::thread watcher(vorrak::watchPanicKey);
     gameEngine->quit();
     watcher.join();
 }

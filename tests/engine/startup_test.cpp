@@ -88,7 +88,10 @@ TEST(Startup, StartedElsewhereItMovesToItsOwnFolderAndExitsCleanly) {
     pid_t const pid = startGame(program, elsewhere.path(), lockEnv(locks));
     ASSERT_TRUE(waitForText(home / "log.txt", "Successfully initialized Vorrak game engine 1.9.1..."))
         << readFile(elsewhere / "output.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let it draw a few frames
+    // Ended from the running menu: its first frame draws the maze behind the
+    // buttons, whose pictures this folder lacks, and says so.
+    ASSERT_TRUE(waitForText(home / "log.txt", "background/dirtfloor.png! (Couldn't open"))
+        << readFile(elsewhere / "output.txt");
     kill(pid, SIGTERM);
     EXPECT_EQ(waitForExit(pid), 0) << readFile(elsewhere / "output.txt");
 

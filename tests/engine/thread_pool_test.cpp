@@ -53,17 +53,29 @@ TEST(ThreadPool, StopRunsQueuedJobsFirst) {
 
 // The workers must be woken, by a job and by stop(), never left to their
 // poll: with a poll of an hour, a lost wake-up shows as a job or a stop that
-// does not end. The bound only tells that apart from an hour, so no machine
-// is slow enough to reach it.
+// does not end. The bounds only tell that apart from an hour, so no machine
+// is slow enough to reach them.
 TEST(ThreadPool, IdleWorkersAreWokenNotLeftToTheirPoll) {
     using namespace std::chrono_literals;
     auto pool = std::make_unique<ThreadPool>(4, std::chrono::milliseconds(1h));
-    std::this_thread::sleep_for(20ms);  // the workers are asleep
+    // Every worker asleep, so that the job and the stop meet sleeping workers
+    // however late the machine started them.
+    auto allAsleep = [&pool] {
+        auto const deadline = std::chrono::steady_clock::now() + 60s;
+        while (pool->sleepingWorkers() < pool->workerCount()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    };
+    ASSERT_TRUE(allAsleep()) << "the workers never went to sleep";
     std::promise<void> ran;
     pool->enqueue([&ran] { ran.set_value(); });
     bool const woken = ran.get_future().wait_for(60s) == std::future_status::ready;
     EXPECT_TRUE(woken) << "a job given to an idle pool waited for the poll";
-    std::this_thread::sleep_for(20ms);
+    if (woken) {
+        EXPECT_TRUE(allAsleep()) << "the workers never went back to sleep";
+    }
     auto stopped = std::async(std::launch::async, [&pool] { pool->stop(); });
     bool const stoppedInTime = stopped.wait_for(60s) == std::future_status::ready;
     EXPECT_TRUE(stoppedInTime) << "stop() left idle workers to their poll";

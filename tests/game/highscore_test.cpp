@@ -7,7 +7,6 @@
 #include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/highscore.h"
@@ -152,9 +151,10 @@ TEST_F(RetryJob, AnAcceptedUploadClearsTheFlagAndKeepsTheOrder) {
 }
 
 TEST_F(RetryJob, AFailedUploadLeavesTheFileAlone) {
-    auto const before = std::filesystem::last_write_time(path);
+    // Dated a day back: a rewrite, however soon, would date it now.
+    auto const before = std::filesystem::last_write_time(path) - std::chrono::hours(24);
+    std::filesystem::last_write_time(path, before);
     std::string const bytesBefore = readFile(path);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(highscore::runRetryJob(path, [](QuestLog const&) { return false; }, stop));
     EXPECT_EQ(std::filesystem::last_write_time(path), before);
     EXPECT_EQ(readFile(path), bytesBefore);

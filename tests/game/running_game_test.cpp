@@ -943,16 +943,26 @@ TEST_F(TurnLoop, TheMonstersAndTheSaveRunUnderTheFrameLock) {
     EXPECT_FALSE(vorrak::frameLock().heldByCurrentThread());
 }
 
-// A particle whose updates reach into the game's light map, as bolts do.
+// A particle whose updates reach into the game's light map, as bolts do. Its
+// first update holds on until the game's end has begun, and touches the map
+// only then, whatever the machine's pace.
 struct LightToucher : vorrak::graphics::AbstractParticle {
-    explicit LightToucher(SaveGame& game) : game(game) {}
+    explicit LightToucher(SaveGame& game) : game(game), engine(game.getParticleEngine()) {}
     void update() override {
         started = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        auto const guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!engine.isStopping()) {
+            if (std::chrono::steady_clock::now() > guard) {
+                ADD_FAILURE() << "the game never ended";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         game.getLightMap().invalidate();
     }
     void draw(Renderer&, Position2D<float> const&) override {}
     SaveGame& game;
+    ParticleEngine& engine;
     std::atomic<bool> started{false};
 };
 
@@ -1024,25 +1034,24 @@ TEST_F(RunningGame, AFormCountsForItsOwnerAndTheDemiPlaneIsNeverAFirstVisit) {
 }
 
 // The character sheet's refresh and the drawing read the running game under the
-// frame lock; ending a game replaces it meanwhile on the game thread. While
-// another thread holds the lock, the game it reads is neither replaced nor
-// destroyed: setCurrent waits for the lock.
-TEST(RunningGameReplacement, WaitsForTheFrameLockHeldByAReader) {
+// frame lock; ending a game replaces it meanwhile on the game thread. The game
+// is replaced and destroyed under the lock, so a thread that holds it never sees
+// the game it reads change or go: what the old game owns goes while the
+// replacing thread holds the lock.
+TEST(RunningGameReplacement, TheOldGameGoesUnderTheFrameLock) {
+    struct Witness : vorrak::graphics::AbstractParticle {
+        explicit Witness(std::atomic<int>& seen) : seen(seen) {}
+        ~Witness() override { seen = vorrak::frameLock().heldByCurrentThread() ? 1 : 2; }
+        void update() override {}
+        void draw(Renderer&, Position2D<float> const&) override {}
+        std::atomic<int>& seen;
+    };
     vorrak::ScopedQuietPresentation quiet;
+    std::atomic<int> seen{0};
     SaveGame::setCurrent(std::make_unique<SaveGame>());
-    SaveGame* const first = SaveGame::getCurrent();
-    std::atomic<bool> holding{false};
-    std::atomic<bool> sawTheSameGame{false};
-    std::thread reader([&] {
-        std::lock_guard frame(vorrak::frameLock());
-        holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        // Still the game this pass began with, still alive.
-        sawTheSameGame = SaveGame::getCurrent() == first && first->getLevelCount() == 0;
-    });
-    while (!holding) std::this_thread::yield();
-    SaveGame::setCurrent(nullptr);  // waits until the reader lets go
-    reader.join();
-    EXPECT_TRUE(sawTheSameGame);
+    SaveGame::getCurrent()->getParticleEngine().addParticle(std::make_shared<Witness>(seen));
+    SaveGame::setCurrent(nullptr);
+    EXPECT_EQ(seen, 1) << (seen == 0 ? "the old game's particle outlived it" : "the old game went without the lock");
     EXPECT_EQ(SaveGame::getCurrent(), nullptr);
+    EXPECT_FALSE(vorrak::frameLock().heldByCurrentThread());
 }

@@ -1,6 +1,8 @@
 // Particles and the particle engine: lifecycle, repairs, waiting, bolts, threads.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -51,7 +53,9 @@ TEST(particle, lifetimeAndAZeroFadeStep) {
     auto expired = plainParticle([&](Particle&) { ++calls; });
     expired->setFadeSpeed(10);
     expired->setLifetime(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Uint32 const set = SDL_GetTicks();
+    // Past its end: two ticks of the clock it reads, however long that takes.
+    while (SDL_GetTicks() < set + 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     expired->update();
     EXPECT_FALSE(expired->isAlive());
     EXPECT_EQ(expired->getAlpha(), 255);

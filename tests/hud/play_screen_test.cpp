@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/game_engine.h"
+#include "game/record_writer.h"
 #include "graphics/font.h"
 #include "graphics/renderer.h"
 #include "graphics/game_view.h"
@@ -161,7 +162,9 @@ protected:
         fs::remove(path);
         gameRenderer->takeScreenshot(path);
         gameEngine->renderFrame();
-        for (int i = 0; i < 200 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The frame queued the picture on the player's file writer.
+        if (auto* writer = vorrak::serialization::RecordWriter::getActive()) writer->waitForPath(path);
+        EXPECT_TRUE(fs::exists(path)) << path;
     }
 
     TempDir folder;

@@ -905,7 +905,15 @@ TEST_P(EncounterDialogsGallery, EveryDialog) {
         std::lock_guard frame(vorrak::frameLock());
         visions->getSwitchButton().click();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Headless the fade runs through at once, on its own thread: it has ended
+    // once the new room's description, the last thing it lights, stands whole.
+    ASSERT_TRUE(eventually([&] {
+        for (auto const& component : vorrak::testing::allComponents(*visions)) {
+            auto const* label = dynamic_cast<Label const*>(component.get());
+            if (label && label->getText() == text("[ROOM_TRAINER_DESCRIPTION]") && label->getAlpha() == 255) return true;
+        }
+        return false;
+    })) << "the fade never ended";
     // The fade changes alphas without the frame lock: an idle screen shows it
     // only because it asks for its frames.
     EXPECT_EQ(vorrak::frameRequests().getRequestedTime(), 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "../gui/gui_environment.h"
+#include "engine/frame_lock.h"
 #include "engine/game_engine.h"
 #include "graphics/renderer.h"
 #include "gui/button.h"
@@ -100,11 +102,32 @@ TEST(MainMenu, ContinueWaitsForTheQueuedSaveOfTheLastGame) {
     }
     gameEngine->recordWriter.write(file, "VRKS");
     std::shared_ptr<MainMenuState> menu;
+    // Made under the frame lock, as on the game thread: the menu lets the lock
+    // go only to wait for the disk, so the lock coming free while the menu is
+    // not made yet shows it waiting, however slowly the machine got it there.
+    std::atomic<bool> holding{false};
+    std::atomic<bool> made{false};
     std::thread maker([&] {
-        menu = std::make_shared<MainMenuState>();
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            holding = true;
+            menu = std::make_shared<MainMenuState>();
+            made = true;
+        }
         SDL_TLSCleanup();  // SDL's error text of this thread (no music in the test folder)
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto const guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool freed = false;
+    while (!freed && std::chrono::steady_clock::now() < guard) {
+        if (holding && vorrak::frameLock().try_lock()) {
+            freed = true;
+            EXPECT_FALSE(made) << "the menu was made before the save was written";
+            vorrak::frameLock().unlock();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    EXPECT_TRUE(freed) << "the menu never let the frame lock go";
     EXPECT_FALSE(std::filesystem::exists(file));
     closed.unlock();
     maker.join();

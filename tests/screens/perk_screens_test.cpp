@@ -14,6 +14,7 @@
 
 #include "../gui/gui_environment.h"
 #include "creatures/player_fixture.h"
+#include "engine/clock.h"
 #include "engine/format_translated.h"
 #include "engine/game_engine.h"
 #include "gui/button.h"
@@ -427,8 +428,20 @@ TEST_F(PerkScreens, TheChoosePerkButtonAndTheSkillsButtonLeaveTheScreen) {
 class PerkScreensLook : public vorrak::testing::HudTest, public ::testing::WithParamInterface<std::pair<int, int>> {
 protected:
     void draw(GameState& screen, std::string const& name) {
-        // The perk buttons fade in over their first two seconds.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        // The perk buttons fade in over their first two seconds: the picture is
+        // drawn on a clock 2.1 s ahead of the real one, as if the player had
+        // waited that long, and shows them whole without a wait.
+        struct Later {
+            Later() {
+                vorrak::setSteadyTimeSource([] {
+                    auto const real = std::chrono::steady_clock::now().time_since_epoch();
+                    return int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(real).count()) + 2'100'000'000;
+                });
+            }
+            ~Later() { vorrak::setSteadyTimeSource(nullptr); }
+        } later;
+        if (auto const* perks = dynamic_cast<PerkSelectionScreen const*>(&screen))
+            for (LearnPerkButton const* button : perks->getPerkButtons()) EXPECT_EQ(button->getFadeAlpha(), 255) << name;
         frame([&](Renderer& r) {
             screen.render(r);
             screen.drawComponents(r);
