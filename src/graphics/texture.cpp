@@ -203,7 +203,8 @@ bool Texture::reserveKeptPicture(int w, int h, SDL_ScaleMode scaling) {
 void Texture::makeReservedPicture(int w, int h, SDL_ScaleMode scaling) {
     // A small picture would be enlarged by a preference only the game thread
     // reads: none is made for it (it is cheap to draw anyway).
-    SDL_Surface* source = decodePicture(path, false);
+    std::error_code missing;
+    SDL_Surface* source = std::filesystem::is_regular_file(path, missing) ? decodePicture(path, false) : nullptr;
     if (source && (source->w < upscaleBelow || source->h < upscaleBelow)) {
         freeSurface(source);
         source = nullptr;
@@ -230,6 +231,9 @@ void Texture::makeReservedPicture(int w, int h, SDL_ScaleMode scaling) {
     if (target) SDL_FreeSurface(target);
     freeSurface(source);
     if (drawn) picture->findSpans();
+    // What SDL kept for this thread (its error text) goes now: SDL frees it
+    // only for threads it started itself, and the workers are not.
+    SDL_TLSCleanup();
     std::lock_guard lock(keptMutex);
     keptMade.notify_all();
     for (auto entry = kept.begin(); entry != kept.end(); ++entry) {
