@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -128,9 +129,12 @@ struct Started {
         if (!gameEngine->isUsable()) return;
         // Start-up's loading steps, timed: what is loaded ahead for the screens lands here.
         double const loadingStart = threadCpuSeconds();
+        auto const loadingBegan = std::chrono::steady_clock::now();
         for (vorrak::LoadingStep const& step : vorrak::loadingSteps())
             if ((!step.applies || step.applies()) && step.run) step.run();
         loadingSeconds = threadCpuSeconds() - loadingStart;
+        // With what they wait for (the workers' pictures).
+        loadingWallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - loadingBegan).count();
         MouseCursor::instance().attach(gameEngine->getRenderer(), gameEngine.get());
         // The level of the automap: a walled grid, half of it explored.
         level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 40, 1);
@@ -189,6 +193,7 @@ struct Started {
     }
     bool usable = false;
     double loadingSeconds = 0;
+    double loadingWallSeconds = 0;
     fs::path previous;
     fs::path home;
     std::unique_ptr<Level> level;
@@ -235,6 +240,7 @@ void firstFrame(benchmark::State& state, char const* screenName, std::function<s
         state.SetIterationTime(used);
         state.counters["first_frame_ms"] = used * 1e3;
         state.counters["loading_steps_ms"] = engine.loadingSeconds * 1e3;
+        state.counters["loading_steps_wall_ms"] = engine.loadingWallSeconds * 1e3;
         std::lock_guard frame(vorrak::frameLock());
         gameEngine->clearStates();
     }
