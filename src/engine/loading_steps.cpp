@@ -13,6 +13,7 @@
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "items/item_kinds.h"
+#include "screens/screen_pictures.h"
 #include "world/rooms.h"
 #include "world/tile_kind.h"
 
@@ -25,6 +26,8 @@ constexpr std::array steps{
     LoadingStep{0, nullptr, [] {
                     auto const now = std::chrono::system_clock::now().time_since_epoch();
                     globalRandom.seed(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                    // Scaled on the engine's workers while the tables load.
+                    vorrak::screens::prepareScreenPictures();
                 }},
     LoadingStep{5, nullptr, [] { vorrak::ability::SpellProfile::initializeSpells(); }},
     LoadingStep{10, nullptr, [] { initializeAttributes(); }},
@@ -35,7 +38,8 @@ constexpr std::array steps{
     LoadingStep{80, nullptr, [] { vorrak::level::Rooms::initialize(); }},
     LoadingStep{86, nullptr, [] { ResourceManager::loadLanguage("english"); }},
     LoadingStep{92, preferredLanguageIsNotEnglish, [] { ResourceManager::loadLanguage(gameEngine->preferences.language); }},
-    LoadingStep{100, nullptr, nullptr},
+    // The main menu comes next: its first frame shows the logo made ahead.
+    LoadingStep{100, nullptr, [] { vorrak::screens::waitForMenuPicture(); }},
 };
 
 constexpr bool ascending() {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "graphics/renderer.h"
+#include "graphics/texture.h"
 
 namespace vorrak::graphics {
 
@@ -33,6 +34,11 @@ void CachedLayer::draw(Renderer& renderer, size_t count, std::function<void(Rend
         piece.valid = false;
         piece.hash = print.hash;
         piece.bounds = print.bounds;
+        if (auto ahead = madeAhead(renderer, print)) {
+            piece.picture = std::move(ahead);
+            piece.valid = true;
+            continue;
+        }
         changed.push_back(i);
     }
     if (!changed.empty() && !redrawPieces(renderer, changed, drawPiece)) {
@@ -52,6 +58,22 @@ void CachedLayer::draw(Renderer& renderer, size_t count, std::function<void(Rend
     if (SDL_MUSTLOCK(picture)) SDL_UnlockSurface(picture);
 }
 
+std::shared_ptr<KeptPicture> CachedLayer::madeAhead(Renderer& renderer, DrawFingerprint const& print) {
+    Texture* const stretched = print.stretched;
+    SDL_Rect const& area = print.stretchedArea;
+    // The picture covers the bounds exactly only when it lies wholly on the screen.
+    if (!stretched || !SDL_RectEquals(&area, &print.bounds)) return nullptr;
+    auto picture = stretched->getKeptPicture(area.w, area.h);
+    if (!picture) return nullptr;
+    // Nothing else drawn: the piece's print is that of the one stretch.
+    DrawFingerprint alone;
+    renderer.beginFingerprint(alone);
+    renderer.drawTextureRect(stretched, area, 255, 255, 255, 255);
+    renderer.endFingerprint();
+    if (!(alone == print)) return nullptr;
+    return std::const_pointer_cast<KeptPicture>(picture);
+}
+
 bool CachedLayer::redrawPieces(Renderer& renderer, std::vector<size_t> const& changed,
                                std::function<void(Renderer&, size_t)> const& drawPiece) {
     SDL_Texture* scratch = renderer.getScratchTarget();
@@ -61,8 +83,13 @@ bool CachedLayer::redrawPieces(Renderer& renderer, std::vector<size_t> const& ch
     for (size_t i : changed) {
         Piece& piece = pieces[i];
         ++redraws;
-        piece.pixels.assign(size_t(piece.bounds.w) * size_t(piece.bounds.h), 0);
-        piece.spans.clear();
+        // Its own picture is reused; one made ahead is shared and stays as it is.
+        if (!piece.picture || piece.picture.use_count() > 1) piece.picture = std::make_shared<KeptPicture>();
+        KeptPicture& picture = *piece.picture;
+        picture.width = piece.bounds.w;
+        picture.height = piece.bounds.h;
+        picture.pixels.assign(size_t(piece.bounds.w) * size_t(piece.bounds.h), 0);
+        picture.spans.clear();
         if (SDL_RectEmpty(&piece.bounds)) {
             piece.valid = true;
             continue;
@@ -72,43 +99,16 @@ bool CachedLayer::redrawPieces(Renderer& renderer, std::vector<size_t> const& ch
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
         SDL_RenderFillRect(sdl, &piece.bounds);
         drawPiece(renderer, i);
-        if (SDL_RenderReadPixels(sdl, &piece.bounds, SDL_PIXELFORMAT_ARGB8888, piece.pixels.data(),
+        if (SDL_RenderReadPixels(sdl, &piece.bounds, SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(),
                                  piece.bounds.w * 4) != 0) {
             read = false;
             break;
         }
-        findSpans(piece);
+        picture.findSpans();
         piece.valid = true;
     }
     SDL_SetRenderTarget(sdl, nullptr);
     return read;
-}
-
-void CachedLayer::findSpans(Piece& piece) {
-    int const w = piece.bounds.w;
-    for (int y = 0; y < piece.bounds.h; ++y) {
-        uint32_t const* row = piece.pixels.data() + size_t(y) * size_t(w);
-        int x = 0;
-        // Long runs of opaque pixels apart, to be copied: "over" of an opaque
-        // pixel is the pixel itself. Short ones (a glyph's stroke) stay in the
-        // blended span around them rather than cut it into many.
-        constexpr int longRun = 16;
-        while (x < w) {
-            while (x < w && (row[x] >> 24) == 0) ++x;
-            int start = x;
-            while (x < w && (row[x] >> 24) != 0) {
-                int const opaqueStart = x;
-                while (x < w && (row[x] >> 24) == 0xFF) ++x;
-                if (x - opaqueStart >= longRun) {
-                    if (opaqueStart > start) piece.spans.push_back({start, y, opaqueStart - start, false});
-                    piece.spans.push_back({opaqueStart, y, x - opaqueStart, true});
-                    start = x;
-                }
-                while (x < w && (row[x] >> 24) != 0 && (row[x] >> 24) != 0xFF) ++x;
-            }
-            if (x > start) piece.spans.push_back({start, y, x - start, false});
-        }
-    }
 }
 
 namespace {
@@ -157,10 +157,13 @@ void blendSpan(uint32_t* to, uint32_t const* from, int length) {
 }  // namespace
 
 void CachedLayer::blend(Piece const& piece, SDL_Surface& target, std::vector<SDL_Rect> const* clip) {
+    if (!piece.picture) return;
+    using Span = KeptPicture::Span;
+    KeptPicture const& picture = *piece.picture;
     auto* base = static_cast<uint8_t*>(target.pixels);
     int const w = piece.bounds.w;
     auto put = [&](Span const& span, int from, int to) {
-        uint32_t const* source = piece.pixels.data() + size_t(span.y) * size_t(w) + size_t(from);
+        uint32_t const* source = picture.pixels.data() + size_t(span.y) * size_t(w) + size_t(from);
         auto* destination = reinterpret_cast<uint32_t*>(base + size_t(piece.bounds.y + span.y) * size_t(target.pitch)) +
                             piece.bounds.x + from;
         if (span.opaque)
@@ -168,7 +171,7 @@ void CachedLayer::blend(Piece const& piece, SDL_Surface& target, std::vector<SDL
         else
             blendSpan(destination, source, to - from);
     };
-    for (Span const& span : piece.spans) {
+    for (Span const& span : picture.spans) {
         if (!clip) {
             put(span, span.x, span.x + span.length);
             continue;

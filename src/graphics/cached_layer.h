@@ -6,6 +6,10 @@
 // a fingerprint (Renderer::beginFingerprint): every texture, rectangle, colour
 // and text it would draw. A piece is thus never shown stale, whatever it reads.
 //
+// A piece that only stretches a picture over its bounds takes the picture's
+// kept form when one was made ahead at that size (Texture::getKeptPicture),
+// instead of drawing it: the same pixels, without the scaling on this thread.
+//
 // Only where the frame is drawn straight into the window's picture (the
 // software renderer, unscaled); elsewhere the pieces are simply drawn.
 // Main thread, inside a frame.
@@ -16,10 +20,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/non_copyable.h"
+#include "graphics/kept_picture.h"
 
 class Renderer;
 struct DrawFingerprint;
@@ -45,23 +51,20 @@ public:
     void clipNextDraw(std::vector<SDL_Rect> parts) { nextClip = std::move(parts); clipSet = true; }
 
 private:
-    struct Span {
-        int x = 0;
-        int y = 0;
-        int length = 0;
-        bool opaque = false;  // every pixel fully opaque: copied, not blended
-    };
     struct Piece {
         bool valid = false;
         uint64_t hash = 0;
         SDL_Rect bounds{0, 0, 0, 0};
-        std::vector<uint32_t> pixels;  // premultiplied ARGB, bounds.w x bounds.h
-        std::vector<Span> spans;       // the runs of pixels that are not fully transparent
+        // bounds.w x bounds.h; shared when it is a picture made ahead (never
+        // written then: a redraw makes a picture of its own).
+        std::shared_ptr<KeptPicture> picture;
     };
 
     bool redrawPieces(Renderer& renderer, std::vector<size_t> const& changed,
                       std::function<void(Renderer&, size_t)> const& drawPiece);
-    static void findSpans(Piece& piece);
+    // The picture made ahead for a piece with this fingerprint, when the piece
+    // only stretches one picture over its bounds and one was made at that size.
+    static std::shared_ptr<KeptPicture> madeAhead(Renderer& renderer, DrawFingerprint const& print);
     static void blend(Piece const& piece, SDL_Surface& target, std::vector<SDL_Rect> const* clip);
 
     std::vector<Piece> pieces;

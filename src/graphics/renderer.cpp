@@ -584,7 +584,11 @@ void Renderer::drawTextureRect(Texture* texture, SDL_Rect const* destination, ui
     if (!texture || !renderer) return;
     if (fingerprint) {
         fold(2);
-        foldTexture(texture, texture->getSDLTexture());
+        // The record and how often it let its pictures go, not its SDL texture:
+        // the print does not decode the file (a picture made ahead may stand in
+        // for the draw, see CachedLayer).
+        fold(reinterpret_cast<uintptr_t>(texture));
+        fold(texture->getGeneration());
         if (destination) {
             for (int v : {destination->x, destination->y, destination->w, destination->h}) fold(uint32_t(v));
             widen(destination->x, destination->y, destination->x + destination->w, destination->y + destination->h);
@@ -592,6 +596,9 @@ void Renderer::drawTextureRect(Texture* texture, SDL_Rect const* destination, ui
             widen(0, 0, width, height);
         }
         fold(r | g << 8 | b << 16 | uint32_t(alpha) << 24);
+        bool const plain = destination && (r & g & b & alpha) == 255;
+        fingerprint->stretched = plain ? texture : nullptr;
+        fingerprint->stretchedArea = plain ? *destination : SDL_Rect{0, 0, 0, 0};
         return;
     }
     if (compositor.isDrawing()) {

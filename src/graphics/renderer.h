@@ -24,12 +24,19 @@
 #include "graphics/colour.h"
 #include "graphics/tile_compositor.h"
 
+class Texture;
+
 // What a run of draws would put on the screen, taken instead of drawing: a hash
 // of every drawing operation with its arguments (and the pictures it names) and
 // the rectangle the operation may touch. Equal fingerprints draw equal pixels.
 struct DrawFingerprint {
     uint64_t hash = 0;
     SDL_Rect bounds{0, 0, 0, 0};  // empty while nothing was drawn
+    // The last picture stretched whole over a rectangle in its own colours
+    // (drawTextureRect, white and opaque), and where: a run that drew only
+    // that has the print of that one draw (see CachedLayer).
+    Texture* stretched = nullptr;
+    SDL_Rect stretchedArea{0, 0, 0, 0};
     bool operator==(DrawFingerprint const& other) const {
         return hash == other.hash && bounds.x == other.bounds.x && bounds.y == other.bounds.y &&
                bounds.w == other.bounds.w && bounds.h == other.bounds.h;

@@ -5,6 +5,7 @@
 
 #include "engine/game_engine.h"
 #include "engine/log.h"
+#include "graphics/kept_picture.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
 #include "graphics/tile_compositor.h"
@@ -48,6 +49,35 @@ void makeGreyscale(SDL_Surface* surface) {
     }
     SDL_UnlockSurface(surface);
 }
+
+// The file as the textures are made from it: ABGR8888, enlarged 4x when small
+// under high quality (upscale), opaque pure black keyed out. A black square
+// when the file can't be read. Any thread.
+SDL_Surface* decodePicture(std::string const& path, bool upscale) {
+    SDL_Surface* surface = loadPNG(path);
+    if (!surface) {
+        writeLogf(LogLevel::WARNING, "Unable to load texture {}! ({})", logExcerpt(path, logPathLimit), SDL_GetError());
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ABGR8888);
+        if (!surface) return nullptr;
+        SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 255));
+    }
+    if (surface->format->format != SDL_PIXELFORMAT_ABGR8888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+        if (converted) {
+            freeSurface(surface);
+            surface = converted;
+        }
+    }
+    if (upscale && (surface->w < upscaleBelow || surface->h < upscaleBelow)) {
+        surface = upscaleSurface4x(surface);
+        if (!surface) return nullptr;
+    }
+    // Opaque pure black is the sprites' transparent colour.
+    SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, 0, 0, 0));
+    return surface;
+}
+
+bool highQuality() { return gameEngine && gameEngine->preferences.highVideoQuality; }
 
 }  // namespace
 
@@ -107,27 +137,8 @@ vorrak::graphics::PreparedSprite const* Texture::getPreparedSprite(SDL_Rect cons
 
 void Texture::load() {
     freeSurface(surface);
-    surface = loadPNG(path);
-    if (!surface) {
-        writeLogf(LogLevel::WARNING, "Unable to load texture {}! ({})", logExcerpt(path, logPathLimit), SDL_GetError());
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ABGR8888);
-        if (!surface) return;
-        SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 255));
-    }
-    if (surface->format->format != SDL_PIXELFORMAT_ABGR8888) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
-        if (converted) {
-            freeSurface(surface);
-            surface = converted;
-        }
-    }
-    if (gameEngine && gameEngine->preferences.highVideoQuality &&
-        (surface->w < upscaleBelow || surface->h < upscaleBelow)) {
-        surface = upscaleSurface4x(surface);
-        if (!surface) return;
-    }
-    // Opaque pure black is the sprites' transparent colour.
-    SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, 0, 0, 0));
+    surface = decodePicture(path, highQuality());
+    if (!surface) return;
 
     texture = makeTexture(surface);
     if (!texture) {
@@ -171,7 +182,90 @@ int Texture::getHeight() {
     return height;
 }
 
+SDL_ScaleMode Texture::scalingNow() {
+    // As SDL reads the hint when it makes a texture.
+    char const* hint = SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY);
+    if (!hint || SDL_strcasecmp(hint, "nearest") == 0) return SDL_ScaleModeNearest;
+    if (SDL_strcasecmp(hint, "linear") == 0) return SDL_ScaleModeLinear;
+    if (SDL_strcasecmp(hint, "best") == 0) return SDL_ScaleModeBest;
+    return static_cast<SDL_ScaleMode>(SDL_atoi(hint));
+}
+
+bool Texture::reserveKeptPicture(int w, int h, SDL_ScaleMode scaling) {
+    if (w <= 0 || h <= 0) return false;
+    std::lock_guard lock(keptMutex);
+    for (Kept const& entry : kept)
+        if (entry.width == w && entry.height == h && entry.scaling == scaling) return false;
+    kept.push_back(Kept{w, h, scaling, nullptr});
+    return true;
+}
+
+void Texture::makeReservedPicture(int w, int h, SDL_ScaleMode scaling) {
+    // A small picture would be enlarged by a preference only the game thread
+    // reads: none is made for it (it is cheap to draw anyway).
+    std::error_code missing;
+    SDL_Surface* source = std::filesystem::is_regular_file(path, missing) ? decodePicture(path, false) : nullptr;
+    if (source && (source->w < upscaleBelow || source->h < upscaleBelow)) {
+        freeSurface(source);
+        source = nullptr;
+    }
+    auto picture = std::make_shared<vorrak::graphics::KeptPicture>();
+    picture->width = w;
+    picture->height = h;
+    picture->pixels.assign(size_t(w) * size_t(h), 0);
+    // The steps of a kept layer's redraw, on a software renderer of our own:
+    // a target of transparent black, the texture made as the game makes its
+    // own (with the scaling asked for), drawn in its own
+    // colours with its own blending, read back.
+    SDL_Surface* target = source ? SDL_CreateRGBSurfaceWithFormatFrom(picture->pixels.data(), w, h, 32, w * 4,
+                                                                       SDL_PIXELFORMAT_ARGB8888)
+                                 : nullptr;
+    SDL_Renderer* scaler = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+    SDL_Texture* image = scaler ? SDL_CreateTextureFromSurface(scaler, source) : nullptr;
+    SDL_Rect const area{0, 0, w, h};
+    bool const drawn = image && SDL_SetTextureScaleMode(image, scaling) == 0 &&
+                       SDL_SetTextureAlphaMod(image, 255) == 0 && SDL_SetTextureColorMod(image, 255, 255, 255) == 0 &&
+                       SDL_RenderCopy(scaler, image, nullptr, &area) == 0 && SDL_RenderFlush(scaler) == 0;
+    if (image) SDL_DestroyTexture(image);
+    if (scaler) SDL_DestroyRenderer(scaler);
+    if (target) SDL_FreeSurface(target);
+    freeSurface(source);
+    if (drawn) picture->findSpans();
+    // What SDL kept for this thread (its error text) goes now: SDL frees it
+    // only for threads it started itself, and the workers are not.
+    SDL_TLSCleanup();
+    std::lock_guard lock(keptMutex);
+    keptMade.notify_all();
+    for (auto entry = kept.begin(); entry != kept.end(); ++entry) {
+        if (entry->width != w || entry->height != h || entry->scaling != scaling || entry->picture) continue;
+        // A failed one is forgotten: the layer draws the picture itself.
+        if (drawn)
+            entry->picture = std::move(picture);
+        else
+            kept.erase(entry);
+        return;
+    }
+}
+
+void Texture::waitForKeptPicture(int w, int h) {
+    std::unique_lock lock(keptMutex);
+    keptMade.wait(lock, [&] {
+        for (Kept const& entry : kept)
+            if (entry.width == w && entry.height == h && !entry.picture) return false;
+        return true;
+    });
+}
+
+std::shared_ptr<vorrak::graphics::KeptPicture const> Texture::getKeptPicture(int w, int h) {
+    SDL_ScaleMode const scaling = scalingNow();
+    std::lock_guard lock(keptMutex);
+    for (Kept const& entry : kept)
+        if (entry.width == w && entry.height == h && entry.scaling == scaling) return entry.picture;
+    return nullptr;
+}
+
 void Texture::release() {
+    ++generation;
     if (texture) SDL_DestroyTexture(texture);
     if (greyscaleTexture) SDL_DestroyTexture(greyscaleTexture);
     freeSurface(surface);

@@ -5,15 +5,19 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/non_copyable.h"
 
 namespace vorrak::graphics {
+struct KeptPicture;
 struct PreparedSprite;
 }
 
@@ -42,8 +46,33 @@ public:
     // sizes of two zoom steps); the one used longest ago makes room.
     vorrak::graphics::PreparedSprite const* getPreparedSprite(SDL_Rect const* part, int width, int height,
                                                               bool greyscale);
+    // The image stretched whole to width x height as a kept layer holds it
+    // (CachedLayer: drawn in its own colours over transparent black, as SDL's
+    // software renderer draws it with that scaling, read back premultiplied).
+    // Any thread: decodes the file on its
+    // own, touches nothing the main thread draws with, and may take tens of
+    // milliseconds. Nothing happens when one of that size and scaling is kept
+    // or being made. Kept for the record's life: it depends only on the file
+    // and the scaling, not on the textures let go for a reload.
+    void makeKeptPicture(int width, int height, SDL_ScaleMode scaling) {
+        if (reserveKeptPicture(width, height, scaling)) makeReservedPicture(width, height, scaling);
+    }
+    // The same in two steps, for a picture made on another thread: the place
+    // is taken at once (false when one is kept or being made already), and
+    // the picture made into it later, once.
+    bool reserveKeptPicture(int width, int height, SDL_ScaleMode scaling);
+    void makeReservedPicture(int width, int height, SDL_ScaleMode scaling);
+    // The scaling a texture made now gets (the render quality hint).
+    static SDL_ScaleMode scalingNow();
+    // Until the one of that size being made is done; at once when none is.
+    void waitForKeptPicture(int width, int height);
+    // The kept picture of that size with the scaling a texture made now gets;
+    // null while there is none.
+    std::shared_ptr<vorrak::graphics::KeptPicture const> getKeptPicture(int width, int height);
     // Drops both textures and the surface; the next use loads again.
     void release();
+    // Counts the releases: a draw of this record may look different once it changed.
+    uint64_t getGeneration() const { return generation.load(); }
     // The inline-icon text code: 0x1E and the id, lowest byte first.
     std::string toTextCode() const;
 
@@ -66,4 +95,16 @@ private:
         std::unique_ptr<vorrak::graphics::PreparedSprite> sprite;
     };
     std::vector<Prepared> prepared;  // the most recently used first
+
+    std::atomic<uint64_t> generation{0};
+    struct Kept {
+        int width;
+        int height;
+        SDL_ScaleMode scaling;
+        std::shared_ptr<vorrak::graphics::KeptPicture const> picture;  // null while being made
+    };
+    // Leaf lock: guards kept only, held for no drawing nor decoding.
+    std::mutex keptMutex;
+    std::vector<Kept> kept;
+    std::condition_variable keptMade;
 };

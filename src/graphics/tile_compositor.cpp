@@ -233,9 +233,27 @@ void TileCompositor::fill(int x, int y, int w, int h, Colour const& colour, uint
     uint32_t const g = uint32_t(colour.g) * alpha / 255;
     uint32_t const b = uint32_t(colour.b) * alpha / 255;
     uint32_t const inverse = 255u - alpha;
+    // Four pixels at a time in 16-bit lanes (SSE2, which every x86-64 has),
+    // dividing as the vector loops above do: the same bytes as the rest.
+    __m128i const zero = _mm_setzero_si128();
+    __m128i const keep = _mm_set1_epi16(short(inverse));
+    __m128i const magic = _mm_set1_epi16(short(0x8081));
+    __m128i const added = _mm_set_epi16(0, short(r), short(g), short(b), 0, short(r), short(g), short(b));
+    __m128i const opaque = _mm_set1_epi32(int(alphaMask));
+    auto blendHalf = [&](__m128i d) {
+        __m128i const product = _mm_mullo_epi16(d, keep);
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mulhi_epu16(product, magic), 7), added);
+    };
     for (int row = top; row < bottom; ++row) {
         uint32_t* dst = target + size_t(row) * size_t(pitchPixels) + size_t(left);
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            __m128i const d = _mm_loadu_si128(reinterpret_cast<__m128i const*>(dst + i));
+            __m128i const low = blendHalf(_mm_unpacklo_epi8(d, zero));
+            __m128i const high = blendHalf(_mm_unpackhi_epi8(d, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+        }
+        for (; i < n; ++i) {
             uint32_t const d = dst[i];
             dst[i] = alphaMask | (r + inverse * channel(d, 16) / 255) << 16 | (g + inverse * channel(d, 8) / 255) << 8 |
                      (b + inverse * channel(d, 0) / 255);

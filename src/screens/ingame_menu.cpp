@@ -21,7 +21,12 @@ IngameMenu::IngameMenu(std::shared_ptr<GameState> const& underlying) : GameState
             underlyingState->render(renderer);
             underlyingState->drawComponents(renderer);
         }
+        // Over the whole window SDL's blended fill costs most of a frame's
+        // budget without a GPU; the compositor blends the same bytes straight
+        // into the window's picture where it can.
+        bool const over = renderer.beginTilesOver();
         renderer.fillRect(area, 0, 0, 0, 200);
+        if (over) renderer.endTiles();
     }));
     veil->setSize(static_cast<float>(w), static_cast<float>(h));
     veil->setPosition(0, 0);

@@ -20,6 +20,7 @@
 #include "gui/label.h"
 #include "gui/mouse_cursor.h"
 #include "screens/options_screen.h"
+#include "screens/screen_pictures.h"
 #include "screens/screen_links.h"
 #include "screens/select_number_of_players_screen.h"
 
@@ -78,8 +79,11 @@ MainMenuState::MainMenuState()
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();
 
+    // Made ahead at this size, if not yet (the window's size may have changed).
+    vorrak::screens::prepareScreenPictures();
     auto logo = std::make_shared<Image>(std::string("gamelogo.png"));
-    logo->setSize(static_cast<float>(w) * 0.66f, static_cast<float>(w) * 0.25f);
+    SDL_Point const logoSize = vorrak::screens::menuLogoSize(w);
+    logo->setSize(static_cast<float>(logoSize.x), static_cast<float>(logoSize.y));
     logo->setPosition(w / 2 - logo->getWidth() / 2, 20);
     addComponent(logo);
 

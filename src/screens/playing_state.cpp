@@ -1,4 +1,5 @@
 #include "screens/playing_state.h"
+#include "screens/screen_pictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,8 @@ void refuse(SaveGame& game, Colour const& colour) {
 }  // namespace
 
 PlayingState::PlayingState(SaveGame& running) : GameState(false), game(running) {
+    // The end of the run's pictures, made ahead at this size if not yet.
+    vorrak::screens::prepareScreenPictures();
     swayRandom.seed(uint64_t(vorrak::steadyNanoseconds()));
     int const W = MouseCursor::getScreenWidth();
     int const H = MouseCursor::getScreenHeight();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "graphics/font.h"
@@ -193,6 +194,42 @@ TEST_F(HudCachedLayer, AFingerprintDrawsNothingAndAnswersAsTheDraw) {
     EXPECT_NE(text.hash, print.hash);
     EXPECT_EQ(readFrame(), before) << "a fingerprint draws nothing";
     renderer->endFrame();
+}
+
+// A screen's stretched picture made ahead on another thread (the death
+// screen's over the whole window, the menu's logo inside it) goes into the
+// frame with the same bytes as the layer's own drawing of it, at either
+// scaling, and spares the layer that drawing; a tinted stretch is drawn.
+TEST_F(HudCachedLayer, APictureMadeAheadLooksAsTheStretchTheLayerDraws) {
+    // Keyed black, translucent and opaque pixels, every one different.
+    writeImage("graphics/screen.png", 80, 66, [](int x, int y) {
+        if ((x + y) % 9 == 0) return Pixel{0, 0, 0, 255};
+        return Pixel{x * 3, 255 - y * 3, (x * y) % 256, y < 20 ? 40 + x * 2 : 255};
+    });
+    Texture* picture = ResourceManager::getTexture(ResourceManager::getTextureID("screen.png"));
+    for (char const* scaling : {"nearest", "best"}) {
+        for (SDL_Rect const area : {SDL_Rect{0, 0, layerWidth, layerHeight}, SDL_Rect{37, 20, 528, 200}}) {
+            SCOPED_TRACE(std::string(scaling) + " at " + std::to_string(area.w) + "x" + std::to_string(area.h));
+            SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, scaling, SDL_HINT_OVERRIDE);
+            picture->release();  // its texture is made again with this scaling
+            pieces = {[&](Renderer& r) { r.drawTextureRect(picture, area, 255, 255, 255, 255); }};
+            CachedLayer drawing;
+            auto const drawn = frame(&drawing);
+            ASSERT_EQ(drawing.getRedrawCount(), 1u);
+
+            picture->makeKeptPicture(area.w, area.h, Texture::scalingNow());
+            ASSERT_NE(picture->getKeptPicture(area.w, area.h), nullptr);
+            CachedLayer ahead;
+            EXPECT_EQ(frame(&ahead), drawn);
+            EXPECT_EQ(ahead.getRedrawCount(), 0u) << "the picture made ahead stands in for the drawing";
+
+            pieces = {[&](Renderer& r) { r.drawTextureRect(picture, area, 255, 200, 255, 255); }};
+            CachedLayer tinted;
+            frame(&tinted);
+            EXPECT_EQ(tinted.getRedrawCount(), 1u) << "a tinted stretch is not the picture made ahead";
+        }
+    }
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
 }
 
 }  // namespace

@@ -59,6 +59,43 @@ TEST(TileCompositorLoops, VectorLoopsEqualThePlainLoopForEveryValue) {
     }
 }
 
+// A blended fill gives SDL's bytes for every alpha over every channel value
+// (the in-game menu's veil covers the window with one): each row of a picture
+// of every value is filled with its own alpha, by SDL's software renderer and
+// by the compositor, with odd widths so the vector loop's leftover runs too.
+TEST(TileCompositorLoops, BlendedFillsAreSDLsForEveryValue) {
+    constexpr int size = 256;
+    std::vector<uint32_t> expected(size * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            expected[size_t(y) * size + size_t(x)] = 0xFF000000u | uint32_t(x) << 16 | uint32_t(255 - x) << 8 | uint32_t(x ^ y);
+    std::vector<uint32_t> picture = expected;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(expected.data(), size, size, 32, size * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    TileCompositor compositor;
+    compositor.begin(picture.data(), size * 4, size, size, false);
+    for (int y = 0; y < size; ++y) {
+        Colour const colour(uint8_t(y * 3), uint8_t(255 - y), uint8_t(y * 7));
+        int const width = size - (y % 5);
+        SDL_Rect const row{0, y, width, 1};
+        SDL_SetRenderDrawColor(sdl, colour.r, colour.g, colour.b, uint8_t(y));
+        SDL_RenderFillRect(sdl, &row);
+        compositor.fill(0, y, width, 1, colour, uint8_t(y));
+    }
+    compositor.end();
+    SDL_RenderFlush(sdl);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            ASSERT_EQ(picture[size_t(y) * size + size_t(x)], expected[size_t(y) * size + size_t(x)])
+                << "alpha " << y << " at " << x;
+}
+
 TEST(TileCompositorLoops, ClipsAtEveryEdge) {
     PreparedSprite sprite;
     sprite.width = sprite.height = 8;
