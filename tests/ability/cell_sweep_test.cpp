@@ -32,10 +32,11 @@ using vorrak::Creatures::SummonedCreature;
 namespace Rooms = vorrak::level::Rooms;
 
 // What holds the cell a rule aims at (or, for the last kind, the caster's).
-enum class Held { FLOOR, HOSTILE, CHARMED, HERO, ALLY, TWO_HEROES, CASTER_SHARES, COUNT };
+enum class Held { FLOOR, HOSTILE, CHARMED, HERO, ALLY, TWO_HEROES, CASTER_SHARES, FORM_ASIDE, COUNT };
 constexpr char const* heldNames[] = {"empty floor",        "a hostile monster", "a charmed monster",
                                      "a hero",             "an ally",           "two heroes",
-                                     "a monster, with the caster's cell shared by a second hero"};
+                                     "a monster, with the caster's cell shared by a second hero",
+                                     "a monster, with a hero's form on the first free floor beside it"};
 static_assert(std::size(heldNames) == size_t(Held::COUNT));
 
 constexpr Position2D<short> CASTER{10, 10}, TARGET{13, 10};
@@ -101,6 +102,13 @@ protected:
         case Held::CASTER_SHARES:
             kobold(TARGET);
             cid->setPosition(CASTER, 1);
+            break;
+        case Held::FORM_ASIDE:
+            // The first free floor a search beside the target finds holds a
+            // form (no monster of the grid); the bones lie next in its order.
+            kobold(TARGET);
+            bob->setPosition({short(TARGET.x - 1), TARGET.y}, 1);
+            game().addSummonedCreature(*bob, std::make_shared<SummonedCreature>(SummonType::CAT, 20, bob));
             break;
         case Held::COUNT: break;
         }

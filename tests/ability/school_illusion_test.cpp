@@ -198,13 +198,15 @@ TEST_F(IllusionSchool, TelekinesisPushesWithinTheLevel) {
     EXPECT_TRUE(spell->effect(*hero, 0, {12, 10}));
     EXPECT_EQ(stuck->getPosition(), (Position2D<short>{12, 10}));
 
-    // Over a corridor of goblins to the farthest free tile before the wall.
+    // Over a corridor of goblins to the farthest free tile before the wall;
+    // the goblin it passes over stays where it stands.
     startGame(SEED);
     auto pushed = monster(MonsterID::TWO_HEADEDOGRE, {10, 12});
-    monster(MonsterID::GOBLIN, {10, 14});
+    auto const passed = monster(MonsterID::GOBLIN, {10, 14});
     monster(MonsterID::GOBLIN, {10, 22});
     EXPECT_TRUE(spell->effect(*hero, 0, {10, 12}));
     EXPECT_EQ(pushed->getPosition(), (Position2D<short>{10, 21}));
+    EXPECT_EQ(passed->getPosition(), (Position2D<short>{10, 14}));
 
     // A wrapping level of floor: 30 tiles from (10, 20) downwards run across the seam.
     startGame(SEED, true);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "creatures/monster.h"
 #include "items/item.h"
@@ -183,6 +184,22 @@ TEST_F(LevelTest, LeadersAreCountedForBaseTypeAndSubtype) {
     level.removeMonster(*both);  // removing twice never wraps a counter
     EXPECT_EQ(level.getLeaderCount(CreatureType::ANIMAL), 0);
     EXPECT_TRUE(level.isMonsterCellEmpty(-5, 99));
+}
+
+// A living monster is never lost to the level by another put on its cell; a
+// dead one's cell is taken.
+TEST_F(LevelTest, AMonsterIsNeverPlacedOverALivingOne) {
+    Level level(1, vorrak::dungeon::MAZEHOLD, 10, 1);
+    using vorrak::Creatures::Monster;
+    using vorrak::Creatures::MonsterID;
+    auto const first = std::make_shared<Monster>(MonsterID::GIANT_RAT);
+    auto const second = std::make_shared<Monster>(MonsterID::GIANT_RAT);
+    ASSERT_TRUE(level.placeMonster({2, 2}, first));
+    EXPECT_FALSE(level.placeMonster({2, 2}, second));
+    EXPECT_EQ(std::as_const(level).getMonsterGrid()[2][2], first);
+    first->setHitPoints(0);
+    EXPECT_TRUE(level.placeMonster({2, 2}, second));
+    EXPECT_EQ(std::as_const(level).getMonsterGrid()[2][2], second);
 }
 
 TEST_F(LevelTest, ModifiersAreBitsOfTheSet) {

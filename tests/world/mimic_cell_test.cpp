@@ -1,7 +1,8 @@
 // A mimic chest disturbed while another living creature stands on it stays
 // hidden: the mimic never comes up on a cell another creature holds. Opened
 // by the hero standing on it, it leaps out beside. Two heroes of one party:
-// one stands on the chest, the other disturbs it.
+// one stands on the chest, the other disturbs it (a step onto the chest then
+// goes ahead).
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -47,10 +48,12 @@ TEST_F(MimicCell, StaysHiddenUnderAnotherCreature) {
         bool disturberOnChest;  // the one disturbing it stands there itself
         bool rises;
         bool beside;            // it leaps out beside the chest, not on it
+        bool steps = false;     // disturbed by a step onto it, which goes ahead
     };
     for (Case const& c : {Case{"nobody on the chest", false, false, true, false},
                           Case{"the disturber alone on it", false, true, true, true},
                           Case{"another hero on it", true, false, false, false},
+                          Case{"another hero on it, stepped onto", true, false, false, false, true},
                           Case{"both on it", true, true, false, false}}) {
         SCOPED_TRACE(c.what);
         std::lock_guard frame(vorrak::frameLock());
@@ -73,7 +76,11 @@ TEST_F(MimicCell, StaysHiddenUnderAnotherCreature) {
         ASSERT_TRUE(level.isMonsterCellEmpty(chest.x, chest.y));
 
         int const before = livingMonsters(level);
-        level.getTile(chest).revealMimic(disturber, chest);
+        if (c.steps) {
+            EXPECT_TRUE(level.getTile(chest).tryEnterTile(disturber, chest));
+        } else {
+            level.getTile(chest).revealMimic(disturber, chest);
+        }
         auto const& onChest = std::as_const(level).getMonsterGrid()[size_t(chest.x)][size_t(chest.y)];
         EXPECT_EQ(onChest && onChest->isAlive(), c.rises && !c.beside);
         EXPECT_EQ(livingMonsters(level), before + (c.rises ? 1 : 0));
