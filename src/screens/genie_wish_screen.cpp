@@ -60,6 +60,14 @@ void placeItem(Level& level, Position2D<short> const& p, ItemID id) {
 
 GenieWish::GenieWish(Position2D<short> origin, Creatures::Player& player, std::shared_ptr<Particle> const& genie)
     : GameState(false), origin(origin), player(player), genie(genie) {
+    // The wishes lay coins, guards, pits and walls on the square's tiles: a
+    // lamp near the level's edge (a saved level may put one anywhere) has its
+    // square moved in until every tile of it lies inside the level's border.
+    if (Level const* level = player.getCurrentLevel(); level && level->getSize() >= squareSide + 2) {
+        int const last = level->getSize() - 1 - squareSide;
+        this->origin.x = short(std::clamp<int>(origin.x, 1, last));
+        this->origin.y = short(std::clamp<int>(origin.y, 1, last));
+    }
     WishChoices choices;
     choices.title = StringID("[ROOM_MAGIC_LAMP]");
     choices.picture = std::make_shared<Image>(std::string("particles/genie.png"));

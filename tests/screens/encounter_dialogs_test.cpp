@@ -408,6 +408,31 @@ TEST_F(GenieWishRules, TwistedWishes) {
     EXPECT_TRUE(current<PlayingState>());
 }
 
+// A lamp on the level's edge: the square of every wish moves in to lie inside
+// the border, so that pits and walls land on the level's own tiles.
+TEST_F(GenieWishRules, ALampOnTheEdgeKeepsTheSquareInsideTheLevel) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    std::lock_guard frame(vorrak::frameLock());
+    int const size = level->getSize();
+    for (Position2D<short> const lamp : {Position2D<short>{1, 1}, Position2D<short>{short(size - 2), short(size - 2)}}) {
+        clearAround(lamp, 8);
+        auto dialog = std::make_shared<GenieWish>(Position2D<short>{short(lamp.x - 3), short(lamp.y - 1)}, *hero, nullptr);
+        gameEngine->pushState(dialog);
+        ASSERT_TRUE(seedGenieRoll(false, hero->getAttribute(AttributeID::LUCK)));
+        dialog->grantWish(GenieWish::WISH_FOR_COMPLETING_LEVEL);
+        int pits = 0;
+        for (int x = lamp.x - 8; x <= lamp.x + 8; ++x)
+            for (int y = lamp.y - 8; y <= lamp.y + 8; ++y)
+                if (level->isInGrid(x, y) && level->getTileConst({short(x), short(y)}).foreground == fg::TRAP_PITFALL) {
+                    ++pits;
+                    EXPECT_TRUE(level->isInBoundsXY(x, y)) << x << "," << y;
+                }
+        EXPECT_EQ(pits, 49) << "lamp at " << lamp.x << "," << lamp.y;
+        clearAround(lamp, 8);
+        hero->setEnergy(hero->getAttribute(AttributeID::MAX_ENERGY));
+    }
+}
+
 // The roll decides at LUCK + 45: that roll grants, one more twists; WISDOM
 // grants whatever the roll.
 TEST_F(GenieWishRules, TheRollGrantsUpToLuckPlus45AndWisdomAlways) {

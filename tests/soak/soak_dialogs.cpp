@@ -22,7 +22,11 @@
 #include "screens/perk_selection_screen.h"
 #include "screens/trainer_screen.h"
 #include "soak_reach.h"
+#include "creatures/trait_id.h"
+#include "game/quest_log.h"
 #include "world/level.h"
+#include "world/tile.h"
+#include "world/tile_kind.h"
 
 namespace vorrak::testing {
 
@@ -71,6 +75,39 @@ int carried(Player const& hero, std::shared_ptr<Item> const& like) {
     return n;
 }
 
+// The tile activated to open the hero's dialog: the one under the character
+// whose turn it is (the hero, or a form standing in for it).
+Tile const* tileUnder(Player const& hero) {
+    SaveGame* game = SaveGame::getCurrent();
+    auto const acting = game ? game->getCurrentPlayer() : nullptr;
+    auto const* character = acting ? static_cast<Creatures::Creature const*>(acting.get()) : &hero;
+    Level const* level = character->getCurrentLevel();
+    return level ? &level->getTileConst(character->getPosition()) : nullptr;
+}
+
+// The stock of the merchant whose tile the hero stands on, if any.
+std::vector<std::shared_ptr<Item>> const* stockUnder(Player const& hero) {
+    Tile const* tile = tileUnder(hero);
+    SaveGame* game = SaveGame::getCurrent();
+    if (!tile || !game || !tile->hasFlag(TileFlag::MERCHANT)) return nullptr;
+    uint16_t const id = uint16_t(tile->state | tile->data1 << 8);
+    if (id == 0 || id > game->getMerchantCount()) return nullptr;
+    return &game->getMerchant(id).getStock();
+}
+
+bool inStock(std::vector<std::shared_ptr<Item>> const* stock, std::shared_ptr<Item> const& item) {
+    return stock && std::find(stock->begin(), stock->end(), item) != stock->end();
+}
+
+// How many of the item's kind the stock holds.
+int stocked(std::vector<std::shared_ptr<Item>> const* stock, std::shared_ptr<Item> const& like) {
+    int n = 0;
+    if (stock)
+        for (auto const& item : *stock)
+            if (item && item->getId() == like->getId()) n += std::max<int>(item->getCount(), 1);
+    return n;
+}
+
 template <typename Slots>
 std::vector<std::shared_ptr<GUI::ItemSlot>> filled(Slots const& slots) {
     std::vector<std::shared_ptr<GUI::ItemSlot>> found;
@@ -84,7 +121,8 @@ std::vector<std::shared_ptr<GUI::ItemSlot>> filled(Slots const& slots) {
 // box showed and the item the slot held.
 std::optional<std::string> trade(std::shared_ptr<GameStates::MerchantScreen> const& shop, Player& hero,
                                  std::function<int(int)> const& roll, SoakReach& reach) {
-    for (int round = 1 + roll(3); round > 0 && onTop(shop); --round) {
+    auto const* stock = stockUnder(hero);
+    for (int round = 1 + roll(4); round > 0 && onTop(shop); --round) {
         int const kind = roll(3);
         bool const buying = kind != 1;
         auto const slots = filled(buying ? shop->getMerchantSlots() : shop->getPlayerSlots());
@@ -97,6 +135,7 @@ std::optional<std::string> trade(std::shared_ptr<GameStates::MerchantScreen> con
         int32_t const gold = hero.getGold();
         int const count = item->getCount();
         int const had = carried(hero, item);
+        int const wasStocked = stocked(stock, item);
         std::string const name = item->getName();
         if (buying) {
             bool const steal = kind == 2 && shop->getStealButton()->isVisible();
@@ -110,7 +149,12 @@ std::optional<std::string> trade(std::shared_ptr<GameStates::MerchantScreen> con
             ++reach.trades;
             ++reach.tradesByKind[steal ? "theft" : affordable ? "purchase" : "purchase refused"];
             bool const taken = holds(hero, item) || liesAtFeet(hero, item) || carried(hero, item) > had;
+            bool const gone = stock && !inStock(stock, item);
             int32_t const paid = gold - hero.getGold();
+            // Whatever leaves the stock reaches the hero, and nothing else does.
+            if (gone != taken && stock)
+                return fmt::format("{} {} the stock and {} the hero after a {}", name, gone ? "left" : "stayed in",
+                                   taken ? "reached" : "did not reach", steal ? "theft" : "purchase");
             if (steal) {
                 if (paid != 0) return fmt::format("stealing {} changed the gold by {}", name, -paid);
                 if (onTop(shop) && !taken) return fmt::format("{} stolen is neither in the pack nor at the feet", name);
@@ -118,6 +162,8 @@ std::optional<std::string> trade(std::shared_ptr<GameStates::MerchantScreen> con
             } else if (affordable) {
                 if (paid != price) return fmt::format("buying {} at {} gold took {}", name, price, paid);
                 if (!taken) return fmt::format("{} bought is neither in the pack nor at the feet", name);
+                if (onTop(shop) && (shop->getBuyButton()->isVisible() || shop->getStealButton()->isVisible()))
+                    return fmt::format("after buying {} a buy or steal button still shows", name);
             } else if (paid != 0 || taken) {
                 return fmt::format("{} at {} gold was bought with {} gold", name, price, gold);
             }
@@ -132,6 +178,15 @@ std::optional<std::string> trade(std::shared_ptr<GameStates::MerchantScreen> con
             if (whole && holds(hero, item)) return fmt::format("{} sold is still in the pack", name);
             if (!whole && item->getCount() != count - 1)
                 return fmt::format("selling one of {} {} left {}", count, name, item->getCount());
+            // What was sold is in the stock: as many of its kind as the hero gave up.
+            int const gave = had - carried(hero, item);
+            if (gave != (whole ? std::max(count, 1) : 1))
+                return fmt::format("selling {} ({} of {}) took {} from the hero", name, whole ? count : 1, count, gave);
+            if (stock && stocked(stock, item) != wasStocked + gave)
+                return fmt::format("selling {} left the stock with {} of its kind, {} before", name,
+                                   stocked(stock, item), wasStocked);
+            if (onTop(shop) && shop->getSellButton()->isVisible())
+                return fmt::format("after selling {} the sell button still shows", name);
         }
     }
     if (onTop(shop)) pressKey(shop, SDLK_ESCAPE);
@@ -145,15 +200,41 @@ std::optional<std::string> train(std::shared_ptr<GameStates::TrainerScreen> cons
     int32_t const gold = hero.getGold();
     int const price = screen->getPrice();
     Button& buy = screen->getBuyButton();
+    // The lesson of the trainer the hero stands on: its state names the
+    // attribute; the hero's bit in data1 marks a lesson taken.
+    Tile const* tile = tileUnder(hero);
+    if (!tile || !tile->hasFlag(TileFlag::TRAINER)) return std::string("a trainer's dialog off a trainer's tile");
+    auto const attribute = AttributeID::Enum(tile->state);
+    bool const teaches = tile->state < AttributeID::MAX_MANA + 1;
+    uint8_t const bit = uint8_t(1u << (hero.getPlayerNumber() % 8));
+    if (tile->data1 & bit) return fmt::format("{}'s trainer opened again after its lesson", hero.getName());
+    bool const barred = hero.getTraitLevel(TraitID::NO_MAGIC) != 0 &&
+                        (attribute == AttributeID::SPELL_POWER || attribute == AttributeID::MAX_MANA);
+    bool const affordable = teaches && price <= gold && !barred;
+    if (buy.isEnabled() != affordable)
+        return fmt::format("the lesson at {} gold is {} with {} gold", price, buy.isEnabled() ? "offered" : "refused", gold);
+    if (price <= 0) return fmt::format("a lesson costs {} gold", price);
+    int const before = teaches ? hero.getBaseAttribute(attribute) : 0;
+    int const maximum = teaches ? hero.getAttributeMaximum(attribute) : 0;
     if (buy.isEnabled() && roll(4) != 0) {
         clickOn(screen, buy);
         ++reach.trades;
         ++reach.tradesByKind["lesson"];
         if (gold - hero.getGold() != price)
             return fmt::format("a lesson at {} gold took {}", price, gold - hero.getGold());
+        int const rose = hero.getBaseAttribute(attribute) - before;
+        int const taught = hero.getTraitLevel(TraitID::FAST_LEARNER) != 0 ? 8 : 4;
+        if (rose != std::min(taught, std::max(maximum - before, 0)) && rose != taught)
+            return fmt::format("a lesson of attribute {} raised it by {} from {} (maximum {})", int(attribute), rose,
+                               before, maximum);
+        if (!(tile->data1 & bit)) return fmt::format("{}'s lesson left the trainer unmarked", hero.getName());
+        if (onTop(screen)) return std::string("the trainer's dialog stays after the lesson");
     } else {
         clickOn(screen, screen->getBackButton());
         if (hero.getGold() != gold) return fmt::format("leaving the trainer changed the gold by {}", hero.getGold() - gold);
+        if (teaches && hero.getBaseAttribute(attribute) != before)
+            return fmt::format("leaving the trainer changed attribute {}", int(attribute));
+        if (tile->data1 & bit) return std::string("leaving the trainer marked the lesson taken");
     }
     return std::nullopt;
 }
@@ -182,6 +263,37 @@ std::optional<std::string> takePerk(std::shared_ptr<GameStates::PerkSelectionScr
     return std::nullopt;
 }
 
+// The hero whose turn it is: the one a wish dialog was opened for.
+Player* turnHero() {
+    SaveGame* game = SaveGame::getCurrent();
+    return game ? dynamic_cast<Player*>(game->getCurrentPlayer().get()) : nullptr;
+}
+
+// A request of the friendly wizard or a wish of the genie, or Back: a
+// granted one is counted once, ends the dialog and costs no gold; Back
+// counts nothing and changes nothing of the hero's gold or pack.
+std::optional<std::string> grant(std::shared_ptr<GameState> const& screen, Player* player, bool asking,
+                                 char const* who, GUIComponent const& button) {
+    if (!player) {
+        clickOn(screen, button);
+        return std::nullopt;
+    }
+    Player& hero = *player;
+    int32_t const gold = hero.getGold();
+    size_t const pack = hero.getInventory().getBackpack().size();
+    uint32_t const wishes = hero.getQuestLog().getCounter(QuestLog::WISHES_GRANTED);
+    clickOn(screen, button);
+    uint32_t const counted = hero.getQuestLog().getCounter(QuestLog::WISHES_GRANTED) - wishes;
+    if (counted != (asking ? 1u : 0u))
+        return fmt::format("{} counted {} wishes for {}", who, counted, asking ? "a request" : "Back");
+    if (hero.getGold() != gold) return fmt::format("{} changed the gold by {}", who, hero.getGold() - gold);
+    if (!asking && hero.getInventory().getBackpack().size() != pack)
+        return fmt::format("Back at {} changed the pack from {} to {} items", who, pack,
+                           hero.getInventory().getBackpack().size());
+    if (asking && onTop(screen)) return fmt::format("{}'s dialog stays after a request", who);
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool answerDialog(std::shared_ptr<GameState> const& top, std::function<int(int)> const& roll,
@@ -203,14 +315,14 @@ bool answerDialog(std::shared_ptr<GameState> const& top, std::function<int(int)>
     if (auto wizard = std::dynamic_pointer_cast<GameStates::FriendlyWizardNPC>(top)) {
         auto const& requests = wizard->getRequestButtons();
         int const pick = roll(int(requests.size()) + 1);
-        clickOn(top, pick < int(requests.size()) ? *requests[size_t(pick)] : wizard->getBackButton());
-        return note("wizard", std::nullopt);
+        return note("wizard", grant(top, turnHero(), pick < int(requests.size()), "the friendly wizard",
+                                    pick < int(requests.size()) ? *requests[size_t(pick)] : wizard->getBackButton()));
     }
     if (auto genie = std::dynamic_pointer_cast<GameStates::GenieWish>(top)) {
         auto const& wishes = genie->getWishButtons();
         int const pick = roll(int(wishes.size()) + 1);
-        clickOn(top, pick < int(wishes.size()) ? *wishes[size_t(pick)] : genie->getBackButton());
-        return note("genie", std::nullopt);
+        return note("genie", grant(top, turnHero(), pick < int(wishes.size()), "the genie",
+                                   pick < int(wishes.size()) ? *wishes[size_t(pick)] : genie->getBackButton()));
     }
     return false;
 }

@@ -113,7 +113,7 @@ std::vector<HeroTemplate> const& heroTemplates() {
         // the stances and the trading and godly traits.
         {"Chronomancer",
          {T::TIME_MAGIC, T::HIGH_MAGIC, T::AIR_MAGIC, T::MAGIC_TALENT, T::MANA, T::SPELL_WEAVING, T::ARCANE_WRITINGS,
-          T::GODDESS_OF_WISDOM, T::FAST_LEARNER, T::FRAIL, T::WEAK}},
+          T::GODDESS_OF_WISDOM, T::FAST_LEARNER, T::CONSTITUTION, T::STURDY, T::WEAK}},
         {"Warlock",
          {T::WARLOCK, T::WITCHCRAFT, T::MAGIC_TALENT, T::MANA, T::ELDER_MAGIC, T::VAMPIRISM, T::BLACKSMITHING,
           T::CLIMBING, T::GOD_OF_SECRETS, T::CONSTITUTION, T::CLUMSY}},
@@ -300,8 +300,14 @@ private:
         setenv("VORRAK_TEST_SEED", std::to_string(partySeed).c_str(), 1);
         vorrak::screens::HeroesMade heroes;
         int const count = 1 + roll(4);
+        // The templates come in a rotation, the casters first, each case and
+        // each new party of it starting further on: the cases of a soak test
+        // together bring every template, each school's spells drilled in a
+        // case or two.
+        static constexpr std::array<size_t, 11> rotation{8, 9, 10, 6, 3, 4, 7, 2, 0, 1, 5};
+        size_t const start = soak.kind + 3 * size_t(figures.parties - 1);
         for (int i = 0; i < count; ++i) {
-            auto const& row = heroTemplates()[size_t(roll(int(heroTemplates().size())))];
+            auto const& row = heroTemplates()[rotation[(start + size_t(i)) % rotation.size()]];
             auto hero = newHero(fmt::format("{} {}", row.name, i + 1), row.traits, chance(50));
             hero.playerNumber = i;
             heroes.push_back(hero);
@@ -419,11 +425,26 @@ private:
             if (chance(keyShare)) return press(*playing, KeyAction::ACTIVATE_TILE);
             return hud->activateTile(*character);
         }
+        if (chance(10)) {
+            if (auto at = plantFeature(*character, *level)) {
+                lastAction += fmt::format("step onto the planted feature {}", level->getTileConst(*at).foreground);
+                if (*at != here) character->moveInDirection(Direction(*direction(here, *at, *level)));
+                // Stepped off (a monster in the way, a trap sprung): it waits to be visited.
+                if (character->getPosition() != *at || character->getLevelId() != level->getLevelId()) return;
+                answerScreens();
+                featuresUsed.insert(featureAt(*character));
+                figures.reach.featureKinds.insert(*featureKind(level->getTileConst(*at)));
+                if (chance(keyShare)) return press(*playing, KeyAction::ACTIVATE_TILE);
+                return hud->activateTile(*character);
+            }
+        }
         // Near half the actions cast from the book (the drill goes through the
         // schools the party knows), some use the skills screen's abilities.
-        if (int const drill = roll(100); drill < 55) {
-            lastAction += drill < 45 ? "spell" : "ability";
-            if (drill < 45) return castSpell(*character, *hud, *playing, *level, false);
+        // A hero with nothing left to drill plays on (its idle actions would
+        // only pass its turn).
+        if (int const drill = roll(100); drill < 65 && (drill < 55 ? hasFreshSpell(*character) : hasFreshAbility(*character))) {
+            lastAction += drill < 55 ? "spell" : "ability";
+            if (drill < 55) return castSpell(*character, *hud, *playing, *level, false);
             return useAbility(*character, *hud, *playing, *level);
         }
         if (auto enemy = adjacentEnemy(*character, *level); enemy && chance(70)) {
@@ -457,6 +478,28 @@ private:
         if (pick < 93 && SaveGame::getCurrent()->getPlayableCharacters().size() > 1) return hud->nextPlayableCharacter();
         if (chance(keyShare)) return press(*playing, KeyAction::SKIP_TURN);
         skipTurn(*character);
+    }
+
+    // The drill's next spell: the cases of a soak test go through the spells
+    // in one scrambled order, each case starting at its own place in it, so
+    // that the cases a template plays in drill different spells of it.
+    SpellID::Enum firstInTurn(std::vector<SpellID::Enum> const& fresh) const {
+        uint32_t const start = uint32_t(soak.kind) * 97u + (soak.depth > 2 ? 48u : 0u);
+        auto const place = [&](SpellID::Enum id) { return (uint32_t(id) * 2654435761u % 1543u + 1543u - start % 1543u) % 1543u; };
+        return *std::min_element(fresh.begin(), fresh.end(),
+                                 [&](SpellID::Enum a, SpellID::Enum b) { return place(a) < place(b); });
+    }
+
+    bool hasFreshSpell(PlayableCharacter const& character) {
+        for (uint16_t id = 1; id < SpellID::COUNT; ++id)
+            if (character.knowsSpell(SpellID::Enum(id)) && !figures.reach.spells.count(id) && attempts[id] < 3)
+                return true;
+        return false;
+    }
+    bool hasFreshAbility(PlayableCharacter const& character) {
+        for (SpellID::Enum id : vorrak::GameStates::AbilityScreen::gatherAbilities(character))
+            if (!figures.reach.abilities.count(id) && attempts[id] < 3) return true;
+        return false;
     }
 
     void skipTurn(PlayableCharacter& character) {
@@ -539,17 +582,27 @@ private:
             for (uint16_t id = 1; id < SpellID::COUNT; ++id)
                 if (character.knowsSpell(SpellID::Enum(id))) {
                     known.push_back(SpellID::Enum(id));
-                    if (!figures.reach.spells.count(id)) fresh.push_back(SpellID::Enum(id));
+                    figures.reach.known.insert(id);
+                    if (!figures.reach.spells.count(id) && attempts[id] < 3) fresh.push_back(SpellID::Enum(id));
                 }
             if (known.empty()) return;
-            // Mostly a spell this case has not cast yet, with the mana for it
-            // (as a potion of mana gives): the deep spells of every school
-            // are cast within a short run.
+            // Mostly a spell this case has not cast yet, with the mana and the
+            // energy for it (as potions of mana and of speed give): the deep
+            // spells of every school are cast within a short run, several a
+            // turn.
             bool const drill = !fresh.empty() && chance(85);
             auto const& from = drill ? fresh : known;
-            SpellID::Enum const spell = from[size_t(roll(int(from.size())))];
+            SpellID::Enum const spell = drill ? firstInTurn(fresh) : from[size_t(roll(int(from.size())))];
             lastAction += fmt::format(", cast {}", int(spell));
-            if (drill) character.setMana(character.getAttribute(AttributeID::MAX_MANA));
+            ++figures.reach.tried[spell];
+            ++attempts[spell];
+            if (drill) {
+                // Now and then the hit points too (a potion of healing): a
+                // caster at depth lives to drill its deeper spells.
+                if (chance(50)) character.heal(character.getAttribute(AttributeID::MAX_HEALTH));
+                character.setMana(character.getAttribute(AttributeID::MAX_MANA));
+                character.setEnergy(std::max<int16_t>(character.getEnergy(), int16_t(character.getAttribute(AttributeID::MAX_ENERGY))));
+            }
             // An enemy's spell finds one next door.
             auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(spell);
             if (drill && profile && profile->getTargetType() == vorrak::ability::SpellTargetType::ENEMY)
@@ -644,7 +697,7 @@ private:
     // What a cast, a shot or a stance may change of the caster: that anything
     // changed tells the rule took the action.
     struct Marks {
-        int energy, mana, health, effects, stance, gold;
+        int energy, mana, health, effects, stance, gold, song;
         bool alive;
         bool operator==(Marks const&) const = default;
     };
@@ -656,6 +709,7 @@ private:
                      int(character.getSpellEffects().size()),
                      hero ? int(hero->getStoredCombatStance()) : 0,
                      hero ? int(hero->getGold()) : 0,
+                     int(SaveGame::getCurrent()->getActiveSpellsong().value_or(SpellID::Enum(0))),
                      character.isAlive()};
     }
     void noteCast(SpellID::Enum spell) {
@@ -669,6 +723,73 @@ private:
     }
     static uint64_t featureAt(PlayableCharacter const& character) {
         return featureAt(character.getLevelId(), character.getPosition());
+    }
+
+    // A feature of a kind the case has not activated yet, laid where the hero
+    // stands on plain floor, as the room layouts lay it (a trainer with one of
+    // its lessons, a merchant of the game's, a teleporter to the entrance):
+    // a level may hold none of the rarer ones (the trainers, the friendly
+    // wizard, the genie's lamp), and a short case meets few.
+    std::optional<Position2D<short>> plantFeature(PlayableCharacter& character, Level& level) {
+        // Where the hero stands, or a free neighbouring cell it steps onto.
+        auto plain = [&](Position2D<short> p, bool own) {
+            Tile const& tile = level.getTileConst(p);
+            return level.isInBounds(p) && tile.foreground == fg::EMPTY && tile.isWalkable() &&
+                   !(tile.getFlags() & (TileFlag::LEVEL_LINK | TileFlag::WATER | TileFlag::LAVA | TileFlag::PIT)) &&
+                   level.getItemsAt(p).empty() && (own || level.isUnoccupied(p.x, p.y));
+        };
+        std::optional<Position2D<short>> spot;
+        if (plain(character.getPosition(), true)) spot = character.getPosition();
+        for (uint8_t i = 0, start = uint8_t(roll(4)); i < 4 && !spot; ++i) {
+            Position2D<short> const next = level.wrap(character.getPosition() + Direction(uint8_t((start + i) % 4)).getOffset());
+            if (plain(next, false)) spot = next;
+        }
+        if (!spot) return std::nullopt;
+        Position2D<short> const p = *spot;
+        std::vector<std::vector<uint8_t> const*> fresh;
+        // Merchants and trainers again and again: trading is where gold and
+        // packs change hands.
+        for (auto const& [kind, foregrounds] : featureForegrounds())
+            if (!figures.reach.featureKinds.count(kind) || kind == fg::MERCHANT_1 || kind == fg::TRAINER_1)
+                fresh.push_back(&foregrounds);
+        if (fresh.empty()) return std::nullopt;
+        auto const& foregrounds = *fresh[size_t(roll(int(fresh.size())))];
+        uint8_t const kind = foregrounds[size_t(roll(int(foregrounds.size())))];
+        SaveGame& game = *SaveGame::getCurrent();
+        uint8_t state = 0, data1 = 0;
+        if (TileKind::foregroundKinds[kind].getFlags() & TileFlag::MERCHANT) {
+            if (game.getMerchantCount() == 0) return std::nullopt;
+            uint16_t const id = uint16_t(1 + roll(game.getMerchantCount()));
+            state = uint8_t(id & 0xFF);
+            data1 = uint8_t(id >> 8);
+        } else if (TileKind::foregroundKinds[kind].getFlags() & TileFlag::TRAINER) {
+            static constexpr std::array<std::pair<uint8_t, uint8_t>, 5> lessons{
+                std::pair<uint8_t, uint8_t>{AttributeID::MAX_ENERGY, AttributeID::DEXTERITY},
+                {AttributeID::MAX_HEALTH, AttributeID::STRENGTH},
+                {AttributeID::ATTACK, AttributeID::ATTACK},
+                {AttributeID::PERCEPTION, AttributeID::LUCK},
+                {AttributeID::MAX_MANA, AttributeID::SPELL_POWER}};
+            auto const [first, second] = lessons[size_t((kind - fg::TRAINER_1) % 5)];
+            state = chance(50) ? first : second;
+        } else if (kind == fg::TELEPORTER) {
+            state = uint8_t(level.getEntrance().x);
+            data1 = uint8_t(level.getEntrance().y);
+        } else if (kind == fg::BLUE_CHEST_LOCKED || kind == fg::GREEN_CHEST_LOCKED) {
+            state = uint8_t(roll(2));
+        }
+        Tile& tile = level.getTile(p);
+        tile.foreground = kind;
+        tile.state = state;
+        tile.data1 = data1;
+        tile.data2 = 0;
+        return p;
+    }
+
+    // The direction from one cell to its neighbour.
+    static std::optional<uint8_t> direction(Position2D<short> from, Position2D<short> to, Level const& level) {
+        for (uint8_t d = 0; d < 4; ++d)
+            if (level.wrap(from + Direction(d).getOffset()) == to) return d;
+        return std::nullopt;
     }
 
     // One step along the shortest walk to the nearest feature not used yet, or
@@ -712,12 +833,15 @@ private:
     void useAbility(PlayableCharacter& character, HudGame& hud, PlayingState& playing, Level& level) {
         auto const abilities = vorrak::GameStates::AbilityScreen::gatherAbilities(character);
         if (abilities.empty()) return;
+        figures.reach.known.insert(abilities.begin(), abilities.end());
         std::vector<SpellID::Enum> fresh;
         for (SpellID::Enum id : abilities)
-            if (!figures.reach.abilities.count(id)) fresh.push_back(id);
+            if (!figures.reach.abilities.count(id) && attempts[id] < 3) fresh.push_back(id);
         auto const& from = !fresh.empty() && chance(70) ? fresh : abilities;
-        SpellID::Enum const ability = from[size_t(roll(int(from.size())))];
+        SpellID::Enum const ability = &from == &fresh ? firstInTurn(fresh) : from[size_t(roll(int(from.size())))];
         lastAction += fmt::format(", ability {}", int(ability));
+        ++figures.reach.tried[ability];
+        ++attempts[ability];
         Marks const before = marks(character);
         hud.prepareSpell(character, ability);
         update();
@@ -738,7 +862,7 @@ private:
 
     // A shot of the ranged weapon (its key now and then): the shot is the
     // ammunition's own ability.
-    void fire(PlayableCharacter& character, PlayingState& playing, Level& level) {
+    void fire(PlayableCharacter& character, PlayingState& playing, Level& level, bool armed = false) {
         std::optional<SpellID::Enum> shot;
         if (auto weapon = character.getEquippedItem(ItemType::RANGED_WEAPON))
             if (auto* hero = dynamic_cast<Player*>(&character))
@@ -748,6 +872,10 @@ private:
                         shot = SpellID::Enum(item->getProperty(ItemProperty::EFFECT));
                         break;
                     }
+        // A hero with nothing to shoot, or only a kind shot already, is armed
+        // with another kind first.
+        if (!armed && (!shot || figures.reach.abilities.count(*shot)) && chance(70))
+            return quiver(character, playing, level);
         Marks const before = marks(character);
         if (chance(keyShare))
             press(playing, KeyAction::FIRE_RANGED_WEAPON);
@@ -775,13 +903,18 @@ private:
                 itemDefinitions[id].getProperty(ItemProperty(18)) == weapon->getProperty(ItemProperty(18)))
                 kinds.push_back(id);
         if (kinds.empty()) return;
-        auto ammunition = createItem(kinds[size_t(roll(int(kinds.size())))], uint8_t(1 + roll(5)));
+        std::vector<ItemID> fresh;
+        for (ItemID id : kinds)
+            if (!figures.reach.abilities.count(uint16_t(itemDefinitions[id].getProperty(ItemProperty::EFFECT))))
+                fresh.push_back(id);
+        auto const& from = fresh.empty() ? kinds : fresh;
+        auto ammunition = createItem(from[size_t(roll(int(from.size())))], uint8_t(1 + roll(5)));
         if (!ammunition || !hero->pickUpItem(ammunition, false)) return;
         auto& backpack = inventory.getBackpack();
         auto const at = std::find(backpack.begin(), backpack.end(), ammunition);
         if (at != backpack.end()) std::iter_swap(backpack.begin(), at);
         neighbourEnemy(character, level);
-        fire(character, playing, level);
+        fire(character, playing, level, true);
     }
 
     // A hero of some standing: levels gained (with gold gathered on the way),
@@ -1315,6 +1448,10 @@ private:
     HeroLedger ledger;
     // The features each hero has used, by level and cell: each is used once.
     std::set<uint64_t> featuresUsed;
+    // How often each spell or ability was drilled in this case: one the rule
+    // refused a few times (no valid target, a missing reagent) gives way to
+    // the rest.
+    std::map<uint16_t, int> attempts;
 };
 
 }  // namespace

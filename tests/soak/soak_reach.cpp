@@ -30,6 +30,8 @@ SoakReach& SoakReach::operator+=(SoakReach const& o) {
     perksTaken += o.perksTaken;
     trades += o.trades;
     inputEvents += o.inputEvents;
+    known.insert(o.known.begin(), o.known.end());
+    for (auto const& [id, n] : o.tried) tried[id] += n;
     return *this;
 }
 
@@ -61,10 +63,16 @@ std::string SoakReach::detail() const {
 
 std::string SoakReach::missing() const {
     std::string spellsLeft, abilitiesLeft;
+    // Each with why: unknown to every hero, or tried so many times.
+    auto why = [&](SpellID::Enum id) {
+        if (!known.count(id)) return std::string(" (unknown)");
+        auto const at = tried.find(id);
+        return fmt::format(" (tried {})", at == tried.end() ? 0 : at->second);
+    };
     for (SpellID::Enum id : castableSpells())
-        if (!spells.count(id)) spellsLeft += fmt::format(" {}", ability::spellIDNames[id]);
+        if (!spells.count(id)) spellsLeft += fmt::format(" {}{}", ability::spellIDNames[id], why(id));
     for (SpellID::Enum id : usableAbilities())
-        if (!abilities.count(id)) abilitiesLeft += fmt::format(" {}", ability::spellIDNames[id]);
+        if (!abilities.count(id)) abilitiesLeft += fmt::format(" {}{}", ability::spellIDNames[id], why(id));
     return fmt::format("soak reach, not cast: spells:{}; abilities:{}", spellsLeft.empty() ? " none" : spellsLeft,
                        abilitiesLeft.empty() ? " none" : abilitiesLeft);
 }
@@ -152,6 +160,16 @@ std::optional<int> featureKind(Tile const& tile) {
     if (auto kind = foregroundFeature(tile.foreground)) return kind;
     if (tile.foreground == fg::EMPTY && tile.hasFlag(TileFlag::WATER)) return WATER_FEATURE;
     return std::nullopt;
+}
+
+std::map<int, std::vector<uint8_t>> const& featureForegrounds() {
+    static auto const kinds = [] {
+        std::map<int, std::vector<uint8_t>> found;
+        for (size_t kind = 0; kind < TileKind::foregroundCount; ++kind)
+            if (auto feature = foregroundFeature(uint8_t(kind))) found[*feature].push_back(uint8_t(kind));
+        return found;
+    }();
+    return kinds;
 }
 
 int featureKindCount() {

@@ -32,6 +32,10 @@ struct SoakReach {
     std::map<std::string, long> itemsLeft;
     // Actions sent as key presses and clicks through the screens' own input.
     long inputEvents = 0;
+    // Why a spell or ability was not cast: no hero knew it, or it was tried
+    // that many times and the rule never took it.
+    std::set<uint16_t> known;
+    std::map<uint16_t, long> tried;
 
     SoakReach& operator+=(SoakReach const& other);
     // "soak reach: spells N of M, abilities N of M, feature kinds N of M,
@@ -57,5 +61,7 @@ bool isUsableAbility(ability::SpellID::Enum spell);
 std::optional<int> featureKind(Tile const& tile);
 // How many feature kinds the tables hold.
 int featureKindCount();
+// The foreground kinds of each feature kind (water, a background, aside).
+std::map<int, std::vector<uint8_t>> const& featureForegrounds();
 
 }  // namespace vorrak::testing
