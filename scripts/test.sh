@@ -28,8 +28,11 @@ set +m
 trap 'kill -- "-$fuzz" 2>/dev/null || true; kill -- "-$alone" 2>/dev/null || true' EXIT
 cmake --preset ci
 cmake --build --preset ci -j "$(nproc)"
+# Two tests more than cores: the session tests and the screens' wait on a
+# real window, a real clock or another thread for much of their time, and on
+# two cores two such waits at once would leave the processors idle.
 tests=0
-ctest --preset ci -j "$(nproc)" || tests=$?
+ctest --preset ci -j "$(($(nproc) + 2))" || tests=$?
 fuzz_status=0
 wait "$fuzz" || fuzz_status=$?
 alone_status=0
