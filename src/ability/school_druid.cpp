@@ -72,8 +72,7 @@ bool banishAnimals(Creature& caster, int, Creature& target) {
 
 CasterEffect shapeChange(SpellID::Enum id, SummonType::Enum kind, SoundID soundId) {
     return [=](Creature& caster, int power) {
-        // A form takes no other shape: its owner comes back only through it.
-        if (caster.hasSpellEffect(SpellID::STATUS_SHAPESHIFT)) return false;
+        if (takesNoOtherShape(caster)) return false;
         druidStar(caster.getPosition(), id);
         sound(soundId);
         pause(500);

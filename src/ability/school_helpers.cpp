@@ -168,6 +168,19 @@ void transform(Creature& caster, SummonType::Enum kind, int power) {
     game->addSummonedCreature(caster, form);
 }
 
+bool takesNoOtherShape(Creature const& caster) {
+    if (caster.hasSpellEffect(SpellID::STATUS_SHAPESHIFT)) return true;
+    // A form whose shape change was just ended plays on until its turn ends.
+    if (auto const* character = dynamic_cast<Creatures::PlayableCharacter const*>(&caster);
+        character && character->getOwner())
+        return true;
+    SaveGame const* game = SaveGame::getCurrent();
+    if (!game) return false;
+    for (auto const& entry : game->getPlayableCharacters())
+        if (entry->isAlive() && entry->getOwner().get() == &caster) return true;
+    return false;
+}
+
 void setForeground(Level& level, Position2D<short> const& tile, uint8_t kind) {
     std::lock_guard frame(frameLock());
     level.getTile(level.wrap(tile)).foreground = kind;

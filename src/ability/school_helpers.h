@@ -153,6 +153,10 @@ bool summon(Creature& caster, SummonType::Enum kind, int power, Position2D<short
 TileEffect summonOnTile(SpellID::Enum id, SummonType::Enum kind, SoundID sound, bool clearTile);
 // The caster takes the summoned kind's form.
 void transform(Creature& caster, SummonType::Enum kind, int power);
+// A form takes no other shape, nor does a hero whose form already plays in its
+// place (the same spell cast twice at once, forked): the owner comes back only
+// through its form. Every shape change asks this first.
+bool takesNoOtherShape(Creature const& caster);
 
 // --- the map ---------------------------------------------------------------------
 

@@ -70,8 +70,7 @@ bool witchSight(Creature& caster, int power) {
 }
 
 bool catShape(Creature& caster, int power) {
-    // A form takes no other shape: its owner comes back only through it.
-    if (caster.hasSpellEffect(SpellID::STATUS_SHAPESHIFT)) return false;
+    if (takesNoOtherShape(caster)) return false;
     drawStarEffectForSpell(caster.getPosition(), S::CAT_SHAPE);
     sound(SOUND_SUCCESS);
     pause(500);
@@ -274,8 +273,7 @@ bool callOfTheSiren(Creature& caster, int power) {
 }
 
 bool dragonshape(Creature& caster, int power) {
-    // A form takes no other shape: its owner comes back only through it.
-    if (caster.hasSpellEffect(SpellID::STATUS_SHAPESHIFT)) return false;
+    if (takesNoOtherShape(caster)) return false;
     drawStarEffectForSpell(caster.getPosition(), S::DRAGONSHAPE);
     sound(SOUND_ROAR);
     pause(500);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ability/spell_screens.h"
+#include "ability/school_helpers.h"
 #include "ability/special_skills.h"
 #include "ability/spell_kinds.h"
 #include "creatures/creature_rules.h"
@@ -181,8 +182,7 @@ bool climb(Creature& caster, int) {
 // The caster becomes a bat for a while: the form stands in for it in the turn
 // order until its shape change ends.
 bool batShape(Creature& caster, int power) {
-    // A form takes no other shape: its owner comes back only through it.
-    if (caster.hasSpellEffect(SpellID::STATUS_SHAPESHIFT)) return false;
+    if (school::takesNoOtherShape(caster)) return false;
     drawStarEffect(caster.getPosition(), SPECIAL_SKILLS_CREATURES_BLACK);
     presentation().playSound(SOUND_RAT);
     specialSkillsCreaturesPause(500);

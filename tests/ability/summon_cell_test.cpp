@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "items/item_creation.h"
+#include "items/item_ids.h"
+
 namespace vorrak::ability {
 namespace CreatureType = vorrak::Creatures::CreatureType;
 using vorrak::Creatures::SummonedCreature;
@@ -107,11 +110,34 @@ TEST_F(SummonCell, AFormTakesNoOtherShape) {
         auto* profile = SpellProfile::getSpellProfile(second);
         ASSERT_TRUE(profile);
         EXPECT_FALSE(form->castAtTarget(*profile, 20, form->getPosition(), nullptr, false));
+        // Nor the hero while its form plays in its place, nor the form whose
+        // shape change was ended, which plays on until its turn ends.
+        EXPECT_FALSE(hero->castAtTarget(*profile, 20, hero->getPosition(), nullptr, false));
+        auto* end = SpellProfile::getSpellProfile(S::END_SHAPESHIFT);
+        ASSERT_TRUE(end);
+        ASSERT_TRUE(form->castAtTarget(*end, 0, form->getPosition(), nullptr, false));
+        EXPECT_FALSE(form->castAtTarget(*profile, 20, form->getPosition(), nullptr, false));
         auto const after = game().getPlayableCharacters();
         ASSERT_EQ(after.size(), 1u);
         EXPECT_EQ(after.front(), form);
         TearDown();
     }
+}
+
+// A shape change cast twice at once (a scroll read under FORK_MAGIC) makes one
+// form: the second cast finds the hero's form already playing in its place,
+// and the fork is kept for a cast that takes place.
+TEST_F(SummonCell, AForkedShapeChangeMakesOneForm) {
+    startGame(SEED);
+    hero->addSpellEffect(S::FORK_MAGIC, 10, false, {});
+    auto const scroll = createItem(ItemKind::SPELL_SCROLL, 1);
+    ASSERT_TRUE(scroll);
+    hero->prepareSpell(S::WOLF_SHAPE, scroll);
+    hero->castSpell(S::WOLF_SHAPE, hero->getPosition(), nullptr);
+    auto const party = game().getPlayableCharacters();
+    ASSERT_EQ(party.size(), 1u);
+    EXPECT_EQ(party.front()->getOwner(), hero);
+    EXPECT_TRUE(hero->hasSpellEffect(S::FORK_MAGIC));
 }
 
 }  // namespace vorrak::ability
