@@ -5,6 +5,7 @@
 #include "creatures/monster.h"
 #include "creatures/player.h"
 #include "engine/frame_lock.h"
+#include "game/save_game.h"
 #include "world/level.h"
 
 namespace vorrak::GameStates::encounter {
@@ -39,5 +40,12 @@ void emptyMonsterGrid(Level& level) {
 void countWish(Creatures::Player& player) { player.getQuestLog().addToCounter(QuestLog::WISHES_GRANTED, 1); }
 
 void endWishTurn(Creatures::Player& player) { player.loseRemainingEnergy(false); }
+
+Level* actingLevel(Creatures::Player& player) {
+    if (SaveGame const* game = SaveGame::getCurrent())
+        for (auto const& entry : game->getPlayableCharacters())
+            if (entry->isAlive() && entry->getOwner().get() == &player) return entry->getCurrentLevel();
+    return player.getCurrentLevel();
+}
 
 }  // namespace vorrak::GameStates::encounter

@@ -5,6 +5,7 @@
 class Level;
 
 namespace vorrak::Creatures {
+class PlayableCharacter;
 class Player;
 }
 
@@ -21,5 +22,10 @@ void emptyMonsterGrid(Level& level);
 // closes its dialog and ends the player's turn (endWishTurn).
 void countWish(Creatures::Player& player);
 void endWishTurn(Creatures::Player& player);
+
+// The level a dialog the player opened acts on: its form's while a form plays
+// in its place (the hero stays on the level where it changed shape, which the
+// form may have left by the stairs), else its own.
+Level* actingLevel(Creatures::Player& player);
 
 }  // namespace vorrak::GameStates::encounter

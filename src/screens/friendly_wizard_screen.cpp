@@ -57,7 +57,7 @@ FriendlyWizardNPC::FriendlyWizardNPC(Position2D<short> position, Creatures::Play
 
 void FriendlyWizardNPC::grantRequest(Request request) {
     if (request >= COUNT) return;
-    Level* level = player.getCurrentLevel();
+    Level* level = encounter::actingLevel(player);
     switch (request) {
     case ASK_FOR_FULL_RESTORATION: encounter::restoreFully(player); break;
     case ASK_TO_REMOVE_TRAPS:

@@ -63,7 +63,7 @@ GenieWish::GenieWish(Position2D<short> origin, Creatures::Player& player, std::s
     // The wishes lay coins, guards, pits and walls on the square's tiles: a
     // lamp near the level's edge (a saved level may put one anywhere) has its
     // square moved in until every tile of it lies inside the level's border.
-    if (Level const* level = player.getCurrentLevel(); level && level->getSize() >= squareSide + 2) {
+    if (Level const* level = encounter::actingLevel(player); level && level->getSize() >= squareSide + 2) {
         int const last = level->getSize() - 1 - squareSide;
         this->origin.x = short(std::clamp<int>(origin.x, 1, last));
         this->origin.y = short(std::clamp<int>(origin.y, 1, last));
@@ -108,7 +108,7 @@ void GenieWish::grantWish(Wish wish) {
 }
 
 void GenieWish::granted(Wish wish) {
-    Level* level = player.getCurrentLevel();
+    Level* level = encounter::actingLevel(player);
     switch (wish) {
     case WISH_FOR_LIFE_AND_MANA: encounter::restoreFully(player); break;
     case WISH_FOR_TREASURE:
@@ -137,7 +137,7 @@ void GenieWish::granted(Wish wish) {
 }
 
 void GenieWish::twisted(Wish wish) {
-    Level* level = player.getCurrentLevel();
+    Level* level = encounter::actingLevel(player);
     if (!level && wish != WISH_FOR_LIFE_AND_MANA && wish != WISH_FOR_IMMORTALITY) return;
     uint8_t const depth = level ? level->getDepth() : 1;
     switch (wish) {

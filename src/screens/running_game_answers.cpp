@@ -27,6 +27,7 @@
 #include "items/item_ids.h"
 #include "screens/ability_screen.h"
 #include "screens/auto_map_state.h"
+#include "screens/encounter_rules.h"
 #include "screens/character_info_screen.h"
 #include "screens/diplomacy_screen.h"
 #include "screens/enchant_weapon_screen.h"
@@ -247,7 +248,9 @@ public:
             return;
         }
         case level::ScreenRequest::TRAINER: {
-            Level* level = player->getCurrentLevel();
+            // The trainer's tile lies where the acting character stands: for a
+            // hero in another shape, on its form's level.
+            Level* level = GameStates::encounter::actingLevel(*player);
             if (!gameEngine || !level || !level->isInGrid(request.position.x, request.position.y)) return;
             gameEngine->pushState(std::make_shared<GameStates::TrainerScreen>(*player, level->getTile(request.position)));
             return;

@@ -31,9 +31,13 @@ public:
     Button& getBackButton() { return *backButton; }
     // The hero the lesson is offered to.
     Creatures::Player& getHero() const { return hero; }
+    // The tile the lesson is sold on: where the acting character stood, which
+    // for a hero in another shape is its form's cell, not its own.
+    Tile const& getTrainer() const { return trainer; }
 
 private:
     Creatures::Player& hero;
+    Tile& trainer;
     int price = 0;
     std::shared_ptr<Button> buyButton;
     std::shared_ptr<Button> backButton;

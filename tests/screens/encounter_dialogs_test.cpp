@@ -153,6 +153,27 @@ protected:
 
     Tile& underHero() { return level->getTile(hero->getPosition()); }
 
+    // Ann takes a wolf's shape, and the wolf goes down to a new level, to the
+    // cell above which Ann stays (a hero in another shape stays where it
+    // changed, and its form may leave by the stairs).
+    void formOnAnotherLevel(Level*& below, std::shared_ptr<vorrak::Creatures::PlayableCharacter>& form) {
+        auto* shape = vorrak::ability::SpellProfile::getSpellProfile(SpellID::WOLF_SHAPE);
+        ASSERT_TRUE(shape);
+        ASSERT_TRUE(hero->castAtTarget(*shape, 20, hero->getPosition(), nullptr, false));
+        for (auto const& entry : SaveGame::getCurrent()->getPlayableCharacters())
+            if (entry->getOwner() == hero) form = entry;
+        ASSERT_TRUE(form);
+        SaveGame& game = *SaveGame::getCurrent();
+        below = game.getLevel(game.createLevel(level->getDungeonKind(), uint8_t(level->getDepth() + 1)));
+        ASSERT_TRUE(below);
+        Position2D<short> const cell = hero->getPosition();
+        ASSERT_TRUE(below->isInGrid(cell.x, cell.y));
+        if (auto const there = below->getMonsterGrid()[size_t(cell.x)][size_t(cell.y)]) below->removeMonster(*there);
+        ASSERT_TRUE(below->placeCreature(*form, cell, Level::Landing::EXACT));
+        ASSERT_EQ(form->getCurrentLevel(), below);
+        ASSERT_EQ(hero->getCurrentLevel(), level);
+    }
+
     bool heroesTurn() const { return SaveGame::getCurrent()->getCurrentPlayer() == hero; }
 
     vorrak::testing::GuiEnvironment env;
@@ -622,6 +643,34 @@ TEST_F(FriendlyWizardInPlay, BackKeepsTheWizardARequestRemovesHimAndEndsTheTurn)
     EXPECT_EQ(said->colour, (vorrak::graphics::Colour{255, 255, 0}));
 }
 
+// A hero in another shape is served where its form stands: the wizard a form
+// met on another level reveals that level's map and leaves from there.
+TEST_F(FriendlyWizardInPlay, AFormIsServedOnTheLevelItStandsOn) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    std::lock_guard frame(vorrak::frameLock());
+    Level* below = nullptr;
+    std::shared_ptr<vorrak::Creatures::PlayableCharacter> form;
+    ASSERT_NO_FATAL_FAILURE(formOnAnotherLevel(below, form));
+    Position2D<short> const cell = form->getPosition();
+    below->getTile(cell).foreground = fg::OLD_WIZARD;
+    underHero().foreground = fg::OLD_WIZARD;
+    auto const unseen = [](Level const& on) {
+        int count = 0;
+        for (short x = 0; x < on.getSize(); ++x)
+            for (short y = 0; y < on.getSize(); ++y) count += on.getExplored({x, y}) < 128;
+        return count;
+    };
+    int const unseenAbove = unseen(*level);
+    ASSERT_GT(unseen(*below), 0);
+    auto dialog = std::make_shared<FriendlyWizardNPC>(cell, *hero);
+    gameEngine->pushState(dialog);
+    dialog->grantRequest(FriendlyWizardNPC::ASK_TO_REVEAL_MAP);
+    EXPECT_EQ(unseen(*below), 0);
+    EXPECT_EQ(unseen(*level), unseenAbove);
+    EXPECT_EQ(below->getTile(cell).foreground, fg::EMPTY);
+    EXPECT_EQ(underHero().foreground, fg::OLD_WIZARD);
+}
+
 TEST_F(FriendlyWizardInPlay, EachRequestIsGrantedAndTheWizardLeaves) {
     ASSERT_NO_FATAL_FAILURE(startGame());
     std::lock_guard frame(vorrak::frameLock());
@@ -760,6 +809,31 @@ TEST_F(TrainerInPlay, ALessonCostsItsPriceRaisesTheAttributeAndIsSoldOnce) {
     vorrak::testing::settle();
     input.stop();
     EXPECT_TRUE(current<PlayingState>());
+}
+
+// A hero in another shape trains where its form stands: the form went to
+// another level by the stairs, and the hero itself stays on the level where it
+// changed shape, which holds a trainer of another attribute at that cell.
+TEST_F(TrainerInPlay, AFormTrainsOnTheLevelItStandsOn) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    std::lock_guard frame(vorrak::frameLock());
+    Level* below = nullptr;
+    std::shared_ptr<vorrak::Creatures::PlayableCharacter> form;
+    ASSERT_NO_FATAL_FAILURE(formOnAnotherLevel(below, form));
+    Position2D<short> const cell = hero->getPosition();
+    underHero() = Tile(bg::FLOOR_DIRT, fg::TRAINER_1, AttributeID::STRENGTH, 0);
+    below->getTile(cell) = Tile(bg::FLOOR_DIRT, fg::TRAINER_2, AttributeID::DEXTERITY, 0);
+    setGold(100000);
+
+    ASSERT_TRUE(below->getTile(cell).activateTile(*form, cell, true));
+    auto const trainer = current<TrainerScreen>();
+    ASSERT_TRUE(trainer);
+    EXPECT_EQ(&trainer->getTrainer(), &below->getTile(cell));
+    int16_t const dexterity = hero->getBaseAttribute(AttributeID::DEXTERITY);
+    trainer->getBuyButton().click();
+    EXPECT_GT(hero->getBaseAttribute(AttributeID::DEXTERITY), dexterity);
+    EXPECT_NE(below->getTile(cell).data1, 0) << "the form's trainer marks the lesson";
+    EXPECT_EQ(level->getTile(cell).data1, 0) << "the trainer the hero left behind does not";
 }
 
 TEST_F(TrainerInPlay, WithoutMagicNoManaOrSpellPowerLessonsWhateverTheGold) {
