@@ -41,7 +41,7 @@ void countWish(Creatures::Player& player) { player.getQuestLog().addToCounter(Qu
 
 void endWishTurn(Creatures::Player& player) { player.loseRemainingEnergy(false); }
 
-Level* actingLevel(Creatures::Player& player) {
+Level* actingLevel(Creatures::PlayableCharacter& player) {
     if (SaveGame const* game = SaveGame::getCurrent())
         for (auto const& entry : game->getPlayableCharacters())
             if (entry->isAlive() && entry->getOwner().get() == &player) return entry->getCurrentLevel();

@@ -26,6 +26,6 @@ void endWishTurn(Creatures::Player& player);
 // The level a dialog the player opened acts on: its form's while a form plays
 // in its place (the hero stays on the level where it changed shape, which the
 // form may have left by the stairs), else its own.
-Level* actingLevel(Creatures::Player& player);
+Level* actingLevel(Creatures::PlayableCharacter& player);
 
 }  // namespace vorrak::GameStates::encounter

@@ -25,6 +25,7 @@
 #include "items/item_hero.h"
 #include "items/item_ids.h"
 #include "items/merchant.h"
+#include "screens/encounter_rules.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
@@ -152,7 +153,7 @@ MerchantScreen::MerchantScreen(items::ItemHero& player, Merchant& merchant, std:
 MerchantScreen::~MerchantScreen() = default;
 
 uint8_t MerchantScreen::depth() const {
-    Level const* level = player.character().GameObject::getLevel();
+    Level const* level = encounter::actingLevel(player.character());
     return level ? level->getDepth() : 1;
 }
 
@@ -258,7 +259,7 @@ void MerchantScreen::stealSelected() {
         presentation().pause(std::chrono::milliseconds(350));
         player.changeMerchantStanding(trade::CAUGHT_THIEF_STANDING);
         presentation().playSound(SOUND_DARKNESS);
-        Level* level = player.character().GameObject::getLevel();
+        Level* level = encounter::actingLevel(player.character());
         if (tilePosition && level && tilePosition->x >= 0 && tilePosition->y >= 0 &&
             tilePosition->x < level->getSize() && tilePosition->y < level->getSize())
             level->getTile(*tilePosition).foreground = fg::EMPTY;

@@ -32,6 +32,7 @@
 #include "game/quest_log.h"
 #include "game/save_game.h"
 #include "gui/button.h"
+#include "gui/item_slot.h"
 #include "gui/label.h"
 #include "items/item.h"
 #include "items/item_creation.h"
@@ -41,6 +42,8 @@
 #include "screens/death_gaze_screen.h"
 #include "screens/friendly_wizard_screen.h"
 #include "screens/genie_wish_screen.h"
+#include "screens/merchant_screen.h"
+#include "items/merchant.h"
 #include "screens/playing_state.h"
 #include "screens/screen_links.h"
 #include "screens/trainer_screen.h"
@@ -809,6 +812,44 @@ TEST_F(TrainerInPlay, ALessonCostsItsPriceRaisesTheAttributeAndIsSoldOnce) {
     vorrak::testing::settle();
     input.stop();
     EXPECT_TRUE(current<PlayingState>());
+}
+
+// A hero in another shape trades where its form stands: the steal chance
+// counts the depth of the form's level, and a thief caught there empties the
+// shop under the form, not the cell of the level the hero left.
+TEST_F(TrainerInPlay, AFormTradesOnTheLevelItStandsOn) {
+    ASSERT_NO_FATAL_FAILURE(startGame({TraitID::THIEVERY}));
+    std::lock_guard frame(vorrak::frameLock());
+    Level* below = nullptr;
+    std::shared_ptr<vorrak::Creatures::PlayableCharacter> form;
+    ASSERT_NO_FATAL_FAILURE(formOnAnotherLevel(below, form));
+    ASSERT_NE(below->getDepth(), level->getDepth());
+    Position2D<short> const cell = form->getPosition();
+    below->getTile(cell).foreground = fg::MERCHANT_1;
+    underHero().foreground = fg::MERCHANT_1;
+    vorrak::Merchant merchant(1, vorrak::MerchantType::PEDDLER);
+    auto const crown = createItem(ItemKind::HELM_CROWN_OF_THE_EMPEROR, 1);
+    ASSERT_TRUE(crown);
+    merchant.getStock() = {crown};
+    auto const screen = std::make_shared<vorrak::GameStates::MerchantScreen>(*hero, merchant, cell);
+    gameEngine->pushState(screen);
+    auto& slot = *screen->getMerchantSlots()[0];
+    slot.handleMouseButtonDown(SDL_BUTTON_LEFT, slot.getX() + 1, slot.getY() + 1);
+    ASSERT_TRUE(screen->getStealButton()->isVisible());
+    int16_t const pickPockets = hero->getAttribute(AttributeID::PICK_POCKETS);
+    EXPECT_EQ(screen->getStealChance(), vorrak::trade::stealChance(pickPockets, below->getDepth(), screen->getPrice(),
+                                                                   hero->getMerchantStanding()));
+    // Every attempt caught: the shop under the form goes.
+    for (uint64_t seed = 1; seed < 1000; ++seed) {
+        globalRandom.seed(seed);
+        if (screen->getStealChance() < globalRandom.uniformInt(1, 100)) {
+            globalRandom.seed(seed);
+            break;
+        }
+    }
+    screen->getStealButton()->click();
+    EXPECT_EQ(below->getTile(cell).foreground, fg::EMPTY);
+    EXPECT_EQ(underHero().foreground, fg::MERCHANT_1);
 }
 
 // A hero in another shape trains where its form stands: the form went to
