@@ -12,12 +12,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ "${1:-}" = --build-only ]; then
-  # Unoptimised, without sanitizers and a batch of files at a time: the check
-  # is that clang compiles and links every target, at the least cost to CI.
+  # Unoptimised, without sanitizers and the game library as one file: the
+  # check is that clang compiles and links every target, at the least cost to
+  # CI (the one file costs half the processor time of batches of twelve).
   check="$root/build/fuzz-check"
   cmake -S "$root" -B "$check" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
-    -DVORRAK_BUILD_TESTS=OFF -DVORRAK_BUILD_ASSETS=OFF -DVORRAK_BUILD_FUZZ=ON -DVORRAK_UNITY_BUILD=ON
+    -DVORRAK_BUILD_TESTS=OFF -DVORRAK_BUILD_ASSETS=OFF -DVORRAK_BUILD_FUZZ=ON -DVORRAK_UNITY_BUILD=ON -DVORRAK_UNITY_BATCH=0
   targets=()
   for source in "$root"/tests/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
   cmake --build "$check" --target "${targets[@]}" -j "${FUZZ_JOBS:-$(nproc)}"

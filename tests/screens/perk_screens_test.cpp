@@ -440,8 +440,11 @@ protected:
             }
             ~Later() { vorrak::setSteadyTimeSource(nullptr); }
         } later;
-        if (auto const* perks = dynamic_cast<PerkSelectionScreen const*>(&screen))
-            for (LearnPerkButton const* button : perks->getPerkButtons()) EXPECT_EQ(button->getFadeAlpha(), 255) << name;
+        if (auto const* perks = dynamic_cast<PerkSelectionScreen const*>(&screen)) {
+            for (LearnPerkButton const* button : perks->getPerkButtons()) {
+                EXPECT_EQ(button->getFadeAlpha(), 255) << name;
+            }
+        }
         frame([&](Renderer& r) {
             screen.render(r);
             screen.drawComponents(r);
