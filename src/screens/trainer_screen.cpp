@@ -28,7 +28,8 @@ int TrainerScreen::lessonPrice(int baseValue, AttributeID::Enum attribute, bool 
     return price;
 }
 
-TrainerScreen::TrainerScreen(Creatures::Player& player, Tile& trainer) : GameState(true), hero(player) {
+TrainerScreen::TrainerScreen(Creatures::Player& player, Tile& trainer)
+    : GameState(true), hero(player), trainerTile(trainer) {
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();
     // The state byte names a primary attribute; anything else is not a lesson

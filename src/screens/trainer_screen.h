@@ -31,9 +31,13 @@ public:
     Button& getBackButton() { return *backButton; }
     // The hero the lesson is offered to.
     Creatures::Player& getHero() const { return hero; }
+    // The trainer's tile the lesson is sold at: the one activated, which a
+    // spell may have reached from afar.
+    Tile const& getTrainer() const { return trainerTile; }
 
 private:
     Creatures::Player& hero;
+    Tile const& trainerTile;
     int price = 0;
     std::shared_ptr<Button> buyButton;
     std::shared_ptr<Button> backButton;

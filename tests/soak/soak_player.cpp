@@ -877,7 +877,7 @@ private:
     // the hero, had as a player would have it: a gem, a mushroom, bread or
     // fruit, or a worn pickaxe in the pack, a torch in hand, a mine shaft
     // underfoot (laid on plain floor, as plantFeature lays a feature), a web
-    // or an enemy next door. Returns the cell to aim at, where the skill aims.
+    // or an enemy next door (to talk to or shoot at). Returns the cell to aim at, where the skill aims.
     std::optional<Position2D<short>> stage(SpellID::Enum ability, PlayableCharacter& character, Level& level) {
         auto* hero = dynamic_cast<Player*>(&character);
         if (!hero) return std::nullopt;
@@ -895,6 +895,10 @@ private:
             if (auto pickaxe = give(ItemKind::TOOL_PICKAXE))
                 pickaxe->setDurability(pickaxe->getProperty(ItemProperty::MAX_DURABILITY) / 2 + roll(40));
             break;
+        case SpellID::ARCANE_SHOT:
+            // Its one point of mana, as a potion of mana gives it.
+            character.setMana(std::max<int16_t>(character.getMana(), 1));
+            [[fallthrough]];
         case SpellID::DIPLOMACY:
             if (auto d = neighbourEnemy(character, level)) return level.wrap(character.getPosition() + Direction(*d).getOffset());
             break;
