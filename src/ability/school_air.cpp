@@ -192,7 +192,11 @@ bool hurricane(Creature& caster, int rawPower, Position2D<short> const& tile) {
 
     std::vector<std::shared_ptr<Creature>> movedCreatures;
     std::vector<std::shared_ptr<Item>> movedItems;
-    std::vector<uint8_t> carried;
+    // A carried thing keeps its whole record: a chest its lock and contents.
+    struct Carried {
+        uint8_t foreground, state, data1, data2;
+    };
+    std::vector<Carried> carried;
     std::vector<Position2D<short>> creatureSpots, freeSpots, itemSpots;
     for (int dx = -h; dx <= h - 1; ++dx) {
         for (int dy = -h; dy <= h - 1; ++dy) {
@@ -214,7 +218,7 @@ bool hurricane(Creature& caster, int rawPower, Position2D<short> const& tile) {
                 Tile& t = level->getTile(p);
                 if (blownAway(t.foreground)) t.foreground = fg::EMPTY;
                 if (carriedOff(t)) {
-                    carried.push_back(t.foreground);
+                    carried.push_back({t.foreground, t.state, t.data1, t.data2});
                     t.foreground = fg::EMPTY;
                 }
             }
@@ -246,9 +250,13 @@ bool hurricane(Creature& caster, int rawPower, Position2D<short> const& tile) {
         }
     }
     std::lock_guard frame(frameLock());
-    for (uint8_t kind : carried) {
+    for (Carried const& thing : carried) {
         if (freeSpots.empty()) break;
-        level->getTile(freeSpots.back()).foreground = kind;
+        Tile& t = level->getTile(freeSpots.back());
+        t.foreground = thing.foreground;
+        t.state = thing.state;
+        t.data1 = thing.data1;
+        t.data2 = thing.data2;
         freeSpots.pop_back();
     }
     return true;

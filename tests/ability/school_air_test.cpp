@@ -417,6 +417,31 @@ TEST_F(AirSchool, HurricaneSetsCarriedThingsDownOnlyOnBareGround) {
     }
 }
 
+// A chest the storm carries off is set down with its lock and its contents
+// (state, data1 and data2), not with what the bare cell it lands on held: a
+// chest naming no item leaves a save that does not load. The chest's own cell
+// and the far corner are the only bare ground of the square.
+TEST_F(AirSchool, HurricaneSetsAChestDownWithItsContents) {
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        startGame(seed);
+        for (short x = 10; x <= 15; ++x)
+            for (short y = 7; y <= 12; ++y) level().getTile({x, y}).foreground = fg::SANCTUM;
+        level().getTile({10, 7}) = Tile(level().getTile({10, 7}).background, fg::BLUE_CHEST_LOCKED, 1, 0x2A, 0x01);
+        level().getTile({15, 12}) = Tile(level().getTile({15, 12}).background, fg::EMPTY, 7, 0xEE, 0xFF);
+        ASSERT_TRUE(cast(SpellID::HURRICANE, 80, {13, 10}));
+        int chests = 0;
+        for (Position2D<short> p : {Position2D<short>{10, 7}, Position2D<short>{15, 12}}) {
+            Tile const& t = level().getTile(p);
+            if (t.foreground != fg::BLUE_CHEST_LOCKED) continue;
+            ++chests;
+            EXPECT_EQ(t.state, 1);
+            EXPECT_EQ(t.data1 | t.data2 << 8, 0x012A) << "at " << p.x << "," << p.y;
+        }
+        EXPECT_EQ(chests, 1);
+    }
+}
+
 // A creature resists disintegration when its magic resistance is at least the
 // roll of 1..100: with 100 it resists every cast of a seeded run whose rolls
 // include 100 (the second one), with 0 none.

@@ -200,9 +200,9 @@ std::optional<std::string> train(std::shared_ptr<GameStates::TrainerScreen> cons
     int32_t const gold = hero.getGold();
     int const price = screen->getPrice();
     Button& buy = screen->getBuyButton();
-    // The lesson of the trainer the dialog is about (a hero in another shape
-    // trains where its form stands): its state names the attribute; the hero's
-    // bit in data1 marks a lesson taken.
+    // The lesson of the trainer the dialog sells at (the hero's or its form's
+    // tile, or one reached from afar by a spell): its state names the
+    // attribute; the hero's bit in data1 marks a lesson taken.
     Tile const* tile = &screen->getTrainer();
     if (!tile->hasFlag(TileFlag::TRAINER)) return std::string("a trainer's dialog off a trainer's tile");
     auto const attribute = AttributeID::Enum(tile->state);

@@ -730,20 +730,28 @@ private:
     // its lessons, a merchant of the game's, a teleporter to the entrance):
     // a level may hold none of the rarer ones (the trainers, the friendly
     // wizard, the genie's lamp), and a short case meets few.
+    // Plain floor: walkable, empty of features, links, liquids, pits and
+    // items, and (but for the hero's own cell) of creatures.
+    static bool plainFloor(Level& level, Position2D<short> p, bool own) {
+        Tile const& tile = level.getTileConst(p);
+        return level.isInBounds(p) && tile.foreground == fg::EMPTY && tile.isWalkable() &&
+               !(tile.getFlags() & (TileFlag::LEVEL_LINK | TileFlag::WATER | TileFlag::LAVA | TileFlag::PIT)) &&
+               level.getItemsAt(p).empty() && (own || level.isUnoccupied(p.x, p.y));
+    }
+    // Where the hero stands (unless only a neighbour will do), or a free
+    // neighbouring cell.
+    std::optional<Position2D<short>> plainSpot(PlayableCharacter const& character, Level& level, bool beside) {
+        if (!beside && plainFloor(level, character.getPosition(), true)) return character.getPosition();
+        for (uint8_t i = 0, start = uint8_t(roll(4)); i < 4; ++i) {
+            Position2D<short> const next = level.wrap(character.getPosition() + Direction(uint8_t((start + i) % 4)).getOffset());
+            if (plainFloor(level, next, false)) return next;
+        }
+        return std::nullopt;
+    }
+
     std::optional<Position2D<short>> plantFeature(PlayableCharacter& character, Level& level) {
         // Where the hero stands, or a free neighbouring cell it steps onto.
-        auto plain = [&](Position2D<short> p, bool own) {
-            Tile const& tile = level.getTileConst(p);
-            return level.isInBounds(p) && tile.foreground == fg::EMPTY && tile.isWalkable() &&
-                   !(tile.getFlags() & (TileFlag::LEVEL_LINK | TileFlag::WATER | TileFlag::LAVA | TileFlag::PIT)) &&
-                   level.getItemsAt(p).empty() && (own || level.isUnoccupied(p.x, p.y));
-        };
-        std::optional<Position2D<short>> spot;
-        if (plain(character.getPosition(), true)) spot = character.getPosition();
-        for (uint8_t i = 0, start = uint8_t(roll(4)); i < 4 && !spot; ++i) {
-            Position2D<short> const next = level.wrap(character.getPosition() + Direction(uint8_t((start + i) % 4)).getOffset());
-            if (plain(next, false)) spot = next;
-        }
+        std::optional<Position2D<short>> const spot = plainSpot(character, level, false);
         if (!spot) return std::nullopt;
         Position2D<short> const p = *spot;
         std::vector<std::vector<uint8_t> const*> fresh;
@@ -842,6 +850,10 @@ private:
         lastAction += fmt::format(", ability {}", int(ability));
         ++figures.reach.tried[ability];
         ++attempts[ability];
+        std::optional<Position2D<short>> const aim = &from == &fresh ? stage(ability, character, level) : std::nullopt;
+        // The step onto a shaft laid beside the hero may spring a trap: a hero
+        // it killed or carried off casts nothing.
+        if (character.getLevelId() != level.getLevelId() || !character.isAlive()) return answerScreens();
         Marks const before = marks(character);
         hud.prepareSpell(character, ability);
         update();
@@ -849,8 +861,9 @@ private:
         bool opened = gameEngine->getCurrentState() != current<PlayingState>();
         answerScreens();
         if (hud.getPreparedSpell(character)) {
-            Position2D<short> const target =
-                playing.getTarget() ? playing.getWrappedTarget(level) : character.getPosition();
+            Position2D<short> const target = aim                  ? *aim
+                                             : playing.getTarget() ? playing.getWrappedTarget(level)
+                                                                   : character.getPosition();
             hud.castSpell(character, target);
             opened = opened || gameEngine->getCurrentState() != current<PlayingState>();
             answerScreens();
@@ -858,6 +871,61 @@ private:
         }
         if (before != marks(character) || opened) noteCast(ability);
         answerScreens();
+    }
+
+    // What a skill drilled for the first time needs and play seldom hands
+    // the hero, had as a player would have it: a gem, a mushroom, bread or
+    // fruit, or a worn pickaxe in the pack, a torch in hand, a mine shaft
+    // underfoot (laid on plain floor, as plantFeature lays a feature), a web
+    // or an enemy next door (to talk to or shoot at). Returns the cell to aim at, where the skill aims.
+    std::optional<Position2D<short>> stage(SpellID::Enum ability, PlayableCharacter& character, Level& level) {
+        auto* hero = dynamic_cast<Player*>(&character);
+        if (!hero) return std::nullopt;
+        auto give = [&](ItemID kind) {
+            auto item = createItem(kind, 1);
+            if (item) hero->pickUpItem(item, false);
+            return item;
+        };
+        switch (ability) {
+        case SpellID::ENCHANT_WEAPON:
+        case SpellID::FLETCHING: give(ItemID(ItemKind::GEM_AMBER + roll(12))); break;
+        case SpellID::BREW_POTION: give(ItemKind::MUSHROOM); break;
+        case SpellID::BREWERY: give(chance(50) ? ItemKind::FOOD_BREAD : ItemKind::FOOD_APPLE); break;
+        case SpellID::REPAIR_EQUIPMENT:
+            if (auto pickaxe = give(ItemKind::TOOL_PICKAXE))
+                pickaxe->setDurability(pickaxe->getProperty(ItemProperty::MAX_DURABILITY) / 2 + roll(40));
+            break;
+        case SpellID::ARCANE_SHOT:
+            // Its one point of mana, as a potion of mana gives it.
+            character.setMana(std::max<int16_t>(character.getMana(), 1));
+            [[fallthrough]];
+        case SpellID::DIPLOMACY:
+            if (auto d = neighbourEnemy(character, level)) return level.wrap(character.getPosition() + Direction(*d).getOffset());
+            break;
+        case SpellID::CLIMB:
+            if (auto at = plainSpot(character, level, false)) {
+                level.getTile(*at).foreground = fg::SHAFT;
+                if (*at != character.getPosition()) character.moveInDirection(Direction(*direction(character.getPosition(), *at, level)));
+            }
+            break;
+        case SpellID::BURN_SPIDERWEBS: {
+            Inventory& inventory = hero->getInventory();
+            std::shared_ptr<Item> const held = inventory.getEquipmentSlot(ItemType::LIGHT_SOURCE);
+            if (!held || held->getId() != ItemKind::LIGHT_TORCH) {
+                auto torch = createItem(ItemKind::LIGHT_TORCH, 1);
+                // What the hand held goes to the pack; with the pack full the hand keeps it.
+                if (!torch || (held && !hero->pickUpItem(held, false))) return std::nullopt;
+                if (held) inventory.unequip(held);
+                inventory.equip(torch, false);
+            }
+            auto const web = plainSpot(character, level, true);
+            if (!web) return std::nullopt;
+            level.getTile(*web).foreground = fg::WEB;
+            return web;
+        }
+        default: break;
+        }
+        return std::nullopt;
     }
 
     // A shot of the ranged weapon (its key now and then): the shot is the
