@@ -112,6 +112,7 @@ class EncounterInPlay : public ::testing::Test {
 protected:
     EncounterInPlay() : env(1024, 768) { vorrak::testing::initializeGameTables(); }
     ~EncounterInPlay() override {
+        form.reset();
         hero.reset();
         vorrak::testing::endRunningGame();
     }
@@ -159,7 +160,7 @@ protected:
     // Ann takes a wolf's shape, and the wolf goes down to a new level, to the
     // cell above which Ann stays (a hero in another shape stays where it
     // changed, and its form may leave by the stairs).
-    void formOnAnotherLevel(Level*& below, std::shared_ptr<vorrak::Creatures::PlayableCharacter>& form) {
+    void formOnAnotherLevel() {
         auto* shape = vorrak::ability::SpellProfile::getSpellProfile(SpellID::WOLF_SHAPE);
         ASSERT_TRUE(shape);
         ASSERT_TRUE(hero->castAtTarget(*shape, 20, hero->getPosition(), nullptr, false));
@@ -184,6 +185,9 @@ protected:
     std::shared_ptr<vorrak::Creatures::Player> hero;
     Level* level = nullptr;
     Position2D<short> centre;
+    // formOnAnotherLevel's: the wolf and the level it went down to.
+    std::shared_ptr<vorrak::Creatures::PlayableCharacter> form;
+    Level* below = nullptr;
 };
 
 // --- The genie's wish ---
@@ -651,9 +655,7 @@ TEST_F(FriendlyWizardInPlay, BackKeepsTheWizardARequestRemovesHimAndEndsTheTurn)
 TEST_F(FriendlyWizardInPlay, AFormIsServedOnTheLevelItStandsOn) {
     ASSERT_NO_FATAL_FAILURE(startGame());
     std::lock_guard frame(vorrak::frameLock());
-    Level* below = nullptr;
-    std::shared_ptr<vorrak::Creatures::PlayableCharacter> form;
-    ASSERT_NO_FATAL_FAILURE(formOnAnotherLevel(below, form));
+    ASSERT_NO_FATAL_FAILURE(formOnAnotherLevel());
     Position2D<short> const cell = form->getPosition();
     below->getTile(cell).foreground = fg::OLD_WIZARD;
     underHero().foreground = fg::OLD_WIZARD;
@@ -820,9 +822,7 @@ TEST_F(TrainerInPlay, ALessonCostsItsPriceRaisesTheAttributeAndIsSoldOnce) {
 TEST_F(TrainerInPlay, AFormTradesOnTheLevelItStandsOn) {
     ASSERT_NO_FATAL_FAILURE(startGame({TraitID::THIEVERY}));
     std::lock_guard frame(vorrak::frameLock());
-    Level* below = nullptr;
-    std::shared_ptr<vorrak::Creatures::PlayableCharacter> form;
-    ASSERT_NO_FATAL_FAILURE(formOnAnotherLevel(below, form));
+    ASSERT_NO_FATAL_FAILURE(formOnAnotherLevel());
     ASSERT_NE(below->getDepth(), level->getDepth());
     Position2D<short> const cell = form->getPosition();
     below->getTile(cell).foreground = fg::MERCHANT_1;
@@ -858,9 +858,7 @@ TEST_F(TrainerInPlay, AFormTradesOnTheLevelItStandsOn) {
 TEST_F(TrainerInPlay, AFormTrainsOnTheLevelItStandsOn) {
     ASSERT_NO_FATAL_FAILURE(startGame());
     std::lock_guard frame(vorrak::frameLock());
-    Level* below = nullptr;
-    std::shared_ptr<vorrak::Creatures::PlayableCharacter> form;
-    ASSERT_NO_FATAL_FAILURE(formOnAnotherLevel(below, form));
+    ASSERT_NO_FATAL_FAILURE(formOnAnotherLevel());
     Position2D<short> const cell = hero->getPosition();
     underHero() = Tile(bg::FLOOR_DIRT, fg::TRAINER_1, AttributeID::STRENGTH, 0);
     below->getTile(cell) = Tile(bg::FLOOR_DIRT, fg::TRAINER_2, AttributeID::DEXTERITY, 0);
