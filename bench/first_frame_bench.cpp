@@ -8,9 +8,7 @@
 // play screen (drawn once before), and the first frame of each is timed; the
 // time column is that frame's main-thread CPU time. What start-up queued for
 // the engine's workers is done before a screen opens: in a game, minutes pass
-// between start-up and a death, and a moment at least between a game's start
-// and the first look at a sheet or the spell book (for which the icons are
-// decoded when the game starts).
+// between start-up and a death.
 // Run from the game folder, or with VORRAK_GAME_DIR naming it;
 // VORRAK_SCREENSHOT_DIR names a folder for a picture of each first frame.
 #include <benchmark/benchmark.h>
@@ -157,9 +155,6 @@ struct Started {
             std::lock_guard frame(vorrak::frameLock());
             hero->changeAttribute(AttributeID::SPELL_POWER, int16_t(40 - hero->getBaseAttribute(AttributeID::SPELL_POWER)), false);
             hero->learnAvailableSpells();
-            // As the play screen of a game loaded with this hero queues them
-            // (spells learned in play are shown, so loaded, as they are learned).
-            vorrak::screens::prepareScreenIcons(SaveGame::getCurrent());
             merchant = std::make_unique<vorrak::Merchant>(1, 0);
             playScreen = gameEngine->getCurrentState();
         }
@@ -177,16 +172,6 @@ struct Started {
         wait("gamelogo.png", logo.x, logo.y);
         wait("deathscreen.png", w, h);
         wait("victoryscreen.png", w, h);
-        // The icons decoded ahead at start-up and when the game started.
-        std::vector<Texture*> icons = vorrak::screens::screenIcons(nullptr);
-        {
-            std::lock_guard frame(vorrak::frameLock());
-            if (SaveGame const* game = SaveGame::getCurrent()) {
-                std::vector<Texture*> const ofHeroes = vorrak::screens::screenIcons(game);
-                icons.insert(icons.end(), ofHeroes.begin(), ofHeroes.end());
-            }
-        }
-        for (Texture* icon : icons) icon->waitForDecoding();
     }
     ~Started() {
         if (gameEngine) {

@@ -35,17 +35,11 @@ constexpr std::array steps{
     LoadingStep{35, nullptr, [] { initializeItems(); }},
     LoadingStep{45, nullptr, [] { initializeTraits(); }},
     LoadingStep{55, nullptr, [] { vorrak::Creatures::initializeMonsters(); }},
-    LoadingStep{80, nullptr, [] {
-                    // The icons of every game's character sheet (their tables are
-                    // filled), decoded on the workers while the rest loads.
-                    vorrak::screens::prepareScreenIcons(nullptr);
-                    vorrak::level::Rooms::initialize();
-                }},
+    LoadingStep{80, nullptr, [] { vorrak::level::Rooms::initialize(); }},
     LoadingStep{86, nullptr, [] { ResourceManager::loadLanguage("english"); }},
     LoadingStep{92, preferredLanguageIsNotEnglish, [] { ResourceManager::loadLanguage(gameEngine->preferences.language); }},
-    // No wait for the logo made ahead: until it is made, the main menu draws it
-    // itself (start-up would otherwise wait for the workers).
-    LoadingStep{100, nullptr, nullptr},
+    // The main menu comes next: its first frame shows the logo made ahead.
+    LoadingStep{100, nullptr, [] { vorrak::screens::waitForMenuPicture(); }},
 };
 
 constexpr bool ascending() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <system_error>
-#include <utility>
 
 #include "engine/game_engine.h"
 #include "engine/log.h"
@@ -84,12 +83,7 @@ bool highQuality() { return gameEngine && gameEngine->preferences.highVideoQuali
 
 Texture::Texture(std::filesystem::path const& p, uint32_t textureId) : id(textureId), path(p.string()) {}
 
-Texture::~Texture() {
-    release();
-    // A decoding ahead has ended by now (the workers stop before the textures go).
-    freeSurface(aheadSurface);
-    SDL_FreeSurface(aheadTextured);
-}
+Texture::~Texture() { release(); }
 
 vorrak::graphics::PreparedSprite const* Texture::getPreparedSprite(SDL_Rect const* part, int w, int h,
                                                                    bool greyscale) {
@@ -143,16 +137,10 @@ vorrak::graphics::PreparedSprite const* Texture::getPreparedSprite(SDL_Rect cons
 
 void Texture::load() {
     freeSurface(surface);
-    bool const upscale = highQuality();
-    SDL_Surface* textured = nullptr;
-    surface = takeDecoded(upscale, textured);
-    if (!surface) surface = decodePicture(path, upscale);
+    surface = decodePicture(path, highQuality());
     if (!surface) return;
 
-    // The pixels converted ahead are those SDL would convert the surface into:
-    // the texture is the same, made by a plain copy.
-    texture = makeTexture(textured ? textured : surface);
-    SDL_FreeSurface(textured);
+    texture = makeTexture(surface);
     if (!texture) {
         writeLogf(LogLevel::WARNING, "Unable to create texture from {}! ({})", path, SDL_GetError());
         return;
@@ -273,68 +261,6 @@ std::shared_ptr<vorrak::graphics::KeptPicture const> Texture::getKeptPicture(int
     std::lock_guard lock(keptMutex);
     for (Kept const& entry : kept)
         if (entry.width == w && entry.height == h && entry.scaling == scaling) return entry.picture;
-    return nullptr;
-}
-
-bool Texture::reserveDecoding(bool upscale) {
-    std::lock_guard lock(keptMutex);
-    if (ahead != Ahead::NONE) return false;
-    ahead = Ahead::DECODING;
-    aheadUpscaled = upscale;
-    return true;
-}
-
-void Texture::decodeReserved() {
-    bool upscale = false;
-    {
-        std::lock_guard lock(keptMutex);
-        if (ahead != Ahead::DECODING) return;
-        upscale = aheadUpscaled;
-    }
-    // A missing file is left to load(), which reports it.
-    std::error_code missing;
-    SDL_Surface* decoded = std::filesystem::is_regular_file(path, missing) ? decodePicture(path, upscale) : nullptr;
-    // What SDL_CreateTextureFromSurface does with a surface whose colour key
-    // its texture format cannot keep: the same format, the key made alpha.
-    // Without the key (the pixels stay), SDL then copies it as it is.
-    SDL_Surface* textured = decoded ? SDL_ConvertSurfaceFormat(decoded, decoded->format->format, 0) : nullptr;
-    if (textured) {
-        SDL_SetColorKey(textured, SDL_FALSE, 0);
-        SDL_SetSurfaceBlendMode(textured, SDL_BLENDMODE_BLEND);
-    }
-    SDL_TLSCleanup();
-    std::lock_guard lock(keptMutex);
-    keptMade.notify_all();
-    if (ahead == Ahead::DECODING && decoded && textured) {
-        ahead = Ahead::READY;
-        aheadSurface = decoded;
-        aheadTextured = textured;
-        return;
-    }
-    // Taken over by load() meanwhile, or failed: load() decodes on its own.
-    if (ahead == Ahead::DECODING) ahead = Ahead::OVER;
-    freeSurface(decoded);
-    SDL_FreeSurface(textured);
-}
-
-void Texture::waitForDecoding() {
-    std::unique_lock lock(keptMutex);
-    keptMade.wait(lock, [&] { return ahead != Ahead::DECODING; });
-}
-
-SDL_Surface* Texture::takeDecoded(bool upscale, SDL_Surface*& textured) {
-    std::lock_guard lock(keptMutex);
-    bool const fits = ahead == Ahead::READY && aheadUpscaled == upscale;
-    // Once loaded, a picture is not decoded ahead any more; one under way is dropped when done.
-    ahead = Ahead::OVER;
-    SDL_Surface* decoded = std::exchange(aheadSurface, nullptr);
-    SDL_Surface* converted = std::exchange(aheadTextured, nullptr);
-    if (fits) {
-        textured = converted;
-        return decoded;
-    }
-    freeSurface(decoded);
-    SDL_FreeSurface(converted);
     return nullptr;
 }
 

@@ -69,19 +69,6 @@ public:
     // The kept picture of that size with the scaling a texture made now gets;
     // null while there is none.
     std::shared_ptr<vorrak::graphics::KeptPicture const> getKeptPicture(int width, int height);
-    // Decoding ahead of the first use, for a picture a screen shows on its
-    // first frame: the file decoded (and enlarged when `upscale`, the render
-    // quality's choice) on any thread, with the pixels SDL would make the
-    // texture of, so that load() on the main thread only copies them into the
-    // texture. Reserving takes the place at once (false when the picture was
-    // decoded ahead or loaded already, or is being decoded); the decoding runs
-    // later, once. load() takes what was decoded when it was decoded with the
-    // enlargement it wants, and decodes the file itself otherwise (also while
-    // the decoding ahead is still under way).
-    bool reserveDecoding(bool upscale);
-    void decodeReserved();
-    // Until a decoding ahead under way is done; at once when none is.
-    void waitForDecoding();
     // Drops both textures and the surface; the next use loads again.
     void release();
     // Counts the releases: a draw of this record may look different once it changed.
@@ -116,20 +103,8 @@ private:
         SDL_ScaleMode scaling;
         std::shared_ptr<vorrak::graphics::KeptPicture const> picture;  // null while being made
     };
-    // Leaf lock: guards kept and the decoding ahead below only, held for no
-    // drawing nor decoding.
+    // Leaf lock: guards kept only, held for no drawing nor decoding.
     std::mutex keptMutex;
     std::vector<Kept> kept;
     std::condition_variable keptMade;
-    // The decoding ahead, under keptMutex too: none asked, being decoded,
-    // decoded (the two surfaces below), or over (taken, refused or dropped by
-    // load(): a picture is decoded ahead at most once).
-    enum class Ahead : uint8_t { NONE, DECODING, READY, OVER };
-    Ahead ahead = Ahead::NONE;
-    bool aheadUpscaled = false;
-    SDL_Surface* aheadSurface = nullptr;   // as load() decodes it
-    SDL_Surface* aheadTextured = nullptr;  // its pixels as SDL converts them for a texture
-    // What was decoded ahead with that enlargement (the second surface through
-    // `textured`), null when nothing was; either way none is decoded ahead later.
-    SDL_Surface* takeDecoded(bool upscale, SDL_Surface*& textured);
 };

@@ -93,10 +93,8 @@ void refuse(SaveGame& game, Colour const& colour) {
 }  // namespace
 
 PlayingState::PlayingState(SaveGame& running) : GameState(false), game(running) {
-    // The end of the run's pictures, made ahead at this size if not yet, and
-    // the icons of the heroes' sheets and spell books decoded ahead.
+    // The end of the run's pictures, made ahead at this size if not yet.
     vorrak::screens::prepareScreenPictures();
-    vorrak::screens::prepareScreenIcons(&running);
     swayRandom.seed(uint64_t(vorrak::steadyNanoseconds()));
     int const W = MouseCursor::getScreenWidth();
     int const H = MouseCursor::getScreenHeight();

@@ -8,11 +8,6 @@
 
 #include <SDL_rect.h>
 
-#include <vector>
-
-class SaveGame;
-class Texture;
-
 namespace vorrak::screens {
 
 // The main menu logo's size on a screen that many pixels wide.
@@ -23,17 +18,8 @@ SDL_Point menuLogoSize(int screenWidth);
 // or a renderer.
 void prepareScreenPictures();
 
-// The icons the character sheet and the spell book show (their first frame
-// would decode and enlarge each, a few hundred of microseconds apiece): with no
-// game, those every game shows alike (attribute icons, paper dolls, the
-// equipment slots' pictures); with one, those of its heroes (their known
-// spells and those spells' schools, the items they carry). Under the frame lock
-// when a game is named.
-std::vector<Texture*> screenIcons(SaveGame const* game);
-// Queues the decoding of those icons on the engine's workers
-// (Texture::reserveDecoding), at the enlargement the render quality asks for
-// now: start-up for those of every game, the play screen for its heroes'.
-// Nothing without an engine.
-void prepareScreenIcons(SaveGame const* game);
+// Waits until the main menu's logo at the window's size is made (or failed),
+// when it was queued; the frame lock must not be held.
+void waitForMenuPicture();
 
 }  // namespace vorrak::screens

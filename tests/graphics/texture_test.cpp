@@ -1,9 +1,6 @@
 // Textures (lazy load, transparency, greyscale, release) and colours.
 #include "graphics/texture.h"
 
-#include <filesystem>
-#include <vector>
-
 #include "graphics/colour.h"
 #include "graphics_fixture.h"
 
@@ -139,61 +136,6 @@ TEST_F(TextureTest, QualityChangeReleasesEveryTextureAtTheNextFrame) {
     EXPECT_TRUE(texture->isLoaded());
     EXPECT_EQ(readPixel(r, 4, 4), (Pixel{200, 0, 0, 255}));
     r.endFrame();
-}
-
-// A picture decoded ahead (on a worker, for a screen's first frame) draws the
-// bytes of one decoded on the spot, stretched, tinted, faded and greyed; one
-// decoded with another enlargement than the drawing wants, or still being
-// decoded when it is first drawn, is not used.
-TEST_F(TextureTest, APictureDecodedAheadDrawsAsOneDecodedOnTheSpot) {
-    Renderer& r = makeRenderer(200, 100);
-    // Keyed black, translucent and opaque pixels, small enough to be enlarged.
-    writeImage("graphics/icon.png", 20, 14, [](int x, int y) {
-        if ((x + y) % 7 == 0) return Pixel{0, 0, 0, 255};
-        return Pixel{x * 12, 255 - y * 15, (x * y * 5) % 256, x < 6 ? 60 + y * 9 : 255};
-    });
-    auto const path = std::filesystem::absolute("graphics/icon.png");
-    auto frame = [&r](Texture& texture) {
-        r.beginFrame();
-        for (int y = 0; y < 100; y += 4) r.fillRect(SDL_Rect{0, y, 200, 4}, uint8_t(y * 2), uint8_t(250 - y), 90, 255);
-        r.drawTexture(&texture, 3.0f, 5.0f, 64.0f, 64.0f, {255, 255, 255}, 255);
-        r.drawTexture(&texture, 70.0f, 2.0f, 37.0f, 23.0f, {200, 120, 255}, 170);
-        SDL_Rect const stretched{110, 30, 85, 60};
-        r.drawTextureRect(&texture, &stretched, 255, 255, 255, 255);
-        r.setGreyscale(true);
-        r.drawTexturePart(&texture, 2, 2, 12, 9, 70, 40, 30, 30, {255, 255, 255}, 255);
-        r.setGreyscale(false);
-        std::vector<uint32_t> pixels(200 * 100);
-        SDL_RenderReadPixels(r.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 200 * 4);
-        r.endFrame();
-        return pixels;
-    };
-    Texture onTheSpot(path, 0);
-    auto const expected = frame(onTheSpot);
-
-    for (bool const enlarged : {false, true}) {
-        SCOPED_TRACE(enlarged ? "decoded enlarged (the drawing wants it plain)" : "decoded plain");
-        Texture ahead(path, 1);
-        ASSERT_TRUE(ahead.reserveDecoding(enlarged));
-        EXPECT_FALSE(ahead.reserveDecoding(enlarged)) << "reserved once";
-        ahead.decodeReserved();
-        EXPECT_FALSE(ahead.isLoaded());
-        // Drawn from what was decoded, not from the file, when it fits.
-        if (!enlarged) std::filesystem::rename(path, "graphics/away.png");
-        EXPECT_EQ(frame(ahead), expected);
-        if (!enlarged) std::filesystem::rename("graphics/away.png", path);
-        EXPECT_FALSE(ahead.reserveDecoding(false)) << "a loaded picture is not decoded ahead again";
-        ahead.release();
-        EXPECT_EQ(frame(ahead), expected) << "decoded again after a release";
-    }
-
-    Texture late(path, 2);
-    ASSERT_TRUE(late.reserveDecoding(false));
-    EXPECT_EQ(frame(late), expected) << "drawn before the decoding ahead ran";
-    late.decodeReserved();  // what it decodes is dropped
-    late.waitForDecoding();
-    late.release();
-    EXPECT_EQ(frame(late), expected);
 }
 
 }  // namespace
