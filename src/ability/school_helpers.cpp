@@ -175,10 +175,7 @@ bool takesNoOtherShape(Creature const& caster) {
         character && character->getOwner())
         return true;
     SaveGame const* game = SaveGame::getCurrent();
-    if (!game) return false;
-    for (auto const& entry : game->getPlayableCharacters())
-        if (entry->isAlive() && entry->getOwner().get() == &caster) return true;
-    return false;
+    return game && game->getFormOf(caster);
 }
 
 void setForeground(Level& level, Position2D<short> const& tile, uint8_t kind) {

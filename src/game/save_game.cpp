@@ -258,6 +258,13 @@ void SaveGame::addSummonedCreature(Creature& summoner, CharacterPtr const& creat
     playableCharacters.push_back(creature);
 }
 
+SaveGame::CharacterPtr SaveGame::getFormOf(Creature const& owner) const {
+    std::lock_guard lock(playableCharactersMutex);
+    for (auto const& entry : playableCharacters)
+        if (entry->isAlive() && entry->getOwner().get() == &owner) return entry;
+    return nullptr;
+}
+
 bool SaveGame::allPlayersDead() const {
     std::lock_guard lock(playableCharactersMutex);
     return std::none_of(playableCharacters.begin(), playableCharacters.end(),

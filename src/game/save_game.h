@@ -125,6 +125,9 @@ public:
     void setCurrentPlayer(CharacterPtr const& character);
     // The front goes to the back (a delayed turn).
     void nextPlayableCharacter();
+    // The living form that plays in the character's place (its owner stays
+    // where it changed shape), or none.
+    CharacterPtr getFormOf(vorrak::Creatures::Creature const& owner) const;
     // A summoned creature or a transformed form joins the turn list.
     void addSummonedCreature(vorrak::Creatures::Creature& summoner, CharacterPtr const& creature);
     // True when no entry stands for a player (an empty list too).

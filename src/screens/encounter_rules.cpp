@@ -42,10 +42,9 @@ void countWish(Creatures::Player& player) { player.getQuestLog().addToCounter(Qu
 void endWishTurn(Creatures::Player& player) { player.loseRemainingEnergy(false); }
 
 Level* actingLevel(Creatures::PlayableCharacter& player) {
-    if (SaveGame const* game = SaveGame::getCurrent())
-        for (auto const& entry : game->getPlayableCharacters())
-            if (entry->isAlive() && entry->getOwner().get() == &player) return entry->getCurrentLevel();
-    return player.getCurrentLevel();
+    SaveGame const* game = SaveGame::getCurrent();
+    auto const form = game ? game->getFormOf(player) : nullptr;
+    return form ? form->getCurrentLevel() : player.getCurrentLevel();
 }
 
 }  // namespace vorrak::GameStates::encounter
