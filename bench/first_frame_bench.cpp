@@ -7,8 +7,9 @@
 // made the only screen, the screens of a running game are opened over its
 // play screen (drawn once before), and the first frame of each is timed; the
 // time column is that frame's main-thread CPU time. What start-up queued for
-// the engine's workers is done before a screen opens: in a game, minutes pass
-// between start-up and a death.
+// the engine's workers, and what the drawing thread loads between frames, is
+// done before a screen opens: in a game, minutes pass between start-up and a
+// death, and many frames' idle time between the play screen and a dialog.
 // Run from the game folder, or with VORRAK_GAME_DIR naming it;
 // VORRAK_SCREENSHOT_DIR names a folder for a picture of each first frame.
 #include <benchmark/benchmark.h>
@@ -32,6 +33,7 @@
 #include "creatures/attribute_id.h"
 #include "creatures/player.h"
 #include "engine/frame_lock.h"
+#include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "engine/loading_steps.h"
 #include "engine/resource_manager.h"
@@ -135,6 +137,9 @@ struct Started {
         loadingSeconds = threadCpuSeconds() - loadingStart;
         // With what they wait for (the workers' pictures).
         loadingWallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - loadingBegan).count();
+        // The loading screen's frames come first in the game: the first one
+        // takes what engine start-up asked of the frames (textures let go).
+        gameEngine->renderFrame();
         MouseCursor::instance().attach(gameEngine->getRenderer(), gameEngine.get());
         // The level of the automap: a walled grid, half of it explored.
         level = std::make_unique<Level>(1, vorrak::dungeon::MAZEHOLD, 40, 1);
@@ -160,8 +165,14 @@ struct Started {
         }
         usable = true;
     }
-    // What start-up queued for the workers is done (see the file's head).
+    // What start-up queued for the workers is done, and the drawing thread's
+    // idle work (see the file's head).
     void waitForPicturesMadeAhead() const {
+        {
+            vorrak::screens::IconsAhead icons;
+            std::lock_guard frame(vorrak::frameLock());
+            icons.workUntil(vorrak::FrameRequests::never);
+        }
         int const w = gameRenderer->getWidth();
         int const h = gameRenderer->getHeight();
         SDL_Point const logo = vorrak::screens::menuLogoSize(w);

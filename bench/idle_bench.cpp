@@ -23,6 +23,7 @@
 #include "engine/loading_steps.h"
 #include "gui/mouse_cursor.h"
 #include "screens/main_menu_state.h"
+#include "screens/screen_pictures.h"
 
 namespace {
 
@@ -77,11 +78,13 @@ void idleMainMenuCpuPerSecond(benchmark::State& state) {
         gameEngine->setState(std::make_shared<MainMenuState>());
         std::thread input([] { gameEngine->run(); });
         bool const everyFrame = state.range(2) != 0;
+        // The installed game's idle work (done within the first half second).
+        vorrak::screens::IconsAhead iconsAhead;
         auto loop = [&](Clock::time_point until) {
             if (everyFrame) {
                 drawEveryFrame(until);
             } else {
-                vorrak::runFrameLoop(*gameEngine, until);
+                vorrak::runFrameLoop(*gameEngine, &iconsAhead, until);
             }
         };
         loop(Clock::now() + std::chrono::milliseconds(500));  // pictures and glyphs loaded

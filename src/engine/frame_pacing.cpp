@@ -70,7 +70,7 @@ void FrameSchedule::frameDrawn(int64_t now, uint64_t changeCount) {
     drawnChanges = changeCount;
 }
 
-FrameLoop::FrameLoop(GameEngine& engine) : engine(engine) {
+FrameLoop::FrameLoop(GameEngine& engine, IdleWork* idle) : engine(engine), idle(idle) {
     // What the frames change asks for its own next frame; the drawing's hold
     // of the lock would otherwise ask for another frame after every frame.
     setFrameDrawingThread(std::this_thread::get_id());
@@ -83,21 +83,32 @@ int64_t FrameLoop::turn() {
     // Read before the frame: a change made while this frame waits for the
     // lock is drawn by it and, counted after this reading, once more.
     uint64_t const changes = frameChangeCount();
+    bool drew = false;
     if (now >= schedule.nextFrameAt(changes, requests.getRequestedTime())) {
         requests.takeRequests();
         schedule.frameDrawn(now, changes);
         engine.renderFrame();
         ++framesDrawn;
+        drew = true;
         now = steadyNanoseconds();
     }
     // A slow frame is followed at once by the next one that is due: no
     // catching up, no skipping.
-    int64_t const due = schedule.nextFrameAt(frameChangeCount(), requests.getRequestedTime());
+    int64_t due = schedule.nextFrameAt(frameChangeCount(), requests.getRequestedTime());
+    // The idle work never delays a frame, and the pump waits for it at most
+    // a slice; it does not wait for the game thread to let the lock go.
+    int64_t const until = std::min(due, now + idleSlice);
+    if (idle && !drew && now >= idleFrom && until > now && frameLock().try_lock()) {
+        idleFrom = idle->workUntil(until);
+        frameLock().unlock();
+        now = steadyNanoseconds();
+        due = schedule.nextFrameAt(frameChangeCount(), requests.getRequestedTime());
+    }
     return std::max(std::min(due, now + FrameSchedule::pumpGap), now + 1);
 }
 
-void runFrameLoop(GameEngine& engine, std::chrono::steady_clock::time_point until) {
-    FrameLoop loop(engine);
+void runFrameLoop(GameEngine& engine, IdleWork* idle, std::chrono::steady_clock::time_point until) {
+    FrameLoop loop(engine, idle);
     while (engine.isRunning() && std::chrono::steady_clock::now() < until) {
         int64_t const wake = loop.turn();
         int64_t const now = steadyNanoseconds();

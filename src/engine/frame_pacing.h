@@ -99,6 +99,18 @@ private:
     uint64_t drawnChanges = 0;
 };
 
+// What the drawing thread does in the time it has nothing to draw: short steps
+// of work that spare later frames (pictures a screen will show, loaded before
+// it opens). Called with the frame lock held, on the drawing thread.
+class IdleWork {
+public:
+    virtual ~IdleWork() = default;
+    // Works until the steady clock passes `deadline` (a step under way is
+    // finished) or nothing is left; returns the steady time at which it has
+    // work again (FrameRequests::never when it has none).
+    virtual int64_t workUntil(int64_t deadline) = 0;
+};
+
 // The main thread's loop, one turn at a time: a turn pumps the events, draws
 // the frame that is due and says when the next turn is due, all on the clock of
 // steadyNanoseconds. runFrameLoop sleeps between turns; a test runs the turns
@@ -106,8 +118,13 @@ private:
 // the machine is.
 class FrameLoop {
 public:
-    // Makes the calling thread the drawing thread.
-    explicit FrameLoop(GameEngine& engine);
+    // A turn that draws nothing lends the time until the next frame, at most
+    // this much of it, to the idle work.
+    static constexpr int64_t idleSlice = 2'000'000;
+
+    // Makes the calling thread the drawing thread. `idle`: what it does between
+    // frames (null: nothing, for measurements of the drawing alone).
+    FrameLoop(GameEngine& engine, IdleWork* idle);
     // One turn; returns the steady time at which the next one is due (always
     // later than the time the turn ended).
     int64_t turn();
@@ -116,13 +133,16 @@ public:
 
 private:
     GameEngine& engine;
+    IdleWork* idle;
+    int64_t idleFrom = std::numeric_limits<int64_t>::min();
     FrameSchedule schedule;
     uint64_t framesDrawn = 0;
 };
 
 // Main thread: pumps events and draws the frames that are due while the engine
-// runs (and, for measurements, until `until` on the steady clock).
-void runFrameLoop(GameEngine& engine,
+// runs (and, for measurements, until `until` on the steady clock), doing the
+// idle work in between.
+void runFrameLoop(GameEngine& engine, IdleWork* idle,
                   std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
 
 }  // namespace vorrak

@@ -52,6 +52,13 @@ Texture* ResourceManager::getTexture(uint32_t id) {
     return id < textures.size() ? textures[id].get() : nullptr;
 }
 
+bool ResourceManager::holdsTexture(Texture const* record) {
+    std::shared_lock lock(texturesMutex);
+    for (auto const& texture : textures)
+        if (texture.get() == record) return true;
+    return false;
+}
+
 void ResourceManager::releaseAllTextures() {
     // Records are released on the main thread only; the shared lock keeps the
     // list from growing under the walk.

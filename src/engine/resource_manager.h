@@ -50,6 +50,9 @@ public:
     static uint32_t getTextureID(std::filesystem::path const& path);
     // The record of an id, or null when the id was never handed out.
     static Texture* getTexture(uint32_t id);
+    // Whether the record is one of the registry's now (a table filled before a
+    // clean-up may still hold one that is gone; it is not looked at).
+    static bool holdsTexture(Texture const* record);
     // Drops every record's SDL textures and surface (start of a frame, main thread).
     static void releaseAllTextures();
     static size_t textureCount();

@@ -20,6 +20,7 @@
 #include "platform/process.h"
 #include "platform/single_instance.h"
 #include "screens/main_menu_state.h"
+#include "screens/screen_pictures.h"
 
 namespace vorrak {
 namespace {
@@ -145,7 +146,9 @@ int runGame(int argc, char* argv[]) {
     gameEngine->setState(std::make_shared<MainMenuState>());
     std::thread inputThread([] { gameEngine->run(); });
 
-    runFrameLoop(*gameEngine);
+    // Between frames the drawing thread loads the icons the next screens show.
+    vorrak::screens::IconsAhead iconsAhead;
+    runFrameLoop(*gameEngine, &iconsAhead);
     fadeOut(renderer);
 
     inputThread.join();

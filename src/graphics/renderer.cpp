@@ -236,7 +236,8 @@ Renderer::Renderer(int requestedWidth, int requestedHeight, bool fullscreen, std
         writeLogf(LogLevel::INFO, "Hardware acceleration: {}", yesNo(info.flags & SDL_RENDERER_ACCELERATED));
         writeLogf(LogLevel::INFO, "Render to texture supported: {}", yesNo(renderToTextureSupported));
         writeLogf(LogLevel::INFO, "VSYNC enabled: {}", yesNo(info.flags & SDL_RENDERER_PRESENTVSYNC));
-        compositorEnabled = std::string_view(info.name) == "software";
+        softwareRenderer = std::string_view(info.name) == "software";
+        compositorEnabled = softwareRenderer;
         softwareWindowRenderer = compositorEnabled;
     }
 
@@ -571,6 +572,14 @@ void Renderer::drawTexture(Texture* texture, float x, float y, float w, float h,
     SDL_SetTextureColorMod(image, colour.r, colour.g, colour.b);
     SDL_FRect const destination{x, y, w, h};
     if (angle == 0.0f) {
+        // SDL's software renderer truncates the rectangle to whole pixels.
+        SDL_Rect const area{int(x), int(y), int(w), int(h)};
+        if (SDL_Texture* scaled = scaledAhead(texture, image, area)) {
+            SDL_SetTextureAlphaMod(scaled, alpha);
+            SDL_SetTextureColorMod(scaled, colour.r, colour.g, colour.b);
+            SDL_RenderCopy(renderer, scaled, nullptr, &area);
+            return;
+        }
         // The same picture; the plain copy skips the rotation path, which the
         // software renderer takes at a large cost even for no rotation.
         SDL_RenderCopyF(renderer, image, nullptr, &destination);
@@ -614,7 +623,44 @@ void Renderer::drawTextureRect(Texture* texture, SDL_Rect const* destination, ui
     if (!image) return;
     SDL_SetTextureAlphaMod(image, alpha);
     SDL_SetTextureColorMod(image, r, g, b);
+    if (SDL_Texture* scaled = destination ? scaledAhead(texture, image, *destination) : nullptr) {
+        SDL_SetTextureAlphaMod(scaled, alpha);
+        SDL_SetTextureColorMod(scaled, r, g, b);
+        SDL_RenderCopy(renderer, scaled, nullptr, destination);
+        return;
+    }
     SDL_RenderCopy(renderer, image, nullptr, destination);
+}
+
+SDL_Texture* Renderer::scaledAhead(Texture* texture, SDL_Texture* image, SDL_Rect const& area) {
+    if (!softwareRenderer || area.w <= 0 || area.h <= 0) return nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    if (SDL_QueryTexture(image, nullptr, nullptr, &textureWidth, &textureHeight) != 0 ||
+        (textureWidth == area.w && textureHeight == area.h))
+        return nullptr;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer, &viewport);
+    int outputWidth = 0;
+    int outputHeight = 0;
+    if (scaleX != 1.0f || scaleY != 1.0f || viewport.x != 0 || viewport.y != 0 ||
+        SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0)
+        return nullptr;
+    // A draw that an edge cuts is scaled by SDL from the part that shows,
+    // which may round otherwise: it is left to SDL.
+    SDL_Rect bounds{0, 0, std::min(outputWidth, viewport.w), std::min(outputHeight, viewport.h)};
+    if (SDL_RenderIsClipEnabled(renderer)) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(renderer, &clip);
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return nullptr;
+    }
+    if (area.x < bounds.x || area.y < bounds.y || area.x + area.w > bounds.x + bounds.w ||
+        area.y + area.h > bounds.y + bounds.h)
+        return nullptr;
+    return texture->getScaledTexture(area.w, area.h);
 }
 
 void Renderer::drawTexturePart(Texture* texture, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,
@@ -959,3 +1005,5 @@ bool Renderer::isInView(int x, int y) const {
     auto const fy = static_cast<float>(y);
     return left <= fx && fx <= left + getViewWidthInTiles() && top <= fy && fy <= top + getViewHeightInTiles();
 }
+
+

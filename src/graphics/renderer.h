@@ -321,7 +321,15 @@ private:
     // Whether the frame is drawn straight into the window's picture.
     bool drawsIntoWindowPicture();
 
+    // The texture scaled ahead for a draw of it whole into `area` where SDL's
+    // software renderer would scale it in the draw (Texture::getScaledTexture:
+    // the same pixels, scaled once); null where SDL would draw it otherwise
+    // (another renderer, a scale or viewport of its own, a draw that the clip
+    // rectangle or the target's edge cuts, no scaling at all).
+    SDL_Texture* scaledAhead(Texture* texture, SDL_Texture* image, SDL_Rect const& area);
+
     vorrak::graphics::TileCompositor compositor;
+    bool softwareRenderer = false;  // SDL's software renderer, whichever its target
     bool compositorEnabled = false;
     bool softwareWindowRenderer = false;  // the software renderer draws into the window's surface
     // From beginFrame until the frame's first draw on the software renderer:

@@ -77,6 +77,17 @@ SDL_Surface* decodePicture(std::string const& path, bool upscale) {
     return surface;
 }
 
+// What SDL_CreateTextureFromSurface makes of a surface whose colour key its
+// texture cannot keep: the same format, the key made alpha.
+SDL_Surface* makeTextured(SDL_Surface* surface) {
+    SDL_Surface* textured = SDL_ConvertSurfaceFormat(surface, surface->format->format, 0);
+    if (textured) {
+        SDL_SetColorKey(textured, SDL_FALSE, 0);
+        SDL_SetSurfaceBlendMode(textured, SDL_BLENDMODE_BLEND);
+    }
+    return textured;
+}
+
 bool highQuality() { return gameEngine && gameEngine->preferences.highVideoQuality; }
 
 }  // namespace
@@ -137,10 +148,20 @@ vorrak::graphics::PreparedSprite const* Texture::getPreparedSprite(SDL_Rect cons
 
 void Texture::load() {
     freeSurface(surface);
+    SDL_FreeSurface(textured);
+    textured = nullptr;
     surface = decodePicture(path, highQuality());
     if (!surface) return;
 
-    texture = makeTexture(surface);
+    // The texture is made by a plain copy of what SDL would convert the keyed
+    // surface into; an icon's is kept for its scaled pictures.
+    textured = makeTextured(surface);
+    texture = makeTexture(textured ? textured : surface);
+    constexpr int keptTexturedArea = 256 * 256;
+    if (textured && textured->w * textured->h > keptTexturedArea) {
+        SDL_FreeSurface(textured);
+        textured = nullptr;
+    }
     if (!texture) {
         writeLogf(LogLevel::WARNING, "Unable to create texture from {}! ({})", path, SDL_GetError());
         return;
@@ -264,10 +285,55 @@ std::shared_ptr<vorrak::graphics::KeptPicture const> Texture::getKeptPicture(int
     return nullptr;
 }
 
+SDL_Texture* Texture::getScaledTexture(int w, int h) {
+    if (w <= 0 || h <= 0) return nullptr;
+    for (size_t i = 0; i < scaled.size(); ++i) {
+        if (scaled[i].width != w || scaled[i].height != h) continue;
+        if (i > 0) std::rotate(scaled.begin(), scaled.begin() + long(i), scaled.begin() + long(i) + 1);
+        return scaled.front().texture;
+    }
+    SDL_Texture* image = getSDLTexture();
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    Uint32 format = 0;
+    SDL_BlendMode blending = SDL_BLENDMODE_NONE;
+    if (!image || !surface || SDL_GetTextureScaleMode(image, &mode) != 0 || mode == SDL_ScaleModeNearest ||
+        SDL_QueryTexture(image, &format, nullptr, nullptr, nullptr) != 0 || SDL_GetTextureBlendMode(image, &blending) != 0)
+        return nullptr;
+    // A big picture's was let go after its texture was made.
+    if (!textured) textured = makeTextured(surface);
+    // The texture holds the pixels of `textured` as they are when it has their format.
+    if (!textured || format != textured->format->format) return nullptr;
+    // The steps of SDL's own scaled copy: stretched into a picture of the
+    // same format, which the draw then blends.
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+    SDL_Texture* made = nullptr;
+    if (picture && SDL_SetSurfaceBlendMode(textured, SDL_BLENDMODE_NONE) == 0 &&
+        SDL_SoftStretchLinear(textured, nullptr, picture, nullptr) == 0) {
+        made = SDL_CreateTextureFromSurface(gameRenderer ? gameRenderer->getSDLRenderer() : nullptr, picture);
+        if (made && SDL_SetTextureBlendMode(made, blending) != 0) {
+            SDL_DestroyTexture(made);
+            made = nullptr;
+        }
+    }
+    SDL_FreeSurface(picture);
+    if (!made) return nullptr;
+    constexpr size_t keptSizes = 4;
+    if (scaled.size() >= keptSizes) {
+        SDL_DestroyTexture(scaled.back().texture);
+        scaled.pop_back();
+    }
+    scaled.insert(scaled.begin(), Scaled{w, h, made});
+    return made;
+}
+
 void Texture::release() {
     ++generation;
     if (texture) SDL_DestroyTexture(texture);
     if (greyscaleTexture) SDL_DestroyTexture(greyscaleTexture);
+    for (Scaled const& entry : scaled) SDL_DestroyTexture(entry.texture);
+    scaled.clear();
+    SDL_FreeSurface(textured);
+    textured = nullptr;
     freeSurface(surface);
     texture = nullptr;
     greyscaleTexture = nullptr;
@@ -279,3 +345,4 @@ std::string Texture::toTextCode() const {
     return std::string{'\x1E', static_cast<char>(id & 0xFF), static_cast<char>((id >> 8) & 0xFF),
                        static_cast<char>((id >> 16) & 0xFF), static_cast<char>((id >> 24) & 0xFF)};
 }
+

@@ -69,6 +69,14 @@ public:
     // The kept picture of that size with the scaling a texture made now gets;
     // null while there is none.
     std::shared_ptr<vorrak::graphics::KeptPicture const> getKeptPicture(int width, int height);
+    // For SDL's software renderer: the picture it makes of the whole texture
+    // for a draw at width x height with linear scaling before it blends it
+    // there (scaled into a picture of the texture's own format, without
+    // blending nor modulation), as a texture of that size. Drawn unscaled with
+    // the draw's blending and modulation it gives the draw's pixels, without
+    // scaling them again in every frame. A few sizes are kept until release;
+    // null when it can't be made or the texture is not scaled linearly. Main thread.
+    SDL_Texture* getScaledTexture(int width, int height);
     // Drops both textures and the surface; the next use loads again.
     void release();
     // Counts the releases: a draw of this record may look different once it changed.
@@ -78,7 +86,8 @@ public:
 
     uint32_t getID() const { return id; }
     std::string const& getPath() const { return path; }
-    // True while a texture is made (for tests and the registry's release).
+    // True while a texture is made (for tests, the registry's release and the
+    // icons loaded ahead).
     bool isLoaded() const { return texture != nullptr; }
 
 private:
@@ -95,6 +104,16 @@ private:
         std::unique_ptr<vorrak::graphics::PreparedSprite> sprite;
     };
     std::vector<Prepared> prepared;  // the most recently used first
+    struct Scaled {
+        int width;
+        int height;
+        SDL_Texture* texture;
+    };
+    std::vector<Scaled> scaled;  // the most recently used first
+    // The surface's pixels with the colour key made alpha, as the texture is
+    // made from them: the source of the scaled pictures, kept from the load
+    // for an icon, made again for a bigger picture's first one.
+    SDL_Surface* textured = nullptr;
 
     std::atomic<uint64_t> generation{0};
     struct Kept {

@@ -35,6 +35,8 @@ bool hasEquipmentSlot(uint8_t kind) { return placeholderOf(kind) != nullptr; }
 
 }  // namespace
 
+char const* InventorySlot::placeholderPath(uint8_t kind) { return placeholderOf(kind); }
+
 InventorySlot::InventorySlot(vorrak::Creatures::PlayableCharacter& owner, size_t entry) : player(owner), index(entry) {
     background = ResourceManager::getTexture(ResourceManager::getTextureID("empty_slot.png"));
     hoverFrame = ResourceManager::getTexture(ResourceManager::getTextureID("cursor.png"));

@@ -31,6 +31,9 @@ public:
     // An equipment slot of the kind (for rings, the ring slot number in index).
     InventorySlot(vorrak::Creatures::PlayableCharacter& player, ItemType::Enum kind, size_t index);
 
+    // The picture an empty equipment slot of the kind shows; null for kinds without a slot.
+    static char const* placeholderPath(uint8_t kind);
+
     uint8_t getKind() const { return kind; }
     std::shared_ptr<Item> getItem() const;
     void setItem(std::shared_ptr<Item> const& item);

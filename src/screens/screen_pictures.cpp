@@ -1,9 +1,20 @@
 #include "screens/screen_pictures.h"
 
+#include <algorithm>
+
+#include "ability/spell_profile.h"
+#include "creatures/attribute_table.h"
+#include "creatures/player.h"
+#include "creatures/trait_table.h"
+#include "engine/clock.h"
 #include "engine/game_engine.h"
 #include "engine/resource_manager.h"
+#include "game/save_game.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
+#include "gui/inventory_slot.h"
+#include "items/inventory.h"
+#include "items/item.h"
 
 namespace vorrak::screens {
 
@@ -35,6 +46,63 @@ void prepareScreenPictures() {
     prepare(picture("gamelogo.png"), logo.x, logo.y);
     prepare(picture("deathscreen.png"), w, h);
     prepare(picture("victoryscreen.png"), w, h);
+}
+
+std::vector<Texture*> screenIcons(SaveGame const* game) {
+    std::vector<Texture*> icons;
+    auto add = [&icons](Texture* icon) {
+        if (icon && std::find(icons.begin(), icons.end(), icon) == icons.end() && ResourceManager::holdsTexture(icon))
+            icons.push_back(icon);
+    };
+    for (AttributeDefinition const& attribute : attributeDefinitions) add(attribute.icon);
+    for (uint8_t kind = 0; kind < ItemType::COUNT; ++kind)
+        if (char const* path = InventorySlot::placeholderPath(kind)) add(picture(path));
+    for (char const* path : {"inventory_male.png", "inventory_female.png", "empty_slot.png", "cursor.png",
+                             "gui/moneybag.png", "button.png", "close_button.png"})
+        add(picture(path));
+    // The spell book's tab of every school.
+    add(traitDefinitions[TraitID::ELEMENTAL_MASTERY].getIcon());
+    if (!game) return icons;
+
+    using vorrak::ability::SpellID;
+    using vorrak::ability::SpellProfile;
+    for (auto const& character : game->getPlayableCharacters()) {
+        auto const* hero = dynamic_cast<vorrak::Creatures::Player const*>(character.get());
+        if (!hero) continue;
+        for (uint16_t id = 0; id < SpellID::COUNT; ++id) {
+            SpellProfile const* profile = SpellProfile::getSpellProfile(SpellID::Enum(id));
+            if (!profile || !hero->knowsSpell(SpellID::Enum(id))) continue;
+            add(profile->getIcon());
+            add(profile->getSchool().getIcon());
+        }
+        auto addItem = [&add](std::shared_ptr<Item> const& item) {
+            if (!item) return;
+            add(item->getTexture());
+            add(item->getDefinition().getEquippedTexture());
+        };
+        Inventory const& inventory = hero->getInventory();
+        for (auto const& item : inventory.getEquipmentSlots()) addItem(item);
+        for (size_t i = 0; i < inventory.getBackpackSize(); ++i) addItem(inventory.getBackpackSlot(i));
+    }
+    return icons;
+}
+
+int64_t IconsAhead::workUntil(int64_t deadline) {
+    if (pending.empty()) {
+        int64_t const now = steadyNanoseconds();
+        if (now < nextLook) return nextLook;
+        nextLook = now + lookGap;
+        pending = screenIcons(SaveGame::getCurrent());
+        // The first one is loaded first.
+        std::reverse(pending.begin(), pending.end());
+    }
+    while (!pending.empty()) {
+        Texture* icon = pending.back();
+        pending.pop_back();
+        if (!icon->isLoaded()) icon->load();
+        if (steadyNanoseconds() >= deadline) break;
+    }
+    return pending.empty() ? nextLook : steadyNanoseconds();
 }
 
 void waitForMenuPicture() {

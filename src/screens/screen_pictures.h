@@ -8,6 +8,15 @@
 
 #include <SDL_rect.h>
 
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/frame_pacing.h"
+
+class SaveGame;
+class Texture;
+
 namespace vorrak::screens {
 
 // The main menu logo's size on a screen that many pixels wide.
@@ -17,6 +26,32 @@ SDL_Point menuLogoSize(int screenWidth);
 // made, nor being made, at the window's size now. Nothing without an engine
 // or a renderer.
 void prepareScreenPictures();
+
+// The icons the character sheet, the spell book and the other screens of a
+// running game show on their first frame, each decoded, enlarged and made
+// into a texture there (a few hundred microseconds apiece): with no game,
+// those every game shows alike (attribute icons, paper dolls, the equipment
+// slots' pictures, the dialogs' buttons); with one, also those of its heroes
+// (their known spells and those spells' schools, the items they carry).
+// Frame lock held.
+std::vector<Texture*> screenIcons(SaveGame const* game);
+
+// The installed game's idle work: loads the icons of screenIcons for the
+// current game that are not loaded yet, one after another, so that the
+// screens showing them open at once. It looks at the game again a while after
+// it ran out of icons (a hero learns spells and picks things up). Drawing
+// thread, frame lock held, as every texture is loaded.
+class IconsAhead final : public vorrak::IdleWork {
+public:
+    // How long it rests after loading what it found before it looks again.
+    static constexpr int64_t lookGap = 1'000'000'000;
+
+    int64_t workUntil(int64_t deadline) override;
+
+private:
+    std::vector<Texture*> pending;
+    int64_t nextLook = std::numeric_limits<int64_t>::min();
+};
 
 // Waits until the main menu's logo at the window's size is made (or failed),
 // when it was queued; the frame lock must not be held.

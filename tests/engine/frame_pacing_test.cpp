@@ -9,9 +9,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "engine/clock.h"
 #include "engine/frame_lock.h"
@@ -24,6 +26,7 @@
 namespace {
 
 using vorrak::FrameLock;
+using vorrak::FrameLoop;
 using vorrak::FrameRequests;
 using vorrak::FrameSchedule;
 
@@ -236,7 +239,7 @@ TEST_F(FramePacingEngine, IdlePassesAskForNoFrameWhileEventsAndBusyUpdatesDo) {
 TEST_F(FramePacingEngine, LoopDrawsOnlyWhenSomethingAsksAndAtLeastOnceASecond) {
     using namespace std::chrono_literals;
     clock.reset();  // the paced frames bring their own
-    vorrak::testing::PacedFrames paced(*gameEngine);
+    vorrak::testing::PacedFrames paced(*gameEngine, nullptr);
     auto const framesIn = [&](std::chrono::nanoseconds span) {
         int const before = screen->frames;
         paced.runFor(span);
@@ -269,10 +272,81 @@ TEST_F(FramePacingEngine, LoopDrawsOnlyWhenSomethingAsksAndAtLeastOnceASecond) {
     EXPECT_EQ(paced.frames(), uint64_t(screen->frames.load()));
 }
 
+// Stands in for the idle work: notes each call, and wants the next one at the
+// time `again` gives for the moment of the call.
+struct NotedIdleWork final : vorrak::IdleWork {
+    struct Call {
+        int64_t now;
+        int64_t deadline;
+        bool locked;
+        int frames;
+    };
+    int64_t workUntil(int64_t deadline) override {
+        int64_t const now = vorrak::testing::TestClock::now();
+        calls.push_back({now, deadline, vorrak::frameLock().heldByCurrentThread(), screen->frames.load()});
+        return again(now);
+    }
+    std::shared_ptr<FramePacingScreen> screen;
+    std::function<int64_t(int64_t)> again;
+    std::vector<Call> calls;
+};
+
+TEST_F(FramePacingEngine, TheIdleWorkHasTheTurnsThatDrawNothingAndNeverDelaysAFrame) {
+    using namespace std::chrono_literals;
+    clock.reset();  // the paced frames bring their own
+    NotedIdleWork work;
+    work.screen = screen;
+    work.again = [](int64_t now) { return now + 100 * ms; };
+    vorrak::testing::PacedFrames paced(*gameEngine, &work);
+    paced.runFor(1s);
+    // Called when it asked, under the frame lock, for a slice at most.
+    ASSERT_GE(work.calls.size(), 9u);
+    for (size_t i = 0; i < work.calls.size(); ++i) {
+        auto const& call = work.calls[i];
+        EXPECT_TRUE(call.locked);
+        EXPECT_GT(call.deadline, call.now);
+        EXPECT_LE(call.deadline - call.now, vorrak::FrameLoop::idleSlice);
+        if (i > 0) {
+            EXPECT_GE(call.now - work.calls[i - 1].now, 100 * ms);
+            EXPECT_LE(call.now - work.calls[i - 1].now, 100 * ms + FrameSchedule::pumpGap);
+        }
+    }
+
+    // Always wanting more while every pass changes something: only the turns
+    // between two frames work, and never past the next one.
+    work.calls.clear();
+    work.again = [](int64_t now) { return now; };
+    screen->busy = true;
+    paced.runFor(200ms);
+    screen->busy = false;
+    ASSERT_GE(work.calls.size(), 8u);
+    for (size_t i = 1; i < work.calls.size(); ++i)
+        EXPECT_GT(work.calls[i].frames, work.calls[i - 1].frames) << "two turns worked without a frame between";
+    // A frame asked for a little later, once the last one is long past.
+    paced.runFor(100ms);
+    work.calls.clear();
+    int64_t const frameAt = vorrak::testing::TestClock::now() + FrameSchedule::pumpGap + FrameLoop::idleSlice / 2;
+    vorrak::frameRequests().requestFrameAt(frameAt);
+    paced.runFor(std::chrono::nanoseconds(FrameSchedule::pumpGap + FrameLoop::idleSlice));
+    ASSERT_FALSE(work.calls.empty());
+    for (auto const& call : work.calls) {
+        if (call.now >= frameAt) continue;
+        EXPECT_LE(call.deadline, frameAt) << "the work ran into a frame that was due";
+    }
+
+    // Without any work left, it is not called again.
+    work.calls.clear();
+    work.again = [](int64_t) { return FrameRequests::never; };
+    paced.runFor(1s);
+    EXPECT_EQ(work.calls.size(), 1u);
+    paced.runFor(3s);
+    EXPECT_EQ(work.calls.size(), 1u);
+}
+
 TEST_F(FramePacingEngine, TheLoopEndsWithTheQuitFlag) {
     clock.reset();
     gameEngine->quit();
-    vorrak::runFrameLoop(*gameEngine);  // returns at once
+    vorrak::runFrameLoop(*gameEngine, nullptr);  // returns at once
     EXPECT_EQ(screen->frames, 0);
 }
 

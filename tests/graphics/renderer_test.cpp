@@ -120,6 +120,104 @@ TEST_F(RendererTest, TileCursorIsTheTurningCopysPicture) {
     }
 }
 
+// A picture scaled once ahead and copied unscaled gives the pixels of SDL's
+// own scaled draw: every size (grown, shrunk, odd), tint and translucency,
+// the sprites' keyed-out black, positions between pixels, a draw the clip
+// rectangle or the window's edge cuts, through both ways of drawing a texture.
+TEST_F(RendererTest, AScaledDrawLooksAsSDLScalesItInTheDraw) {
+    writeImage("graphics/icon.png", 32, 24, [](int x, int y) {
+        if ((x + y) % 7 == 0) return Pixel{0, 0, 0, 255};  // keyed out
+        return Pixel{30 + x * 7, 240 - y * 9, 60 + (x * y) % 180, (x * 11 + y * 5) % 256};
+    });
+    for (char const* quality : {"linear", "best"}) {
+        SCOPED_TRACE(quality);
+        ResourceManager::releaseAllTextures();  // those of the renderer before
+        Renderer& r = makeRenderer(800, 600);
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, quality, SDL_HINT_OVERRIDE);
+        SDL_Renderer* sdl = r.getSDLRenderer();
+        Texture* icon = ResourceManager::getTexture(ResourceManager::getTextureID("icon.png"));
+        ASSERT_NE(icon, nullptr);
+        struct Case {
+            SDL_FRect at;
+            vorrak::graphics::Colour colour;
+            uint8_t alpha;
+            bool clipped;
+        };
+        Case const cases[] = {
+            {{100.0f, 80.0f, 48.0f, 48.0f}, {255, 255, 255}, 255, false},
+            {{10.7f, 20.2f, 20.0f, 37.9f}, {255, 200, 40}, 128, false},
+            {{300.0f, 200.0f, 128.0f, 64.0f}, {90, 30, 200}, 30, false},
+            {{500.5f, 400.5f, 33.0f, 33.0f}, {0, 255, 0}, 255, false},
+            {{780.0f, 590.0f, 48.0f, 48.0f}, {255, 255, 255}, 200, false},
+            {{100.0f, 80.0f, 96.0f, 96.0f}, {255, 255, 255}, 255, true},
+        };
+        // The frame without the icon.
+        auto const empty = [&] {
+            r.beginFrame();
+            r.getDirectDrawingRenderer();
+            SDL_SetRenderDrawColor(sdl, 70, 110, 150, 255);
+            SDL_RenderClear(sdl);
+            SDL_SetRenderDrawColor(sdl, 200, 40, 90, 255);
+            SDL_Rect const band{0, 100, 800, 60};
+            SDL_RenderFillRect(sdl, &band);
+            std::vector<uint32_t> pixels(800 * 600);
+            SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 800 * 4);
+            r.endFrame();
+            return pixels;
+        };
+        size_t shown = 0;
+        for (Case const& c : cases) {
+            SCOPED_TRACE(int(c.at.w));
+            for (bool asRect : {false, true}) {
+                auto const frame = [&](bool bySDL) {
+                    r.beginFrame();
+                    r.getDirectDrawingRenderer();  // the frame's own clear first
+                    SDL_SetRenderDrawColor(sdl, 70, 110, 150, 255);
+                    SDL_RenderClear(sdl);
+                    SDL_SetRenderDrawColor(sdl, 200, 40, 90, 255);
+                    SDL_Rect const band{0, 100, 800, 60};
+                    SDL_RenderFillRect(sdl, &band);
+                    SDL_Rect const clip{120, 100, 50, 60};
+                    if (c.clipped) SDL_RenderSetClipRect(sdl, &clip);
+                    SDL_Rect const whole{int(c.at.x), int(c.at.y), int(c.at.w), int(c.at.h)};
+                    if (bySDL) {
+                        SDL_Texture* image = icon->getSDLTexture();
+                        SDL_SetTextureAlphaMod(image, c.alpha);
+                        SDL_SetTextureColorMod(image, c.colour.r, c.colour.g, c.colour.b);
+                        if (asRect)
+                            SDL_RenderCopy(sdl, image, nullptr, &whole);
+                        else
+                            SDL_RenderCopyF(sdl, image, nullptr, &c.at);
+                    } else if (asRect) {
+                        r.drawTextureRect(icon, &whole, c.colour.r, c.colour.g, c.colour.b, c.alpha);
+                    } else {
+                        r.drawTexture(icon, c.at.x, c.at.y, c.at.w, c.at.h, c.colour, c.alpha, 0.0f);
+                    }
+                    SDL_RenderSetClipRect(sdl, nullptr);
+                    std::vector<uint32_t> pixels(800 * 600);
+                    SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 800 * 4);
+                    r.endFrame();
+                    return pixels;
+                };
+                std::vector<uint32_t> const expected = frame(true), drawn = frame(false);
+                size_t differing = 0;
+                for (size_t i = 0; i < expected.size(); ++i) differing += expected[i] != drawn[i];
+                EXPECT_EQ(differing, 0u) << (asRect ? "drawn as a rectangle" : "drawn at a place");
+                if (!asRect) shown += differing == 0 && expected != empty();
+            }
+        }
+        EXPECT_EQ(shown, std::size(cases)) << "an icon was not in the picture";
+        // Each size drawn is kept (the cut draws were left to SDL).
+        EXPECT_NE(icon->getScaledTexture(20, 37), nullptr);
+    }
+    // Nearest scaling is cheap in the draw itself: nothing is scaled ahead.
+    ResourceManager::releaseAllTextures();
+    makeRenderer(800, 600);
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
+    EXPECT_EQ(ResourceManager::getTexture(ResourceManager::getTextureID("icon.png"))->getScaledTexture(48, 48), nullptr);
+    SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
+}
+
 TEST_F(RendererTest, TilesFromSmallTexturesWithLightColours) {
     writeImage("graphics/floor.png", 32, 32, [](int x, int) { return x < 16 ? Pixel{255, 255, 255, 255} : Pixel{100, 100, 100, 255}; });
     Renderer& r = makeRenderer(800, 600);

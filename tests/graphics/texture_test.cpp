@@ -1,6 +1,8 @@
 // Textures (lazy load, transparency, greyscale, release) and colours.
 #include "graphics/texture.h"
 
+#include <vector>
+
 #include "graphics/colour.h"
 #include "graphics_fixture.h"
 
@@ -139,4 +141,36 @@ TEST_F(TextureTest, QualityChangeReleasesEveryTextureAtTheNextFrame) {
 }
 
 }  // namespace
+// The texture is made from the decoded picture with its keyed-out black made
+// alpha beforehand: it holds what SDL makes of the keyed picture itself.
+TEST_F(TextureTest, ATextureHoldsWhatSDLMakesOfTheKeyedPicture) {
+    Renderer& r = makeRenderer(200, 100);
+    writeImage("graphics/keyed.png", 40, 30, [](int x, int y) {
+        if ((x + y) % 5 == 0) return Pixel{0, 0, 0, 255};
+        if (x == 3) return Pixel{0, 0, 0, 120};  // translucent black stays
+        return Pixel{x * 6, 255 - y * 8, (x * y * 5) % 256, x < 10 ? 50 + y * 6 : 255};
+    });
+    SDL_Surface* keyed = loadPNG("graphics/keyed.png");
+    ASSERT_NE(keyed, nullptr);
+    SDL_SetColorKey(keyed, SDL_TRUE, SDL_MapRGB(keyed->format, 0, 0, 0));
+    SDL_Texture* bySDL = SDL_CreateTextureFromSurface(r.getSDLRenderer(), keyed);
+    SDL_FreeSurface(keyed);
+    ASSERT_NE(bySDL, nullptr);
+    Texture* texture = ResourceManager::getTexture(ResourceManager::getTextureID("keyed.png"));
+    auto frame = [&](SDL_Texture* image) {
+        r.beginFrame();
+        for (int y = 0; y < 100; y += 4) r.fillRect(SDL_Rect{0, y, 200, 4}, uint8_t(y * 2), uint8_t(250 - y), 90, 255);
+        SDL_Rect const at{20, 10, 40, 30};
+        SDL_SetTextureAlphaMod(image, 200);
+        SDL_RenderCopy(r.getSDLRenderer(), image, nullptr, &at);
+        std::vector<uint32_t> pixels(200 * 100);
+        SDL_RenderReadPixels(r.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 200 * 4);
+        r.endFrame();
+        return pixels;
+    };
+    std::vector<uint32_t> const expected = frame(bySDL);
+    EXPECT_EQ(frame(texture->getSDLTexture()), expected);
+    SDL_DestroyTexture(bySDL);
+}
+
 }  // namespace vorrak::testing

@@ -602,7 +602,7 @@ TEST_P(PlayScreen, anIdlePlayScreenIsNotDrawnAgain) {
         gameEngine->setState(screen);
         gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
         {
-            PacedFrames paced(*gameEngine);
+            PacedFrames paced(*gameEngine, nullptr);
             auto const moveTo = [](int x, int y) {
                 SDL_Event motion{};
                 motion.type = SDL_MOUSEMOTION;

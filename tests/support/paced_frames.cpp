@@ -64,7 +64,7 @@ void GameThreadPasses::work() {
     SDL_TLSCleanup();  // SDL's error text of a thread it did not start
 }
 
-PacedFrames::PacedFrames(GameEngine& engine) : clock(engine), loop(engine) {}
+PacedFrames::PacedFrames(GameEngine& engine, IdleWork* idle) : clock(engine), loop(engine, idle) {}
 
 PacedFrames::~PacedFrames() { setFrameDrawingThread({}); }
 

@@ -63,7 +63,8 @@ private:
 // thread and the clock together.
 class PacedFrames {
 public:
-    explicit PacedFrames(GameEngine& engine);
+    // `idle`: the loop's idle work (null: none).
+    PacedFrames(GameEngine& engine, IdleWork* idle);
     ~PacedFrames();
 
     // Turns of the loop, each followed by a pass, until the clock has moved by `span`.

@@ -1,0 +1,143 @@
+// The drawing thread's idle work loads the icons of a running game's screens
+// before they open: the character sheet's and the spell book's first frames
+// then make no texture of their own, and a spell learnt or an item picked up
+// later is found when the work looks again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ability/spell_id.h"
+#include "creatures/player.h"
+#include "engine/frame_lock.h"
+#include "engine/frame_pacing.h"
+#include "engine/game_engine.h"
+#include "engine/resource_manager.h"
+#include "graphics/texture.h"
+#include "items/inventory.h"
+#include "items/item.h"
+#include "items/item_kinds.h"
+#include "screen_support.h"
+#include "screens/character_info_screen.h"
+#include "screens/screen_pictures.h"
+#include "screens/spell_book_screen.h"
+#include "support/paced_frames.h"
+
+namespace {
+
+using vorrak::screens::IconsAhead;
+
+// The paths of the registry's textures that are made now.
+std::vector<std::string> loadedPaths() {
+    std::vector<std::string> paths;
+    for (uint32_t id = 0; id < ResourceManager::textureCount(); ++id)
+        if (Texture* texture = ResourceManager::getTexture(id); texture && texture->isLoaded())
+            paths.push_back(texture->getPath());
+    return paths;
+}
+
+std::vector<std::string> newlyLoaded(std::vector<std::string> const& before) {
+    std::vector<std::string> added;
+    for (std::string const& path : loadedPaths())
+        if (std::find(before.begin(), before.end(), path) == before.end()) added.push_back(path);
+    return added;
+}
+
+std::string listed(std::vector<std::string> const& paths) {
+    std::string text;
+    for (std::string const& path : paths) text += "\n  " + path;
+    return text;
+}
+
+class IconsAheadTest : public vorrak::testing::RealAssetsTest {
+protected:
+    IconsAheadTest() : RealAssetsTest("graphics/inventory_male.png") {}
+
+    // A mage who knows every spell of two schools and carries a few things,
+    // on the play screen as the game shows it.
+    std::shared_ptr<vorrak::Creatures::Player> startMage() {
+        auto hero = vorrak::testing::startRunningGame({vorrak::testing::newHero(
+            "Ann", {TraitID::FIRE_MAGIC, TraitID::WATER_MAGIC, TraitID::ELEMENTAL_MASTERY})});
+        if (!hero) return nullptr;
+        std::lock_guard frame(vorrak::frameLock());
+        hero->learnAvailableSpells();
+        Inventory& inventory = hero->getInventory();
+        inventory.getEquipmentSlot(ItemType::ARMOUR) = make(ItemKind::ARMOUR_LEATHER);
+        inventory.getBackpack()[5] = make(ItemKind::WEAPON_LONGSWORD);
+        return hero;
+    }
+    static std::shared_ptr<Item> make(ItemID id) { return std::make_shared<Item>(getItemDefinition(id)); }
+    // The idle work given all the time it wants, as many idle frames give it.
+    static void idleAWhile(IconsAhead& icons) {
+        std::lock_guard frame(vorrak::frameLock());
+        icons.workUntil(vorrak::FrameRequests::never);
+    }
+    // What the screen's first frame loads itself; the screen is closed again.
+    static std::vector<std::string> firstFrameLoads(std::shared_ptr<GameState> const& screen) {
+        std::vector<std::string> const before = loadedPaths();
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            gameEngine->pushState(screen);
+        }
+        gameEngine->renderFrame();
+        std::vector<std::string> loaded = newlyLoaded(before);
+        std::lock_guard frame(vorrak::frameLock());
+        screen->close();
+        return loaded;
+    }
+};
+
+TEST_P(IconsAheadTest, TheSheetAndTheSpellBookOpenWithTheirIconsLoaded) {
+    auto hero = startMage();
+    ASSERT_TRUE(hero);
+    gameEngine->renderFrame();  // the play screen's own pictures
+    std::vector<std::string> const beforeIdle = loadedPaths();
+    IconsAhead icons;
+    idleAWhile(icons);
+    EXPECT_FALSE(newlyLoaded(beforeIdle).empty()) << "the idle work loaded nothing";
+
+    EXPECT_EQ(listed(firstFrameLoads(std::make_shared<CharacterInfoScreen>(*hero))), "")
+        << "the character sheet's first frame loaded these itself";
+    EXPECT_EQ(listed(firstFrameLoads(
+                  std::make_shared<SpellBookScreen>(*hero, std::vector<vorrak::ability::SpellID::Enum>{}))),
+              "")
+        << "the spell book's first frame loaded these itself";
+}
+
+TEST_P(IconsAheadTest, WhatTheHeroGainsLaterIsFoundWhenTheWorkLooksAgain) {
+    auto hero = startMage();
+    ASSERT_TRUE(hero);
+    vorrak::testing::TestClock clock(*gameEngine);
+    IconsAhead icons;
+    idleAWhile(icons);
+    // Something this game has not shown yet.
+    auto found = make(ItemKind::WEAPON_GIANT_CLUB);
+    Texture* picture = found->getTexture();
+    ASSERT_TRUE(picture);
+    ASSERT_FALSE(picture->isLoaded());
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->getInventory().getBackpack()[7] = found;
+    }
+
+    // Within the rest, nothing is looked at; the work says when it looks again.
+    clock.advance(std::chrono::nanoseconds(IconsAhead::lookGap - 1));
+    int64_t again = 0;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        again = icons.workUntil(vorrak::FrameRequests::never);
+    }
+    EXPECT_FALSE(picture->isLoaded());
+    EXPECT_EQ(again, vorrak::testing::TestClock::now() + 1);
+
+    clock.advance(std::chrono::nanoseconds(1));
+    idleAWhile(icons);
+    EXPECT_TRUE(picture->isLoaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, IconsAheadTest, ::testing::Values(std::make_pair(1024, 768)));
+
+}  // namespace
