@@ -297,6 +297,10 @@ static void beforeSleep(void) {
     if (!onPresenter()) return;
     if (presented) endFrame(now());
     sleeping = 1;
+    /* The frame lock waits on a condition between its tries, never asleep: a
+     * try that found it held before a sleep (the idle work's, which gives up
+     * at once) began no wait. */
+    tried = 0;
 }
 
 int nanosleep(struct timespec const* request, struct timespec* remaining) {

@@ -111,6 +111,10 @@ public:
     bool isRenderToTextureSupported() const { return renderToTextureSupported; }
 
     SDL_Renderer* getSDLRenderer() const { return renderer; }
+    // Whether SDL's software renderer draws (no graphics card): a texture
+    // drawn at another size is then scaled in the draw itself, so the small
+    // ones are scaled ahead (Texture::getScaledTexture).
+    bool scalesInSoftware() const { return softwareRenderer; }
     // The SDL renderer to draw into directly (main thread, inside a frame): the
     // frame's clear, where it still waits, lands first.
     // An open tile batch is closed first, so what it drew lies underneath.

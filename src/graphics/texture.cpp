@@ -304,19 +304,22 @@ SDL_Texture* Texture::getScaledTexture(int w, int h) {
     // The texture holds the pixels of `textured` as they are when it has their format.
     if (!textured || format != textured->format->format) return nullptr;
     // The steps of SDL's own scaled copy: stretched into a picture of the
-    // same format, which the draw then blends.
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
-    SDL_Texture* made = nullptr;
-    if (picture && SDL_SetSurfaceBlendMode(textured, SDL_BLENDMODE_NONE) == 0 &&
-        SDL_SoftStretchLinear(textured, nullptr, picture, nullptr) == 0) {
-        made = SDL_CreateTextureFromSurface(gameRenderer ? gameRenderer->getSDLRenderer() : nullptr, picture);
-        if (made && SDL_SetTextureBlendMode(made, blending) != 0) {
-            SDL_DestroyTexture(made);
-            made = nullptr;
-        }
+    // same format (here the new texture's own pixels), which the draw then blends.
+    SDL_Renderer* target = gameRenderer ? gameRenderer->getSDLRenderer() : nullptr;
+    SDL_Texture* made = target ? SDL_CreateTexture(target, format, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    bool drawn = false;
+    if (made && SDL_SetTextureBlendMode(made, blending) == 0 && SDL_LockTexture(made, nullptr, &pixels, &pitch) == 0) {
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, format);
+        drawn = picture && SDL_SoftStretchLinear(textured, nullptr, picture, nullptr) == 0;
+        SDL_FreeSurface(picture);
+        SDL_UnlockTexture(made);
     }
-    SDL_FreeSurface(picture);
-    if (!made) return nullptr;
+    if (!drawn) {
+        if (made) SDL_DestroyTexture(made);
+        return nullptr;
+    }
     constexpr size_t keptSizes = 4;
     if (scaled.size() >= keptSizes) {
         SDL_DestroyTexture(scaled.back().texture);

@@ -77,6 +77,8 @@ public:
     // scaling them again in every frame. A few sizes are kept until release;
     // null when it can't be made or the texture is not scaled linearly. Main thread.
     SDL_Texture* getScaledTexture(int width, int height);
+    // How many scaled pictures are kept now.
+    size_t getScaledCount() const { return scaled.size(); }
     // Drops both textures and the surface; the next use loads again.
     void release();
     // Counts the releases: a draw of this record may look different once it changed.

@@ -43,7 +43,7 @@ void CharacterInfoScreen::buildInventory() {
     int const s = slotSize;
 
     auto doll = std::make_shared<Image>(std::string(hero.isFemale() ? "inventory_female.png" : "inventory_male.png"));
-    float const dollSide = float(h) * 0.45454544f;
+    float const dollSide = float(dollSideFor(h));
     doll->setSize(dollSide, dollSide);
     doll->centerOn(int(float(w) * 0.4f), int(float(h) * 0.1f), true);
     addComponent(doll);

@@ -34,10 +34,12 @@ namespace {
 constexpr auto REFRESH_PERIOD = std::chrono::milliseconds(500);
 constexpr SDL_Keycode INVENTORY_KEY = SDLK_i;
 
-// The side of the paper doll on a screen of that height.
-int dollSide(int screenHeight) { return int(float(screenHeight) * 0.45454544f); }
 
 }  // namespace
+
+int CharacterInfoScreen::slotSizeFor(int screenHeight) { return std::min(int(float(screenHeight) * 0.065f), 64); }
+
+int CharacterInfoScreen::dollSideFor(int screenHeight) { return int(float(screenHeight) * 0.45454544f); }
 
 CharacterInfoScreen::CharacterInfoScreen(PlayableCharacter& shown)
     : GameState(true),
@@ -45,7 +47,7 @@ CharacterInfoScreen::CharacterInfoScreen(PlayableCharacter& shown)
       characterHold(std::static_pointer_cast<PlayableCharacter>(shown.weak_from_this().lock())) {
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();
-    slotSize = std::min(int(float(h) * 0.065f), 64);
+    slotSize = slotSizeFor(h);
 
     auto bars = std::make_shared<vorrak::GUI::PlayerStatusBars>(characterHold);
     bars->setPosition(10, 10);
@@ -67,7 +69,7 @@ CharacterInfoScreen::CharacterInfoScreen(PlayableCharacter& shown)
         unspentPointsLabel = std::make_shared<Label>(std::string(), size);
         unspentPointsLabel->setPosition(caption->getX() + caption->getWidth() + 16, caption->getY());
         addComponent(unspentPointsLabel);
-        left = w / 2 + (dollSide(h) * 2) / 5;
+        left = w / 2 + (dollSideFor(h) * 2) / 5;
     }
     buildAttributes(left, hunger->getY() + hunger->getHeight());
 

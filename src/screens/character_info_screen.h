@@ -57,6 +57,10 @@ public:
     std::shared_ptr<Label> const& getWeightLabel() const { return weightLabel; }
     QuickbarButtons const& getQuickbar() const { return quickbar; }
     int getSlotSize() const { return slotSize; }
+    // On a screen of that height: the side of an equipment or backpack slot
+    // (a pack mule's backpack slots shrink below it), and of the paper doll.
+    static int slotSizeFor(int screenHeight);
+    static int dollSideFor(int screenHeight);
     // The first equipment slot of the kind (ring slot `ring` for rings); null when the sheet has none.
     std::shared_ptr<InventorySlot> findEquipmentSlot(ItemType::Enum kind, size_t ring = 0) const;
     // Runs one refresh pass now (the refresh thread runs the same every 500 ms).

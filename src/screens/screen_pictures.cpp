@@ -13,8 +13,10 @@
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "gui/inventory_slot.h"
+#include "gui/mouse_cursor.h"
 #include "items/inventory.h"
 #include "items/item.h"
+#include "screens/character_info_screen.h"
 
 namespace vorrak::screens {
 
@@ -48,18 +50,23 @@ void prepareScreenPictures() {
     prepare(picture("victoryscreen.png"), w, h);
 }
 
-std::vector<Texture*> screenIcons(SaveGame const* game) {
-    std::vector<Texture*> icons;
-    auto add = [&icons](Texture* icon) {
-        if (icon && std::find(icons.begin(), icons.end(), icon) == icons.end() && ResourceManager::holdsTexture(icon))
-            icons.push_back(icon);
+std::vector<ScreenIcon> screenIcons(SaveGame const* game) {
+    int const screenHeight = MouseCursor::getScreenHeight();
+    int const slot = CharacterInfoScreen::slotSizeFor(screenHeight);
+    std::vector<ScreenIcon> icons;
+    auto add = [&icons](Texture* icon, int side = 0) {
+        if (!icon || !ResourceManager::holdsTexture(icon)) return;
+        auto const known = std::find_if(icons.begin(), icons.end(), [icon](ScreenIcon const& e) { return e.texture == icon; });
+        if (known == icons.end()) icons.push_back({icon, side});
     };
     for (AttributeDefinition const& attribute : attributeDefinitions) add(attribute.icon);
     for (uint8_t kind = 0; kind < ItemType::COUNT; ++kind)
-        if (char const* path = InventorySlot::placeholderPath(kind)) add(picture(path));
-    for (char const* path : {"inventory_male.png", "inventory_female.png", "empty_slot.png", "cursor.png",
-                             "gui/moneybag.png", "button.png", "close_button.png"})
-        add(picture(path));
+        if (char const* path = InventorySlot::placeholderPath(kind)) add(picture(path), slot);
+    int const doll = CharacterInfoScreen::dollSideFor(screenHeight);
+    add(picture("inventory_male.png"), doll);
+    add(picture("inventory_female.png"), doll);
+    add(picture("empty_slot.png"), slot);
+    for (char const* path : {"cursor.png", "gui/moneybag.png", "button.png", "close_button.png"}) add(picture(path));
     // The spell book's tab of every school.
     add(traitDefinitions[TraitID::ELEMENTAL_MASTERY].getIcon());
     if (!game) return icons;
@@ -75,9 +82,9 @@ std::vector<Texture*> screenIcons(SaveGame const* game) {
             add(profile->getIcon());
             add(profile->getSchool().getIcon());
         }
-        auto addItem = [&add](std::shared_ptr<Item> const& item) {
+        auto addItem = [&add, slot](std::shared_ptr<Item> const& item) {
             if (!item) return;
-            add(item->getTexture());
+            add(item->getTexture(), slot);
             add(item->getDefinition().getEquippedTexture());
         };
         Inventory const& inventory = hero->getInventory();
@@ -96,10 +103,12 @@ int64_t IconsAhead::workUntil(int64_t deadline) {
         // The first one is loaded first.
         std::reverse(pending.begin(), pending.end());
     }
+    bool const scaledAhead = gameRenderer && gameRenderer->scalesInSoftware();
     while (!pending.empty()) {
-        Texture* icon = pending.back();
+        ScreenIcon const icon = pending.back();
         pending.pop_back();
-        if (!icon->isLoaded()) icon->load();
+        if (!icon.texture->isLoaded()) icon.texture->load();
+        if (scaledAhead && icon.side > 0) icon.texture->getScaledTexture(icon.side, icon.side);
         if (steadyNanoseconds() >= deadline) break;
     }
     return pending.empty() ? nextLook : steadyNanoseconds();

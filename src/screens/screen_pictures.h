@@ -27,6 +27,14 @@ SDL_Point menuLogoSize(int screenWidth);
 // or a renderer.
 void prepareScreenPictures();
 
+// An icon a screen of a running game shows on its first frame, and the side
+// of the square the character sheet draws it in on this screen (0: none that
+// is known ahead).
+struct ScreenIcon {
+    Texture* texture;
+    int side;
+};
+
 // The icons the character sheet, the spell book and the other screens of a
 // running game show on their first frame, each decoded, enlarged and made
 // into a texture there (a few hundred microseconds apiece): with no game,
@@ -34,11 +42,12 @@ void prepareScreenPictures();
 // slots' pictures, the dialogs' buttons); with one, also those of its heroes
 // (their known spells and those spells' schools, the items they carry).
 // Frame lock held.
-std::vector<Texture*> screenIcons(SaveGame const* game);
+std::vector<ScreenIcon> screenIcons(SaveGame const* game);
 
 // The installed game's idle work: loads the icons of screenIcons for the
-// current game that are not loaded yet, one after another, so that the
-// screens showing them open at once. It looks at the game again a while after
+// current game that are not loaded yet, one after another, and without a
+// graphics card scales them to the side the sheet draws them at
+// (Texture::getScaledTexture), so that the screens showing them open at once. It looks at the game again a while after
 // it ran out of icons (a hero learns spells and picks things up). Drawing
 // thread, frame lock held, as every texture is loaded.
 class IconsAhead final : public vorrak::IdleWork {
@@ -49,7 +58,7 @@ public:
     int64_t workUntil(int64_t deadline) override;
 
 private:
-    std::vector<Texture*> pending;
+    std::vector<ScreenIcon> pending;
     int64_t nextLook = std::numeric_limits<int64_t>::min();
 };
 

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "ability/spell_id.h"
+#include "creatures/attribute_id.h"
 #include "creatures/player.h"
 #include "engine/frame_lock.h"
 #include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "engine/resource_manager.h"
+#include "game/save_game.h"
 #include "graphics/texture.h"
 #include "items/inventory.h"
 #include "items/item.h"
@@ -39,6 +41,16 @@ std::vector<std::string> loadedPaths() {
     return paths;
 }
 
+// How many scaled pictures each texture of the registry keeps now.
+std::vector<size_t> scaledCounts() {
+    std::vector<size_t> counts;
+    for (uint32_t id = 0; id < ResourceManager::textureCount(); ++id) {
+        Texture* texture = ResourceManager::getTexture(id);
+        counts.push_back(texture ? texture->getScaledCount() : 0);
+    }
+    return counts;
+}
+
 std::vector<std::string> newlyLoaded(std::vector<std::string> const& before) {
     std::vector<std::string> added;
     for (std::string const& path : loadedPaths())
@@ -56,19 +68,24 @@ class IconsAheadTest : public vorrak::testing::RealAssetsTest {
 protected:
     IconsAheadTest() : RealAssetsTest("graphics/inventory_male.png") {}
 
-    // A mage who knows every spell of two schools and carries a few things,
-    // on the play screen as the game shows it.
+    // A mage who knows more spells of two schools than the quick bar holds
+    // and carries a few things, on the play screen as the game shows it.
     std::shared_ptr<vorrak::Creatures::Player> startMage() {
         auto hero = vorrak::testing::startRunningGame({vorrak::testing::newHero(
             "Ann", {TraitID::FIRE_MAGIC, TraitID::WATER_MAGIC, TraitID::ELEMENTAL_MASTERY})});
         if (!hero) return nullptr;
         std::lock_guard frame(vorrak::frameLock());
+        hero->changeAttribute(AttributeID::SPELL_POWER, int16_t(40 - hero->getBaseAttribute(AttributeID::SPELL_POWER)), false);
         hero->learnAvailableSpells();
+        armour = make(ItemKind::ARMOUR_LEATHER);
+        sword = make(ItemKind::WEAPON_LONGSWORD);
         Inventory& inventory = hero->getInventory();
-        inventory.getEquipmentSlot(ItemType::ARMOUR) = make(ItemKind::ARMOUR_LEATHER);
-        inventory.getBackpack()[5] = make(ItemKind::WEAPON_LONGSWORD);
+        inventory.getEquipmentSlot(ItemType::ARMOUR) = armour;
+        inventory.getBackpack()[5] = sword;
         return hero;
     }
+    std::shared_ptr<Item> armour;
+    std::shared_ptr<Item> sword;
     static std::shared_ptr<Item> make(ItemID id) { return std::make_shared<Item>(getItemDefinition(id)); }
     // The idle work given all the time it wants, as many idle frames give it.
     static void idleAWhile(IconsAhead& icons) {
@@ -76,14 +93,21 @@ protected:
         icons.workUntil(vorrak::FrameRequests::never);
     }
     // What the screen's first frame loads itself; the screen is closed again.
-    static std::vector<std::string> firstFrameLoads(std::shared_ptr<GameState> const& screen) {
+    // `scaledAlso`: those of `scaledAhead` that it scaled itself.
+    static std::vector<std::string> firstFrameLoads(std::shared_ptr<GameState> const& screen,
+                                                    std::vector<Texture*> const& scaledAhead = {},
+                                                    std::vector<std::string>* scaledAlso = nullptr) {
         std::vector<std::string> const before = loadedPaths();
+        std::vector<size_t> const scaledBefore = scaledCounts();
         {
             std::lock_guard frame(vorrak::frameLock());
             gameEngine->pushState(screen);
         }
         gameEngine->renderFrame();
         std::vector<std::string> loaded = newlyLoaded(before);
+        std::vector<size_t> const scaledAfter = scaledCounts();
+        for (Texture* icon : scaledAhead)
+            if (scaledAfter[icon->getID()] != scaledBefore[icon->getID()]) scaledAlso->push_back(icon->getPath());
         std::lock_guard frame(vorrak::frameLock());
         screen->close();
         return loaded;
@@ -99,8 +123,15 @@ TEST_P(IconsAheadTest, TheSheetAndTheSpellBookOpenWithTheirIconsLoaded) {
     idleAWhile(icons);
     EXPECT_FALSE(newlyLoaded(beforeIdle).empty()) << "the idle work loaded nothing";
 
-    EXPECT_EQ(listed(firstFrameLoads(std::make_shared<CharacterInfoScreen>(*hero))), "")
+    // The paper doll, the slots and the hero's things are drawn at the sizes
+    // they were scaled to ahead.
+    auto const picture = [](char const* path) { return ResourceManager::getTexture(ResourceManager::getTextureID(path)); };
+    std::vector<Texture*> const scaledAhead{picture("inventory_male.png"), picture("empty_slot.png"),
+                                            picture("slots/slot_head.png"), armour->getTexture(), sword->getTexture()};
+    std::vector<std::string> scaledAgain;
+    EXPECT_EQ(listed(firstFrameLoads(std::make_shared<CharacterInfoScreen>(*hero), scaledAhead, &scaledAgain)), "")
         << "the character sheet's first frame loaded these itself";
+    EXPECT_EQ(listed(scaledAgain), "") << "the character sheet's first frame scaled these itself";
     EXPECT_EQ(listed(firstFrameLoads(
                   std::make_shared<SpellBookScreen>(*hero, std::vector<vorrak::ability::SpellID::Enum>{}))),
               "")
