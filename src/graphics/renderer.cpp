@@ -660,7 +660,7 @@ SDL_Texture* Renderer::scaledAhead(Texture* texture, SDL_Texture* image, SDL_Rec
     if (area.x < bounds.x || area.y < bounds.y || area.x + area.w > bounds.x + bounds.w ||
         area.y + area.h > bounds.y + bounds.h)
         return nullptr;
-    return texture->getScaledTexture(area.w, area.h);
+    return texture->getScaledTexture(area.w, area.h, false);
 }
 
 void Renderer::drawTexturePart(Texture* texture, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,

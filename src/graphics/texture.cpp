@@ -285,12 +285,34 @@ std::shared_ptr<vorrak::graphics::KeptPicture const> Texture::getKeptPicture(int
     return nullptr;
 }
 
-SDL_Texture* Texture::getScaledTexture(int w, int h) {
+size_t Texture::getScaledCount() const {
+    return size_t(std::count_if(scaled.begin(), scaled.end(), [](Scaled const& entry) { return entry.texture; }));
+}
+
+SDL_Texture* Texture::getScaledTexture(int w, int h, bool atOnce) {
     if (w <= 0 || h <= 0) return nullptr;
+    bool askedBefore = false;
     for (size_t i = 0; i < scaled.size(); ++i) {
         if (scaled[i].width != w || scaled[i].height != h) continue;
-        if (i > 0) std::rotate(scaled.begin(), scaled.begin() + long(i), scaled.begin() + long(i) + 1);
-        return scaled.front().texture;
+        if (scaled[i].texture) {
+            if (i > 0) std::rotate(scaled.begin(), scaled.begin() + long(i), scaled.begin() + long(i) + 1);
+            return scaled.front().texture;
+        }
+        askedBefore = true;
+        scaled.erase(scaled.begin() + long(i));
+        break;
+    }
+    constexpr size_t keptSizes = 4;
+    auto const keep = [this](Scaled entry) {
+        if (scaled.size() >= keptSizes) {
+            if (scaled.back().texture) SDL_DestroyTexture(scaled.back().texture);
+            scaled.pop_back();
+        }
+        scaled.insert(scaled.begin(), entry);
+    };
+    if (!atOnce && !askedBefore) {
+        keep(Scaled{w, h, nullptr});
+        return nullptr;
     }
     SDL_Texture* image = getSDLTexture();
     SDL_ScaleMode mode = SDL_ScaleModeNearest;
@@ -320,12 +342,7 @@ SDL_Texture* Texture::getScaledTexture(int w, int h) {
         if (made) SDL_DestroyTexture(made);
         return nullptr;
     }
-    constexpr size_t keptSizes = 4;
-    if (scaled.size() >= keptSizes) {
-        SDL_DestroyTexture(scaled.back().texture);
-        scaled.pop_back();
-    }
-    scaled.insert(scaled.begin(), Scaled{w, h, made});
+    keep(Scaled{w, h, made});
     return made;
 }
 
@@ -333,7 +350,8 @@ void Texture::release() {
     ++generation;
     if (texture) SDL_DestroyTexture(texture);
     if (greyscaleTexture) SDL_DestroyTexture(greyscaleTexture);
-    for (Scaled const& entry : scaled) SDL_DestroyTexture(entry.texture);
+    for (Scaled const& entry : scaled)
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
     scaled.clear();
     SDL_FreeSurface(textured);
     textured = nullptr;

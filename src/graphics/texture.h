@@ -74,11 +74,14 @@ public:
     // there (scaled into a picture of the texture's own format, without
     // blending nor modulation), as a texture of that size. Drawn unscaled with
     // the draw's blending and modulation it gives the draw's pixels, without
-    // scaling them again in every frame. A few sizes are kept until release;
-    // null when it can't be made or the texture is not scaled linearly. Main thread.
-    SDL_Texture* getScaledTexture(int width, int height);
+    // scaling them again in every frame. A few sizes are kept until release.
+    // Made when `atOnce`, else the second time that size is asked for (a size
+    // drawn once costs that draw less as SDL scales it there); null while
+    // there is none, when it can't be made or the texture is not scaled
+    // linearly. Main thread.
+    SDL_Texture* getScaledTexture(int width, int height, bool atOnce);
     // How many scaled pictures are kept now.
-    size_t getScaledCount() const { return scaled.size(); }
+    size_t getScaledCount() const;
     // Drops both textures and the surface; the next use loads again.
     void release();
     // Counts the releases: a draw of this record may look different once it changed.
@@ -109,7 +112,7 @@ private:
     struct Scaled {
         int width;
         int height;
-        SDL_Texture* texture;
+        SDL_Texture* texture;  // null: asked for once, not made yet
     };
     std::vector<Scaled> scaled;  // the most recently used first
     // The surface's pixels with the colour key made alpha, as the texture is

@@ -108,7 +108,7 @@ int64_t IconsAhead::workUntil(int64_t deadline) {
         ScreenIcon const icon = pending.back();
         pending.pop_back();
         if (!icon.texture->isLoaded()) icon.texture->load();
-        if (scaledAhead && icon.side > 0) icon.texture->getScaledTexture(icon.side, icon.side);
+        if (scaledAhead && icon.side > 0) icon.texture->getScaledTexture(icon.side, icon.side, true);
         if (steadyNanoseconds() >= deadline) break;
     }
     return pending.empty() ? nextLook : steadyNanoseconds();

@@ -199,22 +199,29 @@ TEST_F(RendererTest, AScaledDrawLooksAsSDLScalesItInTheDraw) {
                     r.endFrame();
                     return pixels;
                 };
-                std::vector<uint32_t> const expected = frame(true), drawn = frame(false);
+                // The first draw at a size is SDL's own; the picture is scaled for the second.
+                std::vector<uint32_t> const expected = frame(true), first = frame(false), drawn = frame(false);
                 size_t differing = 0;
-                for (size_t i = 0; i < expected.size(); ++i) differing += expected[i] != drawn[i];
+                for (size_t i = 0; i < expected.size(); ++i) differing += (expected[i] != drawn[i]) + (expected[i] != first[i]);
                 EXPECT_EQ(differing, 0u) << (asRect ? "drawn as a rectangle" : "drawn at a place");
                 if (!asRect) shown += differing == 0 && expected != empty();
             }
         }
         EXPECT_EQ(shown, std::size(cases)) << "an icon was not in the picture";
-        // Each size drawn is kept (the cut draws were left to SDL).
-        EXPECT_NE(icon->getScaledTexture(20, 37), nullptr);
+        // Each size drawn more than once is kept (the cut draws were left to SDL);
+        // a size asked for once is not scaled yet unless asked for at once.
+        size_t const kept = icon->getScaledCount();
+        EXPECT_NE(icon->getScaledTexture(20, 37, false), nullptr);
+        EXPECT_EQ(icon->getScaledCount(), kept);
+        EXPECT_EQ(icon->getScaledTexture(50, 50, false), nullptr);
+        EXPECT_NE(icon->getScaledTexture(50, 50, false), nullptr);
+        EXPECT_NE(icon->getScaledTexture(51, 51, true), nullptr);
     }
     // Nearest scaling is cheap in the draw itself: nothing is scaled ahead.
     ResourceManager::releaseAllTextures();
     makeRenderer(800, 600);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
-    EXPECT_EQ(ResourceManager::getTexture(ResourceManager::getTextureID("icon.png"))->getScaledTexture(48, 48), nullptr);
+    EXPECT_EQ(ResourceManager::getTexture(ResourceManager::getTextureID("icon.png"))->getScaledTexture(48, 48, true), nullptr);
     SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
 }
 
