@@ -171,7 +171,25 @@ void CachedLayer::blend(Piece const& piece, SDL_Surface& target, std::vector<SDL
         else
             blendSpan(destination, source, to - from);
     };
-    for (Span const& span : picture.spans) {
+    // Whole opaque rows that lie one after another in both pictures (a
+    // full-screen picture) are copied as one block: a copy that large is made
+    // without reading the frame's old bytes first, which a row at a time does.
+    bool const rowsJoin = !clip && piece.bounds.x == 0 && size_t(target.pitch) == size_t(w) * 4;
+    auto const wholeRow = [w](Span const& span) { return span.opaque && span.x == 0 && span.length == w; };
+    auto const& spans = picture.spans;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        Span const& span = spans[i];
+        if (rowsJoin && wholeRow(span)) {
+            size_t last = i;
+            while (last + 1 < spans.size() && wholeRow(spans[last + 1]) && spans[last + 1].y == spans[last].y + 1) ++last;
+            if (last > i) {
+                std::memcpy(base + size_t(piece.bounds.y + span.y) * size_t(target.pitch),
+                            picture.pixels.data() + size_t(span.y) * size_t(w),
+                            (last - i + 1) * size_t(w) * 4);
+                i = last;
+                continue;
+            }
+        }
         if (!clip) {
             put(span, span.x, span.x + span.length);
             continue;

@@ -232,5 +232,32 @@ TEST_F(HudCachedLayer, APictureMadeAheadLooksAsTheStretchTheLayerDraws) {
     SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
 }
 
+// An opaque picture over the whole window goes in as one block where its rows
+// follow one another: the same bytes as the picture drawn directly, with a row
+// of translucent pixels, a fully transparent row and an opaque row that ends
+// early breaking the block.
+TEST_F(HudCachedLayer, AnOpaqueFullWindowPictureGoesInWithTheBytesOfItsDrawing) {
+    writeImage("graphics/backdrop.png", layerWidth, layerHeight, [](int x, int y) {
+        if (y == 200) return Pixel{x % 256, 90, 30, 128};
+        if (y == 300) return Pixel{0, 0, 0, 0};
+        if (y == 400 && x >= 700) return Pixel{0, 0, 0, 0};
+        return Pixel{(x * 3 + y) % 256, (255 - y) % 256, (x ^ y) % 256 | 1, 255};
+    });
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
+    Texture* picture = ResourceManager::getTexture(ResourceManager::getTextureID("backdrop.png"));
+    SDL_Rect const area{0, 0, layerWidth, layerHeight};
+    pieces = {[&](Renderer& r) { r.drawTextureRect(picture, area, 255, 255, 255, 255); }};
+    auto const drawn = frame(nullptr);
+    picture->makeKeptPicture(area.w, area.h, Texture::scalingNow());
+    ASSERT_NE(picture->getKeptPicture(area.w, area.h), nullptr);
+    CachedLayer ahead;
+    auto const shown = frame(&ahead);
+    EXPECT_EQ(ahead.getRedrawCount(), 0u);
+    size_t differing = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != shown[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_NE(shown[size_t(300) * layerWidth + 5], shown[size_t(299) * layerWidth + 5]) << "the background shows through";
+}
+
 }  // namespace
 }  // namespace vorrak::testing
