@@ -574,12 +574,7 @@ void Renderer::drawTexture(Texture* texture, float x, float y, float w, float h,
     if (angle == 0.0f) {
         // SDL's software renderer truncates the rectangle to whole pixels.
         SDL_Rect const area{int(x), int(y), int(w), int(h)};
-        if (SDL_Texture* scaled = scaledAhead(texture, image, area)) {
-            SDL_SetTextureAlphaMod(scaled, alpha);
-            SDL_SetTextureColorMod(scaled, colour.r, colour.g, colour.b);
-            SDL_RenderCopy(renderer, scaled, nullptr, &area);
-            return;
-        }
+        if (copyScaledAhead(texture, image, area, colour.r, colour.g, colour.b, alpha)) return;
         // The same picture; the plain copy skips the rotation path, which the
         // software renderer takes at a large cost even for no rotation.
         SDL_RenderCopyF(renderer, image, nullptr, &destination);
@@ -623,13 +618,18 @@ void Renderer::drawTextureRect(Texture* texture, SDL_Rect const* destination, ui
     if (!image) return;
     SDL_SetTextureAlphaMod(image, alpha);
     SDL_SetTextureColorMod(image, r, g, b);
-    if (SDL_Texture* scaled = destination ? scaledAhead(texture, image, *destination) : nullptr) {
-        SDL_SetTextureAlphaMod(scaled, alpha);
-        SDL_SetTextureColorMod(scaled, r, g, b);
-        SDL_RenderCopy(renderer, scaled, nullptr, destination);
-        return;
-    }
+    if (destination && copyScaledAhead(texture, image, *destination, r, g, b, alpha)) return;
     SDL_RenderCopy(renderer, image, nullptr, destination);
+}
+
+bool Renderer::copyScaledAhead(Texture* texture, SDL_Texture* image, SDL_Rect const& area, uint8_t r, uint8_t g,
+                               uint8_t b, uint8_t alpha) {
+    SDL_Texture* scaled = scaledAhead(texture, image, area);
+    if (!scaled) return false;
+    SDL_SetTextureAlphaMod(scaled, alpha);
+    SDL_SetTextureColorMod(scaled, r, g, b);
+    SDL_RenderCopy(renderer, scaled, nullptr, &area);
+    return true;
 }
 
 SDL_Texture* Renderer::scaledAhead(Texture* texture, SDL_Texture* image, SDL_Rect const& area) {
@@ -1005,5 +1005,3 @@ bool Renderer::isInView(int x, int y) const {
     auto const fy = static_cast<float>(y);
     return left <= fx && fx <= left + getViewWidthInTiles() && top <= fy && fy <= top + getViewHeightInTiles();
 }
-
-

@@ -331,6 +331,10 @@ private:
     // (another renderer, a scale or viewport of its own, a draw that the clip
     // rectangle or the target's edge cuts, no scaling at all).
     SDL_Texture* scaledAhead(Texture* texture, SDL_Texture* image, SDL_Rect const& area);
+    // Draws that one with the tint and translucency given; false (nothing
+    // drawn) where there is none.
+    bool copyScaledAhead(Texture* texture, SDL_Texture* image, SDL_Rect const& area, uint8_t r, uint8_t g, uint8_t b,
+                         uint8_t alpha);
 
     vorrak::graphics::TileCompositor compositor;
     bool softwareRenderer = false;  // SDL's software renderer, whichever its target

@@ -154,14 +154,10 @@ void Texture::load() {
     if (!surface) return;
 
     // The texture is made by a plain copy of what SDL would convert the keyed
-    // surface into; an icon's is kept for its scaled pictures.
-    textured = makeTextured(surface);
-    texture = makeTexture(textured ? textured : surface);
-    constexpr int keptTexturedArea = 256 * 256;
-    if (textured && textured->w * textured->h > keptTexturedArea) {
-        SDL_FreeSurface(textured);
-        textured = nullptr;
-    }
+    // surface into: the scaled pictures are made from the same conversion.
+    SDL_Surface* converted = makeTextured(surface);
+    texture = makeTexture(converted ? converted : surface);
+    SDL_FreeSurface(converted);
     if (!texture) {
         writeLogf(LogLevel::WARNING, "Unable to create texture from {}! ({})", path, SDL_GetError());
         return;
@@ -291,6 +287,9 @@ size_t Texture::getScaledCount() const {
 
 SDL_Texture* Texture::getScaledTexture(int w, int h, bool atOnce) {
     if (w <= 0 || h <= 0) return nullptr;
+    SDL_Texture* image = getSDLTexture();
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    if (!image || SDL_GetTextureScaleMode(image, &mode) != 0 || mode == SDL_ScaleModeNearest) return nullptr;
     bool askedBefore = false;
     for (size_t i = 0; i < scaled.size(); ++i) {
         if (scaled[i].width != w || scaled[i].height != h) continue;
@@ -314,14 +313,11 @@ SDL_Texture* Texture::getScaledTexture(int w, int h, bool atOnce) {
         keep(Scaled{w, h, nullptr});
         return nullptr;
     }
-    SDL_Texture* image = getSDLTexture();
-    SDL_ScaleMode mode = SDL_ScaleModeNearest;
     Uint32 format = 0;
     SDL_BlendMode blending = SDL_BLENDMODE_NONE;
-    if (!image || !surface || SDL_GetTextureScaleMode(image, &mode) != 0 || mode == SDL_ScaleModeNearest ||
-        SDL_QueryTexture(image, &format, nullptr, nullptr, nullptr) != 0 || SDL_GetTextureBlendMode(image, &blending) != 0)
+    if (!surface || SDL_QueryTexture(image, &format, nullptr, nullptr, nullptr) != 0 ||
+        SDL_GetTextureBlendMode(image, &blending) != 0)
         return nullptr;
-    // A big picture's was let go after its texture was made.
     if (!textured) textured = makeTextured(surface);
     // The texture holds the pixels of `textured` as they are when it has their format.
     if (!textured || format != textured->format->format) return nullptr;
@@ -366,4 +362,3 @@ std::string Texture::toTextCode() const {
     return std::string{'\x1E', static_cast<char>(id & 0xFF), static_cast<char>((id >> 8) & 0xFF),
                        static_cast<char>((id >> 16) & 0xFF), static_cast<char>((id >> 24) & 0xFF)};
 }
-

@@ -115,9 +115,8 @@ private:
         SDL_Texture* texture;  // null: asked for once, not made yet
     };
     std::vector<Scaled> scaled;  // the most recently used first
-    // The surface's pixels with the colour key made alpha, as the texture is
-    // made from them: the source of the scaled pictures, kept from the load
-    // for an icon, made again for a bigger picture's first one.
+    // The surface's pixels with the colour key made alpha, as the texture was
+    // made from them: the source of the scaled pictures, made for the first.
     SDL_Surface* textured = nullptr;
 
     std::atomic<uint64_t> generation{0};

@@ -34,7 +34,6 @@ namespace {
 constexpr auto REFRESH_PERIOD = std::chrono::milliseconds(500);
 constexpr SDL_Keycode INVENTORY_KEY = SDLK_i;
 
-
 }  // namespace
 
 int CharacterInfoScreen::slotSizeFor(int screenHeight) { return std::min(int(float(screenHeight) * 0.065f), 64); }

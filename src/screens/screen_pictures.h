@@ -3,7 +3,9 @@
 // kept picture the screen's first frame shows, each costs that frame tens of
 // milliseconds at 1920 x 1080; they are made ahead instead, on the engine's
 // workers, at the window's size (Texture::makeKeptPicture), and a screen whose
-// picture is not made yet simply draws it as before.
+// picture is not made yet simply draws it as before. The icons of a running
+// game's screens are loaded ahead too, by the drawing thread between frames
+// (IconsAhead).
 #pragma once
 
 #include <SDL_rect.h>
@@ -47,9 +49,10 @@ std::vector<ScreenIcon> screenIcons(SaveGame const* game);
 // The installed game's idle work: loads the icons of screenIcons for the
 // current game that are not loaded yet, one after another, and without a
 // graphics card scales them to the side the sheet draws them at
-// (Texture::getScaledTexture), so that the screens showing them open at once. It looks at the game again a while after
-// it ran out of icons (a hero learns spells and picks things up). Drawing
-// thread, frame lock held, as every texture is loaded.
+// (Texture::getScaledTexture), so that the screens showing them open at
+// once. It looks at the game again a while after it ran out of icons (a hero
+// learns spells and picks things up). Drawing thread, frame lock held, as
+// every texture is loaded.
 class IconsAhead final : public vorrak::IdleWork {
 public:
     // How long it rests after loading what it found before it looks again.
