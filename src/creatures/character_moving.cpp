@@ -61,6 +61,11 @@ void PlayableCharacter::moveInDirection(Direction direction) {
     }
 
     bool const spiritwalking = hasSpellEffect(SpellID::STATUS_SPIRITWALKING);
+    // A hero, form or summons of the party there trades places with the
+    // mover when it may stand on the mover's tile, or the step is not taken
+    // (and costs nothing): nobody walks onto a friend, not even a spirit.
+    std::shared_ptr<PlayableCharacter> partner;
+    if (!mayTradeWithParty(*level, target, partner)) return;
     if (!spiritwalking) {
         bool sneakedPast = false;
         if (auto const creature = getEnemyAt(*level, target, isHostile())) {
@@ -111,12 +116,29 @@ void PlayableCharacter::moveInDirection(Direction direction) {
         if (!sneakedPast && !level->makeRoomFor(target)) return;
     }
 
+    // A trade leaves nobody else on either cell: a friend on an enemy's cell
+    // the mover sneaks past, or a spirit on a monster's cell, stays put.
+    if (partner) {
+        auto const alone = [&](Position2D<short> const& cell) {
+            auto const there = level->getCreaturesAt(cell);
+            return std::all_of(there.begin(), there.end(),
+                               [&](auto const& c) { return c.get() == this || c == partner; });
+        };
+        if (!alone(target) || !alone(getPosition())) return;
+    }
+
     walkAnimation(direction);
     {
         // The move rule's own step: the tests above decided the cell (room
-        // made for a friend, an enemy sneaked past, a spirit walk passing).
+        // made for a friend, an enemy sneaked past, a spirit walk passing);
+        // a trade with a friend goes through the level's door.
         std::lock_guard lock(frameLock());
-        setPosition(target, getLevelId());
+        if (!partner) {
+            setPosition(target, getLevelId());
+        } else if (!level->placeCreature(*this, target, Level::Landing::TRADE)) {
+            setPosition(getPosition(), getLevelId());
+            return;
+        }
     }
     countQuestEvent(QuestLog::STEPS_TAKEN);
     if (!spiritwalking) {
@@ -128,6 +150,23 @@ void PlayableCharacter::moveInDirection(Direction direction) {
     world.invalidateLightMap();
     missStreak = 0;
     spendEnergy(getMoveEnergyCost());
+}
+
+bool PlayableCharacter::mayTradeWithParty(Level& level, Position2D<short> const& target,
+                                          std::shared_ptr<PlayableCharacter>& partner) {
+    partner.reset();
+    for (auto const& there : level.getCreaturesAt(target)) {
+        // A monster (a charmed one steps aside) and the other side are not the party.
+        if (there.get() == this || there->getType() == GameObject::MONSTER || there->isHostile() != isHostile())
+            continue;
+        // Two who arrived together are traded with neither: one would be left on the other.
+        if (partner) return false;
+        partner = std::dynamic_pointer_cast<PlayableCharacter>(there);
+        if (!partner) return false;
+    }
+    // The tile rules a step of its own would meet.
+    return !partner || partner->hasSpellEffect(SpellID::STATUS_SPIRITWALKING) ||
+           CharacterWorld::current().tryEnterTile(*partner, getPosition());
 }
 
 // Ten sub-steps toward the next tile. The walk frame follows the time the

@@ -231,6 +231,9 @@ private:
                     Level& level, bool involuntary);
     // Brings back the transformed players whose form has died (the turn loop).
     void returnDeadForms();
+    // Puts the owner of a dead form back where the form stood, through the
+    // level's door: the cell when free, else the nearest free floor.
+    void returnOwner(vorrak::Creatures::PlayableCharacter& owner, vorrak::Creatures::PlayableCharacter const& form);
     // Removes the dead from the turn list (the turn loop).
     void removeDead();
 

@@ -108,18 +108,7 @@ void SaveGame::returnDeadForms() {
         if (form->isAlive()) continue;
         auto const owner = std::dynamic_pointer_cast<PlayableCharacter>(form->getOwner());
         if (!owner) continue;
-        // The owner takes its dead form's place (the form holds no cell any
-        // more); the step off a monster's cell below goes through the door.
-        owner->setPosition(form->getPosition(), form->getLevelId());
-        // A form that ran out or was ended stepped off any monster's cell
-        // first. One killed on a monster's cell it sneaked onto leaves its
-        // owner there, who steps to free floor; with none within reach the
-        // owner keeps the form's excuse (its sneaking), a turn at a time,
-        // until a step is possible.
-        if (!owner->stepOffMonsterCell())
-            for (SpellEffect const& effect : form->getSpellEffects())
-                if (PlayableCharacter::excusesSharedCell(effect.getSpellID()))
-                    owner->addSpellEffect(effect.getSpellID(), 0, false, {});
+        returnOwner(*owner, *form);
         auto const& facing = form->getFacing().getOffset();
         owner->faceTowards({short(form->getPosition().x + facing.x), short(form->getPosition().y + facing.y)});
         owner->loseRemainingEnergy(false);
@@ -133,6 +122,42 @@ void SaveGame::returnDeadForms() {
         std::lock_guard lock(playableCharactersMutex);
         playableCharacters.push_back(owner);
     }
+}
+
+void SaveGame::returnOwner(PlayableCharacter& owner, PlayableCharacter const& form) {
+    Position2D<short> const at = form.getPosition();
+    Level* level = getLevel(form.getLevelId());
+    if (!level) {
+        owner.setPosition(at, form.getLevelId());
+        return;
+    }
+    // Whatever took the form's cell since (a monster, a summons, a hero)
+    // keeps it: the owner comes back there when it is free, else on the
+    // nearest free floor.
+    if (level->placeCreature(owner, at, Level::Landing::NEAREST)) return;
+    // No floor free within reach. One killed on a monster's cell it sneaked
+    // onto leaves its owner there, keeping the form's excuse (its sneaking) a
+    // turn at a time until a step is possible; an excuse covers a monster only.
+    std::vector<SpellEffect> excuses;
+    for (SpellEffect const& effect : form.getSpellEffects())
+        if (PlayableCharacter::excusesSharedCell(effect.getSpellID())) excuses.push_back(effect);
+    auto const there = level->getCreaturesAt(at);
+    bool const onlyMonsters = std::all_of(there.begin(), there.end(), [&](auto const& creature) {
+        return creature.get() == &owner || creature->getType() == GameObject::MONSTER;
+    });
+    bool const excused = !excuses.empty() && onlyMonsters;
+    // Otherwise the owner arrives on the level's entrance, as a hero with
+    // nowhere to stand is rescued.
+    if (!excused && level->placeCreature(owner, level->getEntrance(), Level::Landing::WITH_PARTY)) return;
+    if (!excused)
+        writeLogf(LogLevel::WARNING, "No free cell for {} to return to from its form", logExcerpt(owner.getName()));
+    {
+        // The move rule's own kind of step onto a shared cell: the excuse
+        // decided it, or nothing else could be found.
+        std::lock_guard lock(vorrak::frameLock());
+        owner.setPosition(at, form.getLevelId());
+    }
+    for (SpellEffect const& effect : excuses) owner.addSpellEffect(effect.getSpellID(), 0, false, {});
 }
 
 void SaveGame::removeDead() {

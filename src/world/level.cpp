@@ -93,6 +93,12 @@ short Level::wrap(int c) const {
     return static_cast<short>((c % size + size) % size);
 }
 
+std::optional<Position2D<short>> Level::areaCell(int x, int y) const {
+    if (isInBoundsXY(x, y)) return Position2D<short>{short(x), short(y)};
+    if (!wrapping || size <= 0) return std::nullopt;
+    return Position2D<short>{wrap(x), wrap(y)};
+}
+
 bool Level::blocksSightAt(int x, int y) const {
     if (isInBoundsXY(x, y)) return tiles[x][y].blocksSight();
     if (!wrapping || size <= 0) return true;

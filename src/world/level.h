@@ -165,6 +165,10 @@ public:
     // on a wrapping map. 0 on a level without cells.
     short wrap(int c) const;
     Position2D<short> wrap(Position2D<short> const& p) const { return {wrap(p.x), wrap(p.y)}; }
+    // The cell that (x, y) of an area around a tile names: wrapped on a level
+    // that wraps; on another the cell itself while it lies inside, else none,
+    // so an area ends at the level's walls instead of reaching the far side.
+    std::optional<Position2D<short>> areaCell(int x, int y) const;
 
     // Inside: the tile's answer. Outside: true on a level that does not wrap,
     // the wrapped tile's answer on one that does.
@@ -225,6 +229,9 @@ public:
                      // there, or no floor to step to: no
         WITH_PARTY,  // as MAKE_ROOM, except that a hero or form arriving shares the cell with the
                      // heroes and forms already there (the party arrives together)
+        TRADE,       // the cell when free; the one creature there takes the mover's own cell on
+                     // this level in exchange, when nobody else stands on either; otherwise no
+                     // (whether each may stand on the other's tile is the caller's rule)
     };
     // The one door: every rule that puts a creature on a cell it chose (a
     // spell, a summons, a lurker or a mimic rising, a room's population, an
@@ -254,6 +261,13 @@ public:
     // on this level in turn order, alive or not.
     std::vector<std::shared_ptr<vorrak::Creatures::Creature>> getAllCreatures();
 
+    // The monster becomes a monster of another kind where it stands (a toad):
+    // asked before the old one goes, so that a kind that cannot appear (no id,
+    // extinct) or a cell another creature shares with it (a hero sneaking or
+    // spirit walking there) leaves the old monster as it was, and the result
+    // is empty. The old one leaves the game without dying; the new one is the
+    // result. Under the frame lock.
+    MonsterPtr replaceMonster(vorrak::Creatures::Creature& old, std::optional<vorrak::Creatures::MonsterID::Enum> id);
     // A new monster at (x, y), not wrapped; empty with a warning without an id
     // or for a kind that is extinct, and empty where a living creature
     // already stands (the door's question). startTransparent: appear
@@ -389,8 +403,13 @@ private:
         word |= bit;
         spawnIndex.staleCells.push_back({short(x), short(y)});
     }
+    // The door's TRADE landing, under its lock.
+    std::optional<Position2D<short>> tradePlaces(vorrak::Creatures::Creature& creature, Position2D<short> const& cell);
     // Whether monsters may appear in the cell as its tile and monster are now.
     bool isSpawnCellFree(size_t x, size_t y) const;
+    // A monster of the kind may appear on this level: an id is given and the
+    // running game has not made it extinct (each refusal logged).
+    static bool mayAppear(std::optional<vorrak::Creatures::MonsterID::Enum> id);
     void refreshSpawnIndex(bool atCreation);
     // Clears in `cells` (the spawn index's layout) every cell that is lit now,
     // as the first living character of the turn list on this level sees it.

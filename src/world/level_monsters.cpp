@@ -113,6 +113,7 @@ std::optional<Position2D<short>> Level::placeCreature(Creature& creature, Positi
     Position2D<short> cell = wrapping ? wrap(wanted) : wanted;
     if (!isInGrid(cell.x, cell.y)) return std::nullopt;
     std::lock_guard lock(vorrak::frameLock());
+    if (how == Landing::TRADE) return tradePlaces(creature, cell);
     bool const arriving = how == Landing::WITH_PARTY && isOfParty(creature);
     auto const blocks = [&](Creature const& other) { return &other != &creature && !(arriving && isOfParty(other)); };
     // A monster and a summons may both hold the cell: each steps aside in turn.
@@ -134,6 +135,33 @@ std::optional<Position2D<short>> Level::placeCreature(Creature& creature, Positi
     creature.setPosition(cell, levelId);
     // The low-level move refuses a cell of the grid held by another monster.
     if (creature.getLevelId() != levelId || creature.getPosition() != cell) return std::nullopt;
+    return cell;
+}
+
+std::optional<Position2D<short>> Level::tradePlaces(Creature& creature, Position2D<short> const& cell) {
+    if (creature.getLevelId() != levelId) return std::nullopt;
+    Position2D<short> const from = creature.getPosition();
+    std::vector<CreaturePtr> holders;
+    findCreatureAt(cell, [&](Creature& other) {
+        if (&other != &creature) holders.push_back(other.getSharedPtr());
+        return false;
+    });
+    if (holders.size() > 1) return std::nullopt;
+    CreaturePtr const partner = holders.empty() ? nullptr : holders.front();
+    if (partner) {
+        // Nobody but the two on the mover's cell, or the partner would share it.
+        if (from == cell ||
+            findCreatureAt(from, [&](Creature const& other) { return &other != &creature && &other != partner.get(); }))
+            return std::nullopt;
+        // Monsters leave the grid first, so that each finds the other's cell free.
+        for (Creature* one : {&creature, partner.get()})
+            if (one->getType() == GameObject::MONSTER) removeMonster(*one);
+        partner->setPosition(from, levelId);
+    }
+    // The mover last: the view follows it.
+    creature.setPosition(cell, levelId);
+    // The low-level moves refuse a cell of the grid held by another monster.
+    if (creature.getPosition() != cell || (partner && partner->getPosition() != from)) return std::nullopt;
     return cell;
 }
 
@@ -185,16 +213,31 @@ std::vector<CreaturePtr> Level::getAllCreatures() {
 
 // --- Spawning ---
 
-Level::MonsterPtr Level::spawnMonster(short x, short y, std::optional<MonsterID::Enum> id, bool startTransparent) {
+bool Level::mayAppear(std::optional<MonsterID::Enum> id) {
     if (!id) {
         writeLog(LogLevel::WARNING, "Failed to spawn monster with invalid profile");
-        return nullptr;
+        return false;
     }
     if (auto* game = LevelGameSeam::getCurrent(); game && game->isExtinct(*id)) {
         writeLogf(LogLevel::WARNING, "Tried to spawn extinct monster: {}",
                   logExcerpt(MonsterProfile::get(*id).getName()));
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+Level::MonsterPtr Level::replaceMonster(Creature& old, std::optional<MonsterID::Enum> id) {
+    std::lock_guard lock(vorrak::frameLock());
+    Position2D<short> const at = old.getPosition();
+    if (old.getType() != GameObject::MONSTER || old.getCurrentLevel() != this || !isInGrid(at.x, at.y)) return nullptr;
+    // Asked first: the old monster goes only where the new one can take its cell.
+    if (isHeldByOther(at, &old) || !mayAppear(id)) return nullptr;
+    removeMonster(old);
+    return spawnMonster(at.x, at.y, id, false);
+}
+
+Level::MonsterPtr Level::spawnMonster(short x, short y, std::optional<MonsterID::Enum> id, bool startTransparent) {
+    if (!mayAppear(id)) return nullptr;
     // One hold for the question, the move and the placing below (each takes the lock again).
     std::lock_guard lock(vorrak::frameLock());
     // The door's question: a new monster never appears on a living creature.

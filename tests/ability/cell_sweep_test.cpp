@@ -9,7 +9,11 @@
 // After each, and after one monster pass: every monster that was on the level
 // is still in the grid where it stands unless a rule killed it or sent it into
 // the rift, and no two living creatures share a cell unless they did before
-// (two heroes who arrived together) or one is a hero whose excuse lasts.
+// (two heroes who arrived together) or one is a hero whose excuse lasts. The
+// party counts against itself too: heroes, forms and summons alike, stepping
+// onto each other or coming back from a form.
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -32,11 +36,12 @@ using vorrak::Creatures::SummonedCreature;
 namespace Rooms = vorrak::level::Rooms;
 
 // What holds the cell a rule aims at (or, for the last kind, the caster's).
-enum class Held { FLOOR, HOSTILE, CHARMED, HERO, ALLY, TWO_HEROES, CASTER_SHARES, FORM_ASIDE, COUNT };
+enum class Held { FLOOR, HOSTILE, CHARMED, HERO, ALLY, TWO_HEROES, CASTER_SHARES, FORM_ASIDE, SNEAKED_ON, COUNT };
 constexpr char const* heldNames[] = {"empty floor",        "a hostile monster", "a charmed monster",
                                      "a hero",             "an ally",           "two heroes",
                                      "a monster, with the caster's cell shared by a second hero",
-                                     "a monster, with a hero's form on the first free floor beside it"};
+                                     "a monster, with a hero's form on the first free floor beside it",
+                                     "a monster, with a second hero sneaking on its cell"};
 static_assert(std::size(heldNames) == size_t(Held::COUNT));
 
 constexpr Position2D<short> CASTER{10, 10}, TARGET{13, 10};
@@ -72,7 +77,7 @@ protected:
     // a rule woke them); and the kind's holder of the target.
     void arrange(Held held, uint64_t seed) {
         startGame(seed);
-        partyMayShare = false;
+        byStep = false;
         hero->baseAttributes[AttributeID::SPELL_POWER] = 40;
         hero->baseAttributes[AttributeID::MAX_MANA] = 300;
         hero->mana = 300;
@@ -109,6 +114,11 @@ protected:
             kobold(TARGET);
             bob->setPosition({short(TARGET.x - 1), TARGET.y}, 1);
             game().addSummonedCreature(*bob, std::make_shared<SummonedCreature>(SummonType::CAT, 20, bob));
+            break;
+        case Held::SNEAKED_ON:
+            kobold(TARGET);
+            bob->addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
+            bob->setPosition(TARGET, 1);
             break;
         case Held::COUNT: break;
         }
@@ -167,11 +177,10 @@ protected:
         };
         return onMonster(a, b) || onMonster(b, a);
     }
-    // Where a rule chose the cell, nobody lands on anyone; an ordinary step
-    // may take a hero onto a hero's or an ally's cell (it checks only for a
-    // creature of the other side), so a step sweep lets the party share.
-    bool partyMayShare = false;
     static bool isMonster(Creature const& c) { return c.getType() == GameObject::MONSTER; }
+    // A step enters its tile by the tile's own rules, which decide what rises
+    // there; the party counts against each other all the same.
+    bool byStep = false;
 
     // Faults found; each names the creatures and the cell.
     std::vector<std::string> faults() {
@@ -199,7 +208,7 @@ protected:
         // No hero or ally is set down where a creature hides: it would rise
         // onto them (a monster standing there keeps it down).
         for (auto const& c : livingOnLevel()) {
-            if (remade || partyMayShare || afterPass) break;
+            if (remade || byStep || afterPass) break;
             if (isMonster(*c)) continue;
             auto const before = placesBefore.find(c.get());
             if (before != placesBefore.end() && before->second == c->getPosition()) continue;
@@ -212,7 +221,7 @@ protected:
         }
         for (auto const& [a, b] : sharedPairs()) {
             if (sharedBefore.count({a, b}) || excused(*a, *b)) continue;
-            if ((partyMayShare || remade) && !isMonster(*a) && !isMonster(*b)) continue;
+            if (remade && !isMonster(*a) && !isMonster(*b)) continue;
             found.push_back(a->getName() + " and " + b->getName() + " share (" + std::to_string(a->getX()) + ", " +
                             std::to_string(a->getY()) + ")");
         }
@@ -344,7 +353,7 @@ TEST_F(CellSweep, NoSteppedTileRaisesACreatureOntoAHeldCell) {
             // The first rider, as a hero that spirit walked there would be.
             if (auto first = firstLivingAt(TARGET, nullptr))
                 first->addSpellEffect(SpellID::STATUS_SPIRITWALKING, 0, false, {});
-            partyMayShare = true;
+            byStep = true;
             noteBefore();
             Tile const armed = t;
             size_t const monsters = monstersBefore.size();
@@ -382,6 +391,201 @@ TEST_F(CellSweep, NoFeatureUsedUnderfootPlacesACreatureOnAHeldCell) {
             expectOnePerCell("using " + what);
             TearDown();
         }
+    }
+}
+
+// A step onto the party's own, through the step the play screen takes: the
+// one hero, form or summons there trades places with the mover when it may
+// stand on the mover's tile (as a step of its own would), and otherwise the
+// step is not taken and costs nothing. The mover steps right from FROM onto
+// TARGET; heroes who arrived together share a cell until one steps off.
+TEST_F(CellSweep, AStepOntoThePartyTradesPlacesOrIsNotTaken) {
+    constexpr Position2D<short> FROM{short(TARGET.x - 1), TARGET.y};
+    enum class Mover { HERO, FORM, ALLY };
+    enum class There { NOBODY, BOB, ALLY, BOBS_FORM, OWNER, BOB_AND_CID, BOB_SPIRIT };
+    enum class Under { FLOOR, WALL_SPIRIT, MONSTER_SPIRIT, SHARED_WITH_CID };
+    struct Row {
+        char const* name;
+        Mover mover;
+        There there;
+        Under under;  // the mover's own cell
+        bool traded;  // or, with nobody there, stepped
+    };
+    Row const rows[] = {
+        {"a hero onto a hero", Mover::HERO, There::BOB, Under::FLOOR, true},
+        {"a hero onto an ally", Mover::HERO, There::ALLY, Under::FLOOR, true},
+        {"a hero onto a hero's form", Mover::HERO, There::BOBS_FORM, Under::FLOOR, true},
+        {"a form onto a hero", Mover::FORM, There::BOB, Under::FLOOR, true},
+        {"a summons onto its owner", Mover::ALLY, There::OWNER, Under::FLOOR, true},
+        {"a hero onto two heroes", Mover::HERO, There::BOB_AND_CID, Under::FLOOR, false},
+        {"a spirit in a wall onto a hero", Mover::HERO, There::BOB, Under::WALL_SPIRIT, false},
+        {"a spirit in a wall onto a spirit", Mover::HERO, There::BOB_SPIRIT, Under::WALL_SPIRIT, true},
+        {"a spirit on a monster onto a hero", Mover::HERO, There::BOB, Under::MONSTER_SPIRIT, false},
+        {"off a shared arrival onto floor", Mover::HERO, There::NOBODY, Under::SHARED_WITH_CID, true},
+        {"off a shared arrival onto a hero", Mover::HERO, There::BOB, Under::SHARED_WITH_CID, false},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        arrange(Held::FLOOR, SEED);
+        if (row.under == Under::MONSTER_SPIRIT) kobold(FROM)->fallAsleep(true);
+        hero->setPosition(FROM, 1);
+        if (row.under == Under::WALL_SPIRIT) tile(FROM.x, FROM.y).background = WALL;
+        if (row.under == Under::WALL_SPIRIT || row.under == Under::MONSTER_SPIRIT)
+            hero->addSpellEffect(SpellID::STATUS_SPIRITWALKING, 10, false, {});
+        if (row.under == Under::SHARED_WITH_CID) cid->setPosition(FROM, 1);
+        std::shared_ptr<vorrak::Creatures::PlayableCharacter> mover = hero;
+        if (row.mover == Mover::FORM) {
+            mover = std::make_shared<SummonedCreature>(SummonType::CAT, 20, hero);
+            game().addSummonedCreature(*hero, mover);
+        } else if (row.mover == Mover::ALLY) {
+            // The summons beside its owner, who stands on the target.
+            hero->setPosition(TARGET, 1);
+            mover = ally(FROM);
+        }
+        std::shared_ptr<Creature> holder;
+        switch (row.there) {
+        case There::NOBODY:
+        case There::OWNER: break;
+        case There::BOB:
+        case There::BOB_SPIRIT:
+        case There::BOB_AND_CID:
+            bob->setPosition(TARGET, 1);
+            holder = bob;
+            if (row.there == There::BOB_SPIRIT) bob->addSpellEffect(SpellID::STATUS_SPIRITWALKING, 10, false, {});
+            if (row.there == There::BOB_AND_CID) cid->setPosition(TARGET, 1);
+            break;
+        case There::ALLY: holder = ally(TARGET); break;
+        case There::BOBS_FORM:
+            bob->setPosition(TARGET, 1);
+            holder = std::make_shared<SummonedCreature>(SummonType::CAT, 20, bob);
+            game().addSummonedCreature(*bob, std::static_pointer_cast<vorrak::Creatures::PlayableCharacter>(holder));
+            break;
+        }
+        if (row.there == There::OWNER) holder = hero;
+        game().setCurrentPlayer(mover);
+        mover->setEnergy(50);
+        byStep = true;
+        noteBefore();
+        mover->moveInDirection(Direction(Direction::RIGHT));
+        EXPECT_EQ(mover->getPosition(), row.traded ? TARGET : FROM);
+        if (holder) {
+            EXPECT_EQ(holder->getPosition(), row.traded ? FROM : TARGET) << holder->getName();
+        }
+        EXPECT_EQ(mover->getEnergy(), row.traded ? 50 - mover->getMoveEnergyCost() : 50);
+        for (auto const& fault : faults()) ADD_FAILURE() << fault;
+        TearDown();
+    }
+}
+
+// The door's trade: the hero takes the target and the one creature there
+// takes the hero's cell, when nobody else stands on either; otherwise nobody
+// moves.
+TEST_F(CellSweep, TheDoorTradesOnlyWithALoneHolder) {
+    struct Row {
+        Held held;  // FLOOR, HERO, TWO_HEROES, HOSTILE, SNEAKED_ON, or CASTER_SHARES (its kobold aside)
+        bool traded;
+    };
+    for (Row const row : {Row{Held::FLOOR, true}, Row{Held::HERO, true}, Row{Held::HOSTILE, true},
+                          Row{Held::TWO_HEROES, false}, Row{Held::SNEAKED_ON, false}, Row{Held::CASTER_SHARES, false}}) {
+        SCOPED_TRACE(heldNames[size_t(row.held)]);
+        arrange(row.held, SEED);
+        if (row.held == Held::CASTER_SHARES) {
+            auto const there = here().getCreaturesAt(TARGET);
+            ASSERT_EQ(there.size(), 1u);
+            here().removeMonster(*there.front());
+            bob->setPosition(TARGET, 1);
+        }
+        auto const holders = here().getCreaturesAt(TARGET);
+        noteBefore();
+        auto const landed = here().placeCreature(*hero, TARGET, Level::Landing::TRADE);
+        EXPECT_EQ(landed.has_value(), row.traded);
+        EXPECT_EQ(hero->getPosition(), row.traded ? TARGET : CASTER);
+        for (auto const& holder : holders) {
+            EXPECT_EQ(holder->getPosition(), row.traded ? CASTER : TARGET) << holder->getName();
+            if (holder->getType() == GameObject::MONSTER) {
+                EXPECT_EQ(std::as_const(here()).getMonsterGrid()[size_t(holder->getX())][size_t(holder->getY())],
+                          holder);
+            }
+        }
+        for (auto const& fault : faults()) ADD_FAILURE() << fault;
+        TearDown();
+    }
+}
+
+// A dead form's owner comes back where the form stood, unless something took
+// the cell since: then on the nearest free floor, and with none within reach
+// on the entrance; only a form that sneaked onto a monster's cell leaves its
+// owner there, sneaking on. What holds the cell, and whether the form's cell
+// lies in a pocket of wall with no free floor within reach.
+TEST_F(CellSweep, ADeadFormsOwnerComesBackOntoNobody) {
+    enum class Back { THERE, BESIDE, ENTRANCE };
+    struct Row {
+        char const* name;
+        Held held;  // FLOOR, ALLY, HERO or HOSTILE
+        bool pocket;
+        bool sneaking;  // the form
+        Back back;
+    };
+    Row const rows[] = {
+        {"nothing took the cell", Held::FLOOR, false, false, Back::THERE},
+        {"a summons took it", Held::ALLY, false, false, Back::BESIDE},
+        {"a hero took it", Held::HERO, false, false, Back::BESIDE},
+        {"a monster took it", Held::HOSTILE, false, false, Back::BESIDE},
+        {"a summons took it in a pocket", Held::ALLY, true, false, Back::ENTRANCE},
+        {"a monster took it in a pocket", Held::HOSTILE, true, false, Back::ENTRANCE},
+        {"a monster in a pocket, the form sneaking", Held::HOSTILE, true, true, Back::THERE},
+        {"a summons in a pocket, the form sneaking", Held::ALLY, true, true, Back::ENTRANCE},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        arrange(Held::FLOOR, SEED);
+        if (row.pocket)
+            for (int dx = -4; dx <= 4; ++dx)
+                for (int dy = -4; dy <= 4; ++dy)
+                    if (dx != 0 || dy != 0) tile(short(TARGET.x + dx), short(TARGET.y + dy)).background = WALL;
+        // The caster's form stands on the target; it dies there.
+        hero->setPosition(TARGET, 1);
+        auto const form = std::make_shared<SummonedCreature>(SummonType::CAT, 20, hero);
+        game().addSummonedCreature(*hero, form);
+        if (row.sneaking) form->addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
+        form->takeDamage(nullptr, "test", 1000, DamageType::TRUE, false, false);
+        ASSERT_FALSE(form->isAlive());
+        // What took the cell since.
+        std::shared_ptr<Creature> holder;
+        switch (row.held) {
+        case Held::ALLY: holder = ally(TARGET); break;
+        case Held::HERO:
+            bob->setPosition(TARGET, 1);
+            holder = bob;
+            break;
+        case Held::HOSTILE:
+            holder = kobold(TARGET);
+            if (holder) static_cast<Monster&>(*holder).fallAsleep(true);
+            break;
+        default: break;
+        }
+        game().setCurrentPlayer(form);
+        for (auto const& c : game().getPlayableCharacters()) c->setEnergy(c == form ? 0 : 10);
+        noteBefore();
+        game().endTurn();
+        auto const party = game().getPlayableCharacters();
+        EXPECT_TRUE(std::find(party.begin(), party.end(), hero) != party.end()) << "the owner is back";
+        EXPECT_EQ(hero->getLevelId(), 1);
+        Position2D<short> const at = hero->getPosition();
+        switch (row.back) {
+        case Back::THERE: EXPECT_EQ(at, TARGET); break;
+        case Back::BESIDE:
+            EXPECT_NE(at, TARGET);
+            EXPECT_LE(std::max(std::abs(at.x - TARGET.x), std::abs(at.y - TARGET.y)), 1);
+            break;
+        case Back::ENTRANCE: EXPECT_EQ(at, here().getEntrance()); break;
+        }
+        if (holder) {
+            EXPECT_EQ(holder->getPosition(), TARGET) << "what took the cell keeps it";
+        }
+        EXPECT_EQ(hero->isSneaking(), row.sneaking && row.back == Back::THERE);
+        for (auto const& fault : faults()) ADD_FAILURE() << fault;
+        TearDown();
     }
 }
 

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "character_fixture.h"
 #include "creatures/character_world.h"
 #include "engine/random.h"
+#include "engine/resource_manager.h"
 #include "items/item.h"
 #include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "engine/sound_ids.h"
+#include "support/test_support.h"
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
@@ -296,6 +301,80 @@ TEST_F(ActionTest, TheTrapSearchReachesOneTwoFiveOrSixTiles) {
         EXPECT_NE(level().getTile({at, 10}).state, 0) << "reach " << c.reach;
         EXPECT_EQ(level().getTile({static_cast<short>(at + 1), 10}).state, 0) << "reach " << c.reach;
     }
+}
+
+// A found hidden pit shows its visible twin and the line names that twin; a
+// found trap is named when the finder knows its lore, else "Unknown trap", and
+// a later search by one who has learnt the lore names it without a word.
+TEST_F(ActionTest, FoundPitsShowTheirTwinAndFoundTrapsAreNamedByLore) {
+    vorrak::testing::LogCapture quiet;
+    auto const texts = std::filesystem::path(VORRAK_SOURCE_DIR) / "data/languages/english";
+    ResourceManager::loadLanguageFile(texts / "language.txt");
+    ResourceManager::loadLanguageFile(texts / "tiles.txt");
+    hero->addEffect(SpellID::AGILE, {{A::FIND_TRAPS, 200}});
+    struct Pit {
+        uint8_t hidden, shown;
+        char const* name;
+    };
+    for (Pit const& pit : {Pit{fg::PIT_FLAMES_HIDDEN, fg::PIT_FLAMES, "Fire Pit"},
+                           Pit{fg::PIT_POISON_SPIKE_HIDDEN, fg::PIT_POISON_SPIKE, "Pit of Poisoned Spikes"},
+                           Pit{fg::PIT_SPIKED_HIDDEN, fg::PIT_SPIKED, "Spiked Pit"},
+                           Pit{fg::PIT_HELLFIRE_SPIKES_HIDDEN, fg::PIT_HELLFIRE_SPIKES, "Pit of Burning Spikes"},
+                           Pit{fg::PIT_LAVA_HIDDEN, fg::PIT_LAVA, "Lava Pit"},
+                           Pit{fg::PIT_ARCANE_POOL_HIDDEN, fg::PIT_ARCANE_POOL, "Arcane Pool"},
+                           Pit{fg::PIT_POISON_POOL_HIDDEN, fg::PIT_POISON_POOL, "Poison Pool"}}) {
+        level().getTile({11, 10}).foreground = pit.hidden;
+        shown.clear();
+        hero->searchForTraps();
+        EXPECT_EQ(level().getTile({11, 10}).foreground, pit.shown) << pit.name;
+        ASSERT_EQ(shown.messages.size(), 1u) << pit.name;
+        EXPECT_EQ(shown.messages[0].text, std::string("You discover a trap: ") + pit.name + ".");
+        EXPECT_EQ(sounds(SOUND_EVASION), 1u);
+    }
+
+    level().getTile({11, 10}).foreground = fg::EMPTY;
+    Tile& trap = level().getTile({9, 10});
+    trap.foreground = fg::TRAP_AXE;
+    shown.clear();
+    hero->searchForTraps();
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_EQ(shown.messages[0].text, "You discover a trap: Unknown trap.");
+    EXPECT_EQ(trap.data1, 0);
+
+    hero->perks.insert(PerkID::MECHANICAL_TRAPS);
+    shown.clear();
+    hero->searchForTraps();
+    EXPECT_EQ(trap.data1, 1) << "identified on the next search";
+    EXPECT_TRUE(shown.messages.empty());
+    EXPECT_EQ(sounds(SOUND_EVASION), 0u);
+
+    trap.state = 0;
+    trap.data1 = 0;
+    shown.clear();
+    hero->searchForTraps();
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_EQ(shown.messages[0].text, "You discover a trap: Axe Trap.");
+    EXPECT_EQ(pauses(250), 1u) << "found beside the hero";
+
+    // A trap found on a diagonal is two steps away: the search does not pause.
+    trap.foreground = fg::EMPTY;
+    level().getTile({11, 11}).foreground = fg::TRAP_AXE;
+    shown.clear();
+    hero->searchForTraps();
+    EXPECT_NE(level().getTile({11, 11}).state, 0);
+    EXPECT_EQ(sounds(SOUND_EVASION), 1u);
+    EXPECT_EQ(pauses(250), 0u);
+    ResourceManager::cleanUpTexts();
+}
+
+// An unexplored room beside the hero, or under it, brings up its hint.
+TEST_F(ActionTest, AnUnexploredRoomBesideTheHeroBringsUpItsHint) {
+    level().getTile({10, 12}).background = vorrak::level::tiles::bg::UNKNOWN_ROOM;
+    hero->searchForSecrets();
+    EXPECT_TRUE(running.hints.empty()) << "two tiles away";
+    level().getTile({10, 11}).background = vorrak::level::tiles::bg::UNKNOWN_ROOM;
+    hero->searchForSecrets();
+    EXPECT_EQ(running.hints, std::vector<uint8_t>{9});
 }
 
 TEST_F(ActionTest, SecretsDoorsAndTreasure) {

@@ -331,7 +331,7 @@ bool answerDialog(std::shared_ptr<GameState> const& top, std::function<int(int)>
 std::optional<std::string> HeroLedger::check(SoakReach& reach, std::string const& action) {
     SaveGame* game = SaveGame::getCurrent();
     if (!game) return std::nullopt;
-    std::map<std::shared_ptr<Item>, Holding> now;
+    Holdings now;
     std::set<Player const*> present;
     auto place = [&](std::shared_ptr<Item> const& item, std::shared_ptr<Player const> const& hero,
                      std::string where) -> std::optional<std::string> {
@@ -371,13 +371,14 @@ std::optional<std::string> HeroLedger::check(SoakReach& reach, std::string const
             if (now.count(item)) return fmt::format("{} is in a merchant's stock and held by a hero", item->getName());
             stocked.insert(item);
         }
-    for (auto const& [item, was] : held) {
-        if (now.count(item)) continue;
+    for (auto const& [kept, was] : held) {
+        if (now.count(kept)) continue;
+        std::shared_ptr<Item> const item = kept.lock();  // none: used up, and let go of
         // A hero out of the turn list (a form stands in for it, or it died):
         // its pack is not looked at until it is back.
         auto const holder = was.hero.lock();
         if (!holder || !present.count(holder.get())) {
-            if (holder && holder->isAlive()) now.emplace(item, was);
+            if (holder && holder->isAlive() && item) now.emplace(kept, was);
             continue;
         }
         char const* rule = elsewhere.count(item)     ? "dropped"

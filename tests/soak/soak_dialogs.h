@@ -56,7 +56,11 @@ private:
         std::weak_ptr<Creatures::Player const> hero;
         std::string where;
     };
-    std::map<std::shared_ptr<Item>, Holding> held;
+    // By weak pointer: the ledger only looks. An item used up is gone once the
+    // game lets go of it, as in play, and no save of the game meets it still
+    // alive in a quick bar slot though no pack holds it.
+    using Holdings = std::map<std::weak_ptr<Item>, Holding, std::owner_less<>>;
+    Holdings held;
     std::map<Creatures::Player const*, int> learned;
 };
 

@@ -15,7 +15,9 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include "ability/combat_stance.h"
 #include "ability/spell_id.h"
+#include "ability/spell_kinds.h"
 #include "ability/spell_profile.h"
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
@@ -341,6 +343,7 @@ private:
         levelsSeen.clear();
         standings.clear();
         afterAct.clear();
+        partyShared.clear();
         formsOnMonsters.clear();
         levelsSeen.insert(id);
         ++figures.levelsVisited;
@@ -923,9 +926,47 @@ private:
             level.getTile(*web).foreground = fg::WEB;
             return web;
         }
-        default: break;
+        default:
+            if (auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(ability);
+                profile && profile->getSchool() == vorrak::ability::SpellSchool::COMBAT_STYLE)
+                wieldForStance(*hero, ability);
+            break;
         }
         return std::nullopt;
+    }
+
+    // A stance counts only while the weapon in hand suits it, so a player who
+    // switches to one takes up a weapon of its kind first: where the hand
+    // holds none that suits it, the hero wields the first of a sword, a whip,
+    // a spear, an axe and a club that does (the game's own stance check
+    // decides), and what the hand held goes to the pack.
+    static void wieldForStance(Player& hero, SpellID::Enum ability) {
+        std::optional<CombatStance::Enum> stance;
+        for (uint8_t s = CombatStance::NONE + 1; s < CombatStance::COUNT; ++s)
+            if (vorrak::ability::CombatStanceSpell::getSpellIDForStance(CombatStance::Enum(s)) == ability)
+                stance = CombatStance::Enum(s);
+        if (!stance) return;
+        auto const suits = [&] {
+            CombatStance::Enum const kept = hero.getStoredCombatStance();
+            hero.setCombatStance(*stance);
+            bool const fits = hero.getCombatStance() == *stance;
+            hero.setCombatStance(kept);
+            return fits;
+        };
+        if (suits()) return;
+        Inventory& inventory = hero.getInventory();
+        std::shared_ptr<Item> const held = inventory.getEquipmentSlot(ItemType::MELEE_WEAPON);
+        constexpr ItemID SPEAR = 69;  // WEAPON_SPEAR_MUNDANE
+        for (ItemID kind : {ItemKind::WEAPON_LONGSWORD, ItemKind::WEAPON_WHIP_MUNDANE, SPEAR,
+                            ItemKind::WEAPON_BROAD_AXE_MUNDANE, ItemKind::WEAPON_CLUB_MUNDANE}) {
+            auto weapon = createItem(kind, 1);
+            if (!weapon) continue;
+            if (held) inventory.unequip(held);
+            inventory.equip(weapon, false);
+            if (suits() && (!held || hero.pickUpItem(held, false))) return;
+            inventory.unequip(weapon);
+            if (held) inventory.equip(held, false);
+        }
     }
 
     // A shot of the ranged weapon (its key now and then): the shot is the
@@ -1317,6 +1358,8 @@ private:
         monstersInGrids = std::move(inGrids);
 
         if (game->allPlayersDead()) return std::nullopt;
+        // Where each stood at the last check, before this one notes them anew.
+        std::map<PlayableCharacter const*, Standing> const before = standings;
         std::set<PlayableCharacter const*> inTurn;
         for (auto const& character : characters) {
             std::string const& name = character->getName();
@@ -1340,6 +1383,7 @@ private:
                 for (auto const& other : characters)
                     if (other == owner) return fmt::format("{} and its form {} are both in the turn list", owner->getName(), name);
         }
+        if (auto fault = checkPartyApart(characters, before)) return fault;
         countFormsEnded(characters);
         return std::nullopt;
     }
@@ -1437,6 +1481,47 @@ private:
         return std::nullopt;
     }
 
+    // The party counts against itself: two characters of the turn list (a
+    // hero, a form, a summons) stand on one cell only when they arrived there
+    // together (a new game, a way to another level: either came onto this
+    // level since the last check; or the level's entrance, where the party
+    // arrives and where the rules that send a hero back to it land it with
+    // the party) or shared it at the last check, until one steps off. A form
+    // stands in for its owner and shares what it shared.
+    template <typename Characters>
+    std::optional<std::string> checkPartyApart(Characters const& characters,
+                                               std::map<PlayableCharacter const*, Standing> const& before) {
+        auto const standingFor = [](PlayableCharacter const& c) -> vorrak::Creatures::Creature const* {
+            auto const owner = c.getOwner();
+            return owner ? owner.get() : &c;
+        };
+        auto const arrived = [&](PlayableCharacter const& c) {
+            auto const last = before.find(&c);
+            if (last == before.end() || last->second.who.lock().get() != &c) return c.getType() == GameObject::PLAYER;
+            return last->second.levelId != c.getLevelId();
+        };
+        std::set<std::pair<vorrak::Creatures::Creature const*, vorrak::Creatures::Creature const*>> now;
+        for (auto a = characters.begin(); a != characters.end(); ++a) {
+            if (!(*a)->isAlive()) continue;
+            for (auto b = std::next(a); b != characters.end(); ++b) {
+                if (!(*b)->isAlive() || (*a)->getLevelId() != (*b)->getLevelId() ||
+                    (*a)->getPosition() != (*b)->getPosition())
+                    continue;
+                auto const* const one = standingFor(**a);
+                auto const* const other = standingFor(**b);
+                auto const pair = std::make_pair(std::min(one, other), std::max(one, other));
+                now.insert(pair);
+                Level const* level = (*a)->getCurrentLevel();
+                bool const entrance = level && level->getEntrance() == (*a)->getPosition();
+                if (entrance || partyShared.count(pair) || arrived(**a) || arrived(**b)) continue;
+                return fmt::format("{} and {} share ({}, {}) of level {}, neither just arrived", (*a)->getName(),
+                                   (*b)->getName(), (*a)->getX(), (*a)->getY(), (*a)->getLevelId());
+            }
+        }
+        partyShared = std::move(now);
+        return std::nullopt;
+    }
+
     // Forms last seen on a monster's cell that have left the turn list since
     // (run out or killed there); one that stepped off as a form counts no more.
     template <typename Characters>
@@ -1509,6 +1594,8 @@ private:
     std::set<uint16_t> levelsSeen;
     std::map<PlayableCharacter const*, Standing> standings;
     std::map<PlayableCharacter const*, Standing> afterAct;
+    // The pairs of the party that shared a cell at the last check.
+    std::set<std::pair<vorrak::Creatures::Creature const*, vorrak::Creatures::Creature const*>> partyShared;
     // A fault the invariant found in the middle of an action.
     std::optional<std::string> midActionFault;
     std::vector<std::weak_ptr<PlayableCharacter const>> formsOnMonsters;

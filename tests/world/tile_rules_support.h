@@ -15,6 +15,7 @@
 #include "generation_support.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "world/room_layout.h"
 #include "world/tile_character_world.h"
 #include "world/tile_world.h"
 
@@ -67,6 +68,11 @@ public:
     void buildShrine(Creatures::PlayableCharacter&, Position2D<short> const& p, Level&) override { shrines.push_back(p); }
     void activateShrine(Creatures::PlayableCharacter&, Position2D<short> const& p) override { shrines.push_back(p); }
     void openScreen(level::ScreenRequest const& request) override { screens.push_back(request); }
+    // No screen to show the choice: the drawn kind is entered at once.
+    void showVisions(Creatures::Creature& creature, Level& level, Position2D<short> const& position,
+                     level::Rooms::RoomType::Enum drawn, level::Rooms::RoomType::Enum) override {
+        level::Rooms::enterRoom(creature, level, position, drawn);
+    }
 
     uint8_t number = 0;
     std::optional<uint16_t> nextLevel;
