@@ -2,6 +2,9 @@
 // promoted, life drained and withered, fear and outright death, charmed
 // undead, bones turned into gold or mana, a soul bound into a phylactery and
 // a whole monster kind wiped out.
+#include <array>
+#include <vector>
+
 #include "ability/school_helpers.h"
 #include "creatures/creature_rules.h"
 #include "creatures/monster.h"
@@ -170,13 +173,15 @@ bool vampiricAura(Creature& caster, int power) {
     return true;
 }
 
-// The target and its eight neighbours in the spells' fixed order, wrapped on every level.
-std::array<Position2D<short>, 9> nineTiles(Level const& level, Position2D<short> const& c) {
-    auto const at = [&](int dx, int dy) {
-        int const size = level.getSize();
-        return Position2D<short>{short(std::abs(c.x + dx + size) % size), short(std::abs(c.y + dy + size) % size)};
-    };
-    return {at(-1, 0), at(1, 0), at(0, -1), at(0, 1), at(-1, -1), at(1, 1), at(1, -1), at(-1, 1), at(0, 0)};
+// The target and its eight neighbours in the spells' fixed order, as the
+// level's area rule has them (across the edge only on a level that wraps).
+std::vector<Position2D<short>> nineTiles(Level const& level, Position2D<short> const& c) {
+    static constexpr std::array<std::array<int, 2>, 9> order{
+        {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, 1}, {1, -1}, {-1, 1}, {0, 0}}};
+    std::vector<Position2D<short>> tiles;
+    for (auto const& [dx, dy] : order)
+        if (auto const p = level.areaCell(c.x + dx, c.y + dy)) tiles.push_back(*p);
+    return tiles;
 }
 
 bool controlUndead(Creature& caster, int power, Position2D<short> const& target) {

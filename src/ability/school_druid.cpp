@@ -247,12 +247,12 @@ bool pestilence(Creature& caster, int power) {
     // The cloud covers a square around the caster, one tile wider for every
     // ten points of power, column by column.
     int const r = power / 10 + 1;
-    int const size = level->getSize();
     int const low = power / 6, high = power / 5;
     for (int x = caster.getX() - r; x <= caster.getX() + r; ++x) {
         for (int y = caster.getY() - r; y <= caster.getY() + r; ++y) {
-            Position2D<short> const p{short(std::abs(x + size) % size), short(std::abs(y + size) % size)};
-            auto enemy = Creatures::getEnemyAt(*level, p, caster.isHostile());
+            auto const p = level->areaCell(x, y);
+            if (!p) continue;
+            auto enemy = Creatures::getEnemyAt(*level, *p, caster.isHostile());
             if (!enemy) continue;
             int const damage = high > low ? Creatures::rollRange(low, high) : low;
             enemy->takeDamage(&caster, Creatures::spellName(S::PESTILENCE), damage, DamageType::POISON, false, false);

@@ -135,7 +135,8 @@ TileEffect summonOnTile(SpellID::Enum id, SummonType::Enum kind, SoundID soundId
         Level* level = caster.getCurrentLevel();
         if (!level) return false;
         Position2D<short> const tile = level->wrap(target);
-        if (clearTile) setForeground(*level, tile, 0);
+        // The stairs, portals and exits stay: a party may have no other way on.
+        if (clearTile && !level->getTileConst(tile).hasFlag(TileFlag::PROTECTED)) setForeground(*level, tile, 0);
         star(tile, id);
         sound(soundId);
         pause(250);
@@ -162,10 +163,14 @@ bool summon(Creature& caster, SummonType::Enum kind, int power, Position2D<short
 }
 
 void transform(Creature& caster, SummonType::Enum kind, int power) {
+    takeShape(caster, caster, kind, getSummonLevel(caster, power));
+}
+
+void takeShape(Creature& summoner, Creature& owner, SummonType::Enum kind, int formLevel) {
     SaveGame* game = SaveGame::getCurrent();
     if (!game) return;
-    auto form = std::make_shared<Creatures::SummonedCreature>(kind, getSummonLevel(caster, power), caster.getSharedPtr());
-    game->addSummonedCreature(caster, form);
+    auto form = std::make_shared<Creatures::SummonedCreature>(kind, formLevel, owner.getSharedPtr());
+    game->addSummonedCreature(summoner, form);
 }
 
 bool takesNoOtherShape(Creature const& caster) {
@@ -217,11 +222,7 @@ std::optional<Position2D<short>> findTile(Level const& level, std::function<bool
     return std::nullopt;
 }
 
-std::optional<Position2D<short>> areaTile(Level const& level, int x, int y) {
-    if (level.isInBoundsXY(x, y)) return Position2D<short>{short(x), short(y)};
-    if (!level.isWrapping()) return std::nullopt;
-    return Position2D<short>{level.wrap(x), level.wrap(y)};
-}
+std::optional<Position2D<short>> areaTile(Level const& level, int x, int y) { return level.areaCell(x, y); }
 
 int wrappedDistance(Level const* level, Position2D<short> const& a, Position2D<short> const& b) {
     return wrappedAxisDistance(level, a.x, b.x) + wrappedAxisDistance(level, a.y, b.y);

@@ -151,8 +151,12 @@ bool summon(Creature& caster, SummonType::Enum kind, int power, Position2D<short
 // taken first (when `clearTile`: bones, a corpse), the sparkle, the sound and
 // a short pause, then the summon; nothing without a level.
 TileEffect summonOnTile(SpellID::Enum id, SummonType::Enum kind, SoundID sound, bool clearTile);
-// The caster takes the summoned kind's form.
+// The caster takes the summoned kind's form, of the summon level its power gives.
 void transform(Creature& caster, SummonType::Enum kind, int power);
+// Every shape change ends here: a form of the kind and level stands in for the
+// owner in the running game's turn list, called up by the summoner (the
+// caster, who may be another than the owner). Nothing without a running game.
+void takeShape(Creature& summoner, Creature& owner, SummonType::Enum kind, int formLevel);
 // A form takes no other shape, nor does a hero whose form already plays in its
 // place (the same spell cast twice at once, forked): the owner comes back only
 // through its form. Every shape change asks this first.

@@ -71,14 +71,8 @@ bool dimensionalSwap(Creature& caster, int, Creature& target) {
     drawStarEffectForSpell(target.getPosition(), S::DIMENSIONAL_SWAP);
     sound(SOUND_TELEPORT);
     pause(300);
-    // The low-level moves, as a swap needs: the question above found nobody
-    // but the two on either cell, and each cell is left by the one leaving.
-    // A monster target leaves the grid first, so a monster caster finds it free.
-    std::lock_guard lock(frameLock());
-    if (target.getType() == GameObject::MONSTER) level->removeMonster(target);
-    caster.setPosition(b, caster.getLevelId());
-    target.setPosition(a, target.getLevelId());
-    return true;
+    // The level's door trades the two cells: nobody but the two on either.
+    return level->placeCreature(caster, b, Level::Landing::TRADE).has_value();
 }
 
 bool balance(Creature& caster, int, Creature& target) {

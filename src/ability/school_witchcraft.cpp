@@ -13,7 +13,6 @@
 #include "creatures/creature.h"
 #include "creatures/summoned_creature.h"
 #include "engine/sound_ids.h"
-#include "game/save_game.h"
 #include "world/level.h"
 #include "creatures/monster.h"
 #include "engine/random.h"
@@ -42,15 +41,6 @@ int formTurns(Creature const& caster, int power) {
     return Creatures::SummonedCreature::shapeshiftTurns(getSummonLevel(caster, power));
 }
 
-// The caster takes a shape: the form stands in for it in the turn list.
-void changeShape(Creature& caster, Creatures::SummonType::Enum kind, int power) {
-    SaveGame* game = SaveGame::getCurrent();
-    if (!game) return;
-    auto form = std::make_shared<Creatures::SummonedCreature>(kind, getSummonLevel(caster, power),
-                                                              caster.getSharedPtr());
-    game->addSummonedCreature(caster, form);
-}
-
 bool charmSpell(Creature& caster, int power, Creature& target) {
     drawStarEffectForSpell(caster.getPosition(), S::CHARM);
     drawStarEffectForSpell(target.getPosition(), S::CHARM);
@@ -74,7 +64,7 @@ bool catShape(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::CAT_SHAPE);
     sound(SOUND_SUCCESS);
     pause(500);
-    changeShape(caster, Creatures::SummonType::CAT, power);
+    transform(caster, Creatures::SummonType::CAT, power);
     return true;
 }
 
@@ -126,10 +116,16 @@ bool openLockSpell(Creature& caster, int, Position2D<short> const& tile) {
 }
 
 // A monster becomes a toad: the old one leaves the game without dying (no
-// death rules, no reward) and a toad takes its cell.
+// death rules, no reward) and a toad takes its cell. A cell the monster
+// shares (a hero sneaking or spirit walking on it) holds no toad, and a toad
+// that cannot appear leaves the monster be: the spell is refused as for a
+// blocked target, the monster untouched.
 bool toad(Creature& caster, int, Creature& target) {
     Level* level = caster.getCurrentLevel();
-    if (target.getType() != GameObject::MONSTER || !level) {
+    Level* home = target.getCurrentLevel();
+    if (!home) home = level;
+    if (target.getType() != GameObject::MONSTER || !level ||
+        home->isHeldByOther(target.getPosition(), &target)) {
         showInvalidTargetMessage();
         return false;
     }
@@ -138,14 +134,11 @@ bool toad(Creature& caster, int, Creature& target) {
     sound(SOUND_CHAOS);
     pause(400);
     sound(SOUND_FROG);
-    Position2D<short> const at = target.getPosition();
-    Level* home = target.getCurrentLevel();
-    if (!home) home = level;
-    {
-        std::lock_guard lock(frameLock());
-        home->removeMonster(target);
+    // The pause may have let the cell change: the level asks again as it replaces.
+    if (!home->replaceMonster(target, Creatures::MonsterID::TOAD)) {
+        showInvalidTargetMessage();
+        return false;
     }
-    home->spawnMonster(at.x, at.y, Creatures::MonsterID::TOAD, false);
     return true;
 }
 
@@ -277,7 +270,7 @@ bool dragonshape(Creature& caster, int power) {
     drawStarEffectForSpell(caster.getPosition(), S::DRAGONSHAPE);
     sound(SOUND_ROAR);
     pause(500);
-    changeShape(caster, Creatures::SummonType::DRAGON, power);
+    transform(caster, Creatures::SummonType::DRAGON, power);
     return true;
 }
 

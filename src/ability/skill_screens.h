@@ -1,11 +1,10 @@
 // The screens some abilities open in the middle of play (the death gaze, and
 // the item choices of the crafting skills). The ability asks for the screen
-// through one request; the running game installs the opener that pushes it.
+// through one request; the running game's spell screens push it.
 // Every request is remembered, so a test sees what the rule asked for even
 // while a screen has no class of its own yet.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "ability/spell_id.h"
@@ -26,10 +25,7 @@ struct SkillScreenRequest {
     SpellID::Enum spell = SpellID::DEATH_GAZE;
 };
 
-using SkillScreenOpener = std::function<void(SkillScreenRequest const&)>;
-// Installed by the running game's screens; without one nothing opens.
-void setSkillScreenOpener(SkillScreenOpener opener);
-// Remembers the request and hands it to the installed opener.
+// Remembers the request and hands it to the installed spell screens.
 void requestSkillScreen(SkillScreenRequest const& request);
 // How many requests were made so far and the last one (tests).
 size_t skillScreenRequestCount();

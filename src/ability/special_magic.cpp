@@ -6,20 +6,15 @@
 #include <memory>
 
 #include "ability/spell_kinds.h"
+#include "ability/spell_screens.h"
 #include "creatures/creature.h"
 
 namespace vorrak::ability {
 
-namespace {
-LoreScreenOpener loreScreenOpener;
-}  // namespace
-
-void setLoreScreenOpener(LoreScreenOpener opener) { loreScreenOpener = std::move(opener); }
-
 bool examineTile(Creatures::Creature& caster, int, Position2D<short> const& tile) {
     Level* level = caster.getCurrentLevel();
     if (!level) return false;
-    if (loreScreenOpener) loreScreenOpener(*level, tile);
+    SpellScreens::current().openLoreScreen(*level, tile);
     return true;
 }
 

@@ -24,11 +24,6 @@ class Creature;
 
 namespace vorrak::ability {
 
-// Opens the inspect screen of a position of a level; installed by the running
-// game's screens. Without one, examining a tile shows nothing.
-using LoreScreenOpener = std::function<void(Level&, Position2D<short> const&)>;
-void setLoreScreenOpener(LoreScreenOpener opener);
-
 // EXAMINE_TILE's effect: opens the inspect screen of the tile on the caster's
 // level. True whenever the caster stands on a level.
 bool examineTile(Creatures::Creature& caster, int power, Position2D<short> const& tile);

@@ -10,7 +10,7 @@
 #include "creatures/monster.h"
 #include "creatures/monster_id.h"
 #include "creatures/player.h"
-#include "creatures/summoned_creature.h"
+#include "creatures/summon_rows.h"
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
 #include "engine/sound_ids.h"
@@ -186,11 +186,8 @@ bool batShape(Creature& caster, int power) {
     drawStarEffect(caster.getPosition(), SPECIAL_SKILLS_CREATURES_BLACK);
     presentation().playSound(SOUND_RAT);
     specialSkillsCreaturesPause(500);
-    SaveGame* game = SaveGame::getCurrent();
-    if (!game) return false;
-    auto form = std::make_shared<Creatures::SummonedCreature>(Creatures::SummonType::BAT,
-                                                              getSummonLevel(caster, power), caster.getSharedPtr());
-    game->addSummonedCreature(caster, form);
+    if (!SaveGame::getCurrent()) return false;
+    school::transform(caster, Creatures::SummonType::BAT, power);
     return true;
 }
 

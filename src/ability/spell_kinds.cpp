@@ -25,6 +25,7 @@
 #include "graphics/renderer.h"
 #include "items/item.h"
 #include "world/level.h"
+#include "world/tile.h"
 
 namespace vorrak::ability {
 
@@ -339,12 +340,6 @@ bool rollDoubleDamage(Creature& caster) {
     return true;
 }
 
-namespace {
-MimicWaker mimicWaker;
-}  // namespace
-
-void setMimicWaker(MimicWaker waker) { mimicWaker = std::move(waker); }
-
 bool openLock(Creature& opener, Position2D<short> const& position, bool greater) {
     struct Lock {
         uint8_t closed, open;
@@ -364,7 +359,7 @@ bool openLock(Creature& opener, Position2D<short> const& position, bool greater)
         if (tile.foreground != lock.closed) continue;
         if (lock.needsGreater && !greater) return false;
         if (lock.chest && tile.state != 0) {
-            if (mimicWaker) mimicWaker(opener, position);
+            tile.revealMimic(opener, position);
             return false;
         }
         std::lock_guard guard(frameLock());

@@ -161,14 +161,11 @@ public:
 };
 
 // The chicken curse's effect: a player target becomes a chicken form of level
-// power + its level (half again with MASTER_CONJURER); anything else is left
-// alone. Always true. A character that curses itself calls this directly,
+// power + its level (half again with MASTER_CONJURER), which takes its place in
+// the running game's turn list; anything else, and a hero whose form already
+// plays, is left alone. Always true. A character that curses itself calls this directly,
 // since the enemy rule would keep the curse off its own side.
 bool turnIntoChicken(Creatures::Creature& caster, int power, Creatures::Creature& target);
-// Makes the chicken form and hands it to the running game (caster, player,
-// form level); installed by the running game, nothing happens without it.
-using ChickenFormMaker = std::function<void(Creatures::Creature&, Creatures::Player&, int)>;
-void setChickenFormMaker(ChickenFormMaker maker);
 
 // --- Shared routines of spell effects ---
 
@@ -197,9 +194,6 @@ void applyFear(SpellProfile const& profile, Creatures::Creature& caster, Creatur
 // door, a green chest and a boss door only with greater. A chest that is a
 // mimic wakes instead (false). True when a lock was opened.
 bool openLock(Creatures::Creature& opener, Position2D<short> const& tile, bool greater);
-// Wakes a mimic posing as a chest (opener, tile); installed by the tile rules.
-using MimicWaker = std::function<void(Creatures::Creature&, Position2D<short> const&)>;
-void setMimicWaker(MimicWaker waker);
 // What the bolt and glowing stars need of the running game beyond the
 // presentation seam: its particle engine for a bolt, its light map for a star's
 // light. The running game installs its own; without one QuietSpellScene

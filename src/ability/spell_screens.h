@@ -1,5 +1,5 @@
 // The screens a spell opens (the level map, the choice of an item, the choice
-// of a spell to shape). Spell effects run in the abilities layer and cannot
+// of a spell to shape, the inspect screen of a tile, the death gaze's scene). Spell effects run in the abilities layer and cannot
 // reach the screens themselves; the running game installs its answers here.
 // Without one QuietSpellScreens drops the requests, so the effects run alone in
 // tests. Every request is pure: one added here cannot be forgotten by the game.
@@ -24,6 +24,8 @@ class Player;
 
 namespace vorrak::ability {
 
+struct SkillScreenRequest;
+
 class SpellScreens {
 public:
     virtual ~SpellScreens() = default;
@@ -43,6 +45,10 @@ public:
     virtual void enchantWeapon(Creatures::Player& player, std::shared_ptr<Item> const& gem) = 0;
     virtual void talkTo(Creatures::Player& player, Creatures::Monster& monster) = 0;
     virtual void scribeScroll(Creatures::Player& player) = 0;
+    // The inspect screen of a position of the level (examining a tile).
+    virtual void openLoreScreen(Level& level, Position2D<short> const& position) = 0;
+    // A screen an ability opens in the middle of play (requestSkillScreen).
+    virtual void openSkillScreen(SkillScreenRequest const& request) = 0;
 
     // The installed screens; a quiet default when none is.
     static SpellScreens& current();
@@ -61,6 +67,8 @@ public:
     void enchantWeapon(Creatures::Player&, std::shared_ptr<Item> const&) override {}
     void talkTo(Creatures::Player&, Creatures::Monster&) override {}
     void scribeScroll(Creatures::Player&) override {}
+    void openLoreScreen(Level&, Position2D<short> const&) override {}
+    void openSkillScreen(SkillScreenRequest const&) override {}
 };
 
 }  // namespace vorrak::ability

@@ -2,9 +2,11 @@
 // curses: twenty-three plain effect profiles and the chicken curse.
 #include <array>
 
+#include "ability/school_helpers.h"
 #include "ability/spell_kinds.h"
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"
+#include "creatures/summon_rows.h"
 #include "engine/log.h"
 #include "engine/sound_ids.h"
 #include "game/presentation.h"
@@ -43,8 +45,6 @@ CasterEffect stanceSwitch(SpellID::Enum id, CombatStance::Enum stance) {
     };
 }
 
-ChickenFormMaker chickenFormMaker;
-
 }  // namespace
 
 CombatStanceSpell::CombatStanceSpell(SpellID::Enum id, CombatStance::Enum const& stance)
@@ -75,16 +75,15 @@ void SpellProfile::initializeCombatStances() {
     }
 }
 
-void setChickenFormMaker(ChickenFormMaker maker) { chickenFormMaker = std::move(maker); }
-
 bool turnIntoChicken(Creatures::Creature& caster, int power, Creatures::Creature& target) {
-    auto* player = dynamic_cast<Creatures::Player*>(&target);
-    if (!player) return true;
+    // A hero whose form already plays in its place takes no second shape: it
+    // would come back twice.
+    if (!dynamic_cast<Creatures::Player*>(&target) || school::takesNoOtherShape(target)) return true;
     drawStarEffectForSpell(target.getPosition(), SpellID::CURSE_CHICKEN);
     presentation().playSound(SOUND_CHICKEN);
     presentation().pause(std::chrono::milliseconds(500));
-    int const level = getSummonLevel(target, power);
-    if (chickenFormMaker) chickenFormMaker(caster, *player, level);
+    // Whoever cast the curse, the chicken stands in for its target.
+    school::takeShape(caster, target, Creatures::SummonType::CHICKEN, getSummonLevel(target, power));
     return true;
 }
 

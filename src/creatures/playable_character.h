@@ -42,10 +42,10 @@ namespace vorrak::Creatures {
 
 // The casting roll of a character's own spell: w is a real roll in [0, 100).
 // Near 100 the spell goes wrong (the line drops with LUCK, halved by SORCERY),
-// at the bottom it succeeds critically (5, or 10 with SORCERY), above chance +
-// skill it fails.
+// at the bottom it succeeds critically (5, or 10 with SORCERY), above the cast
+// chance (getSpellCastChance: the attribute and the skill, as the spell box shows it) it fails.
 enum class CastOutcome : uint8_t { NORMAL, CRITICAL, FAILURE, MISCAST };
-CastOutcome castingRoll(float w, int chance, int skill, int luck, bool sorcery);
+CastOutcome castingRoll(float w, int castChance, int luck, bool sorcery);
 
 class PlayableCharacter : public Creature {
 public:
@@ -203,6 +203,11 @@ protected:
 
 private:
     void walkAnimation(Direction direction);
+    // The one hero, form or summons of the mover's side at the target of a
+    // step (`partner`, empty when none), to trade places with. False when the
+    // step must not be taken: two of them there, or the partner may not
+    // enter the mover's tile as a step of its own would.
+    bool mayTradeWithParty(Level& level, Position2D<short> const& target, std::shared_ptr<PlayableCharacter>& partner);
     void singTo(Level& level, vorrak::ability::SpellID::Enum song);
     void strikeAround(Direction direction, int strikes, bool magicalWeapon, bool& killed);
 };

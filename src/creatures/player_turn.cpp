@@ -44,7 +44,9 @@ void Player::takeTurn() {
     }
 
     Level* level = getCurrentLevel();
-    if (level && level->hasModifier(LevelModifier::AMBUSHES)) ambushCounter = int16_t(ambushCounter + 2);
+    // The count stops at its top: a long ballad on a level of ambushes would
+    // otherwise wrap it to the bottom and keep every ambush away for ages.
+    if (level && level->hasModifier(LevelModifier::AMBUSHES)) ambushCounter = int16_t(std::min(ambushCounter + 2, 32767));
     if (!isSpellsongActive(SpellID::BALLAD_OF_LONELINESS) && !hasSpellEffect(SpellID::FUTURE_SIGHT)) {
         ambushCounter = int16_t(std::min(ambushCounter + 1, 32767));
         if (ambushCounter >= -9) {

@@ -115,12 +115,18 @@ void GenieWish::granted(Wish wish) {
         if (level) forEachSquareTile(origin, [&](Position2D<short> const& p) { placeCoins(*level, p); });
         break;
     case WISH_FOR_EXPERIENCE: player.gainLevel(); break;
-    case WISH_FOR_COMPLETING_LEVEL:
+    case WISH_FOR_COMPLETING_LEVEL: {
+        // The one playing goes to the exit: a form playing in the hero's place
+        // (the hero stays where it changed shape, maybe on another level).
+        SaveGame const* game = SaveGame::getCurrent();
+        auto const form = game ? game->getFormOf(player) : nullptr;
+        Creatures::PlayableCharacter& wisher = form ? *form : player;
         // A monster on the exit steps aside (the party may share it); with no
-        // room the hero lands on the nearest free floor, or stays.
-        if (level && !level->placeCreature(player, level->getExit(), Level::Landing::WITH_PARTY))
-            level->placeCreature(player, level->getExit(), Level::Landing::NEAREST);
+        // room the wisher lands on the nearest free floor, or stays.
+        if (level && !level->placeCreature(wisher, level->getExit(), Level::Landing::WITH_PARTY))
+            level->placeCreature(wisher, level->getExit(), Level::Landing::NEAREST);
         break;
+    }
     case WISH_FOR_ENEMIES_TO_DIE:
         if (level) encounter::emptyMonsterGrid(*level);
         break;
@@ -177,9 +183,9 @@ void GenieWish::twisted(Wish wish) {
             for (size_t y = 0; y < grid[x].size(); ++y) {
                 auto const monster = grid[x][y];
                 if (!monster || monster->isCreatureType(Creatures::CreatureType::UNDEAD)) continue;
-                level->removeMonster(*monster);
-                grid[x][y].reset();
-                level->spawnMonster(short(x), short(y), Creatures::randomMonsterId(1, depth, Creatures::CreatureType::UNDEAD), false);
+                // Asked before the monster goes: no undead for the depth, or a
+                // hero on its cell, and it stays as it is.
+                level->replaceMonster(*monster, Creatures::randomMonsterId(1, depth, Creatures::CreatureType::UNDEAD));
             }
         }
         break;

@@ -218,6 +218,11 @@ public:
         SaveGame* game = SaveGame::getCurrent();
         return game && game->changeLevel(character, tile, involuntary);
     }
+    void showVisions(Creatures::Creature& creature, Level& level, Position2D<short> const& position,
+                     level::Rooms::RoomType::Enum drawn, level::Rooms::RoomType::Enum other) override {
+        if (gameEngine)
+            gameEngine->pushState(std::make_shared<GameStates::VisionsScreen>(creature, level, position, drawn, other));
+    }
     void openScreen(level::ScreenRequest const& request) override {
         SaveGame* game = SaveGame::getCurrent();
         Player* player = request.player ? asPlayer(*request.player) : nullptr;
@@ -295,6 +300,16 @@ public:
     }
     void scribeScroll(Player& player) override {
         if (gameEngine) gameEngine->pushState(std::make_shared<GameStates::ScribeScrollScreen>(player));
+    }
+    void openLoreScreen(Level& level, Position2D<short> const& position) override {
+        GameStates::openLoreScreen(level, position);
+    }
+    void openSkillScreen(ability::SkillScreenRequest const& request) override {
+        // The death gaze: only a hero meets the scene; the gaze deals with others itself.
+        auto const actor = request.actor.lock();
+        auto const victim = request.subject.lock();
+        if (gameEngine && actor && victim && victim->getType() == GameObject::PLAYER)
+            gameEngine->pushState(std::make_shared<GameStates::DeathGaze>(actor, victim));
     }
 };
 
@@ -543,19 +558,6 @@ void installRunningGameAnswers() {
     GUI::HudGame::setCurrent(&answers);
     savegame::RunningGameHooks::install(&answers);
     items::MerchantDirectory::install(&answers);
-    ability::setLoreScreenOpener(GameStates::openLoreScreen);
-    ability::setSkillScreenOpener([](ability::SkillScreenRequest const& request) {
-        // The death gaze: only a hero meets the scene; the gaze deals with others itself.
-        auto const actor = request.actor.lock();
-        auto const victim = request.subject.lock();
-        if (gameEngine && actor && victim && victim->getType() == GameObject::PLAYER)
-            gameEngine->pushState(std::make_shared<GameStates::DeathGaze>(actor, victim));
-    });
-    level::Rooms::setVisionsOpener([](Creatures::Creature& creature, Level& level, Position2D<short> const& position,
-                                      level::Rooms::RoomType::Enum picked, level::Rooms::RoomType::Enum other) {
-        if (gameEngine)
-            gameEngine->pushState(std::make_shared<GameStates::VisionsScreen>(creature, level, position, picked, other));
-    });
     static GameSpellScreens spellScreens;
     static GameSpellScene spellScene;
     ability::SpellScreens::install(&spellScreens);

@@ -6,8 +6,10 @@
 
 namespace vorrak::screens {
 
-// Installs the answers (HudGame, RunningGameHooks, MerchantDirectory, TileWorld) in
-// place of whatever was installed. Game thread.
+// Installs the answers (HudGame, RunningGameHooks, MerchantDirectory, TileWorld,
+// ShrineMagic, SpellScreens, SpellScene) in place of whatever was installed; the
+// running game installs its own seams as it becomes current. Every new and
+// loaded game calls this before it plays. Game thread.
 void installRunningGameAnswers();
 
 }  // namespace vorrak::screens

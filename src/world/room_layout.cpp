@@ -23,6 +23,7 @@
 #include "world/level_populator.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
+#include "world/tile_world.h"
 
 namespace vorrak::level::Rooms {
 
@@ -34,11 +35,6 @@ namespace bg = tiles::bg;
 namespace fg = tiles::fg;
 
 int d100() { return globalRandom.uniformInt(1, 100); }
-
-VisionsOpener& visionsOpener() {
-    static VisionsOpener opener;
-    return opener;
-}
 
 // The running game's host: the level spawns its monsters (extinct kinds stay
 // away), the prisoners come from the thieves' den's own table, and the depth
@@ -66,11 +62,7 @@ public:
     }
     void showVisions(Creatures::Creature& creature, Level& level, Position2D<short> const& position,
                      RoomType::Enum drawn, RoomType::Enum other) override {
-        if (visionsOpener()) {
-            visionsOpener()(creature, level, position, drawn, other);
-        } else {
-            enterRoom(creature, level, position, drawn, *this);
-        }
+        TileWorld::current().showVisions(creature, level, position, drawn, other);
     }
 
 private:
@@ -756,8 +748,6 @@ Position2D<short> revealRoom(Position2D<short> const& position, Level& level, Ro
     if (auto const stand = layOut(layout, type, goblinTraditions)) return layout.at(stand->first, stand->second);
     return position;
 }
-
-void setVisionsOpener(VisionsOpener opener) { visionsOpener() = std::move(opener); }
 
 void enterRoom(Creatures::Creature& creature, Level& level, Position2D<short> const& position,
                std::optional<RoomType::Enum> roomType, RoomHost& host) {

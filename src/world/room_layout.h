@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "creatures/monster_id.h"
@@ -74,13 +73,6 @@ Position2D<short> revealRoom(Position2D<short> const& position, Level& level, Ro
                              bool goblinTraditions);
 Position2D<short> revealRoom(Position2D<short> const& position, Level& level, RoomType::Enum type,
                              bool goblinTraditions, RoomHost& host);
-
-// The running game's screen for a creature with VISIONS: it shows the picked
-// kind and the alternative and enters the room with the one chosen. Without
-// one (tools, tests of the layouts), the picked kind is entered at once.
-using VisionsOpener = std::function<void(Creatures::Creature&, Level&, Position2D<short> const&, RoomType::Enum picked,
-                                         RoomType::Enum alternative)>;
-void setVisionsOpener(VisionsOpener opener);
 
 // A creature steps into an unrevealed room: the generator is seeded from the
 // room, its kind chosen (a given kind wins; a creature with VISIONS is shown

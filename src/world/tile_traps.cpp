@@ -201,8 +201,9 @@ void springTrap(PlayableCharacter& character, Level& level, uint8_t kind) {
             world.summonMonstersAround(level, p);
             for (int dx = -5; dx <= 5; ++dx) {
                 for (int dy = -5; dy <= 5; ++dy) {
-                    Position2D<short> const at{short(p.x + dx), short(p.y + dy)};
-                    if (auto enemy = vorrak::Creatures::getEnemyAt(level, at, character.isHostile())) enemy->wakeUp();
+                    auto const at = level.areaCell(p.x + dx, p.y + dy);
+                    if (!at) continue;
+                    if (auto enemy = vorrak::Creatures::getEnemyAt(level, *at, character.isHostile())) enemy->wakeUp();
                 }
             }
             break;

@@ -33,6 +33,11 @@ public:
     void buildShrine(Creatures::PlayableCharacter&, Position2D<short> const&, Level&) override {}
     void activateShrine(Creatures::PlayableCharacter&, Position2D<short> const&) override {}
     void openScreen(ScreenRequest const&) override {}
+    // Nobody to show the choice to: the drawn kind is entered at once.
+    void showVisions(Creatures::Creature& creature, Level& level, Position2D<short> const& position,
+                     Rooms::RoomType::Enum drawn, Rooms::RoomType::Enum) override {
+        Rooms::enterRoom(creature, level, position, drawn);
+    }
 };
 
 QuietWorld quietWorld;

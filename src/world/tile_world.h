@@ -23,6 +23,7 @@
 #include "game/quest_log.h"
 #include "graphics/colour.h"
 #include "items/item_definition.h"
+#include "world/rooms.h"
 
 class Item;
 class Level;
@@ -100,6 +101,10 @@ public:
     // A special room is entered (its kind is chosen and laid out, the character
     // placed in it).
     virtual void enterRoom(Creatures::PlayableCharacter& character, Level& level, Position2D<short> const& position);
+    // A creature with VISIONS is shown the drawn kind of the room and the
+    // other one, and enters the room with the kind it chooses.
+    virtual void showVisions(Creatures::Creature& creature, Level& level, Position2D<short> const& position,
+                             Rooms::RoomType::Enum drawn, Rooms::RoomType::Enum other) = 0;
     virtual void buildShrine(Creatures::PlayableCharacter&, Position2D<short> const&, Level&) = 0;
     virtual void activateShrine(Creatures::PlayableCharacter&, Position2D<short> const&) = 0;
     virtual void openScreen(ScreenRequest const&) = 0;

@@ -222,6 +222,34 @@ TEST_F(MonsterAbilities, PetrifyOnStoneCracksForATenthPlusTwoToAFifthPlusFour) {
     }
 }
 
+// Petrification is resisted at half the target's LUCK per cent, at 90 per cent
+// from LUCK 180 on, and never without luck.
+TEST_F(MonsterAbilities, PetrificationIsResistedAtHalfTheLuck) {
+    auto target = place(MonsterID::KOBOLD, besideHero(1));
+    ASSERT_TRUE(target);
+    auto const* spell = dynamic_cast<CreatureTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::PETRIFY));
+    ASSERT_NE(spell, nullptr);
+    struct Row {
+        int16_t luck;
+        int least, most;  // resisted, of 400
+    };
+    for (Row const& row : {Row{0, 0, 0}, Row{100, 160, 240}, Row{200, 330, 390}}) {
+        SCOPED_TRACE(row.luck);
+        target->getSpellEffects().clear();
+        target->addSpellEffect(SpellID::LUCK, 1000, false,
+                               {{AttributeID::LUCK, int16_t(row.luck - target->getBaseAttribute(AttributeID::LUCK))}});
+        ASSERT_EQ(target->getAttribute(AttributeID::LUCK), row.luck);
+        int resisted = 0;
+        for (int i = 0; i < 400; ++i) {
+            target->removeSpellEffect(SpellID::PETRIFY);
+            ASSERT_TRUE(spell->applyToTarget(*hero, 20, target));
+            if (!target->hasSpellEffect(SpellID::PETRIFY)) ++resisted;
+        }
+        EXPECT_GE(resisted, row.least);
+        EXPECT_LE(resisted, row.most);
+    }
+}
+
 // Draining at power 20 takes 2 and up to a fifth of the power more; the drainer gains nothing.
 TEST_F(MonsterAbilities, DrainingTakesTwoAndUpToAFifthOfThePowerMore) {
     auto drainer = place(MonsterID::ICEGIANT, besideHero(3));

@@ -39,6 +39,7 @@ public:
 }  // namespace
 
 TEST_F(AirSchool, EverySpellChangesWhatItsRuleSays) {
+    vorrak::testing::EnglishTexts english;  // the messages with their names and figures
     std::shared_ptr<Creature> target, other, far;
     int start = 0, otherStart = 0, farStart = 0;
     std::vector<AirRow> const rows{

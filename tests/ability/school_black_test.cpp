@@ -17,6 +17,7 @@ using Row = vorrak::testing::SchoolGame::SpellRow;
 }  // namespace
 
 TEST_F(BlackSchool, EverySpellChangesWhatItShould) {
+    vorrak::testing::EnglishTexts english;  // the messages with their names and figures
     std::shared_ptr<vorrak::Creatures::Monster> foe, other, undead;
     std::shared_ptr<SummonedCreature> skeleton;
     int before = 0;

@@ -15,6 +15,7 @@ class DivineSchool : public ArcaneSchoolTest {};
 }  // namespace
 
 TEST_F(DivineSchool, EachAbilityChangesWhatItShould) {
+    vorrak::testing::EnglishTexts english;  // the messages with their names and figures
     std::shared_ptr<Creature> ogre;
     int before = 0;
     std::vector<Row> const rows = {

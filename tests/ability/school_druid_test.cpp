@@ -209,23 +209,30 @@ TEST_F(DruidSchool, PestilenceHurtsAndPoisonsTheEnemiesAroundTheCaster) {
     EXPECT_EQ(int(ally->getHitPoints()), allyLife);
 }
 
+// The line names what the heal gained: power / 10 + 1..8, capped by the
+// maximum, so nothing at full health (the poison still goes).
 TEST_F(DruidSchool, NeutralizePoisonNamesWhatItHealed) {
+    vorrak::testing::EnglishTexts english;  // the messages with their names and figures
+    auto const line = [&](int gained) {
+        return vorrak::formatTranslated("[CHARACTER_WAS_HEALED]", hero->getName(), gained);
+    };
+    ASSERT_EQ(line(7), hero->getName() + " recovers 7 health.");
     hero->addSpellEffect(S::STATUS_POISONED, 10, false, {});
     EXPECT_TRUE(cast(S::NEUTRALIZE_POISON, 20));
     EXPECT_FALSE(hero->hasSpellEffect(S::STATUS_POISONED));
     EXPECT_EQ(int(hero->getHitPoints()), hero->getAttribute(AttributeID::MAX_HEALTH));
-    bool named = false;
-    for (int h = 20 / 10 + 1; h <= 20 / 10 + 8; ++h)
-        named |= logged(vorrak::formatTranslated("[CHARACTER_WAS_HEALED]", hero->getName(), h));
-    EXPECT_TRUE(named) << "at full health the heal is still reported";
+    EXPECT_TRUE(logged(line(0))) << "at full health nothing was gained";
 
-    // power / 10 + 1..8: 6 to 13 at power 50.
+    // 6 to 13 at power 50, each named.
     hero->baseAttributes[AttributeID::MAX_HEALTH] = 100;
     EXPECT_EQ(spread(30,
                      [&] {
                          hero->setHitPoints(3);
+                         shown.clear();
                          cast(S::NEUTRALIZE_POISON, 50);
-                         return int(hero->getHitPoints()) - 3;
+                         int const gained = int(hero->getHitPoints()) - 3;
+                         EXPECT_TRUE(logged(line(gained))) << gained;
+                         return gained;
                      }),
               (std::pair<int, int>{6, 13}));
 }

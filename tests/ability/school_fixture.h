@@ -1,11 +1,12 @@
 // Running games as the menus install them, headless and seeded, for the spell
-// school tests: the game's tables (texts stay unloaded, so log lines compare
-// as their keys format), the answers the running game installs, a quiet
-// presentation that records sounds, pauses and log lines, and a hero whose
-// protected values a test may set. Spells are cast through the hero's own
-// dispatch by target kind (what the play screen's cast runs after the casting
-// roll) at an exact power, or the way the play screen sends them (prepare,
-// then cast through the running game's answers).
+// school tests: the game's tables (texts stay unloaded unless a test loads
+// them with EnglishTexts to check a message's names and figures), the answers
+// the running game installs, a quiet presentation that records sounds,
+// pauses and log lines, and a hero whose protected values a test may set.
+// Spells are cast through the hero's own dispatch by target kind (what the
+// play screen's cast runs after the casting roll) at an exact power, or the
+// way the play screen sends them (prepare, then cast through the running
+// game's answers).
 //
 // SchoolFixture holds what every school test needs; the fixtures below it
 // differ only in the level they arrange: SchoolGame a walled 32 x 32 floor,
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -66,6 +68,21 @@ namespace vorrak::testing {
 using vorrak::ability::SpellID;
 using vorrak::ability::SpellProfile;
 using vorrak::Creatures::MonsterID;
+
+// The game's English texts for a test's scope, so that a message check
+// compares the whole line with its names and figures (without texts a key
+// formats bare and every figure would pass); unloaded again afterwards.
+struct EnglishTexts {
+    EnglishTexts() {
+        auto const folder = std::filesystem::path(VORRAK_SOURCE_DIR) / "data/languages/english";
+        for (char const* file : {"language.txt", "monsters.txt", "traits.txt", "items.txt", "perks.txt", "rooms.txt",
+                                 "spells.txt", "tiles.txt"})
+            ResourceManager::loadLanguageFile(folder / file);
+    }
+    ~EnglishTexts() { ResourceManager::cleanUpTexts(); }
+    EnglishTexts(EnglishTexts const&) = delete;
+    EnglishTexts& operator=(EnglishTexts const&) = delete;
+};
 
 // A hero whose protected values a test may set.
 struct SchoolHero : vorrak::Creatures::Player {

@@ -37,6 +37,7 @@ struct IllusionRow {
 };
 
 TEST_F(IllusionSchool, EverySpellChangesWhatItShould) {
+    vorrak::testing::EnglishTexts english;  // the messages with their names and figures
     std::shared_ptr<vorrak::Creatures::Monster> foe;
     int before = 0;
     auto ogre = [&](Position2D<short> p) {

@@ -159,6 +159,7 @@ TEST_F(StarSchool, EverySpellChangesWhatItsRuleSays) {
 // Jewelry takes one gem of a stack and gives a rare ring; star sight opens the
 // whole map (its screen is recorded here: the game's needs a window).
 TEST_F(StarSchool, JewelryAndStarSight) {
+    vorrak::testing::EnglishTexts english;  // the messages with their names and figures
     auto gems = createItem(ItemKind::GEM_ONYX, 2);
     ASSERT_TRUE(hero->pickUpItem(gems, false));
     std::string const gemName = gems->getName();

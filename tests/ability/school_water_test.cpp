@@ -15,6 +15,7 @@ using Row = vorrak::testing::SchoolGame::SpellRow;
 }  // namespace
 
 TEST_F(WaterSchool, EverySpellChangesWhatItShould) {
+    vorrak::testing::EnglishTexts english;  // the messages with their names and figures
     std::shared_ptr<vorrak::Creatures::Monster> foe;
     int before = 0;
     Position2D<short> const east{13, 10};

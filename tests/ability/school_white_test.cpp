@@ -30,6 +30,7 @@ using Row = vorrak::testing::SchoolGame::SpellRow;
 }  // namespace
 
 TEST_F(WhiteSchool, EverySpellChangesWhatItShould) {
+    vorrak::testing::EnglishTexts english;  // the messages with their names and figures
     std::shared_ptr<vorrak::Creatures::Monster> undead, far;
     auto const self = [] { return Position2D<short>{10, 10}; };
     std::vector<Row> const rows = {

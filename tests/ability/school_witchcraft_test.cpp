@@ -43,6 +43,7 @@ struct WitchcraftRow {
 };
 
 TEST_F(WitchcraftSchool, EverySpellChangesWhatItShould) {
+    vorrak::testing::EnglishTexts english;  // the messages with their names and figures
     std::shared_ptr<vorrak::Creatures::Monster> foe, other, living;
     int before = 0;
     auto ogre = [&](Position2D<short> p) {
@@ -192,6 +193,7 @@ TEST_F(WitchcraftSchool, DurationsBonusesAndPoisonsFollowThePower) {
 // The siren's call reaches power / 10 + 4 tiles on each axis and charms for
 // power / 5 + 3 turns whoever does not resist.
 TEST_F(WitchcraftSchool, TheSirensReachAndCharm) {
+    vorrak::testing::EnglishTexts english;  // the messages with their names and figures
     std::vector<std::shared_ptr<vorrak::Creatures::Monster>> inside, outside;
     for (short y = 4; y <= 16; y += 2) inside.push_back(plainMonster({16, y}));  // dx = 6
     for (short y = 4; y <= 16; y += 4) outside.push_back(plainMonster({17, y}));  // dx = 7

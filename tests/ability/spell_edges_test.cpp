@@ -37,6 +37,18 @@ TEST_F(SpellEdges, PoisonTakesHoldOnlyForAtLeastOneTurn) {
     EXPECT_GT(weak, 32) << "every cast below power 5, and some above";
 }
 
+// An enemy frost bolt of the creature-spell kind whose effect only counts its hits.
+vorrak::ability::CreatureTargetSpell countingBolt(int& struck) {
+    using namespace vorrak::ability;
+    return CreatureTargetSpell(SpellID::FROST_BOLT, 1, SpellSchool::WATER_MAGIC, SpellTargetType::ENEMY,
+                               AbilityDuration::NOT_APPLICABLE, 0, false, false,
+                               std::initializer_list<TargetingBits::Enum>{}, vorrak::Creatures::CreatureType::NONE,
+                               [&struck](vorrak::Creatures::Creature&, int, vorrak::Creatures::Creature&) {
+                                   ++struck;
+                                   return true;
+                               });
+}
+
 // The creature-spell kind's target rules: an ENEMY spell is refused for a
 // creature of the caster's own side unless the caster is confused; an ally
 // aimed at that way gets no counterspell, while an enemy's counterspell
@@ -45,13 +57,7 @@ TEST_F(SpellEdges, PoisonTakesHoldOnlyForAtLeastOneTurn) {
 TEST_F(SpellEdgesOnFloor, AConfusedCasterMayHitAnAllyAndACounterspellHitsBack) {
     using namespace vorrak::ability;
     int struck = 0;
-    CreatureTargetSpell const bolt(SpellID::FROST_BOLT, 1, SpellSchool::WATER_MAGIC, SpellTargetType::ENEMY,
-                                   AbilityDuration::NOT_APPLICABLE, 0, false, false,
-                                   std::initializer_list<TargetingBits::Enum>{}, vorrak::Creatures::CreatureType::NONE,
-                                   [&](vorrak::Creatures::Creature&, int, vorrak::Creatures::Creature&) {
-                                       ++struck;
-                                       return true;
-                                   });
+    CreatureTargetSpell const bolt = countingBolt(struck);
     struct Row {
         bool confused, ally, counterspell;
         bool valid, struck;
@@ -80,6 +86,32 @@ TEST_F(SpellEdgesOnFloor, AConfusedCasterMayHitAnAllyAndACounterspellHitsBack) {
         } else {
             EXPECT_EQ(lost, 0);
         }
+        TearDown();
+    }
+}
+
+// A target whose magic resistance beats every roll turns an enemy spell away,
+// unless the caster has PENETRATION; a counterspell still counters then.
+TEST_F(SpellEdgesOnFloor, PenetrationPassesMagicResistanceButNoCounterspell) {
+    using namespace vorrak::ability;
+    int struck = 0;
+    CreatureTargetSpell const bolt = countingBolt(struck);
+    struct Row {
+        bool penetration, counterspell;
+        int struck;
+    };
+    for (Row const row : {Row{false, false, 0}, Row{true, false, 10}, Row{true, true, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "penetration " << row.penetration << ", counterspell " << row.counterspell);
+        startGame(SEED);
+        auto other = spawn(14, 10, vorrak::Creatures::CreatureType::NONE);
+        ASSERT_TRUE(other);
+        other->addSpellEffect(SpellID::STONESKIN, SpellEffect::PERMANENT, false, {{AttributeID::MAGIC_RESISTANCE, 200}});
+        if (row.penetration) hero->addSpellEffect(SpellID::PENETRATION, 50, false, {});
+        if (row.counterspell) other->addSpellEffect(SpellID::COUNTERSPELL, 50, false, {});
+        sturdy(*hero);
+        struck = 0;
+        for (int i = 0; i < 10; ++i) EXPECT_TRUE(bolt.applyToTarget(*hero, 10, other)) << "the cast counts as made";
+        EXPECT_EQ(struck, row.struck);
         TearDown();
     }
 }

@@ -385,20 +385,33 @@ TEST_F(GenieWishRules, TwistedWishes) {
     clearAround(centre, 8);
     refill();
 
-    // Enemies: the undead stay, every other monster of the level becomes an undead.
+    // Enemies: the undead stay, every other monster of the level becomes an
+    // undead, but for one Bo sneaks on: no undead rises onto him, and the
+    // monster stays as it was.
     auto const skeleton = level->spawnMonsterAt(at(0, 0), MonsterID::SKELETON, false);
     auto const snail = level->spawnMonsterAt(at(6, 6), MonsterID::GIANTSNAIL, false);
-    ASSERT_TRUE(skeleton && snail);
+    auto const sneakedOn = level->spawnMonsterAt(at(0, 6), MonsterID::GIANTSNAIL, false);
+    ASSERT_TRUE(skeleton && snail && sneakedOn);
+    std::shared_ptr<vorrak::Creatures::PlayableCharacter> bo;
+    for (auto const& other : SaveGame::getCurrent()->getPlayableCharacters())
+        if (other != hero) bo = other;
+    ASSERT_TRUE(bo);
+    Position2D<short> const boWaits = bo->getPosition();
+    bo->addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
+    bo->setPosition(at(0, 6), level->getLevelId());
     ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_ENEMIES_TO_DIE, false));
     EXPECT_EQ(level->getMonsterGrid()[at(0, 0).x][at(0, 0).y], skeleton);
     auto const risen = level->getMonsterGrid()[at(6, 6).x][at(6, 6).y];
     ASSERT_TRUE(risen);
     EXPECT_NE(risen, snail);
+    EXPECT_EQ(level->getMonsterGrid()[at(0, 6).x][at(0, 6).y], sneakedOn);
     for (auto const& column : level->getMonsterGrid())
         for (auto const& cell : column)
-            if (cell) {
+            if (cell && cell != sneakedOn) {
                 EXPECT_TRUE(cell->isCreatureType(vorrak::Creatures::CreatureType::UNDEAD));
             }
+    bo->removeSpellEffect(SpellID::STEALTH);
+    bo->setPosition(boWaits, level->getLevelId());
     clearAround(centre, 8);
     refill();
 

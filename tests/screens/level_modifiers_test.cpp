@@ -2,6 +2,9 @@
 // order, whatever order they were set in, and Space or Escape dismisses it.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "../gui/gui_environment.h"
 #include "engine/game_engine.h"
 #include "engine/resource_manager.h"
@@ -57,6 +60,19 @@ TEST(LevelModifiers, ShowsEachModifierInValueOrder) {
                   text("[HEADER_LEVEL_HAS_MODIFIERS]"), text("[LEVEL_MODIFIER_FIERCE_TRAPS]"),
                   text("[LEVEL_MODIFIER_FIERCE_TRAPS_DESCRIPTION]"), text("[LEVEL_MODIFIER_SECRET_DOORS]"),
                   text("[LEVEL_MODIFIER_SECRET_DOORS_DESCRIPTION]")}));
+}
+
+// No rule gives the secret-doors modifier an effect: a level that has it
+// gets its doors as any other level does. So its text promises nothing more:
+// it speaks of the secret doors any level may hold, not of more of them.
+TEST(LevelModifiers, TheSecretDoorsTextPromisesNoMoreDoorsThanTheGamePlaces) {
+    vorrak::testing::GuiEnvironment env(1024, 768);
+    std::string const title = text("[LEVEL_MODIFIER_SECRET_DOORS]");
+    std::string description = text("[LEVEL_MODIFIER_SECRET_DOORS_DESCRIPTION]");
+    ASSERT_NE(description, "[LEVEL_MODIFIER_SECRET_DOORS_DESCRIPTION]");
+    for (char& c : description) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char const* promise : {"many", "more", "most", "every", "all ", "full of", "lots", "often", "hidden behind"})
+        EXPECT_EQ(description.find(promise), std::string::npos) << title << ": " << description;
 }
 
 TEST(LevelModifiers, SpaceDismissesIt) {

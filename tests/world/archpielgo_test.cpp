@@ -63,6 +63,13 @@ bool isLand(uint8_t background) { return background >= bg::ISLAND_GRASS && backg
     if (islands != n * n - n * n / 3) faults << islands << " islands; ";
     if (foregrounds[fg::PORTAL_MAZEHOLD] != 2) faults << foregrounds[fg::PORTAL_MAZEHOLD] << " portals; ";
     if (!isLand(level.getTileConst(level.getEntrance()).background)) faults << "entrance in the sea; ";
+    // The cell lists skip the two outermost rings: the entrance and every
+    // lurker lie inside them.
+    auto const inner = [&](int x, int y) { return x >= 2 && y >= 2 && x <= size - 3 && y <= size - 3; };
+    if (!inner(level.getEntrance().x, level.getEntrance().y)) faults << "entrance on the rim; ";
+    for (int x = 0; x < size; ++x)
+        for (int y = 0; y < size; ++y)
+            if (level.getTileXY(x, y).foreground == fg::WATER_LURKER && !inner(x, y)) faults << "lurker on the rim; ";
     if (level.getTileConst(level.getExit()).background != bg::ISLAND_GRASS) faults << "exit off the island grass; ";
     if (placed.monstersAsked != 0) faults << "random spawns; ";
     if (faults.str().empty()) return ::testing::AssertionSuccess();

@@ -56,6 +56,10 @@ namespace {
     }
     if (foregrounds[fg::PORTAL_MAZEHOLD] != 2) faults << foregrounds[fg::PORTAL_MAZEHOLD] << " portals; ";
     if (foregrounds[fg::PENTAGRAM] > 1) faults << "pentagrams; ";
+    for (int x = 0; x < size; ++x)
+        for (int y = 0; y < size; ++y)
+            // The nexus has three uses left and nobody has used it yet.
+            if (Tile const& t = level.getTileXY(x, y); t.foreground == fg::PENTAGRAM && (t.state != 3 || t.data1 != 0)) faults << "pentagram uses; ";
     int const scrolls = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [](auto const& i) { return i.item == ItemKind::SPELL_SCROLL; }));
     int const coins = static_cast<int>(std::count_if(placed.items.begin(), placed.items.end(), [](auto const& i) { return i.item == ItemKind::COINS_SMALL; }));
     if (scrolls > d / 4 + 1 || coins > size) faults << "items; ";
@@ -87,6 +91,29 @@ TEST(HallOfIllusions, AnEntranceClosedInByIllusionsStillGetsAnExitBeyondThem) {
         ASSERT_TRUE(vorrak::testing::exitReachable(*level)) << "seed " << seed;
     }
     EXPECT_GT(closedIn, 0);
+}
+
+// An illusion stands on the floor kind, shut (bit 0) and not locked (bit 1),
+// keeping the tile's other bits, and is drawn with the wall kind.
+TEST(HallOfIllusions, AnIllusionIsAShutUnlockedWallOverTheFloor) {
+    vorrak::testing::loadTileKinds();
+    Level level(1, vorrak::dungeon::HALL_OF_ILLUSIONS, 19, 10);
+    LevelGenerator::setWallAndFloorKinds(level, bg::WALL_ILLUSIONS, bg::FLOOR_ILLUSIONS);
+    struct Case {
+        uint8_t before, after;
+    };
+    for (Case const c : {Case{0x00, 0x01}, Case{0x02, 0x01}, Case{0xF6, 0xF5}, Case{0x01, 0x01}}) {
+        Tile& tile = level.getTileXY(4, 5);
+        tile = Tile{};
+        tile.background = bg::WALL_ILLUSIONS;
+        tile.state = c.before;
+        vorrak::HallOfIllusions::makeIllusionaryWall(level, {4, 5});
+        EXPECT_EQ(tile.state, c.after) << int(c.before);
+        EXPECT_EQ(tile.background, bg::FLOOR_ILLUSIONS);
+        EXPECT_EQ(tile.foreground, fg::ILLUSIONARY_WALL);
+        EXPECT_EQ(tile.data1, bg::WALL_ILLUSIONS);
+        EXPECT_TRUE(tile.isBlocking());
+    }
 }
 
 TEST(HallOfIllusions, MonstersComeFromTheHallsList) {

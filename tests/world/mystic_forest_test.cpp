@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <set>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "creatures/monster_id.h"
+#include "engine/random.h"
 #include "items/item_ids.h"
 #include "special_generation.h"
 #include "world/dungeon_kind.h"
 #include "world/generator_mystic_forest.h"
+#include "world/level_generator.h"
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
@@ -17,6 +22,7 @@ namespace fg = vorrak::level::tiles::fg;
 namespace bg = vorrak::level::tiles::bg;
 
 using vorrak::Creatures::MonsterID;
+using vorrak::LevelGenerator;
 using vorrak::testing::generateKind;
 using vorrak::testing::levelBytes;
 using vorrak::testing::RecordingPopulator;
@@ -88,6 +94,107 @@ TEST(MysticForest, LargeTreesAreNeverCleared) {
                 }
             }
         }
+    }
+}
+
+// The groves replayed from the same draws: rows 1, 5, 9, ...; a skip of one
+// column at 32 or less, else a single tree (x += 3) at 49 or less, else three
+// trees reaching one column left and one row up (x += 4). Each layout is
+// written as the kinds a player sees, quarter by quarter.
+TEST(MysticForest, GrovesFollowTheirDrawsRowByRow) {
+    struct Put {
+        int dx, dy;
+        uint8_t kind;
+    };
+    std::vector<Put> const single{{0, 0, 19}, {1, 0, 16}, {0, 1, 18}, {1, 1, 17}};
+    std::vector<Put> const group{{-1, -1, 19}, {0, -1, 16}, {1, -1, 19}, {2, -1, 16}, {-1, 0, 18}, {0, 0, 20},
+                                 {1, 0, 21},   {2, 0, 17},  {0, 1, 18},  {1, 1, 17}};
+    for (short const size : {25, 30}) {
+        for (uint64_t const seed : {3u, 8u}) {
+            Level planted(1, vorrak::dungeon::MYSTIC_FOREST, size, 10);
+            for (auto& column : planted.getTiles())
+                for (Tile& tile : column) tile.foreground = fg::SMALL_TREE;
+            std::vector<std::vector<uint8_t>> expected(size, std::vector<uint8_t>(size, fg::SMALL_TREE));
+            globalRandom.seed(seed);
+            vorrak::MysticForest::plantGroves(planted);
+            globalRandom.seed(seed);
+            int groups = 0;
+            for (int y = 1; y < size - 1; y += 4) {
+                int x = 1;
+                do {
+                    if (globalRandom.uniformInt(1, 100) <= 32) {
+                        x += 1;
+                        continue;
+                    }
+                    bool const one = globalRandom.uniformInt(1, 100) <= 49;
+                    for (Put const& put : one ? single : group) expected[x + put.dx][y + put.dy] = put.kind;
+                    groups += !one;
+                    x += one ? 3 : 4;
+                } while (x < size - 2);
+            }
+            EXPECT_GT(groups, 0);
+            for (short x = 0; x < size; ++x)
+                for (short y = 0; y < size; ++y)
+                    ASSERT_EQ(planted.getTileXY(x, y).foreground, expected[x][y]) << "size " << size << " seed " << seed << " at " << x << ", " << y;
+        }
+    }
+}
+
+// The paths replayed from the same draws: pop, skip a cell that touches
+// another passage, clear it, gather unchosen small trees left, right, up,
+// down; one is taken alone, of several the cell goes back and one is drawn;
+// after each push the stack is shuffled at 9 or less.
+TEST(MysticForest, PathsFollowTheirDrawsFromTheEntrance) {
+    using P = Position2D<short>;
+    vorrak::testing::loadTileKinds();
+    for (uint64_t const seed : {5u, 12u}) {
+        auto thicket = [] {
+            auto level = std::make_unique<Level>(1, vorrak::dungeon::MYSTIC_FOREST, 25, 10);
+            LevelGenerator::setWrapping(*level, true);
+            for (auto& column : level->getTiles())
+                for (Tile& tile : column) {
+                    tile.background = bg::ISLAND_GRASS;
+                    tile.foreground = fg::SMALL_TREE;
+                }
+            globalRandom.seed(99);
+            vorrak::MysticForest::plantGroves(*level);
+            LevelGenerator::setEntrance(*level, {12, 11});
+            return level;
+        };
+        auto cleared = thicket();
+        auto expected = thicket();
+        globalRandom.seed(seed);
+        vorrak::MysticForest::clearPaths(*cleared);
+        globalRandom.seed(seed);
+        std::vector<P> stack{{12, 11}};
+        std::set<std::pair<int, int>> chosen;
+        while (!stack.empty()) {
+            P const cell = stack.back();
+            stack.pop_back();
+            if (LevelGenerator::touchesOtherPassage(*expected, cell)) continue;
+            expected->getTile(cell).foreground = fg::EMPTY;
+            std::vector<P> candidates;
+            for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                P const next{short((cell.x + dx + 25) % 25), short((cell.y + dy + 25) % 25)};
+                if (!chosen.contains({next.x, next.y}) && expected->getTile(next).foreground == fg::SMALL_TREE) candidates.push_back(next);
+            }
+            if (candidates.empty()) continue;
+            P next = candidates[0];
+            if (candidates.size() > 1) {
+                stack.push_back(cell);
+                next = candidates[globalRandom.uniformInt<size_t>(0, candidates.size() - 1)];
+            }
+            stack.push_back(next);
+            chosen.insert({next.x, next.y});
+            if (globalRandom.uniformInt(1, 100) <= 9) globalRandom.shuffle(stack);
+        }
+        int open = 0;
+        for (short x = 0; x < 25; ++x)
+            for (short y = 0; y < 25; ++y) {
+                open += expected->getTileXY(x, y).foreground == fg::EMPTY;
+                ASSERT_EQ(cleared->getTileXY(x, y).foreground, expected->getTileXY(x, y).foreground) << "seed " << seed << " at " << x << ", " << y;
+            }
+        EXPECT_GT(open, 100);
     }
 }
 

@@ -1,10 +1,13 @@
 // The tile kind tables, the combined-flag rules of a tile, its light and traps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "creatures/creature.h"
 #include "engine/random.h"
@@ -78,6 +81,52 @@ TEST_F(TileKinds, PickListsHoldTheirFamiliesInIdOrder) {
     EXPECT_EQ(TileKind::bonesKinds, range(fg::BONES_0, fg::BONES_10));
     EXPECT_EQ(TileKind::lavaKinds, range(bg::LAVA_1, bg::LAVA_4));
     for (uint8_t id : TileKind::runeTrapKinds) EXPECT_EQ(TileKind::foregroundKinds[id].getFlags(), 0x61u);
+}
+
+// Each flag bit names the kinds the game's rules rely on, exactly: a row whose
+// flag word gains or loses one bit fails here.
+TEST_F(TileKinds, EachFlagMarksExactlyItsKinds) {
+    using Spans = std::vector<std::pair<int, int>>;
+    struct Family {
+        uint32_t flag;
+        Spans backgrounds, foregrounds;
+    };
+    Family const families[] = {
+        {TileFlag::BLOCKS_MOVEMENT, {{7, 7}, {39, 42}, {44, 45}, {47, 47}, {50, 50}, {52, 52}, {54, 54}, {59, 62}, {68, 88}, {92, 92}},
+         {{1, 1}, {3, 21}, {40, 40}, {43, 45}, {47, 47}, {49, 49}, {53, 53}, {59, 59}, {63, 63}, {65, 65}, {81, 81}, {141, 142}, {144, 149}}},
+        {TileFlag::BLOCKS_SIGHT, {{39, 42}, {44, 45}, {47, 47}, {50, 50}, {52, 52}, {54, 54}, {59, 62}, {68, 88}}, {{40, 40}, {49, 49}, {53, 53}, {63, 63}}},
+        {TileFlag::WATER, {{5, 6}, {49, 49}, {97, 97}}, {{167, 167}}},
+        {TileFlag::PROTECTED, {{92, 92}, {102, 103}}, {{22, 39}, {89, 89}}},
+        {TileFlag::TRAP, {}, {{90, 100}}},
+        {TileFlag::RUNE_TRAP, {}, {{96, 100}}},
+        {TileFlag::BONES, {}, {{116, 126}}},
+        {TileFlag::DOOR, {}, {{40, 42}, {47, 50}, {61, 61}}},
+        {TileFlag::LIGHT_SOURCE, {{98, 101}}, {{71, 80}, {103, 103}, {110, 110}, {112, 112}}},
+        {TileFlag::LAVA, {{98, 101}}, {}},
+        {TileFlag::NO_MONSTER_SPAWN, {{90, 90}, {98, 103}}, {{127, 140}, {161, 167}}},
+        {TileFlag::LEVEL_LINK, {}, {{22, 38}}},
+        {TileFlag::HIDDEN_PIT, {}, {{102, 102}, {104, 104}, {106, 106}, {109, 109}, {111, 111}, {113, 113}, {115, 115}}},
+        {TileFlag::MERCHANT, {}, {{127, 140}}},
+        {TileFlag::TRAINER, {}, {{161, 165}}},
+        {TileFlag::PIT, {}, {{101, 101}, {103, 103}, {105, 105}, {107, 108}, {110, 110}, {112, 112}, {114, 114}}},
+        {TileFlag::UNKNOWN_ROOM, {{102, 103}}, {}},
+        {TileFlag::SHRINE, {}, {{152, 160}}},
+        {TileFlag::BREAKABLE, {}, {{53, 53}, {145, 149}}},
+    };
+    auto const inSpans = [](Spans const& spans, size_t id) {
+        return std::any_of(spans.begin(), spans.end(), [&](auto const& s) { return int(id) >= s.first && int(id) <= s.second; });
+    };
+    for (Family const& family : families) {
+        for (bool const background : {true, false}) {
+            auto const kinds = background ? std::span<TileKind const>(TileKind::backgroundKinds)
+                                          : std::span<TileKind const>(TileKind::foregroundKinds);
+            for (size_t id = 0; id < kinds.size(); ++id) {
+                bool const carries = (kinds[id].getFlags() & family.flag) != 0;
+                EXPECT_EQ(carries, inSpans(background ? family.backgrounds : family.foregrounds, id))
+                    << std::hex << "flag 0x" << family.flag << std::dec << (background ? " background " : " foreground ") << id;
+            }
+        }
+    }
 }
 
 TEST_F(TileKinds, RowsKeepTheirNamesSpritesAndFlags) {
