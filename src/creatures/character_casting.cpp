@@ -16,6 +16,7 @@
 #include "game/presentation.h"
 #include "graphics/texture.h"
 #include "items/item.h"
+#include "items/item_figures.h"
 #include "items/item_ids.h"
 #include "world/level.h"
 
@@ -51,7 +52,7 @@ bool isWand(ItemID id) { return std::find(std::begin(MAGIC_WANDS), std::end(MAGI
 
 }  // namespace
 
-CastOutcome castingRoll(float w, int chance, int skill, int luck, bool sorcery) {
+CastOutcome castingRoll(float w, int castChance, int luck, bool sorcery) {
     float y = luck >= 100 ? 0.5f : 5.0f - float(luck) * 0.045f;
     float criticalLine = 5.0f;
     if (sorcery) {
@@ -60,7 +61,7 @@ CastOutcome castingRoll(float w, int chance, int skill, int luck, bool sorcery) 
     }
     if (w >= 100.0f - y) return CastOutcome::MISCAST;
     if (w <= criticalLine) return CastOutcome::CRITICAL;
-    if (w > float(chance + skill)) return CastOutcome::FAILURE;
+    if (w > float(castChance)) return CastOutcome::FAILURE;
     return CastOutcome::NORMAL;
 }
 
@@ -108,9 +109,7 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
 
     int power = 0;
     if (source) {
-        power = source->getProperty(ItemProperty::EFFECT_POWER);
-        if (source->getId() == ItemKind::POTION && hasPerk(PerkID::ALCHEMICAL_AUGUMENTATION)) power += power / 2;
-        if (source->getId() == ItemKind::SPELL_SCROLL && getTraitLevel(TraitID::ARCANE_WRITINGS) != 0) power += 15;
+        power = items::castPower(*this, *source).power;
     } else {
         power = getCastingPower();
     }
@@ -126,8 +125,8 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
                              school != ability::SpellSchool::SPELLSONGS);
         if (rolled) {
             CastOutcome const outcome =
-                castingRoll(uniformReal() * 100.0f, getAttribute(AttributeID::SPELL_CAST_CHANCE), spellLevels[id],
-                            getAttribute(AttributeID::LUCK), getTraitLevel(TraitID::SORCERY) != 0);
+                castingRoll(uniformReal() * 100.0f, getSpellCastChance(id), getAttribute(AttributeID::LUCK),
+                            getTraitLevel(TraitID::SORCERY) != 0);
             if (outcome == CastOutcome::MISCAST) {
                 logMessage(translate("[CHARACTER_MISCAST_SPELL]"), colours::RED);
                 presentation().playSound(SOUND_MISCAST);
@@ -201,18 +200,20 @@ void PlayableCharacter::castSpell(SpellID::Enum id, Position2D<short> const& tar
                 player->getInventory().removeItem(source);
             }
         }
-        if (source->getProperty(ItemProperty::CONSUMED_ON_USE) != 0 ||
-            rollRange(1, 100) <= source->getProperty(ItemProperty::BREAK_CHANCE_ON_USE)) {
-            bool kept = false;
-            if (hasPerk(PerkID::WANDLORE) && rollRange(1, 100) <= 25) {
-                kept = true;
-                if (isWand(source->getId())) logMessage(formatTranslated("[ITEM_NOT_EXPENDED]", source->getName()), CHARACTER_CASTING_MAGENTA);
-            } else if (getTraitLevel(TraitID::ARCANE_WRITINGS) != 0 && source->getId() == ItemKind::SPELL_SCROLL &&
-                       rollRange(1, 100) <= 25) {
-                kept = true;
+        // One draw against the chance the item box shows: at or below it the
+        // item is used up, just above it (within what wand lore took off) the
+        // perk kept it. A consumed item without the perk is spent without a draw.
+        items::BreakChance const chance = items::breakChance(*this, *source);
+        int const roll = chance.percent >= 100 ? 1 : rollRange(1, 100);
+        if (roll <= chance.percent) {
+            if (getTraitLevel(TraitID::ARCANE_WRITINGS) != 0 && source->getId() == ItemKind::SPELL_SCROLL &&
+                rollRange(1, 100) <= 25) {
                 logMessage(formatTranslated("[ITEM_NOT_EXPENDED]", source->getName()), CHARACTER_CASTING_MAGENTA);
+            } else {
+                player->removeOneItem(source);
             }
-            if (!kept) player->removeOneItem(source);
+        } else if (roll <= chance.withoutWandlore && isWand(source->getId())) {
+            logMessage(formatTranslated("[ITEM_NOT_EXPENDED]", source->getName()), CHARACTER_CASTING_MAGENTA);
         }
     }
 

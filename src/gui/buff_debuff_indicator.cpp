@@ -113,24 +113,29 @@ void BuffDebuffIndicator::draw(Renderer& renderer) {
 void BuffDebuffIndicator::drawOpened(Renderer& renderer) {
     if (!opened) return;
     SpellEffect const* hovered = &opened->effect;
-    int const mx = opened->x, my = opened->y;
+    int const my = opened->y;
     SpellProfile const* profile = SpellProfile::getSpellProfile(hovered->getSpellID());
     std::string const description = profile ? profile->getDescription() : std::string();
-    int const bx = mx - 300, by = my;
+    // Beside the column rather than at the pointer: a box ending at the pointer
+    // lay over the hovered entry and hid its turns.
+    int const bx = boxLeftFor(bounds.x), by = my;
+    int const tx = bx + BOX_MARGIN;
     auto const& modifiers = hovered->getAttributeModifiers();
     int const lineHeight = renderer.getFontHeight(3);
-    int const boxHeight = renderer.measureText(description, 3, 300).height + int(modifiers.size()) * lineHeight + 64;
+    int const boxHeight = renderer.measureText(description, 3, BOX_TEXT_WIDTH).height +
+                          int(modifiers.size()) * lineHeight + 64 + 2 * BOX_MARGIN;
     // Opaque, as the item and spell boxes: over the lore screen's rows (or the
     // message log) a see-through box let their text read through its own.
-    renderer.fillRectF(float(bx), float(by), 300.0f, float(boxHeight), Colour(0, 0, 0), 255);
-    int line = by + renderer.drawText(hovered->getName(), bx, by, 4, Colour(255, 255, 255), 255);
-    line += renderer.drawText(description, bx, line, 3, Colour(255, 255, 255), 255, 300);
+    renderer.fillRectF(float(bx), float(by), float(BOX_WIDTH), float(boxHeight), Colour(0, 0, 0), 255);
+    int line = by + BOX_MARGIN;
+    line += renderer.drawText(hovered->getName(), tx, line, 4, Colour(255, 255, 255), 255);
+    line += renderer.drawText(description, tx, line, 3, Colour(255, 255, 255), 255, BOX_TEXT_WIDTH);
     for (AttributeModifier const& modifier : modifiers) {
         std::string const& name = attributeDefinitions[modifier.attribute].getName();
-        line += renderer.drawText(fmt::format("{}: {:+}", name, modifier.value), bx, line, 3,
+        line += renderer.drawText(fmt::format("{}: {:+}", name, modifier.value), tx, line, 3,
                                   modifier.value > 0 ? Colour(0, 255, 0) : Colour(255, 0, 0), 255);
     }
-    if (opened->recast) renderer.drawText("Shift+Click to recast", bx, line + 16, 3, Colour(150, 150, 150), 255);
+    if (opened->recast) renderer.drawText("Shift+Click to recast", tx, line + 16, 3, Colour(150, 150, 150), 255);
 }
 
 }  // namespace vorrak::GUI

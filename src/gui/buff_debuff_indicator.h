@@ -31,6 +31,15 @@ public:
 
     // The icon side for n entries below y on a screen of that height.
     static int iconSizeFor(int entries, int y, int screenHeight);
+    // The hover box: its text is wrapped at BOX_TEXT_WIDTH with BOX_MARGIN of
+    // room on every side, and the box ends BOX_GAP left of the column, so it
+    // never covers the entry's own icon and turns.
+    static constexpr int BOX_TEXT_WIDTH = 300;
+    static constexpr int BOX_MARGIN = 8;
+    static constexpr int BOX_GAP = 4;
+    static constexpr int BOX_WIDTH = BOX_TEXT_WIDTH + 2 * BOX_MARGIN;
+    // The left edge of the hover box of a column whose left edge is at x.
+    static constexpr int boxLeftFor(int columnX) { return columnX - BOX_GAP - BOX_WIDTH; }
     // The spell offered for recasting by the last draw, or -1.
     int getRecastOffer() const { return recastSpell; }
 

@@ -18,6 +18,7 @@
 #include "gui/hud_game.h"
 #include "gui/mouse_cursor.h"
 #include "items/item.h"
+#include "items/item_figures.h"
 #include "items/item_ids.h"
 
 using vorrak::ability::SpellID;
@@ -46,17 +47,21 @@ SpellProfile const* effectProfile(int value) {
     return SpellProfile::getSpellProfile(SpellID::Enum(value));
 }
 
-bool viewerHasTrait(TraitID::Enum trait) {
-    auto const viewer = vorrak::GUI::HudGame::currentPlayer();
-    return viewer && viewer->getTraitLevel(trait) != 0;
-}
-
-bool viewerHasPerk(PerkID::Enum perk) {
-    auto const viewer = vorrak::GUI::HudGame::currentPlayer();
-    return viewer && viewer->hasPerk(perk);
-}
+std::shared_ptr<vorrak::Creatures::PlayableCharacter> viewer() { return vorrak::GUI::HudGame::currentPlayer(); }
 
 std::string const& itemDescriptionTraitName(TraitID::Enum trait) { return traitDefinitions[trait].getName(); }
+
+std::string const& figureSourceName(vorrak::items::FigureSource const& source) {
+    if (source.kind == vorrak::items::FigureSource::Kind::TRAIT) return itemDescriptionTraitName(TraitID::Enum(source.id));
+    return text(fmt::format("[PERK_{}]", perkNames[source.id]));
+}
+
+// " (Survivalist, Dwarven Cooking)": who changed a figure, in the rule's order.
+std::string namedSources(std::vector<vorrak::items::FigureSource> const& sources) {
+    std::string names;
+    for (auto const& source : sources) names += (names.empty() ? "" : ", ") + figureSourceName(source);
+    return names.empty() ? names : " (" + names + ")";
+}
 
 }  // namespace
 
@@ -83,50 +88,131 @@ StringID ItemDescription::getItemRarityStringID(ItemRarity rarity) {
 std::optional<ItemDescription::Line> ItemDescription::nutritionLine(Item const& item) {
     int const v = item.getProperty(ItemProperty::NUTRITION);
     if (v == 0) return std::nullopt;
-    std::string const figure = viewerHasTrait(TraitID::SURVIVALIST)
-                                   ? fmt::format("{} ({})", 2 * v, itemDescriptionTraitName(TraitID::SURVIVALIST))
-                                   : fmt::format("{}", v);
-    return Line{text("[NUTRITION]") + ": " + figure, v > 0 ? Colour(255, 175, 0) : Colour(255, 0, 0)};
+    Colour const colour = v > 0 ? Colour(255, 175, 0) : Colour(255, 0, 0);
+    auto const eater = viewer();
+    if (!eater) return Line{fmt::format("{}: {}", text("[NUTRITION]"), v), colour};
+    vorrak::items::Nourishment const gain = vorrak::items::nourishment(*eater, item);
+    return Line{fmt::format("{}: {}{}", text("[NUTRITION]"), gain.food, namedSources(gain.foodBy)), colour};
 }
 
 std::optional<ItemDescription::Line> ItemDescription::hydrationLine(Item const& item) {
     int const v = item.getProperty(ItemProperty::HYDRATION);
-    if (v == 0) return std::nullopt;
-    if (v > 0 && viewerHasTrait(TraitID::DRUNKARD) && item.getProperty(ItemProperty::EFFECT) != SpellID::INTOXICATE) {
-        return Line{fmt::format("{}: {} ({})", text("[HYDRATION]"), v / 2, itemDescriptionTraitName(TraitID::DRUNKARD)), Colour(0, 175, 239)};
-    }
-    return Line{fmt::format("{}: {}", text("[HYDRATION]"), v), v < 0 ? Colour(255, 0, 0) : Colour(0, 191, 255)};
+    auto const drinker = viewer();
+    vorrak::items::Nourishment const gain = drinker ? vorrak::items::nourishment(*drinker, item) : vorrak::items::Nourishment{};
+    // A mushroom that gives water (fungus juice) has a water line of its own.
+    if (v == 0 && gain.juice == 0) return std::nullopt;
+    int const water = drinker ? gain.juice + gain.water : v;
+    Colour const colour = v < 0 ? Colour(255, 0, 0) : !gain.waterBy.empty() ? Colour(0, 175, 239) : Colour(0, 191, 255);
+    return Line{fmt::format("{}: {}{}", text("[HYDRATION]"), water, namedSources(gain.waterBy)), colour};
+}
+
+std::optional<ItemDescription::Line> ItemDescription::durabilityLine(Item const& item) {
+    int const most = item.getProperty(ItemProperty::MAX_DURABILITY);
+    if (most <= 0) return std::nullopt;
+    int const now = item.getDurability();
+    return Line{fmt::format("{}: {}/{}", text("[DURABILITY]"), now, most), now <= 0 ? Colour(255, 0, 0) : Colour(148, 148, 148)};
 }
 
 std::optional<ItemDescription::Line> ItemDescription::breakChanceLine(Item const& item) {
-    int b = item.getProperty(ItemProperty::BREAK_CHANCE_ON_USE);
+    int const b = item.getProperty(ItemProperty::BREAK_CHANCE_ON_USE);
     if (b == 0) return std::nullopt;
+    auto const user = viewer();
+    vorrak::items::BreakChance chance;
+    chance.percent = b;
+    if (user) chance = vorrak::items::breakChance(*user, item);
     std::string suffix;
-    ItemID const id = item.getId();
-    if (viewerHasPerk(PerkID::WANDLORE) && id >= ItemKind::MAGIC_WAND_COMMON && id <= ItemKind::MAGIC_WAND_ANCIENT) {
-        b -= b / 4;
-        suffix = fmt::format(" (-25% {})", text("[PERK_WANDLORE]"));
-    }
-    if (viewerHasTrait(TraitID::THAUMATURGY)) {
-        b /= 2;
-        suffix += fmt::format(" (-50% {})", itemDescriptionTraitName(TraitID::THAUMATURGY));
-    }
+    if (chance.wandlore) suffix = fmt::format(" (-25% {})", text("[PERK_WANDLORE]"));
+    if (chance.thaumaturgy) suffix += fmt::format(" (-50% {})", itemDescriptionTraitName(TraitID::THAUMATURGY));
     // The pattern comes from the language files; a broken one shows unformatted.
-    return Line{vorrak::formatTranslated(StringID("[ITEM_BREAK_CHANCE_ON_USE]"), b) + suffix, Colour(178, 34, 34)};
+    return Line{vorrak::formatTranslated(StringID("[ITEM_BREAK_CHANCE_ON_USE]"), chance.percent) + suffix, Colour(178, 34, 34)};
 }
 
 std::optional<ItemDescription::Line> ItemDescription::powerLine(Item const& item) {
-    int p = item.getProperty(ItemProperty::EFFECT_POWER);
+    int const p = item.getProperty(ItemProperty::EFFECT_POWER);
     if (p == 0) return std::nullopt;
+    auto const caster = viewer();
+    vorrak::items::CastPower cast{p, {}};
+    if (caster) cast = vorrak::items::castPower(*caster, item);
     std::string suffix;
-    if (item.getId() == ItemKind::POTION && viewerHasPerk(PerkID::ALCHEMICAL_AUGUMENTATION)) {
-        p += p / 2;
-        suffix = fmt::format(" (+50% {})", text("[PERK_ALCHEMICAL_AUGUMENTATION]"));
-    } else if (item.getId() == ItemKind::SPELL_SCROLL && viewerHasTrait(TraitID::ARCANE_WRITINGS)) {
-        p += 15;
-        suffix = fmt::format(" (+15 {})", itemDescriptionTraitName(TraitID::ARCANE_WRITINGS));
+    for (auto const& source : cast.by) {
+        bool const alchemy = source == vorrak::items::FigureSource::perk(PerkID::ALCHEMICAL_AUGUMENTATION);
+        suffix += alchemy ? fmt::format(" (+50% {})", figureSourceName(source)) : fmt::format(" (+15 {})", figureSourceName(source));
     }
-    return Line{fmt::format("{}: {}{}", text("[ATTRIBUTE_SPELL_POWER]"), p, suffix), Colour(0, 255, 255)};
+    return Line{fmt::format("{}: {}{}", text("[ATTRIBUTE_SPELL_POWER]"), cast.power, suffix), Colour(0, 255, 255)};
+}
+
+ItemDescription::Content ItemDescription::describe(Item const& shown) {
+    Content content;
+    Colour const white(255, 255, 255);
+    Colour const rarity = rarityColour(shown.getRarity());
+    auto property = [&](ItemProperty key) { return int(shown.getProperty(key)); };
+    bool const unidentified = property(ItemProperty::UNIDENTIFIED) != 0;
+    auto& upper = content.upper;
+
+    std::string name = shown.getName();
+    if (shown.getId() == ItemKind::MUSHROOM && !unidentified) {
+        if (SpellProfile const* effect = effectProfile(property(ItemProperty::EFFECT))) name += " (" + effect->getName() + ")";
+    }
+    upper.push_back({name, rarity, 4});
+    upper.push_back({text("[ITEM_RARITY]") + ResourceManager::getString(getItemRarityStringID(shown.getRarity())), rarity});
+    for (auto const& line : {nutritionLine(shown), hydrationLine(shown), durabilityLine(shown), breakChanceLine(shown),
+                             powerLine(shown)}) {
+        if (line) upper.push_back(*line);
+    }
+    if (int const t = property(ItemProperty::CONJURED_TURNS); t > 0) {
+        upper.push_back({fmt::format("{}: {}", text("[DURATION]"), t), Colour(255, 0, 255)});
+    }
+    ItemType::Enum const type = shown.getType();
+    if (type == ItemType::MELEE_WEAPON || type == ItemType::RANGED_WEAPON) {
+        uint16_t const damage = uint16_t(property(ItemProperty::DAMAGE));
+        std::string const& label = text(type == ItemType::MELEE_WEAPON ? "[MELEE_DAMAGE]" : "[RANGED_DAMAGE]");
+        upper.push_back({fmt::format("{}: {}-{}", label, damage & 0xFF, damage >> 8), Colour(148, 148, 148)});
+        if (property(ItemProperty::TWO_HANDED) != 0) upper.push_back({text("[ITEM_IS_TWO_HANDED]"), white});
+        if (property(ItemProperty::FINESSE) != 0) upper.push_back({text("[ITEM_IS_FINESSE]"), Colour(150, 150, 150)});
+    }
+    if (int const lore = property(ItemProperty::LORE_PERK); lore >= 1 && lore <= int(PerkID::COUNT)) {
+        std::string const perk(perkNames[size_t(lore - 1)]);
+        std::string description = text(fmt::format("[PERK_{}_DESCRIPTION]", perk));
+        vorrak::GUI::HudGame* game = vorrak::GUI::HudGame::getCurrent();
+        std::string const group = game ? game->getPerkTypeName(uint8_t(lore - 1)) : std::string();
+        if (!group.empty()) description = fmt::format("=={}==\n{}", text(fmt::format("[{}]", group)), description);
+        content.lore = LorePerk{fmt::format("perks/PERK_{}.png", perk),
+                                {text(fmt::format("[PERK_{}]", perk)), Colour(255, 255, 0), 3, 94},
+                                {description, white, 1, 0, Line::Wrap::FULL}};
+    }
+
+    auto& lower = content.lower;
+    using Wrap = Line::Wrap;
+    if (unidentified) {
+        lower.push_back({text("[ITEM_IS_UNIDENTIFIED]"), white, 1, 0, Wrap::BESIDE_PICTURE});
+    } else if (SpellProfile const* effect = effectProfile(property(ItemProperty::EFFECT))) {
+        SpellSchool const school = effect->getSchool();
+        if (type == ItemType::MAGIC && school == SpellSchool::SPECIAL) {
+            lower.push_back({effect->getName(), school.getColour(), 4, 0, Wrap::FULL});
+        } else if (type == ItemType::MAGIC) {
+            lower.push_back({effect->getName(), school.getColour(), 4, 40, Wrap::BESIDE_PICTURE, 0, school.getIcon(),
+                             school.getColour()});
+        } else if (type == ItemType::HERB) {
+            lower.push_back({effect->getName(), Colour(255, 0, 255), 4, 40, Wrap::BESIDE_PICTURE, 0, effect->getIcon()});
+        }
+        lower.push_back({effect->getDescription(), white, 1, 0, Wrap::BESIDE_PICTURE});
+    }
+    lower.push_back({"", white, 1, 0, Wrap::NONE, 16});
+    for (auto const& bonus : shown.getAttributes()) {
+        std::string const& attribute =
+            bonus.attribute < AttributeID::COUNT ? attributeDefinitions[bonus.attribute].getName() : std::string();
+        lower.push_back({fmt::format("{:+} {}", bonus.value, attribute), bonus.value > 0 ? white : Colour(255, 0, 0), 1, 0,
+                         Wrap::FULL});
+    }
+    if (std::optional<WeaponEnchantment> const brand = shown.getEnchantment()) {
+        std::string const brandName(weaponEnchantmentNames[size_t(*brand)]);
+        lower.push_back({text(fmt::format("[{}]", brandName)), Colour(255, 215, 0), 1, 0, Wrap::NONE, 16});
+        lower.push_back({text(fmt::format("[{}_DESCRIPTION]", brandName)), Colour(255, 20, 147), 1, 0, Wrap::FULL});
+    }
+    content.weight = {fmt::format("{}: {:.2f}", text("[ITEM_WEIGHT]"), double(uint16_t(shown.getTotalWeight())) * 0.01),
+                      Colour(150, 150, 150)};
+    content.value = {fmt::format("{}: {}", text("[ITEM_VALUE]"), shown.getPrice()), Colour(255, 255, 0)};
+    return content;
 }
 
 namespace {
@@ -161,90 +247,40 @@ void ItemDescription::draw(Renderer& renderer) {
     // a gem's "Gem") read through its own lines and its frame.
     renderer.fillRectF(float(X - 8), float(Y - 8), float(W + 16), float(H + 16), Colour(30, 30, 30), 255);
     renderer.fillRectF(float(X - 4), float(Y - 4), float(W + 8), float(H + 8), Colour(10, 10, 20), 255);
-    Colour const rarity = rarityColour(shown->getRarity());
+    Content const content = describe(*shown);
+    auto put = [&](Line const& line, int at, int iconAt) {
+        if (line.icon) renderer.drawTexture(line.icon, float(X), float(iconAt), 32.0f, 32.0f, line.iconTint, 255, 0.0f);
+        if (line.text.empty()) return 0;
+        int const wrap = line.wrap == Line::Wrap::FULL ? W : line.wrap == Line::Wrap::BESIDE_PICTURE ? W - 90 : 0;
+        return renderer.drawText(line.text, X + line.indent, at, line.size, line.colour, 255, wrap);
+    };
     int c = Y;
-    auto property = [&](ItemProperty key) { return int(shown->getProperty(key)); };
-    bool const unidentified = property(ItemProperty::UNIDENTIFIED) != 0;
-
-    std::string name = shown->getName();
-    if (shown->getId() == ItemKind::MUSHROOM && !unidentified) {
-        if (SpellProfile const* effect = effectProfile(property(ItemProperty::EFFECT))) name += " (" + effect->getName() + ")";
-    }
-    c += renderer.drawText(name, X, c, 4, rarity, 255);
+    // The name, then the picture and its kind, then the rest of the column.
+    c += put(content.upper.front(), c, c);
     shown->render(renderer, X + W - 90, Y, 90, 90, white, 255);
     std::string const& kind = ResourceManager::getString(getItemTypeStringID(shown->getType()));
     TextSize const kindSize = renderer.measureText(kind, 1);
     renderer.drawText(kind, X + W - kindSize.width, Y + 90, 1, Colour(128, 128, 128), 255);
-    c += renderer.drawText(text("[ITEM_RARITY]") + ResourceManager::getString(getItemRarityStringID(shown->getRarity())), X,
-                           c, 1, rarity, 255);
-
-    for (auto const& line : {nutritionLine(*shown), hydrationLine(*shown), breakChanceLine(*shown), powerLine(*shown)}) {
-        if (line) c += renderer.drawText(line->text, X, c, 1, line->colour, 255);
-    }
-    if (int const t = property(ItemProperty::CONJURED_TURNS); t > 0) {
-        c += renderer.drawText(fmt::format("{}: {}", text("[DURATION]"), t), X, c, 1, Colour(255, 0, 255), 255);
-    }
-    ItemType::Enum const type = shown->getType();
-    if (type == ItemType::MELEE_WEAPON || type == ItemType::RANGED_WEAPON) {
-        uint16_t const damage = uint16_t(property(ItemProperty::DAMAGE));
-        std::string const& label = text(type == ItemType::MELEE_WEAPON ? "[MELEE_DAMAGE]" : "[RANGED_DAMAGE]");
-        c += renderer.drawText(fmt::format("{}: {}-{}", label, damage & 0xFF, damage >> 8), X, c, 1, Colour(148, 148, 148),
-                               255);
-        if (property(ItemProperty::TWO_HANDED) != 0) c += renderer.drawText(text("[ITEM_IS_TWO_HANDED]"), X, c, 1, white, 255);
-        if (property(ItemProperty::FINESSE) != 0) {
-            c += renderer.drawText(text("[ITEM_IS_FINESSE]"), X, c, 1, Colour(150, 150, 150), 255);
-        }
-    }
-    if (int const lore = property(ItemProperty::LORE_PERK); lore >= 1 && lore <= int(PerkID::COUNT)) {
-        std::string const perk(perkNames[size_t(lore - 1)]);
-        Texture* picture = ResourceManager::getTexture(ResourceManager::getTextureID(fmt::format("perks/PERK_{}.png", perk)));
+    for (size_t i = 1; i < content.upper.size(); ++i) c += put(content.upper[i], c, c);
+    if (content.lore) {
+        Texture* picture = ResourceManager::getTexture(ResourceManager::getTextureID(content.lore->picture));
         renderer.drawTexture(picture, float(X), float(c), 90.0f, 90.0f, white, 255, 0.0f);
-        renderer.drawText(text(fmt::format("[PERK_{}]", perk)), X + 94, c + 22, 3, Colour(255, 255, 0), 255);
-        std::string description = text(fmt::format("[PERK_{}_DESCRIPTION]", perk));
-        vorrak::GUI::HudGame* game = vorrak::GUI::HudGame::getCurrent();
-        std::string const group = game ? game->getPerkTypeName(uint8_t(lore - 1)) : std::string();
-        if (!group.empty()) description = fmt::format("=={}==\n{}", text(fmt::format("[{}]", group)), description);
-        c += 90 + renderer.drawText(description, X, c + 90, 1, white, 255, W);
+        put(content.lore->title, c + 22, c);
+        c += 90 + put(content.lore->description, c + 90, c);
     }
-
     int d = c + 16;
-    if (unidentified) {
-        d += renderer.drawText(text("[ITEM_IS_UNIDENTIFIED]"), X, d, 1, white, 255, W - 90);
-    } else if (SpellProfile const* effect = effectProfile(property(ItemProperty::EFFECT))) {
-        SpellSchool const school = effect->getSchool();
-        if (type == ItemType::MAGIC && school == SpellSchool::SPECIAL) {
-            d += renderer.drawText(effect->getName(), X, d, 4, school.getColour(), 255, W);
-        } else if (type == ItemType::MAGIC) {
-            renderer.drawTexture(school.getIcon(), float(X), float(c + 8), 32.0f, 32.0f, school.getColour(), 255, 0.0f);
-            d += renderer.drawText(effect->getName(), X + 40, d, 4, school.getColour(), 255, W - 90);
-        } else if (type == ItemType::HERB) {
-            renderer.drawTexture(effect->getIcon(), float(X), float(c + 8), 32.0f, 32.0f, white, 255, 0.0f);
-            d += renderer.drawText(effect->getName(), X + 40, d, 4, Colour(255, 0, 255), 255, W - 90);
-        }
-        d += renderer.drawText(effect->getDescription(), X, d, 1, white, 255, W - 90);
-    }
-    d += 16;
-    for (auto const& bonus : shown->getAttributes()) {
-        std::string const& attribute =
-            bonus.attribute < AttributeID::COUNT ? attributeDefinitions[bonus.attribute].getName() : std::string();
-        d += renderer.drawText(fmt::format("{:+} {}", bonus.value, attribute), X, d, 1,
-                               bonus.value > 0 ? white : Colour(255, 0, 0), 255, W);
-    }
-    if (std::optional<WeaponEnchantment> const brand = shown->getEnchantment()) {
-        std::string const name(weaponEnchantmentNames[size_t(*brand)]);
-        d += 16;
-        d += renderer.drawText(text(fmt::format("[{}]", name)), X, d, 1, Colour(255, 215, 0), 255);
-        d += renderer.drawText(text(fmt::format("[{}_DESCRIPTION]", name)), X, d, 1, Colour(255, 20, 147), 255, W);
+    for (Line const& line : content.lower) {
+        d += line.gapBefore;
+        // A spell's icon stands beside its name, level with the end of the column above.
+        d += put(line, d, c + 8);
     }
 
     int tw = 0, th = 0;
-    std::string const weight = fmt::format("{}: {:.2f}", text("[ITEM_WEIGHT]"), double(uint16_t(shown->getTotalWeight())) * 0.01);
-    renderer.getTextSize(weight, &tw, &th, 1);
-    renderer.drawText(weight, X, Y + H - th, 1, Colour(150, 150, 150), 255);
+    renderer.getTextSize(content.weight.text, &tw, &th, 1);
+    renderer.drawText(content.weight.text, X, Y + H - th, 1, content.weight.colour, 255);
     int vw = 0, vh = 0;
-    std::string const value = fmt::format("{}: {}", text("[ITEM_VALUE]"), shown->getPrice());
-    renderer.getTextSize(value, &vw, &vh, 1);
-    renderer.drawText(value, X + W - vw, Y + H - vh, 1, Colour(255, 255, 0), 255);
+    renderer.getTextSize(content.value.text, &vw, &vh, 1);
+    renderer.drawText(content.value.text, X + W - vw, Y + H - vh, 1, content.value.colour, 255);
     // The box grows to what it holds and stays inside the screen with its frame
     // (and above the widget it was opened over).
     // The weight and the value go below the text and below the picture's kind

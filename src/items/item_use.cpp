@@ -13,6 +13,7 @@
 #include "items/inventory.h"
 #include "items/item.h"
 #include "items/item_events.h"
+#include "items/item_figures.h"
 #include "items/item_hero.h"
 #include "items/item_ids.h"
 #include "items/merchant.h"
@@ -85,30 +86,17 @@ bool Item::use(vorrak::items::ItemHero& hero) {
         }
     }
 
+    // Food and water as the hero's traits and perks make them; the item box shows the same.
+    vorrak::items::Nourishment const gain = vorrak::items::nourishment(character, *this);
+    if (gain.refused) return refuse(vorrak::formatTranslated("[PLAYER_IS_VEGETARIAN]", character.getName()));
     if (!has(TraitID::VAMPIRISM)) {
-        int food = getProperty(ItemProperty::NUTRITION);
-        if (food != 0) {
-            bool const plantFood = getProperty(ItemProperty::VEGETARIAN_FOOD) != 0;
-            bool const vegetarian = has(TraitID::VEGETARIAN);
-            if (vegetarian && !plantFood)
-                return refuse(vorrak::formatTranslated("[PLAYER_IS_VEGETARIAN]", character.getName()));
-            if (character.hasPerk(PerkID::DWARVEN_COOKING) && id == ItemKind::MUSHROOM) {
-                food *= 2;
-            } else {
-                if (character.hasPerk(PerkID::ELVEN_COOKING) && !plantFood) food += food / 2;
-                if (id == ItemKind::FOOD_TOFU && vegetarian) food *= 2;
-            }
-            if (has(TraitID::SURVIVALIST)) food *= 2;
-            if (character.hasPerk(PerkID::FUNGUS_JUICE) && id == ItemKind::MUSHROOM) hero.changeWater(food);
-            character.changeFood(food);
+        if (getProperty(ItemProperty::NUTRITION) != 0) {
+            if (gain.juice != 0) hero.changeWater(gain.juice);
+            character.changeFood(gain.food);
             energyCost = FEEDING_ENERGY;
         }
-        int water = getProperty(ItemProperty::HYDRATION);
-        if (water != 0) {
-            // A drunkard drinks only strong drink in full.
-            if (water > 0 && has(TraitID::DRUNKARD) && getProperty(ItemProperty::EFFECT) != SpellID::INTOXICATE)
-                water /= 2;
-            hero.changeWater(water);
+        if (getProperty(ItemProperty::HYDRATION) != 0) {
+            hero.changeWater(gain.water);
             energyCost = FEEDING_ENERGY;
         }
     }
@@ -132,7 +120,7 @@ bool Item::use(vorrak::items::ItemHero& hero) {
         bool const consumed = getProperty(ItemProperty::CONSUMED_ON_USE) != 0;
         bool usedUp = consumed;
         if (!consumed) {
-            usedUp = globalRandom.uniformInt(1, 100) <= getProperty(ItemProperty::BREAK_CHANCE_ON_USE) ||
+            usedUp = globalRandom.uniformInt(1, 100) <= vorrak::items::breakChance(character, *this).percent ||
                      (getProperty(ItemProperty::DESTROYED_AT_ZERO_DURABILITY) != 0 && durability == 0);
         }
         if (usedUp) {

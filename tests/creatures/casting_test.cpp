@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "../graphics/graphics_fixture.h"
 #include "ability/spell_kinds.h"
@@ -8,6 +10,7 @@
 #include "creatures/summoned_creature.h"
 #include "engine/sound_ids.h"
 #include "graphics/particle.h"
+#include "items/item_figures.h"
 #include "items/item_ids.h"
 #include "player_fixture.h"
 #include "support/test_support.h"
@@ -17,6 +20,7 @@ namespace fg = vorrak::level::tiles::fg;
 
 namespace vorrak::ability {
 using vorrak::Creatures::Creature;
+using vorrak::Creatures::SummonedCreature;
 using vorrak::testing::LogCapture;
 using vorrak::testing::Pixel;
 using vorrak::testing::PlayerTest;
@@ -160,23 +164,41 @@ TEST_F(PlayerTest, CurseListAndChicken) {
     EXPECT_EQ(SpellProfile::getCurses(), expected);
     EXPECT_EQ(SpellProfile::getSpellProfile(SpellID::CURSE_OF_ODIN)->getTargetType(), SpellTargetType::EFFECT);
 
-    // The self-inflicted curse bypasses the enemy rule and reaches the form maker.
-    int madeLevel = -1;
-    setChickenFormMaker([&](Creature&, vorrak::Creatures::Player&, int level) { madeLevel = level; });
+    // The self-inflicted curse bypasses the enemy rule and makes the chicken
+    // form, whose shape change lasts by the form's level: power + the hero's
+    // level (half again for a master conjurer), halved, plus 4 turns.
+    SaveGame& game = *SaveGame::getCurrent();
+    auto const shapeTurns = [](Creature const& form) {
+        for (auto const& effect : form.getSpellEffects())
+            if (effect.getSpellID() == SpellID::STATUS_SHAPESHIFT) return effect.getDuration() - 1;
+        return -1;
+    };
     EXPECT_TRUE(turnIntoChicken(*player, 50, *player));
-    EXPECT_EQ(madeLevel, 51);
+    auto form = std::dynamic_pointer_cast<SummonedCreature>(game.getFormOf(*player));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->getSummonType(), vorrak::Creatures::SummonType::CHICKEN);
+    EXPECT_EQ(form->getOwner(), player);
+    EXPECT_EQ(shapeTurns(*form), 51 / 2 + 4);
+    // While the form plays in the hero's place, the hero takes no second shape.
+    size_t const party = game.getPlayableCharacters().size();
+    EXPECT_TRUE(turnIntoChicken(*player, 50, *player));
+    EXPECT_EQ(game.getPlayableCharacters().size(), party);
+    EXPECT_EQ(game.getFormOf(*player), form);
+    form->takeDamage(nullptr, "test", 1000, DamageType::TRUE, true, true);
+    ASSERT_FALSE(form->isAlive());
     player->setTrait(TraitID::MASTER_CONJURER);
     turnIntoChicken(*player, 50, *player);
-    EXPECT_EQ(madeLevel, 76);
+    auto const conjured = game.getFormOf(*player);
+    ASSERT_TRUE(conjured);
+    EXPECT_EQ(shapeTurns(*conjured), 76 / 2 + 4);
     auto monster = monsterAt({6, 5});
-    madeLevel = -1;
+    size_t const before = game.getPlayableCharacters().size();
     EXPECT_TRUE(turnIntoChicken(*player, 50, *monster)) << "a monster is left alone, the cast still counts";
-    EXPECT_EQ(madeLevel, -1);
+    EXPECT_EQ(game.getPlayableCharacters().size(), before);
     // Aimed at oneself through the target rules, the enemy rule refuses it.
     auto* chicken = dynamic_cast<CreatureTargetSpell*>(SpellProfile::getSpellProfile(SpellID::CURSE_CHICKEN));
     ASSERT_NE(chicken, nullptr);
     EXPECT_FALSE(chicken->applyToTarget(*player, 50, player));
-    setChickenFormMaker({});
 }
 
 TEST_F(PlayerTest, SummonLevelAndTargetRules) {
@@ -228,7 +250,7 @@ TEST(CastingRoll, Thresholds) {
         {95.0f, 0, 100, 100, false, CastOutcome::NORMAL},  // skill 100 never fails
     };
     for (Case const& c : cases) {
-        EXPECT_EQ(castingRoll(c.w, c.chance, c.skill, c.luck, c.sorcery), c.outcome)
+        EXPECT_EQ(castingRoll(c.w, c.chance + c.skill, c.luck, c.sorcery), c.outcome)
             << "W " << c.w << " chance " << c.chance << " skill " << c.skill << " luck " << c.luck;
     }
 }
@@ -251,19 +273,15 @@ TEST_F(PlayerTest, StarEffectThroughTheSeam) {
     }
 }
 
-TEST_F(PlayerTest, RandomChickenCurseReachesTheFormMaker) {
+TEST_F(PlayerTest, RandomChickenCurseMakesTheChickenForm) {
     // Only the chicken is left in the pool for this draw.
     auto const saved = SpellProfile::curses;
     SpellProfile::curses = {SpellID::CURSE_CHICKEN};
-    int madeLevel = -1;
-    setChickenFormMaker([&](Creature&, vorrak::Creatures::Player& target, int level) {
-        EXPECT_EQ(&target, player.get());
-        madeLevel = level;
-    });
     player->receiveRandomCurse(10);
-    EXPECT_EQ(madeLevel, 51);
+    auto const form = std::dynamic_pointer_cast<SummonedCreature>(SaveGame::getCurrent()->getFormOf(*player));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->getSummonType(), vorrak::Creatures::SummonType::CHICKEN);
     EXPECT_FALSE(player->hasSpellEffect(SpellID::CURSE_CHICKEN));
-    setChickenFormMaker({});
     SpellProfile::curses = saved;
 }
 
@@ -399,20 +417,21 @@ TEST_F(PlayerTest, OpenLock) {
     Case const cases[] = {
         {40, 0, false, true, 41, false}, {49, 0, false, false, 49, false}, {49, 0, true, true, 50, false},
         {47, 0, true, true, 48, false},  {47, 0, false, false, 47, false}, {85, 0, false, true, 86, false},
-        {85, 1, false, false, 85, true}, {87, 0, false, false, 87, false}, {87, 0, true, true, 88, false},
+        {85, 1, false, false, 0, true}, {87, 0, false, false, 87, false}, {87, 0, true, true, 88, false},
         {41, 0, true, false, 41, false},
     };
     for (Case const& c : cases) {
-        bool woke = false;
-        setMimicWaker([&](Creature&, Position2D<short> const&) { woke = true; });
         Tile& tile = level().getTile({6, 5});
         tile.foreground = c.before;
         tile.state = c.state;
         EXPECT_EQ(openLock(*player, {6, 5}, c.greater), c.opened) << int(c.before);
         EXPECT_EQ(tile.foreground, c.after) << int(c.before);
-        EXPECT_EQ(woke, c.wakes) << int(c.before);
+        auto const woke = level().getMonsterGrid()[6][5];
+        EXPECT_EQ(woke != nullptr, c.wakes) << int(c.before);
+        if (!woke) continue;
+        EXPECT_EQ(woke->getMonsterID(), vorrak::Creatures::MonsterID::MIMIC);
+        level().removeMonster(*woke);
     }
-    setMimicWaker({});
 }
 
 TEST_F(PlayerTest, AFormsEndLeavesTheSongPlaying) {
@@ -588,6 +607,138 @@ TEST_F(SpellCursorTest, FishingAimsLikeATileSpellAndBurningWebsShowsAFlameOverAW
     EXPECT_TRUE(near(flame, Pixel{128, 64, 0, 255})) << flame << ": the flame at half strength over the web";
     Pixel const plain = cursorOver(SpellID::BURN_SPIDERWEBS, {9, 9});
     EXPECT_TRUE(near(plain, Pixel{128, 128, 128, 255})) << plain << ": the plain cursor, faint and never red, elsewhere";
+}
+
+}  // namespace vorrak::ability
+
+namespace vorrak::ability {
+
+// The cast from an item draws once against the chance the item box shows
+// (items::breakChance): at the chance the item is used up, one above it wand
+// lore has kept it (a wand says so), above the share wand lore took it simply
+// holds. Each row seeds the generator so that the draw lands where it names.
+TEST_F(CastingTest, ACastFromAnItemBreaksItAtTheChanceTheBoxShows) {
+    auto const english = std::filesystem::path(VORRAK_SOURCE_DIR) / "data/languages/english";
+    ResourceManager::loadLanguageFile(english / "items.txt");
+    ResourceManager::loadLanguageFile(english / "language.txt");
+    // Seeds the generator so that its next draws from 1 to 100 fall in the ranges given.
+    using Draws = std::vector<std::pair<int, int>>;
+    auto seedDrawing = [](Draws const& draws) {
+        for (uint64_t seed = 1;; ++seed) {
+            globalRandom.seed(seed);
+            bool const fits = std::all_of(draws.begin(), draws.end(), [](auto const& range) {
+                int const draw = globalRandom.uniformInt(1, 100);
+                return draw >= range.first && draw <= range.second;
+            });
+            if (fits) return globalRandom.seed(seed);
+        }
+    };
+    struct Row {
+        char const* name;
+        ItemID item;
+        bool thaumaturgy, wandlore, arcaneWritings;
+        int chance;
+        Draws draws;
+        bool usedUp, heldMessage;
+    };
+    std::vector<Row> const rows{
+        {"wand", ItemKind::MAGIC_WAND_COMMON, false, false, false, 20, {{20, 20}}, true, false},
+        {"wand above", ItemKind::MAGIC_WAND_COMMON, false, false, false, 20, {{21, 21}}, false, false},
+        {"rod, thaumaturgy", ItemKind::MAGIC_ROD_COMMON, true, false, false, 10, {{10, 10}}, true, false},
+        {"rod, thaumaturgy above", ItemKind::MAGIC_ROD_COMMON, true, false, false, 10, {{11, 11}}, false, false},
+        {"rod, wand lore", ItemKind::MAGIC_ROD_COMMON, false, true, false, 15, {{15, 15}}, true, false},
+        {"rod, wand lore above", ItemKind::MAGIC_ROD_COMMON, false, true, false, 15, {{16, 16}}, false, false},
+        {"wand, both", ItemKind::MAGIC_WAND_COMMON, true, true, false, 7, {{7, 7}}, true, false},
+        {"wand, both, kept by the lore", ItemKind::MAGIC_WAND_COMMON, true, true, false, 7, {{8, 8}}, false, true},
+        {"wand, both, last kept by the lore", ItemKind::MAGIC_WAND_COMMON, true, true, false, 7, {{10, 10}}, false, true},
+        {"wand, both, above the lore's share", ItemKind::MAGIC_WAND_COMMON, true, true, false, 7, {{11, 11}}, false, false},
+        // Arcane writings keep a spent scroll on a second chance of 25, and only a scroll.
+        {"wand, arcane writings", ItemKind::MAGIC_WAND_COMMON, false, false, true, 20, {{20, 20}, {1, 25}}, true, false},
+        {"scroll, arcane writings", ItemKind::SPELL_SCROLL, false, false, true, 100, {{25, 25}}, false, true},
+        {"scroll, arcane writings above", ItemKind::SPELL_SCROLL, false, false, true, 100, {{26, 26}}, true, false},
+        {"scroll", ItemKind::SPELL_SCROLL, false, false, false, 100, {{1, 25}}, true, false},
+        // Thaumaturgy halves a break, not the spending of a consumed thing.
+        {"scroll, thaumaturgy", ItemKind::SPELL_SCROLL, true, false, false, 100, {{51, 100}}, true, false},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto item = std::make_shared<Item>(row.item);
+        item->setProperty(ItemProperty::EFFECT, SpellID::MAGE_ARMOUR);
+        item->setProperty(ItemProperty::BREAK_CHANCE_ON_USE, 20);
+        item->setProperty(ItemProperty::MIN_DURABILITY_COST, 0);
+        item->setProperty(ItemProperty::MAX_DURABILITY_COST, 0);
+        player->getInventory().addItem(item);
+        player->setTrait(TraitID::THAUMATURGY, row.thaumaturgy);
+        player->learnedPerks[PerkID::WANDLORE] = row.wandlore;
+        player->setTrait(TraitID::ARCANE_WRITINGS, row.arcaneWritings);
+        ASSERT_EQ(items::breakChance(*player, *item).percent, row.chance);
+        shown.clear();
+        seedDrawing(row.draws);
+        player->energy = 35;
+        player->prepareSpell(SpellID::MAGE_ARMOUR, item);
+        player->castSpell(SpellID::MAGE_ARMOUR, {5, 5}, nullptr);
+        EXPECT_EQ(!player->getInventory().contains(item), row.usedUp);
+        std::string const held = item->getName() + " holds together.";
+        bool const told = std::any_of(shown.messages.begin(), shown.messages.end(), [&](auto const& m) { return m.text == held; });
+        EXPECT_EQ(told, row.heldMessage) << held;
+        player->getInventory().removeItem(item);
+    }
+    ResourceManager::cleanUp();
+}
+
+}  // namespace vorrak::ability
+
+namespace vorrak::ability {
+
+// The casting roll of one's own spell fails above the cast chance the spell
+// box shows (getSpellCastChance: the attribute and the skill in the spell), not
+// above the attribute alone. The generator is seeded so that the roll lands
+// just at or just above that chance.
+TEST_F(CastingTest, AnOwnSpellFailsAboveTheCastChanceTheBoxShows) {
+    auto const english = std::filesystem::path(VORRAK_SOURCE_DIR) / "data/languages/english";
+    ResourceManager::loadLanguageFile(english / "language.txt");
+    player->baseAttributes[A::MAX_MANA] = 100;
+    auto seedRolling = [](float low, float high) {
+        for (uint64_t seed = 1;; ++seed) {
+            globalRandom.seed(seed);
+            float const w = vorrak::Creatures::uniformReal() * 100.0f;
+            if (w > low && w <= high) return globalRandom.seed(seed);
+        }
+    };
+    for (bool const above : {false, true}) {
+        SCOPED_TRACE(above ? "just above the chance" : "just at the chance");
+        player->removeSpellEffect(SpellID::MAGE_ARMOUR);
+        player->spellLevels[SpellID::MAGE_ARMOUR] = 50;  // a cast practises it
+        int const chance = player->getSpellCastChance(SpellID::MAGE_ARMOUR);
+        ASSERT_EQ(chance, player->getAttribute(A::SPELL_CAST_CHANCE) + 50) << "the skill counts";
+        ASSERT_LT(chance, 94);
+        player->mana = 20;
+        player->energy = 35;
+        shown.clear();
+        if (above) seedRolling(float(chance), float(chance) + 0.5f);
+        else seedRolling(float(chance) - 0.5f, float(chance));
+        player->prepareSpell(SpellID::MAGE_ARMOUR, nullptr);
+        player->castSpell(SpellID::MAGE_ARMOUR, {0, 0}, nullptr);
+        EXPECT_EQ(player->hasSpellEffect(SpellID::MAGE_ARMOUR), !above);
+        bool const fizzled = std::any_of(shown.messages.begin(), shown.messages.end(),
+                                         [](auto const& m) { return m.text == "The spell fizzles out."; });
+        EXPECT_EQ(fizzled, above);
+    }
+    // Sorcery moves the line of a critical cast from 5 to 10.
+    for (bool const sorcery : {false, true}) {
+        SCOPED_TRACE(sorcery ? "a sorcerer rolls 5 to 10" : "a caster rolls 5 to 10");
+        player->setTrait(TraitID::SORCERY, sorcery);
+        player->mana = 20;
+        player->energy = 35;
+        shown.clear();
+        seedRolling(5.0f, 10.0f);
+        player->prepareSpell(SpellID::MAGE_ARMOUR, nullptr);
+        player->castSpell(SpellID::MAGE_ARMOUR, {0, 0}, nullptr);
+        bool const critical = std::any_of(shown.messages.begin(), shown.messages.end(),
+                                          [](auto const& m) { return m.text == "The spell surges with extra power!"; });
+        EXPECT_EQ(critical, sorcery);
+    }
+    ResourceManager::cleanUp();
 }
 
 }  // namespace vorrak::ability

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "creatures/creature.h"
 #include "creatures/monster.h"
@@ -477,6 +478,42 @@ TEST_F(onALevel, aDyingCarrierPassesItsSwarmToTheNearestAllyInSight) {
     second.addSpellEffect(SpellID::INSECT_SWARM, 6, false, {});
     second.die("stings", nullptr);
     EXPECT_FALSE(ally->hasSpellEffect(SpellID::INSECT_SWARM));
+}
+
+// The swarm looks four tiles along each way, not five, and the first ally it
+// meets ends the search even when that ally is stung already.
+TEST_F(onALevel, theSwarmLooksFourTilesAndStopsAtTheFirstAlly) {
+    auto const ghost = [this](Position2D<short> p) {
+        auto ally = std::make_shared<vorrak::Creatures::Monster>(vorrak::Creatures::MonsterID::GHOST);
+        ally->setPosition(p, 1);
+        level->placeMonster(p, ally);
+        return ally;
+    };
+    auto const dies = [](std::vector<AttributeModifier> const& modifiers = {}) {
+        TestCreature carrier(GameObject::MONSTER);
+        carrier.setHealth(5);
+        carrier.setPosition({5, 5}, 1);
+        carrier.addSpellEffect(SpellID::INSECT_SWARM, 6, false, modifiers);
+        carrier.die("stings", nullptr);
+    };
+    auto const far = ghost({5, 9});
+    dies();
+    EXPECT_TRUE(far->hasSpellEffect(SpellID::INSECT_SWARM)) << "four tiles away";
+    level->removeMonster(*far);
+    auto const beyond = ghost({5, 10});
+    dies();
+    EXPECT_FALSE(beyond->hasSpellEffect(SpellID::INSECT_SWARM)) << "five tiles away";
+
+    level->removeMonster(*beyond);
+    auto const stung = ghost({5, 7});
+    auto const behind = ghost({5, 8});
+    stung->addSpellEffect(SpellID::INSECT_SWARM, 20, false, {{AttributeID::ATTACK, -1}});
+    shown.clear();
+    dies({{AttributeID::ATTACK, -9}});
+    EXPECT_EQ(stung->getSpellEffectDuration(SpellID::INSECT_SWARM), 21) << "its own swarm, neither lengthened";
+    EXPECT_EQ(stung->getSpellEffects().front().getAttributeModifier(AttributeID::ATTACK), -1) << "nor replaced";
+    EXPECT_EQ(shown.particleWaits, 0u) << "no swarm flies";
+    EXPECT_FALSE(behind->hasSpellEffect(SpellID::INSECT_SWARM)) << "the search ended at the stung one";
 }
 
 TEST_F(onALevel, huntersAndSurvivalistsLeaveFoodAndCoinsTheGodOfWarRewardsFiveTimesALevel) {

@@ -2,10 +2,14 @@
 // conditions and the per-turn tick, all headless through the quiet presentation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <vector>
 
 #include "../ability/ability_game.h"
 #include "creatures/creature.h"
+#include "creatures/monster.h"
 #include "engine/random.h"
 #include "engine/sound_ids.h"
 #include "game/presentation.h"
@@ -13,10 +17,14 @@
 #include "support/scripted_draws.h"
 #include "support/test_creature.h"
 #include "support/test_support.h"
+#include "world/level.h"
+#include "world/tile.h"
+#include "world/tile_rules.h"
 
 using vorrak::ability::SpellID;
 namespace CreatureType = vorrak::Creatures::CreatureType;
 using vorrak::testing::TestCreature;
+namespace fg = vorrak::level::tiles::fg;
 
 namespace {
 
@@ -41,6 +49,9 @@ TEST_F(effects, repeatedApplicationsCombineByTheFlagOfTheEffectPresent) {
     hero.addSpellEffect(SpellID::MAGE_ARMOUR, 5, false, {{AttributeID::ARMOUR, 2}});
     EXPECT_EQ(hero.getSpellEffectDuration(SpellID::MAGE_ARMOUR), 6);
     hero.addSpellEffect(SpellID::MAGE_ARMOUR, 3, false, {{AttributeID::ARMOUR, 9}});
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::MAGE_ARMOUR), 6);
+    EXPECT_EQ(hero.getAttribute(AttributeID::ARMOUR), 2);
+    hero.addSpellEffect(SpellID::MAGE_ARMOUR, 6, false, {{AttributeID::ARMOUR, 7}});  // as long: not longer
     EXPECT_EQ(hero.getSpellEffectDuration(SpellID::MAGE_ARMOUR), 6);
     EXPECT_EQ(hero.getAttribute(AttributeID::ARMOUR), 2);
     hero.addSpellEffect(SpellID::MAGE_ARMOUR, 8, true, {{AttributeID::ARMOUR, 4}});  // flag of the call ignored
@@ -70,6 +81,8 @@ TEST_F(effects, stabilizeDoublesTheNextNonCumulativeEffectOnce) {
     hero.addLightEffect(SpellID::TORCH, 20, 9, {0, 0, 0});
     EXPECT_EQ(hero.getSpellEffectDuration(SpellID::TORCH), 20);
     EXPECT_EQ(hero.getSpellEffects().back().getLightRadius(), 3) << "only the duration changes";
+    hero.addLightEffect(SpellID::TORCH, 4, 3, {255, 255, 255});
+    EXPECT_EQ(hero.getSpellEffectDuration(SpellID::TORCH), 20) << "a shorter light leaves the longer";
 }
 
 TEST_F(effects, countdownPermanentEffectsAndTheCurses) {
@@ -186,8 +199,14 @@ TEST_F(effects, sneakingPastAnObserver) {
     for (int i = 0; i < 200; ++i) ASSERT_TRUE(hero.sneakPast(observer));
     TestCreature spider(GameObject::MONSTER);
     spider.creatureTypes = {CreatureType::SPIDER};
+    TestCreature ghoul(GameObject::MONSTER);
+    ghoul.creatureTypes = {CreatureType::UNDEAD};
     hero.traits[TraitID::ARACHNOPHOBIA] = 1;
-    EXPECT_FALSE(hero.sneakPast(spider));
+    hero.traits[TraitID::NECROPHOBIA] = 1;
+    // A phobia leaves no chance at all, not even a roll of 1.
+    for (int i = 0; i < 300; ++i) ASSERT_FALSE(hero.sneakPast(spider));
+    for (int i = 0; i < 300; ++i) ASSERT_FALSE(hero.sneakPast(ghoul));
+    EXPECT_TRUE(hero.sneakPast(observer)) << "the phobias fear only their kind";
 }
 
 // The chance to slip by is sneak chance minus the observer's secret finding,
@@ -237,7 +256,8 @@ TEST_F(effects, theSneakRollAtAndBesideItsChance) {
 TEST_F(effects, sleepAndWaking) {
     TestCreature monster(GameObject::MONSTER);
     monster.wakeUp();
-    EXPECT_TRUE(monster.hasSpellEffect(SpellID::STATUS_ALERT));
+    ASSERT_TRUE(monster.hasSpellEffect(SpellID::STATUS_ALERT));
+    EXPECT_FALSE(monster.getSpellEffects()[0].isCumulative()) << "alert for good, never lengthened";
     EXPECT_TRUE(monster.fallAsleep(true));
     EXPECT_FALSE(monster.hasSpellEffect(SpellID::STATUS_ALERT));
     EXPECT_EQ(monster.getAttribute(AttributeID::DODGE_CHANCE), -200);
@@ -257,10 +277,30 @@ TEST_F(effects, sleepAndWaking) {
     EXPECT_TRUE(golem.inflictBlindness(5));
 }
 
+// Leaders and the undead, plants, golems and magical beings never sleep; every
+// other kind does.
+TEST_F(effects, sleepSparesLeadersAndFourKinds) {
+    struct Case {
+        CreatureType::Enum type;
+        bool leader;
+        bool sleeps;
+    };
+    for (Case const c : {Case{CreatureType::UNDEAD, false, false}, Case{CreatureType::PLANT, false, false},
+                         Case{CreatureType::GOLEM, false, false}, Case{CreatureType::MAGICAL, false, false},
+                         Case{CreatureType::ANIMAL, true, false}, Case{CreatureType::ANIMAL, false, true},
+                         Case{CreatureType::SPIRIT, false, true}}) {
+        TestCreature monster(GameObject::MONSTER);
+        monster.creatureTypes = {c.type};
+        if (c.leader) monster.traits = {{TraitID::MONSTER_LEADER, 1}};
+        EXPECT_EQ(monster.fallAsleep(true), c.sleeps) << int(c.type) << (c.leader ? " leader" : "");
+        EXPECT_EQ(monster.hasSpellEffect(SpellID::SLEEP), c.sleeps) << int(c.type);
+    }
+}
+
 TEST_F(effects, poisonResistanceDecidesInflictedPoison) {
     TestCreature monster(GameObject::MONSTER);
     monster.attributes[AttributeID::POISON_RESISTANCE] = 100;
-    for (int i = 0; i < 50; ++i) ASSERT_FALSE(monster.inflictPoison(3));
+    for (int i = 0; i < 500; ++i) ASSERT_FALSE(monster.inflictPoison(3)) << "a roll of 100 is resisted too";
     monster.attributes[AttributeID::POISON_RESISTANCE] = 0;
     for (int i = 0; i < 50; ++i) ASSERT_TRUE(monster.inflictPoison(3));
     EXPECT_EQ(monster.getSpellEffectDuration(SpellID::STATUS_POISONED), 4 + 49 * 3);
@@ -278,6 +318,30 @@ TEST_F(effects, conditionsWithTheirImmunities) {
     hero.inflictParalysis(2);
     EXPECT_EQ(hero.getAttribute(AttributeID::MELEE_HIT_CHANCE), -25);
     EXPECT_TRUE(hero.inflictBleeding(2));
+}
+
+// The undead, plants and golems do not bleed, nor does a regenerating or
+// troll-blooded creature; an animal does.
+TEST_F(effects, bleedingSparesFourKindsOfCreature) {
+    struct Case {
+        CreatureType::Enum type;
+        TraitID::Enum trait;  // NR_OF_PLAYER_TRAITS: none
+        bool regenerating;
+        bool bleeds;
+    };
+    auto const none = TraitID::NR_OF_PLAYER_TRAITS;
+    for (Case const c : {Case{CreatureType::UNDEAD, none, false, false}, Case{CreatureType::PLANT, none, false, false},
+                         Case{CreatureType::GOLEM, none, false, false},
+                         Case{CreatureType::ANIMAL, TraitID::TROLL_BLOOD, false, false},
+                         Case{CreatureType::ANIMAL, none, true, false}, Case{CreatureType::ANIMAL, none, false, true},
+                         Case{CreatureType::MAGICAL, none, false, true}}) {
+        TestCreature monster(GameObject::MONSTER);
+        monster.creatureTypes = {c.type};
+        if (c.trait != none) monster.traits = {{c.trait, 1}};
+        if (c.regenerating) monster.addSpellEffect(SpellID::REGENERATION, 10, false, {});
+        EXPECT_EQ(monster.inflictBleeding(3), c.bleeds) << int(c.type) << " " << int(c.trait);
+        EXPECT_EQ(monster.hasSpellEffect(SpellID::STATUS_BLEEDING), c.bleeds) << int(c.type);
+    }
 }
 
 TEST_F(effects, diseaseLowersTheMaximumAndKills) {
@@ -307,6 +371,28 @@ TEST_F(effects, diseaseLowersTheMaximumAndKills) {
     weak.inflictDisease(5, 4);  // the threshold 4 reaches the maximum of 0
     EXPECT_FALSE(weak.isAlive());
 
+    // A first infliction dies when its amount reaches the lowered maximum, even
+    // with hit points left: 6 against 12 - 6; 5 against 12 - 5 lives.
+    TestCreature frail(GameObject::MONSTER);
+    frail.setHealth(12);
+    frail.inflictDisease(5, 6);
+    EXPECT_FALSE(frail.isAlive());
+    TestCreature sound(GameObject::MONSTER);
+    sound.setHealth(12);
+    sound.inflictDisease(5, 5);
+    EXPECT_TRUE(sound.isAlive()) << "5 against 7";
+
+    // A sturdy creature shakes off about half of the diseases.
+    TestCreature sturdy(GameObject::MONSTER);
+    sturdy.setHealth(1000);
+    sturdy.traits = {{TraitID::STURDY, 1}};
+    shown.clear();
+    for (int i = 0; i < 200; ++i) sturdy.inflictDisease(1, 1);
+    auto const shaken = std::count_if(shown.messages.begin(), shown.messages.end(),
+                                      [](auto const& m) { return m.text == "[CREATURE_RESIST_DISEASE]"; });
+    EXPECT_GT(shaken, 60);
+    EXPECT_LT(shaken, 140);
+
     TestCreature vampire;
     vampire.setHealth(10);
     vampire.traits = {{TraitID::VAMPIRISM, 1}};
@@ -332,6 +418,28 @@ TEST_F(effects, armourRegeneratesZeroOrOnePointWithoutTheAttribute) {
     EXPECT_EQ(hero.getArmour(), 10) << "never above the effective ARMOUR";
 }
 
+// ARMOUR 10 at 50 per cent: 0..(10 x 50 x 0.01 + 1) points, and one more when a
+// roll of 1..100 is at most 50; the turn's draws replayed from a few seeds.
+TEST_F(effects, armourRegainsUpToItsShareAndOneMoreByChance) {
+    hero.attributes[AttributeID::ARMOUR] = 10;
+    hero.attributes[AttributeID::ARMOUR_REGENERATION] = 50;
+    for (uint64_t seed : {1u, 2u, 3u}) {
+        globalRandom.seed(seed);
+        std::vector<int> expected;
+        for (int turn = 0; turn < 100; ++turn) {
+            int n = vorrak::Creatures::rollRange(0, 6);
+            if (vorrak::Creatures::rollRange(1, 100) <= 50) ++n;
+            expected.push_back(n);
+        }
+        globalRandom.seed(seed);
+        for (int turn = 0; turn < 100; ++turn) {
+            hero.armourPoints = 0;
+            hero.takeTurn();
+            ASSERT_EQ(hero.getArmour(), expected[size_t(turn)]) << "seed " << seed << ", turn " << turn;
+        }
+    }
+}
+
 TEST_F(effects, regenerationAndInsectSwarm) {
     hero.hitPoints = 20;
     hero.addSpellEffect(SpellID::REGENERATION, 10, false, {});
@@ -348,8 +456,24 @@ TEST_F(effects, regenerationAndInsectSwarm) {
     carrier.experienceLevel = 2;
     carrier.addSpellEffect(SpellID::INSECT_SWARM, 10, false, {});
     carrier.takeTurn();
-    EXPECT_GE(carrier.getHitPoints(), 40 - 3) << "a player's swarm bites at most level / 2 + 2";
-    EXPECT_LT(carrier.getHitPoints(), 40);
+    EXPECT_EQ(carrier.getHitPoints(), 40 - 3) << "a player's swarm bites at most level / 2 + 2, and 3..10 is never less";
+    carrier.getSpellEffects().clear();
+    carrier.addSpellEffect(SpellID::CURSE_OF_TIAMAT, 10, false, {});
+    carrier.takeTurn();
+    EXPECT_EQ(carrier.getHitPoints(), 40 - 3 - 1) << "Tiamat takes one point a turn";
+
+    // A regenerating monster heals a tenth of its maximum, or 2..10 when that is more.
+    TestCreature troll(GameObject::MONSTER);
+    troll.setHealth(200);
+    troll.hitPoints = 100;
+    troll.traits = {{TraitID::MONSTER_REGENERATION, 1}};
+    troll.takeTurn();
+    EXPECT_EQ(troll.getHitPoints(), 120);
+    troll.setHealth(40);
+    troll.hitPoints = 20;
+    troll.takeTurn();
+    EXPECT_GE(troll.getHitPoints(), 24);
+    EXPECT_LE(troll.getHitPoints(), 30);
 }
 
 // A creature whose maximum an ended raise takes to 0 or below keeps 1 hit
@@ -398,6 +522,64 @@ protected:
 };
 
 }  // namespace
+
+// Winter's breath puts out the flames on the four neighbouring tiles, with one
+// douse for all; an aura of fire melts an ice block there into water drops.
+TEST_F(effectsInPlay, theAurasChangeTheFourNeighbouringTiles) {
+    clearEffects();
+    hero->addSpellEffect(SpellID::BREATH_OF_WINTER, SpellEffect::PERMANENT, false, {});
+    hero->addSpellEffect(SpellID::AURA_OF_FIRE, SpellEffect::PERMANENT, false, {});
+    Position2D<short> const at = hero->getPosition();
+    auto tile = [&](int dx, int dy) -> Tile& { return level->getTile({short(at.x + dx), short(at.y + dy)}); };
+    tile(-1, 0).foreground = fg::FLAMES_SMALL;
+    tile(0, -1).foreground = fg::FLAMES_LARGE;
+    tile(1, 0).foreground = fg::ICE_BLOCK;
+    tile(1, 1).foreground = fg::FLAMES_NORMAL;
+    shown.clear();
+    hero->Creature::takeTurn();
+    EXPECT_EQ(tile(-1, 0).foreground, fg::EMPTY);
+    EXPECT_EQ(tile(0, -1).foreground, fg::EMPTY);
+    EXPECT_EQ(tile(1, 0).foreground, fg::WATERDROPS);
+    EXPECT_EQ(tile(1, 1).foreground, fg::FLAMES_NORMAL) << "a diagonal is no neighbour";
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_DOUSE), 1);
+}
+
+// The chaotic aura draws each blow's kind from five and hurts by 1..(level / 3
+// + 2). A neighbour proof against cold, fire and lightning feels the magic
+// blows (the spell-resist roll is not the tick's) and, unless proof against it
+// too, the poison ones: one turn in five, or two in five.
+TEST_F(effectsInPlay, theChaoticAuraStrikesWithFiveKindsAndItsRange) {
+    clearEffects();
+    hero->addSpellEffect(SpellID::CHAOTIC_AURA, SpellEffect::PERMANENT, false, {});
+    auto const peon = place(vorrak::Creatures::MonsterID::GOBLINPEON, besideHero(1));
+    ASSERT_NE(peon, nullptr);
+    ASSERT_EQ(hero->getLevel() / 3 + 2, 2);
+    auto const hurtTurns = [&](int16_t poisonResistance) {
+        peon->getSpellEffects().clear();
+        peon->addSpellEffect(SpellID::STONESKIN, SpellEffect::PERMANENT, false,
+                             {{AttributeID::MAX_HEALTH, 2000}, {AttributeID::COLD_RESISTANCE, 200},
+                              {AttributeID::FIRE_RESISTANCE, 200}, {AttributeID::LIGHTNING_RESISTANCE, 200},
+                              {AttributeID::POISON_RESISTANCE, poisonResistance}});
+        peon->setHitPoints(2000);
+        std::array<int, 3> blows{};  // hurt by 0, 1 and 2
+        for (int turn = 0; turn < 400; ++turn) {
+            int const before = peon->getHitPoints();
+            hero->Creature::takeTurn();
+            int const lost = before - peon->getHitPoints();
+            EXPECT_GE(lost, 0);
+            EXPECT_LE(lost, 2);
+            if (lost >= 0 && lost <= 2) ++blows[size_t(lost)];
+        }
+        EXPECT_GT(blows[1], 0);
+        EXPECT_GT(blows[2], 0) << "up to level / 3 + 2";
+        return blows[1] + blows[2];
+    };
+    int const magicOnly = hurtTurns(200);
+    int const magicAndPoison = hurtTurns(0);
+    EXPECT_GT(magicOnly, 40);
+    EXPECT_LT(magicOnly, 120);
+    EXPECT_GT(magicAndPoison - magicOnly, 40) << "poison is one of the five";
+}
 
 // When an effect that raised the maximum hit points or mana ends, by running out
 // in the tick or by being taken off, what stood above the lowered maximum is cut

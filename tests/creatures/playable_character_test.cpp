@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "../ability/ability_game.h"
 #include "character_fixture.h"
 #include "creatures/character_world.h"
 #include "creatures/creature_attributes.h"
+#include "engine/resource_manager.h"
 #include "items/item.h"
 #include "items/item_ids.h"
 #include "items/item_kinds.h"
 #include "support/record_support.h"
+#include "support/test_support.h"
 #include "world/dungeon_kind.h"
 
 namespace vorrak::testing {
@@ -138,12 +142,19 @@ TEST_F(CharacterTest, ManaStaysWithinItsBoundsAndHintsAtLosses) {
     EXPECT_EQ(hero->getMana(), 0);
     EXPECT_EQ(running.hints, std::vector<uint8_t>{2});
 
+    // The line names the amount asked for, not the 5 that fitted.
+    {
+        vorrak::testing::LogCapture quiet;
+        ResourceManager::loadLanguageFile(std::filesystem::path(VORRAK_SOURCE_DIR) /
+                                          "data/languages/english/language.txt");
+    }
     hero->mana = 5;
     hero->restoreMana(10);
     EXPECT_EQ(hero->getMana(), 10);
     ASSERT_EQ(shown.messages.size(), 1u);
-    EXPECT_NE(shown.messages[0].text.find("CHARACTER_RESTORE_SOME_MANA"), std::string::npos);
+    EXPECT_EQ(shown.messages[0].text, "Hero regains 10 mana.");
     EXPECT_EQ(shown.messages[0].colour, (vorrak::graphics::Colour{32, 32, 255}));
+    ResourceManager::cleanUpTexts();
 
     hero->addEffect(SpellID::CURSE_OF_FRIGG);
     hero->mana = 1;
@@ -413,6 +424,60 @@ TEST_F(CharacterInPlay, TheMysticPowersSwapStaysWithinTheSwappedMaxima) {
         EXPECT_EQ(int(hero->getMana()), std::min(hitPoints, maxMana));
         hero->swapHealthAndMana();  // the base maxima back in place for the next row
     }
+}
+
+}  // namespace vorrak::testing
+
+namespace vorrak::testing {
+
+// A raised or lowered attribute is told in English with the hero's name, the
+// signed amount and the attribute's name, and the pool it bounds follows within
+// its new limits: health at least 1 and at most the maximum, mana within 0 and
+// the maximum, energy gained up to the maximum.
+TEST_F(CharacterTest, AnAnnouncedAttributeChangeNamesItAndKeepsThePoolWithinItsLimits) {
+    auto const english = std::filesystem::path(VORRAK_SOURCE_DIR) / "data/languages/english";
+    ResourceManager::loadLanguageFile(english / "language.txt");
+    struct Row {
+        A::Enum attribute;
+        int16_t base, pool, amount;
+        int pool2;  // the pool afterwards (-1: the attribute bounds none)
+        char const* message;
+    };
+    vorrak::graphics::Colour const green{0, 255, 0}, red{255, 0, 0};
+    for (Row const row : {Row{A::STRENGTH, 10, 0, 3, -1, "Hero grows stronger: +3 Strength."},
+                          Row{A::LUCK, 10, 0, -4, -1, "Hero is weakened: -4 Luck."},
+                          Row{A::MAX_HEALTH, 20, 12, 5, 17, "Hero grows stronger: +5 Health."},
+                          Row{A::MAX_HEALTH, 20, 30, 5, 25, "Hero grows stronger: +5 Health."},
+                          Row{A::MAX_HEALTH, 20, 8, -10, 1, "Hero is weakened: -10 Health."},
+                          Row{A::MAX_MANA, 10, 6, 5, 11, "Hero grows stronger: +5 Mana."},
+                          Row{A::MAX_MANA, 10, 2, -4, 0, "Hero is weakened: -4 Mana."},
+                          Row{A::MAX_MANA, 10, 10, -4, 6, "Hero is weakened: -4 Mana."},
+                          Row{A::MAX_ENERGY, 30, 25, 10, 35, "Hero grows stronger: +10 Energy."},
+                          Row{A::MAX_ENERGY, 30, 38, 10, 40, "Hero grows stronger: +10 Energy."},
+                          Row{A::MAX_ENERGY, 30, 25, -4, 21, "Hero is weakened: -4 Energy."}}) {
+        SCOPED_TRACE(row.message);
+        hero->baseAttributes[row.attribute] = row.base;
+        int16_t* pool = row.attribute == A::MAX_HEALTH ? &hero->hitPoints
+                        : row.attribute == A::MAX_MANA ? &hero->mana
+                                                       : &hero->energy;
+        int16_t const untouched = 7;
+        if (row.pool2 < 0) hero->energy = untouched;
+        else *pool = row.pool;
+        shown.clear();
+        hero->changeAttribute(row.attribute, row.amount, true);
+        EXPECT_EQ(hero->baseAttributes[row.attribute], row.base + row.amount);
+        if (row.pool2 >= 0) EXPECT_EQ(*pool, row.pool2);
+        else EXPECT_EQ(hero->energy, untouched);
+        ASSERT_EQ(shown.messages.size(), 1u);
+        EXPECT_EQ(shown.messages[0].text, row.message);
+        EXPECT_EQ(shown.messages[0].colour, row.amount >= 0 ? green : red);
+        hero->baseAttributes[row.attribute] = row.base;
+    }
+    // Quiet: the same change without a word.
+    shown.clear();
+    hero->changeAttribute(A::STRENGTH, 2, false);
+    EXPECT_TRUE(shown.messages.empty());
+    ResourceManager::cleanUp();
 }
 
 }  // namespace vorrak::testing

@@ -26,6 +26,7 @@ struct TestPlayer : vorrak::Creatures::Player {
     using Player::water;
     using Player::lore;
     using Player::pendingPerkChoices;
+    using Player::learnedPerks;
     using Player::energy;
     using Player::missStreak;
 };

@@ -198,6 +198,41 @@ struct AmbushWorld : vorrak::Creatures::QuietCharacterWorld {
 };
 }  // namespace
 
+// Troll blood heals one point on about half of the hero's turns, and only while
+// the hero has food and water and is not poisoned.
+TEST_F(PlayerTest, TrollBloodHealsWhenFedWateredAndUnpoisoned) {
+    player->setTrait(TraitID::TROLL_BLOOD);
+    player->setTrait(TraitID::GENIEKIND);  // food and water stay as set
+    struct Case {
+        int16_t food, water;
+        bool poisoned;
+        bool heals;
+    };
+    for (Case const c : {Case{100, 100, false, true}, Case{0, 100, false, false}, Case{100, 0, false, false},
+                         Case{100, 100, true, false}}) {
+        player->food = c.food;
+        player->water = c.water;
+        int healed = 0;
+        for (int turn = 0; turn < 200; ++turn) {
+            player->ambushCounter = -30;
+            player->removeSpellEffect(SpellID::STATUS_POISONED);
+            if (c.poisoned) player->addSpellEffect(SpellID::STATUS_POISONED, 5, true, {});
+            player->setHitPoints(10);
+            player->takeTurn();
+            int const poison = c.poisoned ? 1 : 0;
+            ASSERT_GE(player->getHitPoints(), 10 - poison);
+            ASSERT_LE(player->getHitPoints(), 11 - poison);
+            healed += player->getHitPoints() - (10 - poison);
+        }
+        if (c.heals) {
+            EXPECT_GT(healed, 60);
+            EXPECT_LT(healed, 140);
+        } else {
+            EXPECT_EQ(healed, 0) << c.food << " food, " << c.water << " water" << (c.poisoned ? ", poisoned" : "");
+        }
+    }
+}
+
 TEST_F(PlayerTest, AmbushCounter) {
     AmbushWorld world;
     player->setTrait(TraitID::GENIEKIND);  // no hunger in the way
@@ -213,6 +248,18 @@ TEST_F(PlayerTest, AmbushCounter) {
     while (world.calls == 0 && player->getAmbushCounter() < 300) player->takeTurn();
     EXPECT_EQ(world.calls, 1);
     EXPECT_EQ(player->getAmbushCounter(), -30);
+
+    // A count 100 above the reduction wins every roll of 1..100, the 100 too.
+    player->removeSpellEffect(SpellID::HASTE);
+    world.calls = 0;
+    int const reduction = player->getAttribute(A::AMBUSH_REDUCTION);
+    for (int turn = 0; turn < 300; ++turn) {
+        player->ambushCounter = int16_t(99 + reduction);
+        player->takeTurn();
+    }
+    EXPECT_EQ(world.calls, 300);
+    player->addSpellEffect(SpellID::HASTE, SpellEffect::PERMANENT, false, {{A::AMBUSH_REDUCTION, 100}});
+    world.calls = 1;
 
     // The ballad of loneliness keeps the counter where it is.
     running.song = SpellID::BALLAD_OF_LONELINESS;
@@ -237,6 +284,20 @@ TEST_F(PlayerTest, AmbushCounter) {
             EXPECT_GT(world.calls, 0) << "rolls at -9";
         }
     }
+
+    // A level of ambushes adds two a turn, also while the ballad keeps the
+    // hero's own rise away; the count stops at its top instead of wrapping.
+    level().addModifier(LevelModifier::AMBUSHES);
+    player->removeSpellEffect(SpellID::CURSE_OF_HEIMDALL);
+    player->ambushCounter = -30;
+    player->takeTurn();
+    EXPECT_EQ(player->getAmbushCounter(), -27);
+    running.song = SpellID::BALLAD_OF_LONELINESS;
+    player->takeTurn();
+    EXPECT_EQ(player->getAmbushCounter(), -25);
+    player->ambushCounter = 32766;
+    player->takeTurn();
+    EXPECT_EQ(player->getAmbushCounter(), 32767);
 }
 
 TEST_F(PlayerTest, BurningAndConjuredEquipment) {

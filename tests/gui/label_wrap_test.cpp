@@ -28,5 +28,16 @@ TEST(LabelWrap, NothingIsDrawnBelowTheMeasuredLines) {
             }
         }
         EXPECT_FALSE(drawnBelow) << "wrapped at " << width << ", measured " << label.getWidth() << " x " << label.getHeight();
+        // And the lines really break there: nothing runs on to the right of the width.
+        bool drawnRight = false;
+        for (int y = 10; y < bottom && !drawnRight; ++y) {
+            for (int x = 10 + width + 1; x < 10 + width + 60; ++x) {
+                if (env.pixel(x, y).r > 100) {
+                    drawnRight = true;
+                    break;
+                }
+            }
+        }
+        EXPECT_FALSE(drawnRight) << "wrapped at " << width;
     }
 }

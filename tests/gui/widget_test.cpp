@@ -2,6 +2,8 @@
 // progress bar, in a headless window, with sounds recorded and pixels read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 #include "engine/resource_manager.h"
@@ -67,6 +69,22 @@ TEST_F(Widgets, ImageDrawsItsTextureOrItsFunctionOrNothing) {
     EXPECT_TRUE(pixelIs(env, 110, 20, 0, 0, 255));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(pixelIs(env, 210, 20, 0, 0, 0));
+    // Given a texture as well, the image shows the texture alone.
+    drawn.setTexture(ResourceManager::getTexture(ResourceManager::getTextureID("button.png")));
+    env.frame([&](Renderer& r) { drawn.draw(r); });
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(pixelIs(env, 110, 20, 255, 255, 255));
+}
+
+TEST_F(Widgets, ButtonAndLabelTranslateTheirKeys) {
+    Button button(StringID("[BUTTON_BACK]"), 0);
+    EXPECT_EQ(button.getText(), "Back");
+    button.setText(StringID("[TRAINER_SCREEN]"));
+    EXPECT_EQ(button.getText(), "Trainer");
+    EXPECT_EQ((std::array<int, 2>{button.getWidth(), button.getHeight()}), (std::array<int, 2>{32, 32}));
+    Label label(StringID("[TRAINER_SCREEN]"), 0);
+    EXPECT_EQ(label.getText(), "Trainer");
+    EXPECT_EQ(label.getWidth(), env.renderer().measureText("Trainer", 0, 0).width);
 }
 
 TEST_F(Widgets, LabelSizesToItsTextAndWraps) {
@@ -142,12 +160,20 @@ TEST_F(Widgets, ButtonClickRuleSoundsAndDoubleClicks) {
     EXPECT_TRUE(button.isHovered());
     EXPECT_EQ(clicks, 3);
 
+    // The hot key highlights too, and the highlight stays until the pointer leaves.
+    button.handleMouseMotion(10, 10);
+    clock.advanceMilliseconds(200);
+    EXPECT_TRUE(button.handleKeyDown(SDLK_RETURN));
+    EXPECT_EQ(clicks, 4);
+    EXPECT_TRUE(button.isHovered());
+    EXPECT_EQ(env.takeSounds(), clickSound);
+
     // An inactive button, called directly, consumes silently.
     button.setEnabled(false);
     clock.advanceMilliseconds(200);
     EXPECT_TRUE(button.handleKeyDown(SDLK_RETURN));
     EXPECT_TRUE(button.handleMouseButtonDown(SDL_BUTTON_LEFT, 110, 110));
-    EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(clicks, 4);
     EXPECT_EQ(env.takeSounds(), none);
 }
 
@@ -185,8 +211,12 @@ TEST_F(Widgets, ButtonBrightnessFollowsHoverAndState) {
         return env.pixel(20, 20);
     };
     EXPECT_TRUE(samePixel(brightness(), 200, 200, 200));
-    // The frame: the background scaled by 200/255 and halved.
+    // The frame: the background scaled by 200/255 and halved, 3 pixels wide on every side.
     EXPECT_TRUE(pixelIs(env, 8, 8, 0, 78, 0));
+    EXPECT_TRUE(pixelIs(env, 7, 7, 0, 78, 0));
+    EXPECT_TRUE(pixelIs(env, 6, 6, 0, 0, 0));
+    EXPECT_TRUE(pixelIs(env, 44, 44, 0, 78, 0));
+    EXPECT_TRUE(pixelIs(env, 45, 45, 0, 0, 0));
     button.handleMouseMotion(15, 15);
     EXPECT_TRUE(samePixel(brightness(), 255, 255, 255));
     button.setEnabled(false);
@@ -194,6 +224,78 @@ TEST_F(Widgets, ButtonBrightnessFollowsHoverAndState) {
     EXPECT_FALSE(button.isHovered());  // the inactive draw forgot the highlight
     button.setEnabled(true);
     EXPECT_TRUE(samePixel(brightness(), 200, 200, 200));
+}
+
+namespace {
+
+// The box around the lit pixels of a frame part, and the brightest channel values in it.
+struct Lit {
+    int left = 10000, top = 10000, right = -1, bottom = -1;
+    int r = 0, g = 0, b = 0;
+};
+
+Lit litIn(GuiEnvironment const& env, SDL_Rect const& area) {
+    Lit lit;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            SDL_Color p = env.pixel(x, y);
+            if (p.r + p.g + p.b == 0) continue;
+            lit.left = std::min(lit.left, x);
+            lit.right = std::max(lit.right, x);
+            lit.top = std::min(lit.top, y);
+            lit.bottom = std::max(lit.bottom, y);
+            lit.r = std::max<int>(lit.r, p.r);
+            lit.g = std::max<int>(lit.g, p.g);
+            lit.b = std::max<int>(lit.b, p.b);
+        }
+    }
+    return lit;
+}
+
+}  // namespace
+
+TEST_F(Widgets, ButtonCaptionCentredInTheButtonsBrightness) {
+    Button button("HH", 0);
+    button.setImage(static_cast<Texture*>(nullptr));
+    button.setPosition(100, 100);
+    button.setSize(201.0f, 81.0f);
+    SDL_Rect const around{50, 50, 300, 180};
+    env.frame([&](Renderer& r) { button.draw(r); });
+    Lit const plain = litIn(env, around);
+    ASSERT_GE(plain.right, 0) << "the caption is drawn";
+    EXPECT_NEAR((plain.left + plain.right) / 2.0, 200.0, 2.0);
+    EXPECT_NEAR((plain.top + plain.bottom) / 2.0, 140.0, 4.0);
+    EXPECT_EQ((std::array<int, 3>{plain.r, plain.g, plain.b}), (std::array<int, 3>{200, 200, 200}));
+    button.handleMouseMotion(110, 110);
+    env.frame([&](Renderer& r) { button.draw(r); });
+    Lit const hovered = litIn(env, around);
+    EXPECT_EQ((std::array<int, 3>{hovered.r, hovered.g, hovered.b}), (std::array<int, 3>{255, 255, 255}));
+}
+
+TEST_F(Widgets, LabelAndImageDrawInTheirColourAndAlpha) {
+    Label label("HH", 0);
+    label.setPosition(100, 100);
+    label.setColour(0, 250, 0);
+    Image picture(std::string("button.png"));
+    picture.setPosition(300, 100);
+    picture.setColour({0, 0, 250});
+    SDL_Rect const labelArea{90, 90, 150, 80};
+    env.frame([&](Renderer& r) {
+        label.draw(r);
+        picture.draw(r);
+    });
+    Lit const solid = litIn(env, labelArea);
+    EXPECT_EQ((std::array<int, 3>{solid.r, solid.g, solid.b}), (std::array<int, 3>{0, 250, 0}));
+    EXPECT_TRUE(pixelIs(env, 310, 110, 0, 0, 250));
+    label.setAlpha(100);
+    picture.setAlpha(100);
+    env.frame([&](Renderer& r) {
+        label.draw(r);
+        picture.draw(r);
+    });
+    Lit const faint = litIn(env, labelArea);
+    EXPECT_NEAR(faint.g, 98, 2);  // 250 at alpha 100 over black
+    EXPECT_NEAR(env.pixel(310, 110).b, 98, 2);
 }
 
 TEST_F(Widgets, TooltipSizeAndPlacementInsideTheScreen) {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+
+#include <fmt/format.h>
 
 #include "creatures/summoned_creature.h"
 #include "engine/frame_pacing.h"
@@ -23,6 +26,7 @@
 #include "gui/tooltip.h"
 #include "gui/trait_button.h"
 #include "hud/hud_fixture.h"
+#include "items/item_figures.h"
 #include "items/item_ids.h"
 
 using vorrak::GUI::HungerThirstIndicator;
@@ -390,25 +394,41 @@ TEST_F(HudTest, descriptionBoxesHideTheTextBeneathThem) {
             keep(fmt::format("box_over_text_{}_{}x{}.png", c.name, W, H));
             EXPECT_TRUE(pixels() == alone) << "the text beneath shows through the box";
         }
-        // An effect's box, to the left of the pointer on the effect column, at least 64 high.
-        vorrak::GUI::BuffDebuffIndicator column;
+        // An effect's box, left of the effect column with a gap, at least 64 high.
+        using vorrak::GUI::BuffDebuffIndicator;
+        BuffDebuffIndicator column;
         column.setPosition(W - 80, 82);
         hero->spellEffects.clear();
         hero->spellEffects.emplace_back(SpellID::STONESKIN, 5, false, std::vector<AttributeModifier>{{AttributeID::ARMOUR, 4}});
         column.setCreature(hero);
         int const mx = W - 70, my = 82 + 10;
+        int const bx = BuffDebuffIndicator::boxLeftFor(W - 80);
+        EXPECT_EQ(bx + BuffDebuffIndicator::BOX_WIDTH + BuffDebuffIndicator::BOX_GAP, W - 80);
         column.handleMouseMotion(mx, my);
-        auto const effectBox = [&] {
+        auto const area = [&](int left, int top, int width, int height) {
             std::vector<Colour> shown;
-            for (int y = my; y < my + 64; ++y)
-                for (int x = mx - 300; x < mx; ++x) shown.push_back(pixel(x, y));
+            for (int y = top; y < top + height; ++y)
+                for (int x = left; x < left + width; ++x) shown.push_back(pixel(x, y));
             return shown;
         };
+        auto const effectBox = [&] { return area(bx, my, BuffDebuffIndicator::BOX_WIDTH, 64); };
+        auto const entry = [&] { return area(W - 80, 82, 64, 64); };  // the hovered entry, its turns included
         frame([&](Renderer& r) {
-        column.draw(r);
-        column.drawOpened(r);
-    });
+            column.draw(r);
+            column.drawOpened(r);
+        });
         auto const effectAlone = effectBox();
+        auto const entryUnderBox = entry();
+        // The text keeps its margin: the box's first columns and rows stay black.
+        auto const lit = [](std::vector<Colour> const& shown) {
+            return std::any_of(shown.begin(), shown.end(), [](Colour c) { return c.r > 60 || c.g > 60 || c.b > 60; });
+        };
+        EXPECT_FALSE(lit(area(bx, my, BuffDebuffIndicator::BOX_MARGIN, 64)));
+        EXPECT_FALSE(lit(area(bx, my, BuffDebuffIndicator::BOX_WIDTH, BuffDebuffIndicator::BOX_MARGIN)));
+        EXPECT_TRUE(lit(area(bx + BuffDebuffIndicator::BOX_MARGIN, my + BuffDebuffIndicator::BOX_MARGIN, 60, 32)))
+            << "the name begins just inside the margin";
+        frame([&](Renderer& r) { column.draw(r); });
+        EXPECT_TRUE(entry() == entryUnderBox) << "the box covers its own entry and turns";
         frame([&](Renderer& r) {
             wall(r);
             column.draw(r);
@@ -827,6 +847,332 @@ TEST_F(HudTest, itemFiguresFollowTheViewersTraitsAndPerks) {
     // No current player: the plain figures.
     hud.current = nullptr;
     EXPECT_EQ(figure(ItemDescription::breakChanceLine(*wand)), 1);
+}
+
+}  // namespace vorrak::testing
+
+namespace vorrak::testing {
+
+namespace {
+
+// Every text line of an item box, in drawing order.
+std::vector<ItemDescription::Line> itemBoxLines(Item const& item) {
+    ItemDescription::Content const content = ItemDescription::describe(item);
+    std::vector<ItemDescription::Line> lines = content.upper;
+    if (content.lore) {
+        lines.push_back(content.lore->title);
+        lines.push_back(content.lore->description);
+    }
+    for (auto const& line : content.lower)
+        if (!line.text.empty()) lines.push_back(line);
+    lines.push_back(content.weight);
+    lines.push_back(content.value);
+    return lines;
+}
+
+std::string itemBoxText(Item const& item) {
+    std::string all;
+    for (auto const& line : itemBoxLines(item)) all += line.text + "\n";
+    return all;
+}
+
+}  // namespace
+
+// The box's lines as a player reads them in English: weapon figures, the lore
+// perk, the effect spell or the unknown, bonuses, the brand, durability,
+// duration, weight and value. Each row names lines that must be there (with
+// their colour) and words that must not.
+TEST_F(HudTest, itemBoxLinesNameAndFigureTheItem) {
+    using Wrap = ItemDescription::Line::Wrap;
+    struct Want {
+        std::string text;
+        Colour colour;
+        int size = 1;
+        Wrap wrap = Wrap::NONE;
+        int indent = 0;
+    };
+    struct Row {
+        char const* name;
+        std::function<std::shared_ptr<Item>()> make;
+        std::vector<Want> lines;
+        std::vector<std::string> absent;
+    };
+    auto const spell = [](SpellID::Enum id) { return vorrak::ability::SpellProfile::getSpellProfile(id); };
+    Colour const white(255, 255, 255), red(255, 0, 0), grey(148, 148, 148);
+    std::vector<Row> const rows{
+        {"two-handed finesse sword 3-8",
+         [] {
+             auto sword = std::make_shared<Item>(ItemID(ItemKind::WEAPON_LONGSWORD));
+             sword->setProperty(ItemProperty::DAMAGE, 3 | (8 << 8));
+             sword->setProperty(ItemProperty::TWO_HANDED, 1);
+             sword->setProperty(ItemProperty::FINESSE, 1);
+             return sword;
+         },
+         {{"Melee damage: 3-8", grey}, {"Needs both hands", white}, {"Finesse: guided by dexterity", Colour(150, 150, 150)}},
+         {"Ranged"}},
+        {"one-handed bow 2-5",
+         [] {
+             auto bow = std::make_shared<Item>(ItemID(ItemKind::RANGED_SHORTBOW_MUNDANE));
+             bow->setProperty(ItemProperty::DAMAGE, 2 | (5 << 8));
+             bow->setProperty(ItemProperty::TWO_HANDED, 0);
+             bow->setProperty(ItemProperty::FINESSE, 0);
+             return bow;
+         },
+         {{"Ranged damage: 2-5", grey}},
+         {"Melee", "Needs both hands", "Finesse"}},
+        {"shield with a damage entry",
+         [] {
+             auto shield = std::make_shared<Item>(ItemID(ItemKind::SHIELD_ROUND));
+             shield->setProperty(ItemProperty::DAMAGE, 3 | (8 << 8));
+             return shield;
+         },
+         {},
+         {"damage", "3-8"}},
+        {"lore book of wandlore",
+         [] {
+             auto book = std::make_shared<Item>(ItemID(ItemKind::TOOL_LORE_BOOK));
+             book->setProperty(ItemProperty::LORE_PERK, PerkID::WANDLORE + 1);
+             return book;
+         },
+         {{"Wandlore", Colour(255, 255, 0), 3, Wrap::NONE, 94},
+          {"==Arcana==\nYou understand how wands hold their charge and use them with more success.", white, 1, Wrap::FULL}},
+         {}},
+        {"known potion of stoneskin",
+         [] {
+             auto potion = std::make_shared<Item>(ItemID(ItemKind::POTION));
+             potion->setProperty(ItemProperty::EFFECT, SpellID::STONESKIN);
+             potion->setProperty(ItemProperty::UNIDENTIFIED, 0);
+             return potion;
+         },
+         {{spell(SpellID::STONESKIN)->getDescription(), white, 1, Wrap::BESIDE_PICTURE}},
+         {"You do not know"}},
+        {"unknown potion of stoneskin",
+         [] {
+             auto potion = std::make_shared<Item>(ItemID(ItemKind::POTION));
+             potion->setProperty(ItemProperty::EFFECT, SpellID::STONESKIN);
+             potion->setProperty(ItemProperty::UNIDENTIFIED, 1);
+             potion->addAttributeBonus(AttributeID::STRENGTH, 3);
+             return potion;
+         },
+         {{"You do not know what this does yet. Use it or have it identified to find out.", white, 1, Wrap::BESIDE_PICTURE},
+          {"+3 Strength", white, 1, Wrap::FULL}},
+         {spell(SpellID::STONESKIN)->getDescription()}},
+        {"wand of the hurricane",
+         [] {
+             auto wand = std::make_shared<Item>(ItemID(ItemKind::MAGIC_WAND_COMMON));
+             wand->setProperty(ItemProperty::EFFECT, SpellID::HURRICANE);
+             return wand;
+         },
+         {{"Hurricane", spell(SpellID::HURRICANE)->getSchool().getColour(), 4, Wrap::BESIDE_PICTURE, 40},
+          {spell(SpellID::HURRICANE)->getDescription(), white, 1, Wrap::BESIDE_PICTURE}},
+         {}},
+        {"healing herb",
+         [] { return std::make_shared<Item>(ItemID(ItemKind::HERB)); },
+         {{"Healing Herbs", Colour(255, 0, 255), 4, Wrap::BESIDE_PICTURE, 40}},
+         {}},
+        {"bonuses of +0 and -2",
+         [] {
+             auto sword = std::make_shared<Item>(ItemID(ItemKind::WEAPON_LONGSWORD));
+             sword->addAttributeBonus(AttributeID::LUCK, 0);
+             sword->addAttributeBonus(AttributeID::STRENGTH, -2);
+             return sword;
+         },
+         {{"+0 Luck", red, 1, Wrap::FULL}, {"-2 Strength", red, 1, Wrap::FULL}},
+         {}},
+        {"flame blade", [] { return std::make_shared<Item>(ItemID(ItemKind::WEAPON_FLAME_BLADE)); },
+         {{"Burning edge", Colour(255, 215, 0)}, {"Each hit also scorches the foe with fire.", Colour(255, 20, 147), 1, Wrap::FULL}},
+         {}},
+        {"worn sword 3 of 10",
+         [] {
+             auto sword = std::make_shared<Item>(ItemID(ItemKind::WEAPON_LONGSWORD));
+             sword->setProperty(ItemProperty::MAX_DURABILITY, 10);
+             sword->setDurability(3);
+             return sword;
+         },
+         {{"Condition: 3/10", grey}},
+         {}},
+        {"sword worn to 1 of 10", [] {
+             auto sword = std::make_shared<Item>(ItemID(ItemKind::WEAPON_LONGSWORD));
+             sword->setProperty(ItemProperty::MAX_DURABILITY, 10);
+             sword->setDurability(1);
+             return sword;
+         },
+         {{"Condition: 1/10", grey}},
+         {}},
+        {"broken sword", [] {
+             auto sword = std::make_shared<Item>(ItemID(ItemKind::WEAPON_LONGSWORD));
+             sword->setProperty(ItemProperty::MAX_DURABILITY, 10);
+             sword->setDurability(0);
+             return sword;
+         },
+         {{"Condition: 0/10", red}},
+         {}},
+        {"no durability", [] {
+             auto sword = std::make_shared<Item>(ItemID(ItemKind::WEAPON_LONGSWORD));
+             sword->setProperty(ItemProperty::MAX_DURABILITY, 0);
+             return sword;
+         },
+         {},
+         {"Condition"}},
+        {"conjured for 12 turns", [] {
+             auto shield = std::make_shared<Item>(ItemID(ItemKind::SHIELD_CONJURED));
+             shield->setProperty(ItemProperty::CONJURED_TURNS, 12);
+             return shield;
+         },
+         {{"Lasts (turns): 12", Colour(255, 0, 255)}},
+         {}},
+    };
+    hud.perkType = "PERK_TYPE_ARCANA";
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto const item = row.make();
+        auto const lines = itemBoxLines(*item);
+        std::string const all = itemBoxText(*item);
+        for (Want const& want : row.lines) {
+            auto const found = std::find_if(lines.begin(), lines.end(), [&](auto const& l) { return l.text == want.text; });
+            ASSERT_NE(found, lines.end()) << want.text << " in\n" << all;
+            EXPECT_TRUE(found->colour == want.colour) << want.text;
+            EXPECT_EQ(found->size, want.size) << want.text;
+            EXPECT_TRUE(found->wrap == want.wrap) << want.text;
+            EXPECT_EQ(found->indent, want.indent) << want.text;
+        }
+        // Bonuses stand 16 pixels below the spell, whether there are any or not.
+        auto const lower = ItemDescription::describe(*item).lower;
+        EXPECT_EQ(std::count_if(lower.begin(), lower.end(), [](auto const& l) { return l.text.empty() && l.gapBefore == 16; }), 1);
+        for (std::string const& word : row.absent) EXPECT_EQ(all.find(word), std::string::npos) << word << " in\n" << all;
+        EXPECT_EQ(all.find('['), std::string::npos) << "a bare key in\n" << all;
+    }
+
+    // Weight and value: the stack's weight in hundredths, the price of one.
+    auto swords = std::make_shared<Item>(ItemID(ItemKind::WEAPON_LONGSWORD));
+    swords->setCount(3);
+    auto const content = ItemDescription::describe(*swords);
+    EXPECT_EQ(content.weight.text, fmt::format("Weight: {:.2f}", swords->getDefinition().getWeight() * 3 / 100.0));
+    EXPECT_EQ(content.value.text, fmt::format("Value: {}", swords->getDefinition().getPrice()));
+    EXPECT_TRUE(content.weight.colour == Colour(150, 150, 150));
+    EXPECT_TRUE(content.value.colour == Colour(255, 255, 0));
+    EXPECT_EQ(content.upper.front().text, swords->getName());
+    EXPECT_EQ(content.upper[1].text, "Rarity: " + ResourceManager::getString(ItemDescription::getItemRarityStringID(swords->getRarity())));
+}
+
+}  // namespace vorrak::testing
+
+namespace vorrak::testing {
+
+// The break chance and the food and water the box shows are what the rules'
+// own functions answer for the same hero and item, with every trait and perk
+// that the rules apply named behind the figure.
+TEST_F(HudTest, itemBoxShowsTheRulesBreakChanceAndNourishment) {
+    struct Row {
+        char const* name;
+        ItemID item;
+        int16_t breakChance;  // the item's own entry; 0 keeps the kind's
+        std::vector<TraitID::Enum> traits;
+        std::vector<PerkID::Enum> perks;
+        std::string line;    // the box's break, food or water line
+        int figure;          // the rule's answer
+        char what;           // 'B' break chance, 'F' food, 'W' water
+        Colour colour;
+    };
+    Colour const breaking(178, 34, 34), food(255, 175, 0), changedWater(0, 175, 239), water(0, 191, 255);
+    std::vector<Row> const rows{
+        {"wand, plain", ItemKind::MAGIC_WAND_COMMON, 20, {}, {}, "Breaks on use: 20% chance", 20, 'B', breaking},
+        {"wand, wandlore", ItemKind::MAGIC_WAND_COMMON, 10, {}, {PerkID::WANDLORE}, "Breaks on use: 8% chance (-25% Wandlore)", 8, 'B', breaking},
+        {"rod, wandlore", ItemKind::MAGIC_ROD_COMMON, 20, {}, {PerkID::WANDLORE}, "Breaks on use: 15% chance (-25% Wandlore)", 15, 'B', breaking},
+        {"rod, thaumaturgy", ItemKind::MAGIC_ROD_COMMON, 20, {TraitID::THAUMATURGY}, {}, "Breaks on use: 10% chance (-50% Thaumaturgy)", 10, 'B', breaking},
+        {"wand, both", ItemKind::MAGIC_WAND_COMMON, 20, {TraitID::THAUMATURGY}, {PerkID::WANDLORE},
+         "Breaks on use: 7% chance (-25% Wandlore) (-50% Thaumaturgy)", 7, 'B', breaking},
+        {"wand of 1, both", ItemKind::MAGIC_WAND_COMMON, 1, {TraitID::THAUMATURGY}, {PerkID::WANDLORE},
+         "Breaks on use: 0% chance (-25% Wandlore) (-50% Thaumaturgy)", 0, 'B', breaking},
+        {"lamp (no spell), wandlore", ItemKind::MAGIC_GENIE_LAMP, 0, {}, {PerkID::WANDLORE}, "Breaks on use: 25% chance", 25, 'B', breaking},
+        {"lamp (no spell), thaumaturgy", ItemKind::MAGIC_GENIE_LAMP, 0, {TraitID::THAUMATURGY}, {},
+         "Breaks on use: 12% chance (-50% Thaumaturgy)", 12, 'B', breaking},
+        {"tofu, vegetarian survivalist", ItemKind::FOOD_TOFU, 0, {TraitID::VEGETARIAN, TraitID::SURVIVALIST}, {},
+         "Nourishment: 200 (Vegetarian, Survivalist)", 200, 'F', food},
+        {"tofu", ItemKind::FOOD_TOFU, 0, {}, {}, "Nourishment: 50", 50, 'F', food},
+        {"meat, elven cook", ItemKind::FOOD_MEAT, 0, {}, {PerkID::ELVEN_COOKING}, "Nourishment: 180 (Elven Cooking)", 180, 'F', food},
+        {"meat, vegetarian", ItemKind::FOOD_MEAT, 0, {TraitID::VEGETARIAN}, {}, "Nourishment: 0 (Vegetarian)", 0, 'F', food},
+        {"mushroom, elven cook", ItemKind::MUSHROOM, 0, {}, {PerkID::ELVEN_COOKING}, "Nourishment: 15", 15, 'F', food},
+        {"mushroom, dwarven and elven cook", ItemKind::MUSHROOM, 0, {}, {PerkID::DWARVEN_COOKING, PerkID::ELVEN_COOKING},
+         "Nourishment: 30 (Dwarven Cooking)", 30, 'F', food},
+        {"mushroom, dwarven cook, survivalist, fungus juice", ItemKind::MUSHROOM, 0, {TraitID::SURVIVALIST},
+         {PerkID::DWARVEN_COOKING, PerkID::FUNGUS_JUICE}, "Nourishment: 60 (Dwarven Cooking, Survivalist)", 60, 'F', food},
+        {"its water", ItemKind::MUSHROOM, 0, {TraitID::SURVIVALIST}, {PerkID::DWARVEN_COOKING, PerkID::FUNGUS_JUICE},
+         "Refreshment: 60 (Fungus Juice)", 60, 'W', changedWater},
+        {"tofu, vampire", ItemKind::FOOD_TOFU, 0, {TraitID::VAMPIRISM}, {}, "Nourishment: 0 (Vampirism)", 0, 'F', food},
+        {"beer (strong drink), drunkard", ItemKind::FOOD_BEER, 0, {TraitID::DRUNKARD}, {}, "Refreshment: 50", 50, 'W', water},
+        {"waterskin, drunkard", ItemKind::TOOL_WATERSKIN, 0, {TraitID::DRUNKARD}, {}, "Refreshment: 30 (Drunkard)", 30, 'W', changedWater},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        hero->traitLevels.fill(0);
+        hero->perks.clear();
+        for (auto trait : row.traits) hero->setTrait(trait);
+        for (auto perk : row.perks) hero->perks.insert(perk);
+        auto item = createItem(row.item, 1);
+        if (row.breakChance != 0) item->setProperty(ItemProperty::BREAK_CHANCE_ON_USE, row.breakChance);
+        if (row.item == ItemKind::MAGIC_WAND_COMMON || row.item == ItemKind::MAGIC_ROD_COMMON) {
+            ASSERT_TRUE(vorrak::items::isCastFrom(*item)) << "a wand or a rod carries its spell";
+        }
+        auto const nourishment = vorrak::items::nourishment(*hero, *item);
+        int const rule = row.what == 'B'   ? vorrak::items::breakChance(*hero, *item).percent
+                         : row.what == 'F' ? nourishment.food
+                                           : nourishment.juice + nourishment.water;
+        EXPECT_EQ(rule, row.figure);
+        auto const line = row.what == 'B'   ? ItemDescription::breakChanceLine(*item)
+                          : row.what == 'F' ? ItemDescription::nutritionLine(*item)
+                                            : ItemDescription::hydrationLine(*item);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text, row.line);
+        EXPECT_TRUE(line->colour == row.colour);
+        EXPECT_NE(itemBoxText(*item).find(row.line + "\n"), std::string::npos) << "the box draws the same line";
+    }
+    // Food that harms is red; a thing that is not food has no food line.
+    hero->traitLevels.fill(0);
+    hero->perks.clear();
+    auto poison = createItem(ItemKind::POTION, 1);
+    poison->setProperty(ItemProperty::NUTRITION, -10);
+    ASSERT_TRUE(ItemDescription::nutritionLine(*poison));
+    EXPECT_EQ(ItemDescription::nutritionLine(*poison)->text, "Nourishment: -10");
+    EXPECT_TRUE(ItemDescription::nutritionLine(*poison)->colour == Colour(255, 0, 0));
+    poison->setProperty(ItemProperty::NUTRITION, 0);
+    EXPECT_FALSE(ItemDescription::nutritionLine(*poison));
+}
+
+}  // namespace vorrak::testing
+
+namespace vorrak::testing {
+
+// Drawn, the rarity line stands right below the name in the rarity's colour,
+// and a lore perk's picture and text push what follows below them: the box
+// grows to hold the column, the picture's 90 pixels and the perk's text.
+TEST_F(HudTest, itemBoxDrawsItsColumnAndMakesRoomForALorePerk) {
+    open(1024, 768);
+    auto wand = createItem(ItemKind::MAGIC_WAND_COMMON, 1);  // uncommon: a green name and rarity
+    ItemDescription box(wand);
+    box.setPosition(20, 20);
+    for (int i = 0; i < 2; ++i) frame([&](Renderer& r) { box.draw(r); });
+    auto const lines = ItemDescription::describe(*wand).upper;
+    int const nameHeight = renderer->measureText(lines[0].text, 4).height;
+    int const rarityHeight = renderer->measureText(lines[1].text, 1).height;
+    int green = 0;
+    for (uint32_t const p : widgetPixels(*renderer, box.getX(), box.getY() + nameHeight, 200, rarityHeight)) {
+        green += ((p >> 8) & 0xff) > 200 && ((p >> 16) & 0xff) < 80 && (p & 0xff) < 80;
+    }
+    EXPECT_GT(green, 20) << "the rarity line below the name";
+
+    auto book = std::make_shared<Item>(ItemID(ItemKind::TOOL_LORE_BOOK));
+    book->setProperty(ItemProperty::LORE_PERK, PerkID::WANDLORE + 1);
+    ItemDescription lore(book);
+    lore.setPosition(20, 20);
+    for (int i = 0; i < 2; ++i) frame([&](Renderer& r) { lore.draw(r); });
+    auto const content = ItemDescription::describe(*book);
+    ASSERT_TRUE(content.lore);
+    int column = 0;
+    for (auto const& line : content.upper) column += renderer->measureText(line.text, line.size).height;
+    int const text = renderer->measureText(content.lore->description.text, 1, lore.getWidth()).height;
+    int const bottom = renderer->measureText(content.value.text, 1).height;
+    EXPECT_GE(lore.getHeight(), column + 90 + text + 16 + bottom);
 }
 
 }  // namespace vorrak::testing

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/format_translated.h"
+#include "engine/random.h"
 #include "engine/sound_ids.h"
 #include "item_hero_fixture.h"
 #include "item_world.h"
+#include "items/item_figures.h"
 #include "items/item_ids.h"
 
 using vorrak::ability::SpellID;
@@ -188,6 +190,49 @@ TEST_F(ItemUseTest, GenieLampCallsOneMerchantAndBreaksAQuarterOfTheTime) {
     EXPECT_EQ(merchants.opened.back().first, merchants.getMerchant(1));
     EXPECT_GT(broken, 60);
     EXPECT_LT(broken, 140);
+}
+
+}  // namespace
+
+namespace {
+
+// A plain use (no spell) breaks the item at the chance the item box shows:
+// thaumaturgy halves it, wand lore (a cast's perk) leaves it alone. The
+// generator is seeded so that the one draw lands at the chance or just above.
+TEST_F(ItemUseTest, APlainUseBreaksAtTheChanceTheBoxShows) {
+    auto seedDrawing = [](int roll) {
+        for (uint64_t seed = 1;; ++seed) {
+            globalRandom.seed(seed);
+            if (globalRandom.uniformInt(1, 100) == roll) return globalRandom.seed(seed);
+        }
+    };
+    struct Row {
+        bool thaumaturgy, wandlore;
+        int chance, roll;
+        bool broken;
+    };
+    for (Row const row : {Row{false, false, 40, 40, true}, Row{false, false, 40, 41, false}, Row{true, false, 20, 20, true},
+                          Row{true, false, 20, 21, false}, Row{false, true, 40, 40, true}, Row{true, true, 20, 21, false}}) {
+        SCOPED_TRACE(::testing::Message() << "thaumaturgy " << row.thaumaturgy << " wandlore " << row.wandlore << " roll " << row.roll);
+        user->setTrait(TraitID::THAUMATURGY, row.thaumaturgy);
+        user->perks.clear();
+        if (row.wandlore) user->perks.insert(PerkID::WANDLORE);
+        auto torch = user->carry(plainItem(ItemKind::LIGHT_TORCH));
+        torch->setProperty(ItemProperty::BREAK_CHANCE_ON_USE, 40);
+        torch->setProperty(ItemProperty::MIN_DURABILITY_COST, 0);
+        torch->setProperty(ItemProperty::MAX_DURABILITY_COST, 0);
+        torch->setProperty(ItemProperty::DESTROYED_AT_ZERO_DURABILITY, 0);
+        ASSERT_EQ(vorrak::items::breakChance(*user, *torch).percent, row.chance);
+        shown.clear();
+        seedDrawing(row.roll);
+        use(torch);
+        EXPECT_EQ(!user->inventory.contains(torch), row.broken);
+        EXPECT_EQ(shown.messages.size(), row.broken ? 1u : 0u);
+        if (row.broken && !shown.messages.empty()) {
+            EXPECT_EQ(shown.messages[0].text, torch->getName() + " breaks!");
+        }
+        user->inventory.removeItem(torch);
+    }
 }
 
 }  // namespace
