@@ -507,6 +507,15 @@ void GameEngine::runPass() {
             state->update();
             quiet = vorrak::updateSaidNothingChanged();
         }
+        // Nothing queued, as in most passes: the handle goes in this same hold,
+        // so an idle pass takes the lock once. An event that comes meanwhile
+        // starts the next pass at once.
+        if (eventQueue.empty()) {
+            bool const stillCurrent = !state || state == getCurrentState();
+            state.reset();
+            if (!released && quiet && stillCurrent) vorrak::markFrameHoldQuiet();
+            return;
+        }
         if (!released && quiet) vorrak::markFrameHoldQuiet();
     }
     QueuedEvent queued;

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/display_loss.h"
 #include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "engine/loading_steps.h"
@@ -127,6 +128,9 @@ int runGame(int argc, char* argv[]) {
         gameEngine.reset();
         return 1;
     }
+    // From here on the loss of the display ends the game at once, before
+    // anything a running thread uses is destroyed.
+    installDisplayLossHandlers();
     writeLogf(LogLevel::INFO, "Successfully initialized Vorrak game engine {}.{}.{}...", versionMajor, versionMinor,
               versionPatch);
 

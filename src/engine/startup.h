@@ -12,7 +12,8 @@ inline constexpr int versionPatch = VORRAK_VERSION_PATCH;
 
 // The program's entry (main calls it). Exit codes: 0 after a normal end or when
 // another copy runs; 1 when the assets are missing, when SDL, the window or the
-// renderer cannot be made, or when the panic key ended the program.
+// renderer cannot be made, when the panic key ended the program, or when the
+// display went away (engine/display_loss.h).
 int runGame(int argc, char* argv[]);
 
 // One look at the pump's panic flag: on left Ctrl + C it shows its box, logs,

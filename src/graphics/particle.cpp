@@ -37,17 +37,23 @@ void AbstractParticle::update() {
         if (Particle* particle = asParticle()) onUpdate(*particle);
 }
 
+// A kill from another thread and this step each write one flag and read the
+// other's: in one total order at least one of them sees the other's write and
+// releases the waiters. With weaker orders both could read the old value, and
+// a waiter would sleep for good. The step releases whenever the particle is
+// dead after it, not only when it died during it: a kill just before the step
+// may still read `advancing` set and leave the release to the step. A second
+// release is harmless, and a dead particle is stepped at most once more.
 void AbstractParticle::advance() {
-    bool const wasAlive = isAlive();
-    advancing.store(true, std::memory_order_relaxed);
+    advancing.store(true, std::memory_order_seq_cst);
     update();
-    advancing.store(false, std::memory_order_relaxed);
-    if (wasAlive && !isAlive()) releaseWaiters();
+    advancing.store(false, std::memory_order_seq_cst);
+    if (!alive.load(std::memory_order_seq_cst)) releaseWaiters();
 }
 
 void AbstractParticle::kill() {
-    alive.store(false, std::memory_order_release);
-    if (!advancing.load(std::memory_order_relaxed)) releaseWaiters();
+    alive.store(false, std::memory_order_seq_cst);
+    if (!advancing.load(std::memory_order_seq_cst)) releaseWaiters();
 }
 
 void AbstractParticle::releaseWaiters() {

@@ -34,8 +34,15 @@ ParticleEngine::~ParticleEngine() {
 
 void ParticleEngine::addParticle(std::shared_ptr<AbstractParticle> particle) {
     if (!particle) return;
-    std::lock_guard lock(mutex);
-    pending.push_back(std::move(particle));
+    {
+        std::lock_guard lock(mutex);
+        pending.push_back(std::move(particle));
+    }
+    added.fetch_add(1);
+    // Taken once, so a thread that found nothing to step is either asleep
+    // now or sees the count when it tests before sleeping.
+    { std::lock_guard handOver(sleepMutex); }
+    wake.notify_all();
 }
 
 void ParticleEngine::step() {
@@ -57,9 +64,21 @@ void ParticleEngine::run() {
     using Clock = std::chrono::steady_clock;
     while (running.load()) {
         auto const start = Clock::now();
+        uint64_t const seen = added.load();
         step();
+        bool idle = false;
+        {
+            std::lock_guard lock(mutex);
+            idle = active.empty() && pending.empty();
+        }
         std::unique_lock lock(sleepMutex);
-        wake.wait_until(lock, start + std::chrono::milliseconds(stepMilliseconds), [this] { return !running.load(); });
+        if (idle) {
+            // Nothing to advance: no tick until a particle comes (an idle
+            // screen's thread would otherwise wake thirty times a second for nothing).
+            wake.wait(lock, [&] { return !running.load() || added.load() != seen; });
+        } else {
+            wake.wait_until(lock, start + std::chrono::milliseconds(stepMilliseconds), [this] { return !running.load(); });
+        }
     }
 }
 

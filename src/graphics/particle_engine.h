@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -61,8 +62,10 @@ private:
     std::vector<std::shared_ptr<vorrak::graphics::AbstractParticle>> active;
     mutable std::recursive_mutex mutex;
     std::atomic<bool> running{true};
-    // Lets the destructor cut the thread's sleep short (leaf lock).
+    // Lets the destructor cut the thread's sleep short, and a particle added
+    // wake a thread that sleeps with none to step (leaf lock).
     std::mutex sleepMutex;
     std::condition_variable wake;
+    std::atomic<uint64_t> added{0};  // particles added so far
     std::thread thread;
 };

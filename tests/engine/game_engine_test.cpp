@@ -10,9 +10,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
+#include <future>
 #include <thread>
 
+#include "engine/display_loss.h"
 #include "engine/frame_lock.h"
 #include "engine/loading_steps.h"
 #include "engine/startup.h"
@@ -20,6 +23,8 @@
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "engine/resource_manager.h"
+#include "engine/log.h"
+#include "game/record_writer.h"
 #include "gui/game_state.h"
 #include "gui/text_input_field.h"
 #include "screens/main_menu_state.h"
@@ -323,6 +328,42 @@ TEST_F(EngineTest, StaleEventsAreDroppedAndFreshOnesKeepTheirOrder) {
     ASSERT_TRUE(waitFor([&] { return journal->snapshot().size() >= 2; }));
     EXPECT_TRUE(settlesAt("A button 3 7,8", 1));
     EXPECT_EQ(journal->snapshot(), (std::vector<std::string>{"A motion 2,1", "A button 3 7,8"}));
+}
+
+// One pass on this thread: the screen's update once before the events and once
+// after each delivered one; a stale event gets neither handler nor update.
+TEST_F(EngineTest, UpdateFollowsEveryDeliveredEventOfAPass) {
+    makeEngine();
+    gameEngine->setState(screen("A"));
+    gameEngine->runPass();
+    int const before = journal->updates;
+    Uint32 const t = now;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    inject(motion, t - 201);
+    for (int x : {1, 2, 3}) {
+        motion.motion.x = x;
+        inject(motion, t);
+    }
+    pumpAt(t);
+    gameEngine->runPass();
+    EXPECT_EQ(journal->snapshot(), (std::vector<std::string>{"A motion 1,0", "A motion 2,0", "A motion 3,0"}));
+    EXPECT_EQ(journal->updates - before, 4);
+}
+
+// A repeat the pump queued just before the key came up is not delivered.
+TEST_F(EngineTest, RepeatQueuedBeforeTheReleaseIsNotDelivered) {
+    makeEngine();
+    gameEngine->setState(screen("A"));
+    Uint32 const t = now;
+    inject(key(SDL_KEYDOWN, SDLK_z), t);
+    pumpAt(t);
+    gameEngine->runPass();
+    pumpAt(t + 260);  // past the first repeat's due time: the repeat is queued
+    inject(key(SDL_KEYUP, SDLK_z), t + 260);
+    pumpAt(t + 260);
+    gameEngine->runPass();
+    EXPECT_EQ(journal->snapshot(), std::vector<std::string>{"A key Z"});
 }
 
 TEST_F(EngineTest, EachKindOfEventReachesItsHandler) {
@@ -630,6 +671,7 @@ TEST_F(EngineTest, VolumesAreClampedStoredAndApplied) {
         float asked, stored;
         int mixer;
     } const cases[] = {{1.5f, 1.0f, 128}, {-0.2f, 0.0f, 0}, {0.25f, 0.25f, 32}, {0.999f, 0.999f, 127}};
+    EXPECT_EQ(Mix_AllocateChannels(-1), gameEngine->preferences.soundChannels);
     for (auto const& c : cases) {
         gameEngine->setSoundVolume(c.asked);
         gameEngine->setMusicVolume(c.asked);
@@ -657,6 +699,22 @@ TEST_F(EngineTest, DesktopResolutionReplacesZeroAndIsSavedAtShutdown) {
     EXPECT_NE(setup.find(fmt::format("[RESOLUTION_WIDTH]: {}\n", desktop.w)), std::string::npos) << setup;
     EXPECT_NE(setup.find(fmt::format("[RESOLUTION_HEIGHT]: {}\n", desktop.h)), std::string::npos) << setup;
     EXPECT_NE(setup.find("[SOUND_VOLUME]: 1\n"), std::string::npos) << setup;
+
+    // One zero is enough: a width without a height is no window size either.
+    p.resolutionWidth = 640;
+    makeEngine(p);
+    EXPECT_EQ(gameEngine->preferences.resolutionWidth, static_cast<uint32_t>(desktop.w));
+    EXPECT_EQ(gameEngine->preferences.resolutionHeight, static_cast<uint32_t>(desktop.h));
+}
+
+TEST_F(EngineTest, RenderQualityHintsFollowTheFlag) {
+    makeEngine();
+    for (bool const high : {true, false}) {
+        gameEngine->setHighVideoQuality(high);
+        EXPECT_EQ(gameEngine->preferences.highVideoQuality, high);
+        EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), high ? "best" : "nearest");
+        EXPECT_STREQ(SDL_GetHint(renderMipmapHint), "1");
+    }
 }
 
 // --- Start-up pieces that need an engine ----------------------------------------
@@ -702,6 +760,44 @@ TEST_F(EngineTest, PanicKeyEndsTheProcessWithCodeOne) {
     std::thread watcher(vorrak::watchPanicKey);
     gameEngine->quit();
     watcher.join();
+}
+
+TEST_F(EngineTest, LostDisplayEndsWithItsCodeAfterTheQueuedWritesAndTheQuitFlag) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            makeEngine();
+            // Writes queued before the display went, the first held until the
+            // end has begun: the last tells on the error stream, which the end
+            // flushes, whether the game thread was told to quit by then.
+            std::promise<void> begun;
+            std::shared_future<void> const gate = begun.get_future().share();
+            vorrak::testing::setLogObserver([&](LogLevel level, std::string const& text) {
+                if (level == LogLevel::WARNING && text.starts_with("Lost the display (test): exiting")) begun.set_value();
+            });
+            auto* writer = vorrak::serialization::RecordWriter::getActive();
+            writer->write("first.record", [gate](std::string& bytes) {
+                // Bounded only so that an end that never logs fails instead of hanging.
+                bytes = "kept";
+                return gate.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+            });
+            // Its turn comes once the first file is on the disk.
+            writer->write("last.record", [](std::string& bytes) {
+                std::fprintf(stderr, "last write done, engine %s\n", gameEngine->isRunning() ? "running" : "quitting");
+                bytes = "kept";
+                return true;
+            });
+            // An end that never comes fails the test instead of hanging it.
+            std::thread([] {
+                std::promise<void> never;
+                never.get_future().wait_for(std::chrono::seconds(60));
+                std::fprintf(stderr, "the end never came\n");
+                std::_Exit(99);
+            }).detach();
+            vorrak::endForLostDisplay("test");
+        },
+        ::testing::ExitedWithCode(vorrak::lostDisplayExitCode), "last write done, engine quitting");
+    EXPECT_EQ(vorrak::lostDisplayExitCode, 1);
 }
 
 TEST_F(EngineTest, VideoQualityDecidesTheEnlargementOfSmallSpritesFromTheNextFrame) {

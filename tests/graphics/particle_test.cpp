@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -93,6 +94,12 @@ TEST(particle, settersClampAndSizeKeepsTheCentre) {
     for (int i = 0; i < 5; ++i) shrinking->update();
     EXPECT_FLOAT_EQ(shrinking->getSize(), 0.2f);
     EXPECT_TRUE(shrinking->isAlive());
+    // A step to exactly 0 is skipped too.
+    auto vanishing = plainParticle();
+    vanishing->setSize(0.5f);
+    vanishing->setGrowth(-0.5f);
+    vanishing->update();
+    EXPECT_FLOAT_EQ(vanishing->getSize(), 0.5f);
 
     auto growing = plainParticle();
     growing->setGrowth(1.0f);
@@ -138,6 +145,17 @@ TEST(particle, spawningRepairsBadPropertiesWithAWarning) {
         c.check(properties, *particle);
     }
     EXPECT_EQ(game.particles->getPendingCount(), 4u);
+
+    // A size of exactly 0 is no fault: no warning, and the particle keeps size 1.
+    {
+        LogCapture quiet;
+        ParticleProperties zero;
+        zero.sprite = reinterpret_cast<Texture*>(&game);
+        zero.position = Position2D<float>{1, 1};
+        zero.size = 0.0f;
+        EXPECT_EQ(vorrak::graphics::spawnParticle(zero)->getSize(), 1.0f);
+        EXPECT_TRUE(quiet.texts(LogLevel::WARNING).empty());
+    }
 
     // A const record is repaired in a copy and stays as it was.
     LogCapture log;
@@ -401,6 +419,35 @@ TEST(particleBolt, pathWandersBesideTheLineBetweenTheTileCentres) {
     }
     EXPECT_EQ(q.back(), Position2D<float>(5.5f, 6.5f));
     EXPECT_EQ(left.getColour(), Colour(255, 255, 0));
+}
+
+
+// The sideways wander, replayed from the same draws: each point moves by
+// -0.25 + 0.5 r from the one before and is held to the start tile's
+// coordinate +- 0.5 (not its centre's), so long bolts lean toward lower
+// coordinates and press against the lower bound.
+TEST(particleBolt, eachPointWandersAQuarterEitherWayWithinTheStartTile) {
+    struct Case {
+        Position2D<short> from, to;
+        size_t points;  // 3.030303 steps a tile, truncated, and the two ends
+    };
+    for (Case const c : {Case{{2, 3}, {40, 3}, 116}, Case{{7, 40}, {7, 2}, 116}}) {
+        globalRandom.seed(11);
+        BoltParticle const bolt(c.from, c.to);
+        bool const vertical = c.from.x == c.to.x;
+        float const base = vertical ? float(c.from.x) : float(c.from.y);
+        globalRandom.seed(11);
+        float side = base + 0.5f;
+        bool touchedLower = false;
+        auto const& points = bolt.getPoints();
+        ASSERT_EQ(points.size(), c.points);
+        for (size_t i = 1; i + 1 < points.size(); ++i) {
+            side = std::clamp(side - 0.25f + 0.5f * globalRandom.uniformReal(0.0f, 1.0f), base - 0.5f, base + 0.5f);
+            touchedLower |= side == base - 0.5f;
+            EXPECT_FLOAT_EQ(vertical ? points[i].x : points[i].y, side) << i;
+        }
+        EXPECT_TRUE(touchedLower);
+    }
 }
 
 }  // namespace
