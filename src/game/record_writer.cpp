@@ -52,6 +52,14 @@ void RecordWriter::write(std::filesystem::path const& path, Producer produce) {
 
 void RecordWriter::queueWriteLocked(std::filesystem::path target, std::string bytes, Producer produce,
                                     std::vector<KeptPiece> pieces) {
+    // A finished game's folder is gone for good: a late save or thumbnail of
+    // it is dropped here rather than failing on the disk.
+    for (std::filesystem::path const& folder : removedFolders) {
+        if (touches(Job{Job::Kind::REMOVE_FOLDER, folder, {}, {}, {}}, target)) {
+            keepLocked(std::move(bytes));
+            return;
+        }
+    }
     // Walk back from the newest job: the not-started write of this path takes the
     // newer content, unless a removal of its folder lies between the two.
     for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
@@ -70,6 +78,7 @@ void RecordWriter::queueWriteLocked(std::filesystem::path target, std::string by
 
 void RecordWriter::removeFolder(std::filesystem::path const& folder) {
     std::lock_guard lock(fileMutex);
+    removedFolders.push_back(key(folder));
     queue.push_back(Job{Job::Kind::REMOVE_FOLDER, key(folder), {}, {}, {}});
     scheduleLocked();
 }

@@ -7,8 +7,9 @@
 // - Files are replaced crash-safely (vorrak::platform::writeFileAtomically).
 // - `fileMutex` guards the queue only; it is never held while the disk is
 //   touched, so a commit on the game thread never waits for the disk.
-// - A folder removal runs behind every write queued before it, so a late save
-//   cannot bring back a finished game's folder.
+// - A folder removal runs behind every write queued before it, and no write
+//   inside the folder is queued after it, so a late save cannot bring back a
+//   finished game's folder.
 // - A read of a path (FileInputStream::open) waits until the writes queued for
 //   it have finished. Never open a record file from a job of the writer's own
 //   pool: with one worker that job would wait for a write queued behind it.
@@ -59,7 +60,8 @@ public:
     // threads and the file still lands in queue order. A newer write of the same
     // path replaces it like any write; the producer is then dropped uncalled.
     void write(std::filesystem::path const& path, Producer produce);
-    // Queues the removal of `folder` and everything in it.
+    // Queues the removal of `folder` and everything in it. From then on no
+    // write of a path inside it is queued: such a write is dropped.
     void removeFolder(std::filesystem::path const& folder);
     // Blocks until no job for `path` (its write, or the removal of a folder
     // holding it) is queued or running.
@@ -111,6 +113,7 @@ private:
     std::optional<Job> running;  // the job being carried out, its bytes already moved out
     bool draining = false;
     std::string spare;  // the largest buffer given back, for the next record
+    std::vector<std::filesystem::path> removedFolders;  // every folder whose removal was queued
     std::atomic<uint64_t> writtenBytes{0};
 
     static std::atomic<RecordWriter*> active;

@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -16,6 +17,13 @@
 
 namespace vorrak::platform {
 namespace {
+
+std::atomic<testing::FileLock> fileLock{nullptr};
+
+int lockFile(int fd, int operation) {
+    testing::FileLock const standIn = fileLock.load();
+    return standIn ? standIn(fd, operation) : ::flock(fd, operation);
+}
 
 bool fail(std::string* error, std::string const& what) {
     if (error) *error = what + ": " + std::strerror(errno);
@@ -47,7 +55,7 @@ int createLockedTemporary(std::string& tmp, std::string const& pattern) {
         int const fd = ::mkostemp(tmp.data(), O_CLOEXEC);
         if (fd < 0) return -1;
         int locked = 0;
-        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        while ((locked = lockFile(fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
         // A file system without locks still gets its file; a sweep there can
         // lock nothing either, so it takes no temporary at all.
@@ -84,7 +92,7 @@ bool removeIfUnheld(std::filesystem::path const& leftover) {
     if (fd < 0) return false;
     bool removed = false;
     struct stat held {}, named {};
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && lockFile(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::lstat(leftover.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
         removed = ::unlink(leftover.c_str()) == 0;
     ::close(fd);  // also lets go of the lock
@@ -152,6 +160,8 @@ bool writeFileAtomically(std::filesystem::path const& path, std::span<std::strin
     }
     return true;
 }
+
+void testing::setFileLock(FileLock lock) { fileLock.store(lock); }
 
 int removeLeftoverTemporaries(std::filesystem::path const& folder,
                               std::function<bool(std::string_view target)> const& ofTarget) {

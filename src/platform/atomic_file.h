@@ -45,4 +45,11 @@ int removeLeftoverTemporaries(std::filesystem::path const& folder,
 bool readFile(std::filesystem::path const& path, size_t maxSize, std::string& bytes, std::string* error = nullptr,
               size_t keep = SIZE_MAX);
 
+namespace testing {
+// Stands in for flock(2) in the writes and sweeps above (nullptr: the system's
+// own again), as a file system without locks answers them.
+using FileLock = int (*)(int fd, int operation);
+void setFileLock(FileLock lock);
+}  // namespace testing
+
 }  // namespace vorrak::platform

@@ -143,14 +143,48 @@ TEST(RecordWriter, FolderRemovalRunsBehindThePendingWritesOfThatFolder) {
         commit(dir / "saves" / "game1" / "vorrak.sav", "last turn");
         commit(dir / "saves" / "other.data", "kept");
         active.writer.removeFolder(dir / "saves" / "game1");
-        // A save queued after the removal finds no folder and writes nothing.
+        // A save queued after the removal is dropped: nothing is written, nothing fails.
         commit(dir / "saves" / "game1" / "vorrak.sav", "too late");
         held.release();
         active.writer.waitUntilIdle();
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "saves" / "game1"));
     EXPECT_EQ(readFile(dir / "saves" / "other.data"), "kept");
-    EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 1u);
+    EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 0u);
+}
+
+// Once a folder's removal is queued, no write inside it is queued again, even
+// after the removal ran and the folder came back: neither a save nor a picture
+// (whose bytes are never made). A folder whose name merely begins alike is
+// written as ever.
+TEST(RecordWriter, NoWriteInsideARemovedFolderIsQueuedAfterItsRemoval) {
+    TempDir dir;
+    vorrak::testing::LogCapture log;
+    vorrak::ThreadPool pool(1);
+    ActiveWriter active(pool);
+    std::filesystem::path const game = dir / "saves" / "game1";
+    std::filesystem::create_directories(game);
+    std::filesystem::create_directories(dir / "saves" / "game10");
+    // Named from the working folder, as the game names its save folders; the
+    // writes below name it in full.
+    active.writer.removeFolder(std::filesystem::relative(game));
+    active.writer.waitUntilIdle();
+    ASSERT_FALSE(std::filesystem::exists(game));
+    std::filesystem::create_directories(game);  // a write that were queued would land now
+    bool produced = false;
+    active.writer.write(game / "screen.png", RecordWriter::Producer([&](std::string& bytes) {
+                            produced = true;
+                            bytes = "picture";
+                            return true;
+                        }));
+    commit(game / "vorrak.sav", "too late");
+    commit(dir / "saves" / "game10" / "vorrak.sav", "another game");
+    active.writer.waitUntilIdle();
+    EXPECT_FALSE(produced);
+    EXPECT_FALSE(std::filesystem::exists(game / "screen.png"));
+    EXPECT_FALSE(std::filesystem::exists(game / "vorrak.sav"));
+    EXPECT_EQ(readFile(dir / "saves" / "game10" / "vorrak.sav"), "another game");
+    EXPECT_TRUE(log.texts(LogLevel::WARNING).empty());
 }
 
 TEST(RecordWriter, AReadWaitsForThePendingWriteOfItsPath) {

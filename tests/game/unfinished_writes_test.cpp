@@ -178,6 +178,33 @@ TEST_F(UnfinishedWrites, AKilledWriteLeavesItsTemporaryUntilTheFileIsWrittenOrRe
     }
 }
 
+// A screenshot's sweep takes the temporaries of screenshots alone: the
+// thumbnail's, the preferences' and other pictures' stay for their own files.
+TEST_F(UnfinishedWrites, TheScreenshotSweepTakesOnlyItsOwnNames) {
+    struct {
+        char const* name;
+        bool taken;
+    } const cases[] = {
+        {"screenshot_2026-01-02-03:04:05.png.tmp.A1b2C3", true},
+        {"screenshot_2026-01-02-03:04:06.png.tmp.ZZZZZZ", true},
+        {"screenshot_2026-01-02-03:04:05.jpg.tmp.A1b2C3", false},
+        {"screen.png.tmp.A1b2C3", false},
+        {"my_screenshot_1.png.tmp.A1b2C3", false},
+        {"setup.ini.tmp.A1b2C3", false},
+        {"screenshot_2026-01-02-03:04:05.png", false},
+    };
+    std::set<std::string> kept;
+    for (auto const& c : cases) {
+        vorrak::testing::writeFile(c.name, "x");
+        if (!c.taken) kept.insert(c.name);
+    }
+    EXPECT_EQ(GameEngine::removeUnfinishedScreenshots("."), 2);
+    std::set<std::string> left;
+    for (auto const& entry : fs::directory_iterator("."))
+        if (entry.is_regular_file()) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, kept);
+}
+
 // A temporary that a live write holds is no leftover: a sweep while the
 // write is under way (here, in another process that stopped there) leaves it,
 // and once that write has died it goes.

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <set>
 #include <iterator>
 #include <thread>
 #include <vector>
+
+#include <sys/file.h>
 
 #include "platform/atomic_file.h"
 #include "platform/process.h"
@@ -40,13 +43,18 @@ TEST(AtomicFile, LeftoversOfKilledWritesGoAndNothingElse) {
     touch("screen.png.tmp.a1B2c3");
     touch("vorrak.sav.tmp.short");
     touch("vorrak.sav.tmp.toolong7");
+    // A longer name with the same start, and tails of six that are not all letters or digits.
+    touch("vorrak.save.tmp.a1B2c3");
+    touch("vorrak.sav.tmp.a1B2c-");
+    touch("vorrak.sav.tmp.a1 2c3");
     touch("screen.png");
     std::filesystem::create_directory(dir / "vorrak.sav.tmp.folder");
     EXPECT_EQ(platform::removeLeftoverTemporaries(path), 2);
     std::set<std::string> left;
     for (auto const& entry : std::filesystem::directory_iterator(dir.path())) left.insert(entry.path().filename());
     EXPECT_EQ(left, (std::set<std::string>{"vorrak.sav", "screen.png.tmp.a1B2c3", "vorrak.sav.tmp.short",
-                                           "vorrak.sav.tmp.toolong7", "screen.png", "vorrak.sav.tmp.folder"}));
+                                           "vorrak.sav.tmp.toolong7", "vorrak.save.tmp.a1B2c3", "vorrak.sav.tmp.a1B2c-",
+                                           "vorrak.sav.tmp.a1 2c3", "screen.png", "vorrak.sav.tmp.folder"}));
     EXPECT_EQ(readFile(path), "game");
     EXPECT_EQ(platform::removeLeftoverTemporaries(dir / "missing" / "x"), 0);
 }
@@ -65,6 +73,85 @@ TEST(AtomicFile, FailureKeepsOldFileAndSaysWhy) {
     EXPECT_FALSE(platform::writeFileAtomically(longPath, "new", &error));
     EXPECT_EQ(readFile(longPath), "old");
     EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+}
+
+namespace {
+
+// The names in `folder`.
+std::set<std::string> namesIn(std::filesystem::path const& folder) {
+    std::set<std::string> names;
+    for (auto const& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+// The lock calls a file system without locks was asked.
+std::vector<int> askedToLock;
+
+}  // namespace
+
+TEST(AtomicFile, WithoutLocksTheFileIsWrittenAndTheSweepTakesNothing) {
+    TempDir dir;
+    auto const path = dir / "vorrak.sav";
+    ASSERT_TRUE(platform::writeFileAtomically(path, "old"));
+    vorrak::testing::writeFile(dir / "vorrak.sav.tmp.a1B2c3", "killed");
+    askedToLock.clear();
+    platform::testing::setFileLock([](int, int operation) {
+        askedToLock.push_back(operation);
+        errno = ENOLCK;
+        return -1;
+    });
+    std::string error;
+    bool const written = platform::writeFileAtomically(path, "new", &error);
+    int const swept = platform::removeLeftoverTemporaries(path);
+    platform::testing::setFileLock(nullptr);
+    EXPECT_TRUE(written) << error;
+    EXPECT_EQ(readFile(path), "new");
+    // No sweep can tell a leftover from a live write's file there: it takes none.
+    EXPECT_EQ(swept, 0);
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"vorrak.sav", "vorrak.sav.tmp.a1B2c3"}));
+    // The write locked its temporary; the sweeps (the write's own first) tried the leftover.
+    EXPECT_EQ(askedToLock, (std::vector<int>{LOCK_EX | LOCK_NB, LOCK_EX, LOCK_EX | LOCK_NB})) << askedToLock.size();
+    // With locks, the same sweep takes it.
+    EXPECT_EQ(platform::removeLeftoverTemporaries(path), 1);
+}
+
+// A lock that a signal interrupts is asked again, and then held.
+TEST(AtomicFile, AnInterruptedLockIsAskedAgain) {
+    TempDir dir;
+    auto const path = dir / "vorrak.sav";
+    askedToLock.clear();
+    platform::testing::setFileLock([](int fd, int operation) {
+        askedToLock.push_back(operation);
+        if (askedToLock.size() == 1) {
+            errno = EINTR;
+            return -1;
+        }
+        // A loop that asks on and on ends here, and fails the count below.
+        if (askedToLock.size() > 10) {
+            errno = ENOLCK;
+            return -1;
+        }
+        return ::flock(fd, operation);
+    });
+    std::string error;
+    bool const written = platform::writeFileAtomically(path, "new", &error);
+    platform::testing::setFileLock(nullptr);
+    EXPECT_TRUE(written) << error;
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(askedToLock, (std::vector<int>{LOCK_EX, LOCK_EX}));
+}
+
+TEST(AtomicFile, ARefusedRenameLeavesNoTemporary) {
+    TempDir dir;
+    // A folder that is not empty cannot be replaced by a file.
+    auto const path = dir / "vorrak.sav";
+    std::filesystem::create_directory(path);
+    vorrak::testing::writeFile(path / "inside", "x");
+    std::string error;
+    EXPECT_FALSE(platform::writeFileAtomically(path, "new", &error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"vorrak.sav"}));
+    EXPECT_EQ(namesIn(path), (std::set<std::string>{"inside"}));
 }
 
 // Writers of one path on many threads, and a reader watching the path: every
