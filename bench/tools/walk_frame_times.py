@@ -2,42 +2,28 @@
 """Frame times of the real program while a hero walks 100 steps at 1920 x 1080.
 
     walk_frame_times.py GAME_DIR SHIM OUT_DIR [STEPS]
+    walk_frame_times.py --self-check GAME_DIR OUT_DIR
 
 GAME_DIR is a built game folder (a release build's), SHIM the preloaded
 libvorrak_frame_times.so. A hero is made at 1024 x 768 (where the scripted
 newcomer session knows the screens), saved and quit; then the game starts again
-at 1920 x 1080 with the shim, continues the game and walks by arrow keys (key
-presses of about a tenth of a second), then is closed. OUT_DIR gets the frame
-list (frames.txt, see frame_times.c), screenshots and the logs; the figures
-printed are over the frames drawn while walking.
+at 1920 x 1080 with the shim, continues the game and walks by arrow keys (the
+session's presses, each waited for until the game took it), then is closed.
+OUT_DIR gets the frame list (frames.txt, see frame_times.c), screenshots and
+the logs; the figures printed are over the frames drawn while walking.
+
+--self-check walks three steps at 1024 x 768 without the shim and fails
+(exit 1) when a step goes wrong; exit 77 when no X server can be started.
 """
 
 import os
-import re
 import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "session"))
-import newcomer_session as ns  # noqa: E402
-
-
-class Walker(ns.Walker):
-    """The session's walker, pressing every key as held for about a tenth of a
-    second; what a press did is only waited for, not judged."""
-
-    def press(self, key, timeout=2.0):
-        before = self.hero
-        self.presses += 1
-        self.session.key(key, settle=0.05)
-        if not self.wait_for_change(before, timeout):
-            return False
-        if self.hero.energy <= 0:
-            self.wait_for_change(self.hero, 15.0)
-        return True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import saved_game  # noqa: E402
+from saved_game import ns  # noqa: E402
 
 
 def percentile(values, share):
@@ -45,80 +31,46 @@ def percentile(values, share):
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
-def main():
-    game_dir, shim, out_dir = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
-    steps_wanted = int(sys.argv[4]) if len(sys.argv) > 4 else 100
+def walk(game_dir, shim, out_dir, steps_wanted, width, height):
+    """Walks; returns (walker, start and end of the walk on the monotonic
+    clock, the frame file's path or None)."""
     os.makedirs(out_dir, exist_ok=True)
-    folder = tempfile.mkdtemp(prefix="vorrak-walk-")
-    shutil.copytree(game_dir, folder, dirs_exist_ok=True)
+    session = saved_game.make_saved_game(game_dir, out_dir, "Walker")
+    try:
+        saved_game.set_window(session.folder, width, height)
+        frames_path = os.path.join(out_dir, "frames.txt") if shim else None
+        env = {}
+        if shim:
+            env.update(LD_PRELOAD=shim, VORRAK_FRAME_TIMES=frames_path,
+                       ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0")
+        ns.WIDTH, ns.HEIGHT = width, height
+        with ns.VirtualScreen() as screen:
+            session.display = screen.display
+            walker = saved_game.continue_game(session, width, height, **env)
+            session.shot(f"play_screen_{width}x{height}")
+            started = time.monotonic_ns()
+            while walker.steps < steps_wanted and not session.party_gone():
+                walker.walk_to(walker.farthest(), max_keys=steps_wanted - walker.steps + 5,
+                               stop=lambda: walker.steps >= steps_wanted)
+            ended = time.monotonic_ns()
+            session.shot(f"walked_{width}x{height}")
+            saved_game.stop_game(session)
+    finally:
+        session.finish()
+    return walker, started, ended, frames_path
 
-    # 1. A hero, made at 1024 x 768, saved and quit.
-    ns.WIDTH, ns.HEIGHT = 1024, 768
-    with ns.VirtualScreen() as screen:
-        session = ns.Session.__new__(ns.Session)
-        session.game_dir, session.artefacts, session.display = game_dir, out_dir, screen.display
-        session.runs, session.shots, session.folder, session.game, session.party_folder = 0, 0, folder, None, None
-        session.start()
-        session.click(ns.MAIN_MENU["new game"], settle=1.0)
-        session.click(ns.PLAYER_COUNT[1], settle=1.0)
-        ns.create_hero(session, 1, "Walker", [6, 6, 5], shots=False)
-        session.game.wait_for(r"^INFO: New game for 1 players at depth 1: Walker$", 60)
-        ns.Walker(session).wait_for_hero()
-        time.sleep(1.0)
-        ns.open_ingame_menu(session)
-        session.click(ns.INGAME_MENU["save and quit"], settle=0.5)
-        session.game.wait_exit()
 
-    # 2. The same game at 1920 x 1080, continued, with the shim.
-    setup = os.path.join(folder, "setup.ini")
-    with open(setup) as file:
-        text = file.read()
-    text = re.sub(r"\[RESOLUTION_WIDTH\]: \d+", "[RESOLUTION_WIDTH]: 1920", text)
-    text = re.sub(r"\[RESOLUTION_HEIGHT\]: \d+", "[RESOLUTION_HEIGHT]: 1080", text)
-    # No hint boxes: they would take the walking keys.
-    text = re.sub(r"\[ENABLE_GAME_HINTS\]: \d+", "[ENABLE_GAME_HINTS]: 0", text)
-    with open(setup, "w") as file:
-        file.write(text)
-    frames_path = os.path.join(out_dir, "frames.txt")
-    ns.WIDTH, ns.HEIGHT = 1920, 1080
-    with ns.VirtualScreen() as screen:
-        session.display = screen.display
-        session.start(LD_PRELOAD=shim, VORRAK_FRAME_TIMES=frames_path,
-                      ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0")
-        session.shot("main_menu_1080")
-        # The main menu's buttons sit in the middle column; Continue is the first.
-        continue_at = (960, 525)
-        before = len(session.game.lines())
-        session.click(continue_at, settle=2.0)
-        walker = Walker(session, before)
-        walker.wait_for_hero(60)
-        time.sleep(1.0)
-        session.shot("play_screen_1080")
-        started = time.monotonic_ns()
-        marks = open(os.path.join(out_dir, "walk.txt"), "w")
-        while walker.steps < steps_wanted and not session.party_gone():
-            walker.walk_to(walker.farthest(), max_keys=steps_wanted - walker.steps + 5,
-                           stop=lambda: walker.steps >= steps_wanted)
-        ended = time.monotonic_ns()
-        marks.write(f"{walker.steps} steps, {walker.blows} blows, {(ended - started) / 1e9:.1f} s\n")
-        marks.close()
-        session.shot("walked_1080")
-        session.game.process.send_signal(signal.SIGTERM)
-        try:
-            session.game.process.wait(60)
-        except subprocess.TimeoutExpired:
-            session.game.kill()
-        shutil.copyfile(os.path.join(folder, "log.txt"), os.path.join(out_dir, "log.txt"))
-    shutil.rmtree(folder, ignore_errors=True)
-
+def report(walker, started, ended, frames_path, out_dir):
     with open(frames_path) as file:
         rows = [tuple(int(v) for v in line.split()) for line in file if line.strip()]
     # The walk's frames: those presented from the first step's key to the last.
     walked = [row for row in rows if started <= row[0] <= ended]
-    with open(os.path.join(out_dir, "walk.txt"), "a") as marks:
+    with open(os.path.join(out_dir, "walk.txt"), "w") as marks:
         for out in (sys.stdout, marks):
-            print(f"{walker.steps} steps, {walker.blows} blows; {len(rows)} frames in the run, "
-                  f"{len(walked)} while walking", file=out)
+            print(f"{walker.steps} steps, {walker.blows} blows, {(ended - started) / 1e9:.1f} s; "
+                  f"{len(rows)} frames in the run, {len(walked)} while walking", file=out)
+            if not walked:
+                continue
             for name, column in (("wall", 1), ("main-thread CPU", 3)):
                 values = [row[column] / 1e6 for row in walked]
                 print(f"  {name}: median {percentile(values, 0.5):.2f} ms, p99 {percentile(values, 0.99):.2f} ms, "
@@ -138,5 +90,38 @@ def main():
                     print(f"    {name}: median {percentile(values, 0.5):.2f} ms, p99 {percentile(values, 0.99):.2f} ms, "
                           f"max {max(values):.2f} ms", file=out)
 
+
+def self_check(game_dir, out_dir):
+    shutil.rmtree(out_dir, ignore_errors=True)
+    try:
+        walker, started, ended, _ = walk(game_dir, None, out_dir, 3, 1024, 768)
+    except ns.Skip as reason:
+        print(f"SKIPPED: {reason}", flush=True)
+        return ns.SKIP
+    except ns.Failure as failure:
+        print(f"FAILED: {failure}", flush=True)
+        return 1
+    print(f"{walker.steps} steps, {walker.blows} blows, {(ended - started) / 1e9:.1f} s")
+    # A hero that died on the way walked fewer; one that lives walked them all.
+    if walker.steps < 3 and walker.hero.hit_points > 0:
+        print(f"FAILED: the hero walked {walker.steps} of 3 steps", flush=True)
+        return 1
+    print("self-check passed")
+    return 0
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--self-check":
+        return self_check(sys.argv[2], os.path.abspath(sys.argv[3]))
+    if len(sys.argv) < 4:
+        print(__doc__)
+        return 2
+    game_dir, shim, out_dir = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+    steps_wanted = int(sys.argv[4]) if len(sys.argv) > 4 else 100
+    walker, started, ended, frames_path = walk(game_dir, shim, out_dir, steps_wanted, 1920, 1080)
+    report(walker, started, ended, frames_path, out_dir)
+    return 0
+
+
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

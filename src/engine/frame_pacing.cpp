@@ -83,22 +83,22 @@ int64_t FrameLoop::turn() {
     // Read before the frame: a change made while this frame waits for the
     // lock is drawn by it and, counted after this reading, once more.
     uint64_t const changes = frameChangeCount();
-    bool drew = false;
     if (now >= schedule.nextFrameAt(changes, requests.getRequestedTime())) {
         requests.takeRequests();
         schedule.frameDrawn(now, changes);
         engine.renderFrame();
         ++framesDrawn;
-        drew = true;
         now = steadyNanoseconds();
     }
     // A slow frame is followed at once by the next one that is due: no
     // catching up, no skipping.
     int64_t due = schedule.nextFrameAt(frameChangeCount(), requests.getRequestedTime());
     // The idle work never delays a frame, and the pump waits for it at most
-    // a slice; it does not wait for the game thread to let the lock go.
+    // a slice; it does not wait for the game thread to let the lock go. A
+    // turn that drew lends it the rest of its frame's time too: while every
+    // frame is due one tick after the last, no turn falls between two frames.
     int64_t const until = std::min(due, now + idleSlice);
-    if (idle && !drew && now >= idleFrom && until > now && frameLock().try_lock()) {
+    if (idle && now >= idleFrom && until > now && frameLock().try_lock()) {
         idleFrom = idle->workUntil(until);
         frameLock().unlock();
         now = steadyNanoseconds();

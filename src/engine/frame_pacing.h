@@ -86,7 +86,11 @@ class FrameSchedule {
 public:
     static constexpr int64_t minFrameGap = 16'000'000;    // at most about 60 frames a second
     static constexpr int64_t maxFrameGap = 1'000'000'000;  // at least one a second
-    static constexpr int64_t pumpGap = 8'000'000;          // events are pumped at least this often
+    // Events are pumped at least this often: the frame loop's tick. Each turn
+    // costs a wake-up and a look at the window system's queue, a sizeable
+    // share of an idle screen's time; a turn per frame is what the frame rate
+    // needs (a key repeat comes with the first turn after its due time).
+    static constexpr int64_t pumpGap = 16'000'000;
 
     // The steady time at which the next frame is due, given the frame lock's
     // change count and the earliest requested time.
@@ -118,8 +122,8 @@ public:
 // the machine is.
 class FrameLoop {
 public:
-    // A turn that draws nothing lends the time until the next frame, at most
-    // this much of it, to the idle work.
+    // A turn lends the time until the next frame, at most this much of it,
+    // to the idle work (after its frame, when it drew one).
     static constexpr int64_t idleSlice = 2'000'000;
 
     // Makes the calling thread the drawing thread. `idle`: what it does between

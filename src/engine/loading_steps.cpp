@@ -27,7 +27,7 @@ constexpr std::array steps{
                     auto const now = std::chrono::system_clock::now().time_since_epoch();
                     globalRandom.seed(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
                     // Scaled on the engine's workers while the tables load.
-                    vorrak::screens::prepareScreenPictures();
+                    vorrak::screens::prepareMenuPicture();
                 }},
     LoadingStep{5, nullptr, [] { vorrak::ability::SpellProfile::initializeSpells(); }},
     LoadingStep{10, nullptr, [] { initializeAttributes(); }},

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <string>
 
 #include "creatures/attribute_table.h"
 #include "creatures/player.h"
@@ -13,6 +15,7 @@
 #include "engine/frame_pacing.h"
 #include "engine/resource_manager.h"
 #include "engine/sound_ids.h"
+#include "graphics/colour.h"
 #include "gui/attribute_label.h"
 #include "gui/button.h"
 #include "gui/hunger_thirst_indicator.h"
@@ -192,12 +195,35 @@ void CharacterInfoScreen::refreshLoop() {
         {
             std::lock_guard frame(vorrak::frameLock());
             if (stopRefresh) return;
+            // A pass that found every figure as it was changes no picture: the
+            // sheet, costly to draw, is not drawn again for it.
+            std::string const before = refreshedFigures();
             refreshPass();
+            if (refreshedFigures() == before) vorrak::markFrameHoldQuiet();
         }
         std::unique_lock lock(refreshMutex);
         refreshSignal.wait_for(lock, REFRESH_PERIOD, [this] { return stopRefresh.load() || refreshWanted; });
         refreshWanted = false;
     }
+}
+
+std::string CharacterInfoScreen::refreshedFigures() const {
+    std::string figures;
+    auto out = std::back_inserter(figures);
+    auto colour = [&out](vorrak::graphics::Colour const& c) { fmt::format_to(out, "|{},{},{}", c.r, c.g, c.b); };
+    if (unspentPointsLabel) fmt::format_to(out, "{}", unspentPointsLabel->getText());
+    if (weightLabel) {
+        fmt::format_to(out, "|{}|{}", weightLabel->getText(), weightLabel->getTooltipText());
+        colour(weightLabel->getColour());
+    }
+    for (auto const& row : attributeLabels) {
+        fmt::format_to(out, "|{}|{}", row->getValueText(), row->getTooltipText());
+        colour(row->getValueColour());
+        auto const plus = row->getAttributeButton();
+        if (plus && !plus->isMarkedForRemoval()) fmt::format_to(out, "|+{},{}", plus->getX(), plus->getY());
+        fmt::format_to(out, "|");
+    }
+    return figures;
 }
 
 void CharacterInfoScreen::refreshPass() {

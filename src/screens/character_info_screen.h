@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -86,6 +87,8 @@ private:
     void returnDraggedItem();
     void refreshLoop();
     void refreshPass();
+    // What a refresh pass sets, as one text (frame lock held).
+    std::string refreshedFigures() const;
     void stopRefreshing();
     vorrak::Creatures::Player* player() const;
 

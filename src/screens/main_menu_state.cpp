@@ -80,7 +80,7 @@ MainMenuState::MainMenuState()
     int const h = MouseCursor::getScreenHeight();
 
     // Made ahead at this size, if not yet (the window's size may have changed).
-    vorrak::screens::prepareScreenPictures();
+    vorrak::screens::prepareMenuPicture();
     auto logo = std::make_shared<Image>(std::string("gamelogo.png"));
     SDL_Point const logoSize = vorrak::screens::menuLogoSize(w);
     logo->setSize(static_cast<float>(logoSize.x), static_cast<float>(logoSize.y));

@@ -94,7 +94,7 @@ void refuse(SaveGame& game, Colour const& colour) {
 
 PlayingState::PlayingState(SaveGame& running) : GameState(false), game(running) {
     // The end of the run's pictures, made ahead at this size if not yet.
-    vorrak::screens::prepareScreenPictures();
+    vorrak::screens::prepareEndOfRunPictures();
     swayRandom.seed(uint64_t(vorrak::steadyNanoseconds()));
     int const W = MouseCursor::getScreenWidth();
     int const H = MouseCursor::getScreenHeight();
@@ -235,6 +235,8 @@ bool PlayingState::dropTileTooltip() {
 bool PlayingState::dropStaleTileTooltip(PlayableCharacter const& player) {
     auto const shown = std::dynamic_pointer_cast<vorrak::GUI::TileDescriptionTooltip>(getOverlay());
     if (!shown || shown->isMarkedForRemoval()) return false;
+    uint64_t const changes = vorrak::frameChangeCount();
+    if (shown.get() == tooltipKept && changes == tooltipKeptAt) return false;
     Renderer* renderer = screenRenderer();
     HudGame* hud = HudGame::getCurrent();
     Level const* level = player.getCurrentLevel();
@@ -242,7 +244,11 @@ bool PlayingState::dropStaleTileTooltip(PlayableCharacter const& player) {
     std::optional<Position2D<short>> const under =
         renderer && level ? tileAt(*level, *renderer, int(pointer.x), int(pointer.y)) : std::nullopt;
     bool const aiming = hud && hud->getPreparedSpell(player);
-    if (!aiming && level == &shown->getLevel() && under && level->wrap(*under) == shown->getTile()) return false;
+    if (!aiming && level == &shown->getLevel() && under && level->wrap(*under) == shown->getTile()) {
+        tooltipKept = shown.get();
+        tooltipKeptAt = changes;
+        return false;
+    }
     shown->markForRemoval();
     return true;
 }

@@ -71,6 +71,11 @@ private:
     // (x, y and a set flag), so a frame never sees half a change.
     std::atomic<uint64_t> target{0};
     bool targetAnnounced = false;
+    // The tile tooltip last found over its tile and the frame lock's change
+    // count then: while neither moved (no event, no change of the view or the
+    // game), the idle passes need not look again.
+    GUIComponent const* tooltipKept = nullptr;
+    uint64_t tooltipKeptAt = 0;
     std::shared_ptr<vorrak::GUI::PlayerStatusBars> statusBars;
     std::shared_ptr<vorrak::GUI::BuffDebuffIndicator> buffIndicator;
     std::shared_ptr<vorrak::GUI::LorePerkGainedIndicator> loreIndicator;

@@ -39,13 +39,16 @@ SDL_Point menuLogoSize(int screenWidth) {
             static_cast<int>(static_cast<float>(screenWidth) * 0.25f)};
 }
 
-void prepareScreenPictures() {
+void prepareMenuPicture() {
+    if (!gameEngine || !gameRenderer) return;
+    SDL_Point const logo = menuLogoSize(gameRenderer->getWidth());
+    prepare(picture("gamelogo.png"), logo.x, logo.y);
+}
+
+void prepareEndOfRunPictures() {
     if (!gameEngine || !gameRenderer) return;
     int const w = gameRenderer->getWidth();
     int const h = gameRenderer->getHeight();
-    SDL_Point const logo = menuLogoSize(w);
-    // The logo first: the menu comes right after start-up.
-    prepare(picture("gamelogo.png"), logo.x, logo.y);
     prepare(picture("deathscreen.png"), w, h);
     prepare(picture("victoryscreen.png"), w, h);
 }
@@ -99,7 +102,15 @@ int64_t IconsAhead::workUntil(int64_t deadline) {
         int64_t const now = steadyNanoseconds();
         if (now < nextLook) return nextLook;
         nextLook = now + lookGap;
-        pending = screenIcons(SaveGame::getCurrent());
+        // Every change of the game happens under the frame lock and moves its
+        // count: while it stands, the game shows nothing new to load.
+        SaveGame const* game = SaveGame::getCurrent();
+        uint64_t const changes = frameChangeCount();
+        if (looked && game == lookedAtGame && changes == lookedAtChanges) return nextLook;
+        looked = true;
+        lookedAtGame = game;
+        lookedAtChanges = changes;
+        pending = screenIcons(game);
         // The first one is loaded first.
         std::reverse(pending.begin(), pending.end());
     }

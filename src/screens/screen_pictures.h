@@ -24,10 +24,13 @@ namespace vorrak::screens {
 // The main menu logo's size on a screen that many pixels wide.
 SDL_Point menuLogoSize(int screenWidth);
 
-// Any thread: queues on the engine's workers those of the pictures not yet
-// made, nor being made, at the window's size now. Nothing without an engine
-// or a renderer.
-void prepareScreenPictures();
+// Any thread: queue on the engine's workers those of the pictures not yet
+// made, nor being made, at the window's size now; nothing without an engine
+// or a renderer. The logo is all the title needs: start-up makes it alone,
+// while the title waits. The death and victory pictures are made when a run
+// begins, minutes before either screen can show.
+void prepareMenuPicture();
+void prepareEndOfRunPictures();
 
 // An icon a screen of a running game shows on its first frame, and the side
 // of the square the character sheet draws it in on this screen (0: none that
@@ -51,8 +54,8 @@ std::vector<ScreenIcon> screenIcons(SaveGame const* game);
 // graphics card scales them to the side the sheet draws them at
 // (Texture::getScaledTexture), so that the screens showing them open at
 // once. It looks at the game again a while after it ran out of icons (a hero
-// learns spells and picks things up). Drawing thread, frame lock held, as
-// every texture is loaded.
+// learns spells and picks things up), when the game changed meanwhile.
+// Drawing thread, frame lock held, as every texture is loaded.
 class IconsAhead final : public vorrak::IdleWork {
 public:
     // How long it rests after loading what it found before it looks again.
@@ -63,6 +66,10 @@ public:
 private:
     std::vector<ScreenIcon> pending;
     int64_t nextLook = std::numeric_limits<int64_t>::min();
+    // The game and the frame lock's change count at the last look.
+    bool looked = false;
+    SaveGame const* lookedAtGame = nullptr;
+    uint64_t lookedAtChanges = 0;
 };
 
 // Waits until the main menu's logo at the window's size is made (or failed),

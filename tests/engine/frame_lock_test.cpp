@@ -5,7 +5,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +104,73 @@ TEST(FrameLock, LockMeanwhileKeepsCallingWhileAnotherThreadHoldsIt) {
         seen = written;
     }).join();
     EXPECT_EQ(seen, 7);
+}
+
+// The work meanwhile runs once an interval, never more often: the calls made
+// while another thread holds the lock are each an interval after the one
+// before, however many wake-ups come between them. The bound holds on any
+// machine (a busy one only makes fewer calls); a wait that ran the work at
+// every wake-up, or no longer counted the interval from the last call, makes
+// the holder's fifty calls far sooner.
+TEST(FrameLock, TheWaitRunsItsMeanwhileWorkOnceAnInterval) {
+    FrameLock lock;
+    std::atomic<int> calls{0};
+    std::atomic<bool> holding{false};
+    std::thread holder([&] {
+        std::lock_guard held(lock);
+        holding = true;
+        while (calls < 50) std::this_thread::yield();
+    });
+    while (!holding) std::this_thread::yield();
+    constexpr auto interval = std::chrono::milliseconds(4);
+    auto const began = std::chrono::steady_clock::now();
+    lock.lockMeanwhile(interval, [&] { ++calls; });
+    auto const waited = std::chrono::steady_clock::now() - began;
+    lock.unlock();
+    holder.join();
+    EXPECT_GE(calls, 50);
+    EXPECT_LE(calls, waited / interval + 1) << "calls in " << std::chrono::duration<double>(waited).count() << " s";
+}
+
+// True while the thread `id` of this process sleeps (state S: blocked in a wait).
+bool asleep(pid_t id) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(id) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the name, which is in parentheses.
+    size_t const name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S';
+}
+
+// A release wakes every waiter: two threads that wait with intervals far
+// longer than the test both take the lock after it, and neither runs its work
+// meanwhile. A wait that missed the release would end only with its interval,
+// and the test then fails instead of hanging.
+TEST(FrameLock, AReleaseWakesEveryWaiter) {
+    FrameLock lock;
+    lock.lock();
+    constexpr auto interval = std::chrono::seconds(30);
+    std::atomic<pid_t> waiters[2]{0, 0};
+    std::atomic<int> meanwhileCalls{0};
+    std::atomic<int> took{0};
+    auto const waiter = [&](int index) {
+        waiters[index] = pid_t(::syscall(SYS_gettid));
+        lock.lockMeanwhile(interval, [&] { ++meanwhileCalls; });
+        ++took;
+        lock.unlock();
+    };
+    std::thread first(waiter, 0);
+    std::thread second(waiter, 1);
+    // Released only once both sleep in their wait.
+    for (auto const& thread : waiters)
+        while (thread == 0 || !asleep(thread)) std::this_thread::yield();
+    auto const released = std::chrono::steady_clock::now();
+    lock.unlock();
+    first.join();
+    second.join();
+    EXPECT_EQ(took, 2);
+    EXPECT_EQ(meanwhileCalls, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - released, interval) << "the waiters slept through the release";
 }
 
 TEST(FrameLock, BlockingHelpersLetOtherThreadsTakeTheLock) {

@@ -272,6 +272,24 @@ TEST_F(FramePacingEngine, LoopDrawsOnlyWhenSomethingAsksAndAtLeastOnceASecond) {
     EXPECT_EQ(paced.frames(), uint64_t(screen->frames.load()));
 }
 
+// An idle screen's loop wakes once a frame's time: each turn costs a wake-up
+// and a look at the window system's queue, and more turns would answer nothing sooner.
+TEST_F(FramePacingEngine, IdleTurnsComeOneFrameApart) {
+    vorrak::FrameLoop loop(*gameEngine, nullptr);
+    int64_t const start = vorrak::testing::TestClock::now();
+    int turns = 0;
+    while (vorrak::testing::TestClock::now() - start < 2'000 * ms) {
+        int64_t const wake = loop.turn();
+        ASSERT_GT(wake, vorrak::testing::TestClock::now());
+        vorrak::testing::TestClock::set(wake);
+        ++turns;
+    }
+    // Two seconds of 16 ms turns; the frame each second and start-up's own
+    // frame may shorten a turn or two.
+    EXPECT_GE(turns, 125);
+    EXPECT_LE(turns, 128);
+}
+
 // Stands in for the idle work: notes each call, and wants the next one at the
 // time `again` gives for the moment of the call.
 struct NotedIdleWork final : vorrak::IdleWork {
@@ -312,8 +330,8 @@ TEST_F(FramePacingEngine, TheIdleWorkHasTheTurnsThatDrawNothingAndNeverDelaysAFr
         }
     }
 
-    // Always wanting more while every pass changes something: only the turns
-    // between two frames work, and never past the next one.
+    // Always wanting more while every pass changes something: one turn a
+    // frame works (the one that drew it), and never past the next one.
     work.calls.clear();
     work.again = [](int64_t now) { return now; };
     screen->busy = true;

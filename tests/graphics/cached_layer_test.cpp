@@ -259,5 +259,50 @@ TEST_F(HudCachedLayer, AnOpaqueFullWindowPictureGoesInWithTheBytesOfItsDrawing) 
     EXPECT_NE(shown[size_t(300) * layerWidth + 5], shown[size_t(299) * layerWidth + 5]) << "the background shows through";
 }
 
+// The same picture through a repaint of a few parts: its whole rows go into
+// the parts alone, and the frame kept from before stays everywhere else (here
+// a band that the repaint does not cover, changed since that frame).
+TEST_F(HudCachedLayer, AnOpaqueFullWindowPictureThroughAClippedRepaintGoesIntoTheRepaintedPartsOnly) {
+    writeImage("graphics/backdrop.png", layerWidth, layerHeight, [](int x, int y) {
+        if (y == 200) return Pixel{x % 256, 90, 30, 128};
+        return Pixel{(x * 3 + y) % 256, (255 - y) % 256, (x ^ y) % 256 | 1, 255};
+    });
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
+    Texture* picture = ResourceManager::getTexture(ResourceManager::getTextureID("backdrop.png"));
+    SDL_Rect const area{0, 0, layerWidth, layerHeight};
+    pieces = {[&](Renderer& r) { r.drawTextureRect(picture, area, 255, 255, 255, 255); }};
+    picture->makeKeptPicture(area.w, area.h, Texture::scalingNow());
+    ASSERT_NE(picture->getKeptPicture(area.w, area.h), nullptr);
+    CachedLayer ahead;
+    auto const shown = frame(&ahead);
+
+    // Whole rows of the window, and a part of a few rows.
+    std::vector<SDL_Rect> const parts{{0, 100, layerWidth, 90}, {300, 420, 200, 50}};
+    SDL_Rect const band{0, 500, layerWidth, 40};
+    uint64_t const before = renderer->getFrameNumber();
+    renderer->beginFrame();
+    ASSERT_TRUE(renderer->keepPreviousFrame(before));
+    renderer->fillRect(band, 10, 220, 240, 255);
+    for (SDL_Rect const& part : parts) renderer->fillRect(part, 200, 120, 30, 255);
+    ahead.clipNextDraw(parts);
+    ahead.draw(*renderer, pieces.size(), [&](Renderer& r, size_t i) { pieces[i](r); });
+    auto const repainted = readFrame();
+    renderer->endFrame();
+
+    size_t differing = 0;
+    size_t bandLost = 0;
+    for (int y = 0; y < layerHeight; ++y) {
+        for (int x = 0; x < layerWidth; ++x) {
+            size_t const i = size_t(y) * layerWidth + size_t(x);
+            if (y >= band.y && y < band.y + band.h)
+                bandLost += repainted[i] != 0xFF0ADCF0u;
+            else
+                differing += repainted[i] != shown[i];
+        }
+    }
+    EXPECT_EQ(bandLost, 0u) << "the picture went over the band outside the repainted parts";
+    EXPECT_EQ(differing, 0u);
+}
+
 }  // namespace
 }  // namespace vorrak::testing

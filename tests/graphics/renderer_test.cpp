@@ -2,8 +2,10 @@
 // screenshots and render-to-disk pictures decoded from their files.
 #include "graphics/renderer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "engine/frame_lock.h"
 #include "engine/thread_pool.h"
@@ -123,7 +125,8 @@ TEST_F(RendererTest, TileCursorIsTheTurningCopysPicture) {
 // A picture scaled once ahead and copied unscaled gives the pixels of SDL's
 // own scaled draw: every size (grown, shrunk, odd), tint and translucency,
 // the sprites' keyed-out black, positions between pixels, a draw the clip
-// rectangle or the window's edge cuts, through both ways of drawing a texture.
+// rectangle (on all sides, or on one alone) or the window's edge cuts, through
+// both ways of drawing a texture.
 TEST_F(RendererTest, AScaledDrawLooksAsSDLScalesItInTheDraw) {
     writeImage("graphics/icon.png", 32, 24, [](int x, int y) {
         if ((x + y) % 7 == 0) return Pixel{0, 0, 0, 255};  // keyed out
@@ -141,15 +144,20 @@ TEST_F(RendererTest, AScaledDrawLooksAsSDLScalesItInTheDraw) {
             SDL_FRect at;
             vorrak::graphics::Colour colour;
             uint8_t alpha;
-            bool clipped;
+            SDL_Rect clip;  // w == 0: none
         };
         Case const cases[] = {
-            {{100.0f, 80.0f, 48.0f, 48.0f}, {255, 255, 255}, 255, false},
-            {{10.7f, 20.2f, 20.0f, 37.9f}, {255, 200, 40}, 128, false},
-            {{300.0f, 200.0f, 128.0f, 64.0f}, {90, 30, 200}, 30, false},
-            {{500.5f, 400.5f, 33.0f, 33.0f}, {0, 255, 0}, 255, false},
-            {{780.0f, 590.0f, 48.0f, 48.0f}, {255, 255, 255}, 200, false},
-            {{100.0f, 80.0f, 96.0f, 96.0f}, {255, 255, 255}, 255, true},
+            {{100.0f, 80.0f, 48.0f, 48.0f}, {255, 255, 255}, 255, {}},
+            {{10.7f, 20.2f, 20.0f, 37.9f}, {255, 200, 40}, 128, {}},
+            {{300.0f, 200.0f, 128.0f, 64.0f}, {90, 30, 200}, 30, {}},
+            {{500.5f, 400.5f, 33.0f, 33.0f}, {0, 255, 0}, 255, {}},
+            {{780.0f, 590.0f, 48.0f, 48.0f}, {255, 255, 255}, 200, {}},
+            {{100.0f, 80.0f, 96.0f, 96.0f}, {255, 255, 255}, 255, {120, 100, 50, 60}},
+            // Cut by one edge of the clip rectangle alone: the bottom, the top, the left, the right.
+            {{300.0f, 456.0f, 45.0f, 45.0f}, {255, 255, 255}, 255, {100, 100, 600, 400}},
+            {{300.0f, 95.0f, 45.0f, 45.0f}, {255, 255, 255}, 255, {100, 100, 600, 400}},
+            {{95.0f, 300.0f, 45.0f, 45.0f}, {255, 255, 255}, 255, {100, 100, 600, 400}},
+            {{660.0f, 300.0f, 45.0f, 45.0f}, {255, 255, 255}, 255, {100, 100, 600, 400}},
         };
         // The frame without the icon.
         auto const empty = [&] {
@@ -177,8 +185,7 @@ TEST_F(RendererTest, AScaledDrawLooksAsSDLScalesItInTheDraw) {
                     SDL_SetRenderDrawColor(sdl, 200, 40, 90, 255);
                     SDL_Rect const band{0, 100, 800, 60};
                     SDL_RenderFillRect(sdl, &band);
-                    SDL_Rect const clip{120, 100, 50, 60};
-                    if (c.clipped) SDL_RenderSetClipRect(sdl, &clip);
+                    if (c.clip.w > 0) SDL_RenderSetClipRect(sdl, &c.clip);
                     SDL_Rect const whole{int(c.at.x), int(c.at.y), int(c.at.w), int(c.at.h)};
                     if (bySDL) {
                         SDL_Texture* image = icon->getSDLTexture();
@@ -222,6 +229,30 @@ TEST_F(RendererTest, AScaledDrawLooksAsSDLScalesItInTheDraw) {
     makeRenderer(800, 600);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
     EXPECT_EQ(ResourceManager::getTexture(ResourceManager::getTextureID("icon.png"))->getScaledTexture(48, 48, true), nullptr);
+    SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
+}
+
+// A texture keeps a few scaled sizes: one asked for beyond them lets go of
+// the size used least lately, not of the one made first.
+TEST_F(RendererTest, OneScaledSizeTooManyLetsTheLeastRecentlyUsedGo) {
+    writeImage("graphics/icon.png", 32, 24, [](int x, int y) { return Pixel{x * 7, y * 9, 90, 255}; });
+    ResourceManager::releaseAllTextures();
+    makeRenderer(800, 600);
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "linear", SDL_HINT_OVERRIDE);
+    Texture* icon = ResourceManager::getTexture(ResourceManager::getTextureID("icon.png"));
+    ASSERT_NE(icon, nullptr);
+    std::vector<SDL_Texture*> made;
+    for (int side : {40, 41, 42, 43}) made.push_back(icon->getScaledTexture(side, side, true));
+    ASSERT_EQ(std::count(made.begin(), made.end(), nullptr), 0);
+    EXPECT_EQ(icon->getScaledCount(), 4u);
+    // The first made is used again; the second made is now the least recent.
+    EXPECT_EQ(icon->getScaledTexture(40, 40, false), made[0]);
+    EXPECT_NE(icon->getScaledTexture(44, 44, true), nullptr);
+    EXPECT_EQ(icon->getScaledCount(), 4u);
+    EXPECT_EQ(icon->getScaledTexture(40, 40, false), made[0]) << "the first made went, although used lately";
+    EXPECT_EQ(icon->getScaledTexture(42, 42, false), made[2]);
+    EXPECT_EQ(icon->getScaledTexture(43, 43, false), made[3]);
+    EXPECT_EQ(icon->getScaledTexture(41, 41, false), nullptr) << "the least recently used stayed";
     SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
 }
 

@@ -173,4 +173,17 @@ TEST_F(TextureTest, ATextureHoldsWhatSDLMakesOfTheKeyedPicture) {
     SDL_DestroyTexture(bySDL);
 }
 
+// A kept picture has a place only for a size with both sides; one size and
+// scaling is reserved once.
+TEST(TextureKept, ASizeWithoutBothSidesGetsNoPlace) {
+    Texture texture("nowhere.png", 1);
+    SDL_ScaleMode const scaling = SDL_ScaleModeNearest;
+    EXPECT_FALSE(texture.reserveKeptPicture(0, 10, scaling));
+    EXPECT_FALSE(texture.reserveKeptPicture(10, 0, scaling));
+    EXPECT_FALSE(texture.reserveKeptPicture(-1, 10, scaling));
+    EXPECT_TRUE(texture.reserveKeptPicture(1, 1, scaling));
+    EXPECT_FALSE(texture.reserveKeptPicture(1, 1, scaling));
+    EXPECT_TRUE(texture.reserveKeptPicture(1, 1, SDL_ScaleModeLinear));
+}
+
 }  // namespace vorrak::testing

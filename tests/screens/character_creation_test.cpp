@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "../gui/gui_environment.h"
 #include "ability/spell_profile.h"
@@ -117,6 +118,76 @@ TEST_F(CharacterCreation, EachSeatStartsWithItsOwnLookAndLastUsedFile) {
         EXPECT_TRUE(screen->getChoice().getChosen().empty()) << seat;
         EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 1u) << seat;
     }
+}
+
+// The screen's parts in their order of drawing and input, each where and as
+// large as the layout puts it on a 1024 x 768 screen.
+TEST_F(CharacterCreation, TheTraitScreenLaysOutItsPartsInOrder) {
+    int const w = 1024, h = 768;
+    auto screen = std::make_shared<TraitSelectionScreen>(1, vorrak::screens::HeroesMade{});
+    auto const parts = screen->getComponents();
+    ASSERT_EQ(parts.size(), 14u);
+    auto const& title = *screen->getTitle();
+    EXPECT_EQ(parts[0], screen->getTitle());
+    EXPECT_EQ(title.getY(), 0);
+    EXPECT_EQ(title.getX(), w / 2 - title.getWidth() / 2);
+    auto const& filter = *screen->getFilterList();
+    auto const& icon = *parts[2];
+    auto const& caption = static_cast<Label const&>(*parts[4]);
+    auto const& available = *screen->getAvailableList();
+    auto const& box = *parts[8];
+    auto const& randomize = *screen->getRandomizeButton();
+    auto const& clear = *screen->getClearButton();
+    using Place = std::array<int, 4>;
+    auto place = [](GUIComponent const& c) { return Place{c.getX(), c.getY(), c.getWidth(), c.getHeight()}; };
+    int const listTop = filter.getY() + filter.getHeight();
+    struct Part {
+        char const* what;
+        size_t index;
+        std::shared_ptr<GUIComponent> component;
+        Place expected;
+    };
+    Part const table[] = {
+        {"load template", 1u, screen->getLoadTemplateButton(), {w - 220, title.getY() + 8, 200, 30}},
+        {"filter icon", 2u, parts[2], {8, title.getY() + title.getHeight() / 2, 48, 48}},
+        {"filter", 3u, screen->getFilterList(), {icon.getX() + icon.getWidth(), icon.getY(), 300, 40}},
+        {"points caption", 4u, parts[4],
+         {w / 2 - 16 - caption.getWidth() / 2, h - caption.getHeight() - 16, caption.getWidth(), caption.getHeight()}},
+        {"points", 5u, screen->getPointsLabel(),
+         {caption.getX() + caption.getWidth() + 32, caption.getY(), screen->getPointsLabel()->getWidth(),
+          screen->getPointsLabel()->getHeight()}},
+        {"chosen list", 6u, screen->getChosenList(), {w / 2, listTop, int(w * 0.4f), h / 2 - listTop}},
+        {"available list", 7u, screen->getAvailableList(), {20, listTop, int(w * 0.4f), h / 2 - listTop}},
+        {"description", 8u, parts[8], {available.getX() + 20, available.getY() + available.getHeight() + 50, int(w * 0.8f), h - box.getY()}},
+        {"back", 9u, screen->getBackButton(), {20, h - 70, 200, 50}},
+        {"randomize", 10u, screen->getRandomizeButton(), {w - 84, h - 148, 64, 64}},
+        {"clear", 11u, screen->getClearButton(), {randomize.getX(), randomize.getY() - 84, 64, 64}},
+        {"school preview", 12u, screen->getSchoolPreviewButton(), {clear.getX(), clear.getY() - 84, 64, 64}},
+        {"ok", 13u, screen->getOkButton(), {w - 220, h - 70, 200, 50}},
+    };
+    for (Part const& part : table) {
+        SCOPED_TRACE(part.what);
+        EXPECT_EQ(parts[part.index], part.component);
+        EXPECT_EQ(place(*part.component), part.expected);
+    }
+    EXPECT_EQ(screen->getPointsLabel()->getText(), "14");
+    EXPECT_EQ(caption.getText(), ResourceManager::getString(StringID("[CHARACTER_POINTS]")));
+    EXPECT_EQ(screen->getLoadTemplateButton()->getText(), ResourceManager::getString(StringID("[BUTTON_LOAD_TEMPLATE]")));
+    EXPECT_EQ(screen->getBackButton()->getText(), ResourceManager::getString(StringID("[BUTTON_BACK]")));
+    EXPECT_EQ(screen->getOkButton()->getText(), ResourceManager::getString(StringID("[OK_BUTTON]")));
+    EXPECT_EQ(randomize.getTooltipText(), ResourceManager::getString(StringID("[BUTTON_RANDOMIZE]")));
+    EXPECT_EQ(clear.getTooltipText(), ResourceManager::getString(StringID("[BUTTON_CLEAR]")));
+    EXPECT_EQ(screen->getSchoolPreviewButton()->getTooltipText(), ResourceManager::getString(StringID("[SCREEN_SPELLBOOK]")));
+    EXPECT_FALSE(screen->getSchoolPreviewButton()->isVisible());
+    // The filter offers the nine groups and then all of them, all shown at the start.
+    // (The list keeps the value it shows in front of the choices.)
+    auto const options = filter.getOptions();
+    ASSERT_EQ(options.size(), 11u);
+    EXPECT_EQ(options[1], getTraitTypeName(TraitType::WAY_OF_THE_WARRIOR));
+    EXPECT_EQ(options[9], getTraitTypeName(TraitType::FLAW));
+    EXPECT_EQ(options.back(), getTraitTypeName(vorrak::TraitChoice::ALL_GROUPS));
+    EXPECT_EQ(filter.getValue(), options.back());
+    EXPECT_EQ(screen->getFilter(), vorrak::TraitChoice::ALL_GROUPS);
 }
 
 TEST_F(CharacterCreation, ClicksLabelsAndFilterFollowTheRules) {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "../gui/gui_environment.h"
 #include "ability/spell_profile.h"
@@ -19,6 +20,7 @@
 #include "creatures/trait_table.h"
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
+#include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/sound_ids.h"
@@ -514,6 +516,32 @@ TEST_F(CharacterSheet, ThePanelFollowsTheHerosTraitsAndTheScreenSize) {
         EXPECT_EQ(sheet->getAttributeLabels().size(), c.primaryRows + 30);
         endGame();
     }
+}
+
+// The sheet refreshes its figures twice a second; a pass that finds them as
+// they were asks for no frame (the sheet is costly to draw), one that changes
+// a figure does.
+TEST_F(CharacterSheet, ARefreshThatFindsEveryFigureAsItWasAsksForNoFrame) {
+    hero = startGame();
+    ASSERT_TRUE(hero);
+    auto sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(eventually([&] { return sheet->getRefreshPasses() > 0; }, 60000));
+    // The test's own holds of the lock are the drawing thread's: they count for nothing.
+    vorrak::setFrameDrawingThread(std::this_thread::get_id());
+    unsigned const passes = sheet->getRefreshPasses();
+    uint64_t const changes = vorrak::frameChangeCount();
+    ASSERT_TRUE(eventually([&] { return sheet->getRefreshPasses() >= passes + 2; }, 60000));
+    EXPECT_EQ(vorrak::frameChangeCount(), changes);
+
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->getInventory().getBackpack()[0] = make(ItemKind::ARMOUR_LEATHER);
+    }
+    unsigned const later = sheet->getRefreshPasses();
+    ASSERT_TRUE(eventually([&] { return sheet->getRefreshPasses() > later; }, 60000));
+    EXPECT_GT(vorrak::frameChangeCount(), changes) << "the weight changed";
+    vorrak::setFrameDrawingThread({});
 }
 
 TEST_F(CharacterSheet, TheRefreshShowsPointsAndWeightAndThePlusButtonSpendsAPoint) {

@@ -16,8 +16,10 @@
 #include "engine/frame_lock.h"
 #include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
+#include "engine/loading_steps.h"
 #include "engine/resource_manager.h"
 #include "game/save_game.h"
+#include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "items/inventory.h"
 #include "items/item.h"
@@ -167,6 +169,66 @@ TEST_P(IconsAheadTest, WhatTheHeroGainsLaterIsFoundWhenTheWorkLooksAgain) {
     clock.advance(std::chrono::nanoseconds(1));
     idleAWhile(icons);
     EXPECT_TRUE(picture->isLoaded());
+}
+
+// A frame's idle time that is already over still gets one icon loaded, and
+// the work asks to be called again at once while icons are left.
+TEST_P(IconsAheadTest, WithItsDeadlinePassedTheWorkLoadsOneIconAndReturns) {
+    auto hero = startMage();
+    ASSERT_TRUE(hero);
+    vorrak::testing::TestClock clock(*gameEngine);
+    IconsAhead icons;
+    std::vector<std::string> loaded = loadedPaths();
+    int calls = 0;
+    size_t loadedByTheWork = 0;
+    size_t const most = 1000;  // far more than the screens' icons: a work that loads nothing fails, not hangs
+    for (;;) {
+        int64_t again = 0;
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            again = icons.workUntil(vorrak::testing::TestClock::now());
+        }
+        ++calls;
+        std::vector<std::string> const added = newlyLoaded(loaded);
+        ASSERT_LE(added.size(), 1u) << "call " << calls << " loaded" << listed(added);
+        loadedByTheWork += added.size();
+        loaded = loadedPaths();
+        if (again != vorrak::testing::TestClock::now()) {
+            // All done: it rests until its next look.
+            EXPECT_EQ(again, vorrak::testing::TestClock::now() + IconsAhead::lookGap);
+            break;
+        }
+        ASSERT_LT(size_t(calls), most) << "the work never finished";
+    }
+    // The mage's screens show more icons than the play screen loaded.
+    EXPECT_GT(loadedByTheWork, 3u) << "in " << calls << " calls";
+}
+
+// Start-up makes the one picture the title shows; the death and victory
+// pictures, scaled to the window, are made when a run begins.
+TEST_P(IconsAheadTest, StartUpMakesTheLogoAloneAndARunTheEndOfRunPictures) {
+    int const w = gameRenderer->getWidth();
+    int const h = gameRenderer->getHeight();
+    SDL_Point const logoSize = vorrak::screens::menuLogoSize(w);
+    auto picture = [](char const* path) { return ResourceManager::getTexture(ResourceManager::getTextureID(path)); };
+    Texture* logo = picture("gamelogo.png");
+    Texture* death = picture("deathscreen.png");
+    Texture* victory = picture("victoryscreen.png");
+    ASSERT_TRUE(logo && death && victory);
+    // What is queued is waited for; none queued, the wait ends at once.
+    auto made = [](Texture* texture, int width, int height) {
+        texture->waitForKeptPicture(width, height);
+        return texture->getKeptPicture(width, height) != nullptr;
+    };
+    for (vorrak::LoadingStep const& step : vorrak::loadingSteps())
+        if (step.percent == 0 || step.percent == 100) step.run();
+    EXPECT_TRUE(made(logo, logoSize.x, logoSize.y));
+    EXPECT_FALSE(made(death, w, h));
+    EXPECT_FALSE(made(victory, w, h));
+
+    ASSERT_TRUE(vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann")}));
+    EXPECT_TRUE(made(death, w, h));
+    EXPECT_TRUE(made(victory, w, h));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, IconsAheadTest, ::testing::Values(std::make_pair(1024, 768)));
