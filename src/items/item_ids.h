@@ -59,6 +59,7 @@ struct ItemKind {
     static constexpr ItemID WEAPON_LONGSWORD = 62;
     static constexpr ItemID WEAPON_WHIP_MUNDANE = 65;
     static constexpr ItemID WEAPON_WARHAMMER = 68;
+    static constexpr ItemID WEAPON_SPEAR_MUNDANE = 69;
     static constexpr ItemID WEAPON_HALBRED_MUNDANE = 73;
     static constexpr ItemID WEAPON_BARDICHE = 77;
     static constexpr ItemID WEAPON_SCIMITAR = 78;

@@ -15,6 +15,7 @@
 
 #include "ability/spell_profile.h"
 #include "creatures/character_fixture.h"
+#include "creatures/monster_profile.h"
 #include "engine/resource_manager.h"
 #include "graphics/font.h"
 #include "graphics/png.h"
@@ -122,6 +123,9 @@ protected:
             ResourceManager::loadLanguage("english");
             vorrak::ability::SpellProfile::initializeSpells();
             initializeItems();
+            // The monster table names its pictures too: filled anew after the
+            // release, so no sprite a play screen test loaded is drawn freed.
+            vorrak::Creatures::initializeMonsters();
         }
         CharacterTest::SetUp();
         hero->baseAttributes[AttributeID::MAX_HEALTH] = 40;

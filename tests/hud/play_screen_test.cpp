@@ -108,6 +108,16 @@ struct PlayGame : HudTestGame {
     std::vector<std::pair<SpellID::Enum, Position2D<short>>> casts;
 };
 
+// The level's own monsters go: each test sets down the ones its rule looks at,
+// and an enemy the generator put in sight would be the one aimed at.
+static void removeEveryMonster(Level& l) {
+    for (short x = 0; x < l.getSize(); ++x) {
+        for (short y = 0; y < l.getSize(); ++y) {
+            if (auto const monster = l.getMonsterGrid()[size_t(x)][size_t(y)]) l.removeMonster(*monster);
+        }
+    }
+}
+
 class PlayScreen : public CharacterTest, public ::testing::WithParamInterface<std::pair<int, int>> {
 protected:
     void SetUp() override {
@@ -128,10 +138,14 @@ protected:
             ResourceManager::loadLanguage("english");
             vorrak::ability::SpellProfile::initializeSpells();
             initializeItems();
+            // The table keeps this engine's pictures: filled again for every
+            // test, so none outlives the engine that made it.
+            vorrak::Creatures::initializeMonsters();
         }
         CharacterTest::SetUp();
         globalRandom.seed(1216);
         LevelGenerator::getGenerator(0).generate(level());
+        removeEveryMonster(level());
         hero->baseAttributes[AttributeID::MAX_ENERGY] = 40;
         hero->baseAttributes[AttributeID::MAX_HEALTH] = 30;
         hero->baseAttributes[AttributeID::MAX_MANA] = 20;
@@ -692,27 +706,19 @@ TEST_P(PlayScreen, aBoundKeyFiresOnlyItsOwnKeyMapButton) {
 static void openFloorAround(Level& l, Position2D<short> at, int radius) {
     for (int dx = -radius; dx <= radius; ++dx)
         for (int dy = -radius; dy <= radius; ++dy) l.getTile({l.wrap(at.x + dx), l.wrap(at.y + dy)}) = Tile();
-    for (short x = 0; x < l.getSize(); ++x) {
-        for (short y = 0; y < l.getSize(); ++y) {
-            if (auto const monster = l.getMonsterGrid()[size_t(x)][size_t(y)]) l.removeMonster(*monster);
-        }
-    }
+    removeEveryMonster(l);
 }
 
 // The automatic target: the facing direction first, then clockwise; a wall ends
 // a direction; an unseen enemy is passed over; the search reaches as far as the
 // view is wide; a monster that shoots back is the target in any case, the last
 // direction holding one giving its nearest.
-// Not run for now: it fills the monster table under this test's engine, whose
-// pictures die with it, and a later test of any order then draws a monster
-// from freed pictures. It waits for a table that can be emptied again.
-TEST_P(PlayScreen, DISABLED_theAutomaticTargetSearchesClockwiseAndPrefersAMonsterThatShootsBack) {
+TEST_P(PlayScreen, theAutomaticTargetSearchesClockwiseAndPrefersAMonsterThatShootsBack) {
     screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
     gameRenderer->setTileSize(255);
     gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
     int const reach = int(gameRenderer->getViewWidthInTiles());
     ASSERT_GE(reach, 4);
-    vorrak::Creatures::initializeMonsters();
     std::optional<vorrak::Creatures::MonsterID::Enum> shooter;
     for (uint16_t id = 0; id < vorrak::Creatures::MonsterID::COUNT && !shooter; ++id) {
         if (vorrak::Creatures::Monster(vorrak::Creatures::MonsterID::Enum(id)).hasRangedAttack())

@@ -956,8 +956,7 @@ private:
         if (suits()) return;
         Inventory& inventory = hero.getInventory();
         std::shared_ptr<Item> const held = inventory.getEquipmentSlot(ItemType::MELEE_WEAPON);
-        constexpr ItemID SPEAR = 69;  // WEAPON_SPEAR_MUNDANE
-        for (ItemID kind : {ItemKind::WEAPON_LONGSWORD, ItemKind::WEAPON_WHIP_MUNDANE, SPEAR,
+        for (ItemID kind : {ItemKind::WEAPON_LONGSWORD, ItemKind::WEAPON_WHIP_MUNDANE, ItemKind::WEAPON_SPEAR_MUNDANE,
                             ItemKind::WEAPON_BROAD_AXE_MUNDANE, ItemKind::WEAPON_CLUB_MUNDANE}) {
             auto weapon = createItem(kind, 1);
             if (!weapon) continue;
