@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include "engine/display_loss.h"
 #include "engine/frame_lock.h"
@@ -93,6 +94,8 @@ public:
         if (!vorrak::frameLock().heldByCurrentThread()) journal->ranWithoutFrameLock = true;
         journal->updatedOn = std::this_thread::get_id();
         ++journal->updates;
+        if (onUpdate) std::exchange(onUpdate, nullptr)();
+        if (quietUpdates) vorrak::updateChangedNothing();
     }
     void render(Renderer& renderer) override {
         if (!vorrak::frameLock().heldByCurrentThread()) journal->ranWithoutFrameLock = true;
@@ -101,6 +104,10 @@ public:
 
     std::function<void(SDL_Keycode)> onKey;
     std::function<void(Uint8)> onButton;
+    // Runs once, in the next update.
+    std::function<void()> onUpdate;
+    // The update says it changed nothing.
+    bool quietUpdates = false;
 
 private:
     std::shared_ptr<Journal> journal;
@@ -349,6 +356,27 @@ TEST_F(EngineTest, UpdateFollowsEveryDeliveredEventOfAPass) {
     gameEngine->runPass();
     EXPECT_EQ(journal->snapshot(), (std::vector<std::string>{"A motion 1,0", "A motion 2,0", "A motion 3,0"}));
     EXPECT_EQ(journal->updates - before, 4);
+}
+
+// A pass whose update says it changed nothing asks for no frame, unless the
+// update put another screen on top: the new screen is drawn at once, not at
+// the next second's frame. (The passes run off the drawing thread, whose holds
+// never count.)
+TEST_F(EngineTest, AQuietPassAsksForNoFrameUnlessItsUpdateChangedTheScreen) {
+    makeEngine();
+    auto const a = screen("A");
+    a->quietUpdates = true;
+    gameEngine->setState(a);
+    auto const pass = [] {
+        uint64_t const before = vorrak::frameChangeCount();
+        std::thread([] { gameEngine->runPass(); }).join();
+        return vorrak::frameChangeCount() - before;
+    };
+    pass();
+    EXPECT_EQ(pass(), 0u) << "nothing changed";
+    a->onUpdate = [this] { gameEngine->pushState(screen("B")); };
+    EXPECT_GT(pass(), 0u) << "B came on top";
+    EXPECT_NE(current(), a);
 }
 
 // A repeat the pump queued just before the key came up is not delivered.

@@ -50,6 +50,18 @@ TEST_F(TextureRegistry, OneDenseIdPerPath) {
     EXPECT_EQ(ResourceManager::getTextureID("b.png"), 0u) << "ids start again after the clean-up";
 }
 
+// What keeps a picture's record apart from the registry (the icons made
+// ahead) asks whether the registry still holds it before using it.
+TEST_F(TextureRegistry, HoldsOnlyTheRecordsItMade) {
+    Texture* const a = ResourceManager::getTexture(ResourceManager::getTextureID("icons/a.png"));
+    Texture* const b = ResourceManager::getTexture(ResourceManager::getTextureID("b.png"));
+    EXPECT_TRUE(ResourceManager::holdsTexture(a));
+    EXPECT_TRUE(ResourceManager::holdsTexture(b));
+    Texture const stranger(dir / "graphics" / "b.png", 1);
+    EXPECT_FALSE(ResourceManager::holdsTexture(&stranger)) << "a record of the same path and id, not the registry's";
+    EXPECT_FALSE(ResourceManager::holdsTexture(nullptr));
+}
+
 TEST_F(TextureRegistry, MissingFileGetsAnIdAndOneWarning) {
     LogCapture log;
     uint32_t const id = ResourceManager::getTextureID("missing.png");
