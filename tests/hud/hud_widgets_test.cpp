@@ -427,6 +427,9 @@ TEST_F(HudTest, descriptionBoxesHideTheTextBeneathThem) {
         EXPECT_FALSE(lit(area(bx, my, BuffDebuffIndicator::BOX_WIDTH, BuffDebuffIndicator::BOX_MARGIN)));
         EXPECT_TRUE(lit(area(bx + BuffDebuffIndicator::BOX_MARGIN, my + BuffDebuffIndicator::BOX_MARGIN, 60, 32)))
             << "the name begins just inside the margin";
+        auto const name = area(bx + BuffDebuffIndicator::BOX_MARGIN, my + BuffDebuffIndicator::BOX_MARGIN, 60, 16);
+        EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](Colour c) { return c.r == c.g && c.g == c.b; }))
+            << "the name is written in white";
         frame([&](Renderer& r) { column.draw(r); });
         EXPECT_TRUE(entry() == entryUnderBox) << "the box covers its own entry and turns";
         frame([&](Renderer& r) {
