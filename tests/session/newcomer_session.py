@@ -1120,6 +1120,27 @@ def two_player_session(session):
     session.see("the play screen", play_screen_shown(last_shown), "play_screen")
     session.game_shot("play_screen")
 
+    # The two arrived together on the entrance. The first steps off it and back
+    # onto it, where the second still stands: they trade places, each on a
+    # cell of its own, and the second's turn finds him on the cell she left.
+    entrance, level = walker.hero.position, walker.hero.level
+    rows = walker.levels[level]["rows"]
+    off = None
+    for key, (dx, dy) in STEP.items():
+        cell = (entrance[0] + dx, entrance[1] + dy)
+        if walker.free(level, cell) and rows[cell[1]][cell[0]] == "." and cell not in walker.hero.monsters:
+            off = (key, cell)
+            break
+    check(off is not None, f"no open floor beside the entrance {entrance}")
+    key, beside = off
+    back = next(k for k, step in STEP.items() if step == (-STEP[key][0], -STEP[key][1]))
+    walker.press(key)
+    check(walker.hero.position == beside, f"{names[0]} did not step off the entrance to {beside}")
+    walker.press(back)
+    check(walker.hero.name == names[0] and walker.hero.position == entrance,
+          f"{names[0]} did not step back onto the entrance, where {names[1]} stood: at {walker.hero.position}")
+    session.game_shot("traded_places")
+
     # Each hero walks until the turn passes to the other. The view and the HUD
     # follow the hero whose turn it is: where the two stand apart, the screen
     # changes with the turn (waited for, since the next frame shows it).
@@ -1127,6 +1148,14 @@ def two_player_session(session):
     for turn in range(4):
         hero = walker.hero
         check(hero.name == names[turn % 2], f"turn {turn} is {hero.name}'s, not {names[turn % 2]}'s")
+        # Each turn begins with the two on cells of their own; the second has
+        # moved only where a step of the first traded places with him.
+        other = [place for name, lvl, place in walker.trail if name != hero.name and lvl == hero.level]
+        if other:
+            check(hero.position != other[-1], f"{hero.name} starts his turn on {other[-1]}, the other hero's cell")
+        if turn == 1:
+            check(hero.position in other, f"{hero.name} starts his turn at {hero.position}, where no step of "
+                  f"{names[0]} traded him to")
         if views and views[-1][0] != hero.position:
             previous = views[-1][1]
             shown = session.see(f"the view following the turn to {hero.name}",
