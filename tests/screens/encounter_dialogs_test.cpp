@@ -21,6 +21,7 @@
 #include "creatures/attribute_table.h"
 #include "creatures/monster.h"
 #include "creatures/monster_id.h"
+#include "creatures/monster_profile.h"
 #include "creatures/player.h"
 #include "creatures/trait_table.h"
 #include "engine/frame_lock.h"
@@ -42,6 +43,7 @@
 #include "screens/death_gaze_screen.h"
 #include "screens/friendly_wizard_screen.h"
 #include "screens/genie_wish_screen.h"
+#include "screens/item_selection_screen.h"
 #include "screens/merchant_screen.h"
 #include "items/merchant.h"
 #include "screens/playing_state.h"
@@ -323,6 +325,9 @@ TEST_F(GenieWishRules, GrantedWishes) {
     EXPECT_TRUE(hero->hasSpellEffect(SpellID::INVULNERABILITY));
     EXPECT_TRUE(hero->hasSpellEffect(SpellID::MAGIC_WARD));
     EXPECT_GE(hero->getAttribute(AttributeID::PHYSICAL_RESISTANCE), 100);
+    EXPECT_GE(hero->getAttribute(AttributeID::MAGIC_RESISTANCE), 100);
+    EXPECT_EQ(hero->getSpellEffectDuration(SpellID::INVULNERABILITY), 40 + 1);
+    EXPECT_EQ(hero->getSpellEffectDuration(SpellID::MAGIC_WARD), 40 + 1);
     next();
 
     // The genie goes free: a lamp lies below the pedestal.
@@ -375,6 +380,18 @@ TEST_F(GenieWishRules, TwistedWishes) {
             }
         }
     }
+    clearAround(centre, 8);
+    refill();
+
+    // Experience: a monster of the depth or shallower on every tile of the
+    // square but the hero's own.
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_EXPERIENCE, false));
+    EXPECT_EQ(monstersInSquare(), 48u);
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j)
+            if (auto const monster = level->getMonsterGrid()[at(i, j).x][at(i, j).y]) {
+                EXPECT_LE(vorrak::Creatures::MonsterProfile::get(monster->getMonsterID()).getLevel(), level->getDepth());
+            }
     clearAround(centre, 8);
     refill();
 
@@ -680,6 +697,7 @@ TEST_F(FriendlyWizardInPlay, AFormIsServedOnTheLevelItStandsOn) {
     };
     int const unseenAbove = unseen(*level);
     ASSERT_GT(unseen(*below), 0);
+    form->setEnergy(100);
     auto dialog = std::make_shared<FriendlyWizardNPC>(cell, *hero);
     gameEngine->pushState(dialog);
     dialog->grantRequest(FriendlyWizardNPC::ASK_TO_REVEAL_MAP);
@@ -687,6 +705,7 @@ TEST_F(FriendlyWizardInPlay, AFormIsServedOnTheLevelItStandsOn) {
     EXPECT_EQ(unseen(*level), unseenAbove);
     EXPECT_EQ(below->getTile(cell).foreground, fg::EMPTY);
     EXPECT_EQ(underHero().foreground, fg::OLD_WIZARD);
+    EXPECT_LE(form->getEnergy(), 0) << "the request ends the turn of the wolf that asked";
 }
 
 TEST_F(FriendlyWizardInPlay, EachRequestIsGrantedAndTheWizardLeaves) {
@@ -945,6 +964,42 @@ TEST_F(TrainerInPlay, ALessonRaisesByFourOrEightForAFastLearner) {
         hero.reset();
         vorrak::testing::endRunningGame();
     }
+}
+
+// --- The prayer statue ---
+
+class PrayerStatueInPlay : public EncounterInPlay {};
+
+// The statue a hero's form kneels at takes the offering: the form went to
+// another level, and the hero itself stays at a statue of the level above,
+// at the same cell, which the prayer leaves alone.
+TEST_F(PrayerStatueInPlay, AFormPraysAtTheStatueItStandsOn) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    std::lock_guard frame(vorrak::frameLock());
+    ASSERT_NO_FATAL_FAILURE(formOnAnotherLevel());
+    for (auto& slot : hero->getInventory().getBackpack()) slot.reset();
+    auto const offering = createItem(ItemKind::GEM_RUBY, 1);
+    ASSERT_TRUE(hero->getInventory().addItem(offering));
+    ASSERT_GE(offering->getPrice(), below->getDepth() * 7) << "an offering the depth accepts whatever the luck";
+    Position2D<short> const cell = form->getPosition();
+    below->getTile(cell) = Tile(bg::FLOOR_DIRT, fg::PRAYER_BASE);
+    underHero() = Tile(bg::FLOOR_DIRT, fg::PRAYER_BASE);
+    int const heroLevel = hero->getLevel();
+
+    ASSERT_TRUE(below->getTile(cell).activateTile(*form, cell, true));
+    auto const choice = current<vorrak::GameStates::SelectItemState>();
+    ASSERT_TRUE(choice);
+    ASSERT_EQ(choice->getItemButtons().size(), 1u);
+    auto& entry = *choice->getItemButtons()[0];
+    entry.handleMouseMotion(entry.getX() + 1, entry.getY() + 1);
+    entry.handleMouseButtonDown(SDL_BUTTON_LEFT, entry.getX() + 1, entry.getY() + 1);
+    ASSERT_EQ(choice->getSelectedItem(), offering);
+    choice->getSelectButton()->click();
+
+    EXPECT_FALSE(hero->getInventory().contains(offering));
+    EXPECT_EQ(hero->getLevel(), heroLevel + 1);
+    EXPECT_NE(below->getTile(cell).data1, 0) << "the form's statue marks the prayer";
+    EXPECT_EQ(underHero().data1, 0) << "the statue the hero left behind does not";
 }
 
 // --- Visions ---
