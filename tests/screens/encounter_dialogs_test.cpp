@@ -32,6 +32,7 @@
 #include "game/presentation.h"
 #include "game/quest_log.h"
 #include "game/save_game.h"
+#include "graphics/particle.h"
 #include "gui/button.h"
 #include "gui/item_slot.h"
 #include "gui/label.h"
@@ -464,6 +465,80 @@ TEST_F(GenieWishRules, TwistedWishes) {
     EXPECT_TRUE(shows(*gaze, vorrak::ability::SpellProfile::getSpellProfile(SpellID::DEATH_GAZE)->getName()));
     gaze->close();
     EXPECT_TRUE(current<PlayingState>());
+}
+
+// The genie stands still while the dialog is open and fades by 4 at each step
+// of the particle once the dialog is gone.
+TEST_F(GenieWishRules, TheGenieFadesOutWhenTheDialogGoes) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    std::lock_guard frame(vorrak::frameLock());
+    auto const genie = std::make_shared<Particle>(nullptr, Particle::UpdateFunction{});
+    auto dialog = std::make_shared<GenieWish>(origin(), *hero, genie);
+    genie->update();
+    EXPECT_EQ(genie->getAlpha(), 255);
+    dialog.reset();
+    genie->update();
+    EXPECT_EQ(genie->getAlpha(), 255 - 4);
+    genie->update();
+    EXPECT_EQ(genie->getAlpha(), 255 - 8);
+    EXPECT_TRUE(genie->isAlive());
+}
+
+// The lamp's and the wizard's dialogs share one face: the title centred left of
+// the middle, the picture beside it, the yellow prompt, one 400 x 30 button a
+// choice stacked under it, and Back near the bottom.
+TEST_F(GenieWishRules, TheLampAndTheWizardShowTheirChoicesInOneFace) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    std::lock_guard frame(vorrak::frameLock());
+    int const w = 1024, h = 768;
+    auto genie = std::make_shared<GenieWish>(origin(), *hero, nullptr);
+    auto wizard = std::make_shared<FriendlyWizardNPC>(centre, *hero);
+    struct Dialog {
+        GameState& screen;
+        std::string title;
+        std::vector<std::shared_ptr<Button>> choices;
+        Button& back;
+    };
+    Dialog const dialogs[] = {
+        {*genie, text("[ROOM_MAGIC_LAMP]"), {genie->getWishButtons().begin(), genie->getWishButtons().end()},
+         genie->getBackButton()},
+        {*wizard, text("[ROOM_WIZARD]"), {wizard->getRequestButtons().begin(), wizard->getRequestButtons().end()},
+         wizard->getBackButton()},
+    };
+    for (Dialog const& d : dialogs) {
+        SCOPED_TRACE(d.title);
+        auto const parts = d.screen.getComponents();
+        ASSERT_EQ(parts.size(), 3 + d.choices.size() + 1);
+        auto const& title = static_cast<Label const&>(*parts[0]);
+        EXPECT_EQ(title.getText(), d.title);
+        EXPECT_EQ(title.getX(), w / 2 - 64 - title.getWidth() / 2);
+        EXPECT_EQ(title.getY(), 20);
+        auto const& picture = *parts[1];
+        EXPECT_EQ(picture.getX(), title.getX() + title.getWidth() + 8);
+        EXPECT_EQ(picture.getY(), title.getY());
+        EXPECT_EQ(picture.getWidth(), 64);
+        EXPECT_EQ(picture.getHeight(), 64);
+        auto const& prompt = static_cast<Label const&>(*parts[2]);
+        EXPECT_EQ(prompt.getText(), text("[SELECT_WISH]"));
+        EXPECT_EQ(prompt.getColour(), (vorrak::graphics::Colour{255, 255, 0}));
+        EXPECT_EQ(prompt.getY(), picture.getY() + 64 + 10);
+        int y = prompt.getY() + prompt.getHeight() + 8;
+        for (size_t i = 0; i < d.choices.size(); ++i) {
+            Button const& choice = *d.choices[i];
+            EXPECT_EQ(parts[3 + i], d.choices[i]);
+            EXPECT_EQ(choice.getX(), w / 2 - 200);
+            EXPECT_EQ(choice.getY(), y);
+            EXPECT_EQ(choice.getWidth(), 400);
+            EXPECT_EQ(choice.getHeight(), 30);
+            EXPECT_EQ(choice.getText().rfind(std::to_string(i + 1) + " - ", 0), 0u);
+            y += 30;
+        }
+        EXPECT_EQ(parts.back().get(), &d.back);
+        EXPECT_EQ(d.back.getX(), w / 2 - 100);
+        EXPECT_EQ(d.back.getY(), h - 100);
+        EXPECT_EQ(d.back.getWidth(), 200);
+        EXPECT_EQ(d.back.getHeight(), 50);
+    }
 }
 
 // A lamp on the level's edge: the square of every wish moves in to lie inside
