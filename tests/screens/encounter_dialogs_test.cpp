@@ -34,6 +34,7 @@
 #include "game/save_game.h"
 #include "graphics/particle.h"
 #include "gui/button.h"
+#include "gui/item_button.h"
 #include "gui/item_slot.h"
 #include "gui/label.h"
 #include "items/item.h"
