@@ -23,6 +23,7 @@
 #include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
+#include "engine/resource_manager.h"
 #include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/running_game_hooks.h"
@@ -309,6 +310,42 @@ TEST_F(CharacterSheet, RefusalsPlayTheErrorSoundAndChangeNothing) {
     EXPECT_EQ(onCursor(), nullptr);
     EXPECT_FALSE(sheet->getDropButton()->isVisible());
     EXPECT_TRUE(litKinds(*sheet).empty());
+}
+
+// With nothing on the cursor a right click uses the item; the sort button
+// orders the backpack by type, empty slots last; the gold line shows the gold.
+TEST_F(CharacterSheet, ARightClickUsesTheSortButtonSortsAndTheGoldIsShown) {
+    hero = startGame();
+    ASSERT_TRUE(hero);
+    Inventory& inventory = hero->getInventory();
+    auto bread = make(ItemKind::FOOD_BREAD, 2);
+    auto sword = make(ItemKind::WEAPON_LONGSWORD);
+    auto helm = make(ItemKind::HELM_LEATHER);
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->changeFood(-150);
+        hero->removeGold(hero->getGold());
+        hero->addGold(1234, false);
+        inventory.getBackpack()[7] = bread;
+        inventory.getBackpack()[3] = helm;
+        inventory.getBackpack()[12] = sword;
+    }
+    auto sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(vorrak::testing::shows(*sheet, ResourceManager::getString(StringID("[GOLD_PIECES]")) + "1234"));
+
+    int const food = hero->getFood();
+    clickDirect(*sheet->getBackpackSlots()[7], SDL_BUTTON_RIGHT);
+    EXPECT_GT(hero->getFood(), food) << "the bread is eaten";
+    EXPECT_EQ(bread->getCount(), 1);
+    EXPECT_EQ(onCursor(), nullptr);
+
+    clickDirect(*sheet->getSortButton());
+    std::lock_guard frame(vorrak::frameLock());
+    auto const& pack = inventory.getBackpack();
+    ASSERT_TRUE(pack[0] && pack[1] && pack[2]);
+    EXPECT_FALSE(pack[3]);
+    for (size_t i = 1; i < 3; ++i) EXPECT_LE(pack[i - 1]->getType(), pack[i]->getType()) << i;
 }
 
 TEST_F(CharacterSheet, StacksJoinOnlyWhileTheSumFitsInOneSlot) {
