@@ -617,6 +617,7 @@ TEST_F(CharacterCreation, TheBuiltInTemplatesAreTheEightClasses) {
         EXPECT_EQ(std::set<TraitID::Enum>(t.traits.begin(), t.traits.end()), row.traits);
         EXPECT_TRUE(std::is_sorted(t.traits.begin(), t.traits.end(), vorrak::traitOrderLess));
         EXPECT_TRUE(t.getPath().empty());
+        EXPECT_TRUE(t.validate()) << "every class is a hero the trait rules allow";
     }
 }
 
