@@ -15,6 +15,7 @@
 #include "engine/frame_lock.h"
 #include "engine/sound_ids.h"
 #include "game/presentation.h"
+#include "game/save_game.h"
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "items/item_ids.h"
@@ -112,9 +113,15 @@ bool fletching(Player& player, int, std::shared_ptr<Item> const& gem) {
 // The statue takes one item from each player once; an offering worth less than
 // the depth asks is lost for nothing.
 bool sacrificialPrayer(Player& player, int, std::shared_ptr<Item> const& offering) {
-    Level* level = player.getCurrentLevel();
+    // The statue is where the one playing for the player knelt: a form plays
+    // in a hero's place, and the hero stays where it changed shape, maybe on
+    // another level.
+    SaveGame const* game = SaveGame::getCurrent();
+    auto const form = game ? game->getFormOf(player) : nullptr;
+    Creatures::PlayableCharacter const& kneeling = form ? *form : player;
+    Level* level = kneeling.getCurrentLevel();
     if (!level || !carries(player, offering)) return false;
-    Position2D<short> const at = player.getPosition();
+    Position2D<short> const at = kneeling.getPosition();
     uint8_t const bit = uint8_t(1u << player.getPlayerNumber());
     Tile const& statue = level->getTile(at);
     if (statue.foreground != fg::PRAYER_BASE || (statue.data1 & bit) != 0) return false;

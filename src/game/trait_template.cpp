@@ -128,8 +128,11 @@ bool TraitTemplate::validate() const {
     for (size_t i = 0; i < traits.size(); ++i) {
         TraitID::Enum const trait = traits[i];
         if (!isPlayerTrait(trait)) {
-            // Named by its number: ids past the table have no name to look up.
-            writeLogf(LogLevel::WARNING, "Invalid TraitTemplate: Invalid TraitID entry found - {}", int(trait));
+            // Monster traits have names; ids past the table are named by their number.
+            if (trait < TraitID::COUNT)
+                writeLogf(LogLevel::WARNING, "Invalid TraitTemplate: Invalid TraitID entry found - {}", traitIDNames[trait]);
+            else
+                writeLogf(LogLevel::WARNING, "Invalid TraitTemplate: Invalid TraitID entry found - {}", int(trait));
             return false;
         }
         if (std::find(traits.begin() + static_cast<std::ptrdiff_t>(i) + 1, traits.end(), trait) != traits.end()) {

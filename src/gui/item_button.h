@@ -23,6 +23,7 @@ public:
 
     void setOnClick(std::function<void()> action) { onClick = std::move(action); }
     void setSelected(bool value) { selected = value; }
+    bool isSelected() const { return selected; }
     std::shared_ptr<Item> const& getItem() const { return item; }
     std::shared_ptr<ItemDescription> getDescription() const;
 

@@ -39,12 +39,19 @@ void emptyMonsterGrid(Level& level) {
 
 void countWish(Creatures::Player& player) { player.getQuestLog().addToCounter(QuestLog::WISHES_GRANTED, 1); }
 
-void endWishTurn(Creatures::Player& player) { player.loseRemainingEnergy(false); }
+void endWishTurn(Creatures::Player& player) {
+    player.loseRemainingEnergy(false);
+    // A wolf that asked plays no more of this turn than the hero would.
+    Creatures::PlayableCharacter& acting = actingCharacter(player);
+    if (&acting != &player) acting.loseRemainingEnergy(false);
+}
 
-Level* actingLevel(Creatures::PlayableCharacter& player) {
+Creatures::PlayableCharacter& actingCharacter(Creatures::PlayableCharacter& player) {
     SaveGame const* game = SaveGame::getCurrent();
     auto const form = game ? game->getFormOf(player) : nullptr;
-    return form ? form->getCurrentLevel() : player.getCurrentLevel();
+    return form ? *form : player;
 }
+
+Level* actingLevel(Creatures::PlayableCharacter& player) { return actingCharacter(player).getCurrentLevel(); }
 
 }  // namespace vorrak::GameStates::encounter

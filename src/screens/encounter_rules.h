@@ -19,13 +19,16 @@ void restoreFully(Creatures::Player& player);
 void emptyMonsterGrid(Level& level);
 
 // A wish or a request was granted: the run record counts it. The caller then
-// closes its dialog and ends the player's turn (endWishTurn).
+// closes its dialog and ends the turn (endWishTurn): the hero's, and that of
+// the form playing in its place, whose turn it is.
 void countWish(Creatures::Player& player);
 void endWishTurn(Creatures::Player& player);
 
-// The level a dialog the player opened acts on: its form's while a form plays
-// in its place (the hero stays on the level where it changed shape, which the
-// form may have left by the stairs), else its own.
+// The one playing for the player: its form while a form plays in its place
+// (the hero stays on the level where it changed shape, which the form may have
+// left by the stairs), else the player itself.
+Creatures::PlayableCharacter& actingCharacter(Creatures::PlayableCharacter& player);
+// The level a dialog the player opened acts on: the acting character's.
 Level* actingLevel(Creatures::PlayableCharacter& player);
 
 }  // namespace vorrak::GameStates::encounter

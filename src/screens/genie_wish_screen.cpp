@@ -118,9 +118,7 @@ void GenieWish::granted(Wish wish) {
     case WISH_FOR_COMPLETING_LEVEL: {
         // The one playing goes to the exit: a form playing in the hero's place
         // (the hero stays where it changed shape, maybe on another level).
-        SaveGame const* game = SaveGame::getCurrent();
-        auto const form = game ? game->getFormOf(player) : nullptr;
-        Creatures::PlayableCharacter& wisher = form ? *form : player;
+        Creatures::PlayableCharacter& wisher = encounter::actingCharacter(player);
         // A monster on the exit steps aside (the party may share it); with no
         // room the wisher lands on the nearest free floor, or stays.
         if (level && !level->placeCreature(wisher, level->getExit(), Level::Landing::WITH_PARTY))

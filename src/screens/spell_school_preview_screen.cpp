@@ -3,7 +3,7 @@
 #include "ability/spell_profile.h"
 #include "engine/resource_manager.h"
 #include "gui/button.h"
-#include "gui/icon_label.h"
+#include "gui/item_button.h"
 #include "gui/label.h"
 #include "gui/mouse_cursor.h"
 #include "gui/scrollable_component_list.h"
@@ -39,8 +39,7 @@ SpellSchoolPreviewScreen::SpellSchoolPreviewScreen(vorrak::ability::SpellSchool 
         SpellProfile const* profile = SpellProfile::getSpellProfile(spell);
         if (!profile || !(profile->getSchool() == school)) continue;
         spells.push_back(spell);
-        auto button = std::make_shared<vorrak::GUI::IconLabel>(profile->getIcon(), profile->getName());
-        button->setTextColour(school.getColour());
+        auto button = std::make_shared<SpellButton>(spell);
         button->setOnHover([this, spell] { describe(spell); });
         spellList->addComponent(button);
     }

@@ -125,10 +125,14 @@ TEST_F(TraitTemplates, ValidationRefusesWhatAHeroCannotHave) {
          "Invalid TraitTemplate: Opposite traits detected - FRAIL and CONSTITUTION"},
         {"id past the player traits", {static_cast<TraitID::Enum>(200), static_cast<TraitID::Enum>(200)}, false,
          "Invalid TraitTemplate: Invalid TraitID entry found - 200"},
-        {"monster trait", {TraitID::MONSTER_FLYING}, false, "Invalid TraitTemplate: Invalid TraitID entry found - 150"},
+        {"monster trait", {TraitID::MONSTER_FLYING}, false, "Invalid TraitTemplate: Invalid TraitID entry found - MONSTER_FLYING"},
+        {"the last monster trait", {static_cast<TraitID::Enum>(TraitID::COUNT - 1)}, false,
+         "Invalid TraitTemplate: Invalid TraitID entry found - MONSTER_SEE_INVISIBLE"},
+        {"the first id past every name", {static_cast<TraitID::Enum>(TraitID::COUNT)}, false,
+         "Invalid TraitTemplate: Invalid TraitID entry found - 162"},
         {"the last player trait", {static_cast<TraitID::Enum>(TraitID::NR_OF_PLAYER_TRAITS - 1)}, true, ""},
         {"the first id past the player traits", {static_cast<TraitID::Enum>(TraitID::NR_OF_PLAYER_TRAITS)}, false,
-         "Invalid TraitTemplate: Invalid TraitID entry found - " + std::to_string(int(TraitID::NR_OF_PLAYER_TRAITS))},
+         "Invalid TraitTemplate: Invalid TraitID entry found - NR_OF_PLAYER_TRAITS"},
     };
     for (Case const& c : cases) {
         TraitTemplate t;

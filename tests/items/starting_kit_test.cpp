@@ -2,6 +2,8 @@
 // first quick bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "creatures/trait_table.h"
@@ -35,6 +37,22 @@ public:
     QuickBarData& getQuickBar() override { return bar; }
 
     // Backpack items of a kind, and their total count.
+    // Items of a kind carried or worn, by their total count.
+    int owned(ItemID id) const {
+        int total = carried(id);
+        for (auto const& item : inventory.getEquipmentSlots())
+            if (item && item->getId() == id) total += item->getCount();
+        return total;
+    }
+    // Everything carried or worn, by kind.
+    std::map<ItemID, int> kit() const {
+        std::map<ItemID, int> all;
+        for (auto const& item : inventory.getBackpack())
+            if (item) all[item->getId()] += item->getCount();
+        for (auto const& item : inventory.getEquipmentSlots())
+            if (item) all[item->getId()] += item->getCount();
+        return all;
+    }
     int carried(ItemID id) const {
         int total = 0;
         for (auto const& item : inventory.getBackpack())
@@ -127,6 +145,124 @@ TEST_F(StartingKit, TraitsDecideWhatIsGivenAndWorn) {
     KitHero heir({TraitID::HEIRLOOM});
     vorrak::screens::giveStartingEquipment(heir);
     EXPECT_EQ(heir.gold, 5000);
+}
+
+// Each trait's row on its own: what it adds to the ordinary kit, kind by kind.
+// Random picks are counted by their type.
+TEST_F(StartingKit, EachTraitAddsItsOwnRowToTheOrdinaryKit) {
+    KitHero plain({});
+    vorrak::screens::giveStartingEquipment(plain);
+    std::map<ItemID, int> const ordinary = plain.kit();
+    ASSERT_EQ(ordinary, (std::map<ItemID, int>{{2, 3}, {9, 2}, {46, 1}, {296, 1}, {315, 1}}));
+
+    struct Case {
+        TraitID::Enum trait;
+        std::map<ItemID, int> added;  // fixed kinds
+        std::map<ItemType::Enum, int> randomAdded = {};  // random kinds, counted by type
+    };
+    Case const cases[] = {
+        {TraitID::ARCHERY, {{140, 1}, {158, 10}}},
+        {TraitID::SPELUNKER, {{308, 1}, {309, 3}, {313, 3}, {3, 1}, {310, 1}}},
+        {TraitID::VETERAN, {{185, 1}, {177, 1}, {226, 1}, {43, 1}}},
+        {TraitID::ARCANE_WRITINGS, {{295, 5}}},
+        {TraitID::ALCHEMY, {{296, 5}}},
+        {TraitID::RING_MASTER, {}, {{ItemType::RING, 1}}},
+        {TraitID::CRYSTAL_MAGE, {{30, 5 + 1}}},  // a magic trait itself
+        {TraitID::SURVIVALIST, {{311, 1}, {312, 1}}},
+        {TraitID::TRAP_EXPERTISE, {{312, 1}}},
+        {TraitID::SLING_MASTERY, {{150, 1}, {166, 20}}},
+        {TraitID::VEGETARIAN, {{21, 3}}},
+        {TraitID::HERBALISM, {{316, 3}}},
+        {TraitID::TREASURE_HUNTER, {{305, 3}, {310, 1}, {65, 1}}},
+        {TraitID::SHIELD_MASTERY, {{216, 1}}},
+        {TraitID::ARMOUR_MASTERY, {{189, 1}}},
+        {TraitID::SWORD_MASTER, {{62, 1}}},
+        {TraitID::BLUNT_MASTER, {{68, 1}}},
+        {TraitID::AXE_MASTER, {{59, 1}}},
+        {TraitID::POLEARM_MASTER, {{73, 1}}},
+        {TraitID::WEAPON_GRANDMASTER, {}, {{ItemType::MELEE_WEAPON, 1}}},
+        {TraitID::DUAL_WEAPON_FIGHTING, {{46, 1}}},
+        {TraitID::FIRE_MAGIC, {{30, 1}}},
+        {TraitID::ELEMENTAL_MASTERY, {{30, 1 + 4}}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(traitIDNames[c.trait]);
+        globalRandom.seed(11);
+        KitHero hero({c.trait});
+        vorrak::screens::giveStartingEquipment(hero);
+        std::map<ItemID, int> expected = ordinary;
+        for (auto [id, count] : c.added) expected[id] += count;
+        std::map<ItemID, int> got = hero.kit();
+        std::map<ItemType::Enum, int> randomGot;
+        for (auto it = got.begin(); it != got.end();) {
+            if (expected.count(it->first)) {
+                ++it;
+                continue;
+            }
+            randomGot[vorrak::testing::plainItem(it->first)->getType()] += it->second;
+            it = got.erase(it);
+        }
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(randomGot, c.randomAdded);
+    }
+
+    // Draws: the gems and rods or wands of thaumaturgy make five, the drinks four,
+    // the special arrows one stack beside the plain ten.
+    for (uint64_t seed = 1; seed <= 8; ++seed) {
+        globalRandom.seed(seed);
+        KitHero thaumaturge({TraitID::THAUMATURGY});
+        vorrak::screens::giveStartingEquipment(thaumaturge);
+        int const rods = thaumaturge.owned(289) + thaumaturge.owned(286);
+        int gems = 0;
+        for (auto [id, count] : thaumaturge.kit())
+            if (vorrak::testing::plainItem(id)->getType() == ItemType::GEM) gems += count;
+        EXPECT_GE(gems, 0);
+        EXPECT_LE(gems, 3);
+        EXPECT_EQ(rods + gems, 5) << seed;
+
+        KitHero drunkard({TraitID::DRUNKEN_MASTER});
+        vorrak::screens::giveStartingEquipment(drunkard);
+        EXPECT_EQ(drunkard.owned(24) + drunkard.owned(25) + drunkard.owned(26) + drunkard.owned(27), 4) << seed;
+
+        KitHero fletcher({TraitID::FLETCHERY});
+        vorrak::screens::giveStartingEquipment(fletcher);
+        EXPECT_EQ(fletcher.carried(158), 10) << seed;
+        int special = 0;
+        for (auto const& item : fletcher.inventory.getBackpack())
+            if (item && item->getType() == ItemType::AMMO && item->getId() != 158) special += item->getCount();
+        EXPECT_GE(special, 6) << seed;
+        EXPECT_LE(special, 21) << seed;
+    }
+
+    // Poverty leaves out the ordinary kit and the crystals of the magic traits.
+    KitHero poor({TraitID::POVERTY, TraitID::FIRE_MAGIC, TraitID::HERBALISM, TraitID::HEIRLOOM});
+    vorrak::screens::giveStartingEquipment(poor);
+    EXPECT_EQ(poor.kit(), (std::map<ItemID, int>{{1, 1}}));
+    EXPECT_EQ(poor.gold, 5000);
+}
+
+// The abilities of the traits in their order, then the known spells in id
+// order, until slot 8; what does not fit is left out.
+TEST_F(StartingKit, TraitAbilitiesComeInTheirOrderThenTheKnownSpells) {
+    KitHero first({TraitID::THIEVERY, TraitID::STEALTHY, TraitID::SPELL_WEAVING, TraitID::VAMPIRISM, TraitID::MYSTIC});
+    first.spells = {SpellID::FIREBALL, SpellID::EXAMINE_TILE, SpellID::SPARK};
+    vorrak::screens::giveStartingQuickBar(first);
+    std::vector<SpellID::Enum> known(first.spells.begin(), first.spells.end());
+    std::sort(known.begin(), known.end());
+    std::vector<SpellID::Enum> const firstBar = {SpellID::PICK_POCKETS, SpellID::STEALTH, SpellID::WEAVE_MAGIC,
+                                                 SpellID::BLOOD_SENSE, SpellID::BAT_SHAPE, SpellID::MYSTIC_ATTACK,
+                                                 SpellID::MYSTIC_POWER, known[0], known[1]};
+    for (size_t i = 0; i < firstBar.size(); ++i) EXPECT_EQ(first.bar.getSlot(i).getSpell(), firstBar[i]) << i;
+    EXPECT_NE(first.bar.getSlot(9).getSpell(), known[2]) << "the third spell finds no slot";
+
+    KitHero second({TraitID::MYSTIC, TraitID::NO_MAGIC, TraitID::ALCHEMY, TraitID::ARCANE_SHOT, TraitID::BLACKSMITHING,
+                    TraitID::TRAP_EXPERTISE});
+    vorrak::screens::giveStartingQuickBar(second);
+    std::vector<SpellID::Enum> const secondBar = {SpellID::MYSTIC_ATTACK, SpellID::MIX_POTIONS, SpellID::ARCANE_SHOT,
+                                                  SpellID::REPAIR_EQUIPMENT, SpellID::ENCHANT_WEAPON,
+                                                  SpellID::AUTO_DISARM_TRAPS};
+    for (size_t i = 0; i < secondBar.size(); ++i) EXPECT_EQ(second.bar.getSlot(i).getSpell(), secondBar[i]) << i;
+    EXPECT_FALSE(second.bar.getSlot(secondBar.size()).getSpell()) << "no mystic power without magic";
 }
 
 TEST_F(StartingKit, AlchemistsGetAbilitiesAfterTheirItems) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "../gui/gui_environment.h"
 #include "ability/spell_profile.h"
@@ -258,6 +259,14 @@ TEST_F(CharacterCreation, ClicksLabelsAndFilterFollowTheRules) {
     fire.handleMouseMotion(fire.getX() + 1, fire.getY() + 1);
     ASSERT_TRUE(screen->getSchoolPreviewButton()->isVisible());
     EXPECT_EQ(screen->getPreviewSchool()->getValue(), vorrak::ability::SpellSchool::FIRE_MAGIC);
+    // Its click opens the preview of the hovered school, the Fire school's spells.
+    screen->getSchoolPreviewButton()->click();
+    auto const preview = std::dynamic_pointer_cast<SpellSchoolPreviewScreen>(gameEngine->getCurrentState());
+    ASSERT_TRUE(preview);
+    ASSERT_FALSE(preview->getSpells().empty());
+    for (auto id : preview->getSpells())
+        EXPECT_EQ(vorrak::ability::SpellProfile::getSpellProfile(id)->getSchool().getValue(),
+                  vorrak::ability::SpellSchool::FIRE_MAGIC);
     TraitButton& strong = *screen->getTraitButton(TraitID::STRONG);
     strong.handleMouseMotion(strong.getX() + 1, strong.getY() + 1);
     EXPECT_FALSE(screen->getSchoolPreviewButton()->isVisible());
@@ -300,6 +309,25 @@ TEST_F(CharacterCreation, SchoolPreviewListsExactlyTheSchoolsSpellsInIdOrder) {
         if (profile && profile->getSchool() == fire) ++expected;
     }
     EXPECT_EQ(spells.size(), expected);
+
+    // The parts where the layout puts them on a 1024 x 768 screen.
+    int const w = 1024, h = 768;
+    using Place = std::array<int, 4>;
+    auto place = [](GUIComponent const& c) { return Place{c.getX(), c.getY(), c.getWidth(), c.getHeight()}; };
+    auto const parts = preview->getComponents();
+    ASSERT_EQ(parts.size(), 4u);
+    auto const& title = static_cast<Label const&>(*parts[0]);
+    EXPECT_EQ(title.getText(), fire.getName());
+    EXPECT_EQ(title.getColour(), fire.getColour());
+    EXPECT_EQ(title.getX(), 4);
+    EXPECT_EQ(title.getY(), 4);
+    EXPECT_EQ(parts[1], preview->getDescription());
+    EXPECT_EQ(place(*preview->getDescription()), (Place{w / 2, 40, w - w / 2 - 12, int(h * 0.7f)}));
+    EXPECT_EQ(parts[2], preview->getSpellList());
+    EXPECT_EQ(place(*preview->getSpellList()), (Place{20, 20, 300, h - 120}));
+    EXPECT_EQ(parts[3], preview->getBackButton());
+    EXPECT_EQ(place(*preview->getBackButton()), (Place{20, h - 70, 200, 50}));
+    EXPECT_EQ(preview->getBackButton()->getText(), ResourceManager::getString(StringID("[BUTTON_BACK]")));
 
     // The spell description box describes nothing until a spell is hovered, then the last one hovered.
     EXPECT_FALSE(preview->getDescription()->getSpell());
@@ -533,6 +561,64 @@ TEST_F(CharacterCreation, TemplateScreenListsBuiltInAndSoundSavedTemplates) {
     EXPECT_FALSE(screen->getDeleteButton()->isVisible());
     EXPECT_FALSE(screen->getLoadButton()->isVisible());
     EXPECT_EQ(selection->getChoice().getChosen().size(), 0u);
+}
+
+// The eight class templates, each with its look and its traits, in list order.
+TEST_F(CharacterCreation, TheBuiltInTemplatesAreTheEightClasses) {
+    using T = TraitID;
+    struct Row {
+        char const* key;
+        bool female;
+        uint8_t portrait;
+        std::set<TraitID::Enum> traits;
+    };
+    Row const rows[] = {
+        {"[TEMPLATE_WARRIOR]", false, 3,
+         {T::SHIELD_MASTERY, T::COMBAT_TRAINING, T::SWORD_MASTER, T::FIGHTING_STYLES, T::ARMOUR_MASTERY, T::CONSTITUTION,
+          T::SWIMMING, T::GOD_OF_WAR, T::STRONG, T::SECOND_WIND, T::COMBAT_EXPERTISE, T::NO_MAGIC, T::ILLITERATE}},
+        {"[TEMPLATE_THIEF]", true, 0,
+         {T::AGILE, T::DODGE, T::PERCEPTIVE, T::DUELIST, T::STEALTHY, T::THIEVERY, T::ASSASSINATE, T::LUCKY, T::MERCHANT,
+          T::CLIMBING, T::TRAP_EXPERTISE, T::DUAL_WEAPON_FIGHTING, T::TREASURE_HUNTER, T::WEAK, T::NO_MAGIC, T::FRAIL,
+          T::NECROPHOBIA}},
+        {"[TEMPLATE_RANGER]", false, 7,
+         {T::AGILE, T::HUNTER, T::SHARPSHOOTER, T::ARCHERY, T::FLETCHERY, T::PATHFINDER, T::HERBALISM, T::ZEN_ARCHERY,
+          T::SURVIVALIST, T::DRUID_MAGIC, T::DUAL_WEAPON_FIGHTING, T::OUTCAST, T::WEAK, T::ILLITERATE, T::HEDGE_WIZARD}},
+        {"[TEMPLATE_NECROMANCER]", false, 4,
+         {T::MAGIC_TALENT, T::MANA, T::BLACK_MAGIC, T::SORCERY, T::ELDER_MAGIC, T::FIRE_MAGIC, T::EARTH_MAGIC,
+          T::RING_MASTER, T::THAUMATURGY, T::VISIONS, T::NIGHT_VISION, T::SLING_MASTERY, T::ALCHEMY, T::MASTER_CONJURER,
+          T::CURSED, T::FRAIL, T::CLUMSY, T::FORSAKEN, T::OUTCAST}},
+        {"[TEMPLATE_WHITE_MAGE]", true, 6,
+         {T::WHITE_MAGIC, T::WISDOM, T::ACOLYTE, T::STAR_MAGIC, T::MAGIC_TALENT, T::MANA, T::DRUID_MAGIC, T::FIRE_MAGIC,
+          T::WATER_MAGIC, T::UNOBSERVANT, T::CRIPPLED}},
+        {"[TEMPLATE_BARBARIAN]", false, 6,
+         {T::STRONG, T::BERSERK, T::CONSTITUTION, T::STURDY, T::WHIRLWIND_ATTACK, T::POISON_RESISTANCE, T::DANGER_SENSE,
+          T::SWIMMING, T::CLIMBING, T::BLOODLUST, T::AXE_MASTER, T::HUNTER, T::PATHFINDER, T::MAGIC_RESISTANCE,
+          T::OUTCAST, T::NO_MAGIC, T::GLUTTONY, T::STUPID, T::ILLITERATE}},
+        {"[TEMPLATE_WIZARD]", true, 1,
+         {T::ELEMENTAL_MASTERY, T::MANA, T::SORCERY, T::STAR_MAGIC, T::ILLUSION_MAGIC, T::ARCANE_WRITINGS,
+          T::MAGIC_TALENT, T::ELF_BLOOD, T::FAST_LEARNER, T::GOD_OF_MAGIC, T::UNOBSERVANT, T::POISON_WEAKNESS,
+          T::CRIPPLED, T::WEAK}},
+        {"[TEMPLATE_MONK]", false, 5,
+         {T::AGILE, T::DODGE, T::MARTIAL_ARTS, T::ESCAPE_ARTIST, T::DRUNKEN_MASTER, T::BLIND_FIGHTING, T::EARTH_MAGIC,
+          T::WHITE_MAGIC, T::ACOLYTE, T::MYSTIC, T::WISDOM, T::POVERTY, T::HEDGE_WIZARD}},
+    };
+    auto selection = std::make_shared<TraitSelectionScreen>(1, vorrak::screens::HeroesMade{});
+    auto screen = std::make_shared<LoadTemplateScreen>(*selection);
+    auto const entries = screen->getTemplateList()->getItems();
+    ASSERT_GE(entries.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        Row const& row = rows[i];
+        SCOPED_TRACE(row.key);
+        TraitTemplate const& t = static_cast<vorrak::GUI::TraitTemplateButton&>(*entries[i]).getTemplate();
+        EXPECT_EQ(t.name, ResourceManager::getString(StringID(row.key)));
+        EXPECT_EQ(t.female, row.female);
+        EXPECT_EQ(t.portrait, row.portrait);
+        EXPECT_EQ(t.traits.size(), row.traits.size());
+        EXPECT_EQ(std::set<TraitID::Enum>(t.traits.begin(), t.traits.end()), row.traits);
+        EXPECT_TRUE(std::is_sorted(t.traits.begin(), t.traits.end(), vorrak::traitOrderLess));
+        EXPECT_TRUE(t.getPath().empty());
+        EXPECT_TRUE(t.validate()) << "every class is a hero the trait rules allow";
+    }
 }
 
 // The whole walk as players do it: two heroes, a saved template reloaded by

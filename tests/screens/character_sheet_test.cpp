@@ -23,6 +23,7 @@
 #include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
+#include "engine/resource_manager.h"
 #include "engine/sound_ids.h"
 #include "game/presentation.h"
 #include "game/running_game_hooks.h"
@@ -311,6 +312,42 @@ TEST_F(CharacterSheet, RefusalsPlayTheErrorSoundAndChangeNothing) {
     EXPECT_TRUE(litKinds(*sheet).empty());
 }
 
+// With nothing on the cursor a right click uses the item; the sort button
+// orders the backpack by type, empty slots last; the gold line shows the gold.
+TEST_F(CharacterSheet, ARightClickUsesTheSortButtonSortsAndTheGoldIsShown) {
+    hero = startGame();
+    ASSERT_TRUE(hero);
+    Inventory& inventory = hero->getInventory();
+    auto bread = make(ItemKind::FOOD_BREAD, 2);
+    auto sword = make(ItemKind::WEAPON_LONGSWORD);
+    auto helm = make(ItemKind::HELM_LEATHER);
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->changeFood(-150);
+        hero->removeGold(hero->getGold());
+        hero->addGold(1234, false);
+        inventory.getBackpack()[7] = bread;
+        inventory.getBackpack()[3] = helm;
+        inventory.getBackpack()[12] = sword;
+    }
+    auto sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(vorrak::testing::shows(*sheet, ResourceManager::getString(StringID("[GOLD_PIECES]")) + "1234"));
+
+    int const food = hero->getFood();
+    clickDirect(*sheet->getBackpackSlots()[7], SDL_BUTTON_RIGHT);
+    EXPECT_GT(hero->getFood(), food) << "the bread is eaten";
+    EXPECT_EQ(bread->getCount(), 1);
+    EXPECT_EQ(onCursor(), nullptr);
+
+    clickDirect(*sheet->getSortButton());
+    std::lock_guard frame(vorrak::frameLock());
+    auto const& pack = inventory.getBackpack();
+    ASSERT_TRUE(pack[0] && pack[1] && pack[2]);
+    EXPECT_FALSE(pack[3]);
+    for (size_t i = 1; i < 3; ++i) EXPECT_LE(pack[i - 1]->getType(), pack[i]->getType()) << i;
+}
+
 TEST_F(CharacterSheet, StacksJoinOnlyWhileTheSumFitsInOneSlot) {
     struct Case {
         uint8_t dragged, lying;
@@ -516,6 +553,60 @@ TEST_F(CharacterSheet, ThePanelFollowsTheHerosTraitsAndTheScreenSize) {
         EXPECT_EQ(sheet->getAttributeLabels().size(), c.primaryRows + 30);
         endGame();
     }
+}
+
+// Each equipment slot where it stands around the paper doll (1024 x 768: the
+// doll 349 square, centred on x 409, top 76; slots 49 square), ring slot i at
+// column i mod 4 and row i div 4; the buttons under the backpack.
+TEST_F(CharacterSheet, TheSlotsStandAroundTheDollWhereTheLayoutPutsThem) {
+    hero = startGame({TraitID::RING_MASTER});
+    ASSERT_TRUE(hero);
+    auto sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    int const s = sheet->getSlotSize();
+    int const dw = CharacterInfoScreen::dollSideFor(768), dh = dw;
+    int const dx = int(1024 * 0.4f) - dw / 2, dy = int(768 * 0.1f);
+    ASSERT_EQ(s, 49);
+    ASSERT_EQ(dw, 349);
+    using Place = std::pair<int, int>;
+    struct Row {
+        ItemType::Enum kind;
+        Place at;
+    };
+    Row const rows[] = {
+        {ItemType::HELM, {dx + dw / 2 - s / 2, dy - s}},
+        {ItemType::SHIELD, {dx + dw, dy + s / 2}},
+        {ItemType::LIGHT_SOURCE, {dx + dw, dy + 2 * s}},
+        {ItemType::MELEE_WEAPON, {dx - s, dy + s / 2}},
+        {ItemType::GLOVES, {dx - s, dy + 2 * s}},
+        {ItemType::BELT, {dx + s / 2, dy + dh / 2}},
+        {ItemType::ARMOUR, {dx + dw / 2 + s, dy + dh / 2 - s}},
+        {ItemType::CLOAK, {dx + dw / 2 + s / 2, dy - s / 2}},
+        {ItemType::AMULET, {dx + s / 2, dy - s / 2}},
+        {ItemType::BOOTS, {dx + dw / 2 + 3 * s / 2, dy + dh - s}},
+        {ItemType::RANGED_WEAPON, {dx + 3 * s / 2, dy + dh - s}},
+    };
+    auto const& slots = sheet->getEquipmentSlots();
+    ASSERT_EQ(slots.size(), std::size(rows) + 8);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        SCOPED_TRACE(i);
+        bool const ring = i >= std::size(rows);
+        int const r = int(i - std::size(rows));
+        ItemType::Enum const kind = ring ? ItemType::RING : rows[i].kind;
+        Place const at = ring ? Place{dx - 4 * s + (r % 4) * s, dy + dh - 4 * s + (r / 4) * s} : rows[i].at;
+        EXPECT_EQ(slots[i]->getKind(), kind);
+        EXPECT_EQ(Place(slots[i]->getX(), slots[i]->getY()), at);
+        EXPECT_EQ(Place(slots[i]->getWidth(), slots[i]->getHeight()), Place(s, s));
+    }
+    int const left = dx + dw / 2 - 11 * s / 2 - s;
+    auto const& backpack = sheet->getBackpackSlots();
+    ASSERT_FALSE(backpack.empty());
+    EXPECT_EQ(Place(backpack[0]->getX(), backpack[0]->getY()), Place(left, dy + dh + 12));
+    int const buttonsY = int(768 - 2.5f * float(s));
+    EXPECT_EQ(Place(sheet->getSortButton()->getX(), sheet->getSortButton()->getY()), Place(left, buttonsY));
+    EXPECT_EQ(Place(sheet->getDropButton()->getX(), sheet->getDropButton()->getY()), Place(dx + dw, buttonsY));
+    EXPECT_EQ(Place(sheet->getDropButton()->getWidth(), sheet->getDropButton()->getHeight()), Place(180, 40));
+    EXPECT_FALSE(sheet->getDropButton()->isVisible());
 }
 
 // The sheet refreshes its figures twice a second; a pass that finds them as

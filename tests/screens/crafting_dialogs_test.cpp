@@ -166,6 +166,11 @@ TEST_F(CraftingInPlay, ItemSelectionOffersWhatTheFilterTakesMarksOneAndAbortsFor
     ASSERT_TRUE(clickUntil(*dialog->getItemButtons()[0], [&] { return dialog->getSelectedItem() == first; }));
     EXPECT_TRUE(dialog->getSelectButton()->isEnabled());
     ASSERT_TRUE(clickUntil(*dialog->getItemButtons()[1], [&] { return dialog->getSelectedItem() == second; }));
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_FALSE(dialog->getItemButtons()[0]->isSelected());
+        EXPECT_TRUE(dialog->getItemButtons()[1]->isSelected());
+    }
 
     // Escape leaves: nothing cast, nothing spent, nothing used.
     ASSERT_TRUE(pressUntil(SDLK_ESCAPE, [] { return current<PlayingState>() != nullptr; }));

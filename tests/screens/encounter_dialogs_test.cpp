@@ -21,6 +21,7 @@
 #include "creatures/attribute_table.h"
 #include "creatures/monster.h"
 #include "creatures/monster_id.h"
+#include "creatures/monster_profile.h"
 #include "creatures/player.h"
 #include "creatures/trait_table.h"
 #include "engine/frame_lock.h"
@@ -31,7 +32,9 @@
 #include "game/presentation.h"
 #include "game/quest_log.h"
 #include "game/save_game.h"
+#include "graphics/particle.h"
 #include "gui/button.h"
+#include "gui/item_button.h"
 #include "gui/item_slot.h"
 #include "gui/label.h"
 #include "items/item.h"
@@ -42,6 +45,7 @@
 #include "screens/death_gaze_screen.h"
 #include "screens/friendly_wizard_screen.h"
 #include "screens/genie_wish_screen.h"
+#include "screens/item_selection_screen.h"
 #include "screens/merchant_screen.h"
 #include "items/merchant.h"
 #include "screens/playing_state.h"
@@ -323,6 +327,9 @@ TEST_F(GenieWishRules, GrantedWishes) {
     EXPECT_TRUE(hero->hasSpellEffect(SpellID::INVULNERABILITY));
     EXPECT_TRUE(hero->hasSpellEffect(SpellID::MAGIC_WARD));
     EXPECT_GE(hero->getAttribute(AttributeID::PHYSICAL_RESISTANCE), 100);
+    EXPECT_GE(hero->getAttribute(AttributeID::MAGIC_RESISTANCE), 100);
+    EXPECT_EQ(hero->getSpellEffectDuration(SpellID::INVULNERABILITY), 40 + 1);
+    EXPECT_EQ(hero->getSpellEffectDuration(SpellID::MAGIC_WARD), 40 + 1);
     next();
 
     // The genie goes free: a lamp lies below the pedestal.
@@ -375,6 +382,18 @@ TEST_F(GenieWishRules, TwistedWishes) {
             }
         }
     }
+    clearAround(centre, 8);
+    refill();
+
+    // Experience: a monster of the depth or shallower on every tile of the
+    // square but the hero's own.
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_EXPERIENCE, false));
+    EXPECT_EQ(monstersInSquare(), 48u);
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j)
+            if (auto const monster = level->getMonsterGrid()[at(i, j).x][at(i, j).y]) {
+                EXPECT_LE(vorrak::Creatures::MonsterProfile::get(monster->getMonsterID()).getLevel(), level->getDepth());
+            }
     clearAround(centre, 8);
     refill();
 
@@ -447,6 +466,80 @@ TEST_F(GenieWishRules, TwistedWishes) {
     EXPECT_TRUE(shows(*gaze, vorrak::ability::SpellProfile::getSpellProfile(SpellID::DEATH_GAZE)->getName()));
     gaze->close();
     EXPECT_TRUE(current<PlayingState>());
+}
+
+// The genie stands still while the dialog is open and fades by 4 at each step
+// of the particle once the dialog is gone.
+TEST_F(GenieWishRules, TheGenieFadesOutWhenTheDialogGoes) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    std::lock_guard frame(vorrak::frameLock());
+    auto const genie = std::make_shared<Particle>(nullptr, Particle::UpdateFunction{});
+    auto dialog = std::make_shared<GenieWish>(origin(), *hero, genie);
+    genie->update();
+    EXPECT_EQ(genie->getAlpha(), 255);
+    dialog.reset();
+    genie->update();
+    EXPECT_EQ(genie->getAlpha(), 255 - 4);
+    genie->update();
+    EXPECT_EQ(genie->getAlpha(), 255 - 8);
+    EXPECT_TRUE(genie->isAlive());
+}
+
+// The lamp's and the wizard's dialogs share one face: the title centred left of
+// the middle, the picture beside it, the yellow prompt, one 400 x 30 button a
+// choice stacked under it, and Back near the bottom.
+TEST_F(GenieWishRules, TheLampAndTheWizardShowTheirChoicesInOneFace) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    std::lock_guard frame(vorrak::frameLock());
+    int const w = 1024, h = 768;
+    auto genie = std::make_shared<GenieWish>(origin(), *hero, nullptr);
+    auto wizard = std::make_shared<FriendlyWizardNPC>(centre, *hero);
+    struct Dialog {
+        GameState& screen;
+        std::string title;
+        std::vector<std::shared_ptr<Button>> choices;
+        Button& back;
+    };
+    Dialog const dialogs[] = {
+        {*genie, text("[ROOM_MAGIC_LAMP]"), {genie->getWishButtons().begin(), genie->getWishButtons().end()},
+         genie->getBackButton()},
+        {*wizard, text("[ROOM_WIZARD]"), {wizard->getRequestButtons().begin(), wizard->getRequestButtons().end()},
+         wizard->getBackButton()},
+    };
+    for (Dialog const& d : dialogs) {
+        SCOPED_TRACE(d.title);
+        auto const parts = d.screen.getComponents();
+        ASSERT_EQ(parts.size(), 3 + d.choices.size() + 1);
+        auto const& title = static_cast<Label const&>(*parts[0]);
+        EXPECT_EQ(title.getText(), d.title);
+        EXPECT_EQ(title.getX(), w / 2 - 64 - title.getWidth() / 2);
+        EXPECT_EQ(title.getY(), 20);
+        auto const& picture = *parts[1];
+        EXPECT_EQ(picture.getX(), title.getX() + title.getWidth() + 8);
+        EXPECT_EQ(picture.getY(), title.getY());
+        EXPECT_EQ(picture.getWidth(), 64);
+        EXPECT_EQ(picture.getHeight(), 64);
+        auto const& prompt = static_cast<Label const&>(*parts[2]);
+        EXPECT_EQ(prompt.getText(), text("[SELECT_WISH]"));
+        EXPECT_EQ(prompt.getColour(), (vorrak::graphics::Colour{255, 255, 0}));
+        EXPECT_EQ(prompt.getY(), picture.getY() + 64 + 10);
+        int y = prompt.getY() + prompt.getHeight() + 8;
+        for (size_t i = 0; i < d.choices.size(); ++i) {
+            Button const& choice = *d.choices[i];
+            EXPECT_EQ(parts[3 + i], d.choices[i]);
+            EXPECT_EQ(choice.getX(), w / 2 - 200);
+            EXPECT_EQ(choice.getY(), y);
+            EXPECT_EQ(choice.getWidth(), 400);
+            EXPECT_EQ(choice.getHeight(), 30);
+            EXPECT_EQ(choice.getText().rfind(std::to_string(i + 1) + " - ", 0), 0u);
+            y += 30;
+        }
+        EXPECT_EQ(parts.back().get(), &d.back);
+        EXPECT_EQ(d.back.getX(), w / 2 - 100);
+        EXPECT_EQ(d.back.getY(), h - 100);
+        EXPECT_EQ(d.back.getWidth(), 200);
+        EXPECT_EQ(d.back.getHeight(), 50);
+    }
 }
 
 // A lamp on the level's edge: the square of every wish moves in to lie inside
@@ -680,6 +773,7 @@ TEST_F(FriendlyWizardInPlay, AFormIsServedOnTheLevelItStandsOn) {
     };
     int const unseenAbove = unseen(*level);
     ASSERT_GT(unseen(*below), 0);
+    form->setEnergy(100);
     auto dialog = std::make_shared<FriendlyWizardNPC>(cell, *hero);
     gameEngine->pushState(dialog);
     dialog->grantRequest(FriendlyWizardNPC::ASK_TO_REVEAL_MAP);
@@ -687,6 +781,7 @@ TEST_F(FriendlyWizardInPlay, AFormIsServedOnTheLevelItStandsOn) {
     EXPECT_EQ(unseen(*level), unseenAbove);
     EXPECT_EQ(below->getTile(cell).foreground, fg::EMPTY);
     EXPECT_EQ(underHero().foreground, fg::OLD_WIZARD);
+    EXPECT_LE(form->getEnergy(), 0) << "the request ends the turn of the wolf that asked";
 }
 
 TEST_F(FriendlyWizardInPlay, EachRequestIsGrantedAndTheWizardLeaves) {
@@ -945,6 +1040,42 @@ TEST_F(TrainerInPlay, ALessonRaisesByFourOrEightForAFastLearner) {
         hero.reset();
         vorrak::testing::endRunningGame();
     }
+}
+
+// --- The prayer statue ---
+
+class PrayerStatueInPlay : public EncounterInPlay {};
+
+// The statue a hero's form kneels at takes the offering: the form went to
+// another level, and the hero itself stays at a statue of the level above,
+// at the same cell, which the prayer leaves alone.
+TEST_F(PrayerStatueInPlay, AFormPraysAtTheStatueItStandsOn) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    std::lock_guard frame(vorrak::frameLock());
+    ASSERT_NO_FATAL_FAILURE(formOnAnotherLevel());
+    for (auto& slot : hero->getInventory().getBackpack()) slot.reset();
+    auto const offering = createItem(ItemKind::GEM_RUBY, 1);
+    ASSERT_TRUE(hero->getInventory().addItem(offering));
+    ASSERT_GE(offering->getPrice(), below->getDepth() * 7) << "an offering the depth accepts whatever the luck";
+    Position2D<short> const cell = form->getPosition();
+    below->getTile(cell) = Tile(bg::FLOOR_DIRT, fg::PRAYER_BASE);
+    underHero() = Tile(bg::FLOOR_DIRT, fg::PRAYER_BASE);
+    int const heroLevel = hero->getLevel();
+
+    ASSERT_TRUE(below->getTile(cell).activateTile(*form, cell, true));
+    auto const choice = current<vorrak::GameStates::SelectItemState>();
+    ASSERT_TRUE(choice);
+    ASSERT_EQ(choice->getItemButtons().size(), 1u);
+    auto& entry = *choice->getItemButtons()[0];
+    entry.handleMouseMotion(entry.getX() + 1, entry.getY() + 1);
+    entry.handleMouseButtonDown(SDL_BUTTON_LEFT, entry.getX() + 1, entry.getY() + 1);
+    ASSERT_EQ(choice->getSelectedItem(), offering);
+    choice->getSelectButton()->click();
+
+    EXPECT_FALSE(hero->getInventory().contains(offering));
+    EXPECT_EQ(hero->getLevel(), heroLevel + 1);
+    EXPECT_NE(below->getTile(cell).data1, 0) << "the form's statue marks the prayer";
+    EXPECT_EQ(underHero().data1, 0) << "the statue the hero left behind does not";
 }
 
 // --- Visions ---
