@@ -259,6 +259,26 @@ TEST_F(HudCachedLayer, AnOpaqueFullWindowPictureGoesInWithTheBytesOfItsDrawing) 
     EXPECT_NE(shown[size_t(300) * layerWidth + 5], shown[size_t(299) * layerWidth + 5]) << "the background shows through";
 }
 
+// An opaque picture at the window's left edge but narrower than the window:
+// its rows do not follow one another in the frame, so each goes to its own
+// row, and the window right of it keeps what was drawn there.
+TEST_F(HudCachedLayer, AnOpaquePictureNarrowerThanTheWindowGoesInRowByRow) {
+    writeImage("graphics/narrow.png", 500, 300,
+               [](int x, int y) { return Pixel{(x * 3 + y) % 256, (255 - y) % 256, (x ^ y) % 256 | 1, 255}; });
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
+    Texture* picture = ResourceManager::getTexture(ResourceManager::getTextureID("narrow.png"));
+    SDL_Rect const area{0, 0, 500, 300};
+    pieces = {[&](Renderer& r) { r.drawTextureRect(picture, area, 255, 255, 255, 255); }};
+    auto const drawn = frame(nullptr);
+    picture->makeKeptPicture(area.w, area.h, Texture::scalingNow());
+    ASSERT_NE(picture->getKeptPicture(area.w, area.h), nullptr);
+    CachedLayer ahead;
+    auto const shown = frame(&ahead);
+    size_t differing = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != shown[i];
+    EXPECT_EQ(differing, 0u);
+}
+
 // The same picture through a repaint of a few parts: its whole rows go into
 // the parts alone, and the frame kept from before stays everywhere else (here
 // a band that the repaint does not cover, changed since that frame).
