@@ -1,6 +1,7 @@
 // Textures (lazy load, transparency, greyscale, release) and colours.
 #include "graphics/texture.h"
 
+#include <string>
 #include <vector>
 
 #include "graphics/colour.h"
@@ -184,6 +185,25 @@ TEST(TextureKept, ASizeWithoutBothSidesGetsNoPlace) {
     EXPECT_TRUE(texture.reserveKeptPicture(1, 1, scaling));
     EXPECT_FALSE(texture.reserveKeptPicture(1, 1, scaling));
     EXPECT_TRUE(texture.reserveKeptPicture(1, 1, SDL_ScaleModeLinear));
+}
+
+// A picture made ahead is scaled as SDL will scale the texture it stands in
+// for: SDL reads the quality hint by its names or by its number.
+TEST(TextureKept, TheScalingIsTheOneTheHintNames) {
+    char const* const kept = SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY);
+    std::string const before = kept ? kept : "";
+    struct Row {
+        char const* hint;
+        SDL_ScaleMode scaling;
+    };
+    for (Row const& row : {Row{"nearest", SDL_ScaleModeNearest}, Row{"NEAREST", SDL_ScaleModeNearest},
+                           Row{"linear", SDL_ScaleModeLinear}, Row{"Linear", SDL_ScaleModeLinear},
+                           Row{"best", SDL_ScaleModeBest}, Row{"0", SDL_ScaleModeNearest},
+                           Row{"1", SDL_ScaleModeLinear}, Row{"2", SDL_ScaleModeBest}}) {
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, row.hint, SDL_HINT_OVERRIDE);
+        EXPECT_EQ(Texture::scalingNow(), row.scaling) << row.hint;
+    }
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, before.empty() ? nullptr : before.c_str(), SDL_HINT_OVERRIDE);
 }
 
 }  // namespace vorrak::testing
