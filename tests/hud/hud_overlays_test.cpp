@@ -353,6 +353,17 @@ struct InventoryGame : HudTestGame {
     Inventory inventory{44};
 };
 
+// A hero that keeps what it is handed.
+struct Picker : TestCharacter {
+    bool pickUpItem(std::shared_ptr<Item> item, bool announce) override {
+        picked.push_back(item);
+        announced = announced || announce;
+        return true;
+    }
+    std::vector<std::shared_ptr<Item>> picked;
+    bool announced = false;
+};
+
 }  // namespace
 
 TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
@@ -419,6 +430,27 @@ TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
         shield.handleMouseMotion(10, 10);
         EXPECT_FALSE(shield.handleMouseButtonDown(SDL_BUTTON_LEFT, 10, 10));
         EXPECT_EQ(calls, "RL");
+        {
+            // The two left over go back to the player as one stack of the kind, unannounced.
+            auto picker = std::make_shared<Picker>();
+            picker->energy = 40;
+            InventorySlot hand(*picker, ItemType::MELEE_WEAPON, 0);
+            auto stack = createItem(ItemKind::WEAPON_DAGGER, 1);
+            stack->setCount(3);
+            hand.setItem(stack);
+            ASSERT_EQ(picker->picked.size(), 1u);
+            ASSERT_TRUE(picker->picked[0]);
+            EXPECT_NE(picker->picked[0], stack);
+            EXPECT_EQ(picker->picked[0]->getId(), ItemKind::WEAPON_DAGGER);
+            EXPECT_EQ(picker->picked[0]->getCount(), 2);
+            EXPECT_EQ(stack->getCount(), 1);
+            EXPECT_FALSE(picker->announced);
+            EXPECT_EQ(picker->energy, 5);
+            // A single piece is equipped whole: nothing is handed back.
+            auto single = createItem(ItemKind::WEAPON_DAGGER, 1);
+            hand.setItem(single);
+            EXPECT_EQ(picker->picked.size(), 1u);
+        }
     }
     HudGame::setCurrent(&hud);
 }
