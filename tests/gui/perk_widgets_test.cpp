@@ -28,7 +28,11 @@ TEST_F(PerkWidgets, ButtonFadesInOverTwoSeconds) {
     EXPECT_EQ(button.getFadeAlpha(), 0);
     clock.advanceMilliseconds(1000);
     EXPECT_NEAR(button.getFadeAlpha(), 127, 1);
-    clock.advanceMilliseconds(1001);
+    clock.advanceMilliseconds(500);
+    EXPECT_EQ(button.getFadeAlpha(), 191);
+    clock.advanceMilliseconds(499);
+    EXPECT_EQ(button.getFadeAlpha(), 254);
+    clock.advanceMilliseconds(2);
     EXPECT_EQ(button.getFadeAlpha(), 255);
     EXPECT_EQ(button.getWidth(), 64);
     EXPECT_EQ(button.getTooltipText().rfind("==", 0), 0u);
@@ -54,6 +58,32 @@ TEST_F(PerkWidgets, ColoursFollowTheKindAndTheHover) {
     icon.handleMouseMotion(1, 1);
     EXPECT_EQ(icon.getFaceColour(), Colour(200, 200, 200));
     EXPECT_FALSE(icon.handleMouseButtonDown(SDL_BUTTON_LEFT, 1, 1));
+}
+
+// The icon's frame is its face lifted once more, and the name beside it is in
+// the face's colour, hovered or not (the perk's picture is missing here, so the
+// face shows bare).
+TEST_F(PerkWidgets, IconDrawsFrameFaceAndNameInTheKindsColours) {
+    PerkIcon icon(PerkID::THEOLOGY);
+    icon.setPosition(100, 100);
+    auto brightestRightOf = [&] {
+        int brightest = 0;
+        for (int y = 100; y < 148; ++y)
+            for (int x = 156; x < 400; ++x) brightest = std::max<int>(brightest, env.pixel(x, y).r);
+        return brightest;
+    };
+    auto isGrey = [](SDL_Color c, int v) { return c.r == v && c.g == v && c.b == v; };
+    struct Case { bool hovered; int face; int frame; } const cases[] = {{false, 150, 200}, {true, 200, 250}};
+    for (auto const& c : cases) {
+        icon.handleMouseMotion(c.hovered ? 110 : 0, c.hovered ? 110 : 0);
+        env.frame([&](Renderer& r) { icon.draw(r); });
+        EXPECT_TRUE(isGrey(env.pixel(100, 100), c.frame)) << c.hovered;
+        EXPECT_TRUE(isGrey(env.pixel(101, 140), c.frame)) << c.hovered;
+        EXPECT_TRUE(isGrey(env.pixel(102, 102), c.face)) << c.hovered;
+        EXPECT_TRUE(isGrey(env.pixel(145, 145), c.face)) << c.hovered;
+        EXPECT_TRUE(isGrey(env.pixel(148, 148), 0)) << "nothing past the bounds but the name";
+        EXPECT_EQ(brightestRightOf(), c.face) << c.hovered;
+    }
 }
 
 TEST_F(PerkWidgets, StarsSpringFromTheCentreWhileThePointerRests) {
