@@ -86,6 +86,42 @@ TEST_F(PerkWidgets, IconDrawsFrameFaceAndNameInTheKindsColours) {
     }
 }
 
+// The button's frame is its face lifted once more, the title below it is in the
+// face's colour, and all three fade in together.
+TEST_F(PerkWidgets, ButtonDrawsFrameFaceAndTitleInTheKindsColoursAsItFadesIn) {
+    LearnPerkButton button(PerkID::BOTANIC_LORE);
+    button.setPosition(100, 100);
+    button.handleMouseMotion(110, 110);
+    // Blending at alpha 127 rounds by a little.
+    auto near = [](SDL_Color c, int r, int g, int b) {
+        return std::abs(c.r - r) <= 3 && std::abs(c.g - g) <= 3 && std::abs(c.b - b) <= 3;
+    };
+    auto brightestBelow = [&] {
+        SDL_Color brightest{0, 0, 0, 0};
+        for (int y = 170; y < 220; ++y)
+            for (int x = 60; x < 250; ++x) {
+                SDL_Color const p = env.pixel(x, y);
+                if (p.g > brightest.g) brightest = p;
+            }
+        return brightest;
+    };
+    clock.advanceMilliseconds(1000);  // half faded in: the frame at alpha 127 over black, the face over the frame
+    env.frame([&](Renderer& r) { button.draw(r); });
+    EXPECT_TRUE(near(env.pixel(96, 96), 50, 100, 50));
+    EXPECT_TRUE(near(env.pixel(110, 110), 50, 125, 50));
+    clock.advanceMilliseconds(1001);
+    env.frame([&](Renderer& r) { button.draw(r); });
+    EXPECT_TRUE(near(env.pixel(96, 96), 100, 200, 100));
+    EXPECT_TRUE(near(env.pixel(168, 168), 100, 200, 100));
+    EXPECT_TRUE(near(env.pixel(169, 169), 0, 0, 0));
+    EXPECT_TRUE(near(env.pixel(110, 110), 50, 150, 50));
+    EXPECT_TRUE(near(env.pixel(163, 163), 50, 150, 50));
+    // The glyphs' brightest pixels, short of full cover by a little.
+    SDL_Color const title = brightestBelow();
+    EXPECT_NEAR(title.g, 150, 3);
+    EXPECT_NEAR(title.r, 50, 3);
+}
+
 TEST_F(PerkWidgets, StarsSpringFromTheCentreWhileThePointerRests) {
     LearnPerkButton button(PerkID::WANDLORE);
     button.setPosition(100, 100);
@@ -102,7 +138,7 @@ TEST_F(PerkWidgets, StarsSpringFromTheCentreWhileThePointerRests) {
         if (button.getStars().size() > before) {
             ++made;
             auto const& star = button.getStars().back();
-            EXPECT_NEAR(star.size, 16.0f, 0.1f);
+            EXPECT_NEAR(star.size, 16.0f + 0.6f * 0.016f, 0.002f) << "a quarter of the button, grown for one frame";
             EXPECT_NEAR(star.alpha, 194, 3);  // d is 16 give or take the half pixel of its first drift
         }
     }
