@@ -129,6 +129,11 @@ TEST_F(HudTest, itemAndSpellButtonsShowTheirColours) {
         for (int y = 10; y < 42; ++y)
             for (int x = 50; x < 210; ++x) most = std::max(most, int(pixel(x, y).r));
         EXPECT_EQ(most, brightest) << selected << hovered;
+        // The name begins 40 pixels in, right of the 32-pixel picture.
+        int lit = 0;
+        for (int y = 10; y < 42; ++y)
+            for (int x = 43; x < 50; ++x) lit += pixel(x, y).r > (selected ? 50 : 0);
+        EXPECT_EQ(lit, 0) << selected << hovered;
     }
     button.handleMouseMotion(400, 400);
 
@@ -450,6 +455,37 @@ TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
             auto single = createItem(ItemKind::WEAPON_DAGGER, 1);
             hand.setItem(single);
             EXPECT_EQ(picker->picked.size(), 1u);
+        }
+        {
+            // An empty shield hand shows the weapon hand's two-handed weapon at half
+            // opacity over its background; it still holds nothing.
+            auto halberd = createItem(ItemKind::WEAPON_HALBRED_MUNDANE, 1);
+            ASSERT_NE(halberd->getProperty(ItemProperty::TWO_HANDED), 0);
+            weapon.setItem(halberd);
+            ASSERT_EQ(weapon.getItem(), halberd);
+            EXPECT_FALSE(shield.getItem());
+            shield.setHighlighted(false);
+            for (auto [slot, x] : {std::pair<InventorySlot*, int>{&weapon, 100}, {&shield, 200}, {&pack, 300}}) {
+                slot->setSize(48, 48);
+                slot->setPosition(x, 300);
+            }
+            frame([&](Renderer& r) {
+                weapon.draw(r);
+                shield.draw(r);
+                pack.draw(r);
+            });
+            int compared = 0;
+            for (int dy = 0; dy < 48; ++dy) {
+                for (int dx = 0; dx < 48; ++dx) {
+                    Colour const full = pixel(100 + dx, 300 + dy);
+                    Colour const faded = pixel(200 + dx, 300 + dy);
+                    Colour const bare = pixel(300 + dx, 300 + dy);
+                    if (std::abs(int(full.r) - int(bare.r)) < 60) continue;
+                    ++compared;
+                    EXPECT_NEAR(int(faded.r), (int(full.r) + int(bare.r)) / 2, 4) << dx << ',' << dy;
+                }
+            }
+            EXPECT_GT(compared, 20) << "the weapon's picture differs from the bare slot";
         }
     }
     HudGame::setCurrent(&hud);
