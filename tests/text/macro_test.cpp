@@ -30,6 +30,8 @@ protected:
         });
         sources::setTraitLookup([](std::string const& name) -> std::optional<sources::TraitText> {
             if (name == "BERSERKER") return sources::TraitText{{200, 10, 10}, "Berserker", "<trait icon>"};
+            // The marker answers too, as a table with a row there would: the macro refuses it itself.
+            if (name == "NR_OF_PLAYER_TRAITS") return sources::TraitText{{1, 2, 3}, "Marker", "<marker icon>"};
             return std::nullopt;
         });
     }
