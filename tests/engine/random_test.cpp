@@ -70,6 +70,27 @@ TEST(Random, FullRangeAndRealBounds) {
     }
 }
 
+// A real is the step turned into the floating type, times 2^-64, scaled into
+// a..b in that type; a coin flip is the double of the step below p. Ranges away
+// from 0..1 and both precisions, each against the raw steps of a twin.
+TEST(Random, RealsAndCoinFlipsComeFromOneStep) {
+    Xoshiro256StarStar a, b;
+    a.seed(5);
+    b.seed(5);
+    for (int i = 0; i < 200; ++i) {
+        float const unitF = static_cast<float>(b.next()) * 0x1p-64f;
+        ASSERT_LT(unitF, 1.0f) << "this seed never rounds up to 1";
+        EXPECT_EQ(a.uniformReal(2.0f, 5.0f), 2.0f + 3.0f * unitF);
+        double const unitD = static_cast<double>(b.next()) * 0x1p-64;
+        EXPECT_EQ(a.uniformReal(-1.0, 3.0), -1.0 + 4.0 * unitD);
+        double const flip = static_cast<double>(b.next()) * 0x1p-64;
+        EXPECT_EQ(a.coinFlip(0.25), flip < 0.25);
+    }
+    EXPECT_EQ(a.state(), b.state()) << "one step per real and per flip";
+    EXPECT_FALSE(a.coinFlip(0.0));
+    EXPECT_TRUE(a.coinFlip(1.0));
+}
+
 TEST(Random, ShuffleDrawCounts) {
     Xoshiro256StarStar a, b;
     a.seed(11);

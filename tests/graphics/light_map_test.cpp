@@ -88,6 +88,9 @@ TEST_F(lightMap, singleSourcesSpreadByTheirStrength) {
         // Magical darkness: start strength 4, every neighbour's factor times 0.66.
         {5.0f, {255, 80, 40}, true,
          {{{0, 0}, {255, 80, 40}}, {{1, 0}, {112, 35, 17}}, {{2, 0}, {56, 17, 8}}, {{3, 0}, {0, 0, 0}}}},
+        // Radius 2 is not above 2: darkness keeps its start strength, and only dims the factor.
+        {2.0f, {255, 255, 255}, true, {{{0, 0}, {255, 255, 255}}, {{1, 0}, {112, 112, 112}}, {{2, 0}, {0, 0, 0}}}},
+        {2.0f, {255, 255, 255}, false, {{{1, 0}, {170, 170, 170}}, {{2, 0}, {0, 0, 0}}}},
     };
     for (auto const& c : cases) {
         lightOne(LightSource({10, 10}, c.radius, c.colour), c.dark);
@@ -274,6 +277,26 @@ TEST_F(lightMap, characterLightsScaleWithPerception) {
     rebuild();
     EXPECT_EQ(at(10, 10), Colour(128, 128, 255));
     EXPECT_EQ(at(10, 12), Colour(58, 58, 108));  // own (6 - 3) x 1.5: 58; effect radius 3: 200/4
+}
+
+// The own light is at least 1 after scaling: a LIGHT_LEVEL of 1 seen with
+// PERCEPTION 50 gives radius 1.5, and with PERCEPTION -50 the floor of 1.
+TEST_F(lightMap, theOwnLightIsAtLeastOneAfterScaling) {
+    auto hero = std::make_shared<FakeCreature>();
+    hero->position = {10, 10};
+    hero->attributes = {{AttributeID::LIGHT_LEVEL, 1}};
+    game.characters = {hero};
+    viewer.position = {10, 10};
+    struct Case { int perception; Colour beside; } const cases[] = {
+        {50, {76, 76, 76}},   // radius 1.5: b = 1.5 / 2.5
+        {-50, {64, 64, 64}},  // radius 0.5 raised to 1: b = 1 / 2
+    };
+    for (auto const& c : cases) {
+        viewer.attributes = {{AttributeID::PERCEPTION, c.perception}};
+        rebuild();
+        EXPECT_EQ(at(10, 10), Colour(128, 128, 128)) << c.perception;
+        EXPECT_EQ(at(11, 10), c.beside) << c.perception;
+    }
 }
 
 TEST_F(lightMap, nightVisionAndTheExit) {

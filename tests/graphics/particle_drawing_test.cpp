@@ -63,9 +63,23 @@ TEST_F(particleDrawing, aTextFloatsOverTheParticle) {
     number->setText("88");
     number->draw(*renderer, {0, 0});
     int lit = 0;
-    for (int y = 256; y < 320; ++y)
-        for (int x = 256; x < 320; ++x) lit += readPixel(*renderer, x, y) != Pixel{0, 0, 0, 255};
+    int left = 1000, right = -1, top = 1000, bottom = -1;
+    for (int y = 224; y < 352; ++y)
+        for (int x = 224; x < 352; ++x)
+            if (readPixel(*renderer, x, y) != Pixel{0, 0, 0, 255}) {
+                ++lit;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
     EXPECT_GT(lit, 20);
+    // In the largest size class, centred on the particle's square.
+    EXPECT_GT(right - left + 1, renderer->measureText("88", 5).width);
+    EXPECT_LE(right - left + 1, renderer->measureText("88", 6).width);
+    EXPECT_NEAR((left + right) / 2.0, 288.0, 3.0);
+    // Digits stand on the line's baseline, a little above the middle of its height.
+    EXPECT_NEAR((top + bottom) / 2.0, 288.0, 8.0) << top << ".." << bottom;
     renderer.reset();
     shutdownFreeType();
 }

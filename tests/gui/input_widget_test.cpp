@@ -151,6 +151,9 @@ TEST_F(KeyRow, EscapeCancelsAndOtherKeysBind) {
     EXPECT_FALSE(r->handleMouseButtonDown(SDL_BUTTON_LEFT, 5, 500));
     EXPECT_FALSE(r->isCapturing());
     EXPECT_FALSE(r->handleKeyDown(SDLK_n));
+    // Every row of the list hears Return; only the one under the pointer captures.
+    EXPECT_FALSE(r->handleKeyDown(SDLK_RETURN));
+    EXPECT_FALSE(r->isCapturing());
 
     // Return over the row starts capturing without binding itself.
     r->handleMouseMotion(5, 5);

@@ -28,7 +28,11 @@ TEST_F(PerkWidgets, ButtonFadesInOverTwoSeconds) {
     EXPECT_EQ(button.getFadeAlpha(), 0);
     clock.advanceMilliseconds(1000);
     EXPECT_NEAR(button.getFadeAlpha(), 127, 1);
-    clock.advanceMilliseconds(1001);
+    clock.advanceMilliseconds(500);
+    EXPECT_EQ(button.getFadeAlpha(), 191);
+    clock.advanceMilliseconds(499);
+    EXPECT_EQ(button.getFadeAlpha(), 254);
+    clock.advanceMilliseconds(2);
     EXPECT_EQ(button.getFadeAlpha(), 255);
     EXPECT_EQ(button.getWidth(), 64);
     EXPECT_EQ(button.getTooltipText().rfind("==", 0), 0u);
@@ -56,6 +60,68 @@ TEST_F(PerkWidgets, ColoursFollowTheKindAndTheHover) {
     EXPECT_FALSE(icon.handleMouseButtonDown(SDL_BUTTON_LEFT, 1, 1));
 }
 
+// The icon's frame is its face lifted once more, and the name beside it is in
+// the face's colour, hovered or not (the perk's picture is missing here, so the
+// face shows bare).
+TEST_F(PerkWidgets, IconDrawsFrameFaceAndNameInTheKindsColours) {
+    PerkIcon icon(PerkID::THEOLOGY);
+    icon.setPosition(100, 100);
+    auto brightestRightOf = [&] {
+        int brightest = 0;
+        for (int y = 100; y < 148; ++y)
+            for (int x = 156; x < 400; ++x) brightest = std::max<int>(brightest, env.pixel(x, y).r);
+        return brightest;
+    };
+    auto isGrey = [](SDL_Color c, int v) { return c.r == v && c.g == v && c.b == v; };
+    struct Case { bool hovered; int face; int frame; } const cases[] = {{false, 150, 200}, {true, 200, 250}};
+    for (auto const& c : cases) {
+        icon.handleMouseMotion(c.hovered ? 110 : 0, c.hovered ? 110 : 0);
+        env.frame([&](Renderer& r) { icon.draw(r); });
+        EXPECT_TRUE(isGrey(env.pixel(100, 100), c.frame)) << c.hovered;
+        EXPECT_TRUE(isGrey(env.pixel(101, 140), c.frame)) << c.hovered;
+        EXPECT_TRUE(isGrey(env.pixel(102, 102), c.face)) << c.hovered;
+        EXPECT_TRUE(isGrey(env.pixel(145, 145), c.face)) << c.hovered;
+        EXPECT_TRUE(isGrey(env.pixel(148, 148), 0)) << "nothing past the bounds but the name";
+        EXPECT_EQ(brightestRightOf(), c.face) << c.hovered;
+    }
+}
+
+// The button's frame is its face lifted once more, the title below it is in the
+// face's colour, and all three fade in together.
+TEST_F(PerkWidgets, ButtonDrawsFrameFaceAndTitleInTheKindsColoursAsItFadesIn) {
+    LearnPerkButton button(PerkID::BOTANIC_LORE);
+    button.setPosition(100, 100);
+    button.handleMouseMotion(110, 110);
+    // Blending at alpha 127 rounds by a little.
+    auto near = [](SDL_Color c, int r, int g, int b) {
+        return std::abs(c.r - r) <= 3 && std::abs(c.g - g) <= 3 && std::abs(c.b - b) <= 3;
+    };
+    auto brightestBelow = [&] {
+        SDL_Color brightest{0, 0, 0, 0};
+        for (int y = 170; y < 220; ++y)
+            for (int x = 60; x < 250; ++x) {
+                SDL_Color const p = env.pixel(x, y);
+                if (p.g > brightest.g) brightest = p;
+            }
+        return brightest;
+    };
+    clock.advanceMilliseconds(1000);  // half faded in: the frame at alpha 127 over black, the face over the frame
+    env.frame([&](Renderer& r) { button.draw(r); });
+    EXPECT_TRUE(near(env.pixel(96, 96), 50, 100, 50));
+    EXPECT_TRUE(near(env.pixel(110, 110), 50, 125, 50));
+    clock.advanceMilliseconds(1001);
+    env.frame([&](Renderer& r) { button.draw(r); });
+    EXPECT_TRUE(near(env.pixel(96, 96), 100, 200, 100));
+    EXPECT_TRUE(near(env.pixel(168, 168), 100, 200, 100));
+    EXPECT_TRUE(near(env.pixel(169, 169), 0, 0, 0));
+    EXPECT_TRUE(near(env.pixel(110, 110), 50, 150, 50));
+    EXPECT_TRUE(near(env.pixel(163, 163), 50, 150, 50));
+    // The glyphs' brightest pixels, short of full cover by a little.
+    SDL_Color const title = brightestBelow();
+    EXPECT_NEAR(title.g, 150, 3);
+    EXPECT_NEAR(title.r, 50, 3);
+}
+
 TEST_F(PerkWidgets, StarsSpringFromTheCentreWhileThePointerRests) {
     LearnPerkButton button(PerkID::WANDLORE);
     button.setPosition(100, 100);
@@ -72,7 +138,7 @@ TEST_F(PerkWidgets, StarsSpringFromTheCentreWhileThePointerRests) {
         if (button.getStars().size() > before) {
             ++made;
             auto const& star = button.getStars().back();
-            EXPECT_NEAR(star.size, 16.0f, 0.1f);
+            EXPECT_NEAR(star.size, 16.0f + 0.6f * 0.016f, 0.002f) << "a quarter of the button, grown for one frame";
             EXPECT_NEAR(star.alpha, 194, 3);  // d is 16 give or take the half pixel of its first drift
         }
     }

@@ -129,6 +129,11 @@ TEST_F(HudTest, itemAndSpellButtonsShowTheirColours) {
         for (int y = 10; y < 42; ++y)
             for (int x = 50; x < 210; ++x) most = std::max(most, int(pixel(x, y).r));
         EXPECT_EQ(most, brightest) << selected << hovered;
+        // The name begins 40 pixels in, right of the 32-pixel picture.
+        int lit = 0;
+        for (int y = 10; y < 42; ++y)
+            for (int x = 43; x < 50; ++x) lit += pixel(x, y).r > (selected ? 50 : 0);
+        EXPECT_EQ(lit, 0) << selected << hovered;
     }
     button.handleMouseMotion(400, 400);
 
@@ -353,6 +358,17 @@ struct InventoryGame : HudTestGame {
     Inventory inventory{44};
 };
 
+// A hero that keeps what it is handed.
+struct Picker : TestCharacter {
+    bool pickUpItem(std::shared_ptr<Item> item, bool announce) override {
+        picked.push_back(item);
+        announced = announced || announce;
+        return true;
+    }
+    std::vector<std::shared_ptr<Item>> picked;
+    bool announced = false;
+};
+
 }  // namespace
 
 TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
@@ -419,6 +435,58 @@ TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
         shield.handleMouseMotion(10, 10);
         EXPECT_FALSE(shield.handleMouseButtonDown(SDL_BUTTON_LEFT, 10, 10));
         EXPECT_EQ(calls, "RL");
+        {
+            // The two left over go back to the player as one stack of the kind, unannounced.
+            auto picker = std::make_shared<Picker>();
+            picker->energy = 40;
+            InventorySlot hand(*picker, ItemType::MELEE_WEAPON, 0);
+            auto stack = createItem(ItemKind::WEAPON_DAGGER, 1);
+            stack->setCount(3);
+            hand.setItem(stack);
+            ASSERT_EQ(picker->picked.size(), 1u);
+            ASSERT_TRUE(picker->picked[0]);
+            EXPECT_NE(picker->picked[0], stack);
+            EXPECT_EQ(picker->picked[0]->getId(), ItemKind::WEAPON_DAGGER);
+            EXPECT_EQ(picker->picked[0]->getCount(), 2);
+            EXPECT_EQ(stack->getCount(), 1);
+            EXPECT_FALSE(picker->announced);
+            EXPECT_EQ(picker->energy, 5);
+            // A single piece is equipped whole: nothing is handed back.
+            auto single = createItem(ItemKind::WEAPON_DAGGER, 1);
+            hand.setItem(single);
+            EXPECT_EQ(picker->picked.size(), 1u);
+        }
+        {
+            // An empty shield hand shows the weapon hand's two-handed weapon at half
+            // opacity over its background; it still holds nothing.
+            auto halberd = createItem(ItemKind::WEAPON_HALBRED_MUNDANE, 1);
+            ASSERT_NE(halberd->getProperty(ItemProperty::TWO_HANDED), 0);
+            weapon.setItem(halberd);
+            ASSERT_EQ(weapon.getItem(), halberd);
+            EXPECT_FALSE(shield.getItem());
+            shield.setHighlighted(false);
+            for (auto [slot, x] : {std::pair<InventorySlot*, int>{&weapon, 100}, {&shield, 200}, {&pack, 300}}) {
+                slot->setSize(48, 48);
+                slot->setPosition(x, 300);
+            }
+            frame([&](Renderer& r) {
+                weapon.draw(r);
+                shield.draw(r);
+                pack.draw(r);
+            });
+            int compared = 0;
+            for (int dy = 0; dy < 48; ++dy) {
+                for (int dx = 0; dx < 48; ++dx) {
+                    Colour const full = pixel(100 + dx, 300 + dy);
+                    Colour const faded = pixel(200 + dx, 300 + dy);
+                    Colour const bare = pixel(300 + dx, 300 + dy);
+                    if (std::abs(int(full.r) - int(bare.r)) < 60) continue;
+                    ++compared;
+                    EXPECT_NEAR(int(faded.r), (int(full.r) + int(bare.r)) / 2, 4) << dx << ',' << dy;
+                }
+            }
+            EXPECT_GT(compared, 20) << "the weapon's picture differs from the bare slot";
+        }
     }
     HudGame::setCurrent(&hud);
 }

@@ -30,6 +30,8 @@ protected:
         });
         sources::setTraitLookup([](std::string const& name) -> std::optional<sources::TraitText> {
             if (name == "BERSERKER") return sources::TraitText{{200, 10, 10}, "Berserker", "<trait icon>"};
+            // The marker answers too, as a table with a row there would: the macro refuses it itself.
+            if (name == "NR_OF_PLAYER_TRAITS") return sources::TraitText{{1, 2, 3}, "Marker", "<marker icon>"};
             return std::nullopt;
         });
     }
@@ -60,6 +62,51 @@ TEST_F(MacroTest, FixedMacrosBecomeNameAndIcon) {
         << "the attribute macro wins over a spell named POWER_STRIKE";
     EXPECT_EQ(stringOf("[DAMAGE]"), "[DAMAGE_TYPE_FIRE] " + icon("icons/ATTRIBUTE_FIRE_RESISTANCE.png"))
         << "a missing name key shows as itself";
+}
+
+// Every fixed macro names its own object: the attribute, damage kind or tile
+// kind's name key and picture, one row each.
+TEST_F(MacroTest, EachFixedMacroNamesItsObject) {
+    struct Row { char const* macro; char const* key; char const* icon; };
+    Row const rows[] = {
+        {"ATTACK", "[ATTRIBUTE_ATTACK]", "icons/ATTRIBUTE_ATTACK.png"},
+        {"STRENGTH", "[ATTRIBUTE_STRENGTH]", "icons/ATTRIBUTE_STRENGTH.png"},
+        {"DEXTERITY", "[ATTRIBUTE_DEXTERITY]", "icons/ATTRIBUTE_DEXTERITY.png"},
+        {"PERCEPTION", "[ATTRIBUTE_PERCEPTION]", "icons/ATTRIBUTE_PERCEPTION.png"},
+        {"LUCK", "[ATTRIBUTE_LUCK]", "icons/ATTRIBUTE_LUCK.png"},
+        {"SPELL_POWER", "[ATTRIBUTE_SPELL_POWER]", "icons/ATTRIBUTE_SPELL_POWER.png"},
+        {"HEALTH", "[ATTRIBUTE_MAX_HEALTH]", "icons/ATTRIBUTE_MAX_HEALTH.png"},
+        {"ENERGY", "[ATTRIBUTE_MAX_ENERGY]", "icons/ATTRIBUTE_MAX_ENERGY.png"},
+        {"MANA", "[ATTRIBUTE_MAX_MANA]", "icons/ATTRIBUTE_MAX_MANA.png"},
+        {"ARMOUR", "[ATTRIBUTE_ARMOUR]", "icons/ATTRIBUTE_ARMOUR.png"},
+        {"RESISTANCE_FIRE", "[ATTRIBUTE_FIRE_RESISTANCE]", "icons/ATTRIBUTE_FIRE_RESISTANCE.png"},
+        {"RESISTANCE_COLD", "[ATTRIBUTE_COLD_RESISTANCE]", "icons/ATTRIBUTE_COLD_RESISTANCE.png"},
+        {"RESISTANCE_POISON", "[ATTRIBUTE_POISON_RESISTANCE]", "icons/ATTRIBUTE_POISON_RESISTANCE.png"},
+        {"RESISTANCE_LIGHTNING", "[ATTRIBUTE_LIGHTNING_RESISTANCE]", "icons/ATTRIBUTE_LIGHTNING_RESISTANCE.png"},
+        {"RESISTANCE_PHYSICAL", "[ATTRIBUTE_PHYSICAL_RESISTANCE]", "icons/ATTRIBUTE_PHYSICAL_RESISTANCE.png"},
+        {"RESISTANCE_MAGIC", "[ATTRIBUTE_MAGIC_RESISTANCE]", "icons/ATTRIBUTE_MAGIC_RESISTANCE.png"},
+        {"DAMAGE_PHYSICAL", "[DAMAGE_TYPE_PHYSICAL]", "icons/ATTRIBUTE_PHYSICAL_RESISTANCE.png"},
+        {"DAMAGE_FIRE", "[DAMAGE_TYPE_FIRE]", "icons/ATTRIBUTE_FIRE_RESISTANCE.png"},
+        {"DAMAGE_COLD", "[DAMAGE_TYPE_COLD]", "icons/ATTRIBUTE_COLD_RESISTANCE.png"},
+        {"DAMAGE_LIGHTNING", "[DAMAGE_TYPE_LIGHTNING]", "icons/ATTRIBUTE_LIGHTNING_RESISTANCE.png"},
+        {"DAMAGE_POISON", "[DAMAGE_TYPE_POISON]", "icons/ATTRIBUTE_POISON_RESISTANCE.png"},
+        {"DAMAGE_MAGIC", "[DAMAGE_TYPE_MAGIC]", "icons/ATTRIBUTE_MAGIC_RESISTANCE.png"},
+        {"DAMAGE_TRUE", "[DAMAGE_TYPE_TRUE]", "icons/DAMAGETYPE_TRUE.png"},
+        {"SANCTUM", "[FOREGROUND_SANCTUM]", "foreground/FOREGROUND_SANCTUM.png"},
+        {"NEXUS", "[FOREGROUND_PENTAGRAM]", "foreground/FOREGROUND_PENTAGRAM.png"},
+    };
+    static_assert(std::size(rows) == 25);
+    // Each object gets a name of its own, so a row that names another object shows.
+    std::string lines;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        lines += fmt::format("{}: \"Name {}\"\n[USE_{}]: \"\\{}\"\n", rows[i].key, i, i, rows[i].macro);
+    }
+    folder.language("english", "language.txt", lines);
+    ResourceManager::loadLanguage("english");
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(stringOf(fmt::format("[USE_{}]", i).c_str()), fmt::format("Name {} ", i) + icon(rows[i].icon))
+            << rows[i].macro;
+    }
 }
 
 TEST_F(MacroTest, PrefixArgumentsEndAtLowerCasePunctuationAndBlanks) {
