@@ -703,22 +703,24 @@ static void openFloorAround(Level& l, Position2D<short> at, int radius) {
 // a direction; an unseen enemy is passed over; the search reaches as far as the
 // view is wide; a monster that shoots back is the target in any case, the last
 // direction holding one giving its nearest.
-// Not run for now: it fills the monster table under this test's engine, whose
-// pictures die with it, and a later test of any order then draws a monster
-// from freed pictures. It waits for a table that can be emptied again.
-TEST_P(PlayScreen, DISABLED_theAutomaticTargetSearchesClockwiseAndPrefersAMonsterThatShootsBack) {
+TEST_P(PlayScreen, theAutomaticTargetSearchesClockwiseAndPrefersAMonsterThatShootsBack) {
     screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
     gameRenderer->setTileSize(255);
     gameRenderer->setCameraPosition({float(hero->getPosition().x), float(hero->getPosition().y)});
     int const reach = int(gameRenderer->getViewWidthInTiles());
     ASSERT_GE(reach, 4);
-    vorrak::Creatures::initializeMonsters();
-    std::optional<vorrak::Creatures::MonsterID::Enum> shooter;
-    for (uint16_t id = 0; id < vorrak::Creatures::MonsterID::COUNT && !shooter; ++id) {
-        if (vorrak::Creatures::Monster(vorrak::Creatures::MonsterID::Enum(id)).hasRangedAttack())
-            shooter = vorrak::Creatures::MonsterID::Enum(id);
-    }
-    ASSERT_TRUE(shooter);
+    // One kind made a shooter for this test alone, and given back as it was: the
+    // whole table would register pictures that die with this test's engine, and a
+    // later test would draw a monster from them.
+    using vorrak::Creatures::monsterProfiles;
+    auto const shooter = vorrak::Creatures::MonsterID::GOBLINPEON;
+    struct Restore {
+        vorrak::Creatures::MonsterProfile::Record saved;
+        ~Restore() { vorrak::Creatures::monsterProfiles[vorrak::Creatures::MonsterID::GOBLINPEON] = saved; }
+    } const restore{monsterProfiles[shooter]};
+    monsterProfiles[shooter].abilities = {uint16_t(SpellID::SHOOT_ARROW)};
+    monsterProfiles[shooter].perception = 10;
+    ASSERT_TRUE(vorrak::Creatures::Monster(shooter).hasRangedAttack());
     Tile wall;
     for (auto const& kind : TileKind::backgroundKinds)
         if (kind.getFlags() & TileFlag::BLOCKS_SIGHT) wall.background = kind.getId();
@@ -765,7 +767,7 @@ TEST_P(PlayScreen, DISABLED_theAutomaticTargetSearchesClockwiseAndPrefersAMonste
             if (t.kind == WALL) {
                 l.getTile(p) = wall;
             } else if (t.kind == SHOOTER) {
-                auto archer = std::make_shared<vorrak::Creatures::Monster>(*shooter);
+                auto archer = std::make_shared<vorrak::Creatures::Monster>(shooter);
                 archer->setPosition(p, 1);
                 l.placeMonster(p, archer);
             } else {
