@@ -1,6 +1,9 @@
 // A key bound on the key bindings screen works on the play screen at once: no
-// restart, no reload of the game.
+// restart, no reload of the game. Hints and the game menu over the play screen,
+// which saves the game before it leaves it.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "../gui/gui_environment.h"
 #include "ability/spell_profile.h"
