@@ -388,6 +388,9 @@ TEST_F(ActionTest, SecretsDoorsAndTreasure) {
     EXPECT_TRUE(logged("CHARACTER_FINDS_SECRET_DOOR"));
     EXPECT_TRUE(logged("CHARACTER_FINDS_BURIED_TREASURE"));
     EXPECT_EQ(hero->counters, (std::vector<uint8_t>{12, 12}));
+    // Found is found: neither is found again.
+    hero->searchForSecrets();
+    EXPECT_EQ(hero->counters, (std::vector<uint8_t>{12, 12}));
 }
 
 TEST_F(ActionTest, GodOfSecretsSparesMagicForTheMagicless) {

@@ -147,6 +147,25 @@ TEST_F(effects, poisonTicksByItsTurnsAndLokiKeepsIt) {
     EXPECT_TRUE(shown.pauses.empty()) << "monsters bleed without a pause";
 }
 
+// Bleeding goes past armour as well as resistance; an insect swarm bites the
+// armour first, as any blow does.
+TEST_F(effects, bleedingPassesArmourAndTheSwarmBitesIt) {
+    hero.attributes[AttributeID::ARMOUR] = 20;
+    hero.armourPoints = 20;
+    hero.addSpellEffect(SpellID::STATUS_BLEEDING, 3, true, {});
+    hero.takeTurn();
+    EXPECT_EQ(hero.getHitPoints(), 39);
+    EXPECT_EQ(hero.getArmour(), 20) << "the armour is not touched";
+
+    hero.getSpellEffects().clear();
+    hero.experienceLevel = 20;
+    hero.addSpellEffect(SpellID::INSECT_SWARM, 10, false, {});
+    hero.takeTurn();
+    EXPECT_EQ(hero.getHitPoints(), 39) << "the armour takes the bites";
+    EXPECT_LE(hero.getArmour(), 20 - 3 + 1);
+    EXPECT_GE(hero.getArmour(), 20 - 10);
+}
+
 TEST_F(effects, healingAndTheHexCurse) {
     hero.hitPoints = 10;
     hero.heal(-1);

@@ -142,15 +142,16 @@ TEST_F(CharacterTest, ManaStaysWithinItsBoundsAndHintsAtLosses) {
     EXPECT_EQ(hero->getMana(), 0);
     EXPECT_EQ(running.hints, std::vector<uint8_t>{2});
 
-    // The line names the amount asked for, not the 5 that fitted.
+    // The line names the amount asked for, not the 7 that fitted nor the 12 now held.
     {
         vorrak::testing::LogCapture quiet;
         ResourceManager::loadLanguageFile(std::filesystem::path(VORRAK_SOURCE_DIR) /
                                           "data/languages/english/language.txt");
     }
+    hero->baseAttributes[A::MAX_MANA] = 12;
     hero->mana = 5;
     hero->restoreMana(10);
-    EXPECT_EQ(hero->getMana(), 10);
+    EXPECT_EQ(hero->getMana(), 12);
     ASSERT_EQ(shown.messages.size(), 1u);
     EXPECT_EQ(shown.messages[0].text, "Hero regains 10 mana.");
     EXPECT_EQ(shown.messages[0].colour, (vorrak::graphics::Colour{32, 32, 255}));
@@ -358,6 +359,26 @@ TEST_F(CharacterTest, AdjacentEnemiesCountTheTileAndItsFourNeighbours) {
     monsterAt({11, 10});
     monsterAt({11, 11});  // diagonal: not counted
     EXPECT_EQ(hero->countAdjacentEnemies(), 2);
+    monsterAt({10, 10});  // on the hero's own tile, as under a sneaking hero
+    EXPECT_EQ(hero->countAdjacentEnemies(), 3);
+    // Across the level's edge, which the count takes modulo the size.
+    hero->place({0, 5});
+    monsterAt({19, 5});
+    EXPECT_EQ(hero->countAdjacentEnemies(), 1);
+}
+
+// Hit points and mana change places with the two base maxima; a hero without
+// mana keeps one hit point.
+TEST_F(CharacterTest, ASwapWithoutManaLeavesOneHitPoint) {
+    hero->baseAttributes[A::MAX_HEALTH] = 30;
+    hero->baseAttributes[A::MAX_MANA] = 40;
+    hero->hitPoints = 25;
+    hero->mana = 0;
+    hero->swapHealthAndMana();
+    EXPECT_EQ(hero->getHitPoints(), 1);
+    EXPECT_EQ(hero->getMana(), 25);
+    EXPECT_EQ(hero->getBaseAttribute(A::MAX_HEALTH), 40);
+    EXPECT_EQ(hero->getBaseAttribute(A::MAX_MANA), 30);
 }
 
 TEST_F(CharacterTest, CursesLastLongerForTheCursedAndShorterForTheBlessed) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "creatures/character_world.h"
+#include "engine/sound_ids.h"
 #include "player_fixture.h"
 #include "items/item_ids.h"
 
@@ -327,6 +329,24 @@ TEST_F(PlayerTest, BurningAndConjuredEquipment) {
     EXPECT_FALSE(player->getInventory().contains(dagger));
 }
 
+// The melody of affluence pays its singer one gold a turn, counted as found,
+// with the coin's sound; a hero who does not sing, or another song, earns nothing.
+TEST_F(PlayerTest, TheMelodyOfAffluencePaysItsSinger) {
+    player->setTrait(TraitID::GENIEKIND);  // no hunger in the way
+    running.song = SpellID::MELODY_OF_AFFLUENCE;
+    player->takeTurn();
+    EXPECT_EQ(player->getGold(), 0) << "not a singer";
+    player->setTrait(TraitID::SPELLSONGS);
+    shown.clear();
+    player->takeTurn();
+    EXPECT_EQ(player->getGold(), 1);
+    EXPECT_EQ(player->getQuestLog().getCounter(QuestLog::TOTAL_GOLD_FOUND), 1u);
+    EXPECT_NE(std::find(shown.sounds.begin(), shown.sounds.end(), SOUND_COIN), shown.sounds.end());
+    running.song = SpellID::BALLAD_OF_LONELINESS;
+    player->takeTurn();
+    EXPECT_EQ(player->getGold(), 1) << "another song";
+}
+
 TEST_F(PlayerTest, WearAndPickingUp) {
     auto belt = firstItem([](Item const& i) { return i.getType() == ItemType::BELT; });
     belt->setProperty(ItemProperty::MAX_DURABILITY, 1000);
@@ -386,6 +406,12 @@ TEST_F(PlayerTest, WearAndPickingUp) {
     EXPECT_FALSE(player->pickUpItem(axe, true));
     EXPECT_EQ(axe->getPosition(), player->getPosition());
     EXPECT_EQ(shown.messages.back().colour, (vorrak::graphics::Colour{255, 0, 0}));
+    Level& here = *player->getCurrentLevel();
+    size_t const lying = here.getItemsAt(player->getPosition()).size();
+    auto conjured = meleeWeapon(1);
+    conjured->setProperty(ItemProperty::CONJURED_TURNS, 5);
+    EXPECT_FALSE(player->pickUpItem(conjured, false));
+    EXPECT_EQ(here.getItemsAt(player->getPosition()).size(), lying) << "a conjured item is not put down";
 }
 
 }  // namespace vorrak::testing

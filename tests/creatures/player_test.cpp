@@ -80,6 +80,13 @@ TEST_F(PlayerTest, GoldFoodAndWater) {
     player->changeWater(-5);  // the blessing does not keep water
     EXPECT_EQ(player->getWater(), 99);
     EXPECT_EQ(running.hints, std::vector<uint8_t>{vorrak::HintID::HUNGER_AND_THIRST});
+    // At and beside the bound: 101 asks nothing, 100 asks.
+    for (auto [start, hinted] : {std::pair{102, false}, std::pair{101, true}}) {
+        player->changeWater(start - player->getWater());
+        running.hints.clear();
+        player->changeWater(-1);
+        EXPECT_EQ(!running.hints.empty(), hinted) << "water " << start - 1;
+    }
 
     player->changeWater(200);
     player->setHitPoints(10);

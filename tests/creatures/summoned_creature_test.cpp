@@ -7,6 +7,8 @@
 #include "support/record_support.h"
 #include "support/test_support.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -77,6 +79,77 @@ TEST_F(PlayerTest, SkeletonAlly) {
     EXPECT_EQ(highest, 7);
 }
 
+// Every kind as an ally: its creature type, its resistances (PHYSICAL, MAGIC,
+// FIRE, POISON, LIGHTNING, COLD), how many spells it knows besides dismissing
+// itself, whether it flies or sneaks, whether it stays forsaken, its luck, armour and energy.
+TEST_F(PlayerTest, EveryKindOfAllyIsMadeAsItsRowSays) {
+    struct Row {
+        SummonType::Enum kind;
+        CreatureType::Enum type;
+        std::array<int, 6> resistances;
+        int spells;
+        bool flies, sneaks, forsaken;
+        int armourGrade;
+    };
+    using ST = SummonType;
+    namespace C = CreatureType;
+    Row const rows[] = {
+        {ST::SKELETON, C::UNDEAD, {0, 0, 0, 100, 0, 0}, 0, false, false, true, 0},
+        {ST::DAEMON, C::DEMON, {0, 50, 100, 50, 0, 0}, 3, true, false, true, 4},
+        {ST::GOLEM, C::GOLEM, {0, 100, 0, 0, 50, 0}, 0, false, false, true, 4},
+        {ST::ANGEL, C::CELESTIAL, {0, 0, 0, 100, 0, 0}, 8, true, false, false, 2},
+        {ST::DJINN, C::MAGICAL, {0, 0, 0, 0, 100, 0}, 8, true, false, false, 1},
+        {ST::ELDER_FAY, C::HUMANOID, {20, 20, 0, 50, 0, 0}, 8, true, false, false, 3},
+        {ST::SATYR, C::HUMANOID, {0, 20, 0, 0, 0, 0}, 3, false, false, false, 0},
+        {ST::CROW, C::ANIMAL, {0, 0, 0, 0, 0, 0}, 0, true, true, true, 0},
+        {ST::MUMMY, C::UNDEAD, {0, 0, -100, 100, 0, 0}, 4, false, false, true, 0},
+        {ST::DEATH_KNIGHT, C::UNDEAD, {0, 0, 0, 100, 0, 0}, 0, false, false, true, 3},
+        {ST::HOMUNCULUS, C::GOLEM, {0, 20, 0, 100, 0, 0}, 0, false, false, true, 0},
+        {ST::WATER_ELEMENTAL, C::MAGICAL, {0, 0, 0, 0, -100, 200}, 4, false, false, true, 1},
+        {ST::SPIDER, C::SPIDER, {0, 0, 0, 100, 0, 0}, 0, false, false, true, 1},
+        {ST::TIGER, C::ANIMAL, {0, 0, 0, 0, 0, 0}, 0, false, true, true, 2},
+        {ST::STAR_FAERIE, C::CELESTIAL, {0, 0, 50, 0, 200, 0}, 4, true, false, false, 2},
+        {ST::CHICKEN, C::ANIMAL, {0, 0, 0, 0, 0, 0}, 0, false, false, true, 0},
+        {ST::DRAGON, C::DRAGON, {0, 0, 200, 0, 0, 0}, 1, true, false, true, 3},
+        {ST::CAT, C::ANIMAL, {0, 0, 0, 0, 0, 0}, 0, false, true, true, 0},
+        {ST::WOLF, C::ANIMAL, {0, 0, 0, 0, 0, 0}, 0, false, false, true, 0},
+        {ST::BAT, C::ANIMAL, {0, 0, 0, 0, 0, 0}, 0, true, true, true, 0},
+    };
+    static_assert(std::size(rows) == SummonType::COUNT);
+    A::Enum const resistances[] = {A::PHYSICAL_RESISTANCE, A::MAGIC_RESISTANCE, A::FIRE_RESISTANCE,
+                                   A::POISON_RESISTANCE, A::LIGHTNING_RESISTANCE, A::COLD_RESISTANCE};
+    // Half of what each grade rolls at power 30: 0; 4..6; 5..7; 9..13; 19..26; 27..36.
+    std::pair<int, int> const armourAtPower30[] = {{0, 0}, {2, 3}, {2, 3}, {4, 6}, {9, 13}, {13, 18}};
+    for (Row const& row : rows) {
+        SummonedCreature ally(row.kind, 30, {6, 5}, 1);
+        SCOPED_TRACE(ally.getName());
+        EXPECT_EQ(ally.getSummonType(), row.kind);
+        EXPECT_TRUE(ally.isCreatureType(row.type));
+        for (size_t i = 0; i < 6; ++i) EXPECT_EQ(ally.getBaseAttribute(resistances[i]), row.resistances[i]) << i;
+        int known = 0;
+        for (uint16_t id = 0; id < SpellID::COUNT; ++id)
+            if (id != SpellID::DISMISS_SUMMON && ally.getSpellLevel(SpellID::Enum(id)) != 0) ++known;
+        EXPECT_EQ(known, row.spells);
+        // A kind that casts has its NO_MAGIC switched off; one that does not keeps it.
+        EXPECT_EQ(ally.getTraitLevel(TraitID::NO_MAGIC), row.spells == 0 ? 1 : 0);
+        EXPECT_EQ(ally.getTraitLevel(TraitID::NIGHT_VISION), 1);
+        EXPECT_EQ(ally.getTraitLevel(TraitID::MONSTER_FLYING) != 0, row.flies);
+        EXPECT_EQ(ally.getTraitLevel(TraitID::STEALTHY) != 0, row.sneaks);
+        EXPECT_EQ(ally.getTraitLevel(TraitID::FORSAKEN) != 0, row.forsaken);
+        // LUCK is rolled with grade 1 (4..6 at power 30); the two fay folk roll it
+        // again with grade 4 (19..26).
+        bool const lucky = row.kind == ST::ELDER_FAY || row.kind == ST::SATYR;
+        EXPECT_GE(ally.getBaseAttribute(A::LUCK), lucky ? 19 : 4);
+        EXPECT_LE(ally.getBaseAttribute(A::LUCK), lucky ? 26 : 6);
+        // Half the armour roll of its grade.
+        auto const [fewest, most] = armourAtPower30[row.armourGrade];
+        EXPECT_GE(ally.getBaseAttribute(A::ARMOUR), fewest);
+        EXPECT_LE(ally.getBaseAttribute(A::ARMOUR), most);
+        // power / 5 + 30, halved for the golem.
+        EXPECT_EQ(ally.getBaseAttribute(A::MAX_ENERGY), row.kind == ST::GOLEM ? 18 : 36);
+    }
+}
+
 TEST_F(PlayerTest, AngelKeepsItsMagicAndFillsTheQuickBar) {
     SummonedCreature angel(SummonType::ANGEL, 30, {6, 5}, 1);
     EXPECT_EQ(angel.getTraitLevel(TraitID::FORSAKEN), 0);
@@ -115,8 +188,25 @@ TEST_F(PlayerTest, BatAndChickenForms) {
     SummonedCreature wolf(SummonType::WOLF, 30, bat);
     EXPECT_EQ(wolf.getOwner(), player);
 
+    // The higher perception: the form's own roll (9..13 for a bat at power 30)
+    // when its owner sees less.
+    player->baseAttributes[A::PERCEPTION] = 1;
+    SummonedCreature keenBat(SummonType::BAT, 30, player);
+    EXPECT_GE(keenBat.getBaseAttribute(A::PERCEPTION), 9);
+    EXPECT_LE(keenBat.getBaseAttribute(A::PERCEPTION), 13);
+
+    // power / 2 + 4 turns, held with the extra turn every new effect has;
+    // cumulative for the chicken only.
+    auto const shape = [](SummonedCreature const& form) {
+        auto const& list = form.getSpellEffects();
+        return std::find(list.begin(), list.end(), SpellID::STATUS_SHAPESHIFT);
+    };
+    EXPECT_EQ(bat->getSpellEffectDuration(SpellID::STATUS_SHAPESHIFT), 30 / 2 + 4 + 1);
+    EXPECT_FALSE(shape(*bat)->isCumulative());
+
     player->setHitPoints(7);
     SummonedCreature chicken(SummonType::CHICKEN, 100, player);
+    EXPECT_TRUE(shape(chicken)->isCumulative());
     EXPECT_LE(chicken.getHitPoints(), 7);
     EXPECT_EQ(chicken.getMana(), 0);
     EXPECT_EQ(chicken.getArmour(), 0);

@@ -317,6 +317,8 @@ TEST_P(PlayScreen, zoomCursorAndPointerRules) {
     ASSERT_FALSE(l.isWrapping());
     for (int i = 0; i < l.getSize() + 5; ++i) screen->moveTarget(l, -1, 1);
     EXPECT_EQ(screen->getTarget(), std::optional(Position2D<short>{1, short(l.getSize() - 2)}));
+    for (int i = 0; i < l.getSize() + 5; ++i) screen->moveTarget(l, 1, -1);
+    EXPECT_EQ(screen->getTarget(), std::optional(Position2D<short>{short(l.getSize() - 2), 1}));
 
     // The pointer over a tile sets the target and opens its tooltip; off the valid
     // tiles the target goes; the same tile again changes nothing.
@@ -771,7 +773,7 @@ TEST_P(PlayScreen, theAutomaticTargetSearchesClockwiseAndPrefersAMonsterThatShoo
             if (t.kind == WALL) {
                 l.getTile(p) = wall;
             } else if (t.kind == SHOOTER) {
-                auto archer = std::make_shared<vorrak::Creatures::Monster>(*shooter);
+                auto archer = std::make_shared<vorrak::Creatures::Monster>(shooter);
                 archer->setPosition(p, 1);
                 l.placeMonster(p, archer);
             } else {

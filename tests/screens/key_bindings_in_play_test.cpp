@@ -1,6 +1,9 @@
 // A key bound on the key bindings screen works on the play screen at once: no
-// restart, no reload of the game.
+// restart, no reload of the game. Hints and the game menu over the play screen,
+// which saves the game before it leaves it.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "../gui/gui_environment.h"
 #include "ability/spell_profile.h"
@@ -21,6 +24,8 @@
 #include "screens/auto_map_state.h"
 #include "screens/controls_settings.h"
 #include "screens/ingame_menu.h"
+#include "screens/main_menu_state.h"
+#include "game/record_writer.h"
 #include "gui/check_box.h"
 #include "game/hint_id.h"
 #include "gui/hint_box.h"
@@ -125,6 +130,37 @@ TEST(KeyBindingsInPlay, UntickingShowHintsInAHintTurnsHintsOff) {
     play.reset();
     vorrak::testing::endRunningGame();
     prefs.enableGameHints = true;
+}
+
+// The game menu's Main menu saves the game as it stands before it drops the
+// stack for a new main menu; Save and exit saves it before the program ends.
+TEST(KeyBindingsInPlay, TheGameMenuSavesBeforeItLeavesTheGame) {
+    for (size_t const button : {size_t(2), size_t(3)}) {
+        SCOPED_TRACE(button == 2 ? "Main menu" : "Save and exit");
+        vorrak::testing::GuiEnvironment env(1024, 768);
+        vorrak::ScopedQuietPresentation quiet;
+        vorrak::testing::initializeGameTables();
+        ASSERT_TRUE(vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann")}));
+        std::filesystem::path const file = std::filesystem::path(SaveGame::getCurrent()->getSaveFolder()) / "vorrak.sav";
+        auto* writer = vorrak::serialization::RecordWriter::getActive();
+        ASSERT_NE(writer, nullptr);
+        writer->waitForPath(file);
+        std::filesystem::remove(file);
+        auto menu = std::make_shared<vorrak::GameStates::IngameMenu>(gameEngine->getCurrentState());
+        gameEngine->pushState(menu);
+        {
+            vorrak::testing::InputThread input;
+            vorrak::testing::settle();
+            ASSERT_TRUE(vorrak::testing::clickUntil(menu->getButton(button), [&] {
+                return button == 2 ? current<MainMenuState>() != nullptr : !gameEngine->isRunning();
+            }));
+            input.stop();
+        }
+        writer->waitForPath(file);
+        EXPECT_TRUE(std::filesystem::exists(file));
+        menu.reset();
+        vorrak::testing::endRunningGame();
+    }
 }
 
 }  // namespace

@@ -108,6 +108,12 @@ TEST_F(OptionsTest, LayoutFollowsTheTable) {
     ASSERT_TRUE(languages);
     EXPECT_EQ(languages->getY(), part<Label>(options, LANGUAGE_CAPTION)->getY());
     EXPECT_EQ(languages->getItemCount(), 1u);  // "english"
+    // An entry one and a half times as high as the flag and name make it.
+    Texture* const flag = ResourceManager::getTexture(
+        ResourceManager::getTextureID(std::filesystem::path("languages") / "english" / "flag.png"));
+    vorrak::GUI::IconLabel const plain(flag, "English");
+    ASSERT_FALSE(languages->getComponents().empty());
+    EXPECT_EQ(languages->getComponents().front()->getHeight(), plain.getHeight() * 3 / 2);
     auto back = part<Button>(options, BACK);
     auto controls = part<Button>(options, CONTROLS);
     ASSERT_TRUE(back && controls);
@@ -141,6 +147,9 @@ TEST_F(OptionsTest, ChangesTakeEffectAtOnceAndReachTheSetupFile) {
 
     ASSERT_TRUE(clickUntil(*part<vorrak::GUI::CheckBox>(*options, HINTS), [&] { return !prefs.enableGameHints; }));
     ASSERT_TRUE(clickUntil(*part<vorrak::GUI::CheckBox>(*options, FASTER), [&] { return prefs.fasterAnimations; }));
+    bool const checking = prefs.checkForUpdates;
+    ASSERT_TRUE(clickUntil(*part<vorrak::GUI::CheckBox>(*options, UPDATES), [&] { return prefs.checkForUpdates != checking; }));
+    EXPECT_FALSE(prefs.enableGameHints) << "each box keeps to its own preference";
     auto sound = part<Slider>(*options, SOUND);
     ASSERT_TRUE(clickAtUntil(sound->getX() + sound->getWidth() / 4, sound->getY() + 10,
                              [&] { return prefs.soundVolume < 0.3f; }));
@@ -185,6 +194,8 @@ TEST_F(OptionsTest, ChangesTakeEffectAtOnceAndReachTheSetupFile) {
     gameEngine.reset();
     EXPECT_NE(readText(env.folder() / "setup.ini").find(soundLine), std::string::npos) << soundLine;
     std::string const setup = readText(env.folder() / "setup.ini");
+    std::string const updatesLine = fmt::format("[CHECK_FOR_UPDATES]: {}\n", checking ? 0 : 1);
+    EXPECT_NE(setup.find(updatesLine), std::string::npos) << updatesLine << setup;
     for (char const* line : {"[ENABLE_GAME_HINTS]: 0\n", "[FASTER_ANIMATIONS]: 1\n",
                              "[KEY_MAP_SKIP_TURN]: L\n", "[KEY_MAP_SKIP_TURN]: X\n"}) {
         EXPECT_NE(setup.find(line), std::string::npos) << line << setup;
