@@ -773,7 +773,7 @@ TEST_P(PlayScreen, theAutomaticTargetSearchesClockwiseAndPrefersAMonsterThatShoo
             if (t.kind == WALL) {
                 l.getTile(p) = wall;
             } else if (t.kind == SHOOTER) {
-                auto archer = std::make_shared<vorrak::Creatures::Monster>(shooter);
+                auto archer = std::make_shared<vorrak::Creatures::Monster>(*shooter);
                 archer->setPosition(p, 1);
                 l.placeMonster(p, archer);
             } else {
