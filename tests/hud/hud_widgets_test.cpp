@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 
 #include <fmt/format.h>
 
+#include "creatures/steps_left.h"
 #include "creatures/summoned_creature.h"
 #include "engine/frame_pacing.h"
 #include "game/save_game.h"
@@ -95,9 +97,31 @@ TEST_F(HudTest, sizesFollowTheScreen) {
 
 TEST_F(HudTest, statusBarsShowFiguresStepsAndSkipEmptyMaxima) {
     Texture* steps = ResourceManager::getTexture(ResourceManager::getTextureID("gui/steps.png"));
-    EXPECT_EQ(PlayerStatusBars::barText(23, 40, 5, steps), "23/40 (4" + steps->toTextCode() + ")");
-    EXPECT_EQ(PlayerStatusBars::barText(23, 40, 0, steps), "23/40");
+    EXPECT_EQ(PlayerStatusBars::barText(23, 40, 5, steps), "23/40 (5" + steps->toTextCode() + ")");
+    EXPECT_EQ(PlayerStatusBars::barText(23, 40, std::nullopt, steps), "23/40");
     EXPECT_EQ(PlayerStatusBars::barText(23, 40, 5, nullptr), "23/40");
+    // The count is the steps the hero really takes: it acts while its energy is
+    // above 0, so a step may cost more than is left (23 at 5 a step is five).
+    struct Steps {
+        int energy, steps;
+    };
+    for (Steps const c : {Steps{23, 5}, Steps{25, 5}, Steps{26, 6}, Steps{1, 1}, Steps{0, 0}, Steps{-3, 0}}) {
+        hero->energy = int16_t(c.energy);
+        EXPECT_EQ(vorrak::Creatures::stepsLeft(*hero), std::optional(c.steps)) << c.energy;
+        int taken = 0;
+        while (hero->getEnergy() > 0 && taken <= c.steps) {
+            Position2D<short> const before = hero->getPosition();
+            hero->moveInDirection(taken % 2 == 0 ? Direction::RIGHT : Direction::LEFT);
+            ASSERT_NE(hero->getPosition(), before) << "every step is taken";
+            ++taken;
+        }
+        EXPECT_EQ(taken, c.steps) << c.energy;
+    }
+    hero->addEffect(SpellID::PETRIFY);
+    hero->energy = 23;
+    EXPECT_EQ(vorrak::Creatures::stepsLeft(*hero), std::optional(0)) << "a petrified hero takes no step";
+    std::erase_if(hero->spellEffects, [](SpellEffect const& e) { return e.getSpellID() == SpellID::PETRIFY; });
+    hero->energy = 23;
 
     open(1920, 1080);
     PlayerStatusBars bars(hero);
@@ -110,7 +134,7 @@ TEST_F(HudTest, statusBarsShowFiguresStepsAndSkipEmptyMaxima) {
     EXPECT_TRUE(near(pixel(barLeft + 148, 12), Colour(64, 64, 64)));  // right of 23/40 of the fill
     // The armour bar stands W + H + 8 to the right.
     EXPECT_TRUE(near(pixel(10 + 182 + 24 + 4 + 3, 12), Colour(150, 150, 150)));
-    // The energy bar (23 of 40, a step costs 5) reads "23/40 (4" with the steps
+    // The energy bar (23 of 40, a step costs 5) reads "23/40 (5" with the steps
     // picture and a bracket: its white text spans well beyond the health bar's "23/40".
     auto whiteSpan = [&](int top) {
         int left = 150, right = -1;
