@@ -224,6 +224,41 @@ TEST_F(HudTest, gaugesFollowTraitsAndTheCurrentCharacter) {
     EXPECT_FALSE(drawn(thirst));
 }
 
+// The gauge fills from the bottom in proportion to its figure (200 is full);
+// a vampire's thirst gauge shows its food, tinted red.
+TEST_F(HudTest, gaugesFillFromTheBottomAndAVampireDrinksItsFood) {
+    open(1920, 1080);
+    HungerThirstIndicator thirst(1);
+    thirst.setPosition(100, 10);
+    ASSERT_EQ(thirst.getHeight(), 64);
+    // The top and bottom eighths of the gauge, clear of the figure in its middle.
+    auto strips = [&](int food, int water) {
+        hud.supplies = std::pair<int, int>(food, water);
+        frame([&](Renderer& r) { thirst.draw(r); });
+        return std::pair{widgetPixels(*renderer, 100, 10, 64, 8), widgetPixels(*renderer, 100, 10 + 56, 64, 8)};
+    };
+    auto const empty = strips(0, 0), full = strips(0, 200), half = strips(200, 100);
+    ASSERT_FALSE(empty.second == full.second);
+    EXPECT_TRUE(half.first == empty.first) << "half full: the top still empty";
+    EXPECT_TRUE(half.second == full.second) << "half full: the bottom filled";
+    EXPECT_TRUE(strips(200, 0).second == empty.second) << "the thirst gauge shows water";
+
+    hero->setTrait(TraitID::VAMPIRISM);
+    EXPECT_TRUE(strips(0, 200).second == empty.second) << "a vampire's water is not shown";
+    auto const red = strips(200, 0);
+    ASSERT_FALSE(red.second == empty.second) << "a vampire's food fills it";
+    int brightGreen = 0;
+    for (size_t i = 0; i < full.second.size(); ++i) {
+        uint32_t const plain = full.second[i], tinted = red.second[i];
+        EXPECT_EQ((tinted >> 16) & 0xff, (plain >> 16) & 0xff) << i;  // red kept
+        EXPECT_LE(tinted & 0xff, (plain & 0xff) * 50 / 255 + 1) << i;  // blue and green cut to 50/255
+        EXPECT_LE((tinted >> 8) & 0xff, ((plain >> 8) & 0xff) * 50 / 255 + 1) << i;
+        brightGreen += ((plain >> 8) & 0xff) > 120;
+    }
+    EXPECT_GT(brightGreen, 10) << "the picture has colour the tint can take away";
+    hero->setTrait(TraitID::VAMPIRISM, 0);
+}
+
 TEST_F(HudTest, quickBarKeysRowsAndHeldModifiers) {
     open(1024, 768);
     QuickBar quick;
@@ -767,6 +802,35 @@ TEST_F(HudTest, aSpellIsDarkOnlyWhenTheManaFallsShortOfItsCost) {
     hero->spellsCastThisLevel.insert(uint16_t(once));
     EXPECT_FALSE(slotPixels() == fresh);
     hero->spellsCastThisLevel.clear();
+}
+
+// The schools whose spells cost mana show a cost and, for a caster, a cast
+// chance: the arcane school and those a trait opens, all but the songs. One
+// spell of every school, drawn for the hero and for nobody: the cast-chance
+// line makes the hero's box one line (30) taller, and only for those schools.
+TEST_F(HudTest, onlyManaSchoolsShowACostAndACastChance) {
+    using vorrak::ability::SpellSchool;
+    open(1920, 1080);
+    std::array<bool, SpellSchool::COUNT> tried{};
+    for (uint16_t id = 1; id < SpellID::COUNT; ++id) {
+        auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::Enum(id));
+        if (!profile) continue;
+        SpellSchool::Enum const school = profile->getSchool().getValue();
+        if (tried[school]) continue;
+        tried[school] = true;
+        bool const mana = school <= SpellSchool::HIGH_MAGIC || school == SpellSchool::WITCHCRAFT;
+        SCOPED_TRACE(::testing::Message() << profile->getSchool().getEnumName() << " " << profile->getName());
+        EXPECT_EQ(SpellDescriptionBox::isManaSpell(SpellID::Enum(id)), mana);
+        auto fittedHeight = [&](std::shared_ptr<vorrak::Creatures::PlayableCharacter> const& caster) {
+            SpellDescriptionBox box(caster);
+            box.setSpell(SpellID::Enum(id));
+            box.setPosition(100, 100);
+            frame([&](Renderer& r) { box.draw(r); });
+            return box.getHeight();
+        };
+        EXPECT_EQ(fittedHeight(hero) - fittedHeight(nullptr), mana ? 30 : 0);
+    }
+    for (uint8_t school = 0; school < SpellSchool::COUNT; ++school) EXPECT_TRUE(tried[school]) << int(school);
 }
 
 TEST_F(HudTest, quickBarButtonsHotKeysClicksAndGreyscale) {
