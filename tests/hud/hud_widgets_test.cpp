@@ -117,6 +117,12 @@ TEST_F(HudTest, statusBarsShowFiguresStepsAndSkipEmptyMaxima) {
         }
         EXPECT_EQ(taken, c.steps) << c.energy;
     }
+    // The cost is the move rule's own, with the traits and effects that change it.
+    hero->setTrait(TraitID::PATHFINDER);
+    hero->energy = 23;
+    ASSERT_EQ(hero->getMoveEnergyCost(), 3);
+    EXPECT_EQ(vorrak::Creatures::stepsLeft(*hero), std::optional(8));
+    hero->setTrait(TraitID::PATHFINDER, 0);
     hero->addEffect(SpellID::PETRIFY);
     hero->energy = 23;
     EXPECT_EQ(vorrak::Creatures::stepsLeft(*hero), std::optional(0)) << "a petrified hero takes no step";
