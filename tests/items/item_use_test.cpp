@@ -274,3 +274,42 @@ TEST_F(ItemUseTest, WearDrawsItsCostOnlyWhenTheCostsDiffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thing that is destroyed at no durability goes when a use wears it to 0,
+// as a break; with durability left it stays.
+TEST_F(ItemUseTest, WornToNothingItBreaks) {
+    for (int durability : {1, 2}) {
+        SCOPED_TRACE(durability);
+        auto torch = user->carry(plainItem(ItemKind::LIGHT_TORCH));
+        ASSERT_NE(torch->getProperty(ItemProperty::DESTROYED_AT_ZERO_DURABILITY), 0);
+        torch->setDurability(durability);
+        torch->setProperty(ItemProperty::MIN_DURABILITY_COST, 1);
+        torch->setProperty(ItemProperty::MAX_DURABILITY_COST, 1);
+        torch->setProperty(ItemProperty::BREAK_CHANCE_ON_USE, 0);
+        shown.clear();
+        use(torch);
+        EXPECT_EQ(user->inventory.contains(torch), durability > 1);
+        std::string const broken = vorrak::formatTranslated("[ITEM_WAS_BROKEN]", torch->getName());
+        EXPECT_EQ(std::count_if(shown.messages.begin(), shown.messages.end(), [&](auto const& m) { return m.text == broken; }),
+                  durability > 1 ? 0 : 1);
+        user->inventory.removeItem(torch);
+    }
+}
+
+// A drunkard halves a drink's water, the fraction dropped, and only water it gains.
+TEST_F(ItemUseTest, ADrunkardHalvesOnlyWaterGained) {
+    user->setTrait(TraitID::DRUNKARD);
+    for (auto [water, gained] : {std::pair{1, 0}, std::pair{3, 1}, std::pair{-10, -10}}) {
+        SCOPED_TRACE(water);
+        auto skin = user->carry(plainItem(ItemKind::TOOL_WATERSKIN));
+        skin->setProperty(ItemProperty::HYDRATION, int16_t(water));
+        user->changes.clear();
+        use(skin);
+        EXPECT_EQ(user->changes, (std::vector<Change>{{'W', gained}}));
+        user->inventory.removeItem(skin);
+    }
+}
+
+}  // namespace
