@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
+#include "creatures/summoned_creature.h"
 #include "game/save_game.h"
 #include "gui/buff_debuff_indicator.h"
 #include "gui/button.h"
@@ -310,6 +312,45 @@ TEST_F(HudTest, lorePerkIndicatorOnlyWithAChoicePending) {
         EXPECT_LE(star.alpha, 255);
         EXPECT_GE(star.alpha, 0);
     }
+    EXPECT_EQ(hud.perkSelections, 1);
+    // While a summoned creature has the turn a click does nothing and is not taken.
+    auto const hero = hud.current;
+    hud.current = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::SATYR, 10,
+                                                                       Position2D<short>{11, 14}, 1);
+    EXPECT_FALSE(indicator.handleMouseButtonDown(SDL_BUTTON_LEFT, 110, 110));
+    EXPECT_EQ(hud.perkSelections, 1);
+    hud.current = hero;
+}
+
+// Stars: at most one a call, once more than 100 ms have passed since the last;
+// each leaves the centre at 32 pixels a second, grows 0.6 a second, fades with
+// its distance and is gone beyond twice the indicator's width.
+TEST_F(HudTest, lorePerkStarsSpawnMoveAndFade) {
+    open(1024, 768);
+    LorePerkGainedIndicator sparkle;
+    sparkle.setPosition(100, 100);
+    int64_t const ms = 1'000'000, t0 = 10'000 * ms;
+    sparkle.updateStars(t0);
+    EXPECT_TRUE(sparkle.getStars().empty()) << "the first star moves from the clock's epoch and is gone at once";
+    sparkle.updateStars(t0 + 100 * ms);
+    EXPECT_TRUE(sparkle.getStars().empty()) << "100 ms is not more than 100 ms";
+    sparkle.updateStars(t0 + 100 * ms + 1);
+    ASSERT_EQ(sparkle.getStars().size(), 1u);
+    LorePerkGainedIndicator::Star const fresh = sparkle.getStars()[0];
+    EXPECT_NEAR(fresh.x, 112.0f, 0.001f);  // an 8 x 8 star centred on the 32 x 32 square
+    EXPECT_NEAR(fresh.y, 112.0f, 0.001f);
+    EXPECT_NEAR(fresh.size, 8.0f, 0.001f);
+    EXPECT_EQ(fresh.alpha, 192);  // 4 + 4 from the centre
+    sparkle.updateStars(t0 + 1100 * ms + 1);
+    ASSERT_EQ(sparkle.getStars().size(), 2u);
+    LorePerkGainedIndicator::Star const moved = sparkle.getStars()[0];
+    EXPECT_NEAR(std::hypot(moved.x - 112.0f, moved.y - 112.0f), 32.0f, 0.01f);
+    EXPECT_NEAR(moved.size, 8.6f, 0.001f);
+    int const d = int(std::fabs(116.0f - moved.x) + std::fabs(116.0f - moved.y));
+    EXPECT_EQ(moved.alpha, LorePerkGainedIndicator::starAlpha(d, 32));
+    // Three seconds on every star is 96 pixels out, beyond 64 by any path.
+    sparkle.updateStars(t0 + 4100 * ms + 1);
+    EXPECT_TRUE(sparkle.getStars().empty());
 }
 
 TEST_F(HudTest, tileTooltipDescribesTheVisibleCreature) {

@@ -159,6 +159,15 @@ TEST_F(HudTest, statusBarsShowFiguresStepsAndSkipEmptyMaxima) {
     ASSERT_EQ(hero->getMoveEnergyCost(), 5);
     EXPECT_GT(whiteSpan(10), 10);
     EXPECT_GT(whiteSpan(10 + 24 + 4), whiteSpan(10) + 12);
+    // Hit points below 0 show as 0: the same bar as at 0.
+    auto healthBar = [&](int hitPoints) {
+        hero->hitPoints = int16_t(hitPoints);
+        frame([&](Renderer& r) { bars.draw(r); });
+        return widgetPixels(*renderer, 10, 10, 182, 24);
+    };
+    EXPECT_TRUE(healthBar(-5) == healthBar(0));
+    EXPECT_FALSE(healthBar(1) == healthBar(0));
+    hero->hitPoints = 23;
     // Diseased or poisoned, each alone: the health bar turns green.
     hero->addEffect(SpellID::STATUS_DISEASED);
     frame([&](Renderer& r) { bars.draw(r); });
@@ -564,6 +573,22 @@ TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
     EXPECT_TRUE(quick->handleKeyDown(SDLK_5));
     EXPECT_TRUE(bar().getSlot(4).isEmpty());
     EXPECT_EQ(hud.used.size(), 1u);
+    // Only a player uses items: an item entry on another character is emptied.
+    {
+        auto const satyr = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::SATYR, 10,
+                                                                                 Position2D<short>{11, 14}, 1);
+        hud.backpack.push_back(sword);
+        QuickBarSlot entry;
+        entry.setItem(sword);
+        entry.activate(satyr);
+        EXPECT_TRUE(entry.isEmpty());
+        EXPECT_EQ(hud.used.size(), 1u);
+        entry.setItem(sword);
+        entry.activate(hero);
+        EXPECT_EQ(hud.used.size(), 2u) << "the player uses it";
+        hud.backpack.clear();
+        hud.used.pop_back();
+    }
 
     // An item from outside any backpack (dragged off the floor) is picked up by
     // the current hero as it lands on that hero's bar.
@@ -806,7 +831,20 @@ TEST_F(HudTest, aSpellIsDarkOnlyWhenTheManaFallsShortOfItsCost) {
     };
     auto const fresh = slotPixels();
     hero->spellsCastThisLevel.insert(uint16_t(once));
-    EXPECT_FALSE(slotPixels() == fresh);
+    auto const cast = slotPixels();
+    EXPECT_FALSE(cast == fresh);
+    // Exactly the icon in grey under the mark.
+    Texture* const icon = vorrak::ability::SpellProfile::getSpellProfile(once)->getIcon();
+    Texture* const mark = ResourceManager::getTexture(ResourceManager::getTextureID("gui/status_invalid.png"));
+    auto composed = [&](bool withMark) {
+        frame([&](Renderer& r) {
+            r.drawTexture(icon, 0.0f, 0.0f, 64.0f, 64.0f, Colour(128, 128, 128), 255, 0.0f);
+            if (withMark) r.drawTexture(mark, 0.0f, 0.0f, 64.0f, 64.0f, Colour(255, 255, 255), 255, 0.0f);
+        });
+        return widgetPixels(*renderer, 0, 0, 64, 64);
+    };
+    EXPECT_TRUE(cast == composed(true));
+    EXPECT_FALSE(cast == composed(false));
     hero->spellsCastThisLevel.clear();
 }
 
