@@ -8,6 +8,7 @@
 #include "ability/spell_profile.h"
 #include "creatures/character_world.h"
 #include "creatures/playable_character.h"
+#include "creatures/steps_left.h"
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
 #include "engine/log.h"
@@ -44,6 +45,14 @@ int PlayableCharacter::getMoveEnergyCost() const {
     int cost = getTraitLevel(TraitID::CRIPPLED) != 0 ? (pathfinder ? 8 : 10) : (pathfinder ? 3 : 5);
     if (hasSpellEffect(SpellID::BROOMSTICK)) cost /= 2;
     return cost;
+}
+
+std::optional<int> stepsLeft(PlayableCharacter const& character) {
+    int const cost = character.getMoveEnergyCost();
+    if (cost <= 0) return std::nullopt;
+    int const energy = character.getEnergy();
+    // The turn goes on while energy is above 0: a part of a step's cost still buys the step.
+    return energy > 0 ? (energy + cost - 1) / cost : 0;
 }
 
 void PlayableCharacter::moveInDirection(Direction direction) {

@@ -17,9 +17,6 @@ namespace vorrak::GUI {
 
 using vorrak::graphics::Colour;
 
-namespace {
-}
-
 LorePerkGainedIndicator::LorePerkGainedIndicator() {
     icon = attributeDefinitions[AttributeID::LORE_GAIN].icon;
     setTooltipText(ResourceManager::getString(StringID("[TITLE_CHOOSE_PERK]")));
@@ -66,7 +63,7 @@ void LorePerkGainedIndicator::draw(Renderer& renderer) {
     renderer.fillRectF(x - 5, y - 5, w + 10, h + 10, hovered ? Colour(255, 255, 100) : Colour(255, 255, 50), 255);
     renderer.fillRectF(x, y, w, h, hovered ? Colour(255, 255, 50) : Colour(255, 215, 0), 255);
     if (icon) renderer.drawTexture(icon, x, y, w, h, Colour(0, 0, 0), 255, 0.0f);
-    updateStars();
+    updateStars(steadyNanoseconds());
     // Stars keep coming while it is shown: every frame moves them on.
     frameRequests().requestFrame();
     for (Star const& star : stars) {
@@ -78,8 +75,7 @@ void LorePerkGainedIndicator::draw(Renderer& renderer) {
     }
 }
 
-void LorePerkGainedIndicator::updateStars() {
-    int64_t const now = steadyNanoseconds();
+void LorePerkGainedIndicator::updateStars(int64_t now) {
     int const w = bounds.w, h = bounds.h;
     if (now - lastSpawnTime > 100'000'000) {
         float const size = 0.25f * float(w);

@@ -40,9 +40,11 @@ public:
     std::vector<Star> const& getStars() const { return stars; }
     // The alpha of a star at distance d from the centre of an indicator w wide, within 0..255.
     static int starAlpha(int distance, int width);
+    // Adds a star when more than 100 ms passed since the last, and moves every
+    // star on by the time since the last move; `now` in steady nanoseconds.
+    void updateStars(int64_t now);
 
 private:
-    void updateStars();
 
     Texture* icon = nullptr;
     std::atomic<bool> hovered{false};

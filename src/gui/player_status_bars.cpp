@@ -6,6 +6,7 @@
 
 #include "creatures/attribute_table.h"
 #include "creatures/playable_character.h"
+#include "creatures/steps_left.h"
 #include "engine/resource_manager.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
@@ -24,8 +25,8 @@ PlayerStatusBars::PlayerStatusBars(std::weak_ptr<vorrak::Creatures::PlayableChar
     stepsIcon = ResourceManager::getTexture(ResourceManager::getTextureID("gui/steps.png"));
 }
 
-std::string PlayerStatusBars::barText(int value, int maximum, int stepCost, Texture* icon) {
-    if (stepCost > 0 && icon) return fmt::format("{}/{} ({}{})", value, maximum, value / stepCost, icon->toTextCode());
+std::string PlayerStatusBars::barText(int value, int maximum, std::optional<int> steps, Texture* icon) {
+    if (steps && icon) return fmt::format("{}/{} ({}{})", value, maximum, *steps, icon->toTextCode());
     return fmt::format("{}/{}", value, maximum);
 }
 
@@ -38,17 +39,18 @@ void PlayerStatusBars::draw(Renderer& renderer) {
     int const h = bounds.h;
     auto icon = [](AttributeID::Enum id) { return attributeDefinitions[id].icon; };
     drawBar(renderer, 0, 0, icon(AttributeID::MAX_HEALTH), health, int16_t(shown->getHitPoints()),
-            shown->getAttribute(AttributeID::MAX_HEALTH), 0);
+            shown->getAttribute(AttributeID::MAX_HEALTH), std::nullopt);
+    // The steps the move rule still lets the character take, not the whole steps its energy pays for.
     drawBar(renderer, 0, h + 4, icon(AttributeID::MAX_ENERGY), Colour(0, 100, 0), shown->getEnergy(),
-            shown->getAttribute(AttributeID::MAX_ENERGY), shown->getMoveEnergyCost());
+            shown->getAttribute(AttributeID::MAX_ENERGY), vorrak::Creatures::stepsLeft(*shown));
     drawBar(renderer, 0, 2 * h + 8, icon(AttributeID::MAX_MANA), Colour(140, 0, 211), shown->getMana(),
-            shown->getAttribute(AttributeID::MAX_MANA), 0);
+            shown->getAttribute(AttributeID::MAX_MANA), std::nullopt);
     drawBar(renderer, w + h + 8, 0, icon(AttributeID::ARMOUR), Colour(150, 150, 150), int16_t(shown->getArmour()),
-            shown->getAttribute(AttributeID::ARMOUR), 0);
+            shown->getAttribute(AttributeID::ARMOUR), std::nullopt);
 }
 
 void PlayerStatusBars::drawBar(Renderer& renderer, int dx, int dy, Texture* icon, Colour const& fill, int value,
-                               int maximum, int stepCost) {
+                               int maximum, std::optional<int> steps) {
     if (maximum <= 0) return;
     int const shown = value < 0 ? 0 : std::min(value, maximum);
     SDL_Rect r{bounds.x + dx, bounds.y + dy, bounds.w, bounds.h};
@@ -60,7 +62,7 @@ void PlayerStatusBars::drawBar(Renderer& renderer, int dx, int dy, Texture* icon
     int const filled = int(float(r.w - 4) / float(maximum) * float(shown));
     SDL_Rect const inner{r.x + 2, r.y + 2, filled, r.h - 4};
     renderer.fillRect(inner, fill.r, fill.g, fill.b, 255);
-    renderer.drawTextCentered(barText(shown, maximum, stepCost, stepsIcon), r.x + r.w / 2, r.y + r.h / 2, 3,
+    renderer.drawTextCentered(barText(shown, maximum, steps, stepsIcon), r.x + r.w / 2, r.y + r.h / 2, 3,
                               Colour(255, 255, 255), 255);
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "graphics/colour.h"
 #include "gui/gui_component.h"
@@ -23,12 +25,12 @@ public:
     void setCreature(std::shared_ptr<vorrak::Creatures::PlayableCharacter> const& shown) { character = shown; }
     void draw(Renderer& renderer) override;
 
-    // The text of one bar: "{}/{}" or, with a step cost, "{}/{} ({}{})" with the steps icon.
-    static std::string barText(int value, int maximum, int stepCost, Texture* stepsIcon);
+    // The text of one bar: "{}/{}" or, with the steps left, "{}/{} ({}{})" with the steps icon.
+    static std::string barText(int value, int maximum, std::optional<int> steps, Texture* stepsIcon);
 
 private:
     void drawBar(Renderer& renderer, int dx, int dy, Texture* icon, vorrak::graphics::Colour const& fill, int value,
-                 int maximum, int stepCost);
+                 int maximum, std::optional<int> steps);
 
     std::weak_ptr<vorrak::Creatures::PlayableCharacter> character;
     Texture* stepsIcon = nullptr;

@@ -116,21 +116,17 @@ void TileDescriptionTooltip::drawCreatureInfo(Renderer& renderer, Creature& crea
             auto const& monster = static_cast<vorrak::Creatures::Monster&>(creature);
             std::vector<uint16_t> const abilities =
                 vorrak::Creatures::MonsterProfile::get(monster.getMonsterID()).getAbilities();
-            int column = 4;
-            for (uint16_t ability : abilities) {
+            AbilityCells const cells = abilityCells(abilities.size(), bounds.w, bottom);
+            for (size_t i = 0; i < abilities.size(); ++i) {
+                uint16_t const ability = abilities[i];
                 auto const* profile = ability < vorrak::ability::SpellID::COUNT
                                           ? vorrak::ability::SpellProfile::getSpellProfile(vorrak::ability::SpellID::Enum(ability))
                                           : nullptr;
                 if (profile && profile->getIcon())
-                    renderer.drawTexture(profile->getIcon(), float(x + column), float(y + bottom), 32.0f, 32.0f, white, 255, 0.0f);
-                if (column + 64 >= bounds.w) {
-                    bottom += 32;
-                    column = 4;
-                } else {
-                    column += 32;
-                }
+                    renderer.drawTexture(profile->getIcon(), float(x + cells.cells[i].x), float(y + cells.cells[i].y), 32.0f,
+                                         32.0f, white, 255, 0.0f);
             }
-            if (!abilities.empty()) bottom += 32;
+            bottom = cells.bottom;
         }
         bottom += 8;
         renderer.drawTextCentered(ResourceManager::getString(StringID("[RIGHT_CLICK_FOR_MORE]")), x + w / 2, y + bottom, 1,
@@ -146,6 +142,22 @@ void TileDescriptionTooltip::drawCreatureInfo(Renderer& renderer, Creature& crea
     }
     if (needed > bounds.w) setWidth(needed);
     if (bottom >= bounds.h) setHeight(bottom + 4);
+}
+
+TileDescriptionTooltip::AbilityCells TileDescriptionTooltip::abilityCells(size_t count, int width, int top) {
+    AbilityCells placed;
+    int column = 4, row = top;
+    for (size_t i = 0; i < count; ++i) {
+        placed.cells.push_back({column, row});
+        if (column + 64 >= width) {
+            row += 32;
+            column = 4;
+        } else {
+            column += 32;
+        }
+    }
+    placed.bottom = count == 0 ? row : row + 32;
+    return placed;
 }
 
 int TileDescriptionTooltip::drawBar(Renderer& renderer, int dx, int dy, Texture* icon, Colour const& colour, int value,

@@ -2,6 +2,11 @@
 // map tile, as far as the current player knows it, and outlines the tile.
 #pragma once
 
+#include <SDL_rect.h>
+
+#include <cstddef>
+#include <vector>
+
 #include "engine/position.h"
 #include "graphics/colour.h"
 #include "gui/gui_component.h"
@@ -37,10 +42,23 @@ public:
     static CombatFigures combatFigures(vorrak::Creatures::Creature const& creature,
                                        vorrak::Creatures::Creature const* viewer);
 
-private:
-    void drawCreatureInfo(Renderer& renderer, vorrak::Creatures::Creature& creature);
+    // Where a monster's ability icons go in a panel `width` wide, from the row
+    // `top` down (relative to the panel): each icon's cell in list order, 32
+    // apart, a new row once an icon stands within 64 of the right edge; and the
+    // bottom below the list.
+    struct AbilityCells {
+        std::vector<SDL_Point> cells;
+        int bottom = 0;
+    };
+    static AbilityCells abilityCells(size_t count, int width, int top);
+
+    // One labelled bar at (x + dx, y + dy): the height it takes with its gap
+    // (28), or 0 when the maximum is 0 or less and nothing is drawn.
     int drawBar(Renderer& renderer, int dx, int dy, Texture* icon, vorrak::graphics::Colour const& colour, int value,
                 int maximum);
+
+private:
+    void drawCreatureInfo(Renderer& renderer, vorrak::Creatures::Creature& creature);
 
     Level const* level;
     Position2D<short> position;

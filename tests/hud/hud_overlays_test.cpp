@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "creatures/monster.h"
+#include "creatures/monster_profile.h"
+#include "creatures/summoned_creature.h"
 #include "game/save_game.h"
 #include "gui/buff_debuff_indicator.h"
 #include "gui/button.h"
@@ -314,6 +317,45 @@ TEST_F(HudTest, lorePerkIndicatorOnlyWithAChoicePending) {
         EXPECT_LE(star.alpha, 255);
         EXPECT_GE(star.alpha, 0);
     }
+    EXPECT_EQ(hud.perkSelections, 1);
+    // While a summoned creature has the turn a click does nothing and is not taken.
+    auto const hero = hud.current;
+    hud.current = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::SATYR, 10,
+                                                                       Position2D<short>{11, 14}, 1);
+    EXPECT_FALSE(indicator.handleMouseButtonDown(SDL_BUTTON_LEFT, 110, 110));
+    EXPECT_EQ(hud.perkSelections, 1);
+    hud.current = hero;
+}
+
+// Stars: at most one a call, once more than 100 ms have passed since the last;
+// each leaves the centre at 32 pixels a second, grows 0.6 a second, fades with
+// its distance and is gone beyond twice the indicator's width.
+TEST_F(HudTest, lorePerkStarsSpawnMoveAndFade) {
+    open(1024, 768);
+    LorePerkGainedIndicator sparkle;
+    sparkle.setPosition(100, 100);
+    int64_t const ms = 1'000'000, t0 = 10'000 * ms;
+    sparkle.updateStars(t0);
+    EXPECT_TRUE(sparkle.getStars().empty()) << "the first star moves from the clock's epoch and is gone at once";
+    sparkle.updateStars(t0 + 100 * ms);
+    EXPECT_TRUE(sparkle.getStars().empty()) << "100 ms is not more than 100 ms";
+    sparkle.updateStars(t0 + 100 * ms + 1);
+    ASSERT_EQ(sparkle.getStars().size(), 1u);
+    LorePerkGainedIndicator::Star const fresh = sparkle.getStars()[0];
+    EXPECT_NEAR(fresh.x, 112.0f, 0.001f);  // an 8 x 8 star centred on the 32 x 32 square
+    EXPECT_NEAR(fresh.y, 112.0f, 0.001f);
+    EXPECT_NEAR(fresh.size, 8.0f, 0.001f);
+    EXPECT_EQ(fresh.alpha, 192);  // 4 + 4 from the centre
+    sparkle.updateStars(t0 + 1100 * ms + 1);
+    ASSERT_EQ(sparkle.getStars().size(), 2u);
+    LorePerkGainedIndicator::Star const moved = sparkle.getStars()[0];
+    EXPECT_NEAR(std::hypot(moved.x - 112.0f, moved.y - 112.0f), 32.0f, 0.01f);
+    EXPECT_NEAR(moved.size, 8.6f, 0.001f);
+    int const d = int(std::fabs(116.0f - moved.x) + std::fabs(116.0f - moved.y));
+    EXPECT_EQ(moved.alpha, LorePerkGainedIndicator::starAlpha(d, 32));
+    // Three seconds on every star is 96 pixels out, beyond 64 by any path.
+    sparkle.updateStars(t0 + 4100 * ms + 1);
+    EXPECT_TRUE(sparkle.getStars().empty());
 }
 
 TEST_F(HudTest, tileTooltipDescribesTheVisibleCreature) {
@@ -344,6 +386,107 @@ TEST_F(HudTest, tileTooltipDescribesTheVisibleCreature) {
     TileDescriptionTooltip empty(level(), Position2D<short>{3, 3});
     frame([&](Renderer& r) { empty.draw(r); });
     EXPECT_TRUE(empty.isMarkedForRemoval());
+}
+
+// What the tooltip shows and how tall it grows: a creature the hero knows gets
+// its bars (28 each, none for a maximum of 0), its abilities in rows and the
+// right-click line; one it does not know gets the lore hint; an invisible one
+// or a dark tile gets nothing, and the tooltip goes.
+TEST_F(HudTest, tileTooltipShowsWhatTheHeroMayKnow) {
+    open(1024, 768);
+    MouseCursor::instance().warpTo(100.0f, 100.0f);
+    auto rat = monsterAt({11, 10});
+    rat->attributes[AttributeID::MAX_HEALTH] = 12;
+    size_t const abilities = rat->getProfile().getAbilities().size();
+    auto drawn = [&] {
+        auto tooltip = std::make_shared<TileDescriptionTooltip>(level(), Position2D<short>{11, 10});
+        frame([&](Renderer& r) { tooltip->draw(r); });
+        return tooltip;
+    };
+    for (int armour : {0, 1}) {
+        SCOPED_TRACE(armour);
+        rat->attributes[AttributeID::ARMOUR] = int16_t(armour);
+        int const bottom = TileDescriptionTooltip::abilityCells(abilities, 200, 68 + 28 + 28 * armour).bottom + 8;
+        auto const tooltip = drawn();
+        EXPECT_FALSE(tooltip->isMarkedForRemoval());
+        EXPECT_EQ(tooltip->getHeight(), bottom >= 100 ? bottom + 4 : 100);
+        EXPECT_EQ(tooltip->getWidth(), 200);
+    }
+    // The name is red for an enemy, green once it is charmed.
+    auto nameIs = [&](Colour const& colour) {
+        drawn();
+        std::vector<uint32_t> pixels(100 * 14);
+        SDL_Rect const area{100 + 64, 100 + 4, 100, 14};
+        SDL_RenderReadPixels(renderer->getSDLRenderer(), &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 100 * 4);
+        uint32_t const wanted = 0xff000000u | uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b;
+        return std::count(pixels.begin(), pixels.end(), wanted) > 5;
+    };
+    EXPECT_TRUE(nameIs(Colour(255, 0, 0)));
+    EXPECT_FALSE(nameIs(Colour(0, 255, 0)));
+    rat->addEffect(SpellID::STATUS_CHARMED);
+    ASSERT_FALSE(rat->isHostile());
+    EXPECT_TRUE(nameIs(Colour(0, 255, 0)));
+    rat->removeSpellEffect(SpellID::STATUS_CHARMED);
+
+    // Unknown (level 10 against a hero of level 1): "????" and the lore hint,
+    // no bars; the panel fits the hint's width and its height below it.
+    rat->level = 10;
+    ASSERT_FALSE(hero->knowsCreature(*rat));
+    {
+        std::string const& lore = ResourceManager::getString(StringID("[NEED_MORE_LORE]"));
+        TextSize const hint = renderer->measureText(lore, 3);
+        auto const tooltip = drawn();
+        EXPECT_EQ(tooltip->getWidth(), std::max(200, hint.width + 68));
+        EXPECT_EQ(tooltip->getHeight(), std::max(100, hint.height + 108 + 4));
+    }
+    rat->level = 1;
+
+    // Invisible: gone, unless the hero sees the invisible.
+    rat->addEffect(SpellID::INVISIBILITY);
+    EXPECT_TRUE(drawn()->isMarkedForRemoval());
+    hero->addEffect(SpellID::VIEW_INVISIBLE);
+    EXPECT_FALSE(drawn()->isMarkedForRemoval());
+    rat->removeSpellEffect(SpellID::INVISIBILITY);
+    // A tile without light: gone; the faintest light is enough.
+    hud.light = Colour(0, 0, 0);
+    EXPECT_TRUE(drawn()->isMarkedForRemoval());
+    hud.light = Colour(0, 0, 1);
+    EXPECT_FALSE(drawn()->isMarkedForRemoval());
+
+    // A bar for a maximum of 0 or less takes no room; any other takes 28.
+    TileDescriptionTooltip bars(level(), Position2D<short>{11, 10});
+    frame([&](Renderer& r) {
+        EXPECT_EQ(bars.drawBar(r, 4, 68, nullptr, Colour(100, 0, 0), 5, 0), 0);
+        EXPECT_EQ(bars.drawBar(r, 4, 68, nullptr, Colour(100, 0, 0), 5, -3), 0);
+        EXPECT_EQ(bars.drawBar(r, 4, 68, nullptr, Colour(100, 0, 0), 0, 1), 28);
+    });
+
+    // Ability icons stand 32 apart from 4; one at 164 (164 + 64 reaches 200)
+    // ends the row, and the list takes one more row below its last icon.
+    struct Cells {
+        size_t count;
+        int width;
+        std::vector<SDL_Point> cells;
+        int bottom;
+    };
+    Cells const layouts[] = {
+        {0, 200, {}, 50},
+        {5, 200, {{4, 50}, {36, 50}, {68, 50}, {100, 50}, {132, 50}}, 82},
+        {6, 200, {{4, 50}, {36, 50}, {68, 50}, {100, 50}, {132, 50}, {164, 50}}, 114},
+        {7, 200, {{4, 50}, {36, 50}, {68, 50}, {100, 50}, {132, 50}, {164, 50}, {4, 82}}, 114},
+        {2, 100, {{4, 50}, {36, 50}}, 114},  // 36 + 64 reaches a panel of 100
+        {2, 101, {{4, 50}, {36, 50}}, 82},
+    };
+    for (Cells const& c : layouts) {
+        SCOPED_TRACE(::testing::Message() << c.count << " in " << c.width);
+        auto const placed = TileDescriptionTooltip::abilityCells(c.count, c.width, 50);
+        ASSERT_EQ(placed.cells.size(), c.cells.size());
+        for (size_t i = 0; i < c.cells.size(); ++i) {
+            EXPECT_EQ(placed.cells[i].x, c.cells[i].x) << i;
+            EXPECT_EQ(placed.cells[i].y, c.cells[i].y) << i;
+        }
+        EXPECT_EQ(placed.bottom, c.bottom);
+    }
 }
 
 }  // namespace vorrak::testing

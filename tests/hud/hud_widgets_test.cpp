@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 
 #include <fmt/format.h>
 
+#include "creatures/steps_left.h"
 #include "creatures/summoned_creature.h"
 #include "engine/frame_pacing.h"
 #include "game/save_game.h"
@@ -95,9 +97,37 @@ TEST_F(HudTest, sizesFollowTheScreen) {
 
 TEST_F(HudTest, statusBarsShowFiguresStepsAndSkipEmptyMaxima) {
     Texture* steps = ResourceManager::getTexture(ResourceManager::getTextureID("gui/steps.png"));
-    EXPECT_EQ(PlayerStatusBars::barText(23, 40, 5, steps), "23/40 (4" + steps->toTextCode() + ")");
-    EXPECT_EQ(PlayerStatusBars::barText(23, 40, 0, steps), "23/40");
+    EXPECT_EQ(PlayerStatusBars::barText(23, 40, 5, steps), "23/40 (5" + steps->toTextCode() + ")");
+    EXPECT_EQ(PlayerStatusBars::barText(23, 40, std::nullopt, steps), "23/40");
     EXPECT_EQ(PlayerStatusBars::barText(23, 40, 5, nullptr), "23/40");
+    // The count is the steps the hero really takes: it acts while its energy is
+    // above 0, so a step may cost more than is left (23 at 5 a step is five).
+    struct Steps {
+        int energy, steps;
+    };
+    for (Steps const c : {Steps{23, 5}, Steps{25, 5}, Steps{26, 6}, Steps{1, 1}, Steps{0, 0}, Steps{-3, 0}}) {
+        hero->energy = int16_t(c.energy);
+        EXPECT_EQ(vorrak::Creatures::stepsLeft(*hero), std::optional(c.steps)) << c.energy;
+        int taken = 0;
+        while (hero->getEnergy() > 0 && taken <= c.steps) {
+            Position2D<short> const before = hero->getPosition();
+            hero->moveInDirection(taken % 2 == 0 ? Direction::RIGHT : Direction::LEFT);
+            ASSERT_NE(hero->getPosition(), before) << "every step is taken";
+            ++taken;
+        }
+        EXPECT_EQ(taken, c.steps) << c.energy;
+    }
+    // The cost is the move rule's own, with the traits and effects that change it.
+    hero->setTrait(TraitID::PATHFINDER);
+    hero->energy = 23;
+    ASSERT_EQ(hero->getMoveEnergyCost(), 3);
+    EXPECT_EQ(vorrak::Creatures::stepsLeft(*hero), std::optional(8));
+    hero->setTrait(TraitID::PATHFINDER, 0);
+    hero->addEffect(SpellID::PETRIFY);
+    hero->energy = 23;
+    EXPECT_EQ(vorrak::Creatures::stepsLeft(*hero), std::optional(0)) << "a petrified hero takes no step";
+    std::erase_if(hero->spellEffects, [](SpellEffect const& e) { return e.getSpellID() == SpellID::PETRIFY; });
+    hero->energy = 23;
 
     open(1920, 1080);
     PlayerStatusBars bars(hero);
@@ -110,7 +140,7 @@ TEST_F(HudTest, statusBarsShowFiguresStepsAndSkipEmptyMaxima) {
     EXPECT_TRUE(near(pixel(barLeft + 148, 12), Colour(64, 64, 64)));  // right of 23/40 of the fill
     // The armour bar stands W + H + 8 to the right.
     EXPECT_TRUE(near(pixel(10 + 182 + 24 + 4 + 3, 12), Colour(150, 150, 150)));
-    // The energy bar (23 of 40, a step costs 5) reads "23/40 (4" with the steps
+    // The energy bar (23 of 40, a step costs 5) reads "23/40 (5" with the steps
     // picture and a bracket: its white text spans well beyond the health bar's "23/40".
     auto whiteSpan = [&](int top) {
         int left = 150, right = -1;
@@ -129,6 +159,15 @@ TEST_F(HudTest, statusBarsShowFiguresStepsAndSkipEmptyMaxima) {
     ASSERT_EQ(hero->getMoveEnergyCost(), 5);
     EXPECT_GT(whiteSpan(10), 10);
     EXPECT_GT(whiteSpan(10 + 24 + 4), whiteSpan(10) + 12);
+    // Hit points below 0 show as 0: the same bar as at 0.
+    auto healthBar = [&](int hitPoints) {
+        hero->hitPoints = int16_t(hitPoints);
+        frame([&](Renderer& r) { bars.draw(r); });
+        return widgetPixels(*renderer, 10, 10, 182, 24);
+    };
+    EXPECT_TRUE(healthBar(-5) == healthBar(0));
+    EXPECT_FALSE(healthBar(1) == healthBar(0));
+    hero->hitPoints = 23;
     // Diseased or poisoned, each alone: the health bar turns green.
     hero->addEffect(SpellID::STATUS_DISEASED);
     frame([&](Renderer& r) { bars.draw(r); });
@@ -198,6 +237,41 @@ TEST_F(HudTest, gaugesFollowTraitsAndTheCurrentCharacter) {
     hero->setTrait(TraitID::GENIEKIND, 0);
     hud.supplies.reset();  // a character that eats nothing: both blank
     EXPECT_FALSE(drawn(thirst));
+}
+
+// The gauge fills from the bottom in proportion to its figure (200 is full);
+// a vampire's thirst gauge shows its food, tinted red.
+TEST_F(HudTest, gaugesFillFromTheBottomAndAVampireDrinksItsFood) {
+    open(1920, 1080);
+    HungerThirstIndicator thirst(1);
+    thirst.setPosition(100, 10);
+    ASSERT_EQ(thirst.getHeight(), 64);
+    // The top and bottom eighths of the gauge, clear of the figure in its middle.
+    auto strips = [&](int food, int water) {
+        hud.supplies = std::pair<int, int>(food, water);
+        frame([&](Renderer& r) { thirst.draw(r); });
+        return std::pair{widgetPixels(*renderer, 100, 10, 64, 8), widgetPixels(*renderer, 100, 10 + 56, 64, 8)};
+    };
+    auto const empty = strips(0, 0), full = strips(0, 200), half = strips(200, 100);
+    ASSERT_FALSE(empty.second == full.second);
+    EXPECT_TRUE(half.first == empty.first) << "half full: the top still empty";
+    EXPECT_TRUE(half.second == full.second) << "half full: the bottom filled";
+    EXPECT_TRUE(strips(200, 0).second == empty.second) << "the thirst gauge shows water";
+
+    hero->setTrait(TraitID::VAMPIRISM);
+    EXPECT_TRUE(strips(0, 200).second == empty.second) << "a vampire's water is not shown";
+    auto const red = strips(200, 0);
+    ASSERT_FALSE(red.second == empty.second) << "a vampire's food fills it";
+    int brightGreen = 0;
+    for (size_t i = 0; i < full.second.size(); ++i) {
+        uint32_t const plain = full.second[i], tinted = red.second[i];
+        EXPECT_EQ((tinted >> 16) & 0xff, (plain >> 16) & 0xff) << i;  // red kept
+        EXPECT_LE(tinted & 0xff, (plain & 0xff) * 50 / 255 + 1) << i;  // blue and green cut to 50/255
+        EXPECT_LE((tinted >> 8) & 0xff, ((plain >> 8) & 0xff) * 50 / 255 + 1) << i;
+        brightGreen += ((plain >> 8) & 0xff) > 120;
+    }
+    EXPECT_GT(brightGreen, 10) << "the picture has colour the tint can take away";
+    hero->setTrait(TraitID::VAMPIRISM, 0);
 }
 
 TEST_F(HudTest, quickBarKeysRowsAndHeldModifiers) {
@@ -502,6 +576,22 @@ TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
     EXPECT_TRUE(quick->handleKeyDown(SDLK_5));
     EXPECT_TRUE(bar().getSlot(4).isEmpty());
     EXPECT_EQ(hud.used.size(), 1u);
+    // Only a player uses items: an item entry on another character is emptied.
+    {
+        auto const satyr = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::SATYR, 10,
+                                                                                 Position2D<short>{11, 14}, 1);
+        hud.backpack.push_back(sword);
+        QuickBarSlot entry;
+        entry.setItem(sword);
+        entry.activate(satyr);
+        EXPECT_TRUE(entry.isEmpty());
+        EXPECT_EQ(hud.used.size(), 1u);
+        entry.setItem(sword);
+        entry.activate(hero);
+        EXPECT_EQ(hud.used.size(), 2u) << "the player uses it";
+        hud.backpack.clear();
+        hud.used.pop_back();
+    }
 
     // An item from outside any backpack (dragged off the floor) is picked up by
     // the current hero as it lands on that hero's bar.
@@ -744,8 +834,50 @@ TEST_F(HudTest, aSpellIsDarkOnlyWhenTheManaFallsShortOfItsCost) {
     };
     auto const fresh = slotPixels();
     hero->spellsCastThisLevel.insert(uint16_t(once));
-    EXPECT_FALSE(slotPixels() == fresh);
+    auto const cast = slotPixels();
+    EXPECT_FALSE(cast == fresh);
+    // Exactly the icon in grey under the mark.
+    Texture* const icon = vorrak::ability::SpellProfile::getSpellProfile(once)->getIcon();
+    Texture* const mark = ResourceManager::getTexture(ResourceManager::getTextureID("gui/status_invalid.png"));
+    auto composed = [&](bool withMark) {
+        frame([&](Renderer& r) {
+            r.drawTexture(icon, 0.0f, 0.0f, 64.0f, 64.0f, Colour(128, 128, 128), 255, 0.0f);
+            if (withMark) r.drawTexture(mark, 0.0f, 0.0f, 64.0f, 64.0f, Colour(255, 255, 255), 255, 0.0f);
+        });
+        return widgetPixels(*renderer, 0, 0, 64, 64);
+    };
+    EXPECT_TRUE(cast == composed(true));
+    EXPECT_FALSE(cast == composed(false));
     hero->spellsCastThisLevel.clear();
+}
+
+// The schools whose spells cost mana show a cost and, for a caster, a cast
+// chance: the arcane school and those a trait opens, all but the songs. One
+// spell of every school, drawn for the hero and for nobody: the cast-chance
+// line makes the hero's box one line (30) taller, and only for those schools.
+TEST_F(HudTest, onlyManaSchoolsShowACostAndACastChance) {
+    using vorrak::ability::SpellSchool;
+    open(1920, 1080);
+    std::array<bool, SpellSchool::COUNT> tried{};
+    for (uint16_t id = 1; id < SpellID::COUNT; ++id) {
+        auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::Enum(id));
+        if (!profile) continue;
+        SpellSchool::Enum const school = profile->getSchool().getValue();
+        if (tried[school]) continue;
+        tried[school] = true;
+        bool const mana = school <= SpellSchool::HIGH_MAGIC || school == SpellSchool::WITCHCRAFT;
+        SCOPED_TRACE(::testing::Message() << profile->getSchool().getEnumName() << " " << profile->getName());
+        EXPECT_EQ(SpellDescriptionBox::isManaSpell(SpellID::Enum(id)), mana);
+        auto fittedHeight = [&](std::shared_ptr<vorrak::Creatures::PlayableCharacter> const& caster) {
+            SpellDescriptionBox box(caster);
+            box.setSpell(SpellID::Enum(id));
+            box.setPosition(100, 100);
+            frame([&](Renderer& r) { box.draw(r); });
+            return box.getHeight();
+        };
+        EXPECT_EQ(fittedHeight(hero) - fittedHeight(nullptr), mana ? 30 : 0);
+    }
+    for (uint8_t school = 0; school < SpellSchool::COUNT; ++school) EXPECT_TRUE(tried[school]) << int(school);
 }
 
 TEST_F(HudTest, quickBarButtonsHotKeysClicksAndGreyscale) {

@@ -236,3 +236,80 @@ TEST_F(ItemUseTest, APlainUseBreaksAtTheChanceTheBoxShows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Wear: a use costs a draw from the least to the most cost, or the least
+// itself without a draw when the two meet; the break roll follows either way.
+TEST_F(ItemUseTest, WearDrawsItsCostOnlyWhenTheCostsDiffer) {
+    struct Row {
+        int least, most;
+        std::optional<int> drawn;  // the cost the draw lands on; none when nothing is drawn
+    };
+    // A seed whose cost draw lands on the given cost.
+    auto seedFor = [](int least, int most, int cost) {
+        for (uint64_t seed = 1;; ++seed) {
+            globalRandom.seed(seed);
+            if (globalRandom.uniformInt(least, most) == cost) return seed;
+        }
+    };
+    for (Row const row : {Row{2, 12, 12}, Row{2, 12, 2}, Row{3, 3, std::nullopt}, Row{5, 4, std::nullopt}}) {
+        SCOPED_TRACE(::testing::Message() << row.least << ".." << row.most);
+        auto torch = user->carry(plainItem(ItemKind::LIGHT_TORCH));
+        torch->setProperty(ItemProperty::MIN_DURABILITY_COST, int16_t(row.least));
+        torch->setProperty(ItemProperty::MAX_DURABILITY_COST, int16_t(row.most));
+        torch->setProperty(ItemProperty::BREAK_CHANCE_ON_USE, 0);
+        int const before = torch->getDurability();
+        uint64_t const seed = row.drawn ? seedFor(row.least, row.most, *row.drawn) : 77;
+        globalRandom.seed(seed);
+        use(torch);
+        uint64_t const after = globalRandom.next();
+        globalRandom.seed(seed);
+        if (row.drawn) globalRandom.uniformInt(row.least, row.most);
+        globalRandom.uniformInt(1, 100);  // the break roll
+        EXPECT_EQ(torch->getDurability(), before - row.drawn.value_or(row.least));
+        EXPECT_EQ(globalRandom.next(), after) << "no draw more or less than the rule's";
+        user->inventory.removeItem(torch);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A thing that is destroyed at no durability goes when a use wears it to 0,
+// as a break; with durability left it stays.
+TEST_F(ItemUseTest, WornToNothingItBreaks) {
+    for (int durability : {1, 2}) {
+        SCOPED_TRACE(durability);
+        auto torch = user->carry(plainItem(ItemKind::LIGHT_TORCH));
+        ASSERT_NE(torch->getProperty(ItemProperty::DESTROYED_AT_ZERO_DURABILITY), 0);
+        torch->setDurability(durability);
+        torch->setProperty(ItemProperty::MIN_DURABILITY_COST, 1);
+        torch->setProperty(ItemProperty::MAX_DURABILITY_COST, 1);
+        torch->setProperty(ItemProperty::BREAK_CHANCE_ON_USE, 0);
+        shown.clear();
+        use(torch);
+        EXPECT_EQ(user->inventory.contains(torch), durability > 1);
+        std::string const broken = vorrak::formatTranslated("[ITEM_WAS_BROKEN]", torch->getName());
+        EXPECT_EQ(std::count_if(shown.messages.begin(), shown.messages.end(), [&](auto const& m) { return m.text == broken; }),
+                  durability > 1 ? 0 : 1);
+        user->inventory.removeItem(torch);
+    }
+}
+
+// A drunkard halves a drink's water, the fraction dropped, and only water it gains.
+TEST_F(ItemUseTest, ADrunkardHalvesOnlyWaterGained) {
+    user->setTrait(TraitID::DRUNKARD);
+    for (auto [water, gained] : {std::pair{1, 0}, std::pair{3, 1}, std::pair{-10, -10}}) {
+        SCOPED_TRACE(water);
+        auto skin = user->carry(plainItem(ItemKind::TOOL_WATERSKIN));
+        skin->setProperty(ItemProperty::HYDRATION, int16_t(water));
+        user->changes.clear();
+        use(skin);
+        EXPECT_EQ(user->changes, (std::vector<Change>{{'W', gained}}));
+        user->inventory.removeItem(skin);
+    }
+}
+
+}  // namespace

@@ -2,7 +2,9 @@
 // the record, and the trading formulas of the merchant screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "engine/random.h"
 #include "items/item_creation.h"
@@ -232,4 +234,198 @@ TEST_F(MerchantTest, StealChanceAndStanding) {
     EXPECT_EQ(trade::standingAfterPurchase(-3), -2);
     EXPECT_EQ(trade::standingAfterPurchase(0), 0);
     EXPECT_EQ(trade::standingAfterPurchase(7), 7);
+}
+
+namespace {
+
+// The stock every type is to get, written out from the merchants' lists and
+// replayed against the same generator: each fixed item, each item of a rarity
+// and type and each drawn count in the order its merchant makes them. A list
+// out of order, a wrong count or kind, or a draw too many or too few shows as
+// a different stock.
+class StockReplay {
+public:
+    explicit StockReplay(uint8_t depth) : depth(depth) {}
+
+    void fixed(ItemID id, int times = 1, uint8_t count = 1) {
+        for (int i = 0; i < times; ++i) take(createItem(id, count));
+    }
+    void random(int n, ItemRarity rarity, ItemType::Enum type) {
+        for (int i = 0; i < n; ++i) take(createItem(randomItemId(rarity, type), 1));
+    }
+    // Some of a type better than MUNDANE deeper down; rings are RARE or LEGENDARY.
+    void stock(ItemType::Enum type, int count) {
+        if (type == ItemType::RING) {
+            for (int i = 0; i < count; ++i)
+                random(1, globalRandom.uniformInt(1, 100) <= depth / 20 ? ItemRarity::LEGENDARY : ItemRarity::RARE,
+                       ItemType::RING);
+            return;
+        }
+        int const better = std::min(depth / 8, count / 2);
+        random(count - better, ItemRarity::MUNDANE, type);
+        for (int i = 0; i < better; ++i) {
+            ItemRarity rarity = ItemRarity::LEGENDARY;
+            if (globalRandom.uniformInt(1, 100) > depth / 20)
+                rarity = globalRandom.uniformInt(1, 100) <= depth / 10 + 14 ? ItemRarity::RARE : ItemRarity::UNCOMMON;
+            random(1, rarity, type);
+        }
+    }
+    static bool coin() { return globalRandom.uniformReal(0.0, 1.0) < 0.5; }
+    static int uniform(int a, int b) { return globalRandom.uniformInt(a, b); }
+
+    std::vector<std::pair<int, int>> made;  // kind and count, in stock order
+    uint8_t const depth;
+
+private:
+    void take(std::shared_ptr<Item> const& item) { made.emplace_back(item->getId(), item->getCount()); }
+};
+
+using R = ItemRarity;
+using T = ItemType;
+
+// The expected stock of a merchant of the type made at the depth from the
+// generator as it stands (the tile kind's draw already taken).
+// The curio dealer's two d100s (skeleton key, star fragment) go to `curioRolls`.
+std::vector<std::pair<int, int>> expectedStock(int type, uint8_t depth, std::vector<int>* curioRolls = nullptr) {
+    StockReplay s(depth);
+    if (type == Type::PEDDLER) {
+        switch (StockReplay::uniform(0, 11)) {
+        case 0: s.fixed(ItemKind::TOOL_WATERSKIN); s.random(1, R::MUNDANE, T::FOOD); break;
+        case 1: s.fixed(ItemKind::LIGHT_TORCH, 2); break;
+        case 2: s.fixed(ItemKind::SPELL_SCROLL, 2); break;
+        case 3: s.fixed(ItemKind::TOOL_SILVER_KEY); s.fixed(ItemKind::TOOL_GOLD_KEY); break;
+        case 4: s.random(2, R::MUNDANE, T::TOOL); break;
+        case 5: s.random(2, R::UNCOMMON, T::GEM); break;
+        case 6: s.random(2, R::MUNDANE, T::ARMOUR); break;
+        case 7: s.fixed(ItemKind::FOOD_APPLE, 2); break;
+        case 8: s.random(2, R::MUNDANE, T::FOOD); break;
+        case 9: s.fixed(ItemKind::CANDLE, 2); break;
+        case 10: s.fixed(150); s.fixed(166, 2, 10); s.fixed(167, 1, 10); break;
+        default: s.fixed(147); s.fixed(158, 2, 10); s.fixed(160, 1, 10); break;
+        }
+        return s.made;
+    }
+    s.random(StockReplay::uniform(0, 5), R::MUNDANE, T::FOOD);
+    if (StockReplay::coin()) s.random(3, R::MUNDANE, T::LIGHT_SOURCE);
+    switch (type) {
+    case Type::WEAPONSMITH:
+        s.stock(T::MELEE_WEAPON, 20); s.stock(T::ARMOUR, 2); s.stock(T::CLOAK, 1); s.stock(T::HELM, 2);
+        s.stock(T::BOOTS, 2); s.stock(T::SHIELD, 3); s.stock(T::RANGED_WEAPON, 2);
+        s.fixed(158, 2); s.fixed(166); s.fixed(167);
+        break;
+    case Type::ALCHEMIST:
+        s.fixed(296, 8); s.random(4, R::UNCOMMON, T::GEM); s.random(4, R::MUNDANE, T::TOOL); s.fixed(295, 3);
+        s.stock(T::RING, StockReplay::uniform(1, 4));
+        break;
+    case Type::GENERAL_STORE:
+        s.random(2, R::MUNDANE, T::TOOL); s.random(12, R::MUNDANE, T::OTHER);
+        s.random(depth > 39 ? 10 : depth / 5 + 2, R::UNCOMMON, T::OTHER);
+        s.random(depth > 39 ? 4 : depth / 10, R::RARE, T::OTHER);
+        s.random(depth > 39 ? 2 : depth / 20, R::LEGENDARY, T::OTHER);
+        break;
+    case Type::MAGIC_SHOP:
+        s.fixed(30, 3); s.random(2, R::UNCOMMON, T::GEM); s.fixed(296, 6);
+        for (int i = 0; i < 2; ++i) { s.random(1, R::UNCOMMON, T::MAGIC); s.random(1, R::RARE, T::MAGIC); }
+        s.fixed(295, 7); s.stock(T::RING, StockReplay::uniform(3, 8)); s.stock(T::ARMOUR, 2); s.stock(T::MELEE_WEAPON, 2);
+        break;
+    case Type::JEWELLER:
+        s.fixed(2); s.fixed(1); s.fixed(315); s.fixed(312);
+        s.stock(T::AMULET, StockReplay::uniform(3, 8)); s.stock(T::RING, StockReplay::uniform(3, 8));
+        s.fixed(30, 2); s.fixed(296, 2); s.random(4, R::MUNDANE, T::TOOL); s.fixed(306); s.fixed(305);
+        s.random(2, R::UNCOMMON, T::MAGIC);
+        break;
+    case Type::WEAPON_DEALER:
+        s.fixed(296, 2); s.stock(T::MELEE_WEAPON, 8); s.stock(T::SHIELD, 4); s.stock(T::RANGED_WEAPON, 2); s.fixed(158);
+        s.random(3, R::UNCOMMON, T::AMMO); s.random(4, R::UNCOMMON, T::MELEE_WEAPON); s.random(1, R::RARE, T::MELEE_WEAPON);
+        break;
+    case Type::ARMOURER:
+        s.stock(T::ARMOUR, 4); s.stock(T::SHIELD, 4); s.stock(T::CLOAK, 2); s.stock(T::HELM, 4); s.stock(T::BOOTS, 3);
+        s.random(1, R::UNCOMMON, T::BELT); s.random(1, R::UNCOMMON, T::HELM); s.random(1, R::UNCOMMON, T::BOOTS);
+        s.random(1, R::UNCOMMON, T::ARMOUR); s.random(1, R::RARE, T::ARMOUR);
+        break;
+    case Type::CURIO_DEALER:
+        s.fixed(30, 4);
+        for (auto [bound, id] : {std::pair{32, 307}, std::pair{24, 6}}) {
+            int const roll = StockReplay::uniform(1, 100);
+            if (curioRolls) curioRolls->push_back(roll);
+            if (roll <= bound) s.fixed(ItemID(id));
+        }
+        s.fixed(248); s.random(4, R::MUNDANE, T::MAGIC); s.random(2, R::UNCOMMON, T::MAGIC); s.random(1, R::RARE, T::MAGIC);
+        s.random(1, R::UNCOMMON, T::AMULET); s.random(3, R::RARE, T::RING);
+        s.random(1, StockReplay::coin() ? R::LEGENDARY : R::UNIQUE, T::OTHER);
+        break;
+    case Type::GENIE:
+        s.random(5, R::MUNDANE, T::FOOD); s.fixed(315); s.fixed(4); s.random(4, R::MUNDANE, T::MAGIC);
+        s.random(3, R::UNCOMMON, T::MAGIC);
+        for (int i = 0; i < 3; ++i) { s.fixed(30); s.random(1, R::UNCOMMON, T::GEM); }
+        s.random(8, R::UNCOMMON, T::OTHER); s.random(2, R::RARE, T::OTHER);
+        s.random(1, StockReplay::coin() ? R::LEGENDARY : R::UNIQUE, T::OTHER);
+        s.stock(T::TOOL, 4);
+        break;
+    case Type::GOBLIN:
+        for (ItemID id : {11, 12, 24, 209, 108, 78, 77, 186, 226}) s.fixed(id);
+        s.random(3, R::MUNDANE, T::OTHER); s.random(1, R::UNCOMMON, T::OTHER);
+        s.fixed(308); s.fixed(309); s.fixed(310); s.fixed(306, 3);
+        break;
+    default:
+        ADD_FAILURE() << "no list for type " << type;
+    }
+    return s.made;
+}
+
+std::vector<std::pair<int, int>> stockOf(Merchant const& merchant) {
+    std::vector<std::pair<int, int>> made;
+    for (auto const& item : merchant.getStock()) made.emplace_back(item->getId(), item->getCount());
+    return made;
+}
+
+}  // namespace
+
+// Every type's list, its drawn counts and its depth rules, item by item in the
+// merchant's own order, at depths on both sides of each step (8 for a better
+// item, 20 for a legendary one, 40 for the general store's cap), and the
+// generator left where the last draw of the stock put it.
+TEST_F(MerchantTest, EachTypeMakesItsListInOrder) {
+    for (int type = Type::PEDDLER; type <= Type::GOBLIN; ++type) {
+        for (int depth : {1, 7, 8, 19, 20, 39, 40, 45, 120, 255}) {
+            for (uint64_t seed : {11u, 12u, 13u}) {
+                SCOPED_TRACE("type " + std::to_string(type) + " depth " + std::to_string(depth) + " seed " +
+                             std::to_string(seed));
+                globalRandom.seed(seed);
+                Merchant merchant(depth, type);
+                uint64_t const after = globalRandom.next();
+                globalRandom.seed(seed);
+                if (type == Type::PEDDLER) StockReplay::uniform(0, 3);  // the peddler's look
+                EXPECT_EQ(stockOf(merchant), expectedStock(type, uint8_t(depth)));
+                EXPECT_EQ(globalRandom.next(), after) << "the same draws, no more and no fewer";
+            }
+        }
+    }
+    // RANDOM draws one of the types 1..9, then makes that type's merchant.
+    for (uint64_t seed = 1; seed <= 30; ++seed) {
+        globalRandom.seed(seed);
+        Merchant merchant(12, Type::RANDOM);
+        globalRandom.seed(seed);
+        int const drawn = Type::WEAPONSMITH + StockReplay::uniform(0, 8);
+        EXPECT_EQ(stockOf(merchant), expectedStock(drawn, 12)) << seed;
+    }
+}
+
+// The curio dealer's skeleton key comes at a d100 of 32 or less and its star
+// fragment at 24 or less: seeds that roll each bound and the number above it.
+TEST_F(MerchantTest, CurioDealersRarePiecesComeAtTheirBounds) {
+    std::set<std::pair<int, int>> wanted{{0, 32}, {0, 33}, {1, 24}, {1, 25}};
+    for (uint64_t seed = 1; seed <= 5000 && !wanted.empty(); ++seed) {
+        globalRandom.seed(seed);
+        Merchant curio(5, Type::CURIO_DEALER);
+        globalRandom.seed(seed);
+        std::vector<int> rolls;
+        auto const expected = expectedStock(Type::CURIO_DEALER, 5, &rolls);
+        ASSERT_EQ(rolls.size(), 2u);
+        if (!wanted.count({0, rolls[0]}) && !wanted.count({1, rolls[1]})) continue;
+        EXPECT_EQ(stockOf(curio), expected) << "seed " << seed << " rolls " << rolls[0] << " " << rolls[1];
+        wanted.erase({0, rolls[0]});
+        wanted.erase({1, rolls[1]});
+    }
+    EXPECT_TRUE(wanted.empty());
 }
