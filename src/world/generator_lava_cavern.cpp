@@ -1,7 +1,11 @@
 #include "world/generator_lava_cavern.h"
 
 #include <array>
-#include <deque>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <utility>
 #include <vector>
 
 #include "engine/random.h"
@@ -19,35 +23,59 @@ namespace bg = vorrak::level::tiles::bg;
 
 short upTo(short last) { return last <= 1 ? short(1) : globalRandom.uniformInt<short>(1, last); }
 
-// The maze is one passage system, but the exit is drawn on the bottom row
-// wherever the maze left it, possibly walled in. Then a way is opened straight
-// up from it until it meets a cell reachable from the entrance, so the level
-// can always be left.
+// The river cuts through the maze, and its bridges stand where the maze met
+// both banks: the part of the maze a bridge lands in need not be the one the
+// exit lies in, nor the one the entrance lies in, and the exit is drawn on the
+// bottom row wherever the maze left it, possibly walled in. Walls are opened on
+// the way from the entrance to the exit that opens the fewest of them, so the
+// level can be left without wading through lava; only when no bridge leads
+// over does the way cross the river, straight, on a bridge of its own.
 void joinExit(Level& level) {
     int const size = level.getSize();
-    std::vector<uint8_t> reached(static_cast<size_t>(size) * size, 0);
     auto index = [size](int x, int y) { return static_cast<size_t>(x) * size + y; };
+    // A wall costs one cell opened; lava costs more than any number of walls,
+    // so a way that needs it crosses the river by its narrowest, one column.
+    int64_t const lavaCost = int64_t(size) * size;
+    auto cost = [&](Tile const& tile) -> int64_t {
+        if (tile.hasFlag(TileFlag::LAVA)) return lavaCost;
+        return tile.isBlocking() ? 1 : 0;
+    };
+    constexpr int64_t unreached = std::numeric_limits<int64_t>::max();
+    std::vector<int64_t> best(static_cast<size_t>(size) * size, unreached);
+    std::vector<uint32_t> from(static_cast<size_t>(size) * size, 0);
+    using Entry = std::pair<int64_t, uint32_t>;  // cost so far, cell index
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
     Position2D<short> const start = level.getEntrance();
-    std::deque<Position2D<short>> queue{start};
-    reached[index(start.x, start.y)] = 1;
-    while (!queue.empty()) {
-        Position2D<short> const cell = queue.front();
-        queue.pop_front();
+    Position2D<short> const exit = level.getExit();
+    best[index(start.x, start.y)] = 0;
+    open.push({0, static_cast<uint32_t>(index(start.x, start.y))});
+    while (!open.empty()) {
+        auto const [sofar, cell] = open.top();
+        open.pop();
+        if (sofar != best[cell]) continue;
+        int const x = static_cast<int>(cell / size);
+        int const y = static_cast<int>(cell % size);
+        if (x == exit.x && y == exit.y) break;
         for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-            int const x = cell.x + dx;
-            int const y = cell.y + dy;
-            if (!level.isInGrid(x, y) || reached[index(x, y)] || level.getTileXY(x, y).isBlocking()) continue;
-            reached[index(x, y)] = 1;
-            queue.push_back({static_cast<short>(x), static_cast<short>(y)});
+            int const nx = x + dx;
+            int const ny = y + dy;
+            if (!level.isInBoundsXY(nx, ny)) continue;
+            int64_t const next = sofar + cost(level.getTileXY(nx, ny));
+            size_t const at = index(nx, ny);
+            if (next >= best[at]) continue;
+            best[at] = next;
+            from[at] = cell;
+            open.push({next, static_cast<uint32_t>(at)});
         }
     }
-    Position2D<short> const exit = level.getExit();
-    if (reached[index(exit.x, exit.y)]) return;
-    for (int y = exit.y - 1; y >= 1; --y) {
-        if (reached[index(exit.x, y)]) return;
-        Tile& tile = level.getTileXY(exit.x, y);
-        if (tile.isBlocking()) tile.background = bg::VOLCANIC_FLOOR;
-        if (reached[index(exit.x - 1, y)] || reached[index(exit.x + 1, y)]) return;
+    if (best[index(exit.x, exit.y)] == unreached) return;
+    for (size_t cell = index(exit.x, exit.y); cell != index(start.x, start.y); cell = from[cell]) {
+        Tile& tile = level.getTileXY(static_cast<int>(cell / size), static_cast<int>(cell % size));
+        if (tile.hasFlag(TileFlag::LAVA)) {
+            tile.background = bg::FLOOR_MESH;
+        } else if (tile.isBlocking()) {
+            tile.background = bg::VOLCANIC_FLOOR;
+        }
     }
 }
 

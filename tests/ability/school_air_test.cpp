@@ -4,7 +4,9 @@
 #include "engine/sound_ids.h"
 #include "school_fixture.h"
 
+#include <array>
 #include <set>
+#include <tuple>
 
 #include "creatures/summoned_creature.h"
 #include "engine/format_translated.h"
@@ -460,6 +462,45 @@ TEST_F(AirSchool, DisintegrationIsResistedFromTheRollUp) {
     ASSERT_EQ(target->getResistance(DamageType::MAGIC), 0.0f);
     EXPECT_TRUE(cast(SpellID::DISINTEGRATE, 10, {13, 10}));
     EXPECT_FALSE(target->isAlive());
+}
+
+// Vacuum spares each of the five kinds that need no breath, each on its own:
+// a monster of that kind and none of the other four.
+TEST_F(AirSchool, VacuumSparesEveryKindWithoutBreath) {
+    namespace T = vorrak::Creatures::CreatureType;
+    std::array<T::Enum, 5> const breathless{T::UNDEAD, T::DEMON, T::GOLEM, T::PLANT, T::MAGICAL};
+    for (T::Enum const kind : breathless) {
+        SCOPED_TRACE(int(kind));
+        startGame();
+        // Penetration lets the spell past the target's magic resistance to its own rule.
+        hero->addSpellEffect(SpellID::PENETRATION, 10, false, {});
+        auto const onlyThisKind = [&](vorrak::Creatures::MonsterProfile const& p) {
+            for (T::Enum const other : breathless)
+                if (p.isCreatureType(other) != (other == kind)) return false;
+            return true;
+        };
+        auto const target = monster(10, 7, onlyThisKind, 500, false);
+        ASSERT_TRUE(target);
+        EXPECT_TRUE(cast(SpellID::VACUUM, 10, target->getPosition()));
+        EXPECT_TRUE(target->isAlive());
+        EXPECT_EQ(AirSchool::sounds(shown, SOUND_ABSORB), 1);
+    }
+}
+
+// The chain jumps to an enemy at most five tiles (both axes summed) from the
+// one it struck last: one five tiles on, none six.
+TEST_F(AirSchool, ChainLightningJumpsFiveTilesAtMost) {
+    for (auto const& [dx, dy, jumps] : {std::tuple{5, 0, true}, std::tuple{-5, 0, true}, std::tuple{2, 2, true},
+                                        std::tuple{6, 0, false}, std::tuple{-3, 3, false}}) {
+        SCOPED_TRACE(::testing::Message() << dx << ", " << dy);
+        startGame();
+        auto const first = monster(10, 14), next = monster(short(10 + dx), short(14 + dy));
+        ASSERT_TRUE(first && next);
+        sturdy(*first);
+        sturdy(*next);
+        ASSERT_TRUE(cast(SpellID::CHAIN_LIGHTNING, 20, first->getPosition()));
+        EXPECT_EQ(next->getHitPoints() < 500, jumps);
+    }
 }
 
 }  // namespace vorrak::testing

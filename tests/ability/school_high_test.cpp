@@ -258,4 +258,32 @@ TEST_F(HighSchool, CastsPayTheirManaAndCrystals) {
     }
 }
 
+// The random spell looks for its target up to seven tiles along each line: an
+// enemy seven tiles away may draw a spell of the hostile table, one eight
+// tiles away never.
+TEST_F(HighSchool, ChaosLooksSevenTilesAlongItsLines) {
+    using S = SpellID;
+    std::set<std::string> hostile;
+    for (auto id : {S::SPARK, S::BLIND, S::FEAR, S::TEMPORAL_RIFT, S::ELDERITCH_BLAST, S::INSECT_SWARM, S::ARCANE_BOLT,
+                    S::WHIRLWIND})
+        hostile.insert(vorrak::Creatures::spellName(id));
+    std::string const prefix = vorrak::Creatures::spellName(S::CHAOS) + ": ";
+    auto const hostileChosen = [&] {
+        for (auto const& line : shown.messages)
+            if (line.text.rfind(prefix, 0) == 0) return hostile.count(line.text.substr(prefix.size())) == 1;
+        return false;
+    };
+    for (auto const& [distance, reached] : {std::pair{7, true}, std::pair{8, false}}) {
+        SCOPED_TRACE(distance);
+        int hostileDraws = 0;
+        for (uint64_t seed = 1; seed <= 16; ++seed) {
+            startGame(seed);
+            ASSERT_TRUE(monster(short(10 + distance), 10));
+            ASSERT_TRUE(cast(S::CHAOS, 20));
+            hostileDraws += hostileChosen();
+        }
+        EXPECT_EQ(hostileDraws > 0, reached) << hostileDraws;
+    }
+}
+
 }  // namespace vorrak::testing

@@ -289,4 +289,37 @@ TEST_F(StarSchool, StarfireReachesAnEighthOfThePower) {
     }
 }
 
+// The squares of starfire and the aurora reach r tiles left and up but only
+// r - 1 right and down: an enemy r tiles to the right or below is spared.
+TEST_F(StarSchool, TheSquaresAroundTheCasterStopShortRightAndDown) {
+    struct Case {
+        short dx, dy;
+        bool struck;
+    };
+    for (Case const c : {Case{-2, 0, true}, Case{0, -2, true}, Case{1, 1, true}, Case{-2, 1, true}, Case{2, 0, false},
+                         Case{0, 2, false}, Case{-3, 0, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.dx << ", " << c.dy);
+        startGame();
+        auto target = monster(short(10 + c.dx), short(10 + c.dy));
+        ASSERT_TRUE(target);
+        int const before = target->getHitPoints();
+        cast(SpellID::STARFIRE, 16);  // r = 2
+        EXPECT_EQ(target->getHitPoints() < before, c.struck);
+    }
+}
+
+// The aurora blinds within power / 6 tiles: one tile at power 10, two at 12.
+TEST_F(StarSchool, TheAuroraReachesASixthOfThePower) {
+    auto const sighted = [](auto const& p) { return !p.hasTrait(TraitID::BLIND_FIGHTING); };
+    for (auto const& [power, reach] : {std::pair{10, 1}, std::pair{12, 2}}) {
+        SCOPED_TRACE(power);
+        startGame();
+        auto blinded = monster(short(10 - reach), 10, sighted), spared = monster(short(10 - reach - 1), 10, sighted);
+        ASSERT_TRUE(blinded && spared);
+        cast(SpellID::AURORA, power);
+        EXPECT_TRUE(blinded->hasSpellEffect(SpellID::BLIND));
+        EXPECT_FALSE(spared->hasSpellEffect(SpellID::BLIND));
+    }
+}
+
 }  // namespace vorrak::testing

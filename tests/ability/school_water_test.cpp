@@ -2,6 +2,8 @@
 // fresh seeded game, checking what the spell changes.
 #include "school_fixture.h"
 
+#include <tuple>
+
 namespace vorrak::ability {
 namespace CreatureType = vorrak::Creatures::CreatureType;
 using S = SpellID;
@@ -200,6 +202,85 @@ TEST_F(WaterSchool, CastsPayTheirManaAndCrystals) {
     EXPECT_EQ(paidFor(S::RAINFALL), (std::pair<int, int>{15, 1}));
     startGame(SEED);
     EXPECT_EQ(paidFor(S::ICE_WARD), (std::pair<int, int>{3, 0}));
+}
+
+// A catch is the fish but for rolls 96 to 100, which bring up leather boots.
+TEST_F(WaterSchool, TheCatchIsAFishNineteenTimesInTwenty) {
+    tile(11, 10).background = bg::SEA;
+    int fish = 0, boots = 0;
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(cast(S::LURE, 10, {11, 10}));
+        for (auto [id, count] : {std::pair{ItemKind::FOOD_FISH, &fish}, std::pair{ItemKind::BOOTS_LEATHER, &boots}}) {
+            if (auto caught = hero->findItemById(id)) {
+                *count += caught->getCount();
+                hero->removeOneItem(caught);
+            }
+        }
+    }
+    EXPECT_EQ(fish + boots, 1000);
+    // About 50 boots; rolls above 90 would give about 100, above 98 about 20.
+    EXPECT_GE(boots, 30);
+    EXPECT_LE(boots, 75);
+}
+
+// Power / 5 tiles freeze, from the target outwards: a water creature on one
+// dies, any other creature stays, and a lurker in the water is gone.
+TEST_F(WaterSchool, FreezingKillsOnlyWaterCreaturesOnTheIce) {
+    for (short x = 12; x <= 20; ++x) tile(x, 10).background = bg::SEA;
+    tile(12, 10).foreground = fg::WATER_LURKER;
+    std::shared_ptr<vorrak::Creatures::Monster> swimmer;
+    for (int id = 1; id < vorrak::Creatures::MonsterID::COUNT && !swimmer; ++id) {
+        auto const kind = vorrak::Creatures::MonsterID::Enum(id);
+        auto const profile = vorrak::Creatures::MonsterProfile::get(kind);
+        if (profile.isCreatureType(CreatureType::WATER) && !profile.hasTrait(TraitID::MONSTER_UNIQUE))
+            swimmer = level().spawnMonster(13, 10, kind, false);
+    }
+    ASSERT_TRUE(swimmer) << "no water creature";
+    auto const animal = spawn(14, 10, CreatureType::ANIMAL);
+    ASSERT_TRUE(animal);
+    ASSERT_FALSE(animal->isCreatureType(CreatureType::WATER));
+    EXPECT_TRUE(cast(S::FREEZE_WATER, 20, {12, 10}));
+    for (short x = 12; x <= 15; ++x) EXPECT_EQ(tile(x, 10).background, bg::ICE_FLOOR) << x;
+    EXPECT_EQ(tile(16, 10).background, bg::SEA) << "power 20 freezes four tiles";
+    EXPECT_EQ(tile(12, 10).foreground, fg::EMPTY) << "the lurker is gone";
+    EXPECT_FALSE(swimmer->isAlive());
+    EXPECT_TRUE(animal->isAlive());
+}
+
+// The rain falls on the square of power / 10 + 10 around the caster, less its
+// last row and column: its fires go out, and about one dry tile in seven
+// (rolls 1 to 14) gets a puddle.
+TEST_F(WaterSchool, RainFallsOnItsSquare) {
+    auto const burning = [&](short x, short y) { return tile(x, y).foreground == fg::CAMPFIRE; };
+    for (auto [power, inside, outside] : {std::tuple{0, short(19), short(20)}, std::tuple{10, short(20), short(21)}}) {
+        startGame(SEED);
+        for (short x : {inside, outside}) tile(x, 10).foreground = fg::CAMPFIRE;
+        tile(1, 1).foreground = fg::CAMPFIRE;
+        EXPECT_TRUE(cast(S::RAINFALL, power));
+        EXPECT_FALSE(burning(inside, 10)) << "power " << power;
+        EXPECT_TRUE(burning(outside, 10)) << "power " << power;
+        EXPECT_FALSE(burning(1, 1)) << "power " << power;
+    }
+    // Power 200 rains on the whole inner 30 x 30: about 126 puddles; rolls
+    // below 10 would give about 81, below 20 about 171.
+    startGame(SEED);
+    EXPECT_TRUE(cast(S::RAINFALL, 200));
+    int puddles = 0;
+    for (short x = 0; x < SIZE; ++x)
+        for (short y = 0; y < SIZE; ++y) puddles += tile(x, y).foreground == fg::WATERDROPS;
+    EXPECT_GE(puddles, 100);
+    EXPECT_LE(puddles, 150);
+}
+
+// Every other tile the wave covers gets a puddle (rolls 1 to 49).
+TEST_F(WaterSchool, TheWaveLeavesPuddlesOnHalfItsTiles) {
+    EXPECT_TRUE(cast(S::TIDAL_WAVE, 200, {15, 10}));
+    int puddles = 0;
+    for (short x = 0; x < SIZE; ++x)
+        for (short y = 0; y < SIZE; ++y) puddles += tile(x, y).foreground == fg::WATERDROPS;
+    // 200 tiles: about 98; rolls below 10 would give about 18, below 75 about 148.
+    EXPECT_GE(puddles, 75);
+    EXPECT_LE(puddles, 125);
 }
 
 }  // namespace vorrak::ability

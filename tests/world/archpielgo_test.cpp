@@ -108,6 +108,17 @@ TEST(Archpielgo, TheExitIsNeverATileClosedInByBushesAndHuts) {
     EXPECT_EQ(vorrak::Archpielgo::farthestIslandTile(level, entrance), Position2D<short>(14, 3));
 }
 
+TEST(Archpielgo, TheExitIsTheFarthestTileAroundTheEdges) {
+    vorrak::testing::loadTileKinds();
+    Level level(1, vorrak::dungeon::ARCHPIELGO, 32, 5);
+    LevelGenerator::setWrapping(level, true);
+    LevelGenerator::fillBackground(level, bg::WATER);
+    for (short x : {short(14), short(18), short(19), short(28)}) level.getTileXY(x, 3).background = bg::ISLAND_GRASS;
+    // From (2, 3) the sea wraps: (28, 3) lies 6 tiles away across the edge,
+    // (19, 3) 15 and (14, 3) 12; (18, 3), 16 either way, is the farthest.
+    EXPECT_EQ(vorrak::Archpielgo::farthestIslandTile(level, {2, 3}), Position2D<short>(18, 3));
+}
+
 TEST(Archpielgo, WithoutWaterMonstersNothingLurks) {
     RecordingPopulator placed;
     placed.answerAsAsked = false;

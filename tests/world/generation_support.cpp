@@ -182,7 +182,7 @@ long deadEndCount(Level const& level) {
     return n;
 }
 
-bool exitReachable(Level const& level) {
+bool exitReachable(Level const& level, uint32_t avoidedFlags) {
     int const size = level.getSize();
     std::vector<uint8_t> seen(static_cast<size_t>(size) * size, 0);
     Position2D<short> const start = level.getEntrance();
@@ -203,7 +203,8 @@ bool exitReachable(Level const& level) {
                 continue;
             }
             size_t const index = static_cast<size_t>(x) * size + y;
-            if (seen[index] || !passable(level.getTileXY(x, y))) continue;
+            Tile const& tile = level.getTileXY(x, y);
+            if (seen[index] || !passable(tile) || (tile.getFlags() & avoidedFlags) != 0) continue;
             seen[index] = 1;
             queue.push_back({static_cast<short>(x), static_cast<short>(y)});
         }

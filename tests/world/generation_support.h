@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -151,7 +152,8 @@ long freeCellCount(Level const& level);
 long deadEndCount(Level const& level);
 
 // Whether the exit can be reached from the entrance; tiles that block only
-// until opened, pushed or melted count as passable.
-bool exitReachable(Level const& level);
+// until opened, pushed or melted count as passable, and no step lands on a
+// tile with any of the avoided flags.
+bool exitReachable(Level const& level, uint32_t avoidedFlags = 0);
 
 }  // namespace vorrak::testing

@@ -112,6 +112,17 @@ TEST(LavaCavern, ADepthOneCavern) {
     }
 }
 
+TEST(LavaCavern, ItCanBeLeftWithoutWadingThroughLava) {
+    // The river cuts the maze, and a bridge lands wherever the maze met both
+    // banks: in a part that need not hold the exit. About half the caverns
+    // were left only across the lava, at 10 fire damage a step.
+    auto const check = [](Level& level, RecordingPopulator&, uint8_t, int) {
+        EXPECT_TRUE(vorrak::testing::exitReachable(level, TileFlag::LAVA));
+    };
+    vorrak::testing::sweepLevels(vorrak::dungeon::LAVA_CAVERN, {{5, 40}, {10, 40}, {20, 20}, {60, 6}, {150, 2}}, 7717,
+                                 check);
+}
+
 TEST(LavaCavern, WanderingMonstersAreFireCreatures) {
     vorrak::testing::loadGenerationTables();
     auto& cavern = LevelGenerator::getGenerator(vorrak::dungeon::LAVA_CAVERN);
