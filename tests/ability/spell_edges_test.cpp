@@ -1,9 +1,14 @@
 // Spells at the edges of their ranges: POISON too weak to poison, the rain
 // of RAINFALL in windows of other shapes than the usual one, who an enemy
 // spell may be aimed at, what a counterspell does, and how far fear drives.
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
+#include "creatures/creature_rules.h"
+#include "engine/format_translated.h"
 #include "engine/game_engine.h"
+#include "engine/sound_ids.h"
 #include "graphics/particle.h"
 #include "graphics/renderer.h"
 #include "school_fixture.h"
@@ -142,9 +147,11 @@ TEST_F(SpellEdgesOnFloor, FearReachesPowerOverTenPlusFourStepsExactly) {
 }
 
 // A creature with the trait DODGE sidesteps half the physical abilities aimed
-// at it, but never a charge or a hand in its pocket.
+// at it, but never a charge or a hand in its pocket; each sidestep is told of
+// the one who dodged, as a dodged blow is.
 TEST_F(SpellEdgesOnFloor, ADodgerSidestepsHalfThePhysicalAbilitiesButNoChargeOrTheft) {
     using namespace vorrak::ability;
+    vorrak::testing::EnglishTexts const texts;
     int struck = 0;
     auto const counting = [&](vorrak::Creatures::Creature&, int, vorrak::Creatures::Creature&) {
         ++struck;
@@ -167,9 +174,18 @@ TEST_F(SpellEdgesOnFloor, ADodgerSidestepsHalfThePhysicalAbilitiesButNoChargeOrT
                                           std::initializer_list<TargetingBits::Enum>{},
                                           vorrak::Creatures::CreatureType::NONE, counting);
         struck = 0;
+        shown.clear();
         for (int i = 0; i < tries; ++i) ability.applyToTarget(*attacker, 50, hero);
         EXPECT_GE(struck, row.least);
         EXPECT_LE(struck, row.most);
+        // One line per sidestep, naming the dodger and the trait.
+        std::string const dodged = vorrak::formatTranslated("[CREATURE_USES_ABILITY]", hero->getName(),
+                                                            vorrak::Creatures::traitName(TraitID::DODGE));
+        EXPECT_EQ(dodged, hero->getName() + " uses " + vorrak::Creatures::traitName(TraitID::DODGE) + ".");
+        EXPECT_EQ(std::count_if(shown.messages.begin(), shown.messages.end(),
+                                [&](auto const& line) { return line.text == dodged; }),
+                  tries - struck);
+        EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_EVASION), tries - struck);
         TearDown();
     }
 }
