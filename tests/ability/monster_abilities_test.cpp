@@ -2,6 +2,8 @@
 // ability, cast by a monster at the hero through its kind, and the abilities
 // a monster's own turn reaches (a breath, a shot, a gaze, a summons).
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "ability_game.h"
 #include "creatures/monster_id.h"
@@ -341,6 +343,38 @@ TEST_F(MonsterAbilities, ACharmedMonsterSentToTheEntranceNeverLandsOnTheHero) {
         }
         level->removeMonster(*charmed);
         level->removeMonster(*caster);
+    }
+}
+
+// A monster's curse lasts power / 2 + 4 turns, doubled for a CURSED hero and
+// halved for a BLESSED one.
+TEST_F(MonsterAbilities, ACurseLastsHalfThePowerAndFourTurns) {
+    struct Row {
+        int power;
+        std::optional<TraitID::Enum> trait;
+        int turns;
+    };
+    for (Row const& row : {Row{0, std::nullopt, 4}, Row{20, std::nullopt, 14}, Row{21, std::nullopt, 14},
+                           Row{20, TraitID::CURSED, 28}, Row{20, TraitID::BLESSED, 7}}) {
+        SCOPED_TRACE(std::to_string(row.power) + (row.trait ? " " + std::string(traitIDNames[*row.trait]) : ""));
+        SetUp();
+        auto witch = place(MonsterID::ICEGIANT, besideHero(3));
+        ASSERT_TRUE(witch);
+        if (row.trait) hero->addTrait(*row.trait);
+        std::optional<int> turns;
+        // A curse the magic resists, or the chicken (a form, not an effect), is drawn again.
+        for (int i = 0; i < 20 && !turns; ++i) {
+            hero->getSpellEffects().clear();
+            ASSERT_TRUE(cast(SpellID::CURSE, *witch, row.power));
+            for (auto const& effect : hero->getSpellEffects()) {
+                auto const* profile = SpellProfile::getSpellProfile(effect.getSpellID());
+                if (profile && profile->getSchool() == vorrak::ability::SpellSchool::CURSE)
+                    turns = effect.getDuration() - 1;  // one more is stored than given
+            }
+        }
+        ASSERT_TRUE(turns.has_value());
+        EXPECT_EQ(*turns, row.turns);
+        TearDown();
     }
 }
 
