@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "ability/combat_stance.h"
 #include "ability_game.h"
 #include "creatures/monster_id.h"
 #include "items/item.h"
@@ -385,6 +386,65 @@ TEST_F(MonsterAbilities, ChargeEndsNextToTheTargetAndFailsFromNextDoor) {
     EXPECT_EQ(ogre->getPosition(), besideHero(1));
     EXPECT_TRUE(logged("[CREATURE_CHARGES]"));
     EXPECT_FALSE(cast(SpellID::CHARGE, *ogre, 0)) << "already adjacent";
+}
+
+// A charge at a hero in DEFENSIVE_STANCE ends with the hero's blow and counts
+// as not made; at a hero in another stance (DEFENSIVE here) the charger strikes.
+TEST_F(MonsterAbilities, AChargeIntoADefensiveStanceIsMetByTheHero) {
+    for (auto const stance : {CombatStance::DEFENSIVE_STANCE, CombatStance::DEFENSIVE}) {
+        SCOPED_TRACE(int(stance));
+        SetUp();
+        for (ItemID id = 1; id < NUMBER_OF_ITEM_KINDS; ++id) {
+            auto const& kind = getItemDefinition(id);
+            if (kind.getType() != ItemType::MELEE_WEAPON || kind.getProperty(ItemProperty::WEAPON_CLASS) != 4) continue;
+            if (auto weapon = createItem(id, 1)) {
+                hero->getInventory().equip(weapon, false);
+                break;
+            }
+        }
+        hero->setCombatStance(stance);
+        ASSERT_EQ(hero->getCombatStance(), stance);
+        auto ogre = place(MonsterID::TWO_HEADEDOGRE, besideHero(4));
+        ASSERT_TRUE(ogre);
+        EXPECT_EQ(cast(SpellID::CHARGE, *ogre, 0), stance != CombatStance::DEFENSIVE_STANCE);
+        EXPECT_EQ(ogre->getPosition(), besideHero(1)) << "the charger has run up all the same";
+        TearDown();
+    }
+}
+
+// A web takes only on dry, solid ground: never on a hero in water or on lava.
+TEST_F(MonsterAbilities, AWebNeverTakesOnWaterOrLava) {
+    auto spider = place(MonsterID::ICEGIANT, besideHero(3));
+    ASSERT_TRUE(spider);
+    for (uint8_t ground : {uint8_t(bg::WATER), uint8_t(bg::LAVA_1)}) {
+        SCOPED_TRACE(int(ground));
+        level->getTile(hero->getPosition()) = Tile(ground, fg::EMPTY);
+        ASSERT_TRUE(level->getTile(hero->getPosition()).hasFlag(TileFlag::WATER | TileFlag::LAVA));
+        EXPECT_FALSE(cast(SpellID::WEB, *spider, 0));
+        EXPECT_EQ(level->getTile(hero->getPosition()).foreground, fg::EMPTY);
+    }
+    level->getTile(hero->getPosition()) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
+    EXPECT_TRUE(cast(SpellID::WEB, *spider, 0));
+    EXPECT_EQ(level->getTile(hero->getPosition()).foreground, fg::WEB);
+}
+
+// The perk MYTHS_OF_THE_MEDUSA adds 30 to a hero's resistance to petrification:
+// without luck, 30 of 100 attempts are resisted.
+TEST_F(MonsterAbilities, TheMythsOfTheMedusaResistAThirdOfThePetrifications) {
+    auto gorgon = place(MonsterID::ICEGIANT, besideHero(3));
+    ASSERT_TRUE(gorgon);
+    hero->addSpellEffect(SpellID::LUCK, 1000, false,
+                         {{AttributeID::LUCK, int16_t(-hero->getAttribute(AttributeID::LUCK))}});
+    ASSERT_EQ(hero->getAttribute(AttributeID::LUCK), 0);
+    ASSERT_TRUE(hero->learnPerk(PerkID::MYTHS_OF_THE_MEDUSA, false));
+    int resisted = 0;
+    for (int i = 0; i < 600; ++i) {
+        hero->removeSpellEffect(SpellID::PETRIFY);
+        ASSERT_TRUE(cast(SpellID::PETRIFY, *gorgon, 20));
+        if (!hero->hasSpellEffect(SpellID::PETRIFY)) ++resisted;
+    }
+    EXPECT_GE(resisted, 145);  // 180 expected; 120 with 20 and 240 with 40
+    EXPECT_LE(resisted, 215);
 }
 
 TEST_F(MonsterAbilities, SummonCallsAMonsterOfAtMostTheCallersLevelOntoAFreeTile) {

@@ -197,11 +197,14 @@ TEST_F(TimeSchool, RefusalsCostNothingButAWallHurts) {
     tile(SOUTH).foreground = fg::CLOSED_DOOR;
     cast(S::DEMI_PLANE, SOUTH);
     EXPECT_EQ(tile(SOUTH).foreground, fg::CLOSED_DOOR);
-    // Also a foreground that lets the line of sight through.
-    tile(SOUTH).foreground = fg::WATERDROPS;
-    ASSERT_FALSE(tile(SOUTH).blocksSight());
-    cast(S::DEMI_PLANE, SOUTH);
-    EXPECT_EQ(tile(SOUTH).foreground, fg::WATERDROPS);
+    // Also a foreground that lets the line of sight through, on a tile the
+    // line reaches (the wall above stands between the hero and SOUTH).
+    Position2D<short> const west{8, 10};
+    tile(west).foreground = fg::WATERDROPS;
+    ASSERT_FALSE(tile(west).blocksSight());
+    ASSERT_TRUE(hero->hasStraightPathTo(west.x, west.y, false, false));
+    cast(S::DEMI_PLANE, west);
+    EXPECT_EQ(tile(west).foreground, fg::WATERDROPS);
     EXPECT_EQ(hero->getMana(), 200);
     // The rift takes only monsters; the swap fails while an enemy shares the caster's tile.
     auto const* rift = dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(SpellProfile::getSpellProfile(S::TEMPORAL_RIFT));
