@@ -217,7 +217,11 @@ bool CreatureTargetSpell::applyToTarget(Creature& caster, int power, std::shared
         } else if (getSpellID() != SpellID::CHARGE && getSpellID() != SpellID::PICK_POCKETS &&
                    target->getTraitLevel(TraitID::DODGE) != 0 && Creatures::uniformReal() < 0.5f) {
             presentation().playSound(SOUND_EVASION);
-            Creatures::logMessage(Creatures::traitName(TraitID::DODGE), colours::BLUE);
+            // Said of the one who dodged, as a dodged blow is: the trait's name
+            // alone was a line without a subject.
+            Creatures::logMessage(
+                formatTranslated("[CREATURE_USES_ABILITY]", target->getName(), Creatures::traitName(TraitID::DODGE)),
+                colours::BLUE);
             return true;
         }
     }

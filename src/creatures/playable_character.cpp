@@ -68,10 +68,14 @@ void PlayableCharacter::fitToMaxima() {
 
 void PlayableCharacter::restoreMana(int amount) {
     if (hasSpellEffect(SpellID::CURSE_OF_FRIGG)) return;
+    int const before = mana;
     int const value = std::max(mana + amount, 0);
     mana = static_cast<int16_t>(std::min<int>(value, getAttribute(AttributeID::MAX_MANA)));
-    presentation().addLogMessage(formatTranslated("[CHARACTER_RESTORE_SOME_MANA]", getName(), amount),
-                                 Colour{32, 32, 255});
+    // What was regained, as the heal line says what was gained: near full mana
+    // the maximum takes the rest, and "regains 10 mana" for 5 would be untrue.
+    presentation().addLogMessage(
+        formatTranslated("[CHARACTER_RESTORE_SOME_MANA]", getName(), std::max(0, int(mana) - before)),
+        Colour{32, 32, 255});
 }
 
 void PlayableCharacter::loseRemainingEnergy(bool avoidable) {

@@ -224,6 +224,52 @@ TEST_F(Archery, TheSteelBulletAddsOneToFourToTheRoll) {
     EXPECT_EQ(most, 4);
 }
 
+// The musket's report: a shot from the musket sounds it before the bullet
+// flies; a sling shot does not.
+TEST_F(Archery, TheMusketSoundsItsShot) {
+    for (ItemID weapon : {ItemKind::RANGED_MUSKET, ItemKind::RANGED_SLING_MUNDANE}) {
+        SCOPED_TRACE(weapon);
+        SetUp();
+        aim(*hero, weapon);
+        auto target = plainTarget(*level, besideHero(3), false);
+        ASSERT_TRUE(target);
+        shown.clear();
+        EXPECT_TRUE(ability(SpellID::BULLET_MUNDANE).applyToTarget(*hero, 0, target));
+        ASSERT_FALSE(shown.sounds.empty());
+        EXPECT_EQ(shown.sounds.front() == SOUND_MUSKET, weapon == ItemKind::RANGED_MUSKET);
+        EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_MUSKET),
+                  weapon == ItemKind::RANGED_MUSKET ? 1 : 0);
+        TearDown();
+    }
+}
+
+// A poison arrow's hit takes D / 2 as a blow and D / 2 as poison, and poisons
+// for 3..(D / 2 + 3) turns: over seeded hits of a target that resists nothing
+// the turns stay within that range and reach both of its ends.
+TEST_F(Archery, APoisonArrowPoisonsForThreeToHalfItsRollAndThreeTurns) {
+    aim(*hero, ItemKind::RANGED_LONGBOW_MUNDANE);
+    auto target = plainTarget(*level, besideHero(3), false);
+    ASSERT_TRUE(target);
+    target->setArmour(0);
+    int const life = target->getHitPoints();
+    bool least = false, most = false;
+    for (int i = 0; i < 200; ++i) {
+        target->removeSpellEffect(SpellID::STATUS_POISONED);
+        target->setHitPoints(life);
+        EXPECT_TRUE(ability(SpellID::ARROW_POISON).applyToTarget(*hero, 0, target));
+        if (!target->hasSpellEffect(SpellID::STATUS_POISONED)) continue;  // a miss
+        int const half = (life - target->getHitPoints()) / 2;
+        ASSERT_GE(half, 7) << "the aim rolls at least 14";
+        int const turns = target->getSpellEffectDuration(SpellID::STATUS_POISONED) - 1;
+        EXPECT_GE(turns, 3);
+        EXPECT_LE(turns, half + 3);
+        least |= turns == 3;
+        most |= turns == half + 3;
+    }
+    EXPECT_TRUE(least);
+    EXPECT_TRUE(most);
+}
+
 TEST_F(Archery, TheWrongWeaponIsRefusedAndNothingFlies) {
     auto target = place(MonsterID::ICEGIANT, besideHero(3));
     ASSERT_TRUE(target);
@@ -304,7 +350,7 @@ TEST_F(Archery, TheShockPassesOnAlongTheLineOfTheShot) {
 
 // The chain on a small wrapping floor: along a row it runs round the level's
 // edge back to the creature it struck first and stops there; it looks nine
-// tiles on and no further; a wall between ends it. Nothing off the line is struck.
+// tiles on (the ninth included) and no further; a wall between ends it. Nothing off the line is struck.
 TEST_F(Archery, TheShockChainStopsBeforeItStrikesACreatureTwice) {
     struct Row {
         char const* what;
@@ -314,6 +360,7 @@ TEST_F(Archery, TheShockChainStopsBeforeItStrikesACreatureTwice) {
     };
     Row const rows[] = {
         {"along a row, round the edge", {2, 8}, {5, 8}, {13, 8}, std::nullopt, 2},
+        {"nine tiles on", {2, 8}, {4, 8}, {13, 8}, std::nullopt, 2},
         {"ten tiles on", {2, 8}, {4, 8}, {14, 8}, std::nullopt, 1},
         {"a wall between", {2, 8}, {5, 8}, {9, 8}, Position2D<short>{7, 8}, 1},
     };

@@ -2,6 +2,8 @@
 // cast by the hero through the casting path an item's use takes.
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "ability_game.h"
 #include "engine/sound_ids.h"
@@ -164,6 +166,93 @@ TEST_F(Consumables, TheDrawsReachBothEndsOfTheirRange) {
         EXPECT_EQ(least, draw.least);
         EXPECT_EQ(most, draw.most);
     }
+}
+
+// The traits that add a second share: HERBALISM a second 3..10 to the herbs'
+// heal, CRYSTAL_MAGE a second 3..10 to the crystal's mana; each end of both
+// ranges is seen over seeded uses.
+TEST_F(Consumables, HerbalistsAndCrystalMagesDrawASecondShare) {
+    auto const* herbs =
+        dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::HEALING_HERBS));
+    auto const* crystal =
+        dynamic_cast<vorrak::ability::CasterTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::MANA_CRYSTAL));
+    ASSERT_TRUE(herbs && crystal);
+    struct Row {
+        char const* what;
+        std::optional<TraitID::Enum> trait;
+        bool mana;
+        int least, most;
+    };
+    Row const rows[] = {
+        {"herbs", std::nullopt, false, 3, 10},
+        {"herbs of a herbalist", TraitID::HERBALISM, false, 6, 20},
+        {"a crystal", std::nullopt, true, 3, 10},
+        {"a crystal of a crystal mage", TraitID::CRYSTAL_MAGE, true, 6, 20},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        hero->addSpellEffect(SpellID::GUIDANCE, 1000, false,
+                             {{AttributeID::MAX_HEALTH, 200}, {AttributeID::MAX_MANA, 200}});
+        if (row.trait) hero->addTrait(*row.trait);
+        int least = 1000, most = -1000;
+        for (int i = 0; i < 600; ++i) {
+            weaken();
+            EXPECT_TRUE(row.mana ? crystal->cast(*hero, 0) : herbs->applyEffect(*hero, 0, *hero));
+            int const gained = row.mana ? hero->getMana() : hero->getHitPoints() - 1;
+            least = std::min(least, gained);
+            most = std::max(most, gained);
+        }
+        EXPECT_EQ(least, row.least);
+        EXPECT_EQ(most, row.most);
+        TearDown();
+    }
+}
+
+// A hero without magic uses a crystal only as a mystic, and is then healed by
+// the crystal's draw of 3..10; its mana, whose maximum is 0, stays at 0.
+TEST_F(Consumables, AMysticWithoutMagicIsHealedByTheCrystal) {
+    hero->addSpellEffect(SpellID::GUIDANCE, 1000, false, {{AttributeID::MAX_HEALTH, 200}, {AttributeID::MAX_MANA, 200}});
+    hero->addTrait(TraitID::NO_MAGIC);
+    hero->addTrait(TraitID::MYSTIC);
+    ASSERT_EQ(hero->getAttribute(AttributeID::MAX_MANA), 0);
+    auto const* crystal =
+        dynamic_cast<vorrak::ability::CasterTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::MANA_CRYSTAL));
+    ASSERT_NE(crystal, nullptr);
+    int least = 1000, most = -1000;
+    for (int i = 0; i < 150; ++i) {
+        weaken();
+        ASSERT_TRUE(crystal->cast(*hero, 0));
+        least = std::min(least, hero->getHitPoints() - 1);
+        most = std::max(most, hero->getHitPoints() - 1);
+        EXPECT_EQ(hero->getMana(), 0);
+    }
+    EXPECT_EQ(least, 3);
+    EXPECT_EQ(most, 10);
+}
+
+// A drunken master's drink heals 4..(MAX_HEALTH / 5 + 8) first, and its effect
+// trades the sober drinker's clumsiness for luck, dexterity and attack.
+TEST_F(Consumables, ADrunkenMasterIsHealedAndSharpenedByTheDrink) {
+    int const raise = 100 - hero->getAttribute(AttributeID::MAX_HEALTH);
+    hero->addSpellEffect(SpellID::GUIDANCE, 1000, false, {{AttributeID::MAX_HEALTH, int16_t(raise)}});
+    ASSERT_EQ(hero->getAttribute(AttributeID::MAX_HEALTH), 100);
+    hero->addTrait(TraitID::DRUNKEN_MASTER);
+    int least = 1000, most = -1000;
+    for (int i = 0; i < 300; ++i) {
+        hero->removeSpellEffect(SpellID::INTOXICATE);
+        hero->setHitPoints(1);
+        drink(SpellID::INTOXICATE);
+        least = std::min(least, hero->getHitPoints() - 1);
+        most = std::max(most, hero->getHitPoints() - 1);
+    }
+    EXPECT_EQ(least, 4);
+    EXPECT_EQ(most, 100 / 5 + 8);
+    using A = AttributeID;
+    for (auto const& [attribute, value] : {std::pair{A::PHYSICAL_RESISTANCE, 20}, std::pair{A::LUCK, 20},
+                                           std::pair{A::DEXTERITY, 10}, std::pair{A::ATTACK, 10},
+                                           std::pair{A::PERCEPTION, -10}, std::pair{A::SPELL_CAST_CHANCE, -25}})
+        EXPECT_EQ(modifier(SpellID::INTOXICATE, attribute), value) << attributeIDNames[attribute];
 }
 
 TEST_F(Consumables, HealingHerbsStopTheBleedingOfAFriendNextDoor) {

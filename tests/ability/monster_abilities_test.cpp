@@ -2,7 +2,10 @@
 // ability, cast by a monster at the hero through its kind, and the abilities
 // a monster's own turn reaches (a breath, a shot, a gaze, a summons).
 #include <functional>
+#include <optional>
+#include <string>
 
+#include "ability/combat_stance.h"
 #include "ability_game.h"
 #include "creatures/monster_id.h"
 #include "items/item.h"
@@ -344,6 +347,38 @@ TEST_F(MonsterAbilities, ACharmedMonsterSentToTheEntranceNeverLandsOnTheHero) {
     }
 }
 
+// A monster's curse lasts power / 2 + 4 turns, doubled for a CURSED hero and
+// halved for a BLESSED one.
+TEST_F(MonsterAbilities, ACurseLastsHalfThePowerAndFourTurns) {
+    struct Row {
+        int power;
+        std::optional<TraitID::Enum> trait;
+        int turns;
+    };
+    for (Row const& row : {Row{0, std::nullopt, 4}, Row{20, std::nullopt, 14}, Row{21, std::nullopt, 14},
+                           Row{20, TraitID::CURSED, 28}, Row{20, TraitID::BLESSED, 7}}) {
+        SCOPED_TRACE(std::to_string(row.power) + (row.trait ? " " + std::string(traitIDNames[*row.trait]) : ""));
+        SetUp();
+        auto witch = place(MonsterID::ICEGIANT, besideHero(3));
+        ASSERT_TRUE(witch);
+        if (row.trait) hero->addTrait(*row.trait);
+        std::optional<int> turns;
+        // A curse the magic resists, or the chicken (a form, not an effect), is drawn again.
+        for (int i = 0; i < 20 && !turns; ++i) {
+            hero->getSpellEffects().clear();
+            ASSERT_TRUE(cast(SpellID::CURSE, *witch, row.power));
+            for (auto const& effect : hero->getSpellEffects()) {
+                auto const* profile = SpellProfile::getSpellProfile(effect.getSpellID());
+                if (profile && profile->getSchool() == vorrak::ability::SpellSchool::CURSE)
+                    turns = effect.getDuration() - 1;  // one more is stored than given
+            }
+        }
+        ASSERT_TRUE(turns.has_value());
+        EXPECT_EQ(*turns, row.turns);
+        TearDown();
+    }
+}
+
 TEST_F(MonsterAbilities, ChargeEndsNextToTheTargetAndFailsFromNextDoor) {
     auto ogre = place(MonsterID::TWO_HEADEDOGRE, besideHero(4));
     ASSERT_TRUE(ogre);
@@ -351,6 +386,65 @@ TEST_F(MonsterAbilities, ChargeEndsNextToTheTargetAndFailsFromNextDoor) {
     EXPECT_EQ(ogre->getPosition(), besideHero(1));
     EXPECT_TRUE(logged("[CREATURE_CHARGES]"));
     EXPECT_FALSE(cast(SpellID::CHARGE, *ogre, 0)) << "already adjacent";
+}
+
+// A charge at a hero in DEFENSIVE_STANCE ends with the hero's blow and counts
+// as not made; at a hero in another stance (DEFENSIVE here) the charger strikes.
+TEST_F(MonsterAbilities, AChargeIntoADefensiveStanceIsMetByTheHero) {
+    for (auto const stance : {CombatStance::DEFENSIVE_STANCE, CombatStance::DEFENSIVE}) {
+        SCOPED_TRACE(int(stance));
+        SetUp();
+        for (ItemID id = 1; id < NUMBER_OF_ITEM_KINDS; ++id) {
+            auto const& kind = getItemDefinition(id);
+            if (kind.getType() != ItemType::MELEE_WEAPON || kind.getProperty(ItemProperty::WEAPON_CLASS) != 4) continue;
+            if (auto weapon = createItem(id, 1)) {
+                hero->getInventory().equip(weapon, false);
+                break;
+            }
+        }
+        hero->setCombatStance(stance);
+        ASSERT_EQ(hero->getCombatStance(), stance);
+        auto ogre = place(MonsterID::TWO_HEADEDOGRE, besideHero(4));
+        ASSERT_TRUE(ogre);
+        EXPECT_EQ(cast(SpellID::CHARGE, *ogre, 0), stance != CombatStance::DEFENSIVE_STANCE);
+        EXPECT_EQ(ogre->getPosition(), besideHero(1)) << "the charger has run up all the same";
+        TearDown();
+    }
+}
+
+// A web takes only on dry, solid ground: never on a hero in water or on lava.
+TEST_F(MonsterAbilities, AWebNeverTakesOnWaterOrLava) {
+    auto spider = place(MonsterID::ICEGIANT, besideHero(3));
+    ASSERT_TRUE(spider);
+    for (uint8_t ground : {uint8_t(bg::WATER), uint8_t(bg::LAVA_1)}) {
+        SCOPED_TRACE(int(ground));
+        level->getTile(hero->getPosition()) = Tile(ground, fg::EMPTY);
+        ASSERT_TRUE(level->getTile(hero->getPosition()).hasFlag(TileFlag::WATER | TileFlag::LAVA));
+        EXPECT_FALSE(cast(SpellID::WEB, *spider, 0));
+        EXPECT_EQ(level->getTile(hero->getPosition()).foreground, fg::EMPTY);
+    }
+    level->getTile(hero->getPosition()) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
+    EXPECT_TRUE(cast(SpellID::WEB, *spider, 0));
+    EXPECT_EQ(level->getTile(hero->getPosition()).foreground, fg::WEB);
+}
+
+// The perk MYTHS_OF_THE_MEDUSA adds 30 to a hero's resistance to petrification:
+// without luck, 30 of 100 attempts are resisted.
+TEST_F(MonsterAbilities, TheMythsOfTheMedusaResistAThirdOfThePetrifications) {
+    auto gorgon = place(MonsterID::ICEGIANT, besideHero(3));
+    ASSERT_TRUE(gorgon);
+    hero->addSpellEffect(SpellID::LUCK, 1000, false,
+                         {{AttributeID::LUCK, int16_t(-hero->getAttribute(AttributeID::LUCK))}});
+    ASSERT_EQ(hero->getAttribute(AttributeID::LUCK), 0);
+    ASSERT_TRUE(hero->learnPerk(PerkID::MYTHS_OF_THE_MEDUSA, false));
+    int resisted = 0;
+    for (int i = 0; i < 600; ++i) {
+        hero->removeSpellEffect(SpellID::PETRIFY);
+        ASSERT_TRUE(cast(SpellID::PETRIFY, *gorgon, 20));
+        if (!hero->hasSpellEffect(SpellID::PETRIFY)) ++resisted;
+    }
+    EXPECT_GE(resisted, 145);  // 180 expected; 120 with 20 and 240 with 40
+    EXPECT_LE(resisted, 215);
 }
 
 TEST_F(MonsterAbilities, SummonCallsAMonsterOfAtMostTheCallersLevelOntoAFreeTile) {

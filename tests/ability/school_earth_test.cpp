@@ -3,10 +3,13 @@
 // filters, the boulder's loot and the earthquake's square.
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "creatures/creature_rules.h"
 #include "creatures/summoned_creature.h"
 #include "school_fixture.h"
+#include "support/scripted_draws.h"
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
@@ -425,6 +428,117 @@ TEST_F(EarthSchool, IceMeltsAndStatuesCrumbleIntoLoot) {
     cast(S::BREAK_BOULDER, EAST);
     EXPECT_EQ(tile(EAST).foreground, fg::EMPTY);
     EXPECT_EQ(level().getItemsAt(EAST).size(), 1u);
+}
+
+// The boulder's loot at each bound of its roll, the roll put there by a seed
+// (after the sixteen sparkles' three draws each): a rock bullet from 36, a blue
+// crystal from 21, a steel bullet from 8, an uncommon gem from 1; a miner's
+// roll is halved first, so 72 makes a rock, 71 a crystal and 1 nothing.
+TEST_F(EarthSchool, TheBouldersLootChangesAtEachBoundOfItsRoll) {
+    struct Row {
+        bool mining;
+        int roll;
+        char const* kind;
+    };
+    Row const rows[] = {
+        {false, 100, "rock"},   {false, 36, "rock"}, {false, 35, "crystal"}, {false, 21, "crystal"},
+        {false, 20, "steel"},   {false, 8, "steel"}, {false, 7, "gem"},      {false, 1, "gem"},
+        {true, 72, "rock"},     {true, 71, "crystal"}, {true, 42, "crystal"}, {true, 41, "steel"},
+        {true, 16, "steel"},    {true, 15, "gem"},   {true, 2, "gem"},       {true, 1, "nothing"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(std::string(row.mining ? "a miner's roll " : "a roll ") + std::to_string(row.roll));
+        startGame(SEED);
+        if (row.mining) {
+            ASSERT_TRUE(hero->learnPerk(PerkID::MINING, false));
+        }
+        std::vector<ScriptedDraw> script(16 * 3, anyDraw());
+        script.push_back(rollOf(1, 100, row.roll));
+        auto const seed = seedForDraws(script);
+        ASSERT_TRUE(seed);
+        tile(EAST).foreground = fg::BOULDER;
+        globalRandom.seed(seed->first);
+        ASSERT_TRUE(castAt(S::BREAK_BOULDER, 10, EAST));
+        auto const items = level().getItemsAt(EAST);
+        ASSERT_LE(items.size(), 1u);
+        std::string kind = "nothing";
+        if (!items.empty()) {
+            ItemID const id = items.front()->getId();
+            kind = id == ItemKind::AMMO_BULLET_ROCK    ? "rock"
+                   : id == ItemKind::CRYSTAL_BLUE      ? "crystal"
+                   : id == ItemKind::AMMO_BULLET_STEEL ? "steel"
+                   : items.front()->getType() == ItemType::GEM ? "gem" : "other";
+        }
+        EXPECT_EQ(kind, row.kind);
+    }
+}
+
+// A monster's thrown rock deals D - D / 3 of the roll D = 1 + U[1, 2 x (power / 5) + 2]
+// + its STRENGTH / 4.
+TEST_F(EarthSchool, AMonstersRockTakesAThirdOffTheRoll) {
+    auto const thrower = plainMonster(FAR_EAST);
+    auto const foe = plainMonster({15, 10});
+    ASSERT_TRUE(thrower && foe);
+    auto const* rock =
+        dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(SpellProfile::getSpellProfile(S::ROCK_THROW));
+    ASSERT_NE(rock, nullptr);
+    int const strength = thrower->getAttribute(AttributeID::STRENGTH) / 4;
+    auto const twoThirds = [](int d) { return d - d / 3; };
+    int const full = foe->getHitPoints();
+    EXPECT_EQ(spread(80,
+                     [&] {
+                         foe->setHitPoints(full);
+                         EXPECT_TRUE(rock->applyEffect(*thrower, 10, *foe));
+                         return full - foe->getHitPoints();
+                     }),
+              std::make_pair(twoThirds(1 + 1 + strength), twoThirds(1 + 6 + strength)));
+}
+
+// Unearthing at the bounds of its rolls, each put there by a seed: a grave
+// raises the dead on 1-24 and gives treasure on 25; the treasure is coins on
+// 1-40, a locked green chest on 41-45, an open one on 46-48, and a chest of the
+// level's own choice from 49.
+TEST_F(EarthSchool, UnearthingChangesAtEachBoundOfItsRolls) {
+    struct Row {
+        bool grave;
+        int roll;
+        char const* found;
+    };
+    Row const rows[] = {
+        {true, 24, "the dead"},     {true, 25, "treasure"},     {false, 40, "coins"},
+        {false, 41, "locked chest"}, {false, 45, "locked chest"}, {false, 46, "open chest"},
+        {false, 48, "open chest"},   {false, 49, "a chest"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(std::string(row.grave ? "a grave, " : "a treasure, ") + std::to_string(row.roll));
+        startGame(SEED);
+        tile(EAST).foreground = row.grave ? fg::GRAVE_UNDISTURBED : fg::HIDDEN_TREASURE;
+        tile(EAST).state = 1;
+        auto const seed = seedForDraws({rollOf(1, 100, row.roll)});
+        ASSERT_TRUE(seed);
+        globalRandom.seed(seed->first);
+        ASSERT_TRUE(castAt(S::UNEARTH_TREASURE, 10, EAST));
+        uint8_t const foreground = tile(EAST).foreground;
+        bool const risen = level().getMonsterGrid()[EAST.x][EAST.y] != nullptr;
+        bool const coins = !level().getItemsAt(EAST).empty();
+        std::string found = "nothing";
+        if (risen) found = "the dead";
+        else if (coins) found = "coins";
+        else if (foreground == fg::GREEN_CHEST_LOCKED) found = "locked chest";
+        else if (foreground == fg::GREEN_CHEST_OPEN) found = "open chest";
+        else if (foreground != fg::EMPTY && foreground != fg::GRAVE_DUG) found = "a chest";
+        if (row.grave) {
+            EXPECT_EQ(risen, std::string(row.found) == "the dead");
+            if (risen) {
+                EXPECT_EQ(foreground, fg::GRAVE_DUG) << "the grave stays dug, with no treasure";
+                EXPECT_FALSE(coins);
+            } else {
+                EXPECT_NE(found, "nothing") << "treasure instead";
+            }
+        } else {
+            EXPECT_EQ(found, row.found);
+        }
+    }
 }
 
 // The quake hits r tiles to the left and above and r - 1 to the right and

@@ -160,6 +160,8 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
          [&] {
              ogre = monsterAt(12, -12);
              level->getTile(at(-5, 5)).foreground = fg::WEB;
+             level->getTile(at(5, -5)).foreground = fg::ICE_BLOCK;
+             level->getTile(at(6, -6)).foreground = fg::BOULDER;
              return hero->getPosition();
          },
          [&](bool done) {
@@ -168,6 +170,8 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
              EXPECT_LE(taken(ogre), 20);
              EXPECT_EQ(taken(hero), 0) << "the caster is spared";
              EXPECT_EQ(level->getTile(at(-5, 5)).foreground, fg::EMPTY) << "webs burn everywhere";
+             EXPECT_EQ(level->getTile(at(5, -5)).foreground, fg::EMPTY) << "and ice blocks melt";
+             EXPECT_EQ(level->getTile(at(6, -6)).foreground, fg::BOULDER) << "nothing else goes";
          }},
     };
     runTable(rows);
@@ -187,10 +191,12 @@ TEST_F(FireSchool, EvaporateCreditsItsCasterWithTheKill) {
 
 TEST_F(FireSchool, EvaporateDriesWaterAndMeltsIceAndRefusesBareFloor) {
     uint8_t const water = waterKind();
+    // The dried tile takes the level's own floor kind, here not the plain dirt.
+    level->setTileKinds(bg::FLOOR_MARBLE, level->getWallKind());
     level->getTile(at(0, 2)).background = water;
     ASSERT_TRUE(level->getTile(at(0, 2)).hasFlag(TileFlag::WATER));
     EXPECT_TRUE(cast(SpellID::EVAPORATE, 10, at(0, 2)));
-    EXPECT_EQ(level->getTile(at(0, 2)).background, level->getFloorKind());
+    EXPECT_EQ(level->getTile(at(0, 2)).background, bg::FLOOR_MARBLE);
     level->getTile(at(0, 3)).foreground = fg::WATERDROPS;
     EXPECT_TRUE(cast(SpellID::EVAPORATE, 10, at(0, 3)));
     EXPECT_EQ(level->getTile(at(0, 3)).foreground, fg::EMPTY);

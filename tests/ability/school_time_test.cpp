@@ -197,6 +197,15 @@ TEST_F(TimeSchool, RefusalsCostNothingButAWallHurts) {
     tile(SOUTH).foreground = fg::CLOSED_DOOR;
     cast(S::DEMI_PLANE, SOUTH);
     EXPECT_EQ(tile(SOUTH).foreground, fg::CLOSED_DOOR);
+    // Also a foreground that lets the line of sight through, on a tile the
+    // line reaches (the wall above stands between the hero and SOUTH).
+    Position2D<short> const west{8, 10};
+    tile(west).foreground = fg::WATERDROPS;
+    ASSERT_FALSE(tile(west).blocksSight());
+    ASSERT_TRUE(hero->hasStraightPathTo(west.x, west.y, false, false));
+    cast(S::DEMI_PLANE, west);
+    EXPECT_EQ(tile(west).foreground, fg::WATERDROPS);
+    EXPECT_EQ(hero->getMana(), 200);
     // The rift takes only monsters; the swap fails while an enemy shares the caster's tile.
     auto const* rift = dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(SpellProfile::getSpellProfile(S::TEMPORAL_RIFT));
     EXPECT_FALSE(rift->applyEffect(*hero, 40, *hero));
@@ -208,6 +217,11 @@ TEST_F(TimeSchool, RefusalsCostNothingButAWallHurts) {
     auto target = monster(MonsterID::GOBLIN, FAR_EAST);
     cast(S::DIMENSIONAL_SWAP, FAR_EAST);
     EXPECT_EQ(hero->getPosition(), HOME);
+    EXPECT_EQ(hero->getMana(), 200);
+    // Also when the enemy on the caster's tile is the one aimed at.
+    cast(S::DIMENSIONAL_SWAP, HOME);
+    EXPECT_EQ(hero->getPosition(), HOME);
+    EXPECT_EQ(beside->getPosition(), HOME);
     EXPECT_EQ(hero->getMana(), 200);
 }
 

@@ -2,6 +2,8 @@
 // profiles, in a seeded game as the menus start it: one row per skill, used by
 // the hero through the casting path.
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "ability/special_skills.h"
 #include "ability/spell_screens.h"
@@ -9,6 +11,8 @@
 #include "creatures/monster_id.h"
 #include "engine/sound_ids.h"
 #include "items/item.h"
+#include "items/item_creation.h"
+#include "items/item_definition.h"
 #include "items/item_ids.h"
 
 namespace {
@@ -176,6 +180,152 @@ TEST_F(SpecialSkills, EachCasterSkillAnswersAndChangesByItsRule) {
         ASSERT_TRUE(skill);
         EXPECT_EQ(skill->effect(*hero, 20), row.answer);
         row.check(*this);
+        TearDown();
+    }
+}
+
+// The three toggled skills, each with its own sounds: switched on, the
+// effect is there for good and the on sound plays; used again, it goes with
+// the off sound. Only the weave answers that a cast took place.
+TEST_F(SpecialSkills, EachToggleSwitchesWithItsOwnSounds) {
+    struct Row {
+        SpellID::Enum id;
+        SoundID on, off;
+        bool answer;
+    };
+    Row const rows[] = {
+        {SpellID::STEALTH, SOUND_EVASION, SOUND_MISSED, false},
+        {SpellID::AUTO_DISARM_TRAPS, SOUND_BUTTON, SOUND_OPEN_DOOR, false},
+        {SpellID::WEAVE_MAGIC, SOUND_ZAP, SOUND_DOUSE, true},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(vorrak::ability::spellIDNames[row.id]);
+        SetUp();
+        auto const* skill = dynamic_cast<vorrak::ability::CasterTargetSpell const*>(SpellProfile::getSpellProfile(row.id));
+        ASSERT_TRUE(skill);
+        EXPECT_EQ(skill->effect(*hero, 20), row.answer);
+        EXPECT_EQ(hero->getSpellEffectDuration(row.id), SpellEffect::PERMANENT + 1);
+        ASSERT_EQ(shown.sounds.size(), 1u);
+        EXPECT_EQ(shown.sounds.back(), row.on);
+        EXPECT_EQ(skill->effect(*hero, 20), row.answer);
+        EXPECT_FALSE(hero->hasSpellEffect(row.id));
+        ASSERT_EQ(shown.sounds.size(), 2u);
+        EXPECT_EQ(shown.sounds.back(), row.off);
+        TearDown();
+    }
+}
+
+// The map opens for a cartographer whatever it sees; anyone else needs sight:
+// not blind, and on a level of black light night vision or a light above 1.
+TEST_F(SpecialSkills, TheMapOpensOnlyForACasterWhoSees) {
+    struct MapRecorder : vorrak::ability::QuietSpellScreens {
+        void openAutomap(Level&, bool all, std::vector<Position2D<short>> const&) override {
+            ++opened;
+            revealAll = all;
+        }
+        int opened = 0;
+        bool revealAll = false;
+    };
+    struct Row {
+        char const* what;
+        bool blind, black, nightVision, cartographer;
+        int light;  // the caster's LIGHT_LEVEL, or -1 to leave it as it is
+        bool opens;
+    };
+    Row const rows[] = {
+        {"seeing", false, false, false, false, -1, true},
+        {"blind", true, false, false, false, -1, false},
+        {"blind cartographer", true, true, false, true, 0, true},
+        {"black, light 1", false, true, false, false, 1, false},
+        {"black, light 2", false, true, false, false, 2, true},
+        {"black, night vision", false, true, true, false, 0, true},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        for (auto const& item : hero->getEquippedItems()) hero->getInventory().unequip(item);
+        if (row.blind) hero->addSpellEffect(SpellID::BLIND, 10, false, {});
+        if (row.black) level->getAmbientLight() = vorrak::graphics::Colour(0, 0, 0);
+        else level->getAmbientLight() = vorrak::graphics::Colour(60, 60, 60);
+        if (row.nightVision) hero->addTrait(TraitID::NIGHT_VISION);
+        if (row.cartographer) hero->addTrait(TraitID::CARTOGRAPHY);
+        if (row.light >= 0) {
+            int const delta = row.light - hero->getAttribute(AttributeID::LIGHT_LEVEL);
+            if (delta != 0) hero->addSpellEffect(SpellID::LUCK, 100, false, {{AttributeID::LIGHT_LEVEL, int16_t(delta)}});
+            ASSERT_EQ(hero->getAttribute(AttributeID::LIGHT_LEVEL), row.light);
+        }
+        MapRecorder maps;
+        auto* gameScreens = &vorrak::ability::SpellScreens::current();
+        vorrak::ability::SpellScreens::install(&maps);
+        auto const* skill =
+            dynamic_cast<vorrak::ability::CasterTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::OPEN_MAP));
+        ASSERT_TRUE(skill);
+        bool const answer = skill->effect(*hero, 0);
+        vorrak::ability::SpellScreens::install(gameScreens);
+        EXPECT_EQ(answer, row.opens);
+        EXPECT_EQ(maps.opened, row.opens ? 1 : 0);
+        ASSERT_FALSE(shown.sounds.empty());
+        EXPECT_EQ(shown.sounds.back(), row.opens ? SOUND_PAGE_FLIP : SOUND_ERROR);
+        EXPECT_EQ(logged("[CHARACTER_CANNOT_SEE]"), !row.opens);
+        if (row.opens) {
+            EXPECT_EQ(maps.revealAll, row.cartographer) << "only a cartographer sees the whole level";
+        }
+        TearDown();
+    }
+}
+
+// The lamp refilled is the backpack's lamp lowest in oil that is not full (the
+// first of equals), or the lamp in hand when it is lower than that one or
+// there is none; a full lamp in the backpack is never a candidate.
+TEST_F(SpecialSkills, TheLampLowestInOilIsRefilled) {
+    struct Row {
+        char const* what;
+        std::vector<int> packed;  // the backpack lamps' oil, in slot order
+        int held;                 // the equipped lamp's oil, or -1 for none
+        int refilled;             // index into packed, packed.size() for the held lamp, -1 for none
+    };
+    int const full = getItemDefinition(ItemKind::LIGHT_LAMP).getProperty(ItemProperty::MAX_DURABILITY);
+    Row const rows[] = {
+        {"the lower of two in the pack", {10, 5}, -1, 1},
+        {"the first of equals", {5, 5}, -1, 0},
+        {"the held one lower", {50}, 3, 1},
+        {"the held one as low", {5}, 5, 0},
+        {"a held full lamp and none packed", {}, full, 0},
+        {"a full lamp in the pack is none", {full}, -1, -1},
+        {"a held lamp beside a full one packed", {full}, full, 1},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        // Unequipped items go to the backpack, which is emptied after.
+        for (auto const& item : hero->getEquippedItems()) hero->getInventory().unequip(item);
+        for (auto& item : hero->getInventory().getBackpack()) item.reset();
+        std::vector<std::shared_ptr<Item>> lamps;
+        for (size_t i = 0; i < row.packed.size(); ++i) {
+            auto lamp = createItem(ItemKind::LIGHT_LAMP, 1);
+            lamp->setDurability(row.packed[i]);
+            hero->getInventory().getBackpack()[i] = lamp;
+            lamps.push_back(lamp);
+        }
+        if (row.held >= 0) {
+            auto lamp = createItem(ItemKind::LIGHT_LAMP, 1);
+            lamp->setDurability(row.held);
+            hero->getInventory().equip(lamp, false);
+            ASSERT_EQ(hero->getEquippedItem(ItemType::LIGHT_SOURCE), lamp);
+            lamps.push_back(lamp);
+        }
+        std::vector<int> before;
+        for (auto const& lamp : lamps) before.push_back(lamp->getDurability());
+        auto const* skill =
+            dynamic_cast<vorrak::ability::CasterTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::REFILL_LAMP));
+        ASSERT_TRUE(skill);
+        EXPECT_EQ(skill->effect(*hero, 0), row.refilled >= 0);
+        for (size_t i = 0; i < lamps.size(); ++i) {
+            EXPECT_EQ(lamps[i]->getDurability(), int(i) == row.refilled ? full : before[i]) << "lamp " << i;
+        }
+        ASSERT_FALSE(shown.sounds.empty());
+        EXPECT_EQ(shown.sounds.back(), row.refilled >= 0 ? SOUND_FILL_UP : SOUND_ERROR);
+        EXPECT_EQ(logged("[SPELL_MISSING_VALID_ITEM]"), row.refilled < 0);
         TearDown();
     }
 }

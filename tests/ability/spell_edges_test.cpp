@@ -1,9 +1,17 @@
 // Spells at the edges of their ranges: POISON too weak to poison, the rain
 // of RAINFALL in windows of other shapes than the usual one, who an enemy
-// spell may be aimed at, what a counterspell does, and how far fear drives.
+// spell may be aimed at, what a counterspell does, how far fear drives, and
+// which creatures and tiles the kinds' target rules take.
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
 
+#include "creatures/creature_rules.h"
+#include "engine/format_translated.h"
 #include "engine/game_engine.h"
+#include "engine/sound_ids.h"
 #include "graphics/particle.h"
 #include "graphics/renderer.h"
 #include "school_fixture.h"
@@ -142,9 +150,11 @@ TEST_F(SpellEdgesOnFloor, FearReachesPowerOverTenPlusFourStepsExactly) {
 }
 
 // A creature with the trait DODGE sidesteps half the physical abilities aimed
-// at it, but never a charge or a hand in its pocket.
+// at it, but never a charge or a hand in its pocket; each sidestep is told of
+// the one who dodged, as a dodged blow is.
 TEST_F(SpellEdgesOnFloor, ADodgerSidestepsHalfThePhysicalAbilitiesButNoChargeOrTheft) {
     using namespace vorrak::ability;
+    vorrak::testing::EnglishTexts const texts;
     int struck = 0;
     auto const counting = [&](vorrak::Creatures::Creature&, int, vorrak::Creatures::Creature&) {
         ++struck;
@@ -167,9 +177,168 @@ TEST_F(SpellEdgesOnFloor, ADodgerSidestepsHalfThePhysicalAbilitiesButNoChargeOrT
                                           std::initializer_list<TargetingBits::Enum>{},
                                           vorrak::Creatures::CreatureType::NONE, counting);
         struck = 0;
+        shown.clear();
         for (int i = 0; i < tries; ++i) ability.applyToTarget(*attacker, 50, hero);
         EXPECT_GE(struck, row.least);
         EXPECT_LE(struck, row.most);
+        // One line per sidestep, naming the dodger and the trait.
+        std::string const dodged = vorrak::formatTranslated("[CREATURE_USES_ABILITY]", hero->getName(),
+                                                            vorrak::Creatures::traitName(TraitID::DODGE));
+        EXPECT_EQ(dodged, hero->getName() + " uses " + vorrak::Creatures::traitName(TraitID::DODGE) + ".");
+        EXPECT_EQ(std::count_if(shown.messages.begin(), shown.messages.end(),
+                                [&](auto const& line) { return line.text == dodged; }),
+                  tries - struck);
+        EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_EVASION), tries - struck);
+        TearDown();
+    }
+}
+
+// The targeting options a test gives the kinds, as the definitions list them.
+enum class Aim { NONE, ADJACENT, ADJACENT_DIAGONAL, DIAGONAL, LINE, LINE_ENDING_ON_OBSTACLE, LINE_DIAGONAL };
+
+std::initializer_list<vorrak::ability::TargetingBits::Enum> bitsOf(Aim aim) {
+    using TB = vorrak::ability::TargetingBits;
+    static std::initializer_list<TB::Enum> const none{}, adjacent{TB::ADJACENT},
+        adjacentDiagonal{TB::ADJACENT, TB::ALLOW_DIAGONAL}, diagonal{TB::ALLOW_DIAGONAL}, line{TB::STRAIGHT_LINE},
+        lineEnding{TB::STRAIGHT_LINE, TB::END_ON_OBSTACLE}, lineDiagonal{TB::STRAIGHT_LINE, TB::ALLOW_DIAGONAL};
+    switch (aim) {
+        case Aim::ADJACENT: return adjacent;
+        case Aim::ADJACENT_DIAGONAL: return adjacentDiagonal;
+        case Aim::DIAGONAL: return diagonal;
+        case Aim::LINE: return line;
+        case Aim::LINE_ENDING_ON_OBSTACLE: return lineEnding;
+        case Aim::LINE_DIAGONAL: return lineDiagonal;
+        case Aim::NONE: break;
+    }
+    return none;
+}
+
+// The creature kind's target rule, one case a row: adjacency by four steps
+// (across the edge of a level that wraps), the sides an ENEMY or a FRIENDLY
+// spell takes, an invisible enemy seen through a reveal or the caster's sight,
+// the creature type, and the clear straight line with and without diagonals.
+TEST_F(SpellEdgesOnFloor, TheCreatureRuleTakesWhatItsTargetingAllows) {
+    using namespace vorrak::ability;
+    namespace CT = vorrak::Creatures::CreatureType;
+    using Monster = vorrak::Creatures::Monster;
+    struct Row {
+        char const* what;
+        SpellTargetType::Enum target;
+        Aim aim;
+        CT::Enum type;
+        Position2D<short> caster, foe;
+        bool wrapping;
+        std::function<void(SpellEdgesOnFloor&, Monster&)> setUp;
+        bool atCaster;  // the candidate is the caster itself, of its own side
+        bool valid;
+    };
+    auto const none = [](SpellEdgesOnFloor&, Monster&) {};
+    auto const invisible = [](SpellEdgesOnFloor&, Monster& foe) { foe.addSpellEffect(SpellID::INVISIBILITY, 10, false, {}); };
+    auto const revealed = [](SpellEdgesOnFloor&, Monster& foe) {
+        foe.addSpellEffect(SpellID::INVISIBILITY, 10, false, {});
+        foe.addSpellEffect(SpellID::STATUS_REVEALED, 10, false, {});
+    };
+    auto const seen = [](SpellEdgesOnFloor& t, Monster& foe) {
+        foe.addSpellEffect(SpellID::INVISIBILITY, 10, false, {});
+        t.hero->addSpellEffect(SpellID::VIEW_INVISIBLE, 10, false, {});
+    };
+    auto const confused = [](SpellEdgesOnFloor& t, Monster&) { t.hero->addSpellEffect(SpellID::CONFUSION, 10, false, {}); };
+    auto const walled = [](SpellEdgesOnFloor& t, Monster&) { t.tile(13, 10).background = WALL; };
+    using T = SpellTargetType;
+    Position2D<short> const home{10, 10}, edge{0, 10};
+    Row const rows[] = {
+        {"an enemy anywhere", T::ENEMY, Aim::NONE, CT::NONE, home, {20, 14}, false, none, false, true},
+        {"adjacent, a step away", T::ENEMY, Aim::ADJACENT, CT::NONE, home, {11, 10}, false, none, false, true},
+        {"adjacent, diagonally", T::ENEMY, Aim::ADJACENT, CT::NONE, home, {11, 11}, false, none, false, false},
+        {"adjacent, two steps", T::ENEMY, Aim::ADJACENT, CT::NONE, home, {12, 10}, false, none, false, false},
+        {"adjacent across the edge", T::ENEMY, Aim::ADJACENT, CT::NONE, edge, {31, 10}, true, none, false, true},
+        {"the same cells on a level that does not wrap", T::ENEMY, Aim::ADJACENT, CT::NONE, edge, {31, 10}, false, none,
+         false, false},
+        {"an enemy spell at its own side", T::ENEMY, Aim::NONE, CT::NONE, home, {12, 10}, false, none, true, false},
+        {"a confused caster at its own side", T::ENEMY, Aim::NONE, CT::NONE, home, {12, 10}, false, confused, true, true},
+        {"a friendly spell at an enemy", T::FRIENDLY, Aim::NONE, CT::NONE, home, {12, 10}, false, none, false, false},
+        {"a friendly spell at its own side", T::FRIENDLY, Aim::NONE, CT::NONE, home, {12, 10}, false, none, true, true},
+        {"an invisible enemy", T::ENEMY, Aim::NONE, CT::NONE, home, {12, 10}, false, invisible, false, false},
+        {"an invisible enemy revealed", T::ENEMY, Aim::NONE, CT::NONE, home, {12, 10}, false, revealed, false, true},
+        {"an invisible enemy to a caster who sees it", T::ENEMY, Aim::NONE, CT::NONE, home, {12, 10}, false, seen, false,
+         true},
+        {"not of the spell's creature type", T::ENEMY, Aim::NONE, CT::UNDEAD, home, {12, 10}, false, none, false, false},
+        {"in line", T::ENEMY, Aim::LINE, CT::NONE, home, {15, 10}, false, none, false, true},
+        {"in line behind a wall", T::ENEMY, Aim::LINE, CT::NONE, home, {15, 10}, false, walled, false, false},
+        {"on a diagonal", T::ENEMY, Aim::LINE, CT::NONE, home, {13, 13}, false, none, false, false},
+        {"on a diagonal that may be taken", T::ENEMY, Aim::LINE_DIAGONAL, CT::NONE, home, {13, 13}, false, none, false,
+         true},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        startGame(SEED);
+        map->setWrapping(row.wrapping);
+        tile(row.caster.x, row.caster.y).background = FLOOR;
+        tile(row.foe.x, row.foe.y).background = FLOOR;
+        hero->setPosition(row.caster, 1);
+        auto foe = spawn(row.foe.x, row.foe.y, CT::NONE);
+        ASSERT_TRUE(foe);
+        ASSERT_FALSE(foe->isCreatureType(CT::UNDEAD));
+        ASSERT_FALSE(foe->isInvisible());
+        ASSERT_FALSE(hero->canSeeInvisible());
+        row.setUp(*this, *foe);
+        CreatureTargetSpell const spell(SpellID::FROST_BOLT, 1, SpellSchool::WATER_MAGIC, row.target,
+                                        AbilityDuration::NOT_APPLICABLE, 0, false, false, bitsOf(row.aim), row.type,
+                                        [](vorrak::Creatures::Creature&, int, vorrak::Creatures::Creature&) { return true; });
+        vorrak::Creatures::Creature const& candidate =
+            row.atCaster ? static_cast<vorrak::Creatures::Creature const&>(*hero) : *foe;
+        EXPECT_EQ(spell.isValidTarget(*hero, candidate), row.valid);
+        TearDown();
+    }
+}
+
+// The tile kind's rule, one case a row: adjacency by eight steps where
+// diagonals are allowed (across the edge of a level that wraps), the caster's
+// row or column unless diagonals are allowed, the clear line and its end on an
+// obstacle, the level's border where it does not wrap, and the filter.
+TEST_F(SpellEdgesOnFloor, TheTileRuleTakesWhatItsTargetingAllows) {
+    using namespace vorrak::ability;
+    struct Row {
+        char const* what;
+        Aim aim;
+        Position2D<short> caster, tile;
+        bool wrapping, wall, filterRefuses;
+        bool valid;
+    };
+    Position2D<short> const home{10, 10}, edge{0, 10};
+    Row const rows[] = {
+        {"adjacent, diagonally, diagonals allowed", Aim::ADJACENT_DIAGONAL, home, {11, 11}, false, false, false, true},
+        {"the caster's own tile", Aim::ADJACENT_DIAGONAL, home, {10, 10}, false, false, false, true},
+        {"two steps on one axis", Aim::ADJACENT_DIAGONAL, home, {12, 11}, false, false, false, false},
+        {"adjacent, diagonally, no diagonals", Aim::ADJACENT, home, {11, 11}, false, false, false, false},
+        {"adjacent, a step away", Aim::ADJACENT, home, {10, 11}, false, false, false, true},
+        {"adjacent across the edge", Aim::ADJACENT_DIAGONAL, edge, {31, 11}, true, false, false, true},
+        {"the same cells on a level that does not wrap", Aim::ADJACENT_DIAGONAL, edge, {31, 11}, false, false, false,
+         false},
+        {"in the row, behind a wall, no line asked", Aim::NONE, home, {20, 10}, false, true, false, true},
+        {"off the row and the column", Aim::NONE, home, {20, 14}, false, false, false, false},
+        {"off the row, diagonals allowed", Aim::DIAGONAL, home, {20, 14}, false, false, false, true},
+        {"in line", Aim::LINE, home, {15, 10}, false, false, false, true},
+        {"in line behind a wall", Aim::LINE, home, {15, 10}, false, true, false, false},
+        {"the wall itself", Aim::LINE, home, {13, 10}, false, true, false, false},
+        {"the wall itself, the line may end on it", Aim::LINE_ENDING_ON_OBSTACLE, home, {13, 10}, false, true, false,
+         true},
+        {"beyond the border", Aim::DIAGONAL, home, {40, 12}, false, false, false, false},
+        {"beyond the border of a level that wraps", Aim::DIAGONAL, home, {40, 12}, true, false, false, true},
+        {"refused by the filter", Aim::NONE, home, {20, 10}, false, false, true, false},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        startGame(SEED);
+        map->setWrapping(row.wrapping);
+        tile(row.caster.x, row.caster.y).background = FLOOR;
+        hero->setPosition(row.caster, 1);
+        if (row.wall) tile(13, 10).background = WALL;
+        TileFilter filter;
+        if (row.filterRefuses) filter = [](Level&, Position2D<short> const&) { return false; };
+        TileTargetSpell const spell(SpellID::FIREBALL, 1, SpellSchool::FIRE_MAGIC, 0, false, bitsOf(row.aim), filter,
+                                    [](vorrak::Creatures::Creature&, int, Position2D<short> const&) { return true; });
+        EXPECT_EQ(spell.isValidTile(*hero, row.tile), row.valid);
         TearDown();
     }
 }

@@ -5,8 +5,10 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ability_game.h"
+#include "engine/sound_ids.h"
 #include "game/serialization.h"
 #include "items/item_ids.h"
 
@@ -42,6 +44,17 @@ TEST_F(Spellsongs, EachSongStartsForEveryoneAndStopsWhenSungAgain) {
         {SpellID::SECRET_RHYMES, {{A::FIND_SECRETS, 35}}},
         {SpellID::FLAME_DANCE, {{A::FIRE_RESISTANCE, 25}}},
     };
+    // The sound each song starts with.
+    std::map<SpellID::Enum, SoundID> const sounds{
+        {SpellID::THE_ENDLESS_MARCH, SOUND_DRUMS},        {SpellID::WAR_DRUMS, SOUND_DRUMS},
+        {SpellID::SERENADE_OF_HOPE, SOUND_LIGHT_LESSER},  {SpellID::GHOST_DANCE, SOUND_GHOST},
+        {SpellID::HYMN_OF_THE_DEAD, SOUND_DARK_BLESSING}, {SpellID::MAGIC_WARDING_VERSES, SOUND_STARFIRE},
+        {SpellID::RALLYING_FANFARE, SOUND_DRUMS},         {SpellID::TUNE_OF_THE_RATTENFANGER, SOUND_HARP},
+        {SpellID::SECRET_RHYMES, SOUND_LAAA},             {SpellID::BALLAD_OF_LONELINESS, SOUND_TIME},
+        {SpellID::MELODY_OF_AFFLUENCE, SOUND_HARP},       {SpellID::ENDLESS_LULLABY, SOUND_HARP},
+        {SpellID::CHANT_OF_LIFE, SOUND_HOLY},             {SpellID::FLAME_DANCE, SOUND_FLAME_2},
+        {SpellID::DIRGE_OF_DEATH, SOUND_WITHER},
+    };
     // A dagger in hand: empty hands would halve the melee bonuses.
     hero->getInventory().equip(createItem(ItemKind::WEAPON_DAGGER, 1), false);
     std::array<int, A::COUNT> quiet{};
@@ -64,9 +77,11 @@ TEST_F(Spellsongs, EachSongStartsForEveryoneAndStopsWhenSungAgain) {
             EXPECT_EQ(hero->getAttribute(A::Enum(a)) - quiet[a], added) << attributeIDNames[a];
         }
         EXPECT_EQ(hero->getEnergy(), 0) << "a song takes the turn";
-        EXPECT_FALSE(shown.sounds.empty());
+        EXPECT_EQ(shown.sounds, std::vector<SoundID>{sounds.at(SpellID::Enum(id))}) << "the song's own sound, once";
         EXPECT_FALSE(shown.particles.empty()) << "sparkles at the singer";
+        shown.clear();
         sing(SpellID::Enum(id));
+        EXPECT_TRUE(shown.sounds.empty()) << "a song stops in silence";
         EXPECT_EQ(playing(), std::nullopt);
         EXPECT_GT(hero->getEnergy(), 0) << "stopping a song is free";
     }

@@ -142,26 +142,38 @@ TEST_F(CharacterTest, ManaStaysWithinItsBoundsAndHintsAtLosses) {
     EXPECT_EQ(hero->getMana(), 0);
     EXPECT_EQ(running.hints, std::vector<uint8_t>{2});
 
-    // The line names the amount asked for, not the 7 that fitted nor the 12 now held.
+    // The line names what was regained, as the heal line does: near full mana
+    // the maximum takes the rest.
     {
         vorrak::testing::LogCapture quiet;
         ResourceManager::loadLanguageFile(std::filesystem::path(VORRAK_SOURCE_DIR) /
                                           "data/languages/english/language.txt");
     }
-    hero->baseAttributes[A::MAX_MANA] = 12;
-    hero->mana = 5;
-    hero->restoreMana(10);
-    EXPECT_EQ(hero->getMana(), 12);
-    ASSERT_EQ(shown.messages.size(), 1u);
-    EXPECT_EQ(shown.messages[0].text, "Hero regains 10 mana.");
-    EXPECT_EQ(shown.messages[0].colour, (vorrak::graphics::Colour{32, 32, 255}));
+    struct Row {
+        int16_t before;
+        int amount;
+        int16_t after;
+        char const* line;
+    };
+    for (Row const& row : {Row{5, 10, 10, "Hero regains 5 mana."}, Row{2, 7, 9, "Hero regains 7 mana."},
+                           Row{3, 7, 10, "Hero regains 7 mana."}, Row{10, 4, 10, "Hero regains 0 mana."}}) {
+        SCOPED_TRACE(row.line);
+        shown.clear();
+        hero->mana = row.before;
+        hero->restoreMana(row.amount);
+        EXPECT_EQ(hero->getMana(), row.after);
+        ASSERT_EQ(shown.messages.size(), 1u);
+        EXPECT_EQ(shown.messages[0].text, row.line);
+        EXPECT_EQ(shown.messages[0].colour, (vorrak::graphics::Colour{32, 32, 255}));
+    }
     ResourceManager::cleanUpTexts();
+    shown.clear();
 
     hero->addEffect(SpellID::CURSE_OF_FRIGG);
     hero->mana = 1;
     hero->restoreMana(5);
     EXPECT_EQ(hero->getMana(), 1);
-    EXPECT_EQ(shown.messages.size(), 1u);
+    EXPECT_TRUE(shown.messages.empty()) << "the curse restores nothing and says nothing";
 }
 
 TEST_F(CharacterTest, EnergyEndsOnlyWhenItMay) {
