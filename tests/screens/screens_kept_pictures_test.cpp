@@ -21,7 +21,7 @@
 #include "engine/game_engine.h"
 #include "graphics/cached_layer.h"
 #include "graphics/renderer.h"
-#include "gui/attribute_label.h"
+#include "gui/button.h"
 #include "gui/hud_game.h"
 #include "gui/inventory_slot.h"
 #include "gui/mouse_cursor.h"
