@@ -23,20 +23,30 @@ void CachedLayer::draw(Renderer& renderer, size_t count, std::function<void(Rend
         return;
     }
     pieces.resize(count);
+    bool const waitForSteady = steadyOnly && !clipped;
     std::vector<size_t> changed;
+    std::vector<bool> direct(count, false);
     for (size_t i = 0; i < count; ++i) {
         DrawFingerprint print;
         renderer.beginFingerprint(print);
         drawPiece(renderer, i);
         renderer.endFingerprint();
         Piece& piece = pieces[i];
-        if (piece.valid && piece.hash == print.hash && SDL_RectEquals(&piece.bounds, &print.bounds)) continue;
+        bool const same = piece.hash == print.hash && SDL_RectEquals(&piece.bounds, &print.bounds);
+        if (piece.valid && same) continue;
+        bool const steady = same && piece.seen;
         piece.valid = false;
+        piece.seen = false;
         piece.hash = print.hash;
         piece.bounds = print.bounds;
         if (auto ahead = madeAhead(renderer, print)) {
             piece.picture = std::move(ahead);
             piece.valid = true;
+            continue;
+        }
+        if (waitForSteady && !steady) {
+            piece.seen = true;
+            direct[i] = true;
             continue;
         }
         changed.push_back(i);
@@ -47,15 +57,32 @@ void CachedLayer::draw(Renderer& renderer, size_t count, std::function<void(Rend
         for (size_t i = 0; i < count; ++i) drawPiece(renderer, i);
         return;
     }
-    // The redraws went through SDL: what it queued lands before the direct writes.
-    picture = renderer.getWindowPicture();
-    if (!picture || (SDL_MUSTLOCK(picture) && SDL_LockSurface(picture) != 0)) {
+    if (!putPieces(renderer, direct, clipped ? &clip : nullptr, drawPiece)) {
         pieces.clear();
         for (size_t i = 0; i < count; ++i) drawPiece(renderer, i);
-        return;
     }
-    for (Piece const& piece : pieces) blend(piece, *picture, clipped ? &clip : nullptr);
-    if (SDL_MUSTLOCK(picture)) SDL_UnlockSurface(picture);
+}
+
+bool CachedLayer::putPieces(Renderer& renderer, std::vector<bool> const& direct, std::vector<SDL_Rect> const* clip,
+                            std::function<void(Renderer&, size_t)> const& drawPiece) {
+    size_t i = 0;
+    while (i < pieces.size()) {
+        if (direct[i]) {
+            drawPiece(renderer, i++);
+            continue;
+        }
+        // What SDL has queued (redraws, pieces drawn directly) lands before the direct writes.
+        SDL_Surface* picture = renderer.getWindowPicture();
+        if (!picture || (SDL_MUSTLOCK(picture) && SDL_LockSurface(picture) != 0)) {
+            // Only before anything was put: a later piece would cover what came first.
+            if (i == 0) return false;
+            for (; i < pieces.size(); ++i) drawPiece(renderer, i);
+            return true;
+        }
+        for (; i < pieces.size() && !direct[i]; ++i) blend(pieces[i], *picture, clip);
+        if (SDL_MUSTLOCK(picture)) SDL_UnlockSurface(picture);
+    }
+    return true;
 }
 
 std::shared_ptr<KeptPicture> CachedLayer::madeAhead(Renderer& renderer, DrawFingerprint const& print) {

@@ -40,6 +40,15 @@ public:
     // and once more when the piece changed, so it must draw the same twice).
     void draw(Renderer& renderer, size_t count, std::function<void(Renderer&, size_t)> const& drawPiece);
 
+    // With `on`, a piece's picture is made only once it drew the same in two
+    // frames running: a piece seen for the first time, or changed, is drawn
+    // directly in that frame. Making a picture costs about twice drawing the
+    // piece, so a screen of many widgets keeps its first frame (and the frames
+    // of a widget that changes all the time) as cheap as without the layer,
+    // and the frames of it standing idle as cheap as with it. Without a clip
+    // only: a clipped draw makes the pictures at once.
+    void setSteadyPiecesOnly(bool on) { steadyOnly = on; }
+
     // How many pieces were drawn through SDL again since the layer was made.
     uint64_t getRedrawCount() const { return redraws; }
     // Drops every kept picture: the next frame draws all pieces again.
@@ -53,6 +62,8 @@ public:
 private:
     struct Piece {
         bool valid = false;
+        // Drawn directly last frame with this hash and these bounds (steady mode).
+        bool seen = false;
         uint64_t hash = 0;
         SDL_Rect bounds{0, 0, 0, 0};
         // bounds.w x bounds.h; shared when it is a picture made ahead (never
@@ -66,10 +77,16 @@ private:
     // only stretches one picture over its bounds and one was made at that size.
     static std::shared_ptr<KeptPicture> madeAhead(Renderer& renderer, DrawFingerprint const& print);
     static void blend(Piece const& piece, SDL_Surface& target, std::vector<SDL_Rect> const* clip);
+    // Puts the pieces into the frame in order: the kept ones blended into the
+    // window's picture, those in `direct` drawn through SDL. False when the
+    // window's picture could not be had.
+    bool putPieces(Renderer& renderer, std::vector<bool> const& direct, std::vector<SDL_Rect> const* clip,
+                   std::function<void(Renderer&, size_t)> const& drawPiece);
 
     std::vector<Piece> pieces;
     std::vector<SDL_Rect> nextClip;
     bool clipSet = false;
+    bool steadyOnly = false;
     uint64_t redraws = 0;
 };
 

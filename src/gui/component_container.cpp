@@ -199,10 +199,18 @@ void ComponentContainer::clipKeptPictures(std::vector<SDL_Rect> parts) {
 
 void ComponentContainer::setKeepComponentPictures(bool on) {
     std::lock_guard lock(componentsMutex);
-    if (!on)
+    if (!on) {
         keptPictures.reset();
-    else if (!keptPictures)
+    } else if (!keptPictures) {
         keptPictures = std::make_unique<vorrak::graphics::CachedLayer>();
+        keptPictures->setSteadyPiecesOnly(onlySteadyPictures);
+    }
+}
+
+void ComponentContainer::setKeepOnlySteadyPictures(bool on) {
+    std::lock_guard lock(componentsMutex);
+    onlySteadyPictures = on;
+    if (keptPictures) keptPictures->setSteadyPiecesOnly(on);
 }
 
 std::vector<std::shared_ptr<GUIComponent>> ComponentContainer::getComponents() const {

@@ -59,6 +59,12 @@ public:
     // when what it draws changed (the overlay is drawn every frame, on top).
     // For a screen whose widgets draw over a busy picture; off by default.
     void setKeepComponentPictures(bool on);
+    // The kept pictures are made only of components that drew the same in two
+    // frames running; one that just appeared or changed is drawn directly
+    // (see CachedLayer::setSteadyPiecesOnly). For a screen of many widgets
+    // whose first frame must cost no more than without kept pictures. Holds
+    // for every layer this container keeps from now on.
+    void setKeepOnlySteadyPictures(bool on);
     vorrak::graphics::CachedLayer const* getKeptPictures() const { return keptPictures.get(); }
     // Main thread, before drawComponents: the kept pictures of the next frame
     // go only into these rectangles (see CachedLayer::clipNextDraw).
@@ -86,4 +92,5 @@ private:
     std::shared_ptr<GUIComponent> overlay;
     int64_t tooltipDue = 0;
     std::unique_ptr<vorrak::graphics::CachedLayer> keptPictures;  // main thread, under componentsMutex
+    bool onlySteadyPictures = false;                               // under componentsMutex
 };

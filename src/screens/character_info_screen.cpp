@@ -50,6 +50,12 @@ CharacterInfoScreen::CharacterInfoScreen(PlayableCharacter& shown)
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();
     slotSize = slotSizeFor(h);
+    // Its slots, rows and buttons, each scaled by SDL, cost the frames drawn
+    // while it stands idle more than all else: each widget's picture is kept
+    // until what it shows changes, made once the widget stands still (making
+    // them all in the first frame would cost that frame twice its drawing).
+    setKeepOnlySteadyPictures(true);
+    setKeepComponentPictures(true);
 
     auto bars = std::make_shared<vorrak::GUI::PlayerStatusBars>(characterHold);
     bars->setPosition(10, 10);

@@ -1,9 +1,10 @@
 #include "screens/ingame_menu.h"
 
+#include <functional>
+
 #include "engine/game_engine.h"
 #include "graphics/renderer.h"
 #include "gui/button.h"
-#include "gui/image.h"
 #include "gui/mouse_cursor.h"
 #include "screens/main_menu_state.h"
 #include "screens/options_screen.h"
@@ -11,26 +12,18 @@
 
 namespace vorrak::GameStates {
 
-IngameMenu::IngameMenu(std::shared_ptr<GameState> const& underlying) : GameState(false), underlyingState(underlying) {
-    int const w = MouseCursor::getScreenWidth();
-    int const h = MouseCursor::getScreenHeight();
+IngameMenu::IngameMenu(std::shared_ptr<GameState> const& underlying)
+    : GameState(false),
+      underlyingState(underlying),
+      veilArea{0, 0, MouseCursor::getScreenWidth(), MouseCursor::getScreenHeight()} {
+    int const w = veilArea.w;
 
-    // The screen beneath, still drawn every frame, under a veil.
-    auto veil = std::make_shared<Image>(Image::DrawFunction([this](Renderer& renderer, SDL_Rect const& area) {
-        if (underlyingState) {
-            underlyingState->render(renderer);
-            underlyingState->drawComponents(renderer);
-        }
-        // Over the whole window SDL's blended fill costs most of a frame's
-        // budget without a GPU; the compositor blends the same bytes straight
-        // into the window's picture where it can.
-        bool const over = renderer.beginTilesOver();
-        renderer.fillRect(area, 0, 0, 0, 200);
-        if (over) renderer.endTiles();
-    }));
-    veil->setSize(static_cast<float>(w), static_cast<float>(h));
-    veil->setPosition(0, 0);
-    addComponent(veil);
+    // The buttons are drawn again only when they change, their pictures made
+    // once they stand still (the first frame draws them as without); the
+    // screen beneath, drawn every frame (it may animate), is no widget of the
+    // menu (see render).
+    setKeepOnlySteadyPictures(true);
+    setKeepComponentPictures(true);
 
     struct Entry {
         char const* caption;
@@ -65,5 +58,19 @@ IngameMenu::IngameMenu(std::shared_ptr<GameState> const& underlying) : GameState
 }
 
 IngameMenu::~IngameMenu() = default;
+
+void IngameMenu::render(Renderer& renderer) {
+    // The screen beneath, still drawn every frame, under a veil.
+    if (underlyingState) {
+        underlyingState->render(renderer);
+        underlyingState->drawComponents(renderer);
+    }
+    // Over the whole window SDL's blended fill costs most of a frame's budget
+    // without a GPU; the compositor blends the same bytes straight into the
+    // window's picture where it can.
+    bool const over = renderer.beginTilesOver();
+    renderer.fillRect(veilArea, 0, 0, 0, 200);
+    if (over) renderer.endTiles();
+}
 
 }  // namespace vorrak::GameStates

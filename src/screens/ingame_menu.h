@@ -4,6 +4,8 @@
 // screen the game beneath gets no input and runs no turns.
 #pragma once
 
+#include <SDL.h>
+
 #include <memory>
 
 #include "gui/game_state.h"
@@ -18,10 +20,13 @@ public:
     explicit IngameMenu(std::shared_ptr<GameState> const& underlying);
     ~IngameMenu() override;
 
+    void render(Renderer& renderer) override;
+
     Button& getButton(size_t index) { return *buttons[index]; }
 
 private:
     std::shared_ptr<GameState> underlyingState;
+    SDL_Rect veilArea;  // the window as the menu was opened
     std::shared_ptr<Button> buttons[4];
 };
 

@@ -55,6 +55,11 @@ SpellBookScreen::SpellBookScreen(vorrak::Creatures::PlayableCharacter& shown, st
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();
     bool const spellBook = newSpells.empty();
+    // Its widgets are drawn again only when what they show changes: an idle
+    // book's frames scale no picture again. Made once a widget stands still,
+    // so the first frame costs no more than drawing it.
+    setKeepOnlySteadyPictures(true);
+    setKeepComponentPictures(true);
 
     auto title = std::make_shared<Label>(StringID(spellBook ? "[SCREEN_SPELLBOOK]" : "[SCREEN_NEW_SPELLS_LEARNED]"), 6);
     title->setPosition(4, 4);

@@ -109,6 +109,43 @@ protected:
     };
 };
 
+// Waiting for steady pieces: the first frame draws every piece directly (no
+// picture made), the second makes the pictures of those that drew the same,
+// and a piece that changes every frame is drawn directly every time. Each
+// frame looks as drawn without the layer.
+TEST_F(HudCachedLayer, AWaitingLayerMakesPicturesOnlyOfPiecesThatStoodStill) {
+    frame(nullptr);  // loads the pictures and glyphs
+    auto const direct = frame(nullptr);
+    CachedLayer layer;
+    layer.setSteadyPiecesOnly(true);
+    auto const first = frame(&layer);
+    EXPECT_EQ(layer.getRedrawCount(), 0u) << "the first frame makes no picture";
+    EXPECT_LE(largestDifference(first, direct), 3);
+    auto const second = frame(&layer);
+    EXPECT_EQ(layer.getRedrawCount(), pieces.size()) << "each piece that drew the same";
+    EXPECT_LE(largestDifference(second, direct), 3);
+    auto const third = frame(&layer);
+    EXPECT_EQ(layer.getRedrawCount(), pieces.size()) << "nothing changed";
+    EXPECT_EQ(third, second);
+
+    // A piece that moves every frame, between two kept ones: drawn directly in
+    // its place in the order, never made into a picture.
+    int shift = 0;
+    pieces.insert(pieces.begin() + 1, [&shift](Renderer& r) {
+        r.fillRect(SDL_Rect{20 + shift, 410, 300, 60}, 250, 120, 30, 160);
+    });
+    for (int step = 0; step < 3; ++step) {
+        shift = 7 * step;
+        uint64_t const before = layer.getRedrawCount();
+        auto const kept = frame(&layer);
+        auto const fresh = frame(nullptr);
+        EXPECT_LE(largestDifference(kept, fresh), 3) << step;
+        // The pieces after the inserted one moved up a place: each is new in
+        // its place once, and made the frame after.
+        EXPECT_EQ(layer.getRedrawCount() - before, step == 1 ? pieces.size() - 2 : 0u) << step;
+    }
+}
+
 TEST_F(HudCachedLayer, KeptPiecesLookAsDrawnDirectlyAndAreNotDrawnAgainUnchanged) {
     renderer->beginFrame();
     ASSERT_NE(renderer->getWindowPicture(), nullptr) << "the software renderer draws into the window's picture";
