@@ -735,7 +735,10 @@ Position2D<short> revealRoom(Position2D<short> const& position, Level& level, Ro
             Position2D<short> const p{static_cast<short>(corner.x + dx), static_cast<short>(corner.y + dy)};
             Tile& tile = level.getTile(p);
             tile.background = level.getFloorKind();
-            tile.state = tile.data1 = tile.data2 = 0;
+            // A hidden room's empty cells hold its id, which goes; a thing laid
+            // on one since keeps its own record, or a shop would be left
+            // naming no merchant (and its save would not load back).
+            if (tile.foreground == fg::EMPTY) tile.state = tile.data1 = tile.data2 = 0;
             level.markExplored(p, false);
         }
     }

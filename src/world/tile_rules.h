@@ -113,8 +113,10 @@ inline void logText(graphics::Colour const& colour, std::string const& text) {
 inline void play(SoundID sound) { presentation().playSound(sound); }
 inline void pause(int milliseconds) { presentation().pause(std::chrono::milliseconds(milliseconds)); }
 
-// A whole number from a to b inclusive; a range of one value draws nothing.
-inline int uniform(int a, int b) { return a >= b ? a : globalRandom.uniformInt(a, b); }
+// A whole number from a to b inclusive; a range of one value still takes its
+// draw, as every draw of the generator does, so a seeded run does not shift
+// with the ranges its rules happen to ask.
+inline int uniform(int a, int b) { return a > b ? a : globalRandom.uniformInt(a, b); }
 inline int d100() { return globalRandom.uniformInt(1, 100); }
 // A real number in [0, 1).
 inline double unit() { return globalRandom.uniformReal(0.0, 1.0); }

@@ -384,6 +384,24 @@ TEST_F(RoomLayout, AnUnknownKindIsClearedAndWarnedAbout) {
     }
 }
 
+// The room's id goes from its empty cells; a shop laid on one of them while
+// the room was hidden (a genie's lamp used there) keeps its merchant.
+TEST_F(RoomLayout, AThingLaidInTheHiddenRoomKeepsItsOwnRecord) {
+    vorrak::ScopedQuietPresentation shown;
+    LogCapture log;
+    auto level = levelWithRoom(2);
+    Tile& shop = level->getTile(offset(2, 2));
+    ASSERT_NE(shop.state | shop.data1 | shop.data2, 0) << "the hidden room's id";
+    shop.foreground = fg::MERCHANT_1;
+    shop.state = 3;
+    shop.data1 = 1;
+    shop.data2 = 0;
+    RecordingHost host;
+    reveal(*level, RoomType::Enum(RoomType::COUNT), host, 3, 3);
+    EXPECT_EQ(level->getTile(offset(2, 2)), Tile(bg::FLOOR_DIRT, fg::MERCHANT_1, 3, 1, 0));
+    EXPECT_EQ(level->getTile(offset(2, 3)), Tile(bg::FLOOR_DIRT, fg::EMPTY));
+}
+
 TEST_F(RoomLayout, FreeTilesLeaveOutTheLastColumnAndRowAndTakenTiles) {
     auto level = levelWithRoom(2);
     level->getTile(offset(2, 2)).foreground = fg::BUSH;

@@ -23,6 +23,22 @@ constexpr Position2D<short> east{11, 10};
 
 // --- Entering ---
 
+// The tile rules' draws are the generator's: a range of one value gives that
+// value and still takes its draw, so what follows is the same whatever ranges
+// came before it.
+TEST(TileRulesDraws, ARangeOfOneValueStillTakesItsDraw) {
+    using vorrak::level::tiles::d100;
+    using vorrak::level::tiles::uniform;
+    globalRandom.seed(77);
+    EXPECT_EQ(uniform(4, 4), 4);
+    int const next = d100();
+    globalRandom.seed(77);
+    (void)globalRandom.uniformInt(4, 4);
+    EXPECT_EQ(next, globalRandom.uniformInt(1, 100));
+    globalRandom.seed(77);
+    ASSERT_NE(next, d100()) << "the seed tells a draw taken from none";
+}
+
 TEST_F(TileRulesTest, EnteringEachKindOfTile) {
     struct Case {
         char const* what;
