@@ -18,6 +18,7 @@
 
 #include "engine/display_loss.h"
 #include "engine/frame_lock.h"
+#include "engine/frame_pacing.h"
 #include "engine/loading_steps.h"
 #include "engine/startup.h"
 #include "graphics/png.h"

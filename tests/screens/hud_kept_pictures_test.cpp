@@ -24,6 +24,7 @@
 #include "gui/hud_game.h"
 #include "gui/quick_bar.h"
 #include "gui/quickbar_data.h"
+#include "screen_frames.h"
 #include "screen_support.h"
 #include "screens/playing_state.h"
 
@@ -32,55 +33,13 @@ namespace {
 namespace fs = std::filesystem;
 using vorrak::testing::current;
 
-struct HudPicture {
-    int w = 0;
-    int h = 0;
-    std::vector<uint32_t> pixels;  // ARGB8888
-};
+using HudPicture = vorrak::testing::ScreenPicture;
 
 class HudKeptPictures : public vorrak::testing::RealAssetsTest {
 protected:
-    // One frame as the engine draws it, read back before it is shown.
-    HudPicture frame(PlayingState& screen) {
-        Renderer& renderer = *gameEngine->getRenderer();
-        HudPicture picture;
-        std::lock_guard lock(vorrak::frameLock());
-        renderer.beginFrame();
-        screen.render(renderer);
-        screen.drawComponents(renderer);
-        SDL_GetRendererOutputSize(renderer.getSDLRenderer(), &picture.w, &picture.h);
-        picture.pixels.resize(size_t(picture.w) * size_t(picture.h));
-        SDL_RenderReadPixels(renderer.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(),
-                             picture.w * 4);
-        renderer.endFrame();
-        return picture;
-    }
-
-    // The same frame drawn without kept pictures; they are kept again afterwards
-    // (from scratch: the next frame draws every widget anew).
-    HudPicture uncachedFrame(PlayingState& screen) {
-        screen.setKeepComponentPictures(false);
-        HudPicture picture = frame(screen);
-        screen.setKeepComponentPictures(true);
-        frame(screen);
-        return picture;
-    }
-
-    // Pixels whose channels differ by more than the rounding of the two ways of
-    // blending a translucent pixel (at most 3 per channel).
-    static size_t differing(HudPicture const& a, HudPicture const& b, int tolerance = 3) {
-        if (a.w != b.w || a.h != b.h) return size_t(-1);
-        size_t count = 0;
-        for (size_t i = 0; i < a.pixels.size(); ++i)
-            for (int shift = 0; shift < 24; shift += 8) {
-                int const d = int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF);
-                if (d > tolerance || d < -tolerance) {
-                    ++count;
-                    break;
-                }
-            }
-        return count;
-    }
+    static HudPicture frame(PlayingState& screen) { return vorrak::testing::drawnFrame(screen); }
+    static HudPicture uncachedFrame(PlayingState& screen) { return vorrak::testing::uncachedFrame(screen); }
+    static size_t differing(HudPicture const& a, HudPicture const& b) { return vorrak::testing::differingPixels(a, b); }
 
     static void keep(HudPicture const& picture, std::string const& name) {
         char const* target = std::getenv("VORRAK_SCREENSHOT_DIR");

@@ -12,6 +12,7 @@
 
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
+#include "gui/button.h"
 
 namespace vorrak::testing {
 

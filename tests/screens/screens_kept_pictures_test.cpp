@@ -30,6 +30,7 @@
 #include "items/item_definition.h"
 #include "items/item_ids.h"
 #include "items/item_kinds.h"
+#include "screen_frames.h"
 #include "screen_support.h"
 #include "screens/character_info_screen.h"
 #include "screens/ingame_menu.h"
@@ -42,11 +43,8 @@ using vorrak::Creatures::Player;
 using vorrak::GUI::HudGame;
 using vorrak::testing::current;
 
-struct Picture {
-    int w = 0;
-    int h = 0;
-    std::vector<uint32_t> pixels;  // ARGB8888
-};
+using Picture = vorrak::testing::ScreenPicture;
+using vorrak::testing::differingPixels;
 
 struct Change {
     char const* what;
@@ -76,49 +74,11 @@ protected:
         return hero;
     }
 
-    // One frame as the engine draws it (the current screen), read back before it is shown.
-    static Picture frame() {
-        Renderer& renderer = *gameEngine->getRenderer();
-        Picture picture;
-        std::lock_guard lock(vorrak::frameLock());
-        auto const screen = gameEngine->getCurrentState();
-        renderer.beginFrame();
-        screen->render(renderer);
-        screen->drawComponents(renderer);
-        SDL_GetRendererOutputSize(renderer.getSDLRenderer(), &picture.w, &picture.h);
-        picture.pixels.resize(size_t(picture.w) * size_t(picture.h));
-        SDL_RenderReadPixels(renderer.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(),
-                             picture.w * 4);
-        renderer.endFrame();
-        return picture;
-    }
+    // One frame of the current screen as the engine draws it, read back before it is shown.
+    static Picture frame() { return vorrak::testing::drawnFrame(*gameEngine->getCurrentState()); }
 
-    // The same frame drawn without kept pictures; they are kept again afterwards
-    // (from scratch: the next frame draws every widget anew).
-    static Picture uncachedFrame() {
-        auto const screen = gameEngine->getCurrentState();
-        screen->setKeepComponentPictures(false);
-        Picture picture = frame();
-        screen->setKeepComponentPictures(true);
-        frame();
-        return picture;
-    }
-
-    // Pixels whose channels differ by more than the rounding of the two ways of
-    // blending a translucent pixel (at most 3 per channel).
-    static size_t differing(Picture const& a, Picture const& b, int tolerance = 3) {
-        if (a.w != b.w || a.h != b.h) return size_t(-1);
-        size_t count = 0;
-        for (size_t i = 0; i < a.pixels.size(); ++i)
-            for (int shift = 0; shift < 24; shift += 8) {
-                int const d = int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF);
-                if (d > tolerance || d < -tolerance) {
-                    ++count;
-                    break;
-                }
-            }
-        return count;
-    }
+    // The same frame drawn without kept pictures.
+    static Picture uncachedFrame() { return vorrak::testing::uncachedFrame(*gameEngine->getCurrentState()); }
 
     // Each change shows on the next frame exactly as a fresh drawing shows it;
     // then, once the widgets' pictures are made (the frame after one in which a
@@ -138,16 +98,16 @@ protected:
             }
             Picture const cached = frame();
             Picture const fresh = uncachedFrame();
-            EXPECT_GT(differing(before, fresh), size_t(0)) << change.what << " changed nothing on the screen";
-            EXPECT_EQ(differing(cached, fresh), size_t(0)) << change.what;
+            EXPECT_GT(differingPixels(before, fresh), size_t(0)) << change.what << " changed nothing on the screen";
+            EXPECT_EQ(differingPixels(cached, fresh), size_t(0)) << change.what;
             before = fresh;
         }
         Picture const settled = frame();
-        EXPECT_EQ(differing(settled, before), size_t(0));
+        EXPECT_EQ(differingPixels(settled, before), size_t(0));
         uint64_t const redraws = screen->getKeptPictures()->getRedrawCount();
         Picture const again = frame();
         EXPECT_EQ(screen->getKeptPictures()->getRedrawCount(), redraws) << "a widget was drawn again for nothing";
-        EXPECT_EQ(differing(again, before), size_t(0));
+        EXPECT_EQ(differingPixels(again, before), size_t(0));
     }
 };
 
