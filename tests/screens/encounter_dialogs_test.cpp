@@ -177,6 +177,9 @@ protected:
         Position2D<short> const cell = hero->getPosition();
         ASSERT_TRUE(below->isInGrid(cell.x, cell.y));
         if (auto const there = below->getMonsterGrid()[size_t(cell.x)][size_t(cell.y)]) below->removeMonster(*there);
+        // Nothing lies there either: the use key would pick it up instead of
+        // using what the test lays on the cell.
+        for (auto const& item : below->getItemsAt(cell)) below->removeItem(item);
         ASSERT_TRUE(below->placeCreature(*form, cell, Level::Landing::EXACT));
         ASSERT_EQ(form->getCurrentLevel(), below);
         ASSERT_EQ(hero->getCurrentLevel(), level);
