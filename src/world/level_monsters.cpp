@@ -227,11 +227,13 @@ bool Level::mayAppear(std::optional<MonsterID::Enum> id) {
 }
 
 Level::MonsterPtr Level::replaceMonster(Creature& old, std::optional<MonsterID::Enum> id) {
+    // Asked first, and before the lock (a refusal is logged): the old monster
+    // goes only where the new one may appear and can take its cell.
+    if (!mayAppear(id)) return nullptr;
     std::lock_guard lock(vorrak::frameLock());
     Position2D<short> const at = old.getPosition();
     if (old.getType() != GameObject::MONSTER || old.getCurrentLevel() != this || !isInGrid(at.x, at.y)) return nullptr;
-    // Asked first: the old monster goes only where the new one can take its cell.
-    if (isHeldByOther(at, &old) || !mayAppear(id)) return nullptr;
+    if (isHeldByOther(at, &old)) return nullptr;
     removeMonster(old);
     return spawnMonster(at.x, at.y, id, false);
 }
