@@ -399,7 +399,11 @@ void PlayingState::update() {
         shown.keysTaken = keysTaken;
         shown.keysDropped = gameEngine ? gameEngine->getDroppedKeyPresses() : 0;
         shown.screenChanges = gameEngine ? gameEngine->getScreenChanges() : 0;
-        acted = probe.observe(player, hud->findItems(*player).size(), shown);
+        // Each thing of a stack counts: a potion picked up onto a stack the
+        // hero carries is a pickup too.
+        size_t carried = 0;
+        for (auto const& item : hud->findItems(*player)) carried += item ? item->getCount() : 0;
+        acted = probe.observe(player, carried, shown);
     }
     std::optional<SpellID::Enum> const prepared = hud->getPreparedSpell(*player);
     if (std::optional<SpellID::Enum> const spell = prepared) {

@@ -16,6 +16,7 @@
 #include "../gui/gui_environment.h"
 #include "engine/sound_ids.h"
 #include "ability/skill_screens.h"
+#include "ability/spell_effect.h"
 #include "ability/spell_kinds.h"
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
@@ -777,6 +778,8 @@ TEST_F(FriendlyWizardInPlay, AFormIsServedOnTheLevelItStandsOn) {
     int const unseenAbove = unseen(*level);
     ASSERT_GT(unseen(*below), 0);
     form->setEnergy(100);
+    // Foresight spares a hero a turn lost by mischance, not one it chose to spend.
+    form->addSpellEffect(SpellID::FUTURE_SIGHT, SpellEffect::PERMANENT, false, {});
     auto dialog = std::make_shared<FriendlyWizardNPC>(cell, *hero);
     gameEngine->pushState(dialog);
     dialog->grantRequest(FriendlyWizardNPC::ASK_TO_REVEAL_MAP);
