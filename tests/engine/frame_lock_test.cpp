@@ -17,6 +17,11 @@ namespace {
 
 using vorrak::FrameLock;
 
+// How long a test's helper thread waits for what the lock should bring about
+// before it gives up: far beyond what a working lock needs on a loaded
+// machine, so that a broken wait fails the test instead of hanging it.
+constexpr auto guard = std::chrono::seconds(20);
+
 TEST(FrameLock, RecursiveAndKnowsItsOwner) {
     FrameLock lock;
     EXPECT_FALSE(lock.heldByCurrentThread());
@@ -68,7 +73,8 @@ TEST(FrameLock, LockMeanwhileKeepsCallingWhileAnotherThreadHoldsIt) {
         std::lock_guard held(lock);
         written = 42;
         holding = true;
-        while (!letGo) std::this_thread::yield();
+        auto const giveUp = std::chrono::steady_clock::now() + guard;
+        while (!letGo && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
     });
     while (!holding) std::this_thread::yield();
 
@@ -119,7 +125,8 @@ TEST(FrameLock, TheWaitRunsItsMeanwhileWorkOnceAnInterval) {
     std::thread holder([&] {
         std::lock_guard held(lock);
         holding = true;
-        while (calls < 50) std::this_thread::yield();
+        auto const giveUp = std::chrono::steady_clock::now() + guard;
+        while (calls < 50 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
     });
     while (!holding) std::this_thread::yield();
     constexpr auto interval = std::chrono::milliseconds(4);
@@ -161,9 +168,13 @@ TEST(FrameLock, AReleaseWakesEveryWaiter) {
     };
     std::thread first(waiter, 0);
     std::thread second(waiter, 1);
-    // Released only once both sleep in their wait.
+    // Released only once both sleep in their wait (a wait that spins never
+    // does: the lock is let go after the guard's time, and the test fails).
+    auto const giveUp = std::chrono::steady_clock::now() + guard;
     for (auto const& thread : waiters)
-        while (thread == 0 || !asleep(thread)) std::this_thread::yield();
+        while ((thread == 0 || !asleep(thread)) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+    EXPECT_LT(std::chrono::steady_clock::now(), giveUp) << "the waiters never slept in their wait";
     auto const released = std::chrono::steady_clock::now();
     lock.unlock();
     first.join();
