@@ -119,9 +119,11 @@ void GenieWish::granted(Wish wish) {
         // The one playing goes to the exit: a form playing in the hero's place
         // (the hero stays where it changed shape, maybe on another level).
         Creatures::PlayableCharacter& wisher = encounter::actingCharacter(player);
-        // A monster on the exit steps aside (the party may share it); with no
-        // room the wisher lands on the nearest free floor, or stays.
-        if (level && !level->placeCreature(wisher, level->getExit(), Level::Landing::WITH_PARTY))
+        // A monster on the exit steps aside. A hero or form there keeps it:
+        // the wisher is not arriving with the party, so it lands on the
+        // nearest free floor, as it does when the monster has no room (or
+        // stays where it is when there is none).
+        if (level && !level->placeCreature(wisher, level->getExit(), Level::Landing::MAKE_ROOM))
             level->placeCreature(wisher, level->getExit(), Level::Landing::NEAREST);
         break;
     }

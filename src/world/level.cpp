@@ -130,6 +130,10 @@ void Level::addItem(Position2D<short> const& p, ItemPtr item) {
     item->GameObject::setPosition(p, levelId);
     noteChange();
     std::lock_guard lock(itemsMutex);
+    // A thing lies in one place: one put down where it already lies (a pick-up
+    // refused for want of room puts back what never left the floor) keeps its
+    // one entry, or a later pick-up would leave a copy behind.
+    if (std::find(items.begin(), items.end(), item) != items.end()) return;
     items.push_back(std::move(item));
 }
 

@@ -183,7 +183,8 @@ public:
     void markExplored(Position2D<short> const& p, bool fully);
 
     // Places the item here with the base object's setPosition (an item's own
-    // override moves it between levels), then appends it under the lock.
+    // override moves it between levels), then appends it under the lock; an
+    // item the list already holds only takes the new place.
     void addItem(Position2D<short> const& p, ItemPtr item);
     // Removes the first entry holding the item; the last entry takes its place.
     void removeItem(ItemPtr const& item);

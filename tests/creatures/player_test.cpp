@@ -2,12 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <vector>
+
 #include "player_fixture.h"
 #include "creatures/attribute_table.h"
 #include "creatures/trait_table.h"
 #include "engine/format_translated.h"
 #include "items/item_ids.h"
 #include "support/record_support.h"
+#include "world/tile.h"
 
 namespace vorrak::testing {
 using vorrak::QuestLog;
@@ -226,6 +229,25 @@ TEST_F(PlayerTest, TheHitChanceNamesWhatTheMissesInARowAddAfterTheCap) {
             EXPECT_NE(breakdown.find(fmt::format("{}: {}\n", streak, c.streakPart)), std::string::npos) << breakdown;
         }
     }
+}
+
+// A pick-up refused for want of room leaves the thing lying where it was, once:
+// the refusal puts down what never left the floor, and a copy left in the
+// level's list would stay behind when the thing is picked up later.
+TEST_F(PlayerTest, AFullPackLeavesTheThingLyingOnceUntilThereIsRoom) {
+    auto& backpack = player->getInventory().getBackpack();
+    for (auto& slot : backpack) slot = std::make_shared<Item>(ItemID(ItemKind::WEAPON_DAGGER));
+    auto const sling = std::make_shared<Item>(ItemID(ItemKind::RANGED_SLING_MUNDANE));
+    Position2D<short> const here = player->getPosition();
+    level().addItem(here, sling);
+    for (int refusal = 0; refusal < 2; ++refusal) {
+        EXPECT_TRUE(level().getTile(here).activateTile(*player, here, true));
+        EXPECT_EQ(level().getItems(), std::vector{sling});
+    }
+    backpack.back().reset();
+    EXPECT_TRUE(level().getTile(here).activateTile(*player, here, true));
+    EXPECT_TRUE(player->getInventory().contains(sling));
+    EXPECT_TRUE(level().getItems().empty());
 }
 
 TEST_F(PlayerTest, BlessingOfWisdomKnowsEveryPerk) {

@@ -1,10 +1,13 @@
 // The genie's wish to finish the level, granted, sets the wisher on the exit
-// of the level it acts on: a monster there steps aside, another hero shares
-// it, a monster with no room leaves the wisher where it stands; a hero whose
+// of the level it acts on: a monster there steps aside, another hero keeps it
+// and the wisher lands beside it, a monster with no room leaves the wisher
+// where it stands; a hero whose
 // form stands on another level wishes there, and the form goes to that
 // level's exit while the hero stays where it changed shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -85,14 +88,16 @@ protected:
 
 TEST_F(WishLanding, TheWishToFinishTheLevelWithSomeoneOnTheExit) {
     enum class On { NOBODY, MONSTER, WALLED_MONSTER, HERO };
+    enum class Lands { ON_THE_EXIT, BESIDE_IT, WHERE_IT_STOOD };
     struct Row {
         char const* what;
         On on;
-        bool landed;
+        Lands lands;
     };
-    for (Row const row : {Row{"nobody", On::NOBODY, true}, Row{"a monster with room", On::MONSTER, true},
-                          Row{"a monster walled in", On::WALLED_MONSTER, false},
-                          Row{"another hero", On::HERO, true}}) {
+    for (Row const row : {Row{"nobody", On::NOBODY, Lands::ON_THE_EXIT},
+                          Row{"a monster with room", On::MONSTER, Lands::ON_THE_EXIT},
+                          Row{"a monster walled in", On::WALLED_MONSTER, Lands::WHERE_IT_STOOD},
+                          Row{"another hero", On::HERO, Lands::BESIDE_IT}}) {
         SCOPED_TRACE(row.what);
         ASSERT_NO_FATAL_FAILURE(startGame());
         std::lock_guard frame(vorrak::frameLock());
@@ -110,10 +115,17 @@ TEST_F(WishLanding, TheWishToFinishTheLevelWithSomeoneOnTheExit) {
         if (row.on == On::HERO) bo->setPosition(exit, level->getLevelId());
         wishToFinish();
         EXPECT_EQ(ann->getLevelId(), level->getLevelId());
-        EXPECT_EQ(ann->getPosition(), row.landed ? exit : start);
+        Cell const at = ann->getPosition();
+        switch (row.lands) {
+        case Lands::ON_THE_EXIT: EXPECT_EQ(at, exit); break;
+        case Lands::BESIDE_IT:
+            EXPECT_EQ(std::max(std::abs(at.x - exit.x), std::abs(at.y - exit.y)), 1) << at.x << "," << at.y;
+            break;
+        case Lands::WHERE_IT_STOOD: EXPECT_EQ(at, start); break;
+        }
         if (monster) {
             EXPECT_TRUE(monster->isAlive());
-            EXPECT_EQ(monster->getPosition() == exit, !row.landed) << "the monster on the exit";
+            EXPECT_EQ(monster->getPosition() == exit, row.lands != Lands::ON_THE_EXIT) << "the monster on the exit";
             EXPECT_EQ(std::as_const(*level).getMonsterGrid()[size_t(monster->getX())][size_t(monster->getY())],
                       monster);
         }

@@ -363,7 +363,8 @@ std::optional<std::string> HeroLedger::check(SoakReach& reach, std::string const
     for (uint16_t id = 1; id <= game->getLevelCount(); ++id)
         for (auto const& item : std::as_const(*game->getLevel(id)).getItems()) {
             if (now.count(item)) return fmt::format("{} lies on level {} and is held by a hero", item->getName(), id);
-            elsewhere.insert(item);
+            if (!elsewhere.insert(item).second)
+                return fmt::format("{} lies twice on the floor, the second time on level {}", item->getName(), id);
         }
     std::set<std::shared_ptr<Item>> stocked;
     for (uint16_t id = 1; id <= game->getMerchantCount(); ++id)

@@ -154,6 +154,11 @@ TEST_F(LevelTest, ItemListKeepsOrderAndMovesTheLastIntoAGap) {
     level.removeItem(items[2]);  // the last entry
     EXPECT_EQ(level.getItems(), (std::vector{items[0], items[3]}));
     EXPECT_EQ(items[1]->getLevelId(), 4);  // removing leaves the item's own place alone
+    // Put down again where it lies, or beside: still one entry, at its new place.
+    level.addItem({2, 3}, items[0]);
+    level.addItem({1, 1}, items[3]);
+    EXPECT_EQ(level.getItems(), (std::vector{items[0], items[3]}));
+    EXPECT_EQ(items[3]->getPosition(), Position2D<short>(1, 1));
 }
 
 TEST_F(LevelTest, LeadersAreCountedForBaseTypeAndSubtype) {
