@@ -47,6 +47,7 @@ TEST(AtomicFile, LeftoversOfKilledWritesGoAndNothingElse) {
     touch("vorrak.save.tmp.a1B2c3");
     touch("vorrak.sav.tmp.a1B2c-");
     touch("vorrak.sav.tmp.a1 2c3");
+    touch("vorrak.sav.tmp.-1B2c3");
     touch("screen.png");
     std::filesystem::create_directory(dir / "vorrak.sav.tmp.folder");
     EXPECT_EQ(platform::removeLeftoverTemporaries(path), 2);
@@ -54,7 +55,8 @@ TEST(AtomicFile, LeftoversOfKilledWritesGoAndNothingElse) {
     for (auto const& entry : std::filesystem::directory_iterator(dir.path())) left.insert(entry.path().filename());
     EXPECT_EQ(left, (std::set<std::string>{"vorrak.sav", "screen.png.tmp.a1B2c3", "vorrak.sav.tmp.short",
                                            "vorrak.sav.tmp.toolong7", "vorrak.save.tmp.a1B2c3", "vorrak.sav.tmp.a1B2c-",
-                                           "vorrak.sav.tmp.a1 2c3", "screen.png", "vorrak.sav.tmp.folder"}));
+                                           "vorrak.sav.tmp.a1 2c3", "vorrak.sav.tmp.-1B2c3", "screen.png",
+                                           "vorrak.sav.tmp.folder"}));
     EXPECT_EQ(readFile(path), "game");
     EXPECT_EQ(platform::removeLeftoverTemporaries(dir / "missing" / "x"), 0);
 }
