@@ -125,6 +125,33 @@ TEST_P(MazeFrames, TheKeptPictureShowsWhatTheWholeGridDrawnAnewShows) {
     EXPECT_GE(repaintedFrames, 20);  // most repaints draw a handful of cells
 }
 
+// What lay over the maze is repainted cell by cell, and only the cells it
+// covered: an area on a cell's own edges is that one cell, one a pixel
+// further each way reaches the next cells too.
+TEST_P(MazeFrames, AKeptAreaRepaintsTheCellsItCoversAndNoMore) {
+    Renderer& renderer = *gameEngine->getRenderer();
+    MenuBackground maze(renderer.getWidth(), renderer.getHeight(), 2024);
+    maze.reset();
+    int const cell = MenuBackground::cellSize;
+    frameOf(renderer, [&] { maze.draw(renderer); });
+    struct Row {
+        SDL_Rect over;
+        size_t cells;
+    };
+    for (Row const row : {Row{{2 * cell, 3 * cell, cell, cell}, 1}, Row{{2 * cell - 1, 3 * cell, cell + 1, cell}, 2},
+                          Row{{2 * cell, 3 * cell, cell + 1, cell}, 2}, Row{{2 * cell, 3 * cell - 1, cell, cell + 1}, 2},
+                          Row{{2 * cell, 3 * cell, cell, cell + 1}, 2}, Row{{2 * cell, 3 * cell, 0, cell}, 0}}) {
+        std::vector<SDL_Rect> const kept{row.over};
+        std::vector<SDL_Rect> redrawn;
+        frameOf(renderer, [&] {
+            renderer.keepPreviousFrame(renderer.getFrameNumber() - 1);
+            maze.draw(renderer, &kept, &redrawn);
+        });
+        EXPECT_EQ(redrawn.size(), row.cells) << row.over.x << "," << row.over.y << " " << row.over.w << "x" << row.over.h;
+        if (!redrawn.empty()) EXPECT_EQ(redrawn.front().x, row.over.x / cell * cell);
+    }
+}
+
 // The menu itself: a frame that keeps the one before leaves the cells that
 // did not change as they were, the texts over them included. The bottom row
 // is wall from the first reset on and carries the credits, so frames show it
