@@ -47,8 +47,10 @@ public:
     std::shared_ptr<Button> const& getSellButton() const { return sellButton; }
     std::shared_ptr<Button> const& getStealButton() const { return stealButton; }
     std::shared_ptr<Label> const& getGoldLabel() const { return goldLabel; }
-    // The hero who trades here.
+    // The hero who trades here, and the merchant whose stock it sees (not
+    // always the shop under the hero: a lamp calls up a merchant anywhere).
     items::ItemHero& getHero() const { return player; }
+    Merchant const& getMerchant() const { return merchant; }
 
     static constexpr int STOCK_SLOTS = 50;
 

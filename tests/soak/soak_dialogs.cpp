@@ -75,26 +75,6 @@ int carried(Player const& hero, std::shared_ptr<Item> const& like) {
     return n;
 }
 
-// The tile activated to open the hero's dialog: the one under the character
-// whose turn it is (the hero, or a form standing in for it).
-Tile const* tileUnder(Player const& hero) {
-    SaveGame* game = SaveGame::getCurrent();
-    auto const acting = game ? game->getCurrentPlayer() : nullptr;
-    auto const* character = acting ? static_cast<Creatures::Creature const*>(acting.get()) : &hero;
-    Level const* level = character->getCurrentLevel();
-    return level ? &level->getTileConst(character->getPosition()) : nullptr;
-}
-
-// The stock of the merchant whose tile the hero stands on, if any.
-std::vector<std::shared_ptr<Item>> const* stockUnder(Player const& hero) {
-    Tile const* tile = tileUnder(hero);
-    SaveGame* game = SaveGame::getCurrent();
-    if (!tile || !game || !tile->hasFlag(TileFlag::MERCHANT)) return nullptr;
-    uint16_t const id = uint16_t(tile->state | tile->data1 << 8);
-    if (id == 0 || id > game->getMerchantCount()) return nullptr;
-    return &game->getMerchant(id).getStock();
-}
-
 bool inStock(std::vector<std::shared_ptr<Item>> const* stock, std::shared_ptr<Item> const& item) {
     return stock && std::find(stock->begin(), stock->end(), item) != stock->end();
 }
@@ -121,7 +101,8 @@ std::vector<std::shared_ptr<GUI::ItemSlot>> filled(Slots const& slots) {
 // box showed and the item the slot held.
 std::optional<std::string> trade(std::shared_ptr<GameStates::MerchantScreen> const& shop, Player& hero,
                                  std::function<int(int)> const& roll, SoakReach& reach) {
-    auto const* stock = stockUnder(hero);
+    // The screen's own merchant: a lamp's is not the shop the hero may stand on.
+    auto const* stock = &shop->getMerchant().getStock();
     for (int round = 1 + roll(4); round > 0 && onTop(shop); --round) {
         int const kind = roll(3);
         bool const buying = kind != 1;
