@@ -124,16 +124,23 @@ void Level::markExplored(Position2D<short> const& p, bool fully) {
 
 void Level::addItem(Position2D<short> const& p, ItemPtr item) {
     if (!item) return;
+    // A thing lies in one place: one put down where it already lies (a pick-up
+    // refused for want of room puts back what never left the floor) keeps its
+    // one entry, or a later pick-up would leave a copy behind. Only a thing
+    // whose own place is on this level can be in the list; a new one or one
+    // from elsewhere is not looked for.
+    bool const mayLieHere = item->getLevelId() == levelId;
+    appendItem(p, std::move(item), mayLieHere);
+}
+
+void Level::appendItem(Position2D<short> const& p, ItemPtr item, bool mayLieHere) {
     // The place is stored before the item joins the list, so a reader of the
     // list never sees it at its old place. The base operation, because the
     // item's own override calls back into addItem and removeItem.
     item->GameObject::setPosition(p, levelId);
     noteChange();
     std::lock_guard lock(itemsMutex);
-    // A thing lies in one place: one put down where it already lies (a pick-up
-    // refused for want of room puts back what never left the floor) keeps its
-    // one entry, or a later pick-up would leave a copy behind.
-    if (std::find(items.begin(), items.end(), item) != items.end()) return;
+    if (mayLieHere && std::find(items.begin(), items.end(), item) != items.end()) return;
     items.push_back(std::move(item));
 }
 
@@ -413,6 +420,8 @@ void Level::readItems(FileInputStream& stream) {
         auto item = std::make_shared<Item>(stream);
         checkObject(stream, *item, "item");
         Position2D<short> const p = item->getPosition();
-        addItem(p, std::move(item));
+        // A thing just read cannot lie here already: a file of many is read
+        // without looking through the list for each.
+        appendItem(p, std::move(item), false);
     }
 }

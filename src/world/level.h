@@ -420,6 +420,9 @@ private:
     void readTiles(FileInputStream& stream);
     void readMonsters(FileInputStream& stream);
     void readItems(FileInputStream& stream);
+    // addItem's work; mayLieHere: the item may be in the list already (then it
+    // only takes the new place).
+    void appendItem(Position2D<short> const& p, ItemPtr item, bool mayLieHere);
     void checkObject(FileInputStream& stream, GameObject const& object, char const* what) const;
     void checkRoomForRecord(FileInputStream& stream, size_t count, size_t limit, char const* what) const;
 
