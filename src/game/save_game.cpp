@@ -111,8 +111,12 @@ SaveGame::SaveGame(vorrak::UUID const& uuid, uint64_t const& seed) : uuid(uuid),
 SaveGame::SaveGame() : SaveGame(vorrak::UUID{}, 0) {}
 
 SaveGame::~SaveGame() {
-    // Bolts and lights on the particle thread call into the light map: the
-    // thread stops before the map goes, then the rest goes in reverse order.
+    // Bolts and lights on the particle thread call into the light map and
+    // into the engine itself (a bolt's impact adds its burst): the thread
+    // stops while both can still be reached, then the rest goes in reverse
+    // order. Emptying the pointer first would let an update in flight find
+    // no engine.
+    if (particleEngine) particleEngine->stop();
     particleEngine.reset();
     lightMap.reset();
 }

@@ -15,12 +15,7 @@ ParticleEngine::ParticleEngine() : thread([this] { run(); }) {}
 ParticleEngine::ParticleEngine(ManualSteps) {}
 
 ParticleEngine::~ParticleEngine() {
-    {
-        std::lock_guard lock(sleepMutex);
-        running.store(false);
-    }
-    wake.notify_all();
-    if (thread.joinable()) thread.join();
+    stop();
     std::vector<std::shared_ptr<AbstractParticle>> left;
     {
         std::lock_guard lock(mutex);
@@ -30,6 +25,15 @@ ParticleEngine::~ParticleEngine() {
     }
     // A game that ends releases whoever still waits for one of its particles.
     for (auto const& particle : left) particle->kill();
+}
+
+void ParticleEngine::stop() {
+    {
+        std::lock_guard lock(sleepMutex);
+        running.store(false);
+    }
+    wake.notify_all();
+    if (thread.joinable()) thread.join();
 }
 
 void ParticleEngine::addParticle(std::shared_ptr<AbstractParticle> particle) {

@@ -36,6 +36,10 @@ public:
     // Stops and joins the thread, kills what is left (waiters are released) and
     // drops every particle.
     ~ParticleEngine();
+    // Stops and joins the thread; the particles stay until the destructor. The
+    // owner calls it while the engine can still be reached, since an update
+    // in flight may add to it (a bolt's impact adds its burst). Once is enough.
+    void stop();
 
     // Any thread: the particle is adopted at the start of the next step.
     void addParticle(std::shared_ptr<vorrak::graphics::AbstractParticle> particle);

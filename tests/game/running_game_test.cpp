@@ -943,9 +943,16 @@ TEST_F(TurnLoop, TheMonstersAndTheSaveRunUnderTheFrameLock) {
     EXPECT_FALSE(vorrak::frameLock().heldByCurrentThread());
 }
 
-// A particle whose updates reach into the game's light map, as bolts do. Its
-// first update holds on until the game's end has begun, and touches the map
-// only then, whatever the machine's pace.
+// A particle that only lives: what a bolt's impact leaves behind.
+struct Ember : vorrak::graphics::AbstractParticle {
+    void update() override {}
+    void draw(Renderer&, Position2D<float> const&) override {}
+};
+
+// A particle whose updates reach into the game's light map and its particle
+// engine, as bolts do (an impact adds its burst). Its first update holds on
+// until the game's end has begun, and reaches into the game only then,
+// whatever the machine's pace.
 struct LightToucher : vorrak::graphics::AbstractParticle {
     explicit LightToucher(SaveGame& game) : game(game), engine(game.getParticleEngine()) {}
     void update() override {
@@ -959,20 +966,23 @@ struct LightToucher : vorrak::graphics::AbstractParticle {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         game.getLightMap().invalidate();
+        game.getParticleEngine().addParticle(burst);
     }
     void draw(Renderer&, Position2D<float> const&) override {}
     SaveGame& game;
     ParticleEngine& engine;
+    std::shared_ptr<Ember> const burst = std::make_shared<Ember>();
     std::atomic<bool> started{false};
 };
 
-TEST(RunningGameEnd, TheParticleThreadStopsBeforeTheLightMapGoes) {
+TEST(RunningGameEnd, TheParticleThreadStopsBeforeTheLightMapAndTheEngineGo) {
     auto game = std::make_unique<SaveGame>();
     auto particle = std::make_shared<LightToucher>(*game);
     game->getParticleEngine().addParticle(particle);
     while (!particle->started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    game.reset();  // the update in flight still finds the light map
+    game.reset();  // the update in flight still finds the light map and the engine
     EXPECT_FALSE(particle->isAlive());
+    EXPECT_FALSE(particle->burst->isAlive()) << "the burst went to the ending game's engine, which let it go";
 }
 
 TEST_F(RunningGame, WhileCurrentTheGameAnswersTheCreaturesAndTheGenerators) {
