@@ -159,6 +159,9 @@ TEST_F(LevelTest, ItemListKeepsOrderAndMovesTheLastIntoAGap) {
     level.addItem({1, 1}, items[3]);
     EXPECT_EQ(level.getItems(), (std::vector{items[0], items[3]}));
     EXPECT_EQ(items[3]->getPosition(), Position2D<short>(1, 1));
+    // One taken away (its own place still on this level) and put down again.
+    level.addItem({3, 3}, items[1]);
+    EXPECT_EQ(level.getItems(), (std::vector{items[0], items[3], items[1]}));
 }
 
 TEST_F(LevelTest, LeadersAreCountedForBaseTypeAndSubtype) {
