@@ -111,12 +111,11 @@ void saveCurrentGame() {
 }
 
 bool allPlayersDead() {
-    auto* game = Creatures::RunningGameSeam::getCurrent();
-    if (!game) return true;
-    for (auto const& character : game->getPlayableCharacters()) {
-        if (character && character->isAlive()) return false;
-    }
-    return true;
+    // The party's own rule, which the turn's end follows too: a form stands
+    // for its hero, who comes back when it dies, so a party whose heroes fell
+    // beside a form that fell with them still plays on.
+    SaveGame const* game = SaveGame::getCurrent();
+    return !game || game->allPlayersDead();
 }
 
 std::shared_ptr<Creatures::Creature> currentPlayer() {

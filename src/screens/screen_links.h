@@ -55,7 +55,8 @@ std::shared_ptr<Label> makeLoadFailureLine(int maxWidth);
 // Writes the current game (file and thumbnail, on the record writer) and makes
 // it the last save; nothing without a current game.
 void saveCurrentGame();
-// Whether no player of the running game lives any more (true without one).
+// Whether no player of the running game plays on (SaveGame::allPlayersDead;
+// true without one).
 bool allPlayersDead();
 // The player whose turn it is (the first living character of the turn list
 // until the running game answers it); null without a running game.

@@ -17,6 +17,8 @@
 
 #include "../game/loopback_server.h"
 #include "../gui/gui_environment.h"
+#include "ability/spell_id.h"
+#include "ability/spell_profile.h"
 #include "creatures/monster_profile.h"
 #include "engine/game_engine.h"
 #include "engine/resource_manager.h"
@@ -26,6 +28,7 @@
 #include "game/highscore_upload.h"
 #include "game/running_game_hooks.h"
 #include "game/quest_log.h"
+#include "game/save_game.h"
 #include "graphics/cached_layer.h"
 #include "graphics/renderer.h"
 #include "gui/button.h"
@@ -35,12 +38,11 @@
 #include "gui/scrollable_component_list.h"
 #include "gui/text_input_field.h"
 #include "screen_driver.h"
+#include "screen_support.h"
 #include "screens/end_of_run_screen.h"
 #include "screens/high_score_screen.h"
 #include "screens/main_menu_state.h"
 #include "screens/running_game_answers.h"
-#include "support/running_game_stand_in.h"
-#include "support/test_creature.h"
 #include "support/test_support.h"
 #include "world/tile_kind.h"
 
@@ -409,37 +411,58 @@ TEST_F(EndScreens, AScreenDroppedWithTheStackStillRecordsItsRun) {
 }
 
 // In a hot-seat game OK takes the death screen off the stack and the play
-// screen below goes on with whoever is left; only when nobody of the party is
-// alive does a new main menu replace the whole stack.
+// screen below goes on with whoever is left; only when nobody of the party
+// plays on does a new main menu replace the whole stack. A hero in another
+// shape plays on: when its form falls with the rest, the hero comes back at
+// the turn's end.
 TEST_F(EndScreens, OkLeadsToTheMainMenuOnlyWhenThePartyIsDead) {
     gameEngine->preferences.uploadHighscore = false;
+    vorrak::testing::initializeGameTables();
+    enum class Ann { ALIVE, DEAD, DEAD_AS_A_WOLF };
     struct Case {
         char const* what;
-        int alive;  // of two heroes
+        Ann ann;
+        bool playsOn;
     };
-    for (Case const& c : {Case{"one of two still alive", 1}, Case{"both dead", 0}}) {
+    for (Case const& c : {Case{"Ann alive, Bo dead", Ann::ALIVE, true}, Case{"both dead", Ann::DEAD, false},
+                          Case{"Bo dead and Ann's wolf with him", Ann::DEAD_AS_A_WOLF, true}}) {
         SCOPED_TRACE(c.what);
-        vorrak::testing::RunningGameStandIn party;
-        for (int i = 0; i < 2; ++i) {
-            auto hero = std::make_shared<vorrak::testing::TestCreature>();
-            hero->hitPoints = i < c.alive ? 10 : 0;
-            party.characters.push_back(hero);
+        auto second = vorrak::testing::newHero("Bo");
+        second.playerNumber = 1;
+        auto const ann = vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann"), second});
+        ASSERT_TRUE(ann);
+        SaveGame& game = *SaveGame::getCurrent();
+        {
+            std::lock_guard frame(vorrak::frameLock());
+            std::shared_ptr<vorrak::Creatures::PlayableCharacter> annPlays = ann;
+            if (c.ann == Ann::DEAD_AS_A_WOLF) {
+                auto* shape = vorrak::ability::SpellProfile::getSpellProfile(vorrak::ability::SpellID::WOLF_SHAPE);
+                ASSERT_TRUE(shape);
+                ASSERT_TRUE(ann->castAtTarget(*shape, 20, ann->getPosition(), nullptr, false));
+                annPlays = nullptr;
+                for (auto const& entry : game.getPlayableCharacters())
+                    if (entry->getOwner() == ann) annPlays = entry;
+                ASSERT_TRUE(annPlays) << "the wolf plays in Ann's place";
+            }
+            for (auto const& entry : game.getPlayableCharacters())
+                if (entry != annPlays || c.ann != Ann::ALIVE) entry->setHitPoints(0);
         }
         auto const below = std::make_shared<GameState>();  // the play screen the party plays on
         gameEngine->setState(below);
-        auto death = std::make_shared<DeathScreen>(std::make_shared<Runner>("Ada"));
+        auto death = std::make_shared<DeathScreen>(std::make_shared<Runner>("Bo"));
         gameEngine->pushState(death);
         {
             std::lock_guard frame(vorrak::frameLock());
             death->getOkButton().click();
         }
         auto const current = gameEngine->getCurrentState();
-        if (c.alive) {
+        if (c.playsOn) {
             EXPECT_EQ(current, below);
         } else {
             EXPECT_TRUE(std::dynamic_pointer_cast<MainMenuState>(current));
         }
         gameEngine->clearStates();
+        vorrak::testing::endRunningGame();
     }
 }
 

@@ -148,7 +148,9 @@ TEST_P(MazeFrames, AKeptAreaRepaintsTheCellsItCoversAndNoMore) {
             maze.draw(renderer, &kept, &redrawn);
         });
         EXPECT_EQ(redrawn.size(), row.cells) << row.over.x << "," << row.over.y << " " << row.over.w << "x" << row.over.h;
-        if (!redrawn.empty()) EXPECT_EQ(redrawn.front().x, row.over.x / cell * cell);
+        if (!redrawn.empty()) {
+            EXPECT_EQ(redrawn.front().x, row.over.x / cell * cell);
+        }
     }
 }
 
