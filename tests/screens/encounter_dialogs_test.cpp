@@ -726,6 +726,8 @@ TEST_F(FriendlyWizardInPlay, BackKeepsTheWizardARequestRemovesHimAndEndsTheTurn)
         level->getTile(trap) = Tile(bg::FLOOR_DIRT, fg::TRAP_AXE);  // hidden: nobody found it
         level->getTile(rune) = Tile(bg::FLOOR_DIRT, fg::RUNE_TRAP_CURSE);
         level->getTile(chest) = Tile(bg::FLOOR_DIRT, fg::BOULDER);
+        // Foresight spares a turn lost by mischance, not one the hero chose to spend.
+        hero->addSpellEffect(SpellID::FUTURE_SIGHT, SpellEffect::PERMANENT, false, {});
     }
     vorrak::testing::InputThread input;
     ASSERT_TRUE(tapUntil(SDLK_e, [] { return current<FriendlyWizardNPC>() != nullptr; }));
