@@ -81,11 +81,13 @@ int16_t PlayableCharacter::getAttributeWithoutMissStreak(AttributeID::Enum attri
     return computeCharacterAttribute(CharacterInputs(*this, true), attribute, nullptr);
 }
 
+bool PlayableCharacter::canChangeAttribute(AttributeID::Enum id) const {
+    if (id > AttributeID::MAX_MANA) return false;
+    return !((id == AttributeID::SPELL_POWER || id == AttributeID::MAX_MANA) && getTraitLevel(TraitID::NO_MAGIC) != 0);
+}
+
 void PlayableCharacter::changeAttribute(AttributeID::Enum id, int16_t amount, bool announce) {
-    if (id > AttributeID::MAX_MANA || amount == 0) return;
-    if ((id == AttributeID::SPELL_POWER || id == AttributeID::MAX_MANA) && getTraitLevel(TraitID::NO_MAGIC) != 0) {
-        return;
-    }
+    if (amount == 0 || !canChangeAttribute(id)) return;
     baseAttributes[id] = static_cast<int16_t>(baseAttributes[id] + amount);
     switch (id) {
     case AttributeID::MAX_MANA: {

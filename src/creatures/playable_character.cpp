@@ -105,7 +105,9 @@ bool PlayableCharacter::isSpellsongActive(SpellID::Enum song) const {
 // --- Spells ---
 
 int PlayableCharacter::getSpellCastChance(SpellID::Enum spell) const {
-    return getAttribute(AttributeID::SPELL_CAST_CHANCE) + spellLevels[spell];
+    // Every roll against it (a cast, a scroll) is of 0 to 100: a sum beyond
+    // either end is treated as that end, and shown so.
+    return std::clamp(getAttribute(AttributeID::SPELL_CAST_CHANCE) + spellLevels[spell], 0, 100);
 }
 
 bool PlayableCharacter::wasCastThisLevel(SpellID::Enum spell) const {

@@ -82,6 +82,9 @@ public:
     bool spendEnergy(int amount) override;
     void restoreMana(int amount) override;
     void changeAttribute(AttributeID::Enum id, int16_t amount, bool announce) override;
+    // Whether changeAttribute moves this base at all: a primary attribute, and
+    // not the magic of a character without magic (held at 0).
+    bool canChangeAttribute(AttributeID::Enum id) const;
 
     // Announces and shows a found item; the kinds then keep it. Always false here.
     virtual bool pickUpItem(std::shared_ptr<Item> item, bool announce);
@@ -115,6 +118,8 @@ public:
     bool isSpellsongActive(vorrak::ability::SpellID::Enum song) const;
 
     // --- Spells ---
+    // The chance the casting roll and the scroll roll use: the attribute and the
+    // skill in the spell, within 0 to 100 as the rolls treat it.
     int getSpellCastChance(vorrak::ability::SpellID::Enum spell) const;
     bool wasCastThisLevel(vorrak::ability::SpellID::Enum spell) const;
     bool knowsSpell(vorrak::ability::SpellID::Enum spell) const { return spellLevels[spell] != 0; }

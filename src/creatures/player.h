@@ -107,6 +107,14 @@ public:
     void addGold(int amount, bool countAsFound) override;
     void removeGold(int amount) override;
     void spendAttributePoints(int n) { unspentAttributePoints = uint8_t(unspentAttributePoints - n); }
+    // Whether one unspent point would raise the attribute now: a point is left,
+    // the attribute is one the hero's rules let change, and its base is below
+    // its maximum. Every "+" that offers a point asks this.
+    bool canRaiseAttribute(AttributeID::Enum id) const;
+    // Spends one unspent point on the attribute, raising its base by one, when
+    // canRaiseAttribute allows it; otherwise nothing is spent and the answer is
+    // false. A point is never spent without raising.
+    bool raiseAttribute(AttributeID::Enum id);
     uint8_t getUnspentAttributePoints() const { return unspentAttributePoints; }
     int16_t getMerchantStanding() const override { return merchantStanding; }
     void changeMerchantStanding(int delta) override;

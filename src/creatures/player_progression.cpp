@@ -98,6 +98,17 @@ void Player::learnRandomPerk() {
     learnPerk(open[index], false);
 }
 
+bool Player::canRaiseAttribute(AttributeID::Enum id) const {
+    return unspentAttributePoints > 0 && canChangeAttribute(id) && getBaseAttribute(id) < getAttributeMaximum(id);
+}
+
+bool Player::raiseAttribute(AttributeID::Enum id) {
+    if (!canRaiseAttribute(id)) return false;
+    spendAttributePoints(1);
+    changeAttribute(id, 1, false);
+    return true;
+}
+
 int Player::getAttributeMaximum(AttributeID::Enum id) const {
     auto const has = [this](TraitID::Enum trait) { return getTraitLevel(trait) != 0; };
     switch (id) {

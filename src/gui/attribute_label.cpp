@@ -65,9 +65,8 @@ AttributeLabel::~AttributeLabel() = default;
 
 void AttributeLabel::addAttributeButton() {
     vorrak::Creatures::Player* player = asPlayer(creature);
-    if (!player || player->getUnspentAttributePoints() == 0) return;
-    auto const id = static_cast<AttributeID::Enum>(attribute->id);
-    if (player->getBaseAttribute(id) >= player->getAttributeMaximum(id)) return;
+    // The rule that spends the point says where one raises the figure.
+    if (!player || !player->canRaiseAttribute(static_cast<AttributeID::Enum>(attribute->id))) return;
     plusButton = std::make_shared<Button>("+", 0);
     plusButton->setSize(float(getHeight()), float(getHeight()));
     plusButton->setClickSound(SOUND_INCREASE_ATTRIBUTE);
@@ -77,15 +76,17 @@ void AttributeLabel::addAttributeButton() {
 
 void AttributeLabel::raise() {
     vorrak::Creatures::Player* player = asPlayer(creature);
-    if (!player || player->getUnspentAttributePoints() == 0) return;
-    player->spendAttributePoints(1);
+    if (!player) return;
     auto const id = static_cast<AttributeID::Enum>(attribute->id);
+    using vorrak::ability::SpellID;
+    std::vector<bool> knownBefore(SpellID::COUNT);
     if (id == AttributeID::SPELL_POWER) {
-        using vorrak::ability::SpellID;
-        std::vector<bool> knownBefore(SpellID::COUNT);
         for (uint16_t spell = 0; spell < SpellID::COUNT; ++spell)
             knownBefore[spell] = player->knowsSpell(SpellID::Enum(spell));
-        player->changeAttribute(id, 1, false);
+    }
+    // A click where no point would raise the figure (a button left from before
+    // the maximum was reached or the magic was lost) spends nothing.
+    if (player->raiseAttribute(id) && id == AttributeID::SPELL_POWER) {
         std::vector<SpellID::Enum> learned;
         for (uint16_t spell = 0; spell < SpellID::COUNT; ++spell) {
             if (!knownBefore[spell] && player->knowsSpell(SpellID::Enum(spell))) learned.push_back(SpellID::Enum(spell));
@@ -94,12 +95,11 @@ void AttributeLabel::raise() {
             ResourceManager::playSound(SOUND_SCRIBE_SCROLL);
             if (vorrak::GUI::HudGame* game = vorrak::GUI::HudGame::getCurrent()) game->showNewSpells(*player, learned);
         }
-    } else {
-        player->changeAttribute(id, 1, false);
     }
-    if (!plusButton) return;
-    if (player->getBaseAttribute(id) >= player->getAttributeMaximum(id) || player->getUnspentAttributePoints() == 0)
-        plusButton->markForRemoval();
+    if (plusButton && !player->canRaiseAttribute(id)) plusButton->markForRemoval();
+    // The row shows what the click made of the figure at once, also on a
+    // screen that refreshes nothing by itself (the lore screen).
+    refresh();
 }
 
 void AttributeLabel::placeButton() {
@@ -136,7 +136,7 @@ void AttributeLabel::refresh() {
     auto const id = static_cast<AttributeID::Enum>(attribute->id);
     vorrak::Creatures::Player* player = asPlayer(creature);
     if (plusButton) {
-        if (!player || player->getUnspentAttributePoints() == 0) plusButton->markForRemoval();
+        if (!player || !player->canRaiseAttribute(id)) plusButton->markForRemoval();
         placeButton();
     }
     std::string breakdown;

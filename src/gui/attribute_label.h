@@ -4,8 +4,8 @@
 // (the melee or ranged damage range).
 //
 // A hero's row is coloured against its base value and its maximum, and a
-// primary row of a hero with unspent attribute points carries a "+" button
-// that spends one point on it.
+// primary row carries a "+" button only where one of the hero's unspent
+// points raises it (Player::canRaiseAttribute, the rule that spends it).
 //
 // The creature is not owned and outlives the label. refresh() may run on the
 // sheet's refresh thread; that thread, drawing and input all hold the frame
@@ -44,8 +44,8 @@ public:
     // Re-reads the value and recolours it, rebuilds the tooltip, and drops or
     // places the "+" button.
     void refresh();
-    // Adds the "+" button when the creature is a hero with unspent points whose
-    // base value is below its maximum.
+    // Adds the "+" button when the creature is a hero whom one unspent point
+    // would raise on this attribute (Player::canRaiseAttribute).
     void addAttributeButton();
     // The "+" button while it is there (null otherwise).
     std::shared_ptr<Button> getAttributeButton() const { return plusButton; }

@@ -79,9 +79,8 @@ void SpellDescriptionBox::draw(Renderer& renderer) {
     }
     renderer.drawText(spellDescriptionBoxText("[SPELL_TARGET_TYPE]") + profile->getTargetTypeName(), x, line, 4, white, 255);
     line += 30;
-    if (caster && mana) {
-        renderer.drawText(fmt::format("{} {}%", spellDescriptionBoxText("[ATTRIBUTE_SPELL_CAST_CHANCE]"), caster->getSpellCastChance(id)), x,
-                          line, 4, white, 255);
+    if (std::string const chance = castChanceLineOf(id); !chance.empty()) {
+        renderer.drawText(chance, x, line, 4, white, 255);
         line += 30;
     }
     if (profile->requiresCrystal()) {
@@ -141,4 +140,14 @@ std::string SpellDescriptionBox::durationLineOf(SpellProfile const& profile) con
 void SpellDescriptionBox::keepAbove(int edge) {
     aboveEdge = edge;
     if (bounds.y + bounds.h + 10 > edge) setPosition(bounds.x, edge - 10 - bounds.h);
+}
+
+std::string SpellDescriptionBox::castChanceLine() const {
+    int const shown = spell;
+    return shown < 0 ? std::string() : castChanceLineOf(SpellID::Enum(shown));
+}
+
+std::string SpellDescriptionBox::castChanceLineOf(SpellID::Enum id) const {
+    if (!caster || !isManaSpell(id)) return {};
+    return fmt::format("{} {}%", spellDescriptionBoxText("[ATTRIBUTE_SPELL_CAST_CHANCE]"), caster->getSpellCastChance(id));
 }

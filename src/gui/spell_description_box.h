@@ -33,6 +33,10 @@ public:
     // The duration line the box shows ("Duration: Long (45 turns)"); empty
     // without a spell or for a spell whose duration does not apply.
     std::string durationLine() const;
+    // The cast-chance line the box shows ("Spell cast chance 100%"): the
+    // chance the casting roll uses; empty without a caster, a spell, or for a
+    // spell that is not cast from mana.
+    std::string castChanceLine() const;
     // A box opened over a widget at the screen's bottom (the quick bar) keeps
     // its frame above `edge` as it grows, so that it never covers it.
     void keepAbove(int edge);
@@ -45,6 +49,7 @@ public:
 
 private:
     std::string durationLineOf(vorrak::ability::SpellProfile const& profile) const;
+    std::string castChanceLineOf(vorrak::ability::SpellID::Enum id) const;
 
     bool sized = false;
     std::optional<int> aboveEdge;

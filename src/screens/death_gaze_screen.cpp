@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -77,6 +78,9 @@ void DeathGaze::update() {
             blessingBonus = std::max(0.0f, (100.0f - chance) * 0.5f);
             chance += blessingBonus;
         }
+        // The roll lies in [0, 100): a chance beyond either end is treated, and
+        // shown, as that end.
+        chance = std::clamp(chance, 0.0f, 100.0f);
         roll = globalRandom.uniformReal(0.0f, 1.0f) * 100.0f;
         // Only the game's own presentation paces the scene; headless it runs through.
         paced = dynamic_cast<SdlPresentation*>(&presentation()) != nullptr;
@@ -155,7 +159,7 @@ void DeathGaze::run() {
     {
         std::lock_guard frame(frameLock());
         luck = std::make_shared<Label>(
-            fmt::format("{}: +{}%", attributeDefinitions[AttributeID::LUCK].getName(), int(luckBonus)), 4);
+            fmt::format("{}: {:+}%", attributeDefinitions[AttributeID::LUCK].getName(), int(luckBonus)), 4);
         luck->setColour(0, 255, 0);
         luck->setPosition(left, y);
         addComponent(luck);

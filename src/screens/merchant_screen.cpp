@@ -203,8 +203,9 @@ void MerchantScreen::onMerchantSlotClicked(GUI::ItemSlot& slot) {
 }
 
 int MerchantScreen::computeStealChance() const {
-    return trade::stealChance(player.character().getAttribute(AttributeID::PICK_POCKETS), depth(), price,
-                              player.getMerchantStanding());
+    // Below 0 every attempt is caught, as at 0: the line shows it so.
+    return std::max(0, trade::stealChance(player.character().getAttribute(AttributeID::PICK_POCKETS), depth(), price,
+                                          player.getMerchantStanding()));
 }
 
 void MerchantScreen::buySelected() {

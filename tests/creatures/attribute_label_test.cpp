@@ -128,6 +128,10 @@ TEST_F(AttributeRows, AHerosPlusButtonSpendsPointsUpToTheMaximum) {
     EXPECT_EQ(player->getBaseAttribute(AttributeID::STRENGTH), maximum);
     EXPECT_EQ(player->getUnspentAttributePoints(), 1);
     EXPECT_TRUE(plus->isMarkedForRemoval());
+    // Until the next draw the marked button still takes clicks: one more spends nothing.
+    EXPECT_TRUE(strength.handleMouseButtonDown(SDL_BUTTON_LEFT, plus->getX() + 1, plus->getY() + 1));
+    EXPECT_EQ(player->getBaseAttribute(AttributeID::STRENGTH), maximum);
+    EXPECT_EQ(player->getUnspentAttributePoints(), 1);
     strength.refresh();
     EXPECT_EQ(strength.getValueColour(), graphics::Colour(0, 255, 0)) << "at the maximum";
     EXPECT_FALSE(AttributeLabel(AttributeID::STRENGTH, player.get(), 4).getAttributeButton())
@@ -144,6 +148,53 @@ TEST_F(AttributeRows, AHerosPlusButtonSpendsPointsUpToTheMaximum) {
     EXPECT_TRUE(attack.getAttributeButton()->isMarkedForRemoval());
     AttributeLabel luck(AttributeID::LUCK, player.get(), 4);
     EXPECT_FALSE(luck.getAttributeButton()) << "no points, no button";
+}
+
+// A "+" stands only where a point raises the figure, and a click where one
+// stands or would stand spends a point only when it raises: a hero without
+// magic has none on spell power and mana (rows the lore screen shows for any
+// hero), a hero with magic one on every primary row.
+TEST_F(AttributeRows, APlusStandsOnlyWhereAPointRaisesTheFigure) {
+    for (bool const noMagic : {false, true}) {
+        for (uint8_t id = AttributeID::ATTACK; id <= AttributeID::MAX_MANA; ++id) {
+            auto const attribute = AttributeID::Enum(id);
+            SCOPED_TRACE(fmt::format("{} {}", noMagic ? "no magic" : "magic", attributeDefinitions[id].getName()));
+            auto player = std::make_shared<Creatures::Player>(0);
+            if (noMagic) player->addTrait(TraitID::NO_MAGIC);
+            player->gainLevel();
+            bool const raises = !(noMagic && (attribute == AttributeID::SPELL_POWER || attribute == AttributeID::MAX_MANA));
+            int const points = player->getUnspentAttributePoints();
+            int const base = player->getBaseAttribute(attribute);
+            int const figure = player->getAttribute(attribute);
+            ASSERT_GT(points, 0);
+
+            AttributeLabel row(id, player.get(), 4);
+            row.setPosition(40, 100);
+            EXPECT_EQ(row.getAttributeButton() != nullptr, raises);
+            EXPECT_EQ(row.handleMouseButtonDown(SDL_BUTTON_LEFT, 40 + row.getWidth() + 1, 101), raises);
+            EXPECT_EQ(player->getUnspentAttributePoints(), points - (raises ? 1 : 0));
+            EXPECT_EQ(player->getBaseAttribute(attribute), base + (raises ? 1 : 0));
+            EXPECT_EQ(player->getAttribute(attribute) > figure, raises);
+            EXPECT_EQ(row.getValueText(), attributeDefinitions[id].formatValue(player->getAttribute(attribute)))
+                << "the row shows the figure the click made";
+            // The rule itself, whoever asks it.
+            EXPECT_EQ(player->canRaiseAttribute(attribute), raises);
+            EXPECT_EQ(player->raiseAttribute(attribute), raises);
+            EXPECT_EQ(player->getUnspentAttributePoints(), points - (raises ? 2 : 0));
+        }
+    }
+
+    // A "+" made while the hero had magic spends nothing once it is gone, and goes.
+    auto player = std::make_shared<Creatures::Player>(0);
+    player->gainLevel();
+    AttributeLabel power(AttributeID::SPELL_POWER, player.get(), 4);
+    auto const plus = power.getAttributeButton();
+    ASSERT_TRUE(plus);
+    player->addTrait(TraitID::NO_MAGIC);
+    int const points = player->getUnspentAttributePoints();
+    plus->click();
+    EXPECT_EQ(player->getUnspentAttributePoints(), points);
+    EXPECT_TRUE(plus->isMarkedForRemoval());
 }
 
 TEST_F(AttributeRows, DamageRangeShowsMinimumDashMaximum) {

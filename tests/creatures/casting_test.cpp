@@ -4,12 +4,16 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "../graphics/graphics_fixture.h"
 #include "ability/spell_kinds.h"
 #include "engine/sound_ids.h"
 #include "creatures/summoned_creature.h"
 #include "engine/sound_ids.h"
+#include "engine/resource_manager.h"
 #include "graphics/particle.h"
+#include "gui/spell_description_box.h"
 #include "items/item_figures.h"
 #include "items/item_ids.h"
 #include "player_fixture.h"
@@ -739,6 +743,33 @@ TEST_F(CastingTest, AnOwnSpellFailsAboveTheCastChanceTheBoxShows) {
         EXPECT_EQ(critical, sorcery);
     }
     ResourceManager::cleanUp();
+}
+
+// The chance a spell's box shows is the one the casting roll uses, within 0
+// to 100 as the roll treats it: the attribute and the skill summed past either
+// end (Animate Skeleton's box read 101 %) stand at that end.
+TEST_F(CastingTest, TheCastChanceShownIsTheRollsWithinZeroAndAHundred) {
+    player->baseAttributes[A::LUCK] = 0;
+    int const attribute = player->getAttribute(A::SPELL_CAST_CHANCE);
+    struct Case {
+        int sum;
+        uint8_t skill;
+        int shown;
+    };
+    Case const cases[] = {{101, 100, 100}, {100, 100, 100}, {99, 99, 99}, {1, 1, 1}, {0, 0, 0}, {-1, 0, 0}, {-30, 10, 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "attribute and skill " << c.sum);
+        player->removeSpellEffect(SpellID::MAGE_ARMOUR);
+        player->addSpellEffect(SpellID::MAGE_ARMOUR, 10, false,
+                               {{A::SPELL_CAST_CHANCE, int16_t(c.sum - c.skill - attribute)}});
+        player->spellLevels[SpellID::ANIMATE_SKELETON] = c.skill;
+        ASSERT_EQ(player->getAttribute(A::SPELL_CAST_CHANCE) + c.skill, c.sum);
+        EXPECT_EQ(player->getSpellCastChance(SpellID::ANIMATE_SKELETON), c.shown);
+        SpellDescriptionBox box(*player);
+        box.setSpell(SpellID::ANIMATE_SKELETON);
+        EXPECT_EQ(box.castChanceLine(),
+                  fmt::format("{} {}%", ResourceManager::getString(StringID("[ATTRIBUTE_SPELL_CAST_CHANCE]")), c.shown));
+    }
 }
 
 }  // namespace vorrak::ability

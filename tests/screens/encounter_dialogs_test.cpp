@@ -630,13 +630,16 @@ TEST(DeathGazeChance, LuckAndBlessingMakeTheChanceAndAFailedRollCostsHalfTheHeal
         {0, false, 30.0f, "+0%", "30%"},
         {10, false, 38.5f, "+8%", "38%"},
         {0, true, 65.0f, "+0%", "65%"},
-        {83, false, 100.55f, "+70%", "100%"},
+        {83, false, 100.0f, "+70%", "100%"},  // 100.55: the roll treats it as 100
+        {100, false, 100.0f, "+85%", "100%"},  // 115, shown as the roll treats it
+        {-50, false, 0.0f, "-42%", "0%"},  // -12.5: bad luck lowers the chance, which stops at 0
     };
     std::string const luck = attributeDefinitions[AttributeID::LUCK].getName();
     std::string const total = text("[STAT_TOTAL]");
     for (GazeCase const& c : cases) {
         for (bool const fail : {false, true}) {
             if (fail && c.chance >= 100.0f) continue;  // the roll is below 100: no way to fail
+            if (!fail && c.chance <= 0.0f) continue;   // nor to withstand a chance of 0
             SCOPED_TRACE(fmt::format("luck {} blessed {} fail {}", c.luck, c.blessed, fail));
             auto gazer = std::make_shared<vorrak::testing::TestCreature>(GameObject::MONSTER);
             auto victim = std::make_shared<vorrak::testing::TestCreature>();
@@ -953,8 +956,8 @@ TEST_F(TrainerInPlay, AFormTradesOnTheLevelItStandsOn) {
     slot.handleMouseButtonDown(SDL_BUTTON_LEFT, slot.getX() + 1, slot.getY() + 1);
     ASSERT_TRUE(screen->getStealButton()->isVisible());
     int16_t const pickPockets = hero->getAttribute(AttributeID::PICK_POCKETS);
-    EXPECT_EQ(screen->getStealChance(), vorrak::trade::stealChance(pickPockets, below->getDepth(), screen->getPrice(),
-                                                                   hero->getMerchantStanding()));
+    EXPECT_EQ(screen->getStealChance(), std::max(0, vorrak::trade::stealChance(pickPockets, below->getDepth(), screen->getPrice(),
+                                                                               hero->getMerchantStanding())));
     // Every attempt caught: the shop under the form goes.
     for (uint64_t seed = 1; seed < 1000; ++seed) {
         globalRandom.seed(seed);

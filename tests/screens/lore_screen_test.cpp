@@ -330,6 +330,41 @@ TEST_F(LoreInPlay, EveryHeroExaminesFromTheQuickBarWithoutSpendingTheTurn) {
     input.stop();
 }
 
+// A hero's lore shows its spell power row with the sheet's own "+", which
+// stands only where a point raises the figure: a hero without magic gets none,
+// and a click there spends nothing; a hero with magic gets one, and a click on
+// the screen raises the figure the row then shows.
+TEST_F(LoreInPlay, AHerosSpellPowerRowOffersAPlusOnlyWhereAPointRaisesIt) {
+    for (bool const noMagic : {true, false}) {
+        SCOPED_TRACE(noMagic ? "a hero without magic" : "a hero with magic");
+        std::vector<TraitID::Enum> traits;
+        if (noMagic) traits.push_back(TraitID::NO_MAGIC);
+        hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann", traits)});
+        ASSERT_TRUE(hero);
+        std::unique_lock frame(vorrak::frameLock());
+        hero->spendAttributePoints(-5);
+        int const points = hero->getUnspentAttributePoints();
+        auto const lore = std::make_shared<LoreScreen>(*hero->getCurrentLevel(), hero->getPosition());
+        std::shared_ptr<AttributeLabel> power;
+        for (auto const& component : allComponents(*lore))
+            if (auto row = std::dynamic_pointer_cast<AttributeLabel>(component);
+                row && row->getAttributeId() == AttributeID::SPELL_POWER)
+                power = row;
+        ASSERT_TRUE(power);
+        EXPECT_EQ(power->getAttributeButton() != nullptr, !noMagic);
+        int const before = hero->getAttribute(AttributeID::SPELL_POWER);
+        int const x = power->getX() + power->getWidth() + power->getHeight() / 2;
+        int const y = power->getY() + power->getHeight() / 2;
+        EXPECT_EQ(lore->handleMouseButtonDown(SDL_BUTTON_LEFT, x, y), !noMagic);
+        EXPECT_EQ(hero->getUnspentAttributePoints(), noMagic ? points : points - 1);
+        EXPECT_EQ(hero->getAttribute(AttributeID::SPELL_POWER), noMagic ? 0 : before + 1);
+        EXPECT_EQ(power->getValueText(), attributeDefinitions[AttributeID::SPELL_POWER].formatValue(
+                                             hero->getAttribute(AttributeID::SPELL_POWER)));
+        frame.unlock();
+        vorrak::testing::endRunningGame();
+    }
+}
+
 // --- Drawn with the game's own pictures and texts, at two window sizes ---
 
 // One pixel in 100 at least must be lit.

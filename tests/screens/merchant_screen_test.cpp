@@ -203,7 +203,7 @@ TEST_F(MerchantScreenEvents, CaughtThiefEmptiesTheShopTileAndClosesTheScreen) {
     gameEngine->pushState(screen);
     leftClick(*screen->getMerchantSlots()[0]);
     ASSERT_TRUE(screen->getStealButton()->isVisible());
-    EXPECT_EQ(screen->getStealChance(), -20);
+    EXPECT_EQ(screen->getStealChance(), 0) << "-20 is caught as surely as 0, and shown so";
     shown.clear();
     screen->getStealButton()->click();
 
