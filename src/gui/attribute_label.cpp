@@ -96,9 +96,9 @@ void AttributeLabel::raise() {
             if (vorrak::GUI::HudGame* game = vorrak::GUI::HudGame::getCurrent()) game->showNewSpells(*player, learned);
         }
     }
-    if (plusButton && !player->canRaiseAttribute(id)) plusButton->markForRemoval();
-    // The row shows what the click made of the figure at once, also on a
-    // screen that refreshes nothing by itself (the lore screen).
+    // The row shows at once what the click made of the figure, and drops the
+    // "+" where no further point would raise it, also on a screen that
+    // refreshes nothing by itself (the lore screen).
     refresh();
 }
 

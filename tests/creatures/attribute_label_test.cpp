@@ -184,17 +184,21 @@ TEST_F(AttributeRows, APlusStandsOnlyWhereAPointRaisesTheFigure) {
         }
     }
 
-    // A "+" made while the hero had magic spends nothing once it is gone, and goes.
+    // A "+" made while the hero had magic spends nothing once it is gone, and
+    // goes: at a click, or at the next refresh.
     auto player = std::make_shared<Creatures::Player>(0);
     player->gainLevel();
     AttributeLabel power(AttributeID::SPELL_POWER, player.get(), 4);
+    AttributeLabel mana(AttributeID::MAX_MANA, player.get(), 4);
     auto const plus = power.getAttributeButton();
-    ASSERT_TRUE(plus);
+    ASSERT_TRUE(plus && mana.getAttributeButton());
     player->addTrait(TraitID::NO_MAGIC);
     int const points = player->getUnspentAttributePoints();
     plus->click();
     EXPECT_EQ(player->getUnspentAttributePoints(), points);
     EXPECT_TRUE(plus->isMarkedForRemoval());
+    mana.refresh();
+    EXPECT_TRUE(mana.getAttributeButton()->isMarkedForRemoval());
 }
 
 TEST_F(AttributeRows, DamageRangeShowsMinimumDashMaximum) {
