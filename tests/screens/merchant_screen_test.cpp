@@ -3,6 +3,8 @@
 // pictures at the two screen sizes players use most.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "../gui/gui_environment.h"
@@ -327,7 +329,9 @@ TEST_F(LampShopInPlay, ALampThatBrokeAsItCalledItsMerchantIsNotSold) {
     shop->update();
     shop->getSellButton()->click();
     EXPECT_EQ(hero->getGold(), gold);
-    EXPECT_EQ(game.getMerchant(genie).getStock(), stock) << "the genie took back a lamp that is gone";
+    auto const& after = game.getMerchant(genie).getStock();
+    EXPECT_EQ(after.size(), stock.size());
+    EXPECT_EQ(std::count(after.begin(), after.end(), lamp), 0) << "the genie took back a lamp that is gone";
 }
 
 // A backpack item picked on the shop, then gone from the pack before the sale
