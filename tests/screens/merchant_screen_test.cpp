@@ -456,6 +456,33 @@ TEST_P(MerchantScreenLook, NothingShowsThroughTheDescriptionBoxOverThePriceBox) 
         << "the box is not over the price box's value";
 }
 
+// The backpack's side after a thing left the pack while the shop was open (a
+// lamp that broke as it called the shop up): its slot is drawn empty.
+TEST_P(MerchantScreenLook, ASlotWhoseThingLeftThePackIsDrawnEmpty) {
+    auto const [W, H] = GetParam();
+    open(W, H);
+    ItemTestHero trader;
+    trader.place({5, 5});
+    auto lamp = trader.carry(createItem(ItemKind::MAGIC_GENIE_LAMP, 1));
+    trader.carry(createItem(ItemKind::FOOD_BREAD, 1));
+    Merchant merchant(4, vorrak::MerchantType::GENIE);
+    auto screen = std::make_shared<MerchantScreen>(trader, merchant, std::nullopt);
+    trader.inventory.removeItem(lamp);
+    screen->update();
+    frame([&](Renderer& r) {
+        screen->render(r);
+        screen->drawComponents(r);
+    });
+    keep(fmt::format("merchant_{}x{}_after_break.png", W, H));
+    auto const centre = [&](size_t slot) {
+        auto const& shown = *screen->getPlayerSlots()[slot];
+        return pixel(shown.getX() + shown.getWidth() / 2, shown.getY() + shown.getHeight() / 2);
+    };
+    size_t const empty = screen->getPlayerSlots().size() - 1;
+    EXPECT_EQ(centre(0), centre(empty)) << "the lamp is still drawn in its slot";
+    EXPECT_NE(centre(1), centre(empty)) << "the bread is not drawn";
+}
+
 INSTANTIATE_TEST_SUITE_P(sizes, MerchantScreenLook, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
 
 }  // namespace
