@@ -8,6 +8,7 @@
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"
 #include "engine/format_translated.h"
+#include "engine/frame_pacing.h"
 #include "engine/log.h"
 #include "engine/resource_manager.h"
 #include "engine/sound_ids.h"
@@ -20,6 +21,7 @@
 #include "items/item.h"
 #include "items/item_ids.h"
 #include "screens/item_choice_face.h"
+#include "screens/pack_hold.h"
 
 namespace vorrak::GameStates {
 
@@ -79,21 +81,33 @@ EnchantWeapon::EnchantWeapon(Creatures::Player& player, std::shared_ptr<Item> ge
     if (auto off = player.getEquippedItem(ItemType::SHIELD); off && enchantable(*off)) choice.items.push_back(off);
     choice.onMark = [this, gem](std::shared_ptr<Item> const& weapon) {
         selectedWeapon = weapon;
+        if (!weapon) {
+            brandLabel->setText(std::string());
+            return;
+        }
         brandLabel->setText(brandText(brandOfGem(gem ? gem->getId() : 0)));
         // Half the screen, but never past its right edge.
         int const w = MouseCursor::getScreenWidth();
         brandLabel->setWrapWidth(std::min(w / 2, w - brandLabel->getX() - margin));
     };
-    ItemChoiceFace const face = addItemChoice(*this, choice, itemButtons);
-    confirmButton = face.confirmButton;
-    abortButton = face.abortButton;
+    // The gem in the backpack, the weapon there or in a hand.
+    choice.held = [&player, gem](std::shared_ptr<Item> const& weapon) {
+        return packHolds(player.getInventory(), gem) && packHoldsOrWears(player.getInventory(), weapon);
+    };
+    choiceFace = addItemChoice(*this, choice, itemButtons);
+    confirmButton = choiceFace.confirmButton;
+    abortButton = choiceFace.abortButton;
 
     brandLabel = std::make_shared<Label>(std::string(), previewFont);
-    brandLabel->setPosition(face.list->getX() + face.list->getWidth(), face.list->getY());
+    brandLabel->setPosition(choiceFace.list->getX() + choiceFace.list->getWidth(), choiceFace.list->getY());
     addComponent(brandLabel);
 }
 
 EnchantWeapon::~EnchantWeapon() = default;
+
+void EnchantWeapon::update() {
+    if (!choiceFace.followPack()) updateChangedNothing();
+}
 
 void EnchantWeapon::enchant(Creatures::Player& player, std::shared_ptr<Item> gem, std::shared_ptr<Item> const& weapon) {
     if (!gem || !weapon) return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/game_state.h"
+#include "screens/item_choice_face.h"
 #include "items/item_definition.h"
 
 class Button;
@@ -30,6 +31,9 @@ public:
     EnchantWeapon(Creatures::Player& player, std::shared_ptr<Item> gem);
     ~EnchantWeapon() override;
 
+    // The list follows the pack: a weapon the hero no longer holds leaves it.
+    void update() override;
+
     // The brand a gem gives; any item but the twelve gems is reported and gives FLAMING.
     static WeaponEnchantment brandOfGem(ItemID gem);
     // Uses up one gem, brands the weapon and ends the hero's turn.
@@ -47,6 +51,7 @@ private:
     std::vector<std::shared_ptr<GUI::ItemButton>> itemButtons;
     std::shared_ptr<Button> confirmButton;
     std::shared_ptr<Button> abortButton;
+    ItemChoiceFace choiceFace;
 };
 
 }  // namespace vorrak::GameStates

@@ -9,6 +9,36 @@
 
 namespace vorrak::GameStates {
 
+struct ItemChoiceFollow {
+    std::function<bool(std::shared_ptr<Item> const&)> held;
+    std::function<void(std::shared_ptr<Item> const&)> onMark;
+    std::weak_ptr<Button> confirm;
+    std::weak_ptr<ScrollableComponentList> list;
+    std::vector<std::shared_ptr<GUI::ItemButton>>* buttons = nullptr;
+
+    bool follow() {
+        if (!held || !buttons) return false;
+        bool changed = false;
+        for (auto it = buttons->begin(); it != buttons->end();) {
+            std::shared_ptr<GUI::ItemButton> const button = *it;
+            if (held(button->getItem())) {
+                ++it;
+                continue;
+            }
+            it = buttons->erase(it);
+            if (auto const shown = list.lock()) shown->removeComponent(button);
+            changed = true;
+            if (!button->isSelected()) continue;
+            button->setSelected(false);
+            if (auto const confirming = confirm.lock()) confirming->setEnabled(false);
+            if (onMark) onMark(nullptr);
+        }
+        return changed;
+    }
+};
+
+bool ItemChoiceFace::followPack() const { return follow && follow->follow(); }
+
 namespace {
 constexpr int itemChoiceFaceMargin = 20;
 constexpr int itemChoiceFaceButtonWidth = 200;
@@ -28,7 +58,16 @@ ItemChoiceFace addItemChoice(GameState& dialog, ItemChoice const& choice,
     face.confirmButton->setSize(itemChoiceFaceButtonWidth, itemChoiceFaceButtonHeight);
     face.confirmButton->setPosition(itemChoiceFaceMargin, h - itemChoiceFaceButtonHeight - itemChoiceFaceMargin);
     face.confirmButton->setEnabled(false);
-    face.confirmButton->setOnClick(choice.onConfirm);
+    face.follow = std::make_shared<ItemChoiceFollow>();
+    face.follow->held = choice.held;
+    face.follow->onMark = choice.onMark;
+    face.follow->confirm = face.confirmButton;
+    face.follow->buttons = &buttons;
+    // The pack as it is now: a mark on what it lost is gone before the dialog acts.
+    face.confirmButton->setOnClick([follow = face.follow, onConfirm = choice.onConfirm] {
+        follow->follow();
+        if (onConfirm) onConfirm();
+    });
     dialog.addComponent(face.confirmButton);
 
     face.abortButton = std::make_shared<Button>(StringID("[BUTTON_ABORT]"), 0);
@@ -58,6 +97,7 @@ ItemChoiceFace addItemChoice(GameState& dialog, ItemChoice const& choice,
         face.list->addComponent(button);
         buttons.push_back(button);
     }
+    face.follow->list = face.list;
     dialog.addComponent(face.list);
     return face;
 }

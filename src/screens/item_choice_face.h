@@ -34,14 +34,29 @@ struct ItemChoice {
     // In the order listed; empty pointers are left out.
     std::vector<std::shared_ptr<Item>> items;
     // An item was marked: called after the confirming button is enabled and
-    // before the marks move to the item's button.
+    // before the marks move to the item's button. Called with no item when the
+    // marked one left the list.
     std::function<void(std::shared_ptr<Item> const&)> onMark;
+    // Whether a listed item may still be chosen: the pack holds it now. Empty
+    // for items that are not the pack's (conjured ones), which stay listed.
+    std::function<bool(std::shared_ptr<Item> const&)> held;
 };
+
+struct ItemChoiceFollow;
 
 struct ItemChoiceFace {
     std::shared_ptr<Button> confirmButton;
     std::shared_ptr<Button> abortButton;  // closes the dialog
     std::shared_ptr<ScrollableComponentList> list;
+
+    // The list follows the pack: what the pack no longer holds leaves it, and
+    // a mark on it goes (the confirming button is disabled again). The dialog
+    // calls this from its update; the confirming button calls it before the
+    // dialog acts, so a dialog only acts on what the pack holds at that moment.
+    // True when the list changed.
+    bool followPack() const;
+
+    std::shared_ptr<ItemChoiceFollow> follow;
 };
 
 // Adds the title, the confirming button, Abort and the filled list to the

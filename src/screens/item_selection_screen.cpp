@@ -1,8 +1,11 @@
 #include "screens/item_selection_screen.h"
 
+#include <algorithm>
+
 #include "ability/spell_kinds.h"
 #include "ability/spell_profile.h"
 #include "creatures/player.h"
+#include "engine/frame_pacing.h"
 #include "engine/resource_manager.h"
 #include "gui/button.h"
 #include "gui/item_button.h"
@@ -10,6 +13,7 @@
 #include "gui/mouse_cursor.h"
 #include "gui/scrollable_component_list.h"
 #include "screens/item_choice_face.h"
+#include "screens/pack_hold.h"
 
 namespace vorrak::GameStates {
 
@@ -29,13 +33,26 @@ SelectItemState::SelectItemState(Creatures::Player& chooser, std::string const& 
     choice.listWidth = float(MouseCursor::getScreenWidth()) * 0.5f + 100.0f;
     choice.items = items;
     choice.onMark = [this](std::shared_ptr<Item> const& item) { selectedItem = item; };
-    ItemChoiceFace const face = addItemChoice(*this, choice, itemButtons);
-    selectButton = face.confirmButton;
-    abortButton = face.abortButton;
-    itemList = face.list;
+    // What the backpack held when the dialog opened must still be there when it
+    // is chosen; conjured weapons were never the pack's and stay.
+    std::vector<std::shared_ptr<Item>> fromPack;
+    for (auto const& item : items)
+        if (packHolds(player.getInventory(), item)) fromPack.push_back(item);
+    choice.held = [this, fromPack](std::shared_ptr<Item> const& item) {
+        return std::find(fromPack.begin(), fromPack.end(), item) == fromPack.end() ||
+               packHolds(player.getInventory(), item);
+    };
+    choiceFace = addItemChoice(*this, choice, itemButtons);
+    selectButton = choiceFace.confirmButton;
+    abortButton = choiceFace.abortButton;
+    itemList = choiceFace.list;
 }
 
 SelectItemState::~SelectItemState() = default;
+
+void SelectItemState::update() {
+    if (!choiceFace.followPack()) updateChangedNothing();
+}
 
 void SelectItemState::confirm() {
     if (!selectedItem) return;

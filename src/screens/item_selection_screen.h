@@ -14,6 +14,7 @@
 
 #include "ability/spell_id.h"
 #include "gui/game_state.h"
+#include "screens/item_choice_face.h"
 
 class Button;
 class Item;
@@ -34,6 +35,9 @@ public:
     SelectItemState(Creatures::Player& player, std::string const& title,
                     std::vector<std::shared_ptr<Item>> const& items, ability::SpellID::Enum spell, int power);
     ~SelectItemState() override;
+
+    // The list follows the pack: an offered item the pack no longer holds leaves it.
+    void update() override;
 
     // The item the prepared spell came from (a scroll, a wand): the confirmed cast
     // spends it, as it would any other cast from it; an abort keeps it.
@@ -57,6 +61,7 @@ private:
     std::shared_ptr<Button> selectButton;
     std::shared_ptr<Button> abortButton;
     std::shared_ptr<ScrollableComponentList> itemList;
+    ItemChoiceFace choiceFace;
 };
 
 }  // namespace vorrak::GameStates

@@ -8,6 +8,7 @@
 
 #include "creatures/playable_character.h"
 #include "engine/format_translated.h"
+#include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
@@ -26,6 +27,7 @@
 #include "items/item_ids.h"
 #include "items/merchant.h"
 #include "screens/encounter_rules.h"
+#include "screens/pack_hold.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
 #include "world/tile_rules.h"
@@ -152,6 +154,27 @@ MerchantScreen::MerchantScreen(items::ItemHero& player, Merchant& merchant, std:
 
 MerchantScreen::~MerchantScreen() = default;
 
+void MerchantScreen::update() {
+    if (!followPack()) updateChangedNothing();
+}
+
+bool MerchantScreen::followPack() {
+    auto const& backpack = player.getInventory().getBackpack();
+    bool changed = false;
+    for (size_t i = 0; i < playerSlots.size(); ++i) {
+        std::shared_ptr<Item> const now = i < backpack.size() ? backpack[i] : nullptr;
+        GUI::ItemSlot& slot = *playerSlots[i];
+        if (slot.getItem() == now) continue;
+        if (selectedSlot == &slot) {
+            clearSelection();
+            sellButton->setVisible(false);
+        }
+        slot.setItem(now);
+        changed = true;
+    }
+    return changed;
+}
+
 uint8_t MerchantScreen::depth() const {
     Level const* level = encounter::actingLevel(player.character());
     return level ? level->getDepth() : 1;
@@ -230,6 +253,12 @@ void MerchantScreen::buySelected() {
 void MerchantScreen::sellSelected() {
     auto item = selectedSlot ? selectedSlot->getItem() : nullptr;
     if (!item || item->getRarity() == ItemRarity::SPECIAL) return;
+    // Only what the pack holds now is sold: the slot may show a thing that left
+    // it since (a lamp that broke as it called up this merchant).
+    if (!packHolds(player.getInventory(), item)) {
+        followPack();
+        return;
+    }
     std::shared_ptr<Item> sold;
     if (item->getCount() < 2 || item->getType() == ItemType::AMMO) {
         player.getInventory().removeItem(item);
@@ -281,8 +310,7 @@ void MerchantScreen::stealSelected() {
 }
 
 void MerchantScreen::refreshSlots() {
-    auto const& backpack = player.getInventory().getBackpack();
-    for (size_t i = 0; i < playerSlots.size(); ++i) playerSlots[i]->setItem(i < backpack.size() ? backpack[i] : nullptr);
+    followPack();
     auto& stock = merchant.getStock();
     std::stable_sort(stock.begin(), stock.end(),
                      [](auto const& a, auto const& b) { return a->getType() < b->getType(); });

@@ -38,6 +38,10 @@ public:
     MerchantScreen(items::ItemHero& player, Merchant& merchant, std::optional<Position2D<short>> shopTile);
     ~MerchantScreen() override;
 
+    // The backpack's slots follow the pack: a thing that left it leaves its slot
+    // (and the selection, when it was the one picked).
+    void update() override;
+
     // What a test or the price box reads.
     int getPrice() const { return price; }
     int getStealChance() const { return stealChance; }
@@ -63,6 +67,7 @@ private:
     void sellSelected();
     void stealSelected();
     void refreshSlots();
+    bool followPack();
     void drawSelectedItem(Renderer& renderer, SDL_Rect const& bounds);
     void clearSelection();
     void updateGoldLabel();

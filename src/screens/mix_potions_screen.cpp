@@ -6,6 +6,7 @@
 #include "creatures/creature_rules.h"
 #include "creatures/player.h"
 #include "engine/format_translated.h"
+#include "engine/frame_pacing.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
 #include "engine/sound_ids.h"
@@ -20,6 +21,7 @@
 #include "items/item_creation.h"
 #include "items/item_ids.h"
 #include "screens/item_choice_face.h"
+#include "screens/pack_hold.h"
 
 namespace vorrak::GameStates {
 
@@ -72,26 +74,36 @@ MixPotions::MixPotions(Creatures::Player& player, std::shared_ptr<Item> firstPot
         if (potion == firstPotion && potion->getCount() <= 1) continue;
         choice.items.push_back(potion);
     }
+    // Both potions must still be in the backpack, two of one stack mixed with itself.
+    choice.held = [&player, firstPotion](std::shared_ptr<Item> const& potion) {
+        int const units = potion == firstPotion ? 2 : 1;
+        return packHolds(player.getInventory(), firstPotion, units) && packHolds(player.getInventory(), potion, units);
+    };
     choice.onMark = [this, firstPotion](std::shared_ptr<Item> const& potion) {
         secondPotion = potion;
-        if (resultLabel && firstPotion) {
+        if (resultLabel && !potion) resultLabel->setText(std::string());
+        if (resultLabel && firstPotion && potion) {
             resultLabel->setText(outcomeText(mixtureOf(firstPotion->getProperty(ItemProperty::EFFECT),
                                                        secondPotion->getProperty(ItemProperty::EFFECT))));
             resultLabel->setWrapWidth(previewWidth(*resultLabel));
         }
     };
-    ItemChoiceFace const face = addItemChoice(*this, choice, itemButtons);
-    mixButton = face.confirmButton;
-    abortButton = face.abortButton;
+    choiceFace = addItemChoice(*this, choice, itemButtons);
+    mixButton = choiceFace.confirmButton;
+    abortButton = choiceFace.abortButton;
 
     if (hasAlchemy(player)) {
         resultLabel = std::make_shared<Label>(std::string(), mixPotionsPreviewFont);
-        resultLabel->setPosition(face.list->getX() + face.list->getWidth(), face.list->getY());
+        resultLabel->setPosition(choiceFace.list->getX() + choiceFace.list->getWidth(), choiceFace.list->getY());
         addComponent(resultLabel);
     }
 }
 
 MixPotions::~MixPotions() = default;
+
+void MixPotions::update() {
+    if (!choiceFace.followPack()) updateChangedNothing();
+}
 
 void MixPotions::mix(Creatures::Player& player, std::shared_ptr<Item> first, std::shared_ptr<Item> second) {
     if (!first || !second) return;

@@ -13,6 +13,7 @@
 
 #include "ability/spell_id.h"
 #include "gui/game_state.h"
+#include "screens/item_choice_face.h"
 
 class Button;
 class Item;
@@ -33,6 +34,9 @@ public:
     MixPotions(Creatures::Player& player, std::shared_ptr<Item> firstPotion);
     ~MixPotions() override;
 
+    // The list follows the pack: a potion it no longer holds leaves it.
+    void update() override;
+
     // The effect of the mixture of two potions with these effects: the order
     // of the two does not matter.
     static ability::SpellID::Enum mixtureOf(int firstEffect, int secondEffect);
@@ -52,6 +56,7 @@ private:
     std::vector<std::shared_ptr<GUI::ItemButton>> itemButtons;
     std::shared_ptr<Button> mixButton;
     std::shared_ptr<Button> abortButton;
+    ItemChoiceFace choiceFace;
 };
 
 }  // namespace vorrak::GameStates

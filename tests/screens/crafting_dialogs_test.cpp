@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
@@ -31,6 +32,7 @@
 #include "gui/scrollable_component_list.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "items/inventory.h"
 #include "items/item_ids.h"
 #include "screen_driver.h"
 #include "screen_support.h"
@@ -397,6 +399,165 @@ TEST_F(CraftingInPlay, EnchantWeaponGivesARubysFlamesAndLeavesBrandedKindsOut) {
     }
 }
 
+
+// --- What the pack holds at the act ---
+
+// An item marked in one of the item dialogs, then gone from the pack before
+// the confirming click (no pass of the engine in between): the dialog acts on
+// nothing, stays open with nothing marked, and its list lets go of what left.
+TEST_F(CraftingInPlay, TheItemDialogsActOnlyOnWhatThePackHoldsAtTheAct) {
+    start();
+    std::lock_guard frame(vorrak::frameLock());
+    struct Opened {
+        std::shared_ptr<GameState> dialog;
+        std::vector<std::shared_ptr<vorrak::GUI::ItemButton>> const* buttons;
+        std::shared_ptr<Button> confirm;
+    };
+    auto potionsCarried = [&] {
+        return hero->findItems([](Item const& item) { return item.getId() == ItemKind::POTION; }).size();
+    };
+    struct Row {
+        char const* what;
+        // Fills the pack and opens the dialog, whose first button is then marked.
+        std::function<Opened()> open;
+        std::function<void()> lose;
+        std::function<void()> untouched;  // what the act would have changed
+        size_t listedAfter;
+    };
+    std::shared_ptr<Item> bread, ruby, scroll, first, second, dagger;
+    auto mixing = [&] {
+        auto dialog = std::make_shared<MixPotions>(*hero, first);
+        gameEngine->pushState(dialog);
+        return Opened{dialog, &dialog->getItemButtons(), dialog->getMixButton()};
+    };
+    auto enchanting = [&] {
+        dagger = carry(createItem(ItemKind::WEAPON_DAGGER, 1));
+        ruby = carry(createItem(ItemKind::GEM_RUBY, 1));
+        auto& worn = hero->getInventory().getEquipmentSlots();
+        worn[Inventory::WEAPON_SLOT].reset();
+        worn[Inventory::SHIELD_SLOT].reset();
+        hero->getInventory().equip(createItem(ItemKind::WEAPON_CLUB_MUNDANE, 1), false);  // stays listed
+        auto dialog = std::make_shared<EnchantWeapon>(*hero, ruby);
+        gameEngine->pushState(dialog);
+        return Opened{dialog, &dialog->getItemButtons(), dialog->getConfirmButton()};
+    };
+    auto twoPotions = [&] {
+        first = carry(potionOf(SpellID::VIEW_INVISIBLE));
+        second = carry(potionOf(SpellID::HEAL_WOUNDS));
+        return mixing();
+    };
+    Row const rows[] = {
+        {"an offering at the prayer statue",
+         [&] {
+             bread = carry(createItem(ItemKind::FOOD_BREAD, 1));
+             ruby = carry(createItem(ItemKind::GEM_RUBY, 1));
+             Position2D<short> const at = hero->getPosition();
+             Tile& tile = hero->getCurrentLevel()->getTile(at);
+             tile.foreground = fg::PRAYER_BASE;
+             tile.data1 = 0;
+             tile.activateTile(*hero, at, true);
+             auto dialog = current<SelectItemState>();
+             return Opened{dialog, &dialog->getItemButtons(), dialog->getSelectButton()};
+         },
+         [&] { hero->getInventory().removeItem(bread); },
+         [&] { EXPECT_EQ(hero->getCurrentLevel()->getTile(hero->getPosition()).data1, 0) << "the statue took it"; },
+         1},
+        {"the target of a scroll's spell",
+         [&] {
+             scroll = createItem(ItemKind::SPELL_SCROLL, 1);
+             scroll->setProperty(ItemProperty::EFFECT, int16_t(SpellID::JEWELRY));
+             scroll->setProperty(ItemProperty::UNIDENTIFIED, 0);
+             carry(scroll);
+             ruby = carry(createItem(ItemKind::GEM_RUBY, 1));
+             auto dialog = std::make_shared<SelectItemState>(*hero, "", std::vector{ruby}, SpellID::JEWELRY, 0);
+             dialog->setSpellSource(scroll);
+             gameEngine->pushState(dialog);
+             return Opened{dialog, &dialog->getItemButtons(), dialog->getSelectButton()};
+         },
+         [&] { hero->getInventory().removeItem(ruby); },
+         [&] { EXPECT_TRUE(hero->getInventory().contains(scroll)) << "the scroll was read for it"; },
+         0},
+        {"the second potion of a mixture", twoPotions, [&] { hero->getInventory().removeItem(second); },
+         [&] {
+             EXPECT_TRUE(hero->getInventory().contains(first));
+             EXPECT_EQ(potionsCarried(), 1u) << "a mixture came of one potion";
+         },
+         0},
+        {"the first potion of a mixture", twoPotions, [&] { hero->getInventory().removeItem(first); },
+         [&] {
+             EXPECT_TRUE(hero->getInventory().contains(second));
+             EXPECT_EQ(potionsCarried(), 1u) << "a mixture came of one potion";
+         },
+         0},
+        {"one of a stack of two mixed with itself",
+         [&] {
+             first = carry(potionOf(SpellID::VIEW_INVISIBLE));
+             first->setCount(2);
+             return mixing();
+         },
+         [&] { first->setCount(1); },
+         [&] {
+             EXPECT_TRUE(hero->getInventory().contains(first));
+             EXPECT_EQ(first->getProperty(ItemProperty::EFFECT), SpellID::VIEW_INVISIBLE);
+         },
+         0},
+        {"the weapon to enchant", enchanting, [&] { hero->getInventory().removeItem(dagger); },
+         [&] {
+             EXPECT_TRUE(hero->getInventory().contains(ruby));
+             EXPECT_FALSE(dagger->getEnchantment());
+         },
+         1},  // the club in hand
+        {"the gem of an enchantment", enchanting, [&] { hero->getInventory().removeItem(ruby); },
+         [&] { EXPECT_FALSE(dagger->getEnchantment()) << "a brand of a gem that is gone"; }, 0},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (auto& slot : hero->getInventory().getBackpack()) slot.reset();
+        hero->setEnergy(hero->getAttribute(AttributeID::MAX_ENERGY));
+        int16_t const energy = hero->getEnergy();
+        Opened const opened = row.open();
+        ASSERT_TRUE(opened.dialog);
+        ASSERT_FALSE(opened.buttons->empty());
+        auto& mark = *opened.buttons->front();
+        int const x = mark.getX() + 1, y = mark.getY() + 1;
+        mark.handleMouseMotion(x, y);
+        mark.handleMouseButtonDown(SDL_BUTTON_LEFT, x, y);
+        ASSERT_TRUE(opened.confirm->isEnabled());
+        row.lose();
+        opened.confirm->click();
+        row.untouched();
+        EXPECT_EQ(hero->getEnergy(), energy) << "the turn went on something that is gone";
+        EXPECT_EQ(gameEngine->getCurrentState(), opened.dialog) << "the dialog acted and closed";
+        EXPECT_FALSE(opened.confirm->isEnabled()) << "the mark stays on what left";
+        opened.dialog->update();
+        EXPECT_EQ(opened.buttons->size(), row.listedAfter) << "the list keeps what left the pack";
+        opened.dialog->close();
+    }
+}
+
+// The weapons MAGIC_WEAPON conjures never were the pack's: they stay listed,
+// and the chosen one is handed over.
+TEST_F(CraftingInPlay, ItemSelectionKeepsConjuredWeaponsListed) {
+    start();
+    std::lock_guard frame(vorrak::frameLock());
+    std::vector<std::shared_ptr<Item>> conjured;
+    for (ItemID id : {ItemKind::WEAPON_CONJURED_BLADE, ItemKind::WEAPON_CONJURED_AXE, ItemKind::WEAPON_CONJURED_MACE,
+                      ItemKind::WEAPON_CONJURED_SPEAR})
+        conjured.push_back(createItem(id, 1));
+    auto dialog = std::make_shared<SelectItemState>(*hero, "", conjured, SpellID::CONJURE_MAGIC_WEAPON_EFFECT, 20);
+    gameEngine->pushState(dialog);
+    dialog->update();
+    ASSERT_EQ(dialog->getItemButtons().size(), 4u);
+    auto& mace = *dialog->getItemButtons()[2];
+    mace.handleMouseMotion(mace.getX() + 1, mace.getY() + 1);
+    mace.handleMouseButtonDown(SDL_BUTTON_LEFT, mace.getX() + 1, mace.getY() + 1);
+    dialog->getSelectButton()->click();
+    EXPECT_NE(gameEngine->getCurrentState(), dialog);
+    auto const& worn = hero->getInventory().getEquipmentSlots();
+    bool const handed = std::any_of(worn.begin(), worn.end(), [](auto const& item) { return item && item->getId() == ItemKind::WEAPON_CONJURED_MACE; }) ||
+                        !hero->findItems([](Item const& item) { return item.getId() == ItemKind::WEAPON_CONJURED_MACE; }).empty();
+    EXPECT_TRUE(handed) << "the conjured mace was not handed over";
+}
 // --- Diplomacy ---
 
 TEST_F(CraftingInPlay, DiplomacyBuysAMonstersPeaceForTwiceItsLevel) {

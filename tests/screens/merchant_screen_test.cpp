@@ -3,10 +3,16 @@
 // pictures at the two screen sizes players use most.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "../gui/gui_environment.h"
 #include "engine/format_translated.h"
+#include "engine/frame_lock.h"
+#include "engine/random.h"
+#include "game/presentation.h"
+#include "game/save_game.h"
 #include "engine/game_engine.h"
 #include "engine/sound_ids.h"
 #include "gui/button.h"
@@ -15,12 +21,17 @@
 #include "gui/item_slot.h"
 #include "gui/label.h"
 #include "hud/hud_fixture.h"
+#include "items/item_creation.h"
+#include "items/item_figures.h"
 #include "items/item_hero_fixture.h"
 #include "items/item_ids.h"
 #include "items/item_world.h"
 #include "screen_driver.h"
 #include "screen_support.h"
 #include "screens/merchant_screen.h"
+#include "creatures/player.h"
+#include "items/inventory.h"
+#include "items/item.h"
 #include "world/tile_rules.h"
 
 using vorrak::Merchant;
@@ -262,6 +273,82 @@ TEST_F(MerchantScreenEvents, OnlyTheFirstFiftyOfTheSortedStockAreShown) {
     EXPECT_EQ(screen.getMerchantSlots()[49]->getItem(), merchant->getStock()[49]);
 }
 
+
+// The lamp's shop in a running game: the rub opens it with the backpack's
+// slots filled, and the same use may then break the lamp.
+class LampShopInPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vorrak::testing::initializeGameTables();
+        hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann")});
+        ASSERT_TRUE(hero);
+        std::lock_guard frame(vorrak::frameLock());
+        for (auto& slot : hero->getInventory().getBackpack()) slot.reset();
+    }
+    void TearDown() override {
+        hero.reset();
+        vorrak::testing::endRunningGame();
+    }
+
+    vorrak::testing::GuiEnvironment env{1024, 768};
+    vorrak::ScopedQuietPresentation shown;
+    std::shared_ptr<vorrak::Creatures::Player> hero;
+};
+
+// The lamp broke as it called up its merchant: the shop's slot lets go of it,
+// and a sale of it moves no gold and gives the genie nothing.
+TEST_F(LampShopInPlay, ALampThatBrokeAsItCalledItsMerchantIsNotSold) {
+    std::lock_guard frame(vorrak::frameLock());
+    SaveGame& game = *SaveGame::getCurrent();
+    uint16_t const genie = game.addMerchant(vorrak::MerchantType::GENIE, hero->getCurrentLevel()->getDepth());
+    auto lamp = createItem(ItemKind::MAGIC_GENIE_LAMP, 1);
+    lamp->setProperty(ItemProperty::MERCHANT_ID, int16_t(genie));  // met before: this rub draws only its break
+    ASSERT_TRUE(hero->getInventory().addItem(lamp));
+    ASSERT_EQ(hero->getInventory().indexOf(lamp), 0);
+    hero->addGold(100, false);
+    // The first seed whose draw breaks the lamp at the chance the rule takes.
+    int const chance = vorrak::items::breakChance(*hero, *lamp).percent;
+    ASSERT_GT(chance, 0);
+    uint64_t seed = 1;
+    for (;; ++seed) {
+        globalRandom.seed(seed);
+        if (globalRandom.uniformInt(1, 100) <= chance) break;
+    }
+    globalRandom.seed(seed);
+    lamp->use(*hero);
+    ASSERT_FALSE(hero->getInventory().contains(lamp)) << "the rub broke the lamp";
+    auto shop = vorrak::testing::current<MerchantScreen>();
+    ASSERT_TRUE(shop);
+    int32_t const gold = hero->getGold();
+    auto const stock = game.getMerchant(genie).getStock();
+
+    // As the engine hands the shop a click: its pass's update first.
+    shop->update();
+    EXPECT_FALSE(shop->getPlayerSlots()[0]->getItem()) << "the slot still shows the broken lamp";
+    leftClick(*shop->getPlayerSlots()[0]);
+    shop->update();
+    shop->getSellButton()->click();
+    EXPECT_EQ(hero->getGold(), gold);
+    auto const& after = game.getMerchant(genie).getStock();
+    EXPECT_EQ(after.size(), stock.size());
+    EXPECT_EQ(std::count(after.begin(), after.end(), lamp), 0) << "the genie took back a lamp that is gone";
+}
+
+// A backpack item picked on the shop, then gone from the pack before the sale
+// (no pass in between): the sale takes nothing and pays nothing.
+TEST_F(MerchantScreenEvents, ASaleTakesOnlyWhatThePackHoldsAtTheSale) {
+    auto bread = user->carry(plainItem(ItemKind::FOOD_BREAD));
+    auto merchant = merchantSelling({});
+    MerchantScreen screen(*user, *merchant, std::nullopt);
+    leftClick(*screen.getPlayerSlots()[0]);
+    ASSERT_TRUE(screen.getSellButton()->isVisible());
+    user->inventory.removeItem(bread);
+    screen.getSellButton()->click();
+    EXPECT_EQ(user->gold, 0);
+    EXPECT_TRUE(merchant->getStock().empty());
+    EXPECT_FALSE(screen.getPlayerSlots()[0]->getItem()) << "the slot follows the pack";
+    EXPECT_FALSE(screen.getSellButton()->isVisible());
+}
 // The screen with the game's own pictures, kept as PNG files to look at.
 class MerchantScreenLook : public vorrak::testing::HudTest,
                            public ::testing::WithParamInterface<std::pair<int, int>> {};
@@ -367,6 +454,33 @@ TEST_P(MerchantScreenLook, NothingShowsThroughTheDescriptionBoxOverThePriceBox) 
     auto const uncovered = pixels();
     EXPECT_TRUE(std::any_of(uncovered.begin(), uncovered.end(), [](vorrak::graphics::Colour c) { return c.r > 150 && c.g > 150 && c.b < 80; }))
         << "the box is not over the price box's value";
+}
+
+// The backpack's side after a thing left the pack while the shop was open (a
+// lamp that broke as it called the shop up): its slot is drawn empty.
+TEST_P(MerchantScreenLook, ASlotWhoseThingLeftThePackIsDrawnEmpty) {
+    auto const [W, H] = GetParam();
+    open(W, H);
+    ItemTestHero trader;
+    trader.place({5, 5});
+    auto lamp = trader.carry(createItem(ItemKind::MAGIC_GENIE_LAMP, 1));
+    trader.carry(createItem(ItemKind::FOOD_BREAD, 1));
+    Merchant merchant(4, vorrak::MerchantType::GENIE);
+    auto screen = std::make_shared<MerchantScreen>(trader, merchant, std::nullopt);
+    trader.inventory.removeItem(lamp);
+    screen->update();
+    frame([&](Renderer& r) {
+        screen->render(r);
+        screen->drawComponents(r);
+    });
+    keep(fmt::format("merchant_{}x{}_after_break.png", W, H));
+    auto const centre = [&](size_t slot) {
+        auto const& shown = *screen->getPlayerSlots()[slot];
+        return pixel(shown.getX() + shown.getWidth() / 2, shown.getY() + shown.getHeight() / 2);
+    };
+    size_t const empty = screen->getPlayerSlots().size() - 1;
+    EXPECT_EQ(centre(0), centre(empty)) << "the lamp is still drawn in its slot";
+    EXPECT_NE(centre(1), centre(empty)) << "the bread is not drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(sizes, MerchantScreenLook, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));

@@ -104,6 +104,9 @@ std::optional<std::string> trade(std::shared_ptr<GameStates::MerchantScreen> con
     // The screen's own merchant: a lamp's is not the shop the hero may stand on.
     auto const* stock = &shop->getMerchant().getStock();
     for (int round = 1 + roll(4); round > 0 && onTop(shop); --round) {
+        // The slots as the engine's pass shows them before it hands over an
+        // event: a lamp that broke as it opened this shop has left its slot.
+        shop->update();
         int const kind = roll(3);
         bool const buying = kind != 1;
         auto const slots = filled(buying ? shop->getMerchantSlots() : shop->getPlayerSlots());
