@@ -9,7 +9,10 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string>
 #include <thread>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/frame_lock.h"
 #include "engine/frame_pacing.h"
@@ -34,6 +37,7 @@
 #include "game/game_object.h"
 #include "items/item_creation.h"
 #include "items/item_ids.h"
+#include "screens/options_screen.h"
 #include "screens/playing_state.h"
 #include "screens/screen_driver.h"
 #include "support/paced_frames.h"
@@ -969,5 +973,33 @@ TEST_P(PlayScreen, anItemSpellWithoutAnItemIsRefusedAndTheSummonsKeepsThatPass) 
 }
 
 INSTANTIATE_TEST_SUITE_P(sizes, PlayScreen, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
+
+// The HUD at every window size the options offer: each widget shown lies inside
+// the window and clear of every other one.
+class PlayScreenLayout : public PlayScreen {};
+
+TEST_P(PlayScreenLayout, noWidgetCoversAnother) {
+    screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
+    int const W = gameRenderer->getWidth(), H = gameRenderer->getHeight();
+    SCOPED_TRACE(::testing::Message() << W << " x " << H);
+    std::vector<std::pair<std::string, SDL_Rect>> shown;
+    for (auto const& component : screen->getComponents()) {
+        if (!component->isVisible()) continue;
+        auto const& widget = *component;
+        shown.emplace_back(typeid(widget).name(), SDL_Rect{component->getX(), component->getY(), component->getWidth(), component->getHeight()});
+    }
+    ASSERT_GE(shown.size(), 10u);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        auto const& [name, place] = shown[i];
+        EXPECT_TRUE(place.x >= 0 && place.y >= 0 && place.x + place.w <= W && place.y + place.h <= H)
+            << name << " leaves the window at " << place.x << "," << place.y;
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(SDL_HasIntersection(&place, &shown[j].second))
+                << name << " at " << place.x << "," << place.y << " covers " << shown[j].first << " at " << shown[j].second.x
+                << "," << shown[j].second.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OfferedSizes, PlayScreenLayout, ::testing::ValuesIn(OptionsScreen::resolutionChoices({})));
 
 }  // namespace vorrak::testing
