@@ -30,6 +30,7 @@
 #include "gui/message_history.h"
 #include "gui/quick_bar.h"
 #include "gui/quickbar_button.h"
+#include "gui/screen_edges.h"
 #include "gui/tile_description_tooltip.h"
 #include "hud/hud_fixture.h"
 #include "creatures/monster.h"
@@ -284,7 +285,9 @@ TEST_P(PlayScreen, zoomCursorAndPointerRules) {
     EXPECT_EQ(bar.getX(), w / 2 - bar.getWidth() / 2);
     EXPECT_EQ(screen->getQuickbar().buttons[3]->getX(), bar.getX() + bar.getWidth());
     // The gauges at the top right (thirst outermost), the effect list under
-    // them, the message log a sixteenth of the height above the bottom.
+    // them, the message log a sixteenth of the height above the bottom, or,
+    // where that reaches down beside the quick bar (1024 x 768), just above
+    // the bar's buttons.
     std::vector<std::shared_ptr<vorrak::GUI::HungerThirstIndicator>> gauges;
     std::shared_ptr<vorrak::GUI::BuffDebuffIndicator> effects;
     std::shared_ptr<MessageHistory> history;
@@ -300,7 +303,10 @@ TEST_P(PlayScreen, zoomCursorAndPointerRules) {
     EXPECT_EQ(std::pair(thirst.getX(), thirst.getY()), std::pair(w - thirst.getWidth() - 32, 10));
     EXPECT_EQ(std::pair(hunger.getX(), hunger.getY()), std::pair(thirst.getX() - hunger.getWidth() - 8, 10));
     EXPECT_EQ(std::pair(effects->getX(), effects->getY()), std::pair(w - 80, hunger.getY() + hunger.getHeight() + 8));
-    EXPECT_EQ(std::pair(history->getX(), history->getY()), std::pair(10, h - history->getHeight() - h / 16));
+    int const sixteenthUp = h - history->getHeight() - h / 16;
+    int const barTop = vorrak::GUI::quickBarTop(w, h);
+    EXPECT_EQ(std::pair(history->getX(), history->getY()),
+              std::pair(10, sixteenthUp + history->getHeight() <= barTop ? sixteenthUp : barTop - history->getHeight()));
 
     // Zoom: 16 pixels a step, limited to 16..255.
     gameRenderer->setTileSize(64);
