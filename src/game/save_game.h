@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include <SDL_rect.h>
+
 #include "ability/spell_id.h"
 #include "engine/format_translated.h"
 #include "engine/non_copyable.h"
@@ -201,7 +203,14 @@ public:
     // The thumbnail of a save: the current character's view of its level, a
     // grey panel on the left quarter and one row per character of the turn
     // list. Draws nothing once the game `game` names is not the running one.
+    // The level shows beside the panel, centred on the character there, and
+    // nothing of it beneath the panel.
     static void drawThumbnail(Renderer& renderer, vorrak::UUID const& game);
+    // The thumbnail's party panel, for a picture of this size.
+    static SDL_Rect thumbnailPartyColumn(int width, int height);
+    // The camera of the thumbnail's level view for a character drawn at
+    // `drawPosition`: its cell in the middle of the picture beside the panel.
+    static Position2D<float> thumbnailCamera(Position2D<float> const& drawPosition, int columnWidth, int tileWidth);
     // Reads the game of a save folder; empty (with a warning) when the file is
     // missing, of another version or damaged. Never throws. The game is not
     // made current.

@@ -69,20 +69,32 @@ void checkCount(FileInputStream& stream, uint64_t count, uint64_t minimumBytes, 
 
 }  // namespace
 
+SDL_Rect SaveGame::thumbnailPartyColumn(int width, int height) { return {0, 0, width / 4, height}; }
+
+Position2D<float> SaveGame::thumbnailCamera(Position2D<float> const& drawPosition, int columnWidth, int tileWidth) {
+    // Half the column to the left: the hero's cell stands in the middle of the
+    // part of the picture beside the column instead of the middle of the whole.
+    return {drawPosition.x - float(columnWidth / 2) / float(std::max(1, tileWidth)), drawPosition.y};
+}
+
 void SaveGame::drawThumbnail(Renderer& renderer, vorrak::UUID const& uuid) {
     SaveGame* game = SaveGame::getCurrent();
     if (!game || !(game->getUUID() == uuid)) return;
     auto const current = game->getCurrentPlayer();
     if (!current) return;
-    if (Level* level = current->getCurrentLevel()) level->draw(renderer, current->getDrawPosition(), *current);
+    SDL_Rect const column = thumbnailPartyColumn(renderer.getWidth(), renderer.getHeight());
+    if (Level* level = current->getCurrentLevel())
+        level->draw(renderer, thumbnailCamera(current->getDrawPosition(), column.w, renderer.getTileWidth()), *current);
     auto const characters = game->getPlayableCharacters();
     // The panel goes into the picture the level's tile batch left; SDL draws
     // only the party's rows over it (their pictures as SDL blends them), and
     // only that band of the picture moves to SDL and back (a row's two lines
-    // take far less than two rows).
+    // take far less than two rows). The panel stands on black: the level's
+    // picture is the part of the thumbnail beside it, which the load list shows
+    // whole, not a third of it dimmed beneath the column on a small screen.
     renderer.beginTiles();
-    renderer.fillRectF(0.0f, 0.0f, float(renderer.getWidth() / 4), float(renderer.getHeight()),
-                       vorrak::graphics::Colour{64, 64, 64}, 200);
+    renderer.fillRectF(0.0f, 0.0f, float(column.w), float(column.h), vorrak::graphics::Colour{0, 0, 0}, 255);
+    renderer.fillRectF(0.0f, 0.0f, float(column.w), float(column.h), vorrak::graphics::Colour{64, 64, 64}, 200);
     renderer.endTiles();
     SDL_Rect const rows{0, 0, renderer.getWidth(), std::min(renderer.getHeight(), 72 * (int(characters.size()) + 1))};
     renderer.confineDiskDrawing(&rows);

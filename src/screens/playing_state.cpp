@@ -29,6 +29,7 @@
 #include "gui/message_history.h"
 #include "gui/mouse_cursor.h"
 #include "gui/player_status_bars.h"
+#include "gui/screen_edges.h"
 #include "gui/quick_bar.h"
 #include "gui/quickbar_button.h"
 #include "gui/quickbar_data.h"
@@ -118,7 +119,10 @@ PlayingState::PlayingState(SaveGame& running) : GameState(false), game(running) 
     buffIndicator->setPosition(W - 80, hunger->getY() + hunger->getHeight() + 8);
     addComponent(buffIndicator);
     auto history = std::make_shared<MessageHistory>(game);
-    history->setPosition(10, H - history->getHeight() - H / 16);
+    // A sixteenth of the height above the bottom, but never lower than the
+    // top of the quick bar and its buttons: on a screen 768 high (or 720, 800,
+    // 900) that place put the panel's last line over the buttons beside the bar.
+    history->setPosition(10, std::min(H - history->getHeight() - H / 16, vorrak::GUI::quickBarTop(W, H) - history->getHeight()));
     addComponent(history);
     hintBox = std::make_shared<vorrak::GUI::HintBox>();
     hintBox->setSize(float(int(float(W) * 0.33f)), float(int(float(H) * 0.1f)));

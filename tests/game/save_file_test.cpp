@@ -41,6 +41,7 @@
 #include "game/save_game.h"
 #include "game/serialization.h"
 #include "items/item_kinds.h"
+#include "screens/options_screen.h"
 #include "support/test_support.h"
 #include "world/dungeon_kind.h"
 #include "world/level.h"
@@ -85,6 +86,7 @@ protected:
     }
     void TearDown() override {
         SaveGame::setCurrent(nullptr);
+        if (madeEngine) gameEngine.reset();
         fs::current_path(previous);
         fs::remove_all(here);
     }
@@ -113,7 +115,29 @@ protected:
 
     fs::path folderOf(SaveGame const& game) const { return here / game.getSaveFolder(); }
 
+    // An engine with a window of this size and the game's own pictures and texts.
+    void startEngine(int width, int height) {
+        for (char const* part : {"graphics", "languages", "sounds", "music"})
+            fs::create_directory_symlink(fs::path(VORRAK_GAME_DIR) / part, part);
+        Preferences preferences;
+        preferences.fullScreen = false;
+        preferences.resolutionWidth = uint32_t(width);
+        preferences.resolutionHeight = uint32_t(height);
+        vorrak::testing::LogCapture quiet;
+        gameEngine = std::make_unique<GameEngine>(preferences);
+        madeEngine = true;
+        ASSERT_TRUE(gameEngine->isUsable());
+        ResourceManager::loadLanguage("english");
+        // The tables' pictures from this engine: an engine an earlier test of
+        // the process made and ended took its pictures with it.
+        TileKind::initializeTiles();
+        vorrak::ability::SpellProfile::initializeSpells();
+        initializeItems();
+        vorrak::Creatures::initializeMonsters();
+    }
+
     vorrak::ScopedQuietPresentation shown;
+    bool madeEngine = false;
     fs::path previous;
     fs::path here;
 };
@@ -318,24 +342,8 @@ TEST_F(SaveFile, GamesSavedByEarlierBuildsLoadAndWriteBackTheSameBytes) {
 // time), whatever goes into a tile batch and whatever only moves to SDL for
 // the names. VORRAK_SCREENSHOT_DIR keeps a copy to look at.
 TEST_F(SaveFile, ThumbnailAndLastSaveWithARenderer) {
-    for (char const* part : {"graphics", "languages", "sounds", "music"})
-        fs::create_directory_symlink(fs::path(VORRAK_GAME_DIR) / part, part);
-    Preferences preferences;
-    preferences.fullScreen = false;
-    preferences.resolutionWidth = 1024;
-    preferences.resolutionHeight = 768;
-    {
-        vorrak::testing::LogCapture quiet;
-        gameEngine = std::make_unique<GameEngine>(preferences);
-        ASSERT_TRUE(gameEngine->isUsable());
-        ResourceManager::loadLanguage("english");
-        // The tables' pictures from this engine: an engine an earlier test of
-        // the process made and ended took its pictures with it.
-        TileKind::initializeTiles();
-        vorrak::ability::SpellProfile::initializeSpells();
-        initializeItems();
-        vorrak::Creatures::initializeMonsters();
-    }
+    startEngine(1024, 768);
+    if (HasFatalFailure()) return;
     SaveGame& game = playedGame();
     // The play screen computes the light of each frame; the thumbnail uses the last.
     auto const hero = game.getCurrentPlayer();
@@ -352,7 +360,12 @@ TEST_F(SaveFile, ThumbnailAndLastSaveWithARenderer) {
         int const h = screen.getHeight();
         shown.resize(size_t(w) * size_t(h));
         screen.beginFrame();
-        level.draw(screen, hero->getDrawPosition(), *hero);
+        // The hero's view moved right by half the panel, into the middle of
+        // the picture beside it; the panel stands on black.
+        Position2D<float> camera = hero->getDrawPosition();
+        camera.x -= float(w / 4 / 2) / float(screen.getTileWidth());
+        level.draw(screen, camera, *hero);
+        screen.fillRectF(0.0f, 0.0f, float(w / 4), float(h), {0, 0, 0}, 255);
         screen.fillRectF(0.0f, 0.0f, float(w / 4), float(h), {64, 64, 64}, 200);
         int y = 0;
         for (auto const& character : game.getPlayableCharacters()) {
@@ -395,6 +408,58 @@ TEST_F(SaveFile, ThumbnailAndLastSaveWithARenderer) {
     }
     if (char const* target = std::getenv("VORRAK_SCREENSHOT_DIR"))
         fs::copy_file(thumbnail, fs::path(target) / "save_thumbnail.png", fs::copy_options::overwrite_existing);
+    SaveGame::setCurrent(nullptr);
+    gameEngine.reset();
+}
+
+// At every window size the options offer, the thumbnail's party column and
+// the level's picture do not overlap (the load list shows the thumbnail
+// shrunk: a level dimmed under the column lost a third of what the list
+// showed of it at 1024 x 768): beneath the party's rows the column is the
+// plain panel, and the hero's cell stands whole beside it, in the middle of
+// the picture there.
+TEST_F(SaveFile, TheThumbnailsPartyColumnLeavesTheLevelBesideIt) {
+    startEngine(1024, 768);
+    if (HasFatalFailure()) return;
+    SaveGame& game = playedGame();
+    auto const hero = game.getCurrentPlayer();
+    Level& level = *hero->getCurrentLevel();
+    size_t const rows = game.getPlayableCharacters().size();
+    // The hero's view on the middle of the level, which then reaches past
+    // the column's edge on every side at every size.
+    hero->getDrawPosition() = {float(level.getSize() / 2), float(level.getSize() / 2)};
+    for (auto const& [offeredWidth, offeredHeight] : OptionsScreen::resolutionChoices({})) {
+        // A size below the smallest window the engine makes gives that window.
+        gameEngine->setResolution(offeredWidth, offeredHeight, false);
+        Renderer& screen = *gameRenderer;
+        int const width = screen.getWidth(), height = screen.getHeight();
+        if (width != offeredWidth || height != offeredHeight) continue;
+        SCOPED_TRACE(::testing::Message() << width << " x " << height);
+        int const tile = screen.getTileWidth();
+        SDL_Rect const column = SaveGame::thumbnailPartyColumn(width, height);
+        EXPECT_EQ(column.w, width / 4);
+        EXPECT_EQ(column.h, height);
+        // The hero's cell, where the level view puts it under the thumbnail's camera.
+        Position2D<float> const camera = SaveGame::thumbnailCamera(hero->getDrawPosition(), column.w, tile);
+        float const viewLeft = camera.x - float(width) / float(tile) * 0.5f;
+        SDL_Rect const cell{int(std::lround((hero->getDrawPosition().x - viewLeft) * float(tile))), 0, tile, tile};
+        EXPECT_GE(cell.x, column.w) << "the hero's cell under the column";
+        EXPECT_NEAR(cell.x + tile / 2, (column.w + width) / 2, tile / 2 + 1) << "the hero off the middle beside the column";
+
+        // The level lit all round the hero, so that whatever of it lay under
+        // the column would show there.
+        std::vector<uint32_t> shown(size_t(width) * size_t(height));
+        game.getLightMap().recalculate({255, 255, 255}, *hero, level.getTiles(), false, level.getExit());
+        screen.beginFrame();
+        SaveGame::drawThumbnail(screen, game.getUUID());
+        SDL_RenderReadPixels(screen.getSDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), width * 4);
+        screen.endFrame();
+        uint32_t const plain = shown[size_t(height - 1) * size_t(width)];
+        size_t differing = 0;
+        for (int y = int(rows) * 72; y < height; ++y)
+            for (int x = 0; x < column.w; ++x) differing += shown[size_t(y) * size_t(width) + size_t(x)] != plain;
+        EXPECT_EQ(differing, 0u) << "the level shows beneath the party column";
+    }
     SaveGame::setCurrent(nullptr);
     gameEngine.reset();
 }

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "game/save_game.h"
 #include "gui/component_container.h"
 #include "gui/hunger_thirst_indicator.h"
@@ -13,6 +15,7 @@
 #include "gui/player_status_bars.h"
 #include "gui/quick_bar.h"
 #include "gui/quickbar_button.h"
+#include "gui/screen_edges.h"
 #include "gui/spell_description_box.h"
 #include "hud/hud_fixture.h"
 #include "items/item_ids.h"
@@ -50,7 +53,7 @@ TEST_P(HudScreen, everyWidgetInItsPlace) {
     auto hunger = std::make_shared<HungerThirstIndicator>(0);
     hunger->setPosition(thirst->getX() - hunger->getWidth() - 8, 10);
     auto history = std::make_shared<MessageHistory>(game);
-    history->setPosition(10, H - history->getHeight() - H / 16);
+    history->setPosition(10, std::min(H - history->getHeight() - H / 16, vorrak::GUI::quickBarTop(W, H) - history->getHeight()));
     auto quick = std::make_shared<QuickBar>();
     quick->centerOn(W / 2, H - quick->getHeight(), true);
     for (auto c : std::initializer_list<std::shared_ptr<GUIComponent>>{bars, thirst, hunger, history, quick})

@@ -9,7 +9,10 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string>
 #include <thread>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/frame_lock.h"
 #include "engine/frame_pacing.h"
@@ -27,6 +30,7 @@
 #include "gui/message_history.h"
 #include "gui/quick_bar.h"
 #include "gui/quickbar_button.h"
+#include "gui/screen_edges.h"
 #include "gui/tile_description_tooltip.h"
 #include "hud/hud_fixture.h"
 #include "creatures/monster.h"
@@ -34,6 +38,7 @@
 #include "game/game_object.h"
 #include "items/item_creation.h"
 #include "items/item_ids.h"
+#include "screens/options_screen.h"
 #include "screens/playing_state.h"
 #include "screens/screen_driver.h"
 #include "support/paced_frames.h"
@@ -280,7 +285,9 @@ TEST_P(PlayScreen, zoomCursorAndPointerRules) {
     EXPECT_EQ(bar.getX(), w / 2 - bar.getWidth() / 2);
     EXPECT_EQ(screen->getQuickbar().buttons[3]->getX(), bar.getX() + bar.getWidth());
     // The gauges at the top right (thirst outermost), the effect list under
-    // them, the message log a sixteenth of the height above the bottom.
+    // them, the message log a sixteenth of the height above the bottom, or,
+    // where that reaches down beside the quick bar (1024 x 768), just above
+    // the bar's buttons.
     std::vector<std::shared_ptr<vorrak::GUI::HungerThirstIndicator>> gauges;
     std::shared_ptr<vorrak::GUI::BuffDebuffIndicator> effects;
     std::shared_ptr<MessageHistory> history;
@@ -296,7 +303,10 @@ TEST_P(PlayScreen, zoomCursorAndPointerRules) {
     EXPECT_EQ(std::pair(thirst.getX(), thirst.getY()), std::pair(w - thirst.getWidth() - 32, 10));
     EXPECT_EQ(std::pair(hunger.getX(), hunger.getY()), std::pair(thirst.getX() - hunger.getWidth() - 8, 10));
     EXPECT_EQ(std::pair(effects->getX(), effects->getY()), std::pair(w - 80, hunger.getY() + hunger.getHeight() + 8));
-    EXPECT_EQ(std::pair(history->getX(), history->getY()), std::pair(10, h - history->getHeight() - h / 16));
+    int const sixteenthUp = h - history->getHeight() - h / 16;
+    int const barTop = vorrak::GUI::quickBarTop(w, h);
+    EXPECT_EQ(std::pair(history->getX(), history->getY()),
+              std::pair(10, sixteenthUp + history->getHeight() <= barTop ? sixteenthUp : barTop - history->getHeight()));
 
     // Zoom: 16 pixels a step, limited to 16..255.
     gameRenderer->setTileSize(64);
@@ -969,5 +979,33 @@ TEST_P(PlayScreen, anItemSpellWithoutAnItemIsRefusedAndTheSummonsKeepsThatPass) 
 }
 
 INSTANTIATE_TEST_SUITE_P(sizes, PlayScreen, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
+
+// The HUD at every window size the options offer: each widget shown lies inside
+// the window and clear of every other one.
+class PlayScreenLayout : public PlayScreen {};
+
+TEST_P(PlayScreenLayout, noWidgetCoversAnother) {
+    screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
+    int const W = gameRenderer->getWidth(), H = gameRenderer->getHeight();
+    SCOPED_TRACE(::testing::Message() << W << " x " << H);
+    std::vector<std::pair<std::string, SDL_Rect>> shown;
+    for (auto const& component : screen->getComponents()) {
+        if (!component->isVisible()) continue;
+        auto const& widget = *component;
+        shown.emplace_back(typeid(widget).name(), SDL_Rect{component->getX(), component->getY(), component->getWidth(), component->getHeight()});
+    }
+    ASSERT_GE(shown.size(), 10u);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        auto const& [name, place] = shown[i];
+        EXPECT_TRUE(place.x >= 0 && place.y >= 0 && place.x + place.w <= W && place.y + place.h <= H)
+            << name << " leaves the window at " << place.x << "," << place.y;
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(SDL_HasIntersection(&place, &shown[j].second))
+                << name << " at " << place.x << "," << place.y << " covers " << shown[j].first << " at " << shown[j].second.x
+                << "," << shown[j].second.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OfferedSizes, PlayScreenLayout, ::testing::ValuesIn(OptionsScreen::resolutionChoices({})));
 
 }  // namespace vorrak::testing

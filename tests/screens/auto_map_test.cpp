@@ -5,6 +5,9 @@
 
 #include <SDL.h>
 
+#include <cmath>
+#include <utility>
+
 #include "../gui/gui_environment.h"
 #include "creatures/running_game_seam.h"
 #include "engine/frame_lock.h"
@@ -13,6 +16,7 @@
 #include "screen_driver.h"
 #include "screen_support.h"
 #include "screens/auto_map_state.h"
+#include "screens/options_screen.h"
 #include "support/test_creature.h"
 #include "world/dungeon_kind.h"
 #include "world/level.h"
@@ -129,6 +133,66 @@ TEST_F(AutoMap, DrawsExploredCellsAndThePartyOnThisLevelOnly) {
     EXPECT_EQ(level.getExplored({9, 12}), 0);
     (void)hero;
 }
+
+// At every window size the options offer, a level taller than the map's first
+// view is reachable whole: the movement keys pan to either far corner, whose
+// cell is then drawn inside the window, and zoomed out as far as the keys go
+// the whole level is in view at once.
+class AutoMapEverySize : public ::testing::TestWithParam<std::pair<int, int>> {
+protected:
+    AutoMapEverySize() {
+        TileKind::initializeTiles();
+        vorrak::testing::writePicture(
+            env.folder() / "graphics" / TileKind::backgroundKinds[bg::FLOOR_DIRT].getSpritePath(), {40, 160, 40});
+        TileKind::initializeTiles();
+    }
+    GuiEnvironment env{GetParam().first, GetParam().second};
+    Party party;
+};
+
+TEST_P(AutoMapEverySize, TheExploredLevelCanBeBroughtWholeIntoView) {
+    auto const [w, h] = GetParam();
+    if (env.renderer().getWidth() != w) GTEST_SKIP() << "a window this small draws at 800 x 600, a row of its own";
+    short const n = 40;
+    party.add(20, 30);
+    Level level(1, vorrak::dungeon::MAZEHOLD, n, 1);
+    for (short x = 0; x < n; ++x)
+        for (short y = 0; y < n; ++y) {
+            level.getTileXY(x, y).background = bg::FLOOR_DIRT;
+            level.markExplored({x, y}, true);
+        }
+    AutoMapState map(level, false);
+    ASSERT_LT(map.getTileSize() * n, h * 2) << "the level fits the first view: nothing to reach";
+    auto press = [&](SDL_Keycode key, int times) {
+        std::lock_guard frame(vorrak::frameLock());
+        for (int i = 0; i < times; ++i) map.handleKeyDown(key);
+    };
+    // Whether the cell's middle is drawn, lit, inside the window.
+    auto shown = [&](short x, short y) {
+        int const t = map.getTileSize();
+        float const halfW = float(w / t) * 0.5f, halfH = float(h / t) * 0.5f;
+        int const px = int(std::lround((float(x) - map.getCenterX() + halfW) * float(t))) + t / 2;
+        int const py = int(std::lround((float(y) - map.getCenterY() + halfH) * float(t))) + t / 2;
+        return px >= 0 && py >= 0 && px < w && py < h && env.pixel(px, py).g == 160;
+    };
+    auto draw = [&] { env.frame([&](Renderer& renderer) { map.render(renderer); }); };
+    press(SDLK_DOWN, n);
+    press(SDLK_RIGHT, n);
+    draw();
+    EXPECT_TRUE(shown(n - 1, n - 1)) << "the bottom right corner out of reach";
+    press(SDLK_UP, n);
+    press(SDLK_LEFT, n);
+    draw();
+    EXPECT_TRUE(shown(0, 0)) << "the top left corner out of reach";
+    press(SDLK_KP_MINUS, 64);
+    press(SDLK_DOWN, n / 2);
+    press(SDLK_RIGHT, n / 2);
+    draw();
+    for (auto const& [x, y] : {std::pair<short, short>{0, 0}, {short(n - 1), 0}, {0, short(n - 1)}, {short(n - 1), short(n - 1)}})
+        EXPECT_TRUE(shown(x, y)) << "zoomed out, the cell " << x << "," << y << " stays out of view";
+}
+
+INSTANTIATE_TEST_SUITE_P(OfferedSizes, AutoMapEverySize, ::testing::ValuesIn(OptionsScreen::resolutionChoices({})));
 
 TEST(AutoMapReveal, PausesShortenTowardsTheEnd) {
     EXPECT_EQ(AutoMapState::pauseAfter(299), 50);
