@@ -172,7 +172,8 @@ TEST_F(ActionTest, AttacksPerStepFollowTheEnergyLeft) {
 }
 
 // A lunge strikes once more at the creature two tiles on in the direction of
-// the step, not at one two tiles behind; without the stance neither is struck.
+// the step, not at one two tiles behind or aside; without the stance only the
+// creature in the way is struck.
 TEST_F(ActionTest, TheLungeStrikesTheCreatureTwoTilesOn) {
     auto const sturdy = [this](Position2D<short> p) {
         auto const m = monsterAt(p);
@@ -476,7 +477,8 @@ TEST_F(ActionTest, GodOfSecretsRaisesAnyOfTheNineForAHeroWithMagic) {
     EXPECT_EQ(sounds(SOUND_LEVEL_UP), size_t(finds));
     size_t told = 0;
     for (auto const& m : shown.messages)
-        told += m.text.find("GOD_OF_SECRETS_BONUS") != std::string::npos && m.colour == vorrak::graphics::Colour{0, 255, 255};
+        told += m.text.find("GOD_OF_SECRETS_BONUS") != std::string::npos &&
+                m.colour == vorrak::graphics::Colour{0, 255, 255};
     EXPECT_EQ(told, size_t(finds));
 }
 
