@@ -300,6 +300,66 @@ TEST_F(Archery, AHitChanceOfAHundredNeverMisses) {
     EXPECT_EQ(misses, 0);
 }
 
+// A shot that hits is critical when the shooter's RANGED_CRITICAL_CHANCE (its
+// own share at most 25 for a plain archer, the bow's on top) is at least a
+// roll of 1..100: the target dies outright, however many hit points it has.
+TEST_F(Archery, AQuarterOfTheHitsAreCriticalAndKillOutright) {
+    wield(ItemKind::RANGED_LONGBOW_MUNDANE);
+    hero->addSpellEffect(SpellID::LUCK, 100, false,
+                         {{AttributeID::RANGED_HIT_CHANCE, 500}, {AttributeID::RANGED_CRITICAL_CHANCE, 100}});
+    int const chance = hero->getAttribute(AttributeID::RANGED_CRITICAL_CHANCE);
+    ASSERT_GE(chance, 25);
+    ASSERT_LE(chance, 35);
+    auto target = plainTarget(*level, besideHero(3), false);
+    ASSERT_TRUE(target);
+    ASSERT_EQ(target->getAttribute(AttributeID::RANGED_CRITICAL_CHANCE), 0) << "the target's own chance is not asked";
+    auto const kind = target->getMonsterID();
+    int kills = 0;
+    for (int shot = 0; shot < 120; ++shot) {
+        if (!target->isAlive()) {
+            target = place(kind, besideHero(3));
+            ASSERT_TRUE(target);
+            target->addSpellEffect(SpellID::LUCK, 100, false,
+                                   {{AttributeID::MAX_HEALTH, 500}, {AttributeID::BLOCK_CHANCE, -500}});
+        }
+        target->setHitPoints(target->getAttribute(AttributeID::MAX_HEALTH));
+        ASSERT_TRUE(ability(SpellID::SHOOT_ARROW).applyToTarget(*hero, 0, target));
+        kills += !target->isAlive();
+    }
+    EXPECT_GT(kills, 15);
+    EXPECT_LT(kills, 50);
+    EXPECT_TRUE(logged("[MELEE_ATTACK_CRITICAL_HIT]"));
+}
+
+// The target blocks when its BLOCK_CHANCE is at least a roll of 1..100: at
+// 100 every missile is blocked and does no harm, at 0 none is; the shooter's
+// own block chance is not asked.
+TEST_F(Archery, AMissileIsBlockedAtTheTargetsBlockChance) {
+    aim(*hero, ItemKind::RANGED_LONGBOW_MUNDANE);
+    hero->addSpellEffect(SpellID::GUIDANCE, 100, false, {{AttributeID::BLOCK_CHANCE, 100}});
+    auto target = plainTarget(*level, besideHero(3), false);
+    ASSERT_TRUE(target);
+    auto const& shot = ability(SpellID::SHOOT_ARROW);
+    for (int block : {100, 0}) {
+        SCOPED_TRACE(block);
+        target->removeSpellEffect(SpellID::GUIDANCE);
+        int const raise = block - target->getAttribute(AttributeID::BLOCK_CHANCE);
+        target->addSpellEffect(SpellID::GUIDANCE, 100, false, {{AttributeID::BLOCK_CHANCE, int16_t(raise)}});
+        ASSERT_EQ(target->getAttribute(AttributeID::BLOCK_CHANCE), block);
+        shown.clear();
+        int stopped = 0;
+        for (int i = 0; i < 600; ++i) stopped += !shot.resolveHit(*hero, *target);
+        // A hit chance of 90 misses now and then: the shield's sound tells a block.
+        auto const blocked = std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_SHIELD_BLOCK);
+        if (block == 100) {
+            EXPECT_EQ(stopped, 600);
+        }
+        EXPECT_EQ(blocked, block == 100 ? 600 : 0);
+        EXPECT_EQ(logged("[MELEE_ATTACK_BLOCKED]"), blocked > 0);
+        EXPECT_EQ(shootUntilHit(SpellID::SHOOT_ARROW, target), block == 0) << "a blocked missile does no harm";
+    }
+}
+
 TEST_F(Archery, TheWardStopsEvenTheArcaneArrowWhichOtherwiseNeverMisses) {
     wield(ItemKind::RANGED_LONGBOW_MUNDANE);
     auto target = place(MonsterID::ICEGIANT, besideHero(3));

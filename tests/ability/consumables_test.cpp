@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ability_game.h"
+#include "creatures/summoned_creature.h"
 #include "engine/sound_ids.h"
 
 namespace {
@@ -277,6 +278,94 @@ TEST_F(Consumables, TwoDrinksAddTheirTurnsAndVigourSoundsBeforeItsStar) {
     ASSERT_FALSE(shown.sounds.empty());
     EXPECT_EQ(shown.sounds.front(), SOUND_HORSE);
     EXPECT_FALSE(shown.particles.empty());
+}
+
+// LOSE_LIFE deals its point of true damage, then lowers the maximum by one,
+// which takes a second point: a hero below full health loses both. The
+// damage comes first: a hero at 2 lives on with 1, where the maximum lowered
+// first would have left the damage the last point.
+TEST_F(Consumables, LoseLifeWoundsBeforeItLowersTheMaximum) {
+    hero->addSpellEffect(SpellID::GUIDANCE, 1000, false, {{AttributeID::MAX_HEALTH, 200}});
+    struct Case {
+        int before;  // hit points before the drink; 0: full health
+        int after;   // and after it (full health: two below the old maximum)
+    };
+    for (Case c : {Case{10, 8}, Case{2, 1}, Case{0, 0}}) {
+        SCOPED_TRACE(c.before);
+        int const maximum = hero->getAttribute(AttributeID::MAX_HEALTH);
+        hero->setHitPoints(c.before == 0 ? maximum : c.before);
+        drink(SpellID::LOSE_LIFE);
+        EXPECT_TRUE(hero->isAlive());
+        EXPECT_EQ(hero->getHitPoints(), c.before == 0 ? maximum - 2 : c.after);
+        EXPECT_EQ(hero->getAttribute(AttributeID::MAX_HEALTH), maximum - 1);
+    }
+}
+
+// A second drink of a cumulative potion adds its 30 turns to the one effect;
+// of any other, it leaves the effect's turns as they were (30 is not longer).
+TEST_F(Consumables, ASecondDrinkAddsTheTurnsOfTheCumulativeOnly) {
+    struct Case {
+        SpellID::Enum id;
+        bool adds;
+    };
+    for (Case c : {Case{SpellID::WEAKNESS, true}, Case{SpellID::POISON_WEAKNESS, true}, Case{SpellID::POWER, false},
+                   Case{SpellID::VIGOUR, false}, Case{SpellID::UNGUENT_OF_UNDEATH, false}}) {
+        SCOPED_TRACE(vorrak::ability::spellIDNames[c.id]);
+        drink(c.id);
+        int const once = effectTurns(c.id);
+        ASSERT_GT(once, 0);
+        drink(c.id);
+        EXPECT_EQ(effectTurns(c.id), c.adds ? once + 30 : once);
+        EXPECT_EQ(std::count(hero->getSpellEffects().begin(), hero->getSpellEffects().end(), c.id), 1);
+    }
+}
+
+// Under CURSE_OF_FRIGG no mana is restored, but the full-mana potion sets the
+// mana to the maximum all the same.
+TEST_F(Consumables, UnderTheCurseOfFriggOnlyTheFullManaPotionFills) {
+    hero->addSpellEffect(SpellID::GUIDANCE, 1000, false, {{AttributeID::MAX_MANA, 200}});
+    hero->addSpellEffect(SpellID::CURSE_OF_FRIGG, 100, true, {});
+    int const most = hero->getAttribute(AttributeID::MAX_MANA);
+    struct Case {
+        SpellID::Enum id;
+        bool fills;
+    };
+    for (Case c : {Case{SpellID::RESTORE_FULL_MANA, true}, Case{SpellID::REGAIN_MANA, false},
+                   Case{SpellID::RESTORE_MODERATE_MANA, false}}) {
+        SCOPED_TRACE(vorrak::ability::spellIDNames[c.id]);
+        hero->setMana(0);
+        drink(c.id);
+        EXPECT_EQ(hero->getMana(), c.fills ? most : 0);
+    }
+}
+
+// The mana potions act on players only: a summoned ally that drinks one keeps
+// its mana as it was, and the potion still counts as drunk. The mana crystal
+// serves every playable character, the ally too.
+TEST_F(Consumables, ManaPotionsActOnPlayersOnly) {
+    auto ally = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::SATYR, 10,
+                                                                      besideHero(1), hero->getLevelId());
+    SaveGame::getCurrent()->addSummonedCreature(*hero, ally);
+    ally->addSpellEffect(SpellID::GUIDANCE, 1000, false, {{AttributeID::MAX_MANA, 200}});
+    ASSERT_GT(ally->getAttribute(AttributeID::MAX_MANA), 100);
+    struct Case {
+        SpellID::Enum id;
+        bool restores;
+    };
+    for (Case c : {Case{SpellID::REGAIN_MINOR_MANA, false}, Case{SpellID::REGAIN_MANA, false},
+                   Case{SpellID::RESTORE_MODERATE_MANA, false}, Case{SpellID::RESTORE_FULL_MANA, false},
+                   Case{SpellID::MANA_CRYSTAL, true}}) {
+        SCOPED_TRACE(vorrak::ability::spellIDNames[c.id]);
+        auto const* potion = dynamic_cast<vorrak::ability::CasterTargetSpell const*>(SpellProfile::getSpellProfile(c.id));
+        ASSERT_NE(potion, nullptr);
+        ally->setMana(0);
+        shown.clear();
+        EXPECT_TRUE(potion->cast(*ally, 0));
+        EXPECT_EQ(ally->getMana() > 0, c.restores);
+        if (!c.restores) {
+            EXPECT_TRUE(shown.messages.empty());
+        }
+    }
 }
 
 TEST_F(Consumables, ANoMagicHeroCannotUseACrystalUnlessMystic) {

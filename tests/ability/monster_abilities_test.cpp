@@ -88,6 +88,19 @@ TEST_F(MonsterAbilities, EachAbilityChangesWhatItShould) {
              EXPECT_EQ(t.hero->getPosition(), t.level->getEntrance());
              EXPECT_TRUE(t.logged("[CHARACTER_TELEPORTED_TO_ENTRANCE]"));
          }},
+        // The shield is the target's: the hero stays where it stood.
+        {SpellID::TELEPORT_TARGET_BACK_TO_ENTRANCE,
+         [&](MonsterAbilities& t) {
+             away = t.besideHero(1);
+             t.hero->setPosition(away, t.hero->getLevelId());
+             t.hero->addSpellEffect(SpellID::TELEPORT_SHIELD, 10, false, {});
+         },
+         [&](MonsterAbilities& t, bool took) {
+             EXPECT_TRUE(took);
+             EXPECT_EQ(t.hero->getPosition(), away);
+             EXPECT_TRUE(t.logged("[CREATURE_PROTECTED_FROM_TELEPORT]"));
+             EXPECT_FALSE(t.logged("[CHARACTER_TELEPORTED_TO_ENTRANCE]"));
+         }},
         {SpellID::DRAIN_MANA, [&](MonsterAbilities& t) { t.hero->setMana(20), mana = t.hero->getMana(); },
          [&](MonsterAbilities& t, bool took) {
              EXPECT_TRUE(took);
@@ -413,6 +426,8 @@ TEST_F(MonsterAbilities, AChargeIntoADefensiveStanceIsMetByTheHero) {
 }
 
 // A web takes only on dry, solid ground: never on a hero in water or on lava.
+// Nor does it take where something already lies on the ground (bones, a
+// trap): what lies there stays.
 TEST_F(MonsterAbilities, AWebNeverTakesOnWaterOrLava) {
     auto spider = place(MonsterID::ICEGIANT, besideHero(3));
     ASSERT_TRUE(spider);
@@ -422,6 +437,14 @@ TEST_F(MonsterAbilities, AWebNeverTakesOnWaterOrLava) {
         ASSERT_TRUE(level->getTile(hero->getPosition()).hasFlag(TileFlag::WATER | TileFlag::LAVA));
         EXPECT_FALSE(cast(SpellID::WEB, *spider, 0));
         EXPECT_EQ(level->getTile(hero->getPosition()).foreground, fg::EMPTY);
+    }
+    for (uint8_t object : {uint8_t(fg::BONES_0), uint8_t(fg::TRAP_AXE)}) {
+        SCOPED_TRACE(int(object));
+        level->getTile(hero->getPosition()) = Tile(bg::FLOOR_DIRT, object);
+        shown.clear();
+        EXPECT_FALSE(cast(SpellID::WEB, *spider, 0));
+        EXPECT_EQ(level->getTile(hero->getPosition()).foreground, object);
+        EXPECT_TRUE(shown.particles.empty()) << "no web flies";
     }
     level->getTile(hero->getPosition()) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
     EXPECT_TRUE(cast(SpellID::WEB, *spider, 0));

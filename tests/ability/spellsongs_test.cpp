@@ -5,11 +5,13 @@
 #include <array>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ability_game.h"
 #include "engine/sound_ids.h"
 #include "game/serialization.h"
+#include "graphics/light_map.h"
 #include "items/item_ids.h"
 
 namespace {
@@ -86,6 +88,38 @@ TEST_F(Spellsongs, EachSongStartsForEveryoneAndStopsWhenSungAgain) {
         EXPECT_GT(hero->getEnergy(), 0) << "stopping a song is free";
     }
     EXPECT_EQ(songs, 15);
+}
+
+// The serenade lights the heroes' way: when it stops, or another song takes
+// its place, the light drawn next is worked out again, without it.
+TEST_F(Spellsongs, TheLightIsWorkedOutAgainWhenTheSerenadeStopsOrIsReplaced) {
+    hero->addTrait(TraitID::SPELLSONGS);
+    SaveGame& game = *SaveGame::getCurrent();
+    // The light of the tiles around the hero as the next frame draws it.
+    auto const lightAround = [&] {
+        game.getLightMap().recalculate(level->getAmbientLight(), *hero, std::as_const(*level).getTiles(),
+                                       level->hasModifier(0), level->getExit());
+        long sum = 0;
+        for (int dx = -7; dx <= 7; ++dx)
+            for (int dy = -7; dy <= 7; ++dy) {
+                auto const c = game.getLightMap().getLight({short(hero->getX() + dx), short(hero->getY() + dy)});
+                sum += c.r + c.g + c.b;
+            }
+        return sum;
+    };
+    long const plain = lightAround();
+    for (SpellID::Enum const next : {SpellID::SERENADE_OF_HOPE, SpellID::WAR_DRUMS}) {
+        SCOPED_TRACE(next == SpellID::SERENADE_OF_HOPE ? "stopped" : "replaced");
+        sing(SpellID::SERENADE_OF_HOPE);
+        ASSERT_EQ(playing(), SpellID::SERENADE_OF_HOPE);
+        game.invalidateLightMap();  // a step, say: the serenade's light is drawn
+        long const serenaded = lightAround();
+        ASSERT_GT(serenaded, plain);
+        sing(next);
+        EXPECT_NE(playing(), SpellID::SERENADE_OF_HOPE);
+        EXPECT_EQ(lightAround(), plain);
+        if (playing()) sing(*playing());
+    }
 }
 
 TEST_F(Spellsongs, ANewSongReplacesTheOldAndThePlayingSongIsSavedAndLoaded) {

@@ -613,6 +613,25 @@ TEST_F(SpellCursorTest, FishingAimsLikeATileSpellAndBurningWebsShowsAFlameOverAW
     EXPECT_TRUE(near(plain, Pixel{128, 128, 128, 255})) << plain << ": the plain cursor, faint and never red, elsewhere";
 }
 
+// An archer's crosshair is yellow on a tile the shot reaches along a row or a
+// column, red on one it could reach only diagonally or past a wall.
+TEST_F(SpellCursorTest, TheCrosshairIsRedOnATileReachedOnlyDiagonally) {
+    writeImage("graphics/crosshair.png", 32, 32, [](int, int) { return Pixel{255, 255, 255, 255}; });
+    ASSERT_EQ(player->getPosition(), (Position2D<short>{5, 5}));
+    level().getTile({5, 7}).background = vorrak::level::tiles::bg::BRICKWALL;
+    Pixel const yellow{255, 255, 0, 255}, red{255, 0, 0, 255};
+    struct Case {
+        Position2D<short> tile;
+        Pixel colour;
+        char const* what;
+    };
+    for (Case const& c : {Case{{8, 5}, yellow, "along the row"}, Case{{5, 2}, yellow, "along the column"},
+                          Case{{6, 6}, red, "the next diagonal"}, Case{{8, 8}, red, "along a diagonal"},
+                          Case{{5, 9}, red, "past a wall"}}) {
+        EXPECT_EQ(cursorOver(SpellID::SHOOT_ARROW, c.tile), c.colour) << c.what;
+    }
+}
+
 }  // namespace vorrak::ability
 
 namespace vorrak::ability {

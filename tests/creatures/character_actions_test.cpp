@@ -152,6 +152,51 @@ TEST_F(ActionTest, AttacksPerStepFollowTheEnergyLeft) {
     hero->addEffect(SpellID::THOUSAND_BLADES);
     hero->moveInDirection(Direction::RIGHT);
     EXPECT_EQ(pauses(15), 30u);
+
+    // The blade flurry is not held back by the energy either, not even by
+    // energy below -14, which leaves a hero in any other stance no attack.
+    hero->spellEffects.clear();
+    struct Case {
+        CombatStance::Enum stance;
+        int energy;
+        size_t attacks;
+    };
+    for (Case c : {Case{CombatStance::BLADE_FLURRY, 20, 3}, Case{CombatStance::BLADE_FLURRY, -20, 3},
+                   Case{CombatStance::OFFENSIVE, 20, 2}, Case{CombatStance::OFFENSIVE, -20, 0}}) {
+        shown.clear();
+        hero->stance = c.stance;
+        hero->energy = int16_t(c.energy);
+        hero->moveInDirection(Direction::RIGHT);
+        EXPECT_EQ(pauses(15), 10 * c.attacks) << "stance " << int(c.stance) << ", energy " << c.energy;
+    }
+}
+
+// A lunge strikes once more at the creature two tiles on in the direction of
+// the step, not at one two tiles behind or aside; without the stance only the
+// creature in the way is struck.
+TEST_F(ActionTest, TheLungeStrikesTheCreatureTwoTilesOn) {
+    auto const sturdy = [this](Position2D<short> p) {
+        auto const m = monsterAt(p);
+        m->attributes[A::MAX_HEALTH] = 500;
+        m->setHitPoints(500);
+        return m;
+    };
+    auto const front = sturdy({11, 10});
+    auto const beyond = sturdy({12, 10});
+    auto const behind = sturdy({8, 10});
+    auto const aside = sturdy({10, 12});
+    for (CombatStance::Enum stance : {CombatStance::NONE, CombatStance::LUNGE}) {
+        hero->stance = stance;
+        for (int i = 0; i < 10; ++i) {
+            hero->energy = 0;  // one attack a step
+            hero->moveInDirection(Direction::RIGHT);
+        }
+        bool const lunging = stance == CombatStance::LUNGE;
+        EXPECT_EQ(beyond->getHitPoints() < 500, lunging) << "stance " << int(stance);
+        EXPECT_EQ(behind->getHitPoints(), 500);
+        EXPECT_EQ(aside->getHitPoints(), 500);
+    }
+    EXPECT_LT(front->getHitPoints(), 500);
 }
 
 TEST_F(ActionTest, WhirlwindStrikesAllAroundOnlyAmongSeveralEnemies) {
@@ -409,6 +454,32 @@ TEST_F(ActionTest, GodOfSecretsSparesMagicForTheMagicless) {
     for (int i = 0; i < 9; ++i) gained += hero->baseAttributes[i] - before[i];
     EXPECT_EQ(gained, 40);
     EXPECT_TRUE(logged("CHARACTER_FINDS_ILLUSION_WALL"));
+}
+
+// A hero with magic may gain any of the nine primary attributes, spell power
+// and mana among them, one point a find, told in cyan with the level-up sound.
+TEST_F(ActionTest, GodOfSecretsRaisesAnyOfTheNineForAHeroWithMagic) {
+    hero->setTrait(TraitID::GOD_OF_SECRETS);
+    hero->addEffect(SpellID::AGILE, {{A::FIND_SECRETS, 100}});
+    auto const before = hero->baseAttributes;
+    int const finds = 90;
+    for (int i = 0; i < finds; ++i) {
+        level().getTile({11, 10}).foreground = fg::SECRET_DOOR;
+        level().getTile({11, 10}).state = TileState::CONCEALED;
+        hero->searchForSecrets();
+    }
+    int gained = 0;
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_GT(hero->baseAttributes[i], before[i]) << attributeIDNames[i];
+        gained += hero->baseAttributes[i] - before[i];
+    }
+    EXPECT_EQ(gained, finds);
+    EXPECT_EQ(sounds(SOUND_LEVEL_UP), size_t(finds));
+    size_t told = 0;
+    for (auto const& m : shown.messages)
+        told += m.text.find("GOD_OF_SECRETS_BONUS") != std::string::npos &&
+                m.colour == vorrak::graphics::Colour{0, 255, 255};
+    EXPECT_EQ(told, size_t(finds));
 }
 
 TEST_F(ActionTest, FumblesFollowAttackLuckAndClumsiness) {

@@ -61,21 +61,25 @@ TEST_F(CharacterDrawingTest, FrameFollowsFacingAndWalkFrame) {
     }
 }
 
-TEST_F(CharacterDrawingTest, HalfSunkInWaterUnlessFloating) {
+TEST_F(CharacterDrawingTest, HalfSunkInWaterOrLavaUnlessFloating) {
     Renderer& renderer = makeRenderer(800, 600);
-    uint8_t water = bg::EMPTY;
-    for (auto const& kind : TileKind::backgroundKinds)
-        if (kind.getFlags() & TileFlag::WATER) water = kind.getId();
-    ASSERT_NE(water, bg::EMPTY);
-    SaveGame::getCurrent()->getLevel(1)->getTile({5, 5}).background = water;
-    hero->facing = Direction(Direction::DOWN);  // frame 5: red 145
-    auto const pixels = draw(renderer, {{16, 8}, {16, 24}});
-    Pixel const top = pixels[0], bottom = pixels[1];
-    EXPECT_TRUE(near(top, Pixel{145, 0, 0, 255}, 3)) << top;
-    EXPECT_TRUE(near(bottom, Pixel{72, 0, 0, 255}, 3)) << bottom << ": half the alpha over black";
+    for (uint32_t const flag : {uint32_t(TileFlag::WATER), uint32_t(TileFlag::LAVA)}) {
+        SCOPED_TRACE(flag == TileFlag::WATER ? "water" : "lava");
+        uint8_t ground = bg::EMPTY;
+        for (auto const& kind : TileKind::backgroundKinds)
+            if (kind.getFlags() & flag) ground = kind.getId();
+        ASSERT_NE(ground, bg::EMPTY);
+        SaveGame::getCurrent()->getLevel(1)->getTile({5, 5}).background = ground;
+        hero->spellEffects.clear();
+        hero->facing = Direction(Direction::DOWN);  // frame 5: red 145
+        auto const pixels = draw(renderer, {{16, 8}, {16, 24}});
+        Pixel const top = pixels[0], bottom = pixels[1];
+        EXPECT_TRUE(near(top, Pixel{145, 0, 0, 255}, 3)) << top;
+        EXPECT_TRUE(near(bottom, Pixel{72, 0, 0, 255}, 3)) << bottom << ": half the alpha over black";
 
-    hero->addEffect(SpellID::LEVITATE);
-    EXPECT_TRUE(near(draw(renderer, {{16, 24}})[0], Pixel{145, 0, 0, 255}, 3));
+        hero->addEffect(SpellID::LEVITATE);
+        EXPECT_TRUE(near(draw(renderer, {{16, 24}})[0], Pixel{145, 0, 0, 255}, 3));
+    }
 }
 
 }  // namespace vorrak::testing

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "../ability/ability_game.h"
@@ -345,6 +346,18 @@ TEST_F(CharacterTest, PlacingExploresAroundAndCentresTheCamera) {
     EXPECT_NE(level().getExplored({19, 5}), 0) << "neighbours wrap around the edge";
     EXPECT_NE(level().getExplored({1, 6}), 0);
     EXPECT_EQ(level().getExplored({2, 5}), 0);
+
+    // The tile stepped onto is explored fully, each of its eight neighbours
+    // dimly, and nothing beyond them.
+    hero->setPosition({10, 10}, 1);
+    EXPECT_EQ(level().getExplored({10, 10}), 255);
+    for (short dx = -2; dx <= 2; ++dx) {
+        for (short dy = -2; dy <= 2; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            bool const near = std::abs(dx) <= 1 && std::abs(dy) <= 1;
+            EXPECT_EQ(level().getExplored({short(10 + dx), short(10 + dy)}), near ? 128 : 0) << dx << ", " << dy;
+        }
+    }
 
     hero->addEffect(SpellID::CURSE_OF_KVASIR);
     hero->setPosition({15, 15}, 1);

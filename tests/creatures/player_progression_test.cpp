@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "creatures/character_world.h"
+#include "engine/format_translated.h"
 #include "engine/sound_ids.h"
 #include "player_fixture.h"
 #include "items/item_ids.h"
@@ -251,6 +253,25 @@ TEST_F(PlayerTest, AmbushCounter) {
     EXPECT_EQ(world.calls, 1);
     EXPECT_EQ(player->getAmbushCounter(), -30);
 
+    // An ambush that brings monsters is told in red; one that finds no room
+    // for them tells nothing and leaves the count where it was.
+    auto const ambushLines = [&] {
+        return std::count_if(shown.messages.begin(), shown.messages.end(), [](auto const& m) {
+            return m.text.find("CHARACTER_AMBUSHED") != std::string::npos &&
+                   m.colour == vorrak::graphics::Colour{255, 0, 0};
+        });
+    };
+    EXPECT_EQ(ambushLines(), 1);
+    world.bring = false;
+    shown.clear();
+    world.calls = 0;
+    player->ambushCounter = 200;
+    player->takeTurn();
+    EXPECT_EQ(world.calls, 1);
+    EXPECT_EQ(ambushLines(), 0);
+    EXPECT_EQ(player->getAmbushCounter(), 201);
+    world.bring = true;
+
     // A count 100 above the reduction wins every roll of 1..100, the 100 too.
     player->removeSpellEffect(SpellID::HASTE);
     world.calls = 0;
@@ -368,10 +389,24 @@ TEST_F(PlayerTest, WearAndPickingUp) {
 
     player->addSpellEffect(SpellID::CURSE_OF_THE_DWARVES, 10, true, {});
     EXPECT_EQ(player->damageEquipment(ItemType::HELM, 3), 6) << "empty slot, doubled amount";
+    // Worn but whole, the belt stays on without a word; worn to nothing it
+    // breaks, and the log tells so in red.
+    std::string const broken = formatTranslated("[ITEM_WAS_BROKEN]", belt->getName());
+    auto const brokenLines = [&] {
+        return std::count_if(shown.messages.begin(), shown.messages.end(), [&](auto const& m) {
+            return m.text == broken && m.colour == vorrak::graphics::Colour{255, 0, 0};
+        });
+    };
+    belt->setDurability(5);
+    shown.clear();
+    player->damageEquipment(ItemType::BELT, 2);
+    EXPECT_EQ(player->getEquippedItem(ItemType::BELT), belt);
+    EXPECT_EQ(brokenLines(), 0);
     belt->setDurability(4);
     player->damageEquipment(ItemType::BELT, 2);
     EXPECT_EQ(player->getEquippedItem(ItemType::BELT), nullptr);
     EXPECT_TRUE(player->getInventory().contains(belt)) << "a broken item goes back to the backpack";
+    EXPECT_EQ(brokenLines(), 1);
 
     // Picking up identifies a scroll unless the hero is ILLITERATE, a potion
     // only with ALCHEMY, a herb only with HERBALISM.
