@@ -279,8 +279,9 @@ TEST_F(PartyArrival, ARevealedRoomsCellHeldByAHeroGivesTheFloorBeside) {
     EXPECT_EQ(bob->getPosition(), standing);
     EXPECT_NE(*beside, standing);
     EXPECT_EQ(distance(*beside, standing), 1);
-    Level::Square const room{corner, short(vorrak::level::Rooms::roomSide)};
-    EXPECT_TRUE(room.holds(*beside)) << "outside the room at (" << beside->x << ", " << beside->y << ")";
+    auto const inRoom = [&](short v, short low) { return v >= low && v < low + Rooms::roomSide; };
+    EXPECT_TRUE(inRoom(beside->x, corner.x) && inRoom(beside->y, corner.y))
+        << "outside the room at (" << beside->x << ", " << beside->y << ")";
 }
 
 // The curse rune, deep enough, carries the hero about its level: to the
