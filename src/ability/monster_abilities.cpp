@@ -129,14 +129,10 @@ bool teleportToEntrance(Creature& caster, int, Creature& target) {
     {
         std::lock_guard frame(frameLock());
         // A monster on the entrance steps aside, as for a hero coming down the
-        // stairs, and a hero shares it with the party; with no room there the
-        // target stays where it is. A monster or a summons sent there (a
-        // charmed one) never lands on a hero standing on the entrance: it
-        // lands on the nearest free floor, or stays.
-        Position2D<short> const entrance = level->getEntrance();
-        if (!level->placeCreature(target, entrance, Level::Landing::WITH_PARTY) &&
-            !level->placeCreature(target, entrance, Level::Landing::NEAREST))
-            return true;
+        // stairs; whoever is sent there never lands on a hero standing on it,
+        // but on the nearest free floor; with no room the target stays where
+        // it is.
+        if (!level->placeCreature(target, level->getEntrance(), Level::Landing::ARRIVAL)) return true;
     }
     log(colours::BLUE, formatTranslated("[CHARACTER_TELEPORTED_TO_ENTRANCE]", target.getName()));
     return true;

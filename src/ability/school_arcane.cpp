@@ -200,14 +200,15 @@ std::shared_ptr<Particle> portalAt(Position2D<short> const& tile, float size, fl
 }
 
 // Back to the entrance of the level the caster stands on. A monster that has
-// walked onto the entrance steps aside, as for a hero coming down the stairs.
+// walked onto the entrance steps aside, as for a hero coming down the stairs,
+// and beside a hero standing there.
 bool runeOfRecall(Creature& caster, int) {
     Level* level = caster.getCurrentLevel();
     if (!level) return false;
     sound(SOUND_JINGLE);
     waitFor(portalAt(caster.getPosition(), 1.0f, 0.3f));
-    // With no room at the entrance the rune carries no one; the party shares it.
-    if (!level->placeCreature(caster, level->getEntrance(), Level::Landing::WITH_PARTY)) return true;
+    // With no room at the entrance or beside it the rune carries no one.
+    if (!level->placeCreature(caster, level->getEntrance(), Level::Landing::ARRIVAL)) return true;
     logKey(YELLOW, "[CHARACTER_TELEPORTED_TO_ENTRANCE]", caster.getName());
     sound(SOUND_JINGLE);
     waitFor(portalAt(caster.getPosition(), 4.0f, -0.3f));

@@ -293,7 +293,7 @@ void PlayableCharacter::fixStuckPosition() {
     takeDamage(nullptr, pit.getName(), getLevel() / 5 + 2, DamageType::TRUE, false, false);
     if (!CharacterWorld::current().changeLevelThroughExit(*this)) {
         std::lock_guard lock(frameLock());
-        level->placeCreature(*this, level->getEntrance(), Level::Landing::WITH_PARTY);
+        level->placeCreature(*this, level->getEntrance(), Level::Landing::ARRIVAL);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ability/spell_profile.h"
 #include "ability/spell_school.h"
@@ -164,10 +165,13 @@ void SaveGame::startNewGame(std::vector<CharacterPtr> const& players, uint8_t st
 
     uint16_t const id = game.createLevel(vorrak::dungeon::MAZEHOLD, startDepth);
     Level& level = *game.getLevel(id);
+    // A new first level holds no monster on its entrance; the party, placed
+    // there at once, shares it.
+    std::vector<vorrak::Creatures::Creature*> party;
+    for (auto const& player : players) party.push_back(player.get());
+    level.placeParty(party, level.getEntrance());
     auto& hooks = RunningGameHooks::current();
     for (auto const& player : players) {
-        // A new first level holds no monster on its entrance; the party shares it.
-        level.placeCreature(*player, level.getEntrance(), Level::Landing::WITH_PARTY);
         hooks.addVisitedLevel(*player, id);
         if (player->getTraitLevel(TraitID::VETERAN) != 0) {
             for (int i = 0; i < 3; ++i) hooks.gainLevel(*player);

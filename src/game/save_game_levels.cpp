@@ -122,9 +122,8 @@ bool SaveGame::changeLevel(PlayableCharacter& character, Position2D<short> const
     uint16_t const targetId = tile.state;
     Level& target = *getLevel(targetId);
     Position2D<short> const arrival{short(tile.data1), short(tile.data2)};
-    // A monster or a summons that has walked onto the arrival cell meanwhile
-    // steps aside; with no room for it the way is shut and nothing of the
-    // arrival happens. Heroes arriving share the cell with the party there.
+    // A monster that has walked onto the arrival cell meanwhile steps aside;
+    // with no room for it the way is shut and nothing of the arrival happens.
     if (!target.makeRoomFor(arrival)) return false;
 
     // The hero behind the character: the owner of a transformed form, else the
@@ -142,11 +141,10 @@ bool SaveGame::changeLevel(PlayableCharacter& character, Position2D<short> const
 
     if (target.hasModifiers()) hooks.pushLevelModifiers(target);
 
-    // Room was made above; a summons there with no floor to step to leaves
-    // the arrival the nearest free floor.
-    if (!target.placeCreature(character, arrival, Level::Landing::WITH_PARTY) &&
-        !target.placeCreature(character, arrival, Level::Landing::NEAREST))
-        return false;
+    // A summons there steps aside too; a hero or a form there (one who came
+    // earlier and waits on the stairs), or a summons with no floor to step
+    // to, leaves the arrival the nearest free floor.
+    if (!target.placeCreature(character, arrival, Level::Landing::ARRIVAL)) return false;
     character.searchForTraps();
     target.playMusic();
     return true;
@@ -219,8 +217,11 @@ void SaveGame::regenerateLevel(uint16_t id) {
     levels[id - 1] = std::move(fresh);
     Level& level = *levels[id - 1];
     vorrak::LevelGenerator::getGenerator(level.getDungeonKind()).generate(level);
-    // Everyone on the level lands on its entrance, cleared as a new level's is.
+    // Everyone on the level lands on its entrance, cleared as a new level's
+    // is: the party placed there at once.
     clearEntrance(level);
+    std::vector<vorrak::Creatures::Creature*> party;
     for (auto const& character : getPlayableCharacters())
-        if (character->getLevelId() == id) level.placeCreature(*character, level.getEntrance(), Level::Landing::WITH_PARTY);
+        if (character->getLevelId() == id) party.push_back(character.get());
+    level.placeParty(party, level.getEntrance());
 }

@@ -148,7 +148,7 @@ void SaveGame::returnOwner(PlayableCharacter& owner, PlayableCharacter const& fo
     bool const excused = !excuses.empty() && onlyMonsters;
     // Otherwise the owner arrives on the level's entrance, as a hero with
     // nowhere to stand is rescued.
-    if (!excused && level->placeCreature(owner, level->getEntrance(), Level::Landing::WITH_PARTY)) return;
+    if (!excused && level->placeCreature(owner, level->getEntrance(), Level::Landing::ARRIVAL)) return;
     if (!excused)
         writeLogf(LogLevel::WARNING, "No free cell for {} to return to from its form", logExcerpt(owner.getName()));
     {

@@ -228,8 +228,9 @@ public:
         NEAREST,     // the cell when free, else the nearest free floor (nearestFreeCell); none: no
         MAKE_ROOM,   // a monster or a summons there steps aside to free floor; a hero or form
                      // there, or no floor to step to: no
-        WITH_PARTY,  // as MAKE_ROOM, except that a hero or form arriving shares the cell with the
-                     // heroes and forms already there (the party arrives together)
+        ARRIVAL,     // as MAKE_ROOM, but where a hero or a form holds the cell, or what holds it
+                     // has no floor to step to, the nearest free floor (as NEAREST); none: no.
+                     // A hero arriving later never shares the cell with one standing there.
         TRADE,       // the cell when free; the one creature there takes the mover's own cell on
                      // this level in exchange, when nobody else stands on either; otherwise no
                      // (whether each may stand on the other's tile is the caller's rule)
@@ -243,6 +244,13 @@ public:
     // instead (sneaking, spirit walking and etherealness are its excuses).
     std::optional<Position2D<short>> placeCreature(vorrak::Creatures::Creature& creature, Position2D<short> const& cell,
                                                    Landing how);
+    // The party placed at once on one cell, each in the order given, through
+    // the door (a new game's heroes on its entrance, everyone on a level made
+    // anew): the heroes and forms among them share the cell with those of
+    // them placed there before in this call, and only with them; against
+    // anyone else, and for a summons, each lands as an ARRIVAL. Heroes share
+    // a cell only so, until one steps off.
+    void placeParty(std::vector<vorrak::Creatures::Creature*> const& party, Position2D<short> const& cell);
     // Makes room for a character about to land on the cell: a living monster
     // there steps aside to the nearest free floor (through the door). False
     // when a living monster still stands there (no free floor within reach).
@@ -252,9 +260,18 @@ public:
     // four tiles, in a fixed order, so the game's generator is not drawn;
     // across the edge on a wrapping level): walkable, hiding no creature (an
     // armed mimic chest, a lurker's bones or water), and held by no living
-    // creature other than `self`. None within reach gives nothing.
+    // creature other than `self`. None within reach gives nothing. With a
+    // square given, only its cells count (a room: nobody lands outside it).
+    struct Square {
+        Position2D<short> corner;
+        short side = 0;
+        bool holds(Position2D<short> const& p) const {
+            return p.x >= corner.x && p.y >= corner.y && p.x < corner.x + side && p.y < corner.y + side;
+        }
+    };
     std::optional<Position2D<short>> nearestFreeCell(Position2D<short> const& cell,
-                                                     vorrak::Creatures::Creature const* self = nullptr);
+                                                     vorrak::Creatures::Creature const* self = nullptr,
+                                                     std::optional<Square> const& within = std::nullopt);
     // The first creature there whose side differs from (enemy) or equals (ally) `side`.
     std::shared_ptr<vorrak::Creatures::Creature> getEnemyAt(Position2D<short> const& p, bool side);
     std::shared_ptr<vorrak::Creatures::Creature> getAllyAt(Position2D<short> const& p, bool side);
@@ -404,6 +421,10 @@ private:
         word |= bit;
         spawnIndex.staleCells.push_back({short(x), short(y)});
     }
+    // The door under its lock, for a landing other than TRADE: the creatures
+    // of `together` do not hold the cell against a hero or form placed.
+    std::optional<Position2D<short>> land(vorrak::Creatures::Creature& creature, Position2D<short> cell, Landing how,
+                                          std::vector<vorrak::Creatures::Creature const*> const& together);
     // The door's TRADE landing, under its lock.
     std::optional<Position2D<short>> tradePlaces(vorrak::Creatures::Creature& creature, Position2D<short> const& cell);
     // Whether monsters may appear in the cell as its tile and monster are now.

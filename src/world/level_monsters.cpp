@@ -110,27 +110,49 @@ bool hidesCreature(Tile const& tile) {
 std::optional<Position2D<short>> Level::placeCreature(Creature& creature, Position2D<short> const& wanted,
                                                       Landing how) {
     if (size <= 0) return std::nullopt;
-    Position2D<short> cell = wrapping ? wrap(wanted) : wanted;
+    Position2D<short> const cell = wrapping ? wrap(wanted) : wanted;
     if (!isInGrid(cell.x, cell.y)) return std::nullopt;
     std::lock_guard lock(vorrak::frameLock());
     if (how == Landing::TRADE) return tradePlaces(creature, cell);
-    bool const arriving = how == Landing::WITH_PARTY && isOfParty(creature);
-    auto const blocks = [&](Creature const& other) { return &other != &creature && !(arriving && isOfParty(other)); };
+    return land(creature, cell, how, {});
+}
+
+void Level::placeParty(std::vector<Creature*> const& party, Position2D<short> const& wanted) {
+    if (size <= 0) return;
+    Position2D<short> const cell = wrapping ? wrap(wanted) : wanted;
+    if (!isInGrid(cell.x, cell.y)) return;
+    std::lock_guard lock(vorrak::frameLock());
+    // Those of this call standing on the cell: the only ones a hero shares it with.
+    std::vector<Creature const*> together;
+    for (Creature* creature : party) {
+        if (!creature) continue;
+        bool const shares = isOfParty(*creature);
+        auto const landed = land(*creature, cell, Landing::ARRIVAL, shares ? together : std::vector<Creature const*>{});
+        if (shares && landed == cell) together.push_back(creature);
+    }
+}
+
+std::optional<Position2D<short>> Level::land(Creature& creature, Position2D<short> cell, Landing how,
+                                             std::vector<Creature const*> const& together) {
+    auto const blocks = [&](Creature const& other) {
+        return &other != &creature && std::find(together.begin(), together.end(), &other) == together.end();
+    };
     // A monster and a summons may both hold the cell: each steps aside in turn.
     for (int tries = 0;; ++tries) {
         CreaturePtr const holder = findCreatureAt(cell, blocks);
         if (!holder) break;
-        if (how == Landing::EXACT || tries > 2) return std::nullopt;
-        if (how == Landing::NEAREST) {
-            auto const free = nearestFreeCell(cell, &creature);
-            if (!free) return std::nullopt;
-            cell = *free;
-            break;
-        }
+        if (how == Landing::EXACT) return std::nullopt;
         // Heroes and forms are never pushed aside by a rule.
-        if (isOfParty(*holder)) return std::nullopt;
-        auto const aside = nearestFreeCell(cell, holder.get());
-        if (!aside || !placeCreature(*holder, *aside, Landing::EXACT)) return std::nullopt;
+        if (how != Landing::NEAREST && !isOfParty(*holder) && tries <= 2) {
+            auto const aside = nearestFreeCell(cell, holder.get());
+            if (aside && placeCreature(*holder, *aside, Landing::EXACT)) continue;
+        }
+        if (how == Landing::MAKE_ROOM) return std::nullopt;
+        // NEAREST, and an ARRIVAL the holder does not give way to.
+        auto const free = nearestFreeCell(cell, &creature);
+        if (!free) return std::nullopt;
+        cell = *free;
+        break;
     }
     creature.setPosition(cell, levelId);
     // The low-level move refuses a cell of the grid held by another monster.
@@ -173,7 +195,8 @@ bool Level::makeRoomFor(Position2D<short> const& cell) {
     return aside && placeCreature(*occupant, *aside, Landing::EXACT);
 }
 
-std::optional<Position2D<short>> Level::nearestFreeCell(Position2D<short> const& cell, Creature const* self) {
+std::optional<Position2D<short>> Level::nearestFreeCell(Position2D<short> const& cell, Creature const* self,
+                                                        std::optional<Square> const& within) {
     constexpr int reach = 4;
     for (int ring = 1; ring <= reach; ++ring)
         for (int dx = -ring; dx <= ring; ++dx)
@@ -186,6 +209,7 @@ std::optional<Position2D<short>> Level::nearestFreeCell(Position2D<short> const&
                 } else if (!isInBounds(p)) {
                     continue;
                 }
+                if (within && !within->holds(p)) continue;
                 Tile const& tile = tiles[size_t(p.x)][size_t(p.y)];
                 if (tile.isWalkable() && !hidesCreature(tile) && !isHeldByOther(p, self)) return p;
             }

@@ -766,11 +766,15 @@ void enterRoom(Creatures::Creature& creature, Level& level, Position2D<short> co
         host.showVisions(creature, level, position, drawn, other);
         return;
     }
+    Level::Square const room{findRoomCorner(level, position), short(roomSide)};
     Position2D<short> const stand =
         revealRoom(position, level, type, creature.hasPerk(PerkID::GOBLIN_TRADITIONS), host);
     // The room's own monsters, or anyone who stood in it before, may hold the
-    // place it gives: the character lands on the nearest free floor, or stays.
-    level.placeCreature(creature, stand, Level::Landing::NEAREST);
+    // place it gives: the character lands on the nearest free floor of the
+    // room (never back in the doorway it came from), or stays.
+    if (level.placeCreature(creature, stand, Level::Landing::EXACT)) return;
+    if (auto const inside = level.nearestFreeCell(stand, &creature, room))
+        level.placeCreature(creature, *inside, Level::Landing::EXACT);
 }
 
 }  // namespace vorrak::level::Rooms

@@ -62,9 +62,10 @@ void fallThroughPitfall(PlayableCharacter& character, Level& level) {
     auto& world = vorrak::level::TileWorld::current();
     int const depth = level.getDepth();
     // No way down (an exit that is no link): back to the entrance, where a
-    // monster steps aside; with no room there the character stays.
+    // monster steps aside; beside a hero standing there; with no room the
+    // character stays.
     if (!world.changeLevel(character, level.getExit(), true))
-        level.placeCreature(character, level.getEntrance(), Level::Landing::WITH_PARTY);
+        level.placeCreature(character, level.getEntrance(), Level::Landing::ARRIVAL);
     if (auto* game = vorrak::Creatures::RunningGameSeam::getCurrent()) game->triggerHint(vorrak::HintID::PIT_TRAP);
     damage(character, fg::TRAP_PITFALL, uniform(2, 10) + depth * depth / 120, DamageType::PHYSICAL);
     if (!world.isPlayer(character)) return;
@@ -112,11 +113,12 @@ void curse(PlayableCharacter& character, Level& level) {
         }
     }
     auto const chosen = candidates[size_t(uniform(0, int(candidates.size()) - 1))];
-    // The entrance is a candidate even when a monster stands there: it steps
-    // aside, or the rune carries no one; a hero, an ally or a summons on the
-    // chosen cell shuts it too (the party shares the entrance it arrived at).
-    target->placeCreature(character, chosen,
-                          chosen == target->getEntrance() ? Level::Landing::WITH_PARTY : Level::Landing::MAKE_ROOM);
+    // The entrance is a candidate even when a monster stands there, and any
+    // candidate may hold a hero or a summons: a monster or a summons steps
+    // aside, and where a hero stands, or nothing can step aside, the
+    // character lands on the nearest free floor; with none the rune carries
+    // no one.
+    target->placeCreature(character, chosen, Level::Landing::ARRIVAL);
 }
 
 // Flames, ice or poison clouds around the character.

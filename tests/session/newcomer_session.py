@@ -1171,6 +1171,33 @@ def two_player_session(session):
         check(passed(), f"the turn never passed from {hero.name}")
     check(walker.heroes_seen[:4] == [names[0], names[1], names[0], names[1]],
           f"the turn did not alternate: {walker.heroes_seen}")
+
+    # The same stairs, one hero after the other: the first down waits on the
+    # arrival, passing his turns, and the second, coming later, lands on a
+    # cell of his own beside him, not on him.
+    top = walker.hero.level
+    stairs = walker.levels[top]["exit"]
+    arrived = {}
+    for _ in range(60):
+        if session.party_gone():
+            break
+        hero = walker.hero
+        if hero.level != top:
+            walker.wait_for_hero()
+            arrived.setdefault(hero.name, hero.position)
+            check(hero.position == arrived[hero.name],
+                  f"{hero.name} left the arrival {arrived[hero.name]} for {hero.position}")
+            if len(arrived) == 2:
+                break
+            walker.press("x")
+        elif hero.position == stairs:
+            walker.press("space")
+        else:
+            walker.walk_to(stairs, max_keys=80, stop=lambda: walker.hero.name != hero.name)
+    check(len(arrived) == 2, f"the two did not both come down the stairs: {arrived}")
+    check(arrived[names[0]] != arrived[names[1]],
+          f"both heroes stand on {arrived[names[0]]} after coming down the stairs in turn")
+    session.game_shot("down_the_stairs_in_turn")
     open_ingame_menu(walker)
     session.click(INGAME_MENU["save and quit"])
     session.game.wait_exit()

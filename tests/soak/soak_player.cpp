@@ -344,6 +344,7 @@ private:
         standings.clear();
         afterAct.clear();
         partyShared.clear();
+        levelsAtCheck.clear();
         formsOnMonsters.clear();
         levelsSeen.insert(id);
         ++figures.levelsVisited;
@@ -1357,8 +1358,6 @@ private:
         monstersInGrids = std::move(inGrids);
 
         if (game->allPlayersDead()) return std::nullopt;
-        // Where each stood at the last check, before this one notes them anew.
-        std::map<PlayableCharacter const*, Standing> const before = standings;
         std::set<PlayableCharacter const*> inTurn;
         for (auto const& character : characters) {
             std::string const& name = character->getName();
@@ -1382,7 +1381,7 @@ private:
                 for (auto const& other : characters)
                     if (other == owner) return fmt::format("{} and its form {} are both in the turn list", owner->getName(), name);
         }
-        if (auto fault = checkPartyApart(characters, before)) return fault;
+        if (auto fault = checkPartyApart(*game, characters)) return fault;
         countFormsEnded(characters);
         return std::nullopt;
     }
@@ -1481,23 +1480,24 @@ private:
     }
 
     // The party counts against itself: two characters of the turn list (a
-    // hero, a form, a summons) stand on one cell only when they arrived there
-    // together (a new game, a way to another level: either came onto this
-    // level since the last check; or the level's entrance, where the party
-    // arrives and where the rules that send a hero back to it land it with
-    // the party) or shared it at the last check, until one steps off. A form
-    // stands in for its owner and shares what it shared.
+    // hero, a form, a summons) stand on one cell only when they were placed
+    // there at once (the heroes and forms on a level made anew since the last
+    // check land together on its entrance) or shared it at the last check,
+    // until one steps off. A later arrival, by the stairs or any way back to
+    // the entrance, never lands on one standing there. A form stands in for
+    // its owner and shares what it shared.
     template <typename Characters>
-    std::optional<std::string> checkPartyApart(Characters const& characters,
-                                               std::map<PlayableCharacter const*, Standing> const& before) {
+    std::optional<std::string> checkPartyApart(SaveGame& game, Characters const& characters) {
         auto const standingFor = [](PlayableCharacter const& c) -> vorrak::Creatures::Creature const* {
             auto const owner = c.getOwner();
             return owner ? owner.get() : &c;
         };
-        auto const arrived = [&](PlayableCharacter const& c) {
-            auto const last = before.find(&c);
-            if (last == before.end() || last->second.who.lock().get() != &c) return c.getType() == GameObject::PLAYER;
-            return last->second.levelId != c.getLevelId();
+        auto const ofParty = [](PlayableCharacter const& c) {
+            return c.getType() == GameObject::PLAYER || c.getOwner() != nullptr;
+        };
+        auto const madeAnew = [&](Level const* level) {
+            auto const was = levelsAtCheck.find(level->getLevelId());
+            return was != levelsAtCheck.end() && was->second != level;
         };
         std::set<std::pair<vorrak::Creatures::Creature const*, vorrak::Creatures::Creature const*>> now;
         for (auto a = characters.begin(); a != characters.end(); ++a) {
@@ -1511,13 +1511,16 @@ private:
                 auto const pair = std::make_pair(std::min(one, other), std::max(one, other));
                 now.insert(pair);
                 Level const* level = (*a)->getCurrentLevel();
-                bool const entrance = level && level->getEntrance() == (*a)->getPosition();
-                if (entrance || partyShared.count(pair) || arrived(**a) || arrived(**b)) continue;
-                return fmt::format("{} and {} share ({}, {}) of level {}, neither just arrived", (*a)->getName(),
+                bool const placedAtOnce = level && madeAnew(level) && level->getEntrance() == (*a)->getPosition() &&
+                                          ofParty(**a) && ofParty(**b);
+                if (placedAtOnce || partyShared.count(pair)) continue;
+                return fmt::format("{} and {} share ({}, {}) of level {}, not placed there at once", (*a)->getName(),
                                    (*b)->getName(), (*a)->getX(), (*a)->getY(), (*a)->getLevelId());
             }
         }
         partyShared = std::move(now);
+        levelsAtCheck.clear();
+        for (uint16_t id = 1; id <= game.getLevelCount(); ++id) levelsAtCheck[id] = game.getLevel(id);
         return std::nullopt;
     }
 
@@ -1595,6 +1598,8 @@ private:
     std::map<PlayableCharacter const*, Standing> afterAct;
     // The pairs of the party that shared a cell at the last check.
     std::set<std::pair<vorrak::Creatures::Creature const*, vorrak::Creatures::Creature const*>> partyShared;
+    // The levels of the game at the last check, by id: one that differs now was made anew.
+    std::map<uint16_t, Level const*> levelsAtCheck;
     // A fault the invariant found in the middle of an action.
     std::optional<std::string> midActionFault;
     std::vector<std::weak_ptr<PlayableCharacter const>> formsOnMonsters;
