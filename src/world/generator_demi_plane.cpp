@@ -148,7 +148,8 @@ void DemiPlane::generate(Level& level, LevelPopulator& populator) {
         Position2D<short> const p = free.pop();
         Position2D<short> const q = level.wrap(Position2D<short>{p.x, static_cast<short>(p.y - 1)});
         Tile const& above = level.getTile(q);
-        if (above.isBlocking() || above.hasFlag(TileFlag::UNKNOWN_ROOM) || formationClosesOff(level, portal, p, q)) continue;
+        if (above.isBlocking() || above.hasFlag(TileFlag::UNKNOWN_ROOM)) continue;
+        if (formationClosesOff(level, portal, p, q)) continue;
         free.remove(q);
         level.getTile(p).foreground = fg::CRYSTAL_BOTTOM;
         level.getTile(q).foreground = fg::CRYSTAL_TOP;

@@ -220,7 +220,8 @@ std::vector<uint8_t> reachedFrom(Level const& level, Position2D<short> const& st
 
 bool exitReachable(Level const& level, uint32_t avoidedFlags) {
     Position2D<short> const goal = level.getExit();
-    return reachedFrom(level, level.getEntrance(), avoidedFlags, goal)[static_cast<size_t>(goal.x) * level.getSize() + goal.y] != 0;
+    auto const reached = reachedFrom(level, level.getEntrance(), avoidedFlags, goal);
+    return reached[static_cast<size_t>(goal.x) * level.getSize() + goal.y] != 0;
 }
 
 std::vector<Position2D<short>> cellsCutOffFrom(Level const& level, Position2D<short> const& start) {
