@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "engine/random.h"
@@ -37,6 +38,62 @@ struct FreeCells {
         cells.pop_back();
     }
 };
+
+// The cells walked to from start over open floor, x * size + y (the level
+// wraps; an unrevealed room is open floor). Start itself counts as open.
+std::vector<uint8_t> walkedFrom(Level const& level, Position2D<short> const& start) {
+    int const size = level.getSize();
+    std::vector<uint8_t> reached(static_cast<size_t>(size) * size, 0);
+    std::vector<Position2D<short>> queue{start};
+    reached[static_cast<size_t>(start.x) * size + start.y] = 1;
+    while (!queue.empty()) {
+        Position2D<short> const cell = queue.back();
+        queue.pop_back();
+        for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+            auto const x = level.wrap(cell.x + dx);
+            auto const y = level.wrap(cell.y + dy);
+            size_t const index = static_cast<size_t>(x) * size + y;
+            if (reached[index] || level.getTileXY(x, y).isBlocking()) continue;
+            reached[index] = 1;
+            queue.push_back({x, y});
+        }
+    }
+    return reached;
+}
+
+// The noise frays the rim into floor cells, and runs of them, that the edge
+// closes in on every side: a portal there, or a hero sent to one, has no way
+// out. Floor the centre cannot be walked to becomes edge; the centre lies
+// deep inside the patch, so it is always floor.
+void closeOffCutFloor(Level& level, Position2D<short> const& centre) {
+    auto const reached = walkedFrom(level, centre);
+    int const size = level.getSize();
+    for (int x = 0; x < size; ++x)
+        for (int y = 0; y < size; ++y)
+            if (!reached[static_cast<size_t>(x) * size + y]) level.getTileXY(x, y).background = bg::DIMENSION_EDGE;
+}
+
+// Whether a formation at p (q above it) would close off a cell that the
+// portal reaches now: across a narrow neck of the rim it would.
+bool formationClosesOff(Level& level, Position2D<short> const& portal, Position2D<short> const& p,
+                        Position2D<short> const& q) {
+    auto const before = walkedFrom(level, portal);
+    Tile& bottom = level.getTile(p);
+    Tile& top = level.getTile(q);
+    uint8_t const bottomWas = bottom.foreground;
+    uint8_t const topWas = top.foreground;
+    bottom.foreground = fg::CRYSTAL_BOTTOM;
+    top.foreground = fg::CRYSTAL_TOP;
+    auto const after = walkedFrom(level, portal);
+    bottom.foreground = bottomWas;
+    top.foreground = topWas;
+    int const size = level.getSize();
+    for (size_t i = 0; i < before.size(); ++i) {
+        Position2D<short> const cell{static_cast<short>(i / size), static_cast<short>(i % size)};
+        if (before[i] && !after[i] && cell != p && cell != q) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -77,6 +134,7 @@ void DemiPlane::generate(Level& level, LevelPopulator& populator) {
             }
         }
     }
+    closeOffCutFloor(level, {static_cast<short>(c), static_cast<short>(c)});
     if (d100() <= 25) level::Rooms::placeRoom(level, {static_cast<short>(c - 4), static_cast<short>(c - 4)});
 
     FreeCells free{getFreePositions(level).getCells()};
@@ -91,6 +149,7 @@ void DemiPlane::generate(Level& level, LevelPopulator& populator) {
         Position2D<short> const q = level.wrap(Position2D<short>{p.x, static_cast<short>(p.y - 1)});
         Tile const& above = level.getTile(q);
         if (above.isBlocking() || above.hasFlag(TileFlag::UNKNOWN_ROOM)) continue;
+        if (formationClosesOff(level, portal, p, q)) continue;
         free.remove(q);
         level.getTile(p).foreground = fg::CRYSTAL_BOTTOM;
         level.getTile(q).foreground = fg::CRYSTAL_TOP;

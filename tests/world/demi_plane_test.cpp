@@ -1,5 +1,6 @@
 // The demi-plane: reproducible, a ragged diamond of floor in a wrapping grid
-// of 30, one portal for entrance and exit, nothing laid inside a hidden room.
+// of 30 whose every floor cell reaches the one portal for entrance and exit,
+// nothing laid inside a hidden room.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,7 +21,7 @@ using vorrak::testing::RecordingPopulator;
 namespace {
 
 TEST(DemiPlane, EveryLevelIsARaggedPatchWithOnePortal) {
-    int rooms = 0, monsterLevels = 0, levels = 0;
+    int rooms = 0, monsterLevels = 0, levels = 0, formations = 0;
     auto const check = [&](Level& level, RecordingPopulator& placed, uint8_t, int) {
         ++levels;
         ASSERT_EQ(level.getSize(), 30);
@@ -35,6 +36,12 @@ TEST(DemiPlane, EveryLevelIsARaggedPatchWithOnePortal) {
         EXPECT_EQ(portalTile.foreground, fg::PORTAL_MAZEHOLD);
         EXPECT_TRUE(portalTile.isWalkable());
         EXPECT_FALSE(placed.occupiedCells().contains({portal.x, portal.y}));
+        // Neither the frayed rim nor a crystal formation closes in floor:
+        // wherever a hero stands or is sent on the plane, the portal is a walk
+        // away.
+        auto const cut = vorrak::testing::cellsCutOffFrom(level, portal);
+        EXPECT_TRUE(cut.empty()) << cut.size() << " cells walled off from the portal, the first at " << cut.front().x
+                                 << ", " << cut.front().y;
 
         bool room = false;
         for (int x = 0; x < 30; ++x) {
@@ -51,6 +58,7 @@ TEST(DemiPlane, EveryLevelIsARaggedPatchWithOnePortal) {
                     EXPECT_TRUE(tile.background >= bg::DIMENSION_FLOOR_1 && tile.background <= bg::DIMENSION_FLOOR_4) << x << ", " << y;
                 }
                 if (tile.foreground == fg::CRYSTAL_BOTTOM) {
+                    ++formations;
                     // A crystal formation: its upper half right above it (or
                     // the portal, laid back over it).
                     uint8_t const above = level.getTileXY(x, (y + 29) % 30).foreground;
@@ -68,6 +76,9 @@ TEST(DemiPlane, EveryLevelIsARaggedPatchWithOnePortal) {
     // the shared invariants.
     vorrak::testing::sweepLevels(vorrak::dungeon::DEMI_PLANE, {{10, 40}, {50, 40}, {150, 40}}, 31, check,
                                  vorrak::testing::Invariants::leftToTheKind);
+    // Most of the six formation tries stand: only a cell under the edge or a
+    // room, or a pair that would close in floor, is passed over.
+    EXPECT_GT(formations, levels * 3);
     // About a quarter of the planes hold a room, about a third wait with demons.
     EXPECT_GT(rooms, levels / 10);
     EXPECT_LT(rooms, levels / 2);

@@ -1,6 +1,7 @@
 #include "generation_support.h"
 
 #include <deque>
+#include <optional>
 #include <sstream>
 
 #include "ability/spell_profile.h"
@@ -182,17 +183,20 @@ long deadEndCount(Level const& level) {
     return n;
 }
 
-bool exitReachable(Level const& level, uint32_t avoidedFlags) {
+namespace {
+
+// The cells reached on foot from start, x * size + y; the goal, when one is
+// given, ends the search as soon as it is reached.
+std::vector<uint8_t> reachedFrom(Level const& level, Position2D<short> const& start, uint32_t avoidedFlags,
+                                 std::optional<Position2D<short>> goal) {
     int const size = level.getSize();
     std::vector<uint8_t> seen(static_cast<size_t>(size) * size, 0);
-    Position2D<short> const start = level.getEntrance();
-    Position2D<short> const goal = level.getExit();
     std::deque<Position2D<short>> queue{start};
     seen[static_cast<size_t>(start.x) * size + start.y] = 1;
     while (!queue.empty()) {
         Position2D<short> const cell = queue.front();
         queue.pop_front();
-        if (cell == goal) return true;
+        if (cell == goal) break;
         for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
             int x = cell.x + dx;
             int y = cell.y + dy;
@@ -209,7 +213,25 @@ bool exitReachable(Level const& level, uint32_t avoidedFlags) {
             queue.push_back({static_cast<short>(x), static_cast<short>(y)});
         }
     }
-    return false;
+    return seen;
+}
+
+}  // namespace
+
+bool exitReachable(Level const& level, uint32_t avoidedFlags) {
+    Position2D<short> const goal = level.getExit();
+    auto const reached = reachedFrom(level, level.getEntrance(), avoidedFlags, goal);
+    return reached[static_cast<size_t>(goal.x) * level.getSize() + goal.y] != 0;
+}
+
+std::vector<Position2D<short>> cellsCutOffFrom(Level const& level, Position2D<short> const& start) {
+    int const size = level.getSize();
+    auto const seen = reachedFrom(level, start, 0, std::nullopt);
+    std::vector<Position2D<short>> cut;
+    for (short x = 0; x < size; ++x)
+        for (short y = 0; y < size; ++y)
+            if (!seen[static_cast<size_t>(x) * size + y] && level.getTileXY(x, y).isWalkable()) cut.push_back({x, y});
+    return cut;
 }
 
 ::testing::AssertionResult checkLevelInvariants(Level const& level, RecordingPopulator const& placed) {

@@ -156,4 +156,8 @@ long deadEndCount(Level const& level);
 // tile with any of the avoided flags.
 bool exitReachable(Level const& level, uint32_t avoidedFlags = 0);
 
+// The walkable cells that cannot be reached on foot from start (tiles that
+// block only until opened, pushed or melted count as passable).
+std::vector<Position2D<short>> cellsCutOffFrom(Level const& level, Position2D<short> const& start);
+
 }  // namespace vorrak::testing
