@@ -470,6 +470,19 @@ TEST_F(GenieWishRules, TwistedWishes) {
     EXPECT_TRUE(shows(*gaze, vorrak::ability::SpellProfile::getSpellProfile(SpellID::DEATH_GAZE)->getName()));
     gaze->close();
     EXPECT_TRUE(current<PlayingState>());
+
+    // Enemies again, with every undead kind extinct: none may rise, and each
+    // monster stays where it stood, as it was.
+    clearAround(centre, 8);
+    refill();
+    for (uint16_t id : vorrak::Creatures::RandomMonsterLists[vorrak::Creatures::CreatureType::UNDEAD])
+        SaveGame::getCurrent()->makeExtinct(id);
+    auto const kept = level->spawnMonsterAt(at(6, 6), MonsterID::GIANTSNAIL, false);
+    ASSERT_TRUE(kept);
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_ENEMIES_TO_DIE, false));
+    EXPECT_EQ(level->getMonsterGrid()[at(6, 6).x][at(6, 6).y], kept);
+    EXPECT_EQ(kept->getLevelId(), level->getLevelId());
+    EXPECT_TRUE(kept->isAlive());
 }
 
 // The genie stands still while the dialog is open and fades by 4 at each step
