@@ -297,25 +297,29 @@ TEST_F(WaterSchool, TidalWaveNeverFloodsTheCastersNeighbours) {
     Aim const aims[] = {{"east", {1, 0}}, {"west", {-1, 0}}, {"south", {0, 1}}, {"north", {0, -1}}};
     int puddlesUnderCaster = 0;
     for (size_t a = 0; a < std::size(aims); ++a) {
-        Aim const& aim = aims[a];
-        SCOPED_TRACE(aim.name);
-        startGame(SEED + a);
-        std::vector<std::shared_ptr<vorrak::Creatures::Monster>> spared;
-        for (Position2D<short> d : {Position2D<short>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-            if (d == aim.step) continue;
-            spared.push_back(spawn(short(10 + d.x), short(10 + d.y), CreatureType::ANIMAL));
+        for (uint64_t round = 0; round < 3; ++round) {
+            Aim const& aim = aims[a];
+            SCOPED_TRACE(::testing::Message() << aim.name << ", round " << round);
+            startGame(SEED + 10 * a + round);
+            std::vector<std::shared_ptr<vorrak::Creatures::Monster>> spared;
+            for (Position2D<short> d : {Position2D<short>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                if (d == aim.step) continue;
+                spared.push_back(spawn(short(10 + d.x), short(10 + d.y), CreatureType::ANIMAL));
+            }
+            auto const diagonal = spawn(9, 9, CreatureType::ANIMAL);
+            for (auto const& foe : spared) sturdy(*foe);
+            sturdy(*diagonal);
+            ASSERT_TRUE(cast(S::TIDAL_WAVE, 200, {short(10 + 4 * aim.step.x), short(10 + 4 * aim.step.y)}));
+            for (auto const& foe : spared) {
+                EXPECT_EQ(foe->getHitPoints(), 500) << foe->getX() << ", " << foe->getY();
+                EXPECT_FALSE(foe->hasSpellEffect(S::STATUS_WET)) << foe->getX() << ", " << foe->getY();
+            }
+            EXPECT_LT(diagonal->getHitPoints(), 500) << "the wave reaches round the caster";
+            puddlesUnderCaster += tile(10, 10).foreground == fg::WATERDROPS;
         }
-        auto const diagonal = spawn(9, 9, CreatureType::ANIMAL);
-        for (auto const& foe : spared) sturdy(*foe);
-        sturdy(*diagonal);
-        ASSERT_TRUE(cast(S::TIDAL_WAVE, 200, {short(10 + 4 * aim.step.x), short(10 + 4 * aim.step.y)}));
-        for (auto const& foe : spared) {
-            EXPECT_EQ(foe->getHitPoints(), 500) << foe->getX() << ", " << foe->getY();
-            EXPECT_FALSE(foe->hasSpellEffect(S::STATUS_WET)) << foe->getX() << ", " << foe->getY();
-        }
-        EXPECT_LT(diagonal->getHitPoints(), 500) << "the wave reaches round the caster";
-        puddlesUnderCaster += tile(10, 10).foreground == fg::WATERDROPS;
     }
+    // Twelve waves: a wave over the caster's tile would leave a puddle there
+    // about every other time.
     EXPECT_EQ(puddlesUnderCaster, 0);
 }
 

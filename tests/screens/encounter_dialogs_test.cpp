@@ -1068,8 +1068,8 @@ TEST_F(TrainerInPlay, ALessonRaisesByFourOrEightForAFastLearner) {
 class PrayerStatueInPlay : public EncounterInPlay {};
 
 // The statue a hero's form kneels at takes the offering: the form went to
-// another level, and the hero itself stays at a statue of the level above,
-// at the same cell, which the prayer leaves alone.
+// another level and one cell aside, and the hero itself stays at a statue of
+// the level above, which the prayer leaves alone.
 TEST_F(PrayerStatueInPlay, AFormPraysAtTheStatueItStandsOn) {
     ASSERT_NO_FATAL_FAILURE(startGame());
     std::lock_guard frame(vorrak::frameLock());
@@ -1078,8 +1078,15 @@ TEST_F(PrayerStatueInPlay, AFormPraysAtTheStatueItStandsOn) {
     auto const offering = createItem(ItemKind::GEM_RUBY, 1);
     ASSERT_TRUE(hero->getInventory().addItem(offering));
     ASSERT_GE(offering->getPrice(), below->getDepth() * 7) << "an offering the depth accepts whatever the luck";
-    Position2D<short> const cell = form->getPosition();
+    // The wolf steps one cell aside on its level: its statue stands neither on
+    // the hero's level nor at the hero's cell.
+    Position2D<short> const cell{short(form->getX() + 1), form->getY()};
+    below->getTile(cell) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
+    if (auto const there = below->getMonsterGrid()[size_t(cell.x)][size_t(cell.y)]) below->removeMonster(*there);
+    for (auto const& item : below->getItemsAt(cell)) below->removeItem(item);
+    ASSERT_TRUE(below->placeCreature(*form, cell, Level::Landing::EXACT));
     below->getTile(cell) = Tile(bg::FLOOR_DIRT, fg::PRAYER_BASE);
+    below->getTile(hero->getPosition()) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
     underHero() = Tile(bg::FLOOR_DIRT, fg::PRAYER_BASE);
     int const heroLevel = hero->getLevel();
 
