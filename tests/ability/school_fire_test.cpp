@@ -4,8 +4,15 @@
 // seeded casts of all three schools of this half.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <filesystem>
+#include <optional>
+
 #include "engine/sound_ids.h"
+#include "../graphics/graphics_fixture.h"
 #include "graphics/particle.h"
+#include "graphics/renderer.h"
 #include "school_fixture.h"
 
 namespace vorrak::testing {
@@ -114,12 +121,17 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
          }},
         {SpellID::FIRELANCE, 0,
          [&] {
+             // A charmed ogre on the first tile is on the caster's side.
+             ally = monsterAt(1, 0);
+             ally->addSpellEffect(SpellID::STATUS_CHARMED, 100, false, {});
              ogre = monsterAt(2, 0);
              other = monsterAt(4, 0);
              return at(5, 0);
          },
          [&](bool done) {
              EXPECT_TRUE(done);
+             EXPECT_FALSE(ally->isHostile());
+             EXPECT_EQ(taken(ally), 0) << "the caster's ally on the line is spared";
              EXPECT_GE(taken(ogre), 3);
              EXPECT_LE(taken(ogre), 12);
              EXPECT_EQ(taken(other), 0) << "three tiles at power 0";
@@ -303,6 +315,51 @@ TEST_F(FireSchool, TheAreaSpellsDrawAFlameSquareWhereTheCasterHasAStraightPath) 
         EXPECT_TRUE(spell->isValidTile(*hero, at(0, 5)));
         EXPECT_FALSE(spell->isValidTile(*hero, at(3, 5))) << "row or column only";
     }
+
+    // Drawn by a headless renderer in a folder holding an orange flame: the
+    // square shows over a tile in the caster's row or column with nothing
+    // between, never over a wall there, a tile behind one or a diagonal.
+    TempDir folder;
+    std::filesystem::path const previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    writeImage("graphics/particles/target_cursor_flame.png", 32, 32, [](int, int) { return Pixel{255, 128, 0, 255}; });
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    {
+        Renderer renderer(800, 600, false, "auto", false);
+        struct Case {
+            char const* what;
+            Position2D<short> tile;
+            std::optional<Position2D<short>> wall;
+            bool flame;
+        };
+        Case const cases[] = {
+            {"in the column, open", at(0, 3), std::nullopt, true},
+            {"in the row, open", at(-4, 0), std::nullopt, true},
+            {"behind a wall", at(0, 3), at(0, 2), false},
+            {"on the wall itself", at(0, 3), at(0, 3), false},
+            {"on the diagonal", at(2, 2), std::nullopt, false},
+        };
+        for (SpellID::Enum id : {SpellID::FIREBALL, SpellID::DRAGON_FIRE}) {
+            auto* spell = dynamic_cast<TileTargetSpell*>(SpellProfile::getSpellProfile(id));
+            for (Case const& c : cases) {
+                SCOPED_TRACE(::testing::Message() << spellIDNames[id] << ", " << c.what);
+                if (c.wall) level->getTile(*c.wall) = Tile(bg::BRICKWALL, fg::EMPTY);
+                renderer.setCamera(c.tile.x, c.tile.y);  // the tile's middle at (400, 300)
+                renderer.beginFrame();
+                SDL_SetRenderDrawColor(renderer.getSDLRenderer(), 0, 0, 0, 255);
+                SDL_RenderClear(renderer.getSDLRenderer());
+                spell->cursorRenderer(renderer, *hero, c.tile);
+                Pixel const middle = readPixel(renderer, 400, 300);
+                renderer.endFrame();
+                EXPECT_EQ(middle.r > 60, c.flame) << middle;
+                if (c.wall) level->getTile(*c.wall) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
+            }
+        }
+    }
+    ResourceManager::releaseAllTextures();  // pictures made for that renderer go with it
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::filesystem::current_path(previous);
+
     EXPECT_TRUE(SpellProfile::getSpellProfile(SpellID::PHOENIX)->isOncePerLevel());
     EXPECT_TRUE(SpellProfile::getSpellProfile(SpellID::ARMAGEDDON)->isOncePerLevel());
     EXPECT_TRUE(SpellProfile::getSpellProfile(SpellID::ARMAGEDDON)->requiresCrystal());

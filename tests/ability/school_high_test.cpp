@@ -286,4 +286,81 @@ TEST_F(HighSchool, ChaosLooksSevenTilesAlongItsLines) {
     }
 }
 
+
+// On a level that wraps the random spell's lines run on across the edge: an
+// enemy four tiles west of a hero two tiles from the west edge (across x 0)
+// may draw a spell of the hostile table; on a level that does not wrap the
+// tiles past the border are skipped and it is never reached.
+TEST_F(HighSchool, ChaosLooksAcrossTheEdgeOnlyOnAWrappingLevel) {
+    using S = SpellID;
+    std::set<std::string> hostile;
+    for (auto id : {S::SPARK, S::BLIND, S::FEAR, S::TEMPORAL_RIFT, S::ELDERITCH_BLAST, S::INSECT_SWARM, S::ARCANE_BOLT,
+                    S::WHIRLWIND})
+        hostile.insert(vorrak::Creatures::spellName(id));
+    std::string const prefix = vorrak::Creatures::spellName(S::CHAOS) + ": ";
+    for (bool const wrapping : {true, false}) {
+        SCOPED_TRACE(wrapping ? "wrapping" : "not wrapping");
+        int hostileDraws = 0;
+        for (uint64_t seed = 1; seed <= 16; ++seed) {
+            startGame(seed);
+            level().setWrapping(wrapping);
+            hero->setPosition({2, 10}, 1);
+            ASSERT_TRUE(monster(short(SIZE - 3), 10));
+            ASSERT_TRUE(cast(S::CHAOS, 20));
+            for (auto const& line : shown.messages)
+                if (line.text.rfind(prefix, 0) == 0) hostileDraws += int(hostile.count(line.text.substr(prefix.size())));
+        }
+        EXPECT_EQ(hostileDraws > 0, wrapping) << hostileDraws;
+    }
+}
+
+// A friendly-table spell that is cast on its caster lands on the ally the
+// random spell picked: the caster and one ally in line, each the pick about
+// half the time; whenever the ally was picked, the ally holds the spell's
+// effect and the caster does not.
+TEST_F(HighSchool, ChaosCastsItsSelfSpellOnTheAllyItPicked) {
+    using S = SpellID;
+    std::vector<S::Enum> const onSelf{S::MOONLIGHT, S::SHOCKING_GRASP, S::EARTHEN_STRENGTH, S::ICE_WARD, S::LUCK, S::HASTE};
+    std::string const prefix = vorrak::Creatures::spellName(S::CHAOS) + ": ";
+    int allyBlessed = 0, casterBlessed = 0;
+    for (uint64_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        startGame(seed);
+        for (auto p : {Position2D<short>{9, 10}, {10, 9}, {10, 11}}) level().getTile(p).background = wall();
+        level().getTile({12, 10}).background = wall();
+        auto ally = std::make_shared<SchoolHero>(2);
+        ally->getQuestLog().setName("Bo");
+        ally->setHitPoints(50);
+        ally->setPosition({11, 10}, 1);
+        game().setCurrentPlayer(ally);
+        game().setCurrentPlayer(hero);
+        ASSERT_EQ(level().getCreaturesAt({11, 10}).size(), 1u);
+        ASSERT_TRUE(cast(S::CHAOS, 20));
+        std::string chosen;
+        for (auto const& line : shown.messages)
+            if (line.text.rfind(prefix, 0) == 0) chosen = line.text.substr(prefix.size());
+        for (S::Enum id : onSelf) {
+            if (vorrak::Creatures::spellName(id) != chosen) continue;
+            EXPECT_NE(ally->hasSpellEffect(id), hero->hasSpellEffect(id)) << chosen << ": on one of the two";
+            allyBlessed += ally->hasSpellEffect(id);
+            casterBlessed += hero->hasSpellEffect(id);
+        }
+    }
+    EXPECT_GT(allyBlessed, 0);
+    EXPECT_GT(casterBlessed, 0);
+}
+
+// Of several nexuses the one of the smallest x is found, and of those in its
+// column the one of the smallest y: not the nearest, nor the first by rows.
+TEST_F(HighSchool, FindNexusTakesTheSmallestXThenTheSmallestY) {
+    RecordedSpellScreens screens;
+    for (auto p : {Position2D<short>{6, 15}, {6, 12}, {8, 3}, {11, 10}}) level().getTile(p).foreground = fg::PENTAGRAM;
+    EXPECT_TRUE(cast(SpellID::FIND_NEXUS, 10));
+    ASSERT_EQ(screens.maps, 1);
+    ASSERT_FALSE(screens.path.empty());
+    EXPECT_EQ(screens.path.back(), (Position2D<short>{6, 12}));
+    EXPECT_GE(level().getExplored({6, 12}), 128);
+    for (auto p : {Position2D<short>{6, 15}, {8, 3}}) EXPECT_LT(level().getExplored(p), 128) << p.x << ", " << p.y;
+}
+
 }  // namespace vorrak::testing

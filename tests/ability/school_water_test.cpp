@@ -2,6 +2,7 @@
 // fresh seeded game, checking what the spell changes.
 #include "school_fixture.h"
 
+#include <iterator>
 #include <tuple>
 
 namespace vorrak::ability {
@@ -281,6 +282,74 @@ TEST_F(WaterSchool, TheWaveLeavesPuddlesOnHalfItsTiles) {
     // 200 tiles: about 98; rolls below 10 would give about 18, below 75 about 148.
     EXPECT_GE(puddles, 75);
     EXPECT_LE(puddles, 125);
+}
+
+
+// The wave starts beside the caster, towards its target, and never enters the
+// caster's own tile or its other three neighbours: an enemy on each of those
+// stays dry and whole, and no puddle forms under the caster, while the wave
+// runs round them (an enemy on a diagonal is hit). Each of the four aims.
+TEST_F(WaterSchool, TidalWaveNeverFloodsTheCastersNeighbours) {
+    struct Aim {
+        char const* name;
+        Position2D<short> step;
+    };
+    Aim const aims[] = {{"east", {1, 0}}, {"west", {-1, 0}}, {"south", {0, 1}}, {"north", {0, -1}}};
+    int puddlesUnderCaster = 0;
+    for (size_t a = 0; a < std::size(aims); ++a) {
+        for (uint64_t round = 0; round < 3; ++round) {
+            Aim const& aim = aims[a];
+            SCOPED_TRACE(::testing::Message() << aim.name << ", round " << round);
+            startGame(SEED + 10 * a + round);
+            std::vector<std::shared_ptr<vorrak::Creatures::Monster>> spared;
+            for (Position2D<short> d : {Position2D<short>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                if (d == aim.step) continue;
+                spared.push_back(spawn(short(10 + d.x), short(10 + d.y), CreatureType::ANIMAL));
+            }
+            auto const diagonal = spawn(9, 9, CreatureType::ANIMAL);
+            for (auto const& foe : spared) sturdy(*foe);
+            sturdy(*diagonal);
+            ASSERT_TRUE(cast(S::TIDAL_WAVE, 200, {short(10 + 4 * aim.step.x), short(10 + 4 * aim.step.y)}));
+            for (auto const& foe : spared) {
+                EXPECT_EQ(foe->getHitPoints(), 500) << foe->getX() << ", " << foe->getY();
+                EXPECT_FALSE(foe->hasSpellEffect(S::STATUS_WET)) << foe->getX() << ", " << foe->getY();
+            }
+            EXPECT_LT(diagonal->getHitPoints(), 500) << "the wave reaches round the caster";
+            puddlesUnderCaster += tile(10, 10).foreground == fg::WATERDROPS;
+        }
+    }
+    // Twelve waves: a wave over the caster's tile would leave a puddle there
+    // about every other time.
+    EXPECT_EQ(puddlesUnderCaster, 0);
+}
+
+// Eternal winter asks the target's cold resistance against a d100: a target
+// resisting 100 survives all but a roll of 100, one of 50 about half the
+// casts, one of 0 never, however well the caster itself resists the cold.
+TEST_F(WaterSchool, EternalWinterRollsAgainstTheTargetsColdResistance) {
+    struct Case {
+        int targetResists, casterResists;
+        int leastKilled, mostKilled;  // of 40 casts
+    };
+    Case const cases[] = {{0, 200, 40, 40}, {100, 0, 0, 4}, {50, 0, 10, 30}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "target " << c.targetResists << ", caster " << c.casterResists);
+        int killed = 0;
+        for (int i = 0; i < 40; ++i) {
+            startGame(SEED + uint64_t(i));
+            if (c.casterResists)
+                hero->addSpellEffect(S::ICE_WARD, 100, false, {AttributeModifier{AttributeID::COLD_RESISTANCE, int16_t(c.casterResists)}});
+            auto const foe = spawn(13, 10, CreatureType::ANIMAL);
+            if (c.targetResists)
+                foe->addSpellEffect(S::ICE_WARD, 100, false, {AttributeModifier{AttributeID::COLD_RESISTANCE, int16_t(c.targetResists)}});
+            ASSERT_EQ(foe->getResistance(DamageType::COLD), float(c.targetResists));
+            bool const done = cast(S::ETERNAL_WINTER, 10, {13, 10});
+            EXPECT_EQ(done, !foe->isAlive());
+            killed += !foe->isAlive();
+        }
+        EXPECT_GE(killed, c.leastKilled);
+        EXPECT_LE(killed, c.mostKilled);
+    }
 }
 
 }  // namespace vorrak::ability

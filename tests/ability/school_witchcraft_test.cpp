@@ -242,6 +242,16 @@ TEST_F(WitchcraftSchool, RefusalsCostNothing) {
     cast(S::CHARM, FAR_EAST);
     EXPECT_FALSE(ghost->hasSpellEffect(S::STATUS_CHARMED));
     EXPECT_EQ(hero->getMana(), 200);
+    // With the toads extinct no toad may appear: the monster stays where it
+    // stood, as it was, and the cast costs nothing.
+    startGame(SEED);
+    game().makeExtinct(uint16_t(MonsterID::TOAD));
+    auto const ogre = monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST);
+    cast(S::TOAD, FAR_EAST);
+    EXPECT_EQ(level().getMonsterGrid()[size_t(FAR_EAST.x)][size_t(FAR_EAST.y)], ogre);
+    EXPECT_TRUE(ogre->isAlive());
+    EXPECT_EQ(ogre->getLevelId(), level().getLevelId());
+    EXPECT_EQ(hero->getMana(), 200);
 }
 
 // The cloud spreads over at most the 13 tiles within two steps of its centre,

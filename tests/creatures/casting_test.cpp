@@ -203,6 +203,22 @@ TEST_F(PlayerTest, CurseListAndChicken) {
     auto* chicken = dynamic_cast<CreatureTargetSpell*>(SpellProfile::getSpellProfile(SpellID::CURSE_CHICKEN));
     ASSERT_NE(chicken, nullptr);
     EXPECT_FALSE(chicken->applyToTarget(*player, 50, player));
+
+    // Cast by a monster of level 9 at a hero of another level: the form stands
+    // in for the cursed hero, and its level is the hero's, not the caster's.
+    conjured->takeDamage(nullptr, "test", 1000, DamageType::TRUE, true, true);
+    player->setTrait(TraitID::MASTER_CONJURER, 0);
+    ASSERT_FALSE(game.getFormOf(*player));
+    auto const witch = monsterAt({5, 7});
+    witch->level = 9;
+    ASSERT_NE(witch->getLevel(), player->getLevel());
+    EXPECT_TRUE(turnIntoChicken(*witch, 50, *player));
+    auto const cursed = std::dynamic_pointer_cast<SummonedCreature>(game.getFormOf(*player));
+    ASSERT_TRUE(cursed);
+    EXPECT_EQ(cursed->getOwner(), player);
+    EXPECT_EQ(cursed->getSummonType(), vorrak::Creatures::SummonType::CHICKEN);
+    EXPECT_EQ(shapeTurns(*cursed), (50 + player->getLevel()) / 2 + 4);
+    EXPECT_FALSE(game.getFormOf(*witch));
 }
 
 TEST_F(PlayerTest, SummonLevelAndTargetRules) {

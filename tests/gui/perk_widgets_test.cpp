@@ -1,8 +1,13 @@
-// The perk widgets: fade-in, colours by kind and hover, the stars, clicks.
+// The perk widgets: fade-in, colours by kind and hover, the stars, the shimmer, clicks.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
 
 #include "creatures/attribute_table.h"
 #include "engine/random.h"
+#include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "graphics/renderer.h"
 #include "gui/perk_widgets.h"
 #include "gui_environment.h"
@@ -154,6 +159,40 @@ TEST_F(PerkWidgets, StarsSpringFromTheCentreWhileThePointerRests) {
     EXPECT_TRUE(button.getStars().empty());
     // The stars draw from the button's own generator, never from the game's.
     EXPECT_EQ(globalRandom.state(), gameSequence);
+}
+
+// The shimmer plays as the pointer enters the button, not on each motion while
+// it stays there (the throttle's 100 ms long past), nor as it leaves; entering
+// again plays it again, but not within 100 ms of the last.
+TEST_F(PerkWidgets, TheShimmerPlaysOnEnteringNotWhileThePointerStays) {
+    std::filesystem::path const sounds = env.folder() / "sounds";
+    std::filesystem::create_directories((sounds / getSoundFileName(SOUND_SHIMMER)).parent_path());
+    std::filesystem::copy_file(sounds / getSoundFileName(SOUND_MOUSEOVER), sounds / getSoundFileName(SOUND_SHIMMER),
+                               std::filesystem::copy_options::overwrite_existing);
+    LearnPerkButton button(PerkID::MINING);
+    env.takeSounds();
+    std::vector<SoundID> const once{SOUND_SHIMMER}, none;
+    struct Step {
+        char const* what;
+        int x, y;
+        int64_t afterMs;
+        std::vector<SoundID> heard;
+    };
+    Step const steps[] = {
+        {"entering", 5, 5, 0, once},
+        {"resting inside", 6, 6, 300, none},
+        {"moving inside", 40, 30, 300, none},
+        {"leaving", 500, 5, 300, none},
+        {"entering again", 10, 10, 300, once},
+        {"out and in within 100 ms", 500, 5, 20, none},
+        {"back in", 10, 10, 20, none},
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.what);
+        clock.advanceMilliseconds(step.afterMs);
+        EXPECT_FALSE(button.handleMouseMotion(step.x, step.y));
+        EXPECT_EQ(env.takeSounds(), step.heard);
+    }
 }
 
 TEST_F(PerkWidgets, AnyButtonCallsTheActionInside) {

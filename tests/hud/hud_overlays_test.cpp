@@ -460,6 +460,42 @@ TEST_F(HudTest, tileTooltipShowsWhatTheHeroMayKnow) {
         EXPECT_EQ(bars.drawBar(r, 4, 68, nullptr, Colour(100, 0, 0), 5, -3), 0);
         EXPECT_EQ(bars.drawBar(r, 4, 68, nullptr, Colour(100, 0, 0), 0, 1), 28);
     });
+    // The bar shows its value clamped to 0..maximum: below 0 it is drawn as
+    // 0 (empty, "0/12"), above the maximum as the maximum (full, "12/12"),
+    // pixel for pixel; the fill along its top row counts the value's share.
+    {
+        Colour const fill(100, 0, 0);
+        int const left = bars.getX() + 4, top = bars.getY() + 68, width = bars.getWidth() - 28;
+        auto const barPixels = [&](int value) {
+            frame([&](Renderer& r) { bars.drawBar(r, 4, 68, nullptr, fill, value, 12); });
+            std::vector<Colour> shown;
+            for (int y = top - 2; y < top + 26; ++y)
+                for (int x = left - 2; x < left + 2 * width; ++x) shown.push_back(pixel(x, y));
+            int filled = 0;
+            for (int x = left; x < left + 2 * width; ++x) filled += pixel(x, top + 3) == fill;
+            return std::pair{shown, filled};
+        };
+        struct Case {
+            int value, shownAs;
+        };
+        for (Case const c : {Case{-1, 0}, Case{-7, 0}, Case{13, 12}, Case{30, 12}}) {
+            SCOPED_TRACE(c.value);
+            auto const [seen, filled] = barPixels(c.value);
+            auto const [expected, expectedFill] = barPixels(c.shownAs);
+            EXPECT_TRUE(seen == expected) << "drawn as " << c.shownAs;
+            EXPECT_EQ(filled, expectedFill);
+        }
+        EXPECT_LE(barPixels(0).second, 1) << "empty but for the one pixel SDL fills at least";
+        EXPECT_EQ(barPixels(6).second, (width - 4) / 2);
+        EXPECT_EQ(barPixels(12).second, width - 4);
+    }
+
+    // A monster and a hero on one tile: the monster is described (its name in
+    // the enemy's red), not the hero.
+    hero->place({11, 10});
+    EXPECT_TRUE(nameIs(Colour(255, 0, 0)));
+    EXPECT_FALSE(nameIs(Colour(0, 255, 0)));
+    hero->place({10, 10});
 
     // Ability icons stand 32 apart from 4; one at 164 (164 + 64 reaches 200)
     // ends the row, and the list takes one more row below its last icon.

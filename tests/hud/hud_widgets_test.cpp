@@ -1013,6 +1013,36 @@ std::string itemBoxText(Item const& item) {
 
 }  // namespace
 
+// An indented line (a herb's spell name, right of its icon) starts 40 pixels
+// in and wraps 90 short of the box's width, so it stays inside the frame, left
+// of the picture's column: a name long enough to take two lines here.
+TEST_F(HudTest, anIndentedLineStaysInsideTheBoxRightOfItsIcon) {
+    open(1024, 768);
+    TempDir texts;
+    writeFile(texts.path() / "spells.txt",
+              "[SPELL_HEALING_HERBS]: \"Healing Herbs of the Far Marshes and the Mossy Hills Beyond\"\n");
+    ResourceManager::loadLanguageFile(texts.path() / "spells.txt");
+    auto const herb = std::make_shared<Item>(ItemID(ItemKind::HERB));
+    ItemDescription box(herb);
+    box.setPosition(100, 100);
+    for (int i = 0; i < 2; ++i) frame([&](Renderer& r) { box.draw(r); });
+    int const X = box.getX(), W = box.getWidth();
+    int left = 1024, right = -1, top = 768, bottom = -1;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            Colour const p = pixel(x, y);
+            if (p.r > 200 && p.g < 60 && p.b > 200) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    ASSERT_GE(right, 0) << "the name is drawn";
+    EXPECT_GT(bottom - top, renderer->getFontHeight(4)) << "on two lines";
+    EXPECT_GE(left, X + 40) << "right of the icon";
+    EXPECT_LE(right, X + W - 50) << "left of the picture's column, inside the frame";
+    ResourceManager::loadLanguage("english");
+}
+
 // The box's lines as a player reads them in English: weapon figures, the lore
 // perk, the effect spell or the unknown, bonuses, the brand, durability,
 // duration, weight and value. Each row names lines that must be there (with

@@ -241,6 +241,26 @@ TEST_F(StartingKit, EachTraitAddsItsOwnRowToTheOrdinaryKit) {
     EXPECT_EQ(poor.gold, 5000);
 }
 
+// Thaumaturgy's five magic items over many seeded heroes: each of 0 to 3 gems
+// turns up, and a rod stands in for a wand one time in four (rolls 1 to 25 of
+// 100). About 1750 draws: a share of 20 or 30 in a hundred lies far outside.
+TEST_F(StartingKit, ThaumaturgyGivesARodOneTimeInFour) {
+    int rods = 0, wands = 0;
+    std::set<int> gemCounts;
+    for (uint64_t seed = 1; seed <= 500; ++seed) {
+        globalRandom.seed(seed);
+        KitHero thaumaturge({TraitID::THAUMATURGY});
+        vorrak::screens::giveStartingEquipment(thaumaturge);
+        int const r = thaumaturge.owned(289), w = thaumaturge.owned(286);
+        rods += r;
+        wands += w;
+        gemCounts.insert(5 - r - w);
+    }
+    EXPECT_EQ(gemCounts, (std::set<int>{0, 1, 2, 3}));
+    double const share = double(rods) / double(rods + wands);
+    EXPECT_NEAR(share, 0.25, 0.035) << rods << " rods, " << wands << " wands";
+}
+
 // The abilities of the traits in their order, then the known spells in id
 // order, until slot 8; what does not fit is left out.
 TEST_F(StartingKit, TraitAbilitiesComeInTheirOrderThenTheKnownSpells) {

@@ -470,6 +470,19 @@ TEST_F(GenieWishRules, TwistedWishes) {
     EXPECT_TRUE(shows(*gaze, vorrak::ability::SpellProfile::getSpellProfile(SpellID::DEATH_GAZE)->getName()));
     gaze->close();
     EXPECT_TRUE(current<PlayingState>());
+
+    // Enemies again, with every undead kind extinct: none may rise, and each
+    // monster stays where it stood, as it was.
+    clearAround(centre, 8);
+    refill();
+    for (uint16_t id : vorrak::Creatures::RandomMonsterLists[vorrak::Creatures::CreatureType::UNDEAD])
+        SaveGame::getCurrent()->makeExtinct(id);
+    auto const kept = level->spawnMonsterAt(at(6, 6), MonsterID::GIANTSNAIL, false);
+    ASSERT_TRUE(kept);
+    ASSERT_NO_FATAL_FAILURE(wish(GenieWish::WISH_FOR_ENEMIES_TO_DIE, false));
+    EXPECT_EQ(level->getMonsterGrid()[at(6, 6).x][at(6, 6).y], kept);
+    EXPECT_EQ(kept->getLevelId(), level->getLevelId());
+    EXPECT_TRUE(kept->isAlive());
 }
 
 // The genie stands still while the dialog is open and fades by 4 at each step
@@ -1058,8 +1071,8 @@ TEST_F(TrainerInPlay, ALessonRaisesByFourOrEightForAFastLearner) {
 class PrayerStatueInPlay : public EncounterInPlay {};
 
 // The statue a hero's form kneels at takes the offering: the form went to
-// another level, and the hero itself stays at a statue of the level above,
-// at the same cell, which the prayer leaves alone.
+// another level and one cell aside, and the hero itself stays at a statue of
+// the level above, which the prayer leaves alone.
 TEST_F(PrayerStatueInPlay, AFormPraysAtTheStatueItStandsOn) {
     ASSERT_NO_FATAL_FAILURE(startGame());
     std::lock_guard frame(vorrak::frameLock());
@@ -1068,8 +1081,15 @@ TEST_F(PrayerStatueInPlay, AFormPraysAtTheStatueItStandsOn) {
     auto const offering = createItem(ItemKind::GEM_RUBY, 1);
     ASSERT_TRUE(hero->getInventory().addItem(offering));
     ASSERT_GE(offering->getPrice(), below->getDepth() * 7) << "an offering the depth accepts whatever the luck";
-    Position2D<short> const cell = form->getPosition();
+    // The wolf steps one cell aside on its level: its statue stands neither on
+    // the hero's level nor at the hero's cell.
+    Position2D<short> const cell{short(form->getX() + 1), form->getY()};
+    below->getTile(cell) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
+    if (auto const there = below->getMonsterGrid()[size_t(cell.x)][size_t(cell.y)]) below->removeMonster(*there);
+    for (auto const& item : below->getItemsAt(cell)) below->removeItem(item);
+    ASSERT_TRUE(below->placeCreature(*form, cell, Level::Landing::EXACT));
     below->getTile(cell) = Tile(bg::FLOOR_DIRT, fg::PRAYER_BASE);
+    below->getTile(hero->getPosition()) = Tile(bg::FLOOR_DIRT, fg::EMPTY);
     underHero() = Tile(bg::FLOOR_DIRT, fg::PRAYER_BASE);
     int const heroLevel = hero->getLevel();
 

@@ -115,12 +115,14 @@ TEST(LavaCavern, ADepthOneCavern) {
 TEST(LavaCavern, ItCanBeLeftWithoutWadingThroughLava) {
     // The river cuts the maze, and a bridge lands wherever the maze met both
     // banks: in a part that need not hold the exit. About half the caverns
-    // were left only across the lava, at 10 fire damage a step.
+    // were left only across the lava, at 10 fire damage a step. A shallow
+    // cavern may get no bridge at all (seeds 74 and 82 at depth 2): the way
+    // out then lays its own over the river.
     auto const check = [](Level& level, RecordingPopulator&, uint8_t, int) {
         EXPECT_TRUE(vorrak::testing::exitReachable(level, TileFlag::LAVA));
     };
-    vorrak::testing::sweepLevels(vorrak::dungeon::LAVA_CAVERN, {{5, 40}, {10, 40}, {20, 20}, {60, 6}, {150, 2}}, 7717,
-                                 check);
+    vorrak::testing::sweepLevels(vorrak::dungeon::LAVA_CAVERN, {{2, 83}, {5, 40}, {10, 40}, {20, 20}, {60, 6}, {150, 2}},
+                                 7717, check);
 }
 
 TEST(LavaCavern, WanderingMonstersAreFireCreatures) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <utility>
 
 #include "engine/random.h"
@@ -489,6 +491,69 @@ TEST_F(monsterLevel, chestsArmTheirMimicFromTheMimicsLevelOn) {
             }
         }
     }
+}
+
+// A chest of no given kind: green with a chance of depth x 0.33 in a hundred
+// (one in ten of them open), else blue one time in ten (half of them open),
+// else plain. 2000 chests at each depth; each kind's count lies within 3.5
+// standard deviations of its share.
+TEST_F(monsterLevel, chestsWithoutAKindAreGreenByDepthAndBlueOneTimeInTen) {
+    struct Case {
+        uint8_t depth;
+        double green;  // the share of green chests
+    };
+    for (Case const c : {Case{0, 0.0}, Case{100, 0.33}, Case{200, 0.66}}) {
+        SCOPED_TRACE(::testing::Message() << "depth " << int(c.depth));
+        CurrentLevel at(12, c.depth);
+        globalRandom.seed(60 + c.depth);
+        std::map<uint8_t, int> kinds;
+        constexpr int n = 2000;
+        for (int i = 0; i < n; ++i) {
+            at->placeChest({4, 4}, std::nullopt, false, std::nullopt);
+            ++kinds[at->getTileXY(4, 4).foreground];
+        }
+        double const blue = (1.0 - c.green) * 0.1;
+        std::pair<uint8_t, double> const shares[] = {{fg::GREEN_CHEST_LOCKED, c.green * 0.9},
+                                                      {fg::GREEN_CHEST_OPEN, c.green * 0.1},
+                                                      {fg::BLUE_CHEST_LOCKED, blue * 0.5},
+                                                      {fg::BLUE_CHEST_OPEN, blue * 0.5},
+                                                      {fg::CHEST, 1.0 - c.green - blue}};
+        int counted = 0;
+        for (auto const& [kind, share] : shares) {
+            double const expected = n * share;
+            EXPECT_NEAR(kinds[kind], expected, 3.5 * std::sqrt(expected * (1.0 - share)) + 1.0) << "kind " << int(kind);
+            counted += kinds[kind];
+        }
+        EXPECT_EQ(counted, n) << "no other kind";
+    }
+}
+
+// A monster made with the level is woken or put to sleep one time in ten,
+// each half of those: about 5 in 100 are alert and 5 in 100 of those that
+// can sleep are asleep, on a level of 3364 free cells.
+TEST_F(monsterLevel, newMonstersWakeOrFallAsleepOneTimeInTen) {
+    CurrentLevel wide(60);
+    globalRandom.seed(61);
+    wide->spawnRandomMonsters(100000, true, MonsterList::LAND);
+    int made = 0, sleepers = 0, alert = 0, asleep = 0;
+    for (auto const& column : wide->getMonsterGrid()) {
+        for (auto const& m : column) {
+            if (!m) continue;
+            ++made;
+            alert += m->hasSpellEffect(vorrak::ability::SpellID::STATUS_ALERT);
+            asleep += m->hasSpellEffect(vorrak::ability::SpellID::SLEEP);
+            Monster probe(m->getMonsterID());
+            sleepers += probe.fallAsleep(true);
+        }
+    }
+    ASSERT_GT(made, 3000);
+    ASSERT_GT(sleepers, 1000);
+    auto const near = [](int count, int of) {
+        double const expected = of * 0.05;
+        return std::abs(count - expected) <= 3.5 * std::sqrt(expected * 0.95) + 1.0;
+    };
+    EXPECT_TRUE(near(alert, made)) << alert << " alert of " << made;
+    EXPECT_TRUE(near(asleep, sleepers)) << asleep << " asleep of " << sleepers << " that can sleep";
 }
 
 namespace {
