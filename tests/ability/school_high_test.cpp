@@ -24,7 +24,27 @@ struct HighRow {
 
 int highBonus(SkySchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
 
-class HighSchool : public SkySchoolTest {};
+class HighSchool : public SkySchoolTest {
+protected:
+    // The names of a table of Chaos's spells, as its log line gives them.
+    static std::set<std::string> spellNames(std::initializer_list<SpellID::Enum> ids) {
+        std::set<std::string> out;
+        for (auto id : ids) out.insert(vorrak::Creatures::spellName(id));
+        return out;
+    }
+    static std::set<std::string> hostileTable() {
+        using S = SpellID;
+        return spellNames({S::SPARK, S::BLIND, S::FEAR, S::TEMPORAL_RIFT, S::ELDERITCH_BLAST, S::INSECT_SWARM,
+                           S::ARCANE_BOLT, S::WHIRLWIND});
+    }
+    // The spell the last cast of Chaos drew, or "" when it told none.
+    std::string chaosDrew() const {
+        std::string const prefix = vorrak::Creatures::spellName(SpellID::CHAOS) + ": ";
+        for (auto const& line : shown.messages)
+            if (line.text.rfind(prefix, 0) == 0) return line.text.substr(prefix.size());
+        return {};
+    }
+};
 
 // The first background kind that blocks movement.
 uint8_t wall() {
@@ -205,21 +225,11 @@ TEST_F(HighSchool, ASeededGameSavesTheSameBytesTwice) {
 // line the hostile table shows up too, and nothing outside the two.
 TEST_F(HighSchool, ChaosDrawsFromTheTableOfItsTargetsSide) {
     using S = SpellID;
-    auto const names = [](std::initializer_list<S::Enum> ids) {
-        std::set<std::string> out;
-        for (auto id : ids) out.insert(vorrak::Creatures::spellName(id));
-        return out;
-    };
-    std::set<std::string> const friendly = names({S::MOONLIGHT, S::SHOCKING_GRASP, S::EARTHEN_STRENGTH, S::ICE_WARD,
-                                                  S::LUCK, S::HASTE, S::RUNE_STRIKE, S::WORD_OF_HEALING});
-    std::set<std::string> const hostile = names({S::SPARK, S::BLIND, S::FEAR, S::TEMPORAL_RIFT, S::ELDERITCH_BLAST,
-                                                 S::INSECT_SWARM, S::ARCANE_BOLT, S::WHIRLWIND});
-    std::string const prefix = vorrak::Creatures::spellName(S::CHAOS) + ": ";
-    auto const chosen = [&] {
-        for (auto const& line : shown.messages)
-            if (line.text.rfind(prefix, 0) == 0) return line.text.substr(prefix.size());
-        return std::string();
-    };
+    std::set<std::string> const friendly = spellNames({S::MOONLIGHT, S::SHOCKING_GRASP, S::EARTHEN_STRENGTH,
+                                                       S::ICE_WARD, S::LUCK, S::HASTE, S::RUNE_STRIKE,
+                                                       S::WORD_OF_HEALING});
+    std::set<std::string> const hostile = hostileTable();
+    auto const chosen = [&] { return chaosDrew(); };
     for (uint64_t seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(seed);
         startGame(seed);
@@ -263,16 +273,8 @@ TEST_F(HighSchool, CastsPayTheirManaAndCrystals) {
 // tiles away never.
 TEST_F(HighSchool, ChaosLooksSevenTilesAlongItsLines) {
     using S = SpellID;
-    std::set<std::string> hostile;
-    for (auto id : {S::SPARK, S::BLIND, S::FEAR, S::TEMPORAL_RIFT, S::ELDERITCH_BLAST, S::INSECT_SWARM, S::ARCANE_BOLT,
-                    S::WHIRLWIND})
-        hostile.insert(vorrak::Creatures::spellName(id));
-    std::string const prefix = vorrak::Creatures::spellName(S::CHAOS) + ": ";
-    auto const hostileChosen = [&] {
-        for (auto const& line : shown.messages)
-            if (line.text.rfind(prefix, 0) == 0) return hostile.count(line.text.substr(prefix.size())) == 1;
-        return false;
-    };
+    std::set<std::string> const hostile = hostileTable();
+    auto const hostileChosen = [&] { return hostile.count(chaosDrew()) == 1; };
     for (auto const& [distance, reached] : {std::pair{7, true}, std::pair{8, false}}) {
         SCOPED_TRACE(distance);
         int hostileDraws = 0;
@@ -293,11 +295,7 @@ TEST_F(HighSchool, ChaosLooksSevenTilesAlongItsLines) {
 // tiles past the border are skipped and it is never reached.
 TEST_F(HighSchool, ChaosLooksAcrossTheEdgeOnlyOnAWrappingLevel) {
     using S = SpellID;
-    std::set<std::string> hostile;
-    for (auto id : {S::SPARK, S::BLIND, S::FEAR, S::TEMPORAL_RIFT, S::ELDERITCH_BLAST, S::INSECT_SWARM, S::ARCANE_BOLT,
-                    S::WHIRLWIND})
-        hostile.insert(vorrak::Creatures::spellName(id));
-    std::string const prefix = vorrak::Creatures::spellName(S::CHAOS) + ": ";
+    std::set<std::string> const hostile = hostileTable();
     for (bool const wrapping : {true, false}) {
         SCOPED_TRACE(wrapping ? "wrapping" : "not wrapping");
         int hostileDraws = 0;
@@ -307,8 +305,7 @@ TEST_F(HighSchool, ChaosLooksAcrossTheEdgeOnlyOnAWrappingLevel) {
             hero->setPosition({2, 10}, 1);
             ASSERT_TRUE(monster(short(SIZE - 3), 10));
             ASSERT_TRUE(cast(S::CHAOS, 20));
-            for (auto const& line : shown.messages)
-                if (line.text.rfind(prefix, 0) == 0) hostileDraws += int(hostile.count(line.text.substr(prefix.size())));
+            hostileDraws += int(hostile.count(chaosDrew()));
         }
         EXPECT_EQ(hostileDraws > 0, wrapping) << hostileDraws;
     }
