@@ -95,7 +95,8 @@ public:
     void runPass();
     // Screens taken off the stack since the last pass end here (each pass
     // calls it first, frame lock held; so does a test that drives the game
-    // thread itself). True when it released any screen.
+    // thread itself), and so does the running game's replacement, before the
+    // game the retired screens read goes. True when it released any screen.
     bool releaseRetired();
     void clearInputQueue() { eventQueue.clear(); }
     // True while events wait for the input thread (tests wait until it took them).

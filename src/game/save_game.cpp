@@ -129,6 +129,12 @@ void SaveGame::setCurrent(std::unique_ptr<SaveGame> game) {
     // running game under the frame lock: it is replaced and destroyed under it
     // too, so none of them ever sees it half-way or after it is gone.
     std::lock_guard frame(vorrak::frameLock());
+    // Screens taken off the stack in this pass of the game thread are only
+    // retired (a closed map still revealing its path, a closed sheet still
+    // refreshing): they leave for good now, their workers stopped and joined,
+    // while the game they read is still whole. The engine's state lock is taken
+    // inside the frame lock for that, and each join lets the frame lock go.
+    if (gameEngine) gameEngine->releaseRetired();
     std::unique_ptr<SaveGame> previous = std::move(current);
     current = std::move(game);
     SaveGame* now = current.get();

@@ -77,6 +77,7 @@ public:
     static SaveGame* getCurrent();
     // Makes `game` current, destroys the previous one, reseeds the global
     // generator from the game's seed and deals the item appearances again.
+    // The screens retired meanwhile leave first (game thread, frame lock held).
     static void setCurrent(std::unique_ptr<SaveGame> game);
     // A new game for the players (in turn order), its first level at the depth.
     // `seed`: the game's seed in place of the clock's (a scripted run's test setting).

@@ -1,6 +1,6 @@
 // The automap: its first zoom, panning with wrap and clamp, zoom limits, the
 // compass, what it draws, and the path reveal with its schedule and its worker
-// joined by the destructor.
+// joined by the destructor, and a closed map's reveal ended before its game goes.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -12,12 +12,15 @@
 #include "creatures/running_game_seam.h"
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
+#include "game/save_game.h"
 #include "gui/button.h"
 #include "screen_driver.h"
 #include "screen_support.h"
 #include "screens/auto_map_state.h"
 #include "screens/options_screen.h"
+#include "screens/select_number_of_players_screen.h"
 #include "support/test_creature.h"
+#include "creatures/player.h"
 #include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
@@ -239,6 +242,32 @@ TEST_F(AutoMap, LeavingTheStackEndsTheRevealWhileAHandleLives) {
     gameEngine->releaseRetired();
     EXPECT_TRUE(map->isRevealDone());
     for (auto const& cell : path) EXPECT_EQ(level.getExplored(cell), 255) << cell.x;
+}
+
+// The game thread may close the map and end the game in one pass, before it
+// lets the retired screens go (the in-game menu's "Main menu", then Continue or
+// a new game): the running game's end stops the closed map's reveal first, or
+// its worker would go on writing to a level that is gone. The frame lock is
+// held throughout, as in one pass, so the worker reveals nothing meanwhile
+// unless the game's end lets it finish.
+TEST(AutoMapOfARunningGame, TheEndOfTheGameEndsTheRevealOfAClosedMap) {
+    GuiEnvironment env{1024, 768};
+    auto hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann")});
+    ASSERT_TRUE(hero);
+    Level* level = hero->getCurrentLevel();
+    ASSERT_TRUE(level);
+    std::vector<Position2D<short>> path;
+    for (short x = 1; x + 1 < level->getSize(); ++x) path.push_back({x, short(level->getSize() / 2)});
+    std::lock_guard frame(vorrak::frameLock());
+    auto map = std::make_shared<AutoMapState>(*level, false);
+    map->showPath(path);
+    gameEngine->pushState(map);
+    map->close();
+    gameEngine->setState(std::make_shared<vorrak::GameStates::SelectNumberOfPlayersScreen>());
+    ASSERT_FALSE(map->isRevealDone()) << "the worker waits for the frame lock";
+    SaveGame::setCurrent(nullptr);
+    EXPECT_TRUE(map->isRevealDone()) << "the reveal ended before its level went";
+    vorrak::testing::releaseRunningGame();
 }
 
 }  // namespace
