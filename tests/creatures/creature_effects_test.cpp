@@ -249,16 +249,24 @@ TEST_F(effects, theSneakChanceStopsAtEightyUnlessStealthy) {
 }
 
 // The roll at and beside the chance: a - b, capped at 80 (a chance of 81 is
-// 80) unless STEALTHY.
+// 80) unless STEALTHY. The line of a noticed sneak shows the chance the roll
+// used, within 0 to 100: a - b of -1 or less is 0, and every roll of 1 to 100
+// slips by a chance of 100 or more.
 TEST_F(effects, theSneakRollAtAndBesideItsChance) {
+    vorrak::testing::TempDir dir;
+    vorrak::testing::writeFile(dir.path() / "sneak.txt", "[CREATURE_DETECTED]: \"{} is seen ({}% to stay hidden).\"\n");
+    ResourceManager::loadLanguageFile(dir.path() / "sneak.txt");
     struct Case {
         int sneak;
         bool stealthy;
         int roll;
-        bool unnoticed;
+        char const* shownChance;  // the line's figure when noticed; null when unnoticed
     };
-    for (Case c : {Case{70, false, 50, true}, Case{70, false, 51, false}, Case{101, false, 80, true},
-                   Case{101, false, 81, false}, Case{110, true, 90, true}, Case{110, true, 91, false}}) {
+    for (Case c : {Case{70, false, 50, nullptr}, Case{70, false, 51, "50"}, Case{101, false, 80, nullptr},
+                   Case{101, false, 81, "80"}, Case{110, true, 90, nullptr}, Case{110, true, 91, "90"},
+                   Case{21, false, 1, nullptr}, Case{20, false, 1, "0"}, Case{19, false, 1, "0"},
+                   Case{0, false, 1, "0"}, Case{119, true, 99, nullptr}, Case{119, true, 100, "99"},
+                   Case{120, true, 100, nullptr}, Case{121, true, 100, nullptr}}) {
         SCOPED_TRACE(::testing::Message() << "sneak " << c.sneak << (c.stealthy ? ", stealthy" : "") << ", roll " << c.roll);
         TestCreature observer(GameObject::MONSTER);
         observer.attributes = {{AttributeID::FIND_SECRETS, 20}};
@@ -268,8 +276,16 @@ TEST_F(effects, theSneakRollAtAndBesideItsChance) {
         auto const seed = vorrak::testing::seedForDraws({vorrak::testing::rollOf(1, 100, c.roll)});
         ASSERT_TRUE(seed);
         globalRandom.seed(seed->first);
-        EXPECT_EQ(sneak.sneakPast(observer), c.unnoticed);
+        shown.clear();
+        EXPECT_EQ(sneak.sneakPast(observer), c.shownChance == nullptr);
+        if (!c.shownChance) {
+            EXPECT_TRUE(shown.messages.empty());
+        } else {
+            ASSERT_EQ(shown.messages.size(), 1u);
+            EXPECT_EQ(shown.messages[0].text, sneak.getName() + " is seen (" + c.shownChance + "% to stay hidden).");
+        }
     }
+    ResourceManager::cleanUp();
 }
 
 TEST_F(effects, sleepAndWaking) {
