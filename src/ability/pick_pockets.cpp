@@ -1,6 +1,7 @@
 // Theft between creatures: a hero picks a monster's pocket for a new item; a
 // monster robs a hero of gold, water or a piece from the backpack. The skill
 // PICK_POCKETS and the monster ability PILFERING_HAND share it.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,13 @@ ItemRarity rarityOfLoot(Creature const& victim) {
 
 }  // namespace
 
+int SpellProfile::pickPocketChance(Creature const& thief, Creature const& victim, int bonus) {
+    int const skill =
+        thief.getAttribute(AttributeID::PICK_POCKETS) + bonus - victim.getAttribute(AttributeID::THEFT_RESISTANCE);
+    // At 0 or below every roll of 1 to 100 catches the thief, at 100 or above none.
+    return std::clamp(skill, 0, 100);
+}
+
 bool SpellProfile::pickPocket(Creature& thief, Creature& victim, int bonus) {
     auto* robbedMonster = dynamic_cast<Creatures::Monster*>(&victim);
     if (robbedMonster && robbedMonster->wasStolenFrom()) {
@@ -85,12 +93,11 @@ bool SpellProfile::pickPocket(Creature& thief, Creature& victim, int bonus) {
         thief.getDrawPosition() = Position2D<float>{float(home.x), float(home.y)};
     }
 
-    int const skill = thief.getAttribute(AttributeID::PICK_POCKETS) + bonus -
-                      victim.getAttribute(AttributeID::THEFT_RESISTANCE);
-    if (skill < Creatures::rollRange(1, 100)) {
+    int const chance = pickPocketChance(thief, victim, bonus);
+    if (chance < Creatures::rollRange(1, 100)) {
         victim.wakeUp();
         Creatures::logMessage(
-            formatTranslated("[CREATURE_RESIST_THIEVERY]", victim.getName(), thief.getName(), 100 - skill),
+            formatTranslated("[CREATURE_RESIST_THIEVERY]", victim.getName(), thief.getName(), 100 - chance),
             colours::BLUE);
         presentation().playSound(SOUND_MISSED);
         pickPocketsPause(fast ? 150 : 300);

@@ -124,6 +124,11 @@ public:
     // One theft of the thief from the victim, the bonus added to the thief's
     // skill; true when an attempt was made (pick_pockets.cpp).
     static bool pickPocket(Creatures::Creature& thief, Creatures::Creature& victim, int bonus);
+    // The chance in per cent that pickPocket's attempt succeeds, and from
+    // which its line tells the chance to be caught (100 less it): the thief's
+    // skill and the bonus less the victim's resistance, within 0 to 100 as the
+    // roll of 1 to 100 treats it.
+    static int pickPocketChance(Creatures::Creature const& thief, Creatures::Creature const& victim, int bonus);
 
     // Fills the registry by calling the definition functions in their fixed order.
     static void initializeSpells();

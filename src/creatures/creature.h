@@ -202,6 +202,11 @@ public:
     void heal(int amount);
     // True when this creature stays unnoticed by the observer.
     bool sneakPast(Creature& observer);
+    // The chance in per cent that sneakPast's roll of 1 to 100 leaves this
+    // creature unnoticed, and the one its line shows: sneak chance less the
+    // observer's secret finding (at most 80 unless STEALTHY, none against a
+    // feared kind), within 0 to 100 as the roll treats it.
+    int getSneakChance(Creature const& observer) const;
     void inflictDisease(int turns, int amount);
     bool inflictBleeding(int turns);
     bool inflictPoison(int turns);

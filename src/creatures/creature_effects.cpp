@@ -156,18 +156,17 @@ void Creature::heal(int amount) {
     logMessage(formatTranslated("[CHARACTER_WAS_HEALED]", getName(), std::max(0, int(hitPoints) - before)), colours::WHITE);
 }
 
+int Creature::getSneakChance(Creature const& observer) const {
+    if (getTraitLevel(TraitID::ARACHNOPHOBIA) != 0 && observer.isCreatureType(CreatureType::SPIDER)) return 0;
+    if (getTraitLevel(TraitID::NECROPHOBIA) != 0 && observer.isCreatureType(CreatureType::UNDEAD)) return 0;
+    int c = getAttribute(AttributeID::SNEAK_CHANCE) - observer.getAttribute(AttributeID::FIND_SECRETS);
+    if (c > 80 && getTraitLevel(TraitID::STEALTHY) == 0) c = 80;
+    // Below 0 no roll of 1 to 100 slips by, as at 0; above 100 every one does.
+    return std::clamp(c, 0, 100);
+}
+
 bool Creature::sneakPast(Creature& observer) {
-    int const a = getAttribute(AttributeID::SNEAK_CHANCE);
-    int const b = observer.getAttribute(AttributeID::FIND_SECRETS);
-    int c;
-    if (getTraitLevel(TraitID::ARACHNOPHOBIA) != 0 && observer.isCreatureType(CreatureType::SPIDER)) {
-        c = 0;
-    } else if (getTraitLevel(TraitID::NECROPHOBIA) != 0 && observer.isCreatureType(CreatureType::UNDEAD)) {
-        c = 0;
-    } else {
-        c = a - b;
-        if (c > 80 && getTraitLevel(TraitID::STEALTHY) == 0) c = 80;
-    }
+    int const c = getSneakChance(observer);
     if (rollRange(1, 100) <= c) return true;
     logMessage(formatTranslated("[CREATURE_DETECTED]", getName(), c), colours::GREY);
     observer.wakeUp();

@@ -30,6 +30,17 @@ void burn(Tile& tile, PlayableCharacter& character, int minimum, int maximum, in
     if (dealt > 0) character.spendEnergy(energy);
 }
 
+// The chance in per cent of tearing free of a web, the one the roll against
+// a real of [0, 100) uses and its lines show: within 0 to 100, as the roll
+// treats it (below 0 never free, above 100 always).
+double webBreakFreeChance(PlayableCharacter const& character) {
+    if (character.getTraitLevel(TraitID::ESCAPE_ARTIST) != 0) return 100.0;
+    double const chance =
+        (character.getAttribute(AttributeID::STRENGTH) + character.getAttribute(AttributeID::DEXTERITY)) * 0.5 +
+        (character.getAttribute(AttributeID::LUCK) * 0.2 + 10.0);
+    return std::clamp(chance, 0.0, 100.0);
+}
+
 }  // namespace
 
 namespace vorrak::level::tiles {
@@ -111,12 +122,7 @@ bool Tile::tryLeaveTile(PlayableCharacter& character) {
             play(SOUND_FLAME);
             return true;
         }
-        double const chance =
-            character.getTraitLevel(TraitID::ESCAPE_ARTIST) != 0
-                ? 100.0
-                : (character.getAttribute(AttributeID::STRENGTH) + character.getAttribute(AttributeID::DEXTERITY)) *
-                          0.5 +
-                      (character.getAttribute(AttributeID::LUCK) * 0.2 + 10.0);
+        double const chance = webBreakFreeChance(character);
         int const shown = static_cast<int>(chance);
         if (chance >= unit() * 100.0) {
             logLine(colours::WHITE, "[CHARACTER_BREAK_FREE]", character.getName(), shown);

@@ -1,6 +1,8 @@
 // A playable character tries to step onto a tile: doors, locks, ice, lurkers,
 // portcullises, mimics, unrevealed rooms and shrine sites act instead of the
 // step or before it.
+#include <algorithm>
+
 #include "creatures/character_world.h"
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
@@ -109,13 +111,20 @@ bool breakIce(Tile& tile, PlayableCharacter& character, Level& level) {
     return false;
 }
 
+// The chance in per cent of lifting a closed portcullis, the one the roll of
+// 1 to 100 uses and its lines show: STRENGTH + 25 within 0 to 100, as the
+// roll treats it (a strength of 75 or more always lifts it).
+int portcullisLiftChance(PlayableCharacter const& character) {
+    return std::clamp(character.getAttribute(AttributeID::STRENGTH) + 25, 0, 100);
+}
+
 bool liftPortcullis(Tile& tile, PlayableCharacter& character) {
     if (character.getTraitLevel(TraitID::ESCAPE_ARTIST) != 0) {
         play(SOUND_EVASION);
         logLine(colours::YELLOW, "[PORTCULLIS_SLIP_THROUGH]", character.getName());
         return true;
     }
-    int const chance = character.getAttribute(AttributeID::STRENGTH) + 25;
+    int const chance = portcullisLiftChance(character);
     if (chance >= d100()) {
         changeTiles([&] { tile.foreground = fg::PORTCULLIS_OPEN; });
         play(SOUND_METAL);

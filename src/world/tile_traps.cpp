@@ -1,6 +1,7 @@
 // Pits and traps acting on a playable character that has just stepped onto
 // their tile: pits hurt at once, traps may be dodged, and a sprung trap is
 // gone and does its effect.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -238,6 +239,23 @@ void springTrap(PlayableCharacter& character, Level& level, uint8_t kind) {
     }
 }
 
+// The chance in per cent of dodging a trap, the one the roll against a real
+// of [0, 100) uses and its lines show. Deep down a clumsy or unlucky hero's
+// sum falls below 0, which the roll treats as 0: it is held there.
+double trapDodgeChance(PlayableCharacter const& character, int depth, bool found, bool identified) {
+    double chance = 2.0 * character.getAttribute(AttributeID::DEXTERITY) + 0.2 * character.getAttribute(AttributeID::LUCK);
+    if (character.getTraitLevel(TraitID::TRAP_EXPERTISE) != 0) chance += 20.0;
+    chance -= 0.5 * depth;
+    if (!found) {
+        chance = std::min(chance, double(character.getAttribute(AttributeID::LUCK)) + 25.0);
+    } else if (identified) {
+        chance += 30.0;
+    }
+    // Above 94 the chance flattens out and never reaches 100.
+    if (chance > 94.0) chance = 0.36 * (chance - 94.0) / ((chance - 94.0) * 0.06 + 1.0) + 94.0;
+    return std::max(chance, 0.0);
+}
+
 }  // namespace
 
 void Tile::triggerTraps(PlayableCharacter& character) {
@@ -264,16 +282,7 @@ void Tile::triggerTraps(PlayableCharacter& character) {
     }
     if (!(getForegroundKind().getFlags() & TileFlag::TRAP)) return;
 
-    double chance = 2.0 * character.getAttribute(AttributeID::DEXTERITY) + 0.2 * character.getAttribute(AttributeID::LUCK);
-    if (character.getTraitLevel(TraitID::TRAP_EXPERTISE) != 0) chance += 20.0;
-    chance -= 0.5 * depth;
-    if (state == 0) {
-        chance = std::min(chance, double(character.getAttribute(AttributeID::LUCK)) + 25.0);
-    } else if (data1 != 0) {
-        chance += 30.0;
-    }
-    // Above 94 the chance flattens out and never reaches 100.
-    if (chance > 94.0) chance = 0.36 * (chance - 94.0) / ((chance - 94.0) * 0.06 + 1.0) + 94.0;
+    double const chance = trapDodgeChance(character, depth, state != 0, data1 != 0);
     double const shown = std::trunc(chance * 100.0) / 100.0;
     uint8_t const kind = foreground;
     std::string const& kindName = getForegroundKind().getName();

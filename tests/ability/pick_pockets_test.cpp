@@ -108,23 +108,34 @@ TEST_F(PickPockets, AClumsyThiefIsCaughtAndTheMarkWakesUp) {
     size_t const before = backpackCount();
     EnglishTexts const texts;
     ASSERT_NE(vorrak::Creatures::translate("[CREATURE_RESIST_THIEVERY]"), "[CREATURE_RESIST_THIEVERY]");
+    ASSERT_LT(skill, 0);
     EXPECT_TRUE(steal(*hero, mark)) << "a failed attempt still takes the turn";
-    // The chance to be caught: 100 less the skill.
+    // The chance to be caught: a skill below 0 is caught as surely as one of 0.
     EXPECT_EQ(shown.messages.back().text,
-              vorrak::formatTranslated("[CREATURE_RESIST_THIEVERY]", mark->getName(), hero->getName(), 100 - skill));
-    EXPECT_NE(shown.messages.back().text.find("(" + std::to_string(100 - skill) + "%"), std::string::npos);
+              vorrak::formatTranslated("[CREATURE_RESIST_THIEVERY]", mark->getName(), hero->getName(), 100));
+    EXPECT_NE(shown.messages.back().text.find("(100%"), std::string::npos);
     EXPECT_EQ(shown.sounds.back(), SOUND_MISSED);
     EXPECT_FALSE(mark->wasStolenFrom());
     EXPECT_EQ(backpackCount(), before);
     EXPECT_GT(mark->getAttribute(AttributeID::THEFT_RESISTANCE), resistance) << "the mark is alert now";
     EXPECT_EQ(hero->getPickpocketsLeft(), left) << "a failed attempt is not counted";
 
-    // A monster's hand adds half its power to its skill: at power 30, 15.
+    // A monster's hand adds half its power to its skill: at power 30, 15. The
+    // hero's resistance leaves it a skill of 40, caught by a roll of 100 (the
+    // hand, a spell, first rolls against the hero's magic resistance).
     auto thief = place(MonsterID::LOROCYPROCA, besideHero(3));
     ASSERT_TRUE(thief);
-    hero->addSpellEffect(SpellID::GUIDANCE, 100, false, {{AttributeID::THEFT_RESISTANCE, 500}});
+    hero->addSpellEffect(SpellID::GUIDANCE, 100, false,
+                         {{AttributeID::THEFT_RESISTANCE,
+                           int16_t(thief->getAttribute(AttributeID::PICK_POCKETS) + 15 - 40 -
+                                   hero->getAttribute(AttributeID::THEFT_RESISTANCE))}});
     int const handSkill = thief->getAttribute(AttributeID::PICK_POCKETS) + 15 -
                           hero->getAttribute(AttributeID::THEFT_RESISTANCE);
+    ASSERT_EQ(handSkill, 40);
+    auto const seed = vorrak::testing::seedForDraws(
+        {vorrak::testing::rollOf(1, 100, 1, 100), vorrak::testing::rollOf(1, 100, 100)});
+    ASSERT_TRUE(seed);
+    globalRandom.seed(seed->first);
     shown.clear();
     EXPECT_TRUE(steal(*thief, hero, SpellID::PILFERING_HAND, 30));
     ASSERT_FALSE(shown.messages.empty());
@@ -180,6 +191,47 @@ TEST_F(PickPockets, AnAttemptSucceedsWhenTheRollIsAtMostTheSkill) {
         }
         EXPECT_GE(successes, row.least);
         EXPECT_LE(successes, row.most);
+    }
+}
+
+// The line of a caught thief tells the chance to be caught as the roll of 1
+// to 100 treats the skill: 100 less the skill, the skill within 0 to 100. A
+// skill of 0 or less is caught by every roll (100 %), one of 100 or more by
+// none, so the line never shows more than 100.
+TEST_F(PickPockets, TheCaughtLineShowsTheChanceTheRollUses) {
+    EnglishTexts const texts;
+    auto mark = place(MonsterID::KOBOLD, besideHero(1));
+    ASSERT_TRUE(mark);
+    struct Row {
+        int skill, roll;
+        std::optional<int> caught;  // the chance the line shows; none when the theft succeeds
+    };
+    Row const rows[] = {{101, 100, std::nullopt}, {100, 100, std::nullopt}, {99, 100, 1}, {99, 99, std::nullopt},
+                        {1, 2, 99},          {1, 1, std::nullopt},        {0, 1, 100}, {-1, 1, 100},
+                        {-30, 100, 100}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "skill " << row.skill << ", roll " << row.roll);
+        hero->removeSpellEffect(SpellID::LUCK);
+        for (auto& item : hero->getInventory().getBackpack()) item.reset();
+        mark->removeSpellEffect(SpellID::STATUS_ALERT);
+        mark->setStolenFrom(false);
+        hero->resetLevelLimits();
+        int const needed =
+            row.skill - hero->getAttribute(AttributeID::PICK_POCKETS) + mark->getAttribute(AttributeID::THEFT_RESISTANCE);
+        hero->addSpellEffect(SpellID::LUCK, 10000, false, {{AttributeID::PICK_POCKETS, int16_t(needed)}});
+        ASSERT_EQ(hero->getAttribute(AttributeID::PICK_POCKETS) - mark->getAttribute(AttributeID::THEFT_RESISTANCE),
+                  row.skill);
+        globalRandom.seed(vorrak::testing::seedWhoseFirstRollIs(row.roll));
+        shown.clear();
+        ASSERT_TRUE(steal(*hero, mark));
+        EXPECT_EQ(mark->wasStolenFrom(), !row.caught);
+        if (row.caught) {
+            ASSERT_FALSE(shown.messages.empty());
+            EXPECT_EQ(shown.messages.back().text, vorrak::formatTranslated("[CREATURE_RESIST_THIEVERY]", mark->getName(),
+                                                                           hero->getName(), *row.caught));
+        } else {
+            EXPECT_FALSE(logged("[CREATURE_RESIST_THIEVERY]"));
+        }
     }
 }
 

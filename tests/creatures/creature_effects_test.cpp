@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "../ability/ability_game.h"
@@ -249,27 +250,46 @@ TEST_F(effects, theSneakChanceStopsAtEightyUnlessStealthy) {
 }
 
 // The roll at and beside the chance: a - b, capped at 80 (a chance of 81 is
-// 80) unless STEALTHY.
+// 80) unless STEALTHY. The chance, and the line of a noticed sneak, are the
+// ones the roll uses, within 0 to 100: a - b of -1 or less is 0, and one of
+// 100 or more, which every roll of 1 to 100 slips by, is 100.
 TEST_F(effects, theSneakRollAtAndBesideItsChance) {
+    vorrak::testing::TempDir dir;
+    vorrak::testing::writeFile(dir.path() / "sneak.txt", "[CREATURE_DETECTED]: \"{} is seen ({}% to stay hidden).\"\n");
+    ResourceManager::loadLanguageFile(dir.path() / "sneak.txt");
     struct Case {
         int sneak;
         bool stealthy;
         int roll;
         bool unnoticed;
+        int chance;
     };
-    for (Case c : {Case{70, false, 50, true}, Case{70, false, 51, false}, Case{101, false, 80, true},
-                   Case{101, false, 81, false}, Case{110, true, 90, true}, Case{110, true, 91, false}}) {
+    for (Case c : {Case{70, false, 50, true, 50}, Case{70, false, 51, false, 50}, Case{101, false, 80, true, 80},
+                   Case{101, false, 81, false, 80}, Case{110, true, 90, true, 90}, Case{110, true, 91, false, 90},
+                   Case{21, false, 1, true, 1}, Case{20, false, 1, false, 0}, Case{19, false, 1, false, 0},
+                   Case{0, false, 1, false, 0}, Case{119, true, 99, true, 99}, Case{119, true, 100, false, 99},
+                   Case{120, true, 100, true, 100}, Case{121, true, 100, true, 100}, Case{300, true, 100, true, 100}}) {
         SCOPED_TRACE(::testing::Message() << "sneak " << c.sneak << (c.stealthy ? ", stealthy" : "") << ", roll " << c.roll);
         TestCreature observer(GameObject::MONSTER);
         observer.attributes = {{AttributeID::FIND_SECRETS, 20}};
         TestCreature sneak;
         sneak.attributes[AttributeID::SNEAK_CHANCE] = int16_t(c.sneak);
         if (c.stealthy) sneak.traits[TraitID::STEALTHY] = 1;
+        EXPECT_EQ(sneak.getSneakChance(observer), c.chance);
         auto const seed = vorrak::testing::seedForDraws({vorrak::testing::rollOf(1, 100, c.roll)});
         ASSERT_TRUE(seed);
         globalRandom.seed(seed->first);
+        shown.clear();
         EXPECT_EQ(sneak.sneakPast(observer), c.unnoticed);
+        if (c.unnoticed) {
+            EXPECT_TRUE(shown.messages.empty());
+        } else {
+            ASSERT_EQ(shown.messages.size(), 1u);
+            EXPECT_EQ(shown.messages[0].text,
+                      sneak.getName() + " is seen (" + std::to_string(c.chance) + "% to stay hidden).");
+        }
     }
+    ResourceManager::cleanUp();
 }
 
 TEST_F(effects, sleepAndWaking) {

@@ -1,7 +1,9 @@
 // Tiles in play: entering, leaving, tile effects, traps and pits, activating.
 #include <gtest/gtest.h>
 
+#include "engine/format_translated.h"
 #include "items/item_ids.h"
+#include "support/scripted_draws.h"
 #include "support/test_support.h"
 #include "tile_rules_support.h"
 #include "world/direction.h"
@@ -122,18 +124,31 @@ TEST_F(TileRulesTest, StrongHeroesAlwaysLiftPortcullises) {
 }
 
 // A closed portcullis lifts when STRENGTH + 25 reaches a roll of 1 to 100: with
-// STRENGTH 10 a roll of 35 lifts it and 36 does not; the chance is told.
+// STRENGTH 10 a roll of 35 lifts it and 36 does not. The line tells the chance
+// the roll uses, within 0 to 100: from STRENGTH 75 on every roll lifts it
+// (100 %), and at -25 or less none does (0 %).
 TEST_F(TileRulesTest, APortcullisLiftsWhenStrengthAndTwentyFiveReachTheRoll) {
     namespace fg = vorrak::level::tiles::fg;
-    hero->baseAttributes[AttributeID::STRENGTH] = 10;
-    for (auto const& [roll, lifts] : {std::pair{35, true}, std::pair{36, false}}) {
-        SCOPED_TRACE(roll);
+    struct Case {
+        int16_t strength;
+        int roll;
+        bool lifts;
+        int shownChance;
+    };
+    for (Case const c : {Case{10, 35, true, 35}, Case{10, 36, false, 35}, Case{74, 100, false, 99},
+                         Case{75, 100, true, 100}, Case{76, 100, true, 100}, Case{200, 100, true, 100},
+                         Case{-24, 1, true, 1}, Case{-25, 1, false, 0}, Case{-26, 1, false, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "strength " << c.strength << ", roll " << c.roll);
+        hero->baseAttributes[AttributeID::STRENGTH] = c.strength;
         shown.clear();
         tile(11, 10) = Tile(bg::FLOOR_DIRT, fg::PORTCULLIS_CLOSED);
-        globalRandom.seed(vorrak::testing::seedWhoseFirstRollIs(roll));
+        globalRandom.seed(vorrak::testing::seedWhoseFirstRollIs(c.roll));
         EXPECT_FALSE(tile(11, 10).tryEnterTile(*hero, east));
-        EXPECT_EQ(tile(11, 10).foreground, lifts ? fg::PORTCULLIS_OPEN : fg::PORTCULLIS_CLOSED);
-        EXPECT_EQ(messagesWith("(35%)"), 1u);
+        EXPECT_EQ(tile(11, 10).foreground, c.lifts ? fg::PORTCULLIS_OPEN : fg::PORTCULLIS_CLOSED);
+        ASSERT_EQ(shown.messages.size(), 1u);
+        EXPECT_EQ(shown.messages[0].text,
+                  vorrak::formatTranslated(c.lifts ? "[PORTCULLIS_LIFT_SUCCESS]" : "[PORTCULLIS_LIFT_FAILED]",
+                                           hero->getName(), c.shownChance));
     }
 }
 
@@ -335,6 +350,33 @@ TEST_F(TileRulesTest, WeakHeroesAreHeldByWebsAndPits) {
         hero->setTrait(trait);
         for (uint64_t seed = 0; seed < 20; ++seed) EXPECT_TRUE(here().tryLeaveTile(*hero)) << int(trait);
         hero->setTrait(trait, 0);
+    }
+}
+
+// A web's lines tell the chance the roll against a real of [0, 100) uses,
+// within 0 to 100: (STRENGTH + DEXTERITY) / 2 + 10 of 100 or more frees the
+// hero from any draw and shows 100, one of 0 or less holds it and shows 0.
+// One draw of 99.5 or more serves every row: it holds a chance of 99.
+TEST_F(TileRulesTest, AWebsLinesShowTheChanceTheRollUses) {
+    auto const seed = vorrak::testing::seedForDraws({vorrak::testing::realAtLeast(0.996f)});
+    ASSERT_TRUE(seed);
+    struct Case {
+        int16_t strengthAndDexterity;
+        bool freed;
+        int shownChance;
+    };
+    for (Case const c : {Case{178, false, 99}, Case{180, true, 100}, Case{182, true, 100}, Case{400, true, 100},
+                         Case{-18, false, 1}, Case{-20, false, 0}, Case{-22, false, 0}, Case{-100, false, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "strength and dexterity " << c.strengthAndDexterity);
+        hero->baseAttributes[AttributeID::STRENGTH] = int16_t(c.strengthAndDexterity / 2);
+        hero->baseAttributes[AttributeID::DEXTERITY] = int16_t(c.strengthAndDexterity - c.strengthAndDexterity / 2);
+        here() = Tile(bg::FLOOR_DIRT, fg::WEB);
+        globalRandom.seed(seed->first);
+        shown.clear();
+        EXPECT_EQ(here().tryLeaveTile(*hero), c.freed);
+        ASSERT_EQ(shown.messages.size(), 1u);
+        EXPECT_EQ(shown.messages[0].text, vorrak::formatTranslated(c.freed ? "[CHARACTER_BREAK_FREE]" : "[CHARACTER_STUCK]",
+                                                                   hero->getName(), c.shownChance));
     }
 }
 

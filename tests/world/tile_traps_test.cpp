@@ -6,6 +6,7 @@
 #include "engine/sound_ids.h"
 #include "game/hint_id.h"
 #include "items/item_ids.h"
+#include "support/scripted_draws.h"
 #include "support/test_support.h"
 #include "tile_rules_support.h"
 #include "world/dungeon_kind.h"
@@ -123,6 +124,35 @@ TEST_F(TrapTest, DodgeChanceIsCappedForUnfoundTrapsAndStaysBelowAHundred) {
     globalRandom.seed(3);
     here().triggerTraps(*hero);
     EXPECT_EQ(messagesWith("(99.34"), 1u);
+}
+
+// The lines of a trap tell the dodge chance the roll against a real of
+// [0, 100) uses: deep down a clumsy or unlucky hero's chance falls below 0,
+// which the roll treats as 0, and so the line shows 0; at the top the chance
+// flattens below 100. One draw of 99.5 or more springs every trap here.
+TEST_F(TrapTest, ATrapsLineShowsTheDodgeChanceTheRollUses) {
+    auto const seed = vorrak::testing::seedForDraws({vorrak::testing::realAtLeast(0.996f)});
+    ASSERT_TRUE(seed);
+    struct Case {
+        int16_t dexterity, luck;
+        uint8_t depth, found, identified;
+        char const* shownChance;
+    };
+    for (Case const c : {Case{6, 0, 20, 1, 0, "2"}, Case{5, 0, 20, 1, 0, "0"}, Case{4, 0, 20, 1, 0, "0"},
+                         Case{0, 0, 80, 1, 1, "0"}, Case{50, -30, 1, 0, 0, "0"}, Case{50, -25, 1, 0, 0, "0"},
+                         Case{50, -24, 1, 0, 0, "1"}, Case{100, 0, 1, 1, 1, "99.34"}}) {
+        SCOPED_TRACE(::testing::Message() << "dexterity " << c.dexterity << ", luck " << c.luck << ", depth "
+                                          << int(c.depth) << (c.found ? ", found" : "") << (c.identified ? ", identified" : ""));
+        hero->baseAttributes[AttributeID::DEXTERITY] = c.dexterity;
+        hero->baseAttributes[AttributeID::LUCK] = c.luck;
+        Level& deep = deepLevel(c.depth);
+        deep.getTile({10, 10}) = Tile(bg::FLOOR_DIRT, fg::TRAP_ALARM, c.found, c.identified);
+        globalRandom.seed(seed->first);
+        shown.clear();
+        deep.getTile({10, 10}).triggerTraps(*hero);
+        EXPECT_EQ(deep.getTile({10, 10}).foreground, fg::EMPTY) << "sprung";
+        EXPECT_EQ(messagesWith(std::string("(dodge ") + c.shownChance + "%)"), 1u);
+    }
 }
 
 TEST_F(TrapTest, SprungTrapsDoTheirEffect) {
