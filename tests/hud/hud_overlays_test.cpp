@@ -223,6 +223,22 @@ TEST_F(HudTest, effectColumnOrdersSizesAndOffersRecasts) {
     });
     EXPECT_EQ(column.getRecastOffer(), -1);
     EXPECT_FALSE(column.handleMouseButtonDown(SDL_BUTTON_LEFT, 0, 0));
+    // The hovered entry's box stands left of the column at the pointer's
+    // height, and closes once the pointer has left the column.
+    auto const boxShown = [&] {
+        int const bx = BuffDebuffIndicator::boxLeftFor(1920 - 80);
+        for (int y = 82 + 10; y < 82 + 10 + 64; ++y)
+            for (int x = bx; x < bx + BuffDebuffIndicator::BOX_WIDTH; ++x)
+                if (auto const c = pixel(x, y); c.r > 60 || c.g > 60 || c.b > 60) return true;
+        return false;
+    };
+    EXPECT_TRUE(boxShown());
+    column.handleMouseMotion(1920 - 200, 600);
+    frame([&](Renderer& r) {
+        column.draw(r);
+        column.drawOpened(r);
+    });
+    EXPECT_FALSE(boxShown()) << "the last hovered entry's box stays open";
     // The creature's own list keeps its order.
     EXPECT_EQ(hero->spellEffects[0].getSpellID(), SpellID::STONESKIN);
 }
