@@ -152,7 +152,8 @@ TEST_F(TileEffects, AFallThroughAPitfallEntersNoTileBelowIt) {
     Level& above = *game.getLevel(upper);
     Level& below = *game.getLevel(lower);
     above.getExit() = {25, 25};
-    above.getTile(above.getExit()) = Tile(bg::FLOOR_DIRT, fg::STAIRS_DOWN, uint8_t(lower), uint8_t(arrival.x), uint8_t(arrival.y));
+    above.getTile(above.getExit()) =
+        Tile(bg::FLOOR_DIRT, fg::STAIRS_DOWN, uint8_t(lower), uint8_t(arrival.x), uint8_t(arrival.y));
     above.getTile(pit) = Tile(bg::FLOOR_DIRT, fg::TRAP_PITFALL);
     below.getEntrance() = arrival;
     below.getTile(pit) = Tile(bg::FLOOR_DIRT, fg::TELEPORTER, uint8_t(beyond.x), uint8_t(beyond.y));
