@@ -153,8 +153,11 @@ void PlayableCharacter::moveInDirection(Direction direction) {
     if (!spiritwalking) {
         searchForSecrets();
         searchForTraps();
+        // A pit or a curse may carry the character off this level: the
+        // effects are still the stepped-on tile's.
+        uint16_t const stepLevel = getLevelId();
         world.triggerTraps(*this, target);
-        world.applyTileEffects(*this, target);
+        world.applyTileEffects(*this, stepLevel, target);
     }
     world.invalidateLightMap();
     missStreak = 0;

@@ -32,7 +32,10 @@ public:
     virtual bool tryLeaveTile(PlayableCharacter& character) = 0;
     // The tile's traps and effects act on a character that arrived there.
     virtual void triggerTraps(PlayableCharacter& character, Position2D<short> const& tile) = 0;
-    virtual void applyTileEffects(PlayableCharacter& character, Position2D<short> const& tile) = 0;
+    // The effects are those of the tile stepped on, on the level of the step
+    // (levelId): a trap there may already have carried the character to
+    // another level, whose tile at the same place was never entered.
+    virtual void applyTileEffects(PlayableCharacter& character, uint16_t levelId, Position2D<short> const& tile) = 0;
     // The light map is to be computed again before the next frame.
     virtual void invalidateLightMap() = 0;
     // Moves the character through its level's exit as an involuntary level
@@ -73,7 +76,7 @@ class QuietCharacterWorld : public CharacterWorld {
 public:
     bool tryLeaveTile(PlayableCharacter&) override { return true; }
     void triggerTraps(PlayableCharacter&, Position2D<short> const&) override {}
-    void applyTileEffects(PlayableCharacter&, Position2D<short> const&) override {}
+    void applyTileEffects(PlayableCharacter&, uint16_t, Position2D<short> const&) override {}
     void invalidateLightMap() override {}
     bool changeLevelThroughExit(PlayableCharacter&) override { return false; }
     void clearInputQueue() override {}

@@ -1,17 +1,20 @@
 #include "world/tile_character_world.h"
 
 #include "creatures/playable_character.h"
+#include "game/game_object.h"
 #include "world/level.h"
 
 namespace vorrak::level {
 
 namespace {
-// The tile at a position of the character's level, or null when the character
-// is on no level or the position lies outside the grid.
-Tile* tileAt(Creatures::PlayableCharacter& character, Position2D<short> const& position) {
-    Level* level = character.getCurrentLevel();
+// The tile at a position of a level, or null when there is no level or the
+// position lies outside its grid.
+Tile* tileAt(Level* level, Position2D<short> const& position) {
     if (!level || !level->isInGrid(position.x, position.y)) return nullptr;
     return &level->getTile(position);
+}
+Tile* tileAt(Creatures::PlayableCharacter& character, Position2D<short> const& position) {
+    return tileAt(character.getCurrentLevel(), position);
 }
 }  // namespace
 
@@ -29,8 +32,9 @@ void TileCharacterWorld::triggerTraps(Creatures::PlayableCharacter& character, P
     if (Tile* tile = tileAt(character, position)) tile->triggerTraps(character);
 }
 
-void TileCharacterWorld::applyTileEffects(Creatures::PlayableCharacter& character, Position2D<short> const& position) {
-    if (Tile* tile = tileAt(character, position)) tile->applyTileEffects(character);
+void TileCharacterWorld::applyTileEffects(Creatures::PlayableCharacter& character, uint16_t levelId,
+                                          Position2D<short> const& position) {
+    if (Tile* tile = tileAt(GameObject::levelWithId(levelId), position)) tile->applyTileEffects(character);
 }
 
 }  // namespace vorrak::level

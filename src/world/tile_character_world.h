@@ -13,7 +13,8 @@ public:
     bool tryEnterTile(Creatures::PlayableCharacter& character, Position2D<short> const& target) override;
     bool tryLeaveTile(Creatures::PlayableCharacter& character) override;
     void triggerTraps(Creatures::PlayableCharacter& character, Position2D<short> const& position) override;
-    void applyTileEffects(Creatures::PlayableCharacter& character, Position2D<short> const& position) override;
+    void applyTileEffects(Creatures::PlayableCharacter& character, uint16_t levelId,
+                          Position2D<short> const& position) override;
 };
 
 }  // namespace vorrak::level

@@ -1,9 +1,12 @@
 // The consumables in a seeded game as the menus start it: one row per effect,
 // cast by the hero through the casting path an item's use takes.
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "ability_game.h"
 #include "creatures/summoned_creature.h"
@@ -365,6 +368,52 @@ TEST_F(Consumables, ManaPotionsActOnPlayersOnly) {
         if (!c.restores) {
             EXPECT_TRUE(shown.messages.empty());
         }
+
+// Each drink's own sound, heard by the player: the heal effect's holy chime,
+// the mana chime, and the sounds of the lasting and timed changes. The
+// crystal also pauses a quarter second before the mana comes, and a mystic's
+// crystal half a second more after its heal.
+TEST_F(Consumables, EachEffectPlaysItsSound) {
+    using Sounds = std::vector<SoundID>;
+    using Pauses = std::vector<std::chrono::milliseconds>;
+    using std::chrono::milliseconds;
+    struct Row {
+        SpellID::Enum id;
+        bool mystic;
+        Sounds sounds;
+        Pauses pauses;
+    };
+    Row const rows[] = {
+        {SpellID::REGAIN_MINOR_HEALTH, false, {SOUND_HOLY}, {}},
+        {SpellID::RESTORE_MODERATE_HEALTH, false, {SOUND_HOLY}, {}},
+        {SpellID::REGAIN_MINOR_MANA, false, {SOUND_SUCCESS}, {}},
+        {SpellID::REGAIN_MANA, false, {SOUND_SUCCESS}, {}},
+        {SpellID::RESTORE_MODERATE_MANA, false, {SOUND_SUCCESS}, {}},
+        {SpellID::RESTORE_FULL_MANA, false, {SOUND_SUCCESS}, {}},
+        {SpellID::MANA_CRYSTAL, false, {SOUND_SUCCESS}, {milliseconds(250)}},
+        {SpellID::MANA_CRYSTAL, true, {SOUND_HOLY, SOUND_SUCCESS}, {milliseconds(500), milliseconds(250)}},
+        {SpellID::PARALYSIS, false, {SOUND_DARKNESS}, {}},
+        {SpellID::GAIN_LIFE, false, {SOUND_HARP}, {}},
+        {SpellID::LOSE_MANA, false, {SOUND_DARKNESS}, {}},
+        {SpellID::GAIN_MANA, false, {SOUND_HARP}, {}},
+        {SpellID::LETHARGY, false, {SOUND_DARKNESS}, {}},
+        {SpellID::WEAKNESS, false, {SOUND_DARKNESS}, {}},
+        {SpellID::POISON_WEAKNESS, false, {SOUND_DARKNESS}, {}},
+        {SpellID::POWER, false, {SOUND_HORSE}, {}},
+        {SpellID::VIGOUR, false, {SOUND_HORSE}, {}},
+        {SpellID::UNGUENT_OF_UNDEATH, false, {SOUND_EXORCISM}, {}},
+        {SpellID::INTOXICATE, false, {}, {}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(std::string(vorrak::ability::spellIDNames[row.id]) + (row.mystic ? " of a mystic" : ""));
+        SetUp();
+        if (row.mystic) hero->addTrait(TraitID::MYSTIC);
+        weaken();
+        shown.clear();
+        drink(row.id);
+        EXPECT_EQ(shown.sounds, row.sounds);
+        EXPECT_EQ(shown.pauses, row.pauses);
+        TearDown();
     }
 }
 

@@ -19,6 +19,9 @@ struct WarlockRow {
     SpellID::Enum id;
     int power;
     std::function<void(SkySchoolTest&)> check;
+    // The spell's own sounds, each heard once (an item it hands over adds the
+    // sound of its pick-up).
+    std::vector<SoundID> sounds;
 };
 
 int warlockBonus(SkySchoolTest const& t, AttributeID::Enum a) { return t.gained(a); }
@@ -45,49 +48,56 @@ TEST_F(WarlockSchool, EverySpellOnTheCasterChangesWhatItsRuleSays) {
          [](SkySchoolTest& t) {
              EXPECT_EQ(t.modifier(SpellID::RUNE_STRIKE, AttributeID::MELEE_HIT_CHANCE), 12);
              EXPECT_EQ(t.modifier(SpellID::RUNE_STRIKE, AttributeID::RANGED_HIT_CHANCE), 12);
-         }},
+         }, {SOUND_DING}},
         {"prismatic bulwark on the caster", SpellID::PRISMATIC_BULWARK, 6,
-         [](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::PRISMATIC_BULWARK), 6 + 5 + 1); }},
+         [](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::PRISMATIC_BULWARK), 6 + 5 + 1); },
+         {SOUND_DING}},
         {"power strike", SpellID::POWER_STRIKE, 9,
          [](SkySchoolTest& t) {
              EXPECT_EQ(t.modifier(SpellID::POWER_STRIKE, AttributeID::MELEE_DAMAGE_BONUS), 3);
              EXPECT_EQ(t.modifier(SpellID::POWER_STRIKE, AttributeID::RANGED_DAMAGE_BONUS), 3);
-         }},
+         }, {SOUND_MISSILE}},
         {"shadow cloak", SpellID::SHADOW_CLOAK, 30,
          [](SkySchoolTest& t) {
              EXPECT_EQ(warlockBonus(t, AttributeID::ARMOUR), 4);
              EXPECT_EQ(warlockBonus(t, AttributeID::SNEAK_CHANCE), 30);
              EXPECT_EQ(warlockBonus(t, AttributeID::AMBUSH_REDUCTION), 30);
              EXPECT_EQ(t.shown.particles.size(), 16u + 4u) << "the sparkle and four clouds";
-         }},
-        {"conjured bow", SpellID::CONJURE_MAGIC_BOW, 10, conjured(156, 15)},
+         }, {SOUND_DARKNESS}},
+        {"conjured bow", SpellID::CONJURE_MAGIC_BOW, 10, conjured(156, 15), {SOUND_BOW}},
         {"magic arrows at power 95", SpellID::MAGIC_ARROWS, 95,
          [](SkySchoolTest& t) {
              auto const arrows = t.hero->findItems([](Item const& item) { return item.getType() == ItemType::AMMO; });
              ASSERT_EQ(arrows.size(), 1u);
              EXPECT_EQ(arrows[0]->getCount(), 14);
              EXPECT_EQ(arrows[0]->getProperty(ItemProperty::CONJURED_TURNS), 0) << "arrows are for good";
-         }},
+         }, {SOUND_SUCCESS}},
         {"thousand blades", SpellID::THOUSAND_BLADES, 30,
          [](SkySchoolTest& t) {
              EXPECT_EQ(warlockBonus(t, AttributeID::NUMBER_OF_ATTACKS), 2);
              EXPECT_EQ(t.shown.particleWaits, 1u);
-         }},
-        {"elder shield", SpellID::ELDERITCH_SHIELD, 40, conjured(225, 45)},
+         }, {SOUND_GUST}},
+        {"elder shield", SpellID::ELDERITCH_SHIELD, 40, conjured(225, 45), {SOUND_GUST}},
         {"rebuke", SpellID::REBUKE, 10,
-         [](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::REBUKE), 10 / 2 + 4 + 1); }},
-        {"magic armour", SpellID::MAGIC_ARMOUR, 0, conjured(211, 5)},
+         [](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::REBUKE), 10 / 2 + 4 + 1); },
+         {SOUND_DARK_BLESSING}},
+        {"magic armour", SpellID::MAGIC_ARMOUR, 0, conjured(211, 5), {SOUND_METAL}},
         {"chaotic aura", SpellID::CHAOTIC_AURA, 3,
-         [](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::CHAOTIC_AURA), 3 + 5 + 1); }},
+         [](SkySchoolTest& t) { EXPECT_EQ(t.hero->getSpellEffectDuration(SpellID::CHAOTIC_AURA), 3 + 5 + 1); },
+         {SOUND_CHAOS}},
         {"invulnerability", SpellID::INVULNERABILITY, 5,
-         [](SkySchoolTest& t) { EXPECT_EQ(warlockBonus(t, AttributeID::PHYSICAL_RESISTANCE), 100); }},
+         [](SkySchoolTest& t) { EXPECT_EQ(warlockBonus(t, AttributeID::PHYSICAL_RESISTANCE), 100); },
+         {SOUND_MAGIC_BLAST}},
     };
     for (WarlockRow const& row : rows) {
         SCOPED_TRACE(row.name);
         startGame();
         snapshot();
+        shown.clear();
         EXPECT_TRUE(cast(row.id, row.power));
         row.check(*this);
+        for (SoundID const sound : row.sounds)
+            EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), sound), 1) << "sound " << sound;
     }
 }
 

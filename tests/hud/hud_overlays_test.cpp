@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
@@ -167,6 +168,24 @@ TEST_F(HudTest, itemAndSpellButtonsShowTheirColours) {
     label.handleMouseMotion(300, 300);
     EXPECT_FALSE(label.handleMouseButtonDown(SDL_BUTTON_RIGHT, 300, 300));
     EXPECT_EQ(calls, "RL");
+    // A label's icon fills the 32-pixel square at its left, as the picture
+    // itself drawn there; the text begins right of it.
+    Texture* const picture = ResourceManager::getTexture(ResourceManager::getTextureID("gui/checkbox_green.png"));
+    ASSERT_NE(picture, nullptr);
+    vorrak::GUI::IconLabel withIcon(picture, "Label");
+    withIcon.setPosition(0, 0);
+    auto const square = [&] {
+        std::vector<Colour> shown;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) shown.push_back(pixel(x, y));
+        return shown;
+    };
+    frame([&](Renderer& r) { withIcon.draw(r); });
+    auto const drawn = square();
+    frame([&](Renderer& r) { r.drawTexture(picture, 0.0f, 0.0f, 32.0f, 32.0f, Colour(255, 255, 255), 255, 0.0f); });
+    EXPECT_TRUE(drawn == square());
+    frame([](Renderer&) {});
+    EXPECT_FALSE(drawn == square()) << "the label's icon is left out";
 
     SpellButton spell(SpellID::STONESKIN);
     auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::STONESKIN);
@@ -223,6 +242,22 @@ TEST_F(HudTest, effectColumnOrdersSizesAndOffersRecasts) {
     });
     EXPECT_EQ(column.getRecastOffer(), -1);
     EXPECT_FALSE(column.handleMouseButtonDown(SDL_BUTTON_LEFT, 0, 0));
+    // The hovered entry's box stands left of the column at the pointer's
+    // height, and closes once the pointer has left the column.
+    auto const boxShown = [&] {
+        int const bx = BuffDebuffIndicator::boxLeftFor(1920 - 80);
+        for (int y = 82 + 10; y < 82 + 10 + 64; ++y)
+            for (int x = bx; x < bx + BuffDebuffIndicator::BOX_WIDTH; ++x)
+                if (auto const c = pixel(x, y); c.r > 60 || c.g > 60 || c.b > 60) return true;
+        return false;
+    };
+    EXPECT_TRUE(boxShown());
+    column.handleMouseMotion(1920 - 200, 600);
+    frame([&](Renderer& r) {
+        column.draw(r);
+        column.drawOpened(r);
+    });
+    EXPECT_FALSE(boxShown()) << "the last hovered entry's box stays open";
     // The creature's own list keeps its order.
     EXPECT_EQ(hero->spellEffects[0].getSpellID(), SpellID::STONESKIN);
 }

@@ -1,11 +1,14 @@
 // The tile a hero steps onto, in a game the menus start (the installed game's
-// answers): a teleporter never lands a hero on a living monster.
+// answers): a teleporter never lands a hero on a living monster, and a fall
+// through a pitfall enters no tile of the level below.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "../gui/gui_environment.h"
 #include "../screens/screen_support.h"
@@ -117,6 +120,54 @@ TEST_F(TileEffects, ATeleporterLandsNoHeroOnALivingMonster) {
         }
         vorrak::testing::endRunningGame();
     }
+}
+
+// A pitfall that drops the hero a level down leaves the step's tile effects to
+// the tile stepped on: the tile at the same place on the level below (here a
+// teleporter) was never entered, and the hero stays where the fall landed it.
+TEST_F(TileEffects, AFallThroughAPitfallEntersNoTileBelowIt) {
+    std::lock_guard frame(vorrak::frameLock());
+    auto hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann")});
+    ASSERT_TRUE(hero);
+    SaveGame& game = *SaveGame::getCurrent();
+    auto const addOpenLevel = [&game](uint8_t depth) {
+        uint16_t const id = uint16_t(game.getLevelCount() + 1);
+        auto made = std::make_unique<Level>(id, vorrak::dungeon::MAZEHOLD, SIDE, depth);
+        made->setTileKinds(bg::FLOOR_DIRT, bg::BRICKWALL);
+        for (short x = 0; x < SIDE; ++x)
+            for (short y = 0; y < SIDE; ++y) {
+                bool const edge = x == 0 || y == 0 || x == SIDE - 1 || y == SIDE - 1;
+                made->getTileXY(x, y) = Tile(edge ? bg::BRICKWALL : bg::FLOOR_DIRT, fg::EMPTY);
+            }
+        EXPECT_EQ(game.addLevel(std::move(made)), id);
+        Level& level = *game.getLevel(id);
+        for (short x = 0; x < SIDE; ++x)
+            for (short y = 0; y < SIDE; ++y)
+                if (auto const monster = std::as_const(level).getMonsterGrid()[size_t(x)][size_t(y)])
+                    level.removeMonster(*monster);
+        return id;
+    };
+    Position2D<short> const from{12, 20}, pit{13, 20}, arrival{4, 4}, beyond{6, 6};
+    uint16_t const upper = addOpenLevel(10), lower = addOpenLevel(11);
+    Level& above = *game.getLevel(upper);
+    Level& below = *game.getLevel(lower);
+    above.getExit() = {25, 25};
+    above.getTile(above.getExit()) =
+        Tile(bg::FLOOR_DIRT, fg::STAIRS_DOWN, uint8_t(lower), uint8_t(arrival.x), uint8_t(arrival.y));
+    above.getTile(pit) = Tile(bg::FLOOR_DIRT, fg::TRAP_PITFALL);
+    below.getEntrance() = arrival;
+    below.getTile(pit) = Tile(bg::FLOOR_DIRT, fg::TELEPORTER, uint8_t(beyond.x), uint8_t(beyond.y));
+
+    hero->setPosition(from, upper);
+    // No dodging the pitfall.
+    hero->changeAttribute(AttributeID::LUCK, -300, false);
+    hero->changeAttribute(AttributeID::DEXTERITY, -300, false);
+    hero->setEnergy(int16_t(hero->getAttribute(AttributeID::MAX_ENERGY)));
+    hero->moveInDirection(Direction(Direction::RIGHT));
+
+    EXPECT_EQ(hero->getLevelId(), lower);
+    EXPECT_EQ(hero->getPosition(), arrival);
+    vorrak::testing::endRunningGame();
 }
 
 }  // namespace
