@@ -368,6 +368,8 @@ TEST_F(Consumables, ManaPotionsActOnPlayersOnly) {
         if (!c.restores) {
             EXPECT_TRUE(shown.messages.empty());
         }
+    }
+}
 
 // Each drink's own sound, heard by the player: the heal effect's holy chime,
 // the mana chime, and the sounds of the lasting and timed changes. The
