@@ -306,6 +306,11 @@ void GameEngine::setTextInputRect(SDL_Rect const& rect) {
     textRectChanged = true;
 }
 
+SDL_Rect GameEngine::getTextInputRect() const {
+    std::lock_guard lock(textRectMutex);
+    return textRect;
+}
+
 void GameEngine::warpPointer(int x, int y) {
     std::lock_guard lock(textRectMutex);
     pendingWarp = SDL_Point{x, y};

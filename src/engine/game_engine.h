@@ -121,6 +121,8 @@ public:
     // pump switches it on while at least one field wants it.
     void requestTextInput(bool wanted);
     void setTextInputRect(SDL_Rect const& rect);
+    // The candidate area last handed over, whether or not the pump applied it yet.
+    SDL_Rect getTextInputRect() const;
     // Moves the system pointer (in window pixels) from any thread; the pump
     // moves it, on the thread that owns the window.
     void warpPointer(int x, int y);
@@ -196,7 +198,7 @@ private:
     std::unordered_map<SDL_Keycode, std::weak_ptr<GameState>> pressedOn;
     std::atomic<int> textInputRequests{0};
     bool textInputOn = false;  // main thread only: what the pump last applied
-    std::mutex textRectMutex;  // leaf: textRect, textRectChanged, pendingWarp
+    mutable std::mutex textRectMutex;  // leaf: textRect, textRectChanged, pendingWarp
     SDL_Rect textRect{};
     bool textRectChanged = false;
     std::optional<SDL_Point> pendingWarp;

@@ -30,6 +30,7 @@ struct FlyingPresentation : vorrak::ScopedQuietPresentation {
     std::shared_ptr<Particle> spawnParticle(vorrak::graphics::ParticleProperties const& properties) override {
         auto particle = QuietPresentation::spawnParticle(properties);
         lifetimes.emplace_back(particle.get(), properties.duration);
+        sprites.push_back(properties.sprite);
         return particle;
     }
     void waitForParticle(std::shared_ptr<Particle> const& particle) override {
@@ -52,6 +53,7 @@ struct FlyingPresentation : vorrak::ScopedQuietPresentation {
 
     std::vector<std::pair<Particle const*, std::optional<int64_t>>> lifetimes;
     std::vector<Flight> flights;
+    std::vector<Texture const*> sprites;  // each spawned particle's picture, in order
 };
 
 class Missiles : public vorrak::testing::SkySchoolTest {
@@ -95,6 +97,7 @@ TEST_F(Missiles, AcrossAWrappedEdgeEveryMissileFliesTheShortWayAndStraightOnesAr
         FlyingPresentation flying;
         castAt(row.id, {SIZE - 2, 10});
         ASSERT_FALSE(flying.flights.empty()) << "nothing flew";
+        EXPECT_NE(flying.sprites.front(), nullptr) << "the missile has its picture";
         auto const& missile = flying.flights.front();
         EXPECT_LE(missile.updates, 40);
         EXPECT_NEAR(missile.end.x, -1.5f, 1.5f) << "dies three tiles left of the hero, beside him on screen";

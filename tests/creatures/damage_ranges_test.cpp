@@ -130,6 +130,21 @@ TEST_F(DamageRangeTest, HeroAdditionsAndTheCap) {
     EXPECT_EQ(heroAttribute(*hero, facts, A::MELEE_HIT_CHANCE, &breakdown), 15) << "unarmed: half of 30";
     EXPECT_NE(breakdown.find(tr("[YOU_ARE_UNARMED]") + ": -15\n"), std::string::npos) << breakdown;
     EXPECT_TRUE(breakdown.ends_with(yellowCode + tr("[STAT_TOTAL]") + ": 15")) << "no line break after the total";
+
+    // The mastery of the weapon in hand: the dagger is a sword, so the sword
+    // master's 10 counts, the axe master's does not, and the grandmaster's
+    // 10 counts for any weapon but never for bare hands.
+    hero->setTrait(TraitID::WEAPON_GRANDMASTER);
+    EXPECT_EQ(heroAttribute(*hero, facts, A::MELEE_HIT_CHANCE, nullptr), 15) << "unarmed: no grandmastery";
+    hero->setTrait(TraitID::WEAPON_GRANDMASTER, 0);
+    wield(ItemType::MELEE_WEAPON, ItemKind::WEAPON_DAGGER);
+    int const armed = heroAttribute(*hero, facts, A::MELEE_HIT_CHANCE, nullptr);
+    hero->setTrait(TraitID::AXE_MASTER);
+    EXPECT_EQ(heroAttribute(*hero, facts, A::MELEE_HIT_CHANCE, nullptr), armed) << "a dagger is no axe";
+    hero->setTrait(TraitID::SWORD_MASTER);
+    EXPECT_EQ(heroAttribute(*hero, facts, A::MELEE_HIT_CHANCE, nullptr), armed + 10);
+    hero->setTrait(TraitID::WEAPON_GRANDMASTER);
+    EXPECT_EQ(heroAttribute(*hero, facts, A::MELEE_HIT_CHANCE, nullptr), armed + 20);
 }
 
 // What only a hero adds to its attributes, each on its own: a glowing weapon

@@ -47,6 +47,20 @@ TEST_F(TextField, LimitsAndRefusedCharacters) {
         EXPECT_EQ(static_cast<size_t>(changes), k.expected.empty() ? 0 : std::min(k.expected.size(), k.inputs.size()))
             << k.name;
     }
+
+    // A taken input hands the field's place to the engine for the input
+    // method's window; a refused one leaves the place handed before.
+    TextInputField field("");
+    field.setPosition(40, 60);
+    field.handleTextInput("a");
+    SDL_Rect const handed = gameEngine->getTextInputRect();
+    EXPECT_EQ(handed.x, 40);
+    EXPECT_EQ(handed.y, 60);
+    EXPECT_EQ(handed.w, field.getWidth());
+    EXPECT_EQ(handed.h, field.getHeight());
+    field.setPosition(80, 90);
+    field.handleTextInput("/");
+    EXPECT_EQ(gameEngine->getTextInputRect().x, 40) << "a refused input moves nothing";
 }
 
 TEST_F(TextField, BackspaceRemovesOneCharacter) {

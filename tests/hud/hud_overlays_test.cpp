@@ -347,6 +347,11 @@ TEST_F(HudTest, lorePerkIndicatorOnlyWithAChoicePending) {
     frame([&](Renderer& r) { indicator.draw(r); });
     EXPECT_TRUE(indicator.isEnabled());
     EXPECT_TRUE(pixel(97, 97) == Colour(255, 255, 50));
+    // The lore icon is drawn in black over the gold; the stars are yellow.
+    int dark = 0;
+    for (int y = 100; y < 132; ++y)
+        for (int x = 100; x < 132; ++x) dark += pixel(x, y).r < 128;
+    EXPECT_GT(dark, 0) << "the icon is drawn";
     EXPECT_TRUE(indicator.handleMouseButtonDown(SDL_BUTTON_RIGHT, 110, 110));
     for (auto const& star : indicator.getStars()) {
         EXPECT_LE(star.alpha, 255);
