@@ -535,6 +535,36 @@ TEST_F(CraftingInPlay, TheItemDialogsActOnlyOnWhatThePackHoldsAtTheAct) {
     }
 }
 
+// A thing that leaves the pack takes only its own button with it: the mark on
+// another thing stays, and so does the way to confirm it.
+TEST_F(CraftingInPlay, AThingLeavingThePackKeepsTheMarkOnAnother) {
+    start();
+    std::lock_guard frame(vorrak::frameLock());
+    for (auto& slot : hero->getInventory().getBackpack()) slot.reset();
+    auto bread = carry(createItem(ItemKind::FOOD_BREAD, 1));
+    auto ruby = carry(createItem(ItemKind::GEM_RUBY, 1));
+    Position2D<short> const at = hero->getPosition();
+    Tile& tile = hero->getCurrentLevel()->getTile(at);
+    tile.foreground = fg::PRAYER_BASE;
+    tile.data1 = 0;
+    tile.activateTile(*hero, at, true);
+    auto dialog = current<SelectItemState>();
+    ASSERT_TRUE(dialog);
+    auto const& buttons = dialog->getItemButtons();
+    auto const marked = std::find_if(buttons.begin(), buttons.end(), [&](auto const& b) { return b->getItem() == ruby; });
+    ASSERT_NE(marked, buttons.end());
+    auto& mark = **marked;
+    mark.handleMouseMotion(mark.getX() + 1, mark.getY() + 1);
+    mark.handleMouseButtonDown(SDL_BUTTON_LEFT, mark.getX() + 1, mark.getY() + 1);
+    ASSERT_TRUE(dialog->getSelectButton()->isEnabled());
+    hero->getInventory().removeItem(bread);
+    dialog->update();
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_TRUE(buttons.front()->isSelected());
+    EXPECT_TRUE(dialog->getSelectButton()->isEnabled()) << "the mark on the ruby went with the bread";
+    dialog->close();
+}
+
 // The weapons MAGIC_WEAPON conjures never were the pack's: they stay listed,
 // and the chosen one is handed over.
 TEST_F(CraftingInPlay, ItemSelectionKeepsConjuredWeaponsListed) {
