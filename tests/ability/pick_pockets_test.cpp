@@ -386,4 +386,38 @@ TEST_F(PickPockets, AMonsterRobsTheHerosBackpackButNotAnEmptyOne) {
     EXPECT_EQ(robbed, 1);
 }
 
+// A monster's hand in the backpack shows over the robbed hero: the skill's own
+// pick-pocketing (which adds nothing to the thief's skill) by the skill's icon,
+// a pilfering hand that adds half its power by a blue star; at power 1 the hand
+// adds nothing and shows the icon too. The piece taken shows at the thief.
+TEST_F(PickPockets, ARobbedHeroSeesTheSkillsIconOrTheStarOfAHandThatAddsPower) {
+    auto thief = place(MonsterID::LOROCYPROCA, besideHero(1));
+    ASSERT_TRUE(thief);
+    hero->addSpellEffect(SpellID::LUCK, 10000, false, {{AttributeID::THEFT_RESISTANCE, -1000}});
+    hero->removeGold(hero->getGold());  // no gold: a piece of the pack goes
+    struct Row {
+        SpellID::Enum id;
+        int power;
+        bool star;
+    };
+    for (Row const row : {Row{SpellID::PICK_POCKETS, 0, false}, Row{SpellID::PILFERING_HAND, 20, true},
+                          Row{SpellID::PILFERING_HAND, 1, false}}) {
+        SCOPED_TRACE(std::string(vorrak::ability::spellIDNames[row.id]) + " " + std::to_string(row.power));
+        for (auto& item : hero->getInventory().getBackpack()) item.reset();
+        ASSERT_TRUE(hero->getInventory().addItem(createItem(ItemKind::AMMO_ARROW_NORMAL, 20)));
+        shown.clear();
+        ASSERT_TRUE(steal(*thief, hero, row.id, row.power));
+        ASSERT_EQ(backpackCount(), 19u) << "one arrow goes";
+        Position2D<float> const robbed{float(hero->getX()), float(hero->getY())};
+        size_t blue = 0, onTheHero = 0;
+        for (auto const& particle : shown.particles) {
+            blue += particle->getColour() == vorrak::graphics::Colour{50, 50, 200};
+            onTheHero += particle->getPosition() == robbed;
+        }
+        EXPECT_EQ(blue, row.star ? 16u : 0u) << "the star";
+        EXPECT_EQ(onTheHero, row.star ? 0u : 1u) << "the icon";
+        EXPECT_EQ(shown.particles.size(), blue + onTheHero + 1) << "and the arrow at the thief, nothing else";
+    }
+}
+
 }  // namespace

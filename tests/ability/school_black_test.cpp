@@ -1,5 +1,8 @@
 // The Black school through the running game: one row per spell, each in a
 // fresh seeded game, checking what the spell changes.
+#include <algorithm>
+
+#include "engine/sound_ids.h"
 #include "items/item_ids.h"
 #include "school_fixture.h"
 
@@ -130,6 +133,12 @@ TEST_F(BlackSchool, EverySpellChangesWhatItShould) {
              EXPECT_TRUE(game().isExtinct(uint16_t(foe->getMonsterID())));
              EXPECT_EQ(level().getAllCreatures().size(), 1u) << "only the hero is left";
              EXPECT_EQ(hero->findItemById(ItemKind::GEM_ONYX), nullptr);
+             // The kind's likeness and the skull over it, six tiles wide on the caster, and the howl.
+             size_t const large = std::count_if(shown.particles.begin(), shown.particles.end(), [](auto const& p) {
+                 return p->getSize() == 6.0f && p->getPosition() == Position2D<float>{7.5f, 7.5f};
+             });
+             EXPECT_EQ(large, 2u);
+             EXPECT_FALSE(shown.sounds.empty() || shown.sounds.back() != SOUND_HOWL);
          }},
         {S::GENOCIDE, 10, [&] { foe = spawn(13, 10, CreatureType::ANIMAL); return east; },
          [&] {

@@ -1,11 +1,18 @@
 // Every spell the registry defines, cast once through the running game by a
 // hero, and by a monster where a monster knows it: each must change the game
-// or its log. The scene offers each kind what it aims at (bones, a sanctum, a
+// or its log, and show and play what the record beside this file says. The scene offers each kind what it aims at (bones, a sanctum, a
 // pentagram, a puddle, water, floor; a monster of the first creature type the
 // spell accepts; the first item kind its filter takes).
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "items/item_ids.h"
 #include "school_fixture.h"
@@ -36,6 +43,9 @@ std::string bodyOf(SaveGame const& game) {
     size_t const body = bytes.find(seed);
     return body == std::string::npos ? bytes : bytes.substr(body);
 }
+
+bool changesNothingHere(SpellID::Enum id);
+bool needsASceneOfItsOwn(SpellID::Enum id);
 
 class SpellSweep : public vorrak::testing::SchoolGame {
 protected:
@@ -145,6 +155,26 @@ protected:
         }
     }
 
+    // Each spell the sweep casts, in a fresh game of its own seed with the
+    // scene dressed and the aim placed; `each` casts it through the function
+    // it is handed and looks at what changed.
+    template <typename Each>
+    void sweep(Each const& each) {
+        for (int i = 0; i < SpellID::COUNT; ++i) {
+            auto const id = SpellID::Enum(i);
+            SpellProfile* profile = SpellProfile::getSpellProfile(id);
+            if (!profile || profile->getTargetType() == SpellTargetType::EFFECT) continue;
+            if (changesNothingHere(id) || needsASceneOfItsOwn(id)) continue;
+            SCOPED_TRACE(spellIDNames[id]);
+            startGame(SEED + uint64_t(i));
+            dressScene();
+            dressSceneFor(id);
+            auto const aim = arrange(*profile);
+            each(id, std::function<bool()>([&] { return castOnce(*profile, aim); }));
+            TearDown();
+        }
+    }
+
     // The cast at what `arrange` placed; a tile spell tries the scene's tiles it
     // accepts until one takes it.
     bool castOnce(SpellProfile& profile, std::optional<Aim> const& aim) {
@@ -234,26 +264,63 @@ bool needsASceneOfItsOwn(SpellID::Enum id) {
 
 TEST_F(SpellSweep, EveryDefinedSpellCastByAHeroChangesTheGameOrItsLog) {
     int swept = 0;
-    for (int i = 0; i < SpellID::COUNT; ++i) {
-        auto const id = SpellID::Enum(i);
-        SpellProfile* profile = SpellProfile::getSpellProfile(id);
-        if (!profile || profile->getTargetType() == SpellTargetType::EFFECT) continue;
-        if (changesNothingHere(id) || needsASceneOfItsOwn(id)) continue;
-        SCOPED_TRACE(spellIDNames[id]);
-        startGame(SEED + uint64_t(i));
-        dressScene();
-        dressSceneFor(id);
-        auto const aim = arrange(*profile);
+    sweep([&](SpellID::Enum id, std::function<bool()> const& castIt) {
         std::string const before = fingerprint();
-        bool const took = castOnce(*profile, aim);
+        bool const took = castIt();
         if (!answersNoByRule(id)) {
             EXPECT_TRUE(took) << "the cast was refused";
         }
         EXPECT_TRUE(fingerprint() != before) << "nothing changed";
         ++swept;
-        TearDown();
-    }
+    });
     EXPECT_GT(swept, 0);
+}
+
+// What each swept spell has the player hear and see, against the record kept
+// beside this file (one spell a line: its name, the particles it shows, the
+// pauses it holds in milliseconds, and the sounds it plays by their files, in
+// order): a sound, a sparkle or an icon dropped from one spell fails here.
+// The record is the game's own output: after a deliberate change to what a
+// spell shows, run this test once with VORRAK_WRITE_SPELL_SHOWS=1 to write it
+// anew, and read its difference before committing it.
+TEST_F(SpellSweep, EverySweptSpellPlaysAndShowsWhatItsRecordSays) {
+    auto const file = std::filesystem::path(VORRAK_SOURCE_DIR) / "tests/ability/spell_shows.txt";
+    std::map<std::string, std::string> now;
+    sweep([&](SpellID::Enum id, std::function<bool()> const& castIt) {
+        size_t const sounds = shown.sounds.size(), particles = shown.particles.size(), pauses = shown.pauses.size();
+        castIt();
+        std::chrono::milliseconds held{0};
+        for (size_t i = pauses; i < shown.pauses.size(); ++i) held += shown.pauses[i];
+        std::string line = std::to_string(shown.particles.size() - particles) + "\t" + std::to_string(held.count()) + "\t";
+        for (size_t i = sounds; i < shown.sounds.size(); ++i) {
+            SoundID const sound = shown.sounds[i];
+            char const* name = getSoundFileName(sound);
+            line += (i > sounds ? " " : "") + std::string(sound == QuietPresentation::BLOW_SOUND ? "blow" : name ? name : "?");
+        }
+        now[std::string(spellIDNames[id])] = line;
+    });
+    ASSERT_FALSE(now.empty());
+    if (std::getenv("VORRAK_WRITE_SPELL_SHOWS")) {
+        std::ofstream out(file);
+        out << "# spell\tparticles\tpause ms\tsounds (written by SpellSweep.EverySweptSpellPlaysAndShowsWhatItsRecordSays)\n";
+        for (auto const& [name, line] : now) out << name << "\t" << line << "\n";
+        ASSERT_TRUE(out.good()) << file;
+        return;
+    }
+    std::ifstream in(file);
+    ASSERT_TRUE(in) << "no record at " << file;
+    std::map<std::string, std::string> kept;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        size_t const tab = line.find('\t');
+        kept[line.substr(0, tab)] = tab == std::string::npos ? "" : line.substr(tab + 1);
+    }
+    for (auto const& [name, line] : now) {
+        auto const found = kept.find(name);
+        EXPECT_TRUE(found != kept.end() && found->second == line)
+            << name << " now shows " << line << ", its record " << (found == kept.end() ? "holds no line" : found->second);
+    }
+    for (auto const& [name, line] : kept) EXPECT_TRUE(now.count(name)) << name << " is recorded but no longer swept";
 }
 
 TEST_F(SpellSweep, EveryDefinedMonsterSpellIsUsedByItsMonster) {
