@@ -11,6 +11,7 @@
 
 #include "engine/sound_ids.h"
 #include "../graphics/graphics_fixture.h"
+#include "graphics/light_map.h"
 #include "graphics/particle.h"
 #include "graphics/renderer.h"
 #include "school_fixture.h"
@@ -118,6 +119,7 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
              EXPECT_LE(taken(ogre), 48);
              EXPECT_EQ(taken(other), 0) << "behind the wall, though inside the square";
              EXPECT_EQ(taken(third), 0) << "two tiles at most from the target";
+             EXPECT_EQ(game->getLightMap().getBoundLightCount(), 2u) << "the flying flame and the blast glow";
          }},
         {SpellID::FIRELANCE, 0,
          [&] {

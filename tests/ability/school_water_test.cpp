@@ -160,6 +160,25 @@ TEST_F(WaterSchool, ExtractWaterDoublesOnPlantsAndSparesTheUndead) {
     EXPECT_EQ(tile(10, 13).foreground, fg::EMPTY) << "no puddle";
 }
 
+// The water drawn out of a creature leaves a puddle where it stood, but only on
+// bare floor: not over what lies there, nor on magma.
+TEST_F(WaterSchool, ExtractedWaterPuddlesOnlyOnBareFloor) {
+    struct Ground {
+        char const* name;
+        uint8_t background, foreground, after;
+    };
+    for (Ground const row : {Ground{"bare floor", FLOOR, fg::EMPTY, fg::WATERDROPS},
+                             Ground{"bones", FLOOR, fg::BONES_0, fg::BONES_0}, Ground{"magma", bg::MAGMA, fg::EMPTY, fg::EMPTY}}) {
+        SCOPED_TRACE(row.name);
+        startGame(SEED);
+        auto const foe = spawn(13, 10, CreatureType::ANIMAL);
+        sturdy(*foe);
+        tile(13, 10) = Tile(row.background, row.foreground);
+        ASSERT_TRUE(cast(S::EXTRACT_WATER, 20, {13, 10}));
+        EXPECT_EQ(tile(13, 10).foreground, row.after);
+    }
+}
+
 // The wave hurts enemies for power / 3 .. power / 2 and wets them, but leaves
 // water creatures alone.
 TEST_F(WaterSchool, TidalWaveHurtsAndWetsTheEnemiesItCovers) {

@@ -18,6 +18,7 @@
 #include "school_fixture.h"
 
 #include "ability/archery.h"
+#include "graphics/light_map.h"
 #include "game/serialization.h"
 #include "items/item_definition.h"
 #include "world/tile_rules.h"
@@ -278,8 +279,9 @@ TEST_F(SpellSweep, EveryDefinedSpellCastByAHeroChangesTheGameOrItsLog) {
 
 // What each swept spell has the player hear and see, against the record kept
 // beside this file (one spell a line: its name, the particles it shows, the
-// pauses it holds in milliseconds, and the sounds it plays by their files, in
-// order): a sound, a sparkle or an icon dropped from one spell fails here.
+// lights it binds to them, the pauses it holds in milliseconds, and the sounds
+// it plays by their files, in order): a sound, a sparkle, an icon or a glow
+// dropped from one spell fails here.
 // The record is the game's own output: after a deliberate change to what a
 // spell shows, run this test once with VORRAK_WRITE_SPELL_SHOWS=1 to write it
 // anew, and read its difference before committing it.
@@ -288,10 +290,13 @@ TEST_F(SpellSweep, EverySweptSpellPlaysAndShowsWhatItsRecordSays) {
     std::map<std::string, std::string> now;
     sweep([&](SpellID::Enum id, std::function<bool()> const& castIt) {
         size_t const sounds = shown.sounds.size(), particles = shown.particles.size(), pauses = shown.pauses.size();
+        size_t const lights = game().getLightMap().getBoundLightCount();
         castIt();
         std::chrono::milliseconds held{0};
         for (size_t i = pauses; i < shown.pauses.size(); ++i) held += shown.pauses[i];
-        std::string line = std::to_string(shown.particles.size() - particles) + "\t" + std::to_string(held.count()) + "\t";
+        std::string line = std::to_string(shown.particles.size() - particles) + "\t" +
+                           std::to_string(game().getLightMap().getBoundLightCount() - lights) + "\t" +
+                           std::to_string(held.count()) + "\t";
         for (size_t i = sounds; i < shown.sounds.size(); ++i) {
             SoundID const sound = shown.sounds[i];
             char const* name = getSoundFileName(sound);
@@ -302,7 +307,7 @@ TEST_F(SpellSweep, EverySweptSpellPlaysAndShowsWhatItsRecordSays) {
     ASSERT_FALSE(now.empty());
     if (std::getenv("VORRAK_WRITE_SPELL_SHOWS")) {
         std::ofstream out(file);
-        out << "# spell\tparticles\tpause ms\tsounds (written by SpellSweep.EverySweptSpellPlaysAndShowsWhatItsRecordSays)\n";
+        out << "# spell\tparticles\tlights\tpause ms\tsounds (written by SpellSweep.EverySweptSpellPlaysAndShowsWhatItsRecordSays)\n";
         for (auto const& [name, line] : now) out << name << "\t" << line << "\n";
         ASSERT_TRUE(out.good()) << file;
         return;
