@@ -374,8 +374,10 @@ TEST_F(Consumables, ManaPotionsActOnPlayersOnly) {
 // Each drink's own sound, heard by the player: the heal effect's holy chime,
 // the mana chime, and the sounds of the lasting and timed changes. The
 // crystal also pauses a quarter second before the mana comes, and a mystic's
-// crystal half a second more after its heal.
-TEST_F(Consumables, EachEffectPlaysItsSound) {
+// crystal half a second more after its heal. What each shows: the heal
+// effect's one circle, or the sixteen sparkles of a star (both for a mystic's
+// crystal, none for the drink).
+TEST_F(Consumables, EachEffectPlaysItsSoundAndShowsItsSparkle) {
     using Sounds = std::vector<SoundID>;
     using Pauses = std::vector<std::chrono::milliseconds>;
     using std::chrono::milliseconds;
@@ -384,27 +386,30 @@ TEST_F(Consumables, EachEffectPlaysItsSound) {
         bool mystic;
         Sounds sounds;
         Pauses pauses;
+        size_t particles;
     };
     Row const rows[] = {
-        {SpellID::REGAIN_MINOR_HEALTH, false, {SOUND_HOLY}, {}},
-        {SpellID::RESTORE_MODERATE_HEALTH, false, {SOUND_HOLY}, {}},
-        {SpellID::REGAIN_MINOR_MANA, false, {SOUND_SUCCESS}, {}},
-        {SpellID::REGAIN_MANA, false, {SOUND_SUCCESS}, {}},
-        {SpellID::RESTORE_MODERATE_MANA, false, {SOUND_SUCCESS}, {}},
-        {SpellID::RESTORE_FULL_MANA, false, {SOUND_SUCCESS}, {}},
-        {SpellID::MANA_CRYSTAL, false, {SOUND_SUCCESS}, {milliseconds(250)}},
-        {SpellID::MANA_CRYSTAL, true, {SOUND_HOLY, SOUND_SUCCESS}, {milliseconds(500), milliseconds(250)}},
-        {SpellID::PARALYSIS, false, {SOUND_DARKNESS}, {}},
-        {SpellID::GAIN_LIFE, false, {SOUND_HARP}, {}},
-        {SpellID::LOSE_MANA, false, {SOUND_DARKNESS}, {}},
-        {SpellID::GAIN_MANA, false, {SOUND_HARP}, {}},
-        {SpellID::LETHARGY, false, {SOUND_DARKNESS}, {}},
-        {SpellID::WEAKNESS, false, {SOUND_DARKNESS}, {}},
-        {SpellID::POISON_WEAKNESS, false, {SOUND_DARKNESS}, {}},
-        {SpellID::POWER, false, {SOUND_HORSE}, {}},
-        {SpellID::VIGOUR, false, {SOUND_HORSE}, {}},
-        {SpellID::UNGUENT_OF_UNDEATH, false, {SOUND_EXORCISM}, {}},
-        {SpellID::INTOXICATE, false, {}, {}},
+        {SpellID::REGAIN_MINOR_HEALTH, false, {SOUND_HOLY}, {}, 1},
+        {SpellID::RESTORE_MODERATE_HEALTH, false, {SOUND_HOLY}, {}, 1},
+        {SpellID::REGAIN_MINOR_MANA, false, {SOUND_SUCCESS}, {}, 16},
+        {SpellID::REGAIN_MANA, false, {SOUND_SUCCESS}, {}, 16},
+        {SpellID::RESTORE_MODERATE_MANA, false, {SOUND_SUCCESS}, {}, 16},
+        {SpellID::RESTORE_FULL_MANA, false, {SOUND_SUCCESS}, {}, 16},
+        {SpellID::MANA_CRYSTAL, false, {SOUND_SUCCESS}, {milliseconds(250)}, 16},
+        {SpellID::MANA_CRYSTAL, true, {SOUND_HOLY, SOUND_SUCCESS}, {milliseconds(500), milliseconds(250)}, 17},
+        {SpellID::WEAK_POISON, false, {}, {}, 16},
+        {SpellID::STRONG_POISON, false, {}, {}, 16},
+        {SpellID::PARALYSIS, false, {SOUND_DARKNESS}, {}, 16},
+        {SpellID::GAIN_LIFE, false, {SOUND_HARP}, {}, 16},
+        {SpellID::LOSE_MANA, false, {SOUND_DARKNESS}, {}, 16},
+        {SpellID::GAIN_MANA, false, {SOUND_HARP}, {}, 16},
+        {SpellID::LETHARGY, false, {SOUND_DARKNESS}, {}, 16},
+        {SpellID::WEAKNESS, false, {SOUND_DARKNESS}, {}, 16},
+        {SpellID::POISON_WEAKNESS, false, {SOUND_DARKNESS}, {}, 16},
+        {SpellID::POWER, false, {SOUND_HORSE}, {}, 16},
+        {SpellID::VIGOUR, false, {SOUND_HORSE}, {}, 16},
+        {SpellID::UNGUENT_OF_UNDEATH, false, {SOUND_EXORCISM}, {}, 16},
+        {SpellID::INTOXICATE, false, {}, {}, 0},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(std::string(vorrak::ability::spellIDNames[row.id]) + (row.mystic ? " of a mystic" : ""));
@@ -415,6 +420,7 @@ TEST_F(Consumables, EachEffectPlaysItsSound) {
         drink(row.id);
         EXPECT_EQ(shown.sounds, row.sounds);
         EXPECT_EQ(shown.pauses, row.pauses);
+        EXPECT_EQ(shown.particles.size(), row.particles);
         TearDown();
     }
 }

@@ -363,9 +363,15 @@ protected:
         SpellEdges::TearDown();
         if (gameEngine) gameEngine->clearStates();
         gameEngine.reset();
-        // The spell table takes its icons from the engine alive when it was
-        // built: built again, it holds none of the textures this one freed.
+        // The tables take their pictures (the spells' icons, the tiles', the
+        // items' and the monsters' sprites) from the engine alive when they
+        // were built: built again, they hold none of the textures this one
+        // freed, for the tests that run after this one.
+        vorrak::testing::LogCapture quiet;
         vorrak::ability::SpellProfile::initializeSpells();
+        TileKind::initializeTiles();
+        initializeItems();
+        vorrak::Creatures::initializeMonsters();
         std::filesystem::current_path(previous);
     }
 

@@ -19,6 +19,8 @@
 
 #include "ability/archery.h"
 #include "graphics/light_map.h"
+#include "graphics/particle.h"
+#include "graphics/texture.h"
 #include "game/serialization.h"
 #include "items/item_definition.h"
 #include "world/tile_rules.h"
@@ -278,36 +280,67 @@ TEST_F(SpellSweep, EveryDefinedSpellCastByAHeroChangesTheGameOrItsLog) {
 }
 
 // What each swept spell has the player hear and see, against the record kept
-// beside this file (one spell a line: its name, the particles it shows, the
-// lights it binds to them, the pauses it holds in milliseconds, and the sounds
-// it plays by their files, in order): a sound, a sparkle, an icon or a glow
-// dropped from one spell fails here.
+// beside this file, one spell a line: its name; the pictures of the particles
+// it shows, in order (a run of one picture as picture*count, "-" for none);
+// the lights it binds to them; the pauses it holds in milliseconds and the
+// particles it waits for; the sounds it plays by their files, in order; and
+// the lines it writes to the log by their keys (the texts are not loaded). A
+// sound, a sparkle, an icon, a picture, a glow, a wait or a line dropped from
+// one spell fails here.
 // The record is the game's own output: after a deliberate change to what a
 // spell shows, run this test once with VORRAK_WRITE_SPELL_SHOWS=1 to write it
 // anew, and read its difference before committing it.
 TEST_F(SpellSweep, EverySweptSpellPlaysAndShowsWhatItsRecordSays) {
+    // The quiet presentation that also keeps each particle's picture, in
+    // place of the fixture's for this test.
+    struct PicturedPresentation : QuietPresentation {
+        explicit PicturedPresentation(Presentation& after) : after(after) { setPresentation(this); }
+        ~PicturedPresentation() override { setPresentation(&after); }
+        PicturedPresentation(PicturedPresentation const&) = delete;
+        PicturedPresentation& operator=(PicturedPresentation const&) = delete;
+        std::shared_ptr<Particle> spawnParticle(vorrak::graphics::ParticleProperties const& properties) override {
+            // The picture's place under the game's "graphics" folder, wherever that lies.
+            std::string picture = properties.sprite ? properties.sprite->getPath() : "-";
+            if (size_t const folder = picture.rfind("graphics/"); folder != std::string::npos)
+                picture.erase(0, folder + std::string("graphics/").size());
+            pictures.push_back(picture);
+            return QuietPresentation::spawnParticle(properties);
+        }
+        Presentation& after;
+        std::vector<std::string> pictures;
+    } seen(shown);
     auto const file = std::filesystem::path(VORRAK_SOURCE_DIR) / "tests/ability/spell_shows.txt";
     std::map<std::string, std::string> now;
     sweep([&](SpellID::Enum id, std::function<bool()> const& castIt) {
-        size_t const sounds = shown.sounds.size(), particles = shown.particles.size(), pauses = shown.pauses.size();
+        seen.clear();
+        seen.pictures.clear();
         size_t const lights = game().getLightMap().getBoundLightCount();
         castIt();
-        std::chrono::milliseconds held{0};
-        for (size_t i = pauses; i < shown.pauses.size(); ++i) held += shown.pauses[i];
-        std::string line = std::to_string(shown.particles.size() - particles) + "\t" +
-                           std::to_string(game().getLightMap().getBoundLightCount() - lights) + "\t" +
-                           std::to_string(held.count()) + "\t";
-        for (size_t i = sounds; i < shown.sounds.size(); ++i) {
-            SoundID const sound = shown.sounds[i];
-            char const* name = getSoundFileName(sound);
-            line += (i > sounds ? " " : "") + std::string(sound == QuietPresentation::BLOW_SOUND ? "blow" : name ? name : "?");
+        std::string line;
+        for (size_t i = 0; i < seen.pictures.size();) {
+            size_t run = 1;
+            while (i + run < seen.pictures.size() && seen.pictures[i + run] == seen.pictures[i]) ++run;
+            line += (i > 0 ? " " : "") + seen.pictures[i] + (run > 1 ? "*" + std::to_string(run) : "");
+            i += run;
         }
+        std::chrono::milliseconds held{0};
+        for (auto const pause : seen.pauses) held += pause;
+        line += "\t" + std::to_string(game().getLightMap().getBoundLightCount() - lights) + "\t" +
+                std::to_string(held.count()) + "\t" + std::to_string(seen.particleWaits) + "\t";
+        for (size_t i = 0; i < seen.sounds.size(); ++i) {
+            SoundID const sound = seen.sounds[i];
+            char const* name = getSoundFileName(sound);
+            line += (i > 0 ? " " : "") + std::string(sound == QuietPresentation::BLOW_SOUND ? "blow" : name ? name : "?");
+        }
+        line += "\t";
+        for (size_t i = 0; i < seen.messages.size(); ++i) line += (i > 0 ? " " : "") + seen.messages[i].text;
         now[std::string(spellIDNames[id])] = line;
     });
     ASSERT_FALSE(now.empty());
     if (std::getenv("VORRAK_WRITE_SPELL_SHOWS")) {
         std::ofstream out(file);
-        out << "# spell\tparticles\tlights\tpause ms\tsounds (written by SpellSweep.EverySweptSpellPlaysAndShowsWhatItsRecordSays)\n";
+        out << "# spell\tparticles\tlights\tpause ms\twaits\tsounds\tlog lines"
+               " (written by SpellSweep.EverySweptSpellPlaysAndShowsWhatItsRecordSays)\n";
         for (auto const& [name, line] : now) out << name << "\t" << line << "\n";
         ASSERT_TRUE(out.good()) << file;
         return;
@@ -323,7 +356,7 @@ TEST_F(SpellSweep, EverySweptSpellPlaysAndShowsWhatItsRecordSays) {
     for (auto const& [name, line] : now) {
         auto const found = kept.find(name);
         EXPECT_TRUE(found != kept.end() && found->second == line)
-            << name << " now shows " << line << ", its record " << (found == kept.end() ? "holds no line" : found->second);
+            << name << " now shows\n  " << line << "\nits record\n  " << (found == kept.end() ? "(no line)" : found->second);
     }
     for (auto const& [name, line] : kept) EXPECT_TRUE(now.count(name)) << name << " is recorded but no longer swept";
 }
