@@ -136,10 +136,11 @@ TEST_F(AirSchool, EverySpellChangesWhatItsRuleSays) {
              SkySchoolTest::level().addItem({13, 10}, createItem(ItemKind::FOOD_FISH, 1));
              return Position2D<short>{13, 10};
          },
-         true, [&](SkySchoolTest&) {
+         true, [&](SkySchoolTest& t) {
              EXPECT_FALSE(target->isAlive());
              EXPECT_EQ(SkySchoolTest::level().getTile({13, 10}).foreground, fg::EMPTY);
              EXPECT_TRUE(SkySchoolTest::level().getItemsAt({13, 10}).empty());
+             EXPECT_EQ(t.shows(), "17 spells/magicerase.ogg");
          }},
         {"hurricane", SpellID::HURRICANE, 0,
          [&](SkySchoolTest& t) {

@@ -35,7 +35,10 @@ TEST_F(BlackSchool, EverySpellChangesWhatItShould) {
         {S::ANIMATE_SKELETON, 10, [&] { return Position2D<short>{10, 13}; },
          [&] { EXPECT_EQ(summonCount(SummonType::SKELETON), 0); }, false},
         {S::FEAR, 10, [&] { foe = spawn(13, 10, CreatureType::ANIMAL); return east; },
-         [&] { EXPECT_TRUE(foe->hasSpellEffect(S::FEAR)); }},
+         [&] {
+             EXPECT_TRUE(foe->hasSpellEffect(S::FEAR));
+             EXPECT_EQ(shows(), "32 spells/wither.ogg");
+         }},
         {S::DRAIN_LIFE, 20,
          [&] {
              foe = spawn(13, 10, CreatureType::ANIMAL, 30);
@@ -58,6 +61,7 @@ TEST_F(BlackSchool, EverySpellChangesWhatItShould) {
          [&] {
              EXPECT_FALSE(skeleton->isAlive());
              EXPECT_EQ(summonCount(SummonType::DEATH_KNIGHT), 1);
+             EXPECT_EQ(shows(), "18 spells/dark_blessing.ogg");
          }},
         {S::WITHER, 10,
          [&] {
@@ -120,6 +124,7 @@ TEST_F(BlackSchool, EverySpellChangesWhatItShould) {
          [&] {
              EXPECT_NE(hero->findItemById(ItemKind::PHYLACTERY), nullptr);
              EXPECT_EQ(hero->findItemById(ItemKind::GEM_ONYX), nullptr);
+             EXPECT_EQ(shows(), "16 monsters/daemon.ogg");
          },
          true, [&] { return give(ItemKind::GEM_ONYX); }},
         {S::GENOCIDE, 10,

@@ -80,6 +80,7 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
              EXPECT_TRUE(done);
              for (int dx = 1; dx <= 5; ++dx) EXPECT_EQ(level->getTile(at(dx, 0)).background, bg::FLOOR_DIRT) << dx;
              EXPECT_EQ(level->getTile(at(6, 0)).background, bg::MAGMA) << "five tiles at power 25";
+             EXPECT_EQ(shows(), "80 spells/sand.ogg spells/sand.ogg spells/sand.ogg spells/sand.ogg spells/sand.ogg");
          }},
         {SpellID::FIREBALL, 0,
          [&] {
@@ -94,6 +95,7 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
                  EXPECT_LE(taken(burnt), 24);
              }
              EXPECT_GE(taken(hero), 1) << "the caster stands within a tile of the target";
+             EXPECT_EQ(shows(), "5 spells/flame.ogg spells/fireball.wav spells/fireball.wav");
          }},
         {SpellID::AURA_OF_FIRE, 10, [&] { return hero->getPosition(); },
          [&](bool done) {
@@ -120,6 +122,7 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
              EXPECT_EQ(taken(other), 0) << "behind the wall, though inside the square";
              EXPECT_EQ(taken(third), 0) << "two tiles at most from the target";
              EXPECT_EQ(game->getLightMap().getBoundLightCount(), 2u) << "the flying flame and the blast glow";
+             EXPECT_EQ(shows(), "3 spells/flame.ogg spells/fireball.wav");
          }},
         {SpellID::FIRELANCE, 0,
          [&] {
@@ -137,6 +140,7 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
              EXPECT_GE(taken(ogre), 3);
              EXPECT_LE(taken(ogre), 12);
              EXPECT_EQ(taken(other), 0) << "three tiles at power 0";
+             EXPECT_EQ(shows(), "20 spells/fireball.wav");
          }},
         {SpellID::SOUL_OF_FIRE, 10, [&] { return hero->getPosition(); },
          [&](bool done) {
@@ -169,6 +173,7 @@ TEST_F(FireSchool, EachSpellChangesWhatItShould) {
              EXPECT_EQ(turnsOf(*ogre, SpellID::STATUS_CHARMED), 15);
              EXPECT_FALSE(ogre->isHostile());
              EXPECT_FALSE(other->hasSpellEffect(SpellID::STATUS_CHARMED)) << "not a fire creature";
+             EXPECT_EQ(shows(), "17 spells/flame2.wav");
          }},
         {SpellID::ARMAGEDDON, 20,
          [&] {

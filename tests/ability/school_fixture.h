@@ -127,6 +127,19 @@ public:
         return profile && caster.castAtTarget(*profile, power, target, std::move(item), false);
     }
 
+    // What the presentation played and showed since it was last cleared, as
+    // the spell sweep's record has it for the spells it casts: the number of
+    // particles, then the sounds by their files ("blow" for a random blow).
+    // For the spells the sweep leaves to a scene of their own.
+    std::string shows() const {
+        std::string text = std::to_string(shown.particles.size());
+        for (SoundID const sound : shown.sounds) {
+            char const* name = getSoundFileName(sound);
+            text += " " + std::string(sound == QuietPresentation::BLOW_SOUND ? "blow" : name ? name : "?");
+        }
+        return text;
+    }
+
     // Whether the line went to the message log (through the presentation).
     bool logged(std::string const& text) const {
         for (auto const& line : shown.messages)

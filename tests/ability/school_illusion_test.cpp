@@ -83,7 +83,10 @@ TEST_F(IllusionSchool, EverySpellChangesWhatItShould) {
              foe->fallAsleep(true);
              return FAR_EAST;
          },
-         [&] { EXPECT_FALSE(foe->isAlive()); }},
+         [&] {
+             EXPECT_FALSE(foe->isAlive());
+             EXPECT_EQ(shows(), "17 deathcry.ogg");
+         }},
         {S::TRANSMUTATION, [&] { tile(SOUTH).foreground = fg::SANCTUM; return SOUTH; },
          [&] { EXPECT_EQ(tile(SOUTH).foreground, fg::PENTAGRAM); }},
         {S::MASS_CONFUSION, [&] { return ogre({15, 15}); }, [&] { EXPECT_TRUE(foe->hasSpellEffect(S::CONFUSION)); }},

@@ -85,6 +85,7 @@ TEST_F(WitchcraftSchool, EverySpellChangesWhatItShould) {
              EXPECT_FALSE(foe->isAlive());
              EXPECT_TRUE(other->isAlive());
              EXPECT_TRUE(living->isAlive()) << "only spirits are banished";
+             EXPECT_EQ(shows(), "16 spells/exorcism.wav");
          }},
         {S::BROOMSTICK, [&] { return HOME; }, [&] { EXPECT_TRUE(hero->isFlying()); }},
         {S::ENTHRALL, [&] { return ogre(FAR_EAST); },
@@ -93,7 +94,10 @@ TEST_F(WitchcraftSchool, EverySpellChangesWhatItShould) {
              EXPECT_EQ(foe->getSpellEffectDuration(S::STATUS_CHARMED), 32768);
          }},
         {S::OPEN_LOCK, [&] { tile(EAST).foreground = fg::CLOSED_DOOR; return EAST; },
-         [&] { EXPECT_EQ(tile(EAST).foreground, fg::OPEN_DOOR); }},
+         [&] {
+             EXPECT_EQ(tile(EAST).foreground, fg::OPEN_DOOR);
+             EXPECT_EQ(shows(), "0 spells/lock_pick.ogg");
+         }},
         {S::SUMMON_TIGER, [&] { return SOUTH; },
          [&] {
              auto tiger = summoned(SummonType::TIGER);

@@ -1,8 +1,9 @@
 // Every spell the registry defines, cast once through the running game by a
 // hero, and by a monster where a monster knows it: each must change the game
-// or its log, and show and play what the record beside this file says. The scene offers each kind what it aims at (bones, a sanctum, a
-// pentagram, a puddle, water, floor; a monster of the first creature type the
-// spell accepts; the first item kind its filter takes).
+// or its log, and show and play what the record beside this file says. The
+// scene offers each kind what it aims at (bones, a sanctum, a pentagram, a
+// puddle, water, floor; a monster of the first creature type the spell
+// accepts; the first item kind its filter takes).
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
