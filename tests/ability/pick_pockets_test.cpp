@@ -8,6 +8,8 @@
 #include "engine/format_translated.h"
 #include "engine/resource_manager.h"
 #include "engine/sound_ids.h"
+#include "graphics/colour.h"
+#include "graphics/particle.h"
 #include "items/item_ids.h"
 #include "support/scripted_draws.h"
 #include "support/test_support.h"

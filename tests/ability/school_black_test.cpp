@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/sound_ids.h"
+#include "graphics/particle.h"
 #include "items/item_ids.h"
 #include "school_fixture.h"
 
