@@ -12,6 +12,7 @@
 #include "engine/sound_ids.h"
 #include "items/item.h"
 #include "items/item_ids.h"
+#include "world/direction.h"
 #include "world/dungeon_kind.h"
 
 namespace {
@@ -241,6 +242,19 @@ TEST_F(Archery, TheMusketSoundsItsShot) {
                   weapon == ItemKind::RANGED_MUSKET ? 1 : 0);
         TearDown();
     }
+}
+
+// The shooter turns to face what it shoots at, from whichever way it faced.
+TEST_F(Archery, TheShooterTurnsToFaceItsTarget) {
+    aim(*hero, ItemKind::RANGED_LONGBOW_MUNDANE);
+    Position2D<short> const at = besideHero(3);
+    auto target = plainTarget(*level, at, false);
+    ASSERT_TRUE(target);
+    bool const east = at.x > hero->getX();
+    hero->faceTowards({short(2 * hero->getX() - at.x), hero->getY()});
+    ASSERT_TRUE(hero->getFacing() == (east ? Direction::LEFT : Direction::RIGHT));
+    EXPECT_TRUE(ability(SpellID::ARROW_PIERCING).applyToTarget(*hero, 0, target));
+    EXPECT_TRUE(hero->getFacing() == (east ? Direction::RIGHT : Direction::LEFT));
 }
 
 // A poison arrow's hit takes D / 2 as a blow and D / 2 as poison, and poisons

@@ -4,6 +4,7 @@
 // turn, the alternate timeline and the portal into the demi-plane.
 #include <functional>
 
+#include "engine/sound_ids.h"
 #include "school_fixture.h"
 #include "support/test_support.h"
 #include "world/dungeon_kind.h"
@@ -206,23 +207,44 @@ TEST_F(TimeSchool, RefusalsCostNothingButAWallHurts) {
     cast(S::DEMI_PLANE, west);
     EXPECT_EQ(tile(west).foreground, fg::WATERDROPS);
     EXPECT_EQ(hero->getMana(), 200);
-    // The rift takes only monsters; the swap fails while an enemy shares the caster's tile.
+    // The rift takes only monsters; the swap fails while an enemy shares the
+    // caster's tile. Each refusal is told as a target that will not do.
+    auto const toldInvalid = [&] {
+        bool const told = !shown.sounds.empty() && shown.sounds.back() == SOUND_ERROR &&
+                          !shown.messages.empty() &&
+                          shown.messages.back().text == vorrak::Creatures::translate("[SPELL_INVALID_TARGET]");
+        shown.clear();
+        return told;
+    };
+    shown.clear();
     auto const* rift = dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(SpellProfile::getSpellProfile(S::TEMPORAL_RIFT));
     EXPECT_FALSE(rift->applyEffect(*hero, 40, *hero));
+    EXPECT_TRUE(toldInvalid()) << "the rift on a hero";
     // No rule puts a monster on a hero: the low-level setter stands in for the
     // step it sneaked past the hero with.
     auto beside = monster(MonsterID::GOBLIN, SOUTH);
     beside->setPosition(HOME, 1);
     ASSERT_EQ(beside->getPosition(), HOME);
     auto target = monster(MonsterID::GOBLIN, FAR_EAST);
+    shown.clear();
     cast(S::DIMENSIONAL_SWAP, FAR_EAST);
     EXPECT_EQ(hero->getPosition(), HOME);
     EXPECT_EQ(hero->getMana(), 200);
+    EXPECT_TRUE(toldInvalid()) << "the swap off a shared cell";
     // Also when the enemy on the caster's tile is the one aimed at.
     cast(S::DIMENSIONAL_SWAP, HOME);
     EXPECT_EQ(hero->getPosition(), HOME);
     EXPECT_EQ(beside->getPosition(), HOME);
     EXPECT_EQ(hero->getMana(), 200);
+    // Nor while one of the caster's side shares its cell: the two could not both land.
+    beside->addSpellEffect(S::STATUS_CHARMED, 100, false, {});
+    ASSERT_FALSE(beside->isHostile());
+    shown.clear();
+    cast(S::DIMENSIONAL_SWAP, FAR_EAST);
+    EXPECT_EQ(hero->getPosition(), HOME);
+    EXPECT_EQ(target->getPosition(), FAR_EAST);
+    EXPECT_EQ(hero->getMana(), 200);
+    EXPECT_TRUE(toldInvalid()) << "the swap off a cell shared with an ally";
 }
 
 TEST_F(TimeSchool, TeleportMeasuresAcrossTheSeamOfAWrappingLevel) {

@@ -75,7 +75,12 @@ TEST_F(WaterSchool, EverySpellChangesWhatItShould) {
              tile(13, 10).foreground = fg::WATERDROPS;
              return east;
          },
-         [&] { EXPECT_TRUE(foe->isAlive()); }, false},
+         [&] {
+             EXPECT_TRUE(foe->isAlive());
+             EXPECT_TRUE(logged(vorrak::formatTranslated("[CREATURE_RESIST_MAGIC]", foe->getName())))
+                 << "the target is told to have resisted";
+         },
+         false},
         {S::EXTRACT_WATER, 10,
          [&] {
              foe = spawn(13, 10, CreatureType::ANIMAL, 11);
