@@ -532,6 +532,8 @@ TEST_F(EarthSchool, UnearthingChangesAtEachBoundOfItsRolls) {
             if (risen) {
                 EXPECT_EQ(foreground, fg::GRAVE_DUG) << "the grave stays dug, with no treasure";
                 EXPECT_FALSE(coins);
+                EXPECT_EQ(level().getMonsterGrid()[EAST.x][EAST.y]->getAppearProgress(), 1.0f)
+                    << "the risen dead stands whole once it has climbed out";
             } else {
                 EXPECT_NE(found, "nothing") << "treasure instead";
             }
