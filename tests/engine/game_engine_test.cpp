@@ -14,12 +14,15 @@
 #include <condition_variable>
 #include <future>
 #include <thread>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/display_loss.h"
 #include "engine/frame_lock.h"
 #include "engine/frame_pacing.h"
 #include "engine/loading_steps.h"
+#include "engine/random.h"
 #include "engine/startup.h"
 #include "graphics/png.h"
 #include "graphics/renderer.h"
@@ -711,6 +714,43 @@ TEST_F(EngineTest, VolumesAreClampedStoredAndApplied) {
     }
 }
 
+// When the input thread ends, every sound channel and the music fade out
+// rather than stop dead (each is fading, or already faded, once it returns).
+TEST_F(EngineTest, TheEndOfTheInputThreadFadesOutTheSoundsAndTheMusic) {
+    makeEngine();
+    std::vector<Uint8> silence(44100 * 4, 0);
+    Mix_Chunk* chunk = Mix_QuickLoad_RAW(silence.data(), Uint32(silence.size()));
+    ASSERT_NE(chunk, nullptr) << Mix_GetError();
+    // A second of 16-bit mono silence as a WAV file, for the music.
+    std::string wav = "RIFF";
+    auto le = [&wav](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav += char((value >> (8 * i)) & 0xFF);
+    };
+    le(36 + 88200, 4);
+    wav += "WAVEfmt ";
+    for (auto [value, bytes] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {44100u, 4}, {88200u, 4}, {2u, 2}, {16u, 2}})
+        le(value, bytes);
+    wav += "data";
+    le(88200, 4);
+    wav.append(88200, '\0');
+    Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+    ASSERT_NE(music, nullptr) << Mix_GetError();
+
+    int const channels[] = {Mix_PlayChannel(-1, chunk, -1), Mix_PlayChannel(-1, chunk, -1)};
+    ASSERT_EQ(Mix_PlayMusic(music, -1), 0) << Mix_GetError();
+    gameEngine->quit();
+    gameEngine->run();
+    for (int channel : channels) {
+        ASSERT_NE(channel, -1);
+        EXPECT_TRUE(Mix_FadingChannel(channel) == MIX_FADING_OUT || !Mix_Playing(channel)) << channel;
+    }
+    EXPECT_TRUE(Mix_FadingMusic() == MIX_FADING_OUT || !Mix_PlayingMusic());
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    Mix_FreeChunk(chunk);
+    Mix_FreeMusic(music);
+}
+
 TEST_F(EngineTest, DesktopResolutionReplacesZeroAndIsSavedAtShutdown) {
     Preferences p = windowed();
     p.resolutionWidth = 0;
@@ -764,6 +804,20 @@ TEST_F(EngineTest, LoadingRowsAndThePreferredLanguageRow) {
         gameEngine->preferences.language = c.language;
         EXPECT_EQ(preferred.applies(), c.loadsItToo) << c.language;
     }
+}
+
+// The first step seeds the generator from the clock, so no two starts play
+// the same sequence (a new game's seed among its draws).
+TEST_F(EngineTest, TheFirstLoadingStepSeedsTheGeneratorFromTheClock) {
+    auto const& first = vorrak::loadingSteps().front();
+    ASSERT_EQ(first.percent, 0);
+    globalRandom.seed(12345);
+    auto const fixed = globalRandom.state();
+    first.run();
+    auto const once = globalRandom.state();
+    first.run();
+    EXPECT_NE(once, fixed);
+    EXPECT_NE(globalRandom.state(), once) << "the clock moved on, and the seed with it";
 }
 
 TEST_F(EngineTest, PanicKeyEndsTheProcessWithCodeOne) {

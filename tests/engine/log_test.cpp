@@ -41,6 +41,11 @@ TEST_F(LogTest, LinesBeforeOpenReachOnlyTheConsoleThenFileGetsExactLines) {
     EXPECT_EQ(file.find("before the log is open"), std::string::npos);
     EXPECT_EQ(file.rfind("\n\n==Started new log ", 0), 0u);
     EXPECT_NE(file.find("==\nWARNING: {brace} stays\nDEBUG: debug line\n"), std::string::npos);
+
+    // Each line is in the file as soon as it is written, so a process that ends
+    // at once (the panic key) or dies next keeps it.
+    writeLog(LogLevel::INFO, "last words");
+    EXPECT_NE(readFile("log.txt").find("DEBUG: debug line\nINFO: last words\n"), std::string::npos);
 }
 
 TEST_F(LogTest, ErrorIsLoggedAndWarningFormatsBraces) {

@@ -74,7 +74,7 @@ TEST(presentation, theGamesPausesAndWaitsLetTheFrameLockGo) {
         particle->kill();
     });
     game.waitForParticle(particle);
+    EXPECT_FALSE(particle->isAlive()) << "the wait ended before the particle";
     finisher.join();
-    EXPECT_FALSE(particle->isAlive());
     EXPECT_TRUE(vorrak::frameLock().heldByCurrentThread());
 }

@@ -205,6 +205,30 @@ TEST(RecordWriter, AReadWaitsForThePendingWriteOfItsPath) {
     EXPECT_EQ(reading.get(), "new");
 }
 
+// A read waits for its own path's write, not for the writes queued behind it:
+// the highscore list opens while a long save of the game is still being made.
+TEST(RecordWriter, AReadWaitsOnlyForItsOwnPathsWrite) {
+    TempDir dir;
+    vorrak::ThreadPool pool(1);
+    ActiveWriter active(pool);
+    std::promise<void> read;
+    auto const readDone = read.get_future().share();
+    std::atomic<bool> readWhileSaving{false};
+    active.writer.write(dir / "index.data", std::string("list"));
+    active.writer.write(dir / "vorrak.sav", [&](std::string& bytes) {
+        // Bounded only so that a read that never returns fails instead of hanging.
+        readWhileSaving = readDone.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        bytes = "game";
+        return true;
+    });
+    active.writer.waitForPath(dir / "index.data");
+    EXPECT_EQ(readFile(dir / "index.data"), "list");
+    read.set_value();
+    active.writer.waitUntilIdle();
+    EXPECT_TRUE(readWhileSaving);
+    EXPECT_EQ(readFile(dir / "vorrak.sav"), "game");
+}
+
 // A reader that holds the frame lock (game logic) lets it go while it waits for
 // the disk, so drawing goes on; it holds the lock again once the read may start.
 TEST(RecordWriter, AReadWaitingForTheDiskLetsTheFrameLockGo) {

@@ -25,7 +25,10 @@
 #include "creatures/summon_rows.h"
 #include "creatures/trait_table.h"
 #include "engine/frame_lock.h"
+#include "engine/game_engine.h"
+#include "engine/preferences.h"
 #include "graphics/light_map.h"
+#include "graphics/renderer.h"
 #include "graphics/particle.h"
 #include "graphics/particle_engine.h"
 #include "engine/random.h"
@@ -613,6 +616,38 @@ TEST_F(RunningGame, SmallOperations) {
     EXPECT_EQ(g.getLevel(0), nullptr);
     EXPECT_EQ(g.getLevel(2), nullptr);
     EXPECT_NE(g.getLevel(1), nullptr);
+}
+
+// A near-sighted hero who becomes current brings the view near: the tiles
+// grow to an eighth of the screen's height, and larger ones stay.
+TEST_F(RunningGame, ANearSightedHeroMadeCurrentBringsTheViewNear) {
+    Preferences preferences;
+    preferences.fullScreen = false;
+    preferences.resolutionWidth = 1024;
+    preferences.resolutionHeight = 768;
+    gameEngine = std::make_unique<GameEngine>(preferences);
+    ASSERT_TRUE(gameEngine->isUsable());
+    auto const party = heroes(2);
+    SaveGame::startNewGame(party, 1);
+    auto& near = static_cast<Character&>(*party[1]);
+    near.setTrait(TraitID::NEAR_SIGHTED);
+    int const eighth = gameRenderer->getHeight() / 8;
+    ASSERT_GT(eighth, 64);
+    struct Case {
+        SaveGame::CharacterPtr hero;
+        int before, after;
+    };
+    Case const cases[] = {
+        {party[1], 64, eighth}, {party[1], eighth - 1, eighth}, {party[1], eighth + 30, eighth + 30},
+        {party[0], 64, 64},  // not near-sighted
+    };
+    for (Case const& c : cases) {
+        gameRenderer->setTileSize(c.before);
+        game().setCurrentPlayer(c.hero);
+        EXPECT_EQ(gameRenderer->getTileSize(), c.after) << c.hero->getName() << " from " << c.before;
+    }
+    SaveGame::setCurrent(nullptr);
+    gameEngine.reset();
 }
 
 // --- The turn loop ---

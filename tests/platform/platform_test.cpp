@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <iterator>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/atomic_file.h"
+#include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/single_instance.h"
 #include "support/test_support.h"
@@ -68,6 +72,7 @@ TEST(AtomicFile, FailureKeepsOldFileAndSaysWhy) {
     std::string error;
     EXPECT_FALSE(platform::writeFileAtomically(dir / "missing" / "save.sav", "x", &error));
     EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(platform::writeFileAtomically(dir / "missing" / "save.sav", "x")) << "no place for the reason";
     // A name that leaves no room for the temporary file's suffix makes the write
     // fail even as root.
     auto const longPath = dir / std::string(250, 'x');
@@ -192,6 +197,53 @@ TEST(AtomicFile, ConcurrentWritersOfOnePathLeaveOnlyWholeFiles) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
+// A read takes the whole file, or its first `keep` bytes, within the size
+// limit of the whole file; a file whose size the system does not know
+// beforehand (a /proc file says 0) is still read to its end and its limit,
+// and a read the system refuses ends the read.
+TEST(AtomicFile, ReadFileTakesTheWholeFileWithinItsLimit) {
+    TempDir dir;
+    std::string const hundred = std::string(60, 'a') + std::string(40, '\0');
+    vorrak::testing::writeFile(dir / "index.data", hundred);
+    std::filesystem::create_directory(dir / "folder");
+    std::string const growing = readFile("/proc/self/cmdline");
+    ASSERT_GT(growing.size(), 3u);
+    ASSERT_EQ(std::filesystem::file_size("/proc/self/cmdline"), 0u);
+    struct Case {
+        std::filesystem::path path;
+        size_t maxSize;
+        size_t keep;
+        std::optional<std::string> read;  // none: refused
+        char const* why;                  // the start of the reason of a refusal
+    };
+    Case const cases[] = {
+        {dir / "index.data", 100, SIZE_MAX, hundred, ""},
+        {dir / "index.data", 99, SIZE_MAX, std::nullopt, "File too large"},
+        {dir / "index.data", 100, 10, hundred.substr(0, 10), ""},
+        {dir / "index.data", 99, 10, std::nullopt, "File too large"},
+        {dir / "index.data", 100, 200, hundred, ""},
+        {dir / "missing", 100, SIZE_MAX, std::nullopt, "No such file or directory"},
+        {dir / "folder", 100, SIZE_MAX, std::nullopt, "Not a regular file"},
+        {"/proc/self/cmdline", growing.size(), SIZE_MAX, growing, ""},
+        {"/proc/self/cmdline", growing.size() - 1, SIZE_MAX, std::nullopt, "File too large"},
+        {"/proc/self/cmdline", growing.size(), 3, growing.substr(0, 3), ""},
+        {"/proc/self/mem", 100, SIZE_MAX, std::nullopt, "Input/output error"},  // a read that fails
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.path.string() + " max " + std::to_string(c.maxSize) + " keep " + std::to_string(c.keep));
+        std::string bytes = "before";
+        std::string error;
+        EXPECT_EQ(platform::readFile(c.path, c.maxSize, bytes, &error, c.keep), c.read.has_value());
+        if (c.read) {
+            EXPECT_EQ(bytes, *c.read);
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_EQ(error, std::string(c.why) + ": " + c.path.string());
+            EXPECT_FALSE(platform::readFile(c.path, c.maxSize, bytes, nullptr, c.keep)) << "no place for the reason";
+        }
+    }
+}
+
 TEST(SingleInstance, SecondLockIsRefusedUnwritablePathIsAllowed) {
     TempDir dir;
     EXPECT_TRUE(platform::acquireSingleInstance(dir / "game.lock"));
@@ -199,8 +251,77 @@ TEST(SingleInstance, SecondLockIsRefusedUnwritablePathIsAllowed) {
     EXPECT_TRUE(platform::acquireSingleInstance(dir / "no" / "such" / "folder.lock"));
 }
 
+// One lock per user: in the runtime folder where the session has one, else in
+// the temp folder (which TMPDIR names, when it is a folder), else in /tmp.
+TEST(SingleInstance, TheLockFileIsTheUsersInTheRuntimeFolderElseTheTempFolder) {
+    auto saved = [](char const* name) -> std::optional<std::string> {
+        char const* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    auto restore = [](char const* name, std::optional<std::string> const& value) {
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
+    };
+    auto const runtime = saved("XDG_RUNTIME_DIR");
+    auto const temp = saved("TMPDIR");
+    TempDir dir;
+    std::string const tempFolder = dir.path().string();
+    std::string const noFolder = (dir / "missing").string();
+    std::string const lockName = "vorrak-" + std::to_string(::getuid()) + ".lock";
+    struct Case {
+        char const* runtime;
+        std::string temp;
+        std::string folder;
+    };
+    Case const cases[] = {
+        {"/run/user/77", tempFolder, "/run/user/77"},
+        {"", tempFolder, tempFolder},
+        {nullptr, tempFolder, tempFolder},
+        {nullptr, noFolder, "/tmp"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.runtime) ::setenv("XDG_RUNTIME_DIR", c.runtime, 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
+        ::setenv("TMPDIR", c.temp.c_str(), 1);
+        EXPECT_EQ(platform::defaultInstanceLockPath(), std::filesystem::path(c.folder) / lockName);
+    }
+    restore("XDG_RUNTIME_DIR", runtime);
+    restore("TMPDIR", temp);
+}
+
 TEST(Process, ProgramFolderIsTheExecutablesFolder) {
     auto folder = platform::programFolder("bare-name");
     EXPECT_TRUE(folder.is_absolute());
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+// With boxes switched off (tests, and a game whose display went away) and no
+// test handler, nothing reaches the system: each call answers at once as if
+// nothing could be shown. A handler, while set, takes the call either way.
+TEST(MessageBoxes, SwitchedOffTheyAnswerAtOnceAndAskNothingOfTheSystem) {
+    bool const wasEnabled = platform::messageBoxesEnabled();
+    platform::setMessageBoxesEnabled(false);
+    SDL_ClearError();
+    EXPECT_FALSE(platform::showSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorrak Error", "text"));
+    EXPECT_EQ(platform::showChoiceBox(0, "Vorrak", "Update?", {{1, "Yes"}, {0, "No"}}), -1);
+    EXPECT_FALSE(platform::openURL("http://localhost/download"));
+    EXPECT_STREQ(SDL_GetError(), "") << "the system was asked";
+
+    std::vector<std::string> asked;
+    platform::testing::setChoiceHandler([&](std::string const& title, std::string const&, auto const&) {
+        asked.push_back(title);
+        return 1;
+    });
+    platform::testing::setURLHandler([&](std::string const& url) {
+        asked.push_back(url);
+        return true;
+    });
+    EXPECT_EQ(platform::showChoiceBox(0, "Vorrak", "Update?", {{1, "Yes"}, {0, "No"}}), 1);
+    EXPECT_TRUE(platform::openURL("http://localhost/download"));
+    platform::testing::setChoiceHandler(nullptr);
+    platform::testing::setURLHandler(nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Vorrak", "http://localhost/download"}));
+    EXPECT_FALSE(platform::openURL("http://localhost/download")) << "an emptied handler is no handler";
+    platform::setMessageBoxesEnabled(wasEnabled);
 }
