@@ -450,6 +450,10 @@ TEST(Mazehold, RulesMeasuredOverSeededLevels) {
                foregroundCells(l, fg::SANCTUM) == 1 && foregroundCells(l, fg::PENTAGRAM) == 1;
     };
     std::vector<MeasuredRule> const rules{
+        {"the first levels' chest lies in any dead end: in the western half about half the time", 2, 300,
+         shareOf([](Level& l, RecordingPopulator& p) { return long(!p.chests.empty() && p.chests.front().position.x < l.getSize() / 2); },
+                 [](Level&, RecordingPopulator& p) { return long(!p.chests.empty()); }),
+         0.38, 0.6},
         {"dead end: coins 1-20", 20, 300, shareOf(items(recordedCoins), deadEnds), 0.18, 0.22},
         {"dead end: chest 21-30", 20, 300, shareOf(chests, deadEnds), 0.085, 0.115},
         {"dead end: crystal 31-40", 20, 300, shareOf(items(ItemKind::CRYSTAL_BLUE), deadEnds), 0.085, 0.115},
