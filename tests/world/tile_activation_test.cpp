@@ -353,4 +353,15 @@ TEST_F(TileRulesTest, ASummonedCreatureWorksForItsOwner) {
     EXPECT_EQ(world.water, 0);
     EXPECT_EQ(world.wet, 1);
     EXPECT_EQ(pet->hitPoints, 29);
+
+    // One that works for no player rubs no lamp: the genie stays inside.
+    auto stray = std::make_shared<Summoned>();
+    stray->place(spot);
+    here() = Tile(bg::FLOOR_DIRT, fg::PEDESTAL_LAMP);
+    world.screens.clear();
+    shown.clear();
+    EXPECT_TRUE(here().activateTile(*stray, spot, true));
+    EXPECT_EQ(here().foreground, fg::PEDESTAL_LAMP);
+    EXPECT_TRUE(world.screens.empty());
+    EXPECT_TRUE(shown.sounds.empty());
 }
