@@ -147,6 +147,13 @@ TEST(Archpielgo, RulesMeasuredOverSeededLevels) {
     LevelCount const sunken = [=](Level& l, RecordingPopulator& p) {
         return sunkenChests(l, p) + greenChests(l, p) + sunkenBones(l, p) + sunkenCoins(l, p);
     };
+    // The sea's cells are handed out shuffled: sunken treasure lies all over
+    // it, not only in its last columns.
+    LevelCount const sunkenInTheLastColumns = [=](Level& l, RecordingPopulator& p) {
+        auto const last = [&](P const& c) { return water(l, c) && c.x >= l.getSize() - 6; };
+        return chestsWhere(p, [&](auto const& c) { return last(c.position); }) + placedWhere(p, [&](auto const& i) { return i.item == 0 && last(i.position); }) +
+               long(std::count_if(p.bones.begin(), p.bones.end(), last));
+    };
     // Every monster the level holds: spawned, or hidden as a water lurker.
     LevelCount const lurkers = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::WATER_LURKER); };
     LevelCount const onLand = [=](Level& l, RecordingPopulator& p) {
@@ -186,6 +193,7 @@ TEST(Archpielgo, RulesMeasuredOverSeededLevels) {
         {"sunken: a green chest 16-20", 30, 120, shareOf(greenChests, sunken), 0.033, 0.07},
         {"sunken: bones 21-60", 30, 120, shareOf(sunkenBones, sunken), 0.36, 0.44},
         {"sunken: coins 61-100", 30, 120, shareOf(sunkenCoins, sunken), 0.36, 0.44},
+        {"sunken treasure lies all over the sea", 30, 120, shareOf(sunkenInTheLastColumns, sunken), 0.09, 0.21},
         {"depth sunken treasures", 30, 120, breaches([=](Level& l, RecordingPopulator& p) { return sunken(l, p) == 30; }), 0, 0},
         {"a monster on land at 15 or less", 30, 120, shareOf(onLand, monsters), 0.125, 0.175},
         {"a water monster lurks at 90 or less", 30, 120, shareOf(lurkers, inWater), 0.87, 0.93},

@@ -182,6 +182,8 @@ TEST(Desert, RulesMeasuredOverSeededLevels) {
         {"a bone hides a lurker at 24 or less", 20, 60,
          shareOf([](Level& l, RecordingPopulator& p) { return lurkingBones(l, p); }, [](Level&, RecordingPopulator& p) { return long(p.bones.size()); }),
          0.20, 0.28},
+        {"the entrance is drawn anywhere: in the western fifth a fifth of the time", 20, 60,
+         shareOf([](Level& l, RecordingPopulator&) { return long(l.getEntrance().x < l.getSize() / 5); }, [](Level&, RecordingPopulator&) { return 1L; }), 0.07, 0.35},
         {"depth bones", 20, 60, breaches(bones), 0, 0},
         {"depth bones", 60, 4, breaches(bones), 0, 0},
         {"side^2 / 10 cacti", 20, 60, breaches(cactusCount), 0, 0},

@@ -269,6 +269,8 @@ TEST(DragonCaves, RulesMeasuredOverSeededLevels) {
         {"side^2 / 12 wandering dragons", 40, 6, breaches(wanderers), 0, 0},
         {"depth / 8 hidden treasures", 20, 150, breaches(treasures), 0, 0},
         {"depth / 8 hidden treasures", 40, 6, breaches(treasures), 0, 0},
+        {"the entrance is drawn over the whole rock: in the western fifth a fifth of the time", 20, 150,
+         shareOf([](Level& l, RecordingPopulator&) { return long(l.getEntrance().x < l.getSize() / 5); }, [](Level&, RecordingPopulator&) { return 1L; }), 0.1, 0.3},
         {"side 30 up to depth 21", 20, 150, breaches([](Level& l, RecordingPopulator&) { return l.getSize() == 30; }), 0, 0},
         {"side depth + 9 beyond", 40, 6, breaches([](Level& l, RecordingPopulator&) { return l.getSize() == 49; }), 0, 0},
         {"n / 30 pits", 20, 150, breaches(pitCount), 0, 0},

@@ -124,6 +124,9 @@ TEST(ForgottenSwamp, RulesMeasuredOverSeededLevels) {
     auto const pitCount = [=](Level& l, RecordingPopulator& p) { return pits(l, p) == sq(l) / 40; };
     auto const monsters = [=](Level& l, RecordingPopulator& p) { return long(p.monsterKinds.size()) == sq(l) / 10; };
     std::vector<MeasuredRule> const rules{
+        {"the winding paths leave the thicket standing around them", 20, 40,
+         shareOf([](Level& l, RecordingPopulator&) { return backgroundCells(l, bg::SWAMP_TREE); }, [=](Level& l, RecordingPopulator&) { return sq(l); }),
+         0.44, 0.51},
         {"a path cell becomes a pool at 40 or less", 20, 40, shareOf(pools, open), 0.37, 0.43},
         {"a path cell gets poison at 25 or less", 20, 40,
          shareOf([](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::POISON); }, open), 0.22, 0.28},

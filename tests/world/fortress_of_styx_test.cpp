@@ -59,6 +59,20 @@ TEST(FortressOfStyx, EveryLevelPassesTheChecks) {
             EXPECT_EQ(level.getTileXY(i, 0).background, bg::WALL_DARK_STONE);
             EXPECT_EQ(level.getTileXY(size - 1, i).background, bg::WALL_DARK_STONE);
         }
+        // The wall lines beside the river are stone wherever they block (a
+        // closed portcullis too; the road keeps its floor under the boss
+        // door), and each opens onto the lava somewhere.
+        for (short x : {short(c - h), short(c + h)}) {
+            int portcullises = 0;
+            for (short y = 1; y <= size - 2; ++y) {
+                Tile const& t = level.getTileXY(x, y);
+                if (y != c && t.isBlocking()) {
+                    EXPECT_EQ(t.background, bg::WALL_DARK_STONE) << "wall line at " << x << ", " << y;
+                }
+                portcullises += t.foreground == fg::PORTCULLIS_CLOSED;
+            }
+            EXPECT_GT(portcullises, 0) << "wall line at x " << x;
+        }
         // Portcullises only in the wall lines, away from the road, two rows apart.
         for (short x = 0; x < size; ++x) {
             short last = -10;

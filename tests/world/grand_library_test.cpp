@@ -220,7 +220,25 @@ TEST(GrandLibrary, RulesMeasuredOverSeededLevels) {
             for (int y = 0; y + 1 < l.getSize(); y += 2) n += wall(l, x, y) && wall(l, x + 1, y) && wall(l, x, y + 1);
         return n;
     };
+    // Bookcases by where they stand: under a blocking cell (against a wall)
+    // or free in the open floor; and those against a wall whose foot has a
+    // wall beside it, which a bookcase against the wall never has.
+    auto const bookcases = [](int which) -> LevelCount {
+        return [=](Level& l, RecordingPopulator&) {
+            long n = 0;
+            for (short x = 1; x + 1 < l.getSize(); ++x)
+                for (short y = 1; y + 1 < l.getSize(); ++y) {
+                    if (l.getTileXY(x, y).foreground != fg::BOOKCASE_TOP) continue;
+                    bool const againstWall = l.getTileXY(x, y - 1).isBlocking();
+                    bool const wallBesideFoot = l.getTileXY(x - 1, y + 1).background == bg::WALL_DARK || l.getTileXY(x + 1, y + 1).background == bg::WALL_DARK;
+                    n += which == 0 || (which == 1 && !againstWall) || (which == 2 && againstWall) || (which == 3 && againstWall && wallBesideFoot);
+                }
+            return n;
+        };
+    };
     std::vector<MeasuredRule> const rules{
+        {"some bookcases stand free in the open floor", 20, 120, shareOf(bookcases(1), bookcases(0)), 0.26, 0.40},
+        {"a bookcase against a wall has no wall beside its foot", 20, 120, shareOf(bookcases(3), bookcases(2)), 0, 0},
         {"a wall of the maze has a stub below half of the time", 20, 120, shareOf(stubs, walls), 0.47, 0.53},
         {"dead end: coins 1-50", 20, 120, shareOf(coins, deadEnds), 0.46, 0.54},
         {"dead end: chest 51-85", 20, 120, shareOf(chests, deadEnds), 0.31, 0.39},

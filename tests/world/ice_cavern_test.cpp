@@ -92,6 +92,10 @@ TEST(IceCavern, TheRunningGamesPopulatorLaysRealThings) {
         for (int id : monsters) EXPECT_TRUE(coldDwellers.contains(id));
         EXPECT_GT(monsters.size(), 0u);
         EXPECT_FALSE(level.getItems().empty());
+        // What lies in the dead ends stays in the open: no ice block, bones,
+        // altar or hole is laid over an item.
+        for (auto const& item : level.getItems())
+            EXPECT_EQ(level.getTileConst(item->getPosition()).foreground, fg::EMPTY) << item->getPosition().x << ", " << item->getPosition().y;
     });
 }
 

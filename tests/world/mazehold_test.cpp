@@ -13,6 +13,7 @@
 
 #include "engine/random.h"
 #include "game/hint_id.h"
+#include "game/save_game.h"
 #include "generation_support.h"
 #include "items/item.h"
 #include "items/item_definition.h"
@@ -20,6 +21,7 @@
 #include "level_support.h"
 #include "special_generation.h"
 #include "support/record_support.h"
+#include "support/test_hero.h"
 #include "world/dungeon_kind.h"
 #include "world/generator_mazehold.h"
 #include "world/rooms.h"
@@ -230,6 +232,27 @@ TEST(Mazehold, ShallowLevelsAreLitAndSafe) {
     EXPECT_EQ(five->getSize(), 16);
     EXPECT_EQ(five->getAmbientLight(), vorrak::graphics::Colour(0, 0, 0));
     EXPECT_EQ(deeper.hints, std::vector<uint8_t>{vorrak::HintID::DARKNESS});
+}
+
+// The running game's populator counts the game's heroes on the dangerous
+// route, one by one; without a game, none. (The heroes join the turn list the
+// way the game lets a summoned creature join it.)
+TEST(Mazehold, TheRunningGamesPopulatorCountsTheHeroesOnTheDangerousRoute) {
+    struct Traveller : vorrak::testing::TestHero {
+        explicit Traveller(bool dangerous) { traitLevels[TraitID::DANGEROUS_ROUTE] = dangerous ? 1 : 0; }
+    };
+    auto& populator = vorrak::LevelPopulator::standard();
+    SaveGame::setCurrent(nullptr);
+    EXPECT_EQ(populator.countDangerousRoutes(), 0);
+    SaveGame::setCurrent(std::make_unique<SaveGame>());
+    int expected = 0;
+    for (bool const dangerous : {false, true, true}) {
+        auto hero = std::make_shared<Traveller>(dangerous);
+        SaveGame::getCurrent()->addSummonedCreature(*hero, hero);
+        expected += dangerous ? 1 : 0;
+        EXPECT_EQ(populator.countDangerousRoutes(), expected);
+    }
+    SaveGame::setCurrent(nullptr);
 }
 
 TEST(Mazehold, DangerousRoutesBringModifiers) {
@@ -450,6 +473,10 @@ TEST(Mazehold, RulesMeasuredOverSeededLevels) {
                foregroundCells(l, fg::SANCTUM) == 1 && foregroundCells(l, fg::PENTAGRAM) == 1;
     };
     std::vector<MeasuredRule> const rules{
+        {"the first levels' chest lies in any dead end: in the western half about half the time", 2, 300,
+         shareOf([](Level& l, RecordingPopulator& p) { return long(!p.chests.empty() && p.chests.front().position.x < l.getSize() / 2); },
+                 [](Level&, RecordingPopulator& p) { return long(!p.chests.empty()); }),
+         0.38, 0.6},
         {"dead end: coins 1-20", 20, 300, shareOf(items(recordedCoins), deadEnds), 0.18, 0.22},
         {"dead end: chest 21-30", 20, 300, shareOf(chests, deadEnds), 0.085, 0.115},
         {"dead end: crystal 31-40", 20, 300, shareOf(items(ItemKind::CRYSTAL_BLUE), deadEnds), 0.085, 0.115},

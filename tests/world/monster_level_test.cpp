@@ -183,6 +183,14 @@ TEST_F(monsterLevel, randomMonstersDuringPlayFollowTheLevelsLightsAsTheyChange) 
     level->spawnRandomMonsters(1000, false, MonsterList::LAND);
     EXPECT_FALSE(empty(11, 10));
     EXPECT_FALSE(empty(10, 13));
+    // The same when the wisp comes back through the whole grid, which has
+    // every cell looked at again: the light it finds changed counts as well.
+    level->getMonsterGrid().assign(20, std::vector<Level::MonsterPtr>(20));
+    level->getTiles()[10][10].foreground = fg::WISP_LIGHT_BLUE;
+    level->spawnRandomMonsters(1000, false, MonsterList::LAND);
+    EXPECT_FALSE(empty(1, 1));
+    EXPECT_TRUE(empty(11, 10));
+    EXPECT_TRUE(empty(10, 13));
 }
 
 TEST_F(monsterLevel, randomMonstersSkipHiddenDoorsShopsAndTheLiving) {
@@ -707,15 +715,25 @@ TEST_F(monsterLevel, theRiftGivesBackItsMonsters) {
     EXPECT_EQ(game.rift.size(), 100u);
 
     deep->getTileXY(9, 10).background = bg::FLOOR_DIRT;
+    // What is shown, each particle with the picture it was spawned with.
+    struct Pictures : vorrak::ScopedQuietPresentation {
+        std::shared_ptr<Particle> spawnParticle(vorrak::graphics::ParticleProperties const& properties) override {
+            sprites.push_back(properties.sprite);
+            return ScopedQuietPresentation::spawnParticle(properties);
+        }
+        std::vector<Texture const*> sprites;
+    } seen;
     deep->returnFromTemporalRift();
     EXPECT_EQ(game.rift.size(), 99u) << "one entry leaves the rift";
     EXPECT_EQ(deep->getMonsterGrid()[9][10], banished);
     EXPECT_EQ(banished->getLevelId(), 1);
-    ASSERT_FALSE(shown.messages.empty());
-    EXPECT_EQ(shown.messages.back().colour, vorrak::graphics::Colour(255, 20, 147));
-    EXPECT_EQ(shown.sounds.back(), SOUND_TELEPORT);
-    EXPECT_EQ(shown.particles.size(), 17u) << "sixteen sparkles and the rift";
-    EXPECT_EQ(shown.particleWaits, 1u) << "only the rift is waited for";
+    ASSERT_FALSE(seen.messages.empty());
+    EXPECT_EQ(seen.messages.back().colour, vorrak::graphics::Colour(255, 20, 147));
+    EXPECT_EQ(seen.sounds.back(), SOUND_TELEPORT);
+    EXPECT_EQ(seen.particles.size(), 17u) << "sixteen sparkles and the rift";
+    EXPECT_EQ(seen.particleWaits, 1u) << "only the rift is waited for";
+    ASSERT_EQ(seen.sprites.size(), 17u);
+    EXPECT_NE(seen.sprites.back(), nullptr) << "the rift shows its picture";
 }
 
 // Another hero of the party beside the current player is no free cell: the

@@ -242,6 +242,8 @@ TEST(MysticForest, RulesMeasuredOverSeededLevels) {
         return itemsPlaced(p, ItemKind::MUSHROOM) == sq(l) / 64 && itemsPlaced(p, ItemKind::HERB) == sq(l) / 64 && long(p.monsterKinds.size()) == sq(l) / 10;
     };
     std::vector<MeasuredRule> const rules{
+        {"the entrance is drawn over the whole forest: in the western fifth a fifth of the time", 20, 60,
+         shareOf([](Level& l, RecordingPopulator&) { return long(l.getEntrance().x < l.getSize() / 5); }, [](Level&, RecordingPopulator&) { return 1L; }), 0.07, 0.35},
         {"dead end: bones 1-25", 20, 60, shareOf(bones, deadEnds), 0.22, 0.28},
         {"dead end: chest 26-60", 20, 60, shareOf(chests, deadEnds), 0.31, 0.39},
         {"dead end: coins 61-70", 20, 60, shareOf(coins, deadEnds), 0.08, 0.12},

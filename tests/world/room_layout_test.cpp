@@ -22,6 +22,7 @@
 #include "world/dungeon_kind.h"
 #include "world/room_layout.h"
 #include "world/tile_rules.h"
+#include "world/tile_world.h"
 
 namespace Rooms = vorrak::level::Rooms;
 namespace RoomType = vorrak::level::Rooms::RoomType;
@@ -453,6 +454,21 @@ TEST_F(RoomLayout, EnteringChoosesTheKindPlacesTheCreatureOrShowsVisions) {
     EXPECT_NE(seer.visions[0].first, seer.visions[0].second);
     EXPECT_NE(seer.visions[0].second, RoomType::STAFF_PIECE);
     EXPECT_EQ(seen->getTile(offset(4, 4)).background, bg::UNKNOWN_ROOM);
+}
+
+// The world's own rule for a room entered (the game's world keeps it): the
+// room is chosen and laid out at once, as the room entry tells.
+TEST_F(RoomLayout, TheWorldsRoomEntryLaysTheRoomOut) {
+    vorrak::ScopedQuietPresentation shown;
+    vorrak::testing::loadGenerationTables();
+    vorrak::testing::FakeMonsterGame seam;
+    SaveGame::setCurrent(std::make_unique<SaveGame>());
+    auto level = levelWithRoom(6);
+    vorrak::testing::TestCharacter hero;
+    hero.place(offset(0, 4));
+    vorrak::level::TileWorld::current().enterRoom(hero, *level, offset(0, 4));
+    EXPECT_NE(level->getTile(offset(4, 4)).background, bg::UNKNOWN_ROOM) << "revealed";
+    SaveGame::setCurrent(nullptr);
 }
 
 // A staff piece is due at 10 x (depth - the last staff piece's depth) - 70 per

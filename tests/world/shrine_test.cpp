@@ -218,6 +218,20 @@ TEST_F(Shrines, APrayerSpendsTheShrineAndTheTurn) {
     TearDown();
 }
 
+// Unanswered (the merchants' standing sinks the chance below any roll), a
+// prayer is punished: the old gods wall the altar in ice.
+TEST_F(Shrines, AnUnansweredPrayerIsPunished) {
+    shrineOf(fg::SHRINE_OLD);
+    magic.standing = -100;
+    shrines::activateShrine(*hero, {4, 4});
+    EXPECT_EQ(shown.sounds, (std::vector<SoundID>{SOUND_DARK_BLESSING, SOUND_DARKNESS}));
+    int ice = 0;
+    for (short x = 3; x <= 5; ++x)
+        for (short y = 3; y <= 5; ++y) ice += level().getTile({x, y}).foreground == fg::ICE_BLOCK;
+    EXPECT_EQ(ice, 8);
+    EXPECT_EQ(level().getTile({4, 4}).foreground, fg::SHRINE_SPENT);
+}
+
 // The seer's shrine answers by a roll of 1 to 100: above 75 true sight,
 // above 50 star sight, above 25 identification, else a perk for a player.
 TEST_F(Shrines, TheSeersShrineAnswersByTheRollsQuarters) {

@@ -119,6 +119,21 @@ TEST_F(TileRulesTest, CoinsPayAtLeastTheirMinimum) {
     EXPECT_EQ(hero->energy, 10);
 }
 
+// With 5 health or less the god of wealth's chance (500 / health per cent) is
+// certain: each pile of coins then adds one to the maximum health, for the
+// god's follower alone.
+TEST_F(TileRulesTest, TheGodOfWealthGrowsHisFollowersHealthOnCoins) {
+    for (bool const follower : {true, false}) {
+        hero->setTrait(TraitID::GOD_OF_WEALTH, follower ? 1 : 0);
+        hero->baseAttributes[AttributeID::MAX_HEALTH] = 5;
+        shown.messages.clear();
+        lay(level(), ItemKind::COINS_SMALL);
+        EXPECT_TRUE(here().activateTile(*hero, spot, true));
+        EXPECT_EQ(hero->getAttribute(AttributeID::MAX_HEALTH), follower ? 6 : 5) << follower;
+        EXPECT_EQ(messagesWith("The god of wealth is pleased"), follower ? 1u : 0u) << follower;
+    }
+}
+
 TEST_F(TileRulesTest, TheLastItemIsTakenFirstAndSpecialItemsAreKept) {
     auto const apple = lay(level(), ItemKind::FOOD_APPLE);
     auto const conjured = lay(level(), ItemKind::FOOD_MAGIC_APPLE);  // a conjured apple: special, but no coins
@@ -143,6 +158,8 @@ TEST_F(TileRulesTest, SanctumsCountTheirUsesAndRewardEachPlayerOnce) {
     }
     EXPECT_EQ(here().foreground, fg::EMPTY) << "three uses";
     EXPECT_EQ(world.bonuses, std::vector<TraitID::Enum>{TraitID::GODDESS_OF_WISDOM});
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_LEVEL_UP), 1) << "the goddess's gift is heard";
+    EXPECT_EQ(messagesWith("The goddess of wisdom grants you an attribute point."), 1u);
     EXPECT_EQ(std::count(world.spells.begin(), world.spells.end(), SpellID::BLESSING_OF_HEALTH), 3);
     // A second player gets the reward; a sanctum at 0 vanishes on its first use.
     world.number = 1;
@@ -252,6 +269,8 @@ TEST_F(TileRulesTest, SpiritsTouchNothing) {
     lay(level(), ItemKind::COINS_SMALL);
     EXPECT_FALSE(here().activateTile(*hero, spot, true));
     EXPECT_EQ(level().getItemsAt(spot).size(), 1u);
+    EXPECT_EQ(messagesWith("A spirit walker cannot touch anything."), 1u);
+    EXPECT_TRUE(played(SOUND_ERROR));
 }
 
 // A walk with the tile rules installed: a door is opened and walked through, a
@@ -334,4 +353,15 @@ TEST_F(TileRulesTest, ASummonedCreatureWorksForItsOwner) {
     EXPECT_EQ(world.water, 0);
     EXPECT_EQ(world.wet, 1);
     EXPECT_EQ(pet->hitPoints, 29);
+
+    // One that works for no player rubs no lamp: the genie stays inside.
+    auto stray = std::make_shared<Summoned>();
+    stray->place(spot);
+    here() = Tile(bg::FLOOR_DIRT, fg::PEDESTAL_LAMP);
+    world.screens.clear();
+    shown.clear();
+    EXPECT_TRUE(here().activateTile(*stray, spot, true));
+    EXPECT_EQ(here().foreground, fg::PEDESTAL_LAMP);
+    EXPECT_TRUE(world.screens.empty());
+    EXPECT_TRUE(shown.sounds.empty());
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/format_translated.h"
+#include "engine/sound_ids.h"
 #include "items/item_ids.h"
 #include "support/scripted_draws.h"
 #include "support/test_support.h"
@@ -50,6 +51,8 @@ TEST_F(TileRulesTest, EnteringEachKindOfTile) {
         bool entered;
         uint8_t foregroundAfter;
         int energySpent;
+        char const* line = nullptr;         // shown once, where the refusal tells of itself
+        std::optional<SoundID> sound = {};  // heard with it
     };
     Case const cases[] = {
         {"floor", Tile(bg::FLOOR_DIRT, fg::EMPTY), {}, {}, true, fg::EMPTY, 0},
@@ -57,7 +60,8 @@ TEST_F(TileRulesTest, EnteringEachKindOfTile) {
         {"water", Tile(bg::WATER, fg::EMPTY), {}, {}, true, fg::EMPTY, 0},
         {"open door", Tile(bg::FLOOR_DIRT, fg::OPEN_DOOR), {}, {}, true, fg::OPEN_DOOR, 0},
         {"closed door", Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR), {}, {}, true, fg::OPEN_DOOR, 25},
-        {"locked door", Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR, TileState::LOCKED), {}, {}, false, fg::CLOSED_DOOR, 25},
+        {"locked door", Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR, TileState::LOCKED), {}, {}, false, fg::CLOSED_DOOR, 25,
+         "The door is locked.", SOUND_OW},
         {"picked lock", Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR, TileState::LOCKED), TraitID::THIEVERY, {}, false,
          fg::OPEN_DOOR, 25},
         {"boss door", Tile(bg::FLOOR_DIRT, fg::BOSS_DOOR), TraitID::THIEVERY, {}, false, fg::BOSS_DOOR, 25},
@@ -68,7 +72,7 @@ TEST_F(TileRulesTest, EnteringEachKindOfTile) {
         {"portcullis slipped", Tile(bg::FLOOR_DIRT, fg::PORTCULLIS_CLOSED), TraitID::ESCAPE_ARTIST, {}, true,
          fg::PORTCULLIS_CLOSED, 0},
         {"magic door without crystal", Tile(bg::FLOOR_DIRT, fg::MAGIC_DOOR_CLOSED, TileState::LOCKED), {}, {}, false,
-         fg::MAGIC_DOOR_CLOSED, 8},
+         fg::MAGIC_DOOR_CLOSED, 8, "You lack what this needs.", SOUND_OW},
         {"ice melted by aura", Tile(bg::FLOOR_DIRT, fg::ICE_BLOCK), {}, SpellID::AURA_OF_FIRE, false, 0xFF, 8},
         {"chest", Tile(bg::FLOOR_DIRT, fg::CHEST), {}, {}, true, fg::CHEST, 0},
         {"mimic chest", Tile(bg::FLOOR_DIRT, fg::BLUE_CHEST_OPEN, 1), {}, {}, false, fg::EMPTY, 100},
@@ -79,10 +83,17 @@ TEST_F(TileRulesTest, EnteringEachKindOfTile) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
+        shown.clear();
         tile(11, 10) = c.tile;
         if (c.trait) hero->setTrait(*c.trait);
         if (c.effect) hero->addEffect(*c.effect);
         EXPECT_EQ(tile(11, 10).tryEnterTile(*hero, east), c.entered);
+        if (c.line) {
+            EXPECT_EQ(messagesWith(c.line), 1u);
+        }
+        if (c.sound) {
+            EXPECT_TRUE(played(*c.sound));
+        }
         if (c.foregroundAfter == 0xFF) {
             EXPECT_TRUE(tile(11, 10).foreground == fg::EMPTY || tile(11, 10).foreground == fg::WATERDROPS);
         } else {
@@ -149,6 +160,7 @@ TEST_F(TileRulesTest, APortcullisLiftsWhenStrengthAndTwentyFiveReachTheRoll) {
         EXPECT_EQ(shown.messages[0].text,
                   vorrak::formatTranslated(c.lifts ? "[PORTCULLIS_LIFT_SUCCESS]" : "[PORTCULLIS_LIFT_FAILED]",
                                            hero->getName(), c.shownChance));
+        EXPECT_EQ(shown.sounds, std::vector<SoundID>{c.lifts ? SOUND_METAL : SOUND_OW});
     }
 }
 
@@ -159,7 +171,7 @@ TEST_F(TileRulesTest, MagicDoorsTakeACrystalFromAPlayer) {
     EXPECT_EQ(tile(11, 10), Tile(bg::FLOOR_DIRT, fg::MAGIC_DOOR_OPEN, 0x80));
     EXPECT_EQ(world.removed, std::vector<ItemID>{ItemKind::CRYSTAL_BLUE});
     EXPECT_EQ(world.stars.size(), 1u);
-    EXPECT_EQ(messagesWith("[SPELL_MISSING_VALID_ITEM]"), 0u);
+    EXPECT_EQ(messagesWith("You lack what this needs."), 0u);
 }
 
 TEST_F(TileRulesTest, IceChanceFollowsAttackAndDepth) {
@@ -227,29 +239,31 @@ TEST_F(TileRulesTest, EffectsOfTheTileEntered) {
         int energyAfter;  // 0: all lost
         int water;
         uint8_t foregroundAfter;
+        std::optional<SoundID> sound = {};  // heard, where the tile makes one of its own
     };
     Case const cases[] = {
         {"poison cloud", Tile(bg::FLOOR_DIRT, fg::POISON), {}, {}, 1, 100, 0, fg::POISON},
         {"poison cloud flown through", Tile(bg::FLOOR_DIRT, fg::POISON), SpellID::LEVITATE, {}, 1, 100, 0, fg::POISON},
         {"campfire", Tile(bg::FLOOR_DIRT, fg::CAMPFIRE), {}, {}, 1, 90, 0, fg::CAMPFIRE},
-        {"campfire doused", Tile(bg::FLOOR_DIRT, fg::CAMPFIRE), SpellID::BREATH_OF_WINTER, {}, 0, 100, 0, fg::EMPTY},
+        {"campfire doused", Tile(bg::FLOOR_DIRT, fg::CAMPFIRE), SpellID::BREATH_OF_WINTER, {}, 0, 100, 0, fg::EMPTY, SOUND_DOUSE},
         {"large flames doused", Tile(bg::FLOOR_DIRT, fg::FLAMES_LARGE), SpellID::BREATH_OF_WINTER, {}, 0, 100, 0,
-         fg::EMPTY},
+         fg::EMPTY, SOUND_DOUSE},
         {"large flames", Tile(bg::FLOOR_DIRT, fg::FLAMES_LARGE), {}, {}, -1, 70, 0, fg::FLAMES_LARGE},
         {"small flames", Tile(bg::FLOOR_DIRT, fg::FLAMES_SMALL), {}, {}, 1, 90, 0, fg::FLAMES_SMALL},
         {"normal flames", Tile(bg::FLOOR_DIRT, fg::FLAMES_NORMAL), {}, {}, -1, 80, 0, fg::FLAMES_NORMAL},
         {"magma", Tile(bg::MAGMA, fg::EMPTY), {}, {}, 5, 0, 0, fg::EMPTY},
         {"magma flown over", Tile(bg::MAGMA, fg::EMPTY), SpellID::LEVITATE, {}, 0, 100, 0, fg::EMPTY},
         {"lava", Tile(bg::LAVA_1, fg::EMPTY), {}, {}, 10, 0, 0, fg::EMPTY},
-        {"water", Tile(bg::WATER, fg::EMPTY), {}, {}, 1, 0, 200, fg::EMPTY},
-        {"water, cursed", Tile(bg::WATER, fg::EMPTY), SpellID::CURSE_OF_NJORD, {}, 2, 0, 200, fg::EMPTY},
-        {"water, swimming", Tile(bg::WATER, fg::EMPTY), {}, TraitID::SWIMMING, 0, 100, 200, fg::EMPTY},
+        {"water", Tile(bg::WATER, fg::EMPTY), {}, {}, 1, 0, 200, fg::EMPTY, SOUND_SPLASH},
+        {"water, cursed", Tile(bg::WATER, fg::EMPTY), SpellID::CURSE_OF_NJORD, {}, 2, 0, 200, fg::EMPTY, SOUND_SPLASH},
+        {"water, swimming", Tile(bg::WATER, fg::EMPTY), {}, TraitID::SWIMMING, 0, 100, 200, fg::EMPTY, SOUND_SPLISH},
         {"water, walked on", Tile(bg::WATER, fg::EMPTY), SpellID::WALK_ON_WATER, {}, 0, 100, 0, fg::EMPTY},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
+        shown.clear();
         world.water = 0;
         here() = c.tile;
         if (c.effect) hero->addEffect(*c.effect);
@@ -269,6 +283,9 @@ TEST_F(TileRulesTest, EffectsOfTheTileEntered) {
         }
         EXPECT_EQ(world.water, c.water);
         EXPECT_EQ(here().foreground, c.foregroundAfter);
+        if (c.sound) {
+            EXPECT_TRUE(played(*c.sound));
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "support/test_support.h"
 #include "world/tile.h"
 #include "world/tile_kind.h"
+#include "world/tile_kind_table.h"
 #include "world/tile_rules.h"
 
 namespace fg = vorrak::level::tiles::fg;
@@ -328,4 +329,29 @@ TEST_F(TileKinds, RevealTrapMarksFoundAndIdentifiesWithTheRightLore) {
         tile.revealTrap(*c.finder);
         EXPECT_EQ(tile, c.expected);
     }
+}
+
+// The checks the compiler runs on the two tables, run here on rows of each
+// fault: a check that let its fault through would pass the real tables
+// unseen.
+TEST(TileKindTableChecks, EachCheckRefusesItsKindOfBadRow) {
+    using vorrak::tiles::TileKindRow;
+    constexpr uint32_t known = TileFlag::REGISTERED;
+    TileKindRow const good[] = {{0, "EMPTY", known, nullptr}, {1, "FLOOR", known, "floor.png"}};
+    TileKindRow const outOfOrder[] = {{0, "EMPTY", known, nullptr}, {2, "FLOOR", known, "floor.png"}};
+    TileKindRow const unknownFlag[] = {{0, "EMPTY", known, nullptr}, {1, "FLOOR", known | (TileFlag::ALL + 1), "floor.png"}};
+    TileKindRow const unregistered[] = {{0, "EMPTY", known, nullptr}, {1, "FLOOR", 0, "floor.png"}};
+    TileKindRow const nameless[] = {{0, "EMPTY", known, nullptr}, {1, nullptr, known, "floor.png"}};
+    TileKindRow const spriteless[] = {{0, "EMPTY", known, nullptr}, {1, "FLOOR", known, nullptr}};
+    TileKindRow const emptyWithSprite[] = {{0, "EMPTY", known, "empty.png"}, {1, "FLOOR", known, "floor.png"}};
+    TileKindRow const door[] = {{0, "EMPTY", known, nullptr}, {1, "DOOR", known | TileFlag::DOOR, "door.png"}};
+    using namespace vorrak::tiles;
+    EXPECT_TRUE(rowsInIdOrder(good) && flagsWithinKnownBits(good) && everyRowRegistered(good) && noDoorsAmong(good));
+    EXPECT_FALSE(rowsInIdOrder(outOfOrder));
+    EXPECT_FALSE(flagsWithinKnownBits(unknownFlag));
+    EXPECT_FALSE(everyRowRegistered(unregistered));
+    EXPECT_FALSE(everyRowRegistered(nameless));
+    EXPECT_FALSE(everyRowRegistered(spriteless));
+    EXPECT_FALSE(everyRowRegistered(emptyWithSprite));
+    EXPECT_FALSE(noDoorsAmong(door));
 }
