@@ -218,6 +218,40 @@ TEST_F(ActionTest, WhirlwindStrikesAllAroundOnlyAmongSeveralEnemies) {
     EXPECT_EQ(pauses(15), 20u) << "both sides struck in the one attack";
 }
 
+// A kill pauses, drops the keys queued meanwhile, and with STEP_UP keeps the
+// energy left (above 0) for another action; without the trait, the kill or the
+// energy the turn ends.
+TEST_F(ActionTest, AKillPausesDropsTheQueuedKeysAndStepUpKeepsTheTurn) {
+    struct Clears : vorrak::Creatures::QuietCharacterWorld {
+        void clearInputQueue() override { ++clears; }
+        int clears = 0;
+    } world;
+    CharacterWorld::install(&world);
+    hero->addEffect(SpellID::AGILE, {{A::MELEE_HIT_CHANCE, 200}});  // every strike hits
+    struct Case {
+        bool stepUp, kill;
+        int energy, energyAfter;
+    };
+    for (Case const c : {Case{true, true, 30, 15}, Case{true, true, 16, 1}, Case{true, true, 10, 0},
+                         Case{false, true, 30, 0}, Case{true, false, 30, 0}}) {
+        SCOPED_TRACE(std::string(c.stepUp ? "step up" : "no step up") + (c.kill ? ", a kill" : ", no kill") +
+                     ", energy " + std::to_string(c.energy));
+        shown.clear();
+        world.clears = 0;
+        hero->traitLevels[TraitID::STEP_UP] = c.stepUp ? 1 : 0;
+        auto const rat = monsterAt({11, 10});
+        rat->setHitPoints(c.kill ? 1 : 500);
+        hero->energy = int16_t(c.energy);
+        hero->moveInDirection(Direction::RIGHT);
+        ASSERT_EQ(rat->isAlive(), !c.kill);
+        EXPECT_EQ(hero->energy, c.energyAfter);
+        EXPECT_EQ(pauses(200), c.kill ? 1u : 0u);
+        EXPECT_EQ(world.clears, c.kill ? 1 : 0);
+        level().removeMonster(*rat);
+    }
+    CharacterWorld::install(nullptr);
+}
+
 TEST_F(ActionTest, BumpingIntoTheInvisible) {
     auto const ghost = monsterAt({11, 10});
     ghost->traits = {TraitID::MONSTER_INVISIBLE};
