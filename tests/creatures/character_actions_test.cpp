@@ -668,6 +668,14 @@ TEST_F(ActionTest, ChronoShieldUndoesTheLastTurnsWounds) {
     EXPECT_GT(restored, 2);
     EXPECT_LT(restored, 25);
     EXPECT_EQ(sounds(SOUND_CHAOS), size_t(restored));
+    // Each undoing shows the shield turning at the hero.
+    ASSERT_EQ(shown.spawned.size(), size_t(restored));
+    for (size_t n = 0; n < shown.spawned.size(); ++n) {
+        EXPECT_TRUE(shown.spriteOf(n).ends_with("particles/chrono_shield.png")) << shown.spriteOf(n);
+        EXPECT_EQ(shown.spawned[n].position, (Position2D<float>{10, 10}));
+        EXPECT_EQ(shown.spawned[n].fadeSpeed, 12);
+        EXPECT_FLOAT_EQ(shown.spawned[n].rotationSpeed, 32.0f);
+    }
 
     hero->hitPointsLastTurn = 20;
     hero->hitPoints = 25;
@@ -696,9 +704,17 @@ TEST_F(ActionTest, LullabyAndDirgeSpareWhatTheyCannotReach) {
     EXPECT_FALSE(skeleton->hasSpellEffect(SpellID::SLEEP));
 
     running.song = SpellID::DIRGE_OF_DEATH;
+    shown.clear();
     for (int i = 0; i < 40 && wolf->isAlive(); ++i) hero->takeTurn();
     EXPECT_FALSE(wolf->isAlive());
     EXPECT_TRUE(skeleton->isAlive()) << "the dirge takes animals and humanoids only";
+    // The skull rises where the wolf fell, with the withering sound.
+    ASSERT_EQ(shown.spawned.size(), 1u);
+    EXPECT_TRUE(shown.spriteOf(0).ends_with("particles/skull.png")) << shown.spriteOf(0);
+    EXPECT_EQ(shown.spawned[0].position, (Position2D<float>{12, 10}));
+    EXPECT_FLOAT_EQ(shown.spawned[0].growth, 0.05f);
+    EXPECT_EQ(shown.spawned[0].fadeSpeed, 8);
+    EXPECT_EQ(sounds(SOUND_WITHER), 1u);
 
     // Without the singer's trait the songs do nothing.
     auto const rat = monsterAt({10, 12});
