@@ -251,6 +251,10 @@ TEST_F(damage, theRescuesFromDeath) {
     EXPECT_EQ(hero.getHitPoints(), 50);
     EXPECT_TRUE(hero.getSpellEffects().empty()) << "curses and the reincarnation itself go";
     EXPECT_EQ(shown.particleWaits, 1u);
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_EQ(shown.messages[0].text, "[CREATURE_REINCARNATED]");
+    EXPECT_EQ(shown.messages[0].colour, (vorrak::graphics::Colour{0, 255, 0}));
+    EXPECT_EQ(shown.sounds, std::vector<SoundID>{SOUND_MAGIC_BLAST});
 
     hero.phylacteries = 1;
     hero.addSpellEffect(SpellID::HASTE, 9, false, {});
