@@ -67,6 +67,14 @@ TEST_F(PlayerTest, LevelUpPointsWisdomAndStanding) {
         EXPECT_EQ(hero.getUnspentAttributePoints() - before, c.points) << int(c.trait) << " to level " << c.levelUps + 1;
     }
 
+    // Each level-up is told in yellow with its fanfare.
+    shown.clear();
+    player->gainLevel();
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_NE(shown.messages[0].text.find("PLAYER_GAINED_LEVEL"), std::string::npos) << shown.messages[0].text;
+    EXPECT_EQ(shown.messages[0].colour, (vorrak::graphics::Colour{255, 255, 0}));
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_LEVEL_UP), 1);
+
     player->setTrait(TraitID::WISDOM);
     for (auto id : {A::DEXTERITY, A::PERCEPTION, A::LUCK, A::SPELL_POWER}) player->baseAttributes[id] = 9;
     player->gainLevel();
