@@ -441,6 +441,17 @@ TEST_F(PlayerTest, WearAndPickingUp) {
         EXPECT_EQ(item->getCount(), 1);
     }
 
+    // An announced find is told and shown rising from the hero; a quiet one is not.
+    for (bool const announce : {false, true}) {
+        SCOPED_TRACE(announce ? "announced" : "quiet");
+        shown.clear();
+        EXPECT_TRUE(player->pickUpItem(std::make_shared<Item>(ItemID(ItemKind::FOOD_BREAD)), announce));
+        EXPECT_EQ(shown.particles.size(), announce ? 1u : 0u);
+        EXPECT_EQ(std::count_if(shown.messages.begin(), shown.messages.end(),
+                                [](auto const& m) { return m.text.find("CHARACTER_FINDS_ITEM") != std::string::npos; }),
+                  announce ? 1 : 0);
+    }
+
     // A full backpack: the item lands at the hero's feet, a conjured one is lost.
     for (auto& slot : player->getInventory().getBackpack()) {
         if (!slot) slot = std::make_shared<Item>(ItemID(ItemKind::SPELL_SCROLL));
