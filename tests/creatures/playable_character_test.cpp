@@ -290,6 +290,14 @@ TEST_F(CharacterTest, ChangeAttributeFollowUps) {
     hero->changeAttribute(A::MAX_ENERGY, -4, false);
     EXPECT_EQ(hero->energy, 31);
 
+    // A sturdy hero's health follows its strength down: 10 + 20 / 2 falls to 10 + 10 / 2.
+    hero->setTrait(TraitID::STURDY);
+    hero->baseAttributes[A::STRENGTH] = 20;
+    hero->hitPoints = 20;
+    hero->changeAttribute(A::STRENGTH, -10, false);
+    EXPECT_EQ(hero->getHitPoints(), 15);
+    hero->setTrait(TraitID::STURDY, 0);
+
     hero->setTrait(TraitID::NO_MAGIC);
     hero->changeAttribute(A::SPELL_POWER, 5, true);
     EXPECT_EQ(hero->baseAttributes[A::SPELL_POWER], 0);
