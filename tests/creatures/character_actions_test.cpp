@@ -218,6 +218,40 @@ TEST_F(ActionTest, WhirlwindStrikesAllAroundOnlyAmongSeveralEnemies) {
     EXPECT_EQ(pauses(15), 20u) << "both sides struck in the one attack";
 }
 
+// A kill pauses, drops the keys queued meanwhile, and with STEP_UP keeps the
+// energy left (above 0) for another action; without the trait, the kill or the
+// energy the turn ends.
+TEST_F(ActionTest, AKillPausesDropsTheQueuedKeysAndStepUpKeepsTheTurn) {
+    struct Clears : vorrak::Creatures::QuietCharacterWorld {
+        void clearInputQueue() override { ++clears; }
+        int clears = 0;
+    } world;
+    CharacterWorld::install(&world);
+    hero->addEffect(SpellID::AGILE, {{A::MELEE_HIT_CHANCE, 200}});  // every strike hits
+    struct Case {
+        bool stepUp, kill;
+        int energy, energyAfter;
+    };
+    for (Case const c : {Case{true, true, 30, 15}, Case{true, true, 16, 1}, Case{true, true, 10, 0},
+                         Case{false, true, 30, 0}, Case{true, false, 30, 0}}) {
+        SCOPED_TRACE(std::string(c.stepUp ? "step up" : "no step up") + (c.kill ? ", a kill" : ", no kill") +
+                     ", energy " + std::to_string(c.energy));
+        shown.clear();
+        world.clears = 0;
+        hero->traitLevels[TraitID::STEP_UP] = c.stepUp ? 1 : 0;
+        auto const rat = monsterAt({11, 10});
+        rat->setHitPoints(c.kill ? 1 : 500);
+        hero->energy = int16_t(c.energy);
+        hero->moveInDirection(Direction::RIGHT);
+        ASSERT_EQ(rat->isAlive(), !c.kill);
+        EXPECT_EQ(hero->energy, c.energyAfter);
+        EXPECT_EQ(pauses(200), c.kill ? 1u : 0u);
+        EXPECT_EQ(world.clears, c.kill ? 1 : 0);
+        level().removeMonster(*rat);
+    }
+    CharacterWorld::install(nullptr);
+}
+
 TEST_F(ActionTest, BumpingIntoTheInvisible) {
     auto const ghost = monsterAt({11, 10});
     ghost->traits = {TraitID::MONSTER_INVISIBLE};
@@ -634,6 +668,14 @@ TEST_F(ActionTest, ChronoShieldUndoesTheLastTurnsWounds) {
     EXPECT_GT(restored, 2);
     EXPECT_LT(restored, 25);
     EXPECT_EQ(sounds(SOUND_CHAOS), size_t(restored));
+    // Each undoing shows the shield turning at the hero.
+    ASSERT_EQ(shown.spawned.size(), size_t(restored));
+    for (size_t n = 0; n < shown.spawned.size(); ++n) {
+        EXPECT_TRUE(shown.spriteOf(n).ends_with("particles/chrono_shield.png")) << shown.spriteOf(n);
+        EXPECT_EQ(shown.spawned[n].position, (Position2D<float>{10, 10}));
+        EXPECT_EQ(shown.spawned[n].fadeSpeed, 12);
+        EXPECT_FLOAT_EQ(shown.spawned[n].rotationSpeed, 32.0f);
+    }
 
     hero->hitPointsLastTurn = 20;
     hero->hitPoints = 25;
@@ -662,9 +704,17 @@ TEST_F(ActionTest, LullabyAndDirgeSpareWhatTheyCannotReach) {
     EXPECT_FALSE(skeleton->hasSpellEffect(SpellID::SLEEP));
 
     running.song = SpellID::DIRGE_OF_DEATH;
+    shown.clear();
     for (int i = 0; i < 40 && wolf->isAlive(); ++i) hero->takeTurn();
     EXPECT_FALSE(wolf->isAlive());
     EXPECT_TRUE(skeleton->isAlive()) << "the dirge takes animals and humanoids only";
+    // The skull rises where the wolf fell, with the withering sound.
+    ASSERT_EQ(shown.spawned.size(), 1u);
+    EXPECT_TRUE(shown.spriteOf(0).ends_with("particles/skull.png")) << shown.spriteOf(0);
+    EXPECT_EQ(shown.spawned[0].position, (Position2D<float>{12, 10}));
+    EXPECT_FLOAT_EQ(shown.spawned[0].growth, 0.05f);
+    EXPECT_EQ(shown.spawned[0].fadeSpeed, 8);
+    EXPECT_EQ(sounds(SOUND_WITHER), 1u);
 
     // Without the singer's trait the songs do nothing.
     auto const rat = monsterAt({10, 12});

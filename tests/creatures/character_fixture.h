@@ -18,6 +18,8 @@
 #include "engine/random.h"
 #include "game/presentation.h"
 #include "game/save_game.h"
+#include "graphics/particle.h"
+#include "graphics/texture.h"
 #include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
@@ -112,6 +114,25 @@ struct TestMonster : vorrak::Creatures::Monster {
     std::pair<int, int> damage{1, 1};
 };
 
+// The quiet presentation that also keeps what each spawned particle was asked
+// to look like: a particle does not tell its sprite afterwards.
+struct SpawnRecordingPresentation : vorrak::ScopedQuietPresentation {
+    std::shared_ptr<Particle> spawnParticle(vorrak::graphics::ParticleProperties const& properties) override {
+        spawned.push_back(properties);
+        return QuietPresentation::spawnParticle(properties);
+    }
+    void clear() {
+        QuietPresentation::clear();
+        spawned.clear();
+    }
+    // The sprite's path of the n-th spawned particle ("" for none).
+    std::string spriteOf(size_t n) const {
+        return n < spawned.size() && spawned[n].sprite ? spawned[n].sprite->getPath() : std::string();
+    }
+
+    std::vector<vorrak::graphics::ParticleProperties> spawned;
+};
+
 // Tables loaded, a quiet presentation, a running game and one 20 x 20 level of
 // floor (id 1) holding the hero at (10, 10).
 class CharacterTest : public ::testing::Test {
@@ -141,7 +162,7 @@ protected:
         return monster;
     }
 
-    vorrak::ScopedQuietPresentation shown;
+    SpawnRecordingPresentation shown;
     vorrak::testing::RunningGameStandIn running;
     std::shared_ptr<TestCharacter> hero;
 };

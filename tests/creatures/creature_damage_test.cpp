@@ -10,6 +10,7 @@
 #include "creatures/creature.h"
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
+#include "creatures/creature_rules.h"
 #include "creatures/running_game_seam.h"
 #include "engine/sound_ids.h"
 #include "items/item_ids.h"
@@ -251,6 +252,10 @@ TEST_F(damage, theRescuesFromDeath) {
     EXPECT_EQ(hero.getHitPoints(), 50);
     EXPECT_TRUE(hero.getSpellEffects().empty()) << "curses and the reincarnation itself go";
     EXPECT_EQ(shown.particleWaits, 1u);
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_EQ(shown.messages[0].text, "[CREATURE_REINCARNATED]");
+    EXPECT_EQ(shown.messages[0].colour, (vorrak::graphics::Colour{0, 255, 0}));
+    EXPECT_EQ(shown.sounds, std::vector<SoundID>{SOUND_MAGIC_BLAST});
 
     hero.phylacteries = 1;
     hero.addSpellEffect(SpellID::HASTE, 9, false, {});
@@ -444,6 +449,23 @@ TEST_F(onALevel, criticalHitsKillAndExplodersBurnTheirNeighbours) {
     EXPECT_TRUE(logged("[MELEE_ATTACK_CRITICAL_HIT]"));
     EXPECT_GE(hero->getHitPoints(), 44);
     EXPECT_LE(hero->getHitPoints(), 48);
+}
+
+// The blast holds the turn until it has faded, unless animations are faster.
+TEST_F(onALevel, TheBlastIsWaitedForOnlyWithoutFasterAnimations) {
+    struct Pace : vorrak::QuietPresentation {
+        bool fast = false;
+        bool hasFastAnimations() const override { return fast; }
+    } pace;
+    for (bool const fast : {false, true}) {
+        SCOPED_TRACE(fast ? "faster animations" : "plain animations");
+        pace.fast = fast;
+        pace.particleWaits = 0;
+        vorrak::setPresentation(&pace);
+        vorrak::Creatures::spawnExplosion(hero, "blast", {3, 3}, 1, 2);
+        vorrak::setPresentation(&shown);
+        EXPECT_EQ(pace.particleWaits, fast ? 0u : 1u);
+    }
 }
 
 TEST_F(onALevel, aDyingMonsterEmptiesOnlyItsOwnCell) {

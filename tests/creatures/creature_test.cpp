@@ -120,6 +120,7 @@ TEST_F(straightPath, rowsColumnsAndDiagonals) {
     EXPECT_FALSE(walker.hasStraightPathTo(12, 12, false, false)) << "diagonals only when allowed";
     EXPECT_TRUE(walker.hasStraightPathTo(12, 12, true, false));
     EXPECT_FALSE(walker.hasStraightPathTo(12, 11, true, false));
+    EXPECT_FALSE(walker.hasStraightPathTo(8, 9, true, false)) << "off the diagonal, even over open floor";
     wall(11, 11);
     EXPECT_FALSE(walker.hasStraightPathTo(12, 12, true, false));
     wall(12, 12);

@@ -605,6 +605,40 @@ TEST_F(MeleeTest, CounterstrikeAnswersAMiss) {
     EXPECT_EQ(pauses(15), 20u) << "the counter-attack bumps too";
 }
 
+// Without a stand-in the world's own answers act: the fear a spider strikes
+// into an arachnophobe lands on the hero, and the backup a leader calls comes
+// of the leader's own kind.
+TEST_F(MeleeTest, TheWorldsOwnAnswersCastTheFearAndCallTheLeadersKind) {
+    vorrak::ability::SpellProfile::initializeSpells();
+    vorrak::Creatures::initializeMonsters();
+    hero->baseAttributes[A::ATTACK] = 200;
+    auto const leader = monsterAt({10, 11});
+    leader->traits = {TraitID::MONSTER_BACKUP};
+    leader->setHitPoints(1000);
+    for (int i = 0; i < 60 && leader->canCallBackup; ++i) hero->meleeAttack(*leader, false, false);
+    EXPECT_FALSE(leader->canCallBackup);
+    int called = 0;
+    for (Position2D<short> const p : {Position2D<short>{9, 10}, {11, 10}, {10, 9}}) {
+        auto const monster = level().getMonsterGrid()[size_t(p.x)][size_t(p.y)];
+        if (!monster) continue;
+        ++called;
+        EXPECT_EQ(monster->getMonsterID(), leader->getMonsterID()) << p.x << "," << p.y;
+        level().removeMonster(*monster);
+    }
+    EXPECT_EQ(called, 3) << "the three free sides of the hero";
+
+    hero->setTrait(TraitID::ARACHNOPHOBIA);
+    auto const spider = monsterAt({11, 10});
+    spider->types = {CreatureType::SPIDER};
+    spider->attributes[A::MELEE_HIT_CHANCE] = 200;
+    spider->damage = {0, 0};
+    for (int i = 0; i < 400 && !hero->hasSpellEffect(SpellID::FEAR); ++i) {
+        spider->meleeAttack(*hero, false, false);
+        hero->hitPoints = 30;
+    }
+    EXPECT_TRUE(hero->hasSpellEffect(SpellID::FEAR));
+}
+
 TEST_F(MeleeTest, BackupIsCalledOnceAndWeaponsWear) {
     struct Backup : vorrak::Creatures::QuietCharacterWorld {
         int calls = 0;

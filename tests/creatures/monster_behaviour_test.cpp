@@ -337,6 +337,23 @@ TEST_F(behaviour, clonesAppearNextToTheirOriginal) {
         }
     }
     EXPECT_EQ(found, 1);
+
+    // One turn in twenty clones: over 400 turns, each clone taken away again,
+    // about twenty.
+    int clones = 0;
+    for (int i = 0; i < 400; ++i) {
+        m->takeTurn();
+        for (auto const& column : level->getMonsterGrid()) {
+            for (auto const& slot : column) {
+                auto const cell = slot;  // the removal empties the slot
+                if (!cell || cell == m) continue;
+                ++clones;
+                level->removeMonster(*cell);
+            }
+        }
+    }
+    EXPECT_GE(clones, 8);
+    EXPECT_LE(clones, 36);
 }
 
 TEST_F(behaviour, theTurnShowsTheMonsterAndTicksItsEffects) {

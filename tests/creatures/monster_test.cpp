@@ -11,6 +11,7 @@
 #include "game/save_game.h"
 #include "gui/tile_description_tooltip.h"
 #include "support/record_support.h"
+#include "support/test_support.h"
 #include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile_kind.h"
@@ -183,6 +184,17 @@ TEST_F(monster, movingKeepsTheGridAndRefusesAMonsterNobodyOwns) {
     EXPECT_TRUE(level->isMonsterCellEmpty(2, 3));
     EXPECT_EQ(level->getMonsterGrid()[4][3], m);
     EXPECT_EQ(m->getDrawPosition(), (Position2D<float>{4, 3}));
+    // A cell held by another living monster refuses the move: both stay.
+    auto other = make();
+    other->setPosition({6, 3}, 1);
+    {
+        vorrak::testing::LogCapture log;
+        m->setPosition({6, 3}, 1);
+        EXPECT_TRUE(log.contains(LogLevel::WARNING, "Monster placed on another monster at (6, 3)"));
+    }
+    EXPECT_EQ(m->getPosition(), (Position2D<short>{4, 3}));
+    EXPECT_EQ(level->getMonsterGrid()[4][3], m);
+    EXPECT_EQ(level->getMonsterGrid()[6][3], other);
     m->setPosition({0, 0}, 0);  // off every level
     EXPECT_TRUE(level->isMonsterCellEmpty(4, 3));
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "../ability/ability_game.h"
 #include "character_fixture.h"
@@ -288,6 +290,14 @@ TEST_F(CharacterTest, ChangeAttributeFollowUps) {
     hero->changeAttribute(A::MAX_ENERGY, -4, false);
     EXPECT_EQ(hero->energy, 31);
 
+    // A sturdy hero's health follows its strength down: 10 + 20 / 2 falls to 10 + 10 / 2.
+    hero->setTrait(TraitID::STURDY);
+    hero->baseAttributes[A::STRENGTH] = 20;
+    hero->hitPoints = 20;
+    hero->changeAttribute(A::STRENGTH, -10, false);
+    EXPECT_EQ(hero->getHitPoints(), 15);
+    hero->setTrait(TraitID::STURDY, 0);
+
     hero->setTrait(TraitID::NO_MAGIC);
     hero->changeAttribute(A::SPELL_POWER, 5, true);
     EXPECT_EQ(hero->baseAttributes[A::SPELL_POWER], 0);
@@ -330,12 +340,21 @@ TEST_F(CharacterTest, LearnsTheOpenSpellsUpToItsSpellPower) {
     talent.setTrait(TraitID::MAGIC_TALENT);
     talent.baseAttributes[A::SPELL_POWER] = 9;
     talent.changeAttribute(A::SPELL_POWER, 1, false);
-    for (uint16_t id = 0; id < SpellID::COUNT; ++id) {
-        auto const* profile = vorrak::ability::SpellProfile::getSpellProfile(SpellID::Enum(id));
-        if (talent.knowsSpell(SpellID::Enum(id))) {
-            EXPECT_LE(profile->getLevel(), 4) << id;
+    auto const known = [&talent] {
+        int count = 0, highest = 0;
+        for (uint16_t id = 0; id < SpellID::COUNT; ++id) {
+            if (!talent.knowsSpell(SpellID::Enum(id))) continue;
+            ++count;
+            highest = std::max(highest, int(vorrak::ability::SpellProfile::getSpellProfile(SpellID::Enum(id))->getLevel()));
         }
-    }
+        return std::pair(count, highest);
+    };
+    auto const atTen = known();
+    EXPECT_EQ(atTen.second, 4) << "10 / 5 + 2 for the talent";
+    // A base that is no multiple of 5 teaches nothing, not even what it would allow.
+    talent.spellLevels.fill(0);
+    talent.changeAttribute(A::SPELL_POWER, 1, false);
+    EXPECT_EQ(known().first, 0);
 }
 
 TEST_F(CharacterTest, PlacingExploresAroundAndCentresTheCamera) {

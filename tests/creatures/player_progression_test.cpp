@@ -67,6 +67,14 @@ TEST_F(PlayerTest, LevelUpPointsWisdomAndStanding) {
         EXPECT_EQ(hero.getUnspentAttributePoints() - before, c.points) << int(c.trait) << " to level " << c.levelUps + 1;
     }
 
+    // Each level-up is told in yellow with its fanfare.
+    shown.clear();
+    player->gainLevel();
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_NE(shown.messages[0].text.find("PLAYER_GAINED_LEVEL"), std::string::npos) << shown.messages[0].text;
+    EXPECT_EQ(shown.messages[0].colour, (vorrak::graphics::Colour{255, 255, 0}));
+    EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_LEVEL_UP), 1);
+
     player->setTrait(TraitID::WISDOM);
     for (auto id : {A::DEXTERITY, A::PERCEPTION, A::LUCK, A::SPELL_POWER}) player->baseAttributes[id] = 9;
     player->gainLevel();
@@ -431,6 +439,17 @@ TEST_F(PlayerTest, WearAndPickingUp) {
         if (&pick != &picks[0]) continue;
         EXPECT_TRUE(player->pickUpItem(item, true)) << "already held";
         EXPECT_EQ(item->getCount(), 1);
+    }
+
+    // An announced find is told and shown rising from the hero; a quiet one is not.
+    for (bool const announce : {false, true}) {
+        SCOPED_TRACE(announce ? "announced" : "quiet");
+        shown.clear();
+        EXPECT_TRUE(player->pickUpItem(std::make_shared<Item>(ItemID(ItemKind::FOOD_BREAD)), announce));
+        EXPECT_EQ(shown.particles.size(), announce ? 1u : 0u);
+        EXPECT_EQ(std::count_if(shown.messages.begin(), shown.messages.end(),
+                                [](auto const& m) { return m.text.find("CHARACTER_FINDS_ITEM") != std::string::npos; }),
+                  announce ? 1 : 0);
     }
 
     // A full backpack: the item lands at the hero's feet, a conjured one is lost.

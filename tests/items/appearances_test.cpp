@@ -143,13 +143,34 @@ TEST_F(Appearances, TheShuffleTakesThePictureNamesSorted) {
 }
 
 TEST_F(Appearances, MissingOrShortFolderIsReportedAndNeverReadPast) {
-    {
+    // A folder that is not there is only empty; one that cannot be listed (a
+    // file in its place, or a working folder that was taken away) is also worth
+    // a warning. Either way every potion keeps its own picture.
+    struct Unreadable {
+        char const* what;
+        void (*make)();
+        bool warned;
+    };
+    for (Unreadable const c : {Unreadable{"no potion folder", [] { fs::remove_all("graphics/items"); }, false},
+                               Unreadable{"a file for the potion folder",
+                                          [] {
+                                              fs::remove_all("graphics/items");
+                                              vorrak::testing::writeFile("graphics/items/potions", "");
+                                          },
+                                          true},
+                               Unreadable{"no working folder", [] { fs::remove_all(fs::current_path()); }, true}}) {
+        SCOPED_TRACE(c.what);
         PotionFolder folder({});
-        fs::remove_all("graphics/items");
+        c.make();
         vorrak::testing::LogCapture log;
         auto const none = looks(5);
         EXPECT_TRUE(log.contains(LogLevel::ERROR,
                                  "There are not enough potion appearances to cover all unique potion effects!"));
+        EXPECT_EQ(log.texts(LogLevel::ERROR).size(), 1u);
+        auto const warnings = log.texts(LogLevel::WARNING);
+        EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                                [](std::string const& w) { return w.starts_with("Unable to list the potion pictures: "); }),
+                  c.warned ? 1 : 0);
         for (uint16_t e : potionEffects) EXPECT_EQ(none.at(e), "");
         auto potion = vorrak::testing::plainItem(ItemKind::POTION);
         potion->setProperty(ItemProperty::EFFECT, 149);

@@ -225,3 +225,29 @@ TEST_F(InventoryTest, RecordFixtureAndHostileRecords) {
     EXPECT_THROW(Inventory(1).deserialize(*FileInputStream::fromBytes(record.substr(0, record.size() - 1))),
                  CorruptFileError);
 }
+
+// The wearer hears of every change of an equipment slot, a swap held in one
+// scope counting as one change told when the scope closes, and of nothing that
+// leaves the slots as they were.
+TEST_F(InventoryTest, TheWearerIsToldOfEachChangeOfItsEquipment) {
+    Inventory inventory(4);
+    int told = 0;
+    inventory.setEquipmentObserver([&told] { ++told; });
+    auto sword = plainItem(ItemKind::WEAPON_LONGSWORD);
+    auto club = plainItem(ItemKind::WEAPON_CLUB_MUNDANE);
+    inventory.equip(sword, false);
+    EXPECT_EQ(told, 1);
+    inventory.unequip(club);  // not worn: nothing changes
+    EXPECT_EQ(told, 1);
+    inventory.equipRing(plainItem(ItemKind::MAGIC_RING_GOLD), 0);
+    EXPECT_EQ(told, 2);
+    {
+        Inventory::ChangeScope swap(inventory);
+        inventory.unequip(sword);
+        inventory.equip(club, false);
+        EXPECT_EQ(told, 2) << "held back while the swap is open";
+    }
+    EXPECT_EQ(told, 3);
+    inventory.unequip(club);
+    EXPECT_EQ(told, 4) << "told again once the scope has closed";
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -34,6 +35,79 @@ int16_t effectOf(std::shared_ptr<Item> const& item) { return item->getProperty(I
 
 SpellProfile const& profile(int16_t spell) {
     return *SpellProfile::getSpellProfile(vorrak::ability::SpellID::Enum(spell));
+}
+
+// The candidates of a random bonus by the item's type, in their order: each
+// roll adds its attributes when its d100 comes out at most its percent.
+struct BonusRoll {
+    int percent;  // 100: always candidates, without a roll
+    std::vector<AttributeID::Enum> attributes;
+};
+
+std::vector<BonusRoll> const& bonusRollsOf(ItemType::Enum type) {
+    using A = AttributeID;
+    auto always = [](std::vector<A::Enum> attributes) { return BonusRoll{100, std::move(attributes)}; };
+    static std::vector<BonusRoll> const base{always({A::STRENGTH, A::DEXTERITY, A::PERCEPTION, A::LUCK, A::ATTACK, A::SPELL_POWER})};
+    static std::map<ItemType::Enum, std::vector<BonusRoll>> const tables{
+        {ItemType::MELEE_WEAPON,
+         {always({A::MELEE_DAMAGE_BONUS, A::MELEE_CRITICAL_CHANCE, A::MELEE_HIT_CHANCE}), {15, {A::LIGHT_LEVEL}},
+          {50, {A::STRENGTH}}, {25, {A::DEXTERITY}}}},
+        {ItemType::RANGED_WEAPON,
+         {always({A::RANGED_DAMAGE_BONUS, A::RANGED_CRITICAL_CHANCE, A::RANGED_HIT_CHANCE, A::DEXTERITY, A::PERCEPTION})}},
+        {ItemType::ARMOUR,
+         {always({A::MAGIC_ARMOUR}), {20, {A::SNEAK_CHANCE}}, {10, {A::FIRE_RESISTANCE}}, {10, {A::COLD_RESISTANCE}},
+          {10, {A::POISON_RESISTANCE}}, {10, {A::LIGHTNING_RESISTANCE}}, {1, {A::PHYSICAL_RESISTANCE}},
+          {10, {A::MAGIC_RESISTANCE}}, {20, {A::DODGE_CHANCE}}, {10, {A::ENCUMBERANCE}}, {25, {A::ARMOUR_REGENERATION}}}},
+        {ItemType::RING,
+         {always({A::MELEE_DAMAGE_BONUS, A::RANGED_DAMAGE_BONUS, A::MELEE_CRITICAL_CHANCE, A::MELEE_HIT_CHANCE,
+                  A::RANGED_CRITICAL_CHANCE, A::RANGED_HIT_CHANCE, A::LIGHT_LEVEL, A::MAGIC_ARMOUR, A::DODGE_CHANCE,
+                  A::GOLD_FIND, A::MAX_CARRY_WEIGHT, A::STRENGTH, A::DEXTERITY, A::PERCEPTION, A::LUCK, A::ATTACK,
+                  A::SPELL_POWER, A::MAX_ENERGY, A::MAX_HEALTH, A::MAX_MANA, A::SPELL_CAST_CHANCE, A::FIND_TRAPS,
+                  A::FIND_SECRETS, A::SNEAK_CHANCE, A::PICK_POCKETS}),
+          {25, {A::ENCUMBERANCE}},
+          always({A::FIRE_RESISTANCE, A::COLD_RESISTANCE, A::POISON_RESISTANCE, A::LIGHTNING_RESISTANCE}),
+          {25, {A::PHYSICAL_RESISTANCE}}, always({A::MAGIC_RESISTANCE}), {33, {A::LORE_GAIN}}}},
+        {ItemType::CLOAK,
+         {always({A::MAGIC_ARMOUR, A::LUCK, A::DODGE_CHANCE, A::SNEAK_CHANCE, A::FIRE_RESISTANCE, A::THEFT_RESISTANCE,
+                  A::LIGHTNING_RESISTANCE, A::MAGIC_RESISTANCE, A::COLD_RESISTANCE}),
+          {25, {A::ARMOUR_REGENERATION}}}},
+        {ItemType::GLOVES,
+         {always({A::MAGIC_ARMOUR, A::SPELL_CAST_CHANCE, A::DEXTERITY, A::STRENGTH, A::ATTACK, A::MELEE_HIT_CHANCE,
+                  A::RANGED_HIT_CHANCE, A::MELEE_DAMAGE_BONUS, A::RANGED_DAMAGE_BONUS, A::PICK_POCKETS,
+                  A::RANGED_CRITICAL_CHANCE, A::MAX_CARRY_WEIGHT})}},
+        {ItemType::AMULET,
+         {always({A::SPELL_POWER, A::PERCEPTION, A::FIND_TRAPS, A::FIND_SECRETS, A::MAGIC_RESISTANCE, A::FIRE_RESISTANCE,
+                  A::COLD_RESISTANCE, A::POISON_RESISTANCE, A::LIGHTNING_RESISTANCE, A::RANGED_HIT_CHANCE,
+                  A::DODGE_CHANCE, A::ARMOUR, A::LUCK, A::SPELL_CAST_CHANCE, A::MAX_ENERGY, A::MAX_HEALTH,
+                  A::MAX_MANA}),
+          {33, {A::LORE_GAIN}}, {25, {A::GOLD_FIND}}}},
+        {ItemType::BOOTS,
+         {always({A::MAGIC_ARMOUR, A::DEXTERITY, A::MAX_ENERGY, A::COLD_RESISTANCE, A::POISON_RESISTANCE,
+                  A::DODGE_CHANCE, A::SNEAK_CHANCE})}},
+        {ItemType::BELT,
+         {always({A::MELEE_DAMAGE_BONUS, A::RANGED_DAMAGE_BONUS, A::DEXTERITY, A::STRENGTH, A::SNEAK_CHANCE,
+                  A::DODGE_CHANCE, A::ENCUMBERANCE, A::MAX_CARRY_WEIGHT}),
+          {25, {A::MAX_ENERGY}}, {25, {A::MAX_HEALTH}}, {25, {A::SPELL_POWER}}, {25, {A::PHYSICAL_RESISTANCE}},
+          {50, {A::MAGIC_ARMOUR}}}},
+        {ItemType::SHIELD,
+         {always({A::BLOCK_CHANCE, A::MAGIC_ARMOUR}),
+          {35, {A::MAGIC_RESISTANCE, A::COLD_RESISTANCE, A::FIRE_RESISTANCE, A::LIGHTNING_RESISTANCE,
+                A::POISON_RESISTANCE}}}},
+    };
+    auto const found = tables.find(type);
+    return found != tables.end() ? found->second : base;
+}
+
+// The bonus addRandomAttributeBonus gives a fresh item of the kind: the one
+// attribute whose bonus it changed.
+int addedBonusOf(ItemID kind) {
+    auto item = plainItem(kind);
+    auto const before = item->getAttributes();
+    addRandomAttributeBonus(item);
+    for (auto const& bonus : item->getAttributes()) {
+        if (std::find(before.begin(), before.end(), bonus) == before.end()) return bonus.attribute;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -224,6 +298,86 @@ TEST_F(ItemCreation, BonusRangesGrowWithRarity) {
     EXPECT_EQ(shield, (std::set<int>{AttributeID::BLOCK_CHANCE, AttributeID::MAGIC_ARMOUR, AttributeID::MAGIC_RESISTANCE,
                                      AttributeID::COLD_RESISTANCE, AttributeID::FIRE_RESISTANCE,
                                      AttributeID::LIGHTNING_RESISTANCE, AttributeID::POISON_RESISTANCE}));
+}
+
+// Every type's table of bonus candidates: over a fixed-seed run of many items
+// of each type, the share of each attribute stays beside the share its table
+// gives (worked out exactly over every outcome of the chance rolls), and an
+// attribute outside the table never comes.
+TEST_F(ItemCreation, EachTypeDrawsItsBonusesByItsTableOfChances) {
+    using A = AttributeID;
+    auto const sharesOf = [](std::vector<BonusRoll> const& rolls) {
+        std::vector<size_t> chances;
+        for (size_t i = 0; i < rolls.size(); ++i)
+            if (rolls[i].percent < 100) chances.push_back(i);
+        std::map<int, double> shares;
+        for (unsigned outcome = 0; outcome < (1u << chances.size()); ++outcome) {
+            double p = 1;
+            std::vector<A::Enum> candidates;
+            for (size_t i = 0; i < rolls.size(); ++i) {
+                auto const c = std::find(chances.begin(), chances.end(), i);
+                bool const taken = c == chances.end() || (outcome >> (c - chances.begin()) & 1u);
+                if (c != chances.end()) p *= taken ? rolls[i].percent / 100.0 : 1 - rolls[i].percent / 100.0;
+                if (taken) candidates.insert(candidates.end(), rolls[i].attributes.begin(), rolls[i].attributes.end());
+            }
+            for (A::Enum a : candidates) shares[a] += p / double(candidates.size());
+        }
+        return shares;
+    };
+    int const draws = 6000;
+    for (int t = 0; t <= ItemType::OTHER; ++t) {
+        auto const type = ItemType::Enum(t);
+        std::vector<ItemID> const kinds = getItemIdsOfType(type);
+        ASSERT_FALSE(kinds.empty()) << ItemType::names[type];
+        SCOPED_TRACE(std::string(ItemType::names[type]));
+        std::map<int, double> const shares = sharesOf(bonusRollsOf(type));
+        std::map<int, int> counts;
+        globalRandom.seed(1000 + uint64_t(t));
+        for (int i = 0; i < draws; ++i) ++counts[addedBonusOf(kinds.front())];
+        for (int a = -1; a < int(vorrak::items::NUMBER_OF_ATTRIBUTES); ++a) {
+            auto const s = shares.find(a);
+            double const share = s != shares.end() ? s->second : 0.0;
+            // Four and a half standard deviations of the count: a candidate
+            // dropped from the list falls outside.
+            double const spread = 4.5 * std::sqrt(draws * share * (1 - share)) + 0.5;
+            EXPECT_NEAR(counts[a], draws * share, spread) << "attribute " << a;
+        }
+    }
+}
+
+// Each chance of the tables at its bound: a d100 at the percent makes the
+// attribute a candidate and the pick can take it, one above leaves it out.
+// Every other chance of the type is rolled to fail.
+TEST_F(ItemCreation, EachBonusChanceTakesItsCandidateUpToItsPercent) {
+    using vorrak::testing::rollOf;
+    for (int t = 0; t < ItemType::OTHER; ++t) {
+        auto const type = ItemType::Enum(t);
+        std::vector<BonusRoll> const& rolls = bonusRollsOf(type);
+        for (size_t tried = 0; tried < rolls.size(); ++tried) {
+            if (rolls[tried].percent == 100) continue;
+            size_t alwaysCount = 0;
+            for (BonusRoll const& roll : rolls) alwaysCount += roll.percent == 100 ? roll.attributes.size() : 0;
+            for (int const roll : {rolls[tried].percent, rolls[tried].percent + 1}) {
+                SCOPED_TRACE(std::string(ItemType::names[type]) + ", attribute " +
+                             std::to_string(rolls[tried].attributes.back()) + ", roll " + std::to_string(roll));
+                std::vector<vorrak::testing::ScriptedDraw> script;
+                size_t before = 0;  // the candidates ahead of the tried ones
+                for (size_t i = 0; i < rolls.size(); ++i) {
+                    if (i < tried && rolls[i].percent == 100) before += rolls[i].attributes.size();
+                    if (rolls[i].percent == 100) continue;
+                    script.push_back(i == tried ? rollOf(1, 100, roll) : rollOf(1, 100, rolls[i].percent + 1, 100));
+                }
+                // The pick, made as it would be with the tried ones in: their last.
+                size_t const index = before + rolls[tried].attributes.size() - 1;
+                script.push_back(rollOf(0, int(alwaysCount + rolls[tried].attributes.size()) - 1, int(index)));
+                auto const seed = vorrak::testing::seedForDraws(script);
+                ASSERT_TRUE(seed);
+                globalRandom.seed(seed->first);
+                int const attribute = addedBonusOf(getItemIdsOfType(type).front());
+                EXPECT_EQ(attribute == rolls[tried].attributes.back(), roll == rolls[tried].percent) << attribute;
+            }
+        }
+    }
 }
 
 TEST_F(ItemCreation, RandomKindsFollowRarityAndType) {

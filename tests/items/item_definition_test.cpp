@@ -2,6 +2,10 @@
 // hand-made tables.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/resource_manager.h"
 #include "engine/sound_ids.h"
 #include "items/item_definition.h"
@@ -22,6 +26,29 @@ TEST(ItemDefinition, DefaultRecordReadsAsNoKind) {
     EXPECT_FALSE(kind.getUseSound());
     EXPECT_TRUE(kind.getProperties().empty());
     EXPECT_FALSE(kind.getEnchantment());
+}
+
+// A stray id past the table reads entry 0, the record of no kind, with a
+// warning; before the table is filled it reads a default record.
+TEST(ItemDefinition, AStrayIdReadsTheRecordOfNoKind) {
+    std::vector<ItemDefinition> table(3);
+    table[2].init(2, "[ITEM_TWO]", "two.png", SOUND_WOOD, 1, ItemType::TOOL, ItemRarity::RARE, 20, false);
+    std::swap(itemDefinitions, table);
+    vorrak::testing::LogCapture log;
+    EXPECT_EQ(&getItemDefinition(2), &itemDefinitions[2]);
+    EXPECT_TRUE(log.texts(LogLevel::WARNING).empty());
+    EXPECT_EQ(&getItemDefinition(3), &itemDefinitions[0]);
+    EXPECT_EQ(&getItemDefinition(65535), &itemDefinitions[0]);
+    EXPECT_EQ(log.texts(LogLevel::WARNING),
+              (std::vector<std::string>{"Item definition 3 requested outside the table of 3",
+                                        "Item definition 65535 requested outside the table of 3"}));
+    std::vector<ItemDefinition> none;
+    std::swap(itemDefinitions, none);
+    ItemDefinition const& unfilled = getItemDefinition(2);
+    EXPECT_EQ(unfilled.getType(), ItemType::OTHER);
+    EXPECT_EQ(unfilled.getId(), 0);
+    std::swap(itemDefinitions, none);
+    std::swap(itemDefinitions, table);
 }
 
 TEST(ItemDefinition, InitMakesWearingTypesRepairable) {

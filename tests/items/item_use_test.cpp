@@ -190,6 +190,18 @@ TEST_F(ItemUseTest, GenieLampCallsOneMerchantAndBreaksAQuarterOfTheTime) {
     EXPECT_EQ(merchants.opened.back().first, merchants.getMerchant(1));
     EXPECT_GT(broken, 60);
     EXPECT_LT(broken, 140);
+
+    // Outside a running game there is no merchant to call: a warning, and the
+    // lamp is left as it was.
+    auto* directory = vorrak::items::MerchantDirectory::current();
+    vorrak::items::MerchantDirectory::install(nullptr);
+    auto unrubbed = user->carry(plainItem(ItemKind::MAGIC_GENIE_LAMP));
+    vorrak::testing::LogCapture log;
+    use(unrubbed);
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "No running game to call a merchant from"));
+    EXPECT_EQ(unrubbed->getProperty(ItemProperty::MERCHANT_ID), -1);
+    EXPECT_EQ(merchants.opened.size(), 401u);
+    vorrak::items::MerchantDirectory::install(directory);
 }
 
 }  // namespace

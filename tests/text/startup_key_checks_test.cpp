@@ -1,7 +1,7 @@
 // The installed start-up's language check: after the loading steps, the
-// English load looks up the summoned kinds' names (and checks their sprites)
-// and every room kind's title and description, so that a missing one is
-// reported at start-up with the usual text.
+// English load looks up the summoned kinds' names (and checks their sprites),
+// every room kind's title and description and every hero trait's description,
+// so that a missing one is reported at start-up with the usual text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,7 +52,8 @@ TEST_F(StartupKeyChecks, MissingSummonedNamesSpritesAndRoomTextsAreReportedOnce)
     WorkingFolder folder;
     // The first and the last of each list, so that both ends of every loop count.
     copyEnglishWithout(folder, {"[SKELETON]", "[BAT]", "[ROOM_EMPTY]", "[ROOM_GOLD_DESCRIPTION]", "[ROOM_STAFF_PIECE]",
-                                "[ROOM_STAFF_PIECE_DESCRIPTION]"});
+                                "[ROOM_STAFF_PIECE_DESCRIPTION]", "[TRAIT_STRONG_DESCRIPTION]", "[TRAIT_PRIDE_DESCRIPTION]",
+                                "[TRAIT_MONSTER_AMBUSH_DESCRIPTION]"});
     for (uint8_t kind = 0; kind < SummonType::COUNT; ++kind) {
         std::string_view const name = summonTypeNames[SummonType::Enum(kind)];
         if (name == "SKELETON" || name == "WATER_ELEMENTAL" || name == "BAT") continue;
@@ -82,6 +83,10 @@ TEST_F(StartupKeyChecks, MissingSummonedNamesSpritesAndRoomTextsAreReportedOnce)
         {"String not loaded: [ROOM_GOLD_DESCRIPTION]", 1},
         {"String not loaded: [ROOM_STAFF_PIECE]", 1},
         {"String not loaded: [ROOM_STAFF_PIECE_DESCRIPTION]", 1},
+        // The heroes' traits are described on their buttons; a monster's trait never is.
+        {"String not loaded: [TRAIT_STRONG_DESCRIPTION]", 1},
+        {"String not loaded: [TRAIT_PRIDE_DESCRIPTION]", 1},
+        {"String not loaded: [TRAIT_MONSTER_AMBUSH_DESCRIPTION]", 0},
     };
     for (auto const& c : cases) EXPECT_EQ(count(c.text), c.times) << c.text;
 
