@@ -308,6 +308,44 @@ TEST_F(PerkScreens, ACharacterThatIsNoHeroListsTheCommonAbilitiesSortedAndNoLore
     EXPECT_EQ(std::dynamic_pointer_cast<TraitButton>(screen.getTraitList()->getItems()[0])->getTrait(), TraitID::TROLL_BLOOD);
 }
 
+TEST_F(PerkScreens, EachTraitBringsItsOwnAbilitiesAndNoOther) {
+    struct Row {
+        TraitID::Enum trait;
+        std::vector<SpellID::Enum> abilities;
+    };
+    Row const rows[] = {
+        {TraitID::BLACKSMITHING, {SpellID::REPAIR_EQUIPMENT, SpellID::ENCHANT_WEAPON}},
+        {TraitID::VAMPIRISM, {SpellID::BLOOD_SENSE, SpellID::BAT_SHAPE}},
+        {TraitID::ALCHEMY, {SpellID::BREW_POTION}},
+        {TraitID::ARCANE_WRITINGS, {SpellID::SCRIBE_SCROLL}},
+        {TraitID::DRUNKEN_MASTER, {SpellID::BREWERY}},
+        {TraitID::SPELL_WEAVING, {SpellID::WEAVE_MAGIC}},
+        {TraitID::GODDESS_OF_HEALING, {SpellID::BLESSING_OF_HEALTH}},
+        {TraitID::GOD_OF_WAR, {SpellID::BLESSING_OF_WAR}},
+        {TraitID::GOD_OF_WEALTH, {SpellID::BLESSING_OF_WEALTH}},
+        {TraitID::GOD_OF_SECRETS, {SpellID::BLESSING_OF_SECRETS}},
+        {TraitID::GOD_OF_MAGIC, {SpellID::BLESSING_OF_MAGIC}},
+        {TraitID::GODDESS_OF_WISDOM, {SpellID::BLESSING_OF_WISDOM}},
+        {TraitID::CHARISMA, {SpellID::DIPLOMACY}},
+        {TraitID::FLETCHERY, {SpellID::FLETCHING}},
+        {TraitID::ARCANE_SHOT, {SpellID::ARCANE_SHOT}},
+        {TraitID::MYSTIC, {SpellID::MYSTIC_ATTACK, SpellID::MYSTIC_POWER}},
+        {TraitID::THAUMATURGY, {SpellID::THAUMATURGY}},
+        {TraitID::THIEVERY, {SpellID::PICK_POCKETS}},
+        {TraitID::SECOND_WIND, {SpellID::SECOND_WIND}},
+        {TraitID::CLIMBING, {SpellID::CLIMB}},
+        {TraitID::TROLL_BLOOD, {}},
+    };
+    std::vector<SpellID::Enum> const common{SpellID::OPEN_MAP, SpellID::EXAMINE_TILE, SpellID::STEALTH};
+    for (Row const& row : rows) {
+        auto summon = std::make_shared<vorrak::testing::TestCharacter>(GameObject::SUMMONED_CREATURE);
+        summon->setTrait(row.trait);
+        auto expected = common;
+        expected.insert(expected.end(), row.abilities.begin(), row.abilities.end());
+        EXPECT_EQ(AbilityScreen::gatherAbilities(*summon), expected) << "trait " << int(row.trait);
+    }
+}
+
 TEST_F(PerkScreens, TraitsBringTheirAbilitiesAndAHeroSeesItsLore) {
     player->setTrait(TraitID::FIGHTING_STYLES);
     player->setTrait(TraitID::MYSTIC);
