@@ -550,6 +550,41 @@ TEST_F(CharacterCreation, OnePressConfirmsExactlyOneScreen) {
     input.stop();
 }
 
+TEST_F(CharacterCreation, TheTemplateScreenLaysOutItsPartsInOrder) {
+    int const w = 1024, h = 768;
+    auto selection = std::make_shared<TraitSelectionScreen>(1, vorrak::screens::HeroesMade{});
+    auto screen = std::make_shared<LoadTemplateScreen>(*selection);
+    auto const parts = screen->getComponents();
+    ASSERT_EQ(parts.size(), 7u);
+    using Place = std::array<int, 4>;
+    auto place = [](GUIComponent const& c) { return Place{c.getX(), c.getY(), c.getWidth(), c.getHeight()}; };
+    auto const title = std::dynamic_pointer_cast<Label>(parts[0]);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->getText(), ResourceManager::getString(StringID("[BUTTON_LOAD_TEMPLATE]")));
+    auto const& templates = *screen->getTemplateList();
+    auto const& back = *screen->getBackButton();
+    struct Part {
+        char const* what;
+        size_t index;
+        std::shared_ptr<GUIComponent> component;
+        Place expected;
+    };
+    Part const table[] = {
+        {"title", 0u, parts[0], {10, 20, title->getWidth(), title->getHeight()}},
+        {"templates", 1u, screen->getTemplateList(), {10, 20 + title->getHeight() / 2, w / 3, int(h * 0.75f)}},
+        {"load", 2u, screen->getLoadButton(), {w - 270, h - 50, 250, 50}},
+        {"back", 3u, screen->getBackButton(), {20, h - 50, 250, 50}},
+        {"delete", 4u, screen->getDeleteButton(), {w / 2 - 125, back.getY(), 250, 50}},
+        {"traits", 5u, screen->getTraitList(), {w / 2 - 64, templates.getY(), int(w * 0.5f), templates.getHeight()}},
+        {"name", 6u, screen->getNameLabel(), {w / 2 - 64, 20, screen->getNameLabel()->getWidth(), screen->getNameLabel()->getHeight()}},
+    };
+    for (Part const& part : table) {
+        SCOPED_TRACE(part.what);
+        EXPECT_EQ(parts[part.index], part.component);
+        EXPECT_EQ(place(*part.component), part.expected);
+    }
+}
+
 TEST_F(CharacterCreation, TemplateScreenListsBuiltInAndSoundSavedTemplates) {
     std::filesystem::path const saves = env.folder() / "saves";
     writeTemplate(saves / "Kept.template", TraitTemplate("Kept", true, 2, {TraitID::AGILE}));
