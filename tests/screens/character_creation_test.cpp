@@ -190,6 +190,10 @@ TEST_F(CharacterCreation, TheTraitScreenLaysOutItsPartsInOrder) {
     EXPECT_EQ(options.back(), getTraitTypeName(vorrak::TraitChoice::ALL_GROUPS));
     EXPECT_EQ(filter.getValue(), options.back());
     EXPECT_EQ(screen->getFilter(), vorrak::TraitChoice::ALL_GROUPS);
+    // Back leaves the screen.
+    gameEngine->pushState(screen);
+    screen->getBackButton()->click();
+    EXPECT_NE(gameEngine->getCurrentState(), screen);
 }
 
 TEST_F(CharacterCreation, ClicksLabelsAndFilterFollowTheRules) {

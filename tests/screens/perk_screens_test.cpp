@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "engine/clock.h"
 #include "engine/format_translated.h"
 #include "engine/game_engine.h"
+#include "engine/sound_ids.h"
 #include "gui/button.h"
 #include "gui/item_button.h"
 #include "gui/label.h"
@@ -90,7 +92,14 @@ protected:
 
 TEST_F(PerkScreens, ChoosingAPerkLearnsItUsesAChoiceAndShowsItOnTheSkillsScreen) {
     player->pendingPerkChoices = 2;
+    // The screen opens to the chime of a found room and the roll of the dice.
+    std::filesystem::path const sounds = env.folder() / "sounds";
+    for (SoundID id : {SOUND_ROOM_EXPLORED, SOUND_DICE_ROLL})
+        std::filesystem::copy_file(sounds / getSoundFileName(SOUND_BUTTON), sounds / getSoundFileName(id),
+                                   std::filesystem::copy_options::overwrite_existing);
+    env.takeSounds();
     auto screen = std::make_shared<PerkSelectionScreen>(*player);
+    EXPECT_EQ(env.takeSounds(), (std::vector<SoundID>{SOUND_ROOM_EXPLORED, SOUND_DICE_ROLL}));
     ASSERT_EQ(screen->getPerkButtons().size(), 3u);
     EXPECT_EQ(screen->getBonusButton(), nullptr);
     EXPECT_EQ(screen->getCloseButton(), nullptr) << "the player has to choose";
