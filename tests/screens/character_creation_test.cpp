@@ -345,6 +345,7 @@ TEST_F(CharacterCreation, SchoolPreviewListsExactlyTheSchoolsSpellsInIdOrder) {
 }
 
 TEST_F(CharacterCreation, TheGenerationScreenLaysOutItsPartsInOrder) {
+    vorrak::testing::initializeGameTables();  // the attribute rows name their attributes
     int const w = 1024, h = 768;
     auto screen = std::make_shared<CharacterGenerationScreen>(TraitList{TraitID::AGILE, TraitID::STRONG}, "", false, 0, 2,
                                                               vorrak::screens::HeroesMade{});
@@ -741,6 +742,14 @@ TEST_F(CharacterCreation, OnlyALeftClickSelectsATemplate) {
 TEST_F(CharacterCreation, TwoPlayersMakeTheirHeroesThroughTheScreens) {
     gameEngine->setState(std::make_shared<vorrak::GameStates::SelectNumberOfPlayersScreen>());
     auto count = current<vorrak::GameStates::SelectNumberOfPlayersScreen>();
+    ASSERT_TRUE(count);
+    {
+        // The title first, centred at the top.
+        auto const title = std::dynamic_pointer_cast<Label>(count->getComponents().front());
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->getText(), ResourceManager::getString(StringID("[NEW_GAME_BUTTON]")));
+        EXPECT_EQ(std::pair(title->getX(), title->getY()), std::pair(1024 / 2 - title->getWidth() / 2, 20));
+    }
     ASSERT_TRUE(count);
     vorrak::testing::InputThread input;
     using vorrak::testing::eventually;

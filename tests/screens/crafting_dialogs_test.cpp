@@ -889,6 +889,12 @@ TEST_F(CraftingInPlay, ShapeMagicPreparesTheChosenSpellAndADraggedThingIsOnlyDro
     ASSERT_TRUE(screen);
     auto const offered = ShapeMagicState::offeredSpells(6);
     ASSERT_EQ(screen->getSpellList()->getItemCount(), offered.size());
+    // The spells at the left, their description at the middle.
+    EXPECT_EQ(std::pair(screen->getSpellList()->getX(), screen->getSpellList()->getY()), std::pair(20, 20));
+    auto const parts = screen->getComponents();
+    EXPECT_NE(std::find(parts.begin(), parts.end(), screen->getDescriptionBox()), parts.end());
+    EXPECT_EQ(std::pair(screen->getDescriptionBox()->getX(), screen->getDescriptionBox()->getY()),
+              std::pair(MouseCursor::getScreenWidth() / 2, 40));
     runInput();
     // A spell hanging on the pointer is let go; the screen stays.
     MouseCursor::instance().toggleDraggedSpell(SpellID::MOONLIGHT);
