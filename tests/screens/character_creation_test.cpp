@@ -15,6 +15,7 @@
 #include "engine/game_engine.h"
 #include "engine/sound_ids.h"
 #include "game/serialization.h"
+#include "gui/attribute_label.h"
 #include "gui/button.h"
 #include "gui/dropdown_list.h"
 #include "gui/label.h"
@@ -189,6 +190,10 @@ TEST_F(CharacterCreation, TheTraitScreenLaysOutItsPartsInOrder) {
     EXPECT_EQ(options.back(), getTraitTypeName(vorrak::TraitChoice::ALL_GROUPS));
     EXPECT_EQ(filter.getValue(), options.back());
     EXPECT_EQ(screen->getFilter(), vorrak::TraitChoice::ALL_GROUPS);
+    // Back leaves the screen.
+    gameEngine->pushState(screen);
+    screen->getBackButton()->click();
+    EXPECT_NE(gameEngine->getCurrentState(), screen);
 }
 
 TEST_F(CharacterCreation, ClicksLabelsAndFilterFollowTheRules) {
@@ -337,6 +342,64 @@ TEST_F(CharacterCreation, SchoolPreviewListsExactlyTheSchoolsSpellsInIdOrder) {
     EXPECT_EQ(preview->getDescription()->getSpell(), spells[1]);
     preview->handleMouseMotion(1, 1);
     EXPECT_EQ(preview->getDescription()->getSpell(), spells[1]);
+}
+
+TEST_F(CharacterCreation, TheGenerationScreenLaysOutItsPartsInOrder) {
+    vorrak::testing::initializeGameTables();  // the attribute rows name their attributes
+    int const w = 1024, h = 768;
+    auto screen = std::make_shared<CharacterGenerationScreen>(TraitList{TraitID::AGILE, TraitID::STRONG}, "", false, 0, 2,
+                                                              vorrak::screens::HeroesMade{});
+    auto const parts = screen->getComponents();
+    auto const& rows = screen->getAttributeRows();
+    ASSERT_EQ(rows.size(), 9u) << "ATTACK to MAX_MANA";
+    ASSERT_EQ(parts.size(), 22u);
+    using Place = std::array<int, 4>;
+    auto place = [](GUIComponent const& c) { return Place{c.getX(), c.getY(), c.getWidth(), c.getHeight()}; };
+    auto bottom = [](GUIComponent const& c) { return c.getY() + c.getHeight(); };
+    auto const& title = *screen->getTitle();
+    auto const& portrait = *parts[1];
+    auto const& gender = *screen->getGenderButton();
+    auto const& nameCaption = *parts[5];
+    auto const& field = *screen->getNameField();
+    auto const& attributesCaption = *parts[16];
+    auto const& traitsCaption = *parts[17];
+    struct Part {
+        char const* what;
+        size_t index;
+        std::shared_ptr<GUIComponent> component;
+        Place expected;
+    };
+    Part const table[] = {
+        {"title", 0u, screen->getTitle(), {w / 2 - title.getWidth() / 2, 0, title.getWidth(), title.getHeight()}},
+        {"portrait", 1u, parts[1], {w / 4 - 40, bottom(title), 80, 80}},
+        {"previous portrait", 2u, screen->getPreviousPortraitButton(), {portrait.getX() + 80 + 16, portrait.getY(), 32, 32}},
+        {"next portrait", 3u, screen->getNextPortraitButton(), {portrait.getX() + 80 + 16, bottom(portrait) - 32, 32, 32}},
+        {"gender", 4u, screen->getGenderButton(), {w / 4 - 32, bottom(portrait) + 16, 64, 64}},
+        {"name caption", 5u, parts[5], {20, bottom(gender) + 16, nameCaption.getWidth(), nameCaption.getHeight()}},
+        {"name field", 6u, screen->getNameField(), {20, bottom(nameCaption), int(0.4 * w), 40}},
+        {"attributes caption", 16u, parts[16],
+         {20, bottom(field) + 32, attributesCaption.getWidth(), attributesCaption.getHeight()}},
+        {"traits caption", 17u, parts[17], {w / 2, bottom(title), traitsCaption.getWidth(), traitsCaption.getHeight()}},
+        {"trait list", 18u, screen->getTraitList(), {w / 2, bottom(traitsCaption), int(0.33f * w), int(0.66f * h)}},
+        {"back", 19u, screen->getBackButton(), {20, h - 70, 200, 50}},
+        {"save template", 20u, screen->getSaveTemplateButton(), {w / 2 - 100, h - 70, 200, 50}},
+        {"finish", 21u, screen->getFinishButton(), {w - 220, h - 70, 200, 50}},
+    };
+    for (Part const& part : table) {
+        SCOPED_TRACE(part.what);
+        EXPECT_EQ(parts[part.index], part.component);
+        EXPECT_EQ(place(*part.component), part.expected);
+    }
+    // The rows stand one under the other from the caption's bottom, in attribute order.
+    int top = bottom(attributesCaption);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(parts[7 + i], rows[i]);
+        EXPECT_EQ(rows[i]->getAttributeId(), uint8_t(i));
+        EXPECT_EQ(place(*rows[i]), (Place{20, top, h / 2, rows[i]->getHeight()}));
+        top += rows[i]->getHeight();
+    }
+    EXPECT_EQ(screen->getTraitList()->getItemCount(), 2u);
 }
 
 TEST_F(CharacterCreation, GenerationScreenPortraitGenderAndRefusedNames) {
@@ -492,6 +555,41 @@ TEST_F(CharacterCreation, OnePressConfirmsExactlyOneScreen) {
     input.stop();
 }
 
+TEST_F(CharacterCreation, TheTemplateScreenLaysOutItsPartsInOrder) {
+    int const w = 1024, h = 768;
+    auto selection = std::make_shared<TraitSelectionScreen>(1, vorrak::screens::HeroesMade{});
+    auto screen = std::make_shared<LoadTemplateScreen>(*selection);
+    auto const parts = screen->getComponents();
+    ASSERT_EQ(parts.size(), 7u);
+    using Place = std::array<int, 4>;
+    auto place = [](GUIComponent const& c) { return Place{c.getX(), c.getY(), c.getWidth(), c.getHeight()}; };
+    auto const title = std::dynamic_pointer_cast<Label>(parts[0]);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->getText(), ResourceManager::getString(StringID("[BUTTON_LOAD_TEMPLATE]")));
+    auto const& templates = *screen->getTemplateList();
+    auto const& back = *screen->getBackButton();
+    struct Part {
+        char const* what;
+        size_t index;
+        std::shared_ptr<GUIComponent> component;
+        Place expected;
+    };
+    Part const table[] = {
+        {"title", 0u, parts[0], {10, 20, title->getWidth(), title->getHeight()}},
+        {"templates", 1u, screen->getTemplateList(), {10, 20 + title->getHeight() / 2, w / 3, int(h * 0.75f)}},
+        {"load", 2u, screen->getLoadButton(), {w - 270, h - 50, 250, 50}},
+        {"back", 3u, screen->getBackButton(), {20, h - 50, 250, 50}},
+        {"delete", 4u, screen->getDeleteButton(), {w / 2 - 125, back.getY(), 250, 50}},
+        {"traits", 5u, screen->getTraitList(), {w / 2 - 64, templates.getY(), int(w * 0.5f), templates.getHeight()}},
+        {"name", 6u, screen->getNameLabel(), {w / 2 - 64, 20, screen->getNameLabel()->getWidth(), screen->getNameLabel()->getHeight()}},
+    };
+    for (Part const& part : table) {
+        SCOPED_TRACE(part.what);
+        EXPECT_EQ(parts[part.index], part.component);
+        EXPECT_EQ(place(*part.component), part.expected);
+    }
+}
+
 TEST_F(CharacterCreation, TemplateScreenListsBuiltInAndSoundSavedTemplates) {
     std::filesystem::path const saves = env.folder() / "saves";
     writeTemplate(saves / "Kept.template", TraitTemplate("Kept", true, 2, {TraitID::AGILE}));
@@ -644,6 +742,14 @@ TEST_F(CharacterCreation, OnlyALeftClickSelectsATemplate) {
 TEST_F(CharacterCreation, TwoPlayersMakeTheirHeroesThroughTheScreens) {
     gameEngine->setState(std::make_shared<vorrak::GameStates::SelectNumberOfPlayersScreen>());
     auto count = current<vorrak::GameStates::SelectNumberOfPlayersScreen>();
+    ASSERT_TRUE(count);
+    {
+        // The title first, centred at the top.
+        auto const title = std::dynamic_pointer_cast<Label>(count->getComponents().front());
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->getText(), ResourceManager::getString(StringID("[NEW_GAME_BUTTON]")));
+        EXPECT_EQ(std::pair(title->getX(), title->getY()), std::pair(1024 / 2 - title->getWidth() / 2, 20));
+    }
     ASSERT_TRUE(count);
     vorrak::testing::InputThread input;
     using vorrak::testing::eventually;

@@ -607,6 +607,16 @@ TEST_F(CharacterSheet, TheSlotsStandAroundTheDollWhereTheLayoutPutsThem) {
     EXPECT_EQ(Place(sheet->getDropButton()->getX(), sheet->getDropButton()->getY()), Place(dx + dw, buttonsY));
     EXPECT_EQ(Place(sheet->getDropButton()->getWidth(), sheet->getDropButton()->getHeight()), Place(180, 40));
     EXPECT_FALSE(sheet->getDropButton()->isVisible());
+    // The attribute rows, a third of the screen wide; the primary ones stand one under the other.
+    auto const& labels = sheet->getAttributeLabels();
+    ASSERT_GT(labels.size(), 9u);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(labels[i]->getWidth(), 1024 / 3);
+        if (i == 0 || labels[i]->getAttributeId() > AttributeID::MAX_MANA) continue;
+        EXPECT_EQ(Place(labels[i]->getX(), labels[i]->getY()),
+                  Place(labels[0]->getX(), labels[i - 1]->getY() + labels[i - 1]->getHeight()));
+    }
 }
 
 // The sheet refreshes its figures twice a second; a pass that finds them as

@@ -3,6 +3,8 @@
 // players use most, each with something marked so that its preview shows.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "ability/spell_profile.h"
 #include "creatures/monster.h"
 #include "creatures/monster_id.h"
@@ -11,9 +13,12 @@
 #include "game/save_game.h"
 #include "gui/button.h"
 #include "gui/item_button.h"
+#include "gui/label.h"
+#include "gui/mouse_cursor.h"
 #include "gui/scrollable_component_list.h"
 #include "items/item.h"
 #include "items/item_creation.h"
+#include "screen_frames.h"
 #include "screen_support.h"
 #include "items/item_ids.h"
 #include "screens/diplomacy_screen.h"
@@ -127,6 +132,77 @@ TEST_P(CraftingDialogsGallery, TheWishDialogs) {
     showMarked(wizard, nullptr, "crafting_friendly_wizard");
     auto genie = std::make_shared<vorrak::GameStates::GenieWish>(hero->getPosition(), *hero, nullptr);
     showMarked(genie, nullptr, "crafting_genie_wish");
+}
+
+// The talk with a monster: every part where its layout puts it, the gold in
+// yellow, and the monster's portrait drawn from the monster itself.
+TEST_P(CraftingDialogsGallery, TheDiplomacyDialogLaysOutItsPartsAndDrawsTheMonster) {
+    auto hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Wren", {TraitID::CHARISMA})});
+    ASSERT_TRUE(hero);
+    std::shared_ptr<vorrak::Creatures::Monster> monster;
+    std::shared_ptr<vorrak::GameStates::DiplomacyScreen> talk;
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        Level& level = *hero->getCurrentLevel();
+        auto const at = level.nearestFreeCell(hero->getPosition());
+        ASSERT_TRUE(at);
+        monster = level.spawnMonster(at->x, at->y, vorrak::Creatures::MonsterID::ICEGIANT, false);
+        ASSERT_TRUE(monster);
+        talk = std::make_shared<vorrak::GameStates::DiplomacyScreen>(*hero, *monster);
+        gameEngine->pushState(talk);
+    }
+    int const w = MouseCursor::getScreenWidth(), h = MouseCursor::getScreenHeight();
+    auto const parts = talk->getComponents();
+    ASSERT_EQ(parts.size(), 8u) << "the close button, then the dialog's seven parts";
+    using Place = std::array<int, 4>;
+    auto place = [](GUIComponent const& c) { return Place{c.getX(), c.getY(), c.getWidth(), c.getHeight()}; };
+    auto bottom = [](GUIComponent const& c) { return c.getY() + c.getHeight(); };
+    auto const& title = *parts[1];
+    auto const& portrait = *parts[2];
+    auto const& offer = *talk->getOfferLabel();
+    auto const& bag = *parts[5];
+    auto const& gold = *talk->getGoldLabel();
+    struct Part {
+        char const* what;
+        size_t index;
+        GUIComponent const* component;
+        Place expected;
+    };
+    Part const table[] = {
+        {"title", 1u, &title, {w / 2 - title.getWidth() / 2, 20, title.getWidth(), title.getHeight()}},
+        {"portrait", 2u, &portrait, {w - w / 6 - 32, 10, 64, 64}},
+        {"offer", 3u, &offer, {w / 2 - offer.getWidth() / 2, bottom(portrait) + 10, offer.getWidth(), offer.getHeight()}},
+        {"buy", 4u, talk->getBuyButton().get(), {w / 2 - 100, bottom(offer) + 10, 200, 50}},
+        {"money bag", 5u, &bag, {50, h - 64 - 10, 64, 64}},
+        {"gold", 6u, &gold, {bag.getX() + 64, bag.getY() + 64 / 3, gold.getWidth(), gold.getHeight()}},
+        {"back", 7u, talk->getBackButton().get(), {w / 2 - 100, h - 100, 200, 50}},
+    };
+    for (Part const& part : table) {
+        SCOPED_TRACE(part.what);
+        EXPECT_EQ(parts[part.index].get(), part.component);
+        EXPECT_EQ(place(*part.component), part.expected);
+    }
+    EXPECT_EQ(talk->getGoldLabel()->getColour(), vorrak::graphics::Colour(255, 255, 0));
+    // The portrait draws the monster's sprite into its square, and nothing outside it.
+    vorrak::testing::drawnFrame(*talk);  // the first frame loads what it draws
+    auto const withMonster = vorrak::testing::drawnFrame(*talk);
+    parts[2]->setVisible(false);
+    auto const without = vorrak::testing::drawnFrame(*talk);
+    parts[2]->setVisible(true);
+    ASSERT_EQ(withMonster.w, without.w);
+    size_t inside = 0, outside = 0;
+    for (int y = 0; y < without.h; ++y)
+        for (int x = 0; x < without.w; ++x) {
+            size_t const i = size_t(y) * size_t(without.w) + size_t(x);
+            if (withMonster.pixels[i] == without.pixels[i]) continue;
+            bool const in = x >= portrait.getX() && x < portrait.getX() + 64 && y >= 10 && y < 10 + 64;
+            (in ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 64u * 64u / 10u) << "the monster drawn in its portrait";
+    EXPECT_EQ(outside, 0u);
+    std::lock_guard frame(vorrak::frameLock());
+    talk->close();
+    monster.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CraftingDialogsGallery,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <set>
@@ -567,6 +568,59 @@ TEST_F(CraftingInPlay, AThingLeavingThePackKeepsTheMarkOnAnother) {
 
 // The weapons MAGIC_WEAPON conjures never were the pack's: they stay listed,
 // and the chosen one is handed over.
+// The three item dialogs share one face: the title at the top left, the
+// confirming button and Abort in the lower corners, and the list of items
+// under the title, each row the list's width.
+TEST_F(CraftingInPlay, TheItemDialogsShareOneLayout) {
+    start({TraitID::ALCHEMY, TraitID::BLACKSMITHING});
+    auto first = carry(potionOf(SpellID::VIEW_INVISIBLE));
+    carry(potionOf(SpellID::WEAK_POISON));
+    auto gem = carry(createItem(ItemKind::GEM_RUBY, 1));
+    carry(createItem(ItemKind::WEAPON_DAGGER, 1));
+    int const w = MouseCursor::getScreenWidth(), h = MouseCursor::getScreenHeight();
+    std::lock_guard frame(vorrak::frameLock());
+    auto select = std::make_shared<SelectItemState>(*hero, tr("[SPELL_SELECT_ITEM_TARGET]"),
+                                                    std::vector<std::shared_ptr<Item>>{first}, SpellID::MIX_POTIONS, 0);
+    auto mixing = std::make_shared<MixPotions>(*hero, first);
+    auto enchanting = std::make_shared<EnchantWeapon>(*hero, gem);
+    struct Dialog {
+        char const* what;
+        GameState const* dialog;
+        std::shared_ptr<Button> confirm;
+        std::shared_ptr<Button> abort;
+    };
+    Dialog const dialogs[] = {
+        {"item selection", select.get(), select->getSelectButton(), select->getAbortButton()},
+        {"mix potions", mixing.get(), mixing->getMixButton(), mixing->getAbortButton()},
+        {"enchant weapon", enchanting.get(), enchanting->getConfirmButton(), enchanting->getAbortButton()},
+    };
+    using Place = std::array<int, 4>;
+    auto place = [](GUIComponent const& c) { return Place{c.getX(), c.getY(), c.getWidth(), c.getHeight()}; };
+    for (Dialog const& d : dialogs) {
+        SCOPED_TRACE(d.what);
+        auto const parts = d.dialog->getComponents();
+        auto const at = std::find(parts.begin(), parts.end(), d.confirm);
+        ASSERT_NE(at, parts.end());
+        ASSERT_NE(at, parts.begin());
+        ASSERT_LT(at + 2, parts.end());
+        auto const title = std::dynamic_pointer_cast<Label>(*(at - 1));
+        ASSERT_TRUE(title) << "the title comes just before the confirming button";
+        EXPECT_EQ(title->getX(), 20);
+        EXPECT_EQ(title->getY(), 20);
+        EXPECT_EQ(place(*d.confirm), (Place{20, h - 70, 200, 50}));
+        EXPECT_FALSE(d.confirm->isEnabled()) << "nothing marked yet";
+        EXPECT_EQ(*(at + 1), d.abort);
+        EXPECT_EQ(place(*d.abort), (Place{w - 220, h - 70, 200, 50}));
+        auto const list = std::dynamic_pointer_cast<ScrollableComponentList>(*(at + 2));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->getX(), 20);
+        EXPECT_EQ(list->getY(), title->getY() + title->getHeight() + 20);
+        EXPECT_EQ(list->getHeight(), h - 200);
+        ASSERT_GT(list->getItemCount(), 0u);
+        for (auto const& row : list->getItems()) EXPECT_EQ(row->getWidth(), list->getWidth());
+    }
+}
+
 TEST_F(CraftingInPlay, ItemSelectionKeepsConjuredWeaponsListed) {
     start();
     std::lock_guard frame(vorrak::frameLock());
@@ -835,6 +889,12 @@ TEST_F(CraftingInPlay, ShapeMagicPreparesTheChosenSpellAndADraggedThingIsOnlyDro
     ASSERT_TRUE(screen);
     auto const offered = ShapeMagicState::offeredSpells(6);
     ASSERT_EQ(screen->getSpellList()->getItemCount(), offered.size());
+    // The spells at the left, their description at the middle.
+    EXPECT_EQ(std::pair(screen->getSpellList()->getX(), screen->getSpellList()->getY()), std::pair(20, 20));
+    auto const parts = screen->getComponents();
+    EXPECT_NE(std::find(parts.begin(), parts.end(), screen->getDescriptionBox()), parts.end());
+    EXPECT_EQ(std::pair(screen->getDescriptionBox()->getX(), screen->getDescriptionBox()->getY()),
+              std::pair(MouseCursor::getScreenWidth() / 2, 40));
     runInput();
     // A spell hanging on the pointer is let go; the screen stays.
     MouseCursor::instance().toggleDraggedSpell(SpellID::MOONLIGHT);

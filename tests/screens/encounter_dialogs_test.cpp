@@ -35,6 +35,7 @@
 #include "game/save_game.h"
 #include "graphics/particle.h"
 #include "gui/button.h"
+#include "gui/image.h"
 #include "gui/item_button.h"
 #include "gui/item_slot.h"
 #include "gui/label.h"
@@ -66,6 +67,7 @@ namespace bg = vorrak::level::tiles::bg;
 namespace {
 
 using vorrak::ability::SpellID;
+using vorrak::graphics::Colour;
 using vorrak::Creatures::MonsterID;
 using vorrak::GameStates::DeathGaze;
 using vorrak::GameStates::FriendlyWizardNPC;
@@ -686,6 +688,35 @@ TEST(DeathGazeChance, LuckAndBlessingMakeTheChanceAndAFailedRollCostsHalfTheHeal
                 EXPECT_EQ(shows(*gaze, fmt::format("{}: +35%", traitDefinitions[TraitID::BLESSED].getName())),
                           c.blessed);
                 EXPECT_TRUE(shows(*gaze, text(fail ? "[RESULT_FAILED]" : "[RESULT_SUCCESS]")));
+                // Each line in its colour; luck and blessing with their 32 x 32 icon at the line's left.
+                struct Line {
+                    std::string text;
+                    Colour colour;
+                    bool icon;
+                };
+                std::vector<Line> lines{{fmt::format("{}: 30%", text("[STAT_BASE]")), Colour(150, 150, 150), false},
+                                        {fmt::format("{}: {}", luck, c.luckLine), Colour(0, 255, 0), true},
+                                        {fmt::format("{}: {}", total, c.totalLine), Colour(255, 255, 0), false},
+                                        {text(fail ? "[RESULT_FAILED]" : "[RESULT_SUCCESS]"),
+                                         fail ? Colour(255, 0, 0) : Colour(0, 255, 0), false}};
+                if (c.blessed)
+                    lines.push_back({fmt::format("{}: +35%", traitDefinitions[TraitID::BLESSED].getName()), Colour(0, 255, 255), true});
+                auto const parts = vorrak::testing::allComponents(*gaze);
+                for (Line const& line : lines) {
+                    SCOPED_TRACE(line.text);
+                    auto const found = std::find_if(parts.begin(), parts.end(), [&](auto const& part) {
+                        auto const* label = dynamic_cast<Label const*>(part.get());
+                        return label && label->getText() == line.text;
+                    });
+                    ASSERT_NE(found, parts.end());
+                    auto const& label = static_cast<Label const&>(**found);
+                    EXPECT_EQ(label.getColour(), line.colour);
+                    size_t const icons = size_t(std::count_if(parts.begin(), parts.end(), [&](auto const& part) {
+                        return dynamic_cast<Image const*>(part.get()) && part->getX() == label.getX() - 40 &&
+                               part->getY() == label.getY() && part->getWidth() == 32 && part->getHeight() == 32;
+                    }));
+                    EXPECT_EQ(icons, line.icon ? 1u : 0u);
+                }
             }
         }
     }

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "../game/loopback_server.h"
 #include "../gui/gui_environment.h"
@@ -130,6 +132,27 @@ TEST_F(EndScreens, HighscoreScreenListsTheStoredRunsInOrder) {
     EXPECT_TRUE(best->getEndText().empty());
     EXPECT_EQ(second->getEndText(), ResourceManager::getString(StringID("[PLAYER_KILLED_BY]")) + "a fall");
     EXPECT_EQ(screen->getBackButton().getY(), 768 - 70);
+    // The three headings, the list under them and Back, in this order and at their places.
+    auto const parts = screen->getComponents();
+    ASSERT_EQ(parts.size(), 5u);
+    std::vector<std::string> headings;
+    for (size_t i = 0; i < 3; ++i) {
+        auto const* heading = dynamic_cast<Label const*>(parts[i].get());
+        ASSERT_TRUE(heading) << i;
+        headings.push_back(heading->getText());
+    }
+    EXPECT_EQ(headings, (std::vector<std::string>{ResourceManager::getString(StringID("[NAME]")),
+                                                  ResourceManager::getString(StringID("[HIGH_SCORE]")),
+                                                  ResourceManager::getString(StringID("[SCORE_RANKING]"))}));
+    using Corner = std::pair<int, int>;
+    EXPECT_EQ(Corner(parts[0]->getX(), parts[0]->getY()), Corner(1024 / 8, 4));
+    EXPECT_EQ(Corner(parts[1]->getX(), parts[1]->getY()), Corner(1024 / 8 + 1024 / 4, 4));
+    EXPECT_EQ(Corner(parts[2]->getX(), parts[2]->getY()), Corner(1024 / 8 + 1024 / 4 + 1024 / 3, 4));
+    EXPECT_EQ(parts[3].get(), &list);
+    EXPECT_EQ(Corner(list.getX(), list.getY()), Corner(1024 / 8, 4 + parts[2]->getHeight() / 2));
+    EXPECT_EQ(Corner(list.getWidth(), list.getHeight()), Corner(int(1024 * 0.8f), int(768 * 0.75f)));
+    EXPECT_EQ(parts[4].get(), &screen->getBackButton());
+    EXPECT_EQ(Corner(screen->getBackButton().getX(), screen->getBackButton().getWidth()), Corner(1024 / 2 - 100, 200));
 
     // A list of another format version shows no rows and says why in the log.
     std::ofstream("saves/index.data", std::ios::binary | std::ios::trunc) << std::string("\x01\x00\x00", 3);

@@ -4,9 +4,13 @@
 
 #include <SDL.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -208,6 +212,31 @@ TEST_F(Screens, NoSavesFolderListsNothing) {
     std::ofstream("saves") << "x";
     auto again = std::make_shared<LoadGameScreen>([](fs::path const&) { return true; });
     EXPECT_EQ(again->getList().getItemCount(), 0u);
+
+    // A folder that cannot be opened (here for want of a free file handle, as
+    // the tests may run with every permission) lists nothing and says why.
+    fs::remove("saves");
+    writeSave("Ilse", 0x11);
+    vorrak::testing::LogCapture log;
+    std::shared_ptr<LoadGameScreen> unopened;
+    {
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        int const lowestFree = dup(0);
+        ASSERT_GE(lowestFree, 0);
+        close(lowestFree);
+        rlimit tight = saved;
+        tight.rlim_cur = rlim_t(lowestFree);
+        struct Restore {
+            rlimit limit;
+            ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+        } const restore{saved};
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+        unopened = std::make_shared<LoadGameScreen>([](fs::path const&) { return true; });
+    }
+    EXPECT_EQ(unopened->getList().getItemCount(), 0u);
+    EXPECT_TRUE(log.contains(LogLevel::WARNING,
+                             "Unable to list saves: " + std::make_error_code(std::errc::too_many_files_open).message()));
 }
 
 TEST_F(Screens, InGameMenuPausesOverTheScreenBeneath) {

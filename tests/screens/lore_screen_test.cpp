@@ -264,6 +264,21 @@ TEST_F(LoreInPlay, ARightClickShowsTheCreatureTheItemsAndTheTileAndClosingReturn
         EXPECT_TRUE(shows(*lore, traitDefinitions[TraitID::BLIND_FIGHTING].getName()));
         EXPECT_EQ(countOf<AttributeLabel>(*lore), 9u);
         EXPECT_EQ(countOf<vorrak::GUI::DamageRangeLabel>(*lore), 1u);
+        // The name at the middle's left, the creature 96 square under it, a quarter of the screen to its right.
+        auto const parts = lore->getComponents();
+        auto const named = std::find_if(parts.begin(), parts.end(), [&](auto const& c) {
+            auto const* label = dynamic_cast<Label const*>(c.get());
+            return label && label->getText() == snailName;
+        });
+        ASSERT_NE(named, parts.end());
+        ASSERT_LT(named + 1, parts.end());
+        int const w = MouseCursor::getScreenWidth(), nameX = w / 2 - 50;
+        auto const& name = **named;
+        auto const& sprite = **(named + 1);
+        EXPECT_EQ(std::pair(name.getX(), name.getY()), std::pair(nameX, 5));
+        EXPECT_TRUE(dynamic_cast<Image const*>(&sprite));
+        EXPECT_EQ(std::tuple(sprite.getX(), sprite.getY(), sprite.getWidth(), sprite.getHeight()),
+                  std::tuple(nameX + w / 4 - 48, name.getY() + name.getHeight(), 96, 96));
         for (auto const& component : lore->getComponents())
             if (auto button = std::dynamic_pointer_cast<Button>(component); button && button->getText() == text("[BUTTON_BACK]"))
                 back = button;
@@ -285,6 +300,19 @@ TEST_F(LoreInPlay, ARightClickShowsTheCreatureTheItemsAndTheTileAndClosingReturn
         });
         ASSERT_NE(button, all.end());
         EXPECT_EQ(static_cast<vorrak::GUI::ItemButton const&>(**button).getItem(), bread);
+        // The list of items under its caption, a third of the screen wide, ending 64 above the bottom.
+        auto const parts = lore->getComponents();
+        auto const listed = std::find_if(parts.begin(), parts.end(), [](auto const& c) {
+            return dynamic_cast<ScrollableComponentList const*>(c.get()) != nullptr;
+        });
+        ASSERT_NE(listed, parts.end());
+        ASSERT_NE(listed, parts.begin());
+        auto const& caption = **(listed - 1);
+        auto const& list = **listed;
+        int const top = caption.getY() + caption.getHeight();
+        EXPECT_EQ(std::pair(caption.getX(), caption.getY()), std::pair(5, 200));
+        EXPECT_EQ(std::tuple(list.getX(), list.getY(), list.getWidth(), list.getHeight()),
+                  std::tuple(5, top, MouseCursor::getScreenWidth() / 3, MouseCursor::getScreenHeight() - top - 64));
         EXPECT_TRUE(shows(*lore, LoreScreen::getTileName(level->getTile(itemTile))));
         EXPECT_EQ(countOf<vorrak::GUI::BuffDebuffIndicator>(*lore), 0u) << "nobody stands there";
     }

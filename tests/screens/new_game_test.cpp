@@ -98,6 +98,7 @@ TEST_F(NewGameFromMenu, OneHeroStartsAtTheEntranceOfLevelOneAndWalks) {
         EXPECT_EQ(hero->getHitPoints(), hero->getAttribute(AttributeID::MAX_HEALTH));
         EXPECT_EQ(hero->getMana(), hero->getAttribute(AttributeID::MAX_MANA));
         EXPECT_EQ(hero->getEnergy(), hero->getAttribute(AttributeID::MAX_ENERGY));
+        EXPECT_FALSE(hero->findItems([](Item const&) { return true; }).empty()) << "the hero sets out with its kit";
         EXPECT_EQ(hero->getArmour(), hero->getAttribute(AttributeID::ARMOUR));
         EXPECT_EQ(hero->getQuestLog().getPlayerCount(), 1);
         // The first open, empty neighbour of the entrance.

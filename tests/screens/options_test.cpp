@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -28,6 +33,7 @@
 #include "screens/controls_settings.h"
 #include "screens/main_menu_state.h"
 #include "screens/options_screen.h"
+#include "support/test_support.h"
 #include "world/tile_kind.h"
 
 using vorrak::GameStates::ControlsSettings;
@@ -120,6 +126,32 @@ TEST_F(OptionsTest, LayoutFollowsTheTable) {
     EXPECT_EQ(back->getX(), 530);
     EXPECT_EQ(back->getY(), 530);
     EXPECT_EQ(controls->getY(), 530 - 50 - 8);
+}
+
+// Language folders that cannot be listed (here for want of a free file
+// handle, as the tests may run with every permission) offer none and say why.
+TEST_F(OptionsTest, LanguagesThatCannotBeListedAreToldInTheLog) {
+    ASSERT_FALSE(OptionsScreen::languageFolders().empty());
+    vorrak::testing::LogCapture log;
+    std::vector<std::string> listed{"unchanged"};
+    {
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        int const lowestFree = dup(0);
+        ASSERT_GE(lowestFree, 0);
+        close(lowestFree);
+        rlimit tight = saved;
+        tight.rlim_cur = rlim_t(lowestFree);
+        struct Restore {
+            rlimit limit;
+            ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+        } const restore{saved};
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+        listed = OptionsScreen::languageFolders();
+    }
+    EXPECT_TRUE(listed.empty());
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Unable to list the languages: " +
+                                                    std::make_error_code(std::errc::too_many_files_open).message()));
 }
 
 TEST(OptionsChoices, ResolutionsOncePerSizeTopUpAndDrivers) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "engine/clock.h"
 #include "engine/format_translated.h"
 #include "engine/game_engine.h"
+#include "engine/sound_ids.h"
 #include "gui/button.h"
 #include "gui/item_button.h"
 #include "gui/label.h"
@@ -90,7 +92,14 @@ protected:
 
 TEST_F(PerkScreens, ChoosingAPerkLearnsItUsesAChoiceAndShowsItOnTheSkillsScreen) {
     player->pendingPerkChoices = 2;
+    // The screen opens to the chime of a found room and the roll of the dice.
+    std::filesystem::path const sounds = env.folder() / "sounds";
+    for (SoundID id : {SOUND_ROOM_EXPLORED, SOUND_DICE_ROLL})
+        std::filesystem::copy_file(sounds / getSoundFileName(SOUND_BUTTON), sounds / getSoundFileName(id),
+                                   std::filesystem::copy_options::overwrite_existing);
+    env.takeSounds();
     auto screen = std::make_shared<PerkSelectionScreen>(*player);
+    EXPECT_EQ(env.takeSounds(), (std::vector<SoundID>{SOUND_ROOM_EXPLORED, SOUND_DICE_ROLL}));
     ASSERT_EQ(screen->getPerkButtons().size(), 3u);
     EXPECT_EQ(screen->getBonusButton(), nullptr);
     EXPECT_EQ(screen->getCloseButton(), nullptr) << "the player has to choose";
@@ -306,6 +315,44 @@ TEST_F(PerkScreens, ACharacterThatIsNoHeroListsTheCommonAbilitiesSortedAndNoLore
     EXPECT_EQ(screen.getTraitList()->getHeight(), 768 - 80);
     ASSERT_EQ(screen.getTraitList()->getItemCount(), 1u);
     EXPECT_EQ(std::dynamic_pointer_cast<TraitButton>(screen.getTraitList()->getItems()[0])->getTrait(), TraitID::TROLL_BLOOD);
+}
+
+TEST_F(PerkScreens, EachTraitBringsItsOwnAbilitiesAndNoOther) {
+    struct Row {
+        TraitID::Enum trait;
+        std::vector<SpellID::Enum> abilities;
+    };
+    Row const rows[] = {
+        {TraitID::BLACKSMITHING, {SpellID::REPAIR_EQUIPMENT, SpellID::ENCHANT_WEAPON}},
+        {TraitID::VAMPIRISM, {SpellID::BLOOD_SENSE, SpellID::BAT_SHAPE}},
+        {TraitID::ALCHEMY, {SpellID::BREW_POTION}},
+        {TraitID::ARCANE_WRITINGS, {SpellID::SCRIBE_SCROLL}},
+        {TraitID::DRUNKEN_MASTER, {SpellID::BREWERY}},
+        {TraitID::SPELL_WEAVING, {SpellID::WEAVE_MAGIC}},
+        {TraitID::GODDESS_OF_HEALING, {SpellID::BLESSING_OF_HEALTH}},
+        {TraitID::GOD_OF_WAR, {SpellID::BLESSING_OF_WAR}},
+        {TraitID::GOD_OF_WEALTH, {SpellID::BLESSING_OF_WEALTH}},
+        {TraitID::GOD_OF_SECRETS, {SpellID::BLESSING_OF_SECRETS}},
+        {TraitID::GOD_OF_MAGIC, {SpellID::BLESSING_OF_MAGIC}},
+        {TraitID::GODDESS_OF_WISDOM, {SpellID::BLESSING_OF_WISDOM}},
+        {TraitID::CHARISMA, {SpellID::DIPLOMACY}},
+        {TraitID::FLETCHERY, {SpellID::FLETCHING}},
+        {TraitID::ARCANE_SHOT, {SpellID::ARCANE_SHOT}},
+        {TraitID::MYSTIC, {SpellID::MYSTIC_ATTACK, SpellID::MYSTIC_POWER}},
+        {TraitID::THAUMATURGY, {SpellID::THAUMATURGY}},
+        {TraitID::THIEVERY, {SpellID::PICK_POCKETS}},
+        {TraitID::SECOND_WIND, {SpellID::SECOND_WIND}},
+        {TraitID::CLIMBING, {SpellID::CLIMB}},
+        {TraitID::TROLL_BLOOD, {}},
+    };
+    std::vector<SpellID::Enum> const common{SpellID::OPEN_MAP, SpellID::EXAMINE_TILE, SpellID::STEALTH};
+    for (Row const& row : rows) {
+        auto summon = std::make_shared<vorrak::testing::TestCharacter>(GameObject::SUMMONED_CREATURE);
+        summon->setTrait(row.trait);
+        auto expected = common;
+        expected.insert(expected.end(), row.abilities.begin(), row.abilities.end());
+        EXPECT_EQ(AbilityScreen::gatherAbilities(*summon), expected) << "trait " << int(row.trait);
+    }
 }
 
 TEST_F(PerkScreens, TraitsBringTheirAbilitiesAndAHeroSeesItsLore) {

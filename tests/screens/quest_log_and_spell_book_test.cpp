@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -152,6 +153,11 @@ TEST_F(CharacterScreens, TheQuestLogShowsTheHerosCountersInOrderWithTheScore) {
         auto const lists = partsOf<ScrollableComponentList>(*log);
         ASSERT_EQ(lists.size(), 1u);
         lines = textsOf(*lists.front());
+        // The counters under the centred title, from the left edge, half the screen wide.
+        auto const& title = *partsOf<Label>(*log).front();
+        EXPECT_EQ(title.getText(), text("[QUEST_LOG_SCREEN]"));
+        EXPECT_EQ(std::tuple(lists.front()->getX(), lists.front()->getY(), lists.front()->getWidth()),
+                  std::tuple(20, title.getY() + title.getHeight(), MouseCursor::getScreenWidth() / 2));
         for (auto const& label : partsOf<Label>(*log)) {
             if (label->getText().starts_with(text("[HIGH_SCORE]") + ": ")) scoreLine = label->getText();
         }

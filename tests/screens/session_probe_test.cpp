@@ -15,7 +15,12 @@
 #include "screens/screen_support.h"
 #include "screens/session_probe.h"
 #include "support/test_support.h"
+#include "items/item.h"
+#include "items/item_creation.h"
+#include "items/item_ids.h"
 #include "world/level.h"
+#include "world/tile.h"
+#include "world/tile_kind.h"
 
 namespace {
 
@@ -103,6 +108,51 @@ TEST_F(ProbeTest, EveryHintOpenedOrClosedAndEveryKeyTakenIsTold) {
         probe->observe(hero, 0, looks[i].screen);
         EXPECT_EQ(told(log), looks[i].told) << "look " << i;
     }
+    hero.reset();
+    ::operator delete(place);
+}
+
+// The map a script reads: a wall and a door that is locked or not yet found
+// block ('#'), a door the hero may open is '+', a free cell with something
+// lying on it '*', any other free cell '.'.
+TEST_F(ProbeTest, TheMapMarksWallsOpenableDoorsAndWhatLiesOnFreeCells) {
+    namespace bg = vorrak::level::tiles::bg;
+    namespace fg = vorrak::level::tiles::fg;
+    Level& level = *SaveGame::getCurrent()->getLevel(1);
+    short const size = short(level.getSize());
+    short const y = short((level.getEntrance().y + size / 2) % size);
+    struct Cell {
+        char const* what;
+        Tile tile;
+        uint8_t state;
+        bool item;
+        char shown;
+    };
+    Cell const cells[] = {
+        {"floor", Tile(bg::FLOOR_DIRT, fg::EMPTY), 0, false, '.'},
+        {"wall", Tile(bg::BRICKWALL, fg::EMPTY), 0, false, '#'},
+        {"door", Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR), 0, false, '+'},
+        {"locked door", Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR), TileState::LOCKED, false, '#'},
+        {"secret door", Tile(bg::FLOOR_DIRT, fg::CLOSED_DOOR), TileState::CONCEALED, false, '#'},
+        {"bread on the floor", Tile(bg::FLOOR_DIRT, fg::EMPTY), 0, true, '*'},
+        {"bread in the wall", Tile(bg::BRICKWALL, fg::EMPTY), 0, true, '#'},
+    };
+    for (size_t i = 0; i < std::size(cells); ++i) {
+        Position2D<short> const at{short(1 + i), y};
+        level.getTile(at) = cells[i].tile;
+        level.getTile(at).state = cells[i].state;
+        if (cells[i].item) level.addItem(at, createItem(ItemKind::FOOD_BREAD, 1));
+    }
+    void* const place = ::operator new(sizeof(ProbedHero));
+    auto hero = heroIn(place, "Cato");
+    vorrak::testing::LogCapture log;
+    probe->observe(hero, 0, {});
+    std::string map;
+    for (std::string const& text : log.texts(LogLevel::DEBUG))
+        if (text.rfind("Test: level ", 0) == 0) map = text.substr(text.find(", map ") + 6);
+    ASSERT_EQ(map.size(), size_t(size) * size_t(size) + size_t(size) - 1) << "rows of the level's size joined by '/'";
+    for (size_t i = 0; i < std::size(cells); ++i)
+        EXPECT_EQ(map[size_t(y) * size_t(size + 1) + 1 + i], cells[i].shown) << cells[i].what;
     hero.reset();
     ::operator delete(place);
 }
