@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
@@ -260,6 +263,52 @@ TEST_F(HudTest, effectColumnOrdersSizesAndOffersRecasts) {
     EXPECT_FALSE(boxShown()) << "the last hovered entry's box stays open";
     // The creature's own list keeps its order.
     EXPECT_EQ(hero->spellEffects[0].getSpellID(), SpellID::STONESKIN);
+}
+
+// The column begins with the hero's combat stance and then the running game's
+// spellsong, each framed in yellow, before the effects (framed in blue); an
+// entry hovered offers its own spell again.
+TEST_F(HudTest, effectColumnLeadsWithTheStanceAndTheSongInYellow) {
+    open(1920, 1080);
+    int const x = 1920 - 80, y = 82;
+    BuffDebuffIndicator column;
+    column.setPosition(x, y);
+    column.setCreature(hero);
+    SpellID::Enum const stance = SpellID::COMBAT_STYLE_OFFENSIVE, song = SpellID::WAR_DRUMS;
+    hud.stanceSpell = stance;
+    hero->spellEffects.clear();
+    hero->spellEffects.emplace_back(SpellID::STONESKIN, 5, false, std::vector<AttributeModifier>{});
+    for (SpellID::Enum known : {stance, song, SpellID::STONESKIN}) hero->spellLevels[known] = 1;
+    struct {
+        bool stance, song;
+        std::vector<SpellID::Enum> shown;
+    } const cases[] = {
+        {false, false, {SpellID::STONESKIN}},
+        {true, false, {stance, SpellID::STONESKIN}},
+        {false, true, {song, SpellID::STONESKIN}},
+        {true, true, {stance, song, SpellID::STONESKIN}},
+    };
+    for (auto const& c : cases) {
+        hero->stance = c.stance ? CombatStance::OFFENSIVE : CombatStance::NONE;
+        running.song = c.song ? std::optional(song) : std::nullopt;
+        for (size_t i = 0; i <= c.shown.size(); ++i) {
+            SCOPED_TRACE(fmt::format("stance {} song {} entry {}", c.stance, c.song, i));
+            int const top = y + int(i) * 72;
+            column.handleMouseMotion(x + 10, top + 10);
+            frame([&](Renderer& r) { column.draw(r); });
+            // A hovered frame at alpha 128 over black.
+            vorrak::graphics::Colour expected{0, 0, 0};
+            if (i < c.shown.size()) expected = c.shown[i] == SpellID::STONESKIN ? vorrak::graphics::Colour(16, 16, 128)
+                                                                                  : vorrak::graphics::Colour(128, 128, 0);
+            auto const seen = pixel(x, top + 1);
+            EXPECT_NEAR(seen.r, expected.r, 2);
+            EXPECT_NEAR(seen.g, expected.g, 2);
+            EXPECT_NEAR(seen.b, expected.b, 2);
+            EXPECT_EQ(column.getRecastOffer(), i < c.shown.size() ? int(c.shown[i]) : -1);
+        }
+    }
+    hero->stance = CombatStance::NONE;
+    running.song.reset();
 }
 
 // The turns left stand in the lower left of an entry up to 999 and not from
