@@ -397,6 +397,12 @@ TEST_F(Widgets, SliderClicksSnapNearTheEnds) {
     slider.setValue(-0.2f);
     EXPECT_FLOAT_EQ(slider.getValue(), 0.0f);
     EXPECT_EQ(changes.size(), calls);
+    // A slider nobody listens to still takes the click.
+    Slider quiet;
+    quiet.setPosition(0, 0);
+    quiet.setSize(100.0f, 20.0f);
+    EXPECT_TRUE(quiet.handleMouseButtonDown(SDL_BUTTON_LEFT, 30, 10));
+    EXPECT_FLOAT_EQ(quiet.getValue(), 0.3f);
 }
 
 TEST_F(Widgets, SliderDrawsTrackFillAndKnob) {

@@ -142,11 +142,25 @@ TEST_F(HudTest, itemAndSpellButtonsShowTheirColours) {
             for (int x = 43; x < 50; ++x) lit += pixel(x, y).r > (selected ? 50 : 0);
         EXPECT_EQ(lit, 0) << selected << hovered;
     }
+    // The item's picture fills the 32-pixel square at the left.
+    frame([&](Renderer& r) { button.draw(r); });
+    int inked = 0;
+    for (int y = 10; y < 42; ++y)
+        for (int x = 10; x < 42; ++x) inked += pixel(x, y) != Colour(0, 0, 0);
+    EXPECT_GT(inked, 50) << "the sword's picture";
+    // Hovering opens the item's description; leaving the button closes it.
+    button.handleMouseMotion(20, 20);
+    auto const description = button.getDescription();
+    ASSERT_TRUE(description);
     button.handleMouseMotion(400, 400);
+    EXPECT_FALSE(button.getDescription());
+    EXPECT_TRUE(description->isMarkedForRemoval());
 
     // Away from the pointer an icon label's text is dimmed channel by channel:
     // below 100 to 50, from 100 on by 50.
     vorrak::GUI::IconLabel label(nullptr, "Label");
+    EXPECT_EQ(label.getWidth(), 200);
+    EXPECT_EQ(label.getHeight(), 32);
     struct Dim {
         Colour text, away;
     };
@@ -754,6 +768,33 @@ TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
                 }
             }
             EXPECT_GT(compared, 20) << "the weapon's picture differs from the bare slot";
+        }
+        {
+            // An equipment slot shows an item as worn where it has such a
+            // picture (a torch alight), the backpack its plain picture.
+            hero->energy = 40;
+            InventorySlot light(*hero, ItemType::LIGHT_SOURCE, 0);
+            auto torch = createItem(ItemKind::LIGHT_TORCH, 1);
+            Texture* const lit = torch->getDefinition().getEquippedTexture();
+            ASSERT_NE(lit, nullptr);
+            light.setItem(torch);
+            ASSERT_EQ(light.getItem(), torch);
+            light.setSize(48, 48);
+            light.setPosition(400, 300);
+            auto const square = [&] {
+                std::vector<Colour> shown;
+                for (int y = 300; y < 348; ++y)
+                    for (int x = 400; x < 448; ++x) shown.push_back(pixel(x, y));
+                return shown;
+            };
+            frame([&](Renderer& r) { light.draw(r); });
+            auto const drawn = square();
+            frame([&](Renderer& r) {
+                r.drawTexture(ResourceManager::getTexture(ResourceManager::getTextureID("empty_slot.png")), 400.0f, 300.0f,
+                              48.0f, 48.0f, Colour(255, 255, 255), 255, 0.0f);
+                r.drawTexture(lit, 400.0f, 300.0f, 48.0f, 48.0f, Colour(255, 255, 255), 255, 0.0f);
+            });
+            EXPECT_TRUE(drawn == square());
         }
     }
     HudGame::setCurrent(&hud);
