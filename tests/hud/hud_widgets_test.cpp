@@ -870,6 +870,33 @@ TEST_F(HudTest, aSpellIsDarkOnlyWhenTheManaFallsShortOfItsCost) {
     hero->spellsCastThisLevel.clear();
 }
 
+// A spell that needs a crystal, and one that may be cast once per level, say
+// so in cyan lines; a spell that needs neither has no cyan line.
+TEST_F(HudTest, spellBoxNamesACrystalAndOncePerLevelInCyan) {
+    open(1920, 1080);
+    auto const cyanish = [](Colour c) { return c.r < 60 && c.g > 180 && c.b > 180; };
+    std::optional<SpellID::Enum> crystal, once, plain;
+    for (uint16_t id = 1; id < SpellID::COUNT; ++id) {
+        auto const* p = vorrak::ability::SpellProfile::getSpellProfile(SpellID::Enum(id));
+        if (!p || cyanish(p->getSchool().getColour())) continue;
+        if (p->requiresCrystal() && !p->isOncePerLevel() && !crystal) crystal = SpellID::Enum(id);
+        if (p->isOncePerLevel() && !p->requiresCrystal() && !once) once = SpellID::Enum(id);
+        if (!p->isOncePerLevel() && !p->requiresCrystal() && !plain) plain = SpellID::Enum(id);
+    }
+    ASSERT_TRUE(crystal && once && plain);
+    for (auto [spell, named] : {std::pair{*crystal, true}, {*once, true}, {*plain, false}}) {
+        SpellDescriptionBox box(hero);
+        box.setSpell(spell);
+        box.setPosition(100, 100);
+        frame([&](Renderer& r) { box.draw(r); });
+        frame([&](Renderer& r) { box.draw(r); });
+        int cyan = 0;
+        for (int y = box.getY(); y < box.getY() + box.getHeight(); ++y)
+            for (int x = box.getX(); x < box.getX() + box.getWidth() - 64; ++x) cyan += cyanish(pixel(x, y));  // not the icon
+        EXPECT_EQ(cyan > 20, named) << vorrak::ability::SpellProfile::getSpellProfile(spell)->getName() << ": " << cyan;
+    }
+}
+
 // The schools whose spells cost mana show a cost and, for a caster, a cast
 // chance: the arcane school and those a trait opens, all but the songs. One
 // spell of every school, drawn for the hero and for nobody: the cast-chance
