@@ -100,6 +100,14 @@ TEST_F(AttributeRows, HitAndDodgeRowsNameTheChancesMeleeRollsAgainstFoesWithinRe
         }
     }
     EXPECT_EQ(AttributeLabel(AttributeID::STRENGTH, hero.get(), 4).getTooltipText().find('|'), std::string::npos);
+    // The lore screen shows these rows for a monster too, most often the one
+    // beside the hero: a monster's rows name no chances, nor do those of a
+    // creature on no level.
+    auto const loose = std::make_shared<TestMonster>();
+    for (Creatures::Creature* shown : {static_cast<Creatures::Creature*>(rat.get()), static_cast<Creatures::Creature*>(loose.get())}) {
+        for (uint8_t id : {AttributeID::MELEE_HIT_CHANCE, AttributeID::DODGE_CHANCE})
+            EXPECT_EQ(AttributeLabel(id, shown, 4).getTooltipText().find('|'), std::string::npos) << shown->getName();
+    }
     ResourceManager::cleanUp();
 }
 

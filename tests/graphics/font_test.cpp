@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -214,6 +217,86 @@ TEST_F(FontTest, BoldAndItalicFacesGetTheirSyntheticStyles) {
             EXPECT_LE(static_cast<size_t>(glyph->rows) * static_cast<size_t>(glyph->pitch), glyph->pixels.size()) << file;
         }
     }
+}
+
+// A face that is neither bold nor italic shows FreeType's own bitmap of each
+// glyph: no synthetic bold widens or smears it.
+TEST_F(FontTest, ARegularFacesGlyphsAreFreeTypesOwnBitmaps) {
+    std::string const file = fontFile("OpenSans-Regular.ttf");
+    std::unique_ptr<Font> font = Font::open(SDL_RWFromFile(file.c_str(), "rb"), true, Font::LIGHT);
+    ASSERT_NE(font, nullptr);
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, file.c_str(), 0, &face), 0);
+    ASSERT_EQ(face->style_flags & (FT_STYLE_FLAG_BOLD | FT_STYLE_FLAG_ITALIC), 0);
+    ASSERT_EQ(FT_Set_Char_Size(face, 0, vorrak::graphics::FONT_PIXEL_SIZE * 64, 0, 0), 0);
+    for (char const code : {'l', 'm', 'W', 'o'}) {
+        ASSERT_EQ(FT_Load_Char(face, FT_ULong(code), FT_LOAD_TARGET_LIGHT), 0);
+        ASSERT_EQ(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL), 0);
+        FT_Bitmap const& bitmap = face->glyph->bitmap;
+        auto const& glyph = *font->getGlyph(uint32_t(code));
+        EXPECT_EQ(glyph.pitch, std::abs(bitmap.pitch)) << code;
+        EXPECT_EQ(glyph.width, std::min(int(bitmap.width), glyph.advance)) << code;
+        int differing = 0;
+        for (int r = 0; r < glyph.rows; ++r)
+            for (int c = 0; c < glyph.width; ++c)
+                differing += glyph.pixels[size_t(r) * size_t(glyph.pitch) + size_t(c)] !=
+                             bitmap.buffer[ptrdiff_t(r) * std::abs(bitmap.pitch) + c];
+        EXPECT_EQ(differing, 0) << code;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
+// A glyph FreeType cannot load (its outline claims more contours than its
+// bytes hold) is an empty glyph that draws nothing and advances nothing; it
+// is cached, so the log says so once, and the other glyphs are whole.
+TEST_F(FontTest, AGlyphThatCannotBeLoadedIsEmptyAndToldOnce) {
+    std::string bytes = vorrak::testing::readFile(fontFile("OpenSans-Regular.ttf"));
+    ASSERT_GT(bytes.size(), 12u);
+    auto const at = [&](size_t offset, int size) {
+        uint32_t value = 0;
+        for (int i = 0; i < size; ++i) value = value << 8 | uint8_t(bytes.at(offset + size_t(i)));
+        return value;
+    };
+    auto const table = [&](char const* tag) {
+        for (uint32_t i = 0; i < at(4, 2); ++i)
+            if (bytes.compare(12 + 16 * i, 4, tag) == 0) return size_t(at(12 + 16 * i + 8, 4));
+        return size_t(0);
+    };
+    size_t const head = table("head"), loca = table("loca"), glyf = table("glyf");
+    ASSERT_TRUE(head && loca && glyf);
+    FT_UInt index = 0;
+    {
+        FT_Library library = nullptr;
+        ASSERT_EQ(FT_Init_FreeType(&library), 0);
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Memory_Face(library, reinterpret_cast<FT_Byte const*>(bytes.data()), FT_Long(bytes.size()), 0, &face), 0);
+        index = FT_Get_Char_Index(face, 'A');
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    ASSERT_NE(index, 0u);
+    size_t const glyph = glyf + (at(head + 50, 2) == 0 ? size_t(at(loca + 2 * index, 2)) * 2 : size_t(at(loca + 4 * index, 4)));
+    bytes[glyph] = 0x0F;  // 4094 contours
+    bytes[glyph + 1] = char(0xFE);
+
+    LogCapture log;
+    std::unique_ptr<Font> font = Font::open(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), true, Font::LIGHT);
+    ASSERT_NE(font, nullptr);
+    for (int twice = 0; twice < 2; ++twice) {
+        auto const& broken = *font->getGlyph('A');
+        EXPECT_EQ(broken.advance, 0);
+        EXPECT_EQ(broken.rows, 0);
+        EXPECT_TRUE(broken.pixels.empty());
+    }
+    EXPECT_GT(font->getAdvance('B'), 0);
+    auto const warnings = log.texts(LogLevel::WARNING);
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](std::string const& line) { return line.rfind("failed to load glyph: ", 0) == 0; }),
+              1)
+        << ::testing::PrintToString(warnings);
 }
 
 TEST_F(FontTest, ABrokenFontFileFailsCleanly) {

@@ -110,6 +110,33 @@ TEST(particle, settersClampAndSizeKeepsTheCentre) {
     EXPECT_DOUBLE_EQ(growing->getAngle(), 30.0);
 }
 
+// Every property of the record reaches the particle: what it starts with, and
+// what each step adds (growing, turning, fading).
+TEST(particle, makingOneHandsItEveryProperty) {
+    int unused = 0;
+    ParticleProperties properties;
+    properties.sprite = reinterpret_cast<Texture*>(&unused);  // never drawn here
+    properties.position = Position2D<float>{3.0f, 4.0f};
+    properties.alpha = 200;
+    properties.fadeSpeed = 20;
+    properties.growth = 0.5f;
+    properties.angle = 15.0;
+    properties.rotationSpeed = 10.0f;
+    properties.colour = Colour(10, 20, 30);
+    properties.flip = vorrak::graphics::ParticleFlip::HORIZONTAL;
+    auto const p = vorrak::graphics::makeParticle(properties);
+    EXPECT_EQ(p->getPosition(), Position2D<float>(3.0f, 4.0f));
+    EXPECT_EQ(p->getAlpha(), 200);
+    EXPECT_EQ(p->getColour(), Colour(10, 20, 30));
+    EXPECT_EQ(p->getFlip(), vorrak::graphics::ParticleFlip::HORIZONTAL);
+    EXPECT_DOUBLE_EQ(p->getAngle(), 15.0);
+    p->update();
+    EXPECT_EQ(p->getAlpha(), 180);
+    EXPECT_FLOAT_EQ(p->getSize(), 1.5f);
+    EXPECT_EQ(p->getPosition(), Position2D<float>(2.75f, 3.75f));
+    EXPECT_DOUBLE_EQ(p->getAngle(), 25.0);
+}
+
 TEST(particle, spawningRepairsBadPropertiesWithAWarning) {
     FakeGame game;
     struct Case {

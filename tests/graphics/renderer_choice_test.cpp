@@ -37,6 +37,8 @@ TEST(RendererChoice, SoftwareRasterisersGetTheSoftwareRendererRealCardsKeepOpenG
             EXPECT_NE(choice.reason.find(c.glRenderer), std::string::npos) << choice.reason;
         }
     }
+    // The log says why nothing changed.
+    EXPECT_EQ(chooseAutoRenderer("").reason, "OpenGL did not name its renderer; keeping OpenGL");
 }
 
 }  // namespace

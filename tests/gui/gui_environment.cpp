@@ -63,7 +63,8 @@ GuiEnvironment::GuiEnvironment(int w, int h, bool withHand) : width(w), height(h
     writePicture(graphics / "gui" / "checkbox_green.png", checkedPicture);
     writePicture(graphics / "gui" / "checkbox_red.png", uncheckedPicture);
     if (withHand) writePicture(graphics / "gui" / "cursor_hand.png", handPicture);
-    for (SoundID id : {SOUND_BUTTON, SOUND_MOUSEOVER}) writeSound(temp.path() / "sounds" / getSoundFileName(id));
+    // Every effect: a sound a widget starts is heard, whichever it is.
+    for (SoundID id = 0; id < SOUND_COUNT; ++id) writeSound(temp.path() / "sounds" / getSoundFileName(id));
 
     // The project's own texts, so captions show as the player sees them.
     std::error_code copyError;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "ability/spell_profile.h"
 #include "engine/game_engine.h"
@@ -108,13 +109,22 @@ TEST_F(TextField, DrawsTheTextAndABlinkingCaret) {
     field.setPosition(10, 10);
     field.setSize(200.0f, 30.0f);
     std::vector<bool> caret;
+    std::vector<std::vector<Uint8>> shown;
     for (int step = 0; step < 4; ++step) {
         env.frame([&](Renderer& r) { field.draw(r); });
         caret.push_back(field.isCaretShown());
+        shown.emplace_back();
+        for (int y = 10; y < 40; ++y)
+            for (int x = 10; x < 210; ++x) shown.back().push_back(env.pixel(x, y).r);
         clock.advanceMilliseconds(300);
     }
     // Toggled at the first frame, then once more than 500 ms have passed.
     EXPECT_EQ(caret, (std::vector<bool>{true, true, false, false}));
+    // Each frame draws the caret as it stood before the frame turned it: off,
+    // on, on, off.
+    EXPECT_EQ(shown[1], shown[2]);
+    EXPECT_EQ(shown[0], shown[3]);
+    EXPECT_NE(shown[0], shown[1]);
     SDL_Color box = env.pixel(205, 35);
     EXPECT_EQ(box.r, 40);
     bool white = false;
@@ -122,6 +132,17 @@ TEST_F(TextField, DrawsTheTextAndABlinkingCaret) {
         for (int y = 12; y < 38 && !white; ++y) white = env.pixel(x, y).r > 200;
     }
     EXPECT_TRUE(white) << "the text is drawn in white";
+}
+
+// While a field lives it asks the engine for the system's text input (typed
+// letters, an input method's window), and gives the request back when it goes.
+TEST_F(TextField, AsksForTextInputWhileItLives) {
+    int const before = gameEngine->getTextInputRequests();
+    {
+        TextInputField field("Ab");
+        EXPECT_EQ(gameEngine->getTextInputRequests(), before + 1);
+    }
+    EXPECT_EQ(gameEngine->getTextInputRequests(), before);
 }
 
 class KeyRow : public ::testing::Test {

@@ -57,6 +57,19 @@ TEST(ScrollListWide, ButtonsAre48OnWideScreens) {
     EXPECT_EQ(list.getUpButton().getWidth(), 48);
 }
 
+// Only an arrow that can scroll is drawn: at the top of a longer list the down
+// arrow (its picture right of the list's bottom), not the up one.
+TEST_F(ScrollList, DrawsOnlyTheArrowsThatScroll) {
+    for (int i = 0; i < 3; ++i) list->addComponent(item(40));
+    env.frame([&](Renderer& r) { list->draw(r); });
+    auto const lit = [&](auto const& button) {
+        SDL_Color const p = env.pixel(button.getX() + button.getWidth() / 2, button.getY() + button.getHeight() / 2);
+        return p.r != 0 || p.g != 0 || p.b != 0;
+    };
+    EXPECT_FALSE(lit(list->getUpButton()));
+    EXPECT_TRUE(lit(list->getDownButton()));
+}
+
 TEST_F(ScrollList, LayoutPlacesItemsOneHeightDown) {
     for (int i = 0; i < 3; ++i) list->addComponent(item(40));
     EXPECT_EQ(shownTops(), (std::vector<int>{140, 180}));

@@ -168,6 +168,15 @@ TEST(Overlay, ATooltipLeavesTheScreensOtherButtonsInSight) {
         SDL_Rect const widget = hovered->getBounds(), button = ok->getBounds();
         EXPECT_FALSE(SDL_HasIntersection(&framed, &widget)) << width << "x" << height;
         EXPECT_FALSE(SDL_HasIntersection(&framed, &button)) << width << "x" << height;
+        // Where no place leaves every button in sight (one button under the
+        // whole screen), the tooltip still keeps off its own widget.
+        auto backdrop = std::make_shared<Button>("", 0);
+        backdrop->setSize(float(width), float(height));
+        backdrop->setPosition(0, 0);
+        screen->addComponent(backdrop);
+        Tooltip crowded(hovered);
+        SDL_Rect const crowdedFrame{crowded.getX() - 8, crowded.getY() - 8, crowded.getWidth() + 16, crowded.getHeight() + 16};
+        EXPECT_FALSE(SDL_HasIntersection(&crowdedFrame, &widget)) << width << "x" << height;
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "creatures/attribute_table.h"
@@ -125,6 +126,22 @@ TEST_F(PerkWidgets, ButtonDrawsFrameFaceAndTitleInTheKindsColoursAsItFadesIn) {
     SDL_Color const title = brightestBelow();
     EXPECT_NEAR(title.g, 150, 3);
     EXPECT_NEAR(title.r, 50, 3);
+}
+
+// The perk's own picture lies over the button's face as a black silhouette;
+// the frame around it keeps its colour.
+TEST_F(PerkWidgets, ButtonShowsThePerksPictureInBlackOverItsFace) {
+    vorrak::testing::writePicture(env.folder() / "graphics" / "perks" / "PERK_BOTANIC_LORE.png", {255, 255, 255});
+    LearnPerkButton button(PerkID::BOTANIC_LORE);
+    button.setPosition(100, 100);
+    clock.advanceMilliseconds(2001);  // faded in
+    env.frame([&](Renderer& r) { button.draw(r); });
+    for (auto [x, y] : {std::pair{101, 101}, {130, 130}, {163, 163}}) {
+        SDL_Color const face = env.pixel(x, y);
+        EXPECT_TRUE(face.r == 0 && face.g == 0 && face.b == 0) << x << "," << y;
+    }
+    SDL_Color const frame = env.pixel(96, 96);
+    EXPECT_GT(frame.g, 100);
 }
 
 TEST_F(PerkWidgets, StarsSpringFromTheCentreWhileThePointerRests) {

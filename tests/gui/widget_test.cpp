@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "graphics/renderer.h"
 #include "gui/button.h"
 #include "gui/check_box.h"
@@ -175,6 +178,29 @@ TEST_F(Widgets, ButtonClickRuleSoundsAndDoubleClicks) {
     EXPECT_TRUE(button.handleMouseButtonDown(SDL_BUTTON_LEFT, 110, 110));
     EXPECT_EQ(clicks, 4);
     EXPECT_EQ(env.takeSounds(), none);
+}
+
+// A click plays the button's own sound; a button made silent (the drop and
+// craft buttons, which play their own) plays none.
+TEST_F(Widgets, AButtonClickPlaysItsOwnSoundOrNone) {
+    struct {
+        char const* name;
+        bool set;
+        std::optional<SoundID> sound;
+        std::vector<SoundID> heard;
+    } const cases[] = {
+        {"default", false, {}, clickSound},
+        {"its own", true, SOUND_MOUSEOVER, hover},
+        {"silent", true, std::nullopt, none},
+    };
+    for (auto const& c : cases) {
+        Button button("OK", SDLK_RETURN);
+        button.setOnClick([] {});
+        if (c.set) button.setClickSound(c.sound);
+        clock.advanceMilliseconds(200);
+        button.click();
+        EXPECT_EQ(env.takeSounds(), c.heard) << c.name;
+    }
 }
 
 TEST_F(Widgets, ButtonWithoutActionConsumesSilently) {
@@ -371,6 +397,12 @@ TEST_F(Widgets, SliderClicksSnapNearTheEnds) {
     slider.setValue(-0.2f);
     EXPECT_FLOAT_EQ(slider.getValue(), 0.0f);
     EXPECT_EQ(changes.size(), calls);
+    // A slider nobody listens to still takes the click.
+    Slider quiet;
+    quiet.setPosition(0, 0);
+    quiet.setSize(100.0f, 20.0f);
+    EXPECT_TRUE(quiet.handleMouseButtonDown(SDL_BUTTON_LEFT, 30, 10));
+    EXPECT_FLOAT_EQ(quiet.getValue(), 0.3f);
 }
 
 TEST_F(Widgets, SliderDrawsTrackFillAndKnob) {
@@ -420,12 +452,27 @@ TEST_F(Widgets, CheckBoxDrawsItsStateAndDimsWhenDisabled) {
     box.setPosition(10, 10);
     box.handleMouseMotion(12, 12);
     int const inside = 10 + box.getHeight() / 2;
+    // The caption stands 8 pixels right of the square, in the box's tint (its
+    // brightest ink a little under it: no pixel of the small text is fully covered).
+    TextSize const caption = env.renderer().measureText("Hints", 4, 0);
+    auto const brightestCaptionInk = [&] {
+        int brightest = 0;
+        for (int y = 10; y < 10 + caption.height; ++y)
+            for (int x = 10 + box.getHeight() + 8; x < 10 + box.getHeight() + 8 + caption.width; ++x)
+                brightest = std::max({brightest, int(env.pixel(x, y).r), int(env.pixel(x, y).g), int(env.pixel(x, y).b)});
+        return brightest;
+    };
     env.frame([&](Renderer& r) { box.draw(r); });
     EXPECT_TRUE(pixelIs(env, inside, inside, 0, 250, 0));
+    EXPECT_NEAR(brightestCaptionInk(), 255, 6) << "hovered";
+    box.handleMouseMotion(500, 500);
+    env.frame([&](Renderer& r) { box.draw(r); });
+    EXPECT_NEAR(brightestCaptionInk(), 200, 6) << "not hovered";
     box.setChecked(false);
     box.setEnabled(false);
     env.frame([&](Renderer& r) { box.draw(r); });
     EXPECT_TRUE(pixelIs(env, inside, inside, 0, 0, 49));  // 250 tinted by 50/255
+    EXPECT_NEAR(brightestCaptionInk(), 50, 6) << "disabled";
     EXPECT_FALSE(box.isHovered());
 }
 

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "creatures/monster.h"
 #include "creatures/monster_profile.h"
@@ -139,11 +142,25 @@ TEST_F(HudTest, itemAndSpellButtonsShowTheirColours) {
             for (int x = 43; x < 50; ++x) lit += pixel(x, y).r > (selected ? 50 : 0);
         EXPECT_EQ(lit, 0) << selected << hovered;
     }
+    // The item's picture fills the 32-pixel square at the left.
+    frame([&](Renderer& r) { button.draw(r); });
+    int inked = 0;
+    for (int y = 10; y < 42; ++y)
+        for (int x = 10; x < 42; ++x) inked += pixel(x, y) != Colour(0, 0, 0);
+    EXPECT_GT(inked, 50) << "the sword's picture";
+    // Hovering opens the item's description; leaving the button closes it.
+    button.handleMouseMotion(20, 20);
+    auto const description = button.getDescription();
+    ASSERT_TRUE(description);
     button.handleMouseMotion(400, 400);
+    EXPECT_FALSE(button.getDescription());
+    EXPECT_TRUE(description->isMarkedForRemoval());
 
     // Away from the pointer an icon label's text is dimmed channel by channel:
     // below 100 to 50, from 100 on by 50.
     vorrak::GUI::IconLabel label(nullptr, "Label");
+    EXPECT_EQ(label.getWidth(), 200);
+    EXPECT_EQ(label.getHeight(), 32);
     struct Dim {
         Colour text, away;
     };
@@ -260,6 +277,52 @@ TEST_F(HudTest, effectColumnOrdersSizesAndOffersRecasts) {
     EXPECT_FALSE(boxShown()) << "the last hovered entry's box stays open";
     // The creature's own list keeps its order.
     EXPECT_EQ(hero->spellEffects[0].getSpellID(), SpellID::STONESKIN);
+}
+
+// The column begins with the hero's combat stance and then the running game's
+// spellsong, each framed in yellow, before the effects (framed in blue); an
+// entry hovered offers its own spell again.
+TEST_F(HudTest, effectColumnLeadsWithTheStanceAndTheSongInYellow) {
+    open(1920, 1080);
+    int const x = 1920 - 80, y = 82;
+    BuffDebuffIndicator column;
+    column.setPosition(x, y);
+    column.setCreature(hero);
+    SpellID::Enum const stance = SpellID::COMBAT_STYLE_OFFENSIVE, song = SpellID::WAR_DRUMS;
+    hud.stanceSpell = stance;
+    hero->spellEffects.clear();
+    hero->spellEffects.emplace_back(SpellID::STONESKIN, 5, false, std::vector<AttributeModifier>{});
+    for (SpellID::Enum known : {stance, song, SpellID::STONESKIN}) hero->spellLevels[known] = 1;
+    struct {
+        bool stance, song;
+        std::vector<SpellID::Enum> shown;
+    } const cases[] = {
+        {false, false, {SpellID::STONESKIN}},
+        {true, false, {stance, SpellID::STONESKIN}},
+        {false, true, {song, SpellID::STONESKIN}},
+        {true, true, {stance, song, SpellID::STONESKIN}},
+    };
+    for (auto const& c : cases) {
+        hero->stance = c.stance ? CombatStance::OFFENSIVE : CombatStance::NONE;
+        running.song = c.song ? std::optional(song) : std::nullopt;
+        for (size_t i = 0; i <= c.shown.size(); ++i) {
+            SCOPED_TRACE(fmt::format("stance {} song {} entry {}", c.stance, c.song, i));
+            int const top = y + int(i) * 72;
+            column.handleMouseMotion(x + 10, top + 10);
+            frame([&](Renderer& r) { column.draw(r); });
+            // A hovered frame at alpha 128 over black.
+            vorrak::graphics::Colour expected{0, 0, 0};
+            if (i < c.shown.size()) expected = c.shown[i] == SpellID::STONESKIN ? vorrak::graphics::Colour(16, 16, 128)
+                                                                                  : vorrak::graphics::Colour(128, 128, 0);
+            auto const seen = pixel(x, top + 1);
+            EXPECT_NEAR(seen.r, expected.r, 2);
+            EXPECT_NEAR(seen.g, expected.g, 2);
+            EXPECT_NEAR(seen.b, expected.b, 2);
+            EXPECT_EQ(column.getRecastOffer(), i < c.shown.size() ? int(c.shown[i]) : -1);
+        }
+    }
+    hero->stance = CombatStance::NONE;
+    running.song.reset();
 }
 
 // The turns left stand in the lower left of an entry up to 999 and not from
@@ -705,6 +768,33 @@ TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
                 }
             }
             EXPECT_GT(compared, 20) << "the weapon's picture differs from the bare slot";
+        }
+        {
+            // An equipment slot shows an item as worn where it has such a
+            // picture (a torch alight), the backpack its plain picture.
+            hero->energy = 40;
+            InventorySlot light(*hero, ItemType::LIGHT_SOURCE, 0);
+            auto torch = createItem(ItemKind::LIGHT_TORCH, 1);
+            Texture* const lit = torch->getDefinition().getEquippedTexture();
+            ASSERT_NE(lit, nullptr);
+            light.setItem(torch);
+            ASSERT_EQ(light.getItem(), torch);
+            light.setSize(48, 48);
+            light.setPosition(400, 300);
+            auto const square = [&] {
+                std::vector<Colour> shown;
+                for (int y = 300; y < 348; ++y)
+                    for (int x = 400; x < 448; ++x) shown.push_back(pixel(x, y));
+                return shown;
+            };
+            frame([&](Renderer& r) { light.draw(r); });
+            auto const drawn = square();
+            frame([&](Renderer& r) {
+                r.drawTexture(ResourceManager::getTexture(ResourceManager::getTextureID("empty_slot.png")), 400.0f, 300.0f,
+                              48.0f, 48.0f, Colour(255, 255, 255), 255, 0.0f);
+                r.drawTexture(lit, 400.0f, 300.0f, 48.0f, 48.0f, Colour(255, 255, 255), 255, 0.0f);
+            });
+            EXPECT_TRUE(drawn == square());
         }
     }
     HudGame::setCurrent(&hud);

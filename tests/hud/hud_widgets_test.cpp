@@ -681,6 +681,15 @@ TEST_F(HudTest, descriptionBoxesOpenWhereTheScreenHasRoomAndGrow) {
     EXPECT_EQ(SpellDescriptionBox::getLastHeight(), spells.getHeight());
     SpellDescriptionBox empty(std::shared_ptr<vorrak::Creatures::PlayableCharacter>{});
     EXPECT_EQ(empty.getHeight(), spells.getHeight());
+    // A box that already ends 10 pixels or more above the edge stays where it is.
+    SpellDescriptionBox high(hero);
+    high.setPosition(10, 20);
+    for (int edge : {20 + high.getHeight() + 10, 20 + high.getHeight() + 200}) {
+        high.keepAbove(edge);
+        EXPECT_EQ(high.getY(), 20) << edge;
+    }
+    high.keepAbove(20 + high.getHeight() + 9);
+    EXPECT_EQ(high.getY(), 19);
 }
 
 TEST_F(HudTest, messageHistoryScrollsAndFollowsNewMessages) {
@@ -707,6 +716,13 @@ TEST_F(HudTest, messageHistoryScrollsAndFollowsNewMessages) {
     game.addLogText(Colour(255, 0, 0), "News");
     frame([&](Renderer& r) { history.draw(r); });
     EXPECT_EQ(history.getFirstShown(), following + 1);
+    // A view wheeled past that, to the last line, already shows the newest
+    // lines: a new message leaves it where it is.
+    EXPECT_TRUE(history.handleMouseWheel(100));
+    EXPECT_EQ(history.getFirstShown(), 30u);
+    game.addLogText(Colour(255, 0, 0), "More news");
+    frame([&](Renderer& r) { history.draw(r); });
+    EXPECT_EQ(history.getFirstShown(), 30u);
 }
 
 // The square on the right edge that shows where the view lies in the log is
@@ -848,7 +864,37 @@ TEST_F(HudTest, aSpellIsDarkOnlyWhenTheManaFallsShortOfItsCost) {
     };
     EXPECT_TRUE(cast == composed(true));
     EXPECT_FALSE(cast == composed(false));
+    // Before its cast, exactly the icon in the slot's own tint.
+    frame([&](Renderer& r) { r.drawTexture(icon, 0.0f, 0.0f, 64.0f, 64.0f, Colour(255, 255, 255), 255, 0.0f); });
+    EXPECT_TRUE(fresh == widgetPixels(*renderer, 0, 0, 64, 64));
     hero->spellsCastThisLevel.clear();
+}
+
+// A spell that needs a crystal, and one that may be cast once per level, say
+// so in cyan lines; a spell that needs neither has no cyan line.
+TEST_F(HudTest, spellBoxNamesACrystalAndOncePerLevelInCyan) {
+    open(1920, 1080);
+    auto const cyanish = [](Colour c) { return c.r < 60 && c.g > 180 && c.b > 180; };
+    std::optional<SpellID::Enum> crystal, once, plain;
+    for (uint16_t id = 1; id < SpellID::COUNT; ++id) {
+        auto const* p = vorrak::ability::SpellProfile::getSpellProfile(SpellID::Enum(id));
+        if (!p || cyanish(p->getSchool().getColour())) continue;
+        if (p->requiresCrystal() && !p->isOncePerLevel() && !crystal) crystal = SpellID::Enum(id);
+        if (p->isOncePerLevel() && !p->requiresCrystal() && !once) once = SpellID::Enum(id);
+        if (!p->isOncePerLevel() && !p->requiresCrystal() && !plain) plain = SpellID::Enum(id);
+    }
+    ASSERT_TRUE(crystal && once && plain);
+    for (auto [spell, named] : {std::pair{*crystal, true}, {*once, true}, {*plain, false}}) {
+        SpellDescriptionBox box(hero);
+        box.setSpell(spell);
+        box.setPosition(100, 100);
+        frame([&](Renderer& r) { box.draw(r); });
+        frame([&](Renderer& r) { box.draw(r); });
+        int cyan = 0;
+        for (int y = box.getY(); y < box.getY() + box.getHeight(); ++y)
+            for (int x = box.getX(); x < box.getX() + box.getWidth() - 64; ++x) cyan += cyanish(pixel(x, y));  // not the icon
+        EXPECT_EQ(cyan > 20, named) << vorrak::ability::SpellProfile::getSpellProfile(spell)->getName() << ": " << cyan;
+    }
 }
 
 // The schools whose spells cost mana show a cost and, for a caster, a cast
@@ -982,6 +1028,8 @@ TEST_F(HudTest, itemFiguresFollowTheViewersTraitsAndPerks) {
     // No current player: the plain figures.
     hud.current = nullptr;
     EXPECT_EQ(figure(ItemDescription::breakChanceLine(*wand)), 1);
+    EXPECT_EQ(text(ItemDescription::nutritionLine(*food)),
+              ResourceManager::getString(StringID("[NUTRITION]")) + ": 30") << "the item's own figure, no one's share";
 }
 
 }  // namespace vorrak::testing
@@ -1338,6 +1386,27 @@ TEST_F(HudTest, itemBoxDrawsItsColumnAndMakesRoomForALorePerk) {
     int const text = renderer->measureText(content.lore->description.text, 1, lore.getWidth()).height;
     int const bottom = renderer->measureText(content.value.text, 1).height;
     EXPECT_GE(lore.getHeight(), column + 90 + text + 16 + bottom);
+    // The perk's title stands beside its picture, 22 pixels below the picture's
+    // top (left of the item's own picture in the upper right corner).
+    auto const& title = content.lore->title;
+    ASSERT_GE(title.indent, 90) << "right of the picture";
+    TextSize const titleSize = renderer->measureText(title.text, title.size);
+    // The picture's top: below the upper lines as drawn, each wrapped as it asks.
+    int top = lore.getY();
+    for (auto const& line : content.upper) {
+        int const wrap = line.wrap == ItemDescription::Line::Wrap::FULL             ? lore.getWidth()
+                         : line.wrap == ItemDescription::Line::Wrap::BESIDE_PICTURE ? lore.getWidth() - 90
+                                                                                     : 0;
+        if (!line.text.empty()) top += renderer->measureText(line.text, line.size, wrap).height;
+    }
+    int inked = 0;
+    for (int y = top + 22; y < top + 22 + titleSize.height; ++y)
+        for (int x = lore.getX() + title.indent; x < lore.getX() + std::min(title.indent + titleSize.width, lore.getWidth() - 90); ++x) {
+            Colour const p = pixel(x, y);
+            inked += std::abs(p.r - title.colour.r) < 40 && std::abs(p.g - title.colour.g) < 40 &&
+                     std::abs(p.b - title.colour.b) < 40;
+        }
+    EXPECT_GT(inked, 10) << title.text;
 }
 
 }  // namespace vorrak::testing

@@ -14,7 +14,9 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/audio_seams.h"
 #include "engine/frame_lock.h"
+#include "engine/sound_ids.h"
 #include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "game/record_writer.h"
@@ -95,6 +97,7 @@ struct PlayGame : HudTestGame {
         preparedSpell.reset();
     }
     void openScreen(Screen screen, std::shared_ptr<vorrak::Creatures::PlayableCharacter> const&) override {
+        opened.push_back(screen);
         if (screen == Screen::INGAME_MENU) gameEngine->pushState(std::make_shared<MenuStub>());
     }
 
@@ -681,6 +684,44 @@ TEST_P(PlayScreen, anIdlePlayScreenIsNotDrawnAgain) {
         screen.reset();
         unsetenv("VORRAK_TEST_LOG_EXIT");
     }
+}
+
+// A screen over the play screen carries the quick bar's six buttons too: a
+// click on each but the options button closes that screen before its own
+// opens, with the button's own sound; the options open over it.
+TEST_P(PlayScreen, aScreensQuickBarButtonsCloseItBeforeOpeningTheirOwn) {
+    using S = HudGame::Screen;
+    struct Over : GameState {};
+    std::vector<SoundID> heard;
+    vorrak::testing::setSoundPlayObserver([&heard](SoundID id, int) { heard.push_back(id); });
+    struct {
+        S screen;
+        std::vector<SoundID> sounds;
+        bool closes;
+    } const cases[QuickbarButtons::COUNT] = {
+        {S::CHARACTER_SHEET, {SOUND_CLOTH}, true}, {S::AUTOMAP, {}, true},
+        {S::SPELL_BOOK, {SOUND_PAGE_FLIP}, true},  {S::SKILLS, {SOUND_PAGE_FLIP}, true},
+        {S::QUEST_LOG, {SOUND_PAGE_FLIP}, true},   {S::INGAME_MENU, {SOUND_BUTTON}, false},
+    };
+    for (size_t i = 0; i < QuickbarButtons::COUNT; ++i) {
+        SCOPED_TRACE(i);
+        screen = std::make_shared<PlayingState>(*SaveGame::getCurrent());
+        gameEngine->setState(screen);
+        auto const over = std::make_shared<Over>();
+        QuickbarButtons const made = over->createQuickbarGUIComponents(true);
+        gameEngine->pushState(over);
+        game.opened.clear();
+        heard.clear();
+        auto const& button = *made.buttons[i];
+        EXPECT_TRUE(over->handleMouseButtonDown(SDL_BUTTON_LEFT, button.getX() + 5, button.getY() + 5));
+        EXPECT_EQ(game.opened, std::vector<S>{cases[i].screen});
+        EXPECT_EQ(heard, cases[i].sounds);
+        auto const now = gameEngine->getCurrentState();
+        if (cases[i].closes) EXPECT_EQ(now, screen) << "the screen under the quick bar is closed";
+        else EXPECT_TRUE(now != over && now != screen) << "the menu stands over the screen";
+    }
+    vorrak::testing::setSoundPlayObserver(nullptr);
+    gameEngine->clearStates();
 }
 
 // With the engine's key map in force, a key bound to one of the HUD's screen

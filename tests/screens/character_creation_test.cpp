@@ -71,7 +71,8 @@ protected:
         // The screens' sounds, so that the recorder hears them.
         std::filesystem::path const sounds = env.folder() / "sounds";
         for (SoundID id : {SOUND_DICE_ROLL, SOUND_ERROR, SOUND_PAGE_FLIP, SOUND_SELECT})
-            std::filesystem::copy_file(sounds / getSoundFileName(SOUND_BUTTON), sounds / getSoundFileName(id));
+            std::filesystem::copy_file(sounds / getSoundFileName(SOUND_BUTTON), sounds / getSoundFileName(id),
+                                       std::filesystem::copy_options::overwrite_existing);
         initializeTraits();
         vorrak::ability::SpellProfile::initializeSpells();
     }

@@ -101,7 +101,8 @@ protected:
         // The closing sound of the character screens, so that its playing is heard.
         std::filesystem::path const sounds = env.folder() / "sounds";
         std::filesystem::create_directories((sounds / getSoundFileName(SOUND_CLOTH_2)).parent_path());
-        std::filesystem::copy_file(sounds / getSoundFileName(SOUND_BUTTON), sounds / getSoundFileName(SOUND_CLOTH_2));
+        std::filesystem::copy_file(sounds / getSoundFileName(SOUND_BUTTON), sounds / getSoundFileName(SOUND_CLOTH_2),
+                                   std::filesystem::copy_options::overwrite_existing);
         vorrak::testing::initializeGameTables();
     }
     ~CharacterScreens() override {
