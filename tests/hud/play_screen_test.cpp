@@ -690,7 +690,7 @@ TEST_P(PlayScreen, anIdlePlayScreenIsNotDrawnAgain) {
 // click on each but the options button closes that screen before its own
 // opens, with the button's own sound; the options open over it.
 TEST_P(PlayScreen, aScreensQuickBarButtonsCloseItBeforeOpeningTheirOwn) {
-    using S = HudGame::Screen;
+    using S = vorrak::GUI::HudGame::Screen;
     struct Over : GameState {};
     std::vector<SoundID> heard;
     vorrak::testing::setSoundPlayObserver([&heard](SoundID id, int) { heard.push_back(id); });

@@ -31,6 +31,7 @@
 #include "gui/label.h"
 #include "gui/mouse_cursor.h"
 #include "gui/scrollable_component_list.h"
+#include "gui/spell_description_box.h"
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "items/inventory.h"

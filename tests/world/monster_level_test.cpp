@@ -11,6 +11,7 @@
 #include "engine/random.h"
 #include "engine/sound_ids.h"
 #include "game/presentation.h"
+#include "graphics/particle.h"
 #include "graphics/view_fakes.h"
 #include "support/record_support.h"
 #include "support/test_creature.h"
