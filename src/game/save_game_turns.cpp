@@ -90,14 +90,19 @@ void SaveGame::endTurn() {
         if (getPlayableCharacters().size() > 1) vorrak::presentation().pause(HAND_OVER_PAUSE);
         if (CharacterPtr const next = getCurrentPlayer()) setCurrentPlayer(next);
 
-        if (allPlayersDead()) {
+        auto const partyEnded = [this] {
+            if (!allPlayersDead()) return false;
             // The party is gone: the game can no longer be continued.
             if (!partyGone) removeSaveFolder(getSaveFolder());
             partyGone = true;
-            return;
-        }
+            return true;
+        };
+        if (partyEnded()) return;
         returnDeadForms();
         removeDead();
+        // A form's end can cost its hero's life (the chicken's curse): when
+        // that was the last hero, nobody is left to save the game for.
+        if (partyEnded()) return;
         hooks.save(*this);
     }
 }

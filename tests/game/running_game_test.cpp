@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "support/test_hero.h"
 #include "engine/sound_ids.h"
@@ -354,6 +355,16 @@ TEST_F(RunningGame, TheDungeonOrderAndTheWorldKinds) {
     level.getTile(level.getExit()).foreground = fg::PORTAL_THIEVES_DEN;
     ASSERT_TRUE(g.changeLevel(*hero, level.getExit(), false));
     EXPECT_EQ(g.getLevel(hero->getLevelId())->getDungeonKind(), vorrak::dungeon::THIEVES_DEN);
+
+    // The next levels are made with the redrawn kinds (should a redraw give
+    // back the first ones, the levels go on to the next that does not).
+    std::pair<uint8_t, uint8_t> const first{bg::FLOOR_DIRT, bg::BRICKWALL};
+    for (uint8_t d = 5; g.getTileKinds() == first && d < 60; ++d) g.createLevel(vorrak::dungeon::MAZEHOLD, d);
+    auto const drawn = g.getTileKinds();
+    ASSERT_NE(drawn, first);
+    Level const& made = *g.getLevel(g.createLevel(vorrak::dungeon::MAZEHOLD, 5));
+    EXPECT_EQ(made.getFloorKind(), drawn.first);
+    EXPECT_EQ(made.getWallKind(), drawn.second);
 }
 
 TEST_F(RunningGame, ACorruptLinkIsMadeAgainAndATrapFallGrantsNoRewards) {
@@ -859,16 +870,40 @@ TEST_F(TurnLoop, AHintAboutAHeroWaitsForThatHerosTurn) {
     }
 }
 
+// However the last hero falls: killed outright, or by the curse that ends
+// with a chicken's form (half the hero's health, more than was left).
 TEST_F(TurnLoop, ThePartyGoneRemovesTheFolderAndSavesNoMore) {
-    auto heroes = start(2);
-    std::filesystem::path const folder = game().getSaveFolder();
-    vorrak::testing::writeFile(folder / "vorrak.sav", "VRKS");
-    heroes[0]->kill();
-    heroes[1]->kill();
-    game().endTurn();
-    EXPECT_FALSE(std::filesystem::exists(folder));
-    EXPECT_EQ(hooks.saves, 0);
-    EXPECT_TRUE(game().allPlayersDead());
+    for (bool const byTheChicken : {false, true}) {
+        SCOPED_TRACE(byTheChicken);
+        auto heroes = start(byTheChicken ? 1 : 2);
+        if (byTheChicken) {
+            Level& level = *game().getLevel(1);
+            if (auto const there = level.getMonsterGrid()[2][3]) level.removeMonster(*there);
+            auto chicken = std::make_shared<Character>(GameObject::SUMMONED_CREATURE, "Chicken");
+            chicken->owner = heroes[0];
+            chicken->setPosition({2, 3}, 1);
+            chicken->addEffect(SpellID::STATUS_SHAPESHIFT);
+            recordsOf(*chicken).summonType = vorrak::Creatures::SummonType::CHICKEN;
+            game().addSummonedCreature(*heroes[0], chicken);
+            heroes[0]->setHitPoints(1);
+            chicken->kill();
+        } else {
+            heroes[0]->kill();
+            heroes[1]->kill();
+        }
+        hooks.saves = 0;
+        std::filesystem::path const folder = game().getSaveFolder();
+        vorrak::testing::writeFile(folder / "vorrak.sav", "VRKS");
+        game().endTurn();
+        EXPECT_FALSE(heroes[0]->isAlive());
+        EXPECT_FALSE(std::filesystem::exists(folder));
+        EXPECT_EQ(hooks.saves, 0);
+        EXPECT_TRUE(game().allPlayersDead());
+        // A turn asked of the party that is gone changes nothing.
+        game().endTurn();
+        EXPECT_FALSE(std::filesystem::exists(folder));
+        EXPECT_EQ(hooks.saves, 0);
+    }
 }
 
 TEST_F(RunningGame, RegeneratingALevelPutsEveryoneOnItsEntrance) {
