@@ -82,8 +82,6 @@ void DeathGaze::update() {
         // shown, as that end.
         chance = std::clamp(chance, 0.0f, 100.0f);
         roll = globalRandom.uniformReal(0.0f, 1.0f) * 100.0f;
-        // Only the game's own presentation paces the scene; headless it runs through.
-        paced = dynamic_cast<SdlPresentation*>(&presentation()) != nullptr;
         started = true;
         worker = std::thread([this] { run(); });
         return;
@@ -100,9 +98,9 @@ void DeathGaze::update() {
     close();
 }
 
-void DeathGaze::wait(std::chrono::milliseconds duration) const {
-    if (paced) std::this_thread::sleep_for(duration);
-}
+// The scene's pauses and sounds go through the presentation: the game's own
+// paces and plays them, a quiet one runs the scene through at once.
+void DeathGaze::wait(std::chrono::milliseconds duration) const { presentation().pause(duration); }
 
 // Adds one line of the result list, moves the line position on, plays the
 // line's sound and gives the player a second to read it.
@@ -112,7 +110,7 @@ void DeathGaze::line(std::shared_ptr<GUIComponent> const& component, int height,
         addComponent(component);
         y += height + 10;
     }
-    if (paced) ResourceManager::playSound(SoundID(sound));
+    presentation().playSound(SoundID(sound));
     wait(std::chrono::seconds(1));
 }
 
@@ -120,7 +118,7 @@ void DeathGaze::run() {
     int const w = MouseCursor::getScreenWidth();
     int const h = MouseCursor::getScreenHeight();
     int const left = w / 2 - 40;
-    if (paced) ResourceManager::playSound(SOUND_DEATH_MAGIC);
+    presentation().playSound(SOUND_DEATH_MAGIC);
 
     std::shared_ptr<Image> gaze;
     {
@@ -169,7 +167,7 @@ void DeathGaze::run() {
         addComponent(icon);
         y += luck->getHeight() + 10;
     }
-    if (paced) ResourceManager::playSound(SOUND_INCREASE_ATTRIBUTE);
+    presentation().playSound(SOUND_INCREASE_ATTRIBUTE);
     wait(std::chrono::seconds(1));
 
     if (blessed) {
@@ -210,7 +208,7 @@ void DeathGaze::run() {
         result->centerOn(w / 2, y, true);
         addComponent(result);
     }
-    if (paced) ResourceManager::playSound(survives ? SOUND_SUCCESS : SOUND_DARKNESS);
+    presentation().playSound(survives ? SOUND_SUCCESS : SOUND_DARKNESS);
     wait(std::chrono::seconds(1));
     // The damage of a failed roll follows on the game thread (update).
     finished = true;

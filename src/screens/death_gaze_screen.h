@@ -54,7 +54,6 @@ private:
     float blessingBonus = 0.0f;
     float chance = 0.0f;
     float roll = 0.0f;
-    bool paced = true;
     bool started = false;
     bool damageDealt = false;
     std::thread worker;

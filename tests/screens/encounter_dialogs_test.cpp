@@ -3,12 +3,15 @@
 // monster ability, the visions from a step into an unknown room. Each is driven
 // by the engine's own events and its outcome read from the game; the rules of
 // each wish and request are tables; every dialog is drawn with the game's own
-// pictures at two window sizes (kept as PNG files with VORRAK_SCREENSHOT_DIR).
+// pictures at two window sizes (kept as PNG files with VORRAK_SCREENSHOT_DIR),
+// where the trainer's and the visions' parts are checked in their places.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -39,6 +42,7 @@
 #include "gui/item_button.h"
 #include "gui/item_slot.h"
 #include "gui/label.h"
+#include "gui/mouse_cursor.h"
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "items/item_ids.h"
@@ -553,6 +557,20 @@ TEST_F(GenieWishRules, TheLampAndTheWizardShowTheirChoicesInOneFace) {
             EXPECT_EQ(choice.getText().rfind(std::to_string(i + 1) + " - ", 0), 0u);
             y += 30;
         }
+        // Each choice is written in the face's size 4: its lit letters lie within
+        // the width that size gives its text and fill most of it (a button's own
+        // size draws it far wider).
+        Button& first = *d.choices.front();
+        Renderer& renderer = env.renderer();
+        int const wide = renderer.measureText(first.getText(), 4).width;
+        ASSERT_GT(std::abs(wide - renderer.measureText(first.getText(), 0).width), 8) << "the sizes differ enough to tell";
+        env.frame([&](Renderer& r) { first.draw(r); });
+        int left = w, right = -1;
+        for (int y = first.getY(); y < first.getY() + first.getHeight(); ++y)
+            for (int x = first.getX(); x < first.getX() + first.getWidth(); ++x)
+                if (env.pixel(x, y).r > 100) left = std::min(left, x), right = std::max(right, x);
+        EXPECT_LE(right - left + 1, wide);
+        EXPECT_GE(right - left + 1, wide * 3 / 4);
         EXPECT_EQ(parts.back().get(), &d.back);
         EXPECT_EQ(d.back.getX(), w / 2 - 100);
         EXPECT_EQ(d.back.getY(), h - 100);
@@ -670,6 +688,7 @@ TEST(DeathGazeChance, LuckAndBlessingMakeTheChanceAndAFailedRollCostsHalfTheHeal
                 globalRandom.seed(seed);
             }
             ASSERT_TRUE(seeded);
+            shown.clear();
             auto gaze = std::make_shared<DeathGaze>(gazer, victim);
             gaze->update();
             EXPECT_TRUE(gaze->isStarted());
@@ -680,13 +699,28 @@ TEST(DeathGazeChance, LuckAndBlessingMakeTheChanceAndAFailedRollCostsHalfTheHeal
             // Half the maximum health, less the third that every monster's blow
             // other than a physical one loses against a hero.
             EXPECT_EQ(victim->hitPoints, fail ? 100 - (50 - 50 / 3) : 100);
+            // The scene's sounds, a line each, and its pauses: the gaze fading in,
+            // two seconds on it, a second for each line.
+            std::vector<SoundID> sounds{SOUND_DEATH_MAGIC, SOUND_INCREASE_ATTRIBUTE, SOUND_INCREASE_ATTRIBUTE,
+                                                SOUND_INCREASE_ATTRIBUTE};
+            if (c.blessed) sounds.push_back(SOUND_HOLY);
+            sounds.push_back(SOUND_ROOM_EXPLORED);
+            sounds.push_back(fail ? SOUND_DARKNESS : SOUND_SUCCESS);
+            if (fail) sounds.push_back(vorrak::QuietPresentation::BLOW_SOUND);
+            EXPECT_EQ(shown.sounds, sounds);
+            std::chrono::milliseconds paused{0};
+            for (auto const pause : shown.pauses) paused += pause;
+            EXPECT_EQ(paused.count(), 255 * 6 + 2000 + (c.blessed ? 6 : 5) * 1000);
             {
                 std::lock_guard frame(vorrak::frameLock());
                 EXPECT_TRUE(shows(*gaze, text("[CHANCE_OF_SURVIVAL]")));
                 EXPECT_TRUE(shows(*gaze, fmt::format("{}: {}", luck, c.luckLine)));
                 EXPECT_TRUE(shows(*gaze, fmt::format("{}: {}", total, c.totalLine)));
-                EXPECT_EQ(shows(*gaze, fmt::format("{}: +35%", traitDefinitions[TraitID::BLESSED].getName())),
-                          c.blessed);
+                // The blessing's line, only for the blessed.
+                std::string const blessing = traitDefinitions[TraitID::BLESSED].getName() + ": ";
+                auto const texts = vorrak::testing::labelTexts(*gaze);
+                auto const blessed = [&](std::string const& t) { return t.starts_with(blessing); };
+                EXPECT_EQ(std::count_if(texts.begin(), texts.end(), blessed), c.blessed ? 1 : 0);
                 EXPECT_TRUE(shows(*gaze, text(fail ? "[RESULT_FAILED]" : "[RESULT_SUCCESS]")));
                 // Each line in its colour; luck and blessing with their 32 x 32 icon at the line's left.
                 struct Line {
@@ -855,11 +889,21 @@ TEST_F(FriendlyWizardInPlay, EachRequestIsGrantedAndTheWizardLeaves) {
     };
 
     hero->setHitPoints(1);
+    hero->setMana(0);
+    hero->getInventory().equip(createItem(ItemKind::ARMOUR_PLATE_MAIL, 1), false);  // armour to restore
+    ASSERT_GT(hero->getAttribute(AttributeID::ARMOUR), 0);
+    hero->setArmour(0);
+    hero->changeFood(-150);
+    hero->changeWater(-150);
     hero->addSpellEffect(SpellID::STATUS_POISONED, 5, true, {});
     hero->addSpellEffect(SpellID::BLIND, 5, true, {});
     hero->addSpellEffect(SpellID::STATUS_WET, 5, false, {});
     ask(FriendlyWizardNPC::ASK_FOR_FULL_RESTORATION);
     EXPECT_EQ(hero->getHitPoints(), hero->getAttribute(AttributeID::MAX_HEALTH));
+    EXPECT_EQ(hero->getMana(), hero->getAttribute(AttributeID::MAX_MANA));
+    EXPECT_EQ(hero->getArmour(), hero->getAttribute(AttributeID::ARMOUR));
+    EXPECT_EQ(hero->getFood(), vorrak::Creatures::Player::MAX_FOOD);
+    EXPECT_EQ(hero->getWater(), vorrak::Creatures::Player::MAX_WATER);
     ASSERT_EQ(hero->getSpellEffects().size(), 1u);
     EXPECT_EQ(hero->getSpellEffects()[0].getSpellID(), SpellID::STATUS_WET);
 
@@ -875,9 +919,14 @@ TEST_F(FriendlyWizardInPlay, EachRequestIsGrantedAndTheWizardLeaves) {
     }
 
     level->spawnMonsterAt({short(centre.x + 2), centre.y}, MonsterID::GIANTSNAIL, false);
+    // A leader leaves the level as in any removal: no longer counted there.
+    auto const king = level->spawnMonsterAt({short(centre.x - 2), centre.y}, MonsterID::KINGRAT, false);
+    ASSERT_TRUE(king);
+    ASSERT_GT(level->getLeaderCount(king->getBaseType()), 0);
     ask(FriendlyWizardNPC::ASK_TO_REMOVE_MONSTERS);
     for (auto const& column : level->getMonsterGrid())
         for (auto const& cell : column) EXPECT_EQ(cell, nullptr);
+    EXPECT_EQ(level->getLeaderCount(king->getBaseType()), 0);
 
     ask(FriendlyWizardNPC::ASK_FOR_IDENTIFICATION);
     for (auto const& item : hero->findItems([](Item const&) { return true; })) EXPECT_TRUE(item->isIdentified());
@@ -1227,8 +1276,43 @@ TEST_P(EncounterDialogsGallery, EveryDialog) {
     replace(std::make_shared<FriendlyWizardNPC>(hero->getPosition(), *hero));
     show("friendly_wizard");
     Tile trainerTile(bg::FLOOR_DIRT, fg::TRAINER_4, AttributeID::LUCK, 0);
-    replace(std::make_shared<TrainerScreen>(*hero, trainerTile));
+    auto trainer = std::make_shared<TrainerScreen>(*hero, trainerTile);
+    replace(trainer);
     show("trainer");
+    int const w = MouseCursor::getScreenWidth(), h = MouseCursor::getScreenHeight();
+    using Place = std::array<int, 4>;
+    auto const place = [](GUIComponent const& c) { return Place{c.getX(), c.getY(), c.getWidth(), c.getHeight()}; };
+    auto const bottom = [](GUIComponent const& c) { return c.getY() + c.getHeight(); };
+    struct Part {
+        char const* what;
+        GUIComponent const* component;
+        Place expected;
+    };
+    {
+        // A column down the middle, each part 10 below the one before: the
+        // title, the trainer, the offer, the attribute's icon and Buy; the gold
+        // at the lower left and Back at the bottom.
+        auto const parts = trainer->getComponents();
+        ASSERT_EQ(parts.size(), 9u) << "the close button, then the dialog's eight parts";
+        auto const &title = *parts[1], &picture = *parts[2], &offer = *parts[3], &icon = *parts[4];
+        auto const &bag = *parts[6], &gold = *parts[7];
+        EXPECT_EQ(parts[5].get(), &trainer->getBuyButton());
+        EXPECT_EQ(parts[8].get(), &trainer->getBackButton());
+        Part const table[] = {
+            {"title", &title, {w / 2 - title.getWidth() / 2, 20, title.getWidth(), title.getHeight()}},
+            {"trainer", &picture, {w / 2 - 32, bottom(title) + 10, 64, 64}},
+            {"offer", &offer, {w / 2 - offer.getWidth() / 2, bottom(picture) + 10, offer.getWidth(), offer.getHeight()}},
+            {"attribute", &icon, {w / 2 - 32, bottom(offer) + 10, 64, 64}},
+            {"buy", &trainer->getBuyButton(), {w / 2 - 100, bottom(icon) + 10, 200, 50}},
+            {"money bag", &bag, {50, h - 64 - 10, 64, 64}},
+            {"gold", &gold, {bag.getX() + 64, bag.getY() + 64 / 3, gold.getWidth(), gold.getHeight()}},
+            {"back", &trainer->getBackButton(), {w / 2 - 100, h - 100, 200, 50}},
+        };
+        for (Part const& part : table) {
+            SCOPED_TRACE(part.what);
+            EXPECT_EQ(place(*part.component), part.expected);
+        }
+    }
 
     auto djinn = std::make_shared<vorrak::Creatures::Monster>(MonsterID::DJINN);
     auto gaze = std::make_shared<DeathGaze>(djinn, hero);
@@ -1241,32 +1325,99 @@ TEST_P(EncounterDialogsGallery, EveryDialog) {
     show("death_gaze");
 
     auto visions = std::make_shared<VisionsScreen>(*hero, level, hero->getPosition(), RoomType::MAGIC_LAMP,
-                                                   RoomType::TRAINER);
+                                                   RoomType::FORGE);
     replace(visions);
     show("visions");
-    vorrak::frameRequests().takeRequests();
+    auto const shown = visions->getComponents();
+    ASSERT_EQ(shown.size(), 6u) << "the title, the description, the picture, Continue, the trait's icon and the switch";
+    auto const title = std::dynamic_pointer_cast<Label>(shown[0]);
+    auto const description = std::dynamic_pointer_cast<Label>(shown[1]);
+    auto const firstPicture = std::dynamic_pointer_cast<Image>(shown[2]);
+    auto const traitIcon = shown[4];
+    ASSERT_TRUE(title && description && firstPicture);
+    {
+        // The room's title and description centred at the top, its picture
+        // under them (half the width, smaller where it would reach the
+        // buttons), Continue and the switch a quarter in from either side with
+        // the trait's icon between them.
+        int const side = std::max(64, std::min(w / 2, h - 50 - 50 - 10 - bottom(*description)));
+        Part const table[] = {
+            {"title", title.get(), {w / 2 - title->getWidth() / 2, 20, title->getWidth(), title->getHeight()}},
+            {"description", description.get(),
+             {w / 2 - description->getWidth() / 2, bottom(*title), description->getWidth(), description->getHeight()}},
+            {"picture", firstPicture.get(), {w / 2 - side / 2, bottom(*description), side, side}},
+            {"continue", &visions->getContinueButton(), {w / 4 - 100, h - 100, 200, 50}},
+            {"trait icon", traitIcon.get(), {w / 2 - 45, h - 100, 90, 90}},
+            {"switch", &visions->getSwitchButton(), {w - w / 4 - 100, h - 100, 200, 50}},
+        };
+        for (Part const& part : table) {
+            SCOPED_TRACE(part.what);
+            EXPECT_EQ(place(*part.component), part.expected);
+        }
+    }
+    // The switch fades this room out and the other in. The alphas change
+    // without the frame lock, which an idle screen would not notice: every step
+    // asks for the frame that shows it. The fade out comes first, while the
+    // lock held here keeps the new room's texts, and the fade in, waiting.
     {
         std::lock_guard frame(vorrak::frameLock());
+        vorrak::frameRequests().takeRequests();
         visions->getSwitchButton().click();
+        ASSERT_TRUE(eventually([&] { return title->getAlpha() == 0; })) << "the fade out never ended";
+        EXPECT_EQ(vorrak::frameRequests().getRequestedTime(), 0) << "the fade out asked for no frame";
     }
     // Headless the fade runs through at once, on its own thread: it has ended
     // once the new room's description, the last thing it lights, stands whole.
-    ASSERT_TRUE(eventually([&] {
-        for (auto const& component : vorrak::testing::allComponents(*visions)) {
-            auto const* label = dynamic_cast<Label const*>(component.get());
-            if (label && label->getText() == text("[ROOM_TRAINER_DESCRIPTION]") && label->getAlpha() == 255) return true;
-        }
-        return false;
-    })) << "the fade never ended";
-    // The fade changes alphas without the frame lock: an idle screen shows it
-    // only because it asks for its frames.
-    EXPECT_EQ(vorrak::frameRequests().getRequestedTime(), 0);
+    auto const faded = [&](VisionsScreen const& screen, char const* description) {
+        auto const label = std::dynamic_pointer_cast<Label>(screen.getComponents()[1]);
+        return label && label->getText() == text(description) && label->getAlpha() == 255;
+    };
+    ASSERT_TRUE(eventually([&] { return faded(*visions, "[ROOM_FORGE_DESCRIPTION]"); })) << "the fade never ended";
     show("visions_switched");
     {
         std::lock_guard frame(vorrak::frameLock());
-        EXPECT_TRUE(shows(*visions, text("[ROOM_TRAINER]")));
-        visions->close();
+        // The forge's name is far shorter than the lamp's: centred anew, it stands elsewhere.
+        EXPECT_TRUE(shows(*visions, text("[ROOM_FORGE]")));
+        // The new room's texts centred anew, its picture where the first one
+        // was, and Continue alone in the middle.
+        std::shared_ptr<Image> secondPicture;
+        for (auto const& image : vorrak::testing::partsOf<Image>(*visions))
+            if (image != firstPicture && image != traitIcon) secondPicture = image;
+        ASSERT_TRUE(secondPicture);
+        EXPECT_FALSE(traitIcon->isVisible());
+        EXPECT_FALSE(visions->getSwitchButton().isVisible());
+        int const side = firstPicture->getWidth();
+        Part const table[] = {
+            {"title", title.get(), {w / 2 - title->getWidth() / 2, 20, title->getWidth(), title->getHeight()}},
+            {"description", description.get(),
+             {w / 2 - description->getWidth() / 2, bottom(*title), description->getWidth(), description->getHeight()}},
+            {"picture", secondPicture.get(), {firstPicture->getX(), firstPicture->getY(), side, side}},
+            {"continue", &visions->getContinueButton(), {w / 2 - 100, h - 100, 200, 50}},
+        };
+        for (Part const& part : table) {
+            SCOPED_TRACE(part.what);
+            EXPECT_EQ(place(*part.component), part.expected);
+        }
     }
+
+    // The fade in asks for its frames as well: where the first picture has
+    // faded already the fade out takes no step, so every frame asked for after
+    // the switch is the fade in's.
+    auto again = std::make_shared<VisionsScreen>(*hero, level, hero->getPosition(), RoomType::MAGIC_LAMP,
+                                                 RoomType::TRAINER);
+    replace(again);
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        auto const first = std::dynamic_pointer_cast<Image>(again->getComponents()[2]);
+        ASSERT_TRUE(first);
+        first->setAlpha(0);
+        vorrak::frameRequests().takeRequests();
+        again->getSwitchButton().click();
+    }
+    ASSERT_TRUE(eventually([&] { return faded(*again, "[ROOM_TRAINER_DESCRIPTION]"); })) << "the fade never ended";
+    EXPECT_EQ(vorrak::frameRequests().getRequestedTime(), 0) << "the fade in asked for no frame";
+    std::lock_guard frame(vorrak::frameLock());
+    again->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EncounterDialogsGallery,
