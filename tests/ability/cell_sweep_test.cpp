@@ -403,7 +403,7 @@ TEST_F(CellSweep, AStepOntoThePartyTradesPlacesOrIsNotTaken) {
     constexpr Position2D<short> FROM{short(TARGET.x - 1), TARGET.y};
     enum class Mover { HERO, FORM, ALLY };
     enum class There { NOBODY, BOB, ALLY, BOBS_FORM, OWNER, BOB_AND_CID, BOB_SPIRIT };
-    enum class Under { FLOOR, WALL_SPIRIT, MONSTER_SPIRIT, SHARED_WITH_CID };
+    enum class Under { FLOOR, WALL_SPIRIT, MONSTER_SPIRIT, SHARED_WITH_CID, WEB };
     struct Row {
         char const* name;
         Mover mover;
@@ -418,6 +418,8 @@ TEST_F(CellSweep, AStepOntoThePartyTradesPlacesOrIsNotTaken) {
         {"a form onto a hero", Mover::FORM, There::BOB, Under::FLOOR, true},
         {"a summons onto its owner", Mover::ALLY, There::OWNER, Under::FLOOR, true},
         {"a hero onto two heroes", Mover::HERO, There::BOB_AND_CID, Under::FLOOR, false},
+        // Refused before the mover tries to tear free (which would cost it energy).
+        {"a hero in a web onto two heroes", Mover::HERO, There::BOB_AND_CID, Under::WEB, false},
         {"a spirit in a wall onto a hero", Mover::HERO, There::BOB, Under::WALL_SPIRIT, false},
         {"a spirit in a wall onto a spirit", Mover::HERO, There::BOB_SPIRIT, Under::WALL_SPIRIT, true},
         {"a spirit on a monster onto a hero", Mover::HERO, There::BOB, Under::MONSTER_SPIRIT, false},
@@ -430,6 +432,7 @@ TEST_F(CellSweep, AStepOntoThePartyTradesPlacesOrIsNotTaken) {
         if (row.under == Under::MONSTER_SPIRIT) kobold(FROM)->fallAsleep(true);
         hero->setPosition(FROM, 1);
         if (row.under == Under::WALL_SPIRIT) tile(FROM.x, FROM.y).background = WALL;
+        if (row.under == Under::WEB) tile(FROM.x, FROM.y).foreground = fg::WEB;
         if (row.under == Under::WALL_SPIRIT || row.under == Under::MONSTER_SPIRIT)
             hero->addSpellEffect(SpellID::STATUS_SPIRITWALKING, 10, false, {});
         if (row.under == Under::SHARED_WITH_CID) cid->setPosition(FROM, 1);

@@ -12,11 +12,14 @@
 
 #include "ability/spell_profile.h"
 #include "creatures/attribute_table.h"
+#include "creatures/monster_profile.h"
 #include "creatures/trait_table.h"
 #include "engine/resource_manager.h"
 #include "engine/text_sources.h"
+#include "items/item_kinds.h"
 #include "support/test_support.h"
 #include "text/text_test_support.h"
+#include "world/tile_kind.h"
 
 namespace vorrak::ability {
 
@@ -183,10 +186,10 @@ TEST(EnglishTexts, LoadWithTheTablesRegistered) {
         EXPECT_TRUE(vorrak::text_sources::traitLookup()("MONSTER_FLYING")->iconCode.empty());
     }
     // The folder took its textures with it: the tables register their icons
-    // again, so that no later test reads a spell's or trait's freed icon.
-    initializeAttributes();
-    initializeTraits();
-    SpellProfile::initializeSpells();
+    // and sprites again, so that no later test reads a spell's, trait's,
+    // tile's, item's or monster's freed picture.
+    vorrak::testing::LogCapture quiet;
+    vorrak::testing::buildPictureTables();
 }
 
 // Where a key borrows a name that belongs to another work of fiction, the name

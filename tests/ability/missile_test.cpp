@@ -3,7 +3,9 @@
 // shooter; straight missiles carry the lifetime that bounds the wait for them;
 // the turned projectiles point where they fly.
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "ability/archery.h"
 #include "graphics/particle.h"
@@ -75,6 +77,8 @@ public:
 // edge of a wrapping level: every missile flies three tiles left and dies
 // there, within the updates a flight of three tiles takes, not the long way
 // round the level (a straight missile's flight of 21 tiles is 70 updates).
+// The same three tiles right across the right edge; and on a level that does
+// not wrap, a flight of more than half the level goes straight at its target.
 TEST_F(Missiles, AcrossAWrappedEdgeEveryMissileFliesTheShortWayAndStraightOnesAreCapped) {
     struct Row {
         SpellID::Enum id;
@@ -88,26 +92,40 @@ TEST_F(Missiles, AcrossAWrappedEdgeEveryMissileFliesTheShortWayAndStraightOnesAr
         {S::GEM_BLAST, 0.0},           {S::ACID, 180.0},          {S::POISON, 180.0},
         {S::ELDERITCH_BLAST, 180.0},   {S::SHOOT_ARROW, 225.0},   {S::ARCANE_BOLT, std::nullopt, false},
     };
-    for (Row const& row : rows) {
-        SCOPED_TRACE(vorrak::ability::spellIDNames[row.id]);
-        startGame();
-        level().setWrapping(true);
-        hero->setPosition({1, 10}, 1);
-        ASSERT_TRUE(monster(SIZE - 2, 10));
-        FlyingPresentation flying;
-        castAt(row.id, {SIZE - 2, 10});
-        ASSERT_FALSE(flying.flights.empty()) << "nothing flew";
-        EXPECT_NE(flying.sprites.front(), nullptr) << "the missile has its picture";
-        auto const& missile = flying.flights.front();
-        EXPECT_LE(missile.updates, 40);
-        EXPECT_NEAR(missile.end.x, -1.5f, 1.5f) << "dies three tiles left of the hero, beside him on screen";
-        EXPECT_NEAR(missile.end.y, 10.0f, 1.0f);
-        if (row.angle) {
-            EXPECT_NEAR(missile.angle, *row.angle, 0.01);
-        }
-        if (row.capped) {
-            // Three seconds: longer than any flight across the view.
-            EXPECT_EQ(missile.lifetime, 3000);
+    struct Edge {
+        char const* name;
+        bool wrapping;
+        short hero, target;  // columns on row 10
+        short flown;         // where the missile heads: the copy of the target nearest the hero
+        bool leftward;       // the rows' angles are those of a flight to the left
+    };
+    Edge const edges[] = {
+        {"across the left edge", true, 1, SIZE - 2, -2, true},
+        {"across the right edge", true, SIZE - 2, 1, SIZE + 1, false},
+        {"on a level that ends", false, 4, 17, 17, false},
+    };
+    for (Edge const& edge : edges) {
+        for (Row const& row : rows) {
+            SCOPED_TRACE(std::string(edge.name) + ": " + std::string(vorrak::ability::spellIDNames[row.id]));
+            startGame();
+            level().setWrapping(edge.wrapping);
+            hero->setPosition({edge.hero, 10}, 1);
+            ASSERT_TRUE(monster(edge.target, 10));
+            FlyingPresentation flying;
+            castAt(row.id, {edge.target, 10});
+            ASSERT_FALSE(flying.flights.empty()) << "nothing flew";
+            EXPECT_NE(flying.sprites.front(), nullptr) << "the missile has its picture";
+            auto const& missile = flying.flights.front();
+            EXPECT_LE(missile.updates, 40 * std::abs(edge.flown - edge.hero) / 3);
+            EXPECT_NEAR(missile.end.x, float(edge.flown) + 0.5f, 1.5f) << "dies where it heads, beside the hero on screen";
+            EXPECT_NEAR(missile.end.y, 10.0f, 1.0f);
+            if (row.angle && edge.leftward) {
+                EXPECT_NEAR(missile.angle, *row.angle, 0.01);
+            }
+            if (row.capped) {
+                // Three seconds: longer than any flight across the view.
+                EXPECT_EQ(missile.lifetime, 3000);
+            }
         }
     }
 }

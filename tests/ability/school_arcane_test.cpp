@@ -3,17 +3,27 @@
 // search and the spray's reach, and the casts as the quick bar makes them.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ability/school_arcane_bolts.h"
+#include "engine/audio_seams.h"
+#include "engine/resource_manager.h"
 #include "engine/sound_ids.h"
 #include "graphics/particle.h"
 #include "graphics/particle_engine.h"
 #include "items/item_ids.h"
 #include "school_fixture.h"
+#include "support/test_support.h"
 
 namespace vorrak::testing {
 using vorrak::Creatures::Creature;
@@ -26,6 +36,55 @@ using A = AttributeID;
 namespace {
 
 class ArcaneSchool : public ArcaneSchoolTest {};
+
+// The mixer under the dummy driver, in a folder holding a short sound for the
+// effect, with every effect that starts playing recorded; the repeat throttle's
+// clock stands still. All of it is put back at the end.
+struct HeardEffects {
+    explicit HeardEffects(SoundID effect) {
+        std::filesystem::path const file = folder.path() / "sounds" / getSoundFileName(effect);
+        std::filesystem::create_directories(file.parent_path());
+        constexpr uint32_t samples = 441;
+        std::string wav = "RIFF";
+        auto le = [&wav](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff);
+        };
+        le(36 + samples * 2, 4);
+        wav += "WAVEfmt ";
+        for (auto [v, bytes] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {44100u, 4}, {88200u, 4}, {2u, 2}, {16u, 2}})
+            le(v, bytes);
+        wav += "data";
+        le(samples * 2, 4);
+        for (uint32_t i = 0; i < samples; ++i) le((i / 50) % 2 ? 0x2000 : 0xE000, 2);
+        writeFile(file, wav);
+        std::filesystem::current_path(folder.path());
+        opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096) == 0;
+        setSoundClock([] { return int64_t(0); });
+        setSoundPlayObserver([this](SoundID id, int) { heard.push_back(id); });
+    }
+    ~HeardEffects() {
+        setSoundPlayObserver(nullptr);
+        setSoundClock({});
+        {
+            // The loaded sound goes with the mixer. Releasing it releases the
+            // pictures too, so the tables that hold pictures are built again
+            // for the tests that run after this one.
+            LogCapture quiet;
+            ResourceManager::cleanUp();
+            vorrak::testing::buildPictureTables();
+        }
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        std::filesystem::current_path(previous);
+    }
+    HeardEffects(HeardEffects const&) = delete;
+    HeardEffects& operator=(HeardEffects const&) = delete;
+
+    TempDir folder;
+    std::filesystem::path const previous = std::filesystem::current_path();
+    bool opened = false;
+    std::vector<SoundID> heard;
+};
 
 // The highest food value among the food kinds that the budget buys (the bread's at least).
 int bestFoodWithin(int budget) {
@@ -304,22 +363,37 @@ TEST_F(ArcaneSchool, ABoltWithoutAWayMakesAnEmptyHit) {
     EXPECT_TRUE(shown.sounds.empty());
 }
 
+// The bolt lands with a burst in the game's own particle engine and plays its
+// impact through the mixer itself (it lands on the particle thread), so the
+// mixer is where it is heard.
 TEST_F(ArcaneSchool, ABoltFollowsItsPathAndBurstsAtTheTargetTile) {
-    auto ogre = monsterAt(3, 0);
-    auto bolts = spawnArcaneBolt(*hero, *ogre, 1, 1.0f);
-    ASSERT_EQ(bolts.size(), 1u);
-    auto const& bolt = bolts.front();
-    // Run the particle thread's updates by hand: the jitter never keeps it from arriving.
-    int updates = 0;
-    while (bolt->isAlive() && updates < 1000) {
-        bolt->update();
-        ++updates;
+    HeardEffects mixer(SOUND_IMPACT);
+    ASSERT_TRUE(mixer.opened) << SDL_GetError();
+    // The game's particle thread held still: what the impact adds stays pending.
+    ParticleEngine& engine = SaveGame::getCurrent()->getParticleEngine();
+    engine.stop();
+    {
+        auto ogre = monsterAt(3, 0);
+        auto bolts = spawnArcaneBolt(*hero, *ogre, 1, 1.0f);
+        ASSERT_EQ(bolts.size(), 1u);
+        auto const& bolt = bolts.front();
+        // Run the particle thread's updates by hand: the jitter never keeps it from arriving.
+        int updates = 0;
+        while (bolt->isAlive() && updates < 1000) {
+            bolt->update();
+            ++updates;
+        }
+        EXPECT_FALSE(bolt->isAlive());
+        EXPECT_GT(updates, 3 * 8 - 8) << "about eight steps a tile";
+        Position2D<float> const end = bolt->getPosition();
+        EXPECT_NEAR(end.x + 0.165f, float(ogre->getX()) + 0.5f, 0.4f);
+        EXPECT_NEAR(end.y + 0.165f, float(ogre->getY()) + 0.5f, 0.4f);
     }
-    EXPECT_FALSE(bolt->isAlive());
-    EXPECT_GT(updates, 3 * 8 - 8) << "about eight steps a tile";
-    Position2D<float> const end = bolt->getPosition();
-    EXPECT_NEAR(end.x + 0.165f, float(ogre->getX()) + 0.5f, 0.4f);
-    EXPECT_NEAR(end.y + 0.165f, float(ogre->getY()) + 0.5f, 0.4f);
+    EXPECT_EQ(engine.getPendingCount(), 1u) << "the burst where the bolt lands";
+    EXPECT_EQ(mixer.heard, std::vector<SoundID>{SOUND_IMPACT}) << "the impact, once, as it bursts";
+    // The game ends before the mixer takes the tables down and builds them again.
+    hero.reset();
+    SaveGame::setCurrent(nullptr);
 }
 
 TEST_F(ArcaneSchool, TheStormFindsTheNearestVisibleEnemiesByWalk) {

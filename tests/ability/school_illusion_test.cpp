@@ -179,6 +179,14 @@ TEST_F(IllusionSchool, RefusalsCostNothing) {
     auto awake = monster(MonsterID::TWO_HEADEDOGRE, FAR_EAST);
     cast(S::NIGHTMARE, FAR_EAST);
     EXPECT_TRUE(awake->isAlive());
+    // A tree blocks the way but not the sight: the aim allows it, the force refuses it.
+    tile(EAST).foreground = fg::OAK_TREE;
+    shown.clear();
+    cast(S::TELEKINESIS, EAST);
+    EXPECT_TRUE(logged(vorrak::Creatures::translate("[SPELL_INVALID_TARGET]")));
+    ASSERT_FALSE(shown.sounds.empty());
+    EXPECT_EQ(shown.sounds.back(), SOUND_ERROR);
+    tile(EAST).foreground = fg::EMPTY;
     tile(SOUTH).foreground = fg::CLOSED_DOOR;
     cast(S::WILL_O_WISPS, SOUTH);
     cast(S::TRANSMUTATION, SOUTH);

@@ -1,6 +1,8 @@
 // The Warlock school in the running game as installed: one row per spell, each
 // cast by a hero at a fixed power on a fresh seeded game; the conjured weapon's
 // choice and enchantment; the gaseous passage; a seeded replay.
+#include <algorithm>
+
 #include "engine/sound_ids.h"
 #include "school_fixture.h"
 #include "items/item_ids.h"
@@ -130,6 +132,45 @@ TEST_F(WarlockSchool, MagicWeaponOffersFourWeaponsAndEnchantsTheChosenOne) {
     ASSERT_NE(effect, nullptr);
     EXPECT_TRUE(effect->filter(*screens.items[0]));
     EXPECT_FALSE(effect->filter(*createItem(ItemKind::SHIELD_CONJURED, 1)));
+}
+
+// Only a hero is handed what the conjuring spells make. A dragon form keeps
+// its owner's traits and its magic, so a warlock's form learns the school's
+// spells when its spell power reaches a multiple of 5; cast by the form, each
+// shows and sounds, and takes place, but nothing is offered or handed over.
+TEST_F(WarlockSchool, AFormsConjuringHandsNothingOver) {
+    struct Row {
+        SpellID::Enum id;
+        SoundID sound;
+    };
+    Row const rows[] = {
+        {SpellID::MAGIC_WEAPON, SOUND_JINGLE},
+        {SpellID::CONJURE_MAGIC_BOW, SOUND_BOW},
+        {SpellID::MAGIC_ARROWS, SOUND_SUCCESS},
+        {SpellID::ELDERITCH_SHIELD, SOUND_GUST},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(vorrak::ability::spellIDNames[row.id]);
+        startGame();
+        RecordedSpellScreens screens;
+        hero->setTrait(TraitID::WARLOCK);
+        hero->baseAttributes[AttributeID::SPELL_POWER] = 49;
+        ASSERT_TRUE(cast(SpellID::DRAGONSHAPE, 20));
+        auto const form = std::dynamic_pointer_cast<vorrak::Creatures::SummonedCreature>(game().getFormOf(*hero));
+        ASSERT_TRUE(form);
+        form->changeAttribute(AttributeID::SPELL_POWER, 1, false);
+        ASSERT_TRUE(form->knowsSpell(row.id));
+        auto const heldItems = [&] {
+            auto const& pack = hero->getInventory().getBackpack();
+            return std::count_if(pack.begin(), pack.end(), [](auto const& item) { return item != nullptr; });
+        };
+        auto const before = heldItems();
+        shown.clear();
+        EXPECT_TRUE(castThroughDispatch(*form, row.id, 30, form->getPosition()));
+        EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), row.sound), 1);
+        EXPECT_TRUE(screens.items.empty()) << "no weapon to choose";
+        EXPECT_EQ(heldItems(), before);
+    }
 }
 
 TEST_F(WarlockSchool, GaseousFormFlowsThroughADoorOrBack) {

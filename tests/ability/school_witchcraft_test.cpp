@@ -9,6 +9,7 @@
 #include "graphics/renderer.h"
 #include "school_fixture.h"
 #include "world/tile_rules.h"
+#include "support/test_support.h"
 
 namespace fg = vorrak::level::tiles::fg;
 
@@ -289,8 +290,15 @@ TEST_F(WitchcraftSchool, TheCloudSpreadsWithinTwoStepsAndItsPreviewLeavesTheDice
         }
         EXPECT_EQ(globalRandom.state(), state);
     }
-    // Textures made for that renderer go with it.
-    ResourceManager::cleanUp();
+    // Textures made for that renderer go with it, and with them every picture
+    // the tables took (the spells' icons, the tiles', the items' and the
+    // monsters' sprites): built again, they hold none of the freed ones for
+    // the tests that run after this one.
+    {
+        LogCapture quiet;
+        ResourceManager::cleanUp();
+        vorrak::testing::buildPictureTables();
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

@@ -1,6 +1,8 @@
 // The special skills on creatures and on the caster, and the status effect
 // profiles, in a seeded game as the menus start it: one row per skill, used by
 // the hero through the casting path.
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "ability/spell_screens.h"
 #include "ability_game.h"
 #include "creatures/monster_id.h"
+#include "creatures/summoned_creature.h"
 #include "engine/sound_ids.h"
 #include "items/item.h"
 #include "items/item_creation.h"
@@ -211,6 +214,151 @@ TEST_F(SpecialSkills, EachToggleSwitchesWithItsOwnSounds) {
         EXPECT_FALSE(hero->hasSpellEffect(row.id));
         ASSERT_EQ(shown.sounds.size(), 2u);
         EXPECT_EQ(shown.sounds.back(), row.off);
+        TearDown();
+    }
+}
+
+// A skill that ends an excuse for sharing a monster's cell steps the caster
+// aside to free floor first: stealth ends with the sound of a sneak given up,
+// a form gives its owner back with the sound of the change. Boxed in by
+// walls, the sneaker sneaks on and the form stays a form, with the sound of
+// a sneak kept.
+TEST_F(SpecialSkills, EndedOnAMonstersCellTheSkillStepsAsideOrKeepsItsExcuse) {
+    struct Row {
+        SpellID::Enum skill;
+        bool walledIn;
+        SoundID sound;
+    };
+    Row const rows[] = {
+        {SpellID::STEALTH, false, SOUND_MISSED},
+        {SpellID::STEALTH, true, SOUND_EVASION},
+        {SpellID::END_SHAPESHIFT, false, SOUND_ABSORB},
+        {SpellID::END_SHAPESHIFT, true, SOUND_EVASION},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(::testing::Message() << vorrak::ability::spellIDNames[row.skill] << (row.walledIn ? ", walled in" : ""));
+        SetUp();
+        Position2D<short> const cell = besideHero(3);
+        ASSERT_TRUE(place(MonsterID::KOBOLD, cell));
+        if (row.walledIn)
+            for (int dx = -4; dx <= 4; ++dx)
+                for (int dy = -4; dy <= 4; ++dy)
+                    if ((dx != 0 || dy != 0) && level->isInGrid(cell.x + dx, cell.y + dy))
+                        level->getTileXY(short(cell.x + dx), short(cell.y + dy)).background = bg::BRICKWALL;
+        std::shared_ptr<vorrak::Creatures::PlayableCharacter> caster = hero;
+        if (row.skill == SpellID::END_SHAPESHIFT) {
+            caster = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::CAT, 20, hero);
+            SaveGame::getCurrent()->addSummonedCreature(*hero, caster);
+            ASSERT_TRUE(caster->hasSpellEffect(SpellID::STATUS_SHAPESHIFT));
+        }
+        caster->addSpellEffect(SpellID::STEALTH, SpellEffect::PERMANENT, false, {});
+        caster->setPosition(cell, hero->getLevelId());  // sneaked onto the kobold's cell
+        shown.clear();
+        caster->setEnergy(caster->getAttribute(AttributeID::MAX_ENERGY));
+        caster->prepareSpell(row.skill, nullptr);
+        ASSERT_EQ(caster->getPreparedSpell(), row.skill);
+        caster->castSpell(row.skill, cell, nullptr);
+        bool const kept = row.skill == SpellID::STEALTH ? caster->isSneaking()
+                                                         : caster->hasSpellEffect(SpellID::STATUS_SHAPESHIFT);
+        EXPECT_EQ(kept, row.walledIn);
+        if (row.walledIn) {
+            EXPECT_EQ(caster->getPosition(), cell);
+        } else {
+            EXPECT_NE(caster->getPosition(), cell);
+            EXPECT_LE(std::max(std::abs(caster->getX() - cell.x), std::abs(caster->getY() - cell.y)), 1);
+        }
+        ASSERT_FALSE(shown.sounds.empty());
+        EXPECT_EQ(shown.sounds.back(), row.sound);
+        TearDown();
+    }
+}
+
+// Examining a tile opens its lore screen, and looking leaves the turn as it was.
+TEST_F(SpecialSkills, ExaminingATileOpensItsLoreScreen) {
+    struct LoreRecorder : vorrak::ability::QuietSpellScreens {
+        void openLoreScreen(Level& on, Position2D<short> const& p) override {
+            ++opened;
+            level = &on;
+            at = p;
+        }
+        int opened = 0;
+        Level* level = nullptr;
+        Position2D<short> at{-1, -1};
+    } lore;
+    auto* gameScreens = &vorrak::ability::SpellScreens::current();
+    vorrak::ability::SpellScreens::install(&lore);
+    Position2D<short> const tile = besideHero(2);
+    int const energy = hero->getAttribute(AttributeID::MAX_ENERGY);
+    use(SpellID::EXAMINE_TILE, tile);
+    vorrak::ability::SpellScreens::install(gameScreens);
+    EXPECT_EQ(lore.opened, 1);
+    EXPECT_EQ(lore.level, level);
+    EXPECT_EQ(lore.at, tile);
+    EXPECT_EQ(hero->getEnergy(), energy);
+}
+
+// Only a hero talks, and only to a monster. A monster aiming the skill at a
+// hero, or a confused hero at its own ally (confusion lets it aim at a
+// friend), is told the target will not do, and no talk begins.
+TEST_F(SpecialSkills, OnlyAHeroTalksAndOnlyToAMonster) {
+    struct TalkRecorder : vorrak::ability::QuietSpellScreens {
+        void talkTo(vorrak::Creatures::Player&, vorrak::Creatures::Monster& m) override {
+            ++talks;
+            with = &m;
+        }
+        int talks = 0;
+        vorrak::Creatures::Monster const* with = nullptr;
+    };
+    enum class Pair { HERO_TO_MONSTER, CONFUSED_HERO_TO_ALLY, MONSTER_TO_HERO };
+    struct Row {
+        char const* what;
+        Pair pair;
+        bool talks;
+    };
+    Row const rows[] = {
+        {"a hero to a monster", Pair::HERO_TO_MONSTER, true},
+        {"a confused hero to its ally", Pair::CONFUSED_HERO_TO_ALLY, false},
+        {"a monster to a hero", Pair::MONSTER_TO_HERO, false},
+    };
+    auto const* skill =
+        dynamic_cast<vorrak::ability::CreatureTargetSpell const*>(SpellProfile::getSpellProfile(SpellID::DIPLOMACY));
+    ASSERT_TRUE(skill);
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        std::shared_ptr<vorrak::Creatures::Creature> caster = hero, target;
+        std::shared_ptr<vorrak::Creatures::Monster> const kobold = place(MonsterID::KOBOLD, besideHero(1));
+        ASSERT_TRUE(kobold);
+        switch (row.pair) {
+        case Pair::HERO_TO_MONSTER: target = kobold; break;
+        case Pair::CONFUSED_HERO_TO_ALLY: {
+            level->removeMonster(*kobold);
+            auto ally = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::SKELETON, 20,
+                                                                              besideHero(1), hero->getLevelId());
+            SaveGame::getCurrent()->addSummonedCreature(*hero, ally);
+            hero->addSpellEffect(SpellID::CONFUSION, 10, false, {});
+            target = ally;
+            break;
+        }
+        case Pair::MONSTER_TO_HERO:
+            caster = kobold;
+            target = hero;
+            break;
+        }
+        ASSERT_TRUE(skill->isValidTarget(*caster, *target)) << "the skill's own rule decides";
+        TalkRecorder screens;
+        auto* gameScreens = &vorrak::ability::SpellScreens::current();
+        vorrak::ability::SpellScreens::install(&screens);
+        shown.clear();
+        bool const answer = skill->applyToTarget(*caster, 0, target);
+        vorrak::ability::SpellScreens::install(gameScreens);
+        EXPECT_EQ(answer, row.talks);
+        EXPECT_EQ(screens.talks, row.talks ? 1 : 0);
+        if (row.talks) {
+            EXPECT_EQ(screens.with, kobold.get());
+        }
+        EXPECT_EQ(logged("[SPELL_INVALID_TARGET]"), !row.talks);
+        EXPECT_EQ(!shown.sounds.empty() && shown.sounds.back() == SOUND_ERROR, !row.talks);
         TearDown();
     }
 }

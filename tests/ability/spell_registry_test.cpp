@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ability/spell_profile.h"
+#include "ability/spell_school.h"
 #include "graphics/texture.h"
 #include "support/test_support.h"
 
@@ -390,6 +391,29 @@ TEST_F(SpellRegistryTest, CurseListHoldsTheCursesInIdOrder) {
     ASSERT_EQ(curses.size(), 24u);
     for (size_t k = 0; k < curses.size(); ++k) EXPECT_EQ(curses[k], SpellID::CURSE_OF_KVASIR + k);
     EXPECT_EQ(curses.back(), SpellID::CURSE_CHICKEN);
+}
+
+// Scrolls, wands, rods and staves hold the spells of the schools a trait
+// opens, songs excepted, each with its level, ascending by id.
+TEST_F(SpellRegistryTest, ItemSpellsAreThoseOfTheTraitSchoolsButTheSongs) {
+    using School = SpellSchool;
+    std::set<int> const onItems{School::AIR_MAGIC,  School::EARTH_MAGIC, School::FIRE_MAGIC,  School::WATER_MAGIC,
+                                School::ILLUSION,   School::STAR_MAGIC,  School::WHITE_MAGIC, School::BLACK_MAGIC,
+                                School::DRUID_MAGIC, School::TIME_MAGIC, School::WARLOCK,     School::HIGH_MAGIC,
+                                School::WITCHCRAFT};
+    auto const& listed = SpellProfile::getItemSpells();
+    size_t next = 0;
+    for (int i = 0; i < SpellID::COUNT; ++i) {
+        SpellProfile const& spell = profile(static_cast<SpellID::Enum>(i));
+        bool const held = next < listed.size() && listed[next].id == i;
+        EXPECT_EQ(held, onItems.count(spell.getSchool().getValue()) == 1)
+            << spellIDNames[i] << " of " << spellSchoolNames[spell.getSchool().getValue()];
+        if (held) {
+            EXPECT_EQ(listed[next].level, spell.getLevel()) << spellIDNames[i];
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, listed.size()) << "listed out of id order";
 }
 
 TEST_F(SpellRegistryTest, ReloadingLogsNoErrorAndFillsEverySlot) {

@@ -1,15 +1,25 @@
 // The attribute and damage rows: value text, percentages, the resistance line
-// of the tooltip, and the damage range.
+// and melee chances of the tooltip, a hero's colours and "+" button, the spells
+// a point of spell power teaches, the icon before the name, and the damage range.
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "character_fixture.h"
 #include "creatures/attribute_table.h"
+#include "engine/audio_seams.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "creatures/player.h"
 #include "gui/attribute_label.h"
 #include "gui/button.h"
+#include "hud/hud_fixture.h"
 #include "support/test_support.h"
 
 namespace vorrak::testing {
@@ -207,6 +217,135 @@ TEST_F(AttributeRows, APlusStandsOnlyWhereAPointRaisesTheFigure) {
     EXPECT_TRUE(plus->isMarkedForRemoval());
     mana.refresh();
     EXPECT_TRUE(mana.getAttributeButton()->isMarkedForRemoval());
+}
+
+// A hero's figure reads red below its base (a curse, a drain), white between
+// the base and the maximum, green at the maximum.
+TEST_F(AttributeRows, AHerosFigureIsColouredAgainstItsBaseAndMaximum) {
+    auto player = std::make_shared<Creatures::Player>(0);
+    int const base = player->getBaseAttribute(AttributeID::STRENGTH);
+    int const maximum = player->getAttributeMaximum(AttributeID::STRENGTH);
+    struct Shown {
+        int change;
+        graphics::Colour colour;
+    };
+    for (auto const& [change, colour] : {Shown{-1, {255, 0, 0}}, Shown{0, {255, 255, 255}}, Shown{maximum - base - 1, {255, 255, 255}},
+                                         Shown{maximum - base, {0, 255, 0}}}) {
+        player->removeSpellEffect(SpellID::STONESKIN);
+        if (change != 0) player->addSpellEffect(SpellID::STONESKIN, 10, false, {{AttributeID::STRENGTH, int16_t(change)}});
+        ASSERT_EQ(player->getAttribute(AttributeID::STRENGTH), base + change);
+        EXPECT_EQ(AttributeLabel(AttributeID::STRENGTH, player.get(), 4).getValueColour(), colour) << change;
+    }
+}
+
+// On a real renderer, with the game's own pictures and texts, and the running
+// game's answers to the HUD.
+using AttributeRowsShown = HudTest;
+
+// The effects that start playing, on the mixer's dummy driver.
+struct HeardEffects {
+    HeardEffects() {
+        EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        EXPECT_EQ(Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096), 0) << Mix_GetError();
+        setSoundPlayObserver([this](SoundID id, int) {
+            std::lock_guard lock(mutex);
+            effects.push_back(id);
+        });
+    }
+    ~HeardEffects() {
+        setSoundPlayObserver({});
+        ResourceManager::cleanUp();  // the chunks go before the mixer
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    std::vector<SoundID> take() {
+        std::lock_guard lock(mutex);
+        return std::exchange(effects, {});
+    }
+    std::mutex mutex;
+    std::vector<SoundID> effects;
+};
+
+// A point of spell power that teaches spells sounds the scribing and lists
+// those it taught, and only those, for the spell book to show as new; a point
+// that teaches none does neither.
+TEST_F(AttributeRowsShown, ASpellPowerPointThatTeachesSpellsListsThemAsNew) {
+    HeardEffects heard;
+    auto player = std::make_shared<Creatures::Player>(0);
+    player->gainLevel();
+    // At 10 the hero knows what a power of 10 teaches; one below 15 next.
+    player->changeAttribute(AttributeID::SPELL_POWER, int16_t(10 - player->getBaseAttribute(AttributeID::SPELL_POWER)), false);
+    player->changeAttribute(AttributeID::SPELL_POWER, 4, false);
+    auto const known = [&] {
+        std::vector<SpellID::Enum> spells;
+        for (uint16_t spell = 0; spell < SpellID::COUNT; ++spell)
+            if (player->knowsSpell(SpellID::Enum(spell))) spells.push_back(SpellID::Enum(spell));
+        return spells;
+    };
+    std::vector<SpellID::Enum> const before = known();
+    ASSERT_FALSE(before.empty());
+    AttributeLabel power(AttributeID::SPELL_POWER, player.get(), 4);
+    ASSERT_TRUE(power.getAttributeButton());
+    power.getAttributeButton()->click();
+    ASSERT_EQ(player->getBaseAttribute(AttributeID::SPELL_POWER), 15);
+    std::vector<SpellID::Enum> taught;
+    for (SpellID::Enum spell : known())
+        if (std::find(before.begin(), before.end(), spell) == before.end()) taught.push_back(spell);
+    ASSERT_FALSE(taught.empty());
+    EXPECT_EQ(hud.newSpells, taught);
+    auto const scribed = [&] {
+        std::vector<SoundID> const effects = heard.take();
+        return std::count(effects.begin(), effects.end(), SOUND_SCRIBE_SCROLL);
+    };
+    EXPECT_EQ(scribed(), 1);
+
+    hud.newSpells.clear();
+    AttributeLabel again(AttributeID::SPELL_POWER, player.get(), 4);
+    ASSERT_TRUE(again.getAttributeButton());
+    again.getAttributeButton()->click();
+    EXPECT_EQ(player->getBaseAttribute(AttributeID::SPELL_POWER), 16);
+    EXPECT_TRUE(hud.newSpells.empty());
+    EXPECT_EQ(scribed(), 0);
+}
+
+// A row whose attribute has an icon shows it, in the name's colour, in a square
+// as high as the row, and its name 16 pixels right of it; a row without one
+// starts with its name.
+TEST_F(AttributeRowsShown, TheIconStandsBeforeTheNameWhereTheAttributeHasOne) {
+    open(800, 600);
+    int const x = 100, y = 100;
+    auto const square = [&](int size) {
+        std::vector<graphics::Colour> pixels;
+        for (int dy = 0; dy < size; ++dy)
+            for (int dx = 0; dx < size; ++dx) pixels.push_back(pixel(x + dx, y + dy));
+        return pixels;
+    };
+    // The first column from `from` on where the row lights a pixel.
+    auto const firstLit = [&](int from, int height) {
+        for (int column = from; column < 800; ++column)
+            for (int dy = 0; dy < height; ++dy)
+                if (pixel(column, y + dy) != graphics::Colour(0, 0, 0)) return column;
+        return -1;
+    };
+    for (uint8_t id : {AttributeID::STRENGTH, AttributeID::MAX_HEALTH, AttributeID::MELEE_CRITICAL_CHANCE}) {
+        AttributeDefinition const& attribute = attributeDefinitions[id];
+        SCOPED_TRACE(attribute.getName());
+        AttributeLabel row(id, hero.get(), 4);
+        row.setPosition(x, y);
+        int const h = row.getHeight();
+        frame([&](Renderer& r) { row.draw(r); });
+        if (!attribute.icon) {
+            EXPECT_LE(firstLit(x, h), x + 2);
+            continue;
+        }
+        std::vector<graphics::Colour> const drawn = square(h);
+        int const name = firstLit(x + h, h);
+        EXPECT_GE(name, x + h + 16);
+        EXPECT_LE(name, x + h + 18);
+        frame([&](Renderer& r) { r.drawTexture(attribute.icon, float(x), float(y), float(h), float(h), attribute.getColour(), 255); });
+        EXPECT_EQ(drawn, square(h));
+        EXPECT_NE(firstLit(x, h), -1) << "the icon shows";
+    }
 }
 
 TEST_F(AttributeRows, DamageRangeShowsMinimumDashMaximum) {

@@ -653,6 +653,17 @@ TEST_F(ActionTest, TheRatCatchersTuneReachesFourTiles) {
     EXPECT_FALSE(nearRat->isHostile());
     EXPECT_FALSE(farRat->hasSpellEffect(SpellID::STATUS_CHARMED));
     EXPECT_FALSE(bat->hasSpellEffect(SpellID::STATUS_CHARMED));
+
+    // Three tiles left of a singer at the left edge lies a rat across it: out
+    // of reach on a level that ends there, within it on one that wraps.
+    hero->place({1, 10});
+    auto const acrossRat = monsterAt({18, 10});
+    acrossRat->types = {CreatureType::RODENT};
+    hero->takeTurn();
+    EXPECT_FALSE(acrossRat->hasSpellEffect(SpellID::STATUS_CHARMED)) << "the tune does not pass the level's edge";
+    level().setWrapping(true);
+    hero->takeTurn();
+    EXPECT_TRUE(acrossRat->hasSpellEffect(SpellID::STATUS_CHARMED)) << "the tune reaches round a wrapping level";
 }
 
 TEST_F(ActionTest, ChronoShieldUndoesTheLastTurnsWounds) {

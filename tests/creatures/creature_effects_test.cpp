@@ -439,6 +439,30 @@ TEST_F(effects, diseaseLowersTheMaximumAndKills) {
     EXPECT_TRUE(vampire.getSpellEffects().empty());
 }
 
+// A disease left to run deepens by itself: on about one turn in twenty its
+// hold on the attributes grows by 2 to 4 points.
+TEST_F(effects, aDiseaseDeepensOnItsOwnNowAndThen) {
+    hero.setHealth(1000);
+    hero.inflictDisease(1000, 1);
+    auto const dexterity = [this] {
+        auto const& effects = hero.getSpellEffects();
+        auto const disease = std::find(effects.begin(), effects.end(), SpellID::STATUS_DISEASED);
+        return disease == effects.end() ? 0 : int(disease->getAttributeModifier(AttributeID::DEXTERITY));
+    };
+    int deepened = 0;
+    for (int turn = 0; turn < 400; ++turn) {
+        int const before = dexterity();
+        hero.takeTurn();
+        int const by = before - dexterity();
+        if (by == 0) continue;
+        ++deepened;
+        EXPECT_GE(by, 2) << "turn " << turn;
+        EXPECT_LE(by, 4) << "turn " << turn;
+    }
+    EXPECT_GT(deepened, 8);
+    EXPECT_LT(deepened, 36);
+}
+
 TEST_F(effects, armourRegeneratesZeroOrOnePointWithoutTheAttribute) {
     hero.attributes[AttributeID::ARMOUR] = 10;
     int gained[2] = {0, 0};

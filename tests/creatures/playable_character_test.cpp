@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "../ability/ability_game.h"
 #include "character_fixture.h"
+#include "creatures/perk_id.h"
+#include "creatures/trait_id.h"
 #include "creatures/character_world.h"
 #include "creatures/creature_attributes.h"
 #include "engine/resource_manager.h"
@@ -262,6 +267,42 @@ TEST_F(CharacterTest, KnowsCreaturesBySideLevelOrLore) {
     devil.types = {CreatureType::HUMANOID, CreatureType::DEMON};
     devil.level = 10;
     EXPECT_FALSE(hero->knowsCreature(devil)) << "folklore does not cover demons";
+    hero->perks.clear();
+
+    // Each lore covers its own kinds of creature, and only with the lore.
+    namespace C = CreatureType;
+    struct Lore {
+        std::set<CreatureType::Enum> types;
+        std::optional<TraitID::Enum> trait;
+        std::optional<PerkID::Enum> perk;
+        bool known;
+    };
+    Lore const lores[] = {
+        {{C::SPIRIT}, TraitID::GHOST_HUNTER, {}, true},
+        {{C::ANIMAL}, TraitID::GHOST_HUNTER, {}, false},
+        {{C::GOLEM}, {}, PerkID::GOLEM_CONSTRUCTION, true},
+        {{C::ANIMAL}, {}, PerkID::BEAST_LORE, true},
+        {{C::PLANT}, {}, PerkID::BOTANIC_LORE, true},
+        {{C::UNDEAD}, {}, PerkID::NECROLOGY, true},
+        {{C::CELESTIAL}, {}, PerkID::CELESTIAL_LORE, true},
+        {{C::DEMON}, {}, PerkID::CELESTIAL_LORE, true},
+        {{C::HUMANOID, C::CELESTIAL}, {}, PerkID::FOLKLORE, false},
+        {{C::HUMANOID, C::DRAGON}, {}, PerkID::FOLKLORE, false},
+        {{C::SPIRIT}, {}, PerkID::NECROLOGY, false},
+    };
+    for (Lore const& lore : lores) {
+        TestMonster stranger;
+        stranger.types = lore.types;
+        stranger.level = 12;
+        SCOPED_TRACE(std::string(lore.trait ? traitIDNames[*lore.trait] : perkNames[*lore.perk]) + " on " +
+                     std::to_string(int(*lore.types.begin())));
+        EXPECT_FALSE(hero->knowsCreature(stranger)) << "without the lore";
+        if (lore.trait) hero->setTrait(*lore.trait);
+        if (lore.perk) hero->perks = {*lore.perk};
+        EXPECT_EQ(hero->knowsCreature(stranger), lore.known);
+        if (lore.trait) hero->setTrait(*lore.trait, 0);
+        hero->perks.clear();
+    }
 }
 
 TEST_F(CharacterTest, ChangeAttributeFollowUps) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -106,6 +107,14 @@ TEST_F(PlayerTest, PerksAndGodOfMagic) {
     EXPECT_EQ(player->getLearnedPerkCount(), 31);
     player->learnRandomPerk();
     EXPECT_EQ(player->getQuestLog().getCounter(QuestLog::PERKS_UNLOCKED), 31u);
+
+    // A perk taken on a pending choice uses the choice up; one given (a tome) does not.
+    auto chooser = std::make_shared<TestPlayer>(1);
+    chooser->pendingPerkChoices = 2;
+    EXPECT_TRUE(chooser->learnPerk(PerkID::MINING, true));
+    EXPECT_EQ(chooser->getPendingPerkChoices(), 1);
+    EXPECT_TRUE(chooser->learnPerk(PerkID::HARVEST, false));
+    EXPECT_EQ(chooser->getPendingPerkChoices(), 1);
 
     player->spellLevels[SpellID::EXAMINE_TILE] = 99;
     player->spellLevels[SpellID::MOONLIGHT] = 0;

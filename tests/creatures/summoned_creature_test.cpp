@@ -263,8 +263,19 @@ TEST_F(PlayerTest, FormRecordRestoresItsOwner) {
 
 TEST_F(PlayerTest, AllyDiesWhenItsTimeRunsOut) {
     auto ally = std::make_shared<SummonedCreature>(SummonType::WOLF, 0, Position2D<short>{6, 5}, 1);
-    for (int turn = 0; turn < 20 && ally->isAlive(); ++turn) ally->takeTurn();
+    int const lasts = ally->getSpellEffectDuration(SpellID::STATUS_SUMMONED);
+    int turns = 0;
+    for (; turns < 20 && ally->isAlive(); ++turns) ally->takeTurn();
     EXPECT_FALSE(ally->isAlive());
+    EXPECT_EQ(turns, lasts) << "it lives out its time, to the last turn";
+
+    // A form lasts while its shape holds, and ends with it.
+    auto bat = std::make_shared<SummonedCreature>(SummonType::BAT, 30, player);
+    int const shaped = bat->getSpellEffectDuration(SpellID::STATUS_SHAPESHIFT);
+    turns = 0;
+    for (; turns < 40 && bat->isAlive(); ++turns) bat->takeTurn();
+    EXPECT_FALSE(bat->isAlive());
+    EXPECT_EQ(turns, shaped);
 }
 
 TEST(SummonGraphics, MissingSpritesAreReported) {

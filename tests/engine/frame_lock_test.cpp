@@ -28,9 +28,12 @@ TEST(FrameLock, RecursiveAndKnowsItsOwner) {
     lock.lock();
     lock.lock();
     EXPECT_TRUE(lock.heldByCurrentThread());
+    // The owner's try goes one level deeper; another thread's fails.
+    EXPECT_TRUE(lock.try_lock());
     bool otherSawIt = true;
     std::thread([&] { otherSawIt = lock.heldByCurrentThread() || lock.try_lock(); }).join();
     EXPECT_FALSE(otherSawIt);
+    lock.unlock();
     lock.unlock();
     EXPECT_TRUE(lock.heldByCurrentThread());
     lock.unlock();

@@ -7,16 +7,20 @@
 
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <thread>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <dlfcn.h>
 
 #include "engine/display_loss.h"
 #include "engine/frame_lock.h"
@@ -33,6 +37,7 @@
 #include "gui/game_state.h"
 #include "gui/text_input_field.h"
 #include "screens/main_menu_state.h"
+#include "screens/screen_pictures.h"
 #include "support/test_support.h"
 
 namespace vorrak::testing {
@@ -60,6 +65,16 @@ struct Journal {
     std::vector<std::string> snapshot() {
         std::lock_guard lock(mutex);
         return calls;
+    }
+    // The screens told they left the stack, in order (apart from the calls).
+    std::vector<std::string> left;
+    void addLeft(std::string const& name) {
+        std::lock_guard lock(mutex);
+        left.push_back(name);
+    }
+    std::vector<std::string> takeLeft() {
+        std::lock_guard lock(mutex);
+        return std::exchange(left, {});
     }
     size_t count(std::string const& call) {
         auto const all = snapshot();
@@ -105,6 +120,7 @@ public:
         if (!vorrak::frameLock().heldByCurrentThread()) journal->ranWithoutFrameLock = true;
         renderer.fillRect(nullptr, 30, 60, 90, 255);
     }
+    void leftStack() override { journal->addLeft(name); }
 
     std::function<void(SDL_Keycode)> onKey;
     std::function<void(Uint8)> onButton;
@@ -524,6 +540,32 @@ TEST_F(EngineTest, RemovingScreens) {
     EXPECT_EQ(journal->snapshot().size(), 1u);
 }
 
+// A screen that leaves the stack is told once, however many handles it had
+// (its entries and the current one); one put back meanwhile is not told.
+TEST_F(EngineTest, AScreenLeavingTheStackIsToldOnce) {
+    makeEngine();
+    auto a = screen("A");
+    auto b = screen("B");
+    auto c = screen("C");
+    auto released = [&] {
+        std::lock_guard frame(vorrak::frameLock());
+        gameEngine->releaseRetired();
+        return journal->takeLeft();
+    };
+    using Names = std::vector<std::string>;
+    gameEngine->setState(a);
+    gameEngine->setState(b);
+    EXPECT_EQ(released(), Names{"A"});
+    gameEngine->pushState(c);
+    gameEngine->pushState(a);
+    gameEngine->pushState(c);
+    gameEngine->removeState(c.get());
+    EXPECT_EQ(released(), Names{"C"});
+    gameEngine->setState(c);
+    gameEngine->pushState(b);
+    EXPECT_EQ(released(), (Names{"A"})) << "B is back on the stack";
+}
+
 // A press made while A was current and handled after A's action replaced it
 // reaches neither screen: A has acted already, and B was not yet shown.
 TEST_F(EngineTest, HandlerChangingScreensDropsThePressesMeantForTheOldOneAndRetiresItOnTheInputThread) {
@@ -776,6 +818,34 @@ TEST_F(EngineTest, DesktopResolutionReplacesZeroAndIsSavedAtShutdown) {
     EXPECT_EQ(gameEngine->preferences.resolutionHeight, static_cast<uint32_t>(desktop.h));
 }
 
+// SDL does not lock its list of hints, and its audio thread walks that list as
+// it starts: each hint the renderer sets gets its first value before SDL
+// starts its audio, while no other SDL thread exists.
+TEST_F(EngineTest, TheRenderersHintsAreSetBeforeSDLStartsItsAudio) {
+    struct Watched {
+        char const* hint;
+        std::vector<bool> audioUp;  // at each change of its value
+    };
+    Watched watched[] = {{SDL_HINT_RENDER_SCALE_QUALITY, {}}, {renderMipmapHint, {}},
+                         {SDL_HINT_FRAMEBUFFER_ACCELERATION, {}}};
+    auto const changed = [](void* data, char const*, char const*, char const* value) {
+        if (value) static_cast<Watched*>(data)->audioUp.push_back(SDL_WasInit(SDL_INIT_AUDIO) != 0);
+    };
+    for (Watched& w : watched) {
+        SDL_ResetHint(w.hint);
+        SDL_AddHintCallback(w.hint, changed, &w);
+    }
+    Preferences p = windowed();
+    p.renderDriver = "software";
+    makeEngine(p);
+    for (Watched& w : watched) {
+        SDL_DelHintCallback(w.hint, changed, &w);
+        SCOPED_TRACE(w.hint);
+        ASSERT_FALSE(w.audioUp.empty());
+        EXPECT_FALSE(w.audioUp.front());
+    }
+}
+
 TEST_F(EngineTest, RenderQualityHintsFollowTheFlag) {
     makeEngine();
     for (bool const high : {true, false}) {
@@ -818,6 +888,57 @@ TEST_F(EngineTest, TheFirstLoadingStepSeedsTheGeneratorFromTheClock) {
     first.run();
     EXPECT_NE(once, fixed);
     EXPECT_NE(globalRandom.state(), once) << "the clock moved on, and the seed with it";
+}
+
+// The first step has the title's logo made at the menu's size on the engine's
+// workers while the tables load; the last waits for it, so the menu's first
+// frame shows it made.
+TEST_F(EngineTest, StartUpMakesTheTitleLogoAheadAtTheMenusSize) {
+    makeEngine();
+    std::filesystem::create_directories("graphics");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 96, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 100, 50, 255));
+    ASSERT_EQ(savePNG(s, "graphics/gamelogo.png"), 0);
+    SDL_FreeSurface(s);
+    Texture* logo = ResourceManager::getTexture(ResourceManager::getTextureID("gamelogo.png"));
+    ASSERT_NE(logo, nullptr);
+    SDL_Point const size = vorrak::screens::menuLogoSize(gameRenderer->getWidth());
+    vorrak::loadingSteps().front().run();
+    vorrak::loadingSteps().back().run();
+    EXPECT_NE(logo->getKeptPicture(size.x, size.y), nullptr);
+}
+
+// Start-up draws the loading bar between steps that take a while, with no
+// frame loop running yet: each bar reaches the window as it is drawn. (SDL's
+// dummy display writes every frame it is handed to a file when asked to.)
+TEST_F(EngineTest, TheLoadingBarReachesTheWindowAsItIsDrawn) {
+    ::setenv("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1", 1);  // before SDL starts its threads
+    makeEngine();
+    auto frames = [] {
+        std::vector<std::filesystem::path> shown;
+        for (auto const& entry : std::filesystem::directory_iterator("."))
+            if (entry.path().extension() == ".bmp") shown.push_back(entry.path());
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
+    size_t const before = frames().size();
+    vorrak::drawLoadingBar(*gameRenderer, 50.0f);
+    auto const after = frames();
+    gameEngine.reset();
+    ::unsetenv("SDL_VIDEO_DUMMY_SAVE_FRAMES");
+    ASSERT_EQ(after.size(), before + 1);
+    SDL_Surface* shown = SDL_LoadBMP(after.back().c_str());
+    ASSERT_NE(shown, nullptr) << SDL_GetError();
+    SDL_Surface* pixels = SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(shown);
+    ASSERT_NE(pixels, nullptr);
+    auto const at = [pixels](int x, int y) {
+        return static_cast<Uint32 const*>(pixels->pixels)[y * (pixels->pitch / 4) + x] & 0xFFFFFFu;
+    };
+    // Half the bar is white, the rest of its box grey.
+    EXPECT_EQ(at(200, 300), 0xFFFFFFu);
+    EXPECT_EQ(at(600, 300), 0x404040u);
+    SDL_FreeSurface(pixels);
 }
 
 TEST_F(EngineTest, PanicKeyEndsTheProcessWithCodeOne) {
@@ -881,6 +1002,30 @@ TEST_F(EngineTest, LostDisplayEndsWithItsCodeAfterTheQueuedWritesAndTheQuitFlag)
         },
         ::testing::ExitedWithCode(vorrak::lostDisplayExitCode), "last write done, engine quitting");
     EXPECT_EQ(vorrak::lostDisplayExitCode, 1);
+}
+
+// Once start-up has installed its handlers, the one Xlib calls when the
+// connection to the X server breaks ends the game its own way: the lost
+// display's code and reason, not Xlib's exit. (Xlib's header is not included:
+// its macros would leak into the other files of a batch.)
+TEST_F(EngineTest, ABrokenConnectionToTheDisplayEndsTheGameItsOwnWay) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    using IOHandler = int (*)(void*);
+    using SetIOHandler = IOHandler (*)(IOHandler);
+    auto const setHandler = reinterpret_cast<SetIOHandler>(::dlsym(RTLD_DEFAULT, "XSetIOErrorHandler"));
+    ASSERT_NE(setHandler, nullptr);
+    EXPECT_EXIT(
+        {
+            vorrak::testing::setLogObserver([](LogLevel level, std::string const& text) {
+                if (level == LogLevel::WARNING) std::fprintf(stderr, "%s\n", text.c_str());
+            });
+            vorrak::installDisplayLossHandlers();
+            // Setting none puts Xlib's default back and hands over the one installed.
+            IOHandler const installed = setHandler(nullptr);
+            installed(nullptr);
+        },
+        ::testing::ExitedWithCode(vorrak::lostDisplayExitCode),
+        "Lost the display \\(the connection to the X server broke\\): exiting");
 }
 
 TEST_F(EngineTest, VideoQualityDecidesTheEnlargementOfSmallSpritesFromTheNextFrame) {

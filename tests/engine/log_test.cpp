@@ -2,9 +2,15 @@
 
 #include <unistd.h>
 
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/frame_lock.h"
 #include "engine/log.h"
 #include "engine/preferences.h"
 #include "engine/resource_manager.h"
+#include "platform/message_box.h"
 #include "support/test_support.h"
 
 using vorrak::testing::readFile;
@@ -48,14 +54,39 @@ TEST_F(LogTest, LinesBeforeOpenReachOnlyTheConsoleThenFileGetsExactLines) {
     EXPECT_NE(readFile("log.txt").find("DEBUG: debug line\nINFO: last words\n"), std::string::npos);
 }
 
+// An error also shows the player a box, with the frame lock let go while it is
+// open (the window keeps drawing); no other level shows one.
 TEST_F(LogTest, ErrorIsLoggedAndWarningFormatsBraces) {
+    struct Box {
+        Uint32 flags;
+        std::string title, text;
+        bool underFrameLock;
+    };
+    std::vector<Box> boxes;
+    vorrak::platform::testing::setSimpleBoxHandler(
+        [&](Uint32 flags, std::string const& title, std::string const& text, SDL_Window*) {
+            boxes.push_back({flags, title, text, vorrak::frameLock().heldByCurrentThread()});
+            return true;
+        });
     openLog();
     ::testing::internal::CaptureStdout();
-    writeLog(LogLevel::ERROR, "something broke");  // boxes are off in tests
+    {
+        std::lock_guard held(vorrak::frameLock());
+        writeLog(LogLevel::ERROR, "something broke");
+        EXPECT_TRUE(vorrak::frameLock().heldByCurrentThread());
+    }
     logWarning("double {{braces}}");
+    writeLog(LogLevel::INFO, "an info");
+    writeLog(LogLevel::DEBUG, "a debug line");
     ::testing::internal::GetCapturedStdout();
+    vorrak::platform::testing::setSimpleBoxHandler(nullptr);
     std::string file = readFile("log.txt");
     EXPECT_NE(file.find("ERROR: something broke\nWARNING: double {braces}\n"), std::string::npos);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].flags, Uint32(SDL_MESSAGEBOX_ERROR));
+    EXPECT_EQ(boxes[0].title, "Vorrak Error");
+    EXPECT_EQ(boxes[0].text, "something broke");
+    EXPECT_FALSE(boxes[0].underFrameLock);
 }
 
 // A long text in a warning is cut to its first bytes, never inside a character

@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "platform/single_instance.h"
 #include "support/test_support.h"
@@ -143,6 +146,23 @@ TEST(Startup, NoWindowMeansCodeOne) {
     std::string const log = readFile(home / "log.txt");
     EXPECT_NE(log.find("ERROR: Unable to initialize SDL: "), std::string::npos) << log;
     EXPECT_EQ(log.find("Exited cleanly"), std::string::npos);
+}
+
+// The update check runs at start-up only when the player leaves it on (with
+// no server configured it ends at once, before the window is tried).
+TEST(Startup, TheUpdateCheckFollowsItsPreference) {
+    for (bool const check : {true, false}) {
+        SCOPED_TRACE(check);
+        TempDir home, locks;
+        addAssetFolders(home.path());
+        writeFile(home / "setup.ini", fmt::format("[CHECK_FOR_UPDATES]: {}\n", int(check)));
+        ProcessResult const result =
+            runProcess(VORRAK_EXECUTABLE, {}, home.path(), {lockEnv(locks), "SDL_VIDEODRIVER=no_such_driver"});
+        EXPECT_EQ(result.exitCode, 1) << result.output;
+        std::string const log = readFile(home / "log.txt");
+        EXPECT_EQ(log.find("INFO: Checking for updates...\n") != std::string::npos, check) << log;
+        EXPECT_EQ(log.find("Failed to check for updates (no server configured)") != std::string::npos, check) << log;
+    }
 }
 
 }  // namespace

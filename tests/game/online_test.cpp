@@ -749,10 +749,14 @@ TEST_F(Online, ServerSettingsFile) {
     EXPECT_TRUE(log.contains(LogLevel::WARNING, "Malformed server setting in line 6 of " + (dir / "server.ini").string()));
     for (auto const& line : log.lines()) EXPECT_EQ(line.text.find(testKey), std::string::npos) << line.text;
 
-    writeFile(dir / "bad.ini", "[SERVER_HOST]: h\n[SERVER_PORT]: 99999\n[DOWNLOAD_URL]: file:///etc/passwd\n");
+    writeFile(dir / "bad.ini", "[SERVER_HOST]: h\n[SERVER_PORT]: 99999\n[DOWNLOAD_URL]: file:///etc/passwd\n[SERVER_HOTS]: x\n");
     ServerSettings const bad = ServerSettings::load(dir / "bad.ini");
     EXPECT_FALSE(bad.hasServer());
     EXPECT_EQ(bad.downloadUrl, "");
+    EXPECT_EQ(bad.host, "h") << "a misspelt key sets nothing";
+    for (char const* said : {"Invalid server port in line 2", "Invalid download address in line 3",
+                             "Unknown server setting in line 4"})
+        EXPECT_TRUE(log.contains(LogLevel::WARNING, said + std::string(" of ") + (dir / "bad.ini").string())) << said;
 
     ServerSettings const none = ServerSettings::load(dir / "missing.ini");
     EXPECT_FALSE(none.hasServer());

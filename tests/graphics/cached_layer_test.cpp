@@ -209,6 +209,20 @@ TEST_F(HudCachedLayer, OnlyAChangedPieceIsDrawnAgain) {
     EXPECT_EQ(layer.getRedrawCount(), drawn + 2 + pieces.size());
 }
 
+// Pictures reloaded from their files (a change of the picture quality) may
+// look different under the same names: every piece is drawn again, and the
+// frame shows the new pictures.
+TEST_F(HudCachedLayer, ReloadedPicturesDrawEveryPieceAgain) {
+    CachedLayer layer;
+    frame(&layer);
+    uint64_t const drawn = layer.getRedrawCount();
+    writeImage("graphics/badge.png", 24, 24, [](int x, int) { return Pixel{250, 250 - x * 5, 20, 255}; });
+    renderer->setReloadTextures();
+    auto const kept = frame(&layer);
+    EXPECT_EQ(layer.getRedrawCount(), drawn + pieces.size());
+    EXPECT_LE(largestDifference(kept, frame(nullptr)), 3);
+}
+
 TEST_F(HudCachedLayer, AFingerprintDrawsNothingAndAnswersAsTheDraw) {
     renderer->beginFrame();
     background();

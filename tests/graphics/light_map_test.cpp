@@ -279,6 +279,26 @@ TEST_F(lightMap, characterLightsScaleWithPerception) {
     EXPECT_EQ(at(10, 12), Colour(58, 58, 108));  // own (6 - 3) x 1.5: 58; effect radius 3: 200/4
 }
 
+// The light the rules settle (where monsters may appear) is the drawn light of
+// the characters given, as seen by the viewer; without a viewer no one's light.
+TEST_F(lightMap, aSettledMapCountsTheLightsTheViewerSees) {
+    auto hero = std::make_shared<FakeCreature>();
+    hero->position = {10, 10};
+    hero->attributes = {{AttributeID::LIGHT_LEVEL, 6}};
+    viewer.attributes = {{AttributeID::PERCEPTION, 50}};
+    viewer.position = {10, 10};
+    game.characters = {hero};
+    rebuild();
+    LightMap::Characters const characters{hero};
+    LightMap settled;
+    settled.settle(Colour(), &viewer, characters, grid, false, {0, 0}, 1);
+    for (int y : {10, 12, 13}) EXPECT_EQ(settled.getLight({10, short(y)}), at(10, y)) << y;
+    EXPECT_NE(at(10, 12), Colour());
+    LightMap unseen;
+    unseen.settle(Colour(), nullptr, characters, grid, false, {0, 0}, 1);
+    EXPECT_EQ(unseen.getLight({10, 12}), Colour());
+}
+
 // The own light is at least 1 after scaling: a LIGHT_LEVEL of 1 seen with
 // PERCEPTION 50 gives radius 1.5, and with PERCEPTION -50 the floor of 1.
 TEST_F(lightMap, theOwnLightIsAtLeastOneAfterScaling) {

@@ -4,8 +4,10 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "graphics/upscaler.h"
@@ -48,27 +50,37 @@ uint64_t fnv1a(std::vector<uint32_t> const& pixels) {
     return h;
 }
 
+uint32_t const spriteRed = rgba(220, 40, 40, 255), spriteWhite = rgba(250, 250, 250, 255);
+
+// A picture of rows of the same length, red where 'R' stands, white elsewhere.
+std::vector<uint32_t> drawnSprite(std::initializer_list<char const*> rows) {
+    std::vector<uint32_t> pixels;
+    for (char const* row : rows)
+        for (char const* c = row; *c; ++c) pixels.push_back(*c == 'R' ? spriteRed : spriteWhite);
+    return pixels;
+}
+
 // Small sprites with diagonals, curves, thin lines and alpha edges.
 std::vector<uint32_t> sprite(int kind, int size) {
     std::vector<uint32_t> p(static_cast<size_t>(size * size), 0);
-    uint32_t const red = rgba(220, 40, 40, 255), white = rgba(250, 250, 250, 255), blue = rgba(30, 60, 200, 255);
+    uint32_t const blue = rgba(30, 60, 200, 255);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             uint32_t& px = p[static_cast<size_t>(y * size + x)];
             int const dx = 2 * x - size + 1, dy = 2 * y - size + 1;
             switch (kind) {
                 case 0:  // a filled disc on transparent ground
-                    if (dx * dx + dy * dy <= size * size * 3 / 4) px = red;
+                    if (dx * dx + dy * dy <= size * size * 3 / 4) px = spriteRed;
                     break;
                 case 1:  // a one-pixel diagonal over an opaque ground
-                    px = x == y ? white : blue;
+                    px = x == y ? spriteWhite : blue;
                     break;
                 case 2:  // a ring with a soft (half transparent) rim
                     if (int d = dx * dx + dy * dy; d <= size * size * 3 / 4 && d >= size * size / 4) px = blue;
                     else if (d > size * size * 3 / 4 && d <= size * size) px = rgba(30, 60, 200, 128);
                     break;
                 default:  // a checkerboard of 2x2 cells
-                    px = ((x / 2 + y / 2) % 2) ? white : red;
+                    px = ((x / 2 + y / 2) % 2) ? spriteWhite : spriteRed;
                     break;
             }
         }
@@ -87,6 +99,21 @@ TEST(Upscaler, EnlargesFourTimesIntoABGR) {
         EXPECT_EQ(out->pitch, 16 * c.w);
         EXPECT_EQ(out->format->format, SDL_PIXELFORMAT_ABGR8888);
         EXPECT_EQ(out->userdata, out->pixels) << "the pixel buffer travels as user data";
+        freeUpscaled(out);
+    }
+}
+
+// The picture handed over is the upscaler's to free, whatever its format: a
+// reference the caller keeps on it is all that is left of it afterwards.
+TEST(Upscaler, FreesThePictureItWasHanded) {
+    for (Uint32 format : {Uint32(SDL_PIXELFORMAT_ABGR8888), Uint32(SDL_PIXELFORMAT_RGB24)}) {
+        SDL_Surface* handed = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, format);
+        ASSERT_NE(handed, nullptr);
+        ++handed->refcount;
+        SDL_Surface* out = upscaleSurface4x(handed);
+        ASSERT_NE(out, handed);
+        EXPECT_EQ(handed->refcount, 1) << SDL_GetPixelFormatName(format);
+        SDL_FreeSurface(handed);
         freeUpscaled(out);
     }
 }
@@ -138,6 +165,38 @@ TEST(Upscaler, ColourDistanceWeighsAlphaAndLuma) {
     // The channel in bits 16-23 (blue of these pixels) carries the 0.2627 luma weight.
     EXPECT_NEAR(colourDistance(rgba(0, 0, 255, 255), rgba(0, 0, 0, 255)), 148.36, 0.05);
     EXPECT_NEAR(colourDistance(rgba(255, 0, 0, 255), rgba(0, 0, 0, 255)), 128.80, 0.05);
+}
+
+// The 2 x 2 hole of a small ring is bounded by strong diagonals, each beside
+// another edge that blends: drawn as lines they round the hole, whose 8 x 8
+// block takes the ring's colour fully at each of its corners and stays white
+// in the middle.
+TEST(Upscaler, ASmallRingsHoleComesOutRound) {
+    SDL_Surface* out = upscaleSurface4x(makeSurface(6, 6, drawnSprite({"..RR..", ".RRRR.", "RR..RR", "RR..RR", ".RRRR.", "..RR.."})));
+    auto const px = pixelsOf(out);
+    auto const at = [&](int x, int y) { return px[size_t(y * 24 + x)]; };
+    for (auto [x, y, dx, dy] : {std::array{8, 8, 1, 1}, {15, 8, -1, 1}, {8, 15, 1, -1}, {15, 15, -1, -1}}) {
+        EXPECT_EQ(at(x, y), spriteRed) << x << "," << y;
+        EXPECT_EQ(at(x + dx, y), spriteRed) << x + dx << "," << y;
+        EXPECT_EQ(at(x, y + dy), spriteRed) << x << "," << y + dy;
+    }
+    for (int y = 10; y < 14; ++y)
+        for (int x = 10; x < 14; ++x) EXPECT_EQ(at(x, y), spriteWhite) << x << "," << y;
+    freeUpscaled(out);
+}
+
+// A small detail is not blended from two sides at once: the white notch on
+// each side of an arrow's shaft, under a barb and beside the head, takes a
+// tint at its top only and keeps its lower half white.
+TEST(Upscaler, AnArrowsNotchesKeepTheirLowerHalfWhite) {
+    SDL_Surface* out = upscaleSurface4x(
+        makeSurface(7, 7, drawnSprite({".......", "...R...", "..RRR..", ".R.R.R.", "...R...", "...R...", "......."})));
+    auto const px = pixelsOf(out);
+    for (int notch : {2, 4}) {
+        for (int y = 14; y < 16; ++y)
+            for (int x = 4 * notch; x < 4 * notch + 4; ++x) EXPECT_EQ(px[size_t(y * 28 + x)], spriteWhite) << x << "," << y;
+    }
+    freeUpscaled(out);
 }
 
 TEST(Upscaler, SyntheticSpritesMatchTheirPinnedPictures) {

@@ -81,6 +81,11 @@ TEST_F(TextField, BackspaceRemovesOneCharacter) {
         EXPECT_EQ(field.getText(), k.after);
         EXPECT_EQ(changes.size(), k.calls ? 1u : 0u);
     }
+    // A field nobody listens to (the end of a run's comment) edits all the same.
+    TextInputField comment("ab");
+    EXPECT_TRUE(comment.handleKeyDown(SDLK_BACKSPACE));
+    comment.handleTextInput("c");
+    EXPECT_EQ(comment.getText(), "ac");
 }
 
 TEST_F(TextField, NavigationKeysPassToLaterComponents) {
@@ -310,6 +315,18 @@ TEST_F(Cursor, PositionScalesToTheLogicalSize) {
     SDL_RenderSetLogicalSize(env.renderer().getSDLRenderer(), 800, 400);
     EXPECT_FLOAT_EQ(cursor.getPosition().x, 200.0f);
     EXPECT_FLOAT_EQ(cursor.getPosition().y, 100.0f);
+}
+
+// Screens warp the pointer from the game thread, and the window belongs to the
+// main thread: the pointer moves at that thread's next pump of the events.
+TEST_F(Cursor, AWarpWaitsForTheMainThreadsPump) {
+    GuiEnvironment env;
+    MouseCursor& cursor = MouseCursor::instance();
+    env.movePointer(100, 100);
+    cursor.warpTo(300.0f, 200.0f);
+    EXPECT_EQ(cursor.getPosition(), (Position2D<float>{100.0f, 100.0f}));
+    gameEngine->pumpEvents();
+    EXPECT_EQ(cursor.getPosition(), (Position2D<float>{300.0f, 200.0f}));
 }
 
 TEST_F(Cursor, DrawsTheHandLastUnlessSomethingIsDragged) {

@@ -80,6 +80,7 @@ TEST_F(ScrollList, LayoutPlacesItemsOneHeightDown) {
 
     list->removeAllComponents();
     EXPECT_TRUE(list->isEmpty());
+    EXPECT_TRUE(list->getComponents().empty()) << "nothing left shown or offered input";
     for (int i = 0; i < 5; ++i) list->addComponent(item(32));
     EXPECT_EQ(shownTops(), (std::vector<int>{132, 164, 196}));
     EXPECT_FALSE(list->isEmpty());

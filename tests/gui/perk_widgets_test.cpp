@@ -142,9 +142,21 @@ TEST_F(PerkWidgets, ButtonShowsThePerksPictureInBlackOverItsFace) {
     }
     SDL_Color const frame = env.pixel(96, 96);
     EXPECT_GT(frame.g, 100);
+
+    // So does the icon's, inside its frame.
+    vorrak::testing::writePicture(env.folder() / "graphics" / "perks" / "PERK_THEOLOGY.png", {255, 255, 255});
+    PerkIcon icon(PerkID::THEOLOGY);
+    icon.setPosition(300, 100);
+    env.frame([&](Renderer& r) { icon.draw(r); });
+    for (auto [x, y] : {std::pair{302, 102}, {324, 124}, {345, 145}}) {
+        SDL_Color const face = env.pixel(x, y);
+        EXPECT_TRUE(face.r == 0 && face.g == 0 && face.b == 0) << x << "," << y;
+    }
+    EXPECT_EQ(env.pixel(300, 100).g, 200) << "the frame";
 }
 
 TEST_F(PerkWidgets, StarsSpringFromTheCentreWhileThePointerRests) {
+    vorrak::testing::writePicture(env.folder() / "graphics" / "particles" / "star.png", {255, 255, 255});
     LearnPerkButton button(PerkID::WANDLORE);
     button.setPosition(100, 100);
     button.handleMouseMotion(120, 120);
@@ -162,6 +174,8 @@ TEST_F(PerkWidgets, StarsSpringFromTheCentreWhileThePointerRests) {
             auto const& star = button.getStars().back();
             EXPECT_NEAR(star.size, 16.0f + 0.6f * 0.016f, 0.002f) << "a quarter of the button, grown for one frame";
             EXPECT_NEAR(star.alpha, 194, 3);  // d is 16 give or take the half pixel of its first drift
+            // Drawn in yellow over the red face.
+            EXPECT_GT(env.pixel(int(star.x + star.size / 2), int(star.y + star.size / 2)).g, 150);
         }
     }
     EXPECT_GE(made, 8);

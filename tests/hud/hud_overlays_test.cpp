@@ -30,6 +30,7 @@
 #include "items/inventory.h"
 #include "gui/lore_perk_indicator.h"
 #include "gui/tile_description_tooltip.h"
+#include "gui/gui_test_support.h"
 #include "hud/hud_fixture.h"
 #include "items/item_ids.h"
 
@@ -80,6 +81,22 @@ TEST_F(HudTest, itemSlotOpensOneBoxAndReportsClicks) {
     slot->handleMouseMotion(710, 110);
     EXPECT_TRUE(slot->handleMouseButtonDown(SDL_BUTTON_LEFT, 710, 110));
     EXPECT_EQ(lefts, 1);
+    // Its background is the empty slot's picture, stretched over it.
+    slot->handleMouseMotion(600, 300);
+    auto const slotPixels = [&] {
+        std::vector<Colour> shown;
+        for (int y = 100; y < 148; y += 3)
+            for (int x = 700; x < 748; x += 3) shown.push_back(pixel(x, y));
+        return shown;
+    };
+    frame([&](Renderer& r) { slot->draw(r); });
+    auto const empty = slotPixels();
+    frame([&](Renderer& r) {
+        r.drawTexture(ResourceManager::getTexture(ResourceManager::getTextureID("empty_slot.png")), 700, 100, 48, 48,
+                      Colour(255, 255, 255), 255);
+    });
+    EXPECT_EQ(empty, slotPixels());
+    EXPECT_NE(empty, std::vector<Colour>(empty.size(), Colour(0, 0, 0)));
 
     // The pointer leaving closes the box; hovered, the slot shows the frame untinted.
     box.reset();  // the first box is gone from the screen
@@ -387,6 +404,11 @@ TEST_F(HudTest, hintBoxShowsEachHintOnceAndHiddenControlsTakeNoClicks) {
     EXPECT_EQ(box.getCurrentHint(), HintID::STAIRS_DOWN);
     frame([&](Renderer& r) { box.draw(r); });
     Button& close = box.getCloseButton();
+    // A 24-pixel square in the box's top right corner.
+    EXPECT_EQ(close.getWidth(), 24);
+    EXPECT_EQ(close.getHeight(), 24);
+    EXPECT_EQ(close.getX() + close.getWidth(), box.getX() + box.getWidth());
+    EXPECT_EQ(close.getY(), box.getY());
     box.handleMouseMotion(close.getX() + 2, close.getY() + 2);
     EXPECT_TRUE(box.handleMouseButtonDown(SDL_BUTTON_LEFT, close.getX() + 2, close.getY() + 2));
     EXPECT_TRUE(box.isClosed());
@@ -399,6 +421,7 @@ TEST_F(HudTest, lorePerkIndicatorOnlyWithAChoicePending) {
     EXPECT_EQ(LorePerkGainedIndicator::starAlpha(40, 32), 0);  // beyond one width: clamped, not wrapped
     EXPECT_EQ(LorePerkGainedIndicator::starAlpha(-2, 32), 255);
 
+    FakeClock clock;
     open(1024, 768);
     LorePerkGainedIndicator indicator;
     indicator.setPosition(100, 100);
@@ -415,6 +438,12 @@ TEST_F(HudTest, lorePerkIndicatorOnlyWithAChoicePending) {
     for (int y = 100; y < 132; ++y)
         for (int x = 100; x < 132; ++x) dark += pixel(x, y).r < 128;
     EXPECT_GT(dark, 0) << "the icon is drawn";
+    // While it is shown a star rises from its middle each tenth of a second.
+    for (int step = 0; step < 3; ++step) {
+        clock.advanceMilliseconds(150);
+        frame([&](Renderer& r) { indicator.draw(r); });
+    }
+    EXPECT_EQ(indicator.getStars().size(), 3u);
     EXPECT_TRUE(indicator.handleMouseButtonDown(SDL_BUTTON_RIGHT, 110, 110));
     for (auto const& star : indicator.getStars()) {
         EXPECT_LE(star.alpha, 255);
@@ -485,6 +514,22 @@ TEST_F(HudTest, tileTooltipDescribesTheVisibleCreature) {
         EXPECT_EQ(placed.getX(), c.x) << c.px;
         EXPECT_EQ(placed.getY(), c.y) << c.py;
     }
+    // Seen by the hero, its figures are the chances melee rolls between the
+    // two; for no one, or for itself, its own ratings.
+    auto const odds = hero->getMeleeOdds(*rat);
+    auto const against = TileDescriptionTooltip::combatFigures(*rat, hero.get());
+    EXPECT_TRUE(against.chances);
+    EXPECT_EQ(against.hit, rat->getMeleeOdds(*hero).hit);
+    EXPECT_EQ(against.dodge, 100 - odds.hit);
+    EXPECT_EQ(against.block, odds.block);
+    for (vorrak::Creatures::Creature const* viewer : {static_cast<vorrak::Creatures::Creature const*>(nullptr),
+                                                      static_cast<vorrak::Creatures::Creature const*>(rat.get())}) {
+        auto const own = TileDescriptionTooltip::combatFigures(*rat, viewer);
+        EXPECT_FALSE(own.chances);
+        EXPECT_EQ(own.hit, 60);
+        EXPECT_EQ(own.dodge, rat->getAttribute(AttributeID::DODGE_CHANCE));
+    }
+    EXPECT_NE(against.hit, 60) << "the case tells the two apart";
     // An empty tile removes the tooltip.
     TileDescriptionTooltip empty(level(), Position2D<short>{3, 3});
     frame([&](Renderer& r) { empty.draw(r); });

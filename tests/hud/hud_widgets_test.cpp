@@ -319,6 +319,17 @@ TEST_F(HudTest, quickBarKeysRowsAndHeldModifiers) {
     quick.draw(*renderer);
     EXPECT_EQ(bar().getRow(), 0);
     SDL_SetModState(KMOD_NONE);
+
+    // While no one has the turn (the party is gone) the bar takes no key and no
+    // click, and a slot under the pointer opens no box.
+    hud.current = nullptr;
+    for (SDL_Keycode key : {SDLK_1, SDLK_0, SDLK_F2}) EXPECT_FALSE(quick.handleKeyDown(key)) << SDL_GetKeyName(key);
+    int const x = quick.getX() + quick.getRowUpButton()->getWidth() + quick.getSlotSize() / 2;
+    int const y = quick.getY() + quick.getSlotSize() / 2;
+    EXPECT_TRUE(quick.handleMouseMotion(x, y));
+    EXPECT_FALSE(quick.getDescription());
+    EXPECT_FALSE(quick.handleMouseButtonDown(SDL_BUTTON_LEFT, x, y));
+    EXPECT_EQ(bar().getRow(), 0) << "F2 chose no row";
 }
 
 // An item or spell description grows to what it holds and stays inside the
@@ -531,6 +542,16 @@ TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
     hud.backpack.push_back(sword);
     bar().getSlot(2).setItem(sword);
     bar().getSlot(4).setSpell(SpellID::VIEW_INVISIBLE);
+    // The sword's picture is drawn in its slot.
+    auto slotPixels = [&](int i) {
+        frame([&](Renderer& r) { quick->draw(r); });
+        return widgetPixels(*renderer, slotCentre(i).first - S / 2, quick->getY(), S, S);
+    };
+    auto const withSword = slotPixels(2);
+    bar().getSlot(2).clear();
+    EXPECT_NE(slotPixels(2), withSword);
+    bar().getSlot(2).setItem(sword);
+    EXPECT_EQ(slotPixels(2), withSword);
 
     // Hovering an item opens its description above the pointer, as the overlay.
     auto [x2, y2] = slotCentre(2);
@@ -897,6 +918,33 @@ TEST_F(HudTest, spellBoxNamesACrystalAndOncePerLevelInCyan) {
     }
 }
 
+// A spell's box says what the spell targets, in white: without the caption of
+// that line the box shows fewer white pixels.
+TEST_F(HudTest, spellBoxNamesWhatTheSpellTargets) {
+    open(1920, 1080);
+    SpellDescriptionBox box(hero);
+    EXPECT_FALSE(box.getSpell()) << "none until one is set";
+    box.setSpell(SpellID::STONESKIN);
+    EXPECT_EQ(box.getSpell(), SpellID::STONESKIN);
+    box.setPosition(100, 100);
+    auto const whitePixels = [&] {
+        frame([&](Renderer& r) { box.draw(r); });
+        frame([&](Renderer& r) { box.draw(r); });
+        int white = 0;
+        for (uint32_t const p : widgetPixels(*renderer, box.getX(), box.getY(), box.getWidth() - 64, box.getHeight()))
+            white += ((p >> 16) & 0xff) > 200 && ((p >> 8) & 0xff) > 200 && (p & 0xff) > 200;  // not the icon
+        return white;
+    };
+    int const captioned = whitePixels();
+    TempDir folder;
+    writeFile(folder.path() / "caption.txt", "[SPELL_TARGET_TYPE]: \"\"\n");
+    {
+        LogCapture quiet;
+        ResourceManager::loadLanguageFile(folder.path() / "caption.txt");
+    }
+    EXPECT_GT(captioned, whitePixels() + 20);
+}
+
 // The schools whose spells cost mana show a cost and, for a caster, a cast
 // chance: the arcane school and those a trait opens, all but the songs. One
 // spell of every school, drawn for the hero and for nobody: the cast-chance
@@ -955,6 +1003,19 @@ TEST_F(HudTest, quickBarButtonsHotKeysClicksAndGreyscale) {
         return n;
     };
     EXPECT_GT(colouredPixels(), 20);
+    // Its picture is dimmed until the pointer is over it.
+    auto brightness = [&] {
+        frame([&](Renderer& r) { book.draw(r); });
+        long sum = 0;
+        for (uint32_t const p : widgetPixels(*renderer, 100, 10, book.getWidth(), book.getHeight()))
+            sum += long((p >> 16) & 0xff) + long((p >> 8) & 0xff) + long(p & 0xff);
+        return sum;
+    };
+    long const resting = brightness();
+    book.handleMouseMotion(102, 12);
+    EXPECT_GT(brightness(), resting + resting / 20);
+    book.handleMouseMotion(0, 0);
+    EXPECT_EQ(brightness(), resting);
     book.setEnabled(false);
     EXPECT_EQ(colouredPixels(), 0);
     EXPECT_FALSE(renderer->isGreyscale());
@@ -1183,6 +1244,10 @@ TEST_F(HudTest, itemBoxLinesNameAndFigureTheItem) {
          [] { return std::make_shared<Item>(ItemID(ItemKind::HERB)); },
          {{"Healing Herbs", Colour(255, 0, 255), 4, Wrap::BESIDE_PICTURE, 40}},
          {}},
+        // A tool's effect is told by its description alone, under no title.
+        {"lamp oil", [] { return std::make_shared<Item>(ItemID(ItemKind::TOOL_OIL)); },
+         {{spell(SpellID::REFILL_LAMP)->getDescription(), white, 1, Wrap::BESIDE_PICTURE}},
+         {spell(SpellID::REFILL_LAMP)->getName()}},
         {"bonuses of +0 and -2",
          [] {
              auto sword = std::make_shared<Item>(ItemID(ItemKind::WEAPON_LONGSWORD));

@@ -29,6 +29,7 @@
 #include "gui/hint_box.h"
 #include "game/hint_id.h"
 #include "gui/hunger_thirst_indicator.h"
+#include "gui/lore_perk_indicator.h"
 #include "gui/message_history.h"
 #include "gui/quick_bar.h"
 #include "gui/quickbar_button.h"
@@ -427,7 +428,10 @@ TEST_P(PlayScreen, theCreatureTooltipGoesWithItsTile) {
                  std::lock_guard frame(vorrak::frameLock());
                  game.preparedSpell = SpellID::STONESKIN;
              }
+             // A pass that acts on a prepared spell is no idle one: its frame is drawn.
+             vorrak::expectUpdate();
              screen->update();
+             EXPECT_FALSE(vorrak::updateSaidNothingChanged());
          }},
         {"the camera moves", [&](int, int) {
              {
@@ -435,7 +439,10 @@ TEST_P(PlayScreen, theCreatureTooltipGoesWithItsTile) {
                  std::lock_guard frame(vorrak::frameLock());
                  gameRenderer->setCameraPosition({onHero.x + 3.0f, onHero.y});
              }
+             // Nor is one that lets a tooltip go.
+             vorrak::expectUpdate();
              screen->update();
+             EXPECT_FALSE(vorrak::updateSaidNothingChanged());
          }},
     };
     for (Case const& c : cases) {
@@ -1022,7 +1029,8 @@ TEST_P(PlayScreen, anItemSpellWithoutAnItemIsRefusedAndTheSummonsKeepsThatPass) 
 INSTANTIATE_TEST_SUITE_P(sizes, PlayScreen, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}));
 
 // The HUD at every window size the options offer: each widget shown lies inside
-// the window and clear of every other one.
+// the window and clear of every other one, and the lore perks' indicator waits
+// over the skills button.
 class PlayScreenLayout : public PlayScreen {};
 
 TEST_P(PlayScreenLayout, noWidgetCoversAnother) {
@@ -1045,6 +1053,14 @@ TEST_P(PlayScreenLayout, noWidgetCoversAnother) {
                 << name << " at " << place.x << "," << place.y << " covers " << shown[j].first << " at " << shown[j].second.x
                 << "," << shown[j].second.y;
     }
+    // The lore perks' indicator, shown while perks wait, stands centred over the skills button.
+    std::shared_ptr<vorrak::GUI::LorePerkGainedIndicator> lore;
+    for (auto const& component : screen->getComponents())
+        if (auto found = std::dynamic_pointer_cast<vorrak::GUI::LorePerkGainedIndicator>(component)) lore = found;
+    ASSERT_TRUE(lore);
+    auto const& skills = *screen->getQuickbar().buttons[QuickbarButtons::SKILLS];
+    EXPECT_EQ(lore->getX() + lore->getWidth() / 2, skills.getX() + skills.getWidth() / 2);
+    EXPECT_EQ(lore->getY(), skills.getY() - skills.getHeight() - 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(OfferedSizes, PlayScreenLayout, ::testing::ValuesIn(OptionsScreen::resolutionChoices({})));

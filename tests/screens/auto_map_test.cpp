@@ -49,6 +49,7 @@ protected:
 };
 
 TEST_F(AutoMap, OpensOnThePlayerWithCellsThatFitTheHeight) {
+    vorrak::testing::writePicture(env.folder() / "graphics" / "gui" / "compass_rose.png", {20, 40, 230});
     party.add(5, 6);
     Level small(1, vorrak::dungeon::MAZEHOLD, 20, 1);
     Level large(1, vorrak::dungeon::MAZEHOLD, 40, 1);
@@ -60,6 +61,25 @@ TEST_F(AutoMap, OpensOnThePlayerWithCellsThatFitTheHeight) {
     EXPECT_EQ(onSmall.getCenterY(), 6.0f);
     EXPECT_EQ(onSmall.getCompass().getWidth(), 768 / 7);
     EXPECT_EQ(onSmall.getCompass().getX(), 5);
+    // The compass shows the compass rose, not a plain button's face.
+    env.frame([&](Renderer& renderer) { onSmall.drawComponents(renderer); });
+    auto const& compass = onSmall.getCompass();
+    SDL_Color const shown = env.pixel(compass.getX() + compass.getWidth() / 2, compass.getY() + compass.getHeight() / 2);
+    EXPECT_GT(shown.b, 150);
+    EXPECT_LT(shown.r, 60);
+}
+
+// With no game running there is no one to centre on or to draw: the map opens
+// on the level's corner and draws its cells alone.
+TEST(AutoMapWithoutAGame, OpensOnTheCornerAndDrawsNoParty) {
+    GuiEnvironment env{1024, 768};
+    TileKind::initializeTiles();
+    ASSERT_EQ(vorrak::Creatures::RunningGameSeam::getCurrent(), nullptr);
+    Level level(1, vorrak::dungeon::MAZEHOLD, 20, 1);
+    AutoMapState map(level, true);
+    EXPECT_EQ(map.getCenterX(), 0.0f);
+    EXPECT_EQ(map.getCenterY(), 0.0f);
+    env.frame([&](Renderer& renderer) { map.render(renderer); });
 }
 
 TEST_F(AutoMap, PanningWrapsOrClampsAndZoomStaysInItsLimits) {

@@ -5,9 +5,13 @@
 // injected events.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <set>
+#include <system_error>
 
 #include "../gui/gui_environment.h"
 #include "ability/spell_profile.h"
@@ -30,6 +34,7 @@
 #include "screens/spell_school_preview_screen.h"
 #include "screens/trait_selection_screen.h"
 #include "gui/spell_description_box.h"
+#include "support/test_support.h"
 
 using vorrak::TraitList;
 using vorrak::TraitTemplate;
@@ -343,6 +348,11 @@ TEST_F(CharacterCreation, SchoolPreviewListsExactlyTheSchoolsSpellsInIdOrder) {
     EXPECT_EQ(preview->getDescription()->getSpell(), spells[1]);
     preview->handleMouseMotion(1, 1);
     EXPECT_EQ(preview->getDescription()->getSpell(), spells[1]);
+
+    // Back closes the preview.
+    gameEngine->pushState(preview);
+    preview->getBackButton()->click();
+    EXPECT_NE(gameEngine->getCurrentState(), preview);
 }
 
 TEST_F(CharacterCreation, TheGenerationScreenLaysOutItsPartsInOrder) {
@@ -424,6 +434,9 @@ TEST_F(CharacterCreation, GenerationScreenPortraitGenderAndRefusedNames) {
     auto longName = std::make_shared<CharacterGenerationScreen>(TraitList{}, "Abcdefghijk\xc3\xa9z", false, 0, 1,
                                                                 vorrak::screens::HeroesMade{});
     EXPECT_EQ(longName->getNameField()->getText(), "Abcdefghijk");
+    // Typing stops at the same 12 bytes.
+    for (char const* typed : {"z", "q"}) longName->getNameField()->handleTextInput(typed);
+    EXPECT_EQ(longName->getNameField()->getText(), "Abcdefghijkz");
 
     // A file name that could leave "saves" is refused, and nothing is written.
     for (char const* bad : {"../escape.template", "/tmp/x.template", "..", "a\\b.template", "", "a\nb.template"}) {
@@ -660,6 +673,24 @@ TEST_F(CharacterCreation, TemplateScreenListsBuiltInAndSoundSavedTemplates) {
     EXPECT_FALSE(screen->getDeleteButton()->isVisible());
     EXPECT_FALSE(screen->getLoadButton()->isVisible());
     EXPECT_EQ(selection->getChoice().getChosen().size(), 0u);
+}
+
+// Without a "saves" folder only the classes are listed, and nothing is logged;
+// a folder that cannot be listed (no file can be opened) is told in the log.
+TEST_F(CharacterCreation, TheSavedTemplatesOfAFolderThatIsNotThereOrCannotBeListed) {
+    std::filesystem::path const saves = env.folder() / "saves";
+    std::filesystem::remove_all(saves);
+    auto selection = std::make_shared<TraitSelectionScreen>(1, vorrak::screens::HeroesMade{});
+    LogCapture log;
+    auto screen = std::make_shared<LoadTemplateScreen>(*selection);
+    EXPECT_EQ(screen->getTemplateList()->getItemCount(), 8u);
+    EXPECT_FALSE(logged(log, LogLevel::WARNING, "Unable to list templates"));
+
+    writeTemplate(saves / "Kept.template", TraitTemplate("Kept", true, 2, {TraitID::AGILE}));
+    ASSERT_TRUE(vorrak::testing::withNoFreeFileHandle([&] { screen->loadSavedTemplates(); }));
+    EXPECT_EQ(screen->getTemplateList()->getItemCount(), 8u);
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Unable to list templates in saves: " +
+                                                    std::make_error_code(std::errc::too_many_files_open).message()));
 }
 
 // The eight class templates, each with its look and its traits, in list order.

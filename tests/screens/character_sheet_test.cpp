@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "../gui/gui_environment.h"
@@ -32,6 +33,7 @@
 #include "gui/attribute_label.h"
 #include "gui/button.h"
 #include "gui/hud_game.h"
+#include "gui/image.h"
 #include "gui/inventory_slot.h"
 #include "gui/label.h"
 #include "gui/mouse_cursor.h"
@@ -607,6 +609,30 @@ TEST_F(CharacterSheet, TheSlotsStandAroundTheDollWhereTheLayoutPutsThem) {
     EXPECT_EQ(Place(sheet->getDropButton()->getX(), sheet->getDropButton()->getY()), Place(dx + dw, buttonsY));
     EXPECT_EQ(Place(sheet->getDropButton()->getWidth(), sheet->getDropButton()->getHeight()), Place(180, 40));
     EXPECT_FALSE(sheet->getDropButton()->isVisible());
+    // The carried weight and the gold at the lower left, each beside its picture.
+    int const weightY = dy + dh - 2 * s, bagY = weightY + s + 8;
+    struct Figure {
+        char const* what;
+        int pictureY;
+        std::string text;  // empty: whatever the figure reads
+    } const figures[] = {
+        {"weight", weightY, ""},
+        {"gold", bagY, ResourceManager::getString(StringID("[GOLD_PIECES]")) + std::to_string(hero->getGold())},
+    };
+    auto const parts = sheet->getComponents();
+    for (Figure const& figure : figures) {
+        SCOPED_TRACE(figure.what);
+        size_t pictures = 0, labels = 0;
+        for (auto const& part : parts) {
+            if (dynamic_cast<Image const*>(part.get()) && Place(part->getX(), part->getY()) == Place(8, figure.pictureY))
+                pictures += Place(part->getWidth(), part->getHeight()) == Place(s, s);
+            auto const* label = dynamic_cast<Label const*>(part.get());
+            if (label && Place(label->getX(), label->getY()) == Place(8 + s, figure.pictureY + s / 3))
+                labels += figure.text.empty() || label->getText() == figure.text;
+        }
+        EXPECT_EQ(pictures, 1u);
+        EXPECT_EQ(labels, 1u);
+    }
     // The attribute rows, a third of the screen wide; the primary ones stand one under the other.
     auto const& labels = sheet->getAttributeLabels();
     ASSERT_GT(labels.size(), 9u);

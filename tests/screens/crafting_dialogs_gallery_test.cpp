@@ -3,6 +3,7 @@
 // players use most, each with something marked so that its preview shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "ability/spell_profile.h"
@@ -11,6 +12,7 @@
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
 #include "game/save_game.h"
+#include "graphics/renderer.h"
 #include "gui/button.h"
 #include "gui/item_button.h"
 #include "gui/label.h"
@@ -203,6 +205,67 @@ TEST_P(CraftingDialogsGallery, TheDiplomacyDialogLaysOutItsPartsAndDrawsTheMonst
     std::lock_guard frame(vorrak::frameLock());
     talk->close();
     monster.reset();
+}
+
+// The scribing desk: the spells down the left, the chosen one's description
+// from the middle, the costs in their colours over the message history at the
+// lower left, and Craft over Back in the lower right corner.
+TEST_P(CraftingDialogsGallery, TheScribeScrollLaysOutItsParts) {
+    auto hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Wren", {TraitID::ARCANE_WRITINGS})});
+    ASSERT_TRUE(hero);
+    std::lock_guard frame(vorrak::frameLock());
+    auto const desk = std::make_shared<vorrak::GameStates::ScribeScrollScreen>(*hero);
+    int const w = MouseCursor::getScreenWidth(), h = MouseCursor::getScreenHeight();
+    auto const parts = desk->getComponents();
+    ASSERT_EQ(parts.size(), 9u) << "the close button, then the desk's eight parts";
+    using Place = std::array<int, 4>;
+    auto place = [](GUIComponent const& c) { return Place{c.getX(), c.getY(), c.getWidth(), c.getHeight()}; };
+    auto const& history = *parts[3];
+    auto const& chance = *desk->getChanceLabel();
+    auto const& mana = *desk->getManaLabel();
+    auto const& gold = *desk->getGoldLabel();
+    int const closeX = desk->getCloseButton()->getX();
+    struct Part {
+        char const* what;
+        size_t index;
+        GUIComponent const* component;
+        Place expected;
+    };
+    Part const table[] = {
+        {"back", 1u, desk->getBackButton().get(), {w - 305, h - 55, 200, 50}},
+        {"craft", 2u, desk->getCraftButton().get(), {w - 305, h - 105, 200, 50}},
+        {"history", 3u, &history, {10, h - history.getHeight() - 5, history.getWidth(), history.getHeight()}},
+        {"chance", 4u, &chance, {20, history.getY() - chance.getHeight() - 20, chance.getWidth(), chance.getHeight()}},
+        {"mana", 5u, &mana, {20, chance.getY() - chance.getHeight(), mana.getWidth(), mana.getHeight()}},
+        {"gold", 6u, &gold, {20, mana.getY() - mana.getHeight(), gold.getWidth(), gold.getHeight()}},
+        {"description", 7u, parts[7].get(), {w / 2, 20, std::min(w - w / 2 - 20, closeX - w / 2 - 8), h}},
+        {"spells", 8u, desk->getSpellList().get(), {20, 20, 300, h - 260}},
+    };
+    for (Part const& part : table) {
+        SCOPED_TRACE(part.what);
+        EXPECT_EQ(parts[part.index].get(), part.component);
+        EXPECT_EQ(place(*part.component), part.expected);
+    }
+    EXPECT_EQ(chance.getColour(), vorrak::graphics::Colour(255, 140, 0));
+    EXPECT_EQ(mana.getColour(), vorrak::graphics::Colour(32, 32, 255));
+    EXPECT_EQ(gold.getColour(), vorrak::graphics::Colour(255, 255, 0));
+}
+
+// A prompt over the items too long for one line wraps at two thirds of the
+// screen's width rather than running off it.
+TEST_P(CraftingDialogsGallery, AnItemChoicesLongPromptWrapsAtTwoThirdsOfTheWidth) {
+    auto hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Wren")});
+    ASSERT_TRUE(hero);
+    std::lock_guard frame(vorrak::frameLock());
+    int const limit = int(float(MouseCursor::getScreenWidth()) * 0.66f);
+    std::string prompt = SpellProfile::getSpellProfile(SpellID::SACRFICIAL_PRAYER)->getDescription();
+    while (gameRenderer->measureText(prompt, 5, 0).width <= limit) prompt += " " + prompt;
+    auto const choice = std::make_shared<vorrak::GameStates::SelectItemState>(
+        *hero, prompt, std::vector<std::shared_ptr<Item>>{}, SpellID::SACRFICIAL_PRAYER, 0);
+    auto const title = std::dynamic_pointer_cast<Label>(choice->getComponents()[1]);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->getText(), prompt);
+    EXPECT_LE(title->getWidth(), limit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CraftingDialogsGallery,

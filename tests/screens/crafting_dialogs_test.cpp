@@ -20,6 +20,7 @@
 #include "creatures/monster_id.h"
 #include "engine/format_translated.h"
 #include "engine/frame_lock.h"
+#include "engine/frame_pacing.h"
 #include "engine/game_engine.h"
 #include "engine/random.h"
 #include "engine/resource_manager.h"
@@ -567,8 +568,55 @@ TEST_F(CraftingInPlay, AThingLeavingThePackKeepsTheMarkOnAnother) {
     dialog->close();
 }
 
-// The weapons MAGIC_WEAPON conjures never were the pack's: they stay listed,
-// and the chosen one is handed over.
+// A pass that lets go of what the pack lost changes the picture and says so
+// (an idle pass is not drawn); the next one, with nothing left to follow, is idle.
+TEST_F(CraftingInPlay, TheItemDialogsSayWhenAPassFollowedThePack) {
+    start({TraitID::ALCHEMY, TraitID::BLACKSMITHING});
+    auto first = carry(potionOf(SpellID::VIEW_INVISIBLE));
+    auto second = carry(potionOf(SpellID::WEAK_POISON));
+    auto gem = carry(createItem(ItemKind::GEM_RUBY, 1));
+    auto dagger = carry(createItem(ItemKind::WEAPON_DAGGER, 1));
+    std::lock_guard frame(vorrak::frameLock());
+    auto select = std::make_shared<SelectItemState>(*hero, tr("[SPELL_SELECT_ITEM_TARGET]"),
+                                                    std::vector<std::shared_ptr<Item>>{first, second}, SpellID::MIX_POTIONS, 0);
+    auto mixing = std::make_shared<MixPotions>(*hero, first);
+    auto enchanting = std::make_shared<EnchantWeapon>(*hero, gem);
+    struct Dialog {
+        char const* what;
+        GameState* dialog;
+        std::vector<std::shared_ptr<vorrak::GUI::ItemButton>> const& buttons;
+    };
+    Dialog const dialogs[] = {
+        {"item selection", select.get(), select->getItemButtons()},
+        {"mix potions", mixing.get(), mixing->getItemButtons()},
+        {"enchant weapon", enchanting.get(), enchanting->getItemButtons()},
+    };
+    std::vector<size_t> listed;
+    for (Dialog const& d : dialogs) listed.push_back(d.buttons.size());
+    // The mixture of the potion about to go is foreseen; the preview goes with it.
+    ASSERT_EQ(mixing->getItemButtons().size(), 1u);
+    auto& mark = *mixing->getItemButtons()[0];
+    mark.handleMouseMotion(mark.getX() + 1, mark.getY() + 1);
+    mark.handleMouseButtonDown(SDL_BUTTON_LEFT, mark.getX() + 1, mark.getY() + 1);
+    ASSERT_EQ(mixing->getSecondPotion(), second);
+    ASSERT_FALSE(mixing->getResultLabel()->getText().empty());
+    hero->getInventory().removeItem(second);
+    hero->getInventory().removeItem(dagger);
+    for (size_t i = 0; i < std::size(dialogs); ++i) {
+        Dialog const& d = dialogs[i];
+        SCOPED_TRACE(d.what);
+        vorrak::expectUpdate();
+        d.dialog->update();
+        EXPECT_EQ(d.buttons.size(), listed[i] - 1) << "the list lets go of what left";
+        EXPECT_FALSE(vorrak::updateSaidNothingChanged());
+        vorrak::expectUpdate();
+        d.dialog->update();
+        EXPECT_TRUE(vorrak::updateSaidNothingChanged());
+    }
+    EXPECT_FALSE(mixing->getSecondPotion());
+    EXPECT_TRUE(mixing->getResultLabel()->getText().empty()) << "the preview of a mixture of a potion gone";
+}
+
 // The three item dialogs share one face: the title at the top left, the
 // confirming button and Abort in the lower corners, and the list of items
 // under the title, each row the list's width.
@@ -622,6 +670,8 @@ TEST_F(CraftingInPlay, TheItemDialogsShareOneLayout) {
     }
 }
 
+// The weapons MAGIC_WEAPON conjures never were the pack's: they stay listed,
+// and the chosen one is handed over.
 TEST_F(CraftingInPlay, ItemSelectionKeepsConjuredWeaponsListed) {
     start();
     std::lock_guard frame(vorrak::frameLock());
@@ -732,6 +782,7 @@ TEST_F(CraftingInPlay, ScribeScrollPaysGoldAndManaAndWritesTheScrollOrSpoilsIt) 
     EXPECT_EQ(screen->getGoldLabel()->getText(), tr("[GOLD_COST]") + std::to_string(gold));
     EXPECT_EQ(screen->getManaLabel()->getText(), tr("[SPELL_MANA_COST]") + std::to_string(mana));
     EXPECT_TRUE(screen->getChanceLabel()->isVisible());
+    EXPECT_TRUE(vorrak::testing::shows(*screen, tr("[CRAFT_CHANCE]") + std::to_string(hero->getSpellCastChance(spell)) + "%"));
 
     // Lacking gold and mana: gold is asked for first, one refusal, nothing spent.
     {
@@ -747,6 +798,21 @@ TEST_F(CraftingInPlay, ScribeScrollPaysGoldAndManaAndWritesTheScrollOrSpoilsIt) 
         EXPECT_EQ(hero->getGold(), gold - 1);
         EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_ERROR), 1);
         EXPECT_FALSE(logged(tr("[SPELL_NOT_ENOUGH_MANA]")));
+    }
+    // The gold but not the mana: the mana's refusal, one sound, nothing spent.
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        hero->addGold(1, false);
+        hero->setMana(int16_t(mana - 1));
+        shown.clear();
+    }
+    ASSERT_TRUE(clickUntil(*screen->getCraftButton(), [&] { return logged(tr("[SPELL_NOT_ENOUGH_MANA]")); }));
+    {
+        std::lock_guard frame(vorrak::frameLock());
+        EXPECT_EQ(hero->getGold(), gold);
+        EXPECT_EQ(hero->getMana(), mana - 1);
+        EXPECT_EQ(std::count(shown.sounds.begin(), shown.sounds.end(), SOUND_ERROR), 1);
+        hero->removeGold(1);
     }
     int16_t manaBefore = 0;
     // With both: paid whatever the roll says, and a scroll or the spoilt line.
@@ -890,7 +956,11 @@ TEST_F(CraftingInPlay, ShapeMagicPreparesTheChosenSpellAndADraggedThingIsOnlyDro
     ASSERT_TRUE(screen);
     auto const offered = ShapeMagicState::offeredSpells(6);
     ASSERT_EQ(screen->getSpellList()->getItemCount(), offered.size());
-    // The spells at the left, their description at the middle.
+    // The title in the corner, the spells at the left, their description at the middle.
+    auto const titles = vorrak::testing::partsOf<Label>(*screen);
+    auto const titled = std::find_if(titles.begin(), titles.end(), [&](auto const& l) { return l->getText() == title; });
+    ASSERT_NE(titled, titles.end());
+    EXPECT_EQ(std::pair((*titled)->getX(), (*titled)->getY()), std::pair(4, 4));
     EXPECT_EQ(std::pair(screen->getSpellList()->getX(), screen->getSpellList()->getY()), std::pair(20, 20));
     auto const parts = screen->getComponents();
     EXPECT_NE(std::find(parts.begin(), parts.end(), screen->getDescriptionBox()), parts.end());

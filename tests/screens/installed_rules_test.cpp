@@ -178,6 +178,18 @@ TEST_F(InstalledRules, EveryTileRuleReachesTheGame) {
              EXPECT_EQ(a.counter(vorrak::QuestLog::TRAPS_TRIGGERED), 1u);
              EXPECT_GE(a.monstersNextTo(a.at), 1);
          }},
+        {"a magic door takes one blue crystal of the hero's to open",
+         [](Arena& a) {
+             a.give(ItemKind::CRYSTAL_BLUE, 2);
+             a.tile(1, 0).foreground = fg::MAGIC_DOOR_CLOSED;
+             a.hero->moveInDirection(Direction(Direction::RIGHT));
+         },
+         [](Arena& a) {
+             EXPECT_EQ(a.tile(1, 0).foreground, fg::MAGIC_DOOR_OPEN);
+             auto const crystals = a.hero->findItemById(ItemKind::CRYSTAL_BLUE);
+             ASSERT_TRUE(crystals);
+             EXPECT_EQ(crystals->getCount(), 1);
+         }},
         {"a well fills the waterskins",
          [](Arena& a) {
              auto skin = a.give(ItemKind::TOOL_WATERSKIN);

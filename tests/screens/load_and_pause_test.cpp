@@ -4,12 +4,13 @@
 
 #include <SDL.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -113,6 +114,7 @@ TEST_F(Screens, LoadListsTheSaveFoldersAndRefusesACorruptGame) {
         return folder != corrupt;
     });
     EXPECT_TRUE(log.contains(LogLevel::WARNING, "Save saves/0000000000000000000000000000dead is missing vorrak.sav"));
+    EXPECT_FALSE(log.contains(LogLevel::WARNING, "Save saves/index.data is missing vorrak.sav")) << "a file is no save";
     ASSERT_EQ(screen->getHeaders().size(), 3u);
     ASSERT_EQ(screen->getList().getItemCount(), 3u);
     EXPECT_FALSE(screen->getLoadButton().isVisible());
@@ -219,21 +221,8 @@ TEST_F(Screens, NoSavesFolderListsNothing) {
     writeSave("Ilse", 0x11);
     vorrak::testing::LogCapture log;
     std::shared_ptr<LoadGameScreen> unopened;
-    {
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-        int const lowestFree = dup(0);
-        ASSERT_GE(lowestFree, 0);
-        close(lowestFree);
-        rlimit tight = saved;
-        tight.rlim_cur = rlim_t(lowestFree);
-        struct Restore {
-            rlimit limit;
-            ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
-        } const restore{saved};
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-        unopened = std::make_shared<LoadGameScreen>([](fs::path const&) { return true; });
-    }
+    ASSERT_TRUE(vorrak::testing::withNoFreeFileHandle(
+        [&] { unopened = std::make_shared<LoadGameScreen>([](fs::path const&) { return true; }); }));
     EXPECT_EQ(unopened->getList().getItemCount(), 0u);
     EXPECT_TRUE(log.contains(LogLevel::WARNING,
                              "Unable to list saves: " + std::make_error_code(std::errc::too_many_files_open).message()));
@@ -326,6 +315,7 @@ TEST_P(RefusedContinue, TheMenuSaysSoWhenNoBoxCanBeShown) {
     };
     for (bool const showable : {true, false}) {
         SCOPED_TRACE(showable ? "the box can be shown" : "no box can be shown");
+        vorrak::testing::LogCapture log;
         MessageBoxes boxes;
         boxes.showable = showable;
         auto menu = std::make_shared<MainMenuState>();
@@ -344,6 +334,11 @@ TEST_P(RefusedContinue, TheMenuSaysSoWhenNoBoxCanBeShown) {
         EXPECT_EQ(tried[0].text, "Save file is incompatible or corrupt.");
         EXPECT_EQ(tried[0].parent, gameEngine->getRenderer()->getWindow());
         EXPECT_EQ(gameEngine->getCurrentState(), menu) << "the refused game is not played";
+        // A box that could not be shown is told in the log, for whoever looks into it.
+        auto const warnings = log.texts(LogLevel::WARNING);
+        EXPECT_EQ(std::any_of(warnings.begin(), warnings.end(),
+                              [](std::string const& line) { return line.starts_with("Unable to show the message box"); }),
+                  !showable);
         std::shared_ptr<Label> said;
         {
             std::lock_guard frame(vorrak::frameLock());

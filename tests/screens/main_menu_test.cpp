@@ -3,17 +3,26 @@
 // walk from the menu to the player count and back through the engine.
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../gui/gui_environment.h"
 #include "engine/frame_lock.h"
 #include "engine/game_engine.h"
+#include "engine/resource_manager.h"
 #include "graphics/renderer.h"
 #include "gui/button.h"
 #include "gui/image.h"
@@ -64,6 +73,58 @@ TEST(MainMenu, ButtonsSitAtTheirComputedPlaces) {
         EXPECT_EQ(components[1]->getY() + components[1]->getHeight(), h - 10);
         EXPECT_EQ(components[2]->getY() + components[2]->getHeight(), components[1]->getY() - 5);
     }
+}
+
+// The day a "Mmm D YYYY" or "Mmm  D YYYY" date names; nullopt when it names none.
+std::optional<std::chrono::sys_days> menuTestDay(std::string const& date) {
+    static constexpr std::array<char const*, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char month[4] = {};
+    int day = 0, year = 0;
+    if (std::sscanf(date.c_str(), "%3s %d %d", month, &day, &year) != 3) return std::nullopt;
+    auto const named = [&](char const* m) { return std::string(m) == month; };
+    auto const found = std::find_if(months.begin(), months.end(), named);
+    if (found == months.end()) return std::nullopt;
+    auto const number = unsigned(found - months.begin() + 1);
+    std::chrono::year_month_day const ymd{std::chrono::year(year), std::chrono::month(number),
+                                          std::chrono::day(unsigned(day))};
+    // One space before the day, as the line shows it.
+    std::string const written = std::string(month) + " " + std::to_string(day) + " " + std::to_string(year);
+    if (!ymd.ok() || date != written) return std::nullopt;
+    return std::chrono::sys_days(ymd);
+}
+
+// The version line names the day the game was built, with one space before
+// the day whether it has one digit or two (the compiler pads one-digit days).
+TEST(MainMenu, TheVersionLineNamesTheBuildDay) {
+    std::string const text = MainMenuState::versionText();
+    size_t const from = text.find(" - "), to = text.find('\n');
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    auto const shown = menuTestDay(text.substr(from + 3, to - from - 3));
+    ASSERT_TRUE(shown) << text;
+    // This file was built within a day of the menu's.
+    std::string thisBuild = __DATE__;
+    if (thisBuild[4] == ' ') thisBuild.erase(4, 1);
+    auto const built = menuTestDay(thisBuild);
+    ASSERT_TRUE(built);
+    EXPECT_LE(std::chrono::abs(*shown - *built).count(), 1) << text;
+}
+
+// The menu brings the title track back, whatever played before it (a game's).
+TEST(MainMenu, ThePlayersComeBackToTheTitleTrack) {
+    std::filesystem::path const music = std::filesystem::path(VORRAK_GAME_DIR) / "music";
+    if (!std::filesystem::exists(music / "death.ogg")) GTEST_SKIP() << "the asset folder is not built";
+    GuiEnvironment env(800, 600);
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) GTEST_SKIP() << "no audio device";
+    std::filesystem::create_directories(env.folder() / "music");
+    for (char const* track : {"archonsoflight.ogg", "death.ogg"})
+        std::filesystem::copy_file(music / track, env.folder() / "music" / track);
+    ResourceManager::playMusic("death.ogg");
+    ASSERT_EQ(Mix_PlayingMusic(), 1);
+    Mix_HaltMusic();
+    auto menu = std::make_shared<MainMenuState>();
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
 }
 
 TEST(MainMenu, ContinueShowsOnlyForTheSaveFileOfTheLastGame) {
@@ -196,8 +257,10 @@ TEST_F(MenuWalk, NewGameLeadsToThePlayerCountAndBackToANewMenu) {
     int const back = count->getBackButton()->getY();
     EXPECT_EQ(back, 530);
     int picturesBottom = 0;
+    std::vector<std::pair<int, int>> pictureSizes;
     for (auto const& component : count->getComponents()) {
         if (!dynamic_cast<Image*>(component.get())) continue;
+        pictureSizes.emplace_back(component->getWidth(), component->getHeight());
         EXPECT_EQ(component->getX() + component->getWidth() / 2, 800 / 2 - 196);
         int const middle = component->getY() + component->getHeight() / 2;
         EXPECT_NE(std::find(centres.begin(), centres.end(), middle), centres.end()) << "picture at " << component->getY();
@@ -205,6 +268,8 @@ TEST_F(MenuWalk, NewGameLeadsToThePlayerCountAndBackToANewMenu) {
         picturesBottom = component->getY() + component->getHeight();
     }
     EXPECT_LT(picturesBottom, back);
+    // Four heroes, three, two, one: a picture of each count at its own size.
+    EXPECT_EQ(pictureSizes, (std::vector<std::pair<int, int>>{{110, 100}, {110, 100}, {110, 64}, {64, 64}}));
     EXPECT_LT(count->getCountButton(1)->getY() + count->getCountButton(1)->getHeight(), back);
 
     // A count button opens the first player's trait selection; its Escape comes back here.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "creatures/monster_profile.h"
+#include "engine/position.h"
 #include "screens/menu_background.h"
 #include "world/tile_kind.h"
 
@@ -161,6 +162,16 @@ TEST_F(MenuBackgroundTest, SmallGridsEndTheirMazeWhenNoCellIsFree) {
             renewed = pause == milliseconds(200);
         }
         EXPECT_TRUE(renewed) << w << "x" << h;
+    }
+    // Two cells across (or down): the digging starts at the second cell, which it opens.
+    for (auto [w, h] : {std::pair{128, 128}, {700, 100}, {100, 700}}) {
+        MenuBackground maze(w, h, 3);
+        maze.reset();
+        Position2D<short> const start = maze.getStartCell();
+        EXPECT_TRUE(start.x >= 1 && start.x < maze.getColumns() && start.y >= 1 && start.y < maze.getRows())
+            << w << "x" << h << ": " << start.x << "," << start.y;
+        maze.step();
+        EXPECT_TRUE(maze.isOpenCell(start)) << w << "x" << h;
     }
     // 3 x 3 cells: one interior cell, dug, then taken by the first monster.
     MenuBackground tiny(192, 192, 11);

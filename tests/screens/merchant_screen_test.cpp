@@ -1,9 +1,10 @@
 // The merchant screen: buying and selling through the engine's own events, the
-// rules of each action, a caught thief, and the screen drawn with the game's
-// pictures at the two screen sizes players use most.
+// rules of each action, a caught thief, and the screen laid out and drawn with
+// the game's pictures at the two screen sizes players use most.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include <fmt/format.h>
 
@@ -20,6 +21,7 @@
 #include "gui/item_description.h"
 #include "gui/item_slot.h"
 #include "gui/label.h"
+#include "gui/mouse_cursor.h"
 #include "hud/hud_fixture.h"
 #include "items/item_creation.h"
 #include "items/item_figures.h"
@@ -112,6 +114,7 @@ TEST_F(MerchantScreenEvents, SellingSplitsStacksIdentifiesAndRepairs) {
     arrows->setCount(5);
     auto candles = user->carry(plainItem(ItemKind::CANDLE));
     candles->setCount(5);
+    candles->setDurability(30);  // burnt down: a candle is not mended
     auto potion = user->carry(plainItem(ItemKind::POTION));
     auto pickaxe = user->carry(plainItem(ItemKind::TOOL_PICKAXE));
     pickaxe->setDurability(10);
@@ -139,6 +142,7 @@ TEST_F(MerchantScreenEvents, SellingSplitsStacksIdentifiesAndRepairs) {
     EXPECT_NE(candle, candles);
     EXPECT_EQ(candle->getCount(), 1);
     EXPECT_EQ(candles->getCount(), 4);
+    EXPECT_EQ(candle->getDurability(), 30);
     EXPECT_TRUE(user->inventory.contains(candles));
     // The potion comes out identified, the pickaxe repaired.
     EXPECT_FALSE(potion->isIdentified());
@@ -251,7 +255,9 @@ TEST_F(MerchantScreenEvents, SuccessfulTheftCostsNothing) {
         EXPECT_EQ(screen.getStealChance(), 90);
         user->standing = 0;
         screen.getStealButton()->click();
-        if (merchant->getStock().empty()) ++stolen;
+        if (!merchant->getStock().empty()) continue;
+        ++stolen;
+        EXPECT_FALSE(screen.getMerchantSlots()[0]->isSelected()) << "the mark went with the stolen thing";
     }
     ASSERT_EQ(stolen, 1);
     EXPECT_EQ(user->gold, 0);
@@ -347,6 +353,7 @@ TEST_F(MerchantScreenEvents, ASaleTakesOnlyWhatThePackHoldsAtTheSale) {
     EXPECT_EQ(user->gold, 0);
     EXPECT_TRUE(merchant->getStock().empty());
     EXPECT_FALSE(screen.getPlayerSlots()[0]->getItem()) << "the slot follows the pack";
+    EXPECT_FALSE(screen.getPlayerSlots()[0]->isSelected()) << "the mark went with the bread";
     EXPECT_FALSE(screen.getSellButton()->isVisible());
 }
 // The screen with the game's own pictures, kept as PNG files to look at.
@@ -381,6 +388,79 @@ TEST_P(MerchantScreenLook, DrawsBothSidesAndThePriceBox) {
     ASSERT_TRUE(screen->getBuyButton()->isVisible());
     draw();
     keep(fmt::format("merchant_{}x{}_buy.png", W, H));
+}
+
+// The backpack's grid at the left under the hero, the stock's grid at the
+// right under the merchant, and down the middle the gold, Buy and Sell in one
+// place, the price box, Steal and Back.
+TEST_P(MerchantScreenLook, EveryPartStandsInItsPlace) {
+    auto const [W, H] = GetParam();
+    open(W, H);
+    ItemTestHero trader;
+    trader.place({5, 5});
+    trader.gold = 250;
+    Merchant merchant(4, vorrak::MerchantType::GENERAL_STORE);
+    MerchantScreen screen(trader, merchant, std::nullopt);
+    int const w = MouseCursor::getScreenWidth(), h = MouseCursor::getScreenHeight();
+    int const s = std::min(w / 15, (h - h / 3) / 10);
+    auto const parts = screen.getComponents();
+    size_t const backpack = screen.getPlayerSlots().size();
+    ASSERT_EQ(backpack, trader.inventory.getBackpackSize());
+    ASSERT_EQ(screen.getMerchantSlots().size(), 50u);
+    ASSERT_EQ(parts.size(), 1u + 2u + backpack + 1u + 50u + 7u) << "the close button, then the screen's parts";
+    using Place = std::array<int, 4>;
+    auto const place = [](GUIComponent const& c) { return Place{c.getX(), c.getY(), c.getWidth(), c.getHeight()}; };
+    size_t const stockPortrait = 3 + backpack, middle = stockPortrait + 1 + 50;
+    GUIComponent const &title = *parts[1], &bag = *parts[middle], &priceBox = *parts[middle + 4];
+    Label const& gold = *screen.getGoldLabel();
+    Button const& buy = *screen.getBuyButton();
+    struct Part {
+        char const* what;
+        size_t index;
+        GUIComponent const* component;
+        Place expected;
+    };
+    Part const table[] = {
+        {"title", 1u, &title, {w / 2 - title.getWidth() / 2, 20, title.getWidth(), title.getHeight()}},
+        {"hero", 2u, parts[2].get(), {w / 6 - 32, 10, 64, 64}},
+        {"merchant", stockPortrait, parts[stockPortrait].get(), {w - w / 6 - 32, 10, 64, 64}},
+        {"money bag", middle, &bag, {int(float(w / 2) - 64 * 1.5f), 100, 64, 64}},
+        {"gold", middle + 1, &gold, {bag.getX() + 64, 100 + 64 / 3, gold.getWidth(), gold.getHeight()}},
+        {"buy", middle + 2, &buy, {w / 2 - 100, gold.getY() + 50, 200, 50}},
+        {"sell", middle + 3, screen.getSellButton().get(), place(buy)},
+        {"price box", middle + 4, &priceBox, {w / 2 - 50, buy.getY() + 50, 100, 100}},
+        {"steal", middle + 5, screen.getStealButton().get(), {buy.getX(), priceBox.getY() + 200, 200, 50}},
+        {"back", middle + 6, parts[middle + 6].get(), {w / 2 - 100, h - 100, 200, 50}},
+    };
+    for (Part const& part : table) {
+        SCOPED_TRACE(part.what);
+        EXPECT_EQ(parts[part.index].get(), part.component);
+        EXPECT_EQ(place(*part.component), part.expected);
+    }
+    EXPECT_EQ(gold.getColour(), vorrak::graphics::Colour(255, 255, 0));
+    // Row after row from the left edge (the stock's from a third in from the
+    // right), a row ending once it has passed its edge.
+    struct Grid {
+        char const* what;
+        std::vector<std::shared_ptr<vorrak::GUI::ItemSlot>> const& slots;
+        size_t first;
+        int left;
+        int edge;
+    };
+    Grid const grids[] = {
+        {"backpack", screen.getPlayerSlots(), 3u, 5, w / 3},
+        {"stock", screen.getMerchantSlots(), stockPortrait + 1, w - w / 3 - 5, w - s},
+    };
+    for (Grid const& grid : grids) {
+        int x = grid.left, y = 100;
+        for (size_t i = 0; i < grid.slots.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << grid.what << " slot " << i);
+            EXPECT_EQ(parts[grid.first + i], grid.slots[i]);
+            EXPECT_EQ(place(*grid.slots[i]), (Place{x, y, s, s}));
+            x += s;
+            if (x > grid.edge) x = grid.left, y += s;
+        }
+    }
 }
 
 // A description box opened over the price box hides it: the price box's

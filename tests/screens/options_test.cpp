@@ -4,15 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -25,6 +26,7 @@
 #include "gui/check_box.h"
 #include "gui/dropdown_list.h"
 #include "gui/icon_label.h"
+#include "gui/image.h"
 #include "gui/key_map_component.h"
 #include "gui/label.h"
 #include "gui/scrollable_component_list.h"
@@ -110,6 +112,14 @@ TEST_F(OptionsTest, LayoutFollowsTheTable) {
     }
     EXPECT_FALSE(part<vorrak::GUI::CheckBox>(options, FULL_SCREEN)->isChecked());
     EXPECT_EQ(part<vorrak::GUI::CheckBox>(options, FULL_SCREEN)->getY(), 20);
+    // The game's icon, 128 square, centred under the quality box; the updates box under it.
+    auto quality = part<vorrak::GUI::CheckBox>(options, QUALITY);
+    auto icon = part<Image>(options, ICON);
+    ASSERT_TRUE(icon);
+    int const iconTop = quality->getY() + quality->getHeight() + 8;
+    EXPECT_EQ(std::tuple(icon->getX(), icon->getY(), icon->getWidth(), icon->getHeight()),
+              std::tuple(quality->getX() + quality->getWidth() / 2 - 64, iconTop, 128, 128));
+    EXPECT_EQ(part<vorrak::GUI::CheckBox>(options, UPDATES)->getY(), icon->getY() + 128 + 16);
     auto languages = part<ScrollableComponentList>(options, LANGUAGES);
     ASSERT_TRUE(languages);
     EXPECT_EQ(languages->getY(), part<Label>(options, LANGUAGE_CAPTION)->getY());
@@ -131,24 +141,15 @@ TEST_F(OptionsTest, LayoutFollowsTheTable) {
 // Language folders that cannot be listed (here for want of a free file
 // handle, as the tests may run with every permission) offer none and say why.
 TEST_F(OptionsTest, LanguagesThatCannotBeListedAreToldInTheLog) {
-    ASSERT_FALSE(OptionsScreen::languageFolders().empty());
+    {
+        vorrak::testing::LogCapture listed;
+        ASSERT_FALSE(OptionsScreen::languageFolders().empty());
+        for (std::string const& line : listed.texts(LogLevel::WARNING))
+            EXPECT_FALSE(line.starts_with("Unable to list the languages")) << "listed well: " << line;
+    }
     vorrak::testing::LogCapture log;
     std::vector<std::string> listed{"unchanged"};
-    {
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-        int const lowestFree = dup(0);
-        ASSERT_GE(lowestFree, 0);
-        close(lowestFree);
-        rlimit tight = saved;
-        tight.rlim_cur = rlim_t(lowestFree);
-        struct Restore {
-            rlimit limit;
-            ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
-        } const restore{saved};
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-        listed = OptionsScreen::languageFolders();
-    }
+    ASSERT_TRUE(vorrak::testing::withNoFreeFileHandle([&] { listed = OptionsScreen::languageFolders(); }));
     EXPECT_TRUE(listed.empty());
     EXPECT_TRUE(log.contains(LogLevel::WARNING, "Unable to list the languages: " +
                                                     std::make_error_code(std::errc::too_many_files_open).message()));
@@ -465,6 +466,17 @@ TEST(ControlsSettingsTest, UpAndDownMoveTheSelectionAndReturnWaitsForAKey) {
     EXPECT_EQ(controls->getList()->getHeight(), 576);
     EXPECT_EQ(controls->getList()->getShownCount(), 16u);
     EXPECT_EQ(controls->getBackButton()->getY(), 768 - 70);
+    // The title centred at the top, the list under it, Back centred at the bottom.
+    auto const parts = controls->getComponents();
+    ASSERT_EQ(parts.size(), 3u);
+    using Place = std::array<int, 4>;
+    auto const place = [](GUIComponent const& c) { return Place{c.getX(), c.getY(), c.getWidth(), c.getHeight()}; };
+    GUIComponent const& title = *parts[0];
+    EXPECT_EQ(place(title), (Place{512 - title.getWidth() / 2, 20, title.getWidth(), title.getHeight()}));
+    EXPECT_EQ(parts[1], controls->getList());
+    EXPECT_EQ(place(*controls->getList()), (Place{20, title.getY() + title.getHeight(), 1024 - 64, 576}));
+    EXPECT_EQ(parts[2], controls->getBackButton());
+    EXPECT_EQ(place(*controls->getBackButton()), (Place{512 - 100, 768 - 70, 200, 50}));
 
     std::lock_guard frame(vorrak::frameLock());
     // The first Up wraps to the last row, the first Down from there to the first.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "engine/clock.h"
 #include "engine/format_translated.h"
 #include "engine/game_engine.h"
+#include "engine/resource_manager.h"
 #include "engine/sound_ids.h"
 #include "gui/button.h"
 #include "gui/item_button.h"
@@ -33,6 +35,7 @@
 #include "gui/trait_button.h"
 #include "hud/hud_fixture.h"
 #include "screen_driver.h"
+#include "screen_support.h"
 #include "screens/ability_screen.h"
 #include "screens/perk_selection_screen.h"
 #include "screens/running_game_answers.h"
@@ -393,6 +396,13 @@ TEST_F(PerkScreens, TraitsBringTheirAbilitiesAndAHeroSeesItsLore) {
     EXPECT_LE(screen.getLoreBar()->getY(), 768 - 120) << "at H - 120, or higher to keep the line below it clear";
     EXPECT_EQ(screen.getPendingLabel()->getText(), vorrak::formatTranslated(StringID("[UNSPENT_LORE_PERKS]"), 0));
     EXPECT_FALSE(screen.getChoosePerkButton()) << "no choice pending";
+    // Each of them is on the screen itself.
+    auto const parts = screen.getComponents();
+    std::shared_ptr<GUIComponent> const heroParts[] = {screen.getAbilityList(), screen.getTraitList(), screen.getPerkList(),
+                                                       screen.getLoreBar(), screen.getPendingLabel()};
+    for (size_t i = 0; i < std::size(heroParts); ++i)
+        EXPECT_NE(std::find(parts.begin(), parts.end(), heroParts[i]), parts.end()) << "part " << i;
+    EXPECT_TRUE(vorrak::testing::shows(screen, ResourceManager::getString(StringID("[LORE_PERKS]")))) << "the perks' heading";
 }
 
 TEST_F(PerkScreens, AnAbilityGoesOnTheQuickBarAndARightClickPreparesIt) {

@@ -275,6 +275,8 @@ TEST_F(CharacterScreens, TheSpellBookListsKnownSpellsByTabAndPreparesOneByRightC
             EXPECT_EQ(tabs[i + 1]->getX(), 340 + int(i) * 40);
         }
         EXPECT_FALSE(book->getDescriptionBox()->getSpell());
+        EXPECT_EQ(book->getDescriptionBox()->getX(), MouseCursor::getScreenWidth() / 2);
+        EXPECT_EQ(book->getDescriptionBox()->getY(), 72);
     }
 
     // A school's tab lists that school's known spells only; show-all brings them all back.

@@ -139,6 +139,8 @@ TEST_F(ProbeTest, TheMapMarksWallsOpenableDoorsAndWhatLiesOnFreeCells) {
     };
     for (size_t i = 0; i < std::size(cells); ++i) {
         Position2D<short> const at{short(1 + i), y};
+        // The generated level may have left something lying on these cells.
+        for (auto const& lying : level.getItemsAt(at)) level.removeItem(lying);
         level.getTile(at) = cells[i].tile;
         level.getTile(at).state = cells[i].state;
         if (cells[i].item) level.addItem(at, createItem(ItemKind::FOOD_BREAD, 1));

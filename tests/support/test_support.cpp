@@ -8,11 +8,19 @@
 #include <random>
 #include <signal.h>
 #include <sstream>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "ability/spell_profile.h"
+#include "creatures/attribute_table.h"
+#include "creatures/monster_profile.h"
+#include "creatures/trait_table.h"
+#include "items/item_kinds.h"
 #include "platform/message_box.h"
+#include "world/tile_kind.h"
 
 namespace vorrak::testing {
 
@@ -84,8 +92,13 @@ ProcessResult runProcess(std::filesystem::path const& program, std::vector<std::
     ProcessResult result;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return result;
+    pid_t const parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+        // A test killed by its time limit takes the game it started with it,
+        // instead of leaving it running with no one to stop it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
         dup2(pipeFds[1], STDOUT_FILENO);
         dup2(pipeFds[1], STDERR_FILENO);
         close(pipeFds[0]);
@@ -130,6 +143,32 @@ ProcessResult runProcess(std::filesystem::path const& program, std::vector<std::
     close(pipeFds[0]);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+bool withNoFreeFileHandle(std::function<void()> const& body) {
+    rlimit saved{};
+    if (getrlimit(RLIMIT_NOFILE, &saved) != 0) return false;
+    int const lowestFree = dup(0);
+    if (lowestFree < 0) return false;
+    close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(lowestFree);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+    } const restore{saved};
+    if (setrlimit(RLIMIT_NOFILE, &tight) != 0) return false;
+    body();
+    return true;
+}
+
+void buildPictureTables() {
+    initializeAttributes();
+    initializeTraits();
+    vorrak::ability::SpellProfile::initializeSpells();
+    TileKind::initializeTiles();
+    initializeItems();
+    vorrak::Creatures::initializeMonsters();
 }
 
 }  // namespace vorrak::testing

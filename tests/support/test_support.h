@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,6 +61,17 @@ struct ProcessResult {
 ProcessResult runProcess(std::filesystem::path const& program, std::vector<std::string> const& args,
                          std::filesystem::path const& workingDir,
                          std::vector<std::string> const& extraEnv = {}, int timeoutSeconds = 60);
+
+// Runs `body` with no file handle left to open (the soft limit lowered to the
+// lowest free descriptor), so opening a file or a folder fails however the
+// tests are run; the limit is put back on the way out. False when the limit
+// could not be read or lowered (then `body` did not run).
+bool withNoFreeFileHandle(std::function<void()> const& body);
+
+// Builds again every table that holds a picture (the attributes' and traits'
+// icons, the spells', tiles', items' and monsters' pictures). A test that frees
+// the engine's pictures calls it, so that no later test reads a freed one.
+void buildPictureTables();
 
 // A seed whose first roll of 1 to 100 is the one given: for a rule whose first
 // draw is such a roll, to put it at either side of its bound.

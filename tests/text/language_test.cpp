@@ -215,6 +215,10 @@ TEST(Language, FormattingATranslationNeverThrows) {
     EXPECT_EQ(log.texts(LogLevel::WARNING),
               (std::vector<std::string>{"Translation [BAD] cannot be formatted", "Translation [WRONG] cannot be formatted",
                                         "Translation {} and {} cannot be formatted"}));
+    // Forgotten, as each test here starts, a key is reported once more.
+    vorrak::testing::forgetReportedUnformattable();
+    EXPECT_EQ(vorrak::formatTranslated("[BAD]", 14), "{} gold {");
+    EXPECT_EQ(log.texts(LogLevel::WARNING).size(), 4u);
 }
 
 // A language file asking for a huge width or precision must not take minutes

@@ -113,6 +113,23 @@ TEST(DragonCaves, AVaultNeedsUntouchedRock) {
     EXPECT_TRUE(vorrak::DragonCaves::placeDragonVault(level, {10, 5}, placed));
 }
 
+// Two vaults can seal a pocket against the border; an entrance drawn there
+// keeps the maze inside it, and the free floor runs out before the monsters
+// do: those left over are not spawned, none into the rock. The seed is one
+// such level among twenty thousand.
+TEST(DragonCaves, AWalledInEntranceRunsOutOfFloorBeforeItsMonsters) {
+    vorrak::testing::loadGenerationTables();
+    RecordingPopulator placed;
+    auto const level = generateKind(vorrak::dungeon::DRAGON_CAVES, 12201ull * 104729 + 1, 1, placed);
+    int const side = level->getSize();
+    ASSERT_LT(int(placed.spawnCalls.size()), side * side / 12) << "this seed no longer walls its entrance in";
+    for (auto const& monster : placed.spawnCalls) {
+        SCOPED_TRACE(::testing::Message() << "(" << monster.position.x << ", " << monster.position.y << ")");
+        EXPECT_TRUE(level->isInBounds(monster.position));
+        EXPECT_TRUE(level->getTileConst(monster.position).isWalkable());
+    }
+}
+
 // The caves' chances, counts and tables measured over seeded levels: depth 20
 // (side 30), 150 seeds (s * 7901 + 20), for about 3,000 dead ends and 1,200
 // hoard cells, so each band must lie within bounds that a neighbour of half or

@@ -166,9 +166,32 @@ TEST(Necropolis, RulesMeasuredOverSeededLevels) {
     LevelCount const maze = [=](Level& l, RecordingPopulator&) { return mazeCells(l, false); };
     LevelCount const passages = [](Level& l, RecordingPopulator&) { return foregroundCells(l, fg::PORTCULLIS_OPEN) + foregroundCells(l, fg::PORTCULLIS_CLOSED); };
     LevelCount const flanks = [](Level& l, RecordingPopulator&) { return 4L * (l.getSize() - 1); };
+    // The maze grows from the flanks only, never out of a corridor itself, so
+    // the flank cells it opens (passages and stubs alike) come out as many
+    // beside the one corridor as beside the other: about 17 % each. Grown out
+    // of a corridor as well, the maze opens about 19 % of that one's flanks.
+    auto const flankCells = [](Level& l, bool eastWest, bool openOnly) {
+        int const size = l.getSize();
+        int const mid = size / 2;
+        long n = 0;
+        for (int i = 1; i < size - 1; ++i) {
+            if (i == mid) continue;
+            for (int side : {mid - 1, mid + 1}) {
+                Tile const& t = eastWest ? l.getTileXY(i, side) : l.getTileXY(side, i);
+                n += !openOnly || !t.isBlocking();
+            }
+        }
+        return n;
+    };
+    auto const openFlanks = [=](bool eastWest) {
+        return shareOf([=](Level& l, RecordingPopulator&) { return flankCells(l, eastWest, true); },
+                       [=](Level& l, RecordingPopulator&) { return flankCells(l, eastWest, false); });
+    };
     std::vector<MeasuredRule> const rules{
         {"the maze's dead ends", 20, 300, shareOf(mazeEnds, maze), 0.10, 0.115},
         {"side passages reaching the corridors", 20, 300, shareOf(passages, flanks), 0.11, 0.15},
+        {"flank cells opened beside the east-west corridor", 20, 300, openFlanks(true), 0.155, 0.185},
+        {"flank cells opened beside the north-south corridor", 20, 300, openFlanks(false), 0.155, 0.185},
         {"dead end: coins 1-50", 20, 300, shareOf(coins, deadEnds), 0.46, 0.54},
         {"dead end: chest 51-82", 20, 300, shareOf(chests, deadEnds), 0.28, 0.36},
         {"dead end: silver key 83-95", 20, 300, shareOf(silver, deadEnds), 0.11, 0.15},

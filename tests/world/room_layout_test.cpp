@@ -145,7 +145,7 @@ bool reachableFromOutside(Level const& level, Position2D<short> goal) {
 
 // What must stand where in a room of one kind.
 struct Feature {
-    enum What { BACKGROUND, FOREGROUND, MONSTER, ITEM } what;
+    enum What { BACKGROUND, FOREGROUND, MONSTER, ITEM, TRAP } what;
     int dx, dy;
     int value;
 };
@@ -161,6 +161,8 @@ Feature mon(int dx, int dy, int id) { return {Feature::MONSTER, dx, dy, id}; }
 // A monster of whatever kind the populator picked.
 constexpr int anyMonster = -1;
 Feature item(int dx, int dy, int id) { return {Feature::ITEM, dx, dy, id}; }
+// A trap of any kind.
+Feature trap(int dx, int dy) { return {Feature::TRAP, dx, dy, 0}; }
 // Random coins, as the recording populator notes them (no item kind of its own).
 constexpr int randomCoins = 0;
 
@@ -181,7 +183,7 @@ std::vector<RoomCase> const& roomCases() {
         {RoomType::LONELY_BRAZIER, {}, {back(1, 1, bg::FLOOR_CRYSTAL), fore(4, 4, fg::BRAZIER)}},
         {RoomType::FORGE, {}, {back(7, 7, bg::FLOOR_COBBLESTONE), fore(4, 3, fg::ANVIL), fore(3, 3, fg::BRAZIER)}},
         {RoomType::GRAVEYARD, {}, {back(1, 1, bg::MUD_FLOOR), fore(2, 3, fg::GRAVESTONE), fore(6, 4, fg::GRAVE_UNDISTURBED)}},
-        {RoomType::GUARDED_TREASURY, {}, {back(2, 2, bg::WALL_DARK), back(7, 6, bg::WALL_DARK), fore(3, 3, fg::STATUE_TOP), item(5, 3, ItemKind::COINS_LARGE), item(4, 4, ItemKind::COINS_LARGE), back(6, 6, bg::FLOOR_HEWN)}},
+        {RoomType::GUARDED_TREASURY, {}, {back(2, 2, bg::WALL_DARK), back(7, 6, bg::WALL_DARK), fore(3, 3, fg::STATUE_TOP), item(5, 3, ItemKind::COINS_LARGE), item(4, 4, ItemKind::COINS_LARGE), back(6, 6, bg::FLOOR_HEWN), mon(4, 4, anyMonster), trap(3, 5), trap(6, 5), mon(6, 6, anyMonster)}},
         {RoomType::LAKE, {}, {back(3, 3, bg::WATER), back(5, 5, bg::WATER), back(2, 2, bg::FLOOR_DIRT)}},
         {RoomType::LAVA_LAKE, {}, {back(2, 2, bg::FLOOR_DIRT)}},
         {RoomType::MAGMA_TREASURE, {}, {back(1, 1, bg::MAGMA), back(4, 4, bg::FLOOR_STONE)}},
@@ -243,6 +245,10 @@ TEST_F(RoomLayout, EveryKindHasItsKeyFeaturesAndAReachablePlaceToStand) {
                             EXPECT_EQ(host.monstersAt(f.dx, f.dy, MonsterID::Enum(f.value)), 1);
                         break;
                     case Feature::ITEM: EXPECT_EQ(host.itemsAt(f.dx, f.dy, ItemID(f.value)), 1); break;
+                    case Feature::TRAP:
+                        EXPECT_TRUE(t.isTrap());
+                        EXPECT_EQ(host.monstersAt(f.dx, f.dy), 0);
+                        break;
                 }
             }
             ASSERT_EQ(shown.messages.size(), 1u);
@@ -457,17 +463,22 @@ TEST_F(RoomLayout, EnteringChoosesTheKindPlacesTheCreatureOrShowsVisions) {
 }
 
 // The world's own rule for a room entered (the game's world keeps it): the
-// room is chosen and laid out at once, as the room entry tells.
+// room is chosen and laid out at once, as the room entry tells; with VISIONS
+// too, as the world without a game has nobody to show the choice to.
 TEST_F(RoomLayout, TheWorldsRoomEntryLaysTheRoomOut) {
     vorrak::ScopedQuietPresentation shown;
     vorrak::testing::loadGenerationTables();
     vorrak::testing::FakeMonsterGame seam;
     SaveGame::setCurrent(std::make_unique<SaveGame>());
-    auto level = levelWithRoom(6);
-    vorrak::testing::TestCharacter hero;
-    hero.place(offset(0, 4));
-    vorrak::level::TileWorld::current().enterRoom(hero, *level, offset(0, 4));
-    EXPECT_NE(level->getTile(offset(4, 4)).background, bg::UNKNOWN_ROOM) << "revealed";
+    for (bool const visions : {false, true}) {
+        SCOPED_TRACE(visions ? "with visions" : "without visions");
+        auto level = levelWithRoom(6);
+        vorrak::testing::TestCharacter hero;
+        if (visions) hero.setTrait(TraitID::VISIONS);
+        hero.place(offset(0, 4));
+        vorrak::level::TileWorld::current().enterRoom(hero, *level, offset(0, 4));
+        EXPECT_NE(level->getTile(offset(4, 4)).background, bg::UNKNOWN_ROOM) << "revealed";
+    }
     SaveGame::setCurrent(nullptr);
 }
 

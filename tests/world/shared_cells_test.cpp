@@ -21,16 +21,19 @@
 #include "creatures/damage_type.h"
 #include "creatures/monster.h"
 #include "creatures/monster_id.h"
+#include "creatures/playable_character.h"
 #include "creatures/player.h"
 #include "creatures/summoned_creature.h"
 #include "creatures/trait_id.h"
 #include "engine/frame_lock.h"
+#include "engine/random.h"
 #include "game/presentation.h"
 #include "game/quest_log.h"
 #include "game/save_game.h"
 #include "items/item.h"
 #include "items/item_creation.h"
 #include "items/item_ids.h"
+#include "screens/new_hero.h"
 #include "world/dungeon_kind.h"
 #include "world/level.h"
 #include "world/tile.h"
@@ -62,18 +65,28 @@ enum class Aside { FREE, WALL, HELD };
 // entrance.
 struct Crowd {
     std::shared_ptr<Player> hero;
+    std::shared_ptr<vorrak::Creatures::PlayableCharacter> companion;  // Bo, when asked for
     Level* level = nullptr;
     std::shared_ptr<Monster> monster;
     uint16_t id = 0;
 
     static Crowd make(bool room) { return make(room ? Aside::FREE : Aside::WALL); }
-    static Crowd make(Aside aside, std::vector<TraitID::Enum> const& traits = {}) {
+    // With a companion, a second hero (Bo) plays too, off this level.
+    static Crowd make(Aside aside, std::vector<TraitID::Enum> const& traits = {}, bool companion = false) {
         bool const room = aside != Aside::WALL;
         Crowd c;
-        c.hero = vorrak::testing::startRunningGame({vorrak::testing::newHero("Ann", traits)});
+        vorrak::screens::HeroesMade heroes{vorrak::testing::newHero("Ann", traits)};
+        if (companion) {
+            heroes.push_back(vorrak::testing::newHero("Bo"));
+            heroes.back().playerNumber = 1;
+        }
+        c.hero = vorrak::testing::startRunningGame(heroes);
         EXPECT_TRUE(c.hero);
         if (!c.hero) return c;
         SaveGame& game = *SaveGame::getCurrent();
+        for (auto const& other : game.getPlayableCharacters())
+            if (other != c.hero) c.companion = other;
+        EXPECT_EQ(c.companion != nullptr, companion);
         c.id = uint16_t(game.getLevelCount() + 1);
         auto made = std::make_unique<Level>(c.id, vorrak::dungeon::MAZEHOLD, SHARED_SIDE, 10);
         made->setTileKinds(bg::FLOOR_DIRT, bg::BRICKWALL);
@@ -226,18 +239,38 @@ TEST_F(SharedCells, TheCurseRuneCarriesNoOneOntoAMonster) {
     }
 }
 
+// A monster on the sanctum steps aside when it has room; with none, or with
+// another hero there (who is never pushed, though the floor beside is free),
+// the caster stays where it stood.
 TEST_F(SharedCells, SanctuaryMakesRoomOnTheSanctum) {
-    for (bool const room : {true, false}) {
-        SCOPED_TRACE(room ? "room beside the sanctum" : "no room");
+    struct Row {
+        char const* what;
+        Aside aside;
+        bool heroThere, lands;
+    };
+    for (Row const row : {Row{"a monster with room beside", Aside::FREE, false, true},
+                          Row{"a monster with no room", Aside::WALL, false, false},
+                          Row{"another hero, room beside", Aside::FREE, true, false}}) {
+        SCOPED_TRACE(row.what);
         std::lock_guard frame(vorrak::frameLock());
-        Crowd c = Crowd::make(room);
+        Crowd c = Crowd::make(row.aside, {}, row.heroThere);
         ASSERT_TRUE(c.hero);
+        if (row.heroThere) {
+            ASSERT_TRUE(c.companion);
+            c.level->removeMonster(*c.monster);
+            c.companion->setPosition(CROWDED, c.id);
+            ASSERT_EQ(c.companion->getPosition(), CROWDED);
+        }
         c.level->getTile(CROWDED).foreground = fg::SANCTUM;
         c.level->markExplored(CROWDED, true);
         c.cast(SpellID::SANCTUARY, c.hero->getPosition());
-        EXPECT_EQ(c.hero->getPosition(), room ? CROWDED : HERO_AT);
-        EXPECT_EQ(c.monster->getPosition(), room ? ASIDE : CROWDED);
-        c.expectApart("sanctuary");
+        EXPECT_EQ(c.hero->getPosition(), row.lands ? CROWDED : HERO_AT);
+        if (row.heroThere) {
+            EXPECT_EQ(c.companion->getPosition(), CROWDED) << "the hero on the sanctum was moved";
+        } else {
+            EXPECT_EQ(c.monster->getPosition(), row.lands ? ASIDE : CROWDED);
+            c.expectApart("sanctuary");
+        }
         vorrak::testing::endRunningGame();
     }
 }
@@ -496,6 +529,9 @@ TEST_F(SharedCells, AFormEndingOnAMonstersCellReturnsItsOwnerOnFreeFloor) {
             case End::KILLED: form->takeDamage(nullptr, "test", 1000, DamageType::TRUE, false, false); break;
             }
             form->setEnergy(0);
+            // The turn's monster pass may send a wandering monster onto the one
+            // free cell beside the kobold; a fixed draw keeps the turn the same.
+            globalRandom.seed(4711);
             game.endTurn();
             auto const party = game.getPlayableCharacters();
             bool const formStays = !room && ending.end != End::KILLED;

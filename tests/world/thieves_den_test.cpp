@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "creatures/monster_id.h"
 #include "engine/random.h"
@@ -49,6 +50,12 @@ const std::set<int> thieves{MonsterID::BRIGAND, MonsterID::DEMONMAN_THIEF, Monst
     for (auto id : placed.monsterKinds) {
         if (!thieves.contains(id)) faults << "monster " << int(id) << " is no thief; ";
     }
+    // Each thief on a free floor cell of its own, however few the den has.
+    std::set<std::pair<short, short>> thiefCells;
+    for (P const p : placed.monsters) {
+        if (level.getTileConst(p).isBlocking() || !thiefCells.insert({p.x, p.y}).second)
+            faults << "a thief off the free floor at (" << p.x << ", " << p.y << "); ";
+    }
     int vaultFloor = 0;
     for (short x = 0; x < size; ++x) {
         for (short y = 0; y < size; ++y) {
@@ -73,9 +80,11 @@ const std::set<int> thieves{MonsterID::BRIGAND, MonsterID::DEMONMAN_THIEF, Monst
 }  // namespace
 
 TEST(ThievesDen, EveryLevelPassesTheChecks) {
-    int vaults = 0, lockedVaultDoors = 0, hiddenTreasures = 0;
+    int vaults = 0, lockedVaultDoors = 0, hiddenTreasures = 0, outOfFloor = 0;
     auto const check = [&](Level& level, RecordingPopulator& placed, uint8_t, int) {
         ASSERT_TRUE(checkDen(level, placed));
+        int const size = level.getSize();
+        outOfFloor += static_cast<int>(placed.monsters.size()) < size * size / 6;
         for (auto const& column : level.getTiles()) {
             for (Tile const& t : column) {
                 vaults += t.background == bg::VAULT_WALL;
@@ -84,8 +93,11 @@ TEST(ThievesDen, EveryLevelPassesTheChecks) {
             }
         }
     };
-    vorrak::testing::sweepLevels(vorrak::dungeon::THIEVES_DEN, {{1, 60}, {10, 60}, {50, 10}, {150, 10}}, 104729, check);
+    vorrak::testing::sweepLevels(vorrak::dungeon::THIEVES_DEN, {{1, 60}, {3, 60}, {10, 60}, {50, 10}, {150, 10}}, 104729,
+                                 check);
     EXPECT_GT(vaults, 0);
+    // Small dens whose traps leave too little floor for all their thieves.
+    EXPECT_GT(outOfFloor, 0);
     EXPECT_GT(lockedVaultDoors, 0);
     EXPECT_GT(hiddenTreasures, 0);
 }
