@@ -35,16 +35,9 @@ public:
         return true;
     }
 
-    // Waits until an element is added, the queue is cleared or woken, or the
-    // duration has passed; the caller looks at the queue again afterwards.
-    template <typename Rep, typename Period>
-    void waitFor(std::chrono::duration<Rep, Period> duration) {
-        std::unique_lock lock(mutex);
-        if (items.empty()) signal.wait_for(lock, duration);
-    }
-
-    // The same, but also ends when `wake` turns true. `wake` is tested under the
-    // queue's mutex, so a flag set before wakeAll() is never missed.
+    // Waits until an element is added, `wake` turns true, or the duration has
+    // passed; the caller looks at the queue again afterwards. `wake` is tested
+    // under the queue's mutex, so a flag set before wakeAll() is never missed.
     template <typename Rep, typename Period, typename Predicate>
     void waitFor(std::chrono::duration<Rep, Period> duration, Predicate wake) {
         std::unique_lock lock(mutex);
@@ -53,10 +46,10 @@ public:
         --sleepers;
     }
 
-    // Threads asleep in the predicate form of waitFor: counted under the mutex
-    // that the wait lets go, so a thread counted here is inside the wait and
-    // only a notification (or its duration) ends it. For tests that must know
-    // a push meets a sleeping thread.
+    // Threads asleep in waitFor: counted under the mutex that the wait lets go,
+    // so a thread counted here is inside the wait and only a notification (or
+    // its duration) ends it. For tests that must know a push meets a sleeping
+    // thread.
     size_t sleeping() const {
         std::lock_guard lock(mutex);
         return sleepers;
