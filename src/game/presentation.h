@@ -13,7 +13,10 @@
 //   count as finished, nothing in view unless a test says so, and every sound,
 //   pause, camera move and message recorded for the test to read.
 //
-// Called on the game (input) thread only.
+// Called on the game (input) thread only, but for a screen's scene thread
+// that paces its scene with pause and plays its sounds (the death gaze): the
+// game's presentation does both from any thread, and a quiet one records them,
+// so a test reads what was recorded only once that scene has finished.
 #pragma once
 
 #include <chrono>
