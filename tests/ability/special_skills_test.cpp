@@ -363,6 +363,52 @@ TEST_F(SpecialSkills, OnlyAHeroTalksAndOnlyToAMonster) {
     }
 }
 
+// A form keeps its owner's traits, so a scribe in bat shape still finds the
+// skill in its list; only the hero itself opens the scribing dialog, the form
+// is told the target will not do.
+TEST_F(SpecialSkills, OnlyTheHeroItselfScribesAScroll) {
+    struct ScribeRecorder : vorrak::ability::QuietSpellScreens {
+        void scribeScroll(vorrak::Creatures::Player& p) override {
+            ++opened;
+            by = &p;
+        }
+        int opened = 0;
+        vorrak::Creatures::Player const* by = nullptr;
+    };
+    struct Row {
+        char const* what;
+        bool inForm;
+    };
+    Row const rows[] = {{"the hero", false}, {"the hero in bat shape", true}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        hero->addTrait(TraitID::ARCANE_WRITINGS);
+        std::shared_ptr<vorrak::Creatures::PlayableCharacter> caster = hero;
+        if (row.inForm) {
+            auto form = std::make_shared<vorrak::Creatures::SummonedCreature>(vorrak::Creatures::SummonType::BAT, 10, hero);
+            SaveGame::getCurrent()->addSummonedCreature(*hero, form);
+            ASSERT_EQ(form->getTraitLevel(TraitID::ARCANE_WRITINGS), hero->getTraitLevel(TraitID::ARCANE_WRITINGS));
+            caster = form;
+        }
+        ScribeRecorder screens;
+        auto* gameScreens = &vorrak::ability::SpellScreens::current();
+        vorrak::ability::SpellScreens::install(&screens);
+        shown.clear();
+        caster->prepareSpell(SpellID::SCRIBE_SCROLL, nullptr);
+        ASSERT_EQ(caster->getPreparedSpell(), SpellID::SCRIBE_SCROLL);
+        caster->castSpell(SpellID::SCRIBE_SCROLL, caster->getPosition(), nullptr);
+        vorrak::ability::SpellScreens::install(gameScreens);
+        EXPECT_EQ(screens.opened, row.inForm ? 0 : 1);
+        if (!row.inForm) {
+            EXPECT_EQ(screens.by, hero.get());
+        }
+        EXPECT_EQ(logged("[SPELL_INVALID_TARGET]"), row.inForm);
+        EXPECT_EQ(!shown.sounds.empty() && shown.sounds.back() == SOUND_ERROR, row.inForm);
+        TearDown();
+    }
+}
+
 // The map opens for a cartographer whatever it sees; anyone else needs sight:
 // not blind, and on a level of black light night vision or a light above 1.
 TEST_F(SpecialSkills, TheMapOpensOnlyForACasterWhoSees) {

@@ -1,7 +1,8 @@
-// The creature's state, dice, straight paths and record.
+// The creature's state, dice, straight paths, the tile a missile heads for, and record.
 #include <gtest/gtest.h>
 
 #include "creatures/creature.h"
+#include "creatures/creature_rules.h"
 #include "engine/random.h"
 #include "game/save_game.h"
 #include "support/record_support.h"
@@ -147,6 +148,36 @@ TEST_F(straightPath, diagonalTestsEndOnTheCreaturesOwnTile) {
                    Case{12, 12, true, false}, Case{12, 12, false, false}}) {
         EXPECT_EQ(walker.hasStraightPathTo(c.x, c.y, true, c.endTileRule), c.straight)
             << c.x << "," << c.y << (c.endTileRule ? " with" : " without") << " the end-tile rule";
+    }
+}
+
+// A missile heads for the copy of its target nearest the shooter: on a level
+// that wraps (20 tiles here) a target more than half the level away on an axis
+// lies the short way across the edge, one exactly half away stays where it is;
+// on a level that ends every target is where it stands.
+TEST_F(straightPath, aMissileHeadsForTheNearestCopyOfItsTarget) {
+    struct Case {
+        bool wrapping;
+        Position2D<short> shooter, target, headed;
+    };
+    Case const cases[] = {
+        {true, {5, 10}, {15, 10}, {15, 10}},   // +10: half the level, no shorter way
+        {true, {5, 10}, {16, 10}, {-4, 10}},   // +11: across the left edge
+        {true, {15, 10}, {5, 10}, {5, 10}},    // -10
+        {true, {15, 10}, {4, 10}, {24, 10}},   // -11: across the right edge
+        {true, {10, 10}, {12, 7}, {12, 7}},    // near targets either way stay
+        {true, {10, 1}, {10, 18}, {10, -2}},   // the rows wrap as the columns do
+        {true, {10, 18}, {10, 1}, {10, 21}},
+        {false, {5, 10}, {16, 10}, {16, 10}},  // a level that ends
+        {false, {15, 18}, {4, 1}, {4, 1}},
+    };
+    for (Case const& c : cases) {
+        levelPtr->setWrapping(c.wrapping);
+        walker.setPosition(c.shooter, 1);
+        Position2D<short> const headed = vorrak::Creatures::nearestCopy(walker, c.target);
+        EXPECT_EQ(headed, c.headed) << "from " << c.shooter.x << "," << c.shooter.y << " at " << c.target.x << ","
+                                    << c.target.y << (c.wrapping ? " wrapping" : "") << ": " << headed.x << ","
+                                    << headed.y;
     }
 }
 

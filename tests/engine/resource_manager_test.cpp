@@ -74,7 +74,7 @@ TEST_F(TextureRegistry, MissingFileGetsAnIdAndOneWarning) {
 
 // The mouse cursor asks for its texture every frame: a working folder removed
 // while the game runs gives the missing texture and one warning, not a recursion
-// without end.
+// without end. An absolute path needs no working folder and is found as usual.
 TEST_F(TextureRegistry, AnUnreadableWorkingFolderGivesTheMissingTextureOnce) {
     std::filesystem::create_directory(dir / "gone");
     std::filesystem::current_path(dir / "gone");
@@ -83,6 +83,10 @@ TEST_F(TextureRegistry, AnUnreadableWorkingFolderGivesTheMissingTextureOnce) {
     uint32_t const id = ResourceManager::getTextureID("gui/cursor_hand.png");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ResourceManager::getTextureID("gui/cursor_hand.png"), id);
     ASSERT_NE(ResourceManager::getTexture(id), nullptr);
+    std::filesystem::path const absolute = dir / "graphics" / "b.png";
+    Texture* const b = ResourceManager::getTexture(ResourceManager::getTextureID(absolute));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getPath(), absolute.string());
     auto const warnings = log.texts(LogLevel::WARNING);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].starts_with("Unable to resolve texture path: graphics/gui/cursor_hand.png (")) << warnings[0];

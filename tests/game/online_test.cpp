@@ -683,6 +683,8 @@ TEST_F(Online, OnlyA200WithAVersionCounts) {
 
 TEST_F(Online, TheStartUpCheckStopsWaitingInTime) {
     SilentServer server;
+    LoopbackServer answering;
+    answering.answerVersion(200, "2.0.0");
     LogCapture log;
     auto const start = std::chrono::steady_clock::now();
     {
@@ -690,11 +692,15 @@ TEST_F(Online, TheStartUpCheckStopsWaitingInTime) {
         EXPECT_FALSE(check.run(server.settings(), std::chrono::milliseconds(300)));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         EXPECT_TRUE(log.contains(LogLevel::WARNING, "Failed to check for updates"));
-    }  // joins the exchange, which ends at its read time-out
+        // Run again, the check first joins the late exchange (it ends at its
+        // read time-out) rather than dropping a thread still to be joined.
+        vorrak::latestVersion.clear();
+        EXPECT_TRUE(check.run(answering.settings()));
+        EXPECT_EQ(vorrak::latestVersion, "2.0.0");
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 
-    LoopbackServer answering;
-    answering.answerVersion(200, "2.0.0");
+    vorrak::latestVersion.clear();
     vorrak::UpdateCheck check;
     EXPECT_TRUE(check.run(answering.settings()));
     EXPECT_EQ(vorrak::latestVersion, "2.0.0");

@@ -305,6 +305,29 @@ TEST_F(FontTest, ABrokenFontFileFailsCleanly) {
     SDL_RWops* stream = SDL_RWFromConstMem(garbage.data(), static_cast<int>(garbage.size()));
     EXPECT_EQ(Font::open(stream, true, Font::LIGHT), nullptr);
     EXPECT_TRUE(log.contains(LogLevel::WARNING, "Couldn't load font file"));
+    // A stream that cannot tell its position is refused before anything is read,
+    // and closed only when the caller hands it over.
+    for (bool const handedOver : {false, true}) {
+        SCOPED_TRACE(handedOver);
+        bool closed = false;
+        SDL_RWops* unseekable = SDL_AllocRW();
+        ASSERT_NE(unseekable, nullptr);
+        unseekable->size = [](SDL_RWops*) -> Sint64 { return -1; };
+        unseekable->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+        unseekable->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+        unseekable->write = [](SDL_RWops*, void const*, size_t, size_t) -> size_t { return 0; };
+        unseekable->close = [](SDL_RWops* self) {
+            *static_cast<bool*>(self->hidden.unknown.data1) = true;
+            SDL_FreeRW(self);
+            return 0;
+        };
+        unseekable->hidden.unknown.data1 = &closed;
+        LogCapture unseekableLog;
+        EXPECT_EQ(Font::open(unseekable, handedOver, Font::LIGHT), nullptr);
+        EXPECT_EQ(unseekableLog.texts(LogLevel::WARNING), std::vector<std::string>{"Can't seek in stream"});
+        EXPECT_EQ(closed, handedOver);
+        if (!closed) SDL_RWclose(unseekable);
+    }
 }
 
 class RendererTextTest : public FontTest {

@@ -489,7 +489,8 @@ TEST(PngWrite, OtherFormatsBecomeOpaqueRGBA) {
 
 // An opaque picture (a save's thumbnail) keeps its colours and loses its
 // alpha: an ARGB8888 frame as an image without alpha, other formats as RGBA
-// made opaque; the caller's surface is left as it was.
+// made opaque; the caller's surface is left as it was. Without the flag every
+// format keeps its alpha.
 TEST(PngWrite, OpaquePicturesKeepTheirColoursWithFullAlpha) {
     struct {
         SDL_PixelFormatEnum format;
@@ -516,6 +517,11 @@ TEST(PngWrite, OpaquePicturesKeepTheirColoursWithFullAlpha) {
             for (int x = 0; x < 7; ++x)
                 EXPECT_EQ(colourAt(back.get(), x, y), (RGBA{x * 30 + 1, y * 70 + 2, x * y * 9 + 3, 255})) << x << "," << y;
         EXPECT_EQ(std::string(static_cast<char const*>(surface->pixels), size_t(surface->pitch) * 3), before);
+        SurfacePtr const withAlpha = decode(writeToMemory(surface.get()));
+        ASSERT_TRUE(withAlpha);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 7; ++x)
+                EXPECT_EQ(colourAt(withAlpha.get(), x, y), (RGBA{x * 30 + 1, y * 70 + 2, x * y * 9 + 3, x * 40})) << x << "," << y;
     }
 }
 

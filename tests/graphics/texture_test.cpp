@@ -27,6 +27,8 @@ TEST(Colour, OperationsSaturateAndTruncate) {
         {"times 0.33 truncates", {100, 10, 3}, [](Colour c) { return c * 0.33f; }, {33, 3, 0}},
         {"plus saturates", {200, 100, 0}, [](Colour c) { return c += Colour{100, 100, 100}; }, {255, 200, 100}},
         {"divide", {200, 101, 7}, [](Colour c) { return c /= 2; }, {100, 50, 3}},
+        {"divide by 0 leaves it", {200, 101, 7}, [](Colour c) { return c /= 0; }, {200, 101, 7}},
+        {"divide by -2 clamps at 0", {200, 101, 7}, [](Colour c) { return c /= -2; }, {0, 0, 0}},
     };
     for (auto const& c : cases) {
         Colour const result = c.op(c.start);
@@ -77,6 +79,20 @@ TEST_F(TextureTest, MissingFileWarnsAtLoadAndDrawsNothing) {
     r.endFrame();
 }
 
+// Without a renderer no texture can be made: the plain one and the grey one
+// each say so once, and neither is there to draw.
+TEST_F(TextureTest, WithoutARendererEachTextureThatCannotBeMadeWarns) {
+    ASSERT_EQ(gameRenderer, nullptr);
+    writeImage("graphics/unmade.png", 4, 4, [](int, int) { return Pixel{90, 60, 30, 255}; });
+    Texture texture("graphics/unmade.png", 5);
+    std::string const warning = "Unable to create texture from graphics/unmade.png! (No renderer)";
+    LogCapture log;
+    EXPECT_EQ(texture.getSDLTexture(), nullptr);
+    EXPECT_EQ(log.texts(LogLevel::WARNING), std::vector<std::string>{warning});
+    EXPECT_EQ(texture.getGreyscaleTexture(), nullptr);
+    EXPECT_EQ(log.texts(LogLevel::WARNING), (std::vector<std::string>{warning, warning}));
+}
+
 TEST_F(TextureTest, OpaqueBlackIsTransparentAndColourAndAlphaModulate) {
     Renderer& r = makeRenderer();
     // Left column opaque black, right column white, bottom row half-transparent white.
@@ -108,6 +124,7 @@ TEST_F(TextureTest, GreyscaleOnlyForTexturePartsAndGreyZeroIsTransparent) {
         return row[x];
     });
     Texture* texture = ResourceManager::getTexture(ResourceManager::getTextureID("colours.png"));
+    LogCapture log;
 
     r.beginFrame();
     r.fillRect(nullptr, 0, 0, 250, 255);
@@ -123,6 +140,7 @@ TEST_F(TextureTest, GreyscaleOnlyForTexturePartsAndGreyZeroIsTransparent) {
     r.drawTexturePart(texture, 2, 0, 1, 1, 0, 40, 10, 10, {255, 255, 255}, 255);
     EXPECT_EQ(readPixel(r, 5, 45), (Pixel{90, 60, 30, 255}));
     r.endFrame();
+    EXPECT_TRUE(log.texts(LogLevel::WARNING).empty()) << "a grey picture made as asked is no failure";
 }
 
 TEST_F(TextureTest, QualityChangeReleasesEveryTextureAtTheNextFrame) {

@@ -12,6 +12,7 @@
 
 #include "graphics/upscaler.h"
 #include "graphics/xbrz.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -87,6 +88,17 @@ std::vector<uint32_t> sprite(int kind, int size) {
     return p;
 }
 
+// SDL's allocator with one request refused: a malloc of exactly `refusedMalloc`
+// bytes or a calloc of exactly `refusedCalloc` bytes fails, all else goes through.
+SDL_malloc_func upscalerRealMalloc = nullptr;
+SDL_calloc_func upscalerRealCalloc = nullptr;
+size_t refusedMalloc = 0, refusedCalloc = 0;
+
+void* SDLCALL refusingMalloc(size_t size) { return size == refusedMalloc ? nullptr : upscalerRealMalloc(size); }
+void* SDLCALL refusingCalloc(size_t count, size_t size) {
+    return count * size == refusedCalloc ? nullptr : upscalerRealCalloc(count, size);
+}
+
 }  // namespace
 
 TEST(Upscaler, EnlargesFourTimesIntoABGR) {
@@ -115,6 +127,38 @@ TEST(Upscaler, FreesThePictureItWasHanded) {
         EXPECT_EQ(handed->refcount, 1) << SDL_GetPixelFormatName(format);
         SDL_FreeSurface(handed);
         freeUpscaled(out);
+    }
+}
+
+// Out of memory for the enlargement or for its surface, the picture is kept at
+// its own size rather than lost.
+TEST(Upscaler, WithoutMemoryThePictureKeepsItsOwnSize) {
+    struct {
+        size_t malloc, calloc;
+        char const* warning;
+    } const cases[] = {{3 * 4 * 2 * 4 * 4, 0, "Unable to allocate memory for upscaling"},
+                       {0, sizeof(SDL_Surface), "Unable to create upscaled surface: "}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.warning);
+        std::vector<uint32_t> const pixels(6, rgba(9, 8, 7, 255));
+        SDL_Surface* handed = makeSurface(3, 2, pixels);
+        SDL_realloc_func realRealloc = nullptr;
+        SDL_free_func realFree = nullptr;
+        SDL_GetMemoryFunctions(&upscalerRealMalloc, &upscalerRealCalloc, &realRealloc, &realFree);
+        refusedMalloc = c.malloc;
+        refusedCalloc = c.calloc;
+        vorrak::testing::LogCapture log;
+        ASSERT_EQ(SDL_SetMemoryFunctions(refusingMalloc, refusingCalloc, realRealloc, realFree), 0);
+        SDL_Surface* out = upscaleSurface4x(handed);
+        SDL_SetMemoryFunctions(upscalerRealMalloc, upscalerRealCalloc, realRealloc, realFree);
+        ASSERT_EQ(out, handed);
+        EXPECT_EQ(out->w, 3);
+        EXPECT_EQ(out->h, 2);
+        EXPECT_EQ(pixelsOf(out), pixels);
+        auto const warnings = log.texts(LogLevel::WARNING);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u) << warnings[0];
+        SDL_FreeSurface(out);
     }
 }
 

@@ -202,6 +202,15 @@ TEST_F(KeyRow, EscapeCancelsAndOtherKeysBind) {
     EXPECT_TRUE(r->handleKeyDown(SDLK_n));
     EXPECT_EQ(preferences.getKeysFor(KeyAction::OPEN_MAP), (std::vector<SDL_Keycode>{SDLK_m, SDLK_n}));
     EXPECT_EQ(r->getKeyNames(), "M, N");
+
+    // With the engine gone there is nowhere to bind: the capture ends and nothing changes.
+    clickOn(*r);
+    std::unique_ptr<GameEngine> held = std::move(gameEngine);
+    EXPECT_TRUE(r->handleKeyDown(SDLK_o));
+    EXPECT_EQ(r->getKeyNames(), "");
+    gameEngine = std::move(held);
+    EXPECT_FALSE(r->isCapturing());
+    EXPECT_EQ(preferences.getKeysFor(KeyAction::OPEN_MAP), (std::vector<SDL_Keycode>{SDLK_m, SDLK_n}));
 }
 
 TEST_F(KeyRow, ABoundKeyMovesAndAnActionKeepsFourKeys) {

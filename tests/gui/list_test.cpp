@@ -322,6 +322,9 @@ TEST_F(Dropdown, AnOpenListOutlivingItsOwnerIsDroppedUnseen) {
     dropdown.reset();
     EXPECT_TRUE(open->isMarkedForRemoval());
     EXPECT_FALSE(open->handleMouseButtonDown(SDL_BUTTON_LEFT, 110, rowY(1)));
+    // Drawn straight, as a frame already under way may still do, it shows nothing.
+    env.frame([&](Renderer& r) { open->draw(r); });
+    EXPECT_EQ(env.pixel(250, rowY(1)).r, 0);
     draw();  // draws nothing of it, then drops it
     EXPECT_EQ(screen.getOverlay(), nullptr);
     EXPECT_EQ(env.pixel(250, rowY(1)).r, 0);

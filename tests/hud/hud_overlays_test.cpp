@@ -165,6 +165,14 @@ TEST_F(HudTest, itemAndSpellButtonsShowTheirColours) {
     for (int y = 10; y < 42; ++y)
         for (int x = 10; x < 42; ++x) inked += pixel(x, y) != Colour(0, 0, 0);
     EXPECT_GT(inked, 50) << "the sword's picture";
+    // A row without an item draws neither picture nor name.
+    vorrak::GUI::ItemButton none(nullptr);
+    none.setPosition(10, 10);
+    frame([&](Renderer& r) { none.draw(r); });
+    int noneInked = 0;
+    for (int y = 10; y < 42; ++y)
+        for (int x = 10; x < 210; ++x) noneInked += pixel(x, y) != Colour(0, 0, 0);
+    EXPECT_EQ(noneInked, 0);
     // Hovering opens the item's description; leaving the button closes it.
     button.handleMouseMotion(20, 20);
     auto const description = button.getDescription();
@@ -727,6 +735,13 @@ TEST_F(HudTest, inventorySlotsEquipSplitAndShowPlaceholders) {
         pack.setItem(nullptr);
         EXPECT_FALSE(game.inventory.getBackpackSlot(3));
         EXPECT_EQ(hero->energy, 5);
+        // An empty entry made by its kind is named like an equipment slot; an item put in drops the name.
+        InventorySlot entryByKind(*hero, ItemType::OTHER, 4);
+        ASSERT_FALSE(entryByKind.getTooltipText().empty());
+        entryByKind.setItem(potion);
+        EXPECT_EQ(game.inventory.getBackpackSlot(4), potion);
+        EXPECT_TRUE(entryByKind.getTooltipText().empty());
+        entryByKind.setItem(nullptr);
         // An empty item on an equipment slot leaves the equipped one.
         weapon.setItem(nullptr);
         EXPECT_EQ(weapon.getItem(), daggers);

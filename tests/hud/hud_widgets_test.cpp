@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include <fmt/format.h>
 
+#include "creatures/attribute_table.h"
 #include "creatures/steps_left.h"
 #include "creatures/summoned_creature.h"
 #include "engine/frame_pacing.h"
@@ -138,6 +140,13 @@ TEST_F(HudTest, statusBarsShowFiguresStepsAndSkipEmptyMaxima) {
     EXPECT_TRUE(near(pixel(barLeft + 1, 20), Colour(64, 64, 64)));
     EXPECT_TRUE(near(pixel(barLeft + 4, 12), Colour(178, 34, 34)));
     EXPECT_TRUE(near(pixel(barLeft + 148, 12), Colour(64, 64, 64)));  // right of 23/40 of the fill
+    // Without its icon a bar starts at the widget's own left edge.
+    Texture* const healthIcon = std::exchange(attributeDefinitions[AttributeID::MAX_HEALTH].icon, nullptr);
+    frame([&](Renderer& r) { bars.draw(r); });
+    attributeDefinitions[AttributeID::MAX_HEALTH].icon = healthIcon;
+    EXPECT_TRUE(near(pixel(10 + 1, 20), Colour(64, 64, 64)));
+    EXPECT_TRUE(near(pixel(10 + 4, 12), Colour(178, 34, 34)));
+    frame([&](Renderer& r) { bars.draw(r); });
     // The armour bar stands W + H + 8 to the right.
     EXPECT_TRUE(near(pixel(10 + 182 + 24 + 4 + 3, 12), Colour(150, 150, 150)));
     // The energy bar (23 of 40, a step costs 5) reads "23/40 (5" with the steps
@@ -604,6 +613,8 @@ TEST_F(HudTest, quickBarDragDropUseAndDescriptions) {
         hud.backpack.push_back(sword);
         QuickBarSlot entry;
         entry.setItem(sword);
+        entry.activate(nullptr);
+        EXPECT_EQ(entry.getItem(), sword) << "no character: the entry stays, unused";
         entry.activate(satyr);
         EXPECT_TRUE(entry.isEmpty());
         EXPECT_EQ(hud.used.size(), 1u);

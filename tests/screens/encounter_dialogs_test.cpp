@@ -751,6 +751,28 @@ TEST(DeathGazeChance, LuckAndBlessingMakeTheChanceAndAFailedRollCostsHalfTheHeal
                     }));
                     EXPECT_EQ(icons, line.icon ? 1u : 0u);
                 }
+                // Top to bottom under the victim's picture, 10 pixels apart; the
+                // figures at W / 2 - 40, the heading and the result centred.
+                auto const labelOf = [&](std::string const& wanted) -> Label const* {
+                    for (auto const& part : parts)
+                        if (auto const* label = dynamic_cast<Label const*>(part.get()); label && label->getText() == wanted)
+                            return label;
+                    return nullptr;
+                };
+                std::vector<std::string> order{text("[CHANCE_OF_SURVIVAL]"), lines[0].text, lines[1].text};
+                if (c.blessed) order.push_back(lines[4].text);
+                order.push_back(lines[2].text);
+                order.push_back(lines[3].text);
+                int top = 768 / 3 + 128;
+                for (size_t i = 0; i < order.size(); ++i) {
+                    SCOPED_TRACE(order[i]);
+                    Label const* label = labelOf(order[i]);
+                    ASSERT_NE(label, nullptr);
+                    EXPECT_EQ(label->getY(), top);
+                    bool const centred = i == 0 || i + 1 == order.size();
+                    EXPECT_EQ(label->getX(), centred ? 1024 / 2 - label->getWidth() / 2 : 1024 / 2 - 40);
+                    top += label->getHeight() + 10;
+                }
             }
         }
     }

@@ -225,6 +225,9 @@ TEST_F(EndScreens, ADeathIsRecordedAndUploaded) {
     Button const& ok = death->getOkButton();
     EXPECT_EQ(ok.getX(), 1024 - 300);
     EXPECT_EQ(ok.getY(), 768 - 100);
+    // The upload box stands under OK, 8 pixels below it, at its left edge.
+    EXPECT_EQ(death->getUploadBox().getX(), ok.getX());
+    EXPECT_EQ(death->getUploadBox().getY(), ok.getY() + ok.getHeight() + 8);
     death.reset();
 
     vorrak::testing::InputThread input;

@@ -4,11 +4,14 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "../gui/gui_environment.h"
 #include "engine/game_engine.h"
 #include "engine/resource_manager.h"
+#include "engine/sound_ids.h"
 #include "gui/button.h"
+#include "gui/gui_component.h"
 #include "gui/label.h"
 #include "screen_driver.h"
 #include "screen_support.h"
@@ -31,7 +34,10 @@ TEST(LevelModifiers, ShowsEachModifierInValueOrder) {
     level.addModifier(LevelModifier::MANA_VOID);
     level.addModifier(LevelModifier::AMBUSHES);
     level.addModifier(LevelModifier::MAGICAL_DARKNESS);
+    env.takeSounds();
     LevelModifiersScreen screen(level);
+    // Its opening is heard once: the darkness sound.
+    EXPECT_EQ(env.takeSounds(), std::vector<SoundID>{SOUND_DARKNESS});
     EXPECT_EQ(labelTexts(screen),
               (std::vector<std::string>{
                   text("[HEADER_LEVEL_HAS_MODIFIERS]"), text("[LEVEL_MODIFIER_MAGICAL_DARKNESS]"),
@@ -46,6 +52,20 @@ TEST(LevelModifiers, ShowsEachModifierInValueOrder) {
         if (!dynamic_cast<Label const*>(component.get())) continue;
         EXPECT_GT(component->getY(), lastTop);
         lastTop = component->getY();
+    }
+    // The header at the top; the first title two header heights under its top;
+    // each description right under its title; 24 pixels between entries.
+    std::vector<GUIComponent const*> labels;
+    for (auto const& component : components)
+        if (dynamic_cast<Label const*>(component.get())) labels.push_back(component.get());
+    ASSERT_EQ(labels.size(), 7u);
+    EXPECT_EQ(labels[0]->getY(), 20);
+    int top = labels[0]->getY() + 2 * labels[0]->getHeight();
+    for (size_t i = 1; i + 1 < labels.size(); i += 2) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(labels[i]->getY(), top);
+        EXPECT_EQ(labels[i + 1]->getY(), top + labels[i]->getHeight());
+        top += labels[i]->getHeight() + labels[i + 1]->getHeight() + 24;
     }
     EXPECT_EQ(screen.getBackButton().getX(), 1024 - 240);
     EXPECT_EQ(screen.getBackButton().getY(), 768 - 80);

@@ -7,6 +7,7 @@
 // where there is no room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -437,6 +438,16 @@ TEST_F(SharedCells, StealthEndsOnAMonstersCellOnlyByAStepToFreeFloor) {
              c.hero->takeDamage(nullptr, "test", 1000, DamageType::TRUE, false, false);
              EXPECT_TRUE(c.hero->hasSpellEffect(SpellID::STATUS_SPIRITWALKING));
          }},
+        // The excuses that go on are kept once each, however often they are handed over.
+        {"handed over twice at once",
+         [](Crowd& c) {
+             auto& effects = c.hero->getSpellEffects();
+             auto const at = std::find(effects.begin(), effects.end(), SpellID::STEALTH);
+             ASSERT_NE(at, effects.end());
+             SpellEffect const stealth = *at;
+             effects.erase(at);
+             c.hero->endSharedCellExcuses({stealth, stealth});
+         }},
     };
     for (Ending const& ending : endings)
         for (bool const room : {true, false}) {
@@ -449,6 +460,8 @@ TEST_F(SharedCells, StealthEndsOnAMonstersCellOnlyByAStepToFreeFloor) {
             ending.end(c);
             ASSERT_TRUE(c.hero->isAlive());
             EXPECT_EQ(c.hero->isSneaking(), !room);
+            auto const& effects = c.hero->getSpellEffects();
+            EXPECT_EQ(std::count(effects.begin(), effects.end(), SpellID::STEALTH), room ? 0 : 1);
             EXPECT_EQ(c.hero->getPosition(), room ? ASIDE : CROWDED);
             EXPECT_EQ(c.monster->getPosition(), CROWDED);
             if (room) c.expectApart("the end of stealth");

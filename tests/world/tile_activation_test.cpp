@@ -2,6 +2,8 @@
 // and stairs with the tile rules installed.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/sound_ids.h"
 #include "items/item_ids.h"
 #include "support/test_support.h"
@@ -247,12 +249,18 @@ TEST_F(TileRulesTest, AnvilsRepairOncePerPlayer) {
 }
 
 TEST_F(TileRulesTest, TheSeventhStaffPieceWinsForEveryPlayerWithSeven) {
-    world.counters[vorrak::QuestLog::STAFF_PIECES_FOUND] = 6;
-    here() = Tile(bg::FLOOR_DIRT, fg::STAFF_PIECE);
-    EXPECT_TRUE(here().activateTile(*hero, spot, true));
-    EXPECT_EQ(here().foreground, fg::EMPTY);
-    ASSERT_EQ(world.screens.size(), 1u);
-    EXPECT_EQ(world.screens[0].kind, ScreenRequest::VICTORY);
+    // The sixth piece is only counted; the seventh wins.
+    for (auto const [before, wins] : {std::pair{5, false}, std::pair{6, true}}) {
+        SCOPED_TRACE(before);
+        world.screens.clear();
+        world.counters[vorrak::QuestLog::STAFF_PIECES_FOUND] = before;
+        here() = Tile(bg::FLOOR_DIRT, fg::STAFF_PIECE);
+        EXPECT_TRUE(here().activateTile(*hero, spot, true));
+        EXPECT_EQ(here().foreground, fg::EMPTY);
+        EXPECT_EQ(world.counters[vorrak::QuestLog::STAFF_PIECES_FOUND], before + 1);
+        ASSERT_EQ(world.screens.size(), wins ? 1u : 0u);
+        if (wins) EXPECT_EQ(world.screens[0].kind, ScreenRequest::VICTORY);
+    }
 }
 
 TEST_F(TileRulesTest, WellsFillAPlayerAndEndItsTurn) {
