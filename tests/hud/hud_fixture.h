@@ -144,6 +144,9 @@ protected:
         CharacterTest::TearDown();
         renderer.reset();
         ResourceManager::releaseAllTextures();
+        // The English texts go too: a test that follows in the same process
+        // reads every key as itself, as it would alone.
+        ResourceManager::cleanUpTexts();
         std::filesystem::current_path(previous);
         shutdownFreeType();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
