@@ -250,7 +250,7 @@ TEST_F(TileRulesTest, AnvilsRepairOncePerPlayer) {
 
 TEST_F(TileRulesTest, TheSeventhStaffPieceWinsForEveryPlayerWithSeven) {
     // The sixth piece is only counted; the seventh wins.
-    for (auto const [before, wins] : {std::pair{5, false}, std::pair{6, true}}) {
+    for (auto const& [before, wins] : {std::pair{5, false}, std::pair{6, true}}) {
         SCOPED_TRACE(before);
         world.screens.clear();
         world.counters[vorrak::QuestLog::STAFF_PIECES_FOUND] = before;
@@ -259,7 +259,9 @@ TEST_F(TileRulesTest, TheSeventhStaffPieceWinsForEveryPlayerWithSeven) {
         EXPECT_EQ(here().foreground, fg::EMPTY);
         EXPECT_EQ(world.counters[vorrak::QuestLog::STAFF_PIECES_FOUND], before + 1);
         ASSERT_EQ(world.screens.size(), wins ? 1u : 0u);
-        if (wins) EXPECT_EQ(world.screens[0].kind, ScreenRequest::VICTORY);
+        if (wins) {
+            EXPECT_EQ(world.screens[0].kind, ScreenRequest::VICTORY);
+        }
     }
 }
 
